@@ -1,0 +1,42 @@
+# velmora_add_test(<name> SOURCES ... LIBS ...): one GoogleTest program registered with CTest.
+function(velmora_add_test name)
+  if(NOT VELMORA_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmora_test_support GTest::gtest GTest::gtest_main velmora_warnings)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "VELMORA_SETTINGS_DIR=${CMAKE_BINARY_DIR}/test-settings;LC_ALL=C")
+endfunction()
+
+# velmora_add_tests_in(<prefix> LIBS ...): one test program per *Test.cpp of the current folder,
+# named <prefix>_<file name>, so that each can be built and run on its own.
+function(velmora_add_tests_in prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  foreach(src ${tests})
+    get_filename_component(stem ${src} NAME_WE)
+    velmora_add_test(${prefix}_${stem} SOURCES ${src} LIBS ${ARG_LIBS})
+  endforeach()
+endfunction()
+
+# velmora_add_benchmark(<name> SOURCES ... LIBS ...): one Google Benchmark program (not run by CTest).
+function(velmora_add_benchmark name)
+  if(NOT VELMORA_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main velmora_warnings)
+endfunction()
+
+# velmora_add_benchmarks_in(<prefix> LIBS ...): one benchmark program per *Bench.cpp of the current folder.
+function(velmora_add_benchmarks_in prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Bench.cpp)
+  foreach(src ${benches})
+    get_filename_component(stem ${src} NAME_WE)
+    velmora_add_benchmark(${prefix}_${stem} SOURCES ${src} LIBS ${ARG_LIBS})
+  endforeach()
+endfunction()

@@ -1,0 +1,24 @@
+// Whole-file reading and writing. Writes that replace a file go through a temporary file beside
+// it and a rename, so a failed or interrupted write never leaves half a file in place of a good one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// Reads the whole file into `bytes`; false when it cannot be opened or read (bytes then hold what was read).
+bool ReadFileBytes(const std::string& path, std::string& bytes);
+/// Replaces (or creates) the file with `bytes` through a temporary file and a rename.
+/// Raises the file error (53 missing folder, 70 permission denied, 61 disk full, 75 otherwise).
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+/// Appends `bytes` to the file, creating it when missing; raises the file error.
+void AppendToFile(const std::string& path, std::string_view bytes);
+/// Creates the folder and its missing parents; true when it exists afterwards.
+bool MakeFolders(const std::string& path) noexcept;
+/// Whether the path names an existing regular file (not a folder).
+bool IsRegularFile(const std::string& path) noexcept;
+/// Whether the path names an existing folder.
+bool IsFolder(const std::string& path) noexcept;
+
+}  // namespace platform

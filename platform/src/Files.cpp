@@ -1,0 +1,130 @@
+// Whole-file I/O on POSIX descriptors.
+#include "platform/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/Error.h"
+
+namespace platform {
+
+namespace {
+
+[[noreturn]] void RaiseErrno(int e, const std::string& path) {
+  int32_t number = err::kPathFileAccessError;
+  switch (e) {
+    case ENOENT: number = err::kPathNotFound; break;
+    case EACCES:
+    case EPERM:
+    case EROFS: number = err::kPermissionDenied; break;
+    case ENOSPC:
+    case EDQUOT: number = err::kDiskFull; break;
+    case EISDIR: number = err::kPathFileAccessError; break;
+    case EIO: number = err::kDeviceIOError; break;
+    default: break;
+  }
+  Raise(number, "", StandardDescription(number) + ": " + path + " (" + std::strerror(e) + ")");
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  std::string target = path;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target, ec)) {
+    const auto resolved = std::filesystem::canonical(target, ec);
+    if (!ec) target = resolved.string();
+  }
+  mode_t mode = 0644;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) Raise(err::kPathFileAccessError, "", StandardDescription(err::kPathFileAccessError) + ": " + path);
+    mode = st.st_mode & 07777;
+  }
+  std::string temp = target + ".tmp-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) RaiseErrno(errno, path);
+  const bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0;
+  const int writeErrno = errno;
+  if (::close(fd) != 0 || !ok) {
+    ::unlink(temp.c_str());
+    RaiseErrno(ok ? errno : writeErrno, path);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temp.c_str());
+    RaiseErrno(e, path);
+  }
+}
+
+void AppendToFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) RaiseErrno(errno, path);
+  const bool ok = WriteAll(fd, bytes);
+  const int e = errno;
+  ::close(fd);
+  if (!ok) RaiseErrno(e, path);
+}
+
+bool MakeFolders(const std::string& path) noexcept {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  return std::filesystem::is_directory(path, ec);
+}
+
+bool IsRegularFile(const std::string& path) noexcept {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(const std::string& path) noexcept {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace platform

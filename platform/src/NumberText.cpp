@@ -1,0 +1,375 @@
+// Number text conversions.
+#include "platform/NumberText.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+std::atomic<char> gSeparatorOverride{'\0'};
+
+char EnvironmentDecimalSeparator() noexcept {
+  static const char separator = [] {
+    char sep = '.';
+    locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (loc != static_cast<locale_t>(nullptr)) {
+      const char* radix = nl_langinfo_l(RADIXCHAR, loc);
+      if (radix != nullptr && radix[0] != '\0' && radix[1] == '\0') sep = radix[0];
+      freelocale(loc);
+    }
+    return sep;
+  }();
+  return separator;
+}
+
+// Shortest faithful text with at most `digits` significant digits, "." as point, "E" exponent.
+std::string GeneralText(double v, int digits) {
+  if (v == 0.0) return "0";
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
+  std::string s(buf, res.ptr);
+  for (char& c : s)
+    if (c == 'e') c = 'E';
+  return s;
+}
+
+std::string Localise(std::string s, char sep) {
+  if (sep != '.')
+    for (char& c : s)
+      if (c == '.') c = sep;
+  return s;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t n = 0; n < a.size(); ++n) {
+    char x = a[n], y = b[n];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The decimal digits of |v| rounded half away from zero to `decimals` places, taken from its
+// 15-significant-digit decimal form: integer digits and fraction digits, without sign.
+void DecimalDigits(double v, int decimals, std::string& whole, std::string& fraction) {
+  whole.clear();
+  fraction.clear();
+  v = std::fabs(v);
+  std::string digits;  // significant digits
+  int pointPos = 0;    // digits before the decimal point (may be <= 0 or > size)
+  if (v != 0.0 && std::isfinite(v)) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    std::string s(buf, res.ptr);
+    const std::size_t e = s.find('e');
+    const int exponent = std::atoi(s.c_str() + e + 1);
+    for (std::size_t n = 0; n < e; ++n)
+      if (s[n] != '.') digits.push_back(s[n]);
+    pointPos = exponent + 1;
+  }
+  // Keep pointPos + decimals digits, rounding on the next one.
+  const int keep = pointPos + decimals;
+  std::vector<int> d;  // kept digits, most significant first
+  for (int n = 0; n < keep; ++n) d.push_back(n < static_cast<int>(digits.size()) && n >= 0 ? digits[n] - '0' : 0);
+  bool roundUp = keep >= 0 && keep < static_cast<int>(digits.size()) && digits[keep] >= '5';
+  int lead = pointPos;  // digits before the point in d
+  if (keep < 0) {
+    d.clear();
+    roundUp = false;
+  }
+  if (roundUp) {
+    int n = static_cast<int>(d.size()) - 1;
+    while (n >= 0 && d[n] == 9) d[n--] = 0;
+    if (n >= 0) {
+      ++d[n];
+    } else {
+      d.insert(d.begin(), 1);
+      ++lead;
+    }
+  }
+  // Split into whole and fraction parts.
+  const int total = static_cast<int>(d.size());
+  const int fracStart = total - decimals;
+  for (int n = 0; n < fracStart; ++n) whole.push_back(static_cast<char>('0' + d[n]));
+  for (int n = 0; n < decimals; ++n) {
+    const int idx = fracStart + n;
+    fraction.push_back(idx >= 0 ? static_cast<char>('0' + d[idx]) : '0');
+  }
+  (void)lead;
+  // Strip leading zeros of the whole part.
+  std::size_t nz = 0;
+  while (nz < whole.size() && whole[nz] == '0') ++nz;
+  whole.erase(0, nz);
+}
+
+struct Section {
+  std::string prefix;
+  std::string suffix;
+  int wholeZeros = 0;   // '0' placeholders before the point
+  int fracZeros = 0;    // '0' placeholders after the point
+  int fracHashes = 0;   // '#' placeholders after the point
+  bool grouping = false;
+  bool percent = false;
+  bool hasDigits = false;
+};
+
+Section ParseSection(std::string_view p) {
+  Section s;
+  bool inDigits = false, afterDigits = false, afterPoint = false;
+  for (std::size_t n = 0; n < p.size(); ++n) {
+    const char c = p[n];
+    std::string* literal = (inDigits || afterDigits) ? &s.suffix : &s.prefix;
+    if (c == '0' || c == '#') {
+      if (afterDigits) {
+        s.suffix.push_back(c);
+        continue;
+      }
+      inDigits = true;
+      s.hasDigits = true;
+      if (afterPoint) {
+        if (c == '0') ++s.fracZeros; else ++s.fracHashes;
+      } else if (c == '0') {
+        ++s.wholeZeros;
+      }
+    } else if (c == '.' && !afterPoint && !afterDigits) {
+      afterPoint = true;
+      inDigits = true;
+      s.hasDigits = true;
+    } else if (c == ',' && inDigits && !afterPoint) {
+      s.grouping = true;
+    } else {
+      if (inDigits) {
+        inDigits = false;
+        afterDigits = true;
+        literal = &s.suffix;
+      }
+      if (c == '%') {
+        s.percent = true;
+        literal->push_back('%');
+      } else if (c == '\\' && n + 1 < p.size()) {
+        literal->push_back(p[++n]);
+      } else if (c == '"') {
+        while (++n < p.size() && p[n] != '"') literal->push_back(p[n]);
+      } else {
+        literal->push_back(c);
+      }
+    }
+  }
+  return s;
+}
+
+std::string Group(const std::string& whole, char groupSep) {
+  std::string out;
+  const int n = static_cast<int>(whole.size());
+  for (int i = 0; i < n; ++i) {
+    out.push_back(whole[i]);
+    const int left = n - 1 - i;
+    if (left > 0 && left % 3 == 0) out.push_back(groupSep);
+  }
+  return out;
+}
+
+std::string ApplySection(const Section& s, double v, bool withSign) {
+  const char sep = UserDecimalSeparator();
+  if (!s.hasDigits) return (withSign && v < 0 ? "-" : "") + s.prefix + s.suffix;
+  if (s.percent) v *= 100.0;
+  const int decimals = s.fracZeros + s.fracHashes;
+  std::string whole, fraction;
+  DecimalDigits(v, decimals, whole, fraction);
+  // Optional fraction digits lose their trailing zeros.
+  while (static_cast<int>(fraction.size()) > s.fracZeros && !fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  while (static_cast<int>(whole.size()) < s.wholeZeros) whole.insert(whole.begin(), '0');
+  bool isZero = whole.find_first_not_of('0') == std::string::npos && fraction.find_first_not_of('0') == std::string::npos;
+  if (s.grouping) whole = Group(whole, sep == ',' ? '.' : ',');
+  std::string out;
+  if (withSign && v < 0 && !isZero) out.push_back('-');
+  out += s.prefix;
+  out += whole;
+  if (!fraction.empty()) {
+    out.push_back(sep);
+    out += fraction;
+  }
+  out += s.suffix;
+  return out;
+}
+
+}  // namespace
+
+char UserDecimalSeparator() noexcept {
+  const char o = gSeparatorOverride.load(std::memory_order_relaxed);
+  return o != '\0' ? o : EnvironmentDecimalSeparator();
+}
+
+void SetUserDecimalSeparator(char separator) noexcept { gSeparatorOverride.store(separator, std::memory_order_relaxed); }
+
+std::string NumberText(double v) { return Localise(GeneralText(v, 15), UserDecimalSeparator()); }
+
+std::string SingleText(float v) {
+  if (v == 0.0f) return "0";
+  if (std::isnan(v) || std::isinf(v)) return GeneralText(v, 7);
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+  std::string s(buf, res.ptr);
+  for (char& c : s)
+    if (c == 'e') c = 'E';
+  return Localise(s, UserDecimalSeparator());
+}
+
+std::string NumberTextInvariant(double v) { return GeneralText(v, 15); }
+
+std::string SignedNumberText(double v) {
+  std::string s = GeneralText(v, 15);
+  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+  else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+  if (s[0] != '-') s.insert(s.begin(), ' ');
+  return s;
+}
+
+std::string FormatNumber(double v, std::string_view pattern) {
+  if (pattern.empty() || IEquals(pattern, "General Number")) return NumberText(v);
+  if (IEquals(pattern, "Fixed")) return FormatNumber(v, "0.00");
+  if (IEquals(pattern, "Standard")) return FormatNumber(v, "#,##0.00");
+  if (IEquals(pattern, "Percent")) return FormatNumber(v, "0.00%");
+  std::vector<std::string_view> sections;
+  std::size_t start = 0;
+  bool quoted = false;
+  for (std::size_t n = 0; n < pattern.size(); ++n) {
+    if (pattern[n] == '"') quoted = !quoted;
+    if (pattern[n] == ';' && !quoted) {
+      sections.push_back(pattern.substr(start, n - start));
+      start = n + 1;
+    }
+  }
+  sections.push_back(pattern.substr(start));
+  if (sections.size() >= 2 && v < 0) return ApplySection(ParseSection(sections[1]), v, false);
+  if (sections.size() >= 3 && v == 0) return ApplySection(ParseSection(sections[2]), v, false);
+  return ApplySection(ParseSection(sections[0]), v, true);
+}
+
+bool TryParseNumber(std::string_view text, double& out) { return TryParseNumber(text, out, UserDecimalSeparator()); }
+
+bool TryParseNumber(std::string_view text, double& out, char decimalSeparator) {
+  std::size_t n = 0;
+  const std::size_t len = text.size();
+  while (n < len && IsBlank(text[n])) ++n;
+  std::string norm;
+  norm.reserve(len);
+  bool negative = false;
+  if (n < len && (text[n] == '+' || text[n] == '-')) {
+    negative = text[n] == '-';
+    ++n;
+  }
+  std::size_t digits = 0;
+  while (n < len && text[n] >= '0' && text[n] <= '9') {
+    norm.push_back(text[n++]);
+    ++digits;
+  }
+  if (n < len && text[n] == decimalSeparator) {
+    norm.push_back('.');
+    ++n;
+    while (n < len && text[n] >= '0' && text[n] <= '9') {
+      norm.push_back(text[n++]);
+      ++digits;
+    }
+  }
+  if (digits == 0) return false;
+  if (n < len && (text[n] == 'e' || text[n] == 'E' || text[n] == 'd' || text[n] == 'D')) {
+    std::size_t m = n + 1;
+    std::string exp = "e";
+    if (m < len && (text[m] == '+' || text[m] == '-')) exp.push_back(text[m++]);
+    std::size_t expDigits = 0;
+    while (m < len && text[m] >= '0' && text[m] <= '9') {
+      exp.push_back(text[m++]);
+      ++expDigits;
+    }
+    if (expDigits == 0) return false;
+    norm += exp;
+    n = m;
+  }
+  while (n < len && IsBlank(text[n])) ++n;
+  if (n != len) return false;
+  double value = 0;
+  const auto res = std::from_chars(norm.data(), norm.data() + norm.size(), value);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too small rounds to 0; too large is no number we can hold.
+    if (std::strtod(norm.c_str(), nullptr) != 0.0) return false;
+    value = 0.0;
+  } else if (res.ec != std::errc()) {
+    return false;
+  }
+  out = negative ? -value : value;
+  return true;
+}
+
+double LeadingNumber(std::string_view text) noexcept {
+  std::string norm;
+  norm.reserve(text.size());
+  std::size_t n = 0;
+  const std::size_t len = text.size();
+  auto skip = [&] {
+    while (n < len && (text[n] == ' ' || text[n] == '\t' || text[n] == '\n')) ++n;
+  };
+  skip();
+  if (n < len && (text[n] == '+' || text[n] == '-')) {
+    if (text[n] == '-') norm.push_back('-');
+    ++n;
+  }
+  bool point = false;
+  std::size_t digits = 0;
+  for (;;) {
+    skip();
+    if (n >= len) break;
+    const char c = text[n];
+    if (c >= '0' && c <= '9') {
+      norm.push_back(c);
+      ++digits;
+    } else if (c == '.' && !point) {
+      norm.push_back('.');
+      point = true;
+    } else {
+      break;
+    }
+    ++n;
+  }
+  if (digits == 0) return 0.0;
+  skip();
+  if (n < len && (text[n] == 'e' || text[n] == 'E' || text[n] == 'd' || text[n] == 'D')) {
+    std::size_t m = n + 1;
+    std::string exp = "e";
+    while (m < len && (text[m] == ' ' || text[m] == '\t' || text[m] == '\n')) ++m;
+    if (m < len && (text[m] == '+' || text[m] == '-')) exp.push_back(text[m++]);
+    std::size_t expDigits = 0;
+    while (m < len) {
+      if (text[m] == ' ' || text[m] == '\t' || text[m] == '\n') {
+        ++m;
+        continue;
+      }
+      if (text[m] < '0' || text[m] > '9') break;
+      exp.push_back(text[m++]);
+      ++expDigits;
+    }
+    if (expDigits > 0) norm += exp;
+  }
+  const char* b = norm.c_str();
+  if (*b == '-') ++b;
+  double value = 0;
+  std::from_chars(b, norm.c_str() + norm.size(), value);
+  return norm[0] == '-' ? -value : value;
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+// Windows-1252 conversion.
+#include <gtest/gtest.h>
+
+#include "platform/CodePage.h"
+
+TEST(CodePage, DegreeAndMicroSignsRoundTrip) {
+  const std::string bytes = "Temp \xB0" "C, 5 \xB5m, \x80 \x96";
+  const std::string utf8 = platform::Cp1252ToUtf8(bytes);
+  EXPECT_EQ(utf8, "Temp \u00B0C, 5 \u00B5m, \u20AC \u2013");
+  EXPECT_EQ(platform::Utf8ToCp1252(utf8), bytes);
+}
+
+TEST(CodePage, EveryByteRoundTrips) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(platform::Utf8ToCp1252(platform::Cp1252ToUtf8(all)), all);
+}
+
+TEST(CodePage, CharactersTheCodePageLacksBecomeQuestionMarks) {
+  EXPECT_EQ(platform::Utf8ToCp1252("\u03A9 \U0001F600 a"), "? ? a");
+  EXPECT_EQ(platform::Utf8ToCp1252("bad \xC3 end"), "bad ? end");  // malformed UTF-8
+}

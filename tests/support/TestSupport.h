@@ -1,0 +1,59 @@
+// Helpers shared by the unit tests: scratch folders, a recording message sink, the decimal separator.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/MessageSink.h"
+
+namespace testing_support {
+
+/// A fresh, empty folder for one test (ending in "/"), removed when the object goes.
+class ScratchFolder {
+public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  /// Path of a file in the folder.
+  std::string File(const std::string& name) const { return path_ + name; }
+
+private:
+  std::string path_;
+};
+
+/// Records every message box and beep while it lives, answering each box with its default button.
+class RecordingSink {
+public:
+  RecordingSink();
+  ~RecordingSink();
+  RecordingSink(const RecordingSink&) = delete;
+  RecordingSink& operator=(const RecordingSink&) = delete;
+  const std::vector<platform::MessageRequest>& Messages() const { return messages_; }
+  int Beeps() const { return beeps_; }
+  void Clear() {
+    messages_.clear();
+    beeps_ = 0;
+  }
+
+private:
+  std::vector<platform::MessageRequest> messages_;
+  int beeps_ = 0;
+  platform::MessageSink oldSink_;
+  platform::BeepSink oldBeep_;
+};
+
+/// Sets the user's decimal separator while it lives.
+class DecimalSeparatorScope {
+public:
+  explicit DecimalSeparatorScope(char separator);
+  ~DecimalSeparatorScope();
+};
+
+/// Bytes of a file ("" when unreadable).
+std::string ReadBytes(const std::string& path);
+/// Writes bytes to a file (replacing it).
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+}  // namespace testing_support

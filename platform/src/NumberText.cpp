@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Error.h"
+
 namespace platform {
 
 namespace {
@@ -316,7 +318,7 @@ bool TryParseNumber(std::string_view text, double& out, char decimalSeparator) {
   return true;
 }
 
-double LeadingNumber(std::string_view text) noexcept {
+double LeadingNumber(std::string_view text) {
   std::string norm;
   norm.reserve(text.size());
   std::size_t n = 0;
@@ -368,7 +370,8 @@ double LeadingNumber(std::string_view text) noexcept {
   const char* b = norm.c_str();
   if (*b == '-') ++b;
   double value = 0;
-  std::from_chars(b, norm.c_str() + norm.size(), value);
+  const auto res = std::from_chars(b, norm.c_str() + norm.size(), value);
+  if (res.ec == std::errc::result_out_of_range && std::strtod(b, nullptr) != 0.0) Raise(err::kOverflow, "");
   return norm[0] == '-' ? -value : value;
 }
 

@@ -123,7 +123,7 @@ std::string Variant::ToString() const {
     case VarType::Empty: return std::string();
     case VarType::Boolean: return num_.b ? "True" : "False";
     case VarType::Integer: return std::to_string(num_.i);
-    case VarType::Single: return NumberText(num_.f);
+    case VarType::Single: return SingleText(num_.f);
     case VarType::Double: return NumberText(num_.d);
     case VarType::String: return str_;
     case VarType::Null: Raise(err::kInvalidUseOfNull, "");

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "TestSupport.h"
+#include "platform/Error.h"
 #include "platform/NumberText.h"
 
 using testing_support::DecimalSeparatorScope;
@@ -134,4 +135,9 @@ TEST(NumberText, TextWrittenReadsBackExactly) {
       EXPECT_EQ(platform::NumberText(back), platform::NumberText(v));
     }
   }
+}
+
+TEST(NumberText, LeadingNumberTooLargeForADoubleOverflows) {
+  EXPECT_THROW(platform::LeadingNumber("1e999"), platform::Error);
+  EXPECT_EQ(platform::LeadingNumber("1e-999"), 0.0);
 }

@@ -37,6 +37,7 @@ bool TryParseNumber(std::string_view text, double& out);
 /// Reads a whole text as a number with the given decimal separator; false when it is none.
 bool TryParseNumber(std::string_view text, double& out, char decimalSeparator);
 /// The leading number of a text, "." as decimal point; blanks, TABs and LFs are skipped; 0 when none.
-double LeadingNumber(std::string_view text) noexcept;
+/// Error 6 when the number is too large for a double.
+double LeadingNumber(std::string_view text);
 
 }  // namespace platform

@@ -25,15 +25,17 @@ public:
   bool DirExists(const std::string& asPath);
   /// Makes one folder level (its parent must exist); true when it exists afterwards.
   bool DirMake(const std::string& asDirPath);
-  /// The path with its file extension replaced by, or completed with, `asExt` (given without the full stop).
+  /// The path with the extension of its file name replaced by, or completed with, `asExt` (given without the full
+  /// stop); an empty path stays empty.
   std::string EnsureExtension(const std::string& asFilePath, const std::string& asExt);
-  /// Whether a normal file (not a folder, not hidden) matches the name; wildcards match.
+  /// Whether a normal file (not a folder, not a hidden dot file) matches the name; "*" and "?" in the file name match.
   bool FileExists(const std::string& asFileName);
   /// Reads the whole file as text without its final line end; false (with a message unless silent) on failure.
   bool FileReadAsString(const std::string& asFilePath, std::string& asFileString, bool abSilent);
   /// Writes the text and CR LF, replacing the file; false (with a message unless silent) on failure.
   bool FileWriteAsString(const std::string& asFilePath, const std::string& asFileString, bool abSilent);
-  /// Lists the names of the files of a folder with the extension (normal and hidden files, no folders).
+  /// Lists, sorted by name, the files of a folder whose extension matches ignoring case (hidden files too, no folders);
+  /// the list is left as passed when nothing matches.
   void ListFilesMatchingExt(const std::string& asDir, const std::string& asExtension, platform::StringArray& asFilesList,
                             int32_t& anFilesCount);
   /// Opens the document with its associated program; false with a reason in `asMsg` on failure.
@@ -46,10 +48,11 @@ public:
   std::string ParseFileName(const std::string& asFilePath);
   /// The file name without folder and extension.
   std::string ParseFileTitle(const std::string& asFilePath);
-  /// Makes the folder and every missing folder above it; raises a creation error other than "already there".
+  /// Makes the folder and every missing folder above it; raises a creation error other than "already there"
+  /// (source "CFile.DirMakeNested").
   void DirMakeNested(const std::string& asPath);
 
-  /// Runs the class's self-tests, appending the names of failed tests.
+  /// Runs the class's self-tests in the self-test folder, appending the names of failed tests.
   void SelfTest_Main(TestList& aoFailedTests);
 
 private:

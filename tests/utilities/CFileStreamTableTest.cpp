@@ -1,0 +1,318 @@
+// CFileStream tables: the 2-D table text and its reading (bounds, short first rows, ragged rows),
+// cell texts, failures, and 3-D tables stored page by page.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "utilities/CFileStream.h"
+
+using bku::CFileStream;
+using platform::Bounds;
+using platform::Variant;
+using platform::VariantArray;
+using platform::VarType;
+using testing_support::DecimalSeparatorScope;
+using testing_support::ReadBytes;
+using testing_support::RecordingSink;
+using testing_support::ScratchFolder;
+
+namespace {
+
+Variant Table(const std::vector<std::vector<Variant>>& rows) {
+  VariantArray a(Bounds{0, static_cast<int32_t>(rows.size()) - 1}, Bounds{0, static_cast<int32_t>(rows[0].size()) - 1});
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c) a(static_cast<int32_t>(r), static_cast<int32_t>(c)) = rows[r][c];
+  return Variant(std::move(a));
+}
+
+// The cells of a 2-D result as doubles, row by row.
+std::vector<std::vector<double>> Cells(const Variant& v) {
+  std::vector<std::vector<double>> out;
+  const VariantArray& a = v.Array();
+  EXPECT_EQ(a.Rank(), 2);
+  EXPECT_EQ(a.LBound(1), 0);
+  EXPECT_EQ(a.LBound(2), 0);
+  for (int32_t r = 0; r <= a.UBound(1); ++r) {
+    out.emplace_back();
+    for (int32_t c = 0; c <= a.UBound(2); ++c) {
+      EXPECT_EQ(a(r, c).Type(), VarType::Double);
+      out.back().push_back(a(r, c).ToDouble());
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Prompts(const RecordingSink& sink) {
+  std::vector<std::string> out;
+  for (const auto& m : sink.Messages()) out.push_back(m.prompt);
+  return out;
+}
+
+CFileStream StreamOf(const std::string& text) {
+  CFileStream fs;
+  fs.SetContents(text);
+  return fs;
+}
+
+// A 3-D array (0..rows-1, 0..cols-1, 0..pages-1) whose cell is 100 * page + 10 * row + column.
+VariantArray Cube(int32_t rows, int32_t cols, int32_t pages) {
+  VariantArray a(Bounds{0, rows - 1}, Bounds{0, cols - 1}, Bounds{0, pages - 1});
+  for (int32_t k = 0; k < pages; ++k)
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t c = 0; c < cols; ++c) a(r, c, k) = Variant(100.0 * k + 10.0 * r + c + 0.5);
+  return a;
+}
+
+}  // namespace
+
+TEST(CFileStreamTable2d, TextOfTheTableAndItsRoundTripThroughAFile) {
+  DecimalSeparatorScope dot('.');
+  ScratchFolder dir;
+  VariantArray a(Bounds{0, 4}, Bounds{0, 3});  // row 0 and column 0 stay empty
+  const double body[4][3] = {{0, 0, 0}, {-1000.1, -2000, -1000.1}, {1000.1, 2000, 1000.1}, {0.123, 0, 0.123}};
+  for (int32_t r = 1; r <= 4; ++r)
+    for (int32_t c = 1; c <= 3; ++c) a(r, c) = r == 1 ? Variant(0) : Variant(body[r - 1][c - 1]);
+  CFileStream fs;
+  fs.Initialise("none", {});
+  fs.AddField("DESCRIPTION1", Variant("description1"));
+  fs.AddField("DESCRIPTION2", Variant("description2"));
+  ASSERT_TRUE(fs.AddTable2d("TABLE FIELD", Variant(a)));
+  fs.AddField("AFTER", Variant("after"));
+  const std::string tableText =
+      "[TABLE FIELD]\t\r\n0\t0\t0\t0\r\n0\t0\t0\t0\r\n0\t-1000.1\t-2000\t-1000.1\r\n0\t1000.1\t2000\t1000.1\r\n"
+      "0\t0.123\t0\t0.123\r\n";
+  EXPECT_NE(fs.GetContents().find("[DESCRIPTION2]\tdescription2\r\n" + tableText + "[AFTER]\tafter\r\n"),
+            std::string::npos)
+      << fs.GetContents();
+  fs.FileWrite(dir.File("filestream.tst"), false);
+  CFileStream back;
+  std::string read;
+  ASSERT_TRUE(back.FileRead(dir.File("filestream.tst"), read));
+  EXPECT_EQ(
+      Cells(back.GetTable2d("TABLE FIELD")),
+      (std::vector<std::vector<double>>{
+          {0, 0, 0, 0}, {0, 0, 0, 0}, {0, -1000.1, -2000, -1000.1}, {0, 1000.1, 2000, 1000.1}, {0, 0.123, 0, 0.123}}));
+  EXPECT_EQ(back.GetFieldString("AFTER").StringRef(), "after");
+  EXPECT_EQ(back.GetFieldString("DESCRIPTION1").StringRef(), "description1");
+}
+
+TEST(CFileStreamTable2d, CellTexts) {
+  DecimalSeparatorScope dot('.');
+  struct Case {
+    Variant cell;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Variant(), "0"},
+      {Variant(1e-50), "0"},
+      {Variant(-0.0), "0"},
+      {Variant(1.2), "1.2"},
+      {Variant(3), "3"},
+      {Variant(0.1f), "0.1"},
+      {Variant("2.50"), "2.50"},
+      {Variant(1e20), "1E+20"},
+      {Variant(-1.5e-10), "-1.5E-10"},
+      {Variant(123456789.123456789), "123456789.123457"},
+  };
+  for (const Case& c : cases) {
+    CFileStream fs = StreamOf("");
+    ASSERT_TRUE(fs.AddTable2d("T", Table({{Variant(1), c.cell}})));
+    EXPECT_EQ(fs.GetContents().substr(0, 10 + std::string(c.text).size()),
+              std::string("[T]\t\r\n1\t") + c.text + "\r\n");
+  }
+}
+
+TEST(CFileStreamTable2d, TablesWrittenWithOneSeparatorReadWithTheOther) {
+  ScratchFolder dir;
+  const std::vector<std::vector<double>> cells = {{0, 1.5, -2.25}, {1e-7, 12345.678, 7}, {-0.5, 2e15, 3.125e-12}};
+  std::vector<std::vector<Variant>> rows;
+  for (const auto& r : cells) rows.emplace_back(r.begin(), r.end());
+  for (const char writer : {',', '.'}) {
+    const std::string path = dir.File(std::string("t") + writer + ".dat");
+    {
+      DecimalSeparatorScope scope(writer);
+      CFileStream fs;
+      fs.Initialise("T 1", {});
+      ASSERT_TRUE(fs.AddTable2d("TABLE", Table(rows)));
+      fs.FileWrite(path, false);
+      EXPECT_NE(ReadBytes(path).find(std::string("0\t1") + writer + "5\t-2" + writer + "25\r\n"), std::string::npos);
+    }
+    DecimalSeparatorScope scope(writer == ',' ? '.' : ',');
+    CFileStream fs;
+    std::string read;
+    ASSERT_TRUE(fs.FileRead(path, read));
+    EXPECT_EQ(Cells(fs.GetTable2d("TABLE")), cells) << writer;
+  }
+}
+
+TEST(CFileStreamTable2d, ColumnsFollowTheFirstRowAndLaterRowsMustHaveThem) {
+  RecordingSink sink;
+  struct Case {
+    const char* text;
+    std::vector<std::vector<double>> cells;
+  };
+  const Case cases[] = {
+      {"[T]\t\r\n1\t2\t\t\r\n3\t4\t5\t6\r\n", {{1, 2}, {3, 4}}},      // a first row ending in empty cells
+      {"[T]\t\r\n1\t\t3\r\n4\t5\t6\t7\r\n", {{1, 0, 3}, {4, 5, 6}}},  // empty cells inside, extra cells
+      {"[T]\t\r\n1\t2\r\n3\tx\r\n[N]\t1\r\n", {{1, 2}, {3, 0}}},      // a cell that is no number
+      {"[T]\t\r\n  7 \t 8\r\n", {{7, 8}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Cells(StreamOf(c.text).GetTable2d("T")), c.cells) << c.text;
+  EXPECT_TRUE(sink.Messages().empty());
+
+  // A row shorter than the first, and a value that is no table, fail with the message.
+  for (const char* text : {"[T]\t\r\n1\t2\t3\r\n4\t5\r\n", "[T]\t\r\n1\t2\r\n\r\n3\t4\r\n", "[T]\t12\r\n"}) {
+    sink.Clear();
+    EXPECT_TRUE(StreamOf(text).GetTable2d("T").IsEmpty()) << text;
+    EXPECT_EQ(Prompts(sink), std::vector<std::string>{"An error occurred while getting table: T"}) << text;
+  }
+  // A missing table is empty without a message, as is one whose first row holds nothing.
+  sink.Clear();
+  EXPECT_TRUE(StreamOf("[X]\t1\r\n").GetTable2d("T").IsEmpty());
+  EXPECT_TRUE(StreamOf("[T]\t\r\n \t\r\n1\t2\r\n").GetTable2d("T").IsEmpty());
+  EXPECT_TRUE(sink.Messages().empty());
+}
+
+TEST(CFileStreamTable2d, UnwritableTablesLeaveTheTextUnchanged) {
+  RecordingSink sink;
+  const Variant bad[] = {
+      Variant(),
+      Variant(3.0),
+      Variant(VariantArray::FromList({Variant(1), Variant(2)})),
+      Variant(VariantArray(Bounds{0, 1}, Bounds{0, 1}, Bounds{0, 1})),
+      Table({{Variant(1), Variant("abc")}}),
+      Table({{Variant(1), Variant::Null()}}),
+      Table({{Variant(1), Variant(1e39)}}),
+      Table({{Variant(1), Variant(std::nan(""))}}),
+      Variant(VariantArray(Bounds{1, 2}, Bounds{1, 2})),
+  };
+  for (const Variant& table : bad) {
+    sink.Clear();
+    CFileStream fs = StreamOf("[T]\told\r\n[U]\tu\r\n");
+    EXPECT_FALSE(fs.AddTable2d("T", table));
+    EXPECT_EQ(Prompts(sink), std::vector<std::string>{"An error occurred while adding table: T to the filestream"});
+    EXPECT_EQ(fs.GetContents().rfind("[T]\told\r\n[U]\tu\r\n[FILEVERSION]", 0), 0u);
+  }
+}
+
+TEST(CFileStreamTable2d, ATableReplacesTheFieldOfItsNameAtTheEnd) {
+  DecimalSeparatorScope dot('.');
+  CFileStream fs = StreamOf("[T]\t\r\n9\t9\r\n[U]\tu\r\n");
+  ASSERT_TRUE(fs.AddTable2d("T", Table({{Variant(1), Variant(2)}, {Variant(3), Variant(4)}})));
+  EXPECT_EQ(fs.GetContents().rfind("[U]\tu\r\n[T]\t\r\n1\t2\r\n3\t4\r\n[FILEVERSION]", 0), 0u) << fs.GetContents();
+  EXPECT_EQ(Cells(fs.GetTable2d("T")), (std::vector<std::vector<double>>{{1, 2}, {3, 4}}));
+}
+
+TEST(CFileStreamTable3d, PagesOneToTheLastAreWrittenAndReadBack) {
+  DecimalSeparatorScope dot('.');
+  CFileStream fs;
+  fs.Initialise("TYRE DATA 2.5", {});
+  ASSERT_TRUE(fs.AddTable3d("LATERAL FORCE DATA", Variant(Cube(3, 2, 3)), 0, 0, 0));
+  const std::string text = fs.GetContents();
+  EXPECT_EQ(text.find("PAGE 0"), std::string::npos);
+  const std::size_t page1 =
+      text.find("[LATERAL FORCE DATA PAGE 1]\t\r\n100.5\t101.5\r\n110.5\t111.5\r\n120.5\t121.5\r\n");
+  const std::size_t page2 = text.find("[LATERAL FORCE DATA PAGE 2]\t\r\n200.5\t201.5\r\n");
+  ASSERT_NE(page1, std::string::npos) << text;
+  ASSERT_NE(page2, std::string::npos);
+  EXPECT_LT(page1, page2);
+
+  const Variant got = fs.GetTable3d("LATERAL FORCE DATA", 2, 1, 2);
+  const VariantArray& a = got.Array();
+  ASSERT_TRUE(a.Contains(2, 1, 2));
+  EXPECT_FALSE(a.Contains(3, 1, 2));
+  EXPECT_FALSE(a.Contains(2, 2, 2));
+  EXPECT_FALSE(a.Contains(2, 1, 3));
+  for (int32_t r = 0; r <= 2; ++r)
+    for (int32_t c = 0; c <= 1; ++c) {
+      EXPECT_TRUE(a(r, c, 0).IsEmpty());
+      for (int32_t k = 1; k <= 2; ++k) EXPECT_EQ(a(r, c, k).ToDouble(), 100.0 * k + 10.0 * r + c + 0.5);
+    }
+  // Fewer rows and columns than stored are fine; no page at all gives an empty page 0.
+  EXPECT_EQ(fs.GetTable3d("LATERAL FORCE DATA", 0, 0, 1).Array()(0, 0, 1).ToDouble(), 100.5);
+  const Variant none = fs.GetTable3d("LATERAL FORCE DATA", 1, 1, 0);
+  EXPECT_EQ(none.Array().UBound(3), 0);
+  EXPECT_TRUE(none.Array()(1, 1, 0).IsEmpty());
+}
+
+TEST(CFileStreamTable3d, ExplicitEndsAndOverwritingFewerPages) {
+  RecordingSink sink;
+  DecimalSeparatorScope dot('.');
+  CFileStream fs;
+  fs.Initialise("X 1", {});
+  ASSERT_TRUE(fs.AddTable3d("P", Variant(Cube(3, 3, 4)), 0, 0, 0));
+  ASSERT_TRUE(fs.AddTable3d("P", Variant(Cube(2, 2, 3)), 1, 1, 0));  // rewrites pages 1 and 2 only
+  EXPECT_EQ(fs.GetTable3d("P", 1, 1, 2).Array()(1, 1, 2).ToDouble(), 211.5);
+  EXPECT_TRUE(fs.GetTable3d("P", 2, 2, 2).IsArray() == false);  // page 1 now has two rows
+  const Variant old = fs.GetTable2d("P PAGE 3");
+  EXPECT_EQ(old.Array().UBound(1), 2);  // the older third page stays
+  EXPECT_EQ(old.Array()(2, 2).ToDouble(), 322.5);
+  // An empty value writes nothing and succeeds.
+  const std::string before = fs.GetContents();
+  EXPECT_TRUE(fs.AddTable3d("Q", Variant(), 0, 0, 0));
+  EXPECT_EQ(fs.GetContents(), before);
+}
+
+TEST(CFileStreamTable3d, FailuresAndTheirMessages) {
+  RecordingSink sink;
+  DecimalSeparatorScope dot('.');
+  CFileStream fs;
+  fs.Initialise("X 1", {});
+  ASSERT_TRUE(fs.AddTable3d("P", Variant(Cube(2, 2, 3)), 0, 0, 0));
+
+  const Variant missingPage = fs.GetTable3d("P", 1, 1, 3);
+  EXPECT_EQ(missingPage.Type(), VarType::Boolean);
+  EXPECT_FALSE(missingPage.ToBool());
+  EXPECT_EQ(fs.GetTable3d("P", 2, 1, 1).Type(), VarType::Boolean);  // the page has fewer rows
+  EXPECT_EQ(fs.GetTable3d("P", -1, 1, 1).Type(), VarType::Boolean);
+  EXPECT_EQ(Prompts(sink), std::vector<std::string>(3, "An error occurred while getting 3d table: P"));
+
+  // A malformed page shows the table message first.
+  sink.Clear();
+  fs.SetContents("[M PAGE 1]\t\r\n1\t2\r\n3\r\n");
+  EXPECT_EQ(fs.GetTable3d("M", 1, 1, 1).Type(), VarType::Boolean);
+  EXPECT_EQ(Prompts(sink), (std::vector<std::string>{"An error occurred while getting table: M PAGE 1",
+                                                     "An error occurred while getting 3d table: M"}));
+
+  // Ends beyond the array fail; pages written before stay.
+  sink.Clear();
+  fs.Initialise("X 1", {});
+  EXPECT_FALSE(fs.AddTable3d("Q", Variant(Cube(2, 2, 3)), 0, 0, 5));
+  EXPECT_TRUE(fs.FieldExists("Q PAGE 2"));
+  EXPECT_FALSE(fs.FieldExists("Q PAGE 3"));
+  EXPECT_FALSE(fs.AddTable3d("R", Variant(Cube(2, 2, 3)), 2, 0, 0));
+  EXPECT_FALSE(fs.FieldExists("R PAGE 1"));
+  EXPECT_FALSE(fs.AddTable3d("S", Variant(VariantArray(Bounds{0, 1}, Bounds{0, 1})), 0, 0, 0));
+  EXPECT_EQ(Prompts(sink), (std::vector<std::string>{"An error occurred while adding 3d table: Q to the filestream",
+                                                     "An error occurred while adding 3d table: R to the filestream",
+                                                     "An error occurred while adding 3d table: S to the filestream"}));
+
+  // A bad cell loses its page only.
+  sink.Clear();
+  VariantArray cube = Cube(2, 2, 3);
+  cube(1, 1, 1) = Variant("bad");
+  EXPECT_TRUE(fs.AddTable3d("B", Variant(cube), 0, 0, 0));
+  EXPECT_FALSE(fs.FieldExists("B PAGE 1"));
+  EXPECT_TRUE(fs.FieldExists("B PAGE 2"));
+  EXPECT_EQ(Prompts(sink),
+            std::vector<std::string>{"An error occurred while adding table: B PAGE 1 to the filestream"});
+}
+
+TEST(CFileStreamTable2d, ATableWithLfOnlyLineEndsReadsLikeOneWithCrLf) {
+  DecimalSeparatorScope dot('.');
+  for (const char* eol : {"\r\n", "\n"}) {
+    const std::string e = eol;
+    CFileStream fs;
+    fs.SetContents("[FILEVERSION]\tX 1.0" + e + "[T]\t" + e + "0\t1\t2" + e + "5\t0.5\t-3" + e + "[NEXT]\tx" + e);
+    const Variant t = fs.GetTable2d("T");
+    ASSERT_TRUE(t.IsArray()) << (e == "\n" ? "LF" : "CR LF");
+    EXPECT_EQ(t.Array().UBound(1), 1);
+    EXPECT_EQ(t.Array().UBound(2), 2);
+    EXPECT_EQ(t.Array()(1, 1).ToDouble(), 0.5);
+    EXPECT_EQ(t.Array()(1, 2).ToDouble(), -3);
+    EXPECT_EQ(fs.GetFieldString("NEXT").ToString(), "x");
+  }
+}

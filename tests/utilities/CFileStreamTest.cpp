@@ -1,0 +1,490 @@
+// CFileStream fields and whole files: the text layout, lists and defaults, replacing and removing,
+// damaged texts, Windows-1252 files, appending, write failures and the files' decimal separators.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/Error.h"
+#include "utilities/CFileStream.h"
+
+using bku::CFileStream;
+using platform::Bounds;
+using platform::Variant;
+using platform::VariantArray;
+using platform::VarType;
+using testing_support::DecimalSeparatorScope;
+using testing_support::ReadBytes;
+using testing_support::RecordingSink;
+using testing_support::ScratchFolder;
+using testing_support::WriteBytes;
+
+namespace {
+
+Variant List(std::initializer_list<Variant> items, int32_t lower = 0) {
+  return Variant(VariantArray::FromList(items, lower));
+}
+
+std::optional<platform::Error> ErrorOf(auto&& f) {
+  try {
+    f();
+  } catch (const platform::Error& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+// The texts of a 1-D array from 0, or {"<scalar>"} marked so for a scalar text.
+std::vector<std::string> Texts(const Variant& v) {
+  if (v.IsString()) return {"scalar:" + v.StringRef()};
+  std::vector<std::string> out;
+  const VariantArray& a = v.Array();
+  EXPECT_EQ(a.LBound(1), 0);
+  for (int32_t i = 0; i <= a.UBound(1); ++i) out.push_back(a(i).ToString());
+  return out;
+}
+
+std::vector<std::string> Prompts(const RecordingSink& sink) {
+  std::vector<std::string> out;
+  for (const auto& m : sink.Messages()) out.push_back(m.prompt);
+  return out;
+}
+
+CFileStream StreamOf(const std::string& text) {
+  CFileStream fs;
+  fs.SetContents(text);
+  return fs;
+}
+
+}  // namespace
+
+TEST(CFileStreamLayout, FieldsStandInOrderAsLinesOfTabbedValues) {
+  DecimalSeparatorScope dot('.');
+  CFileStream fs;
+  fs.Initialise("  UNITS 1.0 ", {"UNITS 0.9"});
+  fs.AddField("one", Variant(1.5));
+  fs.AddField("list", List({"a", 2, 2.5, Variant()}));
+  fs.AddField("empty", Variant(""));
+  fs.AddField("no values", Variant(VariantArray(Bounds{0, -1})));
+  fs.AddField("whole", Variant(7));
+  fs.AddField("single", Variant(1.2f));
+  fs.AddField("tiny", Variant(-2.5e-20));
+  fs.AddField("flag", Variant(true));
+  fs.AddField("Mixed Case", Variant("x"));
+  EXPECT_EQ(fs.GetContents(),
+            "[DEC SEP]\t.\r\n[FILEVERSION]\tUNITS 1.0\r\n[one]\t1.5\r\n[list]\ta\t2\t2.5\t\r\n[empty]\t\r\n"
+            "[no values]\r\n[whole]\t7\r\n[single]\t1.2\r\n[tiny]\t-2.5E-20\r\n[flag]\tTrue\r\n[Mixed Case]\tx\r\n");
+  EXPECT_EQ(Texts(fs.GetFieldString("list")), (std::vector<std::string>{"a", "2", "2.5"}));
+  EXPECT_EQ(fs.GetFieldNumber("tiny").ToDouble(), -2.5e-20);
+}
+
+TEST(CFileStreamLayout, NewObjectAndTextsWithoutSpecialFieldsGetThemAppended) {
+  {
+    DecimalSeparatorScope comma(',');
+    CFileStream fresh;
+    EXPECT_EQ(fresh.GetContents(), "[FILEVERSION]\t\r\n[DEC SEP]\t,\r\n");
+  }
+  DecimalSeparatorScope dot('.');
+  CFileStream fs;
+  fs.Initialise("CHASSIS 3.1", {});
+  fs.SetContents("[A]\t1\r\n");
+  EXPECT_EQ(fs.GetContents(), "[A]\t1\r\n[FILEVERSION]\tCHASSIS 3.1\r\n[DEC SEP]\t.\r\n");
+  // A text that has both keeps its own, wherever they stand.
+  fs.SetContents("[A]\t1\r\n[DEC SEP]\t,\r\n[FILEVERSION]\tX 1\r\n");
+  EXPECT_EQ(fs.GetContents(), "[A]\t1\r\n[DEC SEP]\t,\r\n[FILEVERSION]\tX 1\r\n");
+}
+
+TEST(CFileStreamFields, ListsAndValuesReadBackAsTheReaderTrimsThem) {
+  struct Case {
+    Variant written;
+    std::vector<std::string> read;
+  };
+  const Case cases[] = {
+      {List({"", "x"}), {"scalar:x"}},
+      {List({"x", "y", ""}), {"x", "y"}},
+      {List({"only"}), {"scalar:only"}},
+      {Variant("a\tb"), {"a", "b"}},
+      {Variant("  leading blanks"), {"scalar:  leading blanks"}},
+      {Variant("\t\tleading tabs"), {"scalar:leading tabs"}},
+      {Variant("trailing \t "), {"scalar:trailing"}},
+      {Variant("a\t\tc"), {"a", "", "c"}},
+  };
+  for (const Case& c : cases) {
+    CFileStream fs;
+    fs.Initialise("T 1", {});
+    fs.AddField("f", c.written);
+    fs.AddField("next", Variant("n"));
+    EXPECT_EQ(Texts(fs.GetFieldString("f")), c.read) << fs.GetContents();
+    EXPECT_EQ(fs.GetFieldString("next").StringRef(), "n");
+  }
+}
+
+TEST(CFileStreamFields, FirstOccurrenceWinsAndNamesAreCaseSensitive) {
+  CFileStream fs = StreamOf("[A]\t1\r\n[a]\t2\r\n[A]\t3\r\n[X]\tab[c]\r\n");
+  EXPECT_EQ(fs.GetFieldNumber("A").ToDouble(), 1);
+  EXPECT_EQ(fs.GetFieldNumber("a").ToDouble(), 2);
+  EXPECT_EQ(fs.GetFieldString("X").StringRef(), "ab");  // a value ends at the next "["
+  fs.AddField("A", Variant(4));                         // replaces the first; the older second now hides it
+  EXPECT_EQ(fs.GetContents().rfind("[a]\t2\r\n[A]\t3\r\n[X]\tab[c]\r\n[A]\t4\r\n[FILEVERSION]", 0), 0u);
+  EXPECT_EQ(fs.GetFieldNumber("A").ToDouble(), 3);
+}
+
+TEST(CFileStreamFields, RemoveFieldTakesOutExactlyTheFirstFieldAndItsLineEnd) {
+  struct Case {
+    const char* text;
+    const char* name;
+    bool removed;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"[A]\t1\r\n[B]\t2\r\n[C]\t3\r\n", "B", true, "[A]\t1\r\n[C]\t3\r\n"},
+      {"[A]\t1\r\n[B]\t2\r\n", "B", true, "[A]\t1\r\n"},
+      {"[A]\t1\r\n[B]\t2\r\n[B]\t9\r\n", "B", true, "[A]\t1\r\n[B]\t9\r\n"},
+      {"[A]\t1\r\n", "Z", false, "[A]\t1\r\n"},
+      {"[A]\t1\r\n", "a", false, "[A]\t1\r\n"},
+      // a field without values (written from an empty list) does not take the next field's "[" with it
+      {"[E]\r\n[B]\t2\r\n", "E", true, "[B]\t2\r\n"},
+      {"[T]\t\r\n1\t2\r\n3\t4\r\n[B]\t2\r\n", "T", true, "[B]\t2\r\n"},
+      // lines ended by a lone LF or CR, or no line end before the next field
+      {"[A]\t1\n[B]\t2\n", "A", true, "[B]\t2\n"},
+      {"[A]\t1\r[B]\t2\r", "A", true, "[B]\t2\r"},
+      {"[A]\t1[B]\t2\r\n", "A", true, "[B]\t2\r\n"},
+  };
+  for (const Case& c : cases) {
+    CFileStream fs = StreamOf(c.text);
+    EXPECT_EQ(fs.RemoveField(c.name), c.removed) << c.text;
+    fs.AddField("FILEVERSION", Variant("v"));
+    fs.AddField("DEC SEP", Variant("."));
+    const std::string tail = "[FILEVERSION]\tv\r\n[DEC SEP]\t.\r\n";
+    EXPECT_EQ(fs.GetContents(), c.after + tail) << c.text;
+  }
+}
+
+TEST(CFileStreamFields, EmptyValueReadsAsTheDefaultButTheFieldExists) {
+  CFileStream fs = StreamOf("[E]\t\r\n[V]\tv\r\n");
+  EXPECT_TRUE(fs.FieldExists("E"));
+  EXPECT_FALSE(fs.FieldExists("M"));
+  for (const char* name : {"E", "M"}) {
+    EXPECT_EQ(fs.GetFieldString(name).Type(), VarType::String);
+    EXPECT_EQ(fs.GetFieldString(name).StringRef(), "");
+    const Variant def = fs.GetFieldString(name, Variant(5));
+    EXPECT_EQ(def.Type(), VarType::Integer);
+    EXPECT_EQ(def.ToLong(), 5);
+    const Variant list = fs.GetFieldString(name, List({1, 2}));
+    EXPECT_EQ(list.Array().UBound(1), 1);
+  }
+}
+
+TEST(CFileStreamFields, ListDefaultsFillEmptyPartsAndLengthenTheResult) {
+  RecordingSink sink;
+  struct Case {
+    const char* value;
+    Variant def;
+    std::vector<std::string> read;
+  };
+  const Case cases[] = {
+      {"a\tb\t1.2", List({"AA", "BB", "CC", "DD"}), {"a", "b", "1.2", "DD"}},
+      {"a\t\tc", List({1, 2, 3}), {"a", "2", "c"}},
+      {"a\t\tc", Variant("z"), {"a", "", "c"}},
+      {"a\t\tc", Variant::Missing(), {"a", "", "c"}},
+      {"one", List({"AA", "BB"}), {"scalar:one"}},
+  };
+  for (const Case& c : cases) {
+    CFileStream fs = StreamOf(std::string("[f]\t") + c.value + "\r\n");
+    EXPECT_EQ(Texts(fs.GetFieldString("f", c.def)), c.read) << c.value;
+  }
+  // Parts taken from the default keep its type.
+  CFileStream fs = StreamOf("[f]\ta\t\tc\r\n");
+  EXPECT_EQ(fs.GetFieldString("f", List({1, 2, 3})).Array()(1).Type(), VarType::Integer);
+  EXPECT_TRUE(sink.Messages().empty());
+}
+
+TEST(CFileStreamFields, SubFieldFailuresGiveEmptyWithTheMessage) {
+  RecordingSink sink;
+  CFileStream fs = StreamOf("[f]\ta\t\t\t\tc\r\n[g]\ta\t\tc\r\n");
+  EXPECT_TRUE(fs.GetFieldString("f", List({"A", "B"})).IsEmpty());  // empty part 2 lies beyond the default
+  EXPECT_TRUE(fs.GetFieldString("g", List({"A", "B", "C"}, 1)).IsEmpty());
+  EXPECT_EQ(Prompts(sink), (std::vector<std::string>{"An error occurred while getting sub field:  5",
+                                                     "An error occurred while getting sub field:  3"}));
+  EXPECT_EQ(sink.Messages()[0].title, "bkUtilities");
+  EXPECT_EQ(sink.Messages()[0].style, platform::mb::kExclamation | platform::mb::kOkOnly);
+}
+
+TEST(CFileStreamFields, NumbersReadFromTextsDefaultsAndLists) {
+  DecimalSeparatorScope dot('.');
+  CFileStream fs = StreamOf("[DEC SEP]\t.\r\n[n]\t-12.5\r\n[word]\telephant\r\n[list]\t1.5\t\tx\r\n[e]\t1.5E+20\r\n");
+  EXPECT_EQ(fs.GetFieldNumber("n").ToDouble(), -12.5);
+  EXPECT_EQ(fs.GetFieldNumber("e").ToDouble(), 1.5e20);
+  EXPECT_EQ(fs.GetFieldNumber("word", Variant(7)).ToDouble(), 0.0);
+  const Variant missing = fs.GetFieldNumber("missing");
+  EXPECT_EQ(missing.Type(), VarType::Double);
+  EXPECT_EQ(missing.ToDouble(), 0.0);
+  const Variant def = fs.GetFieldNumber("missing", Variant(4));
+  EXPECT_EQ(def.Type(), VarType::Double);
+  EXPECT_EQ(def.ToDouble(), 4.0);
+  const Variant list = fs.GetFieldNumber("list", List({1, 2.25, 3, 4}));
+  ASSERT_EQ(list.Array().UBound(1), 3);
+  const double expected[] = {1.5, 2.25, 0.0, 4.0};
+  for (int32_t i = 0; i <= 3; ++i) {
+    EXPECT_EQ(list.Array()(i).Type(), VarType::Double);
+    EXPECT_EQ(list.Array()(i).ToDouble(), expected[i]) << i;
+  }
+  // A default array not from 0 cannot be read through as the list it stands for.
+  const auto e = ErrorOf([&] { fs.GetFieldNumber("missing", List({1, 2}, 1)); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Number(), platform::err::kSubscriptOutOfRange);
+}
+
+TEST(CFileStreamFields, AddFieldFailuresRemoveTheOldFieldAndAddNothing) {
+  RecordingSink sink;
+  const Variant bad[] = {List({"a", "b"}, 1), Variant(VariantArray(Bounds{0, 1}, Bounds{0, 1})), Variant::Null(),
+                         List({"a", List({"nested"})}), Variant::Missing()};
+  for (const Variant& value : bad) {
+    sink.Clear();
+    CFileStream fs = StreamOf("[f]\told\r\n[g]\tkeep\r\n");
+    fs.AddField("f", value);
+    EXPECT_EQ(Prompts(sink), std::vector<std::string>{"An error occurred while adding field: f to the filestream"});
+    EXPECT_FALSE(fs.FieldExists("f"));
+    EXPECT_EQ(fs.GetFieldString("g").StringRef(), "keep");
+  }
+}
+
+TEST(CFileStreamFields, ValuesThatCannotReadBackAreRefused) {
+  RecordingSink sink;
+  const Variant bad[] = {Variant("a[b"),      Variant("line\r\nbreak"), Variant("lf\nonly"),
+                         Variant("cr\ronly"), List({"fine", "[tag]"}),  List({"fine", "two\nlines"})};
+  for (const Variant& value : bad) {
+    sink.Clear();
+    CFileStream fs = StreamOf("[a]\t1\r\n[b]\t2\r\n");
+    fs.AddField("note", value);
+    ASSERT_EQ(sink.Messages().size(), 1u);
+    const std::string& prompt = sink.Messages()[0].prompt;
+    EXPECT_EQ(prompt.rfind("An error occurred while adding field: note to the filestream\r\nError was: ", 0), 0u)
+        << prompt;
+    EXPECT_FALSE(fs.FieldExists("note"));
+    EXPECT_EQ(fs.GetContents().substr(0, 14), "[a]\t1\r\n[b]\t2\r\n");
+  }
+  // "]" on its own does no harm and is kept.
+  sink.Clear();
+  CFileStream fs;
+  fs.AddField("note", Variant("a]b"));
+  EXPECT_EQ(fs.GetFieldString("note").StringRef(), "a]b");
+  EXPECT_TRUE(sink.Messages().empty());
+}
+
+TEST(CFileStreamFields, CutOffValuesAreNotFoundWithAMessageAndNeverReadPastTheText) {
+  RecordingSink sink;
+  struct Case {
+    const char* text;
+    const char* name;
+  };
+  const Case cases[] = {{"[A]\t1\r\n[B]\t", "B"}, {"[A]\t1\r\n[B]", "B"}, {"[A]\t[B]\t2\r\n", "A"}};
+  for (const Case& c : cases) {
+    sink.Clear();
+    CFileStream fs = StreamOf(c.text);
+    EXPECT_FALSE(fs.FieldExists(c.name));
+    EXPECT_EQ(fs.GetFieldString(c.name, Variant("d")).StringRef(), "d");
+    EXPECT_FALSE(fs.RemoveField(c.name));
+    EXPECT_EQ(sink.Messages().size(), 3u);
+    EXPECT_EQ(sink.Messages().front().prompt, std::string("An error occurred while finding field: ") + c.name);
+  }
+  // The field after the cut-off one still reads.
+  CFileStream fs = StreamOf("[A]\t[B]\t2");
+  EXPECT_EQ(fs.GetFieldNumber("B").ToDouble(), 2);
+}
+
+TEST(CFileStreamFiles, WriteIsTheTextAndCrLfInWindows1252AndReadGivesItBack) {
+  DecimalSeparatorScope dot('.');
+  ScratchFolder dir;
+  const std::string path = dir.File("t.dat");
+  CFileStream fs;
+  fs.Initialise("ENV 3.0", {"ENV 2.0"});
+  fs.AddField("AIR TEMP UNITS", Variant("\xC2\xB0"
+                                        "C"));                // degree sign
+  fs.AddField("NOTE", Variant("na\xC3\xAFve \xE2\x82\xAC"));  // i diaeresis, euro sign
+  const std::string text = fs.GetContents();
+  EXPECT_TRUE(fs.FileWrite(path, false));
+  EXPECT_EQ(ReadBytes(path),
+            "[DEC SEP]\t.\r\n[FILEVERSION]\tENV 3.0\r\n[AIR TEMP UNITS]\t\xB0"
+            "C\r\n[NOTE]\tna\xEFve \x80\r\n\r\n");
+  CFileStream back;
+  std::string read = "stale";
+  ASSERT_TRUE(back.FileRead(path, read));
+  EXPECT_EQ(read, text);
+  EXPECT_EQ(back.GetContents(), text);
+  EXPECT_EQ(back.GetFieldString("AIR TEMP UNITS").StringRef(),
+            "\xC2\xB0"
+            "C");
+  // Writing replaces the whole file, leaving no temporary file beside it.
+  fs.RemoveField("NOTE");
+  fs.FileWrite(path, false);
+  EXPECT_EQ(ReadBytes(path),
+            "[DEC SEP]\t.\r\n[FILEVERSION]\tENV 3.0\r\n[AIR TEMP UNITS]\t\xB0"
+            "C\r\n\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(CFileStreamFiles, AppendedFileReadsWithTheEarlierFieldsWinning) {
+  ScratchFolder dir;
+  const std::string path = dir.File("a.dat");
+  CFileStream first = StreamOf("[A]\t1\r\n[FILEVERSION]\tv1\r\n[DEC SEP]\t.\r\n");
+  CFileStream second = StreamOf("[A]\t2\r\n[B]\t3\r\n[FILEVERSION]\tv2\r\n[DEC SEP]\t.\r\n");
+  first.FileWrite(path, true);  // a missing file is created
+  second.FileWrite(path, true);
+  EXPECT_EQ(ReadBytes(path), first.GetContents() + "\r\n" + second.GetContents() + "\r\n");
+  CFileStream back;
+  std::string read;
+  ASSERT_TRUE(back.FileRead(path, read));
+  EXPECT_EQ(back.GetFieldNumber("A").ToDouble(), 1);
+  EXPECT_EQ(back.GetFieldNumber("B").ToDouble(), 3);
+  EXPECT_EQ(back.FileVersion(), "v1");
+}
+
+TEST(CFileStreamFiles, ReadFailuresLeaveTheStreamAsItWas) {
+  RecordingSink sink;
+  ScratchFolder dir;
+  CFileStream fs = StreamOf("[KEEP]\t1\r\n[FILEVERSION]\tv\r\n[DEC SEP]\t.\r\n");
+  const std::string before = fs.GetContents();
+  std::string read = "stale";
+  EXPECT_FALSE(fs.FileRead(dir.File("missing.dat"), read));  // missing: no message
+  EXPECT_FALSE(fs.FileRead(dir.Path(), read));               // a folder is no file
+  EXPECT_TRUE(sink.Messages().empty());
+  EXPECT_EQ(read, "");
+  WriteBytes(dir.File("empty.dat"), "");
+  read = "stale";
+  EXPECT_FALSE(fs.FileRead(dir.File("empty.dat"), read));
+  EXPECT_EQ(Prompts(sink), std::vector<std::string>{"An error occurred while reading file: " + dir.File("empty.dat")});
+  EXPECT_EQ(read, "");
+  EXPECT_EQ(fs.GetContents(), before);
+}
+
+TEST(CFileStreamFiles, TruncatedFileReadsWhatItHolds) {
+  RecordingSink sink;
+  ScratchFolder dir;
+  const std::string full =
+      "[DEC SEP]\t.\r\n[FILEVERSION]\tTYRE DATA 2.5\r\n[COUNT]\t3\r\n[T]\t\r\n1\t2\t3\r\n4\t5\t6\r\n[LAST]\t9\r\n\r\n";
+  for (std::size_t cut = 1; cut < full.size(); ++cut) {
+    WriteBytes(dir.File("cut.dat"), full.substr(0, cut));
+    CFileStream fs;
+    fs.Initialise("TYRE DATA 2.5", {});
+    std::string read;
+    ASSERT_TRUE(fs.FileRead(dir.File("cut.dat"), read));
+    const double count = fs.GetFieldNumber("COUNT", Variant(-1)).ToDouble();
+    EXPECT_TRUE(count == -1 || count == 3) << cut;
+    const Variant table = fs.GetTable2d("T");
+    if (table.IsArray()) {
+      EXPECT_LE(table.Array().UBound(1), 1) << cut;
+    }
+    const double last = fs.GetFieldNumber("LAST", Variant(-1)).ToDouble();
+    EXPECT_TRUE(last == -1 || last == 9) << cut;
+    fs.RemoveField("T");
+    EXPECT_EQ(fs.GetFieldString("DEC SEP", Variant("none")).StringRef(), cut >= 11 ? "." : "none") << cut;
+  }
+}
+
+TEST(CFileStreamFiles, WriteFailuresRaiseWithTheFileAndTheCause) {
+  ScratchFolder dir;
+  CFileStream fs;
+  fs.Initialise("v1", {});
+  const std::string missingFolder = dir.File("no such folder/f.dat");
+  auto e = ErrorOf([&] { fs.FileWrite(missingFolder, false); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Number(), platform::err::kPathNotFound);
+  EXPECT_EQ(e->Source(), "CFileStream.FileWrite");
+  EXPECT_EQ(e->Description().rfind("An error occurred while writing file: " + missingFolder + "\r\nError was: ", 0), 0u)
+      << e->Description();
+  e = ErrorOf([&] { fs.FileWrite(missingFolder, true); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Source(), "CFileStream.FileWrite");
+
+  // A failure before writing leaves the good file in place.
+  const std::string good = dir.File("good.dat");
+  fs.FileWrite(good, false);
+  const std::string goodBytes = ReadBytes(good);
+  CFileStream broken = StreamOf("[A]\t1\r\n");
+  broken.AddField("FILEVERSION", Variant("v\t2"));
+  e = ErrorOf([&] { broken.FileWrite(good, false); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Number(), platform::err::kTypeMismatch);
+  EXPECT_EQ(e->Source(), "CFileStream.FileWrite");
+  EXPECT_EQ(ReadBytes(good), goodBytes);
+}
+
+TEST(CFileStreamSeparators, FileWrittenWithOneSeparatorReadsWithTheOther) {
+  ScratchFolder dir;
+  for (const char writer : {',', '.'}) {
+    const char reader = writer == ',' ? '.' : ',';
+    const std::string path = dir.File(std::string("sep") + writer + ".dat");
+    {
+      DecimalSeparatorScope scope(writer);
+      CFileStream fs;
+      fs.Initialise("V 1", {});
+      fs.AddField("x", Variant(12345.6));
+      fs.AddField("list", List({0.5, -1.25, 3}));
+      fs.AddField("big", Variant(-1.5e-30));
+      fs.FileWrite(path, false);
+      const std::string bytes = ReadBytes(path);
+      const std::string sep(1, writer);
+      EXPECT_NE(bytes.find("[DEC SEP]\t" + sep + "\r\n"), std::string::npos);
+      EXPECT_NE(bytes.find("[x]\t12345" + sep + "6\r\n"), std::string::npos) << bytes;
+    }
+    DecimalSeparatorScope scope(reader);
+    CFileStream fs;
+    std::string read;
+    ASSERT_TRUE(fs.FileRead(path, read));
+    EXPECT_EQ(fs.GetFieldNumber("x").ToDouble(), 12345.6) << writer;
+    EXPECT_EQ(fs.GetFieldNumber("big").ToDouble(), -1.5e-30) << writer;
+    const Variant list = fs.GetFieldNumber("list");
+    EXPECT_EQ(list.Array()(0).ToDouble(), 0.5);
+    EXPECT_EQ(list.Array()(1).ToDouble(), -1.25);
+    EXPECT_EQ(list.Array()(2).ToDouble(), 3);
+  }
+}
+
+TEST(CFileStreamSeparators, EachTextIsReadWithTheSeparatorItHoldsNow) {
+  DecimalSeparatorScope comma(',');
+  ScratchFolder dir;
+  WriteBytes(dir.File("point.dat"), "[DEC SEP]\t.\r\n[x]\t1.5\r\n\r\n");
+  CFileStream fs = StreamOf("[DEC SEP]\t,\r\n[x]\t2,5\r\n");
+  EXPECT_EQ(fs.GetFieldNumber("x").ToDouble(), 2.5);
+  std::string read;
+  ASSERT_TRUE(fs.FileRead(dir.File("point.dat"), read));
+  EXPECT_EQ(fs.GetFieldNumber("x").ToDouble(), 1.5);
+  fs.SetContents("[DEC SEP]\t,\r\n[x]\t3,5\r\n");
+  EXPECT_EQ(fs.GetFieldNumber("x").ToDouble(), 3.5);
+  // Without "DEC SEP" the text counts as written with ".".
+  fs.RemoveField("DEC SEP");
+  fs.AddField("y", Variant("4.5"));
+  EXPECT_EQ(fs.GetFieldNumber("y").ToDouble(), 4.5);
+  fs.AddField("DEC SEP", Variant(","));
+  EXPECT_EQ(fs.GetFieldNumber("y").ToDouble(), 0.0);  // "4.5" is no number where "," is the separator
+  fs.Initialise("v", {});
+  fs.AddField("z", Variant(6.5));
+  EXPECT_EQ(fs.GetFieldNumber("z").ToDouble(), 6.5);
+}
+
+TEST(CFileStreamInitialise, VersionListsAndTheirErrors) {
+  DecimalSeparatorScope dot('.');
+  CFileStream fs;
+  VariantArray list(Bounds{1, 2});
+  list(1) = Variant("A 1");
+  list(2) = Variant(2);
+  EXPECT_TRUE(fs.Initialise("A 3", list).IsEmpty());
+  EXPECT_EQ(fs.GetContents(), "[DEC SEP]\t.\r\n[FILEVERSION]\tA 3\r\n");
+  std::string status;
+  EXPECT_TRUE(fs.IsCompatibleVersion(true, Variant("2"), Variant::Missing(), Variant::Missing(), status));
+  EXPECT_TRUE(fs.IsCompatibleVersion(true, Variant("A 1"), Variant::Missing(), Variant::Missing(), status));
+  fs.Initialise("B", VariantArray());  // never dimensioned: no older versions
+  EXPECT_EQ(fs.GetContents(), "[DEC SEP]\t.\r\n[FILEVERSION]\tB\r\n");
+
+  auto e = ErrorOf([&] { fs.Initialise("C", VariantArray(Bounds{0, 1}, Bounds{0, 1})); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Number(), platform::err::kSubscriptOutOfRange);
+  EXPECT_EQ(e->Source(), "CFileStream.Initialise");
+  e = ErrorOf([&] { fs.Initialise("C", VariantArray::FromList({Variant::Null()})); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Number(), platform::err::kInvalidUseOfNull);
+}

@@ -1,0 +1,118 @@
+// CFileStream: the tagged-field text of every data file ("[" name "]" TAB value ... CR LF), held
+// whole in memory: fields added, replaced, removed and read by name, 2-D and 3-D numeric tables,
+// the file's version and decimal separator, and whole-file reading and writing in Windows-1252.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Variant.h"
+#include "utilities/CFile.h"
+#include "utilities/Common.h"
+
+namespace bku {
+
+class CFileStream {
+ public:
+  /// An empty stream that takes the user's decimal separator as the system separator.
+  CFileStream();
+
+  /// Replaces the field by a line at the end holding the value or the array's values; refuses "[", CR and LF in them.
+  void AddField(const std::string& asFieldName, const platform::Variant& avFieldValues);
+  /// Writes a 2-D array (rows, columns from 0) as a table field; false with a message when a cell cannot be written.
+  bool AddTable2d(const std::string& asTableName, const platform::Variant& avTable);
+  /// Writes pages 1 to the page end of a 3-D array as tables name + " PAGE " + k; an end index 0 means the upper bound.
+  bool AddTable3d(const std::string& asTableName, const platform::Variant& avTable, int32_t anEndRowIdx,
+                  int32_t anEndlnColIdx, int32_t anEndPageIdx);
+  /// Reads the whole file as the stream text and into `asFileStream`; false for a missing, unreadable or empty file.
+  bool FileRead(const std::string& asFilePath, std::string& asFileStream);
+  /// Writes the stream text and CR LF, replacing the file atomically or appending; raises "CFileStream.FileWrite"
+  /// errors.
+  bool FileWrite(const std::string& asFilePath, bool abAppend);
+  /// The stream text, after appending "FILEVERSION" and "DEC SEP" when either is missing or empty.
+  std::string GetContents();
+  /// The field's value or values as doubles read with the file's decimal separator; else the default as a double.
+  platform::Variant GetFieldNumber(const std::string& asFieldName,
+                                   const platform::Variant& avDefaultValues = platform::Variant::Missing());
+  /// The field's value as a text, or its values as an array from 0 with empty parts from the default; else the default.
+  platform::Variant GetFieldString(const std::string& asFieldName,
+                                   const platform::Variant& avDefaultValues = platform::Variant::Missing());
+  /// The table field as an array of doubles (rows, columns from 0); empty when missing or (with a message) malformed.
+  platform::Variant GetTable2d(const std::string& asTableName);
+  /// An array (0 to each end index) with pages 1 to the page end read from the page tables; False when one is short.
+  platform::Variant GetTable3d(const std::string& asTableName, int32_t anEndRowIdx, int32_t anEndColIdx,
+                               int32_t anEndPageIdx);
+  /// Starts a new text holding "DEC SEP" and "FILEVERSION" with the current version and the older versions still read.
+  platform::Variant Initialise(const std::string& asCurrentVersion, const platform::VariantArray& aaCompatibleVersions);
+  /// As Initialise with the older versions as texts.
+  platform::Variant Initialise(const std::string& asCurrentVersion,
+                               const std::vector<std::string>& aaCompatibleVersions);
+  /// As Initialise with the older versions as texts ({} for none).
+  platform::Variant Initialise(const std::string& asCurrentVersion,
+                               std::initializer_list<std::string> aaCompatibleVersions);
+  /// Whether the version (the file's unless given) is the current or an older one (Missing: the stream's), else
+  /// `asStatus`.
+  bool IsCompatibleVersion(bool abSilent, const platform::Variant& asActualVersion,
+                           const platform::Variant& asCurrentVersion, const platform::Variant& asCompatibleVersions,
+                           std::string& asStatus);
+  /// As IsCompatibleVersion with the file's version against the stream's current and compatible versions.
+  bool IsCompatibleVersion(bool abSilent, std::string& asStatus);
+  /// Removes the first field of the name; false when there is none.
+  bool RemoveField(const std::string& asFieldName);
+  /// Makes the text the stream text; its "FILEVERSION", when not empty, becomes the current version.
+  void SetContents(const std::string& asFileStream);
+  /// Whether a field of the name stands in the text (also with an empty value).
+  bool FieldExists(const std::string& asFieldName);
+  /// The value of "FILEVERSION" ("" when missing).
+  std::string FileVersion();
+  /// The last word of the version as a number in the user's format ("TRACK 2.10" gives "2.1"); "" for one word.
+  std::string FileVersionNumber();
+  /// The first word of the version ("TYRE DATA 2.1" gives "TYRE"); "" for one word.
+  std::string FileVersionType();
+
+  /// Runs the class's self-tests in the self-test folder, appending the names of failed tests.
+  void SelfTest_Main(TestList& aoFailedTests);
+
+ private:
+  /// Where a field's value lies in a text: [start, end] inclusive, 0-based.
+  struct FieldSpan {
+    bool found = false;
+    std::size_t start = 0;
+    std::size_t end = 0;
+  };
+
+  FieldSpan FindField(std::string_view text, const std::string& asFieldName);
+  std::string_view GetField(const std::string& asFieldName, bool& found);
+  std::string FileDecimalSeparator();
+  double ParseNumber(std::string_view text, const std::string& fileSeparator);
+  /// The field's value as one text; error 13 when it is a list.
+  std::string FieldText(const std::string& asFieldName, const char* procedure);
+  /// Appends "FILEVERSION" and "DEC SEP" when either is missing or empty.
+  void CompleteSpecialFields();
+  /// Replaces the field by a prepared line ("[" name "]", its value text, which may span lines, CR LF).
+  void ReplaceFieldLine(const std::string& asFieldName, std::string_view line);
+  /// Appends text to the table writer's buffer, growing its capacity by half when it does not fit.
+  static void AppendToBuffer(std::string& buffer, std::string_view text);
+  void SetCompatibleVersions(std::vector<std::string> versions);
+
+  bool SelfTest_ReadWrite();
+  bool SelfTest_DecSeparators();
+  bool SelfTest_IsCompatibleVersion();
+  bool SelfTest_GetFieldNumberMultiple();
+  bool SelfTest_GetFieldStringMultiple();
+  bool SelfTest_TableRoundTrip();
+  bool SelfTest_3dTable();
+
+  std::string text_;                             ///< the stream text (UTF-8)
+  std::string currentVersion_;                   ///< the current version
+  std::vector<std::string> compatibleVersions_;  ///< the older versions still read, one entry each
+  std::string compatibleText_;                   ///< the same, each followed by one blank
+  std::string systemSeparator_;                  ///< the user's decimal separator when the stream was made
+  std::string scratch_;                          ///< reused buffer for number texts that need their separator replaced
+  CFile file_;                                   ///< existence test and the self-tests' file comparison
+};
+
+}  // namespace bku

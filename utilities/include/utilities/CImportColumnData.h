@@ -1,0 +1,85 @@
+// CImportColumnData: reads a delimited text file of measured data (a header line naming the columns,
+// then one line of values per sample) into column names and one array of doubles per column, and
+// keeps the header line, first value line and delimiter in the per-user settings store.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/SafeArray.h"
+#include "platform/Variant.h"
+#include "utilities/Common.h"
+
+namespace bku {
+
+class CImportColumnData {
+public:
+  /// A new importer: column limit 20, no settings loaded, no data.
+  CImportColumnData() = default;
+
+  /// Number of imported columns.
+  int32_t ColumnCount() const noexcept { return static_cast<int32_t>(headers_.size()); }
+  /// The whole column (0-based array of doubles) when `anDataIndex` is -1, else the one value at that row;
+  /// error 9 for a column or row outside the imported data.
+  platform::Variant ColumnData(int32_t anColumnIndex, int32_t anDataIndex) const;
+  /// The header text of a column (from 0); error 9 for a column outside the imported data.
+  platform::Variant ColumnHeaderData(int32_t anIndex) const;
+  /// Number of imported lines of values.
+  int32_t DataRowCount() const noexcept { return dataRowCount_; }
+  /// Text that separates the fields of a line; runs of it count as one.
+  const std::string& Delimiter() const noexcept { return delimiter_; }
+  /// Sets the field delimiter (may be longer than one character).
+  void SetDelimiter(const std::string& asDelimiter) { delimiter_ = asDelimiter; }
+  /// Path of the file to import.
+  const std::string& Filepath() const noexcept { return filepath_; }
+  /// Sets the path of the file to import.
+  void SetFilepath(const std::string& asFilepath) { filepath_ = asFilepath; }
+  /// Line number (from 1) of the first line of values.
+  int32_t FirstValueRow() const noexcept { return firstValueRow_; }
+  /// Sets the line number (from 1) of the first line of values.
+  void SetFirstValueRow(int32_t anRow) noexcept { firstValueRow_ = anRow; }
+  /// Line number (from 1) of the header line.
+  int32_t HeaderRow() const noexcept { return headerRow_; }
+  /// Sets the line number (from 1) of the header line.
+  void SetHeaderRow(int32_t anRow) noexcept { headerRow_ = anRow; }
+  /// Imports the file at Filepath; true on success. `asStatus` receives the column-limit warning or
+  /// the error text (naming the file and line where it can) and is otherwise left as passed.
+  bool Import(std::string& asStatus);
+  /// True when the last Import succeeded.
+  bool LastImportSuccessful() const noexcept { return lastImportSuccessful_; }
+  /// Column limit: at most MaxColumns - 1 columns are imported.
+  int32_t MaxColumns() const noexcept { return maxColumns_; }
+  /// Sets the column limit.
+  void SetMaxColumns(int32_t anMaxColumns) noexcept { maxColumns_ = anMaxColumns; }
+  /// Subtracts `arOffsetValue` from every value of the column; nothing while no rows are imported,
+  /// else error 9 for a column outside the imported data.
+  void OffsetColumnData(int32_t anColumnIndex, double arOffsetValue);
+  /// Loads HeaderRow, FirstValueRow and Delimiter from the settings store (defaults 9, 11, TAB);
+  /// error 13 when a stored row number is not a number.
+  void SettingsReadFromRegistry();
+  /// Saves HeaderRow, FirstValueRow and Delimiter in the settings store.
+  void SettingsWriteToRegistry() const;
+
+private:
+  /// Takes the next field from `rest` (leading delimiters skipped); false when there is none.
+  static bool NextToken(std::string_view delimiter, std::string_view& rest, std::string_view& token);
+  /// The number at the start of a field (":" read as "."); 0 when the field starts with no number.
+  double FieldValue(std::string_view field);
+  /// Clears the imported columns and rows.
+  void ClearData() noexcept;
+
+  int32_t maxColumns_ = 20;
+  int32_t headerRow_ = 0;
+  int32_t firstValueRow_ = 0;
+  std::string delimiter_;
+  std::string filepath_;
+  bool lastImportSuccessful_ = false;
+  int32_t dataRowCount_ = 0;
+  std::vector<std::string> headers_;
+  std::vector<platform::DoubleArray> columns_;
+  std::string scratch_;  // reused by FieldValue for fields holding ":"
+};
+
+}  // namespace bku

@@ -1,0 +1,845 @@
+// CFileStream: the tagged-field text of the data files, its tables, versions and self-tests.
+// The whole file is one text; lookups scan it from the start, values are read as views into it.
+#include "utilities/CFileStream.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+#include <utility>
+
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "platform/Files.h"
+#include "platform/NumberText.h"
+
+namespace bku {
+
+namespace {
+
+using platform::Bounds;
+using platform::Variant;
+using platform::VariantArray;
+using platform::VarType;
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr const char* kWrongVersion = "Wrong file version\r\n\r\nFile version required = ";
+
+void Message(const std::string& prompt) { LibraryMessage(prompt, platform::mb::kExclamation | platform::mb::kOkOnly); }
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The text a value is written as: texts unchanged, numbers in the user's format (7 digits for a
+// single), empty as nothing. Null raises 94; arrays and omitted values raise 13.
+std::string ValueText(const Variant& v) {
+  if (v.Type() == VarType::Single) return platform::SingleText(static_cast<float>(v.ToDouble()));
+  if (v.IsMissing()) platform::Raise(platform::err::kTypeMismatch, "");
+  return v.ToString();
+}
+
+std::string TrimBlanks(std::string_view s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const std::size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+// A version as compared: upper case, single blanks between words, none at the ends.
+std::string VersionKey(std::string_view s) {
+  std::string key;
+  key.reserve(s.size());
+  bool gap = false;
+  for (const char c : s) {
+    if (c == ' ') {
+      gap = !key.empty();
+      continue;
+    }
+    if (gap) key.push_back(' ');
+    gap = false;
+    key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  }
+  return key;
+}
+
+// Splits a blank-separated list of versions after each word that ends in a digit:
+// "v1.1 v1.2" gives two versions, "TRACK 2.0 TRACK 2.1" two, "TYRE DATA 2.1" one.
+std::vector<std::string> SplitVersionList(std::string_view list) {
+  std::vector<std::string> versions;
+  std::string current;
+  std::size_t pos = 0;
+  while (pos < list.size()) {
+    if (list[pos] == ' ') {
+      ++pos;
+      continue;
+    }
+    const std::size_t end = std::min(list.find(' ', pos), list.size());
+    const std::string_view word = list.substr(pos, end - pos);
+    if (!current.empty()) current.push_back(' ');
+    current.append(word);
+    if (word.back() >= '0' && word.back() <= '9') {
+      versions.push_back(std::move(current));
+      current.clear();
+    }
+    pos = end;
+  }
+  if (!current.empty()) versions.push_back(std::move(current));
+  return versions;
+}
+
+// The parts of a text between TABs (one part for a text without TAB).
+std::vector<std::string_view> SplitTabs(std::string_view s) {
+  std::vector<std::string_view> parts;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t tab = s.find('\t', pos);
+    if (tab == std::string_view::npos) {
+      parts.push_back(s.substr(pos));
+      return parts;
+    }
+    parts.push_back(s.substr(pos, tab - pos));
+    pos = tab + 1;
+  }
+}
+
+// The text of one table cell: "0" for a value that is zero in single precision, else the value's
+// own text. A cell that is no number, or lies beyond single precision, raises.
+std::string CellText(const Variant& cell) {
+  if (cell.IsEmpty()) return "0";
+  const double d = cell.ToDouble();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) platform::Raise(platform::err::kOverflow, "");
+  if (static_cast<float>(d) == 0.0f) return "0";
+  if (cell.Type() == VarType::Double) return platform::NumberText(d);
+  return ValueText(cell);
+}
+
+// The field line of a table: "[" name "]" TAB CR LF, then the rows, cells separated by TABs and rows
+// by CR LF, then CR LF. `cellAt(r, c)` gives the cells.
+template <class CellAt>
+std::string TableLine(const std::string& name, int32_t rows, int32_t columns, CellAt&& cellAt,
+                      void (*append)(std::string&, std::string_view)) {
+  std::string line;
+  const std::size_t cells =
+      rows > 0 && columns > 0 ? static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) : 0;
+  line.reserve(std::max<std::size_t>(10000, name.size() + 8 + cells * 10));
+  append(line, "[");
+  append(line, name);
+  append(line, "]\t\r\n");
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t c = 0; c < columns; ++c) {
+      if (c > 0) append(line, "\t");
+      append(line, CellText(cellAt(r, c)));
+    }
+    if (r < rows - 1) append(line, kCrLf);
+  }
+  append(line, kCrLf);
+  return line;
+}
+
+void RemoveFile(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+}
+
+}  // namespace
+
+CFileStream::CFileStream() : systemSeparator_(1, platform::UserDecimalSeparator()) {}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+CFileStream::FieldSpan CFileStream::FindField(std::string_view text, const std::string& asFieldName) {
+  FieldSpan span;
+  std::string tag;
+  tag.reserve(asFieldName.size() + 2);
+  tag.push_back('[');
+  tag += asFieldName;
+  tag.push_back(']');
+  const std::size_t pos = text.find(tag);
+  if (pos == std::string_view::npos) return span;
+  const std::size_t start = pos + tag.size();
+  // A value needs at least the character after "]" and one more before the next field begins.
+  if (text.size() < start + 2 || text[start + 1] == '[') {
+    Message("An error occurred while finding field: " + asFieldName);
+    return span;
+  }
+  const std::size_t next = text.find('[', start + 1);
+  std::size_t end = (next == std::string_view::npos ? text.size() : next) - 1;
+  while (end > start && IsLineBreak(text[end])) --end;
+  span.found = true;
+  span.start = start;
+  span.end = end;
+  return span;
+}
+
+std::string_view CFileStream::GetField(const std::string& asFieldName, bool& found) {
+  const FieldSpan span = FindField(text_, asFieldName);
+  found = span.found;
+  if (!span.found) return {};
+  std::string_view value(text_.data() + span.start, span.end - span.start + 1);
+  while (!value.empty() && value.front() == '\t') value.remove_prefix(1);
+  while (!value.empty() && IsWhite(value.back())) value.remove_suffix(1);
+  return value;
+}
+
+bool CFileStream::FieldExists(const std::string& asFieldName) {
+  bool found = false;
+  GetField(asFieldName, found);
+  return found;
+}
+
+bool CFileStream::RemoveField(const std::string& asFieldName) {
+  try {
+    const FieldSpan span = FindField(text_, asFieldName);
+    if (!span.found) return false;
+    const std::size_t begin = span.start - asFieldName.size() - 2;
+    // Skip the line end behind the value, whatever form it takes (CR LF, LF or CR), but nothing else.
+    std::size_t after = span.end + 1;
+    while (after < text_.size() && IsLineBreak(text_[after])) ++after;
+    text_.erase(begin, after - begin);
+    return true;
+  } catch (...) {
+    Message("An error occurred while removing field: " + asFieldName);
+    return false;
+  }
+}
+
+void CFileStream::ReplaceFieldLine(const std::string& asFieldName, std::string_view line) {
+  RemoveField(asFieldName);
+  text_.append(line);
+}
+
+void CFileStream::AddField(const std::string& asFieldName, const Variant& avFieldValues) {
+  RemoveField(asFieldName);
+  try {
+    std::string line;
+    line.push_back('[');
+    line += asFieldName;
+    line.push_back(']');
+    if (avFieldValues.IsArray()) {
+      const VariantArray& values = avFieldValues.Array();
+      if (values.Rank() != 1 || values.LBound(1) != 0) platform::RaiseSubscriptOutOfRange();
+      for (int32_t i = 0; i <= values.UBound(1); ++i) {
+        line.push_back('\t');
+        line += ValueText(values(i));
+      }
+    } else {
+      line.push_back('\t');
+      line += ValueText(avFieldValues);
+    }
+    // A "[" would end the value on reading and a line break would be taken for a table row.
+    if (line.find_first_of("[\r\n", asFieldName.size() + 2) != std::string::npos) {
+      Message("An error occurred while adding field: " + asFieldName + " to the filestream\r\n" +
+              "Error was: a field value cannot hold \"[\", CR or LF");
+      return;
+    }
+    line += kCrLf;
+    text_ += line;
+  } catch (...) {
+    Message("An error occurred while adding field: " + asFieldName + " to the filestream");
+  }
+}
+
+Variant CFileStream::GetFieldString(const std::string& asFieldName, const Variant& avDefaultValues) {
+  bool found = false;
+  const std::string_view value = GetField(asFieldName, found);
+  if (value.empty()) return avDefaultValues.IsMissing() ? Variant(std::string()) : avDefaultValues;
+  const std::vector<std::string_view> parts = SplitTabs(value);
+  if (parts.size() == 1) return Variant(std::string(value));
+  std::size_t count = parts.size();
+  try {
+    const bool hasDefault = !avDefaultValues.IsMissing();
+    const VariantArray* defaults = nullptr;
+    if (hasDefault && avDefaultValues.IsArray()) {
+      defaults = &avDefaultValues.Array();
+      if (defaults->Rank() != 1 || defaults->LBound(1) != 0) platform::RaiseSubscriptOutOfRange();
+      count = std::max(count, static_cast<std::size_t>(defaults->UBound(1) + 1));
+    }
+    VariantArray result(Bounds{0, static_cast<int32_t>(count) - 1});
+    for (std::size_t i = 0; i < count; ++i) {
+      const int32_t n = static_cast<int32_t>(i);
+      if (i < parts.size() && !parts[i].empty()) {
+        result(n) = Variant(parts[i]);
+      } else if (defaults != nullptr) {
+        result(n) = (*defaults)(n);  // error 9 beyond the default's last element
+      } else if (hasDefault && i == 0) {
+        result(n) = avDefaultValues;
+      } else {
+        result(n) = Variant(std::string());
+      }
+    }
+    return Variant(std::move(result));
+  } catch (...) {
+    Message("An error occurred while getting sub field:  " + std::to_string(count));
+    return Variant();
+  }
+}
+
+Variant CFileStream::GetFieldNumber(const std::string& asFieldName, const Variant& avDefaultValues) {
+  try {
+    Variant v = GetFieldString(asFieldName, avDefaultValues);
+    const std::string separator = FileDecimalSeparator();
+    if (v.IsArray()) {
+      VariantArray& values = v.ArrayMut();
+      if (values.Rank() != 1 || values.LBound(1) != 0) platform::RaiseSubscriptOutOfRange();
+      for (int32_t i = 0; i <= values.UBound(1); ++i) {
+        if (values(i).IsString())
+          values(i) = ParseNumber(values(i).StringRef(), separator);
+        else
+          values(i) = ParseNumber(ValueText(values(i)), separator);
+      }
+      return v;
+    }
+    if (v.IsString()) return Variant(ParseNumber(v.StringRef(), separator));
+    return Variant(ParseNumber(ValueText(v), separator));
+  } catch (...) {
+    platform::Reraise("CFileStream.GetFieldNumber");
+  }
+}
+
+std::string CFileStream::FieldText(const std::string& asFieldName, const char* procedure) {
+  const Variant v = GetFieldString(asFieldName);
+  if (!v.IsString()) platform::Raise(platform::err::kTypeMismatch, procedure);
+  return v.StringRef();
+}
+
+std::string CFileStream::FileDecimalSeparator() {
+  const Variant v = GetFieldString("DEC SEP", Variant("."));
+  if (!v.IsString()) platform::Raise(platform::err::kTypeMismatch, "CFileStream.FileDecimalSeparator");
+  return v.StringRef();
+}
+
+double CFileStream::ParseNumber(std::string_view text, const std::string& fileSeparator) {
+  std::string_view digits = text;
+  if (fileSeparator != systemSeparator_ && !fileSeparator.empty() &&
+      text.find(fileSeparator) != std::string_view::npos) {
+    scratch_.clear();
+    std::size_t pos = 0;
+    for (;;) {
+      const std::size_t hit = text.find(fileSeparator, pos);
+      if (hit == std::string_view::npos) break;
+      scratch_.append(text.substr(pos, hit - pos));
+      scratch_ += systemSeparator_;
+      pos = hit + fileSeparator.size();
+    }
+    scratch_.append(text.substr(pos));
+    digits = scratch_;
+  }
+  double value = 0.0;
+  return platform::TryParseNumber(digits, value, systemSeparator_[0]) ? value : 0.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The whole text and versions
+
+void CFileStream::SetCompatibleVersions(std::vector<std::string> versions) {
+  compatibleText_.clear();
+  for (const std::string& v : versions) {
+    compatibleText_ += v;
+    compatibleText_.push_back(' ');
+  }
+  compatibleVersions_ = std::move(versions);
+}
+
+Variant CFileStream::Initialise(const std::string& asCurrentVersion, const VariantArray& aaCompatibleVersions) {
+  std::vector<std::string> versions;
+  try {
+    // An array never dimensioned stands for an empty list.
+    if (aaCompatibleVersions.IsAllocated()) {
+      if (aaCompatibleVersions.Rank() != 1) platform::RaiseSubscriptOutOfRange();
+      for (int32_t i = aaCompatibleVersions.LBound(1); i <= aaCompatibleVersions.UBound(1); ++i)
+        versions.push_back(ValueText(aaCompatibleVersions(i)));
+    }
+  } catch (...) {
+    platform::Reraise("CFileStream.Initialise");
+  }
+  return Initialise(asCurrentVersion, versions);
+}
+
+Variant CFileStream::Initialise(const std::string& asCurrentVersion,
+                                std::initializer_list<std::string> aaCompatibleVersions) {
+  return Initialise(asCurrentVersion, std::vector<std::string>(aaCompatibleVersions));
+}
+
+Variant CFileStream::Initialise(const std::string& asCurrentVersion,
+                                const std::vector<std::string>& aaCompatibleVersions) {
+  const std::string version = TrimBlanks(asCurrentVersion);
+  currentVersion_ = version + " ";
+  SetCompatibleVersions(aaCompatibleVersions);
+  text_.clear();
+  AddField("DEC SEP", Variant(systemSeparator_));
+  AddField("FILEVERSION", Variant(version));
+  return Variant();
+}
+
+void CFileStream::CompleteSpecialFields() {
+  if (FieldText("FILEVERSION", "CFileStream.GetContents").empty())
+    AddField("FILEVERSION", Variant(TrimBlanks(currentVersion_)));
+  if (FieldText("DEC SEP", "CFileStream.GetContents").empty()) AddField("DEC SEP", Variant(systemSeparator_));
+}
+
+std::string CFileStream::GetContents() {
+  CompleteSpecialFields();
+  return text_;
+}
+
+void CFileStream::SetContents(const std::string& asFileStream) {
+  text_ = asFileStream;
+  std::string version = FieldText("FILEVERSION", "CFileStream.SetContents");
+  if (!version.empty()) currentVersion_ = std::move(version);
+}
+
+bool CFileStream::FileWrite(const std::string& asFilePath, bool abAppend) {
+  try {
+    CompleteSpecialFields();
+    std::string bytes = platform::Utf8ToCp1252(text_);
+    bytes += kCrLf;
+    if (abAppend)
+      platform::AppendToFile(asFilePath, bytes);
+    else
+      platform::WriteFileAtomically(asFilePath, bytes);
+    return true;
+  } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    throw platform::Error(e.Number(), "CFileStream.FileWrite",
+                          "An error occurred while writing file: " + asFilePath + "\r\nError was: " + e.Description());
+  }
+}
+
+bool CFileStream::FileRead(const std::string& asFilePath, std::string& asFileStream) {
+  asFileStream.clear();
+  try {
+    if (!file_.FileExists(asFilePath)) return false;
+    std::string bytes;
+    if (!platform::ReadFileBytes(asFilePath, bytes) || bytes.empty()) {
+      Message("An error occurred while reading file: " + asFilePath);
+      return false;
+    }
+    std::string text = platform::Cp1252ToUtf8(bytes);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    asFileStream = text;
+    text_ = std::move(text);
+    return true;
+  } catch (...) {
+    asFileStream.clear();
+    Message("An error occurred while reading file: " + asFilePath);
+    return false;
+  }
+}
+
+std::string CFileStream::FileVersion() { return FieldText("FILEVERSION", "CFileStream.FileVersion"); }
+
+std::string CFileStream::FileVersionType() {
+  const std::string version = FileVersion();
+  const std::size_t blank = version.find(' ');
+  return blank == std::string::npos ? std::string() : version.substr(0, blank);
+}
+
+std::string CFileStream::FileVersionNumber() {
+  const std::string version = FileVersion();
+  const std::size_t blank = version.rfind(' ');
+  if (blank == std::string::npos) return {};
+  const std::string separator = FileDecimalSeparator();
+  std::string word;
+  for (const char c : std::string_view(version).substr(blank + 1)) {
+    if (c == '.')
+      word += separator;
+    else
+      word.push_back(c);
+  }
+  return platform::NumberText(ParseNumber(word, separator));
+}
+
+bool CFileStream::IsCompatibleVersion(bool abSilent, std::string& asStatus) {
+  return IsCompatibleVersion(abSilent, Variant::Missing(), Variant::Missing(), Variant::Missing(), asStatus);
+}
+
+bool CFileStream::IsCompatibleVersion(bool abSilent, const Variant& asActualVersion, const Variant& asCurrentVersion,
+                                      const Variant& asCompatibleVersions, std::string& asStatus) {
+  asStatus.clear();
+  bool compatible = false;
+  std::string compatibleText;
+  try {
+    std::string actual;
+    if (!asActualVersion.IsMissing()) {
+      actual = TrimBlanks(ValueText(asActualVersion)) + " ";
+    } else {
+      actual = TrimBlanks(FieldText("FILEVERSION", "CFileStream.IsCompatibleVersion")) + " ";
+      if (actual == " ") actual = TrimBlanks(FieldText("FILE VERSION", "CFileStream.IsCompatibleVersion")) + " ";
+    }
+    const std::string current =
+        TrimBlanks(asCurrentVersion.IsMissing() ? currentVersion_ : ValueText(asCurrentVersion)) + " ";
+    std::vector<std::string> versions;
+    if (!asCompatibleVersions.IsMissing()) {
+      compatibleText = TrimBlanks(ValueText(asCompatibleVersions)) + " ";
+      versions = SplitVersionList(compatibleText);
+    } else {
+      compatibleText = compatibleText_;
+      versions = compatibleVersions_;
+    }
+    versions.push_back(current);
+    // Whole versions are compared, so that neither another file type nor a part of a version passes.
+    const std::string actualKey = VersionKey(actual);
+    const std::string required = Upper(compatibleText + " " + current);
+    if (actualKey.empty()) {
+      asStatus = kWrongVersion + required + "\r\nNo file version available";
+    } else {
+      for (const std::string& v : versions)
+        if (VersionKey(v) == actualKey) compatible = true;
+      if (!compatible) asStatus = kWrongVersion + required + "\r\nFile version available = " + Upper(actual);
+    }
+  } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    Message("An error occured while checking for the required file version: " + compatibleText + "\r\nError was " +
+            e.Description());
+    return false;
+  }
+  if (!asStatus.empty() && !abSilent) Message(asStatus);
+  return compatible;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+void CFileStream::AppendToBuffer(std::string& buffer, std::string_view text) {
+  const std::size_t needed = buffer.size() + text.size() + 1;  // one character always spare
+  if (needed > buffer.capacity()) {
+    std::size_t capacity = std::max<std::size_t>(buffer.capacity(), 1);
+    while (capacity < needed) capacity += capacity / 2 + 1;
+    buffer.reserve(capacity);
+  }
+  buffer.append(text);
+}
+
+bool CFileStream::AddTable2d(const std::string& asTableName, const Variant& avTable) {
+  try {
+    const VariantArray& table = avTable.Array();  // error 13 for a value that is no array
+    if (table.Rank() != 2) platform::RaiseSubscriptOutOfRange();
+    const int32_t rows = table.UBound(1) + 1;
+    const int32_t columns = table.UBound(2) + 1;
+    if (rows > 0 && columns > 0 && !table.Contains(0, 0)) platform::RaiseSubscriptOutOfRange();
+    const Variant* cells = table.data();
+    const std::string line = TableLine(
+        asTableName, rows, columns,
+        [&](int32_t r, int32_t c) -> const Variant& { return cells[table.OffsetUnchecked(r, c)]; }, &AppendToBuffer);
+    ReplaceFieldLine(asTableName, line);
+    return true;
+  } catch (...) {
+    Message("An error occurred while adding table: " + asTableName + " to the filestream");
+    return false;
+  }
+}
+
+bool CFileStream::AddTable3d(const std::string& asTableName, const Variant& avTable, int32_t anEndRowIdx,
+                             int32_t anEndlnColIdx, int32_t anEndPageIdx) {
+  try {
+    if (avTable.IsEmpty()) return true;
+    const VariantArray& table = avTable.Array();
+    if (table.Rank() != 3) platform::RaiseSubscriptOutOfRange();
+    if (anEndRowIdx == 0) anEndRowIdx = table.UBound(1);
+    if (anEndlnColIdx == 0) anEndlnColIdx = table.UBound(2);
+    if (anEndPageIdx == 0) anEndPageIdx = table.UBound(3);
+    const Variant* cells = table.data();
+    for (int32_t k = 1; k <= anEndPageIdx; ++k) {
+      if (anEndRowIdx < 0 || anEndlnColIdx < 0 || !table.Contains(0, 0, k) ||
+          !table.Contains(anEndRowIdx, anEndlnColIdx, k))
+        platform::RaiseSubscriptOutOfRange();
+      const std::string pageName = asTableName + " PAGE " + std::to_string(k);
+      try {
+        const std::string line = TableLine(
+            pageName, anEndRowIdx + 1, anEndlnColIdx + 1,
+            [&](int32_t r, int32_t c) -> const Variant& { return cells[table.OffsetUnchecked(r, c, k)]; },
+            &AppendToBuffer);
+        ReplaceFieldLine(pageName, line);
+      } catch (...) {
+        Message("An error occurred while adding table: " + pageName + " to the filestream");
+      }
+    }
+    return true;
+  } catch (...) {
+    Message("An error occurred while adding 3d table: " + asTableName + " to the filestream");
+    return false;
+  }
+}
+
+Variant CFileStream::GetTable2d(const std::string& asTableName) {
+  try {
+    bool found = false;
+    const std::string_view value = GetField(asTableName, found);
+    if (!found) return Variant();
+    const std::string separator = FileDecimalSeparator();
+    // The rows follow the first line break; with CR LF each row begins with the LF of its break,
+    // which reads as white space. A text with LF-only line ends (edited on Linux) splits at LF.
+    const char br = value.find('\r') != std::string_view::npos ? '\r' : '\n';
+    const std::size_t firstBreak = value.find(br);
+    if (firstBreak == std::string_view::npos) platform::RaiseSubscriptOutOfRange();
+    int32_t rows = 0;
+    for (std::size_t p = firstBreak; p != std::string_view::npos; p = value.find(br, p + 1)) ++rows;
+    const std::size_t firstRowEnd = std::min(value.find(br, firstBreak + 1), value.size());
+    const std::string_view firstRow = value.substr(firstBreak + 1, firstRowEnd - firstBreak - 1);
+    int32_t columns = 0;
+    {
+      int32_t index = 0;
+      std::size_t pos = 0;
+      for (;;) {
+        const std::size_t tab = std::min(firstRow.find('\t', pos), firstRow.size());
+        const std::string_view cell = firstRow.substr(pos, tab - pos);
+        for (const char c : cell)
+          if (!IsWhite(c)) {
+            columns = index + 1;
+            break;
+          }
+        if (tab == firstRow.size()) break;
+        pos = tab + 1;
+        ++index;
+      }
+    }
+    if (columns == 0) return Variant();
+    VariantArray result(Bounds{0, rows - 1}, Bounds{0, columns - 1});
+    Variant* out = result.data();
+    std::size_t lineStart = firstBreak + 1;
+    for (int32_t r = 0; r < rows; ++r) {
+      const std::size_t lineEnd = std::min(value.find(br, lineStart), value.size());
+      const std::string_view line = value.substr(lineStart, lineEnd - lineStart);
+      std::size_t pos = 0;
+      for (int32_t c = 0; c < columns; ++c) {
+        if (pos > line.size()) platform::RaiseSubscriptOutOfRange();  // a row shorter than the first
+        const std::size_t tab = std::min(line.find('\t', pos), line.size());
+        out[result.OffsetUnchecked(r, c)] = Variant(ParseNumber(line.substr(pos, tab - pos), separator));
+        pos = tab + 1;
+      }
+      lineStart = lineEnd + 1;
+    }
+    return Variant(std::move(result));
+  } catch (...) {
+    Message("An error occurred while getting table: " + asTableName);
+    return Variant();
+  }
+}
+
+Variant CFileStream::GetTable3d(const std::string& asTableName, int32_t anEndRowIdx, int32_t anEndColIdx,
+                                int32_t anEndPageIdx) {
+  try {
+    if (anEndRowIdx < 0 || anEndColIdx < 0 || anEndPageIdx < 0) platform::RaiseSubscriptOutOfRange();
+    VariantArray result(Bounds{0, anEndRowIdx}, Bounds{0, anEndColIdx}, Bounds{0, anEndPageIdx});
+    for (int32_t k = 1; k <= anEndPageIdx; ++k) {
+      const Variant page = GetTable2d(asTableName + " PAGE " + std::to_string(k));
+      const VariantArray& cells = page.Array();  // error 13 for a missing or malformed page
+      if (!cells.Contains(anEndRowIdx, anEndColIdx)) platform::RaiseSubscriptOutOfRange();
+      for (int32_t c = 0; c <= anEndColIdx; ++c)
+        for (int32_t r = 0; r <= anEndRowIdx; ++r)
+          result.data()[result.OffsetUnchecked(r, c, k)] = cells.data()[cells.OffsetUnchecked(r, c)];
+    }
+    return Variant(std::move(result));
+  } catch (...) {
+    Message("An error occurred while getting 3d table: " + asTableName);
+    return Variant(false);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Self-tests
+
+namespace {
+
+// A text read as a number in the user's format, 0 when it is none (as the reader treats it).
+double UserNumber(const std::string& text) {
+  double v = 0.0;
+  return platform::TryParseNumber(text, v) ? v : 0.0;
+}
+
+bool IsNumberAt(const Variant& v, int32_t i, double expected) {
+  return v.IsArray() && v.Array().Contains(i) && v.Array()(i).Type() == VarType::Double &&
+         v.Array()(i).ToDouble() == expected;
+}
+
+bool IsDouble(const Variant& v, double expected) { return v.Type() == VarType::Double && v.ToDouble() == expected; }
+
+bool IsText(const Variant& v, const char* expected) { return v.IsString() && v.StringRef() == expected; }
+
+}  // namespace
+
+void CFileStream::SelfTest_Main(TestList& aoFailedTests) {
+  platform::MakeFolders(SelfTestFolder());
+  const std::pair<const char*, bool (CFileStream::*)()> tests[] = {
+      {"SelfTest_ReadWrite", &CFileStream::SelfTest_ReadWrite},
+      {"SelfTest_DecSeparators", &CFileStream::SelfTest_DecSeparators},
+      {"SelfTest_IsCompatibleVersion", &CFileStream::SelfTest_IsCompatibleVersion},
+      {"SelfTest_GetFieldNumberMultiple", &CFileStream::SelfTest_GetFieldNumberMultiple},
+      {"SelfTest_GetFieldStringMultiple", &CFileStream::SelfTest_GetFieldStringMultiple},
+      {"SelfTest_TableRoundTrip", &CFileStream::SelfTest_TableRoundTrip},
+      {"SelfTest_3dTable", &CFileStream::SelfTest_3dTable},
+  };
+  for (const auto& [name, test] : tests) {
+    try {
+      if (!(this->*test)()) aoFailedTests.emplace_back(name);
+    } catch (...) {
+      // An error ends that test without a report; the next one runs.
+    }
+  }
+}
+
+bool CFileStream::SelfTest_ReadWrite() {
+  const std::string path = SelfTestFolder() + "filestream.tst";
+  const std::string number = platform::NumberText(1.2);
+  CFileStream fs;
+  fs.Initialise("VERSION 2", {"VERSION 1"});
+  fs.AddField("item1", Variant(1.2));
+  fs.AddField("item2", Variant("1.2"));
+  fs.AddField("item3", Variant("elephant"));
+  fs.AddField("item4", Variant(number + "\t1.2\telephant"));
+  fs.FileWrite(path, false);
+  std::string read;
+  bool ok = fs.FileRead(path, read);
+  ok = ok && IsDouble(fs.GetFieldNumber("item1", Variant(0)), 1.2);
+  ok = ok && IsDouble(fs.GetFieldNumber("item1", Variant("q")), 1.2);
+  ok = ok && IsDouble(fs.GetFieldNumber("item2", Variant(0)), UserNumber("1.2"));
+  ok = ok && IsText(fs.GetFieldString("item2", Variant(0)), "1.2");
+  ok = ok && IsText(fs.GetFieldString("item3", Variant(0)), "elephant");
+  const Variant list = fs.GetFieldNumber("item4", Variant::List({1, 2, 3, 4}));
+  ok = ok && IsNumberAt(list, 0, 1.2) && IsNumberAt(list, 1, UserNumber("1.2")) && IsNumberAt(list, 2, 0.0);
+  for (const char* name : {"item1", "item2", "item3", "item4"}) ok = fs.RemoveField(name) && ok;
+  fs.FileWrite(path, false);
+  ok = ok && IsDouble(fs.GetFieldNumber("item1", Variant(-1)), -1) &&
+       IsDouble(fs.GetFieldNumber("item2", Variant(-2)), -2) && IsDouble(fs.GetFieldNumber("item3", Variant(-3)), -3) &&
+       IsDouble(fs.GetFieldNumber("item4", Variant(-4)), -4);
+  RemoveFile(path);
+  return ok;
+}
+
+bool CFileStream::SelfTest_DecSeparators() {
+  CFileStream fs;
+  fs.Initialise("", {""});
+  fs.RemoveField("DEC SEP");
+  fs.AddField("DEC SEP", Variant(","));
+  fs.AddField("ONE", Variant("12345,6"));
+  fs.AddField("TWO", Variant("0,123"));
+  fs.AddField("THREE", Variant("1"));
+  const bool ok = IsDouble(fs.GetFieldNumber("ONE", Variant(0)), 12345.6) &&
+                  IsDouble(fs.GetFieldNumber("TWO", Variant(0)), 0.123) &&
+                  IsDouble(fs.GetFieldNumber("THREE", Variant(0)), 1);
+  RemoveFile(SelfTestFolder() + "ITSeparators.tst");
+  return ok;
+}
+
+bool CFileStream::SelfTest_IsCompatibleVersion() {
+  struct OwnCase {
+    std::vector<std::string> compatible;
+    const char* fileVersion;
+    bool expected;
+  };
+  const OwnCase own[] = {
+      {{"v1.1"}, "v2", true}, {{"v1.1"}, "v1.1", true}, {{"v1.1", "v1.2", "v1.3"}, "v1.2", true},
+      {{"v1.1"}, "", false},  {{"v1.1"}, "v1", false},
+  };
+  bool ok = true;
+  std::string status;
+  for (const OwnCase& c : own) {
+    CFileStream fs;
+    fs.Initialise("v2", c.compatible);
+    fs.AddField("FILEVERSION", Variant(c.fileVersion));
+    ok = fs.IsCompatibleVersion(true, status) == c.expected && ok;
+  }
+  struct GivenCase {
+    const char* actual;
+    const char* current;
+    const char* compatible;
+    bool expected;
+  };
+  const GivenCase given[] = {
+      {"v2", "v2", "v1.1", true}, {"v1.1", "v2", "v1.1", true}, {"v1.2", "v2", "v1.1 v1.2 v1.3", true},
+      {"", "v2", "v1.1", false},  {"v1", "v2", "v1.1", false},
+  };
+  for (const GivenCase& c : given)
+    ok =
+        IsCompatibleVersion(true, Variant(c.actual), Variant(c.current), Variant(c.compatible), status) == c.expected &&
+        ok;
+  RemoveFile(SelfTestFolder() + "IsCompatVer.tst");
+  return ok;
+}
+
+bool CFileStream::SelfTest_GetFieldNumberMultiple() {
+  CFileStream fs;
+  fs.Initialise("", {""});
+  fs.AddField("item4",
+              Variant(platform::NumberText(1.1) + "\t" + platform::NumberText(1.2) + "\t" + platform::NumberText(1.3)));
+  const Variant list = fs.GetFieldNumber("item4", Variant::List({1, 2, 3, 4}));
+  bool ok = IsNumberAt(list, 0, 1.1) && IsNumberAt(list, 1, 1.2) && IsNumberAt(list, 2, 1.3);
+  fs.Initialise("", {});
+  ok = ok && IsDouble(fs.GetFieldNumber("item4"), 0.0);
+  return ok;
+}
+
+bool CFileStream::SelfTest_GetFieldStringMultiple() {
+  CFileStream fs;
+  fs.Initialise("", {""});
+  fs.AddField("item4", Variant("a\tb\t1.2"));
+  const Variant defaults = Variant::List({"AA", "BB", "CC", "DD"});
+  Variant v = fs.GetFieldString("item4", defaults);
+  bool ok = v.IsArray() && v.Array().UBound(1) == 3 && IsText(v.Array()(0), "a") && IsText(v.Array()(1), "b") &&
+            IsText(v.Array()(2), "1.2") && IsText(v.Array()(3), "DD");
+  fs.Initialise("", {});
+  ok = ok && IsText(fs.GetFieldString("item4"), "");
+  fs.Initialise("", {});
+  for (int pass = 0; pass < 2; ++pass) {
+    fs.AddField("list", defaults);
+    v = fs.GetFieldString("list");
+    ok = ok && v.IsArray() && v.Array().Contains(3) && IsText(v.Array()(3), "DD");
+  }
+  return ok;
+}
+
+bool CFileStream::SelfTest_TableRoundTrip() {
+  const std::string path = SelfTestFolder() + "filestream.tst";
+  CFileStream fs;
+  fs.Initialise("none", {});
+  fs.AddField("DESCRIPTION1", Variant("description1"));
+  VariantArray table(Bounds{0, 4}, Bounds{0, 3});
+  const double body[4][3] = {{0, 0, 0}, {-1000.1, -2000, -1000.1}, {1000.1, 2000, 1000.1}, {0.123, 0, 0.123}};
+  for (int32_t r = 1; r <= 4; ++r)
+    for (int32_t c = 1; c <= 3; ++c) table(r, c) = r == 1 ? Variant(0) : Variant(body[r - 1][c - 1]);
+  fs.AddField("DESCRIPTION2", Variant("description2"));
+  fs.AddTable2d("TABLE FIELD", Variant(table));
+  fs.FileWrite(path, false);
+  CFileStream back;
+  std::string read;
+  bool ok = back.FileRead(path, read) && IsText(back.GetFieldString("DESCRIPTION1"), "description1") &&
+            IsText(back.GetFieldString("DESCRIPTION2"), "description2");
+  const Variant got = back.GetTable2d("TABLE FIELD");
+  ok = ok && got.IsArray() && got.Array().Contains(4, 3);
+  for (int32_t r = 1; ok && r <= 4; ++r)
+    for (int32_t c = 1; ok && c <= 3; ++c) ok = got.Array()(r, c).ToDouble() == table(r, c).ToDouble();
+  RemoveFile(path);
+  return ok;
+}
+
+bool CFileStream::SelfTest_3dTable() {
+  const std::string folder = SelfTestFolder();
+  CFileStream fs;
+  fs.Initialise("TYRE DATA 2.1", {});
+  std::string read;
+  fs.FileRead(folder + "3d ref.txt", read);
+  const int32_t slips = fs.GetFieldNumber("SLIP ANGLE DATA COUNT").ToLong();
+  const int32_t loads = fs.GetFieldNumber("VERTICAL FORCE DATA COUNT").ToLong();
+  const int32_t cambers = fs.GetFieldNumber("CAMBER DATA COUNT").ToLong();
+  const Variant lateral = fs.GetTable3d("LATERAL FORCE DATA", slips, loads, cambers);
+  const Variant shape = fs.GetTable2d("SHAPE FACTOR DATA");
+  fs.Initialise("TYRE DATA 2.1", {});
+  fs.AddTable2d("SHAPE FACTOR DATA", shape);
+  fs.AddField("SLIP ANGLE DATA COUNT", Variant(slips));
+  fs.AddField("VERTICAL FORCE DATA COUNT", Variant(loads));
+  fs.AddField("CAMBER DATA COUNT", Variant(cambers));
+  fs.AddTable3d("LATERAL FORCE DATA", lateral, 0, 0, 0);
+  fs.FileWrite(folder + "3d try.txt", false);
+  return file_.CompareFiles(folder + "3d ref.txt", folder + "3d try.txt");
+}
+
+}  // namespace bku

@@ -1,0 +1,318 @@
+// Column-data import: header line, skipped lines, then one line of values per sample, read into
+// one array of doubles per column; row-count and field-count checks keep every value in its column.
+#include "utilities/CImportColumnData.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "platform/Files.h"
+#include "platform/NumberText.h"
+#include "platform/Settings.h"
+
+namespace bku {
+
+namespace {
+
+constexpr const char* kSettingsSection = "Import Settings";
+constexpr const char* kKeyHeaderRow = "HeaderRow";
+constexpr const char* kKeyFirstValueRow = "FirstValueRow";
+constexpr const char* kKeyDelimiter = "Delimiter";
+
+/// Rows the working table has room for before it first grows.
+constexpr std::size_t kInitialRows = 5000;
+
+std::string SourceOf(const char* procedure) { return std::string(kAppTitle) + ".CImportColumnData." + procedure; }
+
+std::string FailureText() {
+  return std::string("CImportColumnData") + ".ImportData" + ": An error occurred while importing data";
+}
+
+/// A reason why an import cannot go on, told to the caller after the standard failure text.
+struct ImportFailure {
+  std::string detail;
+};
+
+[[noreturn]] void Fail(std::string detail) { throw ImportFailure{std::move(detail)}; }
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+/// Lines of a text, each ending at CR, CR LF or LF (files from Windows and from Linux tools alike).
+class LineReader {
+public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+  /// The next line without its line end; false at the end of the text.
+  bool Next(std::string_view& line) {
+    if (pos_ >= text_.size()) return false;
+    const std::size_t end = text_.find_first_of("\r\n", pos_);
+    if (end == std::string_view::npos) {
+      line = text_.substr(pos_);
+      pos_ = text_.size();
+    } else {
+      line = text_.substr(pos_, end - pos_);
+      pos_ = end + 1;
+      if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    }
+    ++number_;
+    return true;
+  }
+  /// Number (from 1) of the line last returned; 0 before the first.
+  int64_t Number() const noexcept { return number_; }
+
+private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int64_t number_ = 0;
+};
+
+/// Line number (from 1) of a byte offset, counting CR, CR LF and LF as line ends.
+int64_t LineOfOffset(std::string_view bytes, std::size_t offset) noexcept {
+  int64_t line = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (bytes[i] == '\r') {
+      ++line;
+      if (i + 1 < offset && bytes[i + 1] == '\n') ++i;
+    } else if (bytes[i] == '\n') {
+      ++line;
+    }
+  }
+  return line;
+}
+
+bool IsBlankChar(char c) noexcept { return c == ' ' || c == '\t' || c == '\n'; }
+
+/// Skips blanks, TABs and LFs, which the number reader ignores anywhere in a field.
+void SkipBlanks(std::string_view text, std::size_t& n) noexcept {
+  while (n < text.size() && IsBlankChar(text[n])) ++n;
+}
+
+/// Reads the integer after an "&H" or "&O" prefix; `n` stands after the prefix letter.
+double RadixInteger(std::string_view text, std::size_t n, int radix) noexcept {
+  double value = 0;
+  for (;; ++n) {
+    SkipBlanks(text, n);
+    if (n >= text.size()) break;
+    const char c = text[n];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (radix == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (radix == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0 || digit >= radix) break;
+    value = value * radix + digit;
+  }
+  return value;
+}
+
+/// The leading number of a field: "." as decimal point, blanks ignored, "&H"/"&O" prefixes; 0 when none.
+double LeadingFieldNumber(std::string_view text) noexcept {
+  std::size_t n = 0;
+  SkipBlanks(text, n);
+  if (n + 1 < text.size() && text[n] == '&') {
+    std::size_t m = n + 1;
+    const char kind = text[m];
+    if (kind == 'H' || kind == 'h') return RadixInteger(text, m + 1, 16);
+    if (kind == 'O' || kind == 'o') return RadixInteger(text, m + 1, 8);
+    return 0.0;
+  }
+  return platform::LeadingNumber(text);
+}
+
+/// Whether a line holds nothing but delimiters, blanks and TABs.
+bool IsBlankLine(std::string_view line, std::string_view delimiter) {
+  std::size_t n = 0;
+  while (n < line.size()) {
+    if (line.compare(n, delimiter.size(), delimiter) == 0) {
+      n += delimiter.size();
+    } else if (line[n] == ' ' || line[n] == '\t') {
+      ++n;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+platform::Variant CImportColumnData::ColumnData(int32_t anColumnIndex, int32_t anDataIndex) const {
+  if (anColumnIndex < 0 || static_cast<std::size_t>(anColumnIndex) >= columns_.size())
+    platform::Raise(platform::err::kSubscriptOutOfRange, SourceOf("ColumnData"));
+  const platform::DoubleArray& column = columns_[static_cast<std::size_t>(anColumnIndex)];
+  if (anDataIndex == -1) return platform::Variant::FromDoubles(column);
+  if (!column.Contains(anDataIndex)) platform::Raise(platform::err::kSubscriptOutOfRange, SourceOf("ColumnData"));
+  return platform::Variant(column(anDataIndex));
+}
+
+platform::Variant CImportColumnData::ColumnHeaderData(int32_t anIndex) const {
+  if (anIndex < 0 || static_cast<std::size_t>(anIndex) >= headers_.size())
+    platform::Raise(platform::err::kSubscriptOutOfRange, SourceOf("ColumnHeaderData"));
+  return platform::Variant(headers_[static_cast<std::size_t>(anIndex)]);
+}
+
+bool CImportColumnData::NextToken(std::string_view delimiter, std::string_view& rest, std::string_view& token) {
+  while (!rest.empty() && rest.substr(0, delimiter.size()) == delimiter) rest.remove_prefix(delimiter.size());
+  const std::size_t at = rest.find(delimiter);
+  if (at != std::string_view::npos) {
+    token = rest.substr(0, at);
+    rest.remove_prefix(at + delimiter.size());
+    return true;
+  }
+  token = rest;
+  rest = {};
+  return !token.empty();
+}
+
+double CImportColumnData::FieldValue(std::string_view field) {
+  if (field.find(':') == std::string_view::npos) return LeadingFieldNumber(field);
+  scratch_.assign(field);
+  std::replace(scratch_.begin(), scratch_.end(), ':', '.');
+  return LeadingFieldNumber(scratch_);
+}
+
+void CImportColumnData::ClearData() noexcept {
+  headers_.clear();
+  columns_.clear();
+  dataRowCount_ = 0;
+}
+
+bool CImportColumnData::Import(std::string& asStatus) {
+  lastImportSuccessful_ = false;
+  ClearData();
+  const std::string file = Quoted(filepath_);
+  try {
+    if (maxColumns_ < 2) Fail("the column limit " + std::to_string(maxColumns_) + " leaves no column to import");
+    if (delimiter_.empty()) Fail("no delimiter is set");
+    if (headerRow_ < 1) Fail("the header row " + std::to_string(headerRow_) + " is not a line number");
+
+    std::string bytes;
+    if (!platform::ReadFileBytes(filepath_, bytes)) Fail(file + " cannot be read");
+    const std::size_t nul = bytes.find('\0');
+    if (nul != std::string::npos)
+      Fail(file + " is not a text file (NUL byte on line " + std::to_string(LineOfOffset(bytes, nul)) + ")");
+    const std::string text = platform::Cp1252ToUtf8(bytes);
+    bytes = std::string();
+
+    LineReader lines(text);
+    std::string_view line;
+    while (lines.Number() < headerRow_) {
+      if (!lines.Next(line))
+        Fail(file + " has " + std::to_string(lines.Number()) + " lines, the header is line " +
+             std::to_string(headerRow_));
+    }
+
+    // Header: one column per field, at most MaxColumns - 1 of them.
+    const std::size_t maxImported = static_cast<std::size_t>(maxColumns_) - 1;
+    std::vector<std::string> headers;
+    std::string warning;
+    std::string_view rest = line;
+    std::string_view token;
+    while (NextToken(delimiter_, rest, token)) {
+      if (headers.size() == maxImported) {
+        warning = "Maximum number of data columns exceeded. Columns " + std::to_string(maxColumns_) +
+                  " and above will be ignored.";
+        break;
+      }
+      headers.emplace_back(token);
+    }
+    if (headers.empty()) Fail(file + " line " + std::to_string(headerRow_) + " (the header) holds no column name");
+
+    // Lines between the header and the first line of values.
+    const int64_t firstRow = std::max<int64_t>(firstValueRow_, static_cast<int64_t>(headerRow_) + 1);
+    while (lines.Number() < firstRow - 1) {
+      if (!lines.Next(line)) Fail(file + " ends before its first line of values (line " + std::to_string(firstRow) + ")");
+    }
+
+    // Lines of values. Every line must have as many fields as the first one: a missing or empty
+    // field would otherwise move the later values of its line into the wrong columns.
+    const std::size_t columnCount = headers.size();
+    std::vector<double> values;  // row by row
+    values.reserve(kInitialRows * columnCount);
+    int64_t rows = 0;
+    int64_t fieldsPerLine = -1;
+    int64_t firstLine = 0;
+    int64_t blankLine = 0;
+    while (lines.Next(line)) {
+      if (IsBlankLine(line, delimiter_)) {
+        if (blankLine == 0) blankLine = lines.Number();
+        continue;
+      }
+      if (blankLine != 0)
+        Fail(file + " line " + std::to_string(blankLine) + " is empty, but values follow on line " +
+             std::to_string(lines.Number()));
+      rest = line;
+      int64_t fields = 0;
+      while (NextToken(delimiter_, rest, token)) {
+        if (static_cast<std::size_t>(fields) < columnCount) values.push_back(FieldValue(token));
+        ++fields;
+      }
+      if (fieldsPerLine < 0) {
+        if (static_cast<std::size_t>(fields) < columnCount)
+          Fail(file + " line " + std::to_string(lines.Number()) + " has " + std::to_string(fields) + " fields for " +
+               std::to_string(columnCount) + " columns");
+        fieldsPerLine = fields;
+        firstLine = lines.Number();
+      } else if (fields != fieldsPerLine) {
+        Fail(file + " line " + std::to_string(lines.Number()) + " has " + std::to_string(fields) + " fields, line " +
+             std::to_string(firstLine) + " has " + std::to_string(fieldsPerLine));
+      }
+      ++rows;
+      if (rows > std::numeric_limits<int32_t>::max()) Fail(file + " has more lines of values than can be imported");
+    }
+    if (rows == 0) Fail(file + " has no line of values (from line " + std::to_string(firstRow) + ")");
+
+    std::vector<platform::DoubleArray> columns(columnCount);
+    const int32_t upper = static_cast<int32_t>(rows) - 1;
+    for (std::size_t c = 0; c < columnCount; ++c) {
+      platform::DoubleArray column(platform::Bounds{0, upper});
+      double* out = column.data();
+      for (int64_t r = 0; r < rows; ++r) out[r] = values[static_cast<std::size_t>(r) * columnCount + c];
+      columns[c] = std::move(column);
+    }
+
+    headers_ = std::move(headers);
+    columns_ = std::move(columns);
+    dataRowCount_ = static_cast<int32_t>(rows);
+    lastImportSuccessful_ = true;
+    if (!warning.empty()) asStatus = warning;
+    return true;
+  } catch (const ImportFailure& failure) {
+    asStatus = FailureText() + ": " + failure.detail;
+  } catch (const std::bad_alloc&) {
+    asStatus = FailureText() + ": " + file + " is too large to import";
+  } catch (...) {
+    asStatus = FailureText();
+  }
+  return false;
+}
+
+void CImportColumnData::OffsetColumnData(int32_t anColumnIndex, double arOffsetValue) {
+  if (dataRowCount_ == 0) return;
+  if (anColumnIndex < 0 || static_cast<std::size_t>(anColumnIndex) >= columns_.size())
+    platform::Raise(platform::err::kSubscriptOutOfRange, SourceOf("OffsetColumnData"));
+  for (double& v : columns_[static_cast<std::size_t>(anColumnIndex)]) v -= arOffsetValue;
+}
+
+void CImportColumnData::SettingsReadFromRegistry() {
+  try {
+    SetHeaderRow(platform::Variant(platform::GetSetting(kAppTitle, kSettingsSection, kKeyHeaderRow, "9")).ToLong());
+    SetFirstValueRow(
+        platform::Variant(platform::GetSetting(kAppTitle, kSettingsSection, kKeyFirstValueRow, "11")).ToLong());
+    SetDelimiter(platform::GetSetting(kAppTitle, kSettingsSection, kKeyDelimiter, "\t"));
+  } catch (...) {
+    platform::Reraise(SourceOf("SettingsReadFromRegistry"));
+  }
+}
+
+void CImportColumnData::SettingsWriteToRegistry() const {
+  try {
+    platform::SaveSetting(kAppTitle, kSettingsSection, kKeyHeaderRow, std::to_string(headerRow_));
+    platform::SaveSetting(kAppTitle, kSettingsSection, kKeyFirstValueRow, std::to_string(firstValueRow_));
+    platform::SaveSetting(kAppTitle, kSettingsSection, kKeyDelimiter, delimiter_);
+  } catch (...) {
+    platform::Reraise(SourceOf("SettingsWriteToRegistry"));
+  }
+}
+
+}  // namespace bku

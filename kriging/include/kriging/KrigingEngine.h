@@ -1,0 +1,148 @@
+// Ordinary kriging of scattered (x, y, z) points: the data points, four semivariogram models, the
+// bordered kriging system with its inverse, the kriged estimate at any point and the output grid.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace kriging {
+
+/// Semivariogram models, numbered as the plot control passes them.
+enum KrigingModel : std::int32_t {
+  kModelLinear = 0,       ///< linear up to the range, then the sill
+  kModelSpherical = 1,    ///< spherical up to the range, then the sill
+  kModelExponential = 2,  ///< exponential, no cut at the range
+  kModelGaussian = 3,     ///< gaussian, no cut at the range
+};
+
+/// Ordinary kriging engine over one set of points. One thread at a time uses it; while a worker
+/// runs, another thread may only read the progress and the finished flag and request a cancel.
+class KrigingEngine {
+public:
+  /// Full scale of the progress counter of one system (one data set or one block).
+  static constexpr std::int32_t kProgressScale = 1000;
+
+  /// An engine with model 0, range 1, nugget 1, partial sill 2, no points and no grid.
+  KrigingEngine();
+  /// Releases every array.
+  virtual ~KrigingEngine();
+  KrigingEngine(const KrigingEngine&) = delete;
+  KrigingEngine& operator=(const KrigingEngine&) = delete;
+
+  /// Keeps the points (inside the window when the window filter is on), dropping repeated x, y
+  /// (the first stays) and allocates a fresh system; the number kept, or -2 when memory ran out.
+  std::int32_t SetPoints(std::int32_t n, const double* x, const double* y, const double* z);
+  /// Allocates the bordered system of order n + 1 with its ones and zero corner; n, or -2.
+  std::int32_t AllocateSystem(std::int32_t n);
+  /// Stores the semivariogram model (any value) and returns the previous one.
+  std::int32_t SetModel(std::int32_t model);
+  /// The semivariogram model.
+  std::int32_t GetModel() const { return model_; }
+  /// Stores the range [data units] unless it is not above 1e-30; returns the previous range.
+  double SetRange(double range);
+  /// The variogram range [data units].
+  double GetRange() const { return range_; }
+  /// Stores nugget c0 and partial sill c [z units squared] unchecked; returns the sill c0 + c.
+  double SetSill(double c0, double c);
+  /// Writes nugget and partial sill into the receivers and returns the sill.
+  double GetSill(double* c0, double* c) const;
+  /// Point-to-point distances of the kept points; n, or -1 without points or memory.
+  std::int32_t ComputeDistances();
+  /// The semivariogram at distance h [data units]; 0 for an unknown model.
+  double Variogram(double h) const;
+  /// Fills the system from the distances; n, or -1 without a system.
+  std::int32_t FillSystem();
+  /// Inverts the system in place through LU factorisation; m, or -1 when it is singular (to
+  /// working precision), memory ran out or a cancel was requested.
+  std::int32_t InvertSystem();
+  /// Kriged estimate at (x, y) from the last inversion; one pass over the points, no allocation.
+  double Estimate(double x, double y) const;
+  /// The same estimate through the right-hand side and the full product with the stored inverse.
+  double EstimateFromInverse(double x, double y);
+  /// Number of points kept.
+  std::int32_t GetPointCount() const { return n_; }
+  /// Sets the closed window that the window filter keeps [data units].
+  void SetWindow(double xMin, double yMin, double xMax, double yMax);
+  /// Selects block kriging (non-zero) or whole-data kriging (0).
+  void SetBlockMode(std::int32_t flag) { blockMode_ = flag; }
+  /// The block mode flag as last set.
+  std::int32_t GetBlockMode() const { return blockMode_; }
+  /// Turns the window filter of `SetPoints` on (non-zero) or off.
+  void SetWindowFilter(std::int32_t flag) { windowFilter_ = flag; }
+
+  /// Stores the grid axes (x fastest in the values); nx * ny, or -2 when memory ran out.
+  std::int32_t SetGridCoordinates(std::int32_t nx, const double* gridX, std::int32_t ny, const double* gridY);
+  /// Releases the grid axes; nx = ny = 0. The grid values stay.
+  void ReleaseGrid();
+  /// A fresh grid of nx * ny zeros; the count, or -1 when memory ran out.
+  std::int32_t AllocateGrid();
+  /// Whole-data pass over the grid (distances and fill done): inverts and estimates every node.
+  /// 0, or -1 when the system could not be inverted (the grid values are then released).
+  std::int32_t CalculateGrid();
+  /// Copies the grid values, row by row with x fastest; 0, or -1 when there are none.
+  std::int32_t GetValues(double* values) const;
+  /// Number of grid values (nx * ny of the last allocation).
+  std::int32_t GetGridValueCount() const { return gridValueCount_; }
+
+  /// Progress of the running calculation, 0 to 1000 per system.
+  std::int32_t GetProgress() const { return progress_.load(std::memory_order_relaxed); }
+  /// Asks the running calculation to stop at its next check point; returns 1.
+  std::int32_t RequestCancel();
+  /// Clears a cancel request.
+  void ClearCancel() { cancelRequested_.store(0, std::memory_order_relaxed); }
+  /// Whether a cancel was requested.
+  bool CancelRequested() const { return cancelRequested_.load(std::memory_order_relaxed) != 0; }
+  /// The finished flag: non-zero once a threaded calculation has ended (values then readable).
+  std::int32_t IsFinished() const { return finished_.load(std::memory_order_acquire); }
+
+protected:
+  /// Publishes the end of a calculation after its last grid value was written.
+  void SetFinished() { finished_.store(1, std::memory_order_release); }
+  /// Drops the grid values, so that reading them reports failure.
+  void ReleaseGridValues();
+  /// Drops the kept points and the system.
+  void ReleasePoints();
+
+  std::atomic<std::int32_t> progress_{0};         ///< 0 to 1000, written by the worker
+  std::atomic<std::int32_t> cancelRequested_{0};  ///< written by the caller, read by the worker
+  std::atomic<std::int32_t> finished_{0};         ///< written by the worker with release order
+  std::int32_t gridValueCount_ = 0;               ///< nx * ny of the allocated values
+  std::vector<double> gridValues_;                ///< estimates, x index fastest
+  bool hasGridValues_ = false;                    ///< whether grid values exist
+  std::vector<double> gridX_;                     ///< grid x coordinates [data units]
+  std::vector<double> gridY_;                     ///< grid y coordinates [data units]
+  bool hasGridCoordinates_ = false;               ///< whether the grid axes exist
+  std::int32_t nx_ = 0;                           ///< grid size along x
+  std::int32_t ny_ = 0;                           ///< grid size along y
+  std::int32_t blockMode_ = 0;                    ///< block kriging selected
+  std::int32_t windowFilter_ = 0;                 ///< `SetPoints` keeps only points in the window
+
+private:
+  std::int32_t n_ = 0;              ///< number of points kept
+  std::int32_t m_ = 0;              ///< order of the system, n + 1
+  std::vector<double> matrix_;      ///< m x m system (column-major), inverted in place
+  std::vector<double> rhs_;         ///< variogram values to the estimation point, then 1
+  std::vector<double> weights_;     ///< kriging weights and the Lagrange multiplier
+  std::vector<double> dataWeights_; ///< transposed inverse applied to (z, 0): estimate = dot with rhs
+  bool hasSystem_ = false;          ///< whether matrix, right-hand side and weights exist
+  std::int32_t model_ = kModelLinear;
+  double range_ = 1.0;              ///< range a [data units]
+  double rangeSquared_ = 1.0;       ///< a * a
+  double reciprocalRange_ = 1.0;    ///< 1 / a
+  std::vector<double> distances_;   ///< upper triangle of the n x n distance matrix, row stride n
+  bool hasDistances_ = false;       ///< whether the distance matrix exists
+  std::vector<double> x_;           ///< kept x [data units]
+  std::vector<double> y_;           ///< kept y [data units]
+  std::vector<double> z_;           ///< kept z [z units]
+  bool hasPoints_ = false;          ///< whether x, y and z exist
+  double c0_ = 1.0;                 ///< nugget
+  double c_ = 2.0;                  ///< partial sill
+  double sill_ = 3.0;               ///< c0 + c
+  double windowXMin_ = 0.0;         ///< window of the filter [data units]
+  double windowXMax_ = 0.0;
+  double windowYMin_ = 0.0;
+  double windowYMax_ = 0.0;
+};
+
+}  // namespace kriging

@@ -1,0 +1,442 @@
+// Ordinary kriging engine: points, semivariograms, the bordered system and its LU-based inverse,
+// estimates, and the output grid with the whole-data pass.
+#include "kriging/KrigingEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+#include "Lapack.h"
+
+namespace kriging {
+
+namespace {
+
+// Two x or two y closer than this are the same coordinate.
+constexpr double kDuplicateTolerance = 1e-30;
+// A range not above this is ignored.
+constexpr double kMinimumRange = 1e-30;
+// Progress after the factorisation and after the inversion.
+constexpr std::int32_t kProgressFactorised = 250;
+constexpr std::int32_t kProgressInverted = 500;
+
+struct VariogramParameters {
+  double c0;
+  double c;
+  double sill;
+  double range;
+  double reciprocalRange;
+};
+
+template <int Model>
+inline double Gamma(const VariogramParameters& p, double h) {
+  const double r = h * p.reciprocalRange;
+  if constexpr (Model == kModelLinear) {
+    return h < p.range ? p.c0 + p.c * r : p.sill;
+  } else if constexpr (Model == kModelSpherical) {
+    return h < p.range ? p.c0 + p.c * (1.5 * r - 0.5 * r * r * r) : p.sill;
+  } else if constexpr (Model == kModelExponential) {
+    return h <= 0.0 ? 0.0 : p.c0 + p.c * (1.0 - std::exp(-3.0 * r));
+  } else {
+    return p.c0 + p.c * (1.0 - std::exp(-3.0 * r * r));
+  }
+}
+
+// Sum over the points of coefficient[i] * gamma(distance to (x0, y0)), plus the bordering term.
+template <int Model>
+double CoefficientSum(const VariogramParameters& p, std::int32_t n, const double* x, const double* y,
+                      const double* coefficients, double x0, double y0) {
+  double sum = coefficients[n];
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double dx = x[i] - x0;
+    const double dy = y[i] - y0;
+    sum += coefficients[i] * Gamma<Model>(p, std::sqrt(dx * dx + dy * dy));
+  }
+  return sum;
+}
+
+}  // namespace
+
+KrigingEngine::KrigingEngine() = default;
+
+KrigingEngine::~KrigingEngine() = default;
+
+void KrigingEngine::ReleasePoints() {
+  x_.clear();
+  y_.clear();
+  z_.clear();
+  x_.shrink_to_fit();
+  y_.shrink_to_fit();
+  z_.shrink_to_fit();
+  hasPoints_ = false;
+  matrix_.clear();
+  matrix_.shrink_to_fit();
+  rhs_.clear();
+  weights_.clear();
+  dataWeights_.clear();
+  hasSystem_ = false;
+  distances_.clear();
+  distances_.shrink_to_fit();
+  hasDistances_ = false;
+  n_ = 0;
+  m_ = 0;
+}
+
+std::int32_t KrigingEngine::SetPoints(std::int32_t n, const double* x, const double* y, const double* z) {
+  ReleasePoints();
+  if (n < 0) return -2;
+  try {
+    x_.reserve(static_cast<std::size_t>(n));
+    y_.reserve(static_cast<std::size_t>(n));
+    z_.reserve(static_cast<std::size_t>(n));
+  } catch (const std::bad_alloc&) {
+    ReleasePoints();
+    return -2;
+  }
+  hasPoints_ = true;
+  for (std::int32_t k = 0; k < n; ++k) {
+    const double xk = x[k];
+    const double yk = y[k];
+    if (windowFilter_ != 0 &&
+        (xk < windowXMin_ || xk > windowXMax_ || yk < windowYMin_ || yk > windowYMax_)) {
+      continue;
+    }
+    bool duplicate = false;
+    for (std::size_t i = 0; i < x_.size(); ++i) {
+      if (std::fabs(x_[i] - xk) < kDuplicateTolerance && std::fabs(y_[i] - yk) < kDuplicateTolerance) {
+        duplicate = true;
+        break;
+      }
+    }
+    if (duplicate) continue;
+    x_.push_back(xk);
+    y_.push_back(yk);
+    z_.push_back(z[k]);
+  }
+  const auto kept = static_cast<std::int32_t>(x_.size());
+  if (AllocateSystem(kept) < 0) {
+    ReleasePoints();
+    return -2;
+  }
+  return kept;
+}
+
+std::int32_t KrigingEngine::AllocateSystem(std::int32_t n) {
+  matrix_.clear();
+  rhs_.clear();
+  weights_.clear();
+  dataWeights_.clear();
+  hasSystem_ = false;
+  if (n < 0 || n == std::numeric_limits<std::int32_t>::max()) {
+    n_ = 0;
+    m_ = 0;
+    return -2;
+  }
+  n_ = n;
+  m_ = n + 1;
+  const auto m = static_cast<std::size_t>(m_);
+  try {
+    matrix_.assign(m * m, 0.0);
+    rhs_.assign(m, 0.0);
+    weights_.assign(m, 0.0);
+    dataWeights_.assign(m, 0.0);
+  } catch (const std::bad_alloc&) {
+    matrix_.clear();
+    matrix_.shrink_to_fit();
+    rhs_.clear();
+    weights_.clear();
+    dataWeights_.clear();
+    return -2;
+  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n_); ++i) {
+    matrix_[i + static_cast<std::size_t>(n_) * m] = 1.0;
+    matrix_[static_cast<std::size_t>(n_) + i * m] = 1.0;
+  }
+  hasSystem_ = true;
+  return n_;
+}
+
+std::int32_t KrigingEngine::SetModel(std::int32_t model) {
+  const std::int32_t previous = model_;
+  model_ = model;
+  return previous;
+}
+
+double KrigingEngine::SetRange(double range) {
+  const double previous = range_;
+  if (range > kMinimumRange) {
+    range_ = range;
+    rangeSquared_ = range * range;
+    reciprocalRange_ = 1.0 / range;
+  }
+  return previous;
+}
+
+double KrigingEngine::SetSill(double c0, double c) {
+  c0_ = c0;
+  c_ = c;
+  sill_ = c0 + c;
+  return sill_;
+}
+
+double KrigingEngine::GetSill(double* c0, double* c) const {
+  *c0 = c0_;
+  *c = c_;
+  return sill_;
+}
+
+std::int32_t KrigingEngine::ComputeDistances() {
+  distances_.clear();
+  hasDistances_ = false;
+  if (!hasPoints_ || x_.size() != static_cast<std::size_t>(n_)) return -1;
+  const auto n = static_cast<std::size_t>(n_);
+  try {
+    distances_.assign(n * n, 0.0);
+  } catch (const std::bad_alloc&) {
+    distances_.shrink_to_fit();
+    return -1;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i; j < n; ++j) {
+      const double dx = x_[i] - x_[j];
+      const double dy = y_[i] - y_[j];
+      distances_[i * n + j] = std::sqrt(dx * dx + dy * dy);
+    }
+  }
+  hasDistances_ = true;
+  return n_;
+}
+
+double KrigingEngine::Variogram(double h) const {
+  const VariogramParameters p{c0_, c_, sill_, range_, reciprocalRange_};
+  switch (model_) {
+    case kModelLinear:
+      return Gamma<kModelLinear>(p, h);
+    case kModelSpherical:
+      return Gamma<kModelSpherical>(p, h);
+    case kModelExponential:
+      return Gamma<kModelExponential>(p, h);
+    case kModelGaussian:
+      return Gamma<kModelGaussian>(p, h);
+    default:
+      return 0.0;
+  }
+}
+
+std::int32_t KrigingEngine::FillSystem() {
+  if (!hasSystem_) return -1;
+  const auto n = static_cast<std::size_t>(n_);
+  if (!hasDistances_ || distances_.size() != n * n) return -1;
+  const auto m = static_cast<std::size_t>(m_);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i; j < n; ++j) {
+      const double g = Variogram(distances_[i * n + j]);
+      matrix_[i + j * m] = g;
+      matrix_[j + i * m] = g;
+    }
+  }
+  // An earlier inversion overwrote the border in place: restore the ones and the zero corner.
+  for (std::size_t i = 0; i < n; ++i) {
+    matrix_[i + n * m] = 1.0;
+    matrix_[n + i * m] = 1.0;
+  }
+  matrix_[n + n * m] = 0.0;
+  return n_;
+}
+
+std::int32_t KrigingEngine::InvertSystem() {
+  if (!hasSystem_) return -1;
+  const int m = m_;
+  std::fill(dataWeights_.begin(), dataWeights_.end(), 0.0);
+  std::vector<int> pivots;
+  std::vector<int> integerWork;
+  std::vector<double> work;
+  try {
+    pivots.resize(static_cast<std::size_t>(m));
+    integerWork.resize(static_cast<std::size_t>(m));
+    work.resize(4 * static_cast<std::size_t>(m));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  const char oneNorm = '1';
+  const double norm = dlange_(&oneNorm, &m, &m, matrix_.data(), &m, work.data(), 1);
+
+  int info = 0;
+  dgetrf_(&m, &m, matrix_.data(), &m, pivots.data(), &info);
+  progress_.store(kProgressFactorised, std::memory_order_relaxed);
+  if (info != 0 || CancelRequested()) return -1;
+
+  // A system singular to working precision gives an inverse of rounding noise: refuse it.
+  double reciprocalCondition = 0.0;
+  dgecon_(&oneNorm, &m, matrix_.data(), &m, &norm, &reciprocalCondition, work.data(), integerWork.data(), &info, 1);
+  if (info != 0 || !(reciprocalCondition >= std::numeric_limits<double>::epsilon())) return -1;
+
+  int workSize = -1;
+  double optimalWorkSize = 0.0;
+  dgetri_(&m, matrix_.data(), &m, pivots.data(), &optimalWorkSize, &workSize, &info);
+  workSize = std::max(m, static_cast<int>(optimalWorkSize));
+  try {
+    work.resize(static_cast<std::size_t>(workSize));
+  } catch (const std::bad_alloc&) {
+    workSize = static_cast<int>(work.size());
+  }
+  dgetri_(&m, matrix_.data(), &m, pivots.data(), work.data(), &workSize, &info);
+  progress_.store(kProgressInverted, std::memory_order_relaxed);
+  if (info != 0 || CancelRequested()) return -1;
+
+  // The estimate is (z, 0) . inverse . rhs: fold the data values into the inverse once, so that
+  // each estimate is one dot product with the right-hand side.
+  const auto mm = static_cast<std::size_t>(m);
+  for (std::size_t j = 0; j < mm; ++j) {
+    const double* column = matrix_.data() + j * mm;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n_); ++i) sum += z_[i] * column[i];
+    dataWeights_[j] = sum;
+  }
+  return m_;
+}
+
+double KrigingEngine::Estimate(double x, double y) const {
+  if (!hasSystem_ || x_.size() < static_cast<std::size_t>(n_)) return 0.0;
+  const VariogramParameters p{c0_, c_, sill_, range_, reciprocalRange_};
+  const double* w = dataWeights_.data();
+  switch (model_) {
+    case kModelLinear:
+      return CoefficientSum<kModelLinear>(p, n_, x_.data(), y_.data(), w, x, y);
+    case kModelSpherical:
+      return CoefficientSum<kModelSpherical>(p, n_, x_.data(), y_.data(), w, x, y);
+    case kModelExponential:
+      return CoefficientSum<kModelExponential>(p, n_, x_.data(), y_.data(), w, x, y);
+    case kModelGaussian:
+      return CoefficientSum<kModelGaussian>(p, n_, x_.data(), y_.data(), w, x, y);
+    default:
+      return w[n_];
+  }
+}
+
+double KrigingEngine::EstimateFromInverse(double x, double y) {
+  if (!hasSystem_ || x_.size() < static_cast<std::size_t>(n_)) return 0.0;
+  const auto n = static_cast<std::size_t>(n_);
+  const auto m = static_cast<std::size_t>(m_);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double dx = x_[i] - x;
+    const double dy = y_[i] - y;
+    rhs_[i] = Variogram(std::sqrt(dx * dx + dy * dy));
+  }
+  rhs_[n] = 1.0;
+  for (std::size_t i = 0; i < m; ++i) {
+    double sum = 0.0;
+    for (std::size_t j = 0; j < m; ++j) sum += matrix_[i + j * m] * rhs_[j];
+    weights_[i] = sum;
+  }
+  double estimate = 0.0;
+  for (std::size_t i = 0; i < n; ++i) estimate += z_[i] * weights_[i];
+  return estimate;
+}
+
+void KrigingEngine::SetWindow(double xMin, double yMin, double xMax, double yMax) {
+  windowXMin_ = xMin;
+  windowYMin_ = yMin;
+  windowXMax_ = xMax;
+  windowYMax_ = yMax;
+}
+
+std::int32_t KrigingEngine::SetGridCoordinates(std::int32_t nx, const double* gridX, std::int32_t ny,
+                                               const double* gridY) {
+  ReleaseGrid();
+  if (nx < 0 || ny < 0) return -2;
+  const std::int64_t count = static_cast<std::int64_t>(nx) * ny;
+  if (count > std::numeric_limits<std::int32_t>::max()) return -2;
+  try {
+    gridX_.assign(gridX, gridX + nx);
+    gridY_.assign(gridY, gridY + ny);
+  } catch (const std::bad_alloc&) {
+    ReleaseGrid();
+    return -2;
+  }
+  nx_ = nx;
+  ny_ = ny;
+  hasGridCoordinates_ = true;
+  return static_cast<std::int32_t>(count);
+}
+
+void KrigingEngine::ReleaseGrid() {
+  gridX_.clear();
+  gridX_.shrink_to_fit();
+  gridY_.clear();
+  gridY_.shrink_to_fit();
+  hasGridCoordinates_ = false;
+  nx_ = 0;
+  ny_ = 0;
+}
+
+void KrigingEngine::ReleaseGridValues() {
+  gridValues_.clear();
+  gridValues_.shrink_to_fit();
+  hasGridValues_ = false;
+  gridValueCount_ = 0;
+}
+
+std::int32_t KrigingEngine::AllocateGrid() {
+  ReleaseGridValues();
+  const std::int32_t count = nx_ * ny_;
+  try {
+    gridValues_.assign(static_cast<std::size_t>(count), 0.0);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  gridValueCount_ = count;
+  hasGridValues_ = true;
+  return count;
+}
+
+std::int32_t KrigingEngine::CalculateGrid() {
+  std::int32_t result = 0;
+  if (hasGridCoordinates_) {
+    if (InvertSystem() < 0) {
+      if (!CancelRequested()) result = -1;
+    } else if (!CancelRequested()) {
+      if (blockMode_ == 0) AllocateGrid();
+      if (hasGridValues_) {
+        const double step = static_cast<double>(kProgressScale - kProgressInverted) /
+                            (static_cast<double>(nx_) * static_cast<double>(ny_));
+        double progress = static_cast<double>(progress_.load(std::memory_order_relaxed));
+        bool cancelled = false;
+        for (std::int32_t iy = 0; iy < ny_ && !cancelled; ++iy) {
+          const std::size_t row = static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx_);
+          for (std::int32_t ix = 0; ix < nx_; ++ix) {
+            progress += step;
+            progress_.store(static_cast<std::int32_t>(progress), std::memory_order_relaxed);
+            if (CancelRequested()) {
+              cancelled = true;
+              break;
+            }
+            gridValues_[row + static_cast<std::size_t>(ix)] = Estimate(gridX_[static_cast<std::size_t>(ix)],
+                                                                       gridY_[static_cast<std::size_t>(iy)]);
+          }
+          if (CancelRequested()) cancelled = true;
+        }
+      }
+    }
+  }
+  if (result < 0) ReleaseGridValues();
+  progress_.store(kProgressScale, std::memory_order_relaxed);
+  if (blockMode_ == 0) SetFinished();
+  return result;
+}
+
+std::int32_t KrigingEngine::GetValues(double* values) const {
+  if (!hasGridValues_) return -1;
+  std::copy(gridValues_.begin(), gridValues_.end(), values);
+  return 0;
+}
+
+std::int32_t KrigingEngine::RequestCancel() {
+  cancelRequested_.store(1, std::memory_order_relaxed);
+  return 1;
+}
+
+}  // namespace kriging

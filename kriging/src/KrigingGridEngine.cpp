@@ -1,0 +1,282 @@
+// Block partition of large data sets, the block pass over the grid, and the worker thread that
+// runs a grid calculation while the caller polls.
+#include "kriging/KrigingGridEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <system_error>
+
+namespace kriging {
+
+namespace {
+
+// Cell widths below this mean all points lie on one vertical or horizontal line.
+constexpr double kMinimumCellSize = 1e-30;
+// The outer edges of the border cells and windows.
+constexpr double kFarAway = 1e30;
+
+}  // namespace
+
+bool KrigingBlockList::Add(const KrigingBlock& block) {
+  try {
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.capacity() + kGrowthStep);
+    blocks_.push_back(block);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void KrigingBlockList::Clear() {
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+}
+
+KrigingGridEngine::~KrigingGridEngine() {
+  RequestCancel();
+  WaitForWorker();
+}
+
+void KrigingGridEngine::ReleaseBlocks() {
+  blocks_.Clear();
+  cellCount_ = 0;
+  cellColumns_ = 0;
+  cellRows_ = 0;
+  currentBlock_ = -1;
+  allX_.clear();
+  allX_.shrink_to_fit();
+  allY_.clear();
+  allY_.shrink_to_fit();
+  allZ_.clear();
+  allZ_.shrink_to_fit();
+  allPointCount_ = 0;
+}
+
+std::int32_t KrigingGridEngine::SetData(std::int32_t n, const double* x, const double* y, const double* z) {
+  windowFilter_ = 0;
+  ReleaseBlocks();
+  // The points of an earlier data set must not survive into this one.
+  ReleasePoints();
+  if (n < 1) return -1;
+  try {
+    allX_.assign(x, x + n);
+    allY_.assign(y, y + n);
+    allZ_.assign(z, z + n);
+  } catch (const std::bad_alloc&) {
+    ReleaseBlocks();
+    return -1;
+  }
+  dataXMin_ = dataXMax_ = x[0];
+  dataYMin_ = dataYMax_ = y[0];
+  for (std::int32_t k = 0; k < n; ++k) {
+    if (x[k] < dataXMin_) dataXMin_ = x[k];
+    if (x[k] > dataXMax_) dataXMax_ = x[k];
+    if (y[k] < dataYMin_) dataYMin_ = y[k];
+    if (y[k] > dataYMax_) dataYMax_ = y[k];
+  }
+  allPointCount_ = n;
+  if (n > kBlockThreshold) {
+    BuildBlocks();
+    if (blocks_.Count() > 0) return n;
+    // No partition (all points on one line): krige the whole data set instead of leaving the
+    // engine without points, which would end in a grid of zeros.
+  }
+  return SetPoints(n, x, y, z);
+}
+
+void KrigingGridEngine::BuildBlocks() {
+  blocks_.Clear();
+  cellCount_ = 0;
+  cellColumns_ = 0;
+  cellRows_ = 0;
+  if (kPointsPerCell < 2) return;
+  const std::int32_t k = std::min(allPointCount_ / kPointsPerCell, kMaxCellsPerAxis);
+  cellColumns_ = k;
+  cellRows_ = k;
+  cellCount_ = k * k;
+  if (cellCount_ < 2) return;
+  const double dx = (dataXMax_ - dataXMin_) / k;
+  const double dy = (dataYMax_ - dataYMin_) / k;
+  if (!(dx >= kMinimumCellSize) || !(dy >= kMinimumCellSize)) return;
+
+  double y0 = dataYMin_;
+  for (std::int32_t i = 0; i < k; ++i) {
+    double x0 = dataXMin_;
+    for (std::int32_t j = 0; j < k; ++j) {
+      KrigingBlock block;
+      block.cellXMin = x0;
+      block.cellXMax = x0 + dx;
+      block.cellYMin = y0;
+      block.cellYMax = y0 + dy;
+      block.windowXMin = block.cellXMin - dx;
+      block.windowXMax = block.cellXMax + dx;
+      block.windowYMin = block.cellYMin - dy;
+      block.windowYMax = block.cellYMax + dy;
+      while (!WindowHasEnoughPoints(block)) {
+        // Once the window holds the whole data extent, widening cannot find more points.
+        if (block.windowXMin <= dataXMin_ && block.windowXMax >= dataXMax_ && block.windowYMin <= dataYMin_ &&
+            block.windowYMax >= dataYMax_) {
+          break;
+        }
+        block.windowXMin -= dx;
+        block.windowXMax += dx;
+        block.windowYMin -= dy;
+        block.windowYMax += dy;
+      }
+      const double wx = block.windowXMax - block.windowXMin;
+      const double wy = block.windowYMax - block.windowYMin;
+      block.range = std::sqrt(wx * wx + wy * wy);
+      if (j == 0) block.cellXMin = block.windowXMin = -kFarAway;
+      if (j == k - 1) block.cellXMax = block.windowXMax = kFarAway;
+      if (i == 0) block.cellYMin = block.windowYMin = -kFarAway;
+      if (i == k - 1) block.cellYMax = block.windowYMax = kFarAway;
+      blocks_.Add(block);
+      x0 += dx;
+    }
+    y0 += dy;
+  }
+}
+
+bool KrigingGridEngine::WindowHasEnoughPoints(const KrigingBlock& block) const {
+  if (allPointCount_ < kMinimumPointsPerWindow) return true;
+  std::int32_t count = 0;
+  for (std::size_t k = 0; k < allX_.size(); ++k) {
+    if (block.windowXMin <= allX_[k] && allX_[k] <= block.windowXMax && block.windowYMin <= allY_[k] &&
+        allY_[k] <= block.windowYMax) {
+      if (++count >= kMinimumPointsPerWindow) return true;
+    }
+  }
+  return false;
+}
+
+std::int32_t KrigingGridEngine::SelectBlock(std::int32_t index) {
+  currentBlock_ = -1;
+  windowFilter_ = 1;
+  // The progress query reads the block mode while a block pass runs: write it only when it changes.
+  if (blockMode_ == 0) blockMode_ = 1;
+  if (index < 0 || index >= blocks_.Count()) return -1;
+  const KrigingBlock& block = blocks_.Item(index);
+  SetWindow(block.windowXMin, block.windowYMin, block.windowXMax, block.windowYMax);
+  const std::int32_t loaded = SetPoints(allPointCount_, allX_.data(), allY_.data(), allZ_.data());
+  SetRange(block.range);
+  currentBlock_ = index;
+  return loaded;
+}
+
+std::int32_t KrigingGridEngine::EstimateInBlock(double x, double y, double* value) const {
+  if (currentBlock_ < 0) return -1;
+  const KrigingBlock& block = blocks_.Item(currentBlock_);
+  if (x < block.cellXMin || x > block.cellXMax || y < block.cellYMin || y > block.cellYMax) return -1;
+  *value = Estimate(x, y);
+  return 0;
+}
+
+std::int32_t KrigingGridEngine::CalculateBlocks() {
+  blockProgressBase_.store(0, std::memory_order_relaxed);
+  std::int32_t result = 0;
+  const std::int32_t count = blocks_.Count();
+  const double nodeCount = static_cast<double>(nx_) * static_cast<double>(ny_);
+  for (std::int32_t b = 0; b < count; ++b) {
+    progress_.store(0, std::memory_order_relaxed);
+    if (CancelRequested()) break;
+    SelectBlock(b);
+    if (ComputeDistances() < 0) {
+      result = -1;
+      break;
+    }
+    if (CancelRequested()) break;
+    if (FillSystem() < 0) {
+      result = -1;
+      break;
+    }
+    if (CancelRequested()) break;
+    if (InvertSystem() < 0) {
+      // A singular block would leave its cell without estimates: the grid would be wrong.
+      if (!CancelRequested()) result = -1;
+      break;
+    }
+    if (hasGridValues_ && hasGridCoordinates_) {
+      const double step = static_cast<double>(kProgressScale - progress_.load(std::memory_order_relaxed)) / nodeCount;
+      double progress = static_cast<double>(progress_.load(std::memory_order_relaxed));
+      for (std::int32_t iy = 0; iy < ny_; ++iy) {
+        if (CancelRequested()) break;
+        const double gy = gridY_[static_cast<std::size_t>(iy)];
+        double* row = gridValues_.data() + static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx_);
+        for (std::int32_t ix = 0; ix < nx_; ++ix) {
+          progress += step;
+          progress_.store(static_cast<std::int32_t>(progress), std::memory_order_relaxed);
+          EstimateInBlock(gridX_[static_cast<std::size_t>(ix)], gy, row + ix);
+        }
+      }
+    }
+    if (CancelRequested()) break;
+    // The finished block moves from the running progress into the base; clearing the running
+    // progress first keeps the sum from ever passing the full scale.
+    progress_.store(0, std::memory_order_relaxed);
+    blockProgressBase_.fetch_add(kProgressScale, std::memory_order_relaxed);
+  }
+  if (result < 0) ReleaseGridValues();
+  SetFinished();
+  return result;
+}
+
+std::int32_t KrigingGridEngine::Run() {
+  try {
+    if (AllocateGrid() < 0) {
+      SetFinished();
+      return -1;
+    }
+    if (blockMode_ != 0 && blocks_.Count() >= 1) return CalculateBlocks();
+    if (ComputeDistances() < 0 || FillSystem() < 0) {
+      ReleaseGridValues();
+      SetFinished();
+      return -1;
+    }
+    const std::int32_t result = CalculateGrid();
+    SetFinished();
+    return result;
+  } catch (...) {
+    ReleaseGridValues();
+    SetFinished();
+    return -1;
+  }
+}
+
+void KrigingGridEngine::WorkerEntry(KrigingGridEngine* engine) {
+  if (engine == nullptr) return;
+  engine->finished_.store(0, std::memory_order_relaxed);
+  engine->Run();
+}
+
+std::int32_t KrigingGridEngine::StartWorker() {
+  WaitForWorker();
+  finished_.store(0, std::memory_order_relaxed);
+  cancelRequested_.store(0, std::memory_order_relaxed);
+  progress_.store(0, std::memory_order_relaxed);
+  blockProgressBase_.store(0, std::memory_order_relaxed);
+  try {
+    worker_ = std::thread(&KrigingGridEngine::WorkerEntry, this);
+  } catch (const std::system_error&) {
+    SetFinished();
+    return -1;
+  }
+  return 0;
+}
+
+void KrigingGridEngine::WaitForWorker() {
+  if (worker_.joinable()) worker_.join();
+}
+
+std::int32_t KrigingGridEngine::GetCurrentProgress() const {
+  const std::int32_t progress = progress_.load(std::memory_order_relaxed);
+  if (blockMode_ == 0) return progress;
+  return blockProgressBase_.load(std::memory_order_relaxed) + progress;
+}
+
+std::int32_t KrigingGridEngine::GetMaxProgress() const {
+  if (blockMode_ != 0 && blocks_.Count() > 0) return kProgressScale * blocks_.Count();
+  return kProgressScale;
+}
+
+}  // namespace kriging

@@ -1,0 +1,366 @@
+// Tests of the kriging engine: variograms, parameters, point intake, the system and its inverse,
+// estimates, and the whole-data grid pass.
+#include "kriging/KrigingEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "KrigingTestPoints.h"
+
+namespace {
+
+using kriging::KrigingEngine;
+using kriging_test::Points;
+
+// Loads the points and runs distances, fill and inversion; the inversion's result.
+int Prepare(KrigingEngine& engine, const Points& points) {
+  engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+  if (engine.ComputeDistances() < 0 || engine.FillSystem() < 0) return -1;
+  return engine.InvertSystem();
+}
+
+struct VariogramCase {
+  int model;
+  double c0;
+  double c;
+  double range;
+  double h;
+  double expected;
+};
+
+TEST(KrigingEngineVariogram, ValuesOfEachModel) {
+  const double e3 = std::exp(-3.0);
+  const VariogramCase cases[] = {
+      // Defaults: model 0, a = 1, c0 = 1, c = 2.
+      {0, 1, 2, 1, 0.0, 1.0},
+      {0, 1, 2, 1, 0.5, 2.0},
+      {0, 1, 2, 1, 1.0, 3.0},
+      {0, 1, 2, 1, 2.0, 3.0},
+      {0, 0.5, 1.5, 4, 2.0, 1.25},
+      {1, 1, 2, 1, 0.0, 1.0},
+      {1, 1, 2, 1, 0.5, 1.0 + 2.0 * (0.75 - 0.0625)},
+      {1, 1, 2, 1, 1.0, 3.0},
+      {1, 1, 2, 1, 7.0, 3.0},
+      {2, 1, 2, 1, 0.0, 0.0},
+      {2, 1, 2, 1, 1.0, 1.0 + 2.0 * (1.0 - e3)},
+      {2, 1, 2, 2, 1.0, 1.0 + 2.0 * (1.0 - std::exp(-1.5))},
+      {3, 1, 2, 1, 0.0, 1.0},
+      {3, 1, 2, 1, 0.5, 1.0 + 2.0 * (1.0 - std::exp(-0.75))},
+      {3, 1, 2, 2, 2.0, 1.0 + 2.0 * (1.0 - e3)},
+      {7, 1, 2, 1, 0.0, 0.0},
+      {7, 1, 2, 1, 0.5, 0.0},
+      {-1, 1, 2, 1, 2.0, 0.0},
+  };
+  for (const VariogramCase& c : cases) {
+    KrigingEngine engine;
+    engine.SetModel(c.model);
+    engine.SetSill(c.c0, c.c);
+    engine.SetRange(c.range);
+    EXPECT_NEAR(engine.Variogram(c.h), c.expected, 1e-15)
+        << "model " << c.model << " range " << c.range << " h " << c.h;
+  }
+}
+
+TEST(KrigingEngineVariogram, ExponentialAndGaussianStayBelowTheSill) {
+  for (int model : {2, 3}) {
+    KrigingEngine engine;
+    engine.SetModel(model);
+    for (double h : {1.0, 2.0, 3.0}) {
+      EXPECT_LT(engine.Variogram(h), 3.0) << "model " << model << " h " << h;
+      EXPECT_GT(engine.Variogram(h), engine.Variogram(h * 0.5)) << "model " << model << " h " << h;
+    }
+  }
+}
+
+TEST(KrigingEngineParameters, DefaultsAndSetters) {
+  KrigingEngine engine;
+  EXPECT_EQ(engine.GetModel(), 0);
+  EXPECT_EQ(engine.GetRange(), 1.0);
+  double c0 = 0.0;
+  double c = 0.0;
+  EXPECT_EQ(engine.GetSill(&c0, &c), 3.0);
+  EXPECT_EQ(c0, 1.0);
+  EXPECT_EQ(c, 2.0);
+  EXPECT_EQ(engine.GetPointCount(), 0);
+
+  EXPECT_EQ(engine.SetModel(3), 0);
+  EXPECT_EQ(engine.SetModel(9), 3);
+  EXPECT_EQ(engine.GetModel(), 9);
+
+  // A range not above 1e-30 is ignored; the current range comes back either way.
+  EXPECT_EQ(engine.SetRange(0.0), 1.0);
+  EXPECT_EQ(engine.SetRange(-5.0), 1.0);
+  EXPECT_EQ(engine.SetRange(1e-30), 1.0);
+  EXPECT_EQ(engine.GetRange(), 1.0);
+  EXPECT_EQ(engine.SetRange(2.5), 1.0);
+  EXPECT_EQ(engine.GetRange(), 2.5);
+  engine.SetModel(0);
+  EXPECT_DOUBLE_EQ(engine.Variogram(1.25), 2.0);  // the reciprocal range follows the range
+
+  // Sill values are stored unchecked.
+  EXPECT_EQ(engine.SetSill(-1.0, 0.5), -0.5);
+  EXPECT_EQ(engine.GetSill(&c0, &c), -0.5);
+  EXPECT_EQ(c0, -1.0);
+  EXPECT_EQ(c, 0.5);
+}
+
+struct IntakeCase {
+  const char* name;
+  std::vector<double> x;
+  std::vector<double> y;
+  int expected;
+};
+
+TEST(KrigingEngineSetPoints, DuplicatesAreDroppedWithinTolerance) {
+  const IntakeCase cases[] = {
+      {"same point twice", {0, 0}, {0, 0}, 1},
+      {"x apart by less than 1e-30", {0, 5e-31}, {0, 0}, 1},
+      {"x apart by exactly 1e-30", {0, 1e-30}, {0, 0}, 2},
+      {"y apart by 1e-30", {0, 0}, {0, 1e-30}, 2},
+      {"duplicate among three", {0, 1, 0}, {0, 1, 0}, 2},
+      {"distinct", {0, 1, 2}, {0, 0, 1}, 3},
+  };
+  for (const IntakeCase& c : cases) {
+    KrigingEngine engine;
+    const std::vector<double> z(c.x.size(), 1.0);
+    EXPECT_EQ(engine.SetPoints(static_cast<int>(c.x.size()), c.x.data(), c.y.data(), z.data()), c.expected)
+        << c.name;
+    EXPECT_EQ(engine.GetPointCount(), c.expected) << c.name;
+  }
+}
+
+TEST(KrigingEngineSetPoints, FirstOccurrenceOfADuplicateWins) {
+  KrigingEngine engine;
+  const double x[] = {0.0, 1.0, 0.0};
+  const double y[] = {0.0, 0.0, 0.0};
+  const double z[] = {5.0, 7.0, 99.0};
+  ASSERT_EQ(engine.SetPoints(3, x, y, z), 2);
+  ASSERT_EQ(engine.ComputeDistances(), 2);
+  ASSERT_EQ(engine.FillSystem(), 2);
+  ASSERT_EQ(engine.InvertSystem(), 3);
+  EXPECT_NEAR(engine.Estimate(0.0, 0.0), 5.0, 1e-12);
+}
+
+TEST(KrigingEngineSetPoints, NoPointsGiveAOneByOneSystemThatCannotBeInverted) {
+  KrigingEngine engine;
+  EXPECT_EQ(engine.SetPoints(0, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(engine.ComputeDistances(), 0);
+  EXPECT_EQ(engine.FillSystem(), 0);
+  EXPECT_EQ(engine.InvertSystem(), -1);
+  EXPECT_EQ(engine.SetPoints(-1, nullptr, nullptr, nullptr), -2);
+  EXPECT_EQ(engine.ComputeDistances(), -1);
+}
+
+TEST(KrigingEngineSetPoints, WindowFilterKeepsTheClosedWindow) {
+  KrigingEngine engine;
+  engine.SetWindow(0.0, 0.0, 1.0, 1.0);
+  engine.SetWindowFilter(1);
+  const double x[] = {0.0, 1.0, 1.0001, 0.5, 0.5};
+  const double y[] = {0.0, 1.0, 0.5, -0.1, 0.5};
+  const double z[] = {1, 1, 1, 1, 1};
+  EXPECT_EQ(engine.SetPoints(5, x, y, z), 3);
+  engine.SetWindowFilter(0);
+  EXPECT_EQ(engine.SetPoints(5, x, y, z), 5);
+}
+
+TEST(KrigingEngineSystem, MissingStepsFail) {
+  KrigingEngine engine;
+  EXPECT_EQ(engine.ComputeDistances(), -1);
+  EXPECT_EQ(engine.FillSystem(), -1);
+  EXPECT_EQ(engine.InvertSystem(), -1);
+  EXPECT_EQ(engine.Estimate(0.5, 0.5), 0.0);
+}
+
+TEST(KrigingEngineEstimate, ReproducesDataPointsUnderEveryModel) {
+  const Points points = kriging_test::Scattered(40);
+  for (int model = 0; model <= 3; ++model) {
+    KrigingEngine engine;
+    engine.SetModel(model);
+    engine.SetRange(model == 3 ? 0.3 : 1.5);
+    ASSERT_EQ(Prepare(engine, points), 41) << "model " << model;
+    for (int i = 0; i < points.Count(); ++i) {
+      EXPECT_NEAR(engine.Estimate(points.x[i], points.y[i]), points.z[i], 1e-9) << "model " << model << " point " << i;
+    }
+  }
+}
+
+TEST(KrigingEngineEstimate, DotProductFormAgreesWithTheFullInverseProduct) {
+  // Both forms round differently; on systems this well conditioned they agree to 1e-12.
+  const Points points = kriging_test::Scattered(60, 3);
+  const Points probes = kriging_test::Scattered(200, 5, -0.2, 1.2, -0.2, 1.2);
+  struct Setting {
+    int model;
+    double range;
+    double c0;
+    double c;
+  };
+  const Setting settings[] = {{0, 1.4, 1.0, 2.0}, {1, 0.5, 0.2, 1.0}, {2, 0.7, 0.5, 1.5}, {3, 0.1, 1.0, 2.0}};
+  for (const Setting& s : settings) {
+    KrigingEngine engine;
+    engine.SetModel(s.model);
+    engine.SetRange(s.range);
+    engine.SetSill(s.c0, s.c);
+    ASSERT_EQ(Prepare(engine, points), 61) << "model " << s.model;
+    double worst = 0.0;
+    for (int i = 0; i < probes.Count(); ++i) {
+      const double full = engine.EstimateFromInverse(probes.x[i], probes.y[i]);
+      const double fast = engine.Estimate(probes.x[i], probes.y[i]);
+      worst = std::max(worst, std::fabs(fast - full) / std::fabs(full));
+    }
+    EXPECT_LE(worst, 1e-12) << "model " << s.model;
+  }
+}
+
+TEST(KrigingEngineEstimate, SingleDistinctPointGivesItsValueEverywhere) {
+  KrigingEngine engine;
+  const double x[] = {0.3, 0.3};
+  const double y[] = {0.4, 0.4};
+  const double z[] = {2.5, 8.0};
+  ASSERT_EQ(engine.SetPoints(2, x, y, z), 1);
+  ASSERT_EQ(engine.ComputeDistances(), 1);
+  ASSERT_EQ(engine.FillSystem(), 1);
+  ASSERT_EQ(engine.InvertSystem(), 2);
+  for (double p : {-3.0, 0.0, 0.3, 10.0}) EXPECT_NEAR(engine.Estimate(p, p), 2.5, 1e-12) << p;
+}
+
+TEST(KrigingEngineEstimate, RefillAfterAModelChangeMatchesAFreshEngine) {
+  const Points points = kriging_test::Scattered(30);
+  KrigingEngine reused;
+  ASSERT_EQ(Prepare(reused, points), 31);
+  reused.SetModel(1);
+  reused.SetRange(0.8);
+  ASSERT_EQ(reused.FillSystem(), 30);
+  ASSERT_EQ(reused.InvertSystem(), 31);
+
+  KrigingEngine fresh;
+  fresh.SetModel(1);
+  fresh.SetRange(0.8);
+  ASSERT_EQ(Prepare(fresh, points), 31);
+  for (double p : {0.1, 0.45, 0.77}) {
+    EXPECT_NEAR(reused.Estimate(p, 1.0 - p), fresh.Estimate(p, 1.0 - p), 1e-12) << p;
+  }
+}
+
+TEST(KrigingEngineInvert, SingularSystemsFail) {
+  struct SingularCase {
+    const char* name;
+    int model;
+    double c0;
+    double c;
+    std::vector<double> x;
+    std::vector<double> y;
+  };
+  const SingularCase cases[] = {
+      {"unknown model: every gamma is 0", 7, 1, 2, {0, 1, 0.5}, {0, 0, 1}},
+      {"no partial sill: every gamma is the nugget", 0, 1, 0, {0, 1, 0.5}, {0, 0, 1}},
+      {"points 1e-20 apart", 0, 1, 2, {0, 1e-20, 1}, {0, 0, 1}},
+      {"points 1e-20 apart, exponential", 2, 0, 1, {0, 1e-20, 1}, {0, 0, 1}},
+  };
+  for (const SingularCase& c : cases) {
+    KrigingEngine engine;
+    engine.SetModel(c.model);
+    engine.SetSill(c.c0, c.c);
+    const std::vector<double> z{1.0, 2.0, 3.0};
+    ASSERT_EQ(engine.SetPoints(3, c.x.data(), c.y.data(), z.data()), 3) << c.name;
+    ASSERT_EQ(engine.ComputeDistances(), 3) << c.name;
+    ASSERT_EQ(engine.FillSystem(), 3) << c.name;
+    EXPECT_EQ(engine.InvertSystem(), -1) << c.name;
+    EXPECT_EQ(engine.Estimate(0.5, 0.5), 0.0) << c.name;
+  }
+}
+
+// Systems whose factorisation finds no zero pivot but which are singular to working precision:
+// their inverse would be rounding noise.
+TEST(KrigingEngineInvert, NumericallySingularSystemsFail) {
+  {
+    KrigingEngine engine;
+    const double x[] = {1.0, 1.0 + 2.3e-16, 2.0, 1.0};
+    const double y[] = {0.0, 0.0, 0.0, 1.0};
+    const double z[] = {1.0, 2.0, 3.0, 4.0};
+    ASSERT_EQ(engine.SetPoints(4, x, y, z), 4);
+    engine.ComputeDistances();
+    engine.FillSystem();
+    EXPECT_EQ(engine.InvertSystem(), -1) << "points one rounding step apart";
+  }
+  {
+    const Points points = kriging_test::Scattered(30);
+    KrigingEngine engine;
+    engine.SetModel(3);
+    engine.SetRange(10.0);
+    ASSERT_EQ(engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data()), 30);
+    engine.ComputeDistances();
+    engine.FillSystem();
+    EXPECT_EQ(engine.InvertSystem(), -1) << "gaussian far flatter than the point spacing";
+  }
+}
+
+TEST(KrigingEngineInvert, ProgressAndCancel) {
+  const Points points = kriging_test::Scattered(20);
+  KrigingEngine engine;
+  ASSERT_EQ(Prepare(engine, points), 21);
+  EXPECT_EQ(engine.GetProgress(), 500);
+
+  KrigingEngine cancelled;
+  cancelled.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+  cancelled.ComputeDistances();
+  cancelled.FillSystem();
+  EXPECT_EQ(cancelled.RequestCancel(), 1);
+  EXPECT_EQ(cancelled.InvertSystem(), -1);
+  EXPECT_EQ(cancelled.GetProgress(), 250);
+}
+
+TEST(KrigingEngineGrid, CoordinatesAndValues) {
+  KrigingEngine engine;
+  double out[4] = {9, 9, 9, 9};
+  EXPECT_EQ(engine.GetValues(out), -1);
+  const double gx[] = {0.0, 1.0};
+  const double gy[] = {0.0, 0.5};
+  EXPECT_EQ(engine.SetGridCoordinates(2, gx, 2, gy), 4);
+  EXPECT_EQ(engine.SetGridCoordinates(-1, gx, 2, gy), -2);
+  EXPECT_EQ(engine.SetGridCoordinates(2, gx, 2, gy), 4);
+  EXPECT_EQ(engine.AllocateGrid(), 4);
+  EXPECT_EQ(engine.GetValues(out), 0);
+  for (double v : out) EXPECT_EQ(v, 0.0);
+}
+
+TEST(KrigingEngineGrid, WholeDataPassEstimatesEveryNodeRowByRow) {
+  const Points points = kriging_test::Scattered(60);
+  const std::vector<double> gx = kriging_test::Axis(7, -0.1, 1.1);
+  const std::vector<double> gy = kriging_test::Axis(5, 0.0, 1.0);
+  KrigingEngine engine;
+  engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+  ASSERT_EQ(engine.SetGridCoordinates(7, gx.data(), 5, gy.data()), 35);
+  ASSERT_EQ(engine.ComputeDistances(), 60);
+  ASSERT_EQ(engine.FillSystem(), 60);
+  EXPECT_EQ(engine.CalculateGrid(), 0);
+  EXPECT_EQ(engine.GetProgress(), 1000);
+  EXPECT_NE(engine.IsFinished(), 0);
+  std::vector<double> values(35);
+  ASSERT_EQ(engine.GetValues(values.data()), 0);
+  for (int iy = 0; iy < 5; ++iy) {
+    for (int ix = 0; ix < 7; ++ix) {
+      EXPECT_NEAR(values[iy * 7 + ix], engine.EstimateFromInverse(gx[ix], gy[iy]), 1e-12) << ix << "," << iy;
+    }
+  }
+}
+
+TEST(KrigingEngineGrid, SingularWholeDataPassLeavesNoValues) {
+  const Points points = kriging_test::Scattered(10);
+  const std::vector<double> axis = kriging_test::Axis(4, 0.0, 1.0);
+  KrigingEngine engine;
+  engine.SetModel(7);
+  engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+  engine.SetGridCoordinates(4, axis.data(), 4, axis.data());
+  engine.ComputeDistances();
+  engine.FillSystem();
+  EXPECT_EQ(engine.CalculateGrid(), -1);
+  EXPECT_EQ(engine.GetProgress(), 1000);
+  EXPECT_NE(engine.IsFinished(), 0);
+  std::vector<double> values(16);
+  EXPECT_EQ(engine.GetValues(values.data()), -1);
+}
+
+}  // namespace

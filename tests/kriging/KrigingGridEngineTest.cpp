@@ -1,0 +1,331 @@
+// Tests of the grid engine: block partition, block windows and cells, the block and whole-data
+// passes, failure reporting, progress, cancel and the worker thread.
+#include "kriging/KrigingGridEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "KrigingTestPoints.h"
+
+namespace {
+
+using kriging::KrigingGridEngine;
+using kriging_test::Points;
+
+// Points with the corners of [0, 1]^2 among them, so that the data bounds are exactly the unit square.
+Points UnitSquare(int n, unsigned seed = 21) {
+  Points points = kriging_test::Scattered(n - 4, seed, 0.01, 0.99, 0.01, 0.99);
+  points.Add(0, 0, 1.5);
+  points.Add(1, 0, 1.2);
+  points.Add(0, 1, 1.8);
+  points.Add(1, 1, 1.1);
+  return points;
+}
+
+int SetData(KrigingGridEngine& engine, const Points& points) {
+  return engine.SetData(points.Count(), points.x.data(), points.y.data(), points.z.data());
+}
+
+std::vector<double> Values(const KrigingGridEngine& engine) {
+  std::vector<double> values(static_cast<std::size_t>(engine.GetGridValueCount()));
+  EXPECT_EQ(engine.GetValues(values.data()), 0);
+  return values;
+}
+
+void WaitUntilFinished(const KrigingGridEngine& engine) {
+  while (engine.IsFinished() == 0) std::this_thread::yield();
+}
+
+TEST(KrigingGridEngineBlocks, PartitionSizeFollowsThePointCount) {
+  struct Case {
+    int n;
+    int blocks;
+  };
+  const Case cases[] = {{201, 4}, {239, 4}, {240, 9}, {2399, 841}, {2400, 900}, {5000, 900}};
+  for (const Case& c : cases) {
+    KrigingGridEngine engine;
+    engine.SetBlockMode(1);
+    EXPECT_EQ(SetData(engine, UnitSquare(c.n)), c.n) << c.n;
+    EXPECT_EQ(engine.GetBlockCount(), c.blocks) << c.n;
+    EXPECT_EQ(engine.GetMaxProgress(), 1000 * c.blocks) << c.n;
+  }
+}
+
+TEST(KrigingGridEngineBlocks, UpTo200PointsFormOneWholeDataSystem) {
+  Points points = UnitSquare(199);
+  points.Add(points.x[0], points.y[0], 50.0);  // a duplicate: 200 given, 199 kept
+  KrigingGridEngine engine;
+  engine.SetBlockMode(1);
+  EXPECT_EQ(SetData(engine, points), 199);
+  EXPECT_EQ(engine.GetBlockCount(), 0);
+  EXPECT_EQ(engine.GetMaxProgress(), 1000);
+  EXPECT_EQ(engine.GetPointCount(), 199);
+  EXPECT_EQ(engine.SetData(0, nullptr, nullptr, nullptr), -1);
+}
+
+TEST(KrigingGridEngineBlocks, WindowsHoldTheNeighbouringCells) {
+  const Points points = UnitSquare(240);
+  KrigingGridEngine engine;
+  engine.SetBlockMode(1);
+  ASSERT_EQ(SetData(engine, points), 240);
+  ASSERT_EQ(engine.GetBlockCount(), 9);
+  const double dx = 1.0 / 3.0;
+  // Block 0 (bottom left): window from far away up to two cells; block 4 (centre): the unit square.
+  int inFirstWindow = 0;
+  for (int i = 0; i < points.Count(); ++i) {
+    if (points.x[i] <= dx + dx && points.y[i] <= dx + dx) ++inFirstWindow;
+  }
+  EXPECT_EQ(engine.SelectBlock(0), inFirstWindow);
+  EXPECT_NEAR(engine.GetRange(), std::sqrt(2.0), 1e-12);
+  EXPECT_EQ(engine.SelectBlock(4), 240);
+  EXPECT_EQ(engine.SelectBlock(9), -1);
+  EXPECT_EQ(engine.SelectBlock(-1), -1);
+}
+
+TEST(KrigingGridEngineBlocks, SparseWindowsAreWidenedUntilTheyHoldTwoPoints) {
+  // Everything but one corner point lies in the bottom-left cell of a 3 x 3 partition.
+  Points points = kriging_test::Scattered(238, 4, 0.05, 0.3, 0.05, 0.3);
+  points.Add(0, 0, 1.0);
+  points.Add(1, 1, 2.0);
+  KrigingGridEngine engine;
+  engine.SetBlockMode(1);
+  ASSERT_EQ(SetData(engine, points), 240);
+  ASSERT_EQ(engine.GetBlockCount(), 9);
+  // Top-right window [1/3, 4/3]^2 holds only (1, 1): widened once to [0, 5/3]^2.
+  engine.SelectBlock(8);
+  EXPECT_NEAR(engine.GetRange(), std::sqrt(2.0) * 5.0 / 3.0, 1e-12);
+  EXPECT_GE(engine.GetPointCount(), 239);
+  // Bottom-left window [-1/3, 2/3]^2 holds the cluster: not widened.
+  EXPECT_EQ(engine.SelectBlock(0), 239);
+  EXPECT_NEAR(engine.GetRange(), std::sqrt(2.0), 1e-12);
+}
+
+TEST(KrigingGridEngineBlocks, EveryNodeTakesTheLastBlockWhoseClosedCellHoldsIt) {
+  const Points points = UnitSquare(240);
+  const double dx = 1.0 / 3.0;
+  const std::vector<double> axis{-0.2, 0.0, 0.2, dx, 0.5, dx + dx, 0.8, 1.0, 1.3};
+  const int na = static_cast<int>(axis.size());
+  KrigingGridEngine engine;
+  engine.SetBlockMode(1);
+  engine.SetModel(1);
+  ASSERT_EQ(SetData(engine, points), 240);
+  ASSERT_EQ(engine.GetBlockCount(), 9);
+  ASSERT_EQ(engine.SetGridCoordinates(na, axis.data(), na, axis.data()), na * na);
+  ASSERT_EQ(engine.Run(), 0);
+  const std::vector<double> values = Values(engine);
+
+  // The cell index along one axis, the later cell winning on a shared edge.
+  auto cellOf = [&](double v) { return v >= dx + dx ? 2 : (v >= dx ? 1 : 0); };
+  KrigingGridEngine reference;
+  reference.SetBlockMode(1);
+  reference.SetModel(1);
+  SetData(reference, points);
+  std::vector<std::vector<double>> byBlock(9, std::vector<double>(values.size()));
+  for (int b = 0; b < 9; ++b) {
+    reference.SelectBlock(b);
+    reference.ComputeDistances();
+    reference.FillSystem();
+    ASSERT_EQ(reference.InvertSystem(), reference.GetPointCount() + 1) << b;
+    for (int iy = 0; iy < na; ++iy) {
+      for (int ix = 0; ix < na; ++ix) byBlock[b][iy * na + ix] = reference.Estimate(axis[ix], axis[iy]);
+    }
+  }
+  bool edgeDiscriminates = false;
+  for (int iy = 0; iy < na; ++iy) {
+    for (int ix = 0; ix < na; ++ix) {
+      const int block = cellOf(axis[iy]) * 3 + cellOf(axis[ix]);
+      const int index = iy * na + ix;
+      EXPECT_NEAR(values[index], byBlock[block][index], 1e-12) << axis[ix] << "," << axis[iy];
+      if (axis[ix] == dx && std::fabs(byBlock[block][index] - byBlock[block - 1][index]) > 1e-6) {
+        edgeDiscriminates = true;
+      }
+    }
+  }
+  EXPECT_TRUE(edgeDiscriminates) << "the blocks on both sides of an edge give the same estimate";
+}
+
+TEST(KrigingGridEngineBlocks, BlockPassWritesEveryCell) {
+  const std::vector<double> axisX = kriging_test::Axis(30, 0.0, 3.0);
+  const std::vector<double> axisY = kriging_test::Axis(25, -1.0, 1.0);
+  const Points lattice = kriging_test::LatticeSubset(axisX, axisY, 500);
+  KrigingGridEngine engine;
+  engine.SetBlockMode(1);
+  ASSERT_EQ(SetData(engine, lattice), 500);
+  ASSERT_EQ(engine.GetBlockCount(), 36);
+  engine.SetGridCoordinates(30, axisX.data(), 25, axisY.data());
+  ASSERT_EQ(engine.Run(), 0);
+  const std::vector<double> values = Values(engine);
+  // Data on grid nodes come back exactly; the other nodes hold interpolated values, none left at 0.
+  for (int k = 0; k < lattice.Count(); ++k) {
+    const auto ix = std::find(axisX.begin(), axisX.end(), lattice.x[k]) - axisX.begin();
+    const auto iy = std::find(axisY.begin(), axisY.end(), lattice.y[k]) - axisY.begin();
+    EXPECT_NEAR(values[iy * 30 + ix], lattice.z[k], 1e-9) << ix << "," << iy;
+  }
+  for (double v : values) EXPECT_GT(v, 0.5);
+}
+
+TEST(KrigingGridEngineBlocks, ConstantDataGiveAConstantGridInBlockAndWholeMode) {
+  Points points = UnitSquare(300);
+  std::fill(points.z.begin(), points.z.end(), 4.25);
+  const std::vector<double> axis = kriging_test::Axis(21, -0.5, 1.5);
+  for (int blockMode : {0, 1}) {
+    KrigingGridEngine engine;
+    engine.SetBlockMode(blockMode);
+    if (blockMode != 0) {
+      SetData(engine, points);
+    } else {
+      engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+    }
+    engine.SetGridCoordinates(21, axis.data(), 21, axis.data());
+    ASSERT_EQ(engine.Run(), 0) << blockMode;
+    for (double v : Values(engine)) EXPECT_NEAR(v, 4.25, 1e-9) << blockMode;
+  }
+}
+
+TEST(KrigingGridEngineBlocks, PointsOnOneLineFallBackToTheWholeData) {
+  Points points;
+  for (int i = 0; i < 300; ++i) points.Add(i * 0.01, 2.0, 1.0 + std::sin(i * 0.1));
+  KrigingGridEngine engine;
+  engine.SetBlockMode(1);
+  EXPECT_EQ(SetData(engine, points), 300);
+  EXPECT_EQ(engine.GetBlockCount(), 0);
+  EXPECT_EQ(engine.GetMaxProgress(), 1000);
+  const double gx[] = {points.x[10], points.x[150], points.x[299], 1.234};
+  const double gy[] = {2.0, 2.5};
+  engine.SetGridCoordinates(4, gx, 2, gy);
+  ASSERT_EQ(engine.Run(), 0);
+  const std::vector<double> values = Values(engine);
+  EXPECT_NEAR(values[0], points.z[10], 1e-9);
+  EXPECT_NEAR(values[1], points.z[150], 1e-9);
+  EXPECT_NEAR(values[2], points.z[299], 1e-9);
+  for (double v : values) EXPECT_GT(v, 0.0);
+}
+
+TEST(KrigingGridEngineBlocks, BlockModeAfterTheDataRunsTheWholeDataPath) {
+  const Points points = UnitSquare(250);
+  const std::vector<double> axis = kriging_test::Axis(6, 0.0, 1.0);
+  KrigingGridEngine engine;
+  engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+  engine.SetBlockMode(1);
+  EXPECT_EQ(engine.GetBlockCount(), 0);
+  engine.SetGridCoordinates(6, axis.data(), 6, axis.data());
+  ASSERT_EQ(engine.Run(), 0);
+  const std::vector<double> values = Values(engine);
+  EXPECT_EQ(engine.GetPointCount(), 250);
+  for (int iy = 0; iy < 6; ++iy) {
+    for (int ix = 0; ix < 6; ++ix) {
+      EXPECT_DOUBLE_EQ(values[iy * 6 + ix], engine.Estimate(axis[ix], axis[iy]));
+    }
+  }
+}
+
+TEST(KrigingGridEngineFailure, SingularSystemsLeaveNoValues) {
+  const std::vector<double> axis = kriging_test::Axis(5, 0.0, 1.0);
+  for (int blockMode : {0, 1}) {
+    KrigingGridEngine engine;
+    engine.SetBlockMode(blockMode);
+    engine.SetModel(7);
+    const Points points = UnitSquare(blockMode != 0 ? 300 : 50);
+    if (blockMode != 0) {
+      SetData(engine, points);
+      ASSERT_EQ(engine.GetBlockCount(), 9);
+    } else {
+      engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+    }
+    engine.SetGridCoordinates(5, axis.data(), 5, axis.data());
+    EXPECT_EQ(engine.Run(), -1) << blockMode;
+    EXPECT_NE(engine.IsFinished(), 0) << blockMode;
+    std::vector<double> values(25);
+    EXPECT_EQ(engine.GetValues(values.data()), -1) << blockMode;
+  }
+}
+
+TEST(KrigingGridEngineFailure, NoPointsLeaveNoValues) {
+  KrigingGridEngine engine;
+  const double axis[] = {0.0, 1.0};
+  engine.SetGridCoordinates(2, axis, 2, axis);
+  EXPECT_EQ(engine.Run(), -1);
+  EXPECT_NE(engine.IsFinished(), 0);
+  double values[4];
+  EXPECT_EQ(engine.GetValues(values), -1);
+}
+
+TEST(KrigingGridEngineWorker, ProgressReachesTheFullScaleAndNeverPassesIt) {
+  const std::vector<double> axis = kriging_test::Axis(60, 0.0, 1.0);
+  for (int blockMode : {0, 1}) {
+    KrigingGridEngine engine;
+    engine.SetBlockMode(blockMode);
+    const Points points = UnitSquare(blockMode != 0 ? 1000 : 150);
+    if (blockMode != 0) {
+      SetData(engine, points);
+    } else {
+      engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+    }
+    engine.SetGridCoordinates(60, axis.data(), 60, axis.data());
+    const int full = engine.GetMaxProgress();
+    EXPECT_EQ(full, blockMode != 0 ? 144000 : 1000);
+    ASSERT_EQ(engine.StartWorker(), 0);
+    int highest = 0;
+    while (engine.IsFinished() == 0) {
+      highest = std::max(highest, engine.GetCurrentProgress());
+      std::this_thread::yield();
+    }
+    EXPECT_LE(highest, full) << blockMode;
+    EXPECT_EQ(engine.GetCurrentProgress(), full) << blockMode;
+    EXPECT_EQ(Values(engine).size(), 3600u);
+  }
+}
+
+TEST(KrigingGridEngineWorker, CancelDuringTheWholeDataPassKeepsTheNodesDone) {
+  const Points points = kriging_test::Scattered(100);
+  const std::vector<double> axis = kriging_test::Axis(2000, 0.0, 1.0);
+  KrigingGridEngine engine;
+  engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+  engine.SetGridCoordinates(2000, axis.data(), 2000, axis.data());
+  ASSERT_EQ(engine.StartWorker(), 0);
+  while (engine.GetProgress() <= 500 && engine.IsFinished() == 0) std::this_thread::yield();
+  engine.RequestCancel();
+  WaitUntilFinished(engine);
+  EXPECT_EQ(engine.GetProgress(), 1000);
+  const std::vector<double> values = Values(engine);
+  EXPECT_GT(values.front(), 0.5);
+  EXPECT_EQ(values.back(), 0.0);
+}
+
+TEST(KrigingGridEngineWorker, CancelDuringTheBlockPassStopsBeforeTheLastBlock) {
+  const Points points = UnitSquare(5000);
+  const std::vector<double> axis = kriging_test::Axis(400, 0.0, 1.0);
+  KrigingGridEngine engine;
+  engine.SetBlockMode(1);
+  SetData(engine, points);
+  engine.SetGridCoordinates(400, axis.data(), 400, axis.data());
+  ASSERT_EQ(engine.StartWorker(), 0);
+  while (engine.GetCurrentProgress() < 2000 && engine.IsFinished() == 0) std::this_thread::yield();
+  engine.RequestCancel();
+  WaitUntilFinished(engine);
+  EXPECT_LT(engine.GetCurrentProgress(), engine.GetMaxProgress());
+  const std::vector<double> values = Values(engine);
+  EXPECT_GT(values.front(), 0.5);  // first block's cell
+  EXPECT_EQ(values.back(), 0.0);   // last block's cell
+}
+
+TEST(KrigingGridEngineWorker, RestartedWorkerRepeatsTheResult) {
+  const Points points = UnitSquare(400);
+  const std::vector<double> axis = kriging_test::Axis(15, 0.0, 1.0);
+  KrigingGridEngine engine;
+  engine.SetBlockMode(1);
+  SetData(engine, points);
+  engine.SetGridCoordinates(15, axis.data(), 15, axis.data());
+  ASSERT_EQ(engine.StartWorker(), 0);
+  WaitUntilFinished(engine);
+  const std::vector<double> first = Values(engine);
+  ASSERT_EQ(engine.StartWorker(), 0);
+  WaitUntilFinished(engine);
+  EXPECT_EQ(Values(engine), first);
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+// Shared component routines.
+#include "foundation/MLibDataClass.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "foundation/DataComponent.h"
+#include "foundation/EngineErrors.h"
+#include "platform/Error.h"
+#include "platform/NumberText.h"
+#include "utilities/CFile.h"
+
+namespace velmora {
+
+const std::string& EngineLibraryFolder();
+
+namespace MLibDataClass {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+std::mutex gFolderMutex;
+std::string gSelfTestFolder;
+
+bku::CMathUtils& Math() {
+  static bku::CMathUtils math;
+  return math;
+}
+
+std::string IndexText(int32_t i) { return platform::SignedNumberText(static_cast<double>(i)); }
+
+const char* DirectionWord(int32_t direction) { return direction == bku::emsNegative ? "Negative" : "Positive"; }
+
+int32_t StepMode(int32_t direction) { return direction == bku::emsNegative ? bku::evcLessThan : bku::evcGreaterThan; }
+
+bool CharEqualsIgnoreCase(char a, char b) {
+  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+bool IEquals(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t n = 0; n < a.size(); ++n)
+    if (!CharEqualsIgnoreCase(a[n], b[n])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsNoneFile(const std::string& path) {
+  bku::CFile file;
+  const std::string title = file.ParseFileTitle(path);
+  return title.empty() || title == "none";
+}
+
+bool LoadComponent(const std::string& path, DataComponent& component, const std::string& label, std::string& problem) {
+  bool ok = false;
+  try {
+    if (IsNoneFile(path)) {
+      component.Initialise();
+      return true;
+    }
+    if (component.DataRead(path)) component.Refresh();
+    ok = true;
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) problem = "\t" + label + " file = " + path + "\r";
+  return ok;
+}
+
+std::string ComponentReadProblemsMessage(const std::string& moduleName, const std::string& failureLines) {
+  return "There were problems trying to read the following component file/s for the " + moduleName + " module: \r" +
+         failureLines + "\rCheck that each file exists in the current project folder, and that it contains valid data\r";
+}
+
+std::string ComponentFilePath(const std::string& folder, const std::string& title, const std::string& extension) {
+  if (title.empty() || title == "." || title == ".." || title.find_first_of("/\\") != std::string::npos ||
+      title.find('\0') != std::string::npos) {
+    platform::Raise(err::kArgumentOutOfRange, "MLibDataClass.ComponentFilePath",
+                    "The component file name \"" + title + "\" must be a file title in the project folder");
+  }
+  std::string dir = folder;
+  if (!dir.empty() && dir.back() != '/') dir.push_back('/');
+  const std::string exact = dir + title + "." + extension;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(exact, ec)) return exact;
+  const std::string wanted = title + "." + extension;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == wanted.size() && name.compare(0, title.size() + 1, title + ".") == 0 &&
+        IEquals(name.substr(title.size() + 1), extension) && entry.is_regular_file(ec))
+      return dir + name;
+  }
+  return exact;
+}
+
+std::string PositionName(int32_t position, bool shortName) {
+  static const char* const kLong[] = {"Front", "Rear", "Total", "Front Left", "Front Right", "Rear Left", "Rear Right"};
+  static const char* const kShort[] = {"F", "R", "T", "FL", "FR", "RL", "RR"};
+  if (position < ePosF || position > ePosRR) return std::string();
+  return shortName ? kShort[position - 1] : kLong[position - 1];
+}
+
+double NumberOrZero(const platform::Variant& value) {
+  if (value.IsArray() || value.IsNull() || !value.IsNumeric()) return 0.0;
+  return value.ToDouble();
+}
+
+bool NumbersDiffer(double a, double b, int ndp) noexcept {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) != std::isnan(b);
+  return std::fabs(a - b) > 1.0 / std::pow(10.0, ndp);
+}
+
+bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b, int ndp) noexcept {
+  if (a.Rank() != b.Rank()) return true;
+  for (int d = 1; d <= a.Rank(); ++d)
+    if (a.LBound(d) != b.LBound(d) || a.UBound(d) != b.UBound(d)) return true;
+  const double* x = a.data();
+  const double* y = b.data();
+  for (std::size_t n = 0; n < a.size(); ++n)
+    if (NumbersDiffer(x[n], y[n], ndp)) return true;
+  return false;
+}
+
+void RaiseUnreadableField(const std::string& fieldName) {
+  platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" does not hold a readable table");
+}
+
+std::string VersionNumberOf(const std::string& version) {
+  const std::size_t end = version.find_last_not_of(' ');
+  if (end == std::string::npos) return std::string();
+  const std::size_t start = version.find_last_of(' ', end);
+  return version.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+int CompareVersionNumbers(const std::string& a, const std::string& b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    long x = 0, y = 0;
+    while (i < a.size() && a[i] != '.') x = x * 10 + (std::isdigit(static_cast<unsigned char>(a[i])) ? a[i] - '0' : 0), ++i;
+    while (j < b.size() && b[j] != '.') y = y * 10 + (std::isdigit(static_cast<unsigned char>(b[j])) ? b[j] - '0' : 0), ++j;
+    if (x != y) return x < y ? -1 : 1;
+    if (i < a.size()) ++i;
+    if (j < b.size()) ++j;
+  }
+  return 0;
+}
+
+// --- validation messages --------------------------------------------------------------------------
+
+bool CheckInBounds(const platform::Variant& value, const std::string& name, std::string& status, int32_t mode,
+                   const platform::Variant& firstLimit, const platform::Variant& secondLimit) {
+  std::string message;
+  if (Math().IsInBounds(value, name, message, mode, firstLimit, secondLimit)) return true;
+  status += "* " + message + kCrLf;
+  return false;
+}
+
+bool CheckArrayInBounds(const platform::DoubleArray& array, const std::string& name, std::string& status, int32_t mode,
+                        const platform::Variant& firstLimit, const platform::Variant& secondLimit) {
+  bool ok = true;
+  for (int32_t i = array.LBound(1); i <= array.UBound(1); ++i) {
+    std::string message;
+    if (!Math().IsInBounds(platform::Variant(array(i)), "", message, mode, firstLimit, secondLimit)) {
+      status += "* " + name + " value " + IndexText(i) + message + kCrLf;
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool CheckTableInBounds(const platform::DoubleArray& table, const std::string& name, std::string& status, int32_t mode,
+                        const platform::Variant& firstLimit, const platform::Variant& secondLimit) {
+  const int32_t rows = table.UBound(1);
+  const int32_t cols = table.UBound(2);
+  for (int32_t i = 1; i <= rows; ++i)
+    for (int32_t j = 1; j <= cols; ++j)
+      if (!CheckInBounds(platform::Variant(table(i, j)), name, status, mode, firstLimit, secondLimit)) return false;
+  return true;
+}
+
+bool CheckPageInBounds(const platform::DoubleArray& table, int32_t page, const std::string& name, std::string& status,
+                       int32_t mode, const platform::Variant& firstLimit, const platform::Variant& secondLimit) {
+  const int32_t rows = table.UBound(1);
+  const int32_t cols = table.UBound(2);
+  for (int32_t i = 1; i <= rows; ++i)
+    for (int32_t j = 1; j <= cols; ++j)
+      if (!CheckInBounds(platform::Variant(table(i, j, page)), name, status, mode, firstLimit, secondLimit)) return false;
+  return true;
+}
+
+bool CheckColumnInBounds(const platform::DoubleArray& table, int32_t column, int32_t firstRow, const std::string& name,
+                         const std::string& tableName, std::string& status, int32_t mode,
+                         const platform::Variant& firstLimit, const platform::Variant& secondLimit) {
+  bool ok = true;
+  for (int32_t i = firstRow; i <= table.UBound(1); ++i) {
+    std::string message;
+    if (!Math().IsInBounds(platform::Variant(table(i, column)), "", message, mode, firstLimit, secondLimit)) {
+      status += "* " + name + " value " + IndexText(i) + " of " + tableName + message + kCrLf;
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool CheckRowInBounds(const platform::DoubleArray& table, int32_t row, int32_t firstColumn, const std::string& name,
+                      const std::string& tableName, std::string& status, int32_t mode,
+                      const platform::Variant& firstLimit, const platform::Variant& secondLimit) {
+  bool ok = true;
+  for (int32_t j = firstColumn; j <= table.UBound(2); ++j) {
+    std::string message;
+    if (!Math().IsInBounds(platform::Variant(table(row, j)), "", message, mode, firstLimit, secondLimit)) {
+      status += "* " + name + " value " + IndexText(j) + " of " + tableName + message + kCrLf;
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool CheckOneOf(const platform::Variant& value, const std::string& name, std::string& status,
+                const platform::VariantArray& allowed) {
+  for (int32_t i = allowed.LBound(1); i <= allowed.UBound(1); ++i)
+    if (platform::Equals(value, allowed(i))) return true;
+  std::string line = "* " + name + " must be one of the following:";
+  for (int32_t i = allowed.LBound(1); i <= allowed.UBound(1); ++i) line += " " + allowed(i).ToString();
+  status += line + kCrLf;
+  return false;
+}
+
+bool CheckMonotonic(const platform::DoubleArray& array, int32_t direction, const std::string& name, std::string& status) {
+  std::string message;
+  if (Math().ArrayIsMonotonic1D(platform::Variant::FromDoubles(array), static_cast<bku::EMonotonicScale>(direction), name,
+                                message))
+    return true;
+  status += "* " + message + kCrLf;
+  return false;
+}
+
+namespace {
+
+// Strictly monotonic along a run of cells given by an accessor; the first failing step writes one line.
+template <class Cell>
+bool CheckRun(int32_t first, int32_t last, Cell cell, int32_t direction, const std::string& prefix, const std::string& name,
+              std::string& status) {
+  for (int32_t k = first + 1; k <= last; ++k) {
+    std::string message;
+    if (!Math().IsInBounds(platform::Variant(cell(k)), name, message, StepMode(direction), platform::Variant(cell(k - 1)))) {
+      status += prefix + name + " is not monotonic " + DirectionWord(direction) + kCrLf;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckColumnMonotonic(const platform::DoubleArray& table, int32_t column, int32_t firstRow, int32_t direction,
+                          const std::string& name, std::string& status) {
+  return CheckRun(firstRow, table.UBound(1), [&](int32_t i) { return table(i, column); }, direction, "* Column ", name,
+                  status);
+}
+
+bool CheckRowMonotonic(const platform::DoubleArray& table, int32_t row, int32_t firstColumn, int32_t direction,
+                       const std::string& name, std::string& status) {
+  return CheckRun(firstColumn, table.UBound(2), [&](int32_t j) { return table(row, j); }, direction, "* Row ", name,
+                  status);
+}
+
+bool CheckRowsMonotonic(const platform::DoubleArray& table, int32_t firstColumn, int32_t direction,
+                        const std::string& name, std::string& status) {
+  bool result = false;
+  for (int32_t row = table.LBound(1); row <= table.UBound(1); ++row) {
+    result = CheckRowMonotonic(table, row, firstColumn, direction, name, status);
+    if (!result) break;
+  }
+  return result;
+}
+
+bool CheckPageColumnMonotonic(const platform::DoubleArray& table, int32_t column, int32_t page, int32_t firstRow,
+                              int32_t direction, const std::string& name, std::string& status) {
+  return CheckRun(firstRow, table.UBound(1), [&](int32_t i) { return table(i, column, page); }, direction, "* Column ",
+                  name, status);
+}
+
+bool CheckPageColumnsMonotonic(const platform::DoubleArray& table, int32_t page, int32_t firstRow, int32_t direction,
+                               const std::string& name, std::string& status) {
+  bool result = false;
+  for (int32_t column = 1; column <= table.UBound(2); ++column) {
+    result = CheckPageColumnMonotonic(table, column, page, firstRow, direction, name, status);
+    if (!result) break;
+  }
+  return result;
+}
+
+bool CheckPageRowMonotonic(const platform::DoubleArray& table, int32_t row, int32_t page, int32_t firstColumn,
+                           int32_t direction, const std::string& name, std::string& status) {
+  return CheckRun(firstColumn, table.UBound(2), [&](int32_t j) { return table(row, j, page); }, direction, "* Row ",
+                  name, status);
+}
+
+bool CheckOrdinatesEqual(const platform::DoubleArray& table, const std::string& rowOrdinateName,
+                         const std::string& columnOrdinateName, std::string& status) {
+  const int32_t pages = table.UBound(3);
+  if (pages < 2) return true;
+  for (int32_t k = 2; k <= pages; ++k) {
+    for (int32_t i = 1; i <= table.UBound(1); ++i)
+      if (table(i, 0, k) != table(i, 0, 1)) {
+        status += "* " + rowOrdinateName + " ordinate values must be equal on all tables" + kCrLf;
+        return false;
+      }
+    for (int32_t j = 1; j <= table.UBound(2); ++j)
+      if (table(0, j, k) != table(0, j, 1)) {
+        status += "* " + columnOrdinateName + " ordinate values must be equal on all tables" + kCrLf;
+        return false;
+      }
+  }
+  return true;
+}
+
+// --- self-tests -----------------------------------------------------------------------------------
+
+std::string SelfTestFolder() {
+  {
+    std::lock_guard lock(gFolderMutex);
+    if (!gSelfTestFolder.empty()) return gSelfTestFolder;
+  }
+  if (const char* env = std::getenv("VELMORA_ENGINE_SELFTEST_DIR"); env != nullptr && *env != '\0') {
+    std::string folder = env;
+    if (folder.back() != '/') folder.push_back('/');
+    return folder;
+  }
+  return EngineLibraryFolder() + "Self Test/";
+}
+
+void SetSelfTestFolder(const std::string& folder) {
+  std::lock_guard lock(gFolderMutex);
+  gSelfTestFolder = folder;
+  if (!gSelfTestFolder.empty() && gSelfTestFolder.back() != '/') gSelfTestFolder.push_back('/');
+}
+
+void SelfTestSerialise(const std::string& name, bku::TestList& failed, bku::TestList& passed, DataComponent& object,
+                       DataComponent& second) {
+  const std::string folder = SelfTestFolder();
+  const std::string written = folder + "try self test " + name;
+  bool bad = false;
+  try {
+    object.DataWrite(written);
+    second.DataRead(written);
+    const bool differA = object.IsDifferent(second);
+    object.DataRead(written);
+    second.DataRead(folder + "ref self test " + name);
+    const bool differB = object.IsDifferent(second);
+    const bool invalid = !object.IsValid();
+    const bool wrongPath = object.Filepath() != written;
+    bad = differA || differB || invalid || wrongPath;
+  } catch (...) {
+    bad = true;  // a test that cannot run has failed
+  }
+  (bad ? failed : passed).push_back("SelfTest_Serialise_" + name);
+  std::error_code ec;
+  std::filesystem::remove(written, ec);
+}
+
+void SelfTestVersionUpgrade(const std::string& className, const std::string& extension, const std::string& oldVersion,
+                            const std::string& newVersion, bku::TestList& failed, bku::TestList& passed,
+                            DataComponent& newObject, DataComponent& oldObject) {
+  const std::string folder = SelfTestFolder();
+  bool bad = false;
+  try {
+    oldObject.DataRead(folder + "ref " + className + " v" + oldVersion + "." + extension);
+    newObject.DataRead(folder + "ref " + className + " v" + newVersion + "." + extension);
+    bad = newObject.IsDifferent(oldObject);
+  } catch (...) {
+    bad = true;
+  }
+  (bad ? failed : passed).push_back("SelfTest_VersionUpgrade_" + className + " v" + oldVersion);
+}
+
+}  // namespace MLibDataClass
+}  // namespace velmora

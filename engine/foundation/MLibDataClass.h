@@ -1,0 +1,108 @@
+// The routines every component shares: loading sub-components by file name, position names,
+// comparison helpers, the validation-message routines, table unit conversions and the
+// write-and-read-back self-tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/Positions.h"
+#include "platform/SafeArray.h"
+#include "platform/Variant.h"
+#include "utilities/CMathUtils.h"
+#include "utilities/Common.h"
+
+namespace velmora {
+
+class DataComponent;
+
+namespace MLibDataClass {
+
+// --- sub-components ---------------------------------------------------------------------------
+
+/// Loads a sub-component: a path whose file title is "none" (or empty) initialises it; otherwise
+/// DataRead and Refresh. True when that worked; false with `problem` := TAB, label, " file = ", path, CR.
+/// Never raises.
+bool LoadComponent(const std::string& path, DataComponent& component, const std::string& label, std::string& problem);
+/// The module's report of the sub-components that failed to load.
+std::string ComponentReadProblemsMessage(const std::string& moduleName, const std::string& failureLines);
+/// True when the path names no file: its file title is empty or "none".
+bool IsNoneFile(const std::string& path);
+/// The path of a component file named by a bare file title in a folder. The title must be a plain
+/// name (no folder separators, no ".."); error 8004843F otherwise. When a file of that title exists
+/// with the extension in another letter case, that file is the one named.
+std::string ComponentFilePath(const std::string& folder, const std::string& title, const std::string& extension);
+
+// --- names and numbers ------------------------------------------------------------------------
+
+/// "Front" ... "Rear Right" (or "F" ... "RR" when short) for positions 1 to 7; "" otherwise.
+std::string PositionName(int32_t position, bool shortName);
+/// The value as a double when numeric (numeric text included), else 0.
+double NumberOrZero(const platform::Variant& value);
+/// True when |a - b| exceeds 10^-ndp (the comparison of IsDifferent).
+bool NumbersDiffer(double a, double b, int ndp) noexcept;
+/// True when the tables differ in rank or bounds, or any element differs beyond 10^-ndp.
+bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b, int ndp) noexcept;
+/// Raises error 13 naming a field whose value could not be read as a table.
+[[noreturn]] void RaiseUnreadableField(const std::string& fieldName);
+/// Compares two version numbers part by part ("2.10" is above "2.9"): -1, 0 or 1.
+int CompareVersionNumbers(const std::string& a, const std::string& b);
+/// The version number of a version text: its last word ("2.10" of "TRACK 2.10").
+std::string VersionNumberOf(const std::string& version);
+
+// --- validation messages (each appends "* " lines to `status`) --------------------------------
+
+bool CheckInBounds(const platform::Variant& value, const std::string& name, std::string& status, int32_t mode,
+                   const platform::Variant& firstLimit, const platform::Variant& secondLimit = platform::Variant::Missing());
+bool CheckArrayInBounds(const platform::DoubleArray& array, const std::string& name, std::string& status, int32_t mode,
+                        const platform::Variant& firstLimit,
+                        const platform::Variant& secondLimit = platform::Variant::Missing());
+bool CheckTableInBounds(const platform::DoubleArray& table, const std::string& name, std::string& status, int32_t mode,
+                        const platform::Variant& firstLimit,
+                        const platform::Variant& secondLimit = platform::Variant::Missing());
+bool CheckPageInBounds(const platform::DoubleArray& table, int32_t page, const std::string& name, std::string& status,
+                       int32_t mode, const platform::Variant& firstLimit,
+                       const platform::Variant& secondLimit = platform::Variant::Missing());
+bool CheckColumnInBounds(const platform::DoubleArray& table, int32_t column, int32_t firstRow, const std::string& name,
+                         const std::string& tableName, std::string& status, int32_t mode,
+                         const platform::Variant& firstLimit,
+                         const platform::Variant& secondLimit = platform::Variant::Missing());
+bool CheckRowInBounds(const platform::DoubleArray& table, int32_t row, int32_t firstColumn, const std::string& name,
+                      const std::string& tableName, std::string& status, int32_t mode,
+                      const platform::Variant& firstLimit,
+                      const platform::Variant& secondLimit = platform::Variant::Missing());
+bool CheckOneOf(const platform::Variant& value, const std::string& name, std::string& status,
+                const platform::VariantArray& allowed);
+bool CheckMonotonic(const platform::DoubleArray& array, int32_t direction, const std::string& name, std::string& status);
+bool CheckColumnMonotonic(const platform::DoubleArray& table, int32_t column, int32_t firstRow, int32_t direction,
+                          const std::string& name, std::string& status);
+bool CheckRowMonotonic(const platform::DoubleArray& table, int32_t row, int32_t firstColumn, int32_t direction,
+                       const std::string& name, std::string& status);
+bool CheckRowsMonotonic(const platform::DoubleArray& table, int32_t firstColumn, int32_t direction,
+                        const std::string& name, std::string& status);
+bool CheckPageColumnMonotonic(const platform::DoubleArray& table, int32_t column, int32_t page, int32_t firstRow,
+                              int32_t direction, const std::string& name, std::string& status);
+bool CheckPageColumnsMonotonic(const platform::DoubleArray& table, int32_t page, int32_t firstRow, int32_t direction,
+                               const std::string& name, std::string& status);
+bool CheckPageRowMonotonic(const platform::DoubleArray& table, int32_t row, int32_t page, int32_t firstColumn,
+                           int32_t direction, const std::string& name, std::string& status);
+bool CheckOrdinatesEqual(const platform::DoubleArray& table, const std::string& rowOrdinateName,
+                         const std::string& columnOrdinateName, std::string& status);
+
+// --- self-tests -------------------------------------------------------------------------------
+
+/// The folder of the engine's self-test files, ending in "/": the one set, else $VELMORA_ENGINE_SELFTEST_DIR,
+/// else "Self Test/" in the engine library's folder.
+std::string SelfTestFolder();
+/// Sets the engine's self-test folder ("" restores the default).
+void SetSelfTestFolder(const std::string& folder);
+/// Write-and-read-back test of a component against the reference file "ref self test " + name.
+void SelfTestSerialise(const std::string& name, bku::TestList& failed, bku::TestList& passed, DataComponent& object,
+                       DataComponent& second);
+/// Version-upgrade test: the old-version reference file must read as the new-version one.
+void SelfTestVersionUpgrade(const std::string& className, const std::string& extension, const std::string& oldVersion,
+                            const std::string& newVersion, bku::TestList& failed, bku::TestList& passed,
+                            DataComponent& newObject, DataComponent& oldObject);
+
+}  // namespace MLibDataClass
+}  // namespace velmora

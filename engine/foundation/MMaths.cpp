@@ -1,0 +1,481 @@
+// MMaths table routines: bounds are checked once per call, then the table is read through raw
+// pointers (first index fastest, so row ordinates and each column are contiguous). Nothing is
+// allocated and no text is built except on the error path.
+#include "foundation/MMaths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "platform/Error.h"
+
+namespace velmora::MMaths {
+
+namespace {
+
+constexpr const char* kInterpolateTable = "MMaths.InterpolateTableDbl";
+constexpr const char* kInterpolatePage = "MMaths.InterpolatePageDbl";
+constexpr const char* kInterpolate3d = "MMaths.Interpolate3dTableDbl";
+constexpr const char* kBackTable = "MMaths.BackInterpolateTableDbl";
+constexpr const char* kBackPage = "MMaths.BackInterpolatePageDblCol";
+constexpr const char* kSort = "MMaths.SortArrayDbl";
+constexpr const char* kMaxInRange = "MMaths.MaxInRange";
+constexpr const char* kMinInRange = "MMaths.MinInRange";
+
+/// Page weights at or below this leave the next page unread.
+constexpr double kPageWeightThreshold = 1e-6;
+/// Start values of the smallest and largest interpolated row values of the back-interpolation.
+constexpr double kBackStartLow = 1.79e308;
+constexpr double kBackStartHigh = -1.79e308;
+
+[[noreturn]] void RaiseSubscript(const char* source) {
+  platform::Raise(platform::err::kSubscriptOutOfRange, source);
+}
+
+[[noreturn]] void RaiseOverflow(const char* source) { platform::Raise(platform::err::kOverflow, source); }
+
+inline double Finite(double v, const char* source) {
+  if (!std::isfinite(v)) RaiseOverflow(source);
+  return v;
+}
+
+/// One 2-D layer of an ordinate table (a 2-D table or one page of a 3-D table):
+/// element (i, j) lies at origin[i + j * colStride].
+struct Layer {
+  const double* origin;
+  std::ptrdiff_t colStride;
+
+  double RowOrdinate(int32_t i) const { return origin[i]; }
+  double ColumnOrdinate(int32_t j) const { return origin[j * colStride]; }
+  const double* Column(int32_t j) const { return origin + j * colStride; }
+};
+
+/// The layer of a 2-D table whose rows 0 to maxRow and columns 0 to maxCol must exist.
+Layer CheckedTable(const platform::DoubleArray& table, int32_t maxRow, int32_t maxCol, const char* source) {
+  if (!table.Contains(0, 0) || !table.Contains(maxRow, maxCol)) RaiseSubscript(source);
+  const std::size_t origin = table.OffsetUnchecked(0, 0);
+  return {table.data() + origin, static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1) - origin)};
+}
+
+/// The layer of one page of a 3-D table whose rows 0 to maxRow and columns 0 to maxCol must exist.
+Layer CheckedPage(const platform::DoubleArray& table, int32_t page, int32_t maxRow, int32_t maxCol,
+                  const char* source) {
+  if (!table.Contains(0, 0, page) || !table.Contains(maxRow, maxCol, page)) RaiseSubscript(source);
+  const std::size_t origin = table.OffsetUnchecked(0, 0, page);
+  return {table.data() + origin, static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, page) - origin)};
+}
+
+/// Locates x on the ordinates A(1..n) found at ordinates[k * stride]: returns the lower index and sets
+/// `fraction` towards the next one; writes `lowerCode` or `upperCode` to status when x lies outside.
+/// The first ordinate not below x ends the search, so the divisor is always a positive ordinate step.
+int32_t Locate(const double* ordinates, std::ptrdiff_t stride, int32_t n, double x, int32_t lowerCode,
+               int32_t upperCode, int32_t& status, double& fraction, const char* source) {
+  fraction = 0.0;
+  const double first = ordinates[stride];
+  if (n < 2) {
+    if (x > first) {
+      status = upperCode;
+    } else if (x < first) {
+      status = lowerCode;
+    }
+    return 1;
+  }
+  if (x <= first) {
+    if (x < first) status = lowerCode;
+    return 1;
+  }
+  double previous = first;
+  for (int32_t i = 2; i <= n; ++i) {
+    const double ordinate = ordinates[i * stride];
+    if (x <= ordinate) {
+      const double step = ordinate - previous;
+      if (!std::isfinite(step)) RaiseOverflow(source);
+      fraction = (x - previous) / step;
+      return i - 1;
+    }
+    previous = ordinate;
+  }
+  status = upperCode;
+  return n;
+}
+
+/// Bilinear lookup in one layer; a zero fraction never reads the next row or column.
+double Bilinear(const Layer& layer, int32_t nRows, int32_t nCols, double rowOrdinate, double columnOrdinate,
+                int32_t& status, const char* source) {
+  status = kInside;
+  double t = 0.0;
+  double u = 0.0;
+  const int32_t f = Locate(layer.origin, 1, nRows, rowOrdinate, kRowBelow, kRowAbove, status, t, source);
+  const int32_t g =
+      Locate(layer.origin, layer.colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u, source);
+  const double* column = layer.Column(g);
+  const double a = t == 0.0 ? column[f] : column[f] + t * (column[f + 1] - column[f]);
+  double b = 0.0;
+  if (u != 0.0) {
+    const double* next = column + layer.colStride;
+    b = t == 0.0 ? next[f] : next[f] + t * (next[f + 1] - next[f]);
+  }
+  return Finite(a + u * (b - a), source);
+}
+
+/// Back-interpolation in one layer whose rows 0 to max(nRows, 1) and columns 0 to nCols (>= 2) exist.
+double BackInterpolate(const Layer& layer, double rowOrdinate, double target, int32_t nRows, int32_t nCols,
+                       int32_t& status, const char* source) {
+  status = kInside;
+
+  // Row interval: lower row i and the weight t of row i + 1; a single row is used alone.
+  int32_t i = 1;
+  double t = 0.0;
+  bool singleRow = false;
+  const double first = layer.RowOrdinate(1);
+  if (nRows < 2) {
+    singleRow = true;
+    if (rowOrdinate > first) {
+      status = kRowAbove;
+    } else if (rowOrdinate < first) {
+      status = kRowBelow;
+    }
+  } else if (rowOrdinate <= first) {
+    if (rowOrdinate < first) status = kRowBelow;
+  } else if (const double last = layer.RowOrdinate(nRows); rowOrdinate >= last) {
+    i = nRows - 1;
+    t = 1.0;
+    if (rowOrdinate > last) status = kRowAbove;
+  } else {
+    for (int32_t k = nRows - 1; k >= 1; --k) {
+      if (rowOrdinate > layer.RowOrdinate(k)) {
+        i = k;
+        break;
+      }
+    }
+    const double step = Finite(layer.RowOrdinate(i + 1) - layer.RowOrdinate(i), source);
+    t = step == 0.0 ? 0.0 : Finite((rowOrdinate - layer.RowOrdinate(i)) / step, source);
+  }
+
+  // The row at t, column by column: value = v[0] + t * (v[next] - v[0]) with v at row i of the column;
+  // a single row is its own next row (t is 0 there).
+  const std::ptrdiff_t next = singleRow ? 0 : 1;
+  const std::ptrdiff_t stride = layer.colStride;
+  const double* v = layer.origin + stride + i;  // row i of column 1
+  double p = Finite(v[0] + t * (v[next] - v[0]), source);
+
+  double smallest = kBackStartLow;
+  double largest = kBackStartHigh;
+  int32_t smallestColumn = 0;
+  int32_t largestColumn = 0;
+  for (int32_t j = 1; j < nCols; ++j) {
+    v += stride;
+    const double q = Finite(v[0] + t * (v[next] - v[0]), source);
+    const bool rising = p < q;
+    const double lo = rising ? p : q;
+    const double hi = rising ? q : p;
+    if (lo <= target && target <= hi) {
+      const double rise = Finite(q - p, source);
+      const double s = rise == 0.0 ? 0.0 : (target - p) / rise;
+      const double c = layer.ColumnOrdinate(j);
+      return Finite(c + s * (layer.ColumnOrdinate(j + 1) - c), source);
+    }
+    if (lo < smallest) {
+      smallest = lo;
+      smallestColumn = rising ? j : j + 1;
+    }
+    if (hi > largest) {
+      largest = hi;
+      largestColumn = rising ? j + 1 : j;
+    }
+    p = q;
+  }
+
+  // No interval brackets the target: the column where the row comes closest.
+  if (target < smallest) {
+    status = kColumnBelow;
+    return layer.ColumnOrdinate(smallestColumn);
+  }
+  status = kColumnAbove;
+  return layer.ColumnOrdinate(largestColumn);
+}
+
+/// Checks that elements first to last of a 1-D array exist.
+void CheckRange(const platform::DoubleArray& values, int32_t first, int32_t last, const char* source) {
+  if (!values.Contains(first) || !values.Contains(last)) RaiseSubscript(source);
+}
+
+/// The extreme of elements first to last: an element replaces the kept one only when `better`.
+template <class Better>
+double ExtremeInRange(const platform::DoubleArray& values, int32_t first, int32_t last, Better better,
+                      const char* source) {
+  if (values.Rank() != 1) RaiseSubscript(source);
+  if (last == -1) last = values.UBound(1);
+  if (!values.Contains(first)) RaiseSubscript(source);
+  if (last <= first) return values.data()[values.OffsetUnchecked(first)];
+  CheckRange(values, first, last, source);
+  const double* v = values.data() + values.OffsetUnchecked(first);
+  const int32_t n = last - first;
+  double kept = v[0];
+  for (int32_t k = 1; k <= n; ++k) {
+    if (better(v[k], kept)) kept = v[k];
+  }
+  return kept;
+}
+
+}  // namespace
+
+double InterpolateTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
+                           int32_t nRows, int32_t nCols, int32_t& status) {
+  status = kInside;
+  const Layer layer = CheckedTable(table, std::max(nRows, 1), std::max(nCols, 1), kInterpolateTable);
+  return Bilinear(layer, nRows, nCols, rowOrdinate, columnOrdinate, status, kInterpolateTable);
+}
+
+double InterpolatePageDbl(const platform::DoubleArray& table, int32_t page, double rowOrdinate,
+                          double columnOrdinate, int32_t nRows, int32_t nCols, int32_t& status) {
+  status = kInside;
+  const Layer layer = CheckedPage(table, page, std::max(nRows, 1), std::max(nCols, 1), kInterpolatePage);
+  return Bilinear(layer, nRows, nCols, rowOrdinate, columnOrdinate, status, kInterpolatePage);
+}
+
+double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
+                             double pageOrdinate, int32_t nRows, int32_t nCols, int32_t nPages, int32_t& status) {
+  status = kInside;
+  const int32_t maxRow = std::max(nRows, 1);
+  const int32_t maxCol = std::max(nCols, 1);
+  const int32_t maxPage = std::max(nPages, 1);
+  // Pages 1 to maxPage with rows and columns 0 to their maximum: every page read below exists.
+  if (!table.Contains(0, 0, 1) || !table.Contains(maxRow, maxCol, maxPage)) RaiseSubscript(kInterpolate3d);
+  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
+  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
+  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
+  const double* page1 = table.data() + origin;  // page k starts at page1 + (k - 1) * pageStride
+  const auto pageOrdinateOf = [&](int32_t k) { return page1[(k - 1) * pageStride]; };
+
+  int32_t lower = 1;
+  double w = 0.0;
+  if (nPages > 1) {
+    const double first = pageOrdinateOf(1);
+    if (!(pageOrdinate <= first)) {
+      lower = nPages;  // above every page ordinate unless found below
+      double previous = first;
+      for (int32_t k = 2; k <= nPages; ++k) {
+        const double ordinate = pageOrdinateOf(k);
+        if (pageOrdinate <= ordinate) {
+          const double step = ordinate - previous;
+          if (!std::isfinite(step)) RaiseOverflow(kInterpolate3d);
+          w = (pageOrdinate - previous) / step;
+          lower = k - 1;
+          break;
+        }
+        previous = ordinate;
+      }
+    }
+  }
+
+  const Layer lowerPage{page1 + (lower - 1) * pageStride, colStride};
+  const double low = Bilinear(lowerPage, nRows, nCols, rowOrdinate, columnOrdinate, status, kInterpolate3d);
+  if (std::fabs(w) <= kPageWeightThreshold) return low;
+  const Layer upperPage{lowerPage.origin + pageStride, colStride};
+  const double high = Bilinear(upperPage, nRows, nCols, rowOrdinate, columnOrdinate, status, kInterpolate3d);
+  return Finite(low + w * (high - low), kInterpolate3d);
+}
+
+double BackInterpolateTableDbl(const platform::DoubleArray& table, double rowOrdinate, double target,
+                               int32_t nRows, int32_t nCols, int32_t& status) {
+  status = kInside;
+  if (nCols < 2) RaiseSubscript(kBackTable);  // the column intervals need columns 1 and 2
+  const Layer layer = CheckedTable(table, std::max(nRows, 1), nCols, kBackTable);
+  return BackInterpolate(layer, rowOrdinate, target, nRows, nCols, status, kBackTable);
+}
+
+double BackInterpolatePageDblCol(const platform::DoubleArray& table, int32_t page, double rowOrdinate,
+                                 double target, int32_t nRows, int32_t nCols, int32_t& status) {
+  status = kInside;
+  if (nCols < 2) RaiseSubscript(kBackPage);
+  const Layer layer = CheckedPage(table, page, std::max(nRows, 1), nCols, kBackPage);
+  return BackInterpolate(layer, rowOrdinate, target, nRows, nCols, status, kBackPage);
+}
+
+void SortArrayDbl(platform::DoubleArray& values, int32_t first, int32_t last, bool descending) {
+  if ((first == -1 || last == -1) && values.Rank() != 1) RaiseSubscript(kSort);
+  if (first == -1) first = values.LBound(1);
+  if (last == -1) last = values.UBound(1);
+  if (last == std::numeric_limits<int32_t>::min()) RaiseOverflow(kSort);  // last - 1 below
+  if (last - 1 < first) return;                                             // nothing to compare
+  CheckRange(values, first, last, kSort);
+
+  // Element k of the range at v[k - first]. Each pass ends one position before the last exchange.
+  double* v = values.data() + values.OffsetUnchecked(first);
+  int32_t end = last - first;
+  while (end >= 1) {
+    int32_t lastExchange = -1;
+    for (int32_t k = 0; k < end; ++k) {
+      if ((v[k] > v[k + 1]) != descending) {
+        const double held = v[k];
+        v[k] = v[k + 1];
+        v[k + 1] = held;
+        lastExchange = k;
+      }
+    }
+    if (lastExchange < 0) break;
+    end = lastExchange;
+  }
+}
+
+double MaxInRange(const platform::DoubleArray& values, int32_t first, int32_t last) {
+  return ExtremeInRange(values, first, last, [](double v, double kept) { return v > kept; }, kMaxInRange);
+}
+
+double MinInRange(const platform::DoubleArray& values, int32_t first, int32_t last) {
+  return ExtremeInRange(values, first, last, [](double v, double kept) { return v < kept; }, kMinInRange);
+}
+
+double MaxOfTwo(const platform::Variant& first, const platform::Variant& second) {
+  const double a = first.ToDouble();
+  const double b = second.ToDouble();
+  return a > b ? a : b;
+}
+
+double MinOfTwo(const platform::Variant& first, const platform::Variant& second) {
+  const double a = first.ToDouble();
+  const double b = second.ToDouble();
+  return a < b ? a : b;
+}
+
+// ---- Self-test ------------------------------------------------------------------------------
+
+namespace {
+
+/// Table A: page 1 of a 3-D table (rows 0..5, columns 0..4, pages 0..1), page ordinate 1.
+platform::DoubleArray SelfTestTableA() {
+  static constexpr double kRows[5] = {2, 4, 6, 8, 10};
+  static constexpr double kValues[5][4] = {
+      {3, 2, 1, 0}, {5, 3, 4, 3}, {7, 8, 9, 8}, {9, 10, 11, 12}, {11, 13, 13, 12}};
+  platform::DoubleArray a(platform::Bounds{0, 5}, platform::Bounds{0, 4}, platform::Bounds{0, 1});
+  a(0, 0, 1) = 1;
+  for (int32_t j = 1; j <= 4; ++j) a(0, j, 1) = j;
+  for (int32_t i = 1; i <= 5; ++i) {
+    a(i, 0, 1) = kRows[i - 1];
+    for (int32_t j = 1; j <= 4; ++j) a(i, j, 1) = kValues[i - 1][j - 1];
+  }
+  return a;
+}
+
+constexpr double kTableCValues[3][3] = {{1, 2, 4}, {2, 4, 8}, {4, 8, 16}};
+
+/// Table C: a 2-D table (0..3 by 0..3), rows 2, 4, 6 and columns 1, 2, 3.
+platform::DoubleArray SelfTestTableC() {
+  platform::DoubleArray c(platform::Bounds{0, 3}, platform::Bounds{0, 3});
+  for (int32_t k = 1; k <= 3; ++k) {
+    c(k, 0) = 2.0 * k;
+    c(0, k) = k;
+  }
+  for (int32_t i = 1; i <= 3; ++i) {
+    for (int32_t j = 1; j <= 3; ++j) c(i, j) = kTableCValues[i - 1][j - 1];
+  }
+  return c;
+}
+
+/// Table B: a 3-D table (0..3 on each axis); pages 1 and 3 hold Table C, page 2 Table C plus 1.
+platform::DoubleArray SelfTestTableB() {
+  platform::DoubleArray b(platform::Bounds{0, 3}, platform::Bounds{0, 3}, platform::Bounds{0, 3});
+  for (int32_t page = 1; page <= 3; ++page) {
+    b(0, 0, page) = page;
+    for (int32_t k = 1; k <= 3; ++k) {
+      b(k, 0, page) = 2.0 * k;
+      b(0, k, page) = k;
+    }
+    const double offset = page == 2 ? 1.0 : 0.0;
+    for (int32_t i = 1; i <= 3; ++i) {
+      for (int32_t j = 1; j <= 3; ++j) b(i, j, page) = kTableCValues[i - 1][j - 1] + offset;
+    }
+  }
+  return b;
+}
+
+/// Tolerance of the page tests: a case fails when the difference exceeds it.
+constexpr double kPageTolerance = 0.00001;
+
+struct LookupCase {
+  double row;
+  double column;
+  double expected;
+};
+
+void RunSelfTest(const char* name, bool (*test)(), bku::TestList& failed, bku::TestList& passed) {
+  bool ok = false;
+  try {
+    ok = test();
+  } catch (...) {
+    ok = false;  // a test that raises counts as failed; the run goes on
+  }
+  (ok ? passed : failed).emplace_back(name);
+}
+
+}  // namespace
+
+bool SelfTest_Interpolate3dTableDbl() {
+  const platform::DoubleArray b = SelfTestTableB();
+  static constexpr double kCases[][2] = {{1, 1.875}, {2, 2.875}, {1.5, 2.375}, {0.5, 1.875}};
+  int32_t status = 0;
+  for (const auto& c : kCases) {
+    if (Interpolate3dTableDbl(b, 2.5, 1.5, c[0], 3, 3, 3, status) != c[1]) return false;
+  }
+  return true;
+}
+
+bool SelfTest_InterpolateTableDbl() {
+  const platform::DoubleArray c = SelfTestTableC();
+  static constexpr LookupCase kCases[] = {
+      {2.5, 1.5, 1.875}, {5.9, 2.9, 14.82}, {5, 2.5, 9}, {4, 1.5, 3}, {4, 2, 4},  {7, 3, 4},
+      {6, 1, 4},         {2, 3, 4},         {6, 3, 16},  {3, 1, 1.5}, {0.5, 1, 1}, {7, 1, 4},
+      {-2, 1, 1},        {4, -2, 2},        {4, 0.5, 2}, {4, 4, 8}};
+  int32_t status = 0;
+  for (std::size_t k = 0; k < std::size(kCases); ++k) {
+    const LookupCase& x = kCases[k];
+    const int32_t nRows = k == 5 ? 1 : 3;  // the sixth case reads the first row alone
+    const double v = InterpolateTableDbl(c, x.row, x.column, nRows, 3, status);
+    const bool ok = k == 1 ? std::fabs(v - x.expected) < 0.0001 : v == x.expected;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool SelfTest_InterpolatePageDbl() {
+  const platform::DoubleArray a = SelfTestTableA();
+  static constexpr LookupCase kCases[] = {
+      {1, 2, 2},   {2, 2, 2},   {10, 2, 13},      {11, 2, 13},      {3, 2, 2.5},        {6, 0, 7},  {6, 1, 7},
+      {6, 4, 8},   {6, 5, 8},   {6, 2.5, 8.5},    {2.5, 1.25, 3.1875}, {2.5, 2.5, 2},  {7, 2.75, 9.75},
+      {9.5, 3.25, 12.375}};
+  int32_t status = 0;
+  for (const LookupCase& x : kCases) {
+    if (std::fabs(InterpolatePageDbl(a, 1, x.row, x.column, 5, 4, status) - x.expected) > kPageTolerance) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SelfTest_BackInterpolatePageDblCol() {
+  const platform::DoubleArray a = SelfTestTableA();
+  // (row ordinate, target) -> column ordinate.
+  static constexpr LookupCase kCases[] = {
+      {1, 2, 2},        {2, 2, 2},       {10, 13, 2},     {11, 13, 2},        {3, 2.5, 2},  {6, 7, 1},
+      {6, 9, 3},        {6, 8, 2},       {6, 8.5, 2.5},   {2.5, 3.1875, 1.25}, {2.5, 2, 2.5}, {7, 9.75, 2.75},
+      {9.5, 12.375, 2.5}, {7.5, 7, 1},   {2, -1, 4},      {8, 12.1, 4},       {2, 4, 1},    {9.99, 13, 3}};
+  int32_t status = 0;
+  for (const LookupCase& x : kCases) {
+    if (std::fabs(BackInterpolatePageDblCol(a, 1, x.row, x.column, 5, 4, status) - x.expected) > kPageTolerance) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TestsRun(bku::TestList& failed, bku::TestList& passed) {
+  RunSelfTest("MMaths.SelfTest_Interpolate3dTableDbl", &SelfTest_Interpolate3dTableDbl, failed, passed);
+  RunSelfTest("MMaths.SelfTest_InterpolateTableDbl", &SelfTest_InterpolateTableDbl, failed, passed);
+  RunSelfTest("MMaths.SelfTest_InterpolatePageDbl", &SelfTest_InterpolatePageDbl, failed, passed);
+  RunSelfTest("MMaths.SelfTest_BackInterpolatePageDblCol", &SelfTest_BackInterpolatePageDblCol, failed, passed);
+}
+
+}  // namespace velmora::MMaths

@@ -1,0 +1,89 @@
+// MMaths: the engine's numeric table routines: clipped bilinear lookups in ordinate tables (2-D, one
+// page of a 3-D table, across pages), back-interpolation of a column ordinate, a small sort, range
+// extremes and the module's self-test. The root-finding steppers of the module are in RootSearchState.h.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/RootSearchState.h"
+#include "platform/SafeArray.h"
+#include "platform/Variant.h"
+#include "utilities/Common.h"
+
+namespace velmora::MMaths {
+
+// Ordinate tables are platform::DoubleArray with lower bound 0 in every dimension: row ordinates in
+// column 0 (rows 1 to nRows), column ordinates in row 0 (columns 1 to nCols), values from (1, 1); a
+// 3-D table repeats this on every page from 1, with the page ordinate in cell (0, 0, page).
+//
+// Status codes of the lookups: 0 both ordinates inside; 1 row ordinate below the first row ordinate,
+// 2 above the last (that row used); 3 column ordinate below the first column ordinate, 4 above the
+// last (that column used). A column code replaces a row code.
+//
+// Every routine checks its indices against the array once per call (error 9 "Subscript out of
+// range"); a non-finite intermediate or result raises error 6 "Overflow".
+
+/// Status code: both ordinates inside the table.
+inline constexpr int32_t kInside = 0;
+/// Status code: row ordinate below the first row ordinate; the first row was used.
+inline constexpr int32_t kRowBelow = 1;
+/// Status code: row ordinate above the last row ordinate; the last row was used.
+inline constexpr int32_t kRowAbove = 2;
+/// Status code: column ordinate (or back-interpolation target) below the table; the first column (or the column of the smallest value) was used.
+inline constexpr int32_t kColumnBelow = 3;
+/// Status code: column ordinate (or back-interpolation target) above the table; the last column (or the column of the largest value) was used.
+inline constexpr int32_t kColumnAbove = 4;
+
+/// Bilinear lookup in a 2-D ordinate table, clipped at its ends; `status` receives the clipping code.
+double InterpolateTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
+                           int32_t nRows, int32_t nCols, int32_t& status);
+
+/// Bilinear lookup in page `page` of a 3-D ordinate table (that page's own ordinates), clipped at its ends.
+double InterpolatePageDbl(const platform::DoubleArray& table, int32_t page, double rowOrdinate,
+                          double columnOrdinate, int32_t nRows, int32_t nCols, int32_t& status);
+
+/// Lookup in a 3-D ordinate table, linear across the page ordinates (clipped to the first and last
+/// page, which have no status code of their own); `status` is the code of the last page lookup.
+double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
+                             double pageOrdinate, int32_t nRows, int32_t nCols, int32_t nPages, int32_t& status);
+
+/// The column ordinate at which the table row interpolated at `rowOrdinate` reaches `target` (the first
+/// bracketing column interval wins; otherwise the column where the row comes closest). Needs nCols >= 2.
+/// `status`: the row code the forward lookup gives for `rowOrdinate`, replaced by 3 (target below every
+/// value of the row) or 4 (above every value) when the result was clipped.
+double BackInterpolateTableDbl(const platform::DoubleArray& table, double rowOrdinate, double target,
+                               int32_t nRows, int32_t nCols, int32_t& status);
+
+/// BackInterpolateTableDbl on page `page` of a 3-D ordinate table.
+double BackInterpolatePageDblCol(const platform::DoubleArray& table, int32_t page, double rowOrdinate,
+                                 double target, int32_t nRows, int32_t nCols, int32_t& status);
+
+/// Sorts elements `first` to `last` of a 1-D array in place by adjacent exchanges; -1 for `first` is
+/// the lower bound, -1 for `last` the upper bound.
+void SortArrayDbl(platform::DoubleArray& values, int32_t first, int32_t last, bool descending);
+
+/// The largest of elements `first` to `last` of a 1-D array; -1 for `last` is the upper bound.
+double MaxInRange(const platform::DoubleArray& values, int32_t first, int32_t last);
+
+/// The smallest of elements `first` to `last` of a 1-D array; -1 for `last` is the upper bound.
+double MinInRange(const platform::DoubleArray& values, int32_t first, int32_t last);
+
+/// The first number when it is greater than the second, else the second (both compared as numbers).
+double MaxOfTwo(const platform::Variant& first, const platform::Variant& second);
+
+/// The first number when it is less than the second, else the second (both compared as numbers).
+double MinOfTwo(const platform::Variant& first, const platform::Variant& second);
+
+/// Runs the module's self-tests in order, adding each test's name to `failed` or `passed`.
+void TestsRun(bku::TestList& failed, bku::TestList& passed);
+
+/// Self-test of Interpolate3dTableDbl; true when every case passes.
+bool SelfTest_Interpolate3dTableDbl();
+/// Self-test of InterpolateTableDbl; true when every case passes.
+bool SelfTest_InterpolateTableDbl();
+/// Self-test of InterpolatePageDbl; true when every case passes.
+bool SelfTest_InterpolatePageDbl();
+/// Self-test of BackInterpolatePageDblCol; true when every case passes.
+bool SelfTest_BackInterpolatePageDblCol();
+
+}  // namespace velmora::MMaths

@@ -1,0 +1,283 @@
+// The component contract: State, files, versions, dirtiness, cloning, validation and sub-component loading.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "foundation/DataComponent.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/MLibDataClass.h"
+#include "platform/Error.h"
+#include "utilities/CFileStream.h"
+
+using velmora::DataComponent;
+
+namespace {
+
+// A small component with one field of each kind.
+class Sample : public velmora::Component<Sample> {
+public:
+  Sample() { Initialise(); }
+  const char* Name() const override { return "Sample"; }
+
+  double speed = 0;          // [m/s], compared to 3 decimal places
+  int32_t gear = 0;
+  bool abs = false;
+  std::string label;
+  double notCompared = 0;
+  platform::DoubleArray table;
+  int refreshes = 0;
+
+  void Refresh() override { ++refreshes; }
+
+protected:
+  std::string_view CurrentVersion() const override { return "SAMPLE 2.10"; }
+  std::vector<std::string> CompatibleVersions() const override { return {"SAMPLE 2.1", "SAMPLE 2.9"}; }
+  void ResetData() override {
+    speed = 10;
+    gear = 1;
+    abs = false;
+    label = "default";
+    notCompared = 0;
+    table.ReDim({0, 2}, {0, 1});
+  }
+  void VisitFields(velmora::FieldVisitor& v) override {
+    v.Number("SPEED", speed, 3);
+    v.Integer("GEAR", gear);
+    v.Flag("ABS", abs);
+    v.Text("LABEL", label);
+    v.Number("NOT COMPARED", notCompared, -1);
+    v.Table2d("TABLE", table, 5);
+  }
+  void Validate(std::string& problems) const override {
+    velmora::MLibDataClass::CheckInBounds(platform::Variant(speed), "Speed", problems, bku::evcGreaterThan,
+                                          platform::Variant(0.0));
+    if (gear == 99) throw platform::Error(6, "Sample.Validate", "Overflow");
+  }
+};
+
+int ErrorNumber(auto&& f, std::string* source = nullptr, std::string* description = nullptr) {
+  try {
+    f();
+  } catch (const platform::Error& e) {
+    if (source) *source = e.Source();
+    if (description) *description = e.Description();
+    return e.Number();
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST(DataComponent, WriteAndReadBackGivesTheSameData) {
+  testing_support::ScratchFolder dir;
+  Sample a;
+  a.SetDescription("front wing test");
+  a.speed = 12.5;
+  a.gear = 4;
+  a.abs = true;
+  a.label = "with\ttab";
+  a.table(2, 1) = -3.25;
+  ASSERT_TRUE(a.DataWrite(dir.File("a.smp")));
+  EXPECT_EQ(a.Filepath(), dir.File("a.smp"));
+  Sample b;
+  ASSERT_TRUE(b.DataRead(dir.File("a.smp")));
+  EXPECT_FALSE(a.IsDifferent(b));
+  EXPECT_EQ(b.Description(), "front wing test");
+  EXPECT_EQ(b.gear, 4);
+  EXPECT_TRUE(b.abs);
+  EXPECT_EQ(b.label, "with\ttab");
+  EXPECT_EQ(b.table(2, 1), -3.25);
+  EXPECT_EQ(b.Filepath(), dir.File("a.smp"));
+  EXPECT_FALSE(b.IsDirty());
+}
+
+TEST(DataComponent, StateStartsWithDescriptionAndFilepath) {
+  Sample a;
+  const std::string s = a.State();
+  EXPECT_EQ(s.find("[DEC SEP]"), 0u);
+  EXPECT_LT(s.find("[FILEVERSION]\tSAMPLE 2.10"), s.find("[DESCRIPTION]"));
+  EXPECT_LT(s.find("[DESCRIPTION]"), s.find("[FILEPATH]"));
+  EXPECT_LT(s.find("[FILEPATH]"), s.find("[SPEED]"));
+  EXPECT_NE(s.find("[ABS]\t0"), std::string::npos);
+}
+
+TEST(DataComponent, MissingFileRaises53AndLeavesTheComponentAsItWas) {
+  testing_support::ScratchFolder dir;
+  Sample a;
+  a.speed = 33;
+  std::string source, description;
+  EXPECT_EQ(ErrorNumber([&] { a.DataRead(dir.File("none.smp")); }, &source, &description), 53);
+  EXPECT_EQ(source, "Sample.DataRead");
+  EXPECT_EQ(description, "File \"" + dir.File("none.smp") + "\" not found");
+  EXPECT_EQ(a.speed, 33);
+}
+
+TEST(DataComponent, VersionsAreComparedWholeAndOtherTypesRefused) {
+  testing_support::ScratchFolder dir;
+  struct Case {
+    const char* version;
+    bool accepted;
+  };
+  const Case cases[] = {{"SAMPLE 2.10", true}, {"SAMPLE 2.1", true}, {"sample 2.9", true}, {"SAMPLE 2.11", false},
+                        {"2.10", false},       {"TRACK 2.10", false}, {"SAMPLE 2", false}};
+  for (const Case& c : cases) {
+    const std::string text = std::string("[DEC SEP]\t.\r\n[FILEVERSION]\t") + c.version + "\r\n[SPEED]\t44\r\n";
+    testing_support::WriteBytes(dir.File("v.smp"), text + "\r\n");
+    Sample a;
+    a.speed = 5;
+    std::string description;
+    const int n = ErrorNumber([&] { a.DataRead(dir.File("v.smp")); }, nullptr, &description);
+    if (c.accepted) {
+      EXPECT_EQ(n, 0) << c.version << " " << description;
+      EXPECT_EQ(a.speed, 44) << c.version;
+    } else {
+      EXPECT_EQ(n, velmora::err::kIncompatibleFileVersion) << c.version;
+      EXPECT_EQ(description.rfind("Sample\r\n", 0), 0u) << description;
+      EXPECT_EQ(a.speed, 5) << c.version << ": a refused file changes nothing";
+    }
+  }
+}
+
+TEST(DataComponent, TextWithoutVersionIsRefused) {
+  Sample a;
+  std::string source, description;
+  EXPECT_EQ(ErrorNumber([&] { a.SetState("[SPEED]\t3\r\n"); }, &source, &description), velmora::err::kIncompatibleFileVersion);
+  EXPECT_EQ(source, "Sample.State");
+  EXPECT_NE(description.find("No file version available"), std::string::npos);
+}
+
+TEST(DataComponent, MalformedTableFailsWithoutChangingAnything) {
+  testing_support::ScratchFolder dir;
+  testing_support::RecordingSink sink;
+  testing_support::WriteBytes(dir.File("bad.smp"),
+                              "[FILEVERSION]\tSAMPLE 2.10\r\n[SPEED]\t7\r\n[TABLE]\t\r\n1\t2\t3\r\n4\r\n\r\n");
+  Sample a;
+  a.speed = 1;
+  std::string description;
+  EXPECT_NE(ErrorNumber([&] { a.DataRead(dir.File("bad.smp")); }, nullptr, &description), 0);
+  EXPECT_NE(description.find("TABLE"), std::string::npos);
+  EXPECT_EQ(a.speed, 1);
+}
+
+TEST(DataComponent, FilepathFieldOfAFileIsInformationOnly) {
+  testing_support::ScratchFolder dir;
+  testing_support::WriteBytes(dir.File("x.smp"), "[FILEVERSION]\tSAMPLE 2.10\r\n[FILEPATH]\t/elsewhere/other.smp\r\n\r\n");
+  Sample a;
+  std::vector<std::string> announced;
+  a.FilepathChanged.Subscribe([&](const std::string& p) { announced.push_back(p); });
+  a.DataRead(dir.File("x.smp"));
+  EXPECT_EQ(a.Filepath(), dir.File("x.smp"));
+  EXPECT_EQ(announced, std::vector<std::string>{dir.File("x.smp")});
+}
+
+TEST(DataComponent, DirtinessFollowsTheComparisonTolerances) {
+  testing_support::ScratchFolder dir;
+  Sample a;
+  EXPECT_FALSE(a.IsDirty());
+  a.speed = 10.0004;  // within 3 decimal places
+  EXPECT_FALSE(a.IsDirty());
+  a.speed = 10.01;
+  EXPECT_TRUE(a.IsDirty());
+  a.speed = 10;
+  EXPECT_FALSE(a.IsDirty());
+  a.notCompared = 5;
+  EXPECT_FALSE(a.IsDirty());
+  a.SetDescription("changed");
+  EXPECT_TRUE(a.IsDirty());
+  a.SetIsDirty(false);
+  EXPECT_FALSE(a.IsDirty());
+  a.DataWrite(dir.File("d.smp"));
+  a.label = "edited";
+  EXPECT_TRUE(a.IsDirty());
+}
+
+TEST(DataComponent, ACommittedEditStaysDirtyEvenWhenItEqualsTheDefaults) {
+  Sample component;
+  auto clone = component.Clone();
+  clone->speed = 50;
+  clone->speed = 10;  // edited back to the default value
+  clone->SetIsDirty(true);
+  component.SetState(clone->State());
+  component.SetIsDirty(clone->IsDirty());
+  EXPECT_TRUE(component.IsDirty());
+  component.SetIsDirty(false);
+  EXPECT_FALSE(component.IsDirty());
+}
+
+TEST(DataComponent, CloneCarriesDataRefreshAndDirtiness) {
+  Sample a;
+  a.speed = 77;
+  a.table(1, 1) = 9;
+  auto c = a.Clone();
+  EXPECT_FALSE(a.IsDifferent(*c));
+  EXPECT_EQ(c->table(1, 1), 9);
+  EXPECT_GE(c->refreshes, 1);
+  EXPECT_TRUE(c->IsDirty());
+  a.SetIsDirty(false);
+  EXPECT_FALSE(a.Clone()->IsDirty());
+}
+
+TEST(DataComponent, ValidationReportHasHeadingDashesAndProblemLines) {
+  Sample a;
+  std::string status = "untouched";
+  EXPECT_TRUE(a.IsValid(status));
+  EXPECT_EQ(status, "untouched");
+  a.speed = -1;
+  EXPECT_FALSE(a.IsValid(status));
+  EXPECT_EQ(status, "Sample Data\r\n----------------\r\n* Speed must be greater than  0\r\n");
+  a.gear = 99;
+  EXPECT_FALSE(a.IsValid(status));
+  EXPECT_EQ(status,
+            "* Speed must be greater than  0\r\nAn error occurred while testing input data for validity\r\nError was: "
+            "Overflow\r\n");
+}
+
+TEST(DataComponent, LoadComponentInitialisesNoneAndReportsFailures) {
+  testing_support::ScratchFolder dir;
+  Sample a;
+  a.speed = 99;
+  std::string problem = "kept";
+  EXPECT_TRUE(velmora::MLibDataClass::LoadComponent(dir.File("none.smp"), a, "Sample Data", problem));
+  EXPECT_EQ(a.speed, 10);
+  EXPECT_EQ(problem, "kept");
+  // Only a file title of "none" means no file: a real file whose name holds the letters is loaded.
+  Sample b;
+  b.speed = 21;
+  b.DataWrite(dir.File("nonesuch.smp"));
+  Sample c;
+  EXPECT_TRUE(velmora::MLibDataClass::LoadComponent(dir.File("nonesuch.smp"), c, "Sample Data", problem));
+  EXPECT_EQ(c.speed, 21);
+  EXPECT_FALSE(velmora::MLibDataClass::LoadComponent(dir.File("missing.smp"), c, "Front Left Tyre", problem));
+  EXPECT_EQ(problem, "\tFront Left Tyre file = " + dir.File("missing.smp") + "\r");
+  EXPECT_EQ(velmora::MLibDataClass::ComponentReadProblemsMessage("Aero", "\tA file = x\r\tB file = y\r"),
+            "There were problems trying to read the following component file/s for the Aero module: \r\tA file = "
+            "x\r\tB file = y\r\rCheck that each file exists in the current project folder, and that it contains valid "
+            "data\r");
+}
+
+TEST(DataComponent, ComponentFilePathsAreBareTitlesFoundWhateverTheCaseOfTheExtension) {
+  testing_support::ScratchFolder dir;
+  testing_support::WriteBytes(dir.File("front.TD1"), "x");
+  EXPECT_EQ(velmora::MLibDataClass::ComponentFilePath(dir.Path(), "front", "td1"), dir.File("front.TD1"));
+  EXPECT_EQ(velmora::MLibDataClass::ComponentFilePath(dir.Path(), "rear", "td1"), dir.File("rear.td1"));
+  for (const char* bad : {"../front", "/etc/passwd", "sub/front", "..", "a\\b"})
+    EXPECT_EQ(ErrorNumber([&] { velmora::MLibDataClass::ComponentFilePath(dir.Path(), bad, "td1"); }),
+              velmora::err::kArgumentOutOfRange)
+        << bad;
+}
+
+TEST(DataComponent, PositionNamesAndNumberOrZero) {
+  using velmora::MLibDataClass::PositionName;
+  EXPECT_EQ(PositionName(4, true), "FL");
+  EXPECT_EQ(PositionName(4, false), "Front Left");
+  EXPECT_EQ(PositionName(3, false), "Total");
+  EXPECT_EQ(PositionName(8, false), "");
+  EXPECT_EQ(PositionName(0, true), "");
+  testing_support::DecimalSeparatorScope dot('.');
+  EXPECT_EQ(velmora::MLibDataClass::NumberOrZero(platform::Variant("2.1")), 2.1);
+  EXPECT_EQ(velmora::MLibDataClass::NumberOrZero(platform::Variant("abc")), 0);
+  EXPECT_EQ(velmora::MLibDataClass::NumberOrZero(platform::Variant()), 0);
+  EXPECT_EQ(velmora::MLibDataClass::CompareVersionNumbers("2.10", "2.9"), 1);
+  EXPECT_EQ(velmora::MLibDataClass::CompareVersionNumbers("2.1", "2.10"), -1);
+  EXPECT_EQ(velmora::MLibDataClass::CompareVersionNumbers("2.0", "2.0"), 0);
+  EXPECT_EQ(velmora::MLibDataClass::VersionNumberOf("TRACK 2.10"), "2.10");
+}

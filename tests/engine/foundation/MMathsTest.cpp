@@ -1,0 +1,399 @@
+// The table routines of MMaths: clipped bilinear lookups and their status codes, page interpolation,
+// back-interpolation, bounds and overflow errors, the sort, range extremes and the module's self-test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "foundation/MMaths.h"
+#include "platform/Error.h"
+
+namespace MMaths = velmora::MMaths;
+using platform::Bounds;
+using platform::DoubleArray;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+using Grid = std::vector<std::vector<double>>;
+
+/// One layer: row ordinates, column ordinates and values[row][column].
+struct LayerData {
+  std::vector<double> rows;
+  std::vector<double> cols;
+  Grid values;
+};
+
+/// A 2-D ordinate table from 0 holding exactly the layer.
+DoubleArray Table2D(const LayerData& d) {
+  const auto nr = static_cast<int32_t>(d.rows.size());
+  const auto nc = static_cast<int32_t>(d.cols.size());
+  DoubleArray t(Bounds{0, nr}, Bounds{0, nc});
+  for (int32_t i = 1; i <= nr; ++i) t(i, 0) = d.rows[i - 1];
+  for (int32_t j = 1; j <= nc; ++j) t(0, j) = d.cols[j - 1];
+  for (int32_t i = 1; i <= nr; ++i) {
+    for (int32_t j = 1; j <= nc; ++j) t(i, j) = d.values[i - 1][j - 1];
+  }
+  return t;
+}
+
+/// A 3-D ordinate table from 0: page k + 1 holds layers[k] with page ordinate pageOrdinates[k].
+DoubleArray Table3D(const std::vector<double>& pageOrdinates, const std::vector<LayerData>& layers) {
+  const auto nr = static_cast<int32_t>(layers[0].rows.size());
+  const auto nc = static_cast<int32_t>(layers[0].cols.size());
+  const auto np = static_cast<int32_t>(layers.size());
+  DoubleArray t(Bounds{0, nr}, Bounds{0, nc}, Bounds{0, np});
+  for (int32_t k = 1; k <= np; ++k) {
+    const LayerData& d = layers[k - 1];
+    t(0, 0, k) = pageOrdinates[k - 1];
+    for (int32_t i = 1; i <= nr; ++i) t(i, 0, k) = d.rows[i - 1];
+    for (int32_t j = 1; j <= nc; ++j) t(0, j, k) = d.cols[j - 1];
+    for (int32_t i = 1; i <= nr; ++i) {
+      for (int32_t j = 1; j <= nc; ++j) t(i, j, k) = d.values[i - 1][j - 1];
+    }
+  }
+  return t;
+}
+
+/// Rows 2, 4, 6; columns 1, 2, 3; each value twice the one to its left and the one above it.
+const LayerData kDoubling{{2, 4, 6}, {1, 2, 3}, {{1, 2, 4}, {2, 4, 8}, {4, 8, 16}}};
+
+template <class F>
+void ExpectError(int32_t number, const std::string& source, F call) {
+  try {
+    call();
+    ADD_FAILURE() << "no error raised, expected " << number;
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.Number(), number) << e.Description();
+    EXPECT_EQ(e.Source(), source);
+  }
+}
+
+}  // namespace
+
+TEST(MMathsSelfTest, AllFourTestsPassInTheirOrder) {
+  bku::TestList failed;
+  bku::TestList passed{"earlier test"};
+  MMaths::TestsRun(failed, passed);
+  EXPECT_TRUE(failed.empty());
+  EXPECT_EQ(passed, (bku::TestList{"earlier test", "MMaths.SelfTest_Interpolate3dTableDbl",
+                                   "MMaths.SelfTest_InterpolateTableDbl", "MMaths.SelfTest_InterpolatePageDbl",
+                                   "MMaths.SelfTest_BackInterpolatePageDblCol"}));
+}
+
+struct ForwardCase {
+  const char* what;
+  double row;
+  double column;
+  int32_t nRows;
+  int32_t nCols;
+  double expected;
+  int32_t status;
+};
+
+TEST(MMathsInterpolateTable, ValuesAndStatusCodes) {
+  const DoubleArray t = Table2D(kDoubling);
+  const ForwardCase cases[] = {
+      {"interior bilinear", 5, 2.5, 3, 3, 9, 0},
+      {"first ordinates exactly", 2, 1, 3, 3, 1, 0},
+      {"interior row ordinate gives that row", 4, 1.5, 3, 3, 3, 0},
+      {"last ordinates exactly", 6, 3, 3, 3, 16, 0},
+      {"row below", 0.5, 1.5, 3, 3, 1.5, 1},
+      {"row above", 7, 1.5, 3, 3, 6, 2},
+      {"column below", 4, 0.5, 3, 3, 2, 3},
+      {"column above", 4, 4, 3, 3, 8, 4},
+      {"both below: column code wins", 0, 0, 3, 3, 1, 3},
+      {"both above: column code wins", 7, 4, 3, 3, 16, 4},
+      {"row below, column above", 0, 4, 3, 3, 4, 4},
+      {"row above, column below", 7, 0, 3, 3, 4, 3},
+      {"one row, ordinate above it", 7, 2.5, 1, 3, 3, 2},
+      {"one row, ordinate below it", 1, 2.5, 1, 3, 3, 1},
+      {"one row, ordinate on it", 2, 2.5, 1, 3, 3, 0},
+      {"no rows counted reads the first row", 5, 2, 0, 3, 2, 2},
+      {"one column, ordinate above it", 5, 9, 3, 1, 3, 4},
+      {"one column, ordinate below it", 5, 0, 3, 1, 3, 3},
+      {"counts below the table size clip early", 5, 2.5, 2, 2, 4, 4},
+  };
+  for (const ForwardCase& c : cases) {
+    int32_t status = 99;
+    EXPECT_DOUBLE_EQ(MMaths::InterpolateTableDbl(t, c.row, c.column, c.nRows, c.nCols, status), c.expected)
+        << c.what;
+    EXPECT_EQ(status, c.status) << c.what;
+  }
+}
+
+TEST(MMathsInterpolateTable, ZeroFractionNeverReadsTheNextRowOrColumn) {
+  // Row and column past the counts hold NaN: a clipped lookup that weighted them by 0 would give NaN.
+  DoubleArray t(Bounds{0, 4}, Bounds{0, 4});
+  const DoubleArray inner = Table2D(kDoubling);
+  for (int32_t i = 0; i <= 4; ++i) {
+    for (int32_t j = 0; j <= 4; ++j) t(i, j) = (i <= 3 && j <= 3) ? inner(i, j) : kNaN;
+  }
+  int32_t status = 0;
+  EXPECT_EQ(MMaths::InterpolateTableDbl(t, 9, 1.5, 3, 3, status), 6);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(MMaths::InterpolateTableDbl(t, 3, 9, 3, 3, status), 6);
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(MMaths::InterpolateTableDbl(t, 9, 9, 3, 3, status), 16);
+}
+
+TEST(MMathsInterpolateTable, CoincidentOrdinatesTakeTheFirstOrdinateNotBelow) {
+  // Row ordinates 2, 4, 4, 6: an ordinate of 4 ends on the first row 4 with fraction 1.
+  const DoubleArray t = Table2D({{2, 4, 4, 6}, {1, 2}, {{1, 1}, {3, 3}, {5, 5}, {7, 7}}});
+  int32_t status = 0;
+  EXPECT_EQ(MMaths::InterpolateTableDbl(t, 4, 1, 4, 2, status), 3);
+  EXPECT_EQ(MMaths::InterpolateTableDbl(t, 5, 1, 4, 2, status), 6);
+  EXPECT_EQ(status, 0);
+}
+
+TEST(MMathsInterpolatePage, ReadsOnlyThePageGiven) {
+  LayerData other = kDoubling;
+  other.rows = {20, 40, 60};
+  for (auto& row : other.values) {
+    for (double& v : row) v *= 100;
+  }
+  const DoubleArray t = Table3D({1, 2}, {kDoubling, other});
+  int32_t status = 0;
+  EXPECT_EQ(MMaths::InterpolatePageDbl(t, 1, 5, 2.5, 3, 3, status), 9);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(MMaths::InterpolatePageDbl(t, 2, 50, 2.5, 3, 3, status), 900);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(MMaths::InterpolatePageDbl(t, 2, 5, 2.5, 3, 3, status), 300);  // below page 2's rows
+  EXPECT_EQ(status, 1);
+}
+
+TEST(MMathsInterpolate3dTable, PageWeightsAndClipping) {
+  LayerData plusTen = kDoubling;
+  for (auto& row : plusTen.values) {
+    for (double& v : row) v += 10;
+  }
+  const DoubleArray t = Table3D({1, 2}, {kDoubling, plusTen});
+  struct Case {
+    const char* what;
+    double page;
+    int32_t nPages;
+    double expected;
+  };
+  const Case cases[] = {
+      {"between pages", 1.25, 2, 11.5},
+      {"on the last page", 2, 2, 19},
+      {"on the first page", 1, 2, 9},
+      {"beyond the last page: last page alone", 7, 2, 19},
+      {"below the first page: first page alone", -3, 2, 9},
+      {"one page counted: page 1 whatever the ordinate", 2, 1, 9},
+      {"no pages counted: page 1", 2, 0, 9},
+  };
+  for (const Case& c : cases) {
+    int32_t status = 99;
+    EXPECT_DOUBLE_EQ(MMaths::Interpolate3dTableDbl(t, 5, 2.5, c.page, 3, 3, c.nPages, status), c.expected) << c.what;
+    EXPECT_EQ(status, 0) << c.what;
+  }
+}
+
+TEST(MMathsInterpolate3dTable, TinyPageWeightLeavesTheNextPageUnread) {
+  const LayerData broken{{2, 4, 6}, {1, 2, 3}, {{kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}}};
+  const DoubleArray t = Table3D({1, 2}, {kDoubling, broken});
+  int32_t status = 0;
+  EXPECT_EQ(MMaths::Interpolate3dTableDbl(t, 5, 2.5, 1 + 1e-7, 3, 3, 2, status), 9);
+  // Just above the threshold the next page is read, and its NaN is reported as an overflow.
+  ExpectError(platform::err::kOverflow, "MMaths.Interpolate3dTableDbl",
+              [&] { MMaths::Interpolate3dTableDbl(t, 5, 2.5, 1 + 1e-5, 3, 3, 2, status); });
+}
+
+TEST(MMathsInterpolate3dTable, StatusIsThatOfTheLastPageRead) {
+  // The row ordinate lies inside page 1's rows but above page 2's.
+  LayerData lowRows = kDoubling;
+  lowRows.rows = {1, 2, 3};
+  const DoubleArray t = Table3D({1, 2}, {kDoubling, lowRows});
+  int32_t status = 0;
+  EXPECT_EQ(MMaths::Interpolate3dTableDbl(t, 5, 1, 1.5, 3, 3, 2, status), 3.5);  // (3 + 4) / 2
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(MMaths::Interpolate3dTableDbl(t, 5, 1, 1, 3, 3, 2, status), 3);
+  EXPECT_EQ(status, 0);
+}
+
+struct BackCase {
+  const char* what;
+  double row;
+  double target;
+  double expected;
+  int32_t status;
+};
+
+TEST(MMathsBackInterpolate, BracketsClippingAndStatus) {
+  // Columns 10, 20, 30, 40. Row 1 rises then falls then rises; row 2 falls steadily.
+  const DoubleArray t = Table2D({{1, 3}, {10, 20, 30, 40}, {{0, 10, 0, 10}, {9, 7, 5, 3}}});
+  const BackCase cases[] = {
+      {"first of three bracketing intervals wins", 1, 5, 15, 0},
+      {"target on a column value", 1, 10, 20, 0},
+      {"falling row", 3, 6, 25, 0},
+      {"between rows", 2, 6, 13.75, 0},  // row values 4.5, 8.5, 2.5, 6.5
+      {"row below the first: first row, code 1", 0, 5, 15, 1},
+      {"row above the last: last row, code 2", 4, 6, 25, 2},
+      {"target above a rising row: column of the largest", 1, 11, 20, 4},
+      {"target below a rising row: column of the smallest", 1, -1, 10, 3},
+      {"target above a falling row", 3, 10, 10, 4},
+      {"target below a falling row", 3, 2, 40, 3},
+      {"target clipping replaces the row code", 9, 2, 40, 3},
+  };
+  for (const BackCase& c : cases) {
+    int32_t status = 99;
+    EXPECT_DOUBLE_EQ(MMaths::BackInterpolateTableDbl(t, c.row, c.target, 2, 4, status), c.expected) << c.what;
+    EXPECT_EQ(status, c.status) << c.what;
+  }
+}
+
+TEST(MMathsBackInterpolate, KeptExtremesChangeOnlyWhenStrictlyBeyond) {
+  // 2 is the smallest value in columns 1 and 3, 5 the largest in columns 2 and 4: the first is kept.
+  const DoubleArray t = Table2D({{1, 2}, {1, 2, 3, 4}, {{2, 5, 2, 5}, {2, 5, 2, 5}}});
+  int32_t status = 0;
+  EXPECT_EQ(MMaths::BackInterpolateTableDbl(t, 1, 1, 2, 4, status), 1);
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(MMaths::BackInterpolateTableDbl(t, 1, 6, 2, 4, status), 2);
+  EXPECT_EQ(status, 4);
+}
+
+TEST(MMathsBackInterpolate, FlatIntervalAndSingleRow) {
+  const DoubleArray t = Table2D({{1, 2}, {1, 2, 3}, {{3, 3, 5}, {7, 7, 7}}});
+  int32_t status = 0;
+  EXPECT_EQ(MMaths::BackInterpolateTableDbl(t, 1, 3, 2, 3, status), 1);  // equal values: fraction 0
+  struct Case {
+    double row;
+    int32_t status;
+  };
+  for (const Case c : {Case{1, 0}, Case{0, 1}, Case{5, 2}}) {
+    EXPECT_EQ(MMaths::BackInterpolateTableDbl(t, c.row, 4, 1, 3, status), 2.5) << c.row;
+    EXPECT_EQ(status, c.status) << c.row;
+  }
+}
+
+TEST(MMathsBackInterpolate, PageVersionReadsItsOwnPage) {
+  const LayerData first{{1, 2}, {0, 1}, {{0, 100}, {0, 100}}};
+  const LayerData second{{1, 2}, {0, 1}, {{0, 10}, {0, 10}}};
+  const DoubleArray t = Table3D({1, 2}, {first, second});
+  int32_t status = 99;
+  EXPECT_EQ(MMaths::BackInterpolatePageDblCol(t, 1, 1.5, 5, 2, 2, status), 0.05);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(MMaths::BackInterpolatePageDblCol(t, 2, 1.5, 5, 2, 2, status), 0.5);
+  EXPECT_EQ(MMaths::BackInterpolatePageDblCol(t, 2, 1.5, 50, 2, 2, status), 1);
+  EXPECT_EQ(status, 4);
+}
+
+TEST(MMathsBounds, IndicesOutsideTheArrayRaiseError9) {
+  const DoubleArray t2 = Table2D(kDoubling);
+  const DoubleArray t3 = Table3D({1}, {kDoubling});
+  const DoubleArray unallocated;
+  int32_t s = 0;
+  struct Case {
+    const char* what;
+    const char* source;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"rows beyond the table", "MMaths.InterpolateTableDbl", [&] { MMaths::InterpolateTableDbl(t2, 3, 2, 4, 3, s); }},
+      {"columns beyond the table", "MMaths.InterpolateTableDbl",
+       [&] { MMaths::InterpolateTableDbl(t2, 3, 2, 3, 4, s); }},
+      {"a 3-D table", "MMaths.InterpolateTableDbl", [&] { MMaths::InterpolateTableDbl(t3, 3, 2, 3, 3, s); }},
+      {"no table", "MMaths.InterpolateTableDbl", [&] { MMaths::InterpolateTableDbl(unallocated, 3, 2, 3, 3, s); }},
+      {"page beyond the array", "MMaths.InterpolatePageDbl",
+       [&] { MMaths::InterpolatePageDbl(t3, 2, 3, 2, 3, 3, s); }},
+      {"negative page", "MMaths.InterpolatePageDbl", [&] { MMaths::InterpolatePageDbl(t3, -1, 3, 2, 3, 3, s); }},
+      {"a 2-D table as pages", "MMaths.InterpolatePageDbl", [&] { MMaths::InterpolatePageDbl(t2, 1, 3, 2, 3, 3, s); }},
+      {"pages beyond the array", "MMaths.Interpolate3dTableDbl",
+       [&] { MMaths::Interpolate3dTableDbl(t3, 3, 2, 1, 3, 3, 2, s); }},
+      {"back: rows beyond the table", "MMaths.BackInterpolateTableDbl",
+       [&] { MMaths::BackInterpolateTableDbl(t2, 3, 2, 4, 3, s); }},
+      {"back: one column", "MMaths.BackInterpolateTableDbl",
+       [&] { MMaths::BackInterpolateTableDbl(t2, 3, 2, 3, 1, s); }},
+      {"back: page beyond the array", "MMaths.BackInterpolatePageDblCol",
+       [&] { MMaths::BackInterpolatePageDblCol(t3, 2, 3, 2, 3, 3, s); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectError(platform::err::kSubscriptOutOfRange, c.source, c.call);
+  }
+}
+
+TEST(MMathsOverflow, NonFiniteArithmeticRaisesError6) {
+  int32_t s = 0;
+  // Ordinate steps too wide for a double.
+  const DoubleArray wideRows = Table2D({{-1e308, 1e308}, {1, 2}, {{1, 1}, {2, 2}}});
+  ExpectError(platform::err::kOverflow, "MMaths.InterpolateTableDbl",
+              [&] { MMaths::InterpolateTableDbl(wideRows, 0, 1, 2, 2, s); });
+  const DoubleArray widePages = Table3D({-1e308, 1e308}, {kDoubling, kDoubling});
+  ExpectError(platform::err::kOverflow, "MMaths.Interpolate3dTableDbl",
+              [&] { MMaths::Interpolate3dTableDbl(widePages, 4, 2, 0, 3, 3, 2, s); });
+  // Value differences too wide for a double.
+  const DoubleArray wideValues = Table2D({{1, 2}, {1, 2}, {{-1e308, -1e308}, {1e308, 1e308}}});
+  ExpectError(platform::err::kOverflow, "MMaths.InterpolateTableDbl",
+              [&] { MMaths::InterpolateTableDbl(wideValues, 1.5, 1, 2, 2, s); });
+  ExpectError(platform::err::kOverflow, "MMaths.BackInterpolateTableDbl",
+              [&] { MMaths::BackInterpolateTableDbl(wideValues, 1.5, 0, 2, 2, s); });
+  const DoubleArray wideRow = Table2D({{1, 2}, {1, 2}, {{-1e308, 1e308}, {-1e308, 1e308}}});
+  ExpectError(platform::err::kOverflow, "MMaths.BackInterpolateTableDbl",
+              [&] { MMaths::BackInterpolateTableDbl(wideRow, 1, 0, 2, 2, s); });
+  // A NaN value read with a weight.
+  const DoubleArray holed = Table2D({{1, 2}, {1, 2}, {{1, kNaN}, {1, 1}}});
+  ExpectError(platform::err::kOverflow, "MMaths.InterpolateTableDbl",
+              [&] { MMaths::InterpolateTableDbl(holed, 1, 1.5, 2, 2, s); });
+}
+
+TEST(MMathsSort, SortsTheRangeInPlace) {
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    int32_t lower;
+    int32_t first;
+    int32_t last;
+    bool descending;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {"whole array ascending", {3, 1, 2, 5, 4}, 0, -1, -1, false, {1, 2, 3, 4, 5}},
+      {"whole array descending", {3, 1, 2, 5, 4}, 0, -1, -1, true, {5, 4, 3, 2, 1}},
+      {"inner range only", {9, 3, 1, 2, 0}, 0, 1, 3, false, {9, 1, 2, 3, 0}},
+      {"range to the upper bound", {9, 3, 1, 2, 0}, 0, 2, -1, false, {9, 3, 0, 1, 2}},
+      {"equal elements descending", {2, 2, 1, 2, 2}, 0, -1, -1, true, {2, 2, 2, 2, 1}},
+      {"from lower bound 1", {4, 3, 2, 1}, 1, -1, -1, false, {1, 2, 3, 4}},
+      {"negative indices, last exchange at index 0", {1, 2, 0}, -1, -1, -1, false, {0, 1, 2}},
+      {"one element", {7}, 0, -1, -1, false, {7}},
+  };
+  for (const Case& c : cases) {
+    DoubleArray a = DoubleArray::FromVector(c.values, c.lower);
+    MMaths::SortArrayDbl(a, c.first, c.last, c.descending);
+    EXPECT_EQ(std::vector<double>(a.begin(), a.end()), c.expected) << c.what;
+  }
+}
+
+TEST(MMathsSort, RangeOutsideTheArrayRaisesError9AndLeavesItAlone) {
+  DoubleArray a = DoubleArray::FromVector({3, 2, 1});
+  ExpectError(platform::err::kSubscriptOutOfRange, "MMaths.SortArrayDbl", [&] { MMaths::SortArrayDbl(a, 0, 3, false); });
+  ExpectError(platform::err::kSubscriptOutOfRange, "MMaths.SortArrayDbl", [&] { MMaths::SortArrayDbl(a, -2, 2, false); });
+  EXPECT_EQ(std::vector<double>(a.begin(), a.end()), (std::vector<double>{3, 2, 1}));
+  DoubleArray none;
+  ExpectError(platform::err::kSubscriptOutOfRange, "MMaths.SortArrayDbl",
+              [&] { MMaths::SortArrayDbl(none, -1, -1, false); });
+}
+
+TEST(MMathsRange, MaxAndMinOfARange) {
+  const DoubleArray a = DoubleArray::FromVector({4, -2, 9, 1, 7}, 1);
+  EXPECT_EQ(MMaths::MaxInRange(a, 1, -1), 9);
+  EXPECT_EQ(MMaths::MinInRange(a, 1, -1), -2);
+  EXPECT_EQ(MMaths::MaxInRange(a, 4, 5), 7);
+  EXPECT_EQ(MMaths::MinInRange(a, 3, 5), 1);
+  EXPECT_EQ(MMaths::MaxInRange(a, 4, 2), 1);  // a last index below the first: the first element alone
+  ExpectError(platform::err::kSubscriptOutOfRange, "MMaths.MaxInRange", [&] { MMaths::MaxInRange(a, 0, 3); });
+  ExpectError(platform::err::kSubscriptOutOfRange, "MMaths.MinInRange", [&] { MMaths::MinInRange(a, 2, 6); });
+}
+
+TEST(MMathsTwo, MaxAndMinCompareAsNumbers) {
+  EXPECT_EQ(MMaths::MaxOfTwo(2.5, 3), 3);
+  EXPECT_EQ(MMaths::MaxOfTwo(std::string("12"), 9.0), 12);  // a numeric text counts as its number
+  EXPECT_EQ(MMaths::MinOfTwo(-1, 2.5), -1);
+  EXPECT_EQ(MMaths::MinOfTwo(std::string("12"), 9.0), 9);
+  EXPECT_THROW(MMaths::MaxOfTwo(std::string("twelve"), 9.0), platform::Error);
+}

@@ -11,6 +11,7 @@
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
+#include "platform/Text.h"
 #include "utilities/CFile.h"
 
 namespace velmora {
@@ -37,16 +38,6 @@ const char* DirectionWord(int32_t direction) { return direction == bku::emsNegat
 
 int32_t StepMode(int32_t direction) { return direction == bku::emsNegative ? bku::evcLessThan : bku::evcGreaterThan; }
 
-bool CharEqualsIgnoreCase(char a, char b) {
-  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-}
-
-bool IEquals(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t n = 0; n < a.size(); ++n)
-    if (!CharEqualsIgnoreCase(a[n], b[n])) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -92,7 +83,7 @@ std::string ComponentFilePath(const std::string& folder, const std::string& titl
   for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.size() == wanted.size() && name.compare(0, title.size() + 1, title + ".") == 0 &&
-        IEquals(name.substr(title.size() + 1), extension) && entry.is_regular_file(ec))
+        platform::EqualsIgnoreCase(name.substr(title.size() + 1), extension) && entry.is_regular_file(ec))
       return dir + name;
   }
   return exact;

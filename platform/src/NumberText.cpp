@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/Text.h"
 
 namespace platform {
 
@@ -55,16 +56,6 @@ std::string Localise(std::string s, char sep) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool IEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t n = 0; n < a.size(); ++n) {
-    char x = a[n], y = b[n];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The decimal digits of |v| rounded half away from zero to `decimals` places, taken from its
 // 15-significant-digit decimal form: integer digits and fraction digits, without sign.
@@ -243,10 +234,10 @@ std::string SignedNumberText(double v) {
 }
 
 std::string FormatNumber(double v, std::string_view pattern) {
-  if (pattern.empty() || IEquals(pattern, "General Number")) return NumberText(v);
-  if (IEquals(pattern, "Fixed")) return FormatNumber(v, "0.00");
-  if (IEquals(pattern, "Standard")) return FormatNumber(v, "#,##0.00");
-  if (IEquals(pattern, "Percent")) return FormatNumber(v, "0.00%");
+  if (pattern.empty() || EqualsIgnoreCase(pattern, "General Number")) return NumberText(v);
+  if (EqualsIgnoreCase(pattern, "Fixed")) return FormatNumber(v, "0.00");
+  if (EqualsIgnoreCase(pattern, "Standard")) return FormatNumber(v, "#,##0.00");
+  if (EqualsIgnoreCase(pattern, "Percent")) return FormatNumber(v, "0.00%");
   std::vector<std::string_view> sections;
   std::size_t start = 0;
   bool quoted = false;

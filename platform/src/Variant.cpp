@@ -6,21 +6,12 @@
 #include "platform/Error.h"
 #include "platform/Numbers.h"
 #include "platform/NumberText.h"
+#include "platform/Text.h"
 
 namespace platform {
 
 namespace {
 
-bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t n = 0; n < a.size(); ++n) {
-    char x = a[n], y = b[n];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 double NumberOf(const Variant& v) { return v.ToDouble(); }
 
@@ -93,8 +84,8 @@ double Variant::ToDouble() const {
     case VarType::String: {
       double out = 0;
       if (TryParseNumber(str_, out)) return out;
-      if (EqualsIgnoreCaseAscii(str_, "True")) return -1.0;
-      if (EqualsIgnoreCaseAscii(str_, "False")) return 0.0;
+      if (EqualsIgnoreCase(str_, "True")) return -1.0;
+      if (EqualsIgnoreCase(str_, "False")) return 0.0;
       Raise(err::kTypeMismatch, "");
     }
     case VarType::Null: Raise(err::kInvalidUseOfNull, "");
@@ -111,8 +102,8 @@ bool Variant::ToBool() const {
   switch (type_) {
     case VarType::Boolean: return num_.b;
     case VarType::String:
-      if (EqualsIgnoreCaseAscii(str_, "True")) return true;
-      if (EqualsIgnoreCaseAscii(str_, "False")) return false;
+      if (EqualsIgnoreCase(str_, "True")) return true;
+      if (EqualsIgnoreCase(str_, "False")) return false;
       return ToDouble() != 0.0;
     default: return ToDouble() != 0.0;
   }

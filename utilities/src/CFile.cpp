@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Text.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
@@ -26,38 +27,11 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 
-// Lower-cases ASCII letters and the letters of Windows-1252 (Latin-1 range, Š, Œ, Ž, Ÿ) in a UTF-8
-// text for comparisons that ignore case; every character keeps its byte length.
-std::string FoldCase(std::string_view s) {
-  std::string out(s);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out[i] = static_cast<char>(c + 32);
-    } else if ((c == 0xC3 || c == 0xC5) && i + 1 < out.size()) {
-      const auto d = static_cast<unsigned char>(out[i + 1]);
-      if (c == 0xC3 && d >= 0x80 && d <= 0x9E && d != 0x97) {
-        out[i + 1] = static_cast<char>(d + 0x20);
-      } else if (c == 0xC5 && (d == 0xA0 || d == 0x92 || d == 0xBD)) {
-        out[i + 1] = static_cast<char>(d + 1);
-      } else if (c == 0xC5 && d == 0xB8) {  // Ÿ to ÿ
-        out[i] = static_cast<char>(0xC3);
-        out[i + 1] = static_cast<char>(0xBF);
-      }
-      ++i;
-    }
-  }
-  return out;
-}
+using platform::FoldCase;
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
+bool EqualIgnoringCase(std::string_view a, std::string_view b) { return platform::EqualsIgnoreCase(a, b); }
 
-// Byte length of the UTF-8 character that starts at `pos`.
-std::size_t CharLength(std::string_view s, std::size_t pos) {
-  std::size_t n = 1;
-  while (pos + n < s.size() && (static_cast<unsigned char>(s[pos + n]) & 0xC0) == 0x80) ++n;
-  return n;
-}
+std::size_t CharLength(std::string_view s, std::size_t pos) { return platform::Utf8CharLength(s, pos); }
 
 bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 

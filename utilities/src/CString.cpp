@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/Text.h"
 #include "platform/Shell.h"
 
 namespace bku {
@@ -15,39 +16,11 @@ namespace {
 using platform::Variant;
 using platform::VariantArray;
 
-// Lower-cases ASCII letters and the letters of Windows-1252 (Latin-1 range, Š, Œ, Ž, Ÿ) in a UTF-8
-// text for comparisons that ignore case; every character keeps its byte length, so positions
-// found in the folded text hold in the original.
-std::string FoldCase(std::string_view s) {
-  std::string out(s);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out[i] = static_cast<char>(c + 32);
-    } else if ((c == 0xC3 || c == 0xC5) && i + 1 < out.size()) {
-      const auto d = static_cast<unsigned char>(out[i + 1]);
-      if (c == 0xC3 && d >= 0x80 && d <= 0x9E && d != 0x97) {
-        out[i + 1] = static_cast<char>(d + 0x20);
-      } else if (c == 0xC5 && (d == 0xA0 || d == 0x92 || d == 0xBD)) {
-        out[i + 1] = static_cast<char>(d + 1);
-      } else if (c == 0xC5 && d == 0xB8) {  // Ÿ to ÿ
-        out[i] = static_cast<char>(0xC3);
-        out[i + 1] = static_cast<char>(0xBF);
-      }
-      ++i;
-    }
-  }
-  return out;
-}
+using platform::FoldCase;
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Byte length of the character that starts at `pos`.
-std::size_t CharLength(const std::string& s, std::size_t pos) {
-  std::size_t n = 1;
-  while (pos + n < s.size() && IsContinuation(s[pos + n])) ++n;
-  return n;
-}
+std::size_t CharLength(const std::string& s, std::size_t pos) { return platform::Utf8CharLength(s, pos); }
 
 // Byte offset of the last character of a non-empty text.
 std::size_t LastCharStart(const std::string& s) {

@@ -4,19 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "TestSupport.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
 
-namespace {
-int ErrorNumber(auto&& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
-}  // namespace
+using testing_support::ErrorNumberOf;
+
 
 TEST(Numbers, RoundsHalvesToEven) {
   const std::pair<double, double> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {-3.5, -4}, {2.4999, 2}, {2.5001, 3}};
@@ -24,9 +17,9 @@ TEST(Numbers, RoundsHalvesToEven) {
   EXPECT_DOUBLE_EQ(platform::RoundHalfEven(1.2345, 2), 1.23);
   EXPECT_EQ(platform::ToLongRounded(2147483647.4), 2147483647);
   EXPECT_EQ(platform::ToIntegerRounded(-32768.4), -32768);
-  EXPECT_EQ(ErrorNumber([] { platform::ToLongRounded(3e9); }), 6);
-  EXPECT_EQ(ErrorNumber([] { platform::ToLongRounded(std::nan("")); }), 6);
-  EXPECT_EQ(ErrorNumber([] { platform::ToIntegerRounded(32768); }), 6);
+  EXPECT_EQ(ErrorNumberOf([] { platform::ToLongRounded(3e9); }), 6);
+  EXPECT_EQ(ErrorNumberOf([] { platform::ToLongRounded(std::nan("")); }), 6);
+  EXPECT_EQ(ErrorNumberOf([] { platform::ToIntegerRounded(32768); }), 6);
 }
 
 TEST(Numbers, TruncationAndFloor) {
@@ -37,13 +30,13 @@ TEST(Numbers, TruncationAndFloor) {
 
 TEST(Numbers, CheckedArithmeticRaisesWhereCppWouldGiveInfOrNaN) {
   EXPECT_EQ(platform::CheckedDivide(1, 4), 0.25);
-  EXPECT_EQ(ErrorNumber([] { platform::CheckedDivide(1, 0); }), 11);
-  EXPECT_EQ(ErrorNumber([] { platform::CheckedDivide(0, 0); }), 6);
-  EXPECT_EQ(ErrorNumber([] { platform::CheckedDivide(1e308, 1e-308); }), 6);
-  EXPECT_EQ(ErrorNumber([] { platform::CheckedSqrt(-1); }), 5);
-  EXPECT_EQ(ErrorNumber([] { platform::CheckedLog(0); }), 5);
-  EXPECT_EQ(ErrorNumber([] { platform::CheckedPower(-8, 1.0 / 3.0); }), 5);
+  EXPECT_EQ(ErrorNumberOf([] { platform::CheckedDivide(1, 0); }), 11);
+  EXPECT_EQ(ErrorNumberOf([] { platform::CheckedDivide(0, 0); }), 6);
+  EXPECT_EQ(ErrorNumberOf([] { platform::CheckedDivide(1e308, 1e-308); }), 6);
+  EXPECT_EQ(ErrorNumberOf([] { platform::CheckedSqrt(-1); }), 5);
+  EXPECT_EQ(ErrorNumberOf([] { platform::CheckedLog(0); }), 5);
+  EXPECT_EQ(ErrorNumberOf([] { platform::CheckedPower(-8, 1.0 / 3.0); }), 5);
   EXPECT_EQ(platform::CheckedPower(-2, 3), -8);
-  EXPECT_EQ(ErrorNumber([] { platform::CheckedExp(1000); }), 6);
-  EXPECT_EQ(ErrorNumber([] { platform::CheckedFinite(std::numeric_limits<double>::infinity()); }), 6);
+  EXPECT_EQ(ErrorNumberOf([] { platform::CheckedExp(1000); }), 6);
+  EXPECT_EQ(ErrorNumberOf([] { platform::CheckedFinite(std::numeric_limits<double>::infinity()); }), 6);
 }

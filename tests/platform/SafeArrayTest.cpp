@@ -1,22 +1,16 @@
 // Arrays with per-dimension lower bounds.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include "platform/Error.h"
 #include "platform/SafeArray.h"
+
+using testing_support::ErrorNumberOf;
 
 using platform::Bounds;
 using platform::DoubleArray;
 
-namespace {
-int ErrorNumber(auto&& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
-}  // namespace
 
 TEST(SafeArray, KeepsItsBoundsPerDimension) {
   DoubleArray a(Bounds{1, 3}, Bounds{0, 4}, Bounds{-1, 1});
@@ -37,15 +31,15 @@ TEST(SafeArray, KeepsItsBoundsPerDimension) {
 
 TEST(SafeArray, IndexOutsideTheBoundsRaisesSubscriptOutOfRange) {
   DoubleArray a(Bounds{1, 3});
-  EXPECT_EQ(ErrorNumber([&] { (void)a(0); }), 9);
-  EXPECT_EQ(ErrorNumber([&] { (void)a(4); }), 9);
-  EXPECT_EQ(ErrorNumber([&] { (void)a(1, 1); }), 9);  // wrong rank
-  EXPECT_EQ(ErrorNumber([&] { (void)a.UBound(2); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)a(0); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)a(4); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)a(1, 1); }), 9);  // wrong rank
+  EXPECT_EQ(ErrorNumberOf([&] { (void)a.UBound(2); }), 9);
   DoubleArray unallocated;
   EXPECT_EQ(unallocated.Rank(), 0);
-  EXPECT_EQ(ErrorNumber([&] { (void)unallocated(0); }), 9);
-  EXPECT_EQ(ErrorNumber([&] { (void)unallocated.UBound(); }), 9);
-  EXPECT_EQ(ErrorNumber([] { DoubleArray bad(Bounds{3, 1}); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)unallocated(0); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)unallocated.UBound(); }), 9);
+  EXPECT_EQ(ErrorNumberOf([] { DoubleArray bad(Bounds{3, 1}); }), 9);
 }
 
 TEST(SafeArray, EmptyDimensionIsAllowed) {
@@ -69,7 +63,7 @@ TEST(SafeArray, ReDimPreserveKeepsElementsOfTheLastDimension) {
   EXPECT_EQ(a(1, 3), 0);
   a.ReDimPreserve(0);
   EXPECT_EQ(a(1, 0), 2);
-  EXPECT_EQ(ErrorNumber([&] { (void)a(0, 1); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)a(0, 1); }), 9);
 }
 
 TEST(SafeArray, FromListAndEquality) {

@@ -5,19 +5,11 @@
 #include "platform/Error.h"
 #include "platform/Variant.h"
 
+using testing_support::ErrorNumberOf;
+
 using platform::Variant;
 using platform::VariantArray;
 
-namespace {
-int ErrorNumber(auto&& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
-}  // namespace
 
 TEST(Variant, ConvertsLikeTheAutomationRules) {
   testing_support::DecimalSeparatorScope dot('.');
@@ -35,17 +27,17 @@ TEST(Variant, ConvertsLikeTheAutomationRules) {
   EXPECT_TRUE(Variant().IsNumeric());
   EXPECT_FALSE(Variant("elephant").IsNumeric());
   EXPECT_FALSE(Variant("").IsNumeric());
-  EXPECT_EQ(ErrorNumber([] { (void)Variant("elephant").ToDouble(); }), 13);
-  EXPECT_EQ(ErrorNumber([] { (void)Variant::Null().ToDouble(); }), 94);
-  EXPECT_EQ(ErrorNumber([] { (void)Variant(1e12).ToLong(); }), 6);
-  EXPECT_EQ(ErrorNumber([] { (void)Variant(1.0).Array(); }), 13);
+  EXPECT_EQ(ErrorNumberOf([] { (void)Variant("elephant").ToDouble(); }), 13);
+  EXPECT_EQ(ErrorNumberOf([] { (void)Variant::Null().ToDouble(); }), 94);
+  EXPECT_EQ(ErrorNumberOf([] { (void)Variant(1e12).ToLong(); }), 6);
+  EXPECT_EQ(ErrorNumberOf([] { (void)Variant(1.0).Array(); }), 13);
 }
 
 TEST(Variant, NumberTextFollowsTheUsersSeparator) {
   testing_support::DecimalSeparatorScope comma(',');
   EXPECT_EQ(Variant(1.2).ToString(), "1,2");
   EXPECT_EQ(Variant("1,5").ToDouble(), 1.5);
-  EXPECT_EQ(ErrorNumber([] { (void)Variant("1.5").ToDouble(); }), 13);
+  EXPECT_EQ(ErrorNumberOf([] { (void)Variant("1.5").ToDouble(); }), 13);
 }
 
 TEST(Variant, ArraysAreValuesCopiedOnWrite) {
@@ -83,7 +75,7 @@ TEST(Variant, DifferenceUsesVariantArithmetic) {
   EXPECT_EQ(*platform::Difference(Variant("3.5"), Variant(1)), 2.5);
   EXPECT_EQ(*platform::Difference(Variant(), Variant(1.0)), -1.0);
   EXPECT_FALSE(platform::Difference(Variant::Null(), Variant(1.0)).has_value());
-  EXPECT_EQ(ErrorNumber([] { (void)platform::Difference(Variant("x"), Variant(1.0)); }), 13);
+  EXPECT_EQ(ErrorNumberOf([] { (void)platform::Difference(Variant("x"), Variant(1.0)); }), 13);
 }
 
 TEST(Variant, DoubleArraysConvertBothWays) {

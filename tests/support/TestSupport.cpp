@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -43,6 +44,35 @@ RecordingSink::~RecordingSink() {
 
 DecimalSeparatorScope::DecimalSeparatorScope(char separator) { platform::SetUserDecimalSeparator(separator); }
 DecimalSeparatorScope::~DecimalSeparatorScope() { platform::SetUserDecimalSeparator('\0'); }
+
+int32_t ErrorNumberOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const platform::Error& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+platform::Error RaisedBy(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const platform::Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no error raised";
+  return platform::Error(0, "", "");
+}
+
+EnvScope::EnvScope(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  ::setenv(name, value.c_str(), 1);
+}
+
+EnvScope::~EnvScope() {
+  if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
+  else ::unsetenv(name_.c_str());
+}
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

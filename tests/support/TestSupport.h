@@ -1,9 +1,13 @@
 // Helpers shared by the unit tests: scratch folders, a recording message sink, the decimal separator.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Error.h"
 #include "platform/MessageSink.h"
 
 namespace testing_support {
@@ -49,6 +53,24 @@ class DecimalSeparatorScope {
 public:
   explicit DecimalSeparatorScope(char separator);
   ~DecimalSeparatorScope();
+};
+
+/// The number of the platform::Error that `f` raises, 0 when it raises none.
+int32_t ErrorNumberOf(const std::function<void()>& f);
+/// The platform::Error that `f` raises; a test failure (and an error numbered 0) when it raises none.
+platform::Error RaisedBy(const std::function<void()>& f);
+
+/// Sets an environment variable while it lives and restores the old value (or unsets it) afterwards.
+class EnvScope {
+public:
+  EnvScope(const char* name, const std::string& value);
+  ~EnvScope();
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+
+private:
+  std::string name_;
+  std::optional<std::string> old_;
 };
 
 /// Bytes of a file ("" when unreadable).

@@ -17,6 +17,8 @@
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 
+using testing_support::EnvScope;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,22 +27,6 @@ using testing_support::RecordingSink;
 using testing_support::ScratchFolder;
 using testing_support::WriteBytes;
 
-// Sets an environment variable while it lives and restores the old value afterwards.
-class EnvScope {
-public:
-  EnvScope(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvScope() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
-private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // A stand-in for the desktop's opener: records the path it was asked to open.
 std::string MakeOpener(const ScratchFolder& scratch) {

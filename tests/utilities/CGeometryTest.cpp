@@ -1,5 +1,6 @@
 // Tests of CGeometry: vector arithmetic, angles between lines, distance and perpendicular foot
 // from a point to a line, rotation matrices, matrix products, and the errors for bad input.
+#include "TestSupport.h"
 #include "utilities/CGeometry.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 #include "platform/Error.h"
 
+using testing_support::ErrorNumberOf;
+
 namespace {
 
 using platform::Bounds;
@@ -18,14 +21,6 @@ using platform::DoubleArray;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-int32_t ErrorNumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 struct Vec {
   double x, y, z;

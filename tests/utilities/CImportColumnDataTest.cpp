@@ -13,6 +13,8 @@
 #include "platform/Settings.h"
 #include "utilities/CImportColumnData.h"
 
+using testing_support::ErrorNumberOf;
+
 namespace {
 
 const std::string kFailure = "CImportColumnData.ImportData: An error occurred while importing data";
@@ -65,14 +67,6 @@ protected:
   std::string oldSettings_;
 };
 
-int32_t ErrorNumberOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const platform::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 }  // namespace
 

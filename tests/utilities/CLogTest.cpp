@@ -21,6 +21,8 @@
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 
+using testing_support::EnvScope;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,22 +34,6 @@ using testing_support::WriteBytes;
 
 const std::string kRule(59, '-');
 
-// Sets an environment variable while it lives and restores the old value afterwards.
-class EnvScope {
-public:
-  EnvScope(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvScope() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
-private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // Lines of a CR LF file, checking that every line ends in CR LF.
 std::vector<std::string> LinesOf(const std::string& bytes) {

@@ -11,6 +11,8 @@
 #include "platform/Error.h"
 #include "utilities/CMathUtils.h"
 
+using testing_support::ErrorNumberOf;
+
 using bku::CMathUtils;
 using platform::Bounds;
 using platform::DoubleArray;
@@ -28,10 +30,6 @@ std::optional<platform::Error> ErrorOf(auto&& f) {
   return std::nullopt;
 }
 
-int ErrorNumber(auto&& f) {
-  const auto e = ErrorOf(f);
-  return e ? e->Number() : 0;
-}
 
 /// A 1-D variant array of the given values, indexed from `lower`.
 Variant Vec(std::initializer_list<Variant> items, int32_t lower = 0) {
@@ -81,13 +79,13 @@ TEST(CMathUtilsNumbersAreEqual, ComparesToTheGivenDecimalPlaces) {
 }
 
 TEST(CMathUtilsNumbersAreEqual, RaisesForNonNumbersAndOverflow) {
-  EXPECT_EQ(ErrorNumber([] { (void)kMath.NumbersAreEqual("elephant", 1.0, 3); }), 13);
-  EXPECT_EQ(ErrorNumber([] { (void)kMath.NumbersAreEqual(Vec({1.0}), 1.0, 3); }), 13);
+  EXPECT_EQ(ErrorNumberOf([] { (void)kMath.NumbersAreEqual("elephant", 1.0, 3); }), 13);
+  EXPECT_EQ(ErrorNumberOf([] { (void)kMath.NumbersAreEqual(Vec({1.0}), 1.0, 3); }), 13);
   // The difference overflows.
-  EXPECT_EQ(ErrorNumber([] { (void)kMath.NumbersAreEqual(1e308, -1e308, 3); }), 6);
+  EXPECT_EQ(ErrorNumberOf([] { (void)kMath.NumbersAreEqual(1e308, -1e308, 3); }), 6);
   // 10^400 overflows; 10^-400 is 0 and the tolerance divides by it.
-  EXPECT_EQ(ErrorNumber([] { (void)kMath.NumbersAreEqual(1.0, 1.0, 400); }), 6);
-  EXPECT_EQ(ErrorNumber([] { (void)kMath.NumbersAreEqual(1.0, 1.0, -400); }), 11);
+  EXPECT_EQ(ErrorNumberOf([] { (void)kMath.NumbersAreEqual(1.0, 1.0, 400); }), 6);
+  EXPECT_EQ(ErrorNumberOf([] { (void)kMath.NumbersAreEqual(1.0, 1.0, -400); }), 11);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -187,13 +185,13 @@ TEST(CMathUtilsArrayIsMonotonic1D, StrictSteps) {
 
 TEST(CMathUtilsArrayIsMonotonic1D, RaisesForBadArguments) {
   std::string msg;
-  EXPECT_EQ(ErrorNumber([&] { (void)kMath.ArrayIsMonotonic1D(1.0, bku::emsPositive, "x", msg); }), 13);
-  EXPECT_EQ(ErrorNumber([&] { (void)kMath.ArrayIsMonotonic1D(Vec({1, "b"}), bku::emsPositive, "x", msg); }), 13);
-  EXPECT_EQ(ErrorNumber([&] {
+  EXPECT_EQ(ErrorNumberOf([&] { (void)kMath.ArrayIsMonotonic1D(1.0, bku::emsPositive, "x", msg); }), 13);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)kMath.ArrayIsMonotonic1D(Vec({1, "b"}), bku::emsPositive, "x", msg); }), 13);
+  EXPECT_EQ(ErrorNumberOf([&] {
               (void)kMath.ArrayIsMonotonic1D(Filled({{0, 2}, {0, 2}}), bku::emsPositive, "x", msg);
             }),
             9);
-  EXPECT_EQ(ErrorNumber([&] { (void)kMath.ArrayIsMonotonic1D(Vec({-1e308, 1e308}), bku::emsPositive, "x", msg); }),
+  EXPECT_EQ(ErrorNumberOf([&] { (void)kMath.ArrayIsMonotonic1D(Vec({-1e308, 1e308}), bku::emsPositive, "x", msg); }),
             6);
   EXPECT_EQ(msg, "");
 }
@@ -278,7 +276,7 @@ TEST(CMathUtilsIsInBounds, NumberTextIsInvariantButPlainTextFollowsTheUser) {
 
 TEST(CMathUtilsIsInBounds, NonNumericLimitRaisesWhileWritingTheText) {
   std::string msg = "before";
-  EXPECT_EQ(ErrorNumber([&] { (void)kMath.IsInBounds(5, "x", msg, bku::evcGreaterThan, "abc"); }), 13);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)kMath.IsInBounds(5, "x", msg, bku::evcGreaterThan, "abc"); }), 13);
   // The check that passes never writes the text.
   EXPECT_TRUE(kMath.IsInBounds(5, "x", msg, bku::evcLessThan, "abc"));
   EXPECT_EQ(msg, "before");
@@ -377,7 +375,7 @@ TEST(CMathUtilsArrayLocate, NegativeBoundsRaiseTheLimitError) {
     EXPECT_EQ(e->Description(), "One or more array bounds are below 0");
   }
   const double raw[] = {1, 2, 3};
-  EXPECT_EQ(ErrorNumber([&] { (void)kMath.ArrayLocate(raw, -2, 3, 1.5, index); }),
+  EXPECT_EQ(ErrorNumberOf([&] { (void)kMath.ArrayLocate(raw, -2, 3, 1.5, index); }),
             bku::eErrMathUtilInvalidArrayLimts);
   EXPECT_EQ(index, 42);
 }
@@ -385,16 +383,16 @@ TEST(CMathUtilsArrayLocate, NegativeBoundsRaiseTheLimitError) {
 TEST(CMathUtilsArrayLocate, OneElementAndUnallocatedTables) {
   const DoubleArray one = DoubleArray::FromList({4.0}, 2);
   int32_t index = -1;
-  EXPECT_EQ(ErrorNumber([&] { (void)kMath.ArrayLocate(one, 4.0, index); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)kMath.ArrayLocate(one, 4.0, index); }), 9);
   EXPECT_FALSE(kMath.ArrayLocate(one, 3.0, index));
   EXPECT_EQ(index, 2);
   index = -1;
   EXPECT_FALSE(kMath.ArrayLocate(one, 5.0, index));
   EXPECT_EQ(index, 2);
 
-  EXPECT_EQ(ErrorNumber([&] { (void)kMath.ArrayLocate(DoubleArray(), 1.0, index); }), 9);
-  EXPECT_EQ(ErrorNumber([&] { (void)kMath.ArrayLocate(DoubleArray(Bounds{5, 4}), 1.0, index); }), 9);
-  EXPECT_EQ(ErrorNumber([&] { (void)kMath.ArrayLocate(DoubleArray(Bounds{0, 2}, Bounds{0, 2}), 0.0, index); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)kMath.ArrayLocate(DoubleArray(), 1.0, index); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)kMath.ArrayLocate(DoubleArray(Bounds{5, 4}), 1.0, index); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { (void)kMath.ArrayLocate(DoubleArray(Bounds{0, 2}, Bounds{0, 2}), 0.0, index); }), 9);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -445,12 +443,12 @@ TEST(CMathUtilsCopyArray, KeepsBoundsAndConvertsElements) {
 TEST(CMathUtilsCopyArray, BadSourcesRaiseAndLeaveTheTarget) {
   const DoubleArray before = DoubleArray::FromList({1, 2});
   DoubleArray t = before;
-  EXPECT_EQ(ErrorNumber([&] { kMath.CopyArray1D(t, 3.0); }), 13);
-  EXPECT_EQ(ErrorNumber([&] { kMath.CopyArray1D(t, Vec({1.0, "x"})); }), 13);
-  EXPECT_EQ(ErrorNumber([&] { kMath.CopyArray2D(t, Vec({1.0})); }), 9);
-  EXPECT_EQ(ErrorNumber([&] { kMath.CopyArray1D(t, Filled({{0, 1}, {0, 1}})); }), 9);
-  EXPECT_EQ(ErrorNumber([&] { kMath.CopyArray3D(t, Filled({{0, 1}, {0, 1}})); }), 9);
-  EXPECT_EQ(ErrorNumber([&] { kMath.CopyArray1D(t, Variant(VariantArray())); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { kMath.CopyArray1D(t, 3.0); }), 13);
+  EXPECT_EQ(ErrorNumberOf([&] { kMath.CopyArray1D(t, Vec({1.0, "x"})); }), 13);
+  EXPECT_EQ(ErrorNumberOf([&] { kMath.CopyArray2D(t, Vec({1.0})); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { kMath.CopyArray1D(t, Filled({{0, 1}, {0, 1}})); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { kMath.CopyArray3D(t, Filled({{0, 1}, {0, 1}})); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { kMath.CopyArray1D(t, Variant(VariantArray())); }), 9);
   EXPECT_EQ(t, before);
 }
 
@@ -480,7 +478,7 @@ TEST(CMathUtilsDWord, SplitsAndJoins) {
 
 TEST(CMathUtilsDWord, WordsOutsideSixteenBitsOverflow) {
   const int32_t bad[][2] = {{0, 40000}, {40000, 0}, {32768, 0}, {0, -32769}, {-32769, 0}, {INT32_MIN, 0}};
-  for (const auto& p : bad) EXPECT_EQ(ErrorNumber([&] { (void)kMath.DWordMake(p[0], p[1]); }), 6) << p[0] << ", " << p[1];
+  for (const auto& p : bad) EXPECT_EQ(ErrorNumberOf([&] { (void)kMath.DWordMake(p[0], p[1]); }), 6) << p[0] << ", " << p[1];
 }
 
 // ---------------------------------------------------------------------------------------------

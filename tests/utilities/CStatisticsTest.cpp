@@ -1,5 +1,6 @@
 // Tests of CStatistics: values of the descriptive statistics, indices of the extremes in the
 // array's own bounds, empty and malformed arrays, NaN elements and overflow.
+#include "TestSupport.h"
 #include "utilities/CStatistics.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,12 @@
 
 #include "platform/Error.h"
 
+using testing_support::ErrorNumberOf;
+
 namespace {
 
 using platform::DoubleArray;
 
-/// The number of the error that `f` raises, 0 when it raises none.
-int32_t ErrorNumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 class CStatisticsTest : public ::testing::Test {
 protected:

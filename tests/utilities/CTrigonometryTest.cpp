@@ -1,5 +1,6 @@
 // Tests of CTrigonometry: the clamped arc sine and cosine, the x-first arc tangent, the library's
 // 15-digit pi, degree and polar conversions, and the errors for NaN and overflow.
+#include "TestSupport.h"
 #include "utilities/CTrigonometry.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,13 @@
 
 #include "platform/Error.h"
 
+using testing_support::ErrorNumberOf;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-int32_t ErrorNumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 class CTrigonometryTest : public ::testing::Test {
 protected:

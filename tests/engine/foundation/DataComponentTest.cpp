@@ -8,6 +8,8 @@
 #include "platform/Error.h"
 #include "utilities/CFileStream.h"
 
+using testing_support::ErrorNumberOf;
+using testing_support::RaisedBy;
 using velmora::DataComponent;
 
 namespace {
@@ -54,16 +56,6 @@ protected:
   }
 };
 
-int ErrorNumber(auto&& f, std::string* source = nullptr, std::string* description = nullptr) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    if (source) *source = e.Source();
-    if (description) *description = e.Description();
-    return e.Number();
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -104,10 +96,10 @@ TEST(DataComponent, MissingFileRaises53AndLeavesTheComponentAsItWas) {
   testing_support::ScratchFolder dir;
   Sample a;
   a.speed = 33;
-  std::string source, description;
-  EXPECT_EQ(ErrorNumber([&] { a.DataRead(dir.File("none.smp")); }, &source, &description), 53);
-  EXPECT_EQ(source, "Sample.DataRead");
-  EXPECT_EQ(description, "File \"" + dir.File("none.smp") + "\" not found");
+  const platform::Error e = RaisedBy([&] { a.DataRead(dir.File("none.smp")); });
+  EXPECT_EQ(e.Number(), 53);
+  EXPECT_EQ(e.Source(), "Sample.DataRead");
+  EXPECT_EQ(e.Description(), "File \"" + dir.File("none.smp") + "\" not found");
   EXPECT_EQ(a.speed, 33);
 }
 
@@ -125,7 +117,13 @@ TEST(DataComponent, VersionsAreComparedWholeAndOtherTypesRefused) {
     Sample a;
     a.speed = 5;
     std::string description;
-    const int n = ErrorNumber([&] { a.DataRead(dir.File("v.smp")); }, nullptr, &description);
+    int n = 0;
+    try {
+      a.DataRead(dir.File("v.smp"));
+    } catch (const platform::Error& e) {
+      n = e.Number();
+      description = e.Description();
+    }
     if (c.accepted) {
       EXPECT_EQ(n, 0) << c.version << " " << description;
       EXPECT_EQ(a.speed, 44) << c.version;
@@ -139,10 +137,10 @@ TEST(DataComponent, VersionsAreComparedWholeAndOtherTypesRefused) {
 
 TEST(DataComponent, TextWithoutVersionIsRefused) {
   Sample a;
-  std::string source, description;
-  EXPECT_EQ(ErrorNumber([&] { a.SetState("[SPEED]\t3\r\n"); }, &source, &description), velmora::err::kIncompatibleFileVersion);
-  EXPECT_EQ(source, "Sample.State");
-  EXPECT_NE(description.find("No file version available"), std::string::npos);
+  const platform::Error e = RaisedBy([&] { a.SetState("[SPEED]\t3\r\n"); });
+  EXPECT_EQ(e.Number(), velmora::err::kIncompatibleFileVersion);
+  EXPECT_EQ(e.Source(), "Sample.State");
+  EXPECT_NE(e.Description().find("No file version available"), std::string::npos);
 }
 
 TEST(DataComponent, MalformedTableFailsWithoutChangingAnything) {
@@ -152,9 +150,8 @@ TEST(DataComponent, MalformedTableFailsWithoutChangingAnything) {
                               "[FILEVERSION]\tSAMPLE 2.10\r\n[SPEED]\t7\r\n[TABLE]\t\r\n1\t2\t3\r\n4\r\n\r\n");
   Sample a;
   a.speed = 1;
-  std::string description;
-  EXPECT_NE(ErrorNumber([&] { a.DataRead(dir.File("bad.smp")); }, nullptr, &description), 0);
-  EXPECT_NE(description.find("TABLE"), std::string::npos);
+  const platform::Error e = RaisedBy([&] { a.DataRead(dir.File("bad.smp")); });
+  EXPECT_NE(e.Description().find("TABLE"), std::string::npos);
   EXPECT_EQ(a.speed, 1);
 }
 
@@ -260,7 +257,7 @@ TEST(DataComponent, ComponentFilePathsAreBareTitlesFoundWhateverTheCaseOfTheExte
   EXPECT_EQ(velmora::MLibDataClass::ComponentFilePath(dir.Path(), "front", "td1"), dir.File("front.TD1"));
   EXPECT_EQ(velmora::MLibDataClass::ComponentFilePath(dir.Path(), "rear", "td1"), dir.File("rear.td1"));
   for (const char* bad : {"../front", "/etc/passwd", "sub/front", "..", "a\\b"})
-    EXPECT_EQ(ErrorNumber([&] { velmora::MLibDataClass::ComponentFilePath(dir.Path(), bad, "td1"); }),
+    EXPECT_EQ(ErrorNumberOf([&] { velmora::MLibDataClass::ComponentFilePath(dir.Path(), bad, "td1"); }),
               velmora::err::kArgumentOutOfRange)
         << bad;
 }

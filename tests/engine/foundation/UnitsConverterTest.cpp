@@ -13,6 +13,8 @@
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
 
+using testing_support::RaisedBy;
+
 namespace velmora {
 /// Reaches the converter's record to give a class a zero factor, which no unit of the table has.
 struct UnitsConverterTestAccess {
@@ -48,16 +50,6 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-/// Runs `action` and returns the error it raised; fails the test when it raised none.
-platform::Error RaisedBy(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error raised";
-  return platform::Error(0, "", "");
-}
 
 const std::string kNotInClass =
     "The following unit enum values were not recognised as belonging to the units class in brackets: \r";

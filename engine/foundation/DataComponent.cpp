@@ -7,6 +7,7 @@
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
+#include "platform/Numbers.h"
 #include "utilities/CFile.h"
 #include "utilities/CFileStream.h"
 
@@ -47,14 +48,16 @@ private:
 class FieldReader final : public FieldVisitor {
 public:
   explicit FieldReader(bku::CFileStream& fs) : fs_(fs) {}
-  void Number(const char* name, double& value, int) override {
-    value = fs_.GetFieldNumber(name, platform::Variant(value)).ToDouble();
-  }
+  void Number(const char* name, double& value, int) override { MLibDataClass::ReadNumberField(fs_, name, value); }
   void Integer(const char* name, int32_t& value, bool) override {
-    value = fs_.GetFieldNumber(name, platform::Variant(static_cast<double>(value))).ToLong();
+    double v = value;
+    MLibDataClass::ReadNumberField(fs_, name, v);
+    value = platform::ToLongRounded(v);
   }
   void Flag(const char* name, bool& value, bool) override {
-    value = fs_.GetFieldNumber(name, platform::Variant(value ? -1.0 : 0.0)).ToDouble() != 0.0;
+    double v = value ? -1.0 : 0.0;
+    MLibDataClass::ReadNumberField(fs_, name, v);
+    value = v != 0.0;
   }
   void Text(const char* name, std::string& value, bool) override {
     const platform::Variant v = fs_.GetFieldString(name, platform::Variant(value));
@@ -222,7 +225,11 @@ bool DataComponent::DataRead(const std::string& asFilePath) {
     fs.FileRead(asFilePath, text);
     ApplyText(text, true);
   } catch (...) {
-    platform::Reraise(std::string(Name()) + ".DataRead");
+    // The error names the file it came from, unless it already does.
+    platform::Error e = platform::CurrentError();
+    std::string description = e.Description();
+    if (description.find(asFilePath) == std::string::npos) description += " (file \"" + asFilePath + "\")";
+    throw platform::Error(e.Number(), std::string(Name()) + ".DataRead", description);
   }
   TakeSnapshot();
   SetFilepath(asFilePath);
@@ -261,7 +268,7 @@ bool DataComponent::IsDirty() const {
   if (dirtyMark_) return true;
   std::unique_ptr<DataComponent> saved = NewObject();
   saved->SetState(snapshot_);
-  return IsDifferent(*saved);
+  return DiffersFromSnapshot(*saved);
 }
 
 void DataComponent::SetIsDirty(bool abDirty) {
@@ -272,6 +279,8 @@ void DataComponent::SetIsDirty(bool abDirty) {
     TakeSnapshot();
   }
 }
+
+bool DataComponent::DiffersFromSnapshot(const DataComponent& snapshot) const { return IsDifferent(snapshot); }
 
 bool DataComponent::IsValid() const {
   std::string unused;
@@ -296,7 +305,10 @@ bool DataComponent::IsValid(std::string& asStatus) const {
 std::unique_ptr<DataComponent> DataComponent::CloneComponent() const {
   std::unique_ptr<DataComponent> copy = NewObject();
   copy->SetState(State());
-  copy->Refresh();
+  try {
+    copy->Refresh();  // the data are copied whole; derived values that cannot be built stay unbuilt
+  } catch (...) {
+  }
   copy->SetIsDirty(IsDirty());
   return copy;
 }

@@ -113,6 +113,9 @@ protected:
   virtual void ReadFields(const ReadContext& context);
   /// Whether the component's own data differ from another of its class; default: VisitFields.
   virtual bool DataDiffers(const DataComponent& other) const;
+  /// Whether the data differ from the snapshot of the last read or write, for IsDirty; default IsDifferent.
+  /// A component whose IsDifferent leaves out items that still count as unsaved changes extends it.
+  virtual bool DiffersFromSnapshot(const DataComponent& snapshot) const;
   /// Whether "DESCRIPTION" takes part in IsDifferent.
   virtual bool CompareDescription() const { return true; }
   /// Appends one "* " line per problem to `problems`.

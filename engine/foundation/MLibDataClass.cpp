@@ -13,6 +13,7 @@
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "utilities/CFile.h"
+#include "utilities/CFileStream.h"
 
 namespace velmora {
 
@@ -119,6 +120,19 @@ bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b
 
 void RaiseUnreadableField(const std::string& fieldName) {
   platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" does not hold a readable table");
+}
+
+void ReadNumberField(bku::CFileStream& stream, const std::string& fieldName, double& value) {
+  const platform::Variant v = stream.GetFieldString(fieldName);
+  if (v.IsArray()) platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" holds a list, not a number");
+  const std::string text = v.ToString();
+  if (text.empty()) return;
+  const std::string separator = stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
+  double parsed = 0;
+  if (!platform::TryParseNumber(text, parsed, separator.empty() ? '.' : separator[0]))
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field \"" + fieldName + "\" holds \"" + text + "\", which is not a number");
+  value = parsed;
 }
 
 std::string VersionNumberOf(const std::string& version) {

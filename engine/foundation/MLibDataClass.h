@@ -12,6 +12,10 @@
 #include "utilities/CMathUtils.h"
 #include "utilities/Common.h"
 
+namespace bku {
+class CFileStream;
+}
+
 namespace velmora {
 
 class DataComponent;
@@ -45,6 +49,9 @@ bool NumbersDiffer(double a, double b, int ndp) noexcept;
 bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b, int ndp) noexcept;
 /// Raises error 13 naming a field whose value could not be read as a table.
 [[noreturn]] void RaiseUnreadableField(const std::string& fieldName);
+/// Reads a number field strictly: a missing or empty field leaves `value` as it is (the default); a
+/// value that is no number in the text's decimal separator (or NaN) raises error 13 naming the field.
+void ReadNumberField(bku::CFileStream& stream, const std::string& fieldName, double& value);
 /// Compares two version numbers part by part ("2.10" is above "2.9"): -1, 0 or 1.
 int CompareVersionNumbers(const std::string& a, const std::string& b);
 /// The version number of a version text: its last word ("2.10" of "TRACK 2.10").

@@ -1,0 +1,330 @@
+// Environment: ambient conditions, the standard-atmosphere pressure and altitude relation, the air
+// density model, the ".env" file and the self-tests.
+#include "track/Environment.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "control/StartMain.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/MLibDataClass.h"
+#include "platform/Error.h"
+#include "platform/NumberText.h"
+#include "platform/Numbers.h"
+#include "platform/Text.h"
+#include "utilities/CFileStream.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kRefreshSource = "Environment.Refresh";
+
+// Standard atmosphere: sea-level temperature [K], lapse rate [K/m], pressure exponent, sea-level pressure [Pa].
+constexpr double kSeaLevelTemperature = 288.15;
+constexpr double kLapseRate = 0.0065;
+constexpr double kPressureExponent = 5.255876113;
+constexpr double kSeaLevelPressure = 101325.0;
+// The density model's freezing point [K] and the density of dry air there at standard pressure [kg/m3].
+constexpr double kFreezingPoint = 273.16;
+constexpr double kDensityAtFreezing = 1.292;
+
+/// The decimal separator the text was written with ("." when it names none).
+char FileDecimalSeparator(bku::CFileStream& fs) {
+  const platform::Variant v = fs.GetFieldString("DEC SEP", platform::Variant("."));
+  const std::string text = v.IsString() ? v.StringRef() : std::string(".");
+  return text.empty() ? '.' : text[0];
+}
+
+/// A number field: 0 when absent or empty; error 13 naming the field when its text is not a number.
+double ReadNumber(bku::CFileStream& fs, const char* name, char separator) {
+  const platform::Variant v = fs.GetFieldString(name, platform::Variant(std::string()));
+  const std::string text = v.IsString() ? v.StringRef() : std::string("(a list of values)");
+  if (v.IsString() && text.empty()) return 0.0;
+  double value = 0.0;
+  if (!v.IsString() || !platform::TryParseNumber(text, value, separator))
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    std::string("The field \"") + name + "\" holds \"" + text + "\", which is not a number");
+  return value;
+}
+
+/// "USE ALTITUDE": -1/0 (any non-zero number is true) or True/False in any letter case; default False.
+bool ReadTruthValue(bku::CFileStream& fs, const char* name, char separator) {
+  const platform::Variant v = fs.GetFieldString(name, platform::Variant("False"));
+  const std::string text = v.IsString() ? v.StringRef() : std::string("(a list of values)");
+  if (v.IsString()) {
+    if (platform::EqualsIgnoreCase(text, "True")) return true;
+    if (platform::EqualsIgnoreCase(text, "False")) return false;
+    double number = 0.0;
+    if (platform::TryParseNumber(text, number, separator)) return number != 0.0;
+  }
+  platform::Raise(platform::err::kTypeMismatch, "",
+                  std::string("The field \"") + name + "\" holds \"" + text + "\", which is not a truth value");
+}
+
+/// Raises a failure of Refresh: an input outside the range in which the atmosphere model has a value.
+[[noreturn]] void RaiseRefreshFailure(const std::string& what) {
+  platform::Raise(err::kArgumentOutOfRange, kRefreshSource, what);
+}
+
+}  // namespace
+
+Environment::Environment() { Initialise(); }
+
+void Environment::ResetData() {
+  // UseAltitude is the user's choice of input and survives a re-initialisation.
+  altitude_ = 0.0;
+  pressure_ = 1013.25;
+  temperature_ = 15.0;
+  relativeHumidity_ = 0.0;
+  windDirection_ = 0.0;
+  windSpeed_ = 0.0;
+}
+
+double Environment::Altitude(int32_t aeUnitsName) const {
+  if (aeUnitsName == eUCDistance_m) return altitude_;
+  return Units().CExtVal(altitude_, eUCDistance, aeUnitsName);
+}
+
+void Environment::SetAltitude(double arAltitude, int32_t aeUnitsName) {
+  const double value = aeUnitsName == eUCDistance_m ? arAltitude : Units().CIntVal(arAltitude, eUCDistance, aeUnitsName);
+  const bool changed = MLibDataClass::NumbersDiffer(value, altitude_, 3);
+  altitude_ = value;
+  if (changed) MarkEdited();
+}
+
+double Environment::Pressure(int32_t aeUnitsName) const {
+  if (aeUnitsName == eUCPressure_mBar) return pressure_;
+  return Units().CExtVal(pressure_, eUCPressure, aeUnitsName);
+}
+
+void Environment::SetPressure(double arPressure, int32_t aeUnitsName) {
+  pressure_ = aeUnitsName == eUCPressure_mBar ? arPressure : Units().CIntVal(arPressure, eUCPressure, aeUnitsName);
+}
+
+double Environment::Temperature(int32_t aeUnitsName) const {
+  if (aeUnitsName == eUCTemperature_degC) return temperature_;
+  return Units().CExtVal(temperature_, eUCTemperature, aeUnitsName);
+}
+
+void Environment::SetTemperature(double arTemperature, int32_t aeUnitsName) {
+  temperature_ = aeUnitsName == eUCTemperature_degC ? arTemperature
+                                                     : Units().CIntVal(arTemperature, eUCTemperature, aeUnitsName);
+}
+
+double Environment::WindSpeed(int32_t aeUnitsName) const {
+  if (aeUnitsName == eUCSpeed_m_per_s) return windSpeed_;
+  return Units().CExtVal(windSpeed_, eUCSpeed, aeUnitsName);
+}
+
+void Environment::SetWindSpeed(double arWindSpeed, int32_t aeUnitsName) {
+  windSpeed_ = aeUnitsName == eUCSpeed_m_per_s ? arWindSpeed : Units().CIntVal(arWindSpeed, eUCSpeed, aeUnitsName);
+}
+
+void Environment::SetUseAltitude(bool abUseAltitude) {
+  const bool changed = abUseAltitude != useAltitude_;
+  useAltitude_ = abUseAltitude;
+  if (changed) MarkEdited();
+}
+
+void Environment::MarkEdited() {
+  // The comparison leaves altitude and its switch out, so the snapshot cannot see their edits:
+  // mark the environment changed until it is next read, written or marked clean.
+  SetIsDirty(true);
+}
+
+void Environment::Refresh() {
+  // Everything is worked out first and stored together, so a failure leaves no mixture of new and old values.
+  double pressure = pressure_;
+  double altitude = altitude_;
+  const double t = temperature_;
+  if (useAltitude_) {
+    const double base = kSeaLevelTemperature - kLapseRate * altitude;
+    if (!(base > 0.0) || !std::isfinite(altitude))
+      RaiseRefreshFailure("The altitude " + platform::NumberText(altitude) +
+                          " m lies beyond the standard atmosphere, which ends below " +
+                          platform::NumberText(kSeaLevelTemperature / kLapseRate) + " m");
+    try {
+      pressure = platform::CheckedFinite(std::pow(kSeaLevelTemperature / base, -kPressureExponent) * kSeaLevelPressure / 100.0);
+    } catch (const platform::Error& e) {
+      RaiseRefreshFailure("No pressure follows from the altitude " + platform::NumberText(altitude) + " m: " + e.Description());
+    }
+  } else {
+    if (!(pressure >= 0.0) || !std::isfinite(pressure))
+      RaiseRefreshFailure("No altitude follows from the pressure " + platform::NumberText(pressure) +
+                          " mbar: it must not be negative");
+    altitude = platform::CheckedFinite((std::pow(pressure * 100.0 / kSeaLevelPressure, 1.0 / kPressureExponent) - 1.0) *
+                                       (-kSeaLevelTemperature / kLapseRate));
+  }
+  if (!(t + kFreezingPoint > 0.0) || !std::isfinite(t))
+    RaiseRefreshFailure("The temperature " + platform::NumberText(t) + " °C is at or below absolute zero");
+  double vapour = 0.0;  // saturation vapour pressure [Pa]
+  try {
+    vapour = platform::CheckedExp(platform::CheckedDivide(17.438 * t, t + 239.78) + 6.4147);
+  } catch (const platform::Error& e) {
+    // Dry air needs no vapour term; humid air without one would get the density of dry air.
+    if (relativeHumidity_ != 0.0)
+      RaiseRefreshFailure("The saturation vapour pressure cannot be worked out at " + platform::NumberText(t) +
+                          " °C: " + e.Description());
+  }
+  const double density = (kFreezingPoint / (t + kFreezingPoint)) * kDensityAtFreezing *
+                         (pressure * 100.0 / kSeaLevelPressure) *
+                         ((kSeaLevelPressure - 0.378 * relativeHumidity_ * vapour) / kSeaLevelPressure);
+  if (!std::isfinite(density) || density < 0.0)
+    RaiseRefreshFailure("The air density at " + platform::NumberText(t) + " °C, " + platform::NumberText(pressure) +
+                        " mbar and relative humidity " + platform::NumberText(relativeHumidity_) +
+                        " comes out as " + platform::NumberText(density) + " kg/m3");
+  pressure_ = pressure;
+  altitude_ = altitude;
+  density_ = density;
+}
+
+void Environment::WriteFields(bku::CFileStream& stream) const {
+  stream.AddField("ALTITUDE", platform::Variant(altitude_));
+  stream.AddField("PRESSURE", platform::Variant(pressure_));
+  stream.AddField("TEMPERATURE", platform::Variant(temperature_));
+  stream.AddField("RELATIVE HUMIDITY", platform::Variant(relativeHumidity_));
+  stream.AddField("DIRECTION", platform::Variant(windDirection_));
+  stream.AddField("USE ALTITUDE", platform::Variant(static_cast<int32_t>(useAltitude_ ? -1 : 0)));
+  stream.AddField("WINDSPEED", platform::Variant(windSpeed_));
+}
+
+void Environment::ReadFields(const ReadContext& context) {
+  // "ENV 2.0" lacks some of these keys; an absent number reads as 0 and an absent switch as False.
+  bku::CFileStream& fs = context.stream;
+  const char separator = FileDecimalSeparator(fs);
+  altitude_ = ReadNumber(fs, "ALTITUDE", separator);
+  pressure_ = ReadNumber(fs, "PRESSURE", separator);
+  temperature_ = ReadNumber(fs, "TEMPERATURE", separator);
+  relativeHumidity_ = ReadNumber(fs, "RELATIVE HUMIDITY", separator);
+  useAltitude_ = ReadTruthValue(fs, "USE ALTITUDE", separator);
+  windDirection_ = ReadNumber(fs, "DIRECTION", separator);
+  windSpeed_ = ReadNumber(fs, "WINDSPEED", separator);
+}
+
+bool Environment::DataDiffers(const DataComponent& other) const {
+  const Environment& o = static_cast<const Environment&>(other);
+  return MLibDataClass::NumbersDiffer(pressure_, o.pressure_, 3) ||
+         MLibDataClass::NumbersDiffer(temperature_, o.temperature_, 3) ||
+         MLibDataClass::NumbersDiffer(windDirection_, o.windDirection_, 3) ||
+         MLibDataClass::NumbersDiffer(windSpeed_, o.windSpeed_, 3) ||
+         MLibDataClass::NumbersDiffer(relativeHumidity_, o.relativeHumidity_, 5);
+}
+
+void Environment::Validate(std::string& problems) const {
+  if (!(pressure_ > 0.0)) problems += std::string("* Pressure value must be greater than 0") + kCrLf;
+  if (!(relativeHumidity_ >= 0.0 && relativeHumidity_ <= 1.0))
+    problems += std::string("* Relative humidity value must be between 0 and 100") + kCrLf;
+}
+
+// --- self-tests ---------------------------------------------------------------------------------
+
+namespace {
+
+/// The first sample: an initialised environment with pressure, humidity, temperature and wind set.
+void MakeTestEnvironment(Environment& env) {
+  env.Initialise();
+  env.SetPressure(1013.0, eUCPressure_mBar);
+  env.SetRelativeHumidity(0.5);
+  env.SetTemperature(15.0, eUCTemperature_degC);
+  env.SetWindDirection(15.0);
+  env.SetWindSpeed(30.0, eUCSpeed_m_per_s);
+}
+
+/// The second sample: the first one stated in inches of water, degrees Fahrenheit and miles per hour,
+/// with an altitude and its switch set (neither takes part in the comparison).
+void MakeTestEnvironmentOtherUnits(Environment& env) {
+  env.Initialise();
+  env.SetAltitude(100.1, eUCDistance_m);
+  env.SetPressure(406.682, eUCPressure_in_H20);
+  env.SetRelativeHumidity(0.5);
+  env.SetTemperature(59.0, eUCTemperature_degF);
+  env.SetUseAltitude(true);
+  env.SetWindDirection(15.0);
+  env.SetWindSpeed(67.108, eUCSpeed_mph);
+}
+
+}  // namespace
+
+bool Environment::SelfTest_Density() {
+  struct Row {
+    double temperature;  // [°C]
+    double pressure;     // [mbar]
+    double humidity;     // [fraction]
+    double density;      // [kg/m3]
+  };
+  static constexpr Row kRows[] = {
+      {0, 1013.25, 0, 1.292}, {25, 1013.25, 0, 1.184}, {6, 1000, 0.5, 1.246}, {30, 1000, 0.5, 1.14}, {15, 1013.25, 0, 1.225},
+  };
+  Environment env;
+  for (const Row& row : kRows) {
+    env.SetTemperature(row.temperature, eUCTemperature_degC);
+    env.SetPressure(row.pressure, eUCPressure_mBar);
+    env.SetRelativeHumidity(row.humidity);
+    env.Refresh();
+    if (std::fabs(env.Density(eUCDensity_kg_per_m3) - row.density) > 0.001) return false;
+  }
+  return true;
+}
+
+bool Environment::SelfTest_PressureAndAltitude() {
+  const std::string path = MLibDataClass::SelfTestFolder() + "selftest.env";
+  bool ok = false;
+  try {
+    Environment first;
+    first.SetTemperature(15.0, eUCTemperature_degC);
+    first.SetPressure(1013.25, eUCPressure_mBar);
+    first.SetRelativeHumidity(0.0);
+    first.Refresh();
+    if (std::fabs(first.Density(eUCDensity_kg_per_m3) - 1.225) <= 0.001) {
+      first.SetAltitude(11000.0, eUCDistance_m);
+      first.SetUseAltitude(true);
+      first.DataWrite(path);
+      Environment second;
+      second.DataRead(path);
+      second.Refresh();
+      const bool at11000 = std::fabs(second.Pressure(eUCPressure_mBar) - 226.32) <= 0.001;
+      second.SetAltitude(0.0, eUCDistance_m);
+      second.Refresh();
+      const bool atSeaLevel = std::fabs(second.Pressure(eUCPressure_mBar) - 1013.25) <= 0.1;
+      ok = at11000 && atSeaLevel;
+    }
+  } catch (...) {
+    ok = false;
+  }
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+  return ok;
+}
+
+void Environment::TestsRun(bku::TestList& failed, bku::TestList& passed) {
+  // A test that raises has not answered true, so it is filed under failed; the next test still runs.
+  auto file = [&](const char* name, bool (Environment::*test)()) {
+    bool ok = false;
+    try {
+      ok = (this->*test)();
+    } catch (...) {
+      ok = false;
+    }
+    (ok ? passed : failed).push_back(name);
+  };
+  file("Environment.SelfTest_Density", &Environment::SelfTest_Density);
+  file("Environment.SelfTest_PressureAndAltitude", &Environment::SelfTest_PressureAndAltitude);
+  try {
+    Environment sample, second;
+    MakeTestEnvironment(sample);
+    MLibDataClass::SelfTestSerialise("Environment.env", failed, passed, sample, second);
+  } catch (...) {
+    failed.push_back("SelfTest_Serialise_Environment.env");
+  }
+  try {
+    Environment sample, second;
+    MakeTestEnvironmentOtherUnits(sample);
+    MLibDataClass::SelfTestSerialise("Environment.env", failed, passed, sample, second);
+  } catch (...) {
+    failed.push_back("SelfTest_Serialise_Environment.env");
+  }
+}
+
+}  // namespace velmora

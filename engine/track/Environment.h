@@ -1,0 +1,95 @@
+// Environment: the ambient conditions of an event (pressure or the altitude it follows from, air
+// temperature, humidity, wind) and the air density derived from them, with its ".env" file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/DataComponent.h"
+#include "foundation/UnitsClasses.h"
+#include "utilities/Common.h"
+
+namespace velmora {
+
+class Environment : public Component<Environment> {
+public:
+  /// A new environment at the defaults (15 °C, 1013.25 mbar, dry, still air), refreshed.
+  Environment();
+
+  /// "Environment".
+  const char* Name() const override { return "Environment"; }
+
+  /// Altitude in the given distance unit (default [m]).
+  double Altitude(int32_t aeUnitsName = eUCDistance_m) const;
+  /// Sets the altitude, given in a distance unit (default [m]); a change makes the environment dirty.
+  void SetAltitude(double arAltitude, int32_t aeUnitsName = eUCDistance_m);
+  /// Air pressure in the given pressure unit (default [mbar]).
+  double Pressure(int32_t aeUnitsName = eUCPressure_mBar) const;
+  /// Sets the air pressure, given in a pressure unit (default [mbar]).
+  void SetPressure(double arPressure, int32_t aeUnitsName = eUCPressure_mBar);
+  /// Air temperature in the given temperature unit (default [°C]).
+  double Temperature(int32_t aeUnitsName = eUCTemperature_degC) const;
+  /// Sets the air temperature, given in a temperature unit (default [°C]).
+  void SetTemperature(double arTemperature, int32_t aeUnitsName = eUCTemperature_degC);
+  /// Relative humidity [fraction, 0 to 1].
+  double RelativeHumidity() const noexcept { return relativeHumidity_; }
+  /// Sets the relative humidity [fraction, 0 to 1].
+  void SetRelativeHumidity(double arRelativeHumidity) noexcept { relativeHumidity_ = arRelativeHumidity; }
+  /// Wind speed in the given speed unit (default [m/s]).
+  double WindSpeed(int32_t aeUnitsName = eUCSpeed_m_per_s) const;
+  /// Sets the wind speed, given in a speed unit (default [m/s]).
+  void SetWindSpeed(double arWindSpeed, int32_t aeUnitsName = eUCSpeed_m_per_s);
+  /// Wind direction [deg], measured against the track's segment directions.
+  double WindDirection() const noexcept { return windDirection_; }
+  /// Sets the wind direction [deg].
+  void SetWindDirection(double arWindDirection) noexcept { windDirection_ = arWindDirection; }
+  /// True: Refresh derives the pressure from the altitude; false: the altitude from the pressure.
+  bool UseAltitude() const noexcept { return useAltitude_; }
+  /// Chooses what Refresh derives; a change makes the environment dirty.
+  void SetUseAltitude(bool abUseAltitude);
+  /// Air density [kg/m3] of the last Refresh; the density class has no other unit.
+  double Density(int32_t aeUnitsName = eUCDensity_kg_per_m3) const noexcept {
+    (void)aeUnitsName;
+    return density_;
+  }
+
+  /// Derives the pressure (or the altitude) and the air density. Raises (source "Environment.Refresh")
+  /// and changes nothing when they cannot be derived: an altitude beyond the standard atmosphere, a
+  /// negative pressure, a temperature at or below absolute zero or outside the humidity model.
+  void Refresh() override;
+
+  /// Runs the environment's self-tests, adding each test's name to `failed` or `passed`.
+  void TestsRun(bku::TestList& failed, bku::TestList& passed);
+
+  /// The environment file's current version.
+  static constexpr std::string_view kFileVersion = "ENV 3.0";
+
+protected:
+  std::string_view CurrentVersion() const override { return kFileVersion; }
+  std::vector<std::string> CompatibleVersions() const override { return {"ENV 2.0"}; }
+  void ResetData() override;
+  void WriteFields(bku::CFileStream& stream) const override;
+  void ReadFields(const ReadContext& context) override;
+  bool DataDiffers(const DataComponent& other) const override;
+  void Validate(std::string& problems) const override;
+
+private:
+  /// Marks the environment changed when an input that the comparison leaves out is edited.
+  void MarkEdited();
+
+  bool SelfTest_Density();
+  bool SelfTest_PressureAndAltitude();
+
+  double density_ = 0;           // [kg/m3], written only by Refresh
+  double altitude_ = 0;          // [m]
+  double pressure_ = 0;          // [mbar]
+  double relativeHumidity_ = 0;  // [fraction]
+  double temperature_ = 0;       // [°C]
+  bool useAltitude_ = false;
+  double windDirection_ = 0;  // [deg]
+  double windSpeed_ = 0;      // [m/s]
+};
+
+}  // namespace velmora

@@ -1,0 +1,295 @@
+// The chassis's properties with their position and unit handling, the derivation of the masses as
+// run, and the pitch and roll angles the vehicle mechanics ask for.
+#include "vehicle/Chassis.h"
+
+#include <cmath>
+
+#include "control/StartMain.h"
+#include "platform/Error.h"
+#include "utilities/CTrigonometry.h"
+
+namespace velmora {
+
+namespace {
+
+// Degrees per radian of the engine's geometry (pi taken as 3.141592654).
+constexpr double kDegreesPerRadian = 360.0 / 2.0 / 3.141592654;
+
+[[noreturn]] void RaiseInvalidPosition() {
+  platform::Raise(platform::err::kInvalidPropertyArrayIndex, StartMain::Get().ApplicationName(),
+                  "Invalid position argument");
+}
+
+bool IsAxle(int32_t p) noexcept { return p == ePosF || p == ePosR; }
+bool IsCorner(int32_t p) noexcept { return p >= ePosFL && p <= ePosRR; }
+bool IsLeftCorner(int32_t p) noexcept { return p == ePosFL || p == ePosRL; }
+bool IsAnyPosition(int32_t p) noexcept { return p >= ePosF && p <= ePosRR; }
+bool IsAxleOrCorner(int32_t p) noexcept { return IsAxle(p) || IsCorner(p); }
+
+std::size_t Index(int32_t p) noexcept { return static_cast<std::size_t>(p); }
+
+// A held value in the unit asked for: unchanged for the internal unit, else through the converter.
+double Out(double held, int32_t unitsClass, int32_t internalUnits, int32_t units) {
+  return units == internalUnits ? held : Units().CExtVal(held, unitsClass, units);
+}
+
+// A value given in `units`, in internal units.
+double In(double value, int32_t unitsClass, int32_t units) { return Units().CIntVal(value, unitsClass, units); }
+
+// The engine-wide trigonometry routines (stateless, so one instance serves every chassis).
+const bku::CTrigonometry& Trigonometry() {
+  static const bku::CTrigonometry trig;
+  return trig;
+}
+
+}  // namespace
+
+// --- stored inputs ----------------------------------------------------------------------------
+
+double Chassis::AxleInertia(int32_t anPosition, int32_t aeUnitsName) const {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  return Out(axleInertia_[Index(anPosition)], eUCRotationalInertia, eUCRotationalInertia_kg_m2, aeUnitsName);
+}
+
+void Chassis::SetAxleInertia(int32_t anPosition, double value, int32_t aeUnitsName) {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  axleInertia_[Index(anPosition)] = In(value, eUCRotationalInertia, aeUnitsName);
+}
+
+double Chassis::BrakingAuthorityMax(int32_t aeUnitsName) const {
+  return Out(brakingAuthorityMax_, eUCForce, eUCForce_N, aeUnitsName);
+}
+
+void Chassis::SetBrakingAuthorityMax(double value, int32_t aeUnitsName) {
+  brakingAuthorityMax_ = In(value, eUCForce, aeUnitsName);
+}
+
+double Chassis::BrakingRollOffRate(int32_t aeUnitsName) const {
+  return Out(brakingRollOffRate_, eUCForce, eUCForce_N, aeUnitsName);
+}
+
+void Chassis::SetBrakingRollOffRate(double value, int32_t aeUnitsName) {
+  brakingRollOffRate_ = In(value, eUCForce, aeUnitsName);
+}
+
+double Chassis::FuelDensity(int32_t aeUnitsName) const { return Out(fuelDensity_, eUCMass, eUCMass_kg, aeUnitsName); }
+
+void Chassis::SetFuelDensity(double value, int32_t aeUnitsName) { fuelDensity_ = In(value, eUCMass, aeUnitsName); }
+
+double Chassis::RHMeasurementPointX(int32_t anPosition, int32_t aeUnitsName) const {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  return Out(rhPointX_[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+}
+
+void Chassis::SetRHMeasurementPointX(int32_t anPosition, double value, int32_t aeUnitsName) {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  rhPointX_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+}
+
+double Chassis::RHMeasurementPointY(int32_t anPosition, int32_t aeUnitsName) const {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  return Out(rhPointY_[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+}
+
+void Chassis::SetRHMeasurementPointY(int32_t anPosition, double value, int32_t aeUnitsName) {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  rhPointY_[Index(anPosition)] = std::fabs(In(value, eUCDisplacement, aeUnitsName));
+}
+
+double Chassis::SetupWheelRadius(int32_t anPosition, int32_t aeUnitsName) const {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  return Out(setupWheelRadius_[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+}
+
+void Chassis::SetSetupWheelRadius(int32_t anPosition, double value, int32_t aeUnitsName) {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  setupWheelRadius_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+}
+
+double Chassis::SprungMassCGHeightRef(int32_t aeUnitsName) const {
+  return Out(sprungMassCGHeightRef_, eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+}
+
+void Chassis::SetSprungMassCGHeightRef(double value, int32_t aeUnitsName) {
+  sprungMassCGHeightRef_ = In(value, eUCDisplacement, aeUnitsName);
+}
+
+double Chassis::SprungMassDelta(int32_t anPosition, int32_t aeUnitsName) const {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  return Out(sprungMassDelta_[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+}
+
+void Chassis::SetSprungMassDelta(int32_t anPosition, double value, int32_t aeUnitsName) {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  sprungMassDelta_[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
+}
+
+double Chassis::TotalMassSetup(int32_t anPosition, int32_t aeUnitsName) const {
+  if (!IsAnyPosition(anPosition)) RaiseInvalidPosition();
+  return Out(totalMassSetup_[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+}
+
+void Chassis::SetTotalMassSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
+  if (!IsCorner(anPosition)) RaiseInvalidPosition();
+  totalMassSetup_[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
+}
+
+double Chassis::Track(int32_t anPosition, int32_t aeUnitsName) const {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  return Out(track_[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+}
+
+void Chassis::SetTrack(int32_t anPosition, double value, int32_t aeUnitsName) {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  track_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+}
+
+double Chassis::UnsprungMassCGHeight(int32_t anPosition, int32_t aeUnitsName) const {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  return Out(unsprungMassCGHeight_[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+}
+
+void Chassis::SetUnsprungMassCGHeight(int32_t anPosition, double value, int32_t aeUnitsName) {
+  if (!IsAxle(anPosition)) RaiseInvalidPosition();
+  unsprungMassCGHeight_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+}
+
+double Chassis::UnsprungMassDelta(int32_t anPosition, int32_t aeUnitsName) const {
+  if (!IsAxleOrCorner(anPosition)) RaiseInvalidPosition();
+  return Out(unsprungMassDelta_[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+}
+
+void Chassis::SetUnsprungMassDelta(int32_t anPosition, double value, int32_t aeUnitsName) {
+  if (!IsLeftCorner(anPosition)) RaiseInvalidPosition();
+  unsprungMassDelta_[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
+}
+
+double Chassis::UnsprungMassSetup(int32_t anPosition, int32_t aeUnitsName) const {
+  if (!IsAxleOrCorner(anPosition)) RaiseInvalidPosition();
+  return Out(unsprungMassSetup_[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+}
+
+void Chassis::SetUnsprungMassSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
+  if (!IsLeftCorner(anPosition)) RaiseInvalidPosition();
+  unsprungMassSetup_[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
+}
+
+double Chassis::Wheelbase(int32_t aeUnitsName) const {
+  return Out(wheelbase_, eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+}
+
+void Chassis::SetWheelbase(double value, int32_t aeUnitsName) { wheelbase_ = In(value, eUCDisplacement, aeUnitsName); }
+
+// --- defaults and derived values ----------------------------------------------------------------
+
+void Chassis::ResetData() {
+  // LazyGearChange keeps its value: it belongs to the powertrain strategy, not to the car's data.
+  const bool lazy = lazyGearChange_;
+  axleInertia_ = {};
+  rhPointX_ = {};
+  rhPointY_ = {};
+  setupWheelRadius_ = {};
+  sprungMassDelta_ = {};
+  track_ = {};
+  unsprungMassCGHeight_ = {};
+  totalMassSetup_ = {};
+  unsprungMassSetup_ = {};
+  unsprungMassDelta_ = {};
+  brakingAuthorityMax_ = 100000;
+  brakingMinThrottle_ = 0;
+  brakingPropFront_ = 0.6;
+  brakingRollOffRate_ = 0;
+  centreDiffTorqueSplitFixed_ = 0;
+  driveType_ = kDriveRearWheel;
+  fuelDensity_ = 1;
+  fuelMassPropFront_ = 0;
+  fuelVolumeDelta_ = 0;
+  isABS_ = false;
+  isActiveCentreDiff_ = false;
+  lazyGearChange_ = lazy;
+  setupWheelsAreUsed_ = false;
+  sprungMassCGHeightRef_ = 0;
+  throttleRollOnRate_ = 0;
+  wheelbase_ = 0;
+  unsprungMassGrid_ = {};
+  sprungMassSetup_ = {};
+  totalMassGrid_ = {};
+  sprungMassGrid_ = {};
+  massPropFrontGrid_ = 0;
+  sprungMassPropFrontGrid_ = 0;
+}
+
+void Chassis::Refresh() {
+  PositionTable& ums = unsprungMassSetup_;
+  PositionTable& umg = unsprungMassGrid_;
+  PositionTable& tms = totalMassSetup_;
+  PositionTable& sms = sprungMassSetup_;
+  PositionTable& tmg = totalMassGrid_;
+  PositionTable& smg = sprungMassGrid_;
+  const PositionTable& umd = unsprungMassDelta_;
+
+  // The setup unsprung mass is entered per corner of the left side and applies to both corners of the axle.
+  ums[ePosFR] = ums[ePosFL];
+  ums[ePosRR] = ums[ePosRL];
+  ums[ePosF] = 2 * ums[ePosFL];
+  ums[ePosR] = 2 * ums[ePosRL];
+
+  // Race wheels replace the setup wheels only when the car was measured on setup wheels.
+  if (setupWheelsAreUsed_) {
+    umg[ePosFL] = ums[ePosFL] + umd[ePosFL];
+    umg[ePosRL] = ums[ePosRL] + umd[ePosRL];
+  } else {
+    umg[ePosFL] = ums[ePosFL];
+    umg[ePosRL] = ums[ePosRL];
+  }
+  umg[ePosFR] = umg[ePosFL];
+  umg[ePosRR] = umg[ePosRL];
+  umg[ePosF] = umg[ePosFL] + umg[ePosFR];
+  umg[ePosR] = umg[ePosRL] + umg[ePosRR];
+
+  tms[ePosF] = tms[ePosFL] + tms[ePosFR];
+  tms[ePosR] = tms[ePosRL] + tms[ePosRR];
+  tms[ePosT] = tms[ePosF] + tms[ePosR];
+
+  sms[ePosF] = tms[ePosF] - (ums[ePosFL] + ums[ePosFR]);
+  sms[ePosR] = tms[ePosR] - (ums[ePosRL] + ums[ePosRR]);
+  sms[ePosT] = sms[ePosF] + sms[ePosR];
+
+  const double fuelMass = fuelVolumeDelta_ * fuelDensity_;
+  const double frontFuel = fuelMassPropFront_ * fuelMass;
+  const double rearFuel = fuelMass - frontFuel;
+
+  // The sprung mass as run of an axle is split equally between its corners.
+  const double frontHalf = (sms[ePosF] + sprungMassDelta_[ePosF] + frontFuel) / 2;
+  const double rearHalf = (sms[ePosR] + sprungMassDelta_[ePosR] + rearFuel) / 2;
+  tmg[ePosFL] = frontHalf + umg[ePosFL];
+  tmg[ePosFR] = frontHalf + umg[ePosFR];
+  tmg[ePosRL] = rearHalf + umg[ePosRL];
+  tmg[ePosRR] = rearHalf + umg[ePosRR];
+  tmg[ePosF] = tmg[ePosFL] + tmg[ePosFR];
+  tmg[ePosR] = tmg[ePosRL] + tmg[ePosRR];
+  tmg[ePosT] = tmg[ePosF] + tmg[ePosR];
+
+  massPropFrontGrid_ = tmg[ePosT] > 0 ? tmg[ePosF] / tmg[ePosT] : 0.0;
+
+  smg[ePosF] = tmg[ePosF] - umg[ePosF];
+  smg[ePosR] = tmg[ePosR] - umg[ePosR];
+  smg[ePosT] = smg[ePosF] + smg[ePosR];
+
+  sprungMassPropFrontGrid_ = smg[ePosT] > 0 ? smg[ePosF] / smg[ePosT] : 0.0;
+}
+
+double Chassis::TotalMassGrid(int32_t anPosition, int32_t aeUnitsName) const {
+  if (!IsAnyPosition(anPosition)) RaiseInvalidPosition();
+  return Out(totalMassGrid_[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+}
+
+double Chassis::PitchAngle(double front, double rear) const {
+  return Trigonometry().ArcTan2(wheelbase_, rear - front) * kDegreesPerRadian;
+}
+
+double Chassis::RollAngle(double left, double right) const {
+  return Trigonometry().ArcTan2(track_[ePosF], left - right) * kDegreesPerRadian;
+}
+
+}  // namespace velmora

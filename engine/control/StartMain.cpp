@@ -39,6 +39,7 @@ StartMain::StartMain()
   environment.diagnosticsFolder = [this] { return diagnosticsFolder_; };
   channels_ = std::make_unique<DataChannels>(std::move(environment));
   resultsInfo_ = std::make_unique<ResultsInfo>(*units_, applicationName_);
+  external_ = std::make_unique<ExternalLibraries>();
 }
 
 StartMain::~StartMain() = default;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "control/ExternalLibraries.h"
 #include "foundation/DataChannels.h"
 #include "foundation/ResultsInfo.h"
 #include "foundation/UnitsConverter.h"
@@ -35,6 +36,10 @@ public:
   DataChannels& Channels() noexcept { return *channels_; }
   /// Extra results of the last run.
   ResultsInfo& Results() noexcept { return *resultsInfo_; }
+  /// The external model libraries: availability, identifiers, client identifiers and their functions.
+  ExternalLibraries& External() noexcept { return *external_; }
+  /// Replaces the external libraries' state (tests point it at a folder of fake libraries).
+  void SetExternal(std::unique_ptr<ExternalLibraries> external) { external_ = std::move(external); }
   /// "log calc startup.txt" in the diagnostics folder.
   bku::CLog& StartupLog() noexcept { return startupLog_; }
   /// "log.txt" in the project folder, opened by the run driver for each run.
@@ -67,6 +72,7 @@ private:
   std::unique_ptr<bku::Main> utilities_;
   std::unique_ptr<DataChannels> channels_;
   std::unique_ptr<ResultsInfo> resultsInfo_;
+  std::unique_ptr<ExternalLibraries> external_;
   bku::CLog startupLog_;
   bku::CLog runLog_;
   bku::CLog historyLog_;

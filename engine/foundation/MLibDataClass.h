@@ -70,6 +70,10 @@ bool CheckTableInBounds(const platform::DoubleArray& table, const std::string& n
 bool CheckPageInBounds(const platform::DoubleArray& table, int32_t page, const std::string& name, std::string& status,
                        int32_t mode, const platform::Variant& firstLimit,
                        const platform::Variant& secondLimit = platform::Variant::Missing());
+/// Row 1, columns 1 to the last, tested in order; the first failure appends one line. Nothing without a row 1.
+bool CheckFirstRowInBounds(const platform::DoubleArray& table, const std::string& name, std::string& status,
+                           int32_t mode, const platform::Variant& firstLimit,
+                           const platform::Variant& secondLimit = platform::Variant::Missing());
 bool CheckColumnInBounds(const platform::DoubleArray& table, int32_t column, int32_t firstRow, const std::string& name,
                          const std::string& tableName, std::string& status, int32_t mode,
                          const platform::Variant& firstLimit,

@@ -101,3 +101,18 @@ TEST(ValidationMessages, EmptyTablesRaiseSubscriptOutOfRange) {
   EXPECT_THROW(lib::CheckTableInBounds(none, "x", status, bku::evcGreaterThan, Variant(0.0)), platform::Error);
   EXPECT_THROW(lib::CheckColumnMonotonic(Column({1, 2}), 5, 1, bku::emsPositive, "x", status), platform::Error);
 }
+
+TEST(ValidationMessages, FirstRowCheckStopsAtTheFirstBadValue) {
+  DoubleArray t(Bounds{0, 2}, Bounds{0, 3});
+  t(1, 1) = 1;
+  t(1, 2) = -1;
+  t(1, 3) = -2;
+  t(2, 1) = -5;  // other rows are not looked at
+  std::string status;
+  EXPECT_FALSE(lib::CheckFirstRowInBounds(t, "BSFC", status, bku::evcGreaterThan + bku::evcInclusive, Variant(0.0)));
+  EXPECT_EQ(status, "* BSFC must be greater than  0\r\n");
+  DoubleArray noRow(Bounds{0, 0}, Bounds{0, 3});
+  status.clear();
+  EXPECT_TRUE(lib::CheckFirstRowInBounds(noRow, "BSFC", status, bku::evcGreaterThan, Variant(0.0)));
+  EXPECT_EQ(status, "");
+}

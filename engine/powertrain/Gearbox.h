@@ -1,0 +1,128 @@
+// The gearbox data module: up to ten change gears with their change speeds and times, the input,
+// transfer and final drive pairs, change delay, driveline efficiency and the CVT switch; the ratio
+// table derived from the tooth counts and the overall ratio of any gear for the powertrain model.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/DataComponent.h"
+#include "utilities/Common.h"
+
+namespace velmora {
+
+class Gearbox : public Component<Gearbox> {
+public:
+  /// Highest number of change gears.
+  static constexpr int32_t kMaxChangeGears = 10;
+  /// Index of the input pair in the tooth and ratio tables.
+  static constexpr int32_t kInputPair = 11;
+  /// Index of the transfer pair in the tooth and ratio tables.
+  static constexpr int32_t kTransferPair = 12;
+  /// Index of the final drive pair in the tooth and ratio tables.
+  static constexpr int32_t kFinalDrivePair = 13;
+
+  /// A gearbox at its defaults (six gears, all tooth counts and ratios 1, efficiency 1).
+  Gearbox() { Initialise(); }
+  /// Takes over another gearbox's data; the ratio table keeps its values until the next Refresh.
+  Gearbox& operator=(Gearbox&& other) noexcept;
+
+  /// Change delay, the minimum time in a gear [s].
+  double ChangeDelay() const noexcept { return changeDelay_; }
+  void SetChangeDelay(double value) noexcept { changeDelay_ = value; }
+  /// Engine speed at which gear `anGearNumber` (1 to 10) is changed down [rpm]; error 8004843F outside 1 to 10.
+  int32_t ChangeDownRPM(int32_t anGearNumber) const;
+  void SetChangeDownRPM(int32_t anGearNumber, int32_t value);
+  /// Number of change gears in use.
+  int32_t ChangeGearCount() const noexcept { return changeGearCount_; }
+  /// Sets the number of change gears; error 8004843F above 10 (lower counts are accepted).
+  void SetChangeGearCount(int32_t value);
+  /// Input-side tooth count of change gear `anGearNumber` (1 to 10); error 8004843F outside 1 to 10.
+  int32_t ChangeGearTeethIn(int32_t anGearNumber) const;
+  void SetChangeGearTeethIn(int32_t anGearNumber, int32_t value);
+  /// Output-side tooth count of change gear `anGearNumber` (1 to 10); error 8004843F outside 1 to 10.
+  int32_t ChangeGearTeethOut(int32_t anGearNumber) const;
+  void SetChangeGearTeethOut(int32_t anGearNumber, int32_t value);
+  /// Time of the change from the gear below into gear `anGearNumber` [s]: 0 for gear 1; error 8004843F outside 1 to 10.
+  double ChangeTimes(int32_t anGearNumber) const;
+  /// Sets the change time of gear `anGearNumber` (2 to 10) [s]; error 8004843F for other gears.
+  void SetChangeTimes(int32_t anGearNumber, double value);
+  /// Engine speed at which gear `anGearNumber` (1 to 10) is changed up [rpm]; error 8004843F outside 1 to 10.
+  int32_t ChangeUpRPM(int32_t anGearNumber) const;
+  void SetChangeUpRPM(int32_t anGearNumber, int32_t value);
+  /// Teeth in of the final drive pair.
+  int32_t FinalDriveTeethIn() const noexcept { return teethIn_[kFinalDrivePair]; }
+  void SetFinalDriveTeethIn(int32_t value) noexcept { teethIn_[kFinalDrivePair] = value; }
+  /// Teeth out of the final drive pair.
+  int32_t FinalDriveTeethOut() const noexcept { return teethOut_[kFinalDrivePair]; }
+  void SetFinalDriveTeethOut(int32_t value) noexcept { teethOut_[kFinalDrivePair] = value; }
+  /// Teeth in of the input pair.
+  int32_t InputGearTeethIn() const noexcept { return teethIn_[kInputPair]; }
+  void SetInputGearTeethIn(int32_t value) noexcept { teethIn_[kInputPair] = value; }
+  /// Teeth out of the input pair.
+  int32_t InputGearTeethOut() const noexcept { return teethOut_[kInputPair]; }
+  void SetInputGearTeethOut(int32_t value) noexcept { teethOut_[kInputPair] = value; }
+  /// True when the gearbox is a continuously variable transmission (Initialise leaves it as it is).
+  bool IsCVT() const noexcept { return isCVT_; }
+  void SetIsCVT(bool value) noexcept { isCVT_ = value; }
+  /// Mechanical efficiency of the driveline [fraction, 1 = 100 %].
+  double MechanicalEfficiency() const noexcept { return mechanicalEfficiency_; }
+  void SetMechanicalEfficiency(double value) noexcept { mechanicalEfficiency_ = value; }
+  /// Rebuilds the ratio table from the tooth counts (teeth out / teeth in; 0 when either is below 1).
+  void Refresh() override;
+  /// Teeth in of the transfer pair.
+  int32_t TransferTeethIn() const noexcept { return teethIn_[kTransferPair]; }
+  void SetTransferTeethIn(int32_t value) noexcept { teethIn_[kTransferPair] = value; }
+  /// Teeth out of the transfer pair.
+  int32_t TransferTeethOut() const noexcept { return teethOut_[kTransferPair]; }
+  void SetTransferTeethOut(int32_t value) noexcept { teethOut_[kTransferPair] = value; }
+  /// "Gearbox".
+  const char* Name() const override { return "Gearbox"; }
+
+  // --- engine-internal operations ---
+  /// The ratio table's entry at the whole number nearest to index + 0.1 (halves to even), as of the
+  /// last Refresh; error 9 outside 0 to 13.
+  double Ratio(double index) const;
+  /// Engine speed over wheel speed in gear g = nearest whole number to gear + 0.1 (halves to even):
+  /// input × gear × transfer × final drive ratio, as of the last Refresh; error 9 outside 0 to 13.
+  double OverallRatio(double gear) const;
+
+  // --- self-tests ---
+  /// Write-and-read-back test of the sample gearbox against "ref self test gearbox.gbx".
+  void TestsRun(bku::TestList& failed, bku::TestList& passed) const;
+  /// The sample gearbox of the self-tests.
+  static std::unique_ptr<Gearbox> CreateSampleGearbox();
+
+protected:
+  std::string_view CurrentVersion() const override { return "GEARBOX 2.3"; }
+  std::vector<std::string> CompatibleVersions() const override {
+    return {"GEARBOX 2.0", "GEARBOX 2.1", "GEARBOX 2.2"};
+  }
+  void ResetData() override;
+  void WriteFields(bku::CFileStream& stream) const override;
+  void ReadFields(const ReadContext& context) override;
+  bool DataDiffers(const DataComponent& other) const override;
+  void Validate(std::string& problems) const override;
+  int DashCount() const override { return 16; }
+
+private:
+  /// Whole-number index of a loosely typed gear or pair number; error 9 outside 0 to 13.
+  static int32_t RatioIndex(double value, const char* procedure);
+
+  int32_t changeGearCount_ = 6;
+  std::array<double, 14> ratio_{};            ///< derived: 1 to 10 gears, 11 input, 12 transfer, 13 final drive
+  double changeDelay_ = 0;                    ///< [s]
+  std::array<int32_t, 11> changeDownRpm_{};   ///< gears 1 to 10 [rpm]
+  std::array<int32_t, 11> changeUpRpm_{};     ///< gears 1 to 10 [rpm]
+  std::array<int32_t, 14> teethIn_{};         ///< indices 1 to 13
+  std::array<int32_t, 14> teethOut_{};        ///< indices 1 to 13
+  std::array<double, 11> changeTimes_{};      ///< gears 1 to 10 [s]; gear 1 unused
+  double mechanicalEfficiency_ = 1;           ///< [fraction]
+  bool isCVT_ = false;
+};
+
+}  // namespace velmora

@@ -8,6 +8,7 @@
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
+#include "platform/Text.h"
 #include "utilities/CFile.h"
 #include "utilities/CFileStream.h"
 
@@ -24,6 +25,18 @@ std::string JoinVersions(const std::vector<std::string>& versions) {
     out += v;
   }
   return out;
+}
+
+// A text field's value: a text holding TABs reads back as a list, which is joined again.
+std::string JoinedText(const platform::Variant& v) {
+  if (!v.IsArray()) return v.ToString();
+  std::string joined;
+  const platform::VariantArray& parts = v.Array();
+  for (int32_t i = parts.LBound(); i <= parts.UBound(); ++i) {
+    if (i > parts.LBound()) joined.push_back('\t');
+    joined += parts(i).ToString();
+  }
+  return joined;
 }
 
 class FieldWriter final : public FieldVisitor {
@@ -55,24 +68,18 @@ public:
     value = platform::ToLongRounded(v);
   }
   void Flag(const char* name, bool& value, bool) override {
+    // Flags are written as numbers; the words True and False read as well.
+    const std::string text = JoinedText(fs_.GetFieldString(name));
+    if (platform::EqualsIgnoreCase(text, "True") || platform::EqualsIgnoreCase(text, "False")) {
+      value = platform::EqualsIgnoreCase(text, "True");
+      return;
+    }
     double v = value ? -1.0 : 0.0;
     MLibDataClass::ReadNumberField(fs_, name, v);
     value = v != 0.0;
   }
   void Text(const char* name, std::string& value, bool) override {
-    const platform::Variant v = fs_.GetFieldString(name, platform::Variant(value));
-    if (!v.IsArray()) {
-      value = v.ToString();
-      return;
-    }
-    // A text holding TABs reads back as a list: join it again.
-    std::string joined;
-    const platform::VariantArray& parts = v.Array();
-    for (int32_t i = parts.LBound(); i <= parts.UBound(); ++i) {
-      if (i > parts.LBound()) joined.push_back('\t');
-      joined += parts(i).ToString();
-    }
-    value = joined;
+    value = JoinedText(fs_.GetFieldString(name, platform::Variant(value)));
   }
   void Table2d(const char* name, platform::DoubleArray& table, int) override {
     if (!fs_.FieldExists(name)) return;
@@ -197,8 +204,8 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
     platform::Raise(err::kIncompatibleFileVersion, std::string(Name()) + ".State", std::string(Name()) + kCrLf + status);
   }
   fresh->ResetData();
-  fresh->description_ = fs.GetFieldString("DESCRIPTION").ToString();
-  const std::string filepath = fs.GetFieldString("FILEPATH").ToString();
+  fresh->description_ = JoinedText(fs.GetFieldString("DESCRIPTION"));
+  const std::string filepath = JoinedText(fs.GetFieldString("FILEPATH"));
   const ReadContext context{fs, version, fromFile};
   fresh->ReadFields(context);
   if (fromFile) fresh->ReadSubComponents();

@@ -62,7 +62,7 @@ protected:
 TEST(DataComponent, WriteAndReadBackGivesTheSameData) {
   testing_support::ScratchFolder dir;
   Sample a;
-  a.SetDescription("front wing test");
+  a.SetDescription("front wing\ttest");
   a.speed = 12.5;
   a.gear = 4;
   a.abs = true;
@@ -73,7 +73,7 @@ TEST(DataComponent, WriteAndReadBackGivesTheSameData) {
   Sample b;
   ASSERT_TRUE(b.DataRead(dir.File("a.smp")));
   EXPECT_FALSE(a.IsDifferent(b));
-  EXPECT_EQ(b.Description(), "front wing test");
+  EXPECT_EQ(b.Description(), "front wing\ttest");
   EXPECT_EQ(b.gear, 4);
   EXPECT_TRUE(b.abs);
   EXPECT_EQ(b.label, "with\ttab");
@@ -277,4 +277,38 @@ TEST(DataComponent, PositionNamesAndNumberOrZero) {
   EXPECT_EQ(velmora::MLibDataClass::CompareVersionNumbers("2.1", "2.10"), -1);
   EXPECT_EQ(velmora::MLibDataClass::CompareVersionNumbers("2.0", "2.0"), 0);
   EXPECT_EQ(velmora::MLibDataClass::VersionNumberOf("TRACK 2.10"), "2.10");
+}
+
+TEST(DataComponent, FlagsReadNumbersAndTheWordsTrueAndFalseNumbersAreStrict) {
+  struct Case {
+    const char* text;
+    bool ok;
+    bool abs;
+  };
+  const Case cases[] = {{"-1", true, true}, {"0", true, false}, {"1", true, true}, {"True", true, true},
+                        {"false", true, false}, {"yes", false, false}};
+  for (const Case& c : cases) {
+    Sample a;
+    const std::string text = std::string("[FILEVERSION]\tSAMPLE 2.10\r\n[ABS]\t") + c.text + "\r\n";
+    const int n = ErrorNumberOf([&] { a.SetState(text); });
+    EXPECT_EQ(n == 0, c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(a.abs, c.abs) << c.text;
+    }
+  }
+  Sample b;
+  b.speed = 3;
+  const platform::Error e = RaisedBy([&] { b.SetState("[FILEVERSION]\tSAMPLE 2.10\r\n[SPEED]\tfast\r\n"); });
+  EXPECT_EQ(e.Number(), 13);
+  EXPECT_EQ(e.Description(), "The field \"SPEED\" holds \"fast\", which is not a number");
+  EXPECT_EQ(b.speed, 3);
+}
+
+TEST(DataComponent, ReadErrorsNameTheFile) {
+  testing_support::ScratchFolder dir;
+  testing_support::WriteBytes(dir.File("s.smp"), "[FILEVERSION]\tSAMPLE 2.10\r\n[SPEED]\tfast\r\n\r\n");
+  Sample a;
+  const platform::Error e = RaisedBy([&] { a.DataRead(dir.File("s.smp")); });
+  EXPECT_EQ(e.Source(), "Sample.DataRead");
+  EXPECT_EQ(e.Description(), "The field \"SPEED\" holds \"fast\", which is not a number (file \"" + dir.File("s.smp") + "\")");
 }

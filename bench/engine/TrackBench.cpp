@@ -1,0 +1,100 @@
+// Speed of the track on the lap solver's road: cutting a 5 km circuit into 5000 segments, and walking
+// every segment's queries around the lap as the solver and the energy model do.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "track/Track.h"
+
+namespace {
+
+// A closed 5 km stadium circuit: two straights of 10 elements and two half circles of radius 200 m
+// in 20 arcs each, with grade, bank and grip on every element.
+void BuildCircuit(velmora::Track& track) {
+  constexpr double kRadius = 200;
+  constexpr double kPi = 3.14159265358979;
+  const double straight = (5000 - 2 * kPi * kRadius) / 2;
+  std::vector<std::vector<double>> rows;  // x, y, radius
+  for (int i = 1; i <= 10; ++i) rows.push_back({straight * i / 10, 0, 0});
+  for (int i = 1; i <= 20; ++i) {
+    const double a = -kPi / 2 + kPi * i / 20;
+    rows.push_back({straight + kRadius * std::cos(a), kRadius + kRadius * std::sin(a), kRadius});
+  }
+  for (int i = 1; i <= 10; ++i) rows.push_back({straight * (10 - i) / 10, 2 * kRadius, 0});
+  for (int i = 1; i <= 20; ++i) {
+    const double a = kPi / 2 + kPi * i / 20;
+    rows.push_back({kRadius * std::cos(a), kRadius + kRadius * std::sin(a), kRadius});
+  }
+  rows.back() = {0, 0, kRadius};
+  platform::DoubleArray table(platform::Bounds{0, static_cast<int32_t>(rows.size()) - 1}, platform::Bounds{0, 15});
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const auto i = static_cast<int32_t>(r);
+    table(i, velmora::Track::eColX) = rows[r][0];
+    table(i, velmora::Track::eColY) = rows[r][1];
+    table(i, velmora::Track::eColRadius) = rows[r][2];
+    table(i, velmora::Track::eColGrade) = 0.5 * std::sin(0.3 * i);
+    table(i, velmora::Track::eColBank) = rows[r][2] != 0 ? 3 : 0;
+    table(i, velmora::Track::eColGrip) = 1;
+  }
+  track.SetElementDataTable(table);
+  track.SetResolution(5000);
+}
+
+void BM_RefreshFiveKilometresAtOneMetre(benchmark::State& state) {
+  velmora::Track track;
+  BuildCircuit(track);
+  for (auto _ : state) {
+    track.Refresh();
+    benchmark::DoNotOptimize(track.SegmentCount());
+  }
+  state.counters["segments"] = track.SegmentCount();
+}
+BENCHMARK(BM_RefreshFiveKilometresAtOneMetre)->Unit(benchmark::kMillisecond);
+
+// One lap forwards and one backwards, asking each segment what the solver, the energy model and the
+// powertrain ask of it.
+void BM_WalkSegmentQueries(benchmark::State& state) {
+  velmora::Track track;
+  BuildCircuit(track);
+  track.Refresh();
+  const int32_t n = track.SegmentCount();
+  for (auto _ : state) {
+    double sum = 0;
+    int32_t s = track.StartSegmentIndex();
+    for (int32_t k = 0; k < n; ++k) {
+      sum += track.SegmentLength(s) + track.SegmentInvRadius(s) + track.SegmentInvVerticalRadius(s) +
+             track.SegmentBanking(s) + track.SegmentGradient(s) + track.SegmentHeading(s) + track.SegmentZ(s) +
+             track.SegmentX(s) + track.SegmentY(s) + track.SegmentDirection(s) + track.SegmentWindSpeed(s) +
+             track.SegmentWindDirection(s) + track.SegmentGripModifierLocal(s) + track.SegmentOffsetCx(s) +
+             track.SegmentOffsetCzF(s) + track.SegmentOffsetCzR(s) + track.SegmentEnergyData(s) +
+             track.SegmentGear(s) + track.SegmentEngineMap(s) + track.SegmentEnergyFunction(s) +
+             track.SegmentDistance(s);
+      s = track.NextSegment(s);
+    }
+    for (int32_t k = 0; k < n; ++k) {
+      sum += track.SegmentLength(s) + track.SegmentInvRadius(s);
+      s = track.PreviousSegment(s);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["segments"] = n;
+}
+BENCHMARK(BM_WalkSegmentQueries)->Unit(benchmark::kMicrosecond);
+
+// The apex search from every segment of the lap (each search walks to the next corner's peak).
+void BM_ApexSearchFromEverySegment(benchmark::State& state) {
+  velmora::Track track;
+  BuildCircuit(track);
+  track.Refresh();
+  const int32_t n = track.SegmentCount();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (int32_t s = 1; s <= n; ++s) sum += track.FindApexSegment(s);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_ApexSearchFromEverySegment)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -8,6 +8,8 @@
 #include "control/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
+#include "track/TrackGeneration.h"
+#include "track/TrackGeneration.h"
 
 namespace velmora {
 
@@ -175,6 +177,14 @@ void Track::SetBoostDemandType(int32_t value) {
   if (value < 0 || value > 2)
     platform::Raise(err::kArgumentOutOfRange, "Track.BoostDemandType", "BoostDemandType must be between 0 and 2");
   boostDemandType_ = value;
+}
+
+bool Track::GenerateTrackData(const bku::CImportColumnData& aoImportData, double arOffsetAngle, double arGLatGain,
+                              double arGLatOffset, const std::string& asLapDist, const std::string& asGLat,
+                              const std::string& asSpeed, bool abIsJoined, bool abIsInvertedGLat,
+                              std::string& asStatusMsg) {
+  return TrackGeneration::GenerateTrackData(*this, aoImportData, arOffsetAngle, arGLatGain, arGLatOffset, asLapDist,
+                                            asGLat, asSpeed, abIsJoined, abIsInvertedGLat, asStatusMsg);
 }
 
 }  // namespace velmora

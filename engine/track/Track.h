@@ -13,6 +13,10 @@
 #include "platform/Event.h"
 #include "platform/SafeArray.h"
 
+namespace bku {
+class CImportColumnData;
+}
+
 namespace velmora {
 
 /// One element record or one segment record of a track (values in internal units).
@@ -96,6 +100,12 @@ public:
   platform::DoubleArray ElementDataTable(int32_t aeDistanceUnitsName = eUCDistance_m) const;
   /// SetElementDataTable2 with speeds in m/s and angles in degrees.
   void SetElementDataTable(const platform::DoubleArray& table, int32_t aeDistanceUnitsName = eUCDistance_m);
+  /// Replaces the element table by one built from a logged lap (distance, lateral acceleration and
+  /// speed channels of the imported data); true when replaced, else false with the reason in
+  /// `asStatusMsg` and the track as it was. Does not refresh.
+  bool GenerateTrackData(const bku::CImportColumnData& aoImportData, double arOffsetAngle, double arGLatGain,
+                         double arGLatOffset, const std::string& asLapDist, const std::string& asGLat,
+                         const std::string& asSpeed, bool abIsJoined, bool abIsInvertedGLat, std::string& asStatusMsg);
   /// Distance from the start of element 1 to the end of the element [distance unit] (last Refresh; 0 for 0).
   double ElementDistance(int32_t anElementIndex, int32_t aeUnitsName = eUCDistance_m) const;
   /// Length of the element [distance unit] (last Refresh; 0 for 0).

@@ -171,7 +171,7 @@ TEST_F(TrackGeneration, MissingChannelsAreListedInTheirOrder) {
   Lap lap{{"Distance", "Lateral", "Velocity"}, {}};
   for (int p = 0; p < 10; ++p) lap.rows.push_back({p * 10.0, 0.0, 50.0});
   std::string status;
-  EXPECT_FALSE(gen::GenerateTrackData(track, Import(lap), 0, 1, 0, "Lap Dist", "GLat", "Speed", false, false, status));
+  EXPECT_FALSE(track.GenerateTrackData(Import(lap), 0, 1, 0, "Lap Dist", "GLat", "Speed", false, false, status));
   EXPECT_EQ(status,
             "The following required channel(s) could not be found in the imported data:\r\n"
             "Lateral Acceleration channel with name: GLat\r\n"

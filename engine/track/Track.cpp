@@ -9,7 +9,6 @@
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "track/TrackGeneration.h"
-#include "track/TrackGeneration.h"
 
 namespace velmora {
 

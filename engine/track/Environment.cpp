@@ -89,9 +89,7 @@ double Environment::Altitude(int32_t aeUnitsName) const {
 
 void Environment::SetAltitude(double arAltitude, int32_t aeUnitsName) {
   const double value = aeUnitsName == eUCDistance_m ? arAltitude : Units().CIntVal(arAltitude, eUCDistance, aeUnitsName);
-  const bool changed = MLibDataClass::NumbersDiffer(value, altitude_, 3);
   altitude_ = value;
-  if (changed) MarkEdited();
 }
 
 double Environment::Pressure(int32_t aeUnitsName) const {
@@ -123,15 +121,14 @@ void Environment::SetWindSpeed(double arWindSpeed, int32_t aeUnitsName) {
 }
 
 void Environment::SetUseAltitude(bool abUseAltitude) {
-  const bool changed = abUseAltitude != useAltitude_;
   useAltitude_ = abUseAltitude;
-  if (changed) MarkEdited();
 }
 
-void Environment::MarkEdited() {
-  // The comparison leaves altitude and its switch out, so the snapshot cannot see their edits:
-  // mark the environment changed until it is next read, written or marked clean.
-  SetIsDirty(true);
+bool Environment::DiffersFromSnapshot(const DataComponent& snapshot) const {
+  // The comparison leaves altitude and its switch out, yet an edit of them is an unsaved change.
+  const auto& saved = static_cast<const Environment&>(snapshot);
+  return IsDifferent(snapshot) || MLibDataClass::NumbersDiffer(altitude_, saved.altitude_, 3) ||
+         useAltitude_ != saved.useAltitude_;
 }
 
 void Environment::Refresh() {

@@ -73,12 +73,10 @@ protected:
   void WriteFields(bku::CFileStream& stream) const override;
   void ReadFields(const ReadContext& context) override;
   bool DataDiffers(const DataComponent& other) const override;
+  bool DiffersFromSnapshot(const DataComponent& snapshot) const override;
   void Validate(std::string& problems) const override;
 
 private:
-  /// Marks the environment changed when an input that the comparison leaves out is edited.
-  void MarkEdited();
-
   bool SelfTest_Density();
   bool SelfTest_PressureAndAltitude();
 

@@ -221,6 +221,10 @@ TEST(Environment, EditsOfAltitudeOrItsSwitchMakeTheEnvironmentDirty) {
   EXPECT_TRUE(e.IsDirty()) << "an altitude edit must not be lost at shutdown";
   ASSERT_TRUE(e.DataWrite(dir.File("a.env")));
   EXPECT_FALSE(e.IsDirty());
+  e.SetAltitude(0);
+  EXPECT_TRUE(e.IsDirty());
+  e.SetAltitude(800);
+  EXPECT_FALSE(e.IsDirty()) << "edited back to what was saved";
   e.SetUseAltitude(true);
   EXPECT_TRUE(e.IsDirty());
   auto copy = e.Clone();

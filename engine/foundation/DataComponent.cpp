@@ -184,7 +184,7 @@ std::string DataComponent::State() const {
     WriteFields(fs);
     return fs.GetContents();
   } catch (...) {
-    platform::Reraise(std::string(Name()) + ".State");
+    platform::Reraise(std::string(ClassName()) + ".State");
   }
 }
 
@@ -201,7 +201,8 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
   std::string status;
   if (!fs.IsCompatibleVersion(true, platform::Variant(version), platform::Variant(std::string(CurrentVersion())),
                               platform::Variant(JoinVersions(compatible)), status)) {
-    platform::Raise(err::kIncompatibleFileVersion, std::string(Name()) + ".State", std::string(Name()) + kCrLf + status);
+    platform::Raise(err::kIncompatibleFileVersion, std::string(ClassName()) + ".State",
+                    std::string(ClassName()) + kCrLf + status);
   }
   fresh->ResetData();
   fresh->description_ = JoinedText(fs.GetFieldString("DESCRIPTION"));
@@ -217,7 +218,7 @@ void DataComponent::SetState(const std::string& asState) {
   try {
     ApplyText(asState, false);
   } catch (...) {
-    platform::Reraise(std::string(Name()) + ".State");
+    platform::Reraise(std::string(ClassName()) + ".State");
   }
 }
 
@@ -256,6 +257,7 @@ bool DataComponent::DataWrite(const std::string& asFilePath) {
   if (ok) {
     TakeSnapshot();
     SetFilepath(asFilePath);
+    Written();
   }
   return ok;
 }
@@ -263,11 +265,11 @@ bool DataComponent::DataWrite(const std::string& asFilePath) {
 bool DataComponent::IsDifferent(const DataComponent& aoRefObject) const {
   try {
     if (typeid(*this) != typeid(aoRefObject))
-      platform::Raise(platform::err::kTypeMismatch, "", std::string("Compared with an object that is no ") + Name());
+      platform::Raise(platform::err::kTypeMismatch, "", std::string("Compared with an object that is no ") + ClassName());
     if (CompareDescription() && description_ != aoRefObject.description_) return true;
     return DataDiffers(aoRefObject);
   } catch (...) {
-    platform::Reraise(std::string(Name()) + ".IsDifferent");
+    platform::Reraise(std::string(ClassName()) + ".IsDifferent");
   }
 }
 
@@ -305,7 +307,7 @@ bool DataComponent::IsValid(std::string& asStatus) const {
     return false;
   }
   if (problems.empty()) return true;
-  asStatus = std::string(Name()) + " Data" + kCrLf + std::string(static_cast<std::size_t>(DashCount()), '-') + kCrLf + problems;
+  asStatus = std::string(ClassName()) + " Data" + kCrLf + std::string(static_cast<std::size_t>(DashCount()), '-') + kCrLf + problems;
   return false;
 }
 

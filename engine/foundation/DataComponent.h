@@ -1,6 +1,8 @@
 // The component contract, written once: every car data component (and the event) derives from
 // DataComponent and supplies only its name, versions, fields, file layout and checks. Reading,
-// writing, State, cloning, dirtiness and the validation report are done here.
+// writing, State, cloning, dirtiness and the validation report are done here. The contract's members
+// are virtual so that a component handing its data to an external model library can take them over
+// while generic callers (the event, sub-component loading) still reach it through DataComponent&.
 #pragma once
 
 #include <cstdint>
@@ -58,36 +60,39 @@ public:
   DataComponent& operator=(const DataComponent&) = delete;
 
   /// Resets to defaults: Description and Filepath empty, data at defaults, Refresh, clean.
-  void Initialise(const platform::VariantArray& avParamarray = {});
+  virtual void Initialise(const platform::VariantArray& avParamarray = {});
   /// Reads the component's file; true on success. On failure the error is raised (source Name + ".DataRead")
   /// and the component stays as it was.
-  bool DataRead(const std::string& asFilePath);
+  virtual bool DataRead(const std::string& asFilePath);
   /// Writes the component's file, replacing it; true on success (source Name + ".DataWrite" on error).
-  bool DataWrite(const std::string& asFilePath);
+  virtual bool DataWrite(const std::string& asFilePath);
   /// Free description, saved as "DESCRIPTION".
   const std::string& Description() const noexcept { return description_; }
   void SetDescription(std::string asDescription) { description_ = std::move(asDescription); }
   /// The path of the component's file.
-  const std::string& Filepath() const noexcept { return filepath_; }
+  virtual std::string Filepath() const { return filepath_; }
   /// True when any compared item of data differs from the other component's (of the same class).
-  bool IsDifferent(const DataComponent& aoRefObject) const;
+  virtual bool IsDifferent(const DataComponent& aoRefObject) const;
   /// True when the data differ from the snapshot of the last read, write or IsDirty let (or it was marked dirty).
-  bool IsDirty() const;
+  virtual bool IsDirty() const;
   /// True marks the component changed (snapshot := a default component); false makes it clean as it is.
-  void SetIsDirty(bool abDirty);
+  virtual void SetIsDirty(bool abDirty);
   /// True when the data have no problem; otherwise false and the validation report in `asStatus`.
   bool IsValid(std::string& asStatus) const;
   bool IsValid() const;
   /// Recomputes every derived value from the data.
   virtual void Refresh() {}
   /// The component as the text of its file.
-  std::string State() const;
+  virtual std::string State() const;
   /// Replaces the whole data from such a text; on error nothing is changed.
-  void SetState(const std::string& asState);
-  /// The class name ("Track", "Environment").
+  virtual void SetState(const std::string& asState);
+  /// The component's name ("Track", "Environment"; a positional component may say "SuspVariable FL"):
+  /// the source of its read and write errors.
   virtual const char* Name() const = 0;
+  /// The class name ("SuspVariable"): the source of its State and comparison errors, and its report heading.
+  virtual const char* ClassName() const { return Name(); }
   /// A new component of the same class with this one's data, refreshed, with this one's dirtiness.
-  std::unique_ptr<DataComponent> CloneComponent() const;
+  virtual std::unique_ptr<DataComponent> CloneComponent() const;
 
   /// Raised whenever the component's Filepath is set.
   platform::Event<const std::string&> FilepathChanged;
@@ -126,6 +131,8 @@ protected:
   virtual std::unique_ptr<DataComponent> NewObject() const = 0;
   /// Moves the data of `other` (same class) into this object.
   virtual void TakeData(DataComponent&& other) = 0;
+  /// Called after a successful DataWrite (a component that keeps the version it was read with updates it).
+  virtual void Written() {}
   /// Reads what a module reads besides its own text (its sub-components) into a freshly read object;
   /// raising here leaves the component being read untouched.
   virtual void ReadSubComponents() {}

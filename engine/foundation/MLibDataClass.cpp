@@ -206,6 +206,15 @@ bool CheckFirstRowInBounds(const platform::DoubleArray& table, const std::string
   return true;
 }
 
+bool CheckPageFirstRowInBounds(const platform::DoubleArray& table, int32_t page, const std::string& name,
+                               std::string& status, int32_t mode, const platform::Variant& firstLimit,
+                               const platform::Variant& secondLimit) {
+  if (table.UBound(1) < 1) return true;
+  for (int32_t j = 1; j <= table.UBound(2); ++j)
+    if (!CheckInBounds(platform::Variant(table(1, j, page)), name, status, mode, firstLimit, secondLimit)) return false;
+  return true;
+}
+
 bool CheckColumnInBounds(const platform::DoubleArray& table, int32_t column, int32_t firstRow, const std::string& name,
                          const std::string& tableName, std::string& status, int32_t mode,
                          const platform::Variant& firstLimit, const platform::Variant& secondLimit) {

@@ -74,6 +74,10 @@ bool CheckPageInBounds(const platform::DoubleArray& table, int32_t page, const s
 bool CheckFirstRowInBounds(const platform::DoubleArray& table, const std::string& name, std::string& status,
                            int32_t mode, const platform::Variant& firstLimit,
                            const platform::Variant& secondLimit = platform::Variant::Missing());
+/// CheckFirstRowInBounds on one page of a 3-D table.
+bool CheckPageFirstRowInBounds(const platform::DoubleArray& table, int32_t page, const std::string& name,
+                               std::string& status, int32_t mode, const platform::Variant& firstLimit,
+                               const platform::Variant& secondLimit = platform::Variant::Missing());
 bool CheckColumnInBounds(const platform::DoubleArray& table, int32_t column, int32_t firstRow, const std::string& name,
                          const std::string& tableName, std::string& status, int32_t mode,
                          const platform::Variant& firstLimit,

@@ -1,0 +1,129 @@
+// Speed of the aero queries the solver makes for every vehicle state: the aero map's lookup at a
+// front and rear ride-height pair, the module's six coefficients from the map with its offsets, and
+// the forces. Each reports the heap allocations made per query (expected 0).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "track/Environment.h"
+#include "vehicle/Aero.h"
+
+namespace {
+
+std::atomic<uint64_t> gAllocations{0};
+
+}  // namespace
+
+// Every heap allocation of the program passes here and is counted; memory comes from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using platform::Bounds;
+
+constexpr int32_t kFront = 15;  // front ride-height ordinates, 10 to 80 mm
+constexpr int32_t kRear = 20;   // rear ride-height ordinates, 20 to 115 mm
+
+/// A map of kFront by kRear ride heights whose values vary smoothly with both.
+std::unique_ptr<velmora::AeroVariable> Map() {
+  auto map = std::make_unique<velmora::AeroVariable>();
+  platform::DoubleArray t(Bounds{0, kFront}, Bounds{0, kRear}, Bounds{0, 3});
+  for (int32_t p = 1; p <= 3; ++p) {
+    for (int32_t i = 1; i <= kFront; ++i) t(i, 0, p) = 5.0 * (i + 1);
+    for (int32_t j = 1; j <= kRear; ++j) t(0, j, p) = 5.0 * (j + 3);
+    for (int32_t i = 1; i <= kFront; ++i)
+      for (int32_t j = 1; j <= kRear; ++j) t(i, j, p) = p == 3 ? 40 + 0.3 * i - 0.2 * j : p * (3.0 - 0.01 * i - 0.02 * j);
+  }
+  map->SetAeroDataTables(t);
+  map->Refresh();
+  return map;
+}
+
+/// Ride-height pairs spread over the map and a little beyond it, so the searches stop at different places.
+struct Heights {
+  double front[64];
+  double rear[64];
+  Heights() {
+    for (int i = 0; i < 64; ++i) {
+      front[i] = 12.0 + (i * 37 % 64) * 1.1;  // 12 to 81 mm
+      rear[i] = 22.0 + (i * 23 % 64) * 1.5;   // 22 to 116.5 mm
+    }
+  }
+};
+
+void BM_AeroMapLookup(benchmark::State& state) {
+  const auto map = Map();
+  const Heights h;
+  double cz = 0, cx = 0, balance = 0;
+  bool clipped = false;
+  int n = 0;
+  const uint64_t before = gAllocations.load();
+  for (auto _ : state) {
+    map->AeroCoeffsAtRideHeights(h.front[n], h.rear[n], cz, cx, balance, clipped);
+    benchmark::DoNotOptimize(cz);
+    benchmark::DoNotOptimize(cx);
+    benchmark::DoNotOptimize(balance);
+    n = (n + 1) & 63;
+  }
+  state.counters["allocs/query"] =
+      benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AeroMapLookup);
+
+void BM_AeroFindAeroCoeffsFromTheMap(benchmark::State& state) {
+  velmora::Aero aero;
+  aero.SetIsFixedAero(false);
+  aero.SetAeroVariable(Map());
+  aero.SetFrontWingAngle(2);
+  aero.SetWTOffsetCzf(0.01);
+  aero.Refresh();
+  platform::DoubleArray stateVector(Bounds{0, 298});
+  const Heights h;
+  velmora::AeroCoeffs coeffs;
+  // The first clamped lookup after a Refresh writes the clip warning (dropped here, as outside a run
+  // the log is not open); it is made before the measurement, which then holds only the query itself.
+  aero.FindAeroCoeffs(200, 200, 55.0, 0, 0, 0, stateVector, coeffs);
+  int n = 0;
+  const uint64_t before = gAllocations.load();
+  for (auto _ : state) {
+    aero.FindAeroCoeffs(h.front[n], h.rear[n], 55.0, 0.001, -0.002, 0.0005, stateVector, coeffs);
+    benchmark::DoNotOptimize(coeffs);
+    n = (n + 1) & 63;
+  }
+  state.counters["allocs/query"] =
+      benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AeroFindAeroCoeffsFromTheMap);
+
+void BM_AeroFindAeroForces(benchmark::State& state) {
+  velmora::Environment environment;
+  velmora::Aero aero;
+  aero.SetRefArea(1.4);
+  aero.SetEventLinks({&environment, nullptr, nullptr, {}});
+  const velmora::AeroCoeffs coeffs{0.9, 3.1, 1.6, 1.5, 48, 3.4};
+  velmora::AeroForces forces;
+  double speed = 10;
+  const uint64_t before = gAllocations.load();
+  for (auto _ : state) {
+    aero.FindAeroForces(coeffs, speed, forces);
+    benchmark::DoNotOptimize(forces);
+    speed = speed > 90 ? 10 : speed + 0.5;
+  }
+  state.counters["allocs/query"] =
+      benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AeroFindAeroForces);
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The steering model of the suspension: from the corners' steering tables, the rack travel for a
+// mean front steer angle, each wheel's road-wheel steer angle, the hand-wheel angle and the steering
+// ratio that the planar solver asks for.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/SafeArray.h"
+
+namespace velmora {
+
+class Suspension;
+class SuspVariable;
+
+/// Steering tables of the car (strut length and rack travel in [mm], angles in [deg]).
+///
+/// Until the first build the counts are 0: the steering ratio is 1 and the other lookups pass their
+/// argument through. The lookups hold values at the table edges and allocate nothing.
+class SuspSteering {
+public:
+  /// Rebuilds the tables from the corners' geometry components of the suspension.
+  void BuildSteeringTables(const Suspension& suspension);
+  /// Hand-wheel angle [deg] for a rack travel [mm].
+  double HandWheelAngle(double rackTravel) const noexcept { return rackTravel * rackRatio_; }
+  /// The rack travel [mm] that gives a mean front steer angle [deg] at a strut length [mm]; `clipped` is set
+  /// when the angle lies outside the grid of steer angles.
+  double RackTravelForSteer(double strutLength, double meanSteerAngle, bool& clipped) const;
+  /// Road-wheel steer angle [deg] of a corner at a strut length [mm] and rack travel [mm]; `clipped` is set
+  /// when the rack travel lies outside the corner's steering table; 0 for a position that is no corner.
+  double WheelSteerAngle(int32_t corner, double strutLength, double rackTravel, bool& clipped) const;
+  /// Road-wheel angle per rack travel [deg/mm] of the left (ePosLH) or right side at a strut length [mm] and
+  /// rack travel [mm].
+  double SteeringRatio(int32_t side, double strutLength, double rackTravel) const;
+
+  /// Hand-wheel angle per rack travel [deg/mm] of the last build.
+  double RackRatio() const noexcept { return rackRatio_; }
+  /// Number of rack columns of the front-left steering table.
+  int32_t ColumnCount() const noexcept { return nCols_; }
+  /// Number of strut-length rows of the front-left steering table.
+  int32_t RowCount() const noexcept { return nRows_; }
+  /// Number of rack columns of the rear-left steering table.
+  int32_t RearColumnCount() const noexcept { return nColsRear_; }
+  /// The rack travel [mm] for each strut length (rows) and mean front steer angle (columns).
+  const platform::DoubleArray& RackForSteerTable() const noexcept { return rackForSteer_; }
+
+private:
+  double rackRatio_ = 0;
+  platform::DoubleArray rackForSteer_;
+  int32_t nCols_ = 0;
+  int32_t nRows_ = 0;
+  int32_t nColsRear_ = 0;
+  std::shared_ptr<const SuspVariable> geometry_[4];  // FL, FR, RL, RR
+  platform::DoubleArray leftRatio_;
+  platform::DoubleArray rightRatio_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,185 @@
+// The suspension geometry component of one corner: twelve geometry pages and a road-wheel steer
+// table over strut length and rack travel, measured on one side of the car and mirrored for the
+// other, with the lookups the strut, steering and characteristics models make, and its ".svr" file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/DataComponent.h"
+#include "foundation/Positions.h"
+#include "foundation/UnitsClasses.h"
+#include "platform/SafeArray.h"
+
+namespace velmora {
+
+/// How the road-wheel steer angle follows the rack.
+enum ESteeringGeometryType : int32_t {
+  eSteeringGeometryParallel = 0,     ///< the steer angle equals the rack travel
+  eSteeringGeometryAckermann = 1,    ///< not supported; never stored
+  eSteeringGeometryUserDefined = 2,  ///< the steer angle comes from the steering table
+};
+
+/// Pages of the geometry tables; each page has strut-length rows and rack-travel columns.
+enum ESuspVariablePage : int32_t {
+  eSVPageHubPosition = 1,     ///< hub (wheel centre) vertical position [mm]; falls as the strut lengthens
+  eSVPageVelocityRatio = 2,   ///< wheel displacement per spring displacement
+  eSVPageCamber = 3,          ///< camber angle [deg]
+  eSVPageAntiDive = 4,        ///< anti-dive angle [deg]
+  eSVPageAntiLift = 5,        ///< anti-lift angle [deg]
+  eSVPageAntiRise = 6,        ///< anti-rise angle [deg]
+  eSVPageAntiSquat = 7,       ///< anti-squat angle [deg]
+  eSVPageAntiRoll = 8,        ///< anti-roll angle [deg]
+  eSVPageCasterOffset = 9,    ///< caster offset (trail) [mm]
+  eSVPageKingpinOffset = 10,  ///< kingpin offset [mm]
+  eSVPageARBRatio = 11,       ///< anti-roll bar ratio
+  eSVPageARBInputAngle = 12,  ///< anti-roll bar input angle [deg]
+  eSVPageCount = 12,          ///< number of pages
+};
+
+/// Geometry tables of one suspension corner (strut length and rack travel in [mm], angles in [deg]).
+///
+/// The tables describe the side given by Hand; a component serving a corner of the other side
+/// looks its pages up at the negated rack travel (the velocity ratio excepted), and Refresh mirrors
+/// the steering table for it.
+class SuspVariable : public Component<SuspVariable> {
+public:
+  /// The file version written.
+  static constexpr std::string_view kFileVersion = "SUSPVAR 2.2";
+
+  /// A component at its defaults (left hand, parallel steering, one zero row and column).
+  SuspVariable() { Initialise(); }
+
+  /// "SuspVariable " followed by the short name of Position ("SuspVariable FL"); nothing after the blank
+  /// while Position names no axle, corner or total.
+  const char* Name() const override { return name_.c_str(); }
+  /// "SuspVariable": the source of State and comparison errors, and the report heading.
+  const char* ClassName() const override { return "SuspVariable"; }
+  /// A new component with this one's data, refreshed, with this one's dirtiness and Position; errors
+  /// at any step are ignored and the copy is returned as far as it got.
+  std::unique_ptr<SuspVariable> Clone() const;
+  /// Clone, for callers that hold the component as a DataComponent.
+  std::unique_ptr<DataComponent> CloneComponent() const override { return Clone(); }
+  /// Moves the data of another component; Position stays.
+  SuspVariable& operator=(SuspVariable&& other) noexcept;
+
+  /// The side the tables describe: ePosLH or ePosRH.
+  int32_t Hand() const noexcept { return hand_; }
+  /// Sets the side (ePosLH or ePosRH); any other value raises error 8004843F and keeps the old side.
+  void SetHand(int32_t value);
+  /// The steering geometry type (ESteeringGeometryType).
+  int32_t SteeringGeometryType() const noexcept { return steeringGeometryType_; }
+  /// Sets the steering geometry type; Ackermann raises error 380 and keeps the old type.
+  void SetSteeringGeometryType(int32_t value);
+  /// The twelve geometry pages [0..n][0..m][0..12], ordinates and the values of pages 1, 9 and 10
+  /// converted from [mm] to the displacement unit `aeUnitsName`.
+  platform::DoubleArray SuspensionDataTables(int32_t aeUnitsName = eUCDisplacement_mm) const;
+  /// Replaces the geometry pages by a table indexed from 0 in the displacement unit `aeUnitsName`;
+  /// the page index becomes 0..12 (missing pages zero, extra pages dropped). Error 9 for a table that
+  /// is not three-dimensional from 0.
+  void SetSuspensionDataTables(const platform::DoubleArray& table, int32_t aeUnitsName = eUCDisplacement_mm);
+  /// The steering table [0..ns][0..ms], ordinates converted from [mm] to `aeUnitsName`, angles [deg] unchanged.
+  platform::DoubleArray SteerDataTable(int32_t aeUnitsName = eUCDisplacement_mm) const;
+  /// Replaces the steering table by a table indexed from 0 with ordinates in `aeUnitsName`. Error 9 for
+  /// a table that is not two-dimensional from 0.
+  void SetSteerDataTable(const platform::DoubleArray& table, int32_t aeUnitsName = eUCDisplacement_mm);
+  /// Rebuilds the left and right steering tables from the steering table.
+  void Refresh() override;
+
+  // --- engine-internal lookups: internal units, held at the table edges, no allocation ---
+
+  /// Anti-dive angle [deg] at strut length [mm] and rack travel [mm].
+  double AntiDive(double strutLength, double rackTravel) const { return Page(eSVPageAntiDive, strutLength, rackTravel); }
+  /// Anti-lift angle [deg] at strut length [mm] and rack travel [mm].
+  double AntiLift(double strutLength, double rackTravel) const { return Page(eSVPageAntiLift, strutLength, rackTravel); }
+  /// Anti-rise angle [deg] at strut length [mm] and rack travel [mm].
+  double AntiRise(double strutLength, double rackTravel) const { return Page(eSVPageAntiRise, strutLength, rackTravel); }
+  /// Anti-squat angle [deg] at strut length [mm] and rack travel [mm].
+  double AntiSquat(double strutLength, double rackTravel) const {
+    return Page(eSVPageAntiSquat, strutLength, rackTravel);
+  }
+  /// Anti-roll angle [deg] at strut length [mm] and rack travel [mm].
+  double AntiRoll(double strutLength, double rackTravel) const { return Page(eSVPageAntiRoll, strutLength, rackTravel); }
+  /// Camber angle [deg] at strut length [mm] and rack travel [mm].
+  double CamberAngle(double strutLength, double rackTravel) const {
+    return Page(eSVPageCamber, strutLength, rackTravel);
+  }
+  /// Caster offset (trail) [mm] at strut length [mm] and rack travel [mm].
+  double CasterOffset(double strutLength, double rackTravel) const {
+    return Page(eSVPageCasterOffset, strutLength, rackTravel);
+  }
+  /// Kingpin offset [mm] at strut length [mm] and rack travel [mm].
+  double KingpinOffset(double strutLength, double rackTravel) const {
+    return Page(eSVPageKingpinOffset, strutLength, rackTravel);
+  }
+  /// Anti-roll bar ratio at strut length [mm] and rack travel [mm].
+  double ARBRatio(double strutLength, double rackTravel) const { return Page(eSVPageARBRatio, strutLength, rackTravel); }
+  /// Anti-roll bar input angle [deg] at strut length [mm] and rack travel [mm].
+  double ARBInputAngle(double strutLength, double rackTravel) const {
+    return Page(eSVPageARBInputAngle, strutLength, rackTravel);
+  }
+  /// Velocity ratio at strut length [mm] and rack travel [mm]; the rack travel is not turned to the corner's side.
+  double VelocityRatio(double strutLength, double rackTravel) const;
+  /// Road-wheel steer angle [deg] at strut length [mm] and rack travel [mm]: from the side's steering table
+  /// with user-defined steering (`edgeCode` receives the lookup's clipping code), else the rack travel itself
+  /// (`edgeCode` left as it is).
+  double RoadWheelAngle(double strutLength, double rackTravel, int32_t& edgeCode) const;
+  /// The rack travel [mm] as the tables see it: negated for a corner on the side opposite to Hand.
+  double CornerRackTravel(double rackTravel) const noexcept;
+  /// The first rack-travel column of page 1 within 0.001 mm of zero; m + 1 and false when there is none.
+  bool FindZeroRackOrdinate(int32_t& index) const;
+  /// The first rack-travel column of the steering table within 0.001 mm of zero; ms + 1 and false when none.
+  bool FindZeroSteerRackOrdinate(int32_t& index) const;
+  /// The position of the strut that owns the component (0 until set).
+  int32_t Position() const noexcept { return position_; }
+  /// Sets the position served (the owning strut does).
+  void SetPosition(int32_t anPosition);
+  /// Number of strut-length rows of the geometry pages.
+  int32_t StrutCount() const noexcept { return n_; }
+  /// Number of rack-travel columns of the geometry pages.
+  int32_t RackCount() const noexcept { return m_; }
+
+  // --- older table layouts ---
+
+  /// Builds the pages from a legacy table (rows of strut length in `aeUnitsName` and seven values:
+  /// velocity ratio, camber, anti-dive, anti-lift, anti-rise, anti-squat, anti-roll).
+  void SetLegacyTable(const platform::DoubleArray& table, int32_t aeUnitsName);
+  /// Builds the pages from a legacy table in [mm]: hub position integrated from the velocity ratio,
+  /// one rack-travel column at 0, pages 1 to 8 rounded to 7 significant figures.
+  void LegacyTableToPages(const platform::DoubleArray& table);
+  /// Sets the steering table from a legacy steering table (rows of rack travel [mm] and road-wheel angle [deg]).
+  void LegacySteeringTableSet(const platform::DoubleArray& table);
+
+protected:
+  std::string_view CurrentVersion() const override { return kFileVersion; }
+  std::vector<std::string> CompatibleVersions() const override {
+    return {"SUSPVAR 1.0", "SUSPVAR 1.1", "SUSPVAR 2.0", "SUSPVAR 2.1"};
+  }
+  void ResetData() override;
+  void WriteFields(bku::CFileStream& stream) const override;
+  void ReadFields(const ReadContext& context) override;
+  bool DataDiffers(const DataComponent& other) const override;
+  void Validate(std::string& problems) const override;
+  std::unique_ptr<DataComponent> NewObject() const override;
+
+private:
+  double Page(int32_t page, double strutLength, double rackTravel) const;
+
+  int32_t position_ = 0;
+  std::string name_ = "SuspVariable ";
+  int32_t n_ = 1;
+  int32_t m_ = 1;
+  int32_t ns_ = 1;
+  int32_t ms_ = 1;
+  platform::DoubleArray leftSteering_;
+  platform::DoubleArray rightSteering_;
+  int32_t steeringGeometryType_ = eSteeringGeometryParallel;
+  int32_t hand_ = ePosLH;
+  platform::DoubleArray geometry_;
+  platform::DoubleArray steering_;
+};
+
+}  // namespace velmora

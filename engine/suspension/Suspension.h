@@ -1,0 +1,338 @@
+// The suspension data module of an event: the setup per corner and axle, the links to its geometry,
+// bump rubber and inventory components, the strut and steering models it owns, the characteristics
+// the vehicle solvers ask for, and the setup build that relates it to the car before a run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/DataComponent.h"
+#include "foundation/Positions.h"
+#include "foundation/UnitsClasses.h"
+#include "platform/SafeArray.h"
+
+namespace velmora {
+
+class CDSusStrut;
+class Chassis;
+class ExtGeneric;
+class SuspBumpRubber;
+class SuspInventory;
+class SuspSteering;
+class SuspVariable;
+class TyreSet;
+
+/// The car's suspension: positions are EPosition codes (axles F 1 and R 2, corners FL 4 to RR 7).
+///
+/// For the per-position data (travels, spring, strut length, velocity ratio, bump rubber) the axle
+/// positions stand for the axle's centre element (third spring); for the per-axle data (anti-roll bar,
+/// centre-spring droop gap, roll-centre height, compliance stiffnesses) for the axle itself. A position
+/// or axis a property does not take raises error 381 "Invalid position argument" and stores nothing.
+/// Values are held in internal units ([mm], [N], [N/mm], [N/deg], [N.m/deg], [deg]); `aeUnitsName` names
+/// the unit of the value passed or answered (default: the internal unit).
+class Suspension : public Component<Suspension> {
+public:
+  /// The file version written.
+  static constexpr std::string_view kFileVersion = "SUSPENSION 3.9";
+
+  /// A suspension at its defaults, in fixed-characteristics mode.
+  Suspension();
+  ~Suspension() override;
+
+  /// "Suspension".
+  const char* Name() const override { return "Suspension"; }
+  /// Moves the settings of another suspension (its components stay here; a changed component name marks
+  /// that component for reading).
+  Suspension& operator=(Suspension&& other) noexcept;
+
+  // --- fixed characteristics ---------------------------------------------------------------------
+
+  /// Front anti-dive angle [deg] (braking forces at the contact patch), with fixed characteristics.
+  double AntiDiveFixed() const noexcept { return antiDiveFixed_; }
+  void SetAntiDiveFixed(double value) noexcept { antiDiveFixed_ = value; }
+  /// Front anti-lift angle [deg] (acceleration forces at the hub), with fixed characteristics.
+  double AntiLiftFixed() const noexcept { return antiLiftFixed_; }
+  void SetAntiLiftFixed(double value) noexcept { antiLiftFixed_ = value; }
+  /// Rear anti-rise angle [deg] (braking forces at the contact patch), with fixed characteristics.
+  double AntiRiseFixed() const noexcept { return antiRiseFixed_; }
+  void SetAntiRiseFixed(double value) noexcept { antiRiseFixed_ = value; }
+  /// Rear anti-squat angle [deg] (acceleration forces at the hub), with fixed characteristics.
+  double AntiSquatFixed() const noexcept { return antiSquatFixed_; }
+  void SetAntiSquatFixed(double value) noexcept { antiSquatFixed_ = value; }
+  /// True: fixed values; false: the ride-height-dependent geometry tables of the corners.
+  bool IsFixedCharacteristics() const noexcept { return isFixedCharacteristics_; }
+  void SetIsFixedCharacteristics(bool value) noexcept { isFixedCharacteristics_ = value; }
+  /// Wheel displacement over spring displacement with fixed characteristics (axles and corners).
+  double VelocityRatioFixed(int32_t anPosition) const;
+  void SetVelocityRatioFixed(int32_t anPosition, double value);
+  /// Roll-centre height [mm] above the reference plane on the centre line, of an axle (fixed characteristics).
+  double RollCentreHeightRef(int32_t anPosition, int32_t aeUnitsName = eUCDisplacement_mm) const;
+  void SetRollCentreHeightRef(int32_t anPosition, double value, int32_t aeUnitsName = eUCDisplacement_mm);
+
+  // --- anti-roll bars ----------------------------------------------------------------------------
+
+  /// Name of the axle's anti-roll bar in the inventory.
+  const std::string& ARBName(int32_t anPosition) const;
+  void SetARBName(int32_t anPosition, std::string value);
+  /// No longer supported (error 380): the linear rate is replaced by ARBTorsionalRate with ARBRatio.
+  double ARBRate(int32_t anPosition, int32_t aeUnitsName = eUCSpringRate_N_per_mm) const;
+  /// No longer supported (error 380).
+  void SetARBRate(int32_t anPosition, double value, int32_t aeUnitsName = eUCSpringRate_N_per_mm);
+  /// Anti-roll bar motion ratio of an axle [deg of bar twist per mm of wheel travel], per unit of `aeUnitsName`.
+  double ARBRatio(int32_t anPosition, int32_t aeUnitsName = eUCDisplacement_mm) const;
+  void SetARBRatio(int32_t anPosition, double value, int32_t aeUnitsName = eUCDisplacement_mm);
+  /// Torsional rate of an axle's anti-roll bar [N.m/deg].
+  double ARBTorsionalRate(int32_t anPosition, int32_t aeUnitsName = eUCTorsionalSpringRate_N_m_per_deg) const;
+  void SetARBTorsionalRate(int32_t anPosition, double value,
+                           int32_t aeUnitsName = eUCTorsionalSpringRate_N_m_per_deg);
+
+  // --- per position --------------------------------------------------------------------------------
+
+  /// Full bump travel [mm] from setup to the bump stop, ignoring the bump rubber.
+  double BumpTravel(int32_t anPosition, int32_t aeUnitsName = eUCDisplacement_mm) const;
+  void SetBumpTravel(int32_t anPosition, double value, int32_t aeUnitsName = eUCDisplacement_mm);
+  /// Full droop travel [mm] from setup to the droop stop, ignoring the bump rubber.
+  double DroopTravel(int32_t anPosition, int32_t aeUnitsName = eUCDisplacement_mm) const;
+  void SetDroopTravel(int32_t anPosition, double value, int32_t aeUnitsName = eUCDisplacement_mm);
+  /// Spring rate [N/mm] used without an inventory.
+  double SpringRate(int32_t anPosition, int32_t aeUnitsName = eUCSpringRate_N_per_mm) const;
+  void SetSpringRate(int32_t anPosition, double value, int32_t aeUnitsName = eUCSpringRate_N_per_mm);
+  /// Name of the position's spring in the inventory.
+  const std::string& SpringName(int32_t anPosition) const;
+  void SetSpringName(int32_t anPosition, std::string value);
+  /// Strut length at setup [mm].
+  double StrutLengthSetup(int32_t anPosition, int32_t aeUnitsName = eUCDisplacement_mm) const;
+  void SetStrutLengthSetup(int32_t anPosition, double value, int32_t aeUnitsName = eUCDisplacement_mm);
+
+  // --- per corner ----------------------------------------------------------------------------------
+
+  /// Camber angle at setup [deg].
+  double CamberSetup(int32_t anPosition) const;
+  void SetCamberSetup(int32_t anPosition, double value);
+  /// Fixed extension force of the damper [N].
+  double DamperPreload(int32_t anPosition, int32_t aeUnitsName = eUCForce_N) const;
+  void SetDamperPreload(int32_t anPosition, double value, int32_t aeUnitsName = eUCForce_N);
+  /// Spring force preloaded against the droop stop [N].
+  double SpringPreload(int32_t anPosition, int32_t aeUnitsName = eUCForce_N) const;
+  void SetSpringPreload(int32_t anPosition, double value, int32_t aeUnitsName = eUCForce_N);
+  /// Vertical installation stiffness [N/mm] of the corner.
+  double VerticalInstallationRate(int32_t anPosition, int32_t aeUnitsName = eUCSpringRate_N_per_mm) const;
+  void SetVerticalInstallationRate(int32_t anPosition, double value, int32_t aeUnitsName = eUCSpringRate_N_per_mm);
+  /// Ride height at setup [mm] of FL, FR or RL (RR follows from the other three).
+  double RideHeightSetup(int32_t anPosition, int32_t aeUnitsName = eUCDisplacement_mm) const;
+  void SetRideHeightSetup(int32_t anPosition, double value, int32_t aeUnitsName = eUCDisplacement_mm);
+
+  // --- per axle ------------------------------------------------------------------------------------
+
+  /// Gap [mm] between the axle's centre spring and its droop stop at full droop.
+  double DroopGapCentre(int32_t anPosition, int32_t aeUnitsName = eUCDisplacement_mm) const;
+  void SetDroopGapCentre(int32_t anPosition, double value, int32_t aeUnitsName = eUCDisplacement_mm);
+  /// Camber compliance stiffness [N/deg] of an axle for force axis 0, 1 or 2.
+  double CamberStiffnessForce(int32_t anAxis, int32_t anPosition,
+                              int32_t aeUnitsName = eUCAngularSpringRate_N_per_deg) const;
+  void SetCamberStiffnessForce(int32_t anAxis, int32_t anPosition, double value,
+                               int32_t aeUnitsName = eUCAngularSpringRate_N_per_deg);
+  /// Camber compliance stiffness [N.m/deg] of an axle for the moment (axis 5).
+  double CamberStiffnessMoment(int32_t anAxis, int32_t anPosition,
+                               int32_t aeUnitsName = eUCTorsionalSpringRate_N_m_per_deg) const;
+  void SetCamberStiffnessMoment(int32_t anAxis, int32_t anPosition, double value,
+                                int32_t aeUnitsName = eUCTorsionalSpringRate_N_m_per_deg);
+  /// Toe compliance stiffness [N/deg] of an axle for force axis 0, 1 or 2.
+  double ToeStiffnessForce(int32_t anAxis, int32_t anPosition,
+                           int32_t aeUnitsName = eUCAngularSpringRate_N_per_deg) const;
+  void SetToeStiffnessForce(int32_t anAxis, int32_t anPosition, double value,
+                            int32_t aeUnitsName = eUCAngularSpringRate_N_per_deg);
+  /// Toe compliance stiffness [N.m/deg] of an axle for the moment (axis 5).
+  double ToeStiffnessMoment(int32_t anAxis, int32_t anPosition,
+                            int32_t aeUnitsName = eUCTorsionalSpringRate_N_m_per_deg) const;
+  void SetToeStiffnessMoment(int32_t anAxis, int32_t anPosition, double value,
+                             int32_t aeUnitsName = eUCTorsionalSpringRate_N_m_per_deg);
+
+  // --- steering ------------------------------------------------------------------------------------
+
+  /// Hand-wheel angle over rack travel [deg per mm], per unit of `aeUnitsName`.
+  double RackRatio(int32_t aeUnitsName = eUCDisplacement_mm) const;
+  void SetRackRatio(double value, int32_t aeUnitsName = eUCDisplacement_mm);
+
+  // --- components ----------------------------------------------------------------------------------
+
+  /// File title of the position's bump rubber (".rub" in the project folder).
+  const std::string& BumpRubberComponentName(int32_t anPosition) const;
+  /// Sets the title ("none" and " none" become empty); a changed title marks the rubber for reading.
+  void SetBumpRubberComponentName(int32_t anPosition, const std::string& value);
+  /// File title of the corner's geometry (".svr" in the project folder).
+  const std::string& SuspVariableComponentName(int32_t anPosition) const;
+  /// Sets the title ("none" and " none" become empty); a changed title marks the geometry for reading.
+  void SetSuspVariableComponentName(int32_t anPosition, const std::string& value);
+  /// File title of the inventory (".sin" in the project folder).
+  const std::string& SuspInventoryComponentName() const noexcept { return suspInventoryComponentName_; }
+  /// Sets the title ("none" and " none" become empty); a changed title marks the inventory for reading.
+  void SetSuspInventoryComponentName(const std::string& value);
+  /// The bump rubber of a position's strut (the object itself).
+  SuspBumpRubber& BumpRubber(int32_t anPosition) const;
+  /// The geometry component of a corner's strut (the object itself).
+  velmora::SuspVariable& SuspVariable(int32_t anPosition) const;
+  /// The inventory component (the object itself).
+  velmora::SuspInventory& SuspInventory() const noexcept { return *inventory_; }
+
+  /// Reads the changed components, copies the setup into the struts, resolves spring and anti-roll bar
+  /// rates from the inventory and rebuilds the steering tables.
+  void Refresh() override;
+
+  // --- engine-internal -----------------------------------------------------------------------------
+
+  /// Replaces the inventory component object.
+  void SetSuspInventory(std::unique_ptr<velmora::SuspInventory> inventory);
+  /// True when an inventory is named ("none" counts as no name).
+  bool HasSuspInventory() const;
+  /// The strut of a position 1 to 7 (the object itself).
+  CDSusStrut& Strut(int32_t anPosition) const;
+  /// The steering model (the object itself).
+  SuspSteering& Steering() const noexcept { return *steering_; }
+  /// Whether the position's bump rubber is to be read at the next component read.
+  bool BumpRubberChanged(int32_t anPosition) const;
+  void SetBumpRubberChanged(int32_t anPosition, bool value);
+  /// Whether the corner's geometry is to be read at the next component read.
+  bool SuspVariableChanged(int32_t anPosition) const;
+  void SetSuspVariableChanged(int32_t anPosition, bool value);
+  /// Whether the inventory is to be read at the next component read.
+  bool SuspInventoryChanged() const noexcept { return suspInventoryChanged_; }
+  void SetSuspInventoryChanged(bool value) noexcept { suspInventoryChanged_ = value; }
+  /// While true, Refresh reads no component files.
+  bool HoldComponentsRead() const noexcept { return holdComponentsRead_; }
+  void SetHoldComponentsRead(bool value) noexcept { holdComponentsRead_ = value; }
+  /// Loads every component marked for reading from the project folder; error 8004843A naming those that
+  /// failed, after trying all of them.
+  void ComponentsRead();
+  /// Camber at setup minus the geometry's camber at the setup strut length [deg], set by the setup build.
+  double CamberSetupOffset(int32_t anPosition) const;
+  /// The anti-roll bar rate of an axle [N.m/deg] that Refresh resolved.
+  double ARBTorsionalRateInUse(int32_t anPosition) const;
+  /// The event's generic-library module whose hooks the anti-roll bar and centre-spring forces consult
+  /// (nullptr: none).
+  void SetExtGeneric(ExtGeneric* module) noexcept { extGeneric_ = module; }
+
+  // --- characteristics for the solvers (strut length and rack travel in [mm]) ------------------------
+
+  /// Anti-dive angle [deg] of F, FL or FR.
+  double AntiDive(int32_t anPosition, double strutLength, double rackTravel) const;
+  /// Anti-lift angle [deg] of F, FL or FR.
+  double AntiLift(int32_t anPosition, double strutLength, double rackTravel) const;
+  /// Anti-rise angle [deg] of R, RL or RR.
+  double AntiRise(int32_t anPosition, double strutLength, double rackTravel) const;
+  /// Anti-squat angle [deg] of R, RL or RR.
+  double AntiSquat(int32_t anPosition, double strutLength, double rackTravel) const;
+  /// Anti-roll angle [deg] of an axle or corner.
+  double AntiRoll(int32_t anPosition, double strutLength, double rackTravel) const;
+  /// Kinematic camber [deg] of a corner.
+  double CamberKinematic(double strutLength, double rackTravel, int32_t anPosition) const;
+  /// Caster trail [mm] of a corner (0 with fixed characteristics).
+  double CasterTrail(double strutLength, double rackTravel, int32_t anPosition) const;
+  /// Kingpin offset [mm] of a corner (0 with fixed characteristics).
+  double KingpinOffset(double strutLength, double rackTravel, int32_t anPosition) const;
+  /// Wheel displacement over strut displacement of an axle centre element or corner.
+  double VelRatio(double strutLength, double rackTravel, int32_t anPosition) const;
+  /// Road-wheel angle per rack travel [deg/mm] of a side (ePosLH, else right); 1 with fixed characteristics.
+  double SteeringRatio(int32_t side, double strutLength, double rackTravel) const;
+  /// Deflection [mm] of a corner's installation under a force [N]; 0 without installation rate.
+  double InstallationDeflection(double force, int32_t anPosition) const;
+  /// Camber change [deg] of a corner from the compliance under forces [N] and a moment [N.m].
+  double CamberCompliance(double forceX, double forceY, double forceZ, double moment, int32_t anPosition) const;
+  /// Toe change [deg] of a corner from the compliance under forces [N] and a moment [N.m].
+  double ToeCompliance(double forceX, double forceY, double forceZ, double moment, int32_t anPosition) const;
+  /// Anti-roll bar force [N] at a corner for the wheel displacements [mm] of its axle (fixed characteristics)
+  /// or the strut lengths [mm] and rack travel [mm] (geometry); `barInput` receives the bar twist [deg].
+  /// A negative left strut length keeps the external generic model out.
+  double ForceAntiRollBar(int32_t anPosition, double leftDisplacement, double rightDisplacement, double& barInput,
+                          platform::DoubleArray& state, double leftStrutLength, double rightStrutLength,
+                          double rackTravel) const;
+  /// Force [N] of an axle's centre element at each wheel for the corner strut compressions [mm] from full
+  /// droop (zero displacement at setup) and the other axle's spring deflection [mm]; `deflection` receives
+  /// this centre spring's deflection [mm] (left as it is when the element takes no part).
+  double ForceCentreSpring(int32_t anPosition, double leftCompression, double rightCompression,
+                           double otherDeflection, bool atSetup, double& deflection) const;
+
+  // --- setup build ---------------------------------------------------------------------------------
+
+  /// Relates the suspension to the car in its setup state and builds every corner's strut tables. Any error
+  /// leaves the struts as they were before the build (80048439, source "Suspension.Build"; a cancel passes
+  /// through unchanged).
+  void Build(const Chassis& chassis, const TyreSet& tyreSet, bool writeDumps);
+  /// Sets each corner strut's ride height on the plane through the setup ride heights at the chassis's
+  /// measurement points.
+  void CalcRHSetupRefFromUser(const Chassis& chassis);
+  /// The centre spring's setup force [N] per wheel of an axle; error 80048439 when it exceeds the axle's
+  /// sprung weight.
+  double CheckCentreDroopTravel(const Chassis& chassis, int32_t anPosition) const;
+  /// Reduces a corner strut's droop travel to what the spring allows [mm], appending a note to `message`.
+  void CheckCornerDroopTravel(double droopPossible, int32_t anPosition, std::string& message);
+
+protected:
+  std::string_view CurrentVersion() const override { return kFileVersion; }
+  std::vector<std::string> CompatibleVersions() const override {
+    return {"SUSPENSION 2.0", "SUSPENSION 3.1", "SUSPENSION 3.2", "SUSPENSION 3.3", "SUSPENSION 3.4",
+            "SUSPENSION 3.5", "SUSPENSION 3.6", "SUSPENSION 3.7", "SUSPENSION 3.8"};
+  }
+  void ResetData() override;
+
+private:
+  using PositionTable = std::array<double, 8>;       // indexed by EPosition; 0 and 3 unused
+  using PositionNames = std::array<std::string, 8>;  // indexed by EPosition
+  using PositionFlags = std::array<bool, 8>;         // indexed by EPosition
+  using AxisTable = std::array<PositionTable, 3>;    // [axis 0..2][axle]
+
+  double CompliancePart(const AxisTable& force, const PositionTable& moment, double forceX, double forceY,
+                        double forceZ, double momentValue, int32_t anPosition) const;
+  void BuildCorner(const Chassis& chassis, const TyreSet& tyreSet, int32_t corner, bool writeDumps,
+                     std::string& message);
+
+  // Not data: state kept across reads.
+  bool holdComponentsRead_ = false;
+  bool suspInventoryChanged_ = false;
+  PositionFlags suspVariableChanged_{};
+  PositionFlags bumpRubberChanged_{};
+  std::unique_ptr<velmora::SuspInventory> inventory_;
+  std::array<std::unique_ptr<CDSusStrut>, 8> struts_;  // positions 1 to 7
+  std::unique_ptr<SuspSteering> steering_;
+  PositionTable camberSetupOffset_{};
+  ExtGeneric* extGeneric_ = nullptr;
+
+  // Data, internal units.
+  double antiDiveFixed_ = 0;
+  double antiLiftFixed_ = 0;
+  double antiRiseFixed_ = 0;
+  double antiRollFixed_ = 0;  // no property sets it
+  double antiSquatFixed_ = 0;
+  PositionTable arbTorsionalRate_{};
+  PositionTable arbTorsionalRateInUse_{};
+  PositionTable arbRatio_{};
+  PositionNames arbName_;
+  PositionNames bumpRubberComponentName_;
+  PositionTable bumpTravel_{};
+  AxisTable camberStiffnessForce_{};
+  PositionTable camberStiffnessMoment_{};
+  PositionTable camberSetup_{};
+  PositionTable damperPreload_{};
+  PositionTable droopTravel_{};
+  PositionTable droopGapCentre_{};
+  PositionTable verticalInstallationRate_{};
+  bool isFixedCharacteristics_ = true;
+  double rackRatio_ = 1;
+  PositionTable rideHeightSetup_{};
+  PositionTable rollCentreHeightRef_{};
+  PositionTable springPreload_{};
+  PositionTable springRate_{};
+  PositionNames springName_;
+  PositionTable strutLengthSetup_{};
+  PositionNames suspVariableComponentName_;
+  std::string suspInventoryComponentName_;
+  AxisTable toeStiffnessForce_{};
+  PositionTable toeStiffnessMoment_{};
+  PositionTable velocityRatioFixed_{};
+};
+
+}  // namespace velmora

@@ -1,0 +1,284 @@
+// The tyre's data and model state: defaults, the unit-converting table and scalar properties, the
+// external-model switches, attachment to the current event, cloning, and the engine-control links.
+#include "vehicle/Tyre.h"
+
+#include <utility>
+
+#include "control/ExternalLibraries.h"
+#include "control/StartMain.h"
+#include "foundation/ComponentTables.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/MLibDataClass.h"
+#include "platform/Error.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmora {
+
+namespace {
+
+/// The interface versions that hand the tyre to the external library: fully from 210, partially at 200.
+constexpr int32_t kFullAltInterface = 210;
+constexpr int32_t kPartialAltInterface = 200;
+
+/// A 3-D table of zeros with rows, columns and pages 0 to 1.
+platform::DoubleArray ZeroTable3d() { return platform::DoubleArray({0, 1}, {0, 1}, {0, 1}); }
+
+bool IsTableFromZero(const platform::DoubleArray& table, int rank) {
+  if (table.Rank() != rank) return false;
+  for (int d = 1; d <= rank; ++d)
+    if (table.LBound(d) != 0) return false;
+  return true;
+}
+
+Tyre::TableCounts CountsOf(const platform::DoubleArray& table) {
+  Tyre::TableCounts counts;
+  counts.rows = table.UBound(1);
+  counts.cols = table.UBound(2);
+  counts.pages = table.Rank() == 3 ? table.UBound(3) : 0;
+  return counts;
+}
+
+// Unconverted ordinate groups (angles, shape factors) pass through the angle class in degrees, which is identity.
+constexpr int32_t kAsIsClass = eUCAngle;
+constexpr int32_t kAsIs = eUCAngle_deg;
+
+}  // namespace
+
+// --- engine-control links ----------------------------------------------------------------------------
+
+TyreEngineLinks& TyreEngineLinks::Get() {
+  static TyreEngineLinks links;
+  return links;
+}
+
+int32_t TyreEngineLinks::TyreInterfaceVersion() const {
+  return libraries != nullptr ? libraries->InterfaceVersion(eModelLibraryTyre) : 0;
+}
+
+bool TyreEngineLinks::TyreLibraryAvailable() const {
+  return libraries != nullptr && libraries->Available(eModelLibraryTyre);
+}
+
+int32_t TyreEngineLinks::TyreClient() const {
+  return libraries != nullptr ? libraries->ClientIdentifier(eModelLibraryTyre) : 0;
+}
+
+XMTyre2& TyreEngineLinks::TyreLibrary() const {
+  if (libraries == nullptr)
+    platform::Raise(err::kExternalModelNotAvailable, "TyreEngineLinks.TyreLibrary",
+                    "The external tyre model library is not available");
+  return libraries->Tyre();
+}
+
+const char* TyreStatusText(ETyreStatus status) noexcept {
+  switch (status) {
+    case eTyreStatusOk: return "ok";
+    case eTyreStatusLimit: return "limit";
+    case eTyreStatusSaturated: return "saturated";
+  }
+  return "";
+}
+
+// --- construction and defaults -----------------------------------------------------------------------
+
+Tyre::Tyre() { Initialise(); }
+
+Tyre::~Tyre() = default;
+
+Tyre& Tyre::operator=(Tyre&& other) noexcept {
+  DataComponent::operator=(std::move(other));
+  data_ = std::move(other.data_);
+  // Reading a file text re-initialises the tyre: external use off, derived lateral tables empty.
+  fullAltUse_ = false;
+  partialAltUse_ = false;
+  savedAltState_.clear();
+  altSnapshot_.clear();
+  lateralForceScaled_.Erase();
+  lateralMu_.Erase();
+  peakMu_.Erase();
+  return *this;
+}
+
+std::vector<std::string> Tyre::CompatibleVersions() const {
+  return {"TYRE DATA 1.1", "TYRE DATA 2.0", "TYRE DATA 2.1", "TYRE DATA 2.2", "TYRE DATA 2.3", "TYRE DATA 2.4"};
+}
+
+void Tyre::ResetData() {
+  SetAltTyreUse(false);
+  savedAltState_.clear();
+  altSnapshot_.clear();
+  std::string loadedRadiusName = std::move(data_.loadedRadiusComponentName);
+  data_ = Data{};
+  data_.loadedRadiusComponentName = std::move(loadedRadiusName);
+  data_.lateralForce = ZeroTable3d();
+  data_.aligningTorque = ZeroTable3d();
+  data_.loadedRadius = ZeroTable3d();
+  data_.rollingRadiusTable = ZeroTable3d();
+  data_.shapeFactor = platform::DoubleArray({0, 1}, {0, 1});
+  data_.shapeFactorCounts.pages = 0;
+  lateralForceScaled_.Erase();
+  lateralMu_.Erase();
+  peakMu_.Erase();
+}
+
+void Tyre::Initialise(const platform::VariantArray& avParamarray) {
+  (void)avParamarray;
+  // Unlike other components the tyre is not refreshed here: the derived lateral tables stay empty
+  // until the next Refresh, and the slip-angle limit and deflection data stay as they are.
+  ResetData();
+  SetDescription(std::string());
+  SetFilepath(std::string());
+  TakeSnapshot();
+}
+
+std::string Tyre::TyreName() const { return MLibDataClass::PositionName(corner_, true) + " Tyre"; }
+
+// --- model state ----------------------------------------------------------------------------------------
+
+void Tyre::SetAltTyreUse(bool abUse) {
+  const int32_t version = TyreEngineLinks::Get().TyreInterfaceVersion();
+  fullAltUse_ = abUse && version >= kFullAltInterface;
+  partialAltUse_ = abUse && version == kPartialAltInterface;
+}
+
+bool Tyre::IsDetached() const noexcept {
+  return owner_ == nullptr || owner_ != TyreEngineLinks::Get().currentTyreSet;
+}
+
+XMTyre2& Tyre::Library() const { return TyreEngineLinks::Get().TyreLibrary(); }
+
+// --- tables ---------------------------------------------------------------------------------------------
+
+platform::DoubleArray Tyre::LateralForceDataTable(int32_t aeForceUnitsName) const {
+  if (aeForceUnitsName == eUCForce_N) return data_.lateralForce;
+  return MLibDataClass::CExtTable3d(Units(), data_.lateralForce, kAsIsClass, kAsIs, eUCForce, aeForceUnitsName,
+                                    kAsIsClass, kAsIs, eUCForce, aeForceUnitsName);
+}
+
+void Tyre::SetLateralForceDataTable(const platform::DoubleArray& table, int32_t aeForceUnitsName) {
+  if (!IsTableFromZero(table, 3)) return;  // a table that does not fit leaves the property as it is
+  platform::DoubleArray stored =
+      aeForceUnitsName == eUCForce_N
+          ? table
+          : MLibDataClass::CIntTable3d(Units(), table, kAsIsClass, kAsIs, eUCForce, aeForceUnitsName, kAsIsClass,
+                                       kAsIs, eUCForce, aeForceUnitsName);
+  data_.lateralForceCounts = CountsOf(stored);
+  data_.lateralForce = std::move(stored);
+}
+
+platform::DoubleArray Tyre::AligningTorqueDataTable(int32_t aeForceUnitsName, int32_t aeTorqueUnitsName) const {
+  return MLibDataClass::CExtTable3d(Units(), data_.aligningTorque, eUCAngle, kCurrentDisplayUnits, eUCForce,
+                                    aeForceUnitsName, eUCAngle, kCurrentDisplayUnits, eUCTorque, aeTorqueUnitsName);
+}
+
+void Tyre::SetAligningTorqueDataTable(const platform::DoubleArray& table, int32_t aeForceUnitsName,
+                                      int32_t aeTorqueUnitsName) {
+  if (!IsTableFromZero(table, 3))
+    platform::Raise(platform::err::kSubscriptOutOfRange, "Tyre.AligningTorqueDataTable",
+                    "The aligning torque table must be three-dimensional with every index from 0");
+  platform::DoubleArray stored =
+      MLibDataClass::CIntTable3d(Units(), table, eUCAngle, kCurrentDisplayUnits, eUCForce, aeForceUnitsName,
+                                 eUCAngle, kCurrentDisplayUnits, eUCTorque, aeTorqueUnitsName);
+  data_.aligningTorqueCounts = CountsOf(stored);
+  data_.aligningTorque = std::move(stored);
+}
+
+platform::DoubleArray Tyre::LoadedRadiusDataTable(int32_t aeForceUnitsName, int32_t aeSpeedUnitsName,
+                                                  int32_t aeDisplacementUnitsName) const {
+  if (aeForceUnitsName == eUCForce_N && aeSpeedUnitsName == eUCSpeed_m_per_s &&
+      aeDisplacementUnitsName == eUCDisplacement_mm)
+    return data_.loadedRadius;
+  return MLibDataClass::CExtTable3d(Units(), data_.loadedRadius, eUCSpeed, aeSpeedUnitsName, eUCForce,
+                                    aeForceUnitsName, kAsIsClass, kAsIs, eUCDisplacement, aeDisplacementUnitsName);
+}
+
+void Tyre::SetLoadedRadiusDataTable(const platform::DoubleArray& table, int32_t aeForceUnitsName,
+                                    int32_t aeSpeedUnitsName, int32_t aeDisplacementUnitsName) {
+  if (!IsTableFromZero(table, 3)) return;
+  platform::DoubleArray stored =
+      MLibDataClass::CIntTable3d(Units(), table, eUCSpeed, aeSpeedUnitsName, eUCForce, aeForceUnitsName, kAsIsClass,
+                                 kAsIs, eUCDisplacement, aeDisplacementUnitsName);
+  data_.loadedRadiusCounts = CountsOf(stored);
+  data_.loadedRadius = std::move(stored);
+}
+
+platform::DoubleArray Tyre::RollingRadiusDataTable(int32_t aeForceUnitsName, int32_t aeSpeedUnitsName,
+                                                   int32_t aeDisplacementUnitsName) const {
+  if (aeForceUnitsName == eUCForce_N && aeSpeedUnitsName == eUCSpeed_m_per_s &&
+      aeDisplacementUnitsName == eUCDisplacement_mm)
+    return data_.rollingRadiusTable;
+  return MLibDataClass::CExtTable3d(Units(), data_.rollingRadiusTable, eUCSpeed, aeSpeedUnitsName, eUCForce,
+                                    aeForceUnitsName, kAsIsClass, kAsIs, eUCDisplacement, aeDisplacementUnitsName);
+}
+
+void Tyre::SetRollingRadiusDataTable(const platform::DoubleArray& table, int32_t aeForceUnitsName,
+                                     int32_t aeSpeedUnitsName, int32_t aeDisplacementUnitsName) {
+  if (!IsTableFromZero(table, 3)) return;
+  platform::DoubleArray stored =
+      MLibDataClass::CIntTable3d(Units(), table, eUCSpeed, aeSpeedUnitsName, eUCForce, aeForceUnitsName, kAsIsClass,
+                                 kAsIs, eUCDisplacement, aeDisplacementUnitsName);
+  data_.rollingRadiusCounts = CountsOf(stored);
+  data_.rollingRadiusTable = std::move(stored);
+}
+
+platform::DoubleArray Tyre::FEShapeFactorTable(int32_t aeForceUnitsName) const {
+  if (aeForceUnitsName == eUCForce_N) return data_.shapeFactor;
+  return MLibDataClass::CExtTable2d(Units(), data_.shapeFactor, eUCForce, aeForceUnitsName, kAsIsClass, kAsIs,
+                                    kAsIsClass, kAsIs);
+}
+
+void Tyre::SetFEShapeFactorTable(const platform::DoubleArray& table, int32_t aeForceUnitsName) {
+  if (!IsTableFromZero(table, 2)) return;
+  platform::DoubleArray stored =
+      aeForceUnitsName == eUCForce_N
+          ? table
+          : MLibDataClass::CIntTable2d(Units(), table, eUCForce, aeForceUnitsName, kAsIsClass, kAsIs, kAsIsClass,
+                                       kAsIs);
+  data_.shapeFactorCounts = CountsOf(stored);
+  data_.shapeFactor = std::move(stored);
+}
+
+// --- unit-converting scalars -------------------------------------------------------------------------
+
+double Tyre::SpringRate(int32_t aeUnitsName) const {
+  return Units().CExtVal(data_.springRate, eUCSpringRate, aeUnitsName);
+}
+
+void Tyre::SetSpringRate(double value, int32_t aeUnitsName) {
+  data_.springRate = Units().CIntVal(value, eUCSpringRate, aeUnitsName);
+}
+
+double Tyre::RollingRadius(int32_t aeUnitsName) const {
+  double radius = data_.rollingRadius;
+  if (partialAltUse_) {
+    const TyreEngineLinks& links = TyreEngineLinks::Get();
+    radius = links.TyreLibrary().GetRollingRadius(links.TyreClient(), corner_);
+  }
+  return aeUnitsName == eUCDisplacement_mm ? radius : Units().CExtVal(radius, eUCDisplacement, aeUnitsName);
+}
+
+void Tyre::SetRollingRadius(double value, int32_t aeUnitsName) {
+  data_.rollingRadius = Units().CIntVal(value, eUCDisplacement, aeUnitsName);
+}
+
+// --- cloning --------------------------------------------------------------------------------------------
+
+std::unique_ptr<Tyre> Tyre::Clone() const {
+  auto copy = std::make_unique<Tyre>();
+  // Each step is skipped when it fails: a clone is always returned.
+  const auto step = [](auto&& body) {
+    try {
+      body();
+    } catch (...) {
+    }
+  };
+  step([&] { copy->SetAltTyreUse(AltTyreUse()); });
+  step([&] { copy->SetCorner(corner_); });
+  step([&] { copy->SetState(State()); });
+  step([&] { copy->Refresh(); });
+  step([&] { copy->SetIsDirty(IsDirty()); });
+  step([&] { copy->SyncAltState(); });
+  return copy;
+}
+
+}  // namespace velmora

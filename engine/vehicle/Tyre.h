@@ -1,0 +1,358 @@
+// The tyre component: one tyre's measured tables (lateral force, aligning torque, loaded and rolling
+// radius, friction-ellipse shape factor) and coefficients, its ".td1" file, and the radius,
+// vertical-force, rolling and lateral-force queries the solvers ask per state, handed to the
+// external tyre model library when the event uses it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/DataComponent.h"
+#include "foundation/Positions.h"
+#include "foundation/UnitsClasses.h"
+#include "platform/SafeArray.h"
+
+namespace velmora {
+
+class ExternalLibraries;
+class ExtGeneric;
+class TyreSet;
+class XMTyre2;
+
+/// What the tyres and tyre sets need of engine control: the external libraries, whether the current
+/// event uses the external tyre model, the current event's tyre set and its generic-library module.
+/// Engine control keeps it up to date (tests set their own); every tyre reaches it through Get().
+struct TyreEngineLinks {
+  /// The engine's external libraries (none: no external library is available).
+  ExternalLibraries* libraries = nullptr;
+  /// Whether the current event asks for the external tyre model.
+  bool eventUsesAltTyre = false;
+  /// The tyre set of the engine's current event (its tyres are attached).
+  const TyreSet* currentTyreSet = nullptr;
+  /// The current event's generic-library module (none: no generic library in use).
+  const ExtGeneric* generic = nullptr;
+
+  /// The one instance the tyres read.
+  static TyreEngineLinks& Get();
+
+  /// The interface version of the external tyre library as start-up identified it (0 when there is none).
+  int32_t TyreInterfaceVersion() const;
+  /// Whether the external tyre library was found and accepted at start-up.
+  bool TyreLibraryAvailable() const;
+  /// The tyre library's client identifier.
+  int32_t TyreClient() const;
+  /// The tyre library; error 80048435 when the engine has no external libraries.
+  XMTyre2& TyreLibrary() const;
+};
+
+/// Status of the friction ellipse: longitudinal grip left, none left, or the lateral force alone exceeds the grip.
+enum ETyreStatus : int32_t {
+  eTyreStatusOk = 0,         ///< "ok": longitudinal grip is left
+  eTyreStatusLimit = 1,      ///< "limit": the lateral force uses all the grip
+  eTyreStatusSaturated = 2,  ///< "saturated": the lateral force exceeds the grip
+};
+
+/// The status text of an ellipse status: "ok", "limit" or "saturated".
+const char* TyreStatusText(ETyreStatus status) noexcept;
+
+/// One tyre: its data tables, coefficients and switches, its place on the car (corner, side, owning tyre set)
+/// and its use of the external tyre model.
+///
+/// Tables are self-describing 0-based arrays: row ordinates in column 0, column ordinates in row 0, and, for
+/// 3-D tables, the page ordinate in cell (0, 0, page) with page 0 unused. Values are held in internal units
+/// (N, N.m, m/s, mm, deg); the optional units arguments name the unit of the value passed or answered
+/// (default: the internal unit). Under full external use (interface version 210 or later) the tyre's state,
+/// file, path, dirtiness, validity and queries are the external library's, in the slot of its corner; under
+/// partial use (version 200) only the radius and vertical-force queries are. Lets, State let and DataRead never
+/// refresh: the derived tables describe the data of the last Refresh.
+class Tyre : public Component<Tyre> {
+public:
+  /// The file version written.
+  static constexpr std::string_view kFileVersion = "TYRE DATA 2.5";
+
+  /// The counts (upper bounds) of a table: rows, columns and, for 3-D tables, pages.
+  struct TableCounts {
+    int32_t rows = 1;   ///< row ordinates 1 to rows
+    int32_t cols = 1;   ///< column ordinates 1 to cols
+    int32_t pages = 1;  ///< pages 1 to pages (2-D tables: unused)
+  };
+
+  /// A tyre at its defaults: no corner, no side, no owner, not in external use.
+  Tyre();
+  ~Tyre() override;
+  /// Takes the file data of a freshly read tyre; corner, side, owner, slip-angle limit and deflection data stay.
+  Tyre& operator=(Tyre&& other) noexcept;
+
+  /// "Tyre": the class name of reports, errors and sources.
+  const char* Name() const override { return "Tyre"; }
+  /// The tyre's own name: the short position name of its corner, a blank and "Tyre" ("FL Tyre"; " Tyre" without corner).
+  std::string TyreName() const;
+
+  // --- component contract (with the external hand-over) -----------------------------------------
+
+  /// Resets the data to defaults without refreshing: external use off, description and file path empty,
+  /// derived lateral tables emptied. Corner, side, owner, LoadedRadiusComponentName, the slip-angle limit and
+  /// the deflection data stay.
+  void Initialise(const platform::VariantArray& avParamarray = {}) override;
+  /// The state text: the library's (full external use) or the "TYRE DATA 2.5" file text. Source "Tyre.State".
+  std::string State() const override;
+  /// Loads a state text: into the library or the saved external text (full external use), else a file text
+  /// of any version read (which re-initialises the tyre). On error nothing changes. Source "Tyre.State".
+  void SetState(const std::string& asState) override;
+  /// Reads the tyre's file (full external use: into the library slot); true on success. Source "Tyre.DataRead".
+  bool DataRead(const std::string& asFilePath) override;
+  /// Writes the tyre's file (full external use: by the library); true on success. Source "Tyre.DataWrite".
+  bool DataWrite(const std::string& asFilePath) override;
+  /// The file path: the library slot's (full external use) or that of the last read or write.
+  std::string Filepath() const override;
+  /// Whether the tyres differ within the tolerances of the tyre data. Source "Tyre.IsDifferent".
+  bool IsDifferent(const DataComponent& aoRefObject) const override;
+  /// Whether the tyre holds changes not read from or written to its file.
+  bool IsDirty() const override;
+  /// True marks the tyre changed, false clean as it is; no effect under full external use.
+  void SetIsDirty(bool abIsDirty) override;
+  /// A detached copy with this tyre's switches, corner, data and dirtiness, refreshed; never raises.
+  std::unique_ptr<Tyre> Clone() const;
+  /// Clone, for callers that hold the component as a DataComponent.
+  std::unique_ptr<DataComponent> CloneComponent() const override { return Clone(); }
+  /// Builds the derived tables (deflection curves, friction coefficients, peaks, slip-angle limit); nothing under
+  /// full external use. Error 8004843A "Alt tyre model" when the library cannot load the loaded-radius component;
+  /// error 80048439 when the derived tables cannot be built.
+  void Refresh() override;
+
+  // --- tables -------------------------------------------------------------------------------------
+
+  /// Lateral force [N] over slip angle [deg] (rows), vertical load [N] (columns) and camber [deg] (pages);
+  /// loads and forces in `aeForceUnitsName`.
+  platform::DoubleArray LateralForceDataTable(int32_t aeForceUnitsName = eUCForce_N) const;
+  /// Stores the lateral-force table and its counts; a table that is not 3-D from 0 changes nothing.
+  void SetLateralForceDataTable(const platform::DoubleArray& table, int32_t aeForceUnitsName = eUCForce_N);
+  /// Aligning torque [N.m] over slip angle [deg], vertical load [N] and camber [deg].
+  platform::DoubleArray AligningTorqueDataTable(int32_t aeForceUnitsName = eUCForce_N,
+                                                int32_t aeTorqueUnitsName = eUCTorque_N_m) const;
+  /// Stores the aligning-torque table and its counts; error 9 (and no change) for a table that is not 3-D from 0.
+  void SetAligningTorqueDataTable(const platform::DoubleArray& table, int32_t aeForceUnitsName = eUCForce_N,
+                                  int32_t aeTorqueUnitsName = eUCTorque_N_m);
+  /// Loaded radius [mm] over speed [m/s] (rows), vertical load [N] (columns) and camber [deg] (pages, unconverted).
+  platform::DoubleArray LoadedRadiusDataTable(int32_t aeForceUnitsName = eUCForce_N,
+                                              int32_t aeSpeedUnitsName = eUCSpeed_m_per_s,
+                                              int32_t aeDisplacementUnitsName = eUCDisplacement_mm) const;
+  /// Stores the loaded-radius table and its counts; a table that is not 3-D from 0 changes nothing.
+  void SetLoadedRadiusDataTable(const platform::DoubleArray& table, int32_t aeForceUnitsName = eUCForce_N,
+                                int32_t aeSpeedUnitsName = eUCSpeed_m_per_s,
+                                int32_t aeDisplacementUnitsName = eUCDisplacement_mm);
+  /// Rolling radius [mm] over speed [m/s] (rows), vertical load [N] (columns) and camber [deg] (pages, unconverted).
+  platform::DoubleArray RollingRadiusDataTable(int32_t aeForceUnitsName = eUCForce_N,
+                                               int32_t aeSpeedUnitsName = eUCSpeed_m_per_s,
+                                               int32_t aeDisplacementUnitsName = eUCDisplacement_mm) const;
+  /// Stores the rolling-radius table and its counts; a table that is not 3-D from 0 changes nothing.
+  void SetRollingRadiusDataTable(const platform::DoubleArray& table, int32_t aeForceUnitsName = eUCForce_N,
+                                 int32_t aeSpeedUnitsName = eUCSpeed_m_per_s,
+                                 int32_t aeDisplacementUnitsName = eUCDisplacement_mm);
+  /// Friction-ellipse shape factor (ratio of longitudinal to lateral grip) over vertical load [N] (rows) and camber [deg].
+  platform::DoubleArray FEShapeFactorTable(int32_t aeForceUnitsName = eUCForce_N) const;
+  /// Stores the shape-factor table and its counts; a table that is not 2-D from 0 changes nothing.
+  void SetFEShapeFactorTable(const platform::DoubleArray& table, int32_t aeForceUnitsName = eUCForce_N);
+
+  /// Counts of the lateral-force table (slip angles, vertical loads, cambers).
+  TableCounts LateralForceCounts() const noexcept { return data_.lateralForceCounts; }
+  /// Counts of the aligning-torque table (slip angles, vertical loads, cambers).
+  TableCounts AligningTorqueCounts() const noexcept { return data_.aligningTorqueCounts; }
+  /// Counts of the loaded-radius table (speeds, vertical loads, cambers).
+  TableCounts LoadedRadiusCounts() const noexcept { return data_.loadedRadiusCounts; }
+  /// Counts of the rolling-radius table (speeds, vertical loads, cambers).
+  TableCounts RollingRadiusCounts() const noexcept { return data_.rollingRadiusCounts; }
+  /// Counts of the shape-factor table (vertical loads, cambers).
+  TableCounts ShapeFactorCounts() const noexcept { return data_.shapeFactorCounts; }
+
+  // --- coefficients and switches ----------------------------------------------------------------
+
+  /// Exponent of the grip scaling outside the load range of the lateral-force table.
+  double FELossCoefficient() const noexcept { return data_.feLossCoefficient; }
+  void SetFELossCoefficient(double value) noexcept { data_.feLossCoefficient = value; }
+  /// The fixed friction-ellipse shape factor.
+  double FEShapeFactorFixed() const noexcept { return data_.feShapeFactorFixed; }
+  void SetFEShapeFactorFixed(double value) noexcept { data_.feShapeFactorFixed = value; }
+  /// True: the fixed shape factor applies; false: the shape-factor table.
+  bool IsFixedFEShapeFactor() const noexcept { return data_.isFixedFEShapeFactor; }
+  void SetIsFixedFEShapeFactor(bool value) noexcept { data_.isFixedFEShapeFactor = value; }
+  /// True: vertical stiffness from SpringRate; false: from the loaded-radius table.
+  bool IsFixedSpringRate() const noexcept { return data_.isFixedSpringRate; }
+  void SetIsFixedSpringRate(bool value) noexcept { data_.isFixedSpringRate = value; }
+  /// True: rolling radius from RollingRadius; false: from the rolling-radius table.
+  bool IsFixedRollingRadius() const noexcept { return data_.isFixedRollingRadius; }
+  void SetIsFixedRollingRadius(bool value) noexcept { data_.isFixedRollingRadius = value; }
+  /// Tyre vertical spring rate [N/mm].
+  double SpringRate(int32_t aeUnitsName = eUCSpringRate_N_per_mm) const;
+  void SetSpringRate(double value, int32_t aeUnitsName = eUCSpringRate_N_per_mm);
+  /// File title of the separate loaded-radius data of the external tyre model (partial use).
+  const std::string& LoadedRadiusComponentName() const noexcept { return data_.loadedRadiusComponentName; }
+  void SetLoadedRadiusComponentName(std::string value) { data_.loadedRadiusComponentName = std::move(value); }
+  /// Rolling resistance force per unit of vertical load.
+  double RollingResistanceCoeff() const noexcept { return data_.rollingResistanceCoeff; }
+  void SetRollingResistanceCoeff(double value) noexcept { data_.rollingResistanceCoeff = value; }
+  /// The longitudinal slip ratio the model uses.
+  double SlipRatioFixed() const noexcept { return data_.slipRatioFixed; }
+  void SetSlipRatioFixed(double value) noexcept { data_.slipRatioFixed = value; }
+  /// Factor on the slip-angle ordinates of the lateral data.
+  double SlipAngleModifier() const noexcept { return data_.slipAngleModifier; }
+  void SetSlipAngleModifier(double value) noexcept { data_.slipAngleModifier = value; }
+  /// Fixed rolling radius [mm]; under partial external use the library's rolling radius.
+  double RollingRadius(int32_t aeUnitsName = eUCDisplacement_mm) const;
+  void SetRollingRadius(double value, int32_t aeUnitsName = eUCDisplacement_mm);
+
+  // --- model state (engine-internal) ------------------------------------------------------------
+
+  /// Whether the tyre uses the external tyre model (fully or partially).
+  bool AltTyreUse() const noexcept { return fullAltUse_ || partialAltUse_; }
+  /// Switches the external model: full use with interface version 210 or later, partial with exactly 200.
+  void SetAltTyreUse(bool abUse);
+  /// True when no tyre set owns the tyre or its owner is not the current event's tyre set.
+  bool IsDetached() const noexcept;
+  /// Sets the owning tyre set (none: detached).
+  void SetParentTyreSet(const TyreSet* aoTyreSet) noexcept { owner_ = aoTyreSet; }
+  /// The corner (EPosition 4 to 7; 0 when not set): the library slot and the source of TyreName.
+  int32_t Corner() const noexcept { return corner_; }
+  void SetCorner(int32_t anCorner) noexcept { corner_ = anCorner; }
+  /// 1 for a left-hand tyre (lateral quantities mirrored); any other value behaves as right.
+  void SetSide(int32_t anSide) noexcept { side_ = anSide; }
+  /// Under full external use: hands a detached tyre's saved state to the library once it is attached.
+  void SyncAltState();
+
+  // --- radius, vertical force and rolling (solver queries; sv is the state vector, passed on to the library) ---
+
+  /// Builds the deflection curves from the loaded-radius table (partial use: loads the loaded-radius component
+  /// into the library; fixed spring rate: nothing).
+  void RefreshLoadedRadiusData();
+  /// Loaded radius [mm] at speed [m/s], vertical load [N] (negative taken as 0) and camber [deg].
+  double LoadedRadius(double speed, double load, double camber, platform::DoubleArray& sv) const;
+  /// Vertical force [N] at speed [m/s] (negative taken as 0), deflection [mm] and camber [deg]; 0 for no deflection.
+  double TyreForce(double speed, double deflection, double camber, platform::DoubleArray& sv) const;
+  /// Vertical force [N] from the deflection curves at camber [deg], speed [m/s] and deflection [mm].
+  double LoadFromDeflection(double camber, double speed, double deflection) const;
+  /// Vertical force [N] from the deflection curves of one camber page (from 0) at speed [m/s] and deflection [mm].
+  double LoadFromDeflectionOnPage(int32_t page, double speed, double deflection) const;
+  /// Rolling radius [mm] at speed [m/s], vertical load [N] and camber [deg].
+  double FindRollingRadius(double speed, double load, double camber, platform::DoubleArray& sv) const;
+  /// Rolling resistance force [N] at speed [m/s], vertical load [N] and camber [deg]; error 80048436 when the
+  /// generic library's rolling-resistance hook fails.
+  double FindRollingResistance(double speed, double load, double camber, platform::DoubleArray& sv) const;
+  /// The longitudinal slip ratio at speed [m/s] and vertical load [N].
+  double SlipRatio(double speed, double load) const noexcept;
+  /// Wheel surface speed [m/s] at road speed [m/s] and vertical load [N].
+  double WheelSpeedWithSlip(double speed, double load) const noexcept;
+
+  /// Vertical-load ordinates [N] of the deflection curves (from 0).
+  const platform::DoubleArray& DeflectionLoadAxis() const noexcept { return deflectionLoadAxis_; }
+  /// Speed ordinates [m/s] of the deflection curves (from 0).
+  const platform::DoubleArray& DeflectionSpeedAxis() const noexcept { return deflectionSpeedAxis_; }
+  /// Camber ordinates [deg] of the deflection curves (from 0).
+  const platform::DoubleArray& DeflectionCamberAxis() const noexcept { return deflectionCamberAxis_; }
+  /// The deflection [mm] at each load column of a camber page and speed row (both from 0); error 9 outside.
+  const platform::DoubleArray& DeflectionCurve(int32_t page, int32_t row) const;
+
+  // --- lateral model (solver queries) ------------------------------------------------------------
+
+  /// Builds the scaled lateral-force table, the friction coefficients, their peaks and the slip-angle limit.
+  void RefreshLateralForceData();
+  /// Lateral friction coefficient at slip angle [deg], vertical load [N] and camber [deg] (SAE signs, mirrored left).
+  double LateralMuSAE(double alpha, double load, double camber) const;
+  /// Lateral force [N] at slip angle [deg], vertical load [N] and camber [deg].
+  double LateralForce(double alpha, double load, double camber) const;
+  /// One cell of the friction-coefficient table.
+  double LateralMuCell(int32_t row, int32_t column, int32_t page) const;
+  /// Peak friction coefficient at vertical load [N] for slip direction (sign) and camber [deg].
+  double LateralMuMaxSAE(double load, double direction, double camber) const;
+  /// Grip scaling factor at vertical load [N] (1 inside the table's load range).
+  double FEScaleFactor(double load) const;
+  /// Friction-ellipse shape factor at vertical load [N] and camber [deg].
+  double FEShapeFactor(double load, double camber) const;
+  /// Longitudinal force [N] the friction ellipse leaves at vertical load [N], camber [deg] and lateral force [N].
+  double LongitudinalForceMaxCombined(double load, double camber, double lateralForce, ETyreStatus& status) const;
+  /// Lateral force and remaining longitudinal force [N] at slip angle [deg], vertical load [N] and camber [deg].
+  ETyreStatus FindLatLongMaxForces(double alpha, double load, double camber, platform::DoubleArray& sv,
+                                   double& lateralForce, double& longitudinalForce) const;
+  /// The slip-angle limit [deg] of the lateral data.
+  double SlipAngleMax() const;
+  /// Aligning torque [N.m] at slip angle [deg], vertical load [N] and camber [deg].
+  double FindAligningTorque(double alpha, double load, double camber, platform::DoubleArray& sv) const;
+
+  /// The lateral-force table with the slip angles scaled by SlipAngleModifier (as of the last Refresh).
+  const platform::DoubleArray& LateralForceScaledTable() const noexcept { return lateralForceScaled_; }
+  /// Lateral friction coefficients (as of the last Refresh).
+  const platform::DoubleArray& LateralMuTable() const noexcept { return lateralMu_; }
+  /// Peak friction coefficients over vertical load, camber and direction (page 1: -1, page 2: +1).
+  const platform::DoubleArray& PeakMuTable() const noexcept { return peakMu_; }
+
+protected:
+  std::string_view CurrentVersion() const override { return kFileVersion; }
+  std::vector<std::string> CompatibleVersions() const override;
+  void ResetData() override;
+  void WriteFields(bku::CFileStream& stream) const override;
+  void ReadFields(const ReadContext& context) override;
+  bool DataDiffers(const DataComponent& other) const override;
+  void Validate(std::string& problems) const override;
+
+private:
+  /// What the file holds (internal units).
+  struct Data {
+    platform::DoubleArray lateralForce;
+    platform::DoubleArray aligningTorque;
+    platform::DoubleArray loadedRadius;
+    platform::DoubleArray rollingRadiusTable;
+    platform::DoubleArray shapeFactor;
+    TableCounts lateralForceCounts;
+    TableCounts aligningTorqueCounts;
+    TableCounts loadedRadiusCounts;
+    TableCounts rollingRadiusCounts;
+    TableCounts shapeFactorCounts;
+    double feLossCoefficient = 0;
+    double feShapeFactorFixed = 0;
+    double springRate = 0;
+    double rollingResistanceCoeff = 0;
+    double slipRatioFixed = 0;
+    double slipAngleModifier = 1;
+    double rollingRadius = 0;
+    bool isFixedFEShapeFactor = true;
+    bool isFixedSpringRate = true;
+    bool isFixedRollingRadius = true;
+    std::string loadedRadiusComponentName;
+  };
+
+  void ReadLateralForce(bku::CFileStream& fs);
+  void ValidateInternal(std::string& problems, bool partialChecks) const;
+  bool InternalIsDifferent(const Tyre& ref) const;
+  std::string AltState() const;
+  void SetAltState(const std::string& text);
+  /// Raises 80048435 unless the tyre may call its library slot.
+  XMTyre2& Library() const;
+  /// The (speed or camber) pair of ordinates bracketing x on an axis: lower and upper index.
+  static void Bracket(const platform::DoubleArray& axis, double x, int32_t& first, int32_t& second);
+
+  Data data_;
+
+  // Model state.
+  const TyreSet* owner_ = nullptr;
+  int32_t corner_ = 0;
+  int32_t side_ = 0;
+  bool fullAltUse_ = false;
+  bool partialAltUse_ = false;
+  mutable std::string savedAltState_;  // full external use, detached: the state kept for the library
+  mutable std::string altSnapshot_;    // full external use: the state when the library last read, wrote or was clean
+
+  // Derived by Refresh.
+  double slipAngleMax_ = 0;
+  TableCounts lateralCounts_;  // of the lateral-force table the derived lateral tables were built from
+  platform::DoubleArray lateralForceScaled_;
+  platform::DoubleArray lateralMu_;
+  platform::DoubleArray peakMu_;
+  platform::DoubleArray deflectionLoadAxis_;
+  platform::DoubleArray deflectionSpeedAxis_;
+  platform::DoubleArray deflectionCamberAxis_;
+  std::vector<platform::DoubleArray> deflectionCurves_;  // page-major: page * speed count + row
+};
+
+}  // namespace velmora

@@ -1,0 +1,388 @@
+// The tyre model: Refresh with its derived tables (deflection curves, friction coefficients and peaks,
+// slip-angle limit) and the solver's queries of radius, vertical force, rolling, lateral force, friction
+// ellipse and aligning torque. The queries allocate nothing and build no text.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "control/ExtGeneric.h"
+#include "control/ExternalLibraries.h"
+#include "control/MGenericDll.h"
+#include "control/StartMain.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/MLibDataClass.h"
+#include "foundation/MMaths.h"
+#include "platform/Error.h"
+#include "platform/NumberText.h"
+#include "utilities/CInterpolate.h"
+#include "utilities/CMathUtils.h"
+#include "vehicle/Tyre.h"
+
+namespace velmora {
+
+namespace {
+
+const bku::CInterpolate& Interpolator() {
+  static const bku::CInterpolate interpolate;
+  return interpolate;
+}
+
+const bku::CMathUtils& MathUtils() {
+  static const bku::CMathUtils math;
+  return math;
+}
+
+/// The radicand band of the friction ellipse inside which the lateral force uses all the grip.
+constexpr double kEllipseLimitBand = 0.001;
+
+}  // namespace
+
+// --- Refresh ---------------------------------------------------------------------------------------------
+
+void Tyre::Refresh() {
+  if (fullAltUse_) return;  // the library holds the model
+  std::optional<platform::Error> failure;
+  const auto run = [&](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+      const platform::Error e = platform::CurrentError();
+      if (e.Number() == err::kComponentFilesUnreadable)
+        platform::Raise(e.Number(), "Tyre.RefreshLateralForceData", "Alt tyre model");
+      if (!failure) failure = e;
+    }
+  };
+  run([this] { RefreshLoadedRadiusData(); });
+  run([this] { RefreshLateralForceData(); });
+  // A table that cannot be built is reported now rather than failing the queries during a run.
+  if (failure) {
+    const std::string who = corner_ != 0 ? TyreName() : std::string("Tyre");
+    platform::Raise(err::kDerivedTablesFailed, "Tyre.Refresh",
+                    who + ": the derived tables could not be built: " + failure->Description());
+  }
+}
+
+void Tyre::RefreshLoadedRadiusData() {
+  if (partialAltUse_) {
+    const TyreEngineLinks& links = TyreEngineLinks::Get();
+    bool loaded = false;
+    try {
+      // The component is a bare file title in the project folder.
+      const std::string path =
+          MLibDataClass::ComponentFilePath(StartMain::Get().ProjectFolder(), data_.loadedRadiusComponentName, "stt");
+      loaded = Library().DataRead(links.TyreClient(), corner_, path);
+    } catch (...) {
+      const platform::Error e = platform::CurrentError();
+      if (e.Number() != err::kArgumentOutOfRange) throw;
+    }
+    if (!loaded) platform::Raise(err::kComponentFilesUnreadable, "Tyre.RefreshLoadedRadiusData", "Alt tyre model");
+    return;
+  }
+  if (data_.isFixedSpringRate) return;
+
+  const platform::DoubleArray& r = data_.loadedRadius;
+  const int32_t speeds = data_.loadedRadiusCounts.rows;
+  const int32_t loads = data_.loadedRadiusCounts.cols;
+  const int32_t cambers = data_.loadedRadiusCounts.pages;
+  const auto fail = [](const std::string& why) {
+    platform::Raise(err::kDerivedTablesFailed, "Tyre.RefreshLoadedRadiusData", why);
+  };
+  if (speeds < 1 || cambers < 1 || loads < 2)
+    fail("the loaded radius table needs one speed, one camber and two vertical loads or more");
+
+  platform::DoubleArray loadAxis({0, loads - 1});
+  platform::DoubleArray speedAxis({0, speeds - 1});
+  platform::DoubleArray camberAxis({0, cambers - 1});
+  std::vector<platform::DoubleArray> curves;
+  curves.reserve(static_cast<std::size_t>(speeds) * static_cast<std::size_t>(cambers));
+  for (int32_t j = 1; j <= loads; ++j) loadAxis(j - 1) = r(0, j, 1);
+  for (int32_t i = 1; i <= speeds; ++i) speedAxis(i - 1) = r(i, 0, 1);
+  for (int32_t k = 1; k <= cambers; ++k) {
+    camberAxis(k - 1) = r(0, 0, k);
+    for (int32_t i = 1; i <= speeds; ++i) {
+      platform::DoubleArray curve({0, loads - 1});
+      for (int32_t j = 1; j <= loads; ++j) {
+        curve(j - 1) = r(i, 1, k) - r(i, j, k);
+        // The vertical force is read back from the deflection, which must therefore rise with the load.
+        if (j > 1 && !(curve(j - 1) > curve(j - 2)))
+          fail("the loaded radius must fall as the vertical load rises (camber " + platform::NumberText(r(0, 0, k)) +
+               ", speed " + platform::NumberText(r(i, 0, k)) + ")");
+      }
+      curves.push_back(std::move(curve));
+    }
+  }
+  deflectionLoadAxis_ = std::move(loadAxis);
+  deflectionSpeedAxis_ = std::move(speedAxis);
+  deflectionCamberAxis_ = std::move(camberAxis);
+  deflectionCurves_ = std::move(curves);
+}
+
+void Tyre::RefreshLateralForceData() {
+  const platform::DoubleArray& f = data_.lateralForce;
+  const TableCounts n = data_.lateralForceCounts;
+  const double m = data_.slipAngleModifier;
+
+  const double slipAngleMax = n.pages < 1 ? 0.0 : std::min(std::fabs(f(1, 0, 1)), std::fabs(f(n.rows, 0, 1))) * m;
+
+  platform::DoubleArray s = f;
+  for (int32_t k = 1; k <= n.pages; ++k)
+    for (int32_t i = 1; i <= n.rows; ++i) s(i, 0, k) *= m;
+
+  platform::DoubleArray mu({0, n.rows}, {0, n.cols}, {0, n.pages});
+  for (int32_t k = 1; k <= n.pages; ++k) {
+    for (int32_t j = 1; j <= n.cols; ++j) {
+      const double load = s(0, j, k);
+      for (int32_t i = 1; i <= n.rows; ++i) mu(i, j, k) = load == 0.0 ? 0.0 : s(i, j, k) / load;
+    }
+    mu(0, 0, k) = s(0, 0, k);
+    for (int32_t i = 1; i <= n.rows; ++i) mu(i, 0, k) = s(i, 0, k);
+    for (int32_t j = 1; j <= n.cols; ++j) mu(0, j, k) = s(0, j, k);
+  }
+
+  // Peaks: rows vertical load, columns camber; page 1 direction -1 (largest), page 2 direction +1 (smallest).
+  platform::DoubleArray peak({0, n.cols}, {0, n.pages}, {1, 2});
+  for (int32_t k = 1; k <= n.pages; ++k) {
+    peak(0, k, 1) = s(0, 0, k);
+    peak(0, k, 2) = s(0, 0, k);
+  }
+  for (int32_t j = 1; j <= n.cols; ++j) {
+    peak(j, 0, 1) = s(0, j, 1);
+    peak(j, 0, 2) = s(0, j, 1);
+  }
+  peak(0, 0, 1) = -1;
+  peak(0, 0, 2) = 1;
+  for (int32_t k = 1; k <= n.pages; ++k) {
+    for (int32_t j = 1; j <= n.cols; ++j) {
+      double largest = 0;
+      double smallest = 0;
+      for (int32_t i = 1; i <= n.rows; ++i) {
+        const double v = mu(i, j, k);
+        if (i == 1 || v > largest) largest = v;
+        if (i == 1 || v < smallest) smallest = v;
+      }
+      peak(j, k, 1) = largest;
+      peak(j, k, 2) = smallest;
+    }
+  }
+
+  slipAngleMax_ = slipAngleMax;
+  lateralCounts_ = n;
+  lateralForceScaled_ = std::move(s);
+  lateralMu_ = std::move(mu);
+  peakMu_ = std::move(peak);
+}
+
+// --- radius, vertical force and rolling ---------------------------------------------------------------------
+
+double Tyre::LoadedRadius(double speed, double load, double camber, platform::DoubleArray& sv) const {
+  if (load < 0) load = 0;
+  if (fullAltUse_) return Library().FindLoadedRadiusEx(TyreEngineLinks::Get().TyreClient(), corner_, speed, load, camber, sv);
+  if (partialAltUse_) return Library().FindLoadedRadius(TyreEngineLinks::Get().TyreClient(), corner_, speed, load, sv);
+  if (data_.isFixedSpringRate) {
+    if (load == 0) return data_.rollingRadius;
+    if (data_.springRate == 0) platform::Raise(platform::err::kDivisionByZero, "Tyre.LoadedRadius");
+    return data_.rollingRadius - load / data_.springRate;
+  }
+  int32_t status = 0;
+  const TableCounts& n = data_.loadedRadiusCounts;
+  return MMaths::Interpolate3dTableDbl(data_.loadedRadius, speed, load, camber, n.rows, n.cols, n.pages, status);
+}
+
+double Tyre::TyreForce(double speed, double deflection, double camber, platform::DoubleArray& sv) const {
+  if (speed < 0) speed = 0;
+  if (deflection <= 0) return 0;
+  if (fullAltUse_)
+    return Library().FindNormalLoadEx(TyreEngineLinks::Get().TyreClient(), corner_, speed, deflection, camber, sv);
+  if (partialAltUse_) return Library().FindNormalForce(TyreEngineLinks::Get().TyreClient(), corner_, speed, deflection, sv);
+  if (data_.isFixedSpringRate) return deflection * data_.springRate;
+  return LoadFromDeflection(camber, speed, deflection);
+}
+
+void Tyre::Bracket(const platform::DoubleArray& axis, double x, int32_t& first, int32_t& second) {
+  const int32_t n = axis.Count(1);
+  first = 0;
+  second = 0;
+  if (n < 2) return;
+  int32_t index = 0;
+  if (MathUtils().ArrayLocate(axis.data(), 0, n, x, index)) {
+    first = index;
+    second = index + 1;
+  } else if (x >= axis(n - 1)) {
+    first = n - 1;
+    second = n - 1;
+  }
+}
+
+double Tyre::LoadFromDeflection(double camber, double speed, double deflection) const {
+  int32_t first = 0;
+  int32_t second = 0;
+  Bracket(deflectionCamberAxis_, camber, first, second);
+  const double load1 = LoadFromDeflectionOnPage(first, speed, deflection);
+  const double camber1 = deflectionCamberAxis_(first);
+  const double camber2 = deflectionCamberAxis_(second);
+  if (camber1 == camber2) return load1;
+  const double load2 = LoadFromDeflectionOnPage(second, speed, deflection);
+  if (load1 == load2) return load1;
+  return Interpolator().OneDLinearInterpolateFromPoints(camber1, camber2, load1, load2, camber);
+}
+
+double Tyre::LoadFromDeflectionOnPage(int32_t page, double speed, double deflection) const {
+  int32_t first = 0;
+  int32_t second = 0;
+  Bracket(deflectionSpeedAxis_, speed, first, second);
+  const bku::CInterpolate& interpolate = Interpolator();
+  const double load1 =
+      interpolate.OneDLinearInterpolate(bku::eInterpExtrapolate, DeflectionCurve(page, first), deflectionLoadAxis_, deflection);
+  if (first == second) return load1;
+  const double speed1 = deflectionSpeedAxis_(first);
+  const double speed2 = deflectionSpeedAxis_(second);
+  if (speed1 == speed2) return load1;
+  const double load2 = interpolate.OneDLinearInterpolate(bku::eInterpExtrapolate, DeflectionCurve(page, second),
+                                                         deflectionLoadAxis_, deflection);
+  return interpolate.OneDLinearInterpolateFromPoints(speed1, speed2, load1, load2, speed);
+}
+
+const platform::DoubleArray& Tyre::DeflectionCurve(int32_t page, int32_t row) const {
+  const int32_t speeds = deflectionSpeedAxis_.IsAllocated() ? deflectionSpeedAxis_.Count(1) : 0;
+  const int32_t cambers = deflectionCamberAxis_.IsAllocated() ? deflectionCamberAxis_.Count(1) : 0;
+  if (page < 0 || page >= cambers || row < 0 || row >= speeds) platform::RaiseSubscriptOutOfRange();
+  return deflectionCurves_[static_cast<std::size_t>(page) * static_cast<std::size_t>(speeds) +
+                           static_cast<std::size_t>(row)];
+}
+
+double Tyre::FindRollingRadius(double speed, double load, double camber, platform::DoubleArray& sv) const {
+  if (fullAltUse_)
+    return Library().FindRollingRadius(TyreEngineLinks::Get().TyreClient(), corner_, speed, load, camber, sv);
+  if (data_.isFixedRollingRadius || partialAltUse_) return RollingRadius(eUCDisplacement_mm);
+  int32_t status = 0;
+  const TableCounts& n = data_.rollingRadiusCounts;
+  return MMaths::Interpolate3dTableDbl(data_.rollingRadiusTable, speed, load, camber, n.rows, n.cols, n.pages, status);
+}
+
+double Tyre::FindRollingResistance(double speed, double load, double camber, platform::DoubleArray& sv) const {
+  const TyreEngineLinks& links = TyreEngineLinks::Get();
+  if (links.generic != nullptr && links.generic->RollingResistanceHookAvailable()) {
+    double resistance = 0;
+    MGenericDll* generic = links.generic->Library();
+    if (generic != nullptr && generic->CallRollingResistanceHook(corner_, speed, load, camber, sv, resistance))
+      return resistance;
+    // A hook that answers nothing is reported: a resistance of 0 would pass unnoticed.
+    platform::Raise(err::kExternalDataIncompatible, "Tyre.FindRollingResistance",
+                    "The generic library gave no rolling resistance for the " + TyreName());
+  }
+  if (fullAltUse_) return Library().FindRollingResistance(links.TyreClient(), corner_, speed, load, camber, sv);
+  return load * data_.rollingResistanceCoeff;
+}
+
+double Tyre::SlipRatio(double speed, double load) const noexcept {
+  (void)speed;
+  (void)load;
+  return data_.slipRatioFixed;
+}
+
+double Tyre::WheelSpeedWithSlip(double speed, double load) const noexcept {
+  if (fullAltUse_) return speed;
+  return speed * (1 + SlipRatio(speed, load));
+}
+
+// --- lateral model -------------------------------------------------------------------------------------------
+
+double Tyre::LateralMuSAE(double alpha, double load, double camber) const {
+  const bool left = side_ == 1;
+  if (left) alpha = -alpha;
+  if (load <= 0) return 0;
+  int32_t status = 0;
+  const TableCounts& n = lateralCounts_;
+  double mu = MMaths::Interpolate3dTableDbl(lateralMu_, alpha, load, camber, n.rows, n.cols, n.pages, status);
+  if (status == MMaths::kColumnBelow || status == MMaths::kColumnAbove) mu *= FEScaleFactor(load);
+  return left ? -mu : mu;
+}
+
+double Tyre::LateralForce(double alpha, double load, double camber) const {
+  return LateralMuSAE(alpha, load, camber) * load;
+}
+
+double Tyre::LateralMuCell(int32_t row, int32_t column, int32_t page) const { return lateralMu_(row, column, page); }
+
+double Tyre::FEScaleFactor(double load) const {
+  if (load <= 0) return 0;
+  const double lo = lateralForceScaled_(0, 1, 1);
+  const double hi = lateralForceScaled_(0, lateralCounts_.cols, 1);
+  if (lo <= load && load <= hi) return 1;
+  const double end = load < lo ? lo : hi;
+  return std::pow(load / end, data_.feLossCoefficient);
+}
+
+double Tyre::FEShapeFactor(double load, double camber) const {
+  if (data_.isFixedFEShapeFactor) return data_.feShapeFactorFixed;
+  int32_t status = 0;
+  return MMaths::InterpolateTableDbl(data_.shapeFactor, load, camber, data_.shapeFactorCounts.rows,
+                                     data_.shapeFactorCounts.cols, status);
+}
+
+double Tyre::LateralMuMaxSAE(double load, double direction, double camber) const {
+  if (side_ == 1) direction = -direction;
+  const double page = direction < 0 ? -1.0 : 1.0;
+  int32_t status = 0;
+  const double peak =
+      MMaths::Interpolate3dTableDbl(peakMu_, load, camber, page, lateralCounts_.cols, lateralCounts_.pages, 2, status);
+  return peak * FEScaleFactor(load);
+}
+
+double Tyre::LongitudinalForceMaxCombined(double load, double camber, double lateralForce, ETyreStatus& status) const {
+  if (side_ == 1) lateralForce = -lateralForce;
+  const double s = FEShapeFactor(load, camber);
+  double a2 = 0;
+  double d = 0;
+  if (load > 0) {
+    const double p1 = LateralMuMaxSAE(load, 1, camber);
+    const double p2 = LateralMuMaxSAE(load, -1, camber);
+    const double a = (std::fabs(p1) + std::fabs(p2)) / 2 * s;  // half width of the coefficient range
+    a2 = a * a;
+    const double c = (p1 + p2) / 2;  // centre of the range
+    d = lateralForce / load - c;
+  }
+  const double r = a2 - (d * s) * (d * s);
+  if (r > kEllipseLimitBand) {
+    status = eTyreStatusOk;
+    return load * std::sqrt(r);
+  }
+  if (r > -kEllipseLimitBand) {
+    status = eTyreStatusLimit;
+    return 0;
+  }
+  status = eTyreStatusSaturated;
+  return -1;
+}
+
+ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber, platform::DoubleArray& sv,
+                                       double& lateralForce, double& longitudinalForce) const {
+  if (fullAltUse_) {
+    const int32_t code = Library().FindLatLongMaxForces(TyreEngineLinks::Get().TyreClient(), corner_, alpha, load,
+                                                        camber, sv, lateralForce, longitudinalForce);
+    if (longitudinalForce > 0 && code > 0) return eTyreStatusOk;
+    if (longitudinalForce >= 0 && code >= 0) return eTyreStatusLimit;
+    return eTyreStatusSaturated;
+  }
+  lateralForce = LateralForce(alpha, load, camber);
+  ETyreStatus status = eTyreStatusOk;
+  longitudinalForce = LongitudinalForceMaxCombined(load, camber, lateralForce, status);
+  return status;
+}
+
+double Tyre::SlipAngleMax() const {
+  if (fullAltUse_) return Library().GetSlipAngleMax(TyreEngineLinks::Get().TyreClient(), corner_);
+  return slipAngleMax_;
+}
+
+double Tyre::FindAligningTorque(double alpha, double load, double camber, platform::DoubleArray& sv) const {
+  if (fullAltUse_)
+    return Library().FindAligningTorque(TyreEngineLinks::Get().TyreClient(), corner_, alpha, load, camber, sv);
+  const TableCounts& n = data_.aligningTorqueCounts;
+  if (n.pages <= 1 && n.cols <= 1) return 0;
+  int32_t status = 0;
+  return MMaths::Interpolate3dTableDbl(data_.aligningTorque, alpha, load, camber, n.rows, n.cols, n.pages, status);
+}
+
+}  // namespace velmora

@@ -1,0 +1,114 @@
+// The tyre module of an event: four tyres by corner, read from the project folder when their file
+// names change, with the grip modifiers, toe-in and cornering drag the lap solver applies, its
+// ".tyr" file, and the external tyre model switch it passes to its tyres.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/DataComponent.h"
+#include "foundation/Positions.h"
+#include "vehicle/Tyre.h"
+
+namespace velmora {
+
+/// The event's tyre set: one Tyre per corner (EPosition 4 to 7), each named in the file by a file title in
+/// the project folder. State let and TyreComponentName let only mark corners pending; the next Refresh reads
+/// the pending tyre files (".td1", or ".stt" under full external use) and sets the tyres' sides.
+class TyreSet : public Component<TyreSet> {
+public:
+  /// The file version written (no other version is read).
+  static constexpr std::string_view kFileVersion = "TYRESET 2.2";
+
+  /// A tyre set at its defaults with four new tyres.
+  TyreSet();
+  ~TyreSet() override;
+  /// Takes the file data of a freshly read tyre set (see ReadFields); this set keeps its identity.
+  TyreSet& operator=(TyreSet&& other);
+
+  /// "TyreSet".
+  const char* Name() const override { return "TyreSet"; }
+
+  /// A copy with this set's switch, data, pending flags and dirtiness whose tyres are clones of this set's
+  /// tyres (pending tyre files are read by its Refresh); never raises.
+  std::unique_ptr<TyreSet> Clone() const;
+  /// Clone, for callers that hold the component as a DataComponent.
+  std::unique_ptr<DataComponent> CloneComponent() const override { return Clone(); }
+  /// Reads the pending tyre files (unless initialising) and gives the tyres their sides.
+  void Refresh() override;
+
+  // --- properties -------------------------------------------------------------------------------
+
+  /// Drag added in corners (fraction).
+  double CorneringDragFactor() const noexcept { return corneringDragFactor_; }
+  void SetCorneringDragFactor(double value) noexcept { corneringDragFactor_ = value; }
+  /// Grip factor of an axle (1 front, 2 rear); error 381 for another position.
+  double GripModifierAxle(int32_t anPosition) const;
+  void SetGripModifierAxle(int32_t anPosition, double value);
+  /// Grip factor of the whole car.
+  double GripModifierGlobal() const noexcept { return gripModifierGlobal_; }
+  void SetGripModifierGlobal(double value) noexcept { gripModifierGlobal_ = value; }
+  /// Toe-in [deg] of a corner (4 to 7); error 381 for another position.
+  double ToeIn(int32_t anPosition) const;
+  void SetToeIn(int32_t anPosition, double value);
+  /// File title of a corner's tyre (4 to 7), with "none", " none" and a lone CR read as ""; error 381 otherwise.
+  std::string TyreComponentName(int32_t anPosition) const;
+  /// Sets the file title of a corner's tyre and marks the corner pending when it changes; error 381 for another position.
+  void SetTyreComponentName(int32_t anPosition, const std::string& value);
+  /// The tyre of a corner (4 to 7); error 9 for another index.
+  Tyre& Tyres(int32_t anIndex);
+  const Tyre& Tyres(int32_t anIndex) const;
+  /// Puts a tyre at a corner (4 to 7; error 9 otherwise): this set owns it, its corner is set, its external
+  /// state synchronised; it is neither read nor refreshed.
+  void SetTyres(int32_t anIndex, std::unique_ptr<Tyre> aoTyre);
+
+  // --- engine-internal ----------------------------------------------------------------------------
+
+  /// Whether the event uses the external tyre model for this set.
+  bool AltTyreUse() const noexcept { return altTyreUse_; }
+  /// Switches the external tyre model and passes the switch to the tyres; with interface version 210 or later a
+  /// change re-initialises the tyres and empties their names.
+  void SetAltTyreUse(bool abUse);
+  /// The library accepted the event's environment.
+  void SetAltTyreReady(bool abReady) noexcept { altTyreReady_ = abReady; }
+  /// The external tyre model is in use and ready.
+  bool IsAltTyreActive() const noexcept { return altTyreReady_ && altTyreUse_; }
+  /// Whether a corner's (4 to 7) tyre file waits to be read; error 9 for another corner.
+  bool TyrePending(int32_t anPosition) const;
+  void SetTyrePending(int32_t anPosition, bool value);
+  /// Reads every pending tyre file; error 8004843A listing each file that failed (every tried flag is cleared).
+  void ComponentsRead();
+  /// Appends "Tyreset Module" when the set is dirty and one line per dirty tyre; true when a tyre is dirty.
+  bool IsDirtyAll(std::string& asText) const;
+
+protected:
+  std::string_view CurrentVersion() const override { return kFileVersion; }
+  void ResetData() override;
+  void WriteFields(bku::CFileStream& stream) const override;
+  void ReadFields(const ReadContext& context) override;
+  bool DataDiffers(const DataComponent& other) const override;
+  void Validate(std::string& problems) const override;
+
+private:
+  static std::size_t CornerIndex(int32_t anPosition);  // error 381 outside 4 to 7
+  static std::size_t TyreIndex(int32_t anIndex);       // error 9 outside 4 to 7
+  void PlaceTyre(std::size_t index, std::unique_ptr<Tyre> tyre);
+
+  double corneringDragFactor_ = 0;
+  double gripModifierGlobal_ = 1;
+  std::array<double, 2> gripModifierAxle_{1, 1};  // front, rear
+  std::array<double, 4> toeIn_{};                 // corners 4 to 7
+  std::array<std::string, 4> tyreComponentName_;  // corners 4 to 7
+  std::array<bool, 4> tyrePending_{};             // corners 4 to 7
+  std::array<std::unique_ptr<Tyre>, 4> tyres_;    // corners 4 to 7
+
+  bool altTyreUse_ = false;
+  bool altTyreReady_ = false;
+  bool isInitialising_ = false;  // set by ResetData: the Refresh of Initialise reads no tyre file
+  bool readFromFile_ = false;    // of a freshly read object: its text came from a file
+};
+
+}  // namespace velmora

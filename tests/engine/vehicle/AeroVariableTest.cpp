@@ -1,0 +1,375 @@
+// The aero map: the clamped lookup, front-wing deltas and units; its file in the current, the older
+// tagged and the first-generation layouts; comparison, validation and self-tests.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "TestSupport.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/MLibDataClass.h"
+#include "platform/Error.h"
+#include "vehicle/AeroVariable.h"
+
+using namespace velmora;
+using platform::Bounds;
+
+namespace {
+
+const std::filesystem::path kHere = std::filesystem::path(__FILE__).parent_path();
+
+std::string Fixture(const std::string& name) { return (kHere / "data" / "aero" / name).string(); }
+
+std::filesystem::path ReferenceFolder() {
+  return kHere.parent_path().parent_path().parent_path() / "engine" / "selftest" / "reference";
+}
+
+struct Coeffs {
+  double cz = -1, cx = -1, balance = -1;
+  bool clipped = false;
+};
+
+Coeffs Lookup(const AeroVariable& map, double front, double rear) {
+  Coeffs c;
+  map.AeroCoeffsAtRideHeights(front, rear, c.cz, c.cx, c.balance, c.clipped);
+  return c;
+}
+
+class AeroVariableTest : public ::testing::Test {
+protected:
+  AeroVariableTest() : sample_(AeroVariable::CreateSampleAeroVariable1()) { sample_->Refresh(); }
+
+  testing_support::DecimalSeparatorScope dot_{'.'};
+  testing_support::ScratchFolder dir_;
+  std::unique_ptr<AeroVariable> sample_;
+};
+
+}  // namespace
+
+TEST_F(AeroVariableTest, LookupInterpolatesAndClampsEachRideHeight) {
+  // Sample map: front ordinates 0 and 5 mm, rear ordinates 0, 5 and 10 mm.
+  struct Case {
+    double front, rear;
+    double cz, cx, balance;
+    bool clipped;
+  };
+  const Case cases[] = {
+      {2.5, 7.5, (2.5 + 2.2 + 2.3 + 2.1) / 4, (0.6 + 0.5 + 0.61 + 0.7) / 4, (1.5 + 1.5 + 1.6 + 1.1) / 4, false},
+      {0, 0, 2.7, 0.6, 2.5, false},  // on the first ordinates
+      {5, 10, 2.1, 0.7, 1.1, false}, // on the last ones
+      {5, 5, 2.3, 0.61, 1.6, false},
+      {9, 2.5, 2.45, 0.605, 1.35, true},    // front above: the last front row, rear still interpolated
+      {-3, 5, 2.5, 0.6, 1.5, true},          // front below
+      {2.5, 12, 2.15, 0.6, 1.3, true},       // rear above
+      {0, -1, 2.7, 0.6, 2.5, true},          // rear below
+      {20, -20, 2.6, 0.6, 1.1, true},        // both outside
+  };
+  for (const Case& c : cases) {
+    const Coeffs got = Lookup(*sample_, c.front, c.rear);
+    EXPECT_NEAR(got.cz, c.cz, 1e-12) << c.front << " " << c.rear;
+    EXPECT_NEAR(got.cx, c.cx, 1e-12) << c.front << " " << c.rear;
+    EXPECT_NEAR(got.balance, c.balance, 1e-12) << c.front << " " << c.rear;
+    EXPECT_EQ(got.clipped, c.clipped) << c.front << " " << c.rear;
+  }
+}
+
+TEST_F(AeroVariableTest, NewMapLooksUpZerosAndIsInvalid) {
+  AeroVariable map;
+  for (const auto& [front, rear, clipped] : {std::tuple{0.0, 0.0, false}, {10.0, 0.0, true}, {0.0, -1.0, true}}) {
+    const Coeffs got = Lookup(map, front, rear);
+    EXPECT_EQ(got.cz, 0);
+    EXPECT_EQ(got.cx, 0);
+    EXPECT_EQ(got.balance, 0);
+    EXPECT_EQ(got.clipped, clipped) << front << " " << rear;
+  }
+  std::string status;
+  EXPECT_FALSE(map.IsValid(status));
+  EXPECT_EQ(status, "AeroVariable Data\r\n----------------\r\n* Front and rear ride height count must be at least 1\r\n");
+}
+
+TEST_F(AeroVariableTest, FrontWingDeltasFollowTheAngleFromTheReference) {
+  // Reference 2.1; rates Cx 3.1, CzF 4.1, CzR 5.1.
+  for (const auto& [angle, steps] : {std::pair{2.1, 0.0}, {3.1, 1.0}, {1.1, -1.0}}) {
+    sample_->SetFrontWingAngle(angle);
+    sample_->Refresh();
+    EXPECT_NEAR(sample_->FrontWingDeltaCx(), 3.1 * steps, 1e-12) << angle;
+    EXPECT_NEAR(sample_->FrontWingDeltaCzf(), 4.1 * steps, 1e-12) << angle;
+    EXPECT_NEAR(sample_->FrontWingDeltaCzr(), 5.1 * steps, 1e-12) << angle;
+  }
+  // The angle is no part of the data: it survives a read and takes no part in the comparison.
+  sample_->SetFrontWingAngle(7);
+  sample_->SetState(AeroVariable().State());
+  EXPECT_EQ(sample_->FrontWingAngle(), 7);
+  AeroVariable other;
+  EXPECT_FALSE(sample_->IsDifferent(other));
+}
+
+TEST_F(AeroVariableTest, TablesConvertTheirOrdinatesOnly) {
+  const platform::DoubleArray inches = sample_->AeroDataTables(eUCDisplacement_in);
+  EXPECT_NEAR(inches(2, 0, 1), 5 / 25.4, 1e-12);
+  EXPECT_NEAR(inches(0, 3, 3), 10 / 25.4, 1e-12);
+  EXPECT_EQ(inches(2, 2, 2), 0.61);
+
+  AeroVariable map;
+  platform::DoubleArray table(Bounds{0, 3}, Bounds{0, 2}, Bounds{0, 3});
+  for (int32_t p = 1; p <= 3; ++p) {
+    for (int32_t i = 1; i <= 3; ++i) table(i, 0, p) = i;        // [in]
+    for (int32_t j = 1; j <= 2; ++j) table(0, j, p) = 2 * j;    // [in]
+    table(0, 0, p) = 0.5;
+    table(3, 2, p) = 10 * p;
+  }
+  table(1, 1, 0) = 99;
+  map.SetAeroDataTables(table, eUCDisplacement_in);
+  const platform::DoubleArray mm = map.AeroDataTables();
+  EXPECT_EQ(mm.UBound(1), 3);
+  EXPECT_EQ(mm.UBound(2), 2);
+  EXPECT_NEAR(mm(3, 0, 2), 3 * 25.4, 1e-9);
+  EXPECT_NEAR(mm(0, 2, 3), 4 * 25.4, 1e-9);
+  EXPECT_EQ(mm(3, 2, 3), 30);
+  EXPECT_EQ(mm(0, 0, 1), 0.5);
+  EXPECT_EQ(mm(1, 1, 0), 99);
+  map.Refresh();
+  EXPECT_NEAR(Lookup(map, 3 * 25.4, 4 * 25.4).cz, 10, 1e-12);
+  EXPECT_EQ(testing_support::ErrorNumberOf([&] { map.SetAeroDataTables(platform::DoubleArray(Bounds{0, 2})); }),
+            platform::err::kSubscriptOutOfRange);
+}
+
+TEST_F(AeroVariableTest, LookupNeedsTheRefreshOfTheTablesItReads) {
+  platform::DoubleArray bigger(Bounds{0, 4}, Bounds{0, 4}, Bounds{0, 3});
+  sample_->SetAeroDataTables(bigger);
+  EXPECT_EQ(testing_support::ErrorNumberOf([&] { Lookup(*sample_, 1, 1); }), platform::err::kSubscriptOutOfRange);
+  sample_->Refresh();
+  EXPECT_FALSE(Lookup(*sample_, 0, 0).clipped);
+  // Fewer than four pages cannot make the lookup map.
+  sample_->SetAeroDataTables(platform::DoubleArray(Bounds{0, 2}, Bounds{0, 2}, Bounds{0, 2}));
+  EXPECT_EQ(testing_support::ErrorNumberOf([&] { sample_->Refresh(); }), platform::err::kSubscriptOutOfRange);
+}
+
+TEST_F(AeroVariableTest, WritesTheSampleInTheReferenceLayout) {
+  const std::string reference = testing_support::ReadBytes((ReferenceFolder() / "ref self test ext aero.ext").string());
+  ASSERT_FALSE(reference.empty());
+  // The writer ends the file with a line break of its own.
+  ASSERT_TRUE(sample_->DataWrite(dir_.File("sample.ext")));
+  EXPECT_EQ(testing_support::ReadBytes(dir_.File("sample.ext")), reference);
+  EXPECT_EQ(sample_->Filepath(), dir_.File("sample.ext"));
+  // The sample given in inches holds the same map.
+  auto inches = AeroVariable::CreateSampleAeroVariable2();
+  EXPECT_FALSE(inches->IsDifferent(*sample_));
+  ASSERT_TRUE(inches->DataWrite(dir_.File("inches.ext")));
+  EXPECT_EQ(testing_support::ReadBytes(dir_.File("inches.ext")),
+            testing_support::ReadBytes((ReferenceFolder() / "ref self test ext aero2.ext").string()));
+}
+
+TEST_F(AeroVariableTest, ReadsTheCurrentAndTheOlderTaggedLayoutAlike) {
+  AeroVariable current;
+  ASSERT_TRUE(current.DataRead(Fixture("map-2.0.ext")));
+  EXPECT_EQ(current.Filepath(), Fixture("map-2.0.ext"));  // the file's own path field is information only
+  EXPECT_EQ(current.Description(), "wing map");
+  EXPECT_EQ(current.FrontWingAngleRef(), 10);
+  EXPECT_EQ(current.FrontWingCzfRate(), 0.02);
+  EXPECT_EQ(current.FrontWingCzrRate(), -0.01);
+  EXPECT_EQ(current.FrontWingCxRate(), 0.005);
+  EXPECT_TRUE(current.IsValid());
+  current.Refresh();
+  const Coeffs at = Lookup(current, 40, 50);
+  EXPECT_EQ(at.cz, 3);
+  EXPECT_EQ(at.cx, 1);
+  EXPECT_EQ(at.balance, 46);
+
+  AeroVariable older;
+  ASSERT_TRUE(older.DataRead(Fixture("map-1.2.ext")));
+  EXPECT_FALSE(older.IsDifferent(current));
+  EXPECT_FALSE(older.IsDirty());
+  const platform::DoubleArray t = older.AeroDataTables();
+  EXPECT_EQ(t.UBound(1), 2);  // front ride heights 20 and 40
+  EXPECT_EQ(t.UBound(2), 3);  // rear ride heights 30, 50 and 70
+  EXPECT_EQ(t(2, 3, 1), 3.1);
+  ASSERT_TRUE(older.DataWrite(dir_.File("upgraded.ext")));
+  const std::string written = testing_support::ReadBytes(dir_.File("upgraded.ext"));
+  EXPECT_NE(written.find("[FILEVERSION]\tEXTENDED 2.0\r\n"), std::string::npos);
+  EXPECT_NE(written.find("[AERO DATA TABLES ROW COUNT]\t2\r\n[AERO DATA TABLES COL COUNT]\t3\r\n"), std::string::npos);
+  EXPECT_NE(written.find("[AERO DATA TABLES PAGE 3]\t\r\n0\t30\t50\t70\r\n20\t45\t43\t41\r\n40\t48\t46\t44\r\n"),
+            std::string::npos);
+  EXPECT_EQ(written.find("EXTENDED CL DATA"), std::string::npos);
+}
+
+TEST_F(AeroVariableTest, ImportsAFirstGenerationMap) {
+  std::filesystem::copy_file(Fixture("map-first-generation.txt"), dir_.File("old.ext"));
+  AeroVariable map;
+  map.SetFrontWingAngle(11);
+  std::vector<std::string> announced;
+  map.FilepathChanged.Subscribe([&](const std::string& p) { announced.push_back(p); });
+  ASSERT_TRUE(map.DataRead(dir_.File("old.ext")));
+  EXPECT_EQ(map.Filepath(), dir_.File("old.ext"));
+  EXPECT_EQ(announced, std::vector<std::string>{dir_.File("old.ext")});
+  EXPECT_FALSE(map.IsDirty());
+  EXPECT_EQ(map.FrontWingAngleRef(), 10);
+  EXPECT_EQ(map.FrontWingCzfRate(), 0.02);
+  EXPECT_EQ(map.FrontWingCzrRate(), -0.01);
+  EXPECT_EQ(map.FrontWingCxRate(), 0.005);
+  // Rear step 10 over a range of 20: rear ordinates 0, 10 and 20; front step 20 over 20: 0 and 20.
+  const platform::DoubleArray t = map.AeroDataTables();
+  ASSERT_EQ(t.UBound(1), 2);
+  ASSERT_EQ(t.UBound(2), 3);
+  for (int32_t p = 1; p <= 3; ++p) {
+    EXPECT_EQ(t(1, 0, p), 0);
+    EXPECT_EQ(t(2, 0, p), 20);
+    EXPECT_EQ(t(0, 2, p), 10);
+    EXPECT_EQ(t(0, 3, p), 20);
+  }
+  EXPECT_EQ(t(1, 2, 1), 3.2);   // front 0, rear 10: lift
+  EXPECT_EQ(t(1, 3, 2), 1.2);   // front 0, rear 20: drag
+  EXPECT_EQ(t(2, 1, 3), 48);    // front 20, rear 0: balance
+  EXPECT_EQ(t(2, 3, 2), 1.05);
+  EXPECT_TRUE(map.IsValid());
+  map.Refresh();
+  EXPECT_NEAR(map.FrontWingDeltaCzf(), 0.02, 1e-12);  // the angle handed over before the read stays
+  ASSERT_TRUE(map.DataWrite(dir_.File("new.ext")));
+  EXPECT_EQ(testing_support::ReadBytes(dir_.File("new.ext")).find("[DEC SEP]\t.\r\n[FILEVERSION]\tEXTENDED 2.0\r\n"), 0u);
+}
+
+TEST_F(AeroVariableTest, ReadFailuresKeepTheirOwnErrorAndChangeNothing) {
+  const std::string tagged = "[DEC SEP]\t.\r\n[FILEVERSION]\t";
+  const std::string firstGeneration = testing_support::ReadBytes(Fixture("map-first-generation.txt"));
+  std::string hugeCounts = testing_support::ReadBytes(Fixture("map-2.0.ext"));
+  hugeCounts.replace(hugeCounts.find("ROW COUNT]\t2"), 12, "ROW COUNT]\t100000000");
+  struct Case {
+    const char* what;
+    std::string text;
+    int32_t number;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"another component's file", tagged + "TRIM 2.1\r\n", err::kIncompatibleFileVersion, "AeroVariable.DataRead"},
+      {"an unknown version", tagged + "EXTENDED 3.0\r\n", err::kIncompatibleFileVersion, "AeroVariable.DataRead"},
+      {"a page missing", tagged + "EXTENDED 2.0\r\n[AERO DATA TABLES ROW COUNT]\t1\r\n[AERO DATA TABLES COL COUNT]\t1\r\n",
+       platform::err::kTypeMismatch, "AeroVariable.DataRead"},
+      {"counts beyond the tables", hugeCounts, platform::err::kSubscriptOutOfRange, "AeroVariable.DataRead"},
+      {"an older table missing", tagged + "EXTENDED 1.2\r\n", platform::err::kTypeMismatch, "AeroVariable.DataRead"},
+      {"an older version field without its tables", "[FILE VERSION]\tEXTENDED 1.2\r\n", platform::err::kTypeMismatch,
+       "AeroVariable.DataRead"},
+      {"a first-generation map cut short", firstGeneration.substr(0, firstGeneration.size() - 20),
+       platform::err::kInputPastEndOfFile, "AeroVariable.Legacy_Import_Original"},
+      {"a first-generation map with a word for a number", "title\r\nitem\r\nline\r\nten\r\n",
+       platform::err::kTypeMismatch, "AeroVariable.Legacy_Import_Original"},
+      {"a first-generation map with no step", "t\r\ni\r\nl\r\n0\r\n0\r\n0\r\n0\r\nsteps\r\n0\r\n5\r\n10\r\n10\r\n",
+       platform::err::kDivisionByZero, "AeroVariable.Legacy_Import_Original"},
+      {"a first-generation map asking for more values than it holds",
+       "t\r\ni\r\nl\r\n0\r\n0\r\n0\r\n0\r\nsteps\r\n1\r\n1\r\n100000\r\n100000\r\nvalues\r\n1,2,3\r\n",
+       platform::err::kInputPastEndOfFile, "AeroVariable.Legacy_Import_Original"},
+      {"an empty file", "", platform::err::kInputPastEndOfFile, "AeroVariable.Legacy_Import_Original"},
+  };
+  for (const Case& c : cases) {
+    testing_support::WriteBytes(dir_.File("bad.ext"), c.text);
+    std::unique_ptr<AeroVariable> map = AeroVariable::CreateSampleAeroVariable1();
+    map->SetIsDirty(false);
+    const platform::Error e = testing_support::RaisedBy([&] { map->DataRead(dir_.File("bad.ext")); });
+    EXPECT_EQ(e.Number(), c.number) << c.what << ": " << e.Description();
+    EXPECT_EQ(e.Source(), c.source) << c.what;
+    EXPECT_FALSE(map->IsDifferent(*AeroVariable::CreateSampleAeroVariable1())) << c.what;
+    EXPECT_EQ(map->Filepath(), "") << c.what;
+  }
+  const platform::Error missing = testing_support::RaisedBy([&] { sample_->DataRead(dir_.File("absent.ext")); });
+  EXPECT_EQ(missing.Number(), platform::err::kFileNotFound);
+  EXPECT_EQ(missing.Source(), "AeroVariable.DataRead");
+  EXPECT_EQ(missing.Description(), "File \"" + dir_.File("absent.ext") + "\" not found");
+}
+
+TEST_F(AeroVariableTest, ComparisonTolerancesPerField) {
+  struct Case {
+    const char* what;
+    std::function<void(AeroVariable&)> change;
+    bool differs;
+  };
+  const auto cell = [](AeroVariable& m, int32_t i, int32_t j, int32_t p, double delta) {
+    platform::DoubleArray t = m.AeroDataTables();
+    t(i, j, p) += delta;
+    m.SetAeroDataTables(t);
+  };
+  const Case cases[] = {
+      {"reference angle within 1e-3", [](AeroVariable& m) { m.SetFrontWingAngleRef(2.1009); }, false},
+      {"reference angle beyond 1e-3", [](AeroVariable& m) { m.SetFrontWingAngleRef(2.102); }, true},
+      {"Cx rate beyond 1e-5", [](AeroVariable& m) { m.SetFrontWingCxRate(3.10002); }, true},
+      {"CzF rate within 1e-5", [](AeroVariable& m) { m.SetFrontWingCzfRate(4.100009); }, false},
+      {"CzR rate", [](AeroVariable& m) { m.SetFrontWingCzrRate(5); }, true},
+      {"value within 1e-5", [&](AeroVariable& m) { cell(m, 1, 1, 2, 0.9e-5); }, false},
+      {"value beyond 1e-5", [&](AeroVariable& m) { cell(m, 2, 3, 3, 2e-5); }, true},
+      {"ordinate", [&](AeroVariable& m) { cell(m, 0, 2, 1, 1); }, true},
+      {"size", [](AeroVariable& m) { m.SetAeroDataTables(platform::DoubleArray(Bounds{0, 2}, Bounds{0, 2}, Bounds{0, 3})); },
+       true},
+      {"description", [](AeroVariable& m) { m.SetDescription("x"); }, true},
+  };
+  for (const Case& c : cases) {
+    auto changed = AeroVariable::CreateSampleAeroVariable1();
+    changed->SetIsDirty(false);
+    c.change(*changed);
+    EXPECT_EQ(changed->IsDifferent(*sample_), c.differs) << c.what;
+    EXPECT_EQ(changed->IsDirty(), c.differs) << c.what;
+  }
+}
+
+TEST_F(AeroVariableTest, ValidationOfOrdinates) {
+  struct Case {
+    const char* what;
+    int32_t i, j, p;
+    double value;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a front ordinate of page 2", 2, 0, 2, 6, "* Front Ride Height ordinate values must be equal on all tables\r\n"},
+      {"a rear ordinate of page 3", 0, 1, 3, 1, "* Rear Ride Height ordinate values must be equal on all tables\r\n"},
+      {"rear ordinates of page 1 not rising", 0, 3, 1, 5,
+       "* Rear Ride Height ordinate values must be equal on all tables\r\n"
+       "* Row Aero Data Table Rear Ride Height ordinates is not monotonic Positive\r\n"},
+      {"front ordinates of page 1 not rising", 2, 0, 1, -1,
+       "* Front Ride Height ordinate values must be equal on all tables\r\n"
+       "* Column Aero Data Table Front Ride Height ordinates is not monotonic Positive\r\n"},
+  };
+  for (const Case& c : cases) {
+    auto map = AeroVariable::CreateSampleAeroVariable1();
+    platform::DoubleArray t = map->AeroDataTables();
+    t(c.i, c.j, c.p) = c.value;
+    map->SetAeroDataTables(t);
+    std::string status;
+    EXPECT_FALSE(map->IsValid(status)) << c.what;
+    EXPECT_EQ(status, std::string("AeroVariable Data\r\n----------------\r\n") + c.line) << c.what;
+  }
+  // Ordinates equal on every page but falling everywhere: only the two monotony lines.
+  auto map = AeroVariable::CreateSampleAeroVariable1();
+  platform::DoubleArray t = map->AeroDataTables();
+  for (int32_t p = 1; p <= 3; ++p) {
+    t(1, 0, p) = 5;
+    t(2, 0, p) = 0;
+    t(0, 3, p) = 4;
+  }
+  map->SetAeroDataTables(t);
+  std::string status;
+  EXPECT_FALSE(map->IsValid(status));
+  EXPECT_EQ(status,
+            "AeroVariable Data\r\n----------------\r\n"
+            "* Row Aero Data Table Rear Ride Height ordinates is not monotonic Positive\r\n"
+            "* Column Aero Data Table Front Ride Height ordinates is not monotonic Positive\r\n");
+}
+
+TEST_F(AeroVariableTest, SelfTestsPassAgainstTheReferencesAndFailWithoutThem) {
+  for (const char* name : {"ref self test ext aero.ext", "ref self test ext aero2.ext"})
+    std::filesystem::copy_file(ReferenceFolder() / name, dir_.File(name));
+  MLibDataClass::SetSelfTestFolder(dir_.Path());
+  bku::TestList failed, passed;
+  AeroVariable().TestsRun(failed, passed);
+  EXPECT_TRUE(failed.empty());
+  EXPECT_EQ(passed, (bku::TestList{"SelfTest_Serialise_ext aero.ext", "SelfTest_Serialise_ext aero2.ext"}));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("try self test ext aero.ext")));
+
+  // A reference whose map differs fails its test.
+  std::string text = testing_support::ReadBytes(dir_.File("ref self test ext aero2.ext"));
+  text.replace(text.find("0.61"), 4, "0.62");
+  testing_support::WriteBytes(dir_.File("ref self test ext aero2.ext"), text);
+  failed.clear();
+  passed.clear();
+  AeroVariable().TestsRun(failed, passed);
+  EXPECT_EQ(failed, bku::TestList{"SelfTest_Serialise_ext aero2.ext"});
+  EXPECT_EQ(passed, bku::TestList{"SelfTest_Serialise_ext aero.ext"});
+  MLibDataClass::SetSelfTestFolder("");
+}

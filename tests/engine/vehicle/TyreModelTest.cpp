@@ -1,0 +1,374 @@
+// The tyre model without external libraries: loaded radius and vertical force (fixed rate and deflection
+// curves), rolling radius and resistance, slip, the lateral friction tables, the friction ellipse, the
+// aligning torque, and the failures of Refresh and of queries on data that were never refreshed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "control/StartMain.h"
+#include "foundation/EngineErrors.h"
+#include "platform/Error.h"
+#include "vehicle/Tyre.h"
+
+using platform::DoubleArray;
+using testing_support::ErrorNumberOf;
+using testing_support::RaisedBy;
+using velmora::Tyre;
+
+namespace {
+
+/// A 3-D table from rows of rows: pages[k][i][j] is cell (i, j, k + 1); page 0 stays zero.
+DoubleArray Table3d(const std::vector<std::vector<std::vector<double>>>& pages) {
+  const int32_t rows = static_cast<int32_t>(pages[0].size()) - 1;
+  const int32_t cols = static_cast<int32_t>(pages[0][0].size()) - 1;
+  DoubleArray t({0, rows}, {0, cols}, {0, static_cast<int32_t>(pages.size())});
+  for (std::size_t k = 0; k < pages.size(); ++k)
+    for (int32_t i = 0; i <= rows; ++i)
+      for (int32_t j = 0; j <= cols; ++j) t(i, j, static_cast<int32_t>(k) + 1) = pages[k][i][j];
+  return t;
+}
+
+// Slip angles -10 to 10 deg, loads 2000 and 6000 N, cambers 0 and 2 deg; SAE signs and not symmetric.
+DoubleArray LateralTable() {
+  return Table3d({{{0, 2000, 6000},
+                   {-10, 3000, 7800},
+                   {-5, 2400, 6600},
+                   {0, 200, 300},
+                   {5, -2200, -6000},
+                   {10, -2800, -7200}},
+                  {{2, 2000, 6000},
+                   {-10, 3200, 8400},
+                   {-5, 2600, 7200},
+                   {0, 400, 600},
+                   {5, -2000, -5400},
+                   {10, -2600, -6600}}});
+}
+
+// Speeds 0 and 50 m/s, loads 0, 2500 and 7500 N, cambers 0 and 2 deg.
+DoubleArray LoadedRadiusTable() {
+  return Table3d({{{0, 0, 2500, 7500}, {0, 330, 320, 300}, {50, 332, 323, 305}},
+                  {{2, 0, 2500, 7500}, {0, 330, 318, 296}, {50, 332, 321, 301}}});
+}
+
+Tyre& Lateral(Tyre& t) {
+  t.SetLateralForceDataTable(LateralTable());
+  t.SetFEShapeFactorFixed(0.8);
+  t.Refresh();
+  return t;
+}
+
+class TyreModel : public ::testing::Test {
+protected:
+  void SetUp() override { velmora::StartMain::Reset(); }
+  DoubleArray sv;  // the state vector, read only by external libraries
+};
+
+}  // namespace
+
+// --- radius and vertical force ------------------------------------------------------------------------------
+
+TEST_F(TyreModel, FixedSpringRate) {
+  Tyre t;
+  t.SetRollingRadius(330);
+  t.SetSpringRate(250);
+  EXPECT_EQ(t.LoadedRadius(10, 2500, 0, sv), 320);
+  EXPECT_EQ(t.LoadedRadius(10, -400, 0, sv), 330);  // a negative load counts as none
+  EXPECT_EQ(t.TyreForce(10, 10, 0, sv), 2500);
+  EXPECT_EQ(t.TyreForce(-5, 10, 0, sv), 2500);
+  EXPECT_EQ(t.TyreForce(10, 0, 0, sv), 0);
+  EXPECT_EQ(t.TyreForce(10, -3, 0, sv), 0);
+  t.SetSpringRate(0);
+  EXPECT_EQ(t.LoadedRadius(10, 0, 0, sv), 330);
+  EXPECT_EQ(ErrorNumberOf([&] { t.LoadedRadius(10, 100, 0, sv); }), platform::err::kDivisionByZero);
+}
+
+TEST_F(TyreModel, VerticalForceFromTheDeflectionCurves) {
+  Tyre t;
+  t.SetIsFixedSpringRate(false);
+  t.SetLoadedRadiusDataTable(LoadedRadiusTable());
+  // Never refreshed: no curves to read.
+  EXPECT_EQ(ErrorNumberOf([&] { t.TyreForce(0, 10, 0, sv); }), platform::err::kSubscriptOutOfRange);
+  t.Refresh();
+  EXPECT_EQ(t.DeflectionLoadAxis(), DoubleArray::FromList({0, 2500, 7500}));
+  EXPECT_EQ(t.DeflectionSpeedAxis(), DoubleArray::FromList({0, 50}));
+  EXPECT_EQ(t.DeflectionCamberAxis(), DoubleArray::FromList({0, 2}));
+  EXPECT_EQ(t.DeflectionCurve(1, 1), DoubleArray::FromList({0, 11, 31}));
+
+  struct Case {
+    double camber, speed, deflection, load;
+  };
+  const Case cases[] = {
+      {0, 0, 10, 2500},   // on a point of the curve
+      {0, 0, 5, 1250},    // between points
+      {0, 0, 40, 10000},  // beyond the last deflection: the last segment extended
+      {0, 100, 9, 2500},  // above the last speed: the last row
+      {0, -5, 10, 2500},  // a negative speed counts as 0
+      {0, 25, 9, 2375},   // between speeds
+      {-1, 0, 10, 2500},  // below the first camber: the first page
+      {1, 0, 12, 2750},   // between cambers
+      {3, 50, 11, 2500},  // above the last camber: the last page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "camber " << c.camber << " speed " << c.speed << " deflection " << c.deflection);
+    EXPECT_NEAR(t.TyreForce(c.speed, c.deflection, c.camber, sv), c.load, 1e-9);
+  }
+  // The loaded radius comes from the table itself.
+  EXPECT_NEAR(t.LoadedRadius(25, 5000, 1, sv), 310.5, 1e-12);
+  EXPECT_NEAR(t.LoadedRadius(0, -1, 0, sv), 330, 1e-12);
+}
+
+TEST_F(TyreModel, RefreshReportsTablesItCannotBuild) {
+  struct Case {
+    const char* what;
+    DoubleArray radius;
+    DoubleArray lateral;
+  };
+  const Case cases[] = {
+      {"one vertical load", Table3d({{{0, 0}, {0, 330}}}), LateralTable()},
+      {"radius not falling with load", Table3d({{{0, 0, 2500, 7500}, {0, 330, 320, 320}}}), LateralTable()},
+      {"no slip angles", LoadedRadiusTable(), DoubleArray({0, 0}, {0, 2}, {0, 1})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tyre t;
+    t.SetCorner(velmora::ePosFL);
+    t.SetIsFixedSpringRate(false);
+    t.SetLoadedRadiusDataTable(c.radius);
+    t.SetLateralForceDataTable(c.lateral);
+    const platform::Error e = RaisedBy([&] { t.Refresh(); });
+    EXPECT_EQ(e.Number(), velmora::err::kDerivedTablesFailed);
+    EXPECT_EQ(e.Source(), "Tyre.Refresh");
+    EXPECT_EQ(e.Description().rfind("FL Tyre: ", 0), 0u) << e.Description();
+  }
+  // The step that can be built still is.
+  Tyre t;
+  t.SetIsFixedSpringRate(false);
+  t.SetLoadedRadiusDataTable(cases[1].radius);
+  t.SetLateralForceDataTable(LateralTable());
+  EXPECT_EQ(ErrorNumberOf([&] { t.Refresh(); }), velmora::err::kDerivedTablesFailed);
+  EXPECT_TRUE(t.LateralMuTable().IsAllocated());
+}
+
+TEST_F(TyreModel, RollingRadiusResistanceAndSlip) {
+  Tyre t;
+  t.SetRollingRadius(330);
+  EXPECT_EQ(t.FindRollingRadius(40, 3000, 1, sv), 330);
+  t.SetIsFixedRollingRadius(false);
+  t.SetRollingRadiusDataTable(Table3d({{{0, 2000, 6000}, {0, 320, 312}, {80, 324, 316}}}));
+  EXPECT_NEAR(t.FindRollingRadius(40, 4000, 0, sv), 318, 1e-12);
+  EXPECT_NEAR(t.FindRollingRadius(100, 9000, 0, sv), 316, 1e-12);  // held at the table's ends
+
+  t.SetRollingResistanceCoeff(0.015);
+  EXPECT_NEAR(t.FindRollingResistance(30, 4000, 0, sv), 60, 1e-12);
+
+  t.SetSlipRatioFixed(0.05);
+  EXPECT_EQ(t.SlipRatio(0, 0), 0.05);
+  EXPECT_EQ(t.SlipRatio(80, 9000), 0.05);
+  EXPECT_DOUBLE_EQ(t.WheelSpeedWithSlip(50, 4000), 52.5);
+}
+
+// --- lateral model ------------------------------------------------------------------------------------------
+
+TEST_F(TyreModel, DerivedLateralTables) {
+  Tyre t;
+  t.SetSlipAngleModifier(1.1);
+  Lateral(t);
+  // Slip angles from -10 to 10 scaled by 1.1.
+  EXPECT_NEAR(t.SlipAngleMax(), 11, 1e-12);
+  EXPECT_NEAR(t.LateralForceScaledTable()(1, 0, 2), -11, 1e-12);
+  EXPECT_EQ(t.LateralForceScaledTable()(0, 2, 2), 6000);  // loads as they were
+  EXPECT_NEAR(t.LateralMuTable()(1, 0, 1), -11, 1e-12);
+  EXPECT_DOUBLE_EQ(t.LateralMuCell(1, 1, 1), 1.5);
+  EXPECT_DOUBLE_EQ(t.LateralMuCell(4, 2, 2), -0.9);
+  EXPECT_EQ(t.LateralMuCell(0, 0, 2), 2);
+  // Peaks: page 1 direction -1 (largest), page 2 direction +1 (smallest).
+  const DoubleArray& p = t.PeakMuTable();
+  EXPECT_EQ(p.LBound(3), 1);
+  EXPECT_EQ(p(0, 0, 1), -1);
+  EXPECT_EQ(p(0, 0, 2), 1);
+  EXPECT_EQ(p(2, 0, 1), 6000);
+  EXPECT_EQ(p(0, 2, 2), 2);
+  EXPECT_DOUBLE_EQ(p(1, 1, 1), 1.5);
+  EXPECT_DOUBLE_EQ(p(1, 1, 2), -1.4);
+  EXPECT_DOUBLE_EQ(p(2, 2, 1), 1.4);
+  EXPECT_DOUBLE_EQ(p(2, 2, 2), -1.1);
+
+  // Slip angles from -12 to +10 deg: the smaller end, scaled.
+  Tyre asymmetric;
+  asymmetric.SetSlipAngleModifier(1.1);
+  asymmetric.SetLateralForceDataTable(Table3d({{{0, 4000}, {-12, 5000}, {0, 0}, {10, -5000}}}));
+  asymmetric.Refresh();
+  EXPECT_NEAR(asymmetric.SlipAngleMax(), 11, 1e-12);
+
+  // A load ordinate of 0 gives a coefficient of 0 in every row of its column.
+  Tyre zeroLoad;
+  zeroLoad.SetLateralForceDataTable(Table3d({{{0, 0, 4000}, {-5, 900, 5000}, {5, -900, -5000}}}));
+  zeroLoad.Refresh();
+  EXPECT_EQ(zeroLoad.LateralMuCell(1, 1, 1), 0);
+  EXPECT_EQ(zeroLoad.LateralMuCell(2, 1, 1), 0);
+  EXPECT_DOUBLE_EQ(zeroLoad.LateralMuCell(2, 2, 1), -1.25);
+}
+
+TEST_F(TyreModel, LateralFrictionAndForce) {
+  Tyre t;
+  t.SetFELossCoefficient(-0.2);
+  Lateral(t);
+  EXPECT_DOUBLE_EQ(t.LateralMuSAE(-5, 2000, 0), 1.2);
+  EXPECT_NEAR(t.LateralMuSAE(2.5, 4000, 1), -0.44375, 1e-12);
+  EXPECT_NEAR(t.LateralForce(2.5, 4000, 1), -0.44375 * 4000, 1e-9);
+  EXPECT_EQ(t.LateralMuSAE(-5, 0, 0), 0);
+  EXPECT_EQ(t.LateralForce(-5, -10, 0), 0);
+  // A load beyond the columns scales the coefficient of the last column.
+  EXPECT_NEAR(t.LateralMuSAE(-10, 9000, 0), 1.3 * std::pow(1.5, -0.2), 1e-12);
+  // A slip angle beyond the rows is held, not scaled.
+  EXPECT_DOUBLE_EQ(t.LateralMuSAE(-20, 2000, 0), 1.5);
+
+  // A left-hand tyre is the mirror of a right-hand one; a tyre whose side was never set is right-handed.
+  Tyre left;
+  Lateral(left);
+  left.SetSide(1);
+  for (const double alpha : {-7.5, -5.0, 0.0, 2.5, 9.0}) {
+    for (const double load : {2000.0, 3500.0}) {
+      SCOPED_TRACE(testing::Message() << alpha << " deg, " << load << " N");
+      EXPECT_DOUBLE_EQ(left.LateralMuSAE(alpha, load, 0.5), -t.LateralMuSAE(-alpha, load, 0.5));
+      EXPECT_NE(left.LateralMuSAE(alpha, load, 0.5), t.LateralMuSAE(alpha, load, 0.5));
+    }
+  }
+  left.SetSide(2);
+  EXPECT_EQ(left.LateralMuSAE(2.5, 3000, 0), t.LateralMuSAE(2.5, 3000, 0));
+}
+
+TEST_F(TyreModel, GripScalingOutsideTheLoadRange) {
+  Tyre t;
+  t.SetFELossCoefficient(-0.22);
+  t.SetLateralForceDataTable(Table3d({{{0, 1471, 4905}, {-5, 1800, 5000}, {5, -1800, -5000}}}));
+  t.Refresh();
+  struct Case {
+    double load, factor;
+  };
+  const Case cases[] = {{735.5, std::pow(0.5, -0.22)}, {9810, std::pow(2.0, -0.22)}, {1471, 1}, {3000, 1},
+                        {4905, 1}, {0, 0}, {-100, 0}};
+  for (const Case& c : cases) EXPECT_NEAR(t.FEScaleFactor(c.load), c.factor, 1e-12) << c.load;
+  EXPECT_NEAR(t.FEScaleFactor(735.5), 1.165, 0.001);
+  EXPECT_NEAR(t.FEScaleFactor(9810), 0.858, 0.001);
+}
+
+TEST_F(TyreModel, PeakFrictionByDirection) {
+  Tyre t;
+  Lateral(t);
+  EXPECT_DOUBLE_EQ(t.LateralMuMaxSAE(2000, 1, 0), -1.4);
+  EXPECT_DOUBLE_EQ(t.LateralMuMaxSAE(2000, -1, 0), 1.5);
+  EXPECT_DOUBLE_EQ(t.LateralMuMaxSAE(2000, 0, 0), -1.4);  // no direction: the +1 page
+  EXPECT_DOUBLE_EQ(t.LateralMuMaxSAE(2000, -0.3, 0), 1.5);
+  EXPECT_NEAR(t.LateralMuMaxSAE(4000, 1, 1), (-1.4 - 1.2 - 1.3 - 1.1) / 4, 1e-12);
+  t.SetSide(1);
+  EXPECT_DOUBLE_EQ(t.LateralMuMaxSAE(2000, 1, 0), 1.5);  // the direction reversed, the value not negated
+}
+
+TEST_F(TyreModel, FrictionEllipse) {
+  Tyre t;
+  Lateral(t);  // at 2000 N and camber 0 the coefficients run from -1.4 to 1.5: centre 0.05, half width 1.45
+  velmora::ETyreStatus status = velmora::eTyreStatusSaturated;
+  EXPECT_NEAR(t.LongitudinalForceMaxCombined(2000, 0, 100, status), 2000 * 0.8 * 1.45, 1e-9);
+  EXPECT_EQ(status, velmora::eTyreStatusOk);
+  EXPECT_NEAR(t.LongitudinalForceMaxCombined(2000, 0, 1000, status), 2000 * std::sqrt(1.16 * 1.16 - 0.36 * 0.36), 1e-9);
+  EXPECT_EQ(t.LongitudinalForceMaxCombined(2000, 0, 6000, status), -1);
+  EXPECT_EQ(status, velmora::eTyreStatusSaturated);
+  EXPECT_EQ(t.LongitudinalForceMaxCombined(0, 0, 500, status), 0);
+  EXPECT_EQ(status, velmora::eTyreStatusLimit);
+  EXPECT_STREQ(velmora::TyreStatusText(status), "limit");
+
+  // A left-hand tyre at Fy answers as a right-hand one at -Fy.
+  Tyre left;
+  Lateral(left);
+  left.SetSide(1);
+  for (const double fy : {-2500.0, -300.0, 0.0, 800.0}) {
+    velmora::ETyreStatus a = velmora::eTyreStatusOk, b = velmora::eTyreStatusOk;
+    EXPECT_DOUBLE_EQ(left.LongitudinalForceMaxCombined(3000, 1, fy, a), t.LongitudinalForceMaxCombined(3000, 1, -fy, b));
+    EXPECT_EQ(a, b);
+  }
+
+  // The combined query: the lateral force at the slip angle, then the ellipse.
+  double fy = 0, fx = 0;
+  EXPECT_EQ(t.FindLatLongMaxForces(-5, 2000, 0, sv, fy, fx), velmora::eTyreStatusOk);
+  EXPECT_DOUBLE_EQ(fy, 2400);
+  EXPECT_DOUBLE_EQ(fx, t.LongitudinalForceMaxCombined(2000, 0, 2400, status));
+}
+
+TEST_F(TyreModel, FrictionEllipseBandEndsExactly) {
+  // At 1 N the coefficients are the table's forces: -a to a gives half width a and centre 0, so with shape
+  // factor 1 the radicand is a * a - Fy * Fy. These pairs make it exactly 0.001 and -0.001.
+  struct Case {
+    double fy;
+    double radicand;
+    velmora::ETyreStatus status;  // at the band's end
+    double result;
+    velmora::ETyreStatus smallerForce;  // at a slightly smaller lateral force
+  };
+  const Case cases[] = {
+      {1.0 / 64, 0.001, velmora::eTyreStatusLimit, 0, velmora::eTyreStatusOk},
+      {33.0 / 1024, -0.001, velmora::eTyreStatusSaturated, -1, velmora::eTyreStatusLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radicand);
+    const double a = std::sqrt(c.fy * c.fy + c.radicand);
+    ASSERT_EQ(a * a - c.fy * c.fy, c.radicand);
+    Tyre t;
+    t.SetLateralForceDataTable(Table3d({{{0, 1}, {-1, a}, {1, -a}}}));
+    t.SetFEShapeFactorFixed(1);
+    t.Refresh();
+    velmora::ETyreStatus status = velmora::eTyreStatusOk;
+    EXPECT_EQ(t.LongitudinalForceMaxCombined(1, 0, c.fy, status), c.result);
+    EXPECT_EQ(status, c.status);
+    t.LongitudinalForceMaxCombined(1, 0, c.fy * 0.99, status);
+    EXPECT_EQ(status, c.smallerForce);
+  }
+}
+
+TEST_F(TyreModel, ShapeFactorTable) {
+  Tyre t;
+  t.SetIsFixedFEShapeFactor(false);
+  t.SetFEShapeFactorFixed(5);  // not used while the table applies
+  DoubleArray shape({0, 2}, {0, 2});
+  shape(1, 0) = 2000;
+  shape(2, 0) = 6000;
+  shape(0, 1) = 0;
+  shape(0, 2) = 2;
+  shape(1, 1) = 0.9;
+  shape(1, 2) = 0.95;
+  shape(2, 1) = 0.8;
+  shape(2, 2) = 0.85;
+  t.SetFEShapeFactorTable(shape);
+  EXPECT_NEAR(t.FEShapeFactor(4000, 1), 0.875, 1e-12);
+  EXPECT_DOUBLE_EQ(t.FEShapeFactor(9000, -1), 0.8);
+  t.SetIsFixedFEShapeFactor(true);
+  EXPECT_EQ(t.FEShapeFactor(4000, 1), 5);
+}
+
+TEST_F(TyreModel, AligningTorque) {
+  Tyre t;
+  // One load column and one camber page: no torque whatever the slip angle.
+  t.SetAligningTorqueDataTable(Table3d({{{0, 4000}, {-8, -50}, {0, 0}, {8, 50}}}));
+  for (const double alpha : {-8.0, -3.0, 4.0}) EXPECT_EQ(t.FindAligningTorque(alpha, 4000, 0, sv), 0);
+  t.SetAligningTorqueDataTable(Table3d({{{0, 2000, 6000}, {-10, -20, -60}, {0, 0, 0}, {10, 20, 60}}}));
+  EXPECT_NEAR(t.FindAligningTorque(5, 4000, 0, sv), 20, 1e-12);
+  EXPECT_NEAR(t.FindAligningTorque(-15, 9000, 3, sv), -60, 1e-12);
+}
+
+TEST_F(TyreModel, LateralQueriesOnATyreNeverRefreshedRaise9) {
+  Tyre t;
+  t.SetLateralForceDataTable(LateralTable());
+  velmora::ETyreStatus status = velmora::eTyreStatusOk;
+  EXPECT_EQ(ErrorNumberOf([&] { t.LateralForce(-5, 2000, 0); }), platform::err::kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorNumberOf([&] { t.LongitudinalForceMaxCombined(2000, 0, 0, status); }),
+            platform::err::kSubscriptOutOfRange);
+  EXPECT_EQ(t.LateralForce(-5, 0, 0), 0);  // no load needs no table
+  // A refreshed tyre whose data are read again is as one never refreshed.
+  t.Refresh();
+  EXPECT_DOUBLE_EQ(t.LateralForce(-5, 2000, 0), 2400);
+  t.SetState(t.State());
+  EXPECT_EQ(ErrorNumberOf([&] { t.LateralForce(-5, 2000, 0); }), platform::err::kSubscriptOutOfRange);
+}

@@ -1,0 +1,295 @@
+// The tyre set without external libraries: its file, positions, pending tyre names, the tyre files it reads
+// from the project folder (bare titles only, any letter case of the extension), sides, clone, comparison,
+// dirtiness and validation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "control/StartMain.h"
+#include "foundation/EngineErrors.h"
+#include "platform/Error.h"
+#include "vehicle/TyreSet.h"
+
+using testing_support::ErrorNumberOf;
+using testing_support::RaisedBy;
+using velmora::Tyre;
+using velmora::TyreSet;
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+  return (std::filesystem::path(__FILE__).parent_path() / "data" / "tyre" / name).string();
+}
+
+class TyreSetTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    velmora::StartMain::Reset();
+    velmora::StartMain::Get().SetProjectFolder(project.Path());
+  }
+  void TearDown() override { velmora::StartMain::Reset(); }
+
+  /// Copies a fixture into the project folder under another name.
+  void Place(const std::string& fixture, const std::string& name) {
+    std::filesystem::copy_file(Fixture(fixture), project.File(name));
+  }
+
+  testing_support::ScratchFolder project;
+};
+
+}  // namespace
+
+TEST_F(TyreSetTest, DefaultsAndPositions) {
+  TyreSet s;
+  EXPECT_STREQ(s.Name(), "TyreSet");
+  EXPECT_EQ(s.CorneringDragFactor(), 0);
+  EXPECT_EQ(s.GripModifierGlobal(), 1);
+  EXPECT_EQ(s.GripModifierAxle(velmora::ePosF), 1);
+  EXPECT_EQ(s.GripModifierAxle(velmora::ePosR), 1);
+  for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) {
+    EXPECT_EQ(s.ToeIn(c), 0);
+    EXPECT_EQ(s.TyreComponentName(c), "");
+    EXPECT_EQ(s.Tyres(c).Corner(), c);
+  }
+  const platform::Error axle = RaisedBy([&] { s.GripModifierAxle(3); });
+  EXPECT_EQ(axle.Number(), 381);
+  EXPECT_EQ(axle.Description(), "Invalid position argument");
+  EXPECT_EQ(axle.Source(), velmora::StartMain::Get().ApplicationName());
+  EXPECT_EQ(ErrorNumberOf([&] { s.SetToeIn(3, 1); }), 381);
+  EXPECT_EQ(ErrorNumberOf([&] { s.TyreComponentName(8); }), 381);
+  EXPECT_EQ(ErrorNumberOf([&] { s.SetGripModifierAxle(velmora::ePosFL, 1); }), 381);
+  EXPECT_EQ(ErrorNumberOf([&] { s.Tyres(8); }), platform::err::kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorNumberOf([&] { s.SetTyres(3, std::make_unique<Tyre>()); }), platform::err::kSubscriptOutOfRange);
+}
+
+TEST_F(TyreSetTest, FileReadAndWriteBack) {
+  TyreSet s;
+  std::vector<std::string> paths;
+  s.FilepathChanged.Subscribe([&](const std::string& p) { paths.push_back(p); });
+  ASSERT_TRUE(s.DataRead(Fixture("tyreset-2.2.tyr")));
+  EXPECT_EQ(s.Description(), "Dry set");
+  EXPECT_EQ(s.Filepath(), Fixture("tyreset-2.2.tyr"));
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.back(), Fixture("tyreset-2.2.tyr"));
+  EXPECT_DOUBLE_EQ(s.CorneringDragFactor(), 0.15);
+  EXPECT_DOUBLE_EQ(s.GripModifierGlobal(), 0.95);
+  EXPECT_DOUBLE_EQ(s.GripModifierAxle(1), 1.05);
+  EXPECT_DOUBLE_EQ(s.GripModifierAxle(2), 0.98);
+  EXPECT_DOUBLE_EQ(s.ToeIn(velmora::ePosRL), -0.05);
+  EXPECT_EQ(s.TyreComponentName(velmora::ePosFL), "front");
+  EXPECT_EQ(s.TyreComponentName(velmora::ePosRR), "");  // " none"
+  // Every named corner waits for its file.
+  EXPECT_TRUE(s.TyrePending(velmora::ePosFL));
+  EXPECT_TRUE(s.TyrePending(velmora::ePosRL));
+
+  const std::string text = s.State();
+  EXPECT_NE(text.find("[CORNER DRAG]\t15\r\n"), std::string::npos);
+  EXPECT_NE(text.find("[GRIP MOD]\t95\r\n"), std::string::npos);
+  EXPECT_NE(text.find("[GRIP MOD AXLE 1]\t1.05\r\n[GRIP MOD AXLE 2]\t0.98\r\n[TYRE FILE4]\tfront\r\n[TOE IN4]\t0.1\r\n"
+                      "[TYRE FILE5]"),
+            std::string::npos);
+  EXPECT_NE(text.find("[TYRE FILE7]\t\r\n[TOE IN7]\t0\r\n"), std::string::npos);
+  TyreSet copy;
+  copy.SetState(text);
+  EXPECT_FALSE(copy.IsDifferent(s));
+
+  // Missing keys: no drag, modifiers of 1.
+  TyreSet bare;
+  bare.SetState("[FILEVERSION]\tTYRESET 2.2\r\n");
+  EXPECT_EQ(bare.CorneringDragFactor(), 0);
+  EXPECT_EQ(bare.GripModifierGlobal(), 1);
+  EXPECT_EQ(bare.GripModifierAxle(1), 1);
+  EXPECT_EQ(bare.GripModifierAxle(2), 1);
+
+  // No other version is read.
+  for (const char* version : {"TYRESET 2.1", "TYRE DATA 2.5"}) {
+    const platform::Error e = RaisedBy([&] { bare.SetState(std::string("[FILEVERSION]\t") + version + "\r\n"); });
+    EXPECT_EQ(e.Number(), velmora::err::kIncompatibleFileVersion) << version;
+    EXPECT_EQ(e.Source(), "TyreSet.State");
+    EXPECT_EQ(e.Description().rfind("TyreSet\r\n", 0), 0u);
+  }
+}
+
+TEST_F(TyreSetTest, NamesMarkCornersPendingOnlyWhenTheyChange) {
+  TyreSet s;
+  s.SetTyreComponentName(velmora::ePosFL, "front");
+  EXPECT_TRUE(s.TyrePending(velmora::ePosFL));
+  s.SetTyrePending(velmora::ePosFL, false);
+  s.SetTyreComponentName(velmora::ePosFL, "front");
+  EXPECT_FALSE(s.TyrePending(velmora::ePosFL));
+  // A State let marks only the names that change; the tyres are kept.
+  s.Tyres(velmora::ePosFR).SetSpringRate(123);
+  TyreSet other;
+  other.SetTyreComponentName(velmora::ePosFL, "front");
+  other.SetTyreComponentName(velmora::ePosRR, "rear");
+  s.SetState(other.State());
+  EXPECT_FALSE(s.TyrePending(velmora::ePosFL));
+  EXPECT_TRUE(s.TyrePending(velmora::ePosRR));
+  EXPECT_FALSE(s.TyrePending(velmora::ePosFR));
+  EXPECT_EQ(s.Tyres(velmora::ePosFR).SpringRate(), 123);
+}
+
+TEST_F(TyreSetTest, RefreshReadsPendingTyresAndSetsSides) {
+  Place("tyre-2.5.td1", "front.TD1");  // the extension in another letter case
+  Place("tyre-2.3.td1", "rear.td1");
+  TyreSet s;
+  ASSERT_TRUE(s.DataRead(Fixture("tyreset-2.2.tyr")));
+  s.Tyres(velmora::ePosRR).SetSpringRate(99);  // " none": initialised, not read
+  s.SetTyrePending(velmora::ePosRR, true);
+  s.Refresh();
+  for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) EXPECT_FALSE(s.TyrePending(c)) << c;
+  EXPECT_EQ(s.Tyres(velmora::ePosFL).Filepath(), project.File("front.TD1"));
+  EXPECT_EQ(s.Tyres(velmora::ePosFR).Description(), "Front slick, 2.5 layout");
+  EXPECT_EQ(s.Tyres(velmora::ePosRL).SpringRate(), 280);
+  EXPECT_EQ(s.Tyres(velmora::ePosRR).SpringRate(), 0);
+  // Read tyres are refreshed: their lateral queries answer.
+  const Tyre& fl = s.Tyres(velmora::ePosFL);
+  const Tyre& fr = s.Tyres(velmora::ePosFR);
+  ASSERT_TRUE(fl.LateralMuTable().IsAllocated());
+  // Left-hand tyres mirror the right-hand ones: FL at alpha answers -(FR at -alpha).
+  for (const double alpha : {-4.0, 3.0}) {
+    EXPECT_DOUBLE_EQ(fl.LateralMuSAE(alpha, 3000, 0.5), -fr.LateralMuSAE(-alpha, 3000, 0.5));
+    EXPECT_NE(fl.LateralMuSAE(alpha, 3000, 0.5), fr.LateralMuSAE(alpha, 3000, 0.5));
+  }
+  Tyre right;
+  ASSERT_TRUE(right.DataRead(project.File("rear.td1")));
+  right.Refresh();
+  EXPECT_DOUBLE_EQ(s.Tyres(velmora::ePosRL).LateralMuSAE(4, 4000, 0), -right.LateralMuSAE(-4, 4000, 0));
+  EXPECT_NE(s.Tyres(velmora::ePosRL).LateralMuSAE(4, 4000, 0), right.LateralMuSAE(4, 4000, 0));
+}
+
+TEST_F(TyreSetTest, FailedTyreFilesAreListedAndTriedOnce) {
+  Place("tyre-2.3.td1", "rear.td1");
+  // A tyre file outside the project folder is never read, whatever the name says.
+  const std::filesystem::path outside = std::filesystem::path(project.Path()).parent_path().parent_path() / "escaped.td1";
+  std::filesystem::copy_file(Fixture("tyre-2.3.td1"), outside, std::filesystem::copy_options::overwrite_existing);
+  TyreSet s;
+  s.SetTyreComponentName(velmora::ePosFL, "missing");
+  s.SetTyreComponentName(velmora::ePosFR, "../escaped");
+  s.SetTyreComponentName(velmora::ePosRL, "rear");
+  s.SetTyreComponentName(velmora::ePosRR, project.Path() + "rear");
+  const platform::Error e = RaisedBy([&] { s.Refresh(); });
+  std::filesystem::remove(outside);
+  EXPECT_EQ(e.Number(), velmora::err::kComponentFilesUnreadable);
+  EXPECT_EQ(e.Source(), "TyreSet.ComponentsRead");
+  const std::string folder = project.Path();
+  EXPECT_EQ(e.Description(),
+            "There were problems trying to read the following component file/s for the TyreSet module: \r"
+            "\tFront Left Tyre file = " + folder + "missing.td1\r"
+            "\tFront Right Tyre file = " + folder + "../escaped.td1\r"
+            "\tRear Right Tyre file = " + folder + folder + "rear.td1\r"
+            "\rCheck that each file exists in the current project folder, and that it contains valid data\r");
+  EXPECT_EQ(s.Tyres(velmora::ePosFR).SpringRate(), 0);
+  EXPECT_EQ(s.Tyres(velmora::ePosRL).SpringRate(), 280);  // the good file is read all the same
+  // Every tried flag is cleared: the next Refresh tries nothing and sets the sides.
+  EXPECT_EQ(ErrorNumberOf([&] { s.Refresh(); }), 0);
+}
+
+TEST_F(TyreSetTest, CloneCarriesTheTyresData) {
+  Place("tyre-2.5.td1", "front.td1");
+  TyreSet s;
+  s.SetTyreComponentName(velmora::ePosFL, "front");
+  s.SetToeIn(velmora::ePosFL, 0.2);
+  s.Refresh();
+  s.Tyres(velmora::ePosRR).SetSpringRate(275);  // edited in place, no file behind it
+  std::filesystem::remove(project.File("front.td1"));
+  s.SetIsDirty(false);
+
+  const std::unique_ptr<TyreSet> c = s.Clone();
+  EXPECT_FALSE(c->IsDifferent(s));
+  EXPECT_FALSE(c->IsDirty());
+  EXPECT_FALSE(c->Tyres(velmora::ePosFL).IsDifferent(s.Tyres(velmora::ePosFL)));
+  EXPECT_EQ(c->Tyres(velmora::ePosFL).SpringRate(), 250);
+  EXPECT_EQ(c->Tyres(velmora::ePosRR).SpringRate(), 275);
+  EXPECT_EQ(c->Tyres(velmora::ePosFL).Corner(), velmora::ePosFL);
+  EXPECT_NE(&c->Tyres(velmora::ePosFL), &s.Tyres(velmora::ePosFL));
+  // Refreshed, with the sides set: the front-left clone answers as the front-left original.
+  EXPECT_DOUBLE_EQ(c->Tyres(velmora::ePosFL).LateralMuSAE(3, 3000, 0), s.Tyres(velmora::ePosFL).LateralMuSAE(3, 3000, 0));
+  EXPECT_NE(s.Tyres(velmora::ePosFL).LateralMuSAE(3, 3000, 0), 0);
+
+  // A corner pending in the original is pending in the clone, whose Refresh tries it; a failure does not
+  // stop the clone.
+  s.SetTyreComponentName(velmora::ePosFR, "front");
+  const std::unique_ptr<TyreSet> d = s.Clone();
+  EXPECT_FALSE(d->TyrePending(velmora::ePosFR));
+  EXPECT_TRUE(s.TyrePending(velmora::ePosFR));
+  EXPECT_EQ(d->TyreComponentName(velmora::ePosFR), "front");
+  EXPECT_EQ(d->Tyres(velmora::ePosFL).SpringRate(), 250);
+}
+
+TEST_F(TyreSetTest, ComparisonDirtinessAndValidity) {
+  TyreSet a;
+  TyreSet b;
+  b.SetToeIn(velmora::ePosRL, 0.0004);
+  EXPECT_FALSE(a.IsDifferent(b));
+  b.SetToeIn(velmora::ePosRL, 0.002);
+  EXPECT_TRUE(a.IsDifferent(b));
+  b.SetToeIn(velmora::ePosRL, 0);
+  b.SetCorneringDragFactor(0.000001);
+  EXPECT_FALSE(a.IsDifferent(b));
+  b.SetGripModifierAxle(2, 1.0001);
+  EXPECT_TRUE(a.IsDifferent(b));
+  b.SetGripModifierAxle(2, 1);
+  b.SetTyreComponentName(velmora::ePosFL, " none");
+  EXPECT_FALSE(a.IsDifferent(b));  // compared as read: " none" is no name
+  b.Tyres(velmora::ePosFL).SetSpringRate(300);  // the tyres' own data are not compared here
+  EXPECT_FALSE(a.IsDifferent(b));
+  b.Tyres(velmora::ePosFL).SetSpringRate(0);
+  b.SetTyreComponentName(velmora::ePosFL, "Front");
+  EXPECT_TRUE(a.IsDifferent(b));
+
+  // The set unsaved and its tyres saved: the set's line only, false.
+  std::string text;
+  EXPECT_FALSE(b.IsDirtyAll(text));
+  EXPECT_EQ(text, "Tyreset Module\r\n");
+  text.clear();
+  EXPECT_FALSE(a.IsDirtyAll(text));
+  EXPECT_EQ(text, "");
+  a.Tyres(velmora::ePosRL).SetSpringRate(300);
+  EXPECT_TRUE(a.IsDirtyAll(text));
+  EXPECT_EQ(text, "Rear Left Tyre Component\r\n");
+
+  std::string status = "untouched";
+  EXPECT_FALSE(a.IsValid(status));
+  EXPECT_EQ(status,
+            "TyreSet Data\r\n----------------\r\n"
+            "* Front Left Tyre component name must not be empty \r\n"
+            "* Front Right Tyre component name must not be empty \r\n"
+            "* Rear Left Tyre component name must not be empty \r\n"
+            "* Rear Right Tyre component name must not be empty \r\n");
+  for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) a.SetTyreComponentName(c, "t");
+  status = "untouched";
+  EXPECT_TRUE(a.IsValid(status));
+  EXPECT_EQ(status, "untouched");
+  a.SetCorneringDragFactor(1.5);
+  a.SetGripModifierGlobal(0);
+  a.SetGripModifierAxle(1, -1);
+  a.SetGripModifierAxle(2, 0);
+  EXPECT_FALSE(a.IsValid(status));
+  EXPECT_EQ(status,
+            "TyreSet Data\r\n----------------\r\n"
+            "* Cornering drag must be equal to or between  0 and 1\r\n"
+            "* Overall grip modifier must be greater than  0\r\n"
+            "* Axle grip modifier front must be greater than  0\r\n"
+            "* Axle grip modifier rear must be greater than  0\r\n");
+}
+
+TEST_F(TyreSetTest, TyresLetMakesTheSetTheOwner) {
+  TyreSet s;
+  auto t = std::make_unique<Tyre>();
+  t->SetSpringRate(222);
+  Tyre* placed = t.get();
+  s.SetTyres(velmora::ePosRL, std::move(t));
+  EXPECT_EQ(&s.Tyres(velmora::ePosRL), placed);
+  EXPECT_EQ(placed->Corner(), velmora::ePosRL);
+  EXPECT_TRUE(placed->IsDetached());  // the set is not the current event's
+  velmora::TyreEngineLinks::Get().currentTyreSet = &s;
+  EXPECT_FALSE(placed->IsDetached());
+  velmora::TyreEngineLinks::Get().currentTyreSet = nullptr;
+  // Initialise replaces the tyres.
+  s.Initialise();
+  EXPECT_EQ(s.Tyres(velmora::ePosRL).SpringRate(), 0);
+}

@@ -8,26 +8,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "track/Environment.h"
 #include "vehicle/Aero.h"
-
-namespace {
-
-std::atomic<uint64_t> gAllocations{0};
-
-}  // namespace
-
-// Every heap allocation of the program passes here and is counted; memory comes from malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -69,7 +52,7 @@ void BM_AeroMapLookup(benchmark::State& state) {
   double cz = 0, cx = 0, balance = 0;
   bool clipped = false;
   int n = 0;
-  const uint64_t before = gAllocations.load();
+  const std::size_t before = allocation_counter::Count();
   for (auto _ : state) {
     map->AeroCoeffsAtRideHeights(h.front[n], h.rear[n], cz, cx, balance, clipped);
     benchmark::DoNotOptimize(cz);
@@ -78,7 +61,7 @@ void BM_AeroMapLookup(benchmark::State& state) {
     n = (n + 1) & 63;
   }
   state.counters["allocs/query"] =
-      benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(allocation_counter::Count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AeroMapLookup);
 
@@ -96,14 +79,14 @@ void BM_AeroFindAeroCoeffsFromTheMap(benchmark::State& state) {
   // the log is not open); it is made before the measurement, which then holds only the query itself.
   aero.FindAeroCoeffs(200, 200, 55.0, 0, 0, 0, stateVector, coeffs);
   int n = 0;
-  const uint64_t before = gAllocations.load();
+  const std::size_t before = allocation_counter::Count();
   for (auto _ : state) {
     aero.FindAeroCoeffs(h.front[n], h.rear[n], 55.0, 0.001, -0.002, 0.0005, stateVector, coeffs);
     benchmark::DoNotOptimize(coeffs);
     n = (n + 1) & 63;
   }
   state.counters["allocs/query"] =
-      benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(allocation_counter::Count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AeroFindAeroCoeffsFromTheMap);
 
@@ -115,14 +98,14 @@ void BM_AeroFindAeroForces(benchmark::State& state) {
   const velmora::AeroCoeffs coeffs{0.9, 3.1, 1.6, 1.5, 48, 3.4};
   velmora::AeroForces forces;
   double speed = 10;
-  const uint64_t before = gAllocations.load();
+  const std::size_t before = allocation_counter::Count();
   for (auto _ : state) {
     aero.FindAeroForces(coeffs, speed, forces);
     benchmark::DoNotOptimize(forces);
     speed = speed > 90 ? 10 : speed + 0.5;
   }
   state.counters["allocs/query"] =
-      benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(allocation_counter::Count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AeroFindAeroForces);
 

@@ -9,26 +9,8 @@
 #include <memory>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "powertrain/Energy.h"
-
-namespace {
-
-std::atomic<std::size_t> gAllocations{0};
-
-// The counting operators keep their blocks behind functions of their own, so that the release of a
-// block is never seen as a mismatch of new and free.
-[[gnu::noinline]] void* TakeBlock(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void ReleaseBlock(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) { return TakeBlock(size); }
-void operator delete(void* p) noexcept { ReleaseBlock(p); }
-void operator delete(void* p, std::size_t) noexcept { ReleaseBlock(p); }
 
 namespace {
 
@@ -98,13 +80,13 @@ constexpr double kPower[] = {-80000, -5000, 30000, 120000};
 template <class Lookup>
 void RunCounted(benchmark::State& state, Lookup lookup) {
   std::size_t n = 0;
-  const std::size_t before = gAllocations.load();
+  const std::size_t before = allocation_counter::Count();
   for (auto _ : state) {
     benchmark::DoNotOptimize(lookup(n));
     ++n;
   }
   state.counters["allocs_per_call"] =
-      benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(n ? n : 1));
+      benchmark::Counter(static_cast<double>(allocation_counter::Count() - before) / static_cast<double>(n ? n : 1));
 }
 
 void BM_FindMotorTorque(benchmark::State& state) {

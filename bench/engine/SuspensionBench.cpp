@@ -10,30 +10,13 @@
 #include <memory>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "control/StartMain.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "vehicle/Chassis.h"
 #include "vehicle/TyreSet.h"
-
-namespace {
-
-std::atomic<std::size_t> gAllocations{0};
-
-}  // namespace
-
-// The counting operator new below hands out malloc memory, which the matching deletes free; the compiler
-// cannot see that they belong together once inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -98,12 +81,12 @@ void BM_StrutWheelForce(benchmark::State& state) {
   const Corner corner;
   const velmora::CDSusStrut& strut = corner.Strut();
   std::size_t n = 0;
-  const std::size_t before = gAllocations.load();
+  const std::size_t before = allocation_counter::Count();
   for (auto _ : state) {
     benchmark::DoNotOptimize(strut.WheelForce(kStrutLengths[n & 3], kRackTravels[(n >> 2) & 3]));
     ++n;
   }
-  state.counters["allocs/lookup"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(n);
+  state.counters["allocs/lookup"] = static_cast<double>(allocation_counter::Count() - before) / static_cast<double>(n);
 }
 BENCHMARK(BM_StrutWheelForce);
 
@@ -111,12 +94,12 @@ void BM_StrutLengthAtHubPosition(benchmark::State& state) {
   const Corner corner;
   const velmora::CDSusStrut& strut = corner.Strut();
   std::size_t n = 0;
-  const std::size_t before = gAllocations.load();
+  const std::size_t before = allocation_counter::Count();
   for (auto _ : state) {
     benchmark::DoNotOptimize(strut.StrutLengthAtHubPosition(kHubPositions[n & 3], kRackTravels[(n >> 2) & 3]));
     ++n;
   }
-  state.counters["allocs/lookup"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(n);
+  state.counters["allocs/lookup"] = static_cast<double>(allocation_counter::Count() - before) / static_cast<double>(n);
 }
 BENCHMARK(BM_StrutLengthAtHubPosition);
 
@@ -124,12 +107,12 @@ void BM_StrutHubPositionFullBump(benchmark::State& state) {
   const Corner corner;
   const velmora::CDSusStrut& strut = corner.Strut();
   std::size_t n = 0;
-  const std::size_t before = gAllocations.load();
+  const std::size_t before = allocation_counter::Count();
   for (auto _ : state) {
     benchmark::DoNotOptimize(strut.HubPositionFullBump(kRackTravels[n & 3]));
     ++n;
   }
-  state.counters["allocs/lookup"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(n);
+  state.counters["allocs/lookup"] = static_cast<double>(allocation_counter::Count() - before) / static_cast<double>(n);
 }
 BENCHMARK(BM_StrutHubPositionFullBump);
 

@@ -9,23 +9,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "vehicle/Tyre.h"
-
-namespace {
-
-std::atomic<std::size_t> gAllocations{0};
-
-}  // namespace
-
-// Every allocation of the program is counted; kept out of line so that the compiler sees the pairs as the
-// replaceable allocation functions they are.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -80,13 +65,13 @@ constexpr double kSpeeds[] = {5, 22, 47, 63, 15, 38, 70, 0};
 template <class Query>
 void Run(benchmark::State& state, Query query) {
   std::size_t n = 0;
-  const std::size_t before = gAllocations.load();
+  const std::size_t before = allocation_counter::Count();
   for (auto _ : state) {
     benchmark::DoNotOptimize(query(n & 7, (n >> 3) & 7));
     ++n;
   }
   state.counters["allocs/call"] =
-      benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(allocation_counter::Count() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_TyreLateralForce(benchmark::State& state) {

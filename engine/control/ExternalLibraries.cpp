@@ -521,6 +521,8 @@ void ExternalLibraries::StartModel(EModelLibrary library, std::string& challenge
 
 void ExternalLibraries::CheckCompatibleForEvent(EModelLibrary library, std::string& savedIdent) {
   const ModelLibraryState& state = State(library);
+  // An event that saved no identifier is switched on with the one the library gave at start-up.
+  if (state.available && savedIdent.empty()) savedIdent = state.ident;
   switch (library) {
     case eModelLibraryAero:
       if (!state.available)

@@ -47,7 +47,7 @@ public:
   /// Sets the folder; a library already loaded from another folder is unloaded.
   void SetFolder(std::string folder);
   /// The address of an exported function, loading the library first when needed. Raises 53 "File not found: "
-  /// and the path when the file is missing, 48 "Error in loading DLL" when it does not load, 453 "Can't find DLL
+  /// and the file name when the file is missing, 48 "Error in loading DLL" when it does not load, 453 "Can't find DLL
   /// entry point " and the name " in " the file when it lacks the function; the source is "<base name>.<function>".
   void* Bind(const char* functionName);
   /// Whether the library is loaded.
@@ -365,7 +365,8 @@ public:
   int32_t InterfaceVersion(EModelLibrary library) const { return State(library).interfaceVersion; }
 
   /// The check when an event switches a model library on: error 80048435 when the library is not available,
-  /// 80048436 when it refuses `savedIdent` (which the library may rewrite); no source of their own.
+  /// 80048436 when it refuses `savedIdent` (which the library may rewrite); no source of their own. An empty
+  /// `savedIdent` (the event saved none) is checked as the library's own identifier, which it then holds.
   void CheckCompatibleForEvent(EModelLibrary library, std::string& savedIdent);
   /// Tells a model library that the run is complete, with results state 0.
   void RunComplete(EModelLibrary library, platform::DoubleArray& results);

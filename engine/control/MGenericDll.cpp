@@ -364,9 +364,11 @@ void MGenericDll::CheckCompatibleForEvent(const std::string& savedIdent) {
   if (!available_)
     platform::Raise(err::kExternalModelNotAvailable, "",
                     "External Generic module is required but not available: " + StateName());
-  if (!IsCompatible(savedIdent))
+  // An event that saved no identifier is switched on with the one the library gave at start-up.
+  const std::string& ident = savedIdent.empty() ? ident_ : savedIdent;
+  if (!IsCompatible(ident))
     platform::Raise(err::kExternalDataIncompatible, "",
-                    "Saved Generic ident: \"" + savedIdent + "\" is not valid for the current external Generic model.");
+                    "Saved Generic ident: \"" + ident + "\" is not valid for the current external Generic model.");
 }
 
 // --- model hooks ----------------------------------------------------------------------------------

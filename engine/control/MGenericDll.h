@@ -181,7 +181,8 @@ public:
   /// Code 11, run complete, with results state 0.
   void RunComplete(platform::DoubleArray& results);
   /// The check when an event switches the library on: error 80048435 (with the state text) when it is not
-  /// available, 80048436 when it refuses `savedIdent` (code 6); no source of their own.
+  /// available, 80048436 when it refuses `savedIdent` (code 6); no source of their own. An empty `savedIdent`
+  /// (the event saved none) is checked as the library's own identifier.
   void CheckCompatibleForEvent(const std::string& savedIdent);
 
   // --- model hooks: true only when the library answers 0 and every output is a double; outputs are

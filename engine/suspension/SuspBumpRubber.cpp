@@ -35,24 +35,6 @@ std::unique_ptr<DataComponent> SuspBumpRubber::NewObject() const {
   return fresh;
 }
 
-std::unique_ptr<SuspBumpRubber> SuspBumpRubber::Clone() const {
-  auto copy = std::make_unique<SuspBumpRubber>();
-  copy->SetPosition(position_);
-  try {
-    copy->SetState(State());
-  } catch (...) {
-  }
-  try {
-    copy->Refresh();
-  } catch (...) {
-  }
-  try {
-    copy->SetIsDirty(IsDirty());
-  } catch (...) {
-  }
-  return copy;
-}
-
 SuspBumpRubber& SuspBumpRubber::operator=(SuspBumpRubber&& other) noexcept {
   DataComponent::operator=(std::move(other));
   pointCount_ = other.pointCount_;

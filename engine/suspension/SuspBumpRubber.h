@@ -27,11 +27,6 @@ public:
   const char* Name() const override { return name_.c_str(); }
   /// "BumpRubber": the source of State and comparison errors, and the report heading.
   const char* ClassName() const override { return "BumpRubber"; }
-  /// A new rubber with this one's data, refreshed, with this one's dirtiness and position; errors at
-  /// any step are ignored and the copy is returned as far as it got.
-  std::unique_ptr<SuspBumpRubber> Clone() const;
-  /// Clone, for callers that hold the component as a DataComponent.
-  std::unique_ptr<DataComponent> CloneComponent() const override { return Clone(); }
   /// Moves the data of another rubber; the position stays.
   SuspBumpRubber& operator=(SuspBumpRubber&& other) noexcept;
 

@@ -87,24 +87,6 @@ std::unique_ptr<DataComponent> SuspVariable::NewObject() const {
   return fresh;
 }
 
-std::unique_ptr<SuspVariable> SuspVariable::Clone() const {
-  auto copy = std::make_unique<SuspVariable>();
-  copy->SetPosition(position_);
-  try {
-    copy->SetState(State());
-  } catch (...) {
-  }
-  try {
-    copy->Refresh();
-  } catch (...) {
-  }
-  try {
-    copy->SetIsDirty(IsDirty());
-  } catch (...) {
-  }
-  return copy;
-}
-
 SuspVariable& SuspVariable::operator=(SuspVariable&& other) noexcept {
   DataComponent::operator=(std::move(other));
   n_ = other.n_;

@@ -58,11 +58,6 @@ public:
   const char* Name() const override { return name_.c_str(); }
   /// "SuspVariable": the source of State and comparison errors, and the report heading.
   const char* ClassName() const override { return "SuspVariable"; }
-  /// A new component with this one's data, refreshed, with this one's dirtiness and Position; errors
-  /// at any step are ignored and the copy is returned as far as it got.
-  std::unique_ptr<SuspVariable> Clone() const;
-  /// Clone, for callers that hold the component as a DataComponent.
-  std::unique_ptr<DataComponent> CloneComponent() const override { return Clone(); }
   /// Moves the data of another component; Position stays.
   SuspVariable& operator=(SuspVariable&& other) noexcept;
 

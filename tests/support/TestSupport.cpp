@@ -64,6 +64,28 @@ platform::Error RaisedBy(const std::function<void()>& f) {
   return platform::Error(0, "", "");
 }
 
+platform::Error ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const platform::Error& e) {
+    return e;
+  }
+  return platform::Error(0, "", "");
+}
+
+platform::DoubleArray Table2d(std::initializer_list<std::initializer_list<double>> rows) {
+  const int32_t nRows = static_cast<int32_t>(rows.size());
+  const int32_t nCols = nRows > 0 ? static_cast<int32_t>(rows.begin()->size()) : 0;
+  platform::DoubleArray t(platform::Bounds{0, nRows - 1}, platform::Bounds{0, nCols - 1});
+  int32_t i = 0;
+  for (const auto& row : rows) {
+    int32_t j = 0;
+    for (double v : row) t(i, j++) = v;
+    ++i;
+  }
+  return t;
+}
+
 EnvScope::EnvScope(const char* name, const std::string& value) : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;
   ::setenv(name, value.c_str(), 1);

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
+#include "platform/SafeArray.h"
 
 namespace testing_support {
 
@@ -59,6 +61,12 @@ public:
 int32_t ErrorNumberOf(const std::function<void()>& f);
 /// The platform::Error that `f` raises; a test failure (and an error numbered 0) when it raises none.
 platform::Error RaisedBy(const std::function<void()>& f);
+
+/// The platform::Error that `f` raises, or an error numbered 0 (with empty texts) when it raises none.
+platform::Error ErrorOf(const std::function<void()>& f);
+
+/// A 2-D table of doubles from rows of values, indexed from 0 in both dimensions.
+platform::DoubleArray Table2d(std::initializer_list<std::initializer_list<double>> rows);
 
 /// Sets an environment variable while it lives and restores the old value (or unsets it) afterwards.
 class EnvScope {

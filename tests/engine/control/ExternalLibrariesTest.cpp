@@ -293,6 +293,16 @@ TEST_F(ModelHandshake, EventSwitchChecks) {
     EXPECT_EQ(e.Source(), "");
   }
 
+  // An event that saved no identifier is checked with the one the library gave at start-up.
+  local.Set(Prefix("XMAero2") + "ACCEPT", "INTERFACE_IDENT XMAERO 2.0|XMAero2 fake 1.0");
+  saved.clear();
+  EXPECT_NO_THROW(libs.CheckCompatibleForEvent(velmora::eModelLibraryAero, saved));
+  EXPECT_EQ(saved, "XMAero2 fake 1.0");
+  saved.clear();
+  const platform::Error unsaved = RaisedBy([&] { libs.CheckCompatibleForEvent(velmora::eModelLibraryEngine, saved); });
+  EXPECT_EQ(unsaved.Description(),
+            "Saved Engine ident: XMEngine2 fake 1.0 is not valid for the current external Engine model.");
+
   // The library may rewrite the identifier it accepts.
   local.Set(Prefix("XMTyre2") + "REWRITE", "good \xB0 v2");
   saved = "good";

@@ -273,6 +273,14 @@ TEST_F(GenericLibrary, CompatibilityMovesBetweenAvailableAndIncompatible) {
   EXPECT_NO_THROW(generic.CheckCompatibleForEvent("saved one"));
   EXPECT_EQ(generic.State(), 0);
 
+  // An event that saved no identifier is checked with the one the library gave at start-up.
+  const platform::Error unsaved = RaisedBy([&] { generic.CheckCompatibleForEvent(""); });
+  EXPECT_EQ(unsaved.Description(),
+            "Saved Generic ident: \"ExtGeneric fake 1.0\" is not valid for the current external Generic model.");
+  env.Set(kPrefix + "ACCEPT", "INTERFACE_IDENT EXTGENERIC 1.0|ExtGeneric fake 1.0");
+  EXPECT_NO_THROW(generic.CheckCompatibleForEvent(""));
+  EXPECT_EQ(generic.State(), 0);
+
   testing_support::ScratchFolder empty;
   MGenericDll missing(empty.Path());
   Start(missing);

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "AllocationCounter.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/UnitsConverter.h"
@@ -27,26 +28,6 @@ struct UnitsConverterTestAccess {
 using platform::Variant;
 using namespace velmora;  // the converter and the units enumerations
 
-// Counts the allocations of this program while counting is switched on.
-namespace {
-bool gCountAllocations = false;
-int gAllocations = 0;
-}  // namespace
-
-namespace {
-void* CountedAllocation(std::size_t size) {
-  if (gCountAllocations) ++gAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAllocation(size); }
-void* operator new[](std::size_t size) { return CountedAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -361,16 +342,14 @@ TEST(UnitsConverter, NumberConversionsAllocateNothing) {
       {eUCTemperature, eUCTemperature_degF}, {eUCPower, eUCPower_kW},       {eUCScalar_percent, 0},
   };
   double sum = 0;
-  gAllocations = 0;
-  gCountAllocations = true;
+  const std::size_t before = allocation_counter::Count();
   for (int32_t cls = 0; cls < _eUCLastPlusOne; ++cls) {
     sum += c.CExtVal(1.5, cls) + c.CIntVal(1.5, cls) + c.CFactor(cls) + c.Units(cls);
   }
   for (const auto& [cls, units] : someUnits) {
     sum += c.CExtVal(2.5, cls, units) + c.CIntVal(2.5, cls, units);
   }
-  gCountAllocations = false;
-  EXPECT_EQ(gAllocations, 0);
+  EXPECT_EQ(allocation_counter::Count() - before, 0u);
   EXPECT_TRUE(std::isfinite(sum));
 }
 

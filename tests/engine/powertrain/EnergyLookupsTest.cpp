@@ -6,42 +6,18 @@
 #include <functional>
 #include <string>
 
+#include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
+
+using testing_support::ErrorOf;
+using testing_support::Table2d;
 
 using platform::DoubleArray;
 using velmora::Energy;
 
 namespace {
-
-struct Raised {
-  int32_t number = 0;
-  std::string source;
-  std::string description;
-};
-
-Raised ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return {e.Number(), e.Source(), e.Description()};
-  }
-  return {};
-}
-
-DoubleArray Table(std::initializer_list<std::initializer_list<double>> rows) {
-  const int32_t nRows = static_cast<int32_t>(rows.size());
-  const int32_t nCols = static_cast<int32_t>(rows.begin()->size());
-  DoubleArray t({0, nRows - 1}, {0, nCols - 1});
-  int32_t i = 0;
-  for (const auto& row : rows) {
-    int32_t j = 0;
-    for (double v : row) t(i, j++) = v;
-    ++i;
-  }
-  return t;
-}
 
 /// Two maps (rpm 1000 and 5000, throttle 0 and 1); map 1 gives twice the torque of map 0.
 void SetTwoMaps(Energy& e) {
@@ -64,11 +40,11 @@ void SetBattery(Energy& e, double resistance) {
   e.SetUseBatteryModel(true);
   e.SetStoredEnergyMax(velmora::eUCEnergy_J, 4e6);
   e.SetBatteryInternalResistance(resistance);
-  e.SetBatteryOpenVoltageTable(velmora::eUCVoltage_V, Table({{0, 600}, {1, 800}}));
+  e.SetBatteryOpenVoltageTable(velmora::eUCVoltage_V, Table2d({{0, 600}, {1, 800}}));
   e.SetBatteryChargePowerLossTable(velmora::eUCCurrent_A, velmora::eUCPower_W,
-                                   Table({{0, 0, 1}, {0, 0, 0}, {500, 2000, 1800}}));
+                                   Table2d({{0, 0, 1}, {0, 0, 0}, {500, 2000, 1800}}));
   e.SetBatteryDischargePowerLossTable(velmora::eUCCurrent_A, velmora::eUCPower_W,
-                                      Table({{0, 0, 1}, {0, 0, 0}, {500, 2500, 2200}}));
+                                      Table2d({{0, 0, 1}, {0, 0, 0}, {500, 2500, 2200}}));
 }
 
 }  // namespace
@@ -92,8 +68,8 @@ TEST(EnergyLookups, MotorTorqueInterpolatesAndHoldsAtTheEdges) {
   EXPECT_EQ(e.FindMotorThrottle(0, 3000, -100), 0);
 
   for (int32_t bad : {2, -1}) {
-    EXPECT_EQ(ErrorOf([&] { e.FindMotorTorque(bad, 3000, 0.5); }).number, platform::err::kSubscriptOutOfRange) << bad;
-    EXPECT_EQ(ErrorOf([&] { e.FindMotorThrottle(bad, 3000, 5); }).number, platform::err::kSubscriptOutOfRange) << bad;
+    EXPECT_EQ(ErrorOf([&] { e.FindMotorTorque(bad, 3000, 0.5); }).Number(), platform::err::kSubscriptOutOfRange) << bad;
+    EXPECT_EQ(ErrorOf([&] { e.FindMotorThrottle(bad, 3000, 5); }).Number(), platform::err::kSubscriptOutOfRange) << bad;
   }
 }
 
@@ -112,7 +88,7 @@ TEST(EnergyLookups, WithoutMotorMapsTorqueAndThrottleAreZero) {
 
 TEST(EnergyLookups, GeneratorLimitExtendsItsEndSegments) {
   Energy e;
-  e.SetGeneratorTorqueTable(velmora::eUCTorque_N_m, Table({{1000, -150}, {12000, -100}}));
+  e.SetGeneratorTorqueTable(velmora::eUCTorque_N_m, Table2d({{1000, -150}, {12000, -100}}));
   EXPECT_DOUBLE_EQ(e.FindGeneratorTorqueLimit(6500), -125);
   EXPECT_DOUBLE_EQ(e.FindGeneratorTorqueLimit(23000), -50);
   EXPECT_DOUBLE_EQ(e.FindGeneratorTorqueLimit(0), -150 - 50.0 / 11);
@@ -121,7 +97,7 @@ TEST(EnergyLookups, GeneratorLimitExtendsItsEndSegments) {
 TEST(EnergyLookups, MguLossIsBilinearAndHeldAtTheEdges) {
   Energy e;
   e.SetMGUPowerLossTable(velmora::eUCTorque_N_m, velmora::eUCPower_W,
-                         Table({{0, -100, 100}, {1000, 400, 600}, {11000, 800, 1000}}));
+                         Table2d({{0, -100, 100}, {1000, 400, 600}, {11000, 800, 1000}}));
   EXPECT_DOUBLE_EQ(e.FindMGUPowerLoss(6000, 0), 700);
   EXPECT_DOUBLE_EQ(e.FindMGUPowerLoss(20000, 300), 1000);
   EXPECT_DOUBLE_EQ(e.FindMGUPowerLoss(0, -500), 400);
@@ -130,19 +106,19 @@ TEST(EnergyLookups, MguLossIsBilinearAndHeldAtTheEdges) {
 
 TEST(EnergyLookups, BrakePressureAndRecoveryTorque) {
   Energy e;
-  e.SetBrakePressureTable(velmora::ePosF, velmora::eUCForce_N, velmora::eUCPressure_mBar, Table({{0, 0}, {10000, 40000}}));
-  e.SetBrakePressureTable(velmora::ePosR, velmora::eUCForce_N, velmora::eUCPressure_mBar, Table({{0, 0}, {8000, 16000}}));
+  e.SetBrakePressureTable(velmora::ePosF, velmora::eUCForce_N, velmora::eUCPressure_mBar, Table2d({{0, 0}, {10000, 40000}}));
+  e.SetBrakePressureTable(velmora::ePosR, velmora::eUCForce_N, velmora::eUCPressure_mBar, Table2d({{0, 0}, {8000, 16000}}));
   EXPECT_DOUBLE_EQ(e.FindBrakePressure(velmora::ePosF, 2500), 10000);
   EXPECT_DOUBLE_EQ(e.FindBrakePressure(velmora::ePosF, 12000), 48000) << "extended beyond the last point";
   EXPECT_DOUBLE_EQ(e.FindBrakePressure(velmora::ePosR, 2500), 5000);
   for (int32_t axle : {0, 3, 4}) {
-    const Raised r = ErrorOf([&] { e.FindBrakePressure(axle, 100); });
-    EXPECT_EQ(r.number, platform::err::kInvalidPropertyArrayIndex) << axle;
-    EXPECT_EQ(r.description, "Invalid position argument");
+    const platform::Error r = ErrorOf([&] { e.FindBrakePressure(axle, 100); });
+    EXPECT_EQ(r.Number(), platform::err::kInvalidPropertyArrayIndex) << axle;
+    EXPECT_EQ(r.Description(), "Invalid position argument");
   }
   // The recovery torque is read at the mean of the two pressures: 20 and 10 read 15.
   e.SetBrakeRecoveryTorqueTable(velmora::eUCPressure_mBar, velmora::eUCTorque_N_m,
-                                Table({{0, 0, 30}, {1000, 0, -30}, {11000, 0, -60}}));
+                                Table2d({{0, 0, 30}, {1000, 0, -30}, {11000, 0, -60}}));
   EXPECT_DOUBLE_EQ(e.FindBrakeRecoveryTorque(1000, 20, 10), -15);
   EXPECT_DOUBLE_EQ(e.FindBrakeRecoveryTorque(6000, 30, 30), -45);
   EXPECT_DOUBLE_EQ(e.FindBrakeRecoveryTorque(20000, 90, 90), -60);
@@ -185,10 +161,10 @@ TEST(EnergyLookups, PowerBeyondTheBatteryIsAnErrorAndWritesNothing) {
   Energy e;
   SetBattery(e, 0.25);
   double v = -1, i = -1;
-  const Raised r = ErrorOf([&] { e.FindBatteryPowerLoss(490001, 2e6, v, i); });
-  EXPECT_EQ(r.number, velmora::err::kDerivedTablesFailed);
-  EXPECT_EQ(r.source, "Energy.FindBatteryPowerLoss");
-  EXPECT_EQ(r.description, "MGU power consumption exceeds battery capability");
+  const platform::Error r = ErrorOf([&] { e.FindBatteryPowerLoss(490001, 2e6, v, i); });
+  EXPECT_EQ(r.Number(), velmora::err::kDerivedTablesFailed);
+  EXPECT_EQ(r.Source(), "Energy.FindBatteryPowerLoss");
+  EXPECT_EQ(r.Description(), "MGU power consumption exceeds battery capability");
   EXPECT_EQ(v, -1);
   EXPECT_EQ(i, -1);
 }
@@ -220,7 +196,7 @@ TEST(EnergyLookups, NoLossIsEverInfiniteOrNotANumber) {
       {"no open voltage and no resistance",
        [](Energy& e) {
          SetBattery(e, 0);
-         e.SetBatteryOpenVoltageTable(velmora::eUCVoltage_V, Table({{0, 0}, {1, 0}}));
+         e.SetBatteryOpenVoltageTable(velmora::eUCVoltage_V, Table2d({{0, 0}, {1, 0}}));
        },
        1000},
   };
@@ -230,8 +206,8 @@ TEST(EnergyLookups, NoLossIsEverInfiniteOrNotANumber) {
     e.Refresh();
     double v = -1, i = -1;
     double loss = 0;
-    const Raised r = ErrorOf([&] { loss = e.FindBatteryPowerLoss(c.power, 2e6, v, i); });
-    EXPECT_EQ(r.number, platform::err::kDivisionByZero) << c.what << ": loss " << loss;
+    const platform::Error r = ErrorOf([&] { loss = e.FindBatteryPowerLoss(c.power, 2e6, v, i); });
+    EXPECT_EQ(r.Number(), platform::err::kDivisionByZero) << c.what << ": loss " << loss;
     EXPECT_EQ(v, -1) << c.what;
   }
 }

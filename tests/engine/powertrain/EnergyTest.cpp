@@ -15,44 +15,19 @@
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
 
+using testing_support::ErrorOf;
+using testing_support::Table2d;
+
 using platform::DoubleArray;
 using velmora::Energy;
 
 namespace {
-
-struct Raised {
-  int32_t number = 0;
-  std::string source;
-  std::string description;
-};
-
-Raised ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return {e.Number(), e.Source(), e.Description()};
-  }
-  return {};
-}
 
 std::string Fixture(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / "energy" / name).string();
 }
 
 /// A 2-D ordinate table from rows of values (row 0 the column ordinates, cell (0, 0) first).
-DoubleArray Table(std::initializer_list<std::initializer_list<double>> rows) {
-  const int32_t nRows = static_cast<int32_t>(rows.size());
-  const int32_t nCols = static_cast<int32_t>(rows.begin()->size());
-  DoubleArray t({0, nRows - 1}, {0, nCols - 1});
-  int32_t i = 0;
-  for (const auto& row : rows) {
-    int32_t j = 0;
-    for (double v : row) t(i, j++) = v;
-    ++i;
-  }
-  return t;
-}
-
 /// The complete hybrid of "v1.2 two maps.egy": valid as powertrain type 4.
 std::unique_ptr<Energy> SampleEnergy() {
   auto e = std::make_unique<Energy>();
@@ -76,26 +51,26 @@ std::unique_ptr<Energy> SampleEnergy() {
   e->SetUseMotorWhenPowerLimited(true);
   e->SetIndependentOverallGearRatio(8.5);
   e->SetIndependentPowerDeliveryTorqueSplit(0.4);
-  e->SetGeneratorTorqueTable(velmora::eUCTorque_N_m, Table({{1000, -150}, {12000, -100}}));
+  e->SetGeneratorTorqueTable(velmora::eUCTorque_N_m, Table2d({{1000, -150}, {12000, -100}}));
   e->SetMGUPowerLossTable(velmora::eUCTorque_N_m, velmora::eUCPower_W,
-                          Table({{0, -200, 200}, {1000, 500, 500}, {12000, 1500, 1500}}));
+                          Table2d({{0, -200, 200}, {1000, 500, 500}, {12000, 1500, 1500}}));
   e->SetUseAxleRecovery(velmora::ePosR, true);
   e->SetUseBrakeRecoveryModel(true);
-  e->SetBrakePressureTable(velmora::ePosF, velmora::eUCForce_N, velmora::eUCPressure_mBar, Table({{0, 0}, {10000, 40000}}));
-  e->SetBrakePressureTable(velmora::ePosR, velmora::eUCForce_N, velmora::eUCPressure_mBar, Table({{0, 0}, {8000, 30000}}));
+  e->SetBrakePressureTable(velmora::ePosF, velmora::eUCForce_N, velmora::eUCPressure_mBar, Table2d({{0, 0}, {10000, 40000}}));
+  e->SetBrakePressureTable(velmora::ePosR, velmora::eUCForce_N, velmora::eUCPressure_mBar, Table2d({{0, 0}, {8000, 30000}}));
   e->SetBrakeRecoveryTorqueTable(velmora::eUCPressure_mBar, velmora::eUCTorque_N_m,
-                                 Table({{0, 0, 50000}, {1000, -10, -100}, {12000, -10, -90}}));
+                                 Table2d({{0, 0, 50000}, {1000, -10, -100}, {12000, -10, -90}}));
   e->SetStoredEnergyMax(velmora::eUCEnergy_J, 4e6);
   e->SetStoredChargeMax(0.9);
   e->SetStoredChargeMin(0.1);
   e->SetStoredChargeInitial(0.5);
   e->SetUseBatteryModel(true);
   e->SetBatteryInternalResistance(0.05);
-  e->SetBatteryOpenVoltageTable(velmora::eUCVoltage_V, Table({{0, 600}, {1, 800}}));
+  e->SetBatteryOpenVoltageTable(velmora::eUCVoltage_V, Table2d({{0, 600}, {1, 800}}));
   e->SetBatteryChargePowerLossTable(velmora::eUCCurrent_A, velmora::eUCPower_W,
-                                    Table({{0, 0, 1}, {0, 0, 0}, {500, 2000, 1800}}));
+                                    Table2d({{0, 0, 1}, {0, 0, 0}, {500, 2000, 1800}}));
   e->SetBatteryDischargePowerLossTable(velmora::eUCCurrent_A, velmora::eUCPower_W,
-                                       Table({{0, 0, 1}, {0, 0, 0}, {500, 2500, 2200}}));
+                                       Table2d({{0, 0, 1}, {0, 0, 0}, {500, 2500, 2200}}));
   e->SetFixedChargeEfficiency(0.95);
   e->SetFixedDischargeEfficiency(0.9);
   e->SetBoostPowerMax(velmora::eUCPower_W, 120000);
@@ -155,8 +130,8 @@ TEST(Energy, PowertrainTypeSetsItsFlags) {
     EXPECT_EQ(e.IsIndependentPowerDelivery(), c.independent) << c.type;
   }
   for (int32_t bad : {5, -1}) {
-    const Raised r = ErrorOf([&] { e.SetPowertrainType(bad); });
-    EXPECT_EQ(r.number, velmora::err::kArgumentOutOfRange) << bad;
+    const platform::Error r = ErrorOf([&] { e.SetPowertrainType(bad); });
+    EXPECT_EQ(r.Number(), velmora::err::kArgumentOutOfRange) << bad;
     EXPECT_EQ(e.PowertrainType(), velmora::ePowertrainFullMotorGenerator) << "the type stays";
     EXPECT_TRUE(e.IsExtraPowerSource());
   }
@@ -251,8 +226,8 @@ TEST(Energy, MaxPowerRpmIsFoundOnlyForTheAllElectricCar) {
   EXPECT_EQ(e.MaxPowerRpmOfMap(0), 3000) << "the first of equal maxima";
   EXPECT_EQ(e.MaxPowerRpmOfMap(1), 11000) << "held at the motor's speed limit";
   EXPECT_EQ(e.MaxPowerRpm(), 3000);
-  EXPECT_EQ(ErrorOf([&] { e.MaxPowerRpmOfMap(2); }).number, platform::err::kSubscriptOutOfRange);
-  EXPECT_EQ(ErrorOf([&] { e.MaxPowerRpmOfMap(-1); }).number, platform::err::kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { e.MaxPowerRpmOfMap(2); }).Number(), platform::err::kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { e.MaxPowerRpmOfMap(-1); }).Number(), platform::err::kSubscriptOutOfRange);
 
   maps(1, 0, 0) = 2500.5;
   maps(1, 2, 0) = 400;
@@ -276,21 +251,21 @@ TEST(Energy, PropertiesConvertThroughTheirUnits) {
   e.SetMotorInertia(velmora::eUCRotationalInertia_kg_mm2, 20000);
   EXPECT_NEAR(e.MotorInertia(), 0.02, 1e-12);
 
-  e.SetMotorTorqueTable(velmora::eUCTorque_N_mm, Table({{0, 0, 1}, {1000, -5000, 100000}, {9000, -6000, 90000}}));
+  e.SetMotorTorqueTable(velmora::eUCTorque_N_mm, Table2d({{0, 0, 1}, {1000, -5000, 100000}, {9000, -6000, 90000}}));
   const DoubleArray internal = e.MotorTorqueTable();
   EXPECT_DOUBLE_EQ(internal(1, 2), 100) << "body converted";
   EXPECT_DOUBLE_EQ(internal(2, 0), 9000) << "rpm ordinates unchanged";
   EXPECT_DOUBLE_EQ(internal(0, 2), 1) << "throttle ordinates unchanged";
   EXPECT_DOUBLE_EQ(e.MotorTorqueTable(velmora::eUCTorque_N_mm)(2, 1), -6000);
 
-  e.SetBrakePressureTable(velmora::ePosF, velmora::eUCForce_kg, velmora::eUCPressure_N_per_mm2, Table({{0, 0}, {100, 4}}));
+  e.SetBrakePressureTable(velmora::ePosF, velmora::eUCForce_kg, velmora::eUCPressure_N_per_mm2, Table2d({{0, 0}, {100, 4}}));
   const DoubleArray curve = e.BrakePressureTable(velmora::ePosF);
   EXPECT_NEAR(curve(1, 0), 980.665, 1e-9);
   EXPECT_NEAR(curve(1, 1), 40000, 1e-9);
-  e.SetGeneratorTorqueTable(velmora::eUCTorque_N_mm, Table({{1000, -150000}, {9000, -90000}}));
+  e.SetGeneratorTorqueTable(velmora::eUCTorque_N_mm, Table2d({{1000, -150000}, {9000, -90000}}));
   EXPECT_DOUBLE_EQ(e.GeneratorTorqueTable()(0, 0), 1000);
   EXPECT_DOUBLE_EQ(e.GeneratorTorqueTable()(1, 1), -90);
-  e.SetMGUPowerLossTable(velmora::eUCTorque_N_mm, velmora::eUCPower_kW, Table({{0, -2000, 2000}, {0, 1, 2}, {9000, 3, 4}}));
+  e.SetMGUPowerLossTable(velmora::eUCTorque_N_mm, velmora::eUCPower_kW, Table2d({{0, -2000, 2000}, {0, 1, 2}, {9000, 3, 4}}));
   const DoubleArray loss = e.MGUPowerLossTable();
   EXPECT_DOUBLE_EQ(loss(0, 1), -2);
   EXPECT_DOUBLE_EQ(loss(2, 2), 4000);
@@ -300,20 +275,20 @@ TEST(Energy, PropertiesConvertThroughTheirUnits) {
 TEST(Energy, PositionsAndTableShapesAreChecked) {
   Energy e;
   for (int32_t position : {0, 3, 4}) {
-    const Raised r = ErrorOf([&] { e.SetUseAxleRecovery(position, true); });
-    EXPECT_EQ(r.number, platform::err::kInvalidPropertyArrayIndex) << position;
-    EXPECT_EQ(r.source, velmora::StartMain::Get().ApplicationName());
-    EXPECT_EQ(r.description, "Invalid position argument");
-    EXPECT_EQ(ErrorOf([&] { e.BrakePressureTable(position); }).number, platform::err::kInvalidPropertyArrayIndex);
+    const platform::Error r = ErrorOf([&] { e.SetUseAxleRecovery(position, true); });
+    EXPECT_EQ(r.Number(), platform::err::kInvalidPropertyArrayIndex) << position;
+    EXPECT_EQ(r.Source(), velmora::StartMain::Get().ApplicationName());
+    EXPECT_EQ(r.Description(), "Invalid position argument");
+    EXPECT_EQ(ErrorOf([&] { e.BrakePressureTable(position); }).Number(), platform::err::kInvalidPropertyArrayIndex);
   }
   e.SetUseAxleRecovery(velmora::ePosR, true);
   EXPECT_FALSE(e.UseAxleRecovery(velmora::ePosF));
   EXPECT_TRUE(e.UseAxleRecovery(velmora::ePosR));
 
   // A curve given as a single column fails with 9 and keeps the previous curve.
-  e.SetGeneratorTorqueTable(velmora::eUCTorque_N_m, Table({{1000, -10}, {2000, -20}}));
-  const Raised r = ErrorOf([&] { e.SetGeneratorTorqueTable(velmora::eUCTorque_N_m, DoubleArray({0, 2}, {0, 0})); });
-  EXPECT_EQ(r.number, platform::err::kSubscriptOutOfRange);
+  e.SetGeneratorTorqueTable(velmora::eUCTorque_N_m, Table2d({{1000, -10}, {2000, -20}}));
+  const platform::Error r = ErrorOf([&] { e.SetGeneratorTorqueTable(velmora::eUCTorque_N_m, DoubleArray({0, 2}, {0, 0})); });
+  EXPECT_EQ(r.Number(), platform::err::kSubscriptOutOfRange);
   EXPECT_EQ(e.GeneratorTorqueTable()(1, 1), -20);
 }
 
@@ -329,7 +304,7 @@ TEST(Energy, MapsTravelAsOneThreeDimensionalTable) {
   EXPECT_EQ(other.MotorMapCount(), 2);
   EXPECT_NEAR(other.MotorTorqueTablesMultiMap()(2, 2, 1), 160, 1e-9);
   // The single-map let replaces every map.
-  other.SetMotorTorqueTable(velmora::eUCTorque_N_m, Table({{0, 0, 0.5, 1}, {1000, 1, 2, 3}}));
+  other.SetMotorTorqueTable(velmora::eUCTorque_N_m, Table2d({{0, 0, 0.5, 1}, {1000, 1, 2, 3}}));
   EXPECT_EQ(other.MotorMapCount(), 1);
   EXPECT_EQ(other.MotorTorqueTablesMultiMap().UBound(2), 3);
 }
@@ -359,19 +334,19 @@ TEST(Energy, ComparisonCoversEveryStoredValue) {
       {"motor when limited", [](Energy& e) { e.SetUseMotorWhenPowerLimited(false); }, true},
       {"gear ratio", [](Energy& e) { e.SetIndependentOverallGearRatio(8.50002); }, true},
       {"split", [](Energy& e) { e.SetIndependentPowerDeliveryTorqueSplit(0.41); }, true},
-      {"generator", [](Energy& e) { e.SetGeneratorTorqueTable(1701, Table({{1000, -150}, {12000, -101}})); }, true},
-      {"generator point fewer", [](Energy& e) { e.SetGeneratorTorqueTable(1701, Table({{1000, -150}})); }, true},
+      {"generator", [](Energy& e) { e.SetGeneratorTorqueTable(1701, Table2d({{1000, -150}, {12000, -101}})); }, true},
+      {"generator point fewer", [](Energy& e) { e.SetGeneratorTorqueTable(1701, Table2d({{1000, -150}})); }, true},
       {"mgu loss", [](Energy& e) {
-         e.SetMGUPowerLossTable(1701, 1001, Table({{0, -200, 200}, {1000, 500, 501}, {12000, 1500, 1500}}));
+         e.SetMGUPowerLossTable(1701, 1001, Table2d({{0, -200, 200}, {1000, 500, 501}, {12000, 1500, 1500}}));
        }, true},
-      {"mgu loss row fewer", [](Energy& e) { e.SetMGUPowerLossTable(1701, 1001, Table({{0, -200, 200}, {1000, 500, 500}})); }, true},
+      {"mgu loss row fewer", [](Energy& e) { e.SetMGUPowerLossTable(1701, 1001, Table2d({{0, -200, 200}, {1000, 500, 500}})); }, true},
       {"front recovery", [](Energy& e) { e.SetUseAxleRecovery(1, true); }, true},
       {"rear recovery", [](Energy& e) { e.SetUseAxleRecovery(2, false); }, true},
       {"recovery model", [](Energy& e) { e.SetUseBrakeRecoveryModel(false); }, true},
-      {"front pressure", [](Energy& e) { e.SetBrakePressureTable(1, 602, 1100, Table({{0, 0}, {10000, 40001}})); }, true},
-      {"rear pressure", [](Energy& e) { e.SetBrakePressureTable(2, 602, 1100, Table({{0, 0}, {8001, 30000}})); }, true},
+      {"front pressure", [](Energy& e) { e.SetBrakePressureTable(1, 602, 1100, Table2d({{0, 0}, {10000, 40001}})); }, true},
+      {"rear pressure", [](Energy& e) { e.SetBrakePressureTable(2, 602, 1100, Table2d({{0, 0}, {8001, 30000}})); }, true},
       {"recovery torque", [](Energy& e) {
-         e.SetBrakeRecoveryTorqueTable(1100, 1701, Table({{0, 0, 50000}, {1000, -10, -100}, {12000, -11, -90}}));
+         e.SetBrakeRecoveryTorqueTable(1100, 1701, Table2d({{0, 0, 50000}, {1000, -10, -100}, {12000, -11, -90}}));
        }, true},
       {"energy within 3 places", [](Energy& e) { e.SetStoredEnergyMax(2200, 4e6 + 0.0004); }, false},
       {"energy", [](Energy& e) { e.SetStoredEnergyMax(2200, 4e6 + 0.01); }, true},
@@ -380,9 +355,9 @@ TEST(Energy, ComparisonCoversEveryStoredValue) {
       {"charge initial", [](Energy& e) { e.SetStoredChargeInitial(0.50002); }, true},
       {"battery model", [](Energy& e) { e.SetUseBatteryModel(false); }, true},
       {"resistance", [](Energy& e) { e.SetBatteryInternalResistance(0.051); }, true},
-      {"open voltage", [](Energy& e) { e.SetBatteryOpenVoltageTable(2401, Table({{0, 600}, {1, 801}})); }, true},
-      {"charge loss", [](Energy& e) { e.SetBatteryChargePowerLossTable(2301, 1001, Table({{0, 0, 1}, {0, 0, 0}, {500, 2000, 1801}})); }, true},
-      {"discharge loss", [](Energy& e) { e.SetBatteryDischargePowerLossTable(2301, 1001, Table({{0, 0, 1}, {0, 0, 0}, {501, 2500, 2200}})); }, true},
+      {"open voltage", [](Energy& e) { e.SetBatteryOpenVoltageTable(2401, Table2d({{0, 600}, {1, 801}})); }, true},
+      {"charge loss", [](Energy& e) { e.SetBatteryChargePowerLossTable(2301, 1001, Table2d({{0, 0, 1}, {0, 0, 0}, {500, 2000, 1801}})); }, true},
+      {"discharge loss", [](Energy& e) { e.SetBatteryDischargePowerLossTable(2301, 1001, Table2d({{0, 0, 1}, {0, 0, 0}, {501, 2500, 2200}})); }, true},
       {"charge efficiency", [](Energy& e) { e.SetFixedChargeEfficiency(0.96); }, true},
       {"discharge efficiency", [](Energy& e) { e.SetFixedDischargeEfficiency(0.91); }, true},
       {"boost power", [](Energy& e) { e.SetBoostPowerMax(1001, 120000.01); }, true},
@@ -527,16 +502,16 @@ TEST(EnergyFile, MapListReadsFromItsFields) {
   // A count below 1 fails; a map whose bounds differ from map 0 is refused.
   std::string zero = text;
   zero.replace(at, std::string("[MOTOR TORQUE MAP COUNT]\t2").size(), "[MOTOR TORQUE MAP COUNT]\t0");
-  Raised r = ErrorOf([&] { e.SetState(zero); });
-  EXPECT_NE(r.number, 0);
-  EXPECT_EQ(r.source, "Energy.State");
+  platform::Error r = ErrorOf([&] { e.SetState(zero); });
+  EXPECT_NE(r.Number(), 0);
+  EXPECT_EQ(r.Source(), "Energy.State");
   std::string ragged = text;
   const std::string map1Row = "6000\t-50\t160\r\n";
   ASSERT_NE(ragged.find(map1Row), std::string::npos);
   ragged.erase(ragged.find(map1Row), map1Row.size());
   r = ErrorOf([&] { e.SetState(ragged); });
-  EXPECT_EQ(r.source, "Energy.State");
-  EXPECT_NE(r.description.find("MOTOR TORQUE DATA MAP 1"), std::string::npos) << r.description;
+  EXPECT_EQ(r.Source(), "Energy.State");
+  EXPECT_NE(r.Description().find("MOTOR TORQUE DATA MAP 1"), std::string::npos) << r.Description();
   EXPECT_EQ(e.MotorMapCount(), 1) << "a failed text changes nothing";
 }
 
@@ -551,9 +526,9 @@ TEST(EnergyFile, CurvesMustBePresentTablesMayBeAbsent) {
   };
   for (const char* curve : {"GENERATOR TORQUE DATA", "BRAKE PRESSURE DATA F", "BATTERY OPEN VOLTAGE DATA"}) {
     Energy e;
-    const Raised r = ErrorOf([&] { e.SetState(without(curve)); });
-    EXPECT_EQ(r.number, platform::err::kSubscriptOutOfRange) << curve;
-    EXPECT_EQ(r.source, "Energy.State") << curve;
+    const platform::Error r = ErrorOf([&] { e.SetState(without(curve)); });
+    EXPECT_EQ(r.Number(), platform::err::kSubscriptOutOfRange) << curve;
+    EXPECT_EQ(r.Source(), "Energy.State") << curve;
     EXPECT_EQ(e.Description(), "") << curve;
   }
   Energy e;
@@ -568,10 +543,10 @@ TEST(EnergyFile, VersionsAreWholeTexts) {
     std::string t = text;
     t.replace(t.find("ENERGY 1.2"), 10, version);
     Energy e;
-    const Raised r = ErrorOf([&] { e.SetState(t); });
-    EXPECT_EQ(r.number, velmora::err::kIncompatibleFileVersion) << version;
-    EXPECT_EQ(r.source, "Energy.State") << version;
-    EXPECT_EQ(r.description.rfind("Energy\r\n", 0), 0u) << r.description;
+    const platform::Error r = ErrorOf([&] { e.SetState(t); });
+    EXPECT_EQ(r.Number(), velmora::err::kIncompatibleFileVersion) << version;
+    EXPECT_EQ(r.Source(), "Energy.State") << version;
+    EXPECT_EQ(r.Description().rfind("Energy\r\n", 0), 0u) << r.Description();
     EXPECT_EQ(e.MotorMapCount(), 1) << version;
   }
 }
@@ -664,7 +639,7 @@ TEST(EnergyValidity, ChecksFollowTheOptionsInUse) {
          DoubleArray maps = e.MotorTorqueTablesMultiMap();
          maps(3, 1, 1) = -200;
          e.SetMotorTorqueTablesMultiMap(1701, maps);
-         e.SetGeneratorTorqueTable(1701, Table({{1000, -150}, {12000, -150}}));
+         e.SetGeneratorTorqueTable(1701, Table2d({{1000, -150}, {12000, -150}}));
        },
        "* Motor torque table value -200 in row 3 of map 1 exceeds generator torque limit -150\r\n"},
       {"the limit itself passes", 4,
@@ -672,7 +647,7 @@ TEST(EnergyValidity, ChecksFollowTheOptionsInUse) {
          DoubleArray maps = e.MotorTorqueTablesMultiMap();
          maps(3, 1, 1) = -150;
          e.SetMotorTorqueTablesMultiMap(1701, maps);
-         e.SetGeneratorTorqueTable(1701, Table({{1000, -150}, {12000, -150}}));
+         e.SetGeneratorTorqueTable(1701, Table2d({{1000, -150}, {12000, -150}}));
        },
        ""},
       {"maps unchecked without motor maps", 3,
@@ -694,7 +669,7 @@ TEST(EnergyValidity, ChecksFollowTheOptionsInUse) {
        "* Throttle value  2 of motor torque table for map 1 must be equal to or between  0 and 1\r\n"},
       {"one generator point skips the limit checks", 4,
        [](Energy& e) {
-         e.SetGeneratorTorqueTable(1701, Table({{1000, 0}}));
+         e.SetGeneratorTorqueTable(1701, Table2d({{1000, 0}}));
        },
        "* There must be at least two RPM data points in generator torque table\r\n"},
       {"independent drive", 3,
@@ -708,41 +683,41 @@ TEST(EnergyValidity, ChecksFollowTheOptionsInUse) {
        [](Energy& e) { e.SetIndependentOverallGearRatio(0); }, ""},
       {"only the first failing value of the first loss row", 2,
        [](Energy& e) {
-         e.SetMGUPowerLossTable(1701, 1001, Table({{0, -200, 200}, {1000, -5, -6}, {12000, -7, -8}}));
+         e.SetMGUPowerLossTable(1701, 1001, Table2d({{0, -200, 200}, {1000, -5, -6}, {12000, -7, -8}}));
        },
        "* MGU power loss table values must be greater than  0\r\n"},
       {"recovery torque beyond the limit", 2,
        [](Energy& e) {
-         e.SetBrakeRecoveryTorqueTable(1100, 1701, Table({{0, 0, 50000}, {1000, -10, -160}, {12000, -10, -90}}));
+         e.SetBrakeRecoveryTorqueTable(1100, 1701, Table2d({{0, 0, 50000}, {1000, -10, -160}, {12000, -10, -90}}));
        },
        "* Brake recovery torque table value -160 in row 1 exceeds generator torque limit -150\r\n"},
       {"recovery tables unchecked without the model", 2,
        [](Energy& e) {
          e.SetUseBrakeRecoveryModel(false);
-         e.SetBrakePressureTable(1, 602, 1100, Table({{0, 0}}));
+         e.SetBrakePressureTable(1, 602, 1100, Table2d({{0, 0}}));
        },
        ""},
       {"front pressure curve", 2,
-       [](Energy& e) { e.SetBrakePressureTable(1, 602, 1100, Table({{0, 0}, {-5, -1}})); },
+       [](Energy& e) { e.SetBrakePressureTable(1, 602, 1100, Table2d({{0, 0}, {-5, -1}})); },
        "* Front brake pressure table force value  1 must be greater than  0\r\n"
        "* Front brake pressure table force ordinates must be monotonic positive\r\n"
        "* Front brake pressure table pressure value  1 must be greater than  0\r\n"},
       {"rear pressure curve of one point", 2,
-       [](Energy& e) { e.SetBrakePressureTable(2, 602, 1100, Table({{0, 0}})); },
+       [](Energy& e) { e.SetBrakePressureTable(2, 602, 1100, Table2d({{0, 0}})); },
        "* There must be at least two force data points in rear brake pressure table\r\n"},
       {"battery tables unchecked without the model", 2,
        [](Energy& e) {
          e.SetUseBatteryModel(false);
-         e.SetBatteryOpenVoltageTable(2401, Table({{0, 0}}));
+         e.SetBatteryOpenVoltageTable(2401, Table2d({{0, 0}}));
        },
        ""},
       {"open voltage curve", 2,
-       [](Energy& e) { e.SetBatteryOpenVoltageTable(2401, Table({{0.1, 600}, {0.9, 0}})); },
+       [](Energy& e) { e.SetBatteryOpenVoltageTable(2401, Table2d({{0.1, 600}, {0.9, 0}})); },
        "* First SOC value in battery open voltage table must be 0%\r\n"
        "* Last SOC value in battery open voltage table must be 100%\r\n"
        "* Battery open voltage table voltage value  1 must be greater than  0\r\n"},
       {"battery loss table of one row", 2,
-       [](Energy& e) { e.SetBatteryChargePowerLossTable(2301, 1001, Table({{0, 0, 1}, {0, -1, 0}})); },
+       [](Energy& e) { e.SetBatteryChargePowerLossTable(2301, 1001, Table2d({{0, 0, 1}, {0, -1, 0}})); },
        "* There must be at least two current data points in battery charge power loss table\r\n"
        "* Battery charge power loss table values must be greater than  0\r\n"},
       {"boost values", 2,

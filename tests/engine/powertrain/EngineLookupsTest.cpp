@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
@@ -21,24 +22,6 @@ using testing_support::ErrorNumberOf;
 using testing_support::RaisedBy;
 using velmora::Engine;
 
-// Counts the allocations of this program while counting is switched on.
-namespace {
-bool gCountAllocations = false;
-int gAllocations = 0;
-
-void* CountedAllocation(std::size_t size) {
-  if (gCountAllocations) ++gAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAllocation(size); }
-void* operator new[](std::size_t size) { return CountedAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -261,8 +244,7 @@ TEST(EngineLookups, PerStateLookupsAllocateNothing) {
   DoubleArray sv(Bounds{1, 298});
   bool limiter = false;
   double sum = 0, mass = 0, flow = 0;
-  gAllocations = 0;
-  gCountAllocations = true;
+  const std::size_t before = allocation_counter::Count();
   for (int32_t n = 0; n < 200; ++n) {
     const double rpm = 1500 + 37.0 * n;
     sum += e->FindEngineTorque(0, 1 + n % 4, rpm, (n % 11) / 10.0, limiter, sv);
@@ -272,7 +254,6 @@ TEST(EngineLookups, PerStateLookupsAllocateNothing) {
     e->FindFuelConsumption(rpm, 0.6, 0.05, 50000, mass, flow);
     sum += mass + flow;
   }
-  gCountAllocations = false;
-  EXPECT_EQ(gAllocations, 0);
+  EXPECT_EQ(allocation_counter::Count() - before, 0u);
   EXPECT_TRUE(std::isfinite(sum));
 }

@@ -12,24 +12,11 @@
 #include "platform/Error.h"
 #include "powertrain/Gearbox.h"
 
+using testing_support::ErrorOf;
+
 using velmora::Gearbox;
 
 namespace {
-
-struct Raised {
-  int32_t number = 0;
-  std::string source;
-  std::string description;
-};
-
-Raised ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return {e.Number(), e.Source(), e.Description()};
-  }
-  return {};
-}
 
 /// A three-gear box with distinct values everywhere.
 void MakeThreeGears(Gearbox& g) {
@@ -102,10 +89,10 @@ TEST(Gearbox, GearNumbersOutsideTheirRangeRaiseAndChangeNothing) {
   };
   const std::string before = g.State();
   for (const Case& c : cases) {
-    const Raised e = ErrorOf(c.call);
-    EXPECT_EQ(e.number, velmora::err::kArgumentOutOfRange) << c.what;
-    EXPECT_EQ(e.source, c.source) << c.what;
-    EXPECT_EQ(e.description, c.description) << c.what;
+    const platform::Error e = ErrorOf(c.call);
+    EXPECT_EQ(e.Number(), velmora::err::kArgumentOutOfRange) << c.what;
+    EXPECT_EQ(e.Source(), c.source) << c.what;
+    EXPECT_EQ(e.Description(), c.description) << c.what;
   }
   EXPECT_EQ(g.State(), before);
   EXPECT_EQ(g.ChangeTimes(1), 0);
@@ -161,10 +148,10 @@ TEST(Gearbox, FractionalGearsGoToTheNearestGearAfterAddingATenth) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(g.OverallRatio(c.gear), c.ratio) << c.gear;
 
   for (double bad : {13.5, 14.0, -0.7, -1.0, std::nan("")}) {
-    EXPECT_EQ(ErrorOf([&] { g.OverallRatio(bad); }).number, platform::err::kSubscriptOutOfRange) << bad;
-    EXPECT_EQ(ErrorOf([&] { g.Ratio(bad); }).number, platform::err::kSubscriptOutOfRange) << bad;
+    EXPECT_EQ(ErrorOf([&] { g.OverallRatio(bad); }).Number(), platform::err::kSubscriptOutOfRange) << bad;
+    EXPECT_EQ(ErrorOf([&] { g.Ratio(bad); }).Number(), platform::err::kSubscriptOutOfRange) << bad;
   }
-  EXPECT_EQ(ErrorOf([&] { g.OverallRatio(14); }).source, "Gearbox.OverallRatio");
+  EXPECT_EQ(ErrorOf([&] { g.OverallRatio(14); }).Source(), "Gearbox.OverallRatio");
   EXPECT_DOUBLE_EQ(g.Ratio(12.9), 1);  // 13
 }
 

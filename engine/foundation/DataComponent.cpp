@@ -123,6 +123,13 @@ public:
   std::vector<Entry> entries;
 };
 
+// The report of a module whose sub-components failed to load: raised with the module's own source
+// and description, which the read passes on unchanged.
+class SubComponentsUnreadable final : public platform::Error {
+public:
+  explicit SubComponentsUnreadable(const platform::Error& e) : platform::Error(e) {}
+};
+
 bool EntryDiffers(const FieldCollector::Entry& a, const FieldCollector::Entry& b) {
   switch (a.kind) {
     case FieldCollector::Kind::Number:
@@ -209,7 +216,14 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
   const std::string filepath = JoinedText(fs.GetFieldString("FILEPATH"));
   const ReadContext context{fs, version, fromFile};
   fresh->ReadFields(context);
-  if (fromFile) fresh->ReadSubComponents();
+  if (fromFile) {
+    try {
+      fresh->ReadSubComponents();
+    } catch (const platform::Error& e) {
+      if (e.Number() == err::kComponentFilesUnreadable) throw SubComponentsUnreadable(e);
+      throw;
+    }
+  }
   TakeData(std::move(*fresh));
   if (!fromFile) SetFilepath(filepath);
 }
@@ -232,6 +246,8 @@ bool DataComponent::DataRead(const std::string& asFilePath) {
     std::string text;
     fs.FileRead(asFilePath, text);
     ApplyText(text, true);
+  } catch (const SubComponentsUnreadable& e) {
+    throw platform::Error(e);
   } catch (...) {
     // The error names the file it came from, unless it already does.
     platform::Error e = platform::CurrentError();

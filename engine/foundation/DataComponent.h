@@ -61,7 +61,8 @@ public:
 
   /// Resets to defaults: Description and Filepath empty, data at defaults, Refresh, clean.
   virtual void Initialise(const platform::VariantArray& avParamarray = {});
-  /// Reads the component's file; true on success. On failure the error is raised (source Name + ".DataRead")
+  /// Reads the component's file; true on success. On failure the error is raised (source Name + ".DataRead";
+  /// a module's report 8004843A of sub-components that failed to load keeps its own source and description)
   /// and the component stays as it was.
   virtual bool DataRead(const std::string& asFilePath);
   /// Writes the component's file, replacing it; true on success (source Name + ".DataWrite" on error).
@@ -134,7 +135,8 @@ protected:
   /// Called after a successful DataWrite (a component that keeps the version it was read with updates it).
   virtual void Written() {}
   /// Reads what a module reads besides its own text (its sub-components) into a freshly read object;
-  /// raising here leaves the component being read untouched.
+  /// raising here leaves the component being read untouched. Report failed sub-components with
+  /// 8004843A, source Name + ".ComponentsRead" and ComponentReadProblemsMessage: DataRead passes it on as raised.
   virtual void ReadSubComponents() {}
 
   /// Sets Filepath and raises FilepathChanged.

@@ -251,6 +251,51 @@ TEST(DataComponent, LoadComponentInitialisesNoneAndReportsFailures) {
             "data\r");
 }
 
+namespace {
+
+// A module whose one sub-component (named by its "PART" field) is loaded after its own text.
+class Module : public velmora::Component<Module> {
+public:
+  Module() { Initialise(); }
+  const char* Name() const override { return "Module"; }
+  std::string partPath;
+  Sample part;
+
+protected:
+  std::string_view CurrentVersion() const override { return "MODULE 1.0"; }
+  void ResetData() override { partPath.clear(); }
+  void VisitFields(velmora::FieldVisitor& v) override { v.Text("PART", partPath); }
+  void ReadSubComponents() override {
+    if (partPath == "odd") platform::RaiseSubscriptOutOfRange();
+    std::string problem;
+    if (!velmora::MLibDataClass::LoadComponent(partPath, part, "Sample Part", problem))
+      platform::Raise(velmora::err::kComponentFilesUnreadable, "Module.ComponentsRead",
+                      velmora::MLibDataClass::ComponentReadProblemsMessage("Module", problem));
+  }
+};
+
+}  // namespace
+
+TEST(DataComponent, SubComponentFailuresKeepTheModulesReport) {
+  testing_support::ScratchFolder dir;
+  const std::string missing = dir.File("missing.smp");
+  testing_support::WriteBytes(dir.File("m.mod"), "[FILEVERSION]\tMODULE 1.0\r\n[PART]\t" + missing + "\r\n\r\n");
+  Module m;
+  const platform::Error e = RaisedBy([&] { m.DataRead(dir.File("m.mod")); });
+  EXPECT_EQ(e.Number(), velmora::err::kComponentFilesUnreadable);
+  EXPECT_EQ(e.Source(), "Module.ComponentsRead");
+  EXPECT_EQ(e.Description(), velmora::MLibDataClass::ComponentReadProblemsMessage(
+                                 "Module", "\tSample Part file = " + missing + "\r"));
+  EXPECT_EQ(m.partPath, "") << "a failed read leaves the module as it was";
+  EXPECT_EQ(m.Filepath(), "");
+
+  // Any other error while loading them is an error of the read.
+  testing_support::WriteBytes(dir.File("odd.mod"), "[FILEVERSION]\tMODULE 1.0\r\n[PART]\todd\r\n\r\n");
+  const platform::Error odd = RaisedBy([&] { m.DataRead(dir.File("odd.mod")); });
+  EXPECT_EQ(odd.Number(), platform::err::kSubscriptOutOfRange);
+  EXPECT_EQ(odd.Source(), "Module.DataRead");
+}
+
 TEST(DataComponent, ComponentFilePathsAreBareTitlesFoundWhateverTheCaseOfTheExtension) {
   testing_support::ScratchFolder dir;
   testing_support::WriteBytes(dir.File("front.TD1"), "x");

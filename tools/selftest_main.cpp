@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Error.h"
 #include "platform/MessageSink.h"
 #include "utilities/Common.h"
 #include "utilities/Main.h"
@@ -24,7 +25,15 @@ int main(int argc, char** argv) {
   });
   std::printf("Utilities self-test suite (folder %s)\n", bku::SelfTestFolder().c_str());
   bku::TestList failed;
-  const bool passed = bku::MSupport::RunSelfTests(failed);
+  bool passed = false;
+  try {
+    passed = bku::MSupport::RunSelfTests(failed);
+  } catch (const platform::Error& e) {
+    // A test that cannot even run (its scratch folder cannot be made) ends the suite.
+    std::fprintf(stderr, "The self-test suite stopped: error %d (%s) in %s\n", e.Number(), e.Description().c_str(),
+                 e.Source().c_str());
+    return 1;
+  }
   if (passed) {
     std::printf("All self tests passed\n");
     return 0;

@@ -29,19 +29,28 @@ public:
   Main(const Main&) = delete;
   Main& operator=(const Main&) = delete;
 
+  /// The files-and-folders instance.
   std::shared_ptr<CFile> LibFile() const { return file_; }
+  /// The geometry instance.
   std::shared_ptr<CGeometry> LibGeometry() const { return geometry_; }
+  /// The interpolation instance.
   std::shared_ptr<CInterpolate> LibInterpolate() const { return interpolate_; }
+  /// The array-and-number routines instance.
   std::shared_ptr<CMathUtils> LibMathUtils() const { return mathUtils_; }
+  /// The statistics instance.
   std::shared_ptr<CStatistics> LibStatistics() const { return statistics_; }
+  /// The trigonometry instance.
   std::shared_ptr<CTrigonometry> LibTrigonometry() const { return trigonometry_; }
   /// Looks at the first parameter only: 1 runs the self-test suite, 2 runs it and shows the report;
   /// anything else does nothing. Always answers an empty variant.
   platform::Variant Initialise(const platform::VariantArray& avParamArray = {});
+  /// The text routines instance.
   std::shared_ptr<CString> LibString() const { return string_; }
   /// The log instance; not initialised (call CLog::Initialise before logging through it).
   std::shared_ptr<CLog> LibLog() const { return log_; }
+  /// The tagged-field stream instance (empty until used).
   std::shared_ptr<CFileStream> LibFilestream() const { return fileStream_; }
+  /// The special-folders instance.
   std::shared_ptr<COSUtils> LibOSUtils() const { return osUtils_; }
 
   /// Runs the suite; shows the report when asked; true when no test failed.

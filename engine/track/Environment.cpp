@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "control/StartMain.h"
 #include "foundation/EngineErrors.h"
@@ -71,6 +72,27 @@ bool ReadTruthValue(bku::CFileStream& fs, const char* name, char separator) {
 }  // namespace
 
 Environment::Environment() { Initialise(); }
+
+Environment& Environment::operator=(Environment&& other) noexcept {
+  // State let reads into a fresh object and moves its data here; the density is not data but what the
+  // last Refresh derived, and stays until the next one.
+  DataComponent::operator=(std::move(other));
+  altitude_ = other.altitude_;
+  pressure_ = other.pressure_;
+  relativeHumidity_ = other.relativeHumidity_;
+  temperature_ = other.temperature_;
+  useAltitude_ = other.useAltitude_;
+  windDirection_ = other.windDirection_;
+  windSpeed_ = other.windSpeed_;
+  return *this;
+}
+
+bool Environment::DataRead(const std::string& asFilePath) {
+  const bool read = DataComponent::DataRead(asFilePath);  // raises, leaving the environment as it was, on failure
+  // The file is read into a re-initialised environment, whose density is that of the defaults.
+  density_ = Environment().density_;
+  return read;
+}
 
 void Environment::ResetData() {
   // UseAltitude is the user's choice of input and survives a re-initialisation.

@@ -18,8 +18,14 @@ public:
   /// A new environment at the defaults (15 °C, 1013.25 mbar, dry, still air), refreshed.
   Environment();
 
+  /// Takes the other environment's data; the density stays that of this one's last Refresh.
+  Environment& operator=(Environment&& other) noexcept;
+
   /// "Environment".
   const char* Name() const override { return "Environment"; }
+  /// Reads an environment file; true on success. The read starts from a re-initialised environment, so
+  /// until the next Refresh the density is that of the defaults.
+  bool DataRead(const std::string& asFilePath) override;
 
   /// Altitude in the given distance unit (default [m]).
   double Altitude(int32_t aeUnitsName = eUCDistance_m) const;

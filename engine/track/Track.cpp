@@ -62,14 +62,18 @@ void Track::ResetData() {
   elementTable_.Erase();
   trackLengthOfficial_ = 0;
   elementCount_ = 0;
-  segmentCount_ = 0;
-  startSegmentIndex_ = 0;
-  trackLength_ = 0;
   resolution_ = 1000;
   startElement_ = 1;
   useOfficialTrackLength_ = false;
   boostDemandType_ = 0;
   useRegenTorqueDemand_ = false;
+  ClearDerived();
+}
+
+void Track::ClearDerived() {
+  segmentCount_ = 0;
+  startSegmentIndex_ = 0;
+  trackLength_ = 0;
   elements_.assign(1, TrackPiece{});
   segments_.assign(1, TrackPiece{});
   elementDirection_.assign(1, 0.0);

@@ -80,6 +80,12 @@ public:
 
   /// "Track".
   const char* Name() const override { return "Track"; }
+  /// Reads a track text; its errors carry the source "Track.DataRead", as those of a file read do. The
+  /// segments stay those of the last Refresh.
+  void SetState(const std::string& asState) override;
+  /// Reads a track file; true on success. The read starts from a new track, so until the next Refresh
+  /// the segments, element records and lap length are those of an empty track.
+  bool DataRead(const std::string& asFilePath) override;
 
   // --- element table and properties -------------------------------------------------------------
 
@@ -230,6 +236,8 @@ protected:
 private:
   /// The checked segment record (error 9 outside 0 to SegmentCount).
   const TrackPiece& SegmentAt(int32_t s) const;
+  /// Sets what Refresh derives to that of an empty track: no segments, zeroed records, lap length 0.
+  void ClearDerived();
 
   // Inputs: the element table and the properties (held in internal units).
   int32_t elementCount_ = 0;

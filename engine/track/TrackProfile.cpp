@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "control/StartMain.h"
 #include "foundation/MLibDataClass.h"
@@ -95,6 +96,15 @@ void CheckTableCells(bku::CFileStream& fs) {
 }  // namespace
 
 TrackProfile::TrackProfile() { Initialise(); }
+
+TrackProfile& TrackProfile::operator=(TrackProfile&& other) noexcept {
+  // State let and a file read move a freshly read profile's points here; the lookup arrays follow the
+  // points only through Refresh, as they do after a table let.
+  DataComponent::operator=(std::move(other));
+  count_ = other.count_;
+  table_ = std::move(other.table_);
+  return *this;
+}
 
 void TrackProfile::ResetData() {
   // The lookup arrays stay: they follow the points only through Refresh.

@@ -30,6 +30,8 @@ public:
 
   /// A new profile without points.
   TrackProfile();
+  /// Takes the other profile's points; the lookup arrays stay those of this one's last Refresh.
+  TrackProfile& operator=(TrackProfile&& other) noexcept;
 
   /// "TrackProfile".
   const char* Name() const override { return "TrackProfile"; }

@@ -105,13 +105,7 @@ void Track::Refresh() {
 
   if (n == 0) {
     // No elements, no segments: nothing of an earlier table survives.
-    elements_ = std::move(elements);
-    segments_.assign(1, TrackPiece{});
-    elementDirection_.assign(1, 0.0);
-    apex_.assign(1, 0);
-    segmentCount_ = 0;
-    startSegmentIndex_ = 0;
-    trackLength_ = 0;
+    ClearDerived();
     return;
   }
 

@@ -272,6 +272,29 @@ TEST(Environment, ReadsCurrentFileWithItsPathAndKeepsTheDensityUntilRefresh) {
   EXPECT_NEAR(e.Pressure(), 995.2, 1.0) << "pressure now follows the altitude of 153.5 m";
 }
 
+TEST(Environment, StateLetKeepsTheDensityOfTheLastRefreshAndAFileReadTheDefaults) {
+  Environment e;
+  const double standard = e.Density();
+  e.SetTemperature(30);
+  e.SetPressure(1000);
+  e.SetRelativeHumidity(0.5);
+  e.Refresh();
+  const double hot = e.Density();
+  ASSERT_NEAR(hot, 1.14, 0.001);
+
+  Environment cold;
+  cold.SetTemperature(-10);
+  e.SetState(cold.State());
+  EXPECT_EQ(e.Temperature(), -10);
+  EXPECT_EQ(e.Density(), hot) << "State let does not refresh";
+  e.Refresh();
+  EXPECT_GT(e.Density(), standard);
+
+  // A file is read into a re-initialised environment: the density is that of the defaults.
+  ASSERT_TRUE(e.DataRead(Fixture("env 3.0.env")));
+  EXPECT_EQ(e.Density(), standard);
+}
+
 TEST(Environment, ReadsTheOlderLayoutWithDefaultsForItsMissingKeys) {
   Environment e;
   e.SetUseAltitude(true);

@@ -301,7 +301,11 @@ TEST(TrackFile, RefusedTextsNameTheProblemAndChangeNothing) {
     EXPECT_EQ(t.State(), before) << c.name;
     EXPECT_EQ(t.Filepath(), "") << c.name;
     EXPECT_FALSE(t.IsDirty()) << c.name;
-    EXPECT_EQ(Catch([&] { t.SetState(c.text); }).number, c.number) << c.name;
+    // A text read without a file fails as the read of a file does.
+    const Raised direct = Catch([&] { t.SetState(c.text); });
+    EXPECT_EQ(direct.number, c.number) << c.name;
+    EXPECT_EQ(direct.source, "Track.DataRead") << c.name;
+    EXPECT_EQ(direct.description, r.description.substr(0, direct.description.size())) << c.name;
     EXPECT_EQ(t.State(), before) << c.name;
   }
   const Raised missing = Catch([&] { Track().DataRead(dir.File("absent.trk")); });
@@ -370,6 +374,39 @@ TEST(TrackFile, DirtinessFollowsReadsWritesAndTheDirtyFlag) {
   r.SetIsDirty(false);
   r.SetTrackLengthOfficial(r.TrackLengthOfficial() + 0.0001);
   EXPECT_FALSE(r.IsDirty());
+}
+
+TEST(TrackFile, StateLetKeepsTheSegmentsButAFileIsReadIntoANewTrack) {
+  Track t;
+  Sample(t);
+  t.Refresh();
+  const DoubleArray segments = t.SegmentDataTable();
+  const double length = t.TrackLength();
+  const int32_t start = t.StartSegmentIndex();
+  ASSERT_GT(t.SegmentCount(), 0);
+
+  Track other;
+  other.SetElementDataTable(DoubleArray(Bounds{0, 2}, Bounds{0, 15}));
+  t.SetState(other.State());
+  EXPECT_EQ(t.ElementCount(), 3);
+  EXPECT_EQ(t.SegmentDataTable(), segments) << "State let does not refresh";
+  EXPECT_EQ(t.TrackLength(), length);
+  EXPECT_EQ(t.StartSegmentIndex(), start);
+
+  // A failed read leaves the track, segments included, as it was.
+  EXPECT_NE(Catch([&] { t.DataRead(Fixture("absent.trk")); }).number, 0);
+  EXPECT_EQ(t.SegmentDataTable(), segments);
+
+  ASSERT_TRUE(t.DataRead(Fixture("v2.10.trk")));
+  EXPECT_EQ(t.ElementCount(), 3);
+  EXPECT_EQ(t.SegmentCount(), 0) << "until Refresh, the segments are those of an empty track";
+  EXPECT_EQ(t.TrackLength(), 0);
+  EXPECT_EQ(t.StartSegmentIndex(), 0);
+  EXPECT_EQ(t.SegmentDataTable().UBound(1), 0);
+  EXPECT_EQ(Catch([&] { t.ElementLength(1); }).number, 9);
+  t.Refresh();
+  EXPECT_GT(t.SegmentCount(), 0);
+  EXPECT_GT(t.TrackLength(), 0);
 }
 
 TEST(TrackFile, CloneCarriesStateSegmentsAndDirtiness) {

@@ -222,6 +222,26 @@ TEST(TrackProfile, ApplyUsesTheLastRefresh) {
   EXPECT_EQ(track.ElementDataTable()(0, Track::eColBank), 1);
 }
 
+TEST(TrackProfile, ReadingTheTextKeepsTheLookupOfTheLastRefresh) {
+  TrackProfile p;
+  SetPoints(p, {{0, 0, 0, 3}, {1000, 10, 100, 4}});
+  TrackProfile other;
+  other.SetTrackProfileTable(Points({{0, 7, 0, 1}, {1000, 7, 0, 1}}));
+  p.SetState(other.State());
+  ASSERT_FALSE(p.IsDifferent(other));
+
+  // The lookup is still that of the first points: element 1 at 500 m on the profile.
+  Track track;
+  MakeStraight(track, {1000, 2000});
+  p.ApplyTrackProfile(track);
+  EXPECT_DOUBLE_EQ(track.ElementDataTable()(0, Track::eColBank), 5);
+  EXPECT_EQ(track.ElementDataTable()(0, Track::eColGear), 3);
+  p.Refresh();
+  p.ApplyTrackProfile(track);
+  EXPECT_DOUBLE_EQ(track.ElementDataTable()(0, Track::eColBank), 7);
+  EXPECT_EQ(track.ElementDataTable()(0, Track::eColGear), 1);
+}
+
 TEST(TrackProfile, ReadsTheCurrentLayout) {
   TrackProfile p;
   ASSERT_TRUE(p.DataRead(Fixture("profile 1.2.tpr")));

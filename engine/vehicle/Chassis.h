@@ -41,6 +41,8 @@ public:
 
   /// "Chassis".
   const char* Name() const override { return "Chassis"; }
+  /// True when any compared value differs from the other chassis's; error 1000 when the comparison fails.
+  bool IsDifferent(const DataComponent& aoRefObject) const override;
 
   // --- stored inputs --------------------------------------------------------------------------
 

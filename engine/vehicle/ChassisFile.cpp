@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/Text.h"
@@ -116,7 +117,8 @@ void Chassis::ReadFields(const ReadContext& context) {
   brakingAuthorityMax_ = ReadNumber(fs, "MAX BRAKE AUTHORITY", 100000);
   brakingPropFront_ = ReadNumber(fs, "PF BRAKING", 0);
   brakingMinThrottle_ = ReadNumber(fs, "THROTTLE MIN BRAKING", 0);
-  fuelDensity_ = ReadNumber(fs, "FUEL DENSITY", 1);
+  // Older files may lack the fuel keys: their density reads as a new chassis's; a current file carries it.
+  fuelDensity_ = ReadNumber(fs, "FUEL DENSITY", older ? 1 : 0);
   fuelMassPropFront_ = ReadNumber(fs, "PF FUEL", 0);
   fuelVolumeDelta_ = ReadNumber(fs, "FUEL VOL", 0);
   axleInertia_[ePosF] = ReadNumber(fs, "I AXLE F", 0);
@@ -166,6 +168,17 @@ void Chassis::ReadFields(const ReadContext& context) {
     totalMassSetup_[ePosFR] = ReadNumber(fs, "CORNER MASS5", 0);
     totalMassSetup_[ePosRL] = ReadNumber(fs, "CORNER MASS6", 0);
     totalMassSetup_[ePosRR] = ReadNumber(fs, "CORNER MASS7", 0);
+  }
+}
+
+bool Chassis::IsDifferent(const DataComponent& aoRefObject) const {
+  try {
+    return DataComponent::IsDifferent(aoRefObject);
+  } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    platform::Raise(err::kLogNotInitialised, "Chassis.IsDifferent",
+                    std::string("An error occurred while comparing data values") + kCrLf + "Error was: " +
+                        e.Description() + kCrLf);
   }
 }
 

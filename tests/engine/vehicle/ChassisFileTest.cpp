@@ -10,6 +10,7 @@
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
 
 using namespace velmora;
 
@@ -199,7 +200,7 @@ TEST_F(ChassisFile, AbsentKeysReadAsTheirFileDefaults) {
   c.SetState(Text("CHASSIS 3.1", kSetupWheels));
   EXPECT_EQ(c.BrakingAuthorityMax(), 100000);
   EXPECT_EQ(c.BrakingPropFront(), 0) << "unlike a new chassis";
-  EXPECT_EQ(c.FuelDensity(), 1);
+  EXPECT_EQ(c.FuelDensity(), 0) << "a current file always carries its fuel density";
   EXPECT_EQ(c.Description(), "");
   std::string status;
   EXPECT_FALSE(c.IsValid(status));
@@ -208,6 +209,22 @@ TEST_F(ChassisFile, AbsentKeysReadAsTheirFileDefaults) {
   c.SetState(Text("CHASSIS 3.1", std::string(kSetupWheels) + "[WHEELBASE]\tlong\r\n[MAX BRAKE AUTHORITY]\t\r\n"));
   EXPECT_EQ(c.Wheelbase(), 0);
   EXPECT_EQ(c.BrakingAuthorityMax(), 100000);
+}
+
+TEST_F(ChassisFile, OlderFilesWithoutAFuelDensityReadTheDensityOfANewChassis) {
+  struct Case {
+    const char* version;
+    double density;
+  };
+  const Case cases[] = {{"CHASSIS 2.0", 1}, {"CHASSIS 3.0", 1}, {"CHASSIS 3.1", 0}};
+  for (const Case& k : cases) {
+    Chassis c;
+    c.SetFuelDensity(0.5);
+    c.SetState(Text(k.version, std::string(kSetupWheels) + "[FUEL VOL]\t40\r\n"));
+    EXPECT_EQ(c.FuelDensity(), k.density) << k.version;
+    c.SetState(Text(k.version, std::string(kSetupWheels) + "[FUEL DENSITY]\t0.74\r\n"));
+    EXPECT_EQ(c.FuelDensity(), 0.74) << k.version << ": a density in the file is read as it is";
+  }
 }
 
 TEST_F(ChassisFile, OldVersionsAreRecognisedWhateverTheLetterCase) {
@@ -333,6 +350,20 @@ TEST_F(ChassisFile, ComparisonCoversTextsAndFlagsButNotPathsOrDerivedValues) {
   same->Refresh();  // derived values and the mirrored unsprung masses are not compared
   ASSERT_TRUE(same->DataWrite(dir_.File("elsewhere.cha")));
   EXPECT_FALSE(sample->IsDifferent(*same));
+}
+
+TEST_F(ChassisFile, AComparisonThatFailsRaises1000) {
+  const auto sample = Chassis::CreateSampleChassis();
+  const Tyre other;
+  const DataComponent& notAChassis = other;
+  const Raised r = Catch([&] { sample->IsDifferent(notAChassis); });
+  EXPECT_EQ(r.number, 1000);
+  EXPECT_EQ(r.source, "Chassis.IsDifferent");
+  const std::string lead = "An error occurred while comparing data values\r\nError was: ";
+  ASSERT_EQ(r.description.rfind(lead, 0), 0u) << r.description;
+  EXPECT_GT(r.description.size(), lead.size() + 2) << "the cause's own description follows";
+  EXPECT_EQ(r.description.substr(r.description.size() - 2), "\r\n");
+  EXPECT_FALSE(sample->IsDifferent(*Chassis::CreateSampleChassis())) << "a comparison that works still answers";
 }
 
 TEST_F(ChassisFile, ValidationOfANewChassis) {

@@ -8,6 +8,7 @@
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
+#include "platform/Text.h"
 #include "platform/Variant.h"
 #include "utilities/CFileStream.h"
 #include "vehicle/AeroFileFields.h"
@@ -54,6 +55,17 @@ int32_t LastIndexOf(const platform::StringArray& names, const std::string& name)
   for (int32_t i = 1; i <= names.UBound(); ++i)
     if (names(i) == name) found = i;
   return found;
+}
+
+/// The availability flag of a grid value field: its fourth value, any non-zero number or the word
+/// True or False (in any letter case), as every flag of a file reads.
+bool IsTrue(const Variant& texts, const Variant& number) {
+  if (texts.IsArray() && texts.Array().Count() >= 4) {
+    const std::string text = texts.Array()(texts.Array().LBound() + 3).ToString();
+    if (platform::EqualsIgnoreCase(text, "True")) return true;
+    if (platform::EqualsIgnoreCase(text, "False")) return false;
+  }
+  return number.ToDouble() != 0.0;
 }
 
 bool Differ(double a, double b) noexcept { return MLibDataClass::NumbersDiffer(a, b, kDeltaDecimals); }
@@ -220,7 +232,7 @@ void AeroTrimSet::ReadFields(const ReadContext& context) {
       cell->SetCx(values(first).ToDouble());
       cell->SetCzF(values(first + 1).ToDouble());
       cell->SetCzR(values(first + 2).ToDouble());
-      cell->SetIsAvailable(values(first + 3).ToDouble() != 0.0);
+      cell->SetIsAvailable(IsTrue(fs.GetFieldString(key), values(first + 3)));
       grid_(f, r) = std::move(cell);
     }
   }

@@ -316,11 +316,13 @@ TEST_F(AeroTest, VersionsAndFlags) {
   for (const Case& c : cases) {
     Aero aero;
     aero.SetFixedCz(7);
-    const int32_t n = testing_support::ErrorNumberOf([&] { aero.SetState("[DEC SEP]\t.\r\n" + c.text); });
-    EXPECT_EQ(n, c.number) << c.text;
+    const platform::Error e = testing_support::ErrorOf([&] { aero.SetState("[DEC SEP]\t.\r\n" + c.text); });
+    EXPECT_EQ(e.Number(), c.number) << c.text;
     EXPECT_EQ(aero.IsFixedAero(), c.fixed) << c.text;
-    if (n != 0) {
+    if (e.Number() != 0) {
       EXPECT_EQ(aero.FixedCz(), 7) << "a refused text changes nothing";
+      // The module's State let reports its errors as those of its file read.
+      EXPECT_EQ(e.Source(), "Aero.DataRead") << c.text;
     }
   }
   testing_support::WriteBytes(project_.File("trim.aro"), "[DEC SEP]\t.\r\n[FILEVERSION]\tTRIM 2.1\r\n");

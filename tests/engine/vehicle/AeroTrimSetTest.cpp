@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -127,6 +128,14 @@ TEST_F(AeroTrimSetTest, GridCountsDefaultToOneAndEveryCellNeedsFourValues) {
   EXPECT_TRUE(t.TrimGridItems()(1, 1)->IsAvailable());  // any non-zero value
   EXPECT_EQ(t.TrimGridNamesFront()(1), "F");
   EXPECT_EQ(t.TrimGridNamesRear()(1), "");
+  // The availability is a flag: any non-zero number, or the words True and False in any letter case.
+  for (const auto& [text, available] :
+       {std::pair{"-1", true}, {"0", false}, {"True", true}, {"TRUE", true}, {"false", false}, {"0.5", true}}) {
+    AeroTrimSet u;
+    u.SetState(head + "[AERO GRID VALUE 1:1]\t0.1\t0.2\t0.3\t" + text + "\r\n");
+    EXPECT_EQ(u.TrimGridItems()(1, 1)->IsAvailable(), available) << text;
+    EXPECT_EQ(u.TrimGridItems()(1, 1)->Cx(), 0.1) << text;
+  }
 
   for (const char* cell : {"", "[AERO GRID VALUE 1:1]\t0.1\t0.2\t0.3\r\n"}) {
     AeroTrimSet u;

@@ -316,3 +316,16 @@ TEST(CFileStreamTable2d, ATableWithLfOnlyLineEndsReadsLikeOneWithCrLf) {
     EXPECT_EQ(fs.GetFieldString("NEXT").ToString(), "x");
   }
 }
+
+TEST(CFileStreamTable3d, EndIndicesBeyondWhatTheTextCanHoldAreRefusedBeforeAllocating) {
+  RecordingSink sink;
+  DecimalSeparatorScope dot('.');
+  CFileStream fs;
+  fs.Initialise("X 1", {});
+  ASSERT_TRUE(fs.AddTable3d("P", Variant(Cube(2, 2, 3)), 0, 0, 0));
+  // A corrupt count in a file must not ask for a table of billions of cells.
+  const Variant huge = fs.GetTable3d("P", 100000, 100000, 100000);
+  EXPECT_EQ(huge.Type(), VarType::Boolean);
+  EXPECT_EQ(Prompts(sink), std::vector<std::string>{"An error occurred while getting 3d table: P"});
+  EXPECT_TRUE(fs.GetTable3d("P", 1, 1, 2).IsArray());
+}

@@ -629,6 +629,11 @@ Variant CFileStream::GetTable3d(const std::string& asTableName, int32_t anEndRow
                                 int32_t anEndPageIdx) {
   try {
     if (anEndRowIdx < 0 || anEndColIdx < 0 || anEndPageIdx < 0) platform::RaiseSubscriptOutOfRange();
+    // Every cell of a page needs at least one character of the text, so end indices beyond that are
+    // no table of this text (a corrupt count) and are refused before anything is allocated.
+    const double cellsPerPage = (static_cast<double>(anEndRowIdx) + 1.0) * (static_cast<double>(anEndColIdx) + 1.0);
+    if (cellsPerPage * static_cast<double>(anEndPageIdx) > static_cast<double>(text_.size()))
+      platform::RaiseSubscriptOutOfRange();
     VariantArray result(Bounds{0, anEndRowIdx}, Bounds{0, anEndColIdx}, Bounds{0, anEndPageIdx});
     for (int32_t k = 1; k <= anEndPageIdx; ++k) {
       const Variant page = GetTable2d(asTableName + " PAGE " + std::to_string(k));

@@ -258,7 +258,8 @@ void CDSusStrut::WriteStrutTableFile(const Suspension& suspension, const Tables&
   double dL = 0;
   double dF = 0;
   for (int32_t b = t.nStrut; b >= 1; --b) {
-    // Wheel rate from the neighbouring points (hub positions and wheel forces of the zero rack column).
+    // Wheel rate from the neighbouring points: wheel forces and hub positions both of the zero rack column,
+    // so that the rate belongs to one steering position (the velocity ratio may change with rack travel).
     if (b > 1 && b < t.nStrut) {
       dL = t.strut(b - 1, a, eStrutPageHubPosition) - t.strut(b + 1, a, eStrutPageHubPosition);
       dF = t.strut(b - 1, a, eStrutPageWheelForce) - t.strut(b + 1, a, eStrutPageWheelForce);

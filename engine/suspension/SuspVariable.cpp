@@ -60,7 +60,7 @@ DoubleArray ReadTable2d(bku::CFileStream& fs, const std::string& name) {
   return MServices::VariantToTable2d(t);
 }
 
-// Tests row 1 of one page, column by column, up to the first value out of bounds (one line at most).
+// Whether two tables of `order` dimensions have the same bounds and agree to 3 decimal places.
 bool TablesEqual(const DoubleArray& a, const DoubleArray& b, int order) {
   return StartMain::Get().Utilities().LibMathUtils()->ArraysAreEqual(Variant::FromDoubles(a), Variant::FromDoubles(b),
                                                                      order, 3);

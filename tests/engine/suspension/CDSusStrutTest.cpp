@@ -178,35 +178,39 @@ TEST(CDSusStrut, BumpRubberTouchesWithinItsFreeHeightOfFullBump) {
 }
 
 TEST(CDSusStrut, GeometryHubPositionsAreInterpolatedAndExtendedWithTheRatio) {
-  auto s = Corner(10, 5, false);
-  CDSusStrut& strut = s->Strut(kFL);
-  s->SuspVariable(kFL).SetSuspensionDataTables(Geometry());
-  strut.BuildStrutTable(*s, 300, 1000, 1.5, false);
-  const CDSusStrut::Tables& t = strut.StrutTables();
-  ASSERT_EQ(t.nRack, 3);
-  ASSERT_EQ(t.nStrut, 16);
-  EXPECT_EQ(t.zeroRackColumn, 2);
-  EXPECT_DOUBLE_EQ(strut.HubPositionSetup(), 6);
-  EXPECT_DOUBLE_EQ(strut.RideHeightOffset(), 300 - 6);
-  // Row e lies at strut length 189 + e: below 195 mm the hub goes on at the velocity ratio 1.2.
-  for (int32_t e = 1; e <= t.nStrut; ++e) {
-    const double length = 189 + e;
-    for (int32_t r = 1; r <= 3; ++r) {
-      const double rack = t.rackTravels(r - 1);
-      EXPECT_NEAR(t.strut(e, r, velmora::eStrutPageHubPosition), (205 - length) * 1.2 + 0.05 * rack, 1e-9)
-          << length << " " << rack;
-      EXPECT_NEAR(t.strut(e, r, velmora::eStrutPageWheelForce), strut.StrutForce(length) / 1.2, 1e-9);
+  // Droop 5 mm ends at the geometry's last strut length (205 mm); droop 10 mm goes 5 mm beyond it.
+  for (double droop : {5.0, 10.0}) {
+    SCOPED_TRACE(droop);
+    auto s = Corner(10, droop, false);
+    CDSusStrut& strut = s->Strut(kFL);
+    s->SuspVariable(kFL).SetSuspensionDataTables(Geometry());
+    strut.BuildStrutTable(*s, 300, 1000, 1.5, false);
+    const CDSusStrut::Tables& t = strut.StrutTables();
+    ASSERT_EQ(t.nRack, 3);
+    ASSERT_EQ(t.nStrut, 11 + static_cast<int32_t>(droop));
+    EXPECT_EQ(t.zeroRackColumn, 2);
+    EXPECT_DOUBLE_EQ(strut.HubPositionSetup(), 6);
+    EXPECT_DOUBLE_EQ(strut.RideHeightOffset(), 300 - 6);
+    // Row e lies at strut length 189 + e: outside 195 to 205 mm the hub goes on at the velocity ratio 1.2.
+    for (int32_t e = 1; e <= t.nStrut; ++e) {
+      const double length = 189 + e;
+      for (int32_t r = 1; r <= 3; ++r) {
+        const double rack = t.rackTravels(r - 1);
+        EXPECT_NEAR(t.strut(e, r, velmora::eStrutPageHubPosition), (205 - length) * 1.2 + 0.05 * rack, 1e-9)
+            << length << " " << rack;
+        EXPECT_NEAR(t.strut(e, r, velmora::eStrutPageWheelForce), strut.StrutForce(length) / 1.2, 1e-9);
+      }
     }
+    // The hub-to-strut table inverts the hub positions, also beyond the geometry's own rows.
+    EXPECT_EQ(t.nHub, 5);
+    for (double length : {190.0, 193.5, 200.0, 204.0, 200.0 + droop})
+      for (double rack : {-20.0, -5.0, 0.0, 20.0})
+        EXPECT_NEAR(strut.StrutLengthAtHubPosition((205 - length) * 1.2 + 0.05 * rack, rack), length, 1e-9)
+            << length << " " << rack;
+    // The per-rack limits extend linearly beyond the rack points.
+    EXPECT_NEAR(strut.HubPositionFullBump(40), 18 + 2, 1e-9);
+    EXPECT_NEAR(strut.HubPositionFullDroop(-40), (5 - droop) * 1.2 - 2, 1e-9);
   }
-  // The hub-to-strut table inverts the hub positions, also beyond the geometry's own rows.
-  EXPECT_EQ(t.nHub, 5);
-  for (double length : {190.0, 193.5, 200.0, 204.0, 205.0})
-    for (double rack : {-20.0, -5.0, 0.0, 20.0})
-      EXPECT_NEAR(strut.StrutLengthAtHubPosition((205 - length) * 1.2 + 0.05 * rack, rack), length, 1e-9)
-          << length << " " << rack;
-  // The per-rack limits extend linearly beyond the rack points.
-  EXPECT_NEAR(strut.HubPositionFullBump(40), 18 + 2, 1e-9);
-  EXPECT_NEAR(strut.HubPositionFullDroop(-40), -2, 1e-9);
 }
 
 TEST(CDSusStrut, GeometryWithoutAZeroRackOrdinateCannotBeBuilt) {

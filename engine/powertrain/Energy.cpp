@@ -3,6 +3,7 @@
 #include "powertrain/Energy.h"
 
 #include <cmath>
+#include <string>
 
 #include "control/StartMain.h"
 #include "foundation/ComponentTables.h"
@@ -150,7 +151,10 @@ void Energy::UpdateTypeFlags() noexcept {
 }
 
 void Energy::SetPowertrainType(int32_t type) {
-  if (!IsPowertrainType(type)) platform::Raise(err::kArgumentOutOfRange, "Energy.PowertrainType");
+  if (!IsPowertrainType(type)) {
+    platform::Raise(err::kArgumentOutOfRange, "Energy.PowertrainType",
+                    "Invalid powertrain type " + std::to_string(type) + ": the type must be 0 to 4");
+  }
   powertrainType_ = static_cast<EPowertrainType>(type);
   UpdateTypeFlags();
 }

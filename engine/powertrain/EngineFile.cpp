@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
+#include "platform/Text.h"
 #include "platform/Variant.h"
 #include "powertrain/Engine.h"
 #include "utilities/CFileStream.h"
@@ -31,8 +32,16 @@ public:
   }
   /// A whole number, rounded half to even.
   int32_t Whole(const char* name, double defaultValue = 0) { return platform::ToLongRounded(Number(name, defaultValue)); }
-  /// A flag: any non-zero number is true.
-  bool Flag(const char* name) { return Number(name, 0) != 0.0; }
+  /// A flag: any non-zero number is true; the words True and False read as well.
+  bool Flag(const char* name) {
+    const platform::Variant v = fs_.GetFieldString(name);
+    if (!v.IsArray()) {
+      const std::string text = v.ToString();
+      if (platform::EqualsIgnoreCase(text, "True")) return true;
+      if (platform::EqualsIgnoreCase(text, "False")) return false;
+    }
+    return Number(name, 0) != 0.0;
+  }
   /// The two numbers of a field holding a pair; a missing field gives (0, 0).
   void Pair(const std::string& name, double& first, double& second) {
     first = 0;
@@ -86,6 +95,15 @@ void Engine::WriteFields(bku::CFileStream& fs) const {
   }
   if (!fs.AddTable2d("BSFC DATA", Variant::FromDoubles(bsfc_)))
     platform::Raise(platform::err::kInvalidPropertyValue, "", "The table \"BSFC DATA\" could not be written");
+}
+
+void Engine::SetState(const std::string& asState) {
+  // A text taken in (from a dump, a clone or the dirtiness check) reports its errors as a read of the engine.
+  try {
+    DataComponent::SetState(asState);
+  } catch (...) {
+    platform::Reraise("Engine.DataRead");
+  }
 }
 
 void Engine::ReadFields(const ReadContext& context) {

@@ -132,6 +132,9 @@ TEST(Energy, PowertrainTypeSetsItsFlags) {
   for (int32_t bad : {5, -1}) {
     const platform::Error r = ErrorOf([&] { e.SetPowertrainType(bad); });
     EXPECT_EQ(r.Number(), velmora::err::kArgumentOutOfRange) << bad;
+    EXPECT_EQ(r.Source(), "Energy.PowertrainType") << bad;
+    EXPECT_NE(r.Description().find(std::to_string(bad)), std::string::npos) << r.Description();
+    EXPECT_NE(r.Description().find("0 to 4"), std::string::npos) << r.Description();
     EXPECT_EQ(e.PowertrainType(), velmora::ePowertrainFullMotorGenerator) << "the type stays";
     EXPECT_TRUE(e.IsExtraPowerSource());
   }

@@ -199,6 +199,7 @@ TEST(EngineFile, VersionsOutsideTwoPointZeroToTwoPointThreeAreRefused) {
     const platform::Error error = RaisedBy([&] { e->SetState(text); });
     EXPECT_EQ(error.Number(), velmora::err::kIncompatibleFileVersion) << version;
     EXPECT_EQ(error.Description().rfind("Engine\r\n", 0), 0u) << error.Description();
+    EXPECT_EQ(error.Source(), "Engine.DataRead") << "a text taken in reports as a read";
     EXPECT_FALSE(e->IsDifferent(*Engine::CreateSampleEngine())) << version;
 
     testing_support::ScratchFolder dir;
@@ -231,6 +232,7 @@ TEST(EngineFile, UnreadableFieldsAreRefusedAndChangeNothing) {
     auto e = Engine::CreateSampleEngine();
     const platform::Error error = RaisedBy([&] { e->SetState(text); });
     EXPECT_EQ(error.Number(), c.number) << c.replacement;
+    EXPECT_EQ(error.Source(), "Engine.DataRead") << c.replacement;
     EXPECT_FALSE(e->IsDifferent(*Engine::CreateSampleEngine())) << c.replacement;
   }
   // A missing single-curve row reads as zeros (validation reports its rpm).
@@ -238,6 +240,25 @@ TEST(EngineFile, UnreadableFieldsAreRefusedAndChangeNothing) {
   e.SetState(FixtureWith("v2.0 single curve.eng", "[TABLE2]\t4000\t120\r\n", ""));
   EXPECT_EQ(e.TorqueDataTable()(2, 0), 0);
   EXPECT_EQ(e.TorqueDataTable()(3, 2), 200);
+}
+
+TEST(EngineFile, DensitySwitchReadsNumbersAndTheWordsTrueAndFalse) {
+  struct Case {
+    const char* value;
+    bool expected;
+  };
+  const Case cases[] = {{"-1", true}, {"1", true}, {"0", false}, {"True", true}, {"false", false}, {"TRUE", true}};
+  for (const Case& c : cases) {
+    Engine e;
+    e.SetNoEnvCompensation(!c.expected);
+    e.SetState(FixtureWith("v2.3 two maps.eng", "[NO ENV COMP]\t0", std::string("[NO ENV COMP]\t") + c.value));
+    EXPECT_EQ(e.NoEnvCompensation(), c.expected) << c.value;
+  }
+  // Any other text is no flag.
+  Engine e;
+  const platform::Error error =
+      RaisedBy([&] { e.SetState(FixtureWith("v2.3 two maps.eng", "[NO ENV COMP]\t0", "[NO ENV COMP]\tyes")); });
+  EXPECT_EQ(error.Number(), platform::err::kTypeMismatch);
 }
 
 TEST(EngineFile, MissingFileIsErrorFiftyThree) {

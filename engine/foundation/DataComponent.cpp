@@ -232,7 +232,7 @@ void DataComponent::SetState(const std::string& asState) {
   try {
     ApplyText(asState, false);
   } catch (...) {
-    platform::Reraise(std::string(ClassName()) + ".State");
+    platform::Reraise(StateLetErrorSource());
   }
 }
 

@@ -132,6 +132,9 @@ protected:
   virtual std::unique_ptr<DataComponent> NewObject() const = 0;
   /// Moves the data of `other` (same class) into this object.
   virtual void TakeData(DataComponent&& other) = 0;
+  /// The source of the errors raised while a text is taken in by State let: the class name and ".State"
+  /// unless the component's reads name themselves for all texts ("Track.DataRead").
+  virtual std::string StateLetErrorSource() const { return std::string(ClassName()) + ".State"; }
   /// Called after a successful DataWrite (a component that keeps the version it was read with updates it).
   virtual void Written() {}
   /// Reads what a module reads besides its own text (its sub-components) into a freshly read object;

@@ -73,8 +73,8 @@ public:
   bool DataRead(const std::string& asFilePath) override;
   /// Writes the engine file (external model in use: the library writes it); true on success. Source "Engine.DataWrite".
   bool DataWrite(const std::string& asFilePath) override;
-  /// Takes the engine from the text of its file (nothing changes on error). Source "Engine.DataRead".
-  void SetState(const std::string& asState) override;
+  /// Errors of a text taken in name the engine's read ("Engine.DataRead"), as its file reads do.
+  std::string StateLetErrorSource() const override { return "Engine.DataRead"; }
   /// The file path: the external model's while it is in use, else that of the last read or write.
   std::string Filepath() const override;
   /// Rotational inertia of the engine [aeUnitsName].

@@ -97,15 +97,6 @@ void Engine::WriteFields(bku::CFileStream& fs) const {
     platform::Raise(platform::err::kInvalidPropertyValue, "", "The table \"BSFC DATA\" could not be written");
 }
 
-void Engine::SetState(const std::string& asState) {
-  // A text taken in (from a dump, a clone or the dirtiness check) reports its errors as a read of the engine.
-  try {
-    DataComponent::SetState(asState);
-  } catch (...) {
-    platform::Reraise("Engine.DataRead");
-  }
-}
-
 void Engine::ReadFields(const ReadContext& context) {
   FieldSource f(context.stream);
   maxRpm_ = f.Whole("MAX RPM");

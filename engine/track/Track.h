@@ -80,9 +80,8 @@ public:
 
   /// "Track".
   const char* Name() const override { return "Track"; }
-  /// Reads a track text; its errors carry the source "Track.DataRead", as those of a file read do. The
-  /// segments stay those of the last Refresh.
-  void SetState(const std::string& asState) override;
+  /// Errors of a text taken in name the track's read ("Track.DataRead"), as its file reads do.
+  std::string StateLetErrorSource() const override { return "Track.DataRead"; }
   /// Reads a track file; true on success. The read starts from a new track, so until the next Refresh
   /// the segments, element records and lap length are those of an empty track.
   bool DataRead(const std::string& asFilePath) override;

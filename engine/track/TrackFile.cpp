@@ -240,15 +240,6 @@ std::vector<std::string> Track::CompatibleVersions() const {
           "TRACK 2.5", "TRACK 2.6", "TRACK 2.7", "TRACK 2.8", "TRACK 2.9"};
 }
 
-void Track::SetState(const std::string& asState) {
-  // A track text is read as a file is: its errors name the read.
-  try {
-    DataComponent::SetState(asState);
-  } catch (...) {
-    platform::Reraise("Track.DataRead");
-  }
-}
-
 bool Track::DataRead(const std::string& asFilePath) {
   const bool read = DataComponent::DataRead(asFilePath);  // raises, leaving the track as it was, on failure
   // The file is read into a new track: the segments of the track it replaces no longer describe it.

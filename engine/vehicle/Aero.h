@@ -179,9 +179,8 @@ public:
   bool DataWrite(const std::string& asFilePath) override;
   /// The path of the aero file (the external library's while in use).
   std::string Filepath() const override;
-  /// Replaces the file data from the text of an aero file; nothing is refreshed. Its errors are reported
-  /// as those of the file read (source "Aero.DataRead"), and a refused text changes nothing.
-  void SetState(const std::string& asState) override;
+  /// Errors of a text taken in name the aero's read ("Aero.DataRead"), as its file reads do.
+  std::string StateLetErrorSource() const override { return "Aero.DataRead"; }
   /// Whether the module differs from another (the external library's dirtiness while in use).
   bool IsDifferent(const DataComponent& aoRefObject) const override;
   /// Whether the module has unsaved changes (the external library's dirtiness while in use).

@@ -148,14 +148,6 @@ bool Aero::DataRead(const std::string& asFilePath) {
   return ok;
 }
 
-void Aero::SetState(const std::string& asState) {
-  try {
-    DataComponent::SetState(asState);
-  } catch (...) {
-    platform::Reraise("Aero.DataRead");
-  }
-}
-
 bool Aero::DataWrite(const std::string& asFilePath) {
   if (!altAeroUse_) return DataComponent::DataWrite(asFilePath);
   bool ok = false;

@@ -64,13 +64,13 @@ platform::Error RaisedBy(const std::function<void()>& f) {
   return platform::Error(0, "", "");
 }
 
-platform::Error ErrorOf(const std::function<void()>& f) {
+Raised Catch(const std::function<void()>& f) {
   try {
     f();
   } catch (const platform::Error& e) {
-    return e;
+    return {e.Number(), e.Source(), e.Description()};
   }
-  return platform::Error(0, "", "");
+  return {};
 }
 
 platform::DoubleArray Table2d(std::initializer_list<std::initializer_list<double>> rows) {
@@ -83,6 +83,16 @@ platform::DoubleArray Table2d(std::initializer_list<std::initializer_list<double
     for (double v : row) t(i, j++) = v;
     ++i;
   }
+  return t;
+}
+
+platform::DoubleArray Table3dFromPages(const std::vector<std::vector<std::vector<double>>>& pages) {
+  const int32_t rows = static_cast<int32_t>(pages[0].size()) - 1;
+  const int32_t cols = static_cast<int32_t>(pages[0][0].size()) - 1;
+  platform::DoubleArray t({0, rows}, {0, cols}, {0, static_cast<int32_t>(pages.size())});
+  for (std::size_t k = 0; k < pages.size(); ++k)
+    for (int32_t i = 0; i <= rows; ++i)
+      for (int32_t j = 0; j <= cols; ++j) t(i, j, static_cast<int32_t>(k) + 1) = pages[k][i][j];
   return t;
 }
 

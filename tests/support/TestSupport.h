@@ -62,11 +62,20 @@ int32_t ErrorNumberOf(const std::function<void()>& f);
 /// The platform::Error that `f` raises; a test failure (and an error numbered 0) when it raises none.
 platform::Error RaisedBy(const std::function<void()>& f);
 
-/// The platform::Error that `f` raises, or an error numbered 0 (with empty texts) when it raises none.
-platform::Error ErrorOf(const std::function<void()>& f);
+/// What a call raised: number, source and description (0 and empty texts when it raised nothing).
+struct Raised {
+  int32_t number = 0;
+  std::string source;
+  std::string description;
+};
+/// Runs `f` and answers what it raised as a platform::Error.
+Raised Catch(const std::function<void()>& f);
 
 /// A 2-D table of doubles from rows of values, indexed from 0 in both dimensions.
 platform::DoubleArray Table2d(std::initializer_list<std::initializer_list<double>> rows);
+
+/// A 3-D table from its pages: pages[k][i][j] is cell (i, j, k + 1); page 0 stays zero.
+platform::DoubleArray Table3dFromPages(const std::vector<std::vector<std::vector<double>>>& pages);
 
 /// Sets an environment variable while it lives and restores the old value (or unsets it) afterwards.
 class EnvScope {

@@ -7,8 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "TestSupport.h"
 #include "platform/Error.h"
 #include "utilities/CInterpolate.h"
+
+using testing_support::Catch;
+using testing_support::Raised;
 
 namespace {
 
@@ -23,22 +27,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int32_t kInvalidArrayLimits = static_cast<int32_t>(0x80040201u);
 const std::string kLookupSource = "bkUtilities.CInterpolate.OneDLinearInterpolateWithBounds";
-
-struct Raised {
-  int32_t number = 0;
-  std::string source;
-  std::string description;
-};
-
-template <class F>
-Raised Catch(F&& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return {e.Number(), e.Source(), e.Description()};
-  }
-  return {};
-}
 
 DoubleArray List(std::initializer_list<double> v, int32_t lower = 0) { return DoubleArray::FromList(v, lower); }
 

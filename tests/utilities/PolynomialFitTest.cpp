@@ -6,29 +6,18 @@
 #include <limits>
 #include <string>
 
+#include "TestSupport.h"
 #include "platform/Error.h"
 #include "utilities/CInterpolate.h"
+
+using testing_support::Catch;
+using testing_support::Raised;
 
 namespace {
 
 using bku::CInterpolate;
 using platform::Bounds;
 using platform::DoubleArray;
-
-struct Raised {
-  int32_t number = 0;
-  std::string description;
-};
-
-template <class F>
-Raised Catch(F&& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return {e.Number(), e.Description()};
-  }
-  return {};
-}
 
 DoubleArray List(std::initializer_list<double> v, int32_t lower = 0) { return DoubleArray::FromList(v, lower); }
 

@@ -11,7 +11,9 @@
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
 
-using testing_support::ErrorOf;
+using testing_support::Catch;
+using testing_support::Raised;
+
 using testing_support::Table2d;
 
 using platform::DoubleArray;
@@ -68,8 +70,8 @@ TEST(EnergyLookups, MotorTorqueInterpolatesAndHoldsAtTheEdges) {
   EXPECT_EQ(e.FindMotorThrottle(0, 3000, -100), 0);
 
   for (int32_t bad : {2, -1}) {
-    EXPECT_EQ(ErrorOf([&] { e.FindMotorTorque(bad, 3000, 0.5); }).Number(), platform::err::kSubscriptOutOfRange) << bad;
-    EXPECT_EQ(ErrorOf([&] { e.FindMotorThrottle(bad, 3000, 5); }).Number(), platform::err::kSubscriptOutOfRange) << bad;
+    EXPECT_EQ(Catch([&] { e.FindMotorTorque(bad, 3000, 0.5); }).number, platform::err::kSubscriptOutOfRange) << bad;
+    EXPECT_EQ(Catch([&] { e.FindMotorThrottle(bad, 3000, 5); }).number, platform::err::kSubscriptOutOfRange) << bad;
   }
 }
 
@@ -112,9 +114,9 @@ TEST(EnergyLookups, BrakePressureAndRecoveryTorque) {
   EXPECT_DOUBLE_EQ(e.FindBrakePressure(velmora::ePosF, 12000), 48000) << "extended beyond the last point";
   EXPECT_DOUBLE_EQ(e.FindBrakePressure(velmora::ePosR, 2500), 5000);
   for (int32_t axle : {0, 3, 4}) {
-    const platform::Error r = ErrorOf([&] { e.FindBrakePressure(axle, 100); });
-    EXPECT_EQ(r.Number(), platform::err::kInvalidPropertyArrayIndex) << axle;
-    EXPECT_EQ(r.Description(), "Invalid position argument");
+    const Raised r = Catch([&] { e.FindBrakePressure(axle, 100); });
+    EXPECT_EQ(r.number, platform::err::kInvalidPropertyArrayIndex) << axle;
+    EXPECT_EQ(r.description, "Invalid position argument");
   }
   // The recovery torque is read at the mean of the two pressures: 20 and 10 read 15.
   e.SetBrakeRecoveryTorqueTable(velmora::eUCPressure_mBar, velmora::eUCTorque_N_m,
@@ -161,10 +163,10 @@ TEST(EnergyLookups, PowerBeyondTheBatteryIsAnErrorAndWritesNothing) {
   Energy e;
   SetBattery(e, 0.25);
   double v = -1, i = -1;
-  const platform::Error r = ErrorOf([&] { e.FindBatteryPowerLoss(490001, 2e6, v, i); });
-  EXPECT_EQ(r.Number(), velmora::err::kDerivedTablesFailed);
-  EXPECT_EQ(r.Source(), "Energy.FindBatteryPowerLoss");
-  EXPECT_EQ(r.Description(), "MGU power consumption exceeds battery capability");
+  const Raised r = Catch([&] { e.FindBatteryPowerLoss(490001, 2e6, v, i); });
+  EXPECT_EQ(r.number, velmora::err::kDerivedTablesFailed);
+  EXPECT_EQ(r.source, "Energy.FindBatteryPowerLoss");
+  EXPECT_EQ(r.description, "MGU power consumption exceeds battery capability");
   EXPECT_EQ(v, -1);
   EXPECT_EQ(i, -1);
 }
@@ -206,8 +208,8 @@ TEST(EnergyLookups, NoLossIsEverInfiniteOrNotANumber) {
     e.Refresh();
     double v = -1, i = -1;
     double loss = 0;
-    const platform::Error r = ErrorOf([&] { loss = e.FindBatteryPowerLoss(c.power, 2e6, v, i); });
-    EXPECT_EQ(r.Number(), platform::err::kDivisionByZero) << c.what << ": loss " << loss;
+    const Raised r = Catch([&] { loss = e.FindBatteryPowerLoss(c.power, 2e6, v, i); });
+    EXPECT_EQ(r.number, platform::err::kDivisionByZero) << c.what << ": loss " << loss;
     EXPECT_EQ(v, -1) << c.what;
   }
 }

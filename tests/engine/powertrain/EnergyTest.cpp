@@ -15,7 +15,9 @@
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
 
-using testing_support::ErrorOf;
+using testing_support::Catch;
+using testing_support::Raised;
+
 using testing_support::Table2d;
 
 using platform::DoubleArray;
@@ -130,11 +132,11 @@ TEST(Energy, PowertrainTypeSetsItsFlags) {
     EXPECT_EQ(e.IsIndependentPowerDelivery(), c.independent) << c.type;
   }
   for (int32_t bad : {5, -1}) {
-    const platform::Error r = ErrorOf([&] { e.SetPowertrainType(bad); });
-    EXPECT_EQ(r.Number(), velmora::err::kArgumentOutOfRange) << bad;
-    EXPECT_EQ(r.Source(), "Energy.PowertrainType") << bad;
-    EXPECT_NE(r.Description().find(std::to_string(bad)), std::string::npos) << r.Description();
-    EXPECT_NE(r.Description().find("0 to 4"), std::string::npos) << r.Description();
+    const Raised r = Catch([&] { e.SetPowertrainType(bad); });
+    EXPECT_EQ(r.number, velmora::err::kArgumentOutOfRange) << bad;
+    EXPECT_EQ(r.source, "Energy.PowertrainType") << bad;
+    EXPECT_NE(r.description.find(std::to_string(bad)), std::string::npos) << r.description;
+    EXPECT_NE(r.description.find("0 to 4"), std::string::npos) << r.description;
     EXPECT_EQ(e.PowertrainType(), velmora::ePowertrainFullMotorGenerator) << "the type stays";
     EXPECT_TRUE(e.IsExtraPowerSource());
   }
@@ -229,8 +231,8 @@ TEST(Energy, MaxPowerRpmIsFoundOnlyForTheAllElectricCar) {
   EXPECT_EQ(e.MaxPowerRpmOfMap(0), 3000) << "the first of equal maxima";
   EXPECT_EQ(e.MaxPowerRpmOfMap(1), 11000) << "held at the motor's speed limit";
   EXPECT_EQ(e.MaxPowerRpm(), 3000);
-  EXPECT_EQ(ErrorOf([&] { e.MaxPowerRpmOfMap(2); }).Number(), platform::err::kSubscriptOutOfRange);
-  EXPECT_EQ(ErrorOf([&] { e.MaxPowerRpmOfMap(-1); }).Number(), platform::err::kSubscriptOutOfRange);
+  EXPECT_EQ(Catch([&] { e.MaxPowerRpmOfMap(2); }).number, platform::err::kSubscriptOutOfRange);
+  EXPECT_EQ(Catch([&] { e.MaxPowerRpmOfMap(-1); }).number, platform::err::kSubscriptOutOfRange);
 
   maps(1, 0, 0) = 2500.5;
   maps(1, 2, 0) = 400;
@@ -278,11 +280,11 @@ TEST(Energy, PropertiesConvertThroughTheirUnits) {
 TEST(Energy, PositionsAndTableShapesAreChecked) {
   Energy e;
   for (int32_t position : {0, 3, 4}) {
-    const platform::Error r = ErrorOf([&] { e.SetUseAxleRecovery(position, true); });
-    EXPECT_EQ(r.Number(), platform::err::kInvalidPropertyArrayIndex) << position;
-    EXPECT_EQ(r.Source(), velmora::StartMain::Get().ApplicationName());
-    EXPECT_EQ(r.Description(), "Invalid position argument");
-    EXPECT_EQ(ErrorOf([&] { e.BrakePressureTable(position); }).Number(), platform::err::kInvalidPropertyArrayIndex);
+    const Raised r = Catch([&] { e.SetUseAxleRecovery(position, true); });
+    EXPECT_EQ(r.number, platform::err::kInvalidPropertyArrayIndex) << position;
+    EXPECT_EQ(r.source, velmora::StartMain::Get().ApplicationName());
+    EXPECT_EQ(r.description, "Invalid position argument");
+    EXPECT_EQ(Catch([&] { e.BrakePressureTable(position); }).number, platform::err::kInvalidPropertyArrayIndex);
   }
   e.SetUseAxleRecovery(velmora::ePosR, true);
   EXPECT_FALSE(e.UseAxleRecovery(velmora::ePosF));
@@ -290,8 +292,8 @@ TEST(Energy, PositionsAndTableShapesAreChecked) {
 
   // A curve given as a single column fails with 9 and keeps the previous curve.
   e.SetGeneratorTorqueTable(velmora::eUCTorque_N_m, Table2d({{1000, -10}, {2000, -20}}));
-  const platform::Error r = ErrorOf([&] { e.SetGeneratorTorqueTable(velmora::eUCTorque_N_m, DoubleArray({0, 2}, {0, 0})); });
-  EXPECT_EQ(r.Number(), platform::err::kSubscriptOutOfRange);
+  const Raised r = Catch([&] { e.SetGeneratorTorqueTable(velmora::eUCTorque_N_m, DoubleArray({0, 2}, {0, 0})); });
+  EXPECT_EQ(r.number, platform::err::kSubscriptOutOfRange);
   EXPECT_EQ(e.GeneratorTorqueTable()(1, 1), -20);
 }
 
@@ -505,16 +507,16 @@ TEST(EnergyFile, MapListReadsFromItsFields) {
   // A count below 1 fails; a map whose bounds differ from map 0 is refused.
   std::string zero = text;
   zero.replace(at, std::string("[MOTOR TORQUE MAP COUNT]\t2").size(), "[MOTOR TORQUE MAP COUNT]\t0");
-  platform::Error r = ErrorOf([&] { e.SetState(zero); });
-  EXPECT_NE(r.Number(), 0);
-  EXPECT_EQ(r.Source(), "Energy.State");
+  Raised r = Catch([&] { e.SetState(zero); });
+  EXPECT_NE(r.number, 0);
+  EXPECT_EQ(r.source, "Energy.State");
   std::string ragged = text;
   const std::string map1Row = "6000\t-50\t160\r\n";
   ASSERT_NE(ragged.find(map1Row), std::string::npos);
   ragged.erase(ragged.find(map1Row), map1Row.size());
-  r = ErrorOf([&] { e.SetState(ragged); });
-  EXPECT_EQ(r.Source(), "Energy.State");
-  EXPECT_NE(r.Description().find("MOTOR TORQUE DATA MAP 1"), std::string::npos) << r.Description();
+  r = Catch([&] { e.SetState(ragged); });
+  EXPECT_EQ(r.source, "Energy.State");
+  EXPECT_NE(r.description.find("MOTOR TORQUE DATA MAP 1"), std::string::npos) << r.description;
   EXPECT_EQ(e.MotorMapCount(), 1) << "a failed text changes nothing";
 }
 
@@ -529,9 +531,9 @@ TEST(EnergyFile, CurvesMustBePresentTablesMayBeAbsent) {
   };
   for (const char* curve : {"GENERATOR TORQUE DATA", "BRAKE PRESSURE DATA F", "BATTERY OPEN VOLTAGE DATA"}) {
     Energy e;
-    const platform::Error r = ErrorOf([&] { e.SetState(without(curve)); });
-    EXPECT_EQ(r.Number(), platform::err::kSubscriptOutOfRange) << curve;
-    EXPECT_EQ(r.Source(), "Energy.State") << curve;
+    const Raised r = Catch([&] { e.SetState(without(curve)); });
+    EXPECT_EQ(r.number, platform::err::kSubscriptOutOfRange) << curve;
+    EXPECT_EQ(r.source, "Energy.State") << curve;
     EXPECT_EQ(e.Description(), "") << curve;
   }
   Energy e;
@@ -546,10 +548,10 @@ TEST(EnergyFile, VersionsAreWholeTexts) {
     std::string t = text;
     t.replace(t.find("ENERGY 1.2"), 10, version);
     Energy e;
-    const platform::Error r = ErrorOf([&] { e.SetState(t); });
-    EXPECT_EQ(r.Number(), velmora::err::kIncompatibleFileVersion) << version;
-    EXPECT_EQ(r.Source(), "Energy.State") << version;
-    EXPECT_EQ(r.Description().rfind("Energy\r\n", 0), 0u) << r.Description();
+    const Raised r = Catch([&] { e.SetState(t); });
+    EXPECT_EQ(r.number, velmora::err::kIncompatibleFileVersion) << version;
+    EXPECT_EQ(r.source, "Energy.State") << version;
+    EXPECT_EQ(r.description.rfind("Energy\r\n", 0), 0u) << r.description;
     EXPECT_EQ(e.MotorMapCount(), 1) << version;
   }
 }

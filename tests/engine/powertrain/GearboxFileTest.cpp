@@ -13,7 +13,9 @@
 #include "platform/Error.h"
 #include "powertrain/Gearbox.h"
 
-using testing_support::ErrorOf;
+using testing_support::Catch;
+using testing_support::Raised;
+
 
 using velmora::Gearbox;
 
@@ -117,10 +119,10 @@ TEST(GearboxFile, EveryLayoutReadsItsOwnFields) {
 TEST(GearboxFile, CurrentVersionWithOnlyTheOldPairFieldsFails) {
   Gearbox g;
   g.SetDescription("kept");
-  const platform::Error e = ErrorOf([&] { g.DataRead(Fixture("v2.3 old pair fields.gbx")); });
-  EXPECT_NE(e.Number(), 0);
-  EXPECT_EQ(e.Source(), "Gearbox.DataRead");
-  EXPECT_NE(e.Description().find("OTHER 1"), std::string::npos) << e.Description();
+  const Raised e = Catch([&] { g.DataRead(Fixture("v2.3 old pair fields.gbx")); });
+  EXPECT_NE(e.number, 0);
+  EXPECT_EQ(e.source, "Gearbox.DataRead");
+  EXPECT_NE(e.description.find("OTHER 1"), std::string::npos) << e.description;
   EXPECT_EQ(g.Description(), "kept");
 }
 
@@ -145,14 +147,14 @@ TEST(GearboxFile, VersionsAreWholeTexts) {
   for (const Case& c : cases) {
     Gearbox g;
     g.SetDescription("before");
-    const platform::Error e = ErrorOf([&] { g.SetState(Text(c.version, "[DESCRIPTION]\tafter\r\n" + kOneGear)); });
+    const Raised e = Catch([&] { g.SetState(Text(c.version, "[DESCRIPTION]\tafter\r\n" + kOneGear)); });
     if (c.accepted) {
-      EXPECT_EQ(e.Number(), 0) << c.version << ": " << e.Description();
+      EXPECT_EQ(e.number, 0) << c.version << ": " << e.description;
       EXPECT_EQ(g.Description(), "after");
     } else {
-      EXPECT_EQ(e.Number(), velmora::err::kIncompatibleFileVersion) << c.version;
-      EXPECT_EQ(e.Source(), "Gearbox.State");
-      EXPECT_EQ(e.Description().rfind("Gearbox\r\n", 0), 0u) << e.Description();
+      EXPECT_EQ(e.number, velmora::err::kIncompatibleFileVersion) << c.version;
+      EXPECT_EQ(e.source, "Gearbox.State");
+      EXPECT_EQ(e.description.rfind("Gearbox\r\n", 0), 0u) << e.description;
       EXPECT_EQ(g.Description(), "before") << c.version;
     }
   }
@@ -160,20 +162,20 @@ TEST(GearboxFile, VersionsAreWholeTexts) {
 
 TEST(GearboxFile, BadCountsAndFieldsFailWithTheirErrors) {
   Gearbox g;
-  const platform::Error tooMany = ErrorOf([&] { g.SetState(Text("GEARBOX 2.3", "[N CHANGE RATIOS]\t11\r\n")); });
-  EXPECT_EQ(tooMany.Number(), velmora::err::kArgumentOutOfRange);
-  EXPECT_EQ(tooMany.Source(), "Gearbox.State");
-  EXPECT_EQ(tooMany.Description(), "Change gear number count must be less than or equal to 10");
+  const Raised tooMany = Catch([&] { g.SetState(Text("GEARBOX 2.3", "[N CHANGE RATIOS]\t11\r\n")); });
+  EXPECT_EQ(tooMany.number, velmora::err::kArgumentOutOfRange);
+  EXPECT_EQ(tooMany.source, "Gearbox.State");
+  EXPECT_EQ(tooMany.description, "Change gear number count must be less than or equal to 10");
 
-  const platform::Error missing =
-      ErrorOf([&] { g.SetState(Text("GEARBOX 2.3", "[N CHANGE RATIOS]\t2\r\n[RATIO 1]\t0\t1\t1\t1\t1\t\r\n")); });
-  EXPECT_EQ(missing.Number(), platform::err::kSubscriptOutOfRange);
-  EXPECT_NE(missing.Description().find("\"RATIO 2\""), std::string::npos) << missing.Description();
+  const Raised missing =
+      Catch([&] { g.SetState(Text("GEARBOX 2.3", "[N CHANGE RATIOS]\t2\r\n[RATIO 1]\t0\t1\t1\t1\t1\t\r\n")); });
+  EXPECT_EQ(missing.number, platform::err::kSubscriptOutOfRange);
+  EXPECT_NE(missing.description.find("\"RATIO 2\""), std::string::npos) << missing.description;
 
-  const platform::Error shortField = ErrorOf(
+  const Raised shortField = Catch(
       [&] { g.SetState(Text("GEARBOX 2.3", "[N CHANGE RATIOS]\t2\r\n[RATIO 1]\t0\t1\t1\t1\t1\t\r\n[RATIO 2]\t0\t1\t1\t1\t1\r\n")); });
-  EXPECT_EQ(shortField.Number(), platform::err::kSubscriptOutOfRange);
-  EXPECT_NE(shortField.Description().find("\"RATIO 2\""), std::string::npos) << shortField.Description();
+  EXPECT_EQ(shortField.number, platform::err::kSubscriptOutOfRange);
+  EXPECT_NE(shortField.description.find("\"RATIO 2\""), std::string::npos) << shortField.description;
   EXPECT_EQ(g.ChangeGearCount(), 6) << "a failed text changes nothing";
 
   // Without "N CHANGE RATIOS" the box has one gear.

@@ -12,7 +12,9 @@
 #include "platform/Error.h"
 #include "powertrain/Gearbox.h"
 
-using testing_support::ErrorOf;
+using testing_support::Catch;
+using testing_support::Raised;
+
 
 using velmora::Gearbox;
 
@@ -89,10 +91,10 @@ TEST(Gearbox, GearNumbersOutsideTheirRangeRaiseAndChangeNothing) {
   };
   const std::string before = g.State();
   for (const Case& c : cases) {
-    const platform::Error e = ErrorOf(c.call);
-    EXPECT_EQ(e.Number(), velmora::err::kArgumentOutOfRange) << c.what;
-    EXPECT_EQ(e.Source(), c.source) << c.what;
-    EXPECT_EQ(e.Description(), c.description) << c.what;
+    const Raised e = Catch(c.call);
+    EXPECT_EQ(e.number, velmora::err::kArgumentOutOfRange) << c.what;
+    EXPECT_EQ(e.source, c.source) << c.what;
+    EXPECT_EQ(e.description, c.description) << c.what;
   }
   EXPECT_EQ(g.State(), before);
   EXPECT_EQ(g.ChangeTimes(1), 0);
@@ -148,10 +150,10 @@ TEST(Gearbox, FractionalGearsGoToTheNearestGearAfterAddingATenth) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(g.OverallRatio(c.gear), c.ratio) << c.gear;
 
   for (double bad : {13.5, 14.0, -0.7, -1.0, std::nan("")}) {
-    EXPECT_EQ(ErrorOf([&] { g.OverallRatio(bad); }).Number(), platform::err::kSubscriptOutOfRange) << bad;
-    EXPECT_EQ(ErrorOf([&] { g.Ratio(bad); }).Number(), platform::err::kSubscriptOutOfRange) << bad;
+    EXPECT_EQ(Catch([&] { g.OverallRatio(bad); }).number, platform::err::kSubscriptOutOfRange) << bad;
+    EXPECT_EQ(Catch([&] { g.Ratio(bad); }).number, platform::err::kSubscriptOutOfRange) << bad;
   }
-  EXPECT_EQ(ErrorOf([&] { g.OverallRatio(14); }).Source(), "Gearbox.OverallRatio");
+  EXPECT_EQ(Catch([&] { g.OverallRatio(14); }).source, "Gearbox.OverallRatio");
   EXPECT_DOUBLE_EQ(g.Ratio(12.9), 1);  // 13
 }
 

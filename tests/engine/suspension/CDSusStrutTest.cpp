@@ -17,6 +17,9 @@
 #include "suspension/Suspension.h"
 #include "utilities/CLog.h"
 
+using testing_support::Catch;
+using testing_support::Raised;
+
 using platform::Bounds;
 using platform::DoubleArray;
 using velmora::CDSusStrut;
@@ -25,21 +28,6 @@ using velmora::Suspension;
 namespace {
 
 constexpr int32_t kFL = velmora::ePosFL;
-
-struct Raised {
-  int number = 0;
-  std::string source;
-  std::string description;
-};
-
-Raised Catch(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return {e.Number(), e.Source(), e.Description()};
-  }
-  return {};
-}
 
 // A suspension whose front-left corner has the given travels, spring 100 N/mm, damper preload 50 N,
 // setup strut length 200 mm and a fixed velocity ratio 1.5, refreshed.

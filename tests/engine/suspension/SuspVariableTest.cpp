@@ -12,6 +12,9 @@
 #include "platform/Error.h"
 #include "suspension/SuspVariable.h"
 
+using testing_support::Catch;
+using testing_support::Raised;
+
 using platform::Bounds;
 using platform::DoubleArray;
 using velmora::SuspVariable;
@@ -20,21 +23,6 @@ namespace {
 
 std::string DataFile(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
-}
-
-struct Raised {
-  int number = 0;
-  std::string source;
-  std::string description;
-};
-
-Raised Catch(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return {e.Number(), e.Source(), e.Description()};
-  }
-  return {};
 }
 
 // Twelve pages over the given strut lengths and rack travels, each cell from `value`.

@@ -21,6 +21,9 @@
 #include "vehicle/Chassis.h"
 #include "vehicle/TyreSet.h"
 
+using testing_support::Catch;
+using testing_support::Raised;
+
 using platform::Bounds;
 using platform::DoubleArray;
 using velmora::Chassis;
@@ -30,21 +33,6 @@ using velmora::TyreSet;
 namespace {
 
 constexpr double kG = 9.80665;
-
-struct Raised {
-  int number = 0;
-  std::string source;
-  std::string description;
-};
-
-Raised Catch(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return {e.Number(), e.Source(), e.Description()};
-  }
-  return {};
-}
 
 // A fresh engine with a run log whose lines the test collects.
 class Engine {

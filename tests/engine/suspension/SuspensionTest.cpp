@@ -18,27 +18,15 @@
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 
+using testing_support::Catch;
+using testing_support::Raised;
+
 using velmora::Suspension;
 
 namespace {
 
 std::string DataFile(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
-}
-
-struct Raised {
-  int number = 0;
-  std::string source;
-  std::string description;
-};
-
-Raised Catch(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return {e.Number(), e.Source(), e.Description()};
-  }
-  return {};
 }
 
 // Points the engine's project folder at a scratch folder while it lives.

@@ -5,26 +5,21 @@
 #include <cmath>
 #include <limits>
 
+#include "TestSupport.h"
 #include "control/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "track/Track.h"
+
+using testing_support::Catch;
+using testing_support::ErrorNumberOf;
+using testing_support::Raised;
 
 using platform::Bounds;
 using platform::DoubleArray;
 using velmora::Track;
 
 namespace {
-
-int ErrorNumber(auto&& f, std::string* description = nullptr) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    if (description) *description = e.Description();
-    return e.Number();
-  }
-  return 0;
-}
 
 // A table of `rows` rows and `columns` columns whose cell (r, c) holds 100 r + c + 1.
 DoubleArray Numbered(int32_t rows, int32_t columns) {
@@ -149,14 +144,15 @@ TEST(TrackElementTable, TablesOfTheWrongShapeOrWithBadCellsChangeNothing) {
       {"infinity", &withInfinity, platform::err::kInvalidPropertyValue, "Element 4 (row 3), column 9"},
   };
   for (const Case& c : cases) {
-    std::string description;
-    EXPECT_EQ(ErrorNumber([&] { t.SetElementDataTable(*c.table); }, &description), c.number) << c.name;
+    const Raised raised = Catch([&] { t.SetElementDataTable(*c.table); });
+    const std::string& description = raised.description;
+    EXPECT_EQ(raised.number, c.number) << c.name;
     EXPECT_NE(description.find(c.mentions), std::string::npos) << c.name << ": " << description;
     EXPECT_EQ(t.ElementCount(), 2) << c.name;
     EXPECT_EQ(t.ElementDataTable(), before) << c.name;
   }
   // A unit code of another class is refused by the converter, also without a change.
-  EXPECT_EQ(ErrorNumber([&] { t.SetElementDataTable(Numbered(5, 16), velmora::eUCSpeed_mph); }),
+  EXPECT_EQ(ErrorNumberOf([&] { t.SetElementDataTable(Numbered(5, 16), velmora::eUCSpeed_mph); }),
             velmora::err::kUnitsNotRecognised);
   EXPECT_EQ(t.ElementCount(), 2);
 }
@@ -177,8 +173,8 @@ TEST(TrackElementTable, LapLengthAndElementRecordsFollowOnlyRefresh) {
   EXPECT_DOUBLE_EQ(t.ElementDistance(2), 200);
   EXPECT_DOUBLE_EQ(t.ElementDistance(2, velmora::eUCDistance_mm), 200000);
   EXPECT_EQ(t.ElementDistance(0), 0);
-  EXPECT_EQ(ErrorNumber([&] { t.ElementDistance(3); }), 9);
-  EXPECT_EQ(ErrorNumber([&] { t.ElementLength(-1); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { t.ElementDistance(3); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { t.ElementLength(-1); }), 9);
 
   table(0, 0) = 300;
   t.SetElementDataTable(table);
@@ -187,7 +183,7 @@ TEST(TrackElementTable, LapLengthAndElementRecordsFollowOnlyRefresh) {
   t.SetUseOfficialTrackLength(true);
   EXPECT_DOUBLE_EQ(t.TrackLengthOfficial(), 0.0055);
   EXPECT_DOUBLE_EQ(t.TrackLength(), 200);  // never the official length
-  EXPECT_EQ(ErrorNumber([&] { t.SetTrackLengthOfficial(std::nan("")); }), platform::err::kInvalidPropertyValue);
+  EXPECT_EQ(ErrorNumberOf([&] { t.SetTrackLengthOfficial(std::nan("")); }), platform::err::kInvalidPropertyValue);
   EXPECT_DOUBLE_EQ(t.TrackLengthOfficial(), 0.0055);
 }
 

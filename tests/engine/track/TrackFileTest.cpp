@@ -12,6 +12,9 @@
 #include "platform/Error.h"
 #include "track/Track.h"
 
+using testing_support::Catch;
+using testing_support::Raised;
+
 using platform::Bounds;
 using platform::DoubleArray;
 using velmora::Track;
@@ -20,22 +23,6 @@ namespace {
 
 std::string Fixture(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / "track" / name).string();
-}
-
-struct Raised {
-  int number = 0;
-  std::string source;
-  std::string description;
-};
-
-Raised Catch(auto&& f) {
-  Raised r;
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    r = {e.Number(), e.Source(), e.Description()};
-  }
-  return r;
 }
 
 // Makes a closed four-element track with every column in use.

@@ -7,25 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "track/Track.h"
+
+using testing_support::Catch;
+using testing_support::ErrorNumberOf;
+using testing_support::Raised;
 
 using platform::Bounds;
 using platform::DoubleArray;
 using velmora::Track;
 
 namespace {
-
-int ErrorNumber(auto&& f, std::string* description = nullptr) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    if (description) *description = e.Description();
-    return e.Number();
-  }
-  return 0;
-}
 
 // Rows of (x, y, radius); every other column neutral.
 std::unique_ptr<Track> Refreshed(const std::vector<std::vector<double>>& rows, int32_t resolution,
@@ -112,8 +107,8 @@ TEST(TrackQueries, ApexIsTheLastSegmentBeforeTheCurvatureFalls) {
   const auto circleOwner = Refreshed({{100, 100, 100}, {0, 200, 100}, {-100, 100, 100}, {0, 0, 100}}, 40);
   const Track& circle = *circleOwner;
   EXPECT_EQ(circle.FindApexSegment(7), 7);
-  EXPECT_EQ(ErrorNumber([&] { t.FindApexSegment(t.SegmentCount() + 1); }), 9);
-  EXPECT_EQ(ErrorNumber([&] { Track().FindApexSegment(0); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { t.FindApexSegment(t.SegmentCount() + 1); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { Track().FindApexSegment(0); }), 9);
 }
 
 TEST(TrackQueries, ApexSearchAnswersAsTheWalkAlongTheLapDoes) {
@@ -215,22 +210,23 @@ TEST(TrackQueries, BadSegmentAndElementNumbersRaise) {
                            &Track::SegmentOffsetCx, &Track::SegmentOffsetCzF,  &Track::SegmentOffsetCzR,
                            &Track::SegmentEnergyData, &Track::SegmentParentElement};
   for (const Query q : queries) {
-    EXPECT_EQ(ErrorNumber([&] { (t.*q)(11); }), 9);
-    EXPECT_EQ(ErrorNumber([&] { (t.*q)(-1); }), 9);
-    EXPECT_EQ(ErrorNumber([&] { (t.*q)(0); }), 0);  // the start record answers
+    EXPECT_EQ(ErrorNumberOf([&] { (t.*q)(11); }), 9);
+    EXPECT_EQ(ErrorNumberOf([&] { (t.*q)(-1); }), 9);
+    EXPECT_EQ(ErrorNumberOf([&] { (t.*q)(0); }), 0);  // the start record answers
   }
-  EXPECT_EQ(ErrorNumber([&] { t.SegmentX(11); }), 9);
-  EXPECT_EQ(ErrorNumber([&] { t.SegmentGear(11); }), 9);
-  EXPECT_EQ(ErrorNumber([&] { t.StartSegment(0); }), 9);
-  EXPECT_EQ(ErrorNumber([&] { t.StartSegment(3); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { t.SegmentX(11); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { t.SegmentGear(11); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { t.StartSegment(0); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { t.StartSegment(3); }), 9);
   for (int32_t s : {0, 11, -4}) {
-    std::string description;
-    EXPECT_EQ(ErrorNumber([&] { t.SegmentDirection(s); }, &description), velmora::err::kDerivedTablesFailed) << s;
+    const Raised raised = Catch([&] { t.SegmentDirection(s); });
+    const std::string& description = raised.description;
+    EXPECT_EQ(raised.number, velmora::err::kDerivedTablesFailed) << s;
     EXPECT_EQ(description, "Segment not identified in element array");
   }
   // A track of one segment has no second segment for the first one's heading.
   const auto oneOwner = Refreshed({{100, 0}}, 1);
   const Track& one = *oneOwner;
   ASSERT_EQ(one.SegmentCount(), 1);
-  EXPECT_EQ(ErrorNumber([&] { one.SegmentHeading(1); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { one.SegmentHeading(1); }), 9);
 }

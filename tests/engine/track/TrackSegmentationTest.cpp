@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "track/Track.h"
+
+using testing_support::Catch;
+using testing_support::ErrorNumberOf;
+using testing_support::Raised;
 
 using platform::Bounds;
 using platform::DoubleArray;
@@ -38,16 +43,6 @@ void Load(Track& t, const std::vector<Element>& elements, int32_t resolution, in
   t.SetResolution(resolution);
   t.SetStartElement(startElement);
   t.Refresh();
-}
-
-int ErrorNumber(auto&& f, std::string* description = nullptr) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    if (description) *description = e.Description();
-    return e.Number();
-  }
-  return 0;
 }
 
 }  // namespace
@@ -214,8 +209,9 @@ TEST(TrackSegmentation, RefreshesThatCannotCutTheLapChangeNothing) {
     t.SetElementDataTable(TableOf(c.elements));
     t.SetResolution(c.resolution);
     t.SetStartElement(c.startElement);
-    std::string description;
-    EXPECT_EQ(ErrorNumber([&] { t.Refresh(); }, &description), c.number) << c.name;
+    const Raised raised = Catch([&] { t.Refresh(); });
+    const std::string& description = raised.description;
+    EXPECT_EQ(raised.number, c.number) << c.name;
     EXPECT_NE(description.find(c.mentions), std::string::npos) << c.name << ": " << description;
     EXPECT_EQ(t.SegmentDataTable(), segments) << c.name;
     EXPECT_EQ(t.TrackLength(), length) << c.name;
@@ -235,7 +231,7 @@ TEST(TrackSegmentation, EmptyingTheTableLeavesNoSegments) {
   EXPECT_EQ(t.SegmentCount(), 0);
   EXPECT_EQ(t.TrackLength(), 0);
   EXPECT_EQ(t.StartSegmentIndex(), 0);
-  EXPECT_EQ(ErrorNumber([&] { t.SegmentX(1); }), 9);
+  EXPECT_EQ(ErrorNumberOf([&] { t.SegmentX(1); }), 9);
 }
 
 TEST(TrackSegmentation, OneElementTrackRefreshes) {
@@ -253,8 +249,9 @@ TEST(TrackSegmentation, WholeNumberColumnsBeyondRangeNameTheirElement) {
   DoubleArray table = TableOf({{100, 0}, {0, 0}});
   table(1, Track::eColGear) = 1e12;
   t.SetElementDataTable(table);
-  std::string description;
-  EXPECT_EQ(ErrorNumber([&] { t.Refresh(); }, &description), platform::err::kOverflow);
+  const Raised raised = Catch([&] { t.Refresh(); });
+  const std::string& description = raised.description;
+  EXPECT_EQ(raised.number, platform::err::kOverflow);
   EXPECT_NE(description.find("Element 2 of the track"), std::string::npos) << description;
   EXPECT_EQ(t.SegmentCount(), 10);
   EXPECT_EQ(t.SegmentGear(7), 0);

@@ -316,13 +316,13 @@ TEST_F(AeroTest, VersionsAndFlags) {
   for (const Case& c : cases) {
     Aero aero;
     aero.SetFixedCz(7);
-    const platform::Error e = testing_support::ErrorOf([&] { aero.SetState("[DEC SEP]\t.\r\n" + c.text); });
-    EXPECT_EQ(e.Number(), c.number) << c.text;
+    const testing_support::Raised e = testing_support::Catch([&] { aero.SetState("[DEC SEP]\t.\r\n" + c.text); });
+    EXPECT_EQ(e.number, c.number) << c.text;
     EXPECT_EQ(aero.IsFixedAero(), c.fixed) << c.text;
-    if (e.Number() != 0) {
+    if (e.number != 0) {
       EXPECT_EQ(aero.FixedCz(), 7) << "a refused text changes nothing";
       // The module's State let reports its errors as those of its file read.
-      EXPECT_EQ(e.Source(), "Aero.DataRead") << c.text;
+      EXPECT_EQ(e.source, "Aero.DataRead") << c.text;
     }
   }
   testing_support::WriteBytes(project_.File("trim.aro"), "[DEC SEP]\t.\r\n[FILEVERSION]\tTRIM 2.1\r\n");

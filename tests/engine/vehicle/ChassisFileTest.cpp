@@ -12,6 +12,9 @@
 #include "vehicle/Chassis.h"
 #include "vehicle/Tyre.h"
 
+using testing_support::Catch;
+using testing_support::Raised;
+
 using namespace velmora;
 
 namespace {
@@ -24,21 +27,6 @@ std::string ReferenceFile() {
   return (kHere.parent_path().parent_path().parent_path() / "engine" / "selftest" / "reference" /
           "ref self test chassis.cha")
       .string();
-}
-
-struct Raised {
-  int number = 0;
-  std::string source;
-  std::string description;
-};
-
-Raised Catch(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return {e.Number(), e.Source(), e.Description()};
-  }
-  return {};
 }
 
 // A chassis text of the given version holding the given field lines (each "[KEY]\tvalue").

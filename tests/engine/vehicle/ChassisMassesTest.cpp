@@ -4,30 +4,16 @@
 #include <functional>
 #include <set>
 
+#include "TestSupport.h"
 #include "control/StartMain.h"
 #include "platform/Error.h"
 #include "vehicle/Chassis.h"
 
+using testing_support::Catch;
+using testing_support::Raised;
+
 using namespace velmora;
 
-namespace {
-
-struct Raised {
-  int number = 0;
-  std::string source;
-  std::string description;
-};
-
-Raised Catch(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Error& e) {
-    return {e.Number(), e.Source(), e.Description()};
-  }
-  return {};
-}
-
-}  // namespace
 
 TEST(ChassisMasses, NewChassisHoldsTheDefaultsAndNoMass) {
   Chassis c;

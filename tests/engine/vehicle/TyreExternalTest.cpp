@@ -25,6 +25,8 @@
 #include "platform/Files.h"
 #include "vehicle/TyreSet.h"
 
+using testing_support::Table3dFromPages;
+
 using bridge_test::EnvScope;
 using bridge_test::FakeFolder;
 using bridge_test::FakeProbe;
@@ -39,16 +41,6 @@ using velmora::TyreSet;
 namespace {
 
 using CountFn = int32_t(const char*);
-
-DoubleArray Table3d(const std::vector<std::vector<std::vector<double>>>& pages) {
-  const int32_t rows = static_cast<int32_t>(pages[0].size()) - 1;
-  const int32_t cols = static_cast<int32_t>(pages[0][0].size()) - 1;
-  DoubleArray t({0, rows}, {0, cols}, {0, static_cast<int32_t>(pages.size())});
-  for (std::size_t k = 0; k < pages.size(); ++k)
-    for (int32_t i = 0; i <= rows; ++i)
-      for (int32_t j = 0; j <= cols; ++j) t(i, j, static_cast<int32_t>(k) + 1) = pages[k][i][j];
-  return t;
-}
 
 std::string Fixture(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / "tyre" / name).string();
@@ -109,7 +101,7 @@ void MakeValid(Tyre& t) {
   t.SetSpringRate(250);
   t.SetFEShapeFactorFixed(0.9);
   t.SetRollingRadius(330);
-  t.SetLateralForceDataTable(Table3d({{{0, 2000, 6000}, {-10, 3000, 7000}, {0, 0, 0}, {10, -3000, -7000}}}));
+  t.SetLateralForceDataTable(Table3dFromPages({{{0, 2000, 6000}, {-10, 3000, 7000}, {0, 0, 0}, {10, -3000, -7000}}}));
 }
 
 }  // namespace

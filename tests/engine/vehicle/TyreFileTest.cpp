@@ -12,6 +12,8 @@
 #include "platform/Error.h"
 #include "vehicle/Tyre.h"
 
+using testing_support::Table3dFromPages;
+
 using platform::DoubleArray;
 using testing_support::RaisedBy;
 using velmora::Tyre;
@@ -33,17 +35,6 @@ std::vector<std::string> Keys(const std::string& text) {
     start = end + 2;
   }
   return keys;
-}
-
-/// A 3-D table from rows of rows: pages[k][i][j] is cell (i, j, k + 1); page 0 stays zero.
-DoubleArray Table3d(const std::vector<std::vector<std::vector<double>>>& pages) {
-  const int32_t rows = static_cast<int32_t>(pages[0].size()) - 1;
-  const int32_t cols = static_cast<int32_t>(pages[0][0].size()) - 1;
-  DoubleArray t({0, rows}, {0, cols}, {0, static_cast<int32_t>(pages.size())});
-  for (std::size_t k = 0; k < pages.size(); ++k)
-    for (int32_t i = 0; i <= rows; ++i)
-      for (int32_t j = 0; j <= cols; ++j) t(i, j, static_cast<int32_t>(k) + 1) = pages[k][i][j];
-  return t;
 }
 
 std::string Text(const std::string& version, const std::string& body) {
@@ -127,13 +118,13 @@ TEST_F(TyreFile, CurrentLayoutReadsEveryTableAndWritesItBack) {
   EXPECT_EQ(lf.rows, 3);
   EXPECT_EQ(lf.cols, 2);
   EXPECT_EQ(lf.pages, 2);
-  EXPECT_EQ(t.LateralForceDataTable(), Table3d({{{-2, 2000, 6000}, {-10, 3000, 7000}, {0, 0, 0}, {10, -3000, -7000}},
+  EXPECT_EQ(t.LateralForceDataTable(), Table3dFromPages({{{-2, 2000, 6000}, {-10, 3000, 7000}, {0, 0, 0}, {10, -3000, -7000}},
                                                  {{0, 2000, 6000}, {-10, 3200, 7400}, {0, 0, 0}, {10, -3200, -7400}}}));
-  EXPECT_EQ(t.LoadedRadiusDataTable(), Table3d({{{0, 0, 2000, 6000}, {0, 330, 322, 306}, {80, 332, 325, 310}}}));
+  EXPECT_EQ(t.LoadedRadiusDataTable(), Table3dFromPages({{{0, 0, 2000, 6000}, {0, 330, 322, 306}, {80, 332, 325, 310}}}));
   EXPECT_EQ(t.LoadedRadiusCounts().rows, 2);
   EXPECT_EQ(t.LoadedRadiusCounts().cols, 3);
-  EXPECT_EQ(t.AligningTorqueDataTable(), Table3d({{{0, 2000, 6000}, {-10, -20, -60}, {0, 0, 0}, {10, 20, 60}}}));
-  EXPECT_EQ(t.RollingRadiusDataTable(), Table3d({{{0, 2000, 6000}, {0, 320, 312}, {80, 324, 316}}}));
+  EXPECT_EQ(t.AligningTorqueDataTable(), Table3dFromPages({{{0, 2000, 6000}, {-10, -20, -60}, {0, 0, 0}, {10, 20, 60}}}));
+  EXPECT_EQ(t.RollingRadiusDataTable(), Table3dFromPages({{{0, 2000, 6000}, {0, 320, 312}, {80, 324, 316}}}));
   DoubleArray shape({0, 2}, {0, 2});
   const double cells[3][3] = {{0, -2, 0}, {2000, 0.9, 0.95}, {6000, 0.85, 0.88}};
   for (int i = 0; i < 3; ++i)
@@ -162,12 +153,12 @@ TEST_F(TyreFile, OlderLayoutsAndVersions) {
   };
   const Case cases[] = {
       // 2.3: counted pages; its aligning-torque keys are not read.
-      {"tyre-2.3.td1", Table3d({{{-1, 4000}, {-8, 5600}, {8, -5600}}}), {2, 1, 1}, 1, 0.8},
+      {"tyre-2.3.td1", Table3dFromPages({{{-1, 4000}, {-8, 5600}, {8, -5600}}}), {2, 1, 1}, 1, 0.8},
       // 2.0: one 2-D field becomes page 1, its corner cell the camber of that page.
-      {"tyre-2.0.td1", Table3d({{{-1.5, 1500, 4500}, {-6, 2100, 5400}, {6, -2100, -5400}}}), {2, 2, 1}, 1, 0.85},
+      {"tyre-2.0.td1", Table3dFromPages({{{-1.5, 1500, 4500}, {-6, 2100, 5400}, {6, -2100, -5400}}}), {2, 2, 1}, 1, 0.85},
       // 1.1: items mirrored about row "DATA COUNT", the reference load the one load ordinate.
       {"tyre-1.1.td1",
-       Table3d({{{0, 6000}, {-2, 5000}, {-1, 3000}, {0, 0}, {1, -3000}, {2, -5000}}}),
+       Table3dFromPages({{{0, 6000}, {-2, 5000}, {-1, 3000}, {0, 0}, {1, -3000}, {2, -5000}}}),
        {5, 1, 1},
        1,
        0.7},
@@ -202,7 +193,7 @@ TEST_F(TyreFile, AligningTorqueKeysAreReadFromVersion24On) {
   EXPECT_EQ(older.AligningTorqueDataTable(), DoubleArray({0, 1}, {0, 1}, {0, 1}));
   Tyre newer;
   newer.SetState(Text("TYRE DATA 2.4", body));
-  EXPECT_EQ(newer.AligningTorqueDataTable(), Table3d({{{0, 4000}, {-8, -50}, {8, 50}}}));
+  EXPECT_EQ(newer.AligningTorqueDataTable(), Table3dFromPages({{{0, 4000}, {-8, -50}, {8, 50}}}));
   EXPECT_EQ(newer.AligningTorqueCounts().rows, 2);
 }
 

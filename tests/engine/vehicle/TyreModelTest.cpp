@@ -13,6 +13,8 @@
 #include "platform/Error.h"
 #include "vehicle/Tyre.h"
 
+using testing_support::Table3dFromPages;
+
 using platform::DoubleArray;
 using testing_support::ErrorNumberOf;
 using testing_support::RaisedBy;
@@ -20,20 +22,9 @@ using velmora::Tyre;
 
 namespace {
 
-/// A 3-D table from rows of rows: pages[k][i][j] is cell (i, j, k + 1); page 0 stays zero.
-DoubleArray Table3d(const std::vector<std::vector<std::vector<double>>>& pages) {
-  const int32_t rows = static_cast<int32_t>(pages[0].size()) - 1;
-  const int32_t cols = static_cast<int32_t>(pages[0][0].size()) - 1;
-  DoubleArray t({0, rows}, {0, cols}, {0, static_cast<int32_t>(pages.size())});
-  for (std::size_t k = 0; k < pages.size(); ++k)
-    for (int32_t i = 0; i <= rows; ++i)
-      for (int32_t j = 0; j <= cols; ++j) t(i, j, static_cast<int32_t>(k) + 1) = pages[k][i][j];
-  return t;
-}
-
 // Slip angles -10 to 10 deg, loads 2000 and 6000 N, cambers 0 and 2 deg; SAE signs and not symmetric.
 DoubleArray LateralTable() {
-  return Table3d({{{0, 2000, 6000},
+  return Table3dFromPages({{{0, 2000, 6000},
                    {-10, 3000, 7800},
                    {-5, 2400, 6600},
                    {0, 200, 300},
@@ -49,7 +40,7 @@ DoubleArray LateralTable() {
 
 // Speeds 0 and 50 m/s, loads 0, 2500 and 7500 N, cambers 0 and 2 deg.
 DoubleArray LoadedRadiusTable() {
-  return Table3d({{{0, 0, 2500, 7500}, {0, 330, 320, 300}, {50, 332, 323, 305}},
+  return Table3dFromPages({{{0, 0, 2500, 7500}, {0, 330, 320, 300}, {50, 332, 323, 305}},
                   {{2, 0, 2500, 7500}, {0, 330, 318, 296}, {50, 332, 321, 301}}});
 }
 
@@ -127,8 +118,8 @@ TEST_F(TyreModel, RefreshReportsTablesItCannotBuild) {
     DoubleArray lateral;
   };
   const Case cases[] = {
-      {"one vertical load", Table3d({{{0, 0}, {0, 330}}}), LateralTable()},
-      {"radius not falling with load", Table3d({{{0, 0, 2500, 7500}, {0, 330, 320, 320}}}), LateralTable()},
+      {"one vertical load", Table3dFromPages({{{0, 0}, {0, 330}}}), LateralTable()},
+      {"radius not falling with load", Table3dFromPages({{{0, 0, 2500, 7500}, {0, 330, 320, 320}}}), LateralTable()},
       {"no slip angles", LoadedRadiusTable(), DoubleArray({0, 0}, {0, 2}, {0, 1})},
   };
   for (const Case& c : cases) {
@@ -157,7 +148,7 @@ TEST_F(TyreModel, RollingRadiusResistanceAndSlip) {
   t.SetRollingRadius(330);
   EXPECT_EQ(t.FindRollingRadius(40, 3000, 1, sv), 330);
   t.SetIsFixedRollingRadius(false);
-  t.SetRollingRadiusDataTable(Table3d({{{0, 2000, 6000}, {0, 320, 312}, {80, 324, 316}}}));
+  t.SetRollingRadiusDataTable(Table3dFromPages({{{0, 2000, 6000}, {0, 320, 312}, {80, 324, 316}}}));
   EXPECT_NEAR(t.FindRollingRadius(40, 4000, 0, sv), 318, 1e-12);
   EXPECT_NEAR(t.FindRollingRadius(100, 9000, 0, sv), 316, 1e-12);  // held at the table's ends
 
@@ -199,13 +190,13 @@ TEST_F(TyreModel, DerivedLateralTables) {
   // Slip angles from -12 to +10 deg: the smaller end, scaled.
   Tyre asymmetric;
   asymmetric.SetSlipAngleModifier(1.1);
-  asymmetric.SetLateralForceDataTable(Table3d({{{0, 4000}, {-12, 5000}, {0, 0}, {10, -5000}}}));
+  asymmetric.SetLateralForceDataTable(Table3dFromPages({{{0, 4000}, {-12, 5000}, {0, 0}, {10, -5000}}}));
   asymmetric.Refresh();
   EXPECT_NEAR(asymmetric.SlipAngleMax(), 11, 1e-12);
 
   // A load ordinate of 0 gives a coefficient of 0 in every row of its column.
   Tyre zeroLoad;
-  zeroLoad.SetLateralForceDataTable(Table3d({{{0, 0, 4000}, {-5, 900, 5000}, {5, -900, -5000}}}));
+  zeroLoad.SetLateralForceDataTable(Table3dFromPages({{{0, 0, 4000}, {-5, 900, 5000}, {5, -900, -5000}}}));
   zeroLoad.Refresh();
   EXPECT_EQ(zeroLoad.LateralMuCell(1, 1, 1), 0);
   EXPECT_EQ(zeroLoad.LateralMuCell(2, 1, 1), 0);
@@ -244,7 +235,7 @@ TEST_F(TyreModel, LateralFrictionAndForce) {
 TEST_F(TyreModel, GripScalingOutsideTheLoadRange) {
   Tyre t;
   t.SetFELossCoefficient(-0.22);
-  t.SetLateralForceDataTable(Table3d({{{0, 1471, 4905}, {-5, 1800, 5000}, {5, -1800, -5000}}}));
+  t.SetLateralForceDataTable(Table3dFromPages({{{0, 1471, 4905}, {-5, 1800, 5000}, {5, -1800, -5000}}}));
   t.Refresh();
   struct Case {
     double load, factor;
@@ -317,7 +308,7 @@ TEST_F(TyreModel, FrictionEllipseBandEndsExactly) {
     const double a = std::sqrt(c.fy * c.fy + c.radicand);
     ASSERT_EQ(a * a - c.fy * c.fy, c.radicand);
     Tyre t;
-    t.SetLateralForceDataTable(Table3d({{{0, 1}, {-1, a}, {1, -a}}}));
+    t.SetLateralForceDataTable(Table3dFromPages({{{0, 1}, {-1, a}, {1, -a}}}));
     t.SetFEShapeFactorFixed(1);
     t.Refresh();
     velmora::ETyreStatus status = velmora::eTyreStatusOk;
@@ -351,9 +342,9 @@ TEST_F(TyreModel, ShapeFactorTable) {
 TEST_F(TyreModel, AligningTorque) {
   Tyre t;
   // One load column and one camber page: no torque whatever the slip angle.
-  t.SetAligningTorqueDataTable(Table3d({{{0, 4000}, {-8, -50}, {0, 0}, {8, 50}}}));
+  t.SetAligningTorqueDataTable(Table3dFromPages({{{0, 4000}, {-8, -50}, {0, 0}, {8, 50}}}));
   for (const double alpha : {-8.0, -3.0, 4.0}) EXPECT_EQ(t.FindAligningTorque(alpha, 4000, 0, sv), 0);
-  t.SetAligningTorqueDataTable(Table3d({{{0, 2000, 6000}, {-10, -20, -60}, {0, 0, 0}, {10, 20, 60}}}));
+  t.SetAligningTorqueDataTable(Table3dFromPages({{{0, 2000, 6000}, {-10, -20, -60}, {0, 0, 0}, {10, 20, 60}}}));
   EXPECT_NEAR(t.FindAligningTorque(5, 4000, 0, sv), 20, 1e-12);
   EXPECT_NEAR(t.FindAligningTorque(-15, 9000, 3, sv), -60, 1e-12);
 }

@@ -11,21 +11,13 @@
 #include "platform/Error.h"
 #include "vehicle/Tyre.h"
 
+using testing_support::Table3dFromPages;
+
 using platform::DoubleArray;
 using testing_support::ErrorNumberOf;
 using velmora::Tyre;
 
 namespace {
-
-DoubleArray Table3d(const std::vector<std::vector<std::vector<double>>>& pages) {
-  const int32_t rows = static_cast<int32_t>(pages[0].size()) - 1;
-  const int32_t cols = static_cast<int32_t>(pages[0][0].size()) - 1;
-  DoubleArray t({0, rows}, {0, cols}, {0, static_cast<int32_t>(pages.size())});
-  for (std::size_t k = 0; k < pages.size(); ++k)
-    for (int32_t i = 0; i <= rows; ++i)
-      for (int32_t j = 0; j <= cols; ++j) t(i, j, static_cast<int32_t>(k) + 1) = pages[k][i][j];
-  return t;
-}
 
 DoubleArray Table2d(const std::vector<std::vector<double>>& rows) {
   DoubleArray t({0, static_cast<int32_t>(rows.size()) - 1}, {0, static_cast<int32_t>(rows[0].size()) - 1});
@@ -41,7 +33,7 @@ void MakeValid(Tyre& t) {
   t.SetRollingRadius(330);
   t.SetFELossCoefficient(-0.2);
   t.SetRollingResistanceCoeff(0.015);
-  t.SetLateralForceDataTable(Table3d({{{0, 2000, 6000}, {-10, 3000, 7000}, {0, 0, 0}, {10, -3000, -7000}}}));
+  t.SetLateralForceDataTable(Table3dFromPages({{{0, 2000, 6000}, {-10, 3000, 7000}, {0, 0, 0}, {10, -3000, -7000}}}));
 }
 
 /// The problem lines of a report ("" when valid).
@@ -91,18 +83,18 @@ TEST_F(TyreChecks, EachFaultGivesItsLine) {
       {"zero spring rate", [](Tyre& t) { t.SetSpringRate(0); }, "* Tyre spring rate must be greater than  0\r\n"},
       {"negative rolling radius", [](Tyre& t) { t.SetRollingRadius(-1); }, "* Rolling radius must be greater than  0\r\n"},
       {"one slip angle",
-       [](Tyre& t) { t.SetLateralForceDataTable(Table3d({{{0, 2000}, {0, 0}}})); },
+       [](Tyre& t) { t.SetLateralForceDataTable(Table3dFromPages({{{0, 2000}, {0, 0}}})); },
        "* No of slip angles must be greater than  1\r\n"},
       {"falling cambers",
        [](Tyre& t) {
-         t.SetLateralForceDataTable(Table3d({{{-1, 2000}, {-5, 2000}, {5, -2000}}, {{-2, 2000}, {-5, 2000}, {5, -2000}}}));
+         t.SetLateralForceDataTable(Table3dFromPages({{{-1, 2000}, {-5, 2000}, {5, -2000}}, {{-2, 2000}, {-5, 2000}, {5, -2000}}}));
        },
        "* Camber ordinate value -2 must be greater than -1\r\n"},
       {"falling loads",
-       [](Tyre& t) { t.SetLateralForceDataTable(Table3d({{{0, 6000, 2000}, {-5, 6000, 2000}, {5, -6000, -2000}}})); },
+       [](Tyre& t) { t.SetLateralForceDataTable(Table3dFromPages({{{0, 6000, 2000}, {-5, 6000, 2000}, {5, -6000, -2000}}})); },
        "* Vertical Load ordinate value 2000 must be greater than  6000\r\n"},
       {"falling slip angles",
-       [](Tyre& t) { t.SetLateralForceDataTable(Table3d({{{0, 2000}, {5, -2000}, {-5, 2000}}})); },
+       [](Tyre& t) { t.SetLateralForceDataTable(Table3dFromPages({{{0, 2000}, {5, -2000}, {-5, 2000}}})); },
        "* Slip Angle ordinate value -5 must be greater than  5\r\n"},
       {"shape factor table",
        [](Tyre& t) {
@@ -113,14 +105,14 @@ TEST_F(TyreChecks, EachFaultGivesItsLine) {
       {"first loaded-radius load not 0, two speeds",
        [](Tyre& t) {
          t.SetIsFixedSpringRate(false);
-         t.SetLoadedRadiusDataTable(Table3d({{{0.5, 100, 4000}, {0, 330, 318}, {50, 332, 320}}}));
+         t.SetLoadedRadiusDataTable(Table3dFromPages({{{0.5, 100, 4000}, {0, 330, 318}, {50, 332, 320}}}));
        },
        "* Loaded radius table first Vertical Load ordinate value (Camber=0.5, Speed=0,) must be equal to or between  0 and 0\r\n"
        "* Loaded radius table first Vertical Load ordinate value (Camber=0.5, Speed=50,) must be equal to or between  0 and 0\r\n"},
       {"loaded radius, speeds, loads and radii",
        [](Tyre& t) {
          t.SetIsFixedSpringRate(false);
-         t.SetLoadedRadiusDataTable(Table3d({{{0, 0, -4000}, {20, 330, -5}, {10, 332, 320}}}));
+         t.SetLoadedRadiusDataTable(Table3dFromPages({{{0, 0, -4000}, {20, 330, -5}, {10, 332, 320}}}));
        },
        "* Loaded radius table Vertical Load ordinate value index 2 (Camber=0, Speed=20,) must be greater than  0\r\n"
        "* Loaded radius table radius value -5 (Camber=0, Speed=20, Vert Load=-4000)  must be greater than  0\r\n"
@@ -135,24 +127,24 @@ TEST_F(TyreChecks, EachFaultGivesItsLine) {
       {"first rolling-radius load is not tested",
        [](Tyre& t) {
          t.SetIsFixedRollingRadius(false);
-         t.SetRollingRadiusDataTable(Table3d({{{0, 100, 4000}, {0, 330, 318}, {50, 332, 320}}}));
+         t.SetRollingRadiusDataTable(Table3dFromPages({{{0, 100, 4000}, {0, 330, 318}, {50, 332, 320}}}));
        },
        ""},
       {"rolling radius table",
        [](Tyre& t) {
          t.SetIsFixedRollingRadius(false);
-         t.SetRollingRadiusDataTable(Table3d({{{1, 100, 0}, {0, 330, 0}}, {{0, 100, 4000}, {0, 330, 318}}}));
+         t.SetRollingRadiusDataTable(Table3dFromPages({{{1, 100, 0}, {0, 330, 0}}, {{0, 100, 4000}, {0, 330, 318}}}));
        },
        "* Rolling radius table Vertical Load ordinate value index 2 (Camber=1, Speed=0,) must be greater than  0\r\n"
        "* Rolling radius table radius value 0 (Camber=1, Speed=0, Vert Load=0)  must be greater than  0\r\n"
        "* Rolling radius table Camber ordinate value 0 must be greater than  1\r\n"},
       {"aligning-torque slip angles, two bad pages, one line",
        [](Tyre& t) {
-         t.SetAligningTorqueDataTable(Table3d({{{0, 2000}, {5, 10}, {-5, -10}}, {{1, 2000}, {5, 10}, {-5, -10}}}));
+         t.SetAligningTorqueDataTable(Table3dFromPages({{{0, 2000}, {5, 10}, {-5, -10}}, {{1, 2000}, {5, 10}, {-5, -10}}}));
        },
        "* Column Aligning Torque Slip Angle ordinates is not monotonic Positive\r\n"},
       {"aligning-torque loads",
-       [](Tyre& t) { t.SetAligningTorqueDataTable(Table3d({{{0, 6000, 2000}, {-5, -10, -5}, {5, 10, 5}}})); },
+       [](Tyre& t) { t.SetAligningTorqueDataTable(Table3dFromPages({{{0, 6000, 2000}, {-5, -10, -5}, {5, 10, 5}}})); },
        "* Row Aligning Torque Vertical Load ordinates is not monotonic Positive\r\n"},
   };
   for (const Case& c : cases) {
@@ -192,15 +184,15 @@ TEST_F(TyreChecks, ComparisonTolerances) {
        },
        true},
       {"lateral table of other bounds",
-       [](Tyre& t) { t.SetLateralForceDataTable(Table3d({{{0, 2000}, {-10, 3000}, {10, -3000}}})); }, true},
+       [](Tyre& t) { t.SetLateralForceDataTable(Table3dFromPages({{{0, 2000}, {-10, 3000}, {10, -3000}}})); }, true},
       {"rolling-radius table while fixed",
-       [](Tyre& t) { t.SetRollingRadiusDataTable(Table3d({{{0, 2000}, {0, 320}}})); }, false},
+       [](Tyre& t) { t.SetRollingRadiusDataTable(Table3dFromPages({{{0, 2000}, {0, 320}}})); }, false},
       {"loaded-radius table while fixed",
-       [](Tyre& t) { t.SetLoadedRadiusDataTable(Table3d({{{0, 2000}, {0, 320}}})); }, false},
+       [](Tyre& t) { t.SetLoadedRadiusDataTable(Table3dFromPages({{{0, 2000}, {0, 320}}})); }, false},
       {"shape-factor table while fixed", [](Tyre& t) { t.SetFEShapeFactorTable(Table2d({{0, 1}, {2000, 0.5}})); },
        false},
       {"shape-factor switch", [](Tyre& t) { t.SetIsFixedFEShapeFactor(false); }, true},
-      {"aligning torque", [](Tyre& t) { t.SetAligningTorqueDataTable(Table3d({{{0, 1}, {0, 5}}})); }, true},
+      {"aligning torque", [](Tyre& t) { t.SetAligningTorqueDataTable(Table3dFromPages({{{0, 1}, {0, 5}}})); }, true},
       {"slip angle modifier by 1e-5", [](Tyre& t) { t.SetSlipAngleModifier(1.00002); }, true},
       {"corner and side", [](Tyre& t) {
          t.SetCorner(velmora::ePosRR);
@@ -222,7 +214,7 @@ TEST_F(TyreChecks, ComparisonTolerances) {
   Tyre b;
   a.SetIsFixedRollingRadius(false);
   b.SetIsFixedRollingRadius(false);
-  b.SetRollingRadiusDataTable(Table3d({{{0, 2000}, {0, 320}}}));
+  b.SetRollingRadiusDataTable(Table3dFromPages({{{0, 2000}, {0, 320}}}));
   EXPECT_TRUE(a.IsDifferent(b));
 }
 
@@ -271,7 +263,7 @@ TEST_F(TyreChecks, CloneCarriesDataCornerAndDirtinessAndIsRefreshed) {
 TEST_F(TyreChecks, TablePropertiesConvertTheirUnits) {
   constexpr double kLbPerN = 0.224809;  // approximately; compared against the converter's own factor
   Tyre t;
-  const DoubleArray lateral = Table3d({{{-1, 2000, 6000}, {-10, 3000, 7000}, {10, -3000, -7000}}});
+  const DoubleArray lateral = Table3dFromPages({{{-1, 2000, 6000}, {-10, 3000, 7000}, {10, -3000, -7000}}});
   t.SetLateralForceDataTable(lateral);
   const DoubleArray inLb = t.LateralForceDataTable(velmora::eUCForce_lb);
   const double factor = inLb(0, 1, 1) / 2000;
@@ -286,7 +278,7 @@ TEST_F(TyreChecks, TablePropertiesConvertTheirUnits) {
     for (int32_t j = 0; j <= 2; ++j) EXPECT_NEAR(u.LateralForceDataTable()(i, j, 1), lateral(i, j, 1), 1e-9);
 
   // Loaded radius: speeds, loads and radii each in their own unit; cambers as they are.
-  t.SetLoadedRadiusDataTable(Table3d({{{1.5, 0, 4000}, {20, 330, 318}}}));
+  t.SetLoadedRadiusDataTable(Table3dFromPages({{{1.5, 0, 4000}, {20, 330, 318}}}));
   const DoubleArray r = t.LoadedRadiusDataTable(velmora::eUCForce_lb, velmora::eUCSpeed_mph, velmora::eUCDisplacement_in);
   EXPECT_EQ(r(0, 0, 1), 1.5);
   EXPECT_NEAR(r(1, 0, 1), 20 * 2.2369363, 1e-5);
@@ -310,7 +302,7 @@ TEST_F(TyreChecks, TablePropertiesConvertTheirUnits) {
 
 TEST_F(TyreChecks, TablesThatDoNotFitChangeNothing) {
   Tyre t;
-  const DoubleArray lateral = Table3d({{{0, 2000}, {-10, 3000}, {10, -3000}}});
+  const DoubleArray lateral = Table3dFromPages({{{0, 2000}, {-10, 3000}, {10, -3000}}});
   t.SetLateralForceDataTable(lateral);
   DoubleArray fromOne({1, 2}, {0, 1}, {0, 1});
   t.SetLateralForceDataTable(fromOne);

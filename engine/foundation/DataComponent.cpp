@@ -67,17 +67,7 @@ public:
     MLibDataClass::ReadNumberField(fs_, name, v);
     value = platform::ToLongRounded(v);
   }
-  void Flag(const char* name, bool& value, bool) override {
-    // Flags are written as numbers; the words True and False read as well.
-    const std::string text = JoinedText(fs_.GetFieldString(name));
-    if (platform::EqualsIgnoreCase(text, "True") || platform::EqualsIgnoreCase(text, "False")) {
-      value = platform::EqualsIgnoreCase(text, "True");
-      return;
-    }
-    double v = value ? -1.0 : 0.0;
-    MLibDataClass::ReadNumberField(fs_, name, v);
-    value = v != 0.0;
-  }
+  void Flag(const char* name, bool& value, bool) override { MLibDataClass::ReadFlagField(fs_, name, value); }
   void Text(const char* name, std::string& value, bool) override {
     value = JoinedText(fs_.GetFieldString(name, platform::Variant(value)));
   }

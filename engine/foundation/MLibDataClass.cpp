@@ -135,6 +135,24 @@ void ReadNumberField(bku::CFileStream& stream, const std::string& fieldName, dou
   value = parsed;
 }
 
+void ReadFlagField(bku::CFileStream& stream, const std::string& fieldName, bool& value) {
+  const platform::Variant v = stream.GetFieldString(fieldName);
+  if (v.IsArray())
+    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" holds a list, not a truth value");
+  const std::string text = v.ToString();
+  if (text.empty()) return;
+  if (platform::EqualsIgnoreCase(text, "True") || platform::EqualsIgnoreCase(text, "False")) {
+    value = platform::EqualsIgnoreCase(text, "True");
+    return;
+  }
+  const std::string separator = stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
+  double number = 0;
+  if (!platform::TryParseNumber(text, number, separator.empty() ? '.' : separator[0]))
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field \"" + fieldName + "\" holds \"" + text + "\", which is not a truth value");
+  value = number != 0.0;
+}
+
 std::string VersionNumberOf(const std::string& version) {
   const std::size_t end = version.find_last_not_of(' ');
   if (end == std::string::npos) return std::string();

@@ -52,6 +52,9 @@ bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b
 /// Reads a number field strictly: a missing or empty field leaves `value` as it is (the default); a
 /// value that is no number in the text's decimal separator (or NaN) raises error 13 naming the field.
 void ReadNumberField(bku::CFileStream& stream, const std::string& fieldName, double& value);
+/// Reads a flag field strictly: a number (any non-zero is true) or the words True and False in any
+/// letter case; a missing or empty field leaves `value` as it is; anything else raises error 13 naming the field.
+void ReadFlagField(bku::CFileStream& stream, const std::string& fieldName, bool& value);
 /// Compares two version numbers part by part ("2.10" is above "2.9"): -1, 0 or 1.
 int CompareVersionNumbers(const std::string& a, const std::string& b);
 /// The version number of a version text: its last word ("2.10" of "TRACK 2.10").

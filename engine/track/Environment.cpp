@@ -31,39 +31,6 @@ constexpr double kSeaLevelPressure = 101325.0;
 constexpr double kFreezingPoint = 273.16;
 constexpr double kDensityAtFreezing = 1.292;
 
-/// The decimal separator the text was written with ("." when it names none).
-char FileDecimalSeparator(bku::CFileStream& fs) {
-  const platform::Variant v = fs.GetFieldString("DEC SEP", platform::Variant("."));
-  const std::string text = v.IsString() ? v.StringRef() : std::string(".");
-  return text.empty() ? '.' : text[0];
-}
-
-/// A number field: 0 when absent or empty; error 13 naming the field when its text is not a number.
-double ReadNumber(bku::CFileStream& fs, const char* name, char separator) {
-  const platform::Variant v = fs.GetFieldString(name, platform::Variant(std::string()));
-  const std::string text = v.IsString() ? v.StringRef() : std::string("(a list of values)");
-  if (v.IsString() && text.empty()) return 0.0;
-  double value = 0.0;
-  if (!v.IsString() || !platform::TryParseNumber(text, value, separator))
-    platform::Raise(platform::err::kTypeMismatch, "",
-                    std::string("The field \"") + name + "\" holds \"" + text + "\", which is not a number");
-  return value;
-}
-
-/// "USE ALTITUDE": -1/0 (any non-zero number is true) or True/False in any letter case; default False.
-bool ReadTruthValue(bku::CFileStream& fs, const char* name, char separator) {
-  const platform::Variant v = fs.GetFieldString(name, platform::Variant("False"));
-  const std::string text = v.IsString() ? v.StringRef() : std::string("(a list of values)");
-  if (v.IsString()) {
-    if (platform::EqualsIgnoreCase(text, "True")) return true;
-    if (platform::EqualsIgnoreCase(text, "False")) return false;
-    double number = 0.0;
-    if (platform::TryParseNumber(text, number, separator)) return number != 0.0;
-  }
-  platform::Raise(platform::err::kTypeMismatch, "",
-                  std::string("The field \"") + name + "\" holds \"" + text + "\", which is not a truth value");
-}
-
 /// Raises a failure of Refresh: an input outside the range in which the atmosphere model has a value.
 [[noreturn]] void RaiseRefreshFailure(const std::string& what) {
   platform::Raise(err::kArgumentOutOfRange, kRefreshSource, what);
@@ -212,14 +179,15 @@ void Environment::WriteFields(bku::CFileStream& stream) const {
 void Environment::ReadFields(const ReadContext& context) {
   // "ENV 2.0" lacks some of these keys; an absent number reads as 0 and an absent switch as False.
   bku::CFileStream& fs = context.stream;
-  const char separator = FileDecimalSeparator(fs);
-  altitude_ = ReadNumber(fs, "ALTITUDE", separator);
-  pressure_ = ReadNumber(fs, "PRESSURE", separator);
-  temperature_ = ReadNumber(fs, "TEMPERATURE", separator);
-  relativeHumidity_ = ReadNumber(fs, "RELATIVE HUMIDITY", separator);
-  useAltitude_ = ReadTruthValue(fs, "USE ALTITUDE", separator);
-  windDirection_ = ReadNumber(fs, "DIRECTION", separator);
-  windSpeed_ = ReadNumber(fs, "WINDSPEED", separator);
+  altitude_ = pressure_ = temperature_ = relativeHumidity_ = windDirection_ = windSpeed_ = 0.0;
+  useAltitude_ = false;
+  MLibDataClass::ReadNumberField(fs, "ALTITUDE", altitude_);
+  MLibDataClass::ReadNumberField(fs, "PRESSURE", pressure_);
+  MLibDataClass::ReadNumberField(fs, "TEMPERATURE", temperature_);
+  MLibDataClass::ReadNumberField(fs, "RELATIVE HUMIDITY", relativeHumidity_);
+  MLibDataClass::ReadFlagField(fs, "USE ALTITUDE", useAltitude_);
+  MLibDataClass::ReadNumberField(fs, "DIRECTION", windDirection_);
+  MLibDataClass::ReadNumberField(fs, "WINDSPEED", windSpeed_);
 }
 
 bool Environment::DataDiffers(const DataComponent& other) const {

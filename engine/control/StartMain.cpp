@@ -1,14 +1,18 @@
 // The engine-wide state object.
 #include "control/StartMain.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace velmora {
 
 namespace {
 
+// The models ask for the engine state on their hot paths, so a reading is one atomic load; the mutex
+// guards only creation and replacement.
 std::mutex gMutex;
 std::unique_ptr<StartMain> gInstance;
+std::atomic<StartMain*> gCurrent{nullptr};
 
 std::string AsFolder(std::string folder) {
   for (char& c : folder)
@@ -20,14 +24,20 @@ std::string AsFolder(std::string folder) {
 }  // namespace
 
 StartMain& StartMain::Get() {
+  if (StartMain* current = gCurrent.load(std::memory_order_acquire)) return *current;
   std::lock_guard lock(gMutex);
-  if (!gInstance) gInstance = std::make_unique<StartMain>();
+  if (!gInstance) {
+    gInstance = std::make_unique<StartMain>();
+    gCurrent.store(gInstance.get(), std::memory_order_release);
+  }
   return *gInstance;
 }
 
 void StartMain::Reset() {
   std::lock_guard lock(gMutex);
-  gInstance = std::make_unique<StartMain>();
+  std::unique_ptr<StartMain> fresh = std::make_unique<StartMain>();
+  gCurrent.store(fresh.get(), std::memory_order_release);
+  gInstance = std::move(fresh);
 }
 
 StartMain::StartMain()

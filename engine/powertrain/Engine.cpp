@@ -37,30 +37,11 @@ bool SameShape(const platform::DoubleArray& a, const platform::DoubleArray& b) {
 
 }  // namespace
 
-// --- engine-control links ----------------------------------------------------------------------------
+// --- the external engine library -------------------------------------------------------------------
 
-EngineModelLinks& EngineModelLinks::Get() {
-  static EngineModelLinks links;
-  return links;
-}
+XMEngine2& Engine::Library() { return StartMain::Get().External().Engine(); }
 
-bool EngineModelLinks::EngineLibraryAvailable() const {
-  return libraries != nullptr && libraries->Available(eModelLibraryEngine);
-}
-
-int32_t EngineModelLinks::EngineClient() const {
-  return libraries != nullptr ? libraries->ClientIdentifier(eModelLibraryEngine) : 0;
-}
-
-XMEngine2& EngineModelLinks::EngineLibrary() const {
-  if (libraries == nullptr)
-    platform::Raise(err::kExternalModelNotAvailable, "Engine", "The external engine model library is not available");
-  return libraries->Engine();
-}
-
-XMEngine2& Engine::Library() { return EngineModelLinks::Get().EngineLibrary(); }
-
-int32_t Engine::Client() { return EngineModelLinks::Get().EngineClient(); }
+int32_t Engine::Client() { return StartMain::Get().External().ClientIdentifier(eModelLibraryEngine); }
 
 // --- construction -----------------------------------------------------------------------------------
 

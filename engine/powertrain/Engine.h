@@ -18,28 +18,7 @@
 
 namespace velmora {
 
-class ExternalLibraries;
 class XMEngine2;
-
-/// What the engine needs of engine control: the engine's external libraries and whether the current event
-/// asks for the external engine model. Engine control keeps it up to date (tests set their own); every
-/// engine reaches it through Get().
-struct EngineModelLinks {
-  /// The engine's external libraries (none: no external library is available).
-  ExternalLibraries* libraries = nullptr;
-  /// Whether the current event asks for the external engine model.
-  bool eventUsesAltEngine = false;
-
-  /// The one instance the engines read.
-  static EngineModelLinks& Get();
-
-  /// Whether the external engine library was found and accepted at start-up.
-  bool EngineLibraryAvailable() const;
-  /// The engine library's client identifier, passed first on every call.
-  int32_t EngineClient() const;
-  /// The engine library; error 80048435 when the engine has no external libraries.
-  XMEngine2& EngineLibrary() const;
-};
 
 /// The torque maps in their exchange form: map m (from 0) at index m, each a 3-D ordinate table.
 using TorqueMapList = std::vector<platform::DoubleArray>;
@@ -204,7 +183,7 @@ protected:
   std::unique_ptr<DataComponent> NewObject() const override;
 
 private:
-  /// The external engine library (error 80048435 when there is none).
+  /// The external engine model library.
   static XMEngine2& Library();
   /// The client identifier of the external engine library.
   static int32_t Client();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "control/ExternalLibraries.h"
+#include "control/StartMain.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Variant.h"
 #include "powertrain/Engine.h"
@@ -27,8 +28,8 @@ void Engine::Validate(std::string& problems) const {
   }
   // The engine runs on its own data whenever the external model does not stand in, also when the event
   // asks for it but the library is absent or refused the engine: those data are checked then too.
-  const EngineModelLinks& links = EngineModelLinks::Get();
-  if (links.eventUsesAltEngine && !links.EngineLibraryAvailable())
+  StartMain& engine = StartMain::Get();
+  if (engine.EventLinks().altEngineUse && !engine.External().Available(eModelLibraryEngine))
     AddLine(problems, "* External Engine module is not available");
   if (inUse_) ValidateOwnData(problems);
 }

@@ -36,9 +36,6 @@ constexpr int32_t kChannelRideHeightR = 127;
 constexpr int32_t kChannelSteerAngle = 131;
 constexpr int32_t kChannelSlipAngleR = 138;
 
-/// The engine's external libraries. The one place where the aero module reaches them.
-ExternalLibraries* gLibraries = nullptr;
-
 [[noreturn]] void RaiseNotLinked(const char* what) {
   platform::Raise(kObjectNotSet, "", std::string("The aero module has no ") + what + " of its event");
 }
@@ -73,13 +70,7 @@ std::string FailureLine(const std::string& label, const std::string& path) {
 
 Aero::Aero() { Initialise(); }
 
-void Aero::SetExternalLibraries(ExternalLibraries* libraries) noexcept { gLibraries = libraries; }
-
-ExternalLibraries& Aero::Libraries() {
-  if (gLibraries == nullptr)
-    platform::Raise(err::kExternalModelNotAvailable, "", "The external aero model library is not available");
-  return *gLibraries;
-}
+ExternalLibraries& Aero::Libraries() { return StartMain::Get().External(); }
 
 void Aero::ResetData() {
   // The components are reset in place, so that references to them stay valid.

@@ -243,9 +243,6 @@ public:
   static void PackRideHeightInput(const platform::DoubleArray& stateVector, double arAirSpeed, double arFrontTrack,
                                   platform::DoubleArray& packed);
 
-  /// The engine's external libraries the module calls (nullptr: none). Engine-wide: set once by engine control.
-  static void SetExternalLibraries(ExternalLibraries* libraries) noexcept;
-
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override { return {"AERO 2.0"}; }
@@ -260,7 +257,7 @@ protected:
   void TakeData(DataComponent&& other) override;
 
 private:
-  /// The external libraries; error 80048435 when engine control set none.
+  /// The engine's external libraries.
   static ExternalLibraries& Libraries();
   void LogClipWarning();
 

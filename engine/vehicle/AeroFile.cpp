@@ -217,13 +217,7 @@ void Aero::Validate(std::string& problems) const {
   }
   if (links_.eventAltAeroUse && links_.eventAltAeroUse()) {
     // The event asks for the external model but this module does not use it.
-    ExternalLibraries* libraries = nullptr;
-    try {
-      libraries = &Libraries();
-    } catch (...) {
-      libraries = nullptr;
-    }
-    if (libraries == nullptr || !libraries->Available(eModelLibraryAero))
+    if (!Libraries().Available(eModelLibraryAero))
       problems += std::string("* External Aero module is not available") + kCrLf;
     return;
   }

@@ -1,5 +1,5 @@
 // The tyre's data and model state: defaults, the unit-converting table and scalar properties, the
-// external-model switches, attachment to the current event, cloning, and the engine-control links.
+// external-model switches, attachment to the current event, cloning, and the external tyre library.
 #include "vehicle/Tyre.h"
 
 #include <utility>
@@ -7,7 +7,6 @@
 #include "control/ExternalLibraries.h"
 #include "control/StartMain.h"
 #include "foundation/ComponentTables.h"
-#include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "vehicle/TyreSet.h"
@@ -43,32 +42,6 @@ constexpr int32_t kAsIsClass = eUCAngle;
 constexpr int32_t kAsIs = eUCAngle_deg;
 
 }  // namespace
-
-// --- engine-control links ----------------------------------------------------------------------------
-
-TyreEngineLinks& TyreEngineLinks::Get() {
-  static TyreEngineLinks links;
-  return links;
-}
-
-int32_t TyreEngineLinks::TyreInterfaceVersion() const {
-  return libraries != nullptr ? libraries->InterfaceVersion(eModelLibraryTyre) : 0;
-}
-
-bool TyreEngineLinks::TyreLibraryAvailable() const {
-  return libraries != nullptr && libraries->Available(eModelLibraryTyre);
-}
-
-int32_t TyreEngineLinks::TyreClient() const {
-  return libraries != nullptr ? libraries->ClientIdentifier(eModelLibraryTyre) : 0;
-}
-
-XMTyre2& TyreEngineLinks::TyreLibrary() const {
-  if (libraries == nullptr)
-    platform::Raise(err::kExternalModelNotAvailable, "TyreEngineLinks.TyreLibrary",
-                    "The external tyre model library is not available");
-  return libraries->Tyre();
-}
 
 const char* TyreStatusText(ETyreStatus status) noexcept {
   switch (status) {
@@ -136,16 +109,20 @@ std::string Tyre::TyreName() const { return MLibDataClass::PositionName(corner_,
 // --- model state ----------------------------------------------------------------------------------------
 
 void Tyre::SetAltTyreUse(bool abUse) {
-  const int32_t version = TyreEngineLinks::Get().TyreInterfaceVersion();
+  const int32_t version = InterfaceVersion();
   fullAltUse_ = abUse && version >= kFullAltInterface;
   partialAltUse_ = abUse && version == kPartialAltInterface;
 }
 
 bool Tyre::IsDetached() const noexcept {
-  return owner_ == nullptr || owner_ != TyreEngineLinks::Get().currentTyreSet;
+  return owner_ == nullptr || owner_ != StartMain::Get().EventLinks().tyreSet;
 }
 
-XMTyre2& Tyre::Library() const { return TyreEngineLinks::Get().TyreLibrary(); }
+XMTyre2& Tyre::Library() const { return StartMain::Get().External().Tyre(); }
+
+int32_t Tyre::Client() { return StartMain::Get().External().ClientIdentifier(eModelLibraryTyre); }
+
+int32_t Tyre::InterfaceVersion() { return StartMain::Get().External().InterfaceVersion(eModelLibraryTyre); }
 
 // --- tables ---------------------------------------------------------------------------------------------
 
@@ -250,10 +227,7 @@ void Tyre::SetSpringRate(double value, int32_t aeUnitsName) {
 
 double Tyre::RollingRadius(int32_t aeUnitsName) const {
   double radius = data_.rollingRadius;
-  if (partialAltUse_) {
-    const TyreEngineLinks& links = TyreEngineLinks::Get();
-    radius = links.TyreLibrary().GetRollingRadius(links.TyreClient(), corner_);
-  }
+  if (partialAltUse_) radius = Library().GetRollingRadius(Client(), corner_);
   return aeUnitsName == eUCDisplacement_mm ? radius : Units().CExtVal(radius, eUCDisplacement, aeUnitsName);
 }
 

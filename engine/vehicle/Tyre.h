@@ -17,36 +17,8 @@
 
 namespace velmora {
 
-class ExternalLibraries;
-class ExtGeneric;
 class TyreSet;
 class XMTyre2;
-
-/// What the tyres and tyre sets need of engine control: the external libraries, whether the current
-/// event uses the external tyre model, the current event's tyre set and its generic-library module.
-/// Engine control keeps it up to date (tests set their own); every tyre reaches it through Get().
-struct TyreEngineLinks {
-  /// The engine's external libraries (none: no external library is available).
-  ExternalLibraries* libraries = nullptr;
-  /// Whether the current event asks for the external tyre model.
-  bool eventUsesAltTyre = false;
-  /// The tyre set of the engine's current event (its tyres are attached).
-  const TyreSet* currentTyreSet = nullptr;
-  /// The current event's generic-library module (none: no generic library in use).
-  const ExtGeneric* generic = nullptr;
-
-  /// The one instance the tyres read.
-  static TyreEngineLinks& Get();
-
-  /// The interface version of the external tyre library as start-up identified it (0 when there is none).
-  int32_t TyreInterfaceVersion() const;
-  /// Whether the external tyre library was found and accepted at start-up.
-  bool TyreLibraryAvailable() const;
-  /// The tyre library's client identifier.
-  int32_t TyreClient() const;
-  /// The tyre library; error 80048435 when the engine has no external libraries.
-  XMTyre2& TyreLibrary() const;
-};
 
 /// Status of the friction ellipse: longitudinal grip left, none left, or the lateral force alone exceeds the grip.
 enum ETyreStatus : int32_t {
@@ -327,8 +299,12 @@ private:
   bool InternalIsDifferent(const Tyre& ref) const;
   std::string AltState() const;
   void SetAltState(const std::string& text);
-  /// Raises 80048435 unless the tyre may call its library slot.
+  /// The engine's external tyre library.
   XMTyre2& Library() const;
+  /// The tyre library's client identifier, passed first on every call.
+  static int32_t Client();
+  /// The tyre library's interface version as start-up identified it (0 when it is not available).
+  static int32_t InterfaceVersion();
   /// The (speed or camber) pair of ordinates bracketing x on an axis: lower and upper index.
   static void Bracket(const platform::DoubleArray& axis, double x, int32_t& first, int32_t& second);
 

@@ -113,8 +113,7 @@ std::string Tyre::AltState() const {
     return savedAltState_;
   }
   savedAltState_.clear();
-  const TyreEngineLinks& links = TyreEngineLinks::Get();
-  const std::string text = Library().GetState(links.TyreClient(), corner_);
+  const std::string text = Library().GetState(Client(), corner_);
   return text.empty() ? std::string(kNoAltState) : text;
 }
 
@@ -123,8 +122,7 @@ void Tyre::SetAltState(const std::string& text) {
     savedAltState_ = text.empty() ? std::string(kNoAltState) : text;
     return;
   }
-  const TyreEngineLinks& links = TyreEngineLinks::Get();
-  Library().LetState(links.TyreClient(), corner_, text == kNoAltState ? std::string() : text);
+  Library().LetState(Client(), corner_, text == kNoAltState ? std::string() : text);
   savedAltState_.clear();
 }
 
@@ -142,10 +140,9 @@ void Tyre::SyncAltState() {
 bool Tyre::DataRead(const std::string& asFilePath) {
   if (!fullAltUse_) return DataComponent::DataRead(asFilePath);
   try {
-    const TyreEngineLinks& links = TyreEngineLinks::Get();
     XMTyre2& library = Library();
-    if (!library.DataRead(links.TyreClient(), corner_, asFilePath)) return false;
-    if (IsDetached()) savedAltState_ = library.GetState(links.TyreClient(), corner_);
+    if (!library.DataRead(Client(), corner_, asFilePath)) return false;
+    if (IsDetached()) savedAltState_ = library.GetState(Client(), corner_);
     altSnapshot_ = State();
     return true;
   } catch (...) {
@@ -156,8 +153,7 @@ bool Tyre::DataRead(const std::string& asFilePath) {
 bool Tyre::DataWrite(const std::string& asFilePath) {
   if (!fullAltUse_) return DataComponent::DataWrite(asFilePath);
   try {
-    const TyreEngineLinks& links = TyreEngineLinks::Get();
-    if (!Library().DataWrite(links.TyreClient(), corner_, asFilePath)) return false;
+    if (!Library().DataWrite(Client(), corner_, asFilePath)) return false;
     altSnapshot_ = State();
     return true;
   } catch (...) {
@@ -167,7 +163,7 @@ bool Tyre::DataWrite(const std::string& asFilePath) {
 
 std::string Tyre::Filepath() const {
   if (!fullAltUse_) return DataComponent::Filepath();
-  return Library().GetFilepath(TyreEngineLinks::Get().TyreClient(), corner_);
+  return Library().GetFilepath(Client(), corner_);
 }
 
 // --- the file text ----------------------------------------------------------------------------------------

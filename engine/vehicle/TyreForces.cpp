@@ -65,13 +65,12 @@ void Tyre::Refresh() {
 
 void Tyre::RefreshLoadedRadiusData() {
   if (partialAltUse_) {
-    const TyreEngineLinks& links = TyreEngineLinks::Get();
     bool loaded = false;
     try {
       // The component is a bare file title in the project folder.
       const std::string path =
           MLibDataClass::ComponentFilePath(StartMain::Get().ProjectFolder(), data_.loadedRadiusComponentName, "stt");
-      loaded = Library().DataRead(links.TyreClient(), corner_, path);
+      loaded = Library().DataRead(Client(), corner_, path);
     } catch (...) {
       const platform::Error e = platform::CurrentError();
       if (e.Number() != err::kArgumentOutOfRange) throw;
@@ -177,8 +176,8 @@ void Tyre::RefreshLateralForceData() {
 
 double Tyre::LoadedRadius(double speed, double load, double camber, platform::DoubleArray& sv) const {
   if (load < 0) load = 0;
-  if (fullAltUse_) return Library().FindLoadedRadiusEx(TyreEngineLinks::Get().TyreClient(), corner_, speed, load, camber, sv);
-  if (partialAltUse_) return Library().FindLoadedRadius(TyreEngineLinks::Get().TyreClient(), corner_, speed, load, sv);
+  if (fullAltUse_) return Library().FindLoadedRadiusEx(Client(), corner_, speed, load, camber, sv);
+  if (partialAltUse_) return Library().FindLoadedRadius(Client(), corner_, speed, load, sv);
   if (data_.isFixedSpringRate) {
     if (load == 0) return data_.rollingRadius;
     if (data_.springRate == 0) platform::Raise(platform::err::kDivisionByZero, "Tyre.LoadedRadius");
@@ -193,8 +192,8 @@ double Tyre::TyreForce(double speed, double deflection, double camber, platform:
   if (speed < 0) speed = 0;
   if (deflection <= 0) return 0;
   if (fullAltUse_)
-    return Library().FindNormalLoadEx(TyreEngineLinks::Get().TyreClient(), corner_, speed, deflection, camber, sv);
-  if (partialAltUse_) return Library().FindNormalForce(TyreEngineLinks::Get().TyreClient(), corner_, speed, deflection, sv);
+    return Library().FindNormalLoadEx(Client(), corner_, speed, deflection, camber, sv);
+  if (partialAltUse_) return Library().FindNormalForce(Client(), corner_, speed, deflection, sv);
   if (data_.isFixedSpringRate) return deflection * data_.springRate;
   return LoadFromDeflection(camber, speed, deflection);
 }
@@ -253,7 +252,7 @@ const platform::DoubleArray& Tyre::DeflectionCurve(int32_t page, int32_t row) co
 
 double Tyre::FindRollingRadius(double speed, double load, double camber, platform::DoubleArray& sv) const {
   if (fullAltUse_)
-    return Library().FindRollingRadius(TyreEngineLinks::Get().TyreClient(), corner_, speed, load, camber, sv);
+    return Library().FindRollingRadius(Client(), corner_, speed, load, camber, sv);
   if (data_.isFixedRollingRadius || partialAltUse_) return RollingRadius(eUCDisplacement_mm);
   int32_t status = 0;
   const TableCounts& n = data_.rollingRadiusCounts;
@@ -261,17 +260,17 @@ double Tyre::FindRollingRadius(double speed, double load, double camber, platfor
 }
 
 double Tyre::FindRollingResistance(double speed, double load, double camber, platform::DoubleArray& sv) const {
-  const TyreEngineLinks& links = TyreEngineLinks::Get();
-  if (links.generic != nullptr && links.generic->RollingResistanceHookAvailable()) {
+  const ExtGeneric* module = StartMain::Get().EventLinks().generic;
+  if (module != nullptr && module->RollingResistanceHookAvailable()) {
     double resistance = 0;
-    MGenericDll* generic = links.generic->Library();
+    MGenericDll* generic = module->Library();
     if (generic != nullptr && generic->CallRollingResistanceHook(corner_, speed, load, camber, sv, resistance))
       return resistance;
     // A hook that answers nothing is reported: a resistance of 0 would pass unnoticed.
     platform::Raise(err::kExternalDataIncompatible, "Tyre.FindRollingResistance",
                     "The generic library gave no rolling resistance for the " + TyreName());
   }
-  if (fullAltUse_) return Library().FindRollingResistance(links.TyreClient(), corner_, speed, load, camber, sv);
+  if (fullAltUse_) return Library().FindRollingResistance(Client(), corner_, speed, load, camber, sv);
   return load * data_.rollingResistanceCoeff;
 }
 
@@ -359,8 +358,8 @@ double Tyre::LongitudinalForceMaxCombined(double load, double camber, double lat
 ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber, platform::DoubleArray& sv,
                                        double& lateralForce, double& longitudinalForce) const {
   if (fullAltUse_) {
-    const int32_t code = Library().FindLatLongMaxForces(TyreEngineLinks::Get().TyreClient(), corner_, alpha, load,
-                                                        camber, sv, lateralForce, longitudinalForce);
+    const int32_t code =
+        Library().FindLatLongMaxForces(Client(), corner_, alpha, load, camber, sv, lateralForce, longitudinalForce);
     if (longitudinalForce > 0 && code > 0) return eTyreStatusOk;
     if (longitudinalForce >= 0 && code >= 0) return eTyreStatusLimit;
     return eTyreStatusSaturated;
@@ -372,13 +371,13 @@ ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber,
 }
 
 double Tyre::SlipAngleMax() const {
-  if (fullAltUse_) return Library().GetSlipAngleMax(TyreEngineLinks::Get().TyreClient(), corner_);
+  if (fullAltUse_) return Library().GetSlipAngleMax(Client(), corner_);
   return slipAngleMax_;
 }
 
 double Tyre::FindAligningTorque(double alpha, double load, double camber, platform::DoubleArray& sv) const {
   if (fullAltUse_)
-    return Library().FindAligningTorque(TyreEngineLinks::Get().TyreClient(), corner_, alpha, load, camber, sv);
+    return Library().FindAligningTorque(Client(), corner_, alpha, load, camber, sv);
   const TableCounts& n = data_.aligningTorqueCounts;
   if (n.pages <= 1 && n.cols <= 1) return 0;
   int32_t status = 0;

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "control/ExternalLibraries.h"
 #include "control/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
@@ -24,6 +25,9 @@ using platform::Variant;
 constexpr const char* kCrLf = "\r\n";
 constexpr int32_t kFirstCorner = ePosFL;
 constexpr int32_t kFullAltInterface = 210;
+
+/// The external tyre library's interface version as start-up identified it (0 when it is not available).
+int32_t TyreInterfaceVersion() { return StartMain::Get().External().InterfaceVersion(eModelLibraryTyre); }
 
 [[noreturn]] void RaiseInvalidPosition() {
   platform::Raise(platform::err::kInvalidPropertyArrayIndex, StartMain::Get().ApplicationName(),
@@ -99,7 +103,7 @@ TyreSet& TyreSet::operator=(TyreSet&& other) {
       tyres_[i]->SetAltTyreUse(altTyreUse_);
       tyreComponentName_[i].clear();
     }
-    if (altTyreUse_ && TyreEngineLinks::Get().TyreInterfaceVersion() >= kFullAltInterface) tyrePending_.fill(false);
+    if (altTyreUse_ && TyreInterfaceVersion() >= kFullAltInterface) tyrePending_.fill(false);
   }
   // A name that changes marks its corner pending; the tyre files are read by the next Refresh.
   for (std::size_t i = 0; i < tyres_.size(); ++i) {
@@ -156,7 +160,7 @@ void TyreSet::SetTyrePending(int32_t anPosition, bool value) { tyrePending_[Tyre
 // --- external model -------------------------------------------------------------------------------------------
 
 void TyreSet::SetAltTyreUse(bool abUse) {
-  const int32_t version = TyreEngineLinks::Get().TyreInterfaceVersion();
+  const int32_t version = TyreInterfaceVersion();
   const bool old = altTyreUse_;
   altTyreUse_ = abUse;
   for (std::size_t i = 0; i < tyres_.size(); ++i) {
@@ -183,7 +187,7 @@ void TyreSet::Refresh() {
 }
 
 void TyreSet::ComponentsRead() {
-  const bool external = altTyreUse_ && TyreEngineLinks::Get().TyreInterfaceVersion() >= kFullAltInterface;
+  const bool external = altTyreUse_ && TyreInterfaceVersion() >= kFullAltInterface;
   const std::string extension = external ? "stt" : "td1";
   const std::string folder = StartMain::Get().ProjectFolder();
   std::string failures;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "control/ExternalLibraries.h"
+#include "control/StartMain.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
@@ -37,15 +38,16 @@ bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b
 // --- validation ---------------------------------------------------------------------------------------
 
 void Tyre::Validate(std::string& problems) const {
-  const TyreEngineLinks& links = TyreEngineLinks::Get();
   if (fullAltUse_) {
     std::string status;
-    Library().GetIsValid(links.TyreClient(), corner_, status);
+    Library().GetIsValid(Client(), corner_, status);
     problems += status;
     return;
   }
-  if (links.eventUsesAltTyre && !partialAltUse_) {
-    if (!links.TyreLibraryAvailable()) {
+  StartMain& engine = StartMain::Get();
+  const bool eventUsesAltTyre = engine.EventLinks().altTyreUse;
+  if (eventUsesAltTyre && !partialAltUse_) {
+    if (!engine.External().Available(eModelLibraryTyre)) {
       problems += std::string("* External Tyre module is not available") + kCrLf;
       return;
     }
@@ -53,7 +55,7 @@ void Tyre::Validate(std::string& problems) const {
     ValidateInternal(problems, false);
     return;
   }
-  ValidateInternal(problems, links.eventUsesAltTyre && links.TyreInterfaceVersion() == 200);
+  ValidateInternal(problems, eventUsesAltTyre && InterfaceVersion() == 200);
 }
 
 void Tyre::ValidateInternal(std::string& problems, bool partialChecks) const {
@@ -131,16 +133,15 @@ void Tyre::ValidateInternal(std::string& problems, bool partialChecks) const {
   }
 
   // The external radius model (partial use) or the tyre's own loss coefficient and rolling radius.
-  const TyreEngineLinks& links = TyreEngineLinks::Get();
   if (partialChecks) {
-    if (!links.TyreLibraryAvailable()) {
+    if (!StartMain::Get().External().Available(eModelLibraryTyre)) {
       problems += std::string("* External Tyre module is not available") + kCrLf;
     } else {
       if (d.loadedRadiusComponentName.empty())
         problems += std::string("* Loaded radius data file name must be provided when using alternative radius model.") + kCrLf;
       if (corner_ != 0) {
         std::string status;
-        if (!Library().GetIsValid(links.TyreClient(), corner_, status)) problems += kCrLf + status;
+        if (!Library().GetIsValid(Client(), corner_, status)) problems += kCrLf + status;
       }
     }
   } else {
@@ -196,7 +197,7 @@ bool Tyre::IsDifferent(const DataComponent& aoRefObject) const {
     const Tyre* other = dynamic_cast<const Tyre*>(&aoRefObject);
     if (other == nullptr) platform::Raise(platform::err::kTypeMismatch, "", "Compared with an object that is no Tyre");
     if (IsDetached()) return AltTyreUse() != other->AltTyreUse() || State() != other->State();
-    return Library().GetIsDirty(TyreEngineLinks::Get().TyreClient(), corner_);
+    return Library().GetIsDirty(Client(), corner_);
   } catch (...) {
     platform::Reraise("Tyre.IsDifferent");
   }
@@ -233,7 +234,7 @@ bool Tyre::InternalIsDifferent(const Tyre& ref) const {
 bool Tyre::IsDirty() const {
   if (!fullAltUse_) return DataComponent::IsDirty();
   if (!IsDetached()) {
-    if (Library().GetIsDirty(TyreEngineLinks::Get().TyreClient(), corner_)) return true;
+    if (Library().GetIsDirty(Client(), corner_)) return true;
     altSnapshot_ = State();
     return false;
   }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "TestSupport.h"
 #include "control/ExternalLibraries.h"
+#include "control/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "powertrain/Engine.h"
@@ -20,8 +22,8 @@
 using platform::DoubleArray;
 using testing_support::RaisedBy;
 using velmora::Engine;
-using velmora::EngineModelLinks;
 using velmora::ExternalLibraries;
+using velmora::StartMain;
 
 namespace {
 
@@ -62,19 +64,19 @@ const char* const kPrefix = "VELMORA_FAKE_XMENGINE2_";
 class EngineExternal : public ::testing::Test {
 protected:
   void SetUp() override {
+    StartMain::Reset();
     for (const char* key : {"INIT", "ACCEPT", "REWRITE", "PROBLEM", "IDENT", "CHALLENGE"}) env_.Unset(std::string(kPrefix) + key);
     env_.Set(std::string(kPrefix) + "POLYNOMIAL", std::to_string(values_.polynomial));
     env_.Set(std::string(kPrefix) + "SEED", std::to_string(values_.modelLibrarySeed));
     ASSERT_TRUE(std::filesystem::exists(folder_ + "libXMEngine2.so"))
         << "the fake libraries (target velmora_fake_plugins) are not built in " << folder_;
-    libraries_ = std::make_unique<ExternalLibraries>(folder_, values_);
-    libraries_->InitAltModels(ExternalLibraries::HostIdentityText(2, 1, 3));
-    ASSERT_TRUE(libraries_->Available(velmora::eModelLibraryEngine));
-    saved_ = EngineModelLinks::Get();
-    EngineModelLinks::Get().libraries = libraries_.get();
-    EngineModelLinks::Get().eventUsesAltEngine = true;
+    StartMain::Get().SetExternal(std::make_unique<ExternalLibraries>(folder_, values_));
+    ExternalLibraries& libraries = StartMain::Get().External();
+    libraries.InitAltModels(ExternalLibraries::HostIdentityText(2, 1, 3));
+    ASSERT_TRUE(libraries.Available(velmora::eModelLibraryEngine));
+    StartMain::Get().EventLinks().altEngineUse = true;
   }
-  void TearDown() override { EngineModelLinks::Get() = saved_; }
+  void TearDown() override { StartMain::Reset(); }
 
   /// How often the fake was called by that name.
   int32_t Calls(const char* function) {
@@ -91,8 +93,6 @@ protected:
   Environment env_;
   velmora::HandshakeValues values_;
   std::string folder_ = FakeFolder("full");
-  std::unique_ptr<ExternalLibraries> libraries_;
-  EngineModelLinks saved_;
 };
 
 }  // namespace
@@ -214,8 +214,8 @@ TEST_F(EngineExternal, RefusedEngineIsValidatedOnItsOwnData) {
 }
 
 TEST_F(EngineExternal, MaxPowerRpmFailureIsReportedAndRetried) {
-  ExternalLibraries without(FakeFolder("incomplete"), values_);  // holds no engine library
-  EngineModelLinks::Get().libraries = &without;
+  // Libraries from a folder that holds no engine library.
+  StartMain::Get().SetExternal(std::make_unique<ExternalLibraries>(FakeFolder("incomplete"), values_));
   Engine e;
   e.SetAltEngineUse(true);
   for (int attempt = 0; attempt < 2; ++attempt) {

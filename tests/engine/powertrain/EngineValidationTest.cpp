@@ -4,15 +4,18 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "TestSupport.h"
+#include "control/ExternalLibraries.h"
+#include "control/StartMain.h"
 #include "powertrain/Engine.h"
 
 using platform::Bounds;
 using platform::DoubleArray;
 using velmora::Engine;
-using velmora::EngineModelLinks;
+using velmora::StartMain;
 
 namespace {
 
@@ -28,16 +31,14 @@ std::string Report(const Engine& e) {
   return status;
 }
 
-/// Restores the engine-control links after a test that changes them.
-class LinksScope {
+/// A fresh engine state (no external library started, no event links) for a test that changes it,
+/// dropped again at its end.
+class FreshEngineScope {
 public:
-  LinksScope() : saved_(EngineModelLinks::Get()) {}
-  ~LinksScope() { EngineModelLinks::Get() = saved_; }
-  LinksScope(const LinksScope&) = delete;
-  LinksScope& operator=(const LinksScope&) = delete;
-
-private:
-  EngineModelLinks saved_;
+  FreshEngineScope() { StartMain::Reset(); }
+  ~FreshEngineScope() { StartMain::Reset(); }
+  FreshEngineScope(const FreshEngineScope&) = delete;
+  FreshEngineScope& operator=(const FreshEngineScope&) = delete;
 };
 
 }  // namespace
@@ -169,9 +170,8 @@ TEST(EngineValidation, FuelTableOrdinatesAndFirstRow) {
 }
 
 TEST(EngineValidation, OwnDataAreCheckedWhenTheEventAsksForAnAbsentOrRefusingLibrary) {
-  LinksScope scope;
-  EngineModelLinks::Get().libraries = nullptr;
-  EngineModelLinks::Get().eventUsesAltEngine = true;
+  FreshEngineScope scope;
+  StartMain::Get().EventLinks().altEngineUse = true;  // the libraries were never started
   EXPECT_EQ(Report(*Engine::CreateSampleEngine()), kHeading + "* External Engine module is not available\r\n");
   Engine plain;
   EXPECT_EQ(Report(plain), kHeading +
@@ -187,13 +187,15 @@ TEST(EngineValidation, OwnDataAreCheckedWhenTheEventAsksForAnAbsentOrRefusingLib
 }
 
 TEST(EngineValidation, ErrorDuringTheCheckIsReportedNotRaised) {
-  LinksScope scope;
-  EngineModelLinks::Get().libraries = nullptr;
+  FreshEngineScope scope;
+  testing_support::ScratchFolder noPlugins;
+  const velmora::HandshakeValues values;
+  StartMain::Get().SetExternal(std::make_unique<velmora::ExternalLibraries>(noPlugins.Path(), values));
   Engine e;
   e.SetAltEngineUse(true);  // no library to ask
   std::string status;
   EXPECT_FALSE(e.IsValid(status));
   EXPECT_EQ(status,
             "An error occurred while testing input data for validity\r\n"
-            "Error was: The external engine model library is not available\r\n");
+            "Error was: File not found: libXMEngine2.so\r\n");
 }

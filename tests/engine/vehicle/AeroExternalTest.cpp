@@ -64,10 +64,7 @@ protected:
     chassis_.SetTrack(ePosF, 1600);
     links_ = {&environment_, &chassis_, &generic_, {}};
   }
-  void TearDown() override {
-    Aero::SetExternalLibraries(nullptr);
-    StartMain::Reset();
-  }
+  void TearDown() override { StartMain::Reset(); }
 
   void Env(const std::string& name, const std::string& value) {
     env_.push_back(std::make_unique<testing_support::EnvScope>(name.c_str(), value));
@@ -84,11 +81,11 @@ protected:
     Env("VELMORA_FAKE_EXTGENERIC_SEED", std::to_string(values_.chassisSeed));
     Env("VELMORA_FAKE_EXTGENERIC_KIND", std::to_string(handshake::kChassisClientKind));
     Env("VELMORA_FAKE_EXTGENERIC_CAPS", "1111");
-    libraries_ = std::make_unique<ExternalLibraries>(folder_, values_);
+    StartMain::Get().SetExternal(std::make_unique<ExternalLibraries>(folder_, values_));
+    libraries_ = &StartMain::Get().External();
     libraries_->InitAltModels(ExternalLibraries::HostIdentityText(2, 1, 0));
     ASSERT_TRUE(libraries_->Available(eModelLibraryAero));
     ASSERT_TRUE(libraries_->Generic().Available());
-    Aero::SetExternalLibraries(libraries_.get());
     generic_.SetLibrary(&libraries_->Generic());
   }
 
@@ -109,7 +106,7 @@ protected:
   std::vector<std::unique_ptr<testing_support::EnvScope>> env_;
   const std::string folder_ = FakeFolder();
   HandshakeValues values_;
-  std::unique_ptr<ExternalLibraries> libraries_;
+  ExternalLibraries* libraries_ = nullptr;  // the engine's, started by Start
   Environment environment_;
   Chassis chassis_;
   ExtGeneric generic_;

@@ -34,8 +34,8 @@ using bridge_test::Prefix;
 using platform::DoubleArray;
 using testing_support::ErrorNumberOf;
 using testing_support::RaisedBy;
+using velmora::StartMain;
 using velmora::Tyre;
-using velmora::TyreEngineLinks;
 using velmora::TyreSet;
 
 namespace {
@@ -66,18 +66,15 @@ protected:
     sv(2) = 2;  // the fake adds the sum of the state vector, 3
   }
 
-  void TearDown() override {
-    TyreEngineLinks::Get() = TyreEngineLinks{};
-    velmora::StartMain::Reset();
-  }
+  void TearDown() override { StartMain::Reset(); }
 
   /// Starts the libraries; the tyre library answers interface version 210, or 200 when asked.
   void Start(int32_t version) {
     if (version == 200) env.Set(Prefix("XMTyre2") + "ACCEPT", "INTERFACE_IDENT XMTYRE 2.0");
-    libs = std::make_unique<velmora::ExternalLibraries>(FakeFolder("full"), values);
+    StartMain::Get().SetExternal(std::make_unique<velmora::ExternalLibraries>(FakeFolder("full"), values));
+    libs = &StartMain::Get().External();
     libs->InitAltModels(velmora::ExternalLibraries::HostIdentityText(2, 1, 3));
     ASSERT_EQ(libs->InterfaceVersion(velmora::eModelLibraryTyre), version);
-    TyreEngineLinks::Get().libraries = libs.get();
   }
 
   /// How often the tyre library's function was called since start-up.
@@ -91,7 +88,7 @@ protected:
 
   EnvScope env;
   velmora::HandshakeValues values;
-  std::unique_ptr<velmora::ExternalLibraries> libs;
+  velmora::ExternalLibraries* libs = nullptr;  // the engine's, started by Start
   testing_support::ScratchFolder project;
   DoubleArray sv;
 };
@@ -165,7 +162,7 @@ TEST_F(TyreExternal, FullUseHandsEveryQueryToTheLibrary) {
 TEST_F(TyreExternal, FullUseStateFileAndDirtinessOfAnAttachedTyre) {
   Start(210);
   TyreSet set;
-  TyreEngineLinks::Get().currentTyreSet = &set;
+  StartMain::Get().EventLinks().tyreSet = &set;
   set.SetAltTyreUse(true);
   Tyre& t = set.Tyres(velmora::ePosFL);
   ASSERT_FALSE(t.IsDetached());
@@ -221,7 +218,7 @@ TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
 
   // Once attached, the saved state goes to the library slot.
   TyreSet set;
-  TyreEngineLinks::Get().currentTyreSet = &set;
+  StartMain::Get().EventLinks().tyreSet = &set;
   set.SetAltTyreUse(true);
   set.SetTyres(velmora::ePosRL, std::move(clone));
   EXPECT_EQ(Calls("LetState"), 1);
@@ -280,8 +277,7 @@ TEST_F(TyreExternal, PartialUseHandsOverRadiusAndVerticalForceOnly) {
 }
 
 TEST_F(TyreExternal, ValidationWhenTheEventAsksForTheLibrary) {
-  TyreEngineLinks& links = TyreEngineLinks::Get();
-  links.eventUsesAltTyre = true;
+  StartMain::Get().EventLinks().altTyreUse = true;
   const std::string heading = "Tyre Data\r\n----------------\r\n";
   std::string status;
 
@@ -303,7 +299,7 @@ TEST_F(TyreExternal, ValidationWhenTheEventAsksForTheLibrary) {
 
 TEST_F(TyreExternal, ValidationUnderPartialUse) {
   Start(200);
-  TyreEngineLinks::Get().eventUsesAltTyre = true;
+  StartMain::Get().EventLinks().altTyreUse = true;
   Tyre t;
   MakeValid(t);
   t.SetCorner(velmora::ePosFL);
@@ -332,8 +328,7 @@ TEST_F(TyreExternal, ValidationNeverRaises) {
   t.SetCorner(velmora::ePosFL);
   t.SetAltTyreUse(true);
   // The library's functions cannot be reached any more.
-  velmora::ExternalLibraries empty(project.Path() + "no plug-ins/", values);
-  TyreEngineLinks::Get().libraries = &empty;
+  StartMain::Get().SetExternal(std::make_unique<velmora::ExternalLibraries>(project.Path() + "no plug-ins/", values));
   std::string status;
   EXPECT_FALSE(t.IsValid(status));
   EXPECT_EQ(status.rfind("An error occurred while testing input data for validity\r\nError was: ", 0), 0u) << status;
@@ -342,7 +337,7 @@ TEST_F(TyreExternal, ValidationNeverRaises) {
 TEST_F(TyreExternal, GenericRollingResistanceHook) {
   Start(210);
   velmora::ExtGeneric module(&libs->Generic());
-  TyreEngineLinks::Get().generic = &module;
+  StartMain::Get().EventLinks().generic = &module;
   Tyre t;
   t.SetCorner(velmora::ePosRL);
   t.SetRollingResistanceCoeff(0.015);

@@ -286,9 +286,9 @@ TEST_F(TyreSetTest, TyresLetMakesTheSetTheOwner) {
   EXPECT_EQ(&s.Tyres(velmora::ePosRL), placed);
   EXPECT_EQ(placed->Corner(), velmora::ePosRL);
   EXPECT_TRUE(placed->IsDetached());  // the set is not the current event's
-  velmora::TyreEngineLinks::Get().currentTyreSet = &s;
+  velmora::StartMain::Get().EventLinks().tyreSet = &s;
   EXPECT_FALSE(placed->IsDetached());
-  velmora::TyreEngineLinks::Get().currentTyreSet = nullptr;
+  velmora::StartMain::Get().EventLinks().tyreSet = nullptr;
   // Initialise replaces the tyres.
   s.Initialise();
   EXPECT_EQ(s.Tyres(velmora::ePosRL).SpringRate(), 0);

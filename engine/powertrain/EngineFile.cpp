@@ -34,13 +34,9 @@ public:
   int32_t Whole(const char* name, double defaultValue = 0) { return platform::ToLongRounded(Number(name, defaultValue)); }
   /// A flag: any non-zero number is true; the words True and False read as well.
   bool Flag(const char* name) {
-    const platform::Variant v = fs_.GetFieldString(name);
-    if (!v.IsArray()) {
-      const std::string text = v.ToString();
-      if (platform::EqualsIgnoreCase(text, "True")) return true;
-      if (platform::EqualsIgnoreCase(text, "False")) return false;
-    }
-    return Number(name, 0) != 0.0;
+    bool value = false;
+    MLibDataClass::ReadFlagField(fs_, name, value);
+    return value;
   }
   /// The two numbers of a field holding a pair; a missing field gives (0, 0).
   void Pair(const std::string& name, double& first, double& second) {

@@ -7,7 +7,6 @@
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
-#include "platform/Text.h"
 #include "platform/Variant.h"
 #include "powertrain/Engine.h"
 #include "utilities/CFileStream.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "foundation/ComponentTables.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"

@@ -3,7 +3,7 @@
 // the tables in place and allocate nothing.
 #include <cmath>
 
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MMaths.h"
 #include "platform/Error.h"

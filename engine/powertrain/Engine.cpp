@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "control/ExternalLibraries.h"
-#include "control/StartMain.h"
+#include "external/ExternalLibraries.h"
+#include "external/StartMain.h"
 #include "foundation/ComponentTables.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "control/ExternalLibraries.h"
+#include "external/ExternalLibraries.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MMaths.h"
 #include "platform/Error.h"

@@ -2,8 +2,8 @@
 // the engine's limits, factors, torque-map ordinates and fuel table, one "* " line per problem.
 #include <string>
 
-#include "control/ExternalLibraries.h"
-#include "control/StartMain.h"
+#include "external/ExternalLibraries.h"
+#include "external/StartMain.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Variant.h"
 #include "powertrain/Engine.h"

@@ -2,7 +2,7 @@
 // "BUMPRUBBER 2.0" file, comparison, validation and the write-and-read-back self-test.
 #include "suspension/SuspBumpRubber.h"
 
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "foundation/MMaths.h"
 #include "foundation/Positions.h"
 #include "platform/Numbers.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"

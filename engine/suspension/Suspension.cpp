@@ -3,7 +3,7 @@
 // component read and the refresh that copies the setup into the struts.
 #include "suspension/Suspension.h"
 
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"

@@ -1,9 +1,9 @@
 // The suspension characteristics the vertical, planar and steering solvers ask for: anti values,
 // kinematic camber, trail, velocity and steering ratios, compliance, installation deflection and the
 // forces of the anti-roll bars and axle centre springs, each from a fixed value or the geometry.
-#include "control/ExtGeneric.h"
-#include "control/MGenericDll.h"
-#include "control/StartMain.h"
+#include "external/ExtGeneric.h"
+#include "external/MGenericDll.h"
+#include "external/StartMain.h"
 #include "foundation/MServices.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"

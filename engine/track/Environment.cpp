@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"

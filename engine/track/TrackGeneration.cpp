@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"

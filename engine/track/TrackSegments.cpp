@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibTransform.h"
 #include "platform/Error.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "control/ExtGeneric.h"
-#include "control/ExternalLibraries.h"
-#include "control/MGenericDll.h"
-#include "control/StartMain.h"
+#include "external/ExtGeneric.h"
+#include "external/ExternalLibraries.h"
+#include "external/MGenericDll.h"
+#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"

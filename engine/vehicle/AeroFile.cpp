@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "control/ExternalLibraries.h"
+#include "external/ExternalLibraries.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "foundation/ComponentTables.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"

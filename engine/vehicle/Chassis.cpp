@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "platform/Error.h"
 #include "utilities/CTrigonometry.h"
 

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "control/ExternalLibraries.h"
-#include "control/StartMain.h"
+#include "external/ExternalLibraries.h"
+#include "external/StartMain.h"
 #include "foundation/ComponentTables.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"

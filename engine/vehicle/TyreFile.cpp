@@ -3,7 +3,7 @@
 // under full external use.
 #include <string>
 
-#include "control/ExternalLibraries.h"
+#include "external/ExternalLibraries.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
 #include "platform/Error.h"

@@ -2,8 +2,8 @@
 // data, and its unsaved-change test, each handed to the external tyre library under full external use.
 #include <string>
 
-#include "control/ExternalLibraries.h"
-#include "control/StartMain.h"
+#include "external/ExternalLibraries.h"
+#include "external/StartMain.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "control/ExternalLibraries.h"
-#include "control/StartMain.h"
+#include "external/ExternalLibraries.h"
+#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "powertrain/Engine.h"

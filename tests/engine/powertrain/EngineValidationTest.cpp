@@ -8,8 +8,8 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "control/ExternalLibraries.h"
-#include "control/StartMain.h"
+#include "external/ExternalLibraries.h"
+#include "external/StartMain.h"
 #include "powertrain/Engine.h"
 
 using platform::Bounds;

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "../control/BridgeTestSupport.h"
-#include "control/ExtGeneric.h"
-#include "control/ExternalLibraries.h"
-#include "control/MGenericDll.h"
+#include "../external/BridgeTestSupport.h"
+#include "external/ExtGeneric.h"
+#include "external/ExternalLibraries.h"
+#include "external/MGenericDll.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/Suspension.h"
 

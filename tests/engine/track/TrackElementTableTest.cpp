@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "TestSupport.h"
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "track/Track.h"

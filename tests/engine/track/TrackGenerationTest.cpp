@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "track/Track.h"
 #include "track/TrackGeneration.h"
 #include "utilities/CImportColumnData.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "control/ExtGeneric.h"
-#include "control/ExternalLibraries.h"
-#include "control/MGenericDll.h"
-#include "control/StartMain.h"
+#include "external/ExtGeneric.h"
+#include "external/ExternalLibraries.h"
+#include "external/MGenericDll.h"
+#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MHandshakeCrc.h"
 #include "platform/Error.h"

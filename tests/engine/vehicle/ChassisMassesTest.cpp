@@ -5,7 +5,7 @@
 #include <set>
 
 #include "TestSupport.h"
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "platform/Error.h"
 #include "vehicle/Chassis.h"
 

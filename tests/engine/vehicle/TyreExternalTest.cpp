@@ -14,12 +14,12 @@
 
 #include "TestSupport.h"
 
-#include "../control/BridgeTestSupport.h"
+#include "../external/BridgeTestSupport.h"
 
-#include "control/ExtGeneric.h"
-#include "control/ExternalLibraries.h"
-#include "control/MGenericDll.h"
-#include "control/StartMain.h"
+#include "external/ExtGeneric.h"
+#include "external/ExternalLibraries.h"
+#include "external/MGenericDll.h"
+#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "platform/Files.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "vehicle/Tyre.h"

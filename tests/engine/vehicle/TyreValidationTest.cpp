@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 #include "platform/Error.h"
 #include "vehicle/Tyre.h"
 

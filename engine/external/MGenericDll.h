@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "control/ExternalLibraries.h"
-#include "control/ExternalModelAbi.h"
+#include "external/ExternalLibraries.h"
+#include "external/ExternalModelAbi.h"
 #include "foundation/MHandshakeCrc.h"
 #include "platform/SafeArray.h"
 

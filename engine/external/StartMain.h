@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "control/ExternalLibraries.h"
+#include "external/ExternalLibraries.h"
 #include "foundation/DataChannels.h"
 #include "foundation/ResultsInfo.h"
 #include "foundation/UnitsConverter.h"

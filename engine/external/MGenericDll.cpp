@@ -1,6 +1,6 @@
 // MGenericDll: start-up, flags, the Call protocol, the numbered functions and the model hooks of the
 // external generic library.
-#include "control/MGenericDll.h"
+#include "external/MGenericDll.h"
 
 #include <algorithm>
 #include <cstdlib>

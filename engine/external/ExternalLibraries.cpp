@@ -1,6 +1,6 @@
 // ExternalLibraries: loading and binding of the external model libraries, the typed calls, the
 // start-up handshake, the callbacks handed to the libraries and the event's compatibility checks.
-#include "control/ExternalLibraries.h"
+#include "external/ExternalLibraries.h"
 
 #include <dlfcn.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "control/MGenericDll.h"
+#include "external/MGenericDll.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
 #include "platform/CodePage.h"

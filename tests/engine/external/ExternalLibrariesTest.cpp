@@ -9,8 +9,8 @@
 
 #include "BridgeTestSupport.h"
 #include "TestSupport.h"
-#include "control/ExternalLibraries.h"
-#include "control/MGenericDll.h"
+#include "external/ExternalLibraries.h"
+#include "external/MGenericDll.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
 #include "platform/Error.h"

@@ -1,7 +1,7 @@
 // ExtGeneric: the event's proxy of the external generic library.
-#include "control/ExtGeneric.h"
+#include "external/ExtGeneric.h"
 
-#include "control/MGenericDll.h"
+#include "external/MGenericDll.h"
 #include "platform/Error.h"
 
 namespace velmora {

@@ -1,5 +1,5 @@
 // The engine-wide state object.
-#include "control/StartMain.h"
+#include "external/StartMain.h"
 
 #include <atomic>
 #include <mutex>

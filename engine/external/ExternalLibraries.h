@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/ExternalModelAbi.h"
+#include "external/ExternalModelAbi.h"
 #include "foundation/MHandshakeCrc.h"
 #include "platform/SafeArray.h"
 

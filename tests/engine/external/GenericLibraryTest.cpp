@@ -12,9 +12,9 @@
 
 #include "BridgeTestSupport.h"
 #include "TestSupport.h"
-#include "control/ExtGeneric.h"
-#include "control/ExternalLibraries.h"
-#include "control/MGenericDll.h"
+#include "external/ExtGeneric.h"
+#include "external/ExternalLibraries.h"
+#include "external/MGenericDll.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "control/ExternalModelAbi.h"
+#include "external/ExternalModelAbi.h"
 
 namespace fake {
 

@@ -27,112 +27,12 @@ std::string JoinVersions(const std::vector<std::string>& versions) {
   return out;
 }
 
-// A text field's value: a text holding TABs reads back as a list, which is joined again.
-std::string JoinedText(const platform::Variant& v) {
-  if (!v.IsArray()) return v.ToString();
-  std::string joined;
-  const platform::VariantArray& parts = v.Array();
-  for (int32_t i = parts.LBound(); i <= parts.UBound(); ++i) {
-    if (i > parts.LBound()) joined.push_back('\t');
-    joined += parts(i).ToString();
-  }
-  return joined;
-}
-
-class FieldWriter final : public FieldVisitor {
-public:
-  explicit FieldWriter(bku::CFileStream& fs) : fs_(fs) {}
-  void Number(const char* name, double& value, int) override { fs_.AddField(name, platform::Variant(value)); }
-  void Integer(const char* name, int32_t& value, bool) override { fs_.AddField(name, platform::Variant(value)); }
-  void Flag(const char* name, bool& value, bool) override { fs_.AddField(name, platform::Variant(value ? -1 : 0)); }
-  void Text(const char* name, std::string& value, bool) override { fs_.AddField(name, platform::Variant(value)); }
-  void Table2d(const char* name, platform::DoubleArray& table, int) override {
-    if (table.Rank() == 2) fs_.AddTable2d(name, platform::Variant::FromDoubles(table));
-  }
-  void Table3d(const char* name, platform::DoubleArray& table, const int32_t&, const int32_t&, const int32_t&,
-               int) override {
-    if (table.Rank() == 3) fs_.AddTable3d(name, platform::Variant::FromDoubles(table), 0, 0, 0);
-  }
-
-private:
-  bku::CFileStream& fs_;
-};
-
-class FieldReader final : public FieldVisitor {
-public:
-  explicit FieldReader(bku::CFileStream& fs) : fs_(fs) {}
-  void Number(const char* name, double& value, int) override { MLibDataClass::ReadNumberField(fs_, name, value); }
-  void Integer(const char* name, int32_t& value, bool) override {
-    double v = value;
-    MLibDataClass::ReadNumberField(fs_, name, v);
-    value = platform::ToLongRounded(v);
-  }
-  void Flag(const char* name, bool& value, bool) override { MLibDataClass::ReadFlagField(fs_, name, value); }
-  void Text(const char* name, std::string& value, bool) override {
-    value = JoinedText(fs_.GetFieldString(name, platform::Variant(value)));
-  }
-  void Table2d(const char* name, platform::DoubleArray& table, int) override {
-    if (!fs_.FieldExists(name)) return;
-    const platform::Variant t = fs_.GetTable2d(name);
-    if (!t.IsArray()) MLibDataClass::RaiseUnreadableField(name);
-    table = platform::ToDoubleArray(t.Array());
-  }
-  void Table3d(const char* name, platform::DoubleArray& table, const int32_t& endRow, const int32_t& endCol,
-               const int32_t& endPage, int) override {
-    const std::string first = std::string(name) + " PAGE 1";
-    if (endPage < 1 || !fs_.FieldExists(first)) return;
-    const platform::Variant t = fs_.GetTable3d(name, endRow, endCol, endPage);
-    if (!t.IsArray()) MLibDataClass::RaiseUnreadableField(name);
-    table = platform::ToDoubleArray(t.Array());
-  }
-
-private:
-  bku::CFileStream& fs_;
-};
-
-// Collects pointers to a component's fields so that two components can be compared field by field.
-class FieldCollector final : public FieldVisitor {
-public:
-  enum class Kind { Number, Integer, Flag, Text, Table };
-  struct Entry {
-    Kind kind;
-    void* value;
-    int ndp;
-    bool compare;
-  };
-  void Number(const char*, double& value, int ndp) override { entries.push_back({Kind::Number, &value, ndp, ndp >= 0}); }
-  void Integer(const char*, int32_t& value, bool compare) override { entries.push_back({Kind::Integer, &value, 0, compare}); }
-  void Flag(const char*, bool& value, bool compare) override { entries.push_back({Kind::Flag, &value, 0, compare}); }
-  void Text(const char*, std::string& value, bool compare) override { entries.push_back({Kind::Text, &value, 0, compare}); }
-  void Table2d(const char*, platform::DoubleArray& table, int ndp) override {
-    entries.push_back({Kind::Table, &table, ndp, ndp >= 0});
-  }
-  void Table3d(const char*, platform::DoubleArray& table, const int32_t&, const int32_t&, const int32_t&, int ndp) override {
-    entries.push_back({Kind::Table, &table, ndp, ndp >= 0});
-  }
-  std::vector<Entry> entries;
-};
-
 // The report of a module whose sub-components failed to load: raised with the module's own source
 // and description, which the read passes on unchanged.
 class SubComponentsUnreadable final : public platform::Error {
 public:
   explicit SubComponentsUnreadable(const platform::Error& e) : platform::Error(e) {}
 };
-
-bool EntryDiffers(const FieldCollector::Entry& a, const FieldCollector::Entry& b) {
-  switch (a.kind) {
-    case FieldCollector::Kind::Number:
-      return MLibDataClass::NumbersDiffer(*static_cast<double*>(a.value), *static_cast<double*>(b.value), a.ndp);
-    case FieldCollector::Kind::Integer: return *static_cast<int32_t*>(a.value) != *static_cast<int32_t*>(b.value);
-    case FieldCollector::Kind::Flag: return *static_cast<bool*>(a.value) != *static_cast<bool*>(b.value);
-    case FieldCollector::Kind::Text: return *static_cast<std::string*>(a.value) != *static_cast<std::string*>(b.value);
-    case FieldCollector::Kind::Table:
-      return MLibDataClass::TablesDiffer(*static_cast<platform::DoubleArray*>(a.value),
-                                         *static_cast<platform::DoubleArray*>(b.value), a.ndp);
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -152,24 +52,11 @@ void DataComponent::Initialise(const platform::VariantArray& avParamarray) {
   TakeSnapshot();
 }
 
-void DataComponent::WriteFields(bku::CFileStream& stream) const {
-  FieldWriter writer(stream);
-  const_cast<DataComponent*>(this)->VisitFields(writer);  // the writer only reads the fields
-}
-
-void DataComponent::ReadFields(const ReadContext& context) {
-  FieldReader reader(context.stream);
-  VisitFields(reader);
-}
-
-bool DataComponent::DataDiffers(const DataComponent& other) const {
-  FieldCollector mine, theirs;
-  const_cast<DataComponent*>(this)->VisitFields(mine);  // the collector only takes addresses
-  const_cast<DataComponent&>(other).VisitFields(theirs);
-  if (mine.entries.size() != theirs.entries.size()) return true;
-  for (std::size_t n = 0; n < mine.entries.size(); ++n)
-    if (mine.entries[n].compare && EntryDiffers(mine.entries[n], theirs.entries[n])) return true;
-  return false;
+void DataComponent::SetDescription(std::string asDescription) {
+  if (asDescription.find_first_of("[\r\n") != std::string::npos)
+    platform::Raise(platform::err::kInvalidPropertyValue, std::string(ClassName()) + ".Description",
+                    "A description cannot hold \"[\", CR or LF: its file field would lose it");
+  description_ = std::move(asDescription);
 }
 
 std::string DataComponent::State() const {
@@ -202,8 +89,9 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
                     std::string(ClassName()) + kCrLf + status);
   }
   fresh->ResetData();
-  fresh->description_ = JoinedText(fs.GetFieldString("DESCRIPTION"));
-  const std::string filepath = JoinedText(fs.GetFieldString("FILEPATH"));
+  MLibDataClass::ReadTextField(fs, "DESCRIPTION", fresh->description_);
+  std::string filepath;
+  MLibDataClass::ReadTextField(fs, "FILEPATH", filepath);
   const ReadContext context{fs, version, fromFile};
   fresh->ReadFields(context);
   if (fromFile) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/ComponentFields.h"
 #include "platform/Event.h"
 #include "platform/SafeArray.h"
 #include "platform/Variant.h"
@@ -22,35 +23,6 @@ class CFileStream;
 namespace velmora {
 
 class DataComponent;
-
-/// Walks a component's own fields in file order. One declaration of the fields serves writing,
-/// reading (the current value is the default, since reading starts from defaults) and comparing.
-class FieldVisitor {
-public:
-  virtual ~FieldVisitor() = default;
-  /// A real number in internal units, compared to `ndp` decimal places (negative: not compared).
-  virtual void Number(const char* name, double& value, int ndp) = 0;
-  /// A whole number, compared exactly unless `compare` is false.
-  virtual void Integer(const char* name, int32_t& value, bool compare = true) = 0;
-  /// A flag, written as -1 or 0, compared exactly unless `compare` is false.
-  virtual void Flag(const char* name, bool& value, bool compare = true) = 0;
-  /// A text, compared exactly and case-sensitively unless `compare` is false.
-  virtual void Text(const char* name, std::string& value, bool compare = true) = 0;
-  /// A 2-D table (bounds from 0), compared element by element to `ndp` decimal places (negative: not compared).
-  virtual void Table2d(const char* name, platform::DoubleArray& table, int ndp) = 0;
-  /// A 3-D table stored page by page (pages from 1); read back with the given end indices.
-  virtual void Table3d(const char* name, platform::DoubleArray& table, const int32_t& endRow, const int32_t& endCol,
-                       const int32_t& endPage, int ndp) = 0;
-};
-
-/// What a component's reader sees of the text being read.
-struct ReadContext {
-  bku::CFileStream& stream;
-  /// The text's "FILEVERSION" (or "FILE VERSION") as written, e.g. "TRACK 2.10".
-  std::string version;
-  /// True when the text comes from a file (its "FILEPATH" field is then information only).
-  bool fromFile = false;
-};
 
 /// Base of every component: the contract's members and their shared mechanics.
 class DataComponent {
@@ -69,7 +41,8 @@ public:
   virtual bool DataWrite(const std::string& asFilePath);
   /// Free description, saved as "DESCRIPTION".
   const std::string& Description() const noexcept { return description_; }
-  void SetDescription(std::string asDescription) { description_ = std::move(asDescription); }
+  /// Sets the description; error 380 when it holds "[", CR or LF, which its file field cannot hold.
+  void SetDescription(std::string asDescription);
   /// The path of the component's file.
   virtual std::string Filepath() const { return filepath_; }
   /// True when any compared item of data differs from the other component's (of the same class).
@@ -94,6 +67,8 @@ public:
   virtual const char* ClassName() const { return Name(); }
   /// A new component of the same class with this one's data, refreshed, with this one's dirtiness.
   virtual std::unique_ptr<DataComponent> CloneComponent() const;
+  /// Walks the component's declared file fields in file order (fields of a layout of their own are not visited).
+  virtual void VisitFields(FieldVisitor& visitor) { (void)visitor; }
 
   /// Raised whenever the component's Filepath is set.
   platform::Event<const std::string&> FilepathChanged;
@@ -111,14 +86,15 @@ protected:
   virtual std::vector<std::string> CompatibleVersions() const { return {}; }
   /// Sets the component's own data (not Description or Filepath) to the defaults.
   virtual void ResetData() = 0;
-  /// Declares the component's own fields in file order (used by the default reader, writer and comparison).
-  virtual void VisitFields(FieldVisitor& visitor) { (void)visitor; }
-  /// Writes the component's own fields after "DESCRIPTION" and "FILEPATH"; default: VisitFields.
-  virtual void WriteFields(bku::CFileStream& stream) const;
-  /// Reads the component's own fields (the data are at their defaults); default: VisitFields.
-  virtual void ReadFields(const ReadContext& context);
-  /// Whether the component's own data differ from another of its class; default: VisitFields.
-  virtual bool DataDiffers(const DataComponent& other) const;
+  /// Writes the component's own fields after "DESCRIPTION" and "FILEPATH"; declared components: the declaration.
+  virtual void WriteFields(bku::CFileStream& stream) const { (void)stream; }
+  /// Reads the component's own fields (the data are at their defaults); declared components: the declaration.
+  virtual void ReadFields(const ReadContext& context) { (void)context; }
+  /// Whether the component's own data differ from another of its class; declared components: the declaration.
+  virtual bool DataDiffers(const DataComponent& other) const {
+    (void)other;
+    return false;
+  }
   /// Whether the data differ from the snapshot of the last read or write, for IsDirty; default IsDifferent.
   /// A component whose IsDifferent leaves out items that still count as unsaved changes extends it.
   virtual bool DiffersFromSnapshot(const DataComponent& snapshot) const;
@@ -156,8 +132,16 @@ private:
   bool dirtyMark_ = false;
 };
 
+/// A component whose file data are declared: `Derived::Data` holds them and `Derived::Fields()`
+/// declares them (see ComponentFields.h).
+template <class Derived>
+concept DeclaresFields = requires { Derived::Fields(); };
+
 /// Supplies the class-specific plumbing of a component: derive as `class Track : public Component<Track>`.
-/// The derived constructor ends with `Initialise();`.
+/// The derived constructor ends with `Initialise();`. A component that declares its fields keeps its
+/// file data in one member `Data data_`, public `static const FieldList<Data>& Fields()` and befriends
+/// `Component<Derived>`: writing, reading, comparing, resetting, walking and moving its data then come
+/// from the declaration (a derived class may still take over any of them and call this one's).
 template <class Derived>
 class Component : public DataComponent {
 public:
@@ -165,12 +149,44 @@ public:
   std::unique_ptr<Derived> Clone() const {
     return std::unique_ptr<Derived>(static_cast<Derived*>(CloneComponent().release()));
   }
+  void VisitFields(FieldVisitor& visitor) override {
+    if constexpr (DeclaresFields<Derived>) Derived::Fields().Visit(Self().data_, visitor);
+  }
 
 protected:
   std::unique_ptr<DataComponent> NewObject() const override { return std::make_unique<Derived>(); }
   void TakeData(DataComponent&& other) override {
-    static_cast<Derived&>(*this) = std::move(static_cast<Derived&>(other));
+    if constexpr (DeclaresFields<Derived>) {
+      DataComponent::operator=(std::move(other));
+      Self().data_ = std::move(static_cast<Derived&>(other).data_);
+    } else {
+      static_cast<Derived&>(*this) = std::move(static_cast<Derived&>(other));
+    }
   }
+  void ResetData() override {
+    if constexpr (DeclaresFields<Derived>) {
+      Self().data_ = typename Derived::Data{};
+      Derived::Fields().ApplyDefaults(Self().data_);
+    }
+  }
+  void WriteFields(bku::CFileStream& stream) const override {
+    if constexpr (DeclaresFields<Derived>) Derived::Fields().Write(Self().data_, stream);
+  }
+  void ReadFields(const ReadContext& context) override {
+    if constexpr (DeclaresFields<Derived>) Derived::Fields().Read(Self().data_, context);
+  }
+  bool DataDiffers(const DataComponent& other) const override {
+    if constexpr (DeclaresFields<Derived>) {
+      return Derived::Fields().Differs(Self().data_, static_cast<const Derived&>(other).data_);
+    } else {
+      (void)other;
+      return false;
+    }
+  }
+
+private:
+  Derived& Self() { return static_cast<Derived&>(*this); }
+  const Derived& Self() const { return static_cast<const Derived&>(*this); }
 };
 
 }  // namespace velmora

@@ -153,6 +153,44 @@ void ReadFlagField(bku::CFileStream& stream, const std::string& fieldName, bool&
   value = number != 0.0;
 }
 
+std::vector<double> ReadNumberList(bku::CFileStream& stream, const std::string& fieldName) {
+  const platform::Variant v = stream.GetFieldString(fieldName);
+  std::vector<std::string> parts;
+  if (v.IsArray()) {
+    const platform::VariantArray& items = v.Array();
+    for (int32_t i = items.LBound(); i <= items.UBound(); ++i) parts.push_back(items(i).ToString());
+  } else if (!v.ToString().empty()) {
+    parts.push_back(v.ToString());
+  }
+  const std::string separator = stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
+  std::vector<double> values;
+  values.reserve(parts.size());
+  for (const std::string& part : parts) {
+    double parsed = 0;
+    if (!part.empty() && !platform::TryParseNumber(part, parsed, separator.empty() ? '.' : separator[0]))
+      platform::Raise(platform::err::kTypeMismatch, "",
+                      "The field \"" + fieldName + "\" holds \"" + part + "\", which is not a number");
+    values.push_back(parsed);
+  }
+  return values;
+}
+
+void ReadTextField(bku::CFileStream& stream, const std::string& fieldName, std::string& value) {
+  const platform::Variant v = stream.GetFieldString(fieldName);
+  if (!v.IsArray()) {
+    std::string text = v.ToString();
+    if (!text.empty()) value = std::move(text);
+    return;
+  }
+  std::string joined;
+  const platform::VariantArray& parts = v.Array();
+  for (int32_t i = parts.LBound(); i <= parts.UBound(); ++i) {
+    if (i > parts.LBound()) joined.push_back('\t');
+    joined += parts(i).ToString();
+  }
+  value = std::move(joined);
+}
+
 std::string VersionNumberOf(const std::string& version) {
   const std::size_t end = version.find_last_not_of(' ');
   if (end == std::string::npos) return std::string();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/Positions.h"
 #include "platform/SafeArray.h"
@@ -55,6 +56,13 @@ void ReadNumberField(bku::CFileStream& stream, const std::string& fieldName, dou
 /// Reads a flag field strictly: a number (any non-zero is true) or the words True and False in any
 /// letter case; a missing or empty field leaves `value` as it is; anything else raises error 13 naming the field.
 void ReadFlagField(bku::CFileStream& stream, const std::string& fieldName, bool& value);
+/// Reads the values of a list field (one value or TAB-separated values) strictly in the text's decimal
+/// separator: an empty value reads as 0, a value that is no number raises error 13 naming the field.
+/// A missing or empty field gives no values.
+std::vector<double> ReadNumberList(bku::CFileStream& stream, const std::string& fieldName);
+/// Reads a text field: a value holding TABs reads back as a list, which is joined again; a missing
+/// or empty field leaves `value` as it is.
+void ReadTextField(bku::CFileStream& stream, const std::string& fieldName, std::string& value);
 /// Compares two version numbers part by part ("2.10" is above "2.9"): -1, 0 or 1.
 int CompareVersionNumbers(const std::string& a, const std::string& b);
 /// The version number of a version text: its last word ("2.10" of "TRACK 2.10").

@@ -6,6 +6,7 @@
 
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
+#include "foundation/UnitsClasses.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
@@ -27,27 +28,25 @@ void CheckGearNumber(int32_t gear, int32_t first, const char* property) {
   }
 }
 
-/// The values of a multi-value field, from 0; error 9 naming the field when it is missing or holds
-/// fewer than lastIndex + 1 values.
-platform::DoubleArray FieldValues(bku::CFileStream& fs, const std::string& name, int32_t lastIndex) {
+/// The values of a list field; error 9 naming the field when it is missing or holds fewer than
+/// lastIndex + 1 values.
+std::vector<double> FieldValues(bku::CFileStream& fs, const std::string& name, int32_t lastIndex) {
   if (!fs.FieldExists(name)) platform::Raise(platform::err::kSubscriptOutOfRange, "", "The field \"" + name + "\" is missing");
-  const platform::Variant v = fs.GetFieldNumber(name);
-  platform::DoubleArray values;
-  if (v.IsArray()) {
-    values = platform::ToDoubleArray(v.Array());
-  } else {
-    values = platform::DoubleArray::FromList({v.ToDouble()});
-  }
-  if (values.LBound() != 0 || values.UBound() < lastIndex) {
+  std::vector<double> values = MLibDataClass::ReadNumberList(fs, name);
+  if (static_cast<int32_t>(values.size()) < lastIndex + 1) {
     platform::Raise(platform::err::kSubscriptOutOfRange, "",
-                    "The field \"" + name + "\" holds " + std::to_string(values.Count()) + " values where " +
+                    "The field \"" + name + "\" holds " + std::to_string(values.size()) + " values where " +
                         std::to_string(lastIndex + 1) + " are needed");
   }
   return values;
 }
 
-/// The whole number a file value stands for (halves to even).
-int32_t WholeValue(double v) { return platform::ToLongRounded(v); }
+/// The whole number a file value stands for (halves to even); error 6 naming the field beyond a whole number's range.
+int32_t WholeValue(double v, const std::string& field) {
+  if (!(v > -2147483648.5 && v < 2147483647.5))
+    platform::Raise(platform::err::kOverflow, "", "The field \"" + field + "\" holds a number beyond a whole number's range");
+  return platform::ToLongRounded(v);
+}
 
 /// Appends a problem line naming a gear or pair: the number takes the place of a sign.
 void AddGearLine(std::string& problems, const char* what, int32_t index) {
@@ -56,31 +55,16 @@ void AddGearLine(std::string& problems, const char* what, int32_t index) {
 
 }  // namespace
 
-Gearbox& Gearbox::operator=(Gearbox&& other) noexcept {
-  // The ratio table is derived data: it keeps its values until the next Refresh.
-  DataComponent::operator=(std::move(other));
-  changeGearCount_ = other.changeGearCount_;
-  changeDelay_ = other.changeDelay_;
-  changeDownRpm_ = other.changeDownRpm_;
-  changeUpRpm_ = other.changeUpRpm_;
-  teethIn_ = other.teethIn_;
-  teethOut_ = other.teethOut_;
-  changeTimes_ = other.changeTimes_;
-  mechanicalEfficiency_ = other.mechanicalEfficiency_;
-  isCVT_ = other.isCVT_;
-  return *this;
-}
-
 // --- properties ---------------------------------------------------------------------------------
 
 int32_t Gearbox::ChangeDownRPM(int32_t anGearNumber) const {
   CheckGearNumber(anGearNumber, 1, "ChangeDownRPM");
-  return changeDownRpm_[static_cast<std::size_t>(anGearNumber)];
+  return data_.changeDownRpm[static_cast<std::size_t>(anGearNumber)];
 }
 
 void Gearbox::SetChangeDownRPM(int32_t anGearNumber, int32_t value) {
   CheckGearNumber(anGearNumber, 1, "ChangeDownRPM");
-  changeDownRpm_[static_cast<std::size_t>(anGearNumber)] = value;
+  data_.changeDownRpm[static_cast<std::size_t>(anGearNumber)] = value;
 }
 
 void Gearbox::SetChangeGearCount(int32_t value) {
@@ -88,56 +72,56 @@ void Gearbox::SetChangeGearCount(int32_t value) {
     platform::Raise(err::kArgumentOutOfRange, "Gearbox.ChangeGearCount",
                     "Change gear number count must be less than or equal to " + std::to_string(kMaxChangeGears));
   }
-  changeGearCount_ = value;
+  data_.changeGearCount = value;
 }
 
 int32_t Gearbox::ChangeGearTeethIn(int32_t anGearNumber) const {
   CheckGearNumber(anGearNumber, 1, "ChangeGearTeethIn");
-  return teethIn_[static_cast<std::size_t>(anGearNumber)];
+  return data_.teethIn[static_cast<std::size_t>(anGearNumber)];
 }
 
 void Gearbox::SetChangeGearTeethIn(int32_t anGearNumber, int32_t value) {
   CheckGearNumber(anGearNumber, 1, "ChangeGearTeethIn");
-  teethIn_[static_cast<std::size_t>(anGearNumber)] = value;
+  data_.teethIn[static_cast<std::size_t>(anGearNumber)] = value;
 }
 
 int32_t Gearbox::ChangeGearTeethOut(int32_t anGearNumber) const {
   CheckGearNumber(anGearNumber, 1, "ChangeGearTeethOut");
-  return teethOut_[static_cast<std::size_t>(anGearNumber)];
+  return data_.teethOut[static_cast<std::size_t>(anGearNumber)];
 }
 
 void Gearbox::SetChangeGearTeethOut(int32_t anGearNumber, int32_t value) {
   CheckGearNumber(anGearNumber, 1, "ChangeGearTeethOut");
-  teethOut_[static_cast<std::size_t>(anGearNumber)] = value;
+  data_.teethOut[static_cast<std::size_t>(anGearNumber)] = value;
 }
 
 double Gearbox::ChangeTimes(int32_t anGearNumber) const {
   CheckGearNumber(anGearNumber, 1, "ChangeTimes");
   if (anGearNumber == 1) return 0;
-  return changeTimes_[static_cast<std::size_t>(anGearNumber)];
+  return data_.changeTimes[static_cast<std::size_t>(anGearNumber)];
 }
 
 void Gearbox::SetChangeTimes(int32_t anGearNumber, double value) {
   CheckGearNumber(anGearNumber, 2, "ChangeTimes");
-  changeTimes_[static_cast<std::size_t>(anGearNumber)] = value;
+  data_.changeTimes[static_cast<std::size_t>(anGearNumber)] = value;
 }
 
 int32_t Gearbox::ChangeUpRPM(int32_t anGearNumber) const {
   CheckGearNumber(anGearNumber, 1, "ChangeUpRPM");
-  return changeUpRpm_[static_cast<std::size_t>(anGearNumber)];
+  return data_.changeUpRpm[static_cast<std::size_t>(anGearNumber)];
 }
 
 void Gearbox::SetChangeUpRPM(int32_t anGearNumber, int32_t value) {
   CheckGearNumber(anGearNumber, 1, "ChangeUpRPM");
-  changeUpRpm_[static_cast<std::size_t>(anGearNumber)] = value;
+  data_.changeUpRpm[static_cast<std::size_t>(anGearNumber)] = value;
 }
 
 // --- derived ratios -----------------------------------------------------------------------------
 
 void Gearbox::Refresh() {
   for (std::size_t i = 1; i <= static_cast<std::size_t>(kFinalDrivePair); ++i) {
-    ratio_[i] = (teethIn_[i] >= 1 && teethOut_[i] >= 1)
-                    ? static_cast<double>(teethOut_[i]) / static_cast<double>(teethIn_[i])
+    ratio_[i] = (data_.teethIn[i] >= 1 && data_.teethOut[i] >= 1)
+                    ? static_cast<double>(data_.teethOut[i]) / static_cast<double>(data_.teethIn[i])
                     : 0.0;
   }
 }
@@ -161,112 +145,132 @@ double Gearbox::OverallRatio(double gear) const {
 
 void Gearbox::ResetData() {
   // IsCVT is left as it is: a gearbox that is initialised again keeps its switch.
-  changeDelay_ = 0;
-  changeDownRpm_.fill(0);
-  changeUpRpm_.fill(0);
-  changeTimes_.fill(0);
-  mechanicalEfficiency_ = 1;
-  SetChangeGearCount(6);
-  teethIn_.fill(1);
-  teethOut_.fill(1);
-  teethIn_[0] = teethOut_[0] = 0;
+  const bool isCVT = data_.isCVT;
+  Component<Gearbox>::ResetData();
+  data_.isCVT = isCVT;
+  data_.teethIn.fill(1);
+  data_.teethOut.fill(1);
+  data_.teethIn[0] = data_.teethOut[0] = 0;
   ratio_.fill(0);
 }
 
-void Gearbox::WriteFields(bku::CFileStream& fs) const {
+namespace {
+
+using Data = Gearbox::Data;
+
+void WriteGearCount(const Data& d, bku::CFileStream& fs) { fs.AddField("N CHANGE RATIOS", platform::Variant(d.changeGearCount)); }
+
+void ReadGearCount(Data& d, const ReadContext& context) {
+  double count = 1;  // a file without the count has one gear
+  MLibDataClass::ReadNumberField(context.stream, "N CHANGE RATIOS", count);
+  const int32_t whole = WholeValue(count, "N CHANGE RATIOS");
+  if (whole > Gearbox::kMaxChangeGears) {
+    platform::Raise(err::kArgumentOutOfRange, "Gearbox.ChangeGearCount",
+                    "Change gear number count must be less than or equal to " + std::to_string(Gearbox::kMaxChangeGears));
+  }
+  d.changeGearCount = whole;
+}
+
+// One "RATIO n" field per gear in use (0, teeth in, teeth out, change-up and change-down speed, change
+// time; gear 1 has no change time), then the input, transfer and final-drive pairs as "OTHER 1" to 3.
+void WriteGears(const Data& d, bku::CFileStream& fs) {
   using platform::Variant;
-  fs.AddField("CHANGE DELAY", Variant(changeDelay_));
-  fs.AddField("P EFF", Variant(mechanicalEfficiency_));
-  fs.AddField("N CHANGE RATIOS", Variant(changeGearCount_));
-  fs.AddField("IS CVT", Variant(isCVT_ ? -1 : 0));
-  for (int32_t g = 1; g <= changeGearCount_; ++g) {
+  for (int32_t g = 1; g <= d.changeGearCount; ++g) {
     const std::size_t i = static_cast<std::size_t>(g);
-    const Variant changeTime = g == 1 ? Variant(std::string()) : Variant(changeTimes_[i]);
+    const Variant changeTime = g == 1 ? Variant(std::string()) : Variant(d.changeTimes[i]);
     fs.AddField("RATIO" + platform::SignedNumberText(g),
-                Variant::List({Variant(0), Variant(teethIn_[i]), Variant(teethOut_[i]), Variant(changeUpRpm_[i]),
-                               Variant(changeDownRpm_[i]), changeTime}));
+                Variant::List({Variant(0), Variant(d.teethIn[i]), Variant(d.teethOut[i]), Variant(d.changeUpRpm[i]),
+                               Variant(d.changeDownRpm[i]), changeTime}));
   }
   for (int32_t pair = 1; pair <= 3; ++pair) {
     const std::size_t i = static_cast<std::size_t>(pair + 10);
     fs.AddField("OTHER" + platform::SignedNumberText(pair),
-                Variant::List({Variant(0), Variant(teethIn_[i]), Variant(teethOut_[i])}));
+                Variant::List({Variant(0), Variant(d.teethIn[i]), Variant(d.teethOut[i])}));
   }
 }
 
-void Gearbox::ReadFields(const ReadContext& context) {
+void ReadGears(Data& d, const ReadContext& context) {
   bku::CFileStream& fs = context.stream;
-  // Layouts by version: per-gear change times from 2.2 on, the fixed pairs under OTHER 1 to 3 from 2.3 on.
-  const std::string number = MLibDataClass::VersionNumberOf(context.version);
-  const bool singleChangeTime = MLibDataClass::CompareVersionNumbers(number, "2.2") < 0;
-  const bool pairsFromOne = MLibDataClass::CompareVersionNumbers(number, "2.3") >= 0;
-
-  changeDelay_ = fs.GetFieldNumber("CHANGE DELAY", platform::Variant(0.0)).ToDouble();
-  mechanicalEfficiency_ = fs.GetFieldNumber("P EFF").ToDouble();
-  SetChangeGearCount(WholeValue(fs.GetFieldNumber("N CHANGE RATIOS", platform::Variant(1.0)).ToDouble()));
-  isCVT_ = fs.GetFieldNumber("IS CVT", platform::Variant(0.0)).ToDouble() != 0.0;
-
-  const double commonChangeTime =
-      singleChangeTime ? fs.GetFieldNumber("CHANGE TIME", platform::Variant(0.0)).ToDouble() : 0.0;
-  for (int32_t g = 1; g <= changeGearCount_; ++g) {
+  // Layouts by version: one change time for all gears before 2.2, the fixed pairs under OTHER 1 to 3
+  // from 2.3 on (OTHER 8 to 10 before).
+  const bool singleChangeTime = !context.VersionHolds("2.2", nullptr);
+  const bool pairsFromOne = context.VersionHolds("2.3", nullptr);
+  double commonChangeTime = 0;
+  if (singleChangeTime) MLibDataClass::ReadNumberField(fs, "CHANGE TIME", commonChangeTime);
+  for (int32_t g = 1; g <= d.changeGearCount; ++g) {
+    const std::size_t i = static_cast<std::size_t>(g);
     const std::string name = "RATIO" + platform::SignedNumberText(g);
     const bool readsChangeTime = g >= 2 && !singleChangeTime;
-    platform::DoubleArray values = FieldValues(fs, name, readsChangeTime ? 5 : 3);
-    SetChangeGearTeethIn(g, WholeValue(values(1)));
-    SetChangeGearTeethOut(g, WholeValue(values(2)));
-    SetChangeUpRPM(g, WholeValue(values(3)));
+    const std::vector<double> values = FieldValues(fs, name, readsChangeTime ? 5 : 3);
+    d.teethIn[i] = WholeValue(values[1], name);
+    d.teethOut[i] = WholeValue(values[2], name);
+    d.changeUpRpm[i] = WholeValue(values[3], name);
     // A field that ends after one speed gives it to both change speeds.
-    SetChangeDownRPM(g, WholeValue(values.UBound() == 3 ? values(3) : values(4)));
-    if (g >= 2) SetChangeTimes(g, readsChangeTime ? values(5) : commonChangeTime);
+    d.changeDownRpm[i] = WholeValue(values.size() == 4 ? values[3] : values[4], name);
+    if (g >= 2) d.changeTimes[i] = readsChangeTime ? values[5] : commonChangeTime;
   }
-  for (int32_t index = kInputPair; index <= kFinalDrivePair; ++index) {
-    const int32_t field = pairsFromOne ? index - 10 : index - 3;
-    platform::DoubleArray values = FieldValues(fs, "OTHER" + platform::SignedNumberText(field), 2);
-    teethIn_[static_cast<std::size_t>(index)] = WholeValue(values(1));
-    teethOut_[static_cast<std::size_t>(index)] = WholeValue(values(2));
+  for (int32_t index = Gearbox::kInputPair; index <= Gearbox::kFinalDrivePair; ++index) {
+    const std::size_t i = static_cast<std::size_t>(index);
+    const std::string name = "OTHER" + platform::SignedNumberText(pairsFromOne ? index - 10 : index - 3);
+    const std::vector<double> values = FieldValues(fs, name, 2);
+    d.teethIn[i] = WholeValue(values[1], name);
+    d.teethOut[i] = WholeValue(values[2], name);
   }
 }
 
-bool Gearbox::DataDiffers(const DataComponent& otherComponent) const {
-  const Gearbox& other = static_cast<const Gearbox&>(otherComponent);
-  if (MLibDataClass::NumbersDiffer(mechanicalEfficiency_, other.mechanicalEfficiency_, 5)) return true;
-  if (changeGearCount_ != other.changeGearCount_) return true;
-  if (MLibDataClass::NumbersDiffer(changeDelay_, other.changeDelay_, 5)) return true;
-  for (int32_t g = 1; g <= changeGearCount_; ++g) {
+bool GearsDiffer(const Data& a, const Data& b) {
+  for (int32_t g = 1; g <= a.changeGearCount; ++g) {
     const std::size_t i = static_cast<std::size_t>(g);
-    if (changeUpRpm_[i] != other.changeUpRpm_[i] || changeDownRpm_[i] != other.changeDownRpm_[i] ||
-        teethIn_[i] != other.teethIn_[i] || teethOut_[i] != other.teethOut_[i])
+    if (a.changeUpRpm[i] != b.changeUpRpm[i] || a.changeDownRpm[i] != b.changeDownRpm[i] ||
+        a.teethIn[i] != b.teethIn[i] || a.teethOut[i] != b.teethOut[i])
       return true;
-    if (g >= 2 && MLibDataClass::NumbersDiffer(changeTimes_[i], other.changeTimes_[i], 5)) return true;
+    if (g >= 2 && MLibDataClass::NumbersDiffer(a.changeTimes[i], b.changeTimes[i], 5)) return true;
   }
-  return InputGearTeethIn() != other.InputGearTeethIn() || InputGearTeethOut() != other.InputGearTeethOut() ||
-         isCVT_ != other.isCVT_ || FinalDriveTeethIn() != other.FinalDriveTeethIn() ||
-         FinalDriveTeethOut() != other.FinalDriveTeethOut() || TransferTeethIn() != other.TransferTeethIn() ||
-         TransferTeethOut() != other.TransferTeethOut();
+  for (int32_t index = Gearbox::kInputPair; index <= Gearbox::kFinalDrivePair; ++index) {
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (a.teethIn[i] != b.teethIn[i] || a.teethOut[i] != b.teethOut[i]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const FieldList<Gearbox::Data>& Gearbox::Fields() {
+  using F = FieldList<Data>;
+  static const F fields{
+      F::Number("CHANGE DELAY", &Data::changeDelay).Units(eUCTime).Compare(5),
+      F::Number("P EFF", &Data::mechanicalEfficiency).Units(eUCScalar_percent).Compare(5).Default(1).AbsentReads(0),
+      F::Custom("N CHANGE RATIOS", WriteGearCount, ReadGearCount,
+                [](const Data& a, const Data& b) { return a.changeGearCount != b.changeGearCount; }),
+      F::Flag("IS CVT", &Data::isCVT),
+      F::Custom("RATIO 1", WriteGears, ReadGears, GearsDiffer),
+  };
+  return fields;
 }
 
 // --- validity -----------------------------------------------------------------------------------
 
 void Gearbox::Validate(std::string& problems) const {
-  if (!(mechanicalEfficiency_ > 0)) {
+  if (!(data_.mechanicalEfficiency > 0)) {
     problems += std::string("* Mechanical efficiency must be greater than 0") + kCrLf;
-  } else if (mechanicalEfficiency_ > 1) {
+  } else if (data_.mechanicalEfficiency > 1) {
     // An efficiency above 1 would make the driveline create thrust.
     problems += std::string("* Mechanical efficiency must not be greater than 1") + kCrLf;
   }
-  if (isCVT_) return;
-  if (changeGearCount_ < 1) problems += std::string("* Number of change gears must be greater than 0") + kCrLf;
-  for (int32_t g = 1; g <= changeGearCount_; ++g) {
+  if (data_.isCVT) return;
+  if (data_.changeGearCount < 1) problems += std::string("* Number of change gears must be greater than 0") + kCrLf;
+  for (int32_t g = 1; g <= data_.changeGearCount; ++g) {
     const std::size_t i = static_cast<std::size_t>(g);
-    if (changeDownRpm_[i] < 1) AddGearLine(problems, "Change Down RPM", g);
+    if (data_.changeDownRpm[i] < 1) AddGearLine(problems, "Change Down RPM", g);
     // The top gear in use has no gear to change up into; everything else about it is checked.
-    if (g < changeGearCount_ && changeUpRpm_[i] < 1) AddGearLine(problems, "Change Up RPM", g);
-    if (teethIn_[i] < 1) AddGearLine(problems, "Teeth In", g);
-    if (teethOut_[i] < 1) AddGearLine(problems, "Teeth out", g);
+    if (g < data_.changeGearCount && data_.changeUpRpm[i] < 1) AddGearLine(problems, "Change Up RPM", g);
+    if (data_.teethIn[i] < 1) AddGearLine(problems, "Teeth In", g);
+    if (data_.teethOut[i] < 1) AddGearLine(problems, "Teeth out", g);
   }
   for (int32_t index = kInputPair; index <= kFinalDrivePair; ++index) {
     const std::size_t i = static_cast<std::size_t>(index);
-    if (teethIn_[i] < 1) AddGearLine(problems, "Teeth In", index);
-    if (teethOut_[i] < 1) AddGearLine(problems, "Teeth out", index);
+    if (data_.teethIn[i] < 1) AddGearLine(problems, "Teeth In", index);
+    if (data_.teethOut[i] < 1) AddGearLine(problems, "Teeth out", index);
   }
 }
 

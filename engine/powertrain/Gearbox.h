@@ -26,19 +26,32 @@ public:
   /// Index of the final drive pair in the tooth and ratio tables.
   static constexpr int32_t kFinalDrivePair = 13;
 
+  /// What the gearbox file holds.
+  struct Data {
+    int32_t changeGearCount = 6;
+    double changeDelay = 0;                   ///< [s]
+    std::array<int32_t, 11> changeDownRpm{};  ///< gears 1 to 10 [rpm]
+    std::array<int32_t, 11> changeUpRpm{};    ///< gears 1 to 10 [rpm]
+    std::array<int32_t, 14> teethIn{};        ///< indices 1 to 13
+    std::array<int32_t, 14> teethOut{};       ///< indices 1 to 13
+    std::array<double, 11> changeTimes{};     ///< gears 1 to 10 [s]; gear 1 unused
+    double mechanicalEfficiency = 1;          ///< [fraction]
+    bool isCVT = false;
+  };
+  /// The gearbox file's fields.
+  static const FieldList<Data>& Fields();
+
   /// A gearbox at its defaults (six gears, all tooth counts and ratios 1, efficiency 1).
   Gearbox() { Initialise(); }
-  /// Takes over another gearbox's data; the ratio table keeps its values until the next Refresh.
-  Gearbox& operator=(Gearbox&& other) noexcept;
 
   /// Change delay, the minimum time in a gear [s].
-  double ChangeDelay() const noexcept { return changeDelay_; }
-  void SetChangeDelay(double value) noexcept { changeDelay_ = value; }
+  double ChangeDelay() const noexcept { return data_.changeDelay; }
+  void SetChangeDelay(double value) noexcept { data_.changeDelay = value; }
   /// Engine speed at which gear `anGearNumber` (1 to 10) is changed down [rpm]; error 8004843F outside 1 to 10.
   int32_t ChangeDownRPM(int32_t anGearNumber) const;
   void SetChangeDownRPM(int32_t anGearNumber, int32_t value);
   /// Number of change gears in use.
-  int32_t ChangeGearCount() const noexcept { return changeGearCount_; }
+  int32_t ChangeGearCount() const noexcept { return data_.changeGearCount; }
   /// Sets the number of change gears; error 8004843F above 10 (lower counts are accepted).
   void SetChangeGearCount(int32_t value);
   /// Input-side tooth count of change gear `anGearNumber` (1 to 10); error 8004843F outside 1 to 10.
@@ -55,31 +68,31 @@ public:
   int32_t ChangeUpRPM(int32_t anGearNumber) const;
   void SetChangeUpRPM(int32_t anGearNumber, int32_t value);
   /// Teeth in of the final drive pair.
-  int32_t FinalDriveTeethIn() const noexcept { return teethIn_[kFinalDrivePair]; }
-  void SetFinalDriveTeethIn(int32_t value) noexcept { teethIn_[kFinalDrivePair] = value; }
+  int32_t FinalDriveTeethIn() const noexcept { return data_.teethIn[kFinalDrivePair]; }
+  void SetFinalDriveTeethIn(int32_t value) noexcept { data_.teethIn[kFinalDrivePair] = value; }
   /// Teeth out of the final drive pair.
-  int32_t FinalDriveTeethOut() const noexcept { return teethOut_[kFinalDrivePair]; }
-  void SetFinalDriveTeethOut(int32_t value) noexcept { teethOut_[kFinalDrivePair] = value; }
+  int32_t FinalDriveTeethOut() const noexcept { return data_.teethOut[kFinalDrivePair]; }
+  void SetFinalDriveTeethOut(int32_t value) noexcept { data_.teethOut[kFinalDrivePair] = value; }
   /// Teeth in of the input pair.
-  int32_t InputGearTeethIn() const noexcept { return teethIn_[kInputPair]; }
-  void SetInputGearTeethIn(int32_t value) noexcept { teethIn_[kInputPair] = value; }
+  int32_t InputGearTeethIn() const noexcept { return data_.teethIn[kInputPair]; }
+  void SetInputGearTeethIn(int32_t value) noexcept { data_.teethIn[kInputPair] = value; }
   /// Teeth out of the input pair.
-  int32_t InputGearTeethOut() const noexcept { return teethOut_[kInputPair]; }
-  void SetInputGearTeethOut(int32_t value) noexcept { teethOut_[kInputPair] = value; }
+  int32_t InputGearTeethOut() const noexcept { return data_.teethOut[kInputPair]; }
+  void SetInputGearTeethOut(int32_t value) noexcept { data_.teethOut[kInputPair] = value; }
   /// True when the gearbox is a continuously variable transmission (Initialise leaves it as it is).
-  bool IsCVT() const noexcept { return isCVT_; }
-  void SetIsCVT(bool value) noexcept { isCVT_ = value; }
+  bool IsCVT() const noexcept { return data_.isCVT; }
+  void SetIsCVT(bool value) noexcept { data_.isCVT = value; }
   /// Mechanical efficiency of the driveline [fraction, 1 = 100 %].
-  double MechanicalEfficiency() const noexcept { return mechanicalEfficiency_; }
-  void SetMechanicalEfficiency(double value) noexcept { mechanicalEfficiency_ = value; }
+  double MechanicalEfficiency() const noexcept { return data_.mechanicalEfficiency; }
+  void SetMechanicalEfficiency(double value) noexcept { data_.mechanicalEfficiency = value; }
   /// Rebuilds the ratio table from the tooth counts (teeth out / teeth in; 0 when either is below 1).
   void Refresh() override;
   /// Teeth in of the transfer pair.
-  int32_t TransferTeethIn() const noexcept { return teethIn_[kTransferPair]; }
-  void SetTransferTeethIn(int32_t value) noexcept { teethIn_[kTransferPair] = value; }
+  int32_t TransferTeethIn() const noexcept { return data_.teethIn[kTransferPair]; }
+  void SetTransferTeethIn(int32_t value) noexcept { data_.teethIn[kTransferPair] = value; }
   /// Teeth out of the transfer pair.
-  int32_t TransferTeethOut() const noexcept { return teethOut_[kTransferPair]; }
-  void SetTransferTeethOut(int32_t value) noexcept { teethOut_[kTransferPair] = value; }
+  int32_t TransferTeethOut() const noexcept { return data_.teethOut[kTransferPair]; }
+  void SetTransferTeethOut(int32_t value) noexcept { data_.teethOut[kTransferPair] = value; }
   /// "Gearbox".
   const char* Name() const override { return "Gearbox"; }
 
@@ -103,9 +116,6 @@ protected:
     return {"GEARBOX 2.0", "GEARBOX 2.1", "GEARBOX 2.2"};
   }
   void ResetData() override;
-  void WriteFields(bku::CFileStream& stream) const override;
-  void ReadFields(const ReadContext& context) override;
-  bool DataDiffers(const DataComponent& other) const override;
   void Validate(std::string& problems) const override;
   int DashCount() const override { return 16; }
 
@@ -113,16 +123,9 @@ private:
   /// Whole-number index of a loosely typed gear or pair number; error 9 outside 0 to 13.
   static int32_t RatioIndex(double value, const char* procedure);
 
-  int32_t changeGearCount_ = 6;
-  std::array<double, 14> ratio_{};            ///< derived: 1 to 10 gears, 11 input, 12 transfer, 13 final drive
-  double changeDelay_ = 0;                    ///< [s]
-  std::array<int32_t, 11> changeDownRpm_{};   ///< gears 1 to 10 [rpm]
-  std::array<int32_t, 11> changeUpRpm_{};     ///< gears 1 to 10 [rpm]
-  std::array<int32_t, 14> teethIn_{};         ///< indices 1 to 13
-  std::array<int32_t, 14> teethOut_{};        ///< indices 1 to 13
-  std::array<double, 11> changeTimes_{};      ///< gears 1 to 10 [s]; gear 1 unused
-  double mechanicalEfficiency_ = 1;           ///< [fraction]
-  bool isCVT_ = false;
+  friend class Component<Gearbox>;
+  Data data_;
+  std::array<double, 14> ratio_{};  ///< derived: 1 to 10 gears, 11 input, 12 transfer, 13 final drive
 };
 
 }  // namespace velmora

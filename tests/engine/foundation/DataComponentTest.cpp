@@ -1,6 +1,7 @@
 // The component contract: State, files, versions, dirtiness, cloning, validation and sub-component loading.
 #include <gtest/gtest.h>
 
+#include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "foundation/DataComponent.h"
 #include "foundation/EngineErrors.h"
@@ -14,18 +15,36 @@ using velmora::DataComponent;
 
 namespace {
 
-// A small component with one field of each kind.
+// A small component with one field of each kind, declared once.
 class Sample : public velmora::Component<Sample> {
 public:
+  struct Data {
+    double speed = 0;  // [m/s], compared to 3 decimal places
+    int32_t gear = 0;
+    bool abs = false;
+    std::string label;
+    double notCompared = 0;
+    double since29 = 0;  // a key that files from 2.9 on hold
+    platform::DoubleArray table;
+  };
+  static const velmora::FieldList<Data>& Fields() {
+    using F = velmora::FieldList<Data>;
+    static const F fields{
+        F::Number("SPEED", &Data::speed).Compare(3).Default(10),
+        F::Integer("GEAR", &Data::gear).Default(1),
+        F::Flag("ABS", &Data::abs),
+        F::Text("LABEL", &Data::label).DefaultText("default"),
+        F::Number("NOT COMPARED", &Data::notCompared).NotCompared(),
+        F::Number("SINCE 2.9", &Data::since29).Since("2.9").Default(7),
+        F::Table2d("TABLE", &Data::table),
+    };
+    return fields;
+  }
+
   Sample() { Initialise(); }
   const char* Name() const override { return "Sample"; }
 
-  double speed = 0;          // [m/s], compared to 3 decimal places
-  int32_t gear = 0;
-  bool abs = false;
-  std::string label;
-  double notCompared = 0;
-  platform::DoubleArray table;
+  Data data_;
   int refreshes = 0;
 
   void Refresh() override { ++refreshes; }
@@ -34,28 +53,15 @@ protected:
   std::string_view CurrentVersion() const override { return "SAMPLE 2.10"; }
   std::vector<std::string> CompatibleVersions() const override { return {"SAMPLE 2.1", "SAMPLE 2.9"}; }
   void ResetData() override {
-    speed = 10;
-    gear = 1;
-    abs = false;
-    label = "default";
-    notCompared = 0;
-    table.ReDim({0, 2}, {0, 1});
-  }
-  void VisitFields(velmora::FieldVisitor& v) override {
-    v.Number("SPEED", speed, 3);
-    v.Integer("GEAR", gear);
-    v.Flag("ABS", abs);
-    v.Text("LABEL", label);
-    v.Number("NOT COMPARED", notCompared, -1);
-    v.Table2d("TABLE", table, 5);
+    Component<Sample>::ResetData();
+    data_.table.ReDim({0, 2}, {0, 1});
   }
   void Validate(std::string& problems) const override {
-    velmora::MLibDataClass::CheckInBounds(platform::Variant(speed), "Speed", problems, bku::evcGreaterThan,
+    velmora::MLibDataClass::CheckInBounds(platform::Variant(data_.speed), "Speed", problems, bku::evcGreaterThan,
                                           platform::Variant(0.0));
-    if (gear == 99) throw platform::Error(6, "Sample.Validate", "Overflow");
+    if (data_.gear == 99) throw platform::Error(6, "Sample.Validate", "Overflow");
   }
 };
-
 
 }  // namespace
 
@@ -63,21 +69,21 @@ TEST(DataComponent, WriteAndReadBackGivesTheSameData) {
   testing_support::ScratchFolder dir;
   Sample a;
   a.SetDescription("front wing\ttest");
-  a.speed = 12.5;
-  a.gear = 4;
-  a.abs = true;
-  a.label = "with\ttab";
-  a.table(2, 1) = -3.25;
+  a.data_.speed = 12.5;
+  a.data_.gear = 4;
+  a.data_.abs = true;
+  a.data_.label = "with\ttab";
+  a.data_.table(2, 1) = -3.25;
   ASSERT_TRUE(a.DataWrite(dir.File("a.smp")));
   EXPECT_EQ(a.Filepath(), dir.File("a.smp"));
   Sample b;
   ASSERT_TRUE(b.DataRead(dir.File("a.smp")));
   EXPECT_FALSE(a.IsDifferent(b));
   EXPECT_EQ(b.Description(), "front wing\ttest");
-  EXPECT_EQ(b.gear, 4);
-  EXPECT_TRUE(b.abs);
-  EXPECT_EQ(b.label, "with\ttab");
-  EXPECT_EQ(b.table(2, 1), -3.25);
+  EXPECT_EQ(b.data_.gear, 4);
+  EXPECT_TRUE(b.data_.abs);
+  EXPECT_EQ(b.data_.label, "with\ttab");
+  EXPECT_EQ(b.data_.table(2, 1), -3.25);
   EXPECT_EQ(b.Filepath(), dir.File("a.smp"));
   EXPECT_FALSE(b.IsDirty());
 }
@@ -95,12 +101,12 @@ TEST(DataComponent, StateStartsWithDescriptionAndFilepath) {
 TEST(DataComponent, MissingFileRaises53AndLeavesTheComponentAsItWas) {
   testing_support::ScratchFolder dir;
   Sample a;
-  a.speed = 33;
+  a.data_.speed = 33;
   const platform::Error e = RaisedBy([&] { a.DataRead(dir.File("none.smp")); });
   EXPECT_EQ(e.Number(), 53);
   EXPECT_EQ(e.Source(), "Sample.DataRead");
   EXPECT_EQ(e.Description(), "File \"" + dir.File("none.smp") + "\" not found");
-  EXPECT_EQ(a.speed, 33);
+  EXPECT_EQ(a.data_.speed, 33);
 }
 
 TEST(DataComponent, VersionsAreComparedWholeAndOtherTypesRefused) {
@@ -115,7 +121,7 @@ TEST(DataComponent, VersionsAreComparedWholeAndOtherTypesRefused) {
     const std::string text = std::string("[DEC SEP]\t.\r\n[FILEVERSION]\t") + c.version + "\r\n[SPEED]\t44\r\n";
     testing_support::WriteBytes(dir.File("v.smp"), text + "\r\n");
     Sample a;
-    a.speed = 5;
+    a.data_.speed = 5;
     std::string description;
     int n = 0;
     try {
@@ -126,11 +132,11 @@ TEST(DataComponent, VersionsAreComparedWholeAndOtherTypesRefused) {
     }
     if (c.accepted) {
       EXPECT_EQ(n, 0) << c.version << " " << description;
-      EXPECT_EQ(a.speed, 44) << c.version;
+      EXPECT_EQ(a.data_.speed, 44) << c.version;
     } else {
       EXPECT_EQ(n, velmora::err::kIncompatibleFileVersion) << c.version;
       EXPECT_EQ(description.rfind("Sample\r\n", 0), 0u) << description;
-      EXPECT_EQ(a.speed, 5) << c.version << ": a refused file changes nothing";
+      EXPECT_EQ(a.data_.speed, 5) << c.version << ": a refused file changes nothing";
     }
   }
 }
@@ -149,10 +155,10 @@ TEST(DataComponent, MalformedTableFailsWithoutChangingAnything) {
   testing_support::WriteBytes(dir.File("bad.smp"),
                               "[FILEVERSION]\tSAMPLE 2.10\r\n[SPEED]\t7\r\n[TABLE]\t\r\n1\t2\t3\r\n4\r\n\r\n");
   Sample a;
-  a.speed = 1;
+  a.data_.speed = 1;
   const platform::Error e = RaisedBy([&] { a.DataRead(dir.File("bad.smp")); });
   EXPECT_NE(e.Description().find("TABLE"), std::string::npos);
-  EXPECT_EQ(a.speed, 1);
+  EXPECT_EQ(a.data_.speed, 1);
 }
 
 TEST(DataComponent, FilepathFieldOfAFileIsInformationOnly) {
@@ -170,28 +176,28 @@ TEST(DataComponent, DirtinessFollowsTheComparisonTolerances) {
   testing_support::ScratchFolder dir;
   Sample a;
   EXPECT_FALSE(a.IsDirty());
-  a.speed = 10.0004;  // within 3 decimal places
+  a.data_.speed = 10.0004;  // within 3 decimal places
   EXPECT_FALSE(a.IsDirty());
-  a.speed = 10.01;
+  a.data_.speed = 10.01;
   EXPECT_TRUE(a.IsDirty());
-  a.speed = 10;
+  a.data_.speed = 10;
   EXPECT_FALSE(a.IsDirty());
-  a.notCompared = 5;
+  a.data_.notCompared = 5;
   EXPECT_FALSE(a.IsDirty());
   a.SetDescription("changed");
   EXPECT_TRUE(a.IsDirty());
   a.SetIsDirty(false);
   EXPECT_FALSE(a.IsDirty());
   a.DataWrite(dir.File("d.smp"));
-  a.label = "edited";
+  a.data_.label = "edited";
   EXPECT_TRUE(a.IsDirty());
 }
 
 TEST(DataComponent, ACommittedEditStaysDirtyEvenWhenItEqualsTheDefaults) {
   Sample component;
   auto clone = component.Clone();
-  clone->speed = 50;
-  clone->speed = 10;  // edited back to the default value
+  clone->data_.speed = 50;
+  clone->data_.speed = 10;  // edited back to the default value
   clone->SetIsDirty(true);
   component.SetState(clone->State());
   component.SetIsDirty(clone->IsDirty());
@@ -202,11 +208,11 @@ TEST(DataComponent, ACommittedEditStaysDirtyEvenWhenItEqualsTheDefaults) {
 
 TEST(DataComponent, CloneCarriesDataRefreshAndDirtiness) {
   Sample a;
-  a.speed = 77;
-  a.table(1, 1) = 9;
+  a.data_.speed = 77;
+  a.data_.table(1, 1) = 9;
   auto c = a.Clone();
   EXPECT_FALSE(a.IsDifferent(*c));
-  EXPECT_EQ(c->table(1, 1), 9);
+  EXPECT_EQ(c->data_.table(1, 1), 9);
   EXPECT_GE(c->refreshes, 1);
   EXPECT_TRUE(c->IsDirty());
   a.SetIsDirty(false);
@@ -218,10 +224,10 @@ TEST(DataComponent, ValidationReportHasHeadingDashesAndProblemLines) {
   std::string status = "untouched";
   EXPECT_TRUE(a.IsValid(status));
   EXPECT_EQ(status, "untouched");
-  a.speed = -1;
+  a.data_.speed = -1;
   EXPECT_FALSE(a.IsValid(status));
   EXPECT_EQ(status, "Sample Data\r\n----------------\r\n* Speed must be greater than  0\r\n");
-  a.gear = 99;
+  a.data_.gear = 99;
   EXPECT_FALSE(a.IsValid(status));
   EXPECT_EQ(status,
             "* Speed must be greater than  0\r\nAn error occurred while testing input data for validity\r\nError was: "
@@ -231,18 +237,18 @@ TEST(DataComponent, ValidationReportHasHeadingDashesAndProblemLines) {
 TEST(DataComponent, LoadComponentInitialisesNoneAndReportsFailures) {
   testing_support::ScratchFolder dir;
   Sample a;
-  a.speed = 99;
+  a.data_.speed = 99;
   std::string problem = "kept";
   EXPECT_TRUE(velmora::MLibDataClass::LoadComponent(dir.File("none.smp"), a, "Sample Data", problem));
-  EXPECT_EQ(a.speed, 10);
+  EXPECT_EQ(a.data_.speed, 10);
   EXPECT_EQ(problem, "kept");
   // Only a file title of "none" means no file: a real file whose name holds the letters is loaded.
   Sample b;
-  b.speed = 21;
+  b.data_.speed = 21;
   b.DataWrite(dir.File("nonesuch.smp"));
   Sample c;
   EXPECT_TRUE(velmora::MLibDataClass::LoadComponent(dir.File("nonesuch.smp"), c, "Sample Data", problem));
-  EXPECT_EQ(c.speed, 21);
+  EXPECT_EQ(c.data_.speed, 21);
   EXPECT_FALSE(velmora::MLibDataClass::LoadComponent(dir.File("missing.smp"), c, "Front Left Tyre", problem));
   EXPECT_EQ(problem, "\tFront Left Tyre file = " + dir.File("missing.smp") + "\r");
   EXPECT_EQ(velmora::MLibDataClass::ComponentReadProblemsMessage("Aero", "\tA file = x\r\tB file = y\r"),
@@ -256,19 +262,25 @@ namespace {
 // A module whose one sub-component (named by its "PART" field) is loaded after its own text.
 class Module : public velmora::Component<Module> {
 public:
+  struct Data {
+    std::string partPath;
+  };
+  static const velmora::FieldList<Data>& Fields() {
+    using F = velmora::FieldList<Data>;
+    static const F fields{F::Text("PART", &Data::partPath)};
+    return fields;
+  }
   Module() { Initialise(); }
   const char* Name() const override { return "Module"; }
-  std::string partPath;
+  Data data_;
   Sample part;
 
 protected:
   std::string_view CurrentVersion() const override { return "MODULE 1.0"; }
-  void ResetData() override { partPath.clear(); }
-  void VisitFields(velmora::FieldVisitor& v) override { v.Text("PART", partPath); }
   void ReadSubComponents() override {
-    if (partPath == "odd") platform::RaiseSubscriptOutOfRange();
+    if (data_.partPath == "odd") platform::RaiseSubscriptOutOfRange();
     std::string problem;
-    if (!velmora::MLibDataClass::LoadComponent(partPath, part, "Sample Part", problem))
+    if (!velmora::MLibDataClass::LoadComponent(data_.partPath, part, "Sample Part", problem))
       platform::Raise(velmora::err::kComponentFilesUnreadable, "Module.ComponentsRead",
                       velmora::MLibDataClass::ComponentReadProblemsMessage("Module", problem));
   }
@@ -286,7 +298,7 @@ TEST(DataComponent, SubComponentFailuresKeepTheModulesReport) {
   EXPECT_EQ(e.Source(), "Module.ComponentsRead");
   EXPECT_EQ(e.Description(), velmora::MLibDataClass::ComponentReadProblemsMessage(
                                  "Module", "\tSample Part file = " + missing + "\r"));
-  EXPECT_EQ(m.partPath, "") << "a failed read leaves the module as it was";
+  EXPECT_EQ(m.data_.partPath, "") << "a failed read leaves the module as it was";
   EXPECT_EQ(m.Filepath(), "");
 
   // Any other error while loading them is an error of the read.
@@ -338,15 +350,15 @@ TEST(DataComponent, FlagsReadNumbersAndTheWordsTrueAndFalseNumbersAreStrict) {
     const int n = ErrorNumberOf([&] { a.SetState(text); });
     EXPECT_EQ(n == 0, c.ok) << c.text;
     if (c.ok) {
-      EXPECT_EQ(a.abs, c.abs) << c.text;
+      EXPECT_EQ(a.data_.abs, c.abs) << c.text;
     }
   }
   Sample b;
-  b.speed = 3;
+  b.data_.speed = 3;
   const platform::Error e = RaisedBy([&] { b.SetState("[FILEVERSION]\tSAMPLE 2.10\r\n[SPEED]\tfast\r\n"); });
   EXPECT_EQ(e.Number(), 13);
   EXPECT_EQ(e.Description(), "The field \"SPEED\" holds \"fast\", which is not a number");
-  EXPECT_EQ(b.speed, 3);
+  EXPECT_EQ(b.data_.speed, 3);
 }
 
 TEST(DataComponent, ReadErrorsNameTheFile) {
@@ -356,4 +368,43 @@ TEST(DataComponent, ReadErrorsNameTheFile) {
   const platform::Error e = RaisedBy([&] { a.DataRead(dir.File("s.smp")); });
   EXPECT_EQ(e.Source(), "Sample.DataRead");
   EXPECT_EQ(e.Description(), "The field \"SPEED\" holds \"fast\", which is not a number (file \"" + dir.File("s.smp") + "\")");
+}
+
+TEST(DataComponent, AKeyIsReadOnlyFromTheVersionsThatHoldIt) {
+  struct Case {
+    const char* version;
+    double expected;
+  };
+  // The key stands in every text; only 2.9 on hold it, so older texts give the default.
+  const Case cases[] = {{"SAMPLE 2.1", 7}, {"SAMPLE 2.9", 3}, {"SAMPLE 2.10", 3}};
+  for (const Case& c : cases) {
+    Sample a;
+    a.SetState(std::string("[FILEVERSION]\t") + c.version + "\r\n[SINCE 2.9]\t3\r\n");
+    EXPECT_EQ(a.data_.since29, c.expected) << c.version;
+  }
+}
+
+TEST(DataComponent, ATextTheFileCannotHoldIsRefusedNotDropped) {
+  testing_support::ScratchFolder dir;
+  Sample a;
+  a.SetDescription("Club wet layout");
+  ASSERT_TRUE(a.DataWrite(dir.File("a.smp")));
+  const std::string before = testing_support::ReadBytes(dir.File("a.smp"));
+
+  for (const char* text : {"Club [wet] layout", "two\r\nlines", "line\nfeed"}) {
+    EXPECT_EQ(ErrorNumberOf([&] { a.SetDescription(text); }), 380) << text;
+    EXPECT_EQ(a.Description(), "Club wet layout");
+  }
+  a.data_.label = "Club [wet] layout";
+  const platform::Error e = RaisedBy([&] { a.DataWrite(dir.File("a.smp")); });
+  EXPECT_EQ(e.Number(), 380);
+  EXPECT_EQ(e.Source(), "Sample.DataWrite");
+  EXPECT_NE(e.Description().find("\"LABEL\""), std::string::npos) << e.Description();
+  EXPECT_EQ(testing_support::ReadBytes(dir.File("a.smp")), before) << "the good file stays as it was";
+}
+
+TEST(DataComponent, EveryDeclaredFieldSurvivesStateAndCloneAndMakesTheComponentDirty) {
+  Sample a;
+  a.data_.table(1, 1) = 4;
+  testing_support::CheckEveryDeclaredFieldRoundTrips(a);
 }

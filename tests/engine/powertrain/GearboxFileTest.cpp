@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
@@ -319,4 +320,8 @@ TEST(GearboxSelfTest, SampleIsAValidSixGearCvt) {
   EXPECT_DOUBLE_EQ(g->ChangeTimes(7), 0.1);
   EXPECT_TRUE(g->IsCVT());
   EXPECT_EQ(g->ChangeGearTeethOut(6), 23);
+}
+
+TEST(GearboxFile, EveryDeclaredFieldSurvivesStateAndClone) {
+  testing_support::CheckEveryDeclaredFieldRoundTrips(*Gearbox::CreateSampleGearbox());
 }

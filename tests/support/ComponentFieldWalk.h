@@ -1,0 +1,122 @@
+// Walks every declared field of a component through an edit: the edit must make the component
+// dirty (compared fields), survive its State text and a clone, and be seen by IsDifferent.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/DataComponent.h"
+
+namespace testing_support {
+
+namespace field_walk {
+
+// Edits the n-th declared field (counting every visited field) to a value it did not hold, or reads it.
+class Editor final : public velmora::FieldVisitor {
+public:
+  enum class Mode { Count, Edit, Read };
+  Editor(Mode mode, int target) : mode_(mode), target_(target) {}
+
+  void Number(const velmora::FieldInfo& info, double& value) override {
+    if (Hit(info)) {
+      if (mode_ == Mode::Edit) value = value + 1.25;
+      number = value;
+    }
+  }
+  void Integer(const velmora::FieldInfo& info, int32_t& value) override {
+    if (Hit(info)) {
+      if (mode_ == Mode::Edit) value = value + 3;
+      number = value;
+    }
+  }
+  void Flag(const velmora::FieldInfo& info, bool& value) override {
+    if (Hit(info)) {
+      if (mode_ == Mode::Edit) value = !value;
+      number = value ? 1 : 0;
+    }
+  }
+  void Text(const velmora::FieldInfo& info, std::string& value) override {
+    if (Hit(info)) {
+      if (mode_ == Mode::Edit) value += "x";
+      text = value;
+    }
+  }
+  void Table(const velmora::FieldInfo& info, platform::DoubleArray& table) override {
+    if (!Hit(info)) return;
+    if (table.Rank() == 0 || table.Count() == 0) {
+      empty = true;
+      return;
+    }
+    double& first = table.Rank() == 2 ? table(table.LBound(1), table.LBound(2))
+                                      : table.Rank() == 3 ? table(table.LBound(1), table.LBound(2), table.LBound(3))
+                                                          : table(table.LBound(1));
+    if (mode_ == Mode::Edit) first = first + 1.25;
+    number = first;
+  }
+
+  int count = 0;
+  velmora::FieldInfo info;
+  double number = 0;
+  std::string text;
+  bool empty = false;
+
+private:
+  bool Hit(const velmora::FieldInfo& i) {
+    const bool hit = count == target_;
+    if (hit) info = i;
+    ++count;
+    return hit && mode_ != Mode::Count;
+  }
+  Mode mode_;
+  int target_;
+};
+
+inline bool SameValue(const Editor& a, const Editor& b) {
+  if (a.info.kind == velmora::FieldKind::Text) return a.text == b.text;
+  const double tolerance = std::pow(10.0, -(a.info.ndp < 0 ? 0 : a.info.ndp)) * 1.001;
+  return std::fabs(a.number - b.number) <= tolerance;
+}
+
+}  // namespace field_walk
+
+/// Walks every declared field of `component` (which should hold realistic data, so that an edit of
+/// one field keeps the text readable): each edit survives State and a clone, a compared field's edit
+/// makes the component dirty and different. Fields named in `notWalked` are left out (say why at the call).
+inline void CheckEveryDeclaredFieldRoundTrips(const velmora::DataComponent& component,
+                                              const std::set<std::string>& notWalked = {}) {
+  std::unique_ptr<velmora::DataComponent> base = component.CloneComponent();
+  base->SetIsDirty(false);
+  field_walk::Editor counter(field_walk::Editor::Mode::Count, -1);
+  base->VisitFields(counter);
+  ASSERT_GT(counter.count, 0) << component.Name() << " declares no fields";
+  for (int n = 0; n < counter.count; ++n) {
+    std::unique_ptr<velmora::DataComponent> edited = base->CloneComponent();
+    field_walk::Editor edit(field_walk::Editor::Mode::Edit, n);
+    edited->VisitFields(edit);
+    const std::string key = edit.info.key;
+    if (notWalked.count(key) != 0 || edit.empty) continue;
+    SCOPED_TRACE(std::string(component.Name()) + " field \"" + key + "\"");
+    if (edit.info.compared) {
+      EXPECT_TRUE(edited->IsDirty()) << "an edit must make the component dirty";
+      EXPECT_TRUE(edited->IsDifferent(*base)) << "an edit must be seen by the comparison";
+    }
+    std::unique_ptr<velmora::DataComponent> reread = base->CloneComponent();
+    reread->SetState(edited->State());
+    field_walk::Editor fromState(field_walk::Editor::Mode::Read, n);
+    reread->VisitFields(fromState);
+    EXPECT_TRUE(field_walk::SameValue(edit, fromState)) << "State text lost the edit: " << edit.number << " vs "
+                                                         << fromState.number << " / \"" << fromState.text << "\"";
+    std::unique_ptr<velmora::DataComponent> copy = edited->CloneComponent();
+    field_walk::Editor fromClone(field_walk::Editor::Mode::Read, n);
+    copy->VisitFields(fromClone);
+    EXPECT_TRUE(field_walk::SameValue(edit, fromClone)) << "a clone lost the edit";
+    if (edit.info.compared) EXPECT_TRUE(copy->IsDirty()) << "a clone keeps the dirtiness";
+  }
+}
+
+}  // namespace testing_support

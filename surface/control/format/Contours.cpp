@@ -28,6 +28,7 @@ int32_t Contours::Add(double value, OleColor color, OleColor colorBelow) {
     while (at < levels_.size() && !(levels_[at]->Value() > value)) ++at;
   }
   levels_.insert(levels_.begin() + static_cast<std::ptrdiff_t>(at), std::move(level));
+  values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(at), value);
   if (std::isnan(value)) inOrder_ = false;
   return static_cast<int32_t>(at);
 }
@@ -42,23 +43,28 @@ const std::shared_ptr<Contour>& Contours::Item(int32_t index) const {
 void Contours::Remove(int32_t index) {
   Item(index);
   levels_.erase(levels_.begin() + index);
-  if (!inOrder_) CheckOrder();
+  values_.erase(values_.begin() + index);
+  if (!inOrder_) Reindex();
 }
 
 void Contours::Clear() noexcept {
   levels_.clear();
+  values_.clear();
   inOrder_ = true;
 }
 
 void Contours::Replace(std::vector<std::shared_ptr<Contour>> levels) {
   levels_ = std::move(levels);
-  CheckOrder();
+  Reindex();
 }
 
-void Contours::CheckOrder() noexcept {
+void Contours::Reindex() noexcept {
+  values_.resize(levels_.size());
   inOrder_ = true;
-  for (std::size_t i = 0; i < levels_.size() && inOrder_; ++i)
-    inOrder_ = !std::isnan(levels_[i]->Value()) && (i == 0 || levels_[i - 1]->Value() <= levels_[i]->Value());
+  for (std::size_t i = 0; i < levels_.size(); ++i) {
+    values_[i] = levels_[i]->Value();
+    inOrder_ = inOrder_ && !std::isnan(values_[i]) && (i == 0 || values_[i - 1] <= values_[i]);
+  }
 }
 
 void Contours::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
@@ -78,21 +84,24 @@ void Contours::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
 }
 
 int32_t Contours::StopIndex(double z) const noexcept {
+  const std::size_t n = values_.size();
+  if (n == 0) return 0;
+  const double* const first = values_.data();
   if (inOrder_) {
-    // The walk's stop test holds from some index on in an ascending list: find that index.
-    std::size_t lo = 0, hi = levels_.size();
-    while (lo < hi) {
-      const std::size_t mid = lo + (hi - lo) / 2;
-      if (StopsAt(z, levels_[mid]->Value()))
-        hi = mid;
-      else
-        lo = mid + 1;
+    // The walk's stop test holds from some index on in an ascending list: halve the range without
+    // branching until one level is left, then see whether the walk stops there or after it.
+    const double* base = first;
+    std::size_t length = n;
+    while (length > 1) {
+      const std::size_t half = length / 2;
+      base = StopsAt(z, base[half - 1]) ? base : base + half;
+      length -= half;
     }
-    return static_cast<int32_t>(lo);
+    return static_cast<int32_t>(base - first) + (StopsAt(z, *base) ? 0 : 1);
   }
-  for (std::size_t i = 0; i < levels_.size(); ++i)
-    if (StopsAt(z, levels_[i]->Value())) return static_cast<int32_t>(i);
-  return Count();
+  for (std::size_t i = 0; i < n; ++i)
+    if (StopsAt(z, first[i])) return static_cast<int32_t>(i);
+  return static_cast<int32_t>(n);
 }
 
 }  // namespace bksurface

@@ -46,6 +46,7 @@ public:
   /// Hands out every level, leaving the list empty.
   std::vector<std::shared_ptr<Contour>> TakeLevels() noexcept {
     inOrder_ = true;
+    values_.clear();
     return std::exchange(levels_, {});
   }
   /// The level at an index known to lie in 0 to Count - 1.
@@ -66,9 +67,11 @@ public:
   bool InOrder() const noexcept { return inOrder_; }
 
 private:
-  void CheckOrder() noexcept;
+  void Reindex() noexcept;
 
   std::vector<std::shared_ptr<Contour>> levels_;
+  // The levels' values side by side for the search; a level's value changes only through the list.
+  std::vector<double> values_;
   bool inOrder_ = true;
 };
 

@@ -39,6 +39,7 @@ constexpr Stop kRainbow[] = {{0, bkcColorViolet},     {0.14, bkcColorDarkViolet}
 }  // namespace
 
 void Contouring::SetAutoSetContoursType(int32_t type) {
+  if (type < bkcAutoSetOff || type > bkcAutoSetByIntervalCount) RaiseInvalidValue("Contouring");
   autoSetContoursType_ = type;
   PropertyChanged.Raise("AutoSetContoursType");
 }
@@ -54,6 +55,7 @@ void Contouring::SetAutoSetIntervalCount(int32_t count) {
 }
 
 void Contouring::SetColorMapType(int32_t type) {
+  if (type < bkcColorMapNone || type > bkcColorMapLandSeaLight) RaiseInvalidValue("Contouring");
   colorMapType_ = type;
   PropertyChanged.Raise("ColorMap");
 }

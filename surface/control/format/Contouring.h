@@ -27,7 +27,8 @@ public:
   /// ReadProperties; no levels; the user map with its two levels.
   Contouring() = default;
 
-  /// EAutoSetContoursType; stored unchecked (values other than 1 and 2 act as off). Raises "AutoSetContoursType".
+  /// EAutoSetContoursType; a value outside it is error 5 (a value read from a bag is stored unchecked, and
+  /// values other than 1 and 2 act as off). Raises "AutoSetContoursType".
   int32_t AutoSetContoursType() const noexcept { return autoSetContoursType_; }
   void SetAutoSetContoursType(int32_t type);
   /// Level spacing for bkcAutoSetByInterval [Z units]. Raises "AutoSetInterval".
@@ -36,7 +37,8 @@ public:
   /// Number of intervals for bkcAutoSetByIntervalCount. Raises "AutoSetIntervalCount".
   int32_t AutoSetIntervalCount() const noexcept { return autoSetIntervalCount_; }
   void SetAutoSetIntervalCount(int32_t count);
-  /// EColorMap; stored unchecked (a value outside it builds an empty map). Raises "ColorMap".
+  /// EColorMap; a value outside it is error 5 (a value read from a bag is stored unchecked and builds an
+  /// empty map). Raises "ColorMap".
   int32_t ColorMapType() const noexcept { return colorMapType_; }
   void SetColorMapType(int32_t type);
   /// The contour levels; always the same object.

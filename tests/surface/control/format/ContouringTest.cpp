@@ -49,12 +49,17 @@ struct Settings {
   int32_t colorMap = bkcColorMapRainbow;
 };
 
+// The settings as a saved control holds them: values read from a bag are stored unchecked, so
+// types outside their enumerations reach the control only this way.
 void Configure(Contouring& c, const Settings& s) {
   c.ApplyDefaults();
-  c.SetAutoSetContoursType(s.autoType);
-  c.SetAutoSetInterval(s.interval);
-  c.SetAutoSetIntervalCount(s.count);
-  c.SetColorMapType(s.colorMap);
+  PropertyBag bag;
+  bag.WriteLong("AutoSetContoursType", s.autoType);
+  bag.WriteDouble("AutoSetInterval", s.interval);
+  bag.WriteLong("AutoSetIntervalCount", s.count);
+  bag.WriteLong("ColorMap", s.colorMap);
+  bag.WriteBoolean("InterpolateColors", c.InterpolateColors());
+  c.ReadProperties("", bag);
 }
 
 TEST(Contouring, AutomaticLevelsByIntervalStartAtZMinAndAccumulateTheStep) {
@@ -364,13 +369,13 @@ TEST(Contouring, SettingsRaiseTheirNamesAndRecolourNothing) {
   c.AutoSetContours(0, 10);
   const auto colors = ColorsOf(c);
   Recorder r(c.PropertyChanged);
-  c.SetAutoSetContoursType(7);
+  c.SetAutoSetContoursType(bkcAutoSetByIntervalCount);
   c.SetAutoSetInterval(-2);
   c.SetAutoSetIntervalCount(-5);
   c.SetColorMapType(bkcColorMapLandSeaDark);
   c.SetInterpolateColors(true);
   EXPECT_EQ(r.names, (Names{"AutoSetContoursType", "AutoSetInterval", "AutoSetIntervalCount", "ColorMap", "InterpolateColors"}));
-  EXPECT_EQ(c.AutoSetContoursType(), 7);
+  EXPECT_EQ(c.AutoSetContoursType(), bkcAutoSetByIntervalCount);
   EXPECT_EQ(c.AutoSetIntervalCount(), -5);
   EXPECT_EQ(ColorsOf(c), colors);
   // Changes inside the lists raise nothing on Contouring.
@@ -378,6 +383,25 @@ TEST(Contouring, SettingsRaiseTheirNamesAndRecolourNothing) {
   c.Contours().Item(0)->SetColor(1);
   c.UserColorMap().Add(0.5, 2);
   EXPECT_EQ(r.names.size(), 5u);
+}
+
+TEST(Contouring, EnumerationsOutsideTheirRangeAreRefusedUnchangedAndUnannounced) {
+  struct Case {
+    bool colorMap;
+    int32_t value;
+  };
+  const Case cases[] = {{false, -1}, {false, 3}, {true, -1}, {true, bkcColorMapLandSeaLight + 1}};
+  for (const Case& k : cases) {
+    Contouring c;
+    c.ApplyDefaults();
+    Recorder r(c.PropertyChanged);
+    const auto raised = Catch([&] { k.colorMap ? c.SetColorMapType(k.value) : c.SetAutoSetContoursType(k.value); });
+    EXPECT_EQ(raised.number, 5) << k.value;
+    EXPECT_EQ(raised.source, "bkSurface.Contouring");
+    EXPECT_TRUE(r.names.empty());
+    EXPECT_EQ(c.ColorMapType(), bkcColorMapRainbow);
+    EXPECT_EQ(c.AutoSetContoursType(), bkcAutoSetByIntervalCount);
+  }
 }
 
 TEST(Contouring, ApplyDefaultsEmptiesTheLevelsAndKeepsTheUserMap) {

@@ -3,6 +3,7 @@
 // removal of degenerate boundary triangles, and the containing triangle and height at a point.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -71,22 +72,38 @@ private:
   struct Result;
   void Commit(Result&& r);
 
+  // What the getters hand out: nothing before the first build, single zero elements after Clear.
+  enum class State { kNeverBuilt, kBuilt, kCleared };
+  State state_ = State::kNeverBuilt;
   int32_t nodeCount_ = 0;
   int32_t slotCount_ = 0;
+  int32_t innerCount_ = 0;  // inner triangles before the cleaning: the rows of the hull-triangle tables
   int32_t triangleCount_ = 0;
   int32_t hullTriangleCount_ = 0;
   int32_t hullLineCount_ = 0;
   double xMin_ = 0.0, xMax_ = 0.0, xRange_ = 0.0, yMin_ = 0.0, yMax_ = 0.0, yRange_ = 0.0;
 
-  platform::DoubleArray nodeX_, nodeY_, nodeZ_;
-  platform::DoubleArray triangleX_, triangleY_, triangleZ_;
-  platform::LongArray hullTriangleNodes_;
-  platform::DoubleArray hullTriangleX_, hullTriangleY_, hullTriangleZ_;
-  platform::LongArray hullLineNodes_;
-  platform::DoubleArray hullLineX_, hullLineY_, hullLineZ_;
-
-  // The nodes of every hull triangle (three per triangle, list order) for the point queries.
+  // The caller's coordinates of node k at index k (index 0 unused).
+  std::vector<double> nodeX_, nodeY_, nodeZ_;
+  // The nodes of every hull triangle (three per triangle, list order, counter-clockwise).
   std::vector<int32_t> hullNodes_;
+  // The two end nodes of every hull segment, the smaller first.
+  std::vector<std::array<int32_t, 2>> hullSegments_;
+
+  // Hull triangles listed per cell of a grid over the box (each list in list order), so that a
+  // point query tests only the triangles whose box, widened by the point test's tolerance, holds
+  // the cell. Built on the first query after a build.
+  struct CellIndex {
+    bool built = false;
+    int32_t nx = 0, ny = 0;
+    double cellWidth = 0.0, cellHeight = 0.0;
+    std::vector<int32_t> start;  // cell c lists items[start[c]] to items[start[c + 1] - 1]
+    std::vector<int32_t> items;  // positions in the hull-triangle list, from 1
+  };
+  mutable CellIndex index_;
+  void BuildIndex() const;
+  int32_t CellColumn(double x) const;
+  int32_t CellRow(double y) const;
 };
 
 }  // namespace bksurface

@@ -2,6 +2,7 @@
 // (checked against an independent convex hull and the empty-circle rule), the degenerate inputs it
 // refuses, boundary cleaning, determinism, and the point and height queries.
 #include "gridding/CTriangulate.h"
+#include "gridding/MLibCoordGeom.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "ReferenceTriangulation.h"
 #include "TriangulationTestSupport.h"
 
 namespace {
@@ -294,6 +296,52 @@ TEST(CTriangulate, OutlineIsTheConvexHullWhenNoBoundaryPointsAreNearlyInLine) {
   }
 }
 
+TEST(CTriangulate, SameTrianglesAsPlainInsertionOfTheSameJitteredPoints) {
+  // Random, clustered and gridded sets: a regular grid has four points on a circle everywhere,
+  // which only the jitter separates.
+  std::vector<std::pair<std::string, PointSet>> sets;
+  for (const auto& [n, seed] : {std::pair{50, 41u}, {400, 42u}, {1500, 43u}})
+    sets.emplace_back("random " + std::to_string(n), RandomPoints(n, seed, seed % 2 == 0));
+  PointSet grid;
+  for (int i = 0; i < 25; ++i)
+    for (int j = 0; j < 20; ++j) grid.Add(i * 0.5, j * 2.0, i * j);
+  sets.emplace_back("grid", grid);
+  PointSet clusters = RandomPoints(300, 44, false);
+  const PointSet tight = RandomPoints(200, 45, true, 1e-3, 0.3, 0.6);
+  for (int32_t k = 0; k < tight.Count(); ++k) clusters.Add(tight.x[k], tight.y[k], tight.z[k]);
+  sets.emplace_back("clusters", clusters);
+  for (const auto& [what, s] : sets) {
+    CTriangulate t;
+    Triangulate(t, s, 0.0);
+    const gridding_test::ReferenceResult reference = gridding_test::ReferenceTriangulation(s);
+    std::set<std::array<int32_t, 3>> triangles;
+    for (auto tri : gridding_test::HullTriangles(t)) {
+      std::sort(tri.begin(), tri.end());
+      triangles.insert(tri);
+    }
+    EXPECT_EQ(triangles, reference.triangles) << what;
+    const auto segments = gridding_test::HullSegments(t);
+    const std::set<std::array<int32_t, 2>> edges(segments.begin(), segments.end());
+    EXPECT_EQ(edges, reference.hullEdges) << what;
+    EXPECT_EQ(segments.size(), reference.hullEdges.size()) << what;
+  }
+}
+
+TEST(CTriangulate, HullSegmentsComeAsOneChain) {
+  for (const unsigned seed : {51u, 52u, 53u}) {
+    const PointSet s = RandomPoints(300, seed, seed == 52u);
+    CTriangulate t;
+    Triangulate(t, s);
+    const auto segments = gridding_test::HullSegments(t);
+    ASSERT_GE(segments.size(), 3u);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      const auto& a = segments[i];
+      const auto& b = segments[(i + 1) % segments.size()];
+      EXPECT_TRUE(a[0] == b[0] || a[0] == b[1] || a[1] == b[0] || a[1] == b[1]) << "seed " << seed << " row " << i;
+    }
+  }
+}
+
 TEST(CTriangulate, CleaningRemovesBoundarySliversOnly) {
   // A bottom triangle (0, 0), (1, 0), (0.5, 0.15) of relative area about 0.07; the two others about 0.48.
   PointSet s;
@@ -391,6 +439,7 @@ TEST(CTriangulate, HeightsOnRandomSets) {
     ASSERT_TRUE(t.GetZValue(plane.x[k], plane.y[k], z)) << k;
     EXPECT_NEAR(z, plane.z[k], 1e-12) << k;
   }
+  const auto triangles = gridding_test::HullTriangles(t);
   std::mt19937 generator(5);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   int inside = 0;
@@ -401,7 +450,7 @@ TEST(CTriangulate, HeightsOnRandomSets) {
       EXPECT_NEAR(z, 4.0 - 1.5 * x + 0.25 * y, 1e-12);
       // The triangle found holds the point.
       const int32_t i = t.TriangleContainingPointInHull(x, y);
-      const auto& tri = gridding_test::HullTriangles(t)[static_cast<std::size_t>(i - 1)];
+      const auto& tri = triangles[static_cast<std::size_t>(i - 1)];
       for (int e = 0; e < 3; ++e) {
         const int32_t a = tri[e], b = tri[(e + 1) % 3];
         EXPECT_GE((plane.x[b - 1] - plane.x[a - 1]) * (y - plane.y[a - 1]) - (plane.y[b - 1] - plane.y[a - 1]) * (x - plane.x[a - 1]),
@@ -413,6 +462,51 @@ TEST(CTriangulate, HeightsOnRandomSets) {
     }
   }
   EXPECT_GT(inside, 1300);  // the disc covers pi / 4 of the square
+}
+
+TEST(CTriangulate, ContainingTriangleIsTheFirstInListOrder) {
+  // Against a scan of every hull triangle in list order with the same point test: nodes (held by
+  // several triangles), edge midpoints (two), random points and points just outside the outline.
+  const PointSet sets[] = {RandomPoints(2000, 61, false, 10, -5, 100), RandomPoints(500, 62, true, 1e-3, 0, 0)};
+  for (const PointSet& s : sets) {
+    CTriangulate t;
+    Triangulate(t, s);
+    int32_t count = 0;
+    platform::DoubleArray hx, hy, hz;
+    t.GetHullTrianglesAsCoords(count, hx, hy, hz);
+    const auto scan = [&](double x, double y) {
+      for (int32_t i = 1; i <= count; ++i) {
+        const double px[3] = {hx(i, 1), hx(i, 2), hx(i, 3)}, py[3] = {hy(i, 1), hy(i, 2), hy(i, 3)};
+        if (bksurface::MLibCoordGeom::PointInPolygonTest(x, y, px, py)) return i;
+      }
+      return 0;
+    };
+    std::vector<std::array<double, 2>> queries;
+    for (int32_t k = 0; k < s.Count(); ++k) queries.push_back({s.x[k], s.y[k]});
+    for (int32_t i = 1; i <= count; ++i)
+      for (int c = 1; c <= 3; ++c) {
+        const int d = c % 3 + 1;
+        queries.push_back({(hx(i, c) + hx(i, d)) / 2, (hy(i, c) + hy(i, d)) / 2});
+      }
+    const double x0 = *std::min_element(s.x.begin(), s.x.end()), x1 = *std::max_element(s.x.begin(), s.x.end());
+    const double y0 = *std::min_element(s.y.begin(), s.y.end()), y1 = *std::max_element(s.y.begin(), s.y.end());
+    std::mt19937 generator(63);
+    std::uniform_real_distribution<double> unit(-0.05, 1.05);
+    for (int q = 0; q < 3000; ++q) queries.push_back({x0 + unit(generator) * (x1 - x0), y0 + unit(generator) * (y1 - y0)});
+    for (const auto& seg : gridding_test::HullSegments(t)) {
+      // Just outside and just inside the middle of every outline segment.
+      const double mx = (s.x[seg[0] - 1] + s.x[seg[1] - 1]) / 2, my = (s.y[seg[0] - 1] + s.y[seg[1] - 1]) / 2;
+      for (const double f : {1e-12, -1e-12, 1e-9, -1e-9})
+        queries.push_back({mx + f * (mx - (x0 + x1) / 2), my + f * (my - (y0 + y1) / 2)});
+    }
+    int found = 0;
+    for (const auto& q : queries) {
+      const int32_t expected = scan(q[0], q[1]);
+      ASSERT_EQ(t.TriangleContainingPointInHull(q[0], q[1]), expected) << q[0] << ", " << q[1];
+      found += expected != 0;
+    }
+    EXPECT_GT(found, s.Count());
+  }
 }
 
 TEST(CTriangulate, ClearEmptiesEverythingButTheBox) {

@@ -14,6 +14,7 @@ namespace bksurface {
 /// Triangulated surface over scattered points. Node k (1 to n) is input element k - 1; the topology
 /// is computed on a jittered copy normalised to the unit square, every coordinate handed out and
 /// every point test uses the caller's coordinates. The same input always gives the same output.
+/// One thread at a time: the first point query after a build files the hull triangles in a grid.
 class CTriangulate {
 public:
   CTriangulate() = default;

@@ -167,7 +167,8 @@ TEST(CLineList, NodesOutliveTheirListAndLongListsFreeWithoutDeepRecursion) {
   ASSERT_TRUE(held);
   EXPECT_EQ(held->X1, 2.0);
   EXPECT_FALSE(held->Next);
-  // A long chain of pieces built by hand, outside any list, also frees piece by piece.
+  // A long chain of pieces built by hand, outside any list, also frees piece by piece (freed
+  // recursively, a million pieces would overflow the stack).
   auto head = std::make_shared<CLine>();
   CLine* last = head.get();
   for (int i = 0; i < 1'000'000; ++i) {
@@ -175,7 +176,6 @@ TEST(CLineList, NodesOutliveTheirListAndLongListsFreeWithoutDeepRecursion) {
     last = last->Next.get();
   }
   head.reset();
-  SUCCEED();
   // Moving a list moves its pieces.
   CLineList a;
   a.AddTail(Piece(0, 0, 1, 1));

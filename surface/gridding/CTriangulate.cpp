@@ -1,0 +1,724 @@
+// Scattered-data triangulation.
+#include "gridding/CTriangulate.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <utility>
+
+#include "gridding/MLibCoordGeom.h"
+#include "gridding/Predicates.h"
+#include "platform/Error.h"
+#include "platform/Random.h"
+
+namespace bksurface {
+
+namespace {
+
+constexpr const char* kSource = "bkSurface.CTriangulate";
+constexpr double kLargest = 1.79769313486231e308;
+constexpr double kEqual = MLibCoordGeom::kEpsilon;
+
+[[noreturn]] void Refuse(const std::string& description) {
+  platform::Raise(platform::err::kInvalidProcedureCall, kSource, description);
+}
+
+// Working copy of one build: node k (1 to n) and the control points n + 1 to n + 3, index 0 unused.
+struct Working {
+  int32_t n = 0;
+  std::vector<double> x, y;
+};
+
+// One triangle of the whole triangulation: corners counter-clockwise, and for each corner the
+// triangle across the opposite edge (-1 outside the control triangle).
+struct Tri {
+  std::array<int32_t, 3> v;
+  std::array<int32_t, 3> nb;
+};
+
+inline int Next(int i) { return i == 2 ? 0 : i + 1; }
+inline int Prev(int i) { return i == 0 ? 2 : i - 1; }
+
+// Position along a Hilbert curve over a 2^16 grid: points close on the curve are close in the plane.
+uint64_t HilbertKey(uint32_t x, uint32_t y) {
+  constexpr uint32_t kSide = 1u << 16;
+  uint64_t d = 0;
+  for (uint32_t s = kSide / 2; s > 0; s /= 2) {
+    const uint32_t rx = (x & s) > 0 ? 1u : 0u;
+    const uint32_t ry = (y & s) > 0 ? 1u : 0u;
+    d += static_cast<uint64_t>(s) * s * ((3u * rx) ^ ry);
+    if (ry == 0) {
+      if (rx == 1) {
+        x = kSide - 1 - x;
+        y = kSide - 1 - y;
+      }
+      std::swap(x, y);
+    }
+  }
+  return d;
+}
+
+// Delaunay triangulation of the working nodes and the control points by incremental insertion:
+// nodes in Hilbert order, each located by walking from the last triangle made, its triangle split,
+// then edges flipped until every circle is empty. Every decision is an exact-sign predicate.
+class Mesh {
+public:
+  explicit Mesh(const Working& w) : w_(w) {
+    const int32_t n = w.n;
+    tris_.reserve(static_cast<std::size_t>(2 * n + 1));
+    tris_.push_back(Tri{{n + 1, n + 2, n + 3}, {-1, -1, -1}});
+    std::vector<std::pair<uint64_t, int32_t>> order;
+    order.reserve(static_cast<std::size_t>(n));
+    double lo = w.x[1], hi = w.x[1];
+    for (int32_t k = 1; k <= n; ++k) {
+      lo = std::min({lo, w.x[static_cast<std::size_t>(k)], w.y[static_cast<std::size_t>(k)]});
+      hi = std::max({hi, w.x[static_cast<std::size_t>(k)], w.y[static_cast<std::size_t>(k)]});
+    }
+    const double scale = hi > lo ? 65535.0 / (hi - lo) : 0.0;
+    for (int32_t k = 1; k <= n; ++k) {
+      const auto gx = static_cast<uint32_t>((w.x[static_cast<std::size_t>(k)] - lo) * scale);
+      const auto gy = static_cast<uint32_t>((w.y[static_cast<std::size_t>(k)] - lo) * scale);
+      order.emplace_back(HilbertKey(std::min(gx, 65535u), std::min(gy, 65535u)), k);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& entry : order) Insert(entry.second);
+  }
+
+  const std::vector<Tri>& Triangles() const { return tris_; }
+
+private:
+  double Orient(int32_t a, int32_t b, int32_t c) const {
+    return Orient2d(w_.x[static_cast<std::size_t>(a)], w_.y[static_cast<std::size_t>(a)],
+                    w_.x[static_cast<std::size_t>(b)], w_.y[static_cast<std::size_t>(b)],
+                    w_.x[static_cast<std::size_t>(c)], w_.y[static_cast<std::size_t>(c)]);
+  }
+
+  // The triangle holding node p, and how many of its edges p lies on (0 inside, 1 on an edge) with
+  // the corner opposite that edge.
+  int32_t Locate(int32_t p, int& onEdges, int& edge) const {
+    int32_t t = last_;
+    int start = 0;
+    for (;;) {
+      const Tri& tri = tris_[static_cast<std::size_t>(t)];
+      int32_t across = -1;
+      onEdges = 0;
+      for (int k = 0; k < 3; ++k) {
+        const int e = (start + k) % 3;
+        const double o = Orient(tri.v[static_cast<std::size_t>(Next(e))], tri.v[static_cast<std::size_t>(Prev(e))], p);
+        if (o < 0.0) {
+          across = tri.nb[static_cast<std::size_t>(e)];
+          break;
+        }
+        if (o == 0.0) {
+          ++onEdges;
+          edge = e;
+        }
+      }
+      if (across < 0) return t;
+      t = across;
+      start = start == 2 ? 0 : start + 1;  // vary the first edge tried, so the walk cannot cycle
+    }
+  }
+
+  // In triangle t, the corner index whose opposite neighbour is `other`.
+  int IndexOfNeighbour(int32_t t, int32_t other) const {
+    const Tri& tri = tris_[static_cast<std::size_t>(t)];
+    for (int i = 0; i < 3; ++i)
+      if (tri.nb[static_cast<std::size_t>(i)] == other) return i;
+    return -1;
+  }
+
+  // The corner of u that faces t across their shared edge.
+  int FacingCorner(int32_t u, int32_t t) const {
+    const int j = IndexOfNeighbour(u, t);
+    if (j < 0) platform::Raise(platform::err::kInternalError, kSource, "Triangle links are inconsistent");
+    return j;
+  }
+
+  void Relink(int32_t t, int32_t from, int32_t to) {
+    if (t < 0) return;
+    const int i = IndexOfNeighbour(t, from);
+    if (i >= 0) tris_[static_cast<std::size_t>(t)].nb[static_cast<std::size_t>(i)] = to;
+  }
+
+  int32_t NewTriangle() {
+    tris_.push_back(Tri{{0, 0, 0}, {-1, -1, -1}});
+    return static_cast<int32_t>(tris_.size()) - 1;
+  }
+
+  void Insert(int32_t p) {
+    int onEdges = 0, edge = 0;
+    const int32_t t = Locate(p, onEdges, edge);
+    if (onEdges >= 2) {
+      const Tri& tri = tris_[static_cast<std::size_t>(t)];
+      int32_t other = tri.v[0];
+      for (int i = 0; i < 3; ++i)
+        if (Orient(tri.v[static_cast<std::size_t>(Next(i))], tri.v[static_cast<std::size_t>(Prev(i))], p) != 0.0)
+          other = tri.v[static_cast<std::size_t>(i)];
+      Refuse("Input points " + std::to_string(std::min(p, other) - 1) + " and " + std::to_string(std::max(p, other) - 1) +
+             " coincide after the jitter");
+    }
+    stack_.clear();
+    if (onEdges == 1) {
+      SplitEdge(t, edge, p);
+    } else {
+      SplitTriangle(t, p);
+    }
+    while (!stack_.empty()) {
+      const int32_t s = stack_.back();
+      stack_.pop_back();
+      Legalise(s);
+    }
+  }
+
+  // p inside t = (a, b, c): three triangles (p, b, c), (p, c, a), (p, a, b).
+  void SplitTriangle(int32_t t, int32_t p) {
+    const Tri old = tris_[static_cast<std::size_t>(t)];
+    const int32_t a = old.v[0], b = old.v[1], c = old.v[2];
+    const int32_t na = old.nb[0], nb = old.nb[1], nc = old.nb[2];
+    const int32_t t1 = NewTriangle(), t2 = NewTriangle();
+    tris_[static_cast<std::size_t>(t)] = Tri{{p, b, c}, {na, t1, t2}};
+    tris_[static_cast<std::size_t>(t1)] = Tri{{p, c, a}, {nb, t2, t}};
+    tris_[static_cast<std::size_t>(t2)] = Tri{{p, a, b}, {nc, t, t1}};
+    Relink(nb, t, t1);
+    Relink(nc, t, t2);
+    stack_.insert(stack_.end(), {t, t1, t2});
+    last_ = t;
+  }
+
+  // p on the edge of t opposite corner e: t and its neighbour u across that edge become four.
+  void SplitEdge(int32_t t, int e, int32_t p) {
+    const Tri tt = tris_[static_cast<std::size_t>(t)];
+    const int32_t a = tt.v[static_cast<std::size_t>(e)], b = tt.v[static_cast<std::size_t>(Next(e))];
+    const int32_t c = tt.v[static_cast<std::size_t>(Prev(e))];
+    const int32_t u = tt.nb[static_cast<std::size_t>(e)];
+    const int32_t nbB = tt.nb[static_cast<std::size_t>(Next(e))];  // across c-a
+    const int32_t nbC = tt.nb[static_cast<std::size_t>(Prev(e))];  // across a-b
+    const Tri uu = tris_[static_cast<std::size_t>(u)];
+    const int j = FacingCorner(u, t);
+    const int32_t d = uu.v[static_cast<std::size_t>(j)];
+    // u = (d, c, b): across its corner c lies edge b-d, across b edge d-c.
+    const int32_t nbUc = uu.nb[static_cast<std::size_t>(Next(j))];
+    const int32_t nbUb = uu.nb[static_cast<std::size_t>(Prev(j))];
+    const int32_t t1 = NewTriangle(), t3 = NewTriangle();
+    const int32_t t0 = t, t2 = u;
+    tris_[static_cast<std::size_t>(t0)] = Tri{{p, a, b}, {nbC, t3, t1}};
+    tris_[static_cast<std::size_t>(t1)] = Tri{{p, c, a}, {nbB, t0, t2}};
+    tris_[static_cast<std::size_t>(t2)] = Tri{{p, d, c}, {nbUb, t1, t3}};
+    tris_[static_cast<std::size_t>(t3)] = Tri{{p, b, d}, {nbUc, t2, t0}};
+    Relink(nbB, t, t1);
+    Relink(nbUc, u, t3);
+    stack_.insert(stack_.end(), {t0, t1, t2, t3});
+    last_ = t0;
+  }
+
+  // Triangle t = (p, q, r) with the new node p at corner 0: flips edge q-r while the node d across
+  // it lies inside the circle of t.
+  void Legalise(int32_t t) {
+    const Tri tt = tris_[static_cast<std::size_t>(t)];
+    const int32_t u = tt.nb[0];
+    if (u < 0) return;
+    const int j = FacingCorner(u, t);
+    const Tri uu = tris_[static_cast<std::size_t>(u)];
+    const int32_t p = tt.v[0], q = tt.v[1], r = tt.v[2], d = uu.v[static_cast<std::size_t>(j)];
+    const auto X = [this](int32_t k) { return w_.x[static_cast<std::size_t>(k)]; };
+    const auto Y = [this](int32_t k) { return w_.y[static_cast<std::size_t>(k)]; };
+    if (!(InCircle(X(p), Y(p), X(q), Y(q), X(r), Y(r), X(d), Y(d)) > 0.0)) return;
+    // u = (d, r, q): across r lies edge q-d, across q edge d-r.
+    const int32_t nbUq = uu.nb[static_cast<std::size_t>(Next(j))];
+    const int32_t nbUr = uu.nb[static_cast<std::size_t>(Prev(j))];
+    const int32_t nbTr = tt.nb[1];  // across edge r-p
+    const int32_t nbTq = tt.nb[2];  // across edge p-q
+    tris_[static_cast<std::size_t>(t)] = Tri{{p, q, d}, {nbUq, u, nbTq}};
+    tris_[static_cast<std::size_t>(u)] = Tri{{p, d, r}, {nbUr, nbTr, t}};
+    Relink(nbUq, u, t);
+    Relink(nbTr, t, u);
+    stack_.push_back(t);
+    stack_.push_back(u);
+  }
+
+  const Working& w_;
+  std::vector<Tri> tris_;
+  std::vector<int32_t> stack_;
+  int32_t last_ = 0;
+};
+
+// Squared radius of the circle through a, b and p in working coordinates; infinite for three
+// points the formula sees in line.
+double CircumradiusSquared(const Working& w, int32_t a, int32_t b, int32_t p) {
+  const auto X = [&w](int32_t k) { return w.x[static_cast<std::size_t>(k)]; };
+  const auto Y = [&w](int32_t k) { return w.y[static_cast<std::size_t>(k)]; };
+  const double xp = X(p), yp = Y(p);
+  const double c11 = X(a) - xp, c12 = Y(a) - yp;
+  const double c13 = (xp + X(a)) * c11 / 2.0 + (yp + Y(a)) * c12 / 2.0;
+  const double c21 = X(b) - xp, c22 = Y(b) - yp;
+  const double c23 = (xp + X(b)) * c21 / 2.0 + (yp + Y(b)) * c22 / 2.0;
+  const double det = c11 * c22 - c21 * c12;
+  if (det == 0.0) return std::numeric_limits<double>::infinity();
+  const double cx = (c22 * c13 - c12 * c23) / det;
+  const double cy = (c11 * c23 - c21 * c13) / det;
+  return (xp - cx) * (xp - cx) + (yp - cy) * (yp - cy);
+}
+
+}  // namespace
+
+struct CTriangulate::Result {
+  int32_t nodeCount = 0, slotCount = 0, innerCount = 0, hullTriangleCount = 0;
+  double xMin = 0, xMax = 0, xRange = 0, yMin = 0, yMax = 0, yRange = 0;
+  std::vector<double> nodeX, nodeY, nodeZ;
+  std::vector<int32_t> hullNodes;
+  std::vector<std::array<int32_t, 2>> hullSegments;
+};
+
+void CTriangulate::SetInputData(int32_t n, const platform::DoubleArray& x, const platform::DoubleArray& y,
+                                const platform::DoubleArray& z, double minRelativeArea) {
+  if (n < 3) Refuse("Fewer than three points to triangulate");
+  for (const platform::DoubleArray* a : {&x, &y, &z})
+    if (a->Rank() != 1 || a->LBound() > 0 || a->UBound() < n - 1) platform::RaiseSubscriptOutOfRange();
+
+  Result r;
+  r.nodeCount = n;
+  r.nodeX.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  r.nodeY.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  r.nodeZ.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  for (int32_t k = 1; k <= n; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    r.nodeX[i] = x(k - 1);
+    r.nodeY[i] = y(k - 1);
+    r.nodeZ[i] = z(k - 1);
+    if (!std::isfinite(r.nodeX[i]) || !std::isfinite(r.nodeY[i]))
+      Refuse("The x or y of input point " + std::to_string(k - 1) + " is not a finite number");
+  }
+
+  // Bounding box, then the checks that need it: one line, repeated points.
+  r.xMin = r.yMin = kLargest;
+  r.xMax = r.yMax = -kLargest;
+  for (std::size_t k = 1; k <= static_cast<std::size_t>(n); ++k) {
+    if (r.nodeX[k] > r.xMax) r.xMax = r.nodeX[k];
+    if (r.nodeX[k] < r.xMin) r.xMin = r.nodeX[k];
+    if (r.nodeY[k] > r.yMax) r.yMax = r.nodeY[k];
+    if (r.nodeY[k] < r.yMin) r.yMin = r.nodeY[k];
+  }
+  r.xRange = r.xMax - r.xMin;
+  r.yRange = r.yMax - r.yMin;
+  if (!std::isfinite(r.xRange) || !std::isfinite(r.yRange)) Refuse("The points spread too far to be triangulated");
+  if (r.xRange == 0.0 || r.yRange == 0.0) Refuse("All points lie on one line");
+  std::vector<double> u(static_cast<std::size_t>(n) + 1), v(static_cast<std::size_t>(n) + 1);
+  for (int32_t k = 1; k <= n; ++k) {
+    u[static_cast<std::size_t>(k)] = (r.nodeX[static_cast<std::size_t>(k)] - r.xMin) / r.xRange;
+    v[static_cast<std::size_t>(k)] = (r.nodeY[static_cast<std::size_t>(k)] - r.yMin) / r.yRange;
+  }
+  {
+    // Points on one slanted line run corner to corner of their box: u = v or u = 1 - v throughout.
+    bool rising = true, falling = true;
+    for (int32_t k = 1; k <= n && (rising || falling); ++k) {
+      const double uk = u[static_cast<std::size_t>(k)], vk = v[static_cast<std::size_t>(k)];
+      rising = rising && std::fabs(uk - vk) < kEqual;
+      falling = falling && std::fabs(uk + vk - 1.0) < kEqual;
+    }
+    if (rising || falling) Refuse("All points lie on one line");
+  }
+  {
+    // Repeated points: equal within the tolerance in both normalised coordinates. Sorted by u then v,
+    // a point need only be compared with those whose u lies within the tolerance above its own.
+    std::vector<int32_t> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 1);
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+      if (u[static_cast<std::size_t>(a)] != u[static_cast<std::size_t>(b)])
+        return u[static_cast<std::size_t>(a)] < u[static_cast<std::size_t>(b)];
+      if (v[static_cast<std::size_t>(a)] != v[static_cast<std::size_t>(b)])
+        return v[static_cast<std::size_t>(a)] < v[static_cast<std::size_t>(b)];
+      return a < b;
+    });
+    // End of each run of equal u, so that a run whose v has moved past the tolerance is skipped whole.
+    std::vector<std::size_t> runEnd(order.size());
+    for (std::size_t i = order.size(); i-- > 0;) {
+      const bool sameAsNext = i + 1 < order.size() && u[static_cast<std::size_t>(order[i])] ==
+                                                          u[static_cast<std::size_t>(order[i + 1])];
+      runEnd[i] = sameAsNext ? runEnd[i + 1] : i;
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const std::size_t a = static_cast<std::size_t>(order[i]);
+      for (std::size_t j = i + 1; j < order.size(); ++j) {
+        const std::size_t b = static_cast<std::size_t>(order[j]);
+        if (u[b] - u[a] >= kEqual) break;
+        if (std::fabs(v[b] - v[a]) < kEqual) {
+          const int32_t first = std::min(order[i], order[j]) - 1, second = std::max(order[i], order[j]) - 1;
+          Refuse("Input points " + std::to_string(first) + " and " + std::to_string(second) +
+                 " have the same x and y");
+        }
+        if (u[b] == u[a] && v[b] - v[a] >= kEqual) j = runEnd[j];  // the rest of this run lies higher still
+      }
+    }
+  }
+
+  // The working copy: every node moved by less than half of 1/100000 of the box on each axis, then
+  // the box made the unit square; the control points around it.
+  Working w;
+  w.n = n;
+  w.x.assign(static_cast<std::size_t>(n) + 4, 0.0);
+  w.y.assign(static_cast<std::size_t>(n) + 4, 0.0);
+  platform::RandomSequence random;
+  random.Restart();
+  for (int32_t k = 1; k <= n; ++k) {
+    double wx = r.nodeX[static_cast<std::size_t>(k)], wy = r.nodeY[static_cast<std::size_t>(k)];
+    wx += (random.Next() - 0.5) * r.xRange / 100000.0;
+    wy += (random.Next() - 0.5) * r.yRange / 100000.0;
+    w.x[static_cast<std::size_t>(k)] = (wx - r.xMin) / r.xRange;
+    w.y[static_cast<std::size_t>(k)] = (wy - r.yMin) / r.yRange;
+  }
+  const double controlX[3] = {-1.0, 5.0, -1.0}, controlY[3] = {-1.0, -1.0, 5.0};
+  for (int32_t c = 0; c < 3; ++c) {
+    w.x[static_cast<std::size_t>(n + 1 + c)] = controlX[c];
+    w.y[static_cast<std::size_t>(n + 1 + c)] = controlY[c];
+  }
+
+  const Mesh mesh(w);
+  const std::vector<Tri>& tris = mesh.Triangles();
+  r.slotCount = static_cast<int32_t>(tris.size());
+
+  // Inner triangles (no control point), each from its smallest node on, counter-clockwise, in the
+  // order of their node numbers: the same list whatever order the nodes went in.
+  struct Inner {
+    std::array<int32_t, 3> v;
+    int32_t tri;
+  };
+  std::vector<Inner> inner;
+  inner.reserve(tris.size());
+  for (std::size_t t = 0; t < tris.size(); ++t) {
+    const auto& v = tris[t].v;
+    if (v[0] > n || v[1] > n || v[2] > n) continue;
+    const int first = v[0] < v[1] ? (v[0] < v[2] ? 0 : 2) : (v[1] < v[2] ? 1 : 2);
+    inner.push_back({{v[static_cast<std::size_t>(first)], v[static_cast<std::size_t>(Next(first))],
+                      v[static_cast<std::size_t>(Prev(first))]},
+                     static_cast<int32_t>(t)});
+  }
+  if (inner.empty()) Refuse("The points lie too nearly on one line to form a triangle");
+  std::sort(inner.begin(), inner.end(), [](const Inner& a, const Inner& b) { return a.v < b.v; });
+  const auto m = static_cast<int32_t>(inner.size());
+  std::vector<int32_t> positionOf(tris.size(), 0);  // list position (from 1) of an inner triangle
+  for (int32_t i = 0; i < m; ++i) positionOf[static_cast<std::size_t>(inner[static_cast<std::size_t>(i)].tri)] = i + 1;
+  const auto innerAcross = [&](int32_t tri, int32_t opposite) {
+    const Tri& t = tris[static_cast<std::size_t>(tri)];
+    for (int k = 0; k < 3; ++k)
+      if (t.v[static_cast<std::size_t>(k)] == opposite) {
+        const int32_t other = t.nb[static_cast<std::size_t>(k)];
+        return other < 0 ? 0 : positionOf[static_cast<std::size_t>(other)];
+      }
+    return 0;
+  };
+
+  // Hull edges: the data-to-data edges of the triangles around each control point, visited fan by
+  // fan around the three control points, so that the rows run along the outline as one chain.
+  std::vector<std::array<int32_t, 3>> rows;  // the edge's two nodes and the inner triangle beside it
+  {
+    const int32_t c1 = n + 1, c2 = n + 2, c3 = n + 3;
+    const std::array<std::array<int32_t, 3>, 3> fans = {{{c1, c2, c3}, {c3, c1, c2}, {c2, c3, c1}}};
+    std::array<int32_t, 3> firstOfFan = {-1, -1, -1};
+    for (std::size_t t = 0; t < tris.size(); ++t)
+      for (int k = 0; k < 3; ++k)
+        for (std::size_t f = 0; f < 3; ++f)
+          if (tris[t].v[static_cast<std::size_t>(k)] == fans[f][0] &&
+              tris[t].v[static_cast<std::size_t>(Next(k))] == fans[f][1])
+            firstOfFan[f] = static_cast<int32_t>(t);
+    for (std::size_t f = 0; f < 3; ++f) {
+      const int32_t control = fans[f][0], end = fans[f][2];
+      int32_t t = firstOfFan[f];
+      for (std::size_t guard = 0; t >= 0 && guard <= tris.size(); ++guard) {
+        const Tri& tri = tris[static_cast<std::size_t>(t)];
+        const int i = tri.v[0] == control ? 0 : (tri.v[1] == control ? 1 : 2);
+        const int32_t a = tri.v[static_cast<std::size_t>(Next(i))], b = tri.v[static_cast<std::size_t>(Prev(i))];
+        if (a <= n && b <= n) rows.push_back({a, b, innerAcross(t, control)});
+        if (b == end) break;
+        t = tri.nb[static_cast<std::size_t>(Next(i))];
+      }
+    }
+  }
+
+  // Boundary cleaning: a sliver beside exactly one hull edge, whose hull edge is not its strictly
+  // shortest side, goes; its two other sides become hull edges (visited in turn).
+  std::vector<char> removed(static_cast<std::size_t>(m) + 1, 0);
+  if (minRelativeArea != 0.0) {
+    std::vector<int32_t> rowsOf(static_cast<std::size_t>(m) + 1, 0);
+    for (const auto& row : rows)
+      if (row[2] > 0) ++rowsOf[static_cast<std::size_t>(row[2])];
+    const auto X = [&w](int32_t k) { return w.x[static_cast<std::size_t>(k)]; };
+    const auto Y = [&w](int32_t k) { return w.y[static_cast<std::size_t>(k)]; };
+    const auto length = [&](int32_t a, int32_t b) { return std::hypot(X(a) - X(b), Y(a) - Y(b)); };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const int32_t a = rows[i][0], b = rows[i][1], t = rows[i][2];
+      if (t <= 0 || removed[static_cast<std::size_t>(t)]) continue;
+      const std::array<int32_t, 3> v = inner[static_cast<std::size_t>(t - 1)].v;
+      const double area =
+          std::fabs((X(v[1]) - X(v[0])) * (Y(v[2]) - Y(v[0])) - (X(v[2]) - X(v[0])) * (Y(v[1]) - Y(v[0]))) / 2.0;
+      const double r2 = CircumradiusSquared(w, v[0], v[1], v[2]);
+      const double ratio = r2 > 0.0 && std::isfinite(r2) ? area / (r2 * 1.29904) : 0.0;
+      if (!(ratio < minRelativeArea)) continue;
+      const int apexIndex = (v[0] != a && v[0] != b) ? 0 : ((v[1] != a && v[1] != b) ? 1 : 2);
+      const int32_t apex = v[static_cast<std::size_t>(apexIndex)];
+      const double lab = length(a, b);
+      if (lab < length(apex, a) && lab < length(apex, b)) continue;
+      if (rowsOf[static_cast<std::size_t>(t)] != 1) continue;
+      const int32_t p = apexIndex == 2 ? v[1] : (apexIndex == 0 ? v[1] : v[0]);
+      const int32_t q = apexIndex == 2 ? v[0] : v[2];
+      rows[i] = {-1, -1, -1};
+      --rowsOf[static_cast<std::size_t>(t)];
+      removed[static_cast<std::size_t>(t)] = 1;
+      const int32_t tri = inner[static_cast<std::size_t>(t - 1)].tri;
+      for (const auto& [end, opposite] : {std::pair{p, q}, std::pair{q, p}}) {
+        int32_t beside = innerAcross(tri, opposite);
+        if (beside > 0 && removed[static_cast<std::size_t>(beside)]) beside = 0;
+        rows.push_back({apex, end, beside});
+        if (beside > 0) ++rowsOf[static_cast<std::size_t>(beside)];
+      }
+    }
+  }
+
+  // Hull triangles (and output triangles): the inner triangles that survived, in list order.
+  r.innerCount = m;
+  r.hullNodes.reserve(3 * inner.size());
+  for (int32_t i = 1; i <= m; ++i) {
+    if (removed[static_cast<std::size_t>(i)]) continue;
+    const std::array<int32_t, 3>& v = inner[static_cast<std::size_t>(i - 1)].v;
+    r.hullNodes.insert(r.hullNodes.end(), v.begin(), v.end());
+    ++r.hullTriangleCount;
+  }
+  // Hull segments in row order, the smaller node first.
+  for (const auto& row : rows)
+    if (row[0] >= 1) r.hullSegments.push_back({std::min(row[0], row[1]), std::max(row[0], row[1])});
+  Commit(std::move(r));
+}
+
+void CTriangulate::Commit(Result&& r) {
+  state_ = State::kBuilt;
+  nodeCount_ = r.nodeCount;
+  slotCount_ = r.slotCount;
+  innerCount_ = r.innerCount;
+  triangleCount_ = hullTriangleCount_ = r.hullTriangleCount;
+  hullLineCount_ = static_cast<int32_t>(r.hullSegments.size());
+  xMin_ = r.xMin, xMax_ = r.xMax, xRange_ = r.xRange, yMin_ = r.yMin, yMax_ = r.yMax, yRange_ = r.yRange;
+  nodeX_ = std::move(r.nodeX);
+  nodeY_ = std::move(r.nodeY);
+  nodeZ_ = std::move(r.nodeZ);
+  hullNodes_ = std::move(r.hullNodes);
+  hullSegments_ = std::move(r.hullSegments);
+  index_ = CellIndex{};
+}
+
+namespace {
+
+// Copies of the tables: unallocated before the first build, the single element 0 after Clear.
+void Empty(bool cleared, platform::DoubleArray& a, int rank) {
+  if (!cleared) {
+    a = platform::DoubleArray();
+  } else if (rank == 1) {
+    a = platform::DoubleArray(platform::Bounds{0, 0});
+  } else {
+    a = platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 0});
+  }
+}
+
+}  // namespace
+
+void CTriangulate::GetTrianglesAsCoords(int32_t& count, platform::DoubleArray& x, platform::DoubleArray& y,
+                                        platform::DoubleArray& z) const {
+  count = triangleCount_;
+  if (state_ != State::kBuilt) {
+    for (platform::DoubleArray* a : {&x, &y, &z}) Empty(state_ == State::kCleared, *a, 2);
+    return;
+  }
+  platform::DoubleArray tx({0, slotCount_}, {0, 2}), ty({0, slotCount_}, {0, 2}), tz({0, slotCount_}, {0, 2});
+  for (int32_t row = 0; row < triangleCount_; ++row)
+    for (int32_t c = 0; c < 3; ++c) {
+      const auto node = static_cast<std::size_t>(hullNodes_[3 * static_cast<std::size_t>(row) + static_cast<std::size_t>(c)]);
+      tx(row, c) = nodeX_[node];
+      ty(row, c) = nodeY_[node];
+      tz(row, c) = nodeZ_[node];
+    }
+  x = std::move(tx);
+  y = std::move(ty);
+  z = std::move(tz);
+}
+
+void CTriangulate::GetHullTrianglesAsCoords(int32_t& count, platform::DoubleArray& x, platform::DoubleArray& y,
+                                            platform::DoubleArray& z) const {
+  count = hullTriangleCount_;
+  if (state_ != State::kBuilt) {
+    for (platform::DoubleArray* a : {&x, &y, &z}) Empty(state_ == State::kCleared, *a, 2);
+    return;
+  }
+  platform::DoubleArray tx({1, innerCount_}, {1, 3}), ty({1, innerCount_}, {1, 3}), tz({1, innerCount_}, {1, 3});
+  for (int32_t row = 1; row <= hullTriangleCount_; ++row)
+    for (int32_t c = 1; c <= 3; ++c) {
+      const auto node = static_cast<std::size_t>(hullNodes_[3 * static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(c - 1)]);
+      tx(row, c) = nodeX_[node];
+      ty(row, c) = nodeY_[node];
+      tz(row, c) = nodeZ_[node];
+    }
+  x = std::move(tx);
+  y = std::move(ty);
+  z = std::move(tz);
+}
+
+void CTriangulate::GetHullTrianglesAsNodes(int32_t& count, platform::LongArray& nodes) const {
+  count = hullTriangleCount_;
+  if (state_ == State::kNeverBuilt) {
+    nodes = platform::LongArray();
+    return;
+  }
+  if (state_ == State::kCleared) {
+    nodes = platform::LongArray(platform::Bounds{0, 0}, platform::Bounds{0, 0});
+    return;
+  }
+  platform::LongArray result({1, innerCount_}, {0, 3});
+  for (int32_t row = 1; row <= hullTriangleCount_; ++row)
+    for (int32_t c = 1; c <= 3; ++c)
+      result(row, c) = hullNodes_[3 * static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(c - 1)];
+  nodes = std::move(result);
+}
+
+void CTriangulate::GetHullLineAsCoords(int32_t& count, platform::DoubleArray& x, platform::DoubleArray& y,
+                                       platform::DoubleArray& z) const {
+  count = hullLineCount_;
+  if (state_ != State::kBuilt) {
+    for (platform::DoubleArray* a : {&x, &y, &z}) Empty(state_ == State::kCleared, *a, 1);
+    return;
+  }
+  platform::DoubleArray lx({1, 2 * hullLineCount_}), ly({1, 2 * hullLineCount_}), lz({1, 2 * hullLineCount_});
+  for (int32_t i = 1; i <= hullLineCount_; ++i)
+    for (int32_t e = 0; e < 2; ++e) {
+      const auto node = static_cast<std::size_t>(hullSegments_[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(e)]);
+      lx(2 * i - 1 + e) = nodeX_[node];
+      ly(2 * i - 1 + e) = nodeY_[node];
+      lz(2 * i - 1 + e) = nodeZ_[node];
+    }
+  x = std::move(lx);
+  y = std::move(ly);
+  z = std::move(lz);
+}
+
+void CTriangulate::GetHullLineAsNodes(int32_t& count, platform::LongArray& nodes) const {
+  count = hullLineCount_;
+  platform::LongArray result({1, hullLineCount_}, {0, 2});
+  for (int32_t i = 1; i <= hullLineCount_; ++i) {
+    result(i, 1) = hullSegments_[static_cast<std::size_t>(i - 1)][0];
+    result(i, 2) = hullSegments_[static_cast<std::size_t>(i - 1)][1];
+  }
+  nodes = std::move(result);
+}
+
+int32_t CTriangulate::CellColumn(double x) const {
+  const double c = std::floor((x - xMin_) / index_.cellWidth);
+  return c < 0.0 ? 0 : (c >= index_.nx ? index_.nx - 1 : static_cast<int32_t>(c));
+}
+
+int32_t CTriangulate::CellRow(double y) const {
+  const double c = std::floor((y - yMin_) / index_.cellHeight);
+  return c < 0.0 ? 0 : (c >= index_.ny ? index_.ny - 1 : static_cast<int32_t>(c));
+}
+
+void CTriangulate::BuildIndex() const {
+  CellIndex& ix = index_;
+  ix = CellIndex{};
+  ix.built = true;
+  const int32_t count = hullTriangleCount_;
+  if (count == 0) return;
+  // About two triangles per cell, the cells shaped like the box.
+  const double aspect = xRange_ / yRange_;
+  const double cells = std::max(1.0, count / 2.0);
+  ix.nx = static_cast<int32_t>(std::clamp(std::round(std::sqrt(cells * aspect)), 1.0, 4096.0));
+  ix.ny = static_cast<int32_t>(std::clamp(std::round(cells / ix.nx), 1.0, 4096.0));
+  ix.cellWidth = xRange_ / ix.nx;
+  ix.cellHeight = yRange_ / ix.ny;
+  const double* px = nodeX_.data();  // node k at px[k]
+  const double* py = nodeY_.data();
+  const double magnitude = std::max({std::fabs(xMin_), std::fabs(xMax_), std::fabs(yMin_), std::fabs(yMax_)});
+  std::vector<std::array<int32_t, 4>> spans(static_cast<std::size_t>(count));
+  std::vector<int32_t> perCell(static_cast<std::size_t>(ix.nx) * ix.ny + 1, 0);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t* v = &hullNodes_[3 * static_cast<std::size_t>(i)];
+    const double x0 = std::min({px[v[0]], px[v[1]], px[v[2]]}), x1 = std::max({px[v[0]], px[v[1]], px[v[2]]});
+    const double y0 = std::min({py[v[0]], py[v[1]], py[v[2]]}), y1 = std::max({py[v[0]], py[v[1]], py[v[2]]});
+    // The point test accepts points just outside by its tolerance relative to the triangle's size,
+    // plus the rounding of the coordinates: widen the box well beyond both.
+    const double margin = 1e-9 * std::max(x1 - x0, y1 - y0) + 1e-14 * magnitude;
+    auto& span = spans[static_cast<std::size_t>(i)];
+    span = {CellColumn(x0 - margin), CellColumn(x1 + margin), CellRow(y0 - margin), CellRow(y1 + margin)};
+    for (int32_t r = span[2]; r <= span[3]; ++r)
+      for (int32_t c = span[0]; c <= span[1]; ++c) ++perCell[static_cast<std::size_t>(r) * ix.nx + c];
+  }
+  ix.start.assign(perCell.size(), 0);
+  for (std::size_t c = 1; c < perCell.size(); ++c) ix.start[c] = ix.start[c - 1] + perCell[c - 1];
+  ix.items.assign(static_cast<std::size_t>(ix.start.back()), 0);
+  std::vector<int32_t> fill(ix.start.begin(), ix.start.end() - 1);
+  for (int32_t i = 0; i < count; ++i) {
+    const auto& span = spans[static_cast<std::size_t>(i)];
+    for (int32_t r = span[2]; r <= span[3]; ++r)
+      for (int32_t c = span[0]; c <= span[1]; ++c)
+        ix.items[static_cast<std::size_t>(fill[static_cast<std::size_t>(r) * ix.nx + c]++)] = i + 1;
+  }
+}
+
+int32_t CTriangulate::TriangleContainingPointInHull(double x, double y) const {
+  if (!(xMin_ <= x && x <= xMax_ && yMin_ <= y && y <= yMax_)) return 0;
+  if (hullTriangleCount_ == 0) return 0;
+  if (!index_.built) BuildIndex();
+  const std::size_t cell = static_cast<std::size_t>(CellRow(y)) * index_.nx + CellColumn(x);
+  const double* nx = nodeX_.data();
+  const double* ny = nodeY_.data();
+  for (int32_t k = index_.start[cell]; k < index_.start[cell + 1]; ++k) {
+    const int32_t i = index_.items[static_cast<std::size_t>(k)];
+    const int32_t* v = &hullNodes_[3 * static_cast<std::size_t>(i - 1)];
+    const double px[3] = {nx[v[0]], nx[v[1]], nx[v[2]]};
+    const double py[3] = {ny[v[0]], ny[v[1]], ny[v[2]]};
+    if (MLibCoordGeom::PointInPolygonTest(x, y, px, py)) return i;
+  }
+  return 0;
+}
+
+bool CTriangulate::GetZValue(double x, double y, double& z) const {
+  const int32_t i = TriangleContainingPointInHull(x, y);
+  if (i == 0) return false;
+  std::array<std::size_t, 3> v{};
+  for (std::size_t c = 0; c < 3; ++c) v[c] = static_cast<std::size_t>(hullNodes_[3 * static_cast<std::size_t>(i - 1) + c]);
+  const double* nx = nodeX_.data();
+  const double* ny = nodeY_.data();
+  const double* nz = nodeZ_.data();
+  // An order with y1 = y3 or a zero determinant cannot be used; try the next one.
+  const auto unusable = [&](const std::array<std::size_t, 3>& o) {
+    return ny[o[0]] == ny[o[2]] ||
+           (nx[o[1]] - nx[o[2]]) * (ny[o[0]] - ny[o[2]]) - (nx[o[0]] - nx[o[2]]) * (ny[o[1]] - ny[o[2]]) == 0.0;
+  };
+  if (unusable(v)) {
+    std::swap(v[0], v[1]);
+    if (unusable(v)) {
+      std::swap(v[0], v[2]);
+      if (unusable(v)) std::swap(v[1], v[2]);
+    }
+  }
+  const double x1 = nx[v[0]], y1 = ny[v[0]], z1 = nz[v[0]];
+  const double x2 = nx[v[1]], y2 = ny[v[1]], z2 = nz[v[1]];
+  const double x3 = nx[v[2]], y3 = ny[v[2]], z3 = nz[v[2]];
+  const double d = (x2 - x3) * (y1 - y3) - (x1 - x3) * (y2 - y3);
+  const double a = ((z2 - z3) * (y1 - y3) - (z1 - z3) * (y2 - y3)) / d;
+  const double b = y1 == y3 ? 0.0 : ((z1 - z3) - (x1 - x3) * a) / (y1 - y3);
+  z = a * x + b * y + (z1 - a * x1 - b * y1);
+  return true;
+}
+
+void CTriangulate::Clear() {
+  state_ = State::kCleared;
+  nodeCount_ = slotCount_ = innerCount_ = triangleCount_ = hullTriangleCount_ = hullLineCount_ = 0;
+  nodeX_.assign(1, 0.0);
+  nodeY_.assign(1, 0.0);
+  nodeZ_.assign(1, 0.0);
+  hullNodes_.clear();
+  hullSegments_.clear();
+  index_ = CellIndex{};
+}
+
+}  // namespace bksurface

@@ -1,0 +1,62 @@
+// Settings of the kriging resampler: the semivariogram model and its nugget, range and sill, block
+// kriging, and whether the range follows the resampling rectangle.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Event.h"
+
+namespace bksurface {
+
+/// Semivariogram models, numbered as the kriging library takes them.
+enum EKrigingModelSemiVariogramType : int32_t {
+  bkcKrigingMSVLinear = 0,
+  bkcKrigingMSVSpherical = 1,
+  bkcKrigingMSVExponential = 2,
+  bkcKrigingMSVGaussian = 3,
+};
+
+/// A new object holds zeros and false; ApplyDefaults gives it its defaults. Every setter stores
+/// any value and raises PropertyChanged with the property's name when the value changed.
+class Kriging {
+public:
+  Kriging() = default;
+  Kriging(const Kriging&) = delete;
+  Kriging& operator=(const Kriging&) = delete;
+
+  platform::Event<const std::string&> PropertyChanged;
+
+  /// The range is set from the resampling rectangle's diagonal before each calculation.
+  bool AutoSetRange() const { return autoSetRange_; }
+  void SetAutoSetRange(bool value);
+  /// Block kriging in the library.
+  bool BlockMode() const { return blockMode_; }
+  void SetBlockMode(bool value);
+  /// Semivariogram model (stored unchecked).
+  EKrigingModelSemiVariogramType ModelSemiVariogram() const { return model_; }
+  void SetModelSemiVariogram(EKrigingModelSemiVariogramType value);
+  /// Nugget c0 [z units squared].
+  double Nugget() const { return nugget_; }
+  void SetNugget(double value);
+  /// Variogram range [data units].
+  double Range() const { return range_; }
+  void SetRange(double value);
+  /// Total sill, nugget plus partial sill [z units squared].
+  double Sill() const { return sill_; }
+  void SetSill(double value);
+
+  /// For the resampling settings: AutoSetRange and BlockMode true, the linear model, nugget 1,
+  /// range 1, sill 2; no events.
+  void ApplyDefaults();
+
+private:
+  bool autoSetRange_ = false;
+  bool blockMode_ = false;
+  EKrigingModelSemiVariogramType model_ = bkcKrigingMSVLinear;
+  double nugget_ = 0.0;
+  double range_ = 0.0;
+  double sill_ = 0.0;
+};
+
+}  // namespace bksurface

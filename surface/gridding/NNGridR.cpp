@@ -1,0 +1,26 @@
+// Natural-neighbour resampler settings.
+#include "gridding/NNGridR.h"
+
+namespace bksurface {
+
+void NNGridR::SetTaughtness(double value) {
+  if (value < 0.0) value = 0.0;
+  if (value > 1.0) value = 1.0;
+  Set(bi_, 2.0 * value + 1.0, "BI");
+}
+
+void NNGridR::ApplyDefaults() {
+  magX_ = magY_ = magZ_ = 1;
+  iChoro_ = densi_ = iGrad_ = nonNeg_ = false;
+  extrap_ = true;
+  nuldat_ = 0;
+  sDip_ = rads_ = optim_ = updir_ = false;
+  bi_ = 1.0;
+  bj_ = 3.0;
+  horiLap_ = 1.0;
+  vertLap_ = 1.0;
+  clipToFloor_ = false;
+  floor_ = 0.0;
+}
+
+}  // namespace bksurface

@@ -1,0 +1,87 @@
+// Resampling settings of one data set: which resampler, the grid rectangle (following the data's
+// extents or set by hand) and its number of intervals, and the three resamplers' own settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gridding/InverseDistance.h"
+#include "gridding/Kriging.h"
+#include "gridding/NNGridR.h"
+#include "platform/Event.h"
+
+namespace bksurface {
+
+enum EResamplerType : int32_t {
+  bkcResamplerTypeNone = 0,
+  bkcResamplerTypeInverseDistance = 1,
+  bkcResamplerTypeKriging = 2,
+  bkcResamplerTypeNNGridR = 3,
+};
+
+/// A change means a value different from the stored one; setting an equal value does nothing.
+/// Every change raises PropertyChanged with the persisted name; so does every change of a child's
+/// settings, with the child's name. A new object holds the defaults of its own fields; its children
+/// hold zeros until ApplyDefaults.
+class Resampling {
+public:
+  Resampling();
+  Resampling(const Resampling&) = delete;
+  Resampling& operator=(const Resampling&) = delete;
+
+  platform::Event<const std::string&> PropertyChanged;
+
+  /// The grid rectangle follows the data extents.
+  bool AutoRange() const { return autoRange_; }
+  void SetAutoRange(bool value);
+  /// Intervals per axis; a value below 1 raises error 5 and keeps the old one.
+  int32_t IntervalCount() const { return intervalCount_; }
+  void SetIntervalCount(int32_t value);
+  /// Resampler in use (stored unchecked); raises "ResamperType".
+  EResamplerType ResamplerType() const { return resamplerType_; }
+  void SetResamplerType(EResamplerType value);
+  /// The grid rectangle. With AutoRange on, a change is replaced at once by the data extents.
+  double XMax() const { return xMax_; }
+  void SetXMax(double value) { SetLimit(xMax_, value, "XMax"); }
+  double XMin() const { return xMin_; }
+  void SetXMin(double value) { SetLimit(xMin_, value, "XMin"); }
+  double YMax() const { return yMax_; }
+  void SetYMax(double value) { SetLimit(yMax_, value, "YMax"); }
+  double YMin() const { return yMin_; }
+  void SetYMin(double value) { SetLimit(yMin_, value, "YMin"); }
+  /// (XMax - XMin) / IntervalCount, and the same for y, as last computed.
+  double XInterval() const { return xInterval_; }
+  double YInterval() const { return yInterval_; }
+
+  ::bksurface::InverseDistance& InverseDistance() { return inverseDistance_; }
+  const ::bksurface::InverseDistance& InverseDistance() const { return inverseDistance_; }
+  ::bksurface::Kriging& Kriging() { return kriging_; }
+  const ::bksurface::Kriging& Kriging() const { return kriging_; }
+  ::bksurface::NNGridR& NNGridR() { return nnGridR_; }
+  const ::bksurface::NNGridR& NNGridR() const { return nnGridR_; }
+
+  // For the data set.
+  /// Every default (data extents empty, limits 0, AutoRange on, 10 intervals, no resampler) and the
+  /// children's defaults; no events.
+  void ApplyDefaults();
+  /// The extents of the data set's input: when any differs from those stored, all four are stored,
+  /// the rectangle follows them (AutoRange on), the intervals are recomputed and "Limits" raised.
+  void SetDataLimits(double xMin, double xMax, double yMin, double yMax);
+
+private:
+  void SetLimit(double& field, double value, const char* name);
+  void ApplyAutomaticRectangle();
+  void RecomputeIntervals();
+
+  double xInterval_ = 0.0, yInterval_ = 0.0;
+  double dataXMin_, dataXMax_, dataYMin_, dataYMax_;
+  bool autoRange_ = true;
+  int32_t intervalCount_ = 10;
+  EResamplerType resamplerType_ = bkcResamplerTypeNone;
+  double xMax_ = 0.0, xMin_ = 0.0, yMax_ = 0.0, yMin_ = 0.0;
+  ::bksurface::InverseDistance inverseDistance_;
+  ::bksurface::Kriging kriging_;
+  ::bksurface::NNGridR nnGridR_;
+};
+
+}  // namespace bksurface

@@ -44,6 +44,8 @@ using namespace event_files;
 namespace {
 
 constexpr std::string_view kSectionMark = "~!~";
+/// The longest file name a folder holds [bytes].
+constexpr std::size_t kLongestFileName = 255;
 
 ExternalLibraries& Libraries() { return StartMain::Get().External(); }
 
@@ -206,7 +208,7 @@ std::vector<DumpSection> SplitSections(const std::string& bytes, const std::stri
     if (line.substr(0, kSectionMark.size()) == kSectionMark) {
       DumpSection section;
       section.name = platform::Cp1252ToUtf8(line.substr(kSectionMark.size()));
-      if (!IsBareFileName(section.name))
+      if (!IsBareFileName(section.name) || section.name.size() > kLongestFileName)
         RaiseDoctored(dump, "names a section \"" + section.name + "\" that is not a plain file name");
       sections.push_back(std::move(section));
     } else if (!sections.empty()) {

@@ -145,6 +145,8 @@ TEST_F(EventDump, DoctoredAndTruncatedDumpsAreRefusedBeforeAnythingIsWritten) {
   const Case cases[] = {
       {"a section outside the folder", replaced("~!~chassis.cha", "~!~../chassis.cha"), "../chassis.cha"},
       {"a section by an absolute path", replaced("~!~chassis.cha", "~!~/tmp/chassis.cha"), "/tmp/chassis.cha"},
+      {"a section name no folder can hold", replaced("~!~chassis.cha", "~!~" + std::string(300, 'c') + ".cha"),
+       "ccc.cha"},
       {"two events", good + "~!~other.evt\r\n[FILEVERSION]\tEVENT 2.2\r\n", "more than one event"},
       {"no event", replaced("~!~event.evt", "~!~event.txt"), "holds no event"},
       {"two different sections of one name", good + "~!~track.trk\r\n[FILEVERSION]\tTRACK 2.10\r\n", "track.trk"},

@@ -1,5 +1,16 @@
 // Anchor of the engine library: the folder it was loaded from.
+#include "foundation/EngineLibrary.h"
 #include "platform/Shell.h"
+
+#ifndef VELMORA_VERSION_MAJOR
+#define VELMORA_VERSION_MAJOR 0
+#endif
+#ifndef VELMORA_VERSION_MINOR
+#define VELMORA_VERSION_MINOR 0
+#endif
+#ifndef VELMORA_VERSION_REVISION
+#define VELMORA_VERSION_REVISION 0
+#endif
 
 namespace velmora {
 
@@ -7,6 +18,15 @@ namespace velmora {
 const std::string& EngineLibraryFolder() {
   static const std::string folder = platform::ModuleFolder(reinterpret_cast<const void*>(&EngineLibraryFolder));
   return folder;
+}
+
+EngineVersionNumbers EngineVersion() noexcept {
+  return {VELMORA_VERSION_MAJOR, VELMORA_VERSION_MINOR, VELMORA_VERSION_REVISION};
+}
+
+std::string EngineVersionText() {
+  const EngineVersionNumbers v = EngineVersion();
+  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.revision);
 }
 
 }  // namespace velmora

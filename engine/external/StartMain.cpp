@@ -4,6 +4,12 @@
 #include <atomic>
 #include <mutex>
 
+#include "foundation/EngineErrors.h"
+#include "foundation/EngineLibrary.h"
+#include "foundation/MServices.h"
+#include "platform/Error.h"
+#include "platform/Settings.h"
+
 namespace velmora {
 
 namespace {
@@ -53,6 +59,144 @@ StartMain::StartMain()
 }
 
 StartMain::~StartMain() = default;
+
+// --- start-up -----------------------------------------------------------------------------------
+
+void StartMain::InitFolders() {
+  std::string base = platform::GetSetting("Velmora2", "Settings", "AppDataPath");
+  if (base.empty()) {
+    std::string appData;
+    if (MServices::SpecialFolderPath(26, appData)) {
+      base = appData + "/Brisken Design/Velmora";
+    } else {
+      base = EngineLibraryFolder();
+    }
+  }
+  while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
+  SetSettingsFolder(base + "/Settings/");
+  SetDiagnosticsFolder(base + "/Diagnostics/");
+  MServices::MakeFolderPath(settingsFolder_);
+  MServices::MakeFolderPath(diagnosticsFolder_);
+}
+
+void StartMain::CreateSharedObjects() {
+  // The objects a caller may still hold stay alive with this state.
+  retired_.push_back(std::shared_ptr<ResultsInfo>(std::move(resultsInfo_)));
+  retired_.push_back(std::shared_ptr<DataChannels>(std::move(channels_)));
+  retired_.push_back(std::shared_ptr<bku::Main>(std::move(utilities_)));
+  retired_.push_back(std::shared_ptr<UnitsConverter>(std::move(units_)));
+  utilities_ = std::make_unique<bku::Main>();
+  units_ = std::make_unique<UnitsConverter>();
+  ChannelEnvironment environment;
+  environment.units = units_.get();
+  environment.runMode = [this] { return runMode_; };
+  environment.diagnosticsFolder = [this] { return diagnosticsFolder_; };
+  channels_ = std::make_unique<DataChannels>(std::move(environment));
+  resultsInfo_ = std::make_unique<ResultsInfo>(*units_, applicationName_);
+  resultsState1_ = platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 1});
+  resultsState0_ = platform::DoubleArray();
+  dataGood_ = false;
+  cancelRequested_ = false;
+}
+
+void StartMain::InitMain() {
+  int32_t step = 0;
+  const EngineVersionNumbers version = EngineVersion();
+  const auto log = [this](const char* text) { startupLog_.AddEntry(text, bku::logNormal); };
+  try {
+    step = 20;
+    InitFolders();
+    step = 40;
+    startupLogReady_ = false;
+    step = 50;
+    startupLog_.Initialise(diagnosticsFolder_ + "log calc startup.txt", 20000, true, false,
+                           platform::Variant(std::string(kProjectTitle) + " " + EngineVersionText()));
+    startupLogReady_ = true;
+    step = 60;
+    startupLog_.StartLogging();
+    step = 70;
+    applicationName_ = "VelmoraCalc";
+    step = 80;
+    releaseDate_ = "2026/12/1";
+    step = 90;
+    runMode_ = 4;
+    step = 100;
+    log("InitMain...");
+    step = 110;
+    CreateSharedObjects();
+    step = 120;
+    log("...Finished InitMain");
+    step = 130;
+    log("Init...");
+    step = 140;
+    MDataChannels::Init(*channels_);
+    step = 150;
+    log("...Finished Init");
+    step = 220;
+    log("Initialising external alt models...");
+    step = 230;
+    channels_->ExportChannelNames();
+    external_->InitAltModels(ExternalLibraries::HostIdentityText(version.major, version.minor, version.revision));
+    step = 240;
+    log("...Finished initialising external alt models");
+    step = 250;
+    log("Setting help files...");
+    step = 260;
+    helpFile_ = EngineLibraryFolder() + "Velmora.chm";
+    step = 270;
+    log("Finished setting help files");
+  } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    if (e.Number() == 0) throw;
+    std::string description = "Error in ";
+    if (step != 0) description += "line " + std::to_string(step) + " of ";
+    description += std::string("procedure StartMain.InitMain while starting ") + kProjectTitle + "\r" +
+                   "Error number = " + std::to_string(e.Number()) + "\r" + "Description = " + e.Description() + "\r" +
+                   "Found in: " + e.Source();
+    if (startupLogReady_) {
+      try {
+        startupLog_.AddEntry(description, bku::logNormal);
+      } catch (...) {
+        // The error itself is what the caller must hear of.
+      }
+    }
+    throw platform::Error(e.Number(), e.Source(), description);
+  }
+}
+
+void StartMain::RelayRunLogToEntryObject() {
+  if (runLogRelayed_) return;
+  runLogRelayed_ = true;
+  runLog_.EntryLogged.Subscribe([this](const std::string& line, bku::ELogAction action) {
+    if (entryObject_ != nullptr) entryObject_->RaiseLogMessage(line, action);
+  });
+}
+
+// --- runs ------------------------------------------------------------------------------------------
+
+void StartMain::CheckCancel() {
+  if (messagePump_) messagePump_();
+  if (cancelRequested_) {
+    cancelRequested_ = false;
+    platform::Raise(err::kRunCancelled, "", "Cancel requested");
+  }
+}
+
+void StartMain::RaiseStatusMessage(const std::string& text) {
+  if (entryObject_ != nullptr) entryObject_->RaiseStatusMessage(text);
+}
+
+void StartMain::RaiseRunProgress(double percent) {
+  if (entryObject_ != nullptr) entryObject_->RaiseRunProgress(percent);
+}
+
+void StartMain::RaiseTrackPosition(int32_t segment) {
+  if (entryObject_ != nullptr) entryObject_->RaiseTrackPosition(segment);
+}
+
+void StartMain::RaiseRunOver(const std::string& text) {
+  if (entryObject_ != nullptr) entryObject_->RaiseRunOver(text);
+}
 
 void StartMain::SetProjectFolder(std::string folder) { projectFolder_ = AsFolder(std::move(folder)); }
 void StartMain::SetSettingsFolder(std::string folder) { settingsFolder_ = AsFolder(std::move(folder)); }

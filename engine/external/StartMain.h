@@ -4,19 +4,23 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "external/ExternalLibraries.h"
 #include "foundation/DataChannels.h"
 #include "foundation/ResultsInfo.h"
 #include "foundation/UnitsConverter.h"
+#include "platform/SafeArray.h"
 #include "utilities/CLog.h"
 #include "utilities/Main.h"
 
 namespace velmora {
 
 class ExtGeneric;
+class SimEvent;
 class TyreSet;
 
 /// What the modules read of the engine's current event: its switches for the external models and the
@@ -32,8 +36,28 @@ struct CurrentEventLinks {
   const ExtGeneric* generic = nullptr;
 };
 
+/// The object on which the engine raises its events (the entry object, SimControl). The engine's
+/// layers below it reach it only through this interface.
+class EngineEventTarget {
+public:
+  virtual ~EngineEventTarget() = default;
+  /// A line the run log wrote, with its level.
+  virtual void RaiseLogMessage(const std::string& asLogMessage, bku::ELogAction aeLogAction) = 0;
+  /// The end of a completed run.
+  virtual void RaiseRunOver(const std::string& asStatusMessage) = 0;
+  /// A status text.
+  virtual void RaiseStatusMessage(const std::string& asStatusMessage) = 0;
+  /// The segment being solved.
+  virtual void RaiseTrackPosition(int32_t anSegmentIndex) = 0;
+  /// The progress of a run [%].
+  virtual void RaiseRunProgress(double arPercent) = 0;
+};
+
 class StartMain {
 public:
+  /// The engine's project title, in the start-up log's title and in start-up errors.
+  static constexpr const char* kProjectTitle = "VelmoraCalc2";
+
   /// The process's engine state (created on first use).
   static StartMain& Get();
   /// Replaces the process's engine state with a fresh one; references to the old one become invalid.
@@ -85,6 +109,65 @@ public:
   /// Whether the run log writes diagnostic entries.
   bool LogDiagnostics() const noexcept { return logDiagnostics_; }
   void SetLogDiagnostics(bool on) noexcept { logDiagnostics_ = on; }
+  /// "2026/12/1" once start-up has run.
+  const std::string& ReleaseDate() const noexcept { return releaseDate_; }
+  void SetReleaseDate(std::string date) { releaseDate_ = std::move(date); }
+  /// The help file the program opens (the engine's folder + "Velmora.chm" once start-up has run).
+  const std::string& HelpFile() const noexcept { return helpFile_; }
+  void SetHelpFile(std::string path) { helpFile_ = std::move(path); }
+
+  // --- start-up ---
+  /// The engine's start-up: folders, start-up log, names, run mode, the engine-wide objects, the built-in
+  /// channels, the channel list and the external libraries, the help file. An error ends it with a
+  /// description beginning "Error in " that names the failing step (number and source kept), which the
+  /// start-up log also receives when it exists.
+  void InitMain();
+  /// The base folder (the setting "AppDataPath" of application "Velmora2", section "Settings"; else the
+  /// user's application-data folder + "/Brisken Design/Velmora"; else the engine's own folder) with its
+  /// folders "Settings/" and "Diagnostics/", made when missing (their errors pass on).
+  void InitFolders();
+  /// New utility objects, units converter, channel catalogue and results info (the ones they replace stay
+  /// alive with this state, so references to them stay valid), results state 1 a table of zeros with
+  /// channel bounds 0 to 0 and state bounds 0 to 1, results state 0 empty, no results and no cancel.
+  void CreateSharedObjects();
+  /// Passes every line the run log writes to the entry object's LogMessage (once, whoever the entry object is).
+  void RelayRunLogToEntryObject();
+
+  // --- runs ---
+  /// Whether the last run produced results.
+  bool IsDataGood() const noexcept { return dataGood_; }
+  void SetDataGood(bool good) noexcept { dataGood_ = good; }
+  /// Asks the running simulation to stop at its next cancel poll.
+  void RequestCancel() noexcept { cancelRequested_ = true; }
+  /// Forgets a cancel request.
+  void ClearCancel() noexcept { cancelRequested_ = false; }
+  /// The cancel poll of the solvers: lets the caller's message loop run once (the pump set by the host),
+  /// then, when a cancel was requested, clears the request and raises 80048437 "Cancel requested".
+  void CheckCancel();
+  /// What CheckCancel runs to let the caller's messages through (nothing when unset).
+  void SetMessagePump(std::function<void()> pump) { messagePump_ = std::move(pump); }
+  /// Results state 0 (the last run) and 1 (the run before), channel index by state number.
+  platform::DoubleArray& ResultsState0() noexcept { return resultsState0_; }
+  platform::DoubleArray& ResultsState1() noexcept { return resultsState1_; }
+
+  // --- the current event and the entry object ---
+  /// The event the next run uses (none until the entry object makes one current).
+  SimEvent* CurrentEvent() const noexcept { return currentEvent_.get(); }
+  const std::shared_ptr<SimEvent>& SharedCurrentEvent() const noexcept { return currentEvent_; }
+  /// Makes the event current; the engine keeps it alive while it is. The caller wires it (SimControl).
+  void SetCurrentEvent(std::shared_ptr<SimEvent> event) noexcept { currentEvent_ = std::move(event); }
+  /// The object the engine raises its events on (none: they go nowhere).
+  EngineEventTarget* EntryObject() const noexcept { return entryObject_; }
+  void SetEntryObject(EngineEventTarget* target) noexcept { entryObject_ = target; }
+  /// Forgets the entry object if it is `target` (an entry object that goes away calls this).
+  void ClearEntryObject(const EngineEventTarget* target) noexcept {
+    if (entryObject_ == target) entryObject_ = nullptr;
+  }
+  /// Raise the entry object's events (nothing without an entry object).
+  void RaiseStatusMessage(const std::string& text);
+  void RaiseRunProgress(double percent);
+  void RaiseTrackPosition(int32_t segment);
+  void RaiseRunOver(const std::string& text);
 
 private:
   std::unique_ptr<UnitsConverter> units_;
@@ -100,8 +183,21 @@ private:
   std::string settingsFolder_;
   std::string diagnosticsFolder_;
   std::string applicationName_ = "VelmoraCalc";
+  std::string releaseDate_;
+  std::string helpFile_;
   int32_t runMode_ = 4;
   bool logDiagnostics_ = false;
+  bool dataGood_ = false;
+  bool cancelRequested_ = false;
+  std::function<void()> messagePump_;
+  platform::DoubleArray resultsState0_;
+  platform::DoubleArray resultsState1_;
+  EngineEventTarget* entryObject_ = nullptr;
+  bool startupLogReady_ = false;
+  bool runLogRelayed_ = false;
+  std::vector<std::shared_ptr<void>> retired_;  // objects a repeated start-up replaced
+  // Last, so that the event and its modules go before the objects they use.
+  std::shared_ptr<SimEvent> currentEvent_;
 };
 
 /// The engine-wide units converter.

@@ -17,10 +17,14 @@ inline constexpr int32_t kDerivedTablesFailed = static_cast<int32_t>(0x80048439u
 inline constexpr int32_t kComponentFilesUnreadable = static_cast<int32_t>(0x8004843Au);
 /// Engine and program disagree on the number of channels.
 inline constexpr int32_t kChannelCountMismatch = static_cast<int32_t>(0x8004843Bu);
+/// An event's modules could not all be refreshed (the same number as the channel-count mismatch).
+inline constexpr int32_t kModulesRefreshFailed = static_cast<int32_t>(0x8004843Bu);
 /// A units name or code was not recognised.
 inline constexpr int32_t kUnitsNotRecognised = static_cast<int32_t>(0x8004843Cu);
 /// An argument value is out of range, or a named file is missing.
 inline constexpr int32_t kArgumentOutOfRange = static_cast<int32_t>(0x8004843Fu);
+/// The simulation of the run mode is not part of this build of the engine.
+inline constexpr int32_t kRunModeNotAvailable = static_cast<int32_t>(0x80048440u);
 /// Auto-run is not enabled in the running program.
 inline constexpr int32_t kAutoRunNotEnabled = static_cast<int32_t>(0x80048441u);
 /// The file's version is not one this engine reads.

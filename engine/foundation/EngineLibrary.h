@@ -1,9 +1,23 @@
 // Where the engine library lies: the anchor for files installed beside it (the external model libraries).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace velmora {
+
+/// The engine's version: major, minor and revision.
+struct EngineVersionNumbers {
+  int32_t major = 0;
+  int32_t minor = 0;
+  int32_t revision = 0;
+};
+
+/// The version of this build of the engine.
+EngineVersionNumbers EngineVersion() noexcept;
+
+/// The version as "major.minor.revision", each a plain decimal number.
+std::string EngineVersionText();
 
 /// The folder the engine library was loaded from, ending in "/".
 const std::string& EngineLibraryFolder();

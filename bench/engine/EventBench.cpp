@@ -1,0 +1,101 @@
+// Speed of opening a whole event and of copying it: ten modules with a 5 km track at 1 m segments and
+// a 20 x 20 aero map, read from their files and refreshed; copies of the event alone and of the event
+// with all its modules (which copy data and read no file).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "EventFiles.h"
+#include "event/SimEvent.h"
+#include "external/StartMain.h"
+#include "track/Track.h"
+
+namespace {
+
+/// A folder holding the event's files for the benchmarks' lifetime.
+class EventOnDisk {
+public:
+  EventOnDisk() {
+    std::random_device rd;
+    folder_ = (std::filesystem::temp_directory_path() / ("velmora-bench-event-" + std::to_string(rd()))).string() + "/";
+    std::filesystem::create_directories(folder_);
+    testing_support::EventFileOptions options;
+    options.trackSegments = 5000;
+    options.aeroMapPoints = 20;
+    path_ = testing_support::WriteEventFiles(folder_, options);
+  }
+  ~EventOnDisk() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  const std::string& Path() const { return path_; }
+
+private:
+  std::string folder_;
+  std::string path_;
+};
+
+const EventOnDisk& Files() {
+  static const EventOnDisk files;
+  return files;
+}
+
+void BM_OpenEventWithItsModules(benchmark::State& state) {
+  const std::string& path = Files().Path();
+  int32_t segments = 0;
+  for (auto _ : state) {
+    velmora::SimEvent event;
+    std::string status;
+    if (!event.DataReadAll(path, status)) state.SkipWithError(status.c_str());
+    event.Refresh();
+    segments = event.TrackModule().SegmentCount();
+  }
+  state.counters["segments"] = segments;
+}
+BENCHMARK(BM_OpenEventWithItsModules)->Unit(benchmark::kMillisecond);
+
+void BM_ReadEventFilesOnly(benchmark::State& state) {
+  const std::string& path = Files().Path();
+  for (auto _ : state) {
+    velmora::SimEvent event;
+    std::string status;
+    if (!event.DataReadAll(path, status)) state.SkipWithError(status.c_str());
+    benchmark::DoNotOptimize(event.TrackModule().ElementCount());
+  }
+}
+BENCHMARK(BM_ReadEventFilesOnly)->Unit(benchmark::kMillisecond);
+
+/// The opened, refreshed event the copies are taken of.
+velmora::SimEvent& OpenEvent() {
+  static velmora::SimEvent event;
+  static bool opened = false;
+  if (!opened) {
+    std::string status;
+    event.DataReadAll(Files().Path(), status);
+    event.Refresh();
+    opened = true;
+  }
+  return event;
+}
+
+void BM_CloneAll(benchmark::State& state) {
+  velmora::SimEvent& event = OpenEvent();
+  int32_t segments = 0;
+  for (auto _ : state) {
+    const std::unique_ptr<velmora::SimEvent> copy = event.CloneAll();
+    segments = copy->TrackModule().SegmentCount();
+  }
+  state.counters["segments"] = segments;
+}
+BENCHMARK(BM_CloneAll)->Unit(benchmark::kMillisecond);
+
+void BM_CloneEventAlone(benchmark::State& state) {
+  velmora::SimEvent& event = OpenEvent();
+  for (auto _ : state) benchmark::DoNotOptimize(event.Clone());
+}
+BENCHMARK(BM_CloneEventAlone)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The run driver.
+#include "control/RunDriver.h"
+
+#include <string>
+
+#include "event/SimEvent.h"
+#include "external/ExtGeneric.h"
+#include "external/ExternalLibraries.h"
+#include "external/MGenericDll.h"
+#include "external/StartMain.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/EngineLibrary.h"
+#include "foundation/MServices.h"
+#include "platform/Error.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "utilities/CFile.h"
+#include "vehicle/Aero.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmora::RunDriver {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+std::string Title(const StartMain& engine) { return engine.ApplicationName() + " " + EngineVersionText(); }
+
+/// The run log's list of the files that take part, paths relative to the project folder.
+std::string ModuleSummary(const StartMain& engine, const SimEvent& event) {
+  const std::string& project = engine.ProjectFolder();
+  const auto path = [&project](const DataComponent& c) { return MServices::RelativeFilepath(c, project); };
+  std::string s = kCrLf;
+  s += "Project folder: " + project + kCrLf;
+  s += "Event: " + path(event) + kCrLf;
+  s += "Aero module: " + path(event.AeroModule()) + kCrLf;
+  s += "Chassis module: " + path(event.ChassisModule()) + kCrLf;
+  if (!event.EnergyModule().IsEnginePowerSource()) s += "Engine module: " + path(event.EngineModule()) + kCrLf;
+  s += "Gearbox module: " + path(event.GearboxModule()) + kCrLf;
+  s += "Suspension module: " + path(event.SuspensionModule()) + kCrLf;
+  s += "Track module: " + path(event.TrackModule()) + kCrLf;
+  s += "Environment module: " + path(event.EnvironmentModule()) + kCrLf;
+  if (event.EnergyModule().IsInUse()) s += "Energy module: " + path(event.EnergyModule()) + kCrLf;
+  ExtGeneric& generic = event.ExtGenericModule();
+  if (generic.InUse()) {
+    std::string file = generic.Filepath().ToString();
+    if (!project.empty())
+      for (std::size_t p = file.find(project); p != std::string::npos; p = file.find(project, p + 2))
+        file.replace(p, project.size(), "./");
+    s += "ExtGeneric module: " + file + kCrLf;
+  }
+  return s;
+}
+
+}  // namespace
+
+void DoRun() {
+  StartMain& engine = StartMain::Get();
+  SimEvent* event = engine.CurrentEvent();
+  if (event == nullptr) platform::Raise(91, "StartMain.DoRun", "There is no current event to run");
+  bku::CLog& log = engine.RunLog();
+  log.Initialise(engine.ProjectFolder() + "log.txt", 50000, engine.LogDiagnostics(), false,
+                 platform::Variant(Title(engine)));
+  log.StartLogging();
+  if (engine.IsDataGood()) engine.ResultsState1() = engine.ResultsState0();
+  engine.SetDataGood(false);
+  engine.ClearCancel();
+  log.AddEntry(ModuleSummary(engine, *event), bku::logExact);
+  std::string status;
+  if (!event->IsValidAll(status))
+    log.AddEntry(std::string("Data was invalid. Problems are listed below:") + kCrLf + kCrLf + status, bku::logExact);
+  ExtGeneric& generic = event->ExtGenericModule();
+  ExternalLibraries& external = engine.External();
+  if (generic.InUse()) external.Generic().RunStart();
+  switch (engine.RunMode()) {
+    case 2:
+      platform::Raise(err::kRunModeNotAvailable, "StartMain.DoRun",
+                      "The steady-state sweep is not available in this build of the engine");
+    case 4:
+      platform::Raise(err::kRunModeNotAvailable, "StartMain.DoRun",
+                      "The lap simulation is not available in this build of the engine");
+    default:
+      break;  // no simulation
+  }
+  platform::DoubleArray& results = engine.ResultsState0();
+  if (event->AeroModule().AltAeroUse()) external.RunComplete(eModelLibraryAero, results);
+  if (event->EngineModule().AltEngineUse()) external.RunComplete(eModelLibraryEngine, results);
+  if (event->TyreSetModule().AltTyreUse()) external.RunComplete(eModelLibraryTyre, results);
+  if (generic.InUse()) external.Generic().RunComplete(results);
+  log.StopLogging();
+  // From here on nothing stops the run's end.
+  try {
+    bku::CFile file;
+    std::string text;
+    if (file.FileReadAsString(log.Filepath(), text, true)) {
+      bku::CLog& history = engine.HistoryLog();
+      history.Initialise(engine.ProjectFolder() + "log history.txt", 50000, false, true,
+                         platform::Variant(Title(engine)));
+      history.AddEntry(text, bku::logExact);
+    }
+  } catch (...) {
+  }
+  try {
+    engine.RaiseRunOver(std::string());
+    engine.RaiseStatusMessage("Finished run");
+  } catch (...) {
+  }
+}
+
+}  // namespace velmora::RunDriver

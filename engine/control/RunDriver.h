@@ -1,0 +1,15 @@
+// The run driver: turns a run request into one simulation of the current event: the previous results
+// kept as reference, the run log opened with the module summary, the event validated, the external
+// libraries told of the start and the end of the run, the log appended to the log history, the end
+// announced on the entry object.
+#pragma once
+
+namespace velmora::RunDriver {
+
+/// One run of the current event in the engine's run mode. Run modes 2 (steady-state sweep) and 4 (lap
+/// simulation) raise 80048440 after the module summary and the validity check while their solvers are
+/// not part of the engine; any other run mode runs no simulation and ends as a completed run. An error
+/// ends the run at once and is raised again unchanged (no completion, no history entry, no RunOver).
+void DoRun();
+
+}  // namespace velmora::RunDriver

@@ -1,0 +1,501 @@
+// The event's modules, its settings and switches, the hand-over to the external libraries, refresh,
+// the wiring of its modules and of the engine's current-event links, and its sample and self-test.
+#include "event/SimEvent.h"
+
+#include "event/EventFileNames.h"
+
+#include <utility>
+
+#include "external/ExtGeneric.h"
+#include "external/ExternalLibraries.h"
+#include "external/MGenericDll.h"
+#include "external/StartMain.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/MLibDataClass.h"
+#include "foundation/Positions.h"
+#include "platform/Error.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "vehicle/Aero.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmora {
+
+namespace {
+
+/// Compared exactly: 10^-400 is 0, so any difference counts.
+constexpr int32_t kExact = 400;
+/// "Object variable not set": a module setter given no object.
+constexpr int32_t kObjectNotSet = 91;
+
+ExternalLibraries& Libraries() { return StartMain::Get().External(); }
+
+using event_files::FileNameOf;
+
+/// The argument array of the sample's and the self-test's Initialise: (missing, true).
+platform::VariantArray SampleArguments() {
+  return platform::VariantArray::FromList({platform::Variant::Missing(), platform::Variant(true)});
+}
+
+}  // namespace
+
+// --- the file's fields ----------------------------------------------------------------------------
+
+const FieldList<SimEvent::Data>& SimEvent::Fields() {
+  using F = FieldList<Data>;
+  static const F fields{
+      F::Text("AERO", &Data::aeroName),
+      F::Text("CHASSIS", &Data::chassisName),
+      F::Text("ENERGY", &Data::energyName).WrittenWhen([](const Data& d) { return !d.energyName.empty(); }),
+      F::Text("ENGINE", &Data::engineName).WrittenWhen([](const Data& d) { return !d.engineName.empty(); }),
+      F::Text("ENVIRONMENT", &Data::environmentName),
+      F::Text("GEARBOX", &Data::gearboxName),
+      F::Text("SUSPENSION", &Data::suspensionName),
+      F::Text("TRACK", &Data::trackName),
+      F::Text("TYRES", &Data::tyreSetName),
+      F::Flag("USE EXTERNAL AERO DLL", &Data::altAeroUse),
+      F::Flag("USE EXTERNAL ENGINE DLL", &Data::altEngineUse),
+      F::Flag("USE EXTERNAL TYRE DLL", &Data::altTyreUse),
+      F::Flag("USE EXTERNAL GENERIC DLL", &Data::extGenericUse),
+      F::Text("AERO IDENT", &Data::aeroIdent).NotCompared().WrittenWhen([](const Data& d) { return d.altAeroUse; }),
+      F::Text("ENGINE IDENT", &Data::engineIdent).NotCompared().WrittenWhen([](const Data& d) { return d.altEngineUse; }),
+      F::Text("TYRE IDENT", &Data::tyreIdent).NotCompared().WrittenWhen([](const Data& d) { return d.altTyreUse; }),
+      // The generic library's data file counts only while the library takes part; it is read after the
+      // switch has been decided (see Parse).
+      F::Custom(
+          "GENERIC",
+          [](const Data& d, bku::CFileStream& fs) {
+            if (!d.extGenericUse) return;
+            FieldInfo info;
+            info.key = "GENERIC";
+            fields::WriteText(fs, info, d.genericName);
+          },
+          [](Data&, const ReadContext&) {},
+          [](const Data& a, const Data& b) { return a.extGenericUse && a.genericName != b.genericName; }),
+      F::Text("GENERIC IDENT", &Data::genericIdent).NotCompared().WrittenWhen([](const Data& d) { return d.extGenericUse; }),
+      F::Integer("POWERTRAIN TYPE", &Data::powertrainType),
+      F::Integer("LAP TYPE", &Data::lapType).Default(eLapRoadCourseFlying),
+      F::Number("ANGLE BANK", &Data::angleBank).Compare(3),
+      F::Number("ANGLE GRADE", &Data::angleGrade).Compare(3),
+      F::Number("MAX LAT", &Data::latMax).Units(eUCAcceleration).Compare(3),
+      F::Number("MAX LONG", &Data::longMax).Units(eUCAcceleration).Compare(3),
+      F::Number("MAX SPEED", &Data::speedMax).Units(eUCSpeed).Compare(3).Default(67.055),
+      F::Number("MIN LAT", &Data::latMin).Units(eUCAcceleration).Compare(3),
+      F::Number("MIN LONG", &Data::longMin).Units(eUCAcceleration).Compare(3),
+      F::Number("MIN SPEED", &Data::speedMin).Units(eUCSpeed).Compare(3),
+      F::Number("STEP LAT", &Data::latStep).Units(eUCAcceleration).Compare(3),
+      F::Number("STEP LONG", &Data::longStep).Units(eUCAcceleration).Compare(3),
+      F::Number("STEP SPEED", &Data::speedStep).Units(eUCSpeed).Compare(3).Default(1),
+      F::Number("ROLLING START SPEED", &Data::rollingStartSpeed).Units(eUCSpeed).Compare(3),
+      F::Integer("STATE VARIABLE", &Data::variable),
+      F::Number("SSGeneral.CornerThrottleSettling", &Data::general, 0).Compare(6).Default(0.001),
+      F::Number("SSGeneral.CornerRideHeightSettling", &Data::general, 1).Compare(5).Default(0.1),
+      F::Number("SSGeneral.CornerMaxStateIterations", &Data::general, 2).Compare(kExact).Default(10),
+      F::Number("SSGeneral.CornerRoundSpeeds", &Data::general, 3).Compare(kExact).Default(-1),
+      F::Number("SSAXIterationTolerance", &Data::axTolerance).Units(eUCAcceleration).Compare(5).Default(0.2),
+      F::Number("SSSCIterationTolerance", &Data::scTolerance).Units(eUCSpeed).Compare(5).Default(0.01),
+      F::Integer("SSEquilibriumLoops", &Data::equilibriumLoops).Default(35),
+      F::Flag("SSIterateUTYM", &Data::iterateUTYM).Default(1),
+      F::Number("SSMinimumAllowedCornerSpeed", &Data::minimumCornerSpeed).Units(eUCSpeed).Compare(3).Default(5),
+      F::Flag("SSRetryFromStatic", &Data::retryFromStatic),
+      F::Integer("SSRHToleranceAdjustments", &Data::rhToleranceAdjustments).Default(4),
+      F::Number("SSSlipAngleTolerance", &Data::slipAngleTolerance).Units(eUCAngle).Compare(5).Default(0.01),
+      F::Number("SSSpeedwayWarmUpTolerance", &Data::speedwayWarmUpTolerance).Units(eUCSpeed).Compare(5).Default(0.22),
+      F::Integer("SSSpeedwayLapsMax", &Data::speedwayLapsMax).Default(5),
+  };
+  return fields;
+}
+
+// --- modules ----------------------------------------------------------------------------------------
+
+SimEvent::SimEvent()
+    : aero_(std::make_unique<Aero>()),
+      chassis_(std::make_unique<Chassis>()),
+      energy_(std::make_unique<Energy>()),
+      engine_(std::make_unique<Engine>()),
+      environment_(std::make_unique<Environment>()),
+      gearbox_(std::make_unique<Gearbox>()),
+      suspension_(std::make_unique<Suspension>()),
+      track_(std::make_unique<Track>()),
+      tyreSet_(std::make_unique<TyreSet>()),
+      generic_(std::make_unique<ExtGeneric>(&Libraries().Generic())) {
+  ListenTo(aero_->FilepathChanged, &Data::aeroName, listeners_.aero);
+  ListenTo(chassis_->FilepathChanged, &Data::chassisName, listeners_.chassis);
+  ListenTo(energy_->FilepathChanged, &Data::energyName, listeners_.energy);
+  ListenTo(engine_->FilepathChanged, &Data::engineName, listeners_.engine);
+  ListenTo(environment_->FilepathChanged, &Data::environmentName, listeners_.environment);
+  ListenTo(gearbox_->FilepathChanged, &Data::gearboxName, listeners_.gearbox);
+  ListenTo(suspension_->FilepathChanged, &Data::suspensionName, listeners_.suspension);
+  ListenTo(track_->FilepathChanged, &Data::trackName, listeners_.track);
+  ListenTo(tyreSet_->FilepathChanged, &Data::tyreSetName, listeners_.tyreSet);
+  ListenTo(generic_->FilepathChanged, &Data::genericName, listeners_.generic);
+  WireModules();
+  Initialise();
+}
+
+SimEvent::~SimEvent() {
+  // The engine's links must not outlive the modules they point at.
+  CurrentEventLinks& links = StartMain::Get().EventLinks();
+  if (links.tyreSet == tyreSet_.get() || links.generic == generic_.get()) links = CurrentEventLinks{};
+}
+
+void SimEvent::ListenTo(platform::Event<const std::string&>& changed, std::string Data::*name,
+                        platform::Event<const std::string&>::Token& token) {
+  token = changed.Subscribe([this, name](const std::string& path) { data_.*name = FileNameOf(path); });
+}
+
+void SimEvent::WireModules() {
+  AeroEventLinks links;
+  links.environment = environment_.get();
+  links.chassis = chassis_.get();
+  links.generic = generic_.get();
+  links.eventAltAeroUse = [this] { return data_.altAeroUse; };
+  aero_->SetEventLinks(std::move(links));
+  suspension_->SetExtGeneric(generic_.get());
+  generic_->SetEventUseQuery([this] { return data_.extGenericUse; });
+}
+
+void SimEvent::ApplySwitchesToModules() {
+  aero_->SetAltAeroUse(data_.altAeroUse);
+  engine_->SetAltEngineUse(data_.altEngineUse);
+  // The tyre set re-initialises its tyres when the switch changes under the full external interface, so
+  // it is told only of a change.
+  if (tyreSet_->AltTyreUse() != data_.altTyreUse) tyreSet_->SetAltTyreUse(data_.altTyreUse);
+  generic_->SetLibrary(&Libraries().Generic());
+  generic_->SetInUse(data_.extGenericUse);
+}
+
+void SimEvent::SetAeroModule(std::unique_ptr<Aero> module) {
+  if (!module) platform::Raise(kObjectNotSet, "SimEvent.AeroModule");
+  aero_ = std::move(module);
+  ListenTo(aero_->FilepathChanged, &Data::aeroName, listeners_.aero);
+  WireModules();
+  aero_->SetAltAeroUse(data_.altAeroUse);
+}
+
+void SimEvent::SetChassisModule(std::unique_ptr<Chassis> module) {
+  if (!module) platform::Raise(kObjectNotSet, "SimEvent.ChassisModule");
+  chassis_ = std::move(module);
+  ListenTo(chassis_->FilepathChanged, &Data::chassisName, listeners_.chassis);
+  WireModules();
+}
+
+void SimEvent::SetEnergyModule(std::unique_ptr<Energy> module) {
+  if (!module) platform::Raise(kObjectNotSet, "SimEvent.EnergyModule");
+  energy_ = std::move(module);
+  ListenTo(energy_->FilepathChanged, &Data::energyName, listeners_.energy);
+  energy_->SetPowertrainType(data_.powertrainType);
+}
+
+void SimEvent::SetEngineModule(std::unique_ptr<Engine> module) {
+  if (!module) platform::Raise(kObjectNotSet, "SimEvent.EngineModule");
+  engine_ = std::move(module);
+  ListenTo(engine_->FilepathChanged, &Data::engineName, listeners_.engine);
+  engine_->SetPowertrainType(data_.powertrainType);
+  engine_->SetAltEngineUse(data_.altEngineUse);
+}
+
+void SimEvent::SetEnvironmentModule(std::unique_ptr<Environment> module) {
+  if (!module) platform::Raise(kObjectNotSet, "SimEvent.EnvironmentModule");
+  environment_ = std::move(module);
+  ListenTo(environment_->FilepathChanged, &Data::environmentName, listeners_.environment);
+  WireModules();
+}
+
+void SimEvent::SetGearboxModule(std::unique_ptr<Gearbox> module) {
+  if (!module) platform::Raise(kObjectNotSet, "SimEvent.GearboxModule");
+  gearbox_ = std::move(module);
+  ListenTo(gearbox_->FilepathChanged, &Data::gearboxName, listeners_.gearbox);
+}
+
+void SimEvent::SetSuspensionModule(std::unique_ptr<Suspension> module) {
+  if (!module) platform::Raise(kObjectNotSet, "SimEvent.SuspensionModule");
+  suspension_ = std::move(module);
+  ListenTo(suspension_->FilepathChanged, &Data::suspensionName, listeners_.suspension);
+  WireModules();
+}
+
+void SimEvent::SetTrackModule(std::unique_ptr<Track> module) {
+  if (!module) platform::Raise(kObjectNotSet, "SimEvent.TrackModule");
+  track_ = std::move(module);
+  ListenTo(track_->FilepathChanged, &Data::trackName, listeners_.track);
+}
+
+void SimEvent::SetTyreSetModule(std::unique_ptr<TyreSet> module) {
+  if (!module) platform::Raise(kObjectNotSet, "SimEvent.TyreSetModule");
+  const TyreSet* old = tyreSet_.get();
+  tyreSet_ = std::move(module);
+  ListenTo(tyreSet_->FilepathChanged, &Data::tyreSetName, listeners_.tyreSet);
+  if (tyreSet_->AltTyreUse() != data_.altTyreUse) tyreSet_->SetAltTyreUse(data_.altTyreUse);
+  CurrentEventLinks& links = StartMain::Get().EventLinks();
+  if (links.tyreSet == old) links.tyreSet = tyreSet_.get();
+  for (int32_t p = ePosFL; p <= ePosRR; ++p) tyreSet_->Tyres(p).SyncAltState();
+}
+
+// --- external libraries -------------------------------------------------------------------------------
+
+void SimEvent::SetAltAeroUse(bool abUse) {
+  data_.altAeroUse = false;
+  aero_->SetAltAeroUse(false);
+  ExternalLibraries& libraries = Libraries();
+  if (data_.aeroIdent.empty()) data_.aeroIdent = libraries.Ident(eModelLibraryAero);
+  if (!abUse) return;
+  std::string ident = data_.aeroIdent;
+  libraries.CheckCompatibleForEvent(eModelLibraryAero, ident);
+  data_.altAeroUse = true;
+  aero_->SetAltAeroUse(true);
+  data_.aeroIdent = libraries.Ident(eModelLibraryAero);
+}
+
+void SimEvent::SetAltEngineUse(bool abUse) {
+  data_.altEngineUse = false;
+  engine_->SetAltEngineUse(false);
+  LinksChanged();
+  ExternalLibraries& libraries = Libraries();
+  if (data_.engineIdent.empty()) data_.engineIdent = libraries.Ident(eModelLibraryEngine);
+  if (!abUse) return;
+  std::string ident = data_.engineIdent;
+  libraries.CheckCompatibleForEvent(eModelLibraryEngine, ident);
+  data_.altEngineUse = true;
+  engine_->SetAltEngineUse(true);
+  data_.engineIdent = libraries.Ident(eModelLibraryEngine);
+  LinksChanged();
+}
+
+void SimEvent::SetAltTyreUse(bool abUse) {
+  const bool was = data_.altTyreUse;
+  data_.altTyreUse = false;
+  ExternalLibraries& libraries = Libraries();
+  if (data_.tyreIdent.empty()) data_.tyreIdent = libraries.Ident(eModelLibraryTyre);
+  bool on = false;
+  try {
+    if (abUse) {
+      std::string ident = data_.tyreIdent;
+      libraries.CheckCompatibleForEvent(eModelLibraryTyre, ident);
+      on = true;
+      data_.tyreIdent = libraries.Ident(eModelLibraryTyre);
+    }
+  } catch (...) {
+    // Off as the let left it; the tyre set hears of the change only once.
+    if (was) tyreSet_->SetAltTyreUse(false);
+    LinksChanged();
+    throw;
+  }
+  data_.altTyreUse = on;
+  if (tyreSet_->AltTyreUse() != on) tyreSet_->SetAltTyreUse(on);
+  LinksChanged();
+}
+
+void SimEvent::SetExtGenericUse(bool abUse) {
+  data_.extGenericUse = false;
+  generic_->SetInUse(false);
+  MGenericDll& library = Libraries().Generic();
+  generic_->SetLibrary(&library);
+  if (data_.genericIdent.empty()) data_.genericIdent = library.Ident();
+  if (!abUse) return;
+  library.CheckCompatibleForEvent(data_.genericIdent);
+  data_.extGenericUse = true;
+  generic_->SetInUse(true);
+  data_.genericIdent = library.Ident();
+}
+
+void SimEvent::AltRefresh() {
+  const Environment& environment = *environment_;
+  aero_->SetAltAeroReady(false);
+  engine_->SetAltEngineReady(false);
+  tyreSet_->SetAltTyreReady(false);
+  const bool aero = aero_->AltAeroUse(), engine = engine_->AltEngineUse(), tyre = tyreSet_->AltTyreUse();
+  if (!aero && !engine && !tyre) return;
+  const double humidity = environment.RelativeHumidity();
+  const double pressure = environment.Pressure(eUCPressure_mBar);
+  const double temperature = environment.Temperature(eUCTemperature_degC);
+  const double windSpeed = environment.WindSpeed(eUCSpeed_m_per_s);
+  const double windDirection = environment.WindDirection();
+  ExternalLibraries& libraries = Libraries();
+  const auto initEnvironment = [&](EModelLibrary library) {
+    return libraries.Library(library).InitEnvironment(libraries.ClientIdentifier(library), humidity, pressure,
+                                                      temperature, windSpeed, windDirection) != 0;
+  };
+  if (aero) aero_->SetAltAeroReady(initEnvironment(eModelLibraryAero));
+  if (engine) engine_->SetAltEngineReady(initEnvironment(eModelLibraryEngine));
+  if (tyre) tyreSet_->SetAltTyreReady(initEnvironment(eModelLibraryTyre));
+}
+
+// --- settings -------------------------------------------------------------------------------------------
+
+void SimEvent::SetPowertrainType(int32_t value) {
+  if (!IsPowertrainType(value))
+    platform::Raise(err::kArgumentOutOfRange, "SimEvent.PowertrainType", "Powertrain type must be between 0 and 4");
+  data_.powertrainType = value;
+  energy_->SetPowertrainType(value);
+  engine_->SetPowertrainType(value);
+}
+
+void SimEvent::SetRPLapType(int32_t value) {
+  if (value < eLapRoadCourseRollingStart || value > eLapSpeedwayRollingStart)
+    platform::Raise(err::kArgumentOutOfRange, "SimEvent.RPLapType", "Lap type must be between 4 and 7");
+  data_.lapType = value;
+}
+
+namespace {
+double SpeedOut(double v, int32_t units) { return units == eUCSpeed_m_per_s ? v : Units().CExtVal(v, eUCSpeed, units); }
+double SpeedIn(double v, int32_t units) { return units == eUCSpeed_m_per_s ? v : Units().CIntVal(v, eUCSpeed, units); }
+double AccelOut(double v, int32_t units) {
+  return units == eUCAcceleration_m_per_s2 ? v : Units().CExtVal(v, eUCAcceleration, units);
+}
+double AccelIn(double v, int32_t units) {
+  return units == eUCAcceleration_m_per_s2 ? v : Units().CIntVal(v, eUCAcceleration, units);
+}
+}  // namespace
+
+double SimEvent::RPRollingStartSpeed(int32_t u) const { return SpeedOut(data_.rollingStartSpeed, u); }
+void SimEvent::SetRPRollingStartSpeed(double v, int32_t u) { data_.rollingStartSpeed = SpeedIn(v, u); }
+double SimEvent::RPSpeedMin(int32_t u) const { return SpeedOut(data_.speedMin, u); }
+void SimEvent::SetRPSpeedMin(double v, int32_t u) { data_.speedMin = SpeedIn(v, u); }
+double SimEvent::RPSpeedMax(int32_t u) const { return SpeedOut(data_.speedMax, u); }
+void SimEvent::SetRPSpeedMax(double v, int32_t u) { data_.speedMax = SpeedIn(v, u); }
+double SimEvent::RPSpeedStep(int32_t u) const { return SpeedOut(data_.speedStep, u); }
+void SimEvent::SetRPSpeedStep(double v, int32_t u) { data_.speedStep = SpeedIn(v, u); }
+double SimEvent::RPLatMin(int32_t u) const { return AccelOut(data_.latMin, u); }
+void SimEvent::SetRPLatMin(double v, int32_t u) { data_.latMin = AccelIn(v, u); }
+double SimEvent::RPLatMax(int32_t u) const { return AccelOut(data_.latMax, u); }
+void SimEvent::SetRPLatMax(double v, int32_t u) { data_.latMax = AccelIn(v, u); }
+double SimEvent::RPLatStep(int32_t u) const { return AccelOut(data_.latStep, u); }
+void SimEvent::SetRPLatStep(double v, int32_t u) { data_.latStep = AccelIn(v, u); }
+double SimEvent::RPLongMin(int32_t u) const { return AccelOut(data_.longMin, u); }
+void SimEvent::SetRPLongMin(double v, int32_t u) { data_.longMin = AccelIn(v, u); }
+double SimEvent::RPLongMax(int32_t u) const { return AccelOut(data_.longMax, u); }
+void SimEvent::SetRPLongMax(double v, int32_t u) { data_.longMax = AccelIn(v, u); }
+double SimEvent::RPLongStep(int32_t u) const { return AccelOut(data_.longStep, u); }
+void SimEvent::SetRPLongStep(double v, int32_t u) { data_.longStep = AccelIn(v, u); }
+double SimEvent::SSMinimumAllowedCornerSpeed(int32_t u) const { return SpeedOut(data_.minimumCornerSpeed, u); }
+void SimEvent::SetSSMinimumAllowedCornerSpeed(double v, int32_t u) { data_.minimumCornerSpeed = SpeedIn(v, u); }
+double SimEvent::SSSpeedwayWarmUpTolerance(int32_t u) const { return SpeedOut(data_.speedwayWarmUpTolerance, u); }
+void SimEvent::SetSSSpeedwayWarmUpTolerance(double v, int32_t u) { data_.speedwayWarmUpTolerance = SpeedIn(v, u); }
+
+double SimEvent::SSGeneralValues(int32_t anValueIdx) const {
+  if (anValueIdx < 0 || anValueIdx > 3) platform::RaiseSubscriptOutOfRange();
+  return data_.general[static_cast<std::size_t>(anValueIdx)];
+}
+
+void SimEvent::SetSSGeneralValues(int32_t anValueIdx, double value) {
+  if (anValueIdx < 0 || anValueIdx > 3) platform::RaiseSubscriptOutOfRange();
+  data_.general[static_cast<std::size_t>(anValueIdx)] = value;
+}
+
+// --- initialise, refresh ------------------------------------------------------------------------------
+
+void SimEvent::Initialise(const platform::VariantArray& avParamarray) {
+  (void)avParamarray;
+  SetDescription(std::string());
+  SetFilepath(std::string());
+  switchNotice_.clear();
+  aero_->Initialise();
+  chassis_->Initialise();
+  energy_->Initialise();
+  engine_->Initialise();
+  environment_->Initialise();
+  gearbox_->Initialise();
+  suspension_->Initialise();
+  track_->Initialise();
+  tyreSet_->Initialise();
+  generic_->Initialise();
+  // Settings, names, switches and identifiers at their defaults (after the modules, whose Initialise
+  // announced their empty paths). The switches are set directly: the modules' own flags are their
+  // Initialise's business.
+  ResetData();
+  LinksChanged();
+  TakeSnapshot();
+}
+
+void SimEvent::Refresh() {
+  std::string failures;
+  const auto step = [&failures](auto&& refresh) {
+    try {
+      refresh();
+    } catch (...) {
+      failures += platform::CurrentError().Description() + "\r";
+    }
+  };
+  step([&] { aero_->Refresh(); });
+  step([&] { chassis_->Refresh(); });
+  step([&] { energy_->Refresh(); });
+  step([&] { engine_->Refresh(); });
+  step([&] { environment_->Refresh(); });
+  step([&] { gearbox_->Refresh(); });
+  step([&] { suspension_->Refresh(); });
+  step([&] { track_->Refresh(); });
+  step([&] { tyreSet_->Refresh(); });
+  step([&] { AltRefresh(); });
+  if (!failures.empty()) platform::Raise(err::kModulesRefreshFailed, "SimEvent.Refresh", failures);
+}
+
+void SimEvent::BuildSuspension(bool abWriteDumps) { suspension_->Build(*chassis_, *tyreSet_, abWriteDumps); }
+
+bool SimEvent::IsCurrent() const noexcept { return StartMain::Get().CurrentEvent() == this; }
+
+void SimEvent::LinksChanged() const {
+  if (!IsCurrent()) return;
+  CurrentEventLinks& links = StartMain::Get().EventLinks();
+  links.altEngineUse = data_.altEngineUse;
+  links.altTyreUse = data_.altTyreUse;
+  links.tyreSet = tyreSet_.get();
+  links.generic = generic_.get();
+}
+
+void SimEvent::BecameCurrent() {
+  CurrentEventLinks& links = StartMain::Get().EventLinks();
+  links.altEngineUse = data_.altEngineUse;
+  links.altTyreUse = data_.altTyreUse;
+  links.tyreSet = tyreSet_.get();
+  links.generic = generic_.get();
+  generic_->SetLibrary(&Libraries().Generic());
+  for (int32_t p = ePosFL; p <= ePosRR; ++p) tyreSet_->Tyres(p).SyncAltState();
+}
+
+// --- sample and self-test ------------------------------------------------------------------------------
+
+std::unique_ptr<SimEvent> SimEvent::SampleCreate() {
+  auto event = std::make_unique<SimEvent>();
+  event->Initialise(SampleArguments());
+  event->SetDescription("sample event");
+  event->SetAeroModuleName("aero.aro");
+  event->SetChassisModuleName("chassis.cha");
+  event->SetEnergyModuleName("energy.egy");
+  event->SetEngineModuleName("engine.eng");
+  event->SetEnvironmentModuleName("environment.env");
+  event->SetGearboxModuleName("gearbox.gbx");
+  event->SetSuspensionModuleName("suspension.sus");
+  event->SetTrackModuleName("track.trk");
+  event->SetTyreSetModuleName("tyreset.tyr");
+  event->SetRPAngleBank(1.1);
+  event->SetRPAngleGrade(2.2);
+  event->SetRPLatMax(9.9, eUCAcceleration_m_per_s2);
+  event->SetRPLatMin(1.1, eUCAcceleration_m_per_s2);
+  event->SetRPLatStep(0.4, eUCAcceleration_m_per_s2);
+  event->SetRPLongMax(8.8, eUCAcceleration_m_per_s2);
+  event->SetRPLongMin(2.2, eUCAcceleration_m_per_s2);
+  event->SetRPLongStep(0.5, eUCAcceleration_m_per_s2);
+  event->SetRPSpeedMax(67.04, eUCSpeed_m_per_s);
+  event->SetRPSpeedMin(3.3, eUCSpeed_m_per_s);
+  event->SetRPSpeedStep(0.6, eUCSpeed_m_per_s);
+  event->SetRPRollingStartSpeed(10.1, eUCSpeed_m_per_s);
+  event->SetRPLapType(eLapRoadCourseFlying);
+  event->SetRPVariable(2);
+  return event;
+}
+
+void SimEvent::TestsRun(bku::TestList& failed, bku::TestList& passed) {
+  SimEvent second;
+  second.Initialise(SampleArguments());
+  const std::unique_ptr<SimEvent> sample = SampleCreate();
+  MLibDataClass::SelfTestSerialise("event.evt", failed, passed, *sample, second);
+}
+
+}  // namespace velmora

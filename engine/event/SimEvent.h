@@ -1,0 +1,379 @@
+// SimEvent: the unit of work of a run: one object of each of the ten data modules of a car on a
+// track, the run parameters (RP...), the solver settings (SS...), the powertrain type and the
+// switches that hand models to the external libraries. It follows the component contract for its
+// own settings, reads and writes its event file (".evt") with the module files beside it and packs
+// the whole event into one dump file (".dmp").
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/DataComponent.h"
+#include "foundation/UnitsClasses.h"
+#include "platform/Event.h"
+#include "utilities/Common.h"
+
+namespace velmora {
+
+class Aero;
+class Chassis;
+class Energy;
+class Engine;
+class Environment;
+class ExtGeneric;
+class Gearbox;
+class Suspension;
+class Track;
+class TyreSet;
+
+/// Lap types of a lap run (RPLapType).
+enum ELapType : int32_t {
+  eLapRoadCourseRollingStart = 4,  ///< road course with a rolling start
+  eLapRoadCourseFlying = 5,        ///< road course, flying lap
+  eLapSpeedwayFlying = 6,          ///< speedway, flying lap
+  eLapSpeedwayRollingStart = 7,    ///< speedway with a rolling start
+};
+
+/// The event. Speeds are held in [m/s] and accelerations in [m/s2]; the properties that take a units
+/// argument convert from and to that unit of the speed or acceleration class (default: internal).
+///
+/// The modules belong to the event; their getters give the objects themselves. A module object is
+/// replaced only by CloneAll (on the copy), by a module setter, or when DataReadAll reads a whole event
+/// (the new modules take the place of the old ones only once everything was read): take module references
+/// from the event again after those.
+class SimEvent : public Component<SimEvent> {
+public:
+  /// The event file version written.
+  static constexpr std::string_view kFileVersion = "EVENT 2.2";
+
+  /// The event's own file data.
+  struct Data {
+    std::string aeroName;         ///< "AERO": file name of the aero module beside the event file
+    std::string chassisName;      ///< "CHASSIS"
+    std::string energyName;       ///< "ENERGY"
+    std::string engineName;       ///< "ENGINE"
+    std::string environmentName;  ///< "ENVIRONMENT"
+    std::string gearboxName;      ///< "GEARBOX"
+    std::string suspensionName;   ///< "SUSPENSION"
+    std::string trackName;        ///< "TRACK"
+    std::string tyreSetName;      ///< "TYRES"
+    std::string genericName;      ///< "GENERIC": the generic library's data file (written while it is in use)
+    bool altAeroUse = false;      ///< the external aero model stands in
+    bool altEngineUse = false;    ///< the external engine model stands in
+    bool altTyreUse = false;      ///< the external tyre model stands in
+    bool extGenericUse = false;   ///< the generic library takes part
+    std::string aeroIdent;        ///< identifier of the aero library the event was last switched to
+    std::string engineIdent;      ///< ... of the engine library
+    std::string tyreIdent;        ///< ... of the tyre library
+    std::string genericIdent;     ///< ... of the generic library
+    int32_t powertrainType = 0;   ///< EPowertrainType
+    int32_t lapType = eLapRoadCourseFlying;
+    double angleBank = 0;         ///< bank angle of the sweep's states (stored unchanged)
+    double angleGrade = 0;        ///< grade angle of the sweep's states (stored unchanged)
+    double latMax = 0;            ///< [m/s2]
+    double longMax = 0;           ///< [m/s2]
+    double speedMax = 67.055;     ///< [m/s]
+    double latMin = 0;            ///< [m/s2]
+    double longMin = 0;           ///< [m/s2]
+    double speedMin = 0;          ///< [m/s]
+    double latStep = 0;           ///< [m/s2]
+    double longStep = 0;          ///< [m/s2]
+    double speedStep = 1;         ///< [m/s]
+    double rollingStartSpeed = 0; ///< [m/s]
+    int32_t variable = 0;         ///< swept variable: 0 speed, 1 lateral, 2 longitudinal acceleration
+    std::array<double, 4> general{0.001, 0.1, 10, -1};  ///< SSGeneralValues 0 to 3
+    double axTolerance = 0.2;             ///< [m/s2]
+    double scTolerance = 0.01;            ///< [m/s]
+    int32_t equilibriumLoops = 35;
+    bool iterateUTYM = true;
+    double minimumCornerSpeed = 5;        ///< [m/s]
+    bool retryFromStatic = false;
+    int32_t rhToleranceAdjustments = 4;
+    double slipAngleTolerance = 0.01;     ///< [deg]
+    double speedwayWarmUpTolerance = 0.22;  ///< [m/s]
+    int32_t speedwayLapsMax = 5;
+  };
+  /// The event file's fields in file order.
+  static const FieldList<Data>& Fields();
+
+  /// A new event with one new object of each module, at its defaults.
+  SimEvent();
+  ~SimEvent() override;
+
+  /// "SimEvent".
+  const char* Name() const override { return "SimEvent"; }
+
+  // --- modules -------------------------------------------------------------------------------------
+
+  Aero& AeroModule() const noexcept { return *aero_; }
+  Chassis& ChassisModule() const noexcept { return *chassis_; }
+  Energy& EnergyModule() const noexcept { return *energy_; }
+  Engine& EngineModule() const noexcept { return *engine_; }
+  Environment& EnvironmentModule() const noexcept { return *environment_; }
+  ExtGeneric& ExtGenericModule() const noexcept { return *generic_; }
+  Gearbox& GearboxModule() const noexcept { return *gearbox_; }
+  Suspension& SuspensionModule() const noexcept { return *suspension_; }
+  Track& TrackModule() const noexcept { return *track_; }
+  TyreSet& TyreSetModule() const noexcept { return *tyreSet_; }
+
+  /// Replace a module object (engine-internal: copies of an event). The event listens to the new object's
+  /// FilepathChanged, wires it to the other modules and gives it the event's switches and powertrain type;
+  /// a new tyre set's tyres reconcile their external state. The module names stay as they are.
+  void SetAeroModule(std::unique_ptr<Aero> module);
+  void SetChassisModule(std::unique_ptr<Chassis> module);
+  void SetEnergyModule(std::unique_ptr<Energy> module);
+  void SetEngineModule(std::unique_ptr<Engine> module);
+  void SetEnvironmentModule(std::unique_ptr<Environment> module);
+  void SetGearboxModule(std::unique_ptr<Gearbox> module);
+  void SetSuspensionModule(std::unique_ptr<Suspension> module);
+  void SetTrackModule(std::unique_ptr<Track> module);
+  void SetTyreSetModule(std::unique_ptr<TyreSet> module);
+
+  /// File names (with extension, without folder) of the module files beside the event file. Any text is
+  /// stored; a module's own read or write sets its name to its file's name.
+  const std::string& AeroModuleName() const noexcept { return data_.aeroName; }
+  void SetAeroModuleName(std::string value) { data_.aeroName = std::move(value); }
+  const std::string& ChassisModuleName() const noexcept { return data_.chassisName; }
+  void SetChassisModuleName(std::string value) { data_.chassisName = std::move(value); }
+  const std::string& EnergyModuleName() const noexcept { return data_.energyName; }
+  void SetEnergyModuleName(std::string value) { data_.energyName = std::move(value); }
+  const std::string& EngineModuleName() const noexcept { return data_.engineName; }
+  void SetEngineModuleName(std::string value) { data_.engineName = std::move(value); }
+  const std::string& EnvironmentModuleName() const noexcept { return data_.environmentName; }
+  void SetEnvironmentModuleName(std::string value) { data_.environmentName = std::move(value); }
+  const std::string& ExtGenericModuleName() const noexcept { return data_.genericName; }
+  void SetExtGenericModuleName(std::string value) { data_.genericName = std::move(value); }
+  const std::string& GearboxModuleName() const noexcept { return data_.gearboxName; }
+  void SetGearboxModuleName(std::string value) { data_.gearboxName = std::move(value); }
+  const std::string& SuspensionModuleName() const noexcept { return data_.suspensionName; }
+  void SetSuspensionModuleName(std::string value) { data_.suspensionName = std::move(value); }
+  const std::string& TrackModuleName() const noexcept { return data_.trackName; }
+  void SetTrackModuleName(std::string value) { data_.trackName = std::move(value); }
+  const std::string& TyreSetModuleName() const noexcept { return data_.tyreSetName; }
+  void SetTyreSetModuleName(std::string value) { data_.tyreSetName = std::move(value); }
+
+  // --- external libraries --------------------------------------------------------------------------
+
+  /// Whether the external aero, engine and tyre models and the generic library take part.
+  bool AltAeroUse() const noexcept { return data_.altAeroUse; }
+  bool AltEngineUse() const noexcept { return data_.altEngineUse; }
+  bool AltTyreUse() const noexcept { return data_.altTyreUse; }
+  bool ExtGenericUse() const noexcept { return data_.extGenericUse; }
+  /// Switch a library on or off for this event (and the module it stands in for). Switching on asks the
+  /// library whether it accepts the identifier saved with the event (an empty one is the library's own):
+  /// error 80048435 when the library is not available, 80048436 when it refuses; the switch stays off.
+  /// Switching off never fails.
+  void SetAltAeroUse(bool abUse);
+  void SetAltEngineUse(bool abUse);
+  void SetAltTyreUse(bool abUse);
+  void SetExtGenericUse(bool abUse);
+  /// The identifiers of the libraries the event was last switched to (not compared).
+  const std::string& AltAeroIdent() const noexcept { return data_.aeroIdent; }
+  const std::string& AltEngineIdent() const noexcept { return data_.engineIdent; }
+  const std::string& AltTyreIdent() const noexcept { return data_.tyreIdent; }
+  const std::string& ExtGenericIdent() const noexcept { return data_.genericIdent; }
+  /// What the last State let or read reported of switches it left off because their library was missing
+  /// or refused the event ("" when none): one line per switch.
+  const std::string& SwitchNotice() const noexcept { return switchNotice_; }
+  /// Hands the environment's ambient conditions to every external model in use and stores their answers
+  /// in the modules' ready flags (cleared first).
+  void AltRefresh();
+
+  // --- settings --------------------------------------------------------------------------------------
+
+  /// The car's powertrain (EPowertrainType 0 to 4), passed to the energy and then the engine module.
+  /// Error 8004843F for another value (nothing changes).
+  int32_t PowertrainType() const noexcept { return data_.powertrainType; }
+  void SetPowertrainType(int32_t value);
+  /// Lap type of a lap run, 4 to 7 (ELapType); error 8004843F for another value (nothing changes).
+  int32_t RPLapType() const noexcept { return data_.lapType; }
+  void SetRPLapType(int32_t value);
+  /// The steady-state sweep's variable: 0 speed, 1 lateral, 2 longitudinal acceleration (others sweep nothing).
+  int32_t RPVariable() const noexcept { return data_.variable; }
+  void SetRPVariable(int32_t value) noexcept { data_.variable = value; }
+  /// Bank and grade angles of the sweep's states (no units).
+  double RPAngleBank() const noexcept { return data_.angleBank; }
+  void SetRPAngleBank(double value) noexcept { data_.angleBank = value; }
+  double RPAngleGrade() const noexcept { return data_.angleGrade; }
+  void SetRPAngleGrade(double value) noexcept { data_.angleGrade = value; }
+  /// Speeds of the sweep and the rolling start (EUnitsClassSpeed).
+  double RPRollingStartSpeed(int32_t aeUnitsName = eUCSpeed_m_per_s) const;
+  void SetRPRollingStartSpeed(double value, int32_t aeUnitsName = eUCSpeed_m_per_s);
+  double RPSpeedMin(int32_t aeUnitsName = eUCSpeed_m_per_s) const;
+  void SetRPSpeedMin(double value, int32_t aeUnitsName = eUCSpeed_m_per_s);
+  double RPSpeedMax(int32_t aeUnitsName = eUCSpeed_m_per_s) const;
+  void SetRPSpeedMax(double value, int32_t aeUnitsName = eUCSpeed_m_per_s);
+  double RPSpeedStep(int32_t aeUnitsName = eUCSpeed_m_per_s) const;
+  void SetRPSpeedStep(double value, int32_t aeUnitsName = eUCSpeed_m_per_s);
+  /// Accelerations of the sweep (EUnitsClassAcceleration).
+  double RPLatMin(int32_t aeUnitsName = eUCAcceleration_m_per_s2) const;
+  void SetRPLatMin(double value, int32_t aeUnitsName = eUCAcceleration_m_per_s2);
+  double RPLatMax(int32_t aeUnitsName = eUCAcceleration_m_per_s2) const;
+  void SetRPLatMax(double value, int32_t aeUnitsName = eUCAcceleration_m_per_s2);
+  double RPLatStep(int32_t aeUnitsName = eUCAcceleration_m_per_s2) const;
+  void SetRPLatStep(double value, int32_t aeUnitsName = eUCAcceleration_m_per_s2);
+  double RPLongMin(int32_t aeUnitsName = eUCAcceleration_m_per_s2) const;
+  void SetRPLongMin(double value, int32_t aeUnitsName = eUCAcceleration_m_per_s2);
+  double RPLongMax(int32_t aeUnitsName = eUCAcceleration_m_per_s2) const;
+  void SetRPLongMax(double value, int32_t aeUnitsName = eUCAcceleration_m_per_s2);
+  double RPLongStep(int32_t aeUnitsName = eUCAcceleration_m_per_s2) const;
+  void SetRPLongStep(double value, int32_t aeUnitsName = eUCAcceleration_m_per_s2);
+
+  /// Width [m/s2] of the acceleration bracket that ends the longitudinal-acceleration search.
+  double SSAXIterationTolerance() const noexcept { return data_.axTolerance; }
+  void SetSSAXIterationTolerance(double value) noexcept { data_.axTolerance = value; }
+  /// Finest step [m/s] of the cornering-speed search.
+  double SSSCIterationTolerance() const noexcept { return data_.scTolerance; }
+  void SetSSSCIterationTolerance(double value) noexcept { data_.scTolerance = value; }
+  /// Step limit of each root search of the vertical equilibrium.
+  int32_t SSEquilibriumLoops() const noexcept { return data_.equilibriumLoops; }
+  void SetSSEquilibriumLoops(int32_t value) noexcept { data_.equilibriumLoops = value; }
+  /// Whether every state evaluation iterates the tyre yaw-moment correction.
+  bool SSIterateUTYM() const noexcept { return data_.iterateUTYM; }
+  void SetSSIterateUTYM(bool value) noexcept { data_.iterateUTYM = value; }
+  /// Lowest cornering speed the solver accepts (EUnitsClassSpeed).
+  double SSMinimumAllowedCornerSpeed(int32_t aeUnitsName = eUCSpeed_m_per_s) const;
+  void SetSSMinimumAllowedCornerSpeed(double value, int32_t aeUnitsName = eUCSpeed_m_per_s);
+  /// Whether a failed vertical equilibrium is solved once more from the static state.
+  bool SSRetryFromStatic() const noexcept { return data_.retryFromStatic; }
+  void SetSSRetryFromStatic(bool value) noexcept { data_.retryFromStatic = value; }
+  /// How many times the vertical equilibrium may double its ride-height tolerance.
+  int32_t SSRHToleranceAdjustments() const noexcept { return data_.rhToleranceAdjustments; }
+  void SetSSRHToleranceAdjustments(int32_t value) noexcept { data_.rhToleranceAdjustments = value; }
+  /// Slip-angle change [deg] below which the yaw-moment iteration stops.
+  double SSSlipAngleTolerance() const noexcept { return data_.slipAngleTolerance; }
+  void SetSSSlipAngleTolerance(double value) noexcept { data_.slipAngleTolerance = value; }
+  /// Most laps of a speedway run, the warm-up lap included.
+  int32_t SSSpeedwayLapsMax() const noexcept { return data_.speedwayLapsMax; }
+  void SetSSSpeedwayLapsMax(int32_t value) noexcept { data_.speedwayLapsMax = value; }
+  /// Speed difference across the start line below which the speedway laps stop (EUnitsClassSpeed).
+  double SSSpeedwayWarmUpTolerance(int32_t aeUnitsName = eUCSpeed_m_per_s) const;
+  void SetSSSpeedwayWarmUpTolerance(double value, int32_t aeUnitsName = eUCSpeed_m_per_s);
+  /// The corner solver's settings 0 to 3: throttle settling tolerance, ride-height settling tolerance [mm],
+  /// most states per corner trial, corner speed rounding (on when not 0). Error 9 for another index.
+  double SSGeneralValues(int32_t anValueIdx) const;
+  void SetSSGeneralValues(int32_t anValueIdx, double value);
+
+  // --- component contract ------------------------------------------------------------------------------
+
+  /// Resets the settings, names and switches to their defaults (the modules' own flags are left to their
+  /// Initialise) and initialises every module in place.
+  void Initialise(const platform::VariantArray& avParamarray = {}) override;
+  /// Reads an event text. The whole version must be "EVENT 2.2", "EVENT 2.0" or "EVENT 2.1" (error 80048442
+  /// otherwise); a field that is not of its kind raises 13 naming it; a lap or powertrain type out of range
+  /// raises 8004843F. A switch whose library is missing or refuses the event is left off and reported in
+  /// SwitchNotice. On any error the event is as it was (source "SimEvent.State").
+  void SetState(const std::string& asState) override;
+  /// Reads the event file alone: the event is initialised (modules too) and takes the file's settings and
+  /// names; "FILEPATH" is information only. On failure the event is as it was (source "SimEvent.DataRead").
+  bool DataRead(const std::string& asFilePath) override;
+  /// Writes the event file alone, its "FILEPATH" the path written to; false (nothing changed) when the file
+  /// could not be written.
+  bool DataWrite(const std::string& asFilePath) override;
+  /// Opens an event with its module files from the event file's folder, which becomes the project folder.
+  /// Everything is read into a new event first: only when that worked does this event take it over (the
+  /// project folder is put back otherwise), so a failed read leaves this event as it was. False with the
+  /// reason in `asStatus` when the event file or a module file could not be read; also false (the event
+  /// read, with the switches off) when switches were left off for a missing library.
+  bool DataReadAll(const std::string& asFilePath, std::string& asStatus);
+  /// Reads the module files named by the event from the event file's folder, in place; false with the list
+  /// of files that failed. A name that is not a bare file name of that folder fails its module.
+  bool ModulesRead(std::string& asStatus);
+  /// Saves the event file and every module and component file that takes part into the event file's
+  /// folder. False without writing when a module has no file name (`abFailOptional` false) or, unless
+  /// `abForceWrite`, when a file of another folder would overwrite one of the same name there
+  /// (`abFailOptional` true). Module and component files are written first and the event file last; false
+  /// with the files that failed when any write fails.
+  bool DataWriteAll(const std::string& asFilePath, bool abForceWrite, std::string& asStatus, bool& abFailOptional);
+  /// Writes one module or component to a path unless it already is that file without unsaved changes.
+  /// The object's DataWrite result (true also when nothing needed writing).
+  bool ObjectWrite(DataComponent& aoObject, const std::string& asFilePath);
+  /// Packs the event and every named module and component into one dump file, each text as it stands in
+  /// memory (unsaved edits included); components not yet read come from their files. The file is replaced
+  /// only once the whole dump is written. True on success.
+  bool DataWriteDump(const std::string& asFilePath);
+  /// Unpacks a dump file into separate files in an existing folder and sets Filepath to the unpacked event
+  /// file; reads nothing into the event. The dump is checked whole before anything is written: each section
+  /// a bare file name starting a line, one event, the modules it names present. An existing file is
+  /// overwritten only when `abOverwrite`. False (nothing written) for a dump without sections.
+  bool DataReadDump(const std::string& asSourceFilePath, const std::string& asTargetFolder, bool abOverwrite = false);
+
+  /// Whether the event's own settings or module names differ from another event's ("Event Module" in
+  /// `asStatus`, else ""). Error 1000 (source "SimEvent.IsDifferent") on failure.
+  bool IsDifferent(const SimEvent& aoRefObject, std::string& asStatus) const;
+  bool IsDifferent(const DataComponent& aoRefObject) const override;
+  /// IsDifferent, then every module and component compared with the other event's, one line per part that
+  /// differs. Error 1000 (source "SimEvent.IsDifferentAll") on failure.
+  bool IsDifferentAll(const SimEvent& aoRefObject, std::string& asStatus) const;
+  /// The unsaved changes of the event itself and of every module and component, one line each.
+  bool IsDirtyAll(std::string& asStatus) const;
+  /// The event's own settings, the modules and components in use and the rules joining modules, as one
+  /// report; never raises.
+  bool IsValidAll(std::string& asStatus) const;
+  /// Recomputes every module's derived data, then AltRefresh. A module that fails does not stop the others:
+  /// one error 8004843B (source "SimEvent.Refresh") lists every failure.
+  void Refresh() override;
+  /// A new event with this one's settings, names and switches and fresh modules, refreshed, with this one's
+  /// dirtiness.
+  std::unique_ptr<SimEvent> Clone() const;
+  std::unique_ptr<DataComponent> CloneComponent() const override;
+  /// A Clone holding copies of every module and component (whatever the run mode); no file is read.
+  std::unique_ptr<SimEvent> CloneAll() const;
+
+  // --- for the solvers and the entry object ----------------------------------------------------------------
+
+  /// The suspension's setup build with this event's own chassis and tyre set.
+  void BuildSuspension(bool abWriteDumps);
+  /// Publishes this event's switches, tyre set and generic module as the engine's current-event links and
+  /// reconciles its tyres' external state; called when the event becomes the engine's current event.
+  void BecameCurrent();
+  /// Whether this is the engine's current event.
+  bool IsCurrent() const noexcept;
+
+  /// The sample event of the self-tests.
+  static std::unique_ptr<SimEvent> SampleCreate();
+  /// The write-and-read-back self-test of the sample event ("event.evt").
+  static void TestsRun(bku::TestList& failed, bku::TestList& passed);
+
+protected:
+  std::string_view CurrentVersion() const override { return kFileVersion; }
+  std::vector<std::string> CompatibleVersions() const override { return {"EVENT 2.0", "EVENT 2.1"}; }
+  void Validate(std::string& problems) const override;
+
+private:
+  friend class Component<SimEvent>;
+  struct Parsed;
+
+  Parsed Parse(const std::string& text) const;
+  void Commit(Parsed&& parsed, bool keepFilepath);
+  void ApplySwitchesToModules();
+  void ListenTo(platform::Event<const std::string&>& changed, std::string Data::*name,
+                platform::Event<const std::string&>::Token& token);
+  void WireModules();
+  void LinksChanged() const;
+  void TakeOver(SimEvent&& other);
+  std::vector<std::pair<std::string, std::string>> DumpSections() const;
+
+  std::unique_ptr<Aero> aero_;
+  std::unique_ptr<Chassis> chassis_;
+  std::unique_ptr<Energy> energy_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<Environment> environment_;
+  std::unique_ptr<Gearbox> gearbox_;
+  std::unique_ptr<Suspension> suspension_;
+  std::unique_ptr<Track> track_;
+  std::unique_ptr<TyreSet> tyreSet_;
+  std::unique_ptr<ExtGeneric> generic_;
+  struct Listeners {
+    platform::Event<const std::string&>::Token aero = 0, chassis = 0, energy = 0, engine = 0, environment = 0,
+                                               gearbox = 0, suspension = 0, track = 0, tyreSet = 0, generic = 0;
+  } listeners_;
+  Data data_;
+  std::string switchNotice_;
+};
+
+}  // namespace velmora

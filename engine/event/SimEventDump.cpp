@@ -1,0 +1,302 @@
+// The dump file: the whole event in one text, a section per file introduced by a line "~!~" and the
+// file's name; written from memory and unpacked into separate files after checking the whole dump.
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "event/EventFileNames.h"
+#include "event/SimEvent.h"
+#include "external/ExtGeneric.h"
+#include "external/ExternalLibraries.h"
+#include "external/MGenericDll.h"
+#include "external/StartMain.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/MLibDataClass.h"
+#include "foundation/Positions.h"
+#include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/Error.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "suspension/CDSusStrut.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspInventory.h"
+#include "suspension/SuspVariable.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "utilities/CFileStream.h"
+#include "vehicle/Aero.h"
+#include "vehicle/AeroTrimSet.h"
+#include "vehicle/AeroVariable.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmora {
+
+using namespace event_files;
+
+namespace {
+
+constexpr std::string_view kSectionMark = "~!~";
+/// The longest file name a folder holds [bytes].
+constexpr std::size_t kLongestFileName = 255;
+
+ExternalLibraries& Libraries() { return StartMain::Get().External(); }
+
+/// The text of a file on disk as a stream reads it ("" when it cannot be read).
+std::string FileText(const std::string& path) {
+  bku::CFileStream fs;
+  fs.Initialise(std::string(), std::vector<std::string>{});
+  std::string text;
+  if (!fs.FileRead(path, text)) return std::string();
+  return fs.GetContents();
+}
+
+/// Whether a text holds a line that begins with the section mark (it would split its section).
+bool HoldsSectionLine(const std::string& text) {
+  if (text.compare(0, kSectionMark.size(), kSectionMark) == 0) return true;
+  for (std::size_t p = text.find(kSectionMark); p != std::string::npos; p = text.find(kSectionMark, p + 1))
+    if (p > 0 && (text[p - 1] == '\n' || text[p - 1] == '\r')) return true;
+  return false;
+}
+
+}  // namespace
+
+// --- writing -----------------------------------------------------------------------------------------
+
+std::vector<std::pair<std::string, std::string>> SimEvent::DumpSections() const {
+  std::vector<std::pair<std::string, std::string>> sections;
+  std::set<std::string> names;
+  // Corners sharing one file hold one section: from a copy with unsaved changes, when there is one.
+  std::set<std::string> dirty;
+  const auto add = [&](const std::string& name, auto&& text, bool unsaved = false) {
+    if (!IsBareFileName(name))
+      platform::Raise(err::kArgumentOutOfRange, "", "The file name \"" + name + "\" cannot name a section of a dump");
+    if (!names.insert(name).second) {
+      if (!unsaved || dirty.count(name) != 0) return;
+      for (auto& section : sections)
+        if (section.first == name) section.second = text();
+    } else {
+      sections.emplace_back(name, text());
+    }
+    if (unsaved) dirty.insert(name);
+  };
+  ExternalLibraries& libraries = Libraries();
+  const std::string project = StartMain::Get().ProjectFolder();
+
+  const std::string eventName = FileNameOf(Filepath());
+  if (eventName.empty())
+    platform::Raise(err::kArgumentOutOfRange, "",
+                    "The event has no file name: save it as an event file before packing it into a dump");
+  add(eventName, [&] { return State(); });
+
+  // The modules the event names, as they stand in memory (or in their external library).
+  const auto module = [&](const std::string& name, auto&& text) {
+    if (!name.empty()) add(name, text);
+  };
+  module(data_.aeroName, [&] {
+    return data_.altAeroUse ? libraries.Aero().GetState(libraries.ClientIdentifier(eModelLibraryAero)) : aero_->State();
+  });
+  module(data_.chassisName, [&] { return chassis_->State(); });
+  module(data_.energyName, [&] { return energy_->State(); });
+  module(data_.engineName, [&] {
+    return data_.altEngineUse ? libraries.Engine().GetState(libraries.ClientIdentifier(eModelLibraryEngine))
+                              : engine_->State();
+  });
+  module(data_.environmentName, [&] { return environment_->State(); });
+  module(data_.gearboxName, [&] { return gearbox_->State(); });
+  module(data_.suspensionName, [&] { return suspension_->State(); });
+  module(data_.trackName, [&] { return track_->State(); });
+  module(data_.tyreSetName, [&] { return tyreSet_->State(); });
+  if (data_.extGenericUse) module(data_.genericName, [&] { return libraries.Generic().DumpText(); });
+
+  // The components the modules name: from memory, or from their files while not yet read.
+  const auto component = [&](const DataComponent& object, const std::string& title, const char* extension,
+                             bool pending) {
+    if (IsNoComponent(title)) return;
+    if (!IsBareFileName(title))
+      platform::Raise(err::kArgumentOutOfRange, "", "The component name \"" + title + "\" is not a plain file title");
+    if (pending) {
+      const std::string path = MLibDataClass::ComponentFilePath(project, title, extension);
+      if (!platform::IsRegularFile(path)) return;  // missing for the event as well
+      add(FileNameOf(path), [&] { return FileText(path); });
+      return;
+    }
+    const std::string path = object.Filepath();
+    const bool sameTitle = !path.empty() && TitleOf(path) == title;
+    add(sameTitle ? FileNameOf(path) : title + "." + extension, [&] { return object.State(); }, object.IsDirty());
+  };
+  const Suspension& suspension = *suspension_;
+  for (int32_t p = ePosFL; p <= ePosRR; ++p)
+    component(suspension.SuspVariable(p), suspension.SuspVariableComponentName(p), "svr",
+              suspension.SuspVariableChanged(p));
+  if (suspension.HasSuspInventory())
+    component(suspension.SuspInventory(), suspension.SuspInventoryComponentName(), "sin",
+              suspension.SuspInventoryChanged());
+  for (const int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR})
+    component(suspension.BumpRubber(p), suspension.BumpRubberComponentName(p), "rub", suspension.BumpRubberChanged(p));
+  const int32_t tyreInterface = libraries.InterfaceVersion(eModelLibraryTyre);
+  for (int32_t p = ePosFL; p <= ePosRR; ++p) {
+    const std::string title = tyreSet_->TyreComponentName(p);
+    const Tyre& tyre = tyreSet_->Tyres(p);
+    if (data_.altTyreUse && tyreInterface > 209) {
+      if (!IsNoComponent(title))
+        add(title + ".stt", [&] { return libraries.Tyre().GetState(libraries.ClientIdentifier(eModelLibraryTyre), p); });
+    } else {
+      component(tyre, title, "td1", tyreSet_->TyrePending(p));
+    }
+    if (data_.altTyreUse && tyreInterface < 210 && !IsNoComponent(tyre.LoadedRadiusComponentName()))
+      add(tyre.LoadedRadiusComponentName() + ".stt",
+          [&] { return libraries.Tyre().GetState(libraries.ClientIdentifier(eModelLibraryTyre), p); });
+  }
+  if (!aero_->IsFixedAero() && !data_.altAeroUse)
+    component(aero_->AeroVariable(), aero_->AeroVariableComponentName(), "ext", aero_->AeroVariablePending());
+  component(aero_->AeroTrimSet(), aero_->AeroTrimSetComponentName(), "trm", aero_->AeroTrimSetPending());
+
+  for (const auto& [name, text] : sections)
+    if (HoldsSectionLine(text))
+      platform::Raise(err::kArgumentOutOfRange, "",
+                      "The text of \"" + name + "\" holds a line beginning with \"~!~\", which a dump cannot hold");
+  return sections;
+}
+
+bool SimEvent::DataWriteDump(const std::string& asFilePath) {
+  try {
+    const std::vector<std::pair<std::string, std::string>> sections = DumpSections();
+    std::string text = platform::LocalDateText() + " " + platform::LocalTimeText() + kCrLf;
+    text += kCrLf;
+    text += FolderOf(asFilePath) + kCrLf;
+    for (const auto& [name, body] : sections) text += std::string(kSectionMark) + name + kCrLf + body + kCrLf;
+    // An earlier dump is replaced only by a complete one.
+    platform::WriteFileAtomically(asFilePath, platform::Utf8ToCp1252(text));
+    return true;
+  } catch (...) {
+    platform::Reraise("SimEvent.DataWriteDump");
+  }
+}
+
+// --- unpacking -------------------------------------------------------------------------------------------
+
+namespace {
+
+struct DumpSection {
+  std::string name;   ///< UTF-8
+  std::string bytes;  ///< the file's bytes, each line ended by CR LF
+};
+
+[[noreturn]] void RaiseDoctored(const std::string& dump, const std::string& what) {
+  platform::Raise(err::kArgumentOutOfRange, "", "The dump file \"" + dump + "\" " + what);
+}
+
+/// The sections of a dump's bytes; lines before the first section line are skipped.
+std::vector<DumpSection> SplitSections(const std::string& bytes, const std::string& dump) {
+  std::vector<DumpSection> sections;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find('\n', pos);
+    const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+    if (end == std::string::npos) end = bytes.size();
+    std::size_t stop = end;
+    if (stop > pos && bytes[stop - 1] == '\r') --stop;
+    const std::string_view line(bytes.data() + pos, stop - pos);
+    if (line.substr(0, kSectionMark.size()) == kSectionMark) {
+      DumpSection section;
+      section.name = platform::Cp1252ToUtf8(line.substr(kSectionMark.size()));
+      if (!IsBareFileName(section.name) || section.name.size() > kLongestFileName)
+        RaiseDoctored(dump, "names a section \"" + section.name + "\" that is not a plain file name");
+      sections.push_back(std::move(section));
+    } else if (!sections.empty()) {
+      sections.back().bytes.append(line);
+      sections.back().bytes += "\r\n";
+    }
+    pos = next;
+  }
+  return sections;
+}
+
+/// The file name an event text names under a key ("" when absent).
+std::string NamedFile(bku::CFileStream& fs, const char* key) {
+  std::string name;
+  MLibDataClass::ReadTextField(fs, key, name);
+  return name;
+}
+
+/// Every module file the event names must have its section.
+void CheckEventModules(const DumpSection& event, const std::set<std::string>& names, const std::string& dump) {
+  bku::CFileStream fs;
+  fs.SetContents(platform::Cp1252ToUtf8(event.bytes));
+  bool generic = false;
+  double powertrain = 0;
+  MLibDataClass::ReadFlagField(fs, "USE EXTERNAL GENERIC DLL", generic);
+  MLibDataClass::ReadNumberField(fs, "POWERTRAIN TYPE", powertrain);
+  const auto require = [&](const char* key) {
+    const std::string name = NamedFile(fs, key);
+    if (name.empty() || names.count(name) != 0) return;
+    RaiseDoctored(dump, "holds no section for the module file \"" + name + "\" (" + key + ") that its event \"" +
+                            event.name + "\" names: the dump is incomplete");
+  };
+  for (const char* key : {"AERO", "CHASSIS", "ENGINE", "ENVIRONMENT", "GEARBOX", "SUSPENSION", "TRACK", "TYRES"})
+    require(key);
+  if (powertrain != 0) require("ENERGY");
+  if (generic) require("GENERIC");
+}
+
+}  // namespace
+
+bool SimEvent::DataReadDump(const std::string& asSourceFilePath, const std::string& asTargetFolder, bool abOverwrite) {
+  try {
+    std::string bytes;
+    if (!platform::IsRegularFile(asSourceFilePath) || !platform::ReadFileBytes(asSourceFilePath, bytes))
+      platform::Raise(platform::err::kFileNotFound, "", "File \"" + asSourceFilePath + "\" not found");
+    std::vector<DumpSection> sections = SplitSections(bytes, asSourceFilePath);
+    if (sections.empty()) return false;
+
+    // The whole dump is checked before any file is written.
+    std::vector<DumpSection> files;
+    std::set<std::string> names;
+    const DumpSection* event = nullptr;
+    for (DumpSection& section : sections) {
+      bool seen = false;
+      for (const DumpSection& kept : files) {
+        if (kept.name != section.name) continue;
+        if (kept.bytes != section.bytes) RaiseDoctored(asSourceFilePath, "holds two different sections \"" + section.name + "\"");
+        seen = true;
+      }
+      if (seen) continue;
+      names.insert(section.name);
+      files.push_back(std::move(section));
+    }
+    for (const DumpSection& file : files) {
+      if (!platform::EqualsIgnoreCase(ExtensionOf(file.name), "evt")) continue;
+      if (event != nullptr) RaiseDoctored(asSourceFilePath, "holds more than one event");
+      event = &file;
+    }
+    if (event == nullptr) RaiseDoctored(asSourceFilePath, "holds no event");
+    CheckEventModules(*event, names, asSourceFilePath);
+
+    if (!platform::IsFolder(asTargetFolder))
+      platform::Raise(platform::err::kPathNotFound, "", "The folder \"" + asTargetFolder + "\" does not exist");
+    const std::string folder = WithSeparator(asTargetFolder);
+    if (!abOverwrite) {
+      for (const DumpSection& file : files)
+        if (platform::IsRegularFile(folder + file.name))
+          platform::Raise(platform::err::kFileAlreadyExists, "",
+                          "The file \"" + folder + file.name + "\" already exists and would be overwritten");
+    }
+    for (const DumpSection& file : files) platform::WriteFileAtomically(folder + file.name, file.bytes);
+    SetFilepath(folder + event->name);
+    return true;
+  } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    throw platform::Error(e.Number(), "SimEvent.DataReadDump",
+                          "There was an error while unpacking a dump file. Error was: " + e.Description());
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,511 @@
+// The event's text and files: State, the event file alone, opening an event with its module files
+// (read into a new event and taken over only when complete) and saving it with them.
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "event/EventFileNames.h"
+#include "event/SimEvent.h"
+#include "external/ExtGeneric.h"
+#include "external/ExternalLibraries.h"
+#include "external/MGenericDll.h"
+#include "external/StartMain.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/MLibDataClass.h"
+#include "foundation/MServices.h"
+#include "foundation/Positions.h"
+#include "platform/Error.h"
+#include "platform/Files.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "suspension/CDSusStrut.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspInventory.h"
+#include "suspension/SuspVariable.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "utilities/CFile.h"
+#include "utilities/CFileStream.h"
+#include "vehicle/Aero.h"
+#include "vehicle/AeroTrimSet.h"
+#include "vehicle/AeroVariable.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmora {
+
+using namespace event_files;
+
+namespace {
+
+ExternalLibraries& Libraries() { return StartMain::Get().External(); }
+
+bool LapRunMode() { return StartMain::Get().RunMode() == 4; }
+
+std::string JoinVersions(const std::vector<std::string>& versions) {
+  std::string out;
+  for (const std::string& v : versions) out += (out.empty() ? "" : " ") + v;
+  return out;
+}
+
+/// An error of a read, naming the file it came from unless it already does.
+[[noreturn]] void RaiseNamingFile(const std::string& source, const std::string& path) {
+  const platform::Error e = platform::CurrentError();
+  std::string description = e.Description();
+  if (description.find(path) == std::string::npos) description += " (file \"" + path + "\")";
+  throw platform::Error(e.Number(), source, description);
+}
+
+}  // namespace
+
+// --- the event text --------------------------------------------------------------------------------
+
+/// An event text read and checked, not yet taken over.
+struct SimEvent::Parsed {
+  Data data;
+  std::string description;
+  std::string filepath;
+  std::string notice;  ///< switches left off, one line each
+};
+
+SimEvent::Parsed SimEvent::Parse(const std::string& text) const {
+  bku::CFileStream fs;
+  const std::vector<std::string> compatible = CompatibleVersions();
+  fs.Initialise(std::string(kFileVersion), compatible);
+  fs.SetContents(text);
+  std::string version = fs.FileVersion();
+  if (version.empty()) version = fs.GetFieldString("FILE VERSION").ToString();
+  std::string status;
+  if (!fs.IsCompatibleVersion(true, platform::Variant(version), platform::Variant(std::string(kFileVersion)),
+                              platform::Variant(JoinVersions(compatible)), status)) {
+    platform::Raise(err::kIncompatibleFileVersion, "SimEvent.State", std::string("SimEvent") + kCrLf + status);
+  }
+
+  Parsed p;
+  Fields().ApplyDefaults(p.data);
+  // Keys whose absence keeps the event's current value rather than the default.
+  p.data.powertrainType = data_.powertrainType;
+  p.data.lapType = data_.lapType;
+  p.data.speedMax = data_.speedMax;
+  p.data.speedStep = data_.speedStep;
+  p.data.variable = data_.variable;
+  p.data.scTolerance = data_.scTolerance;
+  p.data.iterateUTYM = data_.iterateUTYM;
+  p.data.minimumCornerSpeed = data_.minimumCornerSpeed;
+  p.data.genericName = data_.genericName;
+  MLibDataClass::ReadTextField(fs, "DESCRIPTION", p.description);
+  MLibDataClass::ReadTextField(fs, "FILEPATH", p.filepath);
+  const ReadContext context{fs, version, false};
+  Fields().Read(p.data, context);
+
+  if (!IsPowertrainType(p.data.powertrainType))
+    platform::Raise(err::kArgumentOutOfRange, "",
+                    "The field \"POWERTRAIN TYPE\" holds " + std::to_string(p.data.powertrainType) +
+                        ": the powertrain type must be between 0 and 4");
+  if (p.data.lapType < eLapRoadCourseRollingStart || p.data.lapType > eLapSpeedwayRollingStart)
+    platform::Raise(err::kArgumentOutOfRange, "",
+                    "The field \"LAP TYPE\" holds " + std::to_string(p.data.lapType) +
+                        ": the lap type must be between 4 and 7");
+
+  // Each switch as its let decides it; a library that is missing or refuses the event leaves its switch
+  // off, reported, so that the event still opens and can be edited.
+  ExternalLibraries& libraries = Libraries();
+  const auto decide = [&p](bool& use, std::string& ident, const std::string& libraryIdent, auto&& check) {
+    const bool requested = use;
+    use = false;
+    if (ident.empty()) ident = libraryIdent;
+    if (!requested) return;
+    try {
+      std::string saved = ident;
+      check(saved);
+      use = true;
+      ident = libraryIdent;
+    } catch (const platform::Error& e) {
+      if (e.Number() != err::kExternalModelNotAvailable && e.Number() != err::kExternalDataIncompatible) throw;
+      p.notice += e.Description() + kCrLf;
+    }
+  };
+  const auto model = [&libraries](EModelLibrary library) {
+    return [&libraries, library](std::string& ident) { libraries.CheckCompatibleForEvent(library, ident); };
+  };
+  decide(p.data.altAeroUse, p.data.aeroIdent, libraries.Ident(eModelLibraryAero), model(eModelLibraryAero));
+  decide(p.data.altEngineUse, p.data.engineIdent, libraries.Ident(eModelLibraryEngine), model(eModelLibraryEngine));
+  decide(p.data.altTyreUse, p.data.tyreIdent, libraries.Ident(eModelLibraryTyre), model(eModelLibraryTyre));
+  MGenericDll& generic = libraries.Generic();
+  decide(p.data.extGenericUse, p.data.genericIdent, generic.Ident(),
+         [&generic](std::string& ident) { generic.CheckCompatibleForEvent(ident); });
+  if (p.data.extGenericUse) {
+    p.data.genericName.clear();
+    FieldInfo info;
+    info.key = "GENERIC";
+    fields::ReadText(context, info, p.data.genericName);
+  }
+  return p;
+}
+
+void SimEvent::Commit(Parsed&& parsed, bool keepFilepath) {
+  SetDescription(std::move(parsed.description));
+  data_ = std::move(parsed.data);
+  switchNotice_ = std::move(parsed.notice);
+  if (!keepFilepath) SetFilepath(std::move(parsed.filepath));
+  energy_->SetPowertrainType(data_.powertrainType);
+  engine_->SetPowertrainType(data_.powertrainType);
+  ApplySwitchesToModules();
+  LinksChanged();
+}
+
+void SimEvent::SetState(const std::string& asState) {
+  try {
+    Commit(Parse(asState), false);
+  } catch (...) {
+    platform::Reraise("SimEvent.State");
+  }
+}
+
+// --- the event file alone ----------------------------------------------------------------------------
+
+bool SimEvent::DataRead(const std::string& asFilePath) {
+  Parsed parsed;
+  try {
+    bku::CFile file;
+    if (!file.FileExists(asFilePath))
+      platform::Raise(platform::err::kFileNotFound, "", "File \"" + asFilePath + "\" not found");
+    bku::CFileStream fs;
+    fs.Initialise(std::string(), std::vector<std::string>{});
+    std::string text;
+    fs.FileRead(asFilePath, text);
+    parsed = Parse(text);
+  } catch (...) {
+    RaiseNamingFile("SimEvent.DataRead", asFilePath);
+  }
+  Initialise();
+  Commit(std::move(parsed), true);
+  SetFilepath(asFilePath);
+  TakeSnapshot();
+  return true;
+}
+
+bool SimEvent::DataWrite(const std::string& asFilePath) {
+  const std::string old = Filepath();
+  bool ok = false;
+  try {
+    // The file records the path it is written to.
+    SetFilepath(asFilePath);
+    bku::CFileStream fs;
+    fs.Initialise(std::string(kFileVersion), std::vector<std::string>{});
+    fs.SetContents(State());
+    ok = fs.FileWrite(asFilePath, false);
+  } catch (...) {
+    SetFilepath(old);
+    platform::Reraise("SimEvent.DataWrite");
+  }
+  if (!ok) {
+    SetFilepath(old);
+    return false;
+  }
+  TakeSnapshot();
+  return true;
+}
+
+// --- opening an event with its modules -----------------------------------------------------------------
+
+bool SimEvent::ModulesRead(std::string& asStatus) {
+  asStatus.clear();
+  std::string lines;
+  try {
+    const std::string folder = FolderOf(Filepath());
+    const auto read = [&](auto& module, const std::string& name) {
+      if (name.empty()) {
+        lines += kCrLf;
+        return;
+      }
+      if (!IsBareFileName(name)) {
+        lines += name + kCrLf + "(Error: The module file name \"" + name +
+                 "\" is not a plain file name: module files lie in the event's own folder)" + kCrLf;
+        return;
+      }
+      try {
+        if (!module.DataRead(folder + name)) lines += name + kCrLf;
+      } catch (...) {
+        lines += name + kCrLf + "(Error: " + platform::CurrentError().Description() + ")" + kCrLf;
+      }
+    };
+    read(*aero_, data_.aeroName);
+    read(*chassis_, data_.chassisName);
+    read(*environment_, data_.environmentName);
+    // The suspension reads after the chassis: its older files are converted with this event's chassis,
+    // which is the place to hand it over.
+    read(*suspension_, data_.suspensionName);
+    read(*tyreSet_, data_.tyreSetName);
+    if (LapRunMode()) {
+      if (!data_.energyName.empty()) read(*energy_, data_.energyName);
+      if (!data_.engineName.empty()) read(*engine_, data_.engineName);
+      read(*gearbox_, data_.gearboxName);
+      read(*track_, data_.trackName);
+    }
+    if (data_.extGenericUse) read(*generic_, data_.genericName);
+  } catch (...) {
+    platform::Reraise("SimEvent.ModulesRead");
+  }
+  if (lines.empty()) return true;
+  asStatus = std::string("Problems were encountered loading the following files: ") + kCrLf + kCrLf + lines + kCrLf +
+             "All files in an Event must be present in the same folder as that Event." + kCrLf +
+             "Check that these files are present.";
+  return false;
+}
+
+void SimEvent::TakeOver(SimEvent&& other) {
+  // The other event's modules move here: its listeners leave them and this event's take their place.
+  other.aero_->FilepathChanged.Unsubscribe(other.listeners_.aero);
+  other.chassis_->FilepathChanged.Unsubscribe(other.listeners_.chassis);
+  other.energy_->FilepathChanged.Unsubscribe(other.listeners_.energy);
+  other.engine_->FilepathChanged.Unsubscribe(other.listeners_.engine);
+  other.environment_->FilepathChanged.Unsubscribe(other.listeners_.environment);
+  other.gearbox_->FilepathChanged.Unsubscribe(other.listeners_.gearbox);
+  other.suspension_->FilepathChanged.Unsubscribe(other.listeners_.suspension);
+  other.track_->FilepathChanged.Unsubscribe(other.listeners_.track);
+  other.tyreSet_->FilepathChanged.Unsubscribe(other.listeners_.tyreSet);
+  aero_ = std::move(other.aero_);
+  chassis_ = std::move(other.chassis_);
+  energy_ = std::move(other.energy_);
+  engine_ = std::move(other.engine_);
+  environment_ = std::move(other.environment_);
+  gearbox_ = std::move(other.gearbox_);
+  suspension_ = std::move(other.suspension_);
+  track_ = std::move(other.track_);
+  tyreSet_ = std::move(other.tyreSet_);
+  ListenTo(aero_->FilepathChanged, &Data::aeroName, listeners_.aero);
+  ListenTo(chassis_->FilepathChanged, &Data::chassisName, listeners_.chassis);
+  ListenTo(energy_->FilepathChanged, &Data::energyName, listeners_.energy);
+  ListenTo(engine_->FilepathChanged, &Data::engineName, listeners_.engine);
+  ListenTo(environment_->FilepathChanged, &Data::environmentName, listeners_.environment);
+  ListenTo(gearbox_->FilepathChanged, &Data::gearboxName, listeners_.gearbox);
+  ListenTo(suspension_->FilepathChanged, &Data::suspensionName, listeners_.suspension);
+  ListenTo(track_->FilepathChanged, &Data::trackName, listeners_.track);
+  ListenTo(tyreSet_->FilepathChanged, &Data::tyreSetName, listeners_.tyreSet);
+  // This event keeps its own generic-library module (the library is the engine's): it takes the other's use.
+  SetDescription(other.Description());
+  data_ = other.data_;
+  switchNotice_ = other.switchNotice_;
+  SetFilepath(other.Filepath());
+  WireModules();
+  ApplySwitchesToModules();
+  TakeSnapshot();
+  if (IsCurrent()) BecameCurrent();
+}
+
+bool SimEvent::DataReadAll(const std::string& asFilePath, std::string& asStatus) {
+  StartMain& engine = StartMain::Get();
+  engine.RaiseStatusMessage("Opening Event...");
+  asStatus.clear();
+  const std::string oldProjectFolder = engine.ProjectFolder();
+  try {
+    engine.SetProjectFolder(MServices::SetProjectFolderFromPath(asFilePath));
+    auto fresh = std::make_unique<SimEvent>();
+    bool read = false;
+    std::string problem;
+    try {
+      read = fresh->DataRead(asFilePath);
+    } catch (const platform::Error& e) {
+      problem = e.Description();
+    }
+    if (!read) {
+      asStatus = std::string("The following file could not be found or could not be read successfully:") + "\r" +
+                 asFilePath;
+      if (!problem.empty()) asStatus += std::string(kCrLf) + "(Error: " + problem + ")";
+    } else if (std::string modules; !fresh->ModulesRead(modules)) {
+      asStatus = modules + kCrLf + "Event file: " + asFilePath;
+    }
+    if (asStatus.empty()) {
+      TakeOver(std::move(*fresh));
+      if (!switchNotice_.empty())
+        asStatus = std::string("The event was opened with these external models switched off:") + kCrLf + kCrLf +
+                   switchNotice_ + kCrLf + "Event file: " + asFilePath;
+    } else {
+      engine.SetProjectFolder(oldProjectFolder);
+    }
+  } catch (...) {
+    engine.SetProjectFolder(oldProjectFolder);
+    const platform::Error e = platform::CurrentError();
+    engine.RaiseStatusMessage("Error while opening Event");
+    throw e;
+  }
+  engine.RaiseStatusMessage("Finished opening Event");
+  return asStatus.empty();
+}
+
+// --- saving an event with its modules --------------------------------------------------------------------
+
+bool SimEvent::ObjectWrite(DataComponent& aoObject, const std::string& asFilePath) {
+  try {
+    if (asFilePath != aoObject.Filepath() || aoObject.IsDirty()) return aoObject.DataWrite(asFilePath);
+    return true;
+  } catch (...) {
+    platform::Reraise("SimEvent.ObjectWrite");
+  }
+}
+
+namespace {
+
+/// One file that saving an event writes: a module or component from memory, or a component not yet read,
+/// whose file is copied.
+struct SaveItem {
+  DataComponent* object = nullptr;  ///< the module or component (none: the generic module)
+  std::string source;               ///< where its data come from (its file, or the file to copy)
+  std::string target;               ///< the path written
+  bool copyFile = false;            ///< a component not yet read: its file is copied
+};
+
+/// True when writing `target` loses nothing: its data come from the same folder, or no file is there yet.
+bool IsCopyAllowed(const std::string& folder, const std::string& source, const std::string& target) {
+  if (!source.empty() && SameFolder(FolderOf(source), folder)) return true;
+  return !platform::IsRegularFile(target);
+}
+
+}  // namespace
+
+bool SimEvent::DataWriteAll(const std::string& asFilePath, bool abForceWrite, std::string& asStatus,
+                            bool& abFailOptional) {
+  try {
+    asStatus.clear();
+    const std::string folder = FolderOf(asFilePath);
+    const bool lap = LapRunMode();
+
+    // The modules that take part, with the word that names each.
+    std::vector<std::pair<DataComponent*, const char*>> modules = {
+        {aero_.get(), "Aero"}, {chassis_.get(), "Chassis"}, {environment_.get(), "Environment"},
+        {suspension_.get(), "Suspension"}, {tyreSet_.get(), "TyreSet"}};
+    if (lap) {
+      // An energy module the event names is saved too, so that the saved event opens again.
+      if (data_.powertrainType != 0 || !data_.energyName.empty()) modules.emplace_back(energy_.get(), "Energy");
+      modules.emplace_back(engine_.get(), "Engine");
+      modules.emplace_back(gearbox_.get(), "Gearbox");
+      modules.emplace_back(track_.get(), "Track");
+    }
+    const bool generic = data_.extGenericUse;
+    const std::string genericPath = generic ? generic_->Filepath().ToString() : std::string();
+
+    // 1. Every module needs a file name.
+    std::string unnamed;
+    for (const auto& [module, word] : modules)
+      if (module->Filepath().empty()) unnamed += std::string(word) + kCrLf;
+    if (generic && genericPath.empty()) unnamed += std::string("ExtGeneric") + kCrLf;
+    if (!unnamed.empty()) {
+      asStatus = std::string("The following data Modules have no file names so the Event cannot be saved:") + kCrLf +
+                 kCrLf + unnamed + kCrLf +
+                 "To set the file name for a Module, raise its Edit dialog and save it from there.";
+      abFailOptional = false;
+      return false;
+    }
+
+    // 2. What is written where: the modules, then the components they name.
+    std::vector<SaveItem> items;
+    for (const auto& [module, word] : modules)
+      items.push_back({module, module->Filepath(), folder + FileNameOf(module->Filepath()), false});
+    const std::string project = StartMain::Get().ProjectFolder();
+    const auto component = [&](DataComponent& object, const std::string& title, const char* extension, bool pending) {
+      if (IsNoComponent(title) || !IsBareFileName(title)) return;
+      SaveItem item;
+      item.object = &object;
+      if (pending) {
+        // Not read yet: its file is copied as it is, when there is one.
+        item.source = MLibDataClass::ComponentFilePath(project, title, extension);
+        if (!platform::IsRegularFile(item.source)) return;
+        item.target = folder + FileNameOf(item.source);
+        item.copyFile = true;
+      } else {
+        item.source = object.Filepath();
+        const bool sameTitle = !item.source.empty() && TitleOf(item.source) == title;
+        item.target = folder + (sameTitle ? FileNameOf(item.source) : title + "." + extension);
+      }
+      // Corners sharing one file write it once: from a copy with unsaved changes, when there is one.
+      for (SaveItem& other : items) {
+        if (other.target != item.target) continue;
+        if (!item.copyFile && other.object != nullptr && !other.copyFile && !other.object->IsDirty() &&
+            object.IsDirty())
+          other = std::move(item);
+        return;
+      }
+      items.push_back(std::move(item));
+    };
+    Suspension& suspension = *suspension_;
+    for (int32_t p = ePosFL; p <= ePosRR; ++p)
+      component(suspension.SuspVariable(p), suspension.SuspVariableComponentName(p), "svr",
+                suspension.SuspVariableChanged(p));
+    for (const int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR})
+      component(suspension.BumpRubber(p), suspension.BumpRubberComponentName(p), "rub", suspension.BumpRubberChanged(p));
+    const bool fullAltTyre = data_.altTyreUse && Libraries().InterfaceVersion(eModelLibraryTyre) >= 210;
+    for (int32_t p = ePosFL; p <= ePosRR; ++p)
+      component(tyreSet_->Tyres(p), tyreSet_->TyreComponentName(p), fullAltTyre ? "stt" : "td1",
+                tyreSet_->TyrePending(p));
+    if (!aero_->IsFixedAero() && !data_.altAeroUse)
+      component(aero_->AeroVariable(), aero_->AeroVariableComponentName(), "ext", aero_->AeroVariablePending());
+    if (suspension.HasSuspInventory())
+      component(suspension.SuspInventory(), suspension.SuspInventoryComponentName(), "sin",
+                suspension.SuspInventoryChanged());
+    component(aero_->AeroTrimSet(), aero_->AeroTrimSetComponentName(), "trm", aero_->AeroTrimSetPending());
+
+    // 3. Files of another folder that would replace a file of the same name in the event's folder.
+    std::string overwritten;
+    for (const SaveItem& item : items)
+      if (!IsCopyAllowed(folder, item.source, item.target)) overwritten += item.target + kCrLf;
+    if (generic && !IsCopyAllowed(folder, genericPath, folder + FileNameOf(genericPath)))
+      overwritten += folder + FileNameOf(genericPath) + kCrLf;
+    if (!overwritten.empty() && !abForceWrite) {
+      asStatus = std::string("Saving an Event causes copies of all data Modules to be saved to the same folder as the "
+                             "Event.") +
+                 kCrLf + kCrLf + "Saving this Event will cause the following data Module files to be overwritten: " +
+                 kCrLf + kCrLf + overwritten + kCrLf +
+                 "This is because these files were not selected from the same folder to which this Event is being "
+                 "saved." +
+                 kCrLf + kCrLf + "Overwrite the files?";
+      abFailOptional = true;
+      return false;
+    }
+
+    // 4. Write the modules and components, then the event file once they all are written.
+    StartMain::Get().SetProjectFolder(MServices::SetProjectFolderFromPath(asFilePath));
+    std::string failures;
+    const auto attempt = [&failures](const std::string& target, auto&& write) {
+      try {
+        if (!write()) failures += target + kCrLf;
+      } catch (...) {
+        failures += target + kCrLf + "(Error: " + platform::CurrentError().Description() + ")" + kCrLf;
+      }
+    };
+    for (const SaveItem& item : items) {
+      if (item.copyFile) {
+        attempt(item.target, [&item] {
+          if (SamePath(item.source, item.target)) return true;
+          std::string bytes;
+          if (!platform::ReadFileBytes(item.source, bytes)) return false;
+          platform::WriteFileAtomically(item.target, bytes);
+          return true;
+        });
+      } else {
+        attempt(item.target, [&] { return ObjectWrite(*item.object, item.target); });
+      }
+    }
+    if (generic) {
+      const std::string target = folder + FileNameOf(genericPath);
+      attempt(target, [&] { return target == genericPath && !generic_->IsDirty() ? true : generic_->DataWrite(target); });
+    }
+    if (failures.empty()) attempt(asFilePath, [&] { return DataWrite(asFilePath); });
+    if (!failures.empty()) {
+      asStatus = std::string("The following files could not be written, so the Event was not saved completely:") +
+                 kCrLf + kCrLf + failures;
+      abFailOptional = false;
+      return false;
+    }
+    asStatus = overwritten;
+    return true;
+  } catch (...) {
+    platform::Reraise("SimEvent.DataWrite");
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,243 @@
+// The entry object: the start-up and its log, folders and errors, the caller kinds, the engine-wide
+// values it shows, the current event, the events it raises and the run driver without solvers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "control/EngineSelfTests.h"
+#include "control/SimControl.h"
+#include "event/SimEvent.h"
+#include "external/StartMain.h"
+#include "foundation/DataChannels.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/EngineLibrary.h"
+#include "foundation/MLibDataClass.h"
+#include "platform/Error.h"
+#include "platform/Settings.h"
+#include "platform/Variant.h"
+#include "vehicle/TyreSet.h"
+
+using namespace velmora;
+using testing_support::Catch;
+using testing_support::EnvScope;
+using testing_support::ReadBytes;
+using testing_support::ScratchFolder;
+
+namespace {
+
+using platform::Variant;
+using platform::VariantArray;
+
+/// Every test gets its own settings store and application-data folder.
+class EntryObject : public ::testing::Test {
+protected:
+  void SetUp() override { StartMain::Reset(); }
+  void TearDown() override { StartMain::Reset(); }
+
+  ScratchFolder home_;
+  EnvScope settings_{"VELMORA_SETTINGS_DIR", home_.File("settings")};
+  EnvScope data_{"XDG_DATA_HOME", home_.File("data")};
+};
+
+std::string BaseFolder(const ScratchFolder& home) { return home.File("data") + "/Brisken Design/Velmora"; }
+
+TEST_F(EntryObject, EveryCallerButTheSelfTestsRunsTheStartUp) {
+  std::filesystem::create_directories(home_.File("data"));
+  struct Case {
+    const char* what;
+    VariantArray arguments;
+  };
+  const Case cases[] = {
+      {"the program", VariantArray::FromList({Variant(1)})},
+      {"another caller", VariantArray::FromList({Variant(2)})},
+      {"no argument", VariantArray()},
+      {"the program's arguments as one array", VariantArray::FromList({Variant(VariantArray::FromList({Variant(1)}))})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartMain::Reset();
+    SimControl control;
+    control.Initialise(c.arguments);
+    EXPECT_EQ(control.DiagnosticsFolder(), BaseFolder(home_) + "/Diagnostics/");
+    EXPECT_EQ(control.SettingsFolder(), BaseFolder(home_) + "/Settings/");
+    EXPECT_TRUE(std::filesystem::is_directory(control.SettingsFolder()));
+    EXPECT_TRUE(std::filesystem::exists(control.DiagnosticsFolder() + "channels.txt"));
+    EXPECT_EQ(control.RunMode(), 4);
+    EXPECT_FALSE(control.IsDataGood());
+    EXPECT_EQ(control.ApplicationReleaseDate(), "2026/12/1");
+    EXPECT_EQ(control.Channels().Count(), 298);
+    ASSERT_NE(control.SimEvent(), nullptr);
+    EXPECT_EQ(StartMain::Get().EntryObject(), &control);
+    const platform::DoubleArray before = control.ResultsStates(1);
+    ASSERT_EQ(before.Rank(), 2);
+    EXPECT_EQ(before.LBound(1), 0);
+    EXPECT_EQ(before.UBound(1), 0);
+    EXPECT_EQ(before.LBound(2), 0);
+    EXPECT_EQ(before.UBound(2), 1);
+    EXPECT_EQ(before(0, 0) + before(0, 1), 0.0);
+    EXPECT_EQ(control.ResultsStates(7).UBound(2), 1) << "any index but 0 is results state 1";
+    EXPECT_EQ(control.ResultsStates(0).Rank(), 0) << "no run yet";
+  }
+}
+
+TEST_F(EntryObject, TheSelfTestCallerRunsTheSelfTestsOnly) {
+  SimControl control;
+  control.Initialise(VariantArray::FromList({Variant(3)}));
+  EXPECT_EQ(control.DiagnosticsFolder(), "");
+  EXPECT_EQ(control.SimEvent(), nullptr);
+  EXPECT_EQ(StartMain::Get().EntryObject(), nullptr);
+  EXPECT_EQ(StartMain::Get().ProjectFolder(), MLibDataClass::SelfTestFolder());
+  bku::TestList failed, passed;
+  EXPECT_TRUE(MTestRunner::RunSelfTests(0, failed, passed));
+  EXPECT_TRUE(control.SelfTestsPassed());
+  EXPECT_TRUE(failed.empty()) << failed.front();
+  ASSERT_FALSE(passed.empty());
+  EXPECT_EQ(passed.front(), "MHandshakeCrc.test_ComputeCRC") << "the checksum's test comes first";
+  EXPECT_NE(std::find(passed.begin(), passed.end(), "SelfTest_Serialise_event.evt"), passed.end())
+      << "the event's self-test runs with the reference file delivered with the engine";
+}
+
+TEST_F(EntryObject, TheBaseFolderComesFromTheSettingWhenOneIsStored) {
+  platform::SaveSetting("Velmora2", "Settings", "AppDataPath", home_.File("own base"));
+  SimControl control;
+  control.Initialise(VariantArray::FromList({Variant(1)}));
+  EXPECT_EQ(control.SettingsFolder(), home_.File("own base") + "/Settings/");
+  EXPECT_TRUE(std::filesystem::is_directory(home_.File("own base") + "/Diagnostics"));
+}
+
+TEST_F(EntryObject, TheStartUpLogNamesEveryStepInOrder) {
+  SimControl control;
+  control.Initialise();
+  const std::string log = ReadBytes(control.DiagnosticsFolder() + "log calc startup.txt");
+  EXPECT_NE(log.find("VelmoraCalc2 " + EngineVersionText()), std::string::npos) << log;
+  std::size_t at = 0;
+  for (const char* line : {"InitMain...", "...Finished InitMain", "Init...", "...Finished Init",
+                           "Initialising external alt models...", "...Finished initialising external alt models",
+                           "Setting help files...", "Finished setting help files"}) {
+    const std::size_t found = log.find(std::string(line) + "\r\n", at);
+    ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << log;
+    at = found + 1;
+  }
+  EXPECT_EQ(StartMain::Get().HelpFile(), EngineLibraryFolder() + "Velmora.chm");
+}
+
+TEST_F(EntryObject, AFolderThatCannotBeMadeEndsTheStartUpNamingItsStep) {
+  testing_support::WriteBytes(home_.File("a file"), "in the way");
+  platform::SaveSetting("Velmora2", "Settings", "AppDataPath", home_.File("a file"));
+  SimControl control;
+  const auto r = Catch([&] { control.Initialise(); });
+  EXPECT_NE(r.number, 0);
+  EXPECT_EQ(r.description.rfind("Error in line 20 of procedure StartMain.InitMain while starting VelmoraCalc2\r"
+                                "Error number = " +
+                                    std::to_string(r.number) + "\rDescription = ",
+                                0),
+            0u)
+      << r.description;
+  EXPECT_NE(r.description.find("\rFound in: "), std::string::npos);
+  EXPECT_EQ(control.SimEvent(), nullptr) << "nothing after the folders is done";
+  EXPECT_EQ(StartMain::Get().EntryObject(), nullptr);
+}
+
+TEST_F(EntryObject, TheProjectFolderAlwaysEndsInASeparator) {
+  SimControl control;
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""}, {"/data/project", "/data/project/"}, {"/data/project/", "/data/project/"}, {"/data/project\\", "/data/project/"}};
+  for (const auto& [in, out] : cases) {
+    control.SetProjectFolder(in);
+    EXPECT_EQ(control.ProjectFolder(), out) << in;
+  }
+  EXPECT_EQ(control.ApplicationTitle(), "VelmoraCalc " + EngineVersionText());
+}
+
+TEST_F(EntryObject, EngineEventsReachTheLastInitialisedObjectOnly) {
+  SimControl first;
+  first.Initialise();
+  SimControl second;
+  second.Initialise();
+  std::vector<std::string> firstLines, secondLines;
+  first.LogMessage.Subscribe([&](const std::string& s, bku::ELogAction) { firstLines.push_back(s); });
+  second.LogMessage.Subscribe([&](const std::string& s, bku::ELogAction) { secondLines.push_back(s); });
+  std::vector<std::string> status;
+  second.StatusMessage.Subscribe([&](const std::string& s) { status.push_back(s); });
+  bku::CLog& log = StartMain::Get().RunLog();
+  log.Initialise(first.DiagnosticsFolder() + "run.txt", 5000, false, false, Variant("t"));
+  log.StartLogging();
+  log.AddEntry("a line of the run", bku::logNormal);
+  EXPECT_TRUE(firstLines.empty());
+  ASSERT_FALSE(secondLines.empty());
+  EXPECT_EQ(secondLines.back(), "a line of the run");
+  StartMain::Get().RaiseStatusMessage("hello");
+  EXPECT_EQ(status, std::vector<std::string>{"hello"});
+  // An entry object that goes away stops receiving.
+  {
+    SimControl third;
+    third.Initialise();
+  }
+  EXPECT_EQ(StartMain::Get().EntryObject(), nullptr);
+  StartMain::Get().RaiseStatusMessage("to nobody");
+  EXPECT_EQ(status.size(), 1u);
+}
+
+TEST_F(EntryObject, SettingTheEventMakesThatObjectCurrent) {
+  SimControl control;
+  control.Initialise();
+  auto event = std::make_shared<SimEvent>();
+  control.SetSimEvent(event);
+  EXPECT_EQ(control.SimEvent(), event);
+  EXPECT_EQ(StartMain::Get().CurrentEvent(), event.get());
+  EXPECT_EQ(StartMain::Get().EventLinks().tyreSet, &event->TyreSetModule());
+  EXPECT_FALSE(event->TyreSetModule().Tyres(ePosRR).IsDetached());
+  EXPECT_EQ(Catch([&] { control.SetSimEvent(nullptr); }).number, 91);
+  EXPECT_EQ(control.SimEvent(), event);
+}
+
+TEST_F(EntryObject, ARunWithoutASimulationLogsAndEndsAsACompletedRun) {
+  SimControl control;
+  control.Initialise();
+  ScratchFolder project;
+  control.SetProjectFolder(project.Path());
+  std::vector<std::string> over, status;
+  control.RunOver.Subscribe([&](const std::string& s) { over.push_back(s); });
+  control.StatusMessage.Subscribe([&](const std::string& s) { status.push_back(s); });
+  control.SimEvent()->SetRPSpeedStep(0);  // invalid: logged, not stopped
+  control.RunCancel();                     // a cancel before the run is discarded
+  control.SetRunMode(3);
+  control.RunStart();
+  const std::string log = ReadBytes(project.File("log.txt"));
+  EXPECT_NE(log.find("Project folder: " + project.Path()), std::string::npos) << log;
+  EXPECT_NE(log.find("Engine module: "), std::string::npos);
+  EXPECT_EQ(log.find("Energy module: "), std::string::npos) << "a conventional powertrain has no energy line";
+  EXPECT_NE(log.find("Data was invalid. Problems are listed below:"), std::string::npos);
+  EXPECT_NE(log.find("Log stopped."), std::string::npos);
+  EXPECT_EQ(over, std::vector<std::string>{""});
+  EXPECT_EQ(status, std::vector<std::string>{"Finished run"});
+  EXPECT_FALSE(control.IsDataGood());
+  EXPECT_NE(ReadBytes(project.File("log history.txt")).find("Project folder: "), std::string::npos);
+  // The solvers' run modes say plainly that they are not there, and end the run at once.
+  control.SetRunMode(4);
+  const auto r = Catch([&] { control.RunStart(); });
+  EXPECT_EQ(r.number, err::kRunModeNotAvailable);
+  EXPECT_EQ(over.size(), 1u);
+}
+
+TEST_F(EntryObject, ACancelRequestedDuringARunEndsItAtTheNextPoll) {
+  StartMain& engine = StartMain::Get();
+  int pumped = 0;
+  engine.SetMessagePump([&] {
+    ++pumped;
+    engine.RequestCancel();  // the user's cancel arrives through the message loop
+  });
+  const auto r = Catch([&] { engine.CheckCancel(); });
+  EXPECT_EQ(r.number, err::kRunCancelled);
+  EXPECT_EQ(r.description, "Cancel requested");
+  EXPECT_EQ(pumped, 1);
+  engine.SetMessagePump(nullptr);
+  EXPECT_EQ(Catch([&] { engine.CheckCancel(); }).number, 0) << "the request is used up";
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The dump file: a whole event packed from memory and unpacked into its files again; an earlier dump
+// replaced only by a complete one; unpacking that asks before overwriting; doctored and truncated
+// dumps refused before anything is written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "EventFiles.h"
+#include "TestSupport.h"
+#include "event/SimEvent.h"
+#include "external/StartMain.h"
+#include "foundation/EngineErrors.h"
+#include "platform/Error.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/Suspension.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+using namespace velmora;
+using testing_support::Catch;
+using testing_support::EventFileNames;
+using testing_support::ReadBytes;
+using testing_support::ScratchFolder;
+using testing_support::WriteBytes;
+
+namespace {
+
+/// The section names of a dump's bytes, in order.
+std::vector<std::string> SectionNames(const std::string& dump) {
+  std::vector<std::string> names;
+  std::size_t pos = 0;
+  while (pos < dump.size()) {
+    std::size_t end = dump.find("\r\n", pos);
+    if (end == std::string::npos) end = dump.size();
+    if (dump.compare(pos, 3, "~!~") == 0) names.push_back(dump.substr(pos + 3, end - pos - 3));
+    pos = end + 2;
+  }
+  return names;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class EventDump : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartMain::Reset();
+    testing_support::EventFileOptions options;
+    options.aeroMapPoints = 5;
+    const std::string path = testing_support::WriteEventFiles(source_.Path(), options);
+    std::string status;
+    ASSERT_TRUE(event_.DataReadAll(path, status)) << status;
+    event_.Refresh();
+  }
+  void TearDown() override { StartMain::Reset(); }
+
+  ScratchFolder source_;
+  SimEvent event_;
+};
+
+TEST_F(EventDump, ADumpUnpacksIntoTheFilesOfTheEventAndOpensAsIt) {
+  // An unsaved edit travels in the dump: the texts come from memory.
+  event_.ChassisModule().SetWheelbase(2765);
+  ScratchFolder out;
+  ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
+  const std::string dump = ReadBytes(out.File("packed.dmp"));
+  EXPECT_EQ(dump.substr(dump.find("\r\n") + 2, 2 + out.Path().size() + 2), "\r\n" + out.Path() + "\r\n")
+      << "an empty line and the dump's folder follow the date";
+  const std::vector<std::string> names = SectionNames(dump);
+  const std::vector<std::string> expected = {
+      EventFileNames::kEvent,   EventFileNames::kAero,        EventFileNames::kChassis, EventFileNames::kEnergy,
+      EventFileNames::kEngine,  EventFileNames::kEnvironment, EventFileNames::kGearbox, EventFileNames::kSuspension,
+      EventFileNames::kTrack,   EventFileNames::kTyreSet,     EventFileNames::kTyre,    EventFileNames::kAeroMap};
+  EXPECT_EQ(names, expected);
+
+  ScratchFolder unpacked;
+  SimEvent reader;
+  ASSERT_TRUE(reader.DataReadDump(out.File("packed.dmp"), unpacked.Path()));
+  EXPECT_EQ(reader.Filepath(), unpacked.File(EventFileNames::kEvent));
+  std::vector<std::string> sorted = expected;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(FilesIn(unpacked.Path()), sorted);
+  std::string status;
+  ASSERT_TRUE(reader.DataReadAll(reader.Filepath(), status)) << status;
+  reader.Refresh();
+  EXPECT_DOUBLE_EQ(reader.ChassisModule().Wheelbase(), 2765);
+  std::string differences;
+  EXPECT_FALSE(reader.IsDifferentAll(event_, differences)) << differences;
+}
+
+TEST_F(EventDump, AnEarlierDumpIsReplacedOnlyByACompleteOne) {
+  ScratchFolder out;
+  WriteBytes(out.File("packed.dmp"), "the earlier dump");
+  SimEvent unsaved;  // an event that was never saved has no file to name its section by
+  const auto r = Catch([&] { unsaved.DataWriteDump(out.File("packed.dmp")); });
+  EXPECT_NE(r.number, 0);
+  EXPECT_EQ(r.source, "SimEvent.DataWriteDump");
+  EXPECT_EQ(ReadBytes(out.File("packed.dmp")), "the earlier dump");
+  // A module name that is no file name cannot name a section either.
+  event_.SetGearboxModuleName("../gearbox.gbx");
+  EXPECT_NE(Catch([&] { event_.DataWriteDump(out.File("packed.dmp")); }).number, 0);
+  EXPECT_EQ(ReadBytes(out.File("packed.dmp")), "the earlier dump");
+}
+
+TEST_F(EventDump, UnpackingAsksBeforeOverwritingAFile) {
+  ScratchFolder out;
+  ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
+  ScratchFolder target;
+  WriteBytes(target.File(EventFileNames::kTrack), "kept");
+  SimEvent reader;
+  const auto r = Catch([&] { reader.DataReadDump(out.File("packed.dmp"), target.Path()); });
+  EXPECT_EQ(r.number, platform::err::kFileAlreadyExists);
+  EXPECT_EQ(r.source, "SimEvent.DataReadDump");
+  EXPECT_EQ(r.description.rfind("There was an error while unpacking a dump file. Error was: ", 0), 0u);
+  EXPECT_NE(r.description.find(target.File(EventFileNames::kTrack)), std::string::npos) << r.description;
+  EXPECT_EQ(FilesIn(target.Path()), std::vector<std::string>{EventFileNames::kTrack}) << "nothing else is written";
+  EXPECT_EQ(reader.Filepath(), "");
+  ASSERT_TRUE(reader.DataReadDump(out.File("packed.dmp"), target.Path(), true));
+  EXPECT_NE(ReadBytes(target.File(EventFileNames::kTrack)), "kept");
+}
+
+TEST_F(EventDump, DoctoredAndTruncatedDumpsAreRefusedBeforeAnythingIsWritten) {
+  ScratchFolder out;
+  ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
+  const std::string good = ReadBytes(out.File("packed.dmp"));
+  const auto cut = [&](const std::string& from) { return good.substr(0, good.find("\r\n~!~" + from) + 2); };
+  const auto replaced = [&](const std::string& what, const std::string& with) {
+    std::string text = good;
+    text.replace(text.find(what), what.size(), with);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string dump;
+    const char* inDescription;
+  };
+  const Case cases[] = {
+      {"a section outside the folder", replaced("~!~chassis.cha", "~!~../chassis.cha"), "../chassis.cha"},
+      {"a section by an absolute path", replaced("~!~chassis.cha", "~!~/tmp/chassis.cha"), "/tmp/chassis.cha"},
+      {"a section name no folder can hold", replaced("~!~chassis.cha", "~!~" + std::string(300, 'c') + ".cha"),
+       "ccc.cha"},
+      {"two events", good + "~!~other.evt\r\n[FILEVERSION]\tEVENT 2.2\r\n", "more than one event"},
+      {"no event", replaced("~!~event.evt", "~!~event.txt"), "holds no event"},
+      {"two different sections of one name", good + "~!~track.trk\r\n[FILEVERSION]\tTRACK 2.10\r\n", "track.trk"},
+      {"a dump cut after the suspension", cut(EventFileNames::kTrack), "track.trk"},
+      {"a dump cut after the event", cut(EventFileNames::kAero), "aero.aro"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(out.File("bad.dmp"), c.dump);
+    ScratchFolder target;
+    SimEvent reader;
+    const auto r = Catch([&] { reader.DataReadDump(out.File("bad.dmp"), target.Path()); });
+    EXPECT_NE(r.number, 0);
+    EXPECT_EQ(r.source, "SimEvent.DataReadDump");
+    EXPECT_NE(r.description.find(out.File("bad.dmp")), std::string::npos) << r.description;
+    EXPECT_NE(r.description.find(c.inDescription), std::string::npos) << r.description;
+    EXPECT_TRUE(std::filesystem::is_empty(target.Path()));
+    EXPECT_FALSE(std::filesystem::exists(out.Path() + "chassis.cha"));
+    EXPECT_EQ(reader.Filepath(), "");
+  }
+}
+
+TEST_F(EventDump, ASectionStartsOnlyAtTheBeginningOfALineAndADumpWithoutOneUnpacksNothing) {
+  ScratchFolder out;
+  ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
+  std::string dump = ReadBytes(out.File("packed.dmp"));
+  const std::string mark = "[DESCRIPTION]\ttest event";
+  ASSERT_NE(dump.find(mark), std::string::npos);
+  dump.replace(dump.find(mark), mark.size(), "[DESCRIPTION]\ttest ~!~x.evt event");
+  WriteBytes(out.File("inline.dmp"), dump);
+  ScratchFolder target;
+  SimEvent reader;
+  ASSERT_TRUE(reader.DataReadDump(out.File("inline.dmp"), target.Path()));
+  EXPECT_FALSE(std::filesystem::exists(target.File("x.evt")));
+  EXPECT_NE(ReadBytes(target.File(EventFileNames::kEvent)).find("test ~!~x.evt event"), std::string::npos);
+  // A dump without a single section unpacks nothing.
+  WriteBytes(out.File("none.dmp"), "a dump without sections\r\n\r\n");
+  EXPECT_FALSE(reader.DataReadDump(out.File("none.dmp"), target.Path(), true));
+}
+
+TEST_F(EventDump, ABumpRubberTitledNoneHasNoSectionButOneMerelyContainingItHas) {
+  SuspBumpRubber::CreateSampleMetric()->DataWrite(source_.File("nonesuch.rub"));
+  Suspension& suspension = event_.SuspensionModule();
+  suspension.SetBumpRubberComponentName(ePosFL, "nonesuch");
+  suspension.SetBumpRubberComponentName(ePosFR, "none");
+  event_.Refresh();
+  ScratchFolder out;
+  ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
+  const std::vector<std::string> names = SectionNames(ReadBytes(out.File("packed.dmp")));
+  EXPECT_NE(std::find(names.begin(), names.end(), "nonesuch.rub"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "none.rub"), names.end());
+}
+
+TEST_F(EventDump, CornersSharingOneFileHoldOneSectionFromTheEditedCopy) {
+  event_.TyreSetModule().Tyres(ePosRR).SetRollingResistanceCoeff(0.0456);
+  ScratchFolder out;
+  ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
+  const std::string dump = ReadBytes(out.File("packed.dmp"));
+  const std::vector<std::string> names = SectionNames(dump);
+  EXPECT_EQ(std::count(names.begin(), names.end(), EventFileNames::kTyre), 1);
+  ScratchFolder target;
+  SimEvent reader;
+  ASSERT_TRUE(reader.DataReadDump(out.File("packed.dmp"), target.Path()));
+  Tyre tyre;
+  ASSERT_TRUE(tyre.DataRead(target.File(EventFileNames::kTyre)));
+  EXPECT_DOUBLE_EQ(tyre.RollingResistanceCoeff(), 0.0456);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The event's text and its file alone: every declared field through an edit, State and a clone; the
+// versions read and refused; absent keys; refused values leaving the event as it was; the path
+// recorded in the file; the sample event's self-test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ComponentFieldWalk.h"
+#include "TestSupport.h"
+#include "event/SimEvent.h"
+#include "external/StartMain.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/MLibDataClass.h"
+#include "platform/Error.h"
+#include "powertrain/Energy.h"
+#include "utilities/CFileStream.h"
+
+using namespace velmora;
+using testing_support::Catch;
+using testing_support::ReadBytes;
+using testing_support::ScratchFolder;
+using testing_support::WriteBytes;
+
+namespace {
+
+class SimEventFile : public ::testing::Test {
+protected:
+  void SetUp() override { StartMain::Reset(); }
+  void TearDown() override { StartMain::Reset(); }
+};
+
+/// An event text of `version` holding the given fields (name, value), one per line.
+std::string EventText(const std::string& version, const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string text = "[DEC SEP]\t.\r\n[FILEVERSION]\t" + version + "\r\n";
+  for (const auto& [name, value] : fields) text += "[" + name + "]\t" + value + "\r\n";
+  return text;
+}
+
+/// The value of a field of a text ("<absent>" when it has none).
+std::string FieldOf(const std::string& text, const std::string& name) {
+  bku::CFileStream fs;
+  fs.SetContents(text);
+  if (!fs.FieldExists(name)) return "<absent>";
+  return fs.GetFieldString(name).ToString();
+}
+
+TEST_F(SimEventFile, EveryDeclaredFieldSurvivesItsText) {
+  const std::unique_ptr<SimEvent> sample = SimEvent::SampleCreate();
+  sample->SetEnergyModuleName("e.egy");
+  sample->SetSSGeneralValues(2, 12);
+  testing_support::CheckEveryDeclaredFieldRoundTrips(
+      *sample, {
+                   // A lap type three above a valid one is out of range and refused on reading.
+                   "LAP TYPE",
+                   // The switches ask an external library, which this test has none of, and stay off.
+                   "USE EXTERNAL AERO DLL", "USE EXTERNAL ENGINE DLL", "USE EXTERNAL TYRE DLL",
+                   "USE EXTERNAL GENERIC DLL",
+                   // The identifiers are written only while their switch is on.
+                   "AERO IDENT", "ENGINE IDENT", "TYRE IDENT", "GENERIC IDENT",
+               });
+}
+
+TEST_F(SimEventFile, AFreshEventsTextReadsBackEqualAndLeavesOutUnnamedOptionalModules) {
+  SimEvent e;
+  const std::string text = e.State();
+  EXPECT_EQ(FieldOf(text, "FILEVERSION"), "EVENT 2.2");
+  EXPECT_EQ(FieldOf(text, "ENERGY"), "<absent>");
+  EXPECT_EQ(FieldOf(text, "ENGINE"), "<absent>");
+  EXPECT_EQ(FieldOf(text, "AERO"), "");
+  EXPECT_EQ(FieldOf(text, "GENERIC"), "<absent>");
+  EXPECT_EQ(FieldOf(text, "SSIterateUTYM"), "-1") << "flags are written as -1 and 0";
+  SimEvent read;
+  read.SetState(text);
+  std::string status;
+  EXPECT_FALSE(read.IsDifferent(e, status));
+  EXPECT_EQ(status, "");
+  e.SetEngineModuleName("v8.eng");
+  EXPECT_EQ(FieldOf(e.State(), "ENGINE"), "v8.eng");
+}
+
+TEST_F(SimEventFile, OlderVersionsReadWithTheMissingKeysAtTheirDefaults) {
+  for (const char* version : {"EVENT 2.0", "EVENT 2.1", "EVENT 2.2"}) {
+    SimEvent e;
+    e.SetRPLatMax(4);
+    e.SetRPSpeedMax(33);
+    e.SetSSGeneralValues(0, 0.5);
+    e.SetState(EventText(version, {{"AERO", "a.aro"}, {"MIN SPEED", "2.5"}}));
+    EXPECT_EQ(e.AeroModuleName(), "a.aro") << version;
+    EXPECT_DOUBLE_EQ(e.RPSpeedMin(), 2.5);
+    EXPECT_DOUBLE_EQ(e.RPLatMax(), 0) << "an absent MAX LAT reads as 0";
+    EXPECT_DOUBLE_EQ(e.RPSpeedMax(), 33) << "an absent MAX SPEED keeps the event's value";
+    EXPECT_DOUBLE_EQ(e.SSGeneralValues(0), 0.001) << "an absent general value reads as its default";
+    EXPECT_EQ(e.ChassisModuleName(), "");
+  }
+}
+
+TEST_F(SimEventFile, RefusedTextsLeaveTheEventAsItWas) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int32_t number;
+    const char* inDescription;
+  };
+  const Case cases[] = {
+      {"no version", "[AERO]\tb.aro\r\n", err::kIncompatibleFileVersion, "SimEvent\r\n"},
+      {"another file type", EventText("TRACK 2.10", {{"AERO", "b.aro"}}), err::kIncompatibleFileVersion, "SimEvent"},
+      {"an unknown event version", EventText("EVENT 3.0", {{"AERO", "b.aro"}}), err::kIncompatibleFileVersion,
+       "SimEvent"},
+      {"a lap type out of range", EventText("EVENT 2.2", {{"AERO", "b.aro"}, {"LAP TYPE", "9"}}),
+       err::kArgumentOutOfRange, "LAP TYPE"},
+      {"a powertrain type out of range", EventText("EVENT 2.2", {{"POWERTRAIN TYPE", "5"}}), err::kArgumentOutOfRange,
+       "POWERTRAIN TYPE"},
+      {"a number that is no number", EventText("EVENT 2.2", {{"AERO", "b.aro"}, {"MAX SPEED", "fast"}}),
+       platform::err::kTypeMismatch, "MAX SPEED"},
+      {"a flag that is no flag", EventText("EVENT 2.2", {{"SSRetryFromStatic", "perhaps"}}), platform::err::kTypeMismatch,
+       "SSRetryFromStatic"},
+      {"a whole number beyond its range", EventText("EVENT 2.2", {{"SSEquilibriumLoops", "1e12"}}),
+       platform::err::kOverflow, "SSEquilibriumLoops"},
+  };
+  for (const Case& c : cases) {
+    SimEvent e;
+    e.SetAeroModuleName("a.aro");
+    e.SetPowertrainType(2);
+    e.SetRPSpeedMax(40);
+    const std::string before = e.State();
+    const auto r = Catch([&] { e.SetState(c.text); });
+    EXPECT_EQ(r.number, c.number) << c.what << ": " << r.description;
+    EXPECT_EQ(r.source, "SimEvent.State") << c.what;
+    EXPECT_NE(r.description.find(c.inDescription), std::string::npos) << c.what << ": " << r.description;
+    EXPECT_EQ(e.State(), before) << c.what;
+    EXPECT_EQ(e.EnergyModule().PowertrainType(), 2) << c.what;
+  }
+}
+
+TEST_F(SimEventFile, TheFileRecordsThePathItIsWrittenTo) {
+  ScratchFolder folder;
+  const std::unique_ptr<SimEvent> e = SimEvent::SampleCreate();
+  ASSERT_TRUE(e->DataWrite(folder.File("first.evt")));
+  ASSERT_TRUE(e->DataWrite(folder.File("second.evt")));
+  EXPECT_EQ(e->Filepath(), folder.File("second.evt"));
+  EXPECT_EQ(FieldOf(ReadBytes(folder.File("second.evt")), "FILEPATH"), folder.File("second.evt"));
+  EXPECT_FALSE(e->IsDirty());
+  // What a file says of its own path is information only: the path read is the event's path.
+  SimEvent read;
+  WriteBytes(folder.File("moved.evt"), ReadBytes(folder.File("first.evt")));
+  ASSERT_TRUE(read.DataRead(folder.File("moved.evt")));
+  EXPECT_EQ(read.Filepath(), folder.File("moved.evt"));
+  std::string status;
+  EXPECT_FALSE(read.IsDifferent(*e, status));
+  EXPECT_FALSE(read.IsDirty());
+}
+
+TEST_F(SimEventFile, AFailedWriteChangesNothing) {
+  ScratchFolder folder;
+  SimEvent e;
+  ASSERT_TRUE(e.DataWrite(folder.File("event.evt")));
+  e.SetRPSpeedMax(12);
+  std::filesystem::create_directory(folder.File("a folder.evt"));
+  const auto r = Catch([&] { e.DataWrite(folder.File("a folder.evt")); });
+  EXPECT_NE(r.number, 0);
+  EXPECT_EQ(r.source, "SimEvent.DataWrite");
+  EXPECT_EQ(e.Filepath(), folder.File("event.evt"));
+  EXPECT_TRUE(e.IsDirty());
+}
+
+TEST_F(SimEventFile, ReadingAMissingOrBrokenFileNamesItAndLeavesTheEventAsItWas) {
+  ScratchFolder folder;
+  SimEvent e;
+  e.SetTrackModuleName("kept.trk");
+  const std::string before = e.State();
+  const auto missing = Catch([&] { e.DataRead(folder.File("none.evt")); });
+  EXPECT_EQ(missing.number, platform::err::kFileNotFound);
+  EXPECT_EQ(missing.source, "SimEvent.DataRead");
+  EXPECT_NE(missing.description.find(folder.File("none.evt")), std::string::npos);
+  WriteBytes(folder.File("broken.evt"), EventText("EVENT 2.2", {{"LAP TYPE", "x"}}));
+  const auto broken = Catch([&] { e.DataRead(folder.File("broken.evt")); });
+  EXPECT_EQ(broken.number, platform::err::kTypeMismatch);
+  EXPECT_NE(broken.description.find(folder.File("broken.evt")), std::string::npos) << broken.description;
+  EXPECT_NE(broken.description.find("LAP TYPE"), std::string::npos) << broken.description;
+  EXPECT_EQ(e.State(), before);
+}
+
+TEST_F(SimEventFile, TheSampleEventPassesItsSelfTest) {
+  ScratchFolder folder;
+  MLibDataClass::SetSelfTestFolder(folder.Path());
+  // The reference file delivered with the engine, here written by a second sample.
+  ASSERT_TRUE(SimEvent::SampleCreate()->DataWrite(folder.File("ref self test event.evt")));
+  bku::TestList failed, passed;
+  SimEvent::TestsRun(failed, passed);
+  EXPECT_TRUE(failed.empty());
+  ASSERT_EQ(passed.size(), 1u);
+  EXPECT_EQ(passed[0], "SelfTest_Serialise_event.evt");
+  // A reference that differs fails it.
+  std::unique_ptr<SimEvent> other = SimEvent::SampleCreate();
+  other->SetRPSpeedStep(0.7);
+  ASSERT_TRUE(other->DataWrite(folder.File("ref self test event.evt")));
+  failed.clear();
+  passed.clear();
+  SimEvent::TestsRun(failed, passed);
+  ASSERT_EQ(failed.size(), 1u);
+  MLibDataClass::SetSelfTestFolder("");
+}
+
+}  // namespace

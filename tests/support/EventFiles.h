@@ -1,0 +1,209 @@
+// Builds a complete event on disk for tests and benchmarks: every module (and the components they
+// name) written by its own writer into one folder, and the event file naming them. Header-only, so
+// that test and benchmark programs of any engine folder can use it.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "event/SimEvent.h"
+#include "platform/SafeArray.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "vehicle/Aero.h"
+#include "vehicle/AeroVariable.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace testing_support {
+
+/// What the event on disk holds.
+struct EventFileOptions {
+  /// Segments aimed at for the 5 km circuit (its Resolution).
+  int32_t trackSegments = 200;
+  /// Ride-height points of the aero map in each direction (0: fixed aero, no map file).
+  int32_t aeroMapPoints = 0;
+  /// Every corner names the bump rubber "rubber" (written as "rubber.rub").
+  bool bumpRubbers = false;
+  /// The powertrain type (an energy file is written whatever the type).
+  int32_t powertrainType = 0;
+};
+
+/// The file names the builder gives the modules.
+struct EventFileNames {
+  static constexpr const char* kEvent = "event.evt";
+  static constexpr const char* kAero = "aero.aro";
+  static constexpr const char* kChassis = "chassis.cha";
+  static constexpr const char* kEnergy = "energy.egy";
+  static constexpr const char* kEngine = "engine.eng";
+  static constexpr const char* kEnvironment = "environment.env";
+  static constexpr const char* kGearbox = "gearbox.gbx";
+  static constexpr const char* kSuspension = "suspension.sus";
+  static constexpr const char* kTrack = "track.trk";
+  static constexpr const char* kTyreSet = "tyreset.tyr";
+  static constexpr const char* kTyre = "tyre.td1";
+  static constexpr const char* kAeroMap = "map.ext";
+  static constexpr const char* kBumpRubber = "rubber.rub";
+};
+
+namespace event_files {
+
+/// A closed 5 km stadium circuit: two straights of 10 elements and two half circles of radius 200 m in
+/// 20 arcs each, with grade, bank and grip on every element.
+inline void BuildCircuit(velmora::Track& track, int32_t segments) {
+  constexpr double kRadius = 200;
+  constexpr double kPi = 3.14159265358979;
+  const double straight = (5000 - 2 * kPi * kRadius) / 2;
+  std::vector<std::vector<double>> rows;  // x, y, radius
+  for (int i = 1; i <= 10; ++i) rows.push_back({straight * i / 10, 0, 0});
+  for (int i = 1; i <= 20; ++i) {
+    const double a = -kPi / 2 + kPi * i / 20;
+    rows.push_back({straight + kRadius * std::cos(a), kRadius + kRadius * std::sin(a), kRadius});
+  }
+  for (int i = 1; i <= 10; ++i) rows.push_back({straight * (10 - i) / 10, 2 * kRadius, 0});
+  for (int i = 1; i <= 20; ++i) {
+    const double a = kPi / 2 + kPi * i / 20;
+    rows.push_back({kRadius * std::cos(a), kRadius + kRadius * std::sin(a), kRadius});
+  }
+  rows.back() = {0, 0, kRadius};
+  platform::DoubleArray table(platform::Bounds{0, static_cast<int32_t>(rows.size()) - 1}, platform::Bounds{0, 15});
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const auto i = static_cast<int32_t>(r);
+    table(i, velmora::Track::eColX) = rows[r][0];
+    table(i, velmora::Track::eColY) = rows[r][1];
+    table(i, velmora::Track::eColRadius) = rows[r][2];
+    table(i, velmora::Track::eColGrade) = 0.5 * std::sin(0.3 * i);
+    table(i, velmora::Track::eColBank) = rows[r][2] != 0 ? 3 : 0;
+    table(i, velmora::Track::eColGrip) = 1;
+  }
+  track.SetElementDataTable(table);
+  track.SetResolution(segments);
+}
+
+/// An aero map of n by n ride heights (10 mm apart from 10 and 20 mm) whose coefficients vary smoothly.
+inline void BuildAeroMap(velmora::AeroVariable& map, int32_t n) {
+  platform::DoubleArray t(platform::Bounds{0, n}, platform::Bounds{0, n}, platform::Bounds{0, 3});
+  for (int32_t p = 1; p <= 3; ++p) {
+    for (int32_t i = 1; i <= n; ++i) t(i, 0, p) = 10.0 * i;
+    for (int32_t j = 1; j <= n; ++j) t(0, j, p) = 10.0 * (j + 1);
+    for (int32_t i = 1; i <= n; ++i)
+      for (int32_t j = 1; j <= n; ++j) t(i, j, p) = p == 3 ? 40 + 0.3 * i - 0.2 * j : p * (3.0 - 0.01 * i - 0.02 * j);
+  }
+  map.SetAeroDataTables(t);
+}
+
+/// A tyre with a lateral-force table (29 slip angles, 3 loads, 3 cambers) and a loaded-radius table.
+inline void BuildTyre(velmora::Tyre& tyre) {
+  constexpr int32_t kSlips = 29, kLoads = 3, kCambers = 3;
+  platform::DoubleArray lateral({0, kSlips}, {0, kLoads}, {0, kCambers});
+  const double loads[kLoads] = {2000, 4000, 6000};
+  for (int32_t k = 1; k <= kCambers; ++k) {
+    lateral(0, 0, k) = -2.0 + 2.0 * (k - 1);
+    for (int32_t j = 1; j <= kLoads; ++j) lateral(0, j, k) = loads[j - 1];
+    for (int32_t i = 1; i <= kSlips; ++i) {
+      const double alpha = -14.0 + (i - 1);
+      lateral(i, 0, k) = alpha;
+      for (int32_t j = 1; j <= kLoads; ++j)
+        lateral(i, j, k) = -loads[j - 1] * (1.6 - 0.05 * j) * std::tanh(alpha / 5.0) * (1 + 0.02 * k);
+    }
+  }
+  platform::DoubleArray radius({0, 3}, {0, 5}, {0, kCambers});
+  for (int32_t k = 1; k <= kCambers; ++k) {
+    radius(0, 0, k) = -2.0 + 2.0 * (k - 1);
+    for (int32_t j = 1; j <= 5; ++j) radius(0, j, k) = 2000.0 * (j - 1);
+    for (int32_t i = 1; i <= 3; ++i) {
+      radius(i, 0, k) = 30.0 * (i - 1);
+      for (int32_t j = 1; j <= 5; ++j) radius(i, j, k) = 330 + i - 0.004 * 2000.0 * (j - 1) * (1 + 0.05 * k);
+    }
+  }
+  tyre.SetLateralForceDataTable(lateral);
+  tyre.SetIsFixedSpringRate(false);
+  tyre.SetLoadedRadiusDataTable(radius);
+  tyre.SetFEShapeFactorFixed(0.9);
+  tyre.SetFELossCoefficient(-0.2);
+}
+
+}  // namespace event_files
+
+/// Fills an event's modules in memory with a complete car on the 5 km circuit (module names empty; no
+/// file is written).
+inline void FillEvent(velmora::SimEvent& event, const EventFileOptions& options = {}) {
+  event.SetDescription("test event");
+  velmora::Aero& aero = event.AeroModule();
+  aero.SetRefArea(1.2);
+  aero.SetFixedCz(3.1);
+  aero.SetFixedCx(1.05);
+  aero.SetFixedBalance(45);
+  if (options.aeroMapPoints > 0) {
+    aero.SetIsFixedAero(false);
+    event_files::BuildAeroMap(aero.AeroVariable(), options.aeroMapPoints);
+  }
+  event.ChassisModule().SetState(velmora::Chassis::CreateSampleChassis()->State());
+  event.EngineModule().SetState(velmora::Engine::CreateSampleEngine()->State());
+  event.GearboxModule().SetState(velmora::Gearbox::CreateSampleGearbox()->State());
+  event.EnvironmentModule().SetTemperature(21.5);
+  event_files::BuildCircuit(event.TrackModule(), options.trackSegments);
+  for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p) event_files::BuildTyre(event.TyreSetModule().Tyres(p));
+  event.SetPowertrainType(options.powertrainType);
+  event.SetRPLapType(velmora::eLapRoadCourseFlying);
+  event.SetRPSpeedMax(80);
+}
+
+/// Writes a complete event into `folder` (ending in "/"): every module through its own DataWrite, the
+/// components it names (tyre "tyre.td1" at every corner, the aero map "map.ext", the bump rubber
+/// "rubber.rub"), then the event file "event.evt". Returns the event file's path. The event written is
+/// left in `event` when given.
+inline std::string WriteEventFiles(const std::string& folder, const EventFileOptions& options = {},
+                                   velmora::SimEvent* event = nullptr) {
+  using N = EventFileNames;
+  std::unique_ptr<velmora::SimEvent> own;
+  if (event == nullptr) {
+    own = std::make_unique<velmora::SimEvent>();
+    event = own.get();
+  }
+  FillEvent(*event, options);
+  velmora::Aero& aero = event->AeroModule();
+  if (options.aeroMapPoints > 0) {
+    aero.AeroVariable().DataWrite(folder + N::kAeroMap);
+    aero.SetAeroVariableComponentName("map");
+    aero.SetAeroVariablePending(false);
+  }
+  velmora::TyreSet& tyres = event->TyreSetModule();
+  tyres.Tyres(velmora::ePosFL).DataWrite(folder + N::kTyre);
+  for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p) {
+    tyres.SetTyreComponentName(p, "tyre");
+    tyres.SetTyrePending(p, false);
+    tyres.Tyres(p).DataWrite(folder + N::kTyre);
+  }
+  velmora::Suspension& suspension = event->SuspensionModule();
+  if (options.bumpRubbers) {
+    velmora::SuspBumpRubber::CreateSampleMetric()->DataWrite(folder + N::kBumpRubber);
+    for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p) {
+      suspension.SetBumpRubberComponentName(p, "rubber");
+      suspension.BumpRubber(p).DataRead(folder + N::kBumpRubber);
+      suspension.SetBumpRubberChanged(p, false);
+    }
+  }
+  aero.DataWrite(folder + N::kAero);
+  event->ChassisModule().DataWrite(folder + N::kChassis);
+  event->EnergyModule().DataWrite(folder + N::kEnergy);
+  event->EngineModule().DataWrite(folder + N::kEngine);
+  event->EnvironmentModule().DataWrite(folder + N::kEnvironment);
+  event->GearboxModule().DataWrite(folder + N::kGearbox);
+  suspension.DataWrite(folder + N::kSuspension);
+  event->TrackModule().DataWrite(folder + N::kTrack);
+  tyres.DataWrite(folder + N::kTyreSet);
+  event->DataWrite(folder + N::kEvent);
+  return folder + N::kEvent;
+}
+
+}  // namespace testing_support

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "Pictures.h"
 #include "RenderFixture.h"
 #include "control/format/Font.h"
 #include "control/render/FontMap.h"
@@ -438,4 +439,44 @@ TEST(FontMap, TexturesAreFreedOnlyInTheContextTheyBelongTo) {
   map.Destroy();
   EXPECT_FALSE(glIsTexture(again));
   MSurface::MakeNoneCurrent();
+}
+
+TEST(FontMap, TextsInThreeSizesStandOnTheirBaselinesAsTallAsTheirExtents) {
+  PinnedFont pinned;
+  ASSERT_TRUE(pinned.Ready());
+  constexpr int32_t W = 320, H = 90;
+  CurrentSurface cs(W, H);
+  ASSERT_TRUE(cs.Ready());
+  glClearColor(1, 1, 1, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor3ub(0, 0, 0);
+  struct Line { double points; int32_t baseline; const char* text; };
+  const Line lines[] = {{8, 72, "Ride height 8 pt"}, {12, 48, "Downforce [N] 12 pt"}, {24, 12, "Lap 1:23.4"}};
+  CFontMap maps[3];
+  int32_t widths[3] = {}, heights[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    Font f;
+    SetSize(f, lines[i].points);
+    ASSERT_TRUE(maps[i].Create(DeviceContext{}, f));
+    maps[i].GetTextExtent(lines[i].text, widths[i], heights[i]);
+    maps[i].Plot(lines[i].text, 6, lines[i].baseline, 0);
+  }
+  ASSERT_TRUE(cs.ReadBack());
+  EXPECT_FALSE(render_test::SavePicture(cs.Surface(), "texts-8-12-24-pt").empty());
+  for (int i = 0; i < 3; ++i) {
+    // The band of each line: from below its baseline (descenders) up to the next line.
+    const int32_t from = lines[i].baseline - 8, to = i == 0 ? H : lines[i - 1].baseline - 8;
+    Ink ink;
+    for (int32_t y = std::max(from, 0); y < to; ++y)
+      for (int32_t x = 0; x < W; ++x)
+        if (cs.At(x, y) != 0xFFFFFF) {
+          ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+          ink.bottom = std::min(ink.bottom, y), ink.top = std::max(ink.top, y);
+        }
+    ASSERT_TRUE(ink.Any()) << lines[i].text;
+    EXPECT_EQ(ink.left, 6) << lines[i].text;
+    EXPECT_NEAR(ink.right - ink.left + 1, widths[i], 1) << lines[i].text;
+    EXPECT_NEAR(ink.top - ink.bottom + 1, heights[i], 1) << lines[i].text;
+  }
+  EXPECT_GT(heights[2], 2 * heights[0]);
 }

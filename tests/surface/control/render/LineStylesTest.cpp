@@ -3,8 +3,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "Pictures.h"
 #include "RenderFixture.h"
 #include "control/format/Line.h"
 #include "control/render/LineStyles.h"
@@ -161,4 +163,44 @@ TEST(LineStyles, AWidthOfZeroOrLessDrawsNothingAndRaisesNoOpenGLError) {
     ASSERT_TRUE(cs.ReadBack());
     for (int32_t y = 0; y < kH; ++y) EXPECT_EQ(Row(cs, y), std::string(kW, '.')) << width << " row " << y;
   }
+}
+
+TEST(LineStyles, EveryStyleInEveryWidthIsAsThickAsItsWidth) {
+  constexpr int32_t W = 140, H = 120;
+  CurrentSurface cs(W, H);
+  ASSERT_TRUE(cs.Ready());
+  glClearColor(1, 1, 1, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // Rows of lines: five styles, each in widths 1, 2 and 3, 7 pixels apart, from x = 10.
+  for (int32_t style = 0; style < 5; ++style)
+    for (int32_t width = 1; width <= 3; ++width) {
+      const double y = 6.5 + (style * 3 + (width - 1)) * 7.0;
+      MSurface::DrawLine3d(Styled(0x00000000 + 0x20 * style, style, width).line, 10.0, y, 0.0, 130.0, y, 0.0);
+    }
+  ASSERT_TRUE(cs.ReadBack());
+  EXPECT_FALSE(render_test::SavePicture(cs.Surface(), "line-styles-and-widths").empty());
+  // Each line is as thick as its width wherever it is drawn, in its colour, and inks the share of
+  // its length that its pattern sets (the rasteriser may shift a dash by a pixel, so whole
+  // lines are counted, not pixel by pixel).
+  const int32_t setBits[5] = {16, 12, 8, 9, 10};
+  for (int32_t style = 0; style < 5; ++style)
+    for (int32_t width = 1; width <= 3; ++width) {
+      const int32_t centre = 6 + (style * 3 + (width - 1)) * 7;
+      int32_t lit = 0, thickest = 0, thinnest = 99;
+      for (int32_t x = 10; x < 130; ++x) {
+        int32_t thick = 0;
+        for (int32_t y = centre - 3; y <= centre + 3; ++y) {
+          if (cs.At(x, y) == 0xFFFFFF) continue;
+          ++thick;
+          EXPECT_EQ(cs.At(x, y), 0x20 * style) << "style " << style << " at " << x << "," << y;
+        }
+        if (thick == 0) continue;
+        ++lit;
+        thickest = std::max(thickest, thick);
+        thinnest = std::min(thinnest, thick);
+      }
+      EXPECT_EQ(thickest, width) << "style " << style << ", width " << width;
+      EXPECT_EQ(thinnest, width) << "style " << style << ", width " << width;
+      EXPECT_NEAR(lit, 120.0 * setBits[style] / 16.0, 4.0) << "style " << style << ", width " << width;
+    }
 }

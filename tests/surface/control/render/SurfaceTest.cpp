@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "Pictures.h"
 #include "RenderFixture.h"
 #include "TestSupport.h"
 #include "control/render/MSurface.h"
@@ -225,4 +226,33 @@ TEST(Surface, GluAndTheDepthBufferWorkInTheContext) {
   EXPECT_EQ(cs.At(W / 2 - 4, H / 2), 0x00FF00);
   EXPECT_EQ(cs.At(W / 2 + 4, H / 2), 0x0000FF);
   EXPECT_EQ(cs.At(1, 1), 0);
+}
+
+TEST(Surface, APictureFileCarriesEveryPixelOfAnOddWidthInItsPlace) {
+  constexpr int32_t W = 101, H = 9;
+  CurrentSurface cs(W, H);
+  ASSERT_TRUE(cs.Ready());
+  glBegin(GL_POINTS);
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) {
+      glColor3ub(static_cast<GLubyte>(x * 2), static_cast<GLubyte>(y * 25), static_cast<GLubyte>((x + y) % 256));
+      glVertex2d(x + 0.5, y + 0.5);
+    }
+  glEnd();
+  ASSERT_TRUE(cs.ReadBack());
+  const std::string path = render_test::SavePicture(cs.Surface(), "surface-101x9-gradient");
+  ASSERT_FALSE(path.empty());
+  int32_t w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(render_test::ReadPng(path, w, h, rgb));
+  ASSERT_EQ(w, W);
+  ASSERT_EQ(h, H);
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) {
+      const uint8_t* p = &rgb[static_cast<std::size_t>((H - 1 - y) * W + x) * 3];  // the file's top row first
+      ASSERT_EQ(p[0], x * 2) << x << "," << y;
+      ASSERT_EQ(p[1], y * 25) << x << "," << y;
+      ASSERT_EQ(p[2], (x + y) % 256) << x << "," << y;
+      ASSERT_EQ(cs.At(x, y), p[0] | p[1] << 8 | p[2] << 16) << x << "," << y;
+    }
 }

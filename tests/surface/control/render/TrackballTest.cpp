@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 
+#include "Pictures.h"
 #include "RenderFixture.h"
 #include "control/render/Trackball.h"
 
@@ -219,18 +220,19 @@ TEST(Trackball, ACubeTurnedByTheTrackballShowsTheFaceTheTurnBringsToTheFront) {
     }
     glEnd();
   };
-  struct Case { const char* turn; int32_t x, y, z; int32_t front; };
+  struct Case { const char* turn; const char* name; int32_t x, y, z; int32_t front; };
   const Case cases[] = {
-      {"identity", -1, 0, 0, 0xFF0000},           // +z towards the eye: blue
-      {"angles 0, 0, 0", 0, 0, 0, 0x00FFFF},      // half turn about x: -z, yellow
-      {"angles 90, 0, 0", 90, 0, 0, 0xFF00FF},    // a quarter turn: -y, magenta
-      {"angles 0, 90, 0", 0, 90, 0, 0x0000FF},    // a half turn about (1, 0, 1): +x, red
+      {"identity", "identity", -1, 0, 0, 0xFF0000},           // +z towards the eye: blue
+      {"angles 0, 0, 0", "angles-0-0-0", 0, 0, 0, 0x00FFFF},      // half turn about x: -z, yellow
+      {"angles 90, 0, 0", "angles-90-0-0", 90, 0, 0, 0xFF00FF},    // a quarter turn: -y, magenta
+      {"angles 0, 90, 0", "angles-0-90-0", 0, 90, 0, 0x0000FF},    // a half turn about (1, 0, 1): +x, red
   };
   for (const Case& c : cases) {
     CTrackball t;
     if (c.x >= 0) t.SetTrackballPositionAsAngles(c.x, c.y, c.z);
     drawCube(t);
     ASSERT_TRUE(cs.ReadBack());
+    render_test::SavePicture(cs.Surface(), std::string("cube-") + c.name);
     EXPECT_EQ(cs.At(W / 2, H / 2), c.front) << c.turn;
     EXPECT_EQ(cs.At(2, 2), 0) << c.turn;
   }
@@ -242,6 +244,7 @@ TEST(Trackball, ACubeTurnedByTheTrackballShowsTheFaceTheTurnBringsToTheFront) {
   for (int i = 0; i < 12; ++i) t.IncrementTrackballPositionByLine(32 + i * 2, 32, 34 + i * 2, 32, W, H);
   drawCube(t);
   ASSERT_TRUE(cs.ReadBack());
+  EXPECT_FALSE(render_test::SavePicture(cs.Surface(), "cube-dragged-right").empty());
   EXPECT_EQ(cs.At(W / 2 - 20, H / 2), 0xFF0000);
   EXPECT_EQ(cs.At(W / 2 + 20, H / 2), 0x0000FF);
 }

@@ -6,6 +6,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblapack-dev libblas-dev
   libqhull-dev
+  libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev libosmesa6-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation2 libpng-dev
 )
 missing=()
 for p in "${packages[@]}"; do

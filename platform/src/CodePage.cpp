@@ -47,37 +47,37 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
+unsigned char NextCp1252Byte(std::string_view text, std::size_t& pos) noexcept {
+  const std::size_t n = text.size();
+  const auto b = static_cast<unsigned char>(text[pos]);
+  if (b < 0x80) {
+    ++pos;
+    return b;
+  }
+  int len = 0;
+  char32_t cp = 0;
+  if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; }
+  else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; }
+  else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; }
+  bool ok = len > 0 && pos + static_cast<std::size_t>(len) <= n;
+  for (int k = 1; ok && k < len; ++k) {
+    const auto c = static_cast<unsigned char>(text[pos + k]);
+    if ((c & 0xC0) != 0x80) ok = false;
+    else cp = (cp << 6) | (c & 0x3F);
+  }
+  if (!ok) {
+    ++pos;
+    return '?';
+  }
+  pos += static_cast<std::size_t>(len);
+  return static_cast<unsigned char>(ByteFor(cp));
+}
+
 std::string Utf8ToCp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < n) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    int len = 0;
-    char32_t cp = 0;
-    if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; }
-    else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; }
-    else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; }
-    bool ok = len > 0 && i + static_cast<std::size_t>(len) <= n;
-    for (int k = 1; ok && k < len; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      if ((c & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!ok) {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<char>(ByteFor(cp)));
-    i += static_cast<std::size_t>(len);
-  }
+  while (i < text.size()) out.push_back(static_cast<char>(NextCp1252Byte(text, i)));
   return out;
 }
 

@@ -20,3 +20,14 @@ TEST(CodePage, CharactersTheCodePageLacksBecomeQuestionMarks) {
   EXPECT_EQ(platform::Utf8ToCp1252("\u03A9 \U0001F600 a"), "? ? a");
   EXPECT_EQ(platform::Utf8ToCp1252("bad \xC3 end"), "bad ? end");  // malformed UTF-8
 }
+
+TEST(CodePage, OneCharacterAtATimeStepsOverWholeCharacters) {
+  const std::string_view text = "a\u20AC\xC3 \U0001F600";
+  struct Step { unsigned char byte; std::size_t pos; };
+  const Step steps[] = {{'a', 1}, {0x80, 4}, {'?', 5}, {' ', 6}, {'?', 10}};
+  std::size_t pos = 0;
+  for (const Step& s : steps) {
+    EXPECT_EQ(platform::NextCp1252Byte(text, pos), s.byte);
+    EXPECT_EQ(pos, s.pos);
+  }
+}

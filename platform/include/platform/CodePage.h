@@ -2,6 +2,7 @@
 // original Windows installations (degree signs, micro signs) load unchanged; inside, texts are UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,9 @@ namespace platform {
 std::string Cp1252ToUtf8(std::string_view bytes);
 /// Windows-1252 bytes of a UTF-8 text; characters the code page lacks, and malformed UTF-8, become "?".
 std::string Utf8ToCp1252(std::string_view text);
+/// One step of Utf8ToCp1252 without building a text: the Windows-1252 byte of the character that
+/// starts at `pos` ("?" as Utf8ToCp1252 gives it), and `pos` moved past that character.
+/// Call only with pos < text.size().
+unsigned char NextCp1252Byte(std::string_view text, std::size_t& pos) noexcept;
 
 }  // namespace platform

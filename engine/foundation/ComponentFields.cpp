@@ -1,11 +1,13 @@
 // The engine's one set of field writers and readers, used by every declared component field.
 #include "foundation/ComponentFields.h"
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "platform/Numbers.h"
 #include "platform/Variant.h"
 #include "utilities/CFileStream.h"
@@ -20,6 +22,21 @@ namespace {
 
 [[noreturn]] void RaiseMissing(const FieldInfo& info) {
   platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + std::string(info.key) + "\" is missing");
+}
+
+/// Whether every cell (pages from `firstPage` of a 3-D table) lies within single precision.
+bool CellsWritable(const platform::DoubleArray& table, int32_t firstPage) {
+  const auto fits = [](double v) { return std::isfinite(v) && std::fabs(v) <= static_cast<double>(FLT_MAX); };
+  if (table.Rank() == 3 && firstPage > table.LBound(3)) {
+    for (int32_t k = firstPage; k <= table.UBound(3); ++k)
+      for (int32_t j = table.LBound(2); j <= table.UBound(2); ++j)
+        for (int32_t i = table.LBound(1); i <= table.UBound(1); ++i)
+          if (!fits(table(i, j, k))) return false;
+    return true;
+  }
+  for (const double v : table)
+    if (!fits(v)) return false;
+  return true;
 }
 
 bool Empty(bku::CFileStream& fs, const FieldInfo& info) {
@@ -68,6 +85,9 @@ void WriteTable2d(bku::CFileStream& fs, const FieldInfo& info, const platform::D
 
 void WriteTable3d(bku::CFileStream& fs, const FieldInfo& info, const platform::DoubleArray& table) {
   if (table.Rank() != 3) return;
+  // The stream's 3-D writer reports a page it cannot write and goes on: such a page is refused here
+  // instead of leaving the field without it.
+  if (!CellsWritable(table, 1)) RaiseUnwritable(info, "holds a cell that cannot be written");
   if (!fs.AddTable3d(info.key, platform::Variant::FromDoubles(table), 0, 0, 0))
     RaiseUnwritable(info, "holds a cell that cannot be written");
 }
@@ -98,18 +118,27 @@ void ReadFlag(const ReadContext& context, const FieldInfo& info, bool& value) {
 
 void ReadText(const ReadContext& context, const FieldInfo& info, std::string& value) {
   if (info.required && Empty(context.stream, info)) RaiseMissing(info);
-  MLibDataClass::ReadTextField(context.stream, info.key, value);
+  std::string read = value;
+  MLibDataClass::ReadTextField(context.stream, info.key, read);
+  CheckTextWritable(info.key, read);
+  value = std::move(read);
 }
 
 void ReadTable2d(const ReadContext& context, const FieldInfo& info, platform::DoubleArray& table) {
   bku::CFileStream& fs = context.stream;
   if (!fs.FieldExists(info.key)) {
     if (info.required) RaiseMissing(info);
+    if (info.absentSet) {
+      table = platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 0});
+      table(0, 0) = info.absentValue;
+    }
     return;
   }
   const platform::Variant t = fs.GetTable2d(info.key);
   if (!t.IsArray()) MLibDataClass::RaiseUnreadableField(info.key);
-  table = platform::ToDoubleArray(t.Array());
+  platform::DoubleArray read = platform::ToDoubleArray(t.Array());
+  CheckCellsWritable(info.key, read);
+  table = std::move(read);
 }
 
 void ReadTable3d(const ReadContext& context, const FieldInfo& info, platform::DoubleArray& table, int32_t endRow,
@@ -122,7 +151,30 @@ void ReadTable3d(const ReadContext& context, const FieldInfo& info, platform::Do
   }
   const platform::Variant t = fs.GetTable3d(info.key, endRow, endCol, endPage);
   if (!t.IsArray()) MLibDataClass::RaiseUnreadableField(info.key);
-  table = platform::ToDoubleArray(t.Array());
+  platform::DoubleArray read = platform::ToDoubleArray(t.Array());
+  CheckCellsWritable(info.key, read, 1);
+  table = std::move(read);
+}
+
+void CheckCellsWritable(const std::string& key, const platform::DoubleArray& table, int32_t firstPage) {
+  if (!CellsWritable(table, firstPage))
+    platform::Raise(platform::err::kOverflow, "",
+                    "The field \"" + key + "\" holds a number beyond single precision, which its table cannot hold");
+}
+
+void CheckTextWritable(const std::string& key, std::string_view text) {
+  if (text.find_first_of("\r\n") != std::string_view::npos)
+    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + key + "\" holds a line break, which its text cannot hold");
+}
+
+void RaiseCountBeyondText(const std::string& key, double count) {
+  platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                  "The field \"" + key + "\" holds the count " + platform::NumberText(count) +
+                      ", more than the text can hold");
+}
+
+void CheckCountFits(const ReadContext& context, const std::string& key, double count, double charactersNeeded) {
+  if (charactersNeeded > static_cast<double>(context.text.size())) RaiseCountBeyondText(key, count);
 }
 
 bool NumbersDiffer(double a, double b, int32_t ndp) noexcept { return MLibDataClass::NumbersDiffer(a, b, ndp); }

@@ -173,7 +173,15 @@ void RaiseCountBeyondText(const std::string& key, double count) {
                       ", more than the text can hold");
 }
 
+void CheckTextGiven(const ReadContext& context) {
+  // A text that reaches the fields' readers has passed its version check, so it is never empty: an
+  // empty one is a context made without its text, against which no count could be measured.
+  if (context.text.empty())
+    platform::Raise(platform::err::kInternalError, "", "The text being read was not given with its read");
+}
+
 void CheckCountFits(const ReadContext& context, const std::string& key, double count, double charactersNeeded) {
+  CheckTextGiven(context);
   if (charactersNeeded > static_cast<double>(context.text.size())) RaiseCountBeyondText(key, count);
 }
 

@@ -30,7 +30,8 @@ struct ReadContext {
   std::string version;
   /// True when the text comes from a file (its "FILEPATH" field is then information only).
   bool fromFile = false;
-  /// The whole text being read (the stream's own text): what its counts are measured against.
+  /// The whole text being read (the stream's own text): what its counts are measured against. A context
+  /// made for a read must carry it (the component base does).
   std::string_view text{};
   /// True when the text's version holds a field that exists from `since` to `until` (version numbers,
   /// either null for no limit).
@@ -100,6 +101,8 @@ void CheckTextWritable(const std::string& key, std::string_view text);
 /// Raises error 9 naming the field when a count read from the text asks for more than the text can hold:
 /// what it shapes needs at least `charactersNeeded` characters of the text.
 void CheckCountFits(const ReadContext& context, const std::string& key, double count, double charactersNeeded);
+/// Raises error 51 when the context was made without the text it reads (counts are measured against it).
+void CheckTextGiven(const ReadContext& context);
 /// Raises error 9: the field holds a count beyond what the text can hold.
 [[noreturn]] void RaiseCountBeyondText(const std::string& key, double count);
 

@@ -16,6 +16,7 @@ bool IsWhite(char c) noexcept { return c == ' ' || c == '\t' || IsLineBreak(c); 
 
 FieldIndex::FieldIndex(const ReadContext& context)
     : context_(context), text_(context.text), stream_(context.stream) {
+  fields::CheckTextGiven(context);
   const std::string_view t = text_;
   // Every "[" may open a field: its name runs to the next "]" unless another "[" comes first. The
   // value is found as the stream finds it; the first field of a name is the one read.

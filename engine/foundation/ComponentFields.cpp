@@ -1,6 +1,7 @@
 // The engine's one set of field writers and readers, used by every declared component field.
 #include "foundation/ComponentFields.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -24,19 +25,21 @@ namespace {
   platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + std::string(info.key) + "\" is missing");
 }
 
-/// Whether every cell (pages from `firstPage` of a 3-D table) lies within single precision.
+/// Whether every cell (pages from `firstPage` of a 3-D table) lies within single precision. The pages
+/// of a 3-D table are contiguous, the last ones at the end.
 bool CellsWritable(const platform::DoubleArray& table, int32_t firstPage) {
-  const auto fits = [](double v) { return std::isfinite(v) && std::fabs(v) <= static_cast<double>(FLT_MAX); };
+  const double* cell = table.data();
+  std::size_t count = table.size();
   if (table.Rank() == 3 && firstPage > table.LBound(3)) {
-    for (int32_t k = firstPage; k <= table.UBound(3); ++k)
-      for (int32_t j = table.LBound(2); j <= table.UBound(2); ++j)
-        for (int32_t i = table.LBound(1); i <= table.UBound(1); ++i)
-          if (!fits(table(i, j, k))) return false;
-    return true;
+    const std::size_t page = static_cast<std::size_t>(table.UBound(1) - table.LBound(1) + 1) *
+                             static_cast<std::size_t>(table.UBound(2) - table.LBound(2) + 1);
+    const std::size_t skipped = std::min(count, page * static_cast<std::size_t>(firstPage - table.LBound(3)));
+    cell += skipped;
+    count -= skipped;
   }
-  for (const double v : table)
-    if (!fits(v)) return false;
-  return true;
+  bool fits = true;
+  for (std::size_t n = 0; n < count; ++n) fits &= std::fabs(cell[n]) <= static_cast<double>(FLT_MAX);  // NaN fails too
+  return fits;
 }
 
 bool Empty(bku::CFileStream& fs, const FieldInfo& info) {
@@ -126,7 +129,10 @@ void ReadText(const ReadContext& context, const FieldInfo& info, std::string& va
 
 void ReadTable2d(const ReadContext& context, const FieldInfo& info, platform::DoubleArray& table) {
   bku::CFileStream& fs = context.stream;
-  if (!fs.FieldExists(info.key)) {
+  // The reader answers nothing, without a message, for an absent field: only then is it asked whether
+  // the field stands in the text at all.
+  const platform::Variant t = fs.GetTable2d(info.key);
+  if (!t.IsArray() && !fs.FieldExists(info.key)) {
     if (info.required) RaiseMissing(info);
     if (info.absentSet) {
       table = platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 0});
@@ -134,7 +140,6 @@ void ReadTable2d(const ReadContext& context, const FieldInfo& info, platform::Do
     }
     return;
   }
-  const platform::Variant t = fs.GetTable2d(info.key);
   if (!t.IsArray()) MLibDataClass::RaiseUnreadableField(info.key);
   platform::DoubleArray read = platform::ToDoubleArray(t.Array());
   CheckCellsWritable(info.key, read);

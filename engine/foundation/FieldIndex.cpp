@@ -1,6 +1,9 @@
 // The fields of a text by name, found in one pass.
 #include "foundation/FieldIndex.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "utilities/CFileStream.h"
@@ -19,14 +22,15 @@ FieldIndex::FieldIndex(const ReadContext& context)
   fields::CheckTextGiven(context);
   const std::string_view t = text_;
   // Every "[" may open a field: its name runs to the next "]" unless another "[" comes first. The
-  // value is found as the stream finds it; the first field of a name is the one read.
+  // value is found as the stream finds it. Each search runs forward from the last, so the pass is
+  // linear in the text whatever it holds.
+  std::size_t close = std::string_view::npos;
   for (std::size_t open = t.find('['); open != std::string_view::npos; open = t.find('[', open + 1)) {
-    const std::size_t close = t.find_first_of("[]", open + 1);
-    if (close == std::string_view::npos) break;
-    if (t[close] == '[') {
-      open = close - 1;
-      continue;
+    if (close == std::string_view::npos || close <= open) {
+      close = t.find(']', open + 1);
+      if (close == std::string_view::npos) break;  // no name can close after this
     }
+    if (std::memchr(t.data() + open + 1, '[', close - open - 1) != nullptr) continue;  // a "[" opens it again
     ++fieldCount_;
     Span span;
     span.start = close + 1;
@@ -38,14 +42,18 @@ FieldIndex::FieldIndex(const ReadContext& context)
       while (end > span.start && IsLineBreak(t[end])) --end;
       span.end = end;
     }
-    fields_.emplace(t.substr(open + 1, close - open - 1), span);
+    fields_.push_back(Field{t.substr(open + 1, close - open - 1), span});
   }
+  // By name, the first field of a name first: it is the one read.
+  std::stable_sort(fields_.begin(), fields_.end(), [](const Field& a, const Field& b) { return a.name < b.name; });
   separator_ = MLibDataClass::DecimalSeparatorOf(stream_);
 }
 
 const FieldIndex::Span* FieldIndex::Find(const std::string& name) const {
-  const auto it = fields_.find(std::string_view(name));
-  return it == fields_.end() ? nullptr : &it->second;
+  const std::string_view wanted(name);
+  const auto it = std::lower_bound(fields_.begin(), fields_.end(), wanted,
+                                   [](const Field& f, std::string_view n) { return f.name < n; });
+  return it == fields_.end() || it->name != wanted ? nullptr : &it->span;
 }
 
 void FieldIndex::CheckCount(const std::string& key, double count, double fieldsPerItem) const {

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/ComponentFields.h"
@@ -70,7 +69,11 @@ private:
   const ReadContext context_;
   std::string_view text_;
   bku::CFileStream& stream_;
-  std::unordered_map<std::string_view, Span> fields_;
+  struct Field {
+    std::string_view name;
+    Span span;
+  };
+  std::vector<Field> fields_;  ///< by name; of fields of one name, the first in the text first
   std::size_t fieldCount_ = 0;
   char separator_ = '.';
 };

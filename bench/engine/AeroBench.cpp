@@ -1,12 +1,14 @@
 // Speed of the aero queries the solver makes for every vehicle state: the aero map's lookup at a
 // front and rear ride-height pair, the module's six coefficients from the map with its offsets, and
-// the forces. Each reports the heap allocations made per query (expected 0).
+// the forces, each with the heap allocations made per query (expected 0); and the reads of the aero
+// map's, the trim set's and the aero file's texts.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "AllocationCounter.h"
 #include "track/Environment.h"
@@ -108,5 +110,84 @@ void BM_AeroFindAeroForces(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(allocation_counter::Count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AeroFindAeroForces);
+
+// --- file reads --------------------------------------------------------------------------------
+
+/// The aero map's text of a map of `front` by `rear` ride heights.
+std::string MapText(int32_t front, int32_t rear) {
+  velmora::AeroVariable map;
+  platform::DoubleArray t(Bounds{0, front}, Bounds{0, rear}, Bounds{0, 3});
+  for (int32_t p = 1; p <= 3; ++p) {
+    for (int32_t i = 1; i <= front; ++i) t(i, 0, p) = 2.5 * (i + 1);
+    for (int32_t j = 1; j <= rear; ++j) t(0, j, p) = 2.5 * (j + 3);
+    for (int32_t i = 1; i <= front; ++i)
+      for (int32_t j = 1; j <= rear; ++j) t(i, j, p) = p == 3 ? 40 + 0.3 * i - 0.2 * j : p * (3.0 - 0.01 * i - 0.02 * j);
+  }
+  map.SetAeroDataTables(t);
+  map.SetFrontWingAngleRef(10);
+  map.SetFrontWingCzfRate(0.02);
+  return map.State();
+}
+
+/// Reading an aero map's text (the State let of a file read): arguments are the front and rear counts.
+void BM_AeroMapStateRead(benchmark::State& state) {
+  const std::string text = MapText(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+  velmora::AeroVariable map;
+  for (auto _ : state) map.SetState(text);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_AeroMapStateRead)->Args({kFront, kRear})->Args({60, 80})->Unit(benchmark::kMicrosecond);
+
+/// Reading a trim set's text with `n` list items and an n by n grid.
+void BM_AeroTrimSetStateRead(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  velmora::AeroTrimSet set;
+  velmora::AeroTrimSet::ItemArray list(Bounds{0, n});
+  velmora::AeroTrimSet::ItemArray grid(Bounds{0, n}, Bounds{0, n});
+  platform::StringArray front(Bounds{0, n}), rear(Bounds{0, n});
+  for (int32_t i = 1; i <= n; ++i) {
+    auto item = std::make_shared<velmora::AeroTrimItem>();
+    item->SetName("trim " + std::to_string(i));
+    item->SetCzF(0.01 * i);
+    item->SetCx(0.001 * i);
+    list(i) = item;
+    front(i) = "front " + std::to_string(i);
+    rear(i) = "rear " + std::to_string(i);
+    for (int32_t j = 1; j <= n; ++j) {
+      auto cell = std::make_shared<velmora::AeroTrimItem>();
+      cell->SetCzR(0.01 * j);
+      cell->SetIsAvailable((i + j) % 2 == 0);
+      grid(i, j) = cell;
+    }
+  }
+  set.SetTrimListItems(list);
+  set.SetTrimGridItems(grid);
+  set.SetTrimGridNamesFront(front);
+  set.SetTrimGridNamesRear(rear);
+  const std::string text = set.State();
+  velmora::AeroTrimSet read;
+  for (auto _ : state) read.SetState(text);
+  state.counters["items"] = static_cast<double>(n + n * n);
+}
+BENCHMARK(BM_AeroTrimSetStateRead)->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+/// Reading an aero file with `n` trim-list and `n` trim-grid selections.
+void BM_AeroStateReadWithSelections(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  velmora::Aero aero;
+  platform::StringArray list(Bounds{0, n}), grid(Bounds{0, n});
+  for (int32_t i = 1; i <= n; ++i) {
+    list(i) = "trim " + std::to_string(i);
+    grid(i) = "front " + std::to_string(i) + "~rear " + std::to_string(i);
+  }
+  aero.SetAeroTrimListSelections(list);
+  aero.SetAeroTrimGridSelections(grid);
+  aero.SetFixedCz(2.5);
+  const std::string text = aero.State();
+  velmora::Aero read;
+  for (auto _ : state) read.SetState(text);
+  state.counters["selections"] = static_cast<double>(2 * n);
+}
+BENCHMARK(BM_AeroStateReadWithSelections)->Arg(16)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

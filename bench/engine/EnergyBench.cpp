@@ -1,6 +1,7 @@
 // Speed of the energy lookups the solver makes for every trial state: MGU torque from a 20 x 20 map,
 // the MGU power loss from a 20 x 20 table, the store loss of the battery model and the generator limit.
-// Each benchmark also counts the heap allocations made inside its loop (expected: none).
+// Each lookup benchmark also counts the heap allocations made inside its loop (expected: none); the
+// read of the hybrid's text is measured too.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "AllocationCounter.h"
 #include "powertrain/Energy.h"
@@ -121,5 +123,14 @@ void BM_FindGeneratorTorqueLimit(benchmark::State& state) {
   RunCounted(state, [&](std::size_t n) { return e.FindGeneratorTorqueLimit(kRpm[n & 3]); });
 }
 BENCHMARK(BM_FindGeneratorTorqueLimit);
+
+/// Reading the hybrid's text (the State let of a file read).
+void BM_EnergyStateRead(benchmark::State& state) {
+  const std::string text = Hybrid().State();
+  velmora::Energy read;
+  for (auto _ : state) read.SetState(text);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_EnergyStateRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Speed of the engine lookups the powertrain makes for every vehicle state the solver tries: the
 // mapped torque across gear pages, the throttle for a torque, and the delivered-torque factor, on a
-// map of 24 rpm rows, 11 throttle columns and 6 gear pages.
+// map of 24 rpm rows, 11 throttle columns and 6 gear pages; and the read of the engine's text.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "powertrain/Engine.h"
 
@@ -77,5 +78,26 @@ void BM_FindActualTorque(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FindActualTorque);
+
+/// Reading an engine's text (the State let of a file read): `maps` maps of the benchmark's map and its
+/// fuel table.
+void BM_EngineStateRead(benchmark::State& state) {
+  const int32_t maps = static_cast<int32_t>(state.range(0));
+  velmora::Engine source;
+  source.SetState(BenchEngine().State());
+  source.SetTorqueDataTablesMulti(velmora::eUCTorque_N_m, velmora::TorqueMapList(static_cast<std::size_t>(maps),
+                                                                                  BenchEngine().TorqueDataTables()));
+  platform::DoubleArray fuel(platform::Bounds{0, kRows}, platform::Bounds{0, kCols});
+  for (int32_t r = 1; r <= kRows; ++r) fuel(r, 0) = 500.0 * r;
+  for (int32_t t = 1; t <= kCols; ++t) fuel(0, t) = (t - 1) / 10.0;
+  for (int32_t r = 1; r <= kRows; ++r)
+    for (int32_t t = 1; t <= kCols; ++t) fuel(r, t) = 240 + r + 2.5 * t;
+  source.SetBSFCDataTable(velmora::eUCBSFC_g_per_kW_h, fuel);
+  const std::string text = source.State();
+  velmora::Engine read;
+  for (auto _ : state) read.SetState(text);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_EngineStateRead)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

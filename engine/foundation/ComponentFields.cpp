@@ -1,11 +1,14 @@
 // The engine's one set of field writers and readers, used by every declared component field.
 #include "foundation/ComponentFields.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "platform/Numbers.h"
 #include "platform/Variant.h"
 #include "utilities/CFileStream.h"
@@ -20,6 +23,23 @@ namespace {
 
 [[noreturn]] void RaiseMissing(const FieldInfo& info) {
   platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + std::string(info.key) + "\" is missing");
+}
+
+/// Whether every cell (pages from `firstPage` of a 3-D table) lies within single precision. The pages
+/// of a 3-D table are contiguous, the last ones at the end.
+bool CellsWritable(const platform::DoubleArray& table, int32_t firstPage) {
+  const double* cell = table.data();
+  std::size_t count = table.size();
+  if (table.Rank() == 3 && firstPage > table.LBound(3)) {
+    const std::size_t page = static_cast<std::size_t>(table.UBound(1) - table.LBound(1) + 1) *
+                             static_cast<std::size_t>(table.UBound(2) - table.LBound(2) + 1);
+    const std::size_t skipped = std::min(count, page * static_cast<std::size_t>(firstPage - table.LBound(3)));
+    cell += skipped;
+    count -= skipped;
+  }
+  bool fits = true;
+  for (std::size_t n = 0; n < count; ++n) fits &= std::fabs(cell[n]) <= static_cast<double>(FLT_MAX);  // NaN fails too
+  return fits;
 }
 
 bool Empty(bku::CFileStream& fs, const FieldInfo& info) {
@@ -68,6 +88,9 @@ void WriteTable2d(bku::CFileStream& fs, const FieldInfo& info, const platform::D
 
 void WriteTable3d(bku::CFileStream& fs, const FieldInfo& info, const platform::DoubleArray& table) {
   if (table.Rank() != 3) return;
+  // The stream's 3-D writer reports a page it cannot write and goes on: such a page is refused here
+  // instead of leaving the field without it.
+  if (!CellsWritable(table, 1)) RaiseUnwritable(info, "holds a cell that cannot be written");
   if (!fs.AddTable3d(info.key, platform::Variant::FromDoubles(table), 0, 0, 0))
     RaiseUnwritable(info, "holds a cell that cannot be written");
 }
@@ -98,18 +121,29 @@ void ReadFlag(const ReadContext& context, const FieldInfo& info, bool& value) {
 
 void ReadText(const ReadContext& context, const FieldInfo& info, std::string& value) {
   if (info.required && Empty(context.stream, info)) RaiseMissing(info);
-  MLibDataClass::ReadTextField(context.stream, info.key, value);
+  std::string read = value;
+  MLibDataClass::ReadTextField(context.stream, info.key, read);
+  CheckTextWritable(info.key, read);
+  value = std::move(read);
 }
 
 void ReadTable2d(const ReadContext& context, const FieldInfo& info, platform::DoubleArray& table) {
   bku::CFileStream& fs = context.stream;
-  if (!fs.FieldExists(info.key)) {
+  // The reader answers nothing, without a message, for an absent field: only then is it asked whether
+  // the field stands in the text at all.
+  const platform::Variant t = fs.GetTable2d(info.key);
+  if (!t.IsArray() && !fs.FieldExists(info.key)) {
     if (info.required) RaiseMissing(info);
+    if (info.absentSet) {
+      table = platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 0});
+      table(0, 0) = info.absentValue;
+    }
     return;
   }
-  const platform::Variant t = fs.GetTable2d(info.key);
   if (!t.IsArray()) MLibDataClass::RaiseUnreadableField(info.key);
-  table = platform::ToDoubleArray(t.Array());
+  platform::DoubleArray read = platform::ToDoubleArray(t.Array());
+  CheckCellsWritable(info.key, read);
+  table = std::move(read);
 }
 
 void ReadTable3d(const ReadContext& context, const FieldInfo& info, platform::DoubleArray& table, int32_t endRow,
@@ -122,7 +156,38 @@ void ReadTable3d(const ReadContext& context, const FieldInfo& info, platform::Do
   }
   const platform::Variant t = fs.GetTable3d(info.key, endRow, endCol, endPage);
   if (!t.IsArray()) MLibDataClass::RaiseUnreadableField(info.key);
-  table = platform::ToDoubleArray(t.Array());
+  platform::DoubleArray read = platform::ToDoubleArray(t.Array());
+  CheckCellsWritable(info.key, read, 1);
+  table = std::move(read);
+}
+
+void CheckCellsWritable(const std::string& key, const platform::DoubleArray& table, int32_t firstPage) {
+  if (!CellsWritable(table, firstPage))
+    platform::Raise(platform::err::kOverflow, "",
+                    "The field \"" + key + "\" holds a number beyond single precision, which its table cannot hold");
+}
+
+void CheckTextWritable(const std::string& key, std::string_view text) {
+  if (text.find_first_of("\r\n") != std::string_view::npos)
+    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + key + "\" holds a line break, which its text cannot hold");
+}
+
+void RaiseCountBeyondText(const std::string& key, double count) {
+  platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                  "The field \"" + key + "\" holds the count " + platform::NumberText(count) +
+                      ", more than the text can hold");
+}
+
+void CheckTextGiven(const ReadContext& context) {
+  // A text that reaches the fields' readers has passed its version check, so it is never empty: an
+  // empty one is a context made without its text, against which no count could be measured.
+  if (context.text.empty())
+    platform::Raise(platform::err::kInternalError, "", "The text being read was not given with its read");
+}
+
+void CheckCountFits(const ReadContext& context, const std::string& key, double count, double charactersNeeded) {
+  CheckTextGiven(context);
+  if (charactersNeeded > static_cast<double>(context.text.size())) RaiseCountBeyondText(key, count);
 }
 
 bool NumbersDiffer(double a, double b, int32_t ndp) noexcept { return MLibDataClass::NumbersDiffer(a, b, ndp); }

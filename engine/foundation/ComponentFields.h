@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct ReadContext {
   std::string version;
   /// True when the text comes from a file (its "FILEPATH" field is then information only).
   bool fromFile = false;
+  /// The whole text being read (the stream's own text): what its counts are measured against. A context
+  /// made for a read must carry it (the component base does).
+  std::string_view text{};
   /// True when the text's version holds a field that exists from `since` to `until` (version numbers,
   /// either null for no limit).
   bool VersionHolds(const char* since, const char* until) const;
@@ -49,7 +53,7 @@ struct FieldInfo {
   const char* since = nullptr;   ///< first version number that holds the key ("3.1"); null: every version
   const char* until = nullptr;   ///< last version number that holds the key (read only); null: still written
   bool absentSet = false;        ///< an absent or empty key reads as `absentValue` instead of the default
-  double absentValue = 0;        ///< number, whole number or flag of an absent key (with absentSet)
+  double absentValue = 0;        ///< number, whole number or flag of an absent key (with absentSet); a 2-D table: its one cell
   double fileScale = 1;          ///< the file holds value × fileScale
   bool required = false;         ///< a version that holds the key must have it (error 13 when absent or empty)
 };
@@ -88,6 +92,20 @@ void ReadTable2d(const ReadContext& context, const FieldInfo& info, platform::Do
 void ReadTable3d(const ReadContext& context, const FieldInfo& info, platform::DoubleArray& table, int32_t endRow,
                  int32_t endCol, int32_t endPage);
 
+/// Raises error 6 naming the field when a cell of the table (pages from `firstPage` of a 3-D table) lies
+/// beyond single precision, which the table writer cannot hold: a table read is refused before it is
+/// taken, so that its component can always be written again.
+void CheckCellsWritable(const std::string& key, const platform::DoubleArray& table, int32_t firstPage = 0);
+/// Raises error 13 naming the field when a text read holds CR or LF, which its field cannot be written with.
+void CheckTextWritable(const std::string& key, std::string_view text);
+/// Raises error 9 naming the field when a count read from the text asks for more than the text can hold:
+/// what it shapes needs at least `charactersNeeded` characters of the text.
+void CheckCountFits(const ReadContext& context, const std::string& key, double count, double charactersNeeded);
+/// Raises error 51 when the context was made without the text it reads (counts are measured against it).
+void CheckTextGiven(const ReadContext& context);
+/// Raises error 9: the field holds a count beyond what the text can hold.
+[[noreturn]] void RaiseCountBeyondText(const std::string& key, double count);
+
 bool NumbersDiffer(double a, double b, int32_t ndp) noexcept;
 bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b, int32_t ndp) noexcept;
 
@@ -112,7 +130,8 @@ public:
     /// The value at reset and when the field is absent.
     Entry&& Default(double value) && { info.numberDefault = value; return std::move(*this); }
     Entry&& DefaultText(const char* value) && { info.textDefault = value; return std::move(*this); }
-    /// An absent or empty key reads as `value` (a number, whole number or flag), not as the reset default.
+    /// An absent or empty key reads as `value` (a number, whole number or flag), not as the reset default;
+    /// an absent 2-D table reads as the single cell (0, 0) holding `value`.
     Entry&& AbsentReads(double value) && {
       info.absentSet = true;
       info.absentValue = value;

@@ -92,7 +92,7 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
   MLibDataClass::ReadTextField(fs, "DESCRIPTION", fresh->description_);
   std::string filepath;
   MLibDataClass::ReadTextField(fs, "FILEPATH", filepath);
-  const ReadContext context{fs, version, fromFile};
+  const ReadContext context{fs, version, fromFile, text};
   fresh->ReadFields(context);
   if (fromFile) {
     try {

@@ -122,17 +122,39 @@ void RaiseUnreadableField(const std::string& fieldName) {
   platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" does not hold a readable table");
 }
 
+char DecimalSeparatorOf(bku::CFileStream& stream) {
+  const std::string separator = stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
+  return separator.empty() ? '.' : separator[0];
+}
+
+void ReadNumberText(const std::string& fieldName, const std::string& text, char separator, double& value) {
+  if (text.empty()) return;
+  double parsed = 0;
+  if (!platform::TryParseNumber(text, parsed, separator))
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field \"" + fieldName + "\" holds \"" + text + "\", which is not a number");
+  value = parsed;
+}
+
+void ReadFlagText(const std::string& fieldName, const std::string& text, char separator, bool& value) {
+  if (text.empty()) return;
+  if (platform::EqualsIgnoreCase(text, "True") || platform::EqualsIgnoreCase(text, "False")) {
+    value = platform::EqualsIgnoreCase(text, "True");
+    return;
+  }
+  double number = 0;
+  if (!platform::TryParseNumber(text, number, separator))
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field \"" + fieldName + "\" holds \"" + text + "\", which is not a truth value");
+  value = number != 0.0;
+}
+
 void ReadNumberField(bku::CFileStream& stream, const std::string& fieldName, double& value) {
   const platform::Variant v = stream.GetFieldString(fieldName);
   if (v.IsArray()) platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" holds a list, not a number");
   const std::string text = v.ToString();
   if (text.empty()) return;
-  const std::string separator = stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
-  double parsed = 0;
-  if (!platform::TryParseNumber(text, parsed, separator.empty() ? '.' : separator[0]))
-    platform::Raise(platform::err::kTypeMismatch, "",
-                    "The field \"" + fieldName + "\" holds \"" + text + "\", which is not a number");
-  value = parsed;
+  ReadNumberText(fieldName, text, DecimalSeparatorOf(stream), value);
 }
 
 void ReadFlagField(bku::CFileStream& stream, const std::string& fieldName, bool& value) {
@@ -141,16 +163,7 @@ void ReadFlagField(bku::CFileStream& stream, const std::string& fieldName, bool&
     platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" holds a list, not a truth value");
   const std::string text = v.ToString();
   if (text.empty()) return;
-  if (platform::EqualsIgnoreCase(text, "True") || platform::EqualsIgnoreCase(text, "False")) {
-    value = platform::EqualsIgnoreCase(text, "True");
-    return;
-  }
-  const std::string separator = stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
-  double number = 0;
-  if (!platform::TryParseNumber(text, number, separator.empty() ? '.' : separator[0]))
-    platform::Raise(platform::err::kTypeMismatch, "",
-                    "The field \"" + fieldName + "\" holds \"" + text + "\", which is not a truth value");
-  value = number != 0.0;
+  ReadFlagText(fieldName, text, DecimalSeparatorOf(stream), value);
 }
 
 std::vector<double> ReadNumberList(bku::CFileStream& stream, const std::string& fieldName) {

@@ -56,6 +56,13 @@ void ReadNumberField(bku::CFileStream& stream, const std::string& fieldName, dou
 /// Reads a flag field strictly: a number (any non-zero is true) or the words True and False in any
 /// letter case; a missing or empty field leaves `value` as it is; anything else raises error 13 naming the field.
 void ReadFlagField(bku::CFileStream& stream, const std::string& fieldName, bool& value);
+/// The decimal separator of a text: the first character of its "DEC SEP" field, "." when it has none.
+char DecimalSeparatorOf(bku::CFileStream& stream);
+/// Reads the text of a number field as ReadNumberField does: an empty text leaves `value`; a text that is
+/// no number in the separator raises error 13 naming the field.
+void ReadNumberText(const std::string& fieldName, const std::string& text, char separator, double& value);
+/// Reads the text of a flag field as ReadFlagField does.
+void ReadFlagText(const std::string& fieldName, const std::string& text, char separator, bool& value);
 /// Reads the values of a list field (one value or TAB-separated values) strictly in the text's decimal
 /// separator: an empty value reads as 0, a value that is no number raises error 13 naming the field.
 /// A missing or empty field gives no values.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/EngineErrors.h"
+#include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "utilities/CFileStream.h"
@@ -407,12 +408,25 @@ void UnitsConverter::UnitsRead(const std::string& asFilePath) {
                           "\r\nFile version available = " + version);
     }
     // The file is applied to a copy that replaces this converter only when every field was accepted.
+    // Its fields are read by the engine's one set of field readers; a field that is not of its kind is
+    // refused, naming the field and the file.
+    const auto namingTheFile = [&asFilePath](const auto& read) {
+      try {
+        read();
+      } catch (...) {
+        const platform::Error e = platform::CurrentError();
+        throw platform::Error(e.Number(), "", e.Description() + " (file \"" + asFilePath + "\")");
+      }
+    };
     UnitsConverter read(*this);
     for (const FileField& f : kFileFields) {
-      const platform::Variant name = stream.GetFieldString(f.field, platform::Variant(read.UnitsName(f.cls)));
-      read.SetUnitsName(f.cls, name.ToString());
+      std::string name = read.UnitsName(f.cls);
+      namingTheFile([&] { MLibDataClass::ReadTextField(stream, f.field, name); });
+      read.SetUnitsName(f.cls, name);
     }
-    read.SetVNorm(stream.GetFieldNumber("VNorm", platform::Variant(read.VNorm())).ToDouble());
+    double vNorm = read.VNorm();
+    namingTheFile([&] { MLibDataClass::ReadNumberField(stream, "VNorm", vNorm); });
+    read.SetVNorm(vNorm);
     *this = read;
   } catch (...) {
     platform::Reraise("UnitsConverter.UnitsRead");

@@ -16,9 +16,6 @@ namespace velmora {
 
 namespace {
 
-/// A 2-D table of zeros with rows and columns 0 and 1.
-platform::DoubleArray ZeroTable() { return platform::DoubleArray({0, 1}, {0, 1}); }
-
 /// The table converted out of internal units when any units argument is not the internal unit.
 platform::DoubleArray TableOut(const platform::DoubleArray& table, int32_t rowClass, int32_t rowUnits,
                                int32_t rowInternal, int32_t colClass, int32_t colUnits, int32_t colInternal,
@@ -46,97 +43,17 @@ Energy::Energy() {
   SetPowertrainType(ePowertrainConventional);
 }
 
-Energy& Energy::operator=(Energy&& other) noexcept {
+void Energy::TakeData(DataComponent&& other) {
   // The powertrain type and its flags belong to the event and stay; the data and the values derived
   // from them are taken over.
-  DataComponent::operator=(std::move(other));
-  maxPowerRpm_ = std::move(other.maxPowerRpm_);
-  boostAvailable_ = other.boostAvailable_;
-  initialStoredEnergy_ = other.initialStoredEnergy_;
-  maxStoredEnergy_ = other.maxStoredEnergy_;
-  minStoredEnergy_ = other.minStoredEnergy_;
-  chargeLossFactor_ = other.chargeLossFactor_;
-  dischargeLossFactor_ = other.dischargeLossFactor_;
-  motorInertia_ = other.motorInertia_;
-  motorMaxRpm_ = other.motorMaxRpm_;
-  maps_ = std::move(other.maps_);
-  mapRows_ = other.mapRows_;
-  mapCols_ = other.mapCols_;
-  useMotorWhenPowerLimited_ = other.useMotorWhenPowerLimited_;
-  independentOverallGearRatio_ = other.independentOverallGearRatio_;
-  independentPowerDeliveryTorqueSplit_ = other.independentPowerDeliveryTorqueSplit_;
-  generator_ = std::move(other.generator_);
-  mguLoss_ = std::move(other.mguLoss_);
-  useAxleRecovery_ = other.useAxleRecovery_;
-  useBrakeRecoveryModel_ = other.useBrakeRecoveryModel_;
-  brakePressure_ = std::move(other.brakePressure_);
-  brakeRecoveryTorque_ = std::move(other.brakeRecoveryTorque_);
-  storedEnergyMax_ = other.storedEnergyMax_;
-  storedChargeMax_ = other.storedChargeMax_;
-  storedChargeMin_ = other.storedChargeMin_;
-  storedChargeInitial_ = other.storedChargeInitial_;
-  useBatteryModel_ = other.useBatteryModel_;
-  batteryInternalResistance_ = other.batteryInternalResistance_;
-  openVoltage_ = std::move(other.openVoltage_);
-  chargeLoss_ = std::move(other.chargeLoss_);
-  dischargeLoss_ = std::move(other.dischargeLoss_);
-  fixedChargeEfficiency_ = other.fixedChargeEfficiency_;
-  fixedDischargeEfficiency_ = other.fixedDischargeEfficiency_;
-  boostPowerMax_ = other.boostPowerMax_;
-  boostTorqueMax_ = other.boostTorqueMax_;
-  boostSecondsMax_ = other.boostSecondsMax_;
-  boostActivations_ = other.boostActivations_;
-  boostDuration_ = other.boostDuration_;
-  boostInterval_ = other.boostInterval_;
-  boostActivationCanWait_ = other.boostActivationCanWait_;
-  boostDurationCanSplit_ = other.boostDurationCanSplit_;
-  cancelBoostWhenGripLimited_ = other.cancelBoostWhenGripLimited_;
-  cancelRegenWhenBraking_ = other.cancelRegenWhenBraking_;
-  return *this;
+  derived_ = std::move(static_cast<Energy&>(other).derived_);
+  Component<Energy>::TakeData(std::move(other));
 }
 
 std::unique_ptr<DataComponent> Energy::NewObject() const {
   auto fresh = std::make_unique<Energy>();
   fresh->SetPowertrainType(powertrainType_);
   return fresh;
-}
-
-void Energy::ResetData() {
-  motorInertia_ = 0;
-  motorMaxRpm_ = 0;
-  maps_.assign(1, ZeroTable());
-  mapRows_ = 1;
-  mapCols_ = 1;
-  useMotorWhenPowerLimited_ = false;
-  independentOverallGearRatio_ = 1;
-  independentPowerDeliveryTorqueSplit_ = 0;
-  generator_ = Curve{platform::DoubleArray::FromList({0.0}), platform::DoubleArray::FromList({0.0})};
-  mguLoss_ = ZeroTable();
-  useAxleRecovery_ = {false, false};
-  useBrakeRecoveryModel_ = false;
-  for (Curve& c : brakePressure_) c = Curve{platform::DoubleArray::FromList({0.0}), platform::DoubleArray::FromList({0.0})};
-  brakeRecoveryTorque_ = ZeroTable();
-  storedEnergyMax_ = 0;
-  storedChargeMax_ = 1;
-  storedChargeMin_ = 0;
-  storedChargeInitial_ = 0;
-  useBatteryModel_ = false;
-  batteryInternalResistance_ = 0;
-  openVoltage_ = Curve{platform::DoubleArray::FromList({0.0}), platform::DoubleArray::FromList({0.0})};
-  chargeLoss_ = ZeroTable();
-  dischargeLoss_ = ZeroTable();
-  fixedChargeEfficiency_ = 0;
-  fixedDischargeEfficiency_ = 0;
-  boostPowerMax_ = 0;
-  boostTorqueMax_ = 0;
-  boostSecondsMax_ = 0;
-  boostActivations_ = 0;
-  boostDuration_ = 0;
-  boostInterval_ = 0;
-  boostActivationCanWait_ = false;
-  boostDurationCanSplit_ = false;
-  cancelBoostWhenGripLimited_ = false;
-  cancelRegenWhenBraking_ = false;
 }
 
 // --- powertrain type and derived values ---------------------------------------------------------
@@ -161,33 +78,33 @@ void Energy::SetPowertrainType(int32_t type) {
 
 void Energy::Refresh() {
   UpdateTypeFlags();
-  boostAvailable_ = inUse_ && (boostPowerMax_ > 0 || boostTorqueMax_ > 0) && boostSecondsMax_ > 0 &&
-                    boostActivations_ > 0 && boostDuration_ > 0;
-  initialStoredEnergy_ = storedEnergyMax_ * storedChargeInitial_;
-  maxStoredEnergy_ = storedEnergyMax_ * storedChargeMax_;
-  minStoredEnergy_ = storedEnergyMax_ * storedChargeMin_;
+  derived_.boostAvailable = inUse_ && (data_.boostPowerMax > 0 || data_.boostTorqueMax > 0) && data_.boostSecondsMax > 0 &&
+                    data_.boostActivations > 0 && data_.boostDuration > 0;
+  derived_.initialStoredEnergy = data_.storedEnergyMax * data_.storedChargeInitial;
+  derived_.maxStoredEnergy = data_.storedEnergyMax * data_.storedChargeMax;
+  derived_.minStoredEnergy = data_.storedEnergyMax * data_.storedChargeMin;
   try {
-    maxPowerRpm_.assign(maps_.size(), 0.0);
+    derived_.maxPowerRpm.assign(data_.maps.size(), 0.0);
     if (enginePowerSource_) {
-      for (std::size_t k = 0; k < maps_.size(); ++k) {
-        const platform::DoubleArray& a = maps_[k];
+      for (std::size_t k = 0; k < data_.maps.size(); ++k) {
+        const platform::DoubleArray& a = data_.maps[k];
         double best = -9999999;
-        for (int32_t i = 1; i <= mapRows_; ++i) {
-          const double power = a(i, 0) * a(i, mapCols_);
+        for (int32_t i = 1; i <= data_.mapRows; ++i) {
+          const double power = a(i, 0) * a(i, data_.mapCols);
           if (power > best) {  // strictly: the first of equal maxima wins
             best = power;
-            maxPowerRpm_[k] = a(i, 0);
+            derived_.maxPowerRpm[k] = a(i, 0);
           }
         }
-        if (maxPowerRpm_[k] > motorMaxRpm_) maxPowerRpm_[k] = motorMaxRpm_;
+        if (derived_.maxPowerRpm[k] > data_.motorMaxRpm) derived_.maxPowerRpm[k] = data_.motorMaxRpm;
       }
     }
   } catch (...) {
     // A map smaller than the stated rows or columns: the remaining entries stay 0.
   }
   // An efficiency of 0 gives an infinite factor; the lookups refuse to use it.
-  chargeLossFactor_ = -(1 - fixedChargeEfficiency_) / fixedChargeEfficiency_;
-  dischargeLossFactor_ = (1 - fixedDischargeEfficiency_) / fixedDischargeEfficiency_;
+  derived_.chargeLossFactor = -(1 - data_.fixedChargeEfficiency) / data_.fixedChargeEfficiency;
+  derived_.dischargeLossFactor = (1 - data_.fixedDischargeEfficiency) / data_.fixedDischargeEfficiency;
 }
 
 int32_t Energy::MaxPowerRpm() const { return usesMotorMaps_ ? MaxPowerRpmOfMap(0) : 0; }
@@ -195,32 +112,32 @@ int32_t Energy::MaxPowerRpm() const { return usesMotorMaps_ ? MaxPowerRpmOfMap(0
 int32_t Energy::MaxPowerRpmOfMap(int32_t map) const {
   if (map < 0 || map >= MotorMapCount()) platform::Raise(platform::err::kSubscriptOutOfRange, "Energy.MaxPowerRpmOfMap");
   if (!usesMotorMaps_) return 0;
-  if (static_cast<std::size_t>(map) >= maxPowerRpm_.size())
+  if (static_cast<std::size_t>(map) >= derived_.maxPowerRpm.size())
     platform::Raise(platform::err::kSubscriptOutOfRange, "Energy.MaxPowerRpmOfMap");
-  return platform::ToLongRounded(maxPowerRpm_[static_cast<std::size_t>(map)]);
+  return platform::ToLongRounded(derived_.maxPowerRpm[static_cast<std::size_t>(map)]);
 }
 
 // --- scalar properties with units ---------------------------------------------------------------
 
-double Energy::BoostTorqueMax(int32_t aeUnitsName) const { return Units().CExtVal(boostTorqueMax_, eUCTorque, aeUnitsName); }
+double Energy::BoostTorqueMax(int32_t aeUnitsName) const { return Units().CExtVal(data_.boostTorqueMax, eUCTorque, aeUnitsName); }
 void Energy::SetBoostTorqueMax(int32_t aeUnitsName, double value) {
-  boostTorqueMax_ = Units().CIntVal(value, eUCTorque, aeUnitsName);
+  data_.boostTorqueMax = Units().CIntVal(value, eUCTorque, aeUnitsName);
 }
-double Energy::BoostPowerMax(int32_t aeUnitsName) const { return Units().CExtVal(boostPowerMax_, eUCPower, aeUnitsName); }
+double Energy::BoostPowerMax(int32_t aeUnitsName) const { return Units().CExtVal(data_.boostPowerMax, eUCPower, aeUnitsName); }
 void Energy::SetBoostPowerMax(int32_t aeUnitsName, double value) {
-  boostPowerMax_ = Units().CIntVal(value, eUCPower, aeUnitsName);
+  data_.boostPowerMax = Units().CIntVal(value, eUCPower, aeUnitsName);
 }
 double Energy::MotorInertia(int32_t aeUnitsName) const {
-  return Units().CExtVal(motorInertia_, eUCRotationalInertia, aeUnitsName);
+  return Units().CExtVal(data_.motorInertia, eUCRotationalInertia, aeUnitsName);
 }
 void Energy::SetMotorInertia(int32_t aeUnitsName, double value) {
-  motorInertia_ = Units().CIntVal(value, eUCRotationalInertia, aeUnitsName);
+  data_.motorInertia = Units().CIntVal(value, eUCRotationalInertia, aeUnitsName);
 }
 double Energy::StoredEnergyMax(int32_t aeUnitsName) const {
-  return Units().CExtVal(storedEnergyMax_, eUCEnergy, aeUnitsName);
+  return Units().CExtVal(data_.storedEnergyMax, eUCEnergy, aeUnitsName);
 }
 void Energy::SetStoredEnergyMax(int32_t aeUnitsName, double value) {
-  storedEnergyMax_ = Units().CIntVal(value, eUCEnergy, aeUnitsName);
+  data_.storedEnergyMax = Units().CIntVal(value, eUCEnergy, aeUnitsName);
 }
 
 std::size_t Energy::AxleIndex(int32_t anPosition) {
@@ -231,8 +148,8 @@ std::size_t Energy::AxleIndex(int32_t anPosition) {
   return static_cast<std::size_t>(anPosition - 1);
 }
 
-bool Energy::UseAxleRecovery(int32_t anPosition) const { return useAxleRecovery_[AxleIndex(anPosition)]; }
-void Energy::SetUseAxleRecovery(int32_t anPosition, bool value) { useAxleRecovery_[AxleIndex(anPosition)] = value; }
+bool Energy::UseAxleRecovery(int32_t anPosition) const { return data_.useAxleRecovery[AxleIndex(anPosition)]; }
+void Energy::SetUseAxleRecovery(int32_t anPosition, bool value) { data_.useAxleRecovery[AxleIndex(anPosition)] = value; }
 
 // --- curves -------------------------------------------------------------------------------------
 
@@ -262,72 +179,72 @@ Energy::Curve Energy::TableCurve(const platform::DoubleArray& table, int32_t xCl
 }
 
 platform::DoubleArray Energy::GeneratorTorqueTable(int32_t aeUnitsName) const {
-  return CurveTable(generator_, eUCScalar_fp, kScalar, eUCTorque, aeUnitsName);
+  return CurveTable(data_.generator, eUCScalar_fp, kScalar, eUCTorque, aeUnitsName);
 }
 void Energy::SetGeneratorTorqueTable(int32_t aeUnitsName, const platform::DoubleArray& table) {
-  generator_ = TableCurve(table, eUCScalar_fp, kScalar, eUCTorque, aeUnitsName);
+  data_.generator = TableCurve(table, eUCScalar_fp, kScalar, eUCTorque, aeUnitsName);
 }
 
-void Energy::LoadLegacyGeneratorTable(const platform::DoubleArray& table) {
+Energy::Curve Energy::LegacyGeneratorCurve(const platform::DoubleArray& table) {
   Curve c = TableCurve(table, eUCScalar_fp, kScalar, eUCTorque, eUCTorque_N_m);
   for (int32_t k = 0; k < c.Count(); ++k) c.y(k) = -c.y(k);
-  generator_ = std::move(c);
+  return c;
 }
 
 platform::DoubleArray Energy::BatteryOpenVoltageTable(int32_t aeUnitsName) const {
-  return CurveTable(openVoltage_, eUCScalar_fp, kScalar, eUCVoltage, aeUnitsName);
+  return CurveTable(data_.openVoltage, eUCScalar_fp, kScalar, eUCVoltage, aeUnitsName);
 }
 void Energy::SetBatteryOpenVoltageTable(int32_t aeUnitsName, const platform::DoubleArray& table) {
-  openVoltage_ = TableCurve(table, eUCScalar_fp, kScalar, eUCVoltage, aeUnitsName);
+  data_.openVoltage = TableCurve(table, eUCScalar_fp, kScalar, eUCVoltage, aeUnitsName);
 }
 
 platform::DoubleArray Energy::BrakePressureTable(int32_t anPosition, int32_t aeForceUnitsName,
                                                  int32_t aePressureUnitsName) const {
-  return CurveTable(brakePressure_[AxleIndex(anPosition)], eUCForce, aeForceUnitsName, eUCPressure, aePressureUnitsName);
+  return CurveTable(data_.brakePressure[AxleIndex(anPosition)], eUCForce, aeForceUnitsName, eUCPressure, aePressureUnitsName);
 }
 void Energy::SetBrakePressureTable(int32_t anPosition, int32_t aeForceUnitsName, int32_t aePressureUnitsName,
                                    const platform::DoubleArray& table) {
   const std::size_t axle = AxleIndex(anPosition);
-  brakePressure_[axle] = TableCurve(table, eUCForce, aeForceUnitsName, eUCPressure, aePressureUnitsName);
+  data_.brakePressure[axle] = TableCurve(table, eUCForce, aeForceUnitsName, eUCPressure, aePressureUnitsName);
 }
 
 // --- 2-D tables ---------------------------------------------------------------------------------
 
 platform::DoubleArray Energy::BatteryChargePowerLossTable(int32_t aeCurrentUnitsName, int32_t aePowerUnitsName) const {
-  return TableOut(chargeLoss_, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar, kScalar, eUCPower,
+  return TableOut(data_.chargeLoss, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar, kScalar, eUCPower,
                   aePowerUnitsName, eUCPower_W);
 }
 void Energy::SetBatteryChargePowerLossTable(int32_t aeCurrentUnitsName, int32_t aePowerUnitsName,
                                             const platform::DoubleArray& table) {
-  chargeLoss_ = TableIn(table, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar, kScalar, eUCPower,
+  data_.chargeLoss = TableIn(table, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar, kScalar, eUCPower,
                         aePowerUnitsName, eUCPower_W);
 }
 platform::DoubleArray Energy::BatteryDischargePowerLossTable(int32_t aeCurrentUnitsName,
                                                              int32_t aePowerUnitsName) const {
-  return TableOut(dischargeLoss_, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar, kScalar,
+  return TableOut(data_.dischargeLoss, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar, kScalar,
                   eUCPower, aePowerUnitsName, eUCPower_W);
 }
 void Energy::SetBatteryDischargePowerLossTable(int32_t aeCurrentUnitsName, int32_t aePowerUnitsName,
                                                const platform::DoubleArray& table) {
-  dischargeLoss_ = TableIn(table, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar, kScalar,
+  data_.dischargeLoss = TableIn(table, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar, kScalar,
                            eUCPower, aePowerUnitsName, eUCPower_W);
 }
 platform::DoubleArray Energy::MGUPowerLossTable(int32_t aeTorqueUnitsName, int32_t aePowerUnitsName) const {
-  return TableOut(mguLoss_, eUCScalar_fp, kScalar, kScalar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m, eUCPower,
+  return TableOut(data_.mguLoss, eUCScalar_fp, kScalar, kScalar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m, eUCPower,
                   aePowerUnitsName, eUCPower_W);
 }
 void Energy::SetMGUPowerLossTable(int32_t aeTorqueUnitsName, int32_t aePowerUnitsName,
                                   const platform::DoubleArray& table) {
-  mguLoss_ = TableIn(table, eUCScalar_fp, kScalar, kScalar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m, eUCPower,
+  data_.mguLoss = TableIn(table, eUCScalar_fp, kScalar, kScalar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m, eUCPower,
                      aePowerUnitsName, eUCPower_W);
 }
 platform::DoubleArray Energy::BrakeRecoveryTorqueTable(int32_t aePressureUnitsName, int32_t aeTorqueUnitsName) const {
-  return TableOut(brakeRecoveryTorque_, eUCScalar_fp, kScalar, kScalar, eUCPressure, aePressureUnitsName,
+  return TableOut(data_.brakeRecoveryTorque, eUCScalar_fp, kScalar, kScalar, eUCPressure, aePressureUnitsName,
                   eUCPressure_mBar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m);
 }
 void Energy::SetBrakeRecoveryTorqueTable(int32_t aePressureUnitsName, int32_t aeTorqueUnitsName,
                                          const platform::DoubleArray& table) {
-  brakeRecoveryTorque_ = TableIn(table, eUCScalar_fp, kScalar, kScalar, eUCPressure, aePressureUnitsName,
+  data_.brakeRecoveryTorque = TableIn(table, eUCScalar_fp, kScalar, kScalar, eUCPressure, aePressureUnitsName,
                                  eUCPressure_mBar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m);
 }
 
@@ -335,7 +252,7 @@ void Energy::SetBrakeRecoveryTorqueTable(int32_t aePressureUnitsName, int32_t ae
 
 const platform::DoubleArray& Energy::Map(int32_t map) const {
   if (map < 0 || map >= MotorMapCount()) platform::RaiseSubscriptOutOfRange();
-  return maps_[static_cast<std::size_t>(map)];
+  return data_.maps[static_cast<std::size_t>(map)];
 }
 
 platform::DoubleArray Energy::MotorTorqueTable(int32_t aeUnitsName) const {
@@ -346,20 +263,20 @@ platform::DoubleArray Energy::MotorTorqueTable(int32_t aeUnitsName) const {
 void Energy::SetMotorTorqueTable(int32_t aeUnitsName, const platform::DoubleArray& table) {
   platform::DoubleArray map = TableIn(table, eUCScalar_fp, kScalar, kScalar, eUCScalar_fp, kScalar, kScalar,
                                       eUCTorque, aeUnitsName, eUCTorque_N_m);
-  mapRows_ = map.UBound(1);
-  mapCols_ = map.UBound(2);
-  maps_.assign(1, std::move(map));
+  data_.mapRows = map.UBound(1);
+  data_.mapCols = map.UBound(2);
+  data_.maps.assign(1, std::move(map));
 }
 
 platform::DoubleArray Energy::MotorTorqueTablesMultiMap(int32_t aeUnitsName) const {
   const int32_t count = MotorMapCount();
-  platform::DoubleArray table({0, mapRows_}, {0, mapCols_}, {0, count - 1});
+  platform::DoubleArray table({0, data_.mapRows}, {0, data_.mapCols}, {0, count - 1});
   for (int32_t k = 0; k < count; ++k) {
     const platform::DoubleArray converted =
         TableOut(Map(k), eUCScalar_fp, kScalar, kScalar, eUCScalar_fp, kScalar, kScalar, eUCTorque, aeUnitsName,
                  eUCTorque_N_m);
-    for (int32_t j = 0; j <= mapCols_; ++j)
-      for (int32_t i = 0; i <= mapRows_; ++i) table(i, j, k) = converted(i, j);
+    for (int32_t j = 0; j <= data_.mapCols; ++j)
+      for (int32_t i = 0; i <= data_.mapRows; ++i) table(i, j, k) = converted(i, j);
   }
   return table;
 }
@@ -379,52 +296,16 @@ void Energy::SetMotorTorqueTablesMultiMap(int32_t aeUnitsName, const platform::D
                            aeUnitsName, eUCTorque_N_m));
   }
   if (maps.empty()) platform::Raise(platform::err::kInvalidPropertyValue, "Energy.MotorTorqueTablesMultiMap", "There must be at least one torque map");
-  maps_ = std::move(maps);
-  mapRows_ = rows;
-  mapCols_ = cols;
+  data_.maps = std::move(maps);
+  data_.mapRows = rows;
+  data_.mapCols = cols;
 }
 
 // --- comparison ---------------------------------------------------------------------------------
 
 bool Energy::DataDiffers(const DataComponent& otherComponent) const {
-  const Energy& o = static_cast<const Energy&>(otherComponent);
-  using MLibDataClass::NumbersDiffer;
-  using MLibDataClass::TablesDiffer;
   try {
-    if (NumbersDiffer(motorInertia_, o.motorInertia_, 6) || motorMaxRpm_ != o.motorMaxRpm_) return true;
-    if (TablesDiffer(MotorTorqueTablesMultiMap(), o.MotorTorqueTablesMultiMap(), 3)) return true;
-    if (useMotorWhenPowerLimited_ != o.useMotorWhenPowerLimited_) return true;
-    if (NumbersDiffer(independentOverallGearRatio_, o.independentOverallGearRatio_, 5) ||
-        NumbersDiffer(independentPowerDeliveryTorqueSplit_, o.independentPowerDeliveryTorqueSplit_, 5))
-      return true;
-    if (TablesDiffer(GeneratorTorqueTable(), o.GeneratorTorqueTable(), 3) ||
-        TablesDiffer(MGUPowerLossTable(), o.MGUPowerLossTable(), 3))
-      return true;
-    if (useAxleRecovery_ != o.useAxleRecovery_ || useBrakeRecoveryModel_ != o.useBrakeRecoveryModel_) return true;
-    if (TablesDiffer(BrakePressureTable(ePosF), o.BrakePressureTable(ePosF), 3) ||
-        TablesDiffer(BrakePressureTable(ePosR), o.BrakePressureTable(ePosR), 3) ||
-        TablesDiffer(BrakeRecoveryTorqueTable(), o.BrakeRecoveryTorqueTable(), 3))
-      return true;
-    if (NumbersDiffer(storedEnergyMax_, o.storedEnergyMax_, 3) || NumbersDiffer(storedChargeMax_, o.storedChargeMax_, 5) ||
-        NumbersDiffer(storedChargeMin_, o.storedChargeMin_, 5) ||
-        NumbersDiffer(storedChargeInitial_, o.storedChargeInitial_, 5))
-      return true;
-    if (useBatteryModel_ != o.useBatteryModel_ ||
-        NumbersDiffer(batteryInternalResistance_, o.batteryInternalResistance_, 5))
-      return true;
-    if (TablesDiffer(BatteryOpenVoltageTable(), o.BatteryOpenVoltageTable(), 3) ||
-        TablesDiffer(chargeLoss_, o.chargeLoss_, 3) || TablesDiffer(dischargeLoss_, o.dischargeLoss_, 3))
-      return true;
-    if (NumbersDiffer(fixedChargeEfficiency_, o.fixedChargeEfficiency_, 5) ||
-        NumbersDiffer(fixedDischargeEfficiency_, o.fixedDischargeEfficiency_, 5))
-      return true;
-    if (NumbersDiffer(boostPowerMax_, o.boostPowerMax_, 3) || NumbersDiffer(boostTorqueMax_, o.boostTorqueMax_, 3) ||
-        NumbersDiffer(boostSecondsMax_, o.boostSecondsMax_, 5) || boostActivations_ != o.boostActivations_ ||
-        NumbersDiffer(boostDuration_, o.boostDuration_, 5) || NumbersDiffer(boostInterval_, o.boostInterval_, 5))
-      return true;
-    return boostActivationCanWait_ != o.boostActivationCanWait_ || boostDurationCanSplit_ != o.boostDurationCanSplit_ ||
-           cancelBoostWhenGripLimited_ != o.cancelBoostWhenGripLimited_ ||
-           cancelRegenWhenBraking_ != o.cancelRegenWhenBraking_;
+    return Component<Energy>::DataDiffers(otherComponent);
   } catch (...) {
     const platform::Error e = platform::CurrentError();
     platform::Raise(err::kLogNotInitialised, "Energy.IsDifferent",

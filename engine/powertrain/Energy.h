@@ -20,10 +20,55 @@ namespace velmora {
 
 class Energy : public Component<Energy> {
 public:
+  /// A curve of points 0 to count - 1 (one point (0, 0) by default).
+  struct Curve {
+    platform::DoubleArray x = platform::DoubleArray::FromList({0.0});  ///< abscissae
+    platform::DoubleArray y = platform::DoubleArray::FromList({0.0});  ///< ordinates
+    int32_t Count() const { return x.IsAllocated() ? x.Count() : 0; }
+  };
+  /// What the energy file holds (internal units).
+  struct Data {
+    double motorInertia = 0;  ///< [kg.m2]
+    int32_t motorMaxRpm = 0;  ///< [rpm]
+    std::vector<platform::DoubleArray> maps{platform::DoubleArray({0, 1}, {0, 1})};  ///< torque maps [N.m]
+    int32_t mapRows = 1;      ///< last row index of every map
+    int32_t mapCols = 1;      ///< last column index of every map
+    bool useMotorWhenPowerLimited = false;
+    double independentOverallGearRatio = 1;
+    double independentPowerDeliveryTorqueSplit = 0;  ///< [fraction]
+    Curve generator;                                 ///< rpm, torque limit [N.m]
+    platform::DoubleArray mguLoss{{0, 1}, {0, 1}};   ///< rpm x torque [N.m] -> loss [W]
+    std::array<bool, 2> useAxleRecovery{};           ///< front, rear
+    bool useBrakeRecoveryModel = false;
+    std::array<Curve, 2> brakePressure;                         ///< front, rear: force [N], pressure [mbar]
+    platform::DoubleArray brakeRecoveryTorque{{0, 1}, {0, 1}};  ///< rpm x pressure [mbar] -> torque [N.m]
+    double storedEnergyMax = 0;                                 ///< [J]
+    double storedChargeMax = 1;                                 ///< [fraction]
+    double storedChargeMin = 0;                                 ///< [fraction]
+    double storedChargeInitial = 0;                             ///< [fraction]
+    bool useBatteryModel = false;
+    double batteryInternalResistance = 0;         ///< [ohm]
+    Curve openVoltage;                            ///< SOC, voltage [V]
+    platform::DoubleArray chargeLoss{{0, 1}, {0, 1}};     ///< current [A] x SOC -> loss [W]
+    platform::DoubleArray dischargeLoss{{0, 1}, {0, 1}};  ///< current [A] x SOC -> loss [W]
+    double fixedChargeEfficiency = 0;             ///< [fraction]
+    double fixedDischargeEfficiency = 0;          ///< [fraction]
+    double boostPowerMax = 0;                     ///< [W]
+    double boostTorqueMax = 0;                    ///< [N.m]
+    double boostSecondsMax = 0;                   ///< [s]
+    int32_t boostActivations = 0;
+    double boostDuration = 0;                     ///< [s]
+    double boostInterval = 0;                     ///< [s]
+    bool boostActivationCanWait = false;
+    bool boostDurationCanSplit = false;
+    bool cancelBoostWhenGripLimited = false;
+    bool cancelRegenWhenBraking = false;
+  };
+  /// The energy file's fields.
+  static const FieldList<Data>& Fields();
+
   /// A conventional (type 0) energy system at its defaults.
   Energy();
-  /// Takes over another energy system's data and derived values; the powertrain type stays.
-  Energy& operator=(Energy&& other) noexcept;
 
   // --- public properties (automation order) ---
   /// Store power loss while charging: current [A, aeCurrentUnitsName] down column 0, SOC across row 0, loss [W, aePowerUnitsName].
@@ -37,29 +82,29 @@ public:
   void SetBatteryDischargePowerLossTable(int32_t aeCurrentUnitsName, int32_t aePowerUnitsName,
                                          const platform::DoubleArray& table);
   /// Internal resistance of the battery [ohm].
-  double BatteryInternalResistance() const noexcept { return batteryInternalResistance_; }
-  void SetBatteryInternalResistance(double value) noexcept { batteryInternalResistance_ = value; }
+  double BatteryInternalResistance() const noexcept { return data_.batteryInternalResistance; }
+  void SetBatteryInternalResistance(double value) noexcept { data_.batteryInternalResistance = value; }
   /// Open-circuit voltage curve as a two-column table (rows from 0): SOC [fraction], voltage [V, aeUnitsName].
   platform::DoubleArray BatteryOpenVoltageTable(int32_t aeUnitsName = eUCVoltage_V) const;
   void SetBatteryOpenVoltageTable(int32_t aeUnitsName, const platform::DoubleArray& table);
   /// Number of boost activations allowed per lap.
-  int32_t BoostActivations() const noexcept { return boostActivations_; }
-  void SetBoostActivations(int32_t value) noexcept { boostActivations_ = value; }
+  int32_t BoostActivations() const noexcept { return data_.boostActivations; }
+  void SetBoostActivations(int32_t value) noexcept { data_.boostActivations = value; }
   /// Duration of one boost [s].
-  double BoostDuration() const noexcept { return boostDuration_; }
-  void SetBoostDuration(double value) noexcept { boostDuration_ = value; }
+  double BoostDuration() const noexcept { return data_.boostDuration; }
+  void SetBoostDuration(double value) noexcept { data_.boostDuration = value; }
   /// Total boost time allowed per lap [s].
-  double BoostSecondsMax() const noexcept { return boostSecondsMax_; }
-  void SetBoostSecondsMax(double value) noexcept { boostSecondsMax_ = value; }
+  double BoostSecondsMax() const noexcept { return data_.boostSecondsMax; }
+  void SetBoostSecondsMax(double value) noexcept { data_.boostSecondsMax = value; }
   /// Boost torque limit [N.m, aeUnitsName].
   double BoostTorqueMax(int32_t aeUnitsName = eUCTorque_N_m) const;
   void SetBoostTorqueMax(int32_t aeUnitsName, double value);
   /// Store efficiency while charging, used without the battery model [fraction].
-  double FixedChargeEfficiency() const noexcept { return fixedChargeEfficiency_; }
-  void SetFixedChargeEfficiency(double value) noexcept { fixedChargeEfficiency_ = value; }
+  double FixedChargeEfficiency() const noexcept { return data_.fixedChargeEfficiency; }
+  void SetFixedChargeEfficiency(double value) noexcept { data_.fixedChargeEfficiency = value; }
   /// Store efficiency while discharging, used without the battery model [fraction].
-  double FixedDischargeEfficiency() const noexcept { return fixedDischargeEfficiency_; }
-  void SetFixedDischargeEfficiency(double value) noexcept { fixedDischargeEfficiency_ = value; }
+  double FixedDischargeEfficiency() const noexcept { return data_.fixedDischargeEfficiency; }
+  void SetFixedDischargeEfficiency(double value) noexcept { data_.fixedDischargeEfficiency = value; }
   /// Generator torque limit curve as a two-column table (rows from 0): rpm, torque [N.m, aeUnitsName] (negative).
   platform::DoubleArray GeneratorTorqueTable(int32_t aeUnitsName = eUCTorque_N_m) const;
   void SetGeneratorTorqueTable(int32_t aeUnitsName, const platform::DoubleArray& table);
@@ -75,21 +120,21 @@ public:
   double MotorInertia(int32_t aeUnitsName = eUCRotationalInertia_kg_m2) const;
   void SetMotorInertia(int32_t aeUnitsName, double value);
   /// MGU speed limit [rpm].
-  int32_t MotorMaxRpm() const noexcept { return motorMaxRpm_; }
-  void SetMotorMaxRpm(int32_t value) noexcept { motorMaxRpm_ = value; }
+  int32_t MotorMaxRpm() const noexcept { return data_.motorMaxRpm; }
+  void SetMotorMaxRpm(int32_t value) noexcept { data_.motorMaxRpm = value; }
   /// Torque map 0: rpm down column 0, throttle [0 to 1] across row 0, torque [N.m, aeUnitsName].
   platform::DoubleArray MotorTorqueTable(int32_t aeUnitsName = eUCTorque_N_m) const;
   /// Makes the table the only torque map (rows and columns from its bounds).
   void SetMotorTorqueTable(int32_t aeUnitsName, const platform::DoubleArray& table);
   /// Upper usable proportion of the store's capacity [fraction].
-  double StoredChargeMax() const noexcept { return storedChargeMax_; }
-  void SetStoredChargeMax(double value) noexcept { storedChargeMax_ = value; }
+  double StoredChargeMax() const noexcept { return data_.storedChargeMax; }
+  void SetStoredChargeMax(double value) noexcept { data_.storedChargeMax = value; }
   /// Lower usable proportion of the store's capacity [fraction].
-  double StoredChargeMin() const noexcept { return storedChargeMin_; }
-  void SetStoredChargeMin(double value) noexcept { storedChargeMin_ = value; }
+  double StoredChargeMin() const noexcept { return data_.storedChargeMin; }
+  void SetStoredChargeMin(double value) noexcept { data_.storedChargeMin = value; }
   /// Proportion of the capacity stored at the start of a lap [fraction].
-  double StoredChargeInitial() const noexcept { return storedChargeInitial_; }
-  void SetStoredChargeInitial(double value) noexcept { storedChargeInitial_ = value; }
+  double StoredChargeInitial() const noexcept { return data_.storedChargeInitial; }
+  void SetStoredChargeInitial(double value) noexcept { data_.storedChargeInitial = value; }
   /// Capacity of the energy store [J, aeUnitsName].
   double StoredEnergyMax(int32_t aeUnitsName = eUCEnergy_J) const;
   void SetStoredEnergyMax(int32_t aeUnitsName, double value);
@@ -97,17 +142,17 @@ public:
   bool UseAxleRecovery(int32_t anPosition) const;
   void SetUseAxleRecovery(int32_t anPosition, bool value);
   /// Battery model instead of the fixed efficiencies.
-  bool UseBatteryModel() const noexcept { return useBatteryModel_; }
-  void SetUseBatteryModel(bool value) noexcept { useBatteryModel_ = value; }
+  bool UseBatteryModel() const noexcept { return data_.useBatteryModel; }
+  void SetUseBatteryModel(bool value) noexcept { data_.useBatteryModel = value; }
   /// A boost activation may wait.
-  bool BoostActivationCanWait() const noexcept { return boostActivationCanWait_; }
-  void SetBoostActivationCanWait(bool value) noexcept { boostActivationCanWait_ = value; }
+  bool BoostActivationCanWait() const noexcept { return data_.boostActivationCanWait; }
+  void SetBoostActivationCanWait(bool value) noexcept { data_.boostActivationCanWait = value; }
   /// A boost duration may be split.
-  bool BoostDurationCanSplit() const noexcept { return boostDurationCanSplit_; }
-  void SetBoostDurationCanSplit(bool value) noexcept { boostDurationCanSplit_ = value; }
+  bool BoostDurationCanSplit() const noexcept { return data_.boostDurationCanSplit; }
+  void SetBoostDurationCanSplit(bool value) noexcept { data_.boostDurationCanSplit = value; }
   /// Minimum time between boosts [s].
-  double BoostInterval() const noexcept { return boostInterval_; }
-  void SetBoostInterval(double value) noexcept { boostInterval_ = value; }
+  double BoostInterval() const noexcept { return data_.boostInterval; }
+  void SetBoostInterval(double value) noexcept { data_.boostInterval = value; }
   /// Boost power limit [W, aeUnitsName].
   double BoostPowerMax(int32_t aeUnitsName = eUCPower_W) const;
   void SetBoostPowerMax(int32_t aeUnitsName, double value);
@@ -123,33 +168,33 @@ public:
   void SetBrakeRecoveryTorqueTable(int32_t aePressureUnitsName, int32_t aeTorqueUnitsName,
                                    const platform::DoubleArray& table);
   /// A boost ends when the car is grip limited.
-  bool CancelBoostWhenGripLimited() const noexcept { return cancelBoostWhenGripLimited_; }
-  void SetCancelBoostWhenGripLimited(bool value) noexcept { cancelBoostWhenGripLimited_ = value; }
+  bool CancelBoostWhenGripLimited() const noexcept { return data_.cancelBoostWhenGripLimited; }
+  void SetCancelBoostWhenGripLimited(bool value) noexcept { data_.cancelBoostWhenGripLimited = value; }
   /// Regeneration demanded by the track is cancelled while braking.
-  bool CancelRegenWhenBraking() const noexcept { return cancelRegenWhenBraking_; }
-  void SetCancelRegenWhenBraking(bool value) noexcept { cancelRegenWhenBraking_ = value; }
+  bool CancelRegenWhenBraking() const noexcept { return data_.cancelRegenWhenBraking; }
+  void SetCancelRegenWhenBraking(bool value) noexcept { data_.cancelRegenWhenBraking = value; }
   /// Overall ratio from the independent electric drive to the wheels.
-  double IndependentOverallGearRatio() const noexcept { return independentOverallGearRatio_; }
-  void SetIndependentOverallGearRatio(double value) noexcept { independentOverallGearRatio_ = value; }
+  double IndependentOverallGearRatio() const noexcept { return data_.independentOverallGearRatio; }
+  void SetIndependentOverallGearRatio(double value) noexcept { data_.independentOverallGearRatio = value; }
   /// Front share of the independent electric drive's torque [fraction].
-  double IndependentPowerDeliveryTorqueSplit() const noexcept { return independentPowerDeliveryTorqueSplit_; }
-  void SetIndependentPowerDeliveryTorqueSplit(double value) noexcept { independentPowerDeliveryTorqueSplit_ = value; }
+  double IndependentPowerDeliveryTorqueSplit() const noexcept { return data_.independentPowerDeliveryTorqueSplit; }
+  void SetIndependentPowerDeliveryTorqueSplit(double value) noexcept { data_.independentPowerDeliveryTorqueSplit = value; }
   /// True for powertrain type 4 (a full motor-generator through the engine powertrain).
   bool IsExtraPowerSource() const noexcept { return extraPowerSource_; }
   /// True for powertrain type 3 (boost independent of the engine powertrain).
   bool IsIndependentPowerDelivery() const noexcept { return independentPowerDelivery_; }
   /// Number of torque maps.
-  int32_t MotorMapCount() const noexcept { return static_cast<int32_t>(maps_.size()); }
+  int32_t MotorMapCount() const noexcept { return static_cast<int32_t>(data_.maps.size()); }
   /// All torque maps as one 3-D table (rows, columns, map 0 to count - 1), torque [N.m, aeUnitsName].
   platform::DoubleArray MotorTorqueTablesMultiMap(int32_t aeUnitsName = eUCTorque_N_m) const;
   /// Replaces the maps by the pages of a 3-D table (pages from 0; rows and columns from its bounds).
   void SetMotorTorqueTablesMultiMap(int32_t aeUnitsName, const platform::DoubleArray& table);
   /// Recovery follows the brake pressure and recovery torque tables.
-  bool UseBrakeRecoveryModel() const noexcept { return useBrakeRecoveryModel_; }
-  void SetUseBrakeRecoveryModel(bool value) noexcept { useBrakeRecoveryModel_ = value; }
+  bool UseBrakeRecoveryModel() const noexcept { return data_.useBrakeRecoveryModel; }
+  void SetUseBrakeRecoveryModel(bool value) noexcept { data_.useBrakeRecoveryModel = value; }
   /// Use the MGU when the engine is power limited.
-  bool UseMotorWhenPowerLimited() const noexcept { return useMotorWhenPowerLimited_; }
-  void SetUseMotorWhenPowerLimited(bool value) noexcept { useMotorWhenPowerLimited_ = value; }
+  bool UseMotorWhenPowerLimited() const noexcept { return data_.useMotorWhenPowerLimited; }
+  void SetUseMotorWhenPowerLimited(bool value) noexcept { data_.useMotorWhenPowerLimited = value; }
   /// "Energy".
   const char* Name() const override { return "Energy"; }
   /// Rebuilds the type flags and derived values; never raises (a step that fails is skipped).
@@ -163,13 +208,13 @@ public:
   /// True for powertrain types 1 and 4: the torque maps drive the car.
   bool UsesMotorMaps() const noexcept { return usesMotorMaps_; }
   /// Whether a boost can be given, as of the last Refresh.
-  bool IsBoostAvailable() const noexcept { return boostAvailable_; }
+  bool IsBoostAvailable() const noexcept { return derived_.boostAvailable; }
   /// Stored energy at the start of a lap [J], as of the last Refresh.
-  double InitialStoredEnergy() const noexcept { return initialStoredEnergy_; }
+  double InitialStoredEnergy() const noexcept { return derived_.initialStoredEnergy; }
   /// Highest usable stored energy [J], as of the last Refresh.
-  double MaxStoredEnergy() const noexcept { return maxStoredEnergy_; }
+  double MaxStoredEnergy() const noexcept { return derived_.maxStoredEnergy; }
   /// Lowest usable stored energy [J], as of the last Refresh.
-  double MinStoredEnergy() const noexcept { return minStoredEnergy_; }
+  double MinStoredEnergy() const noexcept { return derived_.minStoredEnergy; }
   /// Max-power speed of map 0 [rpm] when the motor maps are used, else 0.
   int32_t MaxPowerRpm() const;
   /// Max-power speed of a map [rpm] (halves to even) when the motor maps are used, else 0; error 9 for an unknown map.
@@ -195,35 +240,40 @@ public:
 protected:
   std::string_view CurrentVersion() const override { return "ENERGY 1.2"; }
   std::vector<std::string> CompatibleVersions() const override { return {"ENERGY 1.0", "ENERGY 1.1"}; }
-  void ResetData() override;
-  void WriteFields(bku::CFileStream& stream) const override;
-  void ReadFields(const ReadContext& context) override;
+  /// The declared comparison; an error while comparing is raised as error 1000.
   bool DataDiffers(const DataComponent& other) const override;
+  /// Takes another energy system's data and the values its Refresh derived; the powertrain type stays.
+  void TakeData(DataComponent&& other) override;
   void Validate(std::string& problems) const override;
   int DashCount() const override { return 11; }
   /// A default Energy of this object's powertrain type (the type is the event's, not the file's).
   std::unique_ptr<DataComponent> NewObject() const override;
 
 private:
-  /// A curve of points 0 to count - 1.
-  struct Curve {
-    platform::DoubleArray x;  ///< abscissae
-    platform::DoubleArray y;  ///< ordinates
-    int32_t Count() const { return x.IsAllocated() ? x.Count() : 0; }
-  };
   /// The curve as a two-column table, the ordinates converted out to `yUnits` of `yClass` (x to `xUnits` of `xClass`).
   static platform::DoubleArray CurveTable(const Curve& curve, int32_t xClass, int32_t xUnits, int32_t yClass,
                                           int32_t yUnits);
   /// A curve from a two-column table (n = last row index + 1 points), converted in to internal units.
   static Curve TableCurve(const platform::DoubleArray& table, int32_t xClass, int32_t xUnits, int32_t yClass,
                           int32_t yUnits);
-  /// Loads an old generator curve whose torques were stored as positive numbers.
-  void LoadLegacyGeneratorTable(const platform::DoubleArray& table);
+  /// An old generator curve whose torques were stored as positive numbers.
+  static Curve LegacyGeneratorCurve(const platform::DoubleArray& table);
   void UpdateTypeFlags() noexcept;
   /// Error 381 unless the position is an axle (1 or 2); the array index otherwise.
   static std::size_t AxleIndex(int32_t anPosition);
   /// Error 9 unless the map exists.
   const platform::DoubleArray& Map(int32_t map) const;
+
+  /// What Refresh derives from the data.
+  struct Derived {
+    std::vector<double> maxPowerRpm;  ///< per map [rpm]
+    bool boostAvailable = false;
+    double initialStoredEnergy = 0;   ///< [J]
+    double maxStoredEnergy = 0;       ///< [J]
+    double minStoredEnergy = 0;       ///< [J]
+    double chargeLossFactor = 0;      ///< -(1 - eta) / eta of charging
+    double dischargeLossFactor = 0;   ///< (1 - eta) / eta of discharging
+  };
 
   // Powertrain type and its flags: the event's, kept through State let and Initialise.
   EPowertrainType powertrainType_ = ePowertrainConventional;
@@ -233,51 +283,9 @@ private:
   bool extraPowerSource_ = false;
   bool independentPowerDelivery_ = false;
 
-  // Derived by Refresh.
-  std::vector<double> maxPowerRpm_;  ///< per map [rpm]
-  bool boostAvailable_ = false;
-  double initialStoredEnergy_ = 0;   ///< [J]
-  double maxStoredEnergy_ = 0;       ///< [J]
-  double minStoredEnergy_ = 0;       ///< [J]
-  double chargeLossFactor_ = 0;      ///< -(1 - eta) / eta of charging
-  double dischargeLossFactor_ = 0;   ///< (1 - eta) / eta of discharging
-
-  // Data (internal units).
-  double motorInertia_ = 0;                         ///< [kg.m2]
-  int32_t motorMaxRpm_ = 0;                         ///< [rpm]
-  std::vector<platform::DoubleArray> maps_;         ///< torque maps [N.m]
-  int32_t mapRows_ = 1;                             ///< last row index of every map
-  int32_t mapCols_ = 1;                             ///< last column index of every map
-  bool useMotorWhenPowerLimited_ = false;
-  double independentOverallGearRatio_ = 1;
-  double independentPowerDeliveryTorqueSplit_ = 0;  ///< [fraction]
-  Curve generator_;                                 ///< rpm, torque limit [N.m]
-  platform::DoubleArray mguLoss_;                   ///< rpm x torque [N.m] -> loss [W]
-  std::array<bool, 2> useAxleRecovery_{};           ///< front, rear
-  bool useBrakeRecoveryModel_ = false;
-  std::array<Curve, 2> brakePressure_;              ///< front, rear: force [N], pressure [mbar]
-  platform::DoubleArray brakeRecoveryTorque_;       ///< rpm x pressure [mbar] -> torque [N.m]
-  double storedEnergyMax_ = 0;                      ///< [J]
-  double storedChargeMax_ = 1;                      ///< [fraction]
-  double storedChargeMin_ = 0;                      ///< [fraction]
-  double storedChargeInitial_ = 0;                  ///< [fraction]
-  bool useBatteryModel_ = false;
-  double batteryInternalResistance_ = 0;            ///< [ohm]
-  Curve openVoltage_;                               ///< SOC, voltage [V]
-  platform::DoubleArray chargeLoss_;                ///< current [A] x SOC -> loss [W]
-  platform::DoubleArray dischargeLoss_;             ///< current [A] x SOC -> loss [W]
-  double fixedChargeEfficiency_ = 0;                ///< [fraction]
-  double fixedDischargeEfficiency_ = 0;             ///< [fraction]
-  double boostPowerMax_ = 0;                        ///< [W]
-  double boostTorqueMax_ = 0;                       ///< [N.m]
-  double boostSecondsMax_ = 0;                      ///< [s]
-  int32_t boostActivations_ = 0;
-  double boostDuration_ = 0;                        ///< [s]
-  double boostInterval_ = 0;                        ///< [s]
-  bool boostActivationCanWait_ = false;
-  bool boostDurationCanSplit_ = false;
-  bool cancelBoostWhenGripLimited_ = false;
-  bool cancelRegenWhenBraking_ = false;
+  friend class Component<Energy>;
+  Data data_;
+  Derived derived_;
 };
 
 }  // namespace velmora

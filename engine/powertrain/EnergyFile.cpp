@@ -2,10 +2,11 @@
 // the values they lack filled in.
 #include <string>
 
+#include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
+#include "foundation/UnitsClasses.h"
 #include "platform/Error.h"
-#include "platform/Numbers.h"
 #include "platform/Variant.h"
 #include "powertrain/Energy.h"
 #include "utilities/CFileStream.h"
@@ -14,166 +15,176 @@ namespace velmora {
 
 namespace {
 
+using Data = Energy::Data;
+
 const char* const kMapKey = "MOTOR TORQUE DATA MAP ";
+/// Unit code of a scalar-class ordinate axis.
+constexpr int32_t kScalar = 0;
 
-platform::Variant FlagValue(bool value) { return platform::Variant(value ? -1 : 0); }
-
-void AddTable(bku::CFileStream& fs, const std::string& name, const platform::DoubleArray& table) {
-  if (!fs.AddTable2d(name, platform::Variant::FromDoubles(table))) {
-    platform::Raise(platform::err::kInvalidPropertyValue, "", "The table \"" + name + "\" could not be written");
-  }
+void PutTable(bku::CFileStream& fs, const std::string& key, const platform::DoubleArray& table) {
+  FieldInfo info;
+  info.key = key.c_str();
+  fields::WriteTable2d(fs, info, table);
 }
 
-/// Reads the fields of one text by name.
-class FieldSource {
-public:
-  explicit FieldSource(bku::CFileStream& fs) : fs_(fs) {}
-  /// A number; absent or not a number: 0 (or the default given).
-  double Number(const char* name, double defaultValue = 0) {
-    return fs_.GetFieldNumber(name, platform::Variant(defaultValue)).ToDouble();
-  }
-  /// A whole number, rounded half to even.
-  int32_t Whole(const char* name, double defaultValue = 0) { return platform::ToLongRounded(Number(name, defaultValue)); }
-  /// A flag: any non-zero number is true; absent is false.
-  bool Flag(const char* name) {
-    return MLibDataClass::NumberOrZero(fs_.GetFieldString(name, platform::Variant(0))) != 0.0;
-  }
-  /// A table; absent: the single cell (0, 0) holding 0. A table field that cannot be read is an error.
-  platform::DoubleArray Table(const std::string& name) {
-    const platform::Variant t = fs_.GetTable2d(name);
-    if (!t.IsArray() && fs_.FieldExists(name)) MLibDataClass::RaiseUnreadableField(name);
-    return MServices::VariantToTable2d(t);
-  }
+/// A 2-D table field; absent: the single cell (0, 0) holding 0.
+platform::DoubleArray GetTable(const ReadContext& context, const char* key) {
+  FieldInfo info;
+  info.key = key;
+  info.absentSet = true;
+  platform::DoubleArray table;
+  fields::ReadTable2d(context, info, table);
+  return table;
+}
 
-private:
-  bku::CFileStream& fs_;
-};
+bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b) {
+  return MLibDataClass::TablesDiffer(a, b, 3);
+}
 
 }  // namespace
 
-void Energy::WriteFields(bku::CFileStream& fs) const {
-  using platform::Variant;
-  fs.AddField("MOTOR INERTIA", Variant(motorInertia_));
-  fs.AddField("MOTOR MAX RPM", Variant(motorMaxRpm_));
-  fs.AddField("USE MOTOR WHEN POWER LIMITED", FlagValue(useMotorWhenPowerLimited_));
-  fs.AddField("MOTOR TORQUE MAP COUNT", Variant(MotorMapCount()));
-  for (int32_t k = 0; k < MotorMapCount(); ++k) AddTable(fs, kMapKey + std::to_string(k), maps_[static_cast<std::size_t>(k)]);
-  fs.AddField("INDEPENDENT OVERALL GEAR RATIO", Variant(independentOverallGearRatio_));
-  fs.AddField("INDEPENDENT POWER DELIVERY TORQUE SPLIT", Variant(independentPowerDeliveryTorqueSplit_));
-  AddTable(fs, "GENERATOR TORQUE DATA", GeneratorTorqueTable());
-  AddTable(fs, "MGU POWER LOSS DATA", MGUPowerLossTable());
-  fs.AddField("USE AXLE RECOVERY F", FlagValue(useAxleRecovery_[0]));
-  fs.AddField("USE AXLE RECOVERY R", FlagValue(useAxleRecovery_[1]));
-  fs.AddField("USE BRAKE RECOVERY MODEL", FlagValue(useBrakeRecoveryModel_));
-  AddTable(fs, "BRAKE PRESSURE DATA F", BrakePressureTable(ePosF));
-  AddTable(fs, "BRAKE PRESSURE DATA R", BrakePressureTable(ePosR));
-  AddTable(fs, "BRAKE RECOVERY TORQUE DATA", BrakeRecoveryTorqueTable());
-  fs.AddField("STORED ENERGY MAX", Variant(storedEnergyMax_));
-  fs.AddField("STORED CHARGE MAX", Variant(storedChargeMax_));
-  fs.AddField("STORED CHARGE MIN", Variant(storedChargeMin_));
-  fs.AddField("STORED CHARGE INITIAL", Variant(storedChargeInitial_));
-  fs.AddField("USE BATTERY MODEL", FlagValue(useBatteryModel_));
-  fs.AddField("BATTERY INTERNAL RESISTANCE", Variant(batteryInternalResistance_));
-  AddTable(fs, "BATTERY OPEN VOLTAGE DATA", BatteryOpenVoltageTable());
-  AddTable(fs, "BATTERY CHARGE POWER LOSS DATA", BatteryChargePowerLossTable());
-  AddTable(fs, "BATTERY DISCHARGE POWER LOSS DATA", BatteryDischargePowerLossTable());
-  fs.AddField("FIXED CHARGE EFFICIENCY", Variant(fixedChargeEfficiency_));
-  fs.AddField("FIXED DISCHARGE EFFICIENCY", Variant(fixedDischargeEfficiency_));
-  fs.AddField("BOOST POWER MAX", Variant(boostPowerMax_));
-  fs.AddField("BOOST TORQUE MAX", Variant(boostTorqueMax_));
-  fs.AddField("BOOST SECONDS MAX", Variant(boostSecondsMax_));
-  fs.AddField("BOOST ACTIVATIONS", Variant(boostActivations_));
-  fs.AddField("BOOST DURATION", Variant(boostDuration_));
-  fs.AddField("BOOST INTERVAL", Variant(boostInterval_));
-  fs.AddField("BOOST ACTIVATION CAN WAIT", FlagValue(boostActivationCanWait_));
-  fs.AddField("BOOST DURATION CAN SPLIT", FlagValue(boostDurationCanSplit_));
-  fs.AddField("CANCEL BOOST WHEN GRIP LIMITED", FlagValue(cancelBoostWhenGripLimited_));
-  fs.AddField("CANCEL REGEN WHEN BRAKING", FlagValue(cancelRegenWhenBraking_));
-}
-
-void Energy::ReadFields(const ReadContext& context) {
-  FieldSource f(context.stream);
-  // 1.2 added the map list, the independent drive and the newer boost rules; 1.1 the brake
-  // recovery model and the generator torques as negative numbers.
-  const std::string version = MLibDataClass::VersionNumberOf(context.version);
-  const bool before11 = MLibDataClass::CompareVersionNumbers(version, "1.1") < 0;
-  const bool before12 = MLibDataClass::CompareVersionNumbers(version, "1.2") < 0;
-
-  motorInertia_ = f.Number("MOTOR INERTIA");
-  motorMaxRpm_ = f.Whole("MOTOR MAX RPM");
-  if (before12) {
-    SetMotorTorqueTable(eUCTorque_N_m, f.Table("MOTOR TORQUE DATA"));
-    independentOverallGearRatio_ = 1;
-    independentPowerDeliveryTorqueSplit_ = 0;
-  } else {
-    const int32_t count = f.Whole("MOTOR TORQUE MAP COUNT", 1);
-    if (count < 1) {
-      platform::Raise(platform::err::kInvalidPropertyValue, "",
-                      "The field \"MOTOR TORQUE MAP COUNT\" must be at least 1");
-    }
+const FieldList<Energy::Data>& Energy::Fields() {
+  using F = FieldList<Data>;
+  // The torque maps: "MOTOR TORQUE MAP COUNT" maps numbered from 0; before 1.2 the one table
+  // "MOTOR TORQUE DATA". Every lookup and comparison takes the rows and columns of map 0, so a map
+  // of other bounds is refused.
+  const auto writeMaps = [](const Data& d, bku::CFileStream& fs) {
+    fs.AddField("MOTOR TORQUE MAP COUNT", platform::Variant(static_cast<int32_t>(d.maps.size())));
+    for (std::size_t k = 0; k < d.maps.size(); ++k) PutTable(fs, kMapKey + std::to_string(k), d.maps[k]);
+  };
+  const auto readMaps = [](Data& d, const ReadContext& context) {
     std::vector<platform::DoubleArray> maps;
-    for (int32_t k = 0; k < count; ++k) {
-      const std::string key = kMapKey + std::to_string(k);
-      platform::DoubleArray map = f.Table(key);
-      // Every lookup and comparison takes the rows and columns of map 0: a map of other bounds is refused.
-      if (k > 0 && (map.UBound(1) != maps[0].UBound(1) || map.UBound(2) != maps[0].UBound(2))) {
+    if (!context.VersionHolds("1.2", nullptr)) {
+      maps.push_back(GetTable(context, "MOTOR TORQUE DATA"));
+    } else {
+      const FieldIndex index(context);
+      const int32_t count = index.ReadCount("MOTOR TORQUE MAP COUNT", 1);
+      if (count < 1) {
         platform::Raise(platform::err::kInvalidPropertyValue, "",
-                        "The table \"" + key + "\" must have the rows and columns of map 0");
+                        "The field \"MOTOR TORQUE MAP COUNT\" must be at least 1");
       }
-      maps.push_back(std::move(map));
+      maps.reserve(static_cast<std::size_t>(count));
+      for (int32_t k = 0; k < count; ++k) {
+        const std::string key = kMapKey + std::to_string(k);
+        const platform::Variant t = index.Table2d(key);
+        if (!t.IsArray() && index.Exists(key)) MLibDataClass::RaiseUnreadableField(key);
+        platform::DoubleArray map = MServices::VariantToTable2d(t);
+        fields::CheckCellsWritable(key, map);
+        if (k > 0 && (map.UBound(1) != maps[0].UBound(1) || map.UBound(2) != maps[0].UBound(2))) {
+          platform::Raise(platform::err::kInvalidPropertyValue, "",
+                          "The table \"" + key + "\" must have the rows and columns of map 0");
+        }
+        maps.push_back(std::move(map));
+      }
     }
-    mapRows_ = maps[0].UBound(1);
-    mapCols_ = maps[0].UBound(2);
-    maps_ = std::move(maps);
-    independentOverallGearRatio_ = f.Number("INDEPENDENT OVERALL GEAR RATIO");
-    independentPowerDeliveryTorqueSplit_ = f.Number("INDEPENDENT POWER DELIVERY TORQUE SPLIT");
-  }
-  if (before11) {
-    LoadLegacyGeneratorTable(f.Table("GENERATOR TORQUE DATA"));
-  } else {
-    SetGeneratorTorqueTable(eUCTorque_N_m, f.Table("GENERATOR TORQUE DATA"));
-  }
-  SetMGUPowerLossTable(eUCTorque_N_m, eUCPower_W, f.Table("MGU POWER LOSS DATA"));
-  useAxleRecovery_[0] = f.Flag("USE AXLE RECOVERY F");
-  useAxleRecovery_[1] = f.Flag("USE AXLE RECOVERY R");
-  if (!before11) {
-    // Older texts keep the defaults: no recovery model, one-point pressure curves, a zero torque table.
-    useBrakeRecoveryModel_ = f.Flag("USE BRAKE RECOVERY MODEL");
-    SetBrakePressureTable(ePosF, eUCForce_N, eUCPressure_mBar, f.Table("BRAKE PRESSURE DATA F"));
-    SetBrakePressureTable(ePosR, eUCForce_N, eUCPressure_mBar, f.Table("BRAKE PRESSURE DATA R"));
-    SetBrakeRecoveryTorqueTable(eUCPressure_mBar, eUCTorque_N_m, f.Table("BRAKE RECOVERY TORQUE DATA"));
-  }
-  storedEnergyMax_ = f.Number("STORED ENERGY MAX");
-  storedChargeMax_ = f.Number("STORED CHARGE MAX");
-  storedChargeMin_ = f.Number("STORED CHARGE MIN");
-  storedChargeInitial_ = f.Number("STORED CHARGE INITIAL");
-  useBatteryModel_ = f.Flag("USE BATTERY MODEL");
-  batteryInternalResistance_ = f.Number("BATTERY INTERNAL RESISTANCE");
-  SetBatteryOpenVoltageTable(eUCVoltage_V, f.Table("BATTERY OPEN VOLTAGE DATA"));
-  SetBatteryChargePowerLossTable(eUCCurrent_A, eUCPower_W, f.Table("BATTERY CHARGE POWER LOSS DATA"));
-  SetBatteryDischargePowerLossTable(eUCCurrent_A, eUCPower_W, f.Table("BATTERY DISCHARGE POWER LOSS DATA"));
-  fixedChargeEfficiency_ = f.Number("FIXED CHARGE EFFICIENCY");
-  fixedDischargeEfficiency_ = f.Number("FIXED DISCHARGE EFFICIENCY");
-  boostTorqueMax_ = f.Number("BOOST TORQUE MAX");
-  boostSecondsMax_ = f.Number("BOOST SECONDS MAX");
-  boostActivations_ = f.Whole("BOOST ACTIVATIONS");
-  boostDuration_ = f.Number("BOOST DURATION");
-  if (before12) {
-    useMotorWhenPowerLimited_ = false;
-    boostPowerMax_ = 0;
-    boostInterval_ = 0;
-    boostActivationCanWait_ = false;
-    boostDurationCanSplit_ = false;
-    cancelBoostWhenGripLimited_ = false;
-  } else {
-    useMotorWhenPowerLimited_ = f.Flag("USE MOTOR WHEN POWER LIMITED");
-    boostPowerMax_ = f.Number("BOOST POWER MAX");
-    boostInterval_ = f.Number("BOOST INTERVAL");
-    boostActivationCanWait_ = f.Flag("BOOST ACTIVATION CAN WAIT");
-    boostDurationCanSplit_ = f.Flag("BOOST DURATION CAN SPLIT");
-    cancelBoostWhenGripLimited_ = f.Flag("CANCEL BOOST WHEN GRIP LIMITED");
-  }
-  cancelRegenWhenBraking_ = f.Flag("CANCEL REGEN WHEN BRAKING");
+    d.mapRows = maps[0].UBound(1);
+    d.mapCols = maps[0].UBound(2);
+    d.maps = std::move(maps);
+  };
+  const auto mapsDiffer = [](const Data& a, const Data& b) {
+    if (a.maps.size() != b.maps.size() || a.mapRows != b.mapRows || a.mapCols != b.mapCols) return true;
+    for (std::size_t k = 0; k < a.maps.size(); ++k)
+      if (TablesDiffer(a.maps[k], b.maps[k])) return true;
+    return false;
+  };
+
+  // A curve is written as its two-column table: the abscissa in column 0, the ordinate in column 1.
+  // An absent one reads as a single cell, which no curve can be made of.
+  const auto curve = [](const char* key, Curve Data::*member, int32_t xClass, int32_t xUnits, int32_t yClass,
+                        int32_t yUnits, const char* since) {
+    return F::Custom(
+        key,
+        [=](const Data& d, bku::CFileStream& fs) { PutTable(fs, key, CurveTable(d.*member, xClass, xUnits, yClass, yUnits)); },
+        [=](Data& d, const ReadContext& context) {
+          if (since != nullptr && !context.VersionHolds(since, nullptr)) return;
+          d.*member = TableCurve(GetTable(context, key), xClass, xUnits, yClass, yUnits);
+        },
+        [=](const Data& a, const Data& b) {
+          return TablesDiffer(CurveTable(a.*member, xClass, xUnits, yClass, yUnits),
+                              CurveTable(b.*member, xClass, xUnits, yClass, yUnits));
+        });
+  };
+  const auto brakeCurve = [](const char* key, std::size_t axle) {
+    return F::Custom(
+        key,
+        [=](const Data& d, bku::CFileStream& fs) {
+          PutTable(fs, key, CurveTable(d.brakePressure[axle], eUCForce, eUCForce_N, eUCPressure, eUCPressure_mBar));
+        },
+        [=](Data& d, const ReadContext& context) {
+          // Older texts keep the one-point curve of the defaults.
+          if (!context.VersionHolds("1.1", nullptr)) return;
+          d.brakePressure[axle] =
+              TableCurve(GetTable(context, key), eUCForce, eUCForce_N, eUCPressure, eUCPressure_mBar);
+        },
+        [=](const Data& a, const Data& b) {
+          return TablesDiffer(CurveTable(a.brakePressure[axle], eUCForce, eUCForce_N, eUCPressure, eUCPressure_mBar),
+                              CurveTable(b.brakePressure[axle], eUCForce, eUCForce_N, eUCPressure, eUCPressure_mBar));
+        });
+  };
+  // Before 1.1 the generator torques were stored as positive numbers.
+  const auto generator = F::Custom(
+      "GENERATOR TORQUE DATA",
+      [](const Data& d, bku::CFileStream& fs) {
+        PutTable(fs, "GENERATOR TORQUE DATA", CurveTable(d.generator, eUCScalar_fp, kScalar, eUCTorque, eUCTorque_N_m));
+      },
+      [](Data& d, const ReadContext& context) {
+        const platform::DoubleArray table = GetTable(context, "GENERATOR TORQUE DATA");
+        d.generator = context.VersionHolds("1.1", nullptr)
+                          ? TableCurve(table, eUCScalar_fp, kScalar, eUCTorque, eUCTorque_N_m)
+                          : LegacyGeneratorCurve(table);
+      },
+      [](const Data& a, const Data& b) {
+        return TablesDiffer(CurveTable(a.generator, eUCScalar_fp, kScalar, eUCTorque, eUCTorque_N_m),
+                            CurveTable(b.generator, eUCScalar_fp, kScalar, eUCTorque, eUCTorque_N_m));
+      });
+
+  // Absent numbers read as 0 and absent tables as a single zero cell, whatever the defaults of a new
+  // energy system; the fields that came with 1.1 and 1.2 keep the defaults in older texts.
+  static const F fields{
+      F::Number("MOTOR INERTIA", &Data::motorInertia).Units(eUCRotationalInertia).Compare(6),
+      F::Integer("MOTOR MAX RPM", &Data::motorMaxRpm),
+      F::Flag("USE MOTOR WHEN POWER LIMITED", &Data::useMotorWhenPowerLimited).Since("1.2"),
+      F::Custom("MOTOR TORQUE MAP COUNT", writeMaps, readMaps, mapsDiffer),
+      F::Number("INDEPENDENT OVERALL GEAR RATIO", &Data::independentOverallGearRatio)
+          .Compare(5)
+          .Default(1)
+          .AbsentReads(0)
+          .Since("1.2"),
+      F::Number("INDEPENDENT POWER DELIVERY TORQUE SPLIT", &Data::independentPowerDeliveryTorqueSplit)
+          .Units(eUCScalar_percent)
+          .Compare(5)
+          .Since("1.2"),
+      generator,
+      F::Table2d("MGU POWER LOSS DATA", &Data::mguLoss).Compare(3).AbsentReads(0),
+      F::Field(FieldKind::Flag, "USE AXLE RECOVERY F", &Data::useAxleRecovery, 0),
+      F::Field(FieldKind::Flag, "USE AXLE RECOVERY R", &Data::useAxleRecovery, 1),
+      F::Flag("USE BRAKE RECOVERY MODEL", &Data::useBrakeRecoveryModel).Since("1.1"),
+      brakeCurve("BRAKE PRESSURE DATA F", 0),
+      brakeCurve("BRAKE PRESSURE DATA R", 1),
+      F::Table2d("BRAKE RECOVERY TORQUE DATA", &Data::brakeRecoveryTorque).Compare(3).AbsentReads(0).Since("1.1"),
+      F::Number("STORED ENERGY MAX", &Data::storedEnergyMax).Units(eUCEnergy).Compare(3),
+      F::Number("STORED CHARGE MAX", &Data::storedChargeMax).Units(eUCScalar_percent).Compare(5).Default(1).AbsentReads(0),
+      F::Number("STORED CHARGE MIN", &Data::storedChargeMin).Units(eUCScalar_percent).Compare(5),
+      F::Number("STORED CHARGE INITIAL", &Data::storedChargeInitial).Units(eUCScalar_percent).Compare(5),
+      F::Flag("USE BATTERY MODEL", &Data::useBatteryModel),
+      F::Number("BATTERY INTERNAL RESISTANCE", &Data::batteryInternalResistance).Compare(5),
+      curve("BATTERY OPEN VOLTAGE DATA", &Data::openVoltage, eUCScalar_fp, kScalar, eUCVoltage, eUCVoltage_V, nullptr),
+      F::Table2d("BATTERY CHARGE POWER LOSS DATA", &Data::chargeLoss).Compare(3).AbsentReads(0),
+      F::Table2d("BATTERY DISCHARGE POWER LOSS DATA", &Data::dischargeLoss).Compare(3).AbsentReads(0),
+      F::Number("FIXED CHARGE EFFICIENCY", &Data::fixedChargeEfficiency).Units(eUCScalar_percent).Compare(5),
+      F::Number("FIXED DISCHARGE EFFICIENCY", &Data::fixedDischargeEfficiency).Units(eUCScalar_percent).Compare(5),
+      F::Number("BOOST POWER MAX", &Data::boostPowerMax).Units(eUCPower).Compare(3).Since("1.2"),
+      F::Number("BOOST TORQUE MAX", &Data::boostTorqueMax).Units(eUCTorque).Compare(3),
+      F::Number("BOOST SECONDS MAX", &Data::boostSecondsMax).Units(eUCTime).Compare(5),
+      F::Integer("BOOST ACTIVATIONS", &Data::boostActivations),
+      F::Number("BOOST DURATION", &Data::boostDuration).Units(eUCTime).Compare(5),
+      F::Number("BOOST INTERVAL", &Data::boostInterval).Units(eUCTime).Compare(5).Since("1.2"),
+      F::Flag("BOOST ACTIVATION CAN WAIT", &Data::boostActivationCanWait).Since("1.2"),
+      F::Flag("BOOST DURATION CAN SPLIT", &Data::boostDurationCanSplit).Since("1.2"),
+      F::Flag("CANCEL BOOST WHEN GRIP LIMITED", &Data::cancelBoostWhenGripLimited).Since("1.2"),
+      F::Flag("CANCEL REGEN WHEN BRAKING", &Data::cancelRegenWhenBraking),
+  };
+  return fields;
 }
 
 }  // namespace velmora

@@ -22,38 +22,38 @@ const bku::CInterpolate& Interpolator() { return *StartMain::Get().Utilities().L
 double Energy::FindMotorTorque(int32_t map, double rpm, double throttle) const {
   if (!usesMotorMaps_) return 0;
   int32_t status = 0;
-  return MMaths::InterpolateTableDbl(Map(map), rpm, throttle, mapRows_, mapCols_, status);
+  return MMaths::InterpolateTableDbl(Map(map), rpm, throttle, data_.mapRows, data_.mapCols, status);
 }
 
 double Energy::FindMotorThrottle(int32_t map, double rpm, double torque) const {
   if (!usesMotorMaps_) return 0;
   int32_t status = 0;
-  return MMaths::BackInterpolateTableDbl(Map(map), rpm, torque, mapRows_, mapCols_, status);
+  return MMaths::BackInterpolateTableDbl(Map(map), rpm, torque, data_.mapRows, data_.mapCols, status);
 }
 
 double Energy::FindGeneratorTorqueLimit(double rpm) const {
-  return Interpolator().OneDLinearInterpolate(bku::eInterpExtrapolate, generator_.x, generator_.y, rpm);
+  return Interpolator().OneDLinearInterpolate(bku::eInterpExtrapolate, data_.generator.x, data_.generator.y, rpm);
 }
 
 double Energy::FindMGUPowerLoss(double rpm, double torque) const {
   int32_t status = 0;
-  return MMaths::InterpolateTableDbl(mguLoss_, rpm, torque, mguLoss_.UBound(1), mguLoss_.UBound(2), status);
+  return MMaths::InterpolateTableDbl(data_.mguLoss, rpm, torque, data_.mguLoss.UBound(1), data_.mguLoss.UBound(2), status);
 }
 
 double Energy::FindBrakePressure(int32_t axle, double force) const {
-  const Curve& curve = brakePressure_[AxleIndex(axle)];
+  const Curve& curve = data_.brakePressure[AxleIndex(axle)];
   return Interpolator().OneDLinearInterpolate(bku::eInterpExtrapolate, curve.x, curve.y, force);
 }
 
 double Energy::FindBrakeRecoveryTorque(double rpm, double frontPressure, double rearPressure) const {
   int32_t status = 0;
-  return MMaths::InterpolateTableDbl(brakeRecoveryTorque_, rpm, 0.5 * (frontPressure + rearPressure),
-                                     brakeRecoveryTorque_.UBound(1), brakeRecoveryTorque_.UBound(2), status);
+  return MMaths::InterpolateTableDbl(data_.brakeRecoveryTorque, rpm, 0.5 * (frontPressure + rearPressure),
+                                     data_.brakeRecoveryTorque.UBound(1), data_.brakeRecoveryTorque.UBound(2), status);
 }
 
 double Energy::FindBatteryPowerLoss(double power, double storedEnergy, double& voltage, double& current) const {
-  if (!useBatteryModel_) {
-    const double factor = power < 0 ? chargeLossFactor_ : dischargeLossFactor_;
+  if (!data_.useBatteryModel) {
+    const double factor = power < 0 ? derived_.chargeLossFactor : derived_.dischargeLossFactor;
     // A zero efficiency leaves no finite loss factor: refused rather than giving an infinite loss.
     if (!std::isfinite(factor)) platform::Raise(platform::err::kDivisionByZero, "Energy.FindBatteryPowerLoss");
     const double loss = platform::CheckedFinite(power * factor);
@@ -61,9 +61,9 @@ double Energy::FindBatteryPowerLoss(double power, double storedEnergy, double& v
     current = 0;
     return loss;
   }
-  const double soc = platform::CheckedDivide(storedEnergy, storedEnergyMax_);
-  const double openVoltage = Interpolator().OneDLinearInterpolate(bku::eInterpExtrapolate, openVoltage_.x, openVoltage_.y, soc);
-  const double r = batteryInternalResistance_;
+  const double soc = platform::CheckedDivide(storedEnergy, data_.storedEnergyMax);
+  const double openVoltage = Interpolator().OneDLinearInterpolate(bku::eInterpExtrapolate, data_.openVoltage.x, data_.openVoltage.y, soc);
+  const double r = data_.batteryInternalResistance;
   double i = 0;
   if (r == 0) {
     i = platform::CheckedDivide(power, openVoltage);
@@ -80,8 +80,8 @@ double Energy::FindBatteryPowerLoss(double power, double storedEnergy, double& v
   }
   int32_t status = 0;
   const double loss =
-      i < 0 ? MMaths::InterpolateTableDbl(chargeLoss_, -i, soc, chargeLoss_.UBound(1), chargeLoss_.UBound(2), status)
-            : MMaths::InterpolateTableDbl(dischargeLoss_, i, soc, dischargeLoss_.UBound(1), dischargeLoss_.UBound(2),
+      i < 0 ? MMaths::InterpolateTableDbl(data_.chargeLoss, -i, soc, data_.chargeLoss.UBound(1), data_.chargeLoss.UBound(2), status)
+            : MMaths::InterpolateTableDbl(data_.dischargeLoss, i, soc, data_.dischargeLoss.UBound(1), data_.dischargeLoss.UBound(2),
                                           status);
   voltage = openVoltage - i * r;
   current = i;

@@ -67,23 +67,23 @@ void CheckBatteryLossTable(const platform::DoubleArray& table, const std::string
 
 void Energy::Validate(std::string& status) const {
   if (!inUse_) return;
-  const bool generatorCurve = generator_.Count() >= 2;
+  const bool generatorCurve = data_.generator.Count() >= 2;
 
   if (usesMotorMaps_) {
-    MLibDataClass::CheckInBounds(Variant(motorInertia_), "Motor inertia", status, kZeroOrAbove, Variant(0.0));
-    MLibDataClass::CheckInBounds(Variant(motorMaxRpm_), "Motor max rpm", status, kAboveZero, Variant(0.0));
+    MLibDataClass::CheckInBounds(Variant(data_.motorInertia), "Motor inertia", status, kZeroOrAbove, Variant(0.0));
+    MLibDataClass::CheckInBounds(Variant(data_.motorMaxRpm), "Motor max rpm", status, kAboveZero, Variant(0.0));
     for (int32_t k = 0; k < MotorMapCount(); ++k) {
-      const platform::DoubleArray& a = maps_[static_cast<std::size_t>(k)];
+      const platform::DoubleArray& a = data_.maps[static_cast<std::size_t>(k)];
       const std::string s = " for map " + std::to_string(k);
-      if (mapRows_ >= 2) {
+      if (data_.mapRows >= 2) {
         MLibDataClass::CheckColumnInBounds(a, 0, 1, "RPM", "motor torque table" + s, status, kAboveZero, Variant(0.0));
         MLibDataClass::CheckColumnMonotonic(a, 0, 1, kRising, "Motor torque table RPM ordinates" + s, status);
       } else if (k == 0) {
         status += std::string("* There must be at least two RPM data points in motor torque table") + kCrLf;
       }
-      if (mapCols_ >= 2) {
+      if (data_.mapCols >= 2) {
         if (a(0, 1) != 0) status += "* First throttle value in motor torque table" + s + " must be 0%" + kCrLf;
-        if (a(0, mapCols_) != 1) status += "* Last throttle value in motor torque table" + s + " must be 100%" + kCrLf;
+        if (a(0, data_.mapCols) != 1) status += "* Last throttle value in motor torque table" + s + " must be 100%" + kCrLf;
         MLibDataClass::CheckRowInBounds(a, 0, 1, "Throttle", "motor torque table" + s, status, kZeroToOne, Variant(0.0),
                                         Variant(1.0));
         MLibDataClass::CheckRowMonotonic(a, 0, 1, kRising, "Motor torque table throttle ordinates" + s, status);
@@ -91,9 +91,9 @@ void Energy::Validate(std::string& status) const {
         status += std::string("* There must be at least two throttle data points in motor torque table") + kCrLf;
       }
       if (generatorCurve) {
-        for (int32_t l = 1; l <= mapRows_; ++l) {
+        for (int32_t l = 1; l <= data_.mapRows; ++l) {
           const double limit = FindGeneratorTorqueLimit(a(l, 0));
-          for (int32_t m = 1; m <= mapCols_; ++m) {
+          for (int32_t m = 1; m <= data_.mapCols; ++m) {
             if (!(a(l, m) >= limit)) {
               status += "* Motor torque table value " + platform::NumberText(a(l, m)) + " in row " + std::to_string(l) +
                         " of map " + std::to_string(k) + " exceeds generator torque limit " +
@@ -106,36 +106,36 @@ void Energy::Validate(std::string& status) const {
   }
 
   if (independentPowerDelivery_) {
-    MLibDataClass::CheckInBounds(Variant(independentOverallGearRatio_), "Independent overall gear ratio", status,
+    MLibDataClass::CheckInBounds(Variant(data_.independentOverallGearRatio), "Independent overall gear ratio", status,
                                  kAboveZero, Variant(0.0));
-    MLibDataClass::CheckInBounds(Variant(independentPowerDeliveryTorqueSplit_), "Independent power delivery torque split",
+    MLibDataClass::CheckInBounds(Variant(data_.independentPowerDeliveryTorqueSplit), "Independent power delivery torque split",
                                  status, kZeroToOne, Variant(0.0), Variant(1.0));
   }
 
   if (generatorCurve) {
-    MLibDataClass::CheckArrayInBounds(generator_.x, "Generator torque table RPM", status, kAboveZero, Variant(0.0));
-    MLibDataClass::CheckMonotonic(generator_.x, kRising, "Generator torque table RPM ordinates", status);
+    MLibDataClass::CheckArrayInBounds(data_.generator.x, "Generator torque table RPM", status, kAboveZero, Variant(0.0));
+    MLibDataClass::CheckMonotonic(data_.generator.x, kRising, "Generator torque table RPM ordinates", status);
   } else {
     status += std::string("* There must be at least two RPM data points in generator torque table") + kCrLf;
   }
-  if (mguLoss_.UBound(1) >= 2) {
-    MLibDataClass::CheckColumnInBounds(mguLoss_, 0, 1, "RPM", "MGU power loss table", status, kAboveZero, Variant(0.0));
-    MLibDataClass::CheckColumnMonotonic(mguLoss_, 0, 1, kRising, "MGU power loss table RPM ordinates", status);
+  if (data_.mguLoss.UBound(1) >= 2) {
+    MLibDataClass::CheckColumnInBounds(data_.mguLoss, 0, 1, "RPM", "MGU power loss table", status, kAboveZero, Variant(0.0));
+    MLibDataClass::CheckColumnMonotonic(data_.mguLoss, 0, 1, kRising, "MGU power loss table RPM ordinates", status);
   } else {
     status += std::string("* There must be at least two RPM data points in MGU power loss table") + kCrLf;
   }
-  if (mguLoss_.UBound(2) >= 2) {
+  if (data_.mguLoss.UBound(2) >= 2) {
     // Negative torques (generating) are allowed: the torque ordinates have no bound.
-    MLibDataClass::CheckRowMonotonic(mguLoss_, 0, 1, kRising, "MGU power loss table torque ordinates", status);
+    MLibDataClass::CheckRowMonotonic(data_.mguLoss, 0, 1, kRising, "MGU power loss table torque ordinates", status);
   } else {
     status += std::string("* There must be at least two torque data points in MGU power loss table") + kCrLf;
   }
-  MLibDataClass::CheckFirstRowInBounds(mguLoss_, "MGU power loss table values", status, kZeroOrAbove, Variant(0.0));
+  MLibDataClass::CheckFirstRowInBounds(data_.mguLoss, "MGU power loss table values", status, kZeroOrAbove, Variant(0.0));
 
-  if (useBrakeRecoveryModel_) {
+  if (data_.useBrakeRecoveryModel) {
     CheckBrakePressureCurve(BrakePressureTable(ePosF), "Front", "front", status);
     CheckBrakePressureCurve(BrakePressureTable(ePosR), "Rear", "rear", status);
-    const platform::DoubleArray& t = brakeRecoveryTorque_;
+    const platform::DoubleArray& t = data_.brakeRecoveryTorque;
     if (t.UBound(1) >= 2) {
       MLibDataClass::CheckColumnInBounds(t, 0, 1, "RPM", "Brake recovery torque table", status, kAboveZero, Variant(0.0));
       MLibDataClass::CheckColumnMonotonic(t, 0, 1, kRising, "Brake recovery torque table RPM ordinates", status);
@@ -162,49 +162,49 @@ void Energy::Validate(std::string& status) const {
     }
   }
 
-  MLibDataClass::CheckInBounds(Variant(storedEnergyMax_), "Maximum stored energy", status, kAboveZero, Variant(0.0));
-  MLibDataClass::CheckInBounds(Variant(storedChargeMax_), "Maximum usable stored charge proportion", status, kZeroToOne,
+  MLibDataClass::CheckInBounds(Variant(data_.storedEnergyMax), "Maximum stored energy", status, kAboveZero, Variant(0.0));
+  MLibDataClass::CheckInBounds(Variant(data_.storedChargeMax), "Maximum usable stored charge proportion", status, kZeroToOne,
                                Variant(0.0), Variant(1.0));
-  MLibDataClass::CheckInBounds(Variant(storedChargeMin_), "Minimum usable stored charge proportion", status, kZeroToOne,
+  MLibDataClass::CheckInBounds(Variant(data_.storedChargeMin), "Minimum usable stored charge proportion", status, kZeroToOne,
                                Variant(0.0), Variant(1.0));
-  MLibDataClass::CheckInBounds(Variant(storedChargeInitial_), "Initial stored charge", status, kZeroToOne, Variant(0.0),
+  MLibDataClass::CheckInBounds(Variant(data_.storedChargeInitial), "Initial stored charge", status, kZeroToOne, Variant(0.0),
                                Variant(1.0));
-  if (!(storedChargeMax_ > storedChargeMin_))
+  if (!(data_.storedChargeMax > data_.storedChargeMin))
     status += std::string("* Maximum usable stored charge must be greater than minimum") + kCrLf;
 
-  if (useBatteryModel_) {
-    MLibDataClass::CheckInBounds(Variant(batteryInternalResistance_), "Battery internal resistance", status,
+  if (data_.useBatteryModel) {
+    MLibDataClass::CheckInBounds(Variant(data_.batteryInternalResistance), "Battery internal resistance", status,
                                  kZeroOrAbove, Variant(0.0));
-    const int32_t points = openVoltage_.Count();
+    const int32_t points = data_.openVoltage.Count();
     if (points >= 2) {
-      if (openVoltage_.x(0) != 0)
+      if (data_.openVoltage.x(0) != 0)
         status += std::string("* First SOC value in battery open voltage table must be 0%") + kCrLf;
-      if (openVoltage_.x(points - 1) != 1)
+      if (data_.openVoltage.x(points - 1) != 1)
         status += std::string("* Last SOC value in battery open voltage table must be 100%") + kCrLf;
-      MLibDataClass::CheckArrayInBounds(openVoltage_.x, "Battery open voltage table SOC", status, kZeroToOne,
+      MLibDataClass::CheckArrayInBounds(data_.openVoltage.x, "Battery open voltage table SOC", status, kZeroToOne,
                                         Variant(0.0), Variant(1.0));
-      MLibDataClass::CheckMonotonic(openVoltage_.x, kRising, "Battery open voltage table SOC ordinates", status);
+      MLibDataClass::CheckMonotonic(data_.openVoltage.x, kRising, "Battery open voltage table SOC ordinates", status);
     } else {
       status += std::string("* There must be at least two data points in battery open voltage table") + kCrLf;
     }
-    MLibDataClass::CheckArrayInBounds(openVoltage_.y, "Battery open voltage table voltage", status, kAboveZero,
+    MLibDataClass::CheckArrayInBounds(data_.openVoltage.y, "Battery open voltage table voltage", status, kAboveZero,
                                       Variant(0.0));
-    CheckBatteryLossTable(chargeLoss_, "battery charge power loss table", "Battery charge power loss table", status);
-    CheckBatteryLossTable(dischargeLoss_, "battery discharge power loss table", "Battery discharge power loss table",
+    CheckBatteryLossTable(data_.chargeLoss, "battery charge power loss table", "Battery charge power loss table", status);
+    CheckBatteryLossTable(data_.dischargeLoss, "battery discharge power loss table", "Battery discharge power loss table",
                           status);
   } else {
-    CheckEfficiency(fixedChargeEfficiency_, "Fixed charge efficiency", status);
-    CheckEfficiency(fixedDischargeEfficiency_, "Fixed discharge efficiency", status);
+    CheckEfficiency(data_.fixedChargeEfficiency, "Fixed charge efficiency", status);
+    CheckEfficiency(data_.fixedDischargeEfficiency, "Fixed discharge efficiency", status);
   }
 
-  MLibDataClass::CheckInBounds(Variant(boostPowerMax_), "Maximum boost power", status, kZeroOrAbove, Variant(0.0));
-  MLibDataClass::CheckInBounds(Variant(boostTorqueMax_), "Maximum boost torque", status, kZeroOrAbove, Variant(0.0));
-  MLibDataClass::CheckInBounds(Variant(boostSecondsMax_), "Maximum boost seconds per lap", status, kZeroOrAbove,
+  MLibDataClass::CheckInBounds(Variant(data_.boostPowerMax), "Maximum boost power", status, kZeroOrAbove, Variant(0.0));
+  MLibDataClass::CheckInBounds(Variant(data_.boostTorqueMax), "Maximum boost torque", status, kZeroOrAbove, Variant(0.0));
+  MLibDataClass::CheckInBounds(Variant(data_.boostSecondsMax), "Maximum boost seconds per lap", status, kZeroOrAbove,
                                Variant(0.0));
-  MLibDataClass::CheckInBounds(Variant(boostActivations_), "Number of boost activations", status, kZeroOrAbove,
+  MLibDataClass::CheckInBounds(Variant(data_.boostActivations), "Number of boost activations", status, kZeroOrAbove,
                                Variant(0.0));
-  MLibDataClass::CheckInBounds(Variant(boostDuration_), "Boost duration", status, kZeroOrAbove, Variant(0.0));
-  MLibDataClass::CheckInBounds(Variant(boostInterval_), "Boost interval", status, kZeroOrAbove, Variant(0.0));
+  MLibDataClass::CheckInBounds(Variant(data_.boostDuration), "Boost duration", status, kZeroOrAbove, Variant(0.0));
+  MLibDataClass::CheckInBounds(Variant(data_.boostInterval), "Boost interval", status, kZeroOrAbove, Variant(0.0));
 }
 
 }  // namespace velmora

@@ -50,24 +50,6 @@ Engine::Engine() {
   SetPowertrainType(ePowertrainConventional);
 }
 
-Engine& Engine::operator=(Engine&& other) noexcept {
-  DataComponent::operator=(std::move(other));
-  airboxEfficiency_ = other.airboxEfficiency_;
-  inertiaEngine_ = other.inertiaEngine_;
-  maxRpm_ = other.maxRpm_;
-  minRpm_ = other.minRpm_;
-  noEnvCompensation_ = other.noEnvCompensation_;
-  outputModifier_ = other.outputModifier_;
-  rpmCount_ = other.rpmCount_;
-  throttleCount_ = other.throttleCount_;
-  pageCount_ = other.pageCount_;
-  maps_ = std::move(other.maps_);
-  bsfc_ = std::move(other.bsfc_);
-  bsfcRows_ = other.bsfcRows_;
-  bsfcCols_ = other.bsfcCols_;
-  return *this;
-}
-
 std::unique_ptr<DataComponent> Engine::NewObject() const {
   auto fresh = std::make_unique<Engine>();
   fresh->SetPowertrainType(powertrainType_);
@@ -77,21 +59,10 @@ std::unique_ptr<DataComponent> Engine::NewObject() const {
 void Engine::ResetData() {
   altEngineReady_ = false;
   altEngineUse_ = false;
-  airboxEfficiency_ = 0;
-  inertiaEngine_ = 0;
-  maxRpm_ = 0;
-  minRpm_ = 0;
   maxPowerRpm_.assign(1, 0.0);
   altMaxPowerRpmFetched_ = false;
-  rpmCount_ = 1;
-  throttleCount_ = 1;
-  pageCount_ = 1;
-  noEnvCompensation_ = false;
-  outputModifier_ = 1;
-  maps_.assign(1, DefaultMap());
-  bsfc_ = platform::DoubleArray(platform::Bounds{0, 1}, platform::Bounds{0, 1});
-  bsfcRows_ = 1;
-  bsfcCols_ = 1;
+  Component<Engine>::ResetData();
+  data_.maps.assign(1, DefaultMap());
 }
 
 // --- component contract with the external hand-over --------------------------------------------------
@@ -135,44 +106,32 @@ void Engine::SetIsDirty(bool abIsDirty) {
 
 bool Engine::DataDiffers(const DataComponent& otherComponent) const {
   if (altEngineUse_) return Library().GetIsDirty(Client());
-  const Engine& o = static_cast<const Engine&>(otherComponent);
-  using MLibDataClass::NumbersDiffer;
-  using MLibDataClass::TablesDiffer;
-  if (NumbersDiffer(airboxEfficiency_, o.airboxEfficiency_, 5)) return true;
-  if (NumbersDiffer(inertiaEngine_, o.inertiaEngine_, 6)) return true;
-  if (maxRpm_ != o.maxRpm_ || minRpm_ != o.minRpm_) return true;
-  if (NumbersDiffer(outputModifier_, o.outputModifier_, 5)) return true;
-  if (noEnvCompensation_ != o.noEnvCompensation_) return true;
-  if (rpmCount_ != o.rpmCount_ || throttleCount_ != o.throttleCount_) return true;
-  if (MapCount() != o.MapCount()) return true;
-  for (std::size_t m = 0; m < maps_.size(); ++m)
-    if (TablesDiffer(maps_[m], o.maps_[m], 3)) return true;
-  return TablesDiffer(bsfc_, o.bsfc_, 5);
+  return Component<Engine>::DataDiffers(otherComponent);
 }
 
 // --- scalar properties -----------------------------------------------------------------------------
 
 double Engine::AirboxEfficiency() const {
-  return altEngineUse_ ? Library().GetAirboxEfficiency(Client()) : airboxEfficiency_;
+  return altEngineUse_ ? Library().GetAirboxEfficiency(Client()) : data_.airboxEfficiency;
 }
 
 double Engine::InertiaEngine(int32_t aeUnitsName) const {
-  const double value = altEngineUse_ ? Library().GetInertiaEngine(Client()) : inertiaEngine_;
+  const double value = altEngineUse_ ? Library().GetInertiaEngine(Client()) : data_.inertiaEngine;
   if (aeUnitsName == eUCRotationalInertia_kg_m2) return value;
   return Units().CExtVal(value, eUCRotationalInertia, aeUnitsName);
 }
 
 void Engine::SetInertiaEngine(int32_t aeUnitsName, double value) {
-  inertiaEngine_ =
+  data_.inertiaEngine =
       aeUnitsName == eUCRotationalInertia_kg_m2 ? value : Units().CIntVal(value, eUCRotationalInertia, aeUnitsName);
 }
 
-int32_t Engine::MaxRpm() const { return altEngineUse_ ? Library().GetMaxRpm(Client()) : maxRpm_; }
+int32_t Engine::MaxRpm() const { return altEngineUse_ ? Library().GetMaxRpm(Client()) : data_.maxRpm; }
 
-int32_t Engine::MinRpm() const { return altEngineUse_ ? Library().GetMinRpm(Client()) : minRpm_; }
+int32_t Engine::MinRpm() const { return altEngineUse_ ? Library().GetMinRpm(Client()) : data_.minRpm; }
 
 double Engine::OutputModifier() const {
-  return altEngineUse_ ? Library().GetOutputModifier(Client()) : outputModifier_;
+  return altEngineUse_ ? Library().GetOutputModifier(Client()) : data_.outputModifier;
 }
 
 void Engine::SetPowertrainType(int32_t type) {
@@ -187,8 +146,8 @@ void Engine::SetPowertrainType(int32_t type) {
 // --- tables -----------------------------------------------------------------------------------------
 
 platform::DoubleArray Engine::BSFCDataTable(int32_t aeUnitsName) const {
-  if (aeUnitsName == eUCBSFC_g_per_kW_h) return bsfc_;
-  return MLibDataClass::CExtTable2d(Units(), bsfc_, eUCScalar_fp, kScalar, eUCScalar_fp, kScalar, eUCBSFC, aeUnitsName);
+  if (aeUnitsName == eUCBSFC_g_per_kW_h) return data_.bsfc;
+  return MLibDataClass::CExtTable2d(Units(), data_.bsfc, eUCScalar_fp, kScalar, eUCScalar_fp, kScalar, eUCBSFC, aeUnitsName);
 }
 
 void Engine::SetBSFCDataTable(int32_t aeUnitsName, const platform::DoubleArray& table) {
@@ -197,9 +156,7 @@ void Engine::SetBSFCDataTable(int32_t aeUnitsName, const platform::DoubleArray& 
       aeUnitsName == eUCBSFC_g_per_kW_h
           ? table
           : MLibDataClass::CIntTable2d(Units(), table, eUCScalar_fp, kScalar, eUCScalar_fp, kScalar, eUCBSFC, aeUnitsName);
-  bsfcRows_ = stored.UBound(1);
-  bsfcCols_ = stored.UBound(2);
-  bsfc_ = std::move(stored);
+  data_.bsfc = std::move(stored);
 }
 
 void Engine::CheckMapShape(const platform::DoubleArray& table) {
@@ -224,18 +181,30 @@ platform::DoubleArray Engine::MapOut(int32_t aeTorqueUnitsName, const platform::
                                     eUCTorque, aeTorqueUnitsName);
 }
 
-void Engine::StoreMaps(TorqueMapList maps) {
-  rpmCount_ = maps.front().UBound(1);
-  throttleCount_ = maps.front().UBound(2);
-  pageCount_ = maps.front().UBound(3);
-  maps_ = std::move(maps);
+void Engine::StoreMaps(Data& d, TorqueMapList maps) {
+  d.rpmCount = maps.front().UBound(1);
+  d.throttleCount = maps.front().UBound(2);
+  d.pageCount = maps.front().UBound(3);
+  d.maps = std::move(maps);
+}
+
+void Engine::StorePage(Data& d, const platform::DoubleArray& page) {
+  const int32_t rows = page.UBound(1);
+  const int32_t cols = page.UBound(2);
+  platform::DoubleArray map(platform::Bounds{0, rows}, platform::Bounds{0, cols}, platform::Bounds{0, 1});
+  for (int32_t t = 0; t <= cols; ++t)
+    for (int32_t r = 0; r <= rows; ++r) map(r, t, 1) = page(r, t);
+  map(0, 0, 1) = 1;
+  TorqueMapList maps;
+  maps.push_back(std::move(map));
+  StoreMaps(d, std::move(maps));
 }
 
 platform::DoubleArray Engine::TorqueDataTable(int32_t aeTorqueUnitsName) const {
-  const platform::DoubleArray& map = maps_.front();
-  platform::DoubleArray page(platform::Bounds{0, rpmCount_}, platform::Bounds{0, throttleCount_});
-  for (int32_t t = 0; t <= throttleCount_; ++t)
-    for (int32_t r = 0; r <= rpmCount_; ++r) page(r, t) = map(r, t, 1);
+  const platform::DoubleArray& map = data_.maps.front();
+  platform::DoubleArray page(platform::Bounds{0, data_.rpmCount}, platform::Bounds{0, data_.throttleCount});
+  for (int32_t t = 0; t <= data_.throttleCount; ++t)
+    for (int32_t r = 0; r <= data_.rpmCount; ++r) page(r, t) = map(r, t, 1);
   if (aeTorqueUnitsName == eUCTorque_N_m) return page;
   return MLibDataClass::CExtTable2d(Units(), page, eUCScalar_fp, kScalar, eUCScalar_fp, kScalar, eUCTorque,
                                     aeTorqueUnitsName);
@@ -249,36 +218,28 @@ void Engine::SetTorqueDataTable(int32_t aeTorqueUnitsName, const platform::Doubl
           ? table
           : MLibDataClass::CIntTable2d(Units(), table, eUCScalar_fp, kScalar, eUCScalar_fp, kScalar, eUCTorque,
                                        aeTorqueUnitsName);
-  const int32_t rows = page.UBound(1);
-  const int32_t cols = page.UBound(2);
-  platform::DoubleArray map(platform::Bounds{0, rows}, platform::Bounds{0, cols}, platform::Bounds{0, 1});
-  for (int32_t t = 0; t <= cols; ++t)
-    for (int32_t r = 0; r <= rows; ++r) map(r, t, 1) = page(r, t);
-  map(0, 0, 1) = 1;
-  TorqueMapList maps;
-  maps.push_back(std::move(map));
-  StoreMaps(std::move(maps));
+  StorePage(data_, page);
 }
 
 platform::DoubleArray Engine::TorqueDataTables(int32_t aeTorqueUnitsName) const {
-  return MapOut(aeTorqueUnitsName, maps_.front());
+  return MapOut(aeTorqueUnitsName, data_.maps.front());
 }
 
 void Engine::SetTorqueDataTables(int32_t aeTorqueUnitsName, const platform::DoubleArray& table) {
   CheckMapShape(table);
   // Every map shares the rows, columns and pages of map 0: a map of another shape beside others would
   // be read with the wrong counts by the lookups and the file.
-  if (maps_.size() > 1 && !SameShape(table, maps_[1]))
+  if (data_.maps.size() > 1 && !SameShape(table, data_.maps[1]))
     RaiseTableShape("Engine.TorqueDataTables", "The table must have the rows, columns and pages of the other maps");
-  TorqueMapList maps = maps_;
+  TorqueMapList maps = data_.maps;
   maps.front() = MapIn(aeTorqueUnitsName, table);
-  StoreMaps(std::move(maps));
+  StoreMaps(data_, std::move(maps));
 }
 
 TorqueMapList Engine::TorqueDataTablesMulti(int32_t aeTorqueUnitsName) const {
   TorqueMapList maps;
-  maps.reserve(maps_.size());
-  for (const platform::DoubleArray& map : maps_) maps.push_back(MapOut(aeTorqueUnitsName, map));
+  maps.reserve(data_.maps.size());
+  for (const platform::DoubleArray& map : data_.maps) maps.push_back(MapOut(aeTorqueUnitsName, map));
   return maps;
 }
 
@@ -292,7 +253,7 @@ void Engine::SetTorqueDataTablesMulti(int32_t aeTorqueUnitsName, const TorqueMap
   TorqueMapList converted;
   converted.reserve(maps.size());
   for (const platform::DoubleArray& map : maps) converted.push_back(MapIn(aeTorqueUnitsName, map));
-  StoreMaps(std::move(converted));
+  StoreMaps(data_, std::move(converted));
 }
 
 // --- derived values ---------------------------------------------------------------------------------
@@ -303,19 +264,19 @@ void Engine::Refresh() {
     altMaxPowerRpmFetched_ = false;
     return;
   }
-  std::vector<double> best(maps_.size(), 0.0);
-  for (std::size_t m = 0; m < maps_.size(); ++m) {
-    const platform::DoubleArray& map = maps_[m];
+  std::vector<double> best(data_.maps.size(), 0.0);
+  for (std::size_t m = 0; m < data_.maps.size(); ++m) {
+    const platform::DoubleArray& map = data_.maps[m];
     double bestPower = 0;
-    for (int32_t r = 1; r <= rpmCount_; ++r) {
+    for (int32_t r = 1; r <= data_.rpmCount; ++r) {
       const double rpm = map(r, 0, 1);
-      const double power = rpm * map(r, throttleCount_, pageCount_);
+      const double power = rpm * map(r, data_.throttleCount, data_.pageCount);
       if (power > bestPower) {
         bestPower = power;
         best[m] = rpm;
       }
     }
-    if (best[m] > maxRpm_) best[m] = maxRpm_;
+    if (best[m] > data_.maxRpm) best[m] = data_.maxRpm;
   }
   maxPowerRpm_ = std::move(best);
   altMaxPowerRpmFetched_ = false;

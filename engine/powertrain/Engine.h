@@ -34,16 +34,31 @@ using TorqueMapList = std::vector<platform::DoubleArray>;
 /// and State always work on the engine's own data.
 class Engine : public Component<Engine> {
 public:
+  /// What the engine file holds (internal units). A read takes these only: the powertrain type, the
+  /// external-model switches and the derived maximum-power rpm stay.
+  struct Data {
+    double airboxEfficiency = 0;  ///< [fraction]
+    double inertiaEngine = 0;     ///< [kg.m2]
+    int32_t maxRpm = 0;           ///< [rpm]
+    int32_t minRpm = 0;           ///< [rpm]
+    double outputModifier = 1;
+    bool noEnvCompensation = false;
+    int32_t rpmCount = 1;         ///< R
+    int32_t throttleCount = 1;    ///< T
+    int32_t pageCount = 1;        ///< P
+    TorqueMapList maps;           ///< torque [N.m]; one default map after a reset
+    platform::DoubleArray bsfc{platform::Bounds{0, 1}, platform::Bounds{0, 1}};  ///< BSFC [g/kW.h]
+  };
+  /// The engine file's fields.
+  static const FieldList<Data>& Fields();
+
   /// A conventional (type 0) engine at its defaults.
   Engine();
-  /// Takes the file data of a freshly read engine; the powertrain type, the external-model switches and the
-  /// derived maximum-power rpm stay.
-  Engine& operator=(Engine&& other) noexcept;
 
   // --- public properties (automation order) ---
   /// Share of the oncoming air's dynamic pressure the intake adds to the intake pressure [fraction].
   double AirboxEfficiency() const;
-  void SetAirboxEfficiency(double value) noexcept { airboxEfficiency_ = value; }
+  void SetAirboxEfficiency(double value) noexcept { data_.airboxEfficiency = value; }
   /// The fuel table: rpm down column 0, throttle [fraction] across row 0, BSFC [aeUnitsName].
   platform::DoubleArray BSFCDataTable(int32_t aeUnitsName = eUCBSFC_g_per_kW_h) const;
   /// Stores the fuel table (body converted to g/kW.h) and its row and column counts; error 380 unless it is 2-D.
@@ -66,29 +81,29 @@ public:
   /// Whether the engine takes part in the powertrain: false for the all-electric type.
   bool IsInUse() const noexcept { return inUse_; }
   /// Number of torque maps (M).
-  int32_t MapCount() const noexcept { return static_cast<int32_t>(maps_.size()); }
+  int32_t MapCount() const noexcept { return static_cast<int32_t>(data_.maps.size()); }
   /// Rpm of maximum power of map 0.
   int32_t MaxPowerRpm() const { return MaxPowerRpmOfMap(0); }
   /// Maximum engine speed [rpm].
   int32_t MaxRpm() const;
-  void SetMaxRpm(int32_t value) noexcept { maxRpm_ = value; }
+  void SetMaxRpm(int32_t value) noexcept { data_.maxRpm = value; }
   /// Minimum engine speed [rpm].
   int32_t MinRpm() const;
-  void SetMinRpm(int32_t value) noexcept { minRpm_ = value; }
+  void SetMinRpm(int32_t value) noexcept { data_.minRpm = value; }
   /// "Engine".
   const char* Name() const override { return "Engine"; }
   /// Torque is not corrected for air density.
-  bool NoEnvCompensation() const noexcept { return noEnvCompensation_; }
-  void SetNoEnvCompensation(bool value) noexcept { noEnvCompensation_ = value; }
+  bool NoEnvCompensation() const noexcept { return data_.noEnvCompensation; }
+  void SetNoEnvCompensation(bool value) noexcept { data_.noEnvCompensation = value; }
   /// Factor on every delivered torque (1: as mapped).
   double OutputModifier() const;
-  void SetOutputModifier(double value) noexcept { outputModifier_ = value; }
+  void SetOutputModifier(double value) noexcept { data_.outputModifier = value; }
   /// Derives IsInUse and the maximum-power rpm of every map (external model: forgets the fetched value).
   void Refresh() override;
   /// Number of rpm rows of every page (R).
-  int32_t RPMDataCount() const noexcept { return rpmCount_; }
+  int32_t RPMDataCount() const noexcept { return data_.rpmCount; }
   /// Number of throttle columns of every page (T).
-  int32_t ThrottleDataCount() const noexcept { return throttleCount_; }
+  int32_t ThrottleDataCount() const noexcept { return data_.throttleCount; }
   /// Page 1 of map 0 as a 2-D table (0..R, 0..T), torque [aeTorqueUnitsName].
   platform::DoubleArray TorqueDataTable(int32_t aeTorqueUnitsName = eUCTorque_N_m) const;
   /// Makes a 2-D table (torque [aeTorqueUnitsName]) the only map, of one page; error 380 unless it is 2-D.
@@ -105,7 +120,7 @@ public:
   /// without a page or maps of different shapes.
   void SetTorqueDataTablesMulti(int32_t aeTorqueUnitsName, const TorqueMapList& maps);
   /// Number of pages of every map (P).
-  int32_t TorquePageCount() const noexcept { return pageCount_; }
+  int32_t TorquePageCount() const noexcept { return data_.pageCount; }
 
   // --- engine-internal operations ---
   /// Whether the external engine model stands in for the engine data (set by the event; stores the flag only).
@@ -173,8 +188,9 @@ protected:
     return {"ENGINE 2.0", "ENGINE 2.1", "ENGINE 2.2"};
   }
   void ResetData() override;
-  void WriteFields(bku::CFileStream& stream) const override;
+  /// The declared fields; an output modifier of 0 reads as 1.
   void ReadFields(const ReadContext& context) override;
+  /// The declared comparison; while the external model is in use, the model's dirtiness.
   bool DataDiffers(const DataComponent& other) const override;
   bool CompareDescription() const override { return !altEngineUse_; }
   void Validate(std::string& problems) const override;
@@ -194,9 +210,13 @@ private:
   /// A map table converted out to the unit.
   static platform::DoubleArray MapOut(int32_t aeTorqueUnitsName, const platform::DoubleArray& table);
   /// Takes a checked, converted map list and the counts of its first map.
-  void StoreMaps(TorqueMapList maps);
-  /// Reads the torque data of a text in any of its layouts.
-  void ReadTorqueData(bku::CFileStream& fs, const std::string& version);
+  static void StoreMaps(Data& d, TorqueMapList maps);
+  /// Makes a 2-D table (torque [N.m]) the only map of `d`, of one page.
+  static void StorePage(Data& d, const platform::DoubleArray& page);
+  /// The torque data in every layout of the file: counts and maps.
+  static void WriteTorqueData(const Data& d, bku::CFileStream& fs);
+  static void ReadTorqueData(Data& d, const ReadContext& context);
+  static bool TorqueDataDiffers(const Data& a, const Data& b);
   /// The validation of the engine's own data.
   void ValidateOwnData(std::string& problems) const;
   /// Page `page` clamped to 1 .. P.
@@ -212,20 +232,8 @@ private:
   mutable std::vector<double> maxPowerRpm_{0.0};  ///< per map [rpm]
   mutable bool altMaxPowerRpmFetched_ = false;
 
-  // Data (internal units).
-  double airboxEfficiency_ = 0;       ///< [fraction]
-  double inertiaEngine_ = 0;          ///< [kg.m2]
-  int32_t maxRpm_ = 0;                ///< [rpm]
-  int32_t minRpm_ = 0;                ///< [rpm]
-  bool noEnvCompensation_ = false;
-  double outputModifier_ = 1;
-  int32_t rpmCount_ = 1;              ///< R
-  int32_t throttleCount_ = 1;         ///< T
-  int32_t pageCount_ = 1;             ///< P
-  TorqueMapList maps_;                ///< torque [N.m]
-  platform::DoubleArray bsfc_;        ///< BSFC [g/kW.h]
-  int32_t bsfcRows_ = 1;              ///< upper bound of the fuel table's first dimension
-  int32_t bsfcCols_ = 1;              ///< upper bound of the fuel table's second dimension
+  friend class Component<Engine>;
+  Data data_;
 };
 
 }  // namespace velmora

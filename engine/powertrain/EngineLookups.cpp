@@ -30,7 +30,7 @@ double Finite(double value, const char* source) {
 }  // namespace
 
 int32_t Engine::ClampPage(int32_t page) const noexcept {
-  if (page > pageCount_) return pageCount_;
+  if (page > data_.pageCount) return data_.pageCount;
   if (page == 0) return 1;
   return page;
 }
@@ -49,8 +49,8 @@ double Engine::FindEngineTorque(int32_t map, int32_t page, double rpm, double th
   if (map < 0) platform::Raise(platform::err::kSubscriptOutOfRange, "Engine.FindEngineTorque");
   if (rpm == 0) rpm = 100;
   int32_t status = 0;
-  return MMaths::Interpolate3dTableDbl(maps_[static_cast<std::size_t>(map)], rpm, throttle, ClampPage(page), rpmCount_,
-                                       throttleCount_, pageCount_, status);
+  return MMaths::Interpolate3dTableDbl(data_.maps[static_cast<std::size_t>(map)], rpm, throttle, ClampPage(page), data_.rpmCount,
+                                       data_.throttleCount, data_.pageCount, status);
 }
 
 double Engine::FindEngineThrottle(int32_t map, int32_t page, double rpm, double torque,
@@ -60,12 +60,12 @@ double Engine::FindEngineThrottle(int32_t map, int32_t page, double rpm, double 
   }
   if (map < 0 || map >= MapCount()) platform::Raise(platform::err::kSubscriptOutOfRange, "Engine.FindEngineThrottle");
   int32_t status = 0;
-  return MMaths::BackInterpolatePageDblCol(maps_[static_cast<std::size_t>(map)], ClampPage(page), rpm, torque,
-                                           rpmCount_, throttleCount_, status);
+  return MMaths::BackInterpolatePageDblCol(data_.maps[static_cast<std::size_t>(map)], ClampPage(page), rpm, torque,
+                                           data_.rpmCount, data_.throttleCount, status);
 }
 
 double Engine::FindDensityFactor(double density) const {
-  if (altEngineReady_ || noEnvCompensation_) return 1;
+  if (altEngineReady_ || data_.noEnvCompensation) return 1;
   return Finite(density / kReferenceDensity, "Engine.FindDensityFactor");
 }
 
@@ -89,9 +89,9 @@ double Engine::FindActualTorque(double torque, double density, double speed) con
 void Engine::FindFuelConsumption(double rpm, double throttle, double time, double power, double& mass,
                                  double& flow) const {
   double bsfc = 0;  // [g/kW.h]
-  if (bsfcRows_ > 1 || bsfcCols_ > 1) {
+  if (data_.bsfc.UBound(1) > 1 || data_.bsfc.UBound(2) > 1) {
     int32_t status = 0;
-    bsfc = MMaths::InterpolateTableDbl(bsfc_, rpm, throttle, bsfcRows_, bsfcCols_, status);
+    bsfc = MMaths::InterpolateTableDbl(data_.bsfc, rpm, throttle, data_.bsfc.UBound(1), data_.bsfc.UBound(2), status);
   }
   const double rate = Finite(power / 1000 * bsfc / 1000, "Engine.FindFuelConsumption");  // [kg/h]
   mass = Finite(time / 3600 * rate, "Engine.FindFuelConsumption");

@@ -36,30 +36,30 @@ void Engine::Validate(std::string& problems) const {
 
 void Engine::ValidateOwnData(std::string& problems) const {
   // Written so that an undefined value fails as well.
-  if (!(airboxEfficiency_ >= 0)) AddLine(problems, "* Airbox efficiency must be greater than or equal to 0");
-  if (airboxEfficiency_ > 1) AddLine(problems, "* Airbox efficiency must be less than or equal to 1");
-  if (!(inertiaEngine_ >= 0)) AddLine(problems, "* Engine inertia must be greater than or equal to 0");
-  if (maxRpm_ < 1) AddLine(problems, "* Max rpm must be greater than 0");
-  if (minRpm_ < 1) AddLine(problems, "* Min rpm must be greater than 0");
-  if (minRpm_ >= maxRpm_) AddLine(problems, "* Min rpm must be less than Max rpm");
-  if (!(outputModifier_ > 0)) AddLine(problems, "* Output modifier must be greater than 0");
+  if (!(data_.airboxEfficiency >= 0)) AddLine(problems, "* Airbox efficiency must be greater than or equal to 0");
+  if (data_.airboxEfficiency > 1) AddLine(problems, "* Airbox efficiency must be less than or equal to 1");
+  if (!(data_.inertiaEngine >= 0)) AddLine(problems, "* Engine inertia must be greater than or equal to 0");
+  if (data_.maxRpm < 1) AddLine(problems, "* Max rpm must be greater than 0");
+  if (data_.minRpm < 1) AddLine(problems, "* Min rpm must be greater than 0");
+  if (data_.minRpm >= data_.maxRpm) AddLine(problems, "* Min rpm must be less than Max rpm");
+  if (!(data_.outputModifier > 0)) AddLine(problems, "* Output modifier must be greater than 0");
 
-  for (std::size_t m = 0; m < maps_.size(); ++m) {
-    const platform::DoubleArray& map = maps_[m];
+  for (std::size_t m = 0; m < data_.maps.size(); ++m) {
+    const platform::DoubleArray& map = data_.maps[m];
     const std::string mapText = std::to_string(m);
-    if (rpmCount_ <= 1) AddLine(problems, "* There must be at least 2 rpm data points");
-    for (int32_t c = 1; c <= pageCount_; ++c) {
-      for (int32_t i = 1; i <= rpmCount_; ++i) {
+    if (data_.rpmCount <= 1) AddLine(problems, "* There must be at least 2 rpm data points");
+    for (int32_t c = 1; c <= data_.pageCount; ++c) {
+      for (int32_t i = 1; i <= data_.rpmCount; ++i) {
         if (!(map(i, 0, c) > 0)) {
           AddLine(problems, "* RPM value " + std::to_string(i) + " on page " + std::to_string(c) + " of map " + mapText +
                                 " must be greater than 0");
         }
       }
     }
-    if (throttleCount_ > 1) {
+    if (data_.throttleCount > 1) {
       if (map(0, 1, 1) != 0) AddLine(problems, "* First throttle value of map " + mapText + " must be 0%");
-      if (map(0, throttleCount_, 1) != 1) AddLine(problems, "* Last throttle value of map " + mapText + " must be 100%");
-      for (int32_t t = 1; t <= throttleCount_; ++t) {
+      if (map(0, data_.throttleCount, 1) != 1) AddLine(problems, "* Last throttle value of map " + mapText + " must be 100%");
+      for (int32_t t = 1; t <= data_.throttleCount; ++t) {
         if (map(0, t, 1) < 0) {
           AddLine(problems, "* Throttle value " + std::to_string(t) + "  of map " + mapText +
                                 " must be greater than or equal to 0");
@@ -70,12 +70,12 @@ void Engine::ValidateOwnData(std::string& problems) const {
     }
   }
 
-  if (bsfcCols_ > 1)
-    MLibDataClass::CheckRowMonotonic(bsfc_, 0, 1, bku::emsPositive, "BSFC Data Table Throttle ordinates", problems);
-  if (bsfcRows_ > 1)
-    MLibDataClass::CheckColumnMonotonic(bsfc_, 0, 1, bku::emsPositive, "BSFC Data Table RPM ordinates", problems);
-  if (bsfcRows_ > 1 || bsfcCols_ > 1)
-    MLibDataClass::CheckFirstRowInBounds(bsfc_, "BSFC", problems, bku::evcGreaterThan + bku::evcInclusive, platform::Variant(0.0));
+  if (data_.bsfc.UBound(2) > 1)
+    MLibDataClass::CheckRowMonotonic(data_.bsfc, 0, 1, bku::emsPositive, "BSFC Data Table Throttle ordinates", problems);
+  if (data_.bsfc.UBound(1) > 1)
+    MLibDataClass::CheckColumnMonotonic(data_.bsfc, 0, 1, bku::emsPositive, "BSFC Data Table RPM ordinates", problems);
+  if (data_.bsfc.UBound(1) > 1 || data_.bsfc.UBound(2) > 1)
+    MLibDataClass::CheckFirstRowInBounds(data_.bsfc, "BSFC", problems, bku::evcGreaterThan + bku::evcInclusive, platform::Variant(0.0));
 }
 
 }  // namespace velmora

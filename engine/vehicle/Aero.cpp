@@ -80,45 +80,32 @@ void Aero::ResetData() {
   else aeroTrimSet_ = std::make_unique<velmora::AeroTrimSet>();
   altAeroReady_ = false;
   altAeroUse_ = false;
-  SetAeroVariableComponentName(std::string());
-  SetAeroTrimSetComponentName(std::string());
-  fixedBalance_ = 0;
-  fixedCx_ = 0;
-  fixedCz_ = 0;
-  dragModifier_ = 1;
-  frontWingAngle_ = 0;
-  isFixedAero_ = true;
-  downforceModifier_ = 1;
-  downforceModifierFront_ = 1;
-  downforceModifierRear_ = 1;
-  refArea_ = 0;
-  wtOffsetCx_ = 0;
-  wtOffsetCzf_ = 0;
-  wtOffsetCzr_ = 0;
-  trimListSelections_.ReDim(Bounds{0, 0});
-  trimGridSelections_.ReDim(Bounds{0, 0});
+  // Emptying a component's name marks it pending, as its let does.
+  if (!data_.aeroVariableName.empty()) aeroVariablePending_ = true;
+  if (!data_.aeroTrimSetName.empty()) aeroTrimSetPending_ = true;
+  Component<Aero>::ResetData();
 }
 
 void Aero::SetAeroVariableComponentName(const std::string& value) {
   std::string name = MServices::BlankIfNone(value);
-  if (name == aeroVariableName_) return;
-  aeroVariableName_ = std::move(name);
+  if (name == data_.aeroVariableName) return;
+  data_.aeroVariableName = std::move(name);
   aeroVariablePending_ = true;
 }
 
 void Aero::SetAeroTrimSetComponentName(const std::string& value) {
   std::string name = MServices::BlankIfNone(value);
-  if (name == aeroTrimSetName_) return;
-  aeroTrimSetName_ = std::move(name);
+  if (name == data_.aeroTrimSetName) return;
+  data_.aeroTrimSetName = std::move(name);
   aeroTrimSetPending_ = true;
 }
 
 void Aero::SetAeroTrimListSelections(const platform::StringArray& selections) {
-  trimListSelections_ = SelectionsFrom(selections, "Aero.AeroTrimListSelections");
+  data_.trimListSelections = SelectionsFrom(selections, "Aero.AeroTrimListSelections");
 }
 
 void Aero::SetAeroTrimGridSelections(const platform::StringArray& selections) {
-  trimGridSelections_ = SelectionsFrom(selections, "Aero.AeroTrimGridSelections");
+  data_.trimGridSelections = SelectionsFrom(selections, "Aero.AeroTrimGridSelections");
 }
 
 void Aero::SetAeroTrimSet(std::unique_ptr<velmora::AeroTrimSet> trimSet) {
@@ -136,20 +123,20 @@ void Aero::Refresh() {
   ComponentsRead();
   // The selections' results are reported by the validity check, not here.
   std::string missing;
-  aeroTrimSet_->TrimListSelect(trimListSelections_, missing);
-  aeroTrimSet_->TrimGridSelect(trimGridSelections_, missing);
+  aeroTrimSet_->TrimListSelect(data_.trimListSelections, missing);
+  aeroTrimSet_->TrimGridSelect(data_.trimGridSelections, missing);
   offsetCzf_ = aeroTrimSet_->DeltaCzf();
   offsetCzr_ = aeroTrimSet_->DeltaCzr();
   offsetCx_ = aeroTrimSet_->DeltaCx();
   // The front-wing deltas count for fixed aero too.
-  aeroVariable_->SetFrontWingAngle(frontWingAngle_);
+  aeroVariable_->SetFrontWingAngle(data_.frontWingAngle);
   aeroVariable_->Refresh();
   offsetCzf_ += aeroVariable_->FrontWingDeltaCzf();
   offsetCzr_ += aeroVariable_->FrontWingDeltaCzr();
   offsetCx_ += aeroVariable_->FrontWingDeltaCx();
-  offsetCzf_ += wtOffsetCzf_;
-  offsetCzr_ += wtOffsetCzr_;
-  offsetCx_ += wtOffsetCx_;
+  offsetCzf_ += data_.wtOffsetCzf;
+  offsetCzr_ += data_.wtOffsetCzr;
+  offsetCx_ += data_.wtOffsetCx;
   clipWarningLogged_ = false;
 }
 
@@ -159,9 +146,9 @@ void Aero::ComponentsRead() {
     aeroVariablePending_ = false;
     const std::string label = "Variable Aero Data";
     std::string path;
-    if (aeroVariableName_.empty()) {
+    if (data_.aeroVariableName.empty()) {
       aeroVariable_->Initialise();
-    } else if (!ComponentPath(aeroVariableName_, "EXT", path)) {
+    } else if (!ComponentPath(data_.aeroVariableName, "EXT", path)) {
       problems += FailureLine(label, path);
     } else {
       // The map's own read, which also takes a first-generation map.
@@ -178,9 +165,9 @@ void Aero::ComponentsRead() {
     const std::string label = "Aero Trim";
     std::string path;
     std::string line;
-    if (aeroTrimSetName_.empty()) {
+    if (data_.aeroTrimSetName.empty()) {
       aeroTrimSet_->Initialise();
-    } else if (!ComponentPath(aeroTrimSetName_, "TRM", path)) {
+    } else if (!ComponentPath(data_.aeroTrimSetName, "TRM", path)) {
       problems += FailureLine(label, path);
     } else if (!MLibDataClass::LoadComponent(path, *aeroTrimSet_, label, line)) {
       problems += line;
@@ -217,10 +204,10 @@ void Aero::FindAeroCoeffs(double arFrontRideHeight, double arRearRideHeight, dou
   double czf = 0, czr = 0, cx = 0;
   if (!altAeroUse_) {
     double lift = 0, drag = 0, balance = 0;
-    if (isFixedAero_) {
-      lift = fixedCz_;
-      drag = fixedCx_;
-      balance = fixedBalance_;
+    if (data_.isFixedAero) {
+      lift = data_.fixedCz;
+      drag = data_.fixedCx;
+      balance = data_.fixedBalance;
     } else {
       bool clipped = false;
       aeroVariable_->AeroCoeffsAtRideHeights(arFrontRideHeight, arRearRideHeight, lift, drag, balance, clipped);
@@ -252,9 +239,9 @@ void Aero::FindAeroCoeffs(double arFrontRideHeight, double arRearRideHeight, dou
       library.FindAeroCoeffs(client, stateVector, czf, czr, cx);
     }
   }
-  coeffs.CzF = (offsetCzf_ + czf + arSegmentOffsetCzf) * downforceModifierFront_ * downforceModifier_;
-  coeffs.CzR = (offsetCzr_ + czr + arSegmentOffsetCzr) * downforceModifierRear_ * downforceModifier_;
-  coeffs.Cx = (offsetCx_ + cx + arSegmentOffsetCx) * dragModifier_;
+  coeffs.CzF = (offsetCzf_ + czf + arSegmentOffsetCzf) * data_.downforceModifierFront * data_.downforceModifier;
+  coeffs.CzR = (offsetCzr_ + czr + arSegmentOffsetCzr) * data_.downforceModifierRear * data_.downforceModifier;
+  coeffs.Cx = (offsetCx_ + cx + arSegmentOffsetCx) * data_.dragModifier;
   coeffs.Cz = coeffs.CzF + coeffs.CzR;
   if (coeffs.Cz != 0) coeffs.Balance = coeffs.CzF / coeffs.Cz * 100;
   if (coeffs.Cx != 0) coeffs.LiftDrag = coeffs.Cz / coeffs.Cx;

@@ -83,6 +83,29 @@ public:
   /// The external model's identifier that takes the packed ride-height input instead of the state vector.
   static constexpr std::string_view kRideHeightInputIdent = "XAeroRH1";
 
+  /// What the aero file holds (in the module's units; the modifiers as factors).
+  struct Data {
+    bool isFixedAero = true;
+    double fixedCz = 0;
+    double fixedCx = 0;
+    double fixedBalance = 0;  ///< [%]
+    double refArea = 0;       ///< [m2]
+    double downforceModifier = 1;
+    double downforceModifierFront = 1;
+    double downforceModifierRear = 1;
+    double dragModifier = 1;
+    double wtOffsetCx = 0;
+    double wtOffsetCzf = 0;
+    double wtOffsetCzr = 0;
+    double frontWingAngle = 0;  ///< [deg]
+    std::string aeroVariableName;
+    std::string aeroTrimSetName;
+    platform::StringArray trimListSelections{platform::Bounds{0, 0}};
+    platform::StringArray trimGridSelections{platform::Bounds{0, 0}};
+  };
+  /// The aero file's fields.
+  static const FieldList<Data>& Fields();
+
   /// A fixed-aero module with empty components, refreshed.
   Aero();
 
@@ -92,60 +115,60 @@ public:
   // --- data --------------------------------------------------------------------------------------
 
   /// True: fixed coefficients; false: the aero map.
-  bool IsFixedAero() const noexcept { return isFixedAero_; }
-  void SetIsFixedAero(bool value) noexcept { isFixedAero_ = value; }
+  bool IsFixedAero() const noexcept { return data_.isFixedAero; }
+  void SetIsFixedAero(bool value) noexcept { data_.isFixedAero = value; }
   /// Downforce coefficient of fixed aero (positive values give downforce).
-  double FixedCz() const noexcept { return fixedCz_; }
-  void SetFixedCz(double value) noexcept { fixedCz_ = value; }
+  double FixedCz() const noexcept { return data_.fixedCz; }
+  void SetFixedCz(double value) noexcept { data_.fixedCz = value; }
   /// Drag coefficient of fixed aero.
-  double FixedCx() const noexcept { return fixedCx_; }
-  void SetFixedCx(double value) noexcept { fixedCx_ = value; }
+  double FixedCx() const noexcept { return data_.fixedCx; }
+  void SetFixedCx(double value) noexcept { data_.fixedCx = value; }
   /// Front share of the downforce of fixed aero [%].
-  double FixedBalance() const noexcept { return fixedBalance_; }
-  void SetFixedBalance(double value) noexcept { fixedBalance_ = value; }
+  double FixedBalance() const noexcept { return data_.fixedBalance; }
+  void SetFixedBalance(double value) noexcept { data_.fixedBalance = value; }
   /// Reference area [m2]; answers 1 while the external model is in use (the stored value stays).
-  double RefArea() const noexcept { return altAeroUse_ ? 1.0 : refArea_; }
-  void SetRefArea(double value) noexcept { refArea_ = value; }
+  double RefArea() const noexcept { return altAeroUse_ ? 1.0 : data_.refArea; }
+  void SetRefArea(double value) noexcept { data_.refArea = value; }
   /// Factor on the front and rear downforce coefficients.
-  double DownforceModifier() const noexcept { return downforceModifier_; }
-  void SetDownforceModifier(double value) noexcept { downforceModifier_ = value; }
+  double DownforceModifier() const noexcept { return data_.downforceModifier; }
+  void SetDownforceModifier(double value) noexcept { data_.downforceModifier = value; }
   /// Factor on the front downforce coefficient.
-  double DownforceModifierFront() const noexcept { return downforceModifierFront_; }
-  void SetDownforceModifierFront(double value) noexcept { downforceModifierFront_ = value; }
+  double DownforceModifierFront() const noexcept { return data_.downforceModifierFront; }
+  void SetDownforceModifierFront(double value) noexcept { data_.downforceModifierFront = value; }
   /// Factor on the rear downforce coefficient.
-  double DownforceModifierRear() const noexcept { return downforceModifierRear_; }
-  void SetDownforceModifierRear(double value) noexcept { downforceModifierRear_ = value; }
+  double DownforceModifierRear() const noexcept { return data_.downforceModifierRear; }
+  void SetDownforceModifierRear(double value) noexcept { data_.downforceModifierRear = value; }
   /// Factor on the drag coefficient.
-  double DragModifier() const noexcept { return dragModifier_; }
-  void SetDragModifier(double value) noexcept { dragModifier_ = value; }
+  double DragModifier() const noexcept { return data_.dragModifier; }
+  void SetDragModifier(double value) noexcept { data_.dragModifier = value; }
   /// Wind-tunnel offset of the drag coefficient.
-  double WTOffsetCx() const noexcept { return wtOffsetCx_; }
-  void SetWTOffsetCx(double value) noexcept { wtOffsetCx_ = value; }
+  double WTOffsetCx() const noexcept { return data_.wtOffsetCx; }
+  void SetWTOffsetCx(double value) noexcept { data_.wtOffsetCx = value; }
   /// Wind-tunnel offset of the front downforce coefficient.
-  double WTOffsetCzf() const noexcept { return wtOffsetCzf_; }
-  void SetWTOffsetCzf(double value) noexcept { wtOffsetCzf_ = value; }
+  double WTOffsetCzf() const noexcept { return data_.wtOffsetCzf; }
+  void SetWTOffsetCzf(double value) noexcept { data_.wtOffsetCzf = value; }
   /// Wind-tunnel offset of the rear downforce coefficient.
-  double WTOffsetCzr() const noexcept { return wtOffsetCzr_; }
-  void SetWTOffsetCzr(double value) noexcept { wtOffsetCzr_ = value; }
+  double WTOffsetCzr() const noexcept { return data_.wtOffsetCzr; }
+  void SetWTOffsetCzr(double value) noexcept { data_.wtOffsetCzr = value; }
   /// Front wing angle [deg], handed to the aero map for its front-wing deltas.
-  double FrontWingAngle() const noexcept { return frontWingAngle_; }
-  void SetFrontWingAngle(double value) noexcept { frontWingAngle_ = value; }
+  double FrontWingAngle() const noexcept { return data_.frontWingAngle; }
+  void SetFrontWingAngle(double value) noexcept { data_.frontWingAngle = value; }
   /// File title (no folder, no extension) of the aero map in the project folder.
-  const std::string& AeroVariableComponentName() const noexcept { return aeroVariableName_; }
+  const std::string& AeroVariableComponentName() const noexcept { return data_.aeroVariableName; }
   /// Stores the aero map's file title ("none", " none" and a lone CR store ""); a change marks the map
   /// pending, so that the next Refresh reads it.
   void SetAeroVariableComponentName(const std::string& value);
   /// File title of the trim set in the project folder.
-  const std::string& AeroTrimSetComponentName() const noexcept { return aeroTrimSetName_; }
+  const std::string& AeroTrimSetComponentName() const noexcept { return data_.aeroTrimSetName; }
   /// Stores the trim set's file title as SetAeroVariableComponentName does, marking the trim set pending.
   void SetAeroTrimSetComponentName(const std::string& value);
   /// A copy of the names of the selected trim-list items (at 1..n; element 0 holds nothing).
-  platform::StringArray AeroTrimListSelections() const { return trimListSelections_; }
+  platform::StringArray AeroTrimListSelections() const { return data_.trimListSelections; }
   /// Stores a copy of a 1-D array of trim-list names, indexed from 0 (elements below 0 are dropped);
   /// error 9 (source "Aero.AeroTrimListSelections") for an array without bounds.
   void SetAeroTrimListSelections(const platform::StringArray& selections);
   /// A copy of the selected trim-grid cells, each "front~rear" (at 1..n; element 0 holds nothing).
-  platform::StringArray AeroTrimGridSelections() const { return trimGridSelections_; }
+  platform::StringArray AeroTrimGridSelections() const { return data_.trimGridSelections; }
   /// As SetAeroTrimListSelections for the grid selections (source "Aero.AeroTrimGridSelections").
   void SetAeroTrimGridSelections(const platform::StringArray& selections);
 
@@ -247,20 +270,24 @@ protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override { return {"AERO 2.0"}; }
   void ResetData() override;
+  /// The declared fields, "REFAREA" as RefArea answers (1 while the external model is in use).
   void WriteFields(bku::CFileStream& stream) const override;
+  /// The declared fields; the component names are stored as their lets store them ("none" as "").
   void ReadFields(const ReadContext& context) override;
+  /// The declared comparison, "REFAREA" as RefArea answers.
   bool DataDiffers(const DataComponent& other) const override;
-  bool CompareDescription() const override { return false; }
   void Validate(std::string& problems) const override;
   /// Takes the file data of another module: the components, links, external switches and offsets stay;
   /// a changed component name marks that component pending, and a text read from a file marks both.
   void TakeData(DataComponent&& other) override;
 
 private:
+  friend class Component<Aero>;
   /// The engine's external libraries.
   static ExternalLibraries& Libraries();
   void LogClipWarning();
 
+  Data data_;
   // Components and event.
   std::unique_ptr<velmora::AeroVariable> aeroVariable_;
   std::unique_ptr<velmora::AeroTrimSet> aeroTrimSet_;
@@ -277,24 +304,6 @@ private:
   double offsetCx_ = 0;
   double offsetCzf_ = 0;
   double offsetCzr_ = 0;
-  // File data.
-  bool isFixedAero_ = true;
-  double fixedCz_ = 0;
-  double fixedCx_ = 0;
-  double fixedBalance_ = 0;
-  double refArea_ = 0;
-  double downforceModifier_ = 1;
-  double downforceModifierFront_ = 1;
-  double downforceModifierRear_ = 1;
-  double dragModifier_ = 1;
-  double wtOffsetCx_ = 0;
-  double wtOffsetCzf_ = 0;
-  double wtOffsetCzr_ = 0;
-  double frontWingAngle_ = 0;
-  std::string aeroVariableName_;
-  std::string aeroTrimSetName_;
-  platform::StringArray trimListSelections_;
-  platform::StringArray trimGridSelections_;
   // The external model's packed input, kept to allocate nothing per query.
   platform::DoubleArray packedInput_;
 };

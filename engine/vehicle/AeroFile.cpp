@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "external/ExternalLibraries.h"
+#include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
+#include "foundation/MServices.h"
+#include "foundation/UnitsClasses.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"
 #include "utilities/CFileStream.h"
@@ -22,8 +25,6 @@ using platform::Variant;
 
 constexpr const char* kCrLf = "\r\n";
 
-bool Differ(double a, double b, int ndp) noexcept { return MLibDataClass::NumbersDiffer(a, b, ndp); }
-
 /// Whether two selection lists differ in their upper bound or any element from 1.
 bool SelectionsDiffer(const platform::StringArray& a, const platform::StringArray& b) {
   if (a.UBound() != b.UBound()) return true;
@@ -32,63 +33,99 @@ bool SelectionsDiffer(const platform::StringArray& a, const platform::StringArra
   return false;
 }
 
+using Data = Aero::Data;
+
+/// The selections "key 1" to "key n" (from `first`) after their count, refusing a text its field cannot hold.
+void WriteSelections(bku::CFileStream& fs, const char* countKey, const char* itemKey,
+                     const platform::StringArray& selections, int32_t first) {
+  const int32_t n = selections.UBound();
+  fs.AddField(countKey, Variant(n));
+  for (int32_t i = first; i <= n; ++i) {
+    const std::string key = aero_file::IndexedKey(itemKey, i);
+    FieldInfo info;
+    info.key = key.c_str();
+    fields::WriteText(fs, info, selections(i));
+  }
+}
+
 /// The selections "key 1" to "key n" of a text, in an array 0..n whose element 0 stays empty.
-platform::StringArray ReadSelections(bku::CFileStream& fs, const char* countKey, const char* itemKey) {
-  const int32_t n = aero_file::ReadWholeNumber(fs, countKey, 0);
+platform::StringArray ReadSelections(const FieldIndex& index, const char* countKey, const char* itemKey) {
+  const int32_t n = index.ReadCount(countKey, 0);
   platform::StringArray selections(Bounds{0, n});
-  for (int32_t i = 1; i <= n; ++i) selections(i) = aero_file::ReadText(fs, aero_file::IndexedKey(itemKey, i));
+  for (int32_t i = 1; i <= n; ++i) index.ReadText(aero_file::IndexedKey(itemKey, i), selections(i));
   return selections;
+}
+
+// The trim selections: the list's written from 1, the grid's from element 0 (normally empty); both
+// read from 1. The grid's key already ends in a blank, so its index follows two blanks.
+void WriteTrimSelections(const Data& d, bku::CFileStream& fs) {
+  WriteSelections(fs, "TRIM ITEMS", "TRIM ITEM", d.trimListSelections, 1);
+  WriteSelections(fs, "TRIM GRID ITEMS COUNT", "TRIM GRID ITEM ", d.trimGridSelections, 0);
+}
+
+void ReadTrimSelections(Data& d, const ReadContext& context) {
+  const FieldIndex index(context);
+  d.trimListSelections = ReadSelections(index, "TRIM ITEMS", "TRIM ITEM");
+  d.trimGridSelections = ReadSelections(index, "TRIM GRID ITEMS COUNT", "TRIM GRID ITEM ");
+}
+
+bool TrimSelectionsDiffer(const Data& a, const Data& b) {
+  return SelectionsDiffer(a.trimListSelections, b.trimListSelections) ||
+         SelectionsDiffer(a.trimGridSelections, b.trimGridSelections);
 }
 
 }  // namespace
 
+const FieldList<Aero::Data>& Aero::Fields() {
+  using F = FieldList<Data>;
+  // Absent keys read as the defaults of a text, which differ from those of a new module; the
+  // modifiers are percentages in the file.
+  static const F fields{
+      F::Text("AEROMAP", &Data::aeroVariableName),
+      F::Flag("FIXEDAERO", &Data::isFixedAero).Default(1),
+      F::Number("CL", &Data::fixedCz).Compare(5).AbsentReads(1),
+      F::Number("CD", &Data::fixedCx).Compare(5).AbsentReads(1),
+      F::Number("PCF", &Data::fixedBalance).Compare(3).AbsentReads(50),
+      F::Number("REFAREA", &Data::refArea).Compare(3).AbsentReads(1),
+      F::Number("CL MOD", &Data::downforceModifier).Compare(5).Default(1).AbsentReads(0).FileScale(100),
+      F::Number("CLF MOD", &Data::downforceModifierFront).Compare(5).Default(1).FileScale(100),
+      F::Number("CLR MOD", &Data::downforceModifierRear).Compare(5).Default(1).FileScale(100),
+      F::Number("CD MOD", &Data::dragModifier).Compare(5).Default(1).AbsentReads(0).FileScale(100),
+      F::Number("CLF WT OFFSET", &Data::wtOffsetCzf).Compare(5),
+      F::Number("CLR WT OFFSET", &Data::wtOffsetCzr).Compare(5),
+      F::Number("CD WT OFFSET", &Data::wtOffsetCx).Compare(5),
+      F::Number("FW ANGLE", &Data::frontWingAngle).Units(eUCAngle).Compare(3),
+      F::Text("TRIM FILE", &Data::aeroTrimSetName),
+      F::Custom("TRIM ITEMS", WriteTrimSelections, ReadTrimSelections, TrimSelectionsDiffer),
+  };
+  return fields;
+}
+
 void Aero::WriteFields(bku::CFileStream& fs) const {
-  const auto number = [&fs](const char* key, double value) { fs.AddField(key, Variant(value)); };
-  fs.AddField("AEROMAP", Variant(aeroVariableName_));
-  fs.AddField("FIXEDAERO", Variant(int32_t{isFixedAero_ ? -1 : 0}));
-  number("CL", fixedCz_);
-  number("CD", fixedCx_);
-  number("PCF", fixedBalance_);
-  number("REFAREA", RefArea());
-  number("CL MOD", downforceModifier_ * 100);
-  number("CLF MOD", downforceModifierFront_ * 100);
-  number("CLR MOD", downforceModifierRear_ * 100);
-  number("CD MOD", dragModifier_ * 100);
-  number("CLF WT OFFSET", wtOffsetCzf_);
-  number("CLR WT OFFSET", wtOffsetCzr_);
-  number("CD WT OFFSET", wtOffsetCx_);
-  number("FW ANGLE", frontWingAngle_);
-  fs.AddField("TRIM FILE", Variant(aeroTrimSetName_));
-  const int32_t n = trimListSelections_.UBound();
-  fs.AddField("TRIM ITEMS", Variant(n));
-  for (int32_t i = 1; i <= n; ++i)
-    fs.AddField(aero_file::IndexedKey("TRIM ITEM", i), Variant(trimListSelections_(i)));
-  const int32_t m = trimGridSelections_.UBound();
-  fs.AddField("TRIM GRID ITEMS COUNT", Variant(m));
-  for (int32_t i = 0; i <= m; ++i)
-    fs.AddField(aero_file::IndexedKey("TRIM GRID ITEM ", i), Variant(trimGridSelections_(i)));
+  if (!altAeroUse_) {
+    Component<Aero>::WriteFields(fs);
+    return;
+  }
+  Data shown = data_;
+  shown.refArea = RefArea();
+  Fields().Write(shown, fs);
 }
 
 void Aero::ReadFields(const ReadContext& context) {
-  bku::CFileStream& fs = context.stream;
   readFromFile_ = context.fromFile;
-  SetAeroVariableComponentName(aero_file::ReadText(fs, "AEROMAP"));
-  isFixedAero_ = aero_file::ReadFlag(fs, "FIXEDAERO", true);
-  fixedCz_ = aero_file::ReadNumber(fs, "CL", 1);
-  fixedCx_ = aero_file::ReadNumber(fs, "CD", 1);
-  fixedBalance_ = aero_file::ReadNumber(fs, "PCF", 50);
-  refArea_ = aero_file::ReadNumber(fs, "REFAREA", 1);
-  downforceModifier_ = aero_file::ReadNumber(fs, "CL MOD", 0) / 100;
-  downforceModifierFront_ = aero_file::ReadNumber(fs, "CLF MOD", 100) / 100;
-  downforceModifierRear_ = aero_file::ReadNumber(fs, "CLR MOD", 100) / 100;
-  dragModifier_ = aero_file::ReadNumber(fs, "CD MOD", 0) / 100;
-  wtOffsetCzf_ = aero_file::ReadNumber(fs, "CLF WT OFFSET", 0);
-  wtOffsetCzr_ = aero_file::ReadNumber(fs, "CLR WT OFFSET", 0);
-  wtOffsetCx_ = aero_file::ReadNumber(fs, "CD WT OFFSET", 0);
-  frontWingAngle_ = aero_file::ReadNumber(fs, "FW ANGLE", 0);
-  SetAeroTrimSetComponentName(aero_file::ReadText(fs, "TRIM FILE"));
-  trimListSelections_ = ReadSelections(fs, "TRIM ITEMS", "TRIM ITEM");
-  trimGridSelections_ = ReadSelections(fs, "TRIM GRID ITEMS COUNT", "TRIM GRID ITEM ");
+  Component<Aero>::ReadFields(context);
+  data_.aeroVariableName = MServices::BlankIfNone(data_.aeroVariableName);
+  data_.aeroTrimSetName = MServices::BlankIfNone(data_.aeroTrimSetName);
+}
+
+bool Aero::DataDiffers(const DataComponent& other) const {
+  const auto& o = static_cast<const Aero&>(other);
+  if (!altAeroUse_ && !o.altAeroUse_) return Component<Aero>::DataDiffers(other);
+  Data a = data_;
+  a.refArea = RefArea();
+  Data b = o.data_;
+  b.refArea = o.RefArea();
+  return Fields().Differs(a, b);
 }
 
 void Aero::TakeData(DataComponent&& other) {
@@ -99,27 +136,10 @@ void Aero::TakeData(DataComponent&& other) {
     aeroVariablePending_ = true;
     aeroTrimSetPending_ = true;
   } else {
-    if (o.aeroVariableName_ != aeroVariableName_) aeroVariablePending_ = true;
-    if (o.aeroTrimSetName_ != aeroTrimSetName_) aeroTrimSetPending_ = true;
+    if (o.data_.aeroVariableName != data_.aeroVariableName) aeroVariablePending_ = true;
+    if (o.data_.aeroTrimSetName != data_.aeroTrimSetName) aeroTrimSetPending_ = true;
   }
-  DataComponent::operator=(std::move(o));
-  isFixedAero_ = o.isFixedAero_;
-  fixedCz_ = o.fixedCz_;
-  fixedCx_ = o.fixedCx_;
-  fixedBalance_ = o.fixedBalance_;
-  refArea_ = o.refArea_;
-  downforceModifier_ = o.downforceModifier_;
-  downforceModifierFront_ = o.downforceModifierFront_;
-  downforceModifierRear_ = o.downforceModifierRear_;
-  dragModifier_ = o.dragModifier_;
-  wtOffsetCx_ = o.wtOffsetCx_;
-  wtOffsetCzf_ = o.wtOffsetCzf_;
-  wtOffsetCzr_ = o.wtOffsetCzr_;
-  frontWingAngle_ = o.frontWingAngle_;
-  aeroVariableName_ = std::move(o.aeroVariableName_);
-  aeroTrimSetName_ = std::move(o.aeroTrimSetName_);
-  trimListSelections_ = std::move(o.trimListSelections_);
-  trimGridSelections_ = std::move(o.trimGridSelections_);
+  Component<Aero>::TakeData(std::move(other));
 }
 
 std::unique_ptr<Aero> Aero::Clone() const {
@@ -189,22 +209,8 @@ void Aero::SetIsDirty(bool abDirty) {
 
 void Aero::IsDirtyAll(std::string& asDirtyList) const {
   if (IsDirty()) asDirtyList += std::string("Aero Module") + kCrLf;
-  if (!isFixedAero_ && aeroVariable_->IsDirty()) asDirtyList += std::string("Aero Variable Component") + kCrLf;
+  if (!data_.isFixedAero && aeroVariable_->IsDirty()) asDirtyList += std::string("Aero Variable Component") + kCrLf;
   if (aeroTrimSet_->IsDirty()) asDirtyList += std::string("Aero Trim Component") + kCrLf;
-}
-
-bool Aero::DataDiffers(const DataComponent& other) const {
-  const auto& o = static_cast<const Aero&>(other);
-  return aeroTrimSetName_ != o.aeroTrimSetName_ || SelectionsDiffer(trimListSelections_, o.trimListSelections_) ||
-         SelectionsDiffer(trimGridSelections_, o.trimGridSelections_) || aeroVariableName_ != o.aeroVariableName_ ||
-         Description() != o.Description() || Differ(fixedBalance_, o.fixedBalance_, 3) ||
-         Differ(fixedCx_, o.fixedCx_, 5) || Differ(fixedCz_, o.fixedCz_, 5) ||
-         Differ(dragModifier_, o.dragModifier_, 5) || Differ(frontWingAngle_, o.frontWingAngle_, 3) ||
-         Differ(downforceModifier_, o.downforceModifier_, 5) ||
-         Differ(downforceModifierFront_, o.downforceModifierFront_, 5) ||
-         Differ(downforceModifierRear_, o.downforceModifierRear_, 5) || isFixedAero_ != o.isFixedAero_ ||
-         Differ(RefArea(), o.RefArea(), 3) || Differ(wtOffsetCx_, o.wtOffsetCx_, 5) ||
-         Differ(wtOffsetCzf_, o.wtOffsetCzf_, 5) || Differ(wtOffsetCzr_, o.wtOffsetCzr_, 5);
 }
 
 void Aero::Validate(std::string& problems) const {
@@ -221,24 +227,24 @@ void Aero::Validate(std::string& problems) const {
       problems += std::string("* External Aero module is not available") + kCrLf;
     return;
   }
-  MLibDataClass::CheckInBounds(Variant(dragModifier_), "Drag modifier", problems, bku::evcNotEqual, Variant(0.0));
-  MLibDataClass::CheckInBounds(Variant(dragModifier_), "Drag modifier", problems, bku::evcGreaterThan, Variant(-1.0));
-  MLibDataClass::CheckInBounds(Variant(downforceModifier_), "Downforce modifier", problems, bku::evcNotEqual,
+  MLibDataClass::CheckInBounds(Variant(data_.dragModifier), "Drag modifier", problems, bku::evcNotEqual, Variant(0.0));
+  MLibDataClass::CheckInBounds(Variant(data_.dragModifier), "Drag modifier", problems, bku::evcGreaterThan, Variant(-1.0));
+  MLibDataClass::CheckInBounds(Variant(data_.downforceModifier), "Downforce modifier", problems, bku::evcNotEqual,
                                Variant(0.0));
-  MLibDataClass::CheckInBounds(Variant(downforceModifier_), "Downforce modifier", problems, bku::evcGreaterThan,
+  MLibDataClass::CheckInBounds(Variant(data_.downforceModifier), "Downforce modifier", problems, bku::evcGreaterThan,
                                Variant(-1.0));
   MLibDataClass::CheckInBounds(Variant(RefArea()), "Ref area", problems, bku::evcGreaterThan, Variant(0.0));
-  if (isFixedAero_) {
-    MLibDataClass::CheckInBounds(Variant(fixedCx_), "Drag coeff", problems, bku::evcGreaterThan, Variant(0.0));
-  } else if (aeroVariableName_.empty() || aeroVariableName_ == "none") {
+  if (data_.isFixedAero) {
+    MLibDataClass::CheckInBounds(Variant(data_.fixedCx), "Drag coeff", problems, bku::evcGreaterThan, Variant(0.0));
+  } else if (data_.aeroVariableName.empty() || data_.aeroVariableName == "none") {
     problems += std::string("* Aero data is set to Variable but no data file is selected") + kCrLf;
   }
   std::string missing;
-  if (!aeroTrimSet_->TrimListSelect(trimListSelections_, missing))
+  if (!aeroTrimSet_->TrimListSelect(data_.trimListSelections, missing))
     problems += std::string("* The following Trim items were selected but could not be found in the Aero Trim file:") +
                 kCrLf + missing + kCrLf + kCrLf +
                 "This can happen if the Aero Trim file has been edited since the selection was made." + kCrLf;
-  if (!aeroTrimSet_->TrimGridSelect(trimGridSelections_, missing))
+  if (!aeroTrimSet_->TrimGridSelect(data_.trimGridSelections, missing))
     problems +=
         std::string("* The following Trim grid items were selected but could not be found in the Aero Trim file:") +
         kCrLf + missing + kCrLf + kCrLf +

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
-#include "platform/Text.h"
 #include "platform/Variant.h"
 #include "utilities/CFileStream.h"
 #include "vehicle/AeroFileFields.h"
@@ -57,49 +57,25 @@ int32_t LastIndexOf(const platform::StringArray& names, const std::string& name)
   return found;
 }
 
-/// The availability flag of a grid value field: its fourth value, any non-zero number or the word
-/// True or False (in any letter case), as every flag of a file reads.
-bool IsTrue(const Variant& texts, const Variant& number) {
-  if (texts.IsArray() && texts.Array().Count() >= 4) {
-    const std::string text = texts.Array()(texts.Array().LBound() + 3).ToString();
-    if (platform::EqualsIgnoreCase(text, "True")) return true;
-    if (platform::EqualsIgnoreCase(text, "False")) return false;
-  }
-  return number.ToDouble() != 0.0;
-}
-
 bool Differ(double a, double b) noexcept { return MLibDataClass::NumbersDiffer(a, b, kDeltaDecimals); }
 
 }  // namespace
 
-void AeroTrimSet::ResetData() {
-  list_.ReDim(Bounds{0, 0});
-  frontNames_.ReDim(Bounds{0, 0});
-  rearNames_.ReDim(Bounds{0, 0});
-  grid_.ReDim(Bounds{0, 0}, Bounds{0, 0});
-}
-
-void AeroTrimSet::TakeData(DataComponent&& other) {
-  const double czf = deltaCzf_, czr = deltaCzr_, cx = deltaCx_;
-  Component<AeroTrimSet>::TakeData(std::move(other));
-  deltaCzf_ = czf;
-  deltaCzr_ = czr;
-  deltaCx_ = cx;
-}
-
 void AeroTrimSet::SetTrimListItems(const ItemArray& items) {
   RequireRank(items.Rank(), 1);
-  list_ = items;
+  data_.list = items;
 }
 
 void AeroTrimSet::SetTrimGridItems(const ItemArray& items) {
   RequireRank(items.Rank(), 2);
-  grid_ = items;
+  data_.grid = items;
 }
 
-void AeroTrimSet::SetTrimGridNamesFront(const platform::StringArray& names) { frontNames_ = WithoutSeparators(names); }
+void AeroTrimSet::SetTrimGridNamesFront(const platform::StringArray& names) {
+  data_.frontNames = WithoutSeparators(names);
+}
 
-void AeroTrimSet::SetTrimGridNamesRear(const platform::StringArray& names) { rearNames_ = WithoutSeparators(names); }
+void AeroTrimSet::SetTrimGridNamesRear(const platform::StringArray& names) { data_.rearNames = WithoutSeparators(names); }
 
 void AeroTrimSet::Refresh() {
   double czf = 0, czr = 0, cx = 0;
@@ -110,9 +86,9 @@ void AeroTrimSet::Refresh() {
     czr += item.CzR();
     cx += item.Cx();
   };
-  for (int32_t i = 1; i <= list_.UBound(); ++i) add(list_(i));
-  for (int32_t f = 1; f <= grid_.UBound(1); ++f)
-    for (int32_t r = 1; r <= grid_.UBound(2); ++r) add(grid_(f, r));
+  for (int32_t i = 1; i <= data_.list.UBound(); ++i) add(data_.list(i));
+  for (int32_t f = 1; f <= data_.grid.UBound(1); ++f)
+    for (int32_t r = 1; r <= data_.grid.UBound(2); ++r) add(data_.grid(f, r));
   deltaCzf_ = czf;
   deltaCzr_ = czr;
   deltaCx_ = cx;
@@ -120,9 +96,9 @@ void AeroTrimSet::Refresh() {
 
 bool AeroTrimSet::TrimListItemByName(const std::string& name, ItemRef& item) const {
   bool found = false;
-  for (int32_t i = 1; i <= list_.UBound(); ++i) {
-    if (ItemOf(list_(i)).Name() == name) {
-      item = list_(i);
+  for (int32_t i = 1; i <= data_.list.UBound(); ++i) {
+    if (ItemOf(data_.list(i)).Name() == name) {
+      item = data_.list(i);
       found = true;
     }
   }
@@ -130,16 +106,16 @@ bool AeroTrimSet::TrimListItemByName(const std::string& name, ItemRef& item) con
 }
 
 bool AeroTrimSet::TrimGridItemByNames(const std::string& frontName, const std::string& rearName, ItemRef& item) const {
-  const int32_t f = LastIndexOf(frontNames_, frontName);
-  const int32_t r = LastIndexOf(rearNames_, rearName);
+  const int32_t f = LastIndexOf(data_.frontNames, frontName);
+  const int32_t r = LastIndexOf(data_.rearNames, rearName);
   if (f == 0 || r == 0) return false;
-  item = grid_(f, r);
+  item = data_.grid(f, r);
   return true;
 }
 
 bool AeroTrimSet::TrimListSelect(const platform::StringArray& names, std::string& missing) {
   missing.clear();
-  for (int32_t i = 1; i <= list_.UBound(); ++i) ItemOf(list_(i)).SetIsSelected(false);
+  for (int32_t i = 1; i <= data_.list.UBound(); ++i) ItemOf(data_.list(i)).SetIsSelected(false);
   for (int32_t i = 1; i <= names.UBound(); ++i) {
     ItemRef item;
     if (TrimListItemByName(names(i), item)) ItemOf(item).SetIsSelected(true);
@@ -151,8 +127,8 @@ bool AeroTrimSet::TrimListSelect(const platform::StringArray& names, std::string
 
 bool AeroTrimSet::TrimGridSelect(const platform::StringArray& selections, std::string& missing) {
   missing.clear();
-  for (int32_t f = 1; f <= grid_.UBound(1); ++f)
-    for (int32_t r = 1; r <= grid_.UBound(2); ++r) ItemOf(grid_(f, r)).SetIsSelected(false);
+  for (int32_t f = 1; f <= data_.grid.UBound(1); ++f)
+    for (int32_t r = 1; r <= data_.grid.UBound(2); ++r) ItemOf(data_.grid(f, r)).SetIsSelected(false);
   for (int32_t i = 1; i <= selections.UBound(); ++i) {
     const std::string& entry = selections(i);
     const std::size_t split = entry.find(kSelectionSeparator);
@@ -172,23 +148,79 @@ bool AeroTrimSet::TrimGridSelect(const platform::StringArray& selections, std::s
   return missing.empty();
 }
 
-void AeroTrimSet::WriteFields(bku::CFileStream& fs) const {
-  const int32_t n = list_.UBound();
+// --- the file ------------------------------------------------------------------------------------
+
+namespace {
+
+using Data = AeroTrimSet::Data;
+
+/// Writes a number or a text field of an item, refusing a value its field cannot hold.
+void PutNumber(bku::CFileStream& fs, const std::string& key, double value) {
+  FieldInfo info;
+  info.key = key.c_str();
+  fields::WriteNumber(fs, info, value);
+}
+
+void PutText(bku::CFileStream& fs, const std::string& key, const std::string& value) {
+  FieldInfo info;
+  info.key = key.c_str();
+  fields::WriteText(fs, info, value);
+}
+
+// The list: its count, then the name and the three deltas of each item, item by item.
+void WriteList(const Data& d, bku::CFileStream& fs) {
+  const int32_t n = d.list.UBound();
   fs.AddField("LIST COUNT", Variant(n));
   for (int32_t i = 1; i <= n; ++i) {
-    const AeroTrimItem& item = ItemOf(list_(i));
-    fs.AddField(aero_file::IndexedKey("ITEM DESCRIPTION", i), Variant(item.Name()));
-    fs.AddField(aero_file::IndexedKey("DCLF", i), Variant(item.CzF()));
-    fs.AddField(aero_file::IndexedKey("DCLR", i), Variant(item.CzR()));
-    fs.AddField(aero_file::IndexedKey("DCD", i), Variant(item.Cx()));
+    const AeroTrimItem& item = ItemOf(d.list(i));
+    PutText(fs, aero_file::IndexedKey("ITEM DESCRIPTION", i), item.Name());
+    PutNumber(fs, aero_file::IndexedKey("DCLF", i), item.CzF());
+    PutNumber(fs, aero_file::IndexedKey("DCLR", i), item.CzR());
+    PutNumber(fs, aero_file::IndexedKey("DCD", i), item.Cx());
   }
-  const int32_t frontCount = grid_.UBound(1);
-  const int32_t rearCount = grid_.UBound(2);
+}
+
+void ReadList(Data& d, const ReadContext& context) {
+  const FieldIndex index(context);
+  const int32_t n = index.ReadCount("LIST COUNT", 0);
+  d.list.ReDim(Bounds{0, n});
+  for (int32_t i = 1; i <= n; ++i) {
+    auto item = std::make_shared<AeroTrimItem>();
+    std::string name;
+    double czf = 0, czr = 0, cx = 0;
+    index.ReadText(aero_file::IndexedKey("ITEM DESCRIPTION", i), name);
+    index.ReadNumber(aero_file::IndexedKey("DCLF", i), czf);
+    index.ReadNumber(aero_file::IndexedKey("DCLR", i), czr);
+    index.ReadNumber(aero_file::IndexedKey("DCD", i), cx);
+    item->SetName(std::move(name));
+    item->SetCzF(czf);
+    item->SetCzR(czr);
+    item->SetCx(cx);
+    d.list(i) = std::move(item);
+  }
+}
+
+bool ListDiffers(const Data& a, const Data& b) {
+  if (a.list.UBound() != b.list.UBound()) return true;
+  for (int32_t i = 1; i <= a.list.UBound(); ++i) {
+    const AeroTrimItem& x = ItemOf(a.list(i));
+    const AeroTrimItem& y = ItemOf(b.list(i));
+    if (x.Name() != y.Name() || Differ(x.CzF(), y.CzF()) || Differ(x.CzR(), y.CzR()) || Differ(x.Cx(), y.Cx()))
+      return true;
+  }
+  return false;
+}
+
+// The grid: its two counts, the four values of every cell (front by front, rear within it), then the
+// front names and the rear names.
+void WriteGrid(const Data& d, bku::CFileStream& fs) {
+  const int32_t frontCount = d.grid.UBound(1);
+  const int32_t rearCount = d.grid.UBound(2);
   fs.AddField("AERO GRID FRONT COUNT", Variant(frontCount));
   fs.AddField("AERO GRID REAR COUNT", Variant(rearCount));
   for (int32_t f = 1; f <= frontCount; ++f) {
     for (int32_t r = 1; r <= rearCount; ++r) {
-      const AeroTrimItem& cell = ItemOf(grid_(f, r));
+      const AeroTrimItem& cell = ItemOf(d.grid(f, r));
       platform::VariantArray values(Bounds{0, 3});
       values(0) = Variant(cell.Cx());
       values(1) = Variant(cell.CzF());
@@ -197,95 +229,86 @@ void AeroTrimSet::WriteFields(bku::CFileStream& fs) const {
       fs.AddField(GridValueKey(f, r), Variant(std::move(values)));
     }
   }
-  for (int32_t f = 1; f <= frontCount; ++f)
-    fs.AddField("AERO GRID FRONT NAME " + std::to_string(f), Variant(frontNames_(f)));
-  for (int32_t r = 1; r <= rearCount; ++r)
-    fs.AddField("AERO GRID REAR NAME " + std::to_string(r), Variant(rearNames_(r)));
+  for (int32_t f = 1; f <= frontCount; ++f) PutText(fs, "AERO GRID FRONT NAME " + std::to_string(f), d.frontNames(f));
+  for (int32_t r = 1; r <= rearCount; ++r) PutText(fs, "AERO GRID REAR NAME " + std::to_string(r), d.rearNames(r));
 }
 
-void AeroTrimSet::ReadFields(const ReadContext& context) {
-  bku::CFileStream& fs = context.stream;
-  const int32_t n = aero_file::ReadWholeNumber(fs, "LIST COUNT", 0);
-  list_.ReDim(Bounds{0, n});
-  for (int32_t i = 1; i <= n; ++i) {
-    auto item = std::make_shared<AeroTrimItem>();
-    item->SetName(aero_file::ReadText(fs, aero_file::IndexedKey("ITEM DESCRIPTION", i)));
-    item->SetCzF(aero_file::ReadNumber(fs, aero_file::IndexedKey("DCLF", i), 0));
-    item->SetCzR(aero_file::ReadNumber(fs, aero_file::IndexedKey("DCLR", i), 0));
-    item->SetCx(aero_file::ReadNumber(fs, aero_file::IndexedKey("DCD", i), 0));
-    list_(i) = std::move(item);
-  }
+void ReadGrid(Data& d, const ReadContext& context) {
   // The grid came with version 2.1; a 2.0 text keeps the empty grid of the defaults.
-  if (MLibDataClass::CompareVersionNumbers(MLibDataClass::VersionNumberOf(context.version), "2.1") < 0) return;
-  const int32_t frontCount = aero_file::ReadWholeNumber(fs, "AERO GRID FRONT COUNT", 1);
-  const int32_t rearCount = aero_file::ReadWholeNumber(fs, "AERO GRID REAR COUNT", 1);
-  grid_.ReDim(Bounds{0, frontCount}, Bounds{0, rearCount});
+  if (!context.VersionHolds("2.1", nullptr)) return;
+  const FieldIndex index(context);
+  // Every cell needs its own value field.
+  const int32_t frontCount = index.ReadCount("AERO GRID FRONT COUNT", 1);
+  const int32_t rearCount = index.ReadCount("AERO GRID REAR COUNT", 1);
+  index.CheckCount("AERO GRID FRONT COUNT", static_cast<double>(frontCount) * static_cast<double>(rearCount));
+  d.grid.ReDim(Bounds{0, frontCount}, Bounds{0, rearCount});
   for (int32_t f = 1; f <= frontCount; ++f) {
     for (int32_t r = 1; r <= rearCount; ++r) {
       const std::string key = GridValueKey(f, r);
-      const Variant v = fs.GetFieldNumber(key);
-      if (!v.IsArray() || v.Array().Rank() != 1 || v.Array().Count() < 4)
+      const std::vector<std::string_view> values = index.Parts(key);
+      if (values.size() < 4)
         platform::Raise(platform::err::kSubscriptOutOfRange, "", "The field \"" + key + "\" must hold four numbers");
-      const platform::VariantArray& values = v.Array();
-      const int32_t first = values.LBound();
       auto cell = std::make_shared<AeroTrimItem>();
-      cell->SetCx(values(first).ToDouble());
-      cell->SetCzF(values(first + 1).ToDouble());
-      cell->SetCzR(values(first + 2).ToDouble());
-      cell->SetIsAvailable(IsTrue(fs.GetFieldString(key), values(first + 3)));
-      grid_(f, r) = std::move(cell);
+      cell->SetCx(index.NumberOf(key, values[0]));
+      cell->SetCzF(index.NumberOf(key, values[1]));
+      cell->SetCzR(index.NumberOf(key, values[2]));
+      // Any non-zero number, or the word True or False in any letter case, as every flag of a file reads.
+      cell->SetIsAvailable(index.FlagOf(key, values[3]));
+      d.grid(f, r) = std::move(cell);
     }
   }
-  frontNames_.ReDim(Bounds{0, frontCount});
-  rearNames_.ReDim(Bounds{0, rearCount});
-  for (int32_t f = 1; f <= frontCount; ++f)
-    frontNames_(f) = aero_file::ReadText(fs, "AERO GRID FRONT NAME " + std::to_string(f));
-  for (int32_t r = 1; r <= rearCount; ++r)
-    rearNames_(r) = aero_file::ReadText(fs, "AERO GRID REAR NAME " + std::to_string(r));
+  d.frontNames.ReDim(Bounds{0, frontCount});
+  d.rearNames.ReDim(Bounds{0, rearCount});
+  for (int32_t f = 1; f <= frontCount; ++f) index.ReadText("AERO GRID FRONT NAME " + std::to_string(f), d.frontNames(f));
+  for (int32_t r = 1; r <= rearCount; ++r) index.ReadText("AERO GRID REAR NAME " + std::to_string(r), d.rearNames(r));
 }
 
-bool AeroTrimSet::DataDiffers(const DataComponent& other) const {
-  const auto& o = static_cast<const AeroTrimSet&>(other);
-  if (list_.UBound() != o.list_.UBound()) return true;
-  for (int32_t i = 1; i <= list_.UBound(); ++i) {
-    const AeroTrimItem& a = ItemOf(list_(i));
-    const AeroTrimItem& b = ItemOf(o.list_(i));
-    if (a.Name() != b.Name() || Differ(a.CzF(), b.CzF()) || Differ(a.CzR(), b.CzR()) || Differ(a.Cx(), b.Cx()))
-      return true;
-  }
-  const auto namesDiffer = [](const platform::StringArray& a, const platform::StringArray& b) {
-    if (a.UBound() != b.UBound()) return true;
-    for (int32_t i = 1; i <= a.UBound(); ++i)
-      if (a(i) != b(i)) return true;
-    return false;
-  };
-  if (namesDiffer(frontNames_, o.frontNames_) || namesDiffer(rearNames_, o.rearNames_)) return true;
-  if (grid_.UBound(1) != o.grid_.UBound(1) || grid_.UBound(2) != o.grid_.UBound(2)) return true;
-  for (int32_t f = 1; f <= grid_.UBound(1); ++f) {
-    for (int32_t r = 1; r <= grid_.UBound(2); ++r) {
-      const AeroTrimItem& a = ItemOf(grid_(f, r));
-      const AeroTrimItem& b = ItemOf(o.grid_(f, r));
-      if (Differ(a.Cx(), b.Cx()) || Differ(a.CzF(), b.CzF()) || Differ(a.CzR(), b.CzR()) ||
-          a.IsAvailable() != b.IsAvailable())
+bool NamesDiffer(const platform::StringArray& a, const platform::StringArray& b) {
+  if (a.UBound() != b.UBound()) return true;
+  for (int32_t i = 1; i <= a.UBound(); ++i)
+    if (a(i) != b(i)) return true;
+  return false;
+}
+
+bool GridDiffers(const Data& a, const Data& b) {
+  if (NamesDiffer(a.frontNames, b.frontNames) || NamesDiffer(a.rearNames, b.rearNames)) return true;
+  if (a.grid.UBound(1) != b.grid.UBound(1) || a.grid.UBound(2) != b.grid.UBound(2)) return true;
+  for (int32_t f = 1; f <= a.grid.UBound(1); ++f) {
+    for (int32_t r = 1; r <= a.grid.UBound(2); ++r) {
+      const AeroTrimItem& x = ItemOf(a.grid(f, r));
+      const AeroTrimItem& y = ItemOf(b.grid(f, r));
+      if (Differ(x.Cx(), y.Cx()) || Differ(x.CzF(), y.CzF()) || Differ(x.CzR(), y.CzR()) ||
+          x.IsAvailable() != y.IsAvailable())
         return true;
     }
   }
   return false;
 }
 
+}  // namespace
+
+const FieldList<AeroTrimSet::Data>& AeroTrimSet::Fields() {
+  using F = FieldList<Data>;
+  static const F fields{
+      F::Custom("LIST COUNT", WriteList, ReadList, ListDiffers),
+      F::Custom("AERO GRID FRONT COUNT", WriteGrid, ReadGrid, GridDiffers),
+  };
+  return fields;
+}
+
 void AeroTrimSet::Validate(std::string& problems) const {
-  if (grid_.UBound(1) != frontNames_.UBound())
+  if (data_.grid.UBound(1) != data_.frontNames.UBound())
     problems += std::string("* Number of front trim grid item names must number of front items in grid") + kCrLf;
-  if (rearNames_.UBound() != grid_.UBound(2))
+  if (data_.rearNames.UBound() != data_.grid.UBound(2))
     problems += std::string("* Number of rear trim grid item names must number of rear items in grid") + kCrLf;
-  for (int32_t i = 1; i <= frontNames_.UBound(); ++i)
-    if (frontNames_(i).empty())
+  for (int32_t i = 1; i <= data_.frontNames.UBound(); ++i)
+    if (data_.frontNames(i).empty())
       problems += "* Front grid item name (row " + platform::NumberText(i) + ") must not be blank" + kCrLf;
-  for (int32_t j = 1; j <= rearNames_.UBound(); ++j)
-    if (rearNames_(j).empty())
+  for (int32_t j = 1; j <= data_.rearNames.UBound(); ++j)
+    if (data_.rearNames(j).empty())
       problems += "* Rear grid item name (col " + platform::NumberText(j) + ") must not be blank" + kCrLf;
-  for (int32_t k = 1; k <= list_.UBound(); ++k)
-    if (ItemOf(list_(k)).Name().empty())
+  for (int32_t k = 1; k <= data_.list.UBound(); ++k)
+    if (ItemOf(data_.list(k)).Name().empty())
       problems += "* List item name (index " + platform::NumberText(k) + ") must not be blank" + kCrLf;
 }
 

@@ -32,6 +32,16 @@ public:
   /// Separates the front and rear name in a grid selection ("front~rear").
   static constexpr char kSelectionSeparator = '~';
 
+  /// What the trim set's file holds: the list items, the grid's front and rear names and its cells.
+  struct Data {
+    ItemArray list{platform::Bounds{0, 0}};
+    platform::StringArray frontNames{platform::Bounds{0, 0}};
+    platform::StringArray rearNames{platform::Bounds{0, 0}};
+    ItemArray grid{platform::Bounds{0, 0}, platform::Bounds{0, 0}};
+  };
+  /// The trim set file's fields: the list and the grid, each a layout of its own.
+  static const FieldList<Data>& Fields();
+
   /// An empty set, refreshed.
   AeroTrimSet() { Initialise(); }
 
@@ -46,21 +56,21 @@ public:
   double DeltaCzr() const noexcept { return deltaCzr_; }
 
   /// The number of trim-list items (the list's upper bound).
-  int32_t TrimListCount() const { return list_.UBound(); }
+  int32_t TrimListCount() const { return data_.list.UBound(); }
   /// A copy of the list of item references (element 0 empty).
-  ItemArray TrimListItems() const { return list_; }
+  ItemArray TrimListItems() const { return data_.list; }
   /// Stores a copy of a 1-D array of item references (error 9 for an array that is not 1-D).
   void SetTrimListItems(const ItemArray& items);
   /// A copy of the grid of item references (row 0 and column 0 empty).
-  ItemArray TrimGridItems() const { return grid_; }
+  ItemArray TrimGridItems() const { return data_.grid; }
   /// Stores a copy of a 2-D array of item references (error 9 for an array that is not 2-D).
   void SetTrimGridItems(const ItemArray& items);
   /// A copy of the front trim names (element 0 empty).
-  platform::StringArray TrimGridNamesFront() const { return frontNames_; }
+  platform::StringArray TrimGridNamesFront() const { return data_.frontNames; }
   /// Stores the front trim names, each "~" at indices 1 and up replaced by "-" (error 9 unless 1-D).
   void SetTrimGridNamesFront(const platform::StringArray& names);
   /// A copy of the rear trim names (element 0 empty).
-  platform::StringArray TrimGridNamesRear() const { return rearNames_; }
+  platform::StringArray TrimGridNamesRear() const { return data_.rearNames; }
   /// Stores the rear trim names, each "~" at indices 1 and up replaced by "-" (error 9 unless 1-D).
   void SetTrimGridNamesRear(const platform::StringArray& names);
 
@@ -85,22 +95,15 @@ public:
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override { return {"TRIM 2.0"}; }
-  void ResetData() override;
-  void WriteFields(bku::CFileStream& stream) const override;
-  void ReadFields(const ReadContext& context) override;
-  bool DataDiffers(const DataComponent& other) const override;
   void Validate(std::string& problems) const override;
-  /// Takes the data of another set; the deltas, which only Refresh makes, stay.
-  void TakeData(DataComponent&& other) override;
 
 private:
+  friend class Component<AeroTrimSet>;
+  Data data_;
+  // Derived by Refresh (a read leaves them as they were).
   double deltaCzf_ = 0;
   double deltaCzr_ = 0;
   double deltaCx_ = 0;
-  ItemArray list_;
-  platform::StringArray frontNames_;
-  platform::StringArray rearNames_;
-  ItemArray grid_;
 };
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 // lookup map with its clamped bilinear lookup.
 #include "vehicle/AeroVariable.h"
 
+#include <array>
 #include <utility>
 
 #include "external/StartMain.h"
@@ -15,7 +16,6 @@
 #include "platform/Variant.h"
 #include "utilities/CFile.h"
 #include "utilities/CFileStream.h"
-#include "vehicle/AeroFileFields.h"
 
 namespace velmora {
 
@@ -38,52 +38,10 @@ bool IsUntaggedFile(const std::string& path) {
   return !fs.FieldExists("FILEVERSION") && !fs.FieldExists("FILE VERSION");
 }
 
-/// The pages 1 to 3 of the tables field, each holding rows 0..rows and columns 0..columns. Each page is
-/// checked before the table is made, so that the counts of a text cannot ask for more than it holds.
-platform::DoubleArray ReadPages(bku::CFileStream& fs, int32_t rows, int32_t columns) {
-  if (rows < 0 || columns < 0)
-    platform::Raise(platform::err::kSubscriptOutOfRange, "", "The aero map's row and column counts must not be negative");
-  platform::DoubleArray pages[kPageCount];
-  for (int32_t k = 1; k <= kPageCount; ++k) {
-    const std::string key = std::string(kTablesKey) + " PAGE " + std::to_string(k);
-    pages[k - 1] = aero_file::ReadTable2d(fs, key);
-    if (!pages[k - 1].Contains(rows, columns))
-      platform::Raise(platform::err::kSubscriptOutOfRange, "",
-                      "The field \"" + key + "\" holds fewer rows or columns than its counts");
-  }
-  platform::DoubleArray tables(Bounds{0, rows}, Bounds{0, columns}, Bounds{0, kPageCount});
-  for (int32_t k = 1; k <= kPageCount; ++k)
-    for (int32_t j = 0; j <= columns; ++j)
-      for (int32_t i = 0; i <= rows; ++i) tables(i, j, k) = pages[k - 1](i, j);
-  return tables;
-}
-
 }  // namespace
 
-void AeroVariable::ResetData() {
-  frontWingAngleRef_ = 0;
-  frontWingCxRate_ = 0;
-  frontWingCzfRate_ = 0;
-  frontWingCzrRate_ = 0;
-  rowCount_ = 1;
-  columnCount_ = 1;
-  tables_.ReDim(Bounds{0, 1}, Bounds{0, 1}, Bounds{0, kPageCount});
-}
-
-void AeroVariable::TakeData(DataComponent&& other) {
-  const double angle = frontWingAngle_;
-  const double czf = frontWingDeltaCzf_, czr = frontWingDeltaCzr_, cx = frontWingDeltaCx_;
-  platform::DoubleArray lookup = std::move(lookup_);
-  Component<AeroVariable>::TakeData(std::move(other));
-  frontWingAngle_ = angle;
-  frontWingDeltaCzf_ = czf;
-  frontWingDeltaCzr_ = czr;
-  frontWingDeltaCx_ = cx;
-  lookup_ = std::move(lookup);
-}
-
 platform::DoubleArray AeroVariable::AeroDataTables(int32_t aeDisplacementUnits) const {
-  return MLibDataClass::CExtTable3d(Units(), tables_, eUCDisplacement, aeDisplacementUnits, eUCDisplacement,
+  return MLibDataClass::CExtTable3d(Units(), data_.tables, eUCDisplacement, aeDisplacementUnits, eUCDisplacement,
                                     aeDisplacementUnits, eUCScalar_fp, 0, eUCScalar_fp, 0);
 }
 
@@ -92,9 +50,9 @@ void AeroVariable::SetAeroDataTables(const platform::DoubleArray& table, int32_t
   platform::DoubleArray converted = MLibDataClass::CIntTable3d(
       Units(), table, eUCDisplacement, aeDisplacementUnits, eUCDisplacement, aeDisplacementUnits, eUCScalar_fp, 0,
       eUCScalar_fp, 0);
-  rowCount_ = table.UBound(1);
-  columnCount_ = table.UBound(2);
-  tables_ = std::move(converted);
+  data_.rowCount = table.UBound(1);
+  data_.columnCount = table.UBound(2);
+  data_.tables = std::move(converted);
 }
 
 bool AeroVariable::DataRead(const std::string& asFilePath) {
@@ -115,35 +73,7 @@ bool AeroVariable::DataRead(const std::string& asFilePath) {
   return true;
 }
 
-void AeroVariable::WriteFields(bku::CFileStream& fs) const {
-  fs.AddField("FWingAngleRef", Variant(frontWingAngleRef_));
-  fs.AddField("FWingClfRate", Variant(frontWingCzfRate_));
-  fs.AddField("FWingClrRate", Variant(frontWingCzrRate_));
-  fs.AddField("FWingCdRate", Variant(frontWingCxRate_));
-  fs.AddField("AERO DATA TABLES ROW COUNT", Variant(rowCount_));
-  fs.AddField("AERO DATA TABLES COL COUNT", Variant(columnCount_));
-  fs.AddTable3d(kTablesKey, Variant::FromDoubles(tables_), 0, 0, 0);
-}
-
-void AeroVariable::ReadFields(const ReadContext& context) {
-  bku::CFileStream& fs = context.stream;
-  frontWingAngleRef_ = aero_file::ReadNumber(fs, "FWingAngleRef", 0);
-  frontWingCzfRate_ = aero_file::ReadNumber(fs, "FWingClfRate", 0);
-  frontWingCzrRate_ = aero_file::ReadNumber(fs, "FWingClrRate", 0);
-  frontWingCxRate_ = aero_file::ReadNumber(fs, "FWingCdRate", 0);
-  if (MLibDataClass::CompareVersionNumbers(MLibDataClass::VersionNumberOf(context.version), "1.2") == 0) {
-    Legacy_Import_Tables(aero_file::ReadTable2d(fs, "EXTENDED CL DATA"), aero_file::ReadTable2d(fs, "EXTENDED CD DATA"),
-                         aero_file::ReadTable2d(fs, "EXTENDED BAL DATA"));
-    return;
-  }
-  const int32_t rows = aero_file::ReadWholeNumber(fs, "AERO DATA TABLES ROW COUNT", 0);
-  const int32_t columns = aero_file::ReadWholeNumber(fs, "AERO DATA TABLES COL COUNT", 0);
-  tables_ = ReadPages(fs, rows, columns);
-  rowCount_ = rows;
-  columnCount_ = columns;
-}
-
-void AeroVariable::Legacy_Import_Tables(const platform::DoubleArray& lift, const platform::DoubleArray& drag,
+void AeroVariable::Legacy_Import_Tables(Data& d, const platform::DoubleArray& lift, const platform::DoubleArray& drag,
                                         const platform::DoubleArray& balance) {
   const int32_t n = balance.UBound(2);  // front ride heights
   const int32_t m = balance.UBound(1);  // rear ride heights
@@ -152,39 +82,104 @@ void AeroVariable::Legacy_Import_Tables(const platform::DoubleArray& lift, const
   for (int32_t p = 1; p <= kPageCount; ++p)
     for (int32_t i = 0; i <= n; ++i)
       for (int32_t j = 0; j <= m; ++j) table(i, j, p) = (*old[p - 1])(j, i);
-  SetAeroDataTables(table, eUCDisplacement_mm);
+  // Lengths are already in millimetres, the unit the map holds.
+  d.rowCount = n;
+  d.columnCount = m;
+  d.tables = std::move(table);
 }
 
-bool AeroVariable::DataDiffers(const DataComponent& other) const {
-  const auto& o = static_cast<const AeroVariable&>(other);
-  return MLibDataClass::NumbersDiffer(frontWingAngleRef_, o.frontWingAngleRef_, 3) ||
-         MLibDataClass::NumbersDiffer(frontWingCxRate_, o.frontWingCxRate_, 5) ||
-         MLibDataClass::NumbersDiffer(frontWingCzfRate_, o.frontWingCzfRate_, 5) ||
-         MLibDataClass::NumbersDiffer(frontWingCzrRate_, o.frontWingCzrRate_, 5) ||
-         MLibDataClass::TablesDiffer(tables_, o.tables_, 5);
+namespace {
+
+using Data = AeroVariable::Data;
+
+const char* const kLegacyKeys[kPageCount] = {"EXTENDED CL DATA", "EXTENDED CD DATA", "EXTENDED BAL DATA"};
+
+}  // namespace
+
+const FieldList<AeroVariable::Data>& AeroVariable::Fields() {
+  using F = FieldList<Data>;
+  static const F fields{
+      F::Number("FWingAngleRef", &Data::frontWingAngleRef).Compare(3),
+      F::Number("FWingClfRate", &Data::frontWingCzfRate).Compare(5),
+      F::Number("FWingClrRate", &Data::frontWingCzrRate).Compare(5),
+      F::Number("FWingCdRate", &Data::frontWingCxRate).Compare(5),
+      // Version 1.2: three 2-D tables of the older orientation, turned into the map.
+      F::Custom(
+           "EXTENDED CL DATA", [](const Data&, bku::CFileStream&) {},
+           [](Data& d, const ReadContext& context) {
+             if (context.VersionHolds("2.0", nullptr)) return;
+             platform::DoubleArray old[kPageCount];
+             for (int32_t p = 0; p < kPageCount; ++p) {
+               FieldInfo info;
+               info.key = kLegacyKeys[p];
+               info.required = true;
+               fields::ReadTable2d(context, info, old[p]);
+             }
+             Legacy_Import_Tables(d, old[0], old[1], old[2]);
+           },
+           nullptr)
+          .Until("1.2"),
+      // The counts shape the tables that follow: each must be one the text can hold.
+      F::Custom(
+          "AERO DATA TABLES ROW COUNT",
+          [](const Data& d, bku::CFileStream& fs) {
+            fs.AddField("AERO DATA TABLES ROW COUNT", Variant(d.rowCount));
+            fs.AddField("AERO DATA TABLES COL COUNT", Variant(d.columnCount));
+          },
+          [](Data& d, const ReadContext& context) {
+            if (!context.VersionHolds("2.0", nullptr)) return;
+            int32_t counts[2] = {0, 0};
+            const char* const keys[2] = {"AERO DATA TABLES ROW COUNT", "AERO DATA TABLES COL COUNT"};
+            for (int k = 0; k < 2; ++k) {
+              FieldInfo info;
+              info.key = keys[k];
+              fields::ReadInteger(context, info, counts[k]);
+              if (counts[k] < 0)
+                platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                                "The field \"" + std::string(keys[k]) + "\" must not be negative");
+            }
+            // Every cell of the three pages needs at least one character of the text; the larger count
+            // is named.
+            const double cells = (counts[0] + 1.0) * (counts[1] + 1.0) * kPageCount;
+            const int named = counts[1] > counts[0] ? 1 : 0;
+            fields::CheckCountFits(context, keys[named], counts[named], cells);
+            d.rowCount = counts[0];
+            d.columnCount = counts[1];
+          },
+          nullptr),
+      F::Table3d(kTablesKey, &Data::tables,
+                 [](const Data& d) { return std::array<int32_t, 3>{d.rowCount, d.columnCount, kPageCount}; })
+          .Compare(5)
+          .Required()
+          .Since("2.0"),
+  };
+  return fields;
 }
 
 void AeroVariable::Validate(std::string& problems) const {
-  if (rowCount_ < 2 || columnCount_ < 2)
+  if (data_.rowCount < 2 || data_.columnCount < 2)
     problems += std::string("* Front and rear ride height count must be at least 1") + kCrLf;
-  MLibDataClass::CheckOrdinatesEqual(tables_, "Front Ride Height", "Rear Ride Height", problems);
-  MLibDataClass::CheckPageRowMonotonic(tables_, 0, 1, 1, bku::emsPositive, "Aero Data Table Rear Ride Height ordinates",
+  MLibDataClass::CheckOrdinatesEqual(data_.tables, "Front Ride Height", "Rear Ride Height", problems);
+  MLibDataClass::CheckPageRowMonotonic(data_.tables, 0, 1, 1, bku::emsPositive, "Aero Data Table Rear Ride Height ordinates",
                                        problems);
-  MLibDataClass::CheckPageColumnMonotonic(tables_, 0, 1, 1, bku::emsPositive,
+  MLibDataClass::CheckPageColumnMonotonic(data_.tables, 0, 1, 1, bku::emsPositive,
                                           "Aero Data Table Front Ride Height ordinates", problems);
 }
 
 void AeroVariable::Refresh() {
-  const double d = frontWingAngle_ - frontWingAngleRef_;
-  frontWingDeltaCzf_ = d * frontWingCzfRate_;
-  frontWingDeltaCzr_ = d * frontWingCzrRate_;
-  frontWingDeltaCx_ = d * frontWingCxRate_;
+  const double d = frontWingAngle_ - data_.frontWingAngleRef;
+  frontWingDeltaCzf_ = d * data_.frontWingCzfRate;
+  frontWingDeltaCzr_ = d * data_.frontWingCzrRate;
+  frontWingDeltaCx_ = d * data_.frontWingCxRate;
+  const int32_t rowCount = data_.rowCount;
+  const int32_t columnCount = data_.columnCount;
+  const platform::DoubleArray& tables = data_.tables;
   // The lookup map holds the rear ride height along its first index, so that each page's lookup runs
   // along contiguous columns of front ride height.
-  lookup_.ReDim(Bounds{0, columnCount_}, Bounds{0, rowCount_}, Bounds{1, kPageCount});
+  lookup_.ReDim(Bounds{0, columnCount}, Bounds{0, rowCount}, Bounds{1, kPageCount});
   for (int32_t p = 1; p <= kPageCount; ++p)
-    for (int32_t i = 0; i <= rowCount_; ++i)
-      for (int32_t j = 0; j <= columnCount_; ++j) lookup_(j, i, p) = tables_(i, j, p);
+    for (int32_t i = 0; i <= rowCount; ++i)
+      for (int32_t j = 0; j <= columnCount; ++j) lookup_(j, i, p) = tables(i, j, p);
 }
 
 void AeroVariable::AeroCoeffsAtRideHeights(double arFrontRideHeight, double arRearRideHeight, double& cz, double& cx,
@@ -193,7 +188,7 @@ void AeroVariable::AeroCoeffsAtRideHeights(double arFrontRideHeight, double arRe
   double front = arFrontRideHeight;
   double rear = arRearRideHeight;
   const double frontLow = lookup_(0, 1, 1);
-  const double frontHigh = lookup_(0, rowCount_, 1);
+  const double frontHigh = lookup_(0, data_.rowCount, 1);
   if (front > frontHigh) {
     front = frontHigh;
     clipped = true;
@@ -203,7 +198,7 @@ void AeroVariable::AeroCoeffsAtRideHeights(double arFrontRideHeight, double arRe
     clipped = true;
   }
   const double rearLow = lookup_(1, 0, 1);
-  const double rearHigh = lookup_(columnCount_, 0, 1);
+  const double rearHigh = lookup_(data_.columnCount, 0, 1);
   if (rear > rearHigh) {
     rear = rearHigh;
     clipped = true;
@@ -213,9 +208,9 @@ void AeroVariable::AeroCoeffsAtRideHeights(double arFrontRideHeight, double arRe
     clipped = true;
   }
   int32_t status = 0;
-  cz = MMaths::InterpolatePageDbl(lookup_, 1, rear, front, columnCount_, rowCount_, status);
-  cx = MMaths::InterpolatePageDbl(lookup_, 2, rear, front, columnCount_, rowCount_, status);
-  balance = MMaths::InterpolatePageDbl(lookup_, 3, rear, front, columnCount_, rowCount_, status);
+  cz = MMaths::InterpolatePageDbl(lookup_, 1, rear, front, data_.columnCount, data_.rowCount, status);
+  cx = MMaths::InterpolatePageDbl(lookup_, 2, rear, front, data_.columnCount, data_.rowCount, status);
+  balance = MMaths::InterpolatePageDbl(lookup_, 3, rear, front, data_.columnCount, data_.rowCount, status);
 }
 
 }  // namespace velmora

@@ -28,6 +28,20 @@ public:
   /// The file version written.
   static constexpr std::string_view kFileVersion = "EXTENDED 2.0";
 
+  /// What the map's file holds. `tables` is the map in millimetres (see the class); the counts are the
+  /// upper bounds of its first two dimensions.
+  struct Data {
+    int32_t rowCount = 1;     ///< front ride-height ordinates
+    int32_t columnCount = 1;  ///< rear ride-height ordinates
+    platform::DoubleArray tables{platform::Bounds{0, 1}, platform::Bounds{0, 1}, platform::Bounds{0, 3}};
+    double frontWingAngleRef = 0;
+    double frontWingCzfRate = 0;
+    double frontWingCzrRate = 0;
+    double frontWingCxRate = 0;
+  };
+  /// The map file's fields.
+  static const FieldList<Data>& Fields();
+
   /// An all-zero 1 by 1 map, refreshed.
   AeroVariable() { Initialise(); }
 
@@ -41,21 +55,22 @@ public:
   /// its bounds. Does not refresh.
   void SetAeroDataTables(const platform::DoubleArray& table, int32_t aeDisplacementUnits = eUCDisplacement_mm);
   /// Front wing angle at which the map holds (the unit of the aero module's front wing angle).
-  double FrontWingAngleRef() const noexcept { return frontWingAngleRef_; }
-  void SetFrontWingAngleRef(double value) noexcept { frontWingAngleRef_ = value; }
+  double FrontWingAngleRef() const noexcept { return data_.frontWingAngleRef; }
+  void SetFrontWingAngleRef(double value) noexcept { data_.frontWingAngleRef = value; }
   /// Change of the drag coefficient per unit of front wing angle.
-  double FrontWingCxRate() const noexcept { return frontWingCxRate_; }
-  void SetFrontWingCxRate(double value) noexcept { frontWingCxRate_ = value; }
+  double FrontWingCxRate() const noexcept { return data_.frontWingCxRate; }
+  void SetFrontWingCxRate(double value) noexcept { data_.frontWingCxRate = value; }
   /// Change of the front downforce coefficient per unit of front wing angle.
-  double FrontWingCzfRate() const noexcept { return frontWingCzfRate_; }
-  void SetFrontWingCzfRate(double value) noexcept { frontWingCzfRate_ = value; }
+  double FrontWingCzfRate() const noexcept { return data_.frontWingCzfRate; }
+  void SetFrontWingCzfRate(double value) noexcept { data_.frontWingCzfRate = value; }
   /// Change of the rear downforce coefficient per unit of front wing angle.
-  double FrontWingCzrRate() const noexcept { return frontWingCzrRate_; }
-  void SetFrontWingCzrRate(double value) noexcept { frontWingCzrRate_ = value; }
+  double FrontWingCzrRate() const noexcept { return data_.frontWingCzrRate; }
+  void SetFrontWingCzrRate(double value) noexcept { data_.frontWingCzrRate = value; }
 
   /// Reads the map's file; true on success. A file without any version field is a first-generation map
   /// and is imported; any other file goes through the component read, whose errors it raises (53 for a
-  /// missing file; source "AeroVariable.DataRead"). A failed read or import changes nothing.
+  /// missing file; source "AeroVariable.DataRead"). A failed read or import changes nothing; the
+  /// import's errors name the file.
   bool DataRead(const std::string& asFilePath) override;
 
   /// Makes the front-wing deltas and the lookup map from the data.
@@ -88,35 +103,25 @@ public:
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override { return {"EXTENDED 1.2"}; }
-  void ResetData() override;
-  void WriteFields(bku::CFileStream& stream) const override;
-  void ReadFields(const ReadContext& context) override;
-  bool DataDiffers(const DataComponent& other) const override;
   void Validate(std::string& problems) const override;
-  /// Takes the data of another map; the front wing angle, which is no part of the data, and what
-  /// Refresh made (the front-wing deltas and the lookup map) stay.
-  void TakeData(DataComponent&& other) override;
 
 private:
-  /// Turns three 2-D tables of the older orientation (first index rear, second front) into the map.
-  void Legacy_Import_Tables(const platform::DoubleArray& lift, const platform::DoubleArray& drag,
-                            const platform::DoubleArray& balance);
+  /// Turns three 2-D tables of the older orientation (first index rear, second front) into the map of `d`.
+  static void Legacy_Import_Tables(Data& d, const platform::DoubleArray& lift, const platform::DoubleArray& drag,
+                                   const platform::DoubleArray& balance);
   /// Imports a first-generation map file; false when it does not exist. Errors are raised with the source
   /// "AeroVariable.Legacy_Import_Original".
   bool Legacy_Import_Original(const std::string& asFilePath);
 
-  int32_t rowCount_ = 1;     // front ride-height ordinates
-  int32_t columnCount_ = 1;  // rear ride-height ordinates
+  friend class Component<AeroVariable>;
+  Data data_;
+  // The aero module's front wing angle, no part of the data; and what Refresh makes of them (a read
+  // leaves these as they were).
   double frontWingAngle_ = 0;
   double frontWingDeltaCzf_ = 0;
   double frontWingDeltaCzr_ = 0;
   double frontWingDeltaCx_ = 0;
-  platform::DoubleArray lookup_;  // (0..column count, 0..row count, 1..3): the tables transposed, by Refresh
-  platform::DoubleArray tables_;  // (0..row count, 0..column count, 0..3), ordinates [mm]
-  double frontWingAngleRef_ = 0;
-  double frontWingCzfRate_ = 0;
-  double frontWingCzrRate_ = 0;
-  double frontWingCxRate_ = 0;
+  platform::DoubleArray lookup_;  // (0..column count, 0..row count, 1..3): the tables transposed
 };
 
 }  // namespace velmora

@@ -1,6 +1,8 @@
 // Import of a first-generation aero map: a plain text without tags holding the front-wing reference
 // angle and rates, the ride-height steps and ranges, and lift, drag and balance for every pair of
 // front and rear ride heights.
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -116,10 +118,11 @@ bool AeroVariable::Legacy_Import_Original(const std::string& asFilePath) {
     in.Line();
     in.TextItem();
     in.Line();
-    frontWingAngleRef_ = in.LineNumber();
-    frontWingCzfRate_ = in.LineNumber();
-    frontWingCzrRate_ = in.LineNumber();
-    frontWingCxRate_ = in.LineNumber();
+    Data read;
+    read.frontWingAngleRef = in.LineNumber();
+    read.frontWingCzfRate = in.LineNumber();
+    read.frontWingCzrRate = in.LineNumber();
+    read.frontWingCxRate = in.LineNumber();
     in.Line();
     const auto a = static_cast<float>(in.LineNumber());  // rear ride-height step [mm]
     const auto b = static_cast<float>(in.LineNumber());  // front ride-height step [mm]
@@ -127,14 +130,16 @@ bool AeroVariable::Legacy_Import_Original(const std::string& asFilePath) {
     const auto d = static_cast<float>(in.LineNumber());  // front ride-height range [mm]
     const int32_t m = OrdinateCount(c, a);  // rear ride-height ordinates
     const int32_t n = OrdinateCount(d, b);  // front ride-height ordinates
-    if (m < 0 || n < 0)
+    // A map needs at least one ordinate on each axis: a count of 0 would make a table of the other
+    // count's size out of no values at all.
+    if (m < 1 || n < 1)
       platform::Raise(platform::err::kSubscriptOutOfRange, "",
                       "The first-generation aero map's ride-height steps and ranges give no ordinates");
     in.Line();
     // Three values per ride-height pair, each at least one character and a separator: a text too short
     // for them is refused before the tables are made.
     const auto values = static_cast<uint64_t>(m) * static_cast<uint64_t>(n) * 3u;
-    if (values > 0 && in.Remaining() < 2 * values - 1) RaisePastEnd();
+    if (in.Remaining() < 2 * values - 1) RaisePastEnd();
     platform::DoubleArray lift(Bounds{0, m}, Bounds{0, n});
     platform::DoubleArray drag(Bounds{0, m}, Bounds{0, n});
     platform::DoubleArray balance(Bounds{0, m}, Bounds{0, n});
@@ -154,10 +159,23 @@ bool AeroVariable::Legacy_Import_Original(const std::string& asFilePath) {
       const double rear = static_cast<double>(j - 1) * static_cast<double>(a);
       lift(j, 0) = drag(j, 0) = balance(j, 0) = rear;
     }
-    Legacy_Import_Tables(lift, drag, balance);
+    // The map must be one its file can hold: a value beyond single precision is refused here, before
+    // anything is taken.
+    for (const platform::DoubleArray* table : {&lift, &drag, &balance})
+      for (const double v : *table)
+        if (!(std::fabs(v) <= static_cast<double>(FLT_MAX)))
+          platform::Raise(platform::err::kOverflow, "",
+                          "The first-generation aero map holds a number beyond single precision, which its tables "
+                          "cannot hold");
+    Legacy_Import_Tables(read, lift, drag, balance);
+    data_ = std::move(read);
     return true;
   } catch (...) {
-    platform::Reraise("AeroVariable.Legacy_Import_Original");
+    // The error names the file it came from.
+    const platform::Error e = platform::CurrentError();
+    std::string description = e.Description();
+    if (description.find(asFilePath) == std::string::npos) description += " (file \"" + asFilePath + "\")";
+    throw platform::Error(e.Number(), "AeroVariable.Legacy_Import_Original", description);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <new>
 #include <utility>
@@ -487,4 +488,20 @@ TEST(UnitsFile, WriteFailureNamesTheSavingProcedure) {
   const platform::Error e = RaisedBy([&] { c.UnitsWrite(folder.File("no such folder/units.dat")); });
   EXPECT_EQ(e.Source(), "Channels.SaveUnits");
   EXPECT_NE(e.Number(), 0);
+}
+
+TEST(UnitsFile, AReferenceSpeedThatIsNoNumberIsRefusedNamingFieldAndFile) {
+  // The saved file selects mph and holds a word for VNorm: nothing of it is applied.
+  const std::string file =
+      (std::filesystem::path(__FILE__).parent_path() / "data" / "units-vnorm-not-a-number.dat").string();
+  UnitsConverter c;
+  c.SetVNorm(40);
+  const platform::Error e = RaisedBy([&] { c.UnitsRead(file); });
+  EXPECT_EQ(e.Number(), platform::err::kTypeMismatch);
+  EXPECT_EQ(e.Source(), "UnitsConverter.UnitsRead");
+  EXPECT_NE(e.Description().find("\"VNorm\" holds \"fast\", which is not a number"), std::string::npos)
+      << e.Description();
+  EXPECT_NE(e.Description().find(file), std::string::npos) << e.Description();
+  EXPECT_EQ(c.VNorm(), 40);
+  EXPECT_EQ(c.Units(eUCSpeed), eUCSpeed_kph);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
@@ -742,5 +743,77 @@ TEST(EnergyValidity, ChecksFollowTheOptionsInUse) {
     if (!valid) {
       EXPECT_EQ(ProblemLines(status), c.lines) << c.what;
     }
+  }
+}
+
+TEST(EnergyFile, EveryDeclaredFieldRoundTrips) {
+  testing_support::CheckEveryDeclaredFieldRoundTrips(*SampleEnergy());
+}
+
+TEST(EnergyFile, FieldsAreReadByTheEnginesOnePolicy) {
+  const std::string text = SampleEnergy()->State();
+  const auto with = [&](const std::string& line, const std::string& replacement) {
+    std::string t = text;
+    const std::size_t at = t.find(line);
+    EXPECT_NE(at, std::string::npos) << line;
+    if (at != std::string::npos) t.replace(at, line.size(), replacement);
+    return t;
+  };
+  // A number that is no number read as 0 before; it is refused now, naming the field.
+  struct Refused {
+    const char* line;
+    const char* replacement;
+    const char* named;
+  };
+  const Refused refused[] = {
+      {"[STORED ENERGY MAX]\t4000000", "[STORED ENERGY MAX]\tfull", "\"STORED ENERGY MAX\" holds \"full\""},
+      {"[BOOST ACTIVATIONS]\t4", "[BOOST ACTIVATIONS]\tfour", "\"BOOST ACTIVATIONS\""},
+      {"[USE BATTERY MODEL]\t-1", "[USE BATTERY MODEL]\tyes", "\"USE BATTERY MODEL\""},
+      {"[MOTOR TORQUE MAP COUNT]\t2", "[MOTOR TORQUE MAP COUNT]\t10000000",
+       "\"MOTOR TORQUE MAP COUNT\" holds the count 10000000, more than the text can hold"},
+  };
+  for (const Refused& c : refused) {
+    Energy e;
+    const Raised r = Catch([&] { e.SetState(with(c.line, c.replacement)); });
+    EXPECT_NE(r.number, 0) << c.replacement;
+    EXPECT_EQ(r.source, "Energy.State") << c.replacement;
+    EXPECT_NE(r.description.find(c.named), std::string::npos) << r.description;
+    EXPECT_EQ(e.Description(), "") << c.replacement;
+  }
+  // Flags read the words True and False as every flag of a file does (the word was read as false).
+  Energy e;
+  e.SetState(with("[USE BATTERY MODEL]\t-1", "[USE BATTERY MODEL]\tFalse"));
+  EXPECT_FALSE(e.UseBatteryModel());
+  e.SetState(with("[CANCEL REGEN WHEN BRAKING]\t-1", "[CANCEL REGEN WHEN BRAKING]\tTRUE"));
+  EXPECT_TRUE(e.CancelRegenWhenBraking());
+}
+
+TEST(EnergyFile, AFileThatCannotBeTakenWholeIsRefusedBeforeAnythingChanges) {
+  struct Case {
+    const char* file;
+    int32_t number;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"v1.2 loss beyond single.egy", platform::err::kOverflow, "\"MGU POWER LOSS DATA\" holds a number beyond single"},
+      {"v1.2 torque beyond single.egy", platform::err::kOverflow,
+       "\"MOTOR TORQUE DATA MAP 1\" holds a number beyond single"},
+      {"v1.2 map count ten million.egy", platform::err::kSubscriptOutOfRange,
+       "\"MOTOR TORQUE MAP COUNT\" holds the count 10000000"},
+  };
+  testing_support::ScratchFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto e = SampleEnergy();
+    ASSERT_TRUE(e->DataWrite(dir.File("good.egy")));
+    const std::string before = e->State();
+    const Raised r = Catch([&] { e->DataRead(Fixture(c.file)); });
+    EXPECT_EQ(r.number, c.number) << r.description;
+    EXPECT_EQ(r.source, "Energy.DataRead");
+    EXPECT_NE(r.description.find(c.named), std::string::npos) << r.description;
+    EXPECT_NE(r.description.find(Fixture(c.file)), std::string::npos) << r.description;
+    EXPECT_EQ(e->State(), before);
+    EXPECT_EQ(e->Filepath(), dir.File("good.egy"));
+    EXPECT_FALSE(e->IsDirty());
   }
 }

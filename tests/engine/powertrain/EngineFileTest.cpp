@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
@@ -279,4 +280,51 @@ TEST(EngineFile, WriteStoresTheOldPathInTheTextAndTheNewOneAfter) {
   EXPECT_NE(second.find("[FILEPATH]\t" + dir.File("first.eng") + "\r\n"), std::string::npos);
   EXPECT_EQ(e->Filepath(), dir.File("second.eng"));
   EXPECT_FALSE(e->IsDirty());
+}
+
+TEST(EngineFile, EveryDeclaredFieldRoundTrips) {
+  testing_support::CheckEveryDeclaredFieldRoundTrips(*Engine::CreateSampleEngine());
+}
+
+TEST(EngineFile, AFileThatCannotBeTakenWholeIsRefusedBeforeAnythingChanges) {
+  // Each file is refused after its text was parsed: a number its table cannot be written with, or a
+  // count its text cannot hold. The engine keeps its data and its path, and can be written afterwards.
+  struct Case {
+    const char* file;
+    int32_t number;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"v2.3 torque beyond single.eng", platform::err::kOverflow, "\"TORQUE DATA MAP 1\" holds a number beyond single"},
+      {"v2.3 fuel beyond single.eng", platform::err::kOverflow, "\"BSFC DATA\" holds a number beyond single"},
+      {"v2.0 single curve torque beyond single.eng", platform::err::kOverflow, "\"TABLE2\" holds a number beyond single"},
+      {"v2.0 single curve table count 200 million.eng", platform::err::kSubscriptOutOfRange,
+       "\"TABLE COUNT\" holds the count 200000000, more than the text can hold"},
+      {"v2.3 map count 200 million.eng", platform::err::kSubscriptOutOfRange,
+       "\"TORQUE MAP COUNT\" holds the count 200000000, more than the text can hold"},
+  };
+  testing_support::ScratchFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto e = Engine::CreateSampleEngine();
+    ASSERT_TRUE(e->DataWrite(dir.File("good.eng")));
+    const std::string before = e->State();
+    const platform::Error error = RaisedBy([&] { e->DataRead(Fixture(c.file)); });
+    EXPECT_EQ(error.Number(), c.number) << error.Description();
+    EXPECT_EQ(error.Source(), "Engine.DataRead");
+    EXPECT_NE(error.Description().find(c.named), std::string::npos) << error.Description();
+    EXPECT_NE(error.Description().find(Fixture(c.file)), std::string::npos) << error.Description();
+    EXPECT_EQ(e->State(), before);
+    EXPECT_EQ(e->Filepath(), dir.File("good.eng"));
+    EXPECT_FALSE(e->IsDirty());
+  }
+  // A torque the file cannot hold, given through the tables' let, fails the write instead of leaving
+  // its page out of the file.
+  auto e = Engine::CreateSampleEngine();
+  DoubleArray map = e->TorqueDataTables();
+  map(1, 1, 2) = -3.4e39;
+  e->SetTorqueDataTables(velmora::eUCTorque_N_m, map);
+  const platform::Error error = RaisedBy([&] { (void)e->State(); });
+  EXPECT_EQ(error.Number(), platform::err::kInvalidPropertyValue);
+  EXPECT_NE(error.Description().find("\"TORQUE DATA\""), std::string::npos) << error.Description();
 }

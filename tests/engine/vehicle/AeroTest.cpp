@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
@@ -586,4 +587,70 @@ TEST_F(AeroTest, SelectionLetsNeedBounds) {
   // The gets return copies.
   aero.AeroTrimGridSelections()(1) = "changed";
   EXPECT_EQ(aero.AeroTrimGridSelections()(1), "a");
+}
+
+TEST_F(AeroTest, EveryDeclaredFieldRoundTrips) {
+  Aero aero;
+  LoadProject(aero);
+  testing_support::CheckEveryDeclaredFieldRoundTrips(aero);
+}
+
+TEST_F(AeroTest, FieldsThatAreNotOfTheirKindAreRefusedNamingFieldAndFile) {
+  const std::string text = testing_support::ReadBytes(Fixture("aero-2.1.aro"));
+  struct Case {
+    const char* line;
+    const char* replacement;
+    int32_t number;
+    const char* named;
+  };
+  const Case cases[] = {
+      // A number that is no number was read as 0 before; now it is refused like every other.
+      {"[CL]\t2.5", "[CL]\thigh", platform::err::kTypeMismatch, "\"CL\" holds \"high\", which is not a number"},
+      {"[CD MOD]\t102", "[CD MOD]\t102%", platform::err::kTypeMismatch, "\"CD MOD\""},
+      {"[TRIM ITEMS]\t1", "[TRIM ITEMS]\tone", platform::err::kTypeMismatch, "\"TRIM ITEMS\""},
+      {"[AEROMAP]\twing map", "[AEROMAP]\twing\r\nmap", platform::err::kTypeMismatch, "\"AEROMAP\""},
+      {"[TRIM ITEM 1]\tGurney 10mm", "[TRIM ITEM 1]\tGurney\r\n10mm", platform::err::kTypeMismatch, "\"TRIM ITEM 1\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replacement);
+    std::string bad = text;
+    bad.replace(bad.find(c.line), std::string(c.line).size(), c.replacement);
+    testing_support::WriteBytes(project_.File("bad.aro"), bad);
+    Aero aero;
+    aero.SetFixedCz(7);
+    const platform::Error e = testing_support::RaisedBy([&] { aero.DataRead(project_.File("bad.aro")); });
+    EXPECT_EQ(e.Number(), c.number);
+    EXPECT_EQ(e.Source(), "Aero.DataRead");
+    EXPECT_NE(e.Description().find(c.named), std::string::npos) << e.Description();
+    EXPECT_NE(e.Description().find(project_.File("bad.aro")), std::string::npos) << e.Description();
+    EXPECT_EQ(aero.FixedCz(), 7);
+    EXPECT_FALSE(aero.AeroVariablePending()) << "nothing of the file was taken";
+  }
+}
+
+TEST_F(AeroTest, SelectionCountsBeyondWhatTheFileCanHoldAreRefused) {
+  for (const char* file : {"aero-trim-items-ten-million.aro", "aero-grid-items-ten-million.aro"}) {
+    Aero aero;
+    aero.SetDescription("kept");
+    const platform::Error e = testing_support::RaisedBy([&] { aero.DataRead(Fixture(file)); });
+    EXPECT_EQ(e.Number(), platform::err::kSubscriptOutOfRange) << file;
+    EXPECT_NE(e.Description().find("holds the count 10000000, more than the text can hold"), std::string::npos)
+        << e.Description();
+    EXPECT_EQ(aero.Description(), "kept") << file;
+  }
+  // Many selections read back whole.
+  constexpr int32_t kSelections = 3000;
+  std::vector<std::string> list, grid;
+  for (int32_t i = 1; i <= kSelections; ++i) {
+    list.push_back("trim " + std::to_string(i));
+    grid.push_back("front " + std::to_string(i) + "~rear " + std::to_string(kSelections - i));
+  }
+  Aero many;
+  many.SetAeroTrimListSelections(Names(list));
+  many.SetAeroTrimGridSelections(Names(grid));
+  Aero back;
+  back.SetState(many.State());
+  EXPECT_FALSE(back.IsDifferent(many));
+  EXPECT_EQ(back.AeroTrimListSelections()(2999), "trim 2999");
+  EXPECT_EQ(back.AeroTrimGridSelections()(kSelections), "front 3000~rear 0");
 }

@@ -345,3 +345,98 @@ TEST_F(AeroTrimSetTest, CloneCarriesTheItemsButSharesNone) {
   copy->TrimListItems()(1)->SetCx(5);
   EXPECT_EQ(set_.TrimListItems()(1)->Cx(), 0.01);
 }
+
+TEST_F(AeroTrimSetTest, ValuesThatAreNotOfTheirKindAreRefusedNamingFieldAndFile) {
+  const std::string text = testing_support::ReadBytes(Fixture("trims-2.1.trm"));
+  struct Case {
+    const char* line;
+    const char* replacement;
+    int32_t number;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"[DCLR 2]\t-0.02", "[DCLR 2]\tdown", platform::err::kTypeMismatch, "\"DCLR 2\""},
+      {"[DCD 1]\t0.01", "[DCD 1]\t0.01\t0.02", platform::err::kTypeMismatch, "\"DCD 1\" holds a list"},
+      {"[AERO GRID VALUE 2:1]\t0.01", "[AERO GRID VALUE 2:1]\tsmall", platform::err::kTypeMismatch,
+       "\"AERO GRID VALUE 2:1\""},
+      {"[AERO GRID VALUE 2:2]\t0.03\t0.14\t0.16\t-1", "[AERO GRID VALUE 2:2]\t0.03\t0.14\t0.16\tmaybe",
+       platform::err::kTypeMismatch, "\"AERO GRID VALUE 2:2\""},
+      {"[LIST COUNT]\t2", "[LIST COUNT]\ttwo", platform::err::kTypeMismatch, "\"LIST COUNT\""},
+      // A name whose field would be written without it is refused as it is read.
+      {"[ITEM DESCRIPTION 2]\tFlick", "[ITEM DESCRIPTION 2]\tFlick\r\nover two lines", platform::err::kTypeMismatch,
+       "\"ITEM DESCRIPTION 2\""},
+      {"[AERO GRID REAR NAME 1]\tRW low", "[AERO GRID REAR NAME 1]\tRW\r\nlow", platform::err::kTypeMismatch,
+       "\"AERO GRID REAR NAME 1\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replacement);
+    std::string bad = text;
+    bad.replace(bad.find(c.line), std::string(c.line).size(), c.replacement);
+    testing_support::WriteBytes(dir_.File("bad.trm"), bad);
+    const std::string before = set_.State();
+    const platform::Error e = testing_support::RaisedBy([&] { set_.DataRead(dir_.File("bad.trm")); });
+    EXPECT_EQ(e.Number(), c.number);
+    EXPECT_EQ(e.Source(), "AeroTrimSet.DataRead");
+    EXPECT_NE(e.Description().find(c.named), std::string::npos) << e.Description();
+    EXPECT_NE(e.Description().find(dir_.File("bad.trm")), std::string::npos) << e.Description();
+    EXPECT_EQ(set_.State(), before);
+  }
+}
+
+TEST_F(AeroTrimSetTest, CountsBeyondWhatTheFileCanHoldAreRefusedBeforeItemsAreMade) {
+  struct Case {
+    const char* file;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"trims-list-count-ten-million.trm", "\"LIST COUNT\" holds the count 10000000"},
+      {"trims-grid-count-ten-million.trm", "\"AERO GRID REAR COUNT\" holds the count 10000000"},
+  };
+  for (const Case& c : cases) {
+    const platform::Error e = testing_support::RaisedBy([&] { set_.DataRead(Fixture(c.file)); });
+    EXPECT_EQ(e.Number(), platform::err::kSubscriptOutOfRange) << c.file;
+    EXPECT_NE(e.Description().find(c.named), std::string::npos) << e.Description();
+    EXPECT_EQ(set_.TrimListCount(), 2) << c.file;
+    EXPECT_EQ(set_.Filepath(), Fixture("trims-2.1.trm")) << c.file;
+  }
+  // Counts that multiply beyond the text are refused too.
+  const std::string head = "[DEC SEP]\t.\r\n[FILEVERSION]\tTRIM 2.1\r\n";
+  AeroTrimSet t;
+  const platform::Error e = testing_support::RaisedBy(
+      [&] { t.SetState(head + "[AERO GRID FRONT COUNT]\t3\r\n[AERO GRID REAR COUNT]\t3\r\n"); });
+  EXPECT_EQ(e.Number(), platform::err::kSubscriptOutOfRange);
+  EXPECT_NE(e.Description().find("\"AERO GRID FRONT COUNT\" holds the count 9"), std::string::npos) << e.Description();
+}
+
+TEST_F(AeroTrimSetTest, ALargeSetReadsBackItemForItem) {
+  // Enough items that each must be found by name among thousands of fields.
+  constexpr int32_t kItems = 1500;
+  constexpr int32_t kFront = 30, kRear = 40;
+  AeroTrimSet::ItemArray list(Bounds{0, kItems});
+  for (int32_t i = 1; i <= kItems; ++i) list(i) = Item("trim " + std::to_string(i), 0.001 * i, -0.002 * i, 0.0005 * i);
+  AeroTrimSet::ItemArray grid(Bounds{0, kFront}, Bounds{0, kRear});
+  std::vector<std::string> front, rear;
+  for (int32_t f = 1; f <= kFront; ++f) {
+    front.push_back("front " + std::to_string(f));
+    for (int32_t r = 1; r <= kRear; ++r) {
+      grid(f, r) = Item("", 0.01 * f, 0.01 * r, 0.001 * (f + r));
+      grid(f, r)->SetIsAvailable((f * r) % 3 == 0);
+    }
+  }
+  for (int32_t r = 1; r <= kRear; ++r) rear.push_back("rear " + std::to_string(r));
+  AeroTrimSet big;
+  big.SetTrimListItems(list);
+  big.SetTrimGridItems(grid);
+  big.SetTrimGridNamesFront(Names(front));
+  big.SetTrimGridNamesRear(Names(rear));
+  AeroTrimSet back;
+  back.SetState(big.State());
+  EXPECT_FALSE(back.IsDifferent(big));
+  ASSERT_EQ(back.TrimListCount(), kItems);
+  EXPECT_EQ(back.TrimListItems()(kItems)->Name(), "trim 1500");
+  EXPECT_DOUBLE_EQ(back.TrimListItems()(777)->CzR(), -0.002 * 777);
+  EXPECT_DOUBLE_EQ(back.TrimGridItems()(29, 38)->Cx(), 0.001 * 67);
+  EXPECT_TRUE(back.TrimGridItems()(3, 5)->IsAvailable());
+  EXPECT_FALSE(back.TrimGridItems()(4, 5)->IsAvailable());
+  EXPECT_EQ(back.TrimGridNamesRear()(kRear), "rear 40");
+}

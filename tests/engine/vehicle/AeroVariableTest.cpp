@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
@@ -372,4 +373,104 @@ TEST_F(AeroVariableTest, SelfTestsPassAgainstTheReferencesAndFailWithoutThem) {
   EXPECT_EQ(failed, bku::TestList{"SelfTest_Serialise_ext aero2.ext"});
   EXPECT_EQ(passed, bku::TestList{"SelfTest_Serialise_ext aero.ext"});
   MLibDataClass::SetSelfTestFolder("");
+}
+
+TEST_F(AeroVariableTest, EveryDeclaredFieldRoundTrips) {
+  // The tables' first cell lies on page 0, which the file does not hold.
+  testing_support::CheckEveryDeclaredFieldRoundTrips(*sample_, {"AERO DATA TABLES"});
+}
+
+TEST_F(AeroVariableTest, AFileThatCannotBeTakenWholeIsRefusedBeforeAnythingChanges) {
+  // Each file fails after its text was parsed; the map must stay as it was, its file path included,
+  // and be writable afterwards.
+  struct Case {
+    const char* file;
+    int32_t number;
+    const char* named;  // in the description, besides the file
+    const char* source;
+  };
+  const Case cases[] = {
+      {"map-cell-beyond-single.ext", platform::err::kOverflow, "\"AERO DATA TABLES\"", "AeroVariable.DataRead"},
+      {"map-first-generation-beyond-single.txt", platform::err::kOverflow, "beyond single precision",
+       "AeroVariable.Legacy_Import_Original"},
+      {"map-first-generation-no-rear-ordinate.txt", platform::err::kSubscriptOutOfRange, "give no ordinates",
+       "AeroVariable.Legacy_Import_Original"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::unique_ptr<AeroVariable> map = AeroVariable::CreateSampleAeroVariable1();
+    ASSERT_TRUE(map->DataWrite(dir_.File("good.ext")));
+    const std::string before = map->State();
+    const platform::Error e = testing_support::RaisedBy([&] { map->DataRead(Fixture(c.file)); });
+    EXPECT_EQ(e.Number(), c.number) << e.Description();
+    EXPECT_EQ(e.Source(), c.source);
+    EXPECT_NE(e.Description().find(c.named), std::string::npos) << e.Description();
+    EXPECT_NE(e.Description().find(Fixture(c.file)), std::string::npos) << e.Description();
+    EXPECT_EQ(map->State(), before);
+    EXPECT_EQ(map->Filepath(), dir_.File("good.ext"));
+    EXPECT_FALSE(map->IsDirty());
+  }
+  // A value the file cannot hold, given through the tables' let, fails the write instead of leaving
+  // its page out of the file.
+  auto map = AeroVariable::CreateSampleAeroVariable1();
+  platform::DoubleArray t = map->AeroDataTables();
+  t(1, 2, 3) = 3.4e39;
+  map->SetAeroDataTables(t);
+  const platform::Error e = testing_support::RaisedBy([&] { (void)map->State(); });
+  EXPECT_EQ(e.Number(), platform::err::kInvalidPropertyValue);
+  EXPECT_NE(e.Description().find("\"AERO DATA TABLES\""), std::string::npos) << e.Description();
+}
+
+TEST_F(AeroVariableTest, NumberFieldsThatAreNoNumbersAndBadCountsAreRefused) {
+  const std::string text = testing_support::ReadBytes(Fixture("map-2.0.ext"));
+  struct Case {
+    const char* line;
+    const char* replacement;
+    int32_t number;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"[FWingClrRate]\t-0.01", "[FWingClrRate]\tsteep", platform::err::kTypeMismatch, "\"FWingClrRate\""},
+      {"[AERO DATA TABLES COL COUNT]\t3", "[AERO DATA TABLES COL COUNT]\tthree", platform::err::kTypeMismatch,
+       "\"AERO DATA TABLES COL COUNT\""},
+      {"[AERO DATA TABLES ROW COUNT]\t2", "[AERO DATA TABLES ROW COUNT]\t-2", platform::err::kSubscriptOutOfRange,
+       "\"AERO DATA TABLES ROW COUNT\""},
+      {"[AERO DATA TABLES COL COUNT]\t3", "[AERO DATA TABLES COL COUNT]\t5000", platform::err::kSubscriptOutOfRange,
+       "\"AERO DATA TABLES COL COUNT\" holds the count 5000, more than the text can hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replacement);
+    std::string bad = text;
+    bad.replace(bad.find(c.line), std::string(c.line).size(), c.replacement);
+    testing_support::WriteBytes(dir_.File("bad.ext"), bad);
+    testing_support::RecordingSink sink;
+    const platform::Error e = testing_support::RaisedBy([&] { sample_->DataRead(dir_.File("bad.ext")); });
+    EXPECT_EQ(e.Number(), c.number);
+    EXPECT_NE(e.Description().find(c.named), std::string::npos) << e.Description();
+    EXPECT_NE(e.Description().find(dir_.File("bad.ext")), std::string::npos) << e.Description();
+    EXPECT_TRUE(sink.Messages().empty()) << "refused before the tables are read";
+    EXPECT_FALSE(sample_->IsDifferent(*AeroVariable::CreateSampleAeroVariable1()));
+  }
+}
+
+TEST_F(AeroVariableTest, ATruncatedPageIsReportedByTheTwoTableReadersInTurn) {
+  testing_support::RecordingSink sink;
+  const platform::Error e = testing_support::RaisedBy([&] { sample_->DataRead(Fixture("map-page-cut-short.ext")); });
+  EXPECT_EQ(e.Number(), platform::err::kTypeMismatch);
+  EXPECT_NE(e.Description().find("\"AERO DATA TABLES\""), std::string::npos) << e.Description();
+  ASSERT_EQ(sink.Messages().size(), 2u);
+  EXPECT_EQ(sink.Messages()[0].prompt, "An error occurred while getting table: AERO DATA TABLES PAGE 2");
+  EXPECT_EQ(sink.Messages()[1].prompt, "An error occurred while getting 3d table: AERO DATA TABLES");
+  EXPECT_FALSE(sample_->IsDifferent(*AeroVariable::CreateSampleAeroVariable1()));
+
+  // A whole page with fewer rows than the count is no table of the map: the 3-D reader says so alone.
+  std::string shortPage = testing_support::ReadBytes(Fixture("map-2.0.ext"));
+  const std::string lastRow = "40\t0.9\t1\t1.05\r\n";
+  shortPage.erase(shortPage.find(lastRow), lastRow.size());
+  testing_support::WriteBytes(dir_.File("short.ext"), shortPage);
+  sink.Clear();
+  EXPECT_EQ(testing_support::ErrorNumberOf([&] { sample_->DataRead(dir_.File("short.ext")); }),
+            platform::err::kTypeMismatch);
+  ASSERT_EQ(sink.Messages().size(), 1u);
+  EXPECT_EQ(sink.Messages()[0].prompt, "An error occurred while getting 3d table: AERO DATA TABLES");
 }

@@ -1,0 +1,179 @@
+// The fields of a text by name, found in one pass.
+#include "foundation/FieldIndex.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/MLibDataClass.h"
+#include "platform/Error.h"
+#include "utilities/CFileStream.h"
+
+namespace velmora {
+
+namespace {
+
+bool IsLineBreak(char c) noexcept { return c == '\r' || c == '\n'; }
+bool IsWhite(char c) noexcept { return c == ' ' || c == '\t' || IsLineBreak(c); }
+
+}  // namespace
+
+FieldIndex::FieldIndex(const ReadContext& context)
+    : context_(context), text_(context.text), stream_(context.stream) {
+  fields::CheckTextGiven(context);
+  const std::string_view t = text_;
+  // Every "[" may open a field: its name runs to the next "]" unless another "[" comes first. The
+  // value is found as the stream finds it. Each search runs forward from the last, so the pass is
+  // linear in the text whatever it holds.
+  std::size_t close = std::string_view::npos;
+  for (std::size_t open = t.find('['); open != std::string_view::npos; open = t.find('[', open + 1)) {
+    if (close == std::string_view::npos || close <= open) {
+      close = t.find(']', open + 1);
+      if (close == std::string_view::npos) break;  // no name can close after this
+    }
+    if (std::memchr(t.data() + open + 1, '[', close - open - 1) != nullptr) continue;  // a "[" opens it again
+    ++fieldCount_;
+    Span span;
+    span.start = close + 1;
+    if (t.size() < span.start + 2 || t[span.start + 1] == '[') {
+      span.fails = true;
+    } else {
+      const std::size_t next = t.find('[', span.start + 1);
+      std::size_t end = (next == std::string_view::npos ? t.size() : next) - 1;
+      while (end > span.start && IsLineBreak(t[end])) --end;
+      span.end = end;
+    }
+    fields_.push_back(Field{t.substr(open + 1, close - open - 1), span});
+  }
+  // By name, the first field of a name first: it is the one read.
+  std::stable_sort(fields_.begin(), fields_.end(), [](const Field& a, const Field& b) { return a.name < b.name; });
+  separator_ = MLibDataClass::DecimalSeparatorOf(stream_);
+}
+
+const FieldIndex::Span* FieldIndex::Find(const std::string& name) const {
+  const std::string_view wanted(name);
+  const auto it = std::lower_bound(fields_.begin(), fields_.end(), wanted,
+                                   [](const Field& f, std::string_view n) { return f.name < n; });
+  return it == fields_.end() || it->name != wanted ? nullptr : &it->span;
+}
+
+void FieldIndex::CheckCount(const std::string& key, double count, double fieldsPerItem) const {
+  if (count * fieldsPerItem > static_cast<double>(fieldCount_)) fields::RaiseCountBeyondText(key, count);
+}
+
+int32_t FieldIndex::ReadCount(const std::string& key, int32_t absent, double fieldsPerItem) const {
+  FieldInfo info;
+  info.key = key.c_str();
+  int32_t count = absent;
+  fields::ReadInteger(context_, info, count);
+  CheckCount(key, count, fieldsPerItem);
+  return count;
+}
+
+bool FieldIndex::Exists(const std::string& name) const {
+  const Span* span = Find(name);
+  if (span == nullptr) return false;
+  if (span->fails) return stream_.FieldExists(name);  // the stream reports the field it cannot read
+  return true;
+}
+
+std::string_view FieldIndex::Value(const std::string& name) const {
+  const Span* span = Find(name);
+  if (span == nullptr) return {};
+  if (span->fails) {
+    (void)stream_.FieldExists(name);
+    return {};
+  }
+  std::string_view value = text_.substr(span->start, span->end - span->start + 1);
+  while (!value.empty() && value.front() == '\t') value.remove_prefix(1);
+  while (!value.empty() && IsWhite(value.back())) value.remove_suffix(1);
+  return value;
+}
+
+std::vector<std::string_view> FieldIndex::Parts(const std::string& name) const {
+  const std::string_view value = Value(name);
+  std::vector<std::string_view> parts;
+  if (value.empty()) return parts;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t tab = value.find('\t', pos);
+    if (tab == std::string_view::npos) {
+      parts.push_back(value.substr(pos));
+      return parts;
+    }
+    parts.push_back(value.substr(pos, tab - pos));
+    pos = tab + 1;
+  }
+}
+
+void FieldIndex::ReadNumber(const std::string& name, double& value) const {
+  const std::string_view text = Value(name);
+  if (text.empty()) return;
+  if (text.find('\t') != std::string_view::npos)
+    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + name + "\" holds a list, not a number");
+  MLibDataClass::ReadNumberText(name, std::string(text), separator_, value);
+}
+
+void FieldIndex::ReadText(const std::string& name, std::string& value) const {
+  const std::string_view text = Value(name);
+  if (text.empty()) return;
+  fields::CheckTextWritable(name, text);
+  value.assign(text);
+}
+
+double FieldIndex::NumberOf(const std::string& name, std::string_view part) const {
+  double value = 0;
+  MLibDataClass::ReadNumberText(name, std::string(part), separator_, value);
+  return value;
+}
+
+bool FieldIndex::FlagOf(const std::string& name, std::string_view part) const {
+  bool value = false;
+  MLibDataClass::ReadFlagText(name, std::string(part), separator_, value);
+  return value;
+}
+
+void FieldIndex::AppendField(std::string& out, const std::string& name, const Span& span) const {
+  out.push_back('[');
+  out += name;
+  out.push_back(']');
+  out.append(text_.substr(span.start, span.end - span.start + 1));
+  out += "\r\n";
+}
+
+std::string FieldIndex::SubText() const {
+  std::string sub;
+  const Span* separator = Find("DEC SEP");
+  if (separator != nullptr && !separator->fails) AppendField(sub, "DEC SEP", *separator);
+  return sub;
+}
+
+platform::Variant FieldIndex::Table2d(const std::string& name) const {
+  const Span* span = Find(name);
+  if (span == nullptr) return platform::Variant();
+  if (span->fails) return stream_.GetTable2d(name);
+  std::string sub = SubText();
+  AppendField(sub, name, *span);
+  bku::CFileStream alone;
+  alone.SetContents(sub);
+  return alone.GetTable2d(name);
+}
+
+platform::Variant FieldIndex::Table3d(const std::string& name, int32_t endRow, int32_t endCol, int32_t endPage) const {
+  // End indices the text cannot hold are refused by the stream's reader before it reads anything.
+  const double cells = (static_cast<double>(endRow) + 1.0) * (static_cast<double>(endCol) + 1.0);
+  if (endRow < 0 || endCol < 0 || endPage < 0 || cells * static_cast<double>(endPage) > static_cast<double>(text_.size()))
+    return stream_.GetTable3d(name, endRow, endCol, endPage);
+  std::string sub = SubText();
+  for (int32_t k = 1; k <= endPage; ++k) {
+    const std::string page = name + " PAGE " + std::to_string(k);
+    const Span* span = Find(page);
+    if (span == nullptr) continue;
+    if (span->fails) return stream_.GetTable3d(name, endRow, endCol, endPage);
+    AppendField(sub, page, *span);
+  }
+  bku::CFileStream alone;
+  alone.SetContents(sub);
+  return alone.GetTable3d(name, endRow, endCol, endPage);
+}
+
+}  // namespace velmora

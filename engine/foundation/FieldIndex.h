@@ -1,0 +1,81 @@
+// The fields of the text a component reads, found by name in one pass over the text. A component
+// whose file holds items numbered by a count (trim items, selections, torque maps) reads them here:
+// the stream's own lookups search the whole text for every field, which makes a read of many items
+// quadratic in their number. Values, tables and refusals are those of the stream and of the engine's
+// one set of field readers. Names hold neither "[" nor "]", as the format says.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/ComponentFields.h"
+#include "platform/Variant.h"
+
+namespace bku {
+class CFileStream;
+}
+
+namespace velmora {
+
+class FieldIndex {
+public:
+  /// Indexes the text of the read (which the context's stream holds).
+  explicit FieldIndex(const ReadContext& context);
+
+  /// The number of fields the text holds.
+  std::size_t FieldCount() const noexcept { return fieldCount_; }
+  /// Error 9 naming the count's field unless `count` items of `fieldsPerItem` fields each can stand in the text.
+  void CheckCount(const std::string& key, double count, double fieldsPerItem = 1) const;
+  /// A count field, a whole number (`absent` when it is missing or empty), checked by CheckCount before
+  /// anything is made of it.
+  int32_t ReadCount(const std::string& key, int32_t absent, double fieldsPerItem = 1) const;
+  /// Whether the field stands in the text (also with an empty value).
+  bool Exists(const std::string& name) const;
+  /// The field's value as the stream reads it: leading TABs and trailing white space removed ("" when missing).
+  std::string_view Value(const std::string& name) const;
+  /// The values of a field between TABs (none for an empty or missing field).
+  std::vector<std::string_view> Parts(const std::string& name) const;
+
+  /// A number field by the engine's policy: empty or missing leaves `value`; a list or a text that is no
+  /// number raises error 13 naming the field.
+  void ReadNumber(const std::string& name, double& value) const;
+  /// A text field: empty or missing leaves `value`; a text holding CR or LF is refused (error 13).
+  void ReadText(const std::string& name, std::string& value) const;
+  /// One value of a list read as a number or as a flag, by the same policy (the field names the error).
+  double NumberOf(const std::string& name, std::string_view part) const;
+  bool FlagOf(const std::string& name, std::string_view part) const;
+
+  /// The 2-D table as the stream's 2-D reader gives it (its messages included), reading only its field.
+  platform::Variant Table2d(const std::string& name) const;
+  /// The 3-D table as the stream's 3-D reader gives it, reading only its page fields.
+  platform::Variant Table3d(const std::string& name, int32_t endRow, int32_t endCol, int32_t endPage) const;
+
+private:
+  /// Where a field's value lies in the text, as the stream's lookup finds it.
+  struct Span {
+    std::size_t start = 0;  ///< first character after "]"
+    std::size_t end = 0;    ///< last character of the value before the line break that ends it
+    bool fails = false;     ///< the stream's lookup fails here (and reports it): asked of the stream itself
+  };
+  const Span* Find(const std::string& name) const;
+  /// The field's line as a text of its own: "[" name "]" and its value with the line break that ends it.
+  void AppendField(std::string& out, const std::string& name, const Span& span) const;
+  /// A text holding the text's "DEC SEP" field, for a stream that reads some of its fields alone.
+  std::string SubText() const;
+
+  const ReadContext context_;
+  std::string_view text_;
+  bku::CFileStream& stream_;
+  struct Field {
+    std::string_view name;
+    Span span;
+  };
+  std::vector<Field> fields_;  ///< by name; of fields of one name, the first in the text first
+  std::size_t fieldCount_ = 0;
+  char separator_ = '.';
+};
+
+}  // namespace velmora

@@ -1,11 +1,13 @@
 // The engine's one set of field writers and readers, used by every declared component field.
 #include "foundation/ComponentFields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "platform/Numbers.h"
 #include "platform/Variant.h"
 #include "utilities/CFileStream.h"
@@ -28,6 +30,132 @@ bool Empty(bku::CFileStream& fs, const FieldInfo& info) {
 }
 
 }  // namespace
+
+FieldIndex::FieldIndex(bku::CFileStream& stream) : text_(stream.GetContents()) {
+  const std::string separator = stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
+  separator_ = separator.empty() ? '.' : separator[0];
+  const std::string_view text(text_);
+  std::size_t open = text.find('[');
+  while (open != std::string_view::npos) {
+    const std::size_t next = text.find('[', open + 1);
+    const std::size_t close = text.find(']', open + 1);
+    if (close == std::string_view::npos) break;
+    if (next != std::string_view::npos && next < close) {  // "[" inside a name: the inner one may start a key
+      open = next;
+      continue;
+    }
+    const std::size_t start = close + 1;
+    // As the stream: the value runs to the next "[" after its first character, and a field whose value
+    // begins with "[" is no field.
+    if (text.size() >= start + 2 && text[start + 1] != '[') {
+      const std::size_t valueEnd = text.find('[', start + 1);
+      std::string_view value = text.substr(start, (valueEnd == std::string_view::npos ? text.size() : valueEnd) - start);
+      while (!value.empty() && value.front() == '\t') value.remove_prefix(1);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r' || value.back() == '\n'))
+        value.remove_suffix(1);
+      fields_.emplace(text.substr(open + 1, close - open - 1), value);
+    }
+    open = text.find('[', start);
+  }
+}
+
+std::vector<std::string_view> FieldIndex::Parts(std::string_view key) const {
+  std::vector<std::string_view> parts;
+  const auto it = fields_.find(key);
+  if (it == fields_.end() || it->second.empty()) return parts;
+  const std::string_view value = it->second;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t tab = value.find('\t', pos);
+    parts.push_back(value.substr(pos, (tab == std::string_view::npos ? value.size() : tab) - pos));
+    if (tab == std::string_view::npos) break;
+    pos = tab + 1;
+  }
+  return parts;
+}
+
+double FieldIndex::Number(std::string_view key, std::string_view part) const {
+  double value = 0;
+  if (!platform::TryParseNumber(part, value, separator_) || std::isnan(value))
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field \"" + std::string(key) + "\" holds \"" + std::string(part) + "\", which is not a number");
+  return value;
+}
+
+platform::DoubleArray FieldIndex::Table(std::string_view key) const {
+  platform::DoubleArray table;
+  const auto it = fields_.find(key);
+  if (it == fields_.end()) return table;
+  const std::string name(key);
+  const std::string_view value = it->second;
+  // The rows follow the first line break (LF-only texts split at LF); the first row gives the columns.
+  const char br = value.find('\r') != std::string_view::npos ? '\r' : '\n';
+  const std::size_t firstBreak = value.find(br);
+  if (firstBreak == std::string_view::npos) MLibDataClass::RaiseUnreadableField(name);
+  const auto trimmed = [](std::string_view cell) {
+    while (!cell.empty() && (cell.front() == ' ' || cell.front() == '\r' || cell.front() == '\n')) cell.remove_prefix(1);
+    while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\r' || cell.back() == '\n')) cell.remove_suffix(1);
+    return cell;
+  };
+  std::vector<std::string_view> lines;
+  for (std::size_t start = firstBreak + 1;;) {
+    const std::size_t end = value.find(br, start);
+    lines.push_back(value.substr(start, (end == std::string_view::npos ? value.size() : end) - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  std::size_t columns = 0;
+  {
+    std::size_t index = 0, pos = 0;
+    const std::string_view first = lines.front();
+    for (;;) {
+      const std::size_t tab = std::min(first.find('\t', pos), first.size());
+      if (!trimmed(first.substr(pos, tab - pos)).empty()) columns = index + 1;
+      if (tab == first.size()) break;
+      pos = tab + 1;
+      ++index;
+    }
+  }
+  if (columns == 0) MLibDataClass::RaiseUnreadableField(name);
+  std::vector<double> cells;  // grows with what the text holds, row by row
+  for (const std::string_view line : lines) {
+    std::size_t pos = 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (pos > line.size())
+        platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                        "The field \"" + name + "\" holds a row shorter than its first");
+      const std::size_t tab = std::min(line.find('\t', pos), line.size());
+      const std::string_view cell = trimmed(line.substr(pos, tab - pos));
+      double v = 0;
+      if (!cell.empty()) {
+        v = Number(key, cell);
+        if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+          platform::Raise(platform::err::kOverflow, "",
+                          "The field \"" + name + "\" holds " + std::string(cell) +
+                              ", beyond the range a table cell can be written with");
+      }
+      cells.push_back(v);
+      pos = tab + 1;
+    }
+  }
+  const int32_t rows = static_cast<int32_t>(lines.size());
+  const int32_t cols = static_cast<int32_t>(columns);
+  table.ReDim(platform::Bounds{0, rows - 1}, platform::Bounds{0, cols - 1});
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < cols; ++c) table(r, c) = cells[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)];
+  return table;
+}
+
+void FieldIndex::RequireCount(std::string_view key, double count, std::size_t perItem) const {
+  if (!(count >= 0))
+    platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                    "The field \"" + std::string(key) + "\" holds the count " + platform::NumberTextInvariant(count) +
+                        ", which is no number of items");
+  if (count * static_cast<double>(perItem) > static_cast<double>(fields_.size()))
+    platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                    "The field \"" + std::string(key) + "\" counts " + platform::NumberTextInvariant(count) +
+                        " items, more than the text holds");
+}
 
 bool ReadContext::VersionHolds(const char* since, const char* until) const {
   if (since == nullptr && until == nullptr) return true;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,6 +67,42 @@ public:
   virtual void Text(const FieldInfo& info, std::string& value) = 0;
   /// A 2-D table (bounds from 0) or a 3-D table (pages from 1, read back with its end indices).
   virtual void Table(const FieldInfo& info, platform::DoubleArray& table) = 0;
+};
+
+
+/// The fields of a text by key, found in one pass over it, for readers of many numbered fields (a
+/// lookup through the stream searches the whole text each time, so reading n such fields that way
+/// takes time growing with n times the text). Keys and values are those the stream finds: the first
+/// field of a key counts; a value loses its leading TABs and its trailing blanks and line breaks.
+class FieldIndex {
+public:
+  explicit FieldIndex(bku::CFileStream& stream);
+  FieldIndex(const FieldIndex&) = delete;
+  FieldIndex& operator=(const FieldIndex&) = delete;
+
+  /// Number of fields in the text: a count of items that each need a field cannot exceed it.
+  std::size_t Size() const noexcept { return fields_.size(); }
+  /// Length of the text in characters.
+  std::size_t TextSize() const noexcept { return text_.size(); }
+  /// Whether the key stands in the text (also with an empty value).
+  bool Has(std::string_view key) const { return fields_.find(key) != fields_.end(); }
+  /// The TAB-separated parts of the field's value; none when the field is absent or empty.
+  std::vector<std::string_view> Parts(std::string_view key) const;
+  /// A part of a field read strictly as a number in the text's decimal separator; error 13 naming the
+  /// field when it is none.
+  double Number(std::string_view key, std::string_view part) const;
+  /// A table field (rows on lines, cells separated by TABs, bounds from 0) read strictly: a cell that
+  /// is no number raises 13 and one beyond single precision, which no table field can be written with,
+  /// raises 6, both naming the field; a row shorter than the first raises 9. Rank 0 when absent.
+  platform::DoubleArray Table(std::string_view key) const;
+  /// Error 9 naming the field when `count` (read from the field `key`) is negative or more than the
+  /// text's fields could hold at `perItem` fields per item: checked before anything is allocated.
+  void RequireCount(std::string_view key, double count, std::size_t perItem = 1) const;
+
+private:
+  std::string text_;
+  std::unordered_map<std::string_view, std::string_view> fields_;
+  char separator_ = '.';
 };
 
 namespace fields {

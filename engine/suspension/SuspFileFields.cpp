@@ -50,6 +50,16 @@ std::vector<std::string_view> RequireParts(const FieldIndex& index, const std::s
   return parts;
 }
 
+void RequireWritableText(const std::string& key, const std::string& text) {
+  if (text.find_first_of("[\r\n") != std::string::npos)
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field \"" + key + "\" holds a line break, which no field can be written with");
+}
+
+void RequireWritableDescription(const DataComponent& component) {
+  RequireWritableText("DESCRIPTION", component.Description());
+}
+
 FieldInfo KeyStore::Item(std::string key, FieldKind kind, int32_t ndp, int32_t unitsClass) {
   keys_.push_back(std::move(key));
   FieldInfo info;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/ComponentFields.h"
+#include "foundation/DataComponent.h"
 
 namespace bku {
 class CFileStream;
@@ -27,6 +28,12 @@ void WriteTextAndNumber(bku::CFileStream& fs, const std::string& key, const std:
 int32_t ReadCount(const ReadContext& context, const FieldIndex& index, const FieldInfo& info, std::size_t perItem = 1);
 /// The parts of a list field, at least `count` of them; error 9 naming the field when it is absent or shorter.
 std::vector<std::string_view> RequireParts(const FieldIndex& index, const std::string& key, std::size_t count);
+
+/// Error 13 naming the field when a text read from it holds a line break or "[": no field can be
+/// written with it, so the component could not be saved (or snapshot) after taking it in.
+void RequireWritableText(const std::string& key, const std::string& text);
+/// RequireWritableText for the description a freshly read component took from its text.
+void RequireWritableDescription(const DataComponent& component);
 
 /// Keys of list items that a component walks as fields: they live as long as the store.
 class KeyStore {

@@ -49,6 +49,7 @@ InventoryItemArray ReadItems(const ReadContext& context, const char* countKey, c
     const std::vector<std::string_view> parts = susp_fields::RequireParts(index, key, 2);
     auto item = std::make_shared<InventoryItem>();
     item->SetName(std::string(parts[0]));
+    susp_fields::RequireWritableText(key, item->Name());
     item->SetValue(index.Number(key, parts[1]));
     items(i) = std::move(item);
   }
@@ -183,6 +184,7 @@ const InventoryItem* SuspInventory::FindARBItem(const std::string& name) const n
 }
 
 void SuspInventory::ReadFields(const ReadContext& context) {
+  susp_fields::RequireWritableDescription(*this);
   Component<SuspInventory>::ReadFields(context);
   if (context.fromFile) {
     loadedVersion_ = context.version;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "foundation/MServices.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
+#include "suspension/SuspFileFields.h"
 #include "suspension/SuspLegacyCurves.h"
 #include "utilities/CFile.h"
 #include "utilities/CFileStream.h"
@@ -444,12 +446,21 @@ void SuspVariable::LegacyConvert(const std::string& folder, const Variant& veloc
 // --- file -------------------------------------------------------------------------------------
 
 void SuspVariable::ReadFields(const ReadContext& context) {
+  susp_fields::RequireWritableDescription(*this);
   Component<SuspVariable>::ReadFields(context);
   Data& d = data_;
   if (d.hand == 1) d.hand = ePosLH;  // codes of the oldest files
   if (d.hand == 2) d.hand = ePosRH;
-  SetHand(d.hand);
-  SetSteeringGeometryType(d.steeringGeometryType);
+  // The setters' checks apply; the message names the field read.
+  const auto named = [](const char* key, const std::function<void()>& set) {
+    try {
+      set();
+    } catch (const platform::Error& e) {
+      throw platform::Error(e.Number(), e.Source(), e.Description() + " (field \"" + key + "\")");
+    }
+  };
+  named("HAND", [&] { SetHand(d.hand); });
+  named("STEERING GEOMETRY TYPE", [&] { SetSteeringGeometryType(d.steeringGeometryType); });
 
   const std::string number = MLibDataClass::VersionNumberOf(context.version);
   const auto is = [&](const char* v) { return MLibDataClass::CompareVersionNumbers(number, v) == 0; };

@@ -15,6 +15,7 @@
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "suspension/CDSusStrut.h"
+#include "suspension/SuspFileFields.h"
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "utilities/CFileStream.h"
@@ -186,9 +187,14 @@ void Suspension::ReadFields(const ReadContext& context) {
   const std::string version = MLibDataClass::VersionNumberOf(context.version);
   const auto compare = [&](const char* v) { return MLibDataClass::CompareVersionNumbers(version, v); };
   const bool oldest = compare("2.0") == 0;
-  (oldest ? OldestFields() : Fields()).Read(data_, context);
+  susp_fields::RequireWritableDescription(*this);
+  const F& declared = oldest ? OldestFields() : Fields();
+  declared.Read(data_, context);
   Data& d = data_;
   bku::CFileStream& fs = context.stream;
+  // A text the file could not be written with again is refused here, before anything is taken in.
+  for (const F::Entry& e : declared.Entries())
+    if (e.info.kind == FieldKind::Text) susp_fields::RequireWritableText(e.info.key, *static_cast<std::string*>(e.at(d)));
 
   // The names go through their setters: "none" is no name, and a name marks its component for reading.
   const auto name = [](std::string& title, bool& changed) {

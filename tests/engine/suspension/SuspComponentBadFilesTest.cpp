@@ -80,7 +80,8 @@ TEST(SuspComponentBadFiles, BumpRubbers) {
        {"rubber count -1.rub", platform::err::kSubscriptOutOfRange, "N ITEMS"},
        {"rubber count not a number.rub", platform::err::kTypeMismatch, "N ITEMS"},
        {"rubber pair not numbers.rub", platform::err::kTypeMismatch, "TABLE 2"},
-       {"rubber height not a number.rub", platform::err::kTypeMismatch, "HEIGHT"}},
+       {"rubber height not a number.rub", platform::err::kTypeMismatch, "HEIGHT"},
+       {"rubber description of two lines.rub", platform::err::kTypeMismatch, "DESCRIPTION"}},
       [](velmora::SuspBumpRubber& r) { r.SetFreeHeight(7); });
 }
 
@@ -89,7 +90,8 @@ TEST(SuspComponentBadFiles, Inventories) {
   ExpectRefused<velmora::SuspInventory>(
       {{"inventory count 10000000.sin", platform::err::kSubscriptOutOfRange, "SPRING INVENTORY COUNT"},
        {"inventory arb count 10000000.sin", platform::err::kSubscriptOutOfRange, "ARB INVENTORY COUNT"},
-       {"inventory value not a number.sin", platform::err::kTypeMismatch, "SPRING INVENTORY ITEM  1"}},
+       {"inventory value not a number.sin", platform::err::kTypeMismatch, "SPRING INVENTORY ITEM  1"},
+       {"inventory name of two lines.sin", platform::err::kTypeMismatch, "SPRING INVENTORY ITEM  1"}},
       [](velmora::SuspInventory& i) { i.SetDescription("mine"); });
 }
 

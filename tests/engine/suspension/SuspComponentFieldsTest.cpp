@@ -4,6 +4,7 @@
 
 #include "ComponentFieldWalk.h"
 #include "SuspensionFiles.h"
+#include "foundation/MLibDataClass.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/SuspInventory.h"
 #include "suspension/SuspLegacyCurves.h"
@@ -36,4 +37,23 @@ TEST(SuspComponentFields, RockerAndCamberPairs) {
   suspension_files::ProjectFolder project;
   testing_support::CheckEveryDeclaredFieldRoundTrips(*velmora::SuspRocker::CreateSampleMm());
   testing_support::CheckEveryDeclaredFieldRoundTrips(*velmora::SuspCamber::CreateSampleIn());
+}
+
+TEST(SuspComponentFields, GeometryOfTheOldestVersionKeepsItsSteeringAndAnExtraRowIsADifference) {
+  suspension_files::ProjectFolder project;
+  velmora::SuspVariable g;
+  ASSERT_TRUE(g.DataRead(DataFile("suspvar v2.2.svr")));
+  const platform::DoubleArray steering = g.SteerDataTable();
+  g.SetState(testing_support::ReadBytes(DataFile("suspvar v1.0.svr")));
+  EXPECT_FALSE(velmora::MLibDataClass::TablesDiffer(g.SteerDataTable(), steering, 9)) << "the oldest files hold no steering";
+  EXPECT_EQ(g.StrutCount(), 3);
+
+  // Tables of other sizes differ even where the smaller one agrees with the larger.
+  velmora::SuspVariable a, b;
+  platform::DoubleArray t = a.SuspensionDataTables();
+  a.SetSuspensionDataTables(t);
+  t.ReDim(platform::Bounds{0, 2}, platform::Bounds{0, 1}, platform::Bounds{0, 12});
+  b.SetSuspensionDataTables(t);
+  EXPECT_TRUE(a.IsDifferent(b));
+  EXPECT_TRUE(b.IsDifferent(a));
 }

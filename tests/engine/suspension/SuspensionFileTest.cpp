@@ -212,7 +212,7 @@ TEST(SuspensionFile, RefusedVersionsAndFilesOfAnotherKindChangeNothing) {
   }
 }
 
-TEST(SuspensionFile, AValueThatIsNoNumberIsRefusedNamingTheFieldAndTheFile) {
+TEST(SuspensionFile, AValueNotOfItsKindIsRefusedNamingTheFieldAndTheFile) {
   ProjectFolder project;
   const std::string good = Suspension::CreateSampleSuspension()->State();
   const struct {
@@ -227,6 +227,9 @@ TEST(SuspensionFile, AValueThatIsNoNumberIsRefusedNamingTheFieldAndTheFile) {
       {"[ANTI DIVE]\t1.1", "[ANTI DIVE]\t1.1\t2", "ANTI DIVE"},
       {"SUSPENSION 3.9", "SUSPENSION 3.7\r\n[K ARB 2]\tstiff", "K ARB 2"},
       {"SUSPENSION 3.9", "SUSPENSION 3.2\r\n[FIXED ROCKER 4]\tno", "FIXED ROCKER 4"},
+      // A text no field can be written with: the suspension could not be saved after taking it in.
+      {"[BUMP RUBBER FILE 6]\tref self test bumprubber", "[BUMP RUBBER FILE 6]\tref self\r\ntest", "BUMP RUBBER FILE 6"},
+      {"[DESCRIPTION]\tsample data file", "[DESCRIPTION]\tsample\r\ndata file", "DESCRIPTION"},
   };
   for (const auto& c : cases) {
     project.Write("bad.sus", Edited(good, c.from, c.to) + "\r\n");  // as written to a file

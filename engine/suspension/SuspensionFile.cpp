@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
@@ -31,9 +32,11 @@ using platform::Variant;
 
 std::size_t Index(int32_t p) noexcept { return static_cast<std::size_t>(p); }
 
-// The declarations' keys, made once each.
+// The declarations' keys, made once each (the two declarations may be made on two threads at once).
 const char* Key(std::string text) {
+  static std::mutex guard;
   static std::deque<std::string> keys;
+  const std::lock_guard<std::mutex> lock(guard);
   keys.push_back(std::move(text));
   return keys.back().c_str();
 }

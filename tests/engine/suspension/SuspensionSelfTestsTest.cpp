@@ -110,3 +110,18 @@ TEST(SuspensionSelfTests, ABrokenReferenceFailsItsOwnEntries) {
   Suspension s;
   EXPECT_EQ(testing_support::Catch([&] { s.TestsRun(failed, passed); }).number, velmora::err::kComponentFilesUnreadable);
 }
+
+TEST(SuspensionSelfTests, TheBuildShipsTheReferenceFilesBesideTheEngine) {
+  velmora::StartMain::Reset();
+  testing_support::DecimalSeparatorScope dot('.');
+  const std::string shipped = velmora::MLibDataClass::SelfTestFolder();
+  velmora::StartMain::Get().SetProjectFolder(shipped);
+  bku::TestList failed, passed;
+  Suspension s;
+  s.TestsRun(failed, passed);
+  velmora::SuspRocker::TestsRun(failed, passed);
+  velmora::SuspCamber::TestsRun(failed, passed);
+  EXPECT_TRUE(failed.empty()) << shipped << ": " << failed.front();
+  EXPECT_EQ(passed.size(), 12u);
+  velmora::StartMain::Reset();
+}

@@ -71,6 +71,7 @@ public:
   virtual void Table(const FieldInfo& info, platform::DoubleArray& table) = 0;
 };
 
+
 namespace fields {
 
 /// Writes one field of each kind, refusing a value the file cannot hold (error 380 naming the field).

@@ -24,11 +24,20 @@ class FieldIndex {
 public:
   /// Indexes the text of the read (which the context's stream holds).
   explicit FieldIndex(const ReadContext& context);
+  /// Indexes a stream's whole text (a copy of it), for readers outside a component's read.
+  explicit FieldIndex(bku::CFileStream& stream);
+  FieldIndex(const FieldIndex&) = delete;
+  FieldIndex& operator=(const FieldIndex&) = delete;
 
   /// The number of fields the text holds.
   std::size_t FieldCount() const noexcept { return fieldCount_; }
+  /// The length of the text in characters.
+  std::size_t TextSize() const noexcept { return text_.size(); }
   /// Error 9 naming the count's field unless `count` items of `fieldsPerItem` fields each can stand in the text.
   void CheckCount(const std::string& key, double count, double fieldsPerItem = 1) const;
+  /// Error 9 naming the field when `count` (read from the field `key`) is negative or more than the
+  /// text's fields could hold at `fieldsPerItem` fields per item: checked before anything is allocated.
+  void RequireCount(const std::string& key, double count, double fieldsPerItem = 1) const;
   /// A count field, a whole number (`absent` when it is missing or empty), checked by CheckCount before
   /// anything is made of it.
   int32_t ReadCount(const std::string& key, int32_t absent, double fieldsPerItem = 1) const;
@@ -48,6 +57,10 @@ public:
   double NumberOf(const std::string& name, std::string_view part) const;
   bool FlagOf(const std::string& name, std::string_view part) const;
 
+  /// A table field (rows on lines, cells separated by TABs, bounds from 0) read strictly: a cell that
+  /// is no number raises 13 and one beyond single precision, which no table field can be written with,
+  /// raises 6, both naming the field; a row shorter than the first raises 9. Rank 0 when absent.
+  platform::DoubleArray Table(const std::string& name) const;
   /// The 2-D table as the stream's 2-D reader gives it (its messages included), reading only its field.
   platform::Variant Table2d(const std::string& name) const;
   /// The 3-D table as the stream's 3-D reader gives it, reading only its page fields.
@@ -60,12 +73,15 @@ private:
     std::size_t end = 0;    ///< last character of the value before the line break that ends it
     bool fails = false;     ///< the stream's lookup fails here (and reports it): asked of the stream itself
   };
+  /// Finds every field of the text.
+  void Build();
   const Span* Find(const std::string& name) const;
   /// The field's line as a text of its own: "[" name "]" and its value with the line break that ends it.
   void AppendField(std::string& out, const std::string& name, const Span& span) const;
   /// A text holding the text's "DEC SEP" field, for a stream that reads some of its fields alone.
   std::string SubText() const;
 
+  std::string ownText_;  ///< the copied text of an index made from a stream
   const ReadContext context_;
   std::string_view text_;
   bku::CFileStream& stream_;

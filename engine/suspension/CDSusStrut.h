@@ -107,6 +107,8 @@ public:
   void SetPosition(int32_t anPosition);
   /// The bump rubber component itself.
   SuspBumpRubber& BumpRubber() const noexcept { return *bumpRubber_; }
+  /// The bump rubber component as shared.
+  const std::shared_ptr<SuspBumpRubber>& SharedBumpRubber() const noexcept { return bumpRubber_; }
   /// Replaces the bump rubber component (it takes the strut's position).
   void SetBumpRubber(std::shared_ptr<SuspBumpRubber> rubber);
   /// The geometry component itself.

@@ -3,6 +3,7 @@
 #include "suspension/SuspBumpRubber.h"
 
 #include "external/StartMain.h"
+#include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
@@ -20,13 +21,55 @@ using platform::Variant;
 
 std::string TableKey(int32_t i) { return "TABLE " + std::to_string(i); }
 
+FieldInfo CountInfo() {
+  FieldInfo info;
+  info.key = "N ITEMS";
+  info.kind = FieldKind::Integer;
+  return info;
+}
+
+void WritePairs(const SuspBumpRubber::Data& d, bku::CFileStream& fs) {
+  fs.AddField("N ITEMS", Variant(d.pointCount));
+  for (int32_t i = 1; i <= d.pointCount; ++i) susp_fields::WriteNumbers(fs, TableKey(i), {d.force(i), d.displacement(i)});
+}
+
+// The pairs: a count, then one field of force and compression per pair. The count is checked against
+// the fields the text holds before anything is allocated, and the pairs are found through one index.
+void ReadPairs(SuspBumpRubber::Data& d, const ReadContext& context) {
+  const FieldIndex index(context.stream);
+  const int32_t n = susp_fields::ReadCount(context, index, CountInfo());
+  DoubleArray force(Bounds{0, n});
+  DoubleArray displacement(Bounds{0, n});
+  for (int32_t i = 1; i <= n; ++i) {
+    const std::string key = TableKey(i);
+    const std::vector<std::string_view> pair = susp_fields::RequireParts(index, key, 2);
+    force(i) = index.NumberOf(key, pair[0]);
+    displacement(i) = index.NumberOf(key, pair[1]);
+  }
+  d.pointCount = n;
+  d.force = std::move(force);
+  d.displacement = std::move(displacement);
+}
+
+bool PairsDiffer(const SuspBumpRubber::Data& a, const SuspBumpRubber::Data& b) {
+  return a.pointCount != b.pointCount || MLibDataClass::TablesDiffer(a.force, b.force, 3) ||
+         MLibDataClass::TablesDiffer(a.displacement, b.displacement, 3);
+}
+
 }  // namespace
 
-void SuspBumpRubber::ResetData() {
-  freeHeight_ = 0;
-  pointCount_ = 0;
-  displacement_.ReDim(Bounds{0, 0});
-  force_.ReDim(Bounds{0, 0});
+const FieldList<SuspBumpRubber::Data>& SuspBumpRubber::Fields() {
+  using F = FieldList<Data>;
+  static const F fields{
+      F::Number("HEIGHT", &Data::freeHeight).Units(eUCDisplacement).Compare(3),
+      F::Custom("N ITEMS", WritePairs, ReadPairs, PairsDiffer),
+  };
+  return fields;
+}
+
+void SuspBumpRubber::ReadFields(const ReadContext& context) {
+  susp_fields::RequireWritableDescription(*this);
+  Component<SuspBumpRubber>::ReadFields(context);
 }
 
 std::unique_ptr<DataComponent> SuspBumpRubber::NewObject() const {
@@ -35,26 +78,26 @@ std::unique_ptr<DataComponent> SuspBumpRubber::NewObject() const {
   return fresh;
 }
 
-SuspBumpRubber& SuspBumpRubber::operator=(SuspBumpRubber&& other) noexcept {
-  DataComponent::operator=(std::move(other));
-  pointCount_ = other.pointCount_;
-  displacement_ = std::move(other.displacement_);
-  force_ = std::move(other.force_);
-  freeHeight_ = other.freeHeight_;
-  return *this;
-}
-
 void SuspBumpRubber::SetPosition(int32_t anPosition) {
   position_ = anPosition;
   name_ = MLibDataClass::PositionName(anPosition, true) + " BumpRubber";
 }
 
+void SuspBumpRubber::VisitFields(FieldVisitor& visitor) {
+  Component<SuspBumpRubber>::VisitFields(visitor);
+  visitedKeys_.Clear();
+  for (int32_t i = 1; i <= data_.pointCount; ++i) {
+    visitor.Number(visitedKeys_.Item(TableKey(i), FieldKind::Number, 3, eUCForce), data_.force(i));
+    visitor.Number(visitedKeys_.Item(TableKey(i), FieldKind::Number, 3, eUCDisplacement), data_.displacement(i));
+  }
+}
+
 DoubleArray SuspBumpRubber::ForceDisplacementTable(int32_t aeForceUnitsName, int32_t aeDisplacementUnitsName) const {
   const UnitsConverter& units = Units();
-  DoubleArray t(Bounds{0, pointCount_}, Bounds{0, 1});
-  for (int32_t i = 0; i <= pointCount_; ++i) {
-    t(i, 0) = units.CExtVal(force_(i), eUCForce, aeForceUnitsName);
-    t(i, 1) = units.CExtVal(displacement_(i), eUCDisplacement, aeDisplacementUnitsName);
+  DoubleArray t(Bounds{0, data_.pointCount}, Bounds{0, 1});
+  for (int32_t i = 0; i <= data_.pointCount; ++i) {
+    t(i, 0) = units.CExtVal(data_.force(i), eUCForce, aeForceUnitsName);
+    t(i, 1) = units.CExtVal(data_.displacement(i), eUCDisplacement, aeDisplacementUnitsName);
   }
   return t;
 }
@@ -70,72 +113,41 @@ void SuspBumpRubber::SetForceDisplacementTable(const DoubleArray& table, int32_t
     force(i) = units.CIntVal(table(i, 0), eUCForce, aeForceUnitsName);
     displacement(i) = units.CIntVal(table(i, 1), eUCDisplacement, aeDisplacementUnitsName);
   }
-  force_ = std::move(force);
-  displacement_ = std::move(displacement);
-  pointCount_ = n < 0 ? 0 : n;
+  data_.force = std::move(force);
+  data_.displacement = std::move(displacement);
+  data_.pointCount = n < 0 ? 0 : n;
 }
 
 double SuspBumpRubber::FreeHeight(int32_t aeUnitsName) const {
-  return aeUnitsName == eUCDisplacement_mm ? freeHeight_ : Units().CExtVal(freeHeight_, eUCDisplacement, aeUnitsName);
+  return aeUnitsName == eUCDisplacement_mm ? data_.freeHeight
+                                           : Units().CExtVal(data_.freeHeight, eUCDisplacement, aeUnitsName);
 }
 
 void SuspBumpRubber::SetFreeHeight(double value, int32_t aeUnitsName) {
-  freeHeight_ = Units().CIntVal(value, eUCDisplacement, aeUnitsName);
+  data_.freeHeight = Units().CIntVal(value, eUCDisplacement, aeUnitsName);
 }
 
 double SuspBumpRubber::FindForce(double compression) const {
-  if (compression <= 0 || pointCount_ <= 0) return 0;
-  return StartMain::Get().Utilities().LibInterpolate()->OneDLinearInterpolate(bku::eInterpExtrapolate, displacement_,
-                                                                              force_, compression);
+  if (compression <= 0 || data_.pointCount <= 0) return 0;
+  return StartMain::Get().Utilities().LibInterpolate()->OneDLinearInterpolate(bku::eInterpExtrapolate,
+                                                                              data_.displacement, data_.force,
+                                                                              compression);
 }
 
-// --- file -------------------------------------------------------------------------------------
-
-void SuspBumpRubber::WriteFields(bku::CFileStream& fs) const {
-  fs.AddField("HEIGHT", Variant(freeHeight_));
-  fs.AddField("N ITEMS", Variant(pointCount_));
-  for (int32_t i = 1; i <= pointCount_; ++i)
-    fs.AddField(TableKey(i), Variant::List({Variant(force_(i)), Variant(displacement_(i))}));
-}
-
-void SuspBumpRubber::ReadFields(const ReadContext& context) {
-  bku::CFileStream& fs = context.stream;
-  SetFreeHeight(fs.GetFieldNumber("HEIGHT").ToDouble(), eUCDisplacement_mm);
-  const int32_t n = fs.GetFieldNumber("N ITEMS").ToLong();
-  DoubleArray t(Bounds{0, n}, Bounds{0, 1});
-  for (int32_t i = 1; i <= n; ++i) {
-    const Variant pair = fs.GetFieldNumber(TableKey(i));
-    // A missing field, or one with fewer than two values, has no force and compression to give.
-    if (!pair.IsArray() || !pair.Array().Contains(1)) platform::RaiseSubscriptOutOfRange();
-    t(i, 0) = pair.Array()(0).ToDouble();
-    t(i, 1) = pair.Array()(1).ToDouble();
-  }
-  SetForceDisplacementTable(t, eUCForce_N, eUCDisplacement_mm);
-}
-
-// --- comparison and validation ----------------------------------------------------------------
-
-bool SuspBumpRubber::DataDiffers(const DataComponent& other) const {
-  const auto& o = static_cast<const SuspBumpRubber&>(other);
-  const auto math = StartMain::Get().Utilities().LibMathUtils();
-  if (!math->NumbersAreEqual(Variant(freeHeight_), Variant(o.freeHeight_), 3)) return true;
-  const DoubleArray theirs = o.ForceDisplacementTable(eUCForce_N, eUCDisplacement_mm);
-  if (theirs.UBound(1) != pointCount_) return true;
-  return !math->ArraysAreEqual(Variant::FromDoubles(ForceDisplacementTable(eUCForce_N, eUCDisplacement_mm)),
-                               Variant::FromDoubles(theirs), 2, 3);
-}
+// --- validation -------------------------------------------------------------------------------
 
 void SuspBumpRubber::Validate(std::string& status) const {
   using MLibDataClass::CheckInBounds;
-  CheckInBounds(Variant(freeHeight_), "Free height", status, bku::evcGreaterThan, Variant(0));
-  CheckInBounds(Variant(pointCount_), "Number of data pairs", status, bku::evcGreaterThan, Variant(1));
-  for (int32_t i = 1; i <= pointCount_; ++i) {
+  const Data& d = data_;
+  CheckInBounds(Variant(d.freeHeight), "Free height", status, bku::evcGreaterThan, Variant(0));
+  CheckInBounds(Variant(d.pointCount), "Number of data pairs", status, bku::evcGreaterThan, Variant(1));
+  for (int32_t i = 1; i <= d.pointCount; ++i) {
     const std::string index = platform::SignedNumberText(static_cast<double>(i));
-    CheckInBounds(Variant(force_(i)), "Force value" + index, status, bku::evcGreaterThan, Variant(0));
-    CheckInBounds(Variant(displacement_(i)), "Displacement value" + index, status, bku::evcGreaterThan, Variant(0));
-    CheckInBounds(Variant(force_(i)), "Force value" + index, status, bku::evcGreaterThan, Variant(force_(i - 1)));
-    CheckInBounds(Variant(displacement_(i)), "Displacement value" + index, status, bku::evcGreaterThan,
-                  Variant(displacement_(i - 1)));
+    CheckInBounds(Variant(d.force(i)), "Force value" + index, status, bku::evcGreaterThan, Variant(0));
+    CheckInBounds(Variant(d.displacement(i)), "Displacement value" + index, status, bku::evcGreaterThan, Variant(0));
+    CheckInBounds(Variant(d.force(i)), "Force value" + index, status, bku::evcGreaterThan, Variant(d.force(i - 1)));
+    CheckInBounds(Variant(d.displacement(i)), "Displacement value" + index, status, bku::evcGreaterThan,
+                  Variant(d.displacement(i - 1)));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/DataComponent.h"
+#include "suspension/SuspFileFields.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
 #include "utilities/Common.h"
@@ -20,6 +21,16 @@ public:
   /// The file version written.
   static constexpr std::string_view kFileVersion = "BUMPRUBBER 2.0";
 
+  /// What the bump rubber file holds.
+  struct Data {
+    double freeHeight = 0;                                      ///< [mm]
+    int32_t pointCount = 0;                                     ///< data pairs after the origin
+    platform::DoubleArray displacement{platform::Bounds{0, 0}};  ///< [mm], index 0 the origin
+    platform::DoubleArray force{platform::Bounds{0, 0}};         ///< [N], index 0 the origin
+  };
+  /// The bump rubber file's fields.
+  static const FieldList<Data>& Fields();
+
   /// A rubber at its defaults (free height 0, no data pairs).
   SuspBumpRubber() { Initialise(); }
 
@@ -27,8 +38,6 @@ public:
   const char* Name() const override { return name_.c_str(); }
   /// "BumpRubber": the source of State and comparison errors, and the report heading.
   const char* ClassName() const override { return "BumpRubber"; }
-  /// Moves the data of another rubber; the position stays.
-  SuspBumpRubber& operator=(SuspBumpRubber&& other) noexcept;
 
   /// The data pairs [0..n][0..1]: column 0 the force, column 1 the compression, in the units given; row 0
   /// is the origin.
@@ -43,7 +52,9 @@ public:
   /// Sets the free height, given in the displacement unit `aeUnitsName`.
   void SetFreeHeight(double value, int32_t aeUnitsName = eUCDisplacement_mm);
   /// Number of data pairs after the origin.
-  int32_t PointCount() const noexcept { return pointCount_; }
+  int32_t PointCount() const noexcept { return data_.pointCount; }
+  /// Walks the free height, then the force and compression of each data pair.
+  void VisitFields(FieldVisitor& visitor) override;
 
   // --- engine-internal ---
 
@@ -64,21 +75,17 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
-  void ResetData() override;
-  void WriteFields(bku::CFileStream& stream) const override;
   void ReadFields(const ReadContext& context) override;
-  bool DataDiffers(const DataComponent& other) const override;
   void Validate(std::string& problems) const override;
   int DashCount() const override { return 15; }
   std::unique_ptr<DataComponent> NewObject() const override;
 
 private:
-  int32_t pointCount_ = 0;
+  friend class Component<SuspBumpRubber>;
+  Data data_;
   int32_t position_ = 0;
   std::string name_ = " BumpRubber";
-  platform::DoubleArray displacement_;  // [mm], index 0 the origin
-  platform::DoubleArray force_;         // [N], index 0 the origin
-  double freeHeight_ = 0;               // [mm]
+  susp_fields::KeyStore visitedKeys_;
 };
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include "suspension/SuspInventory.h"
 
 #include "external/StartMain.h"
+#include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
@@ -21,8 +22,6 @@ constexpr const char* kVersion10 = "SUSP INVENTORY 1.0";
 // Standard error "Object variable not set", for an empty entry of an item list.
 constexpr int32_t kObjectNotSet = 91;
 
-InventoryItemArray EmptyList() { return InventoryItemArray(Bounds{0, 0}); }
-
 std::string ItemKey(const char* prefix, int32_t i) {
   return std::string(prefix) + platform::SignedNumberText(static_cast<double>(i));
 }
@@ -33,21 +32,26 @@ void WriteItems(bku::CFileStream& fs, const InventoryItemArray& items, const cha
   for (int32_t i = 1; i <= n; ++i) {
     const std::shared_ptr<InventoryItem>& item = items(i);
     if (!item) platform::Raise(kObjectNotSet, "");
-    fs.AddField(ItemKey(itemKey, i), Variant::List({Variant(item->Name()), Variant(item->Value())}));
+    susp_fields::WriteTextAndNumber(fs, ItemKey(itemKey, i), item->Name(), item->Value());
   }
 }
 
-InventoryItemArray ReadItems(bku::CFileStream& fs, const char* countKey, const char* itemKey) {
-  const int32_t n = fs.GetFieldNumber(countKey).ToLong();
+// A count, then one field of name and value per item: the count is checked against the fields the
+// text holds before anything is allocated, and the items are found through one index.
+InventoryItemArray ReadItems(const ReadContext& context, const char* countKey, const char* itemKey) {
+  const FieldIndex index(context.stream);
+  FieldInfo count;
+  count.key = countKey;
+  count.kind = FieldKind::Integer;
+  const int32_t n = susp_fields::ReadCount(context, index, count);
   InventoryItemArray items(Bounds{0, n});
   for (int32_t i = 1; i <= n; ++i) {
     const std::string key = ItemKey(itemKey, i);
-    const Variant texts = fs.GetFieldString(key);
-    // A missing item field, or one without a name and a value, cannot be read.
-    if (!texts.IsArray() || !texts.Array().Contains(1)) platform::RaiseSubscriptOutOfRange();
+    const std::vector<std::string_view> parts = susp_fields::RequireParts(index, key, 2);
     auto item = std::make_shared<InventoryItem>();
-    item->SetName(texts.Array()(0).ToString());
-    item->SetValue(fs.GetFieldNumber(key).Array()(1).ToDouble());
+    item->SetName(std::string(parts[0]));
+    susp_fields::RequireWritableText(key, item->Name());
+    item->SetValue(index.NumberOf(key, parts[1]));
     items(i) = std::move(item);
   }
   return items;
@@ -61,12 +65,12 @@ const InventoryItem* FindItem(const InventoryItemArray& items, const std::string
   return nullptr;
 }
 
-bool ItemsDiffer(const InventoryItemArray& a, const InventoryItemArray& b, const bku::CMathUtils& math) {
+bool ItemsDiffer(const InventoryItemArray& a, const InventoryItemArray& b) {
   if (a.UBound(1) != b.UBound(1)) return true;
   for (int32_t i = 1; i <= a.UBound(1); ++i) {
     if (!a(i) || !b(i)) platform::Raise(kObjectNotSet, "");
     if (a(i)->Name() != b(i)->Name()) return true;
-    if (!math.NumbersAreEqual(Variant(a(i)->Value()), Variant(b(i)->Value()), 3)) return true;
+    if (MLibDataClass::NumbersDiffer(a(i)->Value(), b(i)->Value(), 3)) return true;
   }
   return false;
 }
@@ -84,11 +88,31 @@ void ValidateItems(const InventoryItemArray& items, const char* kind, std::strin
 
 }  // namespace
 
+const FieldList<SuspInventory::Data>& SuspInventory::Fields() {
+  using F = FieldList<Data>;
+  static const F fields{
+      F::Custom(
+          "SPRING INVENTORY COUNT",
+          [](const Data& d, bku::CFileStream& fs) {
+            WriteItems(fs, d.springs, "SPRING INVENTORY COUNT", "SPRING INVENTORY ITEM ");
+          },
+          [](Data& d, const ReadContext& c) { d.springs = ReadItems(c, "SPRING INVENTORY COUNT", "SPRING INVENTORY ITEM "); },
+          [](const Data& a, const Data& b) { return ItemsDiffer(a.springs, b.springs); }),
+      F::Custom(
+          "ARB INVENTORY COUNT",
+          [](const Data& d, bku::CFileStream& fs) {
+            WriteItems(fs, d.arbs, "ARB INVENTORY COUNT", "ARB INVENTORY ITEM ");
+          },
+          [](Data& d, const ReadContext& c) { d.arbs = ReadItems(c, "ARB INVENTORY COUNT", "ARB INVENTORY ITEM "); },
+          [](const Data& a, const Data& b) { return ItemsDiffer(a.arbs, b.arbs); }),
+  };
+  return fields;
+}
+
 void SuspInventory::ResetData() {
+  Component<SuspInventory>::ResetData();
   loadedVersion_.clear();
   versionFromFile_ = false;
-  springs_ = EmptyList();
-  arbs_ = EmptyList();
 }
 
 std::unique_ptr<DataComponent> SuspInventory::NewObject() const {
@@ -116,40 +140,53 @@ std::unique_ptr<SuspInventory> SuspInventory::Clone() const {
   return copy;
 }
 
-SuspInventory& SuspInventory::operator=(SuspInventory&& other) noexcept {
-  DataComponent::operator=(std::move(other));
-  if (other.versionFromFile_) loadedVersion_ = std::move(other.loadedVersion_);
-  springs_ = std::move(other.springs_);
-  arbs_ = std::move(other.arbs_);
-  return *this;
+void SuspInventory::TakeData(DataComponent&& other) {
+  auto& o = static_cast<SuspInventory&>(other);
+  if (o.versionFromFile_) loadedVersion_ = std::move(o.loadedVersion_);
+  Component<SuspInventory>::TakeData(std::move(other));
 }
 
 void SuspInventory::Written() { loadedVersion_ = std::string(kFileVersion); }
 
+void SuspInventory::VisitFields(FieldVisitor& visitor) {
+  visitedKeys_.Clear();
+  const auto visit = [&](InventoryItemArray& items, const char* itemKey, int32_t unitsClass) {
+    for (int32_t i = 1; i <= items.UBound(1); ++i) {
+      if (!items(i)) continue;
+      InventoryItem& item = *items(i);
+      std::string name = item.Name();
+      double value = item.Value();
+      visitor.Text(visitedKeys_.Item(ItemKey(itemKey, i), FieldKind::Text, 3), name);
+      visitor.Number(visitedKeys_.Item(ItemKey(itemKey, i), FieldKind::Number, 3, unitsClass), value);
+      item.SetName(std::move(name));
+      item.SetValue(value);
+    }
+  };
+  visit(data_.springs, "SPRING INVENTORY ITEM ", eUCSpringRate);
+  visit(data_.arbs, "ARB INVENTORY ITEM ", eUCTorsionalSpringRate);
+}
+
 void SuspInventory::SetSpringInventoryItems(const InventoryItemArray& items) {
   if (items.Rank() != 1) platform::RaiseSubscriptOutOfRange();
-  springs_ = items;
+  data_.springs = items;
 }
 
 void SuspInventory::SetARBInventoryItems(const InventoryItemArray& items) {
   if (items.Rank() != 1) platform::RaiseSubscriptOutOfRange();
-  arbs_ = items;
+  data_.arbs = items;
 }
 
 const InventoryItem* SuspInventory::FindSpringItem(const std::string& name) const noexcept {
-  return FindItem(springs_, name);
+  return FindItem(data_.springs, name);
 }
 
-const InventoryItem* SuspInventory::FindARBItem(const std::string& name) const noexcept { return FindItem(arbs_, name); }
-
-void SuspInventory::WriteFields(bku::CFileStream& fs) const {
-  WriteItems(fs, springs_, "SPRING INVENTORY COUNT", "SPRING INVENTORY ITEM ");
-  WriteItems(fs, arbs_, "ARB INVENTORY COUNT", "ARB INVENTORY ITEM ");
+const InventoryItem* SuspInventory::FindARBItem(const std::string& name) const noexcept {
+  return FindItem(data_.arbs, name);
 }
 
 void SuspInventory::ReadFields(const ReadContext& context) {
-  springs_ = ReadItems(context.stream, "SPRING INVENTORY COUNT", "SPRING INVENTORY ITEM ");
-  arbs_ = ReadItems(context.stream, "ARB INVENTORY COUNT", "ARB INVENTORY ITEM ");
+  susp_fields::RequireWritableDescription(*this);
+  Component<SuspInventory>::ReadFields(context);
   if (context.fromFile) {
     loadedVersion_ = context.version;
     versionFromFile_ = true;
@@ -159,9 +196,8 @@ void SuspInventory::ReadFields(const ReadContext& context) {
 bool SuspInventory::DataDiffers(const DataComponent& other) const {
   const auto& o = static_cast<const SuspInventory&>(other);
   if (loadedVersion_ != o.loadedVersion_) return true;
-  const auto math = StartMain::Get().Utilities().LibMathUtils();
-  if (springs_.UBound(1) != o.springs_.UBound(1) || arbs_.UBound(1) != o.arbs_.UBound(1)) return true;
-  return ItemsDiffer(springs_, o.springs_, *math) || ItemsDiffer(arbs_, o.arbs_, *math);
+  if (SpringItemCount() != o.SpringItemCount() || ARBItemCount() != o.ARBItemCount()) return true;
+  return Component<SuspInventory>::DataDiffers(other);
 }
 
 void SuspInventory::Validate(std::string& status) const {
@@ -173,8 +209,8 @@ void SuspInventory::Validate(std::string& status) const {
   }
   MLibDataClass::CheckInBounds(Variant(SpringItemCount()), "Spring item count", status, bku::evcGreaterThan, Variant(0));
   MLibDataClass::CheckInBounds(Variant(ARBItemCount()), "ARB item count", status, bku::evcGreaterThan, Variant(0));
-  ValidateItems(springs_, "Spring", status);
-  ValidateItems(arbs_, "ARB", status);
+  ValidateItems(data_.springs, "Spring", status);
+  ValidateItems(data_.arbs, "ARB", status);
 }
 
 }  // namespace velmora

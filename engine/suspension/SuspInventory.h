@@ -10,6 +10,7 @@
 
 #include "foundation/DataComponent.h"
 #include "platform/SafeArray.h"
+#include "suspension/SuspFileFields.h"
 
 namespace velmora {
 
@@ -39,6 +40,14 @@ public:
   /// The file version written.
   static constexpr std::string_view kFileVersion = "SUSP INVENTORY 1.1";
 
+  /// What the inventory file holds.
+  struct Data {
+    InventoryItemArray springs{platform::Bounds{0, 0}};  ///< items 1 to n
+    InventoryItemArray arbs{platform::Bounds{0, 0}};     ///< items 1 to m
+  };
+  /// The inventory file's fields.
+  static const FieldList<Data>& Fields();
+
   /// An inventory without items.
   SuspInventory() { Initialise(); }
 
@@ -49,15 +58,15 @@ public:
   std::unique_ptr<SuspInventory> Clone() const;
   /// Clone, for callers that hold the component as a DataComponent.
   std::unique_ptr<DataComponent> CloneComponent() const override { return Clone(); }
-  /// Moves the data of another inventory; the loaded version comes along only when that one was read from a file.
-  SuspInventory& operator=(SuspInventory&& other) noexcept;
+  /// Walks each item's name and value, springs first.
+  void VisitFields(FieldVisitor& visitor) override;
 
   /// The spring items (a copy of the list holding the same item objects).
-  InventoryItemArray SpringInventoryItems() const { return springs_; }
+  InventoryItemArray SpringInventoryItems() const { return data_.springs; }
   /// Replaces the spring list by a copy of the one given (same bounds, same item objects).
   void SetSpringInventoryItems(const InventoryItemArray& items);
   /// The anti-roll bar items (a copy of the list holding the same item objects).
-  InventoryItemArray ARBInventoryItems() const { return arbs_; }
+  InventoryItemArray ARBInventoryItems() const { return data_.arbs; }
   /// Replaces the anti-roll bar list by a copy of the one given (same bounds, same item objects).
   void SetARBInventoryItems(const InventoryItemArray& items);
 
@@ -68,9 +77,9 @@ public:
   /// The first anti-roll bar item whose name equals `name` exactly; nullptr when none.
   const InventoryItem* FindARBItem(const std::string& name) const noexcept;
   /// Number of spring items (the list's upper bound).
-  int32_t SpringItemCount() const { return springs_.UBound(1); }
+  int32_t SpringItemCount() const { return data_.springs.UBound(1); }
   /// Number of anti-roll bar items (the list's upper bound).
-  int32_t ARBItemCount() const { return arbs_.UBound(1); }
+  int32_t ARBItemCount() const { return data_.arbs.UBound(1); }
   /// The version of the file last read or written ("" until then).
   const std::string& LoadedVersion() const noexcept { return loadedVersion_; }
   /// Sets the loaded version.
@@ -82,17 +91,19 @@ protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override { return {"SUSP INVENTORY 1.0"}; }
   void ResetData() override;
-  void WriteFields(bku::CFileStream& stream) const override;
   void ReadFields(const ReadContext& context) override;
   bool DataDiffers(const DataComponent& other) const override;
+  /// The loaded version comes along only when the other inventory was read from a file.
+  void TakeData(DataComponent&& other) override;
   void Validate(std::string& problems) const override;
   std::unique_ptr<DataComponent> NewObject() const override;
 
 private:
+  friend class Component<SuspInventory>;
+  Data data_;
   std::string loadedVersion_;
   bool versionFromFile_ = false;  // set while a freshly read object carries the version of its file
-  InventoryItemArray springs_;
-  InventoryItemArray arbs_;
+  susp_fields::KeyStore visitedKeys_;
 };
 
 }  // namespace velmora

@@ -2,15 +2,26 @@
 // the ".svr" file with its older layouts, comparison and validation.
 #include "suspension/SuspVariable.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
 
 #include "external/StartMain.h"
+#include "foundation/FieldIndex.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"
 #include "foundation/MServices.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
+#include "suspension/SuspFileFields.h"
+#include "suspension/SuspLegacyCurves.h"
+#include "utilities/CFile.h"
 #include "utilities/CFileStream.h"
+#include "utilities/CInterpolate.h"
 #include "utilities/CMathUtils.h"
 
 namespace velmora {
@@ -52,34 +63,119 @@ void ConvertGeometry(DoubleArray& t, Convert convert) {
   }
 }
 
-// A 2-D table field as doubles: a missing field gives the single cell (0, 0); a field that is not a
-// readable table is an error.
-DoubleArray ReadTable2d(bku::CFileStream& fs, const std::string& name) {
-  const Variant t = fs.GetTable2d(name);
-  if (!t.IsArray() && fs.FieldExists(name)) MLibDataClass::RaiseUnreadableField(name);
-  return MServices::VariantToTable2d(t);
+constexpr const char* kPagesKey = "SUSPENSION DATA TABLES";
+
+std::string PageKey(int32_t page) { return std::string(kPagesKey) + " PAGE " + std::to_string(page); }
+
+// Whether every cell can be written to a table field (finite, within single precision).
+void RequireWritableCells(const DoubleArray& t, int32_t page, const std::string& key) {
+  for (int32_t j = 0; j <= t.UBound(2); ++j)
+    for (int32_t i = 0; i <= t.UBound(1); ++i) {
+      const double v = t(i, j, page);
+      if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        platform::Raise(platform::err::kInvalidPropertyValue, "",
+                        "The field \"" + key + "\" holds a value beyond the range a table cell can be written with");
+    }
 }
 
-// Whether two tables of `order` dimensions have the same bounds and agree to 3 decimal places.
-bool TablesEqual(const DoubleArray& a, const DoubleArray& b, int order) {
-  return StartMain::Get().Utilities().LibMathUtils()->ArraysAreEqual(Variant::FromDoubles(a), Variant::FromDoubles(b),
-                                                                     order, 3);
+// The page count and the twelve pages, each its own table field.
+void WritePages(const SuspVariable::Data& d, bku::CFileStream& fs) {
+  fs.AddField("SUSPENSION DATA TYPE COUNT", Variant(static_cast<int32_t>(eSVPageCount)));
+  for (int32_t page = 1; page <= d.geometry.UBound(3); ++page) RequireWritableCells(d.geometry, page, PageKey(page));
+  if (!fs.AddTable3d(kPagesKey, Variant::FromDoubles(d.geometry), 0, 0, 0))
+    platform::Raise(platform::err::kInvalidPropertyValue, "", "The field \"" + PageKey(1) + "\" cannot be written");
+}
+
+// The geometry of a text: one legacy table in the 1.x versions, the page tables from 2.0 on (the pages
+// beyond the twelve the component keeps are not read). Every table is read strictly and checked against
+// the counts before the pages are allocated.
+void ReadPages(SuspVariable::Data& d, const ReadContext& context) {
+  const std::string number = MLibDataClass::VersionNumberOf(context.version);
+  if (MLibDataClass::CompareVersionNumbers(number, "2.0") < 0) return;  // the legacy table is read afterwards
+  const FieldIndex index(context.stream);
+  FieldInfo countInfo;
+  countInfo.key = "SUSPENSION DATA TYPE COUNT";
+  countInfo.kind = FieldKind::Integer;
+  int32_t pages = 0;
+  fields::ReadInteger(context, countInfo, pages);
+  if (pages < 0)
+    platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                    "The field \"SUSPENSION DATA TYPE COUNT\" holds a negative page count");
+  if (d.n < 0 || d.m < 0)
+    platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                    "The fields \"STRUT LENGTH COUNT\" and \"RACK TRAVEL COUNT\" must not be negative");
+  // Every cell of a page needs at least a character of the text: counts beyond that are refused before
+  // the pages are allocated.
+  if ((static_cast<double>(d.n) + 1) * (static_cast<double>(d.m) + 1) > static_cast<double>(index.TextSize()))
+    platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                    "The fields \"STRUT LENGTH COUNT\" and \"RACK TRAVEL COUNT\" count more cells than the text holds");
+  const int32_t read = std::min<int32_t>(pages, eSVPageCount);
+  std::vector<DoubleArray> tables;
+  tables.reserve(static_cast<std::size_t>(read));
+  for (int32_t page = 1; page <= read; ++page) {
+    const std::string key = PageKey(page);
+    DoubleArray t = index.Table(key);
+    if (t.Rank() != 2)
+      platform::Raise(platform::err::kSubscriptOutOfRange, "", "The field \"" + key + "\" is missing");
+    if (!t.Contains(d.n, d.m))
+      platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                      "The field \"" + key + "\" holds fewer rows or columns than \"STRUT LENGTH COUNT\" and "
+                      "\"RACK TRAVEL COUNT\" say");
+    tables.push_back(std::move(t));
+  }
+  DoubleArray geometry(Bounds{0, d.n}, Bounds{0, d.m}, Bounds{0, eSVPageCount});
+  for (int32_t page = 1; page <= read; ++page) {
+    const DoubleArray& t = tables[static_cast<std::size_t>(page - 1)];
+    for (int32_t j = 0; j <= d.m; ++j)
+      for (int32_t i = 0; i <= d.n; ++i) geometry(i, j, page) = t(i, j);
+  }
+  if (MLibDataClass::CompareVersionNumbers(number, "2.2") < 0) {
+    // These versions had no anti-roll bar pages: a ratio of 1 and an input angle equal to the hub position.
+    MServices::CopyPageOrdinates(geometry, eSVPageHubPosition, eSVPageARBRatio);
+    MServices::CopyPageOrdinates(geometry, eSVPageHubPosition, eSVPageARBInputAngle);
+    for (int32_t i = 1; i <= d.n; ++i)
+      for (int32_t j = 1; j <= d.m; ++j) {
+        geometry(i, j, eSVPageARBInputAngle) = geometry(i, j, eSVPageHubPosition);
+        geometry(i, j, eSVPageARBRatio) = 1.0;
+      }
+  }
+  d.geometry = std::move(geometry);
+}
+
+bool PagesDiffer(const SuspVariable::Data& a, const SuspVariable::Data& b) {
+  return MLibDataClass::TablesDiffer(a.geometry, b.geometry, 3);
+}
+
+// A legacy table of the oldest layouts: rows of strut length and at least `columns` values.
+DoubleArray ReadLegacyTable(const FieldIndex& index, const std::string& key, int32_t columns) {
+  DoubleArray t = index.Table(key);
+  if (t.Rank() != 2) platform::Raise(platform::err::kSubscriptOutOfRange, "", "The field \"" + key + "\" is missing");
+  if (t.UBound(2) < columns - 1)
+    platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                    "The field \"" + key + "\" holds fewer than " + std::to_string(columns) + " columns");
+  return t;
 }
 
 }  // namespace
 
-// --- construction and copies ------------------------------------------------------------------
-
-void SuspVariable::ResetData() {
-  hand_ = ePosLH;
-  n_ = 1;
-  m_ = 1;
-  geometry_.ReDim(Bounds{0, 1}, Bounds{0, 1}, Bounds{0, eSVPageCount});
-  ns_ = 1;
-  ms_ = 1;
-  steering_.ReDim(Bounds{0, 1}, Bounds{0, 1});
-  steeringGeometryType_ = eSteeringGeometryParallel;
+const FieldList<SuspVariable::Data>& SuspVariable::Fields() {
+  using F = FieldList<Data>;
+  static const F fields{
+      F::Integer("HAND", &Data::hand).Default(ePosLH),
+      F::Integer("STEERING GEOMETRY TYPE", &Data::steeringGeometryType),
+      // The counts shape the pages, which are compared whole.
+      F::Integer("STRUT LENGTH COUNT", &Data::n).Default(1).Since("2.0").NotCompared(),
+      F::Integer("RACK TRAVEL COUNT", &Data::m).Default(1).Since("2.0").NotCompared(),
+      F::Custom("SUSPENSION DATA TYPE COUNT", WritePages, ReadPages, PagesDiffer),
+      F::Table2d("STEERING DATA TABLE", &Data::steering)
+          .Compare(3)
+          .Since("2.1")
+          .WrittenWhen([](const Data& d) { return d.steering.UBound(2) >= 1; }),
+  };
+  return fields;
 }
+
+// --- construction and copies ------------------------------------------------------------------
 
 std::unique_ptr<DataComponent> SuspVariable::NewObject() const {
   auto fresh = std::make_unique<SuspVariable>();
@@ -87,19 +183,10 @@ std::unique_ptr<DataComponent> SuspVariable::NewObject() const {
   return fresh;
 }
 
-SuspVariable& SuspVariable::operator=(SuspVariable&& other) noexcept {
-  DataComponent::operator=(std::move(other));
-  n_ = other.n_;
-  m_ = other.m_;
-  ns_ = other.ns_;
-  ms_ = other.ms_;
-  leftSteering_ = std::move(other.leftSteering_);
-  rightSteering_ = std::move(other.rightSteering_);
-  steeringGeometryType_ = other.steeringGeometryType_;
-  hand_ = other.hand_;
-  geometry_ = std::move(other.geometry_);
-  steering_ = std::move(other.steering_);
-  return *this;
+void SuspVariable::TakeData(DataComponent&& other) {
+  auto& o = static_cast<SuspVariable&>(other);
+  if (o.keepsSteering_) o.data_.steering = data_.steering;
+  Component<SuspVariable>::TakeData(std::move(other));
 }
 
 void SuspVariable::SetPosition(int32_t anPosition) {
@@ -111,7 +198,7 @@ void SuspVariable::SetPosition(int32_t anPosition) {
 
 void SuspVariable::SetHand(int32_t value) {
   if (value != ePosLH && value != ePosRH) platform::Raise(err::kArgumentOutOfRange, "SuspVariable.Hand", "Invalid argument");
-  hand_ = value;
+  data_.hand = value;
 }
 
 void SuspVariable::SetSteeringGeometryType(int32_t value) {
@@ -119,11 +206,11 @@ void SuspVariable::SetSteeringGeometryType(int32_t value) {
     platform::Raise(platform::err::kInvalidPropertyValue, StartMain::Get().ApplicationName(),
                     "Ackermann steering type not supported yet.");
   }
-  steeringGeometryType_ = value;
+  data_.steeringGeometryType = value;
 }
 
 DoubleArray SuspVariable::SuspensionDataTables(int32_t aeUnitsName) const {
-  DoubleArray t = geometry_;
+  DoubleArray t = data_.geometry;
   if (aeUnitsName != eUCDisplacement_mm) {
     const UnitsConverter& units = Units();
     ConvertGeometry(t, [&](double v) { return units.CExtVal(v, eUCDisplacement, aeUnitsName); });
@@ -139,13 +226,13 @@ void SuspVariable::SetSuspensionDataTables(const DoubleArray& table, int32_t aeU
     ConvertGeometry(t, [&](double v) { return units.CIntVal(v, eUCDisplacement, aeUnitsName); });
   }
   t.ReDimPreserve(eSVPageCount);
-  n_ = t.UBound(1);
-  m_ = t.UBound(2);
-  geometry_ = std::move(t);
+  data_.n = t.UBound(1);
+  data_.m = t.UBound(2);
+  data_.geometry = std::move(t);
 }
 
 DoubleArray SuspVariable::SteerDataTable(int32_t aeUnitsName) const {
-  DoubleArray t = steering_;
+  DoubleArray t = data_.steering;
   if (aeUnitsName != eUCDisplacement_mm) {
     const UnitsConverter& units = Units();
     ConvertOrdinates(t.UBound(1), t.UBound(2), [&](int32_t i, int32_t j) -> double& { return t(i, j); },
@@ -162,23 +249,24 @@ void SuspVariable::SetSteerDataTable(const DoubleArray& table, int32_t aeUnitsNa
     ConvertOrdinates(t.UBound(1), t.UBound(2), [&](int32_t i, int32_t j) -> double& { return t(i, j); },
                      [&](double v) { return units.CIntVal(v, eUCDisplacement, aeUnitsName); });
   }
-  ns_ = t.UBound(1);
-  ms_ = t.UBound(2);
-  steering_ = std::move(t);
+  data_.steering = std::move(t);
 }
 
 void SuspVariable::Refresh() {
-  if (ms_ < 1) return;
+  const int32_t ns = SteerStrutCount();
+  const int32_t ms = SteerRackCount();
+  if (ms < 1) return;
   // The mirror keeps the ordinates and reverses and negates the angles of each row: the other wheel's
   // table when the rack ordinates are symmetric about zero.
-  DoubleArray mirror = steering_;
-  for (int32_t i = 1; i <= ns_; ++i)
-    for (int32_t k = 1; k <= ms_; ++k) mirror(i, k) = -steering_(i, ms_ + 1 - k);
-  if (hand_ == ePosRH) {
-    rightSteering_ = steering_;
+  const DoubleArray& steering = data_.steering;
+  DoubleArray mirror = steering;
+  for (int32_t i = 1; i <= ns; ++i)
+    for (int32_t k = 1; k <= ms; ++k) mirror(i, k) = -steering(i, ms + 1 - k);
+  if (data_.hand == ePosRH) {
+    rightSteering_ = steering;
     leftSteering_ = std::move(mirror);
   } else {
-    leftSteering_ = steering_;
+    leftSteering_ = steering;
     rightSteering_ = std::move(mirror);
   }
 }
@@ -186,38 +274,42 @@ void SuspVariable::Refresh() {
 // --- lookups ----------------------------------------------------------------------------------
 
 double SuspVariable::CornerRackTravel(double rackTravel) const noexcept {
-  const bool otherSide = (hand_ == ePosLH && (position_ == ePosFR || position_ == ePosRR)) ||
-                         (hand_ == ePosRH && (position_ == ePosFL || position_ == ePosRL));
+  const int32_t hand = data_.hand;
+  const bool otherSide = (hand == ePosLH && (position_ == ePosFR || position_ == ePosRR)) ||
+                         (hand == ePosRH && (position_ == ePosFL || position_ == ePosRL));
   return otherSide ? -rackTravel : rackTravel;
 }
 
 double SuspVariable::Page(int32_t page, double strutLength, double rackTravel) const {
   int32_t code = 0;
-  return MMaths::InterpolatePageDbl(geometry_, page, strutLength, CornerRackTravel(rackTravel), n_, m_, code);
+  return MMaths::InterpolatePageDbl(data_.geometry, page, strutLength, CornerRackTravel(rackTravel), data_.n, data_.m,
+                                    code);
 }
 
 double SuspVariable::VelocityRatio(double strutLength, double rackTravel) const {
   int32_t code = 0;
-  return MMaths::InterpolatePageDbl(geometry_, eSVPageVelocityRatio, strutLength, rackTravel, n_, m_, code);
+  return MMaths::InterpolatePageDbl(data_.geometry, eSVPageVelocityRatio, strutLength, rackTravel, data_.n, data_.m,
+                                    code);
 }
 
 double SuspVariable::RoadWheelAngle(double strutLength, double rackTravel, int32_t& edgeCode) const {
-  if (steeringGeometryType_ != eSteeringGeometryUserDefined) return rackTravel;
+  if (data_.steeringGeometryType != eSteeringGeometryUserDefined) return rackTravel;
   const DoubleArray& table = (position_ == ePosFL || position_ == ePosRL) ? leftSteering_ : rightSteering_;
-  return MMaths::InterpolateTableDbl(table, strutLength, rackTravel, ns_, ms_, edgeCode);
+  return MMaths::InterpolateTableDbl(table, strutLength, rackTravel, SteerStrutCount(), SteerRackCount(), edgeCode);
 }
 
 bool SuspVariable::FindZeroRackOrdinate(int32_t& index) const {
-  for (index = 1; index <= m_; ++index)
-    if (std::fabs(geometry_(0, index, eSVPageHubPosition)) < kZeroRackTolerance) return true;
-  index = m_ + 1;
+  for (index = 1; index <= data_.m; ++index)
+    if (std::fabs(data_.geometry(0, index, eSVPageHubPosition)) < kZeroRackTolerance) return true;
+  index = data_.m + 1;
   return false;
 }
 
 bool SuspVariable::FindZeroSteerRackOrdinate(int32_t& index) const {
-  for (index = 1; index <= ms_; ++index)
-    if (std::fabs(steering_(0, index)) < kZeroRackTolerance) return true;
-  index = ms_ + 1;
+  const int32_t ms = SteerRackCount();
+  for (index = 1; index <= ms; ++index)
+    if (std::fabs(data_.steering(0, index)) < kZeroRackTolerance) return true;
+  index = ms + 1;
   return false;
 }
 
@@ -231,7 +323,8 @@ void SuspVariable::SetLegacyTable(const DoubleArray& table, int32_t aeUnitsName)
 }
 
 void SuspVariable::LegacyTableToPages(const DoubleArray& legacy) {
-  if (legacy.Rank() != 2) platform::RaiseSubscriptOutOfRange();
+  if (legacy.Rank() != 2 || legacy.LBound(1) != 0 || legacy.LBound(2) != 0 || legacy.UBound(2) < eSVPageAntiRoll - 1)
+    platform::RaiseSubscriptOutOfRange();
   const int32_t r = legacy.UBound(1);
   if (r < 0) platform::RaiseSubscriptOutOfRange();
   // Hub position by integrating the velocity ratio over strut length, the last row at 0.
@@ -258,7 +351,8 @@ void SuspVariable::LegacyTableToPages(const DoubleArray& legacy) {
 }
 
 void SuspVariable::LegacySteeringTableSet(const DoubleArray& legacy) {
-  if (legacy.Rank() != 2) platform::RaiseSubscriptOutOfRange();
+  if (legacy.Rank() != 2 || legacy.LBound(1) != 0 || legacy.LBound(2) != 0 || legacy.UBound(2) < 1)
+    platform::RaiseSubscriptOutOfRange();
   const int32_t r = legacy.UBound(1);
   if (r < 0) platform::RaiseSubscriptOutOfRange();
   DoubleArray t(Bounds{0, 1}, Bounds{0, r + 1});
@@ -269,79 +363,145 @@ void SuspVariable::LegacySteeringTableSet(const DoubleArray& legacy) {
   SetSteerDataTable(t, eUCDisplacement_mm);
 }
 
-// --- file -------------------------------------------------------------------------------------
-
-void SuspVariable::WriteFields(bku::CFileStream& fs) const {
-  fs.AddField("HAND", Variant(hand_));
-  fs.AddField("STEERING GEOMETRY TYPE", Variant(steeringGeometryType_));
-  fs.AddField("STRUT LENGTH COUNT", Variant(n_));
-  fs.AddField("RACK TRAVEL COUNT", Variant(m_));
-  fs.AddField("SUSPENSION DATA TYPE COUNT", Variant(static_cast<int32_t>(eSVPageCount)));
-  fs.AddTable3d("SUSPENSION DATA TABLES", Variant::FromDoubles(geometry_), 0, 0, 0);
-  if (ms_ >= 1) fs.AddTable2d("STEERING DATA TABLE", Variant::FromDoubles(SteerDataTable(eUCDisplacement_mm)));
+bool SuspVariable::LegacyFileRead(const std::string& path, bool merge, DoubleArray& legacy) {
+  bku::CFile file;
+  std::string extension = file.ParseFileExt(path);
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  DoubleArray t;
+  int32_t column = 0;
+  if (extension == "ROC") {
+    SuspRocker rocker;
+    rocker.DataRead(path);
+    t = rocker.RatioLengthTable(eUCDisplacement_mm);
+    column = 1;
+  } else if (extension == "CAM") {
+    SuspCamber camber;
+    camber.DataRead(path);
+    t = camber.CamberLengthTable(eUCDisplacement_mm);
+    column = 2;
+  } else {
+    return false;
+  }
+  const int32_t rows = t.UBound(1) + 1;
+  if (!merge) {
+    Initialise();
+    legacy.ReDim(Bounds{0, rows - 1}, Bounds{0, eSVPageAntiRoll - 1});
+    for (int32_t i = 0; i < rows; ++i) {
+      legacy(i, 0) = t(i, 1);
+      legacy(i, column) = t(i, 0);
+    }
+    return true;
+  }
+  if (legacy.Rank() != 2) platform::RaiseSubscriptOutOfRange();
+  DoubleArray lengths(Bounds{0, rows - 1});
+  DoubleArray values(Bounds{0, rows - 1});
+  for (int32_t i = 0; i < rows; ++i) {
+    lengths(i) = t(i, 1);
+    values(i) = t(i, 0);
+  }
+  const bku::CInterpolate& interpolate = *StartMain::Get().Utilities().LibInterpolate();
+  for (int32_t i = legacy.LBound(1); i <= legacy.UBound(1); ++i)
+    legacy(i, column) = rows == 1 ? values(0)
+                                  : interpolate.OneDLinearInterpolate(bku::eInterpExtrapolate, lengths, values,
+                                                                      legacy(i, 0));
+  return true;
 }
 
+void SuspVariable::LegacyConvert(const std::string& folder, const Variant& velocityRatio, const Variant& camber,
+                                 double antiDive, double antiLift, double antiRise, double antiSquat,
+                                 double antiRoll) {
+  const bool ratioIsTitle = velocityRatio.IsString();
+  const bool camberIsTitle = camber.IsString();
+  if (!ratioIsTitle && !camberIsTitle)
+    platform::Raise(platform::err::kInvalidPropertyValue, "SuspVariable.LegacyConvert",
+                    "Neither a rocker nor a camber table file is named");
+  const auto path = [&](const Variant& title, const char* extension) {
+    return MLibDataClass::ComponentFilePath(folder, title.ToString(), extension);
+  };
+  DoubleArray legacy;
+  if (ratioIsTitle) {
+    LegacyFileRead(path(velocityRatio, "roc"), false, legacy);
+    if (camberIsTitle) LegacyFileRead(path(camber, "cam"), true, legacy);
+  } else {
+    LegacyFileRead(path(camber, "cam"), false, legacy);
+  }
+  for (int32_t i = 0; i <= legacy.UBound(1); ++i) {
+    if (!ratioIsTitle)
+      legacy(i, 1) = velocityRatio.ToDouble();
+    else if (!camberIsTitle)
+      legacy(i, 2) = camber.ToDouble();
+    legacy(i, 3) = antiDive;
+    legacy(i, 4) = antiLift;
+    legacy(i, 5) = antiRise;
+    legacy(i, 6) = antiSquat;
+    legacy(i, 7) = antiRoll;
+  }
+  SetLegacyTable(legacy, eUCDisplacement_mm);
+  // Blanks where the description once had line breaks, which its file field cannot hold.
+  const auto text = [](const Variant& v) {
+    return v.IsString() ? v.ToString() : platform::NumberTextInvariant(v.ToDouble());
+  };
+  SetDescription("Automatically created from: Vel ratio = " + text(velocityRatio) + " Camber =" + text(camber));
+}
+
+// --- file -------------------------------------------------------------------------------------
+
 void SuspVariable::ReadFields(const ReadContext& context) {
-  bku::CFileStream& fs = context.stream;
-  int32_t hand = fs.GetFieldNumber("HAND", Variant(static_cast<double>(ePosLH))).ToLong();
-  if (hand == 1) hand = ePosLH;  // codes of the oldest files
-  if (hand == 2) hand = ePosRH;
-  SetHand(hand);
-  SetSteeringGeometryType(fs.GetFieldNumber("STEERING GEOMETRY TYPE", Variant(0.0)).ToLong());
+  susp_fields::RequireWritableDescription(*this);
+  Component<SuspVariable>::ReadFields(context);
+  Data& d = data_;
+  if (d.hand == 1) d.hand = ePosLH;  // codes of the oldest files
+  if (d.hand == 2) d.hand = ePosRH;
+  // The setters' checks apply; the message names the field read.
+  const auto named = [](const char* key, const std::function<void()>& set) {
+    try {
+      set();
+    } catch (const platform::Error& e) {
+      throw platform::Error(e.Number(), e.Source(), e.Description() + " (field \"" + key + "\")");
+    }
+  };
+  named("HAND", [&] { SetHand(d.hand); });
+  named("STEERING GEOMETRY TYPE", [&] { SetSteeringGeometryType(d.steeringGeometryType); });
 
   const std::string number = MLibDataClass::VersionNumberOf(context.version);
   const auto is = [&](const char* v) { return MLibDataClass::CompareVersionNumbers(number, v) == 0; };
-  const bool oneTable = is("1.0") || is("1.1");  // one eight-column table, no rack-travel dimension
-
-  if (is("1.1") || is("2.0")) {
-    if (fs.FieldExists("STEERING TABLE")) LegacySteeringTableSet(ReadTable2d(fs, "STEERING TABLE"));
-  } else if (!is("1.0")) {
-    SetSteerDataTable(ReadTable2d(fs, "STEERING DATA TABLE"), eUCDisplacement_mm);
+  bku::CFileStream& fs = context.stream;
+  if (is("1.0")) {
+    keepsSteering_ = true;  // the oldest files hold no steering
+  } else if (is("1.1") || is("2.0")) {
+    if (fs.FieldExists("STEERING TABLE")) {
+      const FieldIndex index(fs);
+      LegacySteeringTableSet(ReadLegacyTable(index, "STEERING TABLE", 2));
+    }
+  } else if (!fs.FieldExists("STEERING DATA TABLE")) {
+    d.steering.ReDim(Bounds{0, 0}, Bounds{0, 0});  // a steering table without rack travels
+  } else {
+    // The declared reader accepts any table; the steering table is checked like the pages.
+    const FieldIndex index(fs);
+    d.steering = index.Table("STEERING DATA TABLE");
   }
-
-  if (oneTable) {
-    SetLegacyTable(ReadTable2d(fs, "SUSPVAR TABLE"), eUCDisplacement_mm);
-    return;
-  }
-  const int32_t n = fs.GetFieldNumber("STRUT LENGTH COUNT").ToLong();
-  const int32_t m = fs.GetFieldNumber("RACK TRAVEL COUNT").ToLong();
-  const int32_t pages = fs.GetFieldNumber("SUSPENSION DATA TYPE COUNT").ToLong();
-  const Variant t = fs.GetTable3d("SUSPENSION DATA TABLES", n, m, pages);
-  if (!t.IsArray()) platform::RaiseSubscriptOutOfRange();  // a page smaller than the counts say
-  SetSuspensionDataTables(platform::ToDoubleArray(t.Array()), eUCDisplacement_mm);
-  if (is("2.0") || is("2.1")) {
-    // These versions had no anti-roll bar pages: a ratio of 1 and an input angle equal to the hub position.
-    MServices::CopyPageOrdinates(geometry_, eSVPageHubPosition, eSVPageARBRatio);
-    MServices::CopyPageOrdinates(geometry_, eSVPageHubPosition, eSVPageARBInputAngle);
-    for (int32_t i = 1; i <= n_; ++i)
-      for (int32_t j = 1; j <= m_; ++j) {
-        geometry_(i, j, eSVPageARBInputAngle) = geometry_(i, j, eSVPageHubPosition);
-        geometry_(i, j, eSVPageARBRatio) = 1.0;
-      }
+  if (is("1.0") || is("1.1")) {
+    const FieldIndex index(fs);
+    SetLegacyTable(ReadLegacyTable(index, "SUSPVAR TABLE", eSVPageAntiRoll), eUCDisplacement_mm);
   }
 }
 
 // --- comparison and validation ----------------------------------------------------------------
 
-bool SuspVariable::DataDiffers(const DataComponent& other) const {
-  const auto& o = static_cast<const SuspVariable&>(other);
-  if (steeringGeometryType_ != o.steeringGeometryType_ || hand_ != o.hand_) return true;
-  if (!TablesEqual(steering_, o.steering_, 2)) return true;
-  return !TablesEqual(geometry_, o.geometry_, 3);
-}
-
 void SuspVariable::Validate(std::string& status) const {
   using MLibDataClass::CheckInBounds;
   const std::string crlf = "\r\n";
-  CheckInBounds(Variant(m_), "Number of wheel steer ordinates", status, bku::evcGreaterThan, Variant(0));
-  CheckInBounds(Variant(n_), "Number of strut length ordinates", status, bku::evcGreaterThan, Variant(1));
-  MLibDataClass::CheckPageColumnMonotonic(geometry_, 0, eSVPageHubPosition, 1, bku::emsPositive, "Strut Length", status);
-  MLibDataClass::CheckPageRowMonotonic(geometry_, 0, eSVPageHubPosition, 1, bku::emsPositive, "Rack Travel", status);
-  MLibDataClass::CheckOrdinatesEqual(geometry_, "Strut Length", "Rack Travel", status);
+  const DoubleArray& geometry = data_.geometry;
+  const DoubleArray& steering = data_.steering;
+  CheckInBounds(Variant(data_.m), "Number of wheel steer ordinates", status, bku::evcGreaterThan, Variant(0));
+  CheckInBounds(Variant(data_.n), "Number of strut length ordinates", status, bku::evcGreaterThan, Variant(1));
+  MLibDataClass::CheckPageColumnMonotonic(geometry, 0, eSVPageHubPosition, 1, bku::emsPositive, "Strut Length", status);
+  MLibDataClass::CheckPageRowMonotonic(geometry, 0, eSVPageHubPosition, 1, bku::emsPositive, "Rack Travel", status);
+  MLibDataClass::CheckOrdinatesEqual(geometry, "Strut Length", "Rack Travel", status);
   int32_t zero = 0;
   if (!FindZeroRackOrdinate(zero)) status += "* Input suspension data tables don't contain a 0 rack steer ordinate value" + crlf;
-  MLibDataClass::CheckPageColumnsMonotonic(geometry_, eSVPageHubPosition, 1, bku::emsNegative, "Hub Position", status);
-  MLibDataClass::CheckPageFirstRowInBounds(geometry_, eSVPageVelocityRatio, "Velocity ratio", status, bku::evcGreaterThan, Variant(0));
+  MLibDataClass::CheckPageColumnsMonotonic(geometry, eSVPageHubPosition, 1, bku::emsNegative, "Hub Position", status);
+  MLibDataClass::CheckPageFirstRowInBounds(geometry, eSVPageVelocityRatio, "Velocity ratio", status, bku::evcGreaterThan, Variant(0));
   const struct {
     int32_t page;
     const char* name;
@@ -350,21 +510,22 @@ void SuspVariable::Validate(std::string& status) const {
                {eSVPageAntiRise, "Anti-rise angle magnitude"},
                {eSVPageAntiSquat, "Anti-squat angle magnitude"}};
   for (const auto& a : antis)
-    MLibDataClass::CheckPageFirstRowInBounds(geometry_, a.page, a.name, status, bku::evcBetween, Variant(-45), Variant(45));
-  MLibDataClass::CheckPageFirstRowInBounds(geometry_, eSVPageAntiRoll, "Anti-roll angle magnitude", status, bku::evcBetween,
+    MLibDataClass::CheckPageFirstRowInBounds(geometry, a.page, a.name, status, bku::evcBetween, Variant(-45), Variant(45));
+  MLibDataClass::CheckPageFirstRowInBounds(geometry, eSVPageAntiRoll, "Anti-roll angle magnitude", status, bku::evcBetween,
                             Variant(-90), Variant(90));
-  MLibDataClass::CheckPageFirstRowInBounds(geometry_, eSVPageARBRatio, "Anti-roll bar ratio", status, bku::evcGreaterThan, Variant(0));
-  if (steeringGeometryType_ == eSteeringGeometryUserDefined) {
+  MLibDataClass::CheckPageFirstRowInBounds(geometry, eSVPageARBRatio, "Anti-roll bar ratio", status, bku::evcGreaterThan, Variant(0));
+  if (data_.steeringGeometryType == eSteeringGeometryUserDefined) {
     if (position_ == ePosRL || position_ == ePosRR) {
       if (!FindZeroSteerRackOrdinate(zero))
         status += "* Rear Steering data table doesn't contain a 0 rack steer ordinate value" + crlf;
     } else {
-      CheckInBounds(Variant(ms_), "Steer Data Table Rack Travel ordinate count", status, bku::evcGreaterThan, Variant(1));
+      CheckInBounds(Variant(SteerRackCount()), "Steer Data Table Rack Travel ordinate count", status, bku::evcGreaterThan,
+                    Variant(1));
     }
-    MLibDataClass::CheckColumnMonotonic(steering_, 0, 1, bku::emsPositive, "Steer Data Table Strut Length ordinates",
+    MLibDataClass::CheckColumnMonotonic(steering, 0, 1, bku::emsPositive, "Steer Data Table Strut Length ordinates",
                                         status);
-    MLibDataClass::CheckRowMonotonic(steering_, 0, 1, bku::emsPositive, "Steer Data Table Rack Travel ordinates", status);
-    MLibDataClass::CheckRowsMonotonic(steering_, 1, bku::emsPositive, "Road Wheel Angle", status);
+    MLibDataClass::CheckRowMonotonic(steering, 0, 1, bku::emsPositive, "Steer Data Table Rack Travel ordinates", status);
+    MLibDataClass::CheckRowsMonotonic(steering, 1, bku::emsPositive, "Road Wheel Angle", status);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
+#include "platform/Variant.h"
 
 namespace velmora {
 
@@ -50,6 +51,20 @@ public:
   /// The file version written.
   static constexpr std::string_view kFileVersion = "SUSPVAR 2.2";
 
+  /// What the geometry file holds.
+  struct Data {
+    int32_t hand = ePosLH;
+    int32_t steeringGeometryType = eSteeringGeometryParallel;
+    int32_t n = 1;  ///< strut-length rows of the geometry pages (their first index's upper bound)
+    int32_t m = 1;  ///< rack-travel columns of the geometry pages (their second index's upper bound)
+    /// [0..n][0..m][0..12]: the twelve pages, each with its own ordinates; page 0 unused.
+    platform::DoubleArray geometry{platform::Bounds{0, 1}, platform::Bounds{0, 1}, platform::Bounds{0, eSVPageCount}};
+    /// [0..ns][0..ms]: road-wheel steer angle of the hand-side wheel with its ordinates.
+    platform::DoubleArray steering{platform::Bounds{0, 1}, platform::Bounds{0, 1}};
+  };
+  /// The geometry file's fields.
+  static const FieldList<Data>& Fields();
+
   /// A component at its defaults (left hand, parallel steering, one zero row and column).
   SuspVariable() { Initialise(); }
 
@@ -58,15 +73,13 @@ public:
   const char* Name() const override { return name_.c_str(); }
   /// "SuspVariable": the source of State and comparison errors, and the report heading.
   const char* ClassName() const override { return "SuspVariable"; }
-  /// Moves the data of another component; Position stays.
-  SuspVariable& operator=(SuspVariable&& other) noexcept;
 
   /// The side the tables describe: ePosLH or ePosRH.
-  int32_t Hand() const noexcept { return hand_; }
+  int32_t Hand() const noexcept { return data_.hand; }
   /// Sets the side (ePosLH or ePosRH); any other value raises error 8004843F and keeps the old side.
   void SetHand(int32_t value);
   /// The steering geometry type (ESteeringGeometryType).
-  int32_t SteeringGeometryType() const noexcept { return steeringGeometryType_; }
+  int32_t SteeringGeometryType() const noexcept { return data_.steeringGeometryType; }
   /// Sets the steering geometry type; Ackermann raises error 380 and keeps the old type.
   void SetSteeringGeometryType(int32_t value);
   /// The twelve geometry pages [0..n][0..m][0..12], ordinates and the values of pages 1, 9 and 10
@@ -133,9 +146,9 @@ public:
   /// Sets the position served (the owning strut does).
   void SetPosition(int32_t anPosition);
   /// Number of strut-length rows of the geometry pages.
-  int32_t StrutCount() const noexcept { return n_; }
+  int32_t StrutCount() const noexcept { return data_.n; }
   /// Number of rack-travel columns of the geometry pages.
-  int32_t RackCount() const noexcept { return m_; }
+  int32_t RackCount() const noexcept { return data_.m; }
 
   // --- older table layouts ---
 
@@ -147,34 +160,43 @@ public:
   void LegacyTableToPages(const platform::DoubleArray& table);
   /// Sets the steering table from a legacy steering table (rows of rack travel [mm] and road-wheel angle [deg]).
   void LegacySteeringTableSet(const platform::DoubleArray& table);
+  /// Reads an older rocker (".roc") or camber (".cam") file into a legacy table (rows of strut length and
+  /// seven values): without `merge` the component is reset and the table becomes the file's rows with its
+  /// value in column 1 (rocker) or 2 (camber); with `merge` the table keeps its rows and the column takes
+  /// the file's values interpolated at their strut lengths, the end segments extended. False for another
+  /// extension; the file's read errors pass on (53 for a missing file).
+  bool LegacyFileRead(const std::string& path, bool merge, platform::DoubleArray& legacy);
+  /// Rebuilds the component from a corner's older data, the rocker and camber files read from `folder`:
+  /// `velocityRatio` is a fixed ratio (a number) or the title of a rocker file, `camber` a fixed camber or
+  /// the title of a camber file (at least one of them a title); the anti angles [deg] fill every row.
+  /// The component is left in memory, described as converted and dirty; writing it is its owner's choice.
+  void LegacyConvert(const std::string& folder, const platform::Variant& velocityRatio, const platform::Variant& camber,
+                     double antiDive, double antiLift, double antiRise, double antiSquat, double antiRoll);
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override {
     return {"SUSPVAR 1.0", "SUSPVAR 1.1", "SUSPVAR 2.0", "SUSPVAR 2.1"};
   }
-  void ResetData() override;
-  void WriteFields(bku::CFileStream& stream) const override;
   void ReadFields(const ReadContext& context) override;
-  bool DataDiffers(const DataComponent& other) const override;
+  /// A text of the oldest version, which has no steering, keeps the steering table this component had.
+  void TakeData(DataComponent&& other) override;
   void Validate(std::string& problems) const override;
   std::unique_ptr<DataComponent> NewObject() const override;
 
 private:
   double Page(int32_t page, double strutLength, double rackTravel) const;
+  int32_t SteerStrutCount() const { return data_.steering.UBound(1); }
+  int32_t SteerRackCount() const { return data_.steering.UBound(2); }
 
+  friend class Component<SuspVariable>;
+  Data data_;
   int32_t position_ = 0;
   std::string name_ = "SuspVariable ";
-  int32_t n_ = 1;
-  int32_t m_ = 1;
-  int32_t ns_ = 1;
-  int32_t ms_ = 1;
+  bool keepsSteering_ = false;  // set in a freshly read object of the oldest version
+  // Derived by Refresh: the steering table of each side.
   platform::DoubleArray leftSteering_;
   platform::DoubleArray rightSteering_;
-  int32_t steeringGeometryType_ = eSteeringGeometryParallel;
-  int32_t hand_ = ePosLH;
-  platform::DoubleArray geometry_;
-  platform::DoubleArray steering_;
 };
 
 }  // namespace velmora

@@ -62,127 +62,100 @@ Suspension::Suspension() { Initialise(); }
 Suspension::~Suspension() = default;
 
 void Suspension::ResetData() {
-  antiDiveFixed_ = 0;
-  antiLiftFixed_ = 0;
-  antiRiseFixed_ = 0;
-  antiSquatFixed_ = 0;
+  // The inventory name is emptied through its setter, so that a name that was set marks the inventory.
+  const bool hadInventory = !data_.suspInventoryComponentName.empty();
+  Component<Suspension>::ResetData();
+  if (hadInventory) suspInventoryChanged_ = true;
   antiRollFixed_ = 0;
-  arbTorsionalRate_ = {};
   arbTorsionalRateInUse_ = {};
-  arbRatio_ = {};
-  arbName_ = {};
-  bumpRubberComponentName_ = {};
-  bumpTravel_ = {};
-  camberStiffnessForce_ = {};
-  camberStiffnessMoment_ = {};
-  camberSetup_ = {};
-  damperPreload_ = {};
-  droopTravel_ = {};
-  droopGapCentre_ = {};
-  verticalInstallationRate_ = {};
-  rideHeightSetup_ = {};
-  rollCentreHeightRef_ = {};
-  springPreload_ = {};
-  springRate_ = {};
-  springName_ = {};
-  strutLengthSetup_ = {};
-  suspVariableComponentName_ = {};
-  toeStiffnessForce_ = {};
-  toeStiffnessMoment_ = {};
-  velocityRatioFixed_ = {};
-  isFixedCharacteristics_ = true;
-  SetSuspInventoryComponentName(std::string());
-  velocityRatioFixed_[ePosF] = 1;
-  velocityRatioFixed_[ePosR] = 1;
+  suspVariableUnsaved_ = {};
   for (int32_t p = ePosF; p <= ePosRR; ++p) {
     struts_[Index(p)] = std::make_unique<CDSusStrut>();
     struts_[Index(p)]->SetPosition(p);
   }
   steering_ = std::make_unique<SuspSteering>();
   inventory_ = std::make_unique<velmora::SuspInventory>();
-  rackRatio_ = 1;
 }
 
-Suspension& Suspension::operator=(Suspension&& other) noexcept {
-  DataComponent::operator=(std::move(other));
-  antiDiveFixed_ = other.antiDiveFixed_;
-  antiLiftFixed_ = other.antiLiftFixed_;
-  antiRiseFixed_ = other.antiRiseFixed_;
-  antiSquatFixed_ = other.antiSquatFixed_;
-  arbTorsionalRate_ = other.arbTorsionalRate_;
-  arbRatio_ = other.arbRatio_;
-  arbName_ = std::move(other.arbName_);
-  bumpTravel_ = other.bumpTravel_;
-  camberStiffnessForce_ = other.camberStiffnessForce_;
-  camberStiffnessMoment_ = other.camberStiffnessMoment_;
-  camberSetup_ = other.camberSetup_;
-  damperPreload_ = other.damperPreload_;
-  droopTravel_ = other.droopTravel_;
-  droopGapCentre_ = other.droopGapCentre_;
-  verticalInstallationRate_ = other.verticalInstallationRate_;
-  isFixedCharacteristics_ = other.isFixedCharacteristics_;
-  rackRatio_ = other.rackRatio_;
-  for (int32_t p = ePosFL; p <= ePosRL; ++p) rideHeightSetup_[Index(p)] = other.rideHeightSetup_[Index(p)];
-  rollCentreHeightRef_ = other.rollCentreHeightRef_;
-  springPreload_ = other.springPreload_;
-  springRate_ = other.springRate_;
-  springName_ = std::move(other.springName_);
-  strutLengthSetup_ = other.strutLengthSetup_;
-  toeStiffnessForce_ = other.toeStiffnessForce_;
-  toeStiffnessMoment_ = other.toeStiffnessMoment_;
-  velocityRatioFixed_ = other.velocityRatioFixed_;
-  // The names go through their setters, so that a changed name marks its component for reading while the
-  // components already loaded here stay.
+std::unique_ptr<DataComponent> Suspension::NewObject() const {
+  auto fresh = std::make_unique<Suspension>();
+  fresh->conversionChassis_ = conversionChassis_;
+  fresh->extGeneric_ = extGeneric_;
+  fresh->holdComponentsRead_ = holdComponentsRead_;
+  return fresh;
+}
+
+void Suspension::ReadSubComponents() {
+  if (!holdComponentsRead_) ComponentsRead();
+  componentsLoaded_ = true;
+}
+
+void Suspension::TakeData(DataComponent&& other) {
+  auto& o = static_cast<Suspension&>(other);
+  const Data before = data_;
+  Component<Suspension>::TakeData(std::move(other));
+  if (o.componentsLoaded_) {
+    // A file read: the components as the read left them, those that wait still marked.
+    inventory_ = std::move(o.inventory_);
+    for (int32_t p = ePosF; p <= ePosRR; ++p) {
+      if (p == ePosT) continue;
+      struts_[Index(p)]->SetBumpRubber(o.struts_[Index(p)]->SharedBumpRubber());
+      struts_[Index(p)]->SetSuspVariable(o.struts_[Index(p)]->SharedSuspVariable());
+    }
+    suspInventoryChanged_ = o.suspInventoryChanged_;
+    bumpRubberChanged_ = o.bumpRubberChanged_;
+    suspVariableChanged_ = o.suspVariableChanged_;
+    suspVariableUnsaved_ = o.suspVariableUnsaved_;
+    return;
+  }
+  // A text: a changed name marks its component for reading, as its setter does; geometry converted
+  // from older tables comes along in memory.
+  if (data_.suspInventoryComponentName != before.suspInventoryComponentName) suspInventoryChanged_ = true;
   for (int32_t p = ePosF; p <= ePosRR; ++p) {
     if (p == ePosT) continue;
-    const std::string& rubber = other.bumpRubberComponentName_[Index(p)];
-    if (rubber != bumpRubberComponentName_[Index(p)]) {
-      bumpRubberComponentName_[Index(p)] = MServices::BlankIfNone(rubber);
-      bumpRubberChanged_[Index(p)] = true;
-    }
-    const std::string& geometry = other.suspVariableComponentName_[Index(p)];
-    if (IsCorner(p) && geometry != suspVariableComponentName_[Index(p)]) {
-      suspVariableComponentName_[Index(p)] = MServices::BlankIfNone(geometry);
+    if (data_.bumpRubberComponentName[Index(p)] != before.bumpRubberComponentName[Index(p)]) bumpRubberChanged_[Index(p)] = true;
+    if (!IsCorner(p)) continue;
+    if (o.suspVariableUnsaved_[Index(p)]) {
+      struts_[Index(p)]->SetSuspVariable(o.struts_[Index(p)]->SharedSuspVariable());
+      suspVariableChanged_[Index(p)] = false;
+      suspVariableUnsaved_[Index(p)] = true;
+    } else if (data_.suspVariableComponentName[Index(p)] != before.suspVariableComponentName[Index(p)]) {
       suspVariableChanged_[Index(p)] = true;
+      suspVariableUnsaved_[Index(p)] = false;
     }
   }
-  if (other.suspInventoryComponentName_ != suspInventoryComponentName_) {
-    suspInventoryComponentName_ = MServices::BlankIfNone(other.suspInventoryComponentName_);
-    suspInventoryChanged_ = true;
-  }
-  return *this;
 }
 
 // --- properties ---------------------------------------------------------------------------------
 
 double Suspension::VelocityRatioFixed(int32_t anPosition) const {
   RequireStrutPosition(anPosition);
-  return velocityRatioFixed_[Index(anPosition)];
+  return data_.velocityRatioFixed[Index(anPosition)];
 }
 
 void Suspension::SetVelocityRatioFixed(int32_t anPosition, double value) {
   RequireStrutPosition(anPosition);
-  velocityRatioFixed_[Index(anPosition)] = value;
+  data_.velocityRatioFixed[Index(anPosition)] = value;
 }
 
 double Suspension::RollCentreHeightRef(int32_t anPosition, int32_t aeUnitsName) const {
   RequireAxle(anPosition);
-  return Out(rollCentreHeightRef_[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return Out(data_.rollCentreHeightRef[Index(anPosition)], eUCDisplacement, aeUnitsName);
 }
 
 void Suspension::SetRollCentreHeightRef(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireAxle(anPosition);
-  rollCentreHeightRef_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.rollCentreHeightRef[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
 }
 
 const std::string& Suspension::ARBName(int32_t anPosition) const {
   RequireAxle(anPosition);
-  return arbName_[Index(anPosition)];
+  return data_.arbName[Index(anPosition)];
 }
 
 void Suspension::SetARBName(int32_t anPosition, std::string value) {
   RequireAxle(anPosition);
-  arbName_[Index(anPosition)] = std::move(value);
+  data_.arbName[Index(anPosition)] = std::move(value);
 }
 
 double Suspension::ARBRate(int32_t, int32_t) const {
@@ -197,211 +170,212 @@ void Suspension::SetARBRate(int32_t, double, int32_t) {
 
 double Suspension::ARBRatio(int32_t anPosition, int32_t aeUnitsName) const {
   RequireAxle(anPosition);
-  return OutPerLength(arbRatio_[Index(anPosition)], aeUnitsName);
+  return OutPerLength(data_.arbRatio[Index(anPosition)], aeUnitsName);
 }
 
 void Suspension::SetARBRatio(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireAxle(anPosition);
-  arbRatio_[Index(anPosition)] = InPerLength(value, aeUnitsName);
+  data_.arbRatio[Index(anPosition)] = InPerLength(value, aeUnitsName);
 }
 
 double Suspension::ARBTorsionalRate(int32_t anPosition, int32_t aeUnitsName) const {
   RequireAxle(anPosition);
-  return Out(arbTorsionalRate_[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
+  return Out(data_.arbTorsionalRate[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
 }
 
 void Suspension::SetARBTorsionalRate(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireAxle(anPosition);
-  arbTorsionalRate_[Index(anPosition)] = In(value, eUCTorsionalSpringRate, aeUnitsName);
+  data_.arbTorsionalRate[Index(anPosition)] = In(value, eUCTorsionalSpringRate, aeUnitsName);
 }
 
 double Suspension::BumpTravel(int32_t anPosition, int32_t aeUnitsName) const {
   RequireStrutPosition(anPosition);
-  return Out(bumpTravel_[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return Out(data_.bumpTravel[Index(anPosition)], eUCDisplacement, aeUnitsName);
 }
 
 void Suspension::SetBumpTravel(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireStrutPosition(anPosition);
-  bumpTravel_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.bumpTravel[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
 }
 
 double Suspension::DroopTravel(int32_t anPosition, int32_t aeUnitsName) const {
   RequireStrutPosition(anPosition);
-  return Out(droopTravel_[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return Out(data_.droopTravel[Index(anPosition)], eUCDisplacement, aeUnitsName);
 }
 
 void Suspension::SetDroopTravel(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireStrutPosition(anPosition);
-  droopTravel_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.droopTravel[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
 }
 
 double Suspension::SpringRate(int32_t anPosition, int32_t aeUnitsName) const {
   RequireStrutPosition(anPosition);
-  return Out(springRate_[Index(anPosition)], eUCSpringRate, aeUnitsName);
+  return Out(data_.springRate[Index(anPosition)], eUCSpringRate, aeUnitsName);
 }
 
 void Suspension::SetSpringRate(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireStrutPosition(anPosition);
-  springRate_[Index(anPosition)] = In(value, eUCSpringRate, aeUnitsName);
+  data_.springRate[Index(anPosition)] = In(value, eUCSpringRate, aeUnitsName);
 }
 
 const std::string& Suspension::SpringName(int32_t anPosition) const {
   RequireStrutPosition(anPosition);
-  return springName_[Index(anPosition)];
+  return data_.springName[Index(anPosition)];
 }
 
 void Suspension::SetSpringName(int32_t anPosition, std::string value) {
   RequireStrutPosition(anPosition);
-  springName_[Index(anPosition)] = std::move(value);
+  data_.springName[Index(anPosition)] = std::move(value);
 }
 
 double Suspension::StrutLengthSetup(int32_t anPosition, int32_t aeUnitsName) const {
   RequireStrutPosition(anPosition);
-  return Out(strutLengthSetup_[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return Out(data_.strutLengthSetup[Index(anPosition)], eUCDisplacement, aeUnitsName);
 }
 
 void Suspension::SetStrutLengthSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireStrutPosition(anPosition);
-  strutLengthSetup_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.strutLengthSetup[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
 }
 
 double Suspension::CamberSetup(int32_t anPosition) const {
   RequireCorner(anPosition);
-  return camberSetup_[Index(anPosition)];
+  return data_.camberSetup[Index(anPosition)];
 }
 
 void Suspension::SetCamberSetup(int32_t anPosition, double value) {
   RequireCorner(anPosition);
-  camberSetup_[Index(anPosition)] = value;
+  data_.camberSetup[Index(anPosition)] = value;
 }
 
 double Suspension::DamperPreload(int32_t anPosition, int32_t aeUnitsName) const {
   RequireCorner(anPosition);
-  return Out(damperPreload_[Index(anPosition)], eUCForce, aeUnitsName);
+  return Out(data_.damperPreload[Index(anPosition)], eUCForce, aeUnitsName);
 }
 
 void Suspension::SetDamperPreload(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireCorner(anPosition);
-  damperPreload_[Index(anPosition)] = In(value, eUCForce, aeUnitsName);
+  data_.damperPreload[Index(anPosition)] = In(value, eUCForce, aeUnitsName);
 }
 
 double Suspension::SpringPreload(int32_t anPosition, int32_t aeUnitsName) const {
   RequireCorner(anPosition);
-  return Out(springPreload_[Index(anPosition)], eUCForce, aeUnitsName);
+  return Out(data_.springPreload[Index(anPosition)], eUCForce, aeUnitsName);
 }
 
 void Suspension::SetSpringPreload(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireCorner(anPosition);
-  springPreload_[Index(anPosition)] = In(value, eUCForce, aeUnitsName);
+  data_.springPreload[Index(anPosition)] = In(value, eUCForce, aeUnitsName);
 }
 
 double Suspension::VerticalInstallationRate(int32_t anPosition, int32_t aeUnitsName) const {
   RequireCorner(anPosition);
-  return Out(verticalInstallationRate_[Index(anPosition)], eUCSpringRate, aeUnitsName);
+  return Out(data_.verticalInstallationRate[Index(anPosition)], eUCSpringRate, aeUnitsName);
 }
 
 void Suspension::SetVerticalInstallationRate(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireCorner(anPosition);
-  verticalInstallationRate_[Index(anPosition)] = In(value, eUCSpringRate, aeUnitsName);
+  data_.verticalInstallationRate[Index(anPosition)] = In(value, eUCSpringRate, aeUnitsName);
 }
 
 double Suspension::RideHeightSetup(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsSetupRideHeightCorner(anPosition)) RaiseInvalidPosition();
-  return Out(rideHeightSetup_[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return Out(data_.rideHeightSetup[Index(anPosition)], eUCDisplacement, aeUnitsName);
 }
 
 void Suspension::SetRideHeightSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsSetupRideHeightCorner(anPosition)) RaiseInvalidPosition();
-  rideHeightSetup_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.rideHeightSetup[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
 }
 
 double Suspension::DroopGapCentre(int32_t anPosition, int32_t aeUnitsName) const {
   RequireAxle(anPosition);
-  return Out(droopGapCentre_[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return Out(data_.droopGapCentre[Index(anPosition)], eUCDisplacement, aeUnitsName);
 }
 
 void Suspension::SetDroopGapCentre(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireAxle(anPosition);
-  droopGapCentre_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.droopGapCentre[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
 }
 
 double Suspension::CamberStiffnessForce(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
   RequireForceAxis(anAxis, anPosition);
-  return Out(camberStiffnessForce_[static_cast<std::size_t>(anAxis)][Index(anPosition)], eUCAngularSpringRate,
+  return Out(data_.camberStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)], eUCAngularSpringRate,
              aeUnitsName);
 }
 
 void Suspension::SetCamberStiffnessForce(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireForceAxis(anAxis, anPosition);
-  camberStiffnessForce_[static_cast<std::size_t>(anAxis)][Index(anPosition)] =
+  data_.camberStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)] =
       In(value, eUCAngularSpringRate, aeUnitsName);
 }
 
 double Suspension::CamberStiffnessMoment(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
   RequireMomentAxis(anAxis, anPosition);
-  return Out(camberStiffnessMoment_[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
+  return Out(data_.camberStiffnessMoment[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
 }
 
 void Suspension::SetCamberStiffnessMoment(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireMomentAxis(anAxis, anPosition);
-  camberStiffnessMoment_[Index(anPosition)] = In(value, eUCTorsionalSpringRate, aeUnitsName);
+  data_.camberStiffnessMoment[Index(anPosition)] = In(value, eUCTorsionalSpringRate, aeUnitsName);
 }
 
 double Suspension::ToeStiffnessForce(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
   RequireForceAxis(anAxis, anPosition);
-  return Out(toeStiffnessForce_[static_cast<std::size_t>(anAxis)][Index(anPosition)], eUCAngularSpringRate,
+  return Out(data_.toeStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)], eUCAngularSpringRate,
              aeUnitsName);
 }
 
 void Suspension::SetToeStiffnessForce(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireForceAxis(anAxis, anPosition);
-  toeStiffnessForce_[static_cast<std::size_t>(anAxis)][Index(anPosition)] = In(value, eUCAngularSpringRate, aeUnitsName);
+  data_.toeStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)] = In(value, eUCAngularSpringRate, aeUnitsName);
 }
 
 double Suspension::ToeStiffnessMoment(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
   RequireMomentAxis(anAxis, anPosition);
-  return Out(toeStiffnessMoment_[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
+  return Out(data_.toeStiffnessMoment[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
 }
 
 void Suspension::SetToeStiffnessMoment(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireMomentAxis(anAxis, anPosition);
-  toeStiffnessMoment_[Index(anPosition)] = In(value, eUCTorsionalSpringRate, aeUnitsName);
+  data_.toeStiffnessMoment[Index(anPosition)] = In(value, eUCTorsionalSpringRate, aeUnitsName);
 }
 
-double Suspension::RackRatio(int32_t aeUnitsName) const { return OutPerLength(rackRatio_, aeUnitsName); }
+double Suspension::RackRatio(int32_t aeUnitsName) const { return OutPerLength(data_.rackRatio, aeUnitsName); }
 
-void Suspension::SetRackRatio(double value, int32_t aeUnitsName) { rackRatio_ = InPerLength(value, aeUnitsName); }
+void Suspension::SetRackRatio(double value, int32_t aeUnitsName) { data_.rackRatio = InPerLength(value, aeUnitsName); }
 
 // --- components ---------------------------------------------------------------------------------
 
 const std::string& Suspension::BumpRubberComponentName(int32_t anPosition) const {
   RequireStrutPosition(anPosition);
-  return bumpRubberComponentName_[Index(anPosition)];
+  return data_.bumpRubberComponentName[Index(anPosition)];
 }
 
 void Suspension::SetBumpRubberComponentName(int32_t anPosition, const std::string& value) {
   RequireStrutPosition(anPosition);
   // Titles are file names and compare as the file system does: a change of letter case is a change.
-  if (value == bumpRubberComponentName_[Index(anPosition)]) return;
-  bumpRubberComponentName_[Index(anPosition)] = MServices::BlankIfNone(value);
+  if (value == data_.bumpRubberComponentName[Index(anPosition)]) return;
+  data_.bumpRubberComponentName[Index(anPosition)] = MServices::BlankIfNone(value);
   bumpRubberChanged_[Index(anPosition)] = true;
 }
 
 const std::string& Suspension::SuspVariableComponentName(int32_t anPosition) const {
   RequireCorner(anPosition);
-  return suspVariableComponentName_[Index(anPosition)];
+  return data_.suspVariableComponentName[Index(anPosition)];
 }
 
 void Suspension::SetSuspVariableComponentName(int32_t anPosition, const std::string& value) {
   RequireCorner(anPosition);
-  if (value == suspVariableComponentName_[Index(anPosition)]) return;
-  suspVariableComponentName_[Index(anPosition)] = MServices::BlankIfNone(value);
+  if (value == data_.suspVariableComponentName[Index(anPosition)]) return;
+  data_.suspVariableComponentName[Index(anPosition)] = MServices::BlankIfNone(value);
   suspVariableChanged_[Index(anPosition)] = true;
+  suspVariableUnsaved_[Index(anPosition)] = false;  // the name no longer names the converted geometry
 }
 
 void Suspension::SetSuspInventoryComponentName(const std::string& value) {
-  if (value == suspInventoryComponentName_) return;
-  suspInventoryComponentName_ = MServices::BlankIfNone(value);
+  if (value == data_.suspInventoryComponentName) return;
+  data_.suspInventoryComponentName = MServices::BlankIfNone(value);
   suspInventoryChanged_ = true;
 }
 
@@ -419,7 +393,12 @@ void Suspension::SetSuspInventory(std::unique_ptr<velmora::SuspInventory> invent
   inventory_ = inventory ? std::move(inventory) : std::make_unique<velmora::SuspInventory>();
 }
 
-bool Suspension::HasSuspInventory() const { return !MServices::BlankIfNone(suspInventoryComponentName_).empty(); }
+bool Suspension::HasSuspInventory() const { return !MServices::BlankIfNone(data_.suspInventoryComponentName).empty(); }
+
+bool Suspension::SuspVariableUnsaved(int32_t anPosition) const {
+  if (!IsCorner(anPosition)) platform::RaiseSubscriptOutOfRange();
+  return suspVariableUnsaved_[Index(anPosition)];
+}
 
 CDSusStrut& Suspension::Strut(int32_t anPosition) const {
   if (anPosition < ePosF || anPosition > ePosRR) RaiseInvalidPosition();
@@ -478,25 +457,26 @@ void Suspension::ComponentsRead() {
   };
 
   if (suspInventoryChanged_) {
-    load(suspInventoryComponentName_, "sin", *inventory_, "Suspension Inventory");
+    load(data_.suspInventoryComponentName, "sin", *inventory_, "Suspension Inventory");
     suspInventoryChanged_ = false;
   }
   for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) {
     CDSusStrut& strut = *struts_[Index(corner)];
     if (bumpRubberChanged_[Index(corner)]) {
-      load(bumpRubberComponentName_[Index(corner)], "rub", strut.BumpRubber(),
+      load(data_.bumpRubberComponentName[Index(corner)], "rub", strut.BumpRubber(),
            MLibDataClass::PositionName(corner, false) + " Bump Rubber");
       bumpRubberChanged_[Index(corner)] = false;
     }
     // With fixed characteristics the geometry waits until the tables are switched on.
-    if (!isFixedCharacteristics_ && suspVariableChanged_[Index(corner)]) {
-      load(suspVariableComponentName_[Index(corner)], "svr", strut.SuspVariable(), "Susp Variable");
+    if (!data_.isFixedCharacteristics && suspVariableChanged_[Index(corner)]) {
+      load(data_.suspVariableComponentName[Index(corner)], "svr", strut.SuspVariable(), "Susp Variable");
       suspVariableChanged_[Index(corner)] = false;
+      suspVariableUnsaved_[Index(corner)] = false;
     }
   }
   for (int32_t axle = ePosF; axle <= ePosR; ++axle) {
     if (bumpRubberChanged_[Index(axle)]) {
-      load(bumpRubberComponentName_[Index(axle)], "rub", struts_[Index(axle)]->BumpRubber(),
+      load(data_.bumpRubberComponentName[Index(axle)], "rub", struts_[Index(axle)]->BumpRubber(),
            MLibDataClass::PositionName(axle, false) + " Bump Rubber");
       bumpRubberChanged_[Index(axle)] = false;
     }
@@ -507,37 +487,93 @@ void Suspension::ComponentsRead() {
   }
 }
 
+// --- copies and changes -----------------------------------------------------------------------
+
+std::unique_ptr<DataComponent> Suspension::CloneComponent() const {
+  std::unique_ptr<DataComponent> made = NewObject();
+  auto& copy = static_cast<Suspension&>(*made);
+  copy.holdComponentsRead_ = false;
+  try {
+    copy.SetState(State());
+  } catch (...) {
+  }
+  // The components still to be read are read by the copy; those read here are not copied.
+  copy.bumpRubberChanged_ = bumpRubberChanged_;
+  copy.suspVariableChanged_ = suspVariableChanged_;
+  copy.suspInventoryChanged_ = suspInventoryChanged_;
+  try {
+    copy.Refresh();
+  } catch (...) {
+  }
+  try {
+    copy.SetIsDirty(IsDirty());
+  } catch (...) {
+  }
+  return made;
+}
+
+std::unique_ptr<Suspension> Suspension::CloneAll() const {
+  std::unique_ptr<Suspension> copy(static_cast<Suspension*>(CloneComponent().release()));
+  copy->SetSuspInventory(inventory_->Clone());
+  for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR, ePosF, ePosR})
+    copy->struts_[Index(p)]->SetBumpRubber(std::shared_ptr<SuspBumpRubber>(struts_[Index(p)]->BumpRubber().Clone()));
+  for (int32_t c = ePosFL; c <= ePosRR; ++c)
+    copy->struts_[Index(c)]->SetSuspVariable(std::shared_ptr<velmora::SuspVariable>(struts_[Index(c)]->SuspVariable().Clone()));
+  copy->suspVariableUnsaved_ = suspVariableUnsaved_;
+  copy->Refresh();
+  copy->SetIsDirty(IsDirty());
+  return copy;
+}
+
+bool Suspension::ListDirtyComponents(std::string& asStatus) const {
+  if (IsDirty()) asStatus += "Suspension Module\r\n";
+  bool any = false;
+  for (int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR}) {
+    if (!struts_[Index(p)]->BumpRubber().IsDirty()) continue;
+    asStatus += MLibDataClass::PositionName(p, false) + " BumpRubber Component\r\n";
+    any = true;
+  }
+  if (!data_.isFixedCharacteristics) {
+    for (int32_t c = ePosFL; c <= ePosRR; ++c) {
+      if (!struts_[Index(c)]->SuspVariable().IsDirty()) continue;
+      asStatus += MLibDataClass::PositionName(c, false) + " SuspVariable Component\r\n";
+      any = true;
+    }
+  }
+  return any;
+}
+
 void Suspension::Refresh() {
   if (!holdComponentsRead_) ComponentsRead();
   const bool inventory = HasSuspInventory();
   const auto springRateOf = [&](int32_t p) {
-    if (!inventory) return springRate_[Index(p)];
-    const InventoryItem* item = inventory_->FindSpringItem(springName_[Index(p)]);
+    if (!inventory) return data_.springRate[Index(p)];
+    const InventoryItem* item = inventory_->FindSpringItem(data_.springName[Index(p)]);
     return item != nullptr ? item->Value() : 0.0;
   };
   for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) {
     CDSusStrut& strut = *struts_[Index(corner)];
-    strut.SetBumpTravel(bumpTravel_[Index(corner)]);
-    strut.SetDroopTravel(droopTravel_[Index(corner)]);
+    strut.SetBumpTravel(data_.bumpTravel[Index(corner)]);
+    strut.SetDroopTravel(data_.droopTravel[Index(corner)]);
     strut.SetSpringRate(springRateOf(corner));
-    strut.SetDamperPreload(damperPreload_[Index(corner)]);
-    strut.SetSpringPreload(springPreload_[Index(corner)]);
-    strut.SetRideHeightSetup(rideHeightSetup_[Index(corner)]);
-    strut.SetStrutLengthSetup(strutLengthSetup_[Index(corner)]);
-    strut.SetIsFixedCharacteristics(isFixedCharacteristics_);
+    strut.SetDamperPreload(data_.damperPreload[Index(corner)]);
+    strut.SetSpringPreload(data_.springPreload[Index(corner)]);
+    strut.SetRideHeightSetup(data_.rideHeightSetup[Index(corner)]);
+    strut.SetStrutLengthSetup(data_.strutLengthSetup[Index(corner)]);
+    strut.SetIsFixedCharacteristics(data_.isFixedCharacteristics);
   }
   for (int32_t axle = ePosF; axle <= ePosR; ++axle) {
     CDSusStrut& strut = *struts_[Index(axle)];
-    strut.SetBumpTravel(bumpTravel_[Index(axle)]);
-    strut.SetDroopTravel(droopTravel_[Index(axle)]);
+    strut.SetBumpTravel(data_.bumpTravel[Index(axle)]);
+    strut.SetDroopTravel(data_.droopTravel[Index(axle)]);
     strut.SetSpringRate(springRateOf(axle));
-    strut.SetStrutLengthSetup(strutLengthSetup_[Index(axle)]);
+    strut.SetStrutLengthSetup(data_.strutLengthSetup[Index(axle)]);
     strut.SetIsFixedCharacteristics(true);  // an axle's centre element always works with its fixed ratio
     if (inventory) {
-      const InventoryItem* bar = inventory_->FindARBItem(arbName_[Index(axle)]);
+      const InventoryItem* bar = inventory_->FindARBItem(data_.arbName[Index(axle)]);
       arbTorsionalRateInUse_[Index(axle)] = bar != nullptr ? bar->Value() : 0.0;
     } else {
-      arbTorsionalRateInUse_[Index(axle)] = arbTorsionalRate_[Index(axle)];
+      arbTorsionalRateInUse_[Index(axle)] = data_.arbTorsionalRate[Index(axle)];
     }
   }
   steering_->BuildSteeringTables(*this);

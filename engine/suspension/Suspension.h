@@ -14,6 +14,7 @@
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
+#include "utilities/Common.h"
 
 namespace velmora {
 
@@ -39,33 +40,71 @@ public:
   /// The file version written.
   static constexpr std::string_view kFileVersion = "SUSPENSION 3.9";
 
+  using PositionTable = std::array<double, 8>;       ///< indexed by EPosition; 0 and 3 unused
+  using PositionNames = std::array<std::string, 8>;  ///< indexed by EPosition
+  using PositionFlags = std::array<bool, 8>;         ///< indexed by EPosition
+  using AxisTable = std::array<PositionTable, 3>;    ///< [force axis 0..2][axle]
+
+  /// What the suspension file holds, in internal units (names are bare file titles).
+  struct Data {
+    double antiDiveFixed = 0;
+    double antiLiftFixed = 0;
+    double antiRiseFixed = 0;
+    double antiSquatFixed = 0;
+    PositionTable arbTorsionalRate{};
+    PositionTable arbRatio{};  ///< [deg per mm]
+    PositionNames arbName;
+    PositionNames bumpRubberComponentName;
+    PositionTable bumpTravel{};
+    AxisTable camberStiffnessForce{};
+    PositionTable camberStiffnessMoment{};
+    PositionTable camberSetup{};
+    PositionTable damperPreload{};
+    PositionTable droopTravel{};
+    PositionTable droopGapCentre{};
+    PositionTable verticalInstallationRate{};
+    bool isFixedCharacteristics = true;
+    double rackRatio = 1;  ///< [deg per mm]
+    PositionTable rideHeightSetup{};
+    PositionTable rollCentreHeightRef{};
+    PositionTable springPreload{};
+    PositionTable springRate{};
+    PositionNames springName;
+    PositionTable strutLengthSetup{};
+    PositionNames suspVariableComponentName;
+    std::string suspInventoryComponentName;
+    AxisTable toeStiffnessForce{};
+    PositionTable toeStiffnessMoment{};
+    PositionTable velocityRatioFixed{};
+  };
+  /// The suspension file's fields: the module's own, then 12 for each of corners 4 to 6 and 11 for
+  /// corner 7, then 17 for each axle, and the spring and anti-roll bar names while an inventory is named.
+  static const FieldList<Data>& Fields();
+
   /// A suspension at its defaults, in fixed-characteristics mode.
   Suspension();
   ~Suspension() override;
 
   /// "Suspension".
   const char* Name() const override { return "Suspension"; }
-  /// Moves the settings of another suspension (its components stay here; a changed component name marks
-  /// that component for reading).
-  Suspension& operator=(Suspension&& other) noexcept;
 
   // --- fixed characteristics ---------------------------------------------------------------------
 
   /// Front anti-dive angle [deg] (braking forces at the contact patch), with fixed characteristics.
-  double AntiDiveFixed() const noexcept { return antiDiveFixed_; }
-  void SetAntiDiveFixed(double value) noexcept { antiDiveFixed_ = value; }
+  double AntiDiveFixed() const noexcept { return data_.antiDiveFixed; }
+  void SetAntiDiveFixed(double value) noexcept { data_.antiDiveFixed = value; }
   /// Front anti-lift angle [deg] (acceleration forces at the hub), with fixed characteristics.
-  double AntiLiftFixed() const noexcept { return antiLiftFixed_; }
-  void SetAntiLiftFixed(double value) noexcept { antiLiftFixed_ = value; }
+  double AntiLiftFixed() const noexcept { return data_.antiLiftFixed; }
+  void SetAntiLiftFixed(double value) noexcept { data_.antiLiftFixed = value; }
   /// Rear anti-rise angle [deg] (braking forces at the contact patch), with fixed characteristics.
-  double AntiRiseFixed() const noexcept { return antiRiseFixed_; }
-  void SetAntiRiseFixed(double value) noexcept { antiRiseFixed_ = value; }
+  double AntiRiseFixed() const noexcept { return data_.antiRiseFixed; }
+  void SetAntiRiseFixed(double value) noexcept { data_.antiRiseFixed = value; }
   /// Rear anti-squat angle [deg] (acceleration forces at the hub), with fixed characteristics.
-  double AntiSquatFixed() const noexcept { return antiSquatFixed_; }
-  void SetAntiSquatFixed(double value) noexcept { antiSquatFixed_ = value; }
+  double AntiSquatFixed() const noexcept { return data_.antiSquatFixed; }
+  void SetAntiSquatFixed(double value) noexcept { data_.antiSquatFixed = value; }
   /// True: fixed values; false: the ride-height-dependent geometry tables of the corners.
-  bool IsFixedCharacteristics() const noexcept { return isFixedCharacteristics_; }
-  void SetIsFixedCharacteristics(bool value) noexcept { isFixedCharacteristics_ = value; }
+  bool IsFixedCharacteristics() const noexcept { return data_.isFixedCharacteristics; }
+  void SetIsFixedCharacteristics(bool value) noexcept { data_.isFixedCharacteristics = value; }
   /// Wheel displacement over spring displacement with fixed characteristics (axles and corners).
   double VelocityRatioFixed(int32_t anPosition) const;
   void SetVelocityRatioFixed(int32_t anPosition, double value);
@@ -169,7 +208,7 @@ public:
   /// Sets the title ("none" and " none" become empty); a changed title marks the geometry for reading.
   void SetSuspVariableComponentName(int32_t anPosition, const std::string& value);
   /// File title of the inventory (".sin" in the project folder).
-  const std::string& SuspInventoryComponentName() const noexcept { return suspInventoryComponentName_; }
+  const std::string& SuspInventoryComponentName() const noexcept { return data_.suspInventoryComponentName; }
   /// Sets the title ("none" and " none" become empty); a changed title marks the inventory for reading.
   void SetSuspInventoryComponentName(const std::string& value);
   /// The bump rubber of a position's strut (the object itself).
@@ -215,6 +254,26 @@ public:
   /// The event's generic-library module whose hooks the anti-roll bar and centre-spring forces consult
   /// (nullptr: none).
   void SetExtGeneric(ExtGeneric* module) noexcept { extGeneric_ = module; }
+  /// The chassis whose track widths the conversion of older suspension files uses (the chassis of the
+  /// event that reads them; nullptr: none, a half track of 1000 mm). The owner calls it before reading;
+  /// copies and clones keep it.
+  void SetConversionChassis(const Chassis* chassis) noexcept { conversionChassis_ = chassis; }
+  /// The chassis set by SetConversionChassis.
+  const Chassis* ConversionChassis() const noexcept { return conversionChassis_; }
+  /// Whether the corner's geometry was converted from older tables on reading and is kept in memory
+  /// until the suspension is written (DataWrite then writes it under a title that replaces no file).
+  bool SuspVariableUnsaved(int32_t anPosition) const;
+  /// Appends "Suspension Module" when the module changed and one line per changed bump rubber and (with
+  /// the geometry tables in use) geometry component; true when a component line was appended.
+  bool ListDirtyComponents(std::string& asStatus) const;
+  /// A copy with the same settings and pending-read flags, refreshed; its components are those its own
+  /// refresh loads. Errors at any step are ignored.
+  std::unique_ptr<DataComponent> CloneComponent() const override;
+  /// Clone that also carries copies of the inventory, bump rubbers and geometry components; errors pass on.
+  std::unique_ptr<Suspension> CloneAll() const;
+  /// Writes the geometry converted from older tables, each under a title that replaces no file in the
+  /// project folder, then the suspension file (which holds those titles). True on success.
+  bool DataWrite(const std::string& asFilePath) override;
 
   // --- characteristics for the solvers (strut length and rack travel in [mm]) ------------------------
 
@@ -271,6 +330,22 @@ public:
   /// Reduces a corner strut's droop travel to what the spring allows [mm], appending a note to `message`.
   void CheckCornerDroopTravel(double droopPossible, int32_t anPosition, std::string& message);
 
+  // --- self-tests ----------------------------------------------------------------------------------
+
+  /// The suspension's self-tests on this (new, default) suspension: the anti-roll bar, centre-spring,
+  /// ride-height and steer-angle checks, then the file tests; each name goes to `failed` or `passed`. The
+  /// component and reference files lie in the engine's self-test folder, which is the project folder.
+  void TestsRun(bku::TestList& failed, bku::TestList& passed);
+  /// The sample suspension of the self-tests, entered in internal units.
+  static std::unique_ptr<Suspension> CreateSampleSuspension();
+  /// The same suspension entered in inches, pounds and lb.ft/deg.
+  static std::unique_ptr<Suspension> CreateSampleSuspensionImperial();
+  bool SelfTest_ForceAntiRollBar();
+  bool SelfTest_ForceCentreSpring();
+  bool SelfTest_CalcRHSetupRefFromUser();
+  bool SelfTest_SteerAngles();
+  void SelfTest_Serialise_Suspension_Legacy(bku::TestList& failed, bku::TestList& passed);
+
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override {
@@ -278,12 +353,22 @@ protected:
             "SUSPENSION 3.5", "SUSPENSION 3.6", "SUSPENSION 3.7", "SUSPENSION 3.8"};
   }
   void ResetData() override;
+  /// Reads the text's version: older key numbers, names through their setters, the older anti-roll bar
+  /// data and the conversion of older rocker and camber tables into geometry kept in memory.
+  void ReadFields(const ReadContext& context) override;
+  /// The component names compare without letter case, the geometry names only with the tables in use.
+  bool DataDiffers(const DataComponent& other) const override;
+  /// Any change of a name written to the file counts as unsaved, whatever IsDifferent says of it.
+  bool DiffersFromSnapshot(const DataComponent& snapshot) const override;
+  /// A file read loads the named components into the freshly read suspension.
+  void ReadSubComponents() override;
+  /// Takes the data of a freshly read suspension; from a file its components too, otherwise a changed
+  /// name marks its component for reading.
+  void TakeData(DataComponent&& other) override;
+  std::unique_ptr<DataComponent> NewObject() const override;
+  void Validate(std::string& problems) const override;
 
 private:
-  using PositionTable = std::array<double, 8>;       // indexed by EPosition; 0 and 3 unused
-  using PositionNames = std::array<std::string, 8>;  // indexed by EPosition
-  using PositionFlags = std::array<bool, 8>;         // indexed by EPosition
-  using AxisTable = std::array<PositionTable, 3>;    // [axis 0..2][axle]
 
   double CompliancePart(const AxisTable& force, const PositionTable& moment, double forceX, double forceY,
                         double forceZ, double momentValue, int32_t anPosition) const;
@@ -295,44 +380,25 @@ private:
   bool suspInventoryChanged_ = false;
   PositionFlags suspVariableChanged_{};
   PositionFlags bumpRubberChanged_{};
+  PositionFlags suspVariableUnsaved_{};  // corners whose converted geometry waits for DataWrite
+  bool componentsLoaded_ = false;        // set in a freshly read suspension whose components were read
   std::unique_ptr<velmora::SuspInventory> inventory_;
   std::array<std::unique_ptr<CDSusStrut>, 8> struts_;  // positions 1 to 7
   std::unique_ptr<SuspSteering> steering_;
   PositionTable camberSetupOffset_{};
-  ExtGeneric* extGeneric_ = nullptr;
-
-  // Data, internal units.
-  double antiDiveFixed_ = 0;
-  double antiLiftFixed_ = 0;
-  double antiRiseFixed_ = 0;
-  double antiRollFixed_ = 0;  // no property sets it
-  double antiSquatFixed_ = 0;
-  PositionTable arbTorsionalRate_{};
   PositionTable arbTorsionalRateInUse_{};
-  PositionTable arbRatio_{};
-  PositionNames arbName_;
-  PositionNames bumpRubberComponentName_;
-  PositionTable bumpTravel_{};
-  AxisTable camberStiffnessForce_{};
-  PositionTable camberStiffnessMoment_{};
-  PositionTable camberSetup_{};
-  PositionTable damperPreload_{};
-  PositionTable droopTravel_{};
-  PositionTable droopGapCentre_{};
-  PositionTable verticalInstallationRate_{};
-  bool isFixedCharacteristics_ = true;
-  double rackRatio_ = 1;
-  PositionTable rideHeightSetup_{};
-  PositionTable rollCentreHeightRef_{};
-  PositionTable springPreload_{};
-  PositionTable springRate_{};
-  PositionNames springName_;
-  PositionTable strutLengthSetup_{};
-  PositionNames suspVariableComponentName_;
-  std::string suspInventoryComponentName_;
-  AxisTable toeStiffnessForce_{};
-  PositionTable toeStiffnessMoment_{};
-  PositionTable velocityRatioFixed_{};
+  double antiRollFixed_ = 0;  // no property sets it
+  ExtGeneric* extGeneric_ = nullptr;
+  const Chassis* conversionChassis_ = nullptr;
+
+  friend class Component<Suspension>;
+  Data data_;
 };
+
+namespace MSuspension {
+/// A suspension in fixed-characteristics mode, refreshed and built with the suspension test chassis and
+/// four equal test tyres: the fixture of the centre-spring self-test.
+std::unique_ptr<Suspension> CreateTestSuspension();
+}  // namespace MSuspension
 
 }  // namespace velmora

@@ -42,59 +42,59 @@ double Term(double load, double stiffness) noexcept { return stiffness == 0 ? 0.
 
 double Suspension::AntiDive(int32_t anPosition, double strutLength, double rackTravel) const {
   if (!IsFrontPosition(anPosition)) RaiseInvalidPosition();
-  if (isFixedCharacteristics_) return antiDiveFixed_;
+  if (data_.isFixedCharacteristics) return data_.antiDiveFixed;
   return struts_[Index(anPosition)]->SuspVariable().AntiDive(strutLength, rackTravel);
 }
 
 double Suspension::AntiLift(int32_t anPosition, double strutLength, double rackTravel) const {
   if (!IsFrontPosition(anPosition)) RaiseInvalidPosition();
-  if (isFixedCharacteristics_) return antiLiftFixed_;
+  if (data_.isFixedCharacteristics) return data_.antiLiftFixed;
   return struts_[Index(anPosition)]->SuspVariable().AntiLift(strutLength, rackTravel);
 }
 
 double Suspension::AntiRise(int32_t anPosition, double strutLength, double rackTravel) const {
   if (!IsRearPosition(anPosition)) RaiseInvalidPosition();
-  if (isFixedCharacteristics_) return antiRiseFixed_;
+  if (data_.isFixedCharacteristics) return data_.antiRiseFixed;
   return struts_[Index(anPosition)]->SuspVariable().AntiRise(strutLength, rackTravel);
 }
 
 double Suspension::AntiSquat(int32_t anPosition, double strutLength, double rackTravel) const {
   if (!IsRearPosition(anPosition)) RaiseInvalidPosition();
-  if (isFixedCharacteristics_) return antiSquatFixed_;
+  if (data_.isFixedCharacteristics) return data_.antiSquatFixed;
   return struts_[Index(anPosition)]->SuspVariable().AntiSquat(strutLength, rackTravel);
 }
 
 double Suspension::AntiRoll(int32_t anPosition, double strutLength, double rackTravel) const {
   if (!IsFrontPosition(anPosition) && !IsRearPosition(anPosition)) RaiseInvalidPosition();
-  if (isFixedCharacteristics_) return antiRollFixed_;
+  if (data_.isFixedCharacteristics) return antiRollFixed_;
   return struts_[Index(anPosition)]->SuspVariable().AntiRoll(strutLength, rackTravel);
 }
 
 double Suspension::CamberKinematic(double strutLength, double rackTravel, int32_t anPosition) const {
-  if (isFixedCharacteristics_) return CamberSetup(anPosition);
+  if (data_.isFixedCharacteristics) return CamberSetup(anPosition);
   const double offset = CamberSetupOffset(anPosition);
   return struts_[Index(anPosition)]->SuspVariable().CamberAngle(strutLength, rackTravel) + offset;
 }
 
 double Suspension::CasterTrail(double strutLength, double rackTravel, int32_t anPosition) const {
-  if (isFixedCharacteristics_) return 0;
+  if (data_.isFixedCharacteristics) return 0;
   return SuspVariable(anPosition).CasterOffset(strutLength, rackTravel);
 }
 
 double Suspension::KingpinOffset(double strutLength, double rackTravel, int32_t anPosition) const {
-  if (isFixedCharacteristics_) return 0;
+  if (data_.isFixedCharacteristics) return 0;
   return SuspVariable(anPosition).KingpinOffset(strutLength, rackTravel);
 }
 
 double Suspension::VelRatio(double strutLength, double rackTravel, int32_t anPosition) const {
-  if (isFixedCharacteristics_ || anPosition == ePosF || anPosition == ePosR) return VelocityRatioFixed(anPosition);
+  if (data_.isFixedCharacteristics || anPosition == ePosF || anPosition == ePosR) return VelocityRatioFixed(anPosition);
   // Position 3's strut carries a default geometry, whose ratio is 0.
   if (anPosition < ePosT || anPosition > ePosRR) RaiseInvalidPosition();
   return struts_[Index(anPosition)]->SuspVariable().VelocityRatio(strutLength, rackTravel);
 }
 
 double Suspension::SteeringRatio(int32_t side, double strutLength, double rackTravel) const {
-  if (isFixedCharacteristics_) return 1;
+  if (data_.isFixedCharacteristics) return 1;
   return steering_->SteeringRatio(side, strutLength, rackTravel);
 }
 
@@ -116,11 +116,11 @@ double Suspension::CompliancePart(const AxisTable& force, const PositionTable& m
 
 double Suspension::CamberCompliance(double forceX, double forceY, double forceZ, double moment,
                                     int32_t anPosition) const {
-  return CompliancePart(camberStiffnessForce_, camberStiffnessMoment_, forceX, forceY, forceZ, moment, anPosition);
+  return CompliancePart(data_.camberStiffnessForce, data_.camberStiffnessMoment, forceX, forceY, forceZ, moment, anPosition);
 }
 
 double Suspension::ToeCompliance(double forceX, double forceY, double forceZ, double moment, int32_t anPosition) const {
-  return CompliancePart(toeStiffnessForce_, toeStiffnessMoment_, forceX, forceY, forceZ, moment, anPosition);
+  return CompliancePart(data_.toeStiffnessForce, data_.toeStiffnessMoment, forceX, forceY, forceZ, moment, anPosition);
 }
 
 double Suspension::ForceAntiRollBar(int32_t anPosition, double leftDisplacement, double rightDisplacement,
@@ -130,8 +130,8 @@ double Suspension::ForceAntiRollBar(int32_t anPosition, double leftDisplacement,
   if (axle == 0) RaiseInvalidPosition();
   const double rate = arbTorsionalRateInUse_[Index(axle)];
   double force = 0;
-  if (isFixedCharacteristics_) {
-    const double ratio = arbRatio_[Index(axle)];
+  if (data_.isFixedCharacteristics) {
+    const double ratio = data_.arbRatio[Index(axle)];
     barInput = (rightDisplacement - leftDisplacement) * ratio;
     force = rate * barInput * ratio * kPi / 0.18;
   } else {
@@ -154,7 +154,7 @@ double Suspension::ForceCentreSpring(int32_t anPosition, double leftCompression,
                                      double otherDeflection, bool atSetup, double& deflection) const {
   if (anPosition != ePosF && anPosition != ePosR) RaiseInvalidPosition();
   const std::size_t axle = Index(anPosition);
-  const double vr = velocityRatioFixed_[axle];
+  const double vr = data_.velocityRatioFixed[axle];
   if (vr <= 0) return 0;
   const CDSusStrut& strut = *struts_[axle];
   const double k = strut.SpringRate();
@@ -164,10 +164,10 @@ double Suspension::ForceCentreSpring(int32_t anPosition, double leftCompression,
   // element's compression from its own full droop.
   const double s = atSetup ? 0.0 : (leftCompression + rightCompression) / 2 - strut.CentreTravelRef();
   const double c = s / vr + strut.DroopTravel();
-  deflection = c - droopGapCentre_[axle];  // the spring engages once the gap has closed
+  deflection = c - data_.droopGapCentre[axle];  // the spring engages once the gap has closed
   double rubberForce = 0;
   if (c > 0 && freeHeight > 0) {
-    const double rubberCompression = freeHeight - (bumpTravel_[axle] + strut.DroopTravel() - c);
+    const double rubberCompression = freeHeight - (data_.bumpTravel[axle] + strut.DroopTravel() - c);
     if (rubberCompression > 0) rubberForce = strut.BumpRubber().FindForce(rubberCompression);
   }
   const double springForce = deflection > 0 ? k * deflection : 0.0;

@@ -112,9 +112,9 @@ void Suspension::BuildCorner(const Chassis& chassis, const TyreSet& tyreSet, int
   CDSusStrut& strut = *struts_[Index(corner)];
   // Kinematic camber then equals the setup camber at the setup strut length.
   camberSetupOffset_[Index(corner)] =
-      isFixedCharacteristics_
+      data_.isFixedCharacteristics
           ? 0.0
-          : camberSetup_[Index(corner)] - strut.SuspVariable().CamberAngle(strutLengthSetup_[Index(corner)], 0);
+          : data_.camberSetup[Index(corner)] - strut.SuspVariable().CamberAngle(data_.strutLengthSetup[Index(corner)], 0);
   const double vr = VelRatio(strut.StrutLengthSetup(), 0, corner);
   const double centreForce = CheckCentreDroopTravel(chassis, axle);
 
@@ -145,14 +145,14 @@ void Suspension::BuildCorner(const Chassis& chassis, const TyreSet& tyreSet, int
   const double deflectionSetup = InstallationDeflection(setupLoad, corner);
   const Tyre& tyre = tyreSet.Tyres(corner);
   platform::DoubleArray row(platform::Bounds{1, StartMain::Get().Channels().Count()});
-  const double camber = camberSetup_[Index(corner)];
+  const double camber = data_.camberSetup[Index(corner)];
   const double radiusGrid = tyre.LoadedRadius(0, gridLoad, camber, row);
   const double radiusSetup = chassis.SetupWheelsAreUsed() ? chassis.SetupWheelRadius(axle, eUCDisplacement_mm)
                                                           : tyre.LoadedRadius(0, setupLoad, camber, row);
   const double hubSetup = radiusSetup - deflectionSetup;
   const double hubGrid = radiusGrid - deflectionGrid;
   strut.SetRideHeightStatic(strut.RideHeightSetupRef() - (hubSetup - hubGrid));
-  strut.BuildStrutTable(*this, hubSetup, springForceAtFullDroop, velocityRatioFixed_[Index(corner)], writeDumps);
+  strut.BuildStrutTable(*this, hubSetup, springForceAtFullDroop, data_.velocityRatioFixed[Index(corner)], writeDumps);
 }
 
 void Suspension::Build(const Chassis& chassis, const TyreSet& tyreSet, bool writeDumps) {
@@ -171,8 +171,8 @@ void Suspension::Build(const Chassis& chassis, const TyreSet& tyreSet, bool writ
       MServices::CornersOfAxle(axle, left, right);
       CDSusStrut& l = *struts_[Index(left)];
       CDSusStrut& r = *struts_[Index(right)];
-      l.SetCentreTravelRef(l.StrutLengthMax() - strutLengthSetup_[Index(left)]);
-      r.SetCentreTravelRef(r.StrutLengthMax() - strutLengthSetup_[Index(right)]);
+      l.SetCentreTravelRef(l.StrutLengthMax() - data_.strutLengthSetup[Index(left)]);
+      r.SetCentreTravelRef(r.StrutLengthMax() - data_.strutLengthSetup[Index(right)]);
       struts_[Index(axle)]->SetCentreTravelRef((l.CentreTravelRef() + r.CentreTravelRef()) / 2);
     }
     if (!message.empty()) LogEntry(message + "\rEntered values have been altered to match possible values", bku::logNormal);

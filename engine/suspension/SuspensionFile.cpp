@@ -1,0 +1,315 @@
+// The suspension file: its fields declared once, the older versions' key numbers, anti-roll bar data
+// and rocker and camber tables (converted into geometry kept in memory until the suspension is
+// written), the comparison of names, and the writing of converted geometry under titles that
+// replace no file.
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "external/StartMain.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/MLibDataClass.h"
+#include "foundation/MServices.h"
+#include "platform/Error.h"
+#include "platform/NumberText.h"
+#include "platform/Text.h"
+#include "suspension/CDSusStrut.h"
+#include "suspension/SuspFileFields.h"
+#include "suspension/SuspVariable.h"
+#include "suspension/Suspension.h"
+#include "utilities/CFileStream.h"
+#include "vehicle/Chassis.h"
+
+namespace velmora {
+
+namespace {
+
+using Data = Suspension::Data;
+using F = FieldList<Data>;
+using platform::Variant;
+
+std::size_t Index(int32_t p) noexcept { return static_cast<std::size_t>(p); }
+
+// The declarations' keys, made once each (the two declarations may be made on two threads at once).
+const char* Key(std::string text) {
+  static std::mutex guard;
+  static std::deque<std::string> keys;
+  const std::lock_guard<std::mutex> lock(guard);
+  keys.push_back(std::move(text));
+  return keys.back().c_str();
+}
+
+// A key word followed by a position as its number text writes it: "RH STATIC 4".
+const char* Numbered(const char* word, int32_t n) { return Key(std::string(word) + " " + std::to_string(n)); }
+// A stiffness key: "CAMBER STIFFNESS FORCE 0: 1".
+const char* AxisKey(const char* word, int32_t axis, int32_t axle) {
+  return Key(std::string(word) + " " + std::to_string(axis) + ": " + std::to_string(axle));
+}
+
+bool NamesInventory(const Data& d) { return !MServices::BlankIfNone(d.suspInventoryComponentName).empty(); }
+
+F::Entry NumberAt(const char* key, std::function<double&(Data&)> get) {
+  F::Entry e;
+  e.info.key = key;
+  e.info.kind = FieldKind::Number;
+  e.at = [get = std::move(get)](Data& d) -> void* { return &get(d); };
+  return e;
+}
+
+F::Entry Position(const char* key, Suspension::PositionTable Data::*member, int32_t p) {
+  return F::Number(key, member, Index(p));
+}
+
+F::Entry Name(const char* key, Suspension::PositionNames Data::*member, int32_t p) {
+  return F::Field(FieldKind::Text, key, member, Index(p));
+}
+
+// The fields in the order written. `axleKeysForCorners`: the oldest version numbered the corners' keys
+// by their axle (both front corners read "MAX TRAVEL 1", as the front centre element does).
+std::vector<F::Entry> Declare(bool axleKeysForCorners) {
+  std::vector<F::Entry> v;
+  v.push_back(F::Flag("FIXED CHAR", &Data::isFixedCharacteristics).Default(1));
+  for (int32_t c = ePosFL; c <= ePosRR; ++c) {
+    const int32_t k = axleKeysForCorners ? MServices::AxleOfCorner(c) : c;
+    // The rear-right setup ride height follows from the other three and is no data.
+    if (c != ePosRR) v.push_back(Position(Numbered("RH STATIC", k), &Data::rideHeightSetup, c).Units(eUCDisplacement).Compare(3));
+    v.push_back(Position(Numbered("MAX TRAVEL", k), &Data::bumpTravel, c).Units(eUCDisplacement).Compare(3));
+    v.push_back(Position(Numbered("DROOP TRAVEL", k), &Data::droopTravel, c).Units(eUCDisplacement).Compare(3));
+    v.push_back(Position(Numbered("K SPRING", k), &Data::springRate, c).Units(eUCSpringRate).Compare(3));
+    v.push_back(Name(Numbered("SPRING NAME", k), &Data::springName, c).WrittenWhen(NamesInventory));
+    v.push_back(Position(Numbered("K INSTALL", k), &Data::verticalInstallationRate, c).Units(eUCSpringRate).Compare(3));
+    v.push_back(Position(Numbered("P DAMPER", k), &Data::damperPreload, c).Units(eUCForce).Compare(3));
+    v.push_back(Position(Numbered("P SPRING", k), &Data::springPreload, c).Units(eUCForce).Compare(3));
+    v.push_back(Position(Numbered("DL STATIC", k), &Data::strutLengthSetup, c).Units(eUCDisplacement).Compare(3));
+    v.push_back(Position(Numbered("VEL RATIO", k), &Data::velocityRatioFixed, c).Compare(5));
+    v.push_back(Position(Numbered("CAMBER", k), &Data::camberSetup, c).Units(eUCAngle).Compare(3));
+    // Component titles compare without letter case (DataDiffers).
+    v.push_back(Name(Numbered("BUMP RUBBER FILE", k), &Data::bumpRubberComponentName, c).NotCompared());
+    v.push_back(Name(Numbered("SUSPVAR FILE", k), &Data::suspVariableComponentName, c).NotCompared());
+  }
+  for (int32_t m = ePosF; m <= ePosR; ++m) {
+    v.push_back(Position(Numbered("MAX TRAVEL", m), &Data::bumpTravel, m).Units(eUCDisplacement).Compare(3));
+    v.push_back(Name(Numbered("BUMP RUBBER FILE", m), &Data::bumpRubberComponentName, m).NotCompared());
+    v.push_back(Position(Numbered("DROOP TRAVEL CENTRE", m), &Data::droopTravel, m).Units(eUCDisplacement).Compare(3));
+    v.push_back(Position(Numbered("DROOP GAP CENTRE", m), &Data::droopGapCentre, m).Units(eUCDisplacement).Compare(3));
+    v.push_back(Position(Numbered("ARB TORSIONAL RATE", m), &Data::arbTorsionalRate, m)
+                    .Units(eUCTorsionalSpringRate)
+                    .Compare(3));
+    // Degrees per millimetre: the displacement class converts it the other way round.
+    v.push_back(Position(Numbered("ARB RATIO", m), &Data::arbRatio, m).Compare(5));
+    v.push_back(Name(Numbered("ARB NAME", m), &Data::arbName, m).WrittenWhen(NamesInventory));
+    v.push_back(Name(Numbered("SPRING NAME CENTRE", m), &Data::springName, m).WrittenWhen(NamesInventory));
+    v.push_back(Position(Numbered("K SPRING CENTRE", m), &Data::springRate, m).Units(eUCSpringRate).Compare(3));
+    v.push_back(Position(Numbered("DL STATIC CENTRE", m), &Data::strutLengthSetup, m).Units(eUCDisplacement).Compare(3));
+    // A centre element's ratio is 1 at reset, but an older file without the key gives 0.
+    v.push_back(Position(Numbered("VEL RATIO CENTRE", m), &Data::velocityRatioFixed, m).Compare(5).Default(1).AbsentReads(0));
+    for (int32_t a = 0; a <= 2; ++a) {
+      v.push_back(NumberAt(AxisKey("CAMBER STIFFNESS FORCE", a, m),
+                           [a, m](Data& d) -> double& { return d.camberStiffnessForce[Index(a)][Index(m)]; })
+                      .Units(eUCAngularSpringRate)
+                      .Compare(3));
+      v.push_back(NumberAt(AxisKey("TOE STIFFNESS FORCE", a, m),
+                           [a, m](Data& d) -> double& { return d.toeStiffnessForce[Index(a)][Index(m)]; })
+                      .Units(eUCAngularSpringRate)
+                      .Compare(3));
+    }
+    v.push_back(Position(AxisKey("CAMBER STIFFNESS MOMENT", 5, m), &Data::camberStiffnessMoment, m)
+                    .Units(eUCTorsionalSpringRate)
+                    .Compare(3));
+    v.push_back(Position(AxisKey("TOE STIFFNESS MOMENT", 5, m), &Data::toeStiffnessMoment, m)
+                    .Units(eUCTorsionalSpringRate)
+                    .Compare(3));
+  }
+  v.push_back(F::Number("ANTI DIVE", &Data::antiDiveFixed).Units(eUCAngle).Compare(3));
+  v.push_back(F::Number("ANTI LIFT", &Data::antiLiftFixed).Units(eUCAngle).Compare(3));
+  v.push_back(F::Number("ANTI RISE", &Data::antiRiseFixed).Units(eUCAngle).Compare(3));
+  v.push_back(F::Number("ANTI SQUAT", &Data::antiSquatFixed).Units(eUCAngle).Compare(3));
+  v.push_back(Position("RC HEIGHT F", &Data::rollCentreHeightRef, ePosF).Units(eUCDisplacement).Compare(3));
+  v.push_back(Position("RC HEIGHT R", &Data::rollCentreHeightRef, ePosR).Units(eUCDisplacement).Compare(3));
+  v.push_back(F::Number("RACK RATIO", &Data::rackRatio).Compare(3).Default(1));  // degrees per millimetre
+  v.push_back(F::Text("SUSP INVENTORY FILE", &Data::suspInventoryComponentName));
+  return v;
+}
+
+// The fields of the oldest version, which numbered the corners' keys by their axle (read only).
+const F& OldestFields() {
+  static const F fields(Declare(true));
+  return fields;
+}
+
+// The ratio with which the fixed anti-roll bar force of the older files' linear rate comes out unchanged.
+double LinearRateARBRatio() { return std::sqrt(0.18 / 3.141592654); }
+
+// The path of an older table file named by a bare title in the project folder; error 53 naming the field
+// when the field names none or the file is missing.
+std::string LegacyTablePath(const std::string& folder, const std::string& title, const char* extension,
+                            const std::string& key) {
+  if (title.empty())
+    platform::Raise(platform::err::kFileNotFound, "", "The field \"" + key + "\" names no table file");
+  std::string path;
+  try {
+    path = MLibDataClass::ComponentFilePath(folder, title, extension);
+  } catch (const platform::Error& e) {
+    throw platform::Error(e.Number(), e.Source(), e.Description() + " (field \"" + key + "\")");
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    platform::Raise(platform::err::kFileNotFound, "", "File \"" + path + "\" not found (field \"" + key + "\")");
+  return path;
+}
+
+// A title for a converted geometry that no geometry file of the project folder has.
+std::string FreeGeometryTitle(const std::string& folder, const std::string& base) {
+  std::error_code ec;
+  std::string title = base;
+  for (int n = 2; std::filesystem::exists(MLibDataClass::ComponentFilePath(folder, title, "svr"), ec); ++n)
+    title = base + " " + std::to_string(n);
+  return title;
+}
+
+// The anti-roll angle [deg] seen from the contact patch, half a track out, up to the roll centre,
+// rounded to two decimals whatever the user's number format.
+double ConversionAntiRoll(double height, double halfTrack) {
+  const double angle = std::atan(height / halfTrack) / 0.017453293;
+  double rounded = 0;
+  if (!platform::TryParseNumber(platform::FormatNumber(angle, "0.00"), rounded, platform::UserDecimalSeparator()))
+    platform::Raise(platform::err::kOverflow, "", "The anti-roll angle of an older suspension cannot be formed");
+  return rounded;
+}
+
+}  // namespace
+
+const FieldList<Suspension::Data>& Suspension::Fields() {
+  static const F fields(Declare(false));
+  return fields;
+}
+
+void Suspension::ReadFields(const ReadContext& context) {
+  const std::string version = MLibDataClass::VersionNumberOf(context.version);
+  const auto compare = [&](const char* v) { return MLibDataClass::CompareVersionNumbers(version, v); };
+  const bool oldest = compare("2.0") == 0;
+  susp_fields::RequireWritableDescription(*this);
+  const F& declared = oldest ? OldestFields() : Fields();
+  declared.Read(data_, context);
+  Data& d = data_;
+  bku::CFileStream& fs = context.stream;
+  // A text the file could not be written with again is refused here, before anything is taken in.
+  for (const F::Entry& e : declared.Entries())
+    if (e.info.kind == FieldKind::Text) susp_fields::RequireWritableText(e.info.key, *static_cast<std::string*>(e.at(d)));
+
+  // The names go through their setters: "none" is no name, and a name marks its component for reading.
+  const auto name = [](std::string& title, bool& changed) {
+    if (!title.empty()) changed = true;
+    title = MServices::BlankIfNone(title);
+  };
+  name(d.suspInventoryComponentName, suspInventoryChanged_);
+  for (int32_t p = ePosF; p <= ePosRR; ++p) {
+    if (p == ePosT) continue;
+    name(d.bumpRubberComponentName[Index(p)], bumpRubberChanged_[Index(p)]);
+    if (p >= ePosFL) name(d.suspVariableComponentName[Index(p)], suspVariableChanged_[Index(p)]);
+  }
+
+  // Older files gave each corner's velocity ratio and camber as fixed values or table files of their own;
+  // two flags, the same for all corners, say which.
+  bool fixedRocker = true;
+  bool fixedCamber = true;
+  MLibDataClass::ReadFlagField(fs, "FIXED ROCKER 4", fixedRocker);
+  MLibDataClass::ReadFlagField(fs, "FIXED CAMBER 4", fixedCamber);
+  if (!fixedRocker || !fixedCamber) {
+    const std::string& folder = StartMain::Get().ProjectFolder();
+    for (int32_t c = ePosFL; c <= ePosRR; ++c) {
+      const int32_t k = oldest ? MServices::AxleOfCorner(c) : c;
+      const auto title = [&](const char* word, const char* extension) {
+        const std::string key = std::string(word) + " " + std::to_string(k);
+        std::string text;
+        MLibDataClass::ReadTextField(fs, key, text);
+        text = MServices::BlankIfNone(text);
+        LegacyTablePath(folder, text, extension, key);
+        return Variant(text);
+      };
+      const Variant ratio = fixedRocker ? Variant(d.velocityRatioFixed[Index(c)]) : title("VEL RATIO FILE", "roc");
+      const Variant camber = fixedCamber ? Variant(0.0) : title("CAMBER FILE", "cam");
+      const int32_t axle = MServices::AxleOfCorner(c);
+      double halfTrack = conversionChassis_ != nullptr ? conversionChassis_->Track(axle, eUCDisplacement_mm) / 2 : 0;
+      if (halfTrack == 0) halfTrack = 1000;
+      const double rideHeight = d.rideHeightSetup[Index(c == ePosRR ? ePosRL : c)];
+      const double antiRoll = ConversionAntiRoll(rideHeight + d.rollCentreHeightRef[Index(axle)], halfTrack);
+      struts_[Index(c)]->SuspVariable().LegacyConvert(folder, ratio, camber, d.antiDiveFixed, d.antiLiftFixed,
+                                                      d.antiRiseFixed, d.antiSquatFixed, antiRoll);
+      // The converted geometry stays in memory under a title that names no file yet; DataWrite writes it.
+      d.suspVariableComponentName[Index(c)] =
+          FreeGeometryTitle(folder, "autoconversion " + MLibDataClass::PositionName(k, false));
+      suspVariableChanged_[Index(c)] = false;
+      suspVariableUnsaved_[Index(c)] = true;
+    }
+    d.isFixedCharacteristics = false;
+  }
+
+  // Anti-roll bars: files up to 3.8 held a linear rate, which a torsional rate with this ratio gives back;
+  // 3.8 held the torsional rate already for the geometry tables, with no ratio.
+  for (int32_t m = ePosF; m <= ePosR; ++m) {
+    if (compare("3.8") > 0) continue;
+    if (d.isFixedCharacteristics || compare("3.8") != 0) {
+      d.arbTorsionalRate[Index(m)] = 0;
+      MLibDataClass::ReadNumberField(fs, "K ARB " + std::to_string(m), d.arbTorsionalRate[Index(m)]);
+      d.arbRatio[Index(m)] = LinearRateARBRatio();
+    } else {
+      d.arbRatio[Index(m)] = 0;
+    }
+  }
+}
+
+bool Suspension::DataDiffers(const DataComponent& other) const {
+  if (Component<Suspension>::DataDiffers(other)) return true;
+  const Data& o = static_cast<const Suspension&>(other).data_;
+  for (int32_t p = ePosF; p <= ePosRR; ++p) {
+    if (p == ePosT) continue;
+    if (!platform::EqualsIgnoreCase(data_.bumpRubberComponentName[Index(p)], o.bumpRubberComponentName[Index(p)]))
+      return true;
+  }
+  if (data_.isFixedCharacteristics) return false;
+  for (int32_t c = ePosFL; c <= ePosRR; ++c)
+    if (!platform::EqualsIgnoreCase(data_.suspVariableComponentName[Index(c)], o.suspVariableComponentName[Index(c)]))
+      return true;
+  return false;
+}
+
+bool Suspension::DiffersFromSnapshot(const DataComponent& snapshot) const {
+  if (IsDifferent(snapshot)) return true;
+  // The titles are written whatever the mode and letter case matters to the file system: a change that
+  // the comparison passes over is still a change the file would lose.
+  const Data& o = static_cast<const Suspension&>(snapshot).data_;
+  return data_.bumpRubberComponentName != o.bumpRubberComponentName ||
+         data_.suspVariableComponentName != o.suspVariableComponentName;
+}
+
+bool Suspension::DataWrite(const std::string& asFilePath) {
+  try {
+    // Converted geometry is written first, each under a title no file of the project folder has yet, so
+    // that the suspension file names what exists. Corners converted from one oldest-format axle share it.
+    const std::string& folder = StartMain::Get().ProjectFolder();
+    std::map<std::string, std::string> written;  // title on reading -> title written
+    for (int32_t c = ePosFL; c <= ePosRR; ++c) {
+      if (!suspVariableUnsaved_[Index(c)]) continue;
+      std::string& title = data_.suspVariableComponentName[Index(c)];
+      const auto done = written.find(title);
+      if (done != written.end()) {
+        title = done->second;
+      } else {
+        const std::string free = FreeGeometryTitle(folder, title);
+        velmora::SuspVariable& geometry = struts_[Index(c)]->SuspVariable();
+        if (!geometry.DataWrite(MLibDataClass::ComponentFilePath(folder, free, "svr"))) return false;
+        written.emplace(title, free);
+        title = free;
+      }
+      suspVariableUnsaved_[Index(c)] = false;
+    }
+  } catch (...) {
+    platform::Reraise("Suspension.DataWrite");
+  }
+  return Component<Suspension>::DataWrite(asFilePath);
+}
+
+}  // namespace velmora

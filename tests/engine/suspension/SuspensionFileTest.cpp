@@ -1,0 +1,463 @@
+// The suspension file: every version written back as the current one byte for byte, the older
+// key numbers, anti-roll bar data and rocker and camber tables with their conversion into geometry
+// kept in memory until saved, refused versions and values, and every declared field's round trip.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "ComponentFieldWalk.h"
+#include "SuspensionFiles.h"
+#include "foundation/EngineErrors.h"
+#include "platform/Error.h"
+#include "suspension/CDSusStrut.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspLegacyCurves.h"
+#include "suspension/SuspVariable.h"
+#include "suspension/Suspension.h"
+#include "vehicle/Chassis.h"
+
+using suspension_files::DataFile;
+using suspension_files::Edited;
+using suspension_files::ProjectFolder;
+using suspension_files::Saved;
+using testing_support::Catch;
+using testing_support::Raised;
+using velmora::Suspension;
+
+namespace {
+
+// A chassis of the event being read: tracks 1600 mm front and 1550 mm rear.
+std::unique_ptr<velmora::Chassis> EventChassis(double front = 1600, double rear = 1550) {
+  auto c = std::make_unique<velmora::Chassis>();
+  c->SetTrack(velmora::ePosF, front);
+  c->SetTrack(velmora::ePosR, rear);
+  return c;
+}
+
+// The keys of a file text, in order.
+std::vector<std::string> Keys(const std::string& text) {
+  std::vector<std::string> keys;
+  for (std::size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1))
+    keys.push_back(text.substr(at + 1, text.find(']', at) - at - 1));
+  return keys;
+}
+
+// A current text with the fields given replaced (`edits` pairs of old and new field lines).
+std::string CurrentText(std::initializer_list<std::pair<std::string, std::string>> edits) {
+  std::string text = Suspension::CreateSampleSuspension()->State();
+  for (const auto& [from, to] : edits) text = Edited(text, from, to);
+  return text;
+}
+
+const std::string kOldGeometryFolderFiles[] = {"front rocker.roc", "rear rocker.roc", "front camber.cam", "rear camber.cam"};
+
+}  // namespace
+
+TEST(SuspensionFile, EveryVersionIsReadAndWrittenBackAsTheCurrentOneByteForByte) {
+  ProjectFolder project;
+  for (const std::string& name : kOldGeometryFolderFiles) project.Copy(name, name);
+  const auto chassis = EventChassis();
+  for (const char* version : {"2.0", "3.1", "3.2", "3.3", "3.4", "3.5", "3.6", "3.7", "3.8", "3.8 fixed"}) {
+    SCOPED_TRACE(version);
+    Suspension s;
+    s.SetConversionChassis(chassis.get());
+    s.SetState(Saved(std::string("suspension v") + version + ".sus"));
+    const std::string written = s.State();
+    EXPECT_EQ(written, Saved(std::string("suspension v") + version + " as 3.9.sus"));
+    // The written text reads back as itself.
+    Suspension back;
+    back.SetState(written);
+    EXPECT_EQ(back.State(), written);
+    EXPECT_FALSE(back.IsDifferent(s));
+  }
+  EXPECT_EQ(project.Files().size(), 4u) << "reading converts in memory and writes no file";
+}
+
+TEST(SuspensionFile, ACurrentFileHoldsTheCornerAndAxleFieldsAndNamesOnlyWithAnInventory) {
+  ProjectFolder project;
+  const std::unique_ptr<Suspension> sample = Suspension::CreateSampleSuspension();
+  const std::vector<std::string> keys = Keys(sample->State());
+  std::size_t corner = 0, axle = 0;
+  for (const std::string& k : keys) {
+    const char last = k.back();
+    if (k.find(':') != std::string::npos || (k.size() > 2 && k[k.size() - 2] == ' ' && (last == '1' || last == '2')))
+      ++axle;
+    else if (k.size() > 2 && k[k.size() - 2] == ' ' && last >= '4' && last <= '7')
+      ++corner;
+  }
+  EXPECT_EQ(corner, 47u);
+  EXPECT_EQ(axle, 34u);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "RH STATIC 7"), 0);
+  for (const char* name : {"SPRING NAME 4", "ARB NAME 1", "SPRING NAME CENTRE 2"})
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), name), 0) << name;
+
+  sample->SetSuspInventoryComponentName("rates");
+  sample->SetSpringName(4, "Hard");
+  sample->SetARBName(2, "Bar B");
+  const std::vector<std::string> withInventory = Keys(sample->State());
+  EXPECT_EQ(withInventory.size(), keys.size() + 8);
+  Suspension back;
+  back.SetState(sample->State());
+  EXPECT_EQ(back.SpringName(4), "Hard");
+  EXPECT_EQ(back.ARBName(2), "Bar B");
+  back.SetSuspInventoryComponentName("");
+  Suspension again;
+  again.SetState(back.State());
+  EXPECT_EQ(again.SpringName(4), "") << "not written without an inventory";
+}
+
+TEST(SuspensionFile, EveryDeclaredCornerAxleAndModuleFieldRoundTrips) {
+  ProjectFolder project;
+  // The sample names an inventory, so that the spring and anti-roll bar names are written too; its
+  // component files are in the project folder, so that copies read them.
+  project.Copy("bumprubber.rub", "ref self test bumprubber.rub");
+  project.Copy("suspvar v2.2.svr", "ref self test suspvar.svr");
+  project.Copy("suspvar v2.2.svr", "ref self test suspvar RH.svr");
+  project.Copy("inventory v1.1.sin", "rates.sin");
+  std::unique_ptr<Suspension> sample = Suspension::CreateSampleSuspension();
+  sample->SetSuspInventoryComponentName("rates");
+  for (int32_t p : {1, 2, 4, 5, 6, 7}) sample->SetSpringName(p, "Hard");
+  for (int32_t m : {1, 2}) sample->SetARBName(m, "Bar A");
+  sample->Refresh();
+  int fields = 0;
+  struct Counter final : velmora::FieldVisitor {
+    int& n;
+    explicit Counter(int& count) : n(count) {}
+    void Number(const velmora::FieldInfo&, double&) override { ++n; }
+    void Integer(const velmora::FieldInfo&, int32_t&) override { ++n; }
+    void Flag(const velmora::FieldInfo&, bool&) override { ++n; }
+    void Text(const velmora::FieldInfo&, std::string&) override { ++n; }
+    void Table(const velmora::FieldInfo&, platform::DoubleArray&) override { ++n; }
+  } counter(fields);
+  sample->VisitFields(counter);
+  EXPECT_EQ(fields, 47 + 2 * 17 + 9 + 8) << "corners, axles, the module's own fields and the names";
+  testing_support::CheckEveryDeclaredFieldRoundTrips(*sample);
+}
+
+TEST(SuspensionFile, TheOldestVersionNumbersTheCornersByTheirAxle) {
+  ProjectFolder project;
+  for (const std::string& name : kOldGeometryFolderFiles) project.Copy(name, name);
+  Suspension s;
+  s.SetState(Saved("suspension v2.0.sus"));
+  for (int32_t p : {1, 4, 5}) EXPECT_EQ(s.BumpTravel(p), 25) << p;
+  for (int32_t p : {1, 4, 5}) EXPECT_EQ(s.BumpRubberComponentName(p), "front stop") << p;
+  EXPECT_EQ(s.RideHeightSetup(6), 45);
+  EXPECT_EQ(s.VelocityRatioFixed(1), 0) << "no centre ratio in the file";
+  EXPECT_EQ(s.RackRatio(), 1) << "no rack ratio in the file";
+  EXPECT_EQ(s.SuspVariableComponentName(4), "autoconversion Front");
+  EXPECT_EQ(s.SuspVariableComponentName(5), "autoconversion Front");
+  EXPECT_EQ(s.SuspVariableComponentName(7), "autoconversion Rear");
+  EXPECT_FALSE(s.IsFixedCharacteristics());
+  // Each corner holds the converted tables itself.
+  EXPECT_EQ(s.SuspVariable(5).StrutCount(), 3);
+  EXPECT_DOUBLE_EQ(s.SuspVariable(7).VelocityRatio(390, 0), 1.1);
+}
+
+TEST(SuspensionFile, AntiRollBarDataFollowTheVersion) {
+  ProjectFolder project;
+  const double linear = std::sqrt(0.18 / 3.141592654);
+  const struct {
+    const char* version;
+    const char* fixed;
+    const char* keys;  // anti-roll bar fields of axle 1 instead of the current ones
+    double rate, ratio;
+  } cases[] = {
+      {"3.7", "-1", "[K ARB 1]\t30\r\n", 30, linear},
+      {"3.7", "0", "[K ARB 1]\t30\r\n", 30, linear},
+      {"3.8", "-1", "[K ARB 1]\t30\r\n[ARB TORSIONAL RATE 1]\t77\r\n", 30, linear},
+      {"3.8", "0", "[K ARB 1]\t30\r\n[ARB TORSIONAL RATE 1]\t77\r\n[ARB RATIO 1]\t5\r\n", 77, 0},
+      {"3.9", "0", "", 0, 0},
+      {"3.9", "0", "[ARB TORSIONAL RATE 1]\t77\r\n[ARB RATIO 1]\t0.5\r\n[K ARB 1]\t30\r\n", 77, 0.5},
+  };
+  for (const auto& c : cases) {
+    std::string text = CurrentText({{"SUSPENSION 3.9", std::string("SUSPENSION ") + c.version},
+                                    {"[FIXED CHAR]\t0", std::string("[FIXED CHAR]\t") + c.fixed},
+                                    {"[ARB TORSIONAL RATE 1]\t50.01392\r\n", ""},
+                                    {"[ARB RATIO 1]\t0.239365368225232\r\n", c.keys}});
+    Suspension s;
+    s.SetState(text);
+    EXPECT_EQ(s.ARBTorsionalRate(1), c.rate) << c.version << " " << c.fixed;
+    EXPECT_NEAR(s.ARBRatio(1), c.ratio, 1e-12) << c.version << " " << c.fixed;
+  }
+}
+
+TEST(SuspensionFile, MissingKeysTakeTheirDefaultsAndTheRearRightRideHeightIsNeverRead) {
+  ProjectFolder project;
+  Suspension s;
+  s.SetState(CurrentText({{"[FIXED CHAR]\t0\r\n", ""},
+                          {"[RACK RATIO]\t1\r\n", ""},
+                          {"[VEL RATIO CENTRE 2]\t1\r\n", "[RH STATIC 7]\t88\r\n"}}));
+  EXPECT_TRUE(s.IsFixedCharacteristics());
+  EXPECT_EQ(s.RackRatio(), 1);
+  EXPECT_EQ(s.VelocityRatioFixed(2), 0) << "a centre ratio missing from a file is 0";
+  EXPECT_EQ(s.VelocityRatioFixed(1), 1);
+  EXPECT_EQ(s.State().find("RH STATIC 7"), std::string::npos);
+}
+
+TEST(SuspensionFile, RefusedVersionsAndFilesOfAnotherKindChangeNothing) {
+  ProjectFolder project;
+  const std::string good = Suspension::CreateSampleSuspension()->State();
+  for (const char* version : {"SUSPENSION 3.0", "SUSPENSION 4.0", "SUSPENSION 3.10", "SUSPENSION 3", "SUSPVAR 2.2", ""}) {
+    Suspension s;
+    s.SetDescription("kept");
+    s.SetBumpTravel(4, 12);
+    const std::string before = s.State();
+    const Raised r = Catch([&] { s.SetState(Edited(good, "SUSPENSION 3.9", version)); });
+    EXPECT_EQ(r.number, velmora::err::kIncompatibleFileVersion) << version;
+    EXPECT_EQ(r.source, "Suspension.State");
+    EXPECT_EQ(r.description.rfind("Suspension\r\n", 0), 0u) << r.description;
+    EXPECT_EQ(s.State(), before) << version;
+  }
+}
+
+TEST(SuspensionFile, AValueNotOfItsKindIsRefusedNamingTheFieldAndTheFile) {
+  ProjectFolder project;
+  const std::string good = Suspension::CreateSampleSuspension()->State();
+  const struct {
+    const char* from;
+    const char* to;
+    const char* field;
+  } cases[] = {
+      {"[K SPRING 4]\t315.2838", "[K SPRING 4]\t315,2838", "K SPRING 4"},
+      {"[FIXED CHAR]\t0", "[FIXED CHAR]\tsometimes", "FIXED CHAR"},
+      {"[CAMBER STIFFNESS FORCE 1: 2]\t0.0002", "[CAMBER STIFFNESS FORCE 1: 2]\t2e", "CAMBER STIFFNESS FORCE 1: 2"},
+      {"[RACK RATIO]\t1", "[RACK RATIO]\tone", "RACK RATIO"},
+      {"[ANTI DIVE]\t1.1", "[ANTI DIVE]\t1.1\t2", "ANTI DIVE"},
+      {"SUSPENSION 3.9", "SUSPENSION 3.7\r\n[K ARB 2]\tstiff", "K ARB 2"},
+      {"SUSPENSION 3.9", "SUSPENSION 3.2\r\n[FIXED ROCKER 4]\tno", "FIXED ROCKER 4"},
+      // A text no field can be written with: the suspension could not be saved after taking it in.
+      {"[BUMP RUBBER FILE 6]\tref self test bumprubber", "[BUMP RUBBER FILE 6]\tref self\r\ntest", "BUMP RUBBER FILE 6"},
+      {"[DESCRIPTION]\tsample data file", "[DESCRIPTION]\tsample\r\ndata file", "DESCRIPTION"},
+  };
+  for (const auto& c : cases) {
+    project.Write("bad.sus", Edited(good, c.from, c.to) + "\r\n");  // as written to a file
+    Suspension s;
+    s.SetBumpTravel(4, 12);
+    const std::string before = s.State();
+    const Raised r = Catch([&] { s.DataRead(project.File("bad.sus")); });
+    EXPECT_EQ(r.number, platform::err::kTypeMismatch) << c.to;
+    EXPECT_NE(r.description.find(std::string("\"") + c.field + "\""), std::string::npos) << r.description;
+    EXPECT_NE(r.description.find(project.File("bad.sus")), std::string::npos) << r.description;
+    EXPECT_EQ(r.source, "Suspension.DataRead");
+    EXPECT_EQ(s.State(), before) << c.to;
+  }
+}
+
+TEST(SuspensionFile, OlderTablesConvertIntoGeometryWithTheFixedValuesAndTheAngles) {
+  ProjectFolder project;
+  project.Write("cam.cam", "[DEC SEP]\t.\r\n[FILEVERSION]\tCAMBER 1.0\r\n[DATA COUNT]\t2\r\n[ITEM 1]\t250\t-1\r\n"
+                           "[ITEM 2]\t270\t-0.5\r\n");
+  project.Write("roc.roc", "[DEC SEP]\t.\r\n[FILEVERSION]\tVELRATIO 2.0\r\n[DATA COUNT]\t3\r\n[ITEM 1]\t250\t1\r\n"
+                           "[ITEM 2]\t260\t1.1\r\n[ITEM 3]\t270\t1.2\r\n");
+  project.Write("wide.cam", "[DEC SEP]\t.\r\n[FILEVERSION]\tCAMBER 1.0\r\n[DATA COUNT]\t2\r\n[ITEM 1]\t240\t-2\r\n"
+                            "[ITEM 2]\t280\t-1\r\n");
+  velmora::SuspVariable g;
+  g.SetPosition(velmora::ePosFL);
+  g.LegacyConvert(project.Path(), platform::Variant(1.2), platform::Variant(std::string("cam")), 0, 0, 0, 0, 0);
+  const platform::DoubleArray t = g.SuspensionDataTables();
+  ASSERT_EQ(g.StrutCount(), 2);
+  EXPECT_EQ(g.RackCount(), 1);
+  const double expected[][4] = {{250, 24, 1.2, -1}, {270, 0, 1.2, -0.5}};  // length, hub, ratio, camber
+  for (int32_t row = 1; row <= 2; ++row) {
+    EXPECT_EQ(t(row, 0, 1), expected[row - 1][0]);
+    EXPECT_NEAR(t(row, 1, velmora::eSVPageHubPosition), expected[row - 1][1], 1e-9);
+    EXPECT_EQ(t(row, 1, velmora::eSVPageVelocityRatio), expected[row - 1][2]);
+    EXPECT_EQ(t(row, 1, velmora::eSVPageCamber), expected[row - 1][3]);
+    EXPECT_EQ(t(row, 1, velmora::eSVPageARBRatio), 1);
+  }
+  EXPECT_EQ(g.Description(), "Automatically created from: Vel ratio = 1.2 Camber =cam");
+  EXPECT_TRUE(g.IsDirty()) << "converted, not saved";
+  EXPECT_EQ(project.Files().size(), 3u) << "nothing written";
+
+  // A rocker's lengths make the rows; the camber is interpolated between, or extended beyond, its two points.
+  g.LegacyConvert(project.Path(), platform::Variant(std::string("roc")), platform::Variant(std::string("wide")), 1, 2,
+                  3, 4, 5);
+  ASSERT_EQ(g.StrutCount(), 3);
+  const double camber[] = {-1.75, -1.5, -1.25};
+  for (int32_t row = 1; row <= 3; ++row) {
+    EXPECT_NEAR(g.CamberAngle(240 + 10 * row, 0), camber[row - 1], 1e-12) << row;
+    EXPECT_EQ(g.AntiDive(240 + 10 * row, 0), 1);
+    EXPECT_EQ(g.AntiSquat(240 + 10 * row, 0), 4);
+    EXPECT_EQ(g.AntiRoll(240 + 10 * row, 0), 5);
+  }
+  EXPECT_NEAR(g.SuspensionDataTables()(1, 1, velmora::eSVPageHubPosition), 21, 1e-9) << "10 x 1 + 10 x 1.1 above the last row";
+}
+
+TEST(SuspensionFile, TheAntiRollConversionUsesTheChassisItIsHandedWhateverTheNumberFormat) {
+  ProjectFolder project;
+  project.Copy("front camber.cam", "front camber.cam");
+  project.Copy("rear camber.cam", "rear camber.cam");
+  // FL: ride height 30 + roll centre 20 mm over half the front track.
+  const auto wide = EventChassis(1600, 1550);
+  const auto narrow = EventChassis(1000, 1000);
+  const auto none = EventChassis(0, 0);
+  const struct {
+    const velmora::Chassis* chassis;
+    char separator;
+    double frontLeft, rearRight;
+  } cases[] = {
+      {wide.get(), '.', 3.58, 7.72},    // atan(50 / 800), atan((45 + 60) / 775)
+      {wide.get(), ',', 3.58, 7.72},    // the user's number format takes no part
+      {narrow.get(), '.', 5.71, 11.86}, // atan(50 / 500), atan(105 / 500)
+      {none.get(), '.', 2.86, 5.99},    // a track of 0: half a track of 1000 mm
+      {nullptr, '.', 2.86, 5.99},       // no chassis handed over: the same
+  };
+  for (const auto& c : cases) {
+    testing_support::DecimalSeparatorScope separator(c.separator);
+    Suspension s;
+    s.SetConversionChassis(c.chassis);
+    s.SetState(Saved("suspension v3.1.sus"));
+    EXPECT_DOUBLE_EQ(s.SuspVariable(4).AntiRoll(310, 0), c.frontLeft) << c.separator;
+    EXPECT_DOUBLE_EQ(s.SuspVariable(7).AntiRoll(390, 0), c.rearRight) << c.separator;
+  }
+  // A copy converts with the chassis of the original.
+  Suspension s;
+  s.SetConversionChassis(narrow.get());
+  EXPECT_EQ(s.Clone()->ConversionChassis(), narrow.get());
+}
+
+TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatReplacesNothing) {
+  ProjectFolder project;
+  project.Copy("suspension v3.2.sus", "old.sus");
+  project.Copy("front rocker.roc", "front rocker.roc");
+  project.Copy("rear rocker.roc", "rear rocker.roc");
+  for (const char* rubber : {"front stop", "rear stop", "third stop"}) project.Copy("bumprubber.rub", std::string(rubber) + ".rub");
+  project.Copy("suspvar v2.2.svr", "autoconversion Front Left.svr");  // someone else's file
+  const std::string theirs = project.Read("autoconversion Front Left.svr");
+  const auto chassis = EventChassis();
+  Suspension s;
+  s.SetConversionChassis(chassis.get());
+  const std::vector<std::string> before = project.Files();
+  ASSERT_TRUE(s.DataRead(project.File("old.sus")));
+  EXPECT_EQ(project.Files(), before) << "reading writes nothing";
+  EXPECT_EQ(s.SuspVariableComponentName(4), "autoconversion Front Left 2");
+  EXPECT_EQ(s.SuspVariableComponentName(5), "autoconversion Front Right");
+  for (int32_t c = 4; c <= 7; ++c) EXPECT_TRUE(s.SuspVariableUnsaved(c)) << c;
+  EXPECT_FALSE(s.IsDirty());
+  std::string status;
+  EXPECT_TRUE(s.ListDirtyComponents(status)) << "the converted geometry is unsaved";
+  EXPECT_NE(status.find("Front Left SuspVariable Component\r\n"), std::string::npos) << status;
+  s.Refresh();  // the converted geometry is in memory: nothing to read
+  EXPECT_EQ(s.SuspVariable(6).StrutCount(), 3);
+
+  project.Write("autoconversion Front Right.svr", "made meanwhile");
+  ASSERT_TRUE(s.DataWrite(project.File("new.sus")));
+  EXPECT_EQ(project.Read("autoconversion Front Left.svr"), theirs);
+  EXPECT_EQ(project.Read("autoconversion Front Right.svr"), "made meanwhile");
+  EXPECT_EQ(s.SuspVariableComponentName(5), "autoconversion Front Right 2") << "renamed at the save";
+  for (const char* written : {"autoconversion Front Left 2.svr", "autoconversion Front Right 2.svr",
+                              "autoconversion Rear Left.svr", "autoconversion Rear Right.svr"})
+    EXPECT_NE(project.Read(written), "") << written;
+  for (int32_t c = 4; c <= 7; ++c) EXPECT_FALSE(s.SuspVariableUnsaved(c)) << c;
+  status.clear();
+  EXPECT_FALSE(s.ListDirtyComponents(status)) << status;
+  EXPECT_EQ(status, "");
+
+  // The saved suspension names the saved geometry, which reads back as it was converted.
+  Suspension back;
+  ASSERT_TRUE(back.DataRead(project.File("new.sus")));
+  EXPECT_FALSE(back.IsDifferent(s));
+  for (int32_t c = 4; c <= 7; ++c) {
+    EXPECT_FALSE(back.SuspVariable(c).IsDifferent(s.SuspVariable(c))) << c;
+    EXPECT_FALSE(back.SuspVariableUnsaved(c));
+  }
+  EXPECT_EQ(back.SuspVariable(4).Description(), "Automatically created from: Vel ratio = front rocker Camber =0");
+  // Saving again writes no further geometry.
+  const std::vector<std::string> saved = project.Files();
+  ASSERT_TRUE(back.DataWrite(project.File("new.sus")));
+  EXPECT_EQ(project.Files(), saved);
+}
+
+TEST(SuspensionFile, MissingOrBrokenOlderTablesAndComponentsLeaveTheSuspensionAsItWas) {
+  const std::string old = Saved("suspension v3.2.sus");
+  const struct {
+    const char* name;
+    std::function<void(const ProjectFolder&)> prepare;
+    int32_t number;
+    std::vector<std::string> named;  // texts the description must hold
+  } cases[] = {
+      {"missing rocker file", [](const ProjectFolder& p) { p.Copy("rear rocker.roc", "rear rocker.roc"); },
+       platform::err::kFileNotFound, {"front rocker.roc", "VEL RATIO FILE 4"}},
+      {"rocker short of a pair",
+       [](const ProjectFolder& p) {
+         p.Copy("rear rocker.roc", "rear rocker.roc");
+         p.Write("front rocker.roc", Edited(Saved("front rocker.roc"), "[ITEM 3]\t320\t1.06\r\n", ""));
+       },
+       platform::err::kSubscriptOutOfRange, {"ITEM 3", "front rocker.roc"}},
+      {"rocker pair of one value",
+       [](const ProjectFolder& p) {
+         p.Copy("rear rocker.roc", "rear rocker.roc");
+         p.Write("front rocker.roc", Edited(Saved("front rocker.roc"), "[ITEM 2]\t310\t1.05", "[ITEM 2]\t310"));
+       },
+       platform::err::kSubscriptOutOfRange, {"ITEM 2", "front rocker.roc"}},
+      {"rocker of another version",
+       [](const ProjectFolder& p) {
+         p.Copy("rear rocker.roc", "rear rocker.roc");
+         p.Write("front rocker.roc", Edited(Saved("front rocker.roc"), "VELRATIO 2.0", "VELRATIO 1.0"));
+       },
+       velmora::err::kIncompatibleFileVersion, {"SuspRocker", "front rocker.roc"}},
+      {"a camber file named for a rocker",
+       [](const ProjectFolder& p) {
+         p.Copy("rear rocker.roc", "rear rocker.roc");
+         p.Copy("front camber.cam", "front rocker.roc");
+       },
+       velmora::err::kIncompatibleFileVersion, {"front rocker.roc"}},
+      {"missing bump rubber",
+       [](const ProjectFolder& p) {
+         p.Copy("front rocker.roc", "front rocker.roc");
+         p.Copy("rear rocker.roc", "rear rocker.roc");
+         p.Copy("bumprubber.rub", "front stop.rub");
+       },
+       velmora::err::kComponentFilesUnreadable, {"Rear Left Bump Rubber file = ", "rear stop.rub"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectFolder project;
+    project.Write("old.sus", old);
+    c.prepare(project);
+    Suspension s;
+    s.SetDescription("kept");
+    s.SetSuspVariableComponentName(4, "mine");
+    s.SetSuspVariableChanged(4, false);
+    const std::string before = s.State();
+    const Raised r = Catch([&] { s.DataRead(project.File("old.sus")); });
+    EXPECT_EQ(r.number, c.number) << r.description;
+    for (const std::string& text : c.named) EXPECT_NE(r.description.find(text), std::string::npos) << r.description;
+    EXPECT_EQ(s.State(), before);
+    EXPECT_FALSE(s.SuspVariableChanged(4));
+    EXPECT_FALSE(s.SuspVariableUnsaved(4));
+    EXPECT_EQ(s.Filepath(), "");
+  }
+}
+
+TEST(SuspensionFile, ComponentTitlesFromAFileAreBareTitlesInTheProjectFolder) {
+  ProjectFolder project;
+  project.Copy("bumprubber.rub", "stop.rub");
+  project.Copy("bumprubber.rub", "none at all.rub");
+  const std::string good = Suspension::CreateSampleSuspension()->State();
+  std::string text = good;
+  text = Edited(text, "[BUMP RUBBER FILE 4]\tref self test bumprubber", "[BUMP RUBBER FILE 4]\tnone");
+  text = Edited(text, "[BUMP RUBBER FILE 5]\tref self test bumprubber", "[BUMP RUBBER FILE 5]\tnone at all");
+  text = Edited(text, "[BUMP RUBBER FILE 6]\tref self test bumprubber", "[BUMP RUBBER FILE 6]\t../stop");
+  text = Edited(text, "[BUMP RUBBER FILE 7]\tref self test bumprubber", "[BUMP RUBBER FILE 7]\tstop");
+  text = Edited(text, "[FIXED CHAR]\t0", "[FIXED CHAR]\t-1");  // the geometry waits
+  project.Write("car.sus", text + "\r\n");  // as written to a file
+  Suspension s;
+  const Raised r = Catch([&] { s.DataRead(project.File("car.sus")); });
+  EXPECT_EQ(r.number, velmora::err::kComponentFilesUnreadable);
+  EXPECT_EQ(r.description,
+            "There were problems trying to read the following component file/s for the Suspension module: \r"
+            "\tRear Left Bump Rubber file = " + project.File("../stop.rub") + "\r"
+            "\rCheck that each file exists in the current project folder, and that it contains valid data\r");
+  text = Edited(text, "[BUMP RUBBER FILE 6]\t../stop", "[BUMP RUBBER FILE 6]\t");
+  project.Write("car.sus", text + "\r\n");
+  ASSERT_TRUE(s.DataRead(project.File("car.sus")));
+  EXPECT_EQ(s.BumpRubberComponentName(4), "") << "\"none\" is no title";
+  EXPECT_EQ(s.BumpRubber(4).PointCount(), 0);
+  EXPECT_EQ(s.BumpRubberComponentName(5), "none at all") << "a title holding \"none\" is a title";
+  EXPECT_EQ(s.BumpRubber(5).PointCount(), 3);
+  EXPECT_EQ(s.BumpRubber(7).PointCount(), 3);
+  EXPECT_TRUE(s.SuspVariableChanged(4)) << "the geometry is read when the tables are switched on";
+}

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "control/format/FormatTypes.h"
+#include "control/format/PropertyBag.h"
 #include "platform/Error.h"
 
 namespace bksurface {
@@ -15,6 +17,14 @@ void InverseDistance::SetWeightingPower(double value) {
                     "Weighting power must be greater than or equal to 0");
   weightingPower_ = value;
   PropertyChanged.Raise("Weighting");
+}
+
+void InverseDistance::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
+  bag.WriteDouble(Key(prefix, "Weighting"), weightingPower_);
+}
+
+InverseDistanceFormat InverseDistance::ReadFormat(std::string_view prefix, const PropertyBag& bag) {
+  return InverseDistanceFormat{bag.ReadDouble(Key(prefix, "Weighting"), 2.0)};
 }
 
 }  // namespace bksurface

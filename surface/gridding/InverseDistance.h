@@ -2,10 +2,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/Event.h"
 
 namespace bksurface {
+
+class PropertyBag;
+
+/// What the inverse-distance settings keep in the property bag.
+struct InverseDistanceFormat {
+  double weightingPower = 2.0;
+  bool operator==(const InverseDistanceFormat&) const = default;
+};
 
 class InverseDistance {
 public:
@@ -23,6 +32,14 @@ public:
 
   /// For the resampling settings: the default power 2, no event.
   void ApplyDefaults() { weightingPower_ = 2.0; }
+  /// prefix + "Weighting" (double, default 2).
+  void WriteProperties(std::string_view prefix, PropertyBag& bag) const;
+  /// The same key, stored unchecked, no event; a read that fails changes nothing.
+  void ReadProperties(std::string_view prefix, const PropertyBag& bag) { SetFormat(ReadFormat(prefix, bag)); }
+  static InverseDistanceFormat ReadFormat(std::string_view prefix, const PropertyBag& bag);
+  InverseDistanceFormat Format() const noexcept { return InverseDistanceFormat{weightingPower_}; }
+  /// Stores the values as they are; no event.
+  void SetFormat(const InverseDistanceFormat& format) noexcept { weightingPower_ = format.weightingPower; }
 
 private:
   double weightingPower_ = 0.0;

@@ -1,6 +1,9 @@
 // Kriging resampler settings.
 #include "gridding/Kriging.h"
 
+#include "control/format/FormatTypes.h"
+#include "control/format/PropertyBag.h"
+
 namespace bksurface {
 
 namespace {
@@ -52,6 +55,39 @@ void Kriging::ApplyDefaults() {
   nugget_ = 1.0;
   range_ = 1.0;
   sill_ = 2.0;
+}
+
+void Kriging::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
+  bag.WriteBoolean(Key(prefix, "AutoSetRange"), autoSetRange_);
+  bag.WriteBoolean(Key(prefix, "BlockMode"), blockMode_);
+  bag.WriteLong(Key(prefix, "ModelSemiVariogram"), model_);
+  bag.WriteDouble(Key(prefix, "Nugget"), nugget_);
+  bag.WriteDouble(Key(prefix, "Range"), range_);
+  bag.WriteDouble(Key(prefix, "Sill"), sill_);
+}
+
+KrigingFormat Kriging::ReadFormat(std::string_view prefix, const PropertyBag& bag) {
+  KrigingFormat f;
+  f.autoSetRange = bag.ReadBoolean(Key(prefix, "AutoSetRange"), true);
+  f.blockMode = bag.ReadBoolean(Key(prefix, "BlockMode"), true);
+  f.model = static_cast<EKrigingModelSemiVariogramType>(bag.ReadLong(Key(prefix, "ModelSemiVariogram"), 0));
+  f.nugget = bag.ReadDouble(Key(prefix, "Nugget"), 1.0);
+  f.range = bag.ReadDouble(Key(prefix, "Range"), 1.0);
+  f.sill = bag.ReadDouble(Key(prefix, "Sill"), 2.0);
+  return f;
+}
+
+KrigingFormat Kriging::Format() const noexcept {
+  return KrigingFormat{autoSetRange_, blockMode_, model_, nugget_, range_, sill_};
+}
+
+void Kriging::SetFormat(const KrigingFormat& f) noexcept {
+  autoSetRange_ = f.autoSetRange;
+  blockMode_ = f.blockMode;
+  model_ = f.model;
+  nugget_ = f.nugget;
+  range_ = f.range;
+  sill_ = f.sill;
 }
 
 }  // namespace bksurface

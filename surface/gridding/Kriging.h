@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Event.h"
 
 namespace bksurface {
+
+class PropertyBag;
 
 /// Semivariogram models, numbered as the kriging library takes them.
 enum EKrigingModelSemiVariogramType : int32_t {
@@ -15,6 +18,17 @@ enum EKrigingModelSemiVariogramType : int32_t {
   bkcKrigingMSVSpherical = 1,
   bkcKrigingMSVExponential = 2,
   bkcKrigingMSVGaussian = 3,
+};
+
+/// What the kriging settings keep in the property bag: all of them.
+struct KrigingFormat {
+  bool autoSetRange = true;
+  bool blockMode = true;
+  EKrigingModelSemiVariogramType model = bkcKrigingMSVLinear;
+  double nugget = 1.0;
+  double range = 1.0;
+  double sill = 2.0;
+  bool operator==(const KrigingFormat&) const = default;
 };
 
 /// A new object holds zeros and false; ApplyDefaults gives it its defaults. Every setter stores
@@ -49,6 +63,14 @@ public:
   /// For the resampling settings: AutoSetRange and BlockMode true, the linear model, nugget 1,
   /// range 1, sill 2; no events.
   void ApplyDefaults();
+  /// prefix + "AutoSetRange", "BlockMode", "ModelSemiVariogram", "Nugget", "Range", "Sill".
+  void WriteProperties(std::string_view prefix, PropertyBag& bag) const;
+  /// The same keys, stored unchecked, no event; a read that fails changes nothing.
+  void ReadProperties(std::string_view prefix, const PropertyBag& bag) { SetFormat(ReadFormat(prefix, bag)); }
+  static KrigingFormat ReadFormat(std::string_view prefix, const PropertyBag& bag);
+  KrigingFormat Format() const noexcept;
+  /// Stores the values as they are; no event.
+  void SetFormat(const KrigingFormat& format) noexcept;
 
 private:
   bool autoSetRange_ = false;

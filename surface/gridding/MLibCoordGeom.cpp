@@ -117,10 +117,17 @@ bool MLibCoordGeom::PointInPolygonTest(double x, double y, const double px[3], c
 bool MLibCoordGeom::IsPointInPolygon(double x, double y, const platform::DoubleArray& px,
                                      const platform::DoubleArray& py, int32_t n) {
   if (n < 1) return false;
+  for (const platform::DoubleArray* a : {&px, &py})
+    if (!a->Contains(0) || !a->Contains(n - 1)) platform::RaiseSubscriptOutOfRange();
+  return IsPointInPolygon(x, y, &px(0), &py(0), n);
+}
+
+bool MLibCoordGeom::IsPointInPolygon(double x, double y, const double* px, const double* py, int32_t n) noexcept {
+  if (n < 1) return false;
   bool inside = false;
   int32_t j = n - 1;
   for (int32_t i = 0; i < n; ++i) {
-    const double xi = px(i), yi = py(i), xj = px(j), yj = py(j);
+    const double xi = px[i], yi = py[i], xj = px[j], yj = py[j];
     // The second test runs only when the edge crosses the point's height, so yj differs from yi.
     if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
     j = i;

@@ -42,6 +42,8 @@ public:
   /// Even-odd crossing test against the closed polygon of elements 0 to n - 1; false for n < 1.
   static bool IsPointInPolygon(double x, double y, const platform::DoubleArray& px, const platform::DoubleArray& py,
                                int32_t n);
+  /// The same over n corners of two plain arrays (no bounds checks, for hot loops).
+  static bool IsPointInPolygon(double x, double y, const double* px, const double* py, int32_t n) noexcept;
   /// IsPointInPolygon, or the point lies on one of the polygon's edges.
   static bool IsPointInPolygonInclusive(double x, double y, const platform::DoubleArray& px,
                                         const platform::DoubleArray& py, int32_t n);

@@ -1,6 +1,9 @@
 // Natural-neighbour resampler settings.
 #include "gridding/NNGridR.h"
 
+#include "control/format/FormatTypes.h"
+#include "control/format/PropertyBag.h"
+
 namespace bksurface {
 
 void NNGridR::SetTaughtness(double value) {
@@ -21,6 +24,18 @@ void NNGridR::ApplyDefaults() {
   vertLap_ = 1.0;
   clipToFloor_ = false;
   floor_ = 0.0;
+}
+
+void NNGridR::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
+  bag.WriteDouble(Key(prefix, "BI"), bi_);
+  bag.WriteBoolean(Key(prefix, "IGrad"), iGrad_);
+}
+
+NNGridRFormat NNGridR::ReadFormat(std::string_view prefix, const PropertyBag& bag) {
+  NNGridRFormat f;
+  f.bi = bag.ReadDouble(Key(prefix, "BI"), 1.0);
+  f.iGrad = bag.ReadBoolean(Key(prefix, "IGrad"), false);
+  return f;
 }
 
 }  // namespace bksurface

@@ -4,10 +4,20 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Event.h"
 
 namespace bksurface {
+
+class PropertyBag;
+
+/// What the natural-neighbour settings keep in the property bag: the two public options.
+struct NNGridRFormat {
+  double bi = 1.0;
+  bool iGrad = false;
+  bool operator==(const NNGridRFormat&) const = default;
+};
 
 /// A new object holds zeros and false; ApplyDefaults gives it its defaults.
 class NNGridR {
@@ -65,6 +75,18 @@ public:
 
   /// For the resampling settings: every parameter to its default, no events.
   void ApplyDefaults();
+  /// prefix + "BI" (double, default 1) and prefix + "IGrad" (flag, default false); the further
+  /// parameters are not kept.
+  void WriteProperties(std::string_view prefix, PropertyBag& bag) const;
+  /// The same keys, stored unchecked, no event; a read that fails changes nothing.
+  void ReadProperties(std::string_view prefix, const PropertyBag& bag) { SetFormat(ReadFormat(prefix, bag)); }
+  static NNGridRFormat ReadFormat(std::string_view prefix, const PropertyBag& bag);
+  NNGridRFormat Format() const noexcept { return NNGridRFormat{bi_, iGrad_}; }
+  /// Stores the two values as they are; no event.
+  void SetFormat(const NNGridRFormat& format) noexcept {
+    bi_ = format.bi;
+    iGrad_ = format.iGrad;
+  }
 
 private:
   template <class T>

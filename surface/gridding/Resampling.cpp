@@ -1,6 +1,8 @@
 // Resampling settings.
 #include "gridding/Resampling.h"
 
+#include "control/format/FormatTypes.h"
+#include "control/format/PropertyBag.h"
 #include "platform/Error.h"
 
 namespace bksurface {
@@ -87,6 +89,53 @@ void Resampling::RecomputeIntervals() {
   if (intervalCount_ < 1) return;
   xInterval_ = (xMax_ - xMin_) / intervalCount_;
   yInterval_ = (yMax_ - yMin_) / intervalCount_;
+}
+
+void Resampling::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
+  bag.WriteBoolean(Key(prefix, "AutoRange"), autoRange_);
+  bag.WriteLong(Key(prefix, "IntervalCount"), intervalCount_);
+  bag.WriteLong(Key(prefix, "ResamperType"), resamplerType_);
+  bag.WriteDouble(Key(prefix, "XMax"), xMax_);
+  bag.WriteDouble(Key(prefix, "XMin"), xMin_);
+  bag.WriteDouble(Key(prefix, "YMax"), yMax_);
+  bag.WriteDouble(Key(prefix, "YMin"), yMin_);
+  kriging_.WriteProperties(Key(prefix, "Kriging."), bag);
+  inverseDistance_.WriteProperties(Key(prefix, "InverseDistance."), bag);
+  nnGridR_.WriteProperties(Key(prefix, "NNGridr"), bag);
+}
+
+ResamplingFormat Resampling::ReadFormat(std::string_view prefix, const PropertyBag& bag) {
+  ResamplingFormat f;
+  f.autoRange = bag.ReadBoolean(Key(prefix, "AutoRange"), true);
+  f.intervalCount = bag.ReadLong(Key(prefix, "IntervalCount"), 10);
+  f.resamplerType = static_cast<EResamplerType>(bag.ReadLong(Key(prefix, "ResamperType"), 0));
+  f.xMax = bag.ReadDouble(Key(prefix, "XMax"), 0.0);
+  f.xMin = bag.ReadDouble(Key(prefix, "XMin"), 0.0);
+  f.yMax = bag.ReadDouble(Key(prefix, "YMax"), 0.0);
+  f.yMin = bag.ReadDouble(Key(prefix, "YMin"), 0.0);
+  f.kriging = ::bksurface::Kriging::ReadFormat(Key(prefix, "Kriging."), bag);
+  f.inverseDistance = ::bksurface::InverseDistance::ReadFormat(Key(prefix, "InverseDistance."), bag);
+  f.nnGridR = ::bksurface::NNGridR::ReadFormat(Key(prefix, "NNGridr"), bag);
+  return f;
+}
+
+ResamplingFormat Resampling::Format() const noexcept {
+  return ResamplingFormat{autoRange_,      intervalCount_,           resamplerType_,    xMax_, xMin_, yMax_, yMin_,
+                          kriging_.Format(), inverseDistance_.Format(), nnGridR_.Format()};
+}
+
+void Resampling::SetFormat(const ResamplingFormat& f) noexcept {
+  autoRange_ = f.autoRange;
+  intervalCount_ = f.intervalCount;
+  resamplerType_ = f.resamplerType;
+  xMax_ = f.xMax;
+  xMin_ = f.xMin;
+  yMax_ = f.yMax;
+  yMin_ = f.yMin;
+  kriging_.SetFormat(f.kriging);
+  inverseDistance_.SetFormat(f.inverseDistance);
+  nnGridR_.SetFormat(f.nnGridR);
+  RecomputeIntervals();
 }
 
 }  // namespace bksurface

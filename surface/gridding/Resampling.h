@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "gridding/InverseDistance.h"
 #include "gridding/Kriging.h"
@@ -17,6 +18,21 @@ enum EResamplerType : int32_t {
   bkcResamplerTypeInverseDistance = 1,
   bkcResamplerTypeKriging = 2,
   bkcResamplerTypeNNGridR = 3,
+};
+
+class PropertyBag;
+
+/// What the resampling settings keep in the property bag (the data extents and the intervals are
+/// not kept), with their children's.
+struct ResamplingFormat {
+  bool autoRange = true;
+  int32_t intervalCount = 10;
+  EResamplerType resamplerType = bkcResamplerTypeNone;
+  double xMax = 0.0, xMin = 0.0, yMax = 0.0, yMin = 0.0;
+  KrigingFormat kriging;
+  InverseDistanceFormat inverseDistance;
+  NNGridRFormat nnGridR;
+  bool operator==(const ResamplingFormat&) const = default;
 };
 
 /// A change means a value different from the stored one; setting an equal value does nothing.
@@ -67,6 +83,16 @@ public:
   /// The extents of the data set's input: when any differs from those stored, all four are stored,
   /// the rectangle follows them (AutoRange on), the intervals are recomputed and "Limits" raised.
   void SetDataLimits(double xMin, double xMax, double yMin, double yMax);
+  /// prefix + "AutoRange", "IntervalCount", "ResamperType", "XMax", "XMin", "YMax", "YMin", then the
+  /// children under prefix + "Kriging.", prefix + "InverseDistance." and prefix + "NNGridr" (no dot).
+  void WriteProperties(std::string_view prefix, PropertyBag& bag) const;
+  /// The same keys, stored unchecked, no event, then the intervals recomputed; a read that fails
+  /// changes nothing.
+  void ReadProperties(std::string_view prefix, const PropertyBag& bag) { SetFormat(ReadFormat(prefix, bag)); }
+  static ResamplingFormat ReadFormat(std::string_view prefix, const PropertyBag& bag);
+  ResamplingFormat Format() const noexcept;
+  /// Stores the values as they are and recomputes the intervals; no event.
+  void SetFormat(const ResamplingFormat& format) noexcept;
 
 private:
   void SetLimit(double& field, double value, const char* name);

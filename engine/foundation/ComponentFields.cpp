@@ -1,11 +1,13 @@
 // The engine's one set of field writers and readers, used by every declared component field.
 #include "foundation/ComponentFields.h"
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "platform/Numbers.h"
 #include "platform/Variant.h"
 #include "utilities/CFileStream.h"
@@ -99,6 +101,7 @@ void ReadFlag(const ReadContext& context, const FieldInfo& info, bool& value) {
 void ReadText(const ReadContext& context, const FieldInfo& info, std::string& value) {
   if (info.required && Empty(context.stream, info)) RaiseMissing(info);
   MLibDataClass::ReadTextField(context.stream, info.key, value);
+  CheckTextWritable(info.key, value);
 }
 
 void ReadTable2d(const ReadContext& context, const FieldInfo& info, platform::DoubleArray& table) {
@@ -131,6 +134,179 @@ bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b
   return MLibDataClass::TablesDiffer(a, b, ndp);
 }
 
+void CheckTextWritable(const std::string& key, const std::string& value) {
+  // A value runs to the next "[", so a read text holds no "["; lines that follow its first stay in it.
+  if (value.find_first_of("[\r\n") != std::string::npos)
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field \"" + key + "\" holds a text over several lines, which it cannot be written with");
+}
+
+bool IsWritableCell(double value) noexcept {
+  return std::isfinite(value) && std::fabs(value) <= static_cast<double>(FLT_MAX);
+}
+
+namespace {
+
+char DecimalSeparatorOf(bku::CFileStream& stream) {
+  const std::string separator = stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
+  return separator.empty() ? '.' : separator[0];
+}
+
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view TrimmedCell(std::string_view cell) {
+  while (!cell.empty() && IsWhiteSpace(cell.front())) cell.remove_prefix(1);
+  while (!cell.empty() && IsWhiteSpace(cell.back())) cell.remove_suffix(1);
+  return cell;
+}
+
+// The value of the first field of the name as the stream finds it: up to the next "[", leading TABs
+// and trailing white space left out; a value that begins the next field counts as absent.
+bool FindValue(std::string_view text, const std::string& key, std::string_view& value) {
+  std::string tag;
+  tag.reserve(key.size() + 2);
+  tag.push_back('[');
+  tag += key;
+  tag.push_back(']');
+  const std::size_t at = text.find(tag);
+  if (at == std::string_view::npos) return false;
+  const std::size_t start = at + tag.size();
+  if (text.size() < start + 2 || text[start + 1] == '[') return false;
+  const std::size_t end = text.find('[', start + 1);
+  value = text.substr(start, (end == std::string_view::npos ? text.size() : end) - start);
+  while (!value.empty() && value.front() == '\t') value.remove_prefix(1);
+  while (!value.empty() && IsWhiteSpace(value.back())) value.remove_suffix(1);
+  return true;
+}
+
+// The cells of a table value, shaped as the stream's table reader shapes them and parsed strictly into
+// `out` (when given). False when the value holds no table (no line break or no column in row 0).
+bool ParseTable(std::string_view value, const std::string& key, char separator, int32_t lastRow, int32_t lastColumn,
+                platform::DoubleArray* out) {
+  const char br = value.find('\r') != std::string_view::npos ? '\r' : '\n';
+  const std::size_t firstBreak = value.find(br);
+  if (firstBreak == std::string_view::npos) return false;
+  int32_t rows = 0;
+  for (std::size_t p = firstBreak; p != std::string_view::npos; p = value.find(br, p + 1)) ++rows;
+  if (lastRow >= 0 && rows > lastRow + 1) rows = lastRow + 1;
+  const std::size_t firstRowEnd = std::min(value.find(br, firstBreak + 1), value.size());
+  const std::string_view firstRow = value.substr(firstBreak + 1, firstRowEnd - firstBreak - 1);
+  int32_t columns = 0;
+  for (std::size_t pos = 0, c = 0;; ++c) {
+    const std::size_t tab = std::min(firstRow.find('\t', pos), firstRow.size());
+    if (!TrimmedCell(firstRow.substr(pos, tab - pos)).empty()) columns = static_cast<int32_t>(c) + 1;
+    if (tab == firstRow.size()) break;
+    pos = tab + 1;
+  }
+  if (columns == 0) return false;
+  if (lastColumn >= 0 && columns > lastColumn + 1) columns = lastColumn + 1;
+  if (out != nullptr) *out = platform::DoubleArray(platform::Bounds{0, rows - 1}, platform::Bounds{0, columns - 1});
+  std::size_t lineStart = firstBreak + 1;
+  for (int32_t r = 0; r < rows; ++r) {
+    const std::size_t lineEnd = std::min(value.find(br, lineStart), value.size());
+    const std::string_view line = value.substr(lineStart, lineEnd - lineStart);
+    std::size_t pos = 0;
+    for (int32_t c = 0; c < columns; ++c) {
+      if (pos > line.size())
+        platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                        "Row " + std::to_string(r) + " of the field \"" + key + "\" holds " + std::to_string(c) +
+                            " values where row 0 holds " + std::to_string(columns));
+      const std::size_t tab = std::min(line.find('\t', pos), line.size());
+      const std::string_view cell = TrimmedCell(line.substr(pos, tab - pos));
+      double number = 0.0;
+      const auto where = [&] {
+        return "The field \"" + key + "\" holds \"" + std::string(cell) + "\" at row " + std::to_string(r) +
+               ", column " + std::to_string(c);
+      };
+      if (!cell.empty() && !platform::TryParseNumber(cell, number, separator))
+        platform::Raise(platform::err::kTypeMismatch, "", where() + ", which is not a number");
+      if (!IsWritableCell(number))
+        platform::Raise(platform::err::kOverflow, "", where() + ", beyond the range of a table cell");
+      if (out != nullptr) (*out)(r, c) = number;
+      pos = tab + 1;
+    }
+    lineStart = lineEnd + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadNumberTable(const ReadContext& context, const std::string& key, platform::DoubleArray& table,
+                     int32_t lastRow, int32_t lastColumn) {
+  std::string_view value;
+  if (!FindValue(context.text, key, value)) return false;
+  platform::DoubleArray cells;
+  if (!ParseTable(value, key, DecimalSeparatorOf(context.stream), lastRow, lastColumn, &cells))
+    MLibDataClass::RaiseUnreadableField(key);
+  table = std::move(cells);
+  return true;
+}
+
+void CheckTableCells(const ReadContext& context, const std::string& key) {
+  std::string_view value;
+  if (FindValue(context.text, key, value)) ParseTable(value, key, DecimalSeparatorOf(context.stream), -1, -1, nullptr);
+}
+
+void CheckCountFits(const ReadContext& context, const std::string& key, double items, const char* what,
+                    double bytesEach) {
+  if (items * bytesEach > static_cast<double>(context.text.size()))
+    platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                    "The field \"" + key + "\" asks for " + platform::NumberText(items) + " " + what +
+                        ", more than the text of " + std::to_string(context.text.size()) + " characters can hold");
+}
+
 }  // namespace fields
+
+FieldIndex::FieldIndex(const ReadContext& context) : separator_(fields::DecimalSeparatorOf(context.stream)) {
+  const std::string_view text = context.text;
+  std::size_t open = text.find('[');
+  while (open != std::string_view::npos) {
+    const std::size_t close = text.find(']', open + 1);
+    if (close == std::string_view::npos) break;
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    const std::size_t start = close + 1;
+    if (values_.count(name) == 0) {
+      // As the stream finds a field: its first occurrence, whose value needs the character after "]"
+      // and one more before the next field begins (else the field counts as absent).
+      std::string_view value;
+      if (text.size() >= start + 2 && text[start + 1] != '[') {
+        const std::size_t end = text.find('[', start + 1);
+        value = text.substr(start, (end == std::string_view::npos ? text.size() : end) - start);
+        while (!value.empty() && value.front() == '\t') value.remove_prefix(1);
+        while (!value.empty() && fields::IsWhiteSpace(value.back())) value.remove_suffix(1);
+      }
+      values_.emplace(name, value);  // a null view stands for a field that counts as absent
+    }
+    open = text.find('[', start);
+  }
+}
+
+bool FieldIndex::Has(const std::string& name) const {
+  const auto found = values_.find(name);
+  return found != values_.end() && found->second.data() != nullptr;
+}
+
+std::string_view FieldIndex::Value(const std::string& name) const {
+  const auto found = values_.find(name);
+  return found == values_.end() ? std::string_view() : found->second;
+}
+
+std::vector<std::string_view> FieldIndex::Parts(const std::string& name) const {
+  std::vector<std::string_view> parts;
+  const std::string_view value = Value(name);
+  if (value.empty()) return parts;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t tab = value.find('\t', pos);
+    parts.push_back(value.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos));
+    if (tab == std::string_view::npos) return parts;
+    pos = tab + 1;
+  }
+}
+
+bool FieldIndex::ParseNumber(std::string_view part, double& value) const {
+  return platform::TryParseNumber(part, value, separator_);
+}
 
 }  // namespace velmora

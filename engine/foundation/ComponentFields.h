@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,9 @@ struct ReadContext {
   std::string version;
   /// True when the text comes from a file (its "FILEPATH" field is then information only).
   bool fromFile = false;
+  /// The whole text being read: counts read from it are checked against its size, and a layout that
+  /// names many fields by number indexes them in one pass (FieldIndex).
+  std::string_view text;
   /// True when the text's version holds a field that exists from `since` to `until` (version numbers,
   /// either null for no limit).
   bool VersionHolds(const char* since, const char* until) const;
@@ -91,7 +96,50 @@ void ReadTable3d(const ReadContext& context, const FieldInfo& info, platform::Do
 bool NumbersDiffer(double a, double b, int32_t ndp) noexcept;
 bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b, int32_t ndp) noexcept;
 
+/// Refuses (error 13 naming the field) a text read from a file that its field could not be written with
+/// again: one running over several lines.
+void CheckTextWritable(const std::string& key, const std::string& value);
+/// Whether a table cell holds a value its file can hold: a finite number within single precision.
+bool IsWritableCell(double value) noexcept;
+/// Reads a 2-D table field (rows and columns from 0) as the stream's table reader shapes it: the rows after
+/// the field's first line, the columns up to the last one row 0 fills, no further than `lastRow` and
+/// `lastColumn` when they are 0 or above. Unlike that reader it refuses, naming the field, row and
+/// column, a cell that is no number in the text's decimal separator (error 13; an empty cell is 0) or
+/// lies beyond single precision (error 6), so that what it reads can be written again; a row shorter
+/// than row 0 raises 9 and a value that holds no table 13. False, and `table` untouched, for a missing field.
+bool ReadNumberTable(const ReadContext& context, const std::string& key, platform::DoubleArray& table,
+                     int32_t lastRow = -1, int32_t lastColumn = -1);
+/// The cells of a table field that ReadNumberTable would read, checked as it checks them (a field that
+/// holds no table passes: the table reader that reads it says so).
+void CheckTableCells(const ReadContext& context, const std::string& key);
+/// Refuses (error 9 naming the field) a count read from a text when the `items` it asks for (`what`:
+/// "elements", "table cells") need more than the text holds, each at least `bytesEach` characters, before
+/// anything is allocated or looped for them.
+void CheckCountFits(const ReadContext& context, const std::string& key, double items, const char* what,
+                    double bytesEach);
+
 }  // namespace fields
+
+/// The fields of a text by name, found in one pass, for a layout that names many fields by number
+/// ("TABLE 1" ... "TABLE n"): looking each up in the text would make the read quadratic in their
+/// number. A field is found as the stream finds it: its first occurrence, its value running to the
+/// next "[", leading TABs and trailing white space left out.
+class FieldIndex {
+public:
+  explicit FieldIndex(const ReadContext& context);
+  /// Whether the text holds the field.
+  bool Has(const std::string& name) const;
+  /// The field's value as the text holds it (empty for an absent field).
+  std::string_view Value(const std::string& name) const;
+  /// The field's TAB-separated values as the text holds them (none for an absent or empty field).
+  std::vector<std::string_view> Parts(const std::string& name) const;
+  /// A value read as a number in the text's decimal separator; false when it is none.
+  bool ParseNumber(std::string_view part, double& value) const;
+
+private:
+  std::unordered_map<std::string_view, std::string_view> values_;
+  char separator_ = '.';
+};
 
 /// The declared fields of a component whose file data are the struct `D`.
 template <class D>

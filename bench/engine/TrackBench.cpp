@@ -1,9 +1,11 @@
 // Speed of the track on the lap solver's road: cutting a 5 km circuit into 5000 segments, and walking
-// every segment's queries around the lap as the solver and the energy model do.
+// every segment's queries around the lap as the solver and the energy model do; and reading track
+// texts of the current and of the oldest layout.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "track/Track.h"
@@ -96,5 +98,49 @@ void BM_ApexSearchFromEverySegment(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ApexSearchFromEverySegment)->Unit(benchmark::kMillisecond);
+
+// A track text of `n` elements with every column in use (the current layout).
+std::string TrackText(int32_t n) {
+  platform::DoubleArray table(platform::Bounds{0, n - 1}, platform::Bounds{0, 15});
+  for (int32_t r = 0; r < n; ++r) {
+    const double a = 6.283185307 * (r + 1) / n;
+    table(r, velmora::Track::eColX) = 800 * std::sin(a);
+    table(r, velmora::Track::eColY) = 800 - 800 * std::cos(a);
+    table(r, velmora::Track::eColRadius) = 800;
+    table(r, velmora::Track::eColGrip) = 0.97;
+    for (int32_t k = 6; k < 16; ++k) table(r, k) = 0.125 * k + r % 7;
+  }
+  velmora::Track track;
+  track.SetElementDataTable(table);
+  track.SetDescription("bench circuit");
+  return track.State();
+}
+
+void BM_ReadTrackText(benchmark::State& state) {
+  const std::string text = TrackText(static_cast<int32_t>(state.range(0)));
+  velmora::Track track;
+  for (auto _ : state) {
+    track.SetState(text);
+    benchmark::DoNotOptimize(track.ElementCount());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadTrackText)->Arg(60)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The oldest layout names one field per element ("TABLE 1" ... "TABLE n").
+void BM_ReadOldestTrackLayout(benchmark::State& state) {
+  const auto n = static_cast<int32_t>(state.range(0));
+  std::string text = "[DEC SEP]\t.\r\n[FILEVERSION]\tTRACK 2.0\r\n[DESCRIPTION]\tbench\r\n[TABLE COUNT]\t" +
+                     std::to_string(n) + "\r\n";
+  for (int32_t i = 1; i <= n; ++i)
+    text += "[TABLE " + std::to_string(i) + "]\t" + std::to_string(i * 10) + "\t" + std::to_string(i % 50) +
+            "\t0.5\t120\t2\t98\r\n";
+  velmora::Track track;
+  for (auto _ : state) {
+    track.SetState(text);
+    benchmark::DoNotOptimize(track.ElementCount());
+  }
+}
+BENCHMARK(BM_ReadOldestTrackLayout)->Arg(60)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,13 +1,15 @@
 // Speed of the tyre queries in the solver's inner loops, after Refresh: the lateral force, the loaded radius,
 // the vertical force from the deflection curves and the friction ellipse, each with the heap allocations
-// counted per call.
+// counted per call; and reading the tyre's text.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "AllocationCounter.h"
 #include "vehicle/Tyre.h"
@@ -104,5 +106,22 @@ void BM_TyreLatLongMaxForces(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_TyreLatLongMaxForces);
+
+// Reading the bench tyre's text (lateral-force, loaded-radius, rolling-radius and shape-factor tables).
+void BM_ReadTyreText(benchmark::State& state) {
+  const std::unique_ptr<velmora::Tyre> source = BenchTyre().Clone();
+  source->SetIsFixedRollingRadius(false);
+  source->SetRollingRadiusDataTable(source->LoadedRadiusDataTable());
+  source->SetIsFixedFEShapeFactor(false);
+  source->SetFEShapeFactorTable(platform::DoubleArray({0, kLoads}, {0, kCambers}));
+  const std::string text = source->State();
+  velmora::Tyre tyre;
+  for (auto _ : state) {
+    tyre.SetState(text);
+    benchmark::DoNotOptimize(tyre.LateralForceCounts());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadTyreText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -25,23 +25,6 @@ namespace {
   platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + std::string(info.key) + "\" is missing");
 }
 
-/// Whether every cell (pages from `firstPage` of a 3-D table) lies within single precision. The pages
-/// of a 3-D table are contiguous, the last ones at the end.
-bool CellsWritable(const platform::DoubleArray& table, int32_t firstPage) {
-  const double* cell = table.data();
-  std::size_t count = table.size();
-  if (table.Rank() == 3 && firstPage > table.LBound(3)) {
-    const std::size_t page = static_cast<std::size_t>(table.UBound(1) - table.LBound(1) + 1) *
-                             static_cast<std::size_t>(table.UBound(2) - table.LBound(2) + 1);
-    const std::size_t skipped = std::min(count, page * static_cast<std::size_t>(firstPage - table.LBound(3)));
-    cell += skipped;
-    count -= skipped;
-  }
-  bool fits = true;
-  for (std::size_t n = 0; n < count; ++n) fits &= std::fabs(cell[n]) <= static_cast<double>(FLT_MAX);  // NaN fails too
-  return fits;
-}
-
 bool Empty(bku::CFileStream& fs, const FieldInfo& info) {
   const platform::Variant v = fs.GetFieldString(info.key);
   return !v.IsArray() && v.ToString().empty();
@@ -90,7 +73,11 @@ void WriteTable3d(bku::CFileStream& fs, const FieldInfo& info, const platform::D
   if (table.Rank() != 3) return;
   // The stream's 3-D writer reports a page it cannot write and goes on: such a page is refused here
   // instead of leaving the field without it.
-  if (!CellsWritable(table, 1)) RaiseUnwritable(info, "holds a cell that cannot be written");
+  try {
+    CheckCellsWritable(info.key, table, 1);
+  } catch (const platform::Error& e) {
+    RaiseUnwritable(info, "holds a cell that cannot be written: " + e.Description());
+  }
   if (!fs.AddTable3d(info.key, platform::Variant::FromDoubles(table), 0, 0, 0))
     RaiseUnwritable(info, "holds a cell that cannot be written");
 }
@@ -162,9 +149,29 @@ void ReadTable3d(const ReadContext& context, const FieldInfo& info, platform::Do
 }
 
 void CheckCellsWritable(const std::string& key, const platform::DoubleArray& table, int32_t firstPage) {
-  if (!CellsWritable(table, firstPage))
+  // The cells are walked in storage order (first index fastest); the pages of a 3-D table are
+  // contiguous, so the pages before `firstPage` are skipped whole.
+  const double* cell = table.data();
+  const std::size_t count = table.size();
+  std::size_t first = 0;
+  std::size_t rows = 1, cols = 1;
+  if (table.Rank() >= 1) rows = static_cast<std::size_t>(table.UBound(1) - table.LBound(1) + 1);
+  if (table.Rank() >= 2) cols = static_cast<std::size_t>(table.UBound(2) - table.LBound(2) + 1);
+  if (table.Rank() == 3 && firstPage > table.LBound(3))
+    first = std::min(count, rows * cols * static_cast<std::size_t>(firstPage - table.LBound(3)));
+  bool fits = true;
+  for (std::size_t n = first; n < count; ++n) fits &= IsWritableCell(cell[n]);  // branch-free in the common case
+  if (fits) return;
+  for (std::size_t n = first; n < count; ++n) {
+    if (IsWritableCell(cell[n])) continue;
+    std::string where = "row " + std::to_string(table.LBound(1) + static_cast<int32_t>(n % rows));
+    if (table.Rank() >= 2)
+      where += ", column " + std::to_string(table.LBound(2) + static_cast<int32_t>((n / rows) % cols));
+    if (table.Rank() == 3) where += ", page " + std::to_string(table.LBound(3) + static_cast<int32_t>(n / (rows * cols)));
     platform::Raise(platform::err::kOverflow, "",
-                    "The field \"" + key + "\" holds a number beyond single precision, which its table cannot hold");
+                    "The field \"" + key + "\" holds \"" + platform::NumberText(cell[n]) + "\" at " + where +
+                        ", beyond the range of a table cell");
+  }
 }
 
 void CheckTextWritable(const std::string& key, std::string_view text) {
@@ -194,6 +201,116 @@ bool NumbersDiffer(double a, double b, int32_t ndp) noexcept { return MLibDataCl
 
 bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b, int32_t ndp) noexcept {
   return MLibDataClass::TablesDiffer(a, b, ndp);
+}
+
+bool IsWritableCell(double value) noexcept {
+  return std::isfinite(value) && std::fabs(value) <= static_cast<double>(FLT_MAX);
+}
+
+namespace {
+
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view TrimmedCell(std::string_view cell) {
+  while (!cell.empty() && IsWhiteSpace(cell.front())) cell.remove_prefix(1);
+  while (!cell.empty() && IsWhiteSpace(cell.back())) cell.remove_suffix(1);
+  return cell;
+}
+
+// The value of the first field of the name as the stream finds it: up to the next "[", leading TABs
+// and trailing white space left out; a value that begins the next field counts as absent.
+bool FindValue(std::string_view text, const std::string& key, std::string_view& value) {
+  std::string tag;
+  tag.reserve(key.size() + 2);
+  tag.push_back('[');
+  tag += key;
+  tag.push_back(']');
+  const std::size_t at = text.find(tag);
+  if (at == std::string_view::npos) return false;
+  const std::size_t start = at + tag.size();
+  if (text.size() < start + 2 || text[start + 1] == '[') return false;
+  const std::size_t end = text.find('[', start + 1);
+  value = text.substr(start, (end == std::string_view::npos ? text.size() : end) - start);
+  while (!value.empty() && value.front() == '\t') value.remove_prefix(1);
+  while (!value.empty() && IsWhiteSpace(value.back())) value.remove_suffix(1);
+  return true;
+}
+
+}  // namespace
+
+bool ParseNumberTable(std::string_view value, const std::string& key, char separator, int32_t lastRow, int32_t lastColumn,
+                platform::DoubleArray* out) {
+  const char br = value.find('\r') != std::string_view::npos ? '\r' : '\n';
+  const std::size_t firstBreak = value.find(br);
+  if (firstBreak == std::string_view::npos) return false;
+  int32_t rows = 0;
+  for (std::size_t p = firstBreak; p != std::string_view::npos; p = value.find(br, p + 1)) ++rows;
+  if (lastRow >= 0 && rows > lastRow + 1) rows = lastRow + 1;
+  const std::size_t firstRowEnd = std::min(value.find(br, firstBreak + 1), value.size());
+  const std::string_view firstRow = value.substr(firstBreak + 1, firstRowEnd - firstBreak - 1);
+  int32_t columns = 0;
+  for (std::size_t pos = 0, c = 0;; ++c) {
+    const std::size_t tab = std::min(firstRow.find('\t', pos), firstRow.size());
+    if (!TrimmedCell(firstRow.substr(pos, tab - pos)).empty()) columns = static_cast<int32_t>(c) + 1;
+    if (tab == firstRow.size()) break;
+    pos = tab + 1;
+  }
+  if (columns == 0) return false;
+  if (lastColumn >= 0 && columns > lastColumn + 1) columns = lastColumn + 1;
+  if (out != nullptr) *out = platform::DoubleArray(platform::Bounds{0, rows - 1}, platform::Bounds{0, columns - 1});
+  std::size_t lineStart = firstBreak + 1;
+  for (int32_t r = 0; r < rows; ++r) {
+    const std::size_t lineEnd = std::min(value.find(br, lineStart), value.size());
+    const std::string_view line = value.substr(lineStart, lineEnd - lineStart);
+    std::size_t pos = 0;
+    for (int32_t c = 0; c < columns; ++c) {
+      if (pos > line.size())
+        platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                        "Row " + std::to_string(r) + " of the field \"" + key + "\" holds " + std::to_string(c) +
+                            " values where row 0 holds " + std::to_string(columns));
+      const std::size_t tab = std::min(line.find('\t', pos), line.size());
+      const std::string_view cell = TrimmedCell(line.substr(pos, tab - pos));
+      double number = 0.0;
+      const auto where = [&] {
+        return "The field \"" + key + "\" holds \"" + std::string(cell) + "\" at row " + std::to_string(r) +
+               ", column " + std::to_string(c);
+      };
+      if (!cell.empty() && !platform::TryParseNumber(cell, number, separator))
+        platform::Raise(platform::err::kTypeMismatch, "", where() + ", which is not a number");
+      if (!IsWritableCell(number))
+        platform::Raise(platform::err::kOverflow, "", where() + ", beyond the range of a table cell");
+      if (out != nullptr) (*out)(r, c) = number;
+      pos = tab + 1;
+    }
+    lineStart = lineEnd + 1;
+  }
+  return true;
+}
+
+
+bool ReadNumberTable(const ReadContext& context, const std::string& key, platform::DoubleArray& table,
+                     int32_t lastRow, int32_t lastColumn) {
+  std::string_view value;
+  if (!FindValue(context.text, key, value)) return false;
+  platform::DoubleArray cells;
+  if (!ParseNumberTable(value, key, MLibDataClass::DecimalSeparatorOf(context.stream), lastRow, lastColumn, &cells))
+    MLibDataClass::RaiseUnreadableField(key);
+  table = std::move(cells);
+  return true;
+}
+
+void CheckTableCells(const ReadContext& context, const std::string& key) {
+  std::string_view value;
+  if (FindValue(context.text, key, value)) ParseNumberTable(value, key, MLibDataClass::DecimalSeparatorOf(context.stream), -1, -1, nullptr);
+}
+
+void CheckCountFits(const ReadContext& context, const std::string& key, double items, const char* what,
+                    double bytesEach) {
+  // The items a count shapes (elements, table cells) are named, since they need not be the count itself.
+  if (items * bytesEach > static_cast<double>(context.text.size()))
+    platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                    "The field \"" + key + "\" asks for " + platform::NumberText(items) + " " + what +
+                        ", more than the text of " + std::to_string(context.text.size()) + " characters can hold");
 }
 
 }  // namespace fields

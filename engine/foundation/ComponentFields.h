@@ -110,6 +110,29 @@ void CheckTextGiven(const ReadContext& context);
 bool NumbersDiffer(double a, double b, int32_t ndp) noexcept;
 bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b, int32_t ndp) noexcept;
 
+/// Whether a table cell holds a value its file can hold: a finite number within single precision.
+bool IsWritableCell(double value) noexcept;
+/// Reads a 2-D table field (rows and columns from 0) as the stream's table reader shapes it: the rows after
+/// the field's first line, the columns up to the last one row 0 fills, no further than `lastRow` and
+/// `lastColumn` when they are 0 or above. Unlike that reader it refuses, naming the field, row and
+/// column, a cell that is no number in the text's decimal separator (error 13; an empty cell is 0) or
+/// lies beyond single precision (error 6), so that what it reads can be written again; a row shorter
+/// than row 0 raises 9 and a value that holds no table 13. False, and `table` untouched, for a missing field.
+/// The cells of a table value (a field's value as the stream finds it), shaped as ReadNumberTable
+/// shapes them and checked as it checks them, into `out` when given; false when the value holds no table.
+bool ParseNumberTable(std::string_view value, const std::string& key, char separator, int32_t lastRow,
+                      int32_t lastColumn, platform::DoubleArray* out);
+bool ReadNumberTable(const ReadContext& context, const std::string& key, platform::DoubleArray& table,
+                     int32_t lastRow = -1, int32_t lastColumn = -1);
+/// The cells of a table field that ReadNumberTable would read, checked as it checks them (a field that
+/// holds no table passes: the table reader that reads it says so).
+void CheckTableCells(const ReadContext& context, const std::string& key);
+/// Refuses (error 9 naming the field) a count read from a text when the `items` it asks for (`what`:
+/// "elements", "table cells") need more than the text holds, each at least `bytesEach` characters, before
+/// anything is allocated or looped for them.
+void CheckCountFits(const ReadContext& context, const std::string& key, double items, const char* what,
+                    double bytesEach);
+
 }  // namespace fields
 
 /// The declared fields of a component whose file data are the struct `D`.

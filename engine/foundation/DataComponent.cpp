@@ -83,8 +83,12 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
   // The whole version must be this component's current or an older version it reads: a file of
   // another component type, or of an unknown version, is refused before anything is read.
   std::string status;
+  // Without older versions the stream's own (empty) list is passed, so that the message names the
+  // current version alone and not an empty list before it.
+  const platform::Variant older =
+      compatible.empty() ? platform::Variant::Missing() : platform::Variant(JoinVersions(compatible));
   if (!fs.IsCompatibleVersion(true, platform::Variant(version), platform::Variant(std::string(CurrentVersion())),
-                              platform::Variant(JoinVersions(compatible)), status)) {
+                              older, status)) {
     platform::Raise(err::kIncompatibleFileVersion, std::string(ClassName()) + ".State",
                     std::string(ClassName()) + kCrLf + status);
   }

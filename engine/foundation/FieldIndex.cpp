@@ -173,63 +173,12 @@ std::string FieldIndex::SubText() const {
 platform::DoubleArray FieldIndex::Table(const std::string& name) const {
   platform::DoubleArray table;
   if (!Exists(name)) return table;
-  const std::string_view value = Value(name);
-  // The rows follow the first line break (LF-only texts split at LF); the first row gives the columns.
-  const char br = value.find('\r') != std::string_view::npos ? '\r' : '\n';
-  const std::size_t firstBreak = value.find(br);
-  if (firstBreak == std::string_view::npos) MLibDataClass::RaiseUnreadableField(name);
-  const auto trimmed = [](std::string_view cell) {
-    while (!cell.empty() && (cell.front() == ' ' || cell.front() == '\r' || cell.front() == '\n')) cell.remove_prefix(1);
-    while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\r' || cell.back() == '\n')) cell.remove_suffix(1);
-    return cell;
-  };
-  std::vector<std::string_view> lines;
-  for (std::size_t start = firstBreak + 1;;) {
-    const std::size_t end = value.find(br, start);
-    lines.push_back(value.substr(start, (end == std::string_view::npos ? value.size() : end) - start));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  std::size_t columns = 0;
-  {
-    std::size_t index = 0, pos = 0;
-    const std::string_view first = lines.front();
-    for (;;) {
-      const std::size_t tab = std::min(first.find('\t', pos), first.size());
-      if (!trimmed(first.substr(pos, tab - pos)).empty()) columns = index + 1;
-      if (tab == first.size()) break;
-      pos = tab + 1;
-      ++index;
-    }
-  }
-  if (columns == 0) MLibDataClass::RaiseUnreadableField(name);
-  std::vector<double> cells;  // grows with what the text holds, row by row
-  for (const std::string_view line : lines) {
-    std::size_t pos = 0;
-    for (std::size_t c = 0; c < columns; ++c) {
-      if (pos > line.size())
-        platform::Raise(platform::err::kSubscriptOutOfRange, "",
-                        "The field \"" + name + "\" holds a row shorter than its first");
-      const std::size_t tab = std::min(line.find('\t', pos), line.size());
-      const std::string_view cell = trimmed(line.substr(pos, tab - pos));
-      double v = 0;
-      if (!cell.empty()) {
-        v = NumberOf(name, cell);
-        if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
-          platform::Raise(platform::err::kOverflow, "",
-                          "The field \"" + name + "\" holds " + std::string(cell) +
-                              ", beyond the range a table cell can be written with");
-      }
-      cells.push_back(v);
-      pos = tab + 1;
-    }
-  }
-  const int32_t rows = static_cast<int32_t>(lines.size());
-  const int32_t cols = static_cast<int32_t>(columns);
-  table.ReDim(platform::Bounds{0, rows - 1}, platform::Bounds{0, cols - 1});
-  for (int32_t r = 0; r < rows; ++r)
-    for (int32_t c = 0; c < cols; ++c) table(r, c) = cells[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)];
+  if (!fields::ParseNumberTable(Value(name), name, separator_, -1, -1, &table)) MLibDataClass::RaiseUnreadableField(name);
   return table;
+}
+
+bool FieldIndex::ParseNumber(std::string_view part, double& value) const {
+  return platform::TryParseNumber(part, value, separator_) && !std::isnan(value);
 }
 
 platform::Variant FieldIndex::Table2d(const std::string& name) const {

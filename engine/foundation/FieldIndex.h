@@ -56,10 +56,12 @@ public:
   /// One value of a list read as a number or as a flag, by the same policy (the field names the error).
   double NumberOf(const std::string& name, std::string_view part) const;
   bool FlagOf(const std::string& name, std::string_view part) const;
+  /// A value read as a number in the text's decimal separator; false when it is none.
+  bool ParseNumber(std::string_view part, double& value) const;
 
-  /// A table field (rows on lines, cells separated by TABs, bounds from 0) read strictly: a cell that
-  /// is no number raises 13 and one beyond single precision, which no table field can be written with,
-  /// raises 6, both naming the field; a row shorter than the first raises 9. Rank 0 when absent.
+  /// A table field read as fields::ReadNumberTable reads it (rows after the field's first line, cells
+  /// strictly: 13 for a cell that is no number, 6 beyond single precision, 9 for a short row, each
+  /// naming the field); 13 for a value that holds no table; rank 0 when absent.
   platform::DoubleArray Table(const std::string& name) const;
   /// The 2-D table as the stream's 2-D reader gives it (its messages included), reading only its field.
   platform::Variant Table2d(const std::string& name) const;

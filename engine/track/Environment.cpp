@@ -40,20 +40,6 @@ constexpr double kDensityAtFreezing = 1.292;
 
 Environment::Environment() { Initialise(); }
 
-Environment& Environment::operator=(Environment&& other) noexcept {
-  // State let reads into a fresh object and moves its data here; the density is not data but what the
-  // last Refresh derived, and stays until the next one.
-  DataComponent::operator=(std::move(other));
-  altitude_ = other.altitude_;
-  pressure_ = other.pressure_;
-  relativeHumidity_ = other.relativeHumidity_;
-  temperature_ = other.temperature_;
-  useAltitude_ = other.useAltitude_;
-  windDirection_ = other.windDirection_;
-  windSpeed_ = other.windSpeed_;
-  return *this;
-}
-
 bool Environment::DataRead(const std::string& asFilePath) {
   const bool read = DataComponent::DataRead(asFilePath);  // raises, leaving the environment as it was, on failure
   // The file is read into a re-initialised environment, whose density is that of the defaults.
@@ -63,69 +49,83 @@ bool Environment::DataRead(const std::string& asFilePath) {
 
 void Environment::ResetData() {
   // UseAltitude is the user's choice of input and survives a re-initialisation.
-  altitude_ = 0.0;
-  pressure_ = 1013.25;
-  temperature_ = 15.0;
-  relativeHumidity_ = 0.0;
-  windDirection_ = 0.0;
-  windSpeed_ = 0.0;
+  const bool useAltitude = data_.useAltitude;
+  Component<Environment>::ResetData();
+  data_.useAltitude = useAltitude;
+}
+
+const FieldList<Environment::Data>& Environment::Fields() {
+  using F = FieldList<Data>;
+  // "ENV 2.0" lacks some of these keys: an absent number reads as 0 and an absent switch as False.
+  // Altitude and its switch take no part in the comparison (see DiffersFromSnapshot).
+  static const F fields{
+      F::Number("ALTITUDE", &Data::altitude).Units(eUCDistance).NotCompared(),
+      F::Number("PRESSURE", &Data::pressure).Units(eUCPressure).Compare(3).Default(1013.25).AbsentReads(0),
+      F::Number("TEMPERATURE", &Data::temperature).Units(eUCTemperature).Compare(3).Default(15).AbsentReads(0),
+      F::Number("RELATIVE HUMIDITY", &Data::relativeHumidity).Compare(5),
+      F::Number("DIRECTION", &Data::windDirection).Compare(3),
+      F::Flag("USE ALTITUDE", &Data::useAltitude).NotCompared().AbsentReads(0),
+      F::Number("WINDSPEED", &Data::windSpeed).Units(eUCSpeed).Compare(3),
+  };
+  return fields;
 }
 
 double Environment::Altitude(int32_t aeUnitsName) const {
-  if (aeUnitsName == eUCDistance_m) return altitude_;
-  return Units().CExtVal(altitude_, eUCDistance, aeUnitsName);
+  if (aeUnitsName == eUCDistance_m) return data_.altitude;
+  return Units().CExtVal(data_.altitude, eUCDistance, aeUnitsName);
 }
 
 void Environment::SetAltitude(double arAltitude, int32_t aeUnitsName) {
   const double value = aeUnitsName == eUCDistance_m ? arAltitude : Units().CIntVal(arAltitude, eUCDistance, aeUnitsName);
-  altitude_ = value;
+  data_.altitude = value;
 }
 
 double Environment::Pressure(int32_t aeUnitsName) const {
-  if (aeUnitsName == eUCPressure_mBar) return pressure_;
-  return Units().CExtVal(pressure_, eUCPressure, aeUnitsName);
+  if (aeUnitsName == eUCPressure_mBar) return data_.pressure;
+  return Units().CExtVal(data_.pressure, eUCPressure, aeUnitsName);
 }
 
 void Environment::SetPressure(double arPressure, int32_t aeUnitsName) {
-  pressure_ = aeUnitsName == eUCPressure_mBar ? arPressure : Units().CIntVal(arPressure, eUCPressure, aeUnitsName);
+  data_.pressure = aeUnitsName == eUCPressure_mBar ? arPressure : Units().CIntVal(arPressure, eUCPressure, aeUnitsName);
 }
 
 double Environment::Temperature(int32_t aeUnitsName) const {
-  if (aeUnitsName == eUCTemperature_degC) return temperature_;
-  return Units().CExtVal(temperature_, eUCTemperature, aeUnitsName);
+  if (aeUnitsName == eUCTemperature_degC) return data_.temperature;
+  return Units().CExtVal(data_.temperature, eUCTemperature, aeUnitsName);
 }
 
 void Environment::SetTemperature(double arTemperature, int32_t aeUnitsName) {
-  temperature_ = aeUnitsName == eUCTemperature_degC ? arTemperature
+  data_.temperature = aeUnitsName == eUCTemperature_degC ? arTemperature
                                                      : Units().CIntVal(arTemperature, eUCTemperature, aeUnitsName);
 }
 
 double Environment::WindSpeed(int32_t aeUnitsName) const {
-  if (aeUnitsName == eUCSpeed_m_per_s) return windSpeed_;
-  return Units().CExtVal(windSpeed_, eUCSpeed, aeUnitsName);
+  if (aeUnitsName == eUCSpeed_m_per_s) return data_.windSpeed;
+  return Units().CExtVal(data_.windSpeed, eUCSpeed, aeUnitsName);
 }
 
 void Environment::SetWindSpeed(double arWindSpeed, int32_t aeUnitsName) {
-  windSpeed_ = aeUnitsName == eUCSpeed_m_per_s ? arWindSpeed : Units().CIntVal(arWindSpeed, eUCSpeed, aeUnitsName);
+  data_.windSpeed = aeUnitsName == eUCSpeed_m_per_s ? arWindSpeed : Units().CIntVal(arWindSpeed, eUCSpeed, aeUnitsName);
 }
 
 void Environment::SetUseAltitude(bool abUseAltitude) {
-  useAltitude_ = abUseAltitude;
+  data_.useAltitude = abUseAltitude;
 }
 
 bool Environment::DiffersFromSnapshot(const DataComponent& snapshot) const {
   // The comparison leaves altitude and its switch out, yet an edit of them is an unsaved change.
   const auto& saved = static_cast<const Environment&>(snapshot);
-  return IsDifferent(snapshot) || MLibDataClass::NumbersDiffer(altitude_, saved.altitude_, 3) ||
-         useAltitude_ != saved.useAltitude_;
+  return IsDifferent(snapshot) || MLibDataClass::NumbersDiffer(data_.altitude, saved.data_.altitude, 3) ||
+         data_.useAltitude != saved.data_.useAltitude;
 }
 
 void Environment::Refresh() {
   // Everything is worked out first and stored together, so a failure leaves no mixture of new and old values.
-  double pressure = pressure_;
-  double altitude = altitude_;
-  const double t = temperature_;
-  if (useAltitude_) {
+  double pressure = data_.pressure;
+  double altitude = data_.altitude;
+  const double t = data_.temperature;
+  const double relativeHumidity = data_.relativeHumidity;
+  if (data_.useAltitude) {
     const double base = kSeaLevelTemperature - kLapseRate * altitude;
     if (!(base > 0.0) || !std::isfinite(altitude))
       RaiseRefreshFailure("The altitude " + platform::NumberText(altitude) +
@@ -150,58 +150,25 @@ void Environment::Refresh() {
     vapour = platform::CheckedExp(platform::CheckedDivide(17.438 * t, t + 239.78) + 6.4147);
   } catch (const platform::Error& e) {
     // Dry air needs no vapour term; humid air without one would get the density of dry air.
-    if (relativeHumidity_ != 0.0)
+    if (relativeHumidity != 0.0)
       RaiseRefreshFailure("The saturation vapour pressure cannot be worked out at " + platform::NumberText(t) +
                           " °C: " + e.Description());
   }
   const double density = (kFreezingPoint / (t + kFreezingPoint)) * kDensityAtFreezing *
                          (pressure * 100.0 / kSeaLevelPressure) *
-                         ((kSeaLevelPressure - 0.378 * relativeHumidity_ * vapour) / kSeaLevelPressure);
+                         ((kSeaLevelPressure - 0.378 * relativeHumidity * vapour) / kSeaLevelPressure);
   if (!std::isfinite(density) || density < 0.0)
     RaiseRefreshFailure("The air density at " + platform::NumberText(t) + " °C, " + platform::NumberText(pressure) +
-                        " mbar and relative humidity " + platform::NumberText(relativeHumidity_) +
+                        " mbar and relative humidity " + platform::NumberText(relativeHumidity) +
                         " comes out as " + platform::NumberText(density) + " kg/m3");
-  pressure_ = pressure;
-  altitude_ = altitude;
+  data_.pressure = pressure;
+  data_.altitude = altitude;
   density_ = density;
 }
 
-void Environment::WriteFields(bku::CFileStream& stream) const {
-  stream.AddField("ALTITUDE", platform::Variant(altitude_));
-  stream.AddField("PRESSURE", platform::Variant(pressure_));
-  stream.AddField("TEMPERATURE", platform::Variant(temperature_));
-  stream.AddField("RELATIVE HUMIDITY", platform::Variant(relativeHumidity_));
-  stream.AddField("DIRECTION", platform::Variant(windDirection_));
-  stream.AddField("USE ALTITUDE", platform::Variant(static_cast<int32_t>(useAltitude_ ? -1 : 0)));
-  stream.AddField("WINDSPEED", platform::Variant(windSpeed_));
-}
-
-void Environment::ReadFields(const ReadContext& context) {
-  // "ENV 2.0" lacks some of these keys; an absent number reads as 0 and an absent switch as False.
-  bku::CFileStream& fs = context.stream;
-  altitude_ = pressure_ = temperature_ = relativeHumidity_ = windDirection_ = windSpeed_ = 0.0;
-  useAltitude_ = false;
-  MLibDataClass::ReadNumberField(fs, "ALTITUDE", altitude_);
-  MLibDataClass::ReadNumberField(fs, "PRESSURE", pressure_);
-  MLibDataClass::ReadNumberField(fs, "TEMPERATURE", temperature_);
-  MLibDataClass::ReadNumberField(fs, "RELATIVE HUMIDITY", relativeHumidity_);
-  MLibDataClass::ReadFlagField(fs, "USE ALTITUDE", useAltitude_);
-  MLibDataClass::ReadNumberField(fs, "DIRECTION", windDirection_);
-  MLibDataClass::ReadNumberField(fs, "WINDSPEED", windSpeed_);
-}
-
-bool Environment::DataDiffers(const DataComponent& other) const {
-  const Environment& o = static_cast<const Environment&>(other);
-  return MLibDataClass::NumbersDiffer(pressure_, o.pressure_, 3) ||
-         MLibDataClass::NumbersDiffer(temperature_, o.temperature_, 3) ||
-         MLibDataClass::NumbersDiffer(windDirection_, o.windDirection_, 3) ||
-         MLibDataClass::NumbersDiffer(windSpeed_, o.windSpeed_, 3) ||
-         MLibDataClass::NumbersDiffer(relativeHumidity_, o.relativeHumidity_, 5);
-}
-
 void Environment::Validate(std::string& problems) const {
-  if (!(pressure_ > 0.0)) problems += std::string("* Pressure value must be greater than 0") + kCrLf;
-  if (!(relativeHumidity_ >= 0.0 && relativeHumidity_ <= 1.0))
+  if (!(data_.pressure > 0.0)) problems += std::string("* Pressure value must be greater than 0") + kCrLf;
+  if (!(data_.relativeHumidity >= 0.0 && data_.relativeHumidity <= 1.0))
     problems += std::string("* Relative humidity value must be between 0 and 100") + kCrLf;
 }
 

@@ -15,11 +15,21 @@ namespace velmora {
 
 class Environment : public Component<Environment> {
 public:
+  /// What the environment file holds (internal units).
+  struct Data {
+    double altitude = 0;          ///< [m]
+    double pressure = 1013.25;    ///< [mbar]
+    double temperature = 15;      ///< [°C]
+    double relativeHumidity = 0;  ///< [fraction]
+    double windDirection = 0;     ///< [deg]
+    bool useAltitude = false;
+    double windSpeed = 0;  ///< [m/s]
+  };
+  /// The environment file's fields.
+  static const FieldList<Data>& Fields();
+
   /// A new environment at the defaults (15 °C, 1013.25 mbar, dry, still air), refreshed.
   Environment();
-
-  /// Takes the other environment's data; the density stays that of this one's last Refresh.
-  Environment& operator=(Environment&& other) noexcept;
 
   /// "Environment".
   const char* Name() const override { return "Environment"; }
@@ -40,19 +50,19 @@ public:
   /// Sets the air temperature, given in a temperature unit (default [°C]).
   void SetTemperature(double arTemperature, int32_t aeUnitsName = eUCTemperature_degC);
   /// Relative humidity [fraction, 0 to 1].
-  double RelativeHumidity() const noexcept { return relativeHumidity_; }
+  double RelativeHumidity() const noexcept { return data_.relativeHumidity; }
   /// Sets the relative humidity [fraction, 0 to 1].
-  void SetRelativeHumidity(double arRelativeHumidity) noexcept { relativeHumidity_ = arRelativeHumidity; }
+  void SetRelativeHumidity(double arRelativeHumidity) noexcept { data_.relativeHumidity = arRelativeHumidity; }
   /// Wind speed in the given speed unit (default [m/s]).
   double WindSpeed(int32_t aeUnitsName = eUCSpeed_m_per_s) const;
   /// Sets the wind speed, given in a speed unit (default [m/s]).
   void SetWindSpeed(double arWindSpeed, int32_t aeUnitsName = eUCSpeed_m_per_s);
   /// Wind direction [deg], measured against the track's segment directions.
-  double WindDirection() const noexcept { return windDirection_; }
+  double WindDirection() const noexcept { return data_.windDirection; }
   /// Sets the wind direction [deg].
-  void SetWindDirection(double arWindDirection) noexcept { windDirection_ = arWindDirection; }
+  void SetWindDirection(double arWindDirection) noexcept { data_.windDirection = arWindDirection; }
   /// True: Refresh derives the pressure from the altitude; false: the altitude from the pressure.
-  bool UseAltitude() const noexcept { return useAltitude_; }
+  bool UseAltitude() const noexcept { return data_.useAltitude; }
   /// Chooses what Refresh derives; a change makes the environment dirty.
   void SetUseAltitude(bool abUseAltitude);
   /// Air density [kg/m3] of the last Refresh; the density class has no other unit.
@@ -76,9 +86,6 @@ protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override { return {"ENV 2.0"}; }
   void ResetData() override;
-  void WriteFields(bku::CFileStream& stream) const override;
-  void ReadFields(const ReadContext& context) override;
-  bool DataDiffers(const DataComponent& other) const override;
   bool DiffersFromSnapshot(const DataComponent& snapshot) const override;
   void Validate(std::string& problems) const override;
 
@@ -86,14 +93,9 @@ private:
   bool SelfTest_Density();
   bool SelfTest_PressureAndAltitude();
 
-  double density_ = 0;           // [kg/m3], written only by Refresh
-  double altitude_ = 0;          // [m]
-  double pressure_ = 0;          // [mbar]
-  double relativeHumidity_ = 0;  // [fraction]
-  double temperature_ = 0;       // [°C]
-  bool useAltitude_ = false;
-  double windDirection_ = 0;  // [deg]
-  double windSpeed_ = 0;      // [m/s]
+  friend class Component<Environment>;
+  Data data_;
+  double density_ = 0;  // [kg/m3], written only by Refresh
 };
 
 }  // namespace velmora

@@ -44,29 +44,8 @@ int32_t UnitArgument(int32_t unitsClass, int32_t distance, int32_t speed, int32_
 
 Track::Track() { Initialise(); }
 
-Track& Track::operator=(Track&& other) noexcept {
-  // Only the inputs move: the derived segments describe this track's last Refresh until the next one.
-  DataComponent::operator=(std::move(other));
-  elementCount_ = other.elementCount_;
-  elementTable_ = std::move(other.elementTable_);
-  resolution_ = other.resolution_;
-  startElement_ = other.startElement_;
-  trackLengthOfficial_ = other.trackLengthOfficial_;
-  useOfficialTrackLength_ = other.useOfficialTrackLength_;
-  boostDemandType_ = other.boostDemandType_;
-  useRegenTorqueDemand_ = other.useRegenTorqueDemand_;
-  return *this;
-}
-
 void Track::ResetData() {
-  elementTable_.Erase();
-  trackLengthOfficial_ = 0;
-  elementCount_ = 0;
-  resolution_ = 1000;
-  startElement_ = 1;
-  useOfficialTrackLength_ = false;
-  boostDemandType_ = 0;
-  useRegenTorqueDemand_ = false;
+  Component<Track>::ResetData();
   ClearDerived();
 }
 
@@ -82,17 +61,17 @@ void Track::ClearDerived() {
 
 platform::DoubleArray Track::ElementDataTable2(int32_t aeDistanceUnitsName, int32_t aeSpeedUnitsName,
                                                int32_t aeAngleUnitsName) const {
-  const int32_t rows = elementCount_ > 0 ? elementCount_ : 1;
+  const int32_t rows = data_.elementCount > 0 ? data_.elementCount : 1;
   platform::DoubleArray out(platform::Bounds{0, rows - 1}, platform::Bounds{0, kLastColumn});
-  if (elementCount_ == 0) return out;
+  if (data_.elementCount == 0) return out;
   const UnitsConverter& units = Units();
   for (int32_t c = 0; c <= kLastColumn; ++c) {
     const int32_t unitsClass = kColumnUnitsClass[c];
     const int32_t unit =
         unitsClass < 0 ? 0 : UnitArgument(unitsClass, aeDistanceUnitsName, aeSpeedUnitsName, aeAngleUnitsName);
     const bool convert = unitsClass >= 0 && unit != InternalUnitOf(unitsClass);
-    for (int32_t r = 0; r < elementCount_; ++r) {
-      const double v = elementTable_(r, c);
+    for (int32_t r = 0; r < data_.elementCount; ++r) {
+      const double v = data_.elementTable(r, c);
       out(r, c) = convert ? units.CExtVal(v, unitsClass, unit) : v;
     }
   }
@@ -122,10 +101,15 @@ void Track::SetElementDataTable2(const platform::DoubleArray& table, int32_t aeD
     for (int32_t r = 0; r <= lastRow; ++r) {
       const double given = table(r, c);
       const double v = convert ? units.CIntVal(given, unitsClass, unit) : given;
+      // The file holds the grip modifier in percent, each cell in single precision.
       if (!std::isfinite(v))
         platform::Raise(platform::err::kInvalidPropertyValue, kSource,
                         "Element " + std::to_string(r + 1) + " (row " + std::to_string(r) + "), column " +
                             std::to_string(c) + " of the element table is not a finite number");
+      if (!fields::IsWritableCell(c == eColGrip ? v * 100.0 : v))
+        platform::Raise(platform::err::kInvalidPropertyValue, kSource,
+                        "Element " + std::to_string(r + 1) + " (row " + std::to_string(r) + "), column " +
+                            std::to_string(c) + " of the element table lies beyond the range its file holds");
       fresh(r, c) = v;
       anyValue = anyValue || v != 0.0;
     }
@@ -133,8 +117,8 @@ void Track::SetElementDataTable2(const platform::DoubleArray& table, int32_t aeD
   // The getter gives one row of zeros for an empty track, so such a table clears the track; a single
   // row with any value is one element.
   const int32_t count = lastRow > 0 ? lastRow + 1 : (lastRow == 0 && anyValue ? 1 : 0);
-  elementTable_ = std::move(fresh);
-  elementCount_ = count;
+  data_.elementTable = std::move(fresh);
+  data_.elementCount = count;
 }
 
 platform::DoubleArray Track::ElementDataTable(int32_t aeDistanceUnitsName) const {
@@ -164,8 +148,8 @@ double Track::TrackLength(int32_t aeUnitsName) const {
 }
 
 double Track::TrackLengthOfficial(int32_t aeUnitsName) const {
-  return aeUnitsName == eUCDistance_m ? trackLengthOfficial_
-                                      : Units().CExtVal(trackLengthOfficial_, eUCDistance, aeUnitsName);
+  return aeUnitsName == eUCDistance_m ? data_.trackLengthOfficial
+                                      : Units().CExtVal(data_.trackLengthOfficial, eUCDistance, aeUnitsName);
 }
 
 void Track::SetTrackLengthOfficial(double value, int32_t aeUnitsName) {
@@ -173,13 +157,13 @@ void Track::SetTrackLengthOfficial(double value, int32_t aeUnitsName) {
   if (!std::isfinite(v))
     platform::Raise(platform::err::kInvalidPropertyValue, "Track.TrackLengthOfficial",
                     "The official lap length must be a finite number");
-  trackLengthOfficial_ = v;
+  data_.trackLengthOfficial = v;
 }
 
 void Track::SetBoostDemandType(int32_t value) {
   if (value < 0 || value > 2)
     platform::Raise(err::kArgumentOutOfRange, "Track.BoostDemandType", "BoostDemandType must be between 0 and 2");
-  boostDemandType_ = value;
+  data_.boostDemandType = value;
 }
 
 bool Track::GenerateTrackData(const bku::CImportColumnData& aoImportData, double arOffsetAngle, double arGLatGain,

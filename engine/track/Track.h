@@ -73,10 +73,23 @@ public:
   /// The current file version.
   static constexpr std::string_view kFileVersion = "TRACK 2.10";
 
+  /// What the track file holds: the element table and the properties (internal units). The segments
+  /// are derived by Refresh and stay outside, so a text taken in keeps them until the next Refresh.
+  struct Data {
+    int32_t elementCount = 0;
+    platform::DoubleArray elementTable;  ///< rows 0 to max(count, 1) - 1, columns 0 to 15
+    int32_t resolution = 1000;
+    int32_t startElement = 1;
+    double trackLengthOfficial = 0;  ///< [m]
+    bool useOfficialTrackLength = false;
+    bool useRegenTorqueDemand = false;
+    int32_t boostDemandType = 0;
+  };
+  /// The track file's fields.
+  static const FieldList<Data>& Fields();
+
   /// A new, empty track (Initialise).
   Track();
-  /// Takes the other track's element table and properties; the segments stay those of the last Refresh.
-  Track& operator=(Track&& other) noexcept;
 
   /// "Track".
   const char* Name() const override { return "Track"; }
@@ -89,7 +102,7 @@ public:
   // --- element table and properties -------------------------------------------------------------
 
   /// Number of elements.
-  int32_t ElementCount() const noexcept { return elementCount_; }
+  int32_t ElementCount() const noexcept { return data_.elementCount; }
   /// A copy of the element table (rows 0 to ElementCount - 1, columns 0 to 15; one row of zeros when
   /// empty) with distances, speeds and angles in the given unit codes.
   platform::DoubleArray ElementDataTable2(int32_t aeDistanceUnitsName = eUCDistance_m,
@@ -122,23 +135,23 @@ public:
   /// Sets the official lap length [distance unit]; a value that is not a finite number raises 380.
   void SetTrackLengthOfficial(double value, int32_t aeUnitsName = eUCDistance_m);
   /// Whether the official lap length is the one to report.
-  bool UseOfficialTrackLength() const noexcept { return useOfficialTrackLength_; }
+  bool UseOfficialTrackLength() const noexcept { return data_.useOfficialTrackLength; }
   /// Sets whether the official lap length is the one to report.
-  void SetUseOfficialTrackLength(bool value) noexcept { useOfficialTrackLength_ = value; }
+  void SetUseOfficialTrackLength(bool value) noexcept { data_.useOfficialTrackLength = value; }
   /// Whether regeneration is demanded as a torque (true) rather than a power.
-  bool UseRegenTorqueDemand() const noexcept { return useRegenTorqueDemand_; }
+  bool UseRegenTorqueDemand() const noexcept { return data_.useRegenTorqueDemand; }
   /// Sets whether regeneration is demanded as a torque (true) rather than a power.
-  void SetUseRegenTorqueDemand(bool value) noexcept { useRegenTorqueDemand_ = value; }
+  void SetUseRegenTorqueDemand(bool value) noexcept { data_.useRegenTorqueDemand = value; }
   /// Number of segments aimed at for the whole lap.
-  int32_t Resolution() const noexcept { return resolution_; }
+  int32_t Resolution() const noexcept { return data_.resolution; }
   /// Sets the resolution, stored without a check; Refresh refuses a resolution below 1.
-  void SetResolution(int32_t value) noexcept { resolution_ = value; }
+  void SetResolution(int32_t value) noexcept { data_.resolution = value; }
   /// The element with which the lap starts (from 1).
-  int32_t StartElement() const noexcept { return startElement_; }
+  int32_t StartElement() const noexcept { return data_.startElement; }
   /// Sets the start element, stored without a check; Refresh refuses one outside 1 to ElementCount.
-  void SetStartElement(int32_t value) noexcept { startElement_ = value; }
+  void SetStartElement(int32_t value) noexcept { data_.startElement = value; }
   /// How the energy model reads boost demand data: 0 torque, 1 power, 2 map.
-  int32_t BoostDemandType() const noexcept { return boostDemandType_; }
+  int32_t BoostDemandType() const noexcept { return data_.boostDemandType; }
   /// Sets the boost demand type; anything but 0, 1 or 2 raises 8004843F and keeps the old value.
   void SetBoostDemandType(int32_t value);
 
@@ -227,9 +240,6 @@ protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override;
   void ResetData() override;
-  void WriteFields(bku::CFileStream& stream) const override;
-  void ReadFields(const ReadContext& context) override;
-  bool DataDiffers(const DataComponent& other) const override;
   void Validate(std::string& problems) const override;
 
 private:
@@ -238,15 +248,8 @@ private:
   /// Sets what Refresh derives to that of an empty track: no segments, zeroed records, lap length 0.
   void ClearDerived();
 
-  // Inputs: the element table and the properties (held in internal units).
-  int32_t elementCount_ = 0;
-  platform::DoubleArray elementTable_;  // rows 0 to max(count, 1) - 1, columns 0 to 15
-  int32_t resolution_ = 1000;
-  int32_t startElement_ = 1;
-  double trackLengthOfficial_ = 0;  // [m]
-  bool useOfficialTrackLength_ = false;
-  int32_t boostDemandType_ = 0;
-  bool useRegenTorqueDemand_ = false;
+  friend class Component<Track>;
+  Data data_;
 
   // Derived by Refresh and replaced only by it, all together.
   std::vector<TrackPiece> elements_;  // 0 to element count; record 0 is the origin

@@ -1,12 +1,15 @@
-// The track text "TRACK 2.10" and every older layout back to "TRACK 2.0", and the comparison behind
-// IsDifferent and IsDirty.
+// The track text "TRACK 2.10" and every older layout back to "TRACK 2.0": the declared fields, the
+// element table in the layout of each version, and the comparison behind IsDifferent and IsDirty.
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "foundation/FieldIndex.h"
+#include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
+#include "foundation/UnitsClasses.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
@@ -17,47 +20,23 @@ namespace velmora {
 
 namespace {
 
+using Data = Track::Data;
+
 constexpr const char* kTableField = "TABLE FIELD";
+constexpr const char* kBoostDemandType = "BOOST DEMAND TYPE";
 
 // Decimal places to which each element column is compared.
 constexpr int kColumnDecimals[Track::kElementColumns] = {3, 3, 3, 3, 3, 5, 1, 3, 1, 3, 3, 5, 5, 5, 1, 5};
 
-// The version text as the version check compares it: upper case, blanks collapsed, no outer blanks.
-std::string VersionKey(std::string_view version) {
-  std::string key;
-  bool gap = false;
-  for (const char c : version) {
-    if (c == ' ' || c == '\t') {
-      gap = !key.empty();
-      continue;
-    }
-    if (gap) key.push_back(' ');
-    gap = false;
-    key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-  }
-  return key;
-}
-
-// What a version's table carries.
-struct Layout {
-  bool oldLayout = false;     // "TRACK 2.0": one field per element
-  int32_t lastColumn = 0;     // last element column taken from the table
-  bool readsRegen = false;    // "USE REGEN TORQUE DEMAND"
-  bool readsBoost = false;    // "BOOST DEMAND TYPE"
-};
-
-Layout LayoutOf(const std::string& version) {
-  const std::string key = VersionKey(version);
-  if (key == "TRACK 2.0") return {true, 5, false, false};
-  if (key == "TRACK 2.1" || key == "TRACK 2.2") return {false, 5, false, false};
-  if (key == "TRACK 2.3" || key == "TRACK 2.4") return {false, 6, false, false};
-  if (key == "TRACK 2.5") return {false, 7, false, false};
-  if (key == "TRACK 2.6") return {false, 8, false, false};
-  if (key == "TRACK 2.7") return {false, 10, false, false};
-  if (key == "TRACK 2.8") return {false, 13, false, false};
-  if (key == "TRACK 2.9") return {false, 15, true, false};
-  if (key == "TRACK 2.10") return {false, 15, true, true};
-  return {false, 0, false, false};  // a version the check accepted but no layout names
+// The last element column each version's table carries ("TRACK 2.0" has a layout of its own).
+int32_t LastColumnOf(const ReadContext& context) {
+  if (context.VersionHolds("2.9", nullptr)) return 15;
+  if (context.VersionHolds("2.8", nullptr)) return 13;
+  if (context.VersionHolds("2.7", nullptr)) return 10;
+  if (context.VersionHolds("2.6", nullptr)) return 8;
+  if (context.VersionHolds("2.5", nullptr)) return 7;
+  if (context.VersionHolds("2.3", nullptr)) return 6;
+  return 5;
 }
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -82,113 +61,47 @@ std::vector<std::string_view> Split(std::string_view s, char separator) {
   }
 }
 
-// Reads the text of a field's values as they stand in the file (values joined by TAB again).
-std::string RawField(bku::CFileStream& fs, const char* name) {
-  const platform::Variant v = fs.GetFieldString(name);
-  if (!v.IsArray()) return v.ToString();
-  std::string joined;
-  const platform::VariantArray& parts = v.Array();
-  for (int32_t i = parts.LBound(); i <= parts.UBound(); ++i) {
-    if (i > parts.LBound()) joined.push_back('\t');
-    joined += parts(i).ToString();
-  }
-  return joined;
-}
-
-// Reads numbers as the file stream does: the file's decimal separator or the user's.
-class NumberReader {
-public:
-  explicit NumberReader(bku::CFileStream& fs) : user_(platform::UserDecimalSeparator()) {
-    const platform::Variant sep = fs.GetFieldString("DEC SEP", platform::Variant("."));
-    file_ = sep.IsString() ? sep.StringRef() : std::string(".");
-  }
-
-  /// True with the value for a number; an empty cell is 0.
-  bool Parse(std::string_view text, double& out) const {
-    text = Trim(text);
-    if (text.empty()) {
-      out = 0;
-      return true;
-    }
-    if (!file_.empty() && file_[0] != user_ && text.find(file_) != std::string_view::npos) {
-      std::string replaced;
-      std::size_t pos = 0;
-      for (;;) {
-        const std::size_t hit = text.find(file_, pos);
-        if (hit == std::string_view::npos) break;
-        replaced.append(text.substr(pos, hit - pos));
-        replaced.push_back(user_);
-        pos = hit + file_.size();
-      }
-      replaced.append(text.substr(pos));
-      return platform::TryParseNumber(replaced, out, user_);
-    }
-    return platform::TryParseNumber(text, out, user_);
-  }
-
-private:
-  std::string file_;
-  char user_;
-};
-
-[[noreturn]] void RaiseNotANumber(const std::string& where, std::string_view text) {
-  platform::Raise(platform::err::kTypeMismatch, "",
-                  where + " holds \"" + std::string(text) + "\", which is not a number");
-}
-
-// A field holding one number; the default when it is missing or empty.
-double NumberField(bku::CFileStream& fs, const NumberReader& numbers, const char* name, double defaultValue) {
-  const std::string text = RawField(fs, name);
-  if (Trim(text).empty()) return defaultValue;
+// One cell of an element as the file holds it: empty is 0, anything else a number in the text's
+// decimal separator whose value, once in memory (the grip modifier from percent), the file can hold
+// again. `where` names the cell.
+template <class Where>
+double ElementCell(const FieldIndex& numbers, std::string_view text, int32_t column, Where where) {
+  const std::string_view cell = Trim(text);
   double v = 0;
-  if (!numbers.Parse(text, v)) RaiseNotANumber(std::string("The field \"") + name + "\"", text);
+  if (!cell.empty() && !numbers.ParseNumber(cell, v))
+    platform::Raise(platform::err::kTypeMismatch, "", where() + " holds \"" + std::string(cell) + "\", which is not a number");
+  if (column == Track::eColGrip) v /= 100.0;  // percent to fraction
+  if (!fields::IsWritableCell(column == Track::eColGrip ? v * 100.0 : v))
+    platform::Raise(platform::err::kOverflow, "",
+                    where() + " holds \"" + std::string(cell) + "\", beyond the range of a table cell");
   return v;
 }
 
-int32_t WholeNumberField(bku::CFileStream& fs, const NumberReader& numbers, const char* name, int32_t defaultValue) {
-  return platform::ToLongRounded(NumberField(fs, numbers, name, defaultValue));
-}
-
-// A flag: any non-zero number, or the words True and False.
-bool FlagField(bku::CFileStream& fs, const NumberReader& numbers, const char* name, bool defaultValue) {
-  const std::string text(Trim(RawField(fs, name)));
-  if (text.empty()) return defaultValue;
-  std::string word;
-  for (const char c : text) word.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-  if (word == "true") return true;
-  if (word == "false") return false;
-  double v = 0;
-  if (!numbers.Parse(text, v)) RaiseNotANumber(std::string("The field \"") + name + "\"", text);
-  return v != 0.0;
-}
-
-// The element rows of a "TABLE FIELD": row i (1 to the last row) is element i, column k + 1 its
-// column k for k = 0 to lastColumn. Rows and columns as the file stream counts them; a short row, a
-// table without the version's columns or a cell that is not a number raises, naming the row.
-std::vector<std::vector<double>> ReadElementRows(bku::CFileStream& fs, const NumberReader& numbers,
-                                                  int32_t lastColumn, const std::string& version) {
-  std::vector<std::vector<double>> rows;
-  const std::string value = RawField(fs, kTableField);
-  if (value.empty()) return rows;  // no table: no elements
-  const char br = value.find('\r') != std::string::npos ? '\r' : '\n';
+// The element rows of a "TABLE FIELD": row i (1 to the last row) is element i, column k + 1 its column
+// k for k = 0 to lastColumn. Rows and columns as the file stream counts them; a short row, a table
+// without the version's columns or a cell that is not a number raises, naming the row.
+void ReadElementTable(Data& d, const ReadContext& context, const FieldIndex& numbers, int32_t lastColumn) {
+  const std::string_view value = numbers.Value(kTableField);
+  if (value.empty()) return;  // no table: no elements
+  const char br = value.find('\r') != std::string_view::npos ? '\r' : '\n';
   const std::size_t firstBreak = value.find(br);
-  if (firstBreak == std::string::npos) MLibDataClass::RaiseUnreadableField(kTableField);
-  const std::vector<std::string_view> lines = Split(std::string_view(value).substr(firstBreak + 1), br);
+  if (firstBreak == std::string_view::npos) MLibDataClass::RaiseUnreadableField(kTableField);
+  const std::vector<std::string_view> lines = Split(value.substr(firstBreak + 1), br);
   // The columns are those of row 0 up to its last cell that holds anything.
   const std::vector<std::string_view> header = Split(lines[0], '\t');
   std::size_t columns = 0;
   for (std::size_t c = 0; c < header.size(); ++c)
     if (!Trim(header[c]).empty()) columns = c + 1;
-  if (columns == 0) return rows;
-  if (lines.size() < 2) return rows;  // the filler row alone: no elements
+  if (columns == 0 || lines.size() < 2) return;  // no columns, or the filler row alone: no elements
   const std::size_t needed = static_cast<std::size_t>(lastColumn) + 2;
   if (columns < needed)
     platform::Raise(platform::err::kSubscriptOutOfRange, "",
                     std::string("The field \"") + kTableField + "\" holds " + std::to_string(columns) +
-                        " columns; the elements of a \"" + version + "\" text need " + std::to_string(needed));
-  rows.reserve(lines.size() - 1);
-  for (std::size_t r = 1; r < lines.size(); ++r) {
-    const std::vector<std::string_view> cells = Split(lines[r], '\t');
+                        " columns; the elements of a \"" + context.version + "\" text need " + std::to_string(needed));
+  const auto count = static_cast<int32_t>(lines.size() - 1);
+  platform::DoubleArray table(platform::Bounds{0, count - 1}, platform::Bounds{0, Track::kElementColumns - 1});
+  for (int32_t r = 1; r <= count; ++r) {
+    const std::vector<std::string_view> cells = Split(lines[static_cast<std::size_t>(r)], '\t');
     auto where = [&] {
       return "Row " + std::to_string(r) + " (element " + std::to_string(r) + ") of the field \"" + kTableField + "\"";
     };
@@ -196,44 +109,104 @@ std::vector<std::vector<double>> ReadElementRows(bku::CFileStream& fs, const Num
       platform::Raise(platform::err::kSubscriptOutOfRange, "",
                       where() + " holds " + std::to_string(cells.size()) + " values where row 0 holds " +
                           std::to_string(columns));
-    std::vector<double> row(static_cast<std::size_t>(lastColumn) + 1, 0.0);
-    for (std::size_t k = 0; k <= static_cast<std::size_t>(lastColumn); ++k) {
-      const std::string_view cell = cells[k + 1];
-      if (!numbers.Parse(cell, row[k])) RaiseNotANumber(where() + " in column " + std::to_string(k + 1), Trim(cell));
-    }
-    rows.push_back(std::move(row));
+    for (int32_t k = 0; k <= lastColumn; ++k)
+      table(r - 1, k) = ElementCell(numbers, cells[static_cast<std::size_t>(k) + 1], k,
+                                    [&] { return where() + " in column " + std::to_string(k + 1); });
   }
-  return rows;
+  d.elementTable = std::move(table);
+  d.elementCount = count;
 }
 
 // The elements of a "TRACK 2.0" text: "TABLE COUNT" fields "TABLE 1" ... of six values each.
-std::vector<std::vector<double>> ReadOldElementRows(bku::CFileStream& fs, const NumberReader& numbers) {
-  std::vector<std::vector<double>> rows;
+void ReadOldElementFields(Data& d, const ReadContext& context, const FieldIndex& fieldsByName) {
   double counted = 0;
-  const std::string countText = RawField(fs, "TABLE COUNT");
-  if (!numbers.Parse(countText, counted) || !(counted >= 0.5)) return rows;  // missing or not a number: none
+  MLibDataClass::ReadNumberField(context.stream, "TABLE COUNT", counted);
+  if (!(counted >= 0.5)) return;  // none
+  // Each element field needs at least its name and six values.
+  fields::CheckCountFits(context, "TABLE COUNT", counted, "elements", 16);
   const int32_t count = platform::ToLongRounded(counted);
+  platform::DoubleArray table(platform::Bounds{0, count - 1}, platform::Bounds{0, Track::kElementColumns - 1});
   for (int32_t i = 1; i <= count; ++i) {
     const std::string name = "TABLE" + platform::SignedNumberText(i);
     const std::string where = "The field \"" + name + "\"";
-    if (!fs.FieldExists(name))
+    if (!fieldsByName.Exists(name))
       platform::Raise(platform::err::kSubscriptOutOfRange, "",
                       where + " of element " + std::to_string(i) + " of " + std::to_string(count) + " is missing");
-    const std::string text = RawField(fs, name.c_str());
-    const std::vector<std::string_view> values = Split(text, '\t');
-    if (Trim(text).empty() || values.size() < 6)
+    const std::vector<std::string_view> values = fieldsByName.Parts(name);
+    if (values.size() < 6)
       platform::Raise(platform::err::kSubscriptOutOfRange, "",
-                      where + " holds " + std::to_string(Trim(text).empty() ? 0 : values.size()) +
-                          " values; an element needs 6");
-    std::vector<double> row(6, 0.0);
-    for (std::size_t k = 0; k < 6; ++k)
-      if (!numbers.Parse(values[k], row[k])) RaiseNotANumber(where + " in value " + std::to_string(k + 1), Trim(values[k]));
-    rows.push_back(std::move(row));
+                      where + " holds " + std::to_string(values.size()) + " values; an element needs 6");
+    for (int32_t k = 0; k < 6; ++k)
+      table(i - 1, k) = ElementCell(fieldsByName, values[static_cast<std::size_t>(k)], k,
+                                    [&] { return where + " in value " + std::to_string(k + 1); });
   }
-  return rows;
+  d.elementTable = std::move(table);
+  d.elementCount = count;
+}
+
+void ReadElements(Data& d, const ReadContext& context) {
+  const FieldIndex fieldsByName(context);
+  if (context.VersionHolds("2.1", nullptr))
+    ReadElementTable(d, context, fieldsByName, LastColumnOf(context));
+  else
+    ReadOldElementFields(d, context, fieldsByName);
+  // The element count is the number of element rows read; without any the table is one row of zeros.
+  if (d.elementCount == 0)
+    d.elementTable = platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, Track::kElementColumns - 1});
+}
+
+// Row 0 and column 0 are filler; element i sits in row i, its column k in column k + 1; the grip
+// modifier is written in percent. No table without elements.
+void WriteElements(const Data& d, bku::CFileStream& fs) {
+  if (d.elementCount <= 0) return;
+  platform::DoubleArray table(platform::Bounds{0, d.elementCount}, platform::Bounds{0, Track::kElementColumns});
+  for (int32_t i = 1; i <= d.elementCount; ++i)
+    for (int32_t k = 0; k < Track::kElementColumns; ++k) {
+      const double v = d.elementTable(i - 1, k);
+      table(i, k + 1) = k == Track::eColGrip ? v * 100.0 : v;
+    }
+  if (!fs.AddTable2d(kTableField, platform::Variant::FromDoubles(table)))
+    platform::Raise(platform::err::kInvalidPropertyValue, "", "The element table could not be written");
+}
+
+bool ElementsDiffer(const Data& a, const Data& b) {
+  if (a.elementCount != b.elementCount) return true;
+  for (int32_t r = 0; r < a.elementCount; ++r)
+    for (int32_t c = 0; c < Track::kElementColumns; ++c)
+      if (MLibDataClass::NumbersDiffer(a.elementTable(r, c), b.elementTable(r, c), kColumnDecimals[c])) return true;
+  return false;
+}
+
+// "BOOST DEMAND TYPE" from "TRACK 2.10" on, 0 to 2 only.
+void ReadBoostDemandType(Data& d, const ReadContext& context) {
+  if (!context.VersionHolds("2.10", nullptr)) return;
+  FieldInfo info;
+  info.key = kBoostDemandType;
+  int32_t value = 0;
+  fields::ReadInteger(context, info, value);
+  if (value < 0 || value > 2)
+    platform::Raise(err::kArgumentOutOfRange, "Track.BoostDemandType", "BoostDemandType must be between 0 and 2");
+  d.boostDemandType = value;
 }
 
 }  // namespace
+
+const FieldList<Track::Data>& Track::Fields() {
+  using F = FieldList<Data>;
+  static const F fields{
+      F::Integer("RESOLUTION", &Data::resolution).Default(1000),
+      F::Integer("START ELEMENT", &Data::startElement).Default(1),
+      F::Number("OFFICIAL LAP LENGTH", &Data::trackLengthOfficial).Units(eUCDistance).Compare(3),
+      F::Flag("USE OFFICIAL LAP LENGTH", &Data::useOfficialTrackLength),
+      F::Flag("USE REGEN TORQUE DEMAND", &Data::useRegenTorqueDemand).Since("2.9"),
+      F::Custom(
+          kBoostDemandType,
+          [](const Data& d, bku::CFileStream& fs) { fs.AddField(kBoostDemandType, platform::Variant(d.boostDemandType)); },
+          ReadBoostDemandType, [](const Data& a, const Data& b) { return a.boostDemandType != b.boostDemandType; }),
+      F::Custom(kTableField, WriteElements, ReadElements, ElementsDiffer),
+  };
+  return fields;
+}
 
 std::vector<std::string> Track::CompatibleVersions() const {
   return {"TRACK 2.0", "TRACK 2.1", "TRACK 2.2", "TRACK 2.3", "TRACK 2.4",
@@ -245,69 +218,6 @@ bool Track::DataRead(const std::string& asFilePath) {
   // The file is read into a new track: the segments of the track it replaces no longer describe it.
   ClearDerived();
   return read;
-}
-
-void Track::WriteFields(bku::CFileStream& stream) const {
-  stream.AddField("RESOLUTION", platform::Variant(resolution_));
-  stream.AddField("START ELEMENT", platform::Variant(startElement_));
-  stream.AddField("OFFICIAL LAP LENGTH", platform::Variant(trackLengthOfficial_));
-  stream.AddField("USE OFFICIAL LAP LENGTH", platform::Variant(useOfficialTrackLength_ ? -1 : 0));
-  stream.AddField("USE REGEN TORQUE DEMAND", platform::Variant(useRegenTorqueDemand_ ? -1 : 0));
-  stream.AddField("BOOST DEMAND TYPE", platform::Variant(boostDemandType_));
-  if (elementCount_ <= 0) return;
-  // Row 0 and column 0 are filler; element i sits in row i, its column k in column k + 1; the grip
-  // modifier is written in percent.
-  platform::DoubleArray table(platform::Bounds{0, elementCount_}, platform::Bounds{0, kElementColumns});
-  for (int32_t i = 1; i <= elementCount_; ++i)
-    for (int32_t k = 0; k < kElementColumns; ++k) {
-      const double v = elementTable_(i - 1, k);
-      table(i, k + 1) = k == eColGrip ? v * 100.0 : v;
-    }
-  if (!stream.AddTable2d(kTableField, platform::Variant::FromDoubles(table)))
-    platform::Raise(platform::err::kInternalError, "", "The element table could not be written");
-}
-
-void Track::ReadFields(const ReadContext& context) {
-  bku::CFileStream& fs = context.stream;
-  const NumberReader numbers(fs);
-  resolution_ = WholeNumberField(fs, numbers, "RESOLUTION", 1000);
-  startElement_ = WholeNumberField(fs, numbers, "START ELEMENT", 1);
-  const double official = NumberField(fs, numbers, "OFFICIAL LAP LENGTH", 0.0);
-  useOfficialTrackLength_ = FlagField(fs, numbers, "USE OFFICIAL LAP LENGTH", false);
-  useRegenTorqueDemand_ = false;
-  boostDemandType_ = 0;
-
-  const Layout layout = LayoutOf(context.version);
-  const std::vector<std::vector<double>> rows =
-      layout.oldLayout ? ReadOldElementRows(fs, numbers)
-                       : ReadElementRows(fs, numbers, layout.lastColumn, VersionKey(context.version));
-  if (layout.readsRegen) useRegenTorqueDemand_ = FlagField(fs, numbers, "USE REGEN TORQUE DEMAND", false);
-  if (layout.readsBoost) SetBoostDemandType(WholeNumberField(fs, numbers, "BOOST DEMAND TYPE", 0));
-
-  // The element count is the number of element rows read, whatever their number.
-  const int32_t count = static_cast<int32_t>(rows.size());
-  platform::DoubleArray table(platform::Bounds{0, count > 0 ? count - 1 : 0}, platform::Bounds{0, kElementColumns - 1});
-  for (int32_t i = 0; i < count; ++i) {
-    const std::vector<double>& row = rows[static_cast<std::size_t>(i)];
-    for (std::size_t k = 0; k < row.size(); ++k) table(i, static_cast<int32_t>(k)) = row[k];
-    table(i, eColGrip) /= 100.0;  // percent to fraction
-  }
-  SetTrackLengthOfficial(official);
-  elementTable_ = std::move(table);
-  elementCount_ = count;
-}
-
-bool Track::DataDiffers(const DataComponent& other) const {
-  const Track& o = static_cast<const Track&>(other);
-  if (elementCount_ != o.elementCount_ || resolution_ != o.resolution_ ||
-      useOfficialTrackLength_ != o.useOfficialTrackLength_ || startElement_ != o.startElement_)
-    return true;
-  if (MLibDataClass::NumbersDiffer(trackLengthOfficial_, o.trackLengthOfficial_, 3)) return true;
-  if (boostDemandType_ != o.boostDemandType_ || useRegenTorqueDemand_ != o.useRegenTorqueDemand_) return true;
-  for (int32_t r = 0; r < elementCount_; ++r)
-    for (int32_t c = 0; c < kElementColumns; ++c)
-      if (MLibDataClass::NumbersDiffer(elementTable_(r, c), o.elementTable_(r, c), kColumnDecimals[c])) return true;
-  return false;
 }
 
 }  // namespace velmora

@@ -54,71 +54,38 @@ void CheckPoints(const platform::DoubleArray& table, int32_t count, Where where)
   }
 }
 
-/// Every cell of the table field must be empty or a number: the table reader would read any other text as 0.
-void CheckTableCells(bku::CFileStream& fs) {
-  const platform::Variant sep = fs.GetFieldString("DEC SEP", platform::Variant("."));
-  const char separator = sep.IsString() && !sep.StringRef().empty() ? sep.StringRef()[0] : '.';
-  const platform::Variant value = fs.GetFieldString(kTableField, platform::Variant(std::string()));
-  std::string text;
-  if (value.IsArray()) {
-    const platform::VariantArray& parts = value.Array();
-    for (int32_t i = parts.LBound(); i <= parts.UBound(); ++i) {
-      if (i > parts.LBound()) text.push_back('\t');
-      text += parts(i).ToString();
-    }
-  } else {
-    text = value.ToString();
-  }
-  // The rows follow the field's first line; cells are separated by TABs.
-  std::size_t lineStart = text.find('\n');
-  for (int32_t row = 0; lineStart != std::string::npos; ++row) {
-    const std::size_t lineEnd = text.find('\n', lineStart + 1);
-    const std::string_view line =
-        std::string_view(text).substr(lineStart + 1, (lineEnd == std::string::npos ? text.size() : lineEnd) - lineStart - 1);
-    std::size_t pos = 0;
-    for (int32_t column = 0;; ++column) {
-      const std::size_t tab = std::min(line.find('\t', pos), line.size());
-      std::string_view cell = line.substr(pos, tab - pos);
-      while (!cell.empty() && (cell.back() == '\r' || cell.back() == ' ')) cell.remove_suffix(1);
-      while (!cell.empty() && cell.front() == ' ') cell.remove_prefix(1);
-      double number = 0.0;
-      if (!cell.empty() && !platform::TryParseNumber(cell, number, separator))
-        platform::Raise(platform::err::kTypeMismatch, "",
-                        std::string("The field \"") + kTableField + "\" holds \"" + std::string(cell) + "\" at row " +
-                            std::to_string(row) + ", column " + std::to_string(column) + ", which is not a number");
-      if (tab == line.size()) break;
-      pos = tab + 1;
-    }
-    lineStart = lineEnd;
-  }
-}
-
 }  // namespace
 
 TrackProfile::TrackProfile() { Initialise(); }
 
-TrackProfile& TrackProfile::operator=(TrackProfile&& other) noexcept {
-  // State let and a file read move a freshly read profile's points here; the lookup arrays follow the
-  // points only through Refresh, as they do after a table let.
-  DataComponent::operator=(std::move(other));
-  count_ = other.count_;
-  table_ = std::move(other.table_);
-  return *this;
+namespace {
+
+/// The points as the table get answers them in internal units: one row of four zeros without points.
+platform::DoubleArray PointsTable(const TrackProfile::Data& d) {
+  if (d.count <= 0) return EmptyPointsTable();
+  platform::DoubleArray out(platform::Bounds{0, d.count - 1}, platform::Bounds{0, kLastField});
+  for (int32_t p = 0; p < d.count; ++p)
+    for (int32_t f = 0; f <= kLastField; ++f) out(p, f) = d.table(p, f);
+  return out;
 }
 
-void TrackProfile::ResetData() {
-  // The lookup arrays stay: they follow the points only through Refresh.
-  count_ = 0;
-  table_ = platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 0});
+}  // namespace
+
+const FieldList<TrackProfile::Data>& TrackProfile::Fields() {
+  using F = FieldList<Data>;
+  static const F fields{
+      F::Table2d(kTableField, &Data::table).Compare(5).Required(),
+  };
+  return fields;
 }
 
 platform::DoubleArray TrackProfile::TrackProfileTable(int32_t aeDistanceUnitsName) const {
-  if (count_ <= 0) return EmptyPointsTable();
-  platform::DoubleArray out(platform::Bounds{0, count_ - 1}, platform::Bounds{0, kLastField});
+  if (data_.count <= 0) return EmptyPointsTable();
+  platform::DoubleArray out(platform::Bounds{0, data_.count - 1}, platform::Bounds{0, kLastField});
   const bool convert = aeDistanceUnitsName != eUCDistance_m;
-  for (int32_t p = 0; p < count_; ++p) {
+  for (int32_t p = 0; p < data_.count; ++p) {
     for (int32_t f = 0; f <= kLastField; ++f) {
-      const double v = table_(p, f);
+      const double v = data_.table(p, f);
       const bool distance = f == eFieldDistance || f == eFieldZ;
       out(p, f) = convert && distance ? Units().CExtVal(v, eUCDistance, aeDistanceUnitsName) : v;
     }
@@ -133,8 +100,8 @@ void TrackProfile::SetTrackProfileTable(const platform::DoubleArray& table, int3
                     "A track profile table needs rows and fields from 0 and the fields distance, bank, Z value and gear");
   const int32_t n = table.UBound(1);
   if (n == 0) {
-    count_ = 0;
-    table_ = EmptyPointsTable();
+    data_.count = 0;
+    data_.table = EmptyPointsTable();
     return;
   }
   const bool convert = aeDistanceUnitsName != eUCDistance_m;
@@ -151,25 +118,27 @@ void TrackProfile::SetTrackProfileTable(const platform::DoubleArray& table, int3
   } catch (...) {
     platform::Reraise("TrackProfile.TrackProfileTable");
   }
-  count_ = n + 1;
-  table_ = std::move(points);
+  data_.count = n + 1;
+  data_.table = std::move(points);
 }
 
 void TrackProfile::Refresh() {
-  if (count_ <= 0) return;
-  const auto count = static_cast<std::size_t>(count_);
-  platform::DoubleArray distances(platform::Bounds{0, count_ - 1}), banks(distances), heights(distances);
+  const int32_t n = data_.count;
+  if (n <= 0) return;
+  const platform::DoubleArray& table = data_.table;
+  const auto count = static_cast<std::size_t>(n);
+  platform::DoubleArray distances(platform::Bounds{0, n - 1}), banks(distances), heights(distances);
   std::vector<int32_t> gears(count, 0);
   std::vector<double> grades(count, 0.0);
-  for (int32_t k = 0; k < count_; ++k) {
-    distances(k) = table_(k, eFieldDistance);
-    banks(k) = table_(k, eFieldBank);
-    heights(k) = table_(k, eFieldZ);
-    gears[static_cast<std::size_t>(k)] = platform::ToLongRounded(table_(k, eFieldGear));
+  for (int32_t k = 0; k < n; ++k) {
+    distances(k) = table(k, eFieldDistance);
+    banks(k) = table(k, eFieldBank);
+    heights(k) = table(k, eFieldZ);
+    gears[static_cast<std::size_t>(k)] = platform::ToLongRounded(table(k, eFieldGear));
   }
   // The grade is the angle whose sine is the rise over the distance step (distances run along the road).
   const bku::CTrigonometry& trig = *StartMain::Get().Utilities().LibTrigonometry();
-  for (int32_t k = 1; k < count_; ++k) {
+  for (int32_t k = 1; k < n; ++k) {
     const double sine = platform::CheckedDivide(heights(k) - heights(k - 1), distances(k) - distances(k - 1));
     grades[static_cast<std::size_t>(k - 1)] = trig.ArcSin(sine) / kDegree;
   }
@@ -182,13 +151,13 @@ void TrackProfile::Refresh() {
 
 void TrackProfile::ApplyTrackProfile(Track& aoTrack) const {
   const auto points = static_cast<int32_t>(grades_.size());
-  if (count_ < 2 || points < 2)
+  if (data_.count < 2 || points < 2)
     platform::Raise(platform::err::kSubscriptOutOfRange, kApplySource,
                     "A track profile of fewer than two points cannot be applied");
   const double length = aoTrack.TrackLength(eUCDistance_m);
   double scale = 0.0;
   try {
-    scale = platform::CheckedDivide(table_(count_ - 1, eFieldDistance), length);
+    scale = platform::CheckedDivide(data_.table(data_.count - 1, eFieldDistance), length);
   } catch (const platform::Error& e) {
     platform::Raise(e.Number(), kApplySource,
                     "The track profile cannot be applied to a track of length " + platform::NumberText(length) +
@@ -220,24 +189,18 @@ void TrackProfile::ApplyTrackProfile(Track& aoTrack) const {
   aoTrack.Refresh();
 }
 
-void TrackProfile::WriteFields(bku::CFileStream& stream) const {
-  stream.AddTable2d(kTableField, platform::Variant::FromDoubles(table_));
-}
-
 void TrackProfile::ReadFields(const ReadContext& context) {
-  bku::CFileStream& fs = context.stream;
-  const platform::Variant stored = fs.GetTable2d(kTableField);
-  if (!stored.IsArray()) MLibDataClass::RaiseUnreadableField(kTableField);
-  CheckTableCells(fs);
-  const platform::DoubleArray cells = platform::ToDoubleArray(stored.Array());
+  Component<TrackProfile>::ReadFields(context);  // the stored table as the file holds it
+  // The table reader reads a cell that is no number as 0: every cell it takes must be a number.
+  fields::CheckTableCells(context, kTableField);
+  const platform::DoubleArray cells = std::move(data_.table);
   // The older layout carries an extra leading row and column, and no gear.
-  const bool older = platform::EqualsIgnoreCase(context.version, "TRACK PROFILE 1.0") ||
-                     platform::EqualsIgnoreCase(context.version, "TRACK PROFILE 1.1");
+  const bool older = !context.VersionHolds("1.2", nullptr);
   const int32_t c = older ? 1 : 0;
   const int32_t u = cells.UBound(1);
   if (u < 1) {
-    count_ = 0;
-    table_ = EmptyPointsTable();
+    data_.count = 0;
+    data_.table = EmptyPointsTable();
     return;
   }
   if (cells.UBound(2) < kLastField)
@@ -251,13 +214,13 @@ void TrackProfile::ReadFields(const ReadContext& context) {
   CheckPoints(points, count, [c](int32_t p) {
     return "row " + std::to_string(c + p) + " of the field \"" + std::string(kTableField) + "\"";
   });
-  count_ = count;
-  table_ = std::move(points);
+  data_.count = count;
+  data_.table = std::move(points);
 }
 
 bool TrackProfile::DataDiffers(const DataComponent& other) const {
   const TrackProfile& o = static_cast<const TrackProfile&>(other);
-  return MLibDataClass::TablesDiffer(TrackProfileTable(eUCDistance_m), o.TrackProfileTable(eUCDistance_m), 5);
+  return MLibDataClass::TablesDiffer(PointsTable(data_), PointsTable(o.data_), 5);
 }
 
 }  // namespace velmora

@@ -28,16 +28,23 @@ public:
   /// The track profile file's current version.
   static constexpr std::string_view kFileVersion = "TRACK PROFILE 1.2";
 
+  /// What the profile file holds: the points (0 to count - 1, fields 0 to 3, internal units); a new
+  /// profile holds the placeholder of one cell.
+  struct Data {
+    int32_t count = 0;
+    platform::DoubleArray table = platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 0});
+  };
+  /// The profile file's fields.
+  static const FieldList<Data>& Fields();
+
   /// A new profile without points.
   TrackProfile();
-  /// Takes the other profile's points; the lookup arrays stay those of this one's last Refresh.
-  TrackProfile& operator=(TrackProfile&& other) noexcept;
 
   /// "TrackProfile".
   const char* Name() const override { return "TrackProfile"; }
 
   /// Number of points of the profile.
-  int32_t Count() const noexcept { return count_; }
+  int32_t Count() const noexcept { return data_.count; }
   /// The points (rows 0 to Count - 1, fields 0 to 3), distance and height in the given distance unit;
   /// one row of four zeros when there are none.
   platform::DoubleArray TrackProfileTable(int32_t aeDistanceUnitsName = eUCDistance_m) const;
@@ -58,14 +65,14 @@ public:
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override { return {"TRACK PROFILE 1.0", "TRACK PROFILE 1.1"}; }
-  void ResetData() override;
-  void WriteFields(bku::CFileStream& stream) const override;
+  /// The stored table read by the declaration, then taken apart by its layout and checked.
   void ReadFields(const ReadContext& context) override;
+  /// Profiles are compared as the table get answers them (a profile without points as one row of zeros).
   bool DataDiffers(const DataComponent& other) const override;
 
 private:
-  int32_t count_ = 0;
-  platform::DoubleArray table_;  // points 0 to count - 1, fields 0 to 3, internal units
+  friend class Component<TrackProfile>;
+  Data data_;
 
   // Lookup arrays of the last Refresh (index 0 to the number of points then - 1).
   platform::DoubleArray distances_;  // [m]

@@ -59,48 +59,48 @@ double DirectionFromBase(double base, double dx, double dy) {
 }  // namespace
 
 int32_t Track::PreviousElement(int32_t anElement) const {
-  return anElement == 1 ? elementCount_ : anElement - 1;
+  return anElement == 1 ? data_.elementCount : anElement - 1;
 }
 
 int32_t Track::NextElement(int32_t anElement) const {
-  if (elementCount_ == 0) platform::Raise(platform::err::kDivisionByZero, "Track.NextElement");
-  return (anElement % elementCount_) + 1;
+  if (data_.elementCount == 0) platform::Raise(platform::err::kDivisionByZero, "Track.NextElement");
+  return (anElement % data_.elementCount) + 1;
 }
 
 void Track::Refresh() {
   const char* kSource = "Track.Refresh";
-  const int32_t n = elementCount_;
+  const int32_t n = data_.elementCount;
 
   // Element records from the table.
   std::vector<TrackPiece> elements(static_cast<std::size_t>(n) + 1);
   for (int32_t e = 1; e <= n; ++e) {
     const int32_t r = e - 1;
     TrackPiece& el = elements[static_cast<std::size_t>(e)];
-    el.X = elementTable_(r, eColX);
-    el.Y = elementTable_(r, eColY);
-    el.Grade = elementTable_(r, eColGrade);
-    el.Bank = elementTable_(r, eColBank);
-    el.Grip = elementTable_(r, eColGrip);
+    el.X = data_.elementTable(r, eColX);
+    el.Y = data_.elementTable(r, eColY);
+    el.Grade = data_.elementTable(r, eColGrade);
+    el.Bank = data_.elementTable(r, eColBank);
+    el.Grip = data_.elementTable(r, eColGrip);
     try {
-      el.Gear = platform::ToLongRounded(elementTable_(r, eColGear));
-      el.EngineMap = platform::ToLongRounded(elementTable_(r, eColEngineMap));
-      el.EnergyFunction = platform::ToLongRounded(elementTable_(r, eColEnergyFunction));
+      el.Gear = platform::ToLongRounded(data_.elementTable(r, eColGear));
+      el.EngineMap = platform::ToLongRounded(data_.elementTable(r, eColEngineMap));
+      el.EnergyFunction = platform::ToLongRounded(data_.elementTable(r, eColEnergyFunction));
     } catch (...) {
       const platform::Error error = platform::CurrentError();
       platform::Raise(error.Number(), kSource,
                       "Element " + std::to_string(e) + " of the track: its gear, engine map or energy function is "
                       "not a whole number within range (" + error.Description() + ")");
     }
-    const double radius = elementTable_(r, eColRadius);
+    const double radius = data_.elementTable(r, eColRadius);
     el.Curvature = radius != 0.0 ? 1.0 / radius : 0.0;
-    const double verticalRadius = elementTable_(r, eColVerticalRadius);
+    const double verticalRadius = data_.elementTable(r, eColVerticalRadius);
     el.VerticalCurvature = verticalRadius != 0.0 ? 1.0 / verticalRadius : 0.0;
-    el.WindSpeed = elementTable_(r, eColWindSpeed);
-    el.WindDirection = elementTable_(r, eColWindDirection);
-    el.OffsetCzF = elementTable_(r, eColOffsetCzF);
-    el.OffsetCzR = elementTable_(r, eColOffsetCzR);
-    el.OffsetCx = elementTable_(r, eColOffsetCx);
-    el.EnergyData = elementTable_(r, eColEnergyData);
+    el.WindSpeed = data_.elementTable(r, eColWindSpeed);
+    el.WindDirection = data_.elementTable(r, eColWindDirection);
+    el.OffsetCzF = data_.elementTable(r, eColOffsetCzF);
+    el.OffsetCzR = data_.elementTable(r, eColOffsetCzR);
+    el.OffsetCx = data_.elementTable(r, eColOffsetCx);
+    el.EnergyData = data_.elementTable(r, eColEnergyData);
   }
 
   if (n == 0) {
@@ -110,15 +110,15 @@ void Track::Refresh() {
   }
 
   // What would make the cutting fail is refused before anything is announced or changed.
-  if (resolution_ == 0)
+  if (data_.resolution == 0)
     platform::Raise(platform::err::kDivisionByZero, kSource,
                     "The track cannot be cut into segments: its resolution is 0");
-  if (resolution_ < 0)
+  if (data_.resolution < 0)
     platform::Raise(err::kArgumentOutOfRange, kSource,
-                    "The track cannot be cut into segments: its resolution is " + std::to_string(resolution_));
-  if (startElement_ < 1 || startElement_ > n)
+                    "The track cannot be cut into segments: its resolution is " + std::to_string(data_.resolution));
+  if (data_.startElement < 1 || data_.startElement > n)
     platform::Raise(platform::err::kSubscriptOutOfRange, kSource,
-                    "The start element " + std::to_string(startElement_) + " is not one of the track's " +
+                    "The start element " + std::to_string(data_.startElement) + " is not one of the track's " +
                         std::to_string(n) + " elements");
 
   StatusMessageChange.Raise(kPreProcessing);
@@ -145,7 +145,7 @@ void Track::Refresh() {
                       "The track cannot be cut into segments: its length is too large to compute");
 
     // Segments per element, walked in lap order from the start element.
-    const double target = lapLength / resolution_;
+    const double target = lapLength / data_.resolution;
     std::vector<int32_t> perElement(static_cast<std::size_t>(n) + 1, 0);
     int64_t total = 0;
     for (int32_t e = 1; e <= n; ++e) {
@@ -159,9 +159,9 @@ void Track::Refresh() {
     segmentCount = static_cast<int32_t>(total);
     segments.assign(static_cast<std::size_t>(segmentCount) + 1, TrackPiece{});
 
-    elements[static_cast<std::size_t>(PreviousElement(startElement_))].LastSegment = 0;
+    elements[static_cast<std::size_t>(PreviousElement(data_.startElement))].LastSegment = 0;
     int32_t s = 0;
-    int32_t e = startElement_;
+    int32_t e = data_.startElement;
     do {
       TrackPiece& el = elements[static_cast<std::size_t>(e)];
       const int32_t pieces = perElement[static_cast<std::size_t>(e)];
@@ -192,11 +192,11 @@ void Track::Refresh() {
         seg.Distance = before.Distance + before.Length;
       }
       e = NextElement(e);
-    } while (e != startElement_);
+    } while (e != data_.startElement);
 
     // Placing the segments: the start point is where the start element begins.
     TrackPiece& start = segments[0];
-    if (startElement_ != 1) {
+    if (data_.startElement != 1) {
       const TrackPiece& before = elements[static_cast<std::size_t>(segments[static_cast<std::size_t>(segmentCount)].ParentElement)];
       start.X = before.X;
       start.Y = before.Y;

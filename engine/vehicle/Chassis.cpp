@@ -48,169 +48,153 @@ const bku::CTrigonometry& Trigonometry() {
 
 double Chassis::AxleInertia(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(axleInertia_[Index(anPosition)], eUCRotationalInertia, eUCRotationalInertia_kg_m2, aeUnitsName);
+  return Out(data_.axleInertia[Index(anPosition)], eUCRotationalInertia, eUCRotationalInertia_kg_m2, aeUnitsName);
 }
 
 void Chassis::SetAxleInertia(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  axleInertia_[Index(anPosition)] = In(value, eUCRotationalInertia, aeUnitsName);
+  data_.axleInertia[Index(anPosition)] = In(value, eUCRotationalInertia, aeUnitsName);
 }
 
 double Chassis::BrakingAuthorityMax(int32_t aeUnitsName) const {
-  return Out(brakingAuthorityMax_, eUCForce, eUCForce_N, aeUnitsName);
+  return Out(data_.brakingAuthorityMax, eUCForce, eUCForce_N, aeUnitsName);
 }
 
 void Chassis::SetBrakingAuthorityMax(double value, int32_t aeUnitsName) {
-  brakingAuthorityMax_ = In(value, eUCForce, aeUnitsName);
+  data_.brakingAuthorityMax = In(value, eUCForce, aeUnitsName);
 }
 
 double Chassis::BrakingRollOffRate(int32_t aeUnitsName) const {
-  return Out(brakingRollOffRate_, eUCForce, eUCForce_N, aeUnitsName);
+  return Out(data_.brakingRollOffRate, eUCForce, eUCForce_N, aeUnitsName);
 }
 
 void Chassis::SetBrakingRollOffRate(double value, int32_t aeUnitsName) {
-  brakingRollOffRate_ = In(value, eUCForce, aeUnitsName);
+  data_.brakingRollOffRate = In(value, eUCForce, aeUnitsName);
 }
 
-double Chassis::FuelDensity(int32_t aeUnitsName) const { return Out(fuelDensity_, eUCMass, eUCMass_kg, aeUnitsName); }
+double Chassis::FuelDensity(int32_t aeUnitsName) const { return Out(data_.fuelDensity, eUCMass, eUCMass_kg, aeUnitsName); }
 
-void Chassis::SetFuelDensity(double value, int32_t aeUnitsName) { fuelDensity_ = In(value, eUCMass, aeUnitsName); }
+void Chassis::SetFuelDensity(double value, int32_t aeUnitsName) { data_.fuelDensity = In(value, eUCMass, aeUnitsName); }
 
 double Chassis::RHMeasurementPointX(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(rhPointX_[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(data_.rhPointX[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
 void Chassis::SetRHMeasurementPointX(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  rhPointX_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.rhPointX[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
 }
 
 double Chassis::RHMeasurementPointY(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(rhPointY_[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(data_.rhPointY[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
 void Chassis::SetRHMeasurementPointY(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  rhPointY_[Index(anPosition)] = std::fabs(In(value, eUCDisplacement, aeUnitsName));
+  data_.rhPointY[Index(anPosition)] = std::fabs(In(value, eUCDisplacement, aeUnitsName));
 }
 
 double Chassis::SetupWheelRadius(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(setupWheelRadius_[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(data_.setupWheelRadius[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
 void Chassis::SetSetupWheelRadius(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  setupWheelRadius_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.setupWheelRadius[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
 }
 
 double Chassis::SprungMassCGHeightRef(int32_t aeUnitsName) const {
-  return Out(sprungMassCGHeightRef_, eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(data_.sprungMassCGHeightRef, eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
 void Chassis::SetSprungMassCGHeightRef(double value, int32_t aeUnitsName) {
-  sprungMassCGHeightRef_ = In(value, eUCDisplacement, aeUnitsName);
+  data_.sprungMassCGHeightRef = In(value, eUCDisplacement, aeUnitsName);
 }
 
 double Chassis::SprungMassDelta(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(sprungMassDelta_[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  return Out(data_.sprungMassDelta[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
 }
 
 void Chassis::SetSprungMassDelta(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  sprungMassDelta_[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
+  data_.sprungMassDelta[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
 }
 
 double Chassis::TotalMassSetup(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAnyPosition(anPosition)) RaiseInvalidPosition();
-  return Out(totalMassSetup_[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  const PositionTable& held = IsCorner(anPosition) ? data_.totalMassSetup : totalMassSetupSums_;
+  return Out(held[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
 }
 
 void Chassis::SetTotalMassSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsCorner(anPosition)) RaiseInvalidPosition();
-  totalMassSetup_[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
+  data_.totalMassSetup[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
 }
 
 double Chassis::Track(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(track_[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(data_.track[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
 void Chassis::SetTrack(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  track_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.track[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
 }
 
 double Chassis::UnsprungMassCGHeight(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(unsprungMassCGHeight_[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(data_.unsprungMassCGHeight[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
 void Chassis::SetUnsprungMassCGHeight(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  unsprungMassCGHeight_[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.unsprungMassCGHeight[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
 }
 
 double Chassis::UnsprungMassDelta(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxleOrCorner(anPosition)) RaiseInvalidPosition();
-  return Out(unsprungMassDelta_[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  return Out(data_.unsprungMassDelta[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
 }
 
 void Chassis::SetUnsprungMassDelta(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsLeftCorner(anPosition)) RaiseInvalidPosition();
-  unsprungMassDelta_[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
+  data_.unsprungMassDelta[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
 }
 
 double Chassis::UnsprungMassSetup(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxleOrCorner(anPosition)) RaiseInvalidPosition();
-  return Out(unsprungMassSetup_[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  const PositionTable& held = IsLeftCorner(anPosition) ? data_.unsprungMassSetup : unsprungMassSetupMirror_;
+  return Out(held[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
 }
 
 void Chassis::SetUnsprungMassSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsLeftCorner(anPosition)) RaiseInvalidPosition();
-  unsprungMassSetup_[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
+  data_.unsprungMassSetup[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
 }
 
 double Chassis::Wheelbase(int32_t aeUnitsName) const {
-  return Out(wheelbase_, eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(data_.wheelbase, eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
-void Chassis::SetWheelbase(double value, int32_t aeUnitsName) { wheelbase_ = In(value, eUCDisplacement, aeUnitsName); }
+void Chassis::SetWheelbase(double value, int32_t aeUnitsName) { data_.wheelbase = In(value, eUCDisplacement, aeUnitsName); }
 
 // --- defaults and derived values ----------------------------------------------------------------
 
 void Chassis::ResetData() {
   // LazyGearChange keeps its value: it belongs to the powertrain strategy, not to the car's data.
-  const bool lazy = lazyGearChange_;
-  axleInertia_ = {};
-  rhPointX_ = {};
-  rhPointY_ = {};
-  setupWheelRadius_ = {};
-  sprungMassDelta_ = {};
-  track_ = {};
-  unsprungMassCGHeight_ = {};
-  totalMassSetup_ = {};
-  unsprungMassSetup_ = {};
-  unsprungMassDelta_ = {};
-  brakingAuthorityMax_ = 100000;
-  brakingMinThrottle_ = 0;
-  brakingPropFront_ = 0.6;
-  brakingRollOffRate_ = 0;
-  centreDiffTorqueSplitFixed_ = 0;
-  driveType_ = kDriveRearWheel;
-  fuelDensity_ = 1;
-  fuelMassPropFront_ = 0;
-  fuelVolumeDelta_ = 0;
-  isABS_ = false;
-  isActiveCentreDiff_ = false;
-  lazyGearChange_ = lazy;
-  setupWheelsAreUsed_ = false;
-  sprungMassCGHeightRef_ = 0;
-  throttleRollOnRate_ = 0;
-  wheelbase_ = 0;
+  const bool lazy = data_.lazyGearChange;
+  Component<Chassis>::ResetData();
+  data_.lazyGearChange = lazy;
+  ClearDerived();
+}
+
+void Chassis::ClearDerived() {
+  totalMassSetupSums_ = {};
+  unsprungMassSetupMirror_ = {};
   unsprungMassGrid_ = {};
   sprungMassSetup_ = {};
   totalMassGrid_ = {};
@@ -220,13 +204,13 @@ void Chassis::ResetData() {
 }
 
 void Chassis::Refresh() {
-  PositionTable& ums = unsprungMassSetup_;
+  PositionTable ums = data_.unsprungMassSetup;
   PositionTable& umg = unsprungMassGrid_;
-  PositionTable& tms = totalMassSetup_;
+  PositionTable tms = data_.totalMassSetup;
   PositionTable& sms = sprungMassSetup_;
   PositionTable& tmg = totalMassGrid_;
   PositionTable& smg = sprungMassGrid_;
-  const PositionTable& umd = unsprungMassDelta_;
+  const PositionTable& umd = data_.unsprungMassDelta;
 
   // The setup unsprung mass is entered per corner of the left side and applies to both corners of the axle.
   ums[ePosFR] = ums[ePosFL];
@@ -235,7 +219,7 @@ void Chassis::Refresh() {
   ums[ePosR] = 2 * ums[ePosRL];
 
   // Race wheels replace the setup wheels only when the car was measured on setup wheels.
-  if (setupWheelsAreUsed_) {
+  if (data_.setupWheelsAreUsed) {
     umg[ePosFL] = ums[ePosFL] + umd[ePosFL];
     umg[ePosRL] = ums[ePosRL] + umd[ePosRL];
   } else {
@@ -255,13 +239,13 @@ void Chassis::Refresh() {
   sms[ePosR] = tms[ePosR] - (ums[ePosRL] + ums[ePosRR]);
   sms[ePosT] = sms[ePosF] + sms[ePosR];
 
-  const double fuelMass = fuelVolumeDelta_ * fuelDensity_;
-  const double frontFuel = fuelMassPropFront_ * fuelMass;
+  const double fuelMass = data_.fuelVolumeDelta * data_.fuelDensity;
+  const double frontFuel = data_.fuelMassPropFront * fuelMass;
   const double rearFuel = fuelMass - frontFuel;
 
   // The sprung mass as run of an axle is split equally between its corners.
-  const double frontHalf = (sms[ePosF] + sprungMassDelta_[ePosF] + frontFuel) / 2;
-  const double rearHalf = (sms[ePosR] + sprungMassDelta_[ePosR] + rearFuel) / 2;
+  const double frontHalf = (sms[ePosF] + data_.sprungMassDelta[ePosF] + frontFuel) / 2;
+  const double rearHalf = (sms[ePosR] + data_.sprungMassDelta[ePosR] + rearFuel) / 2;
   tmg[ePosFL] = frontHalf + umg[ePosFL];
   tmg[ePosFR] = frontHalf + umg[ePosFR];
   tmg[ePosRL] = rearHalf + umg[ePosRL];
@@ -277,6 +261,8 @@ void Chassis::Refresh() {
   smg[ePosT] = smg[ePosF] + smg[ePosR];
 
   sprungMassPropFrontGrid_ = smg[ePosT] > 0 ? smg[ePosF] / smg[ePosT] : 0.0;
+  totalMassSetupSums_ = tms;
+  unsprungMassSetupMirror_ = ums;
 }
 
 double Chassis::TotalMassGrid(int32_t anPosition, int32_t aeUnitsName) const {
@@ -285,11 +271,11 @@ double Chassis::TotalMassGrid(int32_t anPosition, int32_t aeUnitsName) const {
 }
 
 double Chassis::PitchAngle(double front, double rear) const {
-  return Trigonometry().ArcTan2(wheelbase_, rear - front) * kDegreesPerRadian;
+  return Trigonometry().ArcTan2(data_.wheelbase, rear - front) * kDegreesPerRadian;
 }
 
 double Chassis::RollAngle(double left, double right) const {
-  return Trigonometry().ArcTan2(track_[ePosF], left - right) * kDegreesPerRadian;
+  return Trigonometry().ArcTan2(data_.track[ePosF], left - right) * kDegreesPerRadian;
 }
 
 }  // namespace velmora

@@ -25,8 +25,8 @@ namespace velmora {
 /// Values are held in internal units (mm, kg, N, kg.m2); the optional `aeUnitsName` argument names
 /// the unit of the value passed or answered (default: the internal unit, passed unconverted).
 /// Lets, State let and DataRead never refresh: the derived values (and the mirrored and summed
-/// setup masses) describe the inputs of the last Refresh, and after a State let or DataRead those
-/// of a new chassis, until Refresh runs again.
+/// setup masses) describe the inputs of the last Refresh (after a DataRead those of a new chassis)
+/// until Refresh runs again.
 class Chassis : public Component<Chassis> {
 public:
   /// Drive layout codes of DriveType.
@@ -36,6 +36,41 @@ public:
   /// The file version written.
   static constexpr std::string_view kFileVersion = "CHASSIS 3.1";
 
+  using PositionTable = std::array<double, 8>;  ///< indexed by EPosition; element 0 unused
+
+  /// What the chassis file holds (internal units): per-axle values at F and R, corner values at FL to
+  /// RR; the unsprung values of an axle at FL and RL (one corner's mass).
+  struct Data {
+    PositionTable axleInertia{};
+    PositionTable rhPointX{};
+    PositionTable rhPointY{};
+    PositionTable setupWheelRadius{};
+    PositionTable sprungMassDelta{};
+    PositionTable track{};
+    PositionTable unsprungMassCGHeight{};
+    PositionTable totalMassSetup{};     ///< corners
+    PositionTable unsprungMassSetup{};  ///< FL and RL
+    PositionTable unsprungMassDelta{};  ///< FL and RL
+    double brakingAuthorityMax = 100000;
+    double brakingMinThrottle = 0;
+    double brakingPropFront = 0.6;
+    double brakingRollOffRate = 0;
+    double centreDiffTorqueSplitFixed = 0;
+    int32_t driveType = kDriveRearWheel;
+    double fuelDensity = 1;
+    double fuelMassPropFront = 0;
+    double fuelVolumeDelta = 0;
+    bool isABS = false;
+    bool isActiveCentreDiff = false;
+    bool lazyGearChange = false;
+    bool setupWheelsAreUsed = false;
+    double sprungMassCGHeightRef = 0;
+    double throttleRollOnRate = 0;
+    double wheelbase = 0;
+  };
+  /// The chassis file's fields.
+  static const FieldList<Data>& Fields();
+
   /// A chassis at its defaults.
   Chassis() { Initialise(); }
 
@@ -43,6 +78,9 @@ public:
   const char* Name() const override { return "Chassis"; }
   /// True when any compared value differs from the other chassis's; error 1000 when the comparison fails.
   bool IsDifferent(const DataComponent& aoRefObject) const override;
+  /// Reads a chassis file; true on success. The read starts from a new chassis, so until the next
+  /// Refresh the derived values are those of a new chassis.
+  bool DataRead(const std::string& asFilePath) override;
 
   // --- stored inputs --------------------------------------------------------------------------
 
@@ -53,38 +91,38 @@ public:
   double BrakingAuthorityMax(int32_t aeUnitsName = eUCForce_N) const;
   void SetBrakingAuthorityMax(double value, int32_t aeUnitsName = eUCForce_N);
   /// Throttle still applied under braking (fraction of full throttle).
-  double BrakingMinThrottle() const noexcept { return brakingMinThrottle_; }
-  void SetBrakingMinThrottle(double value) noexcept { brakingMinThrottle_ = value; }
+  double BrakingMinThrottle() const noexcept { return data_.brakingMinThrottle; }
+  void SetBrakingMinThrottle(double value) noexcept { data_.brakingMinThrottle = value; }
   /// Front share of the braking force (fraction).
-  double BrakingPropFront() const noexcept { return brakingPropFront_; }
-  void SetBrakingPropFront(double value) noexcept { brakingPropFront_ = value; }
+  double BrakingPropFront() const noexcept { return data_.brakingPropFront; }
+  void SetBrakingPropFront(double value) noexcept { data_.brakingPropFront = value; }
   /// Rate of change of the braking force [N/s].
   double BrakingRollOffRate(int32_t aeUnitsName = eUCForce_N) const;
   void SetBrakingRollOffRate(double value, int32_t aeUnitsName = eUCForce_N);
   /// Front share of the drive torque of an all-wheel-drive car without active centre differential (fraction).
-  double CentreDiffTorqueSplitFixed() const noexcept { return centreDiffTorqueSplitFixed_; }
-  void SetCentreDiffTorqueSplitFixed(double value) noexcept { centreDiffTorqueSplitFixed_ = value; }
+  double CentreDiffTorqueSplitFixed() const noexcept { return data_.centreDiffTorqueSplitFixed; }
+  void SetCentreDiffTorqueSplitFixed(double value) noexcept { data_.centreDiffTorqueSplitFixed = value; }
   /// Drive layout: kDriveRearWheel, kDriveFrontWheel or kDriveAllWheel.
-  int32_t DriveType() const noexcept { return driveType_; }
-  void SetDriveType(int32_t value) noexcept { driveType_ = value; }
+  int32_t DriveType() const noexcept { return data_.driveType; }
+  void SetDriveType(int32_t value) noexcept { data_.driveType = value; }
   /// Mass of one unit of fuel volume [kg per volume unit]; only the mass part is converted.
   double FuelDensity(int32_t aeUnitsName = eUCMass_kg) const;
   void SetFuelDensity(double value, int32_t aeUnitsName = eUCMass_kg);
   /// Front share of the fuel mass (fraction).
-  double FuelMassPropFront() const noexcept { return fuelMassPropFront_; }
-  void SetFuelMassPropFront(double value) noexcept { fuelMassPropFront_ = value; }
+  double FuelMassPropFront() const noexcept { return data_.fuelMassPropFront; }
+  void SetFuelMassPropFront(double value) noexcept { data_.fuelMassPropFront = value; }
   /// Fuel volume as run minus as set up [volume unit of FuelDensity, never converted].
-  double FuelVolumeDelta() const noexcept { return fuelVolumeDelta_; }
-  void SetFuelVolumeDelta(double value) noexcept { fuelVolumeDelta_ = value; }
+  double FuelVolumeDelta() const noexcept { return data_.fuelVolumeDelta; }
+  void SetFuelVolumeDelta(double value) noexcept { data_.fuelVolumeDelta = value; }
   /// Anti-lock braking fitted.
-  bool IsABS() const noexcept { return isABS_; }
-  void SetIsABS(bool value) noexcept { isABS_ = value; }
+  bool IsABS() const noexcept { return data_.isABS; }
+  void SetIsABS(bool value) noexcept { data_.isABS = value; }
   /// Active front torque proportioning of an all-wheel-drive car.
-  bool IsActiveCentreDiff() const noexcept { return isActiveCentreDiff_; }
-  void SetIsActiveCentreDiff(bool value) noexcept { isActiveCentreDiff_ = value; }
+  bool IsActiveCentreDiff() const noexcept { return data_.isActiveCentreDiff; }
+  void SetIsActiveCentreDiff(bool value) noexcept { data_.isActiveCentreDiff = value; }
   /// Lazy gear-change strategy of the powertrain model (kept by Initialise).
-  bool LazyGearChange() const noexcept { return lazyGearChange_; }
-  void SetLazyGearChange(bool value) noexcept { lazyGearChange_ = value; }
+  bool LazyGearChange() const noexcept { return data_.lazyGearChange; }
+  void SetLazyGearChange(bool value) noexcept { data_.lazyGearChange = value; }
   /// Distance [mm] of the axle's (F or R) ride-height measurement point from the axle.
   double RHMeasurementPointX(int32_t anPosition, int32_t aeUnitsName = eUCDisplacement_mm) const;
   void SetRHMeasurementPointX(int32_t anPosition, double value, int32_t aeUnitsName = eUCDisplacement_mm);
@@ -95,8 +133,8 @@ public:
   double SetupWheelRadius(int32_t anPosition, int32_t aeUnitsName = eUCDisplacement_mm) const;
   void SetSetupWheelRadius(int32_t anPosition, double value, int32_t aeUnitsName = eUCDisplacement_mm);
   /// The setup masses were measured on setup wheels, so the unsprung mass changes apply.
-  bool SetupWheelsAreUsed() const noexcept { return setupWheelsAreUsed_; }
-  void SetSetupWheelsAreUsed(bool value) noexcept { setupWheelsAreUsed_ = value; }
+  bool SetupWheelsAreUsed() const noexcept { return data_.setupWheelsAreUsed; }
+  void SetSetupWheelsAreUsed(bool value) noexcept { data_.setupWheelsAreUsed = value; }
   /// Height [mm] of the sprung-mass centre of gravity in the reference state.
   double SprungMassCGHeightRef(int32_t aeUnitsName = eUCDisplacement_mm) const;
   void SetSprungMassCGHeightRef(double value, int32_t aeUnitsName = eUCDisplacement_mm);
@@ -104,8 +142,8 @@ public:
   double SprungMassDelta(int32_t anPosition, int32_t aeUnitsName = eUCMass_kg) const;
   void SetSprungMassDelta(int32_t anPosition, double value, int32_t aeUnitsName = eUCMass_kg);
   /// Rate at which throttle is applied (fraction of full throttle per second).
-  double ThrottleRollOnRate() const noexcept { return throttleRollOnRate_; }
-  void SetThrottleRollOnRate(double value) noexcept { throttleRollOnRate_ = value; }
+  double ThrottleRollOnRate() const noexcept { return data_.throttleRollOnRate; }
+  void SetThrottleRollOnRate(double value) noexcept { data_.throttleRollOnRate = value; }
   /// Mass [kg] as set up: corners FL to RR as entered; F, R and T as derived by Refresh.
   double TotalMassSetup(int32_t anPosition, int32_t aeUnitsName = eUCMass_kg) const;
   /// Sets a corner's (FL, FR, RL or RR) mass [kg] as set up.
@@ -168,48 +206,25 @@ protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override { return {"CHASSIS 2.0", "CHASSIS 3.0"}; }
   void ResetData() override;
-  void WriteFields(bku::CFileStream& stream) const override;
+  /// The declared fields, then what older files say in other keys: the drive type of files without one,
+  /// the corner masses of "CHASSIS 2.0".
   void ReadFields(const ReadContext& context) override;
-  bool DataDiffers(const DataComponent& other) const override;
   void Validate(std::string& problems) const override;
   int DashCount() const override { return 12; }
 
 private:
-  using PositionTable = std::array<double, 8>;  // indexed by EPosition; element 0 unused
-
   static double At(const PositionTable& table, int32_t position) noexcept {
     return static_cast<uint32_t>(position) < table.size() ? table[static_cast<std::size_t>(position)] : 0.0;
   }
+  /// Sets every derived value to 0, as on a new chassis before its first Refresh.
+  void ClearDerived();
 
-  // Stored inputs, internal units.
-  PositionTable axleInertia_{};
-  PositionTable rhPointX_{};
-  PositionTable rhPointY_{};
-  PositionTable setupWheelRadius_{};
-  PositionTable sprungMassDelta_{};
-  PositionTable track_{};
-  PositionTable unsprungMassCGHeight_{};
-  PositionTable totalMassSetup_{};      // corners entered; F, R, T derived
-  PositionTable unsprungMassSetup_{};   // FL, RL entered; FR, RR, F, R derived
-  PositionTable unsprungMassDelta_{};   // FL, RL only
-  double brakingAuthorityMax_ = 0;
-  double brakingMinThrottle_ = 0;
-  double brakingPropFront_ = 0;
-  double brakingRollOffRate_ = 0;
-  double centreDiffTorqueSplitFixed_ = 0;
-  int32_t driveType_ = 0;
-  double fuelDensity_ = 0;
-  double fuelMassPropFront_ = 0;
-  double fuelVolumeDelta_ = 0;
-  bool isABS_ = false;
-  bool isActiveCentreDiff_ = false;
-  bool lazyGearChange_ = false;
-  bool setupWheelsAreUsed_ = false;
-  double sprungMassCGHeightRef_ = 0;
-  double throttleRollOnRate_ = 0;
-  double wheelbase_ = 0;
+  friend class Component<Chassis>;
+  Data data_;
 
   // Derived by Refresh.
+  PositionTable totalMassSetupSums_{};     // F, R and T
+  PositionTable unsprungMassSetupMirror_{};  // FR and RR (mirrored), F and R (axle)
   PositionTable unsprungMassGrid_{};
   PositionTable sprungMassSetup_{};
   PositionTable totalMassGrid_{};

@@ -19,9 +19,6 @@ namespace {
 constexpr int32_t kFullAltInterface = 210;
 constexpr int32_t kPartialAltInterface = 200;
 
-/// A 3-D table of zeros with rows, columns and pages 0 to 1.
-platform::DoubleArray ZeroTable3d() { return platform::DoubleArray({0, 1}, {0, 1}, {0, 1}); }
-
 bool IsTableFromZero(const platform::DoubleArray& table, int rank) {
   if (table.Rank() != rank) return false;
   for (int d = 1; d <= rank; ++d)
@@ -58,9 +55,8 @@ Tyre::Tyre() { Initialise(); }
 
 Tyre::~Tyre() = default;
 
-Tyre& Tyre::operator=(Tyre&& other) noexcept {
-  DataComponent::operator=(std::move(other));
-  data_ = std::move(other.data_);
+void Tyre::TakeData(DataComponent&& other) {
+  Component<Tyre>::TakeData(std::move(other));
   // Reading a file text re-initialises the tyre: external use off, derived lateral tables empty.
   fullAltUse_ = false;
   partialAltUse_ = false;
@@ -69,7 +65,6 @@ Tyre& Tyre::operator=(Tyre&& other) noexcept {
   lateralForceScaled_.Erase();
   lateralMu_.Erase();
   peakMu_.Erase();
-  return *this;
 }
 
 std::vector<std::string> Tyre::CompatibleVersions() const {
@@ -81,14 +76,8 @@ void Tyre::ResetData() {
   savedAltState_.clear();
   altSnapshot_.clear();
   std::string loadedRadiusName = std::move(data_.loadedRadiusComponentName);
-  data_ = Data{};
+  Component<Tyre>::ResetData();
   data_.loadedRadiusComponentName = std::move(loadedRadiusName);
-  data_.lateralForce = ZeroTable3d();
-  data_.aligningTorque = ZeroTable3d();
-  data_.loadedRadius = ZeroTable3d();
-  data_.rollingRadiusTable = ZeroTable3d();
-  data_.shapeFactor = platform::DoubleArray({0, 1}, {0, 1});
-  data_.shapeFactorCounts.pages = 0;
   lateralForceScaled_.Erase();
   lateralMu_.Erase();
   peakMu_.Erase();

@@ -52,11 +52,39 @@ public:
     int32_t pages = 1;  ///< pages 1 to pages (2-D tables: unused)
   };
 
+  /// What the file holds (internal units): the tables with their counts, the coefficients and switches.
+  struct Data {
+    platform::DoubleArray lateralForce = ZeroTable();
+    platform::DoubleArray aligningTorque = ZeroTable();
+    platform::DoubleArray loadedRadius = ZeroTable();
+    platform::DoubleArray rollingRadiusTable = ZeroTable();
+    platform::DoubleArray shapeFactor = platform::DoubleArray({0, 1}, {0, 1});
+    TableCounts lateralForceCounts;
+    TableCounts aligningTorqueCounts;
+    TableCounts loadedRadiusCounts;
+    TableCounts rollingRadiusCounts;
+    TableCounts shapeFactorCounts{1, 1, 0};
+    double feLossCoefficient = 0;
+    double feShapeFactorFixed = 0;
+    double springRate = 0;  ///< [N/mm]
+    double rollingResistanceCoeff = 0;
+    double slipRatioFixed = 0;
+    double slipAngleModifier = 1;
+    double rollingRadius = 0;  ///< [mm]
+    bool isFixedFEShapeFactor = true;
+    bool isFixedSpringRate = true;
+    bool isFixedRollingRadius = true;
+    std::string loadedRadiusComponentName;
+
+    /// A 3-D table of zeros with rows, columns and pages 0 to 1.
+    static platform::DoubleArray ZeroTable() { return platform::DoubleArray({0, 1}, {0, 1}, {0, 1}); }
+  };
+  /// The tyre file's fields.
+  static const FieldList<Data>& Fields();
+
   /// A tyre at its defaults: no corner, no side, no owner, not in external use.
   Tyre();
   ~Tyre() override;
-  /// Takes the file data of a freshly read tyre; corner, side, owner, slip-angle limit and deflection data stay.
-  Tyre& operator=(Tyre&& other) noexcept;
 
   /// "Tyre": the class name of reports, errors and sources.
   const char* Name() const override { return "Tyre"; }
@@ -263,40 +291,21 @@ protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override;
   void ResetData() override;
+  /// The declared fields (under partial external use with the library's rolling radius).
   void WriteFields(bku::CFileStream& stream) const override;
+  /// The declared fields, then the shape-factor table, whose counts follow the lateral-force table's.
   void ReadFields(const ReadContext& context) override;
+  /// The declared comparison (under partial external use with the library's rolling radii).
   bool DataDiffers(const DataComponent& other) const override;
+  /// Takes the data of a freshly read tyre: reading a file text re-initialises the tyre (external use
+  /// off, derived lateral tables empty); corner, side, owner, slip-angle limit and deflection data stay.
+  void TakeData(DataComponent&& other) override;
   void Validate(std::string& problems) const override;
 
 private:
-  /// What the file holds (internal units).
-  struct Data {
-    platform::DoubleArray lateralForce;
-    platform::DoubleArray aligningTorque;
-    platform::DoubleArray loadedRadius;
-    platform::DoubleArray rollingRadiusTable;
-    platform::DoubleArray shapeFactor;
-    TableCounts lateralForceCounts;
-    TableCounts aligningTorqueCounts;
-    TableCounts loadedRadiusCounts;
-    TableCounts rollingRadiusCounts;
-    TableCounts shapeFactorCounts;
-    double feLossCoefficient = 0;
-    double feShapeFactorFixed = 0;
-    double springRate = 0;
-    double rollingResistanceCoeff = 0;
-    double slipRatioFixed = 0;
-    double slipAngleModifier = 1;
-    double rollingRadius = 0;
-    bool isFixedFEShapeFactor = true;
-    bool isFixedSpringRate = true;
-    bool isFixedRollingRadius = true;
-    std::string loadedRadiusComponentName;
-  };
-
-  void ReadLateralForce(bku::CFileStream& fs);
   void ValidateInternal(std::string& problems, bool partialChecks) const;
-  bool InternalIsDifferent(const Tyre& ref) const;
+  /// The data with the rolling radius the file is written with (under partial external use the library's).
+  Data WithRollingRadiusAsWritten() const;
   std::string AltState() const;
   void SetAltState(const std::string& text);
   /// The engine's external tyre library.
@@ -308,6 +317,7 @@ private:
   /// The (speed or camber) pair of ordinates bracketing x on an axis: lower and upper index.
   static void Bracket(const platform::DoubleArray& axis, double x, int32_t& first, int32_t& second);
 
+  friend class Component<Tyre>;
   Data data_;
 
   // Model state.

@@ -2,10 +2,13 @@
 // versions read), and the hand-over of state, file and path to the external tyre model library
 // under full external use.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "external/ExternalLibraries.h"
+#include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
-#include "foundation/MServices.h"
+#include "foundation/UnitsClasses.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"
 #include "utilities/CFileStream.h"
@@ -16,71 +19,10 @@ namespace velmora {
 namespace {
 
 using platform::Variant;
+using Data = Tyre::Data;
 
 /// The state text of a library slot or a detached tyre that holds none.
 constexpr const char* kNoAltState = "<n/a>";
-
-[[noreturn]] void RaiseField(const std::string& key, const std::string& what) {
-  platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + key + "\" " + what);
-}
-
-// A number field: its default when absent or empty, 0 when its text is not a number.
-double ReadNumber(bku::CFileStream& fs, const std::string& key, double defaultValue) {
-  const Variant v = fs.GetFieldNumber(key, Variant(defaultValue));
-  if (v.IsArray()) RaiseField(key, "holds more than one value");
-  return v.ToDouble();
-}
-
-int32_t ReadCount(bku::CFileStream& fs, const std::string& key, double defaultValue) {
-  return Variant(ReadNumber(fs, key, defaultValue)).ToLong();
-}
-
-// A flag field: a number (0 false, any other true) or True/False; absent or empty gives the default.
-bool ReadFlag(bku::CFileStream& fs, const std::string& key, bool defaultValue) {
-  const Variant v = fs.GetFieldString(key);
-  if (v.IsArray()) RaiseField(key, "holds more than one value");
-  const std::string text = v.ToString();
-  if (text.empty()) return defaultValue;
-  try {
-    return Variant(text).ToBool();
-  } catch (...) {
-    RaiseField(key, "does not hold a truth value: \"" + text + "\"");
-  }
-}
-
-std::string ReadText(bku::CFileStream& fs, const std::string& key) {
-  const Variant v = fs.GetFieldString(key, Variant(std::string()));
-  if (!v.IsArray()) return v.ToString();
-  std::string joined;  // a text holding TABs reads back as a list
-  const platform::VariantArray& parts = v.Array();
-  for (int32_t i = parts.LBound(); i <= parts.UBound(); ++i) {
-    if (i > parts.LBound()) joined.push_back('\t');
-    joined += parts(i).ToString();
-  }
-  return joined;
-}
-
-platform::DoubleArray ReadTable2d(bku::CFileStream& fs, const std::string& key) {
-  const Variant t = fs.GetTable2d(key);
-  if (!t.IsArray()) MLibDataClass::RaiseUnreadableField(key);
-  return MServices::VariantToTable2d(t);
-}
-
-// The pages 1 to endPage of a table field, rows 0 to endRow and columns 0 to endCol; page 0 zeros.
-platform::DoubleArray ReadTable3d(bku::CFileStream& fs, const std::string& key, int32_t endRow, int32_t endCol,
-                                  int32_t endPage) {
-  const Variant t = fs.GetTable3d(key, endRow, endCol, endPage);
-  if (!t.IsArray()) MLibDataClass::RaiseUnreadableField(key);
-  return MServices::VariantToTable3d(t);
-}
-
-void AddNumber(bku::CFileStream& fs, const char* key, double value) { fs.AddField(key, Variant(value)); }
-void AddCount(bku::CFileStream& fs, const char* key, int32_t value) { fs.AddField(key, Variant(value)); }
-void AddFlag(bku::CFileStream& fs, const char* key, bool value) { fs.AddField(key, Variant(int32_t{value ? -1 : 0})); }
-
-void AddPages(bku::CFileStream& fs, const char* key, const platform::DoubleArray& table) {
-  fs.AddTable3d(key, Variant::FromDoubles(table), table.UBound(1), table.UBound(2), table.UBound(3));
-}
 
 }  // namespace
 
@@ -168,163 +110,326 @@ std::string Tyre::Filepath() const {
 
 // --- the file text ----------------------------------------------------------------------------------------
 
-void Tyre::WriteFields(bku::CFileStream& fs) const {
-  const Data& d = data_;
-  AddNumber(fs, "LOSS COEFF", d.feLossCoefficient);
-  AddFlag(fs, "FIXED SHAPE FACTOR", d.isFixedFEShapeFactor);
-  AddNumber(fs, "SHAPE FACTOR", d.feShapeFactorFixed);
-  if (!d.isFixedFEShapeFactor) {
-    AddCount(fs, "SHAPE FACTOR VERTICAL LOAD COUNT", d.shapeFactorCounts.rows);
-    AddCount(fs, "SHAPE FACTOR CAMBER COUNT", d.shapeFactorCounts.cols);
-    fs.AddTable2d("SHAPE FACTOR DATA", Variant::FromDoubles(FEShapeFactorTable(eUCForce_N)));
-  }
-  AddFlag(fs, "FIXED SPRING RATE", d.isFixedSpringRate);
-  AddNumber(fs, "K TYRE", SpringRate(eUCSpringRate_N_per_mm));
-  fs.AddField("LOADED RADIUS COMPONENT NAME", Variant(d.loadedRadiusComponentName));
-  AddCount(fs, "LOADED RADIUS CAMBER COUNT", d.loadedRadiusCounts.pages);
-  AddCount(fs, "LOADED RADIUS SPEED COUNT", d.loadedRadiusCounts.rows);
-  AddCount(fs, "LOADED RADIUS VERTICAL LOAD COUNT", d.loadedRadiusCounts.cols);
-  AddPages(fs, "LOADED RADIUS TABLE", LoadedRadiusDataTable(eUCForce_N, eUCSpeed_m_per_s, eUCDisplacement_mm));
-  AddNumber(fs, "ROLLING RESISTANCE COEFF", d.rollingResistanceCoeff);
-  AddNumber(fs, "SLIP RATIO REF", d.slipRatioFixed);
-  AddNumber(fs, "SLIP ANGLE MODIFIER", d.slipAngleModifier);
-  AddCount(fs, "LATERAL FORCE SLIP ANGLE COUNT", d.lateralForceCounts.rows);
-  AddCount(fs, "LATERAL FORCE VERTICAL LOAD COUNT", d.lateralForceCounts.cols);
-  AddCount(fs, "LATERAL FORCE CAMBER COUNT", d.lateralForceCounts.pages);
-  AddPages(fs, "LATERAL FORCE DATA", LateralForceDataTable(eUCForce_N));
-  AddCount(fs, "ALIGNING TORQUE SLIP ANGLE COUNT", d.aligningTorqueCounts.rows);
-  AddCount(fs, "ALIGNING TORQUE VERTICAL LOAD COUNT", d.aligningTorqueCounts.cols);
-  AddCount(fs, "ALIGNING TORQUE CAMBER ANGLE COUNT", d.aligningTorqueCounts.pages);
-  AddPages(fs, "ALIGNING TORQUE DATA", AligningTorqueDataTable(eUCForce_N, eUCTorque_N_m));
-  AddFlag(fs, "FIXED ROLLING RADIUS", d.isFixedRollingRadius);
-  AddNumber(fs, "RADIUS", RollingRadius(eUCDisplacement_mm));
-  if (!d.isFixedRollingRadius) {
-    AddCount(fs, "ROLLING RADIUS CAMBER COUNT", d.rollingRadiusCounts.pages);
-    AddCount(fs, "ROLLING RADIUS SPEED COUNT", d.rollingRadiusCounts.rows);
-    AddCount(fs, "ROLLING RADIUS VERTICAL LOAD COUNT", d.rollingRadiusCounts.cols);
-    AddPages(fs, "ROLLING RADIUS DATA TABLE", RollingRadiusDataTable(eUCForce_N, eUCSpeed_m_per_s, eUCDisplacement_mm));
-  }
+namespace {
+
+Tyre::TableCounts CountsOf(const platform::DoubleArray& table) {
+  Tyre::TableCounts counts;
+  counts.rows = table.UBound(1);
+  counts.cols = table.UBound(2);
+  counts.pages = table.Rank() == 3 ? table.UBound(3) : 0;
+  return counts;
 }
 
-void Tyre::ReadFields(const ReadContext& context) {
-  bku::CFileStream& fs = context.stream;
-  Data& d = data_;
-  d.feLossCoefficient = ReadNumber(fs, "LOSS COEFF", 0);
-  d.rollingResistanceCoeff = ReadNumber(fs, "ROLLING RESISTANCE COEFF", 0);
-  d.slipRatioFixed = ReadNumber(fs, "SLIP RATIO REF", 0);
-  d.slipAngleModifier = ReadNumber(fs, "SLIP ANGLE MODIFIER", 1);
+/// A count field: `absent` when it is missing or empty.
+int32_t Count(const ReadContext& context, const char* key, int32_t absent) {
+  FieldInfo info;
+  info.key = key;
+  int32_t value = absent;
+  fields::ReadInteger(context, info, value);
+  return value;
+}
 
-  ReadLateralForce(fs);
+/// A count field's number before it is taken as a whole number (the layouts test it against 0).
+double CountValue(const ReadContext& context, const char* key) {
+  double value = -1;
+  MLibDataClass::ReadNumberField(context.stream, key, value);
+  return value;
+}
 
-  d.isFixedFEShapeFactor = ReadFlag(fs, "FIXED SHAPE FACTOR", true);
-  d.feShapeFactorFixed = ReadNumber(fs, "SHAPE FACTOR", 0);
+/// A 2-D table field, every cell a number the file can hold again.
+platform::DoubleArray ReadTable(const ReadContext& context, const char* key) {
+  platform::DoubleArray table;
+  if (!fields::ReadNumberTable(context, key, table)) MLibDataClass::RaiseUnreadableField(key);
+  return table;
+}
+
+/// The pages 1 to endPage of a table field ("KEY PAGE k"), rows 0 to endRow and columns 0 to endCol; page 0
+/// zeros. End indices the text cannot hold are refused before anything is allocated: every cell of a page
+/// needs at least one character (page 0, which the table holds too, is counted as a page).
+platform::DoubleArray ReadPages(const ReadContext& context, const char* key, int32_t endRow, int32_t endCol,
+                                int32_t endPage) {
+  if (endRow < 0 || endCol < 0 || endPage < 0)
+    platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                    std::string("The counts of the field \"") + key + "\" must not be negative");
+  fields::CheckCountFits(context, key, (endRow + 1.0) * (endCol + 1.0) * (endPage + 1.0), "table cells", 1);
+  platform::DoubleArray table({0, endRow}, {0, endCol}, {0, endPage});
+  for (int32_t k = 1; k <= endPage; ++k) {
+    const std::string name = std::string(key) + " PAGE " + std::to_string(k);
+    platform::DoubleArray page;
+    if (!fields::ReadNumberTable(context, name, page, endRow, endCol)) MLibDataClass::RaiseUnreadableField(name);
+    if (page.UBound(1) < endRow || page.UBound(2) < endCol)
+      platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                      "The field \"" + name + "\" holds rows 0 to " + std::to_string(page.UBound(1)) + " and columns 0 to " +
+                          std::to_string(page.UBound(2)) + " where its counts ask for " + std::to_string(endRow) +
+                          " and " + std::to_string(endCol));
+    for (int32_t i = 0; i <= endRow; ++i)
+      for (int32_t j = 0; j <= endCol; ++j) table(i, j, k) = page(i, j);
+  }
+  return table;
+}
+
+void WriteCount(bku::CFileStream& fs, const char* key, int32_t value) { fs.AddField(key, Variant(value)); }
+
+/// A 3-D table as its pages 1 to the last; a cell the file cannot hold is refused, not left out.
+void WritePages(bku::CFileStream& fs, const char* key, const platform::DoubleArray& table) {
+  const double* cells = table.data();
+  for (std::size_t n = 0; n < table.size(); ++n)
+    if (!fields::IsWritableCell(cells[n]))
+      platform::Raise(platform::err::kInvalidPropertyValue, "",
+                      std::string("The field \"") + key + "\" holds a cell that cannot be written");
+  fs.AddTable3d(key, Variant::FromDoubles(table), table.UBound(1), table.UBound(2), table.UBound(3));
+}
+
+// --- the shape-factor table (written when not fixed; read after the lateral-force table) ---
+
+void WriteShapeFactor(const Data& d, bku::CFileStream& fs) {
+  if (d.isFixedFEShapeFactor) return;
+  WriteCount(fs, "SHAPE FACTOR VERTICAL LOAD COUNT", d.shapeFactorCounts.rows);
+  WriteCount(fs, "SHAPE FACTOR CAMBER COUNT", d.shapeFactorCounts.cols);
+  FieldInfo info;
+  info.key = "SHAPE FACTOR DATA";
+  fields::WriteTable2d(fs, info, d.shapeFactor);
+}
+
+void ReadShapeFactor(Data& d, const ReadContext& context) {
   // Without counts of its own the shape-factor table follows the lateral-force loads and cambers.
-  TableCounts shape;
+  Tyre::TableCounts shape;
   shape.pages = 0;
-  if (ReadNumber(fs, "SHAPE FACTOR VERTICAL LOAD COUNT", -1) > 0) {
-    shape.rows = ReadCount(fs, "SHAPE FACTOR VERTICAL LOAD COUNT", -1);
-    shape.cols = ReadCount(fs, "SHAPE FACTOR CAMBER COUNT", -1);
+  if (CountValue(context, "SHAPE FACTOR VERTICAL LOAD COUNT") > 0) {
+    shape.rows = Count(context, "SHAPE FACTOR VERTICAL LOAD COUNT", -1);
+    shape.cols = Count(context, "SHAPE FACTOR CAMBER COUNT", -1);
   } else {
     shape.rows = d.lateralForceCounts.cols;
     shape.cols = d.lateralForceCounts.pages;
   }
   if (d.isFixedFEShapeFactor) {
+    // A fixed shape factor leaves zeros of the counts' size: no larger than a table the text could hold.
+    if (shape.rows > 0 && shape.cols > 0)
+      fields::CheckCountFits(context, "SHAPE FACTOR VERTICAL LOAD COUNT", (shape.rows + 1.0) * (shape.cols + 1.0),
+                             "table cells", 1);
     d.shapeFactor = platform::DoubleArray({0, shape.rows}, {0, shape.cols});
     d.shapeFactorCounts = shape;
   } else {
-    SetFEShapeFactorTable(ReadTable2d(fs, "SHAPE FACTOR DATA"), eUCForce_N);
-  }
-
-  d.isFixedSpringRate = ReadFlag(fs, "FIXED SPRING RATE", true);
-  SetSpringRate(ReadNumber(fs, "K TYRE", 0), eUCSpringRate_N_per_mm);
-  d.loadedRadiusComponentName = ReadText(fs, "LOADED RADIUS COMPONENT NAME");
-
-  const int32_t radiusCambers = ReadCount(fs, "LOADED RADIUS CAMBER COUNT", 1);
-  const int32_t radiusSpeeds = ReadCount(fs, "LOADED RADIUS SPEED COUNT", 1);
-  const int32_t radiusLoads = ReadCount(fs, "LOADED RADIUS VERTICAL LOAD COUNT", -1);
-  if (radiusLoads == -1) {
-    d.loadedRadius = platform::DoubleArray({0, 1}, {0, 1}, {0, 1});
-    d.loadedRadiusCounts = TableCounts{};
-  } else {
-    SetLoadedRadiusDataTable(ReadTable3d(fs, "LOADED RADIUS TABLE", radiusSpeeds, radiusLoads, radiusCambers),
-                             eUCForce_N, eUCSpeed_m_per_s, eUCDisplacement_mm);
-  }
-
-  // Files before "TYRE DATA 2.4" carry no aligning-torque data of their own.
-  if (MLibDataClass::CompareVersionNumbers(MLibDataClass::VersionNumberOf(context.version), "2.4") >= 0) {
-    const int32_t slips = ReadCount(fs, "ALIGNING TORQUE SLIP ANGLE COUNT", 0);
-    const int32_t cambers = ReadCount(fs, "ALIGNING TORQUE CAMBER ANGLE COUNT", 0);
-    const int32_t loads = ReadCount(fs, "ALIGNING TORQUE VERTICAL LOAD COUNT", 0);
-    SetAligningTorqueDataTable(ReadTable3d(fs, "ALIGNING TORQUE DATA", slips, loads, cambers), eUCForce_N,
-                               eUCTorque_N_m);
-  }
-
-  d.isFixedRollingRadius = ReadFlag(fs, "FIXED ROLLING RADIUS", true);
-  SetRollingRadius(ReadNumber(fs, "RADIUS", 0), eUCDisplacement_mm);
-  if (!d.isFixedRollingRadius) {
-    const int32_t speeds = ReadCount(fs, "ROLLING RADIUS SPEED COUNT", 1);
-    const int32_t loads = ReadCount(fs, "ROLLING RADIUS VERTICAL LOAD COUNT", 1);
-    const int32_t cambers = ReadCount(fs, "ROLLING RADIUS CAMBER COUNT", 1);
-    SetRollingRadiusDataTable(ReadTable3d(fs, "ROLLING RADIUS DATA TABLE", speeds, loads, cambers), eUCForce_N,
-                              eUCSpeed_m_per_s, eUCDisplacement_mm);
+    d.shapeFactor = ReadTable(context, "SHAPE FACTOR DATA");
+    d.shapeFactorCounts = CountsOf(d.shapeFactor);
   }
 }
 
-// The lateral-force table in whichever of its three layouts the text carries: counted pages (or, without
-// cambers, one 2-D field) under the current or the older count keys, or the mirrored items of the oldest files.
-void Tyre::ReadLateralForce(bku::CFileStream& fs) {
-  int32_t slips = 0;
-  int32_t loads = 0;
-  int32_t cambers = 0;
-  bool counted = false;
-  if (ReadNumber(fs, "LATERAL FORCE SLIP ANGLE COUNT", -1) > 0) {
-    slips = ReadCount(fs, "LATERAL FORCE SLIP ANGLE COUNT", -1);
-    loads = ReadCount(fs, "LATERAL FORCE VERTICAL LOAD COUNT", 0);
-    cambers = ReadCount(fs, "LATERAL FORCE CAMBER COUNT", 0);
-    counted = true;
-  } else if (ReadNumber(fs, "SLIP ANGLE DATA COUNT", -1) > 0) {
-    slips = ReadCount(fs, "SLIP ANGLE DATA COUNT", -1);
-    loads = ReadCount(fs, "VERTICAL FORCE DATA COUNT", 0);
-    cambers = ReadCount(fs, "CAMBER DATA COUNT", 0);
-    counted = true;
-  }
+// --- the loaded-radius table ---
 
-  if (counted) {
-    if (cambers >= 1) {
-      SetLateralForceDataTable(ReadTable3d(fs, "LATERAL FORCE DATA", slips, loads, cambers), eUCForce_N);
-      return;
-    }
-    // One 2-D field becomes page 1; its corner cell is the camber of that page.
-    const platform::DoubleArray field = ReadTable2d(fs, "LATERAL FORCE DATA");
-    platform::DoubleArray table({0, slips}, {0, loads}, {0, 1});
-    for (int32_t i = 0; i <= slips; ++i)
-      for (int32_t j = 0; j <= loads; ++j) table(i, j, 1) = field(i, j);
-    SetLateralForceDataTable(table, eUCForce_N);
+void WriteLoadedRadius(const Data& d, bku::CFileStream& fs) {
+  WriteCount(fs, "LOADED RADIUS CAMBER COUNT", d.loadedRadiusCounts.pages);
+  WriteCount(fs, "LOADED RADIUS SPEED COUNT", d.loadedRadiusCounts.rows);
+  WriteCount(fs, "LOADED RADIUS VERTICAL LOAD COUNT", d.loadedRadiusCounts.cols);
+  WritePages(fs, "LOADED RADIUS TABLE", d.loadedRadius);
+}
+
+void ReadLoadedRadius(Data& d, const ReadContext& context) {
+  const int32_t cambers = Count(context, "LOADED RADIUS CAMBER COUNT", 1);
+  const int32_t speeds = Count(context, "LOADED RADIUS SPEED COUNT", 1);
+  const int32_t loads = Count(context, "LOADED RADIUS VERTICAL LOAD COUNT", -1);
+  if (loads == -1) {  // no table
+    d.loadedRadius = Data::ZeroTable();
+    d.loadedRadiusCounts = Tyre::TableCounts{};
     return;
   }
+  d.loadedRadius = ReadPages(context, "LOADED RADIUS TABLE", speeds, loads, cambers);
+  d.loadedRadiusCounts = CountsOf(d.loadedRadius);
+}
 
-  // Items: (slip angle, force) pairs of one load, mirrored about row "DATA COUNT".
-  const int32_t items = ReadCount(fs, "DATA COUNT", 0);
+// --- the lateral-force table in whichever of its three layouts the text carries ---
+
+void WriteLateralForce(const Data& d, bku::CFileStream& fs) {
+  WriteCount(fs, "LATERAL FORCE SLIP ANGLE COUNT", d.lateralForceCounts.rows);
+  WriteCount(fs, "LATERAL FORCE VERTICAL LOAD COUNT", d.lateralForceCounts.cols);
+  WriteCount(fs, "LATERAL FORCE CAMBER COUNT", d.lateralForceCounts.pages);
+  WritePages(fs, "LATERAL FORCE DATA", d.lateralForce);
+}
+
+void StoreLateralForce(Data& d, platform::DoubleArray table) {
+  d.lateralForceCounts = CountsOf(table);
+  d.lateralForce = std::move(table);
+}
+
+// Items: (slip angle, force) pairs of one load, mirrored about row "DATA COUNT".
+void ReadLateralForceItems(Data& d, const ReadContext& context) {
+  const int32_t items = Count(context, "DATA COUNT", 0);
   if (items < 1) {
-    SetLateralForceDataTable(platform::DoubleArray({0, 0}, {0, 0}, {0, 0}), eUCForce_N);
+    StoreLateralForce(d, platform::DoubleArray({0, 0}, {0, 0}, {0, 0}));
     return;
   }
+  fields::CheckCountFits(context, "DATA COUNT", items, "items", 8);  // each item at least "[ITEM n]"
+  const FieldIndex index(context);
   platform::DoubleArray table({0, 2 * items - 1}, {0, 1}, {0, 1});
   for (int32_t f = 1; f <= items; ++f) {
     const std::string key = "ITEM " + std::to_string(f);
-    const Variant pair = fs.GetFieldNumber(key);
-    if (!pair.IsArray() || pair.Array().Count(1) < 2) RaiseField(key, "must hold a slip angle and a lateral force");
-    const platform::VariantArray& values = pair.Array();
-    const double slip = values(values.LBound(1)).ToDouble();
-    const double force = values(values.LBound(1) + 1).ToDouble();
+    const std::vector<std::string_view> values = index.Parts(key);
+    if (values.size() < 2)
+      platform::Raise(platform::err::kTypeMismatch, "",
+                      "The field \"" + key + "\" must hold a slip angle and a lateral force");
+    double pair[2] = {0, 0};
+    for (std::size_t k = 0; k < 2; ++k) {
+      const std::string_view text = values[k];
+      if (!text.empty() && !index.ParseNumber(text, pair[k]))
+        platform::Raise(platform::err::kTypeMismatch, "",
+                        "The field \"" + key + "\" holds \"" + std::string(text) + "\", which is not a number");
+      if (!fields::IsWritableCell(pair[k]))
+        platform::Raise(platform::err::kOverflow, "",
+                        "The field \"" + key + "\" holds \"" + std::string(text) + "\", beyond the range of a table cell");
+    }
+    const double slip = pair[0];
+    const double force = pair[1];
     table(items - f + 1, 0, 1) = -slip;
     table(items - f + 1, 1, 1) = force;
     table(items + f - 1, 0, 1) = slip;
     table(items + f - 1, 1, 1) = -force;
   }
-  table(0, 1, 1) = ReadNumber(fs, "REF LOAD", 0);
+  double referenceLoad = 0;
+  MLibDataClass::ReadNumberField(context.stream, "REF LOAD", referenceLoad);
+  if (!fields::IsWritableCell(referenceLoad))
+    platform::Raise(platform::err::kOverflow, "", "The field \"REF LOAD\" holds a load beyond the range of a table cell");
+  table(0, 1, 1) = referenceLoad;
   table(0, 0, 1) = 0;
-  SetLateralForceDataTable(table, eUCForce_N);
+  StoreLateralForce(d, std::move(table));
+}
+
+// Counted pages (or, without cambers, one 2-D field) under the current or the older count keys, or the
+// mirrored items of the oldest files.
+void ReadLateralForce(Data& d, const ReadContext& context) {
+  int32_t slips = 0;
+  int32_t loads = 0;
+  int32_t cambers = 0;
+  if (CountValue(context, "LATERAL FORCE SLIP ANGLE COUNT") > 0) {
+    slips = Count(context, "LATERAL FORCE SLIP ANGLE COUNT", -1);
+    loads = Count(context, "LATERAL FORCE VERTICAL LOAD COUNT", 0);
+    cambers = Count(context, "LATERAL FORCE CAMBER COUNT", 0);
+  } else if (CountValue(context, "SLIP ANGLE DATA COUNT") > 0) {
+    slips = Count(context, "SLIP ANGLE DATA COUNT", -1);
+    loads = Count(context, "VERTICAL FORCE DATA COUNT", 0);
+    cambers = Count(context, "CAMBER DATA COUNT", 0);
+  } else {
+    ReadLateralForceItems(d, context);
+    return;
+  }
+  if (cambers >= 1) {
+    StoreLateralForce(d, ReadPages(context, "LATERAL FORCE DATA", slips, loads, cambers));
+    return;
+  }
+  // One 2-D field becomes page 1; its corner cell is the camber of that page. The field must hold
+  // the counts' rows and columns before a table of their size is made.
+  const platform::DoubleArray field = ReadTable(context, "LATERAL FORCE DATA");
+  if (slips < 0 || loads < 0 || field.UBound(1) < slips || field.UBound(2) < loads)
+    platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                    "The field \"LATERAL FORCE DATA\" holds rows 0 to " + std::to_string(field.UBound(1)) +
+                        " and columns 0 to " + std::to_string(field.UBound(2)) + " where its counts ask for " +
+                        std::to_string(slips) + " and " + std::to_string(loads));
+  platform::DoubleArray table({0, slips}, {0, loads}, {0, 1});
+  for (int32_t i = 0; i <= slips; ++i)
+    for (int32_t j = 0; j <= loads; ++j) table(i, j, 1) = field(i, j);
+  StoreLateralForce(d, std::move(table));
+}
+
+// --- the aligning-torque table, read from "TYRE DATA 2.4" on ---
+
+void WriteAligningTorque(const Data& d, bku::CFileStream& fs) {
+  WriteCount(fs, "ALIGNING TORQUE SLIP ANGLE COUNT", d.aligningTorqueCounts.rows);
+  WriteCount(fs, "ALIGNING TORQUE VERTICAL LOAD COUNT", d.aligningTorqueCounts.cols);
+  WriteCount(fs, "ALIGNING TORQUE CAMBER ANGLE COUNT", d.aligningTorqueCounts.pages);
+  WritePages(fs, "ALIGNING TORQUE DATA", d.aligningTorque);
+}
+
+void ReadAligningTorque(Data& d, const ReadContext& context) {
+  if (!context.VersionHolds("2.4", nullptr)) return;  // no aligning-torque data of their own
+  const int32_t slips = Count(context, "ALIGNING TORQUE SLIP ANGLE COUNT", 0);
+  const int32_t cambers = Count(context, "ALIGNING TORQUE CAMBER ANGLE COUNT", 0);
+  const int32_t loads = Count(context, "ALIGNING TORQUE VERTICAL LOAD COUNT", 0);
+  d.aligningTorque = ReadPages(context, "ALIGNING TORQUE DATA", slips, loads, cambers);
+  d.aligningTorqueCounts = CountsOf(d.aligningTorque);
+}
+
+// --- the rolling-radius table, written and read when the rolling radius is not fixed ---
+
+void WriteRollingRadius(const Data& d, bku::CFileStream& fs) {
+  if (d.isFixedRollingRadius) return;
+  WriteCount(fs, "ROLLING RADIUS CAMBER COUNT", d.rollingRadiusCounts.pages);
+  WriteCount(fs, "ROLLING RADIUS SPEED COUNT", d.rollingRadiusCounts.rows);
+  WriteCount(fs, "ROLLING RADIUS VERTICAL LOAD COUNT", d.rollingRadiusCounts.cols);
+  WritePages(fs, "ROLLING RADIUS DATA TABLE", d.rollingRadiusTable);
+}
+
+void ReadRollingRadius(Data& d, const ReadContext& context) {
+  if (d.isFixedRollingRadius) return;
+  const int32_t speeds = Count(context, "ROLLING RADIUS SPEED COUNT", 1);
+  const int32_t loads = Count(context, "ROLLING RADIUS VERTICAL LOAD COUNT", 1);
+  const int32_t cambers = Count(context, "ROLLING RADIUS CAMBER COUNT", 1);
+  d.rollingRadiusTable = ReadPages(context, "ROLLING RADIUS DATA TABLE", speeds, loads, cambers);
+  d.rollingRadiusCounts = CountsOf(d.rollingRadiusTable);
+}
+
+bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b, int32_t ndp) {
+  return fields::TablesDiffer(a, b, ndp);
+}
+
+}  // namespace
+
+const FieldList<Tyre::Data>& Tyre::Fields() {
+  using F = FieldList<Data>;
+  static const F fields{
+      F::Number("LOSS COEFF", &Data::feLossCoefficient).Compare(5),
+      F::Flag("FIXED SHAPE FACTOR", &Data::isFixedFEShapeFactor).Default(1),
+      F::Number("SHAPE FACTOR", &Data::feShapeFactorFixed).Compare(5),
+      // Read by ReadFields once the lateral-force table, whose counts it may follow, is read.
+      F::Custom("SHAPE FACTOR VERTICAL LOAD COUNT", WriteShapeFactor, [](Data&, const ReadContext&) {},
+                [](const Data& a, const Data& b) {
+                  return !a.isFixedFEShapeFactor && TablesDiffer(a.shapeFactor, b.shapeFactor, 5);
+                }),
+      F::Flag("FIXED SPRING RATE", &Data::isFixedSpringRate).Default(1),
+      F::Number("K TYRE", &Data::springRate).Units(eUCSpringRate).Compare(3),
+      F::Text("LOADED RADIUS COMPONENT NAME", &Data::loadedRadiusComponentName),
+      F::Custom("LOADED RADIUS CAMBER COUNT", WriteLoadedRadius, ReadLoadedRadius,
+                [](const Data& a, const Data& b) {
+                  return !a.isFixedSpringRate && TablesDiffer(a.loadedRadius, b.loadedRadius, 3);
+                }),
+      F::Number("ROLLING RESISTANCE COEFF", &Data::rollingResistanceCoeff).Compare(5),
+      F::Number("SLIP RATIO REF", &Data::slipRatioFixed).Compare(5),
+      F::Number("SLIP ANGLE MODIFIER", &Data::slipAngleModifier).Compare(5).Default(1),
+      F::Custom("LATERAL FORCE SLIP ANGLE COUNT", WriteLateralForce, ReadLateralForce,
+                [](const Data& a, const Data& b) { return TablesDiffer(a.lateralForce, b.lateralForce, 3); }),
+      F::Custom("ALIGNING TORQUE SLIP ANGLE COUNT", WriteAligningTorque, ReadAligningTorque,
+                [](const Data& a, const Data& b) { return TablesDiffer(a.aligningTorque, b.aligningTorque, 3); }),
+      F::Flag("FIXED ROLLING RADIUS", &Data::isFixedRollingRadius).Default(1),
+      F::Number("RADIUS", &Data::rollingRadius).Units(eUCDisplacement).Compare(3),
+      F::Custom("ROLLING RADIUS CAMBER COUNT", WriteRollingRadius, ReadRollingRadius,
+                [](const Data& a, const Data& b) {
+                  return !a.isFixedRollingRadius && TablesDiffer(a.rollingRadiusTable, b.rollingRadiusTable, 3);
+                }),
+  };
+  return fields;
+}
+
+Tyre::Data Tyre::WithRollingRadiusAsWritten() const {
+  Data d = data_;
+  d.rollingRadius = RollingRadius(eUCDisplacement_mm);
+  return d;
+}
+
+void Tyre::WriteFields(bku::CFileStream& fs) const {
+  if (!partialAltUse_) {
+    Component<Tyre>::WriteFields(fs);
+    return;
+  }
+  Fields().Write(WithRollingRadiusAsWritten(), fs);  // the library's rolling radius
+}
+
+void Tyre::ReadFields(const ReadContext& context) {
+  Component<Tyre>::ReadFields(context);
+  ReadShapeFactor(data_, context);
+}
+
+bool Tyre::DataDiffers(const DataComponent& other) const {
+  const Tyre& ref = static_cast<const Tyre&>(other);  // the base has checked the class
+  if (!partialAltUse_ && !ref.partialAltUse_) return Component<Tyre>::DataDiffers(other);
+  return Fields().Differs(WithRollingRadiusAsWritten(), ref.WithRollingRadiusAsWritten());
 }
 
 }  // namespace velmora

@@ -36,25 +36,6 @@ int32_t TyreInterfaceVersion() { return StartMain::Get().External().InterfaceVer
 
 int32_t CornerOf(std::size_t index) { return kFirstCorner + static_cast<int32_t>(index); }
 
-double ReadNumber(bku::CFileStream& fs, const std::string& key, double defaultValue) {
-  const Variant v = fs.GetFieldNumber(key, Variant(defaultValue));
-  if (v.IsArray())
-    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + key + "\" holds more than one value");
-  return v.ToDouble();
-}
-
-std::string ReadText(bku::CFileStream& fs, const std::string& key) {
-  const Variant v = fs.GetFieldString(key, Variant(std::string()));
-  if (!v.IsArray()) return v.ToString();
-  std::string joined;  // a text holding TABs reads back as a list
-  const platform::VariantArray& parts = v.Array();
-  for (int32_t i = parts.LBound(); i <= parts.UBound(); ++i) {
-    if (i > parts.LBound()) joined.push_back('\t');
-    joined += parts(i).ToString();
-  }
-  return joined;
-}
-
 }  // namespace
 
 TyreSet::TyreSet() { Initialise(); }
@@ -78,67 +59,56 @@ void TyreSet::PlaceTyre(std::size_t index, std::unique_ptr<Tyre> tyre) {
 }
 
 void TyreSet::ResetData() {
-  corneringDragFactor_ = 0;
-  gripModifierAxle_ = {1, 1};
-  gripModifierGlobal_ = 1;
-  toeIn_ = {};
-  for (std::string& name : tyreComponentName_) name.clear();  // the pending flags stay as they are
+  Component<TyreSet>::ResetData();  // the names empty; the pending flags stay as they are
   for (std::size_t i = 0; i < tyres_.size(); ++i) PlaceTyre(i, std::make_unique<Tyre>());
   SetAltTyreUse(false);
   // The Refresh that ends Initialise reads no tyre file.
   isInitialising_ = true;
 }
 
-TyreSet& TyreSet::operator=(TyreSet&& other) {
-  DataComponent::operator=(std::move(other));
-  corneringDragFactor_ = other.corneringDragFactor_;
-  gripModifierGlobal_ = other.gripModifierGlobal_;
-  gripModifierAxle_ = other.gripModifierAxle_;
-  toeIn_ = other.toeIn_;
-  if (other.readFromFile_) {
+void TyreSet::TakeData(DataComponent&& other) {
+  TyreSet& read = static_cast<TyreSet&>(other);
+  if (read.readFromFile_) {
     // Reading a file starts from a new tyre set: four new tyres and empty names. The event's choice of the
     // external model survives the read, so the new tyres take the switch as it stands.
     for (std::size_t i = 0; i < tyres_.size(); ++i) {
       PlaceTyre(i, std::make_unique<Tyre>());
       tyres_[i]->SetAltTyreUse(altTyreUse_);
-      tyreComponentName_[i].clear();
+      data_.tyreComponentName[i].clear();
     }
     if (altTyreUse_ && TyreInterfaceVersion() >= kFullAltInterface) tyrePending_.fill(false);
   }
+  const std::array<std::string, 4> names = data_.tyreComponentName;
+  Component<TyreSet>::TakeData(std::move(other));
   // A name that changes marks its corner pending; the tyre files are read by the next Refresh.
-  for (std::size_t i = 0; i < tyres_.size(); ++i) {
-    if (other.tyreComponentName_[i] != tyreComponentName_[i]) {
-      tyreComponentName_[i] = other.tyreComponentName_[i];
-      tyrePending_[i] = true;
-    }
-  }
-  return *this;
+  for (std::size_t i = 0; i < tyres_.size(); ++i)
+    if (data_.tyreComponentName[i] != names[i]) tyrePending_[i] = true;
 }
 
 // --- properties ------------------------------------------------------------------------------------------
 
 double TyreSet::GripModifierAxle(int32_t anPosition) const {
   if (anPosition != ePosF && anPosition != ePosR) RaiseInvalidPosition();
-  return gripModifierAxle_[static_cast<std::size_t>(anPosition - ePosF)];
+  return data_.gripModifierAxle[static_cast<std::size_t>(anPosition - ePosF)];
 }
 
 void TyreSet::SetGripModifierAxle(int32_t anPosition, double value) {
   if (anPosition != ePosF && anPosition != ePosR) RaiseInvalidPosition();
-  gripModifierAxle_[static_cast<std::size_t>(anPosition - ePosF)] = value;
+  data_.gripModifierAxle[static_cast<std::size_t>(anPosition - ePosF)] = value;
 }
 
-double TyreSet::ToeIn(int32_t anPosition) const { return toeIn_[CornerIndex(anPosition)]; }
+double TyreSet::ToeIn(int32_t anPosition) const { return data_.toeIn[CornerIndex(anPosition)]; }
 
-void TyreSet::SetToeIn(int32_t anPosition, double value) { toeIn_[CornerIndex(anPosition)] = value; }
+void TyreSet::SetToeIn(int32_t anPosition, double value) { data_.toeIn[CornerIndex(anPosition)] = value; }
 
 std::string TyreSet::TyreComponentName(int32_t anPosition) const {
-  return MServices::BlankIfNone(tyreComponentName_[CornerIndex(anPosition)]);
+  return MServices::BlankIfNone(data_.tyreComponentName[CornerIndex(anPosition)]);
 }
 
 void TyreSet::SetTyreComponentName(int32_t anPosition, const std::string& value) {
   const std::size_t i = CornerIndex(anPosition);
-  if (value == tyreComponentName_[i]) return;
-  tyreComponentName_[i] = value;
+  if (value == data_.tyreComponentName[i]) return;
+  data_.tyreComponentName[i] = value;
   tyrePending_[i] = true;
 }
 
@@ -167,7 +137,7 @@ void TyreSet::SetAltTyreUse(bool abUse) {
     // With the library holding the tyres' data, the files named so far are of the other kind.
     if (version >= kFullAltInterface && old != abUse) {
       tyres_[i]->Initialise();
-      tyreComponentName_[i].clear();
+      data_.tyreComponentName[i].clear();
       tyrePending_[i] = false;
     }
     tyres_[i]->SetAltTyreUse(abUse);
@@ -224,46 +194,56 @@ void TyreSet::ComponentsRead() {
 
 // --- file text -----------------------------------------------------------------------------------------------
 
-void TyreSet::WriteFields(bku::CFileStream& fs) const {
-  fs.AddField("CORNER DRAG", Variant(corneringDragFactor_ * 100));
-  fs.AddField("GRIP MOD", Variant(gripModifierGlobal_ * 100));
-  fs.AddField("GRIP MOD AXLE 1", Variant(gripModifierAxle_[0]));
-  fs.AddField("GRIP MOD AXLE 2", Variant(gripModifierAxle_[1]));
-  for (std::size_t i = 0; i < tyres_.size(); ++i) {
-    const std::string corner = std::to_string(CornerOf(i));
-    fs.AddField("TYRE FILE" + corner, Variant(TyreComponentName(CornerOf(i))));
-    fs.AddField("TOE IN" + corner, Variant(toeIn_[i]));
-  }
+namespace {
+
+using Data = TyreSet::Data;
+
+// The tyre file titles are written as the property answers them ("none" as empty) and compared so.
+FieldList<Data>::Entry TyreFileEntry(std::size_t i) {
+  static const char* const kKeys[] = {"TYRE FILE4", "TYRE FILE5", "TYRE FILE6", "TYRE FILE7"};
+  const char* key = kKeys[i];
+  return FieldList<Data>::Custom(
+      key,
+      [key, i](const Data& d, bku::CFileStream& fs) {
+        fields::WriteText(fs, FieldInfo{key, FieldKind::Text}, MServices::BlankIfNone(d.tyreComponentName[i]));
+      },
+      [key, i](Data& d, const ReadContext& context) {
+        MLibDataClass::ReadTextField(context.stream, key, d.tyreComponentName[i]);
+        fields::CheckTextWritable(key, d.tyreComponentName[i]);
+      },
+      [i](const Data& a, const Data& b) {
+        return MServices::BlankIfNone(a.tyreComponentName[i]) != MServices::BlankIfNone(b.tyreComponentName[i]);
+      });
+}
+
+}  // namespace
+
+const FieldList<TyreSet::Data>& TyreSet::Fields() {
+  using F = FieldList<Data>;
+  static const F fields{
+      // Drag and the overall grip modifier are held as fractions and written in percent.
+      F::Number("CORNER DRAG", &Data::corneringDragFactor).Compare(5).FileScale(100),
+      F::Number("GRIP MOD", &Data::gripModifierGlobal).Compare(5).Default(1).FileScale(100),
+      F::Number("GRIP MOD AXLE 1", &Data::gripModifierAxle, 0).Compare(5).Default(1),
+      F::Number("GRIP MOD AXLE 2", &Data::gripModifierAxle, 1).Compare(5).Default(1),
+      TyreFileEntry(0),
+      F::Number("TOE IN4", &Data::toeIn, 0).Compare(3),
+      TyreFileEntry(1),
+      F::Number("TOE IN5", &Data::toeIn, 1).Compare(3),
+      TyreFileEntry(2),
+      F::Number("TOE IN6", &Data::toeIn, 2).Compare(3),
+      TyreFileEntry(3),
+      F::Number("TOE IN7", &Data::toeIn, 3).Compare(3),
+  };
+  return fields;
 }
 
 void TyreSet::ReadFields(const ReadContext& context) {
-  bku::CFileStream& fs = context.stream;
   readFromFile_ = context.fromFile;
-  corneringDragFactor_ = ReadNumber(fs, "CORNER DRAG", 0) / 100;
-  gripModifierGlobal_ = ReadNumber(fs, "GRIP MOD", 100) / 100;
-  gripModifierAxle_[0] = ReadNumber(fs, "GRIP MOD AXLE 1", 1);
-  gripModifierAxle_[1] = ReadNumber(fs, "GRIP MOD AXLE 2", 1);
-  for (std::size_t i = 0; i < tyres_.size(); ++i) {
-    const std::string corner = std::to_string(CornerOf(i));
-    toeIn_[i] = ReadNumber(fs, "TOE IN" + corner, 0);
-    tyreComponentName_[i] = ReadText(fs, "TYRE FILE" + corner);
-  }
+  Component<TyreSet>::ReadFields(context);
 }
 
 // --- comparison, dirtiness, validation ------------------------------------------------------------------------
-
-bool TyreSet::DataDiffers(const DataComponent& other) const {
-  const TyreSet& ref = static_cast<const TyreSet&>(other);  // the base has checked the class
-  if (MLibDataClass::NumbersDiffer(corneringDragFactor_, ref.corneringDragFactor_, 5)) return true;
-  if (MLibDataClass::NumbersDiffer(gripModifierGlobal_, ref.gripModifierGlobal_, 5)) return true;
-  if (MLibDataClass::NumbersDiffer(gripModifierAxle_[0], ref.gripModifierAxle_[0], 5)) return true;
-  if (MLibDataClass::NumbersDiffer(gripModifierAxle_[1], ref.gripModifierAxle_[1], 5)) return true;
-  for (std::size_t i = 0; i < tyres_.size(); ++i) {
-    if (MLibDataClass::NumbersDiffer(toeIn_[i], ref.toeIn_[i], 3)) return true;
-    if (TyreComponentName(CornerOf(i)) != ref.TyreComponentName(CornerOf(i))) return true;
-  }
-  return false;
-}
 
 bool TyreSet::IsDirtyAll(std::string& asText) const {
   if (IsDirty()) asText += std::string("Tyreset Module") + kCrLf;
@@ -278,13 +258,13 @@ bool TyreSet::IsDirtyAll(std::string& asText) const {
 }
 
 void TyreSet::Validate(std::string& problems) const {
-  MLibDataClass::CheckInBounds(Variant(corneringDragFactor_), "Cornering drag", problems,
+  MLibDataClass::CheckInBounds(Variant(data_.corneringDragFactor), "Cornering drag", problems,
                                bku::evcBetween + bku::evcInclusive, Variant(0.0), Variant(1.0));
-  MLibDataClass::CheckInBounds(Variant(gripModifierGlobal_), "Overall grip modifier", problems, bku::evcGreaterThan,
+  MLibDataClass::CheckInBounds(Variant(data_.gripModifierGlobal), "Overall grip modifier", problems, bku::evcGreaterThan,
                                Variant(0.0));
-  MLibDataClass::CheckInBounds(Variant(gripModifierAxle_[0]), "Axle grip modifier front", problems,
+  MLibDataClass::CheckInBounds(Variant(data_.gripModifierAxle[0]), "Axle grip modifier front", problems,
                                bku::evcGreaterThan, Variant(0.0));
-  MLibDataClass::CheckInBounds(Variant(gripModifierAxle_[1]), "Axle grip modifier rear", problems,
+  MLibDataClass::CheckInBounds(Variant(data_.gripModifierAxle[1]), "Axle grip modifier rear", problems,
                                bku::evcGreaterThan, Variant(0.0));
   bku::CFile file;
   for (std::size_t i = 0; i < tyres_.size(); ++i) {

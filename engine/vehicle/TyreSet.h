@@ -23,11 +23,21 @@ public:
   /// The file version written (no other version is read).
   static constexpr std::string_view kFileVersion = "TYRESET 2.2";
 
+  /// What the tyre-set file holds: modifiers and drag as fractions, toe-in [deg] and tyre file titles of
+  /// the corners 4 to 7.
+  struct Data {
+    double corneringDragFactor = 0;
+    double gripModifierGlobal = 1;
+    std::array<double, 2> gripModifierAxle{1, 1};  ///< front, rear
+    std::array<double, 4> toeIn{};
+    std::array<std::string, 4> tyreComponentName;
+  };
+  /// The tyre-set file's fields.
+  static const FieldList<Data>& Fields();
+
   /// A tyre set at its defaults with four new tyres.
   TyreSet();
   ~TyreSet() override;
-  /// Takes the file data of a freshly read tyre set (see ReadFields); this set keeps its identity.
-  TyreSet& operator=(TyreSet&& other);
 
   /// "TyreSet".
   const char* Name() const override { return "TyreSet"; }
@@ -43,14 +53,14 @@ public:
   // --- properties -------------------------------------------------------------------------------
 
   /// Drag added in corners (fraction).
-  double CorneringDragFactor() const noexcept { return corneringDragFactor_; }
-  void SetCorneringDragFactor(double value) noexcept { corneringDragFactor_ = value; }
+  double CorneringDragFactor() const noexcept { return data_.corneringDragFactor; }
+  void SetCorneringDragFactor(double value) noexcept { data_.corneringDragFactor = value; }
   /// Grip factor of an axle (1 front, 2 rear); error 381 for another position.
   double GripModifierAxle(int32_t anPosition) const;
   void SetGripModifierAxle(int32_t anPosition, double value);
   /// Grip factor of the whole car.
-  double GripModifierGlobal() const noexcept { return gripModifierGlobal_; }
-  void SetGripModifierGlobal(double value) noexcept { gripModifierGlobal_ = value; }
+  double GripModifierGlobal() const noexcept { return data_.gripModifierGlobal; }
+  void SetGripModifierGlobal(double value) noexcept { data_.gripModifierGlobal = value; }
   /// Toe-in [deg] of a corner (4 to 7); error 381 for another position.
   double ToeIn(int32_t anPosition) const;
   void SetToeIn(int32_t anPosition, double value);
@@ -87,9 +97,11 @@ public:
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   void ResetData() override;
-  void WriteFields(bku::CFileStream& stream) const override;
+  /// The declared fields, noting whether the text comes from a file.
   void ReadFields(const ReadContext& context) override;
-  bool DataDiffers(const DataComponent& other) const override;
+  /// Takes the data of a freshly read tyre set: a file read starts from four new tyres; a tyre name that
+  /// changes marks its corner pending.
+  void TakeData(DataComponent&& other) override;
   void Validate(std::string& problems) const override;
 
 private:
@@ -97,11 +109,8 @@ private:
   static std::size_t TyreIndex(int32_t anIndex);       // error 9 outside 4 to 7
   void PlaceTyre(std::size_t index, std::unique_ptr<Tyre> tyre);
 
-  double corneringDragFactor_ = 0;
-  double gripModifierGlobal_ = 1;
-  std::array<double, 2> gripModifierAxle_{1, 1};  // front, rear
-  std::array<double, 4> toeIn_{};                 // corners 4 to 7
-  std::array<std::string, 4> tyreComponentName_;  // corners 4 to 7
+  friend class Component<TyreSet>;
+  Data data_;
   std::array<bool, 4> tyrePending_{};             // corners 4 to 7
   std::array<std::unique_ptr<Tyre>, 4> tyres_;    // corners 4 to 7
 

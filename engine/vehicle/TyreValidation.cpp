@@ -27,12 +27,6 @@ constexpr int32_t kWithin = bku::evcBetween + bku::evcInclusive;
 /// The ordinary text of a real in a label.
 std::string Text(double v) { return platform::NumberText(v); }
 
-bool Differ(double a, double b, int ndp) noexcept { return MLibDataClass::NumbersDiffer(a, b, ndp); }
-
-bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b, int ndp) {
-  return MLibDataClass::TablesDiffer(a, b, ndp);
-}
-
 }  // namespace
 
 // --- validation ---------------------------------------------------------------------------------------
@@ -201,32 +195,6 @@ bool Tyre::IsDifferent(const DataComponent& aoRefObject) const {
   } catch (...) {
     platform::Reraise("Tyre.IsDifferent");
   }
-}
-
-bool Tyre::DataDiffers(const DataComponent& other) const {
-  return InternalIsDifferent(static_cast<const Tyre&>(other));  // the base has checked the class
-}
-
-bool Tyre::InternalIsDifferent(const Tyre& ref) const {
-  const Data& a = data_;
-  const Data& b = ref.data_;
-  if (Differ(a.feLossCoefficient, b.feLossCoefficient, 5)) return true;
-  if (Differ(SpringRate(eUCSpringRate_N_per_mm), ref.SpringRate(eUCSpringRate_N_per_mm), 3)) return true;
-  if (a.isFixedFEShapeFactor != b.isFixedFEShapeFactor || a.isFixedSpringRate != b.isFixedSpringRate ||
-      a.isFixedRollingRadius != b.isFixedRollingRadius)
-    return true;
-  if (Differ(a.feShapeFactorFixed, b.feShapeFactorFixed, 5)) return true;
-  if (!a.isFixedFEShapeFactor && TablesDiffer(a.shapeFactor, b.shapeFactor, 5)) return true;
-  if (Differ(RollingRadius(eUCDisplacement_mm), ref.RollingRadius(eUCDisplacement_mm), 3)) return true;
-  if (Differ(a.rollingResistanceCoeff, b.rollingResistanceCoeff, 5)) return true;
-  if (a.loadedRadiusComponentName != b.loadedRadiusComponentName) return true;
-  if (TablesDiffer(a.lateralForce, b.lateralForce, 3)) return true;
-  if (!a.isFixedSpringRate && TablesDiffer(a.loadedRadius, b.loadedRadius, 3)) return true;
-  if (Differ(a.slipRatioFixed, b.slipRatioFixed, 5)) return true;
-  if (Differ(a.slipAngleModifier, b.slipAngleModifier, 5)) return true;
-  if (TablesDiffer(a.aligningTorque, b.aligningTorque, 3)) return true;
-  if (!a.isFixedRollingRadius && TablesDiffer(a.rollingRadiusTable, b.rollingRadiusTable, 3)) return true;
-  return false;
 }
 
 // --- dirtiness ---------------------------------------------------------------------------------------------

@@ -795,9 +795,9 @@ TEST(EnergyFile, AFileThatCannotBeTakenWholeIsRefusedBeforeAnythingChanges) {
     const char* named;
   };
   const Case cases[] = {
-      {"v1.2 loss beyond single.egy", platform::err::kOverflow, "\"MGU POWER LOSS DATA\" holds a number beyond single"},
+      {"v1.2 loss beyond single.egy", platform::err::kOverflow, "\"MGU POWER LOSS DATA\" holds \"3.4E+39\" at row"},
       {"v1.2 torque beyond single.egy", platform::err::kOverflow,
-       "\"MOTOR TORQUE DATA MAP 1\" holds a number beyond single"},
+       "\"MOTOR TORQUE DATA MAP 1\" holds \"-3.4E+39\" at row"},
       {"v1.2 map count ten million.egy", platform::err::kSubscriptOutOfRange,
        "\"MOTOR TORQUE MAP COUNT\" holds the count 10000000"},
   };

@@ -295,9 +295,9 @@ TEST(EngineFile, AFileThatCannotBeTakenWholeIsRefusedBeforeAnythingChanges) {
     const char* named;
   };
   const Case cases[] = {
-      {"v2.3 torque beyond single.eng", platform::err::kOverflow, "\"TORQUE DATA MAP 1\" holds a number beyond single"},
-      {"v2.3 fuel beyond single.eng", platform::err::kOverflow, "\"BSFC DATA\" holds a number beyond single"},
-      {"v2.0 single curve torque beyond single.eng", platform::err::kOverflow, "\"TABLE2\" holds a number beyond single"},
+      {"v2.3 torque beyond single.eng", platform::err::kOverflow, "\"TORQUE DATA MAP 1\" holds \"3.4E+39\" at row"},
+      {"v2.3 fuel beyond single.eng", platform::err::kOverflow, "\"BSFC DATA\" holds \"3.4E+39\" at row"},
+      {"v2.0 single curve torque beyond single.eng", platform::err::kOverflow, "\"TABLE2\" holds \"3.4E+39\" at row"},
       {"v2.0 single curve table count 200 million.eng", platform::err::kSubscriptOutOfRange,
        "\"TABLE COUNT\" holds the count 200000000, more than the text can hold"},
       {"v2.3 map count 200 million.eng", platform::err::kSubscriptOutOfRange,

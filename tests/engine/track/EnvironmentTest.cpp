@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
@@ -444,4 +445,13 @@ TEST(Environment, SelfTestsPassAgainstTheReferenceFileAndFailAgainstAnotherOne) 
   velmora::MLibDataClass::SetSelfTestFolder("");
   EXPECT_EQ(failed, (bku::TestList{"SelfTest_Serialise_Environment.env", "SelfTest_Serialise_Environment.env"}));
   EXPECT_EQ(passed.size(), 2u);
+}
+
+TEST(Environment, EveryDeclaredFieldSurvivesStateCloneAndComparison) {
+  Environment e;
+  ASSERT_TRUE(e.DataRead(Fixture("env 3.0.env")));
+  e.SetUseAltitude(false);
+  // A clone is refreshed, and Refresh derives the altitude from the pressure: an edit of the altitude
+  // alone does not survive it (the altitude's own round trip is tested above).
+  testing_support::CheckEveryDeclaredFieldRoundTrips(e, {"ALTITUDE"});
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
@@ -439,4 +440,120 @@ TEST(TrackFile, FilesReadWhateverTheDecimalSeparatorOfWriterAndReader) {
   Track back;
   back.DataRead(dir.File("comma.trk"));
   EXPECT_FALSE(back.IsDifferent(written));
+}
+
+TEST(TrackFile, ACellTheFileCannotHoldIsRefusedBeforeTheTrackTakesAnything) {
+  // The bank of element 2 lies beyond single precision, in which the track writes its table again: the
+  // read must fail before the track takes the file's description and table, not when its text is built.
+  Track t;
+  Sample(t);
+  t.SetIsDirty(false);
+  const std::string before = t.State();
+  const std::string path = Fixture("cell beyond single precision.trk");
+  const Raised r = Catch([&] { t.DataRead(path); });
+  EXPECT_EQ(r.number, platform::err::kOverflow);
+  EXPECT_EQ(r.source, "Track.DataRead");
+  EXPECT_NE(r.description.find("Row 2 (element 2) of the field \"TABLE FIELD\" in column 5 holds \"3.4E+39\""),
+            std::string::npos)
+      << r.description;
+  EXPECT_NE(r.description.find(path), std::string::npos) << "the file is named";
+  EXPECT_EQ(t.State(), before);
+  EXPECT_EQ(t.Description(), "Club circuit, dry");
+  EXPECT_FALSE(t.IsDirty());
+
+  // The oldest layout holds its cells in fields of their own; the grip is held in percent.
+  const std::string v20 = testing_support::ReadBytes(Fixture("v2.0.trk"));
+  const Raised old = Catch([&] { t.SetState(Replace(v20, "\t24.25\t92", "\t-3.5e39\t92")); });
+  EXPECT_EQ(old.number, platform::err::kOverflow);
+  EXPECT_NE(old.description.find("The field \"TABLE 2\" in value 5 holds \"-3.5e39\""), std::string::npos)
+      << old.description;
+  EXPECT_EQ(t.State(), before);
+}
+
+TEST(TrackFile, AnElementTableLetTheFileCannotHoldIsRefused) {
+  struct Case {
+    int32_t column;
+    double value;
+    bool accepted;
+  };
+  // The grip modifier is written in percent: a hundredth of the single-precision limit is its own limit.
+  const Case cases[] = {{Track::eColBank, 3.4e38, true},  {Track::eColBank, 3.5e38, false},
+                        {Track::eColGrip, 3.4e36, true},  {Track::eColGrip, 3.5e36, false},
+                        {Track::eColX, -1e39, false},     {Track::eColEnergyData, 1e-39, true}};
+  for (const Case& c : cases) {
+    Track t;
+    Sample(t);
+    DoubleArray table = t.ElementDataTable();
+    const double original = table(1, c.column);
+    table(1, c.column) = c.value;
+    const Raised r = Catch([&] { t.SetElementDataTable(table); });
+    if (c.accepted) {
+      EXPECT_EQ(r.number, 0) << c.column << " " << c.value << ": " << r.description;
+      Track back;
+      back.SetState(t.State());
+      EXPECT_FALSE(back.IsDifferent(t)) << c.column << " " << c.value;
+    } else {
+      EXPECT_EQ(r.number, platform::err::kInvalidPropertyValue) << c.column << " " << c.value;
+      EXPECT_NE(r.description.find("Element 2 (row 1), column " + std::to_string(c.column)), std::string::npos)
+          << r.description;
+      EXPECT_EQ(t.ElementDataTable()(1, c.column), original) << "the track keeps its table";
+    }
+  }
+}
+
+TEST(TrackFile, AnElementCountBeyondTheTextIsRefusedBeforeAnythingIsMadeForIt) {
+  // Ten million elements announced by a text of a few lines: refused by the count, not after making a
+  // table of ten million rows and looking for its fields one after another.
+  const std::string path = Fixture("element count beyond the text.trk");
+  const std::string text = testing_support::ReadBytes(path);
+  struct Case {
+    const char* what;
+    std::string text;
+    int number;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"ten million", text, platform::err::kSubscriptOutOfRange, "The field \"TABLE COUNT\" asks for 10000000 elements, more than the text"},
+      {"a count that is no number", Replace(text, "\t10000000", "\tthree"), platform::err::kTypeMismatch,
+       "The field \"TABLE COUNT\" holds \"three\", which is not a number"},
+      {"one element", Replace(text, "\t10000000", "\t1"), 0, ""},
+  };
+  testing_support::ScratchFolder dir;
+  for (const Case& c : cases) {
+    Track t;
+    Sample(t);
+    t.SetIsDirty(false);
+    const std::string before = t.State();
+    testing_support::WriteBytes(dir.File("count.trk"), c.text);
+    const Raised r = Catch([&] { t.DataRead(dir.File("count.trk")); });
+    EXPECT_EQ(r.number, c.number) << c.what << ": " << r.description;
+    EXPECT_NE(r.description.find(c.mentions), std::string::npos) << c.what << ": " << r.description;
+    if (c.number != 0) {
+      EXPECT_EQ(t.State(), before) << c.what;
+    } else {
+      EXPECT_EQ(t.ElementCount(), 1) << c.what;
+      EXPECT_EQ(t.ElementDataTable()(0, Track::eColX), 100) << c.what;
+      EXPECT_EQ(t.ElementDataTable()(0, Track::eColGrip), 1) << c.what;
+    }
+  }
+}
+
+TEST(TrackFile, TheOldestLayoutFindsItsElementFieldsAsTheStreamDoes) {
+  // Element fields in any order; of two fields of one name the first counts, as for every other field.
+  std::string text = "[DEC SEP]\t,\r\n[FILEVERSION]\tTRACK 2.0\r\n[TABLE COUNT]\t3\r\n";
+  text += "[TABLE 3]\t30\t0\t0\t0\t0\t97,5\r\n[TABLE 1]\t10\t0\t1,5\t0\t0\t100\r\n";
+  text += "[TABLE 2]\t20\t\t0\t-50\t2\t99\r\n[TABLE 1]\t11\t0\t0\t0\t0\t50\r\n";
+  Track t;
+  t.SetState(text);
+  ASSERT_EQ(t.ElementCount(), 3);
+  const DoubleArray table = t.ElementDataTable();
+  const double expected[3][6] = {{10, 0, 1.5, 0, 0, 1}, {20, 0, 0, -50, 2, 0.99}, {30, 0, 0, 0, 0, 0.975}};
+  for (int32_t r = 0; r < 3; ++r)
+    for (int32_t k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(table(r, k), expected[r][k]) << "element " << r + 1 << " value " << k;
+}
+
+TEST(TrackFile, EveryDeclaredFieldSurvivesStateCloneAndComparison) {
+  Track t;
+  ASSERT_TRUE(t.DataRead(Fixture("v2.10.trk")));
+  testing_support::CheckEveryDeclaredFieldRoundTrips(t);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
@@ -374,4 +375,34 @@ TEST(TrackProfile, CloneIsRefreshedAndCarriesDirtiness) {
   EXPECT_EQ(track.ElementDataTable()(0, Track::eColBank), 3);
   p.SetIsDirty(false);
   EXPECT_FALSE(p.Clone()->IsDirty());
+}
+
+TEST(TrackProfile, ACellTheFileCannotHoldIsRefusedBeforeTheProfileTakesAnything) {
+  // A height beyond single precision, in which the profile writes its table again: refused while the
+  // file is read, so that the profile keeps its own points and its text can still be made.
+  TrackProfile p;
+  SetPoints(p, {{0, 1, 0, 2}, {300, 2, 3, 4}});
+  p.SetDescription("kept");
+  p.SetIsDirty(false);
+  const std::string before = p.State();
+  const std::string path = Fixture("cell beyond single precision.tpr");
+  const platform::Error e = testing_support::RaisedBy([&] { p.DataRead(path); });
+  EXPECT_EQ(e.Number(), platform::err::kOverflow);
+  EXPECT_EQ(e.Source(), "TrackProfile.DataRead");
+  EXPECT_NE(e.Description().find("The field \"TABLE FIELD\" holds \"3.4E+39\" at row 1, column 2"), std::string::npos)
+      << e.Description();
+  EXPECT_NE(e.Description().find(path), std::string::npos);
+  EXPECT_EQ(p.State(), before);
+  EXPECT_FALSE(p.IsDirty());
+}
+
+TEST(TrackProfile, TheDeclaredTableSurvivesStateAndClone) {
+  TrackProfile p;
+  ASSERT_TRUE(p.DataRead(Fixture("profile 1.2.tpr")));
+  // The walk edits the table's first cell, the first distance, which a profile must hold as 0: its
+  // text would be refused. The table's own round trips are tested above.
+  testing_support::CheckEveryDeclaredFieldRoundTrips(p, {"TABLE FIELD"});
+  auto copy = p.Clone();
+  EXPECT_FALSE(copy->IsDifferent(p));
+  EXPECT_EQ(copy->State(), p.State());
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
@@ -193,10 +194,15 @@ TEST_F(ChassisFile, AbsentKeysReadAsTheirFileDefaults) {
   std::string status;
   EXPECT_FALSE(c.IsValid(status));
   EXPECT_NE(status.find("* %F Braking must be between 0 and 100\r\n"), std::string::npos);
-  // A number that is not a number reads as 0; an empty value as the default.
-  c.SetState(Text("CHASSIS 3.1", std::string(kSetupWheels) + "[WHEELBASE]\tlong\r\n[MAX BRAKE AUTHORITY]\t\r\n"));
-  EXPECT_EQ(c.Wheelbase(), 0);
+  // An empty value reads as the default; a number that is not a number is refused, naming the field.
+  c.SetState(Text("CHASSIS 3.1", std::string(kSetupWheels) + "[WHEELBASE]\t2000\r\n[MAX BRAKE AUTHORITY]\t\r\n"));
+  EXPECT_EQ(c.Wheelbase(), 2000);
   EXPECT_EQ(c.BrakingAuthorityMax(), 100000);
+  const Raised refused =
+      Catch([&] { c.SetState(Text("CHASSIS 3.1", std::string(kSetupWheels) + "[WHEELBASE]\tlong\r\n")); });
+  EXPECT_EQ(refused.number, 13);
+  EXPECT_NE(refused.description.find("\"WHEELBASE\" holds \"long\""), std::string::npos) << refused.description;
+  EXPECT_EQ(c.Wheelbase(), 2000);
 }
 
 TEST_F(ChassisFile, OlderFilesWithoutAFuelDensityReadTheDensityOfANewChassis) {
@@ -532,4 +538,21 @@ TEST_F(ChassisFile, SelfTestsPassAgainstTheReferenceAndFailAgainstAnotherOne) {
   Chassis::TestsRun(failed, passed);
   EXPECT_EQ(failed.size(), 2u);
   EXPECT_TRUE(passed.empty());
+}
+
+TEST_F(ChassisFile, EveryDeclaredFieldSurvivesStateCloneAndComparison) {
+  testing_support::CheckEveryDeclaredFieldRoundTrips(*Chassis::CreateSampleChassis());
+}
+
+TEST_F(ChassisFile, StateLetKeepsTheDerivedValuesOfTheLastRefresh) {
+  auto c = Chassis::CreateSampleChassis();
+  c->Refresh();
+  c->SetState(Chassis().State());
+  EXPECT_EQ(c->TotalMassSetup(ePosFL), 0) << "the text's data";
+  EXPECT_NEAR(c->TotalMassGrid(ePosT), 1081, 1e-9) << "not refreshed by a State let";
+  EXPECT_NEAR(c->TotalMassSetup(ePosT), 1022, 1e-9);
+  EXPECT_EQ(c->UnsprungMassSetup(ePosFR), 23) << "mirrored by the last Refresh";
+  c->Refresh();
+  EXPECT_EQ(c->TotalMassGrid(ePosT), 0);
+  EXPECT_EQ(c->UnsprungMassSetup(ePosFR), 0);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
@@ -310,4 +311,115 @@ TEST_F(TyreFile, MissingFileAndFailedWrite) {
   EXPECT_EQ(failed.Source(), "Tyre.DataWrite");
   EXPECT_EQ(t.Filepath(), dir.File("saved.td1"));
   EXPECT_TRUE(t.IsDirty());
+}
+
+TEST_F(TyreFile, ANumberThatIsNoNumberIsRefusedNamingTheFieldAndFile) {
+  // Before, each of these read as 0 (or as a table cell of 0).
+  const std::string saved = Fixture("spring rate not a number.td1");
+  const std::string current = testing_support::ReadBytes(Fixture("tyre-2.5.td1"));
+  const std::string items = testing_support::ReadBytes(Fixture("tyre-1.1.td1"));
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    std::string text;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {testing_support::ReadBytes(saved), "The field \"K TYRE\" holds \"stiff\", which is not a number"},
+      {replaced(current, "[LOSS COEFF]\t-0.22", "[LOSS COEFF]\t-0,22"), "The field \"LOSS COEFF\" holds \"-0,22\""},
+      {replaced(current, "[RADIUS]\t330", "[RADIUS]\t330mm"), "The field \"RADIUS\" holds \"330mm\""},
+      {replaced(current, "[LATERAL FORCE CAMBER COUNT]\t2", "[LATERAL FORCE CAMBER COUNT]\ttwo"),
+       "The field \"LATERAL FORCE CAMBER COUNT\" holds \"two\""},
+      {replaced(current, "-10\t3200\t7400", "-10\t3200\tx7400"),
+       "The field \"LATERAL FORCE DATA PAGE 2\" holds \"x7400\" at row 1, column 2, which is not a number"},
+      {replaced(current, "2000\t0.9\t0.95", "2000\t0.9\tnan"),
+       "The field \"SHAPE FACTOR DATA\" holds \"nan\" at row 1, column 2"},
+      {replaced(current, "[FIXED SPRING RATE]\t0", "[FIXED SPRING RATE]\tsometimes"),
+       "The field \"FIXED SPRING RATE\" holds \"sometimes\", which is not a truth value"},
+      {replaced(items, "[ITEM 2]\t1\t3000", "[ITEM 2]\t1\t3e3N"), "The field \"ITEM 2\" holds \"3e3N\""},
+      {replaced(items, "[REF LOAD]\t6000", "[REF LOAD]\theavy"), "The field \"REF LOAD\" holds \"heavy\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mentions);
+    testing_support::WriteBytes(dir.File("bad.td1"), c.text);
+    Tyre t;
+    t.SetDescription("kept");
+    t.SetSpringRate(200);
+    const platform::Error e = RaisedBy([&] { t.DataRead(dir.File("bad.td1")); });
+    EXPECT_EQ(e.Number(), platform::err::kTypeMismatch);
+    EXPECT_EQ(e.Source(), "Tyre.DataRead");
+    EXPECT_NE(e.Description().find(c.mentions), std::string::npos) << e.Description();
+    EXPECT_NE(e.Description().find(dir.File("bad.td1")), std::string::npos) << e.Description();
+    EXPECT_EQ(t.Description(), "kept");
+    EXPECT_EQ(t.SpringRate(), 200);
+  }
+}
+
+TEST_F(TyreFile, WhatTheTextCannotHoldIsRefusedBeforeTheTyreTakesAnything) {
+  struct Case {
+    std::string text;
+    int32_t number;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      // A force beyond single precision, in which the tyre writes its pages again.
+      {testing_support::ReadBytes(Fixture("page cell beyond single precision.td1")), platform::err::kOverflow,
+       "The field \"LATERAL FORCE DATA PAGE 1\" holds \"3.4E+39\" at row 1, column 1, beyond the range of a table cell"},
+      // Ten million items announced by a text of a few lines.
+      {testing_support::ReadBytes(Fixture("item count beyond the text.td1")), platform::err::kSubscriptOutOfRange,
+       "The field \"DATA COUNT\" asks for 10000000 items, more than the text"},
+      // A fixed shape factor whose counts would make a table of ten billion zeros.
+      {testing_support::ReadBytes(Fixture("shape factor counts beyond the text.td1")),
+       platform::err::kSubscriptOutOfRange,
+       "The field \"SHAPE FACTOR VERTICAL LOAD COUNT\" asks for 10000200001 table cells, more than the text"},
+      // A single lateral-force field far smaller than its counts.
+      {Text("TYRE DATA 2.0", "[SLIP ANGLE DATA COUNT]\t100000\r\n[VERTICAL FORCE DATA COUNT]\t100000\r\n"
+                             "[LATERAL FORCE DATA]\t\r\n0\t4000\r\n-8\t5600\r\n"),
+       platform::err::kSubscriptOutOfRange, "where its counts ask for 100000 and 100000"},
+      // A name running over two lines, which its field could not be written with again.
+      {Text("TYRE DATA 2.5", "[LOADED RADIUS COMPONENT NAME]\tradius\r\nfront\r\n[K TYRE]\t250\r\n"),
+       platform::err::kTypeMismatch, "The field \"LOADED RADIUS COMPONENT NAME\" holds a line break"},
+  };
+  testing_support::RecordingSink sink;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mentions);
+    testing_support::WriteBytes(dir.File("bad.td1"), c.text);
+    Tyre t;
+    ASSERT_TRUE(t.DataRead(Fixture("tyre-2.5.td1")));
+    const std::string before = t.State();
+    const platform::Error e = RaisedBy([&] { t.DataRead(dir.File("bad.td1")); });
+    EXPECT_EQ(e.Number(), c.number);
+    EXPECT_EQ(e.Source(), "Tyre.DataRead");
+    EXPECT_NE(e.Description().find(c.mentions), std::string::npos) << e.Description();
+    EXPECT_EQ(t.State(), before);
+    EXPECT_FALSE(t.IsDirty());
+    EXPECT_EQ(t.Filepath(), Fixture("tyre-2.5.td1"));
+  }
+}
+
+TEST_F(TyreFile, ATableCellTheFileCannotHoldIsRefusedWhenWrittenNotLeftOut) {
+  Tyre t;
+  ASSERT_TRUE(t.DataRead(Fixture("tyre-2.5.td1")));
+  DoubleArray lateral = t.LateralForceDataTable();
+  lateral(2, 2, 2) = 1e39;
+  t.SetLateralForceDataTable(lateral);
+  testing_support::RecordingSink sink;
+  const platform::Error e = RaisedBy([&] { (void)t.State(); });
+  EXPECT_EQ(e.Number(), platform::err::kInvalidPropertyValue);
+  EXPECT_EQ(e.Source(), "Tyre.State");
+  EXPECT_NE(e.Description().find("\"LATERAL FORCE DATA\""), std::string::npos) << e.Description();
+  const platform::Error onWrite = RaisedBy([&] { t.DataWrite(dir.File("big.td1")); });
+  EXPECT_EQ(onWrite.Number(), platform::err::kInvalidPropertyValue);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("big.td1")));
+  EXPECT_TRUE(sink.Messages().empty());
+}
+
+TEST_F(TyreFile, EveryDeclaredFieldSurvivesStateCloneAndComparison) {
+  Tyre t;
+  ASSERT_TRUE(t.DataRead(Fixture("tyre-2.5.td1")));
+  testing_support::CheckEveryDeclaredFieldRoundTrips(t);
 }

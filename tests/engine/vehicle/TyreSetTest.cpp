@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
+#include "utilities/CFileStream.h"
 #include "vehicle/TyreSet.h"
 
 using testing_support::ErrorNumberOf;
@@ -292,4 +294,70 @@ TEST_F(TyreSetTest, TyresLetMakesTheSetTheOwner) {
   // Initialise replaces the tyres.
   s.Initialise();
   EXPECT_EQ(s.Tyres(velmora::ePosRL).SpringRate(), 0);
+}
+
+TEST_F(TyreSetTest, AnotherVersionIsNamedAsTheStreamNamesAVersionWithoutOlderOnes) {
+  // The required list is one blank, the version and a blank, as for every stream without older versions.
+  TyreSet s;
+  const std::string path = Fixture("tyreset-2.1.tyr");
+  const platform::Error e = RaisedBy([&] { s.DataRead(path); });
+  EXPECT_EQ(e.Number(), velmora::err::kIncompatibleFileVersion);
+  EXPECT_EQ(e.Source(), "TyreSet.DataRead");
+  const std::string message =
+      "Wrong file version\r\n\r\nFile version required =  TYRESET 2.2 \r\nFile version available = TYRESET 2.1 ";
+  EXPECT_EQ(e.Description().rfind("TyreSet\r\n" + message, 0), 0u) << e.Description();
+  bku::CFileStream fs;
+  fs.Initialise("TYRESET 2.2", {});
+  fs.SetContents(testing_support::ReadBytes(path));
+  std::string status;
+  const platform::Variant omitted = platform::Variant::Missing();
+  EXPECT_FALSE(fs.IsCompatibleVersion(true, omitted, platform::Variant("TYRESET 2.2"), omitted, status));
+  EXPECT_EQ(status, message);
+  EXPECT_EQ(s.CorneringDragFactor(), 0) << "nothing is read";
+}
+
+TEST_F(TyreSetTest, ANumberThatIsNoNumberIsRefusedNamingTheFieldAndFile) {
+  const std::string text = testing_support::ReadBytes(Fixture("tyreset-2.2.tyr"));
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* mentions;
+  };
+  // Each of these read as 0 before.
+  const Case cases[] = {{"[GRIP MOD]\t95", "[GRIP MOD]\tlots", "The field \"GRIP MOD\" holds \"lots\""},
+                        {"[TOE IN6]\t-0.05", "[TOE IN6]\t-0.05deg", "The field \"TOE IN6\" holds \"-0.05deg\""},
+                        {"[CORNER DRAG]\t15", "[CORNER DRAG]\t15\t16", "The field \"CORNER DRAG\" holds a list"}};
+  for (const Case& c : cases) {
+    std::string bad = text;
+    bad.replace(bad.find(c.from), std::string(c.from).size(), c.to);
+    testing_support::WriteBytes(project.File("bad.tyr"), bad);
+    TyreSet s;
+    s.SetDescription("kept");
+    const platform::Error e = RaisedBy([&] { s.DataRead(project.File("bad.tyr")); });
+    EXPECT_EQ(e.Number(), platform::err::kTypeMismatch) << c.to;
+    EXPECT_NE(e.Description().find(c.mentions), std::string::npos) << e.Description();
+    EXPECT_NE(e.Description().find(project.File("bad.tyr")), std::string::npos) << e.Description();
+    EXPECT_EQ(s.Description(), "kept");
+    EXPECT_EQ(s.GripModifierGlobal(), 1);
+  }
+}
+
+TEST_F(TyreSetTest, ATyreNameOverSeveralLinesIsRefusedBeforeTheSetTakesAnything) {
+  std::string text = testing_support::ReadBytes(Fixture("tyreset-2.2.tyr"));
+  text.replace(text.find("[TYRE FILE5]\tfront"), 18, "[TYRE FILE5]\tfront\r\nrear");
+  testing_support::WriteBytes(project.File("lines.tyr"), text);
+  TyreSet s;
+  ASSERT_TRUE(s.DataRead(Fixture("tyreset-2.2.tyr")));
+  const std::string before = s.State();
+  const platform::Error e = RaisedBy([&] { s.DataRead(project.File("lines.tyr")); });
+  EXPECT_EQ(e.Number(), platform::err::kTypeMismatch);
+  EXPECT_NE(e.Description().find("The field \"TYRE FILE5\" holds a line break"), std::string::npos)
+      << e.Description();
+  EXPECT_EQ(s.State(), before);
+}
+
+TEST_F(TyreSetTest, EveryDeclaredFieldSurvivesStateCloneAndComparison) {
+  TyreSet s;
+  ASSERT_TRUE(s.DataRead(Fixture("tyreset-2.2.tyr")));
+  testing_support::CheckEveryDeclaredFieldRoundTrips(s);
 }

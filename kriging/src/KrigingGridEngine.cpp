@@ -197,17 +197,22 @@ std::int32_t KrigingGridEngine::CalculateBlocks() {
       break;
     }
     if (hasGridValues_ && hasGridCoordinates_) {
-      const double step = static_cast<double>(kProgressScale - progress_.load(std::memory_order_relaxed)) / nodeCount;
-      double progress = static_cast<double>(progress_.load(std::memory_order_relaxed));
+      // Every node of the grid counts towards the progress; a row outside the cell's closed y
+      // range holds none of the cell's nodes and is passed over whole.
+      const KrigingBlock& block = blocks_.Item(b);
+      const double start = static_cast<double>(progress_.load(std::memory_order_relaxed));
+      const double step = (static_cast<double>(kProgressScale) - start) / nodeCount;
+      const auto nx = static_cast<std::size_t>(nx_);
       for (std::int32_t iy = 0; iy < ny_; ++iy) {
         if (CancelRequested()) break;
         const double gy = gridY_[static_cast<std::size_t>(iy)];
-        double* row = gridValues_.data() + static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx_);
-        for (std::int32_t ix = 0; ix < nx_; ++ix) {
-          progress += step;
-          progress_.store(static_cast<std::int32_t>(progress), std::memory_order_relaxed);
-          EstimateInBlock(gridX_[static_cast<std::size_t>(ix)], gy, row + ix);
+        if (!(gy < block.cellYMin || gy > block.cellYMax)) {
+          double* row = gridValues_.data() + static_cast<std::size_t>(iy) * nx;
+          for (std::size_t ix = 0; ix < nx; ++ix) EstimateInBlock(gridX_[ix], gy, row + ix);
         }
+        const double visited = static_cast<double>(iy + 1) * static_cast<double>(nx_);
+        progress_.store(static_cast<std::int32_t>(std::min(start + step * visited, static_cast<double>(kProgressScale))),
+                        std::memory_order_relaxed);
       }
     }
     if (CancelRequested()) break;

@@ -216,10 +216,11 @@ std::int32_t KrigingGridEngine::CalculateBlocks() {
       }
     }
     if (CancelRequested()) break;
-    // The finished block moves from the running progress into the base; clearing the running
-    // progress first keeps the sum from ever passing the full scale.
+    // The finished block moves from the running progress into the base. The running progress is
+    // cleared first and the base published with release order; the progress query reads the base
+    // first with acquire order, so a sum it forms never holds a block twice.
     progress_.store(0, std::memory_order_relaxed);
-    blockProgressBase_.fetch_add(kProgressScale, std::memory_order_relaxed);
+    blockProgressBase_.fetch_add(kProgressScale, std::memory_order_release);
   }
   if (result < 0) ReleaseGridValues();
   SetFinished();
@@ -274,9 +275,11 @@ void KrigingGridEngine::WaitForWorker() {
 }
 
 std::int32_t KrigingGridEngine::GetCurrentProgress() const {
-  const std::int32_t progress = progress_.load(std::memory_order_relaxed);
-  if (blockMode_ == 0) return progress;
-  return blockProgressBase_.load(std::memory_order_relaxed) + progress;
+  if (blockMode_ == 0) return progress_.load(std::memory_order_relaxed);
+  // The base first: once it holds a finished block, the acquire load makes the cleared running
+  // progress of that block visible, so the sum never passes the full scale.
+  const std::int32_t base = blockProgressBase_.load(std::memory_order_acquire);
+  return base + progress_.load(std::memory_order_relaxed);
 }
 
 std::int32_t KrigingGridEngine::GetMaxProgress() const {

@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   liblapack-dev libblas-dev
+  libopenblas0-pthread
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -91,7 +91,9 @@ double Milliseconds(Clock::time_point from, Clock::time_point to) {
 
 // The run stage by stage, each summed over the systems (one, or one per block): fill_ms for the
 // distances and the system, solve_ms for the factorisation and the solve, estimate_ms for the pass
-// over the grid nodes.
+// over the grid nodes. The engine is loaded once, so that the whole-data stages reuse their arrays
+// and show the arithmetic rather than the first touch of fresh memory (BM_KrigeGrid has that). In
+// block mode the estimates are the block pass itself less its fill and solve stages, timed apart.
 void BM_Stages(benchmark::State& state) {
   const bool blockMode = state.range(1) != 0;
   const Scatter s = MakeScatter(static_cast<int>(state.range(0)));
@@ -99,12 +101,14 @@ void BM_Stages(benchmark::State& state) {
   double fill = 0.0;
   double solve = 0.0;
   double estimate = 0.0;
+  kriging::KrigingGridEngine engine;
+  Load(engine, s, blockMode, axis);
+  engine.AllocateGrid();
+  std::vector<double> values(static_cast<std::size_t>(kGridSize) * kGridSize);
+  const int systems = blockMode ? engine.GetBlockCount() : 1;
   for (auto _ : state) {
-    kriging::KrigingGridEngine engine;
-    Load(engine, s, blockMode, axis);
-    engine.AllocateGrid();
-    std::vector<double> values(static_cast<std::size_t>(kGridSize) * kGridSize);
-    const int systems = blockMode ? engine.GetBlockCount() : 1;
+    double passFill = 0.0;
+    double passSolve = 0.0;
     for (int b = 0; b < systems; ++b) {
       const Clock::time_point t0 = Clock::now();
       if (blockMode) engine.SelectBlock(b);
@@ -113,22 +117,25 @@ void BM_Stages(benchmark::State& state) {
       const Clock::time_point t1 = Clock::now();
       benchmark::DoNotOptimize(engine.InvertSystem());
       const Clock::time_point t2 = Clock::now();
+      passFill += Milliseconds(t0, t1);
+      passSolve += Milliseconds(t1, t2);
+    }
+    const Clock::time_point t3 = Clock::now();
+    if (blockMode) {
+      benchmark::DoNotOptimize(engine.CalculateBlocks());
+    } else {
       for (int iy = 0; iy < kGridSize; ++iy) {
         for (int ix = 0; ix < kGridSize; ++ix) {
-          double* value = values.data() + static_cast<std::size_t>(iy) * kGridSize + ix;
-          if (blockMode) {
-            engine.EstimateInBlock(axis[static_cast<std::size_t>(ix)], axis[static_cast<std::size_t>(iy)], value);
-          } else {
-            *value = engine.Estimate(axis[static_cast<std::size_t>(ix)], axis[static_cast<std::size_t>(iy)]);
-          }
+          values[static_cast<std::size_t>(iy) * kGridSize + ix] =
+              engine.Estimate(axis[static_cast<std::size_t>(ix)], axis[static_cast<std::size_t>(iy)]);
         }
       }
       benchmark::DoNotOptimize(values.data());
-      const Clock::time_point t3 = Clock::now();
-      fill += Milliseconds(t0, t1);
-      solve += Milliseconds(t1, t2);
-      estimate += Milliseconds(t2, t3);
     }
+    const double pass = Milliseconds(t3, Clock::now());
+    fill += passFill;
+    solve += passSolve;
+    estimate += blockMode ? pass - passFill - passSolve : pass;
   }
   state.counters["fill_ms"] = benchmark::Counter(fill, benchmark::Counter::kAvgIterations);
   state.counters["solve_ms"] = benchmark::Counter(solve, benchmark::Counter::kAvgIterations);

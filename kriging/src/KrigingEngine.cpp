@@ -1,5 +1,6 @@
-// Ordinary kriging engine: points, semivariograms, the bordered system factorised and solved once
-// for the data values, estimates, and the output grid with the whole-data pass.
+// Ordinary kriging engine: points, distances and semivariograms filled into the bordered system,
+// the system factorised and solved once for the data values, estimates, and the output grid with
+// the whole-data pass.
 #include "kriging/KrigingEngine.h"
 
 #include <algorithm>
@@ -48,9 +49,8 @@ void KrigingEngine::ReleasePoints() {
   pivots_.clear();
   hasSystem_ = false;
   solved_ = false;
-  distances_.clear();
-  distances_.shrink_to_fit();
   hasDistances_ = false;
+  matrixHoldsDistances_ = false;
   n_ = 0;
   m_ = 0;
 }
@@ -101,6 +101,7 @@ std::int32_t KrigingEngine::AllocateSystem(std::int32_t n) {
   dataWeights_.clear();
   hasSystem_ = false;
   solved_ = false;
+  matrixHoldsDistances_ = false;
   if (n < 0 || n == std::numeric_limits<std::int32_t>::max()) {
     n_ = 0;
     m_ = 0;
@@ -160,22 +161,22 @@ double KrigingEngine::GetSill(double* c0, double* c) const {
 }
 
 std::int32_t KrigingEngine::ComputeDistances() {
-  distances_.clear();
   hasDistances_ = false;
-  if (!hasPoints_ || x_.size() != static_cast<std::size_t>(n_)) return -1;
-  const auto n = static_cast<std::size_t>(n_);
-  try {
-    distances_.assign(n * n, 0.0);
-  } catch (const std::bad_alloc&) {
-    distances_.shrink_to_fit();
-    return -1;
-  }
-  // Row i from its diagonal on: the distances from point i to the points i .. n - 1.
-  for (std::size_t i = 0; i < n; ++i) {
-    PointDistances(kernelLevel_, x_[i], y_[i], x_.data() + i, y_.data() + i, n - i, distances_.data() + i * n + i);
-  }
+  if (!hasPoints_ || !hasSystem_ || x_.size() != static_cast<std::size_t>(n_)) return -1;
+  WriteDistances();
   hasDistances_ = true;
   return n_;
+}
+
+void KrigingEngine::WriteDistances() {
+  // Column i of the matrix from its diagonal down: the distances from point i to the points i .. n - 1.
+  const auto n = static_cast<std::size_t>(n_);
+  const auto m = static_cast<std::size_t>(m_);
+  for (std::size_t i = 0; i < n; ++i) {
+    PointDistances(kernelLevel_, x_[i], y_[i], x_.data() + i, y_.data() + i, n - i, matrix_.data() + i + i * m);
+  }
+  matrixHoldsDistances_ = true;
+  solved_ = false;
 }
 
 VariogramParameters KrigingEngine::Parameters() const { return {c0_, c_, sill_, range_, reciprocalRange_}; }
@@ -189,13 +190,19 @@ double KrigingEngine::Variogram(double h) const {
 std::int32_t KrigingEngine::FillSystem() {
   if (!hasSystem_) return -1;
   const auto n = static_cast<std::size_t>(n_);
-  if (!hasDistances_ || distances_.size() != n * n) return -1;
+  if (!hasDistances_ || x_.size() != n) return -1;
+  // A fill or a factorisation since the distances were computed has overwritten them.
+  if (!matrixHoldsDistances_) WriteDistances();
+  matrixHoldsDistances_ = false;
   solved_ = false;
   const auto m = static_cast<std::size_t>(m_);
   const VariogramParameters p = Parameters();
-  // Row i of the distances' upper triangle becomes column i of the matrix from the diagonal down.
+  // Each column's distances pass through the weights as scratch and come back as variogram values.
+  double* scratch = weights_.data();
   for (std::size_t i = 0; i < n; ++i) {
-    VariogramValues(kernelLevel_, model_, p, distances_.data() + i * n + i, matrix_.data() + i + i * m, n - i);
+    double* column = matrix_.data() + i + i * m;
+    std::copy(column, column + (n - i), scratch);
+    VariogramValues(kernelLevel_, model_, p, scratch, column, n - i);
   }
   // The upper triangle mirrors the lower one, tile by tile so that both sides stay in the cache.
   double* a = matrix_.data();
@@ -220,6 +227,7 @@ std::int32_t KrigingEngine::FillSystem() {
 std::int32_t KrigingEngine::InvertSystem() {
   if (!hasSystem_) return -1;
   solved_ = false;
+  matrixHoldsDistances_ = false;
   const int m = m_;
   const auto mm = static_cast<std::size_t>(m);
   std::fill(dataWeights_.begin(), dataWeights_.end(), 0.0);

@@ -172,6 +172,22 @@ TEST(KrigingEngineSystem, MissingStepsFail) {
   EXPECT_EQ(engine.FillSystem(), -1);
   EXPECT_EQ(engine.InvertSystem(), -1);
   EXPECT_EQ(engine.Estimate(0.5, 0.5), 0.0);
+  EXPECT_EQ(engine.EstimateFromWeights(0.5, 0.5), 0.0);
+}
+
+// The factors live in the system matrix: a refill overwrites them, so the long form has nothing to
+// solve with until the next solve.
+TEST(KrigingEngineSystem, RefillOverwritesTheFactorsUntilTheNextSolve) {
+  const Points points = kriging_test::Scattered(25);
+  KrigingEngine engine;
+  ASSERT_EQ(Prepare(engine, points), 26);
+  const double before = engine.Estimate(0.3, 0.6);
+  EXPECT_NEAR(engine.EstimateFromWeights(0.3, 0.6), before, 1e-12);
+  engine.SetModel(2);
+  ASSERT_EQ(engine.FillSystem(), 25);
+  EXPECT_EQ(engine.EstimateFromWeights(0.3, 0.6), 0.0);
+  ASSERT_EQ(engine.InvertSystem(), 26);
+  EXPECT_NEAR(engine.EstimateFromWeights(0.3, 0.6), engine.Estimate(0.3, 0.6), 1e-12);
 }
 
 TEST(KrigingEngineEstimate, ReproducesDataPointsUnderEveryModel) {
@@ -328,19 +344,33 @@ TEST(KrigingEngineEstimate, SingleDistinctPointGivesItsValueEverywhere) {
 
 TEST(KrigingEngineEstimate, RefillAfterAModelChangeMatchesAFreshEngine) {
   const Points points = kriging_test::Scattered(30);
-  KrigingEngine reused;
-  ASSERT_EQ(Prepare(reused, points), 31);
-  reused.SetModel(1);
-  reused.SetRange(0.8);
-  ASSERT_EQ(reused.FillSystem(), 30);
-  ASSERT_EQ(reused.InvertSystem(), 31);
-
   KrigingEngine fresh;
   fresh.SetModel(1);
   fresh.SetRange(0.8);
   ASSERT_EQ(Prepare(fresh, points), 31);
-  for (double p : {0.1, 0.45, 0.77}) {
-    EXPECT_NEAR(reused.Estimate(p, 1.0 - p), fresh.Estimate(p, 1.0 - p), 1e-12) << p;
+
+  // The distances live in the matrix until a fill or a factorisation overwrites them: every
+  // sequence of refills must still start from the distances, never from the values they became.
+  struct Sequence {
+    const char* name;
+    int fills;
+    bool distancesAgain;
+  };
+  const Sequence sequences[] = {{"one refill", 1, false}, {"two refills", 2, false}, {"three refills", 3, false},
+                                {"distances again, then a refill", 1, true}};
+  for (const Sequence& sequence : sequences) {
+    KrigingEngine reused;
+    ASSERT_EQ(Prepare(reused, points), 31) << sequence.name;
+    reused.SetModel(1);
+    reused.SetRange(0.8);
+    if (sequence.distancesAgain) {
+      ASSERT_EQ(reused.ComputeDistances(), 30) << sequence.name;
+    }
+    for (int k = 0; k < sequence.fills; ++k) ASSERT_EQ(reused.FillSystem(), 30) << sequence.name;
+    ASSERT_EQ(reused.InvertSystem(), 31) << sequence.name;
+    for (double p : {0.1, 0.45, 0.77}) {
+      EXPECT_NEAR(reused.Estimate(p, 1.0 - p), fresh.Estimate(p, 1.0 - p), 1e-12) << sequence.name << " " << p;
+    }
   }
 }
 

@@ -49,11 +49,13 @@ public:
   double SetSill(double c0, double c);
   /// Writes nugget and partial sill into the receivers and returns the sill.
   double GetSill(double* c0, double* c) const;
-  /// Point-to-point distances of the kept points; n, or -1 without points or memory.
+  /// Point-to-point distances of the kept points, into the lower triangle of the system matrix
+  /// (no matrix of their own); n, or -1 without points.
   std::int32_t ComputeDistances();
   /// The semivariogram at distance h [data units]; 0 for an unknown model.
   double Variogram(double h) const;
-  /// Fills the system from the distances; n, or -1 without a system.
+  /// Fills the system from the distances (computed again when a fill or a factorisation has
+  /// overwritten them); n, or -1 without a system or before `ComputeDistances`.
   std::int32_t FillSystem();
   /// Factorises the system in place (LU, progress 250) and solves it once for the data values
   /// (progress 500); no inverse is formed. m, or -1 when the system is singular or too badly
@@ -111,6 +113,8 @@ protected:
   void ReleasePoints();
   /// The variogram parameters as the kernels take them.
   VariogramParameters Parameters() const;
+  /// Writes the distances into the lower triangle of the matrix.
+  void WriteDistances();
 
   std::atomic<std::int32_t> progress_{0};         ///< 0 to 1000, written by the worker
   std::atomic<std::int32_t> cancelRequested_{0};  ///< written by the caller, read by the worker
@@ -141,8 +145,8 @@ private:
   double range_ = 1.0;              ///< range a [data units]
   double rangeSquared_ = 1.0;       ///< a * a
   double reciprocalRange_ = 1.0;    ///< 1 / a
-  std::vector<double> distances_;   ///< upper triangle of the n x n distance matrix, row stride n
-  bool hasDistances_ = false;       ///< whether the distance matrix exists
+  bool hasDistances_ = false;       ///< whether the distances of the kept points were computed
+  bool matrixHoldsDistances_ = false;  ///< whether the matrix's lower triangle holds them (until a fill)
   std::vector<double> x_;           ///< kept x [data units]
   std::vector<double> y_;           ///< kept y [data units]
   std::vector<double> z_;           ///< kept z [z units]

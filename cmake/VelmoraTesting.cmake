@@ -6,8 +6,12 @@ function(velmora_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmora_test_support GTest::gtest GTest::gtest_main velmora_warnings)
+  # CTest runs the tests side by side: OpenBLAS, where it serves LAPACK, keeps to one thread in each
+  # instead of every test starting a spinning thread per core. Each property takes one entry only:
+  # the discovery hands a list on element by element.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VELMORA_SETTINGS_DIR=${CMAKE_BINARY_DIR}/test-settings;LC_ALL=C")
+    PROPERTIES ENVIRONMENT "VELMORA_SETTINGS_DIR=${CMAKE_BINARY_DIR}/test-settings"
+               ENVIRONMENT_MODIFICATION "OPENBLAS_NUM_THREADS=set:1")
 endfunction()
 
 # velmora_add_tests_in(<prefix> LIBS ...): one test program per *Test.cpp of the current folder,

@@ -1,5 +1,6 @@
-// Ordinary kriging engine: points, semivariograms, the bordered system and its LU-based inverse,
-// estimates, and the output grid with the whole-data pass.
+// Ordinary kriging engine: points, distances and semivariograms filled into the bordered system,
+// the system factorised and solved once for the data values, estimates, and the output grid with
+// the whole-data pass.
 #include "kriging/KrigingEngine.h"
 
 #include <algorithm>
@@ -19,44 +20,12 @@ namespace {
 constexpr double kDuplicateTolerance = 1e-30;
 // A range not above this is ignored.
 constexpr double kMinimumRange = 1e-30;
-// Progress after the factorisation and after the inversion.
+// Progress after the factorisation and after the solve for the data values.
 constexpr std::int32_t kProgressFactorised = 250;
-constexpr std::int32_t kProgressInverted = 500;
+constexpr std::int32_t kProgressSolved = 500;
 
-struct VariogramParameters {
-  double c0;
-  double c;
-  double sill;
-  double range;
-  double reciprocalRange;
-};
-
-template <int Model>
-inline double Gamma(const VariogramParameters& p, double h) {
-  const double r = h * p.reciprocalRange;
-  if constexpr (Model == kModelLinear) {
-    return h < p.range ? p.c0 + p.c * r : p.sill;
-  } else if constexpr (Model == kModelSpherical) {
-    return h < p.range ? p.c0 + p.c * (1.5 * r - 0.5 * r * r * r) : p.sill;
-  } else if constexpr (Model == kModelExponential) {
-    return h <= 0.0 ? 0.0 : p.c0 + p.c * (1.0 - std::exp(-3.0 * r));
-  } else {
-    return p.c0 + p.c * (1.0 - std::exp(-3.0 * r * r));
-  }
-}
-
-// Sum over the points of coefficient[i] * gamma(distance to (x0, y0)), plus the bordering term.
-template <int Model>
-double CoefficientSum(const VariogramParameters& p, std::int32_t n, const double* x, const double* y,
-                      const double* coefficients, double x0, double y0) {
-  double sum = coefficients[n];
-  for (std::int32_t i = 0; i < n; ++i) {
-    const double dx = x[i] - x0;
-    const double dy = y[i] - y0;
-    sum += coefficients[i] * Gamma<Model>(p, std::sqrt(dx * dx + dy * dy));
-  }
-  return sum;
-}
+// Tile edge of the cache-friendly mirror of the lower triangle into the upper one.
+constexpr std::size_t kMirrorTile = 64;
 
 }  // namespace
 
@@ -77,10 +46,11 @@ void KrigingEngine::ReleasePoints() {
   rhs_.clear();
   weights_.clear();
   dataWeights_.clear();
+  pivots_.clear();
   hasSystem_ = false;
-  distances_.clear();
-  distances_.shrink_to_fit();
+  solved_ = false;
   hasDistances_ = false;
+  matrixHoldsDistances_ = false;
   n_ = 0;
   m_ = 0;
 }
@@ -130,6 +100,8 @@ std::int32_t KrigingEngine::AllocateSystem(std::int32_t n) {
   weights_.clear();
   dataWeights_.clear();
   hasSystem_ = false;
+  solved_ = false;
+  matrixHoldsDistances_ = false;
   if (n < 0 || n == std::numeric_limits<std::int32_t>::max()) {
     n_ = 0;
     m_ = 0;
@@ -189,56 +161,61 @@ double KrigingEngine::GetSill(double* c0, double* c) const {
 }
 
 std::int32_t KrigingEngine::ComputeDistances() {
-  distances_.clear();
   hasDistances_ = false;
-  if (!hasPoints_ || x_.size() != static_cast<std::size_t>(n_)) return -1;
-  const auto n = static_cast<std::size_t>(n_);
-  try {
-    distances_.assign(n * n, 0.0);
-  } catch (const std::bad_alloc&) {
-    distances_.shrink_to_fit();
-    return -1;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i; j < n; ++j) {
-      const double dx = x_[i] - x_[j];
-      const double dy = y_[i] - y_[j];
-      distances_[i * n + j] = std::sqrt(dx * dx + dy * dy);
-    }
-  }
+  if (!hasPoints_ || !hasSystem_ || x_.size() != static_cast<std::size_t>(n_)) return -1;
+  WriteDistances();
   hasDistances_ = true;
   return n_;
 }
 
-double KrigingEngine::Variogram(double h) const {
-  const VariogramParameters p{c0_, c_, sill_, range_, reciprocalRange_};
-  switch (model_) {
-    case kModelLinear:
-      return Gamma<kModelLinear>(p, h);
-    case kModelSpherical:
-      return Gamma<kModelSpherical>(p, h);
-    case kModelExponential:
-      return Gamma<kModelExponential>(p, h);
-    case kModelGaussian:
-      return Gamma<kModelGaussian>(p, h);
-    default:
-      return 0.0;
+void KrigingEngine::WriteDistances() {
+  // Column i of the matrix from its diagonal down: the distances from point i to the points i .. n - 1.
+  const auto n = static_cast<std::size_t>(n_);
+  const auto m = static_cast<std::size_t>(m_);
+  for (std::size_t i = 0; i < n; ++i) {
+    PointDistances(kernelLevel_, x_[i], y_[i], x_.data() + i, y_.data() + i, n - i, matrix_.data() + i + i * m);
   }
+  matrixHoldsDistances_ = true;
+  solved_ = false;
+}
+
+VariogramParameters KrigingEngine::Parameters() const { return {c0_, c_, sill_, range_, reciprocalRange_}; }
+
+double KrigingEngine::Variogram(double h) const {
+  double gamma = 0.0;
+  VariogramValues(kernelLevel_, model_, Parameters(), &h, &gamma, 1);
+  return gamma;
 }
 
 std::int32_t KrigingEngine::FillSystem() {
   if (!hasSystem_) return -1;
   const auto n = static_cast<std::size_t>(n_);
-  if (!hasDistances_ || distances_.size() != n * n) return -1;
+  if (!hasDistances_ || x_.size() != n) return -1;
+  // A fill or a factorisation since the distances were computed has overwritten them.
+  if (!matrixHoldsDistances_) WriteDistances();
+  matrixHoldsDistances_ = false;
+  solved_ = false;
   const auto m = static_cast<std::size_t>(m_);
+  const VariogramParameters p = Parameters();
+  // Each column's distances pass through the weights as scratch and come back as variogram values.
+  double* scratch = weights_.data();
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i; j < n; ++j) {
-      const double g = Variogram(distances_[i * n + j]);
-      matrix_[i + j * m] = g;
-      matrix_[j + i * m] = g;
+    double* column = matrix_.data() + i + i * m;
+    std::copy(column, column + (n - i), scratch);
+    VariogramValues(kernelLevel_, model_, p, scratch, column, n - i);
+  }
+  // The upper triangle mirrors the lower one, tile by tile so that both sides stay in the cache.
+  double* a = matrix_.data();
+  for (std::size_t j0 = 0; j0 < n; j0 += kMirrorTile) {
+    const std::size_t j1 = std::min(n, j0 + kMirrorTile);
+    for (std::size_t i0 = 0; i0 <= j0; i0 += kMirrorTile) {
+      const std::size_t i1 = std::min(n, i0 + kMirrorTile);
+      for (std::size_t j = j0; j < j1; ++j) {
+        for (std::size_t i = i0; i < std::min(i1, j); ++i) a[i + j * m] = a[j + i * m];
+      }
     }
   }
-  // An earlier inversion overwrote the border in place: restore the ones and the zero corner.
+  // An earlier factorisation overwrote the border in place: restore the ones and the zero corner.
   for (std::size_t i = 0; i < n; ++i) {
     matrix_[i + n * m] = 1.0;
     matrix_[n + i * m] = 1.0;
@@ -249,15 +226,17 @@ std::int32_t KrigingEngine::FillSystem() {
 
 std::int32_t KrigingEngine::InvertSystem() {
   if (!hasSystem_) return -1;
+  solved_ = false;
+  matrixHoldsDistances_ = false;
   const int m = m_;
+  const auto mm = static_cast<std::size_t>(m);
   std::fill(dataWeights_.begin(), dataWeights_.end(), 0.0);
-  std::vector<int> pivots;
   std::vector<int> integerWork;
   std::vector<double> work;
   try {
-    pivots.resize(static_cast<std::size_t>(m));
-    integerWork.resize(static_cast<std::size_t>(m));
-    work.resize(4 * static_cast<std::size_t>(m));
+    pivots_.resize(mm);
+    integerWork.resize(mm);
+    work.resize(4 * mm);
   } catch (const std::bad_alloc&) {
     return -1;
   }
@@ -265,73 +244,49 @@ std::int32_t KrigingEngine::InvertSystem() {
   const double norm = dlange_(&oneNorm, &m, &m, matrix_.data(), &m, work.data(), 1);
 
   int info = 0;
-  dgetrf_(&m, &m, matrix_.data(), &m, pivots.data(), &info);
+  dgetrf_(&m, &m, matrix_.data(), &m, pivots_.data(), &info);
   progress_.store(kProgressFactorised, std::memory_order_relaxed);
   if (info != 0 || CancelRequested()) return -1;
 
-  // A system singular to working precision gives an inverse of rounding noise: refuse it.
+  // A system singular to working precision gives a solution of rounding noise: refuse it.
   double reciprocalCondition = 0.0;
   dgecon_(&oneNorm, &m, matrix_.data(), &m, &norm, &reciprocalCondition, work.data(), integerWork.data(), &info, 1);
   if (info != 0 || !(reciprocalCondition >= std::numeric_limits<double>::epsilon())) return -1;
 
-  int workSize = -1;
-  double optimalWorkSize = 0.0;
-  dgetri_(&m, matrix_.data(), &m, pivots.data(), &optimalWorkSize, &workSize, &info);
-  workSize = std::max(m, static_cast<int>(optimalWorkSize));
-  try {
-    work.resize(static_cast<std::size_t>(workSize));
-  } catch (const std::bad_alloc&) {
-    workSize = static_cast<int>(work.size());
-  }
-  dgetri_(&m, matrix_.data(), &m, pivots.data(), work.data(), &workSize, &info);
-  progress_.store(kProgressInverted, std::memory_order_relaxed);
+  // The estimate is (z, 0) . A^-1 . rhs = w . rhs with A^T w = (z, 0): one solve with the factors
+  // gives w, so that each estimate is one dot product with the right-hand side.
+  std::copy(z_.begin(), z_.begin() + n_, weights_.begin());
+  weights_[static_cast<std::size_t>(n_)] = 0.0;
+  const char transposed = 'T';
+  const int one = 1;
+  dgetrs_(&transposed, &m, &one, matrix_.data(), &m, pivots_.data(), weights_.data(), &m, &info, 1);
+  progress_.store(kProgressSolved, std::memory_order_relaxed);
   if (info != 0 || CancelRequested()) return -1;
-
-  // The estimate is (z, 0) . inverse . rhs: fold the data values into the inverse once, so that
-  // each estimate is one dot product with the right-hand side.
-  const auto mm = static_cast<std::size_t>(m);
-  for (std::size_t j = 0; j < mm; ++j) {
-    const double* column = matrix_.data() + j * mm;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(n_); ++i) sum += z_[i] * column[i];
-    dataWeights_[j] = sum;
-  }
+  std::copy(weights_.begin(), weights_.end(), dataWeights_.begin());
+  solved_ = true;
   return m_;
 }
 
 double KrigingEngine::Estimate(double x, double y) const {
   if (!hasSystem_ || x_.size() < static_cast<std::size_t>(n_)) return 0.0;
-  const VariogramParameters p{c0_, c_, sill_, range_, reciprocalRange_};
-  const double* w = dataWeights_.data();
-  switch (model_) {
-    case kModelLinear:
-      return CoefficientSum<kModelLinear>(p, n_, x_.data(), y_.data(), w, x, y);
-    case kModelSpherical:
-      return CoefficientSum<kModelSpherical>(p, n_, x_.data(), y_.data(), w, x, y);
-    case kModelExponential:
-      return CoefficientSum<kModelExponential>(p, n_, x_.data(), y_.data(), w, x, y);
-    case kModelGaussian:
-      return CoefficientSum<kModelGaussian>(p, n_, x_.data(), y_.data(), w, x, y);
-    default:
-      return w[n_];
-  }
+  const auto n = static_cast<std::size_t>(n_);
+  return WeightedVariogramSum(kernelLevel_, model_, Parameters(), x_.data(), y_.data(), dataWeights_.data(), n, x,
+                              y) +
+         dataWeights_[n];
 }
 
-double KrigingEngine::EstimateFromInverse(double x, double y) {
-  if (!hasSystem_ || x_.size() < static_cast<std::size_t>(n_)) return 0.0;
+double KrigingEngine::EstimateFromWeights(double x, double y) {
+  if (!hasSystem_ || !solved_ || x_.size() < static_cast<std::size_t>(n_)) return 0.0;
   const auto n = static_cast<std::size_t>(n_);
-  const auto m = static_cast<std::size_t>(m_);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double dx = x_[i] - x;
-    const double dy = y_[i] - y;
-    rhs_[i] = Variogram(std::sqrt(dx * dx + dy * dy));
-  }
+  PointDistances(kernelLevel_, x, y, x_.data(), y_.data(), n, weights_.data());
+  VariogramValues(kernelLevel_, model_, Parameters(), weights_.data(), rhs_.data(), n);
   rhs_[n] = 1.0;
-  for (std::size_t i = 0; i < m; ++i) {
-    double sum = 0.0;
-    for (std::size_t j = 0; j < m; ++j) sum += matrix_[i + j * m] * rhs_[j];
-    weights_[i] = sum;
-  }
+  std::copy(rhs_.begin(), rhs_.end(), weights_.begin());
+  const int m = m_;
+  const char plain = 'N';
+  const int one = 1;
+  int info = 0;
+  dgetrs_(&plain, &m, &one, matrix_.data(), &m, pivots_.data(), weights_.data(), &m, &info, 1);
   double estimate = 0.0;
   for (std::size_t i = 0; i < n; ++i) estimate += z_[i] * weights_[i];
   return estimate;
@@ -401,7 +356,7 @@ std::int32_t KrigingEngine::CalculateGrid() {
     } else if (!CancelRequested()) {
       if (blockMode_ == 0) AllocateGrid();
       if (hasGridValues_) {
-        const double step = static_cast<double>(kProgressScale - kProgressInverted) /
+        const double step = static_cast<double>(kProgressScale - kProgressSolved) /
                             (static_cast<double>(nx_) * static_cast<double>(ny_));
         double progress = static_cast<double>(progress_.load(std::memory_order_relaxed));
         bool cancelled = false;

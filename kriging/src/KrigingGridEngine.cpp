@@ -197,24 +197,30 @@ std::int32_t KrigingGridEngine::CalculateBlocks() {
       break;
     }
     if (hasGridValues_ && hasGridCoordinates_) {
-      const double step = static_cast<double>(kProgressScale - progress_.load(std::memory_order_relaxed)) / nodeCount;
-      double progress = static_cast<double>(progress_.load(std::memory_order_relaxed));
+      // Every node of the grid counts towards the progress; a row outside the cell's closed y
+      // range holds none of the cell's nodes and is passed over whole.
+      const KrigingBlock& block = blocks_.Item(b);
+      const double start = static_cast<double>(progress_.load(std::memory_order_relaxed));
+      const double step = (static_cast<double>(kProgressScale) - start) / nodeCount;
+      const auto nx = static_cast<std::size_t>(nx_);
       for (std::int32_t iy = 0; iy < ny_; ++iy) {
         if (CancelRequested()) break;
         const double gy = gridY_[static_cast<std::size_t>(iy)];
-        double* row = gridValues_.data() + static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx_);
-        for (std::int32_t ix = 0; ix < nx_; ++ix) {
-          progress += step;
-          progress_.store(static_cast<std::int32_t>(progress), std::memory_order_relaxed);
-          EstimateInBlock(gridX_[static_cast<std::size_t>(ix)], gy, row + ix);
+        if (!(gy < block.cellYMin || gy > block.cellYMax)) {
+          double* row = gridValues_.data() + static_cast<std::size_t>(iy) * nx;
+          for (std::size_t ix = 0; ix < nx; ++ix) EstimateInBlock(gridX_[ix], gy, row + ix);
         }
+        const double visited = static_cast<double>(iy + 1) * static_cast<double>(nx_);
+        progress_.store(static_cast<std::int32_t>(std::min(start + step * visited, static_cast<double>(kProgressScale))),
+                        std::memory_order_relaxed);
       }
     }
     if (CancelRequested()) break;
-    // The finished block moves from the running progress into the base; clearing the running
-    // progress first keeps the sum from ever passing the full scale.
+    // The finished block moves from the running progress into the base. The running progress is
+    // cleared first and the base published with release order; the progress query reads the base
+    // first with acquire order, so a sum it forms never holds a block twice.
     progress_.store(0, std::memory_order_relaxed);
-    blockProgressBase_.fetch_add(kProgressScale, std::memory_order_relaxed);
+    blockProgressBase_.fetch_add(kProgressScale, std::memory_order_release);
   }
   if (result < 0) ReleaseGridValues();
   SetFinished();
@@ -269,9 +275,11 @@ void KrigingGridEngine::WaitForWorker() {
 }
 
 std::int32_t KrigingGridEngine::GetCurrentProgress() const {
-  const std::int32_t progress = progress_.load(std::memory_order_relaxed);
-  if (blockMode_ == 0) return progress;
-  return blockProgressBase_.load(std::memory_order_relaxed) + progress;
+  if (blockMode_ == 0) return progress_.load(std::memory_order_relaxed);
+  // The base first: once it holds a finished block, the acquire load makes the cleared running
+  // progress of that block visible, so the sum never passes the full scale.
+  const std::int32_t base = blockProgressBase_.load(std::memory_order_acquire);
+  return base + progress_.load(std::memory_order_relaxed);
 }
 
 std::int32_t KrigingGridEngine::GetMaxProgress() const {

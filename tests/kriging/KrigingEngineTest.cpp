@@ -172,6 +172,22 @@ TEST(KrigingEngineSystem, MissingStepsFail) {
   EXPECT_EQ(engine.FillSystem(), -1);
   EXPECT_EQ(engine.InvertSystem(), -1);
   EXPECT_EQ(engine.Estimate(0.5, 0.5), 0.0);
+  EXPECT_EQ(engine.EstimateFromWeights(0.5, 0.5), 0.0);
+}
+
+// The factors live in the system matrix: a refill overwrites them, so the long form has nothing to
+// solve with until the next solve.
+TEST(KrigingEngineSystem, RefillOverwritesTheFactorsUntilTheNextSolve) {
+  const Points points = kriging_test::Scattered(25);
+  KrigingEngine engine;
+  ASSERT_EQ(Prepare(engine, points), 26);
+  const double before = engine.Estimate(0.3, 0.6);
+  EXPECT_NEAR(engine.EstimateFromWeights(0.3, 0.6), before, 1e-12);
+  engine.SetModel(2);
+  ASSERT_EQ(engine.FillSystem(), 25);
+  EXPECT_EQ(engine.EstimateFromWeights(0.3, 0.6), 0.0);
+  ASSERT_EQ(engine.InvertSystem(), 26);
+  EXPECT_NEAR(engine.EstimateFromWeights(0.3, 0.6), engine.Estimate(0.3, 0.6), 1e-12);
 }
 
 TEST(KrigingEngineEstimate, ReproducesDataPointsUnderEveryModel) {
@@ -187,7 +203,7 @@ TEST(KrigingEngineEstimate, ReproducesDataPointsUnderEveryModel) {
   }
 }
 
-TEST(KrigingEngineEstimate, DotProductFormAgreesWithTheFullInverseProduct) {
+TEST(KrigingEngineEstimate, DotProductFormAgreesWithTheSolveForTheWeights) {
   // Both forms round differently; on systems this well conditioned they agree to 1e-12.
   const Points points = kriging_test::Scattered(60, 3);
   const Points probes = kriging_test::Scattered(200, 5, -0.2, 1.2, -0.2, 1.2);
@@ -206,11 +222,111 @@ TEST(KrigingEngineEstimate, DotProductFormAgreesWithTheFullInverseProduct) {
     ASSERT_EQ(Prepare(engine, points), 61) << "model " << s.model;
     double worst = 0.0;
     for (int i = 0; i < probes.Count(); ++i) {
-      const double full = engine.EstimateFromInverse(probes.x[i], probes.y[i]);
+      const double full = engine.EstimateFromWeights(probes.x[i], probes.y[i]);
       const double fast = engine.Estimate(probes.x[i], probes.y[i]);
       worst = std::max(worst, std::fabs(fast - full) / std::fabs(full));
     }
     EXPECT_LE(worst, 1e-12) << "model " << s.model;
+  }
+}
+
+// The kriged value at each node from the bordered system solved in long double: LU with partial
+// pivoting once, then for every node the kriging weights from the node's right-hand side and the
+// sum of z times the weights. Nothing of the engine or of LAPACK is used.
+std::vector<long double> ReferenceGrid(const Points& points, int model, double c0, double c, double range,
+                                       const std::vector<double>& gx, const std::vector<double>& gy) {
+  const std::size_t n = points.x.size();
+  const std::size_t m = n + 1;
+  auto gamma = [&](long double h) -> long double {
+    const long double r = h / range;
+    switch (model) {
+      case 0:
+        return h < range ? c0 + c * r : static_cast<long double>(c0) + c;
+      case 1:
+        return h < range ? c0 + c * (1.5L * r - 0.5L * r * r * r) : static_cast<long double>(c0) + c;
+      case 2:
+        return h <= 0.0L ? 0.0L : c0 + c * (1.0L - std::exp(-3.0L * r));
+      default:
+        return c0 + c * (1.0L - std::exp(-3.0L * r * r));
+    }
+  };
+  auto distance = [&](std::size_t i, long double x, long double y) {
+    return std::hypot(static_cast<long double>(points.x[i]) - x, static_cast<long double>(points.y[i]) - y);
+  };
+  std::vector<long double> a(m * m, 1.0L);  // row-major
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) a[i * m + j] = gamma(distance(j, points.x[i], points.y[i]));
+  }
+  a[n * m + n] = 0.0L;
+  std::vector<std::size_t> order(m);
+  for (std::size_t i = 0; i < m; ++i) order[i] = i;
+  for (std::size_t k = 0; k < m; ++k) {
+    std::size_t pivot = k;
+    for (std::size_t i = k + 1; i < m; ++i) {
+      if (std::fabs(a[i * m + k]) > std::fabs(a[pivot * m + k])) pivot = i;
+    }
+    if (pivot != k) {
+      for (std::size_t j = 0; j < m; ++j) std::swap(a[k * m + j], a[pivot * m + j]);
+      std::swap(order[k], order[pivot]);
+    }
+    for (std::size_t i = k + 1; i < m; ++i) {
+      a[i * m + k] /= a[k * m + k];
+      for (std::size_t j = k + 1; j < m; ++j) a[i * m + j] -= a[i * m + k] * a[k * m + j];
+    }
+  }
+  std::vector<long double> values;
+  std::vector<long double> w(m);
+  for (double y : gy) {
+    for (double x : gx) {
+      for (std::size_t i = 0; i < m; ++i) w[i] = order[i] < n ? gamma(distance(order[i], x, y)) : 1.0L;
+      for (std::size_t i = 0; i < m; ++i) {
+        for (std::size_t j = 0; j < i; ++j) w[i] -= a[i * m + j] * w[j];
+      }
+      for (std::size_t i = m; i-- > 0;) {
+        for (std::size_t j = i + 1; j < m; ++j) w[i] -= a[i * m + j] * w[j];
+        w[i] /= a[i * m + i];
+      }
+      long double estimate = 0.0L;
+      for (std::size_t i = 0; i < n; ++i) estimate += points.z[i] * w[i];
+      values.push_back(estimate);
+    }
+  }
+  return values;
+}
+
+TEST(KrigingEngineGrid, WholeDataGridMatchesALongDoubleSolveOfTheSystem) {
+  struct Case {
+    int model;
+    double c0;
+    double c;
+    double range;
+    int n;
+  };
+  // Point counts below, at and beyond whole SIMD blocks; every model with and without a nugget.
+  const Case cases[] = {{0, 1.0, 2.0, 1.5, 61}, {0, 0.0, 1.0, 0.6, 16}, {1, 0.2, 1.0, 0.8, 80},
+                        {1, 0.0, 2.0, 2.0, 33}, {2, 0.5, 1.5, 0.6, 97}, {2, 0.0, 1.0, 0.5, 17},
+                        {3, 1.0, 2.0, 0.15, 40}, {3, 0.0, 1.0, 0.2, 3}};
+  const std::vector<double> gx = kriging_test::Axis(11, -0.3, 1.3);
+  const std::vector<double> gy = kriging_test::Axis(9, -0.2, 1.2);
+  for (const Case& k : cases) {
+    const Points points = kriging_test::Scattered(k.n, 100 + static_cast<unsigned>(k.n));
+    KrigingEngine engine;
+    engine.SetModel(k.model);
+    engine.SetSill(k.c0, k.c);
+    engine.SetRange(k.range);
+    engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+    ASSERT_EQ(engine.SetGridCoordinates(11, gx.data(), 9, gy.data()), 99);
+    ASSERT_EQ(engine.ComputeDistances(), k.n);
+    ASSERT_EQ(engine.FillSystem(), k.n);
+    ASSERT_EQ(engine.CalculateGrid(), 0) << "model " << k.model << " n " << k.n;
+    std::vector<double> values(99);
+    ASSERT_EQ(engine.GetValues(values.data()), 0);
+    const std::vector<long double> reference = ReferenceGrid(points, k.model, k.c0, k.c, k.range, gx, gy);
+    double worst = 0.0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      worst = std::max(worst, static_cast<double>(std::fabs((values[i] - reference[i]) / reference[i])));
+    }
+    EXPECT_LE(worst, 1e-10) << "model " << k.model << " n " << k.n;
   }
 }
 
@@ -228,19 +344,33 @@ TEST(KrigingEngineEstimate, SingleDistinctPointGivesItsValueEverywhere) {
 
 TEST(KrigingEngineEstimate, RefillAfterAModelChangeMatchesAFreshEngine) {
   const Points points = kriging_test::Scattered(30);
-  KrigingEngine reused;
-  ASSERT_EQ(Prepare(reused, points), 31);
-  reused.SetModel(1);
-  reused.SetRange(0.8);
-  ASSERT_EQ(reused.FillSystem(), 30);
-  ASSERT_EQ(reused.InvertSystem(), 31);
-
   KrigingEngine fresh;
   fresh.SetModel(1);
   fresh.SetRange(0.8);
   ASSERT_EQ(Prepare(fresh, points), 31);
-  for (double p : {0.1, 0.45, 0.77}) {
-    EXPECT_NEAR(reused.Estimate(p, 1.0 - p), fresh.Estimate(p, 1.0 - p), 1e-12) << p;
+
+  // The distances live in the matrix until a fill or a factorisation overwrites them: every
+  // sequence of refills must still start from the distances, never from the values they became.
+  struct Sequence {
+    const char* name;
+    int fills;
+    bool distancesAgain;
+  };
+  const Sequence sequences[] = {{"one refill", 1, false}, {"two refills", 2, false}, {"three refills", 3, false},
+                                {"distances again, then a refill", 1, true}};
+  for (const Sequence& sequence : sequences) {
+    KrigingEngine reused;
+    ASSERT_EQ(Prepare(reused, points), 31) << sequence.name;
+    reused.SetModel(1);
+    reused.SetRange(0.8);
+    if (sequence.distancesAgain) {
+      ASSERT_EQ(reused.ComputeDistances(), 30) << sequence.name;
+    }
+    for (int k = 0; k < sequence.fills; ++k) ASSERT_EQ(reused.FillSystem(), 30) << sequence.name;
+    ASSERT_EQ(reused.InvertSystem(), 31) << sequence.name;
+    for (double p : {0.1, 0.45, 0.77}) {
+      EXPECT_NEAR(reused.Estimate(p, 1.0 - p), fresh.Estimate(p, 1.0 - p), 1e-12) << sequence.name << " " << p;
+    }
   }
 }
 
@@ -342,7 +472,7 @@ TEST(KrigingEngineGrid, WholeDataPassEstimatesEveryNodeRowByRow) {
   ASSERT_EQ(engine.GetValues(values.data()), 0);
   for (int iy = 0; iy < 5; ++iy) {
     for (int ix = 0; ix < 7; ++ix) {
-      EXPECT_NEAR(values[iy * 7 + ix], engine.EstimateFromInverse(gx[ix], gy[iy]), 1e-12) << ix << "," << iy;
+      EXPECT_NEAR(values[iy * 7 + ix], engine.EstimateFromWeights(gx[ix], gy[iy]), 1e-12) << ix << "," << iy;
     }
   }
 }

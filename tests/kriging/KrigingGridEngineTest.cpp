@@ -280,6 +280,50 @@ TEST(KrigingGridEngineWorker, ProgressReachesTheFullScaleAndNeverPassesIt) {
   }
 }
 
+// The block progress is the base of finished blocks plus the running block's progress. A query
+// that read the running progress of a block and then the base after that block had been added to
+// it would count the block twice, and past the full scale at the last one. The window is a few
+// instructions wide, so many short block runs are each polled by several threads at once, which
+// the scheduler interrupts at arbitrary instructions. The pollers of a run live within it.
+TEST(KrigingGridEngineWorker, ProgressPolledDuringShortBlockRunsNeverPassesTheScale) {
+  const Points points = UnitSquare(201);
+  const std::vector<double> axis = kriging_test::Axis(4, 0.0, 1.0);
+  KrigingGridEngine engine;
+  engine.SetBlockMode(1);
+  ASSERT_EQ(SetData(engine, points), 201);
+  engine.SetGridCoordinates(4, axis.data(), 4, axis.data());
+  const int full = engine.GetMaxProgress();
+  ASSERT_EQ(full, 4000);
+  constexpr int kPollers = 4;
+  constexpr int kRuns = 150;
+  int highest = 0;
+  long polls = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    ASSERT_EQ(engine.StartWorker(), 0);
+    std::vector<int> seen(kPollers, 0);
+    std::vector<long> counts(kPollers, 0);
+    std::vector<std::thread> pollers;
+    for (int t = 0; t < kPollers; ++t) {
+      pollers.emplace_back([&engine, &seen, &counts, t] {
+        while (engine.IsFinished() == 0) {
+          seen[static_cast<std::size_t>(t)] = std::max(seen[static_cast<std::size_t>(t)], engine.GetCurrentProgress());
+          ++counts[static_cast<std::size_t>(t)];
+        }
+      });
+    }
+    for (std::thread& poller : pollers) poller.join();
+    engine.WaitForWorker();
+    ASSERT_EQ(engine.GetCurrentProgress(), full) << run;
+    for (int t = 0; t < kPollers; ++t) {
+      highest = std::max(highest, seen[static_cast<std::size_t>(t)]);
+      polls += counts[static_cast<std::size_t>(t)];
+    }
+  }
+  EXPECT_GT(polls, 0);
+  EXPECT_LE(highest, full);
+  EXPECT_GE(highest, full - 1000) << "the pollers never saw the last block running";
+}
+
 TEST(KrigingGridEngineWorker, CancelDuringTheWholeDataPassKeepsTheNodesDone) {
   const Points points = kriging_test::Scattered(100);
   const std::vector<double> axis = kriging_test::Axis(2000, 0.0, 1.0);

@@ -1,10 +1,12 @@
 // Ordinary kriging of scattered (x, y, z) points: the data points, four semivariogram models, the
-// bordered kriging system with its inverse, the kriged estimate at any point and the output grid.
+// bordered kriging system with its LU factors, the kriged estimate at any point and the output grid.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
+
+#include "kriging/KrigingKernels.h"
 
 namespace kriging {
 
@@ -47,19 +49,25 @@ public:
   double SetSill(double c0, double c);
   /// Writes nugget and partial sill into the receivers and returns the sill.
   double GetSill(double* c0, double* c) const;
-  /// Point-to-point distances of the kept points; n, or -1 without points or memory.
+  /// Point-to-point distances of the kept points, into the lower triangle of the system matrix
+  /// (no matrix of their own); n, or -1 without points.
   std::int32_t ComputeDistances();
   /// The semivariogram at distance h [data units]; 0 for an unknown model.
   double Variogram(double h) const;
-  /// Fills the system from the distances; n, or -1 without a system.
+  /// Fills the system from the distances (computed again when a fill or a factorisation has
+  /// overwritten them); n, or -1 without a system or before `ComputeDistances`.
   std::int32_t FillSystem();
-  /// Inverts the system in place through LU factorisation; m, or -1 when it is singular (to
-  /// working precision), memory ran out or a cancel was requested.
+  /// Factorises the system in place (LU, progress 250) and solves it once for the data values
+  /// (progress 500); no inverse is formed. m, or -1 when the system is singular or too badly
+  /// conditioned to solve (reciprocal condition below the machine epsilon), memory ran out or a
+  /// cancel was requested.
   std::int32_t InvertSystem();
-  /// Kriged estimate at (x, y) from the last inversion; one pass over the points, no allocation.
+  /// Kriged estimate at (x, y) from the last solve: the data values' solution dotted with the
+  /// variogram values to (x, y), in SIMD blocks; no allocation. 0 before a successful solve.
   double Estimate(double x, double y) const;
-  /// The same estimate through the right-hand side and the full product with the stored inverse.
-  double EstimateFromInverse(double x, double y);
+  /// The same estimate the long way: solves the factorised system for the right-hand side at
+  /// (x, y) and sums z times the kriging weights. 0 before a successful solve.
+  double EstimateFromWeights(double x, double y);
   /// Number of points kept.
   std::int32_t GetPointCount() const { return n_; }
   /// Sets the closed window that the window filter keeps [data units].
@@ -103,6 +111,10 @@ protected:
   void ReleaseGridValues();
   /// Drops the kept points and the system.
   void ReleasePoints();
+  /// The variogram parameters as the kernels take them.
+  VariogramParameters Parameters() const;
+  /// Writes the distances into the lower triangle of the matrix.
+  void WriteDistances();
 
   std::atomic<std::int32_t> progress_{0};         ///< 0 to 1000, written by the worker
   std::atomic<std::int32_t> cancelRequested_{0};  ///< written by the caller, read by the worker
@@ -121,17 +133,20 @@ protected:
 private:
   std::int32_t n_ = 0;              ///< number of points kept
   std::int32_t m_ = 0;              ///< order of the system, n + 1
-  std::vector<double> matrix_;      ///< m x m system (column-major), inverted in place
+  std::vector<double> matrix_;      ///< m x m system (column-major), then its LU factors in place
+  std::vector<int> pivots_;         ///< row interchanges of the LU factorisation
   std::vector<double> rhs_;         ///< variogram values to the estimation point, then 1
   std::vector<double> weights_;     ///< kriging weights and the Lagrange multiplier
-  std::vector<double> dataWeights_; ///< transposed inverse applied to (z, 0): estimate = dot with rhs
+  std::vector<double> dataWeights_; ///< solution of the transposed system for (z, 0): estimate = dot with rhs
   bool hasSystem_ = false;          ///< whether matrix, right-hand side and weights exist
+  bool solved_ = false;             ///< whether the factors and the data values' solution are current
+  KernelLevel kernelLevel_ = BestKernelLevel();  ///< instruction-set level of the kernels
   std::int32_t model_ = kModelLinear;
   double range_ = 1.0;              ///< range a [data units]
   double rangeSquared_ = 1.0;       ///< a * a
   double reciprocalRange_ = 1.0;    ///< 1 / a
-  std::vector<double> distances_;   ///< upper triangle of the n x n distance matrix, row stride n
-  bool hasDistances_ = false;       ///< whether the distance matrix exists
+  bool hasDistances_ = false;       ///< whether the distances of the kept points were computed
+  bool matrixHoldsDistances_ = false;  ///< whether the matrix's lower triangle holds them (until a fill)
   std::vector<double> x_;           ///< kept x [data units]
   std::vector<double> y_;           ///< kept y [data units]
   std::vector<double> z_;           ///< kept z [z units]

@@ -1,0 +1,328 @@
+// Vectorised kernels of the kriging engine. Each loop runs over fixed blocks of kBlock points, so
+// that the compiler turns a block into SIMD instructions without run-time checks, then over the
+// last few points one by one with the same arithmetic. This file is built without contraction
+// of multiply and add (the fused levels fuse exactly where the code says so), without errno from
+// the square root and without trapping arithmetic: none of these changes a value.
+#include "kriging/KrigingKernels.h"
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "kriging/KrigingEngine.h"
+
+#if defined(__x86_64__)
+#define KRIGING_KERNELS_X86 1
+#endif
+
+namespace kriging {
+
+namespace {
+
+// Points per SIMD block: two AVX-512 vectors, four AVX2 vectors.
+constexpr std::size_t kBlock = 16;
+
+// Below this the exponential is held at e^kExpFloor, the smallest value whose scale 2^k is normal.
+constexpr double kExpFloor = -708.0;
+constexpr double kLog2E = 1.4426950408889634;
+// ln 2 split in two: the high part has trailing zero bits, so k * kLn2High is exact for |k| < 2^20.
+constexpr double kLn2High = 0x1.62e42feep-1;
+constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
+// Adding 1.5 * 2^52 rounds to an integer and leaves it in the low bits of the sum.
+constexpr double kRoundShift = 0x1.8p52;
+
+template <bool kFused>
+[[gnu::always_inline]] inline double MulAdd(double a, double b, double c) {
+  if constexpr (kFused) {
+    return std::fma(a, b, c);
+  } else {
+    return a * b + c;
+  }
+}
+
+// e^x for x <= 0: x = k ln 2 + r with |r| <= ln 2 / 2, e^r by its Taylor polynomial of degree 13
+// (truncation below 5e-18) in Horner's scheme, 2^k put into the exponent bits. The blocks keep
+// enough independent polynomials in flight to hide the chain's latency. A NaN stays a NaN.
+template <bool kFused>
+[[gnu::always_inline]] inline double NegativeExp(double x) {
+  x = x < kExpFloor ? kExpFloor : x;
+  const double shifted = x * kLog2E + kRoundShift;
+  const double k = shifted - kRoundShift;
+  const double r = (x - k * kLn2High) - k * kLn2Low;
+  double p = 1.0 / 6227020800.0;
+  p = MulAdd<kFused>(p, r, 1.0 / 479001600.0);
+  p = MulAdd<kFused>(p, r, 1.0 / 39916800.0);
+  p = MulAdd<kFused>(p, r, 1.0 / 3628800.0);
+  p = MulAdd<kFused>(p, r, 1.0 / 362880.0);
+  p = MulAdd<kFused>(p, r, 1.0 / 40320.0);
+  p = MulAdd<kFused>(p, r, 1.0 / 5040.0);
+  p = MulAdd<kFused>(p, r, 1.0 / 720.0);
+  p = MulAdd<kFused>(p, r, 1.0 / 120.0);
+  p = MulAdd<kFused>(p, r, 1.0 / 24.0);
+  p = MulAdd<kFused>(p, r, 1.0 / 6.0);
+  p = MulAdd<kFused>(p, r, 0.5);
+  p = MulAdd<kFused>(p, r, 1.0);
+  p = MulAdd<kFused>(p, r, 1.0);
+  // The low 12 bits of the shifted sum hold k (two's complement); k + 1023 is the exponent of 2^k.
+  const std::uint64_t scale = (std::bit_cast<std::uint64_t>(shifted) << 52) + (std::uint64_t{1023} << 52);
+  return p * std::bit_cast<double>(scale);
+}
+
+[[gnu::always_inline]] inline double Distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
+// The semivariogram of one model at distance h; every branch is a choice between computed values.
+template <bool kFused, int Model>
+[[gnu::always_inline]] inline double Gamma(const VariogramParameters& p, double h) {
+  const double r = h * p.reciprocalRange;
+  if constexpr (Model == kModelLinear) {
+    const double inside = p.c0 + p.c * r;
+    return h < p.range ? inside : p.sill;
+  } else if constexpr (Model == kModelSpherical) {
+    const double inside = p.c0 + p.c * (1.5 * r - 0.5 * r * r * r);
+    return h < p.range ? inside : p.sill;
+  } else if constexpr (Model == kModelExponential) {
+    const double value = p.c0 + p.c * (1.0 - NegativeExp<kFused>(-3.0 * r));
+    return h <= 0.0 ? 0.0 : value;
+  } else {
+    return p.c0 + p.c * (1.0 - NegativeExp<kFused>(-3.0 * r * r));
+  }
+}
+
+template <bool kFused>
+[[gnu::always_inline]] inline void ExpBody(const double* __restrict x, double* __restrict out, std::size_t count) {
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (std::size_t k = 0; k < kBlock; ++k) out[i + k] = NegativeExp<kFused>(x[i + k]);
+  }
+  for (; i < count; ++i) out[i] = NegativeExp<kFused>(x[i]);
+}
+
+[[gnu::always_inline]] inline void DistanceBody(double x0, double y0, const double* __restrict x,
+                                                const double* __restrict y, std::size_t count,
+                                                double* __restrict out) {
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (std::size_t k = 0; k < kBlock; ++k) out[i + k] = Distance(x[i + k] - x0, y[i + k] - y0);
+  }
+  for (; i < count; ++i) out[i] = Distance(x[i] - x0, y[i] - y0);
+}
+
+template <bool kFused, int Model>
+[[gnu::always_inline]] inline void GammaLoop(const VariogramParameters& parameters, const double* __restrict h,
+                                             double* __restrict gamma, std::size_t count) {
+  const VariogramParameters p = parameters;
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (std::size_t k = 0; k < kBlock; ++k) gamma[i + k] = Gamma<kFused, Model>(p, h[i + k]);
+  }
+  for (; i < count; ++i) gamma[i] = Gamma<kFused, Model>(p, h[i]);
+}
+
+template <bool kFused>
+[[gnu::always_inline]] inline void VariogramBody(std::int32_t model, const VariogramParameters& p,
+                                                 const double* h, double* gamma, std::size_t count) {
+  switch (model) {
+    case kModelLinear:
+      GammaLoop<kFused, kModelLinear>(p, h, gamma, count);
+      return;
+    case kModelSpherical:
+      GammaLoop<kFused, kModelSpherical>(p, h, gamma, count);
+      return;
+    case kModelExponential:
+      GammaLoop<kFused, kModelExponential>(p, h, gamma, count);
+      return;
+    case kModelGaussian:
+      GammaLoop<kFused, kModelGaussian>(p, h, gamma, count);
+      return;
+    default:
+      for (std::size_t i = 0; i < count; ++i) gamma[i] = 0.0;
+      return;
+  }
+}
+
+// Lane k of the block accumulates the points k, k + kBlock, ...; the lanes are added in order.
+template <bool kFused, int Model>
+[[gnu::always_inline]] inline double SumLoop(const VariogramParameters& parameters, const double* __restrict x,
+                                             const double* __restrict y, const double* __restrict w,
+                                             std::size_t count, double x0, double y0) {
+  const VariogramParameters p = parameters;
+  double lanes[kBlock] = {};
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      lanes[k] += w[i + k] * Gamma<kFused, Model>(p, Distance(x[i + k] - x0, y[i + k] - y0));
+    }
+  }
+  for (std::size_t k = 0; i + k < count; ++k) {
+    lanes[k] += w[i + k] * Gamma<kFused, Model>(p, Distance(x[i + k] - x0, y[i + k] - y0));
+  }
+  double sum = 0.0;
+  for (std::size_t k = 0; k < kBlock; ++k) sum += lanes[k];
+  return sum;
+}
+
+template <bool kFused>
+[[gnu::always_inline]] inline double SumBody(std::int32_t model, const VariogramParameters& p, const double* x,
+                                             const double* y, const double* w, std::size_t count, double x0,
+                                             double y0) {
+  switch (model) {
+    case kModelLinear:
+      return SumLoop<kFused, kModelLinear>(p, x, y, w, count, x0, y0);
+    case kModelSpherical:
+      return SumLoop<kFused, kModelSpherical>(p, x, y, w, count, x0, y0);
+    case kModelExponential:
+      return SumLoop<kFused, kModelExponential>(p, x, y, w, count, x0, y0);
+    case kModelGaussian:
+      return SumLoop<kFused, kModelGaussian>(p, x, y, w, count, x0, y0);
+    default:
+      return 0.0;
+  }
+}
+
+// One entry per kernel and level: the baseline build, then the two x86-64 levels.
+
+void ExpBaseline(const double* x, double* out, std::size_t count) { ExpBody<false>(x, out, count); }
+void DistancesBaseline(double x0, double y0, const double* x, const double* y, std::size_t count, double* out) {
+  DistanceBody(x0, y0, x, y, count, out);
+}
+void VariogramBaseline(std::int32_t model, const VariogramParameters& p, const double* h, double* gamma,
+                       std::size_t count) {
+  VariogramBody<false>(model, p, h, gamma, count);
+}
+double SumBaseline(std::int32_t model, const VariogramParameters& p, const double* x, const double* y,
+                   const double* w, std::size_t count, double x0, double y0) {
+  return SumBody<false>(model, p, x, y, w, count, x0, y0);
+}
+
+#ifdef KRIGING_KERNELS_X86
+#define KRIGING_AVX2 __attribute__((target("arch=x86-64-v3")))
+#define KRIGING_AVX512 __attribute__((target("arch=x86-64-v4")))
+
+KRIGING_AVX2 void ExpAvx2(const double* x, double* out, std::size_t count) { ExpBody<true>(x, out, count); }
+KRIGING_AVX2 void DistancesAvx2(double x0, double y0, const double* x, const double* y, std::size_t count,
+                                double* out) {
+  DistanceBody(x0, y0, x, y, count, out);
+}
+KRIGING_AVX2 void VariogramAvx2(std::int32_t model, const VariogramParameters& p, const double* h, double* gamma,
+                                std::size_t count) {
+  VariogramBody<true>(model, p, h, gamma, count);
+}
+KRIGING_AVX2 double SumAvx2(std::int32_t model, const VariogramParameters& p, const double* x, const double* y,
+                            const double* w, std::size_t count, double x0, double y0) {
+  return SumBody<true>(model, p, x, y, w, count, x0, y0);
+}
+
+KRIGING_AVX512 void ExpAvx512(const double* x, double* out, std::size_t count) { ExpBody<true>(x, out, count); }
+KRIGING_AVX512 void DistancesAvx512(double x0, double y0, const double* x, const double* y, std::size_t count,
+                                    double* out) {
+  DistanceBody(x0, y0, x, y, count, out);
+}
+KRIGING_AVX512 void VariogramAvx512(std::int32_t model, const VariogramParameters& p, const double* h,
+                                    double* gamma, std::size_t count) {
+  VariogramBody<true>(model, p, h, gamma, count);
+}
+KRIGING_AVX512 double SumAvx512(std::int32_t model, const VariogramParameters& p, const double* x, const double* y,
+                                const double* w, std::size_t count, double x0, double y0) {
+  return SumBody<true>(model, p, x, y, w, count, x0, y0);
+}
+#endif
+
+// What the processor runs, asked once.
+struct ProcessorLevels {
+  bool avx2 = false;
+  bool avx512 = false;
+};
+
+const ProcessorLevels& Processor() {
+  static const ProcessorLevels levels = [] {
+    ProcessorLevels found;
+#ifdef KRIGING_KERNELS_X86
+    __builtin_cpu_init();
+    found.avx2 = __builtin_cpu_supports("x86-64-v3");
+    found.avx512 = __builtin_cpu_supports("x86-64-v4");
+#endif
+    return found;
+  }();
+  return levels;
+}
+
+// A level the processor lacks runs the baseline.
+KernelLevel Usable(KernelLevel level) { return KernelLevelSupported(level) ? level : KernelLevel::kBaseline; }
+
+}  // namespace
+
+bool KernelLevelSupported(KernelLevel level) {
+  switch (level) {
+    case KernelLevel::kBaseline:
+      return true;
+    case KernelLevel::kAvx2:
+      return Processor().avx2;
+    case KernelLevel::kAvx512:
+      return Processor().avx512;
+  }
+  return false;
+}
+
+KernelLevel BestKernelLevel() {
+  if (Processor().avx512) return KernelLevel::kAvx512;
+  if (Processor().avx2) return KernelLevel::kAvx2;
+  return KernelLevel::kBaseline;
+}
+
+void NegativeExponentials(KernelLevel level, const double* x, double* out, std::size_t count) {
+  switch (Usable(level)) {
+#ifdef KRIGING_KERNELS_X86
+    case KernelLevel::kAvx512:
+      return ExpAvx512(x, out, count);
+    case KernelLevel::kAvx2:
+      return ExpAvx2(x, out, count);
+#endif
+    default:
+      return ExpBaseline(x, out, count);
+  }
+}
+
+void PointDistances(KernelLevel level, double x0, double y0, const double* x, const double* y, std::size_t count,
+                    double* out) {
+  switch (Usable(level)) {
+#ifdef KRIGING_KERNELS_X86
+    case KernelLevel::kAvx512:
+      return DistancesAvx512(x0, y0, x, y, count, out);
+    case KernelLevel::kAvx2:
+      return DistancesAvx2(x0, y0, x, y, count, out);
+#endif
+    default:
+      return DistancesBaseline(x0, y0, x, y, count, out);
+  }
+}
+
+void VariogramValues(KernelLevel level, std::int32_t model, const VariogramParameters& p, const double* h,
+                     double* gamma, std::size_t count) {
+  switch (Usable(level)) {
+#ifdef KRIGING_KERNELS_X86
+    case KernelLevel::kAvx512:
+      return VariogramAvx512(model, p, h, gamma, count);
+    case KernelLevel::kAvx2:
+      return VariogramAvx2(model, p, h, gamma, count);
+#endif
+    default:
+      return VariogramBaseline(model, p, h, gamma, count);
+  }
+}
+
+double WeightedVariogramSum(KernelLevel level, std::int32_t model, const VariogramParameters& p, const double* x,
+                            const double* y, const double* coefficients, std::size_t count, double x0, double y0) {
+  switch (Usable(level)) {
+#ifdef KRIGING_KERNELS_X86
+    case KernelLevel::kAvx512:
+      return SumAvx512(model, p, x, y, coefficients, count, x0, y0);
+    case KernelLevel::kAvx2:
+      return SumAvx2(model, p, x, y, coefficients, count, x0, y0);
+#endif
+    default:
+      return SumBaseline(model, p, x, y, coefficients, count, x0, y0);
+  }
+}
+
+}  // namespace kriging

@@ -9,4 +9,10 @@ const std::string& EngineLibraryFolder() {
   return folder;
 }
 
+namespace {
+// Made absolute while the library is being loaded: a library found through a relative search path lies
+// relative to the working folder of that moment, not of whatever folder the host changes to later.
+[[maybe_unused]] const std::string& gFolderAtLoad = EngineLibraryFolder();
+}  // namespace
+
 }  // namespace velmora

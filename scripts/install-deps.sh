@@ -5,6 +5,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   liblapack-dev libblas-dev
+  clang libclang-rt-dev llvm  # the fuzz targets: libFuzzer, the sanitizers' run times, llvm-symbolizer
+  util-linux                  # setpriv, for the tests that need an unprivileged user
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,3 +5,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 120
+# The tests that need file permissions to bind skip as root: they run again as a user they bind.
+./scripts/test-unprivileged.sh build
+# The fuzz targets under the sanitizers (clang, build-fuzz/), a few seconds each: any finding fails.
+./scripts/fuzz.sh --time 4

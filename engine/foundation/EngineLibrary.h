@@ -5,7 +5,7 @@
 
 namespace velmora {
 
-/// The folder the engine library was loaded from, ending in "/".
+/// The folder the engine library was loaded from, ending in "/"; absolute, fixed when the library is loaded.
 const std::string& EngineLibraryFolder();
 
 }  // namespace velmora

@@ -1,9 +1,11 @@
-// One libFuzzer program per entry point (the entry's name is VELMORA_FUZZ_TARGET): any finding of the
-// entry, and any error that escapes it, ends the run as a crash, so that the fuzzer keeps the input.
+// The libFuzzer program of every entry point: it runs as fuzz_<target> (a link to it per target), and
+// that name picks the entry. Any finding of the entry, and any error that escapes it, ends the run as a
+// crash, so that the fuzzer keeps the input.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "FuzzEntries.h"
@@ -13,15 +15,23 @@ namespace {
 const velmora_fuzz::Target* gTarget = nullptr;
 
 [[noreturn]] void Report(const char* what) {
-  std::fprintf(stderr, "\n==== finding in fuzz target %s: %s\n", VELMORA_FUZZ_TARGET, what);
+  std::fprintf(stderr, "\n==== finding in fuzz target %s: %s\n", gTarget != nullptr ? gTarget->name : "?", what);
   std::fflush(stderr);
   std::abort();
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gTarget = velmora_fuzz::FindTarget(VELMORA_FUZZ_TARGET);
-  if (gTarget == nullptr) Report("no such entry point");
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  std::string_view name = *argc > 0 ? (*argv)[0] : "";
+  if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (name.substr(0, 5) == "fuzz_") name.remove_prefix(5);
+  gTarget = velmora_fuzz::FindTarget(name);
+  if (gTarget == nullptr) {
+    std::fprintf(stderr, "Run this program as fuzz_<target>, one of:");
+    for (const velmora_fuzz::Target& t : velmora_fuzz::Targets()) std::fprintf(stderr, " %s", t.name);
+    std::fprintf(stderr, "\n");
+    std::exit(2);
+  }
   velmora_fuzz::PrepareProcess();
   return 0;
 }

@@ -10,7 +10,7 @@
 # --timeout    seconds one input may take before it counts as a hang (default 10)
 # --rss-limit-mb  memory one run may use before it counts as a blow-up (default 2048)
 # --seed       the mutations' random seed (default: a new one each run), so that a run can be repeated
-# --quick-build  build without optimisation: about half the build time, half the inputs per second (CI)
+# --quick-build  build without optimisation (CI): a shorter build, fewer inputs per second
 # Without targets every one runs. A crash, hang, memory blow-up or broken check of any target is a
 # finding: its input is kept in build-fuzz/findings/<target>/, its log in build-fuzz/logs/<target>.log,
 # and the script ends with status 1. The inputs a run adds to its corpus stay in build-fuzz/corpus/.

@@ -38,7 +38,7 @@ std::vector<fs::path> InputsUnder(const fs::path& folder, const std::string& tar
   return files;
 }
 
-class Replay : public ::testing::Test {
+class FuzzReplay : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { velmora_fuzz::PrepareProcess(); }
 
@@ -67,7 +67,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Replay, EveryFolderNamesATarget) {
+TEST_F(FuzzReplay, EveryFolderNamesATarget) {
   for (const char* kind : {"corpus", "regressions", "regressions/pending"}) {
     const fs::path folder = kFuzzFolder / kind;
     ASSERT_TRUE(fs::is_directory(folder)) << folder;
@@ -83,6 +83,6 @@ TEST_F(Replay, EveryFolderNamesATarget) {
     EXPECT_FALSE(InputsUnder(kFuzzFolder / "corpus", target.name).empty()) << target.name << " has no seed";
 }
 
-TEST_F(Replay, EveryRegressionEndsCleanly) { EXPECT_GT(RunAll(kFuzzFolder / "regressions"), 0); }
+TEST_F(FuzzReplay, EveryRegressionEndsCleanly) { EXPECT_GT(RunAll(kFuzzFolder / "regressions"), 0); }
 
-TEST_F(Replay, EverySeedEndsCleanly) { EXPECT_GT(RunAll(kFuzzFolder / "corpus"), 0); }
+TEST_F(FuzzReplay, EverySeedEndsCleanly) { EXPECT_GT(RunAll(kFuzzFolder / "corpus"), 0); }

@@ -29,4 +29,10 @@ std::string EngineVersionText() {
   return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.revision);
 }
 
+namespace {
+// Made absolute while the library is being loaded: a library found through a relative search path lies
+// relative to the working folder of that moment, not of whatever folder the host changes to later.
+[[maybe_unused]] const std::string& gFolderAtLoad = EngineLibraryFolder();
+}  // namespace
+
 }  // namespace velmora

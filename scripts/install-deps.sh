@@ -9,6 +9,8 @@ packages=(
   libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev libosmesa6-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 libpng-dev
   libopenblas0-pthread
+  clang libclang-rt-dev llvm  # the fuzz targets: libFuzzer, the sanitizers' run times, llvm-symbolizer
+  util-linux                  # setpriv, for the tests that need an unprivileged user
 )
 missing=()
 for p in "${packages[@]}"; do

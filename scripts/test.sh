@@ -5,3 +5,8 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 120
+# The tests that need file permissions to bind skip as root: they run again as a user they bind.
+./scripts/test-unprivileged.sh build
+# The fuzz targets under the sanitizers (clang, build-fuzz/), a few seconds each from a fixed seed, so that
+# a finding can be repeated: any finding fails.
+./scripts/fuzz.sh --time 3 --seed 1 --quick-build

@@ -19,7 +19,7 @@ EngineVersionNumbers EngineVersion() noexcept;
 /// The version as "major.minor.revision", each a plain decimal number.
 std::string EngineVersionText();
 
-/// The folder the engine library was loaded from, ending in "/".
+/// The folder the engine library was loaded from, ending in "/"; absolute, fixed when the library is loaded.
 const std::string& EngineLibraryFolder();
 
 }  // namespace velmora

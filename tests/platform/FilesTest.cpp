@@ -32,13 +32,16 @@ TEST(Files, FailedWriteLeavesTheOldFileAndRaises) {
   } catch (const platform::Error& e) {
     EXPECT_EQ(e.Number(), 76);
   }
+}
+
+TEST(Files, AFolderThatTakesNoTemporaryFileKeepsTheOldFile) {
+  VELMORA_SKIP_UNLESS_PERMISSIONS_BIND();
+  testing_support::ScratchFolder dir;
   const std::string good = dir.File("good.trk");
   platform::WriteFileAtomically(good, "good");
   ::chmod(dir.Path().c_str(), 0500);  // the folder no longer takes a temporary file
-  if (::geteuid() != 0) {
-    EXPECT_THROW(platform::WriteFileAtomically(good, "bad"), platform::Error);
-    EXPECT_EQ(testing_support::ReadBytes(good), "good");
-  }
+  EXPECT_THROW(platform::WriteFileAtomically(good, "bad"), platform::Error);
+  EXPECT_EQ(testing_support::ReadBytes(good), "good");
   ::chmod(dir.Path().c_str(), 0700);
 }
 

@@ -106,6 +106,20 @@ EnvScope::~EnvScope() {
   else ::unsetenv(name_.c_str());
 }
 
+bool PermissionsBind() {
+  static const bool bind = [] {
+    // A file nobody may read: whoever still opens it is not bound by permissions.
+    ScratchFolder probe;
+    const std::string path = probe.File("unreadable");
+    WriteBytes(path, "x");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    const bool opened = std::ifstream(path).is_open();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return !opened;
+  }();
+  return bind;
+}
+
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream ss;

@@ -90,6 +90,17 @@ private:
   std::optional<std::string> old_;
 };
 
+/// Whether file permissions bind this process: false for the superuser (or a process holding its file
+/// capabilities), who reads and writes whatever the permissions say. Tests of unreadable files and
+/// read-only folders skip where they do not bind; scripts/test-unprivileged.sh runs them as a user
+/// they bind.
+bool PermissionsBind();
+#define VELMORA_SKIP_UNLESS_PERMISSIONS_BIND()                                               \
+  do {                                                                                       \
+    if (!::testing_support::PermissionsBind())                                               \
+      GTEST_SKIP() << "permissions do not bind this user (scripts/test-unprivileged.sh runs this test)"; \
+  } while (false)
+
 /// Bytes of a file ("" when unreadable).
 std::string ReadBytes(const std::string& path);
 /// Writes bytes to a file (replacing it).

@@ -80,3 +80,22 @@ TEST_F(CFileStreamSuite, MakesAMissingSelfTestFolder) {
   EXPECT_EQ(Run(), bku::TestList{"SelfTest_3dTable"});  // no reference there
   EXPECT_TRUE(std::filesystem::is_directory(nested));
 }
+
+TEST_F(CFileStreamSuite, TestsWhoseFilesCannotBeWrittenFail) {
+  DecimalSeparatorScope dot('.');
+  WriteBytes(dir_.File(kReference), ShippedReference());
+  // Folders stand where the tests write their files, so that every write fails, whoever runs the test.
+  std::filesystem::create_directory(dir_.File("filestream.tst"));
+  std::filesystem::create_directory(dir_.File("3d try.txt"));
+  EXPECT_EQ(Run(), (bku::TestList{"SelfTest_ReadWrite", "SelfTest_TableRoundTrip", "SelfTest_3dTable"}));
+}
+
+TEST_F(CFileStreamSuite, TestsInAReadOnlyFolderFail) {
+  VELMORA_SKIP_UNLESS_PERMISSIONS_BIND();
+  DecimalSeparatorScope dot('.');
+  WriteBytes(dir_.File(kReference), ShippedReference());
+  std::filesystem::permissions(dir_.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const bku::TestList failed = Run();
+  std::filesystem::permissions(dir_.Path(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(failed, (bku::TestList{"SelfTest_ReadWrite", "SelfTest_TableRoundTrip", "SelfTest_3dTable"}));
+}

@@ -3,6 +3,7 @@
 // type and number.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,6 +136,36 @@ TEST(CFileStreamVersion, StatusTexts) {
   CFileStream good = Reader("v2", {}, "v2");
   EXPECT_TRUE(good.IsCompatibleVersion(false, status));
   EXPECT_TRUE(sink.Messages().empty());
+}
+
+TEST(CFileStreamVersion, WithoutOlderVersionsTheRequiredListIsOneBlankAndTheVersion) {
+  // A saved file of an older version read by a reader that reads no older version, however that reader
+  // says it has none: no list, a list of one empty text, or an empty or blank list given to the check.
+  const std::string saved =
+      (std::filesystem::path(__FILE__).parent_path() / "data" / "version" / "suspension-3.1.sus").string();
+  const std::string expected =
+      "Wrong file version\r\n\r\nFile version required =  SUSPENSION 3.9 \r\nFile version available = SUSPENSION 3.1 ";
+  struct Case {
+    const char* name;
+    std::vector<std::string> older;
+    Variant given;
+  };
+  const Case cases[] = {
+      {"no older version", {}, kOmitted},
+      {"a list of one empty text", {""}, kOmitted},
+      {"an empty list given", {}, Variant("")},
+      {"a blank list given", {"V1"}, Variant("   ")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFileStream fs;
+    fs.Initialise("SUSPENSION 3.9", c.older);
+    std::string read;
+    ASSERT_TRUE(fs.FileRead(saved, read));
+    std::string status;
+    EXPECT_FALSE(fs.IsCompatibleVersion(true, kOmitted, kOmitted, c.given, status));
+    EXPECT_EQ(status, expected);
+  }
 }
 
 TEST(CFileStreamVersion, OlderFilesCarryTheirVersionInFileVersionWithABlank) {

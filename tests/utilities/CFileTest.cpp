@@ -42,8 +42,6 @@ std::string WaitForFile(const std::string& path) {
   return ReadBytes(path);
 }
 
-bool RunningAsRoot() { return ::geteuid() == 0; }
-
 TEST(CFileParsers, SplitPathsAtEitherSeparator) {
   struct Case {
     const char* path;
@@ -207,7 +205,7 @@ TEST(CFileRead, FailuresAnswerFalseWithTheirMessage) {
 }
 
 TEST(CFileRead, AnUnreadableFileAnswersFalseWithTheMessage) {
-  if (RunningAsRoot()) GTEST_SKIP() << "permissions do not bind the superuser";
+  VELMORA_SKIP_UNLESS_PERMISSIONS_BIND();
   ScratchFolder scratch;
   const std::string path = scratch.File("locked.txt");
   WriteBytes(path, "secret\r\n");
@@ -244,8 +242,13 @@ TEST(CFileWrite, AFailedWriteAnswersFalseAndKeepsTheOldFile) {
   ASSERT_EQ(sink.Messages().size(), 1u);
   EXPECT_EQ(sink.Messages()[0].prompt, "An error occurred while writing file: " + nowhere);
   EXPECT_EQ(sink.Messages()[0].style, platform::mb::kExclamation | platform::mb::kOkOnly);
+}
 
-  if (RunningAsRoot()) return;
+TEST(CFileWrite, AFileInAReadOnlyFolderKeepsItsOldText) {
+  VELMORA_SKIP_UNLESS_PERMISSIONS_BIND();
+  ScratchFolder scratch;
+  bku::CFile f;
+  RecordingSink sink;
   const std::string folder = scratch.File("readonly");
   fs::create_directory(folder);
   WriteBytes(folder + "/keep.txt", "old text\r\n");

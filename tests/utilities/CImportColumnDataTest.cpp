@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -312,6 +313,49 @@ TEST_F(CImportColumnDataTest, UnreadableFilesFailWithTheReason) {
     EXPECT_FALSE(importer.LastImportSuccessful());
     EXPECT_EQ(status, kFailure + ": " + c.detail);
   }
+}
+
+TEST_F(CImportColumnDataTest, NumbersBeyondADoubleFailTheImportAtTheirLine) {
+  // A logged file whose third line of values (line 13) holds 1e400 in its second column.
+  const std::string saved = (std::filesystem::path(__FILE__).parent_path() / "data" / "import" /
+                             "number-beyond-double.asc").string();
+  struct Case {
+    std::string path;
+    std::string field;
+    int32_t line;
+  };
+  const std::vector<Case> cases = {
+      {saved, "1e400", 13},
+      {WriteLines("negative.asc", Logged("A\tB", {"1\t2", "-1D+309\t4"})), "-1D+309", 12},
+      {WriteLines("hex.asc", Logged("A\tB", {"1\t&H" + std::string(300, 'F')})), "&H" + std::string(300, 'F'), 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    bku::CImportColumnData importer = Importer(c.path);
+    std::string status = kUntouched;
+    EXPECT_FALSE(importer.Import(status));
+    EXPECT_FALSE(importer.LastImportSuccessful());
+    EXPECT_EQ(importer.ColumnCount(), 0);
+    EXPECT_EQ(status, kFailure + ": \"" + c.path + "\" line " + std::to_string(c.line) +
+                          " holds a number beyond the range of a double (\"" + c.field + "\")");
+  }
+  // The largest numbers a double holds are read.
+  bku::CImportColumnData importer = Importer(WriteLines("largest.asc", Logged("A\tB", {"1.7976931348623157e308\t-1e-400"})));
+  std::string status;
+  ASSERT_TRUE(importer.Import(status)) << status;
+  EXPECT_EQ(Value(importer, 0, 0), 1.7976931348623157e308);
+  EXPECT_EQ(Value(importer, 1, 0), 0.0);
+}
+
+TEST_F(CImportColumnDataTest, AFileThatCannotBeOpenedFailsWithTheReason) {
+  VELMORA_SKIP_UNLESS_PERMISSIONS_BIND();
+  const std::string path = WriteLines("locked.asc", Logged("A\tB", {"1\t2"}));
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  bku::CImportColumnData importer = Importer(path);
+  std::string status = kUntouched;
+  EXPECT_FALSE(importer.Import(status));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  EXPECT_EQ(status, kFailure + ": \"" + path + "\" cannot be read");
 }
 
 TEST_F(CImportColumnDataTest, FailureAfterColumnLimitWarningReplacesTheWarning) {

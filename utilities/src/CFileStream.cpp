@@ -340,6 +340,8 @@ double CFileStream::ParseNumber(std::string_view text, const std::string& fileSe
 // The whole text and versions
 
 void CFileStream::SetCompatibleVersions(std::vector<std::string> versions) {
+  // An empty or blank entry is no version: a list of one empty text is no list.
+  std::erase_if(versions, [](const std::string& v) { return TrimBlanks(v).empty(); });
   compatibleText_.clear();
   for (const std::string& v : versions) {
     compatibleText_ += v;
@@ -479,7 +481,9 @@ bool CFileStream::IsCompatibleVersion(bool abSilent, const Variant& asActualVers
         TrimBlanks(asCurrentVersion.IsMissing() ? currentVersion_ : ValueText(asCurrentVersion)) + " ";
     std::vector<std::string> versions;
     if (!asCompatibleVersions.IsMissing()) {
-      compatibleText = TrimBlanks(ValueText(asCompatibleVersions)) + " ";
+      // An empty list given adds nothing to the required list (not a blank of its own).
+      compatibleText = TrimBlanks(ValueText(asCompatibleVersions));
+      if (!compatibleText.empty()) compatibleText += " ";
       versions = SplitVersionList(compatibleText);
     } else {
       compatibleText = compatibleText_;
@@ -684,11 +688,15 @@ void CFileStream::SelfTest_Main(TestList& aoFailedTests) {
       {"SelfTest_3dTable", &CFileStream::SelfTest_3dTable},
   };
   for (const auto& [name, test] : tests) {
+    bool passed = false;
     try {
-      if (!(this->*test)()) aoFailedTests.emplace_back(name);
+      passed = (this->*test)();
     } catch (...) {
-      // An error ends that test without a report; the next one runs.
+      // An error ends that test (a file that cannot be written or read); a test that could not run has
+      // failed. The next one runs.
+      passed = false;
     }
+    if (!passed) aoFailedTests.emplace_back(name);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "utilities/CImportColumnData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <new>
 
@@ -88,8 +89,9 @@ void SkipBlanks(std::string_view text, std::size_t& n) noexcept {
   while (n < text.size() && IsBlankChar(text[n])) ++n;
 }
 
-/// Reads the integer after an "&H" or "&O" prefix; `n` stands after the prefix letter.
-double RadixInteger(std::string_view text, std::size_t n, int radix) noexcept {
+/// Reads the integer after an "&H" or "&O" prefix; `n` stands after the prefix letter. Error 6 when
+/// it is too large for a double.
+double RadixInteger(std::string_view text, std::size_t n, int radix) {
   double value = 0;
   for (;; ++n) {
     SkipBlanks(text, n);
@@ -102,11 +104,13 @@ double RadixInteger(std::string_view text, std::size_t n, int radix) noexcept {
     if (digit < 0 || digit >= radix) break;
     value = value * radix + digit;
   }
+  if (!std::isfinite(value)) platform::Raise(platform::err::kOverflow, "");
   return value;
 }
 
 /// The leading number of a field: "." as decimal point, blanks ignored, "&H"/"&O" prefixes; 0 when none.
-double LeadingFieldNumber(std::string_view text) noexcept {
+/// Error 6 when the number is too large for a double.
+double LeadingFieldNumber(std::string_view text) {
   std::size_t n = 0;
   SkipBlanks(text, n);
   if (n + 1 < text.size() && text[n] == '&') {
@@ -244,7 +248,16 @@ bool CImportColumnData::Import(std::string& asStatus) {
       rest = line;
       int64_t fields = 0;
       while (NextToken(delimiter_, rest, token)) {
-        if (static_cast<std::size_t>(fields) < columnCount) values.push_back(FieldValue(token));
+        if (static_cast<std::size_t>(fields) < columnCount) {
+          double value = 0;
+          try {
+            value = FieldValue(token);
+          } catch (const platform::Error&) {
+            Fail(file + " line " + std::to_string(lines.Number()) + " holds a number beyond the range of a double (\"" +
+                 std::string(token) + "\")");
+          }
+          values.push_back(value);
+        }
         ++fields;
       }
       if (fieldsPerLine < 0) {

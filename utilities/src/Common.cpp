@@ -23,6 +23,11 @@ std::string LibraryFolder() {
   return folder;
 }
 
+namespace {
+// Made absolute while the library is being loaded, as the loader found it: the working folder may change later.
+[[maybe_unused]] const std::string gFolderAtLoad = LibraryFolder();
+}  // namespace
+
 std::string SelfTestFolder() {
   {
     std::lock_guard lock(gMutex);

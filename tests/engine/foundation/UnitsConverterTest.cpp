@@ -482,6 +482,21 @@ TEST(UnitsFile, UnreadableOrMissingFilesChangeNothing) {
   EXPECT_EQ(c.VNorm(), 67.04);
 }
 
+TEST(UnitsFile, AFileThatCannotBeOpenedChangesNothing) {
+  VELMORA_SKIP_UNLESS_PERMISSIONS_BIND();
+  testing_support::ScratchFolder folder;
+  testing_support::RecordingSink sink;
+  const std::string path = folder.File("units.dat");
+  testing_support::WriteBytes(path, UnitsFile("[Speed]\tmph\r\n"));
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  UnitsConverter c;
+  c.UnitsRead(path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  ASSERT_EQ(sink.Messages().size(), 1u);
+  EXPECT_EQ(sink.Messages()[0].prompt, "An error occurred while reading file: " + path);
+  EXPECT_EQ(c.Units(eUCSpeed), eUCSpeed_kph);
+}
+
 TEST(UnitsFile, WriteFailureNamesTheSavingProcedure) {
   testing_support::ScratchFolder folder;
   const UnitsConverter c;

@@ -65,7 +65,8 @@ public:
 private:
   /// Takes the next field from `rest` (leading delimiters skipped); false when there is none.
   static bool NextToken(std::string_view delimiter, std::string_view& rest, std::string_view& token);
-  /// The number at the start of a field (":" read as "."); 0 when the field starts with no number.
+  /// The number at the start of a field (":" read as "."); 0 when the field starts with no number;
+  /// error 6 for a number beyond the range of a double.
   double FieldValue(std::string_view field);
   /// Clears the imported columns and rows.
   void ClearData() noexcept;

@@ -17,7 +17,7 @@ inline constexpr const char* kAppTitle = "bkUtilities";
 /// An ordered list of test names (the failed tests of a self-test run).
 using TestList = std::vector<std::string>;
 
-/// The folder the library was loaded from, ending in "/".
+/// The folder the library was loaded from, ending in "/"; absolute, fixed when the library is loaded.
 std::string LibraryFolder();
 /// The folder the self-tests write their scratch files in, ending in "/": the one set by
 /// SetSelfTestFolder, else $VELMORA_SELFTEST_DIR, else "self test/" in the library's folder.

@@ -1,0 +1,456 @@
+// The fuzz entry points: the tagged-field stream, every component's State let and file read, the
+// column import and the units file.
+#include "FuzzEntries.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "external/StartMain.h"
+#include "foundation/UnitsClasses.h"
+#include "foundation/UnitsConverter.h"
+#include "platform/Error.h"
+#include "platform/MessageSink.h"
+#include "platform/Variant.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspInventory.h"
+#include "suspension/SuspVariable.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "track/TrackProfile.h"
+#include "utilities/CFileStream.h"
+#include "utilities/CImportColumnData.h"
+#include "vehicle/Aero.h"
+#include "vehicle/AeroTrimSet.h"
+#include "vehicle/AeroVariable.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmora_fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Variant;
+
+std::string gScratch;
+
+[[noreturn]] void Found(const std::string& what) { throw Finding(what); }
+
+std::string Describe(const platform::Error& e) {
+  return "error " + std::to_string(e.Number()) + " (" + e.Source() + "): " + e.Description();
+}
+
+/// Writes the input as the bytes of a file in the scratch folder and answers its path.
+std::string InputFile(std::string_view input, const std::string& extension) {
+  const std::string path = ScratchFolder() + "fuzz input." + extension;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(input.data(), static_cast<std::streamsize>(input.size()));
+  out.close();
+  if (!out) Found("the input file " + path + " cannot be written");
+  return path;
+}
+
+// --- the tagged-field stream ---------------------------------------------------------------------
+
+/// The names between "[" and "]" in a text, at most `limit` of them, each once.
+std::vector<std::string> FieldNames(std::string_view text, std::size_t limit) {
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  std::size_t pos = 0;
+  while (names.size() < limit && (pos = text.find('[', pos)) != std::string_view::npos) {
+    const std::size_t close = text.find_first_of("[]", pos + 1);
+    if (close == std::string_view::npos) break;
+    if (text[close] == ']' && close - pos <= 80) {
+      std::string name(text.substr(pos + 1, close - pos - 1));
+      if (seen.insert(name).second) names.push_back(std::move(name));
+    }
+    pos = close;
+  }
+  return names;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++count;
+  return count;
+}
+
+/// A cell as the table writer keeps it: a value that is zero in single precision is written "0".
+double AsWritten(double v) { return static_cast<float>(v) == 0.0f ? 0.0 : v; }
+
+/// A 2-D table read, written back under its name and read again must come back with its shape and values
+/// (to the 15 digits the writer keeps), unless the writer refused it.
+void CheckTableRoundTrip(bku::CFileStream& stream, const std::string& name, const Variant& table) {
+  if (!table.IsArray()) return;
+  if (!stream.AddTable2d(name, table)) return;
+  const std::string text = stream.GetContents();
+  if (Occurrences(text, "[" + name + "]") != 1) return;  // an older field of that name would be read first
+  const Variant back = stream.GetTable2d(name);
+  if (!back.IsArray()) Found("the table \"" + name + "\" written by AddTable2d does not read back");
+  const platform::VariantArray& a = table.Array();
+  const platform::VariantArray& b = back.Array();
+  if (b.Rank() != 2 || b.UBound(1) != a.UBound(1) || b.UBound(2) > a.UBound(2))
+    Found("the table \"" + name + "\" reads back with another shape");
+  for (int32_t r = 0; r <= b.UBound(1); ++r) {
+    for (int32_t c = 0; c <= b.UBound(2); ++c) {
+      const double want = AsWritten(a(r, c).ToDouble());
+      const double got = b(r, c).ToDouble();
+      if (std::fabs(got - want) > 1e-13 * std::fabs(want) + 1e-300)
+        Found("cell (" + std::to_string(r) + ", " + std::to_string(c) + ") of the table \"" + name +
+              "\" reads back as another value");
+    }
+  }
+}
+
+void FileStreamInput(std::string_view input) {
+  const std::string text(input);
+  bku::CFileStream stream;
+  stream.Initialise("FUZZ 1.1", {"FUZZ 1.0"});
+  try {
+    stream.SetContents(text);
+  } catch (const platform::Error&) {
+    return;  // a "FILEVERSION" holding TABs: the stream raises that to its caller
+  }
+  std::string status;
+  try {
+    stream.FileVersion();
+    stream.FileVersionType();
+    stream.FileVersionNumber();
+  } catch (const platform::Error&) {
+  }
+  stream.IsCompatibleVersion(true, status);
+  stream.IsCompatibleVersion(true, Variant::Missing(), Variant("FUZZ 1.1"), Variant("FUZZ 0.9 FUZZ 1.0"), status);
+
+  const std::vector<std::string> names = FieldNames(text, 24);
+  for (const std::string& name : names) {
+    stream.FieldExists(name);
+    stream.GetFieldString(name);
+    stream.GetFieldString(name, Variant::List({"a", "b", "c"}));
+    try {
+      stream.GetFieldNumber(name, Variant(0));
+      stream.GetFieldNumber(name, Variant::List({1, 2}));
+    } catch (const platform::Error&) {
+    }
+    stream.GetTable2d(name);
+  }
+
+  // 3-D tables: the counts the text itself holds, as a reader of a tyre file takes them.
+  std::vector<int32_t> counts;
+  for (const std::string& name : names) {
+    if (counts.size() == 3) break;
+    if (name.find("COUNT") == std::string::npos) continue;
+    try {
+      counts.push_back(stream.GetFieldNumber(name).ToLong());
+    } catch (const platform::Error&) {
+    }
+  }
+  for (const std::string& name : names) {
+    const std::size_t page = name.rfind(" PAGE 1");
+    if (page == std::string::npos || page + 7 != name.size()) continue;
+    const std::string base = name.substr(0, page);
+    if (counts.size() == 3) stream.GetTable3d(base, counts[0], counts[1], counts[2]);
+    const Variant first = stream.GetTable2d(name);
+    if (first.IsArray()) {
+      const Variant table = stream.GetTable3d(base, first.Array().UBound(1), first.Array().UBound(2), 2);
+      if (table.IsArray()) stream.AddTable3d(base + " COPY", table, 0, 0, 0);
+    }
+    break;
+  }
+
+  // What is read can be written back. GetContents raises (13) for a "DEC SEP" or "FILEVERSION" that is a list.
+  std::string contents;
+  try {
+    contents = stream.GetContents();
+  } catch (const platform::Error&) {
+    return;
+  }
+  bku::CFileStream copy;
+  copy.Initialise("FUZZ 1.1", {});
+  try {
+    copy.SetContents(contents);
+  } catch (const platform::Error&) {
+    // A text that ends in a bare "[FILEVERSION]" gets its completed version glued to that tag, which
+    // reads as a list: the first field of a name wins, as everywhere in the format.
+    return;
+  }
+  // A field added under a name of its own reads back as written, whatever the text held before; so does a
+  // table, where "DEC SEP" is a separator (a number's own characters as the separator change its cells).
+  const Variant separator = copy.GetFieldString("DEC SEP");
+  const bool plainSeparator = separator.IsString() && (separator.StringRef().empty() ||
+                                                      (separator.StringRef().size() == 1 &&
+                                                       std::string_view("0123456789+-eEdD").find(separator.StringRef()[0]) ==
+                                                           std::string_view::npos));
+  if (contents.find("[FUZZ ") == std::string::npos) {
+    const std::string value = "value 1.5 of " + std::to_string(contents.size());
+    copy.AddField("FUZZ FIELD", Variant(value));
+    const Variant back = copy.GetFieldString("FUZZ FIELD");
+    if (!back.IsString() || back.StringRef() != value) Found("a field added to the text does not read back");
+    for (std::size_t n = 0; plainSeparator && n < names.size() && n < 4; ++n)
+      CheckTableRoundTrip(copy, "FUZZ TABLE " + std::to_string(n), copy.GetTable2d(names[n]));
+  }
+  for (std::size_t n = 0; n < names.size() && n < 4; ++n) {
+    const Variant value = copy.GetFieldString(names[n]);
+    copy.RemoveField(names[n]);
+    copy.AddField(names[n], value);
+  }
+  try {
+    copy.GetContents();
+  } catch (const platform::Error&) {
+    // A list written as "DEC SEP" or "FILEVERSION": raised to the caller as above.
+  }
+}
+
+// --- components ----------------------------------------------------------------------------------
+
+template <class T>
+std::string StateOf(const T& component, const char* when) {
+  try {
+    return component.State();
+  } catch (const platform::Error& e) {
+    Found(std::string(component.ClassName()) + ".State raises " + when + ": " + Describe(e));
+  }
+}
+
+/// What a successful read must allow: the text is written again, the derived values are made and the
+/// data are checked without anything escaping but the component's own errors.
+template <class T>
+void UseReadComponent(T& component, const char* how) {
+  StateOf(component, how);
+  try {
+    component.Refresh();
+  } catch (const platform::Error&) {
+  }
+  try {
+    std::string status;
+    component.IsValid(status);
+  } catch (const platform::Error&) {
+  }
+  StateOf(component, "after Refresh");
+}
+
+/// A component given the input as its State text and as its file: a read that fails leaves it exactly
+/// as it was, one that succeeds leaves a component whose State can be written.
+template <class T>
+void ComponentInput(std::string_view input, const char* extension) {
+  const std::string text(input);
+  {
+    T component;
+    component.SetDescription("state before the read");
+    const std::string before = StateOf(component, "before a State let");
+    bool failed = false;
+    try {
+      component.SetState(text);
+    } catch (const platform::Error&) {
+      failed = true;
+    }
+    if (failed) {
+      if (StateOf(component, "after a failed State let") != before)
+        Found(std::string("a failed State let changed the ") + component.ClassName());
+    } else {
+      UseReadComponent(component, "after a State let");
+    }
+  }
+  {
+    const std::string path = InputFile(input, extension);
+    T component;
+    component.SetDescription("file before the read");
+    const std::string before = StateOf(component, "before a file read");
+    const std::string filepath = component.Filepath();
+    bool failed = false;
+    try {
+      component.DataRead(path);
+    } catch (const platform::Error&) {
+      failed = true;
+    }
+    if (failed) {
+      if (StateOf(component, "after a failed file read") != before || component.Filepath() != filepath)
+        Found(std::string("a failed file read changed the ") + component.ClassName());
+    } else {
+      UseReadComponent(component, "after a file read");
+    }
+  }
+}
+
+// --- column import -------------------------------------------------------------------------------
+
+struct ImportSettings {
+  int32_t headerRow;
+  int32_t firstValueRow;
+  const char* delimiter;
+  int32_t maxColumns;
+};
+
+void ImportInput(std::string_view input) {
+  const std::string path = InputFile(input, "asc");
+  // The settings of logged data (header on line 9, units on line 10) and of a comma-separated file.
+  const ImportSettings settings[] = {{9, 11, "\t", 20}, {1, 2, ",", 5}};
+  for (const ImportSettings& s : settings) {
+    bku::CImportColumnData importer;
+    importer.SetHeaderRow(s.headerRow);
+    importer.SetFirstValueRow(s.firstValueRow);
+    importer.SetDelimiter(s.delimiter);
+    importer.SetMaxColumns(s.maxColumns);
+    importer.SetFilepath(path);
+    std::string status = "untouched";
+    const bool ok = importer.Import(status);
+    if (ok != importer.LastImportSuccessful()) Found("Import and LastImportSuccessful disagree");
+    if (!ok) {
+      if (status == "untouched" || status.empty()) Found("a failed import gives no reason");
+      if (importer.ColumnCount() != 0 || importer.DataRowCount() != 0) Found("a failed import keeps data");
+      continue;
+    }
+    if (importer.ColumnCount() < 1 || importer.ColumnCount() > s.maxColumns - 1)
+      Found("an import of " + std::to_string(importer.ColumnCount()) + " columns");
+    if (importer.DataRowCount() < 1) Found("a successful import without rows");
+    for (int32_t c = 0; c < importer.ColumnCount(); ++c) {
+      importer.ColumnHeaderData(c);
+      const Variant column = importer.ColumnData(c, -1);
+      if (!column.IsArray() || column.Array().UBound(1) != importer.DataRowCount() - 1)
+        Found("column " + std::to_string(c) + " does not hold one value per row");
+      for (int32_t r = 0; r < importer.DataRowCount(); ++r)
+        if (!std::isfinite(column.Array()(r).ToDouble()))
+          Found("column " + std::to_string(c) + " row " + std::to_string(r) + " holds a value that is no number");
+    }
+    importer.OffsetColumnData(0, 1.0);
+  }
+}
+
+// --- units file ----------------------------------------------------------------------------------
+
+struct UnitsSnapshot {
+  std::array<int32_t, velmora::_eUCLastPlusOne> units{};
+  double vNorm = 0;
+  bool operator==(const UnitsSnapshot&) const = default;
+};
+
+UnitsSnapshot SnapshotOf(const velmora::UnitsConverter& converter) {
+  UnitsSnapshot s;
+  for (int32_t cls = 0; cls < velmora::_eUCLastPlusOne; ++cls) s.units[static_cast<std::size_t>(cls)] = converter.Units(cls);
+  s.vNorm = converter.VNorm();
+  return s;
+}
+
+void UnitsInput(std::string_view input) {
+  const std::string path = InputFile(input, "dat");
+  velmora::UnitsConverter converter;
+  converter.SetUnits(velmora::eUCSpeed, velmora::eUCSpeed_mph);
+  converter.SetVNorm(50);
+  const UnitsSnapshot before = SnapshotOf(converter);
+  try {
+    converter.UnitsRead(path);
+  } catch (const platform::Error&) {
+    if (!(SnapshotOf(converter) == before)) Found("a failed units read changed the converter");
+    return;
+  }
+  for (int32_t cls = 0; cls < velmora::_eUCLastPlusOne; ++cls) {
+    try {
+      converter.CExtVal(1.0, cls);
+      converter.CExtStr(Variant(1.0), cls);
+    } catch (const platform::Error& e) {
+      Found("a units file read leaves class " + std::to_string(cls) + " unusable: " + Describe(e));
+    }
+  }
+  converter.UnitsWrite(ScratchFolder() + "units written.dat");
+  velmora::UnitsConverter back;
+  try {
+    back.UnitsRead(ScratchFolder() + "units written.dat");
+  } catch (const platform::Error& e) {
+    Found("the units written after a read do not read back: " + Describe(e));
+  }
+  const UnitsSnapshot read = SnapshotOf(converter);
+  const UnitsSnapshot again = SnapshotOf(back);
+  if (read.units != again.units) Found("the units written after a read read back as other units");
+}
+
+// --- the process ---------------------------------------------------------------------------------
+
+void RemoveScratch() {
+  if (gScratch.empty()) return;
+  std::error_code ec;
+  fs::remove_all(gScratch, ec);
+}
+
+/// Copies a fixture of the source tree into the scratch folder under the name a seed file gives it.
+void Place(const char* fixture, const char* name) {
+  std::error_code ec;
+  fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / fixture, fs::path(gScratch) / name, fs::copy_options::overwrite_existing,
+                ec);
+}
+
+const std::vector<Target> kTargets = {
+    {"filestream", &FileStreamInput},
+    {"track", [](std::string_view in) { ComponentInput<velmora::Track>(in, "trk"); }},
+    {"environment", [](std::string_view in) { ComponentInput<velmora::Environment>(in, "env"); }},
+    {"trackprofile", [](std::string_view in) { ComponentInput<velmora::TrackProfile>(in, "tpr"); }},
+    {"chassis", [](std::string_view in) { ComponentInput<velmora::Chassis>(in, "cha"); }},
+    {"tyre", [](std::string_view in) { ComponentInput<velmora::Tyre>(in, "td1"); }},
+    {"tyreset", [](std::string_view in) { ComponentInput<velmora::TyreSet>(in, "tyr"); }},
+    {"aerotrimset", [](std::string_view in) { ComponentInput<velmora::AeroTrimSet>(in, "trm"); }},
+    {"aeromap", [](std::string_view in) { ComponentInput<velmora::AeroVariable>(in, "ext"); }},
+    {"aero", [](std::string_view in) { ComponentInput<velmora::Aero>(in, "aro"); }},
+    {"engine", [](std::string_view in) { ComponentInput<velmora::Engine>(in, "eng"); }},
+    {"gearbox", [](std::string_view in) { ComponentInput<velmora::Gearbox>(in, "gbx"); }},
+    {"energy", [](std::string_view in) { ComponentInput<velmora::Energy>(in, "egy"); }},
+    {"bumprubber", [](std::string_view in) { ComponentInput<velmora::SuspBumpRubber>(in, "rub"); }},
+    {"inventory", [](std::string_view in) { ComponentInput<velmora::SuspInventory>(in, "sin"); }},
+    {"suspvariable", [](std::string_view in) { ComponentInput<velmora::SuspVariable>(in, "svr"); }},
+    {"suspension", [](std::string_view in) { ComponentInput<velmora::Suspension>(in, "sus"); }},
+    {"import", &ImportInput},
+    {"units", &UnitsInput},
+};
+
+}  // namespace
+
+const std::vector<Target>& Targets() { return kTargets; }
+
+const Target* FindTarget(std::string_view name) {
+  for (const Target& t : kTargets)
+    if (name == t.name) return &t;
+  return nullptr;
+}
+
+const std::string& ScratchFolder() { return gScratch; }
+
+void PrepareProcess() {
+  if (!gScratch.empty()) return;
+  std::error_code ec;
+  std::string pattern = (fs::temp_directory_path(ec) / "velmora-fuzz-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("velmora fuzz: cannot make a scratch folder");
+    std::abort();
+  }
+  gScratch = pattern + "/";
+  std::atexit(&RemoveScratch);
+  fs::create_directories(gScratch + "settings", ec);
+  ::setenv("VELMORA_SETTINGS_DIR", (gScratch + "settings").c_str(), 1);
+
+  platform::SetMessageSink([](const platform::MessageRequest& r) { return platform::DefaultButton(r.style); });
+  platform::SetBeepSink([] {});
+
+  // The sub-component files that the seed files name, found in the project folder.
+  Place("tests/engine/vehicle/data/tyre/tyre-2.5.td1", "front.td1");
+  Place("tests/engine/vehicle/data/tyre/tyre-2.3.td1", "rear.td1");
+  Place("tests/engine/vehicle/data/aero/map-2.0.ext", "wing map.ext");
+  Place("tests/engine/vehicle/data/aero/trims-2.1.trm", "trims.trm");
+  velmora::StartMain& engine = velmora::StartMain::Get();
+  engine.SetProjectFolder(gScratch);
+  engine.SetSettingsFolder(gScratch + "settings");
+  engine.SetDiagnosticsFolder(gScratch);
+}
+
+}  // namespace velmora_fuzz

@@ -1,0 +1,40 @@
+// The entry points the fuzzers and the regression replay share: one per kind of file the system reads.
+// Each takes the raw bytes of one input, feeds them through the reader as a user's file would be fed,
+// and raises Finding when the reader ends in a state it must never reach (a failed read that changed
+// the object, a successful read whose text cannot be written again, an error escaping a reader that
+// reports its errors itself). Crashes, hangs and memory blow-ups are left to the sanitizers and the
+// fuzzer's limits.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora_fuzz {
+
+/// A reader ended in a state it must never reach.
+class Finding : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+/// One fuzz target: its name (the folder of its corpus and regressions) and its entry point.
+struct Target {
+  const char* name;
+  void (*run)(std::string_view input);
+};
+
+/// Every target, in a fixed order.
+const std::vector<Target>& Targets();
+/// The target of a name; nullptr when there is none.
+const Target* FindTarget(std::string_view name);
+
+/// Readies the process for the entry points: messages and beeps go nowhere, the settings store and
+/// the engine's project, settings and diagnostics folders are a fresh scratch folder holding the
+/// sub-component files that the seed files name. Removed again when the process ends. Idempotent.
+void PrepareProcess();
+/// The scratch folder of PrepareProcess, ending in "/".
+const std::string& ScratchFolder();
+
+}  // namespace velmora_fuzz

@@ -8,6 +8,7 @@ packages=(
   libqhull-dev
   libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev libosmesa6-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 libpng-dev
+  qt6-base-dev
 )
 missing=()
 for p in "${packages[@]}"; do

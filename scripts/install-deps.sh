@@ -11,6 +11,7 @@ packages=(
   libopenblas0-pthread
   clang libclang-rt-dev llvm  # the fuzz targets: libFuzzer, the sanitizers' run times, llvm-symbolizer
   util-linux                  # setpriv, for the tests that need an unprivileged user
+  qt6-base-dev
 )
 missing=()
 for p in "${packages[@]}"; do

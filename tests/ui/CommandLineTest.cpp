@@ -1,0 +1,362 @@
+// Unattended runs through the program's own routines: the command line's switches and their checks,
+// the command-line sequence (old output removed, event opened, switches given to the opened event, run,
+// export by base and format, scratch files, failure), and the auto-run poll with its request file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "EventFiles.h"
+#include "TestSupport.h"
+#include "UiTestSupport.h"
+#include "control/SimControl.h"
+#include "event/SimEvent.h"
+#include "foundation/DataChannel.h"
+#include "foundation/DataChannels.h"
+#include "shell/AutoRunFolder.h"
+#include "shell/FileChecks.h"
+#include "track/Track.h"
+#include "utilities/CFileStream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Catch;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+using ui_testing::Arguments;
+using ui_testing::InOrder;
+using ui_testing::RecordingExporter;
+using velmoraui::StartMain;
+
+/// A program with its engine started, an event on disk, a recording export and a run that fills the
+/// engine's results as a lap would (or fails when asked to).
+class Unattended : public ui_testing::ProgramTest {
+protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    Started();
+    fs::create_directories(home_.File("event"));
+    eventFile_ = testing_support::WriteEventFiles(home_.File("event/"));
+    program_->SetExporter(std::make_unique<RecordingExporter>(exports_));
+    program_->SetRunStarter([this] {
+      ++runs_;
+      velmora::SimEvent& event = *program_->Engine().SimEvent();
+      toleranceAtRun_ = event.SSAXIterationTolerance();
+      retryAtRun_ = event.SSRetryFromStatic();
+      if (runError_ != 0) platform::Raise(runError_, "StartMain.DoRun", "The lap simulation is not available");
+      velmora::StartMain& engine = velmora::StartMain::Get();
+      const int32_t states = event.TrackModule().SegmentCount();
+      platform::DoubleArray results(platform::Bounds{0, 298}, platform::Bounds{0, states});
+      results(engine.Channels().Item(platform::Variant("QTIS"))->Index(), states) = 83.4567;
+      engine.ResultsState0() = results;
+      engine.SetDataGood(true);
+    });
+  }
+  /// Parses the arguments into a program that has read no command line yet; what it raised.
+  testing_support::Raised Parse(const std::vector<std::string>& args) {
+    program_->App().NoGui = false;
+    return Catch([&] { program_->CommandLineParse(Arguments(args)); });
+  }
+  void NoGuiRun(const std::string& output) {
+    ASSERT_EQ(Parse({"/no_gui", "/input_filepath", eventFile_, "/output_filepath", output}).number, 0);
+  }
+
+  std::string eventFile_;
+  std::vector<RecordingExporter::Call> exports_;
+  int runs_ = 0;
+  int32_t runError_ = 0;
+  double toleranceAtRun_ = -1;
+  bool retryAtRun_ = false;
+};
+
+TEST_F(Unattended, BadSwitchesAreRefusedWithTheirMessages) {
+  fs::create_directories(home_.File("out"));
+  const std::string out = home_.File("out/result.csv");
+  WriteBytes(home_.File("target.csv"), "someone else's");
+  fs::create_symlink(home_.File("target.csv"), home_.File("out/link.csv"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"missing input", {"/no_gui", "/input_filepath", home_.File("none.evt"), "/output_filepath", out},
+       "Invalid input filepath specified"},
+      {"a folder as input", {"/no_gui", "/input_filepath", home_.File("event"), "/output_filepath", out},
+       "Invalid input filepath specified"},
+      {"a pattern as input", {"/no_gui", "/input_filepath", home_.File("event/*.evt"), "/output_filepath", out},
+       "Invalid input filepath specified"},
+      {"output folder missing", {"/no_gui", "/input_filepath", eventFile_, "/output_filepath", home_.File("no/x.csv")},
+       "Invalid output filepath specified"},
+      {"output is a link", {"/no_gui", "/input_filepath", eventFile_, "/output_filepath", home_.File("out/link.csv")},
+       "Invalid output filepath specified"},
+      {"output is a folder", {"/no_gui", "/input_filepath", eventFile_, "/output_filepath", home_.File("out")},
+       "Invalid output filepath specified"},
+      {"switch without its value", {"/no_gui", "/input_filepath", eventFile_, "/output_filepath"},
+       "No value given for command line switch /output_filepath"},
+      {"unknown switch", {"/no_gui", "/input_filepath", eventFile_, "/output_filepath", out, "/fast"},
+       "Unknown command line switch: /fast"},
+      {"no input without windows", {"/no_gui", "/output_filepath", out}, "No input filepath specified"},
+      {"no output without windows", {"/no_gui", "/input_filepath", eventFile_}, "No output filepath specified"},
+      {"tolerance of 0", {"/no_gui", "/input_filepath", eventFile_, "/output_filepath", out, "/ax_iteration_tolerance", "0"},
+       "Invalid AX iteration tolerance specified: it must be a number above 0"},
+      {"negative tolerance", {"/input_filepath", eventFile_, "/ax_iteration_tolerance", "-0.1"},
+       "Invalid AX iteration tolerance specified: it must be a number above 0"},
+      {"tolerance in another format", {"/input_filepath", eventFile_, "/ax_iteration_tolerance", "0,1"},
+       "Invalid AX iteration tolerance specified: it must be a number above 0"},
+      {"flag that is none", {"/input_filepath", eventFile_, "/retry_from_static", "maybe"},
+       "Invalid retry from static flag specified: maybe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing_support::Raised r = Parse(c.args);
+    EXPECT_EQ(r.number, 10000);
+    EXPECT_EQ(r.description, c.description);
+  }
+}
+
+TEST_F(Unattended, GoodSwitchesFillTheRecord) {
+  fs::create_directories(home_.File("out"));
+  ASSERT_EQ(Parse({"/NO_GUI", "/Input_FilePath", eventFile_, "/output_filepath", home_.File("out/r.csv"),
+                   "/ax_iteration_tolerance", "0.05", "/retry_from_static", "False"})
+                .number,
+            0);
+  const velmoraui::AppSetting& a = program_->App();
+  EXPECT_TRUE(a.NoGui);
+  EXPECT_TRUE(a.DontLoadLastEvent);
+  EXPECT_EQ(a.InputFilePath, eventFile_);
+  EXPECT_EQ(a.OutputFilePath, home_.File("out/r.csv"));
+  EXPECT_EQ(a.AXIterationTolerance, 0.05);
+  EXPECT_FALSE(a.RetryFromStatic);
+  // Without windows nothing else is required; the switches are read and nothing runs.
+  EXPECT_EQ(Parse({"/input_filepath", eventFile_}).number, 0);
+  EXPECT_EQ(Parse({}).number, 0);
+  EXPECT_EQ(runs_, 0);
+}
+
+TEST_F(Unattended, ExportFollowsBaseAndFormat) {
+  struct Case {
+    int32_t base, format;
+    bool formatted;
+    double step;
+  };
+  const Case cases[] = {{0, 1, false, 0}, {1, 1, true, 0.05}, {2, 1, true, 2.5}, {0, 2, true, 0}, {2, 2, true, 2.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.base) + "/" + std::to_string(c.format));
+    exports_.clear();
+    const std::string out = home_.File("result.txt");
+    NoGuiRun(out);
+    velmoraui::AppSetting& a = program_->App();
+    a.AutoExportBase = c.base;
+    a.AutoExportFormat = c.format;
+    a.AutoExportStepTime = 0.05;
+    a.AutoExportStepDistance = 2.5;
+    ASSERT_EQ(Catch([&] { program_->CommandLineProcess(); }).number, 0);
+    ASSERT_EQ(exports_.size(), 1u);
+    EXPECT_EQ(exports_[0].path, out);
+    EXPECT_EQ(exports_[0].formatted, c.formatted);
+    if (!c.formatted) {
+      EXPECT_TRUE(exports_[0].header);
+    } else {
+      EXPECT_EQ(exports_[0].format, c.format);
+      EXPECT_EQ(exports_[0].base, c.base);
+      EXPECT_EQ(exports_[0].step, c.step);
+    }
+  }
+  EXPECT_TRUE(InOrder(LogText(), {"Loading from command line input file path: " + eventFile_ + "...",
+                                  "...Finished loading from command line input file path",
+                                  "Starting command line simulation run...", "...Finished  command line simulation run",
+                                  "Starting export to " + home_.File("result.txt") + "...", "...Finished export"}));
+  EXPECT_EQ(LogText().find("Fatal errors during run"), std::string::npos);
+  EXPECT_TRUE(program_->App().ResultsAvailable);
+}
+
+TEST_F(Unattended, ARunWithoutResultsFailsAndLeavesNoOutput) {
+  const std::string out = home_.File("result.csv");
+  WriteBytes(out, "results of an earlier run");
+  NoGuiRun(out);
+  runError_ = static_cast<int32_t>(0x80048440u);
+  const testing_support::Raised r = Catch([&] { program_->CommandLineProcess(); });
+  EXPECT_EQ(r.number, 10000);
+  EXPECT_EQ(r.source, "StartMain.CommandLineProcess");
+  EXPECT_EQ(r.description, "Fatal errors during run");
+  EXPECT_EQ(runs_, 1);
+  EXPECT_TRUE(exports_.empty());
+  EXPECT_FALSE(fs::exists(out)) << "the old output is gone before the run";
+  const std::string log = LogText();
+  EXPECT_TRUE(InOrder(log, {"Starting command line simulation run...", "There was an error during the run.",
+                            "The lap simulation is not available (error -2147187648)",
+                            "...Finished  command line simulation run", "Fatal errors during run"}));
+  EXPECT_NE(log.find("Message box: Condition:  There was an error during the run."), std::string::npos) << log;
+  EXPECT_FALSE(program_->App().ResultsAvailable);
+}
+
+TEST_F(Unattended, SwitchesTakeEffectOnTheOpenedEvent) {
+  struct Case {
+    std::vector<std::string> extra;
+    double tolerance;
+    bool retry;
+  };
+  // The event file holds the tolerance 0.2 and no retry from the static state.
+  const Case cases[] = {{{}, 0.2, false},
+                        {{"/ax_iteration_tolerance", "0.05"}, 0.05, false},
+                        {{"/retry_from_static", "1"}, 0.2, true},
+                        {{"/retry_from_static", "True", "/ax_iteration_tolerance", "1e-3"}, 0.001, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra.empty() ? "none" : c.extra[0]);
+    program_->App() = velmoraui::AppSetting{};
+    program_->AppSettingsGet();
+    program_->Engine().SimEvent()->SetSSAXIterationTolerance(0.7);
+    std::vector<std::string> args = {"/no_gui", "/input_filepath", eventFile_, "/output_filepath", home_.File("r.csv")};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ASSERT_EQ(Parse(args).number, 0);
+    ASSERT_EQ(Catch([&] { program_->CommandLineProcess(); }).number, 0);
+    EXPECT_EQ(toleranceAtRun_, c.tolerance);
+    EXPECT_EQ(retryAtRun_, c.retry);
+  }
+}
+
+TEST_F(Unattended, AnEventThatCannotBeOpenedIsNotRun) {
+  WriteBytes(home_.File("broken.evt"), "[FILEVERSION]\tTRACK 2.0\r\n");
+  ASSERT_EQ(Parse({"/no_gui", "/input_filepath", home_.File("broken.evt"), "/output_filepath", home_.File("r.csv")})
+                .number,
+            0);
+  const testing_support::Raised r = Catch([&] { program_->CommandLineProcess(); });
+  EXPECT_EQ(r.number, 10000);
+  EXPECT_EQ(r.description, "The event could not be opened: " + home_.File("broken.evt"));
+  EXPECT_EQ(runs_, 0);
+  EXPECT_NE(LogText().find("There was an error while opening the Event"), std::string::npos) << LogText();
+  EXPECT_FALSE(program_->Messages().QuietMode());
+  EXPECT_TRUE(host_.boxes.empty()) << "nothing is shown while the event loads quietly";
+}
+
+TEST_F(Unattended, ScratchFilesGoOnlyAsRegularFilesDirectlyInTheProjectFolder) {
+  const std::string project = home_.File("event/");
+  WriteBytes(project + "VLTMP1.tmp", "x");
+  WriteBytes(project + "VLTMP", "x");
+  WriteBytes(project + "vltmp2.tmp", "x");
+  WriteBytes(project + "XVLTMP3", "x");
+  fs::create_directories(project + "VLTMPdir");
+  WriteBytes(project + "VLTMPdir/VLTMP4", "x");
+  fs::create_directories(project + "sub");
+  WriteBytes(project + "sub/VLTMP5", "x");
+  WriteBytes(home_.File("precious.txt"), "x");
+  fs::create_symlink(home_.File("precious.txt"), project + "VLTMPlink");
+  NoGuiRun(home_.File("r.csv"));
+  ASSERT_EQ(Catch([&] { program_->CommandLineProcess(); }).number, 0);
+  EXPECT_FALSE(fs::exists(project + "VLTMP1.tmp"));
+  EXPECT_FALSE(fs::exists(project + "VLTMP"));
+  for (const char* kept : {"vltmp2.tmp", "XVLTMP3", "VLTMPdir/VLTMP4", "sub/VLTMP5", "VLTMPlink", "event.evt"}) {
+    SCOPED_TRACE(kept);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(project + kept)));
+  }
+  EXPECT_TRUE(fs::exists(home_.File("precious.txt")));
+}
+
+/// The auto-run poll, fed with request files in the private request folder.
+class AutoRun : public Unattended {
+protected:
+  std::string Folder() const { return velmoraui::AutoRunRequestFolder(program_->Engine()); }
+  std::string Request() const { return Folder() + velmoraui::kAutoRunRequestFile; }
+  void WriteRequest(const std::string& input, const std::string& output) {
+    bku::CFileStream stream;
+    stream.Initialise("", std::vector<std::string>{});
+    if (!input.empty()) stream.AddField("INPUT_FILEPATH", platform::Variant(input));
+    stream.AddField("OUTPUT_FILEPATH", platform::Variant(output));
+    ASSERT_TRUE(stream.FileWrite(Request(), false));
+  }
+  void SetUp() override {
+    Unattended::SetUp();
+    ::chmod(Folder().c_str(), 0700);
+  }
+};
+
+TEST_F(AutoRun, ARequestIsRunExportedAndDeleted) {
+  const std::string out = home_.File("auto.csv");
+  WriteBytes(out, "stale");
+  WriteRequest(eventFile_, out);
+  program_->AutoRunPoll();
+  EXPECT_EQ(runs_, 1);
+  ASSERT_EQ(exports_.size(), 1u);
+  EXPECT_TRUE(exports_[0].formatted) << "an auto run exports in the automatic export's format";
+  EXPECT_EQ(ReadBytes(out), "exported");
+  EXPECT_FALSE(fs::exists(Request()));
+  EXPECT_TRUE(program_->App().AutoRun);
+  EXPECT_FALSE(program_->App().AutoRunning);
+  EXPECT_TRUE(host_.boxes.empty());
+}
+
+TEST_F(AutoRun, AFailedRunLeavesNoOutputAndAutoRunOn) {
+  const std::string out = home_.File("auto.csv");
+  WriteBytes(out, "stale");
+  WriteRequest(eventFile_, out);
+  runError_ = static_cast<int32_t>(0x80048437u);  // the user's cancel: silent
+  program_->AutoRunPoll();
+  EXPECT_FALSE(fs::exists(out)) << "a caller never reads stale results";
+  EXPECT_FALSE(fs::exists(Request()));
+  EXPECT_TRUE(program_->App().AutoRun);
+  EXPECT_NE(LogText().find("Fatal errors during run"), std::string::npos);
+}
+
+TEST_F(AutoRun, AFailingRequestIsReportedAndTurnsAutoRunOff) {
+  struct Case {
+    const char* what;
+    std::string input;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no input in lap mode", "", "Auto run failed with error: Badly formed command line arguments\rAuto run will be turned off"},
+      {"an event that cannot be opened", home_.File("none.evt"),
+       "Auto run failed with error: The event could not be opened: "},
+  };
+  std::size_t box = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteRequest(c.input, home_.File("auto.csv"));
+    program_->App().AutoRun = true;
+    program_->AutoRunPoll();
+    EXPECT_FALSE(program_->App().AutoRun);
+    EXPECT_FALSE(program_->App().AutoRunning);
+    EXPECT_FALSE(fs::exists(Request()));
+    // Shown once the auto run is over, with the warning symbol.
+    ASSERT_EQ(host_.boxes.size(), ++box);
+    EXPECT_EQ(host_.boxes.back().prompt.find(c.message), 0u) << host_.boxes.back().prompt;
+    EXPECT_EQ(host_.boxes.back().style, 48);
+    EXPECT_EQ(runs_, 0);
+  }
+}
+
+TEST_F(AutoRun, OnlyTheUsersOwnRequestInAPrivateFolderIsServed) {
+  // A folder others may write to: the request is refused and left where it is.
+  WriteRequest(eventFile_, home_.File("auto.csv"));
+  ::chmod(Folder().c_str(), 0777);
+  program_->AutoRunPoll();
+  EXPECT_EQ(runs_, 0);
+  EXPECT_TRUE(fs::exists(Request()));
+  EXPECT_FALSE(program_->App().AutoRun);
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_NE(host_.boxes[0].prompt.find("The auto-run request folder is not private to the user"), std::string::npos);
+
+  // A link in place of the request: refused, and neither the link nor its target is touched.
+  ::chmod(Folder().c_str(), 0700);
+  fs::rename(Request(), home_.File("elsewhere.txt"));
+  fs::create_symlink(home_.File("elsewhere.txt"), Request());
+  program_->AutoRunPoll();
+  EXPECT_EQ(runs_, 0);
+  EXPECT_TRUE(fs::is_symlink(Request()));
+  EXPECT_TRUE(fs::exists(home_.File("elsewhere.txt")));
+  ASSERT_EQ(host_.boxes.size(), 2u);
+  EXPECT_NE(host_.boxes[1].prompt.find("The auto-run request is not a file of the user's own"), std::string::npos);
+}
+
+TEST_F(AutoRun, NoRequestNoRun) {
+  program_->AutoRunPoll();
+  EXPECT_EQ(runs_, 0);
+  EXPECT_TRUE(program_->App().AutoRun);
+  EXPECT_FALSE(program_->App().AutoRunning);
+  EXPECT_TRUE(host_.boxes.empty());
+}
+
+}  // namespace

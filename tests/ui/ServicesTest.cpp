@@ -1,0 +1,204 @@
+// The shared user-interface routines: tolerant conversions, the lap-time text, unique time-stamped
+// names, flags, position names, the text scanners and the array routines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestSupport.h"
+#include "shell/Services.h"
+
+namespace {
+
+namespace S = velmoraui::Services;
+using platform::Variant;
+using testing_support::DecimalSeparatorScope;
+using testing_support::ScratchFolder;
+
+TEST(Conversions, TolerateEveryKindOfValue) {
+  struct Case {
+    const char* what;
+    Variant value;
+    bool asBoolean;
+    double asDouble;
+    int32_t asLong;
+  };
+  const Case cases[] = {
+      {"the word True (a word, not a number)", Variant("True"), true, 0, 0},
+      {"the word False", Variant("False"), false, 0, 0},
+      {"true in lower case is no word", Variant("true"), false, 0, 0},
+      {"the text 1", Variant("1"), true, 1, 1},
+      {"the number 2", Variant(2), true, 2, 2},
+      {"a Boolean", Variant(true), true, -1, -1},
+      {"letters", Variant("abc"), false, 0, 0},
+      {"empty", Variant(), false, 0, 0},
+      {"2.5 rounds to even", Variant(2.5), true, 2.5, 2},
+      {"3.5 rounds to even", Variant(3.5), true, 3.5, 4},
+      {"-2.5 rounds to even", Variant(-2.5), true, -2.5, -2},
+      {"a number text", Variant("12.75"), true, 12.75, 13},
+      {"beyond 32 bits", Variant(1e12), true, 1e12, 0},
+      {"null", Variant::Null(), false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(S::ValueToBoolean(c.value), c.asBoolean);
+    EXPECT_EQ(S::ValueToDouble(c.value), c.asDouble);
+    EXPECT_EQ(S::ValueToLong(c.value), c.asLong);
+  }
+}
+
+TEST(Conversions, NumberTextsFollowTheUsersSeparator) {
+  DecimalSeparatorScope comma(',');
+  EXPECT_EQ(S::ValueToDouble(Variant("1,5")), 1.5);
+  EXPECT_EQ(S::ValueToLong(Variant("2,5")), 2);
+  EXPECT_EQ(S::ValueToDouble(Variant("1.5.2")), 0.0);
+}
+
+TEST(Conversions, VariantArraysBecomeDoubleArraysWithTheirBounds) {
+  platform::DoubleArray out;
+  platform::VariantArray source(platform::Bounds{3, 5});
+  source(3) = Variant(1.5);
+  source(4) = Variant("x");
+  source(5) = Variant(7);
+  S::VariantToDoubleArray(out, Variant(source));
+  ASSERT_EQ(out.LBound(), 3);
+  ASSERT_EQ(out.UBound(), 5);
+  EXPECT_EQ(out(3), 1.5);
+  EXPECT_EQ(out(4), 0.0);
+  EXPECT_EQ(out(5), 7.0);
+  S::VariantToDoubleArray(out, Variant());
+  ASSERT_EQ(out.LBound(), 0);
+  ASSERT_EQ(out.UBound(), 0);
+  EXPECT_EQ(out(0), 0.0);
+}
+
+TEST(LapTimeText, MinutesBlankSecondsAndSign) {
+  struct Case {
+    double t;
+    bool sign;
+    const char* text;
+  };
+  const Case cases[] = {
+      {83.4567, false, " 1'23.457\""},
+      {65.5, false, " 1'5.500\""},
+      {-5.25, true, "-  0'5.250\""},
+      {0, true, "+ 0'0.000\""},
+      {0.0004, true, "+ 0'0.000\""},
+      {119.9996, false, " 2'0.000\""},  // rounded before the minutes are taken
+      {119.9994, false, " 1'59.999\""},
+      {-59.9996, true, "-  1'0.000\""},
+      {3600.25, false, " 60'0.250\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    EXPECT_EQ(S::LapTimeText(c.t, c.sign), c.text);
+  }
+}
+
+TEST(LapTimeText, SecondsInTheUsersFormat) {
+  DecimalSeparatorScope comma(',');
+  EXPECT_EQ(S::LapTimeText(83.4567, false), " 1'23,457\"");
+  EXPECT_EQ(S::LapTimeText(119.9996, false), " 2'0,000\"");
+}
+
+std::time_t At(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+TEST(UniqueNames, TimeStampThenCounterUntilTheNameIsFree) {
+  ScratchFolder dir;
+  const std::time_t now = At(2026, 3, 7, 9, 5, 2);
+  const std::string stem = dir.Path() + "Sweep 20260307_090502";
+  EXPECT_EQ(S::UniquePathMake(dir.Path(), "Sweep", "", true, now), stem);
+  EXPECT_TRUE(std::filesystem::is_directory(stem));
+  EXPECT_EQ(S::UniquePathMake(dir.Path(), "Sweep", "", true, now), stem + "_002");
+  EXPECT_EQ(S::UniquePathMake(dir.Path(), "Sweep", "", true, now), stem + "_003");
+  // A file of the name takes it as well as a folder does; the folder is given without its separator.
+  std::string folder = dir.Path();
+  folder.pop_back();
+  std::ofstream(stem + ".csv") << "x";
+  EXPECT_EQ(S::UniquePathMake(folder, "Sweep", ".csv", false, now), stem + "_002.csv");
+  EXPECT_FALSE(std::filesystem::exists(stem + "_002.csv")) << "a file name is only made up";
+  // A broken link still takes its name.
+  std::filesystem::create_symlink(dir.File("nowhere"), dir.File("Run 20260307_090502.txt"));
+  EXPECT_EQ(S::UniquePathMake(dir.Path(), "Run", ".txt", false, now), dir.File("Run 20260307_090502_002.txt"));
+}
+
+TEST(UniqueNames, AFolderThatCannotBeMadeGivesNothing) {
+  ScratchFolder dir;
+  EXPECT_EQ(S::UniquePathMake(dir.File("missing/deeper"), "Sweep", "", true, At(2026, 1, 1, 0, 0, 0)), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+  EXPECT_NE(S::UniqueFilePathMake(dir.Path(), "Event Export", "csv").find(dir.File("Event Export 20")), std::string::npos);
+}
+
+TEST(Flags, EveryBitMustBeSet) {
+  EXPECT_TRUE(S::HasFlags(0b1011, 0b0011));
+  EXPECT_FALSE(S::HasFlags(0b1001, 0b0011));
+  EXPECT_TRUE(S::HasFlags(5, 0));
+}
+
+TEST(PositionNames, LongAndShortByCode) {
+  const char* longNames[] = {"", "Front", "Rear", "Total", "Front Left", "Front Right", "Rear Left", "Rear Right", ""};
+  const char* shortNames[] = {"", "F", "R", "T", "FL", "FR", "RL", "RR", ""};
+  for (int code = 0; code <= 8; ++code) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(S::PositionName(code, false), longNames[code]);
+    EXPECT_EQ(S::PositionName(code, true), shortNames[code]);
+  }
+}
+
+TEST(TextScanners, TrimLeadingAndAbbreviations) {
+  EXPECT_EQ(S::TrimLeading("  x", " "), "x");
+  EXPECT_EQ(S::TrimLeading("  x", ""), "  x");
+  EXPECT_EQ(S::TrimLeading("-+-x+", "+-"), "x+");
+  EXPECT_EQ(S::TrimLeading("   ", " "), "");
+  EXPECT_EQ(S::TrimLeading("", " "), "");
+  EXPECT_EQ(S::TrimLeading("Xx", "x"), "Xx") << "case-sensitive";
+
+  struct Case {
+    const char* text;
+    const char* keyword;
+    int32_t minimum;
+    int32_t length;
+  };
+  const Case cases[] = {
+      {"BO (2)", "BOO", 2, 2}, {"BOX", "BOO", 2, 0},   {"BO", "BOO", 2, 2},    {"B", "BOO", 2, 0},
+      {"BOO(1)", "BOO", 0, 3}, {"BOO", "BOO", 0, 3},   {"BO", "BOO", 0, 0},    {"BOOST", "BOO", 0, 0},
+      {"bo ", "BOO", 2, 0},    {"", "BOO", 2, 0},      {"BO ", "", 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + c.keyword);
+    EXPECT_EQ(S::AbbreviationLength(c.text, c.keyword, c.minimum, " ("), c.length);
+  }
+}
+
+TEST(Arrays, TransposeSwapsTheIndices) {
+  platform::DoubleArray a(platform::Bounds{0, 1}, platform::Bounds{0, 2});
+  for (int i = 0; i <= 1; ++i)
+    for (int j = 0; j <= 2; ++j) a(i, j) = 10 * i + j;
+  const platform::DoubleArray t = S::ArrayTranspose(a);
+  ASSERT_EQ(t.UBound(1), 2);
+  ASSERT_EQ(t.UBound(2), 1);
+  for (int i = 0; i <= 1; ++i)
+    for (int j = 0; j <= 2; ++j) EXPECT_EQ(t(j, i), 10 * i + j);
+}
+
+TEST(Paths, RelativeToTheProjectFolder) {
+  EXPECT_EQ(S::PathRelativeToProject("/p/proj/car.cha", "/p/proj/", false), ".car.cha");
+  EXPECT_EQ(S::PathRelativeToProject("/p/proj/sub/car.cha", "/p/proj/", false), ".sub/car.cha");
+  EXPECT_EQ(S::PathRelativeToProject("/elsewhere/car.cha", "/p/proj/", false), "/elsewhere/car.cha");
+  EXPECT_EQ(S::PathRelativeToProject("/P/PROJ/car.cha", "/p/proj/", false), "/P/PROJ/car.cha") << "case-sensitive";
+  EXPECT_EQ(S::PathRelativeToProject("C:\\data\\car.cha", "C:\\data\\", true), ".car.cha");
+  EXPECT_EQ(S::PathRelativeToProject("C:\\data\\sub\\car.cha", "C:\\data\\", true), ".sub\\\\car.cha");
+  EXPECT_EQ(S::PathRelativeToProject("/p/car.cha", "", false), "/p/car.cha");
+}
+
+}  // namespace

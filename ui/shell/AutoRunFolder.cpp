@@ -1,0 +1,10 @@
+// The auto-run request folder.
+#include "shell/AutoRunFolder.h"
+
+#include "control/SimControl.h"
+
+namespace velmoraui {
+
+std::string AutoRunRequestFolder(const velmora::SimControl& engine) { return engine.SettingsFolder(); }
+
+}  // namespace velmoraui

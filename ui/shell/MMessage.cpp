@@ -1,0 +1,100 @@
+// The report routine and the message-box wrapper.
+#include "shell/MMessage.h"
+
+#include <cstdio>
+
+#include "platform/MessageSink.h"
+#include "shell/AppSetting.h"
+#include "shell/ShellHost.h"
+#include "utilities/CLog.h"
+
+namespace velmoraui {
+
+namespace {
+
+constexpr const char* kCr = "\r";
+constexpr const char* kCrLf = "\r\n";
+
+}  // namespace
+
+MMessage::MMessage(const AppSetting& state, ShellHost& host) : state_(state), host_(host) {}
+
+void MMessage::LogAt(const std::string& text, int level) const {
+  if (log_ == nullptr) return;
+  try {
+    log_->AddEntry(text, static_cast<bku::ELogAction>(level));
+  } catch (...) {
+    // A log that cannot be written loses the line.
+  }
+}
+
+void MMessage::LogLine(const std::string& text) const { LogAt(text, bku::logNormal); }
+
+std::string MMessage::ReportTextBuild(const std::string& source, const std::string& condition,
+                                      const std::string& extraText, const platform::Error* error) {
+  std::string text;
+  if (!condition.empty()) text += std::string("Condition:  ") + condition + kCr;
+  if (error != nullptr)
+    text += std::string(kCr) + error->Description() + " (error " + std::to_string(error->Number()) + ")" + kCr;
+  text += kCr;
+  if (!extraText.empty()) text += extraText + kCr + kCr;
+  if (!source.empty()) text += "Reported from " + source + kCr;
+  return text;
+}
+
+void MMessage::Report(const std::string& source, const std::string& condition, const std::string& extraText,
+                      int32_t severity, const platform::Error* error) {
+  std::string text = ReportTextBuild(source, condition, extraText, error);
+  const auto logEntry = [this](const char* title, const std::string& body) {
+    LogAt(std::string(title) + kCrLf + body + kCrLf, bku::logException);
+  };
+  switch (severity) {
+    case eSevWarning:
+      logEntry("Warning", text);
+      if (!quiet_) MessageShow(text, platform::mb::kExclamation | platform::mb::kOkOnly, "Warning");
+      return;
+    case eSevQuery: {
+      text += std::string(kCr) + kCr + "Try to continue?";
+      if (quiet_) {
+        logEntry("Query", text);
+        return;
+      }
+      const int answer = MessageShow(text, platform::mb::kQuestion | platform::mb::kYesNo, "Query");
+      LogAt(std::string("Query") + kCrLf + text + kCrLf + "User response = " + " " + std::to_string(answer) + kCrLf,
+            bku::logException);
+      if (answer == static_cast<int>(platform::MsgBoxResult::No)) platform::Raise(kAbandonError, "", "");
+      return;
+    }
+    case eSevFatalProblem:
+      text += std::string(kCr) + kCr + "The current operation will be abandoned.";
+      logEntry("Fatal Problem", text);
+      MessageShow(text, platform::mb::kCritical | platform::mb::kOkOnly, "Fatal Problem");
+      platform::Raise(kAbandonError, "", "");
+    case eSevInternalFault:
+      text = ReportTextBuild(source, condition, std::string(), nullptr);
+      logEntry("Internal fault", text);
+      MessageShow(text, platform::mb::kExclamation | platform::mb::kOkOnly, "Internal fault");
+      return;
+    default:
+      return;  // any other severity builds the text and does nothing else
+  }
+}
+
+void MMessage::ReportInternalFault(const std::string& source, const std::string& condition) {
+  Report(source, condition, std::string(), eSevInternalFault, nullptr);
+}
+
+int MMessage::MessageShow(const std::string& prompt, int buttons, const std::string& title) {
+  try {
+    host_.CloseSplash();
+  } catch (...) {
+  }
+  if (state_.NoGui || state_.AutoRunning) {
+    if (log_ != nullptr) LogAt("Message box: " + prompt, bku::logNormal);
+    else std::fprintf(stderr, "Message box: %s\n", prompt.c_str());
+    return 0;
+  }
+  return host_.ShowMessageBox(prompt, buttons, title.empty() ? std::string(kProgramTitle) : title);
+}
+
+}  // namespace velmoraui

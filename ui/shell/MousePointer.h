@@ -1,0 +1,41 @@
+// CMousePointer: a scope guard that shows a busy pointer while an operation runs and puts the previous
+// pointer back when the scope ends, also when it ends by an error. The screen's pointer belongs to the
+// host, which installs a hook (the windowed program shows Qt's wait cursor); without one nothing shows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace velmoraui {
+
+/// The screen's standard pointer numbers.
+inline constexpr int32_t kPointerDefault = 0;
+inline constexpr int32_t kPointerHourglass = 11;
+
+/// The host's pointer: `current` answers the pointer shown now, `show` shows one. Either may be empty
+/// (current then answers kPointerDefault, show does nothing). Hooks must not raise errors.
+struct MousePointerHook {
+  std::function<int32_t()> current;
+  std::function<void(int32_t)> show;
+};
+
+/// Installs the host's hook (an empty hook: nothing shown); returns the previous one.
+MousePointerHook SetMousePointerHook(MousePointerHook hook);
+
+class CMousePointer {
+public:
+  CMousePointer() = default;
+  /// Puts back the pointer remembered by the first SetPointer; nothing when SetPointer was never called.
+  ~CMousePointer();
+  CMousePointer(const CMousePointer&) = delete;
+  CMousePointer& operator=(const CMousePointer&) = delete;
+
+  /// Remembers the pointer shown now on the first call only, then shows the given pointer.
+  void SetPointer(int32_t pointer);
+
+private:
+  std::optional<int32_t> saved_;
+};
+
+}  // namespace velmoraui

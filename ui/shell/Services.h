@@ -1,0 +1,66 @@
+// The small routines every window of the program shares: tolerant conversion of loosely typed
+// values, the lap-time text, unique time-stamped file and folder names, flags, position names, array
+// routines and the two text scanners of the energy-function parser. None of them raises.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "platform/SafeArray.h"
+#include "platform/Variant.h"
+
+namespace velmoraui::Services {
+
+/// "True" or "False" (exact case) and Booleans as they are; other numbers true when not 0; anything else false.
+bool ValueToBoolean(const platform::Variant& value);
+/// The value as a double when it is numeric (numbers, Booleans, empty, texts in the user's format), else 0.
+double ValueToDouble(const platform::Variant& value);
+/// ValueToDouble rounded half to even; 0 when not numeric or beyond the 32-bit range.
+int32_t ValueToLong(const platform::Variant& value);
+/// The source's one-dimensional array as doubles with its bounds; one element (index 0) holding 0 when the
+/// source is empty or holds no array.
+void VariantToDoubleArray(platform::DoubleArray& destination, const platform::Variant& source);
+/// The path with every occurrence of the project folder replaced by "." (case-sensitive), with every
+/// backslash doubled when asked.
+std::string PathRelativeToProject(const std::string& filePath, const std::string& projectFolder,
+                                  bool doubleBackslashes);
+
+/// The lap time as text: optional sign ("+" or "- "), the minutes with a leading blank, "'", the seconds
+/// "0.000" and a double quote. The time is rounded to the millisecond first, so 119.9996 s reads " 2'0.000"".
+std::string LapTimeText(double seconds, bool withSign);
+
+/// Whether every bit of `flags` is set in `value`.
+bool HasFlags(int32_t value, int32_t flags) noexcept;
+
+/// A path that names nothing yet: folder, base name, " yyyyMMdd_hhmmss" of `now`, then "_002", "_003"...
+/// while a file or folder of the name exists, then the suffix; the folder is created (one level) when
+/// asked. Empty on any failure.
+std::string UniquePathMake(const std::string& folder, const std::string& baseName, const std::string& suffix,
+                           bool createFolder, std::time_t now);
+/// As UniquePathMake at the present local time.
+std::string UniquePathMake(const std::string& folder, const std::string& baseName, const std::string& suffix,
+                           bool createFolder);
+/// A unique file path with the extension (given without the full stop); nothing is created.
+std::string UniqueFilePathMake(const std::string& folder, const std::string& baseName, const std::string& extension);
+/// A unique folder, created; its path.
+std::string UniqueFolderMake(const std::string& folder, const std::string& baseName);
+
+/// The transpose of a 2-D array whose dimensions start at 0.
+platform::DoubleArray ArrayTranspose(const platform::DoubleArray& input);
+
+/// "Front", "Rear", "Total", "Front Left" ... for position codes 1 to 7 ("F", "R", "T", "FL" ... when short);
+/// empty for any other code.
+std::string PositionName(int32_t position, bool shortName);
+
+/// The text without its leading characters that belong to the set (the set's one character, or any of its
+/// characters); an empty set leaves the text unchanged.
+std::string TrimLeading(const std::string& text, const std::string& set);
+
+/// How many characters at the start of the text abbreviate the keyword (at least `minimum`, or the whole
+/// keyword when that is 0), followed by the end of the text or one of the delimiters; 0 otherwise.
+int32_t AbbreviationLength(const std::string& text, const std::string& keyword, int32_t minimum,
+                           const std::string& delimiters);
+
+}  // namespace velmoraui::Services

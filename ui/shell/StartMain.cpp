@@ -1,0 +1,256 @@
+// The program's start-up, its shared state and the opening of an event.
+#include "shell/StartMain.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "control/SimControl.h"
+#include "event/SimEvent.h"
+#include "external/ExtGeneric.h"
+#include "external/StartMain.h"
+#include "foundation/UnitsConverter.h"
+#include "platform/Files.h"
+#include "platform/MessageSink.h"
+#include "platform/Text.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "shell/MousePointer.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "utilities/CFile.h"
+#include "utilities/CImportColumnData.h"
+#include "vehicle/Aero.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmoraui {
+
+namespace {
+
+using platform::Variant;
+using platform::VariantArray;
+
+constexpr const char* kCrLf = "\r\n";
+
+platform::DoubleArray SingleElementMatrix() {
+  platform::DoubleArray m(platform::Bounds{0, 0}, platform::Bounds{0, 0});
+  m(0, 0) = 0.0;
+  return m;
+}
+
+}  // namespace
+
+StartMain::StartMain(ShellHost& host)
+    : host_(host), messages_(app_, host), results_(SingleElementMatrix()), reference_(SingleElementMatrix()) {
+  clock_ = [] { return std::time(nullptr); };
+  // The libraries' message boxes take the program's road: logged without windows, shown otherwise.
+  previousSink_ = platform::SetMessageSink([this](const platform::MessageRequest& request) {
+    const int answer = messages_.MessageShow(request.prompt, request.style, request.title);
+    return answer == 0 ? platform::DefaultButton(request.style) : static_cast<platform::MsgBoxResult>(answer);
+  });
+}
+
+StartMain::~StartMain() {
+  platform::SetMessageSink(std::move(previousSink_));
+  if (engine_) velmora::StartMain::Get().SetMessagePump({});
+}
+
+velmora::SimControl& StartMain::Engine() const {
+  if (!engine_) platform::Raise(91, "StartMain.Engine", "The engine has not been started");
+  return *engine_;
+}
+
+velmora::UnitsConverter& StartMain::Units() const { return Engine().Units(); }
+
+bku::CImportColumnData& StartMain::OverlayImport() const {
+  if (!overlay_) platform::Raise(91, "StartMain.OverlayImport", "The program has not been started");
+  return *overlay_;
+}
+
+void StartMain::TakeEventReferences() {
+  event_ = Engine().SimEvent();
+  const velmora::Energy* energyBefore = modules_.energy;
+  modules_ = ModuleRefs{};
+  if (!event_) return;
+  velmora::SimEvent& e = *event_;
+  modules_.aero = &e.AeroModule();
+  modules_.chassis = &e.ChassisModule();
+  modules_.engine = &e.EngineModule();
+  modules_.environment = &e.EnvironmentModule();
+  modules_.gearbox = &e.GearboxModule();
+  modules_.suspension = &e.SuspensionModule();
+  modules_.track = &e.TrackModule();
+  modules_.tyreSet = &e.TyreSetModule();
+  modules_.extGeneric = &e.ExtGenericModule();
+  if (energyBefore != nullptr) modules_.energy = &e.EnergyModule();
+}
+
+std::string ProgramVersionText() { return VELMORA_UI_VERSION_TEXT; }
+
+void StartMain::LogLine(const std::string& text) { messages_.LogLine(text); }
+
+void StartMain::Init() {
+  try {
+    app_.CurrentView = eViewPlots;
+    overlay_ = std::make_unique<bku::CImportColumnData>();
+    results_ = SingleElementMatrix();
+    reference_ = SingleElementMatrix();
+    engine_ = std::make_unique<velmora::SimControl>();
+    engine_->Initialise(VariantArray::FromList({Variant(static_cast<int>(velmora::eCallerProgram))}));
+    if (!exporter_) exporter_ = std::make_unique<EngineResultsExporter>(*engine_);
+    log_.Initialise(engine_->DiagnosticsFolder() + kStartupLogName, 20000, true, false,
+                    Variant(std::string(kProgramTitle) + " " + ProgramVersionText()));
+    log_.StartLogging();
+    logReady_ = true;
+    messages_.SetLog(&log_);
+    // The engine's progress and status reach the progress window unless a sweep is running.
+    engine_->RunProgress.Subscribe([this](double percent) {
+      if (!app_.Sweeping) host_.ProgressDisplayProgress(percent);
+    });
+    engine_->StatusMessage.Subscribe([this](const std::string& text) {
+      if (!app_.Sweeping) host_.ProgressDisplayStatus(text);
+    });
+    velmora::StartMain::Get().SetMessagePump([this] { host_.PumpMessages(); });
+    TakeEventReferences();
+  } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    platform::Raise(e.Number(), "StartMain.Init",
+                    "Error was: " + e.Description() + "(" + std::to_string(e.Number()) + ")" + kCrLf + kCrLf +
+                        "Found in procedure Init of Module StartMain");
+  }
+}
+
+void StartMain::ReportStartupFailure(const platform::Error& error) {
+  try {
+    host_.CloseSplash();
+  } catch (...) {
+  }
+  if (app_.NoGui) {
+    const std::string first =
+        "Error number = " + std::to_string(error.Number()) + ", Description = " + error.Description();
+    const std::string second = "Ending application because of error.";
+    LogLine(first);
+    LogLine(second);
+    std::fprintf(stderr, "%s\n%s\n", first.c_str(), second.c_str());
+    std::fflush(stderr);
+    return;
+  }
+  messages_.ReportInternalFault(
+      "StartMain.Main", "Velmora cannot start. An error was trapped in StartMain.Main while loading the application.\r\r"
+                        "Description = " + error.Description() + "\rError number = " + std::to_string(error.Number()));
+}
+
+std::optional<int> StartMain::Main(const Variant& commandArgs) {
+  try {
+    CMousePointer pointer;
+    pointer.SetPointer(kPointerHourglass);
+    app_.StartingUp = true;
+    // Whether windows are wanted is known before anything asks for a display.
+    app_.NoGui = false;
+    if (commandArgs.IsArray())
+      for (int32_t i = commandArgs.Array().LBound() + 1; i <= commandArgs.Array().UBound(); ++i)
+        if (const Variant& a = commandArgs.Array()(i); a.IsString() && platform::EqualsIgnoreCase(a.StringRef(), "/no_gui"))
+          app_.NoGui = true;
+    if (!app_.NoGui && host_.ScreenColourDepth() <= 16) {
+      messages_.MessageShow("Screen colour depth must be greater than 16-bit to run the Velmora user interface. "
+                            "Increase color depth and restart.",
+                            platform::mb::kInformation, std::string());
+      return 1;
+    }
+    Init();
+    LogLine("...Finished Init");
+    LogLine("AppSettingsGet...");
+    AppSettingsGet();
+    LogLine("...Finished AppSettingsGet");
+    LogLine("Reading units...");
+    {
+      const std::string units = engine_->ProjectFolder() + "units.dat";
+      if (!engine_->ProjectFolder().empty() && platform::IsRegularFile(units)) Units().UnitsRead(units);
+    }
+    LogLine("...Finished reading units");
+    LogLine("Reading command line...");
+    CommandLineParse(commandArgs);
+    LogLine("...Finished reading command line");
+    if (!app_.NoGui) {
+      LogLine("Showing splash...");
+      host_.ShowSplash(3000);
+      LogLine("...Finished showing splash");
+    }
+    modules_.energy = &event_->EnergyModule();
+    host_.EnableEnergyMenu();
+    if (!app_.NoGui) {
+      LogLine("Loading frmMain...");
+      host_.LoadMainWindow();
+      LogLine("...Finished loading frmMain");
+      host_.EnableAutoRunTimer();
+    }
+    host_.EventLoadedRefresh();
+    if (!app_.DontLoadLastEvent && !app_.AutoRun) {
+      LogLine("Loading last event...");
+      host_.OpenRecentFile(1);
+      LogLine("...Finished loading last event");
+    }
+    if (app_.NoGui) {
+      CommandLineProcess();
+      LogLine("Command line run completed OK");
+      return 0;
+    }
+    LogLine("Setting help files...");
+    host_.SetHelpFile();
+    LogLine("Finished setting help files");
+    app_.StartingUp = false;
+    host_.WaitForSplash();
+    host_.ShowMainWindow();
+    return std::nullopt;
+  } catch (...) {
+    ReportStartupFailure(platform::CurrentError());
+    return 1;
+  }
+}
+
+bool StartMain::EventOpen(const std::string& path) {
+  CMousePointer pointer;
+  pointer.SetPointer(kPointerHourglass);
+  app_.EventOpening = true;
+  bool opened = false;
+  try {
+    host_.StatusMessage("Opening Event...");
+    host_.EventOpening(true);
+    bku::CFile files;
+    std::string folder = files.ParseFileDir(path);
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    Engine().SetProjectFolder(folder);
+    const std::string units = Engine().ProjectFolder() + "units.dat";
+    if (platform::IsRegularFile(units)) Units().UnitsRead(units);
+    host_.EventFolderOpened(path);
+    std::string status;
+    opened = Engine().SimEvent()->DataReadAll(path, status);
+    if (!opened) messages_.Report("frmMain.EventOpen", "There was an error while opening the Event", status, eSevWarning);
+    TakeEventReferences();
+    event_->Refresh();
+  } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    opened = false;
+    try {
+      messages_.Report("frmMain.EventOpen", "There was an error while opening the Event", std::string(), eSevWarning, &e);
+    } catch (...) {
+    }
+  }
+  app_.EventOpening = false;
+  try {
+    host_.EventOpening(false);
+    host_.ResetUI(true);
+  } catch (...) {
+  }
+  return opened;
+}
+
+void StartMain::SetExporter(std::unique_ptr<ResultsExporter> exporter) { exporter_ = std::move(exporter); }
+
+void StartMain::SetRunStarter(std::function<void()> runStart) { runStart_ = std::move(runStart); }
+
+void StartMain::SetClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
+
+}  // namespace velmoraui

@@ -1,0 +1,194 @@
+// The program's module StartMain: the program-wide state (the engine, its event and modules, the units
+// converter, the start-up log, the overlay importer, the results and reference matrices, the record of
+// settings and run state, the message reporting) and the procedures that use it: start-up, settings,
+// command line and auto run, opening an event and the run routine. The windows reach it and are reached
+// through ShellHost. The engine has a module of the same name (velmora::StartMain); it is not this one.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Error.h"
+#include "platform/MessageSink.h"
+#include "platform/SafeArray.h"
+#include "platform/Variant.h"
+#include "shell/AppSetting.h"
+#include "shell/MMessage.h"
+#include "shell/ResultsExporter.h"
+#include "shell/ShellHost.h"
+#include "utilities/CLog.h"
+
+namespace bku {
+class CImportColumnData;
+}
+
+namespace velmora {
+class Aero;
+class Chassis;
+class Energy;
+class Engine;
+class Environment;
+class ExtGeneric;
+class Gearbox;
+class SimControl;
+class SimEvent;
+class Suspension;
+class Track;
+class TyreSet;
+class UnitsConverter;
+}  // namespace velmora
+
+namespace velmoraui {
+
+/// The program's version as major.minor.revision.
+std::string ProgramVersionText();
+
+/// The start-up log's file name in the engine's diagnostics folder.
+inline constexpr const char* kStartupLogName = "log ui startup.txt";
+/// The error number of the program's own failures (command line, start-up).
+inline constexpr int32_t kProgramError = 10000;
+/// "Badly formed command line arguments".
+inline constexpr int32_t kBadlyFormedArguments = 30003;
+
+/// The event's module objects, taken from the current event.
+struct ModuleRefs {
+  velmora::Aero* aero = nullptr;
+  velmora::Chassis* chassis = nullptr;
+  velmora::Engine* engine = nullptr;
+  velmora::Environment* environment = nullptr;
+  velmora::Gearbox* gearbox = nullptr;
+  velmora::Suspension* suspension = nullptr;
+  velmora::Track* track = nullptr;
+  velmora::TyreSet* tyreSet = nullptr;
+  velmora::ExtGeneric* extGeneric = nullptr;
+  velmora::Energy* energy = nullptr;  ///< taken by Main after the command line is read
+};
+
+class StartMain {
+public:
+  explicit StartMain(ShellHost& host);
+  ~StartMain();
+  StartMain(const StartMain&) = delete;
+  StartMain& operator=(const StartMain&) = delete;
+
+  // --- program-wide state ---------------------------------------------------------------------------------
+
+  /// The record of settings and run state (eAppSetting).
+  AppSetting& App() noexcept { return app_; }
+  const AppSetting& App() const noexcept { return app_; }
+  /// Message reporting and the message-box wrapper.
+  MMessage& Messages() noexcept { return messages_; }
+  ShellHost& Host() noexcept { return host_; }
+  /// The engine (after Init).
+  velmora::SimControl& Engine() const;
+  bool HasEngine() const noexcept { return engine_ != nullptr; }
+  /// The units converter (after Init).
+  velmora::UnitsConverter& Units() const;
+  /// The start-up log, the program's log for its whole life (none before Init).
+  bku::CLog* StartupLog() noexcept { return logReady_ ? &log_ : nullptr; }
+  /// The current event and its modules as last taken from the engine.
+  const std::shared_ptr<velmora::SimEvent>& Event() const noexcept { return event_; }
+  const ModuleRefs& Modules() const noexcept { return modules_; }
+  /// Takes the event and every module reference again from the engine (after the event was replaced).
+  void TakeEventReferences();
+  /// The overlay importer (after Init).
+  bku::CImportColumnData& OverlayImport() const;
+  /// The results matrix and the reference matrix (channel index by state); the single element (0, 0)
+  /// until a run copies results.
+  const platform::DoubleArray& Results() const noexcept { return results_; }
+  const platform::DoubleArray& Reference() const noexcept { return reference_; }
+
+  // --- start-up -------------------------------------------------------------------------------------------
+
+  /// The program's start-up from the command-line arguments (element 0 empty, the arguments from 1). Answers
+  /// the exit status when the process is to end (always without windows, and on any failure); none when the
+  /// windowed program goes on in its message loop.
+  std::optional<int> Main(const platform::Variant& commandArgs);
+  /// Creates the engine and the shared references; raises failures again from "StartMain.Init".
+  void Init();
+
+  // --- settings ---------------------------------------------------------------------------------------------
+
+  /// Reads section "Settings" of "Velmora2" into the record and the engine's project folder; each key that
+  /// cannot be read gives one warning and keeps its value. Never raises.
+  void AppSettingsGet();
+  /// Writes the main window's placement and section "Settings"; false when a write failed (later keys are
+  /// then left unwritten).
+  bool AppSettingsSet();
+  /// A comma list of flags ("1,0,1") as flags from index `first`; indices 0 to the last one, those below
+  /// `first` false. `last` below `first` takes every item. Error 13 for an item that is no flag.
+  static std::vector<bool> ListToFlags(const std::string& text, int32_t first, int32_t last);
+  /// Flags `first` to `last` (the upper bound when beyond it or below `first`) as "1" and "0" joined by ",".
+  static std::string FlagsToList(const std::vector<bool>& flags, int32_t first, int32_t last);
+
+  // --- command line and auto run -------------------------------------------------------------------------
+
+  /// Reads the switches: "/no_gui", "/input_filepath", "/output_filepath", "/ax_iteration_tolerance",
+  /// "/retry_from_static". Error 10000 for a missing or unreadable input file, an output path that cannot
+  /// be written, a switch without its value, an unknown switch, a bad number or flag; without windows both
+  /// paths are required.
+  void CommandLineParse(const platform::Variant& commandArgs);
+  /// The unattended sequence: the old output file removed, the event opened, run and exported, the scratch
+  /// files deleted. Failures are raised again from "StartMain.CommandLineProcess"; without windows a run
+  /// that ends without results fails too.
+  void CommandLineProcess();
+  /// One tick of the auto-run timer: serves a request file of the request folder. Never raises.
+  void AutoRunPoll();
+
+  // --- events and runs ------------------------------------------------------------------------------------
+
+  /// Opens an event file into the engine: its folder becomes the project folder, its units are read, the
+  /// event and module files are read and refreshed. Reports its own failures as warnings; true when the
+  /// event was read whole.
+  bool EventOpen(const std::string& path);
+  /// Runs the current event: validity check, run, results and reference copied, lap time, automatic export
+  /// and history. Never raises.
+  void DoRun();
+  /// The lap time [s]: "QTIS" of the results at the last segment's state; 0 without such a value.
+  double LapTimeGet() const;
+  /// Shows lap time, mean speed and their changes since the lap before.
+  void LapTimeShow();
+  /// Exports the results into the automatic export folder (warnings when it is missing or unusable).
+  void DoAutoExport();
+  /// Channel "TDIFF" of the results: the difference of "QTIS" to the reference state by state, or 0 at every
+  /// state when their state counts differ.
+  void TimeDiffCompute(platform::DoubleArray& results, const platform::DoubleArray& reference) const;
+
+  /// The export the program uses (the engine's by default).
+  void SetExporter(std::unique_ptr<ResultsExporter> exporter);
+  /// What DoRun calls to run the engine (the engine's RunStart by default).
+  void SetRunStarter(std::function<void()> runStart);
+  /// The clock of unique export names (the present time by default).
+  void SetClock(std::function<std::time_t()> clock);
+
+private:
+  void LogLine(const std::string& text);
+  void ApplyCommandLineSettings();
+  void ReportStartupFailure(const platform::Error& error);
+  void RemoveOldOutput(const std::string& path);
+
+  ShellHost& host_;
+  AppSetting app_;
+  MMessage messages_;
+  bku::CLog log_;
+  bool logReady_ = false;
+  std::unique_ptr<velmora::SimControl> engine_;
+  std::unique_ptr<bku::CImportColumnData> overlay_;
+  std::shared_ptr<velmora::SimEvent> event_;
+  ModuleRefs modules_;
+  platform::DoubleArray results_;
+  platform::DoubleArray reference_;
+  std::unique_ptr<ResultsExporter> exporter_;
+  std::function<void()> runStart_;
+  std::function<std::time_t()> clock_;
+  platform::MessageSink previousSink_;
+  float previousLapTime_ = 0;    ///< [s]
+  float previousMeanSpeed_ = 0;  ///< [m/s]
+};
+
+}  // namespace velmoraui

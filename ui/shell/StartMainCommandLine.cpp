@@ -1,0 +1,228 @@
+// Unattended runs: the command line's switches, the command-line and auto-run sequence, and the
+// auto-run poll with its request file.
+#include <cmath>
+#include <string_view>
+
+#include "control/SimControl.h"
+#include "event/SimEvent.h"
+#include "platform/Error.h"
+#include "platform/MessageSink.h"
+#include "platform/NumberText.h"
+#include "platform/Text.h"
+#include "shell/AutoRunFolder.h"
+#include "shell/FileChecks.h"
+#include "shell/StartMain.h"
+#include "utilities/CFileStream.h"
+
+namespace velmoraui {
+
+namespace {
+
+using platform::Variant;
+
+constexpr const char* kNoGui = "/no_gui";
+constexpr const char* kInputFilePath = "/input_filepath";
+constexpr const char* kOutputFilePath = "/output_filepath";
+constexpr const char* kAxIterationTolerance = "/ax_iteration_tolerance";
+constexpr const char* kRetryFromStatic = "/retry_from_static";
+
+[[noreturn]] void CommandLineError(const std::string& description) {
+  platform::Raise(kProgramError, "", description);
+}
+
+/// The arguments from index 1 as texts (an absent value as empty text).
+std::vector<std::string> ArgumentTexts(const Variant& commandArgs) {
+  std::vector<std::string> out;
+  if (!commandArgs.IsArray()) return out;
+  const platform::VariantArray& a = commandArgs.Array();
+  for (int32_t i = a.LBound() + 1; i <= a.UBound(); ++i) out.push_back(a(i).IsString() ? a(i).StringRef() : std::string());
+  return out;
+}
+
+/// The position (from 0) of the first argument equal to the switch ignoring case; npos when absent.
+std::size_t SwitchIndex(const std::vector<std::string>& args, std::string_view name) {
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (platform::EqualsIgnoreCase(args[i], name)) return i;
+  return std::string::npos;
+}
+
+/// Every argument is a known switch or the value that follows one; a switch that takes a value has one.
+void CheckSwitches(const std::vector<std::string>& args) {
+  static constexpr const char* kWithValue[] = {kInputFilePath, kOutputFilePath, kAxIterationTolerance, kRetryFromStatic};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (platform::EqualsIgnoreCase(args[i], kNoGui)) continue;
+    bool known = false;
+    for (const char* name : kWithValue)
+      if (platform::EqualsIgnoreCase(args[i], name)) known = true;
+    if (!known) CommandLineError("Unknown command line switch: " + args[i]);
+    if (i + 1 >= args.size()) CommandLineError("No value given for command line switch " + args[i]);
+    ++i;
+  }
+}
+
+bool FlagText(const std::string& text, bool& flag) {
+  if (platform::EqualsIgnoreCase(text, "True")) flag = true;
+  else if (platform::EqualsIgnoreCase(text, "False")) flag = false;
+  else if (double v = 0; platform::TryParseNumber(text, v, '.')) flag = v != 0.0;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+void StartMain::CommandLineParse(const Variant& commandArgs) {
+  const std::vector<std::string> args = ArgumentTexts(commandArgs);
+  if (args.empty()) return;
+  CheckSwitches(args);
+  if (SwitchIndex(args, kNoGui) != std::string::npos) app_.NoGui = true;
+
+  if (const std::size_t i = SwitchIndex(args, kInputFilePath); i != std::string::npos) {
+    app_.DontLoadLastEvent = true;
+    app_.InputFilePath = args[i + 1];
+    if (!FileChecks::IsReadableFile(app_.InputFilePath)) CommandLineError("Invalid input filepath specified");
+  } else if (app_.NoGui) {
+    CommandLineError("No input filepath specified");
+  }
+
+  if (const std::size_t i = SwitchIndex(args, kOutputFilePath); i != std::string::npos) {
+    app_.OutputFilePath = args[i + 1];
+    if (!FileChecks::IsWritableOutputPath(app_.OutputFilePath)) CommandLineError("Invalid output filepath specified");
+  } else if (app_.NoGui) {
+    CommandLineError("No output filepath specified");
+  }
+
+  if (const std::size_t i = SwitchIndex(args, kAxIterationTolerance); i != std::string::npos) {
+    double tolerance = 0;
+    if (!platform::TryParseNumber(args[i + 1], tolerance, '.') || !std::isfinite(tolerance) || tolerance <= 0)
+      CommandLineError("Invalid AX iteration tolerance specified: it must be a number above 0");
+    app_.AXIterationTolerance = tolerance;
+    app_.AXIterationToleranceGiven = true;
+  }
+
+  if (const std::size_t i = SwitchIndex(args, kRetryFromStatic); i != std::string::npos) {
+    bool flag = false;
+    if (!FlagText(args[i + 1], flag)) CommandLineError("Invalid retry from static flag specified: " + args[i + 1]);
+    app_.RetryFromStatic = flag;
+    app_.RetryFromStaticGiven = true;
+  } else {
+    app_.RetryFromStatic = true;
+    app_.RetryFromStaticGiven = false;
+  }
+  if (event_) event_->SetSSRetryFromStatic(app_.RetryFromStatic);
+}
+
+void StartMain::ApplyCommandLineSettings() {
+  // The switches are given to the event that runs: after it was opened, so that its file does not
+  // take their place again.
+  if (!event_) return;
+  if (app_.AXIterationToleranceGiven) event_->SetSSAXIterationTolerance(app_.AXIterationTolerance);
+  if (app_.RetryFromStaticGiven) event_->SetSSRetryFromStatic(app_.RetryFromStatic);
+}
+
+void StartMain::RemoveOldOutput(const std::string& path) {
+  if (path.empty()) return;
+  if (!FileChecks::RemoveFile(path))
+    platform::Raise(platform::err::kPermissionDenied, "StartMain.CommandLineProcess",
+                    "The old output file could not be removed: " + path);
+}
+
+void StartMain::CommandLineProcess() {
+  const bool unattended = app_.NoGui || app_.AutoRunning;
+  try {
+    if (unattended) {
+      if (app_.InputFilePath.empty() && !app_.OutputFilePath.empty() && app_.AppMode != 2)
+        platform::Raise(kBadlyFormedArguments, "", "Badly formed command line arguments");
+      if (!app_.OutputFilePath.empty()) {
+        if (!FileChecks::IsWritableOutputPath(app_.OutputFilePath))
+          CommandLineError("Invalid output filepath specified");
+        // A caller must never find the results of an earlier run under the name it asked for.
+        RemoveOldOutput(app_.OutputFilePath);
+      }
+    }
+    if (!app_.InputFilePath.empty()) {
+      LogLine("Loading from command line input file path: " + app_.InputFilePath + "...");
+      if (unattended) messages_.SetQuietMode(true);
+      const bool opened = EventOpen(app_.InputFilePath);
+      messages_.SetQuietMode(false);
+      LogLine("...Finished loading from command line input file path");
+      if (!opened && unattended) CommandLineError("The event could not be opened: " + app_.InputFilePath);
+    }
+    if (unattended) ApplyCommandLineSettings();
+    bool ran = false;
+    if (unattended) {
+      LogLine("Starting command line simulation run...");
+      DoRun();
+      LogLine("...Finished  command line simulation run");
+      ran = Engine().IsDataGood();
+      if (!ran) LogLine("Fatal errors during run");
+    }
+    if (!app_.OutputFilePath.empty() && Engine().IsDataGood()) {
+      LogLine("Starting export to " + app_.OutputFilePath + "...");
+      ResultsExporter& exporter = *exporter_;
+      if (app_.NoGui && app_.AutoExportBase == 0 && app_.AutoExportFormat == 1) {
+        exporter.ExportAll(app_.OutputFilePath, true);
+      } else {
+        const double step = app_.AutoExportBase == 1   ? app_.AutoExportStepTime
+                            : app_.AutoExportBase == 2 ? app_.AutoExportStepDistance
+                                                       : 0.0;
+        exporter.ExportAllFormatted(app_.OutputFilePath, app_.AutoExportFormat, app_.AutoExportBase, step);
+      }
+      LogLine("...Finished export");
+    } else if (app_.OutputFilePath.empty() && app_.AutoExport) {
+      DoAutoExport();
+    }
+    FileChecks::DeleteScratchFiles(Engine().ProjectFolder());
+    // Without windows the exit status is the caller's only answer: a run without results fails.
+    if (app_.NoGui && !ran) CommandLineError("Fatal errors during run");
+  } catch (...) {
+    messages_.SetQuietMode(false);
+    platform::Reraise("StartMain.CommandLineProcess");
+  }
+}
+
+void StartMain::AutoRunPoll() {
+  app_.AutoRunning = true;
+  app_.AutoRun = false;
+  std::string request;
+  bool serving = false;  // the request is the user's own file in the private folder
+  try {
+    const std::string folder = AutoRunRequestFolder(Engine());
+    request = folder + kAutoRunRequestFile;
+    if (FileChecks::Exists(request)) {
+      // Only the user's own request in the user's private folder is served.
+      if (!FileChecks::IsPrivateFolder(folder))
+        platform::Raise(platform::err::kPermissionDenied, "StartMain.AutoRunPoll",
+                        "The auto-run request folder is not private to the user: " + folder);
+      if (!FileChecks::IsOwnRegularFile(request))
+        platform::Raise(platform::err::kPermissionDenied, "StartMain.AutoRunPoll",
+                        "The auto-run request is not a file of the user's own: " + request);
+      serving = true;
+      bku::CFileStream stream;
+      std::string text;
+      stream.FileRead(request, text);
+      app_.InputFilePath = stream.GetFieldString("INPUT_FILEPATH", Variant(std::string())).ToString();
+      app_.OutputFilePath = stream.GetFieldString("OUTPUT_FILEPATH", Variant(std::string())).ToString();
+      app_.AXIterationTolerance = event_ ? event_->SSAXIterationTolerance() : 0.0;
+      app_.AXIterationToleranceGiven = false;
+      app_.RetryFromStaticGiven = false;
+      CommandLineProcess();
+      FileChecks::RemoveFile(request);
+    }
+    app_.AutoRun = true;
+    app_.AutoRunning = false;
+  } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    app_.AutoRunning = false;
+    const std::string message = e.Number() == kAbandonError
+                                    ? std::string("Auto run cancelled by user")
+                                    : "Auto run failed with error: " + e.Description() + "\rAuto run will be turned off";
+    try {
+      messages_.MessageShow(message, platform::mb::kExclamation, std::string());
+      host_.ResetUI(false);
+    } catch (...) {
+    }
+    if (serving) FileChecks::RemoveFile(request);
+  }
+}
+
+}  // namespace velmoraui

@@ -1,0 +1,193 @@
+// The run routine: the one road by which the program runs a simulation, with the lap-time read-out,
+// the automatic export and the time-difference channel.
+#include <cmath>
+
+#include "control/SimControl.h"
+#include "event/SimEvent.h"
+#include "foundation/DataChannel.h"
+#include "foundation/DataChannels.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/UnitsConverter.h"
+#include "platform/Error.h"
+#include "platform/MessageSink.h"
+#include "platform/NumberText.h"
+#include "shell/MousePointer.h"
+#include "shell/Services.h"
+#include "shell/StartMain.h"
+#include "track/Track.h"
+#include "utilities/CFile.h"
+
+namespace velmoraui {
+
+namespace {
+
+/// The run mode of the program's mode: 8 a manoeuvre of variable 3, 2 another manoeuvre, 4 a lap, else 0.
+int32_t RunModeOf(int32_t appMode, int32_t variable) {
+  if (appMode == 2) return variable == 3 ? 8 : 2;
+  if (appMode == 4) return 4;
+  return 0;
+}
+
+/// The results index of a channel by its short name; 0 when there is none.
+int32_t ChannelIndex(const velmora::SimControl& engine, const char* shortName) {
+  try {
+    return engine.Channels().Item(platform::Variant(std::string(shortName)))->Index();
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+void StartMain::DoRun() {
+  bool resultsCopied = false;
+  try {
+    try {
+      if (!app_.AutoRunning && !app_.Sweeping) host_.ProgressShow();
+      app_.Running = true;
+      host_.ResetUI(false);
+      host_.ClearRunLog();
+      velmora::SimControl& engine = Engine();
+      TakeEventReferences();
+      velmora::SimEvent& event = *event_;
+      engine.SetRunMode(RunModeOf(app_.AppMode, event.RPVariable()));
+      engine.SetLogDiagnostics(app_.LogDiagnostics);
+      event.Refresh();
+      if (!host_.DataValidityCheck(event)) {
+        if (runStart_) runStart_();
+        else engine.RunStart();
+        results_ = engine.ResultsStates(0);
+        reference_ = engine.ResultsStates(1);
+        resultsCopied = true;
+        if (app_.AppMode == 4) LapTimeShow();
+        host_.ResetStatusBar();
+        if (app_.AutoExport && !app_.NoGui && !app_.AutoRunning) {
+          if (app_.Sweeping) host_.SweepDisplayRunStatus("Exporting data...");
+          else host_.ProgressDisplayStatus("Exporting data...");
+          DoAutoExport();
+        }
+        const bool history =
+            !event.AltAeroUse() && !event.AltEngineUse() && !(event.AltTyreUse() && engine.AltTyreInterfaceVersion() < 210);
+        if (history && host_.KeepsRunHistory()) {
+          RunRecord run;
+          run.event = std::shared_ptr<velmora::SimEvent>(event.CloneAll());
+          if (engine.RunMode() != 2) {
+            run.hasLapTime = true;
+            run.lapTime = LapTimeGet();
+          }
+          run.results = results_;
+          host_.AddRunToHistory(std::move(run), app_.SaveHistoryToDisk);
+        }
+      }
+    } catch (...) {
+      const platform::Error e = platform::CurrentError();
+      if (e.Number() != velmora::err::kRunCancelled)
+        messages_.Report(e.Source(), "There was an error during the run.", std::string(), eSevWarning, &e);
+    }
+  } catch (...) {
+    // Reporting the run's error failed: the end of the run follows all the same.
+  }
+  try {
+    host_.ProgressUnload();
+  } catch (...) {
+  }
+  messages_.SetQuietMode(false);
+  try {
+    host_.ResetStatusBar();
+    if (app_.BeepSet) platform::Beep();
+    host_.StatusMessage("Finished run");
+  } catch (...) {
+  }
+  app_.Running = false;
+  if (resultsCopied) app_.ResultsAvailable = true;
+  try {
+    host_.ResetUI(false);
+  } catch (...) {
+  }
+}
+
+double StartMain::LapTimeGet() const {
+  if (!engine_ || modules_.track == nullptr) return 0.0;
+  const int32_t channel = ChannelIndex(*engine_, "QTIS");
+  const int32_t state = modules_.track->SegmentCount();
+  if (channel <= 0 || !results_.Contains(channel, state)) return 0.0;
+  return results_(channel, state);
+}
+
+void StartMain::LapTimeShow() {
+  LapTimeReadout readout;
+  const double t = LapTimeGet();
+  readout.lapTime = Services::LapTimeText(t, false);
+  if (previousLapTime_ > 0) {
+    const double delta = t - previousLapTime_;
+    readout.hasLapTimeDelta = true;
+    readout.lapTimeDelta = Services::LapTimeText(delta, true);
+    readout.lapTimeDeltaColour = std::fabs(delta) < 0.001 ? kBlack : delta > 0 ? kRed : kGreen;
+  }
+  previousLapTime_ = static_cast<float>(t);
+
+  float v = 0;
+  if (t > 0 && modules_.track != nullptr) {
+    const velmora::Track& track = *modules_.track;
+    const double length = track.UseOfficialTrackLength() ? track.TrackLengthOfficial(velmora::eUCDistance_m)
+                                                         : track.TrackLength(velmora::eUCDistance_m);
+    v = static_cast<float>(length / t);
+  }
+  const velmora::UnitsConverter& units = Units();
+  const double factor = units.CFactor(velmora::eUCSpeed);
+  const std::string unitsName = units.UnitsName(velmora::eUCSpeed);
+  readout.meanSpeed = platform::FormatNumber(v * factor, "0.00") + unitsName;
+  readout.meanSpeedStatus = units.CExtStr(platform::Variant(static_cast<double>(v)), velmora::eUCSpeed) + unitsName;
+  if (previousMeanSpeed_ > 0) {
+    const double dv = static_cast<double>(v) - previousMeanSpeed_;
+    readout.hasMeanSpeedDelta = true;
+    readout.meanSpeedDelta = platform::FormatNumber(dv * factor, "+0.00;-0.00") + unitsName;
+    readout.meanSpeedDeltaColour = std::fabs(dv) < 0.001 ? kBlack : dv >= 0 ? kGreen : kRed;
+  }
+  previousMeanSpeed_ = v;
+  host_.ShowLapTime(readout);
+}
+
+void StartMain::DoAutoExport() {
+  CMousePointer pointer;
+  pointer.SetPointer(kPointerHourglass);
+  bku::CFile files;
+  std::string folder = app_.AutoExportFolder;
+  if (folder.empty()) {
+    messages_.Report("DoAutoExport", std::string(), "Unable to auto export since no auto export folder has been set.",
+                     eSevWarning);
+    return;
+  }
+  if (!files.DirMake(folder)) {
+    messages_.Report("DoAutoExport", std::string(), "Unable to auto export since auto export folder is invalid.",
+                     eSevWarning);
+    return;
+  }
+  if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+  const std::string title = files.ParseFileTitle(event_ ? event_->Filepath() : std::string()) + " Export";
+  const std::string extension = app_.AutoExportFormat == 1 && !app_.ExportCsvAsTxt ? "csv" : "txt";
+  const std::string path = app_.AutoExportUniqueFileNames
+                               ? Services::UniquePathMake(folder, title, "." + extension, false, clock_())
+                               : folder + title + "." + extension;
+  const double step = app_.AutoExportBase == 1   ? app_.AutoExportStepTime
+                      : app_.AutoExportBase == 2 ? app_.AutoExportStepDistance
+                                                 : 0.0;
+  const std::string starting = "Starting export to " + path + "...";
+  LogLine(starting);
+  host_.StatusMessage(starting);
+  exporter_->ExportAllFormatted(path, app_.AutoExportFormat, app_.AutoExportBase, step);
+  LogLine("...Finished export");
+  host_.StatusMessage("...Finished export");
+}
+
+void StartMain::TimeDiffCompute(platform::DoubleArray& results, const platform::DoubleArray& reference) const {
+  const int32_t tdiff = ChannelIndex(Engine(), "TDIFF");
+  const int32_t qtis = ChannelIndex(Engine(), "QTIS");
+  if (results.Rank() != 2 || !results.Contains(tdiff, results.LBound(2))) return;
+  const bool same = reference.Rank() == 2 && results.UBound(2) == reference.UBound(2) &&
+                    reference.Contains(qtis, reference.UBound(2)) && results.Contains(qtis, results.UBound(2));
+  for (int32_t i = 1; i <= results.UBound(2); ++i)
+    results(tdiff, i) = same ? results(qtis, i) - reference(qtis, i) : 0.0;
+}
+
+}  // namespace velmoraui

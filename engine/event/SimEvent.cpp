@@ -158,6 +158,8 @@ void SimEvent::WireModules() {
   links.eventAltAeroUse = [this] { return data_.altAeroUse; };
   aero_->SetEventLinks(std::move(links));
   suspension_->SetExtGeneric(generic_.get());
+  // Older suspension files convert their anti-roll bars with this event's own chassis.
+  suspension_->SetConversionChassis(chassis_.get());
   generic_->SetEventUseQuery([this] { return data_.extGenericUse; });
 }
 

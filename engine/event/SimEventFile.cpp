@@ -237,8 +237,8 @@ bool SimEvent::ModulesRead(std::string& asStatus) {
     read(*aero_, data_.aeroName);
     read(*chassis_, data_.chassisName);
     read(*environment_, data_.environmentName);
-    // The suspension reads after the chassis: its older files are converted with this event's chassis,
-    // which is the place to hand it over.
+    // The suspension reads after the chassis: its older files are converted with this event's chassis
+    // (handed to it when the modules were wired).
     read(*suspension_, data_.suspensionName);
     read(*tyreSet_, data_.tyreSetName);
     if (LapRunMode()) {

@@ -288,3 +288,17 @@ TEST_F(EventOpenSave, SavingTakesTheComponentsTheModulesName) {
 }
 
 }  // namespace
+
+TEST_F(EventOpenSave, TheSuspensionConvertsWithItsOwnEventsChassis) {
+  // Whichever way an event comes to hold its modules (made, opened, copied), its suspension's
+  // older-file conversions use that event's chassis and never another event's.
+  SimEvent made;
+  EXPECT_EQ(made.SuspensionModule().ConversionChassis(), &made.ChassisModule());
+  SimEvent opened;
+  std::string status;
+  ASSERT_TRUE(opened.DataReadAll(eventPath_, status)) << status;
+  EXPECT_EQ(opened.SuspensionModule().ConversionChassis(), &opened.ChassisModule());
+  std::unique_ptr<SimEvent> copy = opened.CloneAll();
+  EXPECT_EQ(copy->SuspensionModule().ConversionChassis(), &copy->ChassisModule());
+  EXPECT_NE(copy->SuspensionModule().ConversionChassis(), &opened.ChassisModule());
+}

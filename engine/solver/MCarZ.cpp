@@ -1,0 +1,403 @@
+// The vertical state of the car and its transfer-state equilibrium.
+#include "solver/MCarZ.h"
+
+#include <cmath>
+#include <string>
+
+#include "event/SimEvent.h"
+#include "external/StartMain.h"
+#include "foundation/ChannelIndex.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/Positions.h"
+#include "foundation/RootSearchState.h"
+#include "platform/Error.h"
+#include "platform/NumberText.h"
+#include "suspension/CDSusStrut.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/Suspension.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmora::MCarZ {
+
+namespace {
+
+/// Passes of the equilibrium loop at the first tolerance, and passes added with each doubling.
+constexpr int32_t kFirstPassLimit = 50;
+constexpr int32_t kPassesPerAdjustment = 10;
+/// First ride-height tolerance of the settling test [mm].
+constexpr double kFirstTolerance = 0.1;
+
+double ResidualTolerance(EEquilibrium kind) {
+  switch (kind) {
+    case EEquilibrium::Heave: return 5.0;     // [N]
+    case EEquilibrium::Roll: return 5000.0;   // [N·mm]
+    case EEquilibrium::Pitch: return 10000.0; // [N·mm]
+  }
+  return 0.0;
+}
+
+const char* FailureText(EEquilibrium kind) {
+  switch (kind) {
+    case EEquilibrium::Heave: return "There was an error calculating an equilibrium heave position";
+    case EEquilibrium::Roll: return "There was a problem calculating an equilibrium roll position";
+    case EEquilibrium::Pitch: return "There was a problem calculating an equilibrium pitch position";
+  }
+  return "";
+}
+
+/// The residual of an equilibrium: the load on the body less what the four corners carry.
+double Residual(EEquilibrium kind, const VerticalContext& c, const LoadSet& loads, const CornerStateSet& w) {
+  const double zFL = w[ePosFL].ForceTotal;
+  const double zFR = w[ePosFR].ForceTotal;
+  const double zRL = w[ePosRL].ForceTotal;
+  const double zRR = w[ePosRR].ForceTotal;
+  switch (kind) {
+    case EEquilibrium::Heave: return loads.Fz - (zFL + zFR + zRL + zRR);
+    case EEquilibrium::Roll: return loads.Mx - ((zFR - zFL) * c.trackF / 2.0 + (zRR - zRL) * c.trackR / 2.0);
+    case EEquilibrium::Pitch:
+      return loads.My - ((zRL + zRR) * c.wheelbase * c.massPropFront -
+                         (zFL + zFR) * c.wheelbase * (1.0 - c.massPropFront));
+  }
+  return 0.0;
+}
+
+/// The ride heights of positions 1 to 7: the attitude of a trial.
+using Attitude = std::array<double, 8>;
+
+void TakeAttitude(const CornerStateSet& set, Attitude& a) {
+  for (int32_t p = ePosF; p <= ePosRR; ++p) a[p] = set[p].RideHeight;
+}
+
+void PutAttitude(const Attitude& a, CornerStateSet& set) {
+  for (int32_t p = ePosF; p <= ePosRR; ++p) set[p].RideHeight = a[p];
+}
+
+MChassis::TrialTables TablesOf(const VerticalStateInputs& t) {
+  return MChassis::TrialTables{&t.strutLength, &t.forceX, &t.forceY, &t.braking};
+}
+
+}  // namespace
+
+void CopyStartCornerStates(CornerStateSet& work, const CornerStateSet& start) {
+  for (std::size_t p = 0; p < work.size(); ++p) {
+    const CornerState& s = start[p];
+    CornerState& w = work[p];
+    w.RideHeight = s.RideHeight;
+    w.HubDisp = s.HubDisp;
+    w.TyreDisp = s.TyreDisp;
+    w.InstallDisp = s.InstallDisp;
+    w.LoadedRadius = s.LoadedRadius;
+    w.ForceARB = s.ForceARB;
+    w.F3Spr = s.F3Spr;
+    w.FVstrut = s.FVstrut;
+    w.ForceTotal = s.ForceTotal;
+    w.ForceLink = s.ForceLink;
+    w.ForceUnspr = s.ForceUnspr;
+    w.LateralAccel = s.LateralAccel;
+  }
+}
+
+bool RideHeightsSettled(double tolerance, const CornerStateSet& heave, const CornerStateSet& roll,
+                        const CornerStateSet& pitch) {
+  double toRoll = 0.0;
+  double toPitch = 0.0;
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    toRoll += std::fabs(heave[i].RideHeight - roll[i].RideHeight);
+    toPitch += std::fabs(heave[i].RideHeight - pitch[i].RideHeight);
+  }
+  return toRoll <= 4.0 * tolerance && toPitch <= 4.0 * tolerance;
+}
+
+bool CalcEquilibrium(EEquilibrium kind, const VerticalContext& c, const MChassis::TrialInputs& in,
+                     const VerticalStateInputs& tables, CornerStateSet& work, StateRow& row, int32_t& steps,
+                     VerticalCounters* counters) {
+  steps = 0;
+  try {
+    RootSearchState s{};
+    s.XTolerance = EquilibriumSettings{}.xTolerance;
+    s.FTolerance = ResidualTolerance(kind);
+    s.Step = EquilibriumSettings{}.firstStep;
+    s.StepGrowth = EquilibriumSettings{}.stepGrowth;
+    s.MaxCount = c.equilibriumLoops;
+    s.Restart = true;
+    const MChassis::TrialTables t = TablesOf(tables);
+    std::string message;
+    double x = 0.0;
+    double xRef = 0.0;
+    double f = 0.0;
+    bool firstTrial = true;
+    Attitude good{};  // the attitude of the last trial whose corners were solved
+    TakeAttitude(work, good);
+    LoadSet loads;
+    // Each pass of the loop asks for one trial or ends the search; the steppers count their trials
+    // against the step limit, and the guard keeps a stepper fault from spinning for ever.
+    const int64_t guard = 4 * static_cast<int64_t>(std::max(c.equilibriumLoops, 0)) + 8;
+    for (int64_t pass = 0; pass < guard; ++pass) {
+      if (!s.Bracketed) {
+        if (!MMaths::RootBracketByHunting(s, x, f, message)) return false;
+        if (s.Converged) {
+          steps += s.Count;
+          return true;
+        }
+        if (s.Bracketed) {
+          steps += s.Count;  // the hunting steps; the refinement's are added when it ends
+          s.Restart = true;
+          if (!MMaths::RootGuessByRidders(s, x, f, message)) return false;
+          if (s.Converged) {
+            steps += s.Count;
+            return true;
+          }
+        }
+      } else {
+        if (!MMaths::RootGuessByRidders(s, x, f, message)) return false;
+        if (s.Converged) {
+          steps += s.Count;
+          return true;
+        }
+      }
+      // A trial at x, its increment measured from the last good trial, whose attitude the corners hold.
+      const double increment = x - xRef;
+      switch (kind) {
+        case EEquilibrium::Heave: MChassis::DisplaceCorners(c, increment, 0.0, 0.0, work); break;
+        case EEquilibrium::Roll: MChassis::DisplaceCorners(c, 0.0, increment / c.trackF, 0.0, work); break;
+        case EEquilibrium::Pitch: MChassis::DisplaceCorners(c, 0.0, 0.0, increment / c.wheelbase, work); break;
+      }
+      if (counters != nullptr) ++counters->trials;
+      MChassis::CalcChassisLoads(c, in, t, work, loads, row);
+      std::string status;
+      if (MSuspension::CalcAxleStates(c, in.speed, tables.camber, in.rackTravel, work, row, status,
+                                      counters != nullptr ? &counters->axle : nullptr)) {
+        f = Residual(kind, c, loads, work);
+        if (f == 0.0) {
+          steps += s.Count;
+          return true;
+        }
+        xRef = x;
+        TakeAttitude(work, good);
+      } else {
+        s.EvalFailed = true;
+        f = 2.0 * s.FTolerance;
+        PutAttitude(good, work);  // the next increment is measured from the last good trial
+      }
+      if (firstTrial) {
+        firstTrial = false;
+        if (f != 0.0) s.Step = std::fabs(s.Step) * (f > 0.0 ? 1.0 : -1.0);
+      }
+    }
+    platform::Raise(err::kDerivedTablesFailed, "MCarZ.CalcEquilibrium",
+                    "The equilibrium search did not end within its step limit");
+  } catch (const platform::Error& e) {
+    if (e.Number() == err::kRunCancelled) throw;
+    c.Log(FailureText(kind), bku::logExceptionError);
+    return false;
+  }
+}
+
+bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& in, const VerticalStateInputs& tables,
+                        const CornerStateSet& start, CornerStateSet& work, StateRow& row,
+                        VerticalCounters* counters) {
+  if (c.Diagnostics())
+    c.Log("\t\tCalcTransferState2  SP = " + platform::NumberText(in.speed) + ", AX = " + platform::NumberText(in.ax) +
+              ", AY = " + platform::NumberText(in.ay),
+          bku::logDiagnostic);
+  int32_t passLimit = kFirstPassLimit;
+  double tolerance = kFirstTolerance;
+  int32_t adjustments = 0;
+  int32_t passes = 0;
+  int64_t stepTotal = 0;
+  bool failed = false;
+  bool loopFailed = false;
+  CornerStateSet afterPitch{};
+  CornerStateSet afterHeave{};
+  CornerStateSet afterRoll{};
+  CopyStartCornerStates(work, start);
+  for (;;) {
+    int32_t pitchSteps = 0;
+    int32_t heaveSteps = 0;
+    int32_t rollSteps = 0;
+    if (!CalcEquilibrium(EEquilibrium::Pitch, c, in, tables, work, row, pitchSteps, counters)) {
+      failed = true;
+      break;
+    }
+    afterPitch = work;
+    ++passes;
+    if (passes > passLimit) {
+      ++adjustments;
+      if (adjustments > c.toleranceAdjustments) {
+        loopFailed = true;  // this pass still runs to its end
+      } else {
+        tolerance *= 2.0;
+        passLimit += kPassesPerAdjustment;
+      }
+    }
+    if (!CalcEquilibrium(EEquilibrium::Heave, c, in, tables, work, row, heaveSteps, counters)) {
+      failed = true;
+      break;
+    }
+    afterHeave = work;
+    if (!CalcEquilibrium(EEquilibrium::Roll, c, in, tables, work, row, rollSteps, counters)) {
+      failed = true;
+      break;
+    }
+    afterRoll = work;
+    // Each equilibrium call's steps are counted once, in the pass that made them.
+    stepTotal += static_cast<int64_t>(pitchSteps) + heaveSteps + rollSteps;
+    if (RideHeightsSettled(tolerance, afterHeave, afterRoll, afterPitch) || loopFailed) break;
+  }
+  row[ch::QNTS] = static_cast<double>(stepTotal);
+  row[ch::QNTA] = adjustments;
+  return !failed && !loopFailed;
+}
+
+namespace {
+
+/// The result channels of a balanced state.
+void WriteResults(const VerticalContext& c, const VerticalStateInputs& in, const CornerStateSet& w, StateRow& row) {
+  const Suspension& susp = *c.suspension;
+  row[ch::SP] = in.speed;
+  row[ch::AX] = in.ax;
+  row[ch::AY] = in.ay;
+  for (int32_t k = 0; k < 4; ++k) {
+    const CornerState& s = w[ePosFL + k];
+    row[ch::ZL_FL + k] = s.ForceLink;
+    row[ch::ZR_FL + k] = s.ForceARB + s.F3Spr + s.FVstrut;
+    row[ch::ZT_FL + k] = s.ForceTotal;
+  }
+  row[ch::ZL_F] = row[ch::ZL_FL] + row[ch::ZL_FR];
+  row[ch::ZL_R] = row[ch::ZL_RL] + row[ch::ZL_RR];
+  row[ch::ZL_T] = row[ch::ZL_F] + row[ch::ZL_R];
+  row[ch::ZR_F] = row[ch::ZR_FL] + row[ch::ZR_FR];
+  row[ch::ZR_R] = row[ch::ZR_RL] + row[ch::ZR_RR];
+  row[ch::ZR_T] = row[ch::ZR_F] + row[ch::ZR_R];
+  row[ch::ZT_F] = row[ch::ZT_FL] + row[ch::ZT_FR];
+  row[ch::ZT_R] = row[ch::ZT_RL] + row[ch::ZT_RR];
+  row[ch::ZT_T] = row[ch::ZT_F] + row[ch::ZT_R];
+  row[ch::ZTD_F] = row[ch::ZT_FR] - row[ch::ZT_FL];
+  row[ch::ZTD_R] = row[ch::ZT_RR] - row[ch::ZT_RL];
+  row[ch::PctF_ZT] = row[ch::ZT_F] / row[ch::ZT_T];
+  row[ch::PctL_ZT] = (row[ch::ZT_FL] + row[ch::ZT_RL]) / row[ch::ZT_T];
+  const double mf = row[ch::ZTD_F] * c.trackF / 2.0;
+  const double mr = row[ch::ZTD_R] * c.trackR / 2.0;
+  row[ch::PctF_MXG] = mf + mr == 0.0 ? 0.0 : mf / (mf + mr);
+
+  row[ch::ZA_F] = row[ch::PctF_ZA] * row[ch::ZA_T];
+  row[ch::ZA_R] = row[ch::ZA_T] - row[ch::ZA_F];
+  row[ch::ZA_FL] = row[ch::ZA_FR] = row[ch::ZA_F] / 2.0;
+  row[ch::ZA_RL] = row[ch::ZA_RR] = row[ch::ZA_R] / 2.0;
+  const double airSpeed = in.speed + in.headWind;
+  // Still air (speed and head wind cancelling) has no normalised aero loads either.
+  const double n = in.speed != 0.0 && airSpeed != 0.0 ? (c.vNorm / airSpeed) * (c.vNorm / airSpeed) : 0.0;
+  for (int32_t k = 0; k < 7; ++k) row[ch::ZAN_FL + k] = n * row[ch::ZA_FL + k];
+  row[ch::XAN] = n * row[ch::XA];
+
+  row[ch::ARBI_F] = w[ePosF].ARBAngle;
+  row[ch::ARBI_R] = w[ePosR].ARBAngle;
+  row[ch::ARBX_F] = w[ePosFR].ForceARB;
+  row[ch::ARBX_R] = w[ePosRR].ForceARB;
+  for (int32_t k = 0; k < 4; ++k) {
+    const CornerState& s = w[ePosFL + k];
+    row[ch::RH_FL + k] = s.RideHeight;
+    row[ch::DT_FL + k] = s.TyreDisp;
+    row[ch::TLR_FL + k] = s.LoadedRadius;
+    row[ch::DD_FL + k] = s.VStrutDisp;
+  }
+  row[ch::RH_F] = w[ePosF].RideHeight;
+  row[ch::RH_R] = w[ePosR].RideHeight;
+  row[ch::RH_RA] = row[ch::RH_R] - row[ch::RH_F];
+  row[ch::DD_F] = susp.DroopGapCentre(ePosF) + w[ePosF].CentreDisp;
+  row[ch::DD_R] = susp.DroopGapCentre(ePosR) + w[ePosR].CentreDisp;
+  for (int32_t k = 0; k < 4; ++k) {
+    const CornerState& s = w[ePosFL + k];
+    row[ch::DH_FL + k] = s.HubDisp;
+    row[ch::DI_FL + k] = s.InstallDisp;
+  }
+  for (int32_t k = 0; k < 4; ++k) {
+    const CDSusStrut& strut = susp.Strut(ePosFL + k);
+    row[ch::DC_FL + k] =
+        strut.BumpTravel() + strut.DroopTravel() - strut.BumpRubber().FreeHeight() - row[ch::DD_FL + k];
+  }
+  row[ch::DC_F] = susp.BumpTravel(ePosF) + susp.DroopTravel(ePosF) - susp.BumpRubber(ePosF).FreeHeight() - row[ch::DD_F];
+  row[ch::DC_R] = susp.BumpTravel(ePosR) + susp.DroopTravel(ePosR) - susp.BumpRubber(ePosR).FreeHeight() - row[ch::DD_R];
+  row[ch::AT_F] = row[ch::DT_FR] - row[ch::DT_FL];
+  row[ch::AT_R] = row[ch::DT_RR] - row[ch::DT_RL];
+  row[ch::AB_F] = row[ch::DH_FR] - row[ch::DH_FL];
+  row[ch::AB_R] = row[ch::DH_RR] - row[ch::DH_RL];
+  row[ch::AR_F] = row[ch::AB_F] + row[ch::AT_F];
+  row[ch::AR_R] = row[ch::AB_R] + row[ch::AT_R];
+  for (int32_t k = 0; k < 4; ++k) row[ch::SL_FL + k] = susp.Strut(ePosFL + k).StrutLengthMax() - row[ch::DD_FL + k];
+  row[ch::SL_FC] = susp.Strut(ePosF).StrutLengthMax() - row[ch::DD_F];
+  row[ch::SL_RC] = susp.Strut(ePosR).StrutLengthMax() - row[ch::DD_R];
+  for (int32_t k = 0; k < 4; ++k)
+    row[ch::VR_FL + k] = susp.VelRatio(row[ch::SL_FL + k], in.rackTravel, ePosFL + k);
+  row[ch::VR_FC] = susp.VelRatio(row[ch::SL_FC], in.rackTravel, ePosF);
+  row[ch::VR_RC] = susp.VelRatio(row[ch::SL_RC], in.rackTravel, ePosR);
+  row[ch::AD_FL] = w[ePosFL].AngleAntiDive;
+  row[ch::AD_FR] = w[ePosFR].AngleAntiDive;
+  row[ch::AL_FL] = w[ePosFL].AngleAntiLift;
+  row[ch::AL_FR] = w[ePosFR].AngleAntiLift;
+  row[ch::AR_RL] = w[ePosRL].AngleAntiRise;
+  row[ch::AR_RR] = w[ePosRR].AngleAntiRise;
+  row[ch::AS_RL] = w[ePosRL].AngleAntiSquat;
+  row[ch::AS_RR] = w[ePosRR].AngleAntiSquat;
+  for (int32_t k = 0; k < 4; ++k) row[ch::AO_FL + k] = w[ePosFL + k].AngleAntiRoll;
+}
+
+}  // namespace
+
+bool CalcVerticalState(const VerticalContext& c, VerticalStateInputs& in, StateRow& row, VerticalCounters* counters) {
+  const Suspension& susp = *c.suspension;
+  CornerStateSet start{};
+  CornerStateSet work{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    if (in.rideHeight[i] == 0.0) in.rideHeight[i] = susp.Strut(i).RideHeightStatic();
+    start[i].RideHeight = in.rideHeight[i];
+  }
+  start[ePosF].RideHeight = (start[ePosFL].RideHeight + start[ePosFR].RideHeight) / 2.0;
+  start[ePosR].RideHeight = (start[ePosRL].RideHeight + start[ePosRR].RideHeight) / 2.0;
+  start[ePosT].LateralAccel = in.ay;
+  if (c.centreSpringHook) {
+    start[ePosF].CentreDisp = susp.DroopTravel(ePosF) - susp.DroopGapCentre(ePosF);
+    start[ePosR].CentreDisp = susp.DroopTravel(ePosR) - susp.DroopGapCentre(ePosR);
+  }
+  row[ch::AR_F] = in.refPlaneRollF;
+  row[ch::SA_R] = in.slipAngleR;
+  row[ch::ST] = in.steerAngle;
+  row[ch::SW_FL] = in.wheelSteer[ePosFL];
+  row[ch::SW_FR] = in.wheelSteer[ePosFR];
+
+  const double beta = in.slipAngleR * kDegToRad;
+  MChassis::TrialInputs trial;
+  trial.headWind = in.headWind;
+  trial.speed = in.speed;
+  trial.ax = std::cos(beta) * in.ax - std::sin(beta) * in.ay;
+  trial.ay = std::sin(beta) * in.ax + std::cos(beta) * in.ay;
+  trial.gradient = in.gradient;
+  trial.bank = in.bank;
+  trial.normalAccel = in.normalAccel;
+  trial.rackTravel = in.rackTravel;
+
+  bool solved = CalcTransferState2(c, trial, in, start, work, row, counters);
+  if (!solved && c.retryFromStatic) {
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) start[i].RideHeight = susp.Strut(i).RideHeightStatic();
+    trial.gradient = 0.0;
+    solved = CalcTransferState2(c, trial, in, start, work, row, counters);
+  }
+  if (!solved) return false;
+  WriteResults(c, in, work, row);
+  return true;
+}
+
+bool CalcVerticalState(VerticalStateInputs& in, StateRow& row) {
+  const VerticalContext c = VerticalContext::FromCurrentEvent();
+  return CalcVerticalState(c, in, row);
+}
+
+void PrepareVirtualStruts() {
+  // Errors of the build pass on with their number, source and description.
+  SimEvent* event = StartMain::Get().CurrentEvent();
+  if (event == nullptr) platform::Raise(91, "MCarZ.PrepareVirtualStruts", "There is no current event");
+  event->SuspensionModule().Build(event->ChassisModule(), event->TyreSetModule(), false);
+}
+
+}  // namespace velmora::MCarZ

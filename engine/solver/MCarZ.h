@@ -1,0 +1,88 @@
+// The vertical state of the whole car for one steady vehicle state: the body balanced in pitch, heave and
+// roll against the loads the four suspension corners carry, and from the balanced attitude the ride-height,
+// suspension, strut, velocity-ratio, anti-geometry, wheel-load and aero-load channels of the state row.
+#pragma once
+
+#include <cstdint>
+
+#include "solver/CornerState.h"
+#include "solver/MChassis.h"
+#include "solver/MSuspension.h"
+#include "solver/StateRow.h"
+#include "solver/VerticalContext.h"
+
+namespace velmora::MCarZ {
+
+/// What one vertical state is solved for. Speeds [m/s], accelerations [m/s²] along and across the path,
+/// angles [deg], lengths [mm]; tables by position (corners 4 to 7).
+struct VerticalStateInputs {
+  double headWind = 0.0;       ///< Wind against the car; speed + head wind is the air speed
+  double speed = 0.0;          ///< Speed along the path
+  double ax = 0.0;             ///< Longitudinal acceleration along the path
+  double ay = 0.0;             ///< Lateral acceleration across the path
+  double gradient = 0.0;       ///< Track gradient
+  double bank = 0.0;           ///< Track bank
+  double normalAccel = 0.0;    ///< Acceleration normal to the track
+  double refPlaneRollF = 0.0;  ///< Value for the front reference-plane roll channel until the state is solved [mm]
+  double slipAngleR = 0.0;     ///< Rear slip angle: turns the path accelerations into the car's axes
+  double steerAngle = 0.0;     ///< Steer angle
+  double rackTravel = 0.0;     ///< Rack travel of the steering
+  PositionValues camber{};       ///< Camber of each wheel
+  PositionValues strutLength{};  ///< Strut length of each position (anti-geometry lookups)
+  PositionValues forceX{};       ///< Longitudinal force of each tyre, drive and braking [N]
+  PositionValues forceY{};       ///< Lateral force of each tyre [N]
+  PositionValues rideHeight{};   ///< Ride heights to start from; 0 asks for the static ride height (written back)
+  PositionValues wheelSteer{};   ///< Road-wheel steer angle of each corner
+  PositionValues braking{};      ///< Braking part of each tyre's longitudinal force [N]
+};
+
+/// Work counted over one vertical state.
+struct VerticalCounters {
+  MSuspension::AxleCounters axle;  ///< Corner evaluations
+  int64_t trials = 0;              ///< Trial attitudes (chassis loads and four corners each)
+};
+
+/// Settings of one equilibrium's root search.
+struct EquilibriumSettings {
+  double xTolerance = 0.04;  ///< [mm]
+  double firstStep = 1.0;    ///< [mm]; its sign is set after the first trial
+  double stepGrowth = 1.25;
+};
+
+/// Solves the vertical state; true when the equilibrium was found and the result channels were written.
+/// Without an equilibrium only the request channels, the equilibrium counters and the chassis-load
+/// channels of the last trial attitude are written. Errors of the components pass on; inside the
+/// equilibrium every error but a cancel is logged and makes the result false.
+bool CalcVerticalState(const VerticalContext& c, VerticalStateInputs& in, StateRow& row,
+                       VerticalCounters* counters = nullptr);
+/// The same for the engine's current event.
+bool CalcVerticalState(VerticalStateInputs& in, StateRow& row);
+
+/// Balances pitch, heave and roll in turn, from the start set's ride heights, until the corner ride heights
+/// settle; writes the step total (QNTS) and the tolerance adjustments (QNTA). `ax` and `ay` in the car's axes.
+bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& in, const VerticalStateInputs& tables,
+                        const CornerStateSet& start, CornerStateSet& work, StateRow& row,
+                        VerticalCounters* counters = nullptr);
+
+/// The three single-degree-of-freedom equilibria.
+enum class EEquilibrium { Heave, Roll, Pitch };
+
+/// One equilibrium on the working set; `steps` receives the root steps it made. True when the residual
+/// came within its tolerance (or to exactly 0) or the root was bracketed within the x tolerance; the set
+/// holds the corner states of the last trial.
+bool CalcEquilibrium(EEquilibrium kind, const VerticalContext& c, const MChassis::TrialInputs& in,
+                     const VerticalStateInputs& tables, CornerStateSet& work, StateRow& row, int32_t& steps,
+                     VerticalCounters* counters = nullptr);
+
+/// Copies the fields the equilibrium starts from (ride height, hub, tyre and installation displacements,
+/// loaded radius, rod, tyre, link and unsprung loads, lateral acceleration) of every position.
+void CopyStartCornerStates(CornerStateSet& work, const CornerStateSet& start);
+/// Whether the four corners' ride heights after heave lie within 4 × tolerance [mm] (summed) of those
+/// after roll and of those after pitch.
+bool RideHeightsSettled(double tolerance, const CornerStateSet& heave, const CornerStateSet& roll,
+                        const CornerStateSet& pitch);
+
+/// Builds the suspension's strut tables from the current event's chassis and tyre set; errors pass on.
+void PrepareVirtualStruts();
+
+}  // namespace velmora::MCarZ

@@ -1,0 +1,267 @@
+// The chassis mechanics of a trial attitude.
+#include "solver/MChassis.h"
+
+#include <cmath>
+
+#include "external/ExtGeneric.h"
+#include "external/MGenericDll.h"
+#include "foundation/ChannelIndex.h"
+#include "foundation/Positions.h"
+#include "suspension/Suspension.h"
+#include "track/Track.h"
+#include "utilities/CTrigonometry.h"
+#include "vehicle/Aero.h"
+#include "vehicle/Chassis.h"
+
+namespace velmora::MChassis {
+
+namespace {
+
+double ArcSin(double value) {
+  static const bku::CTrigonometry trig;
+  return trig.ArcSin(value);
+}
+
+double TanDeg(double degrees) { return std::tan(degrees * kDegToRad); }
+
+}  // namespace
+
+void DisplaceCorners(const VerticalContext& c, double heave, double roll, double pitch, CornerStateSet& set) {
+  CornerState& fl = set[ePosFL];
+  CornerState& fr = set[ePosFR];
+  CornerState& rl = set[ePosRL];
+  CornerState& rr = set[ePosRR];
+  double front = (fl.RideHeight + fr.RideHeight) / 2.0;
+  double rear = (rl.RideHeight + rr.RideHeight) / 2.0;
+  set[ePosT].RideHeight = front + (rear - front) * (1.0 - c.massPropFront);
+
+  const double pitch0 = ArcSin((front - rear) / c.wheelbase);
+  const double roll0 = ArcSin((fl.RideHeight - fr.RideHeight) / c.trackF);
+
+  const double centre = (front + rear) / 2.0;
+  const double d = c.wheelbase * std::sin(pitch0 + pitch);
+  fl.RideHeight = fr.RideHeight = centre + d / 2.0;
+  rl.RideHeight = rr.RideHeight = centre - d / 2.0;
+
+  const double s = std::sin(roll0 + roll);
+  const double e = s * c.trackF / 2.0;
+  const double q = s * c.trackR / 2.0;
+  fl.RideHeight += e - heave;
+  fr.RideHeight += -e - heave;
+  rl.RideHeight += q - heave;
+  rr.RideHeight += -q - heave;
+
+  set[ePosF].RideHeight = (fl.RideHeight + fr.RideHeight) / 2.0;
+  set[ePosR].RideHeight = (rl.RideHeight + rr.RideHeight) / 2.0;
+}
+
+double SprungCGHeight(const VerticalContext& c, double front, double rear) {
+  // The front share of the sprung mass weights the rear ride height.
+  return front + (rear - front) * c.sprungPropFront + c.sprungCGHeightRef;
+}
+
+double RollCentreHeight(const VerticalContext& c, double front, double rear, int32_t axle) {
+  return (axle == ePosF ? front : rear) + c.suspension->RollCentreHeightRef(axle);
+}
+
+void CalcSprungMassLoads(const VerticalContext& c, double bank, double gradient, double ax, double ay,
+                         double normalAccel, const CornerStateSet& set, LoadSet& loads) {
+  const double theta = bank * kDegToRad;
+  const double gamma = gradient * kDegToRad;
+  const double ms = c.sprungMass;
+  const double w = ms * kGravity;
+  const double x = -ms * ax;
+  const double y = ms * ay;
+  const double n = ms * normalAccel;
+  const double h = SprungCGHeight(c, set[ePosF].RideHeight, set[ePosR].RideHeight);
+  const double d = (c.sprungPropFront - c.massPropFront) * c.wheelbase;
+  loads.Fx = x - w * std::sin(gamma);
+  loads.Fy = y * std::cos(theta) - w * std::sin(theta) - n * std::sin(theta);
+  loads.Fz = w * std::cos(theta) * std::cos(gamma) + y * std::sin(theta) + n * std::cos(theta);
+  loads.Mx = h * loads.Fy;
+  loads.My = -h * loads.Fx - d * loads.Fz;
+  loads.Mz = d * loads.Fy;
+}
+
+void CalcUnsprungMassLoads(const VerticalContext& c, double bank, double gradient, double ax, double ay,
+                           double normalAccel, CornerStateSet& set, LoadSet& loads) {
+  const double theta = bank * kDegToRad;
+  const double gamma = gradient * kDegToRad;
+  PositionValues fx{};
+  PositionValues fy{};
+  PositionValues fz{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    const double mu = c.unsprungMass[i];
+    const double w = mu * kGravity;
+    const double x = -mu * ax;
+    const double y = mu * ay;
+    const double n = mu * normalAccel;
+    fx[i] = x - w * std::sin(gamma);
+    fy[i] = y * std::cos(theta) - w * std::sin(theta) - n * std::sin(theta);
+    fz[i] = w * std::cos(theta) * std::cos(gamma) + y * std::sin(theta) + n * std::cos(theta);
+    set[i].ForceUnspr = fz[i];
+  }
+  const double a = (1.0 - c.massPropFront) * c.wheelbase;
+  const double b = c.wheelbase - a;
+  const double hF = c.unsprungCGHeightF;
+  const double hR = c.unsprungCGHeightR;
+  loads.Fx = fx[4] + fx[5] + fx[6] + fx[7];
+  loads.Fy = fy[4] + fy[5] + fy[6] + fy[7];
+  loads.Fz = fz[4] + fz[5] + fz[6] + fz[7];
+  loads.Mx = (fy[4] + fy[5]) * hF + (fy[6] + fy[7]) * hR;
+  loads.My = -(fx[4] + fx[5]) * hF - (fx[6] + fx[7]) * hR - (fz[4] + fz[5]) * a + (fz[6] + fz[7]) * b;
+  loads.Mz = (fy[4] + fy[5]) * a - (fy[6] + fy[7]) * b;
+}
+
+void CalcAeroLoads(const VerticalContext& c, double airSpeed, double roll, const CornerStateSet& set, LoadSet& loads,
+                   StateRow& row) {
+  const double front = (set[ePosFL].RideHeight + set[ePosFR].RideHeight) / 2.0;
+  const double rear = (set[ePosRL].RideHeight + set[ePosRR].RideHeight) / 2.0;
+  row[ch::RH_F] = front;
+  row[ch::RH_R] = rear;
+  row[ch::SPA] = airSpeed;
+  const double h = SprungCGHeight(c, front, rear);
+
+  double offsetCzF = 0.0;
+  double offsetCzR = 0.0;
+  double offsetCx = 0.0;
+  if (row[ch::QSEN] > 0.0 && c.track != nullptr) {
+    const auto segment = static_cast<int32_t>(std::lround(row[ch::QSEG]));
+    offsetCzF = c.track->SegmentOffsetCzF(segment);
+    offsetCzR = c.track->SegmentOffsetCzR(segment);
+    offsetCx = c.track->SegmentOffsetCx(segment);
+  }
+  AeroCoeffs coeffs;
+  c.aero->FindAeroCoeffs(front, rear, airSpeed, offsetCzF, offsetCzR, offsetCx, c.Vector(row), coeffs);
+  AeroForces forces;
+  c.aero->FindAeroForces(coeffs, airSpeed, forces);
+  const double downforce = forces.Fz;
+
+  loads.Fx = -forces.Fx;
+  loads.Fy = -downforce * std::sin(roll);
+  loads.Fz = downforce * std::cos(roll);
+  loads.Mx = h * loads.Fy;
+  loads.My = (c.massPropFront - coeffs.Balance / 100.0) * c.wheelbase * downforce;
+  loads.Mz = 0.0;
+
+  row[ch::Cd] = coeffs.Cx;
+  row[ch::Cl] = coeffs.Cz;
+  row[ch::Clf] = coeffs.CzF;
+  row[ch::Clr] = coeffs.CzR;
+  row[ch::PctF_ZA] = coeffs.Balance / 100.0;
+  row[ch::L_D] = coeffs.LiftDrag;
+  row[ch::XA] = loads.Fx;
+  row[ch::ZA_T] = loads.Fz;
+}
+
+void CalcGenericLoads(const VerticalContext& c, LoadSet& loads, StateRow& row) {
+  loads = LoadSet{};
+  if (!c.chassisHook || c.generic == nullptr || c.generic->Library() == nullptr) return;
+  std::array<double, 6> values{};
+  if (!c.generic->Library()->CallChassisHook(c.Vector(row), values)) return;
+  loads = LoadSet{values[0], values[1], values[2], values[3], values[4], values[5]};
+}
+
+namespace {
+
+/// Anti-roll angles [deg] and roll jacking forces [N] of the four corners.
+void CalcAntiRollJacking(const VerticalContext& c, double front, double rear, double rhFL, double rhFR,
+                         double rackTravel, const TrialTables& t, PositionValues& angle, PositionValues& jacking) {
+  const PositionValues& sl = *t.strutLength;
+  const PositionValues& fy = *t.forceY;
+  if (c.fixedCharacteristics) {
+    angle[ePosFL] = angle[ePosFR] = std::atan(RollCentreHeight(c, front, rear, ePosF) / (c.trackF / 2.0)) / kDegToRad;
+    angle[ePosRL] = angle[ePosRR] = std::atan(RollCentreHeight(c, front, rear, ePosR) / (c.trackR / 2.0)) / kDegToRad;
+  } else {
+    const double rho = c.chassis->RollAngle(rhFL, rhFR);
+    const Suspension& s = *c.suspension;
+    angle[ePosFL] = s.AntiRoll(ePosFL, sl[ePosFL], rackTravel) - rho;
+    angle[ePosFR] = rho + s.AntiRoll(ePosFR, sl[ePosFR], rackTravel);
+    angle[ePosRL] = s.AntiRoll(ePosRL, sl[ePosRL], rackTravel) - rho;
+    angle[ePosRR] = rho + s.AntiRoll(ePosRR, sl[ePosRR], rackTravel);
+  }
+  jacking[ePosFL] = -fy[ePosFL] * TanDeg(angle[ePosFL]);
+  jacking[ePosFR] = fy[ePosFR] * TanDeg(angle[ePosFR]);
+  jacking[ePosRL] = -fy[ePosRL] * TanDeg(angle[ePosRL]);
+  jacking[ePosRR] = fy[ePosRR] * TanDeg(angle[ePosRR]);
+}
+
+/// Anti-pitch angles [deg] (anti-lift, anti-dive of the front corners, anti-squat, anti-rise of the rear)
+/// and pitch jacking forces [N] of the four corners.
+void CalcAntiPitchJacking(const VerticalContext& c, double front, double rear, double rackTravel,
+                          const TrialTables& t, CornerStateSet& set, PositionValues& jacking) {
+  const PositionValues& sl = *t.strutLength;
+  const PositionValues& fx = *t.forceX;
+  const PositionValues& br = *t.braking;
+  const Suspension& s = *c.suspension;
+  jacking = PositionValues{};
+  const double psi = c.chassis->PitchAngle(front, rear);
+  PositionValues drive{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) drive[i] = fx[i] - br[i];
+
+  for (int32_t i : {ePosFL, ePosFR}) set[i].AngleAntiLift = 0.0;
+  if (drive[ePosFL] != 0.0 || drive[ePosFR] != 0.0)
+    for (int32_t i : {ePosFL, ePosFR}) {
+      set[i].AngleAntiLift = s.AntiLift(i, sl[i], rackTravel) + psi;
+      jacking[i] -= drive[i] * TanDeg(set[i].AngleAntiLift);
+    }
+  for (int32_t i : {ePosFL, ePosFR}) set[i].AngleAntiDive = 0.0;
+  if (br[ePosFL] != 0.0 || br[ePosFR] != 0.0)
+    for (int32_t i : {ePosFL, ePosFR}) {
+      set[i].AngleAntiDive = s.AntiDive(i, sl[i], rackTravel) + psi;
+      jacking[i] -= br[i] * TanDeg(set[i].AngleAntiDive);
+    }
+  for (int32_t i : {ePosRL, ePosRR}) set[i].AngleAntiSquat = 0.0;
+  if (drive[ePosRL] != 0.0 || drive[ePosRR] != 0.0)
+    for (int32_t i : {ePosRL, ePosRR}) {
+      set[i].AngleAntiSquat = s.AntiSquat(i, sl[i], rackTravel) - psi;
+      jacking[i] += drive[i] * TanDeg(set[i].AngleAntiSquat);
+    }
+  for (int32_t i : {ePosRL, ePosRR}) set[i].AngleAntiRise = 0.0;
+  if (br[ePosRL] != 0.0 || br[ePosRR] != 0.0)
+    for (int32_t i : {ePosRL, ePosRR}) {
+      set[i].AngleAntiRise = s.AntiRise(i, sl[i], rackTravel) - psi;
+      jacking[i] += br[i] * TanDeg(set[i].AngleAntiRise);
+    }
+}
+
+}  // namespace
+
+void CalcLinkLoads(const VerticalContext& c, double rackTravel, const TrialTables& t, CornerStateSet& set) {
+  const double front = set[ePosF].RideHeight;
+  const double rear = set[ePosR].RideHeight;
+  PositionValues angle{};
+  PositionValues roll{};
+  CalcAntiRollJacking(c, front, rear, set[ePosFL].RideHeight, set[ePosFR].RideHeight, rackTravel, t, angle, roll);
+  PositionValues pitch{};
+  CalcAntiPitchJacking(c, front, rear, rackTravel, t, set, pitch);
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    set[i].AngleAntiRoll = angle[i];
+    set[i].ForceLink = pitch[i] + roll[i];
+  }
+}
+
+void CalcChassisLoads(const VerticalContext& c, const TrialInputs& in, const TrialTables& t, CornerStateSet& set,
+                      LoadSet& loads, StateRow& row) {
+  const double roll = (set[ePosFL].RideHeight - set[ePosFR].RideHeight) / c.trackF;
+  LoadSet sprung;
+  CalcSprungMassLoads(c, in.bank, in.gradient, in.ax, in.ay, in.normalAccel, set, sprung);
+  LoadSet unsprung;
+  CalcUnsprungMassLoads(c, in.bank, in.gradient, in.ax, in.ay, in.normalAccel, set, unsprung);
+  LoadSet aero;
+  CalcAeroLoads(c, in.speed + in.headWind, roll, set, aero, row);
+  LoadSet generic;
+  CalcGenericLoads(c, generic, row);
+  loads = sprung;
+  loads += unsprung;
+  loads += aero;
+  loads += generic;
+  CalcLinkLoads(c, in.rackTravel, t, set);
+  row[ch::YG] = loads.Fy;
+  row[ch::XG] = loads.Fx;
+  row[ch::MXG] = loads.Mx / 1000.0;
+  row[ch::MYG] = loads.My / 1000.0;
+  row[ch::MZG] = loads.Mz / 1000.0;
+}
+
+}  // namespace velmora::MChassis

@@ -1,0 +1,61 @@
+// The chassis mechanics of one trial attitude of the vertical model: corner ride heights moved by a
+// heave, roll and pitch increment, and the loads on the car at that attitude (sprung and unsprung
+// weight and inertia, aero, the external generic model) with the jacking forces of the links.
+#pragma once
+
+#include "solver/CornerState.h"
+#include "solver/StateRow.h"
+#include "solver/VerticalContext.h"
+
+namespace velmora::MChassis {
+
+/// The eight scalar inputs of a trial's loads. Speeds [m/s], accelerations [m/s²] in the car's axes,
+/// angles [deg], rack travel [mm].
+struct TrialInputs {
+  double headWind = 0.0;
+  double speed = 0.0;
+  double ax = 0.0;
+  double ay = 0.0;
+  double gradient = 0.0;
+  double bank = 0.0;
+  double normalAccel = 0.0;
+  double rackTravel = 0.0;
+};
+
+/// The per-corner tables a trial's link loads read (corners 4 to 7).
+struct TrialTables {
+  const PositionValues* strutLength = nullptr;  ///< Strut lengths [mm]
+  const PositionValues* forceX = nullptr;       ///< Longitudinal tyre forces, drive and braking [N]
+  const PositionValues* forceY = nullptr;       ///< Lateral tyre forces [N]
+  const PositionValues* braking = nullptr;      ///< Braking part of the longitudinal forces [N]
+};
+
+/// Moves the four corner ride heights by a heave [mm] (down positive), a roll and a pitch increment
+/// [rad]; both axles take the roll angle measured on the front corners. Sets the axle entries to their
+/// corners' means and the T entry to the ride height under the centre of mass before the move.
+void DisplaceCorners(const VerticalContext& c, double heave, double roll, double pitch, CornerStateSet& set);
+
+/// The loads on the car at the set's attitude: fills `loads`, the link loads (`ForceLink`), unsprung
+/// loads (`ForceUnspr`) and anti-geometry angles of the corners, and the chassis-load channels of the row.
+void CalcChassisLoads(const VerticalContext& c, const TrialInputs& in, const TrialTables& t, CornerStateSet& set,
+                      LoadSet& loads, StateRow& row);
+
+/// Weight and inertia of the sprung mass.
+void CalcSprungMassLoads(const VerticalContext& c, double bank, double gradient, double ax, double ay,
+                         double normalAccel, const CornerStateSet& set, LoadSet& loads);
+/// Weight and inertia of the four unsprung masses; each corner's vertical part goes to its `ForceUnspr`.
+void CalcUnsprungMassLoads(const VerticalContext& c, double bank, double gradient, double ax, double ay,
+                           double normalAccel, CornerStateSet& set, LoadSet& loads);
+/// Aero loads at the air speed [m/s], roll angle [rad] and corner ride heights [mm]; writes the aero channels.
+void CalcAeroLoads(const VerticalContext& c, double airSpeed, double roll, const CornerStateSet& set, LoadSet& loads,
+                   StateRow& row);
+/// Loads of the external generic model; zero without it or when its call fails.
+void CalcGenericLoads(const VerticalContext& c, LoadSet& loads, StateRow& row);
+/// Jacking forces of the links through the anti-geometry of every corner.
+void CalcLinkLoads(const VerticalContext& c, double rackTravel, const TrialTables& t, CornerStateSet& set);
+/// Height [mm] of an axle's roll centre (1 front, 2 rear) for the axle ride heights [mm].
+double RollCentreHeight(const VerticalContext& c, double front, double rear, int32_t axle);
+/// Height [mm] of the sprung mass's centre of gravity for the axle ride heights [mm].
+double SprungCGHeight(const VerticalContext& c, double front, double rear);
+
+}  // namespace velmora::MChassis

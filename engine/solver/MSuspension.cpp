@@ -1,0 +1,223 @@
+// The suspension corners of the vertical model.
+#include "solver/MSuspension.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/EngineErrors.h"
+#include "foundation/MServices.h"
+#include "foundation/Positions.h"
+#include "foundation/RootSearchState.h"
+#include "platform/Error.h"
+#include "suspension/CDSusStrut.h"
+#include "suspension/Suspension.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmora::MSuspension {
+
+namespace {
+
+constexpr const char* kAxleSource = "MSuspension.CalcAxleStates";
+/// Settling tolerance of the corner measure and of the centre damper displacement [mm].
+constexpr double kSettle = 0.02;
+constexpr double kHubFirstStep = 2.0;      // [mm]
+constexpr double kHubStepGrowth = 1.25;
+constexpr double kHubForceTolerance = 5.0;  // [N]
+constexpr double kHubBracketTolerance = 0.01;  // [mm]
+constexpr double kOnDroopStop = 0.1;       // [mm]
+constexpr double kOnBumpStop = 0.0001;     // [mm]
+
+bool IsLeft(int32_t corner) { return corner == ePosFL || corner == ePosRL; }
+
+/// The axle number in the text form that puts a space before a positive number.
+const char* AxleText(int32_t axle) { return axle == ePosF ? " 1" : " 2"; }
+
+double Sign(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
+
+}  // namespace
+
+bool CheckAndFixWheelLift(const VerticalContext& c, double speed, double rackTravel, CornerStateSet& set,
+                          StateRow& row) {
+  try {
+    std::array<bool, 8> lifted{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      const CDSusStrut& strut = c.suspension->Strut(i);
+      const double free =
+          c.tyres->Tyres(i).LoadedRadius(speed, 0.0, c.suspension->CamberSetup(i), c.Vector(row));
+      const double liftHeight = free - strut.HubPositionFullDroop(rackTravel) - strut.RideHeightOffset();
+      lifted[i] = set[i].RideHeight > liftHeight;
+    }
+    if ((lifted[ePosFL] && lifted[ePosFR]) || (lifted[ePosRL] && lifted[ePosRR])) return false;  // pitched over
+    if ((lifted[ePosFL] && lifted[ePosRL]) || (lifted[ePosFR] && lifted[ePosRR])) return false;  // rolled over
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      if (!lifted[i]) continue;
+      CornerState& other = set[MServices::OtherCornerOfAxle(i)];
+      other.ForceLink += set[i].ForceLink;
+      other.ForceUnspr += set[i].ForceUnspr;
+      set[i].ForceLink = 0.0;
+      set[i].ForceUnspr = 0.0;
+      break;  // one corner per call
+    }
+    return true;
+  } catch (const platform::Error& e) {
+    if (e.Number() == err::kRunCancelled) throw;
+    c.Log("An error occurred while checking for wheel lift", bku::logExceptionError);
+    return false;
+  }
+}
+
+bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, double startHubHeight, double camber,
+                      double rackTravel, const Tyre& tyre, CornerStateSet& set, StateRow& row, std::string& status,
+                      AxleCounters* counters) {
+  const Suspension& susp = *c.suspension;
+  const CDSusStrut& strut = susp.Strut(corner);
+  const int32_t otherCorner = MServices::OtherCornerOfAxle(corner);
+  double otherLength = 0.0;
+  if (!c.fixedCharacteristics) {
+    const CDSusStrut& o = susp.Strut(otherCorner);
+    otherLength = o.StrutLengthAtHubPosition(o.HubPositionFullDroop(rackTravel) + set[otherCorner].HubDisp, rackTravel);
+  }
+  const double hubDroop = strut.HubPositionFullDroop(rackTravel);
+  const double hubBump = strut.HubPositionFullBump(rackTravel);
+  const double travel = hubBump - hubDroop;
+  const double lengthMax = strut.StrutLengthMax();
+  const double offset = strut.RideHeightOffset();
+  CornerState& me = set[corner];
+  const double rideHeight = me.RideHeight;
+  const double lower = hubDroop + rideHeight + offset;
+  const double upper = hubBump + rideHeight + offset;
+  const double rideHeightMin = -hubBump - offset;
+  platform::DoubleArray& vector = c.Vector(row);
+  const double freeRadius = tyre.LoadedRadius(speed, 0.0, camber, vector);
+  if (rideHeight <= rideHeightMin) {
+    status = "CCS: FAILED because aaAxleState(anCorner).RideHeight < rh_min";
+    return false;
+  }
+  const int32_t axle = corner <= ePosFR ? ePosF : ePosR;
+  const int32_t otherAxle = axle == ePosF ? ePosR : ePosF;
+  const int32_t first = axle == ePosF ? ePosFL : ePosRL;
+  const int32_t second = first + 1;
+  CornerState& axleEntry = set[axle];
+
+  const auto evaluate = [&](double& x) {
+    if (counters != nullptr) ++counters->cornerEvaluations;
+    x = std::clamp(x, lower, upper);
+    const double hub = x - rideHeight - offset;
+    const double length = strut.StrutLengthAtHubPosition(hub, rackTravel);
+    me.HubDisp = std::max(hub - hubDroop, 0.0);
+    me.FVstrut = strut.WheelForce(length, rackTravel);
+    const double left = IsLeft(corner) ? length : otherLength;
+    const double right = IsLeft(corner) ? otherLength : length;
+    const double dispFirst = c.fixedCharacteristics ? set[first].HubDisp : 0.0;
+    const double dispSecond = c.fixedCharacteristics ? set[second].HubDisp : 0.0;
+    me.ForceARB =
+        susp.ForceAntiRollBar(corner, dispFirst, dispSecond, axleEntry.ARBAngle, vector, left, right, rackTravel);
+    me.VStrutDisp = lengthMax - length;
+    const double centre = susp.ForceCentreSpring(axle, set[first].VStrutDisp, set[second].VStrutDisp,
+                                                 set[otherAxle].CentreDisp, false, axleEntry.CentreDisp);
+    me.F3Spr = centre / susp.VelRatio(length, rackTravel, corner);
+    const double hubForce = me.ForceARB + me.FVstrut + me.F3Spr + me.ForceLink + me.ForceUnspr;
+    me.InstallDisp = susp.InstallationDeflection(hubForce, corner);
+    const double contact = x + me.InstallDisp;
+    me.TyreDisp = freeRadius - contact;
+    me.LoadedRadius = freeRadius < contact ? freeRadius : contact;
+    me.ForceTotal = tyre.TyreForce(speed, me.TyreDisp, camber, vector);
+    double r = hubForce - me.ForceTotal;
+    if (std::fabs(me.HubDisp) < kOnDroopStop && r > 0.0) r = 0.0;         // resting on the droop stop
+    if (std::fabs(me.HubDisp - travel) < kOnBumpStop && r < 0.0) r = 0.0;  // resting on the bump stop
+    return r;
+  };
+
+  double x = startHubHeight != 0.0 ? startHubHeight : rideHeight + offset + hubDroop + me.HubDisp;
+  RootSearchState search{};
+  search.XTolerance = kHubBracketTolerance;
+  search.FTolerance = kHubForceTolerance;
+  search.Step = kHubFirstStep;
+  search.StepGrowth = kHubStepGrowth;
+  search.MaxCount = kHubSearchSteps;
+  search.Restart = true;
+  double r = 0.0;
+  bool firstEvaluation = true;
+  // Every stepper call either asks for an evaluation (counted against the step limit) or ends the
+  // search; the guard only keeps a stepper fault from spinning for ever.
+  for (int32_t guard = 0; guard < 4 * kHubSearchSteps + 8; ++guard) {
+    if (!search.Bracketed) {
+      if (!MMaths::RootBracketByHunting(search, x, r, status)) return false;
+      if (search.Converged) return true;
+      if (search.Bracketed) {
+        search.Restart = true;
+        if (!MMaths::RootGuessByRidders(search, x, r, status)) return false;
+        if (search.Converged) return true;
+      }
+    } else {
+      if (!MMaths::RootGuessByRidders(search, x, r, status)) return false;
+      if (search.Converged) return true;
+    }
+    r = evaluate(x);
+    if (firstEvaluation) {
+      firstEvaluation = false;
+      if (r != 0.0) search.Step = -std::fabs(search.Step) * Sign(r);
+    }
+  }
+  platform::Raise(err::kDerivedTablesFailed, "MSuspension.CalcCornerState3",
+                  "The hub search did not end within its step limit");
+}
+
+bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues& camber, double rackTravel,
+                    CornerStateSet& set, StateRow& row, std::string& status, AxleCounters* counters) {
+  try {
+    if (!CheckAndFixWheelLift(c, speed, rackTravel, set, row)) return false;
+    for (int32_t round = 1;; ++round) {
+      if (round > kCentreRoundLimit)
+        platform::Raise(err::kDerivedTablesFailed, kAxleSource,
+                        "Excessive iteration while trying to settle the centre springs");
+      const double centreF = set[ePosF].CentreDisp;
+      const double centreR = set[ePosR].CentreDisp;
+      for (int32_t axle : {ePosF, ePosR}) {
+        const int32_t left = axle == ePosF ? ePosFL : ePosRL;
+        const int32_t right = left + 1;
+        const bool leftFirst = set[ePosT].LateralAccel >= 0.0;
+        const int32_t first = leftFirst ? left : right;
+        const int32_t second = leftFirst ? right : left;
+        const Tyre& tyreFirst = c.tyres->Tyres(first);
+        const Tyre& tyreSecond = c.tyres->Tyres(second);
+        double previousFirst = 0.0;
+        double previousSecond = 0.0;
+        for (int32_t pass = 1;; ++pass) {
+          if (pass > kAxlePassLimit)
+            platform::Raise(err::kDerivedTablesFailed, kAxleSource,
+                            std::string("Excessive iteration while trying to find the suspension state for ") +
+                                AxleText(axle));
+          if (!CalcCornerState3(c, first, speed, 0.0, camber[first], rackTravel, tyreFirst, set, row, status,
+                                counters))
+            return false;
+          const double measureFirst = set[first].LoadedRadius - set[first].InstallDisp;
+          const double changeFirst = previousFirst - measureFirst;
+          previousFirst = measureFirst;
+          if (std::fabs(changeFirst) < kSettle && changeFirst != 0.0) break;
+          if (!CalcCornerState3(c, second, speed, 0.0, camber[second], rackTravel, tyreSecond, set, row, status,
+                                counters))
+            return false;
+          const double measureSecond = set[second].LoadedRadius - set[second].InstallDisp;
+          const double changeSecond = previousSecond - measureSecond;
+          previousSecond = measureSecond;
+          if (std::fabs(changeFirst) <= kSettle && std::fabs(changeSecond) <= kSettle) break;
+        }
+        CornerState& sum = set[axle];
+        sum.ForceARB = set[left].ForceARB + set[right].ForceARB;
+        sum.F3Spr = set[left].F3Spr + set[right].F3Spr;
+        sum.FVstrut = set[left].FVstrut + set[right].FVstrut;
+        sum.ForceTotal = set[left].ForceTotal + set[right].ForceTotal;
+      }
+      if (!c.centreSpringHook) return true;
+      if (std::fabs(set[ePosF].CentreDisp - centreF) <= kSettle && std::fabs(set[ePosR].CentreDisp - centreR) <= kSettle)
+        return true;
+    }
+  } catch (const platform::Error& e) {
+    if (e.Number() != err::kRunCancelled) c.Log("There was an error while finding the axle state", bku::logException);
+    throw;
+  }
+}
+
+}  // namespace velmora::MSuspension

@@ -1,0 +1,262 @@
+// The vertical state of the sample single-seater held against physics: corner weights at rest, the
+// vertical balance of weight and downforce in every state, longitudinal and lateral load transfer by hand
+// calculation (the lateral split as the roll stiffnesses say), downforce with speed squared lowering the
+// car; and what the state writes when it is found, when it is not, and when it is retried from static.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "SampleCar.h"
+#include "foundation/ChannelIndex.h"
+#include "solver/MCarZ.h"
+#include "suspension/CDSusStrut.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
+#include "vehicle/Aero.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+using namespace velmora;
+using solver_testing::kG;
+
+namespace {
+
+class VerticalState : public solver_testing::SampleCar {
+protected:
+  /// Solves a state of the sweep's kind; fails the test when it is not found.
+  StateRow Solve(double speed, double ax, double ay, MCarZ::VerticalCounters* counters = nullptr) {
+    auto in = Request(speed, ax, ay);
+    StateRow row{};
+    EXPECT_TRUE(MCarZ::CalcVerticalState(Context(), in, row, counters)) << speed << " " << ax << " " << ay;
+    return row;
+  }
+  double Mass() { return Event().ChassisModule().TotalMassGrid(ePosT); }
+  /// The sprung mass's centre of gravity above the ground [mm] at the state's axle ride heights.
+  double SprungCG(const StateRow& row) {
+    const Chassis& c = Event().ChassisModule();
+    return row[ch::RH_F] + (row[ch::RH_R] - row[ch::RH_F]) * c.SprungMassPropFrontGrid() + c.SprungMassCGHeightRef();
+  }
+};
+
+TEST_F(VerticalState, AtRestEveryCornerCarriesItsCornerWeightAtTheStaticRideHeight) {
+  const StateRow row = Solve(0, 0, 0);
+  const Chassis& chassis = Event().ChassisModule();
+  for (int32_t k = 0; k < 4; ++k) {
+    EXPECT_NEAR(row[ch::ZT_FL + k], chassis.TotalMassGrid(ePosFL + k) * kG, 5.0) << k;
+    EXPECT_NEAR(row[ch::RH_FL + k], Event().SuspensionModule().Strut(ePosFL + k).RideHeightStatic(), 0.2) << k;
+    EXPECT_EQ(row[ch::ZL_FL + k], 0.0) << "no tyre forces, no jacking";
+  }
+  EXPECT_EQ(row[ch::ZA_T], 0.0);
+  EXPECT_EQ(row[ch::QNTA], 0.0);
+  EXPECT_NEAR(row[ch::PctF_ZT], chassis.MassPropFrontGrid(), 0.002);
+  EXPECT_NEAR(row[ch::PctL_ZT], 0.5, 0.001);
+}
+
+TEST_F(VerticalState, CornerLoadsCarryWeightAndDownforceInEveryState) {
+  struct Case {
+    double speed, ax, ay;
+  };
+  for (const Case& s : {Case{0, 0, 0}, Case{0, -10, 0}, Case{0, 0, 20}, Case{30, 8, 0}, Case{45, -25, 12},
+                        Case{60, 0, 25}, Case{85, -40, 0}, Case{85, 5, 30}}) {
+    const StateRow row = Solve(s.speed, s.ax, s.ay);
+    const double sum = row[ch::ZT_FL] + row[ch::ZT_FR] + row[ch::ZT_RL] + row[ch::ZT_RR];
+    EXPECT_NEAR(row[ch::ZT_T], sum, 1e-9);
+    EXPECT_NEAR(sum, Mass() * kG + row[ch::ZA_T], 12.0) << s.speed << " " << s.ax << " " << s.ay;
+    for (int32_t k = 0; k < 4; ++k) EXPECT_GE(row[ch::ZT_FL + k], 0.0) << "a tyre only pushes";
+    EXPECT_EQ(row[ch::SP], s.speed);
+    EXPECT_EQ(row[ch::AX], s.ax);
+    EXPECT_EQ(row[ch::AY], s.ay);
+  }
+}
+
+TEST_F(VerticalState, ALiftedWheelCarriesNothingAndItsAxlePartnerTakesTheLoad) {
+  // Two g of cornering at a standstill of the aero: the inside front wheel leaves the ground.
+  const StateRow row = Solve(0, 0, 20);
+  EXPECT_EQ(row[ch::ZT_FL], 0.0);
+  EXPECT_GT(row[ch::ZT_FR], 2 * Event().ChassisModule().TotalMassGrid(ePosFR) * kG * 0.9);
+  const Tyre& tyre = Event().TyreSetModule().Tyres(ePosFL);
+  StateRow unused{};
+  platform::DoubleArray sv(platform::Bounds{1, ch::kCount});
+  const CDSusStrut& strut = Event().SuspensionModule().Strut(ePosFL);
+  const double liftHeight = tyre.LoadedRadius(0, 0, Event().SuspensionModule().CamberSetup(ePosFL), sv) -
+                            strut.HubPositionFullDroop(0) - strut.RideHeightOffset();
+  EXPECT_GT(row[ch::RH_FL], liftHeight - 0.5);
+  EXPECT_NEAR(row[ch::ZT_T], Mass() * kG, 12.0);
+}
+
+TEST_F(VerticalState, BrakingTransfersLoadForwardByTheCentreOfGravityHeightOverTheWheelbase) {
+  const StateRow still = Solve(0, 0, 0);
+  const StateRow braking = Solve(0, -12, 0);
+  const Chassis& c = Event().ChassisModule();
+  const double wheelbase = c.Wheelbase();
+  // The inertia of the sprung and unsprung masses about the contact patches.
+  const double moment = c.SprungMassGrid(ePosT) * 12 * SprungCG(braking) +
+                        (c.UnsprungMassGrid(ePosFL) + c.UnsprungMassGrid(ePosFR)) * 12 * c.UnsprungMassCGHeight(ePosF) +
+                        (c.UnsprungMassGrid(ePosRL) + c.UnsprungMassGrid(ePosRR)) * 12 * c.UnsprungMassCGHeight(ePosR);
+  const double transfer = braking[ch::ZT_F] - still[ch::ZT_F];
+  EXPECT_NEAR(transfer, moment / wheelbase, 8.0);
+  EXPECT_NEAR(braking[ch::ZT_R] - still[ch::ZT_R], -transfer, 8.0);
+  EXPECT_LT(braking[ch::RH_F], still[ch::RH_F]) << "the nose dives";
+  EXPECT_GT(braking[ch::RH_R], still[ch::RH_R]);
+}
+
+TEST_F(VerticalState, LateralTransferIsSplitAsTheRollStiffnessesSay) {
+  // Hand calculation of each axle's roll stiffness at the ground: per wheel the spring's wheel rate and
+  // the bar's rate in roll, in series with the tyre's vertical rate, over the axle's track.
+  Suspension& s = Event().SuspensionModule();
+  const Chassis& c = Event().ChassisModule();
+  platform::DoubleArray sv(platform::Bounds{1, ch::kCount});
+  double stiffness[2] = {0, 0};
+  for (const int32_t corner : {ePosFL, ePosRL}) {
+    const int a = corner == ePosFL ? 0 : 1;
+    const double setup = s.StrutLengthSetup(corner);
+    const double vr = s.VelRatio(setup, 0, corner);
+    const double wheelRate = s.Strut(corner).SpringRate() / (vr * vr);
+    double barInput = 0;
+    const double d = 1;  // [mm] of strut travel each way
+    const double barRate = std::abs(s.ForceAntiRollBar(corner, 0, 0, barInput, sv, setup - d, setup + d, 0)) / (vr * d);
+    const double load = c.TotalMassGrid(corner) * kG;
+    Tyre& tyre = Event().TyreSetModule().Tyres(corner);
+    const double camber = s.CamberSetup(corner);
+    const double tyreRate = 400 / (tyre.LoadedRadius(0, load - 200, camber, sv) - tyre.LoadedRadius(0, load + 200, camber, sv));
+    const double perWheel = (wheelRate + barRate) * tyreRate / (wheelRate + barRate + tyreRate);
+    const double track = c.Track(a == 0 ? ePosF : ePosR);
+    stiffness[a] = perWheel * track * track;
+  }
+  const double frontShare = stiffness[0] / (stiffness[0] + stiffness[1]);
+  ASSERT_GT(frontShare, 0.45);
+  ASSERT_LT(frontShare, 0.75);
+  for (const double ay : {-4.0, 4.0}) {
+    const StateRow row = Solve(0, 0, ay);
+    EXPECT_NEAR(row[ch::PctF_MXG], frontShare, 0.01) << ay;
+    // The whole roll moment of the masses is carried by the load differences across the axles.
+    const double moment = c.SprungMassGrid(ePosT) * ay * SprungCG(row) +
+                          (c.UnsprungMassGrid(ePosFL) + c.UnsprungMassGrid(ePosFR)) * ay * c.UnsprungMassCGHeight(ePosF) +
+                          (c.UnsprungMassGrid(ePosRL) + c.UnsprungMassGrid(ePosRR)) * ay * c.UnsprungMassCGHeight(ePosR);
+    const double carried = row[ch::ZTD_F] * c.Track(ePosF) / 2 + row[ch::ZTD_R] * c.Track(ePosR) / 2;
+    EXPECT_NEAR(carried, moment, 6000.0) << ay;
+    EXPECT_EQ(row[ch::ZTD_F] > 0, ay > 0) << "the outside wheels take the load";
+  }
+}
+
+TEST_F(VerticalState, DownforceGrowsWithTheSquareOfSpeedAndLowersTheCar) {
+  const Aero& aero = Event().AeroModule();
+  const double density = Event().EnvironmentModule().Density();
+  double previousFront = 1e9;
+  double previousRear = 1e9;
+  double downforce40 = 0;
+  for (const double v : {20.0, 40.0, 60.0, 80.0}) {
+    const StateRow row = Solve(v, 0, 0);
+    // The force is the dynamic pressure times the area times the coefficient at the car's ride heights.
+    EXPECT_NEAR(row[ch::ZA_T], 0.5 * density * v * v * aero.RefArea() * row[ch::Cl], 1e-6 * row[ch::ZA_T]) << v;
+    EXPECT_LT(row[ch::RH_F], previousFront) << v;
+    EXPECT_LT(row[ch::RH_R], previousRear) << v;
+    previousFront = row[ch::RH_F];
+    previousRear = row[ch::RH_R];
+    EXPECT_NEAR(row[ch::ZA_F] + row[ch::ZA_R], row[ch::ZA_T], 1e-9);
+    EXPECT_NEAR(row[ch::ZA_F], row[ch::PctF_ZA] * row[ch::ZA_T], 1e-9);
+    const double norm = std::pow(StartMain::Get().Units().VNorm() / v, 2);
+    EXPECT_NEAR(row[ch::ZAN_T], norm * row[ch::ZA_T], 1e-9 * row[ch::ZA_T]);
+    if (v == 40.0) downforce40 = row[ch::ZA_T];
+    if (v == 80.0) {
+      EXPECT_GT(row[ch::ZA_T] / downforce40, 3.6);
+      EXPECT_LT(row[ch::ZA_T] / downforce40, 4.4);
+    }
+  }
+  const StateRow still = Solve(0, 0, 0);
+  for (int32_t k = ch::ZAN_FL; k <= ch::ZAN_T; ++k) EXPECT_EQ(still[k], 0.0);
+  EXPECT_EQ(still[ch::XAN], 0.0);
+}
+
+TEST_F(VerticalState, TheRearSlipAngleTurnsThePathAccelerationsIntoTheCarsAxes) {
+  // Ninety degrees of slip: acceleration along the path acts across the car.
+  auto along = Request(0, 6, 0);
+  along.slipAngleR = 90;
+  StateRow turned{};
+  ASSERT_TRUE(MCarZ::CalcVerticalState(Context(), along, turned));
+  const StateRow across = Solve(0, 0, 6);
+  for (int32_t k = 0; k < 4; ++k) EXPECT_NEAR(turned[ch::ZT_FL + k], across[ch::ZT_FL + k], 10.0) << k;
+  EXPECT_EQ(turned[ch::AX], 6.0) << "the channels keep the path's values";
+  EXPECT_EQ(turned[ch::AY], 0.0);
+  EXPECT_EQ(turned[ch::SA_R], 90.0);
+}
+
+TEST_F(VerticalState, AStateWithoutEquilibriumWritesOnlyTheRequestAndTheLastTrial) {
+  Event().SetSSEquilibriumLoops(0);  // nothing but a first trial in balance can succeed
+  auto in = Request(50, 0, 10);
+  in.refPlaneRollF = 1.5;
+  in.steerAngle = 3;
+  in.slipAngleR = 0.5;
+  in.wheelSteer[ePosFL] = 2.5;
+  in.wheelSteer[ePosFR] = 2.0;
+  StateRow row{};
+  row.fill(-7.0);
+  EXPECT_FALSE(MCarZ::CalcVerticalState(Context(), in, row));
+  EXPECT_EQ(row[ch::AR_F], 1.5);
+  EXPECT_EQ(row[ch::ST], 3.0);
+  EXPECT_EQ(row[ch::SA_R], 0.5);
+  EXPECT_EQ(row[ch::SW_FL], 2.5);
+  EXPECT_EQ(row[ch::SW_FR], 2.0);
+  EXPECT_EQ(row[ch::QNTS], 0.0);
+  EXPECT_EQ(row[ch::QNTA], 0.0);
+  EXPECT_GT(row[ch::ZA_T], 0.0) << "the chassis loads of the last trial";
+  EXPECT_EQ(row[ch::SPA], 50.0);
+  for (int32_t k : {ch::SP, ch::AX, ch::AY, ch::ZT_T, ch::ZT_FL, ch::RH_FL, ch::RH_RA, ch::DD_FL, ch::SL_FL, ch::VR_FL,
+                    ch::AO_FL, ch::ZAN_T, ch::XAN, ch::PctF_MXG, ch::AR_R, ch::DC_F})
+    EXPECT_EQ(row[k], -7.0) << k;
+}
+
+TEST_F(VerticalState, AFailedStateIsRetriedFromTheStaticRideHeightsOnlyWhenTheEventSaysSo) {
+  for (const bool retry : {false, true}) {
+    Event().SetSSRetryFromStatic(retry);
+    auto in = Request(0, 0, 0);
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) in.rideHeight[i] = 500;  // every wheel in the air
+    StateRow row{};
+    EXPECT_EQ(MCarZ::CalcVerticalState(Context(), in, row), retry);
+    if (retry) EXPECT_NEAR(row[ch::ZT_T], Mass() * kG, 12.0);
+  }
+}
+
+TEST_F(VerticalState, ZeroStartRideHeightsAskForTheStaticOnesAndGetThemBack) {
+  auto in = Request(30, 0, 0);
+  in.rideHeight = PositionValues{};
+  in.rideHeight[ePosRL] = 77;
+  StateRow row{};
+  ASSERT_TRUE(MCarZ::CalcVerticalState(Context(), in, row));
+  for (int32_t i : {ePosFL, ePosFR, ePosRR})
+    EXPECT_EQ(in.rideHeight[i], Event().SuspensionModule().Strut(i).RideHeightStatic()) << i;
+  EXPECT_EQ(in.rideHeight[ePosRL], 77.0);
+}
+
+TEST_F(VerticalState, TheStepTotalCountsEveryRootStepOnce) {
+  // Every trial but the first of each equilibrium call is a root step; a total that counted the steps
+  // carried from pass to pass again would exceed the trials.
+  for (const double ay : {0.0, 15.0, 25.0}) {
+    MCarZ::VerticalCounters n;
+    const StateRow row = Solve(40, -10, ay, &n);
+    EXPECT_LE(row[ch::QNTS], static_cast<double>(n.trials)) << ay;
+    EXPECT_GE(row[ch::QNTS], static_cast<double>(n.trials) / 2 - 3) << ay;
+  }
+}
+
+TEST(TransferState, RideHeightsSettleWithinFourTolerancesSummedOverTheCorners) {
+  CornerStateSet heave{}, roll{}, pitch{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) heave[i].RideHeight = roll[i].RideHeight = pitch[i].RideHeight = 40;
+  EXPECT_TRUE(MCarZ::RideHeightsSettled(0.1, heave, roll, pitch));
+  roll[ePosFL].RideHeight = 40.25;
+  roll[ePosRR].RideHeight = 39.75;  // 0.5 summed: above 4 x 0.1
+  EXPECT_FALSE(MCarZ::RideHeightsSettled(0.1, heave, roll, pitch));
+  EXPECT_TRUE(MCarZ::RideHeightsSettled(0.125, heave, roll, pitch)) << "the bound itself settles";
+  roll = heave;
+  pitch[ePosRL].RideHeight = 40.5;
+  EXPECT_FALSE(MCarZ::RideHeightsSettled(0.1, heave, roll, pitch));
+  heave[ePosFL].RideHeight = -5;  // the axle and T entries take no part
+  heave[ePosT].RideHeight = 99;
+  roll = heave;
+  pitch = heave;
+  EXPECT_TRUE(MCarZ::RideHeightsSettled(0.0, heave, roll, pitch));
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "control/SteadyStateSweep.h"
 #include "event/SimEvent.h"
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
@@ -79,8 +80,8 @@ void DoRun() {
   if (generic.InUse()) external.Generic().RunStart();
   switch (engine.RunMode()) {
     case 2:
-      platform::Raise(err::kRunModeNotAvailable, "StartMain.DoRun",
-                      "The steady-state sweep is not available in this build of the engine");
+      SteadyStateSweep::RunStateRange(engine.ResultsState0());
+      break;
     case 4:
       platform::Raise(err::kRunModeNotAvailable, "StartMain.DoRun",
                       "The lap simulation is not available in this build of the engine");

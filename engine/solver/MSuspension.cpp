@@ -116,7 +116,8 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
     me.VStrutDisp = lengthMax - length;
     const double centre = susp.ForceCentreSpring(axle, set[first].VStrutDisp, set[second].VStrutDisp,
                                                  set[otherAxle].CentreDisp, false, axleEntry.CentreDisp);
-    me.F3Spr = centre / susp.VelRatio(length, rackTravel, corner);
+    // Without a centre force there is nothing to carry to the wheel (and no velocity ratio to look up).
+    me.F3Spr = centre != 0.0 ? centre / susp.VelRatio(length, rackTravel, corner) : 0.0;
     const double hubForce = me.ForceARB + me.FVstrut + me.F3Spr + me.ForceLink + me.ForceUnspr;
     me.InstallDisp = susp.InstallationDeflection(hubForce, corner);
     const double contact = x + me.InstallDisp;

@@ -241,6 +241,28 @@ TEST_F(VerticalState, TheStepTotalCountsEveryRootStepOnce) {
   }
 }
 
+TEST_F(VerticalState, AHeaveSearchThatOvershootsIntoWheelLiftGoesOnFromTheLastGoodAttitude) {
+  // The car pressed down by d: the heave search lifts it in growing steps, and from these depths a step
+  // overshoots until every wheel hangs free. The retry is measured from the last trial whose corners were
+  // solved, so the corners must stand there again, not at the failed attitude.
+  const VerticalContext c = Context();
+  for (const double d : {55.0, 70.0, 90.0, 110.0, 125.0, 160.0, 200.0}) {
+    auto in = Request(0, 0, 0);
+    CornerStateSet work{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) work[i].RideHeight = in.rideHeight[i] - d;
+    work[ePosF].RideHeight = work[ePosFL].RideHeight;
+    work[ePosR].RideHeight = work[ePosRL].RideHeight;
+    StateRow row{};
+    int32_t steps = 0;
+    ASSERT_TRUE(MCarZ::CalcEquilibrium(MCarZ::EEquilibrium::Heave, c, MChassis::TrialInputs{}, in, work, row, steps))
+        << d;
+    const double carried = work[ePosFL].ForceTotal + work[ePosFR].ForceTotal + work[ePosRL].ForceTotal +
+                           work[ePosRR].ForceTotal;
+    EXPECT_NEAR(carried, Mass() * kG, 20.0) << d;
+    EXPECT_GT(steps, 0);
+  }
+}
+
 TEST(TransferState, RideHeightsSettleWithinFourTolerancesSummedOverTheCorners) {
   CornerStateSet heave{}, roll{}, pitch{};
   for (int32_t i = ePosFL; i <= ePosRR; ++i) heave[i].RideHeight = roll[i].RideHeight = pitch[i].RideHeight = 40;

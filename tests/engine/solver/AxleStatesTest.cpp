@@ -1,0 +1,169 @@
+// The suspension corners of the sample single-seater: a corner balanced between its hub force and its
+// tyre, resting on its droop stop, refused at its minimum ride height; wheel lift detected and one
+// lifted wheel's loads moved to its axle partner; and the axle states as a whole.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "SampleCar.h"
+#include "foundation/ChannelIndex.h"
+#include "foundation/MServices.h"
+#include "solver/MSuspension.h"
+#include "suspension/CDSusStrut.h"
+#include "suspension/Suspension.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+using namespace velmora;
+using solver_testing::kG;
+
+namespace {
+
+class AxleStates : public solver_testing::SampleCar {
+protected:
+  /// The ride height [mm] above which the corner's wheel hangs free of the ground.
+  double LiftHeight(int32_t corner) {
+    const CDSusStrut& s = Event().SuspensionModule().Strut(corner);
+    platform::DoubleArray sv(platform::Bounds{1, ch::kCount});
+    const double free = Event().TyreSetModule().Tyres(corner).LoadedRadius(
+        0, 0, Event().SuspensionModule().CamberSetup(corner), sv);
+    return free - s.HubPositionFullDroop(0) - s.RideHeightOffset();
+  }
+  /// A set at the static ride heights with the unsprung weights and a jacking force on every corner.
+  CornerStateSet StaticSet() {
+    CornerStateSet set{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      set[i].RideHeight = Event().SuspensionModule().Strut(i).RideHeightStatic();
+      set[i].ForceUnspr = Event().ChassisModule().UnsprungMassGrid(i) * kG;
+      set[i].ForceLink = 10.0 * i;
+    }
+    return set;
+  }
+};
+
+TEST_F(AxleStates, OneLiftedWheelHandsItsLoadsToItsAxlePartnerAndTwoOnAnAxleOrSideAreRefused) {
+  struct Case {
+    std::vector<int32_t> lifted;
+    bool result;
+    int32_t moved;  // the corner whose loads moved (0: none)
+  };
+  const std::vector<Case> cases = {
+      {{}, true, 0},
+      {{ePosFL}, true, ePosFL},
+      {{ePosRR}, true, ePosRR},
+      {{ePosFL, ePosRR}, true, ePosFL},  // one corner per call, in the order FL, FR, RL, RR
+      {{ePosFR, ePosRL}, true, ePosFR},
+      {{ePosFL, ePosFR}, false, 0},  // pitched over
+      {{ePosRL, ePosRR}, false, 0},
+      {{ePosFL, ePosRL}, false, 0},  // rolled over
+      {{ePosFR, ePosRR}, false, 0},
+  };
+  const VerticalContext c = Context();
+  for (const Case& k : cases) {
+    CornerStateSet set = StaticSet();
+    for (int32_t i : k.lifted) set[i].RideHeight = LiftHeight(i) + 0.5;
+    const CornerStateSet before = set;
+    StateRow row{};
+    EXPECT_EQ(MSuspension::CheckAndFixWheelLift(c, 0, 0, set, row), k.result) << k.lifted.size();
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      const int32_t partner = MServices::OtherCornerOfAxle(k.moved);
+      if (i == k.moved) {
+        EXPECT_EQ(set[i].ForceLink, 0.0);
+        EXPECT_EQ(set[i].ForceUnspr, 0.0);
+      } else if (k.moved != 0 && i == partner) {
+        EXPECT_EQ(set[i].ForceLink, before[i].ForceLink + before[k.moved].ForceLink);
+        EXPECT_EQ(set[i].ForceUnspr, before[i].ForceUnspr + before[k.moved].ForceUnspr);
+      } else {
+        EXPECT_EQ(set[i].ForceLink, before[i].ForceLink) << i;
+        EXPECT_EQ(set[i].ForceUnspr, before[i].ForceUnspr) << i;
+      }
+    }
+  }
+}
+
+TEST_F(AxleStates, ACornerBalancesItsHubForceAgainstItsTyre) {
+  const VerticalContext c = Context();
+  for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) {
+    CornerStateSet set = StaticSet();
+    StateRow row{};
+    std::string status;
+    const Tyre& tyre = Event().TyreSetModule().Tyres(corner);
+    ASSERT_TRUE(MSuspension::CalcCornerState3(c, corner, 0, 0, Event().SuspensionModule().CamberSetup(corner), 0,
+                                              tyre, set, row, status))
+        << status;
+    const CornerState& s = set[corner];
+    const double hubForce = s.ForceARB + s.FVstrut + s.F3Spr + s.ForceLink + s.ForceUnspr;
+    EXPECT_NEAR(s.ForceTotal, hubForce, 5.0) << corner;
+    EXPECT_GT(s.HubDisp, 0.1) << "off the stops";
+    EXPECT_GT(s.TyreDisp, 0.0);
+    platform::DoubleArray sv(platform::Bounds{1, ch::kCount});
+    const double free = tyre.LoadedRadius(0, 0, Event().SuspensionModule().CamberSetup(corner), sv);
+    EXPECT_NEAR(s.LoadedRadius + s.TyreDisp, free, 1e-9) << "the tyre is squashed by its deflection";
+  }
+}
+
+TEST_F(AxleStates, AWheelJustTouchingRestsOnItsDroopStop) {
+  // Half a millimetre of tyre contact carries less than the strut's force at full droop.
+  const VerticalContext c = Context();
+  CornerStateSet set = StaticSet();
+  set[ePosFL].RideHeight = LiftHeight(ePosFL) - 0.5;
+  StateRow row{};
+  std::string status;
+  ASSERT_TRUE(MSuspension::CalcCornerState3(c, ePosFL, 0, 0, Event().SuspensionModule().CamberSetup(ePosFL), 0,
+                                            Event().TyreSetModule().Tyres(ePosFL), set, row, status))
+      << status;
+  const CornerState& s = set[ePosFL];
+  EXPECT_LT(s.HubDisp, 0.1);
+  EXPECT_GT(s.ForceTotal, 0.0);
+  EXPECT_LT(s.ForceTotal, s.ForceARB + s.FVstrut + s.F3Spr + s.ForceLink + s.ForceUnspr - 5.0);
+}
+
+TEST_F(AxleStates, ACornerAtItsMinimumRideHeightIsRefused) {
+  const VerticalContext c = Context();
+  const CDSusStrut& strut = Event().SuspensionModule().Strut(ePosRR);
+  const double minimum = -strut.HubPositionFullBump(0) - strut.RideHeightOffset();
+  for (const double rideHeight : {minimum, minimum - 1.0}) {
+    CornerStateSet set = StaticSet();
+    set[ePosRR].RideHeight = rideHeight;
+    StateRow row{};
+    std::string status;
+    EXPECT_FALSE(MSuspension::CalcCornerState3(c, ePosRR, 0, 0, 0, 0, Event().TyreSetModule().Tyres(ePosRR), set, row,
+                                               status));
+    EXPECT_EQ(status, "CCS: FAILED because aaAxleState(anCorner).RideHeight < rh_min");
+  }
+}
+
+TEST_F(AxleStates, BothAxlesSettleAndCarryTheirCornersSums) {
+  const VerticalContext c = Context();
+  for (const double lateral : {3.0, -3.0}) {
+    CornerStateSet set = StaticSet();
+    set[ePosT].LateralAccel = lateral;  // chooses which corner of an axle goes first
+    set[ePosFL].RideHeight -= 4;        // a rolled and pitched body
+    set[ePosRL].RideHeight -= 2;
+    PositionValues camber{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) camber[i] = Event().SuspensionModule().CamberSetup(i);
+    StateRow row{};
+    std::string status;
+    MSuspension::AxleCounters n;
+    ASSERT_TRUE(MSuspension::CalcAxleStates(c, 0, camber, 0, set, row, status, &n)) << status;
+    EXPECT_GT(n.cornerEvaluations, 0);
+    for (int32_t axle : {ePosF, ePosR}) {
+      const int32_t left = axle == ePosF ? ePosFL : ePosRL;
+      EXPECT_EQ(set[axle].ForceTotal, set[left].ForceTotal + set[left + 1].ForceTotal);
+      EXPECT_EQ(set[axle].FVstrut, set[left].FVstrut + set[left + 1].FVstrut);
+      EXPECT_EQ(set[axle].ForceARB, set[left].ForceARB + set[left + 1].ForceARB);
+      // The bar pushes the lower (more compressed) side down and the other up by as much.
+      EXPECT_NEAR(set[left].ForceARB, -set[left + 1].ForceARB, 1e-6);
+      EXPECT_GT(set[left].ForceARB, 0.0) << "the left side sits lower";
+      for (int32_t i : {left, left + 1}) {
+        const CornerState& s = set[i];
+        EXPECT_NEAR(s.ForceTotal, s.ForceARB + s.FVstrut + s.F3Spr + s.ForceLink + s.ForceUnspr, 5.0) << i;
+      }
+    }
+  }
+}
+
+}  // namespace

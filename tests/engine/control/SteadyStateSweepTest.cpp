@@ -153,7 +153,9 @@ TEST_F(Sweep, TheStatesFollowTheRangeAndTheEventKeepsItsRunParameters) {
     const int32_t channel = c.variable == 1 ? ch::AY : (c.variable == 2 ? ch::AX : ch::SP);
     for (int32_t s = 1; s <= States(r); ++s) {
       EXPECT_DOUBLE_EQ(r(channel, s), c.expected[s - 1]) << c.name << " " << s;
-      if (c.variable == 1 || c.variable == 2) EXPECT_EQ(r(ch::SP, s), 25.0) << c.name << ": speed at its minimum";
+      if (c.variable == 1 || c.variable == 2) {
+        EXPECT_EQ(r(ch::SP, s), 25.0) << c.name << ": speed at its minimum";
+      }
       EXPECT_EQ(r(c.variable == 1 ? ch::AX : ch::AY, s), 0.0) << c.name;
     }
     EXPECT_EQ(progress_.size(), c.expected.size());

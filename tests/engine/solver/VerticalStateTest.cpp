@@ -77,7 +77,6 @@ TEST_F(VerticalState, ALiftedWheelCarriesNothingAndItsAxlePartnerTakesTheLoad) {
   EXPECT_EQ(row[ch::ZT_FL], 0.0);
   EXPECT_GT(row[ch::ZT_FR], 2 * Event().ChassisModule().TotalMassGrid(ePosFR) * kG * 0.9);
   const Tyre& tyre = Event().TyreSetModule().Tyres(ePosFL);
-  StateRow unused{};
   platform::DoubleArray sv(platform::Bounds{1, ch::kCount});
   const CDSusStrut& strut = Event().SuspensionModule().Strut(ePosFL);
   const double liftHeight = tyre.LoadedRadius(0, 0, Event().SuspensionModule().CamberSetup(ePosFL), sv) -
@@ -215,7 +214,9 @@ TEST_F(VerticalState, AFailedStateIsRetriedFromTheStaticRideHeightsOnlyWhenTheEv
     for (int32_t i = ePosFL; i <= ePosRR; ++i) in.rideHeight[i] = 500;  // every wheel in the air
     StateRow row{};
     EXPECT_EQ(MCarZ::CalcVerticalState(Context(), in, row), retry);
-    if (retry) EXPECT_NEAR(row[ch::ZT_T], Mass() * kG, 12.0);
+    if (retry) {
+      EXPECT_NEAR(row[ch::ZT_T], Mass() * kG, 12.0);
+    }
   }
 }
 

@@ -1,18 +1,32 @@
-// The engine's self-test runner, as the entry object calls it. It is defined by the self-test layer
-// (engine/selftest), which calls the tests of every layer below it.
+// The engine's self-test runner, as the entry object and the self-test program call it. It is defined by
+// the self-test layer (engine/selftest), which calls the tests of every layer below it.
 #pragma once
 
-#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "utilities/Common.h"
 
 namespace velmora::MTestRunner {
 
-/// Sets the project folder to the engine's self-test folder and runs every built-in self-test in its
-/// fixed order, the checksum, table interpolation and units tests first; true when none failed.
-/// `anOptions` is accepted for the caller and not used.
-bool RunSelfTests(int32_t anOptions);
-/// As RunSelfTests, handing back the names of the failed and the passed tests.
-bool RunSelfTests(int32_t anOptions, bku::TestList& failed, bku::TestList& passed);
+/// What one run of the suite filed: the failed and the passed test names in the order filed (a name
+/// stands once per run of its test), and why tests failed where that is known (test name, reason).
+struct SelfTestOutcome {
+  bku::TestList failed;
+  bku::TestList passed;
+  std::vector<std::pair<std::string, std::string>> reasons;
+};
+
+/// Runs the engine's built-in self-tests, the entries of the model classes and modules in their fixed
+/// order, with the engine's project folder set to the self-test folder and the scratch files in a
+/// scratch folder of the run's own. True when no test failed and, with `abRequirePassed`, at least
+/// one passed. Never raises: an entry that stops on an error is filed under failed as
+/// "<entry>.TestsRun" with the reason, and the run goes on with the next entry. The engine is left
+/// as it was found: project folder, run log object and its file, units and the current event's
+/// external tyre switch.
+bool RunSelfTests(bool abRequirePassed);
+/// As RunSelfTests, handing back the names filed and the reasons of the failures.
+bool RunSelfTests(bool abRequirePassed, SelfTestOutcome& outcome);
 
 }  // namespace velmora::MTestRunner

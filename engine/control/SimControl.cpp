@@ -69,7 +69,7 @@ void SimControl::Initialise(const platform::VariantArray& avParamarray) {
   if (list->Rank() == 1 && list->Count() > 0) kind = (*list)(list->LBound()).ToLong();
 
   if (kind == eCallerSelfTests) {
-    selfTestsPassed_ = MTestRunner::RunSelfTests(0);
+    selfTestsPassed_ = MTestRunner::RunSelfTests(false);
     return;
   }
   StartMain& engine = EngineState();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 
@@ -27,6 +28,8 @@ constexpr const char* kCrLf = "\r\n";
 
 std::mutex gFolderMutex;
 std::string gSelfTestFolder;
+std::string gSelfTestScratchFolder;
+SelfTestReasons* gReasons = nullptr;  // the reasons of the run in progress (none: not collected)
 
 bku::CMathUtils& Math() {
   static bku::CMathUtils math;
@@ -123,8 +126,10 @@ void RaiseUnreadableField(const std::string& fieldName) {
 }
 
 char DecimalSeparatorOf(bku::CFileStream& stream) {
+  // A field written by hand may put blanks between the name and the value ("[DEC SEP]   .").
   const std::string separator = stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
-  return separator.empty() ? '.' : separator[0];
+  const std::size_t first = separator.find_first_not_of(' ');
+  return first == std::string::npos ? '.' : separator[first];
 }
 
 void ReadNumberText(const std::string& fieldName, const std::string& text, char separator, double& value) {
@@ -175,12 +180,12 @@ std::vector<double> ReadNumberList(bku::CFileStream& stream, const std::string& 
   } else if (!v.ToString().empty()) {
     parts.push_back(v.ToString());
   }
-  const std::string separator = stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
+  const char separator = DecimalSeparatorOf(stream);
   std::vector<double> values;
   values.reserve(parts.size());
   for (const std::string& part : parts) {
     double parsed = 0;
-    if (!part.empty() && !platform::TryParseNumber(part, parsed, separator.empty() ? '.' : separator[0]))
+    if (!part.empty() && !platform::TryParseNumber(part, parsed, separator))
       platform::Raise(platform::err::kTypeMismatch, "",
                       "The field \"" + fieldName + "\" holds \"" + part + "\", which is not a number");
     values.push_back(parsed);
@@ -433,25 +438,71 @@ void SetSelfTestFolder(const std::string& folder) {
   if (!gSelfTestFolder.empty() && gSelfTestFolder.back() != '/') gSelfTestFolder.push_back('/');
 }
 
+std::string SelfTestScratchFolder() {
+  {
+    std::lock_guard lock(gFolderMutex);
+    if (!gSelfTestScratchFolder.empty()) return gSelfTestScratchFolder;
+  }
+  return SelfTestFolder();
+}
+
+void SetSelfTestScratchFolder(const std::string& folder) {
+  std::lock_guard lock(gFolderMutex);
+  gSelfTestScratchFolder = folder;
+  if (!gSelfTestScratchFolder.empty() && gSelfTestScratchFolder.back() != '/') gSelfTestScratchFolder.push_back('/');
+}
+
+SelfTestReasonScope::SelfTestReasonScope(SelfTestReasons& reasons) : previous_(gReasons) { gReasons = &reasons; }
+
+SelfTestReasonScope::~SelfTestReasonScope() { gReasons = previous_; }
+
+void NoteSelfTestFailure(const std::string& name, const std::string& reason) {
+  if (gReasons != nullptr) gReasons->emplace_back(name, reason);
+}
+
+namespace {
+
+// The text of the error being handled: its description and number, or what the exception says.
+std::string CurrentErrorText() {
+  try {
+    throw;
+  } catch (const platform::Error& e) {
+    return "error " + std::to_string(e.Number()) + ": " + e.Description();
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an unknown error";
+  }
+}
+
+}  // namespace
+
+void FileSelfTestError(const std::string& name, bku::TestList& failed) {
+  failed.push_back(name);
+  NoteSelfTestFailure(name, CurrentErrorText());
+}
+
 void SelfTestSerialise(const std::string& name, bku::TestList& failed, bku::TestList& passed, DataComponent& object,
                        DataComponent& second) {
-  const std::string folder = SelfTestFolder();
-  const std::string written = folder + "try self test " + name;
-  bool bad = false;
+  const std::string written = SelfTestScratchFolder() + "try self test " + name;
+  const std::string reference = SelfTestFolder() + "ref self test " + name;
+  const std::string test = "SelfTest_Serialise_" + name;
+  std::string reason;
   try {
     object.DataWrite(written);
     second.DataRead(written);
-    const bool differA = object.IsDifferent(second);
+    if (object.IsDifferent(second)) reason = "the file written reads back different";
     object.DataRead(written);
-    second.DataRead(folder + "ref self test " + name);
-    const bool differB = object.IsDifferent(second);
-    const bool invalid = !object.IsValid();
-    const bool wrongPath = object.Filepath() != written;
-    bad = differA || differB || invalid || wrongPath;
+    second.DataRead(reference);
+    if (object.IsDifferent(second)) reason += (reason.empty() ? "" : "; ") + std::string("differs from ") + reference;
+    std::string status;
+    if (!object.IsValid(status)) reason += (reason.empty() ? "" : "; ") + std::string("not valid: ") + status;
+    if (object.Filepath() != written) reason += (reason.empty() ? "" : "; ") + std::string("its path is not the file read");
   } catch (...) {
-    bad = true;  // a test that cannot run has failed
+    reason = CurrentErrorText();  // a test that cannot run has failed
   }
-  (bad ? failed : passed).push_back("SelfTest_Serialise_" + name);
+  (reason.empty() ? passed : failed).push_back(test);
+  if (!reason.empty()) NoteSelfTestFailure(test, reason);
   std::error_code ec;
   std::filesystem::remove(written, ec);
 }
@@ -460,15 +511,19 @@ void SelfTestVersionUpgrade(const std::string& className, const std::string& ext
                             const std::string& newVersion, bku::TestList& failed, bku::TestList& passed,
                             DataComponent& newObject, DataComponent& oldObject) {
   const std::string folder = SelfTestFolder();
-  bool bad = false;
+  const std::string test = "SelfTest_VersionUpgrade_" + className + " v" + oldVersion;
+  const std::string oldPath = folder + "ref " + className + " v" + oldVersion + "." + extension;
+  const std::string newPath = folder + "ref " + className + " v" + newVersion + "." + extension;
+  std::string reason;
   try {
-    oldObject.DataRead(folder + "ref " + className + " v" + oldVersion + "." + extension);
-    newObject.DataRead(folder + "ref " + className + " v" + newVersion + "." + extension);
-    bad = newObject.IsDifferent(oldObject);
+    oldObject.DataRead(oldPath);
+    newObject.DataRead(newPath);
+    if (newObject.IsDifferent(oldObject)) reason = newPath + " differs from " + oldPath;
   } catch (...) {
-    bad = true;
+    reason = CurrentErrorText();
   }
-  (bad ? failed : passed).push_back("SelfTest_VersionUpgrade_" + className + " v" + oldVersion);
+  (reason.empty() ? passed : failed).push_back(test);
+  if (!reason.empty()) NoteSelfTestFailure(test, reason);
 }
 
 }  // namespace MLibDataClass

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Positions.h"
@@ -56,7 +57,8 @@ void ReadNumberField(bku::CFileStream& stream, const std::string& fieldName, dou
 /// Reads a flag field strictly: a number (any non-zero is true) or the words True and False in any
 /// letter case; a missing or empty field leaves `value` as it is; anything else raises error 13 naming the field.
 void ReadFlagField(bku::CFileStream& stream, const std::string& fieldName, bool& value);
-/// The decimal separator of a text: the first character of its "DEC SEP" field, "." when it has none.
+/// The decimal separator of a text: the first character of its "DEC SEP" field other than a blank, "."
+/// when it has none.
 char DecimalSeparatorOf(bku::CFileStream& stream);
 /// Reads the text of a number field as ReadNumberField does: an empty text leaves `value`; a text that is
 /// no number in the separator raises error 13 naming the field.
@@ -129,10 +131,37 @@ bool CheckOrdinatesEqual(const platform::DoubleArray& table, const std::string& 
 std::string SelfTestFolder();
 /// Sets the engine's self-test folder ("" restores the default).
 void SetSelfTestFolder(const std::string& folder);
-/// Write-and-read-back test of a component against the reference file "ref self test " + name.
+/// The folder the self-tests write their scratch files to, ending in "/": the one set (the runner sets a
+/// folder of its own for each run, so that nothing is written among the shipped reference files), else
+/// the self-test folder.
+std::string SelfTestScratchFolder();
+/// Sets the scratch folder of the self-tests ("" falls back to the self-test folder).
+void SetSelfTestScratchFolder(const std::string& folder);
+/// Why tests of a run failed, in the order noted: (test name, reason).
+using SelfTestReasons = std::vector<std::pair<std::string, std::string>>;
+/// Collects the reasons of failed tests into `reasons` for as long as it lives (one run at a time).
+class SelfTestReasonScope {
+public:
+  explicit SelfTestReasonScope(SelfTestReasons& reasons);
+  ~SelfTestReasonScope();
+  SelfTestReasonScope(const SelfTestReasonScope&) = delete;
+  SelfTestReasonScope& operator=(const SelfTestReasonScope&) = delete;
+
+private:
+  SelfTestReasons* previous_;
+};
+/// Notes why a test failed (a missing reference file, the check that found a difference); nothing
+/// when no run collects reasons.
+void NoteSelfTestFailure(const std::string& name, const std::string& reason);
+/// Files `name` under failed with the reason of the error being handled (call inside a catch block).
+void FileSelfTestError(const std::string& name, bku::TestList& failed);
+/// Write-and-read-back test of a component against the reference file "ref self test " + name in the
+/// self-test folder, through the scratch file "try self test " + name in the scratch folder, which is
+/// removed whatever the outcome. A test that cannot run (a missing reference file) fails with its reason.
 void SelfTestSerialise(const std::string& name, bku::TestList& failed, bku::TestList& passed, DataComponent& object,
                        DataComponent& second);
-/// Version-upgrade test: the old-version reference file must read as the new-version one.
+/// Version-upgrade test: the old-version reference file must read as the new-version one; a file that
+/// cannot be read fails the test with its reason.
 void SelfTestVersionUpgrade(const std::string& className, const std::string& extension, const std::string& oldVersion,
                             const std::string& newVersion, bku::TestList& failed, bku::TestList& passed,
                             DataComponent& newObject, DataComponent& oldObject);

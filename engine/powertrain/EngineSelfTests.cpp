@@ -123,7 +123,7 @@ std::unique_ptr<Engine> Engine::CreateThrottleSampleEngine() {
   engine->Refresh();
 
   // The engine makes the trip through its file, so the lookups see what a read engine holds.
-  const std::string path = MLibDataClass::SelfTestFolder() + "TeXMEngine2.tst";
+  const std::string path = MLibDataClass::SelfTestScratchFolder() + "TeXMEngine2.tst";
   engine->DataWrite(path);
   engine->DataRead(path);
   engine->Refresh();

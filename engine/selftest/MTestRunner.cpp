@@ -1,45 +1,215 @@
-// The engine's self-test runner: every built-in self-test of the engine in a fixed order, the
-// checksum, table interpolation and units tests first, then the data modules and the event.
-#include "control/EngineSelfTests.h"
+// The engine's self-test runner: the test entries of nineteen classes and modules in a fixed order, the
+// checksum, table interpolation and units tests first, each with the same two collections of names.
+#include <stdlib.h>
 
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/EngineSelfTests.h"
 #include "event/SimEvent.h"
 #include "external/StartMain.h"
 #include "foundation/MHandshakeCrc.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"
 #include "foundation/UnitsConverter.h"
+#include "platform/Error.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
-#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspLegacyCurves.h"
+#include "suspension/SuspVariable.h"
+#include "suspension/Suspension.h"
 #include "track/Environment.h"
+#include "track/Track.h"
+#include "vehicle/Aero.h"
 #include "vehicle/AeroVariable.h"
 #include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
 
 namespace velmora::MTestRunner {
 
-bool RunSelfTests(int32_t anOptions, bku::TestList& failed, bku::TestList& passed) {
-  (void)anOptions;
-  failed.clear();
-  passed.clear();
-  // The reference files' components name their sub-components by title in the project folder.
-  StartMain::Get().SetProjectFolder(MLibDataClass::SelfTestFolder());
-  MHandshakeCrc::TestsRun(failed, passed);
-  MMaths::TestsRun(failed, passed);
-  Units().TestsRun(failed, passed);
-  Environment().TestsRun(failed, passed);
-  Chassis::TestsRun(failed, passed);
-  AeroVariable().TestsRun(failed, passed);
-  SuspBumpRubber::TestsRun(failed, passed);
-  Engine::TestsRun(failed, passed);
-  Gearbox().TestsRun(failed, passed);
-  SimEvent::TestsRun(failed, passed);
-  return failed.empty();
+namespace {
+
+// A file's bytes, or nothing when it is not a regular file that can be read.
+std::optional<std::string> FileBytes(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool RunSelfTests(int32_t anOptions) {
-  bku::TestList failed;
-  bku::TestList passed;
-  return RunSelfTests(anOptions, failed, passed);
+// A file as it was before the run: put back when a test changed, removed or created it.
+struct KeptFile {
+  std::string path;
+  std::optional<std::string> bytes;
+
+  void Restore() const {
+    std::error_code ec;
+    const std::optional<std::string> now = FileBytes(path);
+    if (now == bytes) return;
+    if (!bytes) {
+      std::filesystem::remove(path, ec);
+      return;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+  }
+};
+
+// What the suite may change of the engine-wide state, taken when the run starts and put back when it
+// ends, whichever way it ends: the project folder, the run log object and the file it names ("log.txt"
+// of the project), the units converter, the current event's external tyre switch, and the scratch
+// folder of the run, which is made here and removed with everything in it.
+class EngineStateKeeper {
+public:
+  EngineStateKeeper()
+      : engine_(StartMain::Get()),
+        projectFolder_(engine_.ProjectFolder()),
+        runLog_(engine_.RunLog()),
+        units_(engine_.Units()),
+        event_(engine_.SharedCurrentEvent()),
+        altTyreUse_(event_ && event_->AltTyreUse()) {
+    for (const std::string& path : {runLog_.Filepath(), projectFolder_.empty() ? std::string() : projectFolder_ + "log.txt"})
+      if (!path.empty()) files_.push_back({path, FileBytes(path)});
+    MakeScratchFolder();
+  }
+
+  ~EngineStateKeeper() {
+    // Each step on its own: one that fails leaves the others to be done.
+    Step([&] { engine_.SetProjectFolder(projectFolder_); });
+    Step([&] { engine_.RunLog() = runLog_; });
+    Step([&] { engine_.Units() = units_; });
+    Step([&] {
+      if (event_ && engine_.SharedCurrentEvent() == event_ && event_->AltTyreUse() != altTyreUse_)
+        event_->SetAltTyreUse(altTyreUse_);
+    });
+    for (const KeptFile& file : files_) Step([&] { file.Restore(); });
+    Step([&] { MLibDataClass::SetSelfTestScratchFolder(previousScratch_); });
+    if (!scratch_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(scratch_, ec);
+    }
+  }
+
+  EngineStateKeeper(const EngineStateKeeper&) = delete;
+  EngineStateKeeper& operator=(const EngineStateKeeper&) = delete;
+
+private:
+  static void Step(const std::function<void()>& step) noexcept {
+    try {
+      step();
+    } catch (...) {
+      // Nothing to report to: the other steps still run.
+    }
+  }
+
+  // A new folder of the user's temporary area; when none can be made the scratch folder names one that
+  // does not exist, so that every test writing a scratch file fails by name with the reason.
+  void MakeScratchFolder() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "velmora-selftest-XXXXXX").string();
+    if (ec) pattern = "/tmp/velmora-selftest-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) != nullptr) scratch_ = name.data();
+    previousScratch_ = MLibDataClass::SelfTestScratchFolder() == MLibDataClass::SelfTestFolder()
+                           ? std::string()
+                           : MLibDataClass::SelfTestScratchFolder();
+    MLibDataClass::SetSelfTestScratchFolder(scratch_.empty() ? pattern.substr(0, pattern.size() - 6) + "unavailable/"
+                                                             : scratch_);
+  }
+
+  StartMain& engine_;
+  std::string projectFolder_;
+  bku::CLog runLog_;
+  UnitsConverter units_;
+  std::shared_ptr<SimEvent> event_;
+  bool altTyreUse_;
+  std::vector<KeptFile> files_;
+  std::string scratch_;
+  std::string previousScratch_;
+};
+
+// One entry of the order: its name (for an entry that stops on an error) and how it is called.
+struct Entry {
+  const char* name;
+  std::function<void(bku::TestList&, bku::TestList&)> run;
+};
+
+// A class entry is called on a new object of its class.
+template <class T>
+Entry ClassEntry(const char* name) {
+  return {name, [](bku::TestList& failed, bku::TestList& passed) {
+            T object;
+            object.TestsRun(failed, passed);
+          }};
+}
+
+std::vector<Entry> Entries() {
+  std::vector<Entry> entries;
+  entries.push_back({"MHandshakeCrc", MHandshakeCrc::TestsRun});
+  entries.push_back({"MMaths", MMaths::TestsRun});
+  entries.push_back(ClassEntry<UnitsConverter>("UnitsConverter"));
+  entries.push_back(ClassEntry<Aero>("Aero"));
+  entries.push_back(ClassEntry<AeroVariable>("AeroVariable"));
+  entries.push_back({"Chassis", Chassis::TestsRun});
+  entries.push_back({"Engine", Engine::TestsRun});
+  entries.push_back(ClassEntry<Environment>("Environment"));
+  entries.push_back(ClassEntry<Gearbox>("Gearbox"));
+  entries.push_back(ClassEntry<Suspension>("Suspension"));
+  // NOT YET IN THE ORDER: MSuspension::TestsRun, the suspension mechanics module's corner and axle
+  // solver tests with the strut-table dumps, comes here once the vertical mechanics are built.
+  // NOT YET IN THE ORDER: MCarXY::TestsRun, the planar mechanics module's tests, comes here once
+  // the planar mechanics are built.
+  // NOT YET IN THE ORDER: MPowertrain::TestsRun, the powertrain model's thrust test, comes here once
+  // the powertrain model is built.
+  entries.push_back(ClassEntry<Track>("Track"));
+  entries.push_back(ClassEntry<TyreSet>("TyreSet"));
+  entries.push_back(ClassEntry<SuspVariable>("SuspVariable"));
+  entries.push_back({"SuspCamber", SuspCamber::TestsRun});
+  entries.push_back({"SuspRocker", SuspRocker::TestsRun});
+  entries.push_back(ClassEntry<Tyre>("Tyre"));
+  return entries;
+}
+
+}  // namespace
+
+bool RunSelfTests(bool abRequirePassed, SelfTestOutcome& outcome) {
+  outcome = SelfTestOutcome{};
+  try {
+    const EngineStateKeeper keeper;
+    const MLibDataClass::SelfTestReasonScope reasons(outcome.reasons);
+    // The reference files' components name their sub-components by title in the project folder.
+    StartMain::Get().SetProjectFolder(MLibDataClass::SelfTestFolder());
+    for (const Entry& entry : Entries()) {
+      try {
+        entry.run(outcome.failed, outcome.passed);
+      } catch (...) {
+        // The tests the entry had not yet filed are lost; its failure is filed in their place.
+        MLibDataClass::FileSelfTestError(std::string(entry.name) + ".TestsRun", outcome.failed);
+      }
+    }
+  } catch (...) {
+    // The state could not be taken or the order not built: nothing ran.
+    outcome.failed.push_back("MTestRunner.RunSelfTests");
+    outcome.reasons.emplace_back("MTestRunner.RunSelfTests", "the self-test run could not start");
+    return false;
+  }
+  if (abRequirePassed && outcome.passed.empty()) return false;
+  return outcome.failed.empty();
+}
+
+bool RunSelfTests(bool abRequirePassed) {
+  SelfTestOutcome outcome;
+  return RunSelfTests(abRequirePassed, outcome);
 }
 
 }  // namespace velmora::MTestRunner

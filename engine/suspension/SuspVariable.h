@@ -14,6 +14,7 @@
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
 #include "platform/Variant.h"
+#include "utilities/Common.h"
 
 namespace velmora {
 
@@ -173,6 +174,13 @@ public:
   void LegacyConvert(const std::string& folder, const platform::Variant& velocityRatio, const platform::Variant& camber,
                      double antiDive, double antiLift, double antiRise, double antiSquat, double antiRoll);
 
+  // --- self-tests ---
+
+  /// The geometry file's self-tests: the millimetre and the inch sample through "suspvar.svr", then the
+  /// version upgrades 1.0 to 1.1 and 1.1 to 2.0; four names go to `failed` or `passed`. Neither reads nor
+  /// changes this component.
+  void TestsRun(bku::TestList& failed, bku::TestList& passed) const;
+
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override {
@@ -185,6 +193,10 @@ protected:
   std::unique_ptr<DataComponent> NewObject() const override;
 
 private:
+  /// The sample geometry with its tables given in millimetres.
+  static std::unique_ptr<SuspVariable> CreateTestSuspVariable();
+  /// The sample geometry with its ordinates and length pages given in inches.
+  static std::unique_ptr<SuspVariable> CreateTestSuspVariableInches();
   double Page(int32_t page, double strutLength, double rackTravel) const;
   int32_t SteerStrutCount() const { return data_.steering.UBound(1); }
   int32_t SteerRackCount() const { return data_.steering.UBound(2); }

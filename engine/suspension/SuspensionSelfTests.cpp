@@ -152,7 +152,14 @@ void Suspension::TestsRun(bku::TestList& failed, bku::TestList& passed) {
                {"Suspension.SelfTest_ForceCentreSpring", &Suspension::SelfTest_ForceCentreSpring},
                {"Suspension.SelfTest_CalcRHSetupRefFromUser", &Suspension::SelfTest_CalcRHSetupRefFromUser},
                {"Suspension.SelfTest_SteerAngles", &Suspension::SelfTest_SteerAngles}};
-  for (const auto& t : tests) ((this->*t.test)() ? passed : failed).push_back(t.name);
+  for (const auto& t : tests) {
+    try {
+      ((this->*t.test)() ? passed : failed).push_back(t.name);
+    } catch (...) {
+      // A test that raises has failed; the next one still runs.
+      MLibDataClass::FileSelfTestError(t.name, failed);
+    }
+  }
   SelfTest_Serialise_Suspension_Legacy(failed, passed);
 }
 
@@ -248,15 +255,25 @@ void Suspension::SelfTest_Serialise_Suspension_Legacy(bku::TestList& failed, bku
   MLibDataClass::SelfTestSerialise("suspension.sus", failed, passed, *CreateSampleSuspension(), read);
   MLibDataClass::SelfTestSerialise("suspension.sus", failed, passed, *CreateSampleSuspensionImperial(), read);
   const std::string folder = MLibDataClass::SelfTestFolder();
+  const std::string name = "SelfTest_Serialise_Suspension_Legacy";
+  // A file that cannot be read fails its test; the next file is still tried.
+  const auto legacy = [&](const std::string& file, bool converted) {
+    try {
+      read.DataRead(folder + file);
+      std::unique_ptr<Suspension> expected = CreateSampleSuspensionImperial();
+      if (converted)
+        for (int32_t c = ePosFL; c <= ePosRR; ++c)
+          expected->SetSuspVariableComponentName(c, "autoconversion " + MLibDataClass::PositionName(c, false));
+      const bool differs = expected->IsDifferent(read);
+      (differs ? failed : passed).push_back(name);
+      if (differs) MLibDataClass::NoteSelfTestFailure(name, file + " differs from the sample");
+    } catch (...) {
+      MLibDataClass::FileSelfTestError(name, failed);
+    }
+  };
   // Version 3.2 gave the corners rocker and camber tables, which come back as converted geometry.
-  read.DataRead(folder + "ref self test suspension v3.2.sus");
-  std::unique_ptr<Suspension> expected = CreateSampleSuspensionImperial();
-  for (int32_t c = ePosFL; c <= ePosRR; ++c)
-    expected->SetSuspVariableComponentName(c, "autoconversion " + MLibDataClass::PositionName(c, false));
-  (expected->IsDifferent(read) ? failed : passed).push_back("SelfTest_Serialise_Suspension_Legacy");
-  read.DataRead(folder + "ref self test suspension v3.3.sus");
-  expected = CreateSampleSuspensionImperial();
-  (expected->IsDifferent(read) ? failed : passed).push_back("SelfTest_Serialise_Suspension_Legacy");
+  legacy("ref self test suspension v3.2.sus", true);
+  legacy("ref self test suspension v3.3.sus", false);
 }
 
 }  // namespace velmora

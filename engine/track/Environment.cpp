@@ -223,7 +223,7 @@ bool Environment::SelfTest_Density() {
 }
 
 bool Environment::SelfTest_PressureAndAltitude() {
-  const std::string path = MLibDataClass::SelfTestFolder() + "selftest.env";
+  const std::string path = MLibDataClass::SelfTestScratchFolder() + "selftest.env";
   bool ok = false;
   try {
     Environment first;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "foundation/UnitsClasses.h"
 #include "platform/Event.h"
 #include "platform/SafeArray.h"
+#include "utilities/Common.h"
 
 namespace bku {
 class CImportColumnData;
@@ -235,6 +237,23 @@ public:
   int32_t StartSegmentIndex() const noexcept { return startSegmentIndex_; }
   /// The element whose segments include the segment; error 80048439 when none does.
   int32_t currentElement(int32_t anSegment) const;
+
+  // --- self-tests ------------------------------------------------------------------------------
+
+  /// The track's self-tests: the metric and the imperial sample through "Track.trk", then the older
+  /// versions 2.5 and 2.6; every name goes to `failed` or `passed`. Neither reads nor changes this track.
+  void TestsRun(bku::TestList& failed, bku::TestList& passed) const;
+  /// The older track files "ref self test track v2.5.trk" and "v2.6.trk" must read as the samples of
+  /// their columns; files "SelfTest_Serialise_Track_Legacy" once per file.
+  static void SelfTest_Serialise_Track_Legacy(bku::TestList& failed, bku::TestList& passed);
+  /// The sample track of three elements, columns 0 to 10 in metres, m/s and degrees.
+  static std::unique_ptr<Track> CreateSampleTrack();
+  /// The sample track given in feet, inches per second and degrees.
+  static std::unique_ptr<Track> CreateSampleTrackImperial();
+  /// The sample track with the columns of a "TRACK 2.5" file (0 to 7).
+  static std::unique_ptr<Track> CreateSampleTrackLegacy25();
+  /// The sample track with the columns of a "TRACK 2.6" file (0 to 8).
+  static std::unique_ptr<Track> CreateSampleTrackLegacy26();
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }

@@ -266,6 +266,15 @@ public:
   static void PackRideHeightInput(const platform::DoubleArray& stateVector, double arAirSpeed, double arFrontTrack,
                                   platform::DoubleArray& packed);
 
+  // --- self-tests ----------------------------------------------------------------------------------
+
+  /// The module's self-test: the sample aero written and read back through "aero.aro"; the name goes to
+  /// `failed` or `passed`. Neither reads nor changes this module.
+  void TestsRun(bku::TestList& failed, bku::TestList& passed) const;
+  /// The sample aero module: variable aero naming the components "ref self test ext aero" and
+  /// "ref self test trm aero" (not read), with fixed values and modifiers set.
+  static std::unique_ptr<Aero> CreateSampleAero();
+
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override { return {"AERO 2.0"}; }

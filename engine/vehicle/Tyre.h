@@ -14,6 +14,7 @@
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
+#include "utilities/Common.h"
 
 namespace velmora {
 
@@ -286,6 +287,27 @@ public:
   const platform::DoubleArray& LateralMuTable() const noexcept { return lateralMu_; }
   /// Peak friction coefficients over vertical load, camber and direction (page 1: -1, page 2: +1).
   const platform::DoubleArray& PeakMuTable() const noexcept { return peakMu_; }
+
+  // --- self-tests (engine-internal) ----------------------------------------------------------------
+
+  /// The tyre's self-tests: the six numeric tests of the built-in model, then the file tests; every name
+  /// goes to `failed` or `passed`. Neither reads nor changes this tyre. The tyres tested are new tyres,
+  /// which never use the external tyre model.
+  void TestsRun(bku::TestList& failed, bku::TestList& passed) const;
+  /// The file tests: tyres A and B through "tyre.td1", tyre C through "tyre2.td1".
+  static void FileTestsRun(bku::TestList& failed, bku::TestList& passed);
+  /// Test tyre: one curve of 9 points at 6000 N ("TYRE DATA 2.0" single-curve form), side as new.
+  static std::unique_ptr<Tyre> CreateTestingTyre();
+  /// Test tyre: 29 slip angles x loads 1471, 2943, 4905 N at camber 0, left side.
+  static std::unique_ptr<Tyre> CreateTestingTyreDetailed();
+  /// Test tyre: the detailed tyre's loads over cambers -1, 0 and 1 deg, left side.
+  static std::unique_ptr<Tyre> CreateTestingTyreCamber();
+  /// Sample tyre A, in newtons: shape-factor and lateral-force tables, coefficients.
+  static std::unique_ptr<Tyre> CreateSampleTyre();
+  /// Sample tyre B: tyre A given in pounds force and inches.
+  static std::unique_ptr<Tyre> CreateSampleTyreImperial();
+  /// Sample tyre C: tyre A's tables with a loaded-radius table in place of the fixed spring rate, refreshed.
+  static std::unique_ptr<Tyre> CreateSampleTyreLoadedRadius();
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }

@@ -94,6 +94,14 @@ public:
   /// Appends "Tyreset Module" when the set is dirty and one line per dirty tyre; true when a tyre is dirty.
   bool IsDirtyAll(std::string& asText) const;
 
+  // --- self-tests ----------------------------------------------------------------------------------
+
+  /// The set's self-test: the sample set written and read back through "tyreset.tyr"; the name goes to
+  /// `failed` or `passed`. Neither reads nor changes this set.
+  void TestsRun(bku::TestList& failed, bku::TestList& passed) const;
+  /// The sample tyre set: modifiers, toe-in and the four tyre names "sampletyreLF" to "sampletyreRR" (not read).
+  static std::unique_ptr<TyreSet> CreateSampleTyreSet();
+
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   void ResetData() override;

@@ -86,20 +86,20 @@ TEST_F(EntryObject, EveryCallerButTheSelfTestsRunsTheStartUp) {
 }
 
 TEST_F(EntryObject, TheSelfTestCallerRunsTheSelfTestsOnly) {
+  StartMain::Get().SetProjectFolder(home_.File("project"));
   SimControl control;
   control.Initialise(VariantArray::FromList({Variant(3)}));
   EXPECT_EQ(control.DiagnosticsFolder(), "");
   EXPECT_EQ(control.SimEvent(), nullptr);
   EXPECT_EQ(StartMain::Get().EntryObject(), nullptr);
-  EXPECT_EQ(StartMain::Get().ProjectFolder(), MLibDataClass::SelfTestFolder());
-  bku::TestList failed, passed;
-  EXPECT_TRUE(MTestRunner::RunSelfTests(0, failed, passed));
+  EXPECT_EQ(StartMain::Get().ProjectFolder(), home_.File("project") + "/") << "the run leaves the project folder as it was";
   EXPECT_TRUE(control.SelfTestsPassed());
-  EXPECT_TRUE(failed.empty()) << failed.front();
-  ASSERT_FALSE(passed.empty());
-  EXPECT_EQ(passed.front(), "MHandshakeCrc.test_ComputeCRC") << "the checksum's test comes first";
-  EXPECT_NE(std::find(passed.begin(), passed.end(), "SelfTest_Serialise_event.evt"), passed.end())
-      << "the event's self-test runs with the reference file delivered with the engine";
+  MTestRunner::SelfTestOutcome outcome;
+  EXPECT_TRUE(MTestRunner::RunSelfTests(true, outcome));
+  EXPECT_TRUE(outcome.failed.empty()) << outcome.failed.front();
+  ASSERT_FALSE(outcome.passed.empty());
+  EXPECT_EQ(outcome.passed.front(), "MHandshakeCrc.test_ComputeCRC") << "the checksum's test comes first";
+  EXPECT_EQ(outcome.passed.back(), "SelfTest_Serialise_tyre2.td1") << "the tyre's file tests come last";
 }
 
 TEST_F(EntryObject, TheBaseFolderComesFromTheSettingWhenOneIsStored) {

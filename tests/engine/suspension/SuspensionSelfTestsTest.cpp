@@ -103,12 +103,25 @@ TEST(SuspensionSelfTests, ABrokenReferenceFailsItsOwnEntries) {
     EXPECT_EQ(failed, c.failed);
     EXPECT_EQ(passed.size() + failed.size(), 8u);
   }
-  // A component file the sample names is missing: the run cannot go on.
+  // A component file the samples name is missing: every test that reads it fails with the reason, the
+  // others still pass.
   SelfTestFolder folder;
   std::filesystem::remove(folder.File("ref self test suspvar.svr"));
   bku::TestList failed, passed;
-  Suspension s;
-  EXPECT_EQ(testing_support::Catch([&] { s.TestsRun(failed, passed); }).number, velmora::err::kComponentFilesUnreadable);
+  velmora::MLibDataClass::SelfTestReasons reasons;
+  {
+    const velmora::MLibDataClass::SelfTestReasonScope scope(reasons);
+    Suspension s;
+    EXPECT_EQ(testing_support::Catch([&] { s.TestsRun(failed, passed); }).number, 0);
+  }
+  EXPECT_EQ(failed, (bku::TestList{"Suspension.SelfTest_SteerAngles", "SelfTest_Serialise_suspension.sus",
+                                   "SelfTest_Serialise_suspension.sus", "SelfTest_Serialise_Suspension_Legacy"}));
+  EXPECT_EQ(passed.size(), 4u) << "the three numeric tests and the legacy file that names no geometry";
+  ASSERT_EQ(reasons.size(), failed.size());
+  for (std::size_t i = 0; i < reasons.size(); ++i) {
+    EXPECT_EQ(reasons[i].first, failed[i]);
+    EXPECT_NE(reasons[i].second.find("ref self test suspvar"), std::string::npos) << reasons[i].second;
+  }
 }
 
 TEST(SuspensionSelfTests, TheBuildShipsTheReferenceFilesBesideTheEngine) {

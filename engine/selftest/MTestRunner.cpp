@@ -10,7 +10,6 @@
 #include "foundation/UnitsConverter.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
-#include "solver/MPowertrain.h"
 #include "suspension/SuspBumpRubber.h"
 #include "track/Environment.h"
 #include "vehicle/AeroVariable.h"
@@ -32,7 +31,6 @@ bool RunSelfTests(int32_t anOptions, bku::TestList& failed, bku::TestList& passe
   AeroVariable().TestsRun(failed, passed);
   SuspBumpRubber::TestsRun(failed, passed);
   Engine::TestsRun(failed, passed);
-  MPowertrain::TestsRun(failed, passed);
   Gearbox().TestsRun(failed, passed);
   SimEvent::TestsRun(failed, passed);
   return failed.empty();

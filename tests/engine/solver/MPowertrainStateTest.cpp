@@ -253,6 +253,18 @@ TEST_F(PowertrainState, ARpmBelowTheMinimumIsRaisedToIt) {
   EXPECT_EQ(Run(c).rpm, PowertrainTestCar::kMinRpm);
 }
 
+TEST_F(PowertrainState, AnyOtherSenseChoosesNoGearAndGivesNoDrive) {
+  event->GearboxModule().SetChangeTimes(2, 0.2);
+  Call c;
+  c.sense = 0;
+  c.neighbourGear = 2;
+  c.sinceChange = 5;  // no free choice: a change away from second would be timed
+  const PowertrainStateResult r = Run(c);
+  EXPECT_EQ(r.gear, 0);
+  EXPECT_EQ(r.gearRatio, 0);
+  EXPECT_EQ(r.wheelThrust, 0);
+}
+
 class EnergyFunctions : public PowertrainState {
 protected:
   void UseMotorGenerator(int32_t type, int32_t motorMaxRpm) {

@@ -1,0 +1,236 @@
+// The powertrain model along the lap: the preparation of a lap (power-source limits, equivalent
+// masses, change speeds), gear choice and power-source state of every trial vehicle state, thrust at
+// the wheels within the grip, brake force split and brake-energy recovery, and the re-alignment of a
+// solved segment's thrust with the acceleration it was given.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/SafeArray.h"
+#include "solver/GripTables.h"
+#include "solver/SegmentEnergyState.h"
+#include "solver/StateRequest.h"
+#include "solver/StateRow.h"
+#include "utilities/Common.h"
+
+namespace velmora {
+
+class SimEvent;
+
+/// Rolling radii [mm] of one state: the four corners and the front, rear and overall means.
+struct RollingRadii {
+  double FL = 0.0;     ///< front left [mm]
+  double FR = 0.0;     ///< front right [mm]
+  double RL = 0.0;     ///< rear left [mm]
+  double RR = 0.0;     ///< rear right [mm]
+  double Front = 0.0;  ///< mean of FL and FR [mm]
+  double Rear = 0.0;   ///< mean of RL and RR [mm]
+  double Total = 0.0;  ///< mean of Front and Rear [mm]
+};
+
+/// What the powertrain state of one trial state gives (all 0 and false until set).
+struct PowertrainStateResult {
+  double wheelThrust = 0.0;             ///< thrust at the driven wheels, less the driveline's inertia force [N]
+  double frontIndependentThrust = 0.0;  ///< thrust of the independent electric drive at the front [N]
+  double rearIndependentThrust = 0.0;   ///< thrust of the independent electric drive at the rear [N]
+  double mapTorque = 0.0;               ///< mapped torque of the power source [N.m]
+  double deliveredTorque = 0.0;         ///< delivered torque of the power source [N.m]
+  double rpm = 0.0;                     ///< power-source speed [rpm]
+  double gear = 0.0;                    ///< gear (0 with a continuously variable transmission)
+  double gearRatio = 0.0;               ///< overall ratio (0 while a gear change is in progress)
+  bool revLimiter = false;              ///< the rev limiter cut the torque
+};
+
+/// How energy management reads the demands of the energy records: fixed when it is set up for a lap
+/// (until then, as the track names them at the powertrain's preparation).
+struct EnergyDemandTypes {
+  int32_t boost = 0;  ///< 0 torque [N.m], 1 power [W], 2 motor map number
+  int32_t regen = 1;  ///< 1 power [W], 2 torque [N.m]
+};
+
+/// The powertrain model of one run, on the modules of one event (which must outlive it). Its data
+/// describe the last InitPowertrain; two models in one process share nothing. Errors carry the
+/// source prefix "Powertrain". The per-state routines allocate nothing.
+class MPowertrain {
+public:
+  /// The full turn as every conversion between rpm and speed writes it.
+  static constexpr double kFullTurn = 6.283185308;
+  /// Standard gravity [m/s2].
+  static constexpr double kGravity = 9.80665;
+  /// Road speed [m/s] a continuously variable transmission assumes at standstill.
+  static constexpr double kCvtStandstillSpeed = 5.0;
+  /// Rpm cap of the energy functions when no electric machine limits them.
+  static constexpr double kNoEnergyRpmCap = 1e12;
+  /// A lift-off torque demand at or below this value demands none [N.m].
+  static constexpr double kNoLiftOffDemand = -999.0;
+
+  /// A model on `event`'s modules, not yet prepared.
+  explicit MPowertrain(SimEvent& event);
+  MPowertrain(const MPowertrain&) = delete;
+  MPowertrain& operator=(const MPowertrain&) = delete;
+
+  /// The event whose modules the model reads.
+  SimEvent& Event() const noexcept { return event_; }
+
+  // --- preparation of a lap ---
+  /// Builds the power-source limits and inertia, the equivalent masses and the change speeds from the
+  /// event's modules and hands change speeds and masses to the engine's results info. On failure error
+  /// 80048439 (source "Powertrain.InitPowertrain") and the previous preparation stays whole.
+  void InitPowertrain();
+  /// Whether InitPowertrain has succeeded once.
+  bool IsPrepared() const noexcept { return prepared_; }
+  /// Rotational inertia of the power source [kg.m2].
+  double PowerSourceInertia() const noexcept { return prep_.inertia; }
+  /// Rpm of maximum power of the power source.
+  double PowerSourceMaxPowerRpm() const noexcept { return prep_.maxPowerRpm; }
+  /// Maximum rpm of the power source.
+  int32_t PowerSourceMaxRpm() const noexcept { return prep_.maxRpm; }
+  /// Minimum rpm of the power source.
+  int32_t PowerSourceMinRpm() const noexcept { return prep_.minRpm; }
+  /// Highest rpm at which boost, lift-off and regeneration act.
+  double EnergyFunctionRpmCap() const noexcept { return prep_.energyRpmCap; }
+  /// Driven rolling radius [m] under the static loads at standstill.
+  double InitDrivenRollingRadius() const noexcept { return prep_.initDrivenRadius; }
+  /// Road speed [m/s] of the change up of a gear (0 to the change gear count); error 9 otherwise.
+  double GetChangeUpSpeed(int32_t anGear) const;
+  /// Road speed [m/s] of the change down of a gear (0 to the change gear count); error 9 otherwise.
+  double GetChangeDownSpeed(int32_t anGear) const;
+  /// Equivalent mass [kg] of an axle's rotating parts (1 front, 2 rear) in a gear; error 9 otherwise.
+  double GetEquivalentMass(int32_t anAxle, int32_t anGear) const;
+  /// Equivalent mass [kg] of the driven axle(s) in a gear.
+  double DrivenEquivalentMass(int32_t anGear) const;
+  /// Equivalent mass [kg] of the undriven axle in a gear (0 with four-wheel drive).
+  double UndrivenEquivalentMass(int32_t anGear) const;
+  /// The four tyres' rolling radii at speed [m/s], cambers [deg] and vertical loads [N], FL to RR.
+  RollingRadii CalcRollingRadii(double speed, const CornerValues& camber, const CornerValues& load,
+                                const StateRow& row);
+  /// Rolling radius [mm] of the driven wheels by drive type (0 for an unknown type).
+  double DrivenRollingRadius(const RollingRadii& radii) const;
+  /// Overall ratio that turns the power source at `rpm` at road speed [m/s] on wheels of radius [m].
+  double CvtRatio(double speed, double rpm, double rollingRadius) const;
+  /// The gear whose change-up speed the road speed [m/s] has passed.
+  int32_t GearByChangeUpSpeed(double speed) const;
+  /// The gear whose change-down speed the road speed [m/s] has passed.
+  int32_t GearByChangeDownSpeed(double speed) const;
+  /// Power-source rpm in a gear at road speed [m/s] on wheels of radius [m], to the nearest whole number.
+  int32_t EngineRpmInGear(double speed, double gear, double rollingRadius) const;
+  /// The rpm limit in top gear: its change-up rpm when that lies between 0 and the maximum rpm.
+  int32_t TopGearLimitRpm() const;
+
+  // --- the energy records ---
+  /// The demand types of the energy records.
+  const EnergyDemandTypes& DemandTypes() const noexcept { return demandTypes_; }
+  /// Energy management fixes the demand types at its set-up for a lap.
+  void SetDemandTypes(const EnergyDemandTypes& types) noexcept { demandTypes_ = types; }
+
+  // --- state of one trial state ---
+  /// Gear (or CVT ratio), power-source rpm, energy-function torques and thrust of one state. `throttle`
+  /// [fraction] and `energyState` are read and rewritten; `row` is read (segment number, engine lookups).
+  void CalcPowertrainState(double drivenWheelSpeed, double accel, int32_t sense, double neighbourGear,
+                           double cornerGear, double timeSinceGearChange, bool freeGearChoice, double& throttle,
+                           int32_t engineMap, double storedEnergy, SegmentEnergyState& energyState,
+                           const RollingRadii& radii, const StateRow& row, PowertrainStateResult& result);
+  /// Delivered torque [N.m] and thrust [N] at the wheels of a mapped torque [N.m] in a gear and ratio.
+  void CalcThrustFromTorque(double drivenWheelSpeed, double accel, double gear, double gearRatio, double mapTorque,
+                            const SegmentEnergyState& energyState, const RollingRadii& radii, double& deliveredTorque,
+                            double& wheelThrust, double& frontIndependentThrust, double& rearIndependentThrust);
+
+  // --- thrust at the wheels ---
+  /// The powertrain's answer for one state within the grip the planar balance left: gear, torques,
+  /// throttle, thrust and brake forces into `row`; the request's energy record is rewritten.
+  void CalcPowertrainThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
+                            StateRow& row);
+  /// Shares a thrust demand [N] between the axles within their grip [N] by drive type and centre
+  /// differential; `frontExtra` and `rearExtra` act outside the shared driveline; a cornering demand is
+  /// capped at `thrustCap`.
+  void CalcThrustAuthority(double frontGrip, double rearGrip, double thrustDemand, double frontExtra,
+                           double rearExtra, int32_t driveType, int32_t sense, double thrustCap, double& frontThrust,
+                           double& rearThrust, double& totalThrust) const;
+  /// The throttle after a segment time [s] from the previous throttle, by the chassis' roll-on rate.
+  double RollOnThrottleLimit(double segmentTime, double previousThrottle, int32_t sense) const;
+  /// Shares each axle's drive less brake force [N] between its wheels by their loads (channels 164 to 167).
+  void SplitAxleForceToWheels(double frontDrive, double rearDrive, double frontBrake, double rearBrake,
+                              StateRow& row) const;
+
+  // --- segment thrust recalculation ---
+  /// Makes a solved row's thrust, torque, throttle and brake forces agree with a new acceleration
+  /// [m/s2] and segment time [s]; thrust is turned into torque at the given acceleration and speed.
+  void RecalcSegmentThrust(double newAccel, double newSegmentTime, double conversionAccel, double conversionSpeed,
+                           StateRow& row);
+  /// Map torque [N.m] that gives a thrust [N] at the wheels in a gear at speed [m/s], acceleration
+  /// [m/s2] and rolling radius [m].
+  double ThrustToMapTorque(double thrust, double gear, double speed, double accel, double rollingRadius) const;
+  /// The throttle that gives a thrust [N]; the extra torques [N.m] are set to 0 when the map cannot
+  /// give the rest; `torque` receives the torque the throttle was looked up for.
+  double FindThrottleForThrust(double thrust, double rpm, double gear, double speed, double accel, int32_t engineMap,
+                               const StateRow& row, double rollingRadius, double& extraTorque1, double& extraTorque2,
+                               double& torque);
+
+  // --- brakes ---
+  /// Front, rear and total friction brake force [N] for a demand [N] within each axle's grip [N] less
+  /// the powertrain's braking (drive forces negative when braking).
+  void CalcBrakeForceSplit(double frontGrip, double rearGrip, double frontDriveForce, double rearDriveForce,
+                           double brakeDemand, double& frontBrake, double& rearBrake, double& totalBrake) const;
+  /// The motor-generator's recovery torque, the brake pressures and the inboard brake forces of a state
+  /// (channels 29, 45, 46, 195 to 197 of `row`).
+  void CalcBrakeRecovery(double drivenWheelSpeed, double brakeDemand, StateRow& row);
+  /// Recovery force [N] of each axle for a recovery torque [N.m] and the axles' brake forces [N].
+  void SplitRecoveryTorque(double recoveryTorque, double frontBrakeForce, double rearBrakeForce, double gearRatio,
+                           double rollingRadiusFront, double rollingRadiusRear, double rollingRadiusMean,
+                           double& frontRecovery, double& rearRecovery) const;
+  /// Friction brake force of each corner (FL to RR, negative when braking) of a request, less what the
+  /// motor-generator takes.
+  void CalcCornerBrakeForces(const StateRequest& request, CornerValues& corners) const;
+
+  // --- self-tests ---
+  /// The thrust authority against fixed cases on the event's chassis, which it leaves as it found it.
+  bool SelfTest_CalcThrustAuthority(std::string& testName);
+  /// Whether a thrust authority result (total, front, rear [N]) is the expected one: all three within 1e-6 N.
+  static bool SelfTestResultsAgree(double expectedTotal, double expectedFront, double expectedRear, double total,
+                                   double front, double rear) noexcept;
+  /// Runs the self-tests on the engine's current event (a new event when there is none).
+  static void TestsRun(bku::TestList& failedTests, bku::TestList& passedTests);
+
+private:
+  /// The data of one preparation.
+  struct Preparation {
+    double inertia = 0.0;
+    double maxPowerRpm = 0.0;
+    int32_t maxRpm = 0;
+    int32_t minRpm = 0;
+    double energyRpmCap = 0.0;
+    double initDrivenRadius = 0.0;
+    int32_t gearCount = -1;  ///< last index of the tables; -1 before any preparation
+    std::array<double, 11> changeUp{};
+    std::array<double, 11> changeDown{};
+    std::array<std::array<double, 11>, 2> equivalentMass{};  ///< front, rear by gear
+  };
+
+  static std::size_t GearIndex(const Preparation& p, int32_t anGear);
+  int32_t TopGearLimitRpm(const Preparation& p) const;
+  void BuildPreparation(Preparation& p);
+  /// The state vector the component lookups take, holding `row` when an external model reads it.
+  platform::DoubleArray& StateVector(const StateRow& row);
+  // The energy records, as energy management reads them.
+  bool IsBoostActive(const SegmentEnergyState& s) const noexcept;
+  bool IsBoostUnstarted(const SegmentEnergyState& s) const;
+  bool IsLiftOffActive(const SegmentEnergyState& s) const noexcept;
+  bool IsRegenActive(const SegmentEnergyState& s) const noexcept;
+  void InterruptBoost(SegmentEnergyState& s, int32_t cause) const;
+  /// The accelerating and cornering part of CalcPowertrainThrust.
+  void DriveThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
+                   StateRow& row, const RollingRadii& radii, int32_t engineMap, double& throttle,
+                   PowertrainStateResult& st, double& demand, double& front, double& rear, double& achieved,
+                   double& finalDelivered);
+
+  SimEvent& event_;
+  Preparation prep_;
+  bool prepared_ = false;
+  EnergyDemandTypes demandTypes_;
+  platform::DoubleArray stateVector_;   ///< channels 1 to the channel count
+  platform::DoubleArray hookCorners_;   ///< positions 4 to 7
+};
+
+}  // namespace velmora

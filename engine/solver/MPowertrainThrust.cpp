@@ -1,0 +1,588 @@
+// Thrust at the wheels of one trial state within the grip the planar balance left (its share between
+// the axles, the energy torques a grip limit takes back, the throttle for the thrust used), the brake
+// forces of a braking state, the throttle's roll-on, the wheels' share of an axle's force, the
+// re-alignment of a solved segment with a new acceleration, and the self-test of the thrust authority.
+#include <cmath>
+#include <memory>
+
+#include "event/SimEvent.h"
+#include "external/ExtGeneric.h"
+#include "external/StartMain.h"
+#include "foundation/ChannelIndex.h"
+#include "foundation/Positions.h"
+#include "platform/Numbers.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "solver/MCarXY.h"
+#include "solver/MPowertrain.h"
+#include "track/Environment.h"
+#include "vehicle/Chassis.h"
+
+namespace velmora {
+
+namespace {
+
+using platform::CheckedDivide;
+
+double& At(StateRow& row, int32_t channel) { return row[static_cast<std::size_t>(channel)]; }
+
+int32_t Whole(double value) { return platform::ToLongRounded(value); }
+
+double Sign(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
+
+/// The wheels' share of one axle's net force by their loads: both loaded share it, an unloaded wheel
+/// gets nothing, and with both unloaded the right wheel takes it.
+void SplitToWheels(double force, double loadLeft, double loadRight, double& left, double& right) {
+  if (loadLeft > 0 && loadRight > 0) {
+    left = force / 2;
+    right = force / 2;
+  } else if (loadLeft > 0) {
+    left = force;
+    right = 0;
+  } else {
+    left = 0;
+    right = force;
+  }
+}
+
+/// One case of the thrust authority's self-test.
+struct AuthorityCase {
+  int32_t change;  ///< 0 none, 1 active centre differential on, 2 fixed split 0, 3 fixed split 1
+  double rearGrip;
+  double demand;
+  double total;
+  double front;
+  double rear;
+};
+
+constexpr AuthorityCase kAuthorityCases[] = {
+    {0, 20000, 20000, 20000, 8000, 12000},  {0, 20000, 40000, 25000, 10000, 15000},
+    {0, 12000, 40000, 20000, 8000, 12000},  {1, 20000, 15000, 15000, 5000, 10000},
+    {0, 20000, 40000, 30000, 10000, 20000}, {2, 20000, 40000, 20000, 0, 20000},
+    {3, 20000, 40000, 10000, 10000, 0},
+};
+
+/// A result of the self-test is right when it lies within this of the expected value [N].
+constexpr double kAuthorityTolerance = 1e-6;
+
+/// Puts the chassis' drive settings back as they were when it goes out of scope.
+class DriveSettingsGuard {
+public:
+  explicit DriveSettingsGuard(Chassis& chassis)
+      : chassis_(chassis),
+        driveType_(chassis.DriveType()),
+        split_(chassis.CentreDiffTorqueSplitFixed()),
+        active_(chassis.IsActiveCentreDiff()) {}
+  ~DriveSettingsGuard() {
+    chassis_.SetDriveType(driveType_);
+    chassis_.SetCentreDiffTorqueSplitFixed(split_);
+    chassis_.SetIsActiveCentreDiff(active_);
+  }
+  DriveSettingsGuard(const DriveSettingsGuard&) = delete;
+  DriveSettingsGuard& operator=(const DriveSettingsGuard&) = delete;
+
+private:
+  Chassis& chassis_;
+  int32_t driveType_;
+  double split_;
+  bool active_;
+};
+
+}  // namespace
+
+// --- thrust of one state -----------------------------------------------------------------------
+
+void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTable& axleGrip,
+                                       const CornerGripTable& cornerGrip, StateRow& row) {
+  const Chassis& chassis = event_.ChassisModule();
+  const Energy& energy = event_.EnergyModule();
+  const RollingRadii radii = CalcRollingRadii(request.DrivenWheelSpeed, request.Camber, request.TotalLoad, row);
+  const int32_t engineMap = Whole(At(row, ch::EM));
+  const double frontGrip = axleGrip[ePosF];
+  const double rearGrip = axleGrip[ePosR];
+
+  PowertrainStateResult st;
+  double throttle = 0, demand = 0, front = 0, rear = 0, achieved = 0, finalDelivered = 0;
+  double brakeF = 0, brakeR = 0, brakeT = 0, brakeLimit = 0;
+
+  switch (request.Sense) {
+    case eSenseBraking: {
+      throttle = RollOnThrottleLimit(request.SegmentTime, request.Throttle, eSenseBraking);
+      CalcPowertrainState(request.DrivenWheelSpeed, request.AX, eSenseBraking, request.Gear, request.GearHint,
+                          request.GearChangeTime, request.FreeGearChoice, throttle, engineMap, request.StoredEnergy,
+                          request.EnergyState, radii, row, st);
+      achieved = st.wheelThrust;
+      finalDelivered = st.deliveredTorque;
+      switch (chassis.DriveType()) {
+        case Chassis::kDriveFrontWheel: front = achieved; break;
+        case Chassis::kDriveAllWheel:
+          front = chassis.IsActiveCentreDiff() ? CheckedDivide(achieved * frontGrip, frontGrip + rearGrip)
+                                               : chassis.CentreDiffTorqueSplitFixed() * achieved;
+          break;
+        default: front = 0; break;
+      }
+      rear = achieved - front;
+      const double rate = chassis.BrakingRollOffRate(eUCForce_N);
+      brakeLimit = request.BrakeForce + (rate > 0 ? rate * request.SegmentTime : request.SegmentTime * 100000);
+      CalcBrakeForceSplit(frontGrip, rearGrip, front, rear, brakeLimit, brakeF, brakeR, brakeT);
+      SplitAxleForceToWheels(front, rear, brakeF, brakeR, row);
+      break;
+    }
+    case eSenseAccelerating:
+    case eSenseCornering:
+      DriveThrust(request, axleGrip, cornerGrip, row, radii, engineMap, throttle, st, demand, front, rear, achieved,
+                  finalDelivered);
+      break;
+    default:
+      break;
+  }
+
+  At(row, ch::TRR_FL) = radii.FL;
+  At(row, ch::TRR_FR) = radii.FR;
+  At(row, ch::TRR_RL) = radii.RL;
+  At(row, ch::TRR_RR) = radii.RR;
+  At(row, ch::TRR_F) = radii.Front;
+  At(row, ch::TRR_R) = radii.Rear;
+  At(row, ch::TRR_T) = radii.Total;
+  At(row, ch::RPM) = st.rpm;
+  At(row, ch::GE) = st.gear;
+  At(row, ch::GR) = st.gearRatio;
+  At(row, ch::XE_T) = achieved;
+  At(row, ch::ET) = finalDelivered;
+  At(row, ch::PctF_ET) = achieved != 0 ? front / achieved : 0;
+  At(row, ch::THR) = throttle;
+  At(row, ch::LMT) = st.revLimiter ? 1 : 0;
+  double thrustPerGrip = 0;
+  switch (chassis.DriveType()) {
+    case Chassis::kDriveFrontWheel:
+      if (frontGrip != 0) thrustPerGrip = demand / frontGrip;
+      break;
+    case Chassis::kDriveRearWheel:
+      if (rearGrip != 0) thrustPerGrip = demand / rearGrip;
+      break;
+    case Chassis::kDriveAllWheel:
+      if (frontGrip + rearGrip > 0) thrustPerGrip = demand / (frontGrip + rearGrip);
+      break;
+    default:
+      break;
+  }
+  At(row, ch::PctETG) = thrustPerGrip;
+  At(row, ch::XB_F) = brakeF;
+  At(row, ch::XB_R) = brakeR;
+  At(row, ch::XB_T) = brakeT;
+
+  if (energy.IsInUse()) {
+    const SegmentEnergyState& es = request.EnergyState;
+    At(row, ch::EFUN) = es.ActiveFunctions;
+    At(row, ch::EFBT) = demandTypes_.boost == 0 ? es.BoostDemand : 0;
+    At(row, ch::EFBP) = demandTypes_.boost == 1 ? es.BoostDemand : 0;
+    At(row, ch::EFBM) = demandTypes_.boost == 2 ? es.BoostDemand : 0;
+    At(row, ch::EFBD) = es.BoostTimeLeft;
+    At(row, ch::EFBI) = es.TimeSinceBoost;
+    At(row, ch::EFBL) = es.BoostLevel;
+    At(row, ch::EFBS) = es.BoostStatus;
+    At(row, ch::EFLT) = es.LiftOffDemand;
+    At(row, ch::EFRP) = demandTypes_.regen == 1 ? es.RegenDemand : 0;
+    At(row, ch::EFRT) = demandTypes_.regen == 2 ? es.RegenDemand : 0;
+    At(row, ch::EFMC) = es.MotorControl;
+    At(row, ch::ETBO) = es.BoostTorque;
+    At(row, ch::ETRE) = es.RegenExtraTorque;
+    if (energy.IsExtraPowerSource()) {
+      At(row, ch::EMEM) = es.MotorMap;
+      At(row, ch::EMET) = es.MotorTorque;
+      At(row, ch::EMEP) = es.MotorTorque * 2 * 3.141592654 * st.rpm / 60;
+    } else {
+      At(row, ch::EMEM) = 0;
+      At(row, ch::EMET) = 0;
+      At(row, ch::EMEP) = 0;
+    }
+    CalcBrakeRecovery(request.DrivenWheelSpeed, brakeLimit, row);
+  } else {
+    At(row, ch::ETBO) = 0;
+    At(row, ch::ETBR) = 0;
+    At(row, ch::ETRE) = 0;
+    for (int32_t c = ch::EFUN; c <= ch::EMEM; ++c) At(row, c) = 0;
+    At(row, ch::XBI_F) = 0;
+    At(row, ch::XBI_R) = 0;
+    At(row, ch::XBI_T) = 0;
+  }
+  At(row, ch::XN) = At(row, ch::XE_T) - At(row, ch::XR) - At(row, ch::XB_T);
+}
+
+void MPowertrain::DriveThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
+                              StateRow& row, const RollingRadii& radii, int32_t engineMap, double& throttle,
+                              PowertrainStateResult& st, double& demand, double& front, double& rear,
+                              double& achieved, double& finalDelivered) {
+  const Chassis& chassis = event_.ChassisModule();
+  const Energy& energy = event_.EnergyModule();
+  const Engine& engine = event_.EngineModule();
+  SegmentEnergyState& es = request.EnergyState;
+  const double v = request.DrivenWheelSpeed;
+  const double frontGrip = axleGrip[ePosF];
+  const double rearGrip = axleGrip[ePosR];
+  const int32_t driveType = chassis.DriveType();
+  const double thrustCap = At(row, ch::XR);
+
+  if (request.Sense == eSenseCornering) throttle = 1;
+  else if (request.Synthesized != 0) throttle = request.Throttle;
+  else throttle = RollOnThrottleLimit(request.SegmentTime, request.Throttle, eSenseAccelerating);
+
+  CalcPowertrainState(v, request.AX, request.Sense, request.Gear, request.GearHint, request.GearChangeTime,
+                      request.FreeGearChoice, throttle, engineMap, request.StoredEnergy, es, radii, row, st);
+  demand = st.wheelThrust;
+  double extraF = st.frontIndependentThrust;
+  double extraR = st.rearIndependentThrust;
+  double delivered = st.deliveredTorque;
+  CalcThrustAuthority(frontGrip, rearGrip, demand, extraF, extraR, driveType, request.Sense, thrustCap, front, rear,
+                      achieved);
+
+  // A grip limit takes back the energy torques that are no use.
+  while (achieved > 0 && achieved < demand) {
+    double removed = 0;
+    if (es.BoostTorque > 0 && energy.CancelBoostWhenGripLimited()) {
+      removed = es.BoostTorque;
+      InterruptBoost(es, 2);
+    } else if (es.MotorTorque > 0 && es.MotorControl == 0) {
+      removed = es.MotorTorque;
+      es.MotorTorque = 0;
+    }
+    if (!(removed > 0)) break;
+    CalcThrustFromTorque(v, request.AX, st.gear, st.gearRatio, st.mapTorque, es, radii, delivered, demand, extraF,
+                         extraR);
+    CalcThrustAuthority(frontGrip, rearGrip, demand, extraF, extraR, driveType, request.Sense, thrustCap, front,
+                        rear, achieved);
+  }
+
+  // Torque and throttle for the thrust actually used.
+  const bool electric = energy.IsEnginePowerSource();
+  const int32_t page = Whole(st.gear);
+  const double rpm = st.rpm;
+  double finalMap = 0;
+  if (achieved == demand) {
+    finalMap = st.mapTorque;
+    finalDelivered = delivered;
+  } else if (achieved == 0) {
+    es.BoostTorque = 0;
+    es.RegenExtraTorque = 0;
+    es.MotorTorque = 0;
+    finalMap = 0;
+    finalDelivered = 0;
+  } else {
+    double keep = 0, fraction = 0;
+    if (extraF == 0 && extraR == 0) {
+      keep = es.BoostTorque + es.RegenExtraTorque;
+      fraction = CheckedDivide(achieved, demand);
+    } else {
+      const double independent = extraF + extraR;
+      keep = es.RegenExtraTorque;
+      if (demand - independent == 0) {
+        es.RegenExtraTorque = 0;
+        fraction = 0;
+        keep = 0;
+      } else {
+        fraction = (achieved - independent) / (demand - independent);
+      }
+    }
+    if (keep == 0) {
+      finalMap = fraction * st.mapTorque;
+      finalDelivered = fraction * delivered;
+    } else {
+      // The engine alone gives up the thrust that cannot be used, while the map can give what is left.
+      finalDelivered = (fraction - 1) * keep + fraction * delivered;
+      finalMap = electric ? finalDelivered
+                          : engine.FindMapTorque(finalDelivered, event_.EnvironmentModule().Density(), v);
+      double torqueAtThrottle = 0;
+      if (electric) {
+        const double t = energy.FindMotorThrottle(engineMap, rpm, finalMap);
+        torqueAtThrottle = energy.FindMotorTorque(engineMap, rpm, t);
+      } else {
+        const double t = engine.FindEngineThrottle(engineMap, page, rpm, finalMap, StateVector(row));
+        torqueAtThrottle = engine.FindEngineTorque(engineMap, page, rpm, t, st.revLimiter, StateVector(row));
+      }
+      if (std::fabs(torqueAtThrottle - finalMap) > 0.001) {
+        es.BoostTorque *= fraction;
+        es.RegenExtraTorque *= fraction;
+        es.MotorTorque *= fraction;
+        finalMap = fraction * st.mapTorque;
+        finalDelivered = fraction * delivered;
+      }
+    }
+  }
+  if (achieved != demand) {
+    throttle = electric ? energy.FindMotorThrottle(engineMap, rpm, finalMap)
+                        : engine.FindEngineThrottle(engineMap, page, rpm, finalMap, StateVector(row));
+  }
+
+  for (int32_t c = ch::TX_FL; c <= ch::TX_RR; ++c) At(row, c) = 0;
+  if (frontGrip != 0) {
+    At(row, ch::TX_FL) = front * cornerGrip[ePosFL] / frontGrip;
+    At(row, ch::TX_FR) = front * cornerGrip[ePosFR] / frontGrip;
+  }
+  if (rearGrip != 0) {
+    At(row, ch::TX_RL) = rear * cornerGrip[ePosRL] / rearGrip;
+    At(row, ch::TX_RR) = rear * cornerGrip[ePosRR] / rearGrip;
+  }
+}
+
+void MPowertrain::CalcThrustAuthority(double frontGrip, double rearGrip, double thrustDemand, double frontExtra,
+                                      double rearExtra, int32_t driveType, int32_t sense, double thrustCap,
+                                      double& frontThrust, double& rearThrust, double& totalThrust) const {
+  const Chassis& chassis = event_.ChassisModule();
+  double d = thrustDemand;
+  if (sense == eSenseCornering && thrustDemand > thrustCap) d = thrustCap;
+  const double c = chassis.CentreDiffTorqueSplitFixed();
+  if (driveType == Chassis::kDriveAllWheel && c == 0) driveType = Chassis::kDriveRearWheel;
+  else if (driveType == Chassis::kDriveAllWheel && c == 1) driveType = Chassis::kDriveFrontWheel;
+
+  if (frontExtra != 0) {
+    d -= frontExtra;
+    frontGrip += Sign(d) == Sign(frontExtra) ? -std::fabs(frontExtra) : std::fabs(frontExtra);
+  }
+  if (rearExtra != 0) {
+    d -= rearExtra;
+    rearGrip += Sign(d) == Sign(rearExtra) ? -std::fabs(rearExtra) : std::fabs(rearExtra);
+  }
+
+  const double v = std::fabs(d);
+  const double sigma = Sign(d);
+  double front = 0, rear = 0, total = 0;
+  switch (driveType) {
+    case Chassis::kDriveRearWheel:
+      rear = v > rearGrip ? sigma * rearGrip : d;
+      total = rear;
+      break;
+    case Chassis::kDriveFrontWheel:
+      front = v > frontGrip ? sigma * frontGrip : d;
+      total = front;
+      break;
+    case Chassis::kDriveAllWheel:
+      if (chassis.IsActiveCentreDiff()) {
+        if (frontGrip + rearGrip >= v) {
+          total = d;
+          front = CheckedDivide(d * frontGrip, rearGrip + frontGrip);
+          rear = total - front;
+        } else {
+          front = sigma * frontGrip;
+          rear = sigma * rearGrip;
+          total = front + rear;
+        }
+      } else if (rearGrip < CheckedDivide(frontGrip * (1 - c), c)) {
+        // The rear axle limits.
+        if (rearGrip <= v * (1 - c)) {
+          rear = sigma * rearGrip;
+          front = CheckedDivide(c * rear, 1 - c);
+          total = front + rear;
+        } else {
+          total = d;
+          rear = (1 - c) * total;
+          front = total - rear;
+        }
+      } else if (frontGrip <= v * c) {
+        front = sigma * frontGrip;
+        rear = CheckedDivide((1 - c) * front, c);
+        total = front + rear;
+      } else {
+        total = d;
+        front = c * total;
+        rear = total - front;
+      }
+      break;
+    default:
+      break;
+  }
+  frontThrust = front + frontExtra;
+  rearThrust = rear + rearExtra;
+  totalThrust = total + frontExtra + rearExtra;
+}
+
+double MPowertrain::RollOnThrottleLimit(double segmentTime, double previousThrottle, int32_t sense) const {
+  const Chassis& chassis = event_.ChassisModule();
+  const double rate = chassis.ThrottleRollOnRate();
+  double step = rate > 0 ? rate * segmentTime : segmentTime * 10;
+  if (step == 0) step = 10;
+  switch (sense) {
+    case eSenseAccelerating:
+    case eSenseCornering: {
+      const double throttle = previousThrottle + step;
+      return throttle > 1 ? 1 : throttle;
+    }
+    case eSenseBraking: {
+      const double throttle = previousThrottle - step;
+      const double least = chassis.BrakingMinThrottle();
+      return throttle < least ? least : throttle;
+    }
+    default:
+      return 0;
+  }
+}
+
+void MPowertrain::SplitAxleForceToWheels(double frontDrive, double rearDrive, double frontBrake, double rearBrake,
+                                         StateRow& row) const {
+  SplitToWheels(frontDrive - frontBrake, At(row, ch::ZT_FL), At(row, ch::ZT_FR), At(row, ch::TX_FL),
+                At(row, ch::TX_FR));
+  SplitToWheels(rearDrive - rearBrake, At(row, ch::ZT_RL), At(row, ch::ZT_RR), At(row, ch::TX_RL),
+                At(row, ch::TX_RR));
+}
+
+// --- segment thrust recalculation --------------------------------------------------------------
+
+void MPowertrain::RecalcSegmentThrust(double newAccel, double newSegmentTime, double conversionAccel,
+                                      double conversionSpeed, StateRow& row) {
+  const double gear = Whole(At(row, ch::GE) + 0.001);
+  const double needed = MCarXY::ForceFromAccel(*this, gear, newAccel);
+  const double sense = At(row, ch::QSEN);
+  bool thrust = false, brakes = false;
+  double n = 0, b = 0;
+  if (sense == static_cast<double>(eSenseAccelerating)) {
+    thrust = true;
+    n = needed + At(row, ch::XR) + At(row, ch::XB_T);
+  } else if (sense == static_cast<double>(eSenseBraking)) {
+    b = At(row, ch::XE_T) - At(row, ch::XR) - needed;
+    if (b >= 0) {
+      brakes = true;
+    } else {
+      b = 0;
+      brakes = At(row, ch::XB_T) != 0;
+      thrust = true;
+      n = needed + At(row, ch::XR);
+    }
+  } else {
+    return;
+  }
+
+  if (thrust) {
+    if (n < 0) n = 0;
+    else if (n > 0 && At(row, ch::GR) == 0) n = 0;  // the middle of a gear change
+    RollingRadii radii;
+    radii.FL = At(row, ch::TRR_FL);
+    radii.FR = At(row, ch::TRR_FR);
+    radii.RL = At(row, ch::TRR_RL);
+    radii.RR = At(row, ch::TRR_RR);
+    radii.Front = At(row, ch::TRR_F);
+    radii.Rear = At(row, ch::TRR_R);
+    radii.Total = At(row, ch::TRR_T);
+    const double r = DrivenRollingRadius(radii) / 1000;
+    double torque = 0;
+    const double throttle =
+        FindThrottleForThrust(n, At(row, ch::RPM), At(row, ch::GE), conversionSpeed, conversionAccel,
+                              Whole(At(row, ch::EM)), row, r, At(row, ch::ETBO), At(row, ch::ETRE), torque);
+    const double ratio = At(row, ch::XE_T) > 0 ? n / At(row, ch::XE_T) : 0;
+    At(row, ch::THR) = throttle;
+    At(row, ch::ET) = torque;
+    At(row, ch::XE_T) = n;
+    for (int32_t c = ch::TX_FL; c <= ch::TX_RR; ++c) At(row, c) *= ratio;
+  }
+
+  if (brakes) {
+    double front = 0, rear = 0;
+    if (b != 0 && At(row, ch::XB_T) > 0) {
+      front = b * At(row, ch::XB_F) / At(row, ch::XB_T);
+      rear = b * At(row, ch::XB_R) / At(row, ch::XB_T);
+    } else if (b != 0) {
+      // No earlier brake force to keep the proportion of: the brake balance shares it.
+      front = b * event_.ChassisModule().BrakingPropFront();
+      rear = b - front;
+    }
+    At(row, ch::XB_F) = front;
+    At(row, ch::XB_R) = rear;
+    At(row, ch::XB_T) = b;
+    const bool inUse = event_.EnergyModule().IsInUse();
+    if (inUse) CalcBrakeRecovery(conversionSpeed, b, row);
+    if (!(event_.ExtGenericModule().PowertrainHookAvailable() && inUse)) {
+      const double drive = n * At(row, ch::PctF_ET);
+      SplitAxleForceToWheels(drive, n - drive, front, rear, row);
+    }
+  }
+
+  At(row, ch::XN) = needed;
+  if (At(row, ch::GCT) != 0) At(row, ch::GCT) = At(row, ch::GCT) - At(row, ch::QTI) + newSegmentTime;
+}
+
+double MPowertrain::ThrustToMapTorque(double thrust, double gear, double speed, double accel,
+                                      double rollingRadius) const {
+  const Gearbox& gearbox = event_.GearboxModule();
+  if (!gearbox.IsCVT() && gear == 0) return 0;
+  const double force = DrivenEquivalentMass(Whole(gear)) * accel + thrust;
+  const double ratio = gear == 0 ? CvtRatio(speed, prep_.maxPowerRpm, rollingRadius) : gearbox.OverallRatio(gear);
+  const double torque = CheckedDivide(CheckedDivide(force * rollingRadius, ratio), gearbox.MechanicalEfficiency());
+  if (event_.EnergyModule().IsEnginePowerSource()) return torque;
+  return event_.EngineModule().FindMapTorque(torque, event_.EnvironmentModule().Density(), speed);
+}
+
+double MPowertrain::FindThrottleForThrust(double thrust, double rpm, double gear, double speed, double accel,
+                                          int32_t engineMap, const StateRow& row, double rollingRadius,
+                                          double& extraTorque1, double& extraTorque2, double& torque) {
+  if (!event_.GearboxModule().IsCVT() && gear == 0) return 0;
+  const Energy& energy = event_.EnergyModule();
+  const Engine& engine = event_.EngineModule();
+  const bool electric = energy.IsEnginePowerSource();
+  const int32_t page = Whole(gear);
+  const double wanted = ThrustToMapTorque(thrust, gear, speed, accel, rollingRadius);
+  torque = wanted - (extraTorque1 + extraTorque2);
+  for (;;) {
+    const double throttle = electric ? energy.FindMotorThrottle(engineMap, rpm, torque)
+                                     : engine.FindEngineThrottle(engineMap, page, rpm, torque, StateVector(row));
+    if (extraTorque1 == 0 && extraTorque2 == 0) return throttle;
+    bool revLimiter = false;
+    const double reached = electric ? energy.FindMotorTorque(engineMap, rpm, throttle)
+                                    : engine.FindEngineTorque(engineMap, page, rpm, throttle, revLimiter,
+                                                              StateVector(row));
+    if (!(std::fabs(reached - torque) > 1e-6)) return throttle;
+    // The map cannot give the rest: the whole torque is found without the extras.
+    extraTorque1 = 0;
+    extraTorque2 = 0;
+    torque = wanted;
+  }
+}
+
+// --- self-tests --------------------------------------------------------------------------------
+
+bool MPowertrain::SelfTestResultsAgree(double expectedTotal, double expectedFront, double expectedRear, double total,
+                                       double front, double rear) noexcept {
+  // Every one of the three results must be right.
+  return std::fabs(total - expectedTotal) <= kAuthorityTolerance &&
+         std::fabs(front - expectedFront) <= kAuthorityTolerance && std::fabs(rear - expectedRear) <= kAuthorityTolerance;
+}
+
+bool MPowertrain::SelfTest_CalcThrustAuthority(std::string& testName) {
+  testName = "Powertrain.SelfTest_CalcThrustAuthority";
+  Chassis& chassis = event_.ChassisModule();
+  const DriveSettingsGuard restore(chassis);
+  chassis.SetDriveType(Chassis::kDriveRearWheel);
+  chassis.SetCentreDiffTorqueSplitFixed(0.4);
+  chassis.SetIsActiveCentreDiff(false);
+  for (const AuthorityCase& c : kAuthorityCases) {
+    switch (c.change) {
+      case 1: chassis.SetIsActiveCentreDiff(true); break;
+      case 2: chassis.SetCentreDiffTorqueSplitFixed(0); break;
+      case 3: chassis.SetCentreDiffTorqueSplitFixed(1); break;
+      default: break;
+    }
+    double front = 0, rear = 0, total = 0;
+    CalcThrustAuthority(10000, c.rearGrip, c.demand, 0, 0, Chassis::kDriveAllWheel, eSenseAccelerating, 0, front,
+                        rear, total);
+    if (!SelfTestResultsAgree(c.total, c.front, c.rear, total, front, rear)) return false;
+  }
+  return true;
+}
+
+void MPowertrain::TestsRun(bku::TestList& failedTests, bku::TestList& passedTests) {
+  std::string name = "Powertrain.SelfTest_CalcThrustAuthority";
+  bool passed = false;
+  try {
+    SimEvent* event = StartMain::Get().CurrentEvent();
+    std::unique_ptr<SimEvent> own;
+    if (event == nullptr) {
+      own = std::make_unique<SimEvent>();
+      event = own.get();
+    }
+    MPowertrain model(*event);
+    passed = model.SelfTest_CalcThrustAuthority(name);
+  } catch (...) {
+    passed = false;
+  }
+  (passed ? passedTests : failedTests).push_back(name);
+}
+
+}  // namespace velmora

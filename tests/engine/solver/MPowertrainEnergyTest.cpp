@@ -1,0 +1,173 @@
+// The energy functions in the powertrain's states on the test car: boost within a grip limit (given up
+// or kept with the engine giving way), boost through an independent electric drive, regeneration
+// within the generator limit, and a boost that waits through a gear change.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "PowertrainTestCar.h"
+#include "TestSupport.h"
+#include "external/StartMain.h"
+#include "foundation/ChannelIndex.h"
+#include "solver/MPowertrain.h"
+
+using testing_support::PowertrainTestCar;
+using velmora::MPowertrain;
+using velmora::SegmentEnergyState;
+using velmora::SimEvent;
+using velmora::StartMain;
+using velmora::StateRow;
+namespace ch = velmora::ch;
+
+namespace {
+
+constexpr double kR = PowertrainTestCar::kRadius / 1000;  // [m]
+constexpr double kEta = PowertrainTestCar::kEfficiency;
+constexpr double kTurn = 6.283185308;
+
+class EnergyThrust : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartMain::Reset();
+    event = std::make_unique<SimEvent>();
+    PowertrainTestCar::Fill(*event);
+    model = std::make_unique<MPowertrain>(*event);
+  }
+  velmora::Energy& energy() { return event->EnergyModule(); }
+  void UseType(int32_t type) {
+    event->SetPowertrainType(type);
+    energy().SetMotorMaxRpm(20000);
+    energy().SetMotorTorqueTable(velmora::eUCTorque_N_m,
+                                 testing_support::Table2d({{0, 0, 1}, {0, 0, 100}, {20000, 0, 100}}));
+    energy().SetGeneratorTorqueTable(velmora::eUCTorque_N_m, testing_support::Table2d({{0, -80}, {20000, -80}}));
+    energy().Refresh();
+    model->InitPowertrain();
+  }
+  /// An accelerating state at 30 m/s (second gear, ratio 8) boosting with a torque demand.
+  static velmora::StateRequest Boosting(double demand) {
+    velmora::StateRequest r{};
+    r.Segment = 1;
+    r.Sense = velmora::eSenseAccelerating;
+    r.Throttle = 1;
+    r.SegmentTime = 0.1;
+    r.Speed = r.DrivenWheelSpeed = 30;
+    r.TotalLoad = {1470, 1470, 1470, 1470};
+    r.EnergyState.ActiveFunctions = velmora::eEnergyFunctionBoost;
+    r.EnergyState.BoostDemand = demand;
+    r.EnergyState.BoostStatus = velmora::eBoostStatusBoosting;
+    r.EnergyState.BoostTimeLeft = 1;
+    return r;
+  }
+  StateRow Thrust(velmora::StateRequest& request, double frontGrip, double rearGrip) {
+    StateRow row{};
+    row[ch::QSEG] = 1;
+    velmora::AxleGripTable axles;
+    axles[velmora::ePosF] = frontGrip;
+    axles[velmora::ePosR] = rearGrip;
+    velmora::CornerGripTable corners;
+    corners[velmora::ePosFL] = corners[velmora::ePosFR] = frontGrip / 2;
+    corners[velmora::ePosRL] = corners[velmora::ePosRR] = rearGrip / 2;
+    model->CalcPowertrainThrust(request, axles, corners, row);
+    return row;
+  }
+
+  std::unique_ptr<SimEvent> event;
+  std::unique_ptr<MPowertrain> model;
+};
+
+// Grip 3000 N, full thrust with a 40 N.m boost 5760 N.
+TEST_F(EnergyThrust, AGripLimitKeepsTheBoostAndCutsTheEngineWhenTheMapCanGiveTheRest) {
+  UseType(velmora::ePowertrainBoostThroughEngine);
+  velmora::StateRequest request = Boosting(40);
+  const StateRow row = Thrust(request, 20000, 3000);
+  EXPECT_NEAR(row[ch::XE_T], 3000, 1e-9);
+  EXPECT_EQ(row[ch::ETBO], 40);
+  EXPECT_NEAR((row[ch::ET] + row[ch::ETBO]) * 8 * kEta / kR, 3000, 1e-6) << "boost and engine give the thrust used";
+  EXPECT_NEAR(row[ch::THR], row[ch::ET] / PowertrainTestCar::kTorque, 1e-9);
+  EXPECT_EQ(row[ch::EFBS], velmora::eBoostStatusBoosting);
+}
+
+TEST_F(EnergyThrust, AGripLimitEndsTheBoostWhenTheEnergySystemSaysSo) {
+  UseType(velmora::ePowertrainBoostThroughEngine);
+  energy().SetCancelBoostWhenGripLimited(true);
+  velmora::StateRequest request = Boosting(40);
+  const StateRow row = Thrust(request, 20000, 3000);
+  EXPECT_NEAR(row[ch::XE_T], 3000, 1e-9);
+  EXPECT_EQ(row[ch::ETBO], 0);
+  EXPECT_NEAR(row[ch::ET] * 8 * kEta / kR, 3000, 1e-6);
+  // Its time cannot wait or be split: the boost is cancelled, its demand stays in force.
+  EXPECT_EQ(request.EnergyState.ActiveFunctions & velmora::eEnergyFunctionBoost, 0);
+  EXPECT_EQ(request.EnergyState.BoostTimeLeft, 0);
+  EXPECT_EQ(row[ch::EFBS], velmora::eBoostStatusDemanded);
+  EXPECT_EQ(row[ch::EFUN], 0);
+}
+
+TEST_F(EnergyThrust, AnIndependentDriveAddsItsThrustAtBothAxlesBesideTheDriveline) {
+  UseType(velmora::ePowertrainBoostIndependent);
+  energy().SetIndependentOverallGearRatio(10);
+  energy().SetIndependentPowerDeliveryTorqueSplit(0.25);
+  velmora::StateRequest request = Boosting(30);  // 300 N.m at the wheels: 250 N front, 750 N rear
+  const StateRow row = Thrust(request, 20000, 20000);
+  const double engine = PowertrainTestCar::kTorque * 8 * kEta / kR;
+  EXPECT_NEAR(row[ch::XE_T], engine + 1000, 1e-6);
+  EXPECT_NEAR(row[ch::TX_FL] + row[ch::TX_FR], 250, 1e-6);
+  EXPECT_NEAR(row[ch::TX_RL] + row[ch::TX_RR], engine + 750, 1e-6);
+  EXPECT_NEAR(row[ch::PctF_ET], 250 / (engine + 1000), 1e-12);
+  // Within a grip limit the independent drive's share stays at the front axle beside the driveline.
+  velmora::StateRequest limited = Boosting(30);
+  const StateRow r2 = Thrust(limited, 20000, 2000);
+  EXPECT_NEAR(r2[ch::XE_T], 2250, 1e-6);
+  EXPECT_NEAR(r2[ch::TX_FL] + r2[ch::TX_FR], 250, 1e-6);
+}
+
+TEST_F(EnergyThrust, RegenerationIsHeldToTheGeneratorLimit) {
+  UseType(velmora::ePowertrainAllElectric);
+  const double omega = model->EngineRpmInGear(30, 2, kR) * kTurn / 60;
+  const struct {
+    double power;  // regeneration demand [W]
+    double torque;  // regeneration extra torque [N.m]
+  } cases[] = {{20000, -20000 / omega}, {100000, -80}};
+  for (const auto& c : cases) {
+    SegmentEnergyState es{};
+    es.ActiveFunctions = velmora::eEnergyFunctionRegen;
+    es.RegenDemand = c.power;
+    velmora::StateRow row{};
+    row[ch::QSEG] = 1;
+    const velmora::CornerValues zero{};
+    const velmora::RollingRadii radii = model->CalcRollingRadii(30, zero, zero, row);
+    velmora::PowertrainStateResult result;
+    double throttle = 1;
+    model->CalcPowertrainState(30, 0, velmora::eSenseAccelerating, 0, 0, -1, false, throttle, 0, 0, es, radii, row,
+                               result);
+    EXPECT_EQ(throttle, 0) << c.power;
+    EXPECT_NEAR(es.RegenExtraTorque, c.torque, 1e-9) << c.power;
+    EXPECT_NEAR(result.wheelThrust, c.torque * 8 * kEta / kR, 1e-6) << c.power;
+  }
+}
+
+TEST_F(EnergyThrust, ABoostThatHasNotStartedWaitsThroughAGearChange) {
+  UseType(velmora::ePowertrainBoostThroughEngine);
+  event->GearboxModule().SetChangeTimes(2, 0.2);
+  energy().SetBoostDuration(2);
+  energy().SetBoostActivationCanWait(true);
+  for (bool canWait : {true, false}) {
+    energy().SetBoostActivationCanWait(canWait);
+    velmora::StateRequest request = Boosting(40);
+    request.EnergyState.BoostTimeLeft = 2;
+    request.Gear = 2;
+    request.GearChangeTime = 0.1;  // the change into second is under way
+    const StateRow row = Thrust(request, 20000, 20000);
+    EXPECT_EQ(row[ch::XE_T], 0);
+    const SegmentEnergyState& es = request.EnergyState;
+    EXPECT_EQ(es.BoostTorque, 0);
+    if (canWait) {
+      EXPECT_EQ(es.BoostStatus, velmora::eBoostStatusSuspended) << "held for later, with its time";
+      EXPECT_EQ(es.BoostTimeLeft, 2);
+      EXPECT_NE(es.ActiveFunctions & velmora::eEnergyFunctionBoost, 0);
+    } else {
+      EXPECT_EQ(es.BoostStatus, velmora::eBoostStatusBoosting) << "not interrupted";
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// A solved segment's thrust, torque, throttle and brake forces brought into line with a new
+// acceleration: the longitudinal force balance of the row afterwards, the torque that gives the
+// thrust, braking rows that need brakes or none, gear changes, the gear-change clock, other senses.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "PowertrainTestCar.h"
+#include "TestSupport.h"
+#include "external/StartMain.h"
+#include "foundation/ChannelIndex.h"
+#include "solver/MCarXY.h"
+#include "solver/MPowertrain.h"
+
+using testing_support::PowertrainTestCar;
+using velmora::MPowertrain;
+using velmora::SimEvent;
+using velmora::StartMain;
+using velmora::StateRow;
+namespace ch = velmora::ch;
+
+namespace {
+
+constexpr double kR = PowertrainTestCar::kRadius / 1000;  // [m]
+
+class Recalc : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartMain::Reset();
+    event = std::make_unique<SimEvent>();
+    PowertrainTestCar::Fill(*event);
+    model = std::make_unique<MPowertrain>(*event);
+    model->InitPowertrain();
+  }
+  /// A solved state at 30 m/s in second gear, with a resistance of 500 N, by the powertrain itself.
+  StateRow Solved(int32_t sense, double brakeForce) {
+    velmora::StateRequest r{};
+    r.Segment = 1;
+    r.Sense = sense;
+    r.Throttle = sense == velmora::eSenseBraking ? 0 : 1;
+    r.BrakeForce = brakeForce;
+    r.Gear = 2;
+    r.GearChangeTime = 5;
+    r.SegmentTime = 0.1;
+    r.Speed = r.DrivenWheelSpeed = 30;
+    r.TotalLoad = {1470, 1470, 1470, 1470};
+    StateRow row{};
+    row[ch::QSEG] = 1;
+    row[ch::QSEN] = sense;
+    row[ch::XR] = 500;
+    for (int32_t c = ch::ZT_FL; c <= ch::ZT_RR; ++c) row[c] = 1470;
+    velmora::AxleGripTable axles;
+    axles[velmora::ePosF] = axles[velmora::ePosR] = 20000;
+    velmora::CornerGripTable corners;
+    for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) corners[c] = 10000;
+    model->CalcPowertrainThrust(r, axles, corners, row);
+    row[ch::QTI] = 0.1;
+    return row;
+  }
+  /// Thrust less resistance less brakes: the force the row's acceleration is given by.
+  static double NetForce(const StateRow& row) { return row[ch::XE_T] - row[ch::XR] - row[ch::XB_T]; }
+
+  std::unique_ptr<SimEvent> event;
+  std::unique_ptr<MPowertrain> model;
+};
+
+TEST_F(Recalc, AnAcceleratingRowGetsTheThrustAndTorqueTheNewAccelerationNeeds) {
+  StateRow row = Solved(velmora::eSenseAccelerating, 0);
+  const double oldThrust = row[ch::XE_T];
+  const double oldRear = row[ch::TX_RL];
+  for (double accel : {1.0, 3.0}) {
+    StateRow r = row;
+    model->RecalcSegmentThrust(accel, 0.12, 2.0, 29, r);
+    const double needed = velmora::MCarXY::ForceFromAccel(*model, 2, accel);
+    EXPECT_NEAR(r[ch::XN], needed, 1e-9);
+    EXPECT_NEAR(NetForce(r), needed, 1e-9) << "the row's forces balance the new acceleration";
+    EXPECT_NEAR(r[ch::XE_T], needed + 500, 1e-9);
+    // The torque gives that thrust at the conversion acceleration, after the driveline's inertia.
+    const double thrust = r[ch::ET] * 8 * PowertrainTestCar::kEfficiency / kR - model->DrivenEquivalentMass(2) * 2.0;
+    EXPECT_NEAR(thrust, r[ch::XE_T], 1e-6);
+    EXPECT_NEAR(r[ch::THR], r[ch::ET] / PowertrainTestCar::kTorque, 1e-9);
+    EXPECT_NEAR(r[ch::TX_RL], oldRear * r[ch::XE_T] / oldThrust, 1e-9);
+  }
+}
+
+TEST_F(Recalc, ABrakingRowThatNeedsMoreDecelerationGetsBrakesInItsOldProportion) {
+  StateRow row = Solved(velmora::eSenseBraking, 5000);
+  ASSERT_GT(row[ch::XB_T], 0);
+  const double frontShare = row[ch::XB_F] / row[ch::XB_T];
+  model->RecalcSegmentThrust(-8, 0.1, -8, 30, row);
+  const double needed = velmora::MCarXY::ForceFromAccel(*model, row[ch::GE], -8);
+  EXPECT_NEAR(NetForce(row), needed, 1e-9);
+  EXPECT_NEAR(row[ch::XB_F] / row[ch::XB_T], frontShare, 1e-12);
+  EXPECT_NEAR(row[ch::XB_F] + row[ch::XB_R], row[ch::XB_T], 1e-9);
+  EXPECT_NEAR(row[ch::TX_FL] + row[ch::TX_FR], -row[ch::XB_F], 1e-9);
+}
+
+TEST_F(Recalc, ABrakingRowWhoseThrustCoversTheNeedLosesItsBrakes) {
+  StateRow row = Solved(velmora::eSenseBraking, 5000);
+  // -0.5 m/s2 needs less than the resistance alone gives: no brakes, some thrust.
+  model->RecalcSegmentThrust(-0.5, 0.1, -0.5, 30, row);
+  EXPECT_EQ(row[ch::XB_T], 0);
+  EXPECT_EQ(row[ch::XB_F], 0);
+  EXPECT_EQ(row[ch::XB_R], 0);
+  const double needed = velmora::MCarXY::ForceFromAccel(*model, row[ch::GE], -0.5);
+  EXPECT_NEAR(row[ch::XE_T], needed + 500, 1e-9);
+  EXPECT_GT(row[ch::THR], 0);
+  EXPECT_NEAR(NetForce(row), needed, 1e-9);
+}
+
+TEST_F(Recalc, ABrakingRowWithoutEarlierBrakesSharesThemByTheBrakeBalance) {
+  StateRow row = Solved(velmora::eSenseBraking, 0);
+  row[ch::XB_F] = row[ch::XB_R] = row[ch::XB_T] = 0;
+  row[ch::XE_T] = 1000;
+  model->RecalcSegmentThrust(-3, 0.1, -3, 30, row);
+  EXPECT_GT(row[ch::XB_T], 0);
+  EXPECT_NEAR(row[ch::XB_F], 0.6 * row[ch::XB_T], 1e-9);
+  EXPECT_NEAR(row[ch::XB_F] + row[ch::XB_R], row[ch::XB_T], 1e-9);
+  EXPECT_NEAR(NetForce(row), velmora::MCarXY::ForceFromAccel(*model, row[ch::GE], -3), 1e-9);
+}
+
+TEST_F(Recalc, ARowInTheMiddleOfAGearChangeGetsNoThrust) {
+  StateRow row = Solved(velmora::eSenseAccelerating, 0);
+  row[ch::GR] = 0;
+  model->RecalcSegmentThrust(2, 0.1, 2, 30, row);
+  EXPECT_EQ(row[ch::XE_T], 0);
+  EXPECT_EQ(row[ch::TX_RL], 0);
+}
+
+TEST_F(Recalc, TheGearChangeClockMovesWithTheNewSegmentTimeUnlessItIsZero) {
+  StateRow row = Solved(velmora::eSenseAccelerating, 0);
+  row[ch::GCT] = 0.5;
+  model->RecalcSegmentThrust(1, 0.15, 1, 30, row);
+  EXPECT_NEAR(row[ch::GCT], 0.55, 1e-12);
+  row[ch::GCT] = 0;
+  model->RecalcSegmentThrust(1, 0.15, 1, 30, row);
+  EXPECT_EQ(row[ch::GCT], 0);
+}
+
+TEST_F(Recalc, ARowOfAnyOtherSenseIsLeftAsItIs) {
+  for (double sense : {3.0, 0.0, 1.5}) {
+    StateRow row = Solved(velmora::eSenseCornering, 0);
+    row[ch::QSEN] = sense;
+    const StateRow before = row;
+    model->RecalcSegmentThrust(2, 0.2, 2, 30, row);
+    EXPECT_EQ(row, before) << sense;
+  }
+}
+
+}  // namespace

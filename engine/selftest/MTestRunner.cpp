@@ -22,6 +22,7 @@
 #include "platform/Error.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
+#include "solver/MPowertrain.h"
 #include "suspension/SuspLegacyCurves.h"
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
@@ -169,8 +170,7 @@ std::vector<Entry> Entries() {
   // solver tests with the strut-table dumps, comes here once the vertical mechanics are built.
   // NOT YET IN THE ORDER: MCarXY::TestsRun, the planar mechanics module's tests, comes here once
   // the planar mechanics are built.
-  // NOT YET IN THE ORDER: MPowertrain::TestsRun, the powertrain model's thrust test, comes here once
-  // the powertrain model is built.
+  entries.push_back({"MPowertrain", MPowertrain::TestsRun});
   entries.push_back(ClassEntry<Track>("Track"));
   entries.push_back(ClassEntry<TyreSet>("TyreSet"));
   entries.push_back(ClassEntry<SuspVariable>("SuspVariable"));

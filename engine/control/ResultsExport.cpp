@@ -46,7 +46,7 @@ public:
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty()) Fail(platform::err::kPathFileAccessError, EISDIR);
-    temp_ = folder + "." + name + ".export-XXXXXX";
+    temp_ = folder + ".velmora-export-XXXXXX";
     fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
     if (fd_ < 0) Fail(0, errno);
     // The file keeps the permissions of the one it replaces.

@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "EventFiles.h"
 #include "TestSupport.h"
 #include "control/ResultsExport.h"
 #include "control/ResultsView.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
+#include "track/Track.h"
 #include "external/StartMain.h"
 #include "foundation/DataChannels.h"
+#include "foundation/MServices.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/SafeArray.h"
@@ -231,6 +234,32 @@ TEST_F(RunExport, CommentLinesNameTheRunAndTheLapTimeOnlyInALapRun) {
     EXPECT_TRUE(f.dollars.empty());
     EXPECT_EQ(f.names.size(), 3u);
     EXPECT_EQ(f.rows.size(), 12u);
+  }
+}
+
+TEST_F(RunExport, TheLapTimeStandsInTheTracksLastSegmentOrTheLastState) {
+  // An event whose track has more segments than the results hold states: the lap time is the last
+  // state's, never a value read behind it.
+  fs::create_directories(home_.File("event"));
+  std::string status;
+  ASSERT_TRUE(control_.SimEvent()->DataReadAll(testing_support::WriteEventFiles(home_.File("event/")), status)) << status;
+  control_.SimEvent()->Refresh();
+  const int32_t segments = control_.SimEvent()->TrackModule().SegmentCount();
+  ASSERT_GT(segments, 12);
+  control_.SetRunMode(4);
+  struct Case {
+    int32_t states;
+    double lapTime;
+  };
+  for (const Case c : {Case{12, 6.2}, Case{segments + 3, -1}}) {
+    SCOPED_TRACE(c.states);
+    platform::DoubleArray lap = SteadyLap(c.states);
+    const double expected = c.lapTime > 0 ? c.lapTime : lap(250, segments);
+    StartMain::Get().ResultsState0() = lap;
+    control_.ResultsExport(Out(), platform::LongArray(), false);
+    const CsvFile f(ReadBytes(Out()));
+    ASSERT_EQ(f.comments.size(), 5u);
+    EXPECT_EQ(f.comments[4], "' Laptime= " + MServices::FormatLapTime(expected));
   }
 }
 

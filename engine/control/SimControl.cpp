@@ -154,37 +154,37 @@ UnitsConverter& SimControl::Units() const { return EngineState().Units(); }
 
 // --- results export ---------------------------------------------------------------------------------------
 
-void SimControl::Export(const std::string& path, const platform::LongArray& channels, bool toolHeader, int32_t base,
-                        double step, int32_t format) {
+void SimControl::ExportLastRun(const std::string& path, const platform::LongArray& channels, bool toolHeader,
+                               int32_t base, double step, int32_t format) {
   Export::ExportResults(ResultsView::Of(EngineState().ResultsState0()), path, channels, toolHeader, base, step, format);
 }
 
 void SimControl::ResultsExport(const std::string& asFilePath, const platform::LongArray& anExportChans,
                                bool abACALHeader) {
-  Export(asFilePath, anExportChans, abACALHeader, eExportBaseSegment, 0.0, eExportFormatCsv);
+  ExportLastRun(asFilePath, anExportChans, abACALHeader, eExportBaseSegment, 0.0, eExportFormatCsv);
 }
 
 void SimControl::ResultsExportAll(const std::string& asFilePath, bool abACALHeader) {
-  Export(asFilePath, Export::AllExportChannels(), abACALHeader, eExportBaseSegment, 0.0, eExportFormatCsv);
+  ExportLastRun(asFilePath, Export::AllExportChannels(), abACALHeader, eExportBaseSegment, 0.0, eExportFormatCsv);
 }
 
 void SimControl::ResultsExportSubsampled(const std::string& asFilePath, const platform::LongArray& anExportChans,
                                          int32_t aeExportBase, double arExportStep) {
-  Export(asFilePath, anExportChans, false, aeExportBase, arExportStep, eExportFormatCsv);
+  ExportLastRun(asFilePath, anExportChans, false, aeExportBase, arExportStep, eExportFormatCsv);
 }
 
 void SimControl::ResultsExportAllSubsampled(const std::string& asFilePath, int32_t aeExportBase, double arExportStep) {
-  Export(asFilePath, Export::AllExportChannels(), false, aeExportBase, arExportStep, eExportFormatCsv);
+  ExportLastRun(asFilePath, Export::AllExportChannels(), false, aeExportBase, arExportStep, eExportFormatCsv);
 }
 
 void SimControl::ResultsExportFormatted(const std::string& asFilePath, const platform::LongArray& anExportChans,
                                         int32_t aeExportFormat, int32_t aeExportBase, double arExportStep) {
-  Export(asFilePath, anExportChans, false, aeExportBase, arExportStep, aeExportFormat);
+  ExportLastRun(asFilePath, anExportChans, false, aeExportBase, arExportStep, aeExportFormat);
 }
 
 void SimControl::ResultsExportAllFormatted(const std::string& asFilePath, int32_t aeExportFormat, int32_t aeExportBase,
                                            double arExportStep) {
-  Export(asFilePath, Export::AllExportChannels(), false, aeExportBase, arExportStep, aeExportFormat);
+  ExportLastRun(asFilePath, Export::AllExportChannels(), false, aeExportBase, arExportStep, aeExportFormat);
 }
 
 // --- auto run -----------------------------------------------------------------------------------------------

@@ -196,8 +196,8 @@ public:
 
 private:
   void SetModuleGlobals();
-  void Export(const std::string& path, const platform::LongArray& channels, bool toolHeader, int32_t base,
-              double step, int32_t format);
+  void ExportLastRun(const std::string& path, const platform::LongArray& channels, bool toolHeader, int32_t base,
+                     double step, int32_t format);
 
   bool selfTestsPassed_ = false;
   std::string autoRunAppPath_;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "control/RunLogs.h"
 #include "control/SteadyStateSweep.h"
 #include "event/SimEvent.h"
 #include "external/ExtGeneric.h"
@@ -60,6 +61,11 @@ std::string ModuleSummary(const StartMain& engine, const SimEvent& event) {
 
 }  // namespace
 
+void KeepRunLogToLimit() noexcept {
+  const std::string& path = StartMain::Get().RunLog().Filepath();
+  if (!path.empty()) RunLogs::CutToLimit(path, RunLogs::kRunLogLimit);
+}
+
 void DoRun() {
   StartMain& engine = StartMain::Get();
   SimEvent* event = engine.CurrentEvent();
@@ -95,12 +101,15 @@ void DoRun() {
   if (generic.InUse()) external.Generic().RunComplete(results);
   log.StopLogging();
   // From here on nothing stops the run's end.
+  KeepRunLogToLimit();
   try {
     bku::CFile file;
     std::string text;
     if (file.FileReadAsString(log.Filepath(), text, true)) {
+      const std::string historyPath = engine.ProjectFolder() + "log history.txt";
+      RunLogs::RotateHistory(historyPath, text.size() + 2, RunLogs::kHistoryLimit);
       bku::CLog& history = engine.HistoryLog();
-      history.Initialise(engine.ProjectFolder() + "log history.txt", 50000, false, true,
+      history.Initialise(historyPath, static_cast<int32_t>(RunLogs::kHistoryLimit), false, true,
                          platform::Variant(Title(engine)));
       history.AddEntry(text, bku::logExact);
     }

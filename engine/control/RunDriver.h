@@ -12,4 +12,7 @@ namespace velmora::RunDriver {
 /// ends the run at once and is raised again unchanged (no completion, no history entry, no RunOver).
 void DoRun();
 
+/// Cuts the run log ("log.txt") to its limit; called at the end of every run, completed or not.
+void KeepRunLogToLimit() noexcept;
+
 }  // namespace velmora::RunDriver

@@ -2,22 +2,35 @@
 // event, the run requests and the events it raises.
 #include "control/SimControl.h"
 
+#include <sys/stat.h>
+
 #include <utility>
+#include <vector>
 
 #include "control/EngineSelfTests.h"
 #include "control/RunDriver.h"
 #include "event/SimEvent.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
+#include "foundation/CRegistry.h"
+#include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
+#include "foundation/MLibProcessInfo.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/NumberText.h"
+#include "platform/Settings.h"
+#include "platform/Text.h"
+#include "utilities/CFileStream.h"
 
 namespace velmora {
 
 namespace {
 
 constexpr int32_t kObjectNotSet = 91;
+
+constexpr const char* kProgramSettings = "Velmora2";
+constexpr const char* kSettingsSection = "Settings";
 
 StartMain& EngineState() { return StartMain::Get(); }
 const ModelLibraryState& Model(EModelLibrary library) { return EngineState().External().State(library); }
@@ -112,7 +125,15 @@ int32_t SimControl::RunMode() const { return EngineState().RunMode(); }
 
 void SimControl::SetRunMode(int32_t anMode) { EngineState().SetRunMode(anMode); }
 
-void SimControl::RunStart() { RunDriver::DoRun(); }
+void SimControl::RunStart() {
+  try {
+    RunDriver::DoRun();
+  } catch (...) {
+    // A failed or cancelled run leaves its log within the limit too; the error goes on unchanged.
+    RunDriver::KeepRunLogToLimit();
+    throw;
+  }
+}
 
 void SimControl::RunCancel() { EngineState().RequestCancel(); }
 
@@ -130,6 +151,114 @@ void SimControl::SetModuleGlobals() {
 }
 
 UnitsConverter& SimControl::Units() const { return EngineState().Units(); }
+
+// --- results export ---------------------------------------------------------------------------------------
+
+void SimControl::ExportLastRun(const std::string& path, const platform::LongArray& channels, bool toolHeader,
+                               int32_t base, double step, int32_t format) {
+  Export::ExportResults(ResultsView::Of(EngineState().ResultsState0()), path, channels, toolHeader, base, step, format);
+}
+
+void SimControl::ResultsExport(const std::string& asFilePath, const platform::LongArray& anExportChans,
+                               bool abACALHeader) {
+  ExportLastRun(asFilePath, anExportChans, abACALHeader, eExportBaseSegment, 0.0, eExportFormatCsv);
+}
+
+void SimControl::ResultsExportAll(const std::string& asFilePath, bool abACALHeader) {
+  ExportLastRun(asFilePath, Export::AllExportChannels(), abACALHeader, eExportBaseSegment, 0.0, eExportFormatCsv);
+}
+
+void SimControl::ResultsExportSubsampled(const std::string& asFilePath, const platform::LongArray& anExportChans,
+                                         int32_t aeExportBase, double arExportStep) {
+  ExportLastRun(asFilePath, anExportChans, false, aeExportBase, arExportStep, eExportFormatCsv);
+}
+
+void SimControl::ResultsExportAllSubsampled(const std::string& asFilePath, int32_t aeExportBase, double arExportStep) {
+  ExportLastRun(asFilePath, Export::AllExportChannels(), false, aeExportBase, arExportStep, eExportFormatCsv);
+}
+
+void SimControl::ResultsExportFormatted(const std::string& asFilePath, const platform::LongArray& anExportChans,
+                                        int32_t aeExportFormat, int32_t aeExportBase, double arExportStep) {
+  ExportLastRun(asFilePath, anExportChans, false, aeExportBase, arExportStep, aeExportFormat);
+}
+
+void SimControl::ResultsExportAllFormatted(const std::string& asFilePath, int32_t aeExportFormat, int32_t aeExportBase,
+                                           double arExportStep) {
+  ExportLastRun(asFilePath, Export::AllExportChannels(), false, aeExportBase, arExportStep, aeExportFormat);
+}
+
+// --- auto run -----------------------------------------------------------------------------------------------
+
+bool SimControl::AutoRun(const std::string& asEventFilePath, const std::string& asOutputFilePath) {
+  constexpr const char* kAppControlSource = "VelmoraCalc.AppControl.AutoRun";
+  constexpr const char* kSource = "VelmoraCalc.SimControl.AutoRun";
+  if (!platform::IsRegularFile(asEventFilePath))
+    platform::Raise(err::kArgumentOutOfRange, kAppControlSource, "Event file path not found.");
+  // The program runs in a working folder of its own: it is handed whole paths.
+  const std::string input = AutoRunRequests::AbsolutePath(asEventFilePath);
+  const std::string output = AutoRunRequests::AbsolutePath(asOutputFilePath);
+  if (!AutoRunRequests::IsWritableOutputPath(output))
+    platform::Raise(err::kArgumentOutOfRange, kAppControlSource,
+                    "The output file path is not in a folder the user may write to: " + asOutputFilePath);
+  const std::string folder = AutoRunRequestFolder();
+  if (!AutoRunRequests::IsPrivateFolder(folder))
+    platform::Raise(platform::err::kPermissionDenied, kSource,
+                    "The auto-run request folder is not private to the user: " + folder);
+  bku::CFileStream request;
+  request.Initialise("", std::vector<std::string>{});
+  request.AddField("INPUT_FILEPATH", platform::Variant(input));
+  request.AddField("OUTPUT_FILEPATH", platform::Variant(output));
+
+  std::string running;
+  if (MLibProcessInfo::FindRunningProcess(autoRunProgramName_, running)) {
+    const std::string enabled = platform::GetSetting(kProgramSettings, kSettingsSection, "AutoRun", "False");
+    double number = 0;
+    const bool on = platform::EqualsIgnoreCase(enabled, "True") ||
+                    (platform::TryParseNumber(enabled, number, '.') && number != 0.0);
+    if (!on)
+      platform::Raise(err::kAutoRunNotEnabled, kSource, "AutoRun is not enabled in current instance of Velmora");
+  } else {
+    const std::string program = AutoRunAppPath();
+    if (!platform::IsRegularFile(program))
+      platform::Raise(platform::err::kFileNotFound, kAppControlSource, "Velmora executable not found");
+    platform::SaveSetting(kProgramSettings, kSettingsSection, "AutoRun", "True");
+    platform::SaveSetting(kProgramSettings, kSettingsSection, "AutoRunPeriod", "1");
+    autoRunProgram_.Start(program, kSource);
+  }
+
+  const std::string path = folder + AutoRunRequests::kRequestFileName;
+  autoRunRequestPath_ = path;
+  request.FileWrite(path, false);
+  autoRunTimer_.Start([this] { AutoRunPoll(); });
+  return true;
+}
+
+std::string SimControl::AutoRunAppPath() {
+  if (autoRunAppPath_.empty()) autoRunAppPath_ = CRegistry().GetApplicationPath(autoRunProgramName_);
+  return autoRunAppPath_;
+}
+
+void SimControl::SetAutoRunAppPath(const std::string& asPath) {
+  if (!platform::IsRegularFile(asPath))
+    platform::Raise(err::kArgumentOutOfRange, "SimControl.AutoRunAppPath",
+                    "The application path provided (" + asPath + ") does not exist.");
+  autoRunAppPath_ = asPath;
+}
+
+platform::Variant SimControl::AutoRunEnd() {
+  autoRunProgram_.End();
+  platform::SaveSetting(kProgramSettings, kSettingsSection, "AutoRun", "False");
+  return platform::Variant();
+}
+
+void SimControl::AutoRunPoll() {
+  struct stat st {};
+  if (::lstat(autoRunRequestPath_.c_str(), &st) == 0) return;
+  autoRunTimer_.Stop();
+  AutoRunComplete.Raise();
+}
+
+std::string SimControl::AutoRunRequestFolder() const { return AutoRunRequests::Folder(SettingsFolder()); }
 
 // --- events -------------------------------------------------------------------------------------------------
 

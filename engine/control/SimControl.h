@@ -10,8 +10,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "control/AutoRun.h"
+#include "control/ResultsExport.h"
 #include "external/StartMain.h"
+#include "foundation/AutoRunTimer.h"
 #include "platform/Event.h"
 #include "platform/SafeArray.h"
 #include "platform/Variant.h"
@@ -113,6 +117,60 @@ public:
   /// The units converter.
   UnitsConverter& Units() const;
 
+  // --- results export of the last run (results state 0), in display units --------------------------------
+  // Every column list begins with Time (channel 250), Distance (251) and Speed (2); the given channels
+  // follow in their order, read from index 1. An existing file is replaced only by a complete export.
+  // Errors pass on unchanged: 380 for an unknown format or a step that is not above 0, 9 for no results
+  // or a channel the results lack, 5 for a channel the catalogue lacks, the file's errors.
+
+  /// The channels, one line per state, as comma-separated text; with the header flag the
+  /// chassis-simulation tool's "$" lines too.
+  void ResultsExport(const std::string& asFilePath, const platform::LongArray& anExportChans, bool abACALHeader);
+  /// As ResultsExport with every channel visible in the run mode (imported channels left out).
+  void ResultsExportAll(const std::string& asFilePath, bool abACALHeader);
+  /// The channels as comma-separated text, one line per state (base 0) or per step [s or m] of time
+  /// (base 1) or distance (base 2).
+  void ResultsExportSubsampled(const std::string& asFilePath, const platform::LongArray& anExportChans,
+                               int32_t aeExportBase, double arExportStep);
+  /// As ResultsExportSubsampled with every channel visible in the run mode.
+  void ResultsExportAllSubsampled(const std::string& asFilePath, int32_t aeExportBase, double arExportStep);
+  /// The channels in a format (1 comma-separated, 2 Pi Toolbox ASCII data set), base and step.
+  void ResultsExportFormatted(const std::string& asFilePath, const platform::LongArray& anExportChans,
+                              int32_t aeExportFormat, int32_t aeExportBase, double arExportStep);
+  /// As ResultsExportFormatted with every channel visible in the run mode.
+  void ResultsExportAllFormatted(const std::string& asFilePath, int32_t aeExportFormat, int32_t aeExportBase,
+                                 double arExportStep);
+
+  // --- auto run: a run by the windowed program on request ------------------------------------------------
+
+  /// Has the windowed program run an event and write its results: finds the user's running program
+  /// (which must have its setting "AutoRun" on, else 80048441) or starts the one at AutoRunAppPath (53
+  /// when there is none) with "AutoRun" "True" and "AutoRunPeriod" "1", writes "autorun.txt" naming
+  /// the two files (made absolute) into the private request folder and waits on the timer for the
+  /// request to be taken. Refused before anything is written or started: an event file that does not
+  /// exist (8004843F "Event file path not found."), an output path outside the folders the user may
+  /// write to (8004843F), a request folder that is not private (70).
+  bool AutoRun(const std::string& asEventFilePath, const std::string& asOutputFilePath);
+  /// The windowed program's path: when none is stored, the installed program's path is looked up
+  /// (and stored, even when empty).
+  std::string AutoRunAppPath();
+  /// Stores the path of an existing file; 8004843F otherwise, keeping the old path.
+  void SetAutoRunAppPath(const std::string& asPath);
+  /// Ends the windowed program that AutoRun started, if any (a program the user started is never
+  /// ended), and writes "False" to its setting "AutoRun"; the timer goes on. Always empty.
+  platform::Variant AutoRunEnd();
+  /// The timer's routine: once the request file has gone, stops the timer and raises AutoRunComplete.
+  void AutoRunPoll();
+  /// The private per-user folder of auto-run requests, ending in "/" (made, mode 0700, when missing):
+  /// the engine writes its requests there and the windowed program must look for them there.
+  std::string AutoRunRequestFolder() const;
+  /// The full path of the request file the last AutoRun wrote ("" before one).
+  const std::string& AutoRunRequestPath() const noexcept { return autoRunRequestPath_; }
+  /// The auto-run timer, ticked by the host's loop while the engine waits for a request to be taken.
+  velmora::AutoRunTimer& Timer() noexcept { return autoRunTimer_; }
+  /// Engine-internal: the executable name of the windowed program looked for ("velmoraui").
+  void SetAutoRunProgramName(std::string asName) { autoRunProgramName_ = std::move(asName); }
+
   // --- events, raised synchronously on the caller's thread ----------------------------------------------
 
   /// Every line the run log writes, with its level.
@@ -138,8 +196,15 @@ public:
 
 private:
   void SetModuleGlobals();
+  void ExportLastRun(const std::string& path, const platform::LongArray& channels, bool toolHeader, int32_t base,
+                     double step, int32_t format);
 
   bool selfTestsPassed_ = false;
+  std::string autoRunAppPath_;
+  std::string autoRunRequestPath_;
+  std::string autoRunProgramName_ = AutoRunRequests::kProgramName;
+  AutoRunRequests::StartedProgram autoRunProgram_;
+  velmora::AutoRunTimer autoRunTimer_;
 };
 
 }  // namespace velmora

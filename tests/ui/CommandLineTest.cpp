@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "EventFiles.h"
@@ -14,6 +16,8 @@
 #include "event/SimEvent.h"
 #include "foundation/DataChannel.h"
 #include "foundation/DataChannels.h"
+#include "platform/Settings.h"
+#include "shell/ResultsExporter.h"
 #include "shell/AutoRunFolder.h"
 #include "shell/FileChecks.h"
 #include "track/Track.h"
@@ -171,6 +175,53 @@ TEST_F(Unattended, ExportFollowsBaseAndFormat) {
                                   "Starting export to " + home_.File("result.txt") + "...", "...Finished export"}));
   EXPECT_EQ(LogText().find("Fatal errors during run"), std::string::npos);
   EXPECT_TRUE(program_->App().ResultsAvailable);
+}
+
+/// What Python's csv module reads of a comma-separated export: "rows columns" of the records after the
+/// comment and "$" lines when every record has as many fields as the first and every value below the
+/// names and units is a number, else Python's complaint.
+std::string ReadWithPythonCsv(const std::string& script, const std::string& path) {
+  WriteBytes(script, R"(import csv, sys
+lines = open(sys.argv[1], newline="").read().split("\r\n")
+assert lines[-1] == "", "the file ends with CR LF"
+body = [l for l in lines[:-1] if not l.startswith("' ") and not l.startswith("$")]
+rows = list(csv.reader(body))
+assert all(len(r) == len(rows[0]) for r in rows), "records of one length"
+[float(v) for r in rows[2:] for v in r]
+print(len(rows), len(rows[0]))
+)");
+  FILE* pipe = ::popen(("python3 '" + script + "' '" + path + "' 2>&1").c_str(), "r");
+  if (pipe == nullptr) return "python3 could not be started";
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
+  ::pclose(pipe);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+TEST_F(Unattended, TheEnginesExportWritesTheFileTheCallerNamed) {
+  program_->SetExporter(std::make_unique<velmoraui::EngineResultsExporter>(program_->Engine()));
+  const std::string out = home_.File("result.csv");
+  NoGuiRun(out);
+  ASSERT_EQ(Catch([&] { program_->CommandLineProcess(); }).number, 0);
+  const std::string text = ReadBytes(out);
+  // Without windows the default export is comma-separated by state, with the tool's "$" lines.
+  EXPECT_NE(text.find("\r\n$ LENGTH = mm\r\n"), std::string::npos) << text.substr(0, 400);
+  const int32_t states = program_->Engine().SimEvent()->TrackModule().SegmentCount();
+  if (std::system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not available";
+  const std::string read = ReadWithPythonCsv(home_.File("read.py"), out);
+  std::size_t columns = 0;
+  for (const auto& channel : program_->Engine().Channels())
+    if (channel->ShortName().find("IMP_") == std::string::npos && channel->IsVisible()) ++columns;
+  EXPECT_EQ(read, std::to_string(states + 2) + " " + std::to_string(columns)) << "names, units and one record per segment";
+
+  // A format the engine does not know is refused, and the file the caller named is not made.
+  fs::remove(out);
+  program_->App().AutoExportFormat = 3;
+  NoGuiRun(out);
+  EXPECT_EQ(Catch([&] { program_->CommandLineProcess(); }).number, 380);
+  EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(Unattended, ARunWithoutResultsFailsAndLeavesNoOutput) {
@@ -349,6 +400,28 @@ TEST_F(AutoRun, OnlyTheUsersOwnRequestInAPrivateFolderIsServed) {
   EXPECT_TRUE(fs::exists(home_.File("elsewhere.txt")));
   ASSERT_EQ(host_.boxes.size(), 2u);
   EXPECT_NE(host_.boxes[1].prompt.find("The auto-run request is not a file of the user's own"), std::string::npos);
+}
+
+TEST_F(AutoRun, TheEnginesRequestIsServedFromTheFolderBothSidesName) {
+  // The program runs already (this very process, under its own name) with its auto run on.
+  velmora::SimControl& engine = program_->Engine();
+  engine.SetAutoRunProgramName(fs::read_symlink("/proc/self/exe").filename().string());
+  platform::SaveSetting("Velmora2", "Settings", "AutoRun", "True");
+  int completed = 0;
+  engine.AutoRunComplete.Subscribe([&] { ++completed; });
+  const std::string out = home_.File("auto.csv");
+  ASSERT_TRUE(engine.AutoRun(eventFile_, out));
+  EXPECT_EQ(engine.AutoRunRequestPath(), Request());
+
+  program_->AutoRunPoll();
+  EXPECT_EQ(runs_, 1);
+  ASSERT_EQ(exports_.size(), 1u);
+  EXPECT_EQ(exports_[0].path, out);
+  EXPECT_FALSE(fs::exists(Request()));
+  engine.Timer().Tick(engine.Timer().NextTickTime());
+  EXPECT_EQ(completed, 1);
+  engine.AutoRunEnd();  // a program the engine did not start goes on
+  EXPECT_EQ(platform::GetSetting("Velmora2", "Settings", "AutoRun"), "False");
 }
 
 TEST_F(AutoRun, NoRequestNoRun) {

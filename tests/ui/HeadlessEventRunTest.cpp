@@ -15,8 +15,8 @@ using ui_testing::InOrder;
 using ui_testing::ProgramRun;
 using ui_testing::RunProgram;
 
-// The engine's lap simulation and results export are not part of this build yet: a lap run fails
-// with 80048440. Once both are there, this becomes true and the run must succeed.
+// The engine's lap simulation is not part of this build yet: a lap run fails with 80048440. Once it is
+// there, this becomes true and the run must succeed (the results export is in place).
 constexpr bool kLapSimulationBuilt = false;
 
 TEST(HeadlessEventRun, RunsTheEventAndExportsItsResults) {

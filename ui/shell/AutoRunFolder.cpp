@@ -5,6 +5,6 @@
 
 namespace velmoraui {
 
-std::string AutoRunRequestFolder(const velmora::SimControl& engine) { return engine.SettingsFolder(); }
+std::string AutoRunRequestFolder(const velmora::SimControl& engine) { return engine.AutoRunRequestFolder(); }
 
 }  // namespace velmoraui

@@ -14,8 +14,8 @@ namespace velmoraui {
 /// The request file's name.
 inline constexpr const char* kAutoRunRequestFile = "autorun.txt";
 
-/// The private per-user folder of auto-run requests, ending in "/": the engine's settings folder
-/// (SimControl::SettingsFolder), which the engine's writer of "autorun.txt" must use as well.
+/// The private per-user folder of auto-run requests, ending in "/": the engine's own
+/// (SimControl::AutoRunRequestFolder), where its writer of "autorun.txt" puts the request.
 std::string AutoRunRequestFolder(const velmora::SimControl& engine);
 
 }  // namespace velmoraui

@@ -2,24 +2,15 @@
 #include "shell/ResultsExporter.h"
 
 #include "control/SimControl.h"
-#include "platform/Error.h"
 
 namespace velmoraui {
 
-namespace {
-
-[[noreturn]] void NotAvailable(const char* source) {
-  platform::Raise(kExportNotAvailable, source, "The results export is not available in this build of the engine");
+void EngineResultsExporter::ExportAll(const std::string& path, bool withHeader) {
+  engine_.ResultsExportAll(path, withHeader);
 }
 
-}  // namespace
-
-// When the engine's export is part of the build, these become engine_.ResultsExportAll(path, withHeader)
-// and engine_.ResultsExportAllFormatted(path, format, base, step).
-void EngineResultsExporter::ExportAll(const std::string&, bool) { NotAvailable("SimControl.ResultsExportAll"); }
-
-void EngineResultsExporter::ExportAllFormatted(const std::string&, int32_t, int32_t, double) {
-  NotAvailable("SimControl.ResultsExportAllFormatted");
+void EngineResultsExporter::ExportAllFormatted(const std::string& path, int32_t format, int32_t base, double step) {
+  engine_.ResultsExportAllFormatted(path, format, base, step);
 }
 
 }  // namespace velmoraui

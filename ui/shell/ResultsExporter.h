@@ -14,18 +14,16 @@ namespace velmoraui {
 class ResultsExporter {
 public:
   virtual ~ResultsExporter() = default;
-  /// Every visible built-in channel as tab-separated text, with the extra header lines when asked.
+  /// Every visible built-in channel as comma-separated text, one line per state, with the extra header
+  /// lines when asked.
   virtual void ExportAll(const std::string& path, bool withHeader) = 0;
   /// Every visible built-in channel in a format (1 text, 2 Pi Toolbox), base (0 segment, 1 time, 2 distance)
   /// and step [s or m].
   virtual void ExportAllFormatted(const std::string& path, int32_t format, int32_t base, double step) = 0;
 };
 
-/// The error raised while the engine offers no results export.
-inline constexpr int32_t kExportNotAvailable = static_cast<int32_t>(0x80048440u);
-
-/// The export through the engine's entry object. This build of the engine has no results export yet:
-/// both calls raise 80048440 and write nothing.
+/// The export through the engine's entry object (SimControl::ResultsExportAll and
+/// SimControl::ResultsExportAllFormatted); the engine's errors pass on unchanged.
 class EngineResultsExporter final : public ResultsExporter {
 public:
   explicit EngineResultsExporter(velmora::SimControl& engine) : engine_(engine) {}

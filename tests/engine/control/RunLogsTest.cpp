@@ -1,0 +1,145 @@
+// The run logs' limits: "log.txt" cut to its latest lines after every run, completed or not, and
+// "log history.txt" growing by completed runs only and rotated before it would pass its limit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "TestSupport.h"
+#include "control/RunLogs.h"
+#include "control/SimControl.h"
+#include "external/StartMain.h"
+#include "foundation/EngineErrors.h"
+
+using namespace velmora;
+using testing_support::Catch;
+using testing_support::EnvScope;
+using testing_support::ReadBytes;
+using testing_support::ScratchFolder;
+using testing_support::WriteBytes;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// `count` numbered lines of 100 characters with CR LF, each naming the mark.
+std::string NumberedLines(const std::string& mark, int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    std::string line = mark + " line " + std::to_string(i) + " ";
+    line.resize(98, '.');
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+TEST(RunLogLimit, ALongerLogKeepsItsLatestWholeLines) {
+  ScratchFolder folder;
+  const std::string path = folder.File("log.txt");
+  struct Case {
+    const char* what;
+    std::size_t limit;
+  };
+  for (const Case c : {Case{"a limit between line ends", 1050}, Case{"a limit on a line end", 1000}}) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path, NumberedLines("x", 50));  // 5000 characters
+    velmora::RunLogs::CutToLimit(path, c.limit);
+    const std::string kept = ReadBytes(path);
+    EXPECT_LE(kept.size(), c.limit);
+    EXPECT_EQ(kept.rfind("(earlier lines of this log were cut", 0), 0u) << kept.substr(0, 80);
+    // After the note, whole lines only, up to the very last one.
+    const std::size_t body = kept.find("\r\n") + 2;
+    EXPECT_EQ(kept.compare(body, 2, "x "), 0) << kept.substr(body, 20);
+    EXPECT_NE(kept.find("x line 50 "), std::string::npos);
+    EXPECT_GT(kept.size(), c.limit - 200) << "no more is dropped than a line and the note";
+  }
+  // A log within its limit is not touched.
+  const std::string short_log = NumberedLines("y", 3);
+  WriteBytes(path, short_log);
+  velmora::RunLogs::CutToLimit(path, 1000);
+  EXPECT_EQ(ReadBytes(path), short_log);
+}
+
+/// A started engine in scratch folders whose run log receives `extra` more lines at its first line.
+class RunLogFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartMain::Reset();
+    fs::create_directories(home_.File("data"));
+    control_.Initialise();
+    control_.SetProjectFolder(project_.Path());
+    control_.LogMessage.Subscribe([this](const std::string&, bku::ELogAction) {
+      if (extra_.empty() || adding_) return;
+      adding_ = true;
+      StartMain::Get().RunLog().AddEntry(extra_, bku::logExact);
+      extra_.clear();
+      adding_ = false;
+    });
+  }
+  void TearDown() override { StartMain::Reset(); }
+  /// One run in the run mode with the extra lines; the error number it raised.
+  int32_t Run(int32_t mode, const std::string& extra) {
+    extra_ = extra;
+    control_.SetRunMode(mode);
+    return Catch([&] { control_.RunStart(); }).number;
+  }
+  std::string History() const { return ReadBytes(project_.File("log history.txt")); }
+  std::string OldHistory() const { return ReadBytes(project_.File(velmora::RunLogs::kOldHistoryFileName)); }
+
+  ScratchFolder home_;
+  EnvScope settings_{"VELMORA_SETTINGS_DIR", home_.File("settings")};
+  EnvScope data_{"XDG_DATA_HOME", home_.File("data")};
+  ScratchFolder project_;
+  SimControl control_;
+  std::string extra_;
+  bool adding_ = false;
+};
+
+TEST_F(RunLogFiles, EveryRunLeavesItsLogWithinTheLimit) {
+  // 80000 characters of extra lines: a completed run and a failed one both end within 50000.
+  struct Case {
+    const char* what;
+    int32_t mode;
+    int32_t error;
+  };
+  for (const Case c : {Case{"completed", 3, 0}, Case{"failed", 4, err::kRunModeNotAvailable}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Run(c.mode, NumberedLines(c.what, 800)), c.error);
+    const std::string log = ReadBytes(project_.File("log.txt"));
+    EXPECT_LE(log.size(), velmora::RunLogs::kRunLogLimit);
+    EXPECT_NE(log.find(std::string(c.what) + " line 800 "), std::string::npos);
+  }
+  EXPECT_NE(ReadBytes(project_.File("log.txt")).find("failed line 800"), std::string::npos);
+}
+
+TEST_F(RunLogFiles, OnlyCompletedRunsGoToTheHistoryWhichIsRotatedBeforeItPassesItsLimit) {
+  // Runs of about 20000 characters: two fit the history, the third moves them to the old history.
+  ASSERT_EQ(Run(3, NumberedLines("first", 200)), 0);
+  ASSERT_EQ(Run(4, NumberedLines("failed", 200)), err::kRunModeNotAvailable);
+  ASSERT_EQ(Run(3, NumberedLines("second", 200)), 0);
+  std::string history = History();
+  EXPECT_NE(history.find("first line 200"), std::string::npos);
+  EXPECT_NE(history.find("second line 200"), std::string::npos);
+  EXPECT_EQ(history.find("failed line"), std::string::npos) << "a failed run is no part of the history";
+  EXPECT_FALSE(fs::exists(project_.File(velmora::RunLogs::kOldHistoryFileName)));
+
+  ASSERT_EQ(Run(3, NumberedLines("third", 200)), 0);
+  history = History();
+  EXPECT_LE(history.size(), velmora::RunLogs::kHistoryLimit);
+  EXPECT_NE(history.find("third line 200"), std::string::npos);
+  EXPECT_EQ(history.find("first line"), std::string::npos);
+  const std::string old = OldHistory();
+  EXPECT_NE(old.find("first line 1 "), std::string::npos);
+  EXPECT_NE(old.find("second line 200"), std::string::npos);
+
+  // The next rotation replaces the older history: two generations at most.
+  ASSERT_EQ(Run(3, NumberedLines("fourth", 200)), 0);
+  ASSERT_EQ(Run(3, NumberedLines("fifth", 200)), 0);
+  EXPECT_EQ(OldHistory().find("first line"), std::string::npos);
+  EXPECT_NE(OldHistory().find("fourth line 200"), std::string::npos);
+  EXPECT_NE(History().find("fifth line 200"), std::string::npos);
+  EXPECT_LE(History().size(), velmora::RunLogs::kHistoryLimit);
+  EXPECT_LE(OldHistory().size(), velmora::RunLogs::kHistoryLimit);
+}
+
+}  // namespace

@@ -54,6 +54,11 @@ double PlaneHeight(const TriangleRecord& t, double x, double y) noexcept {
   return b0 * t.Z[0] + b1 * t.Z[1] + b2 * t.Z[2];
 }
 
+// Twice the signed area (counter-clockwise positive).
+double SignedArea2(const TriangleRecord& t) noexcept {
+  return (t.X[1] - t.X[0]) * (t.Y[2] - t.Y[0]) - (t.X[2] - t.X[0]) * (t.Y[1] - t.Y[0]);
+}
+
 void SetLine(CLine& line, double x1, double y1, double z1, double x2, double y2, double z2) noexcept {
   line.X1 = x1;
   line.Y1 = y1;
@@ -350,29 +355,60 @@ void DataSet::InsertPointIntoTriangles(TriangleList& triangles, double x, double
 
 void DataSet::SplitTriangleFan(TriangleList& triangles, int32_t j, CNodes& nodes) {
   const TriangleRecord saved = triangles.Triangles[static_cast<std::size_t>(j)];
+  // The fan starts at the first node given (the cut point); the list's order may move it once
+  // three of its points lie in line, as a point on an edge always does with that edge's ends.
+  double cx = 0, cy = 0, cz = 0;
+  if (nodes.Count() > 0) nodes.GetNode(0, cx, cy, cz);
   for (std::size_t v = 0; v < 3; ++v) nodes.Add(saved.X[v], saved.Y[v], saved.Z[v]);
   const int32_t m = nodes.Count();
   // Room for every fan triangle after the count, and for a degenerate one written past the last.
   const std::size_t needed = static_cast<std::size_t>(triangles.Count) + static_cast<std::size_t>(m) + 1;
   if (triangles.Triangles.size() < needed) triangles.Triangles.resize(needed);
-  double x0 = 0, y0 = 0, z0 = 0;
-  nodes.GetNode(0, x0, y0, z0);
-  // Around node 0: (0, k + 1, k + 2), the last closing with node 1.
-  const int32_t lastK = m < 4 ? 0 : m - 2;
+
+  // The fan's corners: for a point inside the triangle, the point and the three vertices clockwise
+  // around it, closing with the first; otherwise the boundary of the convex piece, clockwise from
+  // the cut point, open.
+  std::array<std::array<double, 3>, 8> corner{};
+  int32_t corners = 0;
+  bool closing = false;
+  double b0 = 0, b1 = 0, b2 = 0;
+  MLibCoordGeom::BarycentricCoordinates(cx, cy, saved.X.data(), saved.Y.data(), b0, b1, b2);
+  if (b0 > kDelta && b1 > kDelta && b2 > kDelta && m == 4) {
+    const bool counterClockwise = SignedArea2(saved) > 0.0;
+    corner[0] = {cx, cy, cz};
+    const std::size_t order[3] = {0, counterClockwise ? 2u : 1u, counterClockwise ? 1u : 2u};
+    for (std::size_t k = 0; k < 3; ++k) corner[k + 1] = {saved.X[order[k]], saved.Y[order[k]], saved.Z[order[k]]};
+    corners = 4;
+    closing = true;
+  } else {
+    int32_t first = 0;
+    corners = std::min<int32_t>(m, static_cast<int32_t>(corner.size()));
+    std::array<std::array<double, 3>, 8> ring{};
+    for (int32_t k = 0; k < corners; ++k) {
+      nodes.GetNode(k, ring[static_cast<std::size_t>(k)][0], ring[static_cast<std::size_t>(k)][1],
+                    ring[static_cast<std::size_t>(k)][2]);
+      if (ring[static_cast<std::size_t>(k)][0] == cx && ring[static_cast<std::size_t>(k)][1] == cy &&
+          ring[static_cast<std::size_t>(k)][2] == cz)
+        first = k;
+    }
+    for (int32_t k = 0; k < corners; ++k) corner[static_cast<std::size_t>(k)] = ring[static_cast<std::size_t>((first + k) % corners)];
+  }
+
+  const int32_t fans = closing ? corners - 1 : corners - 2;
   int32_t target = j;
   int32_t kept = 0;
-  for (int32_t k = 0; k <= lastK; ++k) {
-    const int32_t third = (m < 4 || k == m - 2) ? 1 : k + 2;
+  for (int32_t k = 0; k < fans; ++k) {
+    const std::size_t b = static_cast<std::size_t>(k + 1);
+    const std::size_t c = static_cast<std::size_t>(closing && k + 2 == corners ? 1 : k + 2);
     TriangleRecord fan = saved;
-    fan.X[0] = x0;
-    fan.Y[0] = y0;
-    fan.Z[0] = z0;
-    nodes.GetNode(k + 1, fan.X[1], fan.Y[1], fan.Z[1]);
-    nodes.GetNode(third, fan.X[2], fan.Y[2], fan.Z[2]);
-    const double area2 =
-        std::fabs((fan.X[1] - fan.X[0]) * (fan.Y[2] - fan.Y[0]) - (fan.X[2] - fan.X[0]) * (fan.Y[1] - fan.Y[0]));
+    for (std::size_t v = 0; v < 3; ++v) {
+      const std::array<double, 3>& p = corner[v == 0 ? 0 : (v == 1 ? b : c)];
+      fan.X[v] = p[0];
+      fan.Y[v] = p[1];
+      fan.Z[v] = p[2];
+    }
     triangles.Triangles[static_cast<std::size_t>(target)] = fan;
-    if (area2 >= kDelta) {
+    if (std::fabs(SignedArea2(fan)) >= kDelta) {
       ++kept;
       if (kept == 1) {
         target = triangles.Count;

@@ -229,12 +229,28 @@ void DataSet::RefreshContourFill(const Contours& contours) {
       boundary[k] = flat ? 0.0 : ToNormalisedValue(contours.At(static_cast<int32_t>(k) - 1).Value(), 2);
   }
   const CContourer& contourer = Contourer();
+  // A fan triangle that lies clear of the user hull's box needs no cutting along it.
+  Box hullBox{0, -1, 0, -1};
+  if (userHull_.Count > 0) {
+    hullBox = Box{userHull_.X(0), userHull_.X(0), userHull_.Y(0), userHull_.Y(0)};
+    for (int32_t i = 1; i < userHull_.Count; ++i) {
+      hullBox.minX = std::min(hullBox.minX, userHull_.X(i));
+      hullBox.maxX = std::max(hullBox.maxX, userHull_.X(i));
+      hullBox.minY = std::min(hullBox.minY, userHull_.Y(i));
+      hullBox.maxY = std::max(hullBox.maxY, userHull_.Y(i));
+    }
+  }
   for (int32_t i = 0; i < t; ++i) {
     const TriangleRecord& tri = triangles_.Triangles[static_cast<std::size_t>(i)];
-    for (std::size_t k = 0; k < bands; ++k) crossed[k] = contourer.ContourLine(boundary[k], tri.X, tri.Y, tri.Z, lines[k]);
+    const double zLow = std::min({tri.Z[0], tri.Z[1], tri.Z[2]}), zHigh = std::max({tri.Z[0], tri.Z[1], tri.Z[2]});
+    // A level outside the triangle's heights does not cut it (the cutter would say so too).
+    for (std::size_t k = 0; k < bands; ++k)
+      crossed[k] = zLow <= boundary[k] && boundary[k] <= zHigh &&
+                   contourer.ContourLine(boundary[k], tri.X, tri.Y, tri.Z, lines[k]);
     for (std::size_t k = 0; k < bands; ++k) {
       const double lower = boundary[k];
       const double upper = k + 1 < bands ? boundary[k + 1] : MLibMaths::kLargestDouble;
+      if (!crossed[k] && !(k + 1 < bands && crossed[k + 1]) && (upper + kEps <= zLow || lower - kEps >= zHigh)) continue;
       points.RemoveAll();
       if (crossed[k]) {
         points.Add(lines[k].X1, lines[k].Y1, lines[k].Z1);
@@ -260,7 +276,7 @@ void DataSet::RefreshContourFill(const Contours& contours) {
         points.GetNode(f + 2, fan.X[2], fan.Y[2], fan.Z[2]);
         buffer.Count = 1;
         buffer.Triangles[0] = fan;
-        CutTrianglesAlongHull(buffer, userHull_);
+        if (userHull_.Count > 0 && hullBox.Overlaps(BoxOf(fan))) CutTrianglesAlongHull(buffer, userHull_);
         for (int32_t j = 0; j < buffer.Count; ++j) {
           TriangleRecord piece = buffer.Triangles[static_cast<std::size_t>(j)];
           piece.OutsideDataHull = !IsTriangleCentroidInHull(piece, dataHull_);

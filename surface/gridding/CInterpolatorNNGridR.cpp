@@ -54,7 +54,7 @@ void CInterpolatorNNGridR::RefreshGrid() {
   std::array<unsigned char, 56> work{};
   platform::DoubleArray ox, oy, oz, extra1, extra2;
   const int32_t result =
-      NNGRIDR(&options, &px(0), &py(0), &pz(0), n, work.data(), &ox, &oy, &oz, &extra1, &extra2);
+      gridder_(&options, &px(0), &py(0), &pz(0), n, work.data(), &ox, &oy, &oz, &extra1, &extra2);
   if (result != kNNGridROk) {
     const char* cause = result == kNNGridRNotTriangulable ? "the points span no triangle"
                         : result == kNNGridROutOfMemory   ? "out of memory"

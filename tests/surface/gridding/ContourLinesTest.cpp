@@ -233,6 +233,20 @@ TEST(ContourLines, EmptyFlatAndMissedLevels) {
   EXPECT_TRUE(ds.ContourLabelsDirty());
   EXPECT_FALSE(ds.ContourLinesDirty());
 
+  // A level just below the one high corner cuts the triangles around it in pieces about 1e-15 long,
+  // which are dropped; 1e-12 below it they are kept.
+  ds.DataAsRectangularGridSet(Values({0, 1}), 2, Values({0, 1}), 2,
+                              GridOf({0, 1}, {0, 1}, [](double x, double y) { return x * y; }));
+  Refresh(ds);
+  bksurface::Contours nearCorner;
+  nearCorner.Add(1.0 - 1e-15, 0, 0);
+  nearCorner.Add(1.0 - 1e-12, 0, 0);
+  ds.RefreshContourLines(nearCorner);
+  ASSERT_EQ(ds.ContourLines().size(), 2u);  // in ascending order: 1 - 1e-12 first
+  ASSERT_EQ(ds.ContourLines()[0].size(), 2u);
+  EXPECT_EQ(Pieces(*ds.ContourLines()[0][0]).size(), 2u);
+  EXPECT_EQ(ds.ContourLines()[1], ContourLevelLines{nullptr});
+
   // A flat surface puts every level at height 0, on every vertex: no level gets a segment.
   ds.DataAsRectangularGridSet(Values(axis), 3, Values(axis), 3, GridOf(axis, axis, [](double, double) { return 4.0; }));
   Refresh(ds);

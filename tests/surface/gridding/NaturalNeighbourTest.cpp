@@ -260,4 +260,52 @@ TEST(NaturalNeighbour, TheInterpolatorGivesIntervalCountNodesAndReportsFailures)
   EXPECT_TRUE(nn.OutOfDate());
 }
 
+// Gridders that misbehave: a non-zero result, and output arrays shorter than the grid.
+int32_t Refusing(const NNGridROptions*, const double*, const double*, const double*, int32_t, void*, DoubleArray* x,
+                 DoubleArray* y, DoubleArray* z, DoubleArray*, DoubleArray*) {
+  *x = *y = *z = DoubleArray(platform::Bounds{0, 999});
+  return 7;
+}
+int32_t Short(const NNGridROptions* o, const double*, const double*, const double*, int32_t, void*, DoubleArray* x,
+              DoubleArray* y, DoubleArray* z, DoubleArray*, DoubleArray*) {
+  *x = *y = *z = DoubleArray(platform::Bounds{0, o->NodesX * o->NodesY - 2});
+  return 0;
+}
+int32_t FromOne(const NNGridROptions* o, const double*, const double*, const double*, int32_t, void*, DoubleArray* x,
+                DoubleArray* y, DoubleArray* z, DoubleArray*, DoubleArray*) {
+  *x = *y = *z = DoubleArray(platform::Bounds{1, o->NodesX * o->NodesY});
+  return 0;
+}
+
+TEST(NaturalNeighbour, AGridderThatFailsOrFallsShortIsRefusedBeforeTheCopy) {
+  struct Case {
+    const char* what;
+    CInterpolatorNNGridR::Gridder gridder;
+    int32_t number;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"a non-zero result, whatever it wrote", Refusing, 5, "result 7"},
+      {"one node short", Short, 9, "fewer than 100 nodes"},
+      {"arrays from 1", FromOne, 9, "fewer than 100 nodes"},
+  };
+  const Points p = Scattered(20, 0, 1, 0, 1, [](double x, double y) { return x + y; });
+  for (const Case& c : cases) {
+    Resampling settings;
+    settings.ApplyDefaults();
+    settings.SetDataLimits(0, 1, 0, 1);
+    CInterpolatorNNGridR nn;
+    nn.Init(settings);
+    nn.SetGridder(c.gridder);
+    nn.SetInputData(p.Count(), Values(p.x), Values(p.y), Values(p.z));
+    DoubleArray x, y, z;
+    const testing_support::Raised r = Catch([&] { nn.GetOutputData(x, y, z); });
+    EXPECT_EQ(r.number, c.number) << c.what;
+    EXPECT_EQ(r.source, "bkSurface.CInterpolatorNNGridR") << c.what;
+    EXPECT_NE(r.description.find(c.words), std::string::npos) << c.what << ": " << r.description;
+    EXPECT_TRUE(nn.OutOfDate()) << c.what;
+    EXPECT_FALSE(z.IsAllocated()) << c.what;
+  }
+}
+
 }  // namespace

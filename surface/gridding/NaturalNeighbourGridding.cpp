@@ -109,7 +109,45 @@ public:
     }
     stamp_.assign(tris.size(), -1);
     centre_.assign(tris.size(), Point{0, 0});
+    gradient_.assign(static_cast<std::size_t>(m) + 4, Point{0, 0});
     return true;
+  }
+
+  // Each point's gradient [z per scaled unit], fitted by least squares to its Delaunay neighbours
+  // (weights 1 / distance^2) and scaled by `share`; every value then carries each neighbour's value
+  // along its gradient to the node.
+  void EstimateGradients(double share) {
+    const std::vector<Tri>& tris = mesh_->Triangles();
+    std::vector<std::array<double, 5>> sums(gradient_.size(), std::array<double, 5>{});
+    for (std::size_t t = 0; t < tris.size(); ++t) {
+      if (!inner_[t]) continue;
+      for (int k = 0; k < 3; ++k) {
+        const int32_t a = tris[t].v[static_cast<std::size_t>(Next(k))], b = tris[t].v[static_cast<std::size_t>(Prev(k))];
+        // Each edge once from each side: an inner edge is met by both its triangles, so take it
+        // from the triangle where it runs from the smaller node, and a border edge always.
+        const int32_t nb = tris[t].nb[static_cast<std::size_t>(k)];
+        const bool border = nb < 0 || !inner_[static_cast<std::size_t>(nb)];
+        if (!border && a > b) continue;
+        for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+          const Point pf = P(from), pt = P(to);
+          const double dx = pt.x - pf.x, dy = pt.y - pf.y, dz = Z(to) - Z(from);
+          const double w = 1.0 / (dx * dx + dy * dy);
+          std::array<double, 5>& s = sums[static_cast<std::size_t>(from)];
+          s[0] += w * dx * dx;
+          s[1] += w * dx * dy;
+          s[2] += w * dy * dy;
+          s[3] += w * dx * dz;
+          s[4] += w * dy * dz;
+        }
+      }
+    }
+    for (std::size_t k = 1; k < gradient_.size(); ++k) {
+      const std::array<double, 5>& s = sums[k];
+      const double det = s[0] * s[2] - s[1] * s[1];
+      gradient_[k] = det > 1e-12 * (s[0] * s[2]) && det > 0.0
+                         ? Point{share * (s[2] * s[3] - s[1] * s[4]) / det, share * (s[0] * s[4] - s[1] * s[3]) / det}
+                         : Point{0, 0};
+    }
   }
 
   // The value at (x, y) [user units]; `inside` tells whether the point lies in the hull.
@@ -137,7 +175,8 @@ public:
       const double d2 = px * px + py * py;
       if (d2 < best) {
         best = d2;
-        value = Z(e[0]) + s * (Z(e[1]) - Z(e[0]));
+        const Point at{a.x + s * dx, a.y + s * dy};
+        value = (1.0 - s) * ZAt(e[0], at) + s * ZAt(e[1], at);
       }
     }
     return value;
@@ -146,6 +185,11 @@ public:
 private:
   Point P(int32_t k) const { return Point{w_.x[static_cast<std::size_t>(k)], w_.y[static_cast<std::size_t>(k)]}; }
   double Z(int32_t k) const { return z_[static_cast<std::size_t>(k)]; }
+  // Point k's value carried along its gradient to q (its own value without gradients).
+  double ZAt(int32_t k, Point q) const {
+    const Point p = P(k), g = gradient_[static_cast<std::size_t>(k)];
+    return z_[static_cast<std::size_t>(k)] + g.x * (q.x - p.x) + g.y * (q.y - p.y);
+  }
   double Orient(int32_t a, int32_t b, Point q) const {
     const Point pa = P(a), pb = P(b);
     return Orient2d(pa.x, pa.y, pb.x, pb.y, q.x, q.y);
@@ -220,7 +264,7 @@ private:
           const Point pa = P(va), pb = P(vb);
           const double len2 = (pb.x - pa.x) * (pb.x - pa.x) + (pb.y - pa.y) * (pb.y - pa.y);
           const double s = ((q.x - pa.x) * (pb.x - pa.x) + (q.y - pa.y) * (pb.y - pa.y)) / len2;
-          return Z(va) + s * (Z(vb) - Z(va));
+          return (1.0 - s) * ZAt(va, q) + s * ZAt(vb, q);
         }
       }
     }
@@ -262,7 +306,7 @@ private:
         add(gIn);
         add(gOut);
         sumArea += area;
-        sumValue += area * Z(v);
+        sumValue += area * ZAt(v, q);
       }
     }
     if (!(sumArea != 0.0) || !std::isfinite(sumValue / sumArea)) return Linear(q, t0);
@@ -276,7 +320,7 @@ private:
     const double d = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
     const double l1 = ((q.x - a.x) * (c.y - a.y) - (c.x - a.x) * (q.y - a.y)) / d;
     const double l2 = ((b.x - a.x) * (q.y - a.y) - (q.x - a.x) * (b.y - a.y)) / d;
-    return (1.0 - l1 - l2) * Z(tri.v[0]) + l1 * Z(tri.v[1]) + l2 * Z(tri.v[2]);
+    return (1.0 - l1 - l2) * ZAt(tri.v[0], q) + l1 * ZAt(tri.v[1], q) + l2 * ZAt(tri.v[2], q);
   }
 
   Working w_;
@@ -290,6 +334,7 @@ private:
   int32_t query_ = 0;
   std::vector<int32_t> cavity_;
   std::vector<Point> centre_;
+  std::vector<Point> gradient_;
 };
 
 }  // namespace
@@ -308,6 +353,7 @@ int32_t NNGRIDR(const NNGridROptions* options, const double* x, const double* y,
   try {
     SibsonSurface surface;
     if (n < 3 || !surface.Build(x, y, z, n)) return kNNGridRNotTriangulable;
+    if (o.IGrad != 0) surface.EstimateGradients(1.0 - std::clamp(o.Taughtness, 0.0, 1.0));
     const auto count = static_cast<int32_t>(static_cast<int64_t>(nx) * ny);
     platform::DoubleArray gx(platform::Bounds{0, count - 1}), gy(platform::Bounds{0, count - 1}),
         gz(platform::Bounds{0, count - 1});

@@ -53,9 +53,13 @@ enum NNGridRResult : int32_t {
 /// reproduced to rounding, and the surface is continuous. Points repeating an earlier (x, y) are
 /// dropped. Outside the hull, with "Extrap" set, a node takes the value at the nearest point of
 /// the hull's border (linear along each border edge), so the grid stays continuous; without it the
-/// node gets 0. Afterwards "NonNeg" raises negative values to 0 and "ClipToFloor" values below
-/// "Floor" to "Floor". The other options (gradients, tautness, magnification and the rest) are
-/// accepted and do not change the result. `work` (56 bytes) and the two further outputs are not
+/// node gets 0. With "IGrad" every point gets a gradient, fitted by least squares to its Delaunay
+/// neighbours, and contributes its value carried along that gradient to the node (weighted by the
+/// same coordinates, on the border too): curved surfaces are followed more closely, data points
+/// and planes still come back exactly. The tautness (0 to 1) scales the gradients down, 1 giving
+/// the plain interpolant. Afterwards "NonNeg" raises negative values to 0 and "ClipToFloor" values
+/// below "Floor" to "Floor". The other options (magnification and the rest) are accepted and do not
+/// change the result. `work` (56 bytes) and the two further outputs are not
 /// used. Nothing is thrown: the result says how it went, and the outputs change only on success.
 int32_t NNGRIDR(const NNGridROptions* options, const double* x, const double* y, const double* z, int32_t n,
                 void* work, platform::DoubleArray* outX, platform::DoubleArray* outY, platform::DoubleArray* outZ,

@@ -156,6 +156,63 @@ TEST(NaturalNeighbour, DataPointsAndPlanesComeBackExactly) {
     EXPECT_NEAR(h.z(k), plane(h.x(k), h.y(k)), 1e-11) << h.x(k) << ", " << h.y(k);
   }
   EXPECT_GT(inside, nx * ny / 2);
+
+  // Points on a lattice (every cell's four corners on one circle) with nodes on its lines, on its
+  // border and between: still the plane, everywhere inside.
+  Points lattice;
+  for (int i = 0; i <= 10; ++i)
+    for (int j = 0; j <= 10; ++j) lattice.Add(i * 0.1, j * 0.2, plane(i * 0.1, j * 0.2));
+  for (const int32_t n : {11, 21, 37}) {
+    const Grid l = Gridded(Rectangle(0.0, 1.0, 0.0, 2.0, n, n), lattice);
+    ASSERT_EQ(l.result, 0);
+    for (int32_t k = 0; k < n * n; ++k) EXPECT_NEAR(l.z(k), plane(l.x(k), l.y(k)), 1e-12) << n << ", node " << k;
+  }
+}
+
+TEST(NaturalNeighbour, GradientsFollowCurvedSurfacesAndKeepPointsAndPlanes) {
+  const auto bowl = [](double x, double y) { return x * x + 0.5 * y * y; };
+  const Points p = Scattered(150, 0, 1, 0, 1, bowl, 7);
+  NNGridROptions o = Rectangle(0.2, 0.8, 0.2, 0.8, 25, 25);
+  const auto worst = [&](const Grid& g) {
+    double w = 0;
+    for (int32_t k = 0; k < 25 * 25; ++k) w = std::max(w, std::fabs(g.z(k) - bowl(g.x(k), g.y(k))));
+    return w;
+  };
+  const Grid plain = Gridded(o, p);
+  o.IGrad = 1;
+  const Grid curved = Gridded(o, p);
+  ASSERT_EQ(curved.result, 0);
+  EXPECT_LT(worst(curved), 0.75 * worst(plain)) << "plain " << worst(plain) << ", with gradients " << worst(curved);
+  o.Taughtness = 1.0;  // fully taut: the plain interpolant
+  const Grid taut = Gridded(o, p);
+  for (int32_t k = 0; k < 25 * 25; ++k) EXPECT_NEAR(taut.z(k), plain.z(k), 1e-15);
+
+  // With gradients a plane stays exact, data points come back, and the border still joins up.
+  const auto plane = [](double x, double y) { return 1.0 - 2.0 * x + 4.0 * y; };
+  const Points flat = Scattered(120, 0, 1, 0, 1, plane, 3);
+  NNGridROptions g = Rectangle(-0.2, 1.2, -0.2, 1.2, 29, 29);
+  g.IGrad = 1;
+  const Grid h = Gridded(g, flat);
+  for (int32_t k = 0; k < 29 * 29; ++k)
+    if (InsideConvexHull(flat, h.x(k), h.y(k))) {
+      EXPECT_NEAR(h.z(k), plane(h.x(k), h.y(k)), 1e-11) << k;
+    }
+  Points withPoint = p;
+  withPoint.Add(0.5, 0.5, 9.0);  // far off the bowl
+  NNGridROptions one = Rectangle(0.5, 0.5, 0.5, 0.5, 1, 1);
+  one.IGrad = 1;
+  EXPECT_EQ(Gridded(one, withPoint).z(0), 9.0);
+  const std::vector<int32_t> hull = HullOf(p);
+  for (std::size_t i = 0; i < hull.size(); ++i) {
+    const int32_t a = hull[i], b = hull[(i + 1) % hull.size()];
+    const double mx = (p.x[a] + p.x[b]) / 2, my = (p.y[a] + p.y[b]) / 2;
+    const double len = std::hypot(p.x[b] - p.x[a], p.y[b] - p.y[a]);
+    const double nx = (p.y[b] - p.y[a]) / len, ny = -(p.x[b] - p.x[a]) / len;
+    NNGridROptions in = Rectangle(mx - 1e-9 * nx, mx - 1e-9 * nx, my - 1e-9 * ny, my - 1e-9 * ny, 1, 1);
+    NNGridROptions out = Rectangle(mx + 1e-9 * nx, mx + 1e-9 * nx, my + 1e-9 * ny, my + 1e-9 * ny, 1, 1);
+    in.IGrad = out.IGrad = 1;
+    EXPECT_NEAR(Gridded(in, p).z(0), Gridded(out, p).z(0), 1e-6) << "edge " << i;
+  }
 }
 
 TEST(NaturalNeighbour, TheGridIsContinuousInsideAndAcrossTheHull) {

@@ -115,7 +115,9 @@ TEST(ContourFill, HullPointsInsertedIntoTriangles) {
     ds.InsertPointIntoTriangles(list, c.x, c.y);
     ASSERT_EQ(list.Count, c.count) << c.what;
     EXPECT_NEAR(TotalArea(list), 1.0, 1e-15) << c.what;
-    if (c.count == 3) EXPECT_EQ(list.Triangles[1], TwoTriangles().Triangles[1]) << c.what;
+    if (c.count == 3) {
+      EXPECT_EQ(list.Triangles[1], TwoTriangles().Triangles[1]) << c.what;
+    }
     for (int32_t i = 0; i < list.Count; ++i) {
       const TriangleRecord& t = list.Triangles[static_cast<std::size_t>(i)];
       EXPECT_GT(Area(t), 1e-3) << c.what;  // no empty triangle
@@ -282,7 +284,9 @@ TEST(ContourFill, TheUserHullCutsEveryBandAndIsOutlinedOnce) {
     for (std::size_t i = 0; i < outline.size(); ++i) {
       length += Length2d(outline[i]);
       EXPECT_NEAR(outline[i].Z1, (outline[i].X1 + outline[i].Y1) / 2, 1e-14);
-      if (i > 0) EXPECT_NEAR(outline[i].X1, outline[i - 1].X2, 1e-14);
+      if (i > 0) {
+        EXPECT_NEAR(outline[i].X1, outline[i - 1].X2, 1e-14);
+      }
     }
     EXPECT_NEAR(length, PolygonPerimeter(hull), 1e-13) << values.size() << " levels";
     EXPECT_NEAR(outline.back().X2, outline.front().X1, 1e-14);

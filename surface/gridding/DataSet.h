@@ -18,6 +18,7 @@
 
 #include "control/format/ObjectHolder.h"
 #include "control/format/View.h"
+#include "control/labels/CLabel.h"
 #include "gridding/CLineList.h"
 #include "gridding/CTriangulate.h"
 #include "gridding/Interpolators.h"
@@ -265,6 +266,13 @@ public:
   // Contour products, stored by the contour stages.
   const std::vector<ContourLevelLines>& ContourLines() const noexcept { return contourLines_; }
   const std::vector<TriangleList>& ContourFill() const noexcept { return contourFill_; }
+  /// The placed contour labels of plot position 0, 1 or 2: one element per contour level (null
+  /// where a level has none). Another position gives an empty array.
+  const LabelGroupArray& GetContourLabels(int32_t position) const noexcept;
+  void SetContourLabels(int32_t position, LabelGroupArray labels);
+  /// How many labels the position's groups hold together; 0 for another position.
+  int32_t GetContourLabelCount(int32_t position) const noexcept;
+  void SetContourLabelCount(int32_t position, int32_t count) noexcept;
 
   // Persistence.
   /// The views under prefix + "ViewMain.", "ViewTop.", "ViewBottom.", then the resampling settings
@@ -361,6 +369,8 @@ private:
   std::vector<std::shared_ptr<CLineList>> meshLines_;
   std::vector<ContourLevelLines> contourLines_;
   std::vector<TriangleList> contourFill_;
+  std::array<LabelGroupArray, 3> contourLabels_;
+  std::array<int32_t, 3> contourLabelCount_{};
   HullRecord dataHull_;
   HullRecord userHull_;
   platform::DoubleArray userHullX_, userHullY_;

@@ -141,7 +141,11 @@ void CLabelsManager::LabelsFilter(const LabelGroupArray& labels) {
     double d2;
     bool placed;
   };
+  std::size_t total = 0;
+  for (const auto& group : labels)
+    if (group) total += group->size();
   std::vector<Entry> entries;
+  entries.reserve(total);
   std::vector<std::vector<int32_t>> index(labels.size());  // group -> entry numbers
   double reach = 1.0;
   double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;

@@ -178,7 +178,15 @@ void Surface::RefreshDataSets() {
     ApplyZRangeToContouring();
     contourLevelsDirty_ = false;
   }
-  if (contourStages_) dataSets_.RefreshDerivedData(contouring_.Contours(), *contourStages_);
+  dataSets_.RefreshDerivedData(contouring_.Contours(), *this);
+}
+
+void Surface::RefreshContourLines(DataSet& dataSet, const Contours& contours) { dataSet.RefreshContourLines(contours); }
+
+void Surface::RefreshContourFill(DataSet& dataSet, const Contours& contours) { dataSet.RefreshContourFill(contours); }
+
+void Surface::RefreshContourLabels(DataSet& dataSet) {
+  dataSet.RefreshContourLabels(axes_, xAspectScale_, yAspectScale_, labelsFontMap_);
 }
 
 // ---- Public members ----

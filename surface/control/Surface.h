@@ -51,7 +51,7 @@ struct AxisLabelPlacement {
   double NormalX = 0.0, NormalY = 0.0;
 };
 
-class Surface : public HeldObject {
+class Surface : public HeldObject, public IContourStages {
 public:
   static constexpr std::string_view kSource = "bkSurface.Surface";
   /// An axis whose minimum exceeds its maximum (hexadecimal 800400C9).
@@ -174,9 +174,11 @@ public:
   void SetTargetSize(int32_t width, int32_t height) noexcept;
   int32_t TargetWidth() const noexcept { return width_; }
   int32_t TargetHeight() const noexcept { return height_; }
-  /// The contour stages of a refresh (the contouring code); without them the data sets' contour
-  /// stages stay out of date.
-  void SetContourStages(IContourStages* stages) noexcept { contourStages_ = stages; }
+  /// The contour stages of a refresh: lines and fill with the contour levels, labels placed with
+  /// the axes, the aspect scales and the tick-label font map.
+  void RefreshContourLines(DataSet& dataSet, const Contours& contours) override;
+  void RefreshContourFill(DataSet& dataSet, const Contours& contours) override;
+  void RefreshContourLabels(DataSet& dataSet) override;
 
   // Flags of the refresh.
   bool ScalingDirty() const noexcept { return scalingDirty_; }
@@ -281,7 +283,6 @@ private:
   std::unique_ptr<CTrackball> trackball_;
   DibSurface offscreen_;
   std::unique_ptr<IPixelVisibility> pixelVisibility_;
-  IContourStages* contourStages_ = nullptr;
 
   // View settings.
   int32_t appearance_ = bkcFlat;

@@ -135,6 +135,11 @@ void CAdjacencyTable::Grow() {
   }
 }
 
+void CAdjacencyTable::Reserve(int32_t vertices) {
+  while (vertices > 0 && chains_.size() < static_cast<std::size_t>(vertices) && chains_.size() < (std::size_t{1} << 26))
+    Grow();
+}
+
 CAdjacencyRecordPtr CAdjacencyTable::FindVertexEntry(double x, double y, double z) const { return Find(x, y, z); }
 
 bool CAdjacencyTable::FindEdge(double x1, double y1, double z1, double x2, double y2, double z2) const {

@@ -79,6 +79,8 @@ public:
   int32_t GetVertexCount() const { return vertexCount_; }
   /// Empties the table.
   void RemoveAll();
+  /// Makes room for about `vertices` vertices at once, so that filling the table rehashes nothing.
+  void Reserve(int32_t vertices);
 
   /// Adds one point as a vertex used by polygon (id1, id2); the vertex's record.
   CAdjacencyRecordPtr AddVertex(int32_t id1, int32_t id2, double x, double y, double z);

@@ -19,7 +19,9 @@
 #include "control/format/ObjectHolder.h"
 #include "control/format/View.h"
 #include "control/labels/CLabel.h"
+#include "gridding/CContourer.h"
 #include "gridding/CLineList.h"
+#include "gridding/CNodes.h"
 #include "gridding/CTriangulate.h"
 #include "gridding/Interpolators.h"
 #include "gridding/MLibMaths.h"
@@ -30,6 +32,8 @@
 
 namespace bksurface {
 
+class Axes;
+class CFontMap;
 class Contours;
 class DataSet;
 class PropertyBag;
@@ -264,7 +268,11 @@ public:
                               std::array<double, 3>& z) const;
 
   // Contour products, stored by the contour stages.
+  /// One entry per level (a single empty entry without triangles or levels); each entry holds the
+  /// level's polylines and then one empty reference.
   const std::vector<ContourLevelLines>& ContourLines() const noexcept { return contourLines_; }
+  /// One band per interval between levels (levels + 1 bands; a single band without triangles):
+  /// triangles 0 to Count - 1, then one all-zero spare record.
   const std::vector<TriangleList>& ContourFill() const noexcept { return contourFill_; }
   /// The placed contour labels of plot position 0, 1 or 2: one element per contour level (null
   /// where a level has none). Another position gives an empty array.
@@ -273,6 +281,60 @@ public:
   /// How many labels the position's groups hold together; 0 for another position.
   int32_t GetContourLabelCount(int32_t position) const noexcept;
   void SetContourLabelCount(int32_t position, int32_t count) noexcept;
+
+  // Contour label placement (DataSetLabels.cpp).
+  /// The most labels one view places: a density so high that the lines would take more stops
+  /// there, so that no setting can exhaust memory or time.
+  static constexpr int32_t kMaxContourLabelsPerView = 50000;
+  /// Places the labels of every visible view along the contour lines (one group per level, the
+  /// text sized with the font map, which may be null: sizes 0) and clears ContourLabelsDirty. A
+  /// view that is not visible, or whose density is below 1, keeps one empty element and count 0.
+  void RefreshContourLabels(const Axes& axes, double xAspectScale, double yAspectScale, const CFontMap* fontMap);
+  /// The labels of one view: every level index k = 0, step, 2 step, ... (step = level skipping + 1,
+  /// or 1 for a negative skipping) gets labels at arc-length intervals of the aspect-scaled box
+  /// diagonal / density along each polyline, from a random start below one interval; the random
+  /// sequence restarts at every call. Without a usable X axis (MajorInterval not above 0 or
+  /// Min not below Max) every level stays empty. A density below 1 writes nothing.
+  void PlaceContourLabels(const Axes& axes, double xAspectScale, double yAspectScale, const CFontMap* fontMap,
+                          int32_t density, int32_t levelSkipping, bool rotate, int32_t margin,
+                          LabelGroupArray& labels, int32_t& count) const;
+
+  // Contour lines and fill (DataSetContours.cpp), run by the contour stages while their flags are set.
+  /// Traces every level over the surface triangles and joins each level's segments into
+  /// polylines; clears ContourLinesDirty and marks the fill and the labels out of date.
+  void RefreshContourLines(const Contours& contours);
+  /// Joins the segments of one level into polylines (pieces clipped at both hulls), in order of
+  /// their lowest segment; `lines` ends with one empty reference.
+  void JoinContourSegments(const std::vector<ContourSegment>& segments, ContourLevelLines& lines) const;
+  /// Cuts every surface triangle into the bands between the levels (band 0 below the first level,
+  /// band n above the last; with no level band 0 holds the whole surface), cuts the pieces along
+  /// the user hull, flags them against both hulls, gives them normals and rebuilds both hull
+  /// outlines as single polylines; clears ContourFillDirty.
+  void RefreshContourFill(const Contours& contours);
+  /// The unit normal (a x b, a = V0 - V1, b = V1 - V2) of every fill triangle, spare records included.
+  void ComputeFillNormals();
+  /// The data set's one triangle cutter.
+  const CContourer& Contourer();
+
+  // Cutting triangles along a hull (DataSetContours.cpp), in normalised coordinates.
+  /// Splits the triangles along the hull polygon so that none straddles a hull edge; the hull's
+  /// pieces that cross the triangles go into the hull's line list. Nothing for a hull without points.
+  void CutTrianglesAlongHull(TriangleList& triangles, const HullRecord& hull);
+  /// Splits the first triangle that holds the point (not at one of its vertices) into a fan.
+  void InsertPointIntoTriangles(TriangleList& triangles, double x, double y);
+  /// Replaces triangle j by the fan of its vertices and the given nodes around node 0 (degenerate
+  /// fan triangles dropped; the triangle kept when all are). The nodes receive the vertices.
+  static void SplitTriangleFan(TriangleList& triangles, int32_t j, CNodes& nodes);
+  /// Whether the segment crosses the triangle from edge to edge; `line` receives the crossing
+  /// piece with the surface heights at its ends, the flags whether each end lies at a vertex.
+  bool CutTriangleBySegment(const TriangleRecord& triangle, double xa, double ya, double xb, double yb, CLine& line,
+                            bool& startAtVertex, bool& endAtVertex) const;
+  /// Whether the segment crosses edge k (vertex k to k + 1) of the triangle, where, whether the two
+  /// are collinear and whether a crossing lies at one of the edge's vertices.
+  static bool IntersectTriangleEdge(const TriangleRecord& triangle, int32_t k, double xa, double ya, double xb,
+                                    double yb, double& xi, double& yi, bool& collinear, bool& atVertex);
+  /// Whether the triangle's centroid lies inside the hull (always for a hull without points).
+  static bool IsTriangleCentroidInHull(const TriangleRecord& triangle, const HullRecord& hull);
 
   // Persistence.
   /// The views under prefix + "ViewMain.", "ViewTop.", "ViewBottom.", then the resampling settings
@@ -380,6 +442,11 @@ private:
   bool contourLinesDirty_ = false;
   bool contourFillDirty_ = false;
   bool contourLabelsDirty_ = false;
+
+  // The triangle cutter and the working objects of the hull cutting, made on first use and kept.
+  std::unique_ptr<CContourer> contourer_;
+  CNodes insertNodes_, cutNodes_;
+  CLine cutLine_;
 
   InterpolatorFactory interpolatorFactory_ = CreateInterpolator;
   ::bksurface::Resampling resampling_;

@@ -3,27 +3,25 @@
 
 #include <string>
 
+#include "gridding/CInterpolatorInverseDistance.h"
+#include "gridding/CInterpolatorKriging.h"
+#include "gridding/CInterpolatorNNGridR.h"
 #include "platform/Error.h"
 
 namespace bksurface {
 
 std::unique_ptr<IInterpolator> CreateInterpolator(EResamplerType type) {
-  std::string name;
   switch (type) {
     case bkcResamplerTypeInverseDistance:
-      name = "The inverse-distance resampler";
-      break;
+      return std::make_unique<CInterpolatorInverseDistance>();
     case bkcResamplerTypeKriging:
-      name = "The kriging resampler";
-      break;
+      return std::make_unique<CInterpolatorKriging>();
     case bkcResamplerTypeNNGridR:
-      name = "The natural-neighbour resampler";
-      break;
+      return std::make_unique<CInterpolatorNNGridR>();
     default:
       platform::Raise(platform::err::kInvalidProcedureCall, "bkContour.Dataset",
                       "Resampler type " + std::to_string(static_cast<int32_t>(type)) + " is not known");
   }
-  platform::Raise(platform::err::kInvalidProcedureCall, "bkContour.Dataset", name + " is not available yet");
 }
 
 }  // namespace bksurface

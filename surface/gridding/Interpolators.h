@@ -13,10 +13,10 @@ namespace bksurface {
 /// SetInputData and GetOutputData on it and releases it.
 using InterpolatorFactory = std::function<std::unique_ptr<IInterpolator>(EResamplerType)>;
 
-/// The interpolators of this library. The three resamplers' interpolators are not part of the
-/// library yet: each type, and any type outside the enumeration, raises error 5 from
-/// "bkContour.Dataset" naming the resampler, so a data set that asks for one fails its refresh
-/// with that error and keeps its resampled data out of date.
+/// The interpolators of this library: 1 CInterpolatorInverseDistance, 2 CInterpolatorKriging,
+/// 3 CInterpolatorNNGridR. Any other type raises error 5 from "bkContour.Dataset" naming it, so a
+/// data set that asks for one fails its refresh with that error and keeps its resampled data out of
+/// date.
 std::unique_ptr<IInterpolator> CreateInterpolator(EResamplerType type);
 
 }  // namespace bksurface

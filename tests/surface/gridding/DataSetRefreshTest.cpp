@@ -143,21 +143,26 @@ TEST(DataSetRefresh, AResamplerThatFailsKeepsTheStageOutOfDate) {
   const double zMaxBefore = ds.ZMax();
   struct Case {
     bksurface::EResamplerType type;
+    const char* source;
     const char* description;
   };
-  // Not one of the library's interpolators exists yet: each type names its resampler.
+  // A type outside the enumeration, and each resampler asked for more nodes than a grid may hold.
+  ds.Resampling().SetIntervalCount(40000);
   const Case cases[] = {
-      {bksurface::bkcResamplerTypeInverseDistance, "The inverse-distance resampler is not available yet"},
-      {bksurface::bkcResamplerTypeKriging, "The kriging resampler is not available yet"},
-      {bksurface::bkcResamplerTypeNNGridR, "The natural-neighbour resampler is not available yet"},
-      {static_cast<bksurface::EResamplerType>(7), "Resampler type 7 is not known"},
+      {bksurface::bkcResamplerTypeInverseDistance, "bkSurface.CInterpolatorInverseDistance",
+       "The resampling range in X from 0 to 2 by 5e-05 needs more than 32768 nodes"},
+      {bksurface::bkcResamplerTypeKriging, "bkSurface.CInterpolatorKriging",
+       "The resampling range in X from 0 to 2 by 5e-05 needs more than 32768 nodes"},
+      {bksurface::bkcResamplerTypeNNGridR, "bkSurface.CInterpolatorNNGridR",
+       "The resampling range in X from 0 to 2 by 5e-05 needs more than 32768 nodes"},
+      {static_cast<bksurface::EResamplerType>(7), "bkContour.Dataset", "Resampler type 7 is not known"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
     ds.Resampling().SetResamplerType(c.type);
     const Raised raised = Catch([&] { ds.RefreshResampledData(); });
     EXPECT_EQ(raised.number, 5);
-    EXPECT_EQ(raised.source, "bkContour.Dataset");
+    EXPECT_EQ(raised.source, c.source);
     EXPECT_EQ(raised.description, c.description);
     EXPECT_TRUE(ds.ResampledDataDirty());
     EXPECT_FALSE(ds.InternalDataDirty());

@@ -147,13 +147,15 @@ void Surface::Reset() {
 // ---- Refresh ----
 
 void Surface::RefreshIfAuto() {
-  if (IsDesignMode() || !autoRefresh_ || suspendAutoRefresh_) return;
+  // A change made by the refresh itself (the axes taking their new scale) starts no second one.
+  if (IsDesignMode() || !autoRefresh_ || suspendAutoRefresh_ || refreshing_) return;
   Refresh();
 }
 
 void Surface::Refresh() {
   CMousePointer busy;
   busy.SetPointer(11);
+  const FlagScope refreshing(refreshing_);
   if (borderStylePending_) {
     borderStylePending_ = false;
     windowBorderStyle_ = borderStyle_;

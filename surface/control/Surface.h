@@ -159,8 +159,8 @@ public:
   float LastMouseY() const noexcept { return lastMouseY_; }
 
   // ---- Internal operations of the control's classes ----
-  /// RefreshIfAuto: Refresh when AutoRefresh is on, properties are not being loaded and the
-  /// control runs in user mode.
+  /// RefreshIfAuto: Refresh when AutoRefresh is on, properties are not being loaded, the control
+  /// runs in user mode and no refresh is under way.
   void RefreshIfAuto();
   const std::shared_ptr<CObjectHolder>& GetHolder() const noexcept { return holder_.Holder(); }
   /// The plot of position 0, 1 or 2; nullptr for another.
@@ -312,6 +312,7 @@ private:
   bool contourLevelsDirty_ = false;
   bool fontMapsDirty_ = false;
   bool suspendAutoRefresh_ = false;
+  bool refreshing_ = false;
   bool redrawNeeded_ = false;
   bool borderStylePending_ = false;
   bool appearancePending_ = false;

@@ -7,6 +7,7 @@
 
 #include "SurfaceFixture.h"
 #include "TestSupport.h"
+#include "control/format/MousePointer.h"
 
 using namespace bksurface;
 using surface_test::DefaultSurface;
@@ -259,4 +260,18 @@ TEST(Surface, MouseEventsCarryThePositionInTheirUnits) {
   EXPECT_EQ(s.LastMouseX(), 10.0f);
   EXPECT_EQ(s.LastMouseY(), 20.0f);
   EXPECT_EQ(clicks, 1);
+}
+
+// The axes taking their new scale inside a refresh mark the scaling again; with automatic refresh
+// that must not start a second refresh from inside the first, and the refresh ends up to date.
+TEST(Surface, ARefreshStartsNoSecondOneFromItsOwnChanges) {
+  DefaultSurface s;
+  surface_test::SetGrid(s.DataSets().Item(0), 0, 10, 0, 5, 0, 1);
+  int mouse = 0;
+  MousePointerHook previous = SetMousePointerHook({[] { return 0; }, [&](int32_t p) { mouse += p == 11; }});
+  s.SetAutoRefresh(true);
+  SetMousePointerHook(previous);
+  EXPECT_EQ(mouse, 1);
+  EXPECT_FALSE(s.ScalingDirty());
+  EXPECT_EQ(s.Axes().XAxis().Max(), 10);
 }

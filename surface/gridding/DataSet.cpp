@@ -253,6 +253,8 @@ void DataSet::ResetContents(bool clearUserHull) {
   contourLines_.assign(1, ContourLevelLines{});
   contourFill_.assign(1, TriangleList{0, std::vector<TriangleRecord>(1)});
   meshLines_.assign(1, std::make_shared<CLineList>());
+  for (auto& labels : contourLabels_) labels.clear();
+  contourLabelCount_.fill(0);
   ResetDataHull();
   if (clearUserHull) UserHullClear();
   triangles_.Count = 0;
@@ -297,6 +299,27 @@ void DataSet::ApplyDefaults(const std::shared_ptr<CObjectHolder>& collectionHold
   viewMain_.ApplyDefaults(GetHolder(), PlotPosition::Main);
   viewTop_.ApplyDefaults(GetHolder(), PlotPosition::Top);
   resampling_.ApplyDefaults();
+}
+
+const LabelGroupArray& DataSet::GetContourLabels(int32_t position) const noexcept {
+  static const LabelGroupArray none;
+  if (position < 0 || position > 2) return none;
+  return contourLabels_[static_cast<std::size_t>(position)];
+}
+
+void DataSet::SetContourLabels(int32_t position, LabelGroupArray labels) {
+  if (position < 0 || position > 2) return;
+  contourLabels_[static_cast<std::size_t>(position)] = std::move(labels);
+}
+
+int32_t DataSet::GetContourLabelCount(int32_t position) const noexcept {
+  if (position < 0 || position > 2) return 0;
+  return contourLabelCount_[static_cast<std::size_t>(position)];
+}
+
+void DataSet::SetContourLabelCount(int32_t position, int32_t count) noexcept {
+  if (position < 0 || position > 2) return;
+  contourLabelCount_[static_cast<std::size_t>(position)] = count;
 }
 
 View* DataSet::GetView(int32_t position) noexcept {

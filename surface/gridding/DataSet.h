@@ -18,6 +18,7 @@
 
 #include "control/format/ObjectHolder.h"
 #include "control/format/View.h"
+#include "control/labels/CLabel.h"
 #include "gridding/CContourer.h"
 #include "gridding/CLineList.h"
 #include "gridding/CNodes.h"
@@ -31,6 +32,8 @@
 
 namespace bksurface {
 
+class Axes;
+class CFontMap;
 class Contours;
 class DataSet;
 class PropertyBag;
@@ -271,6 +274,30 @@ public:
   /// One band per interval between levels (levels + 1 bands; a single band without triangles):
   /// triangles 0 to Count - 1, then one all-zero spare record.
   const std::vector<TriangleList>& ContourFill() const noexcept { return contourFill_; }
+  /// The placed contour labels of plot position 0, 1 or 2: one element per contour level (null
+  /// where a level has none). Another position gives an empty array.
+  const LabelGroupArray& GetContourLabels(int32_t position) const noexcept;
+  void SetContourLabels(int32_t position, LabelGroupArray labels);
+  /// How many labels the position's groups hold together; 0 for another position.
+  int32_t GetContourLabelCount(int32_t position) const noexcept;
+  void SetContourLabelCount(int32_t position, int32_t count) noexcept;
+
+  // Contour label placement (DataSetLabels.cpp).
+  /// The most labels one view places: a density so high that the lines would take more stops
+  /// there, so that no setting can exhaust memory or time.
+  static constexpr int32_t kMaxContourLabelsPerView = 50000;
+  /// Places the labels of every visible view along the contour lines (one group per level, the
+  /// text sized with the font map, which may be null: sizes 0) and clears ContourLabelsDirty. A
+  /// view that is not visible, or whose density is below 1, keeps one empty element and count 0.
+  void RefreshContourLabels(const Axes& axes, double xAspectScale, double yAspectScale, const CFontMap* fontMap);
+  /// The labels of one view: every level index k = 0, step, 2 step, ... (step = level skipping + 1,
+  /// or 1 for a negative skipping) gets labels at arc-length intervals of the aspect-scaled box
+  /// diagonal / density along each polyline, from a random start below one interval; the random
+  /// sequence restarts at every call. Without a usable X axis (MajorInterval not above 0 or
+  /// Min not below Max) every level stays empty. A density below 1 writes nothing.
+  void PlaceContourLabels(const Axes& axes, double xAspectScale, double yAspectScale, const CFontMap* fontMap,
+                          int32_t density, int32_t levelSkipping, bool rotate, int32_t margin,
+                          LabelGroupArray& labels, int32_t& count) const;
 
   // Contour lines and fill (DataSetContours.cpp), run by the contour stages while their flags are set.
   /// Traces every level over the surface triangles and joins each level's segments into
@@ -404,6 +431,8 @@ private:
   std::vector<std::shared_ptr<CLineList>> meshLines_;
   std::vector<ContourLevelLines> contourLines_;
   std::vector<TriangleList> contourFill_;
+  std::array<LabelGroupArray, 3> contourLabels_;
+  std::array<int32_t, 3> contourLabelCount_{};
   HullRecord dataHull_;
   HullRecord userHull_;
   platform::DoubleArray userHullX_, userHullY_;

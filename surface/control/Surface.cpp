@@ -1,0 +1,360 @@
+// The plot control: object tree, lifecycle, public members and change handling.
+#include "control/Surface.h"
+
+#include <cmath>
+
+#include "control/format/MousePointer.h"
+#include "platform/Error.h"
+
+namespace bksurface {
+
+namespace {
+
+[[noreturn]] void RaiseSurfaceValue() {
+  platform::Raise(platform::err::kInvalidProcedureCall, std::string(Surface::kSource));
+}
+
+}  // namespace
+
+Surface::Surface() {
+  // The children exist from here on; each change event is handled by the control.
+  axes_.PropertyChanged.Subscribe([this](const std::string& name) { OnAxesPropertyChanged(name); });
+  axes_.FontChanged.Subscribe([this](const std::string& name) { OnAxesFontChanged(name); });
+  axes_.XAxis().ScaleChanged.Subscribe([this](const std::string& name) { OnScaleChanged(false, name); });
+  axes_.YAxis().ScaleChanged.Subscribe([this](const std::string& name) { OnScaleChanged(false, name); });
+  axes_.ZAxis().ScaleChanged.Subscribe([this](const std::string& name) { OnScaleChanged(true, name); });
+  contouring_.PropertyChanged.Subscribe([this](const std::string& name) {
+    dataSets_.InvalidateContourLines();
+    dataSets_.InvalidateContourFill();
+    contourLevelsDirty_ = true;
+    InvalidateAllPlots();
+    RefreshIfAuto();
+    NotifyContainer(name);
+  });
+  dataSets_.DataChanged.Subscribe([this](int32_t index) {
+    scalingDirty_ = contourLevelsDirty_ = true;
+    dataSets_.InvalidateContourLines();
+    InvalidateAllPlots();
+    RefreshIfAuto();
+    NotifyContainer("DataSet" + std::to_string(index));
+  });
+  dataSets_.ViewChanged.Subscribe([this](const std::string& position, const std::string& name) {
+    InvalidateAllPlots();
+    RefreshIfAuto();
+    NotifyContainer(position + "_" + name);
+  });
+  faces_.PropertyChanged.Subscribe([this](const std::string& name) { OnFormatChanged(name, false); });
+  legend_.PropertyChanged.Subscribe([this](const std::string& name) { OnFormatChanged(name, false); });
+  for (bksurface::Plot* plot : {&plotMain_, &plotTop_, &plotBottom_})
+    plot->PropertyChanged.Subscribe([this](const std::string& name) {
+      InvalidateAllPlots();
+      RefreshIfAuto();
+      NotifyContainer(name);
+    });
+  header_.PropertyChanged.Subscribe([this](const std::string& name) {
+    if (name == "Font") ResetFontMaps();
+    RefreshIfAuto();
+    NotifyContainer(name);
+  });
+  cursor_.PropertyChanged.Subscribe([this](const std::string& name) {
+    redrawNeeded_ = true;
+    RefreshIfAuto();
+    NotifyContainer(name);
+  });
+
+  scalingDirty_ = contourLevelsDirty_ = true;
+  dataSets_.InvalidateContourLines();
+  dataSets_.InvalidateContourFill();
+  fontMapsDirty_ = redrawNeeded_ = true;
+  labelsManager_.Init(GetHolder());
+  borderStylePending_ = appearancePending_ = true;
+  suspendAutoRefresh_ = false;
+}
+
+Surface::~Surface() {
+  // Nothing is reported from here: the surface and its context go first, then the font maps.
+  MSurface::ReleaseDibSurface(offscreen_);
+  labelsFontMap_ = titlesFontMap_ = headerFontMap_ = nullptr;
+  fontMapManager_.Reset();
+}
+
+void Surface::NotifyContainer(const std::string& name) { ContainerPropertyChanged.Raise(name); }
+
+void Surface::OnAxesPropertyChanged(const std::string& name) {
+  InvalidateAllPlots();
+  RefreshIfAuto();
+  NotifyContainer(name);
+}
+
+void Surface::OnAxesFontChanged(const std::string& name) {
+  ResetFontMaps();
+  RefreshIfAuto();
+  NotifyContainer(name);
+}
+
+void Surface::OnScaleChanged(bool zAxis, const std::string& name) {
+  scalingDirty_ = true;
+  dataSets_.InvalidateContourLabels();
+  InvalidateAllPlots();
+  if (zAxis) contourLevelsDirty_ = true;
+  RefreshIfAuto();
+  NotifyContainer(name);
+}
+
+void Surface::OnFormatChanged(const std::string& name, bool) {
+  RefreshIfAuto();
+  NotifyContainer(name);
+}
+
+// ---- Defaults ----
+
+void Surface::InitProperties() {
+  suspendAutoRefresh_ = true;
+  appearance_ = bkcFlat;
+  autoRefresh_ = false;
+  backColor_ = 0xFFFFFF;
+  foreColor_ = 0;
+  borderStyle_ = bkcNone;
+  offsetHorizontal_ = offsetVertical_ = 0.0;
+  plotType_ = bkcPlotType3D;
+  zoom_ = 1.0;
+  lightingMaterialShininess_ = 0.5;
+  lightingIntensitySpotlight_ = 1.0;
+  lightingIntensityAmbient_ = 0.5;
+  axes_.ApplyDefaults();
+  contouring_.ApplyDefaults();
+  dataSets_.ApplyDefaults();
+  faces_.ApplyDefaults();
+  legend_.ApplyDefaults();
+  plotMain_.ApplyDefaults();
+  plotTop_.ApplyDefaults();
+  plotBottom_.ApplyDefaults();
+  header_.ApplyDefaults();
+  // The cursor takes its defaults with the rest of the tree, as a loaded control reads them.
+  cursor_.ApplyDefaults();
+  Trackball().SetTrackballSize(1.5);
+  Trackball().SetTrackballPositionAsAngles(60, 0, 30);
+  lightingOn_ = false;
+  suspendAutoRefresh_ = false;
+}
+
+void Surface::Reset() {
+  InitProperties();
+  InvalidateScaling();
+  Refresh();
+}
+
+// ---- Refresh ----
+
+void Surface::RefreshIfAuto() {
+  // A change made by the refresh itself (the axes taking their new scale) starts no second one.
+  if (IsDesignMode() || !autoRefresh_ || suspendAutoRefresh_ || refreshing_) return;
+  Refresh();
+}
+
+void Surface::Refresh() {
+  CMousePointer busy;
+  busy.SetPointer(11);
+  const FlagScope refreshing(refreshing_);
+  if (borderStylePending_) {
+    borderStylePending_ = false;
+    windowBorderStyle_ = borderStyle_;
+  }
+  if (appearancePending_) {
+    appearancePending_ = false;
+    if (borderStyle_ != bkcNone) windowAppearance_ = appearance_;
+  }
+  RefreshDataSets();
+  redrawNeeded_ = true;
+}
+
+void Surface::RefreshDataSets() {
+  dataSets_.RefreshResampledData();
+  if (scalingDirty_) {
+    SetAxisDataRanges();
+    CheckAxisRanges();
+    UpdateXYAspectScales();
+    scalingDirty_ = false;
+  }
+  if (contourLevelsDirty_) {
+    ApplyZRangeToContouring();
+    contourLevelsDirty_ = false;
+  }
+  dataSets_.RefreshDerivedData(contouring_.Contours(), *this);
+}
+
+void Surface::RefreshContourLines(DataSet& dataSet, const Contours& contours) { dataSet.RefreshContourLines(contours); }
+
+void Surface::RefreshContourFill(DataSet& dataSet, const Contours& contours) { dataSet.RefreshContourFill(contours); }
+
+void Surface::RefreshContourLabels(DataSet& dataSet) {
+  dataSet.RefreshContourLabels(axes_, xAspectScale_, yAspectScale_, labelsFontMap_);
+}
+
+// ---- Public members ----
+
+void Surface::SetAppearance(int32_t appearance) {
+  if (appearance == windowAppearance_) return;
+  if (appearance != bkcFlat && appearance != bkc3d) RaiseSurfaceValue();
+  appearance_ = appearance;
+  appearancePending_ = true;
+  RefreshIfAuto();
+  NotifyContainer("Appearance");
+}
+
+void Surface::SetAutoRefresh(bool autoRefresh) {
+  autoRefresh_ = autoRefresh;
+  RefreshIfAuto();
+  NotifyContainer("AutoRefresh");
+}
+
+void Surface::SetBackColor(OleColor color) {
+  backColor_ = color;
+  RefreshIfAuto();
+  NotifyContainer("BackColor");
+}
+
+void Surface::SetBorderStyle(int32_t style) {
+  if (style == windowBorderStyle_) return;
+  if (style != bkcNone && style != bkcFixedSingle) RaiseSurfaceValue();
+  borderStyle_ = style;
+  borderStylePending_ = true;
+  RefreshIfAuto();
+  NotifyContainer("BorderStyle");
+}
+
+void Surface::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  NotifyContainer("Enabled");
+}
+
+void Surface::SetForeColor(OleColor color) {
+  foreColor_ = color;
+  RefreshIfAuto();
+  NotifyContainer("ForeColor");
+}
+
+void Surface::SetLighting(double& field, double value, const char* name) {
+  field = std::isnan(value) || value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+  RefreshIfAuto();
+  NotifyContainer(name);
+}
+
+void Surface::SetLightingIntensityAmbient(double value) {
+  SetLighting(lightingIntensityAmbient_, value, "LightingIntensityAmbient");
+}
+
+void Surface::SetLightingIntensitySpotlight(double value) {
+  SetLighting(lightingIntensitySpotlight_, value, "LightingIntensitySpotlight");
+}
+
+void Surface::SetLightingMaterialShininess(double value) {
+  SetLighting(lightingMaterialShininess_, value, "LightingMaterialShininess");
+}
+
+void Surface::SetLightingOn(bool on) {
+  lightingOn_ = on;
+  InvalidateAllPlots();
+  NotifyContainer("LightingOn");
+}
+
+void Surface::SetOffsetHorizontal(double offset) {
+  offsetHorizontal_ = offset;
+  RefreshIfAuto();
+  NotifyContainer("HorizontalOffset");
+}
+
+void Surface::SetOffsetVertical(double offset) {
+  offsetVertical_ = offset;
+  RefreshIfAuto();
+  NotifyContainer("VerticalOffset");
+}
+
+void Surface::SetPlotType(int32_t plotType) {
+  if (plotType != bkcPlotType3D && plotType != bkcPlotType2D) RaiseSurfaceValue();
+  plotType_ = plotType;
+  RefreshIfAuto();
+  NotifyContainer("ViewType");
+}
+
+CTrackball& Surface::Trackball() {
+  if (!trackball_) trackball_ = std::make_unique<CTrackball>();
+  return *trackball_;
+}
+
+int32_t Surface::RotationX() { return Trackball().XRotation(); }
+int32_t Surface::RotationY() { return Trackball().YRotation(); }
+int32_t Surface::RotationZ() { return Trackball().ZRotation(); }
+
+void Surface::SetRotationX(int32_t degrees) {
+  Trackball().SetXRotation(static_cast<int32_t>(NormaliseAngleReal(degrees)));
+  RefreshIfAuto();
+  NotifyContainer("XRotation");
+}
+
+void Surface::SetRotationY(int32_t degrees) {
+  Trackball().SetYRotation(static_cast<int32_t>(NormaliseAngleReal(degrees)));
+  RefreshIfAuto();
+  NotifyContainer("YRotation");
+}
+
+void Surface::SetRotationZ(int32_t degrees) {
+  Trackball().SetZRotation(static_cast<int32_t>(NormaliseAngleReal(degrees)));
+  RefreshIfAuto();
+  NotifyContainer("ZRotation");
+}
+
+void Surface::SetZoom(double zoom) {
+  if (!(zoom > 0.0) || !std::isfinite(zoom)) RaiseSurfaceValue();
+  zoom_ = zoom;
+  RefreshIfAuto();
+  NotifyContainer("Zoom");
+}
+
+// ---- Container and input ----
+
+void Surface::SetContainerScale(double pixelsPerUnitX, double pixelsPerUnitY) noexcept {
+  if (pixelsPerUnitX > 0.0 && std::isfinite(pixelsPerUnitX)) pixelsPerUnitX_ = pixelsPerUnitX;
+  if (pixelsPerUnitY > 0.0 && std::isfinite(pixelsPerUnitY)) pixelsPerUnitY_ = pixelsPerUnitY;
+}
+
+void Surface::OnMouseDown(int16_t button, int16_t shift, float x, float y) {
+  lastMouseX_ = x;
+  lastMouseY_ = y;
+  MouseDown.Raise(button, shift, x, y);
+}
+
+void Surface::OnMouseMove(int16_t button, int16_t shift, float x, float y) {
+  float ux = static_cast<float>(x / pixelsPerUnitX_);
+  float uy = static_cast<float>(y / pixelsPerUnitY_);
+  MouseMove.Raise(button, shift, ux, uy);
+}
+
+void Surface::OnDblClick() { DblClick.Raise(); }
+
+bksurface::Plot* Surface::GetPlot(int32_t position) noexcept {
+  switch (position) {
+    case 0: return &plotMain_;
+    case 1: return &plotTop_;
+    case 2: return &plotBottom_;
+    default: return nullptr;
+  }
+}
+
+const bksurface::Plot* Surface::GetPlot(int32_t position) const noexcept {
+  return const_cast<Surface*>(this)->GetPlot(position);
+}
+
+void Surface::SetTargetSize(int32_t width, int32_t height) noexcept {
+  width_ = width;
+  height_ = height;
+}
+
+void Surface::CreatePixelVisibility() {
+  if (MSurface::HasStencilBuffer(offscreen_))
+    pixelVisibility_ = std::make_unique<CPixelVisibilityStencil>();
+  else
+    pixelVisibility_ = std::make_unique<CPixelVisibilityRGB>();
+}
+
+}  // namespace bksurface

@@ -1,0 +1,336 @@
+// Surface: the plot control. It creates its whole object tree once (axes, faces, contouring,
+// data sets, legend, header, cursor, the three plot positions), owns it for its lifetime and
+// listens to the children's change events; its own properties are the view settings (plot type,
+// rotation, zoom, offsets, lighting, colours, border). It scales the axes to the data, keeps the
+// GL transformation of the last frame for projecting and picking, and places and thins labels.
+//
+// The container is whatever hosts the control: it hears of every persisted property change
+// through ContainerPropertyChanged, tells the control whether it runs in user mode (always, for a
+// headless host) and how its position units relate to pixels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "control/axes/Axes.h"
+#include "control/axes/Faces.h"
+#include "control/format/Caption.h"
+#include "control/format/Contouring.h"
+#include "control/format/Cursor.h"
+#include "control/format/ObjectHolder.h"
+#include "control/labels/CLabelsManager.h"
+#include "control/plot/Plot.h"
+#include "control/render/FontMapManager.h"
+#include "control/render/MSurface.h"
+#include "control/render/Trackball.h"
+#include "gridding/DataSets.h"
+#include "platform/Event.h"
+
+namespace bksurface {
+
+class CFontMap;
+class CLine;
+
+/// Appearance of the control in its container.
+enum EAppearance : int32_t { bkcFlat = 0, bkc3d = 1 };
+/// Border of the control's window.
+enum EBorderStyle : int32_t { bkcNone = 0, bkcFixedSingle = 1 };
+/// 3-D surface or 2-D map.
+enum EPlotType : int32_t { bkcPlotType3D = 0, bkcPlotType2D = 1 };
+
+/// Where an axis' labels and title go, decided on screen for one drawn axis.
+struct AxisLabelPlacement {
+  int32_t HorizontalCode = 0;  ///< 0 centred, 1 right of the anchor, 2 left of it
+  int32_t VerticalCode = 0;    ///< 0 above, 1 centred, 2 below
+  int32_t TitleCode = 0;       ///< 0 above, 2 below, in the title's turned frame
+  bool BoxSide = false;        ///< the box centre lies opposite to the normal
+  double NormalX = 0.0, NormalY = 0.0;
+};
+
+class Surface : public HeldObject, public IContourStages {
+public:
+  static constexpr std::string_view kSource = "bkSurface.Surface";
+  /// An axis whose minimum exceeds its maximum (hexadecimal 800400C9).
+  static constexpr int32_t kAxisRangeError = static_cast<int32_t>(0x800400C9u);
+
+  /// On every mouse-button press over the control, after the position is remembered: button,
+  /// shift state, X and Y in pixels of the control.
+  platform::Event<int16_t&, int16_t&, float&, float&> MouseDown;
+  /// On every mouse move, X and Y in the container's position units.
+  platform::Event<int16_t&, int16_t&, float&, float&> MouseMove;
+  platform::Event<> DblClick;
+  /// The container notification: the persisted property named changed.
+  platform::Event<const std::string&> ContainerPropertyChanged;
+
+  /// Creates the object tree; the view settings are those of a new control only after
+  /// InitProperties (which the container runs).
+  Surface();
+  ~Surface() override;
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  // ---- Public members ----
+  int32_t Appearance() const noexcept { return appearance_; }
+  /// The appearance the window shows already does nothing; other than 0 and 1 is error 5.
+  void SetAppearance(int32_t appearance);
+  bool AutoRefresh() const noexcept { return autoRefresh_; }
+  void SetAutoRefresh(bool autoRefresh);
+  bksurface::Axes& Axes() noexcept { return axes_; }
+  const bksurface::Axes& Axes() const noexcept { return axes_; }
+  OleColor BackColor() const noexcept { return backColor_; }
+  void SetBackColor(OleColor color);
+  int32_t BorderStyle() const noexcept { return borderStyle_; }
+  void SetBorderStyle(int32_t style);
+  bksurface::Contouring& Contouring() noexcept { return contouring_; }
+  const bksurface::Contouring& Contouring() const noexcept { return contouring_; }
+  /// The data X and Y under a point in the container's coordinates, on a 2-D plot: false in 3-D,
+  /// outside the picture, or where the depth under it does not unproject (the outputs are not
+  /// written then). Between paints the surface's context is made current for the depth read and
+  /// released again; without a complete surface the answer is false.
+  bool ConvertInternalToScaledCoordinates(double internalX, double internalY, double& scaledX, double& scaledY);
+  bksurface::Cursor& Cursor() noexcept { return cursor_; }
+  const bksurface::Cursor& Cursor() const noexcept { return cursor_; }
+  bksurface::DataSets& DataSets() noexcept { return dataSets_; }
+  const bksurface::DataSets& DataSets() const noexcept { return dataSets_; }
+  bool Enabled() const noexcept { return enabled_; }
+  /// Notifies "Enabled"; no refresh.
+  void SetEnabled(bool enabled);
+  bksurface::Faces& Faces() noexcept { return faces_; }
+  const bksurface::Faces& Faces() const noexcept { return faces_; }
+  OleColor ForeColor() const noexcept { return foreColor_; }
+  void SetForeColor(OleColor color);
+  Caption& Header() noexcept { return header_; }
+  const Caption& Header() const noexcept { return header_; }
+  bksurface::Legend& Legend() noexcept { return legend_; }
+  const bksurface::Legend& Legend() const noexcept { return legend_; }
+  /// The three lighting values are clamped to [0, 1]; a value that is not a number becomes 0.
+  double LightingIntensityAmbient() const noexcept { return lightingIntensityAmbient_; }
+  void SetLightingIntensityAmbient(double value);
+  double LightingIntensitySpotlight() const noexcept { return lightingIntensitySpotlight_; }
+  void SetLightingIntensitySpotlight(double value);
+  double LightingMaterialShininess() const noexcept { return lightingMaterialShininess_; }
+  void SetLightingMaterialShininess(double value);
+  bool LightingOn() const noexcept { return lightingOn_; }
+  /// Marks the plots' display lists out of date; never refreshes by itself.
+  void SetLightingOn(bool on);
+  /// Stored unchecked; notifies "HorizontalOffset" / "VerticalOffset".
+  double OffsetHorizontal() const noexcept { return offsetHorizontal_; }
+  void SetOffsetHorizontal(double offset);
+  double OffsetVertical() const noexcept { return offsetVertical_; }
+  void SetOffsetVertical(double offset);
+  int32_t PlotType() const noexcept { return plotType_; }
+  /// Other than 0 and 1: error 5; notifies "ViewType".
+  void SetPlotType(int32_t plotType);
+  /// Brings the data sets, the axis scales and the contour levels up to date and marks the
+  /// picture for drawing again; applies a pending border style and appearance to the window.
+  void Refresh();
+  /// The defaults (every data set emptied), scaling and contour levels dirty, then Refresh.
+  void Reset();
+  /// The trackball's angles [deg]. A let brings the value into [0, 360] (360 stays).
+  int32_t RotationX();
+  int32_t RotationY();
+  int32_t RotationZ();
+  void SetRotationX(int32_t degrees);
+  void SetRotationY(int32_t degrees);
+  void SetRotationZ(int32_t degrees);
+  double Zoom() const noexcept { return zoom_; }
+  /// Not above 0 (or not a number): error 5.
+  void SetZoom(double zoom);
+
+  // ---- The container's side ----
+  /// The defaults of a new control (also run by Reset).
+  void InitProperties();
+  /// The container's ambient user mode (true unless a host says otherwise).
+  void SetAmbientUserMode(bool userMode) noexcept { ambientUserMode_ = userMode; }
+  /// Pixels per container position unit, across and down (1 for a host that works in pixels).
+  void SetContainerScale(double pixelsPerUnitX, double pixelsPerUnitY) noexcept;
+  /// What the window shows: border style and appearance take effect at the next Refresh.
+  int32_t WindowAppearance() const noexcept { return windowAppearance_; }
+  int32_t WindowBorderStyle() const noexcept { return windowBorderStyle_; }
+  /// Mouse input over the control [px]: remembered and raised to the host.
+  void OnMouseDown(int16_t button, int16_t shift, float x, float y);
+  void OnMouseMove(int16_t button, int16_t shift, float x, float y);
+  void OnDblClick();
+  float LastMouseX() const noexcept { return lastMouseX_; }
+  float LastMouseY() const noexcept { return lastMouseY_; }
+
+  // ---- Internal operations of the control's classes ----
+  /// RefreshIfAuto: Refresh when AutoRefresh is on, properties are not being loaded, the control
+  /// runs in user mode and no refresh is under way.
+  void RefreshIfAuto();
+  const std::shared_ptr<CObjectHolder>& GetHolder() const noexcept { return holder_.Holder(); }
+  /// The plot of position 0, 1 or 2; nullptr for another.
+  bksurface::Plot* GetPlot(int32_t position) noexcept;
+  const bksurface::Plot* GetPlot(int32_t position) const noexcept;
+  CTrackball& Trackball();
+  CFontMapManager& FontMapManager() noexcept { return fontMapManager_; }
+  CLabelsManager& LabelsManager() noexcept { return labelsManager_; }
+  /// The off-screen surface of the window's picture and the size of the drawing [px].
+  DibSurface& OffscreenSurface() noexcept { return offscreen_; }
+  void SetTargetSize(int32_t width, int32_t height) noexcept;
+  int32_t TargetWidth() const noexcept { return width_; }
+  int32_t TargetHeight() const noexcept { return height_; }
+  /// The contour stages of a refresh: lines and fill with the contour levels, labels placed with
+  /// the axes, the aspect scales and the tick-label font map.
+  void RefreshContourLines(DataSet& dataSet, const Contours& contours) override;
+  void RefreshContourFill(DataSet& dataSet, const Contours& contours) override;
+  void RefreshContourLabels(DataSet& dataSet) override;
+
+  // Flags of the refresh.
+  bool ScalingDirty() const noexcept { return scalingDirty_; }
+  bool ContourLevelsDirty() const noexcept { return contourLevelsDirty_; }
+  bool FontMapsDirty() const noexcept { return fontMapsDirty_; }
+  bool RedrawNeeded() const noexcept { return redrawNeeded_; }
+  void SetRedrawNeeded(bool needed) noexcept { redrawNeeded_ = needed; }
+  bool AppearancePending() const noexcept { return appearancePending_; }
+  bool BorderStylePending() const noexcept { return borderStylePending_; }
+
+  // Axis scaling and text metrics.
+  /// The data-set part of a refresh: resampling, the rescale sequence while the flags are set,
+  /// then the derived data of every data set.
+  void RefreshDataSets();
+  void SetAxisDataRanges();
+  /// Error kAxisRangeError from "bkSurface.Surface" for the first of X, Y, Z whose Max is below
+  /// its Min by 2.2204460492503102e-14 or more.
+  void CheckAxisRanges() const;
+  void UpdateXYAspectScales();
+  void GetXYAspectScales(double& xScale, double& yScale) const noexcept;
+  void ApplyZRangeToContouring();
+  void InvalidateScaling();
+  void InvalidateAllPlots();
+  void MeasureAxisLabels();
+  void MeasureAxisTitles();
+  int32_t GetTickLabelGap() const;
+  void ResetFontMaps();
+  /// Builds the three default font maps on the device (a context must be current); the flag
+  /// stays set until all three exist.
+  void RebuildFontMaps(const DeviceContext& device);
+  CFontMap* LabelsFontMap() const noexcept { return labelsFontMap_; }
+  CFontMap* TitlesFontMap() const noexcept { return titlesFontMap_; }
+  CFontMap* HeaderFontMap() const noexcept { return headerFontMap_; }
+  int32_t MaxLabelWidth() const noexcept { return maxLabelWidth_; }
+  int32_t MaxLabelHeight() const noexcept { return maxLabelHeight_; }
+  int32_t ZLabelWidth() const noexcept { return zLabelWidth_; }
+  int32_t MaxTitleWidth() const noexcept { return maxTitleWidth_; }
+  int32_t MaxTitleHeight() const noexcept { return maxTitleHeight_; }
+
+  // Projection and screen geometry.
+  /// Copies the current modelview and projection matrices and the viewport (a context must be current).
+  void CaptureMatrices();
+  bool ProjectPoint(double x, double y, double z, double& winX, double& winY, double& winZ) const;
+  bool UnProjectPoint(double winX, double winY, double winZ, double& x, double& y, double& z) const;
+  /// Direction [deg, 0 to 360) of the window vector from point 2 to point 1; 0 for coincident points.
+  static double GetScreenAngle(double x1, double x2, double y1, double y2);
+  /// On-screen direction from P2 to P1; with keepUpright true an angle between 90 and 270 is
+  /// turned by 180 degrees.
+  double GetSegmentScreenAngle(double x1, double y1, double z1, double x2, double y2, double z2,
+                               std::optional<bool> keepUpright = std::nullopt) const;
+  double GetLineScreenAngle(const CLine& line, std::optional<bool> keepUpright) const;
+  /// The placement codes of the axis drawn from P1 to P2; false for an axis seen end-on.
+  bool GetAxisLabelPlacement(double x1, double y1, double z1, double x2, double y2, double z2,
+                             AxisLabelPlacement& placement);
+  /// The tick offset in normalised coordinates: one pixel away from the box, stretched to length.
+  void GetTickVector(double x, double y, double z, double length, bool boxSide, double normalX, double normalY,
+                     double& dx, double& dy, double& dz) const;
+  static int32_t NormaliseAngle(int32_t angle) noexcept;
+  static double NormaliseAngleReal(double angle) noexcept;
+  static double GetShininessExponent(double value) noexcept { return 1.0 + 19.0 * value; }
+  bool IsDesignMode() const noexcept { return !ambientUserMode_; }
+  /// The window triangle of the last axis placed: its left and right ends and the box centre.
+  const std::array<double, 3>& AxisLabelTriangleX() const noexcept { return triangleX_; }
+  const std::array<double, 3>& AxisLabelTriangleY() const noexcept { return triangleY_; }
+
+  // Labels.
+  /// Whether the far Z face is the one at Z minimum (the render pass's choice of faces).
+  bool FarFaceAtZMin() const noexcept { return farFaceAtZMin_; }
+  void SetFarFaceAtZMin(bool atMin) noexcept { farFaceAtZMin_ = atMin; }
+  bool ContourLabelsShown(int32_t position) const;
+  void FilterContourLabels();
+  void FilterContourLabelsAcrossLevels();
+  void UpdateContourLabelsScreenInfo(int32_t position);
+  /// The tick labels of one drawn axis anchored at the tick ends (x, y, z), offset by the codes.
+  LabelGroup BuildAxisLabelSet(const Axis& axis, const double* x, const double* y, const double* z, int32_t count,
+                               int32_t horizontalCode, int32_t verticalCode);
+  int32_t GetAxisTitleOffset(double angle, bool labelsVisible) const;
+  /// The pixel test chosen for the surface (stencil when it has stencil bits); null before.
+  IPixelVisibility* PixelVisibility() noexcept { return pixelVisibility_.get(); }
+  void CreatePixelVisibility();
+
+private:
+  void NotifyContainer(const std::string& name);
+  void SetLighting(double& field, double value, const char* name);
+  void OnAxesPropertyChanged(const std::string& name);
+  void OnAxesFontChanged(const std::string& name);
+  void OnScaleChanged(bool zAxis, const std::string& name);
+  void OnFormatChanged(const std::string& name, bool contourChange);
+  CFontMap* FontMapOr(const Font& font, CFontMap* fallback);
+
+  HolderAnswer holder_{static_cast<HeldObject*>(this)};
+  bksurface::Contouring contouring_;
+  bksurface::DataSets dataSets_;
+  bksurface::Axes axes_;
+  bksurface::Faces faces_;
+  bksurface::Legend legend_;
+  bksurface::Plot plotMain_{0}, plotTop_{1}, plotBottom_{2};
+  Caption header_;
+  CFontMapManager fontMapManager_;
+  CLabelsManager labelsManager_;
+  bksurface::Cursor cursor_;
+  std::unique_ptr<CTrackball> trackball_;
+  DibSurface offscreen_;
+  std::unique_ptr<IPixelVisibility> pixelVisibility_;
+
+  // View settings.
+  int32_t appearance_ = bkcFlat;
+  bool autoRefresh_ = false;
+  OleColor backColor_ = 0xFFFFFF;
+  int32_t borderStyle_ = bkcNone;
+  OleColor foreColor_ = 0;
+  bool lightingOn_ = false;
+  double offsetHorizontal_ = 0.0, offsetVertical_ = 0.0;
+  int32_t plotType_ = bkcPlotType3D;
+  double zoom_ = 1.0;
+  double lightingMaterialShininess_ = 0.5;
+  double lightingIntensitySpotlight_ = 1.0;
+  double lightingIntensityAmbient_ = 0.5;
+
+  // Window and container.
+  int32_t windowAppearance_ = bkcFlat;
+  int32_t windowBorderStyle_ = bkcNone;
+  bool enabled_ = true;
+  bool ambientUserMode_ = true;
+  double pixelsPerUnitX_ = 1.0, pixelsPerUnitY_ = 1.0;
+  float lastMouseX_ = 0.0f, lastMouseY_ = 0.0f;
+  int32_t width_ = 0, height_ = 0;
+
+  // Refresh state.
+  bool scalingDirty_ = false;
+  bool contourLevelsDirty_ = false;
+  bool fontMapsDirty_ = false;
+  bool suspendAutoRefresh_ = false;
+  bool refreshing_ = false;
+  bool redrawNeeded_ = false;
+  bool borderStylePending_ = false;
+  bool appearancePending_ = false;
+
+  // Scaling and text metrics.
+  double xAspectScale_ = 0.0, yAspectScale_ = 0.0;
+  int32_t maxLabelWidth_ = 0, maxLabelHeight_ = 0, zLabelWidth_ = 0;
+  int32_t maxTitleWidth_ = 0, maxTitleHeight_ = 0;
+  CFontMap* labelsFontMap_ = nullptr;
+  CFontMap* titlesFontMap_ = nullptr;
+  CFontMap* headerFontMap_ = nullptr;
+
+  // Captured transformation.
+  std::array<double, 16> modelview_{};
+  std::array<double, 16> projection_{};
+  std::array<int32_t, 4> viewport_{};
+  std::array<double, 3> triangleX_{}, triangleY_{};
+  bool farFaceAtZMin_ = false;
+};
+
+}  // namespace bksurface

@@ -1,0 +1,343 @@
+// Labels on screen: window positions, thinning and the pixel-visibility tests.
+#include "control/labels/CLabelsManager.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "control/Surface.h"
+#include "gridding/MLibCoordGeom.h"
+#include "platform/Error.h"
+#include "platform/Numbers.h"
+#include "platform/SafeArray.h"
+
+namespace bksurface {
+
+namespace {
+
+// A 32-bit sum or product of text sizes; error 6 beyond the 32-bit range.
+int32_t Checked32(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())
+    platform::Raise(platform::err::kOverflow, "bkSurface.CLabelsManager");
+  return static_cast<int32_t>(v);
+}
+
+int32_t PaddedDiagonalSquared(const CLabel& label) {
+  const int32_t w = Checked32(int64_t{label.TextWidth} + 2 * int64_t{label.Margin});
+  const int32_t h = Checked32(int64_t{label.TextHeight} + 2 * int64_t{label.Margin});
+  return Checked32(Checked32(int64_t{w} * w) + int64_t{Checked32(int64_t{h} * h)});
+}
+
+struct Corners {
+  std::array<double, 4> x, y;
+};
+
+bool Overlap(const Corners& a, const Corners& b) {
+  for (int c = 0; c < 4; ++c) {
+    if (MLibCoordGeom::IsPointInPolygon(a.x[c], a.y[c], b.x.data(), b.y.data(), 4) ||
+        MLibCoordGeom::IsPointInPolygon(b.x[c], b.y[c], a.x.data(), a.y.data(), 4))
+      return true;
+    const int c1 = (c + 1) % 4;
+    for (int d = 0; d < 4; ++d) {
+      const int d1 = (d + 1) % 4;
+      double xi = 0, yi = 0;
+      bool collinear = false;
+      if (MLibCoordGeom::LineSegmentsIntersect(a.x[c], a.y[c], a.x[c1], a.y[c1], b.x[d], b.y[d], b.x[d1], b.y[d1], xi,
+                                               yi, collinear) &&
+          !collinear)
+        return true;
+    }
+  }
+  return false;
+}
+
+Corners CornersOf(const CLabel& label) {
+  Corners c;
+  CLabelsManager::GetLabelCorners(label, c.x, c.y);
+  return c;
+}
+
+}  // namespace
+
+const Surface* CLabelsManager::GetSurface() const {
+  if (!holder_) return nullptr;
+  return dynamic_cast<const Surface*>(holder_->GetObject());
+}
+
+bool CLabelsManager::LabelGetScreenInfo(CLabel& label) const {
+  const Surface* surface = GetSurface();
+  if (!surface) return false;
+  double wx = 0, wy = 0, wz = 0;
+  if (!surface->ProjectPoint(label.X, label.Y, label.Z, wx, wy, wz)) return false;
+  label.ScreenX = wx;
+  label.ScreenY = wy;
+  label.ScreenZ = wz;
+  if (label.Rotate && label.Line) label.Angle = surface->GetLineScreenAngle(*label.Line, true);
+  return true;
+}
+
+void CLabelsManager::GetLabelCorners(const CLabel& label, std::array<double, 4>& x, std::array<double, 4>& y) {
+  const double w = label.TextWidth / 2.0 + label.Margin;
+  const double h = label.TextHeight / 2.0 + label.Margin;
+  const double cx[4] = {-w, w, w, -w};
+  const double cy[4] = {-h, -h, h, h};
+  if (label.Rotate) {
+    platform::DoubleArray m;
+    MLibCoordGeom::BuildTransformationMatrix(0.0, 0.0, label.Angle, m);
+    for (int i = 0; i < 4; ++i) {
+      double z = 0;
+      MLibCoordGeom::TransformPoint(cx[i], cy[i], 0.0, m, x[i], y[i], z);
+      x[i] += label.ScreenX;
+      y[i] += label.ScreenY;
+    }
+    return;
+  }
+  for (int i = 0; i < 4; ++i) {
+    x[i] = cx[i] + label.ScreenX;
+    y[i] = cy[i] + label.ScreenY;
+  }
+}
+
+bool CLabelsManager::IsNearLabel(double d2, double x, double y, const CLabel& other) noexcept {
+  const double dx = x - other.ScreenX, dy = y - other.ScreenY;
+  return d2 - (dx * dx + dy * dy) > kNearTolerance;
+}
+
+bool CLabelsManager::LabelsOverlap(const CLabel& a, const CLabel& b) { return Overlap(CornersOf(a), CornersOf(b)); }
+
+void CLabelsManager::LabelsFilterAlongLine(const LabelGroup& labels) {
+  CLabel* prev = nullptr;
+  for (const auto& entry : labels) {
+    if (!entry) continue;
+    CLabel& cur = *entry;
+    if (!prev) {
+      prev = &cur;
+      continue;
+    }
+    const int32_t sum = Checked32(int64_t{prev->Margin} + prev->TextWidth + cur.TextWidth + cur.Margin);
+    const double d = sum / 2.0;
+    if (IsNearLabel(d * d, prev->ScreenX, prev->ScreenY, cur) && LabelsOverlap(*prev, cur))
+      cur.Hide = true;
+    else
+      prev = &cur;
+  }
+}
+
+void CLabelsManager::LabelsFilterAlongLines(const LabelGroupArray& labels) {
+  for (const auto& group : labels)
+    if (group) LabelsFilterAlongLine(*group);
+}
+
+// The labels of all groups filed in a grid of window cells at least as large as the reach of the
+// largest label (the diagonal of its padded text), so that a label meets only the labels of the
+// cells around it. Each label's rectangle is worked out once.
+void CLabelsManager::LabelsFilter(const LabelGroupArray& labels) {
+  struct Entry {
+    CLabel* label;
+    Corners corners;
+    double d2;
+    bool placed;
+  };
+  std::size_t total = 0;
+  for (const auto& group : labels)
+    if (group) total += group->size();
+  std::vector<Entry> entries;
+  entries.reserve(total);
+  std::vector<std::vector<int32_t>> index(labels.size());  // group -> entry numbers
+  double reach = 1.0;
+  double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+  for (std::size_t g = 0; g < labels.size(); ++g) {
+    if (!labels[g]) continue;
+    for (const auto& label : *labels[g]) {
+      if (!label) {
+        index[g].push_back(-1);
+        continue;
+      }
+      Entry e{label.get(), CornersOf(*label), static_cast<double>(PaddedDiagonalSquared(*label)), false};
+      e.placed = std::isfinite(label->ScreenX) && std::isfinite(label->ScreenY);
+      if (e.placed) {
+        reach = std::max(reach, std::sqrt(e.d2));
+        minX = std::min(minX, label->ScreenX);
+        maxX = std::max(maxX, label->ScreenX);
+        minY = std::min(minY, label->ScreenY);
+        maxY = std::max(maxY, label->ScreenY);
+      }
+      index[g].push_back(static_cast<int32_t>(entries.size()));
+      entries.push_back(std::move(e));
+    }
+  }
+  if (entries.empty()) return;
+
+  constexpr int64_t kMaxCellsPerSide = 1024;
+  int64_t nx = 1, ny = 1;
+  double cell = reach;
+  if (maxX >= minX) {
+    const double span = std::max(maxX - minX, maxY - minY);
+    if (span / cell > kMaxCellsPerSide) cell = span / kMaxCellsPerSide;
+    nx = std::min<int64_t>(kMaxCellsPerSide, static_cast<int64_t>((maxX - minX) / cell) + 1);
+    ny = std::min<int64_t>(kMaxCellsPerSide, static_cast<int64_t>((maxY - minY) / cell) + 1);
+  }
+  const auto cellX = [&](double x) { return std::clamp<int64_t>(static_cast<int64_t>((x - minX) / cell), 0, nx - 1); };
+  const auto cellY = [&](double y) { return std::clamp<int64_t>(static_cast<int64_t>((y - minY) / cell), 0, ny - 1); };
+  std::vector<int32_t> start(static_cast<std::size_t>(nx * ny + 1), 0);
+  for (const Entry& e : entries)
+    if (e.placed) ++start[static_cast<std::size_t>(cellY(e.label->ScreenY) * nx + cellX(e.label->ScreenX) + 1)];
+  for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+  std::vector<int32_t> filed(static_cast<std::size_t>(start.back()));
+  {
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+      const Entry& e = entries[n];
+      if (!e.placed) continue;
+      const auto c = static_cast<std::size_t>(cellY(e.label->ScreenY) * nx + cellX(e.label->ScreenX));
+      filed[static_cast<std::size_t>(fill[c]++)] = static_cast<int32_t>(n);
+    }
+  }
+
+  // HideOverlapped: the kept label hides every label within its reach that is not nearer than it
+  // and overlaps it. Which of those is looked at first does not change what is hidden.
+  const auto hideOverlapped = [&](int32_t self) {
+    const Entry& l = entries[static_cast<std::size_t>(self)];
+    if (!l.placed) return;  // a centre that is no number is near nothing
+    const double sx = l.label->ScreenX, sy = l.label->ScreenY, sz = l.label->ScreenZ;
+    const double r = std::sqrt(l.d2);
+    const int64_t x0 = cellX(sx - r), x1 = cellX(sx + r), y0 = cellY(sy - r), y1 = cellY(sy + r);
+    for (int64_t cy = y0; cy <= y1; ++cy)
+      for (int64_t cx = x0; cx <= x1; ++cx) {
+        const auto c = static_cast<std::size_t>(cy * nx + cx);
+        for (int32_t k = start[c]; k < start[c + 1]; ++k) {
+          const int32_t other = filed[static_cast<std::size_t>(k)];
+          if (other == self) continue;
+          Entry& m = entries[static_cast<std::size_t>(other)];
+          if (m.label->Hide) continue;
+          if (sz - m.label->ScreenZ <= kNearTolerance && IsNearLabel(l.d2, sx, sy, *m.label) &&
+              Overlap(m.corners, l.corners))
+            m.label->Hide = true;
+        }
+      }
+  };
+
+  const std::size_t g = labels.size();
+  for (std::size_t p = 0; p < (g < 2 ? 1u : 2u); ++p)
+    for (std::size_t i = p; i < g; i += 2) {
+      const std::vector<int32_t>& group = index[i];
+      const std::size_t m = group.size();
+      for (std::size_t q = 0; q < (m < 2 ? 1u : 2u); ++q)
+        for (std::size_t k = q; k < m; k += 2) {
+          const int32_t n = group[k];
+          if (n < 0 || entries[static_cast<std::size_t>(n)].label->Hide) continue;
+          hideOverlapped(n);
+        }
+    }
+}
+
+void CLabelsManager::LabelsFilterHidden(const LabelGroupArray& labels) {
+  for (const auto& group : labels) {
+    if (!group) continue;
+    for (const auto& label : *group) {
+      if (!label || label->Hide) continue;
+      if (!std::isfinite(label->ScreenX) || !std::isfinite(label->ScreenY)) {
+        label->Hide = true;
+        continue;
+      }
+      float depth = 0.0f;
+      glReadPixels(static_cast<GLint>(platform::RoundHalfEven(label->ScreenX)),
+                   static_cast<GLint>(platform::RoundHalfEven(label->ScreenY)), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT,
+                   &depth);
+      if (std::fabs(depth - label->ScreenZ) > 5.0 / 100.0) label->Hide = true;
+    }
+  }
+}
+
+void CLabelsManager::UpdateScreenInfo(const LabelGroupArray& labels) const {
+  for (const auto& group : labels) {
+    if (!group) continue;
+    for (const auto& label : *group)
+      if (label) label->Hide = !LabelGetScreenInfo(*label);
+  }
+}
+
+// ---- Pixel visibility ----
+
+namespace {
+
+// The nine pixels around (x0, y0), in the order they are looked at.
+constexpr int kNeighbours[9][2] = {{0, 0}, {0, -1}, {1, -1}, {-1, 0}, {-1, -1}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+
+void DrawPoint(double x, double y, double z) {
+  glBegin(GL_POINTS);
+  glVertex3d(x, y, z);
+  glEnd();
+}
+
+}  // namespace
+
+void CPixelVisibilityStencil::BeginPixelTests() { glClear(GL_STENCIL_BUFFER_BIT); }
+
+bool CPixelVisibilityStencil::PixelVisible(double x, double y, double z, double winX, double winY) {
+  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_ALWAYS, 1, 1);
+  glStencilOp(GL_KEEP, GL_ZERO, GL_REPLACE);
+  DrawPoint(x, y, z);
+  const bool visible = StencilSetNear(winX, winY);
+  if (visible) {
+    glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    DrawPoint(x, y, z);
+  }
+  glPopAttrib();
+  return visible;
+}
+
+bool CPixelVisibilityStencil::StencilSetNear(double winX, double winY) {
+  if (!std::isfinite(winX) || !std::isfinite(winY)) return false;
+  const auto x0 = static_cast<GLint>(std::trunc(std::clamp(winX, -1e9, 1e9)));
+  const auto y0 = static_cast<GLint>(std::trunc(std::clamp(winY, -1e9, 1e9)));
+  for (const auto& n : kNeighbours) {
+    GLubyte value = 0;
+    glReadPixels(x0 + n[0], y0 + n[1], 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &value);
+    if (value != 0) return true;
+  }
+  return false;
+}
+
+bool CPixelVisibilityRGB::PixelVisible(double x, double y, double z, double winX, double winY) {
+  if (!std::isfinite(winX) || !std::isfinite(winY)) return false;
+  glPushAttrib(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  GLfloat c[3] = {0, 0, 0};
+  glReadPixels(static_cast<GLint>(std::trunc(std::clamp(winX, -1e9, 1e9))),
+               static_cast<GLint>(std::trunc(std::clamp(winY, -1e9, 1e9))), 1, 1, GL_RGB, GL_FLOAT, c);
+  glColor3d(1.0 - c[0], 1.0 - c[1], 1.0 - c[2]);
+  DrawPoint(x, y, z);
+  const bool visible = ColourNear(winX, winY, 1.0f - c[0], 1.0f - c[1], 1.0f - c[2]);
+  glColor3d(c[0], c[1], c[2]);
+  DrawPoint(x, y, z);
+  glPopAttrib();
+  return visible;
+}
+
+bool CPixelVisibilityRGB::ColourNear(double winX, double winY, float r, float g, float b) {
+  if (!std::isfinite(winX) || !std::isfinite(winY)) return false;
+  constexpr float kTolerance = 2.220446e-14f;
+  const auto x0 = static_cast<GLint>(std::trunc(std::clamp(winX, -1e9, 1e9)));
+  const auto y0 = static_cast<GLint>(std::trunc(std::clamp(winY, -1e9, 1e9)));
+  for (const auto& n : kNeighbours) {
+    GLfloat c[3] = {0, 0, 0};
+    glReadPixels(x0 + n[0], y0 + n[1], 1, 1, GL_RGB, GL_FLOAT, c);
+    if (std::fabs(c[0] - r) < kTolerance && std::fabs(c[1] - g) < kTolerance && std::fabs(c[2] - b) < kTolerance)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace bksurface

@@ -1,0 +1,89 @@
+// CLabelsManager: gives labels their window positions through the control's projection and thins
+// them out: along each line a label that overlaps the last one kept is hidden, then every label
+// of every line is tested against the others in an interleaved order, nearer labels winning.
+// The tests across all labels look only at labels whose anchors lie within reach (a grid of
+// window cells), with the results of testing every pair.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "control/format/ObjectHolder.h"
+#include "control/labels/CLabel.h"
+
+namespace bksurface {
+
+class Surface;
+
+class CLabelsManager {
+public:
+  /// Anchors projected for the test of pixels near each other: squared window distance below D2.
+  static constexpr double kNearTolerance = 2.2204460492503102e-14;
+
+  /// Projects the anchor with the control's last captured transformation: the centre and depth,
+  /// and the angle of the label's line (kept upright) when Rotate is set. False, the label
+  /// unchanged, when the anchor does not project or the manager has no control.
+  bool LabelGetScreenInfo(CLabel& label) const;
+  /// Hides labels overlapping a label kept before them, across all groups: groups in the order 0,
+  /// 2, 4, ..., 1, 3, ..., labels of a group likewise; a label still shown at its turn hides the
+  /// overlapping labels that are not nearer than it.
+  static void LabelsFilter(const LabelGroupArray& labels);
+  /// Hides each label of the line that overlaps the last label kept before it.
+  static void LabelsFilterAlongLine(const LabelGroup& labels);
+  static void LabelsFilterAlongLines(const LabelGroupArray& labels);
+  /// With a context current: hides labels whose anchor lies behind the depth buffer's content.
+  static void LabelsFilterHidden(const LabelGroupArray& labels);
+  /// Keeps the control's holder (through which the manager reaches the control).
+  void Init(const std::shared_ptr<CObjectHolder>& surfaceHolder) { holder_ = surfaceHolder; }
+  /// LabelGetScreenInfo on every label; Hide = not visible.
+  void UpdateScreenInfo(const LabelGroupArray& labels) const;
+
+  /// The label rectangle: half sizes TextWidth / 2 + Margin and TextHeight / 2 + Margin around
+  /// the centre, turned by Angle when Rotate is set; corners (-w, -h), (w, -h), (w, h), (-w, h).
+  static void GetLabelCorners(const CLabel& label, std::array<double, 4>& x, std::array<double, 4>& y);
+  /// The squared window distance from (x, y) to the other label's centre is below d2.
+  static bool IsNearLabel(double d2, double x, double y, const CLabel& other) noexcept;
+  /// The rectangles overlap (touching along an edge or at a corner counts).
+  static bool LabelsOverlap(const CLabel& a, const CLabel& b);
+
+private:
+  const Surface* GetSurface() const;
+
+  std::shared_ptr<CObjectHolder> holder_;
+};
+
+/// Whether a point drawn at a given depth would be visible in the current picture. Tests run
+/// between BeginPixelTests and EndPixelTests with the surface's context current.
+class IPixelVisibility {
+public:
+  virtual ~IPixelVisibility() = default;
+  virtual void BeginPixelTests() {}
+  virtual void EndPixelTests() {}
+  /// (x, y, z) in the current coordinates, (winX, winY) its window position.
+  virtual bool PixelVisible(double x, double y, double z, double winX, double winY) {
+    (void)x, (void)y, (void)z, (void)winX, (void)winY;
+    return false;
+  }
+};
+
+/// Marks the point in the stencil buffer where it passes the depth test and looks for the mark
+/// around its window position; the mark is cleared again.
+class CPixelVisibilityStencil : public IPixelVisibility {
+public:
+  void BeginPixelTests() override;
+  bool PixelVisible(double x, double y, double z, double winX, double winY) override;
+  /// A non-zero stencil value in the 3 x 3 block around the pixel.
+  static bool StencilSetNear(double winX, double winY);
+};
+
+/// Draws the point in the inverse of the colour under it and looks for that colour around its
+/// window position; the colour is put back.
+class CPixelVisibilityRGB : public IPixelVisibility {
+public:
+  bool PixelVisible(double x, double y, double z, double winX, double winY) override;
+  /// A pixel of the colour in the 3 x 3 block around the pixel.
+  static bool ColourNear(double winX, double winY, float r, float g, float b);
+};
+
+}  // namespace bksurface

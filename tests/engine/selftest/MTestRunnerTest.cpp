@@ -19,6 +19,7 @@
 #include "foundation/UnitsClasses.h"
 
 using namespace velmora;
+using testing_support::EnvScope;
 using testing_support::ReadBytes;
 using testing_support::ScratchFolder;
 using testing_support::WriteBytes;
@@ -226,7 +227,12 @@ TEST_F(SelfTestRun, AReadOnlyReferenceFolderChangesNothingSinceScratchFilesGoEls
 
 TEST_F(SelfTestRun, TheScratchFilesOfARunGoToAFolderOfItsOwnWhichIsRemoved) {
   const ReferenceCopy folder;
+  // A temporary folder of this test's own, so that self-test runs of other programs at the same time
+  // cannot leave or take scratch folders in what it lists.
+  const ScratchFolder privateTemp;
+  const EnvScope tmpdir("TMPDIR", privateTemp.Path());
   const std::string temp = std::filesystem::temp_directory_path().string();
+  ASSERT_EQ(std::filesystem::path(temp), std::filesystem::path(privateTemp.Path()));
   const auto scratchFolders = [&] {
     std::set<std::string> names;
     for (const std::string& name : Listing(temp))

@@ -351,8 +351,13 @@ void SuspensionInput(std::string_view input) {
     UseReadComponent(s, fromFile ? "after a file read" : "after a State let");
     std::string status;
     s.ListDirtyComponents(status);
-    const std::unique_ptr<velmora::Suspension> copy = s.CloneAll();
-    SuspensionSnapshot(*copy, "of a copy");
+    try {
+      // The copy's refresh builds the steering from the copied geometry and may fail, as the original's can:
+      // CloneAll reports that to its caller.
+      const std::unique_ptr<velmora::Suspension> copy = s.CloneAll();
+      SuspensionSnapshot(*copy, "of a copy");
+    } catch (const platform::Error&) {
+    }
   }
 }
 

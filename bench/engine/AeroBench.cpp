@@ -190,4 +190,22 @@ void BM_AeroStateReadWithSelections(benchmark::State& state) {
 }
 BENCHMARK(BM_AeroStateReadWithSelections)->Arg(16)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
+/// Writing the State of an aero module with `n` trim-list and `n` trim-grid selections: one field each,
+/// so the time grows with n, not with its square.
+void BM_AeroStateWriteWithSelections(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  velmora::Aero aero;
+  platform::StringArray list(Bounds{0, n}), grid(Bounds{0, n});
+  for (int32_t i = 1; i <= n; ++i) {
+    list(i) = "trim " + std::to_string(i);
+    grid(i) = "front " + std::to_string(i) + "~rear " + std::to_string(i);
+  }
+  aero.SetAeroTrimListSelections(list);
+  aero.SetAeroTrimGridSelections(grid);
+  for (auto _ : state) benchmark::DoNotOptimize(aero.State());
+  state.counters["selections"] = static_cast<double>(2 * n);
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_AeroStateWriteWithSelections)->Arg(1024)->Arg(4096)->Arg(16384)->Complexity()->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -98,8 +98,9 @@ SimEvent::Parsed SimEvent::Parse(const std::string& text) const {
   p.data.minimumCornerSpeed = data_.minimumCornerSpeed;
   p.data.genericName = data_.genericName;
   MLibDataClass::ReadTextField(fs, "DESCRIPTION", p.description);
+  fields::CheckTextWritable("DESCRIPTION", p.description);
   MLibDataClass::ReadTextField(fs, "FILEPATH", p.filepath);
-  const ReadContext context{fs, version, false};
+  const ReadContext context{fs, version, false, text};
   Fields().Read(p.data, context);
 
   if (!IsPowertrainType(p.data.powertrainType))
@@ -160,7 +161,10 @@ void SimEvent::Commit(Parsed&& parsed, bool keepFilepath) {
 
 void SimEvent::SetState(const std::string& asState) {
   try {
-    Commit(Parse(asState), false);
+    Parsed parsed = Parse(asState);
+    // The event takes the path of a text, which its State must be able to write again.
+    fields::CheckTextWritable("FILEPATH", parsed.filepath);
+    Commit(std::move(parsed), false);
   } catch (...) {
     platform::Reraise("SimEvent.State");
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "foundation/ComponentFields.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
@@ -94,8 +95,11 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
   }
   fresh->ResetData();
   MLibDataClass::ReadTextField(fs, "DESCRIPTION", fresh->description_);
+  // A description of several lines could not be written again: State would leave it out.
+  fields::CheckTextWritable("DESCRIPTION", fresh->description_);
   std::string filepath;
   MLibDataClass::ReadTextField(fs, "FILEPATH", filepath);
+  if (!fromFile) fields::CheckTextWritable("FILEPATH", filepath);
   const ReadContext context{fs, version, fromFile, text};
   fresh->ReadFields(context);
   if (fromFile) {

@@ -67,11 +67,6 @@ const FieldList<SuspBumpRubber::Data>& SuspBumpRubber::Fields() {
   return fields;
 }
 
-void SuspBumpRubber::ReadFields(const ReadContext& context) {
-  susp_fields::RequireWritableDescription(*this);
-  Component<SuspBumpRubber>::ReadFields(context);
-}
-
 std::unique_ptr<DataComponent> SuspBumpRubber::NewObject() const {
   auto fresh = std::make_unique<SuspBumpRubber>();
   fresh->SetPosition(position_);

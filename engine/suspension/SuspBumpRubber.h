@@ -75,7 +75,6 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
-  void ReadFields(const ReadContext& context) override;
   void Validate(std::string& problems) const override;
   int DashCount() const override { return 15; }
   std::unique_ptr<DataComponent> NewObject() const override;

@@ -56,10 +56,6 @@ void RequireWritableText(const std::string& key, const std::string& text) {
                     "The field \"" + key + "\" holds a line break, which no field can be written with");
 }
 
-void RequireWritableDescription(const DataComponent& component) {
-  RequireWritableText("DESCRIPTION", component.Description());
-}
-
 FieldInfo KeyStore::Item(std::string key, FieldKind kind, int32_t ndp, int32_t unitsClass) {
   keys_.push_back(std::move(key));
   FieldInfo info;

@@ -33,8 +33,6 @@ std::vector<std::string_view> RequireParts(const FieldIndex& index, const std::s
 /// Error 13 naming the field when a text read from it holds a line break or "[": no field can be
 /// written with it, so the component could not be saved (or snapshot) after taking it in.
 void RequireWritableText(const std::string& key, const std::string& text);
-/// RequireWritableText for the description a freshly read component took from its text.
-void RequireWritableDescription(const DataComponent& component);
 
 /// Keys of list items that a component walks as fields: they live as long as the store.
 class KeyStore {

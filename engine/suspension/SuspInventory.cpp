@@ -185,7 +185,6 @@ const InventoryItem* SuspInventory::FindARBItem(const std::string& name) const n
 }
 
 void SuspInventory::ReadFields(const ReadContext& context) {
-  susp_fields::RequireWritableDescription(*this);
   Component<SuspInventory>::ReadFields(context);
   if (context.fromFile) {
     loadedVersion_ = context.version;

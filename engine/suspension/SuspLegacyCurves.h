@@ -45,10 +45,6 @@ protected:
   void SetTable(const platform::DoubleArray& table, int32_t aeUnitsName);
   /// The value at a strut length [mm], interpolated linearly, held or extended beyond the ends.
   double ValueAt(double strutLength, bool extend) const;
-  void ReadFields(const ReadContext& context) override {
-    susp_fields::RequireWritableDescription(*this);
-    Component<Derived>::ReadFields(context);
-  }
   /// The checks of both: at least two pairs, positive (and, when asked, positive values) rising lengths.
   void CheckPairs(std::string& problems, bool valuesPositive) const;
 

@@ -447,7 +447,6 @@ void SuspVariable::LegacyConvert(const std::string& folder, const Variant& veloc
 // --- file -------------------------------------------------------------------------------------
 
 void SuspVariable::ReadFields(const ReadContext& context) {
-  susp_fields::RequireWritableDescription(*this);
   Component<SuspVariable>::ReadFields(context);
   Data& d = data_;
   if (d.hand == 1) d.hand = ePosLH;  // codes of the oldest files

@@ -190,7 +190,6 @@ void Suspension::ReadFields(const ReadContext& context) {
   const std::string version = MLibDataClass::VersionNumberOf(context.version);
   const auto compare = [&](const char* v) { return MLibDataClass::CompareVersionNumbers(version, v); };
   const bool oldest = compare("2.0") == 0;
-  susp_fields::RequireWritableDescription(*this);
   const F& declared = oldest ? OldestFields() : Fields();
   declared.Read(data_, context);
   Data& d = data_;

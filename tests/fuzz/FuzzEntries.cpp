@@ -1,9 +1,11 @@
 // The fuzz entry points: the tagged-field stream, every component's State let and file read, the
-// column import and the units file.
+// suspension with its components, the event (its text, its file alone and opened with its modules),
+// the event dump, the column import and the units file.
 #include "FuzzEntries.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "event/SimEvent.h"
 #include "external/StartMain.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
@@ -26,6 +29,7 @@
 #include "powertrain/Gearbox.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/SuspInventory.h"
+#include "suspension/SuspLegacyCurves.h"
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
@@ -286,6 +290,202 @@ void ComponentInput(std::string_view input, const char* extension) {
   }
 }
 
+// --- the suspension with its components --------------------------------------------------------
+
+/// The chassis whose track widths an older suspension file is converted with, as an event hands it over.
+const velmora::Chassis& ConversionChassis() {
+  static const std::unique_ptr<velmora::Chassis> chassis = [] {
+    auto c = std::make_unique<velmora::Chassis>();
+    c->SetTrack(velmora::ePosF, 1520);
+    c->SetTrack(velmora::ePosR, 1480);
+    return c;
+  }();
+  return *chassis;
+}
+
+/// Everything a suspension read may change: its text, each component's text and which of them wait.
+std::string SuspensionSnapshot(const velmora::Suspension& s, const char* when) {
+  std::string out = StateOf(s, when);
+  for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL,
+                          velmora::ePosRR}) {
+    out += "\n--- bump rubber " + std::to_string(p) + (s.BumpRubberChanged(p) ? " waiting\n" : "\n");
+    out += StateOf(s.BumpRubber(p), when);
+  }
+  for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) {
+    out += "\n--- geometry " + std::to_string(c) + (s.SuspVariableChanged(c) ? " waiting" : "") +
+           (s.SuspVariableUnsaved(c) ? " unsaved\n" : "\n");
+    out += StateOf(s.SuspVariable(c), when);
+  }
+  out += std::string("\n--- inventory") + (s.SuspInventoryChanged() ? " waiting\n" : "\n");
+  out += StateOf(s.SuspInventory(), when);
+  return out;
+}
+
+/// The suspension file read with the components it names from the project folder (bump rubbers, geometry,
+/// inventory, and the older rocker and camber tables it converts): a read that fails leaves the suspension
+/// and every component as they were; one that succeeds leaves a suspension that can be written, checked
+/// and copied with its components.
+void SuspensionInput(std::string_view input) {
+  const std::string text(input);
+  const std::string path = InputFile(input, "sus");
+  for (const bool fromFile : {false, true}) {
+    velmora::Suspension s;
+    s.SetConversionChassis(&ConversionChassis());
+    s.SetDescription("suspension before the read");
+    const std::string before = SuspensionSnapshot(s, "before a read");
+    const std::string filepath = s.Filepath();
+    bool failed = false;
+    try {
+      if (fromFile)
+        s.DataRead(path);
+      else
+        s.SetState(text);
+    } catch (const platform::Error&) {
+      failed = true;
+    }
+    if (failed) {
+      if (SuspensionSnapshot(s, "after a failed read") != before || s.Filepath() != filepath)
+        Found(std::string("a failed ") + (fromFile ? "file read" : "State let") + " changed the suspension");
+      continue;
+    }
+    UseReadComponent(s, fromFile ? "after a file read" : "after a State let");
+    std::string status;
+    s.ListDirtyComponents(status);
+    try {
+      // The copy's refresh builds the steering from the copied geometry and may fail, as the original's can:
+      // CloneAll reports that to its caller.
+      const std::unique_ptr<velmora::Suspension> copy = s.CloneAll();
+      SuspensionSnapshot(*copy, "of a copy");
+    } catch (const platform::Error&) {
+    }
+  }
+}
+
+// --- the event -----------------------------------------------------------------------------------
+
+/// The folder of the event's module files (the sample event's), ending in "/".
+std::string EventFolder() { return ScratchFolder() + "event/"; }
+
+/// Everything opening an event may change: its text, switch notice and every module's text.
+std::string EventSnapshot(const velmora::SimEvent& e, const char* when) {
+  std::string out = StateOf(e, when) + "\n--- notice\n" + e.SwitchNotice();
+  const auto add = [&](const char* name, const velmora::DataComponent& module) {
+    out += std::string("\n--- ") + name + " " + module.Filepath() + "\n" + StateOf(module, when);
+  };
+  add("aero", e.AeroModule());
+  add("chassis", e.ChassisModule());
+  add("energy", e.EnergyModule());
+  add("engine", e.EngineModule());
+  add("environment", e.EnvironmentModule());
+  add("gearbox", e.GearboxModule());
+  add("suspension", e.SuspensionModule());
+  add("track", e.TrackModule());
+  add("tyre set", e.TyreSetModule());
+  return out;
+}
+
+/// Opens an event file with its module files: an open that fails (or reports a problem) leaves the event,
+/// its modules and the project folder as they were; one that succeeds gives an event whose parts can be
+/// written and checked.
+void OpenEvent(const std::string& path) {
+  velmora::StartMain& engine = velmora::StartMain::Get();
+  const std::string project = engine.ProjectFolder();
+  velmora::SimEvent e;
+  e.SetDescription("event before the open");
+  const std::string before = EventSnapshot(e, "before an open");
+  bool opened = false;
+  std::string status;
+  try {
+    opened = e.DataReadAll(path, status);
+  } catch (const platform::Error&) {
+  }
+  const bool taken = opened || !e.SwitchNotice().empty();
+  if (!taken) {
+    if (EventSnapshot(e, "after a failed open") != before) Found("a failed open changed the event");
+    if (engine.ProjectFolder() != project) Found("a failed open changed the project folder");
+  } else {
+    EventSnapshot(e, "after an open");
+    e.IsValidAll(status);
+    std::string dirty;
+    e.IsDirtyAll(dirty);
+    try {
+      e.Refresh();
+    } catch (const platform::Error&) {
+    }
+  }
+  engine.SetProjectFolder(project);
+}
+
+/// The event's text (State let) and its file alone, then the file opened with the sample event's modules.
+void EventInput(std::string_view input) {
+  velmora::StartMain& engine = velmora::StartMain::Get();
+  const int32_t mode = engine.RunMode();
+  engine.SetRunMode(4);  // a lap run: every module is read
+  ComponentInput<velmora::SimEvent>(input, "evt");
+  const std::string path = EventFolder() + "fuzz input.evt";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(input.data(), static_cast<std::streamsize>(input.size()));
+    if (!out) Found("the input file " + path + " cannot be written");
+  }
+  OpenEvent(path);
+  engine.SetRunMode(mode);
+}
+
+/// The regular files under a folder, but for those under `except` (relative paths with their sizes, sorted).
+std::vector<std::string> Listing(const std::string& folder, const std::string& except = std::string()) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::string name = fs::relative(it->path(), folder, ec).string();
+    if (!except.empty() && name.rfind(except, 0) == 0) continue;
+    files.push_back(name + " " + std::to_string(it->file_size(ec)));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+/// A dump unpacked into an empty folder: a dump refused writes nothing anywhere and leaves the event's path;
+/// one unpacked writes its files into that folder alone, sets the path to its event file, and is refused
+/// when unpacked again over them without leave. The unpacked event is then opened.
+void EventDumpInput(std::string_view input) {
+  const std::string dump = InputFile(input, "dmp");
+  const std::string folder = ScratchFolder() + "unpacked/";
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  const std::vector<std::string> outside = Listing(ScratchFolder(), "unpacked/");
+  velmora::SimEvent e;
+  bool unpacked = false;
+  try {
+    unpacked = e.DataReadDump(dump, folder);
+  } catch (const platform::Error&) {
+  }
+  const std::vector<std::string> written = Listing(folder);
+  if (Listing(ScratchFolder(), "unpacked/") != outside) Found("unpacking a dump changed files outside its folder");
+  if (!unpacked) {
+    if (!written.empty()) Found("a dump that was not unpacked wrote " + written.front());
+    if (!e.Filepath().empty()) Found("a dump that was not unpacked set the event's path");
+    return;
+  }
+  const fs::path event(e.Filepath());
+  if (event.parent_path().string() + "/" != folder || !fs::is_regular_file(event, ec))
+    Found("an unpacked dump's event path is " + e.Filepath());
+  for (const std::string& file : written)
+    if (file.find('/') != std::string::npos) Found("an unpacked dump wrote " + file + " below its folder");
+  // Again over the files it wrote: nothing is replaced without leave.
+  velmora::SimEvent again;
+  bool twice = false;
+  try {
+    twice = again.DataReadDump(dump, folder);
+  } catch (const platform::Error&) {
+  }
+  if (twice) Found("a dump was unpacked over the files of an earlier unpacking without leave");
+  if (Listing(folder) != written || !again.Filepath().empty()) Found("a refused second unpacking changed something");
+  OpenEvent(e.Filepath());
+}
+
 // --- column import -------------------------------------------------------------------------------
 
 struct ImportSettings {
@@ -409,7 +609,11 @@ const std::vector<Target> kTargets = {
     {"bumprubber", [](std::string_view in) { ComponentInput<velmora::SuspBumpRubber>(in, "rub"); }},
     {"inventory", [](std::string_view in) { ComponentInput<velmora::SuspInventory>(in, "sin"); }},
     {"suspvariable", [](std::string_view in) { ComponentInput<velmora::SuspVariable>(in, "svr"); }},
-    {"suspension", [](std::string_view in) { ComponentInput<velmora::Suspension>(in, "sus"); }},
+    {"rocker", [](std::string_view in) { ComponentInput<velmora::SuspRocker>(in, "roc"); }},
+    {"camber", [](std::string_view in) { ComponentInput<velmora::SuspCamber>(in, "cam"); }},
+    {"suspension", &SuspensionInput},
+    {"event", &EventInput},
+    {"eventdump", &EventDumpInput},
     {"import", &ImportInput},
     {"units", &UnitsInput},
 };
@@ -447,6 +651,20 @@ void PrepareProcess() {
   Place("tests/engine/vehicle/data/tyre/tyre-2.3.td1", "rear.td1");
   Place("tests/engine/vehicle/data/aero/map-2.0.ext", "wing map.ext");
   Place("tests/engine/vehicle/data/aero/trims-2.1.trm", "trims.trm");
+  // The suspension's components that its seed files name, and the older tables they convert.
+  for (const char* rubber : {"front stop.rub", "rear stop.rub", "third stop.rub"})
+    Place("tests/engine/suspension/data/bumprubber.rub", rubber);
+  Place("tests/engine/suspension/data/suspvar v2.2.svr", "front geo.svr");
+  Place("tests/engine/suspension/data/suspvar v2.1.svr", "rear geo.svr");
+  Place("tests/engine/suspension/data/inventory v1.1.sin", "gt rates.sin");
+  for (const char* table : {"front rocker.roc", "rear rocker.roc", "front camber.cam", "rear camber.cam"})
+    Place((std::string("tests/engine/suspension/data/") + table).c_str(), table);
+  // The sample event's module and component files, beside which event inputs are opened.
+  fs::create_directories(gScratch + "event", ec);
+  for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "samples/single-seater", ec))
+    if (entry.path().extension() != ".md" && entry.path().extension() != ".evt")
+      Place(("samples/single-seater/" + entry.path().filename().string()).c_str(),
+            ("event/" + entry.path().filename().string()).c_str());
   velmora::StartMain& engine = velmora::StartMain::Get();
   engine.SetProjectFolder(gScratch);
   engine.SetSettingsFolder(gScratch + "settings");

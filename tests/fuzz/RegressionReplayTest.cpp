@@ -1,7 +1,6 @@
 // Every input the fuzzers ever found a fault with, kept under regressions/<target>/, and every seed
 // under corpus/<target>/, replayed through the same entry point: each must end cleanly (the reader's
-// own error or success, the object unchanged on error). Inputs of faults that wait for their reader's
-// rework lie under regressions/pending/ and are not replayed.
+// own error or success, the object unchanged on error).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,12 +67,11 @@ protected:
 }  // namespace
 
 TEST_F(FuzzReplay, EveryFolderNamesATarget) {
-  for (const char* kind : {"corpus", "regressions", "regressions/pending"}) {
+  for (const char* kind : {"corpus", "regressions"}) {
     const fs::path folder = kFuzzFolder / kind;
     ASSERT_TRUE(fs::is_directory(folder)) << folder;
     for (const auto& entry : fs::directory_iterator(folder)) {
       const std::string name = entry.path().filename().string();
-      if (std::string(kind) == "regressions" && name == "pending") continue;
       EXPECT_TRUE(entry.is_directory() && velmora_fuzz::FindTarget(name) != nullptr)
           << entry.path() << " is no folder of a fuzz target";
     }

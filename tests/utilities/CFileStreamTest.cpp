@@ -163,6 +163,66 @@ TEST(CFileStreamFields, RemoveFieldTakesOutExactlyTheFirstFieldAndItsLineEnd) {
   }
 }
 
+// A writer that adds many fields is not slowed by searching the lines it added before for each new
+// name; replacing and removing must still find the first field of a name wherever it stands.
+TEST(CFileStreamFields, FieldsAddedAfterATextReplaceAndRemoveTheFirstOfTheirName) {
+  struct Step {
+    enum { Add, Remove, Table } what;
+    const char* name;
+    const char* value = "";
+    bool removed = false;  // Remove: whether a field was there
+  };
+  struct Case {
+    const char* text;
+    std::vector<Step> steps;
+    const char* after;
+  };
+  const Case cases[] = {
+      // a name the text holds twice: each add takes the first left, the added line goes last
+      {"[A]\t1\r\n[B]\t2\r\n[A]\t3\r\n",
+       {{Step::Add, "A", "4"}, {Step::Add, "A", "5"}, {Step::Add, "A", "6"}},
+       "[B]\t2\r\n[A]\t5\r\n[A]\t6\r\n"},
+      {"[A]\t1\r\n[A]\t3\r\n",
+       {{Step::Add, "A", "4"}, {Step::Add, "A", "5"}, {Step::Remove, "A", "", true}, {Step::Remove, "A", "", true},
+        {Step::Remove, "A", "", false}},
+       ""},
+      // a field removed before the added lines, then one of them and a name added again
+      {"[A]\t1\r\n[B]\t2\r\n",
+       {{Step::Add, "C", "3"}, {Step::Add, "D", "4"}, {Step::Remove, "A", "", true}, {Step::Remove, "C", "", true},
+        {Step::Add, "B", "5"}, {Step::Add, "C", "6"}, {Step::Remove, "Z", "", false}},
+       "[D]\t4\r\n[B]\t5\r\n[C]\t6\r\n"},
+      // a text whose last value has no line end, and one that ends inside a tag
+      {"[A]\t1", {{Step::Add, "B", "2"}, {Step::Add, "A", "3"}}, "[B]\t2\r\n[A]\t3\r\n"},
+      {"[A]\t1\r\n[B", {{Step::Add, "B]", "2"}, {Step::Add, "A", "3"}}, "[B[B]]\t2\r\n[A]\t3\r\n"},
+      // names holding brackets match across lines as the tag's text does
+      {"[X]\t1\r\n",
+       {{Step::Add, "Y", "2"}, {Step::Add, "Z", "a]b"}, {Step::Remove, "Y]\t2\r\n[Z", "", true},
+        {Step::Add, "Z", "9"}, {Step::Add, "X", "8"}},
+       "[Z]\t9\r\n[X]\t8\r\n"},
+      // tables are added lines too
+      {"[T]\t\r\n1\t2\r\n",
+       {{Step::Table, "U"}, {Step::Table, "T"}, {Step::Add, "U", "x"}, {Step::Remove, "T", "", true}},
+       "[U]\tx\r\n"},
+  };
+  for (const Case& c : cases) {
+    CFileStream fs = StreamOf(c.text);
+    for (const Step& step : c.steps) {
+      if (step.what == Step::Add) {
+        fs.AddField(step.name, Variant(step.value));
+      } else if (step.what == Step::Table) {
+        VariantArray cell(Bounds{0, 0}, Bounds{0, 0});
+        cell(0, 0) = Variant(1.5);
+        EXPECT_TRUE(fs.AddTable2d(step.name, Variant(cell)));
+      } else {
+        EXPECT_EQ(fs.RemoveField(step.name), step.removed) << c.text << " removing " << step.name;
+      }
+    }
+    fs.AddField("FILEVERSION", Variant("v"));
+    fs.AddField("DEC SEP", Variant("."));
+    EXPECT_EQ(fs.GetContents(), std::string(c.after) + "[FILEVERSION]\tv\r\n[DEC SEP]\t.\r\n") << c.text;
+  }
+}
+
 TEST(CFileStreamFields, EmptyValueReadsAsTheDefaultButTheFieldExists) {
   CFileStream fs = StreamOf("[E]\t\r\n[V]\tv\r\n");
   EXPECT_TRUE(fs.FieldExists("E"));

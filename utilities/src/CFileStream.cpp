@@ -148,6 +148,9 @@ void RemoveFile(const std::string& path) {
   std::filesystem::remove(path, ec);
 }
 
+/// A field name whose tag can only match a tag of the same name: no "[", "]" or line break.
+bool PlainName(std::string_view name) { return name.find_first_of("[]\r\n") == std::string_view::npos; }
+
 }  // namespace
 
 CFileStream::CFileStream() : systemSeparator_(1, platform::UserDecimalSeparator()) {}
@@ -179,6 +182,36 @@ CFileStream::FieldSpan CFileStream::FindField(std::string_view text, const std::
   return span;
 }
 
+CFileStream::FieldSpan CFileStream::FindInText(const std::string& asFieldName) {
+  if (appendedFrom_ >= text_.size() || !PlainName(asFieldName) || appendedNames_.count(asFieldName) != 0)
+    return FindField(text_, asFieldName);
+  // Only the text before the appended lines can hold the field; its value is measured in the whole text.
+  std::string tag;
+  tag.reserve(asFieldName.size() + 2);
+  tag.push_back('[');
+  tag += asFieldName;
+  tag.push_back(']');
+  const std::size_t pos = std::string_view(text_).substr(0, appendedFrom_).find(tag);
+  if (pos == std::string_view::npos) return FieldSpan{};
+  FieldSpan span = FindField(std::string_view(text_).substr(pos), asFieldName);
+  span.start += pos;
+  span.end += pos;
+  return span;
+}
+
+void CFileStream::NoteAppended(const std::string& asFieldName, std::string_view line) {
+  if (!PlainName(asFieldName) || line.find('[', 1) != std::string_view::npos) {
+    ForgetAppended();
+    return;
+  }
+  ++appendedNames_[asFieldName];
+}
+
+void CFileStream::ForgetAppended() noexcept {
+  appendedFrom_ = text_.size();
+  appendedNames_.clear();
+}
+
 std::string_view CFileStream::GetField(const std::string& asFieldName, bool& found) {
   const FieldSpan span = FindField(text_, asFieldName);
   found = span.found;
@@ -197,13 +230,20 @@ bool CFileStream::FieldExists(const std::string& asFieldName) {
 
 bool CFileStream::RemoveField(const std::string& asFieldName) {
   try {
-    const FieldSpan span = FindField(text_, asFieldName);
+    const FieldSpan span = FindInText(asFieldName);
     if (!span.found) return false;
     const std::size_t begin = span.start - asFieldName.size() - 2;
     // Skip the line end behind the value, whatever form it takes (CR LF, LF or CR), but nothing else.
     std::size_t after = span.end + 1;
     while (after < text_.size() && IsLineBreak(text_[after])) ++after;
     text_.erase(begin, after - begin);
+    if (after <= appendedFrom_) {
+      appendedFrom_ -= after - begin;  // a field before the appended lines
+    } else if (begin >= appendedFrom_ && PlainName(asFieldName)) {
+      if (--appendedNames_[asFieldName] <= 0) appendedNames_.erase(asFieldName);  // one whole appended line
+    } else {
+      ForgetAppended();
+    }
     return true;
   } catch (...) {
     Message("An error occurred while removing field: " + asFieldName);
@@ -214,6 +254,7 @@ bool CFileStream::RemoveField(const std::string& asFieldName) {
 void CFileStream::ReplaceFieldLine(const std::string& asFieldName, std::string_view line) {
   RemoveField(asFieldName);
   text_.append(line);
+  NoteAppended(asFieldName, line);
 }
 
 void CFileStream::AddField(const std::string& asFieldName, const Variant& avFieldValues) {
@@ -242,6 +283,7 @@ void CFileStream::AddField(const std::string& asFieldName, const Variant& avFiel
     }
     line += kCrLf;
     text_ += line;
+    NoteAppended(asFieldName, line);
   } catch (...) {
     Message("An error occurred while adding field: " + asFieldName + " to the filestream");
   }
@@ -376,6 +418,7 @@ Variant CFileStream::Initialise(const std::string& asCurrentVersion,
   currentVersion_ = version + " ";
   SetCompatibleVersions(aaCompatibleVersions);
   text_.clear();
+  ForgetAppended();
   AddField("DEC SEP", Variant(systemSeparator_));
   AddField("FILEVERSION", Variant(version));
   return Variant();
@@ -394,6 +437,7 @@ std::string CFileStream::GetContents() {
 
 void CFileStream::SetContents(const std::string& asFileStream) {
   text_ = asFileStream;
+  ForgetAppended();
   std::string version = FieldText("FILEVERSION", "CFileStream.SetContents");
   if (!version.empty()) currentVersion_ = std::move(version);
 }
@@ -429,6 +473,7 @@ bool CFileStream::FileRead(const std::string& asFilePath, std::string& asFileStr
     if (!text.empty() && text.back() == '\r') text.pop_back();
     asFileStream = text;
     text_ = std::move(text);
+    ForgetAppended();
     return true;
   } catch (...) {
     asFileStream.clear();

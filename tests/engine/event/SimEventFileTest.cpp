@@ -119,6 +119,11 @@ TEST_F(SimEventFile, RefusedTextsLeaveTheEventAsItWas) {
        "SSRetryFromStatic"},
       {"a whole number beyond its range", EventText("EVENT 2.2", {{"SSEquilibriumLoops", "1e12"}}),
        platform::err::kOverflow, "SSEquilibriumLoops"},
+      // texts its State could not write again
+      {"a description of two lines", EventText("EVENT 2.2", {{"DESCRIPTION", "wet\r\nrace"}, {"AERO", "b.aro"}}),
+       platform::err::kTypeMismatch, "\"DESCRIPTION\""},
+      {"a path of two lines", EventText("EVENT 2.2", {{"FILEPATH", "/cars/a\r\nb.evt"}, {"AERO", "b.aro"}}),
+       platform::err::kTypeMismatch, "\"FILEPATH\""},
   };
   for (const Case& c : cases) {
     SimEvent e;
@@ -180,6 +185,13 @@ TEST_F(SimEventFile, ReadingAMissingOrBrokenFileNamesItAndLeavesTheEventAsItWas)
   EXPECT_EQ(broken.number, platform::err::kTypeMismatch);
   EXPECT_NE(broken.description.find(folder.File("broken.evt")), std::string::npos) << broken.description;
   EXPECT_NE(broken.description.find("LAP TYPE"), std::string::npos) << broken.description;
+  EXPECT_EQ(e.State(), before);
+  // A description of two lines is refused before the event is initialised for the file.
+  WriteBytes(folder.File("two lines.evt"), EventText("EVENT 2.2", {{"DESCRIPTION", "wet\r\nrace"}, {"TRACK", "t.trk"}}));
+  const auto lines = Catch([&] { e.DataRead(folder.File("two lines.evt")); });
+  EXPECT_EQ(lines.number, platform::err::kTypeMismatch);
+  EXPECT_NE(lines.description.find("\"DESCRIPTION\""), std::string::npos) << lines.description;
+  EXPECT_NE(lines.description.find(folder.File("two lines.evt")), std::string::npos) << lines.description;
   EXPECT_EQ(e.State(), before);
 }
 

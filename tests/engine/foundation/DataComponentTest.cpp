@@ -1,6 +1,9 @@
 // The component contract: State, files, versions, dirtiness, cloning, validation and sub-component loading.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "foundation/DataComponent.h"
@@ -401,6 +404,48 @@ TEST(DataComponent, ATextTheFileCannotHoldIsRefusedNotDropped) {
   EXPECT_EQ(e.Source(), "Sample.DataWrite");
   EXPECT_NE(e.Description().find("\"LABEL\""), std::string::npos) << e.Description();
   EXPECT_EQ(testing_support::ReadBytes(dir.File("a.smp")), before) << "the good file stays as it was";
+}
+
+// A text of several lines read as a description (or as the path of a State text) could not be written
+// again: State would leave the field out. The read is refused, naming the field, and nothing changes.
+TEST(DataComponent, ADescriptionOfSeveralLinesIsRefusedOnReading) {
+  const std::string folder = (std::filesystem::path(__FILE__).parent_path() / "data").string() + "/";
+  const std::string description = folder + "sample description of two lines.smp";
+  const std::string filepath = folder + "sample filepath of two lines.smp";
+  struct Case {
+    const char* what;
+    std::function<void(Sample&)> read;
+    const char* source;
+    const char* field;  // nullptr: the read succeeds
+  };
+  const Case cases[] = {
+      {"file, description", [&](Sample& a) { a.DataRead(description); }, "Sample.DataRead", "DESCRIPTION"},
+      {"State, description", [&](Sample& a) { a.SetState(testing_support::ReadBytes(description)); }, "Sample.State",
+       "DESCRIPTION"},
+      {"State, path", [&](Sample& a) { a.SetState(testing_support::ReadBytes(filepath)); }, "Sample.State", "FILEPATH"},
+      // the path a file holds is information only: it is not taken, so it need not be written again
+      {"file, path", [&](Sample& a) { a.DataRead(filepath); }, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sample a;
+    a.SetDescription("before");
+    a.data_.speed = 3;
+    a.SetState(a.State());
+    const std::string before = a.State();
+    if (c.field == nullptr) {
+      c.read(a);
+      EXPECT_EQ(a.data_.speed, 7);
+      EXPECT_EQ(a.Description(), "Club layout");
+      EXPECT_EQ(a.Filepath(), filepath);
+      continue;
+    }
+    const platform::Error e = RaisedBy([&] { c.read(a); });
+    EXPECT_EQ(e.Number(), 13);
+    EXPECT_EQ(e.Source(), c.source);
+    EXPECT_NE(e.Description().find(std::string("\"") + c.field + "\""), std::string::npos) << e.Description();
+    EXPECT_EQ(a.State(), before);
+  }
 }
 
 TEST(DataComponent, EveryDeclaredFieldSurvivesStateAndCloneAndMakesTheComponentDirty) {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Variant.h"
@@ -85,6 +86,12 @@ class CFileStream {
   };
 
   FieldSpan FindField(std::string_view text, const std::string& asFieldName);
+  /// FindField in the stream text, searching only the text before the appended lines for a name none of them has.
+  FieldSpan FindInText(const std::string& asFieldName);
+  /// Records a line just appended to the text by AddField or the table writers.
+  void NoteAppended(const std::string& asFieldName, std::string_view line);
+  /// Forgets the appended lines: the whole text is searched again.
+  void ForgetAppended() noexcept;
   std::string_view GetField(const std::string& asFieldName, bool& found);
   std::string FileDecimalSeparator();
   double ParseNumber(std::string_view text, const std::string& fileSeparator);
@@ -113,6 +120,11 @@ class CFileStream {
   std::string systemSeparator_;                  ///< the user's decimal separator when the stream was made
   std::string scratch_;                          ///< reused buffer for number texts that need their separator replaced
   CFile file_;                                   ///< existence test and the self-tests' file comparison
+  /// The text from here on holds only lines that AddField and the table writers appended, each "[" name "]"
+  /// and a value without "[", under names without "[" or "]": a field of a name none of them has can only
+  /// stand before it, so that a writer adding many fields does not search the whole text for each.
+  std::size_t appendedFrom_ = 0;
+  std::unordered_map<std::string, int32_t> appendedNames_;  ///< the names of those lines, with how many each
 };
 
 }  // namespace bku

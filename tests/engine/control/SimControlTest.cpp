@@ -19,6 +19,7 @@
 #include "foundation/EngineLibrary.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
+#include "powertrain/Energy.h"
 #include "platform/Settings.h"
 #include "platform/Variant.h"
 #include "vehicle/TyreSet.h"
@@ -205,13 +206,14 @@ TEST_F(EntryObject, ACompletedRunLogsItsModulesAndInvalidDataAndEndsAsAFinishedR
   std::vector<std::string> over, status;
   control.RunOver.Subscribe([&](const std::string& s) { over.push_back(s); });
   control.StatusMessage.Subscribe([&](const std::string& s) { status.push_back(s); });
+  control.SimEvent()->EnergyModule().SetPowertrainType(ePowertrainConventional);
   control.SimEvent()->SetRPSpeedStep(0);  // invalid (the speed is not swept): logged, not stopped
   control.RunCancel();                     // a cancel before the run is discarded
   control.RunStart();
   const std::string log = ReadBytes(project.File("log.txt"));
   EXPECT_NE(log.find("Project folder: " + project.Path()), std::string::npos) << log;
   EXPECT_NE(log.find("Engine module: "), std::string::npos);
-  EXPECT_NE(log.find("Energy module: "), std::string::npos) << "the sample's energy system takes part";
+  EXPECT_EQ(log.find("Energy module: "), std::string::npos) << "a conventional powertrain has no energy line";
   EXPECT_NE(log.find("Data was invalid. Problems are listed below:"), std::string::npos);
   EXPECT_NE(log.find("Log stopped."), std::string::npos);
   EXPECT_EQ(over, std::vector<std::string>{""});

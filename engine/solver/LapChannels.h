@@ -22,8 +22,6 @@ inline constexpr double kHiddenChannel = -99.0;
 /// table from the track: LDIS is the lap distance at the end of the segment, a radius without curvature is
 /// kStraightRadius. A statement that fails (a row beyond the track's segments) is skipped; nothing raises.
 void PreProcessTrackResults(const Track& track, LapResultsTable& results);
-/// The same on the current event's track (nothing without a current event).
-void PreProcessTrackResults(LapResultsTable& results);
 
 /// Writes the chassis reference point's position and attitude (CH_X to CH_RZ) and each wheel centre's
 /// position relative to it and its yaw (W.._X, W.._Y, W.._Z, W.._RZ) into every row of a solved lap, from

@@ -1,8 +1,6 @@
 // The track channels of the lap results table.
 #include <cstdint>
 
-#include "event/SimEvent.h"
-#include "external/StartMain.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/LapChannels.h"
 #include "solver/LapRows.h"
@@ -51,10 +49,6 @@ void PreProcessTrackResults(const Track& track, LapResultsTable& results) {
     rows::WriteTrackShape(track, results, i);
     rows::WriteHeading(track, results, i);
   }
-}
-
-void PreProcessTrackResults(LapResultsTable& results) {
-  if (SimEvent* event = StartMain::Get().CurrentEvent()) PreProcessTrackResults(event->TrackModule(), results);
 }
 
 }  // namespace velmora::Lap

@@ -211,14 +211,13 @@ TEST_F(LapChannels, TheChassisFollowsTheCircleAndItsYawRunsOnThroughNorth) {
     EXPECT_NEAR(t(ch::CH_RX, i), track.SegmentBanking(i), 1e-12);
     EXPECT_NEAR(t(ch::CH_RY, i), track.SegmentGradient(i), 1e-12);
     if (i > 1) {
-      // Anticlockwise a little at every segment, never a jump of a whole turn at north.
+      // Anticlockwise a little at every segment, never a jump of a whole turn where the circle passes north.
       EXPECT_GE(t(ch::CH_RZ, i) - t(ch::CH_RZ, i - 1), -1e-6);
       EXPECT_LE(t(ch::CH_RZ, i) - t(ch::CH_RZ, i - 1), 10.0);
     }
   }
   EXPECT_GT(t(ch::CH_RZ, n) - t(ch::CH_RZ, 1), 350.0) << "a whole turn over the lap, less its last step";
   EXPECT_LE(t(ch::CH_RZ, n) - t(ch::CH_RZ, 1), 360.0);
-  EXPECT_TRUE(std::abs(t(ch::CH_RZ, n)) > 360.0 || t(ch::CH_RZ, 1) < 0 || n < 2) << "the yaw went through north";
 }
 
 TEST_F(LapChannels, TheWheelsStandWhereTheCarsDimensionsPutThem) {

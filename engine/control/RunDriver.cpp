@@ -70,6 +70,12 @@ void DoRun() {
   StartMain& engine = StartMain::Get();
   SimEvent* event = engine.CurrentEvent();
   if (event == nullptr) platform::Raise(91, "StartMain.DoRun", "There is no current event to run");
+  // Only a run mode with a simulation starts a run: any other is refused before the log, the results or
+  // the data-good flag are touched, so that it can never end as a finished run.
+  const int32_t mode = engine.RunMode();
+  if (mode != 2 && mode != 4)
+    platform::Raise(380, "StartMain.DoRun",
+                    "Run mode " + std::to_string(mode) + " is not a simulation: use 2 (steady-state sweep) or 4 (lap simulation)");
   bku::CLog& log = engine.RunLog();
   log.Initialise(engine.ProjectFolder() + "log.txt", 50000, engine.LogDiagnostics(), false,
                  platform::Variant(Title(engine)));
@@ -84,7 +90,7 @@ void DoRun() {
   ExtGeneric& generic = event->ExtGenericModule();
   ExternalLibraries& external = engine.External();
   if (generic.InUse()) external.Generic().RunStart();
-  switch (engine.RunMode()) {
+  switch (mode) {
     case 2:
       SteadyStateSweep::RunStateRange(engine.ResultsState0());
       break;
@@ -92,7 +98,7 @@ void DoRun() {
       platform::Raise(err::kRunModeNotAvailable, "StartMain.DoRun",
                       "The lap simulation is not available in this build of the engine");
     default:
-      break;  // no simulation
+      break;  // refused above
   }
   platform::DoubleArray& results = engine.ResultsState0();
   if (event->AeroModule().AltAeroUse()) external.RunComplete(eModelLibraryAero, results);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "SampleRun.h"
 #include "TestSupport.h"
 #include "control/RunLogs.h"
 #include "control/SimControl.h"
@@ -67,7 +68,7 @@ protected:
     StartMain::Reset();
     fs::create_directories(home_.File("data"));
     control_.Initialise();
-    control_.SetProjectFolder(project_.Path());
+    ASSERT_TRUE(testing_support::OpenOneStateSweep(control_, project_.Path()));
     control_.LogMessage.Subscribe([this](const std::string&, bku::ELogAction) {
       if (extra_.empty() || adding_) return;
       adding_ = true;
@@ -102,7 +103,7 @@ TEST_F(RunLogFiles, EveryRunLeavesItsLogWithinTheLimit) {
     int32_t mode;
     int32_t error;
   };
-  for (const Case c : {Case{"completed", 3, 0}, Case{"failed", 4, err::kRunModeNotAvailable}}) {
+  for (const Case c : {Case{"completed", 2, 0}, Case{"failed", 4, err::kRunModeNotAvailable}}) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Run(c.mode, NumberedLines(c.what, 800)), c.error);
     const std::string log = ReadBytes(project_.File("log.txt"));
@@ -114,16 +115,16 @@ TEST_F(RunLogFiles, EveryRunLeavesItsLogWithinTheLimit) {
 
 TEST_F(RunLogFiles, OnlyCompletedRunsGoToTheHistoryWhichIsRotatedBeforeItPassesItsLimit) {
   // Runs of about 20000 characters: two fit the history, the third moves them to the old history.
-  ASSERT_EQ(Run(3, NumberedLines("first", 200)), 0);
+  ASSERT_EQ(Run(2, NumberedLines("first", 200)), 0);
   ASSERT_EQ(Run(4, NumberedLines("failed", 200)), err::kRunModeNotAvailable);
-  ASSERT_EQ(Run(3, NumberedLines("second", 200)), 0);
+  ASSERT_EQ(Run(2, NumberedLines("second", 200)), 0);
   std::string history = History();
   EXPECT_NE(history.find("first line 200"), std::string::npos);
   EXPECT_NE(history.find("second line 200"), std::string::npos);
   EXPECT_EQ(history.find("failed line"), std::string::npos) << "a failed run is no part of the history";
   EXPECT_FALSE(fs::exists(project_.File(velmora::RunLogs::kOldHistoryFileName)));
 
-  ASSERT_EQ(Run(3, NumberedLines("third", 200)), 0);
+  ASSERT_EQ(Run(2, NumberedLines("third", 200)), 0);
   history = History();
   EXPECT_LE(history.size(), velmora::RunLogs::kHistoryLimit);
   EXPECT_NE(history.find("third line 200"), std::string::npos);
@@ -133,8 +134,8 @@ TEST_F(RunLogFiles, OnlyCompletedRunsGoToTheHistoryWhichIsRotatedBeforeItPassesI
   EXPECT_NE(old.find("second line 200"), std::string::npos);
 
   // The next rotation replaces the older history: two generations at most.
-  ASSERT_EQ(Run(3, NumberedLines("fourth", 200)), 0);
-  ASSERT_EQ(Run(3, NumberedLines("fifth", 200)), 0);
+  ASSERT_EQ(Run(2, NumberedLines("fourth", 200)), 0);
+  ASSERT_EQ(Run(2, NumberedLines("fifth", 200)), 0);
   EXPECT_EQ(OldHistory().find("first line"), std::string::npos);
   EXPECT_NE(OldHistory().find("fourth line 200"), std::string::npos);
   EXPECT_NE(History().find("fifth line 200"), std::string::npos);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleRun.h"
 #include "TestSupport.h"
 #include "control/EngineSelfTests.h"
 #include "control/SimControl.h"
@@ -18,6 +19,7 @@
 #include "foundation/EngineLibrary.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
+#include "powertrain/Energy.h"
 #include "platform/Settings.h"
 #include "platform/Variant.h"
 #include "vehicle/TyreSet.h"
@@ -196,17 +198,17 @@ TEST_F(EntryObject, SettingTheEventMakesThatObjectCurrent) {
   EXPECT_EQ(control.SimEvent(), event);
 }
 
-TEST_F(EntryObject, ARunWithoutASimulationLogsAndEndsAsACompletedRun) {
+TEST_F(EntryObject, ACompletedRunLogsItsModulesAndInvalidDataAndEndsAsAFinishedRun) {
   SimControl control;
   control.Initialise();
   ScratchFolder project;
-  control.SetProjectFolder(project.Path());
+  ASSERT_TRUE(testing_support::OpenOneStateSweep(control, project.Path()));
   std::vector<std::string> over, status;
   control.RunOver.Subscribe([&](const std::string& s) { over.push_back(s); });
   control.StatusMessage.Subscribe([&](const std::string& s) { status.push_back(s); });
-  control.SimEvent()->SetRPSpeedStep(0);  // invalid: logged, not stopped
+  control.SimEvent()->EnergyModule().SetPowertrainType(ePowertrainConventional);
+  control.SimEvent()->SetRPSpeedStep(0);  // invalid (the speed is not swept): logged, not stopped
   control.RunCancel();                     // a cancel before the run is discarded
-  control.SetRunMode(3);
   control.RunStart();
   const std::string log = ReadBytes(project.File("log.txt"));
   EXPECT_NE(log.find("Project folder: " + project.Path()), std::string::npos) << log;
@@ -216,13 +218,55 @@ TEST_F(EntryObject, ARunWithoutASimulationLogsAndEndsAsACompletedRun) {
   EXPECT_NE(log.find("Log stopped."), std::string::npos);
   EXPECT_EQ(over, std::vector<std::string>{""});
   EXPECT_EQ(status, std::vector<std::string>{"Finished run"});
-  EXPECT_FALSE(control.IsDataGood());
+  EXPECT_TRUE(control.IsDataGood());
   EXPECT_NE(ReadBytes(project.File("log history.txt")).find("Project folder: "), std::string::npos);
-  // The solvers' run modes say plainly that they are not there, and end the run at once.
+}
+
+TEST_F(EntryObject, ARunModeWithoutASimulationIsRefusedBeforeAnythingRuns) {
+  SimControl control;
+  control.Initialise();
+  ScratchFolder project;
+  ASSERT_TRUE(testing_support::OpenOneStateSweep(control, project.Path()));
+  control.RunStart();  // a completed run: its results and log stay what the refused runs find
+  ASSERT_TRUE(control.IsDataGood());
+  const platform::DoubleArray results = control.ResultsStates(0);
+  const platform::DoubleArray reference = control.ResultsStates(1);
+  const std::string log = ReadBytes(project.File("log.txt"));
+  const std::string history = ReadBytes(project.File("log history.txt"));
+  std::vector<std::string> over, status;
+  control.RunOver.Subscribe([&](const std::string& s) { over.push_back(s); });
+  control.StatusMessage.Subscribe([&](const std::string& s) { status.push_back(s); });
+  for (const int32_t mode : {0, 1, 3, 5, -4}) {
+    SCOPED_TRACE(mode);
+    control.SetRunMode(mode);
+    const auto r = Catch([&] { control.RunStart(); });
+    EXPECT_EQ(r.number, 380);
+    EXPECT_EQ(r.source, "StartMain.DoRun");
+    EXPECT_NE(r.description.find("Run mode " + std::to_string(mode)), std::string::npos) << r.description;
+  }
+  EXPECT_TRUE(over.empty());
+  EXPECT_TRUE(status.empty()) << "never a finished run";
+  EXPECT_TRUE(control.IsDataGood()) << "the last run's results stay valid";
+  EXPECT_EQ(ReadBytes(project.File("log.txt")), log);
+  EXPECT_EQ(ReadBytes(project.File("log history.txt")), history);
+  const platform::DoubleArray after = control.ResultsStates(0);
+  ASSERT_EQ(after.size(), results.size());
+  EXPECT_TRUE(std::equal(after.begin(), after.end(), results.begin()));
+  EXPECT_EQ(control.ResultsStates(1).size(), reference.size()) << "no run kept the results as reference";
+}
+
+TEST_F(EntryObject, TheLapSimulationSaysPlainlyThatItIsNotThere) {
+  SimControl control;
+  control.Initialise();
+  ScratchFolder project;
+  control.SetProjectFolder(project.Path());
+  std::vector<std::string> over;
+  control.RunOver.Subscribe([&](const std::string& s) { over.push_back(s); });
   control.SetRunMode(4);
   const auto r = Catch([&] { control.RunStart(); });
   EXPECT_EQ(r.number, err::kRunModeNotAvailable);
-  EXPECT_EQ(over.size(), 1u);
+  EXPECT_TRUE(over.empty());
+  EXPECT_FALSE(control.IsDataGood());
 }
 
 TEST_F(EntryObject, ACancelRequestedDuringARunEndsItAtTheNextPoll) {

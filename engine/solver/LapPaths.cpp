@@ -1,0 +1,98 @@
+// The chassis and wheel paths of a solved lap.
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "event/SimEvent.h"
+#include "external/StartMain.h"
+#include "foundation/ChannelIndex.h"
+#include "foundation/Positions.h"
+#include "platform/Numbers.h"
+#include "solver/LapChannels.h"
+#include "solver/MChassis.h"
+#include "solver/VerticalContext.h"
+#include "suspension/Suspension.h"
+#include "track/Track.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmora::Lap {
+
+namespace {
+
+/// The wheel channels of a corner: X, Y, Z, yaw; and the tyre deflection that sets its height.
+struct WheelChannels {
+  int32_t x, y, z, rz, deflection;
+};
+constexpr std::array<WheelChannels, 4> kWheels{{{ch::WFL_X, ch::WFL_Y, ch::WFL_Z, ch::WFL_RZ, ch::DT_FL},
+                                                {ch::WFR_X, ch::WFR_Y, ch::WFR_Z, ch::WFR_RZ, ch::DT_FR},
+                                                {ch::WRL_X, ch::WRL_Y, ch::WRL_Z, ch::WRL_RZ, ch::DT_RL},
+                                                {ch::WRR_X, ch::WRR_Y, ch::WRR_Z, ch::WRR_RZ, ch::DT_RR}}};
+
+/// Radians to degrees the model's way: divided by the degree in radians.
+double Degrees(double radians) { return radians / kDegToRad; }
+
+}  // namespace
+
+void CalcChassisAndWheelPaths(SimEvent& event, LapResultsTable& results) {
+  const Track& track = event.TrackModule();
+  const Chassis& chassis = event.ChassisModule();
+  TyreSet& tyres = event.TyreSetModule();
+  const Suspension& suspension = event.SuspensionModule();
+
+  // Fixed for the lap: toe-in, wheel positions in the car (x forward from the centre of mass of the car
+  // as run, y to the right), the unloaded tyre radii.
+  std::array<double, 4> toeIn{};
+  for (int32_t k = 0; k < 4; ++k) toeIn[k] = tyres.ToeIn(ePosFL + k);
+  const double frontShare = chassis.MassPropFrontGrid();
+  const double wheelbase = chassis.Wheelbase(eUCDisplacement_mm);
+  const double trackF = chassis.Track(ePosF, eUCDisplacement_mm);
+  const double trackR = chassis.Track(ePosR, eUCDisplacement_mm);
+  const std::array<double, 4> wheelX{(1 - frontShare) * wheelbase, (1 - frontShare) * wheelbase,
+                                     -frontShare * wheelbase, -frontShare * wheelbase};
+  const std::array<double, 4> wheelY{-trackF / 2, trackF / 2, -trackR / 2, trackR / 2};
+  platform::DoubleArray zeroRow(platform::Bounds{1, StartMain::Get().Channels().Count()});
+  std::array<double, 4> unloadedRadius{};
+  for (int32_t k = 0; k < 4; ++k)
+    unloadedRadius[k] = tyres.Tyres(ePosFL + k).LoadedRadius(0.0, 0.0, suspension.CamberSetup(ePosFL + k), zeroRow);
+  const VerticalContext context = VerticalContext::FromEvent(event);
+
+  int32_t wraps = 0;  // whole turns taken off the heading so that the yaw runs on through north
+  const int32_t upper = results.UBound(2);
+  for (int32_t i = 1; i <= upper; ++i) {
+    results(ch::CH_X, i) = track.SegmentX(i, eUCDistance_m) * 1000;
+    results(ch::CH_Y, i) = track.SegmentY(i, eUCDistance_m) * 1000;
+    double h = MChassis::SprungCGHeight(context, results(ch::RH_F, i), results(ch::RH_R, i));
+    results(ch::CH_Z, i) = track.SegmentZ(i, eUCDistance_m) * 1000 + h;
+
+    results(ch::CH_RX, i) = -Degrees(std::atan(platform::CheckedDivide(results(ch::AR_F, i), trackF)));
+    results(ch::CH_RX, i) = results(ch::CH_RX, i) + track.SegmentBanking(i);
+    results(ch::CH_RY, i) = Degrees(std::atan(platform::CheckedDivide(results(ch::RH_RA, i), wheelbase)));
+    results(ch::CH_RY, i) = track.SegmentGradient(i) - results(ch::CH_RY, i);
+
+    results(ch::CH_RZ, i) = track.SegmentHeading(i);
+    if (i > 1) {
+      const double step = track.SegmentHeading(i) - track.SegmentHeading(track.PreviousSegment(i));
+      if (step > 180)
+        --wraps;
+      else if (step < -180)
+        ++wraps;
+    }
+    results(ch::CH_RZ, i) = results(ch::CH_RZ, i) + 360.0 * wraps;
+
+    h = MChassis::SprungCGHeight(context, results(ch::RH_F, i), results(ch::RH_R, i));
+    for (int32_t k = 0; k < 4; ++k) {
+      const WheelChannels& w = kWheels[k];
+      results(w.x, i) = wheelX[k];
+      results(w.y, i) = wheelY[k];
+      results(w.z, i) = unloadedRadius[k] - results(w.deflection, i) - h;
+    }
+    results(ch::WFL_RZ, i) = results(ch::ST, i) - toeIn[0];
+    results(ch::WFR_RZ, i) = results(ch::ST, i) + toeIn[1];
+    results(ch::WRL_RZ, i) = -toeIn[2];
+    results(ch::WRR_RZ, i) = toeIn[3];
+  }
+}
+
+}  // namespace velmora::Lap

@@ -70,10 +70,11 @@ void DoRun() {
   StartMain& engine = StartMain::Get();
   SimEvent* event = engine.CurrentEvent();
   if (event == nullptr) platform::Raise(91, "StartMain.DoRun", "There is no current event to run");
-  // Only a run mode with a simulation starts a run: any other is refused before the log, the results or
-  // the data-good flag are touched, so that it can never end as a finished run.
+  // A run mode the engine does not know is refused before the log, the results or the data-good flag are
+  // touched, so that it can never end as a finished run. Mode 8 is known: the program asks for it for a
+  // sweep of a variable the engine does not sweep, and it runs no solver (the data stay not good).
   const int32_t mode = engine.RunMode();
-  if (mode != 2 && mode != 4)
+  if (mode != 2 && mode != 4 && mode != 8)
     platform::Raise(380, "StartMain.DoRun",
                     "Run mode " + std::to_string(mode) + " is not a simulation: use 2 (steady-state sweep) or 4 (lap simulation)");
   bku::CLog& log = engine.RunLog();
@@ -98,7 +99,7 @@ void DoRun() {
       platform::Raise(err::kRunModeNotAvailable, "StartMain.DoRun",
                       "The lap simulation is not available in this build of the engine");
     default:
-      break;  // refused above
+      break;  // mode 8: no solver
   }
   platform::DoubleArray& results = engine.ResultsState0();
   if (event->AeroModule().AltAeroUse()) external.RunComplete(eModelLibraryAero, results);

@@ -255,6 +255,21 @@ TEST_F(EntryObject, ARunModeWithoutASimulationIsRefusedBeforeAnythingRuns) {
   EXPECT_EQ(control.ResultsStates(1).size(), reference.size()) << "no run kept the results as reference";
 }
 
+TEST_F(EntryObject, RunModeEightRunsNoSolverAndLeavesTheDataNotGood) {
+  // The program asks for mode 8 when a sweep's variable is one the engine does not sweep.
+  SimControl control;
+  control.Initialise();
+  ScratchFolder project;
+  ASSERT_TRUE(testing_support::OpenOneStateSweep(control, project.Path()));
+  control.RunStart();
+  ASSERT_TRUE(control.IsDataGood());
+  const platform::DoubleArray solved = control.ResultsStates(0);
+  control.SetRunMode(8);
+  control.RunStart();
+  EXPECT_FALSE(control.IsDataGood()) << "no solver ran, so no results are good";
+  EXPECT_EQ(control.ResultsStates(1).size(), solved.size()) << "the last good results are kept as reference";
+}
+
 TEST_F(EntryObject, TheLapSimulationSaysPlainlyThatItIsNotThere) {
   SimControl control;
   control.Initialise();

@@ -22,6 +22,7 @@
 #include "platform/Error.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
+#include "solver/MSuspensionSelfTests.h"
 #include "suspension/SuspLegacyCurves.h"
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
@@ -165,8 +166,7 @@ std::vector<Entry> Entries() {
   entries.push_back(ClassEntry<Environment>("Environment"));
   entries.push_back(ClassEntry<Gearbox>("Gearbox"));
   entries.push_back(ClassEntry<Suspension>("Suspension"));
-  // NOT YET IN THE ORDER: MSuspension::TestsRun, the suspension mechanics module's corner and axle
-  // solver tests with the strut-table dumps, comes here once the vertical mechanics are built.
+  entries.push_back({"MSuspension", MSuspension::TestsRun});
   // NOT YET IN THE ORDER: MCarXY::TestsRun, the planar mechanics module's tests, comes here once
   // the planar mechanics are built.
   // NOT YET IN THE ORDER: MPowertrain::TestsRun, the powertrain model's thrust test, comes here once

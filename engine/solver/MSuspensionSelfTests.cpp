@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "external/StartMain.h"
 #include "foundation/EngineLibrary.h"
@@ -288,7 +289,10 @@ bool SelfTest_BuildVirtualStrut(std::string& name) {
 
 void TestsRun(bku::TestList& failed, bku::TestList& passed) {
   StartMain& engine = StartMain::Get();
-  engine.RunLog() = bku::CLog();
+  // A new log object for the tests; the engine's relay of log lines to the entry object stays with it.
+  bku::CLog fresh;
+  fresh.EntryLogged = engine.RunLog().EntryLogged;
+  engine.RunLog() = std::move(fresh);
   engine.RunLog().Initialise(MLibDataClass::SelfTestScratchFolder() + "test.log", 5000, true, false,
                              platform::Variant("MSuspension.TestsRun"));
   using Test = bool (*)(std::string&);

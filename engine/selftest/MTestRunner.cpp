@@ -23,6 +23,7 @@
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
 #include "solver/MPowertrain.h"
+#include "solver/MSuspensionSelfTests.h"
 #include "suspension/SuspLegacyCurves.h"
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
@@ -166,8 +167,7 @@ std::vector<Entry> Entries() {
   entries.push_back(ClassEntry<Environment>("Environment"));
   entries.push_back(ClassEntry<Gearbox>("Gearbox"));
   entries.push_back(ClassEntry<Suspension>("Suspension"));
-  // NOT YET IN THE ORDER: MSuspension::TestsRun, the suspension mechanics module's corner and axle
-  // solver tests with the strut-table dumps, comes here once the vertical mechanics are built.
+  entries.push_back({"MSuspension", MSuspension::TestsRun});
   // NOT YET IN THE ORDER: MCarXY::TestsRun, the planar mechanics module's tests, comes here once
   // the planar mechanics are built.
   entries.push_back({"MPowertrain", MPowertrain::TestsRun});

@@ -397,7 +397,7 @@ private:
 
 namespace MSuspension {
 /// A suspension in fixed-characteristics mode, refreshed and built with the suspension test chassis and
-/// four equal test tyres: the fixture of the centre-spring self-test.
+/// the test tyre at every corner: the fixture of the centre-spring and the suspension mechanics self-tests.
 std::unique_ptr<Suspension> CreateTestSuspension();
 }  // namespace MSuspension
 

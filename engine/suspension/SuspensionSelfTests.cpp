@@ -84,15 +84,12 @@ std::unique_ptr<Suspension> MakeSample(double length, int32_t lengthUnits, doubl
   return s;
 }
 
-// The tyres of the test suspension: unloaded radius 300 mm and vertical rate 200 N/mm.
+// The tyre set of the test suspension: the test tyre at every corner, grip modifiers 1.
 std::unique_ptr<TyreSet> TestTyres() {
   auto tyres = std::make_unique<TyreSet>();
-  for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) {
-    Tyre& tyre = tyres->Tyres(corner);
-    tyre.SetIsFixedSpringRate(true);
-    tyre.SetRollingRadius(300);
-    tyre.SetSpringRate(200);
-  }
+  tyres->SetGripModifierAxle(ePosF, 1);
+  tyres->SetGripModifierAxle(ePosR, 1);
+  for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) tyres->SetTyres(corner, Tyre::CreateTestingTyre());
   return tyres;
 }
 
@@ -111,10 +108,12 @@ std::unique_ptr<Suspension> Suspension::CreateSampleSuspensionImperial() {
 
 std::unique_ptr<Suspension> MSuspension::CreateTestSuspension() {
   auto s = std::make_unique<Suspension>();
-  s->SetARBRatio(ePosF, LinearARBRatio());
-  s->SetARBRatio(ePosR, LinearARBRatio());
-  for (int32_t m : {ePosF, ePosR}) {
+  s->SetIsFixedCharacteristics(true);
+  for (int32_t m : {ePosR, ePosF}) {
     s->SetARBTorsionalRate(m, 0);
+    s->SetARBRatio(m, LinearARBRatio());
+  }
+  for (int32_t m : {ePosF, ePosR}) {
     s->SetDroopTravel(m, 2);
     s->SetStrutLengthSetup(m, 100);
   }

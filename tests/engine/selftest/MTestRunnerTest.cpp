@@ -77,7 +77,7 @@ protected:
 
 // The owners of the names, in the order of the entries; file tests are owned by their entry.
 const char* const kEntryOrder[] = {"MHandshakeCrc", "MMaths", "UnitsConverter", "aero.aro", "ext aero", "chassis.cha",
-                                   "Engine", "Environment", "gearbox.gbx", "Suspension", "Track", "tyreset.tyr",
+                                   "Engine", "Environment", "gearbox.gbx", "Suspension", "MSuspension.", "Track", "tyreset.tyr",
                                    "suspvar.svr", "Camber.cam", "rocker.roc", "Tyre."};
 
 // The first position at which a name holding `owner` stands.
@@ -141,6 +141,7 @@ TEST_F(SelfTestRun, EachEntryFailsByNameWhenOneOfItsReferenceValuesIsBroken) {
       {"ref self test gearbox.gbx", "[CHANGE DELAY]\t0.2\r", "[CHANGE DELAY]\t0.3\r", {"SelfTest_Serialise_gearbox.gbx"}},
       {"ref self test suspension.sus", "[K SPRING 4]\t315.2838\r", "[K SPRING 4]\t316\r",
        {"SelfTest_Serialise_suspension.sus", "SelfTest_Serialise_suspension.sus"}},
+      {"self test VST-Rear Left.txt", "\t16663.7\t", "\t16663.8\t", {"MSuspension.SelfTest_BuildVirtualStrut"}},
       {"ref self test Track.trk", "572.01", "573.01", {"SelfTest_Serialise_Track.trk", "SelfTest_Serialise_Track.trk"}},
       {"ref self test track v2.5.trk", "572.01", "573.01", {"SelfTest_Serialise_Track_Legacy"}},
       {"ref self test track v2.6.trk", "\t200\t2\r", "\t200\t3\r", {"SelfTest_Serialise_Track_Legacy"}},

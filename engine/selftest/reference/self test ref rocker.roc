@@ -1,0 +1,13 @@
+[DEC SEP]	.
+[FILEVERSION]	VELRATIO 2.0
+[DESCRIPTION]	strut table reference velocity ratios
+[FILEPATH]	
+[DATA COUNT]	7
+[ITEM 1]	280	1.06
+[ITEM 2]	300	1.04
+[ITEM 3]	320	1.02
+[ITEM 4]	340	1
+[ITEM 5]	360	0.99
+[ITEM 6]	380	1.01
+[ITEM 7]	400	1.03
+

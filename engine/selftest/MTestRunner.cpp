@@ -20,6 +20,7 @@
 #include "foundation/MMaths.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
+#include "solver/MCarXY.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
 #include "suspension/SuspLegacyCurves.h"
@@ -167,8 +168,7 @@ std::vector<Entry> Entries() {
   entries.push_back(ClassEntry<Suspension>("Suspension"));
   // NOT YET IN THE ORDER: MSuspension::TestsRun, the suspension mechanics module's corner and axle
   // solver tests with the strut-table dumps, comes here once the vertical mechanics are built.
-  // NOT YET IN THE ORDER: MCarXY::TestsRun, the planar mechanics module's tests, comes here once
-  // the planar mechanics are built.
+  entries.push_back({"MCarXY", MCarXY::TestsRun});
   // NOT YET IN THE ORDER: MPowertrain::TestsRun, the powertrain model's thrust test, comes here once
   // the powertrain model is built.
   entries.push_back(ClassEntry<Track>("Track"));

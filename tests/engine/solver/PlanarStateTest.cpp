@@ -7,7 +7,9 @@
 
 #include "LapStateFixture.h"
 #include "event/SimEvent.h"
+#include "suspension/Suspension.h"
 #include "vehicle/Chassis.h"
+#include "vehicle/TyreSet.h"
 
 namespace ch = velmora::ch;
 using solver_testing::LapStateTest;
@@ -94,6 +96,37 @@ TEST_F(PlanarStateTest, AWheelWithoutLoadUsesNoGrip) {
   Planar(row, 0.001);  // whatever the balance finds, no division by a zero axle load
   EXPECT_FALSE(std::isnan(row[ch::MU_F]));
   EXPECT_FALSE(std::isinf(row[ch::MU_F]));
+}
+
+TEST_F(PlanarStateTest, ComplianceRollCamberAndForceAngle) {
+  const velmora::Suspension& susp = Event().SuspensionModule();
+  const velmora::PlanarContext& c = Context().planar;
+  const double strut = Request(curve_, 3, 20).StrutLength[0];
+  struct Out {
+    double total = 0, compliant = 0, toe = 0, compliantToe = 0;
+  };
+  const auto corner = [&](int32_t k, double roll, double angle) {
+    Out o;
+    MCarXY::CalcCornerCompliance(c, k, 800, -2500, 3000, 40, strut, 1.5, angle, roll, 1600, o.total, o.compliant,
+                                 o.toe, o.compliantToe);
+    return o;
+  };
+  for (const int32_t k : {velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR}) {
+    // No roll: kinematic plus compliant camber; the force angle 0 hands the tyre forces on unchanged.
+    const Out flat = corner(k, 0, 0);
+    EXPECT_DOUBLE_EQ(flat.compliant, susp.CamberCompliance(800, -2500, 3000, 40, k));
+    EXPECT_DOUBLE_EQ(flat.total, susp.CamberKinematic(strut, 1.5, k) + flat.compliant);
+    EXPECT_DOUBLE_EQ(flat.compliantToe, susp.ToeCompliance(800, -2500, 3000, 40, k));
+    EXPECT_DOUBLE_EQ(flat.toe, Event().TyreSetModule().ToeIn(k) + flat.compliantToe);
+    // A roll of 16 mm over a 1600 mm track is 0.573 degrees, taken with opposite signs left and right.
+    const double side = (k == velmora::ePosFL || k == velmora::ePosRL) ? -1 : 1;
+    EXPECT_NEAR(corner(k, 16, 0).total - flat.total, side * 0.5729578, 1e-6);
+    // Turning the forces by 90 degrees makes the lateral force longitudinal.
+    double x = 0;
+    double y = 0;
+    MCarXY::RotateVector(800, -2500, 90, x, y);
+    EXPECT_DOUBLE_EQ(corner(k, 0, 90).compliant, susp.CamberCompliance(x, y, 3000, 40, k));
+  }
 }
 
 TEST(PlanarGradeForce, WeightAlongTheGrade) {

@@ -110,3 +110,37 @@ void BM_VehicleState(benchmark::State& state) {
 BENCHMARK(BM_VehicleState)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The planar balance alone, on the row of a solved cornering state.
+void BM_PlanarBalance(benchmark::State& state) {
+  SampleCar car;
+  NoEnergy energy;
+  velmora::LapContext context(*car.event, *car.powertrain, &energy);
+  const double curvature = car.event->TrackModule().SegmentInvRadius(car.curve);
+  const double speed = std::sqrt(12 / std::fabs(curvature));
+  velmora::StateRequest r = car.Request(car.curve, velmora::eSenseCornering, speed, 0);
+  velmora::StateRow solved{};
+  if (!velmora::Lap::CalcState(context, r, solved)) state.SkipWithError("no cornering state");
+  velmora::AxleGripTable capacity;
+  velmora::CornerGripTable available;
+  velmora::PlanarTables tables;
+  int64_t trials = 0;
+  std::size_t n = 0;
+  const std::size_t before = allocation_counter::Count();
+  for (auto _ : state) {
+    velmora::StateRow row = solved;
+    velmora::MCarXY::CalcPlanarState(context.planar, r, row, speed * speed * curvature, 0, 0, curvature, 0,
+                                     velmora::PositionValues{}, velmora::PositionValues{}, capacity, available,
+                                     &tables);
+    trials += tables.trials;
+    benchmark::DoNotOptimize(row);
+    ++n;
+  }
+  state.counters["allocs/balance"] = static_cast<double>(allocation_counter::Count() - before) / static_cast<double>(n);
+  state.counters["axle trials/balance"] = static_cast<double>(trials) / static_cast<double>(n);
+}
+BENCHMARK(BM_PlanarBalance)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -218,6 +218,15 @@ TEST_F(LapStateTest, EnergyChannelsAreZeroWithoutAnEnergySystem) {
   EXPECT_EQ(energy_.states, 0);
 }
 
+TEST_F(LapStateTest, ACancelRequestEndsTheNextStateEvaluation) {
+  velmora::StartMain::Get().RequestCancel();
+  velmora::StateRequest r = Request(straight_, velmora::eSenseCornering, 40);
+  StateRow row{};
+  const testing_support::Raised e = testing_support::Catch([&] { velmora::Lap::CalcState(Context(), r, row); });
+  EXPECT_EQ(e.number, static_cast<int32_t>(0x80048437u));
+  EXPECT_EQ(row[ch::QSEG], 0) << "nothing is evaluated after the cancel";
+}
+
 TEST_F(LapStateTest, WritesTheRequestChannelsAndTheDrivenWheel) {
   velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, 25);
   StateRow row{};

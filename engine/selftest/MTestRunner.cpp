@@ -20,6 +20,7 @@
 #include "foundation/MMaths.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
+#include "solver/MCarXY.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
 #include "solver/MPowertrain.h"
@@ -168,8 +169,7 @@ std::vector<Entry> Entries() {
   entries.push_back(ClassEntry<Gearbox>("Gearbox"));
   entries.push_back(ClassEntry<Suspension>("Suspension"));
   entries.push_back({"MSuspension", MSuspension::TestsRun});
-  // NOT YET IN THE ORDER: MCarXY::TestsRun, the planar mechanics module's tests, comes here once
-  // the planar mechanics are built.
+  entries.push_back({"MCarXY", MCarXY::TestsRun});
   entries.push_back({"MPowertrain", MPowertrain::TestsRun});
   entries.push_back(ClassEntry<Track>("Track"));
   entries.push_back(ClassEntry<TyreSet>("TyreSet"));

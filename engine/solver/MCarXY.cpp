@@ -1,13 +1,476 @@
-// The force a longitudinal acceleration needs.
+// The planar balance of one vehicle state and the smaller planar routines around it.
 #include "solver/MCarXY.h"
 
+#include <cmath>
+
 #include "event/SimEvent.h"
+#include "foundation/MServices.h"
 #include "foundation/Positions.h"
+#include "platform/Error.h"
 #include "platform/Numbers.h"
 #include "solver/MPowertrain.h"
+#include "suspension/SuspSteering.h"
+#include "suspension/Suspension.h"
+#include "track/Track.h"
 #include "vehicle/Chassis.h"
+#include "vehicle/TyreSet.h"
 
 namespace velmora {
+
+namespace {
+
+constexpr double kRadToDeg = 180.0 / 3.141592654;
+
+double Rad(double degrees) noexcept { return degrees * kDegToRad; }
+
+std::size_t CornerIndex(int32_t corner) noexcept { return static_cast<std::size_t>(corner - ePosFL); }
+
+/// Rounds to the nearest whole number, a half to the even neighbour.
+double RoundHalfEven(double v) noexcept { return std::nearbyint(v); }
+
+}  // namespace
+
+const char* AxleOutcomeText(EAxleOutcome outcome) noexcept {
+  switch (outcome) {
+    case EAxleOutcome::Ok: return "ok";
+    case EAxleOutcome::Saturated: return "saturated";
+    case EAxleOutcome::SlipAngleLimited: return "slip_angle_limited";
+    case EAxleOutcome::None: break;
+  }
+  return "";
+}
+
+CarGeometry CarGeometry::FromChassis(const Chassis& chassis) {
+  CarGeometry g;
+  g.wheelbase = chassis.Wheelbase();
+  g.trackF = chassis.Track(ePosF);
+  g.trackR = chassis.Track(ePosR);
+  g.massPropFront = chassis.MassPropFrontGrid();
+  return g;
+}
+
+std::size_t WheelPositionTable::Index(int32_t axle, int32_t side, int32_t coordinate) {
+  if ((axle != ePosF && axle != ePosR) || (side != ePosLH && side != ePosRH) || (coordinate != 1 && coordinate != 2))
+    platform::Raise(platform::err::kSubscriptOutOfRange, "WheelPositionTable");
+  return static_cast<std::size_t>((axle - 1) * 4 + (side - ePosLH) * 2 + (coordinate - 1));
+}
+
+PlanarContext PlanarContext::FromEvent(SimEvent& event, const VerticalContext& vertical) {
+  PlanarContext c;
+  c.vertical = &vertical;
+  c.event = &event;
+  c.geometry = CarGeometry::FromChassis(event.ChassisModule());
+  c.totalMass = event.ChassisModule().TotalMassGrid(ePosT, eUCMass_kg);
+  return c;
+}
+
+// --- planar balance ---------------------------------------------------------------------------------
+
+bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request, StateRow& row, double ay,
+                             double bank, double grade, double curvature, double yawMoment,
+                             const PositionValues& toe, const PositionValues& forceX, AxleGripTable& capacity,
+                             CornerGripTable& availableX, PlanarTables* tablesOut) {
+  PlanarTables local;
+  PlanarTables& t = tablesOut != nullptr ? *tablesOut : local;
+  t = PlanarTables{};
+  t.toe = toe;
+  t.forceX = forceX;
+  t.loadL[ePosF] = row[ch::ZT_FL];
+  t.loadL[ePosR] = row[ch::ZT_RL];
+  t.loadR[ePosF] = row[ch::ZT_FR];
+  t.loadR[ePosR] = row[ch::ZT_RR];
+  t.camberL[ePosF] = row[ch::CA_FL];
+  t.camberL[ePosR] = row[ch::CA_RL];
+  t.camberR[ePosF] = row[ch::CA_FR];
+  t.camberR[ePosR] = row[ch::CA_RR];
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) t.strut[i] = row[ch::SL_FL + CornerIndex(i)];
+
+  double kinematicSteer = 0.0;
+  double rackTravel = 0.0;
+  double totalError = 0.0;
+  const bool solved =
+      SolveAxleLimitStates(c, yawMoment, request, curvature, ay, bank, row, t, kinematicSteer, rackTravel, totalError);
+  capacity[ePosF] = t.capacity[ePosF];
+  capacity[ePosR] = t.capacity[ePosR];
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) availableX[i] = t.availableX[i];
+  if (!solved) return false;
+
+  const Suspension& suspension = *c.vertical->suspension;
+  row[ch::MZD] = yawMoment / 1000.0;
+  row[ch::QCDE] = totalError;
+  row[ch::SA_F] = t.slip[ePosF];
+  row[ch::SA_R] = t.slip[ePosR];
+  row[ch::STK] = kinematicSteer;
+  row[ch::RT] = rackTravel;
+  row[ch::ST] = suspension.Steering().HandWheelAngle(rackTravel);
+  static constexpr std::array<std::size_t, 4> kWheelYaw{ch::WFL_RZ, ch::WFR_RZ, ch::WRL_RZ, ch::WRR_RZ};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    const std::size_t k = CornerIndex(i);
+    row[ch::SA_FL + k] = t.slip[i];
+    row[ch::SW_FL + k] = t.wheelSteer[i];
+    row[kWheelYaw[k]] = t.heading[i];
+    row[ch::TXA_FL + k] = t.availableX[i];
+    row[ch::TY_FL + k] = t.lateral[i];
+  }
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    const std::size_t k = CornerIndex(i);
+    const double load = row[ch::ZT_FL + k];
+    const double fx = row[ch::TX_FL + k];
+    const double fy = row[ch::TY_FL + k];
+    row[ch::MU_FL + k] = load > 0.0 ? std::sqrt(fx * fx + fy * fy) / load : 0.0;
+  }
+  // An axle without load uses no grip (rather than dividing by zero).
+  const double loadF = row[ch::ZT_FL] + row[ch::ZT_FR];
+  const double loadR = row[ch::ZT_RL] + row[ch::ZT_RR];
+  row[ch::MU_F] = loadF != 0.0 ? std::hypot(t.demand[ePosF], t.capacity[ePosF]) / loadF : 0.0;
+  row[ch::MU_R] = loadR != 0.0 ? std::hypot(t.demand[ePosR], t.capacity[ePosR]) / loadR : 0.0;
+
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) row[ch::XTS_FL + CornerIndex(i)] = t.scrub[i];
+  row[ch::XTS_F] = t.scrub[ePosFL] + t.scrub[ePosFR];
+  row[ch::XTS_R] = t.scrub[ePosRL] + t.scrub[ePosRR];
+  row[ch::XTS_T] = row[ch::XTS_F] + row[ch::XTS_R];
+
+  PositionValues load{};
+  PositionValues camber{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    load[i] = row[ch::ZT_FL + CornerIndex(i)];
+    camber[i] = row[ch::CA_FL + CornerIndex(i)];
+  }
+  const double gradeForce = GradeForce(c.totalMass, grade);
+  const double rolling = RollingResistanceTotal(c, row[ch::SP], load, camber, row);
+  const double corneringDrag =
+      std::fabs(t.demand[ePosF] + t.demand[ePosR]) * c.vertical->tyres->CorneringDragFactor();
+  // The row reports aerodynamic drag as a force along the direction of travel (negative for drag), so
+  // as a resistance it enters with its sign reversed.
+  const double aeroResistance = -row[ch::XA];
+  row[ch::XR] = row[ch::XTS_T] + aeroResistance + corneringDrag + gradeForce + rolling;
+  row[ch::XTD] = row[ch::XTS_T] + corneringDrag + rolling;
+  return true;
+}
+
+bool MCarXY::SolveAxleLimitStates(const PlanarContext& c, double yawMoment, const StateRequest& request,
+                                  double curvature, double ay, double bank, const StateRow& row, PlanarTables& t,
+                                  double& kinematicSteer, double& rackTravel, double& totalError) {
+  CalcAxleLateralDemand(c, yawMoment, ay, bank, t.demand);
+  FindAxleLimitState(c, request.Segment, ePosR, 0.0, curvature, row, t, kinematicSteer, rackTravel, t.error[ePosR],
+                     t.outcome[ePosR]);
+  if (t.outcome[ePosR] != EAxleOutcome::Ok) return false;
+  FindAxleLimitState(c, request.Segment, ePosF, t.slip[ePosR], curvature, row, t, kinematicSteer, rackTravel,
+                     t.error[ePosF], t.outcome[ePosF]);
+  if (t.outcome[ePosF] != EAxleOutcome::Ok) return false;
+  totalError = t.error[ePosF] + t.error[ePosR];
+  return true;
+}
+
+void MCarXY::CalcAxleLateralDemand(const PlanarContext& c, double yawMoment, double ay, double bank,
+                                   std::array<double, 3>& demand) {
+  const Chassis& chassis = *c.vertical->chassis;
+  const double across = std::cos(Rad(bank)) * ay - std::sin(Rad(bank)) * kGravity;
+  const double couple = yawMoment / c.geometry.wheelbase;
+  demand[ePosF] = across * chassis.TotalMassGrid(ePosF, eUCMass_kg) - couple;
+  demand[ePosR] = across * chassis.TotalMassGrid(ePosR, eUCMass_kg) + couple;
+}
+
+void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t axle, double heldRearSlip,
+                                double curvature, const StateRow& row, PlanarTables& t, double& kinematicSteer,
+                                double& rackTravel, double& error, EAxleOutcome& outcome) {
+  const TyreSet& tyres = *c.vertical->tyres;
+  const SimEvent& event = *c.event;
+  int32_t left = 0;
+  int32_t right = 0;
+  MServices::CornersOfAxle(axle, left, right);
+  const double grip =
+      tyres.GripModifierAxle(axle) * tyres.GripModifierGlobal() * c.vertical->track->SegmentGripModifierLocal(segment);
+  const double peak = std::min(std::fabs(tyres.Tyres(left).SlipAngleMax()), std::fabs(tyres.Tyres(right).SlipAngleMax()));
+  // A tolerance of 0 or below would refine at a step of 0, so the fine step has a floor.
+  const auto fineStep = [&event] { return std::max(event.SSSlipAngleTolerance(), kMinFineStep); };
+  const double tol = event.SSSlipAngleTolerance();
+  double step = tol > kMinCoarseStep ? tol : kMinCoarseStep;
+
+  std::array<double, 10> path{};
+  CalcWheelPathAngles(c.geometry, heldRearSlip, axle, curvature, path);
+  kinematicSteer = axle == ePosF ? c.geometry.wheelbase * curvature / kDegToRad / 1000.0 : 0.0;
+  const double start = -(path[ePosLH] + path[ePosRH]) / 2.0 - kinematicSteer - step;
+  double trial = RoundHalfEven(start / step) * step;
+  int32_t direction = 0;
+  double previousForce = 0.0;
+  int32_t previousTrend = 1;
+  bool reversed = false;
+  outcome = EAxleOutcome::None;
+  const auto limit = [&t, left, right, peak] {
+    return std::fabs(t.slip[left]) > peak && std::fabs(t.slip[right]) > peak;
+  };
+
+  for (int32_t trials = 0;; ++trials) {
+    if (trials >= kMaxAxleTrials) {
+      outcome = EAxleOutcome::Saturated;  // the demand was not met within any sensible slip angle
+      return;
+    }
+    trial += step;
+    const double rearSlip = axle == ePosF ? heldRearSlip : trial;
+    double force = 0.0;
+    double capacity = 0.0;
+    ++t.trials;
+    if (!CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
+                            capacity))
+      outcome = EAxleOutcome::Saturated;
+    t.capacity[axle] = capacity;
+    error = t.demand[axle] - force;
+    if (direction == 0) {
+      direction = error < 0.0 ? -1 : 1;
+      step = std::fabs(step) * direction;
+    }
+    if (std::fabs(error) <= kLateralForceTolerance || direction * error <= 0.0) outcome = EAxleOutcome::Ok;
+    if (limit()) outcome = EAxleOutcome::SlipAngleLimited;
+    const int32_t trend = force >= previousForce ? 1 : -1;
+    reversed = trend != previousTrend;
+    previousForce = force;
+    previousTrend = trend;
+    if (outcome == EAxleOutcome::None) continue;
+
+    const double fine = fineStep();
+    const bool isFine = fine >= std::fabs(step);
+    previousForce = 0.0;
+    if (outcome == EAxleOutcome::Ok) {
+      if (std::fabs(error) > kLateralForceTolerance && !isFine) {
+        trial -= step;
+        step = direction * fine;
+        outcome = EAxleOutcome::None;
+        continue;
+      }
+      return;
+    }
+    if (outcome == EAxleOutcome::SlipAngleLimited) return;
+    if (reversed && !isFine) {
+      trial -= 2.0 * step;
+      if (direction * trial < 0.0) trial = 0.0;
+      step = direction * fine;
+      outcome = EAxleOutcome::None;
+      continue;
+    }
+    return;
+  }
+}
+
+bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
+                                double rearSlip, double trial, double kinematicSteer, const StateRow& row,
+                                PlanarTables& t, double& rackTravel, double& axleForce, double& capacity) {
+  const VerticalContext& v = *c.vertical;
+  const SuspSteering& steering = v.suspension->Steering();
+  int32_t left = 0;
+  int32_t right = 0;
+  MServices::CornersOfAxle(axle, left, right);
+  bool clipRack = false;
+  bool clipL = false;
+  bool clipR = false;
+  double steerL = 0.0;
+  double steerR = 0.0;
+  if (axle == ePosF) {
+    const double target = trial + kinematicSteer - rearSlip;
+    rackTravel = steering.RackTravelForSteer((t.strut[left] + t.strut[right]) / 2.0, target, clipRack);
+    steerL = steering.WheelSteerAngle(left, t.strut[left], rackTravel, clipL);
+    steerR = steering.WheelSteerAngle(right, t.strut[right], rackTravel, clipR);
+  } else {
+    rackTravel = 0.0;
+    bool unused = false;
+    steerL = steering.WheelSteerAngle(left, t.strut[left], 0.0, unused);
+    steerR = steering.WheelSteerAngle(right, t.strut[right], 0.0, unused);
+  }
+  t.wheelSteer[left] = steerL - t.toe[left];
+  t.wheelSteer[right] = steerR + t.toe[right];
+
+  std::array<double, 10> path{};
+  CalcWheelPathAngles(c.geometry, rearSlip, axle, curvature, path);
+  t.heading[left] = rearSlip + t.wheelSteer[left];
+  t.heading[right] = rearSlip + t.wheelSteer[right];
+  t.slip[left] = path[ePosLH] + t.heading[left];
+  t.slip[right] = path[ePosRH] + t.heading[right];
+  t.slip[axle] = trial;
+
+  platform::DoubleArray& sv = v.Vector(row);
+  const double loadL = t.loadL[axle];
+  const double loadR = t.loadR[axle];
+  c.tyreCalls += 2;
+  const ETyreStatus statusL = FindTyreLimitState(v.tyres->Tyres(left), gripFactor, loadL, t.slip[left],
+                                                 t.camberL[axle], sv, t.availableX[left], t.lateral[left]);
+  const ETyreStatus statusR = FindTyreLimitState(v.tyres->Tyres(right), gripFactor, loadR, t.slip[right],
+                                                 t.camberR[axle], sv, t.availableX[right], t.lateral[right]);
+  const double hL = Rad(t.heading[left]);
+  const double hR = Rad(t.heading[right]);
+  capacity = std::cos(hL) * t.availableX[left] + std::cos(hR) * t.availableX[right];
+  axleForce = std::cos(Rad(t.slip[left])) * t.lateral[left] + std::cos(Rad(t.slip[right])) * t.lateral[right] +
+              std::sin(hL) * t.forceX[left] + std::sin(hR) * t.forceX[right];
+  t.scrub[left] = std::fabs(std::sin(hL) * t.lateral[left]);
+  t.scrub[right] = std::fabs(std::sin(hR) * t.lateral[right]);
+
+  if (statusL != eTyreStatusOk && statusR != eTyreStatusOk) return false;
+  if (axle == ePosF && clipL && clipR) return false;
+  if (axle == ePosF && clipRack) return false;
+  return true;
+}
+
+void MCarXY::CalcWheelPathAngles(const CarGeometry& g, double rearSlip, int32_t axle, double curvature,
+                                 std::array<double, 10>& angles) {
+  angles[ePosLH] = 0.0;
+  angles[ePosRH] = 0.0;
+  if (curvature == 0.0) return;
+  const double r = std::fabs(1000.0 / curvature);
+  const double s = curvature > 0.0 ? 1.0 : -1.0;
+  const int32_t first = s > 0.0 ? ePosRH : ePosLH;
+  const int32_t second = s > 0.0 ? ePosLH : ePosRH;
+  const double f = Rad(std::fabs(rearSlip));
+  const double cf = std::cos(f);
+  const double sf = std::sin(f);
+  double a1 = 0.0;
+  double a2 = 0.0;
+  if (axle == ePosF) {
+    const double a = g.ToFront();
+    const double half = g.trackF / 2.0;
+    a1 = -s * std::atan((half * sf + a * cf) / (r - a * sf + half * cf));
+    a2 = -s * std::atan((a * cf - half * sf) / (r - a * sf - half * cf));
+  } else {
+    const double b = g.ToRear();
+    const double half = g.trackR / 2.0;
+    a1 = s * std::atan((b * cf - half * sf) / (r + b * sf + half * cf));
+    a2 = s * std::atan((b * cf + half * sf) / (r + b * sf - half * cf));
+  }
+  angles[first] = a1 / kDegToRad;
+  angles[second] = a2 / kDegToRad;
+}
+
+ETyreStatus MCarXY::FindTyreLimitState(const Tyre& tyre, double gripFactor, double load, double slipAngle,
+                                       double camber, platform::DoubleArray& sv, double& availableX,
+                                       double& lateral) {
+  double fy = 0.0;
+  double fx = 0.0;
+  const ETyreStatus status = tyre.FindLatLongMaxForces(slipAngle, load, camber, sv, fy, fx);
+  lateral = -fy * gripFactor;
+  availableX = fx * gripFactor;
+  return status;
+}
+
+double MCarXY::GradeForce(double totalMass, double grade) { return totalMass * kGravity * std::sin(Rad(grade)); }
+
+double MCarXY::RollingResistanceTotal(const PlanarContext& c, double speed, const PositionValues& load,
+                                      const PositionValues& camber, const StateRow& row) {
+  const TyreSet& tyres = *c.vertical->tyres;
+  platform::DoubleArray& sv = c.vertical->Vector(row);
+  double total = 0.0;
+  c.tyreCalls += 4;
+  for (const int32_t i : {ePosFR, ePosRL, ePosRR, ePosFL})
+    total += tyres.Tyres(i).FindRollingResistance(speed, load[i], camber[i], sv);
+  return total;
+}
+
+// --- compliance, yaw moment, wheel positions, hand-wheel torque ------------------------------------
+
+void MCarXY::CalcCompliance(const PlanarContext& c, const PositionValues& forceX, const PositionValues& forceY,
+                            const CornerValues& aligningTorque, const CornerValues& load,
+                            const CornerValues& strutLength, double rackTravel, const PositionValues& forceAngle,
+                            double rollF, double rollR, CornerValues& totalCamber, CornerValues& compliantCamber,
+                            PositionValues& totalToe, CornerValues& compliantToe) {
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    const std::size_t k = CornerIndex(i);
+    const bool front = i <= ePosFR;
+    CalcCornerCompliance(c, i, forceX[i], forceY[i], load[k], aligningTorque[k], strutLength[k], rackTravel,
+                         forceAngle[i], front ? rollF : rollR, front ? c.geometry.trackF : c.geometry.trackR,
+                         totalCamber[k], compliantCamber[k], totalToe[i], compliantToe[k]);
+  }
+}
+
+void MCarXY::CalcCornerCompliance(const PlanarContext& c, int32_t corner, double forceX, double forceY, double load,
+                                  double aligningTorque, double strutLength, double rackTravel, double forceAngle,
+                                  double roll, double track, double& totalCamber, double& compliantCamber,
+                                  double& totalToe, double& compliantToe) {
+  const Suspension& suspension = *c.vertical->suspension;
+  const double side = (corner == ePosFL || corner == ePosRL) ? -1.0 : 1.0;
+  const double rollCamber = roll / track * kRadToDeg * side;
+  double x = 0.0;
+  double y = 0.0;
+  RotateVector(forceX, forceY, forceAngle, x, y);
+  compliantCamber = suspension.CamberCompliance(x, y, load, aligningTorque, corner);
+  totalCamber = suspension.CamberKinematic(strutLength, rackTravel, corner) + compliantCamber + rollCamber;
+  compliantToe = suspension.ToeCompliance(x, y, load, aligningTorque, corner);
+  totalToe = c.vertical->tyres->ToeIn(corner) + compliantToe;
+}
+
+void MCarXY::RotateVector(double x, double y, double angle, double& xOut, double& yOut) noexcept {
+  const double cs = std::cos(Rad(angle));
+  const double sn = std::sin(Rad(angle));
+  xOut = cs * x - sn * y;
+  yOut = sn * x + cs * y;
+}
+
+void MCarXY::CalcWheelPositions(const CarGeometry& g, double angle, WheelPositionTable& p) {
+  const double cs = std::cos(Rad(angle));
+  const double sn = std::sin(Rad(angle));
+  const double a = g.ToFront();
+  const double b = g.ToRear();
+  const double tf = g.trackF / 2.0;
+  const double tr = g.trackR / 2.0;
+  p.At(ePosF, ePosLH, 1) = tf * sn + a * cs;
+  p.At(ePosF, ePosLH, 2) = tf * cs - a * sn;
+  p.At(ePosF, ePosRH, 1) = a * cs - tf * sn;
+  p.At(ePosF, ePosRH, 2) = tf * cs + a * sn;
+  p.At(ePosR, ePosLH, 1) = b * cs - tr * sn;
+  p.At(ePosR, ePosLH, 2) = tr * cs + b * sn;
+  p.At(ePosR, ePosRH, 1) = b * cs + tr * sn;
+  p.At(ePosR, ePosRH, 2) = tr * cs - b * sn;
+}
+
+double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& fx, const CornerValues& fy,
+                                           const CornerValues& wheelAngle, double positionAngle) {
+  WheelPositionTable p;
+  CalcWheelPositions(g, positionAngle, p);
+  std::array<double, 4> cs{};
+  std::array<double, 4> sn{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    cs[k] = std::cos(Rad(wheelAngle[k]));
+    sn[k] = std::sin(Rad(wheelAngle[k]));
+  }
+  const auto P = [&p](int32_t axle, int32_t side, int32_t coord) { return p.At(axle, side, coord); };
+  double m = 0.0;
+  m += fx[0] * (-cs[0] * P(1, 8, 2) - sn[0] * P(1, 8, 1));
+  m += fx[1] * (cs[1] * P(1, 9, 2) - sn[1] * P(1, 9, 1));
+  m += fx[2] * (-cs[2] * P(2, 8, 2) + sn[2] * P(2, 8, 1));
+  m += fx[3] * (sn[3] * P(2, 9, 1) + cs[3] * P(2, 9, 2));
+  m += fy[0] * (cs[0] * P(1, 8, 1) - sn[0] * P(1, 8, 2));
+  m += fy[1] * (cs[1] * P(1, 9, 1) + sn[1] * P(1, 9, 2));
+  m += fy[2] * (-cs[2] * P(2, 8, 1) - sn[2] * P(2, 8, 2));
+  m += fy[3] * (-cs[3] * P(2, 9, 1) + sn[3] * P(2, 9, 2));
+  return m;
+}
+
+double MCarXY::CalcHandWheelTorque(const Suspension& suspension, double rackTravel, double strutFL, double strutFR,
+                                   double steerFL, double steerFR, double forceXFL, double forceXFR,
+                                   double forceYFL, double forceYFR, double aligningFL, double aligningFR) {
+  return CalcSideSteeringTorque(suspension, ePosLH, strutFL, rackTravel, steerFL, forceXFL, forceYFL, aligningFL) +
+         CalcSideSteeringTorque(suspension, ePosRH, strutFR, rackTravel, steerFR, forceXFR, forceYFR, aligningFR);
+}
+
+double MCarXY::CalcSideSteeringTorque(const Suspension& suspension, int32_t side, double strutLength,
+                                      double rackTravel, double wheelSteer, double forceX, double forceY,
+                                      double aligningTorque) {
+  double x = 0.0;
+  double y = 0.0;
+  RotateVector(forceX, forceY, wheelSteer, x, y);
+  const int32_t corner = side == ePosLH ? ePosFL : ePosFR;
+  const double sign = side == ePosLH ? 1.0 : -1.0;
+  const double kingpin = suspension.KingpinOffset(strutLength, rackTravel, corner) * sign;
+  const double trail = suspension.CasterTrail(strutLength, rackTravel, corner);
+  const double steeringRatio = suspension.SteeringRatio(side, strutLength, rackTravel);
+  const double rackRatio = suspension.RackRatio(eUCDisplacement_mm);
+  return ((trail * y + x * kingpin) / 1000.0 + aligningTorque) / (rackRatio / steeringRatio);
+}
+
+// --- force and acceleration ---------------------------------------------------------------------------
+
+double MCarXY::AccelFromForce(const MPowertrain& powertrain, double gear, double force) {
+  const double mass = powertrain.Event().ChassisModule().TotalMassGrid(ePosT, eUCMass_kg) +
+                      powertrain.UndrivenEquivalentMass(platform::ToLongRounded(gear));
+  if (mass == 0.0) platform::Raise(11, "MCarXY.AccelFromForce", "Division by zero: the car has no mass");
+  return force / mass;
+}
 
 double MCarXY::ForceFromAccel(const MPowertrain& powertrain, double gear, double accel) {
   const double mass = powertrain.Event().ChassisModule().TotalMassGrid(ePosT, eUCMass_kg);

@@ -1,17 +1,194 @@
-// The car's planar mechanics: for now the force that a longitudinal acceleration needs, counting the
-// undriven axle's rotating inertia with the car's mass.
+// The car's planar mechanics for one steady vehicle state: the compliance of the four corners, the
+// yaw moment of the tyre forces about the centre of mass, the wheel positions it is taken with, the
+// hand-wheel torque, the planar balance that finds the steering and slip angles at which the axles
+// give their lateral demand, and the conversion between longitudinal force and acceleration.
+//
+// Units: angles [deg], the car's geometry [mm], forces [N], yaw moments [N·mm], path curvature
+// [1/m], masses [kg]. Tables are indexed by EPosition (axles 1-2, corners 4-7, sides 8-9).
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "solver/GripTables.h"
+#include "solver/StateRequest.h"
+#include "solver/StateRow.h"
+#include "solver/VerticalContext.h"
+#include "utilities/Common.h"
+#include "vehicle/Tyre.h"
 
 namespace velmora {
 
+class Chassis;
 class MPowertrain;
+class SimEvent;
+
+/// What ended an axle's search.
+enum class EAxleOutcome : int32_t {
+  None = 0,          ///< the search goes on
+  Ok = 1,            ///< "ok": the axle's lateral force meets its demand
+  Saturated = 2,     ///< "saturated": the tyres cannot give more
+  SlipAngleLimited = 3  ///< "slip_angle_limited": both tyres run beyond the axle's peak slip angle
+};
+
+/// The outcome's text ("" while the search goes on).
+const char* AxleOutcomeText(EAxleOutcome outcome) noexcept;
+
+/// Where the centre of mass and the wheels lie [mm, front mass share].
+struct CarGeometry {
+  double wheelbase = 0.0;
+  double trackF = 0.0;
+  double trackR = 0.0;
+  double massPropFront = 0.0;  ///< Front share of the total mass as run
+
+  static CarGeometry FromChassis(const Chassis& chassis);
+  /// Centre of mass to front axle, a = (1 - f) × W.
+  double ToFront() const noexcept { return (1.0 - massPropFront) * wheelbase; }
+  /// Centre of mass to rear axle, b = f × W.
+  double ToRear() const noexcept { return massPropFront * wheelbase; }
+};
+
+/// Wheel positions about the centre of mass in a frame turned by an angle: [axle 1-2][side 8-9][1 along, 2 across].
+struct WheelPositionTable {
+  std::array<double, 8> values{};
+  double& At(int32_t axle, int32_t side, int32_t coordinate) { return values[Index(axle, side, coordinate)]; }
+  double At(int32_t axle, int32_t side, int32_t coordinate) const { return values[Index(axle, side, coordinate)]; }
+
+private:
+  static std::size_t Index(int32_t axle, int32_t side, int32_t coordinate);
+};
+
+/// What the planar model reads of the event for one state: the vertical model's context (components and
+/// the row view the component queries take), the event's settings and the car's geometry, taken once.
+struct PlanarContext {
+  const VerticalContext* vertical = nullptr;
+  SimEvent* event = nullptr;
+  CarGeometry geometry;
+  double totalMass = 0.0;  ///< Total mass as run [kg]
+  mutable int64_t tyreCalls = 0;  ///< Tyre lateral-limit evaluations, for the solver's counters
+
+  static PlanarContext FromEvent(SimEvent& event, const VerticalContext& vertical);
+};
+
+/// The working tables of one planar solution, by position.
+struct PlanarTables {
+  std::array<double, 3> demand{};      ///< axles 1-2: lateral force demand [N]
+  std::array<double, 3> loadL{}, loadR{};      ///< axles 1-2: left and right wheel load [N]
+  std::array<double, 3> camberL{}, camberR{};  ///< axles 1-2: left and right camber [deg]
+  PositionValues strut{};              ///< corners: strut length [mm]
+  PositionValues toe{};                ///< corners: total toe [deg] (input)
+  PositionValues forceX{};             ///< corners: longitudinal tyre force [N] (input)
+  PositionValues wheelSteer{};         ///< corners: road-wheel steer including toe [deg]
+  PositionValues heading{};            ///< corners: rear slip angle plus wheel steer [deg]
+  PositionValues slip{};               ///< 1 front, 2 rear search variable; corners: tyre slip angle [deg]
+  PositionValues lateral{};            ///< corners: lateral tyre force (sign reversed) × grip factor [N]
+  PositionValues availableX{};         ///< corners: longitudinal force still available × grip factor [N]
+  std::array<double, 3> capacity{};    ///< axles 1-2: available longitudinal force along the path [N]
+  PositionValues scrub{};              ///< corners: drag component of the lateral force [N]
+  std::array<double, 3> error{};       ///< axles 1-2: demand minus produced lateral force [N]
+  std::array<EAxleOutcome, 3> outcome{};
+  int64_t trials = 0;                  ///< Axle trials of the solution
+};
 
 class MCarXY {
 public:
-  /// Force [N] that gives the acceleration [m/s2] in a gear (rounded to the nearest whole number,
-  /// halves to even): the total mass as run [kg] of the powertrain's event plus the undriven axle's
-  /// equivalent mass in that gear, times the acceleration.
+  /// Lateral force tolerance of an axle search [N].
+  static constexpr double kLateralForceTolerance = 2.0;
+  /// Smallest coarse step of an axle search [deg].
+  static constexpr double kMinCoarseStep = 0.1;
+  /// Smallest fine step [deg]: a slip-angle tolerance of 0 or below refines at this step.
+  static constexpr double kMinFineStep = 0.001;
+  /// Trials one axle search may make before it ends as saturated.
+  static constexpr int32_t kMaxAxleTrials = 20000;
+
+  // --- planar balance ---
+  /// Solves the rear axle, then the front, for the state's lateral acceleration [m/s²], bank and grade
+  /// [deg], path curvature [1/m] and tyre yaw moment [N·mm], with each wheel's total toe and longitudinal
+  /// force. True when both axles end "ok": then the steering, slip-angle, tyre-force, grip-used and
+  /// resistance channels are written. False otherwise, and no channel of the row is written. The two
+  /// output tables hold the last trial's values in either case.
+  static bool CalcPlanarState(const PlanarContext& c, const StateRequest& request, StateRow& row, double ay,
+                              double bank, double grade, double curvature, double yawMoment,
+                              const PositionValues& toe, const PositionValues& forceX, AxleGripTable& capacity,
+                              CornerGripTable& availableX, PlanarTables* tablesOut = nullptr);
+  /// The two axle searches in order, rear first; the tables must hold the wheel values.
+  static bool SolveAxleLimitStates(const PlanarContext& c, double yawMoment, const StateRequest& request,
+                                   double curvature, double ay, double bank, const StateRow& row, PlanarTables& t,
+                                   double& kinematicSteer, double& rackTravel, double& totalError);
+  /// The lateral force each axle must produce: the mass across the banked path plus the yaw moment shared
+  /// as a couple over the wheelbase.
+  static void CalcAxleLateralDemand(const PlanarContext& c, double yawMoment, double ay, double bank,
+                                    std::array<double, 3>& demand);
+  /// The search over one axle's search variable (rear: rear slip angle; front: front slip angle).
+  static void FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t axle, double heldRearSlip,
+                                 double curvature, const StateRow& row, PlanarTables& t, double& kinematicSteer,
+                                 double& rackTravel, double& error, EAxleOutcome& outcome);
+  /// One trial of an axle search; false when neither tyre answers "ok" or the steering lookups clip.
+  static bool CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
+                                 double rearSlip, double trial, double kinematicSteer, const StateRow& row,
+                                 PlanarTables& t, double& rackTravel, double& axleForce, double& capacity);
+  /// The angle [deg] of each wheel's path relative to the car (entries 8 and 9) at a rear slip angle.
+  static void CalcWheelPathAngles(const CarGeometry& g, double rearSlip, int32_t axle, double curvature,
+                                  std::array<double, 10>& angles);
+  /// The tyre's lateral force (sign reversed) and remaining longitudinal force, each × the grip factor.
+  static ETyreStatus FindTyreLimitState(const Tyre& tyre, double gripFactor, double load, double slipAngle,
+                                        double camber, platform::DoubleArray& sv, double& availableX,
+                                        double& lateral);
+  /// Weight component along a grade [deg]: total mass × g × sin(grade) [N].
+  static double GradeForce(double totalMass, double grade);
+  /// Rolling resistance of the four tyres at a speed [m/s] with each corner's load [N] and camber [deg].
+  static double RollingResistanceTotal(const PlanarContext& c, double speed, const PositionValues& load,
+                                       const PositionValues& camber, const StateRow& row);
+
+  // --- compliance, yaw moment, wheel positions, hand-wheel torque ---
+  /// Compliant and total camber and toe of the four corners from their tyre forces (tables 4-7), the
+  /// aligning torque, load and strut length of each corner (FL..RR), the rack travel, each force's angle
+  /// and the front and rear reference-plane roll [mm]. Outputs by corner FL..RR, the total toe by position.
+  static void CalcCompliance(const PlanarContext& c, const PositionValues& forceX, const PositionValues& forceY,
+                             const CornerValues& aligningTorque, const CornerValues& load,
+                             const CornerValues& strutLength, double rackTravel, const PositionValues& forceAngle,
+                             double rollF, double rollR, CornerValues& totalCamber, CornerValues& compliantCamber,
+                             PositionValues& totalToe, CornerValues& compliantToe);
+  /// One corner of CalcCompliance.
+  static void CalcCornerCompliance(const PlanarContext& c, int32_t corner, double forceX, double forceY, double load,
+                                   double aligningTorque, double strutLength, double rackTravel, double forceAngle,
+                                   double roll, double track, double& totalCamber, double& compliantCamber,
+                                   double& totalToe, double& compliantToe);
+  /// (x, y) turned by an angle [deg].
+  static void RotateVector(double x, double y, double angle, double& xOut, double& yOut) noexcept;
+  /// Yaw moment [N·mm] of the tyres' longitudinal and lateral forces (FL, FR, RL, RR) at their wheel angles
+  /// [deg] about the centre of mass, the wheel positions taken at the position angle [deg].
+  static double CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& forceX,
+                                            const CornerValues& forceY, const CornerValues& wheelAngle,
+                                            double positionAngle);
+  /// The wheel positions about the centre of mass in a frame turned by the angle [deg].
+  static void CalcWheelPositions(const CarGeometry& g, double angle, WheelPositionTable& positions);
+  /// Hand-wheel torque [N·m] of the front axle.
+  static double CalcHandWheelTorque(const Suspension& suspension, double rackTravel, double strutFL, double strutFR,
+                                    double steerFL, double steerFR, double forceXFL, double forceXFR,
+                                    double forceYFL, double forceYFR, double aligningFL, double aligningFR);
+  /// The torque one front wheel (side 8 or 9) puts on the hand wheel [N·m].
+  static double CalcSideSteeringTorque(const Suspension& suspension, int32_t side, double strutLength,
+                                       double rackTravel, double wheelSteer, double forceX, double forceY,
+                                       double aligningTorque);
+
+  // --- force and acceleration ---
+  /// Acceleration [m/s²] a force [N] gives in a gear (rounded, halves to even): force over the total mass
+  /// as run plus the undriven axle's equivalent mass. Error 11 when the two masses sum to 0.
+  static double AccelFromForce(const MPowertrain& powertrain, double gear, double force);
+  /// Force [N] that gives the acceleration [m/s²] in a gear: the same masses times the acceleration.
   static double ForceFromAccel(const MPowertrain& powertrain, double gear, double accel);
+
+  // --- self-tests ---
+  static bool SelfTest_FindTyreLimitState(std::string& testName);
+  static bool SelfTest_CalcWheelPositions(std::string& testName);
+  static bool SelfTest_CalcTyreYawMomentCorrection(std::string& testName);
+  /// The wheel-position check of the self-test: every entry within 0.1 mm of the expected table.
+  static bool WheelPositionsAgree(const WheelPositionTable& expected, const WheelPositionTable& actual) noexcept;
+  /// The chassis the wheel-position and yaw-moment self-tests use.
+  static CarGeometry SelfTestGeometry();
+  static void TestsRun(bku::TestList& failedTests, bku::TestList& passedTests);
 };
 
 }  // namespace velmora

@@ -17,6 +17,7 @@
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
+#include "solver/MEnergy.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
 #include "track/Track.h"
@@ -68,6 +69,7 @@ void MPowertrain::InitPowertrain() {
     EnergyDemandTypes types;
     types.boost = track.BoostDemandType();
     types.regen = track.UseRegenTorqueDemand() ? 2 : 1;
+    if (energyManagement_ != nullptr) types = energyManagement_->DemandTypes();
     // Nothing is kept until everything was built.
     prep_ = p;
     prepared_ = true;
@@ -264,43 +266,27 @@ int32_t MPowertrain::TopGearLimitRpm(const Preparation& p) const {
 
 // --- the energy records ------------------------------------------------------------------------
 
-bool MPowertrain::IsBoostActive(const SegmentEnergyState& s) const noexcept {
-  return (s.ActiveFunctions & eEnergyFunctionBoost) != 0 && s.BoostDemand > 0 && s.BoostStatus == eBoostStatusBoosting;
+void MPowertrain::AttachEnergyManagement(const MEnergy* energy) noexcept {
+  energyManagement_ = energy;
+  if (energy != nullptr) demandTypes_ = energy->DemandTypes();
 }
+
+bool MPowertrain::IsBoostActive(const SegmentEnergyState& s) const noexcept { return MEnergy::IsBoosting(s); }
 
 bool MPowertrain::IsBoostUnstarted(const SegmentEnergyState& s) const {
-  return s.BoostDemand > 0 && s.BoostTimeLeft == event_.EnergyModule().BoostDuration();
+  return MEnergy::IsBoostAtOnset(s, event_.EnergyModule().BoostDuration());
 }
 
-bool MPowertrain::IsLiftOffActive(const SegmentEnergyState& s) const noexcept {
-  return (s.ActiveFunctions & eEnergyFunctionLift) != 0;
-}
+bool MPowertrain::IsLiftOffActive(const SegmentEnergyState& s) const noexcept { return MEnergy::IsLiftOffActive(s); }
 
 bool MPowertrain::IsRegenActive(const SegmentEnergyState& s) const noexcept {
-  if ((s.ActiveFunctions & eEnergyFunctionRegen) == 0) return false;
-  if (demandTypes_.regen == 1) return s.RegenDemand > 0;
-  if (demandTypes_.regen == 2) return s.RegenDemand < 0;
-  return false;
+  return MEnergy::IsRegenActive(s, demandTypes_.regen);
 }
 
 void MPowertrain::InterruptBoost(SegmentEnergyState& s, int32_t cause) const {
-  // Every cause (1 map torque insufficient, 2 grip limited, 3 clutch disengaged) ends the boost alike:
-  // held for later when its time may wait or be split, otherwise cancelled.
+  // Every cause (map torque insufficient, grip limited, clutch disengaged) ends the boost alike.
   (void)cause;
-  const Energy& energy = event_.EnergyModule();
-  const double duration = energy.BoostDuration();
-  const bool inForce = (s.ActiveFunctions & eEnergyFunctionBoost) != 0;
-  const bool held = s.BoostTimeLeft > 0 &&
-                    ((inForce && s.BoostTimeLeft == duration && energy.BoostActivationCanWait()) ||
-                     ((!inForce || s.BoostTimeLeft < duration) && energy.BoostDurationCanSplit()));
-  if (held) {
-    s.BoostStatus = s.BoostStatus > 1 ? eBoostStatusSuspended : eBoostStatusHeld;
-  } else {
-    s.ActiveFunctions &= ~static_cast<int32_t>(eEnergyFunctionBoost);
-    s.BoostTimeLeft = 0;
-    s.BoostStatus = s.BoostStatus > 1 ? eBoostStatusDemanded : eBoostStatusInactive;
-  }
-  s.BoostTorque = 0;
+  MEnergy::EndBoost(s, false, event_.EnergyModule());
 }
 
 // --- state of one trial state ------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 namespace velmora {
 
+class MEnergy;
 class SimEvent;
 
 /// Rolling radii [mm] of one state: the four corners and the front, rear and overall means.
@@ -124,6 +125,9 @@ public:
   const EnergyDemandTypes& DemandTypes() const noexcept { return demandTypes_; }
   /// Energy management fixes the demand types at its set-up for a lap.
   void SetDemandTypes(const EnergyDemandTypes& types) noexcept { demandTypes_ = types; }
+  /// The energy management of the run (not owned; nullptr for none): its demand types replace the
+  /// track's at every preparation.
+  void AttachEnergyManagement(const MEnergy* energy) noexcept;
 
   // --- state of one trial state ---
   /// Gear (or CVT ratio), power-source rpm, energy-function torques and thrust of one state. `throttle`
@@ -229,6 +233,7 @@ private:
   Preparation prep_;
   bool prepared_ = false;
   EnergyDemandTypes demandTypes_;
+  const MEnergy* energyManagement_ = nullptr;
   platform::DoubleArray stateVector_;   ///< channels 1 to the channel count
   platform::DoubleArray hookCorners_;   ///< positions 4 to 7
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "solver/SegmentEnergyState.h"
+#include "solver/StateRow.h"
 
 namespace velmora {
 
@@ -68,5 +69,23 @@ struct StateRequest {
   double Speed = 0.0;                   ///< Road speed at which the state is evaluated [m/s]
   double DrivenWheelSpeed = 0.0;        ///< Driven wheel speed of the state [m/s]
 };
+
+namespace Lap {
+
+/// A request to solve a segment accelerating (sense 1, from the previous segment's row) or braking
+/// (sense 2, from the next segment's row): every copied field from the neighbour, the gear hint (0 when
+/// accelerating), no free gear choice, and the neighbour's synthesized mark (rounded, halves to even)
+/// only when accelerating. Speed, stored energy and driven wheel speed start as the neighbour's; the
+/// energy record stays empty for energy management to prepare.
+StateRequest FillStateRequest(const StateRow& neighbour, int32_t anSegment, int32_t anSense, double gearHint);
+/// A cornering trial of a segment (sense 3): no acceleration, the gear hint, a change time of -1 and
+/// a free gear choice; every other field 0.
+StateRequest FillCorneringRequest(int32_t anSegment, double gearHint);
+/// Copies the seeds of a solved state (the steering, slip angles, cambers, ride heights, struts, wheel
+/// steer, tyre forces, loads and wheel yaw, the ratio, rolling radii, motor-generator braking, engine
+/// thrust and its front share, and the throttle) into a request; leaves the rest alone.
+void SeedStateRequest(const StateRow& row, StateRequest& request);
+
+}  // namespace Lap
 
 }  // namespace velmora

@@ -77,7 +77,7 @@ protected:
 
 // The owners of the names, in the order of the entries; file tests are owned by their entry.
 const char* const kEntryOrder[] = {"MHandshakeCrc", "MMaths", "UnitsConverter", "aero.aro", "ext aero", "chassis.cha",
-                                   "Engine", "Environment", "gearbox.gbx", "Suspension", "MSuspension.", "Track", "tyreset.tyr",
+                                   "Engine", "Environment", "gearbox.gbx", "Suspension", "MSuspension.", "MCarXY.", "Track", "tyreset.tyr",
                                    "suspvar.svr", "Camber.cam", "rocker.roc", "Tyre."};
 
 // The first position at which a name holding `owner` stands.

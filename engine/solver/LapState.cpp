@@ -1,0 +1,398 @@
+// The evaluation of one vehicle state and the acceleration search around it.
+#include "solver/LapState.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "event/SimEvent.h"
+#include "external/StartMain.h"
+#include "foundation/EngineErrors.h"
+#include "platform/Error.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Gearbox.h"
+#include "solver/LapSegment.h"
+#include "solver/MCarZ.h"
+#include "solver/MPowertrain.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmora {
+
+LapContext::LapContext(SimEvent& e, MPowertrain& p, LapEnergy* en) : event(e), powertrain(p), energy(en) { Refresh(); }
+
+void LapContext::Refresh() {
+  vertical = VerticalContext::FromEvent(event);
+  planar = PlanarContext::FromEvent(event, vertical);
+}
+
+void LapContext::PollCancel() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastPoll_ < kCancelPollInterval) return;
+  lastPoll_ = now;
+  StartMain::Get().CheckCancel();
+}
+
+namespace Lap {
+
+namespace {
+
+constexpr std::size_t Corner(std::size_t k) noexcept { return static_cast<std::size_t>(ePosFL) + k; }
+
+bool EnergyInUse(const LapContext& c) { return c.event.EnergyModule().IsInUse(); }
+
+LapEnergy& EnergyOf(LapContext& c) {
+  if (c.energy == nullptr)
+    platform::Raise(err::kRunModeNotAvailable, "Lap.CalcState",
+                    "The event's energy system is in use but no energy management was set up for the lap");
+  return *c.energy;
+}
+
+void SpeedAndTime(LapContext& c, int32_t segment, double accel, double entry, int32_t code, double& v, double& t) {
+  CalcSegmentSpeedAndTime(c.event.TrackModule(), EnergyInUse(c), segment, accel, entry, code, v, t);
+}
+
+}  // namespace
+
+double HeadwindFrom(double direction, double speed, double envDirection, double envSpeed, double travelDirection) {
+  if (direction == -999.0) return speed;
+  if (direction == 0.0 && speed == 0.0) {
+    direction = envDirection;
+    speed = envSpeed;
+  }
+  if (speed == 0.0) return 0.0;
+  return speed * std::cos((travelDirection - direction + 180.0) * kDegToRad);
+}
+
+double CalcHeadwind(const SimEvent& event, int32_t anSegment) {
+  const Track& track = event.TrackModule();
+  const double d = track.SegmentWindDirection(anSegment, eUCAngle_deg);
+  const double s = track.SegmentWindSpeed(anSegment, eUCSpeed_m_per_s);
+  if (d == -999.0) return s;
+  const Environment& env = event.EnvironmentModule();
+  return HeadwindFrom(d, s, env.WindDirection(), env.WindSpeed(eUCSpeed_m_per_s), track.SegmentDirection(anSegment));
+}
+
+bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
+  ++c.counters.states;
+  c.PollCancel();
+  SimEvent& event = c.event;
+  const Track& track = event.TrackModule();
+  const TyreSet& tyres = event.TyreSetModule();
+  const double v = request.Speed;
+  const int32_t seg = request.Segment;
+
+  MCarZ::VerticalStateInputs in;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::size_t p = Corner(k);
+    in.camber[p] = request.Camber[k];
+    in.rideHeight[p] = request.RideHeight[k];
+    in.strutLength[p] = request.StrutLength[k];
+    in.wheelSteer[p] = request.WheelSteer[k];
+    in.forceX[p] = request.TyreGripUsedX[k];
+    in.forceY[p] = request.TyreForceY[k];
+  }
+  CornerValues brakes{};
+  c.powertrain.CalcCornerBrakeForces(request, brakes);
+  for (std::size_t k = 0; k < 4; ++k) in.braking[Corner(k)] = brakes[k];
+
+  const double wind = CalcHeadwind(event, seg);
+  const double curvature = track.SegmentInvRadius(seg, eUCDistance_m);
+  const double ay = v * v * curvature;
+  const double bank = track.SegmentBanking(seg);
+  const double grade = track.SegmentGradient(seg);
+  const double ac = v * v * track.SegmentInvVerticalRadius(seg, eUCDistance_m);
+  row[ch::SPW] = wind;
+  row[ch::AY] = ay;
+  row[ch::QSEN] = request.Sense;
+  row[ch::QSEG] = seg;
+  row[ch::AC] = ac;
+  row[ch::EM] = track.SegmentEngineMap(seg);
+
+  in.headWind = wind;
+  in.speed = v;
+  in.ax = request.AX;
+  in.ay = ay;
+  in.gradient = grade;
+  in.bank = bank;
+  in.normalAccel = ac;
+  in.refPlaneRollF = request.RefPlaneRollF;
+  in.slipAngleR = request.SlipAngleR;
+  in.steerAngle = request.SteerAngle;
+  in.rackTravel = request.RackTravel;
+  ++c.counters.verticalStates;
+  if (!MCarZ::CalcVerticalState(c.vertical, in, row)) return false;
+  // The vertical model reports the aerodynamic drag (XA, XAN) as the load it puts on the car along the
+  // direction of travel, negative for drag; the state keeps that sign and the planar balance counts -XA
+  // as a resistance.
+
+  platform::DoubleArray& sv = c.vertical.Vector(row);
+  CornerValues aligning{};
+  CornerValues load{};
+  CornerValues strut{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::size_t p = Corner(k);
+    load[k] = row[ch::ZT_FL + k];
+    strut[k] = row[ch::SL_FL + k];
+    aligning[k] = tyres.Tyres(static_cast<int32_t>(p)).FindAligningTorque(request.SlipAngle[k], load[k], in.camber[p], sv);
+    row[ch::SAT_FL + k] = aligning[k];
+  }
+  c.counters.tyreCalls += 4;
+
+  CornerValues camber{};
+  CornerValues compliantCamber{};
+  CornerValues compliantToe{};
+  PositionValues toe{};
+  MCarXY::CalcCompliance(c.planar, in.forceX, in.forceY, aligning, load, strut, request.RackTravel, in.wheelSteer,
+                         row[ch::AR_F], row[ch::AR_R], camber, compliantCamber, toe, compliantToe);
+  for (std::size_t k = 0; k < 4; ++k) {
+    row[ch::CA_FL + k] = camber[k];
+    row[ch::CAC_FL + k] = compliantCamber[k];
+    row[ch::TAC_FL + k] = compliantToe[k];
+  }
+
+  const CarGeometry& g = c.planar.geometry;
+  double correction =
+      MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, request.TyreForceY, request.WheelYaw, request.SlipAngleR);
+  const bool iterate = event.SSIterateUTYM();
+  AxleGripTable capacity;
+  CornerGripTable available;
+  double previousF = 0.0;
+  double previousR = 0.0;
+  for (int32_t k = 1;; ++k) {
+    PlanarTables tables;
+    ++c.counters.planarStates;
+    const bool solved = MCarXY::CalcPlanarState(c.planar, request, row, ay, bank, grade, curvature, correction, toe,
+                                                in.forceX, capacity, available, &tables);
+    c.counters.axleTrials += tables.trials;
+    if (!solved) return false;
+    c.powertrain.CalcPowertrainThrust(request, capacity, available, row);
+    if (!iterate) break;
+    const CornerValues fx{row[ch::TX_FL], row[ch::TX_FR], row[ch::TX_RL], row[ch::TX_RR]};
+    const CornerValues yaw{row[ch::WFL_RZ], row[ch::WFR_RZ], row[ch::WRL_RZ], row[ch::WRR_RZ]};
+    const double next = MCarXY::CalcTyreYawMomentCorrection(g, fx, CornerValues{}, yaw, row[ch::SA_R]);
+    const double tol = event.SSSlipAngleTolerance() * 1.000001;
+    const bool settled = std::fabs(next - correction) < 1000.0 ||
+                         (k > 1 && std::fabs(previousF - row[ch::SA_F]) <= tol &&
+                          std::fabs(previousR - row[ch::SA_R]) <= tol) ||
+                         k > 10;
+    if (settled) break;
+    correction = next;
+    previousF = row[ch::SA_F];
+    previousR = row[ch::SA_R];
+  }
+
+  row[ch::AX] = MCarXY::AccelFromForce(c.powertrain, row[ch::GE], row[ch::XN]);
+
+  const int32_t code = static_cast<int32_t>(std::nearbyint(row[ch::EFUN]));
+  if (request.Sense == eSenseAccelerating || request.Sense == eSenseCornering)
+    SpeedAndTime(c, seg, row[ch::AX], v, code, row[ch::SP], row[ch::QTI]);
+  else if (request.Sense == eSenseBraking)
+    SpeedAndTime(c, seg, -row[ch::AX], v, code, row[ch::SP], row[ch::QTI]);
+
+  const Gearbox& gearbox = event.GearboxModule();
+  const int32_t gear = static_cast<int32_t>(std::nearbyint(row[ch::GE]));
+  if (request.Sense == eSenseCornering) {
+    if (!gearbox.IsCVT()) row[ch::GCT] = gearbox.ChangeTimes(gear);
+  } else if (row[ch::GE] == request.Gear) {
+    row[ch::GCT] = request.GearChangeTime + row[ch::QTI];
+  } else if (request.Gear > 0.0) {
+    row[ch::GCT] = 0.0;
+  } else {
+    row[ch::GCT] = std::min(gearbox.ChangeTimes(gear), gearbox.ChangeDelay());
+  }
+
+  const Tyre& driven = tyres.Tyres(ePosRL);
+  const double halfLoad = row[ch::ZT_R] / 2.0;
+  row[ch::SR_R] = driven.SlipRatio(row[ch::SP], halfLoad);
+  row[ch::SPT] = driven.WheelSpeedWithSlip(row[ch::SP], halfLoad);
+  c.counters.tyreCalls += 2;
+
+  if (EnergyInUse(c)) {
+    EnergyOf(c).CalcEnergyState(request.StoredEnergy, row);
+  } else {
+    for (const std::size_t channel :
+         {ch::ETMG, ch::EPLM, ch::EPMG, ch::EPLS, ch::ESBV, ch::ESBI, ch::EXFR, ch::ESOE, ch::ESOC})
+      row[channel] = 0.0;
+  }
+  return true;
+}
+
+}  // namespace Lap
+
+}  // namespace velmora
+
+namespace velmora::Lap {
+
+namespace {
+
+constexpr double kEstimateGuard = 0.0001;
+
+}  // namespace
+
+void CopyStateRow(const StateRow& source, StateRow& target) noexcept { target = source; }
+
+void RetimeSegment(LapContext& c, int32_t anSense, int32_t anSegment, double recordedAccel, double recordedSpeed,
+                   double recordedTime, double accel, int32_t anEnergyFunctions, double& speed, double& time) {
+  const double s = anSense == eSenseBraking ? -1.0 : 1.0;
+  const double start = recordedSpeed - recordedTime * recordedAccel * s;
+  if (anSense == eSenseAccelerating || anSense == eSenseCornering)
+    SpeedAndTime(c, anSegment, accel, start, anEnergyFunctions, speed, time);
+  else if (anSense == eSenseBraking)
+    SpeedAndTime(c, anSegment, -accel, start, anEnergyFunctions, speed, time);
+}
+
+double EstimateAccel(LapContext& c, const StateRow& n) {
+  const int32_t sense = static_cast<int32_t>(std::nearbyint(n[ch::QSEN]));
+  double thrust = 0.0;
+  if (sense == eSenseBraking) {
+    thrust = n[ch::XR];
+  } else if ((sense == eSenseAccelerating || sense == eSenseCornering) && n[ch::THR] > 0.0) {
+    const CornerValues load{n[ch::ZT_FL], n[ch::ZT_FR], n[ch::ZT_RL], n[ch::ZT_RR]};
+    const CornerValues camber{n[ch::CA_FL], n[ch::CA_FR], n[ch::CA_RL], n[ch::CA_RR]};
+    const RollingRadii radii = c.powertrain.CalcRollingRadii(n[ch::SP], camber, load, n);
+    SegmentEnergyState record = c.energy != nullptr ? c.energy->NewSegmentEnergyState() : SegmentEnergyState{};
+    double throttle = c.event.ChassisModule().BrakingMinThrottle();
+    PowertrainStateResult result;
+    c.powertrain.CalcPowertrainState(n[ch::SP], n[ch::AX], sense, n[ch::GE], n[ch::GE], n[ch::GCT], false, throttle,
+                                     static_cast<int32_t>(std::nearbyint(n[ch::EM])), n[ch::ESOE], record, radii, n,
+                                     result);
+    thrust = result.wheelThrust;
+  }
+  const double force = thrust - n[ch::XR];
+  return MCarXY::AccelFromForce(c.powertrain, std::nearbyint(n[ch::GE] + 0.001), force);
+}
+
+bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateRow& n, int32_t& status) {
+  const double tol = c.event.SSAXIterationTolerance();
+  if (CalcState(c, r, s)) {
+    s[ch::QSYN] = 0;
+    return true;
+  }
+  status = eSegmentIterating;
+  // A tolerance of 0 or below asks for a single try at zero acceleration.
+  if (tol <= 0.0) {
+    s[ch::QSYN] = 1;
+    r.AX = 0.0;
+    return CalcState(c, r, s);
+  }
+  if (static_cast<int32_t>(std::nearbyint(n[ch::QSEN])) == eSenseCornering) return false;
+  s[ch::QSYN] = 2;
+  const double e = EstimateAccel(c, n);
+  double bad = r.AX;
+  double good = e;
+  bool found = false;
+  if (std::fabs(e - bad) <= kEstimateGuard) return false;
+  r.AX = e + 0.75 * (bad - e);
+  if (std::fabs(r.AX - e) - tol < kEstimateGuard) r.AX = e;
+
+  const Track& track = c.event.TrackModule();
+  const int32_t neighbourSegment =
+      r.Sense == eSenseBraking ? track.NextSegment(r.Segment) : track.PreviousSegment(r.Segment);
+  const int32_t neighbourSense = r.Sense;
+  const int32_t code = static_cast<int32_t>(std::nearbyint(n[ch::EFUN]));
+  double goodSpeed = r.Speed;
+  double goodTime = r.SegmentTime;
+  StateRow& best = c.bestRow;
+  // Every trial after the first two halves the bracket; the bound only guards against a tolerance below
+  // what doubles resolve.
+  static constexpr int32_t kMaxTrials = 200;
+  for (int32_t k = 1; k <= kMaxTrials; ++k) {
+    RetimeSegment(c, neighbourSense, neighbourSegment, n[ch::AX], n[ch::SP], n[ch::QTI], r.AX, code, r.Speed,
+                  r.SegmentTime);
+    if (EnergyInUse(c) && r.Sense == eSenseAccelerating) {
+      EnergyOf(c).RefreshSegmentEnergyFunction(r.Segment, r.SegmentTime, r.EnergyState);
+      if (Restart().pending) {
+        status = eSegmentRestartRequested;
+        return false;
+      }
+    }
+    if (CalcState(c, r, s)) {
+      good = r.AX;
+      goodSpeed = r.Speed;
+      goodTime = r.SegmentTime;
+      found = true;
+      CopyStateRow(s, best);
+      r.AX = (bad + r.AX) / 2.0;
+    } else {
+      bad = r.AX;
+      r.AX = k == 1 ? e : (good + r.AX) / 2.0;
+    }
+    if (!(std::fabs(bad - good) >= tol && (std::fabs(bad - e) >= kEstimateGuard || k <= 1))) break;
+  }
+  if (!found) return false;
+  CopyStateRow(best, s);
+  r.AX = good;
+  r.Speed = goodSpeed;
+  r.SegmentTime = goodTime;
+  return true;
+}
+
+void CalcStateReducer(LapContext& c, StateRequest& r, StateRow& s, const StateRow& n, int32_t& status) {
+  for (;;) {
+    r.Speed -= 0.1;
+    if (!(r.Speed > 0.0))
+      platform::Raise(err::kDerivedTablesFailed, "Lap.CalcStateReducer",
+                      "Road speed reduced to below 0 at " + SegmentReferenceText(c.event.TrackModule(), r.Segment));
+    r.DrivenWheelSpeed -= 0.1;
+    if (CalcStateIterator(c, r, s, n, status)) return;
+  }
+}
+
+void CompleteSegmentState(LapContext& c, double a, StateRow& s, const LapResultsTable& results) {
+  if (std::fabs(s[ch::AX] - a) < 0.001) return;
+  const int32_t sense = static_cast<int32_t>(std::nearbyint(s[ch::QSEN]));
+  const int32_t segment = static_cast<int32_t>(s[ch::QSEG] + 0.1);
+  double vx = 0.0;
+  double tx = 0.0;
+  RetimeSegment(c, sense, segment, s[ch::AX], s[ch::SP], s[ch::QTI], a, static_cast<int32_t>(std::nearbyint(s[ch::EFUN])),
+                vx, tx);
+  const Track& track = c.event.TrackModule();
+  double accel = 0.0;
+  double wheelSpeed = 0.0;
+  double stored = 0.0;
+  if (sense == eSenseAccelerating) {
+    const double* row = LapResultsRow(results, track.PreviousSegment(segment));
+    const auto n = [row](std::size_t channel) { return row[channel - 1]; };
+    accel = n(ch::AX);
+    wheelSpeed = n(ch::SPT);
+    stored = n(ch::ESOE);
+  } else {
+    const double* row = LapResultsRow(results, track.NextSegment(segment));
+    const auto n = [row](std::size_t channel) { return row[channel - 1]; };
+    accel = n(ch::AX);
+    if (static_cast<int32_t>(std::nearbyint(n(ch::QSEN))) == eSenseCornering) {
+      wheelSpeed = n(ch::SPT) - n(ch::QTI) * n(ch::AX);
+      stored = n(ch::ESOE) + n(ch::EXFR);
+    } else {
+      wheelSpeed = n(ch::SPT);
+      stored = n(ch::ESOE);
+    }
+  }
+  c.powertrain.RecalcSegmentThrust(a, tx, accel, wheelSpeed, s);
+  s[ch::AX] = a;
+  s[ch::SP] = vx;
+  s[ch::QTI] = tx;
+  if (EnergyInUse(c)) EnergyOf(c).CalcEnergyState(stored, s);
+}
+
+std::string TraceSegmentText(const SimEvent& event, int32_t anSegment, const std::string& label) {
+  std::string text = "Seg=" + std::to_string(anSegment) + label;
+  const double curvature = event.TrackModule().SegmentInvRadius(anSegment, eUCDistance_m);
+  if (curvature != 0.0) {
+    char radius[64];
+    std::snprintf(radius, sizeof radius, "%.3f", 1.0 / curvature);
+    text += "   TR = ";
+    text += radius;
+  }
+  return text;
+}
+
+void TraceSegment(LapContext& c, int32_t anSegment, const std::string& label) {
+  if (!c.vertical.Diagnostics()) return;
+  c.vertical.Log(TraceSegmentText(c.event, anSegment, label), bku::logDiagnostic);
+}
+
+}  // namespace velmora::Lap

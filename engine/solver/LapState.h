@@ -1,0 +1,113 @@
+// One quasi-steady vehicle state of the lap solver: the car on one segment at a road speed and a
+// longitudinal acceleration, evaluated end to end (vertical state, aligning torques, compliance, planar
+// balance with the tyre yaw moment, powertrain thrust, kinematics, gear-change time, driven wheel and
+// energy), and the search of the acceleration that the state itself decides.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "solver/LapResults.h"
+#include "solver/MCarXY.h"
+#include "solver/SegmentEnergyState.h"
+#include "solver/StateRequest.h"
+#include "solver/StateRow.h"
+#include "solver/VerticalContext.h"
+
+namespace velmora {
+
+class MPowertrain;
+class SimEvent;
+
+/// What the state evaluation and the iteration ask of energy management for a vehicle state, while the
+/// event's energy system is in use.
+class LapEnergy {
+public:
+  virtual ~LapEnergy() = default;
+  /// The energy-system state of a state row from the stored energy at the segment's start [J].
+  virtual void CalcEnergyState(double storedEnergy, StateRow& row) = 0;
+  /// Refreshes the segment's energy functions for a segment time [s]; may request a lap restart.
+  virtual void RefreshSegmentEnergyFunction(int32_t segment, double segmentTime, SegmentEnergyState& record) = 0;
+  /// A fresh energy record.
+  virtual SegmentEnergyState NewSegmentEnergyState() = 0;
+};
+
+/// Work counted over the states of a lap (or a benchmark).
+struct LapStateCounters {
+  int64_t states = 0;          ///< CalcState calls
+  int64_t verticalStates = 0;  ///< Vertical states solved
+  int64_t planarStates = 0;    ///< Planar balances solved
+  int64_t tyreCalls = 0;       ///< Tyre evaluations of the state itself (aligning torques, driven wheel slip)
+  int64_t axleTrials = 0;      ///< Axle trials of the planar balances
+};
+
+/// The lap solver's view of one run: the event, its powertrain model and energy management, and the
+/// vertical and planar contexts gathered once. Not copyable (the planar context points at the vertical).
+class LapContext {
+public:
+  /// Cancel polls are at least this far apart.
+  static constexpr std::chrono::milliseconds kCancelPollInterval{25};
+
+  LapContext(SimEvent& event, MPowertrain& powertrain, LapEnergy* energy = nullptr);
+  LapContext(const LapContext&) = delete;
+  LapContext& operator=(const LapContext&) = delete;
+
+  /// Gathers the event's components and constants again (after the event changed).
+  void Refresh();
+  /// Polls for a cancel at most once per kCancelPollInterval; raises 80048437 on a cancel.
+  void PollCancel();
+  /// Tyre evaluations so far: the states' own and the planar balances' (lateral limits, rolling resistance).
+  int64_t TyreCalls() const noexcept { return counters.tyreCalls + planar.tyreCalls; }
+
+  SimEvent& event;
+  MPowertrain& powertrain;
+  LapEnergy* energy;
+  VerticalContext vertical;
+  PlanarContext planar;
+  LapStateCounters counters;
+  StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)
+
+private:
+  std::chrono::steady_clock::time_point lastPoll_{};
+};
+
+namespace Lap {
+
+/// Wind component [m/s] against the direction of travel [deg] of a wind from a direction [deg] at a speed
+/// [m/s]: a direction of -999 marks the speed as the component already; no wind at all (direction and
+/// speed 0) takes the environment's.
+double HeadwindFrom(double direction, double speed, double envDirection, double envSpeed, double travelDirection);
+/// Wind component [m/s] against the direction of travel on a segment.
+double CalcHeadwind(const SimEvent& event, int32_t anSegment);
+
+/// Evaluates one state into the row; true when the row holds a complete state, false when the vertical
+/// or planar model finds none (the row may then hold partial values). Kinematic errors pass on.
+bool CalcState(LapContext& c, StateRequest& request, StateRow& row);
+
+/// Exit speed and time of a segment re-timed at a trial acceleration from a recorded acceleration, speed and
+/// time (the speed at the segment's start is recovered from them); any sense but 1 to 3 changes nothing.
+void RetimeSegment(LapContext& c, int32_t anSense, int32_t anSegment, double recordedAccel, double recordedSpeed,
+                   double recordedTime, double accel, int32_t anEnergyFunctions, double& speed, double& time);
+/// First estimate of the acceleration [m/s²] from a neighbour's thrust and resistance.
+double EstimateAccel(LapContext& c, const StateRow& neighbour);
+/// Finds a state for the request, first at its own acceleration, then by searching between the estimate
+/// and the failed value; `status` becomes 4 once the first try fails and 5 on a restart requested meanwhile.
+bool CalcStateIterator(LapContext& c, StateRequest& request, StateRow& row, const StateRow& neighbour,
+                       int32_t& status);
+/// Lowers the road speed in steps of 0.1 m/s until the iterator finds a state; error 80048439 when the
+/// speed would reach 0.
+void CalcStateReducer(LapContext& c, StateRequest& request, StateRow& row, const StateRow& neighbour,
+                      int32_t& status);
+/// Makes a solved row agree with a trial acceleration that differs from its own.
+void CompleteSegmentState(LapContext& c, double accel, StateRow& row, const LapResultsTable& results);
+/// Copies one state row into another.
+void CopyStateRow(const StateRow& source, StateRow& target) noexcept;
+/// The diagnostic trace line of a segment ("Seg=" + segment + label, with the turn radius on a curve).
+std::string TraceSegmentText(const SimEvent& event, int32_t anSegment, const std::string& label);
+/// Writes the trace line to the run log when diagnostics are on (builds no text otherwise).
+void TraceSegment(LapContext& c, int32_t anSegment, const std::string& label);
+
+}  // namespace Lap
+
+}  // namespace velmora

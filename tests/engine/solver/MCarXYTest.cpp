@@ -1,0 +1,172 @@
+// The planar model's small routines: wheel positions about the centre of mass, the tyre yaw moment and
+// its mirror images, the rotation of tyre forces, the wheel path angles, force and acceleration, and the
+// self-test entry with the comparisons it makes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "PowertrainTestCar.h"
+#include "TestSupport.h"
+#include "external/StartMain.h"
+#include "foundation/Positions.h"
+#include "solver/MCarXY.h"
+#include "solver/MPowertrain.h"
+#include "vehicle/Chassis.h"
+
+using velmora::CarGeometry;
+using velmora::CornerValues;
+using velmora::MCarXY;
+using velmora::WheelPositionTable;
+using velmora::ePosF;
+using velmora::ePosLH;
+using velmora::ePosR;
+using velmora::ePosRH;
+
+namespace {
+
+CarGeometry Fixture() { return MCarXY::SelfTestGeometry(); }
+
+TEST(MCarXYWheelPositions, FixtureGivesTheWorkedValuesAndMirrorsAtTheOppositeAngle) {
+  const CarGeometry g = Fixture();
+  EXPECT_NEAR(g.massPropFront, 0.4, 1e-12);  // 240 of 600 kg on the front corners
+  WheelPositionTable p;
+  MCarXY::CalcWheelPositions(g, 10, p);  // the worked values are cut to 0.1 mm
+  EXPECT_NEAR(p.At(ePosF, ePosLH, 1), 1928.9, 0.1);
+  EXPECT_NEAR(p.At(ePosF, ePosLH, 2), 573.7, 0.1);
+  EXPECT_NEAR(p.At(ePosF, ePosRH, 1), 1616.3, 0.1);
+  EXPECT_NEAR(p.At(ePosF, ePosRH, 2), 1198.8, 0.1);
+  EXPECT_NEAR(p.At(ePosR, ePosLH, 2), 1193.1, 0.1);
+  EXPECT_NEAR(p.At(ePosR, ePosRH, 2), 776.4, 0.1);
+  // At zero angle the entries are the plain lever arms: a = 1800, b = 1200, half tracks 900 and 1000.
+  WheelPositionTable z;
+  MCarXY::CalcWheelPositions(g, 0, z);
+  EXPECT_NEAR(z.At(ePosF, ePosLH, 1), 1800, 1e-9);
+  EXPECT_NEAR(z.At(ePosF, ePosRH, 2), 900, 1e-9);
+  EXPECT_NEAR(z.At(ePosR, ePosLH, 1), 1200, 1e-9);
+  EXPECT_NEAR(z.At(ePosR, ePosRH, 2), 1000, 1e-9);
+  WheelPositionTable m;
+  MCarXY::CalcWheelPositions(g, -10, m);
+  for (const int32_t axle : {ePosF, ePosR})
+    for (const int32_t coord : {1, 2}) {
+      EXPECT_NEAR(m.At(axle, ePosLH, coord), p.At(axle, ePosRH, coord), 1e-9);
+      EXPECT_NEAR(m.At(axle, ePosRH, coord), p.At(axle, ePosLH, coord), 1e-9);
+    }
+  EXPECT_EQ(testing_support::ErrorNumberOf([&] { (void)p.At(3, ePosLH, 1); }), 9);
+}
+
+TEST(MCarXYWheelPositions, SelfTestComparisonRefusesAnEntryOffByTwoTenths) {
+  WheelPositionTable expected;
+  MCarXY::CalcWheelPositions(Fixture(), 10, expected);
+  EXPECT_TRUE(MCarXY::WheelPositionsAgree(expected, expected));
+  for (const double offset : {-0.2, 0.2}) {
+    for (std::size_t i = 0; i < expected.values.size(); ++i) {
+      WheelPositionTable actual = expected;
+      actual.values[i] += offset;
+      EXPECT_FALSE(MCarXY::WheelPositionsAgree(expected, actual)) << "entry " << i << " offset " << offset;
+    }
+  }
+}
+
+// One force of 100 N on one wheel at a wheel angle, the others 0.
+double Moment(bool lateral, std::size_t wheel, double force, double wheelAngle, double positionAngle) {
+  CornerValues fx{};
+  CornerValues fy{};
+  CornerValues angle{};
+  (lateral ? fy : fx)[wheel] = force;
+  angle[wheel] = wheelAngle;
+  return MCarXY::CalcTyreYawMomentCorrection(Fixture(), fx, fy, angle, positionAngle);
+}
+
+TEST(MCarXYYawMoment, SingleForcesGiveTheWorkedMoments) {
+  struct Case {
+    bool lateral;
+    std::size_t wheel;
+    double expected;
+  };
+  const Case cases[] = {{false, 0, -93127}, {false, 1, 86844}, {false, 2, -97890}, {false, 3, 102079},
+                        {true, 0, 178401},  {true, 1, 181543}, {true, 2, -121726}, {true, 3, -118236}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(Moment(c.lateral, c.wheel, 100, 11, 10), c.expected, 1.0) << c.lateral << " wheel " << c.wheel;
+}
+
+TEST(MCarXYYawMoment, MirrorImagesNegateTheMoment) {
+  // The force moved to the other wheel of the axle, the angles negated (and a lateral force negated too).
+  const std::pair<std::size_t, std::size_t> mirror[] = {{0, 1}, {1, 0}, {2, 3}, {3, 2}};
+  for (const auto& [wheel, other] : mirror) {
+    EXPECT_NEAR(Moment(false, other, 100, -11, -10), -Moment(false, wheel, 100, 11, 10), 1e-6);
+    EXPECT_NEAR(Moment(true, other, -100, -11, -10), -Moment(true, wheel, 100, 11, 10), 1e-6);
+  }
+  // Forces add: two wheels loaded together give the sum of their single moments.
+  CornerValues fx{100, 0, 0, 50};
+  CornerValues angle{11, 0, 0, 11};
+  EXPECT_NEAR(MCarXY::CalcTyreYawMomentCorrection(Fixture(), fx, CornerValues{}, angle, 10),
+              Moment(false, 0, 100, 11, 10) + Moment(false, 3, 50, 11, 10), 1e-6);
+}
+
+TEST(MCarXYRotation, TurnsByTheAngleAndLeavesForcesAloneAtZero) {
+  double x = 0;
+  double y = 0;
+  MCarXY::RotateVector(300, -40, 0, x, y);
+  EXPECT_DOUBLE_EQ(x, 300);
+  EXPECT_DOUBLE_EQ(y, -40);
+  MCarXY::RotateVector(100, 0, 90, x, y);
+  EXPECT_NEAR(x, 0, 1e-5);
+  EXPECT_NEAR(y, 100, 1e-9);
+}
+
+TEST(MCarXYPathAngles, StraightGivesNoAngleAndTheSignOfTheSlipIsNotUsed) {
+  const CarGeometry g = Fixture();
+  std::array<double, 10> a{};
+  a.fill(7);
+  MCarXY::CalcWheelPathAngles(g, 3, ePosF, 0, a);
+  EXPECT_EQ(a[ePosLH], 0);
+  EXPECT_EQ(a[ePosRH], 0);
+  for (const int32_t axle : {ePosF, ePosR}) {
+    std::array<double, 10> pos{};
+    std::array<double, 10> neg{};
+    MCarXY::CalcWheelPathAngles(g, 2.5, axle, 0.02, pos);
+    MCarXY::CalcWheelPathAngles(g, -2.5, axle, 0.02, neg);
+    EXPECT_EQ(pos[ePosLH], neg[ePosLH]);
+    EXPECT_EQ(pos[ePosRH], neg[ePosRH]);
+  }
+  // On a 50 m turn at zero slip the front wheels' paths point inward of the car by about atan(a / R):
+  // the Ackermann geometry of the path, the inner wheel (side 9 on a positive curvature) more.
+  std::array<double, 10> f{};
+  MCarXY::CalcWheelPathAngles(g, 0, ePosF, 0.02, f);
+  EXPECT_NEAR(f[ePosRH], -std::atan(1800.0 / (50000.0 + 900.0)) * 180 / M_PI, 1e-4);
+  EXPECT_NEAR(f[ePosLH], -std::atan(1800.0 / (50000.0 - 900.0)) * 180 / M_PI, 1e-4);
+  std::array<double, 10> r{};
+  MCarXY::CalcWheelPathAngles(g, 0, ePosR, 0.02, r);
+  EXPECT_GT(r[ePosRH], 0);  // the rear wheels' paths point the other way
+}
+
+TEST(MCarXYForce, AccelerationIsTheInverseOfForceWithGearsRoundedHalfToEven) {
+  velmora::StartMain::Reset();
+  auto event = std::make_shared<velmora::SimEvent>();
+  testing_support::PowertrainTestCar::Fill(*event);
+  velmora::MPowertrain model(*event);
+  model.InitPowertrain();
+  const double mass = event->ChassisModule().TotalMassGrid(velmora::ePosT) + model.UndrivenEquivalentMass(2);
+  EXPECT_NEAR(MCarXY::AccelFromForce(model, 2, mass * 3), 3, 1e-12);
+  EXPECT_NEAR(MCarXY::AccelFromForce(model, 2, MCarXY::ForceFromAccel(model, 2, -4.5)), -4.5, 1e-12);
+  // 4.5 is gear 4 (the top gear); 5.5 would be gear 6, which the car does not have.
+  EXPECT_EQ(testing_support::ErrorNumberOf([&] { MCarXY::AccelFromForce(model, 4.5, 1); }), 0);
+  EXPECT_EQ(testing_support::ErrorNumberOf([&] { MCarXY::AccelFromForce(model, 5.5, 1); }), 9);
+  velmora::StartMain::Reset();
+}
+
+TEST(MCarXYSelfTests, AllThreePassInTheirOrder) {
+  velmora::StartMain::Reset();
+  bku::TestList failed;
+  bku::TestList passed;
+  MCarXY::TestsRun(failed, passed);
+  EXPECT_TRUE(failed.empty()) << (failed.empty() ? "" : failed.front());
+  ASSERT_EQ(passed.size(), 3u);
+  EXPECT_EQ(passed[0], "MCarXY.SelfTest_FindTyreLimitState");
+  EXPECT_EQ(passed[1], "SelfTest_CalcWheelPositions");
+  EXPECT_EQ(passed[2], "SelfTest_CalcTyreYawMomentCorrection");
+  velmora::StartMain::Reset();
+}
+
+}  // namespace

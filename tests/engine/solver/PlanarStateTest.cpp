@@ -1,0 +1,138 @@
+// The planar balance of the sample single-seater on its own: the axles' lateral demand, a search that
+// ends for any slip-angle tolerance, a failed balance that leaves the row alone, a wheel without load,
+// and the grade force.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "LapStateFixture.h"
+#include "event/SimEvent.h"
+#include "suspension/Suspension.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/TyreSet.h"
+
+namespace ch = velmora::ch;
+using solver_testing::LapStateTest;
+using velmora::MCarXY;
+using velmora::StateRow;
+
+namespace {
+
+class PlanarStateTest : public LapStateTest {
+protected:
+  /// A balanced cornering state on the corner at a lateral acceleration [m/s²].
+  StateRow Solved(double ay) {
+    const double invR = std::fabs(Event().TrackModule().SegmentInvRadius(curve_));
+    velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, std::sqrt(ay / invR));
+    StateRow row{};
+    EXPECT_TRUE(velmora::Lap::CalcState(Context(), r, row));
+    return row;
+  }
+  bool Planar(StateRow& row, double ay, velmora::PlanarTables* tables = nullptr) {
+    velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, row[ch::SP]);
+    velmora::AxleGripTable capacity;
+    velmora::CornerGripTable available;
+    const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+    return MCarXY::CalcPlanarState(Context().planar, r, row, std::copysign(ay, curvature), 0, 0, curvature, 0,
+                                   velmora::PositionValues{}, velmora::PositionValues{}, capacity, available, tables);
+  }
+};
+
+TEST_F(PlanarStateTest, AxleDemandIsTheMassAcrossTheBankedPathPlusTheYawCouple) {
+  const velmora::Chassis& c = Event().ChassisModule();
+  const double mF = c.TotalMassGrid(velmora::ePosF);
+  const double mR = c.TotalMassGrid(velmora::ePosR);
+  const double w = c.Wheelbase();
+  std::array<double, 3> d{};
+  MCarXY::CalcAxleLateralDemand(Context().planar, 0, 12, 0, d);
+  EXPECT_NEAR(d[velmora::ePosF] + d[velmora::ePosR], (mF + mR) * 12, 1e-9);
+  EXPECT_NEAR(d[velmora::ePosF] / d[velmora::ePosR], mF / mR, 1e-12);
+  // A yaw moment moves force between the axles without changing their sum.
+  std::array<double, 3> m{};
+  MCarXY::CalcAxleLateralDemand(Context().planar, 3.4e6, 12, 0, m);
+  EXPECT_NEAR(m[velmora::ePosF], d[velmora::ePosF] - 3.4e6 / w, 1e-9);
+  EXPECT_NEAR(m[velmora::ePosR], d[velmora::ePosR] + 3.4e6 / w, 1e-9);
+  // On a bank of 10 degrees at the lateral acceleration that the bank carries alone, no force is needed.
+  const double ay = 9.80665 * std::tan(10 * M_PI / 180);
+  MCarXY::CalcAxleLateralDemand(Context().planar, 0, ay, 10, m);
+  EXPECT_NEAR(m[velmora::ePosF], 0, 1e-3);
+  EXPECT_NEAR(m[velmora::ePosR], 0, 1e-3);
+}
+
+TEST_F(PlanarStateTest, SearchEndsForEveryTolerance) {
+  StateRow reference = Solved(10);
+  velmora::PlanarTables tables;
+  for (const double tol : {0.01, 0.1, 0.5, 0.0, -1.0}) {
+    Event().SetSSSlipAngleTolerance(tol);
+    StateRow row = reference;
+    ASSERT_TRUE(Planar(row, 10, &tables)) << tol;
+    EXPECT_LT(tables.trials, 2 * MCarXY::kMaxAxleTrials) << tol;
+    // The same balance to within the coarser step.
+    EXPECT_NEAR(row[ch::SA_R], reference[ch::SA_R], std::max(tol, 0.1) + 0.01) << tol;
+    EXPECT_NEAR(row[ch::SA_F], reference[ch::SA_F], std::max(tol, 0.1) + 0.01) << tol;
+  }
+}
+
+TEST_F(PlanarStateTest, AFailedBalanceWritesNothing) {
+  StateRow row = Solved(10);
+  const StateRow before = row;
+  velmora::PlanarTables tables;
+  EXPECT_FALSE(Planar(row, 60, &tables));  // six g: beyond any tyre of the car
+  EXPECT_EQ(row, before);
+  EXPECT_NE(tables.outcome[velmora::ePosR], velmora::EAxleOutcome::Ok);
+  // The rear failed, so the front was never searched.
+  EXPECT_EQ(tables.outcome[velmora::ePosF], velmora::EAxleOutcome::None);
+}
+
+TEST_F(PlanarStateTest, AWheelWithoutLoadUsesNoGrip) {
+  StateRow row = Solved(3);
+  row[ch::ZT_FL] = 0;
+  ASSERT_TRUE(Planar(row, 3));
+  EXPECT_EQ(row[ch::MU_FL], 0);
+  EXPECT_GT(row[ch::MU_FR], 0);
+  row = Solved(3);
+  row[ch::ZT_FL] = 0;
+  row[ch::ZT_FR] = 0;
+  Planar(row, 0.001);  // whatever the balance finds, no division by a zero axle load
+  EXPECT_FALSE(std::isnan(row[ch::MU_F]));
+  EXPECT_FALSE(std::isinf(row[ch::MU_F]));
+}
+
+TEST_F(PlanarStateTest, ComplianceRollCamberAndForceAngle) {
+  const velmora::Suspension& susp = Event().SuspensionModule();
+  const velmora::PlanarContext& c = Context().planar;
+  const double strut = Request(curve_, 3, 20).StrutLength[0];
+  struct Out {
+    double total = 0, compliant = 0, toe = 0, compliantToe = 0;
+  };
+  const auto corner = [&](int32_t k, double roll, double angle) {
+    Out o;
+    MCarXY::CalcCornerCompliance(c, k, 800, -2500, 3000, 40, strut, 1.5, angle, roll, 1600, o.total, o.compliant,
+                                 o.toe, o.compliantToe);
+    return o;
+  };
+  for (const int32_t k : {velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR}) {
+    // No roll: kinematic plus compliant camber; the force angle 0 hands the tyre forces on unchanged.
+    const Out flat = corner(k, 0, 0);
+    EXPECT_DOUBLE_EQ(flat.compliant, susp.CamberCompliance(800, -2500, 3000, 40, k));
+    EXPECT_DOUBLE_EQ(flat.total, susp.CamberKinematic(strut, 1.5, k) + flat.compliant);
+    EXPECT_DOUBLE_EQ(flat.compliantToe, susp.ToeCompliance(800, -2500, 3000, 40, k));
+    EXPECT_DOUBLE_EQ(flat.toe, Event().TyreSetModule().ToeIn(k) + flat.compliantToe);
+    // A roll of 16 mm over a 1600 mm track is 0.573 degrees, taken with opposite signs left and right.
+    const double side = (k == velmora::ePosFL || k == velmora::ePosRL) ? -1 : 1;
+    EXPECT_NEAR(corner(k, 16, 0).total - flat.total, side * 0.5729578, 1e-6);
+    // Turning the forces by 90 degrees makes the lateral force longitudinal.
+    double x = 0;
+    double y = 0;
+    MCarXY::RotateVector(800, -2500, 90, x, y);
+    EXPECT_DOUBLE_EQ(corner(k, 0, 90).compliant, susp.CamberCompliance(x, y, 3000, 40, k));
+  }
+}
+
+TEST(PlanarGradeForce, WeightAlongTheGrade) {
+  EXPECT_NEAR(MCarXY::GradeForce(700, 2), 700 * 9.80665 * std::sin(2 * M_PI / 180), 1e-4);  // the model's own degree factor
+  EXPECT_NEAR(MCarXY::GradeForce(700, -2), -MCarXY::GradeForce(700, 2), 1e-9);
+  EXPECT_EQ(MCarXY::GradeForce(700, 0), 0);
+}
+
+}  // namespace

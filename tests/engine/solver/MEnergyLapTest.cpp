@@ -303,3 +303,27 @@ TEST(MEnergyLapEnd, LowStateOfChargeNamesPlacesByDistanceWithoutALink) {
   EXPECT_TRUE(log.Has(" onwards)")) << log.Text();
   EXPECT_FALSE(log.Has("% of the lap"));  // no lap time
 }
+
+TEST(MEnergyLapEnd, StretchesAcrossTheStartLineAreWalkedInLapOrder) {
+  EnergyTestLap lap(20);
+  lap.model->InitEnergyManagement();
+  auto table = lap.Table();
+  for (int32_t s = 1; s <= 20; ++s) {
+    EnergyTestLap::Row(table, s)[ch::QTI] = 0.5;
+    EnergyTestLap::Row(table, s)[ch::EFBI] = -1;  // stale
+    EnergyTestLap::Row(table, s)[ch::EPMG] = 1000;
+    EnergyTestLap::Row(table, s)[ch::ESOE] = 2e6;
+  }
+  EnergyTestLap::Row(table, 17)[ch::EFBI] = 3;
+  // The clocks of 18 .. 2: each 0.5 s on from the one before.
+  lap.model->RecalcBoostTiming(18, 2, table);
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 20)[ch::EFBI], 4.5);
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 2)[ch::EFBI], 5.5);
+  EXPECT_EQ(EnergyTestLap::Row(table, 3)[ch::EFBI], -1);
+  EXPECT_EQ(EnergyTestLap::Row(table, 17)[ch::EFBI], 3);
+  // The stored energy of 19 .. 3 from 2 MJ before 19, restarting at the store's start at segment 1.
+  EXPECT_EQ(lap.model->RecalcLapEnergy(2e6, 19, 3, table), -1);
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 20)[ch::ESOE], 2e6 - 1000);
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 3)[ch::ESOE], lap.energy().InitialStoredEnergy() - 1500);
+  EXPECT_EQ(EnergyTestLap::Row(table, 4)[ch::ESOE], 2e6);
+}

@@ -396,18 +396,22 @@ int32_t MEnergy::FindEnergyRestartSegment(int32_t startSegment) const {
       s = track.PreviousSegment(s);
     }
   }
-  // Back to a corner apex; a boost onset or the start segment itself ends the walk first.
-  int32_t c = s;
-  if (c == b) return track.NextSegment(b);
-  if (IsTrackBoostOnset(c)) return c;
-  for (;;) {
+  // Back to a corner apex. The first candidate is checked for the start segment and a boost onset
+  // before its apex test, every later one after its own.
+  auto apex = [&](int32_t c) {
     const double kc = std::fabs(curvature(c));
-    if (kc >= std::fabs(curvature(track.NextSegment(c))) && kc > std::fabs(curvature(track.PreviousSegment(c))) &&
-        IsCurvaturePeak(c))
-      return c;
+    return kc >= std::fabs(curvature(track.NextSegment(c))) && kc > std::fabs(curvature(track.PreviousSegment(c))) &&
+           IsCurvaturePeak(c);
+  };
+  if (s == b) return track.NextSegment(b);
+  if (IsTrackBoostOnset(s)) return s;
+  for (int32_t c = s;;) {
+    if (apex(c)) return c;
+    if (c != s) {
+      if (c == b) return track.NextSegment(b);
+      if (IsTrackBoostOnset(c)) return c;
+    }
     c = track.PreviousSegment(c);
-    if (c == b) return track.NextSegment(b);
-    if (IsTrackBoostOnset(c)) return c;
   }
 }
 

@@ -261,19 +261,26 @@ private:
   double cornerStoredEnergy_ = 0.0;
   LapResultsTable noRows_;  ///< the table a recheck is given: it reads no row
 
-  // Running lap totals of the boost-start check: each segment's part as last read from its row.
+  // Running lap totals of the boost-start check: each segment's part as last read from its row, in
+  // two Fenwick trees (boost time and boosting onsets by segment) so that the check finds where a
+  // lap total runs out without walking the lap.
   struct BoostPart {
     double time = 0.0;   ///< segment time when it boosted in this lap [s], else 0
-    bool counts = false; ///< it boosted in this lap
     bool onset = false;  ///< it boosted at a boost onset of the track
   };
+  /// The first segment of lo..hi at which the parts summed from lo reach `target` (-1 none); `sum`
+  /// receives the range's sum.
+  int32_t FirstTimeReaching(int32_t lo, int32_t hi, double target, double& sum) const;
+  int32_t FirstOnsetReaching(int32_t lo, int32_t hi, int32_t target, int32_t& sum) const;
+  double TimePrefix(int32_t segment) const;
+  int32_t OnsetPrefix(int32_t segment) const;
+  void AddPart(int32_t segment, double time, int32_t onsets);
   const LapResultsTable* totalsTable_ = nullptr;
   std::vector<BoostPart> parts_;
+  std::vector<double> timeTree_;
+  std::vector<int32_t> onsetTree_;
   std::vector<int32_t> changed_;      ///< segments whose rows may have changed since the last refresh
   std::vector<char> changedMark_;
-  double boostTimeSum_ = 0.0;
-  int32_t boostOnsetSum_ = 0;
-  int32_t boostPartCount_ = 0;
 };
 
 }  // namespace velmora

@@ -134,62 +134,50 @@ bool MEnergy::CheckBoostStart(LapResultsTable& table, BoostDecisionContext& cont
     return false;
   }
 
-  // Lap totals over the other segments solved in this lap, from the running sums; only when a total
-  // may run out is the lap walked to find where.
+  // Lap totals over the other segments solved in this lap, walked from the segment after this one
+  // round to the one before it: found in the running sums, not by walking the rows.
   RefreshBoostTotals(table, g);
+  const int32_t n = SegmentCount();
   const int32_t p = track.PreviousSegment(g);
-  const BoostPart& own = parts_[static_cast<std::size_t>(g)];
-  const BoostPart& before = parts_[static_cast<std::size_t>(p)];
   const double max = energy.BoostSecondsMax();
   const int32_t activations = energy.BoostActivations();
-  const double othersTime = static_cast<double>(boostTimeSum_ - static_cast<long double>(own.time));
-  const int32_t othersOnsets = boostOnsetSum_ - (own.onset ? 1 : 0);
-  const double predicted = max - othersTime;
-  const int32_t predictedLeft = activations - (context.onset ? othersOnsets : 0);
-  const bool mayRunOut = (othersTime > 0 && predicted <= 1e-6 * (1 + std::fabs(max))) ||
-                         (context.onset && othersOnsets > 0 && predictedLeft < 1);
-  double total = max;
-  if (!mayRunOut) {
-    total = predicted;
-    context.totalBoostTimeLeft = max - static_cast<double>(boostTimeSum_ - static_cast<long double>(own.time) -
-                                                           static_cast<long double>(p != g ? before.time : 0.0));
-    context.activationsLeft =
-        activations - (context.onset ? othersOnsets - (p != g && before.onset ? 1 : 0) : 0);
-    context.decisionTime = LapResultsRow(table, p)[ch::QTI - 1];
-  } else {
-    int32_t n = activations;
-    int32_t s = track.NextSegment(g);
-    for (; s != g; s = track.NextSegment(s)) {
-      const double* row = LapResultsRow(table, s) - 1;
-      if (track.NextSegment(s) == g) {
-        context.totalBoostTimeLeft = total;
-        context.activationsLeft = n;
-        context.decisionTime = row[ch::QTI];
-      }
-      if (row[ch::QSEN] > 0 && row[ch::EFBS] >= kRunning && (Whole(row[ch::EFUN]) & kBoost) != 0) {
-        total -= row[ch::QTI];
-        if (total <= 0) {
-          EndBoost(record, record.BoostLevel == 0);
-          context.failureSegment = s;
-          context.totalAtFailure = total;
-          context.stopSegment = track.NextSegment(s);
-          denial = eBoostDenialTotalTime;
-          return false;
-        }
-        if (context.onset && IsTrackBoostOnset(s)) {
-          --n;
-          if (n < 1) {
-            EndBoost(record, record.BoostLevel == 0);
-            context.failureSegment = s;
-            context.totalAtFailure = total;
-            context.stopSegment = track.NextSegment(s);
-            denial = eBoostDenialActivations;
-            return false;
-          }
-        }
-      }
-    }
+  // Where the time runs out (the total at or below 0) and where the activations run out (only an
+  // onset counts them), in walk order; the first wins, the time before the activations.
+  double afterTime = 0, beforeTime = 0;
+  int32_t afterOnsets = 0, beforeOnsets = 0;
+  int32_t timeOut = g < n ? FirstTimeReaching(g + 1, n, max, afterTime) : -1;
+  if (timeOut < 0 && g > 1) timeOut = FirstTimeReaching(1, g - 1, max - afterTime, beforeTime);
+  else if (g > 1) beforeTime = TimePrefix(g - 1);
+  int32_t onsetOut = -1;
+  if (context.onset) {
+    onsetOut = g < n ? FirstOnsetReaching(g + 1, n, activations, afterOnsets) : -1;
+    if (onsetOut < 0 && g > 1) onsetOut = FirstOnsetReaching(1, g - 1, activations - afterOnsets, beforeOnsets);
+    else if (g > 1) beforeOnsets = OnsetPrefix(g - 1);
   }
+  const int32_t timeOrder = timeOut < 0 ? n : LapOrder(timeOut, g);
+  const int32_t onsetOrder = onsetOut < 0 ? n : LapOrder(onsetOut, g);
+  const int32_t failure = timeOrder <= onsetOrder ? timeOut : onsetOut;
+  const BoostPart& last = parts_[static_cast<std::size_t>(p)];
+  const double othersTime = afterTime + beforeTime;
+  const int32_t othersOnsets = afterOnsets + beforeOnsets;
+  if (failure < 0 || failure == p) {
+    // The walk reached the segment before this one: what was left before it.
+    context.totalBoostTimeLeft = max - (othersTime - (p != g ? last.time : 0.0));
+    context.activationsLeft =
+        activations - (context.onset ? othersOnsets - (p != g && last.onset ? 1 : 0) : 0);
+    context.decisionTime = LapResultsRow(table, p)[ch::QTI - 1];
+  }
+  if (failure >= 0) {
+    const double used = g < failure ? TimePrefix(failure) - TimePrefix(g)
+                                    : afterTime + TimePrefix(failure);
+    EndBoost(record, record.BoostLevel == 0);
+    context.failureSegment = failure;
+    context.totalAtFailure = max - used;
+    context.stopSegment = track.NextSegment(failure);
+    denial = timeOrder <= onsetOrder ? eBoostDenialTotalTime : eBoostDenialActivations;
+    return false;
+  }
+  const double total = max - othersTime;
   if (record.BoostLevel > 0 && context.onset && total < energy.BoostDuration()) {
     context.failureSegment = g;
     context.totalAtFailure = total;
@@ -289,11 +277,10 @@ bool MEnergy::RecheckBoost(double segmentTime, BoostDecisionContext& context, Se
 void MEnergy::ResetBoostTotals() {
   totalsTable_ = nullptr;
   parts_.clear();
+  timeTree_.clear();
+  onsetTree_.clear();
   changed_.clear();
   changedMark_.assign(static_cast<std::size_t>(SegmentCount() < 0 ? 0 : SegmentCount()) + 1, 0);
-  boostTimeSum_ = 0;
-  boostOnsetSum_ = 0;
-  boostPartCount_ = 0;
 }
 
 void MEnergy::MarkRowChanged(int32_t segment) noexcept {
@@ -304,24 +291,77 @@ void MEnergy::MarkRowChanged(int32_t segment) noexcept {
   changed_.push_back(segment);
 }
 
+void MEnergy::AddPart(int32_t segment, double time, int32_t onsets) {
+  const auto n = static_cast<int32_t>(timeTree_.size()) - 1;
+  for (int32_t i = segment; i <= n; i += i & -i) {
+    timeTree_[static_cast<std::size_t>(i)] += time;
+    onsetTree_[static_cast<std::size_t>(i)] += onsets;
+  }
+}
+
+double MEnergy::TimePrefix(int32_t segment) const {
+  double sum = 0;
+  for (int32_t i = segment; i > 0; i -= i & -i) sum += timeTree_[static_cast<std::size_t>(i)];
+  return sum;
+}
+
+int32_t MEnergy::OnsetPrefix(int32_t segment) const {
+  int32_t sum = 0;
+  for (int32_t i = segment; i > 0; i -= i & -i) sum += onsetTree_[static_cast<std::size_t>(i)];
+  return sum;
+}
+
+namespace {
+
+/// The smallest index whose prefix of `tree` reaches `target` (n + 1 when none does).
+template <class T>
+int32_t FirstPrefixReaching(const std::vector<T>& tree, T target) {
+  const auto n = static_cast<int32_t>(tree.size()) - 1;
+  int32_t step = 1;
+  while (step * 2 <= n) step *= 2;
+  int32_t position = 0;
+  T below = 0;
+  for (; step > 0; step /= 2) {
+    const int32_t next = position + step;
+    if (next <= n && below + tree[static_cast<std::size_t>(next)] < target) {
+      position = next;
+      below += tree[static_cast<std::size_t>(next)];
+    }
+  }
+  return position + 1;
+}
+
+}  // namespace
+
+int32_t MEnergy::FirstTimeReaching(int32_t lo, int32_t hi, double target, double& sum) const {
+  const double before = TimePrefix(lo - 1);
+  sum = TimePrefix(hi) - before;
+  if (sum < target) return -1;
+  const int32_t i = FirstPrefixReaching(timeTree_, before + target);
+  return i < lo ? lo : (i > hi ? hi : i);
+}
+
+int32_t MEnergy::FirstOnsetReaching(int32_t lo, int32_t hi, int32_t target, int32_t& sum) const {
+  const int32_t before = OnsetPrefix(lo - 1);
+  sum = OnsetPrefix(hi) - before;
+  if (target < 1) target = 1;
+  if (sum < target) return -1;
+  const int32_t i = FirstPrefixReaching(onsetTree_, before + target);
+  return i < lo ? lo : (i > hi ? hi : i);
+}
+
 void MEnergy::RefreshBoostTotals(const LapResultsTable& table, int32_t current) {
   const int32_t n = SegmentCount();
-  auto read = [&](int32_t s) {
-    BoostPart part;
+  auto replace = [&](int32_t s) {
+    BoostPart now;
     const double* row = LapResultsRow(table, s) - 1;
     if (row[ch::QSEN] > 0 && row[ch::EFBS] >= kRunning && (Whole(row[ch::EFUN]) & kBoost) != 0) {
-      part.time = row[ch::QTI];
-      part.counts = true;
-      part.onset = IsTrackBoostOnset(s);
+      now.time = row[ch::QTI];
+      now.onset = IsTrackBoostOnset(s);
     }
-    return part;
-  };
-  auto replace = [&](int32_t s) {
     BoostPart& old = parts_[static_cast<std::size_t>(s)];
-    const BoostPart now = read(s);
-    boostTimeSum_ += static_cast<long double>(now.time) - static_cast<long double>(old.time);
-    boostOnsetSum_ += (now.onset ? 1 : 0) - (old.onset ? 1 : 0);
-    boostPartCount_ += (now.counts ? 1 : 0) - (old.counts ? 1 : 0);
+    if (now.time != old.time || now.onset != old.onset)
+      AddPart(s, now.time - old.time, (now.onset ? 1 : 0) - (old.onset ? 1 : 0));
     old = now;
   };
   if (totalsTable_ != &table || parts_.size() != static_cast<std::size_t>(n) + 1 ||
@@ -330,6 +370,8 @@ void MEnergy::RefreshBoostTotals(const LapResultsTable& table, int32_t current) 
     ResetBoostTotals();
     totalsTable_ = &table;
     parts_.assign(static_cast<std::size_t>(n) + 1, BoostPart{});
+    timeTree_.assign(static_cast<std::size_t>(n) + 1, 0.0);
+    onsetTree_.assign(static_cast<std::size_t>(n) + 1, 0);
     for (int32_t s = 1; s <= n; ++s) replace(s);
   } else {
     for (const int32_t s : changed_) {

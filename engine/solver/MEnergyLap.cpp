@@ -296,11 +296,7 @@ int32_t MEnergy::CheckEndOfLapBoost(int32_t& segment, LapResultsTable& table) {
           }
         }
         const double d = std::fabs(r[ch::EFBI] - inter);
-        if (d < 1e-9) {
-          intervalShiftPending = false;
-          intervalShift = 0;
-          break;
-        }
+        if (d < 1e-9) break;  // agrees once shifted: the shift stays for the segments after
         if (d < 0.001) {
           flags |= 2;
           inter = r[ch::EFBI];

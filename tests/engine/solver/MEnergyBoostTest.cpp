@@ -341,8 +341,21 @@ TEST(MEnergyBoost, ProtectedStretchesAndRestartRequests) {
   EXPECT_EQ(link.requests.size(), 1u);
   EXPECT_EQ(lap.model->ProtectedStretchCount(), 1);
   EXPECT_EQ(lap.model->Stretch(0).level, 3);
+  // A stretch from 12 to 19 whose restart point (9, after the lap start 8) lies past the start line
+  // in lap order: the clocks stop at the stretch's end, which comes first, not at segment 8.
+  for (int32_t s = 12; s <= 19; ++s) {
+    EnergyTestLap::Row(table, s)[ch::QSEN] = 0;
+    EnergyTestLap::Row(table, s)[ch::QTI] = 0.25;
+    EnergyTestLap::Row(table, s)[ch::EFBI] = -1;
+  }
+  EnergyTestLap::Row(table, 12)[ch::EFBI] = 0;
+  EnergyTestLap::Row(table, 8)[ch::EFBI] = -1;
+  EXPECT_TRUE(lap.model->RequestBoostRestart(12, 20, 1, table, true, "gaining some extra boost interval time"));
+  EXPECT_EQ(link.requests.back().restart, 9);
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 19)[ch::EFBI], 7 * 0.25);
+  EXPECT_EQ(EnergyTestLap::Row(table, 8)[ch::EFBI], -1);
   // At most 16 stretches.
-  for (int32_t i = 0; i < 15; ++i) EXPECT_TRUE(lap.model->RequestBoostRestart(1 + i, 20, 1, table, false, ""));
+  for (int32_t i = 0; i < 14; ++i) EXPECT_TRUE(lap.model->RequestBoostRestart(1 + i, 18, 1, table, false, ""));
   EXPECT_FALSE(lap.model->RequestBoostRestart(1, 5, 9, table, false, ""));
 }
 

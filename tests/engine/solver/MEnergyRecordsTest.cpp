@@ -3,6 +3,8 @@
 // copy, restoring them across the start line, and the powertrain reading its demand types from here.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "MEnergyTestLap.h"
 #include "solver/MPowertrain.h"
 
@@ -253,4 +255,61 @@ TEST(MEnergySetUp, PowertrainTakesTheDemandTypesFromEnergyManagement) {
   lap.track().SetBoostDemandType(0);
   powertrain.InitPowertrain();
   EXPECT_EQ(powertrain.DemandTypes().boost, 2);
+}
+
+TEST(MEnergySetUp, RecordsAreRebuiltFromABoostOnsetOrTheCornerApexBehindTheStart) {
+  {
+    // All straight, no boost onset: after a full walk, the segment after the start segment.
+    EnergyTestLap lap(12);
+    EXPECT_EQ(lap.model->FindEnergyRestartSegment(5), 6);
+  }
+  {
+    EnergyTestLap lap(12, {{9, EnergyCode{kBoost, 30}}});
+    EXPECT_EQ(lap.model->FindEnergyRestartSegment(5), 9);  // across the start line
+  }
+  {
+    // The stadium circuit: a start on the straight after the first bend goes back to that bend's
+    // entry, where its constant curvature first peaks.
+    EnergyTestLap lap(8);
+    testing_support::event_files::BuildCircuit(lap.track(), 80);
+    lap.track().Refresh();
+    const velmora::Track& t = lap.track();
+    int32_t entry = -1, exit = -1;
+    for (int32_t s = 1; s <= t.SegmentCount(); ++s) {
+      const bool bend = std::fabs(t.SegmentInvRadius(s)) >= MEnergy::kCornerCurvature;
+      const bool bendBefore = std::fabs(t.SegmentInvRadius(t.PreviousSegment(s))) >= MEnergy::kCornerCurvature;
+      if (bend && !bendBefore && entry < 0) entry = s;
+      if (!bend && bendBefore && entry > 0 && exit < 0) exit = s;
+    }
+    ASSERT_GT(entry, 1);
+    ASSERT_GT(exit, entry);
+    EXPECT_EQ(lap.model->FindEnergyRestartSegment(exit + 2), entry);
+    EXPECT_TRUE(lap.model->IsCurvaturePeak(entry + 1));
+    // Started inside the bend: back through it and the straight before it, to the other bend's entry.
+    const int32_t other = lap.model->FindEnergyRestartSegment(entry + 3);
+    EXPECT_NE(other, entry);
+    EXPECT_GE(std::fabs(t.SegmentInvRadius(other)), MEnergy::kCornerCurvature);
+    EXPECT_LT(std::fabs(t.SegmentInvRadius(t.PreviousSegment(other))), MEnergy::kCornerCurvature);
+  }
+}
+
+TEST(MEnergySetUp, APassStartRebuildsTheRecordsFromTheLastForwardSegment) {
+  EnergyTestLap lap(12, {{2, EnergyCode{kBoost, 40}}, {9, EnergyCode{1000, 0}}});
+  lap.model->InitEnergyManagement();
+  auto table = lap.Table();
+  // Segments 1 to 4 solved forward, the boost holding 0.6 s at segment 4.
+  for (int32_t s = 1; s <= 4; ++s) {
+    SegmentEnergyState r = lap.model->SegmentState(s);
+    r.BoostTimeLeft = s == 4 ? 0.6 : 0;
+    r.BoostStatus = s == 4 ? 5 : 2;
+    lap.WriteRecord(table, s, r, 1, 0.5);
+  }
+  lap.model->PrepareLapStart(-1, 7, table);
+  EXPECT_EQ(lap.model->SegmentState(4).BoostTimeLeft, 0.6);
+  for (int32_t s = 5; s <= 7; ++s) {
+    EXPECT_EQ(lap.model->SegmentState(s).BoostTimeLeft, 0.6) << s;
+    EXPECT_EQ(lap.model->SegmentState(s).BoostStatus, 3) << s;
+    EXPECT_EQ(lap.model->SegmentState(s).ActiveFunctions, kBoost) << s;
+  }
+  EXPECT_EQ(lap.model->SegmentState(8).BoostTimeLeft, 0);  // beyond the start segment: untouched
 }

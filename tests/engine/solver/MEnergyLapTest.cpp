@@ -1,0 +1,329 @@
+// Energy management's energy state of a vehicle state, the braking and cornering preparations, and
+// the end-of-lap reconciliation: stored energy along the lap against a hand balance, the checks of
+// decisions that depended on it, the boost clocks of a re-solved stretch, the end-of-lap boost
+// analysis and the low state-of-charge report.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "MEnergyTestLap.h"
+#include "TestSupport.h"
+#include "foundation/UnitsConverter.h"
+
+using testing_support::EnergyCode;
+using testing_support::EnergyTestLap;
+using velmora::MEnergy;
+using velmora::SegmentEnergyState;
+using velmora::StartMain;
+using velmora::StateRow;
+namespace ch = velmora::ch;
+
+namespace {
+
+constexpr int32_t kBoost = velmora::eEnergyFunctionBoost;
+constexpr int32_t kRegen = velmora::eEnergyFunctionRegen;
+constexpr double kPi = 3.141592654;
+
+/// The run log opened in a scratch folder, read back whole.
+class RunLog {
+public:
+  RunLog() {
+    bku::CLog& log = StartMain::Get().RunLog();
+    log.Initialise(folder_.File("log.txt"), 50000, false, false, platform::Variant("run"));
+    log.StartLogging();
+  }
+  std::string Text() const { return StartMain::Get().RunLog().Text(); }
+  bool Has(const std::string& s) const { return Text().find(s) != std::string::npos; }
+
+private:
+  testing_support::ScratchFolder folder_;
+};
+
+class NamedPlaces : public velmora::EnergyLapLink {
+public:
+  bool RequestRestart(int32_t, int32_t, const std::string&) override { return false; }
+  std::string SegmentReferenceText(int32_t segment, int32_t end) override {
+    return "<" + std::to_string(segment) + "," + std::to_string(end) + ">";
+  }
+};
+
+}  // namespace
+
+TEST(MEnergyState, MachineTorquePowerAndStoreOfOneState) {
+  struct Case {
+    int32_t type;
+    double segment, sense;
+    double expectedTorque;  // ETBO 20 + base + ETRE 5 + ETBR -10
+    double expectedStore;   // from 2.5 MJ passed in; the store starts at 2 MJ
+  };
+  // 6000 rpm, segment time 0.1 s, engine torque 100, motor torque 40, discharge efficiency 0.8.
+  const double w = 2 * kPi * 6000 / 60;
+  auto drawn = [&](double torque) { return torque * w / 0.8 * 0.1; };
+  const Case cases[] = {
+      {velmora::ePowertrainBoostThroughEngine, 5, 1, 15, 2.5e6 - drawn(15)},
+      {velmora::ePowertrainAllElectric, 5, 1, 115, 2.5e6 - drawn(115)},
+      {velmora::ePowertrainFullMotorGenerator, 5, 1, 55, 2.5e6 - drawn(55)},
+      {velmora::ePowertrainFullMotorGenerator, 5, 2, 55, 2.5e6 + drawn(55)},  // braking back adds
+      {velmora::ePowertrainAllElectric, 1, 1, 115, 2e6 - drawn(115)},          // segment 1 from the start
+      {velmora::ePowertrainAllElectric, 1, 2, 115, 2e6},
+  };
+  for (const Case& c : cases) {
+    EnergyTestLap lap(8, {}, c.type);
+    lap.energy().SetFixedDischargeEfficiency(0.8);
+    lap.energy().Refresh();
+    StateRow row{};
+    row[ch::QSEG] = c.segment;
+    row[ch::QSEN] = c.sense;
+    row[ch::QTI] = 0.1;
+    row[ch::RPM] = 6000;
+    row[ch::ET] = 100;
+    row[ch::EMET] = 40;
+    row[ch::ETBO] = 20;
+    row[ch::ETRE] = 5;
+    row[ch::ETBR] = -10;
+    lap.model->CalcEnergyState(2.5e6, row);
+    EXPECT_DOUBLE_EQ(row[ch::ETMG], c.expectedTorque) << c.type;
+    EXPECT_NEAR(row[ch::EPMG], c.expectedTorque * w, 1e-6) << c.type;
+    EXPECT_NEAR(row[ch::EPLS], 0.25 * c.expectedTorque * w, 1e-6) << c.type;
+    EXPECT_NEAR(row[ch::ESOE], c.expectedStore, 1e-6) << c.type << " " << c.segment << " " << c.sense;
+    EXPECT_NEAR(row[ch::ESOC], row[ch::ESOE] / 4e6, 1e-12);
+  }
+}
+
+TEST(MEnergyState, BrakingAndCorneringHoldTheBoostAndDropLiftOffAndRegeneration) {
+  for (const bool cancel : {false, true}) {
+    EnergyTestLap lap(8, {{2, EnergyCode{kBoost | kRegen, 30}}}, velmora::ePowertrainAllElectric);
+    lap.energy().SetCancelRegenWhenBraking(cancel);
+    lap.energy().SetBoostDurationCanSplit(true);
+    lap.energy().Refresh();
+    lap.model->InitEnergyManagement();
+    lap.model->SegmentState(4).BoostTimeLeft = 0.5;
+    lap.model->SegmentState(4).BoostStatus = 5;
+    SegmentEnergyState braking, cornering;
+    lap.model->PrepareBrakeSegment(4, braking);
+    EXPECT_EQ((braking.ActiveFunctions & kRegen) != 0, !cancel);
+    EXPECT_EQ(braking.BoostStatus, 3);  // held: part of its time is used and it may split
+    EXPECT_EQ(braking.BoostTimeLeft, 0.5);
+    lap.model->PrepareCornerSegment(4, cornering);
+    EXPECT_EQ(cornering.ActiveFunctions & kRegen, 0);
+    EXPECT_EQ(cornering.BoostStatus, 3);
+  }
+}
+
+TEST(MEnergyState, ACornerSearchLeavesTheRecordsOfTheLapAsTheyWere) {
+  // The search's trial states change their record; the segment's record and the next forward
+  // decision must not see it.
+  auto decide = [](bool search) {
+    EnergyTestLap lap(12, {{3, EnergyCode{kBoost, 50}}, {6, EnergyCode{1000, 0}}});
+    lap.model->InitEnergyManagement();
+    auto table = lap.Table();
+    lap.DriveForward(table, 0.25, 2e6, 3);
+    const SegmentEnergyState before = lap.model->SegmentState(4);
+    if (search) {
+      for (int trial = 0; trial < 3; ++trial) {
+        SegmentEnergyState r;
+        lap.model->PrepareCornerSegment(4, r);
+        r.BoostTorque = 80;  // what the powertrain writes
+        r.BoostTimeLeft = 0;
+        r.ActiveFunctions = 0;
+      }
+    }
+    const SegmentEnergyState& after = lap.model->SegmentState(4);
+    EXPECT_EQ(after.ActiveFunctions, before.ActiveFunctions);
+    EXPECT_EQ(after.BoostTimeLeft, before.BoostTimeLeft);
+    EXPECT_EQ(after.BoostTorque, before.BoostTorque);
+    SegmentEnergyState r;
+    lap.model->PrepareAccelerateSegment(4, table, r);
+    return r;
+  };
+  const SegmentEnergyState plain = decide(false);
+  const SegmentEnergyState searched = decide(true);
+  EXPECT_EQ(searched.BoostStatus, plain.BoostStatus);
+  EXPECT_EQ(searched.BoostTimeLeft, plain.BoostTimeLeft);
+  EXPECT_EQ(searched.ActiveFunctions, plain.ActiveFunctions);
+  EXPECT_EQ(plain.BoostStatus, 5);
+}
+
+TEST(MEnergyLapEnd, StoredEnergyBalancesOverTheLap) {
+  // Deploying 50 kW on boosting segments at 80 % discharge efficiency and recovering 30 kW on the
+  // others at 90 % charge efficiency, from 2 MJ.
+  EnergyTestLap lap(40, {{1, EnergyCode{kBoost, 50}}, {11, EnergyCode{1000, 0}}});
+  lap.energy().SetFixedDischargeEfficiency(0.8);
+  lap.energy().SetFixedChargeEfficiency(0.9);
+  lap.energy().Refresh();
+  lap.model->InitEnergyManagement();
+  auto table = lap.Table();
+  lap.DriveForward(table, 0.5);
+  double deployed = 0, recovered = 0, losses = 0;
+  for (int32_t s = 1; s <= 40; ++s) {
+    double* row = EnergyTestLap::Row(table, s);
+    const bool boosting = row[ch::EFBS] >= 5;
+    row[ch::EPMG] = boosting ? 50000 : -30000;
+    const double e = std::fabs(row[ch::EPMG]) * row[ch::QTI];
+    (boosting ? deployed : recovered) += e;
+    losses += boosting ? e * 0.25 : e * (0.1 / 0.9);
+  }
+  ASSERT_GT(deployed, 0);
+  RunLog log;
+  EXPECT_EQ(lap.model->RecalcLapEnergy(lap.energy().InitialStoredEnergy(), 1, 40, table), -1);
+  const double end = EnergyTestLap::Row(table, 40)[ch::ESOE];
+  EXPECT_NEAR(end, 2e6 + recovered - deployed - losses, 1e-6);
+  EXPECT_NEAR(EnergyTestLap::Row(table, 40)[ch::ESOC], end / 4e6, 1e-12);
+  EXPECT_FALSE(log.Has("End-of-lap energy"));
+  // A store that would pass its maximum while recovering is held there.
+  lap.energy().SetStoredChargeInitial(0.89);
+  lap.energy().Refresh();
+  lap.model->RecalcLapEnergy(lap.energy().InitialStoredEnergy(), 1, 40, table);
+  for (int32_t s = 1; s <= 40; ++s) EXPECT_LE(EnergyTestLap::Row(table, s)[ch::ESOE], 0.9 * 4e6 + 1e-6) << s;
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 40)[ch::ESOE], 0.9 * 4e6);
+}
+
+TEST(MEnergyLapEnd, WholeLapRecalculationStopsABoostTheStoreCannotFeed) {
+  EnergyTestLap lap(20, {{11, EnergyCode{kBoost, 50}}, {15, EnergyCode{1000, 0}}});
+  lap.energy().SetBoostDuration(5);
+  lap.energy().Refresh();
+  lap.model->InitEnergyManagement();
+  auto table = lap.Table();
+  lap.DriveForward(table, 0.5);
+  ASSERT_EQ(EnergyTestLap::Row(table, 11)[ch::EFBS], 5);
+  // The passes believed the store full enough; the lap in order drains it before segment 13.
+  for (int32_t s = 1; s <= 20; ++s) EnergyTestLap::Row(table, s)[ch::EPMG] = s <= 12 ? 300000 : 0;
+  RunLog log;
+  // A partial recalculation never checks.
+  EXPECT_EQ(lap.model->RecalcLapEnergy(2e6, 5, 20, table), -1);
+  EXPECT_FALSE(log.Has("End-of-lap"));
+  for (int32_t s = 1; s <= 20; ++s) EnergyTestLap::Row(table, s)[ch::ESOE] = 2e6;
+  // 2 MJ less 150 kJ per segment: 0.35 MJ after segment 11, so segment 12 is the first boosting
+  // segment fed from below the 0.4 MJ minimum.
+  EXPECT_EQ(lap.model->RecalcLapEnergy(2e6, 1, 20, table), 12);
+  EXPECT_TRUE(log.Has("End-of-lap energy recalculation stops boost at segment 12"));
+  EXPECT_FALSE(log.Has("at segment 13"));  // the first finding wins
+}
+
+TEST(MEnergyLapEnd, BoostClocksAlongAReSolvedStretch) {
+  EnergyTestLap lap(20, {{5, EnergyCode{kBoost, 50}}, {12, EnergyCode{1000, 0}}});
+  lap.energy().SetBoostDuration(2);
+  lap.energy().Refresh();
+  lap.model->InitEnergyManagement();
+  auto table = lap.Table();
+  lap.DriveForward(table, 0.5);
+  // Segments 6 to 8 were re-solved by braking: longer, their clocks and statuses left as they were.
+  for (int32_t s = 6; s <= 8; ++s) EnergyTestLap::Row(table, s)[ch::QTI] = 0.8;
+  EnergyTestLap::Row(table, 7)[ch::EFBS] = 3;
+  lap.model->RecalcBoostTiming(6, 9, table);
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 6)[ch::EFBD], 1.5);
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 7)[ch::EFBD], 0.7);
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 8)[ch::EFBD], 0.7);  // 7 did not boost
+  EXPECT_EQ(EnergyTestLap::Row(table, 8)[ch::EFBI], 0.8);
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 9)[ch::EFBD], 0);
+  EXPECT_EQ(EnergyTestLap::Row(table, 9)[ch::EFBS], 2);  // no time left: the boost is only demanded
+}
+
+TEST(MEnergyLapEnd, EndOfLapBoostAnalysis) {
+  EnergyTestLap lap(20, {{5, EnergyCode{kBoost, 50}}, {12, EnergyCode{1000, 0}}});
+  lap.energy().SetBoostDuration(2);
+  lap.energy().Refresh();
+  lap.model->InitEnergyManagement();
+  auto table = lap.Table();
+  lap.DriveForward(table, 0.5);
+  RunLog log;
+  int32_t restart = 0;
+  int32_t g = 0;
+  EXPECT_LE(lap.model->CheckEndOfLapBoost(g, table), 3);
+  lap.model->AnalyseEndOfLapBoost(table, restart);
+  EXPECT_EQ(restart, -1);
+  EXPECT_FALSE(log.Has("end-of-lap boost"));
+  // A small difference is accepted and reported; a larger one names the segment.
+  EnergyTestLap::Row(table, 15)[ch::EFBI] += 0.05;
+  lap.model->AnalyseEndOfLapBoost(table, restart);
+  EXPECT_EQ(restart, -1);
+  EXPECT_TRUE(log.Has("End-of-lap boost inconsistencies found (code 8)"));
+  EnergyTestLap::Row(table, 15)[ch::EFBI] += 0.45;
+  lap.model->AnalyseEndOfLapBoost(table, restart);
+  EXPECT_EQ(restart, -1);
+  EXPECT_TRUE(log.Has("Significant end-of-lap boost inconsistency found at segment 15 (code 20)"));
+  EnergyTestLap::Row(table, 15)[ch::EFBI] -= 0.5;
+  EnergyTestLap::Row(table, 7)[ch::EFBD] += 3;
+  lap.model->AnalyseEndOfLapBoost(table, restart);
+  EXPECT_TRUE(log.Has("Significant end-of-lap boost inconsistency found at segment 7 (code 100)"));
+}
+
+TEST(MEnergyLapEnd, LowStateOfChargeReport) {
+  struct Case {
+    std::vector<int32_t> low;
+    std::string zones;  // the text after ": "
+    std::string count;
+  };
+  const Case cases[] = {
+      {{3, 4, 8, 12, 13}, "<3,4>, <8,8>, ...", " in 3 zones"},
+      {{17, 18, 19, 20}, "<17,20>", ""},
+      {{1, 20}, "<1,1>, <20,20>", " in 2 zones"},
+  };
+  for (const Case& c : cases) {
+    EnergyTestLap lap(20);
+    NamedPlaces places;
+    lap.model->SetLapLink(&places);
+    lap.model->InitEnergyManagement();
+    auto table = lap.Table();
+    for (int32_t s = 1; s <= 20; ++s) {
+      EnergyTestLap::Row(table, s)[ch::ESOE] = 1e6;
+      EnergyTestLap::Row(table, s)[ch::QTI] = 0.5;
+    }
+    for (int32_t s : c.low) EnergyTestLap::Row(table, s)[ch::ESOE] = 0.3e6;
+    EnergyTestLap::Row(table, 20)[ch::QTIS] = 10;
+    RunLog log;
+    lap.model->ReportLowStateOfCharge(table);
+    const auto& units = StartMain::Get().Units();
+    const double time = 0.5 * static_cast<double>(c.low.size());
+    const std::string expected = "SOC was below minimum for " + units.CExtStr(platform::Variant(time), velmora::eUCTime) +
+                                 " " + units.UnitsName(velmora::eUCTime) + " (" +
+                                 units.CExtStr(platform::Variant(time / 10), velmora::eUCScalar_percent) +
+                                 "% of the lap)" + c.count + ": " + c.zones;
+    EXPECT_TRUE(log.Has(expected)) << log.Text() << "\nexpected " << expected;
+  }
+  // No zone, no report.
+  EnergyTestLap lap(20);
+  lap.model->InitEnergyManagement();
+  auto table = lap.Table();
+  for (int32_t s = 1; s <= 20; ++s) EnergyTestLap::Row(table, s)[ch::ESOE] = 1e6;
+  RunLog log;
+  lap.model->ReportLowStateOfCharge(table);
+  EXPECT_FALSE(log.Has("SOC"));
+}
+
+TEST(MEnergyLapEnd, LowStateOfChargeNamesPlacesByDistanceWithoutALink) {
+  EnergyTestLap lap(20);
+  lap.model->InitEnergyManagement();
+  auto table = lap.Table();
+  for (int32_t s = 1; s <= 20; ++s) EnergyTestLap::Row(table, s)[ch::ESOE] = s >= 18 ? 0 : 1e6;
+  RunLog log;
+  lap.model->ReportLowStateOfCharge(table);
+  EXPECT_TRUE(log.Has(": segment 18 to end (distance ")) << log.Text();
+  EXPECT_TRUE(log.Has(" onwards)")) << log.Text();
+  EXPECT_FALSE(log.Has("% of the lap"));  // no lap time
+}
+
+TEST(MEnergyLapEnd, StretchesAcrossTheStartLineAreWalkedInLapOrder) {
+  EnergyTestLap lap(20);
+  lap.model->InitEnergyManagement();
+  auto table = lap.Table();
+  for (int32_t s = 1; s <= 20; ++s) {
+    EnergyTestLap::Row(table, s)[ch::QTI] = 0.5;
+    EnergyTestLap::Row(table, s)[ch::EFBI] = -1;  // stale
+    EnergyTestLap::Row(table, s)[ch::EPMG] = 1000;
+    EnergyTestLap::Row(table, s)[ch::ESOE] = 2e6;
+  }
+  EnergyTestLap::Row(table, 17)[ch::EFBI] = 3;
+  // The clocks of 18 .. 2: each 0.5 s on from the one before.
+  lap.model->RecalcBoostTiming(18, 2, table);
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 20)[ch::EFBI], 4.5);
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 2)[ch::EFBI], 5.5);
+  EXPECT_EQ(EnergyTestLap::Row(table, 3)[ch::EFBI], -1);
+  EXPECT_EQ(EnergyTestLap::Row(table, 17)[ch::EFBI], 3);
+  // The stored energy of 19 .. 3 from 2 MJ before 19, restarting at the store's start at segment 1.
+  EXPECT_EQ(lap.model->RecalcLapEnergy(2e6, 19, 3, table), -1);
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 20)[ch::ESOE], 2e6 - 1000);
+  EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 3)[ch::ESOE], lap.energy().InitialStoredEnergy() - 1500);
+  EXPECT_EQ(EnergyTestLap::Row(table, 4)[ch::ESOE], 2e6);
+}

@@ -125,6 +125,7 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
   const MMaths::RowLookup& wheelForce = k.wheelForce;
   const Suspension::AntiRollBarLookup antiRollBar = k.antiRollBar.Rebind(otherLength);
   const Tyre::ForceLookup& tyreForce = k.tyreForce;
+  const bool centreEngages = !prepared || c.lookups->centreEngages[axle];
 
   const auto evaluate = [&](double& x) {
     if (counters != nullptr) ++counters->cornerEvaluations;
@@ -139,12 +140,13 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
     const double dispSecond = c.fixedCharacteristics ? set[second].HubDisp : 0.0;
     me.ForceARB = antiRollBar(dispFirst, dispSecond, axleEntry.ARBAngle, vector, left, right);
     me.VStrutDisp = lengthMax - length;
-    const double centre = susp.ForceCentreSpring(axle, set[first].VStrutDisp, set[second].VStrutDisp,
-                                                 set[otherAxle].CentreDisp, false, axleEntry.CentreDisp);
+    const double centre = !centreEngages ? 0.0
+                                         : susp.ForceCentreSpring(axle, set[first].VStrutDisp, set[second].VStrutDisp,
+                                                                  set[otherAxle].CentreDisp, false, axleEntry.CentreDisp);
     // Without a centre force there is nothing to carry to the wheel (and no velocity ratio to look up).
     me.F3Spr = centre != 0.0 ? centre / susp.VelRatio(length, rackTravel, corner) : 0.0;
     const double hubForce = me.ForceARB + me.FVstrut + me.F3Spr + me.ForceLink + me.ForceUnspr;
-    me.InstallDisp = susp.InstallationDeflection(hubForce, corner);
+    me.InstallDisp = k.installationRate == 0 ? 0.0 : hubForce / k.installationRate;  // InstallationDeflection
     const double contact = x + me.InstallDisp;
     me.TyreDisp = freeRadius - contact;
     me.LoadedRadius = freeRadius < contact ? freeRadius : contact;

@@ -15,6 +15,7 @@ VerticalLookups::Corner::Corner(const VerticalContext& c, int32_t corner, const 
       lengthMax(c.suspension->Strut(corner).StrutLengthMax()),
       offset(c.suspension->Strut(corner).RideHeightOffset()),
       freeRadius(tyre->LoadedRadius(speed, 0.0, camber, vector)),
+      installationRate(c.suspension->VerticalInstallationRate(corner, eUCSpringRate_N_per_mm)),
       strutLength(c.suspension->Strut(corner), rackTravel),
       wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
       tyreForce(*tyre, speed, camber, vector),
@@ -29,6 +30,7 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
       Corner& k = corners[i].emplace(c, i, tyre, s, cam[i], rack, *c.stateVector);
       k.liftHeight = tyre.LoadedRadius(s, 0.0, c.suspension->CamberSetup(i), *c.stateVector) - k.hubDroop - k.offset;
     }
+    for (int32_t axle : {ePosF, ePosR}) centreEngages[axle] = c.suspension->CentreSpringEngages(axle);
     ready = true;
   } catch (const platform::Error&) {
     // The solver asks the components, and meets the error inside the equilibrium.

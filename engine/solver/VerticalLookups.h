@@ -28,6 +28,7 @@ struct VerticalLookups {
     double lengthMax;      ///< Strut length at full droop [mm]
     double offset;         ///< Ride-height offset of the strut tables [mm]
     double freeRadius;     ///< Tyre radius under no load at the corner's camber [mm]
+    double installationRate;  ///< Vertical installation rate [N/mm]; 0: no installation deflection
     double liftHeight = 0; ///< Ride height above which the wheel hangs free (set-up camber) [mm]; set by the set
     CDSusStrut::StrutLengthLookup strutLength;
     MMaths::RowLookup wheelForce;
@@ -52,6 +53,7 @@ struct VerticalLookups {
   double rackTravel = 0.0;
   PositionValues camber{};
   std::array<std::optional<Corner>, 8> corners;  ///< corners 4 to 7
+  std::array<bool, 3> centreEngages{};           ///< axles 1 and 2: Suspension::CentreSpringEngages
 };
 
 }  // namespace velmora

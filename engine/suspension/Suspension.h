@@ -338,6 +338,9 @@ public:
     MMaths::RowLookup input_;
     MMaths::RowLookup ratio_;
   };
+  /// False when ForceCentreSpring of the axle answers 0 at once and leaves the deflection as it is (no velocity
+  /// ratio, or neither spring nor bump rubber), whatever the compressions.
+  bool CentreSpringEngages(int32_t anPosition) const;
   /// Force [N] of an axle's centre element at each wheel for the corner strut compressions [mm] from full
   /// droop (zero displacement at setup) and the other axle's spring deflection [mm]; `deflection` receives
   /// this centre spring's deflection [mm] (left as it is when the element takes no part).

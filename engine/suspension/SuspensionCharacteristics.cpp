@@ -197,6 +197,14 @@ double Suspension::AntiRollBarLookup::operator()(double leftDisplacement, double
                                        rightStrutLength, rackTravel_);
 }
 
+bool Suspension::CentreSpringEngages(int32_t anPosition) const {
+  if (anPosition != ePosF && anPosition != ePosR) RaiseInvalidPosition();
+  const std::size_t axle = Index(anPosition);
+  if (data_.velocityRatioFixed[axle] <= 0) return false;
+  const CDSusStrut& strut = *struts_[axle];
+  return !(strut.BumpRubber().FreeHeight() <= 0 && strut.SpringRate() <= 0);
+}
+
 double Suspension::ForceCentreSpring(int32_t anPosition, double leftCompression, double rightCompression,
                                      double otherDeflection, bool atSetup, double& deflection) const {
   if (anPosition != ePosF && anPosition != ePosR) RaiseInvalidPosition();

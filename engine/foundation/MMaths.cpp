@@ -236,6 +236,73 @@ double InterpolatePageDbl(const platform::DoubleArray& table, int32_t page, doub
   return Bilinear(layer, nRows, nCols, rowOrdinate, columnOrdinate, status, kInterpolatePage);
 }
 
+bool RowsRise(const platform::DoubleArray& table, int32_t page, int32_t nRows) {
+  const int32_t maxRow = std::max(nRows, 1);
+  const bool exists = page == 0 ? table.Rank() == 2 && table.Contains(0, 0) && table.Contains(maxRow, 0)
+                                : table.Rank() == 3 && table.Contains(0, 0, page) && table.Contains(maxRow, 0, page);
+  if (!exists) return false;
+  const double* rows = table.data() + (page == 0 ? table.OffsetUnchecked(0, 0) : table.OffsetUnchecked(0, 0, page));
+  for (int32_t i = 1; i <= nRows; ++i) {
+    if (!std::isfinite(rows[i])) return false;
+    if (i > 1 && !(rows[i] > rows[i - 1] && std::isfinite(rows[i] - rows[i - 1]))) return false;
+  }
+  return true;
+}
+
+RowLookup::RowLookup(const platform::DoubleArray& table, int32_t page, double columnOrdinate, int32_t nRows,
+                     int32_t nCols, bool rowsChecked)
+    : table_(&table), page_(page), nRows_(nRows), nCols_(nCols), columnOrdinate_(columnOrdinate) {
+  const int32_t maxRow = std::max(nRows, 1);
+  const int32_t maxCol = std::max(nCols, 1);
+  const bool exists = page == 0 ? table.Rank() == 2 && table.Contains(0, 0) && table.Contains(maxRow, maxCol)
+                                : table.Rank() == 3 && table.Contains(0, 0, page) && table.Contains(maxRow, maxCol, page);
+  if (!exists || nRows < 2) return;  // the general routine answers (and raises)
+  if (!rowsChecked && !RowsRise(table, page, nRows)) return;
+  const Layer layer = page == 0 ? CheckedTable(table, maxRow, maxCol, kInterpolateTable)
+                                : CheckedPage(table, page, maxRow, maxCol, kInterpolatePage);
+  int32_t status = kInside;
+  double u = 0.0;
+  const char* source = page == 0 ? kInterpolateTable : kInterpolatePage;
+  const int32_t g = Locate(layer.origin, layer.colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u,
+                           source);
+  rows_ = layer.origin;
+  lower_ = layer.Column(g);
+  upper_ = lower_ + layer.colStride;
+  u_ = u;
+  fast_ = true;
+}
+
+double RowLookup::General(double rowOrdinate) const {
+  int32_t status = 0;
+  return page_ == 0 ? InterpolateTableDbl(*table_, rowOrdinate, columnOrdinate_, nRows_, nCols_, status)
+                    : InterpolatePageDbl(*table_, page_, rowOrdinate, columnOrdinate_, nRows_, nCols_, status);
+}
+
+double RowLookup::operator()(double x) const {
+  if (!fast_) return General(x);
+  // The row interval as Locate finds it on rising ordinates: the first ordinate not below x ends it.
+  int32_t f = 1;
+  double t = 0.0;
+  if (x <= rows_[1]) {
+    f = 1;
+  } else if (!(x <= rows_[nRows_])) {
+    f = nRows_;  // above the last ordinate (or not a number)
+  } else {
+    int32_t i = hint_;  // the interval rows_[i] < x <= rows_[i + 1]
+    while (!(x <= rows_[i + 1])) ++i;
+    while (!(rows_[i] < x)) --i;
+    hint_ = i;
+    f = i;
+    t = (x - rows_[i]) / (rows_[i + 1] - rows_[i]);
+  }
+  const double a = t == 0.0 ? lower_[f] : lower_[f] + t * (lower_[f + 1] - lower_[f]);
+  double b = 0.0;
+  if (u_ != 0.0) b = t == 0.0 ? upper_[f] : upper_[f] + t * (upper_[f + 1] - upper_[f]);
+  const double v = a + u_ * (b - a);
+  if (!std::isfinite(v)) return General(x);  // raises as the general routine does
+  return v;
+}
+
 double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
                              double pageOrdinate, int32_t nRows, int32_t nCols, int32_t nPages, int32_t& status) {
   status = kInside;

@@ -42,6 +42,43 @@ double InterpolateTableDbl(const platform::DoubleArray& table, double rowOrdinat
 double InterpolatePageDbl(const platform::DoubleArray& table, int32_t page, double rowOrdinate,
                           double columnOrdinate, int32_t nRows, int32_t nCols, int32_t& status);
 
+/// InterpolateTableDbl or InterpolatePageDbl at one column ordinate, prepared for many row ordinates: the
+/// column is located once and each row search starts from the row the last lookup found, so a solver
+/// stepping along a table pays for the rows it moves. Every value is bit for bit the general routine's; a
+/// table whose row ordinates do not rise strictly, or a lookup that is not finite, is answered (and its
+/// error raised) by the general routine itself. The lookup reads the table in place: it must outlive no
+/// change of the table.
+/// Whether the row ordinates 1 to nRows of a 2-D ordinate table (`page` 0) or of page `page` of a 3-D one are
+/// finite and rise strictly (false for a table that does not hold them).
+bool RowsRise(const platform::DoubleArray& table, int32_t page, int32_t nRows);
+
+class RowLookup {
+public:
+  /// A lookup that answers nothing until prepared.
+  RowLookup() = default;
+  /// Prepares a lookup in a 2-D ordinate table (`page` 0) or in page `page` of a 3-D one. `rowsChecked`: the
+  /// owner has found with RowsRise that the row ordinates rise strictly, and they are not checked again.
+  RowLookup(const platform::DoubleArray& table, int32_t page, double columnOrdinate, int32_t nRows, int32_t nCols,
+            bool rowsChecked = false);
+  /// The value at a row ordinate.
+  double operator()(double rowOrdinate) const;
+
+private:
+  double General(double rowOrdinate) const;
+
+  const platform::DoubleArray* table_ = nullptr;
+  int32_t page_ = 0;
+  int32_t nRows_ = 0;
+  int32_t nCols_ = 0;
+  double columnOrdinate_ = 0.0;
+  bool fast_ = false;
+  const double* rows_ = nullptr;   // row ordinates rows_[1..nRows]
+  const double* lower_ = nullptr;  // values of the located column, by row
+  const double* upper_ = nullptr;  // values of the next column (read only when u_ is not 0)
+  double u_ = 0.0;
+  mutable int32_t hint_ = 1;
+};
+
 /// Lookup in a 3-D ordinate table, linear across the page ordinates (clipped to the first and last
 /// page, which have no status code of their own); `status` is the code of the last page lookup.
 double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,

@@ -1,6 +1,8 @@
 // The vertical state of the car and its transfer-state equilibrium.
 #include "solver/MCarZ.h"
 
+#include "solver/VerticalLookups.h"
+
 #include <cmath>
 #include <string>
 
@@ -345,7 +347,13 @@ void WriteResults(const VerticalContext& c, const VerticalStateInputs& in, const
 
 }  // namespace
 
-bool CalcVerticalState(const VerticalContext& c, VerticalStateInputs& in, StateRow& row, VerticalCounters* counters) {
+bool CalcVerticalState(const VerticalContext& context, VerticalStateInputs& in, StateRow& row,
+                       VerticalCounters* counters) {
+  // Every corner solution of the state runs at its speed, rack travel and cambers: the corner lookups are
+  // prepared for them once.
+  const VerticalLookups lookups(context, in.speed, in.rackTravel, in.camber);
+  VerticalContext c = context;
+  c.lookups = &lookups;
   const Suspension& susp = *c.suspension;
   CornerStateSet start{};
   CornerStateSet work{};

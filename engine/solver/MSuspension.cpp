@@ -1,6 +1,10 @@
 // The suspension corners of the vertical model.
 #include "solver/MSuspension.h"
 
+#include <optional>
+
+#include "solver/VerticalLookups.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,11 +45,17 @@ bool CheckAndFixWheelLift(const VerticalContext& c, double speed, double rackTra
                           StateRow& row) {
   try {
     std::array<bool, 8> lifted{};
+    const bool prepared = c.lookups != nullptr && c.lookups->ServeLift(speed, rackTravel);
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
-      const CDSusStrut& strut = c.suspension->Strut(i);
-      const double free =
-          c.tyres->Tyres(i).LoadedRadius(speed, 0.0, c.suspension->CamberSetup(i), c.Vector(row));
-      const double liftHeight = free - strut.HubPositionFullDroop(rackTravel) - strut.RideHeightOffset();
+      double liftHeight = 0.0;
+      if (prepared) {
+        liftHeight = c.lookups->corners[i]->liftHeight;
+      } else {
+        const CDSusStrut& strut = c.suspension->Strut(i);
+        const double free =
+            c.tyres->Tyres(i).LoadedRadius(speed, 0.0, c.suspension->CamberSetup(i), c.Vector(row));
+        liftHeight = free - strut.HubPositionFullDroop(rackTravel) - strut.RideHeightOffset();
+      }
       lifted[i] = set[i].RideHeight > liftHeight;
     }
     if ((lifted[ePosFL] && lifted[ePosFR]) || (lifted[ePosRL] && lifted[ePosRR])) return false;  // pitched over
@@ -71,25 +81,37 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
                       double rackTravel, const Tyre& tyre, CornerStateSet& set, StateRow& row, std::string& status,
                       AxleCounters* counters) {
   const Suspension& susp = *c.suspension;
-  const CDSusStrut& strut = susp.Strut(corner);
   const int32_t otherCorner = MServices::OtherCornerOfAxle(corner);
+  platform::DoubleArray& vector = c.Vector(row);
+  // The rack travel, speed, camber and the partner's strut length hold through the search: the travel
+  // limits, the free radius and the table lookups of the evaluations are the state's prepared ones, or are
+  // prepared here for this solution.
+  const bool prepared = c.lookups != nullptr && c.lookups->Serve(corner, speed, rackTravel, camber, tyre);
+  std::optional<VerticalLookups::Corner> own;
+  const VerticalLookups::Corner& k =
+      prepared ? *c.lookups->corners[corner] : own.emplace(c, corner, tyre, speed, camber, rackTravel, vector);
   double otherLength = 0.0;
   if (!c.fixedCharacteristics) {
-    const CDSusStrut& o = susp.Strut(otherCorner);
-    otherLength = o.StrutLengthAtHubPosition(o.HubPositionFullDroop(rackTravel) + set[otherCorner].HubDisp, rackTravel);
+    if (prepared) {
+      const VerticalLookups::Corner& o = *c.lookups->corners[otherCorner];
+      otherLength = o.strutLength(o.hubDroop + set[otherCorner].HubDisp);
+    } else {
+      const CDSusStrut& o = susp.Strut(otherCorner);
+      otherLength =
+          o.StrutLengthAtHubPosition(o.HubPositionFullDroop(rackTravel) + set[otherCorner].HubDisp, rackTravel);
+    }
   }
-  const double hubDroop = strut.HubPositionFullDroop(rackTravel);
-  const double hubBump = strut.HubPositionFullBump(rackTravel);
+  const double hubDroop = k.hubDroop;
+  const double hubBump = k.hubBump;
   const double travel = hubBump - hubDroop;
-  const double lengthMax = strut.StrutLengthMax();
-  const double offset = strut.RideHeightOffset();
+  const double lengthMax = k.lengthMax;
+  const double offset = k.offset;
   CornerState& me = set[corner];
   const double rideHeight = me.RideHeight;
   const double lower = hubDroop + rideHeight + offset;
   const double upper = hubBump + rideHeight + offset;
   const double rideHeightMin = -hubBump - offset;
-  platform::DoubleArray& vector = c.Vector(row);
-  const double freeRadius = tyre.LoadedRadius(speed, 0.0, camber, vector);
+  const double freeRadius = k.freeRadius;
   if (rideHeight <= rideHeightMin) {
     status = "CCS: FAILED because aaAxleState(anCorner).RideHeight < rh_min";
     return false;
@@ -99,31 +121,36 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
   const int32_t first = axle == ePosF ? ePosFL : ePosRL;
   const int32_t second = first + 1;
   CornerState& axleEntry = set[axle];
+  const CDSusStrut::StrutLengthLookup& strutLength = k.strutLength;
+  const MMaths::RowLookup& wheelForce = k.wheelForce;
+  const Suspension::AntiRollBarLookup antiRollBar = k.antiRollBar.Rebind(otherLength);
+  const Tyre::ForceLookup& tyreForce = k.tyreForce;
+  const bool centreEngages = !prepared || c.lookups->centreEngages[axle];
 
   const auto evaluate = [&](double& x) {
     if (counters != nullptr) ++counters->cornerEvaluations;
     x = std::clamp(x, lower, upper);
     const double hub = x - rideHeight - offset;
-    const double length = strut.StrutLengthAtHubPosition(hub, rackTravel);
+    const double length = strutLength(hub);
     me.HubDisp = std::max(hub - hubDroop, 0.0);
-    me.FVstrut = strut.WheelForce(length, rackTravel);
+    me.FVstrut = wheelForce(length);
     const double left = IsLeft(corner) ? length : otherLength;
     const double right = IsLeft(corner) ? otherLength : length;
     const double dispFirst = c.fixedCharacteristics ? set[first].HubDisp : 0.0;
     const double dispSecond = c.fixedCharacteristics ? set[second].HubDisp : 0.0;
-    me.ForceARB =
-        susp.ForceAntiRollBar(corner, dispFirst, dispSecond, axleEntry.ARBAngle, vector, left, right, rackTravel);
+    me.ForceARB = antiRollBar(dispFirst, dispSecond, axleEntry.ARBAngle, vector, left, right);
     me.VStrutDisp = lengthMax - length;
-    const double centre = susp.ForceCentreSpring(axle, set[first].VStrutDisp, set[second].VStrutDisp,
-                                                 set[otherAxle].CentreDisp, false, axleEntry.CentreDisp);
+    const double centre = !centreEngages ? 0.0
+                                         : susp.ForceCentreSpring(axle, set[first].VStrutDisp, set[second].VStrutDisp,
+                                                                  set[otherAxle].CentreDisp, false, axleEntry.CentreDisp);
     // Without a centre force there is nothing to carry to the wheel (and no velocity ratio to look up).
     me.F3Spr = centre != 0.0 ? centre / susp.VelRatio(length, rackTravel, corner) : 0.0;
     const double hubForce = me.ForceARB + me.FVstrut + me.F3Spr + me.ForceLink + me.ForceUnspr;
-    me.InstallDisp = susp.InstallationDeflection(hubForce, corner);
+    me.InstallDisp = k.installationRate == 0 ? 0.0 : hubForce / k.installationRate;  // InstallationDeflection
     const double contact = x + me.InstallDisp;
     me.TyreDisp = freeRadius - contact;
     me.LoadedRadius = freeRadius < contact ? freeRadius : contact;
-    me.ForceTotal = tyre.TyreForce(speed, me.TyreDisp, camber, vector);
+    me.ForceTotal = tyreForce(me.TyreDisp);
     double r = hubForce - me.ForceTotal;
     if (std::fabs(me.HubDisp) < kOnDroopStop && r > 0.0) r = 0.0;         // resting on the droop stop
     if (std::fabs(me.HubDisp - travel) < kOnBumpStop && r < 0.0) r = 0.0;  // resting on the bump stop

@@ -22,6 +22,7 @@ class SimEvent;
 class Suspension;
 class Track;
 class TyreSet;
+struct VerticalLookups;
 
 /// A value per EPosition 0 to 7 (entry 0 unused; corners 4 to 7).
 using PositionValues = std::array<double, 8>;
@@ -66,6 +67,10 @@ struct VerticalContext {
   /// the solver's StateRow only while an external model (which reads the row) is in use.
   platform::DoubleArray* stateVector = nullptr;
   bool mirrorRow = false;
+
+  /// The corner lookups prepared for the state being solved (set by the vertical state for its own solution;
+  /// nullptr: the corner solver asks the components).
+  const VerticalLookups* lookups = nullptr;
 
   /// Hands the row to the component queries: brings the mirror up to date when an external model reads it.
   platform::DoubleArray& Vector(const StateRow& row) const {

@@ -135,6 +135,8 @@ void CDSusStrut::BuildStrutTable(const Suspension& suspension, double hubHeightS
       t.hubFullDroop(i - 1) = t.strut(t.nStrut, i, eStrutPageHubPosition);
     }
     if (!isFixedCharacteristics_) BuildHubStrutTable(geometry, t);
+    t.strutRowsRise = MMaths::RowsRise(t.strut, eStrutPageWheelForce, t.nStrut);
+    t.hubRowsRise = !isFixedCharacteristics_ && MMaths::RowsRise(t.hubToStrut, 0, t.nHub);
     if (writeDump) WriteStrutTableFile(suspension, t);
     tables_ = std::move(t);  // only a complete set replaces the tables in use
   } catch (...) {

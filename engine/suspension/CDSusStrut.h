@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/MMaths.h"
 #include "platform/SafeArray.h"
 
 namespace velmora {
@@ -44,6 +45,8 @@ public:
     int32_t nRack = 0;                         ///< number of rack points
     int32_t nHub = 0;                          ///< number of hub rows of the hub-to-strut table
     int32_t zeroRackColumn = 0;                ///< the rack column whose ordinate is 0
+    bool strutRowsRise = false;                ///< the strut lengths of the strut table rise strictly
+    bool hubRowsRise = false;                  ///< the hub positions of the hub-to-strut table rise strictly
   };
 
   /// What a setup build changes in a strut, kept so that a failed build can be undone.
@@ -88,6 +91,33 @@ public:
   double HubPositionFullDroop(double rackTravel) const;
   /// The strut length [mm] that puts the hub at a hub position [mm] for a rack travel [mm].
   double StrutLengthAtHubPosition(double hubPosition, double rackTravel) const;
+  /// WheelForce at one rack travel [mm], prepared for many strut lengths (the same values bit for bit). Reads
+  /// the tables in place: it must outlive no build.
+  MMaths::RowLookup WheelForceLookup(double rackTravel) const {
+    return MMaths::RowLookup(tables_.strut, eStrutPageWheelForce, rackTravel, tables_.nStrut, tables_.nRack,
+                             tables_.strutRowsRise);
+  }
+  /// StrutLengthAtHubPosition at one rack travel, prepared for many hub positions (the same values bit for bit).
+  class StrutLengthLookup {
+  public:
+    StrutLengthLookup(const CDSusStrut& strut, double rackTravel)
+        : strut_(&strut), rackTravel_(rackTravel), fixed_(strut.isFixedCharacteristics_) {
+      if (!fixed_) {
+        const Tables& t = strut.tables_;
+        table_ = MMaths::RowLookup(t.hubToStrut, 0, rackTravel, t.nHub, t.nRack, t.hubRowsRise);
+      }
+    }
+    /// Strut length [mm] at a hub position [mm].
+    double operator()(double hubPosition) const {
+      return fixed_ ? strut_->StrutLengthAtHubPosition(hubPosition, rackTravel_) : table_(hubPosition);
+    }
+
+  private:
+    const CDSusStrut* strut_;
+    double rackTravel_;
+    bool fixed_;
+    MMaths::RowLookup table_;
+  };
   /// Strut length at full droop [mm].
   double StrutLengthMax() const noexcept { return strutLengthSetup_ + droopTravel_; }
   /// Offset [mm] from the strut table's hub positions to ride height.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/DataComponent.h"
+#include "foundation/MMaths.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
@@ -129,6 +130,11 @@ public:
   /// Anti-roll bar input angle [deg] at strut length [mm] and rack travel [mm].
   double ARBInputAngle(double strutLength, double rackTravel) const {
     return Page(eSVPageARBInputAngle, strutLength, rackTravel);
+  }
+  /// A geometry page at one rack travel [mm] (turned to the corner's side as the page lookups turn it), prepared
+  /// for many strut lengths: the same values bit for bit. Reads the tables in place.
+  MMaths::RowLookup PageLookup(int32_t page, double rackTravel) const {
+    return MMaths::RowLookup(data_.geometry, page, CornerRackTravel(rackTravel), data_.n, data_.m);
   }
   /// Velocity ratio at strut length [mm] and rack travel [mm]; the rack travel is not turned to the corner's side.
   double VelocityRatio(double strutLength, double rackTravel) const;

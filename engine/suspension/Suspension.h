@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/DataComponent.h"
+#include "foundation/MMaths.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
@@ -309,6 +310,37 @@ public:
   double ForceAntiRollBar(int32_t anPosition, double leftDisplacement, double rightDisplacement, double& barInput,
                           platform::DoubleArray& state, double leftStrutLength, double rightStrutLength,
                           double rackTravel) const;
+  /// ForceAntiRollBar at one corner for one rack travel while its axle partner keeps one strut length,
+  /// prepared for many strut lengths of the corner: the partner's bar input and the table searches are found
+  /// once. The same values bit for bit; with fixed characteristics, the external generic model's hook, another
+  /// partner length or a value that cannot be taken the short way, ForceAntiRollBar answers itself.
+  class AntiRollBarLookup {
+  public:
+    AntiRollBarLookup(const Suspension& suspension, int32_t corner, double partnerStrutLength, double rackTravel);
+    /// The corner's lookups prepared for a partner length still to be given (Rebind).
+    AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel);
+    /// The same lookup for another partner strut length [mm].
+    AntiRollBarLookup Rebind(double partnerStrutLength) const;
+    /// As ForceAntiRollBar (corner and rack travel as prepared).
+    double operator()(double leftDisplacement, double rightDisplacement, double& barInput,
+                      platform::DoubleArray& state, double leftStrutLength, double rightStrutLength) const;
+
+  private:
+    const Suspension* suspension_;
+    int32_t corner_;
+    double partnerLength_;
+    double rackTravel_;
+    bool fast_ = false;
+    bool bound_ = false;  // a partner length is given
+    bool left_ = false;
+    double rate_ = 0;
+    double partnerInput_ = 0;
+    MMaths::RowLookup input_;
+    MMaths::RowLookup ratio_;
+  };
+  /// False when ForceCentreSpring of the axle answers 0 at once and leaves the deflection as it is (no velocity
+  /// ratio, or neither spring nor bump rubber), whatever the compressions.
+  bool CentreSpringEngages(int32_t anPosition) const;
   /// Force [N] of an axle's centre element at each wheel for the corner strut compressions [mm] from full
   /// droop (zero displacement at setup) and the other axle's spring deflection [mm]; `deflection` receives
   /// this centre spring's deflection [mm] (left as it is when the element takes no part).

@@ -13,6 +13,8 @@
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 
+#include <cmath>
+
 namespace velmora {
 
 namespace {
@@ -148,6 +150,59 @@ double Suspension::ForceAntiRollBar(int32_t anPosition, double leftDisplacement,
       force += hookForce;
   }
   return force;
+}
+
+Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel)
+    : suspension_(&suspension), corner_(corner), partnerLength_(0), rackTravel_(rackTravel) {
+  const int32_t axle = MServices::AxleOfCorner(corner);
+  if (axle == 0 || suspension.data_.isFixedCharacteristics) return;
+  const ExtGeneric* generic = suspension.extGeneric_;
+  if (generic != nullptr && generic->AntiRollBarHookAvailable()) return;
+  const velmora::SuspVariable& geometry = suspension.struts_[Index(corner)]->SuspVariable();
+  left_ = IsLeftCorner(corner);
+  rate_ = suspension.arbTorsionalRateInUse_[Index(axle)];
+  input_ = geometry.PageLookup(eSVPageARBInputAngle, rackTravel);
+  ratio_ = geometry.PageLookup(eSVPageARBRatio, rackTravel);
+  fast_ = true;
+}
+
+Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, int32_t corner, double partnerStrutLength,
+                                                 double rackTravel)
+    : AntiRollBarLookup(AntiRollBarLookup(suspension, corner, rackTravel).Rebind(partnerStrutLength)) {}
+
+Suspension::AntiRollBarLookup Suspension::AntiRollBarLookup::Rebind(double partnerStrutLength) const {
+  AntiRollBarLookup bound = *this;
+  bound.partnerLength_ = partnerStrutLength;
+  if (fast_) bound.partnerInput_ = input_(partnerStrutLength);  // ARBInputAngle at the partner's length
+  bound.bound_ = true;
+  return bound;
+}
+
+double Suspension::AntiRollBarLookup::operator()(double leftDisplacement, double rightDisplacement, double& barInput,
+                                                 platform::DoubleArray& state, double leftStrutLength,
+                                                 double rightStrutLength) const {
+  const double partner = left_ ? rightStrutLength : leftStrutLength;
+  if (fast_ && bound_ && partner == partnerLength_) {
+    const double own = left_ ? leftStrutLength : rightStrutLength;
+    const double input = input_(own);
+    const double in = left_ ? partnerInput_ - input : input - partnerInput_;
+    const double ratio = ratio_(own);
+    const double force = rate_ * in / ratio;
+    if (ratio != 0.0 && std::isfinite(force)) {
+      barInput = in;
+      return left_ ? -force : force;
+    }
+  }
+  return suspension_->ForceAntiRollBar(corner_, leftDisplacement, rightDisplacement, barInput, state, leftStrutLength,
+                                       rightStrutLength, rackTravel_);
+}
+
+bool Suspension::CentreSpringEngages(int32_t anPosition) const {
+  if (anPosition != ePosF && anPosition != ePosR) RaiseInvalidPosition();
+  const std::size_t axle = Index(anPosition);
+  if (data_.velocityRatioFixed[axle] <= 0) return false;
+  const CDSusStrut& strut = *struts_[axle];
+  return !(strut.BumpRubber().FreeHeight() <= 0 && strut.SpringRate() <= 0);
 }
 
 double Suspension::ForceCentreSpring(int32_t anPosition, double leftCompression, double rightCompression,

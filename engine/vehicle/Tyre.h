@@ -246,6 +246,41 @@ public:
   /// Wheel surface speed [m/s] at road speed [m/s] and vertical load [N].
   double WheelSpeedWithSlip(double speed, double load) const noexcept;
 
+  /// TyreForce at one speed and camber, prepared for many deflections: the speed and camber brackets of the
+  /// deflection curves are found once and each curve's search starts from where the last one ended. Every value
+  /// is bit for bit TyreForce's; an external model, a fixed spring rate, or a value that cannot be taken the
+  /// short way (not finite, coincident ordinates) is answered by TyreForce itself. Reads the tyre's curves in
+  /// place: it must outlive no refresh of the tyre.
+  class ForceLookup {
+  public:
+    ForceLookup(const Tyre& tyre, double speed, double camber, platform::DoubleArray& sv);
+    /// Vertical force [N] at a deflection [mm].
+    double operator()(double deflection) const;
+
+  private:
+    /// One deflection curve: deflections x[0..n-1] rising strictly, loads y[0..n-1].
+    struct Curve {
+      const double* x = nullptr;
+      const double* y = nullptr;
+      int32_t n = 0;
+      mutable int32_t hint = 1;
+      bool Load(double deflection, double& load) const;
+    };
+    /// The load of one camber page: its first speed row, blended with the second when `blend`.
+    bool PageLoad(const Curve& first, const Curve& second, bool blend, double deflection, double& load) const;
+
+    const Tyre* tyre_;
+    double speed_;
+    double camber_;
+    platform::DoubleArray* sv_;
+    bool fast_ = false;
+    int32_t n_ = 0;
+    Curve curves_[4];  // camber page 1: speed rows 1, 2; camber page 2: speed rows 1, 2
+    bool blendSpeed_ = false;
+    bool blendCamber_ = false;
+    double speed1_ = 0, speed2_ = 0, camber1_ = 0, camber2_ = 0;
+  };
+
   /// Vertical-load ordinates [N] of the deflection curves (from 0).
   const platform::DoubleArray& DeflectionLoadAxis() const noexcept { return deflectionLoadAxis_; }
   /// Speed ordinates [m/s] of the deflection curves (from 0).

@@ -2,7 +2,9 @@
 // back-interpolation, bounds and overflow errors, the sort, range extremes and the module's self-test.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -396,4 +398,67 @@ TEST(MMathsTwo, MaxAndMinCompareAsNumbers) {
   EXPECT_EQ(MMaths::MinOfTwo(-1, 2.5), -1);
   EXPECT_EQ(MMaths::MinOfTwo(std::string("12"), 9.0), 9);
   EXPECT_THROW(MMaths::MaxOfTwo(std::string("twelve"), 9.0), platform::Error);
+}
+
+namespace {
+
+/// Row ordinates to look up in a walk that jumps both ways across the rows 2, 4, 6, 8, 10 of kWide: outside,
+/// on every ordinate, between them, back again, and not a number.
+const std::vector<double> kWalk = {5,   5.5, 9.99, 10, 10.5, 2,   1,   2.0000001, 4, 3.999, 8, 6.5, 6,
+                                   7.25, 2.5, 9,    3,  11,   -50, 4.5, 9.5,       kNaN, 6, 2};
+
+/// Rows 2 to 10 in steps of 2, columns 1, 2, 3; the middle column alternates huge and small values, so that an
+/// ordinate reached from the interval below (fraction 1) rounds to another value than from the one above.
+LayerData Wide() {
+  LayerData d{{2, 4, 6, 8, 10}, {1, 2, 3}, {}};
+  for (double r : d.rows)
+    d.values.push_back({r / 3, (static_cast<int32_t>(r) % 4 == 0 ? 1e17 : 0.3) + r, -r / 11});
+  return d;
+}
+
+}  // namespace
+
+TEST(MMathsRowLookup, EveryValueIsTheGeneralRoutinesBitForBit) {
+  // The row search starts where the last one ended: a walk in every direction must still find the general
+  // routine's interval (on an ordinate, the interval below it) and so its exact rounding.
+  const DoubleArray t2 = Table2D(Wide());
+  LayerData other = Wide();
+  for (auto& row : other.values) {
+    for (double& v : row) v += 1000;
+  }
+  const DoubleArray t3 = Table3D({1, 2}, {other, Wide()});
+  ASSERT_TRUE(MMaths::RowsRise(t2, 0, 5));
+  ASSERT_TRUE(MMaths::RowsRise(t3, 2, 5));
+  for (const double column : {0.5, 1.0, 1.3, 2.0, 2.75, 3.0, 4.0}) {
+    const MMaths::RowLookup table(t2, 0, column, 5, 3);
+    const MMaths::RowLookup page(t3, 2, column, 5, 3, true);
+    for (const double row : kWalk) {
+      int32_t s = 0;
+      const double a = MMaths::InterpolateTableDbl(t2, row, column, 5, 3, s);
+      const double b = MMaths::InterpolatePageDbl(t3, 2, row, column, 5, 3, s);
+      EXPECT_EQ(std::bit_cast<uint64_t>(table(row)), std::bit_cast<uint64_t>(a)) << row << " " << column;
+      EXPECT_EQ(std::bit_cast<uint64_t>(page(row)), std::bit_cast<uint64_t>(b)) << row << " " << column;
+    }
+  }
+}
+
+TEST(MMathsRowLookup, TablesTheShortWayCannotServeAreAnsweredByTheGeneralRoutine) {
+  int32_t s = 0;
+  // Coincident rows: the general routine takes the first ordinate not below, which a search from the last
+  // row found need not see.
+  const DoubleArray coincident = Table2D({{2, 4, 4, 6}, {1, 2}, {{1, 1}, {3, 3}, {5, 5}, {7, 7}}});
+  EXPECT_FALSE(MMaths::RowsRise(coincident, 0, 4));
+  const MMaths::RowLookup c(coincident, 0, 1, 4, 2);
+  for (const double row : {5.0, 4.0, 3.0, 4.0}) EXPECT_EQ(c(row), MMaths::InterpolateTableDbl(coincident, row, 1, 4, 2, s));
+  // A single row, and a table smaller than the counts (error 9 from the general routine).
+  const DoubleArray single = Table2D({{3}, {1, 2}, {{4, 8}}});
+  EXPECT_EQ(MMaths::RowLookup(single, 0, 1.5, 1, 2)(7), 6);
+  ExpectError(platform::err::kSubscriptOutOfRange, "MMaths.InterpolateTableDbl",
+              [&] { MMaths::RowLookup(single, 0, 1.5, 3, 2)(3); });
+  ExpectError(platform::err::kSubscriptOutOfRange, "MMaths.InterpolatePageDbl",
+              [&] { MMaths::RowLookup(Table3D({1}, {kDoubling}), 2, 1.5, 3, 3)(3); });
+  // A value that is not finite raises error 6 as the general routine does.
+  const DoubleArray wideValues = Table2D({{1, 2}, {1, 2}, {{-1e308, -1e308}, {1e308, 1e308}}});
+  ExpectError(platform::err::kOverflow, "MMaths.InterpolateTableDbl",
+              [&] { MMaths::RowLookup(wideValues, 0, 1, 2, 2)(1.5); });
 }

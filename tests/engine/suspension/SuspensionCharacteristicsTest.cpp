@@ -226,3 +226,33 @@ TEST(SuspensionCharacteristics, CentreBumpRubberAddsItsForceNearFullBump) {
   EXPECT_EQ(deflection, 11);
   EXPECT_EQ(s.ForceCentreSpring(2, 6, 8, 0, false, deflection), 0) << "no spring rate and the rubber free";
 }
+
+TEST(SuspensionCharacteristics, ACentreElementEngagesUnlessItsForceIsZeroWhateverTheCompressions) {
+  // The vertical solver skips a centre element that does not engage: its force must then be 0 and its
+  // deflection left alone at any compression; one that engages writes the deflection.
+  struct Case {
+    double ratio, rate, freeHeight;
+    bool engages;
+  } cases[] = {{0, 500, 5, false}, {-1, 500, 0, false}, {1, 0, 0, false}, {1, 500, 0, true}, {1, 0, 5, true}};
+  for (const auto& c : cases) {
+    Suspension s;
+    s.SetVelocityRatioFixed(velmora::ePosF, c.ratio);
+    s.SetSpringRate(velmora::ePosF, c.rate);
+    s.SetBumpTravel(velmora::ePosF, 10);
+    s.SetDroopTravel(velmora::ePosF, 2);
+    s.Refresh();
+    s.BumpRubber(velmora::ePosF).SetFreeHeight(c.freeHeight);
+    EXPECT_EQ(s.CentreSpringEngages(velmora::ePosF), c.engages) << c.ratio << " " << c.rate << " " << c.freeHeight;
+    for (const double compression : {-5.0, 0.0, 6.0, 20.0}) {
+      double deflection = 99;
+      const double force = s.ForceCentreSpring(velmora::ePosF, compression, compression, 0, false, deflection);
+      if (!c.engages) {
+        EXPECT_EQ(force, 0) << c.ratio << " " << compression;
+        EXPECT_EQ(deflection, 99) << c.ratio << " " << compression;
+      } else {
+        EXPECT_NE(deflection, 99) << c.ratio << " " << compression;
+      }
+    }
+  }
+  EXPECT_EQ(ErrorNumber([] { Suspension().CentreSpringEngages(velmora::ePosFL); }), 381);
+}

@@ -1,0 +1,40 @@
+// The vertical state's prepared corner lookups.
+#include "solver/VerticalLookups.h"
+
+#include "platform/Error.h"
+#include "suspension/Suspension.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmora {
+
+VerticalLookups::Corner::Corner(const VerticalContext& c, int32_t corner, const Tyre& t, double speed, double camber,
+                                double rackTravel, platform::DoubleArray& vector)
+    : tyre(&t),
+      hubDroop(c.suspension->Strut(corner).HubPositionFullDroop(rackTravel)),
+      hubBump(c.suspension->Strut(corner).HubPositionFullBump(rackTravel)),
+      lengthMax(c.suspension->Strut(corner).StrutLengthMax()),
+      offset(c.suspension->Strut(corner).RideHeightOffset()),
+      freeRadius(tyre->LoadedRadius(speed, 0.0, camber, vector)),
+      installationRate(c.suspension->VerticalInstallationRate(corner, eUCSpringRate_N_per_mm)),
+      strutLength(c.suspension->Strut(corner), rackTravel),
+      wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
+      tyreForce(*tyre, speed, camber, vector),
+      antiRollBar(*c.suspension, corner, rackTravel) {}
+
+VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack, const PositionValues& cam)
+    : speed(s), rackTravel(rack), camber(cam) {
+  if (c.mirrorRow || c.suspension == nullptr || c.tyres == nullptr || c.stateVector == nullptr) return;
+  try {
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      const Tyre& tyre = c.tyres->Tyres(i);
+      Corner& k = corners[i].emplace(c, i, tyre, s, cam[i], rack, *c.stateVector);
+      k.liftHeight = tyre.LoadedRadius(s, 0.0, c.suspension->CamberSetup(i), *c.stateVector) - k.hubDroop - k.offset;
+    }
+    for (int32_t axle : {ePosF, ePosR}) centreEngages[axle] = c.suspension->CentreSpringEngages(axle);
+    ready = true;
+  } catch (const platform::Error&) {
+    // The solver asks the components, and meets the error inside the equilibrium.
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,59 @@
+// What the corner solver of one vertical state looks up again and again at the state's speed, rack travel and
+// cambers: each corner's travel limits, free tyre radius and wheel-lift height, and its strut, tyre and
+// anti-roll bar lookups prepared for them. Built once per state on the stack (no allocation); every value
+// is the component's own answer bit for bit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "foundation/MMaths.h"
+#include "solver/VerticalContext.h"
+#include "suspension/CDSusStrut.h"
+#include "suspension/Suspension.h"
+#include "vehicle/Tyre.h"
+
+namespace velmora {
+
+struct VerticalLookups {
+  /// One corner at the state's speed, rack travel and camber.
+  struct Corner {
+    Corner(const VerticalContext& c, int32_t corner, const Tyre& tyre, double speed, double camber, double rackTravel,
+           platform::DoubleArray& vector);
+
+    const Tyre* tyre;
+    double hubDroop;       ///< Hub position at full droop [mm]
+    double hubBump;        ///< Hub position at full bump [mm]
+    double lengthMax;      ///< Strut length at full droop [mm]
+    double offset;         ///< Ride-height offset of the strut tables [mm]
+    double freeRadius;     ///< Tyre radius under no load at the corner's camber [mm]
+    double installationRate;  ///< Vertical installation rate [N/mm]; 0: no installation deflection
+    double liftHeight = 0; ///< Ride height above which the wheel hangs free (set-up camber) [mm]; set by the set
+    CDSusStrut::StrutLengthLookup strutLength;
+    MMaths::RowLookup wheelForce;
+    Tyre::ForceLookup tyreForce;
+    Suspension::AntiRollBarLookup antiRollBar;  ///< prepared for no partner length: rebind per corner solution
+  };
+
+  /// Prepares every corner. Not when an external model reads the state row (its answers may change from trial
+  /// to trial) nor when a component fails to answer: then `ready` stays false and the solver asks the
+  /// components (and meets their errors where it would have met them).
+  VerticalLookups(const VerticalContext& c, double speed, double rackTravel, const PositionValues& camber);
+
+  /// Whether the lookups serve a corner solution at this speed, rack travel and camber with this tyre.
+  bool Serve(int32_t corner, double s, double rack, double cam, const Tyre& t) const {
+    return ready && s == speed && rack == rackTravel && cam == camber[corner] && corners[corner]->tyre == &t;
+  }
+  /// Whether they serve the wheel-lift check at this speed and rack travel.
+  bool ServeLift(double s, double rack) const { return ready && s == speed && rack == rackTravel; }
+
+  bool ready = false;
+  double speed = 0.0;
+  double rackTravel = 0.0;
+  PositionValues camber{};
+  std::array<std::optional<Corner>, 8> corners;  ///< corners 4 to 7
+  std::array<bool, 3> centreEngages{};           ///< axles 1 and 2: Suspension::CentreSpringEngages
+};
+
+}  // namespace velmora

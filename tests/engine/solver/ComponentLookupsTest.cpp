@@ -1,0 +1,89 @@
+// The prepared lookups the corner solver makes its evaluations with (tyre vertical force, strut wheel force and
+// strut length, anti-roll bar force) give the components' own answers bit for bit on the sample single-seater,
+// wherever a search walks: inside and outside the tables, on and between their ordinates, back and forth.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "SampleCar.h"
+#include "suspension/CDSusStrut.h"
+#include "suspension/Suspension.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+using namespace velmora;
+
+namespace {
+
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+
+/// A walk of offsets [mm] from a centre: far out both ways, whole and part millimetres, back and forth.
+const std::vector<double> kWalk = {0, 0.5, 1, 3.25, 2, -1, -7.5, 12, 40, 11.999, -60, 0.001, 5, 5, -2.5, 25, -0.25};
+
+class ComponentLookups : public solver_testing::SampleCar {};
+
+TEST_F(ComponentLookups, TyreForceAtOneSpeedAndCamber) {
+  // Speeds and cambers on the table's ordinates, between them and beyond; deflections from none to far past
+  // the last load.
+  platform::DoubleArray sv(platform::Bounds{1, 298});
+  for (int32_t corner : {ePosFL, ePosRR}) {
+    const Tyre& tyre = Event().TyreSetModule().Tyres(corner);
+    for (const double speed : {-5.0, 0.0, 25.0, 40.0, 63.0, 80.0, 120.0}) {
+      for (const double camber : {-6.0, -4.0, -3.1, -2.0, 0.0, 1.5}) {
+        const Tyre::ForceLookup lookup(tyre, speed, camber, sv);
+        for (const double d : kWalk) {
+          const double deflection = 12 + d;
+          EXPECT_EQ(Bits(lookup(deflection)), Bits(tyre.TyreForce(speed, deflection, camber, sv)))
+              << corner << " " << speed << " " << camber << " " << deflection;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ComponentLookups, StrutWheelForceAndLengthAtOneRackTravel) {
+  for (int32_t corner : {ePosFL, ePosFR, ePosRL}) {
+    const CDSusStrut& strut = Event().SuspensionModule().Strut(corner);
+    for (const double rack : {-55.0, -40.0, -12.5, 0.0, 7.0, 40.0, 60.0}) {
+      const MMaths::RowLookup wheelForce = strut.WheelForceLookup(rack);
+      const CDSusStrut::StrutLengthLookup length(strut, rack);
+      const double hubSetup = strut.HubPositionSetup();
+      for (const double d : kWalk) {
+        const double l = strut.StrutLengthSetup() + d;
+        EXPECT_EQ(Bits(wheelForce(l)), Bits(strut.WheelForce(l, rack))) << corner << " " << rack << " " << l;
+        EXPECT_EQ(Bits(length(hubSetup + d)), Bits(strut.StrutLengthAtHubPosition(hubSetup + d, rack)))
+            << corner << " " << rack << " " << d;
+      }
+    }
+  }
+}
+
+TEST_F(ComponentLookups, AntiRollBarForceWhileThePartnerKeepsItsLength) {
+  // Left and right corners of both axles; a call with another partner length than the one prepared for
+  // (the solver never makes one) is still ForceAntiRollBar's answer.
+  const Suspension& s = Event().SuspensionModule();
+  platform::DoubleArray sv(platform::Bounds{1, 298});
+  for (int32_t corner : {ePosFL, ePosFR, ePosRL, ePosRR}) {
+    const double setup = s.Strut(corner).StrutLengthSetup();
+    const bool left = corner == ePosFL || corner == ePosRL;
+    for (const double rack : {-40.0, 3.0, 50.0}) {
+      const double partner = setup - 4.5;
+      const Suspension::AntiRollBarLookup lookup(s, corner, partner, rack);
+      for (const double d : kWalk) {
+        for (const double other : {partner, partner + 1}) {
+          const double l = left ? setup + d : other;
+          const double r = left ? other : setup + d;
+          double inFast = -1, inGeneral = -2;
+          const double fast = lookup(0, 0, inFast, sv, l, r);
+          const double general = s.ForceAntiRollBar(corner, 0, 0, inGeneral, sv, l, r, rack);
+          EXPECT_EQ(Bits(fast), Bits(general)) << corner << " " << rack << " " << d << " " << other;
+          EXPECT_EQ(Bits(inFast), Bits(inGeneral));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

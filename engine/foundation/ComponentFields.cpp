@@ -118,8 +118,9 @@ void ReadTable2d(const ReadContext& context, const FieldInfo& info, platform::Do
   bku::CFileStream& fs = context.stream;
   // The reader answers nothing, without a message, for an absent field: only then is it asked whether
   // the field stands in the text at all.
-  const platform::Variant t = fs.GetTable2d(info.key);
-  if (!t.IsArray() && !fs.FieldExists(info.key)) {
+  platform::DoubleArray read;
+  const bool got = fs.GetTable2dNumbers(info.key, read);
+  if (!got && !fs.FieldExists(info.key)) {
     if (info.required) RaiseMissing(info);
     if (info.absentSet) {
       table = platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 0});
@@ -127,8 +128,7 @@ void ReadTable2d(const ReadContext& context, const FieldInfo& info, platform::Do
     }
     return;
   }
-  if (!t.IsArray()) MLibDataClass::RaiseUnreadableField(info.key);
-  platform::DoubleArray read = platform::ToDoubleArray(t.Array());
+  if (!got) MLibDataClass::RaiseUnreadableField(info.key);
   CheckCellsWritable(info.key, read);
   table = std::move(read);
 }
@@ -141,9 +141,8 @@ void ReadTable3d(const ReadContext& context, const FieldInfo& info, platform::Do
     if (info.required) RaiseMissing(info);
     return;
   }
-  const platform::Variant t = fs.GetTable3d(info.key, endRow, endCol, endPage);
-  if (!t.IsArray()) MLibDataClass::RaiseUnreadableField(info.key);
-  platform::DoubleArray read = platform::ToDoubleArray(t.Array());
+  platform::DoubleArray read;
+  if (!fs.GetTable3dNumbers(info.key, endRow, endCol, endPage, read)) MLibDataClass::RaiseUnreadableField(info.key);
   CheckCellsWritable(info.key, read, 1);
   table = std::move(read);
 }

@@ -182,14 +182,20 @@ bool FieldIndex::ParseNumber(std::string_view part, double& value) const {
 }
 
 platform::Variant FieldIndex::Table2d(const std::string& name) const {
+  platform::DoubleArray cells;
+  if (!Table2dNumbers(name, cells)) return platform::Variant();
+  return platform::Variant::FromDoubles(cells);
+}
+
+bool FieldIndex::Table2dNumbers(const std::string& name, platform::DoubleArray& cells) const {
   const Span* span = Find(name);
-  if (span == nullptr) return platform::Variant();
-  if (span->fails) return stream_.GetTable2d(name);
+  if (span == nullptr) return false;
+  if (span->fails) return stream_.GetTable2dNumbers(name, cells);
   std::string sub = SubText();
   AppendField(sub, name, *span);
   bku::CFileStream alone;
   alone.SetContents(sub);
-  return alone.GetTable2d(name);
+  return alone.GetTable2dNumbers(name, cells);
 }
 
 platform::Variant FieldIndex::Table3d(const std::string& name, int32_t endRow, int32_t endCol, int32_t endPage) const {
@@ -208,6 +214,25 @@ platform::Variant FieldIndex::Table3d(const std::string& name, int32_t endRow, i
   bku::CFileStream alone;
   alone.SetContents(sub);
   return alone.GetTable3d(name, endRow, endCol, endPage);
+}
+
+bool FieldIndex::Table3dNumbers(const std::string& name, int32_t endRow, int32_t endCol, int32_t endPage,
+                                platform::DoubleArray& cells) const {
+  // End indices the text cannot hold are refused by the stream's reader before it reads anything.
+  const double count = (static_cast<double>(endRow) + 1.0) * (static_cast<double>(endCol) + 1.0);
+  if (endRow < 0 || endCol < 0 || endPage < 0 || count * static_cast<double>(endPage) > static_cast<double>(text_.size()))
+    return stream_.GetTable3dNumbers(name, endRow, endCol, endPage, cells);
+  std::string sub = SubText();
+  for (int32_t k = 1; k <= endPage; ++k) {
+    const std::string page = name + " PAGE " + std::to_string(k);
+    const Span* span = Find(page);
+    if (span == nullptr) continue;
+    if (span->fails) return stream_.GetTable3dNumbers(name, endRow, endCol, endPage, cells);
+    AppendField(sub, page, *span);
+  }
+  bku::CFileStream alone;
+  alone.SetContents(sub);
+  return alone.GetTable3dNumbers(name, endRow, endCol, endPage, cells);
 }
 
 }  // namespace velmora

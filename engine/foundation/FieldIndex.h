@@ -67,6 +67,11 @@ public:
   platform::Variant Table2d(const std::string& name) const;
   /// The 3-D table as the stream's 3-D reader gives it, reading only its page fields.
   platform::Variant Table3d(const std::string& name, int32_t endRow, int32_t endCol, int32_t endPage) const;
+  /// Table2d and Table3d as numbers, without a value per cell: false where they answer no table (their
+  /// messages included); `cells` is set only on success.
+  bool Table2dNumbers(const std::string& name, platform::DoubleArray& cells) const;
+  bool Table3dNumbers(const std::string& name, int32_t endRow, int32_t endCol, int32_t endPage,
+                      platform::DoubleArray& cells) const;
 
 private:
   /// Where a field's value lies in the text, as the stream's lookup finds it.

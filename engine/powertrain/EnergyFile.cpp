@@ -66,9 +66,11 @@ const FieldList<Energy::Data>& Energy::Fields() {
       maps.reserve(static_cast<std::size_t>(count));
       for (int32_t k = 0; k < count; ++k) {
         const std::string key = kMapKey + std::to_string(k);
-        const platform::Variant t = index.Table2d(key);
-        if (!t.IsArray() && index.Exists(key)) MLibDataClass::RaiseUnreadableField(key);
-        platform::DoubleArray map = MServices::VariantToTable2d(t);
+        platform::DoubleArray map;
+        if (!index.Table2dNumbers(key, map)) {
+          if (index.Exists(key)) MLibDataClass::RaiseUnreadableField(key);
+          map = platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 0});
+        }
         fields::CheckCellsWritable(key, map);
         if (k > 0 && (map.UBound(1) != maps[0].UBound(1) || map.UBound(2) != maps[0].UBound(2))) {
           platform::Raise(platform::err::kInvalidPropertyValue, "",

@@ -32,9 +32,11 @@ int32_t Whole(const ReadContext& context, const char* key, int32_t absent) {
 /// A 2-D table field read by the stream's reader; absent: the single cell (0, 0) holding 0. A table
 /// field that cannot be read, or that holds a number its table cannot be written with, is refused.
 platform::DoubleArray Table(const FieldIndex& index, const std::string& name) {
-  const platform::Variant t = index.Table2d(name);
-  if (!t.IsArray() && index.Exists(name)) MLibDataClass::RaiseUnreadableField(name);
-  platform::DoubleArray table = MServices::VariantToTable2d(t);
+  platform::DoubleArray table;
+  if (!index.Table2dNumbers(name, table)) {
+    if (index.Exists(name)) MLibDataClass::RaiseUnreadableField(name);
+    table = platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 0});
+  }
   fields::CheckCellsWritable(name, table);
   return table;
 }
@@ -103,9 +105,8 @@ void Engine::ReadTorqueData(Data& d, const ReadContext& context) {
   maps.reserve(static_cast<std::size_t>(count));
   for (int32_t m = 0; m < count; ++m) {
     const std::string name = MapName(static_cast<std::size_t>(m));
-    const platform::Variant table = index.Table3d(name, rows, throttles, pages);
-    if (!table.IsArray()) MLibDataClass::RaiseUnreadableField(name);
-    platform::DoubleArray map = MServices::VariantToTable3d(table);  // stored as read, page ordinates included
+    platform::DoubleArray map;  // stored as read, page ordinates included
+    if (!index.Table3dNumbers(name, rows, throttles, pages, map)) MLibDataClass::RaiseUnreadableField(name);
     fields::CheckCellsWritable(name, map, 1);
     maps.push_back(std::move(map));
   }

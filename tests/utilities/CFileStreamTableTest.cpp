@@ -329,3 +329,51 @@ TEST(CFileStreamTable3d, EndIndicesBeyondWhatTheTextCanHoldAreRefusedBeforeAlloc
   EXPECT_EQ(Prompts(sink), std::vector<std::string>{"An error occurred while getting 3d table: P"});
   EXPECT_TRUE(fs.GetTable3d("P", 1, 1, 2).IsArray());
 }
+
+TEST(CFileStreamTable3d, TheNumberReadersReadOnlyTheCellsWithinTheEndsButShapeWholePages) {
+  RecordingSink sink;
+  DecimalSeparatorScope dot('.');
+  CFileStream fs;
+  // Pages wider and longer than the ends asked for, in a file of the other separator.
+  fs.SetContents("[DEC SEP]\t,\r\n[P PAGE 1]\t\r\n1,5\t2\t9\r\n3\t4,25\tx\r\n7\t8\t9\r\n"
+                 "[P PAGE 2]\t\r\n-1\t-2\t0\r\n-3\t-4,5\t0\r\n");
+  platform::DoubleArray cells;
+  ASSERT_TRUE(fs.GetTable3dNumbers("P", 1, 1, 2, cells));
+  EXPECT_EQ(cells.UBound(1), 1);
+  EXPECT_EQ(cells.UBound(2), 1);
+  EXPECT_EQ(cells.UBound(3), 2);
+  EXPECT_EQ(cells(0, 0, 1), 1.5);
+  EXPECT_EQ(cells(1, 1, 1), 4.25);
+  EXPECT_EQ(cells(1, 1, 2), -4.5);
+  EXPECT_EQ(cells(1, 1, 0), 0.0);
+  // The array reader gives the same cells, page 0 empty.
+  const Variant v = fs.GetTable3d("P", 1, 1, 2);
+  ASSERT_TRUE(v.IsArray());
+  for (int32_t k = 0; k <= 2; ++k)
+    for (int32_t r = 0; r <= 1; ++r)
+      for (int32_t c = 0; c <= 1; ++c) {
+        if (k == 0) {
+          EXPECT_TRUE(v.Array()(r, c, k).IsEmpty());
+        } else {
+          EXPECT_EQ(v.Array()(r, c, k).ToDouble(), cells(r, c, k));
+        }
+      }
+  platform::DoubleArray page;
+  ASSERT_TRUE(fs.GetTable2dNumbers("P PAGE 1", page));
+  EXPECT_EQ(page.UBound(1), 2);
+  EXPECT_EQ(page.UBound(2), 2);
+  EXPECT_EQ(page(2, 1), 8.0);
+  EXPECT_TRUE(sink.Messages().empty());
+
+  // A short row beyond the ends is still no table of the page: both readers say so, and the cells
+  // asked for are left as they were.
+  fs.SetContents("[P PAGE 1]\t\r\n1\t2\r\n3\t4\r\n5\r\n");
+  const platform::DoubleArray before = cells;
+  EXPECT_FALSE(fs.GetTable3dNumbers("P", 0, 0, 1, cells));
+  EXPECT_EQ(cells.UBound(3), before.UBound(3));
+  EXPECT_EQ(cells(1, 1, 2), before(1, 1, 2));
+  EXPECT_FALSE(fs.GetTable2dNumbers("P PAGE 1", cells));
+  EXPECT_EQ(Prompts(sink), (std::vector<std::string>{"An error occurred while getting table: P PAGE 1",
+                                                     "An error occurred while getting 3d table: P",
+                                                     "An error occurred while getting table: P PAGE 1"}));
+}

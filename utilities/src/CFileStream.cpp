@@ -619,63 +619,81 @@ bool CFileStream::AddTable3d(const std::string& asTableName, const Variant& avTa
   }
 }
 
-Variant CFileStream::GetTable2d(const std::string& asTableName) {
+bool CFileStream::ReadTableCells(std::string_view value, const std::string& separator, int32_t anEndRowIdx,
+                                 int32_t anEndColIdx, platform::DoubleArray& cells) {
+  // The rows follow the first line break; with CR LF each row begins with the LF of its break,
+  // which reads as white space. A text with LF-only line ends (edited on Linux) splits at LF.
+  const char br = value.find('\r') != std::string_view::npos ? '\r' : '\n';
+  const std::size_t firstBreak = value.find(br);
+  if (firstBreak == std::string_view::npos) platform::RaiseSubscriptOutOfRange();
+  int32_t rows = 0;
+  for (std::size_t p = firstBreak; p != std::string_view::npos; p = value.find(br, p + 1)) ++rows;
+  const std::size_t firstRowEnd = std::min(value.find(br, firstBreak + 1), value.size());
+  const std::string_view firstRow = value.substr(firstBreak + 1, firstRowEnd - firstBreak - 1);
+  int32_t columns = 0;
+  {
+    int32_t index = 0;
+    std::size_t pos = 0;
+    for (;;) {
+      const std::size_t tab = std::min(firstRow.find('\t', pos), firstRow.size());
+      const std::string_view cell = firstRow.substr(pos, tab - pos);
+      for (const char c : cell)
+        if (!IsWhite(c)) {
+          columns = index + 1;
+          break;
+        }
+      if (tab == firstRow.size()) break;
+      pos = tab + 1;
+      ++index;
+    }
+  }
+  if (columns == 0) return false;
+  // Rows and columns beyond the end indices are shaped (a row shorter than the first is refused
+  // wherever it stands) but not parsed.
+  const int32_t keptRows = anEndRowIdx >= 0 ? std::min(rows, anEndRowIdx + 1) : rows;
+  const int32_t keptColumns = anEndColIdx >= 0 ? std::min(columns, anEndColIdx + 1) : columns;
+  cells.ReDim(Bounds{0, keptRows - 1}, Bounds{0, keptColumns - 1});
+  double* out = cells.data();
+  std::size_t lineStart = firstBreak + 1;
+  for (int32_t r = 0; r < rows; ++r) {
+    const std::size_t lineEnd = std::min(value.find(br, lineStart), value.size());
+    const std::string_view line = value.substr(lineStart, lineEnd - lineStart);
+    std::size_t pos = 0;
+    for (int32_t c = 0; c < columns; ++c) {
+      if (pos > line.size()) platform::RaiseSubscriptOutOfRange();  // a row shorter than the first
+      const std::size_t tab = std::min(line.find('\t', pos), line.size());
+      if (r < keptRows && c < keptColumns)
+        out[cells.OffsetUnchecked(r, c)] = ParseNumber(line.substr(pos, tab - pos), separator);
+      pos = tab + 1;
+    }
+    lineStart = lineEnd + 1;
+  }
+  return true;
+}
+
+bool CFileStream::GetTable2dNumbers(const std::string& asTableName, platform::DoubleArray& cells) {
   try {
     bool found = false;
     const std::string_view value = GetField(asTableName, found);
-    if (!found) return Variant();
-    const std::string separator = FileDecimalSeparator();
-    // The rows follow the first line break; with CR LF each row begins with the LF of its break,
-    // which reads as white space. A text with LF-only line ends (edited on Linux) splits at LF.
-    const char br = value.find('\r') != std::string_view::npos ? '\r' : '\n';
-    const std::size_t firstBreak = value.find(br);
-    if (firstBreak == std::string_view::npos) platform::RaiseSubscriptOutOfRange();
-    int32_t rows = 0;
-    for (std::size_t p = firstBreak; p != std::string_view::npos; p = value.find(br, p + 1)) ++rows;
-    const std::size_t firstRowEnd = std::min(value.find(br, firstBreak + 1), value.size());
-    const std::string_view firstRow = value.substr(firstBreak + 1, firstRowEnd - firstBreak - 1);
-    int32_t columns = 0;
-    {
-      int32_t index = 0;
-      std::size_t pos = 0;
-      for (;;) {
-        const std::size_t tab = std::min(firstRow.find('\t', pos), firstRow.size());
-        const std::string_view cell = firstRow.substr(pos, tab - pos);
-        for (const char c : cell)
-          if (!IsWhite(c)) {
-            columns = index + 1;
-            break;
-          }
-        if (tab == firstRow.size()) break;
-        pos = tab + 1;
-        ++index;
-      }
-    }
-    if (columns == 0) return Variant();
-    VariantArray result(Bounds{0, rows - 1}, Bounds{0, columns - 1});
-    Variant* out = result.data();
-    std::size_t lineStart = firstBreak + 1;
-    for (int32_t r = 0; r < rows; ++r) {
-      const std::size_t lineEnd = std::min(value.find(br, lineStart), value.size());
-      const std::string_view line = value.substr(lineStart, lineEnd - lineStart);
-      std::size_t pos = 0;
-      for (int32_t c = 0; c < columns; ++c) {
-        if (pos > line.size()) platform::RaiseSubscriptOutOfRange();  // a row shorter than the first
-        const std::size_t tab = std::min(line.find('\t', pos), line.size());
-        out[result.OffsetUnchecked(r, c)] = Variant(ParseNumber(line.substr(pos, tab - pos), separator));
-        pos = tab + 1;
-      }
-      lineStart = lineEnd + 1;
-    }
-    return Variant(std::move(result));
+    if (!found) return false;
+    platform::DoubleArray read;
+    if (!ReadTableCells(value, FileDecimalSeparator(), -1, -1, read)) return false;
+    cells = std::move(read);
+    return true;
   } catch (...) {
     Message("An error occurred while getting table: " + asTableName);
-    return Variant();
+    return false;
   }
 }
 
-Variant CFileStream::GetTable3d(const std::string& asTableName, int32_t anEndRowIdx, int32_t anEndColIdx,
-                                int32_t anEndPageIdx) {
+Variant CFileStream::GetTable2d(const std::string& asTableName) {
+  platform::DoubleArray cells;
+  if (!GetTable2dNumbers(asTableName, cells)) return Variant();
+  return Variant::FromDoubles(cells);
+}
+
+bool CFileStream::GetTable3dNumbers(const std::string& asTableName, int32_t anEndRowIdx, int32_t anEndColIdx,
+                                    int32_t anEndPageIdx, platform::DoubleArray& cells) {
   try {
     if (anEndRowIdx < 0 || anEndColIdx < 0 || anEndPageIdx < 0) platform::RaiseSubscriptOutOfRange();
     // Every cell of a page needs at least one character of the text, so end indices beyond that are
@@ -683,20 +701,55 @@ Variant CFileStream::GetTable3d(const std::string& asTableName, int32_t anEndRow
     const double cellsPerPage = (static_cast<double>(anEndRowIdx) + 1.0) * (static_cast<double>(anEndColIdx) + 1.0);
     if (cellsPerPage * static_cast<double>(anEndPageIdx) > static_cast<double>(text_.size()))
       platform::RaiseSubscriptOutOfRange();
-    VariantArray result(Bounds{0, anEndRowIdx}, Bounds{0, anEndColIdx}, Bounds{0, anEndPageIdx});
+    platform::DoubleArray result(Bounds{0, anEndRowIdx}, Bounds{0, anEndColIdx}, Bounds{0, anEndPageIdx});
+    // Each page is read as GetTable2d reads it (its message included), without its cells beyond the end
+    // indices; the separator is read with the first page found, as that reader reads it.
+    std::string separator;
+    bool separatorRead = false;
+    platform::DoubleArray page;
     for (int32_t k = 1; k <= anEndPageIdx; ++k) {
-      const Variant page = GetTable2d(asTableName + " PAGE " + std::to_string(k));
-      const VariantArray& cells = page.Array();  // error 13 for a missing or malformed page
-      if (!cells.Contains(anEndRowIdx, anEndColIdx)) platform::RaiseSubscriptOutOfRange();
+      const std::string pageName = asTableName + " PAGE " + std::to_string(k);
+      bool read = false;
+      try {
+        bool found = false;
+        const std::string_view value = GetField(pageName, found);
+        if (found) {
+          if (!separatorRead) {
+            separator = FileDecimalSeparator();
+            separatorRead = true;
+          }
+          read = ReadTableCells(value, separator, anEndRowIdx, anEndColIdx, page);
+        }
+      } catch (...) {
+        Message("An error occurred while getting table: " + pageName);
+      }
+      if (!read) platform::Raise(platform::err::kTypeMismatch, "");  // a missing or malformed page
+      if (!page.Contains(anEndRowIdx, anEndColIdx)) platform::RaiseSubscriptOutOfRange();
+      const double* from = page.data();
+      double* to = result.data();
       for (int32_t c = 0; c <= anEndColIdx; ++c)
         for (int32_t r = 0; r <= anEndRowIdx; ++r)
-          result.data()[result.OffsetUnchecked(r, c, k)] = cells.data()[cells.OffsetUnchecked(r, c)];
+          to[result.OffsetUnchecked(r, c, k)] = from[page.OffsetUnchecked(r, c)];
     }
-    return Variant(std::move(result));
+    cells = std::move(result);
+    return true;
   } catch (...) {
     Message("An error occurred while getting 3d table: " + asTableName);
-    return Variant(false);
+    return false;
   }
+}
+
+Variant CFileStream::GetTable3d(const std::string& asTableName, int32_t anEndRowIdx, int32_t anEndColIdx,
+                                int32_t anEndPageIdx) {
+  platform::DoubleArray cells;
+  if (!GetTable3dNumbers(asTableName, anEndRowIdx, anEndColIdx, anEndPageIdx, cells)) return Variant(false);
+  // Page 0, which no page field holds, stays empty; the arrays share their layout.
+  VariantArray result(Bounds{0, anEndRowIdx}, Bounds{0, anEndColIdx}, Bounds{0, anEndPageIdx});
+  const std::size_t pageZero = static_cast<std::size_t>(anEndRowIdx + 1) * static_cast<std::size_t>(anEndColIdx + 1);
+  const double* from = cells.data();
+  Variant* to = result.data();
+  for (std::size_t n = pageZero; n < cells.size(); ++n) to[n] = Variant(from[n]);
+  return Variant(std::move(result));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -46,6 +46,11 @@ class CFileStream {
   /// An array (0 to each end index) with pages 1 to the page end read from the page tables; False when one is short.
   platform::Variant GetTable3d(const std::string& asTableName, int32_t anEndRowIdx, int32_t anEndColIdx,
                                int32_t anEndPageIdx);
+  /// The tables of GetTable2d and GetTable3d as numbers, read without a value per cell: false (with
+  /// those readers' messages) where they answer no table; `cells` is set only on success.
+  bool GetTable2dNumbers(const std::string& asTableName, platform::DoubleArray& cells);
+  bool GetTable3dNumbers(const std::string& asTableName, int32_t anEndRowIdx, int32_t anEndColIdx, int32_t anEndPageIdx,
+                         platform::DoubleArray& cells);
   /// Starts a new text holding "DEC SEP" and "FILEVERSION" with the current version and the older versions still read.
   platform::Variant Initialise(const std::string& asCurrentVersion, const platform::VariantArray& aaCompatibleVersions);
   /// As Initialise with the older versions as texts.
@@ -94,6 +99,11 @@ class CFileStream {
   void ForgetAppended() noexcept;
   std::string_view GetField(const std::string& asFieldName, bool& found);
   std::string FileDecimalSeparator();
+  /// The cells of a table field's value (rows after its first line, columns up to the last one row 0
+  /// fills), rows and columns beyond the end indices (when 0 or above) shaped but left out; false for a
+  /// value whose row 0 is empty, error 9 for one without rows or with a row shorter than row 0.
+  bool ReadTableCells(std::string_view value, const std::string& separator, int32_t anEndRowIdx, int32_t anEndColIdx,
+                      platform::DoubleArray& cells);
   double ParseNumber(std::string_view text, const std::string& fileSeparator);
   /// The field's value as one text; error 13 when it is a list.
   std::string FieldText(const std::string& asFieldName, const char* procedure);

@@ -192,9 +192,14 @@ bool MLibMaths::InterpolateGrid(double x, double y, const platform::DoubleArray&
 void MLibMaths::RunSelfTest(int16_t testIndex, int16_t& counter, platform::StringArray& names,
                             platform::StringArray& results, platform::StringArray& messages) {
   counter = testIndex;
+  FileSelfTestCase(&test_MatrixMultiplication, counter, names, results, messages);
+}
+
+void MLibMaths::FileSelfTestCase(bool (*test)(std::string&), int16_t counter, platform::StringArray& names,
+                                 platform::StringArray& results, platform::StringArray& messages) {
   std::string name;
   try {
-    const bool passed = test_MatrixMultiplication(name);
+    const bool passed = test(name);
     names(counter) = name;
     results(counter) = passed ? "True" : "False";
   } catch (...) {

@@ -70,6 +70,10 @@ public:
   static bool InterpolateGrid(double x, double y, const platform::DoubleArray& gridX, const platform::DoubleArray& gridY,
                               const platform::DoubleArray& gridZ, double& z);
 
+  /// Runs one self-test case and files its name, "True" or "False" and any error's description at
+  /// element `counter` of the three arrays (shared by the surface library's self-tests).
+  static void FileSelfTestCase(bool (*test)(std::string&), int16_t counter, platform::StringArray& names,
+                               platform::StringArray& results, platform::StringArray& messages);
   /// Runs the module's self-test into entry `testIndex` of the three tables and leaves `counter` there.
   static void RunSelfTest(int16_t testIndex, int16_t& counter, platform::StringArray& names,
                           platform::StringArray& results, platform::StringArray& messages);

@@ -115,17 +115,7 @@ void MLibScale::RunSelfTest(int16_t index, int16_t& counter, platform::StringArr
   counter = index;
   for (int i = 0; i < 2; ++i) {
     if (i > 0) ++counter;
-    std::string name;
-    try {
-      const bool passed = tests[i](name);
-      names(counter) = name;
-      results(counter) = passed ? "True" : "False";
-    } catch (...) {
-      const platform::Error error = platform::CurrentError();
-      names(counter) = name;
-      messages(counter) = error.Description();
-      results(counter) = "False";
-    }
+    MLibMaths::FileSelfTestCase(tests[i], counter, names, results, messages);
   }
 }
 

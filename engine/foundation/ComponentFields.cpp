@@ -119,7 +119,7 @@ void ReadTable2d(const ReadContext& context, const FieldInfo& info, platform::Do
   // The reader answers nothing, without a message, for an absent field: only then is it asked whether
   // the field stands in the text at all.
   platform::DoubleArray read;
-  const bool got = fs.GetTable2dNumbers(info.key, read);
+  const bool got = fs.GetTable2dNumbers(info.key, read, true);
   if (!got && !fs.FieldExists(info.key)) {
     if (info.required) RaiseMissing(info);
     if (info.absentSet) {
@@ -142,7 +142,7 @@ void ReadTable3d(const ReadContext& context, const FieldInfo& info, platform::Do
     return;
   }
   platform::DoubleArray read;
-  if (!fs.GetTable3dNumbers(info.key, endRow, endCol, endPage, read)) MLibDataClass::RaiseUnreadableField(info.key);
+  if (!fs.GetTable3dNumbers(info.key, endRow, endCol, endPage, read, true)) MLibDataClass::RaiseUnreadableField(info.key);
   CheckCellsWritable(info.key, read, 1);
   table = std::move(read);
 }

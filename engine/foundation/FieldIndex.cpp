@@ -190,12 +190,12 @@ platform::Variant FieldIndex::Table2d(const std::string& name) const {
 bool FieldIndex::Table2dNumbers(const std::string& name, platform::DoubleArray& cells) const {
   const Span* span = Find(name);
   if (span == nullptr) return false;
-  if (span->fails) return stream_.GetTable2dNumbers(name, cells);
+  if (span->fails) return stream_.GetTable2dNumbers(name, cells, true);
   std::string sub = SubText();
   AppendField(sub, name, *span);
   bku::CFileStream alone;
   alone.SetContents(sub);
-  return alone.GetTable2dNumbers(name, cells);
+  return alone.GetTable2dNumbers(name, cells, true);
 }
 
 platform::Variant FieldIndex::Table3d(const std::string& name, int32_t endRow, int32_t endCol, int32_t endPage) const {
@@ -221,18 +221,18 @@ bool FieldIndex::Table3dNumbers(const std::string& name, int32_t endRow, int32_t
   // End indices the text cannot hold are refused by the stream's reader before it reads anything.
   const double count = (static_cast<double>(endRow) + 1.0) * (static_cast<double>(endCol) + 1.0);
   if (endRow < 0 || endCol < 0 || endPage < 0 || count * static_cast<double>(endPage) > static_cast<double>(text_.size()))
-    return stream_.GetTable3dNumbers(name, endRow, endCol, endPage, cells);
+    return stream_.GetTable3dNumbers(name, endRow, endCol, endPage, cells, true);
   std::string sub = SubText();
   for (int32_t k = 1; k <= endPage; ++k) {
     const std::string page = name + " PAGE " + std::to_string(k);
     const Span* span = Find(page);
     if (span == nullptr) continue;
-    if (span->fails) return stream_.GetTable3dNumbers(name, endRow, endCol, endPage, cells);
+    if (span->fails) return stream_.GetTable3dNumbers(name, endRow, endCol, endPage, cells, true);
     AppendField(sub, page, *span);
   }
   bku::CFileStream alone;
   alone.SetContents(sub);
-  return alone.GetTable3dNumbers(name, endRow, endCol, endPage, cells);
+  return alone.GetTable3dNumbers(name, endRow, endCol, endPage, cells, true);
 }
 
 }  // namespace velmora

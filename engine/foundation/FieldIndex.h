@@ -68,7 +68,8 @@ public:
   /// The 3-D table as the stream's 3-D reader gives it, reading only its page fields.
   platform::Variant Table3d(const std::string& name, int32_t endRow, int32_t endCol, int32_t endPage) const;
   /// Table2d and Table3d as numbers, without a value per cell: false where they answer no table (their
-  /// messages included); `cells` is set only on success.
+  /// messages included); `cells` is set only on success. A cell that is neither blank nor a number
+  /// raises 13 naming the field, as Table does.
   bool Table2dNumbers(const std::string& name, platform::DoubleArray& cells) const;
   bool Table3dNumbers(const std::string& name, int32_t endRow, int32_t endCol, int32_t endPage,
                       platform::DoubleArray& cells) const;

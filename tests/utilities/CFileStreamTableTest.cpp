@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -376,4 +377,43 @@ TEST(CFileStreamTable3d, TheNumberReadersReadOnlyTheCellsWithinTheEndsButShapeWh
   EXPECT_EQ(Prompts(sink), (std::vector<std::string>{"An error occurred while getting table: P PAGE 1",
                                                      "An error occurred while getting 3d table: P",
                                                      "An error occurred while getting table: P PAGE 1"}));
+}
+
+TEST(CFileStreamTable3d, StrictNumberReadersRefuseACellThatIsNoNumberWhereTheTolerantOnesReadZero) {
+  RecordingSink sink;
+  DecimalSeparatorScope dot('.');
+  CFileStream fs;
+  // "x" stands beyond the ends asked for of page 1; "high" within them on page 2; blank cells read 0.
+  fs.SetContents("[DEC SEP]\t,\r\n[P PAGE 1]\t\r\n1,5\t2\tx\r\n3\t \t9\r\n"
+                 "[P PAGE 2]\t\r\n-1\t high \r\n-3\t-4,5\r\n");
+  platform::DoubleArray tolerant;
+  ASSERT_TRUE(fs.GetTable3dNumbers("P", 1, 1, 2, tolerant));
+  EXPECT_EQ(tolerant(0, 1, 2), 0.0);
+  ASSERT_TRUE(fs.GetTable2dNumbers("P PAGE 1", tolerant));
+  EXPECT_EQ(tolerant(0, 2), 0.0);
+
+  platform::DoubleArray strict;
+  ASSERT_TRUE(fs.GetTable3dNumbers("P", 1, 1, 1, strict, true));  // the "x" is not read, the blank is 0
+  EXPECT_EQ(strict(0, 0, 1), 1.5);
+  EXPECT_EQ(strict(1, 1, 1), 0.0);
+  const platform::DoubleArray before = strict;
+  struct Case {
+    const char* what;
+    std::function<void()> read;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"3-D", [&] { fs.GetTable3dNumbers("P", 1, 1, 2, strict, true); },
+       "The field \"P PAGE 2\" holds \"high\" at row 0, column 1, which is not a number"},
+      {"2-D", [&] { fs.GetTable2dNumbers("P PAGE 1", strict, true); },
+       "The field \"P PAGE 1\" holds \"x\" at row 0, column 2, which is not a number"},
+  };
+  for (const Case& c : cases) {
+    const platform::Error e = testing_support::RaisedBy(c.read);
+    EXPECT_EQ(e.Number(), platform::err::kTypeMismatch) << c.what;
+    EXPECT_EQ(e.Description(), c.description) << c.what;
+    EXPECT_EQ(strict.UBound(3), before.UBound(3)) << c.what;
+    EXPECT_EQ(strict(0, 0, 1), before(0, 0, 1)) << c.what;
+  }
+  EXPECT_TRUE(sink.Messages().empty());  // a refused cell is an error, not the readers' message
 }

@@ -359,6 +359,11 @@ std::string CFileStream::FileDecimalSeparator() {
 }
 
 double CFileStream::ParseNumber(std::string_view text, const std::string& fileSeparator) {
+  double value = 0.0;
+  return TryParseCell(text, fileSeparator, value) ? value : 0.0;
+}
+
+bool CFileStream::TryParseCell(std::string_view text, const std::string& fileSeparator, double& value) {
   std::string_view digits = text;
   if (fileSeparator != systemSeparator_ && !fileSeparator.empty() &&
       text.find(fileSeparator) != std::string_view::npos) {
@@ -374,8 +379,8 @@ double CFileStream::ParseNumber(std::string_view text, const std::string& fileSe
     scratch_.append(text.substr(pos));
     digits = scratch_;
   }
-  double value = 0.0;
-  return platform::TryParseNumber(digits, value, systemSeparator_[0]) ? value : 0.0;
+  value = 0.0;
+  return platform::TryParseNumber(digits, value, systemSeparator_[0]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -619,8 +624,17 @@ bool CFileStream::AddTable3d(const std::string& asTableName, const Variant& avTa
   }
 }
 
+namespace {
+
+// A cell a strict table read refuses; it passes the readers' catch-all handlers and is raised as error 13.
+struct RefusedCell {
+  std::string description;
+};
+
+}  // namespace
+
 bool CFileStream::ReadTableCells(std::string_view value, const std::string& separator, int32_t anEndRowIdx,
-                                 int32_t anEndColIdx, platform::DoubleArray& cells) {
+                                 int32_t anEndColIdx, platform::DoubleArray& cells, const std::string* strictField) {
   // The rows follow the first line break; with CR LF each row begins with the LF of its break,
   // which reads as white space. A text with LF-only line ends (edited on Linux) splits at LF.
   const char br = value.find('\r') != std::string_view::npos ? '\r' : '\n';
@@ -662,8 +676,22 @@ bool CFileStream::ReadTableCells(std::string_view value, const std::string& sepa
     for (int32_t c = 0; c < columns; ++c) {
       if (pos > line.size()) platform::RaiseSubscriptOutOfRange();  // a row shorter than the first
       const std::size_t tab = std::min(line.find('\t', pos), line.size());
-      if (r < keptRows && c < keptColumns)
-        out[cells.OffsetUnchecked(r, c)] = ParseNumber(line.substr(pos, tab - pos), separator);
+      if (r < keptRows && c < keptColumns) {
+        const std::string_view cell = line.substr(pos, tab - pos);
+        double number = 0.0;
+        if (!TryParseCell(cell, separator, number)) {
+          number = 0.0;
+          if (strictField != nullptr && !std::all_of(cell.begin(), cell.end(), [](char ch) { return IsWhite(ch); })) {
+            std::size_t from = 0, to = cell.size();
+            while (from < to && IsWhite(cell[from])) ++from;
+            while (to > from && IsWhite(cell[to - 1])) --to;
+            throw RefusedCell{"The field \"" + *strictField + "\" holds \"" + std::string(cell.substr(from, to - from)) +
+                              "\" at row " + std::to_string(r) + ", column " + std::to_string(c) +
+                              ", which is not a number"};
+          }
+        }
+        out[cells.OffsetUnchecked(r, c)] = number;
+      }
       pos = tab + 1;
     }
     lineStart = lineEnd + 1;
@@ -671,15 +699,17 @@ bool CFileStream::ReadTableCells(std::string_view value, const std::string& sepa
   return true;
 }
 
-bool CFileStream::GetTable2dNumbers(const std::string& asTableName, platform::DoubleArray& cells) {
+bool CFileStream::GetTable2dNumbers(const std::string& asTableName, platform::DoubleArray& cells, bool strictCells) {
   try {
     bool found = false;
     const std::string_view value = GetField(asTableName, found);
     if (!found) return false;
     platform::DoubleArray read;
-    if (!ReadTableCells(value, FileDecimalSeparator(), -1, -1, read)) return false;
+    if (!ReadTableCells(value, FileDecimalSeparator(), -1, -1, read, strictCells ? &asTableName : nullptr)) return false;
     cells = std::move(read);
     return true;
+  } catch (const RefusedCell& refused) {
+    platform::Raise(platform::err::kTypeMismatch, "", refused.description);
   } catch (...) {
     Message("An error occurred while getting table: " + asTableName);
     return false;
@@ -693,7 +723,7 @@ Variant CFileStream::GetTable2d(const std::string& asTableName) {
 }
 
 bool CFileStream::GetTable3dNumbers(const std::string& asTableName, int32_t anEndRowIdx, int32_t anEndColIdx,
-                                    int32_t anEndPageIdx, platform::DoubleArray& cells) {
+                                    int32_t anEndPageIdx, platform::DoubleArray& cells, bool strictCells) {
   try {
     if (anEndRowIdx < 0 || anEndColIdx < 0 || anEndPageIdx < 0) platform::RaiseSubscriptOutOfRange();
     // Every cell of a page needs at least one character of the text, so end indices beyond that are
@@ -718,8 +748,10 @@ bool CFileStream::GetTable3dNumbers(const std::string& asTableName, int32_t anEn
             separator = FileDecimalSeparator();
             separatorRead = true;
           }
-          read = ReadTableCells(value, separator, anEndRowIdx, anEndColIdx, page);
+          read = ReadTableCells(value, separator, anEndRowIdx, anEndColIdx, page, strictCells ? &pageName : nullptr);
         }
+      } catch (const RefusedCell&) {
+        throw;
       } catch (...) {
         Message("An error occurred while getting table: " + pageName);
       }
@@ -733,6 +765,8 @@ bool CFileStream::GetTable3dNumbers(const std::string& asTableName, int32_t anEn
     }
     cells = std::move(result);
     return true;
+  } catch (const RefusedCell& refused) {
+    platform::Raise(platform::err::kTypeMismatch, "", refused.description);
   } catch (...) {
     Message("An error occurred while getting 3d table: " + asTableName);
     return false;

@@ -47,10 +47,12 @@ class CFileStream {
   platform::Variant GetTable3d(const std::string& asTableName, int32_t anEndRowIdx, int32_t anEndColIdx,
                                int32_t anEndPageIdx);
   /// The tables of GetTable2d and GetTable3d as numbers, read without a value per cell: false (with
-  /// those readers' messages) where they answer no table; `cells` is set only on success.
-  bool GetTable2dNumbers(const std::string& asTableName, platform::DoubleArray& cells);
+  /// those readers' messages) where they answer no table; `cells` is set only on success. With
+  /// `strictCells` a cell that is neither blank nor a number is not read as 0 but raises error 13 naming
+  /// the field (the page field for a 3-D table), its row and column, and `cells` is left as it was.
+  bool GetTable2dNumbers(const std::string& asTableName, platform::DoubleArray& cells, bool strictCells = false);
   bool GetTable3dNumbers(const std::string& asTableName, int32_t anEndRowIdx, int32_t anEndColIdx, int32_t anEndPageIdx,
-                         platform::DoubleArray& cells);
+                         platform::DoubleArray& cells, bool strictCells = false);
   /// Starts a new text holding "DEC SEP" and "FILEVERSION" with the current version and the older versions still read.
   platform::Variant Initialise(const std::string& asCurrentVersion, const platform::VariantArray& aaCompatibleVersions);
   /// As Initialise with the older versions as texts.
@@ -101,10 +103,14 @@ class CFileStream {
   std::string FileDecimalSeparator();
   /// The cells of a table field's value (rows after its first line, columns up to the last one row 0
   /// fills), rows and columns beyond the end indices (when 0 or above) shaped but left out; false for a
-  /// value whose row 0 is empty, error 9 for one without rows or with a row shorter than row 0.
+  /// value whose row 0 is empty, error 9 for one without rows or with a row shorter than row 0. A
+  /// `strictField` names the field whose cells must be blank or numbers (a kept cell that is neither is
+  /// refused); without it such a cell reads as 0.
   bool ReadTableCells(std::string_view value, const std::string& separator, int32_t anEndRowIdx, int32_t anEndColIdx,
-                      platform::DoubleArray& cells);
+                      platform::DoubleArray& cells, const std::string* strictField = nullptr);
   double ParseNumber(std::string_view text, const std::string& fileSeparator);
+  /// The text as a number in the file's format; false when it is none.
+  bool TryParseCell(std::string_view text, const std::string& fileSeparator, double& value);
   /// The field's value as one text; error 13 when it is a list.
   std::string FieldText(const std::string& asFieldName, const char* procedure);
   /// Appends "FILEVERSION" and "DEC SEP" when either is missing or empty.

@@ -8,41 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "EventFiles.h"
 #include "track/Track.h"
 
 namespace {
 
-// A closed 5 km stadium circuit: two straights of 10 elements and two half circles of radius 200 m
-// in 20 arcs each, with grade, bank and grip on every element.
-void BuildCircuit(velmora::Track& track) {
-  constexpr double kRadius = 200;
-  constexpr double kPi = 3.14159265358979;
-  const double straight = (5000 - 2 * kPi * kRadius) / 2;
-  std::vector<std::vector<double>> rows;  // x, y, radius
-  for (int i = 1; i <= 10; ++i) rows.push_back({straight * i / 10, 0, 0});
-  for (int i = 1; i <= 20; ++i) {
-    const double a = -kPi / 2 + kPi * i / 20;
-    rows.push_back({straight + kRadius * std::cos(a), kRadius + kRadius * std::sin(a), kRadius});
-  }
-  for (int i = 1; i <= 10; ++i) rows.push_back({straight * (10 - i) / 10, 2 * kRadius, 0});
-  for (int i = 1; i <= 20; ++i) {
-    const double a = kPi / 2 + kPi * i / 20;
-    rows.push_back({kRadius * std::cos(a), kRadius + kRadius * std::sin(a), kRadius});
-  }
-  rows.back() = {0, 0, kRadius};
-  platform::DoubleArray table(platform::Bounds{0, static_cast<int32_t>(rows.size()) - 1}, platform::Bounds{0, 15});
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const auto i = static_cast<int32_t>(r);
-    table(i, velmora::Track::eColX) = rows[r][0];
-    table(i, velmora::Track::eColY) = rows[r][1];
-    table(i, velmora::Track::eColRadius) = rows[r][2];
-    table(i, velmora::Track::eColGrade) = 0.5 * std::sin(0.3 * i);
-    table(i, velmora::Track::eColBank) = rows[r][2] != 0 ? 3 : 0;
-    table(i, velmora::Track::eColGrip) = 1;
-  }
-  track.SetElementDataTable(table);
-  track.SetResolution(5000);
-}
+// The 5 km stadium circuit of the tests, at 1 m resolution.
+void BuildCircuit(velmora::Track& track) { testing_support::event_files::BuildCircuit(track, 5000); }
 
 void BM_RefreshFiveKilometresAtOneMetre(benchmark::State& state) {
   velmora::Track track;

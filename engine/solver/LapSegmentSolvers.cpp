@@ -1,0 +1,119 @@
+// A segment solved forward by accelerating from the row before it, or backward by braking into the row
+// after it.
+#include <cmath>
+
+#include "event/SimEvent.h"
+#include "foundation/ChannelIndex.h"
+#include "powertrain/Energy.h"
+#include "solver/LapSegment.h"
+#include "solver/LapSolver.h"
+#include "solver/MEnergy.h"
+#include "solver/StateRequest.h"
+#include "track/Track.h"
+
+namespace velmora::Lap {
+
+namespace {
+
+int32_t Whole(double value) noexcept { return static_cast<int32_t>(std::nearbyint(value)); }
+
+}  // namespace
+
+void CopyTrackChannels(const LapResultsTable& results, int32_t anSegment, StateRow& row) {
+  const double* source = LapResultsRow(results, anSegment) - 1;  // source[channel]
+  for (const std::size_t channel : {ch::LDIS, ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_Z, ch::TR_V, ch::TR_H, ch::TR_EF,
+                                    ch::TR_ED})
+    row[channel] = source[channel];
+}
+
+void CopySegmentRow(int32_t anSegment, const LapResultsTable& source, LapResultsTable& target) {
+  const double* from = LapResultsRow(source, anSegment);
+  double* to = LapResultsRow(target, anSegment);
+  std::copy(from, from + ch::kCount, to);
+}
+
+LapSolver::LapSolver(LapContext& context, MEnergy* energy) : c_(context), energy_(energy) {}
+
+bool LapSolver::EnergyInUse() const { return energy_ != nullptr && c_.event.EnergyModule().IsInUse(); }
+
+const Track& LapSolver::TrackModule() const { return c_.event.TrackModule(); }
+
+int32_t LapSolver::SegmentAccelerate(int32_t anSegment, LapResultsTable& results) {
+  const Track& track = TrackModule();
+  const int32_t previous = track.PreviousSegment(anSegment);
+  StateRow state{};
+  StateRow neighbour{};
+  CopyTrackChannels(results, anSegment, state);
+  CopyResultsRow(eCopyTableToRow, neighbour, results, previous);
+  TraceSegment(c_, anSegment, "  ++Accelerating++");
+  ClearRestartPending();
+
+  StateRequest request = FillStateRequest(neighbour, anSegment, eSenseAccelerating, 0.0);
+  request.StoredEnergy = neighbour[ch::ESOE];
+  if (EnergyInUse()) {
+    energy_->PrepareAccelerateSegment(anSegment, results, request.EnergyState);
+    if (Restart().pending) return eSegmentRestartRequested;
+    // A row never solved (the start of a lap) holds no stored energy: the lap starts from the initial.
+    if (neighbour[ch::ESOE] <= 0.0 && neighbour[ch::QSEN] <= 0.0)
+      request.StoredEnergy = c_.event.EnergyModule().InitialStoredEnergy();
+  }
+  request.Speed = neighbour[ch::SP];
+  request.DrivenWheelSpeed = neighbour[ch::SPT];
+
+  int32_t status = 0;
+  if (CalcStateIterator(c_, request, state, neighbour, status)) {
+    if (Whole(state[ch::QSYN]) == 2) {
+      CompleteSegmentState(c_, request.AX, neighbour, results);
+      CopyResultsRow(eCopyRowToTable, neighbour, results, previous);
+    }
+    CopyResultsRow(eCopyRowToTable, state, results, anSegment);
+    return eSegmentSolved;
+  }
+  if (Restart().pending) return eSegmentRestartRequested;
+  const int32_t lapType = c_.event.RPLapType();
+  if (lapType == eLapRoadCourseRollingStart || lapType == eLapRoadCourseFlying) return eSegmentNoAccelState;
+
+  request.AX = neighbour[ch::AX];
+  request.Speed = neighbour[ch::SP];
+  request.SegmentTime = neighbour[ch::QTI];
+  request.FreeGearChoice = true;
+  CalcStateReducer(c_, request, state, neighbour, status);
+  state[ch::QSYN] = 4;
+  CopyResultsRow(eCopyRowToTable, state, results, anSegment);
+  return eSegmentSpeedReduced;
+}
+
+int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTable& results) {
+  const Track& track = TrackModule();
+  const int32_t next = track.NextSegment(anSegment);
+  StateRow state{};
+  StateRow neighbour{};
+  CopyTrackChannels(results, anSegment, state);
+  CopyResultsRow(eCopyTableToRow, neighbour, results, next);
+  TraceSegment(c_, anSegment, "  --Braking--");
+
+  StateRequest request = FillStateRequest(neighbour, anSegment, eSenseBraking, static_cast<double>(anGear));
+  if (EnergyInUse()) energy_->PrepareBrakeSegment(anSegment, request.EnergyState);
+  if (Whole(neighbour[ch::QSEN]) == eSenseCornering) {
+    // The apex row holds the state at its exit: brake into its start.
+    const double lost = neighbour[ch::QTI] * neighbour[ch::AX];
+    request.Speed = neighbour[ch::SP] - lost;
+    request.DrivenWheelSpeed = neighbour[ch::SPT] - lost;
+    request.StoredEnergy = neighbour[ch::ESOE] + neighbour[ch::EXFR];
+  } else {
+    request.Speed = neighbour[ch::SP];
+    request.DrivenWheelSpeed = neighbour[ch::SPT];
+    request.StoredEnergy = neighbour[ch::ESOE];
+  }
+
+  int32_t status = 0;
+  if (!CalcStateIterator(c_, request, state, neighbour, status)) return eSegmentNoAccelState;
+  if (Whole(state[ch::QSYN]) == 2) {
+    CompleteSegmentState(c_, request.AX, neighbour, results);
+    CopyResultsRow(eCopyRowToTable, neighbour, results, next);
+  }
+  CopyResultsRow(eCopyRowToTable, state, results, anSegment);
+  return eSegmentSolved;
+}
+
+}  // namespace velmora::Lap

@@ -1,0 +1,117 @@
+// The lap's segment solvers and passes: a segment solved forward by accelerating from the row before it or
+// backward by braking into the row after it, the cornering-speed search of an apex, and the road-course and
+// speedway passes that walk the lap with them (braking back, restarts, the end-of-lap reconciliation).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "solver/LapDriver.h"
+#include "solver/LapResults.h"
+#include "solver/LapState.h"
+#include "solver/StateRow.h"
+
+namespace velmora {
+
+class MEnergy;
+class SimEvent;
+class Track;
+
+namespace Lap {
+
+/// Copies the track channels (LDIS, TR_R, TR_G, TR_B, TR_Z, TR_V, TR_H, TR_EF, TR_ED) of the segment's
+/// table row into the same channels of the row; every other channel of the row stays as it was.
+void CopyTrackChannels(const LapResultsTable& results, int32_t anSegment, StateRow& row);
+/// Copies every channel of the segment's row from one table into the same row of the other.
+void CopySegmentRow(int32_t anSegment, const LapResultsTable& source, LapResultsTable& target);
+/// Starting at the segment itself and stepping back, the first segment whose sense is exactly 1, with its
+/// gear (rounded); a lap without one gives the segment itself and gear 0.
+void FindPreviousAcceleratingSegment(const Track& track, int32_t anSegment, const LapResultsTable& results,
+                                     int32_t& segment, int32_t& gear);
+/// From `first` forward up to (not including) `end`, every row with a sense above 0 gets sense -1; the whole
+/// lap when the two are equal.
+void ClearSenseMarks(const Track& track, int32_t first, int32_t end, LapResultsTable& results);
+/// The whole percentage of a pass at a segment, counted from the first segment (pass index and count as
+/// the passes give them, 1 and 1), limited to 0 to 100.
+double ProgressPercent(int32_t anSegment, int32_t first, int32_t segmentCount, int32_t passIndex, int32_t passCount);
+
+/// The solvers of one lap run on a lap context (and the run's energy management when the event's energy
+/// system is in use). Keeps the buffers of the passes between calls, so a lap allocates them once.
+class LapSolver {
+public:
+  /// Most cornering trials one search may make (restarts included) before it gives up.
+  static constexpr int32_t kMaxCorneringTrials = 2000;
+  /// Segment solutions a pass may make per segment of the lap before it gives up.
+  static constexpr int32_t kMaxSolvesPerSegment = 200;
+
+  LapSolver(LapContext& context, MEnergy* energy);
+  LapSolver(const LapSolver&) = delete;
+  LapSolver& operator=(const LapSolver&) = delete;
+
+  /// Solves the segment by accelerating from the row of the segment before it. Status 1 the row holds the
+  /// state; 2 no accelerating state (road courses, nothing written); 3 the speed was reduced to find one
+  /// (other lap types, QSYN 4); 5 a lap restart was requested meanwhile (nothing written).
+  int32_t SegmentAccelerate(int32_t anSegment, LapResultsTable& results);
+  /// Solves the segment by braking into the row of the segment after it in the gear the pass chose.
+  /// Status 1 the row holds the state; 2 no braking state reaches the next one (nothing written).
+  int32_t SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTable& results);
+  /// Finds the highest steady speed through the segment (at most `cap` when above 0) that the car can
+  /// hold, brake into from the segment before and accelerate away from into the next, and writes it as
+  /// the segment's cornering state. 80048439 for a speed at or below the event's minimum corner speed, no
+  /// good state, a tolerance that is not above 0 or a search that does not settle.
+  void SegmentCorner(int32_t anSegment, int32_t anGear, double cap, LapResultsTable& results);
+
+  /// The road-course pass: every segment after the start segment on to the one before it, braking back
+  /// from each apex, with the restarts of energy management.
+  void DoLapRoadCourse(LapResultsTable& results, int32_t start);
+  /// The speedway pass: forward from the start segment round the lap, then (unless it is the warm-up
+  /// lap, pass 1 of lap type 6) braking back from the segments whose speed had to be reduced.
+  void DoLapSpeedway(LapResultsTable& results, int32_t start, int32_t pass);
+
+  /// Raises the run progress and the track position of a pass at a segment.
+  void ReportProgress(int32_t anSegment, int32_t first) const;
+
+  /// Cornering trials made so far (for benchmarks).
+  int64_t CorneringTrials() const noexcept { return corneringTrials_; }
+
+private:
+  bool EnergyInUse() const;
+  const Track& TrackModule() const;
+  void Log(const std::string& text, int32_t level) const;
+  /// Whether a status-5 restart of the current segment may be honoured; if so, clears the marks, restores
+  /// the energy records and gives the segment to solve again.
+  bool HonourRestart(int32_t current, LapResultsTable& results, int32_t& restartSegment);
+  /// The end of a lap: true when the lap is finished, else the segment from which it is solved again.
+  bool EndOfLap(LapResultsTable& results, int32_t start, int32_t& restarts, int32_t& restartSegment);
+  /// Corner and brake back from the segment the car could not reach by accelerating; leaves `current` at
+  /// the apex mark and returns true when that is the start segment (the lap ends).
+  bool CornerAndBrakeBack(LapResultsTable& results, int32_t start, int32_t& current, bool& startCornered,
+                          bool& pastEnd);
+  /// Counts one segment solution of a pass; 80048439 once the pass has made too many.
+  void CountSolve(const char* source);
+
+  LapContext& c_;
+  MEnergy* energy_;
+  LapResultsTable backup_;       ///< Last forward state of every segment (road course)
+  std::vector<int32_t> marks_;   ///< Segments whose speed the speedway pass reduced
+  StateRow savedRow_{};          ///< Forward state of the segment being braked
+  StateRow bestRow_{};           ///< Best state of the cornering search
+  StateRow trialRow_{};          ///< State row of the cornering search
+  StateRow rollbackBefore_{};    ///< A row that a cornering trial changes, as it was
+  StateRow rollbackAfter_{};     ///< The other row that a cornering trial changes, as it was
+  int64_t corneringTrials_ = 0;
+  int64_t solves_ = 0;
+  int64_t solveLimit_ = 0;
+};
+
+/// The driver's steps wired to a solver and the run's models: the powertrain's and energy management's
+/// preparations, the virtual struts (the context gathered again after them), the solvers and the passes.
+LapSteps MakeLapSteps(LapSolver& solver, LapContext& context, MEnergy* energy);
+
+/// One lap simulation of the event into `results`: the run's powertrain model, energy management (when the
+/// energy system is in use), lap context and solver made here, then `DoLapMain` with them.
+void RunLap(SimEvent& event, LapResultsTable& results, const LapResultsTable& reference);
+
+}  // namespace Lap
+
+}  // namespace velmora

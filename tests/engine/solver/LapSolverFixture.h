@@ -1,0 +1,170 @@
+// The sample single-seater made hand-calculable for the lap's solvers: no energy system, fixed aero
+// coefficients, a flat engine torque, a fixed rolling radius and tyres whose friction does not depend on
+// load or camber, on a small track built for the test (a straight, a circle, an oval). The run's powertrain
+// model, lap context and solver are made on it, with a results table holding the track channels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "SampleCar.h"
+#include "TestSupport.h"
+#include "foundation/ChannelIndex.h"
+#include "foundation/Positions.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "solver/LapChannels.h"
+#include "solver/LapSegment.h"
+#include "solver/LapSolver.h"
+#include "solver/MCarZ.h"
+#include "solver/MPowertrain.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "utilities/CLog.h"
+#include "vehicle/Aero.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace solver_testing {
+
+/// One element of a test track: its length [m] and turn radius [m] (0 straight, positive anticlockwise).
+struct TrackPiece {
+  double length;
+  double radius;
+};
+
+class LapSolverTest : public SampleCar {
+public:
+  // The car's figures for hand calculations.
+  static constexpr double kCdA = 1.12;       ///< drag area [m²]
+  static constexpr double kClA = 3.9;        ///< downforce area [m²]
+  static constexpr double kRefArea = 1.5;    ///< [m²]
+  static constexpr double kTorque = 480;     ///< engine torque at any speed, full throttle [N·m]
+  static constexpr double kRadius = 330;     ///< rolling radius [mm]
+  static constexpr double kMu = 1.5;         ///< tyre friction, any load and camber
+
+  void SetUp() override {
+    SampleCar::SetUp();
+    if (HasFatalFailure()) return;
+    using namespace velmora;
+    bku::CLog& log = StartMain::Get().RunLog();
+    log.Initialise(dir_.File("log.txt"), 500000, false, false, platform::Variant("test"));
+    log.StartLogging();
+    SimEvent& event = Event();
+    event.SetPowertrainType(0);
+    event.EnergyModule().Refresh();
+    Aero& aero = event.AeroModule();
+    aero.SetIsFixedAero(true);
+    aero.SetRefArea(kRefArea);
+    aero.SetFixedCx(kCdA / kRefArea);
+    aero.SetFixedCz(kClA / kRefArea);
+    aero.SetFixedBalance(45);
+    aero.Refresh();
+    SetTorque(kTorque);
+    for (int32_t p = ePosFL; p <= ePosRR; ++p) {
+      Tyre& tyre = event.TyreSetModule().Tyres(p);
+      tyre.SetIsFixedRollingRadius(true);
+      tyre.SetRollingRadius(kRadius);
+      SetFriction(tyre, kMu);
+    }
+    event.TyreSetModule().Refresh();
+  }
+
+  /// A flat engine torque [N·m] from 0 to 20000 rpm.
+  void SetTorque(double torque) {
+    velmora::Engine& engine = Event().EngineModule();
+    engine.SetNoEnvCompensation(true);
+    engine.SetOutputModifier(1);
+    platform::DoubleArray map(platform::Bounds{0, 3}, platform::Bounds{0, 2});
+    map(0, 1) = 0;
+    map(0, 2) = 1;
+    const double rpm[] = {0, 0, 10000, 20000};
+    for (int32_t r = 1; r <= 3; ++r) {
+      map(r, 0) = rpm[r];
+      map(r, 1) = 0;
+      map(r, 2) = torque;
+    }
+    engine.SetTorqueDataTable(velmora::eUCTorque_N_m, map);
+    engine.Refresh();
+  }
+
+  /// Lateral force -load x mu x tanh(slip / 4 deg) at every load and camber of the tyre's own table.
+  static void SetFriction(velmora::Tyre& tyre, double mu) {
+    platform::DoubleArray t = tyre.LateralForceDataTable();
+    for (int32_t k = t.LBound(3) + 1; k <= t.UBound(3); ++k)
+      for (int32_t i = t.LBound(1) + 1; i <= t.UBound(1); ++i)
+        for (int32_t j = t.LBound(2) + 1; j <= t.UBound(2); ++j)
+          t(i, j, k) = -t(0, j, k) * mu * std::tanh(t(i, 0, k) / 4.0);
+    tyre.SetLateralForceDataTable(t);
+  }
+
+  /// Replaces the track by the pieces, one after the other from the origin heading along +x, cut into
+  /// segments of about `segmentLength` metres; grade, bank and grip neutral.
+  void BuildTrack(const std::vector<TrackPiece>& pieces, double segmentLength) {
+    double x = 0, y = 0, heading = 0, total = 0;
+    platform::DoubleArray table(platform::Bounds{0, static_cast<int32_t>(pieces.size()) - 1}, platform::Bounds{0, 15});
+    for (std::size_t r = 0; r < pieces.size(); ++r) {
+      const TrackPiece& p = pieces[r];
+      if (p.radius == 0) {
+        x += p.length * std::cos(heading);
+        y += p.length * std::sin(heading);
+      } else {
+        const double turn = p.length / p.radius;
+        x += p.radius * (std::sin(heading + turn) - std::sin(heading));
+        y -= p.radius * (std::cos(heading + turn) - std::cos(heading));
+        heading += turn;
+      }
+      total += p.length;
+      const auto i = static_cast<int32_t>(r);
+      table(i, velmora::Track::eColX) = x;
+      table(i, velmora::Track::eColY) = y;
+      table(i, velmora::Track::eColRadius) = p.radius;
+      table(i, velmora::Track::eColGrip) = 1;
+    }
+    velmora::Track& track = Event().TrackModule();
+    track.SetElementDataTable(table);
+    track.SetStartElement(1);
+    track.SetResolution(static_cast<int32_t>(std::lround(total / segmentLength)));
+    track.Refresh();
+  }
+
+  /// The run's models on the event as it is now, and a results table with the track channels.
+  void MakeSolver() {
+    using namespace velmora;
+    MCarZ::PrepareVirtualStruts();
+    powertrain_ = std::make_unique<MPowertrain>(Event());
+    powertrain_->InitPowertrain();
+    context_ = std::make_unique<LapContext>(Event(), *powertrain_);
+    solver_ = std::make_unique<Lap::LapSolver>(*context_, nullptr);
+    PrepareLapResults(results_, Event().TrackModule().SegmentCount());
+    Lap::PreProcessTrackResults(Event().TrackModule(), results_);
+  }
+
+  /// Speeds at a row's start and end [m/s] from its own kinematics (a braking row holds its start speed).
+  std::pair<double, double> EntryExit(int32_t s) const {
+    const double sp = results_(velmora::ch::SP, s);
+    const double ax = results_(velmora::ch::AX, s);
+    const double length = Event().TrackModule().SegmentLength(s);
+    if (std::lround(results_(velmora::ch::QSEN, s)) == velmora::eSenseBraking)
+      return {sp, std::sqrt(std::max(0.0, sp * sp + 2 * ax * length))};
+    return {std::sqrt(std::max(0.0, sp * sp - 2 * ax * length)), sp};
+  }
+
+  velmora::SimEvent& Event() const { return *event_; }
+  double Mass() const { return Event().ChassisModule().TotalMassGrid(velmora::ePosT); }
+  double Density() const { return Event().EnvironmentModule().Density(); }
+  double RollingResistance() const { return Event().TyreSetModule().Tyres(velmora::ePosFL).RollingResistanceCoeff(); }
+
+  testing_support::ScratchFolder dir_;
+  std::unique_ptr<velmora::MPowertrain> powertrain_;
+  std::unique_ptr<velmora::LapContext> context_;
+  std::unique_ptr<velmora::Lap::LapSolver> solver_;
+  velmora::LapResultsTable results_;
+};
+
+}  // namespace solver_testing

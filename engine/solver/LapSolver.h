@@ -39,8 +39,9 @@ double ProgressPercent(int32_t anSegment, int32_t first, int32_t segmentCount, i
 /// system is in use). Keeps the buffers of the passes between calls, so a lap allocates them once.
 class LapSolver {
 public:
-  /// Most cornering trials one search may make (restarts included) before it gives up.
-  static constexpr int32_t kMaxCorneringTrials = 2000;
+  /// Most trials one cornering search may make before it gives up (a restart below the speed found starts
+  /// a new search).
+  static constexpr int32_t kMaxCorneringTrials = 500;
   /// Segment solutions a pass may make per segment of the lap before it gives up.
   static constexpr int32_t kMaxSolvesPerSegment = 200;
 

@@ -93,14 +93,15 @@ public:
     engine.Refresh();
   }
 
-  /// Lateral force -load x mu x tanh(slip / 4 deg) at every load and camber of the tyre's own table.
+  /// Lateral force -load x mu x tanh(slip / 1 deg) at every load and camber of the tyre's own table.
   static void SetFriction(velmora::Tyre& tyre, double mu) {
     platform::DoubleArray t = tyre.LateralForceDataTable();
     for (int32_t k = t.LBound(3) + 1; k <= t.UBound(3); ++k)
       for (int32_t i = t.LBound(1) + 1; i <= t.UBound(1); ++i)
         for (int32_t j = t.LBound(2) + 1; j <= t.UBound(2); ++j)
-          t(i, j, k) = -t(0, j, k) * mu * std::tanh(t(i, 0, k) / 4.0);
+          t(i, j, k) = -t(0, j, k) * mu * std::tanh(t(i, 0, k) / 1.0);
     tyre.SetLateralForceDataTable(t);
+    tyre.Refresh();
   }
 
   /// Replaces the track by the pieces, one after the other from the origin heading along +x, cut into

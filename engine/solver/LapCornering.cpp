@@ -1,0 +1,226 @@
+// The cornering-speed search: the highest steady speed through a segment that the car can hold, brake
+// into from the segment before and accelerate away from into the next.
+#include <cmath>
+#include <string>
+
+#include "event/SimEvent.h"
+#include "foundation/ChannelIndex.h"
+#include "foundation/EngineErrors.h"
+#include "foundation/UnitsClasses.h"
+#include "platform/Error.h"
+#include "powertrain/Energy.h"
+#include "solver/LapSegment.h"
+#include "solver/LapSolver.h"
+#include "solver/MEnergy.h"
+#include "solver/StateRequest.h"
+#include "track/Track.h"
+
+namespace velmora::Lap {
+
+namespace {
+
+constexpr const char* kSource = "Lap.SegmentCorner";
+/// Trial speed without a cap, and the speed above which a good state ends the search [m/s].
+constexpr double kTopSpeed = 100.0;
+/// Least longitudinal acceleration with which the car holds a speed [m/s²].
+constexpr double kHoldAccel = -0.001;
+constexpr double kTiny = 0.000001;
+constexpr std::size_t kRideHeights[4] = {ch::RH_FL, ch::RH_FR, ch::RH_RL, ch::RH_RR};
+
+/// Rounds a speed down to a whole number of tolerances (a millionth up first, against representation).
+double RoundDown(double v, double tol) { return std::trunc((v + kTiny) / tol) * tol; }
+
+[[noreturn]] void RaiseCornering(const Track& track, int32_t segment, const std::string& prefix) {
+  platform::Raise(err::kDerivedTablesFailed, kSource,
+                  prefix + SegmentReferenceText(track, segment) + ". Check that car data is phsyically reasonable");
+}
+
+}  // namespace
+
+void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, LapResultsTable& results) {
+  SimEvent& event = c_.event;
+  const Track& track = TrackModule();
+  const int32_t previous = track.PreviousSegment(anSegment);
+  const int32_t next = track.NextSegment(anSegment);
+
+  // A. Set-up.
+  const double throttleTolerance = event.SSGeneralValues(0);
+  const double rideHeightTolerance = event.SSGeneralValues(1);
+  const int32_t stateLimit = static_cast<int32_t>(std::nearbyint(event.SSGeneralValues(2) + 0.1));
+  const bool rounding = event.SSGeneralValues(3) != 0.0;
+  TraceSegment(c_, anSegment, "  **Cornering**");
+  StateRow& state = trialRow_;
+  StateRow& best = bestRow_;
+  state.fill(0.0);
+  best.fill(0.0);
+  CopyTrackChannels(results, anSegment, state);
+  StateRequest request = FillCorneringRequest(anSegment, static_cast<double>(anGear));
+  if (EnergyInUse()) {
+    energy_->PrepareCornerSegment(anSegment, request.EnergyState);
+    request.StoredEnergy = energy_->CornerStoredEnergy();
+  }
+
+  bool haveState = false;
+  bool haveBest = false;
+  bool restarted = false;
+  int32_t trials = 0;
+  double step = 0.0;
+  double v = 0.0;
+  for (;;) {
+    // B. Start of the search (and of every restart below the speed found).
+    bool upperKnown = cap > 0.0;
+    v = upperKnown ? cap : kTopSpeed;
+    double vHigh = cap;
+    double vMin = event.SSMinimumAllowedCornerSpeed(eUCSpeed_m_per_s);
+    double vLow = vMin;
+    const double tol = event.SSSCIterationTolerance();
+    // The rounding, the growth steps and the stop test all divide the speed range by the tolerance.
+    if (!(tol > 0.0) || !std::isfinite(tol))
+      platform::Raise(err::kDerivedTablesFailed, kSource,
+                      "The cornering speed tolerance (SSSCIterationTolerance) must be above 0 m/s, not " +
+                          std::to_string(tol));
+    if (rounding) v = RoundDown(v, tol);
+    int32_t phase = 1;
+    double threshold = 1.0;
+    step = 0.0;
+    int32_t inPhase = 0;
+    double vTried = 0.0;
+    bool atLimit = false;
+
+    // Every restart lowers the cap by at least the tolerance, so the restarts end; each search between them
+    // is bounded on its own.
+    for (int32_t searchTrials = 0;; ++searchTrials) {
+      if (searchTrials >= kMaxCorneringTrials)
+        platform::Raise(err::kDerivedTablesFailed, kSource,
+                        "The cornering speed search on " + SegmentReferenceText(track, anSegment) +
+                            " did not settle within " + std::to_string(kMaxCorneringTrials) + " trials");
+      ++corneringTrials_;
+      // C. One trial at speed v.
+      request.RideHeight = {};
+      for (const std::size_t channel : kRideHeights) state[channel] = 0.0;
+      state[ch::THR] = 0.0;
+      request.Throttle = 0.0;
+      request.Speed = v;
+      request.DrivenWheelSpeed = state[ch::SP] > 0.0 && haveState ? state[ch::SPT] / state[ch::SP] * v : v;
+      int32_t states = 0;
+      bool failed = false;
+      for (;;) {
+        if (haveState) SeedStateRequest(state, request);
+        vTried = v;
+        haveState = CalcState(c_, request, state);
+        if (!haveState) {
+          failed = true;
+          break;
+        }
+        ++states;
+        if (states >= stateLimit) break;
+        bool settled = std::fabs(state[ch::THR] - request.Throttle) <= throttleTolerance;
+        for (std::size_t k = 0; k < 4 && settled; ++k)
+          settled = std::fabs(state[kRideHeights[k]] - request.RideHeight[k]) <= rideHeightTolerance;
+        if (settled) break;
+      }
+
+      // D. Judging the trial.
+      if (!failed && state[ch::AX] < kHoldAccel) {
+        failed = true;
+        haveState = false;
+      }
+      if (!failed) {
+        // The braking test runs on the table itself: it changes the previous segment's row only, which
+        // is put back after it.
+        CopyResultsRow(eCopyRowToTable, state, results, anSegment);
+        CopyResultsRow(eCopyTableToRow, rollbackBefore_, results, previous);
+        const int32_t status = SegmentBrake(previous, anGear, results);
+        CopyResultsRow(eCopyRowToTable, rollbackBefore_, results, previous);
+        if (status == eSegmentSolved) {
+          best = state;
+          haveBest = true;
+        } else {
+          failed = true;
+          haveState = false;
+        }
+      }
+      if (failed) {
+        if (!upperKnown && phase > 1 && inPhase == 1) {
+          vTried = (vLow + v) / 2.0 - step;  // the next speed is halfway, the bracket still open
+        } else {
+          vHigh = v;
+          upperKnown = true;
+        }
+      } else {
+        vLow = v;
+        request.AX = 0.0;
+      }
+
+      // E. Next speed and phase.
+      if (upperKnown)
+        v = (vLow + vHigh) / 2.0;
+      else if (step == 0.0)
+        v = vTried * 1.1;
+      else
+        v = vTried + step;
+      atLimit = (cap > 0.0 && cap - vLow < kTiny) || vLow > kTopSpeed;
+      const double gap = vHigh - vLow;
+      bool toStopTest = false;
+      if (0.5 * tol > gap) {
+        if (!upperKnown) {
+          toStopTest = true;
+        } else if (!(restarted || atLimit)) {
+          haveBest = false;
+          vLow -= step;
+        }
+      }
+      if (!toStopTest && !(!upperKnown || gap > threshold || (restarted && haveState))) {
+        v = vTried != vHigh ? vHigh : (vLow + vHigh) / 2.0;
+        ++phase;
+        upperKnown = false;
+        inPhase = 0;
+        if (phase == 2) {
+          step = 0.1;
+          threshold = 0.1;
+        } else if (phase == 3) {
+          step = tol;
+          threshold = 0.0;
+        }
+      }
+
+      // F. Rounding and the stop test.
+      vMin = event.SSMinimumAllowedCornerSpeed(eUCSpeed_m_per_s);
+      if (rounding) {
+        v = RoundDown(v, tol);
+        if (std::fabs(v - vTried) < kTiny && !upperKnown && !atLimit) {
+          // The rounded speed would repeat the last trial.
+          if (v > vLow) {
+            v -= tol;
+            if (v < vMin) v = vMin;
+          } else {
+            v += tol;
+            if (cap > 0.0 && v > cap) v = cap;
+          }
+        }
+      }
+      ++trials;
+      ++inPhase;
+      restarted = false;
+      vMin = event.SSMinimumAllowedCornerSpeed(eUCSpeed_m_per_s);
+      if (trials > 1 && ((std::fabs(v - vTried) < 2.0 * tol - kTiny && upperKnown && haveBest) || v <= vMin || atLimit))
+        break;
+    }
+    if (v <= vMin) RaiseCornering(track, anSegment, "Unreasonably low cornering speed on ");
+    if (!haveBest) RaiseCornering(track, anSegment, "Failed to find a good state in cornering on ");
+
+    // G. Accelerating away: tried on the table itself, the two rows it may change put back after it.
+    CopyResultsRow(eCopyRowToTable, best, results, anSegment);
+    CopyResultsRow(eCopyTableToRow, rollbackAfter_, results, next);
+    const int32_t status = SegmentAccelerate(next, results);
+    const double awayAccel = results(ch::AX, next);
+    CopyResultsRow(eCopyRowToTable, rollbackAfter_, results, next);
+    CopyResultsRow(eCopyRowToTable, best, results, anSegment);
+    if (awayAccel >= kHoldAccel && status == eSegmentSolved) return;
+    if (step == 0.0) step = event.SSSCIterationTolerance();
+    cap = cap <= 0.0 || best[ch::SP] <= cap ? best[ch::SP] - step : cap - step;
+    restarted = true;
+  }
+}
+
+}  // namespace velmora::Lap

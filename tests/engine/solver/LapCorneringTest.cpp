@@ -1,0 +1,155 @@
+// The cornering-speed search on the hand-calculable single-seater: the apex speed of a constant-radius
+// corner is the friction-limited speed for the car's grip and downforce, a straight gives the speed where
+// drag and rolling resistance take all the thrust, a cap holds the speed below the limit, the car can always
+// accelerate away into a tighter segment after it, only the segment's own row changes, and the search's
+// refusals carry their texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "LapSolverFixture.h"
+#include "foundation/EngineErrors.h"
+#include "powertrain/Gearbox.h"
+
+namespace ch = velmora::ch;
+using solver_testing::kG;
+
+namespace {
+
+class Cornering : public solver_testing::LapSolverTest {
+protected:
+  static constexpr double kR = 100;  // [m]
+
+  /// A straight, half a circle of radius kR in two quarters, an arc a tenth tighter and a straight.
+  void SetUp() override {
+    LapSolverTest::SetUp();
+    if (HasFatalFailure()) return;
+    const double quarter = 3.14159265358979 / 2 * kR;
+    BuildTrack({{300, 0}, {quarter, kR}, {quarter, kR}, {quarter / 2, 0.9 * kR}, {300, 0}}, 10);
+    MakeSolver();
+    const velmora::Track& track = Event().TrackModule();
+    for (int32_t s = 1; s <= track.SegmentCount(); ++s) {
+      const double k = track.SegmentInvRadius(s);
+      if (std::fabs(k - 1 / kR) < 1e-9 && middle_ == 0 && s > 20) middle_ = s;
+      if (std::fabs(k - 1 / (0.9 * kR)) < 1e-9 && std::fabs(track.SegmentInvRadius(s - 1) - 1 / kR) < 1e-9) tighter_ = s;
+    }
+    ASSERT_GT(middle_, 0);
+    ASSERT_GT(tighter_, 0);
+  }
+  /// The highest speed [m/s] on radius r at which each axle carries its share of the centripetal force
+  /// (by the mass distribution) within mu times its weight and downforce; the driven rear also carries the
+  /// thrust against drag and rolling resistance within the same friction circle.
+  double FrictionLimit(double r) const {
+    const velmora::Chassis& chassis = Event().ChassisModule();
+    const double m = Mass();
+    const double front = chassis.TotalMassGrid(velmora::ePosF) / m;
+    const double lift = 0.5 * Density() * kClA;
+    const double drag = 0.5 * Density() * kCdA;
+    const double crr = RollingResistance();
+    const auto holds = [&](double v) {
+      const double v2 = v * v;
+      const double fy = m * v2 / r;
+      const double zF = front * m * kG + 0.45 * lift * v2;
+      const double zR = (1 - front) * m * kG + 0.55 * lift * v2;
+      const double fx = drag * v2 + crr * (zF + zR);
+      return front * fy <= kMu * zF && std::hypot((1 - front) * fy, fx) <= kMu * zR;
+    };
+    double lo = 1, hi = 150;
+    while (hi - lo > 1e-6) (holds((lo + hi) / 2) ? lo : hi) = (lo + hi) / 2;
+    return lo;
+  }
+  std::vector<double> Table() const {
+    return std::vector<double>(results_.data(), results_.data() + results_.size());
+  }
+  /// The speed at which the row's state was found (its start speed).
+  double Speed(int32_t s) const { return EntryExit(s).first; }
+
+  int32_t middle_ = 0;   ///< a segment well inside the radius-kR arc
+  int32_t tighter_ = 0;  ///< the first segment of the tighter arc
+};
+
+TEST_F(Cornering, TheApexOfAConstantRadiusCornerIsAtTheFrictionLimitAndNothingElseOfTheTableChanges) {
+  std::vector<double> before = Table();
+  solver_->SegmentCorner(middle_, 0, 0, results_);
+  const double v = Speed(middle_);
+  const double limit = FrictionLimit(kR);
+  EXPECT_LE(v, 1.005 * limit) << "never beyond what the axles' grip allows";
+  EXPECT_GE(v, 0.94 * limit) << "within the slip losses of it";
+  EXPECT_EQ(results_(ch::QSEN, middle_), velmora::eSenseCornering);
+  EXPECT_GE(results_(ch::AX, middle_), -0.001) << "the car holds the speed";
+  // The braking and accelerating tests ran on the table itself and were taken back.
+  const std::vector<double> after = Table();
+  const std::size_t first = (static_cast<std::size_t>(middle_) - 1) * ch::kCount;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (i < first || i >= first + ch::kCount) ASSERT_EQ(after[i], before[i]) << "value " << i;
+  }
+}
+
+TEST_F(Cornering, ACapBelowTheLimitHoldsTheSpeedAndACapAboveItChangesNothing) {
+  solver_->SegmentCorner(middle_, 0, 0, results_);
+  const double free = Speed(middle_);
+  const double tol = Event().SSSCIterationTolerance();
+  struct Case {
+    const char* what;
+    double cap;
+    double expected;
+  };
+  for (const Case& c : {Case{"below", 30.0, 30.0}, Case{"above", free + 3, free}, Case{"between tolerances", 30.004, 30.0}}) {
+    SCOPED_TRACE(c.what);
+    solver_->SegmentCorner(middle_, 0, c.cap, results_);
+    EXPECT_NEAR(Speed(middle_), c.expected, 2 * tol);
+    EXPECT_LE(Speed(middle_), c.cap + 1e-9);
+  }
+}
+
+TEST_F(Cornering, TheCarCanAccelerateAwayIntoATighterSegment) {
+  const int32_t apex = tighter_ - 1;
+  solver_->SegmentCorner(apex, 0, 0, results_);
+  const double v = Speed(apex);
+  // Held back below its own arc's limit so that the tighter arc can be entered.
+  EXPECT_LT(v, 1.005 * FrictionLimit(0.9 * kR));
+  EXPECT_EQ(solver_->SegmentAccelerate(tighter_, results_), velmora::eSegmentSolved);
+  EXPECT_GE(results_(ch::AX, tighter_), -0.001);
+}
+
+TEST_F(Cornering, OnAStraightTheSearchFindsTheSpeedWhereDragAndRollingResistanceTakeTheThrust) {
+  solver_->SegmentCorner(5, 0, 0, results_);
+  const double v = Speed(5);
+  // Top gear at a flat torque: thrust = T G eta / r = rho (CdA + Crr ClA) v² / 2 + Crr m g.
+  const velmora::Gearbox& gearbox = Event().GearboxModule();
+  const double thrust = kTorque * gearbox.OverallRatio(gearbox.ChangeGearCount()) * gearbox.MechanicalEfficiency() /
+                        (kRadius / 1000);
+  const double crr = RollingResistance();
+  const double top = std::sqrt((thrust - crr * Mass() * kG) / (0.5 * Density() * (kCdA + crr * kClA)));
+  EXPECT_NEAR(v, top, 0.02 * top);
+  EXPECT_NEAR(results_(ch::AX, 5), 0, 0.05);
+}
+
+TEST_F(Cornering, RefusalsNameTheSegment) {
+  const std::string where = velmora::Lap::SegmentReferenceText(Event().TrackModule(), middle_);
+  struct Case {
+    const char* what;
+    double mu;
+    double tolerance;
+    std::string text;
+  };
+  for (const Case& c :
+       {Case{"no grip", 0.005, 0.01,
+             "Unreasonably low cornering speed on " + where + ". Check that car data is phsyically reasonable"},
+        Case{"no tolerance", kMu, 0.0,
+             "The cornering speed tolerance (SSSCIterationTolerance) must be above 0 m/s, not 0.000000"}}) {
+    SCOPED_TRACE(c.what);
+    for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p)
+      SetFriction(Event().TyreSetModule().Tyres(p), c.mu);
+    Event().TyreSetModule().Refresh();
+    Event().SetSSSCIterationTolerance(c.tolerance);
+    context_->Refresh();
+    const auto r = testing_support::Catch([&] { solver_->SegmentCorner(middle_, 0, 0, results_); });
+    EXPECT_EQ(r.number, velmora::err::kDerivedTablesFailed);
+    EXPECT_EQ(r.source, "Lap.SegmentCorner");
+    EXPECT_EQ(r.description, c.text);
+  }
+}
+
+}  // namespace

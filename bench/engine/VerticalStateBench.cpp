@@ -73,6 +73,7 @@ void BM_BalancedVerticalState(benchmark::State& state) {
   const double states = static_cast<double>(n);
   state.counters["allocs/state"] = static_cast<double>(allocation_counter::Count() - before) / states;
   state.counters["corner evals/state"] = static_cast<double>(counters.axle.cornerEvaluations) / states;
+  state.counters["corner solutions/state"] = static_cast<double>(counters.axle.cornerSolutions) / states;
   state.counters["trials/state"] = static_cast<double>(counters.trials) / states;
   state.counters["failed"] = static_cast<double>(failed);
 }

@@ -11,7 +11,7 @@
 #include "foundation/EngineErrors.h"
 #include "foundation/MServices.h"
 #include "foundation/Positions.h"
-#include "foundation/RootSearchState.h"
+#include "foundation/SecantSearch.h"
 #include "platform/Error.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/Suspension.h"
@@ -26,7 +26,6 @@ constexpr const char* kAxleSource = "MSuspension.CalcAxleStates";
 /// Settling tolerance of the corner measure and of the centre damper displacement [mm].
 constexpr double kSettle = 0.02;
 constexpr double kHubFirstStep = 2.0;      // [mm]
-constexpr double kHubStepGrowth = 1.25;
 constexpr double kHubForceTolerance = 5.0;  // [N]
 constexpr double kHubBracketTolerance = 0.01;  // [mm]
 constexpr double kOnDroopStop = 0.1;       // [mm]
@@ -36,8 +35,6 @@ bool IsLeft(int32_t corner) { return corner == ePosFL || corner == ePosRL; }
 
 /// The axle number in the text form that puts a space before a positive number.
 const char* AxleText(int32_t axle) { return axle == ePosF ? " 1" : " 2"; }
-
-double Sign(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
 
 }  // namespace
 
@@ -157,39 +154,23 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
     return r;
   };
 
+  // The hub search: Newton steps on the corner's rate as the last solution of this state measured it (the
+  // hub force rises and the tyre force falls with the hub height), kept inside a bracket once it has one.
   double x = startHubHeight != 0.0 ? startHubHeight : rideHeight + offset + hubDroop + me.HubDisp;
-  RootSearchState search{};
-  search.XTolerance = kHubBracketTolerance;
-  search.FTolerance = kHubForceTolerance;
-  search.Step = kHubFirstStep;
-  search.StepGrowth = kHubStepGrowth;
-  search.MaxCount = kHubSearchSteps;
-  search.Restart = true;
-  double r = 0.0;
-  bool firstEvaluation = true;
-  // Every stepper call either asks for an evaluation (counted against the step limit) or ends the
-  // search; the guard only keeps a stepper fault from spinning for ever.
-  for (int32_t guard = 0; guard < 4 * kHubSearchSteps + 8; ++guard) {
-    if (!search.Bracketed) {
-      if (!MMaths::RootBracketByHunting(search, x, r, status)) return false;
-      if (search.Converged) return true;
-      if (search.Bracketed) {
-        search.Restart = true;
-        if (!MMaths::RootGuessByRidders(search, x, r, status)) return false;
-        if (search.Converged) return true;
-      }
-    } else {
-      if (!MMaths::RootGuessByRidders(search, x, r, status)) return false;
-      if (search.Converged) return true;
-    }
-    r = evaluate(x);
-    if (firstEvaluation) {
-      firstEvaluation = false;
-      if (r != 0.0) search.Step = -std::fabs(search.Step) * Sign(r);
-    }
-  }
-  platform::Raise(err::kDerivedTablesFailed, "MSuspension.CalcCornerState3",
-                  "The hub search did not end within its step limit");
+  if (counters != nullptr) ++counters->cornerSolutions;
+  MMaths::SecantSearch search;
+  search.xTolerance = kHubBracketTolerance;
+  search.fTolerance = kHubForceTolerance;
+  search.firstStep = kHubFirstStep;
+  search.slopeSign = 1.0;
+  search.maxSteps = kHubSearchSteps;
+  search.slope = prepared ? k.rate : 0.0;
+  const bool found = MMaths::SecantRoot(search, x, [&](double& at, double& r) {
+    r = evaluate(at);
+    return true;
+  });
+  if (prepared) k.rate = search.slope;
+  return found;
 }
 
 bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues& camber, double rackTravel,

@@ -26,6 +26,7 @@ inline constexpr int32_t kHubSearchSteps = 35;
 /// Counters of one vertical state's work (for the benchmark and diagnostics).
 struct AxleCounters {
   int64_t cornerEvaluations = 0;  ///< Evaluations of a corner at a trial hub height
+  int64_t cornerSolutions = 0;    ///< Hub searches (corner solutions)
 };
 
 /// Solves all four corners at the set's ride heights. True when every corner was solved; the set

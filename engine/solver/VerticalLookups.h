@@ -30,6 +30,9 @@ struct VerticalLookups {
     double freeRadius;     ///< Tyre radius under no load at the corner's camber [mm]
     double installationRate;  ///< Vertical installation rate [N/mm]; 0: no installation deflection
     double liftHeight = 0; ///< Ride height above which the wheel hangs free (set-up camber) [mm]; set by the set
+    /// Rate [N/mm] of the corner's residual in hub height as its last solution measured it (0: none yet): the
+    /// next hub search of the state starts its Newton steps on it.
+    mutable double rate = 0;
     CDSusStrut::StrutLengthLookup strutLength;
     MMaths::RowLookup wheelForce;
     Tyre::ForceLookup tyreForce;

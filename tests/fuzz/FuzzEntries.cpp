@@ -19,12 +19,15 @@
 
 #include "event/SimEvent.h"
 #include "external/StartMain.h"
+#include "foundation/DataChannels.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 #include "platform/Variant.h"
+#include "shell/MMessage.h"
 #include "powertrain/Energy.h"
+#include "results/COutputChannels.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
 #include "suspension/SuspBumpRubber.h"
@@ -577,6 +580,87 @@ void UnitsInput(std::string_view input) {
   if (read.units != again.units) Found("the units written after a read read back as other units");
 }
 
+// --- channel display properties ------------------------------------------------------------------
+
+/// What a channel properties read may change, per channel in catalogue order.
+struct ChannelSettings {
+  double min, max;
+  bool autoScale;
+  int32_t colour;
+  std::string sameAs;
+  bool operator==(const ChannelSettings&) const = default;
+};
+
+std::vector<ChannelSettings> SettingsOf(const velmoraui::COutputChannels& channels) {
+  std::vector<ChannelSettings> all;
+  for (const auto& c : channels) all.push_back({c->Min(), c->Max(), c->AutoScale(), c->Color(), c->SameAs()});
+  return all;
+}
+
+/// A catalogue on an engine list of its own whose files lie in `folder`, with two imported channels.
+struct ChannelCatalogue {
+  explicit ChannelCatalogue(const std::string& projectFolder)
+      : folder(projectFolder),
+        engine(velmora::ChannelEnvironment{&units, [] { return 4; }, [this] { return folder; }}),
+        channels(units, [this] { return folder; }) {
+    velmora::MDataChannels::Init(engine);
+    channels.Init(engine);
+    channels.CreateImportedChannel("Damper FL");
+    channels.CreateImportedChannel("Speed GPS");
+  }
+  std::string folder;
+  velmora::UnitsConverter units;
+  velmora::DataChannels engine;
+  velmoraui::COutputChannels channels;
+};
+
+/// The input as "channel.dat" and as "channelimp.dat": a failed read changes no channel, a read's
+/// settings are written and read back the same.
+void ChannelsInput(std::string_view input) {
+  const std::string folder = ScratchFolder() + "channels/";
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  for (const char* name : {velmoraui::COutputChannels::kBuiltInFile, velmoraui::COutputChannels::kImportedFile}) {
+    std::ofstream out(folder + name, std::ios::binary | std::ios::trunc);
+    out.write(input.data(), static_cast<std::streamsize>(input.size()));
+  }
+  ChannelCatalogue c(folder);
+  c.channels.At(1)->SetColor(4242);
+  c.channels.At(1)->SetSameAs("AX");
+  for (const bool imported : {false, true}) {
+    const std::vector<ChannelSettings> before = SettingsOf(c.channels);
+    try {
+      c.channels.DataRead(imported);
+    } catch (const platform::Error& e) {
+      if (e.Number() != velmoraui::kAbandonError) Found("a channel file read raised " + Describe(e));
+      if (!(SettingsOf(c.channels) == before)) Found("a failed channel file read changed the channels");
+    }
+  }
+  const std::string written = ScratchFolder() + "channels written/";
+  fs::remove_all(written, ec);
+  fs::create_directories(written, ec);
+  c.folder = written;
+  try {
+    c.channels.DataWrite(false);
+    c.channels.DataWrite(true);
+  } catch (const platform::Error& e) {
+    Found("the channel settings read cannot be written: " + Describe(e));
+  }
+  ChannelCatalogue back(written);
+  try {
+    back.channels.DataRead(false);
+    back.channels.DataRead(true);
+  } catch (const platform::Error& e) {
+    Found("the channel settings written do not read back: " + Describe(e));
+  }
+  const std::vector<ChannelSettings> read = SettingsOf(c.channels);
+  const std::vector<ChannelSettings> again = SettingsOf(back.channels);
+  for (std::size_t i = 0; i < read.size() && i < again.size(); ++i)
+    if (!(read[i] == again[i]) && c.channels.NewEnum()[i]->LongName() != "Empty")
+      Found("the channel settings written read back as others: " + c.channels.NewEnum()[i]->ShortName());
+}
+
 // --- the process ---------------------------------------------------------------------------------
 
 void RemoveScratch() {
@@ -616,6 +700,7 @@ const std::vector<Target> kTargets = {
     {"eventdump", &EventDumpInput},
     {"import", &ImportInput},
     {"units", &UnitsInput},
+    {"channels", &ChannelsInput},
 };
 
 }  // namespace

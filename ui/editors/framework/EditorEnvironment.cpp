@@ -1,0 +1,13 @@
+// The editors' environment.
+#include "editors/framework/EditorEnvironment.h"
+
+#include "external/StartMain.h"
+
+namespace velmoraui::editors {
+
+std::string EditorEnvironment::ProjectFolder() const {
+  if (projectFolder) return projectFolder();
+  return velmora::StartMain::Get().ProjectFolder();
+}
+
+}  // namespace velmoraui::editors

@@ -1,0 +1,28 @@
+// What the editors, the table control and the host dialog use of the program around them: message
+// reports and boxes, the settings and run state, the choosers of the windowed program, the project
+// folder and the main window's refresh. The main window fills one; tests fill one with recording parts.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace velmoraui {
+class MMessage;
+struct AppSetting;
+class WindowServices;
+}  // namespace velmoraui
+
+namespace velmoraui::editors {
+
+struct EditorEnvironment {
+  MMessage& messages;         ///< MMessage::Report and the message-box wrapper MessageShow
+  const AppSetting& app;      ///< NoGui, Asymmetric, ShowFileExtensions, AppMode, Running
+  WindowServices& windows;    ///< file dialog, frmWarn, help, clipboard, modal showing
+  std::function<std::string()> projectFolder;  ///< the engine's project folder (empty: the engine's own)
+  std::function<void(bool)> resetUI;           ///< frmMain::ResetUI (empty: nothing)
+
+  /// The project folder, ending in its separator when not empty.
+  std::string ProjectFolder() const;
+};
+
+}  // namespace velmoraui::editors

@@ -1,0 +1,156 @@
+// Validity check, column widths, component file lists and list selection.
+#include "editors/framework/MLibInputForm.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "editors/framework/EditorEnvironment.h"
+#include "event/SimEvent.h"
+#include "foundation/DataComponent.h"
+#include "platform/Text.h"
+#include "shell/AppSetting.h"
+#include "shell/MMessage.h"
+#include "shell/MousePointer.h"
+#include "shell/widgets/WindowServices.h"
+#include "utilities/CLog.h"
+
+namespace velmoraui::editors::MLibInputForm {
+
+bool DataValidityCheck(EditorEnvironment& env, const velmora::DataComponent& object, bool whole, QWidget* owner) {
+  try {
+    CMousePointer pointer;
+    pointer.SetPointer(kPointerDefault);
+    std::string status;
+    bool valid = false;
+    const auto* event = dynamic_cast<const velmora::SimEvent*>(&object);
+    if (whole && event != nullptr)
+      valid = event->IsValidAll(status);
+    else
+      valid = object.IsValid(status);
+    if (valid) return false;
+    if (env.app.NoGui) {
+      if (bku::CLog* log = env.messages.Log()) {
+        try {
+          log->AddEntry(std::string(kProblemsFound) + "\r" + status + "\r" +
+                            "This means that results will probably not be valid.",
+                        bku::logException);
+        } catch (...) {
+        }
+      }
+      return false;
+    }
+    const bool apply = env.windows.WarnDialog(
+        owner, kProblemsFound, "This means that results will probably not be valid. \r\nUse this data anyway?", status);
+    return !apply;
+  } catch (...) {
+    return true;
+  }
+}
+
+std::string NoneToEmpty(const std::string& text) { return text == " none" || text == "none" ? std::string() : text; }
+
+std::vector<int32_t> ColumnWidthsApply(std::vector<int32_t> widths, int32_t fixedColumns,
+                                       const std::vector<int32_t>& spec) {
+  const auto columns = static_cast<int32_t>(widths.size());
+  if (spec.empty()) return widths;
+  if (spec[0] == -1) {
+    const int32_t n = columns - fixedColumns;
+    if (n > 0 && spec.size() > 1) {
+      const auto least = static_cast<int32_t>(std::lround(static_cast<double>(spec[1]) / n));
+      for (int32_t& w : widths) w = std::max(w, least);
+    }
+    return widths;
+  }
+  for (std::size_t i = 0; i + 1 < spec.size(); i += 2) {
+    const int32_t column = spec[i], least = spec[i + 1];
+    if (column >= 0) {
+      if (column < columns) widths[column] = std::max(widths[column], least);
+      continue;
+    }
+    const int32_t first = -column - 1;
+    if (first >= columns) continue;
+    int64_t sum = 0;
+    for (int32_t c = first; c < columns; ++c) sum += widths[c];
+    if (sum >= least) continue;
+    const int32_t count = columns - first;
+    auto share = static_cast<int32_t>(std::lround(static_cast<double>(least - sum) / count));
+    if (share % 15 != 0) share += 15 - share % 15;
+    for (int32_t c = first; c < columns; ++c) widths[c] += share;
+  }
+  return widths;
+}
+
+std::vector<std::string> ComponentFileTitles(const std::string& folder, const std::string& pattern) {
+  std::vector<std::string> titles;
+  const std::size_t dot = pattern.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : pattern.substr(dot + 1);
+  std::error_code ec;
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const std::string name = entry.path().filename().string();
+    const std::size_t at = name.rfind('.');
+    if (at == std::string::npos || at == 0) continue;
+    if (!platform::EqualsIgnoreCase(name.substr(at + 1), extension)) continue;
+    titles.push_back(name.substr(0, at));
+  }
+  std::sort(titles.begin(), titles.end());
+  titles.erase(std::unique(titles.begin(), titles.end()), titles.end());
+  return titles;
+}
+
+void ComponentFileListFill(QWidget& comboBox, const std::string& folder, const std::string& pattern) {
+  auto* combo = qobject_cast<QComboBox*>(&comboBox);
+  if (combo == nullptr) return;
+  combo->clear();
+  combo->addItem(" none");
+  for (const std::string& title : ComponentFileTitles(folder, pattern)) combo->addItem(QString::fromStdString(title));
+  combo->setCurrentIndex(0);
+}
+
+void ComponentFileMissingMessage(EditorEnvironment& env, const std::string& kind, const std::string& file,
+                                 const std::string& formKind) {
+  env.messages.MessageShow("Could not find " + kind + " file: " + file + " which is specified in the " + formKind +
+                               " data setup form.\r\rSelect a different file from those available or move the file "
+                               "to the current project folder.",
+                           48, "");
+}
+
+bool SelectItemInList(EditorEnvironment& env, QWidget* target, const std::string& itemText) {
+  auto* list = qobject_cast<QListWidget*>(target);
+  auto* combo = qobject_cast<QComboBox*>(target);
+  if (list == nullptr && combo == nullptr) {
+    env.messages.ReportInternalFault("MLibInputForm.SelectItemInList",
+                                     "Not (TypeOf acTarget Is ListBox) And Not (TypeOf acTarget Is ComboBox)");
+    return false;
+  }
+  const int count = list != nullptr ? list->count() : combo->count();
+  const auto select = [&](int i) {
+    if (list != nullptr) {
+      list->setCurrentRow(i);
+      list->item(i)->setSelected(true);
+    } else {
+      combo->setCurrentIndex(i);
+    }
+  };
+  if (itemText.empty()) {
+    if (count == 0) return false;
+    select(0);
+    return true;
+  }
+  const std::string wanted = platform::FoldCase(itemText);
+  for (int i = 0; i < count; ++i) {
+    const std::string text = (list != nullptr ? list->item(i)->text() : combo->itemText(i)).toStdString();
+    if (platform::FoldCase(text) == wanted) {
+      select(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace velmoraui::editors::MLibInputForm

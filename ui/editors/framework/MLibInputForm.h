@@ -1,0 +1,54 @@
+// The procedures the editors, the table control and the host dialog share: the validity check with its
+// warning dialog, "none" names, column widths, the lists of component files of the project folder and
+// the selection of list entries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace velmora {
+class DataComponent;
+}
+
+namespace velmoraui::editors {
+
+struct EditorEnvironment;
+
+namespace MLibInputForm {
+
+/// The top text of the validity warning.
+inline constexpr const char* kProblemsFound = "The following problems have been found in the data:";
+
+/// Checks the object (IsValidAll for an event when `whole`, else IsValid). Problems are shown in frmWarn
+/// (or, without windows, logged); true means cancel: the user did not choose to use the data anyway.
+/// Never raises.
+bool DataValidityCheck(EditorEnvironment& env, const velmora::DataComponent& object, bool whole,
+                       QWidget* owner = nullptr);
+
+/// " none" and "none" (a whole text) become empty; any other text is returned unchanged.
+std::string NoneToEmpty(const std::string& text);
+
+/// Column widths after the minimums of `spec` [twips]: widths of the auto-sized columns, `fixedColumns`
+/// header columns; spec {-1, total}: every column at least total / data columns; otherwise pairs (column,
+/// minimum), a negative column -k naming the block from column k - 1 to the last, widened together
+/// (shares rounded to the nearest twip, then up to a multiple of 15).
+std::vector<int32_t> ColumnWidthsApply(std::vector<int32_t> widths, int32_t fixedColumns,
+                                       const std::vector<int32_t>& spec);
+
+/// The titles (file names without extension) of the project folder's files whose extension is the pattern's
+/// ("*.rub"), in any letter case, sorted by name; the engine's component lookup finds each of them by title.
+std::vector<std::string> ComponentFileTitles(const std::string& folder, const std::string& pattern);
+/// Fills a combo box with " none" and the component file titles, selecting " none".
+void ComponentFileListFill(QWidget& comboBox, const std::string& folder, const std::string& pattern);
+/// "Could not find <kind> file: <file> which is specified in the <form kind> data setup form." and the advice.
+void ComponentFileMissingMessage(EditorEnvironment& env, const std::string& kind, const std::string& file,
+                                 const std::string& formKind);
+/// Selects the entry whose text equals the item text in any letter case (the first entry for an empty
+/// text); true when one was selected. A target that is no list or combo box is an internal fault (false).
+bool SelectItemInList(EditorEnvironment& env, QWidget* target, const std::string& itemText);
+
+}  // namespace MLibInputForm
+}  // namespace velmoraui::editors

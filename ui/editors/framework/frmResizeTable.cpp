@@ -1,0 +1,103 @@
+// The table resize dialog.
+#include "editors/framework/frmResizeTable.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "editors/framework/EditorEnvironment.h"
+#include "platform/Error.h"
+#include "platform/Variant.h"
+#include "shell/MMessage.h"
+#include "shell/Services.h"
+#include "shell/widgets/WindowServices.h"
+
+namespace velmoraui::editors {
+
+namespace {
+constexpr int kTwips = 15;
+}
+
+frmResizeTable::frmResizeTable(EditorEnvironment& env, QWidget* parent) : QDialog(parent), env_(env) {
+  setObjectName("frmResizeTable");
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  const auto row = [this](const char* caption, int top, QLabel*& label, QLineEdit*& box) {
+    label = new QLabel(caption, this);
+    label->move(120 / kTwips, top / kTwips);
+    label->adjustSize();
+    box = new QLineEdit(this);
+    box->setGeometry(2880 / kTwips, top / kTwips, 735 / kTwips, 285 / kTwips);
+  };
+  row("Number of row ordinates:", 360, labRows_, txtRowOrdinateCount_);
+  row("Number of column ordinates:", 840, labColumns_, txtColOrdinateCount_);
+  row("Number of page ordinates:", 1320, labPages_, txtPageOrdinateCount_);
+  cmdOk_ = new QPushButton("OK", this);
+  cmdOk_->setDefault(true);
+  cmdOk_->setGeometry(3840 / kTwips, 360 / kTwips, 1095 / kTwips, 375 / kTwips);
+  cmdCancel_ = new QPushButton("Cancel", this);
+  cmdCancel_->setGeometry(3840 / kTwips, 840 / kTwips, 1095 / kTwips, 375 / kTwips);
+  connect(cmdOk_, &QPushButton::clicked, this, &frmResizeTable::OkClicked);
+  connect(cmdCancel_, &QPushButton::clicked, this, &frmResizeTable::CancelClicked);
+  setFixedSize(5100 / kTwips, 1900 / kTwips);
+}
+
+void frmResizeTable::Raise(const platform::DoubleArray& arTable, const std::string& asTableName,
+                           const std::string& asRowName, const std::string& asColumnName,
+                           const std::string& asPageName, int32_t aeTableType) {
+  table_ = arTable;
+  type_ = aeTableType;
+  cancelled_ = true;
+  const TableCounts counts = CountsOf(table_, type_);
+  txtRowOrdinateCount_->setText(QString::number(counts.rows));
+  txtColOrdinateCount_->setText(QString::number(counts.columns));
+  txtPageOrdinateCount_->setText(IsPaged(type_) ? QString::number(counts.pages) : QString());
+  setWindowTitle(QString::fromStdString("Resize " + asTableName + " Table"));
+  labRows_->setText(QString::fromStdString("Number of " + asRowName + " values"));
+  labColumns_->setText(QString::fromStdString("Number of " + asColumnName + " values"));
+  labPages_->setText(QString::fromStdString("Number of " + asPageName + " values"));
+  for (QLabel* label : {labRows_, labColumns_, labPages_}) label->adjustSize();
+  labColumns_->setVisible(type_ != eTableTypeXY);
+  txtColOrdinateCount_->setVisible(type_ != eTableTypeXY);
+  const bool pages = type_ == eTableTypeEditablePages || type_ == eTableTypePages || type_ == eTableTypePagesFromZero;
+  labPages_->setVisible(pages);
+  txtPageOrdinateCount_->setVisible(pages);
+  env_.windows.ExecDialog(*this);
+}
+
+void frmResizeTable::OkClicked() {
+  const auto count = [](const QLineEdit* box) {
+    const int32_t n = Services::ValueToLong(platform::Variant(box->text().toStdString()));
+    return n <= 0 ? 1 : n;
+  };
+  const int32_t rows = count(txtRowOrdinateCount_), columns = count(txtColOrdinateCount_);
+  const int32_t pages = IsPaged(type_) ? count(txtPageOrdinateCount_) : 1;
+  // A point list keeps its two columns.
+  const int32_t listColumns = CountsOf(table_, type_).columns > 0 ? CountsOf(table_, type_).columns : 2;
+  try {
+    resized_ = ResizeTableArray(table_, type_, rows, type_ == eTableTypeXY ? listColumns : columns, pages);
+  } catch (const platform::Error& e) {
+    env_.messages.MessageShow(e.Description(), 48, "");
+    return;
+  }
+  rowCountNew_ = rows;
+  colCountNew_ = type_ == eTableTypeXY ? listColumns : columns;
+  pageCountNew_ = pages;
+  cancelled_ = false;
+  accept();
+}
+
+void frmResizeTable::CancelClicked() {
+  cancelled_ = true;
+  reject();
+}
+
+platform::DoubleArray frmResizeTable::ResizeTable(const platform::DoubleArray& arTableOrig, int32_t aeTableType,
+                                                  int32_t anRowCountNew, int32_t anColCountNew,
+                                                  int32_t anPageCountNew) const {
+  const int32_t type = aeTableType == -1 ? type_ : aeTableType;
+  return ResizeTableArray(arTableOrig, type, anRowCountNew == -1 ? rowCountNew_ : anRowCountNew,
+                          anColCountNew == -1 ? colCountNew_ : anColCountNew,
+                          anPageCountNew == -1 ? pageCountNew_ : anPageCountNew);
+}
+
+}  // namespace velmoraui::editors

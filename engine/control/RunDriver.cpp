@@ -17,6 +17,7 @@
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
+#include "solver/LapSolver.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
 #include "track/Track.h"
@@ -96,8 +97,8 @@ void DoRun() {
       SteadyStateSweep::RunStateRange(engine.ResultsState0());
       break;
     case 4:
-      platform::Raise(err::kRunModeNotAvailable, "StartMain.DoRun",
-                      "The lap simulation is not available in this build of the engine");
+      Lap::RunLap(*event, engine.ResultsState0(), engine.ResultsState1());
+      break;
     default:
       break;  // mode 8: no solver
   }

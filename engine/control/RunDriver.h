@@ -7,8 +7,8 @@
 namespace velmora::RunDriver {
 
 /// One run of the current event in the engine's run mode: 2 runs the steady-state sweep into results
-/// state 0; 4 (lap simulation) raises 80048440 after the module summary and the validity check while the
-/// lap solver is not part of the engine; any other run mode is refused with 380 before anything changes (no log,
+/// state 0; 4 runs the lap simulation of the event's lap type into results state 0, with results state 1 as
+/// the reference run; any other run mode is refused with 380 before anything changes (no log,
 /// results and data-good flag as they were, no RunOver, no "Finished run"). An error
 /// ends the run at once and is raised again unchanged (no completion, no history entry, no RunOver).
 void DoRun();

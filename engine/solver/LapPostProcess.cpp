@@ -15,6 +15,8 @@
 #include "powertrain/Engine.h"
 #include "solver/LapChannels.h"
 #include "solver/LapRows.h"
+#include "solver/MCarXY.h"
+#include "suspension/Suspension.h"
 #include "track/Track.h"
 #include "vehicle/Chassis.h"
 
@@ -45,6 +47,7 @@ void PostProcessLapResults(SimEvent& event, LapResultsTable& results, const LapR
   const Track& track = event.TrackModule();
   const Chassis& chassis = event.ChassisModule();
   const Engine& powerUnit = event.EngineModule();
+  const Suspension& suspension = event.SuspensionModule();
   const bool electricSource = event.EnergyModule().IsEnginePowerSource();
   double revLimitTime = 0.0;
   engine.Results().SetTimeOnRevLimit(0.0);
@@ -128,6 +131,12 @@ void PostProcessLapResults(SimEvent& event, LapResultsTable& results, const LapR
     });
     rows::WriteHeading(track, results, i);
     Skipping([&] { results(ch::SA_D, i) = results(ch::SA_F, i) - results(ch::SA_R, i); });
+    Skipping([&] {
+      results(ch::HWT, i) = MCarXY::CalcHandWheelTorque(
+          suspension, results(ch::RT, i), results(ch::SL_FL, i), results(ch::SL_FR, i), results(ch::SW_FL, i),
+          results(ch::SW_FR, i), results(ch::TX_FL, i), results(ch::TX_FR, i), results(ch::TY_FL, i),
+          results(ch::TY_FR, i), results(ch::SAT_FL, i), results(ch::SAT_FR, i));
+    });
   }
   engine.Results().SetTimeOnRevLimit(revLimitTime);
 

@@ -43,7 +43,7 @@ public:
   /// a new search).
   static constexpr int32_t kMaxCorneringTrials = 500;
   /// Segment solutions a pass may make per segment of the lap before it gives up.
-  static constexpr int32_t kMaxSolvesPerSegment = 200;
+  static constexpr int32_t kMaxSolvesPerSegment = 50;
 
   LapSolver(LapContext& context, MEnergy* energy);
   LapSolver(const LapSolver&) = delete;

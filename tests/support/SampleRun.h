@@ -13,14 +13,16 @@
 namespace testing_support {
 
 /// Copies the sample event into `projectFolder`, opens it as the control's event and sets the run mode to
-/// the steady-state sweep of one state (30 m/s, no lateral acceleration). False when it cannot be opened.
-inline bool OpenOneStateSweep(velmora::SimControl& control, const std::string& projectFolder) {
+/// the steady-state sweep of one state (30 m/s, no lateral acceleration). With `lapModules` the event is
+/// opened as for a lap run (track, engine, gearbox and energy read too), so that run mode 4 can run it.
+/// False when it cannot be opened.
+inline bool OpenOneStateSweep(velmora::SimControl& control, const std::string& projectFolder, bool lapModules = false) {
   std::filesystem::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", projectFolder,
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   control.SetProjectFolder(projectFolder);
   auto event = std::make_shared<velmora::SimEvent>();
   std::string status;
-  velmora::StartMain::Get().SetRunMode(2);
+  velmora::StartMain::Get().SetRunMode(lapModules ? 4 : 2);
   if (!event->DataReadAll((std::filesystem::path(projectFolder) / "sample.evt").string(), status)) return false;
   event->Refresh();
   control.SetSimEvent(event);

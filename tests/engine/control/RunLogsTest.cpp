@@ -68,7 +68,9 @@ protected:
     StartMain::Reset();
     fs::create_directories(home_.File("data"));
     control_.Initialise();
-    ASSERT_TRUE(testing_support::OpenOneStateSweep(control_, project_.Path()));
+    ASSERT_TRUE(testing_support::OpenOneStateSweep(control_, project_.Path(), true));
+    // A lap run (mode 4) of this event fails at its first corner: its cornering tolerance is refused.
+    StartMain::Get().CurrentEvent()->SetSSSCIterationTolerance(0);
     control_.LogMessage.Subscribe([this](const std::string&, bku::ELogAction) {
       if (extra_.empty() || adding_) return;
       adding_ = true;
@@ -103,7 +105,7 @@ TEST_F(RunLogFiles, EveryRunLeavesItsLogWithinTheLimit) {
     int32_t mode;
     int32_t error;
   };
-  for (const Case c : {Case{"completed", 2, 0}, Case{"failed", 4, err::kRunModeNotAvailable}}) {
+  for (const Case c : {Case{"completed", 2, 0}, Case{"failed", 4, err::kDerivedTablesFailed}}) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Run(c.mode, NumberedLines(c.what, 800)), c.error);
     const std::string log = ReadBytes(project_.File("log.txt"));
@@ -116,7 +118,7 @@ TEST_F(RunLogFiles, EveryRunLeavesItsLogWithinTheLimit) {
 TEST_F(RunLogFiles, OnlyCompletedRunsGoToTheHistoryWhichIsRotatedBeforeItPassesItsLimit) {
   // Runs of about 20000 characters: two fit the history, the third moves them to the old history.
   ASSERT_EQ(Run(2, NumberedLines("first", 200)), 0);
-  ASSERT_EQ(Run(4, NumberedLines("failed", 200)), err::kRunModeNotAvailable);
+  ASSERT_EQ(Run(4, NumberedLines("failed", 200)), err::kDerivedTablesFailed);
   ASSERT_EQ(Run(2, NumberedLines("second", 200)), 0);
   std::string history = History();
   EXPECT_NE(history.find("first line 200"), std::string::npos);

@@ -14,6 +14,7 @@
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
 #include "external/StartMain.h"
+#include "foundation/ChannelIndex.h"
 #include "foundation/DataChannels.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
@@ -22,6 +23,7 @@
 #include "powertrain/Energy.h"
 #include "platform/Settings.h"
 #include "platform/Variant.h"
+#include "track/Track.h"
 #include "vehicle/TyreSet.h"
 
 using namespace velmora;
@@ -270,18 +272,31 @@ TEST_F(EntryObject, RunModeEightRunsNoSolverAndLeavesTheDataNotGood) {
   EXPECT_EQ(control.ResultsStates(1).size(), solved.size()) << "the last good results are kept as reference";
 }
 
-TEST_F(EntryObject, TheLapSimulationSaysPlainlyThatItIsNotThere) {
+TEST_F(EntryObject, ALapRunOfTheSampleEventEndsAsAFinishedRunWithTheLapInResultsStateZero) {
   SimControl control;
   control.Initialise();
   ScratchFolder project;
-  control.SetProjectFolder(project.Path());
+  ASSERT_TRUE(testing_support::OpenOneStateSweep(control, project.Path(), true));
   std::vector<std::string> over;
   control.RunOver.Subscribe([&](const std::string& s) { over.push_back(s); });
   control.SetRunMode(4);
   const auto r = Catch([&] { control.RunStart(); });
-  EXPECT_EQ(r.number, err::kRunModeNotAvailable);
-  EXPECT_TRUE(over.empty());
-  EXPECT_FALSE(control.IsDataGood());
+  ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
+  EXPECT_EQ(over.size(), 1u);
+  EXPECT_TRUE(control.IsDataGood());
+  const platform::DoubleArray lap = control.ResultsStates(0);
+  const Track& track = StartMain::Get().CurrentEvent()->TrackModule();
+  ASSERT_EQ(lap.UBound(2), track.SegmentCount());
+  double time = 0;
+  for (int32_t s = 1; s <= track.SegmentCount(); ++s) {
+    ASSERT_GE(lap(ch::QSEN, s), 1) << "segment " << s << " is solved";
+    time += lap(ch::QTI, s);
+  }
+  // 4.6 km with corners from 17 to 250 m radius at well under the top speed of 90 m/s.
+  EXPECT_NEAR(lap(ch::QTIS, track.SegmentCount()), time, 1e-6);
+  EXPECT_GT(time, track.TrackLength() / 90);
+  EXPECT_LT(time, track.TrackLength() / 30);
+  EXPECT_NE(ReadBytes(project.File("log history.txt")).find("Event: "), std::string::npos) << "a completed run";
 }
 
 TEST_F(EntryObject, ACancelRequestedDuringARunEndsItAtTheNextPoll) {

@@ -82,7 +82,9 @@ TEST_F(Cornering, TheApexOfAConstantRadiusCornerIsAtTheFrictionLimitAndNothingEl
   const std::vector<double> after = Table();
   const std::size_t first = (static_cast<std::size_t>(middle_) - 1) * ch::kCount;
   for (std::size_t i = 0; i < after.size(); ++i) {
-    if (i < first || i >= first + ch::kCount) ASSERT_EQ(after[i], before[i]) << "value " << i;
+    if (i < first || i >= first + ch::kCount) {
+      ASSERT_EQ(after[i], before[i]) << "value " << i;
+    }
   }
 }
 

@@ -1,0 +1,326 @@
+// The lap's passes: the road course (forward, cornering at each apex, braking back to the forward curve)
+// and the speedway (forward with reduced speeds, then braking back from them), with the restarts that
+// energy management asks for during a segment and at the end of the lap.
+#include <cmath>
+#include <string>
+
+#include "event/SimEvent.h"
+#include "external/StartMain.h"
+#include "foundation/ChannelIndex.h"
+#include "foundation/EngineErrors.h"
+#include "platform/Error.h"
+#include "platform/Numbers.h"
+#include "powertrain/Energy.h"
+#include "solver/LapSegment.h"
+#include "solver/LapSolver.h"
+#include "solver/MEnergy.h"
+#include "solver/StateRequest.h"
+#include "track/Track.h"
+#include "utilities/CLog.h"
+
+namespace velmora::Lap {
+
+namespace {
+
+int32_t Whole(double value) noexcept { return static_cast<int32_t>(std::nearbyint(value)); }
+int32_t SenseOf(const LapResultsTable& results, int32_t segment) { return Whole(results(ch::QSEN, segment)); }
+
+/// End-of-lap restarts allowed per lap; the next request is refused.
+constexpr int32_t kMaxEndOfLapRestarts = 2;
+
+}  // namespace
+
+void FindPreviousAcceleratingSegment(const Track& track, int32_t anSegment, const LapResultsTable& results,
+                                     int32_t& segment, int32_t& gear) {
+  int32_t s = anSegment;
+  do {
+    if (results(ch::QSEN, s) == 1.0) {
+      segment = s;
+      gear = Whole(results(ch::GE, s));
+      return;
+    }
+    s = track.PreviousSegment(s);
+  } while (s != anSegment);
+  segment = anSegment;
+  gear = 0;
+}
+
+void ClearSenseMarks(const Track& track, int32_t first, int32_t end, LapResultsTable& results) {
+  int32_t s = first;
+  do {
+    if (results(ch::QSEN, s) > 0.0) results(ch::QSEN, s) = -1.0;
+    s = track.NextSegment(s);
+  } while (s != end);
+}
+
+double ProgressPercent(int32_t anSegment, int32_t first, int32_t n, int32_t passIndex, int32_t passCount) {
+  if (n <= 0 || passCount <= 0) return 0.0;
+  const double base = static_cast<double>(passIndex - 1) * 100.0 / passCount;
+  const int32_t along = ((anSegment - first) % n + n) % n;
+  const double position = std::nearbyint(static_cast<double>(along) / n * 100.0);
+  const double percent = std::nearbyint(position / passCount + base);
+  return percent < 0.0 ? 0.0 : (percent > 100.0 ? 100.0 : percent);
+}
+
+void LapSolver::ReportProgress(int32_t anSegment, int32_t first) const {
+  StartMain& engine = StartMain::Get();
+  engine.RaiseRunProgress(ProgressPercent(anSegment, first, TrackModule().SegmentCount(), 1, 1));
+  engine.RaiseTrackPosition(anSegment);
+}
+
+void LapSolver::Log(const std::string& text, int32_t level) const {
+  bku::CLog& log = StartMain::Get().RunLog();
+  if (log.Filepath().empty()) return;  // outside a run the log takes no entries
+  log.AddEntry(text, static_cast<bku::ELogAction>(level));
+}
+
+void LapSolver::CountSolve(const char* source) {
+  if (++solves_ <= solveLimit_) return;
+  platform::Raise(err::kDerivedTablesFailed, source,
+                  "The lap did not close after " + std::to_string(solveLimit_) +
+                      " segment solutions: the passes were stopped");
+}
+
+bool LapSolver::HonourRestart(int32_t current, LapResultsTable& results, int32_t& restartSegment) {
+  const RestartPending& request = Restart();
+  if (!request.pending || request.segment != current) return false;
+  const int32_t r = request.restartSegment;
+  if (r < 1 || r > TrackModule().SegmentCount() || !(results(ch::QSEN, r) > 0.0)) return false;
+  Log("Restarting lap at segment " + std::to_string(r) + ": " + request.reason, bku::logException);
+  ClearSenseMarks(TrackModule(), r, current, results);
+  if (EnergyInUse()) energy_->RestoreSegmentStates(r, current);
+  restartSegment = r;
+  return true;
+}
+
+bool LapSolver::EndOfLap(LapResultsTable& results, int32_t start, int32_t& restarts, int32_t& restartSegment) {
+  if (EnergyInUse()) {
+    const Track& track = TrackModule();
+    int32_t r = energy_->RecalcLapEnergy(c_.event.EnergyModule().InitialStoredEnergy(), 1, track.SegmentCount(), results);
+    if (r < 0) energy_->AnalyseEndOfLapBoost(results, r);
+    if (r >= 1 && r <= track.SegmentCount()) {
+      ++restarts;
+      if (restarts > kMaxEndOfLapRestarts) {
+        Log("Too many restarts: leaving lap as it stands", bku::logException);
+      } else {
+        if (SenseOf(results, r) == eSenseCornering || r == start) r = track.NextSegment(r);
+        Log("Restarting lap at segment " + std::to_string(r), bku::logException);
+        ClearSenseMarks(track, r, start, results);
+        energy_->RestoreSegmentStates(r, start);
+        restartSegment = r;
+        return false;
+      }
+    }
+  }
+  StartMain::Get().SetDataGood(true);
+  return true;
+}
+
+void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
+  static constexpr const char* kSource = "Lap.DoLapRoadCourse";
+  const Track& track = TrackModule();
+  const int32_t n = track.SegmentCount();
+  PrepareLapResults(backup_, n);
+  solves_ = 0;
+  solveLimit_ = static_cast<int64_t>(kMaxSolvesPerSegment) * n + 100;
+  int32_t restarts = 0;
+  bool startCornered = false;
+  bool pastEnd = false;
+  int32_t current = track.NextSegment(start);
+  for (;;) {
+    CountSolve(kSource);
+    ReportProgress(current, start);
+    ClearRestartPending();
+    const int32_t status = SegmentAccelerate(current, results);
+    int32_t restart = 0;
+    if (status == eSegmentRestartRequested && HonourRestart(current, results, restart)) {
+      current = restart;
+      continue;
+    }
+    bool lapEnds = false;
+    if (status == eSegmentNoAccelState) {
+      lapEnds = CornerAndBrakeBack(results, start, current, startCornered, pastEnd);
+    } else if (status == eSegmentSolved) {
+      CopySegmentRow(current, results, backup_);
+    } else {
+      platform::Raise(err::kChannelCountMismatch, kSource, "Unhandled case status");
+    }
+    if (!lapEnds) lapEnds = current == track.PreviousSegment(start) || pastEnd;
+    if (!lapEnds) {
+      current = track.NextSegment(current);
+      continue;
+    }
+    if (EndOfLap(results, start, restarts, restart)) return;
+    startCornered = false;
+    pastEnd = false;
+    current = restart;
+  }
+}
+
+bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int32_t& current, bool& startCornered,
+                                   bool& pastEnd) {
+  static constexpr const char* kSource = "Lap.DoLapRoadCourse";
+  const Track& track = TrackModule();
+  const int32_t p = track.PreviousSegment(current);
+  int32_t cornerGear = Whole(results(ch::GE, p));
+  int32_t apex = track.FindApexSegment(current);
+  if (p < start && apex > start) pastEnd = true;  // the apex lies in the next lap
+  if (EnergyInUse()) energy_->PrepareLapStart(p, apex, results);
+  int32_t check = p;
+  int32_t lastAccelerating = p;
+  bool reached = false;
+  bool met = false;
+  double cap = results(ch::SP, p);
+  int32_t apexMark = apex;
+  int32_t brakingGear = cornerGear;
+  bool wasApex = false;
+  for (;;) {
+    // The apex: solved at its cornering limit unless it already carries the start's cornering state.
+    apexMark = apex;
+    bool solve = true;
+    if (SenseOf(results, apex) == eSenseCornering) {
+      if (apex == start && !startCornered) {
+        startCornered = true;
+        solve = false;
+      } else {
+        const double apexSpeed = results(ch::SP, apex);
+        if (apexSpeed < cap && apexSpeed != 0.0) cap = apexSpeed - 0.1;
+      }
+    }
+    if (solve) SegmentCorner(apex, cornerGear, cap, results);
+    brakingGear = cornerGear;
+    lastAccelerating = check;
+    current = apex;
+
+    // Braking back until the braking curve meets the forward one.
+    bool noGrip = false;
+    for (;;) {
+      CountSolve(kSource);
+      const int32_t left = current;
+      current = track.PreviousSegment(current);
+      ReportProgress(current, start);
+      CopyResultsRow(eCopyTableToRow, savedRow_, results, current);
+      wasApex = SenseOf(results, current) == eSenseCornering;
+      if (lastAccelerating == left) {
+        FindPreviousAcceleratingSegment(track, current, results, lastAccelerating, brakingGear);
+        if (lastAccelerating != current) {
+          // The braking passes forward states that later braking overwrote: put back what the forward pass
+          // solved after the accelerating segment, and clear what it never reached.
+          int32_t c = track.NextSegment(lastAccelerating);
+          for (; c <= current && backup_(ch::QSEN, c) == 1.0; ++c) CopySegmentRow(c, backup_, results);
+          for (; c <= current; ++c)
+            if (results(ch::QSEN, c) != 0.0) {
+              results(ch::QSEN, c) = 0.0;
+              results(ch::SP, c) = 0.0;
+            }
+          FindPreviousAcceleratingSegment(track, current, results, lastAccelerating, brakingGear);
+          check = lastAccelerating;
+          reached = false;
+          met = false;
+        }
+      }
+      if (SegmentBrake(current, brakingGear, results) == eSegmentNoAccelState) {
+        noGrip = true;
+        break;
+      }
+      if (current == start) Log("Car has braked back past starting position", bku::logException);
+      if (current == check) reached = true;
+      if (reached && results(ch::SP, current) > results(ch::SP, track.PreviousSegment(current))) met = true;
+      if (met) break;
+    }
+    if (!noGrip) break;
+
+    // No braking state: the segment becomes an apex of its own, capped just below the segment after it.
+    Log("Insufficient grip whilst braking into tightening corner", bku::logDiagnostic);
+    cap = results(ch::SP, track.NextSegment(current)) - (wasApex ? 0.0 : 0.1);
+    if (current == lastAccelerating)
+      FindPreviousAcceleratingSegment(track, track.PreviousSegment(current), results, lastAccelerating, brakingGear);
+    check = lastAccelerating;
+    cornerGear = brakingGear;
+    reached = false;
+    met = false;
+    apex = current;
+  }
+  // The meeting segment keeps its forward state.
+  if (!wasApex) CopyResultsRow(eCopyRowToTable, savedRow_, results, current);
+  if (EnergyInUse()) {
+    energy_->RecalcBoostTiming(track.NextSegment(current), apexMark, results);
+    if (apexMark != start)
+      energy_->RecalcLapEnergy(results(ch::ESOE, current), track.NextSegment(current), apexMark, results);
+  }
+  current = apexMark;
+  return apexMark == start;
+}
+
+void LapSolver::DoLapSpeedway(LapResultsTable& results, int32_t start, int32_t pass) {
+  static constexpr const char* kSource = "Lap.DoLapSpeedway";
+  StartMain& engine = StartMain::Get();
+  const Track& track = TrackModule();
+  const int32_t n = track.SegmentCount();
+  solves_ = 0;
+  solveLimit_ = static_cast<int64_t>(kMaxSolvesPerSegment) * n + 100;
+  marks_.clear();
+  marks_.reserve(static_cast<std::size_t>(n));
+  int32_t restarts = 0;
+  int32_t current = start;
+  const auto dropMarksFrom = [this](int32_t r) {
+    for (std::size_t i = 0; i < marks_.size(); ++i)
+      if (marks_[i] >= r) {
+        marks_.resize(i);
+        break;
+      }
+  };
+  for (;;) {
+    // Forward round the lap.
+    for (;;) {
+      CountSolve(kSource);
+      ReportProgress(current, start);
+      ClearRestartPending();
+      const int32_t status = SegmentAccelerate(current, results);
+      int32_t restart = 0;
+      if (status == eSegmentRestartRequested && HonourRestart(current, results, restart)) {
+        dropMarksFrom(restart);
+        current = restart;
+        continue;
+      }
+      if (status == eSegmentSpeedReduced) marks_.push_back(current);
+      current = track.NextSegment(current);
+      if (current == start) break;
+    }
+    engine.RaiseStatusMessage("Running simulation: Speedway - Final pass...");
+    current = track.PreviousSegment(start);
+    if (!(c_.event.RPLapType() == eLapSpeedwayFlying && pass == 1)) {
+      // Braking back from each reduced segment, the last first, until the braking meets the forward curve.
+      for (std::size_t i = marks_.size(); i-- > 0;) {
+        const int32_t mark = marks_[i];
+        if (!(mark < current)) continue;
+        current = mark;
+        if (EnergyInUse()) energy_->PrepareLapStart(-1, mark, results);
+        int32_t lastAccelerating = 0;
+        int32_t gear = 0;
+        FindPreviousAcceleratingSegment(track, track.PreviousSegment(mark), results, lastAccelerating, gear);
+        for (;;) {
+          CountSolve(kSource);
+          const int32_t left = current;
+          current = track.PreviousSegment(current);
+          CopyResultsRow(eCopyTableToRow, savedRow_, results, current);
+          ReportProgress(n - current, start);
+          if (lastAccelerating == left)
+            FindPreviousAcceleratingSegment(track, current, results, lastAccelerating, gear);
+          if (SegmentBrake(current, gear, results) == eSegmentNoAccelState)
+            Log("Insufficient grip whilst braking into tightening corner", bku::logDiagnostic);
+          if (results(ch::SP, current) > results(ch::SP, track.PreviousSegment(current))) break;
+        }
+        CopyResultsRow(eCopyRowToTable, savedRow_, results, current);
+        if (EnergyInUse()) energy_->RecalcBoostTiming(track.NextSegment(current), mark, results);
+        if (current == start) break;
+      }
+    }
+    int32_t restart = 0;
+    if (EndOfLap(results, start, restarts, restart)) return;
+    dropMarksFrom(restart);
+    current = restart;
+  }
+}
+
+}  // namespace velmora::Lap

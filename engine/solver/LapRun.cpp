@@ -1,0 +1,57 @@
+// One lap run: the run's models made on the current event and the lap driver's steps wired to them.
+#include <memory>
+
+#include "event/SimEvent.h"
+#include "powertrain/Energy.h"
+#include "solver/LapEnergyLink.h"
+#include "solver/LapSegment.h"
+#include "solver/LapSolver.h"
+#include "solver/MCarZ.h"
+#include "solver/MEnergy.h"
+#include "solver/MPowertrain.h"
+
+namespace velmora::Lap {
+
+LapSteps MakeLapSteps(LapSolver& solver, LapContext& context, MEnergy* energy) {
+  LapSteps steps;
+  steps.preparePowertrain = [&context] { context.powertrain.InitPowertrain(); };
+  if (energy != nullptr) {
+    steps.prepareEnergy = [energy] { energy->InitEnergyManagement(); };
+    steps.prepareFlyingStart = [energy](int32_t start, LapResultsTable& results) {
+      energy->PrepareLapStart(-1, start, results);
+    };
+    steps.reportLowStateOfCharge = [energy](LapResultsTable& results) { energy->ReportLowStateOfCharge(results); };
+  }
+  steps.prepareStruts = [&context] {
+    MCarZ::PrepareVirtualStruts();
+    context.Refresh();  // the vertical and planar contexts see the struts just built
+  };
+  steps.segmentAccelerate = [&solver](int32_t segment, LapResultsTable& results) {
+    return solver.SegmentAccelerate(segment, results);
+  };
+  steps.segmentCorner = [&solver](int32_t segment, int32_t gear, double cap, LapResultsTable& results) {
+    solver.SegmentCorner(segment, gear, cap, results);
+  };
+  steps.roadCourse = [&solver](LapResultsTable& results, int32_t start) { solver.DoLapRoadCourse(results, start); };
+  steps.speedway = [&solver](LapResultsTable& results, int32_t start, int32_t pass) {
+    solver.DoLapSpeedway(results, start, pass);
+  };
+  return steps;
+}
+
+void RunLap(SimEvent& event, LapResultsTable& results, const LapResultsTable& reference) {
+  MPowertrain powertrain(event);
+  std::unique_ptr<MEnergy> energy;
+  std::unique_ptr<MEnergyLapLink> link;
+  if (event.EnergyModule().IsInUse()) {
+    energy = std::make_unique<MEnergy>(event);
+    energy->AttachPowertrain(powertrain);
+    link = std::make_unique<MEnergyLapLink>(*energy, event.TrackModule());
+  }
+  LapContext context(event, powertrain, link.get());
+  LapSolver solver(context, energy.get());
+  ClearRestartPending();
+  DoLapMain(event, MakeLapSteps(solver, context, energy.get()), results, reference);
+}
+
+}  // namespace velmora::Lap

@@ -1,0 +1,278 @@
+// The lap's passes through the lap driver on the hand-calculable single-seater: on a long straight the car
+// accelerates to the speed where drag and rolling resistance take the thrust; on an oval the speed is
+// continuous from segment to segment (the braking zones join the forward curve where they meet), every
+// segment time is its length over its mean speed and the lap time their sum, no apex is faster than the
+// grip allows, more power is never slower, and a speedway flying lap closes on itself; a restart asked for
+// while a segment is solved is honoured once and an endless one is stopped. And the helpers of the passes:
+// the previous accelerating segment, the cleared sense marks and the progress percentage.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "LapSolverFixture.h"
+#include "LapStateFixture.h"
+#include "foundation/EngineErrors.h"
+#include "powertrain/Gearbox.h"
+#include "solver/LapDriver.h"
+#include "utilities/CFile.h"
+
+namespace ch = velmora::ch;
+using solver_testing::kG;
+
+namespace {
+
+class LapPasses : public solver_testing::LapSolverTest {
+protected:
+  static constexpr double kR = 100;  // [m]
+
+  /// Two 600 m straights joined by half circles of radius kR, each in two quarters.
+  void BuildOval(double segmentLength) {
+    const double quarter = 3.14159265358979 / 2 * kR;
+    BuildTrack({{600, 0}, {quarter, kR}, {quarter, kR}, {600, 0}, {quarter, kR}, {quarter, kR}}, segmentLength);
+  }
+  /// One lap of the lap type through the lap driver; the error number (0 when none).
+  int32_t RunLap(int32_t lapType) {
+    Event().SetRPLapType(lapType);
+    MakeSolver();
+    const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
+    velmora::StartMain::Get().SetDataGood(false);
+    return testing_support::Catch([&] { velmora::Lap::DoLapMain(Event(), steps, results_, reference_); }).number;
+  }
+  int32_t Segments() const { return Event().TrackModule().SegmentCount(); }
+  double LapTime() const { return results_(ch::QTIS, Segments()); }
+  std::string Log() const {
+    velmora::StartMain::Get().RunLog().StopLogging();
+    std::string text;
+    bku::CFile().FileReadAsString(dir_.File("log.txt"), text, true);
+    return text;
+  }
+  /// Speed steps from each segment's end to the next one's start that are larger than the speed change
+  /// over either segment (where a braking zone joins the forward curve the step is at most that).
+  int32_t SpeedJumps(std::string& where) const {
+    int32_t jumps = 0;
+    const velmora::Track& track = Event().TrackModule();
+    for (int32_t s = 1; s <= Segments(); ++s) {
+      const int32_t p = track.PreviousSegment(s);
+      const auto [p0, p1] = EntryExit(p);
+      const auto [s0, s1] = EntryExit(s);
+      const double allowed = std::max(std::fabs(p1 - p0), std::fabs(s1 - s0)) + 1e-6;
+      if (std::fabs(p1 - s0) > allowed) {
+        ++jumps;
+        where += " " + std::to_string(s) + ": " + std::to_string(p1) + " -> " + std::to_string(s0);
+      }
+    }
+    return jumps;
+  }
+
+  velmora::LapResultsTable reference_;
+};
+
+TEST_F(LapPasses, OnALongStraightTheCarReachesTheSpeedWhereDragAndRollingResistanceTakeTheThrust) {
+  BuildTrack({{4000, 0}}, 20);
+  Event().SetRPRollingStartSpeed(20);
+  ASSERT_EQ(RunLap(velmora::eLapRoadCourseRollingStart), 0);
+  EXPECT_TRUE(velmora::StartMain::Get().IsDataGood());
+  for (int32_t s = 1; s <= Segments(); ++s) ASSERT_EQ(results_(ch::QSEN, s), 1) << "segment " << s;
+  const velmora::Gearbox& gearbox = Event().GearboxModule();
+  const double thrust = kTorque * gearbox.OverallRatio(gearbox.ChangeGearCount()) * gearbox.MechanicalEfficiency() /
+                        (kRadius / 1000);
+  const double crr = RollingResistance();
+  const double top = std::sqrt((thrust - crr * Mass() * kG) / (0.5 * Density() * (kCdA + crr * kClA)));
+  EXPECT_NEAR(results_(ch::SP, Segments()), top, 0.015 * top);
+  EXPECT_LT(std::fabs(results_(ch::AX, Segments())), 0.05) << "the speed has settled";
+}
+
+TEST_F(LapPasses, AnOvalLapIsContinuousTimedByItsSpeedsAndWithinTheGrip) {
+  BuildOval(10);
+  ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0);
+  const velmora::Track& track = Event().TrackModule();
+  int32_t braking = 0, apexes = 0;
+  double sum = 0;
+  for (int32_t s = 1; s <= Segments(); ++s) {
+    const int32_t sense = static_cast<int32_t>(results_(ch::QSEN, s));
+    ASSERT_GE(sense, 1) << "segment " << s << " is solved";
+    braking += sense == velmora::eSenseBraking;
+    apexes += sense == velmora::eSenseCornering;
+    const auto [v0, v1] = EntryExit(s);
+    EXPECT_NEAR(results_(ch::QTI, s), 2 * track.SegmentLength(s) / (v0 + v1), 1e-6) << "segment " << s;
+    sum += results_(ch::QTI, s);
+    if (track.SegmentInvRadius(s) != 0) {
+      EXPECT_LT(v0, 60) << "segment " << s;  // far above any apex
+    }
+  }
+  EXPECT_GT(braking, 10) << "each corner has its braking zone";
+  EXPECT_GE(apexes, 2);
+  EXPECT_NEAR(LapTime(), sum, 1e-9);
+  std::string where;
+  EXPECT_EQ(SpeedJumps(where), 0) << where;
+  // Braking from well over 60 m/s down to the corner speed, and back up on the straights.
+  double fastest = 0, slowest = 1e9;
+  for (int32_t s = 1; s <= Segments(); ++s) {
+    fastest = std::max(fastest, results_(ch::SP, s));
+    slowest = std::min(slowest, results_(ch::SP, s));
+  }
+  EXPECT_GT(fastest, slowest + 10);
+  // The hand wheel: no torque where the front tyres pull alike, one sign round the (left-hand) corners;
+  // rows within three segments of a change of curvature are left out (the steering settles there).
+  const auto settled = [&](int32_t s) {
+    int32_t a = s, b = s;
+    for (int32_t k = 0; k < 3; ++k) {
+      a = track.PreviousSegment(a);
+      b = track.NextSegment(b);
+      if (track.SegmentInvRadius(a) != track.SegmentInvRadius(s) || track.SegmentInvRadius(b) != track.SegmentInvRadius(s))
+        return false;
+    }
+    return true;
+  };
+  double straightMax = 0, cornerMin = 1e9;
+  int32_t sign = 0;
+  for (int32_t s = 1; s <= Segments(); ++s) {
+    if (!settled(s)) continue;
+    const double hwt = results_(ch::HWT, s);
+    if (track.SegmentInvRadius(s) == 0) {
+      straightMax = std::max(straightMax, std::fabs(hwt));
+    } else {
+      cornerMin = std::min(cornerMin, std::fabs(hwt));
+      if (sign == 0) sign = hwt > 0 ? 1 : -1;
+      EXPECT_EQ(hwt > 0 ? 1 : -1, sign) << "segment " << s;
+    }
+  }
+  EXPECT_GT(cornerMin, 5) << "N.m in the corners";
+  EXPECT_LT(straightMax, 0.05 * cornerMin);
+}
+
+TEST_F(LapPasses, MorePowerIsNeverSlower) {
+  BuildOval(20);
+  std::vector<double> times;
+  for (const double torque : {360.0, 480.0, 600.0}) {
+    SetTorque(torque);
+    ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0) << torque;
+    times.push_back(LapTime());
+  }
+  EXPECT_GT(times[0], times[1]);
+  EXPECT_GT(times[1], times[2]);
+}
+
+TEST_F(LapPasses, ASpeedwayFlyingLapClosesOnItself) {
+  BuildOval(20);
+  Event().SetRPRollingStartSpeed(30);
+  Event().SetSSSpeedwayWarmUpTolerance(0.25);
+  Event().SetSSSpeedwayLapsMax(6);
+  for (const int32_t lapType : {velmora::eLapSpeedwayFlying, velmora::eLapSpeedwayRollingStart}) {
+    SCOPED_TRACE(lapType);
+    ASSERT_EQ(RunLap(lapType), 0);
+    for (int32_t s = 1; s <= Segments(); ++s) ASSERT_GE(results_(ch::QSEN, s), 1) << "segment " << s;
+    std::string where;
+    const int32_t jumps = SpeedJumps(where);
+    if (lapType == velmora::eLapSpeedwayFlying) {
+      // The last fast lap starts where the lap before it ended and ends no faster than it started.
+      EXPECT_EQ(jumps, 0) << where;
+      EXPECT_LE(results_(ch::SP, Segments()) - EntryExit(1).first, 0.25);
+    } else {
+      EXPECT_LE(jumps, 1) << "only the rolling start's own speed step" << where;
+    }
+  }
+}
+
+/// Asks for a restart of the lap from the segment before the one being solved, at the first refresh of the
+/// energy functions (or at every one).
+class RestartingEnergy : public solver_testing::RecordingEnergy {
+public:
+  void RefreshSegmentEnergyFunction(int32_t segment, double, velmora::SegmentEnergyState&) override {
+    ++refreshes;
+    if (from != 0 && !always) return;
+    from = segment > 1 ? segment - 1 : count;
+    velmora::Lap::RequestRestart(segment, from, "test restart");
+  }
+  int32_t count = 0;  ///< segments of the lap
+  int32_t from = 0;   ///< the segment of the first restart
+  bool always = false;
+};
+
+TEST_F(LapPasses, ARestartAskedForWhileASegmentIsSolvedIsHonouredAndAnEndlessOneIsStopped) {
+  BuildOval(40);
+  Event().SetRPLapType(velmora::eLapRoadCourseFlying);
+  MakeSolver();
+  const int32_t start = Event().TrackModule().StartSegmentIndex();
+  // The energy system takes part through the stand-in (energy management itself is not in the run).
+  Event().SetPowertrainType(2);
+  Event().EnergyModule().Refresh();
+  for (const bool always : {false, true}) {
+    SCOPED_TRACE(always);
+    RestartingEnergy energy;
+    energy.count = Segments();
+    energy.always = always;
+    velmora::LapContext context(Event(), *powertrain_, &energy);
+    velmora::Lap::LapSolver solver(context, nullptr);
+    velmora::PrepareLapResults(results_, Segments());
+    velmora::Lap::PreProcessTrackResults(Event().TrackModule(), results_);
+    solver.SegmentCorner(start, 0, 0, results_);
+    const auto r = testing_support::Catch([&] { solver.DoLapRoadCourse(results_, start); });
+    velmora::Lap::ClearRestartPending();
+    ASSERT_GT(energy.from, 0) << "a forward solve searched its acceleration";
+    if (!always) {
+      ASSERT_EQ(r.number, 0) << r.description;
+      EXPECT_NE(Log().find("Restarting lap at segment " + std::to_string(energy.from) + ": test restart"),
+                std::string::npos);
+      for (int32_t s = 1; s <= Segments(); ++s) ASSERT_GE(results_(ch::QSEN, s), 1) << s;
+      std::string where;
+      EXPECT_EQ(SpeedJumps(where), 0) << where;
+    } else {
+      EXPECT_EQ(r.number, velmora::err::kDerivedTablesFailed);
+      EXPECT_EQ(r.source, "Lap.DoLapRoadCourse");
+    }
+  }
+}
+
+TEST_F(LapPasses, PassHelpersWalkTheLapInOrder) {
+  BuildTrack({{100, 0}}, 10);  // ten segments
+  MakeSolver();
+  const velmora::Track& track = Event().TrackModule();
+  ASSERT_EQ(Segments(), 10);
+  const double senses[11] = {0, 2, 1, 3, 2, 2, 0, -1, 1, 3, 2};
+  for (int32_t s = 1; s <= 10; ++s) {
+    results_(ch::QSEN, s) = senses[s];
+    results_(ch::GE, s) = s + 0.4;
+  }
+  struct Previous {
+    int32_t from, segment, gear;
+  };
+  for (const Previous& c : {Previous{2, 2, 2}, Previous{7, 2, 2}, Previous{1, 8, 8}, Previous{10, 8, 8}}) {
+    int32_t segment = -1, gear = -1;
+    velmora::Lap::FindPreviousAcceleratingSegment(track, c.from, results_, segment, gear);
+    EXPECT_EQ(segment, c.segment) << "from " << c.from;
+    EXPECT_EQ(gear, c.gear) << "from " << c.from;
+  }
+
+  struct Clear {
+    int32_t first, end;
+    std::vector<double> senses;
+  };
+  for (const Clear& c : {Clear{3, 6, {0, 2, 1, -1, -1, -1, 0, -1, 1, 3, 2}},
+                         Clear{9, 2, {0, -1, 1, 3, 2, 2, 0, -1, 1, -1, -1}},
+                         Clear{4, 4, {0, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1}}}) {
+    SCOPED_TRACE(std::to_string(c.first) + " to " + std::to_string(c.end));
+    for (int32_t s = 1; s <= 10; ++s) results_(ch::QSEN, s) = senses[s];
+    velmora::Lap::ClearSenseMarks(track, c.first, c.end, results_);
+    for (int32_t s = 1; s <= 10; ++s) EXPECT_EQ(results_(ch::QSEN, s), c.senses[static_cast<std::size_t>(s)]) << s;
+  }
+  // No accelerating segment at all: the segment itself and gear 0.
+  int32_t segment = -1, gear = -1;
+  velmora::Lap::FindPreviousAcceleratingSegment(track, 5, results_, segment, gear);
+  EXPECT_EQ(segment, 5);
+  EXPECT_EQ(gear, 0);
+
+  struct Progress {
+    int32_t segment, first, n;
+    double percent;
+  };
+  for (const Progress& c : {Progress{1, 1, 10, 0}, Progress{6, 1, 10, 50}, Progress{1, 6, 10, 50},
+                            Progress{3, 1, 8, 25}, Progress{2, 1, 8, 12}, Progress{4, 1, 8, 38},
+                            Progress{10, 1, 10, 90}, Progress{0, 1, 10, 90}})
+    EXPECT_EQ(velmora::Lap::ProgressPercent(c.segment, c.first, c.n, 1, 1), c.percent)
+        << c.segment << " from " << c.first << " of " << c.n;
+}
+
+}  // namespace

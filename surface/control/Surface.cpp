@@ -72,10 +72,8 @@ Surface::Surface() {
 }
 
 Surface::~Surface() {
-  // Nothing is reported from here: the surface and its context go first, then the font maps.
-  MSurface::ReleaseDibSurface(offscreen_);
-  labelsFontMap_ = titlesFontMap_ = headerFontMap_ = nullptr;
-  fontMapManager_.Reset();
+  // Nothing is reported from here: the font maps and display lists go with the surface.
+  ReleaseSurface();
 }
 
 void Surface::NotifyContainer(const std::string& name) { ContainerPropertyChanged.Raise(name); }
@@ -164,8 +162,17 @@ void Surface::Refresh() {
     appearancePending_ = false;
     if (borderStyle_ != bkcNone) windowAppearance_ = appearance_;
   }
+  if (fontMapsDirty_) {
+    // Built for the window's device so that the data sets measure their label texts; left marked,
+    // so that the next paint builds them once more for the device it draws for.
+    const bool own = offscreen_.IsComplete() && !MSurface::IsCurrent(offscreen_) && MSurface::MakeCurrent(offscreen_);
+    RebuildFontMaps(window_.Device);
+    if (own) MSurface::MakeNoneCurrent();
+    fontMapsDirty_ = true;
+  }
   RefreshDataSets();
   redrawNeeded_ = true;
+  Paint();
 }
 
 void Surface::RefreshDataSets() {

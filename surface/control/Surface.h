@@ -24,6 +24,7 @@
 #include "control/format/ObjectHolder.h"
 #include "control/labels/CLabelsManager.h"
 #include "control/plot/Plot.h"
+#include "control/render/DeviceImage.h"
 #include "control/render/FontMapManager.h"
 #include "control/render/MSurface.h"
 #include "control/render/Trackball.h"
@@ -51,7 +52,7 @@ struct AxisLabelPlacement {
   double NormalX = 0.0, NormalY = 0.0;
 };
 
-class Surface : public HeldObject, public IContourStages {
+class Surface : public HeldObject, public IContourStages, public IBoxAxes, public IPlotHost {
 public:
   static constexpr std::string_view kSource = "bkSurface.Surface";
   /// An axis whose minimum exceeds its maximum (hexadecimal 800400C9).
@@ -125,9 +126,16 @@ public:
   int32_t PlotType() const noexcept { return plotType_; }
   /// Other than 0 and 1: error 5; notifies "ViewType".
   void SetPlotType(int32_t plotType);
-  /// Brings the data sets, the axis scales and the contour levels up to date and marks the
-  /// picture for drawing again; applies a pending border style and appearance to the window.
+  /// Brings the data sets, the axis scales and the contour levels up to date, applies a pending
+  /// border style and appearance to the window and paints it afresh. Errors of the data sets and
+  /// of the axis ranges reach the caller with their marks kept.
   void Refresh();
+  /// Draws the plot at Width x Height pixels into the caller's picture at (Left, Top) (unstretched,
+  /// clipped to the picture), then redraws the control's own window at its own size.
+  void DrawToDC(DeviceImage& hDC, int32_t left, int32_t top, int32_t width, int32_t height);
+  /// Hands the last frame drawn (header and padded rows) to the host's clipboard; false when there
+  /// is no clipboard, it is held elsewhere or refuses, or there is no frame.
+  bool CopyToClipboard();
   /// The defaults (every data set emptied), scaling and contour levels dirty, then Refresh.
   void Reset();
   /// The trackball's angles [deg]. A let brings the value into [0, 360] (360 stays).
@@ -157,6 +165,16 @@ public:
   void OnDblClick();
   float LastMouseX() const noexcept { return lastMouseX_; }
   float LastMouseY() const noexcept { return lastMouseY_; }
+  /// The window's resize event: the window's picture takes the new inner size [px] and the
+  /// off-screen surface is made again at it (a failure is not reported).
+  void Resize(int32_t width, int32_t height);
+  /// The window's paint event; never raises.
+  void Paint() noexcept;
+  /// The window's inner size [px] and its picture (what the last paint copied there).
+  int32_t ScaleWidth() const noexcept { return window_.Width(); }
+  int32_t ScaleHeight() const noexcept { return window_.Height(); }
+  const DeviceImage& Window() const noexcept { return window_; }
+  DeviceImage& Window() noexcept { return window_; }
 
   // ---- Internal operations of the control's classes ----
   /// RefreshIfAuto: Refresh when AutoRefresh is on, properties are not being loaded, the control
@@ -172,6 +190,54 @@ public:
   /// The off-screen surface of the window's picture and the size of the drawing [px].
   DibSurface& OffscreenSurface() noexcept { return offscreen_; }
   void SetTargetSize(int32_t width, int32_t height) noexcept;
+  // Off-screen surface and painting.
+  void RecreateSurface();
+  void ReleaseSurface() noexcept;
+  void DeletePlotDisplayLists() noexcept;
+  /// Makes the surface's context current, rebuilds stale font maps (and the data sets with them),
+  /// renders when a redraw is needed, reads the picture back, copies it to the device at (x, y)
+  /// and makes no context current. Each step that fails is skipped; nothing is raised.
+  void PaintTo(DeviceImage& hDC, DibSurface& surface, int32_t x, int32_t y) noexcept;
+  /// One frame into the current context. An error abandons the frame: what it pushed is popped,
+  /// a display list being compiled is ended, and the error is raised on.
+  void RenderFrame();
+  void FitAxisBox();
+  void ApplyViewPreset(int32_t keyCode);
+  void SetColorFore() const;
+  /// Width and height [px] left for the plot after the strips, as the last frame found them.
+  double PlotAreaWidth() const noexcept { return plotWidth_; }
+  double PlotAreaHeight() const noexcept { return plotHeight_; }
+  bool FarFaceAtYMin() const noexcept { return farFaceAtYMin_; }
+  bool FarFaceAtXMin() const noexcept { return farFaceAtXMin_; }
+
+  // Axis box.
+  void DrawFaces();
+  void DrawXAxis(double y, double z, LabelGroup& labels) override;
+  void DrawYAxis(double x, double z, LabelGroup& labels) override;
+  void DrawZAxis(double x, double y, bool keepFirstLabel, bool keepLastLabel, LabelGroup& labels) override;
+  void DrawLabelSet(const LabelGroup& labels, CFontMap* fontMap, int32_t hAlign, int32_t vAlign, int32_t hOffset,
+                    int32_t vOffset);
+
+  // Text, strips, label boxes, legend and cursor (window pixels; the captured viewport decides).
+  void DrawTextAtWindow(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
+                        int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle);
+  void DrawText3D(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
+                  int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle);
+  void DrawLabelBox(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
+                    int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle, bool fillVisible,
+                    OleColor fillColor, bool edgeVisible, const Line& edgeLine, int32_t margin);
+  void DrawLegendStrip(int32_t& width, int32_t& height);
+  void DrawHeaderStrip(int32_t& width, int32_t& height);
+  void DrawContourLabelBoxes();
+  void DrawDataSetLabelBoxes(const DataSet& dataSet);
+  void DrawLegend(const bksurface::Contouring& contouring, int32_t left, int32_t bottom, int32_t width, int32_t height);
+  void DrawCursor(double x, double y, double z);
+
+  // What the plots read of the control.
+  const bksurface::DataSets& PlotDataSets() const override { return dataSets_; }
+  const bksurface::Contouring& PlotContouring() const override { return contouring_; }
+  const bksurface::Axes& PlotAxes() const override { return axes_; }
+  bool PlotLightingOn() const override { return lightingOn_; }
   int32_t TargetWidth() const noexcept { return width_; }
   int32_t TargetHeight() const noexcept { return height_; }
   /// The contour stages of a refresh: lines and fill with the contour levels, labels placed with
@@ -251,7 +317,7 @@ public:
   bool ContourLabelsShown(int32_t position) const;
   void FilterContourLabels();
   void FilterContourLabelsAcrossLevels();
-  void UpdateContourLabelsScreenInfo(int32_t position);
+  void UpdateContourLabelsScreenInfo(int32_t position) override;
   /// The tick labels of one drawn axis anchored at the tick ends (x, y, z), offset by the codes.
   LabelGroup BuildAxisLabelSet(const Axis& axis, const double* x, const double* y, const double* z, int32_t count,
                                int32_t horizontalCode, int32_t verticalCode);
@@ -268,6 +334,8 @@ private:
   void OnScaleChanged(bool zAxis, const std::string& name);
   void OnFormatChanged(const std::string& name, bool contourChange);
   CFontMap* FontMapOr(const Font& font, CFontMap* fallback);
+  /// Axis 0, 1 or 2 along the box edge at the two other coordinates.
+  void DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, bool keepLastLabel, LabelGroup& labels);
 
   HolderAnswer holder_{static_cast<HeldObject*>(this)};
   bksurface::Contouring contouring_;
@@ -282,6 +350,9 @@ private:
   bksurface::Cursor cursor_;
   std::unique_ptr<CTrackball> trackball_;
   DibSurface offscreen_;
+  /// The surface a paint renders into (the own one, or DrawToDC's); null between paints.
+  DibSurface* renderTarget_ = nullptr;
+  DeviceImage window_;
   std::unique_ptr<IPixelVisibility> pixelVisibility_;
 
   // View settings.
@@ -331,6 +402,9 @@ private:
   std::array<int32_t, 4> viewport_{};
   std::array<double, 3> triangleX_{}, triangleY_{};
   bool farFaceAtZMin_ = false;
+  bool farFaceAtYMin_ = false;
+  bool farFaceAtXMin_ = false;
+  double plotWidth_ = 0.0, plotHeight_ = 0.0;
 };
 
 }  // namespace bksurface

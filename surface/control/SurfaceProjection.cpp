@@ -57,8 +57,9 @@ bool Surface::ConvertInternalToScaledCoordinates(double internalX, double intern
   // The depth of the last frame: read in the surface's context, made current for the read when
   // the host asks between paints, and released again.
   float depth = 0.0f;
-  const bool wasCurrent = MSurface::IsCurrent(offscreen_);
-  if (!wasCurrent && !MSurface::MakeCurrent(offscreen_)) return false;
+  DibSurface& target = renderTarget_ ? *renderTarget_ : offscreen_;
+  const bool wasCurrent = MSurface::IsCurrent(target);
+  if (!wasCurrent && !MSurface::MakeCurrent(target)) return false;
   glReadPixels(static_cast<GLint>(rx), static_cast<GLint>(ry), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
   if (!wasCurrent) MSurface::MakeNoneCurrent();
 

@@ -170,6 +170,7 @@ public:
   int32_t Index() const noexcept { return index_; }
   /// The view of plot position 0, 1 or 2; nullptr for any other.
   View* GetView(int32_t position) noexcept;
+  const View* GetView(int32_t position) const noexcept { return const_cast<DataSet*>(this)->GetView(position); }
   /// Kind of the input (kept by Clear) and of the internal data.
   EDataType InputType() const noexcept { return inputType_; }
   EDataType InternalType() const noexcept { return internalType_; }

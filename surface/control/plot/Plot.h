@@ -1,46 +1,106 @@
-// Plot: what the control keeps per plot position (0 Main, 1 Top, 2 Bottom) of the drawing of the
-// data sets' views there: whether its display list is out of date, and which views are shown.
-// The geometry of the display list belongs to the renderer.
+// Plot: the drawing of the data sets' views of one plot position (0 Main, 1 Top, 2 Bottom). The
+// geometry of every visible view (contour fill, contour lines, mesh, data and user hull) is
+// compiled into one OpenGL display list, opaque views first and transparent ones over them, and
+// replayed until the control marks it out of date or its rendering context goes. The projection,
+// clip planes, light and the flattening of Top and Bottom are the control's; a plot supplies only
+// vertices, normals, colours and the state of each layer.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "control/format/FormatObject.h"
+#include "gridding/TriangleList.h"
 
 namespace bksurface {
 
+class Axes;
+class CAdjacencyTable;
+class CCoordMapper;
+class CLineList;
+class Contouring;
+class DataSet;
 class DataSets;
+class View;
+
+/// What a plot reads of the control while it draws.
+class IPlotHost {
+public:
+  virtual ~IPlotHost() = default;
+  virtual const DataSets& PlotDataSets() const = 0;
+  virtual const Contouring& PlotContouring() const = 0;
+  virtual const Axes& PlotAxes() const = 0;
+  virtual bool PlotLightingOn() const = 0;
+  /// The screen positions of the position's contour labels, with its transformation current.
+  virtual void UpdateContourLabelsScreenInfo(int32_t position) = 0;
+};
 
 class Plot : public FormatObject {
 public:
+  static constexpr std::string_view kSource = "bkSurface.Plot";
   explicit Plot(int32_t position) noexcept : position_(position) {}
+  ~Plot() override = default;
+  Plot(const Plot&) = delete;
+  Plot& operator=(const Plot&) = delete;
 
   int32_t Position() const noexcept { return position_; }
   /// Nothing to set: a plot holds no formatting of its own.
   void ApplyDefaults() noexcept {}
   /// The display list must be built again before it is next drawn.
   void InvalidateDisplayLists() noexcept { displayListValid_ = false; }
-  /// Forgets the display list (its context went) and marks it for rebuilding.
-  void DeleteDisplayList() noexcept {
-    displayList_ = 0;
-    displayListValid_ = false;
-  }
+  /// Deletes the display list in the current context when there is one (its name is forgotten
+  /// without a context, whose lists went with it), and marks the plot for rebuilding.
+  void DeleteDisplayList() noexcept;
   bool DisplayListValid() const noexcept { return displayListValid_; }
-  /// The renderer's record of a built list.
-  void SetDisplayList(uint32_t name) noexcept {
-    displayList_ = name;
-    displayListValid_ = true;
-  }
   uint32_t DisplayList() const noexcept { return displayList_; }
 
   /// True as soon as some data set's view of this position is visible.
   bool AnyViewVisible(const DataSets& dataSets) const;
-  /// True when some data set's view of this position is visible and shows contour labels.
+  /// ... visible and showing contour labels.
   bool AnyViewShowsLabels(const DataSets& dataSets) const;
+  /// ... visible and showing its contour fill.
+  bool AnyViewShowsContourFill(const DataSets& dataSets) const;
+  /// ... visible and transparent.
+  bool AnyViewTransparent(const DataSets& dataSets) const;
+
+  /// With the control's context current: compiles the list when it is out of date, replays it, then
+  /// has the control place the position's contour labels when a view shows them. A compilation
+  /// that fails ends and deletes its list, leaves the plot out of date and re-raises.
+  void Draw(IPlotHost& host);
+
+  // The layers, public for the control's tests; each draws into the list being compiled.
+  /// The fill triangles of one view: a colour per triangle (at its centre) or per corner with
+  /// interpolated colours, face normals or, lit, vertex normals averaged over the triangles at a
+  /// vertex; alpha from the view's transparency; triangles outside the user hull left out when
+  /// the view clips. A data set without data draws nothing and touches no state.
+  static void DrawContourFill(const Contouring& contouring, const DataSet& dataSet, bool lightingOn,
+                              bool interpolateColors, const View& view, const CCoordMapper& mapper);
+  /// Every corner of every fill triangle as a vertex used by (triangle, band).
+  static std::unique_ptr<CAdjacencyTable> BuildAdjacencyTable(const std::vector<TriangleList>& fill);
+  /// Per vertex of the table the unit sum of the face normals of the triangles that meet there
+  /// (each triangle once); arrays of GetVertexCount() + 1 entries, left as they were without vertices.
+  static void ComputeVertexNormals(const CAdjacencyTable& table, const std::vector<TriangleList>& fill,
+                                   std::vector<double>& nx, std::vector<double>& ny, std::vector<double>& nz);
+  /// Contour lines level by level, in the master line or each level's own line.
+  static void DrawContourLines(const Contouring& contouring, const DataSet& dataSet, const View& view,
+                               const CCoordMapper& mapper);
+  static void DrawMesh(const DataSet& dataSet, const View& view, const CCoordMapper& mapper);
+  /// One strip per run of lines shown (a line outside the user hull is left out while the view clips).
+  static void DrawLineListClipped(const CLineList& list, const View& view, const CCoordMapper& mapper);
+  /// The whole list as one strip.
+  static void DrawLineListStrip(const CLineList* list, const CCoordMapper& mapper);
 
 private:
+  void BuildDisplayList(IPlotHost& host);
+  void DrawDataSets(IPlotHost& host, bool opaquePass);
+  void DrawDataSetView(IPlotHost& host, const DataSet& dataSet, const View& view);
+
   int32_t position_;
   uint32_t displayList_ = 0;
+  /// The rendering context the list was compiled in.
+  const void* owner_ = nullptr;
   bool displayListValid_ = false;
 };
 

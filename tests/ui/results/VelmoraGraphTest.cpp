@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "event/SimEvent.h"
 #include "external/StartMain.h"
 #include "foundation/UnitsClasses.h"
+#include "results/view/PlotCanvas.h"
 
 using namespace results_testing;
 using velmoraui::VelmoraGraph;
@@ -331,6 +333,7 @@ TEST_F(Graph, BadInputNeverBreaksThePlot) {
   // No states, fewer matrix channels than the catalogue, a zero-size widget, all values missing.
   const platform::DoubleArray none;
   graph_->DisplayPlot(none, none, ldis_, false, true);
+  EXPECT_EQ(beeps_, 1);
   graph_->DrawCursors(5000, 5000, false);
   EXPECT_FALSE(graph_->Cursor().valueShown[0]);
   const platform::DoubleArray few = MatrixOf(60, 10, [](int32_t, int32_t s) { return s; });
@@ -413,6 +416,33 @@ TEST(GraphSampleEvent, PicturesOfTheSweep) {
   EXPECT_NE(unzoomed, overlaid);
   EXPECT_EQ(graph.Scene().lines.size(), 10u);
   velmora::StartMain::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlotCanvasTest, APageLaysOutLikeTheScreen) {
+  TestApplication();
+  // The same plot on a device of twice the resolution: the text grows with it, the margins stay.
+  QImage screen(800, 500, QImage::Format_RGB32);
+  QImage page(1600, 1000, QImage::Format_RGB32);
+  page.setDotsPerMeterX(screen.dotsPerMeterX() * 2);
+  page.setDotsPerMeterY(screen.dotsPerMeterY() * 2);
+  QPainter ps(&screen), pp(&page);
+  const plot::PlotLayout a = velmoraui::PlotCanvas::Layout(ps, QSizeF(screen.size()));
+  const plot::PlotLayout b = velmoraui::PlotCanvas::Layout(pp, QSizeF(page.size()));
+  ASSERT_TRUE(a.valid && b.valid);
+  EXPECT_NEAR(b.margins.left / a.margins.left, 1, 0.1);  // hinting rounds small text
+  EXPECT_NEAR(b.margins.bottom / a.margins.bottom, 1, 0.1);
+  EXPECT_NEAR(b.kx / a.kx, 2, 0.1);
+}
+
+TEST(PlotCanvasTest, WindowsColoursHoldRedInTheLowByte) {
+  EXPECT_EQ(velmoraui::ToQColor(0x0000FF), QColor(255, 0, 0));
+  EXPECT_EQ(velmoraui::ToQColor(0xFF0000), QColor(0, 0, 255));
+  EXPECT_EQ(velmoraui::ToQColor(0x80FFFF), QColor(255, 255, 128));
+  EXPECT_EQ(velmoraui::ToQColor(0x008000), QColor(0, 128, 0));
 }
 
 }  // namespace

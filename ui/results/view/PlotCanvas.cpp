@@ -135,9 +135,15 @@ void DrawGrid(QPainter& p, const plot::PlotLayout& l, const plot::PlotScene& s) 
 void DrawLines(QPainter& p, const plot::PlotLayout& l, const plot::PlotScene& s) {
   const double dpiScale = p.device() != nullptr ? p.device()->logicalDpiX() / 96.0 : 1.0;
   const double markerRadius = 25 * l.kx;
+  // A polyline of one connected stretch. Points closer than half a device unit to the last one kept add
+  // nothing a pen of one unit shows: they are passed over, and the stretch's last point is always kept.
   QPolygonF run;
+  QPointF tail;
+  bool tailPending = false;
   std::vector<QPointF> markers;
   const auto flush = [&] {
+    if (tailPending) run.append(tail);
+    tailPending = false;
     if (run.size() >= 2) p.drawPolyline(run);
     run.clear();
   };
@@ -158,11 +164,18 @@ void DrawLines(QPainter& p, const plot::PlotLayout& l, const plot::PlotScene& s)
     };
     const auto segment = [&](plot::Point a, plot::Point b) {
       const QPointF da(l.DeviceX(a.x), l.DeviceY(a.y)), db(l.DeviceX(b.x), l.DeviceY(b.y));
-      if (run.isEmpty() || run.back() != da) {
+      const QPointF& end = tailPending ? tail : (run.isEmpty() ? da : run.back());
+      if (run.isEmpty() || end != da) {
         flush();
         run.append(da);
       }
-      run.append(db);
+      if (std::fabs(db.x() - run.back().x()) < 0.5 && std::fabs(db.y() - run.back().y()) < 0.5) {
+        tail = db;
+        tailPending = true;
+      } else {
+        run.append(db);
+        tailPending = false;
+      }
       if (s.markers) markers.push_back(db);
     };
     plot::Point p0 = point(first);

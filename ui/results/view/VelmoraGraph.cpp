@@ -55,6 +55,8 @@ VelmoraGraph::~VelmoraGraph() = default;
 
 void VelmoraGraph::DisplayPlot(const platform::DoubleArray& results, const platform::DoubleArray& reference,
                                int32_t xChannel, bool locked, bool xMonotonic) {
+  // A results table whose bounds cannot be read has no traces to draw: said with a beep.
+  if (results.Rank() != 2 && beep_) beep_();
   DisplayPlot(velmora::ResultsView::Of(results), ChannelsOf(results), velmora::ResultsView::Of(reference),
               ChannelsOf(reference), xChannel, locked, xMonotonic);
 }
@@ -131,11 +133,10 @@ void VelmoraGraph::PreparePlot(const velmora::ResultsView& results, int32_t resu
     t.colour = autoSelectColours_ && !c.IsImported() ? GetNextColour(false) : c.Color();
     t.unitsClass = c.UnitsType();
     t.frmt = c.Frmt();
-    t.data = shown[i] <= resultsChannels ? RowOf(results, shown[i]) : std::make_shared<std::vector<double>>();
   }
   TraceInfo& x = traces_[0];
   x.channel = xChannel;
-  x.data = xChannel <= resultsChannels ? RowOf(results, xChannel) : std::make_shared<std::vector<double>>();
+  CopyRows(results, resultsChannels);
   xShortName_.clear();
   if (channels_.Exists(channels_.ShortNameFromIndex(xChannel))) {
     const COutputChannel& c = *channels_.ItemByIndex(xChannel);
@@ -143,6 +144,25 @@ void VelmoraGraph::PreparePlot(const velmora::ResultsView& results, int32_t resu
     x.colour = c.Color();
     x.unitsClass = c.UnitsType();
     x.frmt = c.Frmt();
+  }
+}
+
+void VelmoraGraph::CopyRows(const velmora::ResultsView& results, int32_t resultsChannels) {
+  // The rows of the X channel and the traces, read state by state along the matrix's rows.
+  std::vector<std::pair<std::vector<double>*, int32_t>> wanted;
+  const int32_t n = results.StateCount();
+  for (TraceInfo& t : traces_) {
+    if (&t != &traces_[0] && !t.shown) continue;
+    auto row = std::make_shared<std::vector<double>>();
+    if (t.channel <= resultsChannels && results.HasChannel(t.channel)) {
+      row->reserve(static_cast<std::size_t>(n));
+      wanted.emplace_back(row.get(), t.channel);
+    }
+    t.data = std::move(row);
+  }
+  for (int32_t s = 1; s <= n; ++s) {
+    const double* values = results.Row(s);
+    for (const auto& [row, channel] : wanted) row->push_back(results.Value(values, channel));
   }
 }
 
@@ -217,11 +237,10 @@ void VelmoraGraph::Render() {
     update();
     return;
   }
-  QImage image(size, QImage::Format_RGB32);
-  QPainter painter(&image);
+  if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
+  QPainter painter(&image_);
   layout_ = PlotCanvas::Paint(painter, QSizeF(size), scene_);
   painter.end();
-  image_ = std::move(image);
   update();
 }
 

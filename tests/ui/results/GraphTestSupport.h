@@ -1,0 +1,71 @@
+// The plot view's tests: one application on the offscreen platform with Liberation Sans pinned as its
+// font, a synthetic results matrix and mouse and key events addressed in plot units.
+#pragma once
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/SafeArray.h"
+#include "results/view/VelmoraGraph.h"
+
+namespace results_testing {
+
+/// The application of the tests (made on first use).
+inline QApplication& TestApplication() {
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "velmora-tests";
+    static char* argv[] = {name, nullptr};
+    auto* a = new QApplication(argc, argv);
+    QString family = "Liberation Sans";
+    for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"}) {
+      const int id = QFontDatabase::addApplicationFont(QString("/usr/share/fonts/truetype/liberation2/") + file);
+      if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
+        family = QFontDatabase::applicationFontFamilies(id).front();
+    }
+    QApplication::setFont(QFont(family, 9));
+    return a;
+  }();
+  return *app;
+}
+
+/// A results matrix of channels 1 to `channels`, states 1 to n.
+inline platform::DoubleArray MatrixOf(int32_t channels, int32_t n, const std::function<double(int32_t, int32_t)>& value) {
+  platform::DoubleArray m(platform::Bounds{1, channels}, platform::Bounds{1, n});
+  for (int32_t s = 1; s <= n; ++s)
+    for (int32_t c = 1; c <= channels; ++c) m(c, s) = value(c, s);
+  return m;
+}
+
+/// Device position of a plot point on the graph's last layout.
+inline QPointF DeviceAt(const velmoraui::VelmoraGraph& g, double x, double y) {
+  return QPointF(g.Layout().DeviceX(x), g.Layout().DeviceY(y));
+}
+
+inline void SendMouse(velmoraui::VelmoraGraph& g, QEvent::Type type, QPointF at, Qt::MouseButton button,
+                      Qt::MouseButtons buttons) {
+  QMouseEvent e(type, at, g.mapToGlobal(at), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(&g, &e);
+}
+
+/// A left-button drag between two plot points.
+inline void Drag(velmoraui::VelmoraGraph& g, double x0, double y0, double x1, double y1) {
+  SendMouse(g, QEvent::MouseButtonPress, DeviceAt(g, x0, y0), Qt::LeftButton, Qt::LeftButton);
+  SendMouse(g, QEvent::MouseMove, DeviceAt(g, (x0 + x1) / 2, (y0 + y1) / 2), Qt::NoButton, Qt::LeftButton);
+  SendMouse(g, QEvent::MouseMove, DeviceAt(g, x1, y1), Qt::NoButton, Qt::LeftButton);
+  SendMouse(g, QEvent::MouseButtonRelease, DeviceAt(g, x1, y1), Qt::LeftButton, Qt::NoButton);
+}
+
+inline void Key(velmoraui::VelmoraGraph& g, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent e(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(&g, &e);
+}
+
+}  // namespace results_testing

@@ -365,7 +365,7 @@ void VelmoraGrid::ReadBack() {
     // Ordinates: the current page's from the grid, then the same on every page.
     for (int32_t r = 1; r <= t.UBound(1); ++r) take(r + 2, 0, r, 0, p);
     for (int32_t c = 1; c <= t.UBound(2); ++c) take(2, c, 0, c, p);
-    for (int32_t q = t.LBound(3); q <= t.UBound(3); ++q) {
+    for (int32_t q = firstPage_; q <= t.UBound(3); ++q) {
       if (q == p) continue;
       for (int32_t r = 1; r <= t.UBound(1); ++r) t(r, 0, q) = t(r, 0, p), exact_(r, 0, q) = exact_(r, 0, p);
       for (int32_t c = 1; c <= t.UBound(2); ++c) t(0, c, q) = t(0, c, p), exact_(0, c, q) = exact_(0, c, p);

@@ -81,6 +81,8 @@ VelmoraGrid::VelmoraGrid(EditorEnvironment& env, QWidget* parent) : QWidget(pare
   view_->verticalHeader()->hide();
   view_->setSelectionMode(QAbstractItemView::ContiguousSelection);
   view_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  // Column widths are measured on the titles and the first rows, not on every cell of a long table.
+  view_->horizontalHeader()->setResizeContentsPrecision(40);
   connect(model_, &GridModel::cellEdited, this, &VelmoraGrid::OnCellEdited);
   connect(cboPageEditable_, QOverload<int>::of(&QComboBox::activated), this, &VelmoraGrid::OnPageActivated);
   connect(cboPageNonEditable_, QOverload<int>::of(&QComboBox::activated), this, &VelmoraGrid::OnPageActivated);
@@ -238,6 +240,7 @@ void VelmoraGrid::ApplySpans() {
 
 void VelmoraGrid::ShowTable() {
   busy_ = true;
+  model_->SetBulk(true);
   const platform::DoubleArray& t = table_;
   if (type_ == eTableTypeXY) {
     const int32_t n = t.Rank() == 2 ? t.UBound(1) + 1 : 0;
@@ -252,10 +255,12 @@ void VelmoraGrid::ShowTable() {
       for (int32_t r = 0; r <= rows; ++r)
         if (r != 0 || c != 0) model_->SetNumber(r + 2, c, t(r, c));
   } else {
+    model_->SetBulk(false);
     busy_ = false;
     ShowPage(currentPage_);
     return;
   }
+  model_->SetBulk(false);
   model_->MarkClean();
   busy_ = false;
   AfterShow();
@@ -263,6 +268,7 @@ void VelmoraGrid::ShowTable() {
 
 void VelmoraGrid::ShowPage(int32_t page) {
   busy_ = true;
+  model_->SetBulk(true);
   const platform::DoubleArray& t = table_;
   const int32_t rows = t.Rank() == 3 ? t.UBound(1) : 0, columns = t.Rank() == 3 ? t.UBound(2) : 0;
   LayOutGrid(columns, rows);
@@ -270,6 +276,7 @@ void VelmoraGrid::ShowPage(int32_t page) {
     for (int32_t c = 0; c <= columns; ++c)
       for (int32_t r = 0; r <= rows; ++r)
         if (r != 0 || c != 0) model_->SetNumber(r + 2, c, t(r, c, page));
+  model_->SetBulk(false);
   model_->MarkClean();
   busy_ = false;
   AfterShow();

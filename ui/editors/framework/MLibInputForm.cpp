@@ -15,8 +15,8 @@
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/MousePointer.h"
+#include "shell/ValidityReport.h"
 #include "shell/widgets/WindowServices.h"
-#include "utilities/CLog.h"
 
 namespace velmoraui::editors::MLibInputForm {
 
@@ -33,18 +33,11 @@ bool DataValidityCheck(EditorEnvironment& env, const velmora::DataComponent& obj
       valid = object.IsValid(status);
     if (valid) return false;
     if (env.app.NoGui) {
-      if (bku::CLog* log = env.messages.Log()) {
-        try {
-          log->AddEntry(std::string(kProblemsFound) + "\r" + status + "\r" +
-                            "This means that results will probably not be valid.",
-                        bku::logException);
-        } catch (...) {
-        }
-      }
+      LogDataProblems(env.messages, status);
       return false;
     }
     const bool apply = env.windows.WarnDialog(
-        owner, kProblemsFound, "This means that results will probably not be valid. \r\nUse this data anyway?", status);
+        owner, kDataProblemsFound, "This means that results will probably not be valid. \r\nUse this data anyway?", status);
     return !apply;
   } catch (...) {
     return true;

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "editors/framework/MLibInputForm.h"
+#include "foundation/MLibDataClass.h"
 #include "platform/Settings.h"
 #include "shell/widgets/MLibGUI.h"
 #include "shell/widgets/frmWarn.h"
@@ -53,7 +54,7 @@ TEST_F(EditorTest, FileListsHoldNoneAndTheTitlesWhateverTheExtensionsCase) {
   MLibInputForm::ComponentFileListFill(combo, scratch_.Path(), "*.rub");
   ASSERT_EQ(combo.count(), 1);
   EXPECT_EQ(combo.itemText(0).toStdString(), " none");
-  for (const char* name : {"soft.rub", "Hard.RUB", "third.Rub", "other.sin", "rub", "notes.rub.txt"})
+  for (const char* name : {"soft.rub", "Hard.RUB", "third.Rub", "other.sin", "rub", "notes.rub.txt", "...rub"})
     testing_support::WriteBytes(scratch_.File(name), "x");
   std::filesystem::create_directory(scratch_.File("folder.rub"));
   MLibInputForm::ComponentFileListFill(combo, scratch_.Path(), "*.rub");
@@ -61,6 +62,11 @@ TEST_F(EditorTest, FileListsHoldNoneAndTheTitlesWhateverTheExtensionsCase) {
   for (int i = 0; i < combo.count(); ++i) items.push_back(combo.itemText(i).toStdString());
   EXPECT_EQ(items, (std::vector<std::string>{" none", "Hard", "soft", "third"}));
   EXPECT_EQ(combo.currentIndex(), 0);
+  // Every listed title is found by the engine's component lookup, whatever the extension's letter case.
+  for (int i = 1; i < combo.count(); ++i) {
+    const std::string path = velmora::MLibDataClass::ComponentFilePath(scratch_.Path(), items[i], "rub");
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+  }
   // An empty text selects the first entry; texts match in any letter case; no match changes nothing.
   combo.setCurrentIndex(2);
   EXPECT_TRUE(MLibInputForm::SelectItemInList(env_, &combo, ""));

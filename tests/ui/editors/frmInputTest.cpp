@@ -27,7 +27,9 @@
 #include "foundation/UnitsClasses.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/Suspension.h"
+#include "track/Track.h"
 #include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
 
 namespace {
 
@@ -395,6 +397,113 @@ TEST_F(HostTest, ACommitWhoseRefreshFailsLeavesTheLiveModuleAsItWasAndIsReported
   EXPECT_EQ(suspension.BumpRubber(velmora::ePosFL).PointCount(), velmora::SuspBumpRubber::CreateSampleMetric()->PointCount());
   EXPECT_TRUE(suspension.IsDirty());
   RegisterEditor("VelmoraUI.InputSuspension", nullptr);
+}
+
+/// A stand-in editor whose answers the test sets: what DataGet and DataSet return, the menu state it
+/// asks for, and the table commands it received.
+class ScriptedEditor : public QWidget, public IInputUI {
+public:
+  static inline bool dataGet = true;
+  static inline bool dataSet = true;
+  static inline int32_t uiState = 0;  ///< -1: never calls RefreshUI
+  static inline std::vector<int32_t> actions;
+  void Action(int32_t code) override { actions.push_back(code); }
+  bool DataGet() override { return dataGet; }
+  bool DataSet() override { return dataSet; }
+  void EditObjectSet(velmora::DataComponent&) override {}
+  QWidget* Extender() override { return this; }
+  std::string FileSpec() const override { return "TRACK files (*.TRK)|*.trk"; }
+  void Init(frmInput& host, velmora::DataComponent&) override {
+    if (uiState >= 0) host.RefreshUI(uiState);
+  }
+  std::string Name() const override { return "Stand-in"; }
+  std::unique_ptr<velmora::DataComponent> NewObject() const override { return nullptr; }
+  void Refresh() override {}
+};
+
+class ScriptedHostTest : public HostTest {
+protected:
+  ScriptedHostTest() {
+    ScriptedEditor::dataGet = ScriptedEditor::dataSet = true;
+    ScriptedEditor::uiState = 0;
+    ScriptedEditor::actions.clear();
+    for (const char* id : {"VelmoraUI.InputTrack", "VelmoraUI.InputTyre", "VelmoraUI.InputChassis"})
+      RegisterEditor(id, [] { return std::make_unique<ScriptedEditor>(); });
+  }
+  ~ScriptedHostTest() override {
+    for (const char* id : {"VelmoraUI.InputTrack", "VelmoraUI.InputTyre", "VelmoraUI.InputChassis"})
+      RegisterEditor(id, nullptr);
+  }
+};
+
+TEST_F(ScriptedHostTest, ImportAsksFirstOnATrackAndStartsAtOnceOnATyre) {
+  velmora::Track track;
+  ScriptedEditor::uiState = 5;
+  ASSERT_TRUE(dialog_.Prepare(track, 0, eInputModeModule));
+  EXPECT_TRUE(dialog_.MenuAction("import")->isVisible());
+  EXPECT_EQ(dialog_.MenuAction("import")->text().toStdString(), "&Import Track...");
+  EXPECT_EQ(dialog_.ToolbarButton("import")->toolTip().toStdString(), "Import Track");
+  EXPECT_TRUE(dialog_.ToolbarButton("import")->isVisible());
+  EXPECT_TRUE(dialog_.MenuAction("options")->isVisible()) << "state 5 shows the Options menu";
+  host_.answer = 7;
+  dialog_.FileImport();
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes[0].prompt, "Discard all current entries and start with a blank form?");
+  EXPECT_EQ(host_.boxes[0].title, "New Track");
+  EXPECT_TRUE(ScriptedEditor::actions.empty()) << "No ends the command";
+  host_.answer = 6;
+  dialog_.ToolbarButtonClick("import");
+  EXPECT_EQ(ScriptedEditor::actions, std::vector<int32_t>{eActionImport});
+  dialog_.MenuAction("columns")->trigger();
+  EXPECT_EQ(ScriptedEditor::actions.back(), eActionSelectColumns);
+  EXPECT_TRUE(dialog_.CloseRequested());
+
+  velmora::Tyre tyre;
+  ScriptedEditor::uiState = -1;
+  ScriptedEditor::actions.clear();
+  host_.boxes.clear();
+  ASSERT_TRUE(dialog_.Prepare(tyre, 4, eInputModePosition));
+  EXPECT_EQ(dialog_.MenuAction("import")->text().toStdString(), "&Import Tyre Model...");
+  dialog_.FileImport();
+  EXPECT_TRUE(host_.boxes.empty());
+  EXPECT_EQ(ScriptedEditor::actions, std::vector<int32_t>{eActionImport});
+  // An editor that never asks for menus leaves them hidden.
+  EXPECT_FALSE(dialog_.MenuAction("edit")->isVisible());
+  EXPECT_FALSE(dialog_.ToolbarButton("copy")->isVisible());
+}
+
+TEST_F(ScriptedHostTest, ADataGetThatFailsEndsTheOpeningAndADataSetThatFailsIsReportedOnClose) {
+  velmora::Chassis chassis;
+  ScriptedEditor::dataGet = false;
+  EXPECT_FALSE(dialog_.Prepare(chassis, 0, eInputModeModule));
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_NE(host_.boxes[0].prompt.find("in procedure Raise of Form frmInput"), std::string::npos);
+  EXPECT_EQ(dialog_.EditCopy(), nullptr);
+
+  host_.boxes.clear();
+  ScriptedEditor::dataGet = true;
+  ASSERT_TRUE(dialog_.Prepare(chassis, 0, eInputModeModule));
+  ScriptedEditor::dataSet = false;
+  dialog_.OkClicked();
+  EXPECT_FALSE(dialog_.WasEdited());
+  EXPECT_NE(dialog_.EditCopy(), nullptr) << "a DataSet that fails keeps the dialog open";
+  EXPECT_TRUE(host_.boxes.empty()) << "without a message from the dialog";
+  windows_.fileAnswers.push_back(scratch_.File("chassis.cha"));
+  dialog_.FileSave();
+  EXPECT_TRUE(Shown("There was an error while saving data"));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.File("chassis.cha")));
+  EXPECT_TRUE(dialog_.CloseRequested()) << "the close report, then the dialog closes without the question";
+  EXPECT_TRUE(Shown("There was an error while cancelling the form"));
+}
+
+TEST_F(ScriptedHostTest, HelpShowsTheTopicOfTheEditorsRow) {
+  velmora::Track track;
+  ASSERT_TRUE(dialog_.Prepare(track, 0, eInputModeModule));
+  dialog_.show();
+  QTest::keyClick(&dialog_, Qt::Key_F1);
+  dialog_.HelpClicked();
+  EXPECT_EQ(windows_.helpIds, (std::vector<int32_t>{1187, 1187}));
+  EXPECT_TRUE(dialog_.CloseRequested());
 }
 
 TEST(EditorRows, TheFirstMatchingInterfaceWinsAndEveryRowHasItsIdentity) {

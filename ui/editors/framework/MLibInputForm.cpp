@@ -89,7 +89,9 @@ std::vector<std::string> ComponentFileTitles(const std::string& folder, const st
     const std::size_t at = name.rfind('.');
     if (at == std::string::npos || at == 0) continue;
     if (!platform::EqualsIgnoreCase(name.substr(at + 1), extension)) continue;
-    titles.push_back(name.substr(0, at));
+    const std::string title = name.substr(0, at);
+    if (title == "." || title == "..") continue;  // names the component lookup refuses
+    titles.push_back(title);
   }
   std::sort(titles.begin(), titles.end());
   titles.erase(std::unique(titles.begin(), titles.end()), titles.end());

@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "editors/framework/ClipText.h"
 #include "event/SimEvent.h"
 #include "external/StartMain.h"
 #include "foundation/DataChannels.h"
@@ -676,6 +677,33 @@ void Place(const char* fixture, const char* name) {
                 ec);
 }
 
+/// The editors' paste reader: a clipboard text either refused (5 empty, 7 beyond the bound, before any cell
+/// is allocated) or read into a block of lines times first-line fields whose copy reads back the same.
+void ClipboardInput(std::string_view input) {
+  constexpr int64_t kBound = 1 << 16;
+  velmoraui::editors::ClipBlock block;
+  try {
+    block = velmoraui::editors::ParseClipText(input, kBound);
+  } catch (const platform::Error& e) {
+    if (e.Number() != 5 && e.Number() != 7) Found("the paste reader raised " + Describe(e));
+    if (e.Number() == 5 && !input.empty()) Found("a text with characters refused as empty");
+    return;
+  }
+  if (block.rows < 1 || block.columns < 1 || static_cast<int64_t>(block.rows) * block.columns > kBound ||
+      block.cells.size() != static_cast<std::size_t>(block.rows) * block.columns)
+    Found("a paste block of " + std::to_string(block.rows) + " x " + std::to_string(block.columns) + " with " +
+          std::to_string(block.cells.size()) + " cells");
+  for (const std::string& cell : block.cells)
+    if (cell.find_first_of("\t\r\n") != std::string::npos) Found("a pasted cell holds a separator");
+  const std::string copy = velmoraui::editors::BuildClipText(
+      block.rows, block.columns, [&](int32_t r, int32_t c) { return block.At(r, c); });
+  // One column ending in an empty cell copies with a final line end, which reads back as no line.
+  if (block.columns == 1 && block.cells.back().empty()) return;
+  const velmoraui::editors::ClipBlock again = velmoraui::editors::ParseClipText(copy, kBound);
+  if (again.rows != block.rows || again.columns != block.columns || again.cells != block.cells)
+    Found("a pasted block copied and pasted again differs");
+}
+
 const std::vector<Target> kTargets = {
     {"filestream", &FileStreamInput},
     {"track", [](std::string_view in) { ComponentInput<velmora::Track>(in, "trk"); }},
@@ -701,6 +729,7 @@ const std::vector<Target> kTargets = {
     {"import", &ImportInput},
     {"units", &UnitsInput},
     {"channels", &ChannelsInput},
+    {"clipboard", &ClipboardInput},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "event/SimEvent.h"
 #include "platform/MessageSink.h"
 #include "shell/StartMain.h"
+#include "shell/ValidityReport.h"
 #include "utilities/CLog.h"
 
 namespace velmoraui {
@@ -37,8 +38,7 @@ void ConsoleHost::ShowLapTime(const LapTimeReadout& readout) {
 bool ConsoleHost::DataValidityCheck(velmora::SimEvent& event) {
   std::string problems;
   if (event.IsValidAll(problems)) return false;
-  if (program_ != nullptr)
-    program_->Messages().LogLine("The following problems have been found in the data:\r\n" + problems);
+  if (program_ != nullptr) LogDataProblems(program_->Messages(), problems);
   return false;
 }
 

@@ -44,8 +44,15 @@ void GridModel::SetText(int32_t row, int32_t column, const QString& text) {
   if (cell.text == text) return;
   cell.text = text;
   cell.hasValue = false;
+  if (bulk_) return;
   const QModelIndex i = index(row, column);
   emit dataChanged(i, i);
+}
+
+void GridModel::SetBulk(bool bulk) {
+  if (bulk_ == bulk) return;
+  bulk_ = bulk;
+  if (!bulk_ && rows_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
 }
 
 void GridModel::SetNumber(int32_t row, int32_t column, double value) {
@@ -53,6 +60,7 @@ void GridModel::SetNumber(int32_t row, int32_t column, double value) {
   cell.text = QString::fromStdString(platform::NumberText(value));
   cell.value = value;
   cell.hasValue = true;
+  if (bulk_) return;
   const QModelIndex i = index(row, column);
   emit dataChanged(i, i);
 }

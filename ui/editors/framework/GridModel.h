@@ -69,6 +69,9 @@ public:
   /// The grid as comma-separated text (fields quoted where needed, LF line ends).
   std::string CsvText() const;
 
+  /// While on, cell changes raise no change notice of their own; switching it off raises one for every cell.
+  void SetBulk(bool bulk);
+
   // --- editing ---
   /// Whether the cell (2, 0) may be edited (point lists only).
   void SetCornerEditable(bool editable) noexcept { cornerEditable_ = editable; }
@@ -103,6 +106,7 @@ private:
   bool cornerEditable_ = false;
   bool editable_ = true;
   bool edited_ = false;
+  bool bulk_ = false;
 };
 
 }  // namespace velmoraui::editors

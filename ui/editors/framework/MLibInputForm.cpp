@@ -15,8 +15,8 @@
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/MousePointer.h"
+#include "shell/ValidityReport.h"
 #include "shell/widgets/WindowServices.h"
-#include "utilities/CLog.h"
 
 namespace velmoraui::editors::MLibInputForm {
 
@@ -33,18 +33,11 @@ bool DataValidityCheck(EditorEnvironment& env, const velmora::DataComponent& obj
       valid = object.IsValid(status);
     if (valid) return false;
     if (env.app.NoGui) {
-      if (bku::CLog* log = env.messages.Log()) {
-        try {
-          log->AddEntry(std::string(kProblemsFound) + "\r" + status + "\r" +
-                            "This means that results will probably not be valid.",
-                        bku::logException);
-        } catch (...) {
-        }
-      }
+      LogDataProblems(env.messages, status);
       return false;
     }
     const bool apply = env.windows.WarnDialog(
-        owner, kProblemsFound, "This means that results will probably not be valid. \r\nUse this data anyway?", status);
+        owner, kDataProblemsFound, "This means that results will probably not be valid. \r\nUse this data anyway?", status);
     return !apply;
   } catch (...) {
     return true;
@@ -96,7 +89,9 @@ std::vector<std::string> ComponentFileTitles(const std::string& folder, const st
     const std::size_t at = name.rfind('.');
     if (at == std::string::npos || at == 0) continue;
     if (!platform::EqualsIgnoreCase(name.substr(at + 1), extension)) continue;
-    titles.push_back(name.substr(0, at));
+    const std::string title = name.substr(0, at);
+    if (title == "." || title == "..") continue;  // names the component lookup refuses
+    titles.push_back(title);
   }
   std::sort(titles.begin(), titles.end());
   titles.erase(std::unique(titles.begin(), titles.end()), titles.end());

@@ -19,8 +19,6 @@ struct EditorEnvironment;
 
 namespace MLibInputForm {
 
-/// The top text of the validity warning.
-inline constexpr const char* kProblemsFound = "The following problems have been found in the data:";
 
 /// Checks the object (IsValidAll for an event when `whole`, else IsValid). Problems are shown in frmWarn
 /// (or, without windows, logged); true means cancel: the user did not choose to use the data anyway.

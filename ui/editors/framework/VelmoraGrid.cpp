@@ -81,6 +81,8 @@ VelmoraGrid::VelmoraGrid(EditorEnvironment& env, QWidget* parent) : QWidget(pare
   view_->verticalHeader()->hide();
   view_->setSelectionMode(QAbstractItemView::ContiguousSelection);
   view_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  // Column widths are measured on the titles and the first rows, not on every cell of a long table.
+  view_->horizontalHeader()->setResizeContentsPrecision(40);
   connect(model_, &GridModel::cellEdited, this, &VelmoraGrid::OnCellEdited);
   connect(cboPageEditable_, QOverload<int>::of(&QComboBox::activated), this, &VelmoraGrid::OnPageActivated);
   connect(cboPageNonEditable_, QOverload<int>::of(&QComboBox::activated), this, &VelmoraGrid::OnPageActivated);
@@ -238,6 +240,7 @@ void VelmoraGrid::ApplySpans() {
 
 void VelmoraGrid::ShowTable() {
   busy_ = true;
+  model_->SetBulk(true);
   const platform::DoubleArray& t = table_;
   if (type_ == eTableTypeXY) {
     const int32_t n = t.Rank() == 2 ? t.UBound(1) + 1 : 0;
@@ -252,10 +255,12 @@ void VelmoraGrid::ShowTable() {
       for (int32_t r = 0; r <= rows; ++r)
         if (r != 0 || c != 0) model_->SetNumber(r + 2, c, t(r, c));
   } else {
+    model_->SetBulk(false);
     busy_ = false;
     ShowPage(currentPage_);
     return;
   }
+  model_->SetBulk(false);
   model_->MarkClean();
   busy_ = false;
   AfterShow();
@@ -263,6 +268,7 @@ void VelmoraGrid::ShowTable() {
 
 void VelmoraGrid::ShowPage(int32_t page) {
   busy_ = true;
+  model_->SetBulk(true);
   const platform::DoubleArray& t = table_;
   const int32_t rows = t.Rank() == 3 ? t.UBound(1) : 0, columns = t.Rank() == 3 ? t.UBound(2) : 0;
   LayOutGrid(columns, rows);
@@ -270,6 +276,7 @@ void VelmoraGrid::ShowPage(int32_t page) {
     for (int32_t c = 0; c <= columns; ++c)
       for (int32_t r = 0; r <= rows; ++r)
         if (r != 0 || c != 0) model_->SetNumber(r + 2, c, t(r, c, page));
+  model_->SetBulk(false);
   model_->MarkClean();
   busy_ = false;
   AfterShow();
@@ -365,7 +372,7 @@ void VelmoraGrid::ReadBack() {
     // Ordinates: the current page's from the grid, then the same on every page.
     for (int32_t r = 1; r <= t.UBound(1); ++r) take(r + 2, 0, r, 0, p);
     for (int32_t c = 1; c <= t.UBound(2); ++c) take(2, c, 0, c, p);
-    for (int32_t q = t.LBound(3); q <= t.UBound(3); ++q) {
+    for (int32_t q = firstPage_; q <= t.UBound(3); ++q) {
       if (q == p) continue;
       for (int32_t r = 1; r <= t.UBound(1); ++r) t(r, 0, q) = t(r, 0, p), exact_(r, 0, q) = exact_(r, 0, p);
       for (int32_t c = 1; c <= t.UBound(2); ++c) t(0, c, q) = t(0, c, p), exact_(0, c, q) = exact_(0, c, p);

@@ -506,6 +506,15 @@ void frmInput::FileImport() {
 
 void frmInput::HelpClicked() { env_.windows.HelpContextShow(this, helpContextId_); }
 
+void frmInput::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    HelpClicked();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 void frmInput::FocusOk() {
   if (cmdOK_->isVisible()) cmdOK_->setFocus();
 }

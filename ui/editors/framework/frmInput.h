@@ -87,6 +87,7 @@ public:
 
 protected:
   void done(int result) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void UIBuildBasic(int32_t aeInputFormMode);

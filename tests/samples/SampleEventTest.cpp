@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "SampleRun.h"
 #include "TestSupport.h"
+#include "control/SimControl.h"
 #include "event/SimEvent.h"
+#include "foundation/ChannelIndex.h"
 #include "external/StartMain.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
@@ -577,6 +580,55 @@ TEST_F(SampleEvent, HandCalculatedTopAndCorneringSpeedsArePlausible) {
     EXPECT_GE(v * v / c.radius / kG, 1.8) << "R " << c.radius;
     EXPECT_LE(v * v / c.radius / kG, 5.5) << "R " << c.radius;
   }
+}
+
+// The lap of the sample, run as the main job runs it: a flying lap as fast as the car's class laps a 4.6 km
+// road course, its top speed short of the hand-calculated limit on a straight too short to reach it, its
+// slowest point at the hairpin near the hand-calculated steady speed there, and a flying start from the
+// speed the lap ends with.
+TEST_F(SampleEvent, ItsFlyingLapIsThatOfAModernHybridSingleSeater) {
+  const double withBoost = TopSpeed(true) * kKmh;
+  const Track& sampleTrack = event_.TrackModule();
+  double tightest = 1e9;
+  for (int32_t e = 1; e <= sampleTrack.ElementCount(); ++e) {
+    const double r = std::abs(sampleTrack.ElementDataTable()(e - 1, Track::eColRadius));
+    if (r > 0) tightest = std::min(tightest, r);
+  }
+  const double hairpin = CorneringSpeed(tightest) * kKmh;
+
+  SimControl control;
+  control.Initialise();
+  ScratchFolder project;  // the run writes its logs into the project folder, never into the sample's own
+  ASSERT_TRUE(testing_support::OpenOneStateSweep(control, project.Path(), true));
+  control.SetRunMode(4);
+  control.RunStart();
+  ASSERT_TRUE(control.IsDataGood());
+  const platform::DoubleArray lap = control.ResultsStates(0);
+  const int32_t n = StartMain::Get().CurrentEvent()->TrackModule().SegmentCount();
+  ASSERT_EQ(lap.UBound(2), n);
+
+  double time = 0, top = 0, slowest = 1e9;
+  int32_t slowestSegment = 0;
+  for (int32_t s = 1; s <= n; ++s) {
+    time += lap(ch::QTI, s);
+    top = std::max(top, lap(ch::SP, s));
+    if (lap(ch::SP, s) < slowest) slowest = lap(ch::SP, s), slowestSegment = s;
+  }
+  top *= kKmh;
+  slowest *= kKmh;
+  EXPECT_GE(time, 78) << "s: about 200 km/h on average";
+  EXPECT_LE(time, 90) << "s";
+  EXPECT_GE(top, 0.85 * withBoost) << "km/h on the 936 m main straight";
+  EXPECT_LE(top, withBoost) << "km/h: never beyond the balance of power and drag";
+  EXPECT_NEAR(slowest, hairpin, 0.12 * hairpin) << "km/h at segment " << slowestSegment;
+  EXPECT_LT(std::abs(sampleTrack.SegmentInvRadius(slowestSegment)), 1.05 / tightest)
+      << "the slowest point lies in the hairpin";
+  EXPECT_GT(std::abs(sampleTrack.SegmentInvRadius(slowestSegment)), 0.5 / tightest);
+  // A flying lap starts at the speed it ends with: the first segment accelerates out of the last one's state.
+  ASSERT_EQ(lap(ch::QSEN, 1), 1) << "the lap starts on the main straight";
+  const double firstLength = lap(ch::LDIS, 1);
+  EXPECT_NEAR(lap(ch::SP, 1) * lap(ch::SP, 1),
+              lap(ch::SP, n) * lap(ch::SP, n) + 2 * lap(ch::AX, 1) * firstLength, 1e-6 * lap(ch::SP, 1) * lap(ch::SP, 1));
 }
 
 }  // namespace

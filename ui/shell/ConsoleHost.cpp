@@ -24,9 +24,15 @@ void ConsoleHost::PumpMessages() {
   if (pump_) pump_();
 }
 
-void ConsoleHost::StatusMessage(const std::string& text) { Line(text); }
+void ConsoleHost::Status(const std::string& text) {
+  if (text == status_) return;
+  status_ = text;
+  Line(text);
+}
 
-void ConsoleHost::ProgressDisplayStatus(const std::string& text) { Line(text); }
+void ConsoleHost::StatusMessage(const std::string& text) { Status(text); }
+
+void ConsoleHost::ProgressDisplayStatus(const std::string& text) { Status(text); }
 
 void ConsoleHost::SweepDisplayRunStatus(const std::string& text) { Line(text); }
 

@@ -39,7 +39,9 @@ public:
   std::optional<WindowPlacement> MainWindowPlacement() override { return std::nullopt; }
 
   void ResetUI(bool) override {}
-  void ResetStatusBar() override {}
+  void ResetStatusBar() override { status_.clear(); }
+  /// The status bar and the progress window share the console: a text is printed once, not again while
+  /// it is the last one shown (the engine and the program often announce the same step).
   void StatusMessage(const std::string& text) override;
   void ClearRunLog() override {}
   void ShowLapTime(const LapTimeReadout& readout) override;
@@ -57,8 +59,10 @@ public:
 
 private:
   void Line(const std::string& text);
+  void Status(const std::string& text);
 
   std::FILE* out_;
+  std::string status_;  ///< the status or progress text shown last
   StartMain* program_ = nullptr;
   std::function<void()> pump_;
 };

@@ -164,6 +164,13 @@ TEST_F(LapPasses, ASpeedwayFlyingLapClosesOnItself) {
     SCOPED_TRACE(lapType);
     ASSERT_EQ(RunLap(lapType), 0);
     for (int32_t s = 1; s <= Segments(); ++s) ASSERT_GE(results_(ch::QSEN, s), 1) << "segment " << s;
+    int32_t reduced = 0, braking = 0;
+    for (int32_t s = 1; s <= Segments(); ++s) {
+      reduced += results_(ch::QSYN, s) == 4;
+      braking += results_(ch::QSEN, s) == 2;
+    }
+    EXPECT_GT(reduced, 0) << "the corners are entered by reducing the speed";
+    EXPECT_GT(braking, 0) << "and braked into from the straights";
     std::string where;
     const int32_t jumps = SpeedJumps(where);
     if (lapType == velmora::eLapSpeedwayFlying) {

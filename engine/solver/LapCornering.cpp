@@ -25,6 +25,7 @@ constexpr double kTopSpeed = 100.0;
 /// Least longitudinal acceleration with which the car holds a speed [m/s²].
 constexpr double kHoldAccel = -0.001;
 constexpr double kTiny = 0.000001;
+const std::string kCornering = "  **Cornering**";
 constexpr std::size_t kRideHeights[4] = {ch::RH_FL, ch::RH_FR, ch::RH_RL, ch::RH_RR};
 
 /// Rounds a speed down to a whole number of tolerances (a millionth up first, against representation).
@@ -48,7 +49,7 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
   const double rideHeightTolerance = event.SSGeneralValues(1);
   const int32_t stateLimit = static_cast<int32_t>(std::nearbyint(event.SSGeneralValues(2) + 0.1));
   const bool rounding = event.SSGeneralValues(3) != 0.0;
-  TraceSegment(c_, anSegment, "  **Cornering**");
+  TraceSegment(c_, anSegment, kCornering);
   StateRow& state = trialRow_;
   StateRow& best = bestRow_;
   state.fill(0.0);

@@ -164,7 +164,12 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
   const int32_t p = track.PreviousSegment(current);
   int32_t cornerGear = Whole(results(ch::GE, p));
   int32_t apex = track.FindApexSegment(current);
-  if (p < start && apex > start) pastEnd = true;  // the apex lies in the next lap
+  // The apex lies in the next lap when the walk from p to it crosses the start segment: compared in lap
+  // order from the start, so that a corner whose numbering wraps (a rolling start's last corner, whose apex
+  // lies beyond the line) ends the lap too instead of sending the pass round a second circuit.
+  const int32_t n = track.SegmentCount();
+  const auto along = [start, n](int32_t s) { return ((s - start) % n + n) % n; };
+  if (apex != start && along(apex) < along(p)) pastEnd = true;
   if (EnergyInUse()) energy_->PrepareLapStart(p, apex, results);
   int32_t check = p;
   int32_t lastAccelerating = p;

@@ -1,6 +1,7 @@
 // A segment solved forward by accelerating from the row before it, or backward by braking into the row
 // after it.
 #include <cmath>
+#include <string>
 
 #include "event/SimEvent.h"
 #include "foundation/ChannelIndex.h"
@@ -16,6 +17,10 @@ namespace velmora::Lap {
 namespace {
 
 int32_t Whole(double value) noexcept { return static_cast<int32_t>(std::nearbyint(value)); }
+
+// The trace labels, made once (a solve builds no text).
+const std::string kAccelerating = "  ++Accelerating++";
+const std::string kBraking = "  --Braking--";
 
 }  // namespace
 
@@ -45,7 +50,7 @@ int32_t LapSolver::SegmentAccelerate(int32_t anSegment, LapResultsTable& results
   StateRow neighbour{};
   CopyTrackChannels(results, anSegment, state);
   CopyResultsRow(eCopyTableToRow, neighbour, results, previous);
-  TraceSegment(c_, anSegment, "  ++Accelerating++");
+  TraceSegment(c_, anSegment, kAccelerating);
   ClearRestartPending();
 
   StateRequest request = FillStateRequest(neighbour, anSegment, eSenseAccelerating, 0.0);
@@ -90,7 +95,7 @@ int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTab
   StateRow neighbour{};
   CopyTrackChannels(results, anSegment, state);
   CopyResultsRow(eCopyTableToRow, neighbour, results, next);
-  TraceSegment(c_, anSegment, "  --Braking--");
+  TraceSegment(c_, anSegment, kBraking);
 
   StateRequest request = FillStateRequest(neighbour, anSegment, eSenseBraking, static_cast<double>(anGear));
   if (EnergyInUse()) energy_->PrepareBrakeSegment(anSegment, request.EnergyState);

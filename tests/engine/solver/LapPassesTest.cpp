@@ -48,19 +48,24 @@ protected:
     bku::CFile().FileReadAsString(dir_.File("log.txt"), text, true);
     return text;
   }
-  /// Speed steps from each segment's end to the next one's start that are larger than the speed change
-  /// over either segment (where a braking zone joins the forward curve the step is at most that).
+  /// Steps in speed from each segment's end to the next one's start. Rows solved from their neighbour
+  /// join (within a thousandth); where a braking zone meets the forward curve, the forward segment keeps its
+  /// state and the step is at most what the braking does within one segment at that speed; a speedway row
+  /// whose speed was reduced is braked into from its end speed, so its own change may show at its start.
   int32_t SpeedJumps(std::string& where) const {
     int32_t jumps = 0;
     const velmora::Track& track = Event().TrackModule();
     for (int32_t s = 1; s <= Segments(); ++s) {
       const int32_t p = track.PreviousSegment(s);
-      const auto [p0, p1] = EntryExit(p);
-      const auto [s0, s1] = EntryExit(s);
-      const double allowed = std::max(std::fabs(p1 - p0), std::fabs(s1 - s0)) + 1e-6;
-      if (std::fabs(p1 - s0) > allowed) {
+      const double end = EntryExit(p).second;
+      const double start = EntryExit(s).first;
+      double allowed = 1e-3 * end;
+      if (results_(ch::QSEN, p) == 1 && results_(ch::QSEN, s) == 2)
+        allowed += std::fabs(results_(ch::AX, s)) * track.SegmentLength(s) / std::min(end, start) * 1.5;
+      if (results_(ch::QSYN, s) == 4) allowed += std::fabs(EntryExit(s).second - start);
+      if (std::fabs(end - start) > allowed) {
         ++jumps;
-        where += " " + std::to_string(s) + ": " + std::to_string(p1) + " -> " + std::to_string(s0);
+        where += " " + std::to_string(s) + ": " + std::to_string(end) + " -> " + std::to_string(start);
       }
     }
     return jumps;
@@ -143,6 +148,27 @@ TEST_F(LapPasses, AnOvalLapIsContinuousTimedByItsSpeedsAndWithinTheGrip) {
   EXPECT_LT(straightMax, 0.05 * cornerMin);
 }
 
+TEST_F(LapPasses, ARollingStartInsideACornerEndsWhenTheLastCornersApexLiesBeyondTheLine) {
+  // The lap starts in the middle of a corner: the last corner's apex is past the start line.
+  const double quarter = 3.14159265358979 / 2 * kR;
+  BuildTrack({{quarter / 2, kR}, {600, 0}, {quarter, kR}, {quarter, kR}, {600, 0}, {quarter / 2, kR}}, 20);
+  const velmora::Track& track = Event().TrackModule();
+  ASSERT_LT(track.FindApexSegment(Segments() - 1), Segments() / 2) << "the apex numbering wraps";
+  Event().SetRPRollingStartSpeed(30);
+  const auto r = testing_support::Catch([&] {
+    Event().SetRPLapType(velmora::eLapRoadCourseRollingStart);
+    MakeSolver();
+    const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
+    velmora::Lap::DoLapMain(Event(), steps, results_, reference_);
+  });
+  ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
+  for (int32_t s = 1; s <= Segments(); ++s) ASSERT_GE(results_(ch::QSEN, s), 1) << "segment " << s;
+  // One circuit: the last corner's braking zone and apex take the rows just past the line, and where they end
+  // the lap's rolling start begins (the one step that is no join).
+  std::string where;
+  EXPECT_EQ(SpeedJumps(where), 1) << where;
+}
+
 TEST_F(LapPasses, MorePowerIsNeverSlower) {
   BuildOval(20);
   std::vector<double> times;
@@ -164,6 +190,13 @@ TEST_F(LapPasses, ASpeedwayFlyingLapClosesOnItself) {
     SCOPED_TRACE(lapType);
     ASSERT_EQ(RunLap(lapType), 0);
     for (int32_t s = 1; s <= Segments(); ++s) ASSERT_GE(results_(ch::QSEN, s), 1) << "segment " << s;
+    int32_t reduced = 0, braking = 0;
+    for (int32_t s = 1; s <= Segments(); ++s) {
+      reduced += results_(ch::QSYN, s) == 4;
+      braking += results_(ch::QSEN, s) == 2;
+    }
+    EXPECT_GT(reduced, 0) << "the corners are entered by reducing the speed";
+    EXPECT_GT(braking, 0) << "and braked into from the straights";
     std::string where;
     const int32_t jumps = SpeedJumps(where);
     if (lapType == velmora::eLapSpeedwayFlying) {

@@ -2,15 +2,19 @@
 // segment obeys the segment's kinematics from the neighbour's speed (across the lap's ends too), a forward
 // solve that finds no state answers by lap type, the neighbour row is rewritten only when the search moved
 // the acceleration, braking into an apex starts from the apex's own start speed, and a restart requested
-// while the state is searched ends the solve with nothing written.
+// while the state is searched ends the solve with nothing written; no solver allocates; with the energy
+// system in use a lap's first forward solve starts from the initial stored energy.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "LapSolverFixture.h"
 #include "LapStateFixture.h"
 #include "event/SimEvent.h"
+#include "solver/LapEnergyLink.h"
+#include "solver/MEnergy.h"
 
 namespace ch = velmora::ch;
 using velmora::LapResultsTable;
@@ -160,6 +164,64 @@ TEST_F(SegmentSolvers, ARestartRequestedWhileSearchingEndsTheForwardSolveWithNot
   EXPECT_EQ(Row(5), before);
   EXPECT_EQ(Row(4), neighbour);
   velmora::Lap::ClearRestartPending();
+}
+
+TEST_F(SegmentSolvers, NoSolverAllocates) {
+  SeedRow(4, 40, velmora::eSenseAccelerating);
+  SeedRow(corner_, 18, velmora::eSenseCornering);
+  ASSERT_EQ(solver_->SegmentAccelerate(5, results_), velmora::eSegmentSolved);  // warm
+  const std::size_t before = allocation_counter::Count();
+  EXPECT_EQ(solver_->SegmentAccelerate(6, results_), velmora::eSegmentSolved);
+  EXPECT_EQ(solver_->SegmentBrake(corner_ - 1, 3, results_), velmora::eSegmentSolved);
+  EXPECT_EQ(allocation_counter::Count(), before);
+  solver_->SegmentCorner(corner_ + 1, 0, 0, results_);
+  EXPECT_EQ(allocation_counter::Count(), before) << "the cornering search's trials copy no table";
+}
+
+/// The sample car with its energy system and the run's energy management.
+class SegmentEnergy : public solver_testing::SampleCar {
+protected:
+  void SetUp() override {
+    SampleCar::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Event().EnergyModule().IsInUse());
+    powertrain_ = std::make_unique<velmora::MPowertrain>(Event());
+    energy_ = std::make_unique<velmora::MEnergy>(Event());
+    energy_->AttachPowertrain(*powertrain_);
+    link_ = std::make_unique<velmora::MEnergyLapLink>(*energy_, Event().TrackModule());
+    powertrain_->InitPowertrain();
+    energy_->InitEnergyManagement();
+    context_ = std::make_unique<velmora::LapContext>(Event(), *powertrain_, link_.get());
+    solver_ = std::make_unique<velmora::Lap::LapSolver>(*context_, energy_.get());
+    velmora::PrepareLapResults(results_, Event().TrackModule().SegmentCount());
+    velmora::Lap::PreProcessTrackResults(Event().TrackModule(), results_);
+  }
+  std::unique_ptr<velmora::MPowertrain> powertrain_;
+  std::unique_ptr<velmora::MEnergy> energy_;
+  std::unique_ptr<velmora::MEnergyLapLink> link_;
+  std::unique_ptr<velmora::LapContext> context_;
+  std::unique_ptr<velmora::Lap::LapSolver> solver_;
+  velmora::LapResultsTable results_;
+};
+
+TEST_F(SegmentEnergy, ALapsFirstForwardSolveStartsFromTheInitialStoredEnergy) {
+  const double initial = Event().EnergyModule().InitialStoredEnergy();
+  ASSERT_GT(initial, 1e5);
+  struct Case {
+    const char* what;
+    double previousSense;
+    double expected;  // stored energy the state starts from
+  };
+  for (const Case& c : {Case{"a row never solved", 0, initial}, Case{"a solved row with an empty store", 1, 0}}) {
+    SCOPED_TRACE(c.what);
+    results_(ch::QSEN, 1) = c.previousSense;
+    results_(ch::ESOE, 1) = 0;
+    results_(ch::SP, 1) = 40;
+    results_(ch::THR, 1) = 1;
+    ASSERT_EQ(solver_->SegmentAccelerate(2, results_), velmora::eSegmentSolved);
+    // The store after the segment is the store before it less what the segment drew.
+    EXPECT_NEAR(results_(ch::ESOE, 2) + results_(ch::EXFR, 2), c.expected, 1e-6 * initial);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "solver/VerticalLookups.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -11,7 +13,7 @@
 #include "foundation/ChannelIndex.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/Positions.h"
-#include "foundation/RootSearchState.h"
+#include "foundation/SecantSearch.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "suspension/CDSusStrut.h"
@@ -113,52 +115,25 @@ bool RideHeightsSettled(double tolerance, const CornerStateSet& heave, const Cor
 
 bool CalcEquilibrium(EEquilibrium kind, const VerticalContext& c, const MChassis::TrialInputs& in,
                      const VerticalStateInputs& tables, CornerStateSet& work, StateRow& row, int32_t& steps,
-                     VerticalCounters* counters) {
+                     VerticalCounters* counters, double* rate) {
   steps = 0;
   try {
-    RootSearchState s{};
-    s.XTolerance = EquilibriumSettings{}.xTolerance;
-    s.FTolerance = ResidualTolerance(kind);
-    s.Step = EquilibriumSettings{}.firstStep;
-    s.StepGrowth = EquilibriumSettings{}.stepGrowth;
-    s.MaxCount = c.equilibriumLoops;
-    s.Restart = true;
+    const EquilibriumSettings settings;
+    MMaths::SecantSearch search;
+    search.xTolerance = settings.xTolerance;
+    search.fTolerance = ResidualTolerance(kind);
+    search.firstStep = settings.firstStep;
+    search.slopeSign = -1.0;  // moving the body down, rolling or pitching it loads the corners it moves towards
+    search.maxStep = settings.maxStep;
+    search.maxSteps = c.equilibriumLoops;
+    search.slope = rate != nullptr ? *rate : 0.0;
     const MChassis::TrialTables t = TablesOf(tables);
-    std::string message;
-    double x = 0.0;
     double xRef = 0.0;
-    double f = 0.0;
-    bool firstTrial = true;
     Attitude good{};  // the attitude of the last trial whose corners were solved
     TakeAttitude(work, good);
     LoadSet loads;
-    // Each pass of the loop asks for one trial or ends the search; the steppers count their trials
-    // against the step limit, and the guard keeps a stepper fault from spinning for ever.
-    const int64_t guard = 4 * static_cast<int64_t>(std::max(c.equilibriumLoops, 0)) + 8;
-    for (int64_t pass = 0; pass < guard; ++pass) {
-      if (!s.Bracketed) {
-        if (!MMaths::RootBracketByHunting(s, x, f, message)) return false;
-        if (s.Converged) {
-          steps += s.Count;
-          return true;
-        }
-        if (s.Bracketed) {
-          steps += s.Count;  // the hunting steps; the refinement's are added when it ends
-          s.Restart = true;
-          if (!MMaths::RootGuessByRidders(s, x, f, message)) return false;
-          if (s.Converged) {
-            steps += s.Count;
-            return true;
-          }
-        }
-      } else {
-        if (!MMaths::RootGuessByRidders(s, x, f, message)) return false;
-        if (s.Converged) {
-          steps += s.Count;
-          return true;
-        }
-      }
-      // A trial at x, its increment measured from the last good trial, whose attitude the corners hold.
+    // A trial at x: its increment measured from the last good trial, whose attitude the corners hold.
+    const auto trial = [&](double& x, double& f) {
       const double increment = x - xRef;
       switch (kind) {
         case EEquilibrium::Heave: MChassis::DisplaceCorners(c, increment, 0.0, 0.0, work); break;
@@ -168,33 +143,163 @@ bool CalcEquilibrium(EEquilibrium kind, const VerticalContext& c, const MChassis
       if (counters != nullptr) ++counters->trials;
       MChassis::CalcChassisLoads(c, in, t, work, loads, row);
       std::string status;
-      if (MSuspension::CalcAxleStates(c, in.speed, tables.camber, in.rackTravel, work, row, status,
-                                      counters != nullptr ? &counters->axle : nullptr)) {
-        f = Residual(kind, c, loads, work);
-        if (f == 0.0) {
-          steps += s.Count;
-          return true;
-        }
-        xRef = x;
-        TakeAttitude(work, good);
-      } else {
-        s.EvalFailed = true;
-        f = 2.0 * s.FTolerance;
+      if (!MSuspension::CalcAxleStates(c, in.speed, tables.camber, in.rackTravel, work, row, status,
+                                       counters != nullptr ? &counters->axle : nullptr)) {
         PutAttitude(good, work);  // the next increment is measured from the last good trial
+        return false;
       }
-      if (firstTrial) {
-        firstTrial = false;
-        if (f != 0.0) s.Step = std::fabs(s.Step) * (f > 0.0 ? 1.0 : -1.0);
-      }
-    }
-    platform::Raise(err::kDerivedTablesFailed, "MCarZ.CalcEquilibrium",
-                    "The equilibrium search did not end within its step limit");
+      f = Residual(kind, c, loads, work);
+      xRef = x;
+      TakeAttitude(work, good);
+      return true;
+    };
+    double x = 0.0;
+    const bool found = MMaths::SecantRoot(search, x, trial);
+    steps = search.steps;
+    if (rate != nullptr) *rate = search.slope;
+    return found;
   } catch (const platform::Error& e) {
     if (e.Number() == err::kRunCancelled) throw;
     c.Log(FailureText(kind), bku::logExceptionError);
     return false;
   }
 }
+
+namespace {
+
+/// The three residuals of an attitude (heave [N], roll and pitch [N·mm]) and their tolerances.
+using Residuals = std::array<double, 3>;
+constexpr Residuals kResidualTolerance = {5.0, 5000.0, 10000.0};
+/// Increments [mm] of a trial from the attitude of the last good one: heave, roll at the front track,
+/// pitch at the wheelbase; the step by which each column of the coupled rates is measured.
+constexpr double kRateStep = 1.0;
+/// Times a coupled step is halved when its corners cannot be solved.
+constexpr int32_t kStepHalvings = 4;
+
+bool WithinTolerance(const Residuals& f) {
+  for (std::size_t k = 0; k < 3; ++k)
+    if (!(std::fabs(f[k]) <= kResidualTolerance[k])) return false;
+  return true;
+}
+
+/// Solves J d = −f for the step d; false when J is (nearly) singular.
+bool NewtonStep(const std::array<Residuals, 3>& jacobian, const Residuals& f, Residuals& d) {
+  // Gaussian elimination with partial pivoting on the 3 × 3 system (rows: residuals, columns: increments).
+  std::array<std::array<double, 4>, 3> a{};
+  double scale = 0.0;
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      a[r][k] = jacobian[r][k] / kResidualTolerance[r];
+      scale = std::max(scale, std::fabs(a[r][k]));
+    }
+    a[r][3] = -f[r] / kResidualTolerance[r];
+  }
+  if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::size_t pivot = k;
+    for (std::size_t r = k + 1; r < 3; ++r)
+      if (std::fabs(a[r][k]) > std::fabs(a[pivot][k])) pivot = r;
+    if (!(std::fabs(a[pivot][k]) > 1e-9 * scale)) return false;
+    std::swap(a[k], a[pivot]);
+    for (std::size_t r = k + 1; r < 3; ++r) {
+      const double m = a[r][k] / a[k][k];
+      for (std::size_t j = k; j < 4; ++j) a[r][j] -= m * a[k][j];
+    }
+  }
+  for (std::size_t k = 3; k-- > 0;) {
+    double v = a[k][3];
+    for (std::size_t j = k + 1; j < 3; ++j) v -= a[k][j] * d[j];
+    d[k] = v / a[k][k];
+  }
+  return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
+}
+
+/// Balances heave, roll and pitch at once: Newton steps on the rates of the three residuals in the three
+/// increments, measured once by a step of each and then corrected from every step taken (Broyden). True
+/// when a trial brings all three residuals within their tolerances; the working set then holds that
+/// trial. False when a corner solution fails where halving the step does not help, the rates cannot be
+/// solved, the step limit is reached, or an error other than a cancel is met; the caller then balances the
+/// three in turn. `steps`: the trials made after the first.
+bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInputs& in,
+                            const VerticalStateInputs& tables, CornerStateSet& work, StateRow& row, int64_t& steps,
+                            VerticalCounters* counters) {
+  steps = 0;
+  try {
+    const MChassis::TrialTables t = TablesOf(tables);
+    Attitude base{};
+    TakeAttitude(work, base);
+    LoadSet loads;
+    // A trial at the increments d from the base attitude; on failure the corners stand at the base again.
+    const auto trial = [&](const Residuals& d, Residuals& f) {
+      PutAttitude(base, work);
+      MChassis::DisplaceCorners(c, d[0], d[1] / c.trackF, d[2] / c.wheelbase, work);
+      if (counters != nullptr) ++counters->trials;
+      MChassis::CalcChassisLoads(c, in, t, work, loads, row);
+      std::string status;
+      if (!MSuspension::CalcAxleStates(c, in.speed, tables.camber, in.rackTravel, work, row, status,
+                                       counters != nullptr ? &counters->axle : nullptr)) {
+        PutAttitude(base, work);
+        return false;
+      }
+      f[0] = Residual(EEquilibrium::Heave, c, loads, work);
+      f[1] = Residual(EEquilibrium::Roll, c, loads, work);
+      f[2] = Residual(EEquilibrium::Pitch, c, loads, work);
+      return std::isfinite(f[0]) && std::isfinite(f[1]) && std::isfinite(f[2]);
+    };
+    const int64_t limit = std::max(c.equilibriumLoops, 0);
+    Residuals f{};
+    if (!trial(Residuals{}, f)) return false;
+    if (WithinTolerance(f)) return true;
+    // The rates, column by column.
+    std::array<Residuals, 3> jacobian{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (steps >= limit) return false;
+      ++steps;
+      Residuals d{};
+      d[k] = kRateStep;
+      Residuals fk{};
+      if (!trial(d, fk)) return false;
+      for (std::size_t r = 0; r < 3; ++r) jacobian[r][k] = (fk[r] - f[r]) / kRateStep;
+    }
+    const double maxStep = EquilibriumSettings{}.maxStep;
+    for (;;) {
+      Residuals d{};
+      if (!NewtonStep(jacobian, f, d)) return false;
+      double longest = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
+      if (longest > maxStep)
+        for (double& v : d) v *= maxStep / longest;
+      Residuals fn{};
+      bool solved = false;
+      for (int32_t halving = 0; halving <= kStepHalvings; ++halving) {
+        if (steps >= limit) return false;
+        ++steps;
+        if (trial(d, fn)) {
+          solved = true;
+          break;
+        }
+        for (double& v : d) v /= 2.0;
+      }
+      if (!solved) return false;
+      // Broyden's correction of the rates by the step just taken.
+      const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+      if (dd > 0.0) {
+        for (std::size_t r = 0; r < 3; ++r) {
+          const double predicted = jacobian[r][0] * d[0] + jacobian[r][1] * d[1] + jacobian[r][2] * d[2];
+          const double miss = (fn[r] - f[r] - predicted) / dd;
+          for (std::size_t k = 0; k < 3; ++k) jacobian[r][k] += miss * d[k];
+        }
+      }
+      f = fn;
+      TakeAttitude(work, base);
+      if (WithinTolerance(f)) return true;
+    }
+  } catch (const platform::Error& e) {
+    if (e.Number() == err::kRunCancelled) throw;
+    return false;  // the equilibria in turn meet the error again and report it
+  }
+}
+
+}  // namespace
 
 bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& in, const VerticalStateInputs& tables,
                         const CornerStateSet& start, CornerStateSet& work, StateRow& row,
@@ -214,11 +319,25 @@ bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& i
   CornerStateSet afterHeave{};
   CornerStateSet afterRoll{};
   CopyStartCornerStates(work, start);
+  int64_t coupledSteps = 0;
+  if (CalcCoupledEquilibrium(c, in, tables, work, row, coupledSteps, counters)) {
+    row[ch::QNTS] = static_cast<double>(coupledSteps);
+    row[ch::QNTA] = 0;
+    return true;
+  }
+  // Balanced in turn from the start, as far as the coupled search got counted in the step total.
+  stepTotal = coupledSteps;
+  CopyStartCornerStates(work, start);
+  // The rate of each equilibrium's residual as its last search measured it: the next search of the same
+  // equilibrium starts its Newton steps on it.
+  double pitchRate = 0.0;
+  double heaveRate = 0.0;
+  double rollRate = 0.0;
   for (;;) {
     int32_t pitchSteps = 0;
     int32_t heaveSteps = 0;
     int32_t rollSteps = 0;
-    if (!CalcEquilibrium(EEquilibrium::Pitch, c, in, tables, work, row, pitchSteps, counters)) {
+    if (!CalcEquilibrium(EEquilibrium::Pitch, c, in, tables, work, row, pitchSteps, counters, &pitchRate)) {
       failed = true;
       break;
     }
@@ -233,12 +352,12 @@ bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& i
         passLimit += kPassesPerAdjustment;
       }
     }
-    if (!CalcEquilibrium(EEquilibrium::Heave, c, in, tables, work, row, heaveSteps, counters)) {
+    if (!CalcEquilibrium(EEquilibrium::Heave, c, in, tables, work, row, heaveSteps, counters, &heaveRate)) {
       failed = true;
       break;
     }
     afterHeave = work;
-    if (!CalcEquilibrium(EEquilibrium::Roll, c, in, tables, work, row, rollSteps, counters)) {
+    if (!CalcEquilibrium(EEquilibrium::Roll, c, in, tables, work, row, rollSteps, counters, &rollRate)) {
       failed = true;
       break;
     }

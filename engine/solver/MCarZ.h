@@ -45,8 +45,8 @@ struct VerticalCounters {
 /// Settings of one equilibrium's root search.
 struct EquilibriumSettings {
   double xTolerance = 0.04;  ///< [mm]
-  double firstStep = 1.0;    ///< [mm]; its sign is set after the first trial
-  double stepGrowth = 1.25;
+  double firstStep = 1.0;    ///< [mm]; taken in the direction that lowers the residual
+  double maxStep = 25.0;     ///< [mm]; the longest step before the root is bracketed
 };
 
 /// Solves the vertical state; true when the equilibrium was found and the result channels were written.
@@ -69,10 +69,11 @@ enum class EEquilibrium { Heave, Roll, Pitch };
 
 /// One equilibrium on the working set; `steps` receives the root steps it made. True when the residual
 /// came within its tolerance (or to exactly 0) or the root was bracketed within the x tolerance; the set
-/// holds the corner states of the last trial.
+/// holds the corner states of the last trial. `rate`: the residual's rate per mm to start the search from
+/// (0: none known), and on return the rate the search measured last.
 bool CalcEquilibrium(EEquilibrium kind, const VerticalContext& c, const MChassis::TrialInputs& in,
                      const VerticalStateInputs& tables, CornerStateSet& work, StateRow& row, int32_t& steps,
-                     VerticalCounters* counters = nullptr);
+                     VerticalCounters* counters = nullptr, double* rate = nullptr);
 
 /// Copies the fields the equilibrium starts from (ride height, hub, tyre and installation displacements,
 /// loaded radius, rod, tyre, link and unsprung loads, lateral acceleration) of every position.

@@ -28,6 +28,8 @@ constexpr double kSettle = 0.02;
 constexpr double kHubFirstStep = 2.0;      // [mm]
 constexpr double kHubForceTolerance = 5.0;  // [N]
 constexpr double kHubBracketTolerance = 0.01;  // [mm]
+/// Ride-height change [mm] beyond which two solutions of a corner measure how far its hub follows the body.
+constexpr double kFollowMeasured = 0.05;
 constexpr double kOnDroopStop = 0.1;       // [mm]
 constexpr double kOnBumpStop = 0.0001;     // [mm]
 
@@ -156,7 +158,12 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
 
   // The hub search: Newton steps on the corner's rate as the last solution of this state measured it (the
   // hub force rises and the tyre force falls with the hub height), kept inside a bracket once it has one.
-  double x = startHubHeight != 0.0 ? startHubHeight : rideHeight + offset + hubDroop + me.HubDisp;
+  // It starts from the hub's place under the body, or, after an earlier solution of the corner in the state,
+  // from that solution's hub height moved as far as the hub followed the ride height last time.
+  double x = startHubHeight;
+  if (x == 0.0)
+    x = prepared && k.solved ? k.lastHubHeight + k.follow * (rideHeight - k.lastRideHeight)
+                             : rideHeight + offset + hubDroop + me.HubDisp;
   if (counters != nullptr) ++counters->cornerSolutions;
   MMaths::SecantSearch search;
   search.xTolerance = kHubBracketTolerance;
@@ -169,7 +176,14 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
     r = evaluate(at);
     return true;
   });
-  if (prepared) k.rate = search.slope;
+  if (prepared && found) {
+    k.rate = search.slope;
+    const double moved = rideHeight - k.lastRideHeight;
+    if (k.solved && std::fabs(moved) > kFollowMeasured) k.follow = std::clamp((x - k.lastHubHeight) / moved, 0.0, 1.0);
+    k.solved = true;
+    k.lastHubHeight = x;
+    k.lastRideHeight = rideHeight;
+  }
   return found;
 }
 

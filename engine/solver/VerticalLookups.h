@@ -33,6 +33,13 @@ struct VerticalLookups {
     /// Rate [N/mm] of the corner's residual in hub height as its last solution measured it (0: none yet): the
     /// next hub search of the state starts its Newton steps on it.
     mutable double rate = 0;
+    /// The hub height [mm] and ride height [mm] of the corner's last solution in the state, and how far the hub
+    /// height followed the ride height between its last two solutions (0 to 1; 1: the hub keeps its place
+    /// under the body): the next hub search starts where they say.
+    mutable bool solved = false;
+    mutable double lastHubHeight = 0;
+    mutable double lastRideHeight = 0;
+    mutable double follow = 1;
     CDSusStrut::StrutLengthLookup strutLength;
     MMaths::RowLookup wheelForce;
     Tyre::ForceLookup tyreForce;

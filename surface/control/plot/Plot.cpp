@@ -156,7 +156,7 @@ namespace {
 // The adjacency table of a fill with, when asked, the vertex record of every corner in the order
 // band, triangle, corner, so that drawing looks no corner up again.
 std::unique_ptr<CAdjacencyTable> BuildTable(const std::vector<TriangleList>& fill,
-                                            std::vector<CAdjacencyRecordPtr>* corners) {
+                                            std::vector<const CAdjacencyRecord*>* corners) {
   auto table = std::make_unique<CAdjacencyTable>();
   int64_t count = 0;
   for (const TriangleList& band : fill) count += 3 * static_cast<int64_t>(band.Count);
@@ -168,8 +168,8 @@ std::unique_ptr<CAdjacencyTable> BuildTable(const std::vector<TriangleList>& fil
     for (int32_t j = 0; j < band.Count; ++j) {
       const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
       for (std::size_t k = 0; k < 3; ++k) {
-        CAdjacencyRecordPtr record = table->AddVertex(j, static_cast<int32_t>(i), t.X[k], t.Y[k], t.Z[k]);
-        if (corners) corners->push_back(std::move(record));
+        const CAdjacencyRecordPtr record = table->AddVertex(j, static_cast<int32_t>(i), t.X[k], t.Y[k], t.Z[k]);
+        if (corners) corners->push_back(record.get());  // the table holds the record
       }
     }
   }
@@ -237,7 +237,7 @@ void Plot::DrawContourFill(const Contouring& contouring, const DataSet& dataSet,
   // Lit: one vertex table per fill, each corner's record kept from building it, so that the
   // normals and the drawing look nothing up again.
   std::unique_ptr<CAdjacencyTable> table;
-  std::vector<CAdjacencyRecordPtr> corners;
+  std::vector<const CAdjacencyRecord*> corners;
   std::vector<double> nx, ny, nz;
   int32_t n = 0;
   if (lightingOn) {
@@ -245,7 +245,7 @@ void Plot::DrawContourFill(const Contouring& contouring, const DataSet& dataSet,
     n = table->GetVertexCount();
     std::size_t next = 0;
     VertexNormals(
-        n, fill, [&](std::size_t, int32_t, std::size_t) { return corners[next++].get(); }, nx, ny, nz);
+        n, fill, [&](std::size_t, int32_t, std::size_t) { return corners[next++]; }, nx, ny, nz);
   }
   const bool vertexNormals = lightingOn && n > 0;
   std::size_t corner = 0;
@@ -262,7 +262,7 @@ void Plot::DrawContourFill(const Contouring& contouring, const DataSet& dataSet,
           if (!vertexNormals) glNormal3d(t.NormalX, t.NormalY, t.NormalZ);
         }
         if (vertexNormals) {
-          if (const CAdjacencyRecord* entry = corners[corner + k].get()) {
+          if (const CAdjacencyRecord* entry = corners[corner + k]) {
             const auto id = static_cast<std::size_t>(entry->VertexId());
             glNormal3d(nx[id], ny[id], nz[id]);
           }

@@ -216,3 +216,28 @@ TEST_F(Frame, TheTrackingCursorIsDrawnOnlyWhereTheMouseHasADataPosition) {
     EXPECT_EQ(CountColor(s.Window(), 0xFF00FF), 0) << x;
   }
 }
+
+TEST_F(Frame, FramesReplayTheCompiledListsUntilTheyAreMarkedOutOfDate) {
+  WindowedSurface s(150, 120);
+  frame_test::SetGridSurface(s.DataSets().Item(0), 10, frame_test::Hill);
+  s.Refresh();
+  const DeviceImage before = s.Window();
+  auto differing = [&] {
+    int64_t n = 0;
+    for (int32_t y = 0; y < 120; ++y)
+      for (int32_t x = 0; x < 150; ++x) n += s.Window().PixelColor(x, y) != before.PixelColor(x, y);
+    return n;
+  };
+  // The fill switched off behind the control's back: the next frame replays the old list.
+  View& view = s.DataSets().Item(0).ViewMain();
+  ViewFormat format = view.Format();
+  format.settings.contourFillVisible = false;
+  view.SetFormat(format);
+  s.SetRedrawNeeded(true);
+  s.Paint();
+  EXPECT_EQ(differing(), 0);
+  s.InvalidateAllPlots();
+  s.SetRedrawNeeded(true);
+  s.Paint();
+  EXPECT_GT(differing(), 100);  // the surface is gone
+}

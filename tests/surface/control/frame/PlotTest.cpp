@@ -249,3 +249,49 @@ TEST(Plot, ADataSetWithoutDataDrawsNoFillAndTouchesNoState) {
   EXPECT_EQ(after, before);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+TEST(Plot, ALineOfWidthZeroIsNotDrawnAtTheWidthBeforeIt) {
+  render_test::CurrentSurface target(100, 100);
+  ASSERT_TRUE(target.Ready());
+  UnitBox box;
+  View& view = box.s.DataSets().Item(0).ViewMain();
+  glLineWidth(3.0f);
+  for (const int32_t width : {1, 0}) {
+    view.MeshLine().SetWidth(width);
+    const Feedback f = Capture([&] { Plot::DrawMesh(box.s.DataSets().Item(0), view, box.mapper); });
+    EXPECT_EQ(f.segments.empty(), width == 0) << width;
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(Plot, AListIsDeletedOnlyInTheContextItWasCompiledIn) {
+  render_test::CurrentSurface first(16, 16);
+  ASSERT_TRUE(first.Ready());
+  UnitBox box;
+  Plot plot(0);
+  plot.Draw(box.s);
+  ASSERT_TRUE(plot.DisplayListValid());
+  const GLuint name = plot.DisplayList();
+  ASSERT_TRUE(glIsList(name));
+
+  // Another context holds a list of the same name: forgetting the plot's list leaves it alone.
+  render_test::CurrentSurface second(16, 16);
+  ASSERT_TRUE(second.Ready());
+  GLuint other = 0;
+  while (other < name) other = glGenLists(1);
+  ASSERT_EQ(other, name);
+  glNewList(other, GL_COMPILE);
+  glEndList();
+  plot.DeleteDisplayList();
+  EXPECT_EQ(plot.DisplayList(), 0u);
+  EXPECT_FALSE(plot.DisplayListValid());
+  EXPECT_TRUE(glIsList(other));
+
+  // In its own context the list goes.
+  ASSERT_TRUE(MSurface::MakeCurrent(first.Surface()));
+  plot.Draw(box.s);
+  const GLuint again = plot.DisplayList();
+  ASSERT_TRUE(glIsList(again));
+  plot.DeleteDisplayList();
+  EXPECT_FALSE(glIsList(again));
+}

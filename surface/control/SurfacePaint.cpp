@@ -27,7 +27,9 @@ void Surface::RecreateSurface() {
 
 void Surface::ReleaseSurface() noexcept {
   // The font maps and the display lists live in the surface's context: they go with it.
-  const bool current = MSurface::IsCurrent(offscreen_) || MSurface::MakeCurrent(offscreen_);
+  // Without a context of its own the control leaves whatever context the thread holds alone.
+  const bool current =
+      offscreen_.IsComplete() && (MSurface::IsCurrent(offscreen_) || MSurface::MakeCurrent(offscreen_));
   ResetFontMaps();
   DeletePlotDisplayLists();
   if (current) MSurface::MakeNoneCurrent();

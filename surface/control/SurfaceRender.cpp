@@ -245,8 +245,10 @@ void Surface::FitAxisBox() {
       dh = ah;
       dw = r * ah;
     }
-    const double kx = (hi - lo) * dw / wp;
-    const double ky = (hi - lo) * dh / hp;
+    double kx = (hi - lo) * dw / wp;
+    double ky = (hi - lo) * dh / hp;
+    // A box that does not project to an area has no scale: nothing of it is drawn, nothing is NaN.
+    if (!std::isfinite(kx) || !std::isfinite(ky)) kx = ky = 0.0;
     const double kz = (hi - lo) / 2.0 * 1.1;
     glPopMatrix();
     glScaled(ax.Zoom() * kx, -(ay.Zoom() * ky), az.Zoom() / kz);

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "control/axes/Axes.h"
@@ -150,6 +151,70 @@ void Plot::DrawDataSetView(IPlotHost& host, const DataSet& dataSet, const View& 
 
 // ---- Contour fill ----
 
+namespace {
+
+// The adjacency table of a fill with, when asked, the vertex record of every corner in the order
+// band, triangle, corner, so that drawing looks no corner up again.
+std::unique_ptr<CAdjacencyTable> BuildTable(const std::vector<TriangleList>& fill,
+                                            std::vector<const CAdjacencyRecord*>* corners) {
+  auto table = std::make_unique<CAdjacencyTable>();
+  int64_t count = 0;
+  for (const TriangleList& band : fill) count += 3 * static_cast<int64_t>(band.Count);
+  // Neighbouring triangles share their corners: about one vertex for every two triangles.
+  table->Reserve(static_cast<int32_t>(std::min<int64_t>(count / 6 + 16, 1 << 26)));
+  if (corners) corners->reserve(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < fill.size(); ++i) {
+    const TriangleList& band = fill[i];
+    for (int32_t j = 0; j < band.Count; ++j) {
+      const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
+      for (std::size_t k = 0; k < 3; ++k) {
+        const CAdjacencyRecordPtr record = table->AddVertex(j, static_cast<int32_t>(i), t.X[k], t.Y[k], t.Z[k]);
+        if (corners) corners->push_back(record.get());  // the table holds the record
+      }
+    }
+  }
+  return table;
+}
+
+// The unit sum of the face normals of the triangles at every vertex; entryOf(band, triangle, corner)
+// gives the corner's vertex record (or none).
+template <class EntryOf>
+void VertexNormals(int32_t n, const std::vector<TriangleList>& fill, EntryOf entryOf, std::vector<double>& nx,
+                   std::vector<double>& ny, std::vector<double>& nz) {
+  if (n < 1) return;
+  const auto size = static_cast<std::size_t>(n) + 1;
+  nx.assign(size, 0.0);
+  ny.assign(size, 0.0);
+  nz.assign(size, 0.0);
+  std::vector<char> done(size, 0);
+  for (std::size_t i = 0; i < fill.size(); ++i) {
+    const TriangleList& band = fill[i];
+    for (int32_t j = 0; j < band.Count; ++j) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        const CAdjacencyRecord* entry = entryOf(i, j, k);
+        if (!entry) continue;
+        const auto id = static_cast<std::size_t>(entry->VertexId());
+        if (done[id]) continue;
+        double sx = 0.0, sy = 0.0, sz = 0.0;
+        for (int32_t m = 0; m < entry->PolygonCount(); ++m) {
+          int32_t triangle = 0, bandIndex = 0;
+          entry->GetPolygonId(m, triangle, bandIndex);
+          const TriangleRecord& u =
+              fill[static_cast<std::size_t>(bandIndex)].Triangles[static_cast<std::size_t>(triangle)];
+          sx += u.NormalX;
+          sy += u.NormalY;
+          sz += u.NormalZ;
+        }
+        MLibMaths::UnitVector3d(sx, sy, sz, nx[id], ny[id], nz[id]);
+        done[id] = 1;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+
 void Plot::DrawContourFill(const Contouring& contouring, const DataSet& dataSet, bool lightingOn,
                            bool interpolateColors, const View& view, const CCoordMapper& mapper) {
   if (std::fabs(std::fabs(dataSet.ZMax()) - kNoDataZ) < kNoDataTolerance) return;
@@ -169,19 +234,25 @@ void Plot::DrawContourFill(const Contouring& contouring, const DataSet& dataSet,
   const std::vector<TriangleList>& fill = dataSet.ContourFill();
   glShadeModel(lightingOn || interpolateColors ? GL_SMOOTH : GL_FLAT);
 
+  // Lit: one vertex table per fill, each corner's record kept from building it, so that the
+  // normals and the drawing look nothing up again.
   std::unique_ptr<CAdjacencyTable> table;
+  std::vector<const CAdjacencyRecord*> corners;
   std::vector<double> nx, ny, nz;
   int32_t n = 0;
   if (lightingOn) {
-    table = BuildAdjacencyTable(fill);
+    table = BuildTable(fill, &corners);
     n = table->GetVertexCount();
-    ComputeVertexNormals(*table, fill, nx, ny, nz);
+    std::size_t next = 0;
+    VertexNormals(
+        n, fill, [&](std::size_t, int32_t, std::size_t) { return corners[next++]; }, nx, ny, nz);
   }
   const bool vertexNormals = lightingOn && n > 0;
+  std::size_t corner = 0;
 
   glBegin(GL_TRIANGLES);
   for (const TriangleList& band : fill) {
-    for (int32_t j = 0; j < band.Count; ++j) {
+    for (int32_t j = 0; j < band.Count; ++j, corner += 3) {
       const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
       if (view.UserHullClipping() && t.OutsideUserHull) continue;
       const double c = (t.Z[0] + t.Z[1] + t.Z[2]) / 3.0;
@@ -191,7 +262,7 @@ void Plot::DrawContourFill(const Contouring& contouring, const DataSet& dataSet,
           if (!vertexNormals) glNormal3d(t.NormalX, t.NormalY, t.NormalZ);
         }
         if (vertexNormals) {
-          if (const auto entry = table->FindVertexEntry(t.X[k], t.Y[k], t.Z[k])) {
+          if (const CAdjacencyRecord* entry = corners[corner + k]) {
             const auto id = static_cast<std::size_t>(entry->VertexId());
             glNormal3d(nx[id], ny[id], nz[id]);
           }
@@ -206,53 +277,18 @@ void Plot::DrawContourFill(const Contouring& contouring, const DataSet& dataSet,
 }
 
 std::unique_ptr<CAdjacencyTable> Plot::BuildAdjacencyTable(const std::vector<TriangleList>& fill) {
-  auto table = std::make_unique<CAdjacencyTable>();
-  int64_t corners = 0;
-  for (const TriangleList& band : fill) corners += 3 * static_cast<int64_t>(band.Count);
-  // Neighbouring triangles share their corners: about one vertex for every two triangles.
-  table->Reserve(static_cast<int32_t>(std::min<int64_t>(corners / 6 + 16, 1 << 26)));
-  for (std::size_t i = 0; i < fill.size(); ++i) {
-    const TriangleList& band = fill[i];
-    for (int32_t j = 0; j < band.Count; ++j) {
-      const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
-      for (std::size_t k = 0; k < 3; ++k) table->AddVertex(j, static_cast<int32_t>(i), t.X[k], t.Y[k], t.Z[k]);
-    }
-  }
-  return table;
+  return BuildTable(fill, nullptr);
 }
 
 void Plot::ComputeVertexNormals(const CAdjacencyTable& table, const std::vector<TriangleList>& fill,
                                 std::vector<double>& nx, std::vector<double>& ny, std::vector<double>& nz) {
-  const int32_t n = table.GetVertexCount();
-  if (n < 1) return;
-  const auto size = static_cast<std::size_t>(n) + 1;
-  nx.assign(size, 0.0);
-  ny.assign(size, 0.0);
-  nz.assign(size, 0.0);
-  std::vector<char> done(size, 0);
-  for (const TriangleList& band : fill) {
-    for (int32_t j = 0; j < band.Count; ++j) {
-      const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
-      for (std::size_t k = 0; k < 3; ++k) {
-        const auto entry = table.FindVertexEntry(t.X[k], t.Y[k], t.Z[k]);
-        if (!entry) continue;
-        const auto id = static_cast<std::size_t>(entry->VertexId());
-        if (done[id]) continue;
-        double sx = 0.0, sy = 0.0, sz = 0.0;
-        for (int32_t m = 0; m < entry->PolygonCount(); ++m) {
-          int32_t triangle = 0, bandIndex = 0;
-          entry->GetPolygonId(m, triangle, bandIndex);
-          const TriangleRecord& u =
-              fill[static_cast<std::size_t>(bandIndex)].Triangles[static_cast<std::size_t>(triangle)];
-          sx += u.NormalX;
-          sy += u.NormalY;
-          sz += u.NormalZ;
-        }
-        MLibMaths::UnitVector3d(sx, sy, sz, nx[id], ny[id], nz[id]);
-        done[id] = 1;
-      }
-    }
-  }
+  VertexNormals(
+      table.GetVertexCount(), fill,
+      [&](std::size_t i, int32_t j, std::size_t k) {
+        const TriangleRecord& t = fill[i].Triangles[static_cast<std::size_t>(j)];
+        return table.FindVertexEntry(t.X[k], t.Y[k], t.Z[k]).get();
+      },
+      nx, ny, nz);
 }
 
 // ---- Lines ----

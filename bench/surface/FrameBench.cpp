@@ -1,0 +1,73 @@
+// Whole frames of the plot control into a 1280 x 960 picture: a 200 x 200 grid, lit, with contour
+// fill and lines (the default levels), axis box, header and legend. The first frame brings the data
+// up to date (scaling, contour lines, fill bands and labels), compiles the display lists and
+// renders; a replayed frame renders the compiled lists again (as after a rotation). Both read the
+// picture back and copy it into the window's picture.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "control/Surface.h"
+#include "platform/SafeArray.h"
+
+namespace {
+
+using platform::DoubleArray;
+
+constexpr int32_t kNodes = 200;
+
+struct Grid {
+  DoubleArray x{{0, kNodes - 1}}, y{{0, kNodes - 1}}, z{{0, kNodes - 1}, {0, kNodes - 1}};
+  Grid() {
+    for (int32_t i = 0; i < kNodes; ++i) {
+      x(i) = i * 0.05;
+      y(i) = i * 0.05;
+    }
+    for (int32_t i = 0; i < kNodes; ++i)
+      for (int32_t j = 0; j < kNodes; ++j) z(i, j) = std::sin(x(i) * 0.9) * std::cos(y(j) * 0.7) + 0.05 * x(i);
+  }
+};
+
+struct Control : bksurface::Surface {
+  Control() {
+    InitProperties();
+    Resize(1280, 960);
+    SetLightingOn(true);
+    Header().SetText("Frame benchmark");
+  }
+};
+
+void BM_FirstFrame(benchmark::State& state) {
+  const Grid grid;
+  Control s;
+  if (!s.OffscreenSurface().IsComplete()) {
+    state.SkipWithError("no off-screen OpenGL surface");
+    return;
+  }
+  for (auto _ : state) {
+    s.DataSets().Item(0).DataAsRectangularGridSet(grid.x, kNodes, grid.y, kNodes, grid.z);
+    s.Refresh();
+  }
+}
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ReplayedFrame(benchmark::State& state) {
+  const Grid grid;
+  Control s;
+  if (!s.OffscreenSurface().IsComplete()) {
+    state.SkipWithError("no off-screen OpenGL surface");
+    return;
+  }
+  s.DataSets().Item(0).DataAsRectangularGridSet(grid.x, kNodes, grid.y, kNodes, grid.z);
+  s.Refresh();
+  int32_t angle = 30;
+  for (auto _ : state) {
+    s.SetRotationZ(angle = (angle + 7) % 360);  // the lists stay valid; the frame is drawn afresh
+    s.SetRedrawNeeded(true);
+    s.Paint();
+  }
+  if (!s.GetPlot(0)->DisplayListValid()) state.SkipWithError("the display list was not kept");
+}
+BENCHMARK(BM_ReplayedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,297 @@
+// The layers of a plot read back through OpenGL's feedback mode: line strips broken at the user
+// hull, the hull strip, the fill's alpha and clipping, and the vertex normals of the lit fill.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "FrameFixture.h"
+#include "control/axes/CCoordMapper.h"
+#include "gridding/CAdjacencyTable.h"
+#include "gridding/CLineList.h"
+
+using namespace bksurface;
+
+namespace {
+
+// What the feedback buffer held: line segments and polygons.
+struct Feedback {
+  struct Vertex {
+    double x, y, z, r, g, b, a;
+  };
+  struct Segment {
+    Vertex from, to;
+  };
+  std::vector<Segment> segments;
+  std::vector<std::vector<Vertex>> polygons;
+};
+
+// Draws in feedback mode: window coordinates of a 100 x 100 target, one unit of box per 100 pixels.
+template <class Draw>
+Feedback Capture(Draw draw) {
+  std::vector<GLfloat> buffer(1 << 16);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 1, 0, 1, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+  glRenderMode(GL_FEEDBACK);
+  draw();
+  const GLint n = glRenderMode(GL_RENDER);
+  Feedback f;
+  auto vertex = [&](GLint& i) {
+    Feedback::Vertex v{buffer[i] / 100.0, buffer[i + 1] / 100.0, buffer[i + 2], buffer[i + 3], buffer[i + 4],
+                       buffer[i + 5], buffer[i + 6]};
+    i += 7;
+    return v;
+  };
+  for (GLint i = 0; i < n;) {
+    const auto token = static_cast<GLint>(buffer[i++]);
+    if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+      Feedback::Segment s{vertex(i), vertex(i)};
+      f.segments.push_back(s);
+    } else if (token == GL_POLYGON_TOKEN) {
+      const auto count = static_cast<GLint>(buffer[i++]);
+      std::vector<Feedback::Vertex> p;
+      for (GLint k = 0; k < count; ++k) p.push_back(vertex(i));
+      f.polygons.push_back(p);
+    } else if (token == GL_POINT_TOKEN) {
+      vertex(i);
+    } else {
+      ADD_FAILURE() << "token " << token;
+      break;
+    }
+  }
+  return f;
+}
+
+// A control whose data set and axes both span 0 ... 1: its mapper leaves coordinates as they are.
+struct UnitBox {
+  UnitBox() {
+    s.InitProperties();
+    platform::DoubleArray x({0, 1}), y({0, 1}), z({0, 1}, {0, 1});
+    x(1) = 1, y(1) = 1, z(1, 1) = 1;
+    s.DataSets().Item(0).DataAsRectangularGridSet(x, 2, y, 2, z);
+    s.Refresh();
+    mapper.Init(s.DataSets().Item(0), s.Axes());
+  }
+  Surface s;
+  CCoordMapper mapper;
+};
+
+// Pieces that start at y 0.2 and end at y 0.3: within a strip only their end points are sent, so a
+// segment from y 0.2 is the first of a strip.
+int32_t Strips(const Feedback& f) {
+  int32_t n = 0;
+  for (const auto& s : f.segments) n += std::fabs(s.from.y - 0.2) < 1e-6;
+  return n;
+}
+
+CLine Piece(double x1, double y1, double x2, double y2, bool outsideUserHull) {
+  CLine line;
+  line.X1 = x1, line.Y1 = y1, line.X2 = x2, line.Y2 = y2;
+  line.Z1 = line.Z2 = 0.5;
+  line.OutsideUserHull = outsideUserHull;
+  return line;
+}
+
+TriangleRecord Triangle(std::array<double, 3> x, std::array<double, 3> y, std::array<double, 3> z, bool outside = false) {
+  TriangleRecord t;
+  t.X = x, t.Y = y, t.Z = z;
+  t.OutsideUserHull = outside;
+  // The unit normal of the face, upwards.
+  const double ux = x[1] - x[0], uy = y[1] - y[0], uz = z[1] - z[0];
+  const double vx = x[2] - x[0], vy = y[2] - y[0], vz = z[2] - z[0];
+  double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+  const double r = std::sqrt(nx * nx + ny * ny + nz * nz) * (nz < 0 ? -1 : 1);
+  t.NormalX = nx / r, t.NormalY = ny / r, t.NormalZ = nz / r;
+  return t;
+}
+
+}  // namespace
+
+TEST(Plot, LinesOutsideTheUserHullBreakTheStripWhileTheViewClips) {
+  render_test::CurrentSurface target(100, 100);
+  ASSERT_TRUE(target.Ready());
+  UnitBox box;
+  View& view = box.s.DataSets().Item(0).ViewMain();
+  struct Case {
+    std::vector<bool> outside;
+    bool clipping;
+    int32_t strips, segments;
+  };
+  const Case cases[] = {
+      {{false, true, false}, true, 2, 2},  {{false, true, false}, false, 1, 3}, {{true, true}, true, 0, 0},
+      {{true, true}, false, 1, 2},         {{false, false, true}, true, 1, 2},  {{}, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CLineList list;
+    for (std::size_t i = 0; i < c.outside.size(); ++i)
+      list.AddTail(Piece(0.1 * i, 0.2, 0.1 * (i + 1), 0.3, c.outside[i]));
+    view.SetUserHullClipping(c.clipping);
+    const Feedback f = Capture([&] { Plot::DrawLineListClipped(list, view, box.mapper); });
+    EXPECT_EQ(Strips(f), c.strips) << c.outside.size() << " " << c.clipping;
+    ASSERT_EQ(static_cast<int32_t>(f.segments.size()), c.segments);
+    if (c.strips == 2) {  // the first strip ends where the first line ends, the second starts at the third
+      EXPECT_NEAR(f.segments[0].to.x, 0.1, 1e-6);
+      EXPECT_NEAR(f.segments[1].from.x, 0.2, 1e-6);
+    }
+  }
+  // A hull strip ignores the flags; an empty list or none draws nothing.
+  CLineList hull;
+  for (int i = 0; i < 3; ++i) hull.AddTail(Piece(0.1 * i, 0.5, 0.1 * (i + 1), 0.5, true));
+  EXPECT_EQ(Capture([&] { Plot::DrawLineListStrip(&hull, box.mapper); }).segments.size(), 3u);
+  CLineList empty;
+  EXPECT_TRUE(Capture([&] { Plot::DrawLineListStrip(&empty, box.mapper); }).segments.empty());
+  EXPECT_TRUE(Capture([&] { Plot::DrawLineListStrip(nullptr, box.mapper); }).segments.empty());
+}
+
+TEST(Plot, VertexNormalsAverageTheFacesAtAVertexWhateverTheirSizeAndBand) {
+  // A ridge along x = 0.5 (two slopes of 45 degrees), and in the next band a small triangle
+  // sloping the other way that shares the ridge's end (0.5, 1, 0.5).
+  std::vector<TriangleList> fill(2);
+  fill[0].Triangles = {Triangle({0, 0.5, 0.5}, {0, 0, 1}, {0, 0.5, 0.5}), Triangle({0.5, 1, 0.5}, {0, 0, 1}, {0.5, 0, 0.5})};
+  fill[0].Count = 2;
+  fill[1].Triangles = {Triangle({0.5, 0.6, 0.5}, {1, 1, 1.1}, {0.5, 0.5, 0.6}), TriangleRecord{}};
+  fill[1].Count = 1;  // the spare record beyond Count is never read
+  const auto table = Plot::BuildAdjacencyTable(fill);
+  ASSERT_EQ(table->GetVertexCount(), 6);
+  std::vector<double> nx, ny, nz;
+  Plot::ComputeVertexNormals(*table, fill, nx, ny, nz);
+  ASSERT_EQ(nx.size(), 7u);
+  const double h = std::sqrt(0.5), t = 1 / std::sqrt(10.0);
+  const struct {
+    double x, y, z;
+    std::array<double, 3> n;
+  } cases[] = {
+      {0, 0, 0, {-h, 0, h}},        // one slope only
+      {1, 0, 0, {h, 0, h}},         // the other
+      {0.5, 0, 0.5, {0, 0, 1}},     // the ridge: the sideways parts cancel
+      {0.6, 1, 0.5, {0, -h, h}},    // the small triangle alone
+      {0.5, 1, 0.5, {0, -t, 3 * t}},  // all three, the small one counting as much as the large ones
+  };
+  for (const auto& c : cases) {
+    const auto id = static_cast<std::size_t>(table->FindVertexEntry(c.x, c.y, c.z)->VertexId());
+    const double n[3] = {nx[id], ny[id], nz[id]};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(n[k], c.n[static_cast<std::size_t>(k)], 1e-12) << c.x << " " << c.y << " " << k;
+  }
+  // Without triangles the arrays stay as they were.
+  std::vector<TriangleList> none(1);
+  std::vector<double> kept{7.0};
+  Plot::ComputeVertexNormals(*Plot::BuildAdjacencyTable(none), none, kept, kept, kept);
+  EXPECT_EQ(kept, std::vector<double>{7.0});
+}
+
+TEST(Plot, FillTakesItsAlphaFromTransparencyAndLeavesClippedTrianglesOut) {
+  render_test::CurrentSurface target(100, 100);
+  ASSERT_TRUE(target.Ready());
+  UnitBox box;
+  const DataSet& d = box.s.DataSets().Item(0);
+  View& view = box.s.DataSets().Item(0).ViewMain();
+  const std::size_t triangles = [&] {
+    std::size_t n = 0;
+    for (const auto& band : d.ContourFill()) n += static_cast<std::size_t>(band.Count);
+    return n;
+  }();
+  ASSERT_GT(triangles, 0u);
+  struct Case {
+    bool on;
+    double transparency;
+    double alpha;
+  };
+  for (const Case& c : {Case{false, 0.5, 255}, Case{true, 0.5, 128}, Case{true, 1.0, 255}, Case{true, 0.0, 0}}) {
+    view.SetTransparencyOn(c.on);
+    view.SetTransparency(c.transparency);
+    const Feedback f = Capture([&] { Plot::DrawContourFill(box.s.Contouring(), d, false, false, view, box.mapper); });
+    ASSERT_EQ(f.polygons.size(), triangles);
+    EXPECT_NEAR(f.polygons[0][0].a * 255.0, c.alpha, 1e-3) << c.on << " " << c.transparency;
+  }
+  // The fill of the unit box inside a user hull over its left half: only the triangles flagged
+  // outside are left out, and only while the view clips.
+  platform::DoubleArray hx({0, 3}), hy({0, 3});
+  const double px[4] = {0, 0.5, 0.5, 0}, py[4] = {0, 0, 1, 1};
+  for (int i = 0; i < 4; ++i) hx(i) = px[i], hy(i) = py[i];
+  box.s.DataSets().Item(0).UserHullSet(4, hx, hy);
+  box.s.Refresh();
+  std::size_t inside = 0, all = 0;
+  for (const auto& band : d.ContourFill())
+    for (int32_t j = 0; j < band.Count; ++j) {
+      ++all;
+      inside += !band.Triangles[static_cast<std::size_t>(j)].OutsideUserHull;
+    }
+  ASSERT_LT(inside, all);
+  view.SetUserHullClipping(true);
+  EXPECT_EQ(Capture([&] { Plot::DrawContourFill(box.s.Contouring(), d, true, true, view, box.mapper); }).polygons.size(),
+            inside);
+  view.SetUserHullClipping(false);
+  EXPECT_EQ(Capture([&] { Plot::DrawContourFill(box.s.Contouring(), d, true, true, view, box.mapper); }).polygons.size(),
+            all);
+}
+
+TEST(Plot, ADataSetWithoutDataDrawsNoFillAndTouchesNoState) {
+  render_test::CurrentSurface target(100, 100);
+  ASSERT_TRUE(target.Ready());
+  Surface s;
+  s.InitProperties();
+  CCoordMapper mapper;
+  mapper.Init(s.DataSets().Item(0), s.Axes());
+  GLint before = -1, after = -1;
+  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &before);
+  const Feedback f = Capture([&] {
+    Plot::DrawContourFill(s.Contouring(), s.DataSets().Item(0), true, false, s.DataSets().Item(0).ViewMain(), mapper);
+    Plot::DrawContourLines(s.Contouring(), s.DataSets().Item(0), s.DataSets().Item(0).ViewMain(), mapper);
+  });
+  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &after);
+  EXPECT_TRUE(f.polygons.empty());
+  EXPECT_TRUE(f.segments.empty());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(Plot, ALineOfWidthZeroIsNotDrawnAtTheWidthBeforeIt) {
+  render_test::CurrentSurface target(100, 100);
+  ASSERT_TRUE(target.Ready());
+  UnitBox box;
+  View& view = box.s.DataSets().Item(0).ViewMain();
+  glLineWidth(3.0f);
+  for (const int32_t width : {1, 0}) {
+    view.MeshLine().SetWidth(width);
+    const Feedback f = Capture([&] { Plot::DrawMesh(box.s.DataSets().Item(0), view, box.mapper); });
+    EXPECT_EQ(f.segments.empty(), width == 0) << width;
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(Plot, AListIsDeletedOnlyInTheContextItWasCompiledIn) {
+  render_test::CurrentSurface first(16, 16);
+  ASSERT_TRUE(first.Ready());
+  UnitBox box;
+  Plot plot(0);
+  plot.Draw(box.s);
+  ASSERT_TRUE(plot.DisplayListValid());
+  const GLuint name = plot.DisplayList();
+  ASSERT_TRUE(glIsList(name));
+
+  // Another context holds a list of the same name: forgetting the plot's list leaves it alone.
+  render_test::CurrentSurface second(16, 16);
+  ASSERT_TRUE(second.Ready());
+  GLuint other = 0;
+  while (other < name) other = glGenLists(1);
+  ASSERT_EQ(other, name);
+  glNewList(other, GL_COMPILE);
+  glEndList();
+  plot.DeleteDisplayList();
+  EXPECT_EQ(plot.DisplayList(), 0u);
+  EXPECT_FALSE(plot.DisplayListValid());
+  EXPECT_TRUE(glIsList(other));
+
+  // In its own context the list goes.
+  ASSERT_TRUE(MSurface::MakeCurrent(first.Surface()));
+  plot.Draw(box.s);
+  const GLuint again = plot.DisplayList();
+  ASSERT_TRUE(glIsList(again));
+  plot.DeleteDisplayList();
+  EXPECT_FALSE(glIsList(again));
+}

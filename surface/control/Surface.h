@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "control/axes/Axes.h"
 #include "control/axes/Faces.h"
@@ -30,6 +32,7 @@
 #include "control/render/Trackball.h"
 #include "gridding/DataSets.h"
 #include "platform/Event.h"
+#include "platform/Variant.h"
 
 namespace bksurface {
 
@@ -42,6 +45,8 @@ enum EAppearance : int32_t { bkcFlat = 0, bkc3d = 1 };
 enum EBorderStyle : int32_t { bkcNone = 0, bkcFixedSingle = 1 };
 /// 3-D surface or 2-D map.
 enum EPlotType : int32_t { bkcPlotType3D = 0, bkcPlotType2D = 1 };
+/// What State carries: the formatting, or the formatting and the data sets' data.
+enum EStateType : int32_t { bkcStateTypeFormatting = 0, bkcStateTypeFormattingAndData = 1 };
 
 /// Where an axis' labels and title go, decided on screen for one drawn axis.
 struct AxisLabelPlacement {
@@ -148,6 +153,33 @@ public:
   double Zoom() const noexcept { return zoom_; }
   /// Not above 0 (or not a number): error 5.
   void SetZoom(double zoom);
+
+  // ---- Persistence, diagnostics and sample data ----
+  /// The container saves the control: its own keys, then Axes, Contouring, the data sets' formatting,
+  /// Faces, Legend, Header (its font under the bare "Font" keys) and Cursor.
+  void WriteProperties(PropertyBag& bag);
+  /// The container loads the control, with automatic refresh held off until the load ends (also
+  /// when it stops on an error). "Appearance" and "BorderStyle" pass the setters' check (error 5,
+  /// the keys before them applied); the other values are stored unchecked. Nothing is refreshed.
+  void ReadProperties(const PropertyBag& bag);
+  /// The bag's bytes: type 0 the formatting, type 1 the formatting and the data, any other type
+  /// an empty bag.
+  std::vector<uint8_t> State(int32_t stateType);
+  /// Loads bytes that State gave: corrupt bytes are error 380 before anything is read; then the
+  /// formatting (and with type 1 the data), any other type reading nothing; Refresh in every case.
+  void SetState(int32_t stateType, std::span<const uint8_t> bytes);
+  /// The automation form: a text carries its bytes as they are; any other value is error 13, with
+  /// nothing read and no refresh.
+  void SetState(int32_t stateType, const platform::Variant& value);
+  /// Actions(0) 1: save the state file (State with type 1) to the path Actions(1); 2: load it from
+  /// there; 3: save the last frame drawn as a PNG picture there; anything else nothing. Files are
+  /// written beside the path and renamed over it, and only over a regular file. A failure is shown
+  /// through the host's message sink ("Error: " description " (" number ")"); nothing is raised.
+  void Diagnostics(const platform::VariantArray& actions) noexcept;
+  /// Resets the control and shows the built-in sample surface (MSurface::LoadSampleData).
+  void ShowSampleData();
+  /// Runs the self-tests of the maths, geometry and scale modules; true when none failed.
+  bool RunSelfTests();
 
   // ---- The container's side ----
   /// The defaults of a new control (also run by Reset).

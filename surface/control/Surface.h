@@ -195,6 +195,9 @@ public:
   void OnMouseDown(int16_t button, int16_t shift, float x, float y);
   void OnMouseMove(int16_t button, int16_t shift, float x, float y);
   void OnDblClick();
+  /// Key down: lighting (S D Q W O P), zoom (keypad + and -), rotation (the arrows) through the
+  /// public setters, the preset views (page up, page down, end, home); every key paints.
+  void OnKeyDown(int16_t keyCode, int16_t shift);
   float LastMouseX() const noexcept { return lastMouseX_; }
   float LastMouseY() const noexcept { return lastMouseY_; }
   /// The window's resize event: the window's picture takes the new inner size [px] and the
@@ -264,6 +267,22 @@ public:
   void DrawDataSetLabelBoxes(const DataSet& dataSet);
   void DrawLegend(const bksurface::Contouring& contouring, int32_t left, int32_t bottom, int32_t width, int32_t height);
   void DrawCursor(double x, double y, double z);
+  /// The flat data markers of every data set in the positions Main, Bottom and Top (the flattened
+  /// position on the far Z face only), each between the pixel test's begin and end.
+  void DrawDataMarkers();
+  /// One flat marker of the view's DataMarkersMaster at a normalised point: in window pixels,
+  /// centred on its projection, when that falls in the captured viewport and the pixel test finds
+  /// the point uncovered.
+  void DrawMarker(const View& view, double x, double y, double z);
+  /// The flat shapes, in pixels around the marker's centre; each pushes and pops every attribute.
+  void DrawMarkerSquare(double left, double right, double top, double bottom, bool fillVisible, OleColor fillColor,
+                        bool edgeVisible, const Line& edgeLine);
+  void DrawMarkerTriangle(double left, double right, double top, double bottom, bool fillVisible, OleColor fillColor,
+                          bool edgeVisible, const Line& edgeLine);
+  void DrawMarkerCircle(double left, double right, double top, double bottom, bool fillVisible, OleColor fillColor,
+                        bool edgeVisible, const Line& edgeLine);
+  void DrawMarkerPlus(double left, double right, double top, double bottom, const Line& edgeLine);
+  void DrawMarkerCross(double left, double right, double top, double bottom, const Line& edgeLine);
 
   // What the plots read of the control.
   const bksurface::DataSets& PlotDataSets() const override { return dataSets_; }

@@ -331,12 +331,6 @@ void Surface::OnMouseDown(int16_t button, int16_t shift, float x, float y) {
   MouseDown.Raise(button, shift, x, y);
 }
 
-void Surface::OnMouseMove(int16_t button, int16_t shift, float x, float y) {
-  float ux = static_cast<float>(x / pixelsPerUnitX_);
-  float uy = static_cast<float>(y / pixelsPerUnitY_);
-  MouseMove.Raise(button, shift, ux, uy);
-}
-
 void Surface::OnDblClick() { DblClick.Raise(); }
 
 bksurface::Plot* Surface::GetPlot(int32_t position) noexcept {

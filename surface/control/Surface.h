@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "control/axes/Axes.h"
 #include "control/axes/Faces.h"
@@ -30,6 +32,7 @@
 #include "control/render/Trackball.h"
 #include "gridding/DataSets.h"
 #include "platform/Event.h"
+#include "platform/Variant.h"
 
 namespace bksurface {
 
@@ -42,6 +45,8 @@ enum EAppearance : int32_t { bkcFlat = 0, bkc3d = 1 };
 enum EBorderStyle : int32_t { bkcNone = 0, bkcFixedSingle = 1 };
 /// 3-D surface or 2-D map.
 enum EPlotType : int32_t { bkcPlotType3D = 0, bkcPlotType2D = 1 };
+/// What State carries: the formatting, or the formatting and the data sets' data.
+enum EStateType : int32_t { bkcStateTypeFormatting = 0, bkcStateTypeFormattingAndData = 1 };
 
 /// Where an axis' labels and title go, decided on screen for one drawn axis.
 struct AxisLabelPlacement {
@@ -149,6 +154,33 @@ public:
   /// Not above 0 (or not a number): error 5.
   void SetZoom(double zoom);
 
+  // ---- Persistence, diagnostics and sample data ----
+  /// The container saves the control: its own keys, then Axes, Contouring, the data sets' formatting,
+  /// Faces, Legend, Header (its font under the bare "Font" keys) and Cursor.
+  void WriteProperties(PropertyBag& bag);
+  /// The container loads the control, with automatic refresh held off until the load ends (also
+  /// when it stops on an error). "Appearance" and "BorderStyle" pass the setters' check (error 5,
+  /// the keys before them applied); the other values are stored unchecked. Nothing is refreshed.
+  void ReadProperties(const PropertyBag& bag);
+  /// The bag's bytes: type 0 the formatting, type 1 the formatting and the data, any other type
+  /// an empty bag.
+  std::vector<uint8_t> State(int32_t stateType);
+  /// Loads bytes that State gave: corrupt bytes are error 380 before anything is read; then the
+  /// formatting (and with type 1 the data), any other type reading nothing; Refresh in every case.
+  void SetState(int32_t stateType, std::span<const uint8_t> bytes);
+  /// The automation form: a text carries its bytes as they are; any other value is error 13, with
+  /// nothing read and no refresh.
+  void SetState(int32_t stateType, const platform::Variant& value);
+  /// Actions(0) 1: save the state file (State with type 1) to the path Actions(1); 2: load it from
+  /// there; 3: save the last frame drawn as a PNG picture there; anything else nothing. Files are
+  /// written beside the path and renamed over it, and only over a regular file. A failure is shown
+  /// through the host's message sink ("Error: " description " (" number ")"); nothing is raised.
+  void Diagnostics(const platform::VariantArray& actions) noexcept;
+  /// Resets the control and shows the built-in sample surface (MSurface::LoadSampleData).
+  void ShowSampleData();
+  /// Runs the self-tests of the maths, geometry and scale modules; true when none failed.
+  bool RunSelfTests();
+
   // ---- The container's side ----
   /// The defaults of a new control (also run by Reset).
   void InitProperties();
@@ -163,6 +195,9 @@ public:
   void OnMouseDown(int16_t button, int16_t shift, float x, float y);
   void OnMouseMove(int16_t button, int16_t shift, float x, float y);
   void OnDblClick();
+  /// Key down: lighting (S D Q W O P), zoom (keypad + and -), rotation (the arrows) through the
+  /// public setters, the preset views (page up, page down, end, home); every key paints.
+  void OnKeyDown(int16_t keyCode, int16_t shift);
   float LastMouseX() const noexcept { return lastMouseX_; }
   float LastMouseY() const noexcept { return lastMouseY_; }
   /// The window's resize event: the window's picture takes the new inner size [px] and the
@@ -232,6 +267,22 @@ public:
   void DrawDataSetLabelBoxes(const DataSet& dataSet);
   void DrawLegend(const bksurface::Contouring& contouring, int32_t left, int32_t bottom, int32_t width, int32_t height);
   void DrawCursor(double x, double y, double z);
+  /// The flat data markers of every data set in the positions Main, Bottom and Top (the flattened
+  /// position on the far Z face only), each between the pixel test's begin and end.
+  void DrawDataMarkers();
+  /// One flat marker of the view's DataMarkersMaster at a normalised point: in window pixels,
+  /// centred on its projection, when that falls in the captured viewport and the pixel test finds
+  /// the point uncovered.
+  void DrawMarker(const View& view, double x, double y, double z);
+  /// The flat shapes, in pixels around the marker's centre; each pushes and pops every attribute.
+  void DrawMarkerSquare(double left, double right, double top, double bottom, bool fillVisible, OleColor fillColor,
+                        bool edgeVisible, const Line& edgeLine);
+  void DrawMarkerTriangle(double left, double right, double top, double bottom, bool fillVisible, OleColor fillColor,
+                          bool edgeVisible, const Line& edgeLine);
+  void DrawMarkerCircle(double left, double right, double top, double bottom, bool fillVisible, OleColor fillColor,
+                        bool edgeVisible, const Line& edgeLine);
+  void DrawMarkerPlus(double left, double right, double top, double bottom, const Line& edgeLine);
+  void DrawMarkerCross(double left, double right, double top, double bottom, const Line& edgeLine);
 
   // What the plots read of the control.
   const bksurface::DataSets& PlotDataSets() const override { return dataSets_; }

@@ -184,6 +184,7 @@ void Surface::RenderFrame() {
     for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_PLANE0 + i);
 
     FilterContourLabels();
+    DrawDataMarkers();
     DrawContourLabelBoxes();
 
     if (cursor_.Visible()) {

@@ -178,6 +178,10 @@ public:
   int32_t InputPointCount() const noexcept { return inputCount_; }
   /// type = InternalType; for a grid or points, copies of the internal (normalised) arrays.
   void GetInputData(int32_t& type, platform::DoubleArray& x, platform::DoubleArray& y, platform::DoubleArray& z) const;
+  /// The flat input arrays [user units], one element per input point (a grid's X outer, Y inner).
+  const platform::DoubleArray& InputX() const noexcept { return inputX_; }
+  const platform::DoubleArray& InputY() const noexcept { return inputY_; }
+  const platform::DoubleArray& InputZ() const noexcept { return inputZ_; }
   /// The input point count and copies of the flat input arrays.
   void GetRawInputData(int32_t& n, platform::DoubleArray& x, platform::DoubleArray& y, platform::DoubleArray& z) const;
   /// The grid shown [user units]: resampled, or the input grid (empty before the first refresh).

@@ -1,6 +1,6 @@
 // The fuzz entry points: the tagged-field stream, every component's State let and file read, the
 // suspension with its components, the event (its text, its file alone and opened with its modules),
-// the event dump, the column import and the units file.
+// the event dump, the column import, the units file and the plot control's state file.
 #include "FuzzEntries.h"
 
 #include <unistd.h>
@@ -18,6 +18,9 @@
 #include <system_error>
 
 #include "editors/framework/ClipText.h"
+#include "control/StateFile.h"
+#include "control/Surface.h"
+#include "control/format/PropertyBag.h"
 #include "event/SimEvent.h"
 #include "external/StartMain.h"
 #include "foundation/DataChannels.h"
@@ -704,6 +707,29 @@ void ClipboardInput(std::string_view input) {
     Found("a pasted block copied and pasted again differs");
 }
 
+// --- the plot control's state file ---------------------------------------------------------------
+
+/// The diagnostics' state file loaded into a control. A file refused in its record or its bag must
+/// leave the control exactly as it was; the load reports every failure through the message sink
+/// and raises nothing (an exception escaping it ends the process).
+void SurfaceStateInput(std::string_view input) {
+  const std::string path = InputFile(input, "state");
+  bksurface::Surface control;
+  control.InitProperties();
+  const std::vector<uint8_t> before = control.State(bksurface::bkcStateTypeFormattingAndData);
+  bool refusedUnread = false;
+  try {
+    const std::vector<uint8_t> bytes = bksurface::StateFile::Decode(input, path);
+    bksurface::PropertyBag bag;
+    bag.SetContents(bytes);
+  } catch (const platform::Error&) {
+    refusedUnread = true;
+  }
+  control.Diagnostics(platform::Variant::List({2, path}).Array());
+  if (refusedUnread && control.State(bksurface::bkcStateTypeFormattingAndData) != before)
+    Found("a state file refused before it was read changed the control");
+}
+
 const std::vector<Target> kTargets = {
     {"filestream", &FileStreamInput},
     {"track", [](std::string_view in) { ComponentInput<velmora::Track>(in, "trk"); }},
@@ -730,6 +756,7 @@ const std::vector<Target> kTargets = {
     {"units", &UnitsInput},
     {"channels", &ChannelsInput},
     {"clipboard", &ClipboardInput},
+    {"surfacestate", &SurfaceStateInput},
 };
 
 }  // namespace

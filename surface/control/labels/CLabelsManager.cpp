@@ -267,6 +267,17 @@ namespace {
 // The nine pixels around (x0, y0), in the order they are looked at.
 constexpr int kNeighbours[9][2] = {{0, 0}, {0, -1}, {1, -1}, {-1, 0}, {-1, -1}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
+/// Reads the 3 x 3 pixels around (x0, y0) in one call, rows packed without padding.
+void ReadBlock(GLint x0, GLint y0, GLenum format, GLenum type, void* block) {
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glReadPixels(x0 - 1, y0 - 1, 3, 3, format, type, block);
+  glPopClientAttrib();
+}
+
 void DrawPoint(double x, double y, double z) {
   glBegin(GL_POINTS);
   glVertex3d(x, y, z);
@@ -300,11 +311,12 @@ bool CPixelVisibilityStencil::StencilSetNear(double winX, double winY) {
   if (!std::isfinite(winX) || !std::isfinite(winY)) return false;
   const auto x0 = static_cast<GLint>(std::trunc(std::clamp(winX, -1e9, 1e9)));
   const auto y0 = static_cast<GLint>(std::trunc(std::clamp(winY, -1e9, 1e9)));
-  for (const auto& n : kNeighbours) {
-    GLubyte value = 0;
-    glReadPixels(x0 + n[0], y0 + n[1], 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &value);
-    if (value != 0) return true;
-  }
+  // One read of the 3 x 3 block (rows from y0 - 1 up), tightly packed; pixels outside the
+  // picture are not read and keep 0.
+  GLubyte block[3][3] = {};
+  ReadBlock(x0, y0, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, block);
+  for (const auto& n : kNeighbours)
+    if (block[n[1] + 1][n[0] + 1] != 0) return true;
   return false;
 }
 
@@ -331,9 +343,14 @@ bool CPixelVisibilityRGB::ColourNear(double winX, double winY, float r, float g,
   constexpr float kTolerance = 2.220446e-14f;
   const auto x0 = static_cast<GLint>(std::trunc(std::clamp(winX, -1e9, 1e9)));
   const auto y0 = static_cast<GLint>(std::trunc(std::clamp(winY, -1e9, 1e9)));
+  // One read of the 3 x 3 block; pixels outside the picture are not read and keep a colour that
+  // matches nothing.
+  GLfloat block[3][3][3];
+  for (auto& row : block)
+    for (auto& pixel : row) pixel[0] = pixel[1] = pixel[2] = std::numeric_limits<GLfloat>::quiet_NaN();
+  ReadBlock(x0, y0, GL_RGB, GL_FLOAT, block);
   for (const auto& n : kNeighbours) {
-    GLfloat c[3] = {0, 0, 0};
-    glReadPixels(x0 + n[0], y0 + n[1], 1, 1, GL_RGB, GL_FLOAT, c);
+    const GLfloat* c = block[n[1] + 1][n[0] + 1];
     if (std::fabs(c[0] - r) < kTolerance && std::fabs(c[1] - g) < kTolerance && std::fabs(c[2] - b) < kTolerance)
       return true;
   }

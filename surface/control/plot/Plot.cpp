@@ -120,7 +120,7 @@ void Plot::DrawDataSetView(IPlotHost& host, const DataSet& dataSet, const View& 
   CCoordMapper mapper;
   mapper.Init(dataSet, host.PlotAxes());
   const Contouring& contouring = host.PlotContouring();
-  // The solid data markers are drawn by the marker pass of the control.
+  if (view.DataMarkersMaster().Visible()) DrawMarkers3D(host.PlotAxes(), dataSet, view, mapper);
   if (view.ContourFillVisible())
     DrawContourFill(contouring, dataSet, host.PlotLightingOn(), contouring.InterpolateColors(), view, mapper);
   if (view.ContourLinesVisible()) DrawContourLines(contouring, dataSet, view, mapper);

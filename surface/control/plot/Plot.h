@@ -23,6 +23,7 @@ class CLineList;
 class Contouring;
 class DataSet;
 class DataSets;
+class Surface;
 class View;
 
 /// What a plot reads of the control while it draws.
@@ -91,6 +92,26 @@ public:
   static void DrawLineListClipped(const CLineList& list, const View& view, const CCoordMapper& mapper);
   /// The whole list as one strip.
   static void DrawLineListStrip(const CLineList* list, const CCoordMapper& mapper);
+
+  // Data markers. They stand at the input points the host gave (mapped from user units), also
+  // when a resampler draws the surface from a grid of its own; points outside the axis box by
+  // 2.2204460492503102e-14 or more get none.
+  /// True for the flat shapes 10 to 14.
+  static bool IsMarkerShape2D(int32_t shape) noexcept;
+  /// The half sizes of a solid marker [axis box]: Size / 200 of the box on each axis, kept square
+  /// on the screen with KeepXYAspectRatio and divided by the axis zooms. False, for no marker,
+  /// when that would divide by a zero axis span or zoom or give a size that is not finite.
+  static bool SolidMarkerHalfSizes(const Axes& axes, double size, double& hx, double& hy, double& hz) noexcept;
+  /// The solid markers of one view into the list being compiled; nothing for a flat shape.
+  static void DrawMarkers3D(const Axes& axes, const DataSet& dataSet, const View& view, const CCoordMapper& mapper);
+  /// One cube (shape 0) or pyramid (1): filled, then outlined in the edge line; the polygon mode,
+  /// colour and line state stay as the last step set them.
+  static void DrawMarker3D(const View& view, double x, double y, double z, double hx, double hy, double hz);
+  static void DrawCube(double x, double y, double z, double hx, double hy, double hz);
+  static void DrawPyramid(double x, double y, double z, double hx, double hy, double hz);
+  /// The flat markers of one view: each input point in the box handed to Surface::DrawMarker,
+  /// inside a push of every attribute group.
+  static void DrawMarkers2D(Surface& control, const DataSet& dataSet, const View& view);
 
 private:
   void BuildDisplayList(IPlotHost& host);

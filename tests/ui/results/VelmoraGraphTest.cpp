@@ -137,7 +137,7 @@ TEST_F(Graph, PaletteColoursAllButImportedChannels) {
   EXPECT_EQ(graph_->TraceColours(), expected);
   graph_->SetAppearance(false, true);
   graph_->DisplayPlot(results_, reference_, ldis_, false, true);
-  EXPECT_EQ(graph_->TraceColours().front(), c_->At(1)->Color());
+  EXPECT_EQ(graph_->TraceColours().front(), c_->ItemByIndex(1)->Color());  // trace 1 is engine index 1
   EXPECT_TRUE(graph_->Scene().thickLines);
 }
 
@@ -147,9 +147,10 @@ TEST_F(Graph, TitleListsShownChannelsAndOnlyFourAxes) {
   const plot::PlotScene& s = graph_->Scene();
   EXPECT_EQ(s.yAxes.size(), 4u);
   EXPECT_EQ(s.lines.size(), 6u);
+  // Index order, which is not the catalogue's.
   std::string title;
-  for (const auto& ch : *c_)
-    if (ch->Status() == -1) title += (title.empty() ? "" : ", ") + ch->LongName();
+  for (int32_t i = 1; i <= c_->Count(); ++i)
+    if (c_->ItemByIndex(i)->Status() == -1) title += (title.empty() ? "" : ", ") + c_->ItemByIndex(i)->LongName();
   EXPECT_EQ(s.title, title + " v " + c_->Item("LDIS")->LongName());
   EXPECT_EQ(s.xAxis.shortName, "LDIS");
   EXPECT_EQ(s.xAxis.min, 0);
@@ -326,7 +327,9 @@ TEST_F(Graph, ZoomedPlotDrawsAndSavesOnlyTheVisibleStates) {
   EXPECT_FALSE(graph_->SavePicture(QString::fromStdString(out.File("missing/plot.png"))));
 
   Key(*graph_, Qt::Key_C, Qt::ControlModifier);
-  if (QClipboard* clipboard = QGuiApplication::clipboard()) EXPECT_EQ(clipboard->image().size(), graph_->size());
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  ASSERT_NE(clipboard, nullptr);
+  EXPECT_EQ(clipboard->image().size(), graph_->size());
 }
 
 TEST_F(Graph, BadInputNeverBreaksThePlot) {

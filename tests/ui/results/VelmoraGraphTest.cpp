@@ -113,6 +113,34 @@ TEST_F(Graph, TracesAreClippedAtTheFrameAndBrokenAtGaps) {
             qRgb(255, 0, 0));
 }
 
+TEST_F(Graph, MarkersSitAtTheEndOfEveryDrawnSegment) {
+  graph_->SetAppearance(false, false);
+  graph_->SetShowMarkers(true);
+  graph_->resize(4000, 2500);  // markers of 50 plot units are large enough to find
+  // States at 0, 2500 and 5000 m: level at mid-height, then leaving through the top at 3333 m.
+  results_ = MatrixOf(298, 3, [this](int32_t ch, int32_t s) {
+    if (ch == ldis_) return 2500.0 * (s - 1);
+    if (ch == rpm_) return s <= 2 ? 50.0 : 200.0;
+    return 0.0;
+  });
+  graph_->DisplayPlot(results_, reference_, ldis_, false, true);
+  const double r = 25 * graph_->Layout().kx / graph_->Layout().ky;  // the marker's half height [plot units]
+  const auto redAt = [this](double x, double y) {
+    const QPointF p = DeviceAt(*graph_, x, y);
+    const QImage img = graph_->Picture();
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (img.pixel(static_cast<int>(p.x()) + dx, static_cast<int>(p.y()) + dy) == qRgb(255, 0, 0)) return true;
+    return false;
+  };
+  EXPECT_TRUE(redAt(5000, 5000 + r));          // the top of state 2's marker
+  EXPECT_FALSE(redAt(0, 5000 + r));            // the first drawn state has none
+  EXPECT_TRUE(redAt(20000.0 / 3 + 25, 10000));  // where the trace leaves: on the frame
+  graph_->SetShowMarkers(false);
+  graph_->DisplayPlot(results_, reference_, ldis_, false, true);
+  EXPECT_FALSE(redAt(5000, 5000 + r));
+}
+
 TEST_F(Graph, PaletteColoursAllButImportedChannels) {
   const auto imported = c_->CreateImportedChannel("Damper FL");
   imported->SetColor(0x123456);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -414,7 +415,7 @@ TEST(GraphSampleEvent, PicturesOfTheSweep) {
     event->SetRPLongMin(0);
     return control.ResultsStates(0);
   };
-  event->SetRPLongMin(-5);  // the run before braked: the car pitched forward
+  event->SetRPLongMin(-5);  // the run before, at another longitudinal acceleration
   const platform::DoubleArray reference = sweep(60);
   const platform::DoubleArray results = sweep(80);
   ASSERT_EQ(results.UBound(2), 36);
@@ -431,7 +432,13 @@ TEST(GraphSampleEvent, PicturesOfTheSweep) {
   const QImage unzoomed = graph.grab().toImage();
   ASSERT_TRUE(unzoomed.save(QString::fromStdString(folder + "/sample-sweep-unzoomed.png")));
   // The front ride height falls with speed as the downforce grows: its trace ends lower than it starts.
-  const plot::TraceLine& rhf = graph.Scene().lines.front();
+  // Traces follow engine index order: find the front ride height's.
+  std::vector<int32_t> shown;
+  for (const char* name : {"RH_F", "RH_R", "XA", "ZA_T", "ZT_T"}) shown.push_back(channels.Item(name)->Index());
+  std::sort(shown.begin(), shown.end());
+  const auto trace = std::find(shown.begin(), shown.end(), channels.Item("RH_F")->Index()) - shown.begin();
+  const plot::TraceLine& rhf = graph.Scene().lines[static_cast<std::size_t>(trace)];
+  ASSERT_EQ(rhf.colour, graph.TraceColours()[static_cast<std::size_t>(trace)]);
   EXPECT_LT(rhf.sy.ToPlot(rhf.y->back()), rhf.sy.ToPlot(rhf.y->front()));
 
   Drag(graph, 2500, 9000, 7500, 1000);

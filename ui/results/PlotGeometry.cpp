@@ -217,10 +217,19 @@ bool SetMinMaxAuto(const velmora::ResultsView& matrix, int32_t matrixChannels, C
   return resolved;
 }
 
+/// The channels of indices 1 to Count that the catalogue holds, in index order.
+std::vector<COutputChannel*> ByIndex(COutputChannels& channels) {
+  std::vector<COutputChannel*> all;
+  all.reserve(static_cast<std::size_t>(channels.Count()));
+  for (int32_t i = 1; i <= channels.Count(); ++i)
+    if (channels.Exists(channels.ShortNameFromIndex(i))) all.push_back(channels.ItemByIndex(i).get());
+  return all;
+}
+
 void LockScales(COutputChannels& channels) {
-  std::size_t from = channels.NewEnum().size();
+  const std::vector<COutputChannel*> all = ByIndex(channels);
+  std::size_t from = all.size();
   double min = 0, max = 0;
-  const auto& all = channels.NewEnum();
   for (std::size_t i = 0; i < all.size(); ++i)
     if (all[i]->Status() == -1 && all[i]->Min() != all[i]->Max()) {
       from = i;
@@ -244,7 +253,7 @@ void LockScales(COutputChannels& channels) {
 std::vector<int32_t> SetPlotScales(COutputChannels& channels, int32_t xChannel, const ZoomState& zoom,
                                    ScaleTable& table) {
   std::vector<int32_t> traces;
-  for (const auto& c : channels) {
+  for (COutputChannel* c : ByIndex(channels)) {
     const bool isX = c->Index() == xChannel;
     const bool shown = c->Status() == -1;
     if (!isX && !shown) continue;

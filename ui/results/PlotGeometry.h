@@ -111,9 +111,9 @@ void FitAutomaticRanges(const velmora::ResultsView& matrix, int32_t matrixChanne
 /// when the links reported a problem.
 bool SetMinMaxAuto(const velmora::ResultsView& matrix, int32_t matrixChannels, COutputChannels& channels,
                    int32_t alwaysFit, std::string& message);
-/// One common range for the shown channels (Status -1).
+/// One common range for the shown channels (Status -1), taken in index order.
 void LockScales(COutputChannels& channels);
-/// The scale table for the X channel and the shown channels in index order (at most 40); a channel whose Min
+/// The scale table for the X channel and the shown channels in engine index order (at most 40); a channel whose Min
 /// equals its Max is given 0.9 to 1.1 times its value (-10 to 10 for 0). Answers the engine indices of the
 /// traces, trace 1 first.
 std::vector<int32_t> SetPlotScales(COutputChannels& channels, int32_t xChannel, const ZoomState& zoom,

@@ -174,6 +174,24 @@ TEST(ChannelPropertiesTest, ImportedFileIsUpdatedInPlace) {
   EXPECT_EQ(newLines, newExpected);
 }
 
+TEST(ChannelPropertiesTest, ImportedChannelsOfOneLongNameShareTheirField) {
+  CatalogueHarness h;
+  auto& c = h.Built();
+  const auto first = c.CreateImportedChannel("Damper FL");
+  const auto second = c.CreateImportedChannel("Damper FL");
+  first->SetColor(111);
+  second->SetColor(222);
+  c.DataWrite(true);
+  first->SetColor(0);
+  c.DataRead(true);
+  EXPECT_EQ(first->Color(), 222);  // the later one in catalogue order was written
+  EXPECT_EQ(second->Color(), 222);
+  // The built-in file holds no imported channel, the imported file no built-in one.
+  c.DataWrite(false);
+  EXPECT_EQ(ReadBytes(h.File("channel.dat")).find("Damper FL"), std::string::npos);
+  EXPECT_EQ(ReadBytes(h.File("channelimp.dat")).find("[Clf]"), std::string::npos);
+}
+
 TEST(ChannelPropertiesTest, NoFileUnderAMissingEmptyOrRelativeFolder) {
   CatalogueHarness h;
   auto& c = h.Built();

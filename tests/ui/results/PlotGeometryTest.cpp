@@ -1,6 +1,7 @@
 // The plot's geometry: ranges, scales, clipping, margins, zoom and the states of a zoomed window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -139,8 +140,9 @@ TEST(PlotGeometryTest, ScaleTableMapsValuesAndBack) {
   ZoomState zoom;
   ScaleTable t;
   const std::vector<int32_t> traces = SetPlotScales(c, ldis->Index(), zoom, t);
-  // Traces in index order of the shown channels.
+  // Traces in engine index order of the shown channels.
   ASSERT_EQ(traces.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(traces.begin(), traces.end()));
   EXPECT_EQ(ax->Min(), -5.5);
   EXPECT_EQ(ax->Max(), -4.5);
   EXPECT_EQ(ay->Min(), -10);
@@ -164,22 +166,34 @@ TEST(PlotGeometryTest, ScaleTableMapsValuesAndBack) {
 TEST(PlotGeometryTest, LockScalesWidensToAllShownChannels) {
   CatalogueHarness h;
   auto& c = h.Built();
-  const auto a = c.Item("AX"), b = c.Item("AY"), d = c.Item("SP"), e = c.Item("RPM");
-  a->SetMin(2);
-  a->SetMax(2);  // before the first with a range: left alone
-  b->SetMin(-1);
-  b->SetMax(3);
-  d->SetMin(0);
-  d->SetMax(10);
-  e->SetMin(-50);
-  e->SetMax(50);  // not shown
-  for (const auto& ch : {a, b, d}) ch->SetStatus(-1);
+  // Index order SP (2), AY (3), AX (4), unlike the catalogue's AX, AY, SP.
+  const auto sp = c.Item("SP"), ay = c.Item("AY"), ax = c.Item("AX"), rpm = c.Item("RPM");
+  ASSERT_LT(sp->Index(), ay->Index());
+  ASSERT_LT(ay->Index(), ax->Index());
+  sp->SetMin(2);
+  sp->SetMax(2);  // before the first with a range: left alone
+  ay->SetMin(-1);
+  ay->SetMax(3);
+  ax->SetMin(0);
+  ax->SetMax(10);
+  rpm->SetMin(-50);
+  rpm->SetMax(50);  // not shown
+  for (const auto& ch : {sp, ay, ax}) ch->SetStatus(-1);
   LockScales(c);
-  EXPECT_EQ(a->Max(), 2);
-  EXPECT_EQ(b->Min(), -1);
-  EXPECT_EQ(b->Max(), 10);
-  EXPECT_EQ(d->Min(), -1);
-  EXPECT_EQ(e->Max(), 50);
+  EXPECT_EQ(sp->Max(), 2);
+  EXPECT_EQ(ay->Min(), -1);
+  EXPECT_EQ(ay->Max(), 10);
+  EXPECT_EQ(ax->Min(), -1);
+  EXPECT_EQ(rpm->Max(), 50);
+  // No shown channel with a range: from 0 and 0 over all of them.
+  sp->SetMax(2);
+  ay->SetMin(5);
+  ay->SetMax(5);
+  ax->SetMin(1);
+  ax->SetMax(1);
+  LockScales(c);
+  EXPECT_EQ(sp->Min(), 0);
+  EXPECT_EQ(ax->Max(), 5);
 }
 
 TEST(PlotGeometryTest, SegmentsAreClippedAtTheFrame) {

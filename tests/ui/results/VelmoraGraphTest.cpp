@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -113,6 +114,34 @@ TEST_F(Graph, TracesAreClippedAtTheFrameAndBrokenAtGaps) {
             qRgb(255, 0, 0));
 }
 
+TEST_F(Graph, MarkersSitAtTheEndOfEveryDrawnSegment) {
+  graph_->SetAppearance(false, false);
+  graph_->SetShowMarkers(true);
+  graph_->resize(4000, 2500);  // markers of 50 plot units are large enough to find
+  // States at 0, 2500 and 5000 m: level at mid-height, then leaving through the top at 3333 m.
+  results_ = MatrixOf(298, 3, [this](int32_t ch, int32_t s) {
+    if (ch == ldis_) return 2500.0 * (s - 1);
+    if (ch == rpm_) return s <= 2 ? 50.0 : 200.0;
+    return 0.0;
+  });
+  graph_->DisplayPlot(results_, reference_, ldis_, false, true);
+  const double r = 25 * graph_->Layout().kx / graph_->Layout().ky;  // the marker's half height [plot units]
+  const auto redAt = [this](double x, double y) {
+    const QPointF p = DeviceAt(*graph_, x, y);
+    const QImage img = graph_->Picture();
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (img.pixel(static_cast<int>(p.x()) + dx, static_cast<int>(p.y()) + dy) == qRgb(255, 0, 0)) return true;
+    return false;
+  };
+  EXPECT_TRUE(redAt(5000, 5000 + r));          // the top of state 2's marker
+  EXPECT_FALSE(redAt(0, 5000 + r));            // the first drawn state has none
+  EXPECT_TRUE(redAt(20000.0 / 3 + 25, 10000));  // where the trace leaves: on the frame
+  graph_->SetShowMarkers(false);
+  graph_->DisplayPlot(results_, reference_, ldis_, false, true);
+  EXPECT_FALSE(redAt(5000, 5000 + r));
+}
+
 TEST_F(Graph, PaletteColoursAllButImportedChannels) {
   const auto imported = c_->CreateImportedChannel("Damper FL");
   imported->SetColor(0x123456);
@@ -137,7 +166,7 @@ TEST_F(Graph, PaletteColoursAllButImportedChannels) {
   EXPECT_EQ(graph_->TraceColours(), expected);
   graph_->SetAppearance(false, true);
   graph_->DisplayPlot(results_, reference_, ldis_, false, true);
-  EXPECT_EQ(graph_->TraceColours().front(), c_->At(1)->Color());
+  EXPECT_EQ(graph_->TraceColours().front(), c_->ItemByIndex(1)->Color());  // trace 1 is engine index 1
   EXPECT_TRUE(graph_->Scene().thickLines);
 }
 
@@ -147,9 +176,10 @@ TEST_F(Graph, TitleListsShownChannelsAndOnlyFourAxes) {
   const plot::PlotScene& s = graph_->Scene();
   EXPECT_EQ(s.yAxes.size(), 4u);
   EXPECT_EQ(s.lines.size(), 6u);
+  // Index order, which is not the catalogue's.
   std::string title;
-  for (const auto& ch : *c_)
-    if (ch->Status() == -1) title += (title.empty() ? "" : ", ") + ch->LongName();
+  for (int32_t i = 1; i <= c_->Count(); ++i)
+    if (c_->ItemByIndex(i)->Status() == -1) title += (title.empty() ? "" : ", ") + c_->ItemByIndex(i)->LongName();
   EXPECT_EQ(s.title, title + " v " + c_->Item("LDIS")->LongName());
   EXPECT_EQ(s.xAxis.shortName, "LDIS");
   EXPECT_EQ(s.xAxis.min, 0);
@@ -326,7 +356,9 @@ TEST_F(Graph, ZoomedPlotDrawsAndSavesOnlyTheVisibleStates) {
   EXPECT_FALSE(graph_->SavePicture(QString::fromStdString(out.File("missing/plot.png"))));
 
   Key(*graph_, Qt::Key_C, Qt::ControlModifier);
-  if (QClipboard* clipboard = QGuiApplication::clipboard()) EXPECT_EQ(clipboard->image().size(), graph_->size());
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  ASSERT_NE(clipboard, nullptr);
+  EXPECT_EQ(clipboard->image().size(), graph_->size());
 }
 
 TEST_F(Graph, BadInputNeverBreaksThePlot) {
@@ -383,7 +415,7 @@ TEST(GraphSampleEvent, PicturesOfTheSweep) {
     event->SetRPLongMin(0);
     return control.ResultsStates(0);
   };
-  event->SetRPLongMin(-5);  // the run before braked: the car pitched forward
+  event->SetRPLongMin(-5);  // the run before, at another longitudinal acceleration
   const platform::DoubleArray reference = sweep(60);
   const platform::DoubleArray results = sweep(80);
   ASSERT_EQ(results.UBound(2), 36);
@@ -400,7 +432,13 @@ TEST(GraphSampleEvent, PicturesOfTheSweep) {
   const QImage unzoomed = graph.grab().toImage();
   ASSERT_TRUE(unzoomed.save(QString::fromStdString(folder + "/sample-sweep-unzoomed.png")));
   // The front ride height falls with speed as the downforce grows: its trace ends lower than it starts.
-  const plot::TraceLine& rhf = graph.Scene().lines.front();
+  // Traces follow engine index order: find the front ride height's.
+  std::vector<int32_t> shown;
+  for (const char* name : {"RH_F", "RH_R", "XA", "ZA_T", "ZT_T"}) shown.push_back(channels.Item(name)->Index());
+  std::sort(shown.begin(), shown.end());
+  const auto trace = std::find(shown.begin(), shown.end(), channels.Item("RH_F")->Index()) - shown.begin();
+  const plot::TraceLine& rhf = graph.Scene().lines[static_cast<std::size_t>(trace)];
+  ASSERT_EQ(rhf.colour, graph.TraceColours()[static_cast<std::size_t>(trace)]);
   EXPECT_LT(rhf.sy.ToPlot(rhf.y->back()), rhf.sy.ToPlot(rhf.y->front()));
 
   Drag(graph, 2500, 9000, 7500, 1000);

@@ -60,6 +60,28 @@ std::string ModuleSummary(const StartMain& engine, const SimEvent& event) {
   return s;
 }
 
+/// Keeps "log.txt" near its limit while a run writes it: each time another limit's worth of characters has
+/// been logged, the log is cut back to its latest lines, so that a long run with diagnostics on cannot grow
+/// it without bound. The end of the run cuts it to the limit itself.
+class RunLogWatch {
+public:
+  explicit RunLogWatch(bku::CLog& log)
+      : log_(log), token_(log.EntryLogged.Subscribe([this](const std::string& line, bku::ELogAction) {
+          written_ += line.size() + 2;
+          if (written_ < RunLogs::kRunLogLimit) return;
+          written_ = 0;
+          KeepRunLogToLimit();
+        })) {}
+  ~RunLogWatch() { log_.EntryLogged.Unsubscribe(token_); }
+  RunLogWatch(const RunLogWatch&) = delete;
+  RunLogWatch& operator=(const RunLogWatch&) = delete;
+
+private:
+  bku::CLog& log_;
+  platform::Event<const std::string&, bku::ELogAction>::Token token_;
+  std::size_t written_ = 0;  ///< characters logged since the last cut
+};
+
 }  // namespace
 
 void KeepRunLogToLimit() noexcept {
@@ -81,6 +103,7 @@ void DoRun() {
   bku::CLog& log = engine.RunLog();
   log.Initialise(engine.ProjectFolder() + "log.txt", 50000, engine.LogDiagnostics(), false,
                  platform::Variant(Title(engine)));
+  const RunLogWatch watch(log);
   log.StartLogging();
   if (engine.IsDataGood()) engine.ResultsState1() = engine.ResultsState0();
   engine.SetDataGood(false);

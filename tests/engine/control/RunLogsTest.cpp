@@ -2,6 +2,7 @@
 // "log history.txt" growing by completed runs only and rotated before it would pass its limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -113,6 +114,32 @@ TEST_F(RunLogFiles, EveryRunLeavesItsLogWithinTheLimit) {
     EXPECT_NE(log.find(std::string(c.what) + " line 800 "), std::string::npos);
   }
   EXPECT_NE(ReadBytes(project_.File("log.txt")).find("failed line 800"), std::string::npos);
+}
+
+TEST_F(RunLogFiles, ALongRunKeepsItsLogNearTheLimitWhileItRuns) {
+  // 200000 characters logged line by line during one run: the file never holds much more than twice the
+  // limit, and the latest line is always in it.
+  std::size_t largest = 0;
+  bool latestKept = true;
+  int written = 0;
+  bool adding = false;
+  control_.LogMessage.Subscribe([&](const std::string&, bku::ELogAction) {
+    if (adding || written > 0) return;
+    adding = true;
+    for (written = 1; written <= 2000; ++written) {
+      const std::string line = "long run line " + std::to_string(written) + " " + std::string(80, 'x');
+      StartMain::Get().RunLog().AddEntry(line, bku::logExact);
+      const std::string log = ReadBytes(project_.File("log.txt"));
+      largest = std::max(largest, log.size());
+      latestKept = latestKept && log.find(line) != std::string::npos;
+    }
+    adding = false;
+  });
+  EXPECT_EQ(Run(2, ""), 0);
+  EXPECT_GT(written, 2000);
+  EXPECT_LE(largest, 2 * velmora::RunLogs::kRunLogLimit + 200);
+  EXPECT_TRUE(latestKept);
+  EXPECT_LE(ReadBytes(project_.File("log.txt")).size(), velmora::RunLogs::kRunLogLimit);
 }
 
 TEST_F(RunLogFiles, OnlyCompletedRunsGoToTheHistoryWhichIsRotatedBeforeItPassesItsLimit) {

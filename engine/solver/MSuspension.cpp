@@ -187,6 +187,23 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
   return found;
 }
 
+namespace {
+
+/// Puts a corner's hub (`HubDisp`) where its next hub search in the state starts: the hub height of its last
+/// solution moved as far as the hub followed the ride height then. Nothing without an earlier solution.
+void PlaceHubForSearch(const VerticalContext& c, int32_t corner, double speed, double rackTravel, double camber,
+                       const Tyre& tyre, CornerStateSet& set) {
+  if (c.lookups == nullptr || !c.lookups->Serve(corner, speed, rackTravel, camber, tyre)) return;
+  const VerticalLookups::Corner& k = *c.lookups->corners[corner];
+  if (!k.solved) return;
+  CornerState& s = set[corner];
+  const double x = k.lastHubHeight + k.follow * (s.RideHeight - k.lastRideHeight);
+  const double hub = x - s.RideHeight - k.offset;
+  s.HubDisp = std::clamp(hub - k.hubDroop, 0.0, k.hubBump - k.hubDroop);
+}
+
+}  // namespace
+
 bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues& camber, double rackTravel,
                     CornerStateSet& set, StateRow& row, std::string& status, AxleCounters* counters) {
   try {
@@ -205,6 +222,8 @@ bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues
         const int32_t second = leftFirst ? right : left;
         const Tyre& tyreFirst = c.tyres->Tyres(first);
         const Tyre& tyreSecond = c.tyres->Tyres(second);
+        // The first corner is solved against the second's hub where the second's own search will start.
+        PlaceHubForSearch(c, second, speed, rackTravel, camber[second], tyreSecond, set);
         double previousFirst = 0.0;
         double previousSecond = 0.0;
         for (int32_t pass = 1;; ++pass) {

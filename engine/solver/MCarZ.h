@@ -46,7 +46,7 @@ struct VerticalCounters {
 struct EquilibriumSettings {
   double xTolerance = 0.04;  ///< [mm]
   double firstStep = 1.0;    ///< [mm]; taken in the direction that lowers the residual
-  double maxStep = 25.0;     ///< [mm]; the longest step before the root is bracketed
+  double maxStep = 12.0;     ///< [mm]; the longest step before the root is bracketed
 };
 
 /// Solves the vertical state; true when the equilibrium was found and the result channels were written.

@@ -58,8 +58,10 @@ bool CalcVerticalState(const VerticalContext& c, VerticalStateInputs& in, StateR
 /// The same for the engine's current event.
 bool CalcVerticalState(VerticalStateInputs& in, StateRow& row);
 
-/// Balances pitch, heave and roll in turn, from the start set's ride heights, until the corner ride heights
-/// settle; writes the step total (QNTS) and the tolerance adjustments (QNTA). `ax` and `ay` in the car's axes.
+/// Balances the body from the start set's ride heights: heave, roll and pitch at once (Newton steps on their
+/// measured rates) until all three residuals are within their tolerances, or, when that fails, pitch, heave
+/// and roll in turn until the corner ride heights settle; writes the step total of both (QNTS) and the
+/// tolerance adjustments (QNTA). `ax` and `ay` in the car's axes.
 bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& in, const VerticalStateInputs& tables,
                         const CornerStateSet& start, CornerStateSet& work, StateRow& row,
                         VerticalCounters* counters = nullptr);

@@ -256,10 +256,10 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
       if (steps >= limit) return false;
       ++steps;
       Residuals d{};
-      d[k] = kRateStep;
+      d[k] = f[k] < 0.0 ? -kRateStep : kRateStep;  // towards the balance: each residual falls as its increment grows
       Residuals fk{};
       if (!trial(d, fk)) return false;
-      for (std::size_t r = 0; r < 3; ++r) jacobian[r][k] = (fk[r] - f[r]) / kRateStep;
+      for (std::size_t r = 0; r < 3; ++r) jacobian[r][k] = (fk[r] - f[r]) / d[k];
     }
     const double maxStep = EquilibriumSettings{}.maxStep;
     for (;;) {

@@ -46,7 +46,7 @@ struct VerticalCounters {
 struct EquilibriumSettings {
   double xTolerance = 0.04;  ///< [mm]
   double firstStep = 1.0;    ///< [mm]; taken in the direction that lowers the residual
-  double maxStep = 25.0;     ///< [mm]; the longest step before the root is bracketed
+  double maxStep = 12.0;     ///< [mm]; the longest step before the root is bracketed
 };
 
 /// Solves the vertical state; true when the equilibrium was found and the result channels were written.
@@ -58,8 +58,10 @@ bool CalcVerticalState(const VerticalContext& c, VerticalStateInputs& in, StateR
 /// The same for the engine's current event.
 bool CalcVerticalState(VerticalStateInputs& in, StateRow& row);
 
-/// Balances pitch, heave and roll in turn, from the start set's ride heights, until the corner ride heights
-/// settle; writes the step total (QNTS) and the tolerance adjustments (QNTA). `ax` and `ay` in the car's axes.
+/// Balances the body from the start set's ride heights: heave, roll and pitch at once (Newton steps on their
+/// measured rates) until all three residuals are within their tolerances, or, when that fails, pitch, heave
+/// and roll in turn until the corner ride heights settle; writes the step total of both (QNTS) and the
+/// tolerance adjustments (QNTA). `ax` and `ay` in the car's axes.
 bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& in, const VerticalStateInputs& tables,
                         const CornerStateSet& start, CornerStateSet& work, StateRow& row,
                         VerticalCounters* counters = nullptr);

@@ -160,10 +160,14 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
   // hub force rises and the tyre force falls with the hub height), kept inside a bracket once it has one.
   // It starts from the hub's place under the body, or, after an earlier solution of the corner in the state,
   // from that solution's hub height moved as far as the hub followed the ride height last time.
+  // A corner that carries no hub displacement yet starts from the hub's place at the strut's set-up length.
   double x = startHubHeight;
-  if (x == 0.0)
-    x = prepared && k.solved ? k.lastHubHeight + k.follow * (rideHeight - k.lastRideHeight)
-                             : rideHeight + offset + hubDroop + me.HubDisp;
+  if (x == 0.0) {
+    if (prepared && k.solved)
+      x = k.lastHubHeight + k.follow * (rideHeight - k.lastRideHeight);
+    else
+      x = rideHeight + offset + hubDroop + (prepared && me.HubDisp == 0.0 ? k.setupHubDisp : me.HubDisp);
+  }
   if (counters != nullptr) ++counters->cornerSolutions;
   MMaths::SecantSearch search;
   search.xTolerance = kHubBracketTolerance;
@@ -187,6 +191,27 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
   return found;
 }
 
+namespace {
+
+/// Puts a corner's hub (`HubDisp`) where its next hub search in the state starts: the hub height of its last
+/// solution moved as far as the hub followed the ride height then; before any solution, a hub that carries
+/// no displacement at its place at the strut's set-up length.
+void PlaceHubForSearch(const VerticalContext& c, int32_t corner, double speed, double rackTravel, double camber,
+                       const Tyre& tyre, CornerStateSet& set) {
+  if (c.lookups == nullptr || !c.lookups->Serve(corner, speed, rackTravel, camber, tyre)) return;
+  const VerticalLookups::Corner& k = *c.lookups->corners[corner];
+  CornerState& s = set[corner];
+  if (!k.solved) {
+    if (s.HubDisp == 0.0) s.HubDisp = k.setupHubDisp;
+    return;
+  }
+  const double x = k.lastHubHeight + k.follow * (s.RideHeight - k.lastRideHeight);
+  const double hub = x - s.RideHeight - k.offset;
+  s.HubDisp = std::clamp(hub - k.hubDroop, 0.0, k.hubBump - k.hubDroop);
+}
+
+}  // namespace
+
 bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues& camber, double rackTravel,
                     CornerStateSet& set, StateRow& row, std::string& status, AxleCounters* counters) {
   try {
@@ -205,6 +230,8 @@ bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues
         const int32_t second = leftFirst ? right : left;
         const Tyre& tyreFirst = c.tyres->Tyres(first);
         const Tyre& tyreSecond = c.tyres->Tyres(second);
+        // The first corner is solved against the second's hub where the second's own search will start.
+        PlaceHubForSearch(c, second, speed, rackTravel, camber[second], tyreSecond, set);
         double previousFirst = 0.0;
         double previousSecond = 0.0;
         for (int32_t pass = 1;; ++pass) {

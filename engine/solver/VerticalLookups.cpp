@@ -1,6 +1,8 @@
 // The vertical state's prepared corner lookups.
 #include "solver/VerticalLookups.h"
 
+#include <algorithm>
+
 #include "platform/Error.h"
 #include "suspension/Suspension.h"
 #include "vehicle/TyreSet.h"
@@ -16,6 +18,7 @@ VerticalLookups::Corner::Corner(const VerticalContext& c, int32_t corner, const 
       offset(c.suspension->Strut(corner).RideHeightOffset()),
       freeRadius(tyre->LoadedRadius(speed, 0.0, camber, vector)),
       installationRate(c.suspension->VerticalInstallationRate(corner, eUCSpringRate_N_per_mm)),
+      setupHubDisp(std::clamp(c.suspension->Strut(corner).HubPositionSetup() - hubDroop, 0.0, hubBump - hubDroop)),
       strutLength(c.suspension->Strut(corner), rackTravel),
       wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
       tyreForce(*tyre, speed, camber, vector),

@@ -29,6 +29,7 @@ struct VerticalLookups {
     double offset;         ///< Ride-height offset of the strut tables [mm]
     double freeRadius;     ///< Tyre radius under no load at the corner's camber [mm]
     double installationRate;  ///< Vertical installation rate [N/mm]; 0: no installation deflection
+    double setupHubDisp;   ///< Hub displacement [mm] at the strut's set-up length, within the travel
     double liftHeight = 0; ///< Ride height above which the wheel hangs free (set-up camber) [mm]; set by the set
     /// Rate [N/mm] of the corner's residual in hub height as its last solution measured it (0: none yet): the
     /// next hub search of the state starts its Newton steps on it.

@@ -242,6 +242,28 @@ TEST_F(VerticalState, TheStepTotalCountsEveryRootStepOnce) {
   }
 }
 
+TEST_F(VerticalState, ACoupledSearchCutShortByItsStepLimitHandsOverToTheEquilibriaInTurn) {
+  // Four steps do not take the three balances at once from the static ride heights to these states (three
+  // go on measuring their rates); the equilibria in turn, four steps each, still balance the car, and to
+  // what the full limit finds.
+  for (const double ay : {6.0, -9.0}) {
+    const StateRow full = Solve(40, -5, ay);
+    const int32_t limit = 4;
+    Event().SetSSEquilibriumLoops(limit);
+    MCarZ::VerticalCounters n;
+    const StateRow cut = Solve(40, -5, ay, &n);
+    Event().SetSSEquilibriumLoops(35);
+    EXPECT_GT(n.trials, limit + 1) << "the equilibria in turn ran after the coupled search";
+    EXPECT_LE(cut[ch::QNTS], static_cast<double>(n.trials)) << "both searches' steps counted once";
+    EXPECT_GT(cut[ch::QNTS], static_cast<double>(limit)) << "the coupled search's steps are in the total";
+    EXPECT_NEAR(cut[ch::ZT_T], Mass() * kG + cut[ch::ZA_T], 12.0) << ay;
+    for (int32_t k = 0; k < 4; ++k) {
+      EXPECT_NEAR(cut[ch::RH_FL + k], full[ch::RH_FL + k], 0.4) << ay << " " << k;
+      EXPECT_NEAR(cut[ch::ZT_FL + k], full[ch::ZT_FL + k], 40.0) << ay << " " << k;
+    }
+  }
+}
+
 TEST_F(VerticalState, AHeaveSearchThatOvershootsIntoWheelLiftGoesOnFromTheLastGoodAttitude) {
   // The car pressed down by d: the heave search lifts it in growing steps, and from these depths a step
   // overshoots until every wheel hangs free. The retry is measured from the last trial whose corners were

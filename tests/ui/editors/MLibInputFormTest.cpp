@@ -102,6 +102,7 @@ TEST_F(EditorTest, TheWarningDialogAnswersYesOnlyWhenYesIsChosen) {
     EXPECT_EQ(warn.ReportBox()->font().family().toStdString(), "Courier New");
     EXPECT_EQ(warn.windowTitle().toStdString(), "Velmora");
     warn.show();
+    EXPECT_FALSE(warn.grab().isNull());
     const std::string action = c.action;
     if (action == "yes") warn.YesButton()->click();
     if (action == "no") warn.NoButton()->click();
@@ -129,6 +130,17 @@ TEST_F(EditorTest, DialogPlacementIsCentredFirstAndNeverOffTheTopOrLeft) {
   platform::SaveSetting("Velmora", "frmPlacementProbe", "Left", "-3000");
   velmoraui::MLibGUI::FormPlacementRestore(form, -1, -1);
   EXPECT_EQ(form.x(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QtFileFilter, PairsOfDescriptionAndPatternBecomeQtFilters) {
+  EXPECT_EQ(velmoraui::QtFileFilter("ARO files (*.ARO)|*.aro"), "ARO files (*.ARO) (*.aro)");
+  EXPECT_EQ(velmoraui::QtFileFilter("EVT files (*.EVT)|*.evt| DUMP files (*.DMP)|*.dmp"),
+            "EVT files (*.EVT) (*.evt);; DUMP files (*.DMP) (*.dmp)");
+  EXPECT_EQ(velmoraui::QtFileFilter("Data|*.csv;*.txt"), "Data (*.csv *.txt)");
 }
 
 }  // namespace

@@ -258,6 +258,7 @@ TEST_F(GridTest, ResizeAsksForCountsAndKeepsTheValues) {
     captions = {resize.windowTitle().toStdString(), resize.RowLabel().text().toStdString(),
                 resize.ColumnLabel().text().toStdString(), resize.PageLabel().text().toStdString(),
                 resize.RowBox().text().toStdString(), resize.PageBox().text().toStdString()};
+    EXPECT_FALSE(resize.grab().isNull());
     resize.RowBox().setText("3");
     resize.PageBox().setText("three");  // no number: one page
     resize.OkClicked();

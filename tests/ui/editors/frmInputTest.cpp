@@ -507,6 +507,7 @@ TEST_F(ScriptedHostTest, HelpShowsTheTopicOfTheEditorsRow) {
 }
 
 TEST(EditorRows, TheFirstMatchingInterfaceWinsAndEveryRowHasItsIdentity) {
+  editor_testing::App();
   const auto& rows = EditorRows();
   ASSERT_EQ(rows.size(), 17u);
   EXPECT_STREQ(rows[2].controlName, "InputSuspBumpRubber");

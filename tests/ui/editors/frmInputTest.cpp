@@ -507,7 +507,7 @@ TEST_F(ScriptedHostTest, HelpShowsTheTopicOfTheEditorsRow) {
 }
 
 TEST(EditorRows, TheFirstMatchingInterfaceWinsAndEveryRowHasItsIdentity) {
-  editor_testing::App();
+  editor_testing::App();  // an editor is a widget: the test may run alone, before any fixture made the application
   const auto& rows = EditorRows();
   ASSERT_EQ(rows.size(), 17u);
   EXPECT_STREQ(rows[2].controlName, "InputSuspBumpRubber");

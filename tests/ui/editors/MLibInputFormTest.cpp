@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "editors/framework/GridModel.h"
 #include "editors/framework/MLibInputForm.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Settings.h"
@@ -102,6 +103,7 @@ TEST_F(EditorTest, TheWarningDialogAnswersYesOnlyWhenYesIsChosen) {
     EXPECT_EQ(warn.ReportBox()->font().family().toStdString(), "Courier New");
     EXPECT_EQ(warn.windowTitle().toStdString(), "Velmora");
     warn.show();
+    EXPECT_FALSE(warn.grab().isNull());
     const std::string action = c.action;
     if (action == "yes") warn.YesButton()->click();
     if (action == "no") warn.NoButton()->click();
@@ -129,6 +131,44 @@ TEST_F(EditorTest, DialogPlacementIsCentredFirstAndNeverOffTheTopOrLeft) {
   platform::SaveSetting("Velmora", "frmPlacementProbe", "Left", "-3000");
   velmoraui::MLibGUI::FormPlacementRestore(form, -1, -1);
   EXPECT_EQ(form.x(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QtFileFilter, PairsOfDescriptionAndPatternBecomeQtFilters) {
+  EXPECT_EQ(velmoraui::QtFileFilter("ARO files (*.ARO)|*.aro"), "ARO files (*.ARO) (*.aro)");
+  EXPECT_EQ(velmoraui::QtFileFilter("EVT files (*.EVT)|*.evt| DUMP files (*.DMP)|*.dmp"),
+            "EVT files (*.EVT) (*.evt);; DUMP files (*.DMP) (*.dmp)");
+  EXPECT_EQ(velmoraui::QtFileFilter("Data|*.csv;*.txt"), "Data (*.csv *.txt)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridLayouts, TheListLayoutNumbersItsRowsAndTheTwoWayLayoutMarksItsCorner) {
+  editor_testing::App();
+  velmoraui::editors::GridModel grid;
+  velmoraui::editors::MLibInputForm::GridHeadersSet(grid, 3, 1, true, {"Name", "-", "Rate", "N/mm"});
+  EXPECT_EQ(grid.Rows(), 5);
+  EXPECT_EQ(grid.Columns(), 3);
+  EXPECT_EQ(grid.FixedColumns(), 2) << "the index column and one extra fixed column";
+  EXPECT_EQ(grid.Text(0, 0).toStdString(), "Index");
+  EXPECT_EQ(grid.Text(4, 0).toStdString(), "3");
+  EXPECT_EQ(grid.Text(0, 2).toStdString(), "Rate");
+  EXPECT_EQ(grid.Text(1, 2).toStdString(), "[N/mm]");
+  EXPECT_TRUE(grid.At(0, 1).bold && !grid.At(1, 1).bold);
+  velmoraui::editors::MLibInputForm::Grid2DHeadersSet(grid, 0, 2, "Rack", "mm", "Strut", "mm", "Camber", "deg");
+  EXPECT_EQ(grid.Columns(), 2) << "at least one data column";
+  EXPECT_EQ(grid.Rows(), 5);
+  EXPECT_EQ(grid.Text(0, 1).toStdString(), "Rack [mm]");
+  EXPECT_EQ(grid.Text(1, 1).toStdString(), "Camber [deg]");
+  EXPECT_EQ(grid.Text(1, 0).toStdString(), "Strut [mm]");
+  EXPECT_EQ(grid.At(2, 0).background, QColor(200, 200, 200));
+  EXPECT_FALSE(grid.At(0, 0).bold);
+  EXPECT_TRUE(grid.At(4, 0).bold && grid.At(2, 1).bold && grid.At(1, 0).bold);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -258,6 +259,7 @@ TEST_F(GridTest, ResizeAsksForCountsAndKeepsTheValues) {
     captions = {resize.windowTitle().toStdString(), resize.RowLabel().text().toStdString(),
                 resize.ColumnLabel().text().toStdString(), resize.PageLabel().text().toStdString(),
                 resize.RowBox().text().toStdString(), resize.PageBox().text().toStdString()};
+    EXPECT_FALSE(resize.grab().isNull());
     resize.RowBox().setText("3");
     resize.PageBox().setText("three");  // no number: one page
     resize.OkClicked();
@@ -323,6 +325,37 @@ TEST_F(GridTest, WithoutAChartNothingIsPlottedOrColoured) {
   grid_.DataTableLet(TwoWay(3, 3));
   for (int32_t r = 0; r < grid_.Model().Rows(); ++r)
     for (int32_t c = 0; c < grid_.Model().Columns(); ++c) EXPECT_FALSE(grid_.Model().At(r, c).foreground.isValid());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velmoraui::editors;
+using editor_testing::EditorTest;
+
+TEST_F(EditorTest, OneEntryFillsTheSelectedBlockAndEveryChangeIsAnnounced) {
+  VelmoraGrid grid(env_);
+  grid.Init(eTableTypePages, nullptr, false, "Strut", 0, "Rack", 0, {{"Map", 0}, {"", 0}, {"Torque", 0}, {"", 0}});
+  std::vector<std::pair<int32_t, std::string>> changes;
+  grid.PageChanged.Subscribe([&](int32_t page, const std::string& text) { changes.emplace_back(page, text); });
+  platform::DoubleArray t(platform::Bounds{0, 3}, platform::Bounds{0, 2}, platform::Bounds{0, 2});
+  grid.DataTableLet(t);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes.back(), (std::pair<int32_t, std::string>{1, "1"}));
+  // A block of rows 3 to 5 in columns 1 and 2, the entry typed into its first cell.
+  GridModel& m = grid.Model();
+  QItemSelectionModel* selection = grid.View().selectionModel();
+  selection->select(QItemSelection(m.index(3, 1), m.index(5, 2)), QItemSelectionModel::ClearAndSelect);
+  ASSERT_TRUE(m.setData(m.index(3, 1), "8", Qt::EditRole));
+  for (int32_t r = 3; r <= 5; ++r)
+    for (int32_t c = 1; c <= 2; ++c) EXPECT_EQ(m.Text(r, c).toStdString(), r == 3 && c == 2 ? "0" : "8") << r << c;
+  EXPECT_EQ(changes.size(), 2u);
+  grid.SelectPage(1);
+  EXPECT_EQ(changes.back(), (std::pair<int32_t, std::string>{2, "2"}));
+  const platform::DoubleArray back = grid.DataTableGet();
+  EXPECT_EQ(back(3, 2, 1), 8);
+  EXPECT_EQ(back(1, 2, 1), 0) << "the block's first row keeps its other cells";
 }
 
 }  // namespace

@@ -520,6 +520,14 @@ TEST(EditorRows, TheFirstMatchingInterfaceWinsAndEveryRowHasItsIdentity) {
     EXPECT_EQ(row.cloneAll, std::string(row.interfaceName) == "Aero" || std::string(row.interfaceName) == "Suspension");
   }
   EXPECT_EQ(testing_support::ErrorNumberOf([] { CreateEditor("VelmoraUI.InputChassis"); }), 429);
+  // The suspension's copy takes its components with it, sharing nothing with the module.
+  velmora::Suspension suspension;
+  suspension.BumpRubber(velmora::ePosFL).SetState(velmora::SuspBumpRubber::CreateSampleMetric()->State());
+  std::unique_ptr<velmora::DataComponent> copy = CloneForEditing(suspension);
+  auto& copied = dynamic_cast<velmora::Suspension&>(*copy);
+  EXPECT_EQ(copied.BumpRubber(velmora::ePosFL).PointCount(), suspension.BumpRubber(velmora::ePosFL).PointCount());
+  copied.BumpRubber(velmora::ePosFL).SetFreeHeight(1);
+  EXPECT_NE(suspension.BumpRubber(velmora::ePosFL).FreeHeight(), 1);
   EXPECT_NE(CreateEditor("VelmoraUI.InputSuspBumpRubber"), nullptr);
 }
 

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "editors/framework/EditorTable.h"
 #include "editors/framework/NumberBox.h"
 #include "editors/framework/TableChart.h"
 #include "editors/framework/VelmoraGrid.h"
@@ -31,10 +30,8 @@ InputSuspBumpRubber::InputSuspBumpRubber(QWidget* parent) : QWidget(parent) {
 InputSuspBumpRubber::~InputSuspBumpRubber() = default;
 
 void InputSuspBumpRubber::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  const EditorRow* row = EditorRowFor(aoEditObject);
   fileSpec_ = "BUMP RUBBER files (*.RUB)|*.rub";
   name_ = "Bump Rubber Component";
-  (void)row;
   EditObjectSet(aoEditObject);
   host_ = &aoParent;
   aoParent.RefreshUI(eUIStateEdit);

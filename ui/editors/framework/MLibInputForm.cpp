@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "editors/framework/EditorEnvironment.h"
+#include "editors/framework/GridModel.h"
 #include "event/SimEvent.h"
 #include "foundation/DataComponent.h"
 #include "platform/Text.h"
@@ -42,6 +43,39 @@ bool DataValidityCheck(EditorEnvironment& env, const velmora::DataComponent& obj
   } catch (...) {
     return true;
   }
+}
+
+void GridHeadersSet(GridModel& grid, int32_t dataRows, int32_t extraFixedColumns, bool indexColumn,
+                    const std::vector<std::string>& titles) {
+  const int32_t index = indexColumn ? 1 : 0;
+  const auto pairs = static_cast<int32_t>(titles.size() / 2);
+  grid.Reset(std::max(dataRows, 0) + 2, index + pairs, 2, index + extraFixedColumns);
+  if (indexColumn) {
+    grid.At(0, 0).text = "Index";
+    for (int32_t r = 2; r < grid.Rows(); ++r) grid.At(r, 0).text = QString::number(r - 1);
+  }
+  for (int32_t i = 0; i < pairs; ++i) {
+    grid.At(0, index + i).text = QString::fromStdString(titles[2 * i]);
+    grid.At(1, index + i).text = QString::fromStdString("[" + titles[2 * i + 1] + "]");
+  }
+  for (int32_t c = 0; c < grid.Columns(); ++c) grid.At(0, c).bold = true;
+}
+
+void Grid2DHeadersSet(GridModel& grid, int32_t dataColumns, int32_t dataRows, const std::string& columnTitle,
+                      const std::string& columnUnits, const std::string& rowTitle, const std::string& rowUnits,
+                      const std::string& valueTitle, const std::string& valueUnits) {
+  const int32_t columns = std::max(dataColumns + 1, 2);
+  grid.Reset(std::max(dataRows, 0) + 3, columns, 2, 0);
+  for (int32_t c = 1; c < columns; ++c) {
+    grid.At(0, c).text = QString::fromStdString(columnTitle + " [" + columnUnits + "]");
+    grid.At(0, c).bold = true;
+    grid.At(1, c).text = QString::fromStdString(valueTitle + " [" + valueUnits + "]");
+    grid.At(2, c).bold = true;
+  }
+  grid.At(1, 0).text = QString::fromStdString(rowTitle + " [" + rowUnits + "]");
+  grid.At(1, 0).bold = true;
+  for (int32_t r = 2; r < grid.Rows(); ++r) grid.At(r, 0).bold = true;
+  grid.At(2, 0).background = QColor(200, 200, 200);
 }
 
 std::string NoneToEmpty(const std::string& text) { return text == " none" || text == "none" ? std::string() : text; }

@@ -16,6 +16,7 @@ class DataComponent;
 namespace velmoraui::editors {
 
 struct EditorEnvironment;
+class GridModel;
 
 namespace MLibInputForm {
 
@@ -25,6 +26,16 @@ namespace MLibInputForm {
 /// Never raises.
 bool DataValidityCheck(EditorEnvironment& env, const velmora::DataComponent& object, bool whole,
                        QWidget* owner = nullptr);
+
+/// The list layout: two fixed title rows (names, then units in brackets), an optional fixed "Index" column
+/// numbering the data rows from 1, one column per (name, units name) pair of `titles`, data from row 2.
+void GridHeadersSet(GridModel& grid, int32_t dataRows, int32_t extraFixedColumns, bool indexColumn,
+                    const std::vector<std::string>& titles);
+/// The two-way layout: two fixed title rows, the column ordinates in row 2, the row ordinates in column 0
+/// from row 3, the values from (3, 1); the corner (2, 0) grey and holding no value.
+void Grid2DHeadersSet(GridModel& grid, int32_t dataColumns, int32_t dataRows, const std::string& columnTitle,
+                      const std::string& columnUnits, const std::string& rowTitle, const std::string& rowUnits,
+                      const std::string& valueTitle, const std::string& valueUnits);
 
 /// " none" and "none" (a whole text) become empty; any other text is returned unchanged.
 std::string NoneToEmpty(const std::string& text);

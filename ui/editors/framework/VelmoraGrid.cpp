@@ -15,6 +15,7 @@
 #include "editors/framework/ClipText.h"
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/GridModel.h"
+#include "editors/framework/MLibInputForm.h"
 #include "editors/framework/TableChart.h"
 #include "editors/framework/frmResizeTable.h"
 #include "external/StartMain.h"
@@ -201,27 +202,13 @@ std::string VelmoraGrid::CurrentPageUnits() const {
 }
 
 void VelmoraGrid::LayOutGrid(int32_t columns, int32_t rows) {
-  if (type_ == eTableTypeXY) {
-    model_->Reset(rows + 2, 2, 2, 0);
-    for (int c = 0; c < 2; ++c) {
-      model_->At(0, c).text = Q(columns_[c].title);
-      model_->At(0, c).bold = true;
-      model_->At(1, c).text = Q("[" + UnitsName(columns_[c].unitsClass) + "]");
-    }
-  } else {
-    const int32_t c = std::max(columns + 1, 2);
-    model_->Reset(rows + 3, c, 2, 0);
-    for (int32_t j = 1; j < c; ++j) {
-      model_->At(0, j).text = Q(columnTitle_ + " [" + columnUnits_ + "]");
-      model_->At(0, j).bold = true;
-      model_->At(1, j).text = Q(CurrentPageName() + " [" + CurrentPageUnits() + "]");
-      model_->At(2, j).bold = true;
-    }
-    model_->At(1, 0).text = Q(rowTitle_ + " [" + rowUnits_ + "]");
-    model_->At(1, 0).bold = true;
-    for (int32_t r = 2; r < rows + 3; ++r) model_->At(r, 0).bold = true;
-    model_->At(2, 0).background = QColor(200, 200, 200);
-  }
+  if (type_ == eTableTypeXY)
+    MLibInputForm::GridHeadersSet(*model_, rows, 0, false,
+                                  {columns_[0].title, UnitsName(columns_[0].unitsClass), columns_[1].title,
+                                   UnitsName(columns_[1].unitsClass)});
+  else
+    MLibInputForm::Grid2DHeadersSet(*model_, columns, rows, columnTitle_, columnUnits_, rowTitle_, rowUnits_,
+                                    CurrentPageName(), CurrentPageUnits());
   ApplySpans();
 }
 

@@ -209,6 +209,18 @@ TEST_F(LapPasses, ASpeedwayFlyingLapClosesOnItself) {
   }
 }
 
+TEST_F(LapPasses, ASpeedwayLapThatFailsAfterItsWarmUpLapLeavesNoGoodResults) {
+  BuildOval(40);
+  Event().SetRPLapType(velmora::eLapSpeedwayFlying);
+  Event().SetRPRollingStartSpeed(30);
+  Event().SetSSSpeedwayLapsMax(1);  // the warm-up lap only: the first fast lap is one too many
+  velmora::StartMain::Get().SetDataGood(false);
+  const auto r = testing_support::Catch([&] { velmora::Lap::RunLap(Event(), results_, reference_); });
+  EXPECT_EQ(r.number, static_cast<int32_t>(0x80048438u));
+  EXPECT_FALSE(velmora::StartMain::Get().IsDataGood());
+  for (int32_t s = 1; s <= Segments(); ++s) ASSERT_GE(results_(ch::QSEN, s), 1) << "the warm-up lap was solved";
+}
+
 /// Asks for a restart of the lap from the segment before the one being solved, at the first refresh of the
 /// energy functions (or at every one).
 class RestartingEnergy : public solver_testing::RecordingEnergy {

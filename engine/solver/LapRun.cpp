@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "event/SimEvent.h"
+#include "external/StartMain.h"
 #include "powertrain/Energy.h"
 #include "solver/LapEnergyLink.h"
 #include "solver/LapSegment.h"
@@ -51,7 +52,14 @@ void RunLap(SimEvent& event, LapResultsTable& results, const LapResultsTable& re
   LapContext context(event, powertrain, link.get());
   LapSolver solver(context, energy.get());
   ClearRestartPending();
-  DoLapMain(event, MakeLapSteps(solver, context, energy.get()), results, reference);
+  try {
+    DoLapMain(event, MakeLapSteps(solver, context, energy.get()), results, reference);
+  } catch (...) {
+    // A pass that finished a lap (the speedway warm-up lap) has marked the results good: a run that then
+    // fails has none.
+    StartMain::Get().SetDataGood(false);
+    throw;
+  }
 }
 
 }  // namespace velmora::Lap

@@ -2,8 +2,10 @@
 // accelerates to the speed where drag and rolling resistance take the thrust; on an oval the speed is
 // continuous from segment to segment (the braking zones join the forward curve where they meet), every
 // segment time is its length over its mean speed and the lap time their sum, no apex is faster than the
-// grip allows, more power is never slower, and a speedway flying lap closes on itself; a restart asked for
-// while a segment is solved is honoured once and an endless one is stopped. And the helpers of the passes:
+// grip allows, more power is never slower, a segment that cannot be braked through becomes an apex of its
+// own, a rolling start whose last apex lies past the line ends after one circuit, and a speedway flying lap
+// closes on itself (a lap that fails after its warm-up leaves no good results); a restart asked for while a
+// segment is solved is honoured once and an endless one is stopped. And the helpers of the passes:
 // the previous accelerating segment, the cleared sense marks and the progress percentage.
 #include <gtest/gtest.h>
 
@@ -169,6 +171,32 @@ TEST_F(LapPasses, ARollingStartInsideACornerEndsWhenTheLastCornersApexLiesBeyond
   EXPECT_EQ(SpeedJumps(where), 1) << where;
 }
 
+TEST_F(LapPasses, WhereBrakingRunsOutOfGripTheSegmentBecomesAnApexOfItsOwn) {
+  // Diagnostics on, so that the log shows where braking ran out of grip.
+  bku::CLog& log = velmora::StartMain::Get().RunLog();
+  log.Initialise(dir_.File("log.txt"), 5000000, true, false, platform::Variant("test"));
+  log.StartLogging();
+  // A corner whose first part has less grip: braking back from the corner's apex cannot go through it.
+  BuildTrack({{600, 0}, {60, 70, 0.7}, {100, 70}, {600, 0}, {150, 50}}, 10);
+  ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0);
+  const velmora::Track& track = Event().TrackModule();
+  double slippery = 0, grippy = 0;  // the apex speed in the slippery part, the top speed in the other
+  for (int32_t s = 1; s <= Segments(); ++s) {
+    ASSERT_GE(results_(ch::QSEN, s), 1) << "segment " << s;
+    if (std::fabs(track.SegmentInvRadius(s) - 1.0 / 70) > 1e-9) continue;
+    if (track.SegmentGripModifierLocal(s) < 1) {
+      if (results_(ch::QSEN, s) == 3) slippery = EntryExit(s).first;
+    } else {
+      grippy = std::max(grippy, EntryExit(s).second);
+    }
+  }
+  EXPECT_GT(slippery, 0) << "the slippery part was solved as an apex";
+  EXPECT_GT(grippy, slippery + 1);
+  std::string where;
+  EXPECT_EQ(SpeedJumps(where), 0) << where;
+  EXPECT_NE(Log().find("Insufficient grip whilst braking into tightening corner"), std::string::npos);
+}
+
 TEST_F(LapPasses, MorePowerIsNeverSlower) {
   BuildOval(20);
   std::vector<double> times;
@@ -207,6 +235,18 @@ TEST_F(LapPasses, ASpeedwayFlyingLapClosesOnItself) {
       EXPECT_LE(jumps, 1) << "only the rolling start's own speed step" << where;
     }
   }
+}
+
+TEST_F(LapPasses, ASpeedwayLapThatFailsAfterItsWarmUpLapLeavesNoGoodResults) {
+  BuildOval(40);
+  Event().SetRPLapType(velmora::eLapSpeedwayFlying);
+  Event().SetRPRollingStartSpeed(30);
+  Event().SetSSSpeedwayLapsMax(1);  // the warm-up lap only: the first fast lap is one too many
+  velmora::StartMain::Get().SetDataGood(false);
+  const auto r = testing_support::Catch([&] { velmora::Lap::RunLap(Event(), results_, reference_); });
+  EXPECT_EQ(r.number, static_cast<int32_t>(0x80048438u));
+  EXPECT_FALSE(velmora::StartMain::Get().IsDataGood());
+  for (int32_t s = 1; s <= Segments(); ++s) ASSERT_GE(results_(ch::QSEN, s), 1) << "the warm-up lap was solved";
 }
 
 /// Asks for a restart of the lap from the segment before the one being solved, at the first refresh of the

@@ -32,10 +32,12 @@
 
 namespace solver_testing {
 
-/// One element of a test track: its length [m] and turn radius [m] (0 straight, positive anticlockwise).
+/// One element of a test track: its length [m], turn radius [m] (0 straight, positive anticlockwise) and
+/// grip modifier.
 struct TrackPiece {
   double length;
   double radius;
+  double grip = 1;
 };
 
 class LapSolverTest : public SampleCar {
@@ -105,7 +107,7 @@ public:
   }
 
   /// Replaces the track by the pieces, one after the other from the origin heading along +x, cut into
-  /// segments of about `segmentLength` metres; grade, bank and grip neutral.
+  /// segments of about `segmentLength` metres; level and unbanked.
   void BuildTrack(const std::vector<TrackPiece>& pieces, double segmentLength) {
     double x = 0, y = 0, heading = 0, total = 0;
     platform::DoubleArray table(platform::Bounds{0, static_cast<int32_t>(pieces.size()) - 1}, platform::Bounds{0, 15});
@@ -125,7 +127,7 @@ public:
       table(i, velmora::Track::eColX) = x;
       table(i, velmora::Track::eColY) = y;
       table(i, velmora::Track::eColRadius) = p.radius;
-      table(i, velmora::Track::eColGrip) = 1;
+      table(i, velmora::Track::eColGrip) = p.grip;
     }
     velmora::Track& track = Event().TrackModule();
     track.SetElementDataTable(table);

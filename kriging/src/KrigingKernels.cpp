@@ -239,8 +239,14 @@ const ProcessorLevels& Processor() {
     ProcessorLevels found;
 #ifdef KRIGING_KERNELS_X86
     __builtin_cpu_init();
-    found.avx2 = __builtin_cpu_supports("x86-64-v3");
-    found.avx512 = __builtin_cpu_supports("x86-64-v4");
+    // The levels by their features, which every compiler we build with can ask for (not all know the
+    // level names); every processor with these also has the level's smaller extensions (F16C, LZCNT, MOVBE).
+    found.avx2 = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("sse4.2") &&
+                 __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                 __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    found.avx512 = found.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+                   __builtin_cpu_supports("avx512vl");
 #endif
     return found;
   }();

@@ -283,6 +283,12 @@ public:
                         bool edgeVisible, const Line& edgeLine);
   void DrawMarkerPlus(double left, double right, double top, double bottom, const Line& edgeLine);
   void DrawMarkerCross(double left, double right, double top, double bottom, const Line& edgeLine);
+  /// One flat marker centred on a window position (steps after the pixel test).
+  void DrawMarkerAtWindow(const Marker& marker, double winX, double winY);
+  /// The marker's shape at the window-space origin, sized from the target.
+  void DrawMarkerShape(const Marker& marker);
+  /// The queued markers the batched pixel test found visible, in one window space.
+  void DrawMarkerRun(const Marker& marker);
 
   // What the plots read of the control.
   const bksurface::DataSets& PlotDataSets() const override { return dataSets_; }
@@ -453,6 +459,15 @@ private:
   std::array<int32_t, 4> viewport_{};
   std::array<double, 3> triangleX_{}, triangleY_{};
   bool farFaceAtZMin_ = false;
+  // The marker pass: with a pixel test that answers in batches, DrawMarker queues its points and
+  // the pass tests and draws them together.
+  bool queueMarkers_ = false;
+  /// Set while a run of markers draws inside one push of the state: the shapes push nothing.
+  bool shapeStateSaved_ = false;
+  /// Set while such a run draws in window pixels set up once for it.
+  bool inWindowSpace_ = false;
+  std::vector<PixelQuery> markerQueries_;
+  std::vector<uint8_t> markerVisible_;
   bool farFaceAtYMin_ = false;
   bool farFaceAtXMin_ = false;
   double plotWidth_ = 0.0, plotHeight_ = 0.0;

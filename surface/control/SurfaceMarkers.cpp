@@ -18,13 +18,44 @@ constexpr double kFillDepth = 0.97;
 constexpr double kOutlineDepth = 0.98;
 constexpr double kInset = 0.375;
 
-/// Pushes every attribute group for one shape and pops it however the shape ends.
-struct AllAttributes {
-  AllAttributes() { glPushAttrib(GL_ALL_ATTRIB_BITS); }
-  ~AllAttributes() { glPopAttrib(); }
-  AllAttributes(const AllAttributes&) = delete;
-  AllAttributes& operator=(const AllAttributes&) = delete;
+/// Pushes attribute groups (unless told they are saved already) and pops them however the scope ends.
+struct PushedAttributes {
+  PushedAttributes(GLbitfield groups, bool push = true) : pushed_(push) {
+    if (pushed_) glPushAttrib(groups);
+  }
+  ~PushedAttributes() {
+    if (pushed_) glPopAttrib();
+  }
+  PushedAttributes(const PushedAttributes&) = delete;
+  PushedAttributes& operator=(const PushedAttributes&) = delete;
+
+private:
+  bool pushed_;
 };
+
+/// What a shape changes: colour, polygon mode, line width and stipple, and their enables. Each
+/// shape sets every one of them that it draws with, so a run of markers inside one push needs no
+/// push of its own: a push and pop per marker churns the renderer's state and, for hundreds of
+/// markers, costs more than the markers.
+constexpr GLbitfield kShapeGroups = GL_CURRENT_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_ENABLE_BIT;
+
+/// Two styled segments; with the state saved by the caller, without a push of their own.
+void Segments(const Line& line, const double (*ends)[4], bool stateSaved) {
+  constexpr double z = 0.98;  // the outline depth
+  if (!stateSaved) {
+    for (int i = 0; i < 2; ++i)
+      MSurface::DrawLine3d(line, ends[i][0], ends[i][1], z, ends[i][2], ends[i][3], z);
+    return;
+  }
+  if (line.Width() <= 0) return;
+  MSurface::ApplyLineStyle(line);
+  glBegin(GL_LINES);
+  for (int i = 0; i < 2; ++i) {
+    glVertex3d(ends[i][0], ends[i][1], z);
+    glVertex3d(ends[i][2], ends[i][3], z);
+  }
+  glEnd();
+}
 
 void Polygon(GLenum mode, const double (*corners)[2], int count, double depth) {
   glPolygonMode(GL_FRONT_AND_BACK, mode);
@@ -38,19 +69,33 @@ void Polygon(GLenum mode, const double (*corners)[2], int count, double depth) {
 void Surface::DrawDataMarkers() {
   const double zMin = Axis::NormalisedMin(), zMax = Axis::NormalisedMax();
   IPixelVisibility* test = pixelVisibility_.get();
-  auto markers = [&](bksurface::Plot& plot, const DataSet& dataSet, const View& view) {
+  // A test that answers in batches takes every point of a view at once, so that the picture is
+  // read back once a round instead of once a point; the markers are then drawn in the same order.
+  const bool batched = test && test->AnswersInBatches();
+  auto markers = [&](const DataSet& dataSet, const View& view) {
     if (test) test->BeginPixelTests();
-    bksurface::Plot::DrawMarkers2D(*this, dataSet, view);
+    if (!batched) {
+      bksurface::Plot::DrawMarkers2D(*this, dataSet, view);
+    } else {
+      markerQueries_.clear();
+      {
+        const FlagScope queueing(queueMarkers_);
+        bksurface::Plot::DrawMarkers2D(*this, dataSet, view);
+      }
+      markerVisible_.resize(markerQueries_.size());
+      test->PixelsVisible(markerQueries_, markerVisible_);
+      DrawMarkerRun(view.DataMarkersMaster());
+    }
     if (test) test->EndPixelTests();
   };
-  auto flattened = [&](bksurface::Plot& plot, const DataSet& dataSet, const View& view, double z) {
+  auto flattened = [&](const DataSet& dataSet, const View& view, double z) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glTranslated(0.0, 0.0, z);
     glScaled(1.0, 1.0, 0.0);
     CaptureMatrices();
     try {
-      markers(plot, dataSet, view);
+      markers(dataSet, view);
     } catch (...) {
       glMatrixMode(GL_MODELVIEW);
       glPopMatrix();
@@ -63,42 +108,88 @@ void Surface::DrawDataMarkers() {
   };
   for (const auto& item : dataSets_) {
     const View& view = item->ViewMain();
-    if (view.DataMarkersMaster().Visible() && view.Visible()) markers(plotMain_, *item, view);
+    if (view.DataMarkersMaster().Visible() && view.Visible()) markers(*item, view);
   }
   for (const auto& item : dataSets_) {
     const View& view = item->ViewBottom();
-    if (view.DataMarkersMaster().Visible() && view.Visible() && farFaceAtZMin_) flattened(plotBottom_, *item, view, zMin);
+    if (view.DataMarkersMaster().Visible() && view.Visible() && farFaceAtZMin_) flattened(*item, view, zMin);
   }
   for (const auto& item : dataSets_) {
     const View& view = item->ViewTop();
-    if (view.DataMarkersMaster().Visible() && view.Visible() && !farFaceAtZMin_) flattened(plotTop_, *item, view, zMax);
+    if (view.DataMarkersMaster().Visible() && view.Visible() && !farFaceAtZMin_) flattened(*item, view, zMax);
   }
+}
+
+void Surface::DrawMarkerRun(const Marker& m) {
+  if (std::find(markerVisible_.begin(), markerVisible_.end(), 1) == markerVisible_.end()) return;
+  // One push of the state and one window space for the run; each marker as DrawMarker draws it.
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, width_, 0.0, height_, -1.0, 1.0);
+  glViewport(0, 0, width_, height_);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  {
+    const FlagScope shapesInside(shapeStateSaved_);
+    const FlagScope windowSpace(inWindowSpace_);
+    for (std::size_t k = 0; k < markerQueries_.size(); ++k)
+      if (markerVisible_[k]) DrawMarkerAtWindow(m, markerQueries_[k].winX, markerQueries_[k].winY);
+  }
+  MSurface::SetGLColor(foreColor_);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();  // the viewport with the rest
 }
 
 void Surface::DrawMarker(const View& view, double x, double y, double z) {
   const Marker& m = view.DataMarkersMaster();
-  const double w = width_, h = height_;
-  const double f = std::sqrt(w * w + h * h) / 200.0;
-  const double p = std::trunc(f * m.Size() * 0.75);
   double winX = 0, winY = 0, winZ = 0;
   if (!ProjectPoint(x, y, z, winX, winY, winZ)) return;
   const double rx = platform::RoundHalfEven(winX), ry = platform::RoundHalfEven(winY);
   if (rx < viewport_[0] || rx > static_cast<double>(viewport_[0]) + viewport_[2] || ry < viewport_[1] ||
       ry > static_cast<double>(viewport_[1]) + viewport_[3])
     return;
+  if (queueMarkers_) {
+    markerQueries_.push_back(PixelQuery{x, y, z, winX, winY});
+    return;
+  }
   if (pixelVisibility_ && !pixelVisibility_->PixelVisible(x, y, z, winX, winY)) return;
+  DrawMarkerAtWindow(m, winX, winY);
+}
 
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
-  glViewport(0, 0, width_, height_);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
+void Surface::DrawMarkerAtWindow(const Marker& m, double winX, double winY) {
+  // A run of markers inside the window's pixel space sets it up once for them all.
+  if (!inWindowSpace_) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, width_, 0.0, height_, -1.0, 1.0);
+    glViewport(0, 0, width_, height_);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+  }
   glLoadIdentity();
   glTranslated(std::trunc(winX), std::trunc(winY), 0.0);
   glDisable(GL_DEPTH_TEST);
+  DrawMarkerShape(m);
+  if (!inWindowSpace_) {
+    MSurface::SetGLColor(foreColor_);
+    glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+  }
+}
 
+void Surface::DrawMarkerShape(const Marker& m) {
+  const double w = width_, h = height_;
+  const double f = std::sqrt(w * w + h * h) / 200.0;
+  const double p = std::trunc(f * m.Size() * 0.75);
   const double n = (p == 0.0 || !std::isfinite(p)) ? 1.0 : p;
   const double left = -std::trunc(n / 2.0), right = left + n - 1.0;
   const double bottom = -std::trunc(n / 2.0), top = bottom + n - 1.0;
@@ -110,18 +201,11 @@ void Surface::DrawMarker(const View& view, double x, double y, double z) {
     case bkcMarkerShape2DCross: DrawMarkerCross(left, right, top, bottom, m.EdgeLine()); break;
     default: break;  // the solid shapes belong to the plot's own geometry
   }
-
-  MSurface::SetGLColor(foreColor_);
-  glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
 }
 
 void Surface::DrawMarkerSquare(double left, double right, double top, double bottom, bool fillVisible,
                                OleColor fillColor, bool edgeVisible, const Line& edgeLine) {
-  const AllAttributes saved;
+  const PushedAttributes saved(kShapeGroups, !shapeStateSaved_);
   if (fillVisible) {
     MSurface::SetGLColor(fillColor);
     const double fill[4][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
@@ -137,7 +221,7 @@ void Surface::DrawMarkerSquare(double left, double right, double top, double bot
 
 void Surface::DrawMarkerTriangle(double left, double right, double top, double bottom, bool fillVisible,
                                  OleColor fillColor, bool edgeVisible, const Line& edgeLine) {
-  const AllAttributes saved;
+  const PushedAttributes saved(kShapeGroups, !shapeStateSaved_);
   if (fillVisible) {
     MSurface::SetGLColor(fillColor);
     const double fill[3][2] = {{left, bottom}, {right, bottom}, {(left + right) / 2.0, top}};
@@ -153,7 +237,7 @@ void Surface::DrawMarkerTriangle(double left, double right, double top, double b
 
 void Surface::DrawMarkerCircle(double left, double right, double top, double bottom, bool fillVisible,
                                OleColor fillColor, bool edgeVisible, const Line& edgeLine) {
-  const AllAttributes saved;
+  const PushedAttributes saved(kShapeGroups, !shapeStateSaved_);
   double r = platform::RoundHalfEven(std::min(right - left, top - bottom) / 2.0);
   if (r == 0.0) r = 1.0;
   const auto slices = static_cast<GLint>(std::min(2.0 * r * 12.0, 180.0));
@@ -179,16 +263,16 @@ void Surface::DrawMarkerCircle(double left, double right, double top, double bot
 }
 
 void Surface::DrawMarkerPlus(double left, double right, double top, double bottom, const Line& edgeLine) {
-  const AllAttributes saved;
+  const PushedAttributes saved(kShapeGroups, !shapeStateSaved_);
   const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
-  MSurface::DrawLine3d(edgeLine, left, cy, kOutlineDepth, right + 0.75, cy, kOutlineDepth);
-  MSurface::DrawLine3d(edgeLine, cx, top, kOutlineDepth, cx, bottom - 0.75, kOutlineDepth);
+  const double ends[2][4] = {{left, cy, right + 0.75, cy}, {cx, top, cx, bottom - 0.75}};
+  Segments(edgeLine, ends, shapeStateSaved_);
 }
 
 void Surface::DrawMarkerCross(double left, double right, double top, double bottom, const Line& edgeLine) {
-  const AllAttributes saved;
-  MSurface::DrawLine3d(edgeLine, left, top, kOutlineDepth, right + 0.75, bottom - 0.75, kOutlineDepth);
-  MSurface::DrawLine3d(edgeLine, right, top, kOutlineDepth, left - 0.75, bottom - 0.75, kOutlineDepth);
+  const PushedAttributes saved(kShapeGroups, !shapeStateSaved_);
+  const double ends[2][4] = {{left, top, right + 0.75, bottom - 0.75}, {right, top, left - 0.75, bottom - 0.75}};
+  Segments(edgeLine, ends, shapeStateSaved_);
 }
 
 }  // namespace bksurface

@@ -320,6 +320,93 @@ bool CPixelVisibilityStencil::StencilSetNear(double winX, double winY) {
   return false;
 }
 
+void CPixelVisibilityStencil::PixelsVisible(std::span<const PixelQuery> queries, std::span<uint8_t> visible) {
+  const std::size_t n = queries.size();
+  for (std::size_t k = 0; k < n; ++k) visible[k] = 0;
+  if (n == 0) return;
+  GLint bits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &bits);
+  if (bits <= 0) return;
+  const int32_t largestMark = bits >= 8 ? 255 : (1 << bits) - 1;
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+
+  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_SCISSOR_BIT);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glStencilMask(0xFF);
+  glEnable(GL_STENCIL_TEST);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+
+  // A point whose position is not finite never is visible; the others wait for a round.
+  pending_.assign(n, 0);
+  std::size_t left = 0;
+  for (std::size_t k = 0; k < n; ++k)
+    if (std::isfinite(queries[k].winX) && std::isfinite(queries[k].winY)) pending_[k] = 1, ++left;
+  while (left > 0) {
+    // The round: pending points on pixels of their own, in order, at most largestMark of them.
+    round_.clear();
+    roundPixels_.clear();
+    for (std::size_t k = 0; k < n && static_cast<int32_t>(round_.size()) < largestMark; ++k) {
+      if (!pending_[k]) continue;
+      // The centre of the point's block, its truncated window position; the point lands there or,
+      // where rounding puts it across a pixel border, beside it.
+      const std::array<int32_t, 2> pixel = {static_cast<int32_t>(std::trunc(std::clamp(queries[k].winX, -1e9, 1e9))),
+                                            static_cast<int32_t>(std::trunc(std::clamp(queries[k].winY, -1e9, 1e9)))};
+      // Blocks of one round do not overlap, so a mark found in a point's block is its own.
+      const bool crowded = std::any_of(roundPixels_.begin(), roundPixels_.end(), [&](const std::array<int32_t, 2>& p) {
+        return std::abs(p[0] - pixel[0]) < 3 && std::abs(p[1] - pixel[1]) < 3;
+      });
+      if (crowded) continue;
+      round_.push_back(k);
+      roundPixels_.push_back(pixel);
+    }
+    glClear(GL_STENCIL_BUFFER_BIT);
+    int32_t x0 = roundPixels_[0][0] - 1, x1 = x0 + 2, y0 = roundPixels_[0][1] - 1, y1 = y0 + 2;
+    for (std::size_t r = 0; r < round_.size(); ++r) {
+      const PixelQuery& q = queries[round_[r]];
+      glStencilFunc(GL_ALWAYS, static_cast<GLint>(r + 1), 0xFF);
+      DrawPoint(q.x, q.y, q.z);
+      x0 = std::min(x0, roundPixels_[r][0] - 1), x1 = std::max(x1, roundPixels_[r][0] + 1);
+      y0 = std::min(y0, roundPixels_[r][1] - 1), y1 = std::max(y1, roundPixels_[r][1] + 1);
+    }
+    // One read of the round's pixels within the viewport; what lies outside reads as no mark.
+    x0 = std::max(x0, viewport[0]), y0 = std::max(y0, viewport[1]);
+    x1 = std::min(x1, viewport[0] + viewport[2] - 1), y1 = std::min(y1, viewport[1] + viewport[3] - 1);
+    const int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
+    if (w > 0 && h > 0) {
+      stencil_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+      glReadPixels(x0, y0, w, h, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil_.data());
+    }
+    for (std::size_t r = 0; r < round_.size(); ++r) {
+      bool found = false;
+      for (int32_t dy = -1; dy <= 1 && !found; ++dy) {
+        for (int32_t dx = -1; dx <= 1 && !found; ++dx) {
+          const int32_t px = roundPixels_[r][0] + dx, py = roundPixels_[r][1] + dy;
+          if (w <= 0 || h <= 0 || px < x0 || px > x1 || py < y0 || py > y1) continue;
+          const std::size_t at =
+              static_cast<std::size_t>(py - y0) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px - x0);
+          found = stencil_[at] == static_cast<uint8_t>(r + 1);
+        }
+      }
+      visible[round_[r]] = found ? 1 : 0;
+      pending_[round_[r]] = 0;
+      --left;
+    }
+  }
+  glClear(GL_STENCIL_BUFFER_BIT);
+  glPopClientAttrib();
+  glPopAttrib();
+}
+
 bool CPixelVisibilityRGB::PixelVisible(double x, double y, double z, double winX, double winY) {
   if (!std::isfinite(winX) || !std::isfinite(winY)) return false;
   glPushAttrib(GL_DEPTH_BUFFER_BIT);

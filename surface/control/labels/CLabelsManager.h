@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "control/format/ObjectHolder.h"
 #include "control/labels/CLabel.h"
@@ -53,6 +55,12 @@ private:
   std::shared_ptr<CObjectHolder> holder_;
 };
 
+/// One question of a pixel test: a point in the current coordinates and its window position.
+struct PixelQuery {
+  double x = 0, y = 0, z = 0;
+  double winX = 0, winY = 0;
+};
+
 /// Whether a point drawn at a given depth would be visible in the current picture. Tests run
 /// between BeginPixelTests and EndPixelTests with the surface's context current.
 class IPixelVisibility {
@@ -65,6 +73,17 @@ public:
     (void)x, (void)y, (void)z, (void)winX, (void)winY;
     return false;
   }
+  /// Whether the answers of PixelVisible stay the same when the picture's colours change between
+  /// the questions (drawing without depth or stencil writes), so that many can be asked at once.
+  virtual bool AnswersInBatches() const noexcept { return false; }
+  /// PixelVisible for each query in order (1 visible, 0 not), as if asked one by one; visible
+  /// holds at least as many entries as there are queries.
+  virtual void PixelsVisible(std::span<const PixelQuery> queries, std::span<uint8_t> visible) {
+    for (std::size_t k = 0; k < queries.size(); ++k) {
+      const PixelQuery& q = queries[k];
+      visible[k] = PixelVisible(q.x, q.y, q.z, q.winX, q.winY) ? 1 : 0;
+    }
+  }
 };
 
 /// Marks the point in the stencil buffer where it passes the depth test and looks for the mark
@@ -75,6 +94,20 @@ public:
   bool PixelVisible(double x, double y, double z, double winX, double winY) override;
   /// A non-zero stencil value in the 3 x 3 block around the pixel.
   static bool StencilSetNear(double winX, double winY);
+  /// The stencil and depth buffers are all a test reads, and each test leaves the stencil clear.
+  bool AnswersInBatches() const noexcept override { return true; }
+  /// The same answers with one read-back per round of up to 255 points instead of one per point:
+  /// each point of a round marks its own pixel with its own number where it passes the depth test
+  /// (points that would land on a pixel already taken wait for the next round), and a point is
+  /// visible when its number is found at its pixel, which is the centre of its 3 x 3 block. The
+  /// stencil is left clear, as after single tests.
+  void PixelsVisible(std::span<const PixelQuery> queries, std::span<uint8_t> visible) override;
+
+private:
+  std::vector<std::size_t> round_;
+  std::vector<std::array<int32_t, 2>> roundPixels_;
+  std::vector<uint8_t> stencil_;
+  std::vector<uint8_t> pending_;
 };
 
 /// Draws the point in the inverse of the colour under it and looks for that colour around its

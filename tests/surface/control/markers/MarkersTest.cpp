@@ -250,3 +250,51 @@ TEST_F(Markers, TheFiveFlatShapesMatchTheirReference) {
   for (int32_t i = 0; i < 5; ++i) EXPECT_GT(CountColor(s.Window(), static_cast<int32_t>(colours[i])), 10) << i;
   EXPECT_TRUE(frame_test::MatchesReference(s.Window(), "markers-flat"));
 }
+
+TEST_F(Markers, TheCursorCrossesTheBoxAtItsPointOnlyInsideTheRanges) {
+  WindowedSurface s(400, 300);
+  frame_test::SetGridSurface(s.DataSets().Item(0), 5, [](double x, double) { return x; });
+  s.DataSets().Item(0).ViewMain().SetContourFillVisible(false);
+  for (Axis* a : {&s.Axes().XAxis(), &s.Axes().YAxis(), &s.Axes().ZAxis()}) a->SetAutoRangeType(bkcAutoRangeOff);
+  for (Axis* a : {&s.Axes().XAxis(), &s.Axes().YAxis(), &s.Axes().ZAxis()}) a->SetMin(0), a->SetMax(10);
+  bksurface::Cursor& c = s.Cursor();
+  c.SetMode(bkcCursorModeManual);
+  c.SetVisible(true);
+  c.Line().SetColor(kRed);
+  c.Line().SetWidth(2);
+  const struct {
+    const char* what;
+    double x, y, z;
+    int32_t width;
+    bool drawn;
+  } cases[] = {
+      {"inside", 5, 5, 5, 2, true},
+      {"on the maximum", 10, 10, 10, 2, true},
+      {"on the minimum", 0, 3, 0, 2, true},
+      {"just beyond the maximum", 10 + 1e-12, 5, 5, 2, false},
+      {"below the minimum", 5, -0.001, 5, 2, false},
+      {"a line of width 0", 5, 5, 5, 0, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    c.SetXValue(k.x), c.SetYValue(k.y), c.SetZValue(k.z);
+    c.Line().SetWidth(k.width);
+    s.Refresh();
+    EXPECT_EQ(CountColor(s.Window(), static_cast<int32_t>(kRed)) > 100, k.drawn);
+    if (!k.drawn) {
+      EXPECT_EQ(CountColor(s.Window(), static_cast<int32_t>(kRed)), 0);
+    }
+  }
+  // 2-D, following the mouse: the vertical line of the cursor runs through the mouse's column
+  // (within a pixel), not through the manual position.
+  c.SetXValue(1), c.SetYValue(1);
+  c.SetMode(bkcCursorModeTrackMouse);
+  c.Line().SetWidth(1);
+  s.SetPlotType(bkcPlotType2D);
+  s.Refresh();
+  s.OnMouseMove(0, 0, 120, 100);
+  int64_t inColumn = 0;
+  for (int32_t x = 119; x <= 121; ++x)
+    for (int32_t y = 0; y < 300; ++y) inColumn += s.Window().PixelColor(x, y) == static_cast<int32_t>(kRed) ? 1 : 0;
+  EXPECT_GT(inColumn, 50);
+}

@@ -3,6 +3,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "RenderFixture.h"
 #include "control/labels/CLabelsManager.h"
 
@@ -61,4 +65,44 @@ TEST(PixelBlock, ABlockAtTheEdgeReadsOnlyThePicture) {
   EXPECT_TRUE(CPixelVisibilityRGB::ColourNear(39.5, 29.5, 1.0f, 1.0f, 1.0f));
   EXPECT_FALSE(CPixelVisibilityStencil::StencilSetNear(-5.0, 10.0));
   EXPECT_FALSE(CPixelVisibilityRGB::ColourNear(-5.0, 10.0, 0.0f, 0.0f, 0.0f));
+}
+
+TEST(PixelBlock, TheStencilTestInBatchesAnswersAsOneByOne) {
+  CurrentSurface s(64, 48);
+  ASSERT_TRUE(s.Ready());
+  // A depth picture: a quad at z = 0 over the left half, nothing (depth 1) on the right. Points
+  // in front, on and behind it, two on one pixel, more than one round, and some outside.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glBegin(GL_QUADS);
+  glVertex3d(0, 0, 0), glVertex3d(32, 0, 0), glVertex3d(32, 48, 0), glVertex3d(0, 48, 0);
+  glEnd();
+  std::vector<PixelQuery> queries;
+  auto add = [&](double x, double y, double z) { queries.push_back(PixelQuery{x, y, z, x, y}); };
+  for (int i = 0; i < 300; ++i) {
+    const double x = 0.5 + (i * 7) % 64, y = 0.5 + (i * 11) % 48;
+    const double z = (i % 3 == 0) ? 0.5 : (i % 3 == 1 ? 0.0 : -0.5);  // behind, on, in front
+    add(x, y, z);
+  }
+  add(10.2, 10.2, 0.5), add(10.7, 10.9, 0.5), add(12.5, 11.5, 0.5);  // crowded, all in front
+  add(-3, 5, -0.5), add(70, 5, -0.5), add(5, std::nan(""), -0.5);
+  // A window position a hair short of the pixel border the point is drawn across.
+  queries.push_back(PixelQuery{20.0, 30.0, 0.5, 19.9999999, 30.0});
+  CPixelVisibilityStencil test;
+  ASSERT_TRUE(test.AnswersInBatches());
+  test.BeginPixelTests();
+  std::vector<uint8_t> batched(queries.size(), 7);
+  test.PixelsVisible(queries, batched);
+  std::vector<uint8_t> single;
+  for (const PixelQuery& q : queries) single.push_back(test.PixelVisible(q.x, q.y, q.z, q.winX, q.winY) ? 1 : 0);
+  EXPECT_EQ(batched, single);
+  // Both kinds of answer occur, and the stencil is left clear.
+  EXPECT_NE(std::count(single.begin(), single.end(), 1), 0);
+  EXPECT_NE(std::count(single.begin(), single.end(), 0), 0);
+  EXPECT_EQ(batched[300], 1);
+  EXPECT_EQ(batched[301], 1);
+  EXPECT_EQ(batched[302], 1);
+  EXPECT_EQ(batched.back(), 1);
+  for (int x = 0; x < 64; x += 3)
+    for (int y = 0; y < 48; y += 3) ASSERT_FALSE(CPixelVisibilityStencil::StencilSetNear(x + 0.5, y + 0.5)) << x << " " << y;
 }

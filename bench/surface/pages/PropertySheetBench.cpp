@@ -46,6 +46,7 @@ void BM_ClickRebuildsTreeAndBindsPage(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     sheet.Tree().setCurrentItem(sheet.Node(keys[n++ & 1]));
+    QCoreApplication::processEvents();
     benchmark::DoNotOptimize(sheet.PageKey());
   }
   state.counters["nodes"] = static_cast<double>(10 + 5 * count);

@@ -79,16 +79,19 @@ ColorSwatch* SubPage::Swatch(QFormLayout* form, const char* name, const char* bu
 
 QLabel* SubPage::FontLabel(QFormLayout* form, const char* name, const char* buttonName, const char* caption,
                            PageFont& font) {
-  auto* label = new QLabel(this);
+  // A swatch without a colour of its own: a double-click on the name opens the chooser too.
+  auto* label = new ColorSwatch(this);
+  label->setAutoFillBackground(false);
   label->setObjectName(QString::fromUtf8(name));
-  label->setFrameShape(QFrame::Box);
   auto* button = Button(buttonName, "...");
-  connect(button, &QPushButton::clicked, this, [this, label, &font] {
+  auto pick = [this, label, &font] {
     bool changed = false;
     MPropertyPageUtils::PickFont(services_, font, changed, this);
     ShowFont(label, font);
     if (changed) emit Changed();
-  });
+  };
+  connect(button, &QPushButton::clicked, this, pick);
+  label->onDoubleClick = pick;
   auto* row = new QHBoxLayout;
   row->addWidget(label, 1);
   row->addWidget(button);

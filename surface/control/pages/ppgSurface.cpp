@@ -102,8 +102,17 @@ ppgSurface::ppgSurface(bksurface::Surface& control, IPageServices& services, QWi
     if (!dirty_) accept();
   });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  // A click rebuilds the tree, so it is handled once the tree's own event has ended (the tree
+  // still uses the clicked item after the notification).
   connect(tvwMain_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
-    if (!building_ && !initialising_ && current != nullptr) NodeClick(current);
+    if (building_ || initialising_ || current == nullptr) return;
+    const QString key = current->data(0, MPropertyPageUtils::kNodeKeyRole).toString();
+    QMetaObject::invokeMethod(
+        this,
+        [this, key] {
+          if (QTreeWidgetItem* node = Node(key)) NodeClick(node);
+        },
+        Qt::QueuedConnection);
   });
   SetDirty(false);
   // The first display: the tree built and the "Surface" node clicked on the user's behalf.

@@ -52,7 +52,7 @@ public:
   /// The node with this key ("Surface", "X Axis", "DataSet 3", "Main View 3", ...), or null.
   QTreeWidgetItem* Node(const QString& key) const;
   QTreeWidget& Tree() const noexcept { return *tvwMain_; }
-  /// What a click on the node does: applies the page being left when it has edits, shows the node's
+  /// What a click on the node does (a click in the tree runs it from the event loop): applies the page being left when it has edits, shows the node's
   /// page, rebuilds the tree and binds the page. The node that is current already is left as it is.
   void NodeClick(QTreeWidgetItem* node);
   /// The sheet's Apply: the page's fields into the live objects, a redraw when the formatting

@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QTest>
 
 #include "PagesTestSupport.h"
 #include "control/pages/SubPages.h"
@@ -32,6 +33,7 @@ void Click(ppgSurface& sheet, const char* key) {
   QTreeWidgetItem* node = sheet.Node(QString::fromUtf8(key));
   ASSERT_NE(node, nullptr) << key;
   sheet.Tree().setCurrentItem(node);  // what a click does
+  QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -264,4 +266,25 @@ TEST(ppgSurface, PicturesOfEveryPage) {
   sheet.SurfacePage().findChild<QTabWidget*>("tabMain")->setCurrentIndex(1);
   Click(sheet, "Surface");
   pages_test::SavePicture(sheet, "PPSurface-General");
+}
+
+TEST(ppgSurface, AMouseClickInTheTreeSwitchesThePage) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  pages_test::ScriptedServices services;
+  ppgSurface sheet(*s, services);
+  sheet.resize(760, 520);
+  sheet.show();
+  QTreeWidget& tree = sheet.Tree();
+  for (const char* key : {"Z Axis", "Main View 0", "Faces", "DataSet 0", "Surface"}) {
+    const QRect rect = tree.visualItemRect(sheet.Node(QString::fromUtf8(key)));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QCoreApplication::processEvents();
+    ASSERT_NE(tree.currentItem(), nullptr) << key;
+    EXPECT_EQ(tree.currentItem()->data(0, bksurface::pages::MPropertyPageUtils::kNodeKeyRole).toString(),
+              QString::fromUtf8(key));
+  }
+  EXPECT_EQ(sheet.CurrentPage(), &sheet.SurfacePage());
+  Click(sheet, "Z Axis");
+  EXPECT_EQ(sheet.AxisPage().BoundAxis(), &s->Axes().ZAxis());
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -56,6 +57,12 @@ struct AxisLabelPlacement {
   bool BoxSide = false;        ///< the box centre lies opposite to the normal
   double NormalX = 0.0, NormalY = 0.0;
 };
+
+class Surface;
+/// The host's property sheet: opened on the control, returns when the sheet is closed.
+using PropertyPagesHook = std::function<void(Surface&)>;
+/// Installs the host's property sheet (an empty hook removes it); returns the previous one.
+PropertyPagesHook SetPropertyPagesHook(PropertyPagesHook hook);
 
 class Surface : public HeldObject, public IContourStages, public IBoxAxes, public IPlotHost {
 public:
@@ -180,6 +187,9 @@ public:
   void ShowSampleData();
   /// Runs the self-tests of the maths, geometry and scale modules; true when none failed.
   bool RunSelfTests();
+  /// Opens the property sheet on the control through the host's hook (SetPropertyPagesHook) and
+  /// returns when it is closed; nothing happens without a hook.
+  void ShowPropertyPages();
 
   // ---- The container's side ----
   /// The defaults of a new control (also run by Reset).

@@ -1,0 +1,209 @@
+// The general page: the control's appearance, lighting, header, cursor and data-set count.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "control/Surface.h"
+#include "control/pages/SubPages.h"
+
+namespace bksurface::pages {
+
+namespace page_values {
+
+bool Flag(const QCheckBox* box) { return MPropertyPageUtils::CheckToBoolean(static_cast<int32_t>(box->checkState())); }
+double Float(const QLineEdit* box) { return MPropertyPageUtils::TextToDouble(box->text()); }
+int32_t Whole(const QLineEdit* box) { return static_cast<int32_t>(MPropertyPageUtils::TextToLong(box->text())); }
+void SetFloat(QLineEdit* box, double value) { box->setText(MPropertyPageUtils::NumberBoxText(value)); }
+void SetWhole(QLineEdit* box, int32_t value) { box->setText(QString::number(value)); }
+
+}  // namespace page_values
+
+using namespace page_values;
+
+PPSurface::PPSurface(IPageServices& services, QWidget* parent) : SubPage(services, parent) {
+  auto* outer = new QVBoxLayout(this);
+  tabMain_ = new QTabWidget(this);
+  tabMain_->setObjectName(QStringLiteral("tabMain"));
+  outer->addWidget(tabMain_);
+
+  // Appearance tab.
+  auto* fraAppearance = new QWidget(this);
+  fraAppearance->setObjectName(QStringLiteral("fraAppearance"));
+  auto* app = new QVBoxLayout(fraAppearance);
+  auto* typeBox = Group("Plot Type", fraAppearance);
+  auto* typeRow = new QHBoxLayout(typeBox);
+  plotType_ = new QButtonGroup(this);
+  typeRow->addWidget(Option(plotType_, bkcPlotType3D, "rad3D", "3D"));
+  typeRow->addWidget(Option(plotType_, bkcPlotType2D, "rad2D", "2D"));
+  plotType_->button(bkcPlotType3D)->setChecked(true);
+  app->addWidget(typeBox);
+  auto* appForm = new QFormLayout;
+  txtZoom_ = Text(appForm, "txtZoom", "Zoom:");
+  app->addLayout(appForm);
+  auto* rotBox = Group("Rotation", fraAppearance);
+  auto* rotForm = new QFormLayout(rotBox);
+  txtXRot_ = Text(rotForm, "txtXRot", "X:");
+  txtYRot_ = Text(rotForm, "txtYRot", "Y:");
+  txtZRot_ = Text(rotForm, "txtZRot", "Z:");
+  app->addWidget(rotBox);
+  auto* offBox = Group("Offset", fraAppearance);
+  auto* offForm = new QFormLayout(offBox);
+  txtHPosition_ = Text(offForm, "txtHPosition", "Horizontal:");
+  txtVPosition_ = Text(offForm, "txtVPosition", "Vertical:");
+  app->addWidget(offBox);
+  auto* colorForm = new QFormLayout;
+  labSurfaceForeColor_ = Swatch(colorForm, "labSurfaceForeColor", "cmdSurfaceForeColor", "ForeColor:");
+  labSurfaceBackColor_ = Swatch(colorForm, "labSurfaceBackColor", "cmdSurfaceBackColor", "BackColor:");
+  cboAppearance_ = List("cboAppearance");
+  cboAppearance_->addItem(QStringLiteral("3D"), static_cast<int>(bkc3d));
+  cboAppearance_->addItem(QStringLiteral("Flat"), static_cast<int>(bkcFlat));
+  colorForm->addRow(QStringLiteral("Appearance:"), cboAppearance_);
+  cboBorderStyle_ = List("cboBorderStyle");
+  cboBorderStyle_->addItem(QStringLiteral("None"), static_cast<int>(bkcNone));
+  cboBorderStyle_->addItem(QStringLiteral("Fixed Single"), static_cast<int>(bkcFixedSingle));
+  colorForm->addRow(QStringLiteral("Border Style:"), cboBorderStyle_);
+  app->addLayout(colorForm);
+  auto* legendBox = Group("Legend", fraAppearance);
+  auto* legendRow = new QVBoxLayout(legendBox);
+  chkLegendVisible_ = Check("chkLegendVisible", "Visible");
+  legendRow->addWidget(chkLegendVisible_);
+  app->addWidget(legendBox);
+  auto* lightBox = Group("Lighting", fraAppearance);
+  auto* lightForm = new QFormLayout(lightBox);
+  chkLightingOn_ = Check("chkLightingOn", "Lighting on");
+  lightForm->addRow(chkLightingOn_);
+  txtSpotlightIntensity_ = Text(lightForm, "txtSpotlightIntensity", "Spot intensity:");
+  txtAmbientIntensity_ = Text(lightForm, "txtAmbientIntensity", "Ambient intensity:");
+  txtShininess_ = Text(lightForm, "txtShininess", "Shininess:");
+  app->addWidget(lightBox);
+  tabMain_->addTab(fraAppearance, QStringLiteral("Appearance"));
+
+  // General tab.
+  auto* fraGeneral = new QWidget(this);
+  fraGeneral->setObjectName(QStringLiteral("fraGeneral"));
+  auto* gen = new QVBoxLayout(fraGeneral);
+  auto* headerBox = Group("Header", fraGeneral);
+  auto* headerForm = new QFormLayout(headerBox);
+  chkTitleVisible_ = Check("chkTitleVisible", "Visible");
+  headerForm->addRow(chkTitleVisible_);
+  txtPlotTitle_ = Text(headerForm, "txtPlotTitle", "");
+  labTitleFont_ = FontLabel(headerForm, "labTitleFont", "cmdTitleFont", "Font:", titleFont_);
+  gen->addWidget(headerBox);
+  chkAutoRefresh_ = Check("chkAutoRefresh", "AutoRefresh");
+  chkEnabled_ = Check("chkEnabled", "Enabled");
+  gen->addWidget(chkAutoRefresh_);
+  gen->addWidget(chkEnabled_);
+  auto* setsBox = Group("Data Sets", fraGeneral);
+  auto* setsForm = new QFormLayout(setsBox);
+  txtDataSetCount_ = Text(setsForm, "txtDataSetCount", "Count:");
+  gen->addWidget(setsBox);
+  auto* cursorBox = Group("Cursor", fraGeneral);
+  auto* cursorForm = new QFormLayout(cursorBox);
+  chkCursorVisible_ = Check("chkCursorVisible", "Visible");
+  cursorForm->addRow(chkCursorVisible_);
+  cursorForm->addRow(LineButton("cmdFormatCursorLine", [this]() -> Line& { return surface_->Cursor().Line(); }));
+  cursorMode_ = new QButtonGroup(this);
+  auto* modeRow = new QHBoxLayout;
+  modeRow->addWidget(Option(cursorMode_, bkcCursorModeTrackMouse, "optCursorModeTrackMouse", "Track Mouse"));
+  modeRow->addWidget(Option(cursorMode_, bkcCursorModeManual, "optCursorModeManual", "Manual"));
+  cursorForm->addRow(QStringLiteral("Mode:"), modeRow);
+  txtCursorX_ = Text(cursorForm, "txtCursorX", "X:");
+  txtCursorY_ = Text(cursorForm, "txtCursorY", "Y:");
+  txtCursorZ_ = Text(cursorForm, "txtCursorZ", "Z:");
+  gen->addWidget(cursorBox);
+  auto* sample = Button("cmdShowSampleData", "Show Sample Data");
+  connect(sample, &QPushButton::clicked, this, [this] {
+    if (surface_ != nullptr) Guarded([this] { surface_->ShowSampleData(); });
+  });
+  gen->addWidget(sample);
+  gen->addStretch(1);
+  tabMain_->addTab(fraGeneral, QStringLiteral("General"));
+
+  connect(plotType_, &QButtonGroup::idToggled, this, [this](int, bool on) {
+    if (on) emit Changed();
+  });
+  connect(cursorMode_, &QButtonGroup::idToggled, this, [this](int, bool on) {
+    if (on) emit Changed();
+  });
+}
+
+void PPSurface::Init(bksurface::Surface& surface) {
+  surface_ = &surface;
+  DataGet();
+}
+
+void PPSurface::DataGet() {
+  Surface& s = *surface_;
+  titleFont_ = PageFont{};
+  MPropertyPageUtils::ComboSelectByData(*cboAppearance_, s.Appearance());
+  chkAutoRefresh_->setCheckState(CheckOf(s.AutoRefresh()));
+  MPropertyPageUtils::ComboSelectByData(*cboBorderStyle_, s.BorderStyle());
+  labSurfaceForeColor_->SetColor(s.ForeColor());
+  labSurfaceBackColor_->SetColor(s.BackColor());
+  chkEnabled_->setCheckState(CheckOf(s.Enabled()));
+  SetFloat(txtHPosition_, s.OffsetHorizontal());
+  SetFloat(txtVPosition_, s.OffsetVertical());
+  chkLegendVisible_->setCheckState(CheckOf(s.Legend().Visible()));
+  chkCursorVisible_->setCheckState(CheckOf(s.Cursor().Visible()));
+  SetFloat(txtCursorX_, s.Cursor().XValue());
+  SetFloat(txtCursorY_, s.Cursor().YValue());
+  SetFloat(txtCursorZ_, s.Cursor().ZValue());
+  if (QAbstractButton* b = cursorMode_->button(s.Cursor().Mode())) b->setChecked(true);
+  txtPlotTitle_->setText(QString::fromStdString(s.Header().Text()));
+  chkTitleVisible_->setCheckState(CheckOf(s.Header().Visible()));
+  MPropertyPageUtils::CopyFont(s.Header().Font(), titleFont_);
+  ShowFont(labTitleFont_, titleFont_);
+  SetWhole(txtXRot_, s.RotationX());
+  SetWhole(txtYRot_, s.RotationY());
+  SetWhole(txtZRot_, s.RotationZ());
+  plotType_->button(s.PlotType() == bkcPlotType2D ? bkcPlotType2D : bkcPlotType3D)->setChecked(true);
+  SetFloat(txtZoom_, s.Zoom());
+  chkLightingOn_->setCheckState(CheckOf(s.LightingOn()));
+  SetFloat(txtSpotlightIntensity_, s.LightingIntensitySpotlight());
+  SetFloat(txtAmbientIntensity_, s.LightingIntensityAmbient());
+  SetFloat(txtShininess_, s.LightingMaterialShininess());
+  SetWhole(txtDataSetCount_, s.DataSets().Count());
+}
+
+void PPSurface::DataSet() {
+  Surface& s = *surface_;
+  s.SetAutoRefresh(Flag(chkAutoRefresh_));
+  if (cboAppearance_->currentIndex() >= 0) s.SetAppearance(cboAppearance_->currentData().toInt());
+  if (cboBorderStyle_->currentIndex() >= 0) s.SetBorderStyle(cboBorderStyle_->currentData().toInt());
+  s.SetOffsetHorizontal(Float(txtHPosition_));
+  s.SetOffsetVertical(Float(txtVPosition_));
+  s.SetEnabled(Flag(chkEnabled_));
+  s.SetForeColor(labSurfaceForeColor_->Color());
+  s.SetBackColor(labSurfaceBackColor_->Color());
+  s.Legend().SetVisible(Flag(chkLegendVisible_));
+  s.Cursor().SetVisible(Flag(chkCursorVisible_));
+  s.Cursor().SetXValue(Float(txtCursorX_));
+  s.Cursor().SetYValue(Float(txtCursorY_));
+  s.Cursor().SetZValue(Float(txtCursorZ_));
+  if (cursorMode_->checkedId() >= 0) s.Cursor().SetMode(cursorMode_->checkedId());
+  s.Header().SetText(txtPlotTitle_->text().toStdString());
+  s.Header().SetVisible(Flag(chkTitleVisible_));
+  MPropertyPageUtils::CopyFont(titleFont_, s.Header().Font());
+  s.SetRotationX(Whole(txtXRot_));
+  s.SetRotationY(Whole(txtYRot_));
+  s.SetRotationZ(Whole(txtZRot_));
+  if (plotType_->checkedId() >= 0) s.SetPlotType(plotType_->checkedId());
+  s.SetZoom(Float(txtZoom_));
+  s.SetLightingOn(Flag(chkLightingOn_));
+  s.SetLightingIntensitySpotlight(Float(txtSpotlightIntensity_));
+  s.SetLightingIntensityAmbient(Float(txtAmbientIntensity_));
+  s.SetLightingMaterialShininess(Float(txtShininess_));
+  const int32_t count = Whole(txtDataSetCount_);
+  if (count < 1) SetWhole(txtDataSetCount_, s.DataSets().Count());
+  else s.DataSets().SetCount(count);
+}
+
+}  // namespace bksurface::pages

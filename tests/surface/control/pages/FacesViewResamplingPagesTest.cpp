@@ -1,0 +1,198 @@
+// The faces, view and resampling pages: enabling by the master settings, the transparency rule,
+// the writing order at a refused value, and the one parameter group shown.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "PagesTestSupport.h"
+#include "control/pages/SubPages.h"
+#include "gridding/Resampling.h"
+#include "platform/Error.h"
+
+using namespace bksurface;
+using namespace bksurface::pages;
+using pages_test::Find;
+using pages_test::Type;
+
+namespace {
+int ErrorNumberOf(const std::function<void()>& action, std::string* description = nullptr) {
+  try {
+    action();
+  } catch (const platform::Error& e) {
+    if (description != nullptr) *description = e.Description();
+    return e.Number();
+  }
+  return 0;
+}
+}  // namespace
+
+TEST(PPFace, MasterPropertiesDisableTheFaceControlsAtBinding) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  pages_test::ScriptedServices services;
+  PPFaces faces(services);
+  PPFace face(services);
+  s->Faces().SetUseMasterProperties(true);
+  face.Init(*s, s->Faces().XZFace());
+  const char* controls[] = {"chkEdgeVisible", "chkGridVisible", "chkFillVisible",
+                            "cmdEdgeFormat",  "cmdGridFormat",  "cmdFillColor"};
+  for (const char* name : controls) EXPECT_FALSE(Find<QWidget>(face, name)->isEnabled()) << name;
+  faces.Init(*s);
+  Find<QCheckBox>(faces, "chkUseMasterPropertiesFaces")->setChecked(false);
+  faces.DataSet();
+  EXPECT_FALSE(s->Faces().UseMasterProperties());
+  EXPECT_FALSE(Find<QWidget>(face, "cmdFillColor")->isEnabled());  // until bound again
+  face.Init(*s, s->Faces().XZFace());
+  for (const char* name : controls) EXPECT_TRUE(Find<QWidget>(face, name)->isEnabled()) << name;
+}
+
+TEST(PPFace, FillColourReachesTheFaceOnApplyAndThePageShowsIt) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  pages_test::ScriptedServices services;
+  s->Faces().SetUseMasterProperties(false);
+  PPFace page(services);
+  page.Init(*s, s->Faces().XYFace());
+  QSignalSpy changed(&page, &SubPage::Changed);
+  services.colors = {std::nullopt, 0x00102030};
+  Find<QPushButton>(page, "cmdFillColor")->click();
+  EXPECT_EQ(changed.count(), 0);
+  Find<QPushButton>(page, "cmdFillColor")->click();
+  EXPECT_EQ(changed.count(), 1);
+  Find<QCheckBox>(page, "chkFillVisible")->setChecked(!s->Faces().XYFace().FillVisible());
+  const bool fill = !s->Faces().XYFace().FillVisible();
+  page.DataSet();
+  EXPECT_EQ(s->Faces().XYFace().FillColor(), 0x00102030);
+  EXPECT_EQ(s->Faces().XYFace().FillVisible(), fill);
+  EXPECT_EQ(Find<ColorSwatch>(page, "labFillColor")->Color(), 0x00102030);
+}
+
+TEST(PPView, TransparencyLevelIsCheckedOnlyWithTransparencyOn) {
+  pages_test::App();
+  const struct {
+    bool on;
+    const char* level;
+    int error;
+  } cases[] = {{true, "1.5", 5}, {false, "1.5", 0}, {true, "0", 0}, {true, "1", 0}, {true, "-0.1", 5}};
+  for (const auto& c : cases) {
+    auto s = pages_test::NewSurface();
+    pages_test::ScriptedServices services;
+    View& view = s->DataSets().Item(0).ViewMain();
+    PPView page(services);
+    page.Init(*s, view);
+    Find<QCheckBox>(page, "chkTransparencyOn")->setChecked(c.on);
+    Type(Find<QLineEdit>(page, "txtTransparency"), c.level);
+    Find<QCheckBox>(page, "chkMeshVisible")->setChecked(!view.MeshVisible());
+    const bool mesh = !view.MeshVisible();
+    Find<QCheckBox>(page, "chkVisible")->setChecked(!view.Visible());
+    const bool visibleBefore = view.Visible();
+    EXPECT_EQ(ErrorNumberOf([&] { page.DataSet(); }), c.error) << c.on << " " << c.level;
+    EXPECT_EQ(view.MeshVisible(), mesh);  // the flags are written first
+    EXPECT_EQ(view.Visible(), c.error == 0 ? !visibleBefore : visibleBefore);
+  }
+}
+
+TEST(PPView, NegativeDensityFailsBeforeAnythingIsWritten) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  pages_test::ScriptedServices services;
+  View& view = s->DataSets().Item(0).ViewTop();
+  PPView page(services);
+  page.Init(*s, view);
+  Type(Find<QLineEdit>(page, "txtContourLabelDensity"), "-1");
+  Find<QCheckBox>(page, "chkMeshVisible")->setChecked(!view.MeshVisible());
+  const bool mesh = view.MeshVisible();
+  EXPECT_EQ(ErrorNumberOf([&] { page.DataSet(); }), 5);
+  EXPECT_EQ(view.MeshVisible(), mesh);
+}
+
+TEST(PPView, MasterLineButtonFollowsTheBoxAndMarkersEditTheMasterMarker) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  pages_test::ScriptedServices services;
+  View& view = s->DataSets().Item(0).ViewMain();
+  PPView page(services);
+  page.Init(*s, view);
+  auto* master = Find<QCheckBox>(page, "chkUseMasterProperties");
+  auto* format = Find<QPushButton>(page, "cmdFormatContourLines");
+  master->setChecked(false);
+  EXPECT_FALSE(format->isEnabled());
+  master->setChecked(true);
+  EXPECT_TRUE(format->isEnabled());
+  const bool markers = view.DataMarkersMaster().Visible();
+  Find<QCheckBox>(page, "chkDataMarkersVisible")->setChecked(!markers);
+  page.DataSet();
+  EXPECT_EQ(view.DataMarkersMaster().Visible(), !markers);
+}
+
+TEST(PPResampling, OnlyTheSelectedResamplersGroupIsShown) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  pages_test::ScriptedServices services;
+  Resampling& r = s->DataSets().Item(0).Resampling();
+  r.Kriging().SetModelSemiVariogram(bkcKrigingMSVExponential);
+  PPResampling page(services);
+  page.Init(*s, r);
+  EXPECT_EQ(Find<QComboBox>(page, "lstKrigingModel")->currentText(), "bkcKrigingMSVExponential");
+  auto* type = Find<QComboBox>(page, "cboResamplingType");
+  const char* groups[] = {"fraInverseDistance", "fraKriging", "fraNaturalNeighbour"};
+  for (int t = 0; t < 4; ++t) {
+    type->setCurrentIndex(t);
+    for (int g = 0; g < 3; ++g) EXPECT_EQ(!Find<QGroupBox>(page, groups[g])->isHidden(), g + 1 == t) << t << " " << g;
+  }
+  type->setCurrentIndex(2);
+  Find<QComboBox>(page, "lstKrigingModel")->setCurrentIndex(0);
+  page.DataSet();
+  EXPECT_EQ(r.ResamplerType(), bkcResamplerTypeKriging);
+  EXPECT_EQ(r.Kriging().ModelSemiVariogram(), bkcKrigingMSVLinear);
+}
+
+TEST(PPResampling, AutoRangeDisablesTheRangeWhichApplyStillWrites) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  pages_test::ScriptedServices services;
+  Resampling& r = s->DataSets().Item(0).Resampling();
+  PPResampling page(services);
+  page.Init(*s, r);
+  const QString xInterval = Find<QLabel>(page, "labXInterval")->text();
+  Find<QCheckBox>(page, "chkAutoRange")->setChecked(false);
+  Type(Find<QLineEdit>(page, "txtXMin"), "1");
+  Type(Find<QLineEdit>(page, "txtXMax"), "3");
+  Type(Find<QLineEdit>(page, "txtIntervalCount"), "4");
+  Find<QCheckBox>(page, "chkAutoRange")->setChecked(true);
+  for (const char* box : {"txtXMin", "txtXMax", "txtYMin", "txtYMax"})
+    EXPECT_FALSE(Find<QLineEdit>(page, box)->isEnabled()) << box;
+  EXPECT_EQ(Find<QLabel>(page, "labXInterval")->text(), xInterval);  // until the page reloads
+  page.DataSet();
+  EXPECT_TRUE(r.AutoRange());
+  EXPECT_EQ(r.IntervalCount(), 4);
+  Find<QCheckBox>(page, "chkAutoRange")->setChecked(false);
+  page.DataSet();
+  EXPECT_EQ(r.XMin(), 1.0);
+  EXPECT_EQ(r.XMax(), 3.0);
+}
+
+TEST(PPResampling, NegativeWeightingFailsAfterTheGrid) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  pages_test::ScriptedServices services;
+  Resampling& r = s->DataSets().Item(0).Resampling();
+  PPResampling page(services);
+  page.Init(*s, r);
+  Find<QComboBox>(page, "cboResamplingType")->setCurrentIndex(1);
+  Type(Find<QLineEdit>(page, "txtIntervalCount"), "7");
+  Type(Find<QLineEdit>(page, "txtWeighting"), "-1");
+  Type(Find<QLineEdit>(page, "txtTaughtness"), "0.25");
+  std::string description;
+  EXPECT_EQ(ErrorNumberOf([&] { page.DataSet(); }, &description), 5);
+  EXPECT_EQ(description, "Weighting power must be greater than or equal to 0");
+  EXPECT_EQ(r.ResamplerType(), bkcResamplerTypeInverseDistance);
+  EXPECT_EQ(r.IntervalCount(), 7);
+  EXPECT_NE(r.NNGridR().Taughtness(), 0.25);
+}

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../UiTestSupport.h"
+#include "OffscreenApplication.h"
 #include "TestSupport.h"
 #include "editors/framework/EditorEnvironment.h"
 #include "external/StartMain.h"
@@ -27,16 +28,7 @@
 namespace editor_testing {
 
 /// The one Qt application of a test program, on the offscreen platform.
-inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "editor-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+inline QApplication& App() { return testing_support::OffscreenApplication(); }
 
 /// Choosers that answer from a script and record what they were asked.
 class ScriptedWindows : public velmoraui::WindowServices {

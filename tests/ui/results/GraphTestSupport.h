@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 
+#include "OffscreenApplication.h"
 #include "platform/SafeArray.h"
 #include "results/view/VelmoraGraph.h"
 
@@ -19,11 +20,7 @@ namespace results_testing {
 /// The application of the tests (made on first use).
 inline QApplication& TestApplication() {
   static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "velmora-tests";
-    static char* argv[] = {name, nullptr};
-    auto* a = new QApplication(argc, argv);
+    QApplication* a = &testing_support::OffscreenApplication();
     QString family = "Liberation Sans";
     for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"}) {
       const int id = QFontDatabase::addApplicationFont(QString("/usr/share/fonts/truetype/liberation2/") + file);

@@ -288,3 +288,22 @@ TEST(ppgSurface, AMouseClickInTheTreeSwitchesThePage) {
   Click(sheet, "Z Axis");
   EXPECT_EQ(sheet.AxisPage().BoundAxis(), &s->Axes().ZAxis());
 }
+
+TEST(ppgSurface, OkAppliesAndClosesButStaysOpenOnAnError) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  pages_test::ScriptedServices services;
+  services.onExec = [&](QDialog& dialog) {
+    auto& sheet = static_cast<ppgSurface&>(dialog);
+    pages_test::Type(Find<QLineEdit>(sheet.SurfacePage(), "txtZoom"), "0");
+    Find<QPushButton>(sheet, "cmdOK")->click();
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);  // not closed: the zoom was refused
+    EXPECT_EQ(services.messages.size(), 1u);
+    pages_test::Type(Find<QLineEdit>(sheet.SurfacePage(), "txtZoom"), "2");
+    Find<QPushButton>(sheet, "cmdOK")->click();
+    return sheet.result();
+  };
+  ppgSurface::ShowFor(*s, services);
+  EXPECT_EQ(s->Zoom(), 2.0);
+  EXPECT_EQ(services.messages.size(), 1u);
+}

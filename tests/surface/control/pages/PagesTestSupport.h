@@ -12,22 +12,14 @@
 #include <memory>
 #include <optional>
 
+#include "OffscreenApplication.h"
 #include "control/Surface.h"
 #include "control/pages/PageServices.h"
 #include "platform/NumberText.h"
 
 namespace pages_test {
 
-inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "surface-pages-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+inline QApplication& App() { return testing_support::OffscreenApplication(); }
 
 /// Answers the choosers and prompts from queues (an empty queue answers "cancelled"), records the
 /// messages, and runs a nested dialog through a script instead of a modal loop.

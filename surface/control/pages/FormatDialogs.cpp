@@ -90,6 +90,43 @@ void FormatDialog::PickColor(ColorSwatch& swatch) {
   if (MPropertyPageUtils::PickColor(services_, swatch) != before && !loading_) SetChanged(true);
 }
 
+FormatDialog::EdgeAndFill FormatDialog::AddEdgeAndFill(QBoxLayout* layout) {
+  EdgeAndFill groups;
+  auto* edge = new QGroupBox(QStringLiteral("Edge"), this);
+  edge->setObjectName(QStringLiteral("frmFrame"));
+  auto* edgeRow = new QHBoxLayout(edge);
+  groups.edgeVisible = new QCheckBox(QStringLiteral("Visible"), edge);
+  groups.edgeVisible->setObjectName(QStringLiteral("chkEdgeVisible"));
+  groups.edgeFormat = new QPushButton(QStringLiteral("Format..."), edge);
+  groups.edgeFormat->setObjectName(QStringLiteral("cmdEdgeFormat"));
+  groups.edgeFormat->setAutoDefault(false);
+  edgeRow->addWidget(groups.edgeVisible);
+  edgeRow->addWidget(groups.edgeFormat);
+  layout->addWidget(edge);
+  auto* fill = new QGroupBox(QStringLiteral("Fill"), this);
+  fill->setObjectName(QStringLiteral("fraFrame"));
+  auto* fillForm = new QFormLayout(fill);
+  groups.fillVisible = new QCheckBox(QStringLiteral("Visible"), fill);
+  groups.fillVisible->setObjectName(QStringLiteral("chkFillVisible"));
+  fillForm->addRow(groups.fillVisible);
+  groups.fillColor = new ColorSwatch(fill);
+  groups.fillColor->setObjectName(QStringLiteral("labColor"));
+  auto* cmdColor = new QPushButton(QStringLiteral("..."), fill);
+  cmdColor->setObjectName(QStringLiteral("cmdColor"));
+  cmdColor->setAutoDefault(false);
+  auto* colorRow = new QHBoxLayout;
+  colorRow->addWidget(groups.fillColor, 1);
+  colorRow->addWidget(cmdColor);
+  fillForm->addRow(QStringLiteral("Fill color:"), colorRow);
+  layout->addWidget(fill);
+  connect(groups.edgeVisible, &QCheckBox::stateChanged, this, [this] { Edited(); });
+  connect(groups.fillVisible, &QCheckBox::stateChanged, this, [this] { Edited(); });
+  ColorSwatch* swatch = groups.fillColor;
+  connect(cmdColor, &QPushButton::clicked, this, [this, swatch] { PickColor(*swatch); });
+  swatch->onClick = [this, swatch] { PickColor(*swatch); };
+  return groups;
+}
+
 // ---- frmLine ----
 
 frmLine::frmLine(IPageServices& services, QWidget* parent) : FormatDialog(services, "Line", parent) {
@@ -158,39 +195,12 @@ void frmLine::Save() {
 
 frmLabel::frmLabel(IPageServices& services, QWidget* parent) : FormatDialog(services, "Label", parent) {
   auto* layout = new QVBoxLayout(this);
-  auto* edge = new QGroupBox(QStringLiteral("Edge"), this);
-  edge->setObjectName(QStringLiteral("frmFrame"));
-  auto* edgeRow = new QHBoxLayout(edge);
-  chkEdgeVisible_ = new QCheckBox(QStringLiteral("Visible"), edge);
-  chkEdgeVisible_->setObjectName(QStringLiteral("chkEdgeVisible"));
-  auto* cmdEdgeFormat = new QPushButton(QStringLiteral("Format..."), edge);
-  cmdEdgeFormat->setObjectName(QStringLiteral("cmdEdgeFormat"));
-  cmdEdgeFormat->setAutoDefault(false);
-  edgeRow->addWidget(chkEdgeVisible_);
-  edgeRow->addWidget(cmdEdgeFormat);
-  layout->addWidget(edge);
-  auto* fill = new QGroupBox(QStringLiteral("Fill"), this);
-  fill->setObjectName(QStringLiteral("fraFrame"));
-  auto* fillForm = new QFormLayout(fill);
-  chkFillVisible_ = new QCheckBox(QStringLiteral("Visible"), fill);
-  chkFillVisible_->setObjectName(QStringLiteral("chkFillVisible"));
-  fillForm->addRow(chkFillVisible_);
-  labColor_ = new ColorSwatch(fill);
-  labColor_->setObjectName(QStringLiteral("labColor"));
-  auto* cmdColor = new QPushButton(QStringLiteral("..."), fill);
-  cmdColor->setObjectName(QStringLiteral("cmdColor"));
-  cmdColor->setAutoDefault(false);
-  auto* colorRow = new QHBoxLayout;
-  colorRow->addWidget(labColor_, 1);
-  colorRow->addWidget(cmdColor);
-  fillForm->addRow(QStringLiteral("Fill color:"), colorRow);
-  layout->addWidget(fill);
+  const EdgeAndFill groups = AddEdgeAndFill(layout);
+  chkEdgeVisible_ = groups.edgeVisible;
+  chkFillVisible_ = groups.fillVisible;
+  labColor_ = groups.fillColor;
   AddButtons(layout, "cmdOK");
-  connect(chkEdgeVisible_, &QCheckBox::stateChanged, this, [this] { Edited(); });
-  connect(chkFillVisible_, &QCheckBox::stateChanged, this, [this] { Edited(); });
-  connect(cmdColor, &QPushButton::clicked, this, [this] { PickColor(*labColor_); });
-  labColor_->onClick = [this] { PickColor(*labColor_); };
-  connect(cmdEdgeFormat, &QPushButton::clicked, this,
+  connect(groups.edgeFormat, &QPushButton::clicked, this,
           [this] { frmLine::Raise(services_, view_->ContourLabelsEdgeLine(), *control_, this); });
 }
 
@@ -239,41 +249,14 @@ frmDataMarkers::frmDataMarkers(IPageServices& services, QWidget* parent)
   txtSize_->setObjectName(QStringLiteral("txtSize"));
   shapeForm->addRow(QStringLiteral("Size:"), txtSize_);
   layout->addWidget(shape);
-  auto* edge = new QGroupBox(QStringLiteral("Edge"), this);
-  edge->setObjectName(QStringLiteral("frmFrame"));
-  auto* edgeRow = new QHBoxLayout(edge);
-  chkEdgeVisible_ = new QCheckBox(QStringLiteral("Visible"), edge);
-  chkEdgeVisible_->setObjectName(QStringLiteral("chkEdgeVisible"));
-  auto* cmdEdgeFormat = new QPushButton(QStringLiteral("Format..."), edge);
-  cmdEdgeFormat->setObjectName(QStringLiteral("cmdEdgeFormat"));
-  cmdEdgeFormat->setAutoDefault(false);
-  edgeRow->addWidget(chkEdgeVisible_);
-  edgeRow->addWidget(cmdEdgeFormat);
-  layout->addWidget(edge);
-  auto* fill = new QGroupBox(QStringLiteral("Fill"), this);
-  fill->setObjectName(QStringLiteral("fraFrame"));
-  auto* fillForm = new QFormLayout(fill);
-  chkFillVisible_ = new QCheckBox(QStringLiteral("Visible"), fill);
-  chkFillVisible_->setObjectName(QStringLiteral("chkFillVisible"));
-  fillForm->addRow(chkFillVisible_);
-  labColor_ = new ColorSwatch(fill);
-  labColor_->setObjectName(QStringLiteral("labColor"));
-  auto* cmdColor = new QPushButton(QStringLiteral("..."), fill);
-  cmdColor->setObjectName(QStringLiteral("cmdColor"));
-  cmdColor->setAutoDefault(false);
-  auto* colorRow = new QHBoxLayout;
-  colorRow->addWidget(labColor_, 1);
-  colorRow->addWidget(cmdColor);
-  fillForm->addRow(QStringLiteral("Fill color:"), colorRow);
-  layout->addWidget(fill);
+  const EdgeAndFill groups = AddEdgeAndFill(layout);
+  chkEdgeVisible_ = groups.edgeVisible;
+  chkFillVisible_ = groups.fillVisible;
+  labColor_ = groups.fillColor;
   AddButtons(layout, "cmdOk");
   connect(lstStyle_, &QComboBox::currentIndexChanged, this, [this] { Edited(); });
   connect(txtSize_, &QLineEdit::textChanged, this, [this] { Edited(); });
-  connect(chkEdgeVisible_, &QCheckBox::stateChanged, this, [this] { Edited(); });
-  connect(chkFillVisible_, &QCheckBox::stateChanged, this, [this] { Edited(); });
-  connect(cmdColor, &QPushButton::clicked, this, [this] { PickColor(*labColor_); });
-  labColor_->onClick = [this] { PickColor(*labColor_); };
-  connect(cmdEdgeFormat, &QPushButton::clicked, this,
+  connect(groups.edgeFormat, &QPushButton::clicked, this,
           [this] { frmLine::Raise(services_, view_->DataMarkersMaster().EdgeLine(), *control_, this); });
 }
 

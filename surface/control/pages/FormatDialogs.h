@@ -45,6 +45,15 @@ protected:
     if (!loading_) SetChanged(true);
   }
   void PickColor(ColorSwatch& swatch);
+  /// The "Edge" group (visible, and "Format..." for its line) and the "Fill" group (visible, colour) of
+  /// the label and marker dialogs, added to the layout with their edit notices.
+  struct EdgeAndFill {
+    QCheckBox* edgeVisible = nullptr;
+    QPushButton* edgeFormat = nullptr;
+    QCheckBox* fillVisible = nullptr;
+    ColorSwatch* fillColor = nullptr;
+  };
+  EdgeAndFill AddEdgeAndFill(QBoxLayout* layout);
 
   IPageServices& services_;
   bksurface::Surface* control_ = nullptr;

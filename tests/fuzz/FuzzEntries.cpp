@@ -625,11 +625,25 @@ void ChannelsInput(std::string_view input) {
   std::error_code ec;
   fs::remove_all(folder, ec);
   fs::create_directories(folder, ec);
-  for (const char* name : {velmoraui::COutputChannels::kBuiltInFile, velmoraui::COutputChannels::kImportedFile}) {
-    std::ofstream out(folder + name, std::ios::binary | std::ios::trunc);
-    out.write(input.data(), static_cast<std::streamsize>(input.size()));
+  const auto writeInput = [&] {
+    for (const char* name : {velmoraui::COutputChannels::kBuiltInFile, velmoraui::COutputChannels::kImportedFile}) {
+      std::ofstream out(folder + name, std::ios::binary | std::ios::trunc);
+      out.write(input.data(), static_cast<std::streamsize>(input.size()));
+    }
+  };
+  // A catalogue made over the files reads them; a damaged one abandons the opening (the program's Fatal
+  // Problem report), nothing else.
+  writeInput();
+  try {
+    ChannelCatalogue opened(folder);
+  } catch (const platform::Error& e) {
+    if (e.Number() != velmoraui::kAbandonError) Found("making the channel catalogue raised " + Describe(e));
   }
+  // A catalogue made without files, then reading them.
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
   ChannelCatalogue c(folder);
+  writeInput();
   c.channels.At(1)->SetColor(4242);
   c.channels.At(1)->SetSameAs("AX");
   for (const bool imported : {false, true}) {

@@ -2,6 +2,7 @@
 // "channelimp.dat" (imported channels, keyed by long name): five values per channel, "CHANNEL 1.1".
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "foundation/UnitsConverter.h"
 #include "platform/NumberText.h"
@@ -105,6 +106,11 @@ void COutputChannels::ReadProperties(const std::string& path, bool imported) {
       platform::Raise(platform::err::kOverflow, "",
                       "The colour of the field \"" + key + "\" of " + path + " is beyond a 32-bit value");
     s.colour = static_cast<int32_t>(colour);
+    // A link names a channel on one line of the file: a text with a line end, a NUL or a field's bracket
+    // could not be written back, so it is refused like a value that is no number.
+    if (texts[4].find_first_of(std::string_view("\r\n\0[]", 5)) != std::string::npos)
+      platform::Raise(platform::err::kInvalidPropertyValue, "",
+                      "The field \"" + key + "\" of " + path + " links to a channel name that no file can hold");
     if (!texts[4].empty()) s.sameAs = texts[4] == "none" ? std::string() : texts[4];
     read.emplace_back(channel.get(), std::move(s));
   }

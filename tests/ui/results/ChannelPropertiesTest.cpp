@@ -125,11 +125,14 @@ TEST(ChannelPropertiesTest, VersionsAcceptedAndRefused) {
 }
 
 TEST(ChannelPropertiesTest, ValueThatIsNoNumberIsRefusedAndChangesNothing) {
-  const char* bad[] = {"[AX]\t1\tlots\t0\t5\tnone", "[AX]\t1\t2\t0\t99999999999\tnone", "[AX]\tx"};
-  for (const char* field : bad) {
+  // The last: a link that runs on over a line end into bytes of no field, which no file could hold again.
+  static const char kRunOnLink[] = "[AX]\t1\t2\t0\t5\tnone\r\n\x02\0\0\x01\t2.5";
+  const std::string bad[] = {"[AX]\t1\tlots\t0\t5\tnone", "[AX]\t1\t2\t0\t99999999999\tnone", "[AX]\tx",
+                             std::string(kRunOnLink, sizeof(kRunOnLink) - 1)};
+  for (const std::string& field : bad) {
     CatalogueHarness h;
     auto& c = h.Built();
-    WriteBytes(h.File("channel.dat"), ChannelFile("CHANNEL 1.1", std::string("[Clf]\t3\t4\t0\t1\tnone\r\n") + field + "\r\n"));
+    WriteBytes(h.File("channel.dat"), ChannelFile("CHANNEL 1.1", "[Clf]\t3\t4\t0\t1\tnone\r\n" + field + "\r\n"));
     EXPECT_EQ(Catch([&] { c.DataRead(false); }).number, velmoraui::kAbandonError) << field;
     ASSERT_EQ(h.reports.size(), 1u) << field;
     EXPECT_EQ(h.reports[0].source, "COutputChannels.ReadWriteChannelProperties");

@@ -187,6 +187,10 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const double tol = event.SSSlipAngleTolerance();
   double step = tol > kMinCoarseStep ? tol : kMinCoarseStep;
 
+  // The loads and cambers stay as they are through the search: each tyre's ellipse is found once.
+  t.ellipse[left] = Tyre::Ellipse{};
+  t.ellipse[right] = Tyre::Ellipse{};
+
   std::array<double, 10> path{};
   CalcWheelPathAngles(c.geometry, heldRearSlip, axle, curvature, path);
   kinematicSteer = axle == ePosF ? c.geometry.wheelbase * curvature / kDegToRad / 1000.0 : 0.0;
@@ -211,8 +215,9 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     double force = 0.0;
     double capacity = 0.0;
     ++t.trials;
+    // The front search holds the rear slip angle, so its wheel paths are those found above.
     if (!CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
-                            capacity))
+                            capacity, axle == ePosF ? &path : nullptr))
       outcome = EAxleOutcome::Saturated;
     t.capacity[axle] = capacity;
     error = t.demand[axle] - force;
@@ -254,7 +259,8 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
 
 bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
                                 double rearSlip, double trial, double kinematicSteer, const StateRow& row,
-                                PlanarTables& t, double& rackTravel, double& axleForce, double& capacity) {
+                                PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
+                                const std::array<double, 10>* knownPath) {
   const VerticalContext& v = *c.vertical;
   const SuspSteering& steering = v.suspension->Steering();
   int32_t left = 0;
@@ -279,8 +285,9 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
   t.wheelSteer[left] = steerL - t.toe[left];
   t.wheelSteer[right] = steerR + t.toe[right];
 
-  std::array<double, 10> path{};
-  CalcWheelPathAngles(c.geometry, rearSlip, axle, curvature, path);
+  std::array<double, 10> found{};
+  if (knownPath == nullptr) CalcWheelPathAngles(c.geometry, rearSlip, axle, curvature, found);
+  const std::array<double, 10>& path = knownPath != nullptr ? *knownPath : found;
   t.heading[left] = rearSlip + t.wheelSteer[left];
   t.heading[right] = rearSlip + t.wheelSteer[right];
   t.slip[left] = path[ePosLH] + t.heading[left];
@@ -292,9 +299,11 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
   const double loadR = t.loadR[axle];
   c.tyreCalls += 2;
   const ETyreStatus statusL = FindTyreLimitState(v.tyres->Tyres(left), gripFactor, loadL, t.slip[left],
-                                                 t.camberL[axle], sv, t.availableX[left], t.lateral[left]);
+                                                 t.camberL[axle], t.ellipse[left], sv, t.availableX[left],
+                                                 t.lateral[left]);
   const ETyreStatus statusR = FindTyreLimitState(v.tyres->Tyres(right), gripFactor, loadR, t.slip[right],
-                                                 t.camberR[axle], sv, t.availableX[right], t.lateral[right]);
+                                                 t.camberR[axle], t.ellipse[right], sv, t.availableX[right],
+                                                 t.lateral[right]);
   const double hL = Rad(t.heading[left]);
   const double hR = Rad(t.heading[right]);
   capacity = std::cos(hL) * t.availableX[left] + std::cos(hR) * t.availableX[right];
@@ -344,6 +353,17 @@ ETyreStatus MCarXY::FindTyreLimitState(const Tyre& tyre, double gripFactor, doub
   double fy = 0.0;
   double fx = 0.0;
   const ETyreStatus status = tyre.FindLatLongMaxForces(slipAngle, load, camber, sv, fy, fx);
+  lateral = -fy * gripFactor;
+  availableX = fx * gripFactor;
+  return status;
+}
+
+ETyreStatus MCarXY::FindTyreLimitState(const Tyre& tyre, double gripFactor, double load, double slipAngle,
+                                       double camber, Tyre::Ellipse& ellipse, platform::DoubleArray& sv,
+                                       double& availableX, double& lateral) {
+  double fy = 0.0;
+  double fx = 0.0;
+  const ETyreStatus status = tyre.FindLatLongMaxForces(slipAngle, load, camber, ellipse, sv, fy, fx);
   lateral = -fy * gripFactor;
   availableX = fx * gripFactor;
   return status;

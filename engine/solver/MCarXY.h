@@ -89,6 +89,8 @@ struct PlanarTables {
   std::array<double, 3> error{};       ///< axles 1-2: demand minus produced lateral force [N]
   std::array<EAxleOutcome, 3> outcome{};
   int64_t trials = 0;                  ///< Axle trials of the solution
+  /// corners: the tyre's friction ellipse at its load and camber, found on an axle search's first trial
+  std::array<Tyre::Ellipse, 8> ellipse{};
 };
 
 class MCarXY {
@@ -125,9 +127,11 @@ public:
                                  double curvature, const StateRow& row, PlanarTables& t, double& kinematicSteer,
                                  double& rackTravel, double& error, EAxleOutcome& outcome);
   /// One trial of an axle search; false when neither tyre answers "ok" or the steering lookups clip.
+  /// `knownPath`, when given, holds the wheel path angles (CalcWheelPathAngles) of this axle at `rearSlip`.
   static bool CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
                                  double rearSlip, double trial, double kinematicSteer, const StateRow& row,
-                                 PlanarTables& t, double& rackTravel, double& axleForce, double& capacity);
+                                 PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
+                                 const std::array<double, 10>* knownPath = nullptr);
   /// The angle [deg] of each wheel's path relative to the car (entries 8 and 9) at a rear slip angle.
   static void CalcWheelPathAngles(const CarGeometry& g, double rearSlip, int32_t axle, double curvature,
                                   std::array<double, 10>& angles);
@@ -135,6 +139,10 @@ public:
   static ETyreStatus FindTyreLimitState(const Tyre& tyre, double gripFactor, double load, double slipAngle,
                                         double camber, platform::DoubleArray& sv, double& availableX,
                                         double& lateral);
+  /// The same within a search at one load and camber, `ellipse` found on the first call and reused.
+  static ETyreStatus FindTyreLimitState(const Tyre& tyre, double gripFactor, double load, double slipAngle,
+                                        double camber, Tyre::Ellipse& ellipse, platform::DoubleArray& sv,
+                                        double& availableX, double& lateral);
   /// Weight component along a grade [deg]: total mass × g × sin(grade) [N].
   static double GradeForce(double totalMass, double grade);
   /// Rolling resistance of the four tyres at a speed [m/s] with each corner's load [N] and camber [deg].

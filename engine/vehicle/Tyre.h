@@ -306,11 +306,26 @@ public:
   double FEScaleFactor(double load) const;
   /// Friction-ellipse shape factor at vertical load [N] and camber [deg].
   double FEShapeFactor(double load, double camber) const;
+  /// The friction ellipse at one vertical load and camber: its shape factor and the peak friction
+  /// coefficients of the two slip directions. A search over slip angles at a fixed load and camber finds
+  /// it on its first trial and keeps it for the others.
+  struct Ellipse {
+    bool known = false;       ///< false until found for the load and camber of the search
+    double shape = 0;         ///< FEShapeFactor
+    double peakPositive = 0;  ///< LateralMuMaxSAE towards positive slip (0 without load)
+    double peakNegative = 0;  ///< LateralMuMaxSAE towards negative slip (0 without load)
+  };
+  /// The friction ellipse at vertical load [N] and camber [deg].
+  Ellipse EllipseAt(double load, double camber) const;
   /// Longitudinal force [N] the friction ellipse leaves at vertical load [N], camber [deg] and lateral force [N].
   double LongitudinalForceMaxCombined(double load, double camber, double lateralForce, ETyreStatus& status) const;
   /// Lateral force and remaining longitudinal force [N] at slip angle [deg], vertical load [N] and camber [deg].
   ETyreStatus FindLatLongMaxForces(double alpha, double load, double camber, platform::DoubleArray& sv,
                                    double& lateralForce, double& longitudinalForce) const;
+  /// The same within a search at one load and camber: `ellipse` is found on the first call (after the
+  /// lateral force, as above) and reused while known. The caller clears it when the load or camber changes.
+  ETyreStatus FindLatLongMaxForces(double alpha, double load, double camber, Ellipse& ellipse,
+                                   platform::DoubleArray& sv, double& lateralForce, double& longitudinalForce) const;
   /// The slip-angle limit [deg] of the lateral data.
   double SlipAngleMax() const;
   /// Aligning torque [N.m] at slip angle [deg], vertical load [N] and camber [deg].
@@ -381,6 +396,8 @@ private:
   const TyreSet* owner_ = nullptr;
   int32_t corner_ = 0;
   int32_t side_ = 0;
+  /// Longitudinal force [N] the ellipse leaves at vertical load [N] and lateral force [N].
+  double LongitudinalForceOfEllipse(double load, const Ellipse& ellipse, double lateralForce, ETyreStatus& status) const;
   bool fullAltUse_ = false;
   bool partialAltUse_ = false;
   mutable std::string savedAltState_;  // full external use, detached: the state kept for the library

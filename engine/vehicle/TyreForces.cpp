@@ -416,14 +416,30 @@ double Tyre::LateralMuMaxSAE(double load, double direction, double camber) const
   return peak * FEScaleFactor(load);
 }
 
+Tyre::Ellipse Tyre::EllipseAt(double load, double camber) const {
+  Ellipse e;
+  e.shape = FEShapeFactor(load, camber);
+  if (load > 0) {
+    e.peakPositive = LateralMuMaxSAE(load, 1, camber);
+    e.peakNegative = LateralMuMaxSAE(load, -1, camber);
+  }
+  e.known = true;
+  return e;
+}
+
 double Tyre::LongitudinalForceMaxCombined(double load, double camber, double lateralForce, ETyreStatus& status) const {
+  return LongitudinalForceOfEllipse(load, EllipseAt(load, camber), lateralForce, status);
+}
+
+double Tyre::LongitudinalForceOfEllipse(double load, const Ellipse& ellipse, double lateralForce,
+                                        ETyreStatus& status) const {
   if (side_ == 1) lateralForce = -lateralForce;
-  const double s = FEShapeFactor(load, camber);
+  const double s = ellipse.shape;
   double a2 = 0;
   double d = 0;
   if (load > 0) {
-    const double p1 = LateralMuMaxSAE(load, 1, camber);
-    const double p2 = LateralMuMaxSAE(load, -1, camber);
+    const double p1 = ellipse.peakPositive;
+    const double p2 = ellipse.peakNegative;
     const double a = (std::fabs(p1) + std::fabs(p2)) / 2 * s;  // half width of the coefficient range
     a2 = a * a;
     const double c = (p1 + p2) / 2;  // centre of the range
@@ -444,6 +460,13 @@ double Tyre::LongitudinalForceMaxCombined(double load, double camber, double lat
 
 ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber, platform::DoubleArray& sv,
                                        double& lateralForce, double& longitudinalForce) const {
+  Ellipse ellipse;
+  return FindLatLongMaxForces(alpha, load, camber, ellipse, sv, lateralForce, longitudinalForce);
+}
+
+ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber, Ellipse& ellipse,
+                                       platform::DoubleArray& sv, double& lateralForce,
+                                       double& longitudinalForce) const {
   if (fullAltUse_) {
     const int32_t code =
         Library().FindLatLongMaxForces(Client(), corner_, alpha, load, camber, sv, lateralForce, longitudinalForce);
@@ -452,8 +475,9 @@ ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber,
     return eTyreStatusSaturated;
   }
   lateralForce = LateralForce(alpha, load, camber);
+  if (!ellipse.known) ellipse = EllipseAt(load, camber);
   ETyreStatus status = eTyreStatusOk;
-  longitudinalForce = LongitudinalForceMaxCombined(load, camber, lateralForce, status);
+  longitudinalForce = LongitudinalForceOfEllipse(load, ellipse, lateralForce, status);
   return status;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -287,6 +288,40 @@ TEST_F(TyreModel, FrictionEllipse) {
   EXPECT_EQ(t.FindLatLongMaxForces(-5, 2000, 0, sv, fy, fx), velmora::eTyreStatusOk);
   EXPECT_DOUBLE_EQ(fy, 2400);
   EXPECT_DOUBLE_EQ(fx, t.LongitudinalForceMaxCombined(2000, 0, 2400, status));
+}
+
+TEST_F(TyreModel, SlipSweepReusesTheEllipseOfItsLoadAndCamber) {
+  // A search over slip angles at one load and camber finds the ellipse on its first query and keeps it:
+  // every answer must be the one a query of its own gives, on either side, inside and outside the table's
+  // load range (where the peaks are scaled) and without load.
+  Tyre right;
+  Lateral(right);
+  Tyre left;
+  Lateral(left);
+  left.SetSide(1);
+  for (const Tyre* t : {&right, &left}) {
+    for (const auto& [load, camber] : {std::pair{2000.0, 0.0}, std::pair{4500.0, 1.5}, std::pair{9000.0, 2.0},
+                                       std::pair{0.0, 0.0}}) {
+      SCOPED_TRACE(testing::Message() << "side " << (t == &left ? "left" : "right") << ", load " << load);
+      Tyre::Ellipse ellipse;
+      for (const double alpha : {-12.0, -5.0, -1.0, 0.0, 2.5, 7.0, 11.0}) {
+        double fy = 0, fx = 0, fyAlone = 0, fxAlone = 0;
+        const auto status = t->FindLatLongMaxForces(alpha, load, camber, ellipse, sv, fy, fx);
+        EXPECT_TRUE(ellipse.known);
+        EXPECT_EQ(status, t->FindLatLongMaxForces(alpha, load, camber, sv, fyAlone, fxAlone));
+        EXPECT_EQ(fy, fyAlone);
+        EXPECT_EQ(fx, fxAlone);
+      }
+    }
+  }
+  // By hand at 2000 N and camber 0 (centre 0.05, half width 1.45, shape 0.8), -5 deg gives 2400 N
+  // laterally: the ellipse leaves 2000 * sqrt(1.16² - (0.8 * (1.2 - 0.05))²).
+  Tyre::Ellipse ellipse;
+  double fy = 0, fx = 0;
+  right.FindLatLongMaxForces(5, 2000, 0, ellipse, sv, fy, fx);  // the ellipse found at another slip angle
+  EXPECT_EQ(right.FindLatLongMaxForces(-5, 2000, 0, ellipse, sv, fy, fx), velmora::eTyreStatusOk);
+  EXPECT_DOUBLE_EQ(fy, 2400);
+  EXPECT_NEAR(fx, 2000 * std::sqrt(1.16 * 1.16 - 0.92 * 0.92), 1e-9);
 }
 
 TEST_F(TyreModel, FrictionEllipseBandEndsExactly) {

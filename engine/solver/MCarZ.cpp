@@ -214,12 +214,65 @@ bool NewtonStep(const std::array<Residuals, 3>& jacobian, const Residuals& f, Re
   return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
 }
 
+}  // namespace
+
+bool CornerRates(const VerticalContext& c, const CornerStateSet& set, EquilibriumRates& jacobian) {
+  if (c.lookups == nullptr || !c.lookups->ready) return false;
+  constexpr double kStep = 0.25;  // [mm] either side of the tyre's deflection and the hub's position
+  // Each corner's rate in ride height as the body heaves or pitches (both wheels of an axle moving
+  // together: the anti-roll bar carries nothing) and as it rolls (the wheels moving apart: the bar's own-side
+  // rate, the hub search's rate less the spring's, counted again for the partner's opposite move).
+  std::array<double, 8> together{};
+  std::array<double, 8> apart{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    const VerticalLookups::Corner& k = *c.lookups->corners[i];
+    if (!k.solved) return false;
+    const double d = set[i].TyreDisp;
+    const double kt = (k.tyreForce(d + kStep) - k.tyreForce(d - kStep)) / (2.0 * kStep);
+    if (!(kt > 0.0)) continue;  // a wheel in the air carries nothing whatever the ride height
+    const double ki = k.installationRate;
+    double compliance = 1.0 / kt;
+    if (ki > 0.0) compliance += 1.0 / ki;
+    const double h = k.hubDroop + set[i].HubDisp;
+    const double spring =
+        std::fabs(k.wheelForce(k.strutLength(h + kStep)) - k.wheelForce(k.strutLength(h - kStep))) / (2.0 * kStep);
+    // The hub search's rate = kh + kt (1 + kh / ki), kh the hub's own rate (spring and bar).
+    const double kh = ki > 0.0 ? (k.rate - kt) / (1.0 + kt / ki) : k.rate - kt;
+    const double bar = std::isfinite(kh) ? std::max(kh - spring, 0.0) : 0.0;
+    const auto series = [&](double hub) { return hub > 0.0 ? 1.0 / (compliance + 1.0 / hub) : 1.0 / compliance; };
+    together[i] = series(spring);
+    apart[i] = series(spring + 2.0 * bar);
+  }
+  const double front = 1.0 - c.massPropFront;
+  // Ride-height change of each corner per mm of each increment, and each corner load's arm in each residual.
+  const double rollR = c.trackR / c.trackF / 2.0;
+  const std::array<std::array<double, 3>, 8> move = {{{}, {}, {}, {},
+                                                      {-1.0, 0.5, 0.5}, {-1.0, -0.5, 0.5},
+                                                      {-1.0, rollR, -0.5}, {-1.0, -rollR, -0.5}}};
+  const std::array<std::array<double, 3>, 8> arm = {{{}, {}, {}, {},
+                                                     {-1.0, c.trackF / 2.0, c.wheelbase * front},
+                                                     {-1.0, -c.trackF / 2.0, c.wheelbase * front},
+                                                     {-1.0, c.trackR / 2.0, -c.wheelbase * c.massPropFront},
+                                                     {-1.0, -c.trackR / 2.0, -c.wheelbase * c.massPropFront}}};
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t k = 0; k < 3; ++k) {
+      double v = 0.0;
+      // A corner's load falls by its rate as its ride height rises; each residual carries the load by its arm.
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) v += arm[i][r] * -(k == 1 ? apart : together)[i] * move[i][k];
+      jacobian[r][k] = v;
+    }
+  return true;
+}
+
+namespace {
+
 /// Balances heave, roll and pitch at once: Newton steps on the rates of the three residuals in the three
-/// increments, measured once by a step of each and then corrected from every step taken (Broyden). True
-/// when a trial brings all three residuals within their tolerances; the working set then holds that
-/// trial. False when a corner solution fails where halving the step does not help, the rates cannot be
-/// solved, the step limit is reached, or an error other than a cancel is met; the caller then balances the
-/// three in turn. `steps`: the trials made after the first.
+/// increments, taken from the corners' own stiffnesses at the first trial (or, where the corners were not
+/// solved on the state's prepared lookups, measured by a step of each) and then corrected from every step
+/// taken (Broyden). True when a trial brings all three residuals within their tolerances; the working set
+/// then holds that trial. False when a corner solution fails where halving the step does not help, the
+/// rates cannot be solved, the step limit is reached, or an error other than a cancel is met; the caller
+/// then balances the three in turn. `steps`: the trials made after the first.
 bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInputs& in,
                             const VerticalStateInputs& tables, CornerStateSet& work, StateRow& row, int64_t& steps,
                             VerticalCounters* counters) {
@@ -251,8 +304,9 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
     if (!trial(Residuals{}, f)) return false;
     if (WithinTolerance(f)) return true;
     // The rates, column by column.
-    std::array<Residuals, 3> jacobian{};
-    for (std::size_t k = 0; k < 3; ++k) {
+    EquilibriumRates jacobian{};
+    const bool known = CornerRates(c, work, jacobian);
+    for (std::size_t k = 0; !known && k < 3; ++k) {
       if (steps >= limit) return false;
       ++steps;
       Residuals d{};

@@ -3,6 +3,7 @@
 // suspension, strut, velocity-ratio, anti-geometry, wheel-load and aero-load channels of the state row.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "solver/CornerState.h"
@@ -76,6 +77,17 @@ enum class EEquilibrium { Heave, Roll, Pitch };
 bool CalcEquilibrium(EEquilibrium kind, const VerticalContext& c, const MChassis::TrialInputs& in,
                      const VerticalStateInputs& tables, CornerStateSet& work, StateRow& row, int32_t& steps,
                      VerticalCounters* counters = nullptr, double* rate = nullptr);
+
+/// The rates of the heave [N], roll and pitch [N·mm] residuals (rows) per mm of the heave, roll (at the front
+/// track) and pitch (at the wheelbase) increments (columns), as the four corners' loads give them.
+using EquilibriumRates = std::array<std::array<double, 3>, 3>;
+/// The equilibrium rates of the corners' loads at the attitude the set holds, from the corners' own
+/// stiffnesses: each corner's last hub search in the state measured the rate of its hub force against its
+/// tyre force in hub height, the tyre's rate at its deflection splits off the hub's own rate, and hub, tyre
+/// and installation in series give the corner's rate in ride height (a wheel in the air has none). The
+/// chassis loads are taken as fixed. False (rates untouched) without the state's prepared lookups or before
+/// every corner was solved on them.
+bool CornerRates(const VerticalContext& c, const CornerStateSet& set, EquilibriumRates& rates);
 
 /// Copies the fields the equilibrium starts from (ride height, hub, tyre and installation displacements,
 /// loaded radius, rod, tyre, link and unsprung loads, lateral acceleration) of every position.

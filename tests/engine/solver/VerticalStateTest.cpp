@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "SampleCar.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/MCarZ.h"
+#include "solver/MChassis.h"
+#include "solver/MSuspension.h"
+#include "solver/VerticalLookups.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
@@ -22,6 +27,22 @@ using namespace velmora;
 using solver_testing::kG;
 
 namespace {
+
+/// x with a x = b for a 3 × 3 matrix (Cramer's rule).
+std::array<double, 3> Solve3(const MCarZ::EquilibriumRates& a, const std::array<double, 3>& b) {
+  const auto det = [](const MCarZ::EquilibriumRates& m) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  const double d = det(a);
+  std::array<double, 3> x{};
+  for (int32_t k = 0; k < 3; ++k) {
+    MCarZ::EquilibriumRates m = a;
+    for (int32_t r = 0; r < 3; ++r) m[r][k] = b[r];
+    x[k] = det(m) / d;
+  }
+  return x;
+}
 
 class VerticalState : public solver_testing::SampleCar {
 protected:
@@ -243,10 +264,10 @@ TEST_F(VerticalState, TheStepTotalCountsEveryRootStepOnce) {
 }
 
 TEST_F(VerticalState, ACoupledSearchCutShortByItsStepLimitHandsOverToTheEquilibriaInTurn) {
-  // Four steps do not take the three balances at once from the static ride heights to these states (three
-  // go on measuring their rates); the equilibria in turn, four steps each, still balance the car, and to
-  // what the full limit finds.
-  for (const double ay : {6.0, -9.0}) {
+  // Four steps do not take the three balances at once from the static ride heights to these states of two
+  // and three g of cornering; the equilibria in turn, four steps each, still balance the car, and to what the
+  // full limit finds.
+  for (const double ay : {20.0, -30.0}) {
     const StateRow full = Solve(40, -5, ay);
     const int32_t limit = 4;
     Event().SetSSEquilibriumLoops(limit);
@@ -283,6 +304,69 @@ TEST_F(VerticalState, AHeaveSearchThatOvershootsIntoWheelLiftGoesOnFromTheLastGo
                            work[ePosRR].ForceTotal;
     EXPECT_NEAR(carried, Mass() * kG, 20.0) << d;
     EXPECT_GT(steps, 0);
+  }
+}
+
+TEST_F(VerticalState, TheCornersStiffnessesGiveTheRatesAtWhichTheirLoadsBalanceTheBody) {
+  // The coupled balance starts its Newton steps on the rates the corners' own stiffnesses give. Measured
+  // by moving the body 0.5 mm either way in each increment and solving the corners again, at the static
+  // attitude and at one rolled and pitched (the left and the front raised).
+  VerticalContext c = Context();
+  const auto in = Request(0, 0, 0);
+  // The corner loads' part of the heave, roll and pitch residuals (the chassis loads held at 0).
+  const auto carried = [&](const CornerStateSet& s) {
+    const double f = s[ePosFL].ForceTotal + s[ePosFR].ForceTotal;
+    const double r = s[ePosRL].ForceTotal + s[ePosRR].ForceTotal;
+    return std::array<double, 3>{
+        -(f + r),
+        -((s[ePosFR].ForceTotal - s[ePosFL].ForceTotal) * c.trackF / 2.0 +
+          (s[ePosRR].ForceTotal - s[ePosRL].ForceTotal) * c.trackR / 2.0),
+        -(r * c.wheelbase * c.massPropFront - f * c.wheelbase * (1.0 - c.massPropFront))};
+  };
+  for (const double lean : {0.0, 6.0}) {
+    const VerticalLookups lookups(c, in.speed, in.rackTravel, in.camber);
+    ASSERT_TRUE(lookups.ready);
+    c.lookups = &lookups;
+    CornerStateSet set{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i)
+      set[i].RideHeight = in.rideHeight[i] + (i == ePosFL || i == ePosRL ? lean : -lean) + (i <= ePosFR ? lean : 0.0);
+    set[ePosF].RideHeight = (set[ePosFL].RideHeight + set[ePosFR].RideHeight) / 2.0;
+    set[ePosR].RideHeight = (set[ePosRL].RideHeight + set[ePosRR].RideHeight) / 2.0;
+    StateRow row{};
+    std::string status;
+    ASSERT_TRUE(MSuspension::CalcAxleStates(c, in.speed, in.camber, in.rackTravel, set, row, status)) << status;
+    MCarZ::EquilibriumRates rates{};
+    ASSERT_TRUE(MCarZ::CornerRates(c, set, rates));
+    MCarZ::EquilibriumRates measured{};
+    for (int32_t k = 0; k < 3; ++k) {
+      std::array<std::array<double, 3>, 2> f{};
+      for (int32_t side = 0; side < 2; ++side) {
+        const double h = side == 0 ? -0.5 : 0.5;
+        CornerStateSet moved = set;
+        MChassis::DisplaceCorners(c, k == 0 ? h : 0.0, k == 1 ? h / c.trackF : 0.0, k == 2 ? h / c.wheelbase : 0.0,
+                                  moved);
+        ASSERT_TRUE(MSuspension::CalcAxleStates(c, in.speed, in.camber, in.rackTravel, moved, row, status)) << status;
+        f[side] = carried(moved);
+      }
+      for (int32_t r = 0; r < 3; ++r) measured[r][k] = f[1][r] - f[0][r];
+    }
+    // Each rate where the measured one is large has its sign and size.
+    for (int32_t k = 0; k < 3; ++k) {
+      EXPECT_LT(rates[k][k], 0.0) << lean << " " << k << ": each residual falls as its increment grows";
+      EXPECT_NEAR(rates[k][k] / measured[k][k], 1.0, 0.3) << lean << " " << k;
+    }
+    // A Newton step on these rates takes a residual of any one kind (at its tolerance) most of the way to the
+    // balance the measured rates put it at: what is left is under half of it in every residual.
+    constexpr std::array<double, 3> kScale = {5.0, 5000.0, 10000.0};
+    for (int32_t k = 0; k < 3; ++k) {
+      std::array<double, 3> f{};
+      f[k] = kScale[k];
+      const std::array<double, 3> d = Solve3(rates, f);
+      for (int32_t r = 0; r < 3; ++r) {
+        const double left = f[r] - (measured[r][0] * d[0] + measured[r][1] * d[1] + measured[r][2] * d[2]);
+        EXPECT_LT(std::fabs(left), 0.5 * kScale[r]) << lean << ": residual " << k << ", left in " << r;
+      }
+    }
   }
 }
 

@@ -295,6 +295,10 @@ public:
   void DrawMarkerCross(double left, double right, double top, double bottom, const Line& edgeLine);
   /// One flat marker centred on a window position (steps after the pixel test).
   void DrawMarkerAtWindow(const Marker& marker, double winX, double winY);
+  /// The window's pixels as drawing space: both matrices pushed, an orthographic projection of the whole
+  /// window and a viewport over it; the pop restores the matrices and the plot's viewport.
+  void PushWindowPixelSpace();
+  void PopWindowPixelSpace();
   /// The marker's shape at the window-space origin, sized from the target.
   void DrawMarkerShape(const Marker& marker);
   /// The queued markers the batched pixel test found visible, in one window space.

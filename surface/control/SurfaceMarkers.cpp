@@ -124,13 +124,7 @@ void Surface::DrawMarkerRun(const Marker& m) {
   if (std::find(markerVisible_.begin(), markerVisible_.end(), 1) == markerVisible_.end()) return;
   // One push of the state and one window space for the run; each marker as DrawMarker draws it.
   glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, width_, 0.0, height_, -1.0, 1.0);
-  glViewport(0, 0, width_, height_);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
+  PushWindowPixelSpace();
   {
     const FlagScope shapesInside(shapeStateSaved_);
     const FlagScope windowSpace(inWindowSpace_);
@@ -138,11 +132,8 @@ void Surface::DrawMarkerRun(const Marker& m) {
       if (markerVisible_[k]) DrawMarkerAtWindow(m, markerQueries_[k].winX, markerQueries_[k].winY);
   }
   MSurface::SetGLColor(foreColor_);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glPopAttrib();  // the viewport with the rest
+  PopWindowPixelSpace();
+  glPopAttrib();
 }
 
 void Surface::DrawMarker(const View& view, double x, double y, double z) {
@@ -164,13 +155,7 @@ void Surface::DrawMarker(const View& view, double x, double y, double z) {
 void Surface::DrawMarkerAtWindow(const Marker& m, double winX, double winY) {
   // A run of markers inside the window's pixel space sets it up once for them all.
   if (!inWindowSpace_) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, width_, 0.0, height_, -1.0, 1.0);
-    glViewport(0, 0, width_, height_);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
+    PushWindowPixelSpace();
   }
   glLoadIdentity();
   glTranslated(std::trunc(winX), std::trunc(winY), 0.0);
@@ -178,11 +163,7 @@ void Surface::DrawMarkerAtWindow(const Marker& m, double winX, double winY) {
   DrawMarkerShape(m);
   if (!inWindowSpace_) {
     MSurface::SetGLColor(foreColor_);
-    glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    PopWindowPixelSpace();
   }
 }
 
@@ -273,6 +254,24 @@ void Surface::DrawMarkerCross(double left, double right, double top, double bott
   const PushedAttributes saved(kShapeGroups, !shapeStateSaved_);
   const double ends[2][4] = {{left, top, right + 0.75, bottom - 0.75}, {right, top, left - 0.75, bottom - 0.75}};
   Segments(edgeLine, ends, shapeStateSaved_);
+}
+
+void Surface::PushWindowPixelSpace() {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, width_, 0.0, height_, -1.0, 1.0);
+  glViewport(0, 0, width_, height_);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+}
+
+void Surface::PopWindowPixelSpace() {
+  glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
 }
 
 }  // namespace bksurface

@@ -92,13 +92,7 @@ void Surface::DrawLabelBox(std::string_view text, CFontMap* fontMap, double x, d
         ya <= viewport_[1] + viewport_[3]))
     return;
   const MatrixModeScope mode;
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, width_, 0.0, height_, -1.0, 1.0);
-  glViewport(0, 0, width_, height_);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
+  PushWindowPixelSpace();
   glLoadIdentity();
   glTranslated(xa, ya, 0.0);
   glRotated(angle, 0.0, 0.0, 1.0);
@@ -151,11 +145,7 @@ void Surface::DrawLabelBox(std::string_view text, CFontMap* fontMap, double x, d
   SetColorFore();
   fontMap->Plot(text, x0, -y0, 1.0);
 
-  glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  PopWindowPixelSpace();
 }
 
 void Surface::DrawLegendStrip(int32_t& width, int32_t& height) {

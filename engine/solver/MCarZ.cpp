@@ -173,6 +173,9 @@ constexpr Residuals kResidualTolerance = {5.0, 5000.0, 10000.0};
 /// Increments [mm] of a trial from the attitude of the last good one: heave, roll at the front track,
 /// pitch at the wheelbase; the step by which each column of the coupled rates is measured.
 constexpr double kRateStep = 1.0;
+/// Longest increment [mm] of a step after which the corners' rates are taken again (after a shorter one the
+/// rates are corrected from the step itself).
+constexpr double kRatesRefreshStep = 2.0;
 /// Times a coupled step is halved when its corners cannot be solved.
 constexpr int32_t kStepHalvings = 4;
 
@@ -267,9 +270,9 @@ bool CornerRates(const VerticalContext& c, const CornerStateSet& set, Equilibriu
 namespace {
 
 /// Balances heave, roll and pitch at once: Newton steps on the rates of the three residuals in the three
-/// increments, taken from the corners' own stiffnesses at the first trial (or, where the corners were not
-/// solved on the state's prepared lookups, measured by a step of each) and then corrected from every step
-/// taken (Broyden). True when a trial brings all three residuals within their tolerances; the working set
+/// increments, taken from the corners' own stiffnesses at each trial (or, where the corners were not
+/// solved on the state's prepared lookups, measured by a step of each at the first trial and then corrected
+/// from every step taken: Broyden). True when a trial brings all three residuals within their tolerances; the working set
 /// then holds that trial. False when a corner solution fails where halving the step does not help, the
 /// rates cannot be solved, the step limit is reached, or an error other than a cancel is met; the caller
 /// then balances the three in turn. `steps`: the trials made after the first.
@@ -334,18 +337,23 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
         for (double& v : d) v /= 2.0;
       }
       if (!solved) return false;
-      // Broyden's correction of the rates by the step just taken.
-      const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-      if (dd > 0.0) {
-        for (std::size_t r = 0; r < 3; ++r) {
-          const double predicted = jacobian[r][0] * d[0] + jacobian[r][1] * d[1] + jacobian[r][2] * d[2];
-          const double miss = (fn[r] - f[r] - predicted) / dd;
-          for (std::size_t k = 0; k < 3; ++k) jacobian[r][k] += miss * d[k];
+      if (WithinTolerance(fn)) return true;
+      // The rates at the new attitude: after a long step the corners' own, where they gave the first ones (the
+      // tyres stiffen and the bump rubbers engage as the loads grow, which a correction from the steps taken
+      // follows only slowly); otherwise Broyden's correction by the step just taken.
+      const double longestTaken = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
+      if (!(known && longestTaken > kRatesRefreshStep && CornerRates(c, work, jacobian))) {
+        const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (dd > 0.0) {
+          for (std::size_t r = 0; r < 3; ++r) {
+            const double predicted = jacobian[r][0] * d[0] + jacobian[r][1] * d[1] + jacobian[r][2] * d[2];
+            const double miss = (fn[r] - f[r] - predicted) / dd;
+            for (std::size_t k = 0; k < 3; ++k) jacobian[r][k] += miss * d[k];
+          }
         }
       }
       f = fn;
       TakeAttitude(work, base);
-      if (WithinTolerance(f)) return true;
     }
   } catch (const platform::Error& e) {
     if (e.Number() == err::kRunCancelled) throw;

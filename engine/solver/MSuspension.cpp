@@ -1,8 +1,6 @@
 // The suspension corners of the vertical model.
 #include "solver/MSuspension.h"
 
-#include <optional>
-
 #include "solver/VerticalLookups.h"
 
 #include <algorithm>
@@ -76,19 +74,15 @@ bool CheckAndFixWheelLift(const VerticalContext& c, double speed, double rackTra
   }
 }
 
-bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, double startHubHeight, double camber,
-                      double rackTravel, const Tyre& tyre, CornerStateSet& set, StateRow& row, std::string& status,
-                      AxleCounters* counters) {
+namespace {
+
+/// One corner's hub search on its lookups `k`: the state's prepared ones (`prepared`) or its own.
+bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight, double rackTravel,
+                 const VerticalLookups::Corner& k, bool prepared, CornerStateSet& set, StateRow& row,
+                 std::string& status, AxleCounters* counters) {
   const Suspension& susp = *c.suspension;
   const int32_t otherCorner = MServices::OtherCornerOfAxle(corner);
   platform::DoubleArray& vector = c.Vector(row);
-  // The rack travel, speed, camber and the partner's strut length hold through the search: the travel
-  // limits, the free radius and the table lookups of the evaluations are the state's prepared ones, or are
-  // prepared here for this solution.
-  const bool prepared = c.lookups != nullptr && c.lookups->Serve(corner, speed, rackTravel, camber, tyre);
-  std::optional<VerticalLookups::Corner> own;
-  const VerticalLookups::Corner& k =
-      prepared ? *c.lookups->corners[corner] : own.emplace(c, corner, tyre, speed, camber, rackTravel, vector);
   double otherLength = 0.0;
   if (!c.fixedCharacteristics) {
     if (prepared) {
@@ -122,13 +116,38 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
   CornerState& axleEntry = set[axle];
   const CDSusStrut::StrutLengthLookup& strutLength = k.strutLength;
   const MMaths::RowLookup& wheelForce = k.wheelForce;
-  const Suspension::AntiRollBarLookup antiRollBar = k.antiRollBar.Rebind(otherLength);
+  // The bar's lookup bound to the partner's length: the corner's last one while the partner has not moved.
+  if (!k.barBound || k.barPartner != otherLength) {
+    k.bar = k.antiRollBar.Rebind(otherLength);
+    k.barPartner = otherLength;
+    k.barBound = true;
+  }
+  const Suspension::AntiRollBarLookup& antiRollBar = k.bar;
   const Tyre::ForceLookup& tyreForce = k.tyreForce;
   const bool centreEngages = !prepared || c.lookups->centreEngages[axle];
+  // An evaluation depends on nothing but its hub height, the ride height, the partner's strut length and the
+  // link and unsprung loads, unless the centre spring (the other corners' and the other axle's state) or the
+  // fixed characteristics (the axle's hub displacements) take part.
+  VerticalLookups::Corner::Evaluation* const memo =
+      prepared && !centreEngages && !c.fixedCharacteristics ? &k.last : nullptr;
 
   const auto evaluate = [&](double& x) {
-    if (counters != nullptr) ++counters->cornerEvaluations;
     x = std::clamp(x, lower, upper);
+    if (memo != nullptr && memo->valid && memo->hubHeight == x && memo->rideHeight == rideHeight &&
+        memo->otherLength == otherLength && memo->forceLink == me.ForceLink && memo->forceUnspr == me.ForceUnspr) {
+      me.HubDisp = memo->hubDisp;
+      me.FVstrut = memo->fVstrut;
+      me.ForceARB = memo->forceARB;
+      axleEntry.ARBAngle = memo->arbAngle;
+      me.VStrutDisp = memo->vStrutDisp;
+      me.F3Spr = 0.0;
+      me.InstallDisp = memo->installDisp;
+      me.TyreDisp = memo->tyreDisp;
+      me.LoadedRadius = memo->loadedRadius;
+      me.ForceTotal = memo->forceTotal;
+      return memo->residual;
+    }
+    if (counters != nullptr) ++counters->cornerEvaluations;
     const double hub = x - rideHeight - offset;
     const double length = strutLength(hub);
     me.HubDisp = std::max(hub - hubDroop, 0.0);
@@ -153,6 +172,10 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
     double r = hubForce - me.ForceTotal;
     if (std::fabs(me.HubDisp) < kOnDroopStop && r > 0.0) r = 0.0;         // resting on the droop stop
     if (std::fabs(me.HubDisp - travel) < kOnBumpStop && r < 0.0) r = 0.0;  // resting on the bump stop
+    if (memo != nullptr)
+      *memo = {true,         x,          rideHeight,         otherLength,   me.ForceLink,
+               me.ForceUnspr, me.HubDisp, me.FVstrut,         me.ForceARB,   axleEntry.ARBAngle,
+               me.VStrutDisp, me.InstallDisp, me.TyreDisp,    me.LoadedRadius, me.ForceTotal, r};
     return r;
   };
 
@@ -189,6 +212,21 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
     k.lastRideHeight = rideHeight;
   }
   return found;
+}
+
+}  // namespace
+
+bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, double startHubHeight, double camber,
+                      double rackTravel, const Tyre& tyre, CornerStateSet& set, StateRow& row, std::string& status,
+                      AxleCounters* counters) {
+  // The rack travel, speed, camber and the partner's strut length hold through the search: the travel
+  // limits, the free radius and the table lookups of the evaluations are the state's prepared ones, or are
+  // prepared here for this solution.
+  if (c.lookups != nullptr && c.lookups->Serve(corner, speed, rackTravel, camber, tyre))
+    return SolveCorner(c, corner, startHubHeight, rackTravel, *c.lookups->corners[corner], true, set, row, status,
+                       counters);
+  const VerticalLookups::Corner own(c, corner, tyre, speed, camber, rackTravel, c.Vector(row));
+  return SolveCorner(c, corner, startHubHeight, rackTravel, own, false, set, row, status, counters);
 }
 
 namespace {

@@ -6,7 +6,8 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <new>
+#include <utility>
 
 #include "foundation/MMaths.h"
 #include "solver/VerticalContext.h"
@@ -41,10 +42,24 @@ struct VerticalLookups {
     mutable double lastHubHeight = 0;
     mutable double lastRideHeight = 0;
     mutable double follow = 1;
+    /// The corner's last evaluation in the state: what it was given (hub height, ride height, partner strut
+    /// length, link and unsprung loads) and what it gave. An axle whose corners have stopped moving asks
+    /// again at the same point; the answer is taken from here, the same bit for bit.
+    struct Evaluation {
+      bool valid = false;
+      double hubHeight, rideHeight, otherLength, forceLink, forceUnspr;
+      double hubDisp, fVstrut, forceARB, arbAngle, vStrutDisp, installDisp, tyreDisp, loadedRadius, forceTotal;
+      double residual;
+    };
+    mutable Evaluation last;
     CDSusStrut::StrutLengthLookup strutLength;
     MMaths::RowLookup wheelForce;
     Tyre::ForceLookup tyreForce;
     Suspension::AntiRollBarLookup antiRollBar;  ///< prepared for no partner length: rebind per corner solution
+    /// The bar lookup of the corner's last solution, bound to the partner strut length `barPartner` [mm].
+    mutable Suspension::AntiRollBarLookup bar = antiRollBar;
+    mutable bool barBound = false;
+    mutable double barPartner = 0;
   };
 
   /// Prepares every corner. Not when an external model reads the state row (its answers may change from trial
@@ -59,11 +74,39 @@ struct VerticalLookups {
   /// Whether they serve the wheel-lift check at this speed and rack travel.
   bool ServeLift(double s, double rack) const { return ready && s == speed && rack == rackTravel; }
 
+  /// Room for one corner's lookups, filled by `emplace` and read only once filled. Unlike std::optional it
+  /// leaves the room unwritten until then: the lookups are built for every state the solvers try.
+  class CornerSlot {
+  public:
+    CornerSlot() noexcept {}
+    CornerSlot(const CornerSlot&) = delete;
+    CornerSlot& operator=(const CornerSlot&) = delete;
+    ~CornerSlot() {
+      if (filled_) value_.~Corner();
+    }
+    template <class... Args>
+    Corner& emplace(Args&&... args) {
+      if (filled_) value_.~Corner();
+      filled_ = false;
+      ::new (static_cast<void*>(&value_)) Corner(std::forward<Args>(args)...);
+      filled_ = true;
+      return value_;
+    }
+    const Corner& operator*() const noexcept { return value_; }
+    const Corner* operator->() const noexcept { return &value_; }
+
+  private:
+    union {
+      Corner value_;
+    };
+    bool filled_ = false;
+  };
+
   bool ready = false;
   double speed = 0.0;
   double rackTravel = 0.0;
   PositionValues camber{};
-  std::array<std::optional<Corner>, 8> corners;  ///< corners 4 to 7
+  std::array<CornerSlot, 8> corners;  ///< corners 4 to 7
   std::array<bool, 3> centreEngages{};           ///< axles 1 and 2: Suspension::CentreSpringEngages
 };
 

@@ -11,6 +11,7 @@
 #include "foundation/ChannelIndex.h"
 #include "foundation/MServices.h"
 #include "solver/MSuspension.h"
+#include "solver/VerticalLookups.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/Suspension.h"
 #include "vehicle/Chassis.h"
@@ -164,6 +165,55 @@ TEST_F(AxleStates, BothAxlesSettleAndCarryTheirCornersSums) {
       }
     }
   }
+}
+
+TEST_F(AxleStates, ACornerAskedAgainWhereNothingMovedAnswersAsItsLastEvaluationDid) {
+  // On the state's prepared lookups a corner asked again at the same ride height, partner and loads takes
+  // its last evaluation's answer instead of evaluating: every field it writes comes back bit for bit, the
+  // axle's bar input among them (which the partner's evaluations overwrite), however the set was left.
+  VerticalContext c = Context();
+  PositionValues camber{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) camber[i] = Event().SuspensionModule().CamberSetup(i);
+  const VerticalLookups lookups(c, 30, 0, camber);
+  ASSERT_TRUE(lookups.ready);
+  c.lookups = &lookups;
+  const Tyre& tyre = Event().TyreSetModule().Tyres(ePosFL);
+  CornerStateSet set = StaticSet();
+  set[ePosFR].HubDisp = 20;  // the partner's strut length the bar works against
+  StateRow row{};
+  std::string status;
+  MSuspension::AxleCounters n;
+  ASSERT_TRUE(MSuspension::CalcCornerState3(c, ePosFL, 30, 0, camber[ePosFL], 0, tyre, set, row, status, &n));
+  const CornerState first = set[ePosFL];
+  const double barInput = set[ePosF].ARBAngle;
+  ASSERT_NE(barInput, 0.0);
+  const int64_t evaluations = n.cornerEvaluations;
+
+  CornerState& s = set[ePosFL];
+  s.HubDisp = s.FVstrut = s.ForceARB = s.VStrutDisp = s.F3Spr = s.InstallDisp = s.TyreDisp = s.LoadedRadius =
+      s.ForceTotal = -1;
+  set[ePosF].ARBAngle = -1;
+  ASSERT_TRUE(MSuspension::CalcCornerState3(c, ePosFL, 30, 0, camber[ePosFL], 0, tyre, set, row, status, &n));
+  EXPECT_EQ(n.cornerEvaluations, evaluations) << "answered without evaluating";
+  EXPECT_EQ(set[ePosF].ARBAngle, barInput);
+  const double got[] = {s.HubDisp, s.FVstrut, s.ForceARB, s.VStrutDisp, s.F3Spr, s.InstallDisp, s.TyreDisp,
+                        s.LoadedRadius, s.ForceTotal};
+  const double want[] = {first.HubDisp,     first.FVstrut,  first.ForceARB,     first.VStrutDisp, first.F3Spr,
+                         first.InstallDisp, first.TyreDisp, first.LoadedRadius, first.ForceTotal};
+  for (std::size_t k = 0; k < std::size(got); ++k) EXPECT_EQ(got[k], want[k]) << k;
+
+  // Anything it depends on that moved makes it evaluate again: the partner, its loads, its ride height.
+  const auto evaluatesAgain = [&](auto change) {
+    CornerStateSet moved = set;
+    change(moved);
+    const int64_t before = n.cornerEvaluations;
+    EXPECT_TRUE(MSuspension::CalcCornerState3(c, ePosFL, 30, 0, camber[ePosFL], 0, tyre, moved, row, status, &n));
+    return n.cornerEvaluations > before;
+  };
+  EXPECT_TRUE(evaluatesAgain([](CornerStateSet& m) { m[ePosFR].HubDisp += 1; }));
+  EXPECT_TRUE(evaluatesAgain([](CornerStateSet& m) { m[ePosFL].ForceLink += 1; }));
+  EXPECT_TRUE(evaluatesAgain([](CornerStateSet& m) { m[ePosFL].ForceUnspr += 1; }));
+  EXPECT_TRUE(evaluatesAgain([](CornerStateSet& m) { m[ePosFL].RideHeight += 0.5; }));
 }
 
 }  // namespace

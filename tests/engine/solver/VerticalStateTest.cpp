@@ -264,12 +264,12 @@ TEST_F(VerticalState, TheStepTotalCountsEveryRootStepOnce) {
 }
 
 TEST_F(VerticalState, ACoupledSearchCutShortByItsStepLimitHandsOverToTheEquilibriaInTurn) {
-  // Four steps do not take the three balances at once from the static ride heights to these states of two
-  // and three g of cornering; the equilibria in turn, four steps each, still balance the car, and to what the
+  // Three steps do not take the three balances at once from the static ride heights to these states of two
+  // and three g of cornering; the equilibria in turn, three steps each, still balance the car, and to what the
   // full limit finds.
   for (const double ay : {20.0, -30.0}) {
     const StateRow full = Solve(40, -5, ay);
-    const int32_t limit = 4;
+    const int32_t limit = 3;
     Event().SetSSEquilibriumLoops(limit);
     MCarZ::VerticalCounters n;
     const StateRow cut = Solve(40, -5, ay, &n);

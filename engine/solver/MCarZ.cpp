@@ -242,6 +242,10 @@ bool CornerRates(const VerticalContext& c, const CornerStateSet& set, Equilibriu
     // The hub search's rate = kh + kt (1 + kh / ki), kh the hub's own rate (spring and bar).
     const double kh = ki > 0.0 ? (k.rate - kt) / (1.0 + kt / ki) : k.rate - kt;
     const double bar = std::isfinite(kh) ? std::max(kh - spring, 0.0) : 0.0;
+    k.stiffnessKnown = std::isfinite(kh) && kh > 0.0;
+    k.hubRate = kh;
+    k.barRate = bar;
+    k.installationFactor = ki > 0.0 ? 1.0 + kt / ki : 1.0;
     const auto series = [&](double hub) { return hub > 0.0 ? 1.0 / (compliance + 1.0 / hub) : 1.0 / compliance; };
     together[i] = series(spring);
     apart[i] = series(spring + 2.0 * bar);

@@ -186,7 +186,9 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   // A corner that carries no hub displacement yet starts from the hub's place at the strut's set-up length.
   double x = startHubHeight;
   if (x == 0.0) {
-    if (prepared && k.solved)
+    if (prepared && k.predicted)
+      x = k.predictedHubHeight;
+    else if (prepared && k.solved)
       x = k.lastHubHeight + k.follow * (rideHeight - k.lastRideHeight);
     else
       x = rideHeight + offset + hubDroop + (prepared && me.HubDisp == 0.0 ? k.setupHubDisp : me.HubDisp);
@@ -203,8 +205,10 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
     r = evaluate(at);
     return true;
   });
+  if (prepared) k.predicted = false;
   if (prepared && found) {
     k.rate = search.slope;
+    k.lastLoads = me.ForceLink + me.ForceUnspr;
     const double moved = rideHeight - k.lastRideHeight;
     if (k.solved && std::fabs(moved) > kFollowMeasured) k.follow = std::clamp((x - k.lastHubHeight) / moved, 0.0, 1.0);
     k.solved = true;
@@ -243,9 +247,41 @@ void PlaceHubForSearch(const VerticalContext& c, int32_t corner, double speed, d
     if (s.HubDisp == 0.0) s.HubDisp = k.setupHubDisp;
     return;
   }
-  const double x = k.lastHubHeight + k.follow * (s.RideHeight - k.lastRideHeight);
+  const double x = k.predicted ? k.predictedHubHeight : k.lastHubHeight + k.follow * (s.RideHeight - k.lastRideHeight);
   const double hub = x - s.RideHeight - k.offset;
   s.HubDisp = std::clamp(hub - k.hubDroop, 0.0, k.hubBump - k.hubDroop);
+}
+
+/// Predicts where both hubs of an axle settle at their new ride heights and loads, from their last solutions
+/// and their stiffnesses: each hub search's residual moves with its own hub, with both ride heights (the
+/// spring and the bar) and with the partner's hub (the bar) as the stiffnesses say, and the two residuals
+/// vanish together. Nothing is predicted before both corners have been solved and measured.
+void PredictAxle(const VerticalContext& c, int32_t first, int32_t second, const CornerStateSet& set) {
+  if (c.lookups == nullptr || !c.lookups->ready) return;
+  const VerticalLookups::Corner& p = *c.lookups->corners[first];
+  const VerticalLookups::Corner& q = *c.lookups->corners[second];
+  p.predicted = q.predicted = false;
+  if (!p.solved || !q.solved || !p.stiffnessKnown || !q.stiffnessKnown) return;
+  if (!(p.rate > 0.0) || !(q.rate > 0.0)) return;
+  const double rp = set[first].RideHeight - p.lastRideHeight;
+  const double rq = set[second].RideHeight - q.lastRideHeight;
+  const double fp = set[first].ForceLink + set[first].ForceUnspr - p.lastLoads;
+  const double fq = set[second].ForceLink + set[second].ForceUnspr - q.lastLoads;
+  // rate·Δx − m·bar·Δx' = m (hub·Δrh − bar·Δrh' − Δload), for each corner against its partner (').
+  const double a11 = p.rate;
+  const double a12 = -p.installationFactor * p.barRate;
+  const double a21 = -q.installationFactor * q.barRate;
+  const double a22 = q.rate;
+  const double b1 = p.installationFactor * (p.hubRate * rp - p.barRate * rq - fp);
+  const double b2 = q.installationFactor * (q.hubRate * rq - q.barRate * rp - fq);
+  const double det = a11 * a22 - a12 * a21;
+  if (!(det > 0.0) || !std::isfinite(det)) return;
+  const double xp = (b1 * a22 - a12 * b2) / det;
+  const double xq = (a11 * b2 - a21 * b1) / det;
+  if (!std::isfinite(xp) || !std::isfinite(xq)) return;
+  p.predictedHubHeight = p.lastHubHeight + xp;
+  q.predictedHubHeight = q.lastHubHeight + xq;
+  p.predicted = q.predicted = true;
 }
 
 }  // namespace
@@ -269,6 +305,7 @@ bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues
         const Tyre& tyreFirst = c.tyres->Tyres(first);
         const Tyre& tyreSecond = c.tyres->Tyres(second);
         // The first corner is solved against the second's hub where the second's own search will start.
+        PredictAxle(c, first, second, set);
         PlaceHubForSearch(c, second, speed, rackTravel, camber[second], tyreSecond, set);
         double previousFirst = 0.0;
         double previousSecond = 0.0;

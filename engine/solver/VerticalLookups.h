@@ -42,6 +42,19 @@ struct VerticalLookups {
     mutable double lastHubHeight = 0;
     mutable double lastRideHeight = 0;
     mutable double follow = 1;
+    /// The link and unsprung loads [N] the corner's last solution carried.
+    mutable double lastLoads = 0;
+    /// The corner's stiffnesses as the balance last measured them (`stiffnessKnown`): the hub's own rate
+    /// [N/mm] (spring and bar) and the bar's part of it, and how much a load at the hub moves the residual
+    /// of the hub search through the installation (1 without installation deflection).
+    mutable bool stiffnessKnown = false;
+    mutable double hubRate = 0;
+    mutable double barRate = 0;
+    mutable double installationFactor = 1;
+    /// Where the corner's next hub search starts (`predicted`), set for an axle's first pass from both
+    /// corners' moves since their last solutions.
+    mutable bool predicted = false;
+    mutable double predictedHubHeight = 0;
     /// The corner's last evaluation in the state: what it was given (hub height, ride height, partner strut
     /// length, link and unsprung loads) and what it gave. An axle whose corners have stopped moving asks
     /// again at the same point; the answer is taken from here, the same bit for bit.

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "SampleCar.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/MServices.h"
+#include "solver/MCarZ.h"
 #include "solver/MSuspension.h"
 #include "solver/VerticalLookups.h"
 #include "suspension/CDSusStrut.h"
@@ -214,6 +216,49 @@ TEST_F(AxleStates, ACornerAskedAgainWhereNothingMovedAnswersAsItsLastEvaluationD
   EXPECT_TRUE(evaluatesAgain([](CornerStateSet& m) { m[ePosFL].ForceLink += 1; }));
   EXPECT_TRUE(evaluatesAgain([](CornerStateSet& m) { m[ePosFL].ForceUnspr += 1; }));
   EXPECT_TRUE(evaluatesAgain([](CornerStateSet& m) { m[ePosFL].RideHeight += 0.5; }));
+}
+
+TEST_F(AxleStates, BothHubsOfAnAxleStartWhereTheirStiffnessesSayTheyWillSettle) {
+  // Once the corners are solved and their stiffnesses measured, a new attitude and new loads put each axle's
+  // hub searches where the springs, the bar and the tyres say the two hubs settle together: nearer the new
+  // solution than a hub that keeps its place under the body, for the body heaving, rolling and loaded.
+  VerticalContext c = Context();
+  PositionValues camber{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) camber[i] = Event().SuspensionModule().CamberSetup(i);
+  struct Move {
+    const char* what;
+    double dFL, dFR, dRL, dRR;  // ride-height changes [mm]
+    double loadFL;              // link load added at the front left [N]
+  };
+  const Move moves[] = {{"heave", -3, -3, -3, -3, 0}, {"roll", -2.5, 2.5, -2, 2, 0}, {"load", 0, 0, 0, 0, 400}};
+  for (const Move& m : moves) {
+    const VerticalLookups lookups(c, 40, 0, camber);
+    ASSERT_TRUE(lookups.ready);
+    c.lookups = &lookups;
+    CornerStateSet set = StaticSet();
+    set[ePosT].LateralAccel = 5;
+    StateRow row{};
+    std::string status;
+    ASSERT_TRUE(MSuspension::CalcAxleStates(c, 40, camber, 0, set, row, status)) << status;
+    MCarZ::EquilibriumRates rates{};
+    ASSERT_TRUE(MCarZ::CornerRates(c, set, rates));
+    std::array<double, 8> before{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) before[i] = lookups.corners[i]->lastHubHeight;
+    const double d[] = {m.dFL, m.dFR, m.dRL, m.dRR};
+    for (int32_t k = 0; k < 4; ++k) set[ePosFL + k].RideHeight += d[k];
+    set[ePosFL].ForceLink += m.loadFL;
+    ASSERT_TRUE(MSuspension::CalcAxleStates(c, 40, camber, 0, set, row, status)) << status;
+    double predictedMiss = 0;
+    double followMiss = 0;
+    for (int32_t k = 0; k < 4; ++k) {
+      const VerticalLookups::Corner& corner = *lookups.corners[ePosFL + k];
+      const double settled = corner.lastHubHeight;
+      predictedMiss += std::fabs(corner.predictedHubHeight - settled);
+      followMiss += std::fabs(before[ePosFL + k] + d[k] - settled);
+    }
+    EXPECT_LT(predictedMiss, 0.25 * followMiss) << m.what;
+    EXPECT_LT(predictedMiss, 0.4) << m.what << ": within a few tenths of a millimetre over the four corners";
+  }
 }
 
 }  // namespace

@@ -278,28 +278,55 @@ double RowLookup::General(double rowOrdinate) const {
                     : InterpolatePageDbl(*table_, page_, rowOrdinate, columnOrdinate_, nRows_, nCols_, status);
 }
 
-double RowLookup::operator()(double x) const {
+double RowLookup::Find(double x) const {
   if (!fast_) return General(x);
-  // The row interval as Locate finds it on rising ordinates: the first ordinate not below x ends it.
+  // The row interval as Locate finds it on rising ordinates: the first ordinate not below x ends it. Below the
+  // first and above the last ordinate the span is clipped: an infinite step makes its fraction 0.
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
   int32_t f = 1;
   double t = 0.0;
+  double lo = -kInfinity;
+  double hi = rows_[1];
+  double anchor = rows_[1];
+  double step = kInfinity;
   if (x <= rows_[1]) {
     f = 1;
   } else if (!(x <= rows_[nRows_])) {
     f = nRows_;  // above the last ordinate (or not a number)
+    lo = rows_[nRows_];
+    hi = kInfinity;
+    anchor = rows_[nRows_];
   } else {
-    int32_t i = hint_;  // the interval rows_[i] < x <= rows_[i + 1]
+    int32_t i = interval_;  // the interval rows_[i] < x <= rows_[i + 1]
     while (!(x <= rows_[i + 1])) ++i;
     while (!(rows_[i] < x)) --i;
-    hint_ = i;
+    interval_ = i;
     f = i;
-    t = (x - rows_[i]) / (rows_[i + 1] - rows_[i]);
+    lo = rows_[i];
+    hi = rows_[i + 1];
+    anchor = rows_[i];
+    step = rows_[i + 1] - rows_[i];
+    t = (x - anchor) / step;
   }
-  const double a = t == 0.0 ? lower_[f] : lower_[f] + t * (lower_[f + 1] - lower_[f]);
-  double b = 0.0;
-  if (u_ != 0.0) b = t == 0.0 ? upper_[f] : upper_[f] + t * (upper_[f + 1] - upper_[f]);
+  const bool inside = step != kInfinity;
+  const double a0 = lower_[f];
+  const double da = inside ? lower_[f + 1] - lower_[f] : 0.0;
+  const double b0 = u_ != 0.0 ? upper_[f] : 0.0;
+  const double db = u_ != 0.0 && inside ? upper_[f + 1] - upper_[f] : 0.0;
+  const double a = t == 0.0 ? a0 : a0 + t * da;
+  const double b = t == 0.0 ? b0 : b0 + t * db;
   const double v = a + u_ * (b - a);
   if (!std::isfinite(v)) return General(x);  // raises as the general routine does
+  if (x == x) {  // a row ordinate that is not a number leaves no span
+    lo_ = lo;
+    hi_ = hi;
+    anchor_ = anchor;
+    step_ = step;
+    a0_ = a0;
+    da_ = da;
+    b0_ = b0;
+    db_ = db;
+  }
   return v;
 }
 

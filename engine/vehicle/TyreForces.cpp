@@ -242,20 +242,6 @@ double Tyre::LoadFromDeflectionOnPage(int32_t page, double speed, double deflect
   return interpolate.OneDLinearInterpolateFromPoints(speed1, speed2, load1, load2, speed);
 }
 
-namespace {
-
-/// OneDLinearInterpolateFromPoints's arithmetic; false where it would raise (or a value is not finite).
-bool FromPoints(double x1, double x2, double y1, double y2, double x, double& y) {
-  const double dx = x2 - x1;
-  const double dy = y2 - y1;
-  if (dx == 0.0) return false;
-  const double slope = dy / dx;
-  y = slope * (x - x1) + y1;
-  return std::isfinite(dx) && std::isfinite(dy) && std::isfinite(slope) && std::isfinite(y);
-}
-
-}  // namespace
-
 Tyre::ForceLookup::ForceLookup(const Tyre& tyre, double speed, double camber, platform::DoubleArray& sv)
     : tyre_(&tyre), speed_(speed), camber_(camber), sv_(&sv) {
   if (tyre.fullAltUse_ || tyre.partialAltUse_ || tyre.data_.isFixedSpringRate) return;
@@ -280,53 +266,62 @@ Tyre::ForceLookup::ForceLookup(const Tyre& tyre, double speed, double camber, pl
     for (int32_t r = 0; r < 2; ++r) {
       const platform::DoubleArray& curve = tyre.DeflectionCurve(pages[p], rows[r]);
       // The refresh builds only curves whose deflections rise strictly; a value that is not finite makes
-      // the short way give up (FromPoints), and TyreForce answers.
+      // the short way's result not finite, and TyreForce answers.
       if (curve.Rank() != 1 || curve.Count(1) != n_ || curve.LBound(1) != 0) return;
       const double* x = curve.data();
       curves_[2 * p + r].x = x;
       curves_[2 * p + r].y = y;
       curves_[2 * p + r].n = n_;
-      curves_[2 * p + r].hint = 1;
     }
   }
   speed_ = speed;
-  fast_ = true;
+  speedStep_ = speed2_ - speed1_;
+  speedWeight_ = speed_ - speed1_;
+  camberStep_ = camber2_ - camber1_;
+  camberWeight_ = camber_ - camber1_;
+  // A blend across ordinates whose step is not finite is TyreForce's to answer (or refuse).
+  fast_ = (!blendSpeed_ || std::isfinite(speedStep_)) && (!blendCamber_ || std::isfinite(camberStep_));
 }
 
-bool Tyre::ForceLookup::Curve::Load(double d, double& load) const {
+double Tyre::ForceLookup::Curve::Find(double d) const {
   // OneDLinearInterpolate with extrapolation on a rising curve: inside, the interval of the largest
-  // ordinate not above d (the first interval while d lies within it); outside, the end interval.
-  if (d < x[0]) return FromPoints(x[0], x[1], y[0], y[1], d, load);
-  if (d > x[n - 1]) return FromPoints(x[n - 1], x[n - 2], y[n - 1], y[n - 2], d, load);
-  int32_t i = 0;
-  if (d > x[1]) {
-    i = hint;
+  // ordinate not above d (the first interval while d lies within it); outside, the end interval, taken from
+  // its outer point above the curve. Each interval's span as a half-open [lo, hi): d <= v is d < next(v).
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const auto after = [](double v) { return std::nextafter(v, kInfinity); };
+  int32_t first = 0;  // the line through point `first` towards point `second`
+  int32_t second = 1;
+  double spanLo = -kInfinity;
+  double spanHi = after(x[1]);
+  if (d < x[0]) {
+    // the first interval's line
+  } else if (d > x[n - 1]) {
+    first = n - 1;
+    second = n - 2;
+    spanLo = after(x[n - 1]);
+    spanHi = kInfinity;
+  } else if (d > x[1]) {
+    int32_t i = hint;
     while (i < n - 2 && x[i + 1] <= d) ++i;
     while (x[i] > d) --i;
     hint = i;
+    first = i;
+    second = i + 1;
+    spanLo = i == 1 ? after(x[1]) : x[i];
+    spanHi = i == n - 2 ? after(x[n - 1]) : x[i + 1];
   }
-  return FromPoints(x[i], x[i + 1], y[i], y[i + 1], d, load);
-}
-
-bool Tyre::ForceLookup::PageLoad(const Curve& first, const Curve& second, bool blend, double d, double& load) const {
-  if (!first.Load(d, load)) return false;
-  if (!blend) return true;
-  double load2 = 0;
-  if (!second.Load(d, load2)) return false;
-  return FromPoints(speed1_, speed2_, load, load2, speed_, load);
-}
-
-double Tyre::ForceLookup::operator()(double deflection) const {
-  if (!fast_ || !(deflection > 0)) return tyre_->TyreForce(speed_, deflection, camber_, *sv_);
-  double load1 = 0;
-  if (!PageLoad(curves_[0], curves_[1], blendSpeed_, deflection, load1)) return tyre_->TyreForce(speed_, deflection, camber_, *sv_);
-  if (!blendCamber_) return load1;
-  double load2 = 0;
-  if (!PageLoad(curves_[2], curves_[3], blendSpeed_, deflection, load2)) return tyre_->TyreForce(speed_, deflection, camber_, *sv_);
-  if (load1 == load2) return load1;
-  double load = 0;
-  if (!FromPoints(camber1_, camber2_, load1, load2, camber_, load)) return tyre_->TyreForce(speed_, deflection, camber_, *sv_);
-  return load;
+  // OneDLinearInterpolateFromPoints's arithmetic; where it would raise, the slope poisons the result.
+  const double dx = x[second] - x[first];
+  const double dy = y[second] - y[first];
+  double s = dy / dx;
+  if (dx == 0.0 || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(s))
+    s = std::numeric_limits<double>::quiet_NaN();
+  lo = spanLo;
+  hi = spanHi;
+  anchorX = x[first];
+  anchorY = y[first];
+  slope = s;
+  return s * (d - x[first]) + y[first];
 }
 
 const platform::DoubleArray& Tyre::DeflectionCurve(int32_t page, int32_t row) const {

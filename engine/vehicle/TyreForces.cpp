@@ -2,6 +2,8 @@
 // slip-angle limit) and the solver's queries of radius, vertical force, rolling, lateral force, friction
 // ellipse and aligning torque. The queries allocate nothing and build no text.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -288,7 +290,13 @@ double Tyre::ForceLookup::Curve::Find(double d) const {
   // ordinate not above d (the first interval while d lies within it); outside, the end interval, taken from
   // its outer point above the curve. Each interval's span as a half-open [lo, hi): d <= v is d < next(v).
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  const auto after = [](double v) { return std::nextafter(v, kInfinity); };
+  // The next double above v (v itself when infinite): std::nextafter's answer, without its call.
+  const auto after = [](double v) {
+    if (!(v < kInfinity)) return v;
+    if (v == 0.0) return std::numeric_limits<double>::denorm_min();
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    return std::bit_cast<double>(v > 0.0 ? bits + 1 : bits - 1);
+  };
   int32_t first = 0;  // the line through point `first` towards point `second`
   int32_t second = 1;
   double spanLo = -kInfinity;

@@ -73,28 +73,32 @@ public:
       const double v = a + u_ * (b - a);
       if (std::isfinite(v)) return v;
     }
-    return Find(x);
+    return Find(x, true);
+  }
+  /// The same value, leaving the span of the last lookup in place: for a lookup aside from a walk.
+  double Aside(double x) const {
+    if (lo_ < x && x <= hi_) return (*this)(x);
+    return Find(x, false);
   }
 
 private:
   double General(double rowOrdinate) const;
-  /// Finds the span of x (the row search starts from the last span's interval), caches it and answers; a
-  /// value that is not finite is the general routine's (which raises).
-  double Find(double x) const;
+  /// Finds the span of x (the row search starts from the last span's interval), caches it when `keep` and
+  /// answers; a value that is not finite is the general routine's (which raises).
+  double Find(double x, bool keep) const;
 
   const platform::DoubleArray* table_ = nullptr;
+  double columnOrdinate_ = 0.0;
   int32_t page_ = 0;
   int32_t nRows_ = 0;
   int32_t nCols_ = 0;
-  double columnOrdinate_ = 0.0;
-  bool fast_ = false;
-  const double* rows_ = nullptr;   // row ordinates rows_[1..nRows]
+  mutable int32_t interval_ = 1;  // the row interval the last search found
+  const double* rows_ = nullptr;   // row ordinates rows_[1..nRows]; none: the general routine answers
   const double* lower_ = nullptr;  // values of the located column, by row
   const double* upper_ = nullptr;  // values of the next column (read only when u_ is not 0)
   double u_ = 0.0;
   // The span of the last lookup: row ordinates in (lo_, hi_], the fraction (x - anchor_) / step_, the values
   // of the two columns a0_ + t * da_ and b0_ + t * db_ (b0_ and db_ 0 when u_ is 0). Not a number: no span.
-  mutable int32_t interval_ = 1;
   mutable double lo_ = std::numeric_limits<double>::quiet_NaN();
   mutable double hi_ = std::numeric_limits<double>::quiet_NaN();
   mutable double anchor_ = 0.0;

@@ -175,7 +175,7 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, i
                                                  double rackTravel)
     : AntiRollBarLookup(suspension, corner, rackTravel) {
   partnerLength_ = partnerStrutLength;
-  if (fast_) partnerInput_ = tables_->input(partnerStrutLength);  // ARBInputAngle at the partner's length
+  if (fast_) partnerInput_ = tables_->input.Aside(partnerStrutLength);  // ARBInputAngle at the partner's length
   ready_ = fast_;
 }
 
@@ -189,7 +189,7 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const AntiRollBarLookup& source
       left_(source.left_),
       rate_(source.rate_),
       tables_(source.tables_) {
-  if (fast_) partnerInput_ = tables_->input(partnerStrutLength);  // ARBInputAngle at the partner's length
+  if (fast_) partnerInput_ = tables_->input.Aside(partnerStrutLength);  // ARBInputAngle at the partner's length
 }
 
 Suspension::AntiRollBarLookup::AntiRollBarLookup(const AntiRollBarLookup& other)

@@ -202,7 +202,9 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const AntiRollBarLookup& other)
       left_(other.left_),
       rate_(other.rate_),
       partnerInput_(other.partnerInput_),
-      tables_(other.Owns() ? ::new (&storage_.own) Tables(other.storage_.own) : other.tables_) {}
+      tables_(other.tables_) {
+  if (other.Owns()) tables_ = ::new (&storage_.own) Tables(other.storage_.own);  // once storage_ is begun
+}
 
 Suspension::AntiRollBarLookup& Suspension::AntiRollBarLookup::operator=(const AntiRollBarLookup& other) {
   if (this == &other) return *this;

@@ -361,9 +361,9 @@ public:
     bool Owns() const noexcept { return tables_ == &storage_.own; }
 
     const Suspension* suspension_;
-    int32_t corner_;
     double partnerLength_;
     double rackTravel_;
+    int32_t corner_;
     bool fast_ = false;   // the tables answer (geometry characteristics, no external hook)
     bool ready_ = false;  // fast, and a partner length is given
     bool left_ = false;

@@ -156,7 +156,7 @@ double Suspension::ForceAntiRollBar(int32_t anPosition, double leftDisplacement,
 }
 
 Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel)
-    : suspension_(&suspension), corner_(corner), partnerLength_(0), rackTravel_(rackTravel) {
+    : suspension_(&suspension), partnerLength_(0), rackTravel_(rackTravel), corner_(corner) {
   static_assert(std::is_trivially_copyable_v<Tables> && std::is_trivially_destructible_v<Tables>);
   tables_ = ::new (&storage_.own) Tables{};
   const int32_t axle = MServices::AxleOfCorner(corner);
@@ -181,9 +181,9 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, i
 
 Suspension::AntiRollBarLookup::AntiRollBarLookup(const AntiRollBarLookup& source, double partnerStrutLength)
     : suspension_(source.suspension_),
-      corner_(source.corner_),
       partnerLength_(partnerStrutLength),
       rackTravel_(source.rackTravel_),
+      corner_(source.corner_),
       fast_(source.fast_),
       ready_(source.fast_),
       left_(source.left_),
@@ -194,9 +194,9 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const AntiRollBarLookup& source
 
 Suspension::AntiRollBarLookup::AntiRollBarLookup(const AntiRollBarLookup& other)
     : suspension_(other.suspension_),
-      corner_(other.corner_),
       partnerLength_(other.partnerLength_),
       rackTravel_(other.rackTravel_),
+      corner_(other.corner_),
       fast_(other.fast_),
       ready_(other.ready_),
       left_(other.left_),

@@ -260,11 +260,11 @@ public:
     /// result not finite (the ordinate steps are finite and not 0), so one check at the end finds it.
     double operator()(double deflection) const {
       if (fast_ && deflection > 0) {
-        double load = curves_[0].Load(deflection);
-        if (blendSpeed_) load = Blend(load, curves_[1].Load(deflection), speedStep_, speedWeight_);
+        double load = curves_[0].Load(deflection, loads_);
+        if (blendSpeed_) load = Blend(load, curves_[1].Load(deflection, loads_), speedStep_, speedWeight_);
         if (blendCamber_) {
-          double load2 = curves_[2].Load(deflection);
-          if (blendSpeed_) load2 = Blend(load2, curves_[3].Load(deflection), speedStep_, speedWeight_);
+          double load2 = curves_[2].Load(deflection, loads_);
+          if (blendSpeed_) load2 = Blend(load2, curves_[3].Load(deflection, loads_), speedStep_, speedWeight_);
           if (load != load2) load = Blend(load, load2, camberStep_, camberWeight_);
         }
         if (std::isfinite(load)) return load;
@@ -273,20 +273,19 @@ public:
     }
 
   private:
-    /// One deflection curve: deflections x[0..n-1] rising strictly, loads y[0..n-1].
+    /// One deflection curve: deflections x[0..n-1] rising strictly, against the loads y[0..n-1] of the load axis.
     struct Curve {
       const double* x = nullptr;
-      const double* y = nullptr;
       int32_t n = 0;
       /// The load at a deflection, by the straight line of the curve's interval (the end intervals extended):
       /// the interval of the last deflection answers at once when the deflection lies in its span.
-      double Load(double d) const {
+      double Load(double d, const double* y) const {
         if (lo <= d && d < hi) return slope * (d - anchorX) + anchorY;
-        return Find(d);
+        return Find(d, y);
       }
       /// Finds the interval of a deflection (the search starts from the last one) and caches its span and
       /// line; a line that cannot be taken (a step not finite) gets a slope that is not a number.
-      double Find(double d) const;
+      double Find(double d, const double* y) const;
       mutable int32_t hint = 1;
       mutable double lo = std::numeric_limits<double>::quiet_NaN();  ///< span [lo, hi) of the cached line
       mutable double hi = std::numeric_limits<double>::quiet_NaN();
@@ -302,11 +301,12 @@ public:
     double camber_;
     platform::DoubleArray* sv_;
     bool fast_ = false;
-    int32_t n_ = 0;
-    Curve curves_[4];  // camber page 1: speed rows 1, 2; camber page 2: speed rows 1, 2
     bool blendSpeed_ = false;
     bool blendCamber_ = false;
-    double speed1_ = 0, speed2_ = 0, camber1_ = 0, camber2_ = 0;
+    const double* loads_ = nullptr;  // the load axis of the curves
+    Curve curves_[4];  // camber page 1: speed rows 1, 2; camber page 2: speed rows 1, 2
+    // The blends as the interpolation between two points takes them: the ordinate step from the lower
+    // bracketing speed (camber) to the upper one, and the distance of the lookup's speed (camber) from it.
     double speedStep_ = 0, speedWeight_ = 0, camberStep_ = 0, camberWeight_ = 0;
   };
 

@@ -250,42 +250,40 @@ Tyre::ForceLookup::ForceLookup(const Tyre& tyre, double speed, double camber, pl
   if (speed < 0) speed = 0;
   const int32_t speeds = tyre.deflectionSpeedAxis_.IsAllocated() ? tyre.deflectionSpeedAxis_.Count(1) : 0;
   const int32_t cambers = tyre.deflectionCamberAxis_.IsAllocated() ? tyre.deflectionCamberAxis_.Count(1) : 0;
-  n_ = tyre.deflectionLoadAxis_.IsAllocated() ? tyre.deflectionLoadAxis_.Count(1) : 0;
-  if (speeds < 1 || cambers < 1 || n_ < 2 || std::isnan(speed) || std::isnan(camber)) return;
+  const int32_t n = tyre.deflectionLoadAxis_.IsAllocated() ? tyre.deflectionLoadAxis_.Count(1) : 0;
+  if (speeds < 1 || cambers < 1 || n < 2 || std::isnan(speed) || std::isnan(camber)) return;
   int32_t c1 = 0, c2 = 0, s1 = 0, s2 = 0;
   Bracket(tyre.deflectionCamberAxis_, camber, c1, c2);
   Bracket(tyre.deflectionSpeedAxis_, speed, s1, s2);
-  camber1_ = tyre.deflectionCamberAxis_(c1);
-  camber2_ = tyre.deflectionCamberAxis_(c2);
-  speed1_ = tyre.deflectionSpeedAxis_(s1);
-  speed2_ = tyre.deflectionSpeedAxis_(s2);
-  blendCamber_ = camber1_ != camber2_;
-  blendSpeed_ = s1 != s2 && speed1_ != speed2_;
+  const double camber1 = tyre.deflectionCamberAxis_(c1);
+  const double camber2 = tyre.deflectionCamberAxis_(c2);
+  const double speed1 = tyre.deflectionSpeedAxis_(s1);
+  const double speed2 = tyre.deflectionSpeedAxis_(s2);
+  blendCamber_ = camber1 != camber2;
+  blendSpeed_ = s1 != s2 && speed1 != speed2;
   const int32_t pages[2] = {c1, c2};
   const int32_t rows[2] = {s1, s2};
-  const double* y = tyre.deflectionLoadAxis_.data();
   for (int32_t p = 0; p < 2; ++p) {
     for (int32_t r = 0; r < 2; ++r) {
       const platform::DoubleArray& curve = tyre.DeflectionCurve(pages[p], rows[r]);
       // The refresh builds only curves whose deflections rise strictly; a value that is not finite makes
       // the short way's result not finite, and TyreForce answers.
-      if (curve.Rank() != 1 || curve.Count(1) != n_ || curve.LBound(1) != 0) return;
-      const double* x = curve.data();
-      curves_[2 * p + r].x = x;
-      curves_[2 * p + r].y = y;
-      curves_[2 * p + r].n = n_;
+      if (curve.Rank() != 1 || curve.Count(1) != n || curve.LBound(1) != 0) return;
+      curves_[2 * p + r].x = curve.data();
+      curves_[2 * p + r].n = n;
     }
   }
+  loads_ = tyre.deflectionLoadAxis_.data();
   speed_ = speed;
-  speedStep_ = speed2_ - speed1_;
-  speedWeight_ = speed_ - speed1_;
-  camberStep_ = camber2_ - camber1_;
-  camberWeight_ = camber_ - camber1_;
+  speedStep_ = speed2 - speed1;
+  speedWeight_ = speed_ - speed1;
+  camberStep_ = camber2 - camber1;
+  camberWeight_ = camber_ - camber1;
   // A blend across ordinates whose step is not finite is TyreForce's to answer (or refuse).
   fast_ = (!blendSpeed_ || std::isfinite(speedStep_)) && (!blendCamber_ || std::isfinite(camberStep_));
 }
 
-double Tyre::ForceLookup::Curve::Find(double d) const {
+double Tyre::ForceLookup::Curve::Find(double d, const double* y) const {
   // OneDLinearInterpolate with extrapolation on a rising curve: inside, the interval of the largest
   // ordinate not above d (the first interval while d lies within it); outside, the end interval, taken from
   // its outer point above the curve. Each interval's span as a half-open [lo, hi): d <= v is d < next(v).

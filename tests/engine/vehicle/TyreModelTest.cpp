@@ -144,8 +144,11 @@ TEST_F(TyreModel, PreparedVerticalForceIsTyreForceWhereAValueOnTheWayIsNotFinite
       const int32_t generalError = ErrorNumberOf([&] { general = t.TyreForce(25, d, 1, sv); });
       double fast = 0;
       EXPECT_EQ(ErrorNumberOf([&] { fast = lookup(d); }), generalError);
-      if (generalError == 0) EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(general));
-      if (generalError != 0) ++generalErrors;
+      if (generalError == 0) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(general));
+      } else {
+        ++generalErrors;
+      }
     }
   }
   EXPECT_GT(generalErrors, 0);  // the general routine refuses some of them: the short way met them

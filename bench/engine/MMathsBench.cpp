@@ -1,5 +1,6 @@
 // Speed of the MMaths table routines in the solver's inner loops: a 20 x 20 ordinate-table lookup,
-// a lookup across the pages of a 20 x 20 x 8 table, and a back-interpolation on a 20 x 20 table.
+// a lookup across the pages of a 20 x 20 x 8 table, a back-interpolation on a 20 x 20 table and a prepared
+// row lookup walked as a root search walks.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -81,5 +82,19 @@ void BM_BackInterpolateTableDbl(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BackInterpolateTableDbl);
+
+// A prepared lookup at one column ordinate, walked as a root search walks: steps that stay in an interval,
+// cross to the next one, jump across the table and come back.
+void BM_RowLookupWalk(benchmark::State& state) {
+  const platform::DoubleArray t = Table2D();
+  const velmora::MMaths::RowLookup lookup(t, 0, 0.48, kSize, kSize);
+  constexpr double kWalk[] = {7250, 7400, 7310, 7320, 8100, 7990, 12800, 7330};
+  std::size_t n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(lookup(kWalk[n & 7]));
+    ++n;
+  }
+}
+BENCHMARK(BM_RowLookupWalk);
 
 }  // namespace

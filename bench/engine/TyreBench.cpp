@@ -1,6 +1,6 @@
 // Speed of the tyre queries in the solver's inner loops, after Refresh: the lateral force, the loaded radius,
-// the vertical force from the deflection curves and the friction ellipse, each with the heap allocations
-// counted per call; and reading the tyre's text.
+// the vertical force from the deflection curves (general and prepared) and the friction ellipse, each with the
+// heap allocations counted per call; and reading the tyre's text.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -95,6 +95,17 @@ void BM_TyreVerticalForce(benchmark::State& state) {
   Run(state, [&](std::size_t a, std::size_t b) { return t.TyreForce(kSpeeds[a], 2.0 + 3.0 * b, kCamberPoints[a], sv); });
 }
 BENCHMARK(BM_TyreVerticalForce);
+
+// The vertical force prepared at one speed and camber between the curves' ordinates (four curves blended),
+// at deflections a hub search walks through: small steps, a step to the next load interval, and a jump.
+void BM_TyreForceLookup(benchmark::State& state) {
+  const velmora::Tyre& t = BenchTyre();
+  platform::DoubleArray sv;
+  const velmora::Tyre::ForceLookup lookup(t, 47, 0.3, sv);
+  constexpr double kWalk[] = {9.0, 9.4, 9.2, 9.25, 17.5, 9.3, 3.0, 9.27};
+  Run(state, [&](std::size_t a, std::size_t) { return lookup(kWalk[a]); });
+}
+BENCHMARK(BM_TyreForceLookup);
 
 void BM_TyreLatLongMaxForces(benchmark::State& state) {
   const velmora::Tyre& t = BenchTyre();

@@ -53,15 +53,16 @@ struct Layer {
 };
 
 /// The layer of a 2-D table whose rows 0 to maxRow and columns 0 to maxCol must exist.
-Layer CheckedTable(const platform::DoubleArray& table, int32_t maxRow, int32_t maxCol, const char* source) {
+[[gnu::always_inline]] inline Layer CheckedTable(const platform::DoubleArray& table, int32_t maxRow, int32_t maxCol,
+                                                const char* source) {
   if (!table.Contains(0, 0) || !table.Contains(maxRow, maxCol)) RaiseSubscript(source);
   const std::size_t origin = table.OffsetUnchecked(0, 0);
   return {table.data() + origin, static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1) - origin)};
 }
 
 /// The layer of one page of a 3-D table whose rows 0 to maxRow and columns 0 to maxCol must exist.
-Layer CheckedPage(const platform::DoubleArray& table, int32_t page, int32_t maxRow, int32_t maxCol,
-                  const char* source) {
+[[gnu::always_inline]] inline Layer CheckedPage(const platform::DoubleArray& table, int32_t page, int32_t maxRow,
+                                               int32_t maxCol, const char* source) {
   if (!table.Contains(0, 0, page) || !table.Contains(maxRow, maxCol, page)) RaiseSubscript(source);
   const std::size_t origin = table.OffsetUnchecked(0, 0, page);
   return {table.data() + origin, static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, page) - origin)};
@@ -70,8 +71,10 @@ Layer CheckedPage(const platform::DoubleArray& table, int32_t page, int32_t maxR
 /// Locates x on the ordinates A(1..n) found at ordinates[k * stride]: returns the lower index and sets
 /// `fraction` towards the next one; writes `lowerCode` or `upperCode` to status when x lies outside.
 /// The first ordinate not below x ends the search, so the divisor is always a positive ordinate step.
-int32_t Locate(const double* ordinates, std::ptrdiff_t stride, int32_t n, double x, int32_t lowerCode,
-               int32_t upperCode, int32_t& status, double& fraction, const char* source) {
+/// Inlined into each caller: its call, with its results through memory, costs as much as a short search.
+[[gnu::always_inline]] inline int32_t Locate(const double* ordinates, std::ptrdiff_t stride, int32_t n, double x,
+                                             int32_t lowerCode, int32_t upperCode, int32_t& status, double& fraction,
+                                             const char* source) {
   fraction = 0.0;
   const double first = ordinates[stride];
   if (n < 2) {
@@ -251,15 +254,17 @@ bool RowsRise(const platform::DoubleArray& table, int32_t page, int32_t nRows) {
 
 RowLookup::RowLookup(const platform::DoubleArray& table, int32_t page, double columnOrdinate, int32_t nRows,
                      int32_t nCols, bool rowsChecked)
-    : table_(&table), page_(page), nRows_(nRows), nCols_(nCols), columnOrdinate_(columnOrdinate) {
+    : table_(&table), columnOrdinate_(columnOrdinate), page_(page), nRows_(nRows), nCols_(nCols) {
   const int32_t maxRow = std::max(nRows, 1);
   const int32_t maxCol = std::max(nCols, 1);
   const bool exists = page == 0 ? table.Rank() == 2 && table.Contains(0, 0) && table.Contains(maxRow, maxCol)
                                 : table.Rank() == 3 && table.Contains(0, 0, page) && table.Contains(maxRow, maxCol, page);
   if (!exists || nRows < 2) return;  // the general routine answers (and raises)
   if (!rowsChecked && !RowsRise(table, page, nRows)) return;
-  const Layer layer = page == 0 ? CheckedTable(table, maxRow, maxCol, kInterpolateTable)
-                                : CheckedPage(table, page, maxRow, maxCol, kInterpolatePage);
+  // The layer as CheckedTable or CheckedPage gives it; its bounds are checked above.
+  const std::size_t origin = page == 0 ? table.OffsetUnchecked(0, 0) : table.OffsetUnchecked(0, 0, page);
+  const std::size_t column1 = page == 0 ? table.OffsetUnchecked(0, 1) : table.OffsetUnchecked(0, 1, page);
+  const Layer layer{table.data() + origin, static_cast<std::ptrdiff_t>(column1 - origin)};
   int32_t status = kInside;
   double u = 0.0;
   const char* source = page == 0 ? kInterpolateTable : kInterpolatePage;
@@ -269,7 +274,6 @@ RowLookup::RowLookup(const platform::DoubleArray& table, int32_t page, double co
   lower_ = layer.Column(g);
   upper_ = lower_ + layer.colStride;
   u_ = u;
-  fast_ = true;
 }
 
 double RowLookup::General(double rowOrdinate) const {
@@ -278,28 +282,55 @@ double RowLookup::General(double rowOrdinate) const {
                     : InterpolatePageDbl(*table_, page_, rowOrdinate, columnOrdinate_, nRows_, nCols_, status);
 }
 
-double RowLookup::operator()(double x) const {
-  if (!fast_) return General(x);
-  // The row interval as Locate finds it on rising ordinates: the first ordinate not below x ends it.
+double RowLookup::Find(double x, bool keep) const {
+  if (rows_ == nullptr) return General(x);
+  // The row interval as Locate finds it on rising ordinates: the first ordinate not below x ends it. Below the
+  // first and above the last ordinate the span is clipped: an infinite step makes its fraction 0.
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
   int32_t f = 1;
   double t = 0.0;
+  double lo = -kInfinity;
+  double hi = rows_[1];
+  double anchor = rows_[1];
+  double step = kInfinity;
   if (x <= rows_[1]) {
     f = 1;
   } else if (!(x <= rows_[nRows_])) {
     f = nRows_;  // above the last ordinate (or not a number)
+    lo = rows_[nRows_];
+    hi = kInfinity;
+    anchor = rows_[nRows_];
   } else {
-    int32_t i = hint_;  // the interval rows_[i] < x <= rows_[i + 1]
+    int32_t i = interval_;  // the interval rows_[i] < x <= rows_[i + 1]
     while (!(x <= rows_[i + 1])) ++i;
     while (!(rows_[i] < x)) --i;
-    hint_ = i;
+    if (keep) interval_ = i;
     f = i;
-    t = (x - rows_[i]) / (rows_[i + 1] - rows_[i]);
+    lo = rows_[i];
+    hi = rows_[i + 1];
+    anchor = rows_[i];
+    step = rows_[i + 1] - rows_[i];
+    t = (x - anchor) / step;
   }
-  const double a = t == 0.0 ? lower_[f] : lower_[f] + t * (lower_[f + 1] - lower_[f]);
-  double b = 0.0;
-  if (u_ != 0.0) b = t == 0.0 ? upper_[f] : upper_[f] + t * (upper_[f + 1] - upper_[f]);
+  const bool inside = step != kInfinity;
+  const double a0 = lower_[f];
+  const double da = inside ? lower_[f + 1] - lower_[f] : 0.0;
+  const double b0 = u_ != 0.0 ? upper_[f] : 0.0;
+  const double db = u_ != 0.0 && inside ? upper_[f + 1] - upper_[f] : 0.0;
+  const double a = t == 0.0 ? a0 : a0 + t * da;
+  const double b = t == 0.0 ? b0 : b0 + t * db;
   const double v = a + u_ * (b - a);
   if (!std::isfinite(v)) return General(x);  // raises as the general routine does
+  if (keep && x == x) {  // a row ordinate that is not a number leaves no span
+    lo_ = lo;
+    hi_ = hi;
+    anchor_ = anchor;
+    step_ = step;
+    a0_ = a0;
+    da_ = da;
+    b0_ = b0;
+    db_ = db;
+  }
   return v;
 }
 

@@ -3,7 +3,9 @@
 // extremes and the module's self-test. The root-finding steppers of the module are in RootSearchState.h.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "foundation/RootSearchState.h"
 #include "platform/SafeArray.h"
@@ -60,23 +62,51 @@ public:
   /// owner has found with RowsRise that the row ordinates rise strictly, and they are not checked again.
   RowLookup(const platform::DoubleArray& table, int32_t page, double columnOrdinate, int32_t nRows, int32_t nCols,
             bool rowsChecked = false);
-  /// The value at a row ordinate.
-  double operator()(double rowOrdinate) const;
+  /// The value at a row ordinate. A row ordinate in the span of the last lookup (an interval between two row
+  /// ordinates, or the clipped span below the first or above the last) is answered from that span's cached
+  /// ordinates and value steps, with the general routine's arithmetic; any other is located first.
+  double operator()(double x) const {
+    if (lo_ < x && x <= hi_) {
+      const double t = (x - anchor_) / step_;  // 0 in a clipped span (infinite step)
+      const double a = t == 0.0 ? a0_ : a0_ + t * da_;
+      const double b = t == 0.0 ? b0_ : b0_ + t * db_;
+      const double v = a + u_ * (b - a);
+      if (std::isfinite(v)) return v;
+    }
+    return Find(x, true);
+  }
+  /// The same value, leaving the span of the last lookup in place: for a lookup aside from a walk.
+  double Aside(double x) const {
+    if (lo_ < x && x <= hi_) return (*this)(x);
+    return Find(x, false);
+  }
 
 private:
   double General(double rowOrdinate) const;
+  /// Finds the span of x (the row search starts from the last span's interval), caches it when `keep` and
+  /// answers; a value that is not finite is the general routine's (which raises).
+  double Find(double x, bool keep) const;
 
   const platform::DoubleArray* table_ = nullptr;
+  double columnOrdinate_ = 0.0;
   int32_t page_ = 0;
   int32_t nRows_ = 0;
   int32_t nCols_ = 0;
-  double columnOrdinate_ = 0.0;
-  bool fast_ = false;
-  const double* rows_ = nullptr;   // row ordinates rows_[1..nRows]
+  mutable int32_t interval_ = 1;  // the row interval the last search found
+  const double* rows_ = nullptr;   // row ordinates rows_[1..nRows]; none: the general routine answers
   const double* lower_ = nullptr;  // values of the located column, by row
   const double* upper_ = nullptr;  // values of the next column (read only when u_ is not 0)
   double u_ = 0.0;
-  mutable int32_t hint_ = 1;
+  // The span of the last lookup: row ordinates in (lo_, hi_], the fraction (x - anchor_) / step_, the values
+  // of the two columns a0_ + t * da_ and b0_ + t * db_ (b0_ and db_ 0 when u_ is 0). Not a number: no span.
+  mutable double lo_ = std::numeric_limits<double>::quiet_NaN();
+  mutable double hi_ = std::numeric_limits<double>::quiet_NaN();
+  mutable double anchor_ = 0.0;
+  mutable double step_ = 0.0;
+  mutable double a0_ = 0.0;
+  mutable double da_ = 0.0;
+  mutable double b0_ = 0.0;
+  mutable double db_ = 0.0;
 };
 
 /// Lookup in a 3-D ordinate table, linear across the page ordinates (clipped to the first and last

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -319,24 +320,57 @@ public:
     AntiRollBarLookup(const Suspension& suspension, int32_t corner, double partnerStrutLength, double rackTravel);
     /// The corner's lookups prepared for a partner length still to be given (Rebind).
     AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel);
-    /// The same lookup for another partner strut length [mm].
+    /// A copy holds its own copy of the lookups its source holds, and shares those its source shares.
+    AntiRollBarLookup(const AntiRollBarLookup& other);
+    AntiRollBarLookup& operator=(const AntiRollBarLookup& other);
+    /// The same lookup for another partner strut length [mm]. It shares this lookup's table searches (each
+    /// search starts where the last one of either ended): it must not outlive this lookup.
     AntiRollBarLookup Rebind(double partnerStrutLength) const;
     /// As ForceAntiRollBar (corner and rack travel as prepared).
     double operator()(double leftDisplacement, double rightDisplacement, double& barInput,
-                      platform::DoubleArray& state, double leftStrutLength, double rightStrutLength) const;
+                      platform::DoubleArray& state, double leftStrutLength, double rightStrutLength) const {
+      const double partner = left_ ? rightStrutLength : leftStrutLength;
+      if (ready_ && partner == partnerLength_) {
+        const double own = left_ ? leftStrutLength : rightStrutLength;
+        const double input = tables_->input(own);
+        const double in = left_ ? partnerInput_ - input : input - partnerInput_;
+        const double ratio = tables_->ratio(own);
+        const double force = rate_ * in / ratio;
+        if (ratio != 0.0 && std::isfinite(force)) {
+          barInput = in;
+          return left_ ? -force : force;
+        }
+      }
+      return suspension_->ForceAntiRollBar(corner_, leftDisplacement, rightDisplacement, barInput, state,
+                                           leftStrutLength, rightStrutLength, rackTravel_);
+    }
 
   private:
+    /// The geometry pages of the bar input angle and the bar ratio at the rack travel.
+    struct Tables {
+      MMaths::RowLookup input;
+      MMaths::RowLookup ratio;
+    };
+    /// Room for the lookup's own tables, left unbuilt in a lookup that shares another's.
+    union Storage {
+      Storage() {}
+      Tables own;
+    };
+    /// A lookup sharing `source`'s tables, bound to a partner length.
+    AntiRollBarLookup(const AntiRollBarLookup& source, double partnerStrutLength);
+    bool Owns() const noexcept { return tables_ == &storage_.own; }
+
     const Suspension* suspension_;
-    int32_t corner_;
     double partnerLength_;
     double rackTravel_;
-    bool fast_ = false;
-    bool bound_ = false;  // a partner length is given
+    int32_t corner_;
+    bool fast_ = false;   // the tables answer (geometry characteristics, no external hook)
+    bool ready_ = false;  // fast, and a partner length is given
     bool left_ = false;
     double rate_ = 0;
     double partnerInput_ = 0;
-    MMaths::RowLookup input_;
-    MMaths::RowLookup ratio_;
+    const Tables* tables_ = nullptr;  // &storage_.own, or the tables of the lookup this one was bound from
+    Storage storage_;
   };
   /// False when ForceCentreSpring of the axle answers 0 at once and leaves the deflection as it is (no velocity
   /// ratio, or neither spring nor bump rubber), whatever the compressions.

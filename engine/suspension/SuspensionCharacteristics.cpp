@@ -13,6 +13,9 @@
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 
+#include <new>
+#include <type_traits>
+
 #include <cmath>
 
 namespace velmora {
@@ -153,7 +156,9 @@ double Suspension::ForceAntiRollBar(int32_t anPosition, double leftDisplacement,
 }
 
 Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel)
-    : suspension_(&suspension), corner_(corner), partnerLength_(0), rackTravel_(rackTravel) {
+    : suspension_(&suspension), partnerLength_(0), rackTravel_(rackTravel), corner_(corner) {
+  static_assert(std::is_trivially_copyable_v<Tables> && std::is_trivially_destructible_v<Tables>);
+  tables_ = ::new (&storage_.own) Tables{};
   const int32_t axle = MServices::AxleOfCorner(corner);
   if (axle == 0 || suspension.data_.isFixedCharacteristics) return;
   const ExtGeneric* generic = suspension.extGeneric_;
@@ -161,40 +166,63 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, i
   const velmora::SuspVariable& geometry = suspension.struts_[Index(corner)]->SuspVariable();
   left_ = IsLeftCorner(corner);
   rate_ = suspension.arbTorsionalRateInUse_[Index(axle)];
-  input_ = geometry.PageLookup(eSVPageARBInputAngle, rackTravel);
-  ratio_ = geometry.PageLookup(eSVPageARBRatio, rackTravel);
+  storage_.own.input = geometry.PageLookup(eSVPageARBInputAngle, rackTravel);
+  storage_.own.ratio = geometry.PageLookup(eSVPageARBRatio, rackTravel);
   fast_ = true;
 }
 
 Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, int32_t corner, double partnerStrutLength,
                                                  double rackTravel)
-    : AntiRollBarLookup(AntiRollBarLookup(suspension, corner, rackTravel).Rebind(partnerStrutLength)) {}
-
-Suspension::AntiRollBarLookup Suspension::AntiRollBarLookup::Rebind(double partnerStrutLength) const {
-  AntiRollBarLookup bound = *this;
-  bound.partnerLength_ = partnerStrutLength;
-  if (fast_) bound.partnerInput_ = input_(partnerStrutLength);  // ARBInputAngle at the partner's length
-  bound.bound_ = true;
-  return bound;
+    : AntiRollBarLookup(suspension, corner, rackTravel) {
+  partnerLength_ = partnerStrutLength;
+  if (fast_) partnerInput_ = tables_->input.Aside(partnerStrutLength);  // ARBInputAngle at the partner's length
+  ready_ = fast_;
 }
 
-double Suspension::AntiRollBarLookup::operator()(double leftDisplacement, double rightDisplacement, double& barInput,
-                                                 platform::DoubleArray& state, double leftStrutLength,
-                                                 double rightStrutLength) const {
-  const double partner = left_ ? rightStrutLength : leftStrutLength;
-  if (fast_ && bound_ && partner == partnerLength_) {
-    const double own = left_ ? leftStrutLength : rightStrutLength;
-    const double input = input_(own);
-    const double in = left_ ? partnerInput_ - input : input - partnerInput_;
-    const double ratio = ratio_(own);
-    const double force = rate_ * in / ratio;
-    if (ratio != 0.0 && std::isfinite(force)) {
-      barInput = in;
-      return left_ ? -force : force;
-    }
-  }
-  return suspension_->ForceAntiRollBar(corner_, leftDisplacement, rightDisplacement, barInput, state, leftStrutLength,
-                                       rightStrutLength, rackTravel_);
+Suspension::AntiRollBarLookup::AntiRollBarLookup(const AntiRollBarLookup& source, double partnerStrutLength)
+    : suspension_(source.suspension_),
+      partnerLength_(partnerStrutLength),
+      rackTravel_(source.rackTravel_),
+      corner_(source.corner_),
+      fast_(source.fast_),
+      ready_(source.fast_),
+      left_(source.left_),
+      rate_(source.rate_),
+      tables_(source.tables_) {
+  if (fast_) partnerInput_ = tables_->input.Aside(partnerStrutLength);  // ARBInputAngle at the partner's length
+}
+
+Suspension::AntiRollBarLookup::AntiRollBarLookup(const AntiRollBarLookup& other)
+    : suspension_(other.suspension_),
+      partnerLength_(other.partnerLength_),
+      rackTravel_(other.rackTravel_),
+      corner_(other.corner_),
+      fast_(other.fast_),
+      ready_(other.ready_),
+      left_(other.left_),
+      rate_(other.rate_),
+      partnerInput_(other.partnerInput_),
+      tables_(other.tables_) {
+  if (other.Owns()) tables_ = ::new (&storage_.own) Tables(other.storage_.own);  // once storage_ is begun
+}
+
+Suspension::AntiRollBarLookup& Suspension::AntiRollBarLookup::operator=(const AntiRollBarLookup& other) {
+  if (this == &other) return *this;
+  suspension_ = other.suspension_;
+  corner_ = other.corner_;
+  partnerLength_ = other.partnerLength_;
+  rackTravel_ = other.rackTravel_;
+  fast_ = other.fast_;
+  ready_ = other.ready_;
+  left_ = other.left_;
+  rate_ = other.rate_;
+  partnerInput_ = other.partnerInput_;
+  tables_ = other.Owns() ? ::new (&storage_.own) Tables(other.storage_.own) : other.tables_;
+  return *this;
+}
+
+Suspension::AntiRollBarLookup Suspension::AntiRollBarLookup::Rebind(double partnerStrutLength) const {
+  return AntiRollBarLookup(*this, partnerStrutLength);
 }
 
 bool Suspension::CentreSpringEngages(int32_t anPosition) const {

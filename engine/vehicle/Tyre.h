@@ -4,7 +4,9 @@
 // external tyre model library when the event uses it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -254,31 +256,58 @@ public:
   class ForceLookup {
   public:
     ForceLookup(const Tyre& tyre, double speed, double camber, platform::DoubleArray& sv);
-    /// Vertical force [N] at a deflection [mm].
-    double operator()(double deflection) const;
+    /// Vertical force [N] at a deflection [mm]. A value that is not finite anywhere on the way makes the
+    /// result not finite (the ordinate steps are finite and not 0), so one check at the end finds it.
+    double operator()(double deflection) const {
+      if (fast_ && deflection > 0) {
+        double load = curves_[0].Load(deflection, loads_);
+        if (blendSpeed_) load = Blend(load, curves_[1].Load(deflection, loads_), speedStep_, speedWeight_);
+        if (blendCamber_) {
+          double load2 = curves_[2].Load(deflection, loads_);
+          if (blendSpeed_) load2 = Blend(load2, curves_[3].Load(deflection, loads_), speedStep_, speedWeight_);
+          if (load != load2) load = Blend(load, load2, camberStep_, camberWeight_);
+        }
+        if (std::isfinite(load)) return load;
+      }
+      return tyre_->TyreForce(speed_, deflection, camber_, *sv_);
+    }
 
   private:
-    /// One deflection curve: deflections x[0..n-1] rising strictly, loads y[0..n-1].
+    /// One deflection curve: deflections x[0..n-1] rising strictly, against the loads y[0..n-1] of the load axis.
     struct Curve {
       const double* x = nullptr;
-      const double* y = nullptr;
       int32_t n = 0;
+      /// The load at a deflection, by the straight line of the curve's interval (the end intervals extended):
+      /// the interval of the last deflection answers at once when the deflection lies in its span.
+      double Load(double d, const double* y) const {
+        if (lo <= d && d < hi) return slope * (d - anchorX) + anchorY;
+        return Find(d, y);
+      }
+      /// Finds the interval of a deflection (the search starts from the last one) and caches its span and
+      /// line; a line that cannot be taken (a step not finite) gets a slope that is not a number.
+      double Find(double d, const double* y) const;
       mutable int32_t hint = 1;
-      bool Load(double deflection, double& load) const;
+      mutable double lo = std::numeric_limits<double>::quiet_NaN();  ///< span [lo, hi) of the cached line
+      mutable double hi = std::numeric_limits<double>::quiet_NaN();
+      mutable double anchorX = 0;
+      mutable double anchorY = 0;
+      mutable double slope = 0;
     };
-    /// The load of one camber page: its first speed row, blended with the second when `blend`.
-    bool PageLoad(const Curve& first, const Curve& second, bool blend, double deflection, double& load) const;
+    /// The line through (0, y1) and (step, y2) at `weight`, as the interpolation between two points takes it.
+    static double Blend(double y1, double y2, double step, double weight) { return (y2 - y1) / step * weight + y1; }
 
     const Tyre* tyre_;
     double speed_;
     double camber_;
     platform::DoubleArray* sv_;
     bool fast_ = false;
-    int32_t n_ = 0;
-    Curve curves_[4];  // camber page 1: speed rows 1, 2; camber page 2: speed rows 1, 2
     bool blendSpeed_ = false;
     bool blendCamber_ = false;
-    double speed1_ = 0, speed2_ = 0, camber1_ = 0, camber2_ = 0;
+    const double* loads_ = nullptr;  // the load axis of the curves
+    Curve curves_[4];  // camber page 1: speed rows 1, 2; camber page 2: speed rows 1, 2
+    // The blends as the interpolation between two points takes them: the ordinate step from the lower
+    // bracketing speed (camber) to the upper one, and the distance of the lookup's speed (camber) from it.
+    double speedStep_ = 0, speedWeight_ = 0, camberStep_ = 0, camberWeight_ = 0;
   };
 
   /// Vertical-load ordinates [N] of the deflection curves (from 0).

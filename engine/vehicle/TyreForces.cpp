@@ -2,6 +2,8 @@
 // slip-angle limit) and the solver's queries of radius, vertical force, rolling, lateral force, friction
 // ellipse and aligning torque. The queries allocate nothing and build no text.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -242,91 +244,90 @@ double Tyre::LoadFromDeflectionOnPage(int32_t page, double speed, double deflect
   return interpolate.OneDLinearInterpolateFromPoints(speed1, speed2, load1, load2, speed);
 }
 
-namespace {
-
-/// OneDLinearInterpolateFromPoints's arithmetic; false where it would raise (or a value is not finite).
-bool FromPoints(double x1, double x2, double y1, double y2, double x, double& y) {
-  const double dx = x2 - x1;
-  const double dy = y2 - y1;
-  if (dx == 0.0) return false;
-  const double slope = dy / dx;
-  y = slope * (x - x1) + y1;
-  return std::isfinite(dx) && std::isfinite(dy) && std::isfinite(slope) && std::isfinite(y);
-}
-
-}  // namespace
-
 Tyre::ForceLookup::ForceLookup(const Tyre& tyre, double speed, double camber, platform::DoubleArray& sv)
     : tyre_(&tyre), speed_(speed), camber_(camber), sv_(&sv) {
   if (tyre.fullAltUse_ || tyre.partialAltUse_ || tyre.data_.isFixedSpringRate) return;
   if (speed < 0) speed = 0;
   const int32_t speeds = tyre.deflectionSpeedAxis_.IsAllocated() ? tyre.deflectionSpeedAxis_.Count(1) : 0;
   const int32_t cambers = tyre.deflectionCamberAxis_.IsAllocated() ? tyre.deflectionCamberAxis_.Count(1) : 0;
-  n_ = tyre.deflectionLoadAxis_.IsAllocated() ? tyre.deflectionLoadAxis_.Count(1) : 0;
-  if (speeds < 1 || cambers < 1 || n_ < 2 || std::isnan(speed) || std::isnan(camber)) return;
+  const int32_t n = tyre.deflectionLoadAxis_.IsAllocated() ? tyre.deflectionLoadAxis_.Count(1) : 0;
+  if (speeds < 1 || cambers < 1 || n < 2 || std::isnan(speed) || std::isnan(camber)) return;
   int32_t c1 = 0, c2 = 0, s1 = 0, s2 = 0;
   Bracket(tyre.deflectionCamberAxis_, camber, c1, c2);
   Bracket(tyre.deflectionSpeedAxis_, speed, s1, s2);
-  camber1_ = tyre.deflectionCamberAxis_(c1);
-  camber2_ = tyre.deflectionCamberAxis_(c2);
-  speed1_ = tyre.deflectionSpeedAxis_(s1);
-  speed2_ = tyre.deflectionSpeedAxis_(s2);
-  blendCamber_ = camber1_ != camber2_;
-  blendSpeed_ = s1 != s2 && speed1_ != speed2_;
+  const double camber1 = tyre.deflectionCamberAxis_(c1);
+  const double camber2 = tyre.deflectionCamberAxis_(c2);
+  const double speed1 = tyre.deflectionSpeedAxis_(s1);
+  const double speed2 = tyre.deflectionSpeedAxis_(s2);
+  blendCamber_ = camber1 != camber2;
+  blendSpeed_ = s1 != s2 && speed1 != speed2;
   const int32_t pages[2] = {c1, c2};
   const int32_t rows[2] = {s1, s2};
-  const double* y = tyre.deflectionLoadAxis_.data();
   for (int32_t p = 0; p < 2; ++p) {
     for (int32_t r = 0; r < 2; ++r) {
       const platform::DoubleArray& curve = tyre.DeflectionCurve(pages[p], rows[r]);
       // The refresh builds only curves whose deflections rise strictly; a value that is not finite makes
-      // the short way give up (FromPoints), and TyreForce answers.
-      if (curve.Rank() != 1 || curve.Count(1) != n_ || curve.LBound(1) != 0) return;
-      const double* x = curve.data();
-      curves_[2 * p + r].x = x;
-      curves_[2 * p + r].y = y;
-      curves_[2 * p + r].n = n_;
-      curves_[2 * p + r].hint = 1;
+      // the short way's result not finite, and TyreForce answers.
+      if (curve.Rank() != 1 || curve.Count(1) != n || curve.LBound(1) != 0) return;
+      curves_[2 * p + r].x = curve.data();
+      curves_[2 * p + r].n = n;
     }
   }
+  loads_ = tyre.deflectionLoadAxis_.data();
   speed_ = speed;
-  fast_ = true;
+  speedStep_ = speed2 - speed1;
+  speedWeight_ = speed_ - speed1;
+  camberStep_ = camber2 - camber1;
+  camberWeight_ = camber_ - camber1;
+  // A blend across ordinates whose step is not finite is TyreForce's to answer (or refuse).
+  fast_ = (!blendSpeed_ || std::isfinite(speedStep_)) && (!blendCamber_ || std::isfinite(camberStep_));
 }
 
-bool Tyre::ForceLookup::Curve::Load(double d, double& load) const {
+double Tyre::ForceLookup::Curve::Find(double d, const double* y) const {
   // OneDLinearInterpolate with extrapolation on a rising curve: inside, the interval of the largest
-  // ordinate not above d (the first interval while d lies within it); outside, the end interval.
-  if (d < x[0]) return FromPoints(x[0], x[1], y[0], y[1], d, load);
-  if (d > x[n - 1]) return FromPoints(x[n - 1], x[n - 2], y[n - 1], y[n - 2], d, load);
-  int32_t i = 0;
-  if (d > x[1]) {
-    i = hint;
+  // ordinate not above d (the first interval while d lies within it); outside, the end interval, taken from
+  // its outer point above the curve. Each interval's span as a half-open [lo, hi): d <= v is d < next(v).
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  // The next double above v (v itself when infinite): std::nextafter's answer, without its call.
+  const auto after = [](double v) {
+    if (!(v < kInfinity)) return v;
+    if (v == 0.0) return std::numeric_limits<double>::denorm_min();
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    return std::bit_cast<double>(v > 0.0 ? bits + 1 : bits - 1);
+  };
+  int32_t first = 0;  // the line through point `first` towards point `second`
+  int32_t second = 1;
+  double spanLo = -kInfinity;
+  double spanHi = after(x[1]);
+  if (d < x[0]) {
+    // the first interval's line
+  } else if (d > x[n - 1]) {
+    first = n - 1;
+    second = n - 2;
+    spanLo = after(x[n - 1]);
+    spanHi = kInfinity;
+  } else if (d > x[1]) {
+    int32_t i = hint;
     while (i < n - 2 && x[i + 1] <= d) ++i;
     while (x[i] > d) --i;
     hint = i;
+    first = i;
+    second = i + 1;
+    spanLo = i == 1 ? after(x[1]) : x[i];
+    spanHi = i == n - 2 ? after(x[n - 1]) : x[i + 1];
   }
-  return FromPoints(x[i], x[i + 1], y[i], y[i + 1], d, load);
-}
-
-bool Tyre::ForceLookup::PageLoad(const Curve& first, const Curve& second, bool blend, double d, double& load) const {
-  if (!first.Load(d, load)) return false;
-  if (!blend) return true;
-  double load2 = 0;
-  if (!second.Load(d, load2)) return false;
-  return FromPoints(speed1_, speed2_, load, load2, speed_, load);
-}
-
-double Tyre::ForceLookup::operator()(double deflection) const {
-  if (!fast_ || !(deflection > 0)) return tyre_->TyreForce(speed_, deflection, camber_, *sv_);
-  double load1 = 0;
-  if (!PageLoad(curves_[0], curves_[1], blendSpeed_, deflection, load1)) return tyre_->TyreForce(speed_, deflection, camber_, *sv_);
-  if (!blendCamber_) return load1;
-  double load2 = 0;
-  if (!PageLoad(curves_[2], curves_[3], blendSpeed_, deflection, load2)) return tyre_->TyreForce(speed_, deflection, camber_, *sv_);
-  if (load1 == load2) return load1;
-  double load = 0;
-  if (!FromPoints(camber1_, camber2_, load1, load2, camber_, load)) return tyre_->TyreForce(speed_, deflection, camber_, *sv_);
-  return load;
+  // OneDLinearInterpolateFromPoints's arithmetic; where it would raise, the slope poisons the result.
+  const double dx = x[second] - x[first];
+  const double dy = y[second] - y[first];
+  double s = dy / dx;
+  if (dx == 0.0 || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(s))
+    s = std::numeric_limits<double>::quiet_NaN();
+  lo = spanLo;
+  hi = spanHi;
+  anchorX = x[first];
+  anchorY = y[first];
+  slope = s;
+  return s * (d - x[first]) + y[first];
 }
 
 const platform::DoubleArray& Tyre::DeflectionCurve(int32_t page, int32_t row) const {

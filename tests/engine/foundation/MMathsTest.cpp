@@ -461,4 +461,10 @@ TEST(MMathsRowLookup, TablesTheShortWayCannotServeAreAnsweredByTheGeneralRoutine
   const DoubleArray wideValues = Table2D({{1, 2}, {1, 2}, {{-1e308, -1e308}, {1e308, 1e308}}});
   ExpectError(platform::err::kOverflow, "MMaths.InterpolateTableDbl",
               [&] { MMaths::RowLookup(wideValues, 0, 1, 2, 2)(1.5); });
+  // Within one interval the value is finite near row 2 and overflows near row 1: the interval that served the
+  // first lookup must not serve the second the short way.
+  const DoubleArray halfWide = Table2D({{1, 2}, {1, 2}, {{1e308, -1e308}, {1e308, 0}}});
+  const MMaths::RowLookup h(halfWide, 0, 1.5, 2, 2);
+  EXPECT_EQ(h(1.9), MMaths::InterpolateTableDbl(halfWide, 1.9, 1.5, 2, 2, s));
+  ExpectError(platform::err::kOverflow, "MMaths.InterpolateTableDbl", [&] { h(1.1); });
 }

@@ -5,6 +5,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "SampleCar.h"
@@ -82,6 +85,42 @@ TEST_F(ComponentLookups, AntiRollBarForceWhileThePartnerKeepsItsLength) {
           EXPECT_EQ(Bits(inFast), Bits(inGeneral));
         }
       }
+    }
+  }
+}
+
+TEST_F(ComponentLookups, AntiRollBarLookupCopiesAnswerForTheirOwnCorner) {
+  // A copy of a lookup that holds its own tables must hold its own copy of them: the source's room, reused for
+  // the rear corner's lookup, would otherwise answer for that one. A lookup bound from a prepared one, and
+  // copies and assignments of either kind, answer as ForceAntiRollBar for the front corner.
+  const Suspension& s = Event().SuspensionModule();
+  platform::DoubleArray sv(platform::Bounds{1, 298});
+  const int32_t corner = ePosFL;
+  const double setup = s.Strut(corner).StrutLengthSetup();
+  const double partner = setup - 4.5;
+  double in = 0;
+  ASSERT_NE(s.ForceAntiRollBar(corner, 0, 0, in, sv, setup + 3, partner, 3.0),
+            s.ForceAntiRollBar(ePosRL, 0, 0, in, sv, setup + 3, partner, 3.0));
+
+  std::optional<Suspension::AntiRollBarLookup> source(std::in_place, s, corner, partner, 3.0);
+  const Suspension::AntiRollBarLookup copy = *source;
+  source.reset();
+  source.emplace(s, ePosRL, partner, 3.0);
+  const Suspension::AntiRollBarLookup prepared(s, corner, 3.0);
+  const Suspension::AntiRollBarLookup bound = prepared.Rebind(partner);
+  Suspension::AntiRollBarLookup fromShared = *source;
+  fromShared = bound;
+  Suspension::AntiRollBarLookup fromOwning = bound;
+  fromOwning = copy;
+  for (const double d : kWalk) {
+    const double l = setup + d;
+    double inGeneral = 0;
+    const double general = s.ForceAntiRollBar(corner, 0, 0, inGeneral, sv, l, partner, 3.0);
+    for (const Suspension::AntiRollBarLookup* lookup :
+         std::initializer_list<const Suspension::AntiRollBarLookup*>{&copy, &bound, &fromShared, &fromOwning}) {
+      double inFast = -1;
+      EXPECT_EQ(Bits((*lookup)(0, 0, inFast, sv, l, partner)), Bits(general)) << d;
+      EXPECT_EQ(Bits(inFast), Bits(inGeneral)) << d;
     }
   }
 }

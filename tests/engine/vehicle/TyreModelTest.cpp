@@ -3,7 +3,9 @@
 // aligning torque, and the failures of Refresh and of queries on data that were never refreshed.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +112,46 @@ TEST_F(TyreModel, VerticalForceFromTheDeflectionCurves) {
   // The loaded radius comes from the table itself.
   EXPECT_NEAR(t.LoadedRadius(25, 5000, 1, sv), 310.5, 1e-12);
   EXPECT_NEAR(t.LoadedRadius(0, -1, 0, sv), 330, 1e-12);
+}
+
+TEST_F(TyreModel, PreparedVerticalForceIsTyreForceWhereAValueOnTheWayIsNotFinite) {
+  // The prepared lookup must answer (or raise) as TyreForce does where a value on its way is not finite:
+  // loads so far apart that the first segment's load step overflows, then the last segment extended until the
+  // load overflows (in a fresh span, and in the span that answered a finite load just before); and a last
+  // deflection so large that the segment's deflection step overflows while its load step does not.
+  struct Case {
+    DoubleArray radius;
+    std::vector<double> deflections;
+  };
+  const Case cases[] = {
+      {Table3dFromPages({{{0, -1.5e308, 1e308, 1.2e308}, {0, 340, 330, 300}, {50, 342, 333, 305}},
+                         {{2, -1.5e308, 1e308, 1.2e308}, {0, 340, 328, 296}, {50, 342, 331, 301}}}),
+       {5, 40, 60, 1e307, 12, 2e307}},
+      {Table3dFromPages({{{0, 0, 2500, 7500}, {0, 1e308, 9e307, -1e308}, {50, 1e308, 8e307, -1e308}},
+                         {{2, 0, 2500, 7500}, {0, 1e308, 9e307, -1e308}, {50, 1e308, 8e307, -1e308}}}),
+       {5e306, 3e307, 2e307, 1e300}},
+  };
+  int32_t generalErrors = 0;
+  for (const Case& c : cases) {
+    Tyre t;
+    t.SetIsFixedSpringRate(false);
+    t.SetLoadedRadiusDataTable(c.radius);
+    t.Refresh();
+    const Tyre::ForceLookup lookup(t, 25, 1, sv);
+    for (const double d : c.deflections) {
+      SCOPED_TRACE(testing::Message() << "deflection " << d);
+      double general = 0;
+      const int32_t generalError = ErrorNumberOf([&] { general = t.TyreForce(25, d, 1, sv); });
+      double fast = 0;
+      EXPECT_EQ(ErrorNumberOf([&] { fast = lookup(d); }), generalError);
+      if (generalError == 0) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(general));
+      } else {
+        ++generalErrors;
+      }
+    }
+  }
+  EXPECT_GT(generalErrors, 0);  // the general routine refuses some of them: the short way met them
 }
 
 TEST_F(TyreModel, RefreshReportsTablesItCannotBuild) {

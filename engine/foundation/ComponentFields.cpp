@@ -176,6 +176,9 @@ void CheckCellsWritable(const std::string& key, const platform::DoubleArray& tab
 void CheckTextWritable(const std::string& key, std::string_view text) {
   if (text.find_first_of("\r\n") != std::string_view::npos)
     platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + key + "\" holds a line break, which its text cannot hold");
+  // A value read with a "[" (one that stands right after its name's "]") could not be written again.
+  if (text.find('[') != std::string_view::npos)
+    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + key + "\" holds \"[\", which its text cannot hold");
 }
 
 void RaiseCountBeyondText(const std::string& key, double count) {

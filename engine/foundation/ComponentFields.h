@@ -97,7 +97,7 @@ void ReadTable3d(const ReadContext& context, const FieldInfo& info, platform::Do
 /// beyond single precision, which the table writer cannot hold: a table read is refused before it is
 /// taken, so that its component can always be written again.
 void CheckCellsWritable(const std::string& key, const platform::DoubleArray& table, int32_t firstPage = 0);
-/// Raises error 13 naming the field when a text read holds CR or LF, which its field cannot be written with.
+/// Raises error 13 naming the field when a text read holds CR, LF or "[", which its field cannot be written with.
 void CheckTextWritable(const std::string& key, std::string_view text);
 /// Raises error 9 naming the field when a count read from the text asks for more than the text can hold:
 /// what it shapes needs at least `charactersNeeded` characters of the text.

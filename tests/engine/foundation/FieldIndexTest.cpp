@@ -97,12 +97,18 @@ TEST(FieldIndex, ReadsByTheEnginesPolicy) {
             platform::err::kTypeMismatch);
   EXPECT_EQ(index.NumberOf("L", index.Parts("L")[1]), 2);
 
-  // A text its field could not be written with is refused as it is read.
-  Read broken("[T]\tfirst line\r\nsecond line\r\n[U]\tfine\r\n");
+  // A text its field could not be written with is refused as it is read: one running over a line break,
+  // and one whose "[" stands right after its name's "]" (the stream reads it as the value's first character).
+  Read broken("[T]\tfirst line\r\nsecond line\r\n[V][x \tname\r\n[U]\tfine\r\n");
   const FieldIndex brokenIndex(broken.Context());
+  ASSERT_EQ(std::string(brokenIndex.Value("V")), "[x \tname");
   std::string t = "kept";
-  EXPECT_EQ(testing_support::ErrorNumberOf([&] { brokenIndex.ReadText("T", t); }), platform::err::kTypeMismatch);
-  EXPECT_EQ(t, "kept");
+  for (const char* name : {"T", "V"}) {
+    const platform::Error error = testing_support::RaisedBy([&] { brokenIndex.ReadText(name, t); });
+    EXPECT_EQ(error.Number(), platform::err::kTypeMismatch) << name;
+    EXPECT_NE(error.Description().find(std::string("\"") + name + "\""), std::string::npos) << error.Description();
+    EXPECT_EQ(t, "kept") << name;
+  }
   brokenIndex.ReadText("U", t);
   EXPECT_EQ(t, "fine");
 }

@@ -32,7 +32,7 @@ constexpr int32_t kPassesPerAdjustment = 10;
 /// First ride-height tolerance of the settling test [mm].
 constexpr double kFirstTolerance = 0.1;
 
-double ResidualTolerance(EEquilibrium kind) {
+constexpr double ResidualTolerance(EEquilibrium kind) {
   switch (kind) {
     case EEquilibrium::Heave: return 5.0;     // [N]
     case EEquilibrium::Roll: return 5000.0;   // [N·mm]
@@ -169,7 +169,8 @@ namespace {
 
 /// The three residuals of an attitude (heave [N], roll and pitch [N·mm]) and their tolerances.
 using Residuals = std::array<double, 3>;
-constexpr Residuals kResidualTolerance = {5.0, 5000.0, 10000.0};
+constexpr Residuals kResidualTolerance = {ResidualTolerance(EEquilibrium::Heave), ResidualTolerance(EEquilibrium::Roll),
+                                      ResidualTolerance(EEquilibrium::Pitch)};
 /// Increments [mm] of a trial from the attitude of the last good one: heave, roll at the front track,
 /// pitch at the wheelbase; the step by which each column of the coupled rates is measured.
 constexpr double kRateStep = 1.0;

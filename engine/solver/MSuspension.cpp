@@ -116,13 +116,7 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   CornerState& axleEntry = set[axle];
   const CDSusStrut::StrutLengthLookup& strutLength = k.strutLength;
   const MMaths::RowLookup& wheelForce = k.wheelForce;
-  // The bar's lookup bound to the partner's length: the corner's last one while the partner has not moved.
-  if (!k.barBound || k.barPartner != otherLength) {
-    k.bar = k.antiRollBar.Rebind(otherLength);
-    k.barPartner = otherLength;
-    k.barBound = true;
-  }
-  const Suspension::AntiRollBarLookup& antiRollBar = k.bar;
+  const Suspension::AntiRollBarLookup antiRollBar = k.antiRollBar.Rebind(otherLength);
   const Tyre::ForceLookup& tyreForce = k.tyreForce;
   const bool centreEngages = !prepared || c.lookups->centreEngages[axle];
   // An evaluation depends on nothing but its hub height, the ride height, the partner's strut length and the
@@ -186,10 +180,8 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   // A corner that carries no hub displacement yet starts from the hub's place at the strut's set-up length.
   double x = startHubHeight;
   if (x == 0.0) {
-    if (prepared && k.predicted)
-      x = k.predictedHubHeight;
-    else if (prepared && k.solved)
-      x = k.lastHubHeight + k.follow * (rideHeight - k.lastRideHeight);
+    if (prepared && k.solved)
+      x = k.NextHubHeight(rideHeight);
     else
       x = rideHeight + offset + hubDroop + (prepared && me.HubDisp == 0.0 ? k.setupHubDisp : me.HubDisp);
   }
@@ -247,8 +239,7 @@ void PlaceHubForSearch(const VerticalContext& c, int32_t corner, double speed, d
     if (s.HubDisp == 0.0) s.HubDisp = k.setupHubDisp;
     return;
   }
-  const double x = k.predicted ? k.predictedHubHeight : k.lastHubHeight + k.follow * (s.RideHeight - k.lastRideHeight);
-  const double hub = x - s.RideHeight - k.offset;
+  const double hub = k.NextHubHeight(s.RideHeight) - s.RideHeight - k.offset;
   s.HubDisp = std::clamp(hub - k.hubDroop, 0.0, k.hubBump - k.hubDroop);
 }
 

@@ -55,6 +55,11 @@ struct VerticalLookups {
     /// corners' moves since their last solutions.
     mutable bool predicted = false;
     mutable double predictedHubHeight = 0;
+    /// Where the corner's next hub search starts at a ride height [mm], once it has been solved in the state:
+    /// the predicted hub height, else its last hub height moved as far as the hub followed the body.
+    double NextHubHeight(double rideHeight) const {
+      return predicted ? predictedHubHeight : lastHubHeight + follow * (rideHeight - lastRideHeight);
+    }
     /// The corner's last evaluation in the state: what it was given (hub height, ride height, partner strut
     /// length, link and unsprung loads) and what it gave. An axle whose corners have stopped moving asks
     /// again at the same point; the answer is taken from here, the same bit for bit.
@@ -69,10 +74,6 @@ struct VerticalLookups {
     MMaths::RowLookup wheelForce;
     Tyre::ForceLookup tyreForce;
     Suspension::AntiRollBarLookup antiRollBar;  ///< prepared for no partner length: rebind per corner solution
-    /// The bar lookup of the corner's last solution, bound to the partner strut length `barPartner` [mm].
-    mutable Suspension::AntiRollBarLookup bar = antiRollBar;
-    mutable bool barBound = false;
-    mutable double barPartner = 0;
   };
 
   /// Prepares every corner. Not when an external model reads the state row (its answers may change from trial

@@ -351,14 +351,9 @@ public:
       MMaths::RowLookup input;
       MMaths::RowLookup ratio;
     };
-    /// Room for the lookup's own tables, left unbuilt in a lookup that shares another's.
-    union Storage {
-      Storage() {}
-      Tables own;
-    };
     /// A lookup sharing `source`'s tables, bound to a partner length.
     AntiRollBarLookup(const AntiRollBarLookup& source, double partnerStrutLength);
-    bool Owns() const noexcept { return tables_ == &storage_.own; }
+    bool Owns() const noexcept { return tables_ == &own_; }
 
     const Suspension* suspension_;
     double partnerLength_;
@@ -369,8 +364,8 @@ public:
     bool left_ = false;
     double rate_ = 0;
     double partnerInput_ = 0;
-    const Tables* tables_ = nullptr;  // &storage_.own, or the tables of the lookup this one was bound from
-    Storage storage_;
+    const Tables* tables_ = nullptr;  // &own_, or the tables of the lookup this one was bound from
+    Tables own_;                      // unused in a lookup that shares another's
   };
   /// False when ForceCentreSpring of the axle answers 0 at once and leaves the deflection as it is (no velocity
   /// ratio, or neither spring nor bump rubber), whatever the compressions.

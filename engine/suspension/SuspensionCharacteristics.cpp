@@ -13,9 +13,6 @@
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 
-#include <new>
-#include <type_traits>
-
 #include <cmath>
 
 namespace velmora {
@@ -157,8 +154,7 @@ double Suspension::ForceAntiRollBar(int32_t anPosition, double leftDisplacement,
 
 Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel)
     : suspension_(&suspension), partnerLength_(0), rackTravel_(rackTravel), corner_(corner) {
-  static_assert(std::is_trivially_copyable_v<Tables> && std::is_trivially_destructible_v<Tables>);
-  tables_ = ::new (&storage_.own) Tables{};
+  tables_ = &own_;
   const int32_t axle = MServices::AxleOfCorner(corner);
   if (axle == 0 || suspension.data_.isFixedCharacteristics) return;
   const ExtGeneric* generic = suspension.extGeneric_;
@@ -166,8 +162,8 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, i
   const velmora::SuspVariable& geometry = suspension.struts_[Index(corner)]->SuspVariable();
   left_ = IsLeftCorner(corner);
   rate_ = suspension.arbTorsionalRateInUse_[Index(axle)];
-  storage_.own.input = geometry.PageLookup(eSVPageARBInputAngle, rackTravel);
-  storage_.own.ratio = geometry.PageLookup(eSVPageARBRatio, rackTravel);
+  own_.input = geometry.PageLookup(eSVPageARBInputAngle, rackTravel);
+  own_.ratio = geometry.PageLookup(eSVPageARBRatio, rackTravel);
   fast_ = true;
 }
 
@@ -202,9 +198,8 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const AntiRollBarLookup& other)
       left_(other.left_),
       rate_(other.rate_),
       partnerInput_(other.partnerInput_),
-      tables_(other.tables_) {
-  if (other.Owns()) tables_ = ::new (&storage_.own) Tables(other.storage_.own);  // once storage_ is begun
-}
+      tables_(other.Owns() ? &own_ : other.tables_),
+      own_(other.own_) {}
 
 Suspension::AntiRollBarLookup& Suspension::AntiRollBarLookup::operator=(const AntiRollBarLookup& other) {
   if (this == &other) return *this;
@@ -217,7 +212,8 @@ Suspension::AntiRollBarLookup& Suspension::AntiRollBarLookup::operator=(const An
   left_ = other.left_;
   rate_ = other.rate_;
   partnerInput_ = other.partnerInput_;
-  tables_ = other.Owns() ? ::new (&storage_.own) Tables(other.storage_.own) : other.tables_;
+  own_ = other.own_;
+  tables_ = other.Owns() ? &own_ : other.tables_;
   return *this;
 }
 

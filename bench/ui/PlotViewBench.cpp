@@ -2,29 +2,17 @@
 // x 16 (only the visible states drawn), and the channel catalogue built with both display properties files.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include "OffscreenApplication.h"
 #include "foundation/DataChannels.h"
 #include "foundation/UnitsConverter.h"
 #include "results/COutputChannels.h"
 #include "results/view/VelmoraGraph.h"
 
 namespace {
-
-QApplication& App() {
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "velmora-bench";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 struct Engine {
   Engine() : channels(velmora::ChannelEnvironment{&units, [] { return 4; }, [] { return std::string("/tmp/"); }}) {
@@ -44,7 +32,7 @@ platform::DoubleArray Lap(int32_t states, int32_t ldis) {
 }
 
 void DisplayPlot(benchmark::State& state, int zoomSteps) {
-  App();
+  testing_support::OffscreenApplication();
   Engine engine;
   velmoraui::COutputChannels catalogue(engine.units, [] { return std::string(); });
   catalogue.Init(engine.channels);

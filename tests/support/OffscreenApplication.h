@@ -1,5 +1,5 @@
-// The one Qt application of a test program that makes widgets, on the offscreen platform, so that the
-// tests need no display. Only tests that link Qt Widgets include this header.
+// The one Qt application of a test or benchmark program that makes widgets, on the offscreen platform, so
+// that it needs no display. Only programs that link Qt Widgets include this header.
 #pragma once
 
 #include <QApplication>

@@ -2,11 +2,10 @@
 // block of 1,000 lines of 20 fields, on the offscreen platform.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
-#include <cstdlib>
+#include <cstddef>
 #include <string>
 
+#include "OffscreenApplication.h"
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/GridModel.h"
 #include "editors/framework/VelmoraGrid.h"
@@ -20,17 +19,6 @@
 namespace {
 
 using namespace velmoraui::editors;
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "editor-bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 /// Answers Yes to every message box and shows nothing else.
 class YesHost : public velmoraui::ShellHost {
@@ -74,7 +62,7 @@ public:
 };
 
 struct Bench {
-  Bench() : messages(app, host), env{messages, app, windows, [] { return std::string(); }, {}} { App(); }
+  Bench() : messages(app, host), env{messages, app, windows, [] { return std::string(); }, {}} { testing_support::OffscreenApplication(); }
   YesHost host;
   velmoraui::AppSetting app;
   velmoraui::MMessage messages;

@@ -29,6 +29,11 @@ void GridModel::Resize(int32_t rows, int32_t columns) {
   columns = std::max(columns, 0);
   if (rows == rows_ && columns == columns_) return;
   beginResetModel();
+  Reshape(rows, columns);
+  endResetModel();
+}
+
+void GridModel::Reshape(int32_t rows, int32_t columns) {
   std::vector<Cell> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
   for (int32_t r = 0; r < std::min(rows, rows_); ++r)
     for (int32_t c = 0; c < std::min(columns, columns_); ++c)
@@ -36,7 +41,6 @@ void GridModel::Resize(int32_t rows, int32_t columns) {
   cells_ = std::move(cells);
   rows_ = rows;
   columns_ = columns;
-  endResetModel();
 }
 
 void GridModel::SetText(int32_t row, int32_t column, const QString& text) {
@@ -78,13 +82,17 @@ bool GridModel::IsNumeric(int32_t row, int32_t column) const {
   return platform::TryParseNumber(cell.text.trimmed().toStdString(), v);
 }
 
-void GridModel::ClearData() {
+void GridModel::EmptyDataCells() {
   for (int32_t r = fixedRows_; r < rows_; ++r)
     for (int32_t c = fixedColumns_; c < columns_; ++c) {
       Cell& cell = At(r, c);
       cell.text.clear();
       cell.hasValue = false;
     }
+}
+
+void GridModel::ClearData() {
+  EmptyDataCells();
   if (rows_ > fixedRows_ && columns_ > fixedColumns_)
     emit dataChanged(index(fixedRows_, fixedColumns_), index(rows_ - 1, columns_ - 1));
 }
@@ -112,20 +120,9 @@ std::string GridModel::DataClipText() const {
 void GridModel::PasteBlock(const ClipBlock& block, bool mergedTitles) {
   beginResetModel();
   const int32_t oldRows = rows_, oldColumns = columns_;
-  for (int32_t r = fixedRows_; r < rows_; ++r)
-    for (int32_t c = fixedColumns_; c < columns_; ++c) {
-      Cell& cell = At(r, c);
-      cell.text.clear();
-      cell.hasValue = false;
-    }
+  EmptyDataCells();
   const int32_t rows = block.rows + fixedRows_, columns = fixedColumns_ + block.columns;
-  std::vector<Cell> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
-  for (int32_t r = 0; r < std::min(rows, oldRows); ++r)
-    for (int32_t c = 0; c < std::min(columns, oldColumns); ++c)
-      cells[static_cast<std::size_t>(r) * columns + c] = std::move(cells_[Index(r, c)]);
-  cells_ = std::move(cells);
-  rows_ = rows;
-  columns_ = columns;
+  Reshape(rows, columns);
   if (columns > oldColumns && oldColumns > 0) {
     for (int32_t r = 0; r < std::min(rows, oldRows); ++r) {
       const Cell last = At(r, oldColumns - 1);

@@ -94,6 +94,11 @@ signals:
   void cellEdited(int row, int column);
 
 private:
+  /// Takes the new size, keeping the cells that lie in both sizes where they are; the others are empty.
+  /// Signals nothing (the callers reset the model around it).
+  void Reshape(int32_t rows, int32_t columns);
+  /// Empties the text and number of every cell outside the fixed rows and columns; signals nothing.
+  void EmptyDataCells();
   std::size_t Index(int32_t row, int32_t column) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
   }

@@ -226,6 +226,10 @@ void VelmoraGrid::ApplySpans() {
 }
 
 void VelmoraGrid::ShowTable() {
+  if (type_ != eTableTypeXY && type_ != eTableType2D) {
+    ShowPage(currentPage_);
+    return;
+  }
   busy_ = true;
   model_->SetBulk(true);
   const platform::DoubleArray& t = table_;
@@ -235,17 +239,12 @@ void VelmoraGrid::ShowTable() {
     if (t.Rank() == 2)
       for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j <= std::min(t.UBound(2), 1); ++j) model_->SetNumber(i + 2, j, t(i, j));
-  } else if (type_ == eTableType2D) {
+  } else {
     const int32_t rows = t.Rank() == 2 ? t.UBound(1) : 0, columns = t.Rank() == 2 ? t.UBound(2) : 0;
     LayOutGrid(columns, rows);
     for (int32_t c = 0; c <= columns; ++c)
       for (int32_t r = 0; r <= rows; ++r)
         if (r != 0 || c != 0) model_->SetNumber(r + 2, c, t(r, c));
-  } else {
-    model_->SetBulk(false);
-    busy_ = false;
-    ShowPage(currentPage_);
-    return;
   }
   model_->SetBulk(false);
   model_->MarkClean();
@@ -446,7 +445,7 @@ void VelmoraGrid::Replot(bool abPlotRows) {
   }
   chart_->SetSeries(std::move(series));
   chart_->SetTitles(q + " v. " + p, p, q);
-  if (abPlotRows != plotRows_) plotRows_ = abPlotRows;
+  plotRows_ = abPlotRows;
   Recolour();
 }
 

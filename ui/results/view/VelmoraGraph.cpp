@@ -99,7 +99,7 @@ void VelmoraGraph::DisplayPlot(const velmora::ResultsView& results, int32_t resu
       }
     }
   }
-  BuildScene(showOverlay_ ? &reference : nullptr, referenceChannels);
+  BuildScene();
   Render();
 }
 
@@ -166,18 +166,20 @@ void VelmoraGraph::CopyRows(const velmora::ResultsView& results, int32_t results
   }
 }
 
-void VelmoraGraph::BuildScene(const velmora::ResultsView*, int32_t) {
+void VelmoraGraph::BuildScene() {
   plot::PlotScene s;
   s.drawn = true;
   s.zoom = zoom_;
   s.thickLines = thickLines_;
   s.markers = showMarkers_;
+  const COutputChannel* xc = nullptr;  // the X axis's channel, when the catalogue has it
+  try {
+    if (channels_.Exists(channels_.ShortNameFromIndex(xChannel_))) xc = channels_.ItemByIndex(xChannel_).get();
+  } catch (...) {
+  }
   std::string title;
   try {
-    if (channels_.Exists(channels_.ShortNameFromIndex(xChannel_))) {
-      const COutputChannel& x = *channels_.ItemByIndex(xChannel_);
-      s.xAxis = {x.Min(), x.Max(), x.Frmt(), x.Color(), x.UnitsName(), x.ShortName()};
-    }
+    if (xc != nullptr) s.xAxis = {xc->Min(), xc->Max(), xc->Frmt(), xc->Color(), xc->UnitsName(), xc->ShortName()};
     for (int32_t t = 1; t <= plot::kMaxTraces; ++t) {
       const TraceInfo& info = traces_[static_cast<std::size_t>(t)];
       if (!info.shown) continue;
@@ -185,8 +187,7 @@ void VelmoraGraph::BuildScene(const velmora::ResultsView*, int32_t) {
       if (t <= plot::kAxisTraces) s.yAxes.push_back({c.Min(), c.Max(), info.frmt, info.colour, c.UnitsName(), c.ShortName()});
       title += (title.empty() ? "" : ", ") + c.LongName();
     }
-    if (!title.empty() && channels_.Exists(channels_.ShortNameFromIndex(xChannel_)))
-      title += " v " + channels_.ItemByIndex(xChannel_)->LongName();
+    if (!title.empty() && xc != nullptr) title += " v " + xc->LongName();
   } catch (...) {
   }
   s.title = title;
@@ -194,10 +195,7 @@ void VelmoraGraph::BuildScene(const velmora::ResultsView*, int32_t) {
   // The states a zoomed window shows, from the X axis's maximum in internal units.
   double xMax = 0;
   try {
-    if (channels_.Exists(channels_.ShortNameFromIndex(xChannel_))) {
-      const COutputChannel& x = *channels_.ItemByIndex(xChannel_);
-      xMax = units_.CIntVal(x.Max(), x.UnitsType());
-    }
+    if (xc != nullptr) xMax = units_.CIntVal(xc->Max(), xc->UnitsType());
   } catch (...) {
   }
   const auto visible = [&](const std::vector<double>& xs, plot::TraceLine& line) {
@@ -257,7 +255,7 @@ void VelmoraGraph::Redraw() {
     plot::SetPlotScales(channels_, xChannel_, zoom_, scales_);
   } catch (...) {
   }
-  BuildScene(nullptr, 0);
+  BuildScene();
   Render();
 }
 

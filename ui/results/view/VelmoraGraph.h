@@ -129,7 +129,7 @@ private:
   void PreparePlot(const velmora::ResultsView& results, int32_t resultsChannels, int32_t xChannel);
   int32_t GetNextColour(bool reset) noexcept;
   void CopyRows(const velmora::ResultsView& results, int32_t resultsChannels);
-  void BuildScene(const velmora::ResultsView* reference, int32_t referenceChannels);
+  void BuildScene();
   void Render();
   void RequestRedraw();
   void Redraw();

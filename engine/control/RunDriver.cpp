@@ -101,8 +101,8 @@ void DoRun() {
     platform::Raise(380, "StartMain.DoRun",
                     "Run mode " + std::to_string(mode) + " is not a simulation: use 2 (steady-state sweep) or 4 (lap simulation)");
   bku::CLog& log = engine.RunLog();
-  log.Initialise(engine.ProjectFolder() + "log.txt", 50000, engine.LogDiagnostics(), false,
-                 platform::Variant(Title(engine)));
+  log.Initialise(engine.ProjectFolder() + "log.txt", static_cast<int32_t>(RunLogs::kRunLogLimit),
+                 engine.LogDiagnostics(), false, platform::Variant(Title(engine)));
   const RunLogWatch watch(log);
   log.StartLogging();
   if (engine.IsDataGood()) engine.ResultsState1() = engine.ResultsState0();

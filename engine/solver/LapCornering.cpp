@@ -61,6 +61,14 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     request.StoredEnergy = energy_->CornerStoredEnergy();
   }
 
+  const double vMin = event.SSMinimumAllowedCornerSpeed(eUCSpeed_m_per_s);
+  const double tol = event.SSSCIterationTolerance();
+  // The rounding, the growth steps and the stop test all divide the speed range by the tolerance.
+  if (!(tol > 0.0) || !std::isfinite(tol))
+    platform::Raise(err::kDerivedTablesFailed, kSource,
+                    "The cornering speed tolerance (SSSCIterationTolerance) must be above 0 m/s, not " +
+                        std::to_string(tol));
+
   bool haveState = false;
   bool haveBest = false;
   bool restarted = false;
@@ -72,14 +80,7 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     bool upperKnown = cap > 0.0;
     v = upperKnown ? cap : kTopSpeed;
     double vHigh = cap;
-    double vMin = event.SSMinimumAllowedCornerSpeed(eUCSpeed_m_per_s);
     double vLow = vMin;
-    const double tol = event.SSSCIterationTolerance();
-    // The rounding, the growth steps and the stop test all divide the speed range by the tolerance.
-    if (!(tol > 0.0) || !std::isfinite(tol))
-      platform::Raise(err::kDerivedTablesFailed, kSource,
-                      "The cornering speed tolerance (SSSCIterationTolerance) must be above 0 m/s, not " +
-                          std::to_string(tol));
     if (rounding) v = RoundDown(v, tol);
     int32_t phase = 1;
     double threshold = 1.0;
@@ -186,7 +187,6 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
       }
 
       // F. Rounding and the stop test.
-      vMin = event.SSMinimumAllowedCornerSpeed(eUCSpeed_m_per_s);
       if (rounding) {
         v = RoundDown(v, tol);
         if (std::fabs(v - vTried) < kTiny && !upperKnown && !atLimit) {
@@ -203,7 +203,6 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
       ++trials;
       ++inPhase;
       restarted = false;
-      vMin = event.SSMinimumAllowedCornerSpeed(eUCSpeed_m_per_s);
       if (trials > 1 && ((std::fabs(v - vTried) < 2.0 * tol - kTiny && upperKnown && haveBest) || v <= vMin || atLimit))
         break;
     }
@@ -218,7 +217,7 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     CopyResultsRow(eCopyRowToTable, rollbackAfter_, results, next);
     CopyResultsRow(eCopyRowToTable, best, results, anSegment);
     if (awayAccel >= kHoldAccel && status == eSegmentSolved) return;
-    if (step == 0.0) step = event.SSSCIterationTolerance();
+    if (step == 0.0) step = tol;
     cap = cap <= 0.0 || best[ch::SP] <= cap ? best[ch::SP] - step : cap - step;
     restarted = true;
   }

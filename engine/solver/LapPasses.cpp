@@ -130,7 +130,6 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
   for (;;) {
     CountSolve(kSource);
     ReportProgress(current, start);
-    ClearRestartPending();
     const int32_t status = SegmentAccelerate(current, results);
     int32_t restart = 0;
     if (status == eSegmentRestartRequested && HonourRestart(current, results, restart)) {
@@ -280,7 +279,6 @@ void LapSolver::DoLapSpeedway(LapResultsTable& results, int32_t start, int32_t p
     for (;;) {
       CountSolve(kSource);
       ReportProgress(current, start);
-      ClearRestartPending();
       const int32_t status = SegmentAccelerate(current, results);
       int32_t restart = 0;
       if (status == eSegmentRestartRequested && HonourRestart(current, results, restart)) {

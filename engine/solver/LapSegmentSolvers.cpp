@@ -1,5 +1,6 @@
 // A segment solved forward by accelerating from the row before it, or backward by braking into the row
 // after it.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -25,10 +26,10 @@ const std::string kBraking = "  --Braking--";
 }  // namespace
 
 void CopyTrackChannels(const LapResultsTable& results, int32_t anSegment, StateRow& row) {
-  const double* source = LapResultsRow(results, anSegment) - 1;  // source[channel]
+  const double* source = LapResultsRow(results, anSegment);  // channel 1 first
   for (const std::size_t channel : {ch::LDIS, ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_Z, ch::TR_V, ch::TR_H, ch::TR_EF,
                                     ch::TR_ED})
-    row[channel] = source[channel];
+    row[channel] = source[channel - 1];
 }
 
 void CopySegmentRow(int32_t anSegment, const LapResultsTable& source, LapResultsTable& target) {

@@ -350,12 +350,8 @@ void MCarXY::CalcWheelPathAngles(const CarGeometry& g, double rearSlip, int32_t 
 ETyreStatus MCarXY::FindTyreLimitState(const Tyre& tyre, double gripFactor, double load, double slipAngle,
                                        double camber, platform::DoubleArray& sv, double& availableX,
                                        double& lateral) {
-  double fy = 0.0;
-  double fx = 0.0;
-  const ETyreStatus status = tyre.FindLatLongMaxForces(slipAngle, load, camber, sv, fy, fx);
-  lateral = -fy * gripFactor;
-  availableX = fx * gripFactor;
-  return status;
+  Tyre::Ellipse ellipse;
+  return FindTyreLimitState(tyre, gripFactor, load, slipAngle, camber, ellipse, sv, availableX, lateral);
 }
 
 ETyreStatus MCarXY::FindTyreLimitState(const Tyre& tyre, double gripFactor, double load, double slipAngle,

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "control/ErrorMessage.h"
 #include "control/MTestRunner.h"
 #include "control/StateFile.h"
 #include "control/Surface.h"
@@ -70,13 +71,17 @@ void Surface::Diagnostics(const platform::VariantArray& actions) noexcept {
       default: break;
     }
   } catch (...) {
-    try {
-      const platform::Error error = platform::CurrentError();
-      platform::ShowMessage("Error: " + error.Description() + " (" + std::to_string(error.Number()) + ")",
-                            platform::mb::kOkOnly, "bkSurface");
-    } catch (...) {
-      // A sink that fails has nowhere left to report to.
-    }
+    ShowCurrentError();
+  }
+}
+
+void ShowCurrentError() noexcept {
+  try {
+    const platform::Error error = platform::CurrentError();
+    platform::ShowMessage("Error: " + error.Description() + " (" + std::to_string(error.Number()) + ")",
+                          platform::mb::kOkOnly, "bkSurface");
+  } catch (...) {
+    // A sink that fails has nowhere left to report to.
   }
 }
 

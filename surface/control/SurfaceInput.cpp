@@ -17,13 +17,6 @@ enum KeyCode : int16_t {
 
 constexpr int16_t kLeftBit = 1, kRightBit = 2;
 
-/// An angle brought into [0, 360).
-int32_t WrapAngle(int32_t degrees) noexcept {
-  while (degrees < 0) degrees += 360;
-  while (degrees >= 360) degrees -= 360;
-  return degrees;
-}
-
 }  // namespace
 
 void Surface::OnMouseMove(int16_t button, int16_t shift, float x, float y) {
@@ -69,10 +62,10 @@ void Surface::OnKeyDown(int16_t keyCode, int16_t /*shift*/) {
     case kKeyP: SetLightingMaterialShininess(lightingMaterialShininess_ - 0.1); break;
     case kKeypadPlus: SetZoom(zoom_ * 1.2); break;
     case kKeypadMinus: SetZoom(zoom_ / 1.2 < 1.0 ? 1.0 : zoom_ / 1.2); break;
-    case kUp: SetRotationX(WrapAngle(RotationX() + 5)); break;
-    case kDown: SetRotationX(WrapAngle(RotationX() - 5)); break;
-    case kLeft: SetRotationZ(WrapAngle(RotationZ() - 5)); break;
-    case kRight: SetRotationZ(WrapAngle(RotationZ() + 5)); break;
+    case kUp: SetRotationX(NormaliseAngle(RotationX() + 5)); break;
+    case kDown: SetRotationX(NormaliseAngle(RotationX() - 5)); break;
+    case kLeft: SetRotationZ(NormaliseAngle(RotationZ() - 5)); break;
+    case kRight: SetRotationZ(NormaliseAngle(RotationZ() + 5)); break;
     case kPageUp:
     case kPageDown:
     case kEnd:

@@ -41,7 +41,7 @@ constexpr GLbitfield kShapeGroups = GL_CURRENT_BIT | GL_POLYGON_BIT | GL_LINE_BI
 
 /// Two styled segments; with the state saved by the caller, without a push of their own.
 void Segments(const Line& line, const double (*ends)[4], bool stateSaved) {
-  constexpr double z = 0.98;  // the outline depth
+  constexpr double z = kOutlineDepth;
   if (!stateSaved) {
     for (int i = 0; i < 2; ++i)
       MSurface::DrawLine3d(line, ends[i][0], ends[i][1], z, ends[i][2], ends[i][3], z);

@@ -9,11 +9,10 @@
 #include <QPainter>
 #include <cstring>
 
+#include "control/ErrorMessage.h"
 #include "control/render/DeviceImage.h"
 #include "control/render/MLibGDI.h"
 #include "control/render/MSurface.h"
-#include "platform/Error.h"
-#include "platform/MessageSink.h"
 #include "widget/KeyMapping.h"
 
 namespace bksurface::widget {
@@ -77,12 +76,7 @@ void Guarded(F&& f) noexcept {
   try {
     f();
   } catch (...) {
-    try {
-      const platform::Error e = platform::CurrentError();
-      platform::ShowMessage("Error: " + e.Description() + " (" + std::to_string(e.Number()) + ")",
-                            platform::mb::kOkOnly, "bkSurface");
-    } catch (...) {
-    }
+    ShowCurrentError();
   }
 }
 

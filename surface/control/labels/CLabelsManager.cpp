@@ -267,13 +267,22 @@ namespace {
 // The nine pixels around (x0, y0), in the order they are looked at.
 constexpr int kNeighbours[9][2] = {{0, 0}, {0, -1}, {1, -1}, {-1, 0}, {-1, -1}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
-/// Reads the 3 x 3 pixels around (x0, y0) in one call, rows packed without padding.
-void ReadBlock(GLint x0, GLint y0, GLenum format, GLenum type, void* block) {
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+/// The pixel a window coordinate falls in; coordinates far outside any picture are held at +-1e9.
+GLint WindowPixel(double win) noexcept { return static_cast<GLint>(std::trunc(std::clamp(win, -1e9, 1e9))); }
+
+/// Read-backs packed without padding: rows of exactly the width read. The caller saves the
+/// client pixel-store state around it.
+void PackTightly() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glPixelStorei(GL_PACK_SKIP_ROWS, 0);
   glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+}
+
+/// Reads the 3 x 3 pixels around (x0, y0) in one call, rows packed without padding.
+void ReadBlock(GLint x0, GLint y0, GLenum format, GLenum type, void* block) {
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  PackTightly();
   glReadPixels(x0 - 1, y0 - 1, 3, 3, format, type, block);
   glPopClientAttrib();
 }
@@ -309,8 +318,8 @@ bool CPixelVisibilityStencil::PixelVisible(double x, double y, double z, double 
 
 bool CPixelVisibilityStencil::StencilSetNear(double winX, double winY) {
   if (!std::isfinite(winX) || !std::isfinite(winY)) return false;
-  const auto x0 = static_cast<GLint>(std::trunc(std::clamp(winX, -1e9, 1e9)));
-  const auto y0 = static_cast<GLint>(std::trunc(std::clamp(winY, -1e9, 1e9)));
+  const auto x0 = WindowPixel(winX);
+  const auto y0 = WindowPixel(winY);
   // One read of the 3 x 3 block (rows from y0 - 1 up), tightly packed; pixels outside the
   // picture are not read and keep 0.
   GLubyte block[3][3] = {};
@@ -333,10 +342,7 @@ void CPixelVisibilityStencil::PixelsVisible(std::span<const PixelQuery> queries,
 
   glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_SCISSOR_BIT);
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  PackTightly();
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glEnable(GL_DEPTH_TEST);
@@ -359,8 +365,7 @@ void CPixelVisibilityStencil::PixelsVisible(std::span<const PixelQuery> queries,
       if (!pending_[k]) continue;
       // The centre of the point's block, its truncated window position; the point lands there or,
       // where rounding puts it across a pixel border, beside it.
-      const std::array<int32_t, 2> pixel = {static_cast<int32_t>(std::trunc(std::clamp(queries[k].winX, -1e9, 1e9))),
-                                            static_cast<int32_t>(std::trunc(std::clamp(queries[k].winY, -1e9, 1e9)))};
+      const std::array<int32_t, 2> pixel = {WindowPixel(queries[k].winX), WindowPixel(queries[k].winY)};
       // Blocks of one round do not overlap, so a mark found in a point's block is its own.
       const bool crowded = std::any_of(roundPixels_.begin(), roundPixels_.end(), [&](const std::array<int32_t, 2>& p) {
         return std::abs(p[0] - pixel[0]) < 3 && std::abs(p[1] - pixel[1]) < 3;
@@ -414,8 +419,7 @@ bool CPixelVisibilityRGB::PixelVisible(double x, double y, double z, double winX
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   GLfloat c[3] = {0, 0, 0};
-  glReadPixels(static_cast<GLint>(std::trunc(std::clamp(winX, -1e9, 1e9))),
-               static_cast<GLint>(std::trunc(std::clamp(winY, -1e9, 1e9))), 1, 1, GL_RGB, GL_FLOAT, c);
+  glReadPixels(WindowPixel(winX), WindowPixel(winY), 1, 1, GL_RGB, GL_FLOAT, c);
   glColor3d(1.0 - c[0], 1.0 - c[1], 1.0 - c[2]);
   DrawPoint(x, y, z);
   const bool visible = ColourNear(winX, winY, 1.0f - c[0], 1.0f - c[1], 1.0f - c[2]);
@@ -428,8 +432,8 @@ bool CPixelVisibilityRGB::PixelVisible(double x, double y, double z, double winX
 bool CPixelVisibilityRGB::ColourNear(double winX, double winY, float r, float g, float b) {
   if (!std::isfinite(winX) || !std::isfinite(winY)) return false;
   constexpr float kTolerance = 2.220446e-14f;
-  const auto x0 = static_cast<GLint>(std::trunc(std::clamp(winX, -1e9, 1e9)));
-  const auto y0 = static_cast<GLint>(std::trunc(std::clamp(winY, -1e9, 1e9)));
+  const auto x0 = WindowPixel(winX);
+  const auto y0 = WindowPixel(winY);
   // One read of the 3 x 3 block; pixels outside the picture are not read and keep a colour that
   // matches nothing.
   GLfloat block[3][3][3];

@@ -5,45 +5,27 @@
 
 #include <png.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "control/render/MSurface.h"
+#include "control/render/PngPicture.h"
 
 namespace render_test {
 
-/// Writes the surface's pixels as an 8-bit RGB PNG; false when it cannot.
+/// Writes the surface's pixels as an 8-bit RGB PNG (the control's own encoder); false when it cannot.
 inline bool WritePng(const bksurface::DibSurface& surface, const std::string& path) {
-  if (!surface.Bits || surface.Width() <= 0 || surface.Height() <= 0) return false;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png && info;
-  std::vector<png_byte> row(static_cast<std::size_t>(surface.Width()) * 3);
-  if (ok && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(surface.Width()), static_cast<png_uint_32>(surface.Height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int32_t y = surface.Height() - 1; y >= 0; --y) {  // the bitmap's last row is the top
-      const uint8_t* source = surface.Bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.Stride());
-      for (int32_t x = 0; x < surface.Width(); ++x) {
-        row[static_cast<std::size_t>(x) * 3 + 0] = source[x * 3 + 2];
-        row[static_cast<std::size_t>(x) * 3 + 1] = source[x * 3 + 1];
-        row[static_cast<std::size_t>(x) * 3 + 2] = source[x * 3 + 0];
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-  } else {
-    ok = false;
+  std::string bytes;
+  try {
+    bytes = bksurface::MSurface::EncodePng(surface);
+  } catch (...) {
+    return false;  // no bitmap, or the encoder failed
   }
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  std::fclose(file);
-  return ok;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
 }
 
 /// Reads an 8-bit RGB PNG: width, height and the rows, top first, three bytes a pixel.

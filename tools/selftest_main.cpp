@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/EngineSelfTests.h"
+#include "external/StartMain.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
@@ -112,7 +113,7 @@ bool RunUtilitiesSuite(const std::string& folder) {
 bool RunEngineSuite() {
   std::printf("Engine self-test suite (folder %s)\n", velmora::MLibDataClass::SelfTestFolder().c_str());
   velmora::MTestRunner::SelfTestOutcome outcome;
-  const bool passed = velmora::MTestRunner::RunSelfTests(true, outcome);
+  const bool passed = velmora::MTestRunner::RunSelfTests(velmora::StartMain::Get(), true, outcome);
   PrintFailed(outcome.failed, outcome.reasons);
   std::printf("Passed: %zu tests; failed: %zu\n", outcome.passed.size(), outcome.failed.size());
   return passed;

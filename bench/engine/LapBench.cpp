@@ -63,13 +63,15 @@ void RunLaps(benchmark::State& state, bool circuit) {
   velmora::LapResultsTable results, reference;
   int64_t states = 0, trials = 0, laps = 0;
   for (auto _ : state) {
-    velmora::MPowertrain powertrain(*event);
-    velmora::MEnergy energy(*event);
+    velmora::StartMain& engine = velmora::StartMain::Get();
+    velmora::MPowertrain powertrain(engine, *event);
+    velmora::MEnergy energy(engine, *event);
     energy.AttachPowertrain(powertrain);
-    velmora::MEnergyLapLink link(energy, event->TrackModule());
-    velmora::LapContext context(*event, powertrain, &link);
+    velmora::LapContext context(engine, *event, powertrain);
+    velmora::MEnergyLapLink link(energy, context);
+    context.energy = &link;
     velmora::Lap::LapSolver solver(context, &energy);
-    velmora::Lap::DoLapMain(*event, velmora::Lap::MakeLapSteps(solver, context, &energy), results, reference);
+    velmora::Lap::DoLapMain(engine, *event, velmora::Lap::MakeLapSteps(solver, context, &energy), results, reference);
     states += context.counters.states;
     trials += solver.CorneringTrials();
     ++laps;

@@ -43,8 +43,8 @@ struct SampleCar {
     event->Refresh();
     velmora::StartMain::Get().SetCurrentEvent(event);
     event->BecameCurrent();
-    velmora::MCarZ::PrepareVirtualStruts();
-    powertrain = std::make_unique<velmora::MPowertrain>(*event);
+    velmora::MCarZ::PrepareVirtualStruts(*event);
+    powertrain = std::make_unique<velmora::MPowertrain>(velmora::StartMain::Get(), *event);
     powertrain->InitPowertrain();
     const velmora::Track& t = event->TrackModule();
     for (int32_t s = 1; s <= t.SegmentCount(); ++s) {
@@ -77,7 +77,7 @@ struct SampleCar {
 void BM_VehicleState(benchmark::State& state) {
   SampleCar car;
   NoEnergy energy;
-  velmora::LapContext context(*car.event, *car.powertrain, &energy);
+  velmora::LapContext context(velmora::StartMain::Get(), *car.event, *car.powertrain, &energy);
   const double invR = std::fabs(car.event->TrackModule().SegmentInvRadius(car.curve));
   const velmora::StateRequest requests[] = {
       car.Request(car.curve, velmora::eSenseCornering, std::sqrt(8 / invR), 0),
@@ -117,7 +117,7 @@ namespace {
 void BM_PlanarBalance(benchmark::State& state) {
   SampleCar car;
   NoEnergy energy;
-  velmora::LapContext context(*car.event, *car.powertrain, &energy);
+  velmora::LapContext context(velmora::StartMain::Get(), *car.event, *car.powertrain, &energy);
   const double curvature = car.event->TrackModule().SegmentInvRadius(car.curve);
   const double speed = std::sqrt(12 / std::fabs(curvature));
   velmora::StateRequest r = car.Request(car.curve, velmora::eSenseCornering, speed, 0);

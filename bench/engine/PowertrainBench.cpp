@@ -28,7 +28,7 @@ Bench& Car() {
     Bench b;
     b.event = std::make_unique<velmora::SimEvent>();
     testing_support::PowertrainTestCar::Fill(*b.event);
-    b.model = std::make_unique<velmora::MPowertrain>(*b.event);
+    b.model = std::make_unique<velmora::MPowertrain>(velmora::StartMain::Get(), *b.event);
     b.model->InitPowertrain();
     return b;
   }();

@@ -38,7 +38,7 @@ struct SampleCar {
     event->Refresh();
     velmora::StartMain::Get().SetCurrentEvent(event);
     event->BecameCurrent();
-    velmora::MCarZ::PrepareVirtualStruts();
+    velmora::MCarZ::PrepareVirtualStruts(*event);
     velmora::Suspension& s = event->SuspensionModule();
     for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
       start.rideHeight[i] = s.Strut(i).RideHeightStatic();
@@ -52,7 +52,7 @@ struct SampleCar {
 
 void BM_BalancedVerticalState(benchmark::State& state) {
   SampleCar car;
-  const velmora::VerticalContext context = velmora::VerticalContext::FromEvent(*car.event);
+  const velmora::VerticalContext context = velmora::VerticalContext::FromEvent(velmora::StartMain::Get(), *car.event);
   velmora::StateRow row{};
   velmora::MCarZ::VerticalCounters counters;
   std::size_t n = 0;

@@ -8,6 +8,10 @@
 
 #include "utilities/Common.h"
 
+namespace velmora {
+class StartMain;
+}  // namespace velmora
+
 namespace velmora::MTestRunner {
 
 /// What one run of the suite filed: the failed and the passed test names in the order filed (a name
@@ -19,14 +23,14 @@ struct SelfTestOutcome {
 };
 
 /// Runs the engine's built-in self-tests, the entries of the model classes and modules in their fixed
-/// order, with the engine's project folder set to the self-test folder and the scratch files in a
+/// order, with the engine state's project folder set to the self-test folder and the scratch files in a
 /// scratch folder of the run's own. True when no test failed and, with `abRequirePassed`, at least
 /// one passed. Never raises: an entry that stops on an error is filed under failed as
 /// "<entry>.TestsRun" with the reason, and the run goes on with the next entry. The engine is left
 /// as it was found: project folder, run log object and its file, units and the current event's
 /// external tyre switch.
-bool RunSelfTests(bool abRequirePassed);
+bool RunSelfTests(StartMain& engine, bool abRequirePassed);
 /// As RunSelfTests, handing back the names filed and the reasons of the failures.
-bool RunSelfTests(bool abRequirePassed, SelfTestOutcome& outcome);
+bool RunSelfTests(StartMain& engine, bool abRequirePassed, SelfTestOutcome& outcome);
 
 }  // namespace velmora::MTestRunner

@@ -306,9 +306,8 @@ void WriteExport(const std::string& path, const ResultsView& results, const std:
   file.Commit();
 }
 
-void ExportResults(const ResultsView& results, const std::string& path, const platform::LongArray& exportChannels,
-                   bool toolHeader, int32_t base, double step, int32_t format) {
-  StartMain& engine = StartMain::Get();
+void ExportResults(StartMain& engine, const ResultsView& results, const std::string& path,
+                   const platform::LongArray& exportChannels, bool toolHeader, int32_t base, double step, int32_t format) {
   const auto say = [&engine](const std::string& text) {
     bku::CLog& log = engine.StartupLog();
     if (!log.Filepath().empty()) log.AddEntry(text, bku::logNormal);
@@ -359,9 +358,9 @@ void ExportResults(const ResultsView& results, const std::string& path, const pl
   say("...Finished export");
 }
 
-platform::LongArray AllExportChannels() {
+platform::LongArray AllExportChannels(StartMain& engine) {
   std::vector<int32_t> channels;
-  for (const std::shared_ptr<DataChannel>& channel : StartMain::Get().Channels())
+  for (const std::shared_ptr<DataChannel>& channel : engine.Channels())
     if (channel->ShortName().find("IMP_") == std::string::npos && channel->IsVisible())
       channels.push_back(channel->Index());
   return platform::LongArray::FromVector(std::move(channels), 1);

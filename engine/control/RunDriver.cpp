@@ -65,12 +65,12 @@ std::string ModuleSummary(const StartMain& engine, const SimEvent& event) {
 /// it without bound. The end of the run cuts it to the limit itself.
 class RunLogWatch {
 public:
-  explicit RunLogWatch(bku::CLog& log)
-      : log_(log), token_(log.EntryLogged.Subscribe([this](const std::string& line, bku::ELogAction) {
+  RunLogWatch(StartMain& engine, bku::CLog& log)
+      : log_(log), token_(log.EntryLogged.Subscribe([this, &engine](const std::string& line, bku::ELogAction) {
           written_ += line.size() + 2;
           if (written_ < RunLogs::kRunLogLimit) return;
           written_ = 0;
-          KeepRunLogToLimit();
+          KeepRunLogToLimit(engine);
         })) {}
   ~RunLogWatch() { log_.EntryLogged.Unsubscribe(token_); }
   RunLogWatch(const RunLogWatch&) = delete;
@@ -84,15 +84,13 @@ private:
 
 }  // namespace
 
-void KeepRunLogToLimit() noexcept {
-  const std::string& path = StartMain::Get().RunLog().Filepath();
+void KeepRunLogToLimit(StartMain& engine) noexcept {
+  const std::string& path = engine.RunLog().Filepath();
   if (!path.empty()) RunLogs::CutToLimit(path, RunLogs::kRunLogLimit);
 }
 
-void DoRun() {
-  StartMain& engine = StartMain::Get();
-  SimEvent* event = engine.CurrentEvent();
-  if (event == nullptr) platform::Raise(91, "StartMain.DoRun", "There is no current event to run");
+void DoRun(StartMain& engine, SimEvent& run) {
+  SimEvent* const event = &run;
   // A run mode the engine does not know is refused before the log, the results or the data-good flag are
   // touched, so that it can never end as a finished run. Mode 8 is known: the program asks for it for a
   // sweep of a variable the engine does not sweep, and it runs no solver (the data stay not good).
@@ -103,7 +101,7 @@ void DoRun() {
   bku::CLog& log = engine.RunLog();
   log.Initialise(engine.ProjectFolder() + "log.txt", static_cast<int32_t>(RunLogs::kRunLogLimit),
                  engine.LogDiagnostics(), false, platform::Variant(Title(engine)));
-  const RunLogWatch watch(log);
+  const RunLogWatch watch(engine, log);
   log.StartLogging();
   if (engine.IsDataGood()) engine.ResultsState1() = engine.ResultsState0();
   engine.SetDataGood(false);
@@ -117,10 +115,10 @@ void DoRun() {
   if (generic.InUse()) external.Generic().RunStart();
   switch (mode) {
     case 2:
-      SteadyStateSweep::RunStateRange(engine.ResultsState0());
+      SteadyStateSweep::RunStateRange(engine, *event, engine.ResultsState0());
       break;
     case 4:
-      Lap::RunLap(*event, engine.ResultsState0(), engine.ResultsState1());
+      Lap::RunLap(engine, *event, engine.ResultsState0(), engine.ResultsState1());
       break;
     default:
       break;  // mode 8: no solver
@@ -132,7 +130,7 @@ void DoRun() {
   if (generic.InUse()) external.Generic().RunComplete(results);
   log.StopLogging();
   // From here on nothing stops the run's end.
-  KeepRunLogToLimit();
+  KeepRunLogToLimit(engine);
   try {
     bku::CFile file;
     std::string text;

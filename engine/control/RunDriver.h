@@ -1,19 +1,24 @@
-// The run driver: turns a run request into one simulation of the current event: the previous results
+// The run driver: turns a run request into one simulation of an event in an engine state: the previous results
 // kept as reference, the run log opened with the module summary, the event validated, the external
 // libraries told of the start and the end of the run, the log appended to the log history, the end
 // announced on the entry object.
 #pragma once
 
+namespace velmora {
+class SimEvent;
+class StartMain;
+}  // namespace velmora
+
 namespace velmora::RunDriver {
 
-/// One run of the current event in the engine's run mode: 2 runs the steady-state sweep into results
+/// One run of the event in the engine state's run mode, into the state's results: 2 runs the steady-state sweep into results
 /// state 0; 4 runs the lap simulation of the event's lap type into results state 0, with results state 1 as
 /// the reference run; any other run mode is refused with 380 before anything changes (no log,
 /// results and data-good flag as they were, no RunOver, no "Finished run"). An error
 /// ends the run at once and is raised again unchanged (no completion, no history entry, no RunOver).
-void DoRun();
+void DoRun(StartMain& engine, SimEvent& event);
 
-/// Cuts the run log ("log.txt") to its limit; called at the end of every run, completed or not.
-void KeepRunLogToLimit() noexcept;
+/// Cuts the engine state's run log ("log.txt") to its limit; called at the end of every run, completed or not.
+void KeepRunLogToLimit(StartMain& engine) noexcept;
 
 }  // namespace velmora::RunDriver

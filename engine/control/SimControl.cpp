@@ -82,7 +82,7 @@ void SimControl::Initialise(const platform::VariantArray& avParamarray) {
   if (list->Rank() == 1 && list->Count() > 0) kind = (*list)(list->LBound()).ToLong();
 
   if (kind == eCallerSelfTests) {
-    selfTestsPassed_ = MTestRunner::RunSelfTests(false);
+    selfTestsPassed_ = MTestRunner::RunSelfTests(EngineState(), false);
     return;
   }
   StartMain& engine = EngineState();
@@ -126,16 +126,21 @@ int32_t SimControl::RunMode() const { return EngineState().RunMode(); }
 void SimControl::SetRunMode(int32_t anMode) { EngineState().SetRunMode(anMode); }
 
 void SimControl::RunStart() {
+  StartMain& engine = EngineState();
   try {
-    RunDriver::DoRun();
+    velmora::SimEvent* event = engine.CurrentEvent();
+    if (event == nullptr) platform::Raise(kObjectNotSet, "StartMain.DoRun", "There is no current event to run");
+    RunDriver::DoRun(engine, *event);
   } catch (...) {
     // A failed or cancelled run leaves its log within the limit too; the error goes on unchanged.
-    RunDriver::KeepRunLogToLimit();
+    RunDriver::KeepRunLogToLimit(engine);
     throw;
   }
 }
 
 void SimControl::RunCancel() { EngineState().RequestCancel(); }
+
+void SimControl::SetMessagePump(std::function<void()> pump) { EngineState().SetMessagePump(std::move(pump)); }
 
 std::shared_ptr<velmora::SimEvent> SimControl::SimEvent() const { return EngineState().SharedCurrentEvent(); }
 
@@ -156,7 +161,8 @@ UnitsConverter& SimControl::Units() const { return EngineState().Units(); }
 
 void SimControl::ExportLastRun(const std::string& path, const platform::LongArray& channels, bool toolHeader,
                                int32_t base, double step, int32_t format) {
-  Export::ExportResults(ResultsView::Of(EngineState().ResultsState0()), path, channels, toolHeader, base, step, format);
+  StartMain& engine = EngineState();
+  Export::ExportResults(engine, ResultsView::Of(engine.ResultsState0()), path, channels, toolHeader, base, step, format);
 }
 
 void SimControl::ResultsExport(const std::string& asFilePath, const platform::LongArray& anExportChans,
@@ -165,7 +171,7 @@ void SimControl::ResultsExport(const std::string& asFilePath, const platform::Lo
 }
 
 void SimControl::ResultsExportAll(const std::string& asFilePath, bool abACALHeader) {
-  ExportLastRun(asFilePath, Export::AllExportChannels(), abACALHeader, eExportBaseSegment, 0.0, eExportFormatCsv);
+  ExportLastRun(asFilePath, Export::AllExportChannels(EngineState()), abACALHeader, eExportBaseSegment, 0.0, eExportFormatCsv);
 }
 
 void SimControl::ResultsExportSubsampled(const std::string& asFilePath, const platform::LongArray& anExportChans,
@@ -174,7 +180,7 @@ void SimControl::ResultsExportSubsampled(const std::string& asFilePath, const pl
 }
 
 void SimControl::ResultsExportAllSubsampled(const std::string& asFilePath, int32_t aeExportBase, double arExportStep) {
-  ExportLastRun(asFilePath, Export::AllExportChannels(), false, aeExportBase, arExportStep, eExportFormatCsv);
+  ExportLastRun(asFilePath, Export::AllExportChannels(EngineState()), false, aeExportBase, arExportStep, eExportFormatCsv);
 }
 
 void SimControl::ResultsExportFormatted(const std::string& asFilePath, const platform::LongArray& anExportChans,
@@ -184,7 +190,7 @@ void SimControl::ResultsExportFormatted(const std::string& asFilePath, const pla
 
 void SimControl::ResultsExportAllFormatted(const std::string& asFilePath, int32_t aeExportFormat, int32_t aeExportBase,
                                            double arExportStep) {
-  ExportLastRun(asFilePath, Export::AllExportChannels(), false, aeExportBase, arExportStep, aeExportFormat);
+  ExportLastRun(asFilePath, Export::AllExportChannels(EngineState()), false, aeExportBase, arExportStep, aeExportFormat);
 }
 
 // --- auto run -----------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -109,6 +110,8 @@ public:
   void RunStart();
   /// Asks the running simulation to stop at its next cancel poll.
   void RunCancel();
+  /// What the solvers' cancel polls run to let the caller's messages through (nothing when empty).
+  void SetMessagePump(std::function<void()> pump);
   /// The current event (none before start-up).
   std::shared_ptr<velmora::SimEvent> SimEvent() const;
   /// Makes the event itself the current event (no copy): the engine's module references and current-event

@@ -76,7 +76,7 @@ void Sweep(StartMain& engine, SimEvent& event, platform::DoubleArray& results) {
 
   PrepareLapResults(results, states);
   StateRow row{};
-  MCarZ::PrepareVirtualStruts();
+  MCarZ::PrepareVirtualStruts(event);
 
   // The solver starts every state from the car's static ride heights, set-up cambers and strut lengths.
   MCarZ::VerticalStateInputs start;
@@ -90,7 +90,7 @@ void Sweep(StartMain& engine, SimEvent& event, platform::DoubleArray& results) {
   start.headWind = event.EnvironmentModule().WindSpeed();
   start.gradient = event.RPAngleGrade();
   start.bank = event.RPAngleBank();
-  const VerticalContext context = VerticalContext::FromEvent(event);
+  const VerticalContext context = VerticalContext::FromEvent(engine, event);
   const UnitsConverter& units = engine.Units();
 
   for (int64_t j = 0; j <= speed.count; ++j) {
@@ -140,12 +140,9 @@ void Sweep(StartMain& engine, SimEvent& event, platform::DoubleArray& results) {
 
 }  // namespace
 
-void RunStateRange(platform::DoubleArray& results) {
-  StartMain& engine = StartMain::Get();
+void RunStateRange(StartMain& engine, SimEvent& event, platform::DoubleArray& results) {
   try {
-    SimEvent* event = engine.CurrentEvent();
-    if (event == nullptr) platform::Raise(91, kSource, "There is no current event");
-    Sweep(engine, *event, results);
+    Sweep(engine, event, results);
   } catch (const platform::Error& e) {
     if (e.Number() == err::kRunCancelled) throw;
     platform::Raise(err::kDerivedTablesFailed, kSource, e.Description());

@@ -5,9 +5,14 @@
 
 #include "platform/SafeArray.h"
 
+namespace velmora {
+class SimEvent;
+class StartMain;
+}  // namespace velmora
+
 namespace velmora::SteadyStateSweep {
 
-/// Runs the sweep of the current event into `results` (shaped as a lap results table, one column per
+/// Runs the sweep of the event in the engine state into `results` (shaped as a lap results table, one column per
 /// state, the state number in QSEG, QTIS and LDIS). The event's run parameters are read, never changed:
 /// a step of 0 sweeps in steps of 1; a swept variable whose step leads away from its maximum is refused.
 /// The state row is cleared before each state; a state the vertical model cannot balance is logged and
@@ -15,6 +20,6 @@ namespace velmora::SteadyStateSweep {
 /// Raises RunProgress before each state is stored and polls for a cancel after it; sets the data-good flag
 /// at the end. A cancel passes on unchanged; any other error ends the sweep with 80048439
 /// ("StartMain.RunStateRange") and the error's description.
-void RunStateRange(platform::DoubleArray& results);
+void RunStateRange(StartMain& engine, SimEvent& event, platform::DoubleArray& results);
 
 }  // namespace velmora::SteadyStateSweep

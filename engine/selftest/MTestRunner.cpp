@@ -73,8 +73,8 @@ struct KeptFile {
 // folder of the run, which is made here and removed with everything in it.
 class EngineStateKeeper {
 public:
-  EngineStateKeeper()
-      : engine_(StartMain::Get()),
+  explicit EngineStateKeeper(StartMain& engine)
+      : engine_(engine),
         projectFolder_(engine_.ProjectFolder()),
         runLog_(engine_.RunLog()),
         units_(engine_.Units()),
@@ -156,7 +156,7 @@ Entry ClassEntry(const char* name) {
           }};
 }
 
-std::vector<Entry> Entries() {
+std::vector<Entry> Entries(StartMain& engine) {
   std::vector<Entry> entries;
   entries.push_back({"MHandshakeCrc", MHandshakeCrc::TestsRun});
   entries.push_back({"MMaths", MMaths::TestsRun});
@@ -170,7 +170,9 @@ std::vector<Entry> Entries() {
   entries.push_back(ClassEntry<Suspension>("Suspension"));
   entries.push_back({"MSuspension", MSuspension::TestsRun});
   entries.push_back({"MCarXY", MCarXY::TestsRun});
-  entries.push_back({"MPowertrain", MPowertrain::TestsRun});
+  entries.push_back({"MPowertrain", [&engine](bku::TestList& failed, bku::TestList& passed) {
+                       MPowertrain::TestsRun(engine, failed, passed);
+                     }});
   entries.push_back(ClassEntry<Track>("Track"));
   entries.push_back(ClassEntry<TyreSet>("TyreSet"));
   entries.push_back(ClassEntry<SuspVariable>("SuspVariable"));
@@ -182,14 +184,14 @@ std::vector<Entry> Entries() {
 
 }  // namespace
 
-bool RunSelfTests(bool abRequirePassed, SelfTestOutcome& outcome) {
+bool RunSelfTests(StartMain& engine, bool abRequirePassed, SelfTestOutcome& outcome) {
   outcome = SelfTestOutcome{};
   try {
-    const EngineStateKeeper keeper;
+    const EngineStateKeeper keeper(engine);
     const MLibDataClass::SelfTestReasonScope reasons(outcome.reasons);
     // The reference files' components name their sub-components by title in the project folder.
-    StartMain::Get().SetProjectFolder(MLibDataClass::SelfTestFolder());
-    for (const Entry& entry : Entries()) {
+    engine.SetProjectFolder(MLibDataClass::SelfTestFolder());
+    for (const Entry& entry : Entries(engine)) {
       try {
         entry.run(outcome.failed, outcome.passed);
       } catch (...) {
@@ -207,9 +209,9 @@ bool RunSelfTests(bool abRequirePassed, SelfTestOutcome& outcome) {
   return outcome.failed.empty();
 }
 
-bool RunSelfTests(bool abRequirePassed) {
+bool RunSelfTests(StartMain& engine, bool abRequirePassed) {
   SelfTestOutcome outcome;
-  return RunSelfTests(abRequirePassed, outcome);
+  return RunSelfTests(engine, abRequirePassed, outcome);
 }
 
 }  // namespace velmora::MTestRunner

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "event/SimEvent.h"
+#include "external/StartMain.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/UnitsClasses.h"
@@ -31,9 +32,10 @@ constexpr std::size_t kRideHeights[4] = {ch::RH_FL, ch::RH_FR, ch::RH_RL, ch::RH
 /// Rounds a speed down to a whole number of tolerances (a millionth up first, against representation).
 double RoundDown(double v, double tol) { return std::trunc((v + kTiny) / tol) * tol; }
 
-[[noreturn]] void RaiseCornering(const Track& track, int32_t segment, const std::string& prefix) {
+[[noreturn]] void RaiseCornering(const UnitsConverter& units, const Track& track, int32_t segment,
+                                 const std::string& prefix) {
   platform::Raise(err::kDerivedTablesFailed, kSource,
-                  prefix + SegmentReferenceText(track, segment) + ". Check that car data is phsyically reasonable");
+                  prefix + SegmentReferenceText(units, track, segment) + ". Check that car data is phsyically reasonable");
 }
 
 }  // namespace
@@ -94,7 +96,7 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     for (int32_t searchTrials = 0;; ++searchTrials) {
       if (searchTrials >= kMaxCorneringTrials)
         platform::Raise(err::kDerivedTablesFailed, kSource,
-                        "The cornering speed search on " + SegmentReferenceText(track, anSegment) +
+                        "The cornering speed search on " + SegmentReferenceText(c_.engine.Units(), track, anSegment) +
                             " did not settle within " + std::to_string(kMaxCorneringTrials) + " trials");
       ++corneringTrials_;
       // C. One trial at speed v.
@@ -206,8 +208,8 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
       if (trials > 1 && ((std::fabs(v - vTried) < 2.0 * tol - kTiny && upperKnown && haveBest) || v <= vMin || atLimit))
         break;
     }
-    if (v <= vMin) RaiseCornering(track, anSegment, "Unreasonably low cornering speed on ");
-    if (!haveBest) RaiseCornering(track, anSegment, "Failed to find a good state in cornering on ");
+    if (v <= vMin) RaiseCornering(c_.engine.Units(), track, anSegment, "Unreasonably low cornering speed on ");
+    if (!haveBest) RaiseCornering(c_.engine.Units(), track, anSegment, "Failed to find a good state in cornering on ");
 
     // G. Accelerating away: tried on the table itself, the two rows it may change put back after it.
     CopyResultsRow(eCopyRowToTable, best, results, anSegment);

@@ -45,8 +45,8 @@ int32_t FindStartSegment(const SimEvent& event) {
   }
 }
 
-void DoLapMain(SimEvent& event, const LapSteps& steps, LapResultsTable& results, const LapResultsTable& reference) {
-  StartMain& engine = StartMain::Get();
+void DoLapMain(StartMain& engine, SimEvent& event, const LapSteps& steps, LapResultsTable& results,
+               const LapResultsTable& reference) {
   bku::CLog& log = engine.RunLog();
   const Track& track = event.TrackModule();
   Chassis& chassis = event.ChassisModule();
@@ -64,7 +64,7 @@ void DoLapMain(SimEvent& event, const LapSteps& steps, LapResultsTable& results,
     if (steps.prepareStruts)
       steps.prepareStruts();
     else
-      MCarZ::PrepareVirtualStruts();
+      MCarZ::PrepareVirtualStruts(event);
 
     const int32_t start = FindStartSegment(event);
     log.AddEntry("Start seg = " + std::to_string(start), bku::logDiagnostic);
@@ -116,7 +116,7 @@ void DoLapMain(SimEvent& event, const LapSteps& steps, LapResultsTable& results,
         platform::Raise(err::kChannelCountMismatch, kSource, "Unhandled Select Case guAppInfo.RunParams.LapType");
     }
 
-    PostProcessLapResults(event, results, reference);
+    PostProcessLapResults(engine, event, results, reference);
     if (energy) Needed(steps.reportLowStateOfCharge, "the energy management")(results);
   } catch (...) {
     if (warmUp) {

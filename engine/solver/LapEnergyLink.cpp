@@ -2,11 +2,14 @@
 // management asks it.
 #include "solver/LapEnergyLink.h"
 
+#include "event/SimEvent.h"
+#include "external/StartMain.h"
 #include "solver/LapSegment.h"
 
 namespace velmora {
 
-MEnergyLapLink::MEnergyLapLink(MEnergy& energy, const Track& track) : energy_(energy), track_(track) {
+MEnergyLapLink::MEnergyLapLink(MEnergy& energy, LapContext& context)
+    : energy_(energy), track_(context.event.TrackModule()), units_(context.engine.Units()), restart_(context.restart) {
   energy_.SetLapLink(this);
 }
 
@@ -25,11 +28,11 @@ SegmentEnergyState MEnergyLapLink::NewSegmentEnergyState() {
 }
 
 bool MEnergyLapLink::RequestRestart(int32_t segment, int32_t restartSegment, const std::string& reason) {
-  return Lap::RequestRestart(segment, restartSegment, reason);
+  return restart_.Request(segment, restartSegment, reason);
 }
 
 std::string MEnergyLapLink::SegmentReferenceText(int32_t segment, int32_t rangeEnd) {
-  return Lap::SegmentReferenceText(track_, segment, rangeEnd);
+  return Lap::SegmentReferenceText(units_, track_, segment, rangeEnd);
 }
 
 }  // namespace velmora

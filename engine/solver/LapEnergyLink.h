@@ -10,13 +10,19 @@
 
 namespace velmora {
 
+class LapContext;
 class Track;
+class UnitsConverter;
+namespace Lap {
+struct RestartPending;
+}
 
 /// Both directions of the link for one run; it installs itself as the energy management's lap link
-/// and takes it back when it goes.
+/// and takes it back when it goes. Restart requests go to the run's own record (LapContext::restart), place
+/// names are in the units of the run's engine state.
 class MEnergyLapLink final : public LapEnergy, public EnergyLapLink {
 public:
-  MEnergyLapLink(MEnergy& energy, const Track& track);
+  MEnergyLapLink(MEnergy& energy, LapContext& context);
   ~MEnergyLapLink() override;
   MEnergyLapLink(const MEnergyLapLink&) = delete;
   MEnergyLapLink& operator=(const MEnergyLapLink&) = delete;
@@ -32,6 +38,8 @@ public:
 private:
   MEnergy& energy_;
   const Track& track_;
+  const UnitsConverter& units_;
+  Lap::RestartPending& restart_;
 };
 
 }  // namespace velmora

@@ -63,13 +63,13 @@ double ProgressPercent(int32_t anSegment, int32_t first, int32_t n, int32_t pass
 }
 
 void LapSolver::ReportProgress(int32_t anSegment, int32_t first) const {
-  StartMain& engine = StartMain::Get();
+  StartMain& engine = c_.engine;
   engine.RaiseRunProgress(ProgressPercent(anSegment, first, TrackModule().SegmentCount(), 1, 1));
   engine.RaiseTrackPosition(anSegment);
 }
 
 void LapSolver::Log(const std::string& text, int32_t level) const {
-  bku::CLog& log = StartMain::Get().RunLog();
+  bku::CLog& log = c_.engine.RunLog();
   if (log.Filepath().empty()) return;  // outside a run the log takes no entries
   log.AddEntry(text, static_cast<bku::ELogAction>(level));
 }
@@ -82,7 +82,7 @@ void LapSolver::CountSolve(const char* source) {
 }
 
 bool LapSolver::HonourRestart(int32_t current, LapResultsTable& results, int32_t& restartSegment) {
-  const RestartPending& request = Restart();
+  const Lap::RestartPending& request = c_.restart;
   if (!request.pending || request.segment != current) return false;
   const int32_t r = request.restartSegment;
   if (r < 1 || r > TrackModule().SegmentCount() || !(results(ch::QSEN, r) > 0.0)) return false;
@@ -112,7 +112,7 @@ bool LapSolver::EndOfLap(LapResultsTable& results, int32_t start, int32_t& resta
       }
     }
   }
-  StartMain::Get().SetDataGood(true);
+  c_.engine.SetDataGood(true);
   return true;
 }
 
@@ -258,7 +258,7 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
 
 void LapSolver::DoLapSpeedway(LapResultsTable& results, int32_t start, int32_t pass) {
   static constexpr const char* kSource = "Lap.DoLapSpeedway";
-  StartMain& engine = StartMain::Get();
+  StartMain& engine = c_.engine;
   const Track& track = TrackModule();
   const int32_t n = track.SegmentCount();
   solves_ = 0;

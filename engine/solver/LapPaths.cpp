@@ -35,7 +35,7 @@ double Degrees(double radians) { return radians / kDegToRad; }
 
 }  // namespace
 
-void CalcChassisAndWheelPaths(SimEvent& event, LapResultsTable& results) {
+void CalcChassisAndWheelPaths(StartMain& engine, SimEvent& event, LapResultsTable& results) {
   const Track& track = event.TrackModule();
   const Chassis& chassis = event.ChassisModule();
   TyreSet& tyres = event.TyreSetModule();
@@ -52,11 +52,11 @@ void CalcChassisAndWheelPaths(SimEvent& event, LapResultsTable& results) {
   const std::array<double, 4> wheelX{(1 - frontShare) * wheelbase, (1 - frontShare) * wheelbase,
                                      -frontShare * wheelbase, -frontShare * wheelbase};
   const std::array<double, 4> wheelY{-trackF / 2, trackF / 2, -trackR / 2, trackR / 2};
-  platform::DoubleArray zeroRow(platform::Bounds{1, StartMain::Get().Channels().Count()});
+  platform::DoubleArray zeroRow(platform::Bounds{1, engine.Channels().Count()});
   std::array<double, 4> unloadedRadius{};
   for (int32_t k = 0; k < 4; ++k)
     unloadedRadius[k] = tyres.Tyres(ePosFL + k).LoadedRadius(0.0, 0.0, suspension.CamberSetup(ePosFL + k), zeroRow);
-  const VerticalContext context = VerticalContext::FromEvent(event);
+  const VerticalContext context = VerticalContext::FromEvent(engine, event);
 
   int32_t wraps = 0;  // whole turns taken off the heading so that the yaw runs on through north
   const int32_t upper = results.UBound(2);

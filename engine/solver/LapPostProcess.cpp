@@ -42,8 +42,7 @@ bool ComparesWith(const LapResultsTable& reference, int32_t upper) {
 
 void ForgetZeroTimeWarning() noexcept { zeroTimeWarned = false; }
 
-void PostProcessLapResults(SimEvent& event, LapResultsTable& results, const LapResultsTable& reference) {
-  StartMain& engine = StartMain::Get();
+void PostProcessLapResults(StartMain& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference) {
   const Track& track = event.TrackModule();
   const Chassis& chassis = event.ChassisModule();
   const Engine& powerUnit = event.EngineModule();
@@ -151,7 +150,7 @@ void PostProcessLapResults(SimEvent& event, LapResultsTable& results, const LapR
     }
   });
 
-  Skipping([&] { CalcChassisAndWheelPaths(event, results); });
+  Skipping([&] { CalcChassisAndWheelPaths(engine, event, results); });
 }
 
 }  // namespace velmora::Lap

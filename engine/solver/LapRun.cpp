@@ -24,7 +24,7 @@ LapSteps MakeLapSteps(LapSolver& solver, LapContext& context, MEnergy* energy) {
     steps.reportLowStateOfCharge = [energy](LapResultsTable& results) { energy->ReportLowStateOfCharge(results); };
   }
   steps.prepareStruts = [&context] {
-    MCarZ::PrepareVirtualStruts();
+    MCarZ::PrepareVirtualStruts(context.event);
     context.Refresh();  // the vertical and planar contexts see the struts just built
   };
   steps.segmentAccelerate = [&solver](int32_t segment, LapResultsTable& results) {
@@ -40,24 +40,26 @@ LapSteps MakeLapSteps(LapSolver& solver, LapContext& context, MEnergy* energy) {
   return steps;
 }
 
-void RunLap(SimEvent& event, LapResultsTable& results, const LapResultsTable& reference) {
-  MPowertrain powertrain(event);
+void RunLap(StartMain& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference) {
+  MPowertrain powertrain(engine, event);
   std::unique_ptr<MEnergy> energy;
-  std::unique_ptr<MEnergyLapLink> link;
   if (event.EnergyModule().IsInUse()) {
-    energy = std::make_unique<MEnergy>(event);
+    energy = std::make_unique<MEnergy>(engine, event);
     energy->AttachPowertrain(powertrain);
-    link = std::make_unique<MEnergyLapLink>(*energy, event.TrackModule());
   }
-  LapContext context(event, powertrain, link.get());
+  LapContext context(engine, event, powertrain);
+  std::unique_ptr<MEnergyLapLink> link;
+  if (energy != nullptr) {
+    link = std::make_unique<MEnergyLapLink>(*energy, context);
+    context.energy = link.get();
+  }
   LapSolver solver(context, energy.get());
-  ClearRestartPending();
   try {
-    DoLapMain(event, MakeLapSteps(solver, context, energy.get()), results, reference);
+    DoLapMain(engine, event, MakeLapSteps(solver, context, energy.get()), results, reference);
   } catch (...) {
     // A pass that finished a lap (the speedway warm-up lap) has marked the results good: a run that then
     // fails has none.
-    StartMain::Get().SetDataGood(false);
+    engine.SetDataGood(false);
     throw;
   }
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
@@ -12,63 +11,50 @@
 
 namespace velmora::Lap {
 
-RestartPending& Restart() noexcept {
-  static RestartPending request;
-  return request;
-}
-
-bool RequestRestart(int32_t anSegment, int32_t anRestartSegment, const std::string& asReason) {
-  RestartPending& r = Restart();
-  if (r.pending && r.segment != anSegment) return false;
-  r.segment = anSegment;
-  r.restartSegment = anRestartSegment;
-  r.reason = asReason;
-  r.pending = true;
+bool RestartPending::Request(int32_t anSegment, int32_t anRestartSegment, const std::string& asReason) {
+  if (pending && segment != anSegment) return false;
+  segment = anSegment;
+  restartSegment = anRestartSegment;
+  reason = asReason;
+  pending = true;
   return true;
 }
 
-void ClearRestartPending() noexcept { Restart().pending = false; }
-
 namespace {
 
-std::string DistanceText(const Track& track, int32_t segment) {
-  const UnitsConverter& units = StartMain::Get().Units();
+std::string DistanceText(const UnitsConverter& units, const Track& track, int32_t segment) {
   return units.CExtStr(platform::Variant(track.SegmentDistance(segment, eUCDistance_m)), eUCDistance);
 }
 
 }  // namespace
 
-std::string SegmentReferenceText(const Track& track, int32_t anSegment, int32_t anRangeEnd) {
-  const std::string units = StartMain::Get().Units().UnitsName(eUCDistance);
+std::string SegmentReferenceText(const UnitsConverter& converter, const Track& track, int32_t anSegment,
+                                 int32_t anRangeEnd) {
+  const std::string units = converter.UnitsName(eUCDistance);
   const std::string first = std::to_string(anSegment);
   if (anRangeEnd < 0 || anRangeEnd == anSegment)
-    return "segment " + first + " (distance " + DistanceText(track, anSegment) + " " + units + ")";
+    return "segment " + first + " (distance " + DistanceText(converter, track, anSegment) + " " + units + ")";
   if (anRangeEnd == track.SegmentCount())
-    return "segment " + first + " to end (distance " + DistanceText(track, anSegment) + " " + units + " onwards)";
-  return "segments " + first + " - " + std::to_string(anRangeEnd) + " (distance " + DistanceText(track, anSegment) +
-         " - " + DistanceText(track, anRangeEnd) + " " + units + ")";
+    return "segment " + first + " to end (distance " + DistanceText(converter, track, anSegment) + " " + units + " onwards)";
+  return "segments " + first + " - " + std::to_string(anRangeEnd) + " (distance " + DistanceText(converter, track, anSegment) +
+         " - " + DistanceText(converter, track, anRangeEnd) + " " + units + ")";
 }
 
-std::string SegmentReferenceText(int32_t anSegment, int32_t anRangeEnd) {
-  SimEvent* event = StartMain::Get().CurrentEvent();
-  if (event == nullptr) platform::Raise(91, "Lap.SegmentReferenceText", "There is no current event");
-  return SegmentReferenceText(event->TrackModule(), anSegment, anRangeEnd);
-}
-
-void CalcSegmentSpeedAndTime(const Track& track, bool energyInUse, int32_t anSegment, double accel,
-                             double entrySpeed, int32_t anEnergyFunctions, double& exitSpeed, double& time) {
+void CalcSegmentSpeedAndTime(const UnitsConverter& units, const Track& track, bool energyInUse, int32_t anSegment,
+                             double accel, double entrySpeed, int32_t anEnergyFunctions, double& exitSpeed,
+                             double& time) {
   static constexpr const char* kSource = "Lap.CalcSegmentSpeedAndTime";
   const double length = track.SegmentLength(anSegment, eUCDistance_m);
   if (accel == 0.0 && entrySpeed == 0.0)
     platform::Raise(err::kDerivedTablesFailed, kSource,
-                    "Accel = 0 And Entry Speed = 0 at " + SegmentReferenceText(track, anSegment));
+                    "Accel = 0 And Entry Speed = 0 at " + SegmentReferenceText(units, track, anSegment));
   if (length == 0.0)
     platform::Raise(err::kDerivedTablesFailed, kSource,
-                    "Segment length = 0 at " + SegmentReferenceText(track, anSegment) +
+                    "Segment length = 0 at " + SegmentReferenceText(units, track, anSegment) +
                         ". Check the track map for integrity.");
   const double d = entrySpeed * entrySpeed + 2.0 * accel * length;
   if (d < 0.0) {
-    const std::string where = SegmentReferenceText(track, anSegment);
+    const std::string where = SegmentReferenceText(units, track, anSegment);
     if (energyInUse && (anEnergyFunctions & 4) != 0)
       platform::Raise(err::kDerivedTablesFailed, kSource,
                       "The car has stopped at " + where +

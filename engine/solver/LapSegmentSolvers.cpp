@@ -52,13 +52,13 @@ int32_t LapSolver::SegmentAccelerate(int32_t anSegment, LapResultsTable& results
   CopyTrackChannels(results, anSegment, state);
   CopyResultsRow(eCopyTableToRow, neighbour, results, previous);
   TraceSegment(c_, anSegment, kAccelerating);
-  ClearRestartPending();
+  c_.restart.ClearPending();
 
   StateRequest request = FillStateRequest(neighbour, anSegment, eSenseAccelerating, 0.0);
   request.StoredEnergy = neighbour[ch::ESOE];
   if (EnergyInUse()) {
     energy_->PrepareAccelerateSegment(anSegment, results, request.EnergyState);
-    if (Restart().pending) return eSegmentRestartRequested;
+    if (c_.restart.pending) return eSegmentRestartRequested;
     // A row never solved (the start of a lap) holds no stored energy: the lap starts from the initial.
     if (neighbour[ch::ESOE] <= 0.0 && neighbour[ch::QSEN] <= 0.0)
       request.StoredEnergy = c_.event.EnergyModule().InitialStoredEnergy();
@@ -75,7 +75,7 @@ int32_t LapSolver::SegmentAccelerate(int32_t anSegment, LapResultsTable& results
     CopyResultsRow(eCopyRowToTable, state, results, anSegment);
     return eSegmentSolved;
   }
-  if (Restart().pending) return eSegmentRestartRequested;
+  if (c_.restart.pending) return eSegmentRestartRequested;
   const int32_t lapType = c_.event.RPLapType();
   if (lapType == eLapRoadCourseRollingStart || lapType == eLapRoadCourseFlying) return eSegmentNoAccelState;
 

@@ -21,10 +21,13 @@
 
 namespace velmora {
 
-LapContext::LapContext(SimEvent& e, MPowertrain& p, LapEnergy* en) : event(e), powertrain(p), energy(en) { Refresh(); }
+LapContext::LapContext(StartMain& engine, SimEvent& e, MPowertrain& p, LapEnergy* en)
+    : engine(engine), event(e), powertrain(p), energy(en) {
+  Refresh();
+}
 
 void LapContext::Refresh() {
-  vertical = VerticalContext::FromEvent(event);
+  vertical = VerticalContext::FromEvent(engine, event);
   planar = PlanarContext::FromEvent(event, vertical);
 }
 
@@ -32,7 +35,7 @@ void LapContext::PollCancel() {
   const auto now = std::chrono::steady_clock::now();
   if (now - lastPoll_ < kCancelPollInterval) return;
   lastPoll_ = now;
-  StartMain::Get().CheckCancel();
+  engine.CheckCancel();
 }
 
 namespace Lap {
@@ -51,7 +54,7 @@ LapEnergy& EnergyOf(LapContext& c) {
 }
 
 void SpeedAndTime(LapContext& c, int32_t segment, double accel, double entry, int32_t code, double& v, double& t) {
-  CalcSegmentSpeedAndTime(c.event.TrackModule(), EnergyInUse(c), segment, accel, entry, code, v, t);
+  CalcSegmentSpeedAndTime(c.engine.Units(), c.event.TrackModule(), EnergyInUse(c), segment, accel, entry, code, v, t);
 }
 
 }  // namespace
@@ -304,7 +307,7 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
                   r.SegmentTime);
     if (EnergyInUse(c) && r.Sense == eSenseAccelerating) {
       EnergyOf(c).RefreshSegmentEnergyFunction(r.Segment, r.SegmentTime, r.EnergyState);
-      if (Restart().pending) {
+      if (c.restart.pending) {
         status = eSegmentRestartRequested;
         return false;
       }
@@ -335,7 +338,8 @@ void CalcStateReducer(LapContext& c, StateRequest& r, StateRow& s, const StateRo
     r.Speed -= 0.1;
     if (!(r.Speed > 0.0))
       platform::Raise(err::kDerivedTablesFailed, "Lap.CalcStateReducer",
-                      "Road speed reduced to below 0 at " + SegmentReferenceText(c.event.TrackModule(), r.Segment));
+                      "Road speed reduced to below 0 at " +
+                      SegmentReferenceText(c.engine.Units(), c.event.TrackModule(), r.Segment));
     r.DrivenWheelSpeed -= 0.1;
     if (CalcStateIterator(c, r, s, n, status)) return;
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "solver/LapResults.h"
+#include "solver/LapSegment.h"
 #include "solver/MCarXY.h"
 #include "solver/SegmentEnergyState.h"
 #include "solver/StateRequest.h"
@@ -18,6 +19,7 @@
 namespace velmora {
 
 class MPowertrain;
+class StartMain;
 class SimEvent;
 
 /// What the state evaluation and the iteration ask of energy management for a vehicle state, while the
@@ -42,14 +44,14 @@ struct LapStateCounters {
   int64_t axleTrials = 0;      ///< Axle trials of the planar balances
 };
 
-/// The lap solver's view of one run: the event, its powertrain model and energy management, and the
-/// vertical and planar contexts gathered once. Not copyable (the planar context points at the vertical).
+/// The lap solver's view of one run: the engine state it runs in, the event, its powertrain model and energy
+/// management, the run's restart request, and the vertical and planar contexts gathered once. Not copyable (the planar context points at the vertical).
 class LapContext {
 public:
   /// Cancel polls are at least this far apart.
   static constexpr std::chrono::milliseconds kCancelPollInterval{25};
 
-  LapContext(SimEvent& event, MPowertrain& powertrain, LapEnergy* energy = nullptr);
+  LapContext(StartMain& engine, SimEvent& event, MPowertrain& powertrain, LapEnergy* energy = nullptr);
   LapContext(const LapContext&) = delete;
   LapContext& operator=(const LapContext&) = delete;
 
@@ -60,12 +62,14 @@ public:
   /// Tyre evaluations so far: the states' own and the planar balances' (lateral limits, rolling resistance).
   int64_t TyreCalls() const noexcept { return counters.tyreCalls + planar.tyreCalls; }
 
+  StartMain& engine;
   SimEvent& event;
   MPowertrain& powertrain;
   LapEnergy* energy;
   VerticalContext vertical;
   PlanarContext planar;
   LapStateCounters counters;
+  Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)
 
 private:

@@ -582,16 +582,9 @@ bool CalcVerticalState(const VerticalContext& context, VerticalStateInputs& in, 
   return true;
 }
 
-bool CalcVerticalState(VerticalStateInputs& in, StateRow& row) {
-  const VerticalContext c = VerticalContext::FromCurrentEvent();
-  return CalcVerticalState(c, in, row);
-}
-
-void PrepareVirtualStruts() {
+void PrepareVirtualStruts(SimEvent& event) {
   // Errors of the build pass on with their number, source and description.
-  SimEvent* event = StartMain::Get().CurrentEvent();
-  if (event == nullptr) platform::Raise(91, "MCarZ.PrepareVirtualStruts", "There is no current event");
-  event->SuspensionModule().Build(event->ChassisModule(), event->TyreSetModule(), false);
+  event.SuspensionModule().Build(event.ChassisModule(), event.TyreSetModule(), false);
 }
 
 }  // namespace velmora::MCarZ

@@ -56,8 +56,6 @@ struct EquilibriumSettings {
 /// equilibrium every error but a cancel is logged and makes the result false.
 bool CalcVerticalState(const VerticalContext& c, VerticalStateInputs& in, StateRow& row,
                        VerticalCounters* counters = nullptr);
-/// The same for the engine's current event.
-bool CalcVerticalState(VerticalStateInputs& in, StateRow& row);
 
 /// Balances the body from the start set's ride heights: heave, roll and pitch at once (Newton steps on their
 /// measured rates) until all three residuals are within their tolerances, or, when that fails, pitch, heave
@@ -97,7 +95,7 @@ void CopyStartCornerStates(CornerStateSet& work, const CornerStateSet& start);
 bool RideHeightsSettled(double tolerance, const CornerStateSet& heave, const CornerStateSet& roll,
                         const CornerStateSet& pitch);
 
-/// Builds the suspension's strut tables from the current event's chassis and tyre set; errors pass on.
-void PrepareVirtualStruts();
+/// Builds the event's suspension's strut tables from its chassis and tyre set; errors pass on.
+void PrepareVirtualStruts(SimEvent& event);
 
 }  // namespace velmora::MCarZ

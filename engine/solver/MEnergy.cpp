@@ -40,7 +40,7 @@ int32_t BoostDemandChannel(int32_t type) {
 
 }  // namespace
 
-MEnergy::MEnergy(SimEvent& event) : event_(event) {
+MEnergy::MEnergy(StartMain& engine, SimEvent& event) : engine_(engine), event_(event) {
   const Track& track = event_.TrackModule();
   demandTypes_.boost = track.BoostDemandType();
   demandTypes_.regen = track.UseRegenTorqueDemand() ? 2 : 1;
@@ -57,7 +57,7 @@ const Track& MEnergy::TrackModule() const { return event_.TrackModule(); }
 void MEnergy::Log(const std::string& text) const {
   // Outside a run the log is not open: the message is then dropped, never raised.
   try {
-    StartMain::Get().RunLog().AddEntry(text, bku::logException);
+    engine_.RunLog().AddEntry(text, bku::logException);
   } catch (...) {
   }
 }

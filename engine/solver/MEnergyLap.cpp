@@ -35,7 +35,7 @@ std::string Hex(int32_t flags) {
 std::string MEnergy::ReferenceText(int32_t segment, int32_t rangeEnd) const {
   if (link_ != nullptr) return link_->SegmentReferenceText(segment, rangeEnd);
   const Track& track = TrackModule();
-  const UnitsConverter& units = StartMain::Get().Units();
+  const UnitsConverter& units = engine_.Units();
   auto distance = [&](int32_t s) {
     return units.CExtStr(platform::Variant(track.SegmentDistance(s, eUCDistance_m)), eUCDistance);
   };
@@ -356,7 +356,7 @@ void MEnergy::ReportLowStateOfCharge(const LapResultsTable& table) const {
   if (zoneStart >= 0 && zones < 3) list += ", " + ReferenceText(zoneStart, n);
   if (zones == 0) return;
   if (zones >= 3) list += ", ...";
-  const UnitsConverter& units = StartMain::Get().Units();
+  const UnitsConverter& units = engine_.Units();
   std::string text = "SOC was below minimum for " + units.CExtStr(platform::Variant(time), eUCTime) + " " +
                      units.UnitsName(eUCTime);
   const double lapTime = row(n)[ch::QTIS];

@@ -39,9 +39,10 @@ double AngularSpeed(double rpm) { return rpm * MPowertrain::kFullTurn / 60; }
 
 }  // namespace
 
-MPowertrain::MPowertrain(SimEvent& event)
-    : event_(event),
-      stateVector_(platform::Bounds{1, StartMain::Get().Channels().Count()}),
+MPowertrain::MPowertrain(StartMain& engine, SimEvent& event)
+    : engine_(engine),
+      event_(event),
+      stateVector_(platform::Bounds{1, engine.Channels().Count()}),
       hookCorners_(platform::Bounds{ePosFL, ePosRR}) {}
 
 // --- preparation -------------------------------------------------------------------------------
@@ -74,7 +75,7 @@ void MPowertrain::InitPowertrain() {
     prep_ = p;
     prepared_ = true;
     demandTypes_ = types;
-    ResultsInfo& info = StartMain::Get().Results();
+    ResultsInfo& info = engine_.Results();
     info.SetChangeSpeeds(std::move(down), std::move(up));
     info.SetEquivalentMasses(std::move(front), std::move(rear));
   } catch (...) {

@@ -567,17 +567,17 @@ bool MPowertrain::SelfTest_CalcThrustAuthority(std::string& testName) {
   return true;
 }
 
-void MPowertrain::TestsRun(bku::TestList& failedTests, bku::TestList& passedTests) {
+void MPowertrain::TestsRun(StartMain& engine, bku::TestList& failedTests, bku::TestList& passedTests) {
   std::string name = "Powertrain.SelfTest_CalcThrustAuthority";
   bool passed = false;
   try {
-    SimEvent* event = StartMain::Get().CurrentEvent();
+    SimEvent* event = engine.CurrentEvent();
     std::unique_ptr<SimEvent> own;
     if (event == nullptr) {
       own = std::make_unique<SimEvent>();
       event = own.get();
     }
-    MPowertrain model(*event);
+    MPowertrain model(engine, *event);
     passed = model.SelfTest_CalcThrustAuthority(name);
   } catch (...) {
     passed = false;

@@ -30,8 +30,7 @@ void VerticalContext::Log(const std::string& text, bku::ELogAction level) const 
   log->AddEntry(text, level);
 }
 
-VerticalContext VerticalContext::FromEvent(SimEvent& event) {
-  StartMain& engine = StartMain::Get();
+VerticalContext VerticalContext::FromEvent(StartMain& engine, SimEvent& event) {
   VerticalContext c;
   c.chassis = &event.ChassisModule();
   c.suspension = &event.SuspensionModule();
@@ -64,12 +63,6 @@ VerticalContext VerticalContext::FromEvent(SimEvent& event) {
   c.stateVector = &ThreadStateVector();
   c.mirrorRow = c.tyres->AltTyreUse() || c.aero->AltAeroUse() || c.generic->InUse();
   return c;
-}
-
-VerticalContext VerticalContext::FromCurrentEvent() {
-  SimEvent* event = StartMain::Get().CurrentEvent();
-  if (event == nullptr) platform::Raise(91, "MCarZ.CalcVerticalState", "There is no current event");
-  return FromEvent(*event);
 }
 
 }  // namespace velmora

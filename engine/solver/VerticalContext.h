@@ -19,6 +19,7 @@ class Aero;
 class Chassis;
 class ExtGeneric;
 class SimEvent;
+class StartMain;
 class Suspension;
 class Track;
 class TyreSet;
@@ -83,10 +84,8 @@ struct VerticalContext {
   /// Whether diagnostic entries reach the run log (build their text only then).
   bool Diagnostics() const { return log != nullptr && log->LogDiagnostics(); }
 
-  /// The context of the engine's current event; raises 91 when there is none.
-  static VerticalContext FromCurrentEvent();
-  /// The context of an event (the engine's run log and units converter).
-  static VerticalContext FromEvent(SimEvent& event);
+  /// The context of an event run in an engine state (its run log and units converter).
+  static VerticalContext FromEvent(StartMain& engine, SimEvent& event);
 };
 
 }  // namespace velmora

@@ -56,7 +56,7 @@ public:
     e.SetBoostTorqueMax(eUCTorque_N_m, 100);
     e.SetBoostPowerMax(eUCPower_W, 120000);
     e.Refresh();
-    model = std::make_unique<MEnergy>(*event);
+    model = std::make_unique<MEnergy>(velmora::StartMain::Get(), *event);
   }
 
   velmora::Energy& energy() const { return event->EnergyModule(); }

@@ -99,7 +99,7 @@ TEST_F(EntryObject, TheSelfTestCallerRunsTheSelfTestsOnly) {
   EXPECT_EQ(StartMain::Get().ProjectFolder(), home_.File("project") + "/") << "the run leaves the project folder as it was";
   EXPECT_TRUE(control.SelfTestsPassed());
   MTestRunner::SelfTestOutcome outcome;
-  EXPECT_TRUE(MTestRunner::RunSelfTests(true, outcome));
+  EXPECT_TRUE(MTestRunner::RunSelfTests(velmora::StartMain::Get(), true, outcome));
   EXPECT_TRUE(outcome.failed.empty()) << outcome.failed.front();
   ASSERT_FALSE(outcome.passed.empty());
   EXPECT_EQ(outcome.passed.front(), "MHandshakeCrc.test_ComputeCRC") << "the checksum's test comes first";

@@ -61,7 +61,7 @@ TEST_F(SelfTestsWithExternalTyres, TheCurrentEventKeepsItsSwitchAndItsTyres) {
   const std::string before = event->TyreSetModule().State();
 
   MTestRunner::SelfTestOutcome outcome;
-  EXPECT_TRUE(MTestRunner::RunSelfTests(false, outcome)) << (outcome.failed.empty() ? "" : outcome.failed.front());
+  EXPECT_TRUE(MTestRunner::RunSelfTests(velmora::StartMain::Get(), false, outcome)) << (outcome.failed.empty() ? "" : outcome.failed.front());
 
   EXPECT_TRUE(event->AltTyreUse());
   EXPECT_TRUE(StartMain::Get().EventLinks().altTyreUse);

@@ -198,7 +198,7 @@ TEST_F(LapChannels, TheChassisFollowsTheCircleAndItsYawRunsOnThroughNorth) {
   const int32_t n = track.SegmentCount();
   LapResultsTable t = Table();
   for (int32_t i = 1; i <= n; ++i) FillRow(t, i);
-  Lap::CalcChassisAndWheelPaths(Event(), t);
+  Lap::CalcChassisAndWheelPaths(velmora::StartMain::Get(), Event(), t);
 
   const VerticalContext c = Context();
   const double h = MChassis::SprungCGHeight(c, 30, 55);
@@ -238,7 +238,7 @@ TEST_F(LapChannels, TheWheelsStandWhereTheCarsDimensionsPutThem) {
   t(ch::DT_FL, 3) = r0FL;                          // the FL wheel's centre on the road
   t(ch::AR_F, 3) = tf * std::tan(2 * kDegToRad);   // the reference plane rolled 2 degrees
   t(ch::RH_RA, 3) = wb * std::tan(1 * kDegToRad);  // and pitched 1 degree nose down
-  Lap::CalcChassisAndWheelPaths(Event(), t);
+  Lap::CalcChassisAndWheelPaths(velmora::StartMain::Get(), Event(), t);
   const Track& track = TrackModule();
 
   EXPECT_NEAR(t(ch::CH_RX, 3), track.SegmentBanking(3) - 2, 1e-6);
@@ -273,7 +273,7 @@ TEST_F(LapChannels, APathFailureEndsTheRoutineAndTheRowsBeforeKeepTheirPaths) {
   LapResultsTable t;
   PrepareLapResults(t, n + 2);
   t(ch::CH_X, n + 2) = 3;
-  EXPECT_EQ(testing_support::Catch([&] { Lap::CalcChassisAndWheelPaths(Event(), t); }).number, 9);
+  EXPECT_EQ(testing_support::Catch([&] { Lap::CalcChassisAndWheelPaths(velmora::StartMain::Get(), Event(), t); }).number, 9);
   EXPECT_NE(t(ch::CH_X, n / 2), 0);
   EXPECT_NE(t(ch::WFL_X, n), 0);
   EXPECT_EQ(t(ch::CH_X, n + 2), 3) << "a row after the failure keeps what it held";
@@ -320,7 +320,7 @@ protected:
     return t;
   }
   void Run(LapResultsTable& t, const LapResultsTable& reference = LapResultsTable()) {
-    EXPECT_NO_THROW(Lap::PostProcessLapResults(Event(), t, reference));
+    EXPECT_NO_THROW(Lap::PostProcessLapResults(velmora::StartMain::Get(), Event(), t, reference));
   }
 
   testing_support::ScratchFolder dir_;

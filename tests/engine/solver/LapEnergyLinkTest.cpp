@@ -21,11 +21,12 @@ protected:
     LapStateTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(Event().EnergyModule().IsInUse()) << "the sample car is a hybrid";
-    energyManagement_ = std::make_unique<velmora::MEnergy>(Event());
+    energyManagement_ = std::make_unique<velmora::MEnergy>(velmora::StartMain::Get(), Event());
     energyManagement_->AttachPowertrain(*powertrain_);
     ASSERT_NO_THROW(energyManagement_->InitEnergyManagement());
-    link_ = std::make_unique<velmora::MEnergyLapLink>(*energyManagement_, Event().TrackModule());
-    context_ = std::make_unique<velmora::LapContext>(Event(), *powertrain_, link_.get());
+    context_ = std::make_unique<velmora::LapContext>(velmora::StartMain::Get(), Event(), *powertrain_);
+    link_ = std::make_unique<velmora::MEnergyLapLink>(*energyManagement_, *context_);
+    context_->energy = link_.get();
   }
   std::unique_ptr<velmora::MEnergy> energyManagement_;
   std::unique_ptr<velmora::MEnergyLapLink> link_;
@@ -43,14 +44,17 @@ TEST_F(LapEnergyLinkTest, StateEnergyChannelsComeFromEnergyManagement) {
 }
 
 TEST_F(LapEnergyLinkTest, RestartRequestsAndPlaceNamesReachTheLapSolver) {
-  velmora::Lap::ClearRestartPending();
   velmora::EnergyLapLink& asked = *link_;
+  EXPECT_FALSE(Context().restart.pending);
   EXPECT_TRUE(asked.RequestRestart(40, 31, "priority boost"));
-  EXPECT_TRUE(velmora::Lap::Restart().pending);
-  EXPECT_EQ(velmora::Lap::Restart().restartSegment, 31);
+  EXPECT_TRUE(Context().restart.pending);
+  EXPECT_EQ(Context().restart.restartSegment, 31);
   EXPECT_FALSE(asked.RequestRestart(41, 30, "another"));
-  velmora::Lap::ClearRestartPending();
-  EXPECT_EQ(asked.SegmentReferenceText(7, -1), velmora::Lap::SegmentReferenceText(Event().TrackModule(), 7));
+  // Another run's record is its own: a second context takes no part in this run's request.
+  velmora::LapContext other(velmora::StartMain::Get(), Event(), *powertrain_);
+  EXPECT_FALSE(other.restart.pending);
+  Context().restart.ClearPending();
+  EXPECT_EQ(asked.SegmentReferenceText(7, -1), velmora::Lap::SegmentReferenceText(velmora::StartMain::Get().Units(), Event().TrackModule(), 7));
 }
 
 }  // namespace

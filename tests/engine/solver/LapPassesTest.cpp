@@ -40,7 +40,7 @@ protected:
     MakeSolver();
     const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
     velmora::StartMain::Get().SetDataGood(false);
-    return testing_support::Catch([&] { velmora::Lap::DoLapMain(Event(), steps, results_, reference_); }).number;
+    return testing_support::Catch([&] { velmora::Lap::DoLapMain(velmora::StartMain::Get(), Event(), steps, results_, reference_); }).number;
   }
   int32_t Segments() const { return Event().TrackModule().SegmentCount(); }
   double LapTime() const { return results_(ch::QTIS, Segments()); }
@@ -161,7 +161,7 @@ TEST_F(LapPasses, ARollingStartInsideACornerEndsWhenTheLastCornersApexLiesBeyond
     Event().SetRPLapType(velmora::eLapRoadCourseRollingStart);
     MakeSolver();
     const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
-    velmora::Lap::DoLapMain(Event(), steps, results_, reference_);
+    velmora::Lap::DoLapMain(velmora::StartMain::Get(), Event(), steps, results_, reference_);
   });
   ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
   for (int32_t s = 1; s <= Segments(); ++s) ASSERT_GE(results_(ch::QSEN, s), 1) << "segment " << s;
@@ -243,7 +243,7 @@ TEST_F(LapPasses, ASpeedwayLapThatFailsAfterItsWarmUpLapLeavesNoGoodResults) {
   Event().SetRPRollingStartSpeed(30);
   Event().SetSSSpeedwayLapsMax(1);  // the warm-up lap only: the first fast lap is one too many
   velmora::StartMain::Get().SetDataGood(false);
-  const auto r = testing_support::Catch([&] { velmora::Lap::RunLap(Event(), results_, reference_); });
+  const auto r = testing_support::Catch([&] { velmora::Lap::RunLap(velmora::StartMain::Get(), Event(), results_, reference_); });
   EXPECT_EQ(r.number, static_cast<int32_t>(0x80048438u));
   EXPECT_FALSE(velmora::StartMain::Get().IsDataGood());
   for (int32_t s = 1; s <= Segments(); ++s) ASSERT_GE(results_(ch::QSEN, s), 1) << "the warm-up lap was solved";
@@ -257,7 +257,7 @@ public:
     ++refreshes;
     if (from != 0 && !always) return;
     from = segment > 1 ? segment - 1 : count;
-    velmora::Lap::RequestRestart(segment, from, "test restart");
+    restart->Request(segment, from, "test restart");
   }
   int32_t count = 0;  ///< segments of the lap
   int32_t from = 0;   ///< the segment of the first restart
@@ -277,13 +277,13 @@ TEST_F(LapPasses, ARestartAskedForWhileASegmentIsSolvedIsHonouredAndAnEndlessOne
     RestartingEnergy energy;
     energy.count = Segments();
     energy.always = always;
-    velmora::LapContext context(Event(), *powertrain_, &energy);
+    velmora::LapContext context(velmora::StartMain::Get(), Event(), *powertrain_, &energy);
+    energy.restart = &context.restart;
     velmora::Lap::LapSolver solver(context, nullptr);
     velmora::PrepareLapResults(results_, Segments());
     velmora::Lap::PreProcessTrackResults(Event().TrackModule(), results_);
     solver.SegmentCorner(start, 0, 0, results_);
     const auto r = testing_support::Catch([&] { solver.DoLapRoadCourse(results_, start); });
-    velmora::Lap::ClearRestartPending();
     ASSERT_GT(energy.from, 0) << "a forward solve searched its acceleration";
     if (!always) {
       ASSERT_EQ(r.number, 0) << r.description;

@@ -156,14 +156,15 @@ TEST_F(SegmentSolvers, ARestartRequestedWhileSearchingEndsTheForwardSolveWithNot
   Event().EnergyModule().Refresh();
   solver_testing::RecordingEnergy energy;
   energy.requestRestart = true;
-  velmora::LapContext context(Event(), *powertrain_, &energy);
+  velmora::LapContext context(velmora::StartMain::Get(), Event(), *powertrain_, &energy);
+  energy.restart = &context.restart;
   velmora::Lap::LapSolver solver(context, nullptr);
   const std::vector<double> before = Row(5), neighbour = Row(4);
   EXPECT_EQ(solver.SegmentAccelerate(5, results_), velmora::eSegmentRestartRequested);
   EXPECT_GT(energy.refreshes, 0);
   EXPECT_EQ(Row(5), before);
   EXPECT_EQ(Row(4), neighbour);
-  velmora::Lap::ClearRestartPending();
+  EXPECT_TRUE(context.restart.pending) << "the request stays in the run's own record";
 }
 
 TEST_F(SegmentSolvers, NoSolverAllocates) {
@@ -185,13 +186,14 @@ protected:
     SampleCar::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(Event().EnergyModule().IsInUse());
-    powertrain_ = std::make_unique<velmora::MPowertrain>(Event());
-    energy_ = std::make_unique<velmora::MEnergy>(Event());
+    powertrain_ = std::make_unique<velmora::MPowertrain>(velmora::StartMain::Get(), Event());
+    energy_ = std::make_unique<velmora::MEnergy>(velmora::StartMain::Get(), Event());
     energy_->AttachPowertrain(*powertrain_);
-    link_ = std::make_unique<velmora::MEnergyLapLink>(*energy_, Event().TrackModule());
     powertrain_->InitPowertrain();
     energy_->InitEnergyManagement();
-    context_ = std::make_unique<velmora::LapContext>(Event(), *powertrain_, link_.get());
+    context_ = std::make_unique<velmora::LapContext>(velmora::StartMain::Get(), Event(), *powertrain_);
+    link_ = std::make_unique<velmora::MEnergyLapLink>(*energy_, *context_);
+    context_->energy = link_.get();
     solver_ = std::make_unique<velmora::Lap::LapSolver>(*context_, energy_.get());
     velmora::PrepareLapResults(results_, Event().TrackModule().SegmentCount());
     velmora::Lap::PreProcessTrackResults(Event().TrackModule(), results_);

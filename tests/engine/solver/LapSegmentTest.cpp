@@ -16,24 +16,23 @@ using solver_testing::SampleCar;
 namespace {
 
 TEST(LapRestart, AnotherSegmentsRequestIsRefusedTheSameSegmentsReplaces) {
-  velmora::Lap::ClearRestartPending();
-  EXPECT_TRUE(velmora::Lap::RequestRestart(12, 3, "boost 1"));
-  EXPECT_FALSE(velmora::Lap::RequestRestart(13, 5, "boost 2"));
-  const velmora::Lap::RestartPending& r = velmora::Lap::Restart();
+  velmora::Lap::RestartPending r;
+  EXPECT_FALSE(r.pending);
+  EXPECT_TRUE(r.Request(12, 3, "boost 1"));
+  EXPECT_FALSE(r.Request(13, 5, "boost 2"));
   EXPECT_TRUE(r.pending);
   EXPECT_EQ(r.segment, 12);
   EXPECT_EQ(r.restartSegment, 3);
   EXPECT_EQ(r.reason, "boost 1");
-  EXPECT_TRUE(velmora::Lap::RequestRestart(12, 8, "boost 3"));
+  EXPECT_TRUE(r.Request(12, 8, "boost 3"));
   EXPECT_EQ(r.restartSegment, 8);
   EXPECT_EQ(r.reason, "boost 3");
   // Clearing keeps the record; then any segment may ask.
-  velmora::Lap::ClearRestartPending();
+  r.ClearPending();
   EXPECT_FALSE(r.pending);
   EXPECT_EQ(r.segment, 12);
-  EXPECT_TRUE(velmora::Lap::RequestRestart(13, 5, "boost 2"));
+  EXPECT_TRUE(r.Request(13, 5, "boost 2"));
   EXPECT_EQ(r.segment, 13);
-  velmora::Lap::ClearRestartPending();
 }
 
 class LapSegmentTest : public SampleCar {
@@ -43,22 +42,30 @@ protected:
         platform::Variant(Event().TrackModule().SegmentDistance(s, velmora::eUCDistance_m)), velmora::eUCDistance);
   }
   std::string U() { return velmora::StartMain::Get().Units().UnitsName(velmora::eUCDistance); }
+  const velmora::UnitsConverter& U0() { return velmora::StartMain::Get().Units(); }
 };
 
 TEST_F(LapSegmentTest, ReferenceTextForSegmentsAndRanges) {
   const velmora::Track& t = Event().TrackModule();
   const int32_t last = t.SegmentCount();
   ASSERT_NE(D(7), D(40));
-  EXPECT_EQ(velmora::Lap::SegmentReferenceText(t, 7, -1), "segment 7 (distance " + D(7) + " " + U() + ")");
-  EXPECT_EQ(velmora::Lap::SegmentReferenceText(t, 7, 7), velmora::Lap::SegmentReferenceText(t, 7, -1));
-  EXPECT_EQ(velmora::Lap::SegmentReferenceText(t, 7, last),
+  EXPECT_EQ(velmora::Lap::SegmentReferenceText(U0(), t, 7, -1), "segment 7 (distance " + D(7) + " " + U() + ")");
+  EXPECT_EQ(velmora::Lap::SegmentReferenceText(U0(), t, 7, 7), velmora::Lap::SegmentReferenceText(U0(), t, 7, -1));
+  EXPECT_EQ(velmora::Lap::SegmentReferenceText(U0(), t, 7, last),
             "segment 7 to end (distance " + D(7) + " " + U() + " onwards)");
-  EXPECT_EQ(velmora::Lap::SegmentReferenceText(t, 40, 3),
+  EXPECT_EQ(velmora::Lap::SegmentReferenceText(U0(), t, 40, 3),
             "segments 40 - 3 (distance " + D(40) + " - " + D(3) + " " + U() + ")");
   // The last segment alone is a single segment, not a range to the end.
-  EXPECT_EQ(velmora::Lap::SegmentReferenceText(t, last, last),
+  EXPECT_EQ(velmora::Lap::SegmentReferenceText(U0(), t, last, last),
             "segment " + std::to_string(last) + " (distance " + D(last) + " " + U() + ")");
-  EXPECT_EQ(velmora::Lap::SegmentReferenceText(7), velmora::Lap::SegmentReferenceText(t, 7));
+  // The distances are in the units of the converter handed in, whichever engine state it belongs to.
+  velmora::UnitsConverter feet;
+  feet.SetUnits(velmora::eUCDistance, velmora::eUCDistance_ft);
+  const std::string inFeet =
+      feet.CExtStr(platform::Variant(t.SegmentDistance(7, velmora::eUCDistance_m)), velmora::eUCDistance);
+  EXPECT_EQ(velmora::Lap::SegmentReferenceText(feet, t, 7), "segment 7 (distance " + inFeet + " " +
+                                                                   feet.UnitsName(velmora::eUCDistance) + ")");
+  EXPECT_NE(velmora::Lap::SegmentReferenceText(feet, t, 7), velmora::Lap::SegmentReferenceText(U0(), t, 7));
 }
 
 TEST_F(LapSegmentTest, SpeedAndTimeAtConstantAcceleration) {
@@ -78,7 +85,7 @@ TEST_F(LapSegmentTest, SpeedAndTimeAtConstantAcceleration) {
   for (const Case& c : cases) {
     double v = -1;
     double time = -1;
-    velmora::Lap::CalcSegmentSpeedAndTime(t, false, s, c.a, c.ve, 0, v, time);
+    velmora::Lap::CalcSegmentSpeedAndTime(U0(), t, false, s, c.a, c.ve, 0, v, time);
     EXPECT_NEAR(v, c.exit, 1e-6) << c.a;
     EXPECT_NEAR(time, c.time, 1e-9) << c.a;
   }
@@ -86,7 +93,7 @@ TEST_F(LapSegmentTest, SpeedAndTimeAtConstantAcceleration) {
 
 TEST_F(LapSegmentTest, StandstillErrorsNameTheSegmentAndTheActiveEnergyFunction) {
   const velmora::Track& t = Event().TrackModule();
-  const std::string where = velmora::Lap::SegmentReferenceText(t, 7);
+  const std::string where = velmora::Lap::SegmentReferenceText(U0(), t, 7);
   const std::string plain = "The car has braked to a standstill at " + where +
                             ". This might be due to insufficient braking ability or an excessive segment length.";
   const std::string regen = "The car has stopped at " + where +
@@ -110,7 +117,7 @@ TEST_F(LapSegmentTest, StandstillErrorsNameTheSegmentAndTheActiveEnergyFunction)
     double v = 0;
     double time = 0;
     const testing_support::Raised r =
-        testing_support::Catch([&] { velmora::Lap::CalcSegmentSpeedAndTime(t, c.energy, 7, c.a, c.ve, c.code, v, time); });
+        testing_support::Catch([&] { velmora::Lap::CalcSegmentSpeedAndTime(U0(), t, c.energy, 7, c.a, c.ve, c.code, v, time); });
     EXPECT_EQ(r.number, static_cast<int32_t>(0x80048439u)) << c.code;
     EXPECT_EQ(r.source, "Lap.CalcSegmentSpeedAndTime");
     EXPECT_EQ(r.description, c.text) << c.energy << " " << c.code;

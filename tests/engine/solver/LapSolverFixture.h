@@ -139,10 +139,10 @@ public:
   /// The run's models on the event as it is now, and a results table with the track channels.
   void MakeSolver() {
     using namespace velmora;
-    MCarZ::PrepareVirtualStruts();
-    powertrain_ = std::make_unique<MPowertrain>(Event());
+    MCarZ::PrepareVirtualStruts(Event());
+    powertrain_ = std::make_unique<MPowertrain>(velmora::StartMain::Get(), Event());
     powertrain_->InitPowertrain();
-    context_ = std::make_unique<LapContext>(Event(), *powertrain_);
+    context_ = std::make_unique<LapContext>(velmora::StartMain::Get(), Event(), *powertrain_);
     solver_ = std::make_unique<Lap::LapSolver>(*context_, nullptr);
     PrepareLapResults(results_, Event().TrackModule().SegmentCount());
     Lap::PreProcessTrackResults(Event().TrackModule(), results_);

@@ -18,7 +18,7 @@
 
 namespace solver_testing {
 
-/// Records the energy calls; a restart may be requested from the refresh.
+/// Records the energy calls; a restart may be requested from the refresh (into the lap run's record `restart`).
 class RecordingEnergy : public velmora::LapEnergy {
 public:
   void CalcEnergyState(double storedEnergy, velmora::StateRow& row) override {
@@ -28,7 +28,7 @@ public:
   }
   void RefreshSegmentEnergyFunction(int32_t segment, double, velmora::SegmentEnergyState&) override {
     ++refreshes;
-    if (requestRestart) velmora::Lap::RequestRestart(segment, segment - 1, "boost");
+    if (requestRestart && restart != nullptr) restart->Request(segment, segment - 1, "boost");
   }
   velmora::SegmentEnergyState NewSegmentEnergyState() override { return {}; }
 
@@ -36,6 +36,7 @@ public:
   int32_t refreshes = 0;
   double lastStoredEnergy = 0;
   bool requestRestart = false;
+  velmora::Lap::RestartPending* restart = nullptr;
 };
 
 class LapStateTest : public SampleCar {
@@ -43,9 +44,10 @@ public:
   void SetUp() override {
     SampleCar::SetUp();
     if (HasFatalFailure()) return;
-    powertrain_ = std::make_unique<velmora::MPowertrain>(Event());
+    powertrain_ = std::make_unique<velmora::MPowertrain>(velmora::StartMain::Get(), Event());
     ASSERT_NO_THROW(powertrain_->InitPowertrain());
-    context_ = std::make_unique<velmora::LapContext>(Event(), *powertrain_, &energy_);
+    context_ = std::make_unique<velmora::LapContext>(velmora::StartMain::Get(), Event(), *powertrain_, &energy_);
+    energy_.restart = &context_->restart;
     const velmora::Track& track = Event().TrackModule();
     double flattest = 1e9;
     for (int32_t s = 1; s <= track.SegmentCount(); ++s) {

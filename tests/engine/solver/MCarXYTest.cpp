@@ -145,7 +145,7 @@ TEST(MCarXYForce, AccelerationIsTheInverseOfForceWithGearsRoundedHalfToEven) {
   velmora::StartMain::Reset();
   auto event = std::make_shared<velmora::SimEvent>();
   testing_support::PowertrainTestCar::Fill(*event);
-  velmora::MPowertrain model(*event);
+  velmora::MPowertrain model(velmora::StartMain::Get(), *event);
   model.InitPowertrain();
   const double mass = event->ChassisModule().TotalMassGrid(velmora::ePosT) + model.UndrivenEquivalentMass(2);
   EXPECT_NEAR(MCarXY::AccelFromForce(model, 2, mass * 3), 3, 1e-12);

@@ -29,7 +29,7 @@ protected:
     StartMain::Reset();
     event = std::make_unique<SimEvent>();
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(*event);
+    model = std::make_unique<MPowertrain>(velmora::StartMain::Get(), *event);
     model->InitPowertrain();
   }
   /// A full motor-generator through the engine powertrain, recovering on the front axle only, with a

@@ -31,7 +31,7 @@ protected:
     StartMain::Reset();
     event = std::make_unique<SimEvent>();
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(*event);
+    model = std::make_unique<MPowertrain>(velmora::StartMain::Get(), *event);
   }
   velmora::Energy& energy() { return event->EnergyModule(); }
   void UseType(int32_t type) {

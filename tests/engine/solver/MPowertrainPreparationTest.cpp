@@ -30,7 +30,7 @@ protected:
     StartMain::Reset();
     event = std::make_unique<SimEvent>();
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(*event);
+    model = std::make_unique<MPowertrain>(velmora::StartMain::Get(), *event);
   }
   velmora::Chassis& chassis() { return event->ChassisModule(); }
   velmora::Gearbox& gearbox() { return event->GearboxModule(); }
@@ -204,7 +204,7 @@ TEST_F(Preparation, TwoModelsInOneProcessKeepTheirOwnPreparations) {
   SimEvent other;
   PowertrainTestCar::Fill(other);
   other.GearboxModule().SetChangeUpRPM(1, 5000);
-  MPowertrain second(other);
+  MPowertrain second(velmora::StartMain::Get(), other);
   model->InitPowertrain();
   second.InitPowertrain();
   EXPECT_NEAR(model->GetChangeUpSpeed(1), PowertrainTestCar::SpeedAt(10000, 1), 1e-9);

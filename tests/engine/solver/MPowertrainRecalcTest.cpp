@@ -29,7 +29,7 @@ protected:
     StartMain::Reset();
     event = std::make_unique<SimEvent>();
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(*event);
+    model = std::make_unique<MPowertrain>(velmora::StartMain::Get(), *event);
     model->InitPowertrain();
   }
   /// A solved state at 30 m/s in second gear, with a resistance of 500 N, by the powertrain itself.

@@ -44,7 +44,7 @@ protected:
     StartMain::Reset();
     event = std::make_unique<SimEvent>();
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(*event);
+    model = std::make_unique<MPowertrain>(velmora::StartMain::Get(), *event);
     model->InitPowertrain();
   }
   PowertrainStateResult Run(Call& c) {

@@ -33,7 +33,7 @@ protected:
     StartMain::Reset();
     event = std::make_unique<SimEvent>();
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(*event);
+    model = std::make_unique<MPowertrain>(velmora::StartMain::Get(), *event);
     model->InitPowertrain();
   }
   Chassis& chassis() { return event->ChassisModule(); }
@@ -284,7 +284,7 @@ TEST_F(Thrust, ASelfTestCaseFailsAsSoonAsOneResultIsWrong) {
 
 TEST_F(Thrust, TheSelfTestsRunOnTheCurrentEventOrANewOne) {
   bku::TestList failed, passed;
-  MPowertrain::TestsRun(failed, passed);  // no current event
+  MPowertrain::TestsRun(velmora::StartMain::Get(), failed, passed);  // no current event
   EXPECT_TRUE(failed.empty());
   ASSERT_EQ(passed.size(), 1u);
   EXPECT_EQ(passed.front(), "Powertrain.SelfTest_CalcThrustAuthority");

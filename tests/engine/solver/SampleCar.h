@@ -28,12 +28,12 @@ protected:
     event_->Refresh();
     velmora::StartMain::Get().SetCurrentEvent(event_);
     event_->BecameCurrent();
-    ASSERT_NO_THROW(velmora::MCarZ::PrepareVirtualStruts());
+    ASSERT_NO_THROW(velmora::MCarZ::PrepareVirtualStruts(*event_));
   }
   void TearDown() override { velmora::StartMain::Reset(); }
 
   velmora::SimEvent& Event() { return *event_; }
-  velmora::VerticalContext Context() { return velmora::VerticalContext::FromEvent(*event_); }
+  velmora::VerticalContext Context() { return velmora::VerticalContext::FromEvent(velmora::StartMain::Get(), *event_); }
 
   /// A request as the sweep makes it: static ride heights, set-up cambers and strut lengths, no tyre forces.
   velmora::MCarZ::VerticalStateInputs Request(double speed, double ax, double ay) {

@@ -131,7 +131,7 @@ TEST_F(StateIterationTest, RestartRequestedWhileRefreshingTheEnergyEndsTheSearch
   Event().SetSSAXIterationTolerance(0.01);
   const StateRow n = SolvedNeighbour(Previous(along_), 40);
   velmora::StateRequest r = Impossible(n, along_, 1000);
-  velmora::Lap::ClearRestartPending();
+  Context().restart.ClearPending();
   energy_.requestRestart = true;
   StateRow s{};
   int32_t status = 1;
@@ -140,7 +140,8 @@ TEST_F(StateIterationTest, RestartRequestedWhileRefreshingTheEnergyEndsTheSearch
   EXPECT_EQ(status, velmora::eSegmentRestartRequested);
   EXPECT_EQ(energy_.refreshes, 1);
   EXPECT_EQ(Context().counters.states, 1);
-  velmora::Lap::ClearRestartPending();
+  EXPECT_TRUE(Context().restart.pending);
+  Context().restart.ClearPending();
 }
 
 TEST_F(StateIterationTest, ReducerLowersTheSpeedAndEndsInItsErrorBeforeStandstill) {
@@ -164,7 +165,7 @@ TEST_F(StateIterationTest, ReducerLowersTheSpeedAndEndsInItsErrorBeforeStandstil
   EXPECT_EQ(e.number, static_cast<int32_t>(0x80048439u));
   EXPECT_EQ(e.source, "Lap.CalcStateReducer");
   EXPECT_EQ(e.description,
-            "Road speed reduced to below 0 at " + velmora::Lap::SegmentReferenceText(Event().TrackModule(), curve_));
+            "Road speed reduced to below 0 at " + velmora::Lap::SegmentReferenceText(velmora::StartMain::Get().Units(), Event().TrackModule(), curve_));
   EXPECT_EQ(Context().counters.states, 0);
 }
 

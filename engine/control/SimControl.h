@@ -37,9 +37,6 @@ enum ECallerKind : int32_t {
 
 class SimControl final : public EngineEventTarget {
 public:
-  /// "VelmoraCalc2": the engine's project title, in the start-up log's title and start-up errors.
-  static constexpr const char* kProjectTitle = "VelmoraCalc2";
-
   SimControl();
   /// An entry object that goes away stops receiving the engine's events; the engine-wide state stays.
   ~SimControl() override;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "control/format/MousePointer.h"
+#include "platform/MousePointer.h"
 #include "platform/Error.h"
 
 namespace bksurface {
@@ -151,7 +151,7 @@ void Surface::RefreshIfAuto() {
 }
 
 void Surface::Refresh() {
-  CMousePointer busy;
+  platform::CMousePointer busy;
   busy.SetPointer(11);
   const FlagScope refreshing(refreshing_);
   if (borderStylePending_) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "control/format/MousePointer.h"
+#include "platform/MousePointer.h"
 #include "gridding/DataSets.h"
 #include "gridding/MLibMaths.h"
 #include "platform/Error.h"
@@ -92,16 +92,16 @@ void DataSet::ResampledDataAsRectangularGridGet(platform::DoubleArray& x, int32_
 
 void DataSet::DataAsRectangularGridSet(const platform::DoubleArray& x, int32_t xCount, const platform::DoubleArray& y,
                                        int32_t yCount, const platform::DoubleArray& z) {
-  CMousePointer pointer;
-  pointer.SetPointer(pointer::kHourglass);
+  platform::CMousePointer pointer;
+  pointer.SetPointer(platform::pointer::kHourglass);
   ResetContents(false);
   CommitInput(PrepareGrid(x, xCount, y, yCount, z));
 }
 
 void DataSet::DataAsSparseGridSet(int32_t count, const platform::DoubleArray& x, const platform::DoubleArray& y,
                                   const platform::DoubleArray& z) {
-  CMousePointer pointer;
-  pointer.SetPointer(pointer::kHourglass);
+  platform::CMousePointer pointer;
+  pointer.SetPointer(platform::pointer::kHourglass);
   ResetContents(false);
   CommitInput(PrepareScattered(count, x, y, z));
 }

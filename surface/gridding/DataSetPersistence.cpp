@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "control/format/FormatTypes.h"
-#include "control/format/MousePointer.h"
+#include "platform/MousePointer.h"
 #include "control/format/PropertyBag.h"
 #include "gridding/ArrayText.h"
 #include "gridding/DataSet.h"
@@ -110,8 +110,8 @@ DataSet::PreparedData DataSet::PrepareData(std::string_view prefix, const Proper
 void DataSet::ApplyData(PreparedData&& d) {
   if (d.setUserHull) UserHullSet(d.userHullCount, d.userHullX, d.userHullY);
   if (d.input) {
-    CMousePointer pointer;
-    pointer.SetPointer(pointer::kHourglass);
+    platform::CMousePointer pointer;
+    pointer.SetPointer(platform::pointer::kHourglass);
     ResetContents(false);
     CommitInput(std::move(*d.input));
   }

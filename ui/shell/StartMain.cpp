@@ -7,7 +7,6 @@
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
 #include "external/ExtGeneric.h"
-#include "external/StartMain.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Files.h"
 #include "platform/MessageSink.h"
@@ -15,7 +14,7 @@
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
-#include "shell/MousePointer.h"
+#include "platform/MousePointer.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
 #include "track/Track.h"
@@ -54,7 +53,7 @@ StartMain::StartMain(ShellHost& host)
 
 StartMain::~StartMain() {
   platform::SetMessageSink(std::move(previousSink_));
-  if (engine_) velmora::StartMain::Get().SetMessagePump({});
+  if (engine_) engine_->SetMessagePump({});
 }
 
 velmora::SimControl& StartMain::Engine() const {
@@ -112,7 +111,7 @@ void StartMain::Init() {
     engine_->StatusMessage.Subscribe([this](const std::string& text) {
       if (!app_.Sweeping) host_.ProgressDisplayStatus(text);
     });
-    velmora::StartMain::Get().SetMessagePump([this] { host_.PumpMessages(); });
+    engine_->SetMessagePump([this] { host_.PumpMessages(); });
     TakeEventReferences();
   } catch (...) {
     const platform::Error e = platform::CurrentError();
@@ -144,8 +143,8 @@ void StartMain::ReportStartupFailure(const platform::Error& error) {
 
 std::optional<int> StartMain::Main(const Variant& commandArgs) {
   try {
-    CMousePointer pointer;
-    pointer.SetPointer(kPointerHourglass);
+    platform::CMousePointer pointer;
+    pointer.SetPointer(platform::pointer::kHourglass);
     app_.StartingUp = true;
     // Whether windows are wanted is known before anything asks for a display.
     app_.NoGui = false;
@@ -211,8 +210,8 @@ std::optional<int> StartMain::Main(const Variant& commandArgs) {
 }
 
 bool StartMain::EventOpen(const std::string& path) {
-  CMousePointer pointer;
-  pointer.SetPointer(kPointerHourglass);
+  platform::CMousePointer pointer;
+  pointer.SetPointer(platform::pointer::kHourglass);
   app_.EventOpening = true;
   bool opened = false;
   try {

@@ -11,7 +11,7 @@
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
-#include "shell/MousePointer.h"
+#include "platform/MousePointer.h"
 #include "shell/Services.h"
 #include "shell/StartMain.h"
 #include "track/Track.h"
@@ -149,8 +149,8 @@ void StartMain::LapTimeShow() {
 }
 
 void StartMain::DoAutoExport() {
-  CMousePointer pointer;
-  pointer.SetPointer(kPointerHourglass);
+  platform::CMousePointer pointer;
+  pointer.SetPointer(platform::pointer::kHourglass);
   bku::CFile files;
   std::string folder = app_.AutoExportFolder;
   if (folder.empty()) {

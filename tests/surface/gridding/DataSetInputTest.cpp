@@ -9,7 +9,7 @@
 
 #include "DataSetTestSupport.h"
 #include "TestSupport.h"
-#include "control/format/MousePointer.h"
+#include "platform/MousePointer.h"
 
 namespace {
 
@@ -388,13 +388,13 @@ TEST(DataSetInput, UserHullCountsAreCheckedBeforeAnythingChanges) {
 TEST(DataSetInput, SettersShowTheBusyPointerAndPutItBack) {
   std::vector<int32_t> shown;
   int32_t current = 3;
-  const bksurface::MousePointerHook old = bksurface::SetMousePointerHook(
+  const platform::MousePointerHook old = platform::SetMousePointerHook(
       {[&] { return current; }, [&](int32_t p) { shown.push_back(p); current = p; }});
   DataSets sets;
   DataSet& ds = sets.Item(0);
   ds.DataAsSparseGridSet(3, Values({0, 1, 0}), Values({0, 0, 1}), Values({0, 0, 0}));
   Catch([&] { ds.DataAsRectangularGridSet(Values({0}), 2, Values({0}), 2, DoubleArray({0, 1}, {0, 1})); });
-  bksurface::SetMousePointerHook(old);
+  platform::SetMousePointerHook(old);
   EXPECT_EQ(shown, (std::vector<int32_t>{11, 3, 11, 3}));  // also on the error path
 }
 

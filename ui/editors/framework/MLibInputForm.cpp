@@ -15,7 +15,7 @@
 #include "platform/Text.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
-#include "shell/MousePointer.h"
+#include "platform/MousePointer.h"
 #include "shell/ValidityReport.h"
 #include "shell/widgets/WindowServices.h"
 
@@ -23,8 +23,8 @@ namespace velmoraui::editors::MLibInputForm {
 
 bool DataValidityCheck(EditorEnvironment& env, const velmora::DataComponent& object, bool whole, QWidget* owner) {
   try {
-    CMousePointer pointer;
-    pointer.SetPointer(kPointerDefault);
+    platform::CMousePointer pointer;
+    pointer.SetPointer(platform::pointer::kDefault);
     std::string status;
     bool valid = false;
     const auto* event = dynamic_cast<const velmora::SimEvent*>(&object);

@@ -23,7 +23,7 @@
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "shell/MMessage.h"
-#include "shell/MousePointer.h"
+#include "platform/MousePointer.h"
 #include "shell/Services.h"
 #include "shell/widgets/WindowServices.h"
 
@@ -520,8 +520,8 @@ void VelmoraGrid::OnPageActivated(int index) {
 
 void VelmoraGrid::PageCopy() {
   try {
-    CMousePointer pointer;
-    pointer.SetPointer(kPointerHourglass);
+    platform::CMousePointer pointer;
+    pointer.SetPointer(platform::pointer::kHourglass);
     env_.windows.SetClipboardText(model_->DataClipText());
   } catch (...) {
     const platform::Error e = platform::CurrentError();
@@ -537,8 +537,8 @@ void VelmoraGrid::PagePaste() {
   const platform::DoubleArray tableBefore = table_, exactBefore = exact_;
   try {
     if (answer == 6) {
-      CMousePointer pointer;
-      pointer.SetPointer(kPointerHourglass);
+      platform::CMousePointer pointer;
+      pointer.SetPointer(platform::pointer::kHourglass);
       const int64_t pages = IsPaged(type_) && table_.Rank() == 3 ? table_.Count(3) : 1;
       const ClipBlock block = ParseClipText(env_.windows.ClipboardText(), kMaxTableCells / std::max<int64_t>(pages, 1));
       model_->PasteBlock(block, type_ != eTableTypeXY);

@@ -19,7 +19,7 @@
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "shell/MMessage.h"
-#include "shell/MousePointer.h"
+#include "platform/MousePointer.h"
 #include "shell/Services.h"
 #include "shell/widgets/MLibGUI.h"
 #include "shell/widgets/WindowServices.h"
@@ -132,8 +132,8 @@ bool frmInput::Prepare(velmora::DataComponent& aoRefObject, int32_t aePosition, 
   ownRef_.reset();
   ref_ = nullptr;
   try {
-    CMousePointer pointer;
-    pointer.SetPointer(kPointerHourglass);
+    platform::CMousePointer pointer;
+    pointer.SetPointer(platform::pointer::kHourglass);
     mode_ = aeInputMode;
     UIBuildBasic(aeInputMode);
     EditorControlCreate(aoRefObject);
@@ -258,8 +258,8 @@ bool frmInput::UncommittedChangesCheck() {
 }
 
 bool frmInput::EditCommit() {
-  CMousePointer pointer;
-  pointer.SetPointer(kPointerHourglass);
+  platform::CMousePointer pointer;
+  pointer.SetPointer(platform::pointer::kHourglass);
   try {
     if (!editor_ || !copy_ || ref_ == nullptr) return false;
     if (!editor_->DataSet()) return false;
@@ -368,8 +368,8 @@ void frmInput::DropEditor() {
 }
 
 void frmInput::FileNew() {
-  CMousePointer pointer;
-  pointer.SetPointer(kPointerHourglass);
+  platform::CMousePointer pointer;
+  pointer.SetPointer(platform::pointer::kHourglass);
   try {
     if (!editor_ || !copy_) return;
     if (!editor_->DataSet()) {
@@ -401,8 +401,8 @@ void frmInput::FileOpen() {
   if (!path) return;
   const char* source = "frmInputForm.FileOpen";
   try {
-    CMousePointer pointer;
-    pointer.SetPointer(kPointerHourglass);
+    platform::CMousePointer pointer;
+    pointer.SetPointer(platform::pointer::kHourglass);
     // The file is read into a fresh copy, which replaces the edit copy only when it was read, refreshed and
     // shown: a failure leaves the copy and the controls as they were.
     std::unique_ptr<velmora::DataComponent> fresh = CloneForEditing(*copy_);
@@ -477,8 +477,8 @@ void frmInput::FileSaveSub(const std::string& path) {
       return;
     }
     if (MLibInputForm::DataValidityCheck(env_, *copy_, false, this)) return;
-    CMousePointer pointer;
-    pointer.SetPointer(kPointerHourglass);
+    platform::CMousePointer pointer;
+    pointer.SetPointer(platform::pointer::kHourglass);
     if (!copy_->DataWrite(path)) {
       env_.messages.Report("MLibInputForm.FileSaveSub", condition, "", eSevWarning, nullptr);
       return;

@@ -7,7 +7,7 @@
 
 #include "SurfaceFixture.h"
 #include "TestSupport.h"
-#include "control/format/MousePointer.h"
+#include "platform/MousePointer.h"
 
 using namespace bksurface;
 using surface_test::DefaultSurface;
@@ -268,9 +268,9 @@ TEST(Surface, ARefreshStartsNoSecondOneFromItsOwnChanges) {
   DefaultSurface s;
   surface_test::SetGrid(s.DataSets().Item(0), 0, 10, 0, 5, 0, 1);
   int mouse = 0;
-  MousePointerHook previous = SetMousePointerHook({[] { return 0; }, [&](int32_t p) { mouse += p == 11; }});
+  platform::MousePointerHook previous = platform::SetMousePointerHook({[] { return 0; }, [&](int32_t p) { mouse += p == 11; }});
   s.SetAutoRefresh(true);
-  SetMousePointerHook(previous);
+  platform::SetMousePointerHook(previous);
   EXPECT_EQ(mouse, 1);
   EXPECT_FALSE(s.ScalingDirty());
   EXPECT_EQ(s.Axes().XAxis().Max(), 10);

@@ -1,16 +1,16 @@
 // CMousePointer: a scope guard that shows a busy pointer while an operation runs and puts the
-// previous pointer back when the scope ends, also when it ends by an error. The pointer itself
-// belongs to the host: it installs a hook (the windowed program shows Qt's wait cursor); without
-// one nothing is shown and the guard does nothing visible.
+// previous pointer back when the scope ends, also when it ends by an error. One hook serves the plot
+// control and the windowed program alike. The pointer itself belongs to the host, which installs the
+// hook; without one nothing is shown and the guard does nothing visible.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 
-namespace bksurface {
+namespace platform {
 
-/// The screen's standard pointer numbers used by the control.
+/// The screen's standard pointer numbers.
 namespace pointer {
 inline constexpr int32_t kDefault = 0;
 inline constexpr int32_t kHourglass = 11;
@@ -41,4 +41,4 @@ private:
   std::optional<int32_t> saved_;
 };
 
-}  // namespace bksurface
+}  // namespace platform

@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "control/format/MousePointer.h"
+#include "platform/MousePointer.h"
 
-using bksurface::CMousePointer;
-using bksurface::MousePointerHook;
-namespace pointer = bksurface::pointer;
+using platform::CMousePointer;
+using platform::MousePointerHook;
+namespace pointer = platform::pointer;
 
 namespace {
 
@@ -16,13 +16,13 @@ namespace {
 class FakeScreen {
 public:
   explicit FakeScreen(int32_t shown) : shown_(shown) {
-    old_ = bksurface::SetMousePointerHook(MousePointerHook{[this] { return shown_; },
+    old_ = platform::SetMousePointerHook(MousePointerHook{[this] { return shown_; },
                                                            [this](int32_t p) {
                                                              shown_ = p;
                                                              history.push_back(p);
                                                            }});
   }
-  ~FakeScreen() { bksurface::SetMousePointerHook(old_); }
+  ~FakeScreen() { platform::SetMousePointerHook(old_); }
   int32_t Shown() const { return shown_; }
   std::vector<int32_t> history;
 
@@ -66,20 +66,20 @@ TEST(MousePointer, AGuardNeverSetRestoresNothing) {
 }
 
 TEST(MousePointer, WithoutAHookNothingIsShownAndNothingFails) {
-  const MousePointerHook old = bksurface::SetMousePointerHook({});
+  const MousePointerHook old = platform::SetMousePointerHook({});
   {
     CMousePointer guard;
     EXPECT_NO_THROW(guard.SetPointer(pointer::kHourglass));
   }
   // A hook that breaks its promise and raises does not end the program when the guard restores.
-  bksurface::SetMousePointerHook(MousePointerHook{[] { return 0; }, [](int32_t p) {
+  platform::SetMousePointerHook(MousePointerHook{[] { return 0; }, [](int32_t p) {
                                                     if (p == 0) throw std::runtime_error("no screen");
                                                   }});
   EXPECT_NO_THROW({
     CMousePointer guard;
     guard.SetPointer(pointer::kHourglass);
   });
-  bksurface::SetMousePointerHook(old);
+  platform::SetMousePointerHook(old);
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // Pointer guard and the host's pointer hook.
-#include "control/format/MousePointer.h"
+#include "platform/MousePointer.h"
 
 #include <utility>
 
-namespace bksurface {
+namespace platform {
 
 namespace {
 
-// The hook lives for the process, like the platform's message sink; the control runs on the
-// host's user-interface thread only.
+// The hook lives for the process, like the platform's message sink; the guards run on the host's
+// user-interface thread only.
 MousePointerHook& Hook() {
   static MousePointerHook hook;
   return hook;
@@ -39,4 +39,4 @@ CMousePointer::~CMousePointer() {
   }
 }
 
-}  // namespace bksurface
+}  // namespace platform

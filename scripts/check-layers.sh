@@ -1,21 +1,83 @@
 #!/usr/bin/env bash
-# Checks that the engine's folders include only themselves and the layers below them.
-# Layers from the bottom; folders on one line form one layer's order (a folder may include those
-# to its left on the same line too).
+# Checks the include directions the build cannot see.
+# - engine/: a folder includes only itself and the layers below it. Layers from the bottom; a folder
+#   may include those to its left.
+# - surface/ (the plot control): includes nothing of the engine, the utilities or the program; its
+#   "control/" includes are its own folder's (the engine has a folder of that name too); the
+#   control and the gridding include nothing of the Qt widget.
+# - ui/ (the program): the shell includes neither the editors nor the results display, the results
+#   display not the editors; of the engine it includes no solver, self-test or other internal header,
+#   and of the engine's control layer only the entry object and the results view. The engine-wide
+#   state (external/StartMain.h) is still included by the files listed in ui_engine_state_users, and
+#   by no other.
 set -euo pipefail
-cd "$(dirname "$0")/../engine"
-layers=(foundation external track vehicle suspension powertrain event solver control selftest)
+root="$(cd "$(dirname "$0")/.." && pwd)"
 status=0
+
+report() {
+  echo "$1"
+  echo "$2"
+  status=1
+}
+
+# --- engine ---
+cd "$root/engine"
+layers=(foundation external track vehicle suspension powertrain event solver control selftest)
 for ((i = 0; i < ${#layers[@]}; i++)); do
   folder=${layers[$i]}
   [ -d "$folder" ] || continue
   for ((j = i + 1; j < ${#layers[@]}; j++)); do
     above=${layers[$j]}
     if hits=$(grep -rnE "#include \"${above}/" "$folder" 2>/dev/null); then
-      echo "engine/$folder includes engine/$above, which lies above it:"
-      echo "$hits"
-      status=1
+      report "engine/$folder includes engine/$above, which lies above it:" "$hits"
     fi
   done
 done
+
+# --- surface ---
+cd "$root/surface"
+engine_only="foundation|external|track|vehicle|suspension|powertrain|event|solver|selftest"
+if hits=$(grep -rnE "#include \"(${engine_only}|utilities|shell|editors|results)/" . 2>/dev/null); then
+  report "surface/ includes the engine, the utilities or the program:" "$hits"
+fi
+while IFS= read -r hit; do
+  [ -n "$hit" ] || continue
+  header=$(sed -E 's/.*#include "(control\/[^"]+)".*/\1/' <<<"$hit")
+  [ -f "$header" ] || report "surface/ includes a control/ header that is not the plot control's:" "$hit"
+done < <(grep -rnE '#include "control/' . 2>/dev/null || true)
+if hits=$(grep -rnE '#include "widget/' control gridding 2>/dev/null); then
+  report "surface/control or surface/gridding includes the Qt widget:" "$hits"
+fi
+
+# --- ui ---
+cd "$root/ui"
+if hits=$(grep -rnE '#include "(editors|results)/' shell 2>/dev/null); then
+  report "ui/shell includes the editors or the results display, which lie above it:" "$hits"
+fi
+if hits=$(grep -rnE '#include "editors/' results 2>/dev/null); then
+  report "ui/results includes the editors:" "$hits"
+fi
+if hits=$(grep -rnE '#include "(solver|selftest)/' . 2>/dev/null); then
+  report "ui/ includes the engine's solver or self-test layer:" "$hits"
+fi
+if hits=$(grep -rnE '#include "control/' . 2>/dev/null | grep -vE '#include "control/(SimControl|ResultsView)\.h"'); then
+  report "ui/ includes an engine control header other than the entry object and the results view:" "$hits"
+fi
+if hits=$(grep -rnE '#include "foundation/(MLibDataClass|FieldIndex|ComponentTables|MServices|CRegistry|MLibProcessInfo|MLibTransform|MHandshakeCrc|RootSearchState|SecantSearch)\.h"' . 2>/dev/null); then
+  report "ui/ includes an engine foundation internal:" "$hits"
+fi
+ui_engine_state_users=(
+  editors/framework/EditorEnvironment.cpp
+  editors/framework/InputSuspBumpRubber.cpp
+  editors/framework/VelmoraGrid.cpp
+)
+while IFS= read -r file; do
+  [ -n "$file" ] || continue
+  known=0
+  for allowed in "${ui_engine_state_users[@]}"; do
+    [ "$file" = "./$allowed" ] && known=1
+  done
+  [ $known = 1 ] || report "ui/ reaches the engine-wide state in a new file (hand it the entry object instead):" "$file"
+done < <(grep -rlE '#include "external/StartMain.h"' . 2>/dev/null || true)
+
 exit $status

@@ -58,8 +58,8 @@ struct FieldInfo {
   bool required = false;         ///< a version that holds the key must have it (error 13 when absent or empty)
 };
 
-/// Walks a component's declared fields in file order, with references to their values (tests,
-/// editors and sweeps reach every field this way). Custom entries are not visited.
+/// Walks a component's declared fields in file order, with references to their values (the tests'
+/// field walks reach every field this way). Custom entries are not visited.
 class FieldVisitor {
 public:
   virtual ~FieldVisitor() = default;

@@ -22,7 +22,7 @@ report() {
 
 # --- engine ---
 cd "$root/engine"
-layers=(foundation external track vehicle suspension powertrain event solver control selftest)
+layers=(foundation external track vehicle suspension powertrain event solver selftest control)
 for ((i = 0; i < ${#layers[@]}; i++)); do
   folder=${layers[$i]}
   [ -d "$folder" ] || continue

@@ -11,11 +11,11 @@
 #include <system_error>
 #include <vector>
 
-#include "control/EngineSelfTests.h"
 #include "external/StartMain.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
+#include "selftest/EngineSelfTests.h"
 #include "utilities/CFile.h"
 #include "utilities/CFileStream.h"
 #include "utilities/CGeometry.h"

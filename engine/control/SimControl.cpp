@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "control/EngineSelfTests.h"
 #include "control/RunDriver.h"
 #include "event/SimEvent.h"
 #include "external/ExternalLibraries.h"
@@ -21,6 +20,7 @@
 #include "platform/NumberText.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
+#include "selftest/EngineSelfTests.h"
 #include "utilities/CFileStream.h"
 
 namespace velmora {

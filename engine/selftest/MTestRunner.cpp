@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "control/EngineSelfTests.h"
+#include "selftest/EngineSelfTests.h"
 #include "event/SimEvent.h"
 #include "external/StartMain.h"
 #include "foundation/MHandshakeCrc.h"

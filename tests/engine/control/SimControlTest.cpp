@@ -10,7 +10,6 @@
 
 #include "SampleRun.h"
 #include "TestSupport.h"
-#include "control/EngineSelfTests.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
 #include "external/StartMain.h"
@@ -20,9 +19,10 @@
 #include "foundation/EngineLibrary.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
-#include "powertrain/Energy.h"
 #include "platform/Settings.h"
 #include "platform/Variant.h"
+#include "powertrain/Energy.h"
+#include "selftest/EngineSelfTests.h"
 #include "track/Track.h"
 #include "vehicle/TyreSet.h"
 

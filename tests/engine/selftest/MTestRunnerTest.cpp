@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "control/EngineSelfTests.h"
 #include "external/StartMain.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/UnitsClasses.h"
+#include "selftest/EngineSelfTests.h"
 
 using namespace velmora;
 using testing_support::EnvScope;

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "control/EngineSelfTests.h"
 #include "event/SimEvent.h"
 #include "external/ExternalLibraries.h"
 #include "external/StartMain.h"
 #include "foundation/MHandshakeCrc.h"
 #include "foundation/Positions.h"
+#include "selftest/EngineSelfTests.h"
 #include "vehicle/TyreSet.h"
 
 using namespace velmora;

@@ -168,7 +168,9 @@ std::vector<Entry> Entries(StartMain& engine) {
   entries.push_back(ClassEntry<Environment>("Environment"));
   entries.push_back(ClassEntry<Gearbox>("Gearbox"));
   entries.push_back(ClassEntry<Suspension>("Suspension"));
-  entries.push_back({"MSuspension", MSuspension::TestsRun});
+  entries.push_back({"MSuspension", [&engine](bku::TestList& failed, bku::TestList& passed) {
+                       MSuspension::TestsRun(engine, failed, passed);
+                     }});
   entries.push_back({"MCarXY", MCarXY::TestsRun});
   entries.push_back({"MPowertrain", [&engine](bku::TestList& failed, bku::TestList& passed) {
                        MPowertrain::TestsRun(engine, failed, passed);

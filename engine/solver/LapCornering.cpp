@@ -35,7 +35,8 @@ double RoundDown(double v, double tol) { return std::trunc((v + kTiny) / tol) * 
 [[noreturn]] void RaiseCornering(const UnitsConverter& units, const Track& track, int32_t segment,
                                  const std::string& prefix) {
   platform::Raise(err::kDerivedTablesFailed, kSource,
-                  prefix + SegmentReferenceText(units, track, segment) + ". Check that car data is phsyically reasonable");
+                  prefix + SegmentReferenceText(units, track, segment) +
+                      ". Check that car data is phsyically reasonable");
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ bool ComparesWith(const LapResultsTable& reference, int32_t upper) {
 
 void ForgetZeroTimeWarning() noexcept { zeroTimeWarned = false; }
 
-void PostProcessLapResults(StartMain& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference) {
+void PostProcessLapResults(StartMain& engine, SimEvent& event, LapResultsTable& results,
+                           const LapResultsTable& reference) {
   const Track& track = event.TrackModule();
   const Chassis& chassis = event.ChassisModule();
   const Engine& powerUnit = event.EngineModule();

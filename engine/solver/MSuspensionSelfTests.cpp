@@ -47,8 +47,8 @@ const char* CornerName(int32_t corner) {
 
 // A value against the expected one to `places` decimal places; a miss is noted with what was found.
 // A value that is no number never matches.
-bool Matches(const std::string& test, const std::string& what, double value, double expected, int32_t places) {
-  const bku::CMathUtils& math = *StartMain::Get().Utilities().LibMathUtils();
+bool Matches(const bku::CMathUtils& math, const std::string& test, const std::string& what, double value,
+             double expected, int32_t places) {
   if (std::isfinite(value) && math.NumbersAreEqual(platform::Variant(value), platform::Variant(expected), places))
     return true;
   MLibDataClass::NoteSelfTestFailure(test, what + " is " + platform::NumberText(value) + ", expected " +
@@ -64,8 +64,7 @@ bool Solved(const std::string& test, const std::string& what, bool ok, const std
 }
 
 // Points the engine log at the fixture's log of the scratch folder, as a normal engine run would open it.
-void InitialiseFixtureLog() {
-  StartMain& engine = StartMain::Get();
+void InitialiseFixtureLog(StartMain& engine) {
   engine.RunLog().Initialise(MLibDataClass::SelfTestScratchFolder() + "log.txt", 50000, engine.LogDiagnostics(), false,
                              platform::Variant(engine.ApplicationName() + " " + EngineVersionText()));
 }
@@ -80,15 +79,16 @@ struct Bench {
   CornerStateSet set{};
   VerticalContext context;
   std::string status;
+  const bku::CMathUtils& math;
 
-  Bench() {
-    InitialiseFixtureLog();
+  explicit Bench(StartMain& engine) : math(*engine.Utilities().LibMathUtils()) {
+    InitialiseFixtureLog(engine);
     suspension = CreateTestSuspension();
     tyres = std::make_unique<TyreSet>();
     for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) tyres->SetTyres(corner, Tyre::CreateTestingTyre());
     context.suspension = suspension.get();
     context.tyres = tyres.get();
-    bku::CLog& log = StartMain::Get().RunLog();
+    bku::CLog& log = engine.RunLog();
     context.log = log.Filepath().empty() ? nullptr : &log;
     context.fixedCharacteristics = suspension->IsFixedCharacteristics();
     context.stateVector = &vector;
@@ -110,9 +110,9 @@ struct Bench {
 
 }  // namespace
 
-bool SelfTest_CalcCornerState3(std::string& name) {
+bool SelfTest_CalcCornerState3(StartMain& engine, std::string& name) {
   name = "MSuspension.SelfTest_CalcCornerState3";
-  Bench b;
+  Bench b(engine);
   const std::unique_ptr<Tyre> tyre = Tyre::CreateTestingTyre();
   enum class Bar { none, refreshed, setAgain };
   enum class Balance { none, unsprungAndStrut, withBar };
@@ -155,26 +155,27 @@ bool SelfTest_CalcCornerState3(std::string& name) {
                 CalcCornerState3(b.context, c, 0, 0, 0, 0, *tyre, b.set, b.row, b.status), b.status))
       return false;
     if (sc.balance == Balance::withBar &&
-        !Matches(name, at + "anti-roll bar force", s.ForceARB,
+        !Matches(b.math, name, at + "anti-roll bar force", s.ForceARB,
                  (s.HubDisp - b.set[o].HubDisp) * b.suspension->ARBTorsionalRate(ePosF, eUCTorsionalSpringRate_N_m_per_deg),
                  3))
       return false;
-    if (!Matches(name, at + "strut displacement", s.VStrutDisp, sc.strut, sc.strutPlaces) ||
-        !Matches(name, at + "tyre deflection", s.TyreDisp, sc.tyreDeflection, 2) ||
-        !Matches(name, at + "installation deflection", s.InstallDisp, sc.installation, 2))
+    if (!Matches(b.math, name, at + "strut displacement", s.VStrutDisp, sc.strut, sc.strutPlaces) ||
+        !Matches(b.math, name, at + "tyre deflection", s.TyreDisp, sc.tyreDeflection, 2) ||
+        !Matches(b.math, name, at + "installation deflection", s.InstallDisp, sc.installation, 2))
       return false;
     if (sc.balance != Balance::none) {
       const double hub = s.ForceUnspr + s.FVstrut + (sc.balance == Balance::withBar ? s.ForceARB : 0.0);
-      if (!Matches(name, at + "hub force", hub, s.ForceTotal, 0)) return false;
+      if (!Matches(b.math, name, at + "hub force", hub, s.ForceTotal, 0)) return false;
     }
-    if (!Matches(name, at + "ride height from the wheel centre", b.RideHeightFromRecord(c), s.RideHeight, 2)) return false;
+    if (!Matches(b.math, name, at + "ride height from the wheel centre", b.RideHeightFromRecord(c), s.RideHeight, 2))
+      return false;
   }
   return true;
 }
 
-bool SelfTest_CalcAxleStates(std::string& name) {
+bool SelfTest_CalcAxleStates(StartMain& engine, std::string& name) {
   name = "MSuspension.SelfTest_CalcAxleStates";
-  Bench b;
+  Bench b(engine);
   const PositionValues camber{};
   const struct {
     bool bar;
@@ -207,9 +208,9 @@ bool SelfTest_CalcAxleStates(std::string& name) {
       const CornerState& s = b.set[c];
       const double* e = sc.expected[c - ePosFL];
       const std::string corner = at + CornerName(c) + " ";
-      if (!Matches(name, corner + "hub displacement", s.HubDisp, e[0], 2) ||
-          !Matches(name, corner + "tyre deflection", s.TyreDisp, e[1], 2) ||
-          !Matches(name, corner + "installation deflection", s.InstallDisp, e[2], 2))
+      if (!Matches(b.math, name, corner + "hub displacement", s.HubDisp, e[0], 2) ||
+          !Matches(b.math, name, corner + "tyre deflection", s.TyreDisp, e[1], 2) ||
+          !Matches(b.math, name, corner + "installation deflection", s.InstallDisp, e[2], 2))
         return false;
     }
   }
@@ -223,8 +224,8 @@ namespace {
 // scratch folder. Both folders are given back on every path, and the units of the kept project read again.
 class StrutTestFolders {
 public:
-  StrutTestFolders()
-      : engine_(StartMain::Get()), project_(engine_.ProjectFolder()), diagnostics_(engine_.DiagnosticsFolder()) {
+  explicit StrutTestFolders(StartMain& engine)
+      : engine_(engine), project_(engine_.ProjectFolder()), diagnostics_(engine_.DiagnosticsFolder()) {
     engine_.SetProjectFolder(MLibDataClass::SelfTestFolder());
     engine_.SetDiagnosticsFolder(MLibDataClass::SelfTestScratchFolder());
   }
@@ -249,10 +250,10 @@ private:
 
 }  // namespace
 
-bool SelfTest_BuildVirtualStrut(std::string& name) {
+bool SelfTest_BuildVirtualStrut(StartMain& engine, std::string& name) {
   name = "MSuspension.SelfTest_BuildVirtualStrut";
   const std::string folder = MLibDataClass::SelfTestFolder();
-  bku::CFile& file = *StartMain::Get().Utilities().LibFile();
+  bku::CFile& file = *engine.Utilities().LibFile();
   const char* const references[] = {"self test ref susp.sus", "self test ref chassis.cha", "self test ref tyreset.tyr"};
   for (const char* reference : references) {
     if (!file.FileExists(folder + reference)) {
@@ -260,7 +261,7 @@ bool SelfTest_BuildVirtualStrut(std::string& name) {
       return false;
     }
   }
-  const StrutTestFolders folders;
+  const StrutTestFolders folders(engine);
   Suspension suspension;
   Chassis chassis;
   TyreSet tyres;
@@ -287,15 +288,14 @@ bool SelfTest_BuildVirtualStrut(std::string& name) {
   return true;
 }
 
-void TestsRun(bku::TestList& failed, bku::TestList& passed) {
-  StartMain& engine = StartMain::Get();
+void TestsRun(StartMain& engine, bku::TestList& failed, bku::TestList& passed) {
   // A new log object for the tests; the engine's relay of log lines to the entry object stays with it.
   bku::CLog fresh;
   fresh.EntryLogged = engine.RunLog().EntryLogged;
   engine.RunLog() = std::move(fresh);
   engine.RunLog().Initialise(MLibDataClass::SelfTestScratchFolder() + "test.log", 5000, true, false,
                              platform::Variant("MSuspension.TestsRun"));
-  using Test = bool (*)(std::string&);
+  using Test = bool (*)(StartMain&, std::string&);
   const struct {
     const char* name;
     Test test;
@@ -305,7 +305,7 @@ void TestsRun(bku::TestList& failed, bku::TestList& passed) {
   for (const auto& t : tests) {
     std::string name = t.name;
     try {
-      (t.test(name) ? passed : failed).push_back(name);
+      (t.test(engine, name) ? passed : failed).push_back(name);
     } catch (...) {
       // A test that raises has failed with its reason; the next one still runs.
       MLibDataClass::FileSelfTestError(t.name, failed);

@@ -87,7 +87,7 @@ protected:
     MLibDataClass::SelfTestReasons reasons;
     {
       const MLibDataClass::SelfTestReasonScope scope(reasons);
-      MSuspension::TestsRun(failed, passed);
+      MSuspension::TestsRun(velmora::StartMain::Get(), failed, passed);
     }
     return reasons.empty() ? std::string() : reasons.front().first + ": " + reasons.front().second;
   }

@@ -115,7 +115,7 @@ void StartMain::InitMain() {
     step = 60;
     startupLog_.StartLogging();
     step = 70;
-    applicationName_ = "VelmoraCalc";
+    applicationName_ = kApplicationName;
     step = 80;
     releaseDate_ = "2026/12/1";
     step = 90;

@@ -19,6 +19,9 @@ EngineVersionNumbers EngineVersion() noexcept;
 /// The version as "major.minor.revision", each a plain decimal number.
 std::string EngineVersionText();
 
+/// The engine's application name: the source its components name in their errors and the start of its title.
+inline constexpr const char* kApplicationName = "VelmoraCalc";
+
 /// The folder the engine library was loaded from, ending in "/"; absolute, fixed when the library is loaded.
 const std::string& EngineLibraryFolder();
 

@@ -8,6 +8,7 @@
 #include "external/StartMain.h"
 #include "foundation/ComponentTables.h"
 #include "foundation/EngineErrors.h"
+#include "foundation/EngineLibrary.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
@@ -142,7 +143,7 @@ void Energy::SetStoredEnergyMax(int32_t aeUnitsName, double value) {
 
 std::size_t Energy::AxleIndex(int32_t anPosition) {
   if (anPosition != ePosF && anPosition != ePosR) {
-    platform::Raise(platform::err::kInvalidPropertyArrayIndex, StartMain::Get().ApplicationName(),
+    platform::Raise(platform::err::kInvalidPropertyArrayIndex, kApplicationName,
                     "Invalid position argument");
   }
   return static_cast<std::size_t>(anPosition - 1);

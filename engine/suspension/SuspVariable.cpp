@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "external/StartMain.h"
-#include "foundation/FieldIndex.h"
 #include "foundation/EngineErrors.h"
+#include "foundation/EngineLibrary.h"
+#include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"
 #include "foundation/MServices.h"
@@ -203,7 +204,7 @@ void SuspVariable::SetHand(int32_t value) {
 
 void SuspVariable::SetSteeringGeometryType(int32_t value) {
   if (value == eSteeringGeometryAckermann) {
-    platform::Raise(platform::err::kInvalidPropertyValue, StartMain::Get().ApplicationName(),
+    platform::Raise(platform::err::kInvalidPropertyValue, kApplicationName,
                     "Ackermann steering type not supported yet.");
   }
   data_.steeringGeometryType = value;

@@ -5,6 +5,7 @@
 
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
+#include "foundation/EngineLibrary.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
 #include "platform/Error.h"
@@ -19,7 +20,7 @@ namespace velmora {
 namespace {
 
 [[noreturn]] void RaiseInvalidPosition() {
-  platform::Raise(platform::err::kInvalidPropertyArrayIndex, StartMain::Get().ApplicationName(),
+  platform::Raise(platform::err::kInvalidPropertyArrayIndex, kApplicationName,
                   "Invalid position argument");
 }
 
@@ -159,12 +160,12 @@ void Suspension::SetARBName(int32_t anPosition, std::string value) {
 }
 
 double Suspension::ARBRate(int32_t, int32_t) const {
-  platform::Raise(platform::err::kInvalidPropertyValue, StartMain::Get().ApplicationName(),
+  platform::Raise(platform::err::kInvalidPropertyValue, kApplicationName,
                   "Suspension.ARBRate no longer supported");
 }
 
 void Suspension::SetARBRate(int32_t, double, int32_t) {
-  platform::Raise(platform::err::kInvalidPropertyValue, StartMain::Get().ApplicationName(),
+  platform::Raise(platform::err::kInvalidPropertyValue, kApplicationName,
                   "Suspension.ARBRate no longer supported");
 }
 

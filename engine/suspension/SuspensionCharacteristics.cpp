@@ -4,6 +4,7 @@
 #include "external/ExtGeneric.h"
 #include "external/MGenericDll.h"
 #include "external/StartMain.h"
+#include "foundation/EngineLibrary.h"
 #include "foundation/MServices.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
@@ -20,7 +21,7 @@ namespace velmora {
 namespace {
 
 [[noreturn]] void RaiseInvalidPosition() {
-  platform::Raise(platform::err::kInvalidPropertyArrayIndex, StartMain::Get().ApplicationName(),
+  platform::Raise(platform::err::kInvalidPropertyArrayIndex, kApplicationName,
                   "Invalid position argument");
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "external/StartMain.h"
+#include "foundation/EngineLibrary.h"
 #include "platform/Error.h"
 #include "utilities/CTrigonometry.h"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr double kDegreesPerRadian = 360.0 / 2.0 / 3.141592654;
 
 [[noreturn]] void RaiseInvalidPosition() {
-  platform::Raise(platform::err::kInvalidPropertyArrayIndex, StartMain::Get().ApplicationName(),
+  platform::Raise(platform::err::kInvalidPropertyArrayIndex, kApplicationName,
                   "Invalid position argument");
 }
 

@@ -8,6 +8,7 @@
 #include "external/ExternalLibraries.h"
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
+#include "foundation/EngineLibrary.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
 #include "platform/Error.h"
@@ -30,7 +31,7 @@ constexpr int32_t kFullAltInterface = 210;
 int32_t TyreInterfaceVersion() { return StartMain::Get().External().InterfaceVersion(eModelLibraryTyre); }
 
 [[noreturn]] void RaiseInvalidPosition() {
-  platform::Raise(platform::err::kInvalidPropertyArrayIndex, StartMain::Get().ApplicationName(),
+  platform::Raise(platform::err::kInvalidPropertyArrayIndex, kApplicationName,
                   "Invalid position argument");
 }
 

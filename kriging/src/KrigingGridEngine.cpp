@@ -113,6 +113,18 @@ void KrigingGridEngine::BuildBlocks() {
       block.windowXMax = block.cellXMax + dx;
       block.windowYMin = block.cellYMin - dy;
       block.windowYMax = block.cellYMax + dy;
+      // The window reaches `reach` cells beyond its own on every side.
+      std::int32_t reach = 1;
+      auto clampToData = [&] {
+        // A window that reaches the first or last cell holds the data up to its edge: the sums of
+        // cell widths that make its edges can fall short of the extent by a rounding and lose the
+        // points on the edge.
+        if (j - reach <= 0) block.windowXMin = std::min(block.windowXMin, dataXMin_);
+        if (j + reach >= k - 1) block.windowXMax = std::max(block.windowXMax, dataXMax_);
+        if (i - reach <= 0) block.windowYMin = std::min(block.windowYMin, dataYMin_);
+        if (i + reach >= k - 1) block.windowYMax = std::max(block.windowYMax, dataYMax_);
+      };
+      clampToData();
       while (!WindowHasEnoughPoints(block)) {
         // Once the window holds the whole data extent, widening cannot find more points.
         if (block.windowXMin <= dataXMin_ && block.windowXMax >= dataXMax_ && block.windowYMin <= dataYMin_ &&
@@ -123,9 +135,12 @@ void KrigingGridEngine::BuildBlocks() {
         block.windowXMax += dx;
         block.windowYMin -= dy;
         block.windowYMax += dy;
+        ++reach;
+        clampToData();
       }
-      const double wx = block.windowXMax - block.windowXMin;
-      const double wy = block.windowYMax - block.windowYMin;
+      // The diagonal of 2 reach + 1 cells each way, the same for every window of that reach.
+      const double wx = (2 * reach + 1) * dx;
+      const double wy = (2 * reach + 1) * dy;
       block.range = std::sqrt(wx * wx + wy * wy);
       if (j == 0) block.cellXMin = block.windowXMin = -kFarAway;
       if (j == k - 1) block.cellXMax = block.windowXMax = kFarAway;

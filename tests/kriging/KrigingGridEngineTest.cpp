@@ -148,6 +148,33 @@ TEST(KrigingGridEngineBlocks, EveryNodeTakesTheLastBlockWhoseClosedCellHoldsIt) 
   EXPECT_TRUE(edgeDiscriminates) << "the blocks on both sides of an edge give the same estimate";
 }
 
+// A window that reaches the first or last cell holds the points on the data's edge, also where the
+// sums of cell widths that make its edges fall short of the extent by a rounding (these extents
+// are chosen so that they do). With two cells per axis every window, and with three the middle
+// one, holds all points.
+TEST(KrigingGridEngineBlocks, WindowsReachingTheEdgeCellsHoldTheEdgePoints) {
+  struct Case {
+    double lo, hi;
+    int n, cellsPerAxis, block;
+  };
+  const Case cases[] = {{0.1, 0.7, 220, 2, 0}, {0.1, 0.7, 220, 2, 1}, {0.1, 0.7, 220, 2, 3},
+                        {0.3, 1.0, 220, 2, 0}, {0.3, 1.0, 220, 2, 2}, {0.3, 1.0, 250, 3, 4},
+                        {0.2, 0.9, 250, 3, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "[" << c.lo << ", " << c.hi << "] n " << c.n << " block " << c.block);
+    Points points = kriging_test::Scattered(c.n - 4, 5, c.lo + 0.01, c.hi - 0.01, c.lo + 0.01, c.hi - 0.01);
+    points.Add(c.lo, c.lo, 1.0);
+    points.Add(c.hi, c.lo, 2.0);
+    points.Add(c.lo, c.hi, 3.0);
+    points.Add(c.hi, c.hi, 4.0);
+    KrigingGridEngine engine;
+    engine.SetBlockMode(1);
+    ASSERT_EQ(SetData(engine, points), c.n);
+    ASSERT_EQ(engine.GetBlockCount(), c.cellsPerAxis * c.cellsPerAxis);
+    EXPECT_EQ(engine.SelectBlock(c.block), c.n);
+  }
+}
+
 // With two cells per axis every window reaches over the whole data extent: the four blocks share
 // one system, which the pass solves once. Each cell's values must still be those of its own block
 // solved afresh, and the nodes of a cell must not keep the estimates of an earlier block.

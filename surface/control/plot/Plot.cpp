@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "control/axes/Axes.h"
@@ -174,7 +175,9 @@ std::unique_ptr<CAdjacencyTable> BuildTable(const std::vector<TriangleList>& fil
 // adjacency table's tolerance, numbered in the order of first use as the table numbers them. Flat
 // arrays instead of a record per vertex: a lit fill of a 200 x 200 grid has some 300,000 corners.
 // Points are filed under the cell of a 1e-6 grid; a coordinate within a band of a cell boundary is
-// also looked for in the cell beside it, so points equal within the tolerance are one vertex.
+// also looked for in the cell beside it, so points equal within the tolerance are one vertex. The
+// last few vertices used are tried first. (A point within the tolerance of two vertices, which
+// then lie within twice the tolerance of each other, may be given either.)
 class FillVertexIndex {
 public:
   explicit FillVertexIndex(std::size_t corners) {
@@ -188,6 +191,24 @@ public:
 
   /// The number of the vertex equal to (x, y, z), a new one when there is none.
   int32_t Add(double x, double y, double z) {
+    // Neighbouring triangles come one after another: most corners are among the last few.
+    for (const int32_t v : recent_) {
+      if (v < 0) continue;
+      const Vertex& p = vertices_[static_cast<std::size_t>(v)];
+      if (Same(p.x, x) && Same(p.y, y) && Same(p.z, z)) return v;
+    }
+    const int32_t id = Find(x, y, z);
+    recent_[next_] = id;
+    next_ = (next_ + 1) % kRecent;
+    return id;
+  }
+
+  int32_t Count() const { return static_cast<int32_t>(vertices_.size()); }
+
+private:
+  static constexpr std::size_t kRecent = 8;
+
+  int32_t Find(double x, double y, double z) {
     const Cell cx = CellOf(x), cy = CellOf(y), cz = CellOf(z);
     const int64_t xs[2] = {cx.index, cx.index + cx.alternative};
     const int64_t ys[2] = {cy.index, cy.index + cy.alternative};
@@ -213,9 +234,6 @@ public:
     return id;
   }
 
-  int32_t Count() const { return static_cast<int32_t>(vertices_.size()); }
-
-private:
   struct Cell {
     int64_t index;
     int alternative;  // -1, 0 or +1
@@ -234,9 +252,13 @@ private:
     const double scaled = v * kCellsPerUnit;
     // Far outside the range of whole cells (or not a number): one shared cell, compared exactly.
     if (!(std::fabs(scaled) < 4.0e18)) return {INT64_MIN, 0};
-    const double floor = std::floor(scaled);
+    // floor() by conversion: below 4e18 in magnitude the truncated value is exact, and the
+    // processor's baseline has no rounding instruction to inline.
+    auto whole = static_cast<int64_t>(scaled);
+    if (static_cast<double>(whole) > scaled) --whole;
+    const double floor = static_cast<double>(whole);
     const double within = scaled - floor;
-    return {static_cast<int64_t>(floor), within < kBoundaryBand ? -1 : (within > 1.0 - kBoundaryBand ? 1 : 0)};
+    return {whole, within < kBoundaryBand ? -1 : (within > 1.0 - kBoundaryBand ? 1 : 0)};
   }
   static uint64_t Mix(uint64_t h) {
     h ^= h >> 33;
@@ -273,6 +295,8 @@ private:
   std::vector<uint64_t> keys_;   // the cell of each occupied slot
   std::vector<int32_t> heads_;   // the latest vertex of the slot's cell, -1 for a free slot
   std::vector<Vertex> vertices_;
+  std::array<int32_t, kRecent> recent_ = {-1, -1, -1, -1, -1, -1, -1, -1};  // the last vertices used
+  std::size_t next_ = 0;                                                    // the entry to replace next
 };
 
 // The unit sum of the face normals of the triangles at every vertex; entryOf(band, triangle, corner)

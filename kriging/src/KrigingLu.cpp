@@ -33,6 +33,25 @@ constexpr int kPanel = 32;
   for (std::size_t i = i0; i < i1; ++i) c[i] = (((c[i] - l0[i] * u0) - l1[i] * u1) - l2[i] * u2) - l3[i] * u3;
 }
 
+// Update4 on four columns at once, the multipliers of column c taken from its rows k .. k + 3.
+[[gnu::always_inline]] inline void Update4x4(double* __restrict c0, double* __restrict c1, double* __restrict c2,
+                                             double* __restrict c3, const double* __restrict l0,
+                                             const double* __restrict l1, const double* __restrict l2,
+                                             const double* __restrict l3, int k, std::size_t i0, std::size_t i1) {
+  const auto r = static_cast<std::size_t>(k);
+  const double a0 = c0[r], a1 = c0[r + 1], a2 = c0[r + 2], a3 = c0[r + 3];
+  const double b0 = c1[r], b1 = c1[r + 1], b2 = c1[r + 2], b3 = c1[r + 3];
+  const double d0 = c2[r], d1 = c2[r + 1], d2 = c2[r + 2], d3 = c2[r + 3];
+  const double e0 = c3[r], e1 = c3[r + 1], e2 = c3[r + 2], e3 = c3[r + 3];
+  for (std::size_t i = i0; i < i1; ++i) {
+    const double x0 = l0[i], x1 = l1[i], x2 = l2[i], x3 = l3[i];
+    c0[i] = (((c0[i] - x0 * a0) - x1 * a1) - x2 * a2) - x3 * a3;
+    c1[i] = (((c1[i] - x0 * b0) - x1 * b1) - x2 * b2) - x3 * b3;
+    c2[i] = (((c2[i] - x0 * d0) - x1 * d1) - x2 * d2) - x3 * d3;
+    c3[i] = (((c3[i] - x0 * e0) - x1 * e1) - x2 * e2) - x3 * e3;
+  }
+}
+
 [[gnu::always_inline]] inline void Update1(double* __restrict c, const double* __restrict l, double u,
                                            std::size_t i0, std::size_t i1) {
   for (std::size_t i = i0; i < i1; ++i) c[i] -= l[i] * u;
@@ -72,19 +91,38 @@ constexpr int kPanel = 32;
       }
     }
     if (k1 >= m) break;
-    // The rows of the panel in the trailing columns: U12 = L11^-1 A12, then A22 -= L21 U12.
-    for (int j = k1; j < m; ++j) {
-      double* cj = col(j);
-      for (int k = k0; k < k1; ++k) {
-        const double u = cj[k];
-        if (u != 0.0) Update1(cj, col(k), u, static_cast<std::size_t>(k + 1), static_cast<std::size_t>(k1));
+    // The rows of the panel in the trailing columns: U12 = L11^-1 A12, then A22 -= L21 U12, four
+    // trailing columns at a time so that each sweep reads the panel's columns once for all four.
+    const auto i0 = static_cast<std::size_t>(k1);
+    int j = k1;
+    for (; j < m; j += 4) {
+      const int j1 = std::min(m, j + 4);
+      for (int jj = j; jj < j1; ++jj) {
+        double* cj = col(jj);
+        for (int k = k0; k < k1; ++k) {
+          const double u = cj[k];
+          if (u != 0.0) Update1(cj, col(k), u, static_cast<std::size_t>(k + 1), static_cast<std::size_t>(k1));
+        }
       }
-      const auto i0 = static_cast<std::size_t>(k1);
       int k = k0;
-      for (; k + 4 <= k1; k += 4) {
-        Update4(cj, col(k), col(k + 1), col(k + 2), col(k + 3), cj[k], cj[k + 1], cj[k + 2], cj[k + 3], i0, mm);
+      if (j1 - j == 4) {
+        double* c0 = col(j);
+        double* c1 = col(j + 1);
+        double* c2 = col(j + 2);
+        double* c3 = col(j + 3);
+        for (; k + 4 <= k1; k += 4) {
+          Update4x4(c0, c1, c2, c3, col(k), col(k + 1), col(k + 2), col(k + 3), k, i0, mm);
+        }
       }
-      for (; k < k1; ++k) Update1(cj, col(k), cj[k], i0, mm);
+      for (int jj = j; jj < j1; ++jj) {
+        double* cj = col(jj);
+        int kk = k;
+        for (; kk + 4 <= k1; kk += 4) {
+          Update4(cj, col(kk), col(kk + 1), col(kk + 2), col(kk + 3), cj[kk], cj[kk + 1], cj[kk + 2], cj[kk + 3], i0,
+                  mm);
+        }
+        for (; kk < k1; ++kk) Update1(cj, col(kk), cj[kk], i0, mm);
+      }
     }
   }
   return 0;

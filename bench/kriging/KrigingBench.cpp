@@ -78,7 +78,7 @@ void BM_KrigeGrid(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KrigeGrid)
-    ->ArgsProduct({{500, 2000}, {0, 1}})
+    ->ArgsProduct({{100, 200, 201, 300, 600, 1000, 2000, 5000}, {0, 1}})
     ->ArgNames({"points", "block"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,5 +1,6 @@
 // Whole frames of the plot control into a 1280 x 960 picture: a 200 x 200 grid, lit, with contour
-// fill and lines (the default levels), axis box, header and legend. The first frame brings the data
+// fill and lines (the default levels), axis box, header and legend, with and without contour
+// labels (boxes filled and edged). The first frame brings the data
 // up to date (scaling, contour lines, fill bands and labels), compiles the display lists and
 // renders; a replayed frame renders the compiled lists again (as after a rotation). Both read the
 // picture back and copy it into the window's picture.
@@ -29,17 +30,21 @@ struct Grid {
 };
 
 struct Control : bksurface::Surface {
-  Control() {
+  explicit Control(bool labels) {
     InitProperties();
     Resize(1280, 960);
     SetLightingOn(true);
     Header().SetText("Frame benchmark");
+    bksurface::View& v = DataSets().Item(0).ViewMain();
+    v.SetContourLabelsVisible(labels);
+    v.SetContourLabelsFillVisible(true);
+    v.SetContourLabelsEdgeVisible(true);
   }
 };
 
 void BM_FirstFrame(benchmark::State& state) {
   const Grid grid;
-  Control s;
+  Control s(state.range(0) != 0);
   if (!s.OffscreenSurface().IsComplete()) {
     state.SkipWithError("no off-screen OpenGL surface");
     return;
@@ -49,11 +54,11 @@ void BM_FirstFrame(benchmark::State& state) {
     s.Refresh();
   }
 }
-BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FirstFrame)->ArgName("labels")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_ReplayedFrame(benchmark::State& state) {
   const Grid grid;
-  Control s;
+  Control s(state.range(0) != 0);
   if (!s.OffscreenSurface().IsComplete()) {
     state.SkipWithError("no off-screen OpenGL surface");
     return;
@@ -68,6 +73,6 @@ void BM_ReplayedFrame(benchmark::State& state) {
   }
   if (!s.GetPlot(0)->DisplayListValid()) state.SkipWithError("the display list was not kept");
 }
-BENCHMARK(BM_ReplayedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReplayedFrame)->ArgName("labels")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Resampling 2,000 scattered points onto a grid of 100 x 100 intervals: inverse distance (101 x 101
-// nodes, every point at every node) and natural-neighbour gridding (100 x 100 nodes, Delaunay mesh
-// and one cavity per node).
+// Resampling 2,000 scattered points onto grids of 100 x 100 and 199 x 199 intervals: inverse
+// distance (IntervalCount + 1 nodes per axis, every point at every node) and natural-neighbour
+// gridding (IntervalCount nodes per axis, Delaunay mesh and one cavity per node); beside them the
+// yardstick, a linear interpolation of the same points (their Delaunay triangulation and a height
+// query at each of 200 x 200 nodes).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "gridding/CInterpolatorInverseDistance.h"
 #include "gridding/CInterpolatorNNGridR.h"
+#include "gridding/CTriangulate.h"
 #include "gridding/Resampling.h"
 #include "platform/SafeArray.h"
 
@@ -50,7 +53,7 @@ void Resample(benchmark::State& state) {
   bksurface::Resampling settings;
   settings.ApplyDefaults();
   settings.SetDataLimits(s.xMin, s.xMax, s.yMin, s.yMax);
-  settings.SetIntervalCount(100);
+  settings.SetIntervalCount(static_cast<int32_t>(state.range(0)));
   DoubleArray gx, gy, gz;
   for (auto _ : state) {
     Interpolator interpolator;
@@ -63,9 +66,29 @@ void Resample(benchmark::State& state) {
 }
 
 void BM_InverseDistance(benchmark::State& state) { Resample<bksurface::CInterpolatorInverseDistance>(state); }
-BENCHMARK(BM_InverseDistance)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InverseDistance)->ArgName("intervals")->Arg(100)->Arg(199)->Unit(benchmark::kMillisecond);
 
 void BM_NaturalNeighbour(benchmark::State& state) { Resample<bksurface::CInterpolatorNNGridR>(state); }
-BENCHMARK(BM_NaturalNeighbour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NaturalNeighbour)->ArgName("intervals")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Triangulation of the same 2,000 points and a linear height at each node of a 200 x 200 grid.
+void BM_LinearOnTriangles(benchmark::State& state) {
+  const Scatter s = MakeScatter(2000);
+  constexpr int32_t kNodes = 200;
+  for (auto _ : state) {
+    bksurface::CTriangulate t;
+    t.SetInputData(s.n, s.x, s.y, s.z, 2.2250738585072e-308);
+    double sum = 0.0;
+    for (int32_t iy = 0; iy < kNodes; ++iy) {
+      const double y = s.yMin + (s.yMax - s.yMin) * iy / (kNodes - 1);
+      for (int32_t ix = 0; ix < kNodes; ++ix) {
+        double z = 0.0;
+        if (t.GetZValue(s.xMin + (s.xMax - s.xMin) * ix / (kNodes - 1), y, z)) sum += z;
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_LinearOnTriangles)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 
+#include "KrigingLu.h"
 #include "Lapack.h"
 
 namespace kriging {
@@ -244,7 +245,13 @@ std::int32_t KrigingEngine::InvertSystem() {
   const double norm = dlange_(&oneNorm, &m, &m, matrix_.data(), &m, work.data(), 1);
 
   int info = 0;
-  dgetrf_(&m, &m, matrix_.data(), &m, pivots_.data(), &info);
+  // A threaded LAPACK hands every step of a small factorisation out to its threads; on a busy
+  // machine those hand-overs cost far more than the arithmetic, and a block pass makes hundreds.
+  if (m <= kSerialLuMaxOrder) {
+    info = FactorLu(kernelLevel_, matrix_.data(), m, pivots_.data());
+  } else {
+    dgetrf_(&m, &m, matrix_.data(), &m, pivots_.data(), &info);
+  }
   progress_.store(kProgressFactorised, std::memory_order_relaxed);
   if (info != 0 || CancelRequested()) return -1;
 

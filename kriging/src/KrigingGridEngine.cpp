@@ -113,6 +113,18 @@ void KrigingGridEngine::BuildBlocks() {
       block.windowXMax = block.cellXMax + dx;
       block.windowYMin = block.cellYMin - dy;
       block.windowYMax = block.cellYMax + dy;
+      // The window reaches `reach` cells beyond its own on every side.
+      std::int32_t reach = 1;
+      auto clampToData = [&] {
+        // A window that reaches the first or last cell holds the data up to its edge: the sums of
+        // cell widths that make its edges can fall short of the extent by a rounding and lose the
+        // points on the edge.
+        if (j - reach <= 0) block.windowXMin = std::min(block.windowXMin, dataXMin_);
+        if (j + reach >= k - 1) block.windowXMax = std::max(block.windowXMax, dataXMax_);
+        if (i - reach <= 0) block.windowYMin = std::min(block.windowYMin, dataYMin_);
+        if (i + reach >= k - 1) block.windowYMax = std::max(block.windowYMax, dataYMax_);
+      };
+      clampToData();
       while (!WindowHasEnoughPoints(block)) {
         // Once the window holds the whole data extent, widening cannot find more points.
         if (block.windowXMin <= dataXMin_ && block.windowXMax >= dataXMax_ && block.windowYMin <= dataYMin_ &&
@@ -123,9 +135,12 @@ void KrigingGridEngine::BuildBlocks() {
         block.windowXMax += dx;
         block.windowYMin -= dy;
         block.windowYMax += dy;
+        ++reach;
+        clampToData();
       }
-      const double wx = block.windowXMax - block.windowXMin;
-      const double wy = block.windowYMax - block.windowYMin;
+      // The diagonal of 2 reach + 1 cells each way, the same for every window of that reach.
+      const double wx = (2 * reach + 1) * dx;
+      const double wy = (2 * reach + 1) * dy;
       block.range = std::sqrt(wx * wx + wy * wy);
       if (j == 0) block.cellXMin = block.windowXMin = -kFarAway;
       if (j == k - 1) block.cellXMax = block.windowXMax = kFarAway;
@@ -177,44 +192,22 @@ std::int32_t KrigingGridEngine::CalculateBlocks() {
   std::int32_t result = 0;
   const std::int32_t count = blocks_.Count();
   const double nodeCount = static_cast<double>(nx_) * static_cast<double>(ny_);
+  std::int32_t solvedBlock = -1;
   for (std::int32_t b = 0; b < count; ++b) {
     progress_.store(0, std::memory_order_relaxed);
     if (CancelRequested()) break;
-    SelectBlock(b);
-    if (ComputeDistances() < 0) {
-      result = -1;
-      break;
-    }
-    if (CancelRequested()) break;
-    if (FillSystem() < 0) {
-      result = -1;
-      break;
-    }
-    if (CancelRequested()) break;
-    if (InvertSystem() < 0) {
-      // A singular block would leave its cell without estimates: the grid would be wrong.
+    if (solvedBlock >= 0 && SameSystem(blocks_.Item(solvedBlock), blocks_.Item(b))) {
+      // The window holds the same points as the block solved last and the range is the same: its
+      // factors and solution are this block's. Few cells per axis make whole-extent windows.
+      currentBlock_ = b;
+    } else if (!SolveBlock(b)) {
       if (!CancelRequested()) result = -1;
       break;
+    } else {
+      solvedBlock = b;
     }
-    if (hasGridValues_ && hasGridCoordinates_) {
-      // Every node of the grid counts towards the progress; a row outside the cell's closed y
-      // range holds none of the cell's nodes and is passed over whole.
-      const KrigingBlock& block = blocks_.Item(b);
-      const double start = static_cast<double>(progress_.load(std::memory_order_relaxed));
-      const double step = (static_cast<double>(kProgressScale) - start) / nodeCount;
-      const auto nx = static_cast<std::size_t>(nx_);
-      for (std::int32_t iy = 0; iy < ny_; ++iy) {
-        if (CancelRequested()) break;
-        const double gy = gridY_[static_cast<std::size_t>(iy)];
-        if (!(gy < block.cellYMin || gy > block.cellYMax)) {
-          double* row = gridValues_.data() + static_cast<std::size_t>(iy) * nx;
-          for (std::size_t ix = 0; ix < nx; ++ix) EstimateInBlock(gridX_[ix], gy, row + ix);
-        }
-        const double visited = static_cast<double>(iy + 1) * static_cast<double>(nx_);
-        progress_.store(static_cast<std::int32_t>(std::min(start + step * visited, static_cast<double>(kProgressScale))),
-                        std::memory_order_relaxed);
-      }
-    }
+    if (CancelRequested()) break;
+    EstimateBlock(b, nodeCount);
     if (CancelRequested()) break;
     // The finished block moves from the running progress into the base. The running progress is
     // cleared first and the base published with release order; the progress query reads the base
@@ -225,6 +218,49 @@ std::int32_t KrigingGridEngine::CalculateBlocks() {
   if (result < 0) ReleaseGridValues();
   SetFinished();
   return result;
+}
+
+bool KrigingGridEngine::SameSystem(const KrigingBlock& a, const KrigingBlock& b) const {
+  if (a.range != b.range) return false;
+  for (std::size_t k = 0; k < allX_.size(); ++k) {
+    const double x = allX_[k];
+    const double y = allY_[k];
+    const bool inA = a.windowXMin <= x && x <= a.windowXMax && a.windowYMin <= y && y <= a.windowYMax;
+    const bool inB = b.windowXMin <= x && x <= b.windowXMax && b.windowYMin <= y && y <= b.windowYMax;
+    if (inA != inB) return false;
+  }
+  return true;
+}
+
+bool KrigingGridEngine::SolveBlock(std::int32_t b) {
+  SelectBlock(b);
+  if (ComputeDistances() < 0) return false;
+  if (CancelRequested()) return false;
+  if (FillSystem() < 0) return false;
+  if (CancelRequested()) return false;
+  // A singular block would leave its cell without estimates: the grid would be wrong.
+  return InvertSystem() >= 0;
+}
+
+void KrigingGridEngine::EstimateBlock(std::int32_t b, double nodeCount) {
+  if (!hasGridValues_ || !hasGridCoordinates_) return;
+  // Every node of the grid counts towards the progress; a row outside the cell's closed y range
+  // holds none of the cell's nodes and is passed over whole.
+  const KrigingBlock& block = blocks_.Item(b);
+  const double start = static_cast<double>(progress_.load(std::memory_order_relaxed));
+  const double step = (static_cast<double>(kProgressScale) - start) / nodeCount;
+  const auto nx = static_cast<std::size_t>(nx_);
+  for (std::int32_t iy = 0; iy < ny_; ++iy) {
+    if (CancelRequested()) break;
+    const double gy = gridY_[static_cast<std::size_t>(iy)];
+    if (!(gy < block.cellYMin || gy > block.cellYMax)) {
+      double* row = gridValues_.data() + static_cast<std::size_t>(iy) * nx;
+      for (std::size_t ix = 0; ix < nx; ++ix) EstimateInBlock(gridX_[ix], gy, row + ix);
+    }
+    const double visited = static_cast<double>(iy + 1) * static_cast<double>(nx_);
+    progress_.store(static_cast<std::int32_t>(std::min(start + step * visited, static_cast<double>(kProgressScale))),
+                    std::memory_order_relaxed);
+  }
 }
 
 std::int32_t KrigingGridEngine::Run() {

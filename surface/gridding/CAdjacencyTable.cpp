@@ -24,10 +24,14 @@ Cell CellOf(double v) {
   const double scaled = v * kCellsPerUnit;
   // Far outside the range of whole cells (or not a number): one shared cell, compared exactly.
   if (!(std::fabs(scaled) < 4.0e18)) return {INT64_MIN, 0};
-  const double floor = std::floor(scaled);
+  // floor() by conversion: below 4e18 in magnitude the truncated value is exact, and the
+  // processor's baseline has no rounding instruction to inline.
+  auto whole = static_cast<int64_t>(scaled);
+  if (static_cast<double>(whole) > scaled) --whole;
+  const double floor = static_cast<double>(whole);
   const double within = scaled - floor;
   const int alternative = within < kBoundaryBand ? -1 : (within > 1.0 - kBoundaryBand ? 1 : 0);
-  return {static_cast<int64_t>(floor), alternative};
+  return {whole, alternative};
 }
 
 uint64_t Mix(uint64_t h) {

@@ -148,6 +148,67 @@ TEST(KrigingGridEngineBlocks, EveryNodeTakesTheLastBlockWhoseClosedCellHoldsIt) 
   EXPECT_TRUE(edgeDiscriminates) << "the blocks on both sides of an edge give the same estimate";
 }
 
+// A window that reaches the first or last cell holds the points on the data's edge, also where the
+// sums of cell widths that make its edges fall short of the extent by a rounding (these extents
+// are chosen so that they do). With two cells per axis every window, and with three the middle
+// one, holds all points.
+TEST(KrigingGridEngineBlocks, WindowsReachingTheEdgeCellsHoldTheEdgePoints) {
+  struct Case {
+    double lo, hi;
+    int n, cellsPerAxis, block;
+  };
+  const Case cases[] = {{0.1, 0.7, 220, 2, 0}, {0.1, 0.7, 220, 2, 1}, {0.1, 0.7, 220, 2, 3},
+                        {0.3, 1.0, 220, 2, 0}, {0.3, 1.0, 220, 2, 2}, {0.3, 1.0, 250, 3, 4},
+                        {0.2, 0.9, 250, 3, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "[" << c.lo << ", " << c.hi << "] n " << c.n << " block " << c.block);
+    Points points = kriging_test::Scattered(c.n - 4, 5, c.lo + 0.01, c.hi - 0.01, c.lo + 0.01, c.hi - 0.01);
+    points.Add(c.lo, c.lo, 1.0);
+    points.Add(c.hi, c.lo, 2.0);
+    points.Add(c.lo, c.hi, 3.0);
+    points.Add(c.hi, c.hi, 4.0);
+    KrigingGridEngine engine;
+    engine.SetBlockMode(1);
+    ASSERT_EQ(SetData(engine, points), c.n);
+    ASSERT_EQ(engine.GetBlockCount(), c.cellsPerAxis * c.cellsPerAxis);
+    EXPECT_EQ(engine.SelectBlock(c.block), c.n);
+  }
+}
+
+// With two cells per axis every window reaches over the whole data extent: the four blocks share
+// one system, which the pass solves once. Each cell's values must still be those of its own block
+// solved afresh, and the nodes of a cell must not keep the estimates of an earlier block.
+TEST(KrigingGridEngineBlocks, BlocksWithTheSameSystemGiveTheirOwnSolvesValues) {
+  const Points points = UnitSquare(220);
+  const std::vector<double> axis{-0.1, 0.1, 0.3, 0.5, 0.7, 0.9, 1.1};
+  const int na = static_cast<int>(axis.size());
+  KrigingGridEngine engine;
+  engine.SetBlockMode(1);
+  engine.SetModel(2);
+  ASSERT_EQ(SetData(engine, points), 220);
+  ASSERT_EQ(engine.GetBlockCount(), 4);
+  ASSERT_EQ(engine.SetGridCoordinates(na, axis.data(), na, axis.data()), na * na);
+  ASSERT_EQ(engine.Run(), 0);
+  const std::vector<double> values = Values(engine);
+
+  KrigingGridEngine reference;
+  reference.SetBlockMode(1);
+  reference.SetModel(2);
+  SetData(reference, points);
+  for (int iy = 0; iy < na; ++iy) {
+    for (int ix = 0; ix < na; ++ix) {
+      const int block = (axis[iy] >= 0.5 ? 2 : 0) + (axis[ix] >= 0.5 ? 1 : 0);
+      ASSERT_EQ(reference.SelectBlock(block), 220);
+      reference.ComputeDistances();
+      reference.FillSystem();
+      ASSERT_EQ(reference.InvertSystem(), 221);
+      double expected = 0.0;
+      ASSERT_EQ(reference.EstimateInBlock(axis[ix], axis[iy], &expected), 0);
+      EXPECT_EQ(values[iy * na + ix], expected) << axis[ix] << "," << axis[iy];
+    }
+  }
+}
+
 TEST(KrigingGridEngineBlocks, BlockPassWritesEveryCell) {
   const std::vector<double> axisX = kriging_test::Axis(30, 0.0, 3.0);
   const std::vector<double> axisY = kriging_test::Axis(25, -1.0, 1.0);

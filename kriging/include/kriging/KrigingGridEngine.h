@@ -94,6 +94,13 @@ public:
   std::int32_t GetMaxProgress() const;
 
 private:
+  /// Whether the windows of two blocks hold the same points and their ranges agree, so that both
+  /// blocks have the same system.
+  bool SameSystem(const KrigingBlock& a, const KrigingBlock& b) const;
+  /// Loads, fills and solves the system of a block; false when a step failed or was cancelled.
+  bool SolveBlock(std::int32_t b);
+  /// Estimates the grid nodes inside the block's cell from the loaded system, with progress.
+  void EstimateBlock(std::int32_t b, double nodeCount);
   /// Thread entry: clears the finished flag and runs `Run`; nothing without an engine.
   static void WorkerEntry(KrigingGridEngine* engine);
 

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "control/axes/Axes.h"
@@ -153,28 +154,150 @@ void Plot::DrawDataSetView(IPlotHost& host, const DataSet& dataSet, const View& 
 
 namespace {
 
-// The adjacency table of a fill with, when asked, the vertex record of every corner in the order
-// band, triangle, corner, so that drawing looks no corner up again.
-std::unique_ptr<CAdjacencyTable> BuildTable(const std::vector<TriangleList>& fill,
-                                            std::vector<const CAdjacencyRecord*>* corners) {
+// The adjacency table of a fill: every corner as a vertex used by (triangle, band).
+std::unique_ptr<CAdjacencyTable> BuildTable(const std::vector<TriangleList>& fill) {
   auto table = std::make_unique<CAdjacencyTable>();
   int64_t count = 0;
   for (const TriangleList& band : fill) count += 3 * static_cast<int64_t>(band.Count);
   // Neighbouring triangles share their corners: about one vertex for every two triangles.
   table->Reserve(static_cast<int32_t>(std::min<int64_t>(count / 6 + 16, 1 << 26)));
-  if (corners) corners->reserve(static_cast<std::size_t>(count));
   for (std::size_t i = 0; i < fill.size(); ++i) {
     const TriangleList& band = fill[i];
     for (int32_t j = 0; j < band.Count; ++j) {
       const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
-      for (std::size_t k = 0; k < 3; ++k) {
-        const CAdjacencyRecordPtr record = table->AddVertex(j, static_cast<int32_t>(i), t.X[k], t.Y[k], t.Z[k]);
-        if (corners) corners->push_back(record.get());  // the table holds the record
-      }
+      for (std::size_t k = 0; k < 3; ++k) table->AddVertex(j, static_cast<int32_t>(i), t.X[k], t.Y[k], t.Z[k]);
     }
   }
   return table;
 }
+
+// The distinct corners of a fill, points equal when X, Y and Z each differ by less than the
+// adjacency table's tolerance, numbered in the order of first use as the table numbers them. Flat
+// arrays instead of a record per vertex: a lit fill of a 200 x 200 grid has some 300,000 corners.
+// Points are filed under the cell of a 1e-6 grid; a coordinate within a band of a cell boundary is
+// also looked for in the cell beside it, so points equal within the tolerance are one vertex. The
+// last few vertices used are tried first. (A point within the tolerance of two vertices, which
+// then lie within twice the tolerance of each other, may be given either.)
+class FillVertexIndex {
+public:
+  explicit FillVertexIndex(std::size_t corners) {
+    std::size_t slots = 1024;
+    // Neighbouring triangles share their corners: about one vertex for every six corners.
+    while (slots < corners / 3 + 16) slots *= 2;
+    keys_.assign(slots, 0);
+    heads_.assign(slots, -1);
+    vertices_.reserve(corners / 6 + 16);
+  }
+
+  /// The number of the vertex equal to (x, y, z), a new one when there is none.
+  int32_t Add(double x, double y, double z) {
+    // Neighbouring triangles come one after another: most corners are among the last few.
+    for (const int32_t v : recent_) {
+      if (v < 0) continue;
+      const Vertex& p = vertices_[static_cast<std::size_t>(v)];
+      if (Same(p.x, x) && Same(p.y, y) && Same(p.z, z)) return v;
+    }
+    const int32_t id = Find(x, y, z);
+    recent_[next_] = id;
+    next_ = (next_ + 1) % kRecent;
+    return id;
+  }
+
+  int32_t Count() const { return static_cast<int32_t>(vertices_.size()); }
+
+private:
+  static constexpr std::size_t kRecent = 8;
+
+  int32_t Find(double x, double y, double z) {
+    const Cell cx = CellOf(x), cy = CellOf(y), cz = CellOf(z);
+    const int64_t xs[2] = {cx.index, cx.index + cx.alternative};
+    const int64_t ys[2] = {cy.index, cy.index + cy.alternative};
+    const int64_t zs[2] = {cz.index, cz.index + cz.alternative};
+    for (int i = 0; i < (cx.alternative != 0 ? 2 : 1); ++i)
+      for (int j = 0; j < (cy.alternative != 0 ? 2 : 1); ++j)
+        for (int k = 0; k < (cz.alternative != 0 ? 2 : 1); ++k) {
+          const std::size_t slot = Slot(KeyOf(xs[i], ys[j], zs[k]));
+          if (heads_[slot] < 0) continue;
+          // The latest vertex of the cell first, as the table's chains hold them.
+          for (int32_t v = heads_[slot]; v >= 0; v = vertices_[static_cast<std::size_t>(v)].next) {
+            const Vertex& p = vertices_[static_cast<std::size_t>(v)];
+            if (Same(p.x, x) && Same(p.y, y) && Same(p.z, z)) return v;
+          }
+        }
+    if (2 * (vertices_.size() + 1) > keys_.size()) Grow();
+    const auto id = static_cast<int32_t>(vertices_.size());
+    const uint64_t key = KeyOf(cx.index, cy.index, cz.index);
+    const std::size_t slot = Slot(key);
+    keys_[slot] = key;
+    vertices_.push_back({x, y, z, heads_[slot], key});
+    heads_[slot] = id;
+    return id;
+  }
+
+  struct Cell {
+    int64_t index;
+    int alternative;  // -1, 0 or +1
+  };
+  struct Vertex {
+    double x, y, z;
+    int32_t next;  // the vertex filed before it under the same cell, or -1
+    uint64_t key;
+  };
+
+  static constexpr double kCellsPerUnit = 1'000'000.0;
+  // The tolerance in cells, with room for rounding.
+  static constexpr double kBoundaryBand = 1e-6;
+
+  static Cell CellOf(double v) {
+    const double scaled = v * kCellsPerUnit;
+    // Far outside the range of whole cells (or not a number): one shared cell, compared exactly.
+    if (!(std::fabs(scaled) < 4.0e18)) return {INT64_MIN, 0};
+    // floor() by conversion: below 4e18 in magnitude the truncated value is exact, and the
+    // processor's baseline has no rounding instruction to inline.
+    auto whole = static_cast<int64_t>(scaled);
+    if (static_cast<double>(whole) > scaled) --whole;
+    const double floor = static_cast<double>(whole);
+    const double within = scaled - floor;
+    return {whole, within < kBoundaryBand ? -1 : (within > 1.0 - kBoundaryBand ? 1 : 0)};
+  }
+  static uint64_t Mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+  }
+  static uint64_t KeyOf(int64_t ix, int64_t iy, int64_t iz) {
+    return Mix(Mix(Mix(static_cast<uint64_t>(ix)) ^ static_cast<uint64_t>(iy)) ^ static_cast<uint64_t>(iz));
+  }
+  static bool Same(double a, double b) { return std::fabs(a - b) < CAdjacencyTable::kEpsilon; }
+
+  // The slot of a cell: linear probing from the key's home slot to the cell's own or a free one.
+  std::size_t Slot(uint64_t key) const {
+    const std::size_t mask = keys_.size() - 1;
+    for (std::size_t slot = static_cast<std::size_t>(key) & mask;; slot = (slot + 1) & mask)
+      if (heads_[slot] < 0 || keys_[slot] == key) return slot;
+  }
+  void Grow() {
+    const std::size_t size = keys_.size() * 2;
+    keys_.assign(size, 0);
+    heads_.assign(size, -1);
+    // Filed again in the order of their numbers, so that each cell keeps its latest vertex first.
+    for (std::size_t v = 0; v < vertices_.size(); ++v) {
+      const std::size_t slot = Slot(vertices_[v].key);
+      keys_[slot] = vertices_[v].key;
+      vertices_[v].next = heads_[slot];
+      heads_[slot] = static_cast<int32_t>(v);
+    }
+  }
+
+  std::vector<uint64_t> keys_;   // the cell of each occupied slot
+  std::vector<int32_t> heads_;   // the latest vertex of the slot's cell, -1 for a free slot
+  std::vector<Vertex> vertices_;
+  std::array<int32_t, kRecent> recent_ = {-1, -1, -1, -1, -1, -1, -1, -1};  // the last vertices used
+  std::size_t next_ = 0;                                                    // the entry to replace next
+};
 
 // The unit sum of the face normals of the triangles at every vertex; entryOf(band, triangle, corner)
 // gives the corner's vertex record (or none).
@@ -234,19 +357,11 @@ void Plot::DrawContourFill(const Contouring& contouring, const DataSet& dataSet,
   const std::vector<TriangleList>& fill = dataSet.ContourFill();
   glShadeModel(lightingOn || interpolateColors ? GL_SMOOTH : GL_FLAT);
 
-  // Lit: one vertex table per fill, each corner's record kept from building it, so that the
-  // normals and the drawing look nothing up again.
-  std::unique_ptr<CAdjacencyTable> table;
-  std::vector<const CAdjacencyRecord*> corners;
+  // Lit: each corner's vertex number and each vertex's normal, formed once for the fill.
+  std::vector<int32_t> corners;
   std::vector<double> nx, ny, nz;
   int32_t n = 0;
-  if (lightingOn) {
-    table = BuildTable(fill, &corners);
-    n = table->GetVertexCount();
-    std::size_t next = 0;
-    VertexNormals(
-        n, fill, [&](std::size_t, int32_t, std::size_t) { return corners[next++]; }, nx, ny, nz);
-  }
+  if (lightingOn) n = FillVertexNormals(fill, corners, nx, ny, nz);
   const bool vertexNormals = lightingOn && n > 0;
   std::size_t corner = 0;
 
@@ -262,10 +377,8 @@ void Plot::DrawContourFill(const Contouring& contouring, const DataSet& dataSet,
           if (!vertexNormals) glNormal3d(t.NormalX, t.NormalY, t.NormalZ);
         }
         if (vertexNormals) {
-          if (const CAdjacencyRecord* entry = corners[corner + k]) {
-            const auto id = static_cast<std::size_t>(entry->VertexId());
-            glNormal3d(nx[id], ny[id], nz[id]);
-          }
+          const auto id = static_cast<std::size_t>(corners[corner + k]);
+          glNormal3d(nx[id], ny[id], nz[id]);
         }
         if (interpolateColors) Color(contouring.FindColor(mapper.CZNEVToEV(t.Z[k]), c < t.Z[k]), alpha);
         Vertex(mapper, t.X[k], t.Y[k], t.Z[k]);
@@ -276,8 +389,44 @@ void Plot::DrawContourFill(const Contouring& contouring, const DataSet& dataSet,
   glPopAttrib();
 }
 
+int32_t Plot::FillVertexNormals(const std::vector<TriangleList>& fill, std::vector<int32_t>& corners,
+                                std::vector<double>& nx, std::vector<double>& ny, std::vector<double>& nz) {
+  std::size_t count = 0;
+  for (const TriangleList& band : fill) count += 3 * static_cast<std::size_t>(std::max(band.Count, 0));
+  corners.clear();
+  corners.reserve(count);
+  FillVertexIndex index(count);
+  for (const TriangleList& band : fill)
+    for (int32_t j = 0; j < band.Count; ++j) {
+      const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
+      for (std::size_t k = 0; k < 3; ++k) corners.push_back(index.Add(t.X[k], t.Y[k], t.Z[k]));
+    }
+  const int32_t n = index.Count();
+  if (n < 1) return 0;
+  // The face normals are summed per vertex in the order band, triangle, corner: the order in which
+  // the adjacency table lists a vertex's triangles, so the sums round as they do there.
+  const auto size = static_cast<std::size_t>(n) + 1;
+  nx.assign(size, 0.0);
+  ny.assign(size, 0.0);
+  nz.assign(size, 0.0);
+  std::size_t corner = 0;
+  for (const TriangleList& band : fill)
+    for (int32_t j = 0; j < band.Count; ++j) {
+      const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
+      for (std::size_t k = 0; k < 3; ++k, ++corner) {
+        const auto id = static_cast<std::size_t>(corners[corner]);
+        nx[id] += t.NormalX;
+        ny[id] += t.NormalY;
+        nz[id] += t.NormalZ;
+      }
+    }
+  for (std::size_t id = 0; id < static_cast<std::size_t>(n); ++id)
+    MLibMaths::UnitVector3d(nx[id], ny[id], nz[id], nx[id], ny[id], nz[id]);
+  return n;
+}
+
 std::unique_ptr<CAdjacencyTable> Plot::BuildAdjacencyTable(const std::vector<TriangleList>& fill) {
-  return BuildTable(fill, nullptr);
+  return BuildTable(fill);
 }
 
 void Plot::ComputeVertexNormals(const CAdjacencyTable& table, const std::vector<TriangleList>& fill,

@@ -84,6 +84,11 @@ public:
   /// (each triangle once); arrays of GetVertexCount() + 1 entries, left as they were without vertices.
   static void ComputeVertexNormals(const CAdjacencyTable& table, const std::vector<TriangleList>& fill,
                                    std::vector<double>& nx, std::vector<double>& ny, std::vector<double>& nz);
+  /// The vertex normals of `ComputeVertexNormals` without a table: the vertex number of every
+  /// corner (band, triangle, corner order) and per vertex the unit sum of the face normals at it;
+  /// the number of vertices (arrays of that many + 1 entries; left as they were without vertices).
+  static int32_t FillVertexNormals(const std::vector<TriangleList>& fill, std::vector<int32_t>& corners,
+                                   std::vector<double>& nx, std::vector<double>& ny, std::vector<double>& nz);
   /// Contour lines level by level, in the master line or each level's own line.
   static void DrawContourLines(const Contouring& contouring, const DataSet& dataSet, const View& view,
                                const CCoordMapper& mapper);

@@ -241,3 +241,79 @@ TEST_F(Frame, FramesReplayTheCompiledListsUntilTheyAreMarkedOutOfDate) {
   s.Paint();
   EXPECT_GT(differing(), 100);  // the surface is gone
 }
+
+namespace {
+
+// Counts the contour stages the data sets run through the control.
+struct CountingSurface : WindowedSurface {
+  CountingSurface() : WindowedSurface(240, 200) {}
+  void RefreshContourLines(DataSet& dataSet, const Contours& contours) override {
+    ++lines;
+    WindowedSurface::RefreshContourLines(dataSet, contours);
+  }
+  void RefreshContourFill(DataSet& dataSet, const Contours& contours) override {
+    ++fills;
+    WindowedSurface::RefreshContourFill(dataSet, contours);
+  }
+  void RefreshContourLabels(DataSet& dataSet) override {
+    ++labels;
+    WindowedSurface::RefreshContourLabels(dataSet);
+  }
+  int lines = 0, fills = 0, labels = 0;
+};
+
+// The picture's bytes, to tell that a frame was drawn afresh.
+std::vector<uint8_t> Pixels(const DeviceImage& image) {
+  std::vector<uint8_t> bytes;
+  for (int32_t y = 0; y < image.Height(); ++y) bytes.insert(bytes.end(), image.Row(y), image.Row(y) + 3 * image.Width());
+  return bytes;
+}
+
+}  // namespace
+
+// A change of view alone (rotation, zoom, offset) draws a new frame from the compiled list: no
+// contour lines, fill or labels are computed again and the list is not rebuilt. A change of the
+// data afterwards still recomputes them.
+TEST_F(Frame, AChangeOfViewRecomputesNoContoursFillsOrLabels) {
+  struct Change {
+    const char* name;
+    void (*apply)(Surface&);
+  };
+  const Change changes[] = {
+      {"rotation about x", [](Surface& s) { s.SetRotationX(s.RotationX() + 25); }},
+      {"rotation about y", [](Surface& s) { s.SetRotationY(s.RotationY() + 20); }},
+      {"rotation about z", [](Surface& s) { s.SetRotationZ(s.RotationZ() + 40); }},
+      {"zoom", [](Surface& s) { s.SetZoom(1.6); }},
+      {"offset", [](Surface& s) { s.SetOffsetHorizontal(0.2); }},
+  };
+  for (const int32_t plotType : {bkcPlotType3D, bkcPlotType2D}) {
+    for (const Change& c : changes) {
+      SCOPED_TRACE(::testing::Message() << c.name << (plotType == bkcPlotType2D ? " (2-D)" : " (3-D)"));
+      CountingSurface s;
+      frame_test::SetGridSurface(s.DataSets().Item(0), 12, frame_test::Hill);
+      s.SetPlotType(plotType);
+      s.SetLightingOn(true);
+      s.DataSets().Item(0).ViewMain().SetContourLabelsVisible(true);
+      s.Refresh();
+      ASSERT_GT(s.lines, 0);
+      ASSERT_GT(s.fills, 0);
+      ASSERT_GT(s.labels, 0);
+      const int lines = s.lines, fills = s.fills, labels = s.labels;
+      const uint32_t list = s.GetPlot(0)->DisplayList();
+      ASSERT_NE(list, 0u);
+      const std::vector<uint8_t> before = Pixels(s.Window());
+      c.apply(s);
+      s.Refresh();
+      EXPECT_EQ(s.lines, lines);
+      EXPECT_EQ(s.fills, fills);
+      EXPECT_EQ(s.labels, labels);
+      EXPECT_TRUE(s.GetPlot(0)->DisplayListValid());
+      EXPECT_EQ(s.GetPlot(0)->DisplayList(), list);
+      if (plotType == bkcPlotType3D) EXPECT_NE(Pixels(s.Window()), before) << "the view did not change";
+      frame_test::SetGridSurface(s.DataSets().Item(0), 12, [](double x, double y) { return x - y; });
+      s.Refresh();
+      EXPECT_GT(s.lines, lines);
+      EXPECT_GT(s.fills, fills);
+    }
+  }
+}

@@ -184,6 +184,67 @@ TEST(Plot, VertexNormalsAverageTheFacesAtAVertexWhateverTheirSizeAndBand) {
   EXPECT_EQ(kept, std::vector<double>{7.0});
 }
 
+// The drawing's own vertex numbering and normals against the adjacency table's, corner by corner
+// and bit for bit: a wavy 60 x 60 grid in three bands (enough vertices to grow the index several
+// times), with copies of some corners moved by less than the tolerance (one vertex) or by more
+// (a vertex of its own), also where the move crosses a boundary of the 1e-6 filing grid.
+TEST(Plot, FillVertexNormalsAreTheTablesNormals) {
+  std::vector<TriangleList> fill(3);
+  constexpr int kCells = 60;
+  auto z = [](double x, double y) { return 0.3 * std::sin(7 * x) * std::cos(5 * y); };
+  int32_t cell = 0;
+  for (int i = 0; i < kCells; ++i)
+    for (int j = 0; j < kCells; ++j, ++cell) {
+      const double x0 = double(i) / kCells, x1 = double(i + 1) / kCells;
+      const double y0 = double(j) / kCells, y1 = double(j + 1) / kCells;
+      TriangleList& band = fill[static_cast<std::size_t>(cell % 3)];
+      band.Triangles.push_back(Triangle({x0, x1, x1}, {y0, y0, y1}, {z(x0, y0), z(x1, y0), z(x1, y1)}));
+      band.Triangles.push_back(Triangle({x0, x1, x0}, {y0, y1, y1}, {z(x0, y0), z(x1, y1), z(x0, y1)}));
+    }
+  // Small triangles whose corners sit near others: 4e-15 and 3e-14 away, and astride the filing
+  // grid's boundary at x = 0.5 (0.5 is a boundary of the 1e-6 cells).
+  const double nearMoves[] = {4e-15, -4e-15, 3e-14};
+  for (const double d : nearMoves) {
+    fill[0].Triangles.push_back(Triangle({0.5 + d, 0.52, 0.51}, {0.5, 0.51, 0.53}, {z(0.5, 0.5), 0.1, 0.2}));
+    fill[1].Triangles.push_back(Triangle({1.0 / 3.0 + d, 0.35, 0.34}, {0.25, 0.26, 0.28}, {z(1.0 / 3.0, 0.25), 0.0, 0.1}));
+  }
+  for (TriangleList& band : fill) {
+    band.Count = static_cast<int32_t>(band.Triangles.size());
+    band.Triangles.push_back(TriangleRecord{});  // a spare record beyond Count, never read
+  }
+  const auto table = Plot::BuildAdjacencyTable(fill);
+  std::vector<double> tx, ty, tz;
+  Plot::ComputeVertexNormals(*table, fill, tx, ty, tz);
+  std::vector<int32_t> corners;
+  std::vector<double> nx, ny, nz;
+  ASSERT_EQ(Plot::FillVertexNormals(fill, corners, nx, ny, nz), table->GetVertexCount());
+  EXPECT_GT(table->GetVertexCount(), 3700);
+  ASSERT_EQ(nx.size(), tx.size());
+  std::size_t corner = 0;
+  for (const TriangleList& band : fill)
+    for (int32_t j = 0; j < band.Count; ++j)
+      for (std::size_t k = 0; k < 3; ++k, ++corner) {
+        const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
+        const int32_t id = table->FindVertexEntry(t.X[k], t.Y[k], t.Z[k])->VertexId();
+        ASSERT_EQ(corners[corner], id) << "corner " << corner;
+        const auto v = static_cast<std::size_t>(id);
+        ASSERT_EQ(nx[v], tx[v]);
+        ASSERT_EQ(ny[v], ty[v]);
+        ASSERT_EQ(nz[v], tz[v]);
+      }
+  // 4e-15 is within the tolerance and 3e-14 is not: the first two small triangles reuse the grid
+  // corner, the third has a vertex of its own.
+  const int32_t gridCorner = table->FindVertexEntry(0.5, 0.5, z(0.5, 0.5))->VertexId();
+  EXPECT_EQ(table->FindVertexEntry(0.5 + 4e-15, 0.5, z(0.5, 0.5))->VertexId(), gridCorner);
+  EXPECT_NE(table->FindVertexEntry(0.5 + 3e-14, 0.5, z(0.5, 0.5))->VertexId(), gridCorner);
+  // Without triangles the arrays stay as they were.
+  std::vector<TriangleList> none(1);
+  std::vector<double> kept{7.0};
+  EXPECT_EQ(Plot::FillVertexNormals(none, corners, kept, kept, kept), 0);
+  EXPECT_EQ(kept, std::vector<double>{7.0});
+  EXPECT_TRUE(corners.empty());
+}
+
 TEST(Plot, FillTakesItsAlphaFromTransparencyAndLeavesClippedTrianglesOut) {
   render_test::CurrentSurface target(100, 100);
   ASSERT_TRUE(target.Ready());

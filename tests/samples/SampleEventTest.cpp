@@ -666,6 +666,10 @@ TEST_F(SampleEvent, ItsFlyingLapIsThatOfAModernHybridSingleSeater) {
   }
   const double hairpin = CorneringSpeed(tightest) * kKmh;
 
+  // The engine's start-up makes its folders in the user's data folder: a scratch one, not the real one.
+  ScratchFolder home;
+  testing_support::EnvScope settings("VELMORA_SETTINGS_DIR", home.File("settings"));
+  testing_support::EnvScope data("XDG_DATA_HOME", home.File("data"));
   SimControl control;
   control.Initialise();
   ScratchFolder project;  // the run writes its logs into the project folder, never into the sample's own

@@ -46,7 +46,7 @@ TEST(ProgramRun, BadInputEndsWithItsMessageAndAFailureStatus) {
        "No value given for command line switch /input_filepath"},
       {"no output path", {"/no_gui", "/input_filepath", event}, "No output filepath specified"},
   };
-  if (::geteuid() != 0)  // nothing is unreadable to the superuser
+  if (testing_support::PermissionsBind())  // nothing is unreadable to the superuser (test-unprivileged.sh)
     cases.push_back({"an unreadable input file",
                      {"/no_gui", "/input_filepath", home.File("locked.evt"), "/output_filepath", out},
                      "Invalid input filepath specified: " + home.File("locked.evt") +

@@ -43,9 +43,10 @@ std::string CommandLineUsage() {
          "  -h, --help                     print this text and end\n"
          "  --version                      print the program's version and end\n"
          "\n"
-         "Warnings and failures go to standard error and to \"log ui startup.txt\" in the diagnostics folder\n"
-         "($XDG_DATA_HOME, else ~/.local/share, then \"Brisken Design/Velmora/Diagnostics\"); the exit status\n"
-         "is 0 for a run that exported its results, 1 for a failure, 2 for a switch the program does not know.\n"
+         "Warnings and failures go to standard error. The run's log is log.txt beside the event; the\n"
+         "program's is \"log ui startup.txt\" in the diagnostics folder ($XDG_DATA_HOME, else ~/.local/share,\n"
+         "then \"Brisken Design/Velmora/Diagnostics\"). The exit status is 0 for a run that exported its\n"
+         "results, 1 for a failure, 2 for a switch the program does not know.\n"
          "\n"
          "Example:\n"
          "  velmoraui /no_gui /input_filepath samples/single-seater/sample.evt /output_filepath results.csv\n";

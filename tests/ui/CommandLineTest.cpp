@@ -218,6 +218,37 @@ TEST_F(Unattended, AnEventThatFailsToOpenLeavesAnOldOutputBesideItAndRemovesOneE
   }
 }
 
+TEST(FileChecks, SameFileComparesFilesNotSpellings) {
+  testing_support::ScratchFolder dir;
+  WriteBytes(dir.File("a.txt"), "same");
+  WriteBytes(dir.File("b.txt"), "same");
+  fs::create_hard_link(dir.File("a.txt"), dir.File("hard.txt"));
+  fs::create_symlink(dir.File("a.txt"), dir.File("soft.txt"));
+  fs::create_directory(dir.File("sub"));
+  fs::create_directory_symlink(dir.File("sub"), dir.File("linked"));
+  struct Case {
+    const char* what;
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"one file by two spellings", dir.File("a.txt"), dir.File("sub/../a.txt"), true},
+      {"a hard link", dir.File("a.txt"), dir.File("hard.txt"), true},
+      {"a symbolic link and its file", dir.File("soft.txt"), dir.File("a.txt"), true},
+      {"two files of the same text", dir.File("a.txt"), dir.File("b.txt"), false},
+      {"a missing path and a file", dir.File("missing.txt"), dir.File("a.txt"), false},
+      {"one missing file by two spellings", dir.File("sub/new.txt"), dir.File("./sub/../sub/new.txt"), true},
+      {"one missing file through a linked folder", dir.File("linked/new.txt"), dir.File("sub/new.txt"), true},
+      {"two missing files", dir.File("sub/new.txt"), dir.File("sub/other.txt"), false},
+      {"an empty path", "", dir.File("a.txt"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(velmoraui::FileChecks::SameFile(c.a, c.b), c.same);
+    EXPECT_EQ(velmoraui::FileChecks::SameFile(c.b, c.a), c.same) << "either way round";
+  }
+}
+
 TEST_F(Unattended, ExportFollowsBaseAndFormat) {
   struct Case {
     int32_t base, format;

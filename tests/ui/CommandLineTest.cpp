@@ -350,6 +350,10 @@ TEST_F(Unattended, ARunWithoutResultsFailsAndLeavesNoOutput) {
                             "The lap simulation is not available (error -2147187648)",
                             "...Finished  command line simulation run", "Fatal errors during run"}));
   EXPECT_NE(log.find("Message box: Condition:  There was an error during the run."), std::string::npos) << log;
+  // The cause reaches the host too (without windows: standard error), once.
+  ASSERT_EQ(host_.notShown.size(), 1u);
+  EXPECT_EQ(host_.notShown[0].title, "Warning");
+  EXPECT_NE(host_.notShown[0].prompt.find("The lap simulation is not available (error -2147187648)"), std::string::npos);
   EXPECT_FALSE(program_->App().ResultsAvailable);
 }
 

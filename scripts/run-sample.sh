@@ -22,5 +22,9 @@ top=$(awk -F, '
   /^"/ { split($col, u, "\""); units = u[2]; next }
   names && /^[-0-9.]/ { if (!seen || $col + 0 > top) top = $col + 0; seen = 1 }
   END { if (seen) printf "%.1f %s\n", top, units }' "$results")
+# The summary: what the lap is of (event, car and track by description), its time and speeds, the results.
+echo
+echo "Summary of the main job"
+grep -E '^(Event|Car|Track|Lap time|Mean speed): ' "$run/console.txt" || true
 echo "Top speed: $top"
 echo "Results: $results"

@@ -3,6 +3,7 @@
 // the folder given. The sample kept in samples/single-seater/ is this program's output.
 //
 //   velmora-make-sample <folder>
+//   velmora-make-sample --help
 //
 // The files name each other by bare file names, so the folder can be moved; numbers are written with "."
 // whatever the user's locale, so the output is the same byte for byte on every machine.
@@ -790,9 +791,41 @@ std::string Check(SimEvent& event) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: velmora-make-sample FOLDER\n"
+    "       velmora-make-sample --help | -h\n"
+    "\n"
+    "Writes the sample event (a hybrid single-seater on a 4.6 km road course) into FOLDER, made when\n"
+    "missing: every module and component file and the event file sample.evt, the same byte for byte on\n"
+    "every machine. Files of the same names in FOLDER are replaced. An argument that begins with \"-\" is\n"
+    "taken for a switch: give a folder of such a name as ./-name.\n"
+    "\n"
+    "Switches:\n"
+    "  -h, --help  print this text and end\n"
+    "\n"
+    "Example:\n"
+    "  velmora-make-sample samples/single-seater\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Only its own switches are taken; anything else that reads like a switch is refused rather than taken
+  // for the name of a folder to write into.
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (!argument.empty() && argument[0] == '-') {
+      std::fprintf(stderr, "velmora-make-sample: unknown switch %s\n\n%s", argument.c_str(), kUsage);
+      return 2;
+    }
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: velmora-make-sample <folder>\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   platform::SetMessageSink([](const platform::MessageRequest& r) {

@@ -1,12 +1,16 @@
-// velmoraui: the program's entry. Whether windows are wanted is decided from the arguments before any
-// GUI object exists, so a run with "/no_gui" needs no display: it runs on a QCoreApplication.
+// velmoraui: the program's entry. What the arguments ask for is decided before any GUI object exists: the
+// usage ("--help", "-h") and the version ("--version") are printed at once, a switch the program does not
+// know ends it with the usage, and a run with "/no_gui" needs no display: it runs on a QCoreApplication.
 #include <QCoreApplication>
 
 #include <clocale>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/Text.h"
 #include "platform/Variant.h"
+#include "shell/CommandLineUsage.h"
 #include "shell/ConsoleHost.h"
 #include "shell/StartMain.h"
 
@@ -21,18 +25,33 @@ platform::Variant CommandArguments(int argc, char** argv) {
 
 bool HasNoGuiSwitch(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
-    if (platform::EqualsIgnoreCase(argv[i], "/no_gui")) return true;
+    if (platform::EqualsIgnoreCase(argv[i], velmoraui::kSwitchNoGui)) return true;
   return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> texts(argv + (argc > 0 ? 1 : 0), argv + argc);
+  switch (const velmoraui::CommandLineAsk ask = velmoraui::AskOfCommandLine(texts); ask.kind) {
+    case velmoraui::CommandLineAsk::kHelp:
+      std::fputs(velmoraui::CommandLineUsage().c_str(), stdout);
+      return 0;
+    case velmoraui::CommandLineAsk::kVersion:
+      std::printf("velmoraui %s\n", velmoraui::ProgramVersionText().c_str());
+      return 0;
+    case velmoraui::CommandLineAsk::kUnknownSwitch:
+      std::fprintf(stderr, "velmoraui: unknown switch %s\n\n%s", ask.argument.c_str(),
+                   velmoraui::CommandLineUsage().c_str());
+      return 2;
+    case velmoraui::CommandLineAsk::kRun:
+      break;
+  }
   const platform::Variant arguments = CommandArguments(argc, argv);
   if (!HasNoGuiSwitch(argc, argv)) {
     std::fprintf(stderr,
                  "velmoraui: this build has no windowed user interface yet; run it with /no_gui "
-                 "/input_filepath EVENT /output_filepath OUTPUT\n");
+                 "/input_filepath EVENT /output_filepath OUTPUT (velmoraui --help lists the switches)\n");
     return 2;
   }
   QCoreApplication application(argc, argv);

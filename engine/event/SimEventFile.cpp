@@ -220,11 +220,13 @@ bool SimEvent::DataWrite(const std::string& asFilePath) {
 bool SimEvent::ModulesRead(std::string& asStatus) {
   asStatus.clear();
   std::string lines;
+  bool missing = false;  // a module file is not there (rather than there and refused)
   try {
     const std::string folder = FolderOf(Filepath());
     const auto read = [&](auto& module, const std::string& name) {
       if (name.empty()) {
         lines += kCrLf;
+        missing = true;
         return;
       }
       if (!IsBareFileName(name)) {
@@ -232,6 +234,7 @@ bool SimEvent::ModulesRead(std::string& asStatus) {
                  "\" is not a plain file name: module files lie in the event's own folder)" + kCrLf;
         return;
       }
+      if (!platform::IsRegularFile(folder + name)) missing = true;
       try {
         if (!module.DataRead(folder + name)) lines += name + kCrLf;
       } catch (...) {
@@ -256,9 +259,11 @@ bool SimEvent::ModulesRead(std::string& asStatus) {
     platform::Reraise("SimEvent.ModulesRead");
   }
   if (lines.empty()) return true;
-  asStatus = std::string("Problems were encountered loading the following files: ") + kCrLf + kCrLf + lines + kCrLf +
-             "All files in an Event must be present in the same folder as that Event." + kCrLf +
-             "Check that these files are present.";
+  asStatus = std::string("Problems were encountered loading the following files: ") + kCrLf + kCrLf + lines;
+  // The hint is for a file that is not there; a file that is there and was refused says why above.
+  if (missing)
+    asStatus += std::string(kCrLf) + "All files in an Event must be present in the same folder as that Event." + kCrLf +
+                "Check that these files are present.";
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/MServices.h"
 #include "platform/Error.h"
 #include "platform/Settings.h"
+#include "platform/Shell.h"
 
 namespace velmora {
 
@@ -65,12 +66,14 @@ StartMain::~StartMain() = default;
 void StartMain::InitFolders() {
   std::string base = platform::GetSetting("Velmora2", "Settings", "AppDataPath");
   if (base.empty()) {
+    // The user's application-data folder by the XDG rule ($XDG_DATA_HOME, else ~/.local/share), made when
+    // missing. Never the engine's own folder: that is a build or installation folder, not the user's data.
     std::string appData;
-    if (MServices::SpecialFolderPath(26, appData)) {
-      base = appData + "/Brisken Design/Velmora";
-    } else {
-      base = EngineLibraryFolder();
-    }
+    if (platform::SpecialFolderPath(26 | 32768, appData) != platform::FolderLookup::Found)
+      platform::Raise(platform::err::kPathNotFound, "StartMain.InitFolders",
+                      "The user's application-data folder \"" + appData +
+                          "\" ($XDG_DATA_HOME, else ~/.local/share) could not be made");
+    base = appData + "/Brisken Design/Velmora";
   }
   while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
   SetSettingsFolder(base + "/Settings/");

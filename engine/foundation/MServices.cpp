@@ -143,12 +143,14 @@ void MakeFolderPath(const std::string& folderPath) {
     const int code = errno;
     if (code == EEXIST) continue;  // there already; checked once the walk is done
     const int32_t number = FolderErrorNumber(code);
-    platform::Raise(number, "MServices.MakeFolderPath", platform::StandardDescription(number));
+    platform::Raise(number, "MServices.MakeFolderPath",
+                    platform::StandardDescription(number) + ": the folder \"" + level + "\" could not be made");
   }
   // A file standing where the folder should be lets every level "exist" without giving a folder.
   if (!files.DirExists(folderPath))
     platform::Raise(platform::err::kPathFileAccessError, "MServices.MakeFolderPath",
-                    platform::StandardDescription(platform::err::kPathFileAccessError));
+                    platform::StandardDescription(platform::err::kPathFileAccessError) + ": \"" + folderPath +
+                        "\" is not a folder");
 }
 
 std::string RelativeFilepath(const DataComponent& component, const std::string& projectFolder) {

@@ -97,7 +97,7 @@ FolderLookup SpecialFolderPath(int identifier, std::string& path) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   if (!IsFolder(p)) {
     if (!create || !MakeFolders(p)) {
-      path.clear();
+      path = p;  // the folder looked for, for the caller's message
       return FolderLookup::Missing;
     }
   }

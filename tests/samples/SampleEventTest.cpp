@@ -2,6 +2,7 @@
 // and its car and circuit read back through the engine and held against what a race engineer expects of a
 // modern hybrid single-seater, including hand calculations of top speed and steady cornering speed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -70,6 +71,75 @@ int RunGenerator(const std::string& folder) {
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+/// How a run of the generator in a working folder ended.
+struct GeneratorRun {
+  int exitStatus = -1;
+  std::string out, err;
+};
+
+/// Runs the generator with the arguments from inside `folder`, its output and errors into files there.
+GeneratorRun RunGeneratorIn(const std::string& folder, std::vector<std::string> args) {
+  std::string program = VELMORA_MAKE_SAMPLE;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string out = folder + "/../generator-out.txt";
+  const std::string err = folder + "/../generator-err.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  GeneratorRun run;
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return run;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  run.out = ReadBytes(out);
+  run.err = ReadBytes(err);
+  return run;
+}
+
+TEST(SampleEventFiles, TheGeneratorTakesOnlyItsOwnSwitchesAndNeverASwitchForAFolder) {
+  ScratchFolder scratch;
+  const std::string work = scratch.File("work");
+  std::filesystem::create_directories(work);
+  const std::string usage = "Usage: velmora-make-sample FOLDER";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int exitStatus;
+    bool usageOnOut;  // else on standard error
+    const char* complaint;
+  };
+  const Case cases[] = {
+      {"--help", {"--help"}, 0, true, ""},
+      {"-h", {"-h"}, 0, true, ""},
+      {"--help after a folder", {"folder", "--help"}, 0, true, ""},
+      {"an unknown long switch", {"--force"}, 2, false, "velmora-make-sample: unknown switch --force\n"},
+      {"an unknown short switch before a folder", {"-x", "folder"}, 2, false, "velmora-make-sample: unknown switch -x\n"},
+      {"no folder", {}, 2, false, ""},
+      {"two folders", {"one", "two"}, 2, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const GeneratorRun run = RunGeneratorIn(work, c.args);
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+    EXPECT_NE((c.usageOnOut ? run.out : run.err).find(usage), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.err.find(c.complaint), std::string::npos) << run.err;
+    if (c.usageOnOut) {
+      EXPECT_EQ(run.err, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(work)) << "nothing is written";
+  }
+  // A folder whose name begins with "-" is reached by a path that does not.
+  const GeneratorRun run = RunGeneratorIn(work, {"./-dash"});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(work + "/-dash/sample.evt"));
 }
 
 TEST(SampleEventFiles, TheGeneratorRebuildsTheCommittedFilesByteForByte) {
@@ -596,6 +666,10 @@ TEST_F(SampleEvent, ItsFlyingLapIsThatOfAModernHybridSingleSeater) {
   }
   const double hairpin = CorneringSpeed(tightest) * kKmh;
 
+  // The engine's start-up makes its folders in the user's data folder: a scratch one, not the real one.
+  ScratchFolder home;
+  testing_support::EnvScope settings("VELMORA_SETTINGS_DIR", home.File("settings"));
+  testing_support::EnvScope data("XDG_DATA_HOME", home.File("data"));
   SimControl control;
   control.Initialise();
   ScratchFolder project;  // the run writes its logs into the project folder, never into the sample's own

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "EventFiles.h"
 #include "TestSupport.h"
@@ -83,21 +84,28 @@ TEST_F(Unattended, BadSwitchesAreRefusedWithTheirMessages) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    const char* description;
+    std::string description;
+  };
+  const auto invalid = [](const char* which, const std::string& path, const std::string& why) {
+    return std::string("Invalid ") + which + " filepath specified: " + path + " (" + why + ")";
   };
   const Case cases[] = {
       {"missing input", {"/no_gui", "/input_filepath", home_.File("none.evt"), "/output_filepath", out},
-       "Invalid input filepath specified"},
+       invalid("input", home_.File("none.evt"), "no file is there")},
       {"a folder as input", {"/no_gui", "/input_filepath", home_.File("event"), "/output_filepath", out},
-       "Invalid input filepath specified"},
+       invalid("input", home_.File("event"), "it is a folder, not a file")},
       {"a pattern as input", {"/no_gui", "/input_filepath", home_.File("event/*.evt"), "/output_filepath", out},
-       "Invalid input filepath specified"},
+       invalid("input", home_.File("event/*.evt"), "no file is there")},
+      {"input below a file", {"/no_gui", "/input_filepath", eventFile_ + "/x.evt", "/output_filepath", out},
+       invalid("input", eventFile_ + "/x.evt", "no file is there")},
       {"output folder missing", {"/no_gui", "/input_filepath", eventFile_, "/output_filepath", home_.File("no/x.csv")},
-       "Invalid output filepath specified"},
+       invalid("output", home_.File("no/x.csv"), "its folder " + home_.File("no") + " does not exist")},
       {"output is a link", {"/no_gui", "/input_filepath", eventFile_, "/output_filepath", home_.File("out/link.csv")},
-       "Invalid output filepath specified"},
+       invalid("output", home_.File("out/link.csv"), "it is a link, and an export is never written through one")},
       {"output is a folder", {"/no_gui", "/input_filepath", eventFile_, "/output_filepath", home_.File("out")},
-       "Invalid output filepath specified"},
+       invalid("output", home_.File("out"), "it is a folder, not a file")},
+      {"output ends in a separator", {"/no_gui", "/input_filepath", eventFile_, "/output_filepath", home_.File("out/")},
+       invalid("output", home_.File("out/"), "it names a folder, not a file")},
       {"switch without its value", {"/no_gui", "/input_filepath", eventFile_, "/output_filepath"},
        "No value given for command line switch /output_filepath"},
       {"unknown switch", {"/no_gui", "/input_filepath", eventFile_, "/output_filepath", out, "/fast"},
@@ -124,7 +132,7 @@ TEST_F(Unattended, BadSwitchesAreRefusedWithTheirMessages) {
 TEST_F(Unattended, GoodSwitchesFillTheRecord) {
   fs::create_directories(home_.File("out"));
   ASSERT_EQ(Parse({"/NO_GUI", "/Input_FilePath", eventFile_, "/output_filepath", home_.File("out/r.csv"),
-                   "/ax_iteration_tolerance", "0.05", "/retry_from_static", "False"})
+                   "/ax_iteration_tolerance", "0.05", "/Fail_On_Invalid_Data", "/retry_from_static", "False"})
                 .number,
             0);
   const velmoraui::AppSetting& a = program_->App();
@@ -134,10 +142,111 @@ TEST_F(Unattended, GoodSwitchesFillTheRecord) {
   EXPECT_EQ(a.OutputFilePath, home_.File("out/r.csv"));
   EXPECT_EQ(a.AXIterationTolerance, 0.05);
   EXPECT_FALSE(a.RetryFromStatic);
+  EXPECT_TRUE(a.FailOnInvalidData);
   // Without windows nothing else is required; the switches are read and nothing runs.
   EXPECT_EQ(Parse({"/input_filepath", eventFile_}).number, 0);
+  EXPECT_FALSE(a.FailOnInvalidData) << "each command line says it again";
   EXPECT_EQ(Parse({}).number, 0);
   EXPECT_EQ(runs_, 0);
+}
+
+/// Every file of a folder (links as links) with its bytes.
+std::map<std::string, std::string> FolderSnapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_symlink()) files[entry.path().string()] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file()) files[entry.path().string()] = ReadBytes(entry.path().string());
+  return files;
+}
+
+TEST_F(Unattended, AnOutputThatTheRunReadsIsRefusedBeforeAnythingIsTouched) {
+  const std::string folder = home_.File("event/");
+  fs::create_hard_link(eventFile_, home_.File("hard link.evt"));
+  fs::create_directory_symlink(home_.File("event"), home_.File("by link"));
+  struct Case {
+    const char* what;
+    std::string output;
+    std::string named;  // the file of the event the refusal names
+    bool beforeOpening;  // refused before the event is opened (known from the event file alone)
+  };
+  const Case cases[] = {
+      {"the event file", eventFile_, eventFile_, true},
+      {"the event file spelt another way", folder + "../event/./event.evt", eventFile_, true},
+      {"the event file through a linked folder", home_.File("by link/event.evt"), eventFile_, true},
+      {"a hard link to the event file", home_.File("hard link.evt"), eventFile_, true},
+      {"a module file", folder + "chassis.cha", folder + "chassis.cha", true},
+      {"a module file spelt another way", home_.File("by link/../event/track.trk"), folder + "track.trk", true},
+      {"a component file a module names", folder + "tyre.td1", folder + "tyre.td1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::map<std::string, std::string> before = FolderSnapshot(folder);
+    const std::size_t loadsBefore = LogText().size();
+    NoGuiRun(c.output);
+    const testing_support::Raised r = Catch([&] { program_->CommandLineProcess(); });
+    EXPECT_EQ(r.number, 10000);
+    EXPECT_EQ(r.description.find("Invalid output filepath specified: " + c.output + " is "), 0u) << r.description;
+    EXPECT_NE(r.description.find(" " + c.named + ", which the run reads; nothing was removed or replaced"),
+              std::string::npos)
+        << r.description;
+    EXPECT_EQ(FolderSnapshot(folder), before) << "every file of the event is as it was";
+    EXPECT_TRUE(fs::exists(home_.File("hard link.evt")));
+    EXPECT_EQ(LogText().find("Loading from command line input file path", loadsBefore) == std::string::npos,
+              c.beforeOpening);
+    EXPECT_EQ(runs_, 0);
+    EXPECT_TRUE(exports_.empty());
+  }
+  // Beside the event under a name of its own, the output is the run's to write.
+  NoGuiRun(folder + "results.csv");
+  EXPECT_EQ(Catch([&] { program_->CommandLineProcess(); }).number, 0);
+  EXPECT_EQ(runs_, 1);
+}
+
+TEST_F(Unattended, AnEventThatFailsToOpenLeavesAnOldOutputBesideItAndRemovesOneElsewhere) {
+  // The open fails on a module; the files that module names cannot be known, and all of them would lie in
+  // the event's folder.
+  testing_support::WriteBytes(home_.File("event/aero.aro"), "[FILEVERSION]\tAERO 9.9\r\n");
+  const std::string beside = home_.File("event/old results.csv");
+  const std::string elsewhere = home_.File("old results.csv");
+  for (const std::string& out : {beside, elsewhere}) {
+    SCOPED_TRACE(out);
+    WriteBytes(out, "results of an earlier run");
+    NoGuiRun(out);
+    const testing_support::Raised r = Catch([&] { program_->CommandLineProcess(); });
+    EXPECT_EQ(r.description, "The event could not be opened: " + eventFile_);
+    EXPECT_EQ(fs::exists(out), out == beside);
+  }
+}
+
+TEST(FileChecks, SameFileComparesFilesNotSpellings) {
+  testing_support::ScratchFolder dir;
+  WriteBytes(dir.File("a.txt"), "same");
+  WriteBytes(dir.File("b.txt"), "same");
+  fs::create_hard_link(dir.File("a.txt"), dir.File("hard.txt"));
+  fs::create_symlink(dir.File("a.txt"), dir.File("soft.txt"));
+  fs::create_directory(dir.File("sub"));
+  fs::create_directory_symlink(dir.File("sub"), dir.File("linked"));
+  struct Case {
+    const char* what;
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"one file by two spellings", dir.File("a.txt"), dir.File("sub/../a.txt"), true},
+      {"a hard link", dir.File("a.txt"), dir.File("hard.txt"), true},
+      {"a symbolic link and its file", dir.File("soft.txt"), dir.File("a.txt"), true},
+      {"two files of the same text", dir.File("a.txt"), dir.File("b.txt"), false},
+      {"a missing path and a file", dir.File("missing.txt"), dir.File("a.txt"), false},
+      {"one missing file by two spellings", dir.File("sub/new.txt"), dir.File("./sub/../sub/new.txt"), true},
+      {"one missing file through a linked folder", dir.File("linked/new.txt"), dir.File("sub/new.txt"), true},
+      {"two missing files", dir.File("sub/new.txt"), dir.File("sub/other.txt"), false},
+      {"an empty path", "", dir.File("a.txt"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(velmoraui::FileChecks::SameFile(c.a, c.b), c.same);
+    EXPECT_EQ(velmoraui::FileChecks::SameFile(c.b, c.a), c.same) << "either way round";
+  }
 }
 
 TEST_F(Unattended, ExportFollowsBaseAndFormat) {
@@ -241,6 +350,10 @@ TEST_F(Unattended, ARunWithoutResultsFailsAndLeavesNoOutput) {
                             "The lap simulation is not available (error -2147187648)",
                             "...Finished  command line simulation run", "Fatal errors during run"}));
   EXPECT_NE(log.find("Message box: Condition:  There was an error during the run."), std::string::npos) << log;
+  // The cause reaches the host too (without windows: standard error), once.
+  ASSERT_EQ(host_.notShown.size(), 1u);
+  EXPECT_EQ(host_.notShown[0].title, "Warning");
+  EXPECT_NE(host_.notShown[0].prompt.find("The lap simulation is not available (error -2147187648)"), std::string::npos);
   EXPECT_FALSE(program_->App().ResultsAvailable);
 }
 

@@ -113,6 +113,11 @@ TEST_F(Reports, QuietModeOnlyLogsWarningsAndQueries) {
   ASSERT_EQ(host_.boxes.size(), 2u) << "fatal problems and internal faults are always shown";
   EXPECT_EQ(host_.boxes[0].title, "Fatal Problem");
   EXPECT_EQ(host_.boxes[1].title, "Internal fault");
+  // What quiet mode kept from the box reaches the host once, as not shown; what was shown, not.
+  ASSERT_EQ(host_.notShown.size(), 2u);
+  EXPECT_EQ(host_.notShown[0].title, "Warning");
+  EXPECT_EQ(host_.notShown[0].prompt, "Condition:  X\r\rMore\r\rReported from A.B\r");
+  EXPECT_EQ(host_.notShown[1].title, "Query");
 }
 
 TEST_F(Reports, AnUnknownSeverityShowsAndLogsNothing) {
@@ -129,9 +134,17 @@ TEST_F(Reports, WithoutWindowsEveryBoxIsLoggedAndAnswersNothing) {
     state_.NoGui = noGui;
     state_.AutoRunning = !noGui;
     host_.calls.clear();
+    host_.notShown.clear();
     EXPECT_EQ(messages_.MessageShow("Proceed?", kQuestion | kYesNo, "Title"), 0);
     EXPECT_EQ(host_.calls, std::vector<std::string>{"CloseSplash"}) << "the splash goes, no box is shown";
     EXPECT_NE(Log().find("Message box: Proceed?"), std::string::npos);
+    ASSERT_EQ(host_.notShown.size(), 1u) << "the host hears of it (the console prints it)";
+    EXPECT_EQ(host_.notShown[0].prompt, "Proceed?");
+    EXPECT_EQ(host_.notShown[0].title, "Title");
+    // A warning that is not quiet goes through the box's road: handed over once, not twice.
+    host_.notShown.clear();
+    EXPECT_EQ(Raised(0), 0);
+    EXPECT_EQ(host_.notShown.size(), 1u);
   }
   // A query that nobody answers is logged with the answer 0 and carries on.
   EXPECT_EQ(Raised(1), 0);

@@ -110,6 +110,9 @@ TEST_F(Startup, WithoutWindowsNothingOfTheWindowsIsAskedFor) {
   platform::ShowMessage("From the engine", platform::mb::kYesNo, "");
   EXPECT_NE(LogText().find("Message box: From the engine"), std::string::npos);
   EXPECT_TRUE(host_.boxes.empty());
+  // ... and handed to the host as not shown, which without windows prints them.
+  ASSERT_FALSE(host_.notShown.empty());
+  EXPECT_EQ(host_.notShown.back().prompt, "From the engine");
 }
 
 TEST_F(Startup, AFailureDuringTheWindowedStartUpIsAnInternalFault) {
@@ -119,7 +122,8 @@ TEST_F(Startup, AFailureDuringTheWindowedStartUpIsAnInternalFault) {
   EXPECT_EQ(host_.boxes[0].title, "Internal fault");
   EXPECT_EQ(host_.boxes[0].prompt,
             "Condition:  Velmora cannot start. An error was trapped in StartMain.Main while loading the application."
-            "\r\rDescription = Invalid input filepath specified\rError number = 10000\r\rReported from StartMain.Main\r");
+            "\r\rDescription = Invalid input filepath specified: " + home_.File("none.evt") +
+                " (no file is there)\rError number = 10000\r\rReported from StartMain.Main\r");
   EXPECT_FALSE(host_.Called("ShowMainWindow"));
 }
 

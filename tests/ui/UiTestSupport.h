@@ -43,6 +43,8 @@ public:
   std::vector<std::string> statuses;
   std::vector<velmoraui::LapTimeReadout> readouts;
   std::vector<velmoraui::RunRecord> history;
+  std::vector<Box> notShown;  ///< reports and message boxes that were only logged (style 0)
+  std::vector<std::pair<std::string, int32_t>> runLog;  ///< the run log's lines with their levels
   int answer = 0;
   int colourDepth = 32;
   bool declineRun = false;
@@ -56,6 +58,10 @@ public:
   }
   void CloseSplash() override { calls.push_back("CloseSplash"); }
   void PumpMessages() override {}
+  void MessageNotShown(const std::string& title, const std::string& text) override {
+    notShown.push_back({text, 0, title});
+  }
+  void RunLogLine(const std::string& line, int32_t level) override { runLog.emplace_back(line, level); }
   int ScreenColourDepth() override { calls.push_back("ScreenColourDepth"); return colourDepth; }
   void ShowSplash(int32_t ms) override { calls.push_back("ShowSplash " + std::to_string(ms)); }
   void EnableEnergyMenu() override { calls.push_back("EnableEnergyMenu"); }
@@ -164,13 +170,20 @@ struct ProgramRun {
 };
 
 /// Starts the built program with the arguments in a clean environment of its own (no display, no Qt
-/// platform, settings and engine folders under `home`) and waits for it to end.
-inline ProgramRun RunProgram(const std::string& home, const std::vector<std::string>& args) {
+/// platform, settings and engine folders under `home`) and waits for it to end. `envChanges` change that
+/// environment: "NAME=value" sets a variable, "NAME" alone removes it.
+inline ProgramRun RunProgram(const std::string& home, const std::vector<std::string>& args,
+                             const std::vector<std::string>& envChanges = {}) {
   const std::string program = VELMORA_UI_PROGRAM;
   std::filesystem::create_directories(home + "data");  // the engine's base folder lies under it
   std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=" + home + "data",
                                   "XDG_CONFIG_HOME=" + home + "config", "VELMORA_SETTINGS_DIR=" + home + "settings",
                                   "LC_ALL=C", "PATH=/usr/bin:/bin"};
+  for (const std::string& change : envChanges) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
+    if (change.find('=') != std::string::npos) env.push_back(change);
+  }
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -28,7 +28,7 @@ struct AppSettings {
   bool AutoExport = false;          ///< export after a run started from the user interface
   std::string AutoExportFolder;     ///< folder of the automatic export
   int32_t AutoExportBase = 0;       ///< 0 segment, 1 time, 2 distance
-  int32_t AutoExportFormat = 0;     ///< 1 tab-separated text, 2 Pi Toolbox data set
+  int32_t AutoExportFormat = 0;     ///< 1 comma-separated text, 2 Pi Toolbox data set (TAB-separated)
   double AutoExportStepDistance = 0;  ///< [m]
   double AutoExportStepTime = 0;    ///< [s]
   bool AutoExportUniqueFileNames = false;
@@ -40,7 +40,7 @@ struct AppSettings {
   bool CopyComponentEdits = false;
   bool DontLoadLastEvent = false;
   int32_t ExportBase = 0;
-  bool ExportCsvAsTxt = false;      ///< a tab-separated export gets "txt" instead of "csv"
+  bool ExportCsvAsTxt = false;      ///< a comma-separated export gets "txt" instead of "csv"
   int32_t ExportFormat = 0;
   double ExportStepDistance = 0;    ///< [m]
   double ExportStepTime = 0;      ///< [s]
@@ -69,6 +69,7 @@ struct AppSetting : AppSettings {
   bool AXIterationToleranceGiven = false;  ///< the command line gave "/ax_iteration_tolerance"
   bool RetryFromStatic = true;      ///< the command line's "/retry_from_static" (true when absent)
   bool RetryFromStaticGiven = false;  ///< the command line gave "/retry_from_static"
+  bool FailOnInvalidData = false;   ///< the command line gave "/fail_on_invalid_data": invalid data are not run
   bool StartingUp = false;
   bool EventOpening = false;
   bool ResultsAvailable = false;    ///< a run from the user interface copied results

@@ -1,11 +1,14 @@
 // The host of a run without windows: nothing is shown and no display is needed. Status texts and the
-// lap-time read-out go to standard output, the data problems before a run to the program's log; the
-// run goes ahead whatever they are, as there is nobody to ask.
+// lap-time read-out (with the event, car and track it is of) go to standard output; the run's warnings,
+// the reports and message boxes that are not shown, and the data problems before a run go to standard
+// error, the data problems to the program's log too. The run goes ahead whatever the data problems are,
+// as there is nobody to ask, unless the command line asked for invalid data to fail.
 #pragma once
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/ShellHost.h"
 
@@ -15,8 +18,8 @@ class StartMain;
 
 class ConsoleHost final : public ShellHost {
 public:
-  /// Writes to `out` (standard output by default).
-  explicit ConsoleHost(std::FILE* out = stdout) : out_(out) {}
+  /// Writes to `out` and `err` (standard output and standard error by default).
+  explicit ConsoleHost(std::FILE* out = stdout, std::FILE* err = stderr) : out_(out), err_(err) {}
   /// The program whose log receives the data problems and whose events this host opens.
   void SetProgram(StartMain* program) noexcept { program_ = program; }
   /// What lets pending messages run during a run (the Qt event loop's once-through).
@@ -25,6 +28,10 @@ public:
   int ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
   void CloseSplash() override {}
   void PumpMessages() override;
+  /// On standard error: the title (or "Message") and the first line, the further lines indented below.
+  void MessageNotShown(const std::string& title, const std::string& text) override;
+  /// The run's warnings (exception levels) on standard error, one line each: "Warning: " and the text.
+  void RunLogLine(const std::string& line, int32_t level) override;
 
   int ScreenColourDepth() override { return 0; }
   void ShowSplash(int32_t) override {}
@@ -59,9 +66,11 @@ public:
 
 private:
   void Line(const std::string& text);
+  void ErrorLines(const std::string& first, const std::vector<std::string>& further);
   void Status(const std::string& text);
 
   std::FILE* out_;
+  std::FILE* err_;
   std::string status_;  ///< the status or progress text shown last
   StartMain* program_ = nullptr;
   std::function<void()> pump_;

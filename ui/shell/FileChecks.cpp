@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace velmoraui::FileChecks {
 
@@ -31,20 +32,56 @@ bool Exists(const std::string& path) {
   return LinkStatus(path, st);
 }
 
-bool IsReadableFile(const std::string& path) {
+bool IsReadableFile(const std::string& path) { return InputFileProblem(path).empty(); }
+
+std::string InputFileProblem(const std::string& path) {
+  if (path.empty()) return "the path is empty";
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return "no file is there";
+    return std::string("it cannot be reached: ") + std::strerror(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (::access(path.c_str(), R_OK) != 0) return "the file cannot be read: permission denied";
+  return std::string();
 }
 
-bool IsWritableOutputPath(const std::string& path) {
-  if (path.empty() || path.back() == '/') return false;
+bool IsWritableOutputPath(const std::string& path) { return OutputPathProblem(path).empty(); }
+
+std::string OutputPathProblem(const std::string& path) {
+  if (path.empty()) return "the path is empty";
+  if (path.back() == '/') return "it names a folder, not a file";
   const std::string folder = FolderOf(path);
   struct stat dir {};
-  if (::stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0)
-    return false;
+  if (::stat(folder.c_str(), &dir) != 0) return "its folder " + folder + " does not exist";
+  if (!S_ISDIR(dir.st_mode)) return "its folder " + folder + " is not a folder";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "its folder " + folder + " cannot be written to";
   struct stat st {};
-  if (!LinkStatus(path, st)) return errno == ENOENT;
-  return S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+  if (!LinkStatus(path, st)) {
+    if (errno == ENOENT) return std::string();
+    return std::string("it cannot be reached: ") + std::strerror(errno);
+  }
+  if (S_ISLNK(st.st_mode)) return "it is a link, and an export is never written through one";
+  if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (::access(path.c_str(), W_OK) != 0) return "the file there cannot be written: permission denied";
+  return std::string();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  struct stat sa {};
+  struct stat sb {};
+  const bool hasA = ::stat(a.c_str(), &sa) == 0;
+  const bool hasB = ::stat(b.c_str(), &sb) == 0;
+  if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (hasA != hasB) return false;  // one file is there, the other path names none: not one file
+  std::error_code ea;
+  std::error_code eb;
+  const std::filesystem::path ra = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
+  const std::filesystem::path rb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
+  return !ea && !eb && ra == rb;
 }
 
 bool IsPrivateFolder(const std::string& folder) {

@@ -11,9 +11,18 @@ namespace velmoraui::FileChecks {
 bool Exists(const std::string& path);
 /// A regular file (or a link to one) that the user can read.
 bool IsReadableFile(const std::string& path);
+/// Why the path is no file the user can read ("no file or folder is there", "it is a folder", ...); empty
+/// when it is one.
+std::string InputFileProblem(const std::string& path);
 /// A path the user may write an export to: its folder exists and is writable, and the path is either free
 /// or a regular file (not a link) that the user can write. An empty folder part is the working folder.
 bool IsWritableOutputPath(const std::string& path);
+/// Why the user may not write an export to the path ("its folder ... does not exist", "it is a link", ...);
+/// empty when it may.
+std::string OutputPathProblem(const std::string& path);
+/// Whether two paths name one file: the same device and inode where both exist (links and hard links
+/// followed), else the same absolute path once the folders that exist are resolved.
+bool SameFile(const std::string& a, const std::string& b);
 /// A folder (not a link) owned by the user that nobody else can write to.
 bool IsPrivateFolder(const std::string& folder);
 /// A regular file (not a link) owned by the user.

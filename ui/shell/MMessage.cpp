@@ -17,6 +17,19 @@ constexpr const char* kCrLf = "\r\n";
 
 }  // namespace
 
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty()) lines.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
 MMessage::MMessage(const AppSetting& state, ShellHost& host) : state_(state), host_(host) {}
 
 void MMessage::LogAt(const std::string& text, int level) const {
@@ -52,11 +65,13 @@ void MMessage::Report(const std::string& source, const std::string& condition, c
     case eSevWarning:
       logEntry("Warning", text);
       if (!quiet_) MessageShow(text, platform::mb::kExclamation | platform::mb::kOkOnly, "Warning");
+      else NotShown("Warning", text);
       return;
     case eSevQuery: {
       text += std::string(kCr) + kCr + "Try to continue?";
       if (quiet_) {
         logEntry("Query", text);
+        NotShown("Query", text);
         return;
       }
       const int answer = MessageShow(text, platform::mb::kQuestion | platform::mb::kYesNo, "Query");
@@ -80,6 +95,14 @@ void MMessage::Report(const std::string& source, const std::string& condition, c
   }
 }
 
+void MMessage::NotShown(const std::string& title, const std::string& text) const {
+  try {
+    host_.MessageNotShown(title, text);
+  } catch (...) {
+    // The log has it.
+  }
+}
+
 void MMessage::ReportInternalFault(const std::string& source, const std::string& condition) {
   Report(source, condition, std::string(), eSevInternalFault, nullptr);
 }
@@ -91,7 +114,8 @@ int MMessage::MessageShow(const std::string& prompt, int buttons, const std::str
   }
   if (state_.NoGui || state_.AutoRunning) {
     if (log_ != nullptr) LogAt("Message box: " + prompt, bku::logNormal);
-    else std::fprintf(stderr, "Message box: %s\n", prompt.c_str());
+    else if (!state_.NoGui) std::fprintf(stderr, "Message box: %s\n", prompt.c_str());
+    NotShown(title, prompt);
     return 0;
   }
   return host_.ShowMessageBox(prompt, buttons, title.empty() ? std::string(kProgramTitle) : title);

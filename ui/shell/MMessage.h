@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Error.h"
 
@@ -24,6 +25,9 @@ enum ESeverity : int32_t {
   eSevFatalProblem = 2,   ///< "Fatal Problem": critical, OK; always abandons
   eSevInternalFault = 3,  ///< "Internal fault": exclamation, OK; returns
 };
+
+/// The lines of a text whose lines end in CR, LF or CR LF, without the empty ones.
+std::vector<std::string> TextLines(const std::string& text);
 
 /// The abandon error: callers stop what they were doing and show nothing more (the run-cancelled number).
 inline constexpr int32_t kAbandonError = static_cast<int32_t>(0x80048437u);
@@ -54,8 +58,9 @@ public:
   void ReportInternalFault(const std::string& source, const std::string& condition);
 
   /// The message-box wrapper: closes the splash first; without windows or during an auto run writes
-  /// "Message box: " and the prompt to the log and answers 0; otherwise shows the box (the program's title
-  /// when `title` is empty) and answers its button.
+  /// "Message box: " and the prompt to the log, hands it to the host as not shown and answers 0; otherwise
+  /// shows the box (the program's title when `title` is empty) and answers its button. A report that quiet
+  /// mode keeps from the box is handed to the host as not shown too.
   int MessageShow(const std::string& prompt, int buttons, const std::string& title);
 
   /// Writes a line to the log at the normal level (skipped without a log; a write failure is ignored).
@@ -63,6 +68,7 @@ public:
 
 private:
   void LogAt(const std::string& text, int level) const;
+  void NotShown(const std::string& title, const std::string& text) const;
 
   const AppSetting& state_;
   ShellHost& host_;

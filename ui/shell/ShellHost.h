@@ -67,6 +67,11 @@ public:
   virtual void CloseSplash() = 0;
   /// Lets pending window messages run once (the engine's cancel poll calls it).
   virtual void PumpMessages() = 0;
+  /// A report or message box that was only logged, not shown (without windows, during an auto run, in quiet
+  /// mode): its title ("Warning", ...; may be empty) and text. Without windows it goes to the console.
+  virtual void MessageNotShown(const std::string& title, const std::string& text) = 0;
+  /// A line of the engine's run log as it is written, with its level (`bku::ELogAction`).
+  virtual void RunLogLine(const std::string& line, int32_t level) = 0;
 
   // --- start-up and shutdown of the windowed program ---
   /// Bits per pixel of the display.

@@ -111,6 +111,14 @@ void StartMain::Init() {
     engine_->StatusMessage.Subscribe([this](const std::string& text) {
       if (!app_.Sweeping) host_.ProgressDisplayStatus(text);
     });
+    // Every line of the run log as it is written: the run-log box, or the console's warnings.
+    engine_->LogMessage.Subscribe([this](const std::string& line, bku::ELogAction level) {
+      try {
+        host_.RunLogLine(line, static_cast<int32_t>(level));
+      } catch (...) {
+        // The run log has the line.
+      }
+    });
     engine_->SetMessagePump([this] { host_.PumpMessages(); });
     TakeEventReferences();
   } catch (...) {
@@ -132,7 +140,10 @@ void StartMain::ReportStartupFailure(const platform::Error& error) {
     const std::string second = "Ending application because of error.";
     LogLine(first);
     LogLine(second);
-    std::fprintf(stderr, "%s\n%s\n", first.c_str(), second.c_str());
+    // A description of several lines keeps them on the console, the further ones indented.
+    const std::vector<std::string> lines = TextLines(first);
+    for (std::size_t i = 0; i < lines.size(); ++i) std::fprintf(stderr, "%s%s\n", i == 0 ? "" : "  ", lines[i].c_str());
+    std::fprintf(stderr, "%s\n", second.c_str());
     std::fflush(stderr);
     return;
   }

@@ -45,6 +45,8 @@ class UnitsConverter;
 
 namespace velmoraui {
 
+struct FileTheRunReads;
+
 /// The program's version as major.minor.revision.
 std::string ProgramVersionText();
 
@@ -129,13 +131,15 @@ public:
   // --- command line and auto run -------------------------------------------------------------------------
 
   /// Reads the switches: "/no_gui", "/input_filepath", "/output_filepath", "/ax_iteration_tolerance",
-  /// "/retry_from_static". Error 10000 for a missing or unreadable input file, an output path that cannot
-  /// be written, a switch without its value, an unknown switch, a bad number or flag; without windows both
-  /// paths are required.
+  /// "/retry_from_static", "/fail_on_invalid_data". Error 10000 for a missing or unreadable input file, an
+  /// output path that cannot be written (each naming the path and what is wrong), a switch without its
+  /// value, an unknown switch, a bad number or flag; without windows both paths are required.
   void CommandLineParse(const platform::Variant& commandArgs);
-  /// The unattended sequence: the old output file removed, the event opened, run and exported, the scratch
-  /// files deleted. Failures are raised again from "StartMain.CommandLineProcess"; without windows a run
-  /// that ends without results fails too.
+  /// The unattended sequence: the output path checked against the event file and every file the event names
+  /// (refused, naming both, before anything is touched), the event opened, the old output file removed, the
+  /// event run and exported, the scratch files deleted. Failures are raised again from
+  /// "StartMain.CommandLineProcess"; without windows a run that ends without results fails too, and so does
+  /// one whose data the host declined (FailOnInvalidData).
   void CommandLineProcess();
   /// One tick of the auto-run timer: serves a request file of the request folder. Never raises.
   void AutoRunPoll();
@@ -171,6 +175,8 @@ private:
   void ApplyCommandLineSettings();
   void ReportStartupFailure(const platform::Error& error);
   void RemoveOldOutput(const std::string& path);
+  /// Error 10000 naming both paths when the output path is one of the files.
+  void RefuseOutputTheRunReads(const std::vector<FileTheRunReads>& files) const;
 
   ShellHost& host_;
   AppSetting app_;
@@ -187,6 +193,7 @@ private:
   std::function<void()> runStart_;
   std::function<std::time_t()> clock_;
   platform::MessageSink previousSink_;
+  bool runDeclined_ = false;     ///< the last run was not started: the host declined the event's data
   float previousLapTime_ = 0;    ///< [s]
   float previousMeanSpeed_ = 0;  ///< [m/s]
 };

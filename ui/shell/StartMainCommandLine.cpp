@@ -10,6 +10,8 @@
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "shell/AutoRunFolder.h"
+#include "shell/CommandLineUsage.h"
+#include "shell/EventReads.h"
 #include "shell/FileChecks.h"
 #include "shell/StartMain.h"
 #include "utilities/CFileStream.h"
@@ -19,12 +21,6 @@ namespace velmoraui {
 namespace {
 
 using platform::Variant;
-
-constexpr const char* kNoGui = "/no_gui";
-constexpr const char* kInputFilePath = "/input_filepath";
-constexpr const char* kOutputFilePath = "/output_filepath";
-constexpr const char* kAxIterationTolerance = "/ax_iteration_tolerance";
-constexpr const char* kRetryFromStatic = "/retry_from_static";
 
 [[noreturn]] void CommandLineError(const std::string& description) {
   platform::Raise(kProgramError, "", description);
@@ -48,16 +44,24 @@ std::size_t SwitchIndex(const std::vector<std::string>& args, std::string_view n
 
 /// Every argument is a known switch or the value that follows one; a switch that takes a value has one.
 void CheckSwitches(const std::vector<std::string>& args) {
-  static constexpr const char* kWithValue[] = {kInputFilePath, kOutputFilePath, kAxIterationTolerance, kRetryFromStatic};
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (platform::EqualsIgnoreCase(args[i], kNoGui)) continue;
-    bool known = false;
-    for (const char* name : kWithValue)
-      if (platform::EqualsIgnoreCase(args[i], name)) known = true;
-    if (!known) CommandLineError("Unknown command line switch: " + args[i]);
+    if (IsSwitchAlone(args[i])) continue;
+    if (!IsSwitchWithValue(args[i])) CommandLineError("Unknown command line switch: " + args[i]);
     if (i + 1 >= args.size()) CommandLineError("No value given for command line switch " + args[i]);
     ++i;
   }
+}
+
+/// The folder of a path ("." for a bare name).
+std::string FolderOfPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+/// "Invalid input filepath specified: " (or output), the path and what is wrong with it.
+std::string InvalidPath(const char* which, const std::string& path, const std::string& problem) {
+  return std::string("Invalid ") + which + " filepath specified: " + path + " (" + problem + ")";
 }
 
 bool FlagText(const std::string& text, bool& flag) {
@@ -74,24 +78,27 @@ void StartMain::CommandLineParse(const Variant& commandArgs) {
   const std::vector<std::string> args = ArgumentTexts(commandArgs);
   if (args.empty()) return;
   CheckSwitches(args);
-  if (SwitchIndex(args, kNoGui) != std::string::npos) app_.NoGui = true;
+  if (SwitchIndex(args, kSwitchNoGui) != std::string::npos) app_.NoGui = true;
+  app_.FailOnInvalidData = SwitchIndex(args, kSwitchFailOnInvalidData) != std::string::npos;
 
-  if (const std::size_t i = SwitchIndex(args, kInputFilePath); i != std::string::npos) {
+  if (const std::size_t i = SwitchIndex(args, kSwitchInputFilePath); i != std::string::npos) {
     app_.DontLoadLastEvent = true;
     app_.InputFilePath = args[i + 1];
-    if (!FileChecks::IsReadableFile(app_.InputFilePath)) CommandLineError("Invalid input filepath specified");
+    if (const std::string problem = FileChecks::InputFileProblem(app_.InputFilePath); !problem.empty())
+      CommandLineError(InvalidPath("input", app_.InputFilePath, problem));
   } else if (app_.NoGui) {
     CommandLineError("No input filepath specified");
   }
 
-  if (const std::size_t i = SwitchIndex(args, kOutputFilePath); i != std::string::npos) {
+  if (const std::size_t i = SwitchIndex(args, kSwitchOutputFilePath); i != std::string::npos) {
     app_.OutputFilePath = args[i + 1];
-    if (!FileChecks::IsWritableOutputPath(app_.OutputFilePath)) CommandLineError("Invalid output filepath specified");
+    if (const std::string problem = FileChecks::OutputPathProblem(app_.OutputFilePath); !problem.empty())
+      CommandLineError(InvalidPath("output", app_.OutputFilePath, problem));
   } else if (app_.NoGui) {
     CommandLineError("No output filepath specified");
   }
 
-  if (const std::size_t i = SwitchIndex(args, kAxIterationTolerance); i != std::string::npos) {
+  if (const std::size_t i = SwitchIndex(args, kSwitchAxIterationTolerance); i != std::string::npos) {
     double tolerance = 0;
     if (!platform::TryParseNumber(args[i + 1], tolerance, '.') || !std::isfinite(tolerance) || tolerance <= 0)
       CommandLineError("Invalid AX iteration tolerance specified: it must be a number above 0");
@@ -99,7 +106,7 @@ void StartMain::CommandLineParse(const Variant& commandArgs) {
     app_.AXIterationToleranceGiven = true;
   }
 
-  if (const std::size_t i = SwitchIndex(args, kRetryFromStatic); i != std::string::npos) {
+  if (const std::size_t i = SwitchIndex(args, kSwitchRetryFromStatic); i != std::string::npos) {
     bool flag = false;
     if (!FlagText(args[i + 1], flag)) CommandLineError("Invalid retry from static flag specified: " + args[i + 1]);
     app_.RetryFromStatic = flag;
@@ -126,17 +133,24 @@ void StartMain::RemoveOldOutput(const std::string& path) {
                     "The old output file could not be removed: " + path);
 }
 
+void StartMain::RefuseOutputTheRunReads(const std::vector<FileTheRunReads>& files) const {
+  if (const FileTheRunReads* file = FindSameFile(files, app_.OutputFilePath))
+    CommandLineError("Invalid output filepath specified: " + app_.OutputFilePath + " is " + file->what + " " +
+                     file->path + ", which the run reads; nothing was removed or replaced");
+}
+
 void StartMain::CommandLineProcess() {
   const bool unattended = app_.NoGui || app_.AutoRunning;
+  runDeclined_ = false;
   try {
     if (unattended) {
       if (app_.InputFilePath.empty() && !app_.OutputFilePath.empty() && app_.AppMode != 2)
         platform::Raise(kBadlyFormedArguments, "", "Badly formed command line arguments");
       if (!app_.OutputFilePath.empty()) {
-        if (!FileChecks::IsWritableOutputPath(app_.OutputFilePath))
-          CommandLineError("Invalid output filepath specified");
-        // A caller must never find the results of an earlier run under the name it asked for.
-        RemoveOldOutput(app_.OutputFilePath);
+        if (const std::string problem = FileChecks::OutputPathProblem(app_.OutputFilePath); !problem.empty())
+          CommandLineError(InvalidPath("output", app_.OutputFilePath, problem));
+        // Before anything is touched: the output is neither the event file nor a module file it names.
+        if (!app_.InputFilePath.empty()) RefuseOutputTheRunReads(FilesNamedByEventFile(app_.InputFilePath));
       }
     }
     if (!app_.InputFilePath.empty()) {
@@ -145,7 +159,21 @@ void StartMain::CommandLineProcess() {
       const bool opened = EventOpen(app_.InputFilePath);
       messages_.SetQuietMode(false);
       LogLine("...Finished loading from command line input file path");
-      if (!opened && unattended) CommandLineError("The event could not be opened: " + app_.InputFilePath);
+      if (!opened && unattended) {
+        // A caller must never find the results of an earlier run under the name it asked for. Every file an
+        // event reads lies in its own folder, and the event that failed to open cannot tell which: an old
+        // output beside it stays where it is.
+        if (!app_.OutputFilePath.empty() && !FileChecks::SameFile(FolderOfPath(app_.OutputFilePath),
+                                                                  FolderOfPath(app_.InputFilePath)))
+          FileChecks::RemoveFile(app_.OutputFilePath);
+        CommandLineError("The event could not be opened: " + app_.InputFilePath);
+      }
+    }
+    if (unattended && !app_.OutputFilePath.empty()) {
+      // The opened event's components are known now: none of them is replaced either.
+      if (event_) RefuseOutputTheRunReads(FilesOfOpenedEvent(*event_, Engine().ProjectFolder()));
+      // A caller must never find the results of an earlier run under the name it asked for.
+      RemoveOldOutput(app_.OutputFilePath);
     }
     if (unattended) ApplyCommandLineSettings();
     bool ran = false;
@@ -154,7 +182,8 @@ void StartMain::CommandLineProcess() {
       DoRun();
       LogLine("...Finished  command line simulation run");
       ran = Engine().IsDataGood();
-      if (!ran) LogLine("Fatal errors during run");
+      if (runDeclined_) LogLine("The event was not run: its data are not valid");
+      else if (!ran) LogLine("Fatal errors during run");
     }
     if (!app_.OutputFilePath.empty() && Engine().IsDataGood()) {
       LogLine("Starting export to " + app_.OutputFilePath + "...");
@@ -173,6 +202,8 @@ void StartMain::CommandLineProcess() {
     }
     FileChecks::DeleteScratchFiles(Engine().ProjectFolder());
     // Without windows the exit status is the caller's only answer: a run without results fails.
+    if (app_.NoGui && runDeclined_)
+      CommandLineError("The event's data are not valid and /fail_on_invalid_data was given: nothing was run");
     if (app_.NoGui && !ran) CommandLineError("Fatal errors during run");
   } catch (...) {
     messages_.SetQuietMode(false);

@@ -41,6 +41,7 @@ int32_t ChannelIndex(const velmora::SimControl& engine, const char* shortName) {
 
 void StartMain::DoRun() {
   bool resultsCopied = false;
+  runDeclined_ = false;
   try {
     try {
       if (!app_.AutoRunning && !app_.Sweeping) host_.ProgressShow();
@@ -53,7 +54,8 @@ void StartMain::DoRun() {
       engine.SetRunMode(RunModeOf(app_.AppMode, event.RPVariable()));
       engine.SetLogDiagnostics(app_.LogDiagnostics);
       event.Refresh();
-      if (!host_.DataValidityCheck(event)) {
+      runDeclined_ = host_.DataValidityCheck(event);
+      if (!runDeclined_) {
         if (runStart_) runStart_();
         else engine.RunStart();
         results_ = engine.ResultsStates(0);

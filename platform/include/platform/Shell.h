@@ -15,7 +15,8 @@ int OpenDocument(const std::string& path);
 enum class FolderLookup { Found = 0, Missing = 1, NotValid = 2 };
 
 /// The path of a special folder by its identifier (application data 26, documents 5, ...), mapped onto
-/// the XDG base directories, without a trailing "/". Adding 32768 creates a missing folder.
+/// the XDG base directories, without a trailing "/". Adding 32768 creates a missing folder. Missing leaves
+/// the path of the folder looked for in `path`; NotValid leaves `path` as it was.
 FolderLookup SpecialFolderPath(int identifier, std::string& path);
 
 /// The folder (ending in "/") of the shared library or program that holds the given address.

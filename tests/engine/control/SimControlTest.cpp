@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,51 @@ TEST_F(EntryObject, TheStartUpLogNamesEveryStepInOrder) {
   EXPECT_EQ(StartMain::Get().HelpFile(), EngineLibraryFolder() + "Velmora.chm");
 }
 
+TEST_F(EntryObject, TheBaseFolderFollowsTheXdgRuleAndIsMadeWhenMissing) {
+  // No folder of the user's data exists yet: the start-up makes the one the rule names, never taking the
+  // engine's own folder instead.
+  struct Case {
+    const char* what;
+    std::optional<std::string> xdgDataHome;  // none: unset
+    std::string expectedData;
+  };
+  const Case cases[] = {
+      {"XDG_DATA_HOME names a missing folder", home_.File("xdg/data"), home_.File("xdg/data")},
+      {"XDG_DATA_HOME unset", std::nullopt, home_.File("home/.local/share")},
+      {"XDG_DATA_HOME relative, which the rule ignores", std::string("relative/data"), home_.File("home/.local/share")},
+  };
+  const std::string besideEngine = EngineLibraryFolder() + "Diagnostics/log calc startup.txt";
+  const auto textBesideEngine = [&] { return std::filesystem::exists(besideEngine) ? ReadBytes(besideEngine) : ""; };
+  const std::string before = textBesideEngine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(home_.File("home"));
+    std::filesystem::create_directories(home_.File("home"));
+    EnvScope homeVar("HOME", home_.File("home"));
+    EnvScope data("XDG_DATA_HOME", c.xdgDataHome.value_or(""));
+    if (!c.xdgDataHome) ::unsetenv("XDG_DATA_HOME");
+    StartMain::Reset();
+    SimControl control;
+    ASSERT_EQ(Catch([&] { control.Initialise(); }).number, 0);
+    EXPECT_EQ(control.DiagnosticsFolder(), c.expectedData + "/Brisken Design/Velmora/Diagnostics/");
+    EXPECT_TRUE(std::filesystem::exists(control.DiagnosticsFolder() + "log calc startup.txt"));
+    EXPECT_EQ(textBesideEngine(), before) << "nothing is logged beside the engine";
+  }
+
+  // A data folder that cannot be made ends the start-up naming it.
+  testing_support::WriteBytes(home_.File("blocked"), "a file where the home should be");
+  EnvScope homeVar("HOME", home_.File("blocked"));
+  EnvScope data("XDG_DATA_HOME", home_.File("blocked") + "/data");
+  StartMain::Reset();
+  SimControl control;
+  const auto r = Catch([&] { control.Initialise(); });
+  EXPECT_EQ(r.number, 76);
+  EXPECT_NE(r.description.find("Error in line 20 of procedure StartMain.InitMain"), std::string::npos) << r.description;
+  EXPECT_NE(r.description.find("The user's application-data folder \"" + home_.File("blocked") + "/data\""),
+            std::string::npos)
+      << r.description;
+}
+
 TEST_F(EntryObject, AFolderThatCannotBeMadeEndsTheStartUpNamingItsStep) {
   testing_support::WriteBytes(home_.File("a file"), "in the way");
   platform::SaveSetting("Velmora2", "Settings", "AppDataPath", home_.File("a file"));
@@ -143,6 +189,7 @@ TEST_F(EntryObject, AFolderThatCannotBeMadeEndsTheStartUpNamingItsStep) {
             0u)
       << r.description;
   EXPECT_NE(r.description.find("\rFound in: "), std::string::npos);
+  EXPECT_NE(r.description.find("\"" + home_.File("a file")), std::string::npos) << "the folder is named";
   EXPECT_EQ(control.SimEvent(), nullptr) << "nothing after the folders is done";
   EXPECT_EQ(StartMain::Get().EntryObject(), nullptr);
 }

@@ -104,6 +104,24 @@ TEST_F(EventOpenSave, TheRunModeDecidesWhetherTheLapModulesAreRead) {
   EXPECT_EQ(sweep.TrackModule().Filepath(), "") << "the sweep leaves the track unread";
 }
 
+TEST_F(EventOpenSave, TheHintToGatherTheFilesComesOnlyForAMissingOne) {
+  // A module that is there but holds text where a number belongs is named with its field; the hint
+  // that files must lie in the event's folder would send the user looking for a file that is there.
+  EditField(EventFileNames::kChassis, "WHEELBASE", "abc");
+  SimEvent e;
+  std::string status;
+  EXPECT_FALSE(e.DataReadAll(eventPath_, status));
+  EXPECT_NE(status.find(std::string(EventFileNames::kChassis) + "\r\n(Error: "), std::string::npos) << status;
+  EXPECT_NE(status.find("\"WHEELBASE\" holds \"abc\""), std::string::npos) << status;
+  EXPECT_NE(status.find(folder_.File(EventFileNames::kChassis)), std::string::npos) << status;
+  EXPECT_EQ(status.find("All files in an Event must be present"), std::string::npos) << status;
+  // With a missing module besides, the hint is back.
+  std::filesystem::remove(folder_.File(EventFileNames::kGearbox));
+  EXPECT_FALSE(e.DataReadAll(eventPath_, status));
+  EXPECT_NE(status.find("All files in an Event must be present in the same folder as that Event."), std::string::npos)
+      << status;
+}
+
 TEST_F(EventOpenSave, BadModuleFilesAreRefusedAndTheOpenEventStaysWhole) {
   SimEvent e;
   std::string status;

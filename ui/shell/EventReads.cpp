@@ -1,0 +1,114 @@
+// The files a run reads.
+#include "shell/EventReads.h"
+
+#include <memory>
+
+#include "event/EventFileNames.h"
+#include "event/SimEvent.h"
+#include "foundation/MLibDataClass.h"
+#include "foundation/Positions.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "shell/FileChecks.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspInventory.h"
+#include "suspension/SuspVariable.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "vehicle/Aero.h"
+#include "vehicle/AeroTrimSet.h"
+#include "vehicle/AeroVariable.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmoraui {
+
+namespace {
+
+using velmora::SimEvent;
+namespace names = velmora::event_files;
+
+void Add(std::vector<FileTheRunReads>& files, const std::string& what, const std::string& path) {
+  if (!path.empty()) files.push_back({what, path});
+}
+
+/// The module files the event names, as paths in its folder.
+void AddModules(std::vector<FileTheRunReads>& files, const SimEvent& event, const std::string& folder) {
+  const std::pair<const char*, const std::string*> modules[] = {
+      {"aero", &event.AeroModuleName()},         {"chassis", &event.ChassisModuleName()},
+      {"energy", &event.EnergyModuleName()},     {"engine", &event.EngineModuleName()},
+      {"environment", &event.EnvironmentModuleName()}, {"gearbox", &event.GearboxModuleName()},
+      {"suspension", &event.SuspensionModuleName()},   {"track", &event.TrackModuleName()},
+      {"tyre set", &event.TyreSetModuleName()},  {"external generic", &event.ExtGenericModuleName()}};
+  for (const auto& [word, name] : modules)
+    if (names::IsBareFileName(*name)) Add(files, std::string("the ") + word + " module file", folder + *name);
+}
+
+}  // namespace
+
+std::vector<FileTheRunReads> FilesNamedByEventFile(const std::string& eventPath) {
+  std::vector<FileTheRunReads> files;
+  Add(files, "the event file", eventPath);
+  try {
+    auto event = std::make_unique<SimEvent>();
+    if (event->DataRead(eventPath)) AddModules(files, *event, names::FolderOf(eventPath));
+  } catch (...) {
+    // An event file that cannot be read names nothing; opening it will say why.
+  }
+  return files;
+}
+
+std::vector<FileTheRunReads> FilesOfOpenedEvent(SimEvent& event, const std::string& projectFolder) {
+  std::vector<FileTheRunReads> files;
+  try {
+    Add(files, "the event file", event.Filepath());
+    AddModules(files, event, names::FolderOf(event.Filepath()));
+    const std::pair<const char*, const velmora::DataComponent*> modules[] = {
+        {"aero", &event.AeroModule()},         {"chassis", &event.ChassisModule()},
+        {"energy", &event.EnergyModule()},     {"engine", &event.EngineModule()},
+        {"environment", &event.EnvironmentModule()}, {"gearbox", &event.GearboxModule()},
+        {"suspension", &event.SuspensionModule()},   {"track", &event.TrackModule()},
+        {"tyre set", &event.TyreSetModule()}};
+    for (const auto& [word, module] : modules) Add(files, std::string("the ") + word + " module file", module->Filepath());
+
+    // The components the modules name: the file each was read from, and where a component not yet read
+    // would be found.
+    const auto component = [&](const char* what, const velmora::DataComponent& object, const std::string& title,
+                               std::initializer_list<const char*> extensions) {
+      Add(files, what, object.Filepath());
+      if (names::IsNoComponent(title) || !names::IsBareFileName(title)) return;
+      for (const char* extension : extensions)
+        Add(files, what, velmora::MLibDataClass::ComponentFilePath(projectFolder, title, extension));
+    };
+    velmora::Suspension& suspension = event.SuspensionModule();
+    for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p)
+      component("a suspension geometry file", suspension.SuspVariable(p), suspension.SuspVariableComponentName(p),
+                {"svr"});
+    for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL,
+                            velmora::ePosRR})
+      component("a bump rubber file", suspension.BumpRubber(p), suspension.BumpRubberComponentName(p), {"rub"});
+    if (suspension.HasSuspInventory())
+      component("the suspension inventory file", suspension.SuspInventory(), suspension.SuspInventoryComponentName(),
+                {"sin"});
+    velmora::TyreSet& tyres = event.TyreSetModule();
+    for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p)
+      component("a tyre file", tyres.Tyres(p), tyres.TyreComponentName(p), {"td1", "stt"});
+    velmora::Aero& aero = event.AeroModule();
+    component("the aero map file", aero.AeroVariable(), aero.AeroVariableComponentName(), {"ext"});
+    component("the aero trim file", aero.AeroTrimSet(), aero.AeroTrimSetComponentName(), {"trm"});
+  } catch (...) {
+    // What could be listed is listed.
+  }
+  return files;
+}
+
+const FileTheRunReads* FindSameFile(const std::vector<FileTheRunReads>& files, const std::string& path) {
+  for (const FileTheRunReads& f : files)
+    if (FileChecks::SameFile(f.path, path)) return &f;
+  return nullptr;
+}
+
+}  // namespace velmoraui

@@ -28,6 +28,7 @@ class CImportColumnData;
 }
 
 namespace velmora {
+struct FileTheRunReads;
 class Aero;
 class Chassis;
 class Energy;
@@ -45,7 +46,6 @@ class UnitsConverter;
 
 namespace velmoraui {
 
-struct FileTheRunReads;
 
 /// The program's version as major.minor.revision.
 std::string ProgramVersionText();
@@ -176,7 +176,7 @@ private:
   void ReportStartupFailure(const platform::Error& error);
   void RemoveOldOutput(const std::string& path);
   /// Error 10000 naming both paths when the output path is one of the files.
-  void RefuseOutputTheRunReads(const std::vector<FileTheRunReads>& files) const;
+  void RefuseOutputTheRunReads(const std::vector<velmora::FileTheRunReads>& files) const;
 
   ShellHost& host_;
   AppSetting app_;

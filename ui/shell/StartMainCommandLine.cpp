@@ -1,9 +1,11 @@
 // Unattended runs: the command line's switches, the command-line and auto-run sequence, and the
 // auto-run poll with its request file.
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
 #include "control/SimControl.h"
+#include "event/EventReads.h"
 #include "event/SimEvent.h"
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
@@ -11,7 +13,6 @@
 #include "platform/Text.h"
 #include "shell/AutoRunFolder.h"
 #include "shell/CommandLineUsage.h"
-#include "shell/EventReads.h"
 #include "shell/FileChecks.h"
 #include "shell/StartMain.h"
 #include "utilities/CFileStream.h"
@@ -133,8 +134,11 @@ void StartMain::RemoveOldOutput(const std::string& path) {
                     "The old output file could not be removed: " + path);
 }
 
-void StartMain::RefuseOutputTheRunReads(const std::vector<FileTheRunReads>& files) const {
-  if (const FileTheRunReads* file = FindSameFile(files, app_.OutputFilePath))
+void StartMain::RefuseOutputTheRunReads(const std::vector<velmora::FileTheRunReads>& files) const {
+  const auto file = std::find_if(files.begin(), files.end(), [this](const velmora::FileTheRunReads& f) {
+    return FileChecks::SameFile(f.path, app_.OutputFilePath);
+  });
+  if (file != files.end())
     CommandLineError("Invalid output filepath specified: " + app_.OutputFilePath + " is " + file->what + " " +
                      file->path + ", which the run reads; nothing was removed or replaced");
 }
@@ -150,7 +154,7 @@ void StartMain::CommandLineProcess() {
         if (const std::string problem = FileChecks::OutputPathProblem(app_.OutputFilePath); !problem.empty())
           CommandLineError(InvalidPath("output", app_.OutputFilePath, problem));
         // Before anything is touched: the output is neither the event file nor a module file it names.
-        if (!app_.InputFilePath.empty()) RefuseOutputTheRunReads(FilesNamedByEventFile(app_.InputFilePath));
+        if (!app_.InputFilePath.empty()) RefuseOutputTheRunReads(velmora::FilesNamedByEventFile(app_.InputFilePath));
       }
     }
     if (!app_.InputFilePath.empty()) {
@@ -171,7 +175,7 @@ void StartMain::CommandLineProcess() {
     }
     if (unattended && !app_.OutputFilePath.empty()) {
       // The opened event's components are known now: none of them is replaced either.
-      if (event_) RefuseOutputTheRunReads(FilesOfOpenedEvent(*event_, Engine().ProjectFolder()));
+      if (event_) RefuseOutputTheRunReads(velmora::FilesOfOpenedEvent(*event_, Engine().ProjectFolder()));
       // A caller must never find the results of an earlier run under the name it asked for.
       RemoveOldOutput(app_.OutputFilePath);
     }

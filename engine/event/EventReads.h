@@ -7,10 +7,8 @@
 #include <vector>
 
 namespace velmora {
-class SimEvent;
-}
 
-namespace velmoraui {
+class SimEvent;
 
 /// A file a run reads, and what it is to the event ("the event file", "the aero module file", ...).
 struct FileTheRunReads {
@@ -24,9 +22,6 @@ std::vector<FileTheRunReads> FilesNamedByEventFile(const std::string& eventPath)
 
 /// The files of an opened event: the event file, its modules' files and the component files the modules
 /// name (those not yet read as they would be found in the project folder). Never raises.
-std::vector<FileTheRunReads> FilesOfOpenedEvent(velmora::SimEvent& event, const std::string& projectFolder);
+std::vector<FileTheRunReads> FilesOfOpenedEvent(SimEvent& event, const std::string& projectFolder);
 
-/// The first of the files that the path names by identity (SameFile); none when it names none of them.
-const FileTheRunReads* FindSameFile(const std::vector<FileTheRunReads>& files, const std::string& path);
-
-}  // namespace velmoraui
+}  // namespace velmora

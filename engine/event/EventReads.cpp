@@ -1,5 +1,5 @@
 // The files a run reads.
-#include "shell/EventReads.h"
+#include "event/EventReads.h"
 
 #include <memory>
 
@@ -10,7 +10,6 @@
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
-#include "shell/FileChecks.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/SuspInventory.h"
 #include "suspension/SuspVariable.h"
@@ -24,12 +23,11 @@
 #include "vehicle/Tyre.h"
 #include "vehicle/TyreSet.h"
 
-namespace velmoraui {
+namespace velmora {
 
 namespace {
 
-using velmora::SimEvent;
-namespace names = velmora::event_files;
+namespace names = event_files;
 
 void Add(std::vector<FileTheRunReads>& files, const std::string& what, const std::string& path) {
   if (!path.empty()) files.push_back({what, path});
@@ -66,7 +64,7 @@ std::vector<FileTheRunReads> FilesOfOpenedEvent(SimEvent& event, const std::stri
   try {
     Add(files, "the event file", event.Filepath());
     AddModules(files, event, names::FolderOf(event.Filepath()));
-    const std::pair<const char*, const velmora::DataComponent*> modules[] = {
+    const std::pair<const char*, const DataComponent*> modules[] = {
         {"aero", &event.AeroModule()},         {"chassis", &event.ChassisModule()},
         {"energy", &event.EnergyModule()},     {"engine", &event.EngineModule()},
         {"environment", &event.EnvironmentModule()}, {"gearbox", &event.GearboxModule()},
@@ -76,27 +74,27 @@ std::vector<FileTheRunReads> FilesOfOpenedEvent(SimEvent& event, const std::stri
 
     // The components the modules name: the file each was read from, and where a component not yet read
     // would be found.
-    const auto component = [&](const char* what, const velmora::DataComponent& object, const std::string& title,
+    const auto component = [&](const char* what, const DataComponent& object, const std::string& title,
                                std::initializer_list<const char*> extensions) {
       Add(files, what, object.Filepath());
       if (names::IsNoComponent(title) || !names::IsBareFileName(title)) return;
       for (const char* extension : extensions)
-        Add(files, what, velmora::MLibDataClass::ComponentFilePath(projectFolder, title, extension));
+        Add(files, what, MLibDataClass::ComponentFilePath(projectFolder, title, extension));
     };
-    velmora::Suspension& suspension = event.SuspensionModule();
-    for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p)
+    Suspension& suspension = event.SuspensionModule();
+    for (int32_t p = ePosFL; p <= ePosRR; ++p)
       component("a suspension geometry file", suspension.SuspVariable(p), suspension.SuspVariableComponentName(p),
                 {"svr"});
-    for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL,
-                            velmora::ePosRR})
+    for (const int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL,
+                            ePosRR})
       component("a bump rubber file", suspension.BumpRubber(p), suspension.BumpRubberComponentName(p), {"rub"});
     if (suspension.HasSuspInventory())
       component("the suspension inventory file", suspension.SuspInventory(), suspension.SuspInventoryComponentName(),
                 {"sin"});
-    velmora::TyreSet& tyres = event.TyreSetModule();
-    for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p)
+    TyreSet& tyres = event.TyreSetModule();
+    for (int32_t p = ePosFL; p <= ePosRR; ++p)
       component("a tyre file", tyres.Tyres(p), tyres.TyreComponentName(p), {"td1", "stt"});
-    velmora::Aero& aero = event.AeroModule();
+    Aero& aero = event.AeroModule();
     component("the aero map file", aero.AeroVariable(), aero.AeroVariableComponentName(), {"ext"});
     component("the aero trim file", aero.AeroTrimSet(), aero.AeroTrimSetComponentName(), {"trm"});
   } catch (...) {
@@ -105,10 +103,4 @@ std::vector<FileTheRunReads> FilesOfOpenedEvent(SimEvent& event, const std::stri
   return files;
 }
 
-const FileTheRunReads* FindSameFile(const std::vector<FileTheRunReads>& files, const std::string& path) {
-  for (const FileTheRunReads& f : files)
-    if (FileChecks::SameFile(f.path, path)) return &f;
-  return nullptr;
-}
-
-}  // namespace velmoraui
+}  // namespace velmora

@@ -20,6 +20,7 @@ tests=(
   "utilities_CFileStreamSuiteTest CFileStreamSuite.TestsInAReadOnlyFolderFail"
   "utilities_CImportColumnDataTest CImportColumnDataTest.AFileThatCannotBeOpenedFailsWithTheReason"
   "engine_foundation_UnitsConverterTest UnitsFile.AFileThatCannotBeOpenedChangesNothing"
+  "engine_event_SimEventOpenSaveTest EventOpenSave.AModuleFileThatCannotBeReadSaysSo"
 )
 
 scratch=$(mktemp -d)

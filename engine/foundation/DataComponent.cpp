@@ -8,6 +8,7 @@
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
+#include "platform/Files.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "utilities/CFile.h"
@@ -116,6 +117,7 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
 
 void DataComponent::SetState(const std::string& asState) {
   try {
+    fields::CheckNotCutShort(asState, true);
     ApplyText(asState, false);
   } catch (...) {
     platform::Reraise(StateLetErrorSource());
@@ -130,7 +132,9 @@ bool DataComponent::DataRead(const std::string& asFilePath) {
     bku::CFileStream fs;
     fs.Initialise(std::string(), std::vector<std::string>{});
     std::string text;
-    fs.FileRead(asFilePath, text);
+    // A file that cannot be read says why, rather than reading as a text without a version.
+    if (!fs.FileRead(asFilePath, text)) platform::RequireReadable(asFilePath);
+    fields::CheckNotCutShort(text, platform::EndsWithLineEnd(asFilePath));
     ApplyText(text, true);
   } catch (const SubComponentsUnreadable& e) {
     throw platform::Error(e);

@@ -79,6 +79,32 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
   return true;
 }
 
+void RequireReadable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int e = errno;
+    int32_t number = err::kPathFileAccessError;
+    if (e == EACCES || e == EPERM) number = err::kPermissionDenied;
+    if (e == ENOENT) number = err::kFileNotFound;
+    Raise(number, "", "File \"" + path + "\" cannot be read (" + std::strerror(e) + ")");
+  }
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!regular) Raise(err::kPathFileAccessError, "", "File \"" + path + "\" cannot be read (not a regular file)");
+}
+
+bool EndsWithLineEnd(const std::string& path) noexcept {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  char last = 0;
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+                  ::pread(fd, &last, 1, st.st_size - 1) == 1 && last == '\n';
+  ::close(fd);
+  return ok;
+}
+
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
   // A link at the path is refused, never followed: the write stays in the folder the path names.
   mode_t mode = 0644;

@@ -10,6 +10,11 @@ namespace platform {
 
 /// Reads the whole file into `bytes`; false when it cannot be opened or read (bytes then hold what was read).
 bool ReadFileBytes(const std::string& path, std::string& bytes);
+/// Raises the file error naming the path and why (70 when the user may not read it, 53 when it is
+/// missing, 75 for a folder or otherwise) when the file cannot be opened for reading.
+void RequireReadable(const std::string& path);
+/// Whether the file's last byte is a line end (LF); false for an empty or unreadable file.
+bool EndsWithLineEnd(const std::string& path) noexcept;
 /// Replaces (or creates) the file with `bytes` through a temporary file and a rename. A link, a folder or
 /// any other non-file at the path is refused with 75 naming it, never written through.
 /// Raises the file error (53 missing folder, 70 permission denied, 61 disk full, 75 otherwise).

@@ -315,9 +315,14 @@ bool SimEvent::DataReadDump(const std::string& asSourceFilePath, const std::stri
     // Every target is checked before the first is written: a link, a folder or any other non-file is
     // never replaced or written through, and a file only with leave to overwrite.
     std::vector<bool> existed(files.size(), false);
+    struct stat source {};
+    const bool sourceKnown = ::stat(asSourceFilePath.c_str(), &source) == 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
       const std::string path = folder + files[i].name;
       std::string what;
+      struct stat st {};
+      if (sourceKnown && ::lstat(path.c_str(), &st) == 0 && st.st_dev == source.st_dev && st.st_ino == source.st_ino)
+        RaiseDoctored(asSourceFilePath, "names a section \"" + files[i].name + "\" that would replace the dump itself");
       switch (TargetAt(path, what)) {
         case Target::kNone: break;
         case Target::kOther:

@@ -38,6 +38,21 @@ public:
 
 }  // namespace
 
+namespace {
+
+/// How many parse targets are being made on this thread.
+thread_local int parseTargets = 0;
+
+/// While it lives, components made on this thread are parse targets (TakeInitialSnapshot).
+struct ParseTargetScope {
+  ParseTargetScope() { ++parseTargets; }
+  ~ParseTargetScope() { --parseTargets; }
+  ParseTargetScope(const ParseTargetScope&) = delete;
+  ParseTargetScope& operator=(const ParseTargetScope&) = delete;
+};
+
+}  // namespace
+
 DataComponent::~DataComponent() = default;
 
 DataComponent& DataComponent::operator=(DataComponent&& other) noexcept {
@@ -51,7 +66,7 @@ void DataComponent::Initialise(const platform::VariantArray& avParamarray) {
   description_.clear();
   SetFilepath(std::string());
   Refresh();
-  TakeSnapshot();
+  TakeInitialSnapshot();
 }
 
 void DataComponent::SetDescription(std::string asDescription) {
@@ -75,7 +90,13 @@ std::string DataComponent::State() const {
 }
 
 void DataComponent::ApplyText(const std::string& text, bool fromFile) {
-  std::unique_ptr<DataComponent> fresh = NewObject();
+  // The fresh object and the components it owns are made only to read into: their snapshots are never
+  // looked at, so they take none.
+  std::unique_ptr<DataComponent> fresh;
+  {
+    const ParseTargetScope scope;
+    fresh = NewObject();
+  }
   bku::CFileStream fs;
   const std::vector<std::string> compatible = CompatibleVersions();
   fs.Initialise(std::string(CurrentVersion()), compatible);
@@ -182,13 +203,14 @@ bool DataComponent::IsDifferent(const DataComponent& aoRefObject) const {
 bool DataComponent::IsDirty() const {
   if (dirtyMark_) return true;
   std::unique_ptr<DataComponent> saved = NewObject();
-  saved->SetState(snapshot_);
+  if (!snapshotIsNew_) saved->SetState(snapshot_);
   return DiffersFromSnapshot(*saved);
 }
 
 void DataComponent::SetIsDirty(bool abDirty) {
   if (abDirty) {
     snapshot_ = NewObject()->State();
+    snapshotIsNew_ = false;
     dirtyMark_ = true;
   } else {
     TakeSnapshot();
@@ -235,6 +257,17 @@ void DataComponent::SetFilepath(std::string asFilePath) {
 
 void DataComponent::TakeSnapshot() {
   snapshot_ = State();
+  snapshotIsNew_ = false;
+  dirtyMark_ = false;
+}
+
+void DataComponent::TakeInitialSnapshot() {
+  if (parseTargets == 0) {
+    TakeSnapshot();
+    return;
+  }
+  snapshot_.clear();
+  snapshotIsNew_ = true;
   dirtyMark_ = false;
 }
 

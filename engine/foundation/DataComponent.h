@@ -122,6 +122,9 @@ protected:
   void SetFilepath(std::string asFilePath);
   /// Resets the snapshot to the current State and clears the dirty mark.
   void TakeSnapshot();
+  /// The snapshot of Initialise. A component made to have a text parsed into it (whose snapshot nobody
+  /// asks for) takes no text: its snapshot is that of a new component, which IsDirty compares with.
+  void TakeInitialSnapshot();
 
 private:
   void ApplyText(const std::string& text, bool fromFile);
@@ -129,6 +132,7 @@ private:
   std::string description_;
   std::string filepath_;
   std::string snapshot_;
+  bool snapshotIsNew_ = false;  // the snapshot is a new component's (snapshot_ holds no text)
   bool dirtyMark_ = false;
 };
 

@@ -219,6 +219,21 @@ TEST_F(EventDump, ALinkOrAFolderInTheTargetIsRefusedAndTheFolderStaysAsItWas) {
   }
 }
 
+// A dump unpacked with leave to overwrite into its own folder never replaces itself through a section
+// named like it.
+TEST_F(EventDump, ASectionNamedLikeTheDumpItselfIsRefused) {
+  ScratchFolder out;
+  ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
+  const std::string dump = ReadBytes(out.File("packed.dmp")) + "~!~packed.dmp\r\n[X]\t1\r\n";
+  WriteBytes(out.File("packed.dmp"), dump);
+  SimEvent reader;
+  const auto r = Catch([&] { reader.DataReadDump(out.File("packed.dmp"), out.Path(), true); });
+  EXPECT_EQ(r.number, err::kArgumentOutOfRange);
+  EXPECT_NE(r.description.find("replace the dump itself"), std::string::npos) << r.description;
+  EXPECT_EQ(ReadBytes(out.File("packed.dmp")), dump);
+  EXPECT_EQ(FilesIn(out.Path()), std::vector<std::string>{"packed.dmp"});
+}
+
 TEST_F(EventDump, ASectionStartsOnlyAtTheBeginningOfALineAndADumpWithoutOneUnpacksNothing) {
   ScratchFolder out;
   ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));

@@ -312,7 +312,12 @@ bool SimEvent::DataReadAll(const std::string& asFilePath, std::string& asStatus)
   const std::string oldProjectFolder = engine.ProjectFolder();
   try {
     engine.SetProjectFolder(MServices::SetProjectFolderFromPath(asFilePath));
-    auto fresh = std::make_unique<SimEvent>();
+    std::unique_ptr<SimEvent> fresh;
+    {
+      // Its modules are made to be read into; those that are not read stay as new.
+      const DataComponent::ParseTargetScope scope;
+      fresh = std::make_unique<SimEvent>();
+    }
     bool read = false;
     std::string problem;
     try {

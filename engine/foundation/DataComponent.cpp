@@ -40,18 +40,13 @@ public:
 
 namespace {
 
-/// How many parse targets are being made on this thread.
+/// How many scopes of parse targets live on this thread.
 thread_local int parseTargets = 0;
 
-/// While it lives, components made on this thread are parse targets (TakeInitialSnapshot).
-struct ParseTargetScope {
-  ParseTargetScope() { ++parseTargets; }
-  ~ParseTargetScope() { --parseTargets; }
-  ParseTargetScope(const ParseTargetScope&) = delete;
-  ParseTargetScope& operator=(const ParseTargetScope&) = delete;
-};
-
 }  // namespace
+
+DataComponent::ParseTargetScope::ParseTargetScope() noexcept { ++parseTargets; }
+DataComponent::ParseTargetScope::~ParseTargetScope() { --parseTargets; }
 
 DataComponent::~DataComponent() = default;
 

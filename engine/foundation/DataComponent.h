@@ -73,6 +73,16 @@ public:
   /// Raised whenever the component's Filepath is set.
   platform::Event<const std::string&> FilepathChanged;
 
+  /// While one lives, the components made on this thread are made to have a text read into them, as a
+  /// reader's fresh object is: they take no snapshot text at their Initialise (TakeInitialSnapshot).
+  class ParseTargetScope {
+  public:
+    ParseTargetScope() noexcept;
+    ~ParseTargetScope();
+    ParseTargetScope(const ParseTargetScope&) = delete;
+    ParseTargetScope& operator=(const ParseTargetScope&) = delete;
+  };
+
 protected:
   DataComponent() = default;
   /// Moves the data of a component of the same class (the derived class's members); the identity

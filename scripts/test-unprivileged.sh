@@ -21,6 +21,7 @@ tests=(
   "utilities_CImportColumnDataTest CImportColumnDataTest.AFileThatCannotBeOpenedFailsWithTheReason"
   "engine_foundation_UnitsConverterTest UnitsFile.AFileThatCannotBeOpenedChangesNothing"
   "ui_ProgramRunTest ProgramRun.BadInputEndsWithItsMessageAndAFailureStatus"
+  "engine_event_SimEventOpenSaveTest EventOpenSave.AModuleFileThatCannotBeReadSaysSo"
 )
 
 scratch=$(mktemp -d)

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -91,6 +93,48 @@ void BM_CloneAll(benchmark::State& state) {
   state.counters["segments"] = segments;
 }
 BENCHMARK(BM_CloneAll)->Unit(benchmark::kMillisecond);
+
+/// A dump of the event followed by extra one-line sections up to `sections` in all.
+std::string DumpOfSections(int64_t sections) {
+  static std::string packed;
+  if (packed.empty()) {
+    const std::string dump = std::filesystem::path(Files().Path()).parent_path().string() + "/packed.dmp";
+    if (!OpenEvent().DataWriteDump(dump)) return {};
+    std::ifstream in(dump, std::ios::binary);
+    packed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string text = packed;
+  int64_t present = 0;
+  for (std::size_t at = text.find("\r\n~!~"); at != std::string::npos; at = text.find("\r\n~!~", at + 1)) ++present;
+  for (int64_t n = present; n < sections; ++n) text += "~!~extra " + std::to_string(n) + ".txt\r\n[X]\t1\r\n";
+  return text;
+}
+
+// Unpacking a dump of many sections: up to the dump's limit every file is written; beyond it the dump is
+// refused before its sections are gathered, whatever its size.
+void BM_UnpackDumpOfSections(benchmark::State& state) {
+  const std::string folder = std::filesystem::path(Files().Path()).parent_path().string() + "/unpacked/";
+  const std::string dump = folder.substr(0, folder.size() - 9) + "many.dmp";
+  {
+    std::ofstream out(dump, std::ios::binary | std::ios::trunc);
+    out << DumpOfSections(state.range(0));
+  }
+  bool unpacked = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    state.ResumeTiming();
+    velmora::SimEvent event;
+    try {
+      unpacked = event.DataReadDump(dump, folder);
+    } catch (...) {
+      unpacked = false;
+    }
+  }
+  state.counters["unpacked"] = unpacked ? 1 : 0;
+}
+BENCHMARK(BM_UnpackDumpOfSections)->Arg(1000)->Arg(1001)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_CloneEventAlone(benchmark::State& state) {
   velmora::SimEvent& event = OpenEvent();

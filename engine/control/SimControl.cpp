@@ -210,6 +210,13 @@ bool SimControl::AutoRun(const std::string& asEventFilePath, const std::string& 
   if (!AutoRunRequests::IsPrivateFolder(folder))
     platform::Raise(platform::err::kPermissionDenied, kSource,
                     "The auto-run request folder is not private to the user: " + folder);
+  // The request replaces a regular file only: a link or anything else where it goes is refused before a
+  // program is started, never written through.
+  const std::string path = folder + AutoRunRequests::kRequestFileName;
+  struct stat requestStat {};
+  if (::lstat(path.c_str(), &requestStat) == 0 && !S_ISREG(requestStat.st_mode))
+    platform::Raise(platform::err::kPathFileAccessError, kSource,
+                    "The auto-run request path is not a regular file: " + path);
   bku::CFileStream request;
   request.Initialise("", std::vector<std::string>{});
   request.AddField("INPUT_FILEPATH", platform::Variant(input));
@@ -232,7 +239,6 @@ bool SimControl::AutoRun(const std::string& asEventFilePath, const std::string& 
     autoRunProgram_.Start(program, kSource);
   }
 
-  const std::string path = folder + AutoRunRequests::kRequestFileName;
   autoRunRequestPath_ = path;
   request.FileWrite(path, false);
   autoRunTimer_.Start([this] { AutoRunPoll(); });

@@ -1,5 +1,10 @@
 // The dump file: the whole event in one text, a section per file introduced by a line "~!~" and the
 // file's name; written from memory and unpacked into separate files after checking the whole dump.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -46,6 +51,9 @@ namespace {
 constexpr std::string_view kSectionMark = "~!~";
 /// The longest file name a folder holds [bytes].
 constexpr std::size_t kLongestFileName = 255;
+/// The most sections a dump may hold: an event with all its modules and components names a few dozen
+/// files, so a dump of more is no dump of an event and is refused before its sections are gathered.
+constexpr std::size_t kMostSections = 1000;
 
 ExternalLibraries& Libraries() { return StartMain::Get().External(); }
 
@@ -206,6 +214,9 @@ std::vector<DumpSection> SplitSections(const std::string& bytes, const std::stri
     if (stop > pos && bytes[stop - 1] == '\r') --stop;
     const std::string_view line(bytes.data() + pos, stop - pos);
     if (line.substr(0, kSectionMark.size()) == kSectionMark) {
+      if (sections.size() == kMostSections)
+        RaiseDoctored(dump, "holds more than " + std::to_string(kMostSections) +
+                                " sections, more files than an event names");
       DumpSection section;
       section.name = platform::Cp1252ToUtf8(line.substr(kSectionMark.size()));
       if (!IsBareFileName(section.name) || section.name.size() > kLongestFileName)
@@ -217,7 +228,21 @@ std::vector<DumpSection> SplitSections(const std::string& bytes, const std::stri
     }
     pos = next;
   }
+  // A dump ends with a line end: one that stops inside a line, or right after a section line, is cut.
+  if (!sections.empty() && (bytes.back() != '\n' || sections.back().bytes.empty()))
+    RaiseDoctored(dump, "ends inside its section \"" + sections.back().name + "\": the dump is cut short");
   return sections;
+}
+
+/// What stands at a path where a file is to be written: nothing, a file, or something that must not be
+/// replaced (named in `what`).
+enum class Target { kNone, kFile, kOther };
+Target TargetAt(const std::string& path, std::string& what) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return Target::kNone;
+  if (S_ISREG(st.st_mode)) return Target::kFile;
+  what = S_ISLNK(st.st_mode) ? "a link" : S_ISDIR(st.st_mode) ? "a folder" : "not a regular file";
+  return Target::kOther;
 }
 
 /// The file name an event text names under a key ("" when absent).
@@ -259,37 +284,78 @@ bool SimEvent::DataReadDump(const std::string& asSourceFilePath, const std::stri
 
     // The whole dump is checked before any file is written.
     std::vector<DumpSection> files;
-    std::set<std::string> names;
-    const DumpSection* event = nullptr;
+    std::map<std::string, std::size_t> names;
     for (DumpSection& section : sections) {
-      bool seen = false;
-      for (const DumpSection& kept : files) {
-        if (kept.name != section.name) continue;
-        if (kept.bytes != section.bytes) RaiseDoctored(asSourceFilePath, "holds two different sections \"" + section.name + "\"");
-        seen = true;
+      const auto [at, added] = names.emplace(section.name, files.size());
+      if (!added) {
+        if (files[at->second].bytes != section.bytes)
+          RaiseDoctored(asSourceFilePath, "holds two different sections \"" + section.name + "\"");
+        continue;
       }
-      if (seen) continue;
-      names.insert(section.name);
       files.push_back(std::move(section));
     }
-    for (const DumpSection& file : files) {
-      if (!platform::EqualsIgnoreCase(ExtensionOf(file.name), "evt")) continue;
-      if (event != nullptr) RaiseDoctored(asSourceFilePath, "holds more than one event");
-      event = &file;
+    std::size_t eventIndex = files.size();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!platform::EqualsIgnoreCase(ExtensionOf(files[i].name), "evt")) continue;
+      if (eventIndex != files.size()) RaiseDoctored(asSourceFilePath, "holds more than one event");
+      eventIndex = i;
     }
-    if (event == nullptr) RaiseDoctored(asSourceFilePath, "holds no event");
-    CheckEventModules(*event, names, asSourceFilePath);
+    if (eventIndex == files.size()) RaiseDoctored(asSourceFilePath, "holds no event");
+    // The event is written last, so that no event file stands in the folder without its modules.
+    std::rotate(files.begin() + static_cast<std::ptrdiff_t>(eventIndex),
+                files.begin() + static_cast<std::ptrdiff_t>(eventIndex) + 1, files.end());
+    const DumpSection* event = &files.back();
+    std::set<std::string> present;
+    for (const auto& entry : names) present.insert(entry.first);
+    CheckEventModules(*event, present, asSourceFilePath);
 
     if (!platform::IsFolder(asTargetFolder))
       platform::Raise(platform::err::kPathNotFound, "", "The folder \"" + asTargetFolder + "\" does not exist");
     const std::string folder = WithSeparator(asTargetFolder);
-    if (!abOverwrite) {
-      for (const DumpSection& file : files)
-        if (platform::IsRegularFile(folder + file.name))
-          platform::Raise(platform::err::kFileAlreadyExists, "",
-                          "The file \"" + folder + file.name + "\" already exists and would be overwritten");
+    // Every target is checked before the first is written: a link, a folder or any other non-file is
+    // never replaced or written through, and a file only with leave to overwrite.
+    std::vector<bool> existed(files.size(), false);
+    struct stat source {};
+    const bool sourceKnown = ::stat(asSourceFilePath.c_str(), &source) == 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const std::string path = folder + files[i].name;
+      std::string what;
+      struct stat st {};
+      if (sourceKnown && ::lstat(path.c_str(), &st) == 0 && st.st_dev == source.st_dev && st.st_ino == source.st_ino)
+        RaiseDoctored(asSourceFilePath, "names a section \"" + files[i].name + "\" that would replace the dump itself");
+      switch (TargetAt(path, what)) {
+        case Target::kNone: break;
+        case Target::kOther:
+          platform::Raise(platform::err::kPathFileAccessError, "",
+                          "\"" + path + "\" is " + what + ", where the dump's file \"" + files[i].name + "\" would be written");
+        case Target::kFile:
+          if (!abOverwrite)
+            platform::Raise(platform::err::kFileAlreadyExists, "",
+                            "The file \"" + path + "\" already exists and would be overwritten");
+          existed[i] = true;
+          break;
+      }
     }
-    for (const DumpSection& file : files) platform::WriteFileAtomically(folder + file.name, file.bytes);
+    // A write that fails part way takes back what was written: new files go, replaced ones get their bytes back.
+    std::vector<std::string> before(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+      if (existed[i]) platform::ReadFileBytes(folder + files[i].name, before[i]);
+    std::size_t written = 0;
+    try {
+      for (; written < files.size(); ++written) platform::WriteFileAtomically(folder + files[written].name, files[written].bytes);
+    } catch (...) {
+      for (std::size_t i = 0; i < written; ++i) {
+        const std::string path = folder + files[i].name;
+        try {
+          if (existed[i])
+            platform::WriteFileAtomically(path, before[i]);
+          else
+            ::unlink(path.c_str());
+        } catch (...) {
+        }
+      }
+      throw;
+    }
     SetFilepath(folder + event->name);
     return true;
   } catch (...) {

@@ -161,6 +161,7 @@ void SimEvent::Commit(Parsed&& parsed, bool keepFilepath) {
 
 void SimEvent::SetState(const std::string& asState) {
   try {
+    fields::CheckNotCutShort(asState, true);
     Parsed parsed = Parse(asState);
     // The event takes the path of a text, which its State must be able to write again.
     fields::CheckTextWritable("FILEPATH", parsed.filepath);
@@ -181,7 +182,9 @@ bool SimEvent::DataRead(const std::string& asFilePath) {
     bku::CFileStream fs;
     fs.Initialise(std::string(), std::vector<std::string>{});
     std::string text;
-    fs.FileRead(asFilePath, text);
+    // A file that cannot be read says why; one cut short is refused before anything is read from it.
+    if (!fs.FileRead(asFilePath, text)) platform::RequireReadable(asFilePath);
+    fields::CheckNotCutShort(text, platform::EndsWithLineEnd(asFilePath));
     parsed = Parse(text);
   } catch (...) {
     RaiseNamingFile("SimEvent.DataRead", asFilePath);
@@ -223,9 +226,9 @@ bool SimEvent::ModulesRead(std::string& asStatus) {
   bool missing = false;  // a module file is not there (rather than there and refused)
   try {
     const std::string folder = FolderOf(Filepath());
-    const auto read = [&](auto& module, const std::string& name) {
+    const auto read = [&](auto& module, const std::string& name, const char* word, const char* key) {
       if (name.empty()) {
-        lines += kCrLf;
+        lines += std::string("(") + word + " module: the event names no file for it under \"" + key + "\")" + kCrLf;
         missing = true;
         return;
       }
@@ -241,20 +244,20 @@ bool SimEvent::ModulesRead(std::string& asStatus) {
         lines += name + kCrLf + "(Error: " + platform::CurrentError().Description() + ")" + kCrLf;
       }
     };
-    read(*aero_, data_.aeroName);
-    read(*chassis_, data_.chassisName);
-    read(*environment_, data_.environmentName);
+    read(*aero_, data_.aeroName, "Aero", "AERO");
+    read(*chassis_, data_.chassisName, "Chassis", "CHASSIS");
+    read(*environment_, data_.environmentName, "Environment", "ENVIRONMENT");
     // The suspension reads after the chassis: its older files are converted with this event's chassis
     // (handed to it when the modules were wired).
-    read(*suspension_, data_.suspensionName);
-    read(*tyreSet_, data_.tyreSetName);
+    read(*suspension_, data_.suspensionName, "Suspension", "SUSPENSION");
+    read(*tyreSet_, data_.tyreSetName, "TyreSet", "TYRES");
     if (LapRunMode()) {
-      if (!data_.energyName.empty()) read(*energy_, data_.energyName);
-      if (!data_.engineName.empty()) read(*engine_, data_.engineName);
-      read(*gearbox_, data_.gearboxName);
-      read(*track_, data_.trackName);
+      if (!data_.energyName.empty()) read(*energy_, data_.energyName, "Energy", "ENERGY");
+      if (!data_.engineName.empty()) read(*engine_, data_.engineName, "Engine", "ENGINE");
+      read(*gearbox_, data_.gearboxName, "Gearbox", "GEARBOX");
+      read(*track_, data_.trackName, "Track", "TRACK");
     }
-    if (data_.extGenericUse) read(*generic_, data_.genericName);
+    if (data_.extGenericUse) read(*generic_, data_.genericName, "ExtGeneric", "GENERIC");
   } catch (...) {
     platform::Reraise("SimEvent.ModulesRead");
   }
@@ -314,7 +317,12 @@ bool SimEvent::DataReadAll(const std::string& asFilePath, std::string& asStatus)
   const std::string oldProjectFolder = engine.ProjectFolder();
   try {
     engine.SetProjectFolder(MServices::SetProjectFolderFromPath(asFilePath));
-    auto fresh = std::make_unique<SimEvent>();
+    std::unique_ptr<SimEvent> fresh;
+    {
+      // Its modules are made to be read into; those that are not read stay as new.
+      const DataComponent::ParseTargetScope scope;
+      fresh = std::make_unique<SimEvent>();
+    }
     bool read = false;
     std::string problem;
     try {

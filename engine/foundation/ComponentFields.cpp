@@ -181,6 +181,25 @@ void CheckTextWritable(const std::string& key, std::string_view text) {
     platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + key + "\" holds \"[\", which its text cannot hold");
 }
 
+void CheckNotCutShort(std::string_view text, bool lineEnded) {
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n')) --end;
+  const std::string_view body = text.substr(0, end);
+  const std::size_t lineBreak = body.find_last_of("\r\n");
+  const std::string_view line = lineBreak == std::string_view::npos ? body : body.substr(lineBreak + 1);
+  if (line.empty() || line.front() != '[') return;
+  const std::size_t close = line.find(']');
+  if (close == std::string_view::npos)
+    platform::Raise(platform::err::kInputPastEndOfFile, "",
+                    "The text ends inside the key \"" + std::string(line) + "\": it is cut short");
+  if (lineEnded) return;
+  const std::string_view value = line.substr(close + 1);
+  if (value.find_first_not_of(" \t") == std::string_view::npos)
+    platform::Raise(platform::err::kInputPastEndOfFile, "",
+                    "The text ends after the key \"" + std::string(line.substr(0, close + 1)) +
+                        "\" before its value: it is cut short");
+}
+
 void RaiseCountBeyondText(const std::string& key, double count) {
   platform::Raise(platform::err::kSubscriptOutOfRange, "",
                   "The field \"" + key + "\" holds the count " + platform::NumberText(count) +

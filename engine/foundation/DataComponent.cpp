@@ -8,6 +8,7 @@
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
+#include "platform/Files.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "utilities/CFile.h"
@@ -37,6 +38,16 @@ public:
 
 }  // namespace
 
+namespace {
+
+/// How many scopes of parse targets live on this thread.
+thread_local int parseTargets = 0;
+
+}  // namespace
+
+DataComponent::ParseTargetScope::ParseTargetScope() noexcept { ++parseTargets; }
+DataComponent::ParseTargetScope::~ParseTargetScope() { --parseTargets; }
+
 DataComponent::~DataComponent() = default;
 
 DataComponent& DataComponent::operator=(DataComponent&& other) noexcept {
@@ -50,7 +61,7 @@ void DataComponent::Initialise(const platform::VariantArray& avParamarray) {
   description_.clear();
   SetFilepath(std::string());
   Refresh();
-  TakeSnapshot();
+  TakeInitialSnapshot();
 }
 
 void DataComponent::SetDescription(std::string asDescription) {
@@ -74,7 +85,13 @@ std::string DataComponent::State() const {
 }
 
 void DataComponent::ApplyText(const std::string& text, bool fromFile) {
-  std::unique_ptr<DataComponent> fresh = NewObject();
+  // The fresh object and the components it owns are made only to read into: their snapshots are never
+  // looked at, so they take none.
+  std::unique_ptr<DataComponent> fresh;
+  {
+    const ParseTargetScope scope;
+    fresh = NewObject();
+  }
   bku::CFileStream fs;
   const std::vector<std::string> compatible = CompatibleVersions();
   fs.Initialise(std::string(CurrentVersion()), compatible);
@@ -116,6 +133,7 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
 
 void DataComponent::SetState(const std::string& asState) {
   try {
+    fields::CheckNotCutShort(asState, true);
     ApplyText(asState, false);
   } catch (...) {
     platform::Reraise(StateLetErrorSource());
@@ -130,7 +148,9 @@ bool DataComponent::DataRead(const std::string& asFilePath) {
     bku::CFileStream fs;
     fs.Initialise(std::string(), std::vector<std::string>{});
     std::string text;
-    fs.FileRead(asFilePath, text);
+    // A file that cannot be read says why, rather than reading as a text without a version.
+    if (!fs.FileRead(asFilePath, text)) platform::RequireReadable(asFilePath);
+    fields::CheckNotCutShort(text, platform::EndsWithLineEnd(asFilePath));
     ApplyText(text, true);
   } catch (const SubComponentsUnreadable& e) {
     throw platform::Error(e);
@@ -178,13 +198,14 @@ bool DataComponent::IsDifferent(const DataComponent& aoRefObject) const {
 bool DataComponent::IsDirty() const {
   if (dirtyMark_) return true;
   std::unique_ptr<DataComponent> saved = NewObject();
-  saved->SetState(snapshot_);
+  if (!snapshotIsNew_) saved->SetState(snapshot_);
   return DiffersFromSnapshot(*saved);
 }
 
 void DataComponent::SetIsDirty(bool abDirty) {
   if (abDirty) {
     snapshot_ = NewObject()->State();
+    snapshotIsNew_ = false;
     dirtyMark_ = true;
   } else {
     TakeSnapshot();
@@ -231,6 +252,17 @@ void DataComponent::SetFilepath(std::string asFilePath) {
 
 void DataComponent::TakeSnapshot() {
   snapshot_ = State();
+  snapshotIsNew_ = false;
+  dirtyMark_ = false;
+}
+
+void DataComponent::TakeInitialSnapshot() {
+  if (parseTargets == 0) {
+    TakeSnapshot();
+    return;
+  }
+  snapshot_.clear();
+  snapshotIsNew_ = true;
   dirtyMark_ = false;
 }
 

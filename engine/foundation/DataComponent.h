@@ -73,6 +73,16 @@ public:
   /// Raised whenever the component's Filepath is set.
   platform::Event<const std::string&> FilepathChanged;
 
+  /// While one lives, the components made on this thread are made to have a text read into them, as a
+  /// reader's fresh object is: they take no snapshot text at their Initialise (TakeInitialSnapshot).
+  class ParseTargetScope {
+  public:
+    ParseTargetScope() noexcept;
+    ~ParseTargetScope();
+    ParseTargetScope(const ParseTargetScope&) = delete;
+    ParseTargetScope& operator=(const ParseTargetScope&) = delete;
+  };
+
 protected:
   DataComponent() = default;
   /// Moves the data of a component of the same class (the derived class's members); the identity
@@ -122,6 +132,9 @@ protected:
   void SetFilepath(std::string asFilePath);
   /// Resets the snapshot to the current State and clears the dirty mark.
   void TakeSnapshot();
+  /// The snapshot of Initialise. A component made to have a text parsed into it (whose snapshot nobody
+  /// asks for) takes no text: its snapshot is that of a new component, which IsDirty compares with.
+  void TakeInitialSnapshot();
 
 private:
   void ApplyText(const std::string& text, bool fromFile);
@@ -129,6 +142,7 @@ private:
   std::string description_;
   std::string filepath_;
   std::string snapshot_;
+  bool snapshotIsNew_ = false;  // the snapshot is a new component's (snapshot_ holds no text)
   bool dirtyMark_ = false;
 };
 

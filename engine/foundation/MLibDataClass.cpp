@@ -53,6 +53,7 @@ bool IsNoneFile(const std::string& path) {
 
 bool LoadComponent(const std::string& path, DataComponent& component, const std::string& label, std::string& problem) {
   bool ok = false;
+  std::string why;
   try {
     if (IsNoneFile(path)) {
       component.Initialise();
@@ -62,8 +63,11 @@ bool LoadComponent(const std::string& path, DataComponent& component, const std:
     ok = true;
   } catch (...) {
     ok = false;
+    // A file that is there but cannot be taken says why; a missing one is named alone.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) why = platform::CurrentError().Description();
   }
-  if (!ok) problem = "\t" + label + " file = " + path + "\r";
+  if (!ok) problem = "\t" + label + " file = " + path + (why.empty() ? std::string() : " (" + why + ")") + "\r";
   return ok;
 }
 

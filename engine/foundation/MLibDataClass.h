@@ -27,7 +27,8 @@ namespace MLibDataClass {
 // --- sub-components ---------------------------------------------------------------------------
 
 /// Loads a sub-component: a path whose file title is "none" (or empty) initialises it; otherwise
-/// DataRead and Refresh. True when that worked; false with `problem` := TAB, label, " file = ", path, CR.
+/// DataRead and Refresh. True when that worked; false with `problem` := TAB, label, " file = ", path, CR,
+/// and before the CR, for a file that is there but could not be taken, " (" and the reason ")".
 /// Never raises.
 bool LoadComponent(const std::string& path, DataComponent& component, const std::string& label, std::string& problem);
 /// The module's report of the sub-components that failed to load.

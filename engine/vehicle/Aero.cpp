@@ -70,6 +70,12 @@ std::string FailureLine(const std::string& label, const std::string& path) {
 
 Aero::Aero() { Initialise(); }
 
+bool Aero::HoldsComponentFile(const DataComponent& component, const std::string& title, const char* extension) {
+  std::string path;
+  if (title.empty() || !ComponentPath(title, extension, path)) return false;
+  return component.Filepath() == path && !component.IsDirty();
+}
+
 ExternalLibraries& Aero::Libraries() { return StartMain::Get().External(); }
 
 void Aero::ResetData() {

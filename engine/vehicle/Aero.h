@@ -287,11 +287,14 @@ protected:
   bool DataDiffers(const DataComponent& other) const override;
   void Validate(std::string& problems) const override;
   /// Takes the file data of another module: the components, links, external switches and offsets stay;
-  /// a changed component name marks that component pending, and a text read from a file marks both.
+  /// a changed component name marks that component pending, and a text read from a file marks each
+  /// component that does not already hold, unchanged, the file its name gives.
   void TakeData(DataComponent&& other) override;
 
 private:
   friend class Component<Aero>;
+  /// Whether the component holds the file of the project folder that the title names, as read from it.
+  static bool HoldsComponentFile(const DataComponent& component, const std::string& title, const char* extension);
   /// The engine's external libraries.
   static ExternalLibraries& Libraries();
   void LogClipWarning();

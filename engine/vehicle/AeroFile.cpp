@@ -130,11 +130,16 @@ bool Aero::DataDiffers(const DataComponent& other) const {
 
 void Aero::TakeData(DataComponent&& other) {
   auto& o = static_cast<Aero&>(other);
-  // A file read renews both components at the next Refresh; a State let renews only those whose
-  // file title changed, so that components edited in memory under the same title are kept.
+  // A file read renews the components at the next Refresh unless they already hold their files; a State
+  // let renews only those whose file title changed, so that components edited in memory are kept.
   if (o.readFromFile_) {
-    aeroVariablePending_ = true;
-    aeroTrimSetPending_ = true;
+    // A file that names the components already read, unchanged since, leaves nothing to read again.
+    const auto renew = [](const std::string& name, const std::string& was, const DataComponent& component,
+                          const char* extension) {
+      return name != was || (!name.empty() && !HoldsComponentFile(component, name, extension));
+    };
+    if (renew(o.data_.aeroVariableName, data_.aeroVariableName, *aeroVariable_, "EXT")) aeroVariablePending_ = true;
+    if (renew(o.data_.aeroTrimSetName, data_.aeroTrimSetName, *aeroTrimSet_, "TRM")) aeroTrimSetPending_ = true;
   } else {
     if (o.data_.aeroVariableName != data_.aeroVariableName) aeroVariablePending_ = true;
     if (o.data_.aeroTrimSetName != data_.aeroTrimSetName) aeroTrimSetPending_ = true;

@@ -90,7 +90,7 @@ void Tyre::Initialise(const platform::VariantArray& avParamarray) {
   ResetData();
   SetDescription(std::string());
   SetFilepath(std::string());
-  TakeSnapshot();
+  TakeInitialSnapshot();
 }
 
 std::string Tyre::TyreName() const { return MLibDataClass::PositionName(corner_, true) + " Tyre"; }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "platform/Error.h"
 
@@ -46,6 +47,11 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+[[noreturn]] void RaiseNotRegular(const std::string& path, const char* what) {
+  Raise(err::kPathFileAccessError, "",
+        StandardDescription(err::kPathFileAccessError) + ": " + path + " is " + what + ", where a file was expected");
+}
+
 }  // namespace
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
@@ -73,20 +79,42 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
   return true;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  std::string target = path;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(target, ec)) {
-    const auto resolved = std::filesystem::canonical(target, ec);
-    if (!ec) target = resolved.string();
+void RequireReadable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int e = errno;
+    int32_t number = err::kPathFileAccessError;
+    if (e == EACCES || e == EPERM) number = err::kPermissionDenied;
+    if (e == ENOENT) number = err::kFileNotFound;
+    Raise(number, "", "File \"" + path + "\" cannot be read (" + std::strerror(e) + ")");
   }
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!regular) Raise(err::kPathFileAccessError, "", "File \"" + path + "\" cannot be read (not a regular file)");
+}
+
+bool EndsWithLineEnd(const std::string& path) noexcept {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  char last = 0;
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+                  ::pread(fd, &last, 1, st.st_size - 1) == 1 && last == '\n';
+  ::close(fd);
+  return ok;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  // A link at the path is refused, never followed: the write stays in the folder the path names.
   mode_t mode = 0644;
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) Raise(err::kPathFileAccessError, "", StandardDescription(err::kPathFileAccessError) + ": " + path);
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode))
+      RaiseNotRegular(path, S_ISLNK(st.st_mode) ? "a link" : S_ISDIR(st.st_mode) ? "a folder" : "not a regular file");
     mode = st.st_mode & 07777;
   }
-  std::string temp = target + ".tmp-XXXXXX";
+  std::string temp = path + ".tmp-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) RaiseErrno(errno, path);
   const bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0;
@@ -95,7 +123,8 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     ::unlink(temp.c_str());
     RaiseErrno(ok ? errno : writeErrno, path);
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  // The rename replaces whatever took the path's place meanwhile; it never writes through a link.
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int e = errno;
     ::unlink(temp.c_str());
     RaiseErrno(e, path);
@@ -103,8 +132,18 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
 }
 
 void AppendToFile(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) RaiseErrno(errno, path);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ELOOP) RaiseNotRegular(path, "a link");
+    if (e == ENXIO) RaiseNotRegular(path, "not a regular file");
+    RaiseErrno(e, path);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    RaiseNotRegular(path, "not a regular file");
+  }
   const bool ok = WriteAll(fd, bytes);
   const int e = errno;
   ::close(fd);

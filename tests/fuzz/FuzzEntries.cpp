@@ -3,6 +3,7 @@
 // the event dump, the column import, the units file and the plot control's state file.
 #include "FuzzEntries.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -297,6 +299,54 @@ void ComponentInput(std::string_view input, const char* extension) {
   }
 }
 
+/// The regular files under a folder, but for those under `except` (relative paths with their sizes and
+/// modification times, sorted): what a read wrote shows as a difference of two listings.
+std::vector<std::string> Listing(const std::string& folder, const std::string& except = std::string()) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::string name = fs::relative(it->path(), folder, ec).string();
+    if (!except.empty() && name.rfind(except, 0) == 0) continue;
+    struct stat st {};
+    ::lstat(it->path().c_str(), &st);
+    files.push_back(name + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                    std::to_string(st.st_mtim.tv_nsec));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+/// An object kept from one input to the next while reads of it fail. A failed read must leave it exactly as
+/// it was, which the entry checks against the snapshot taken when it was made, so that it serves the next
+/// input as a new one would (an input's run depends on no earlier one unless that check fails, which is a
+/// finding of its own); after a read that took something it is made anew. Making the engine's larger
+/// objects costs far more than reading most inputs.
+template <class T>
+class Kept {
+public:
+  Kept(std::function<std::unique_ptr<T>()> make, std::function<std::string(const T&, const char*)> snapshot)
+      : make_(std::move(make)), snapshot_(std::move(snapshot)) {}
+  /// The object, made when there is none.
+  T& Get() {
+    if (!object_) {
+      object_ = make_();
+      before_ = snapshot_(*object_, "before a read");
+    }
+    return *object_;
+  }
+  /// Whether the object is as it was made.
+  bool Unchanged(const char* when) const { return snapshot_(*object_, when) == before_; }
+  /// The object, which took a read: the next input gets a new one.
+  std::unique_ptr<T> Take() noexcept { return std::move(object_); }
+
+private:
+  std::function<std::unique_ptr<T>()> make_;
+  std::function<std::string(const T&, const char*)> snapshot_;
+  std::unique_ptr<T> object_;
+  std::string before_;
+};
+
 // --- the suspension with its components --------------------------------------------------------
 
 /// The chassis whose track widths an older suspension file is converted with, as an event hands it over.
@@ -333,14 +383,19 @@ std::string SuspensionSnapshot(const velmora::Suspension& s, const char* when) {
 /// and every component as they were; one that succeeds leaves a suspension that can be written, checked
 /// and copied with its components.
 void SuspensionInput(std::string_view input) {
+  static Kept<velmora::Suspension> kept(
+      [] {
+        auto s = std::make_unique<velmora::Suspension>();
+        s->SetConversionChassis(&ConversionChassis());
+        s->SetDescription("suspension before the read");
+        return s;
+      },
+      [](const velmora::Suspension& s, const char* when) { return SuspensionSnapshot(s, when) + "\n" + s.Filepath(); });
   const std::string text(input);
   const std::string path = InputFile(input, "sus");
   for (const bool fromFile : {false, true}) {
-    velmora::Suspension s;
-    s.SetConversionChassis(&ConversionChassis());
-    s.SetDescription("suspension before the read");
-    const std::string before = SuspensionSnapshot(s, "before a read");
-    const std::string filepath = s.Filepath();
+    velmora::Suspension& s = kept.Get();
+    const std::vector<std::string> files = Listing(ScratchFolder());
     bool failed = false;
     try {
       if (fromFile)
@@ -351,10 +406,13 @@ void SuspensionInput(std::string_view input) {
       failed = true;
     }
     if (failed) {
-      if (SuspensionSnapshot(s, "after a failed read") != before || s.Filepath() != filepath)
+      if (!kept.Unchanged("after a failed read"))
         Found(std::string("a failed ") + (fromFile ? "file read" : "State let") + " changed the suspension");
+      if (Listing(ScratchFolder()) != files)
+        Found(std::string("a failed ") + (fromFile ? "file read" : "State let") + " of a suspension wrote a file");
       continue;
     }
+    const std::unique_ptr<velmora::Suspension> taken = kept.Take();
     UseReadComponent(s, fromFile ? "after a file read" : "after a State let");
     std::string status;
     s.ListDirtyComponents(status);
@@ -391,15 +449,27 @@ std::string EventSnapshot(const velmora::SimEvent& e, const char* when) {
   return out;
 }
 
+/// An event as the entries open their inputs with: kept while its reads fail.
+Kept<velmora::SimEvent>& KeptEvent() {
+  static Kept<velmora::SimEvent> kept(
+      [] {
+        auto e = std::make_unique<velmora::SimEvent>();
+        e->SetDescription("event before the open");
+        return e;
+      },
+      [](const velmora::SimEvent& e, const char* when) { return EventSnapshot(e, when); });
+  return kept;
+}
+
 /// Opens an event file with its module files: an open that fails (or reports a problem) leaves the event,
-/// its modules and the project folder as they were; one that succeeds gives an event whose parts can be
-/// written and checked.
+/// its modules, the project folder and every file as they were; one that succeeds gives an event whose
+/// parts can be written and checked.
 void OpenEvent(const std::string& path) {
   velmora::StartMain& engine = velmora::StartMain::Get();
   const std::string project = engine.ProjectFolder();
-  velmora::SimEvent e;
-  e.SetDescription("event before the open");
-  const std::string before = EventSnapshot(e, "before an open");
+  Kept<velmora::SimEvent>& kept = KeptEvent();
+  velmora::SimEvent& e = kept.Get();
+  const std::vector<std::string> files = Listing(ScratchFolder());
   bool opened = false;
   std::string status;
   try {
@@ -408,9 +478,11 @@ void OpenEvent(const std::string& path) {
   }
   const bool taken = opened || !e.SwitchNotice().empty();
   if (!taken) {
-    if (EventSnapshot(e, "after a failed open") != before) Found("a failed open changed the event");
+    if (!kept.Unchanged("after a failed open")) Found("a failed open changed the event");
     if (engine.ProjectFolder() != project) Found("a failed open changed the project folder");
+    if (Listing(ScratchFolder()) != files) Found("a failed open wrote a file");
   } else {
+    const std::unique_ptr<velmora::SimEvent> used = kept.Take();
     EventSnapshot(e, "after an open");
     e.IsValidAll(status);
     std::string dirty;
@@ -423,34 +495,43 @@ void OpenEvent(const std::string& path) {
   engine.SetProjectFolder(project);
 }
 
-/// The event's text (State let) and its file alone, then the file opened with the sample event's modules.
+/// The event's text (State let) and its file alone, then the file opened with the sample event's modules;
+/// a refused text or file changes neither the event nor any file.
 void EventInput(std::string_view input) {
   velmora::StartMain& engine = velmora::StartMain::Get();
   const int32_t mode = engine.RunMode();
   engine.SetRunMode(4);  // a lap run: every module is read
-  ComponentInput<velmora::SimEvent>(input, "evt");
   const std::string path = EventFolder() + "fuzz input.evt";
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(input.data(), static_cast<std::streamsize>(input.size()));
     if (!out) Found("the input file " + path + " cannot be written");
   }
+  Kept<velmora::SimEvent>& kept = KeptEvent();
+  for (const bool fromFile : {false, true}) {
+    velmora::SimEvent& e = kept.Get();
+    const std::vector<std::string> files = Listing(ScratchFolder());
+    bool failed = false;
+    try {
+      if (fromFile)
+        e.DataRead(path);
+      else
+        e.SetState(std::string(input));
+    } catch (const platform::Error&) {
+      failed = true;
+    }
+    if (failed) {
+      if (!kept.Unchanged("after a failed read"))
+        Found(std::string("a failed ") + (fromFile ? "file read" : "State let") + " changed the event");
+      if (Listing(ScratchFolder()) != files)
+        Found(std::string("a failed ") + (fromFile ? "file read" : "State let") + " of an event wrote a file");
+      continue;
+    }
+    const std::unique_ptr<velmora::SimEvent> used = kept.Take();
+    UseReadComponent(e, fromFile ? "after a file read" : "after a State let");
+  }
   OpenEvent(path);
   engine.SetRunMode(mode);
-}
-
-/// The regular files under a folder, but for those under `except` (relative paths with their sizes, sorted).
-std::vector<std::string> Listing(const std::string& folder, const std::string& except = std::string()) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    const std::string name = fs::relative(it->path(), folder, ec).string();
-    if (!except.empty() && name.rfind(except, 0) == 0) continue;
-    files.push_back(name + " " + std::to_string(it->file_size(ec)));
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 /// A dump unpacked into an empty folder: a dump refused writes nothing anywhere and leaves the event's path;
@@ -463,34 +544,53 @@ void EventDumpInput(std::string_view input) {
   fs::remove_all(folder, ec);
   fs::create_directories(folder, ec);
   const std::vector<std::string> outside = Listing(ScratchFolder(), "unpacked/");
-  velmora::SimEvent e;
+  Kept<velmora::SimEvent>& kept = KeptEvent();
   bool unpacked = false;
   try {
-    unpacked = e.DataReadDump(dump, folder);
+    unpacked = kept.Get().DataReadDump(dump, folder);
   } catch (const platform::Error&) {
   }
   const std::vector<std::string> written = Listing(folder);
   if (Listing(ScratchFolder(), "unpacked/") != outside) Found("unpacking a dump changed files outside its folder");
   if (!unpacked) {
     if (!written.empty()) Found("a dump that was not unpacked wrote " + written.front());
-    if (!e.Filepath().empty()) Found("a dump that was not unpacked set the event's path");
+    if (!kept.Unchanged("after a refused unpacking")) Found("a dump that was not unpacked changed the event");
     return;
   }
-  const fs::path event(e.Filepath());
+  const std::unique_ptr<velmora::SimEvent> e = kept.Take();
+  const fs::path event(e->Filepath());
   if (event.parent_path().string() + "/" != folder || !fs::is_regular_file(event, ec))
-    Found("an unpacked dump's event path is " + e.Filepath());
+    Found("an unpacked dump's event path is " + e->Filepath());
   for (const std::string& file : written)
     if (file.find('/') != std::string::npos) Found("an unpacked dump wrote " + file + " below its folder");
   // Again over the files it wrote: nothing is replaced without leave.
-  velmora::SimEvent again;
   bool twice = false;
   try {
-    twice = again.DataReadDump(dump, folder);
+    twice = kept.Get().DataReadDump(dump, folder);
   } catch (const platform::Error&) {
   }
   if (twice) Found("a dump was unpacked over the files of an earlier unpacking without leave");
-  if (Listing(folder) != written || !again.Filepath().empty()) Found("a refused second unpacking changed something");
-  OpenEvent(e.Filepath());
+  if (Listing(folder) != written || !kept.Unchanged("after a refused second unpacking"))
+    Found("a refused second unpacking changed something");
+  OpenEvent(e->Filepath());
+  // With leave to overwrite, a link where one of its files stands is refused and never written through.
+  const std::string outsideFile = ScratchFolder() + "outside.txt";
+  {
+    std::ofstream out(outsideFile, std::ios::binary | std::ios::trunc);
+    out << "outside";
+  }
+  fs::remove(event, ec);
+  fs::create_symlink(outsideFile, event, ec);
+  const std::vector<std::string> withLink = Listing(ScratchFolder());
+  bool through = false;
+  try {
+    through = kept.Get().DataReadDump(dump, folder, true);
+  } catch (const platform::Error&) {
+  }
+  if (through || Listing(ScratchFolder()) != withLink || !kept.Unchanged("after a refused overwrite"))
+    Found("unpacking with leave to overwrite wrote through a link");
+  fs::remove(outsideFile, ec);
+  fs::remove_all(folder, ec);
 }
 
 // --- column import -------------------------------------------------------------------------------
@@ -788,7 +888,13 @@ const std::string& ScratchFolder() { return gScratch; }
 void PrepareProcess() {
   if (!gScratch.empty()) return;
   std::error_code ec;
-  std::string pattern = (fs::temp_directory_path(ec) / "velmora-fuzz-XXXXXX").string();
+  // The scratch folder lies in memory where the system has a folder there, so that the inputs' files
+  // and the listings of what a read wrote cost no disk.
+  const fs::path memory = "/dev/shm";
+  const fs::path base = fs::is_directory(memory, ec) && ::access(memory.c_str(), W_OK | X_OK) == 0
+                            ? memory
+                            : fs::temp_directory_path(ec);
+  std::string pattern = (base / "velmora-fuzz-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::perror("velmora fuzz: cannot make a scratch folder");
     std::abort();

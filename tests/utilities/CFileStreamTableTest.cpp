@@ -2,8 +2,11 @@
 // cell texts, failures, and 3-D tables stored page by page.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,25 @@ using testing_support::DecimalSeparatorScope;
 using testing_support::ReadBytes;
 using testing_support::RecordingSink;
 using testing_support::ScratchFolder;
+
+namespace {
+
+/// The largest single allocation since the last reset [bytes]: a bound on a count shows as no
+/// allocation past what the text can hold.
+std::atomic<std::size_t> largestAllocation{0};
+
+}  // namespace
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  std::size_t seen = largestAllocation.load(std::memory_order_relaxed);
+  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -329,6 +351,51 @@ TEST(CFileStreamTable3d, EndIndicesBeyondWhatTheTextCanHoldAreRefusedBeforeAlloc
   EXPECT_EQ(huge.Type(), VarType::Boolean);
   EXPECT_EQ(Prompts(sink), std::vector<std::string>{"An error occurred while getting 3d table: P"});
   EXPECT_TRUE(fs.GetTable3d("P", 1, 1, 2).IsArray());
+}
+
+// Counts and shapes that a text cannot hold are refused before the table is allocated: end indices of a
+// 3-D table (a table of no pages included, whose page 0 is still allocated) and a 2-D table whose first
+// row is wider than its later rows could be. Nothing larger than a few times the text is asked for.
+TEST(CFileStreamTables, ShapesBeyondWhatTheTextCanHoldAreRefusedBeforeAllocating) {
+  RecordingSink sink;
+  DecimalSeparatorScope dot('.');
+  const std::string page = "\r\n0\t1\t2\r\n1\t5\t6\r\n2\t7\t8";
+  std::string wide = "\r\n";
+  for (int c = 0; c < 3000; ++c) wide += "1\t";
+  for (int r = 0; r < 3000; ++r) wide += "\r\n1";
+  struct Case {
+    const char* what;
+    std::string value;
+    int32_t rows, columns, pages;  // the 3-D end indices; -1 for a 2-D read
+  };
+  const Case cases[] = {
+      {"3-D: rows beyond the text with no pages", page, 99999999, 2, 0},
+      {"3-D: columns beyond the text with no pages", page, 2, 99999999, 0},
+      {"3-D: pages beyond the text", page, 2, 2, 99999999},
+      {"3-D: every end beyond the text", page, 100000, 100000, 100000},
+      {"2-D: a first row wider than the rows after it can be", wide, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFileStream fs = StreamOf("[FILEVERSION]\tX 1\r\n[P PAGE 1]\t" + c.value + "\r\n[P]\t" + c.value + "\r\n");
+    const std::size_t limit = 64 * (fs.GetContents().size() + 1024);
+    largestAllocation = 0;
+    platform::DoubleArray cells;
+    if (c.pages < 0) {
+      EXPECT_FALSE(fs.GetTable2dNumbers("P", cells));
+      EXPECT_TRUE(fs.GetTable2d("P").IsEmpty());
+    } else {
+      EXPECT_FALSE(fs.GetTable3dNumbers("P", c.rows, c.columns, c.pages, cells));
+      EXPECT_EQ(fs.GetTable3d("P", c.rows, c.columns, c.pages).Type(), VarType::Boolean);
+    }
+    EXPECT_LT(largestAllocation.load(), limit);
+    EXPECT_EQ(cells.size(), 0u);
+  }
+  // The tables the text does hold still read.
+  CFileStream fs = StreamOf("[FILEVERSION]\tX 1\r\n[P PAGE 1]\t" + page + "\r\n");
+  EXPECT_TRUE(fs.GetTable3d("P", 2, 2, 1).IsArray());
+  EXPECT_TRUE(fs.GetTable3d("P", 2, 2, 0).IsArray());
+  EXPECT_TRUE(fs.GetTable2d("P PAGE 1").IsArray());
 }
 
 TEST(CFileStreamTable3d, TheNumberReadersReadOnlyTheCellsWithinTheEndsButShapeWholePages) {

@@ -662,6 +662,10 @@ bool CFileStream::ReadTableCells(std::string_view value, const std::string& sepa
     }
   }
   if (columns == 0) return false;
+  // Each row holds a line break and a TAB between each two of its cells (a shorter row is refused
+  // below), so a shape the value cannot hold is refused before its cells are allocated.
+  if (static_cast<double>(rows) * static_cast<double>(columns) > static_cast<double>(value.size()))
+    platform::RaiseSubscriptOutOfRange();
   // Rows and columns beyond the end indices are shaped (a row shorter than the first is refused
   // wherever it stands) but not parsed.
   const int32_t keptRows = anEndRowIdx >= 0 ? std::min(rows, anEndRowIdx + 1) : rows;
@@ -727,9 +731,10 @@ bool CFileStream::GetTable3dNumbers(const std::string& asTableName, int32_t anEn
   try {
     if (anEndRowIdx < 0 || anEndColIdx < 0 || anEndPageIdx < 0) platform::RaiseSubscriptOutOfRange();
     // Every cell of a page needs at least one character of the text, so end indices beyond that are
-    // no table of this text (a corrupt count) and are refused before anything is allocated.
+    // no table of this text (a corrupt count) and are refused before anything is allocated. Page 0 is
+    // allocated though no text holds it: a table of no pages is held to the size of one page.
     const double cellsPerPage = (static_cast<double>(anEndRowIdx) + 1.0) * (static_cast<double>(anEndColIdx) + 1.0);
-    if (cellsPerPage * static_cast<double>(anEndPageIdx) > static_cast<double>(text_.size()))
+    if (cellsPerPage * static_cast<double>(std::max(anEndPageIdx, 1)) > static_cast<double>(text_.size()))
       platform::RaiseSubscriptOutOfRange();
     platform::DoubleArray result(Bounds{0, anEndRowIdx}, Bounds{0, anEndColIdx}, Bounds{0, anEndPageIdx});
     // Each page is read as GetTable2d reads it (its message included), without its cells beyond the end

@@ -198,20 +198,31 @@ TEST_F(AutoRunRequest, RefusalsComeBeforeAnythingIsWrittenOrStarted) {
       {"a request folder others may write to", event_, home_.File("o.csv"),
        [&] { ::chmod(control_.AutoRunRequestFolder().c_str(), 0777); }, 70, nullptr},
       {"no program to start", event_, home_.File("o.csv"), [] {}, 53, "Velmora executable not found"},
+      {"a link where the request goes", event_, home_.File("o.csv"),
+       [&] { fs::create_symlink(home_.File("target.csv"), Request()); }, 75, nullptr},
+      {"a folder where the request goes", event_, home_.File("o.csv"),
+       [&] {
+         fs::remove(Request());
+         fs::create_directory(Request());
+       },
+       75, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ::chmod(control_.AutoRunRequestFolder().c_str(), 0700);
     c.prepare();
+    const bool prepared = fs::exists(fs::symlink_status(Request()));
     const auto r = Catch([&] { control_.AutoRun(c.event, c.output); });
     EXPECT_EQ(r.number, c.number) << r.description;
     if (c.description != nullptr) {
       EXPECT_EQ(r.description, c.description);
     }
-    EXPECT_FALSE(fs::exists(fs::symlink_status(Request())));
+    EXPECT_EQ(fs::exists(fs::symlink_status(Request())), prepared) << "no request is written";
     EXPECT_FALSE(platform::HasSetting(kApp, kSection, "AutoRun")) << "the settings are written only to start a program";
     EXPECT_FALSE(control_.Timer().IsRunning());
     EXPECT_FALSE(Running());
+    std::error_code ec;
+    fs::remove_all(Request(), ec);
   }
   EXPECT_EQ(ReadBytes(home_.File("target.csv")), "x");
 }

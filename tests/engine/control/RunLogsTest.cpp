@@ -172,4 +172,23 @@ TEST_F(RunLogFiles, OnlyCompletedRunsGoToTheHistoryWhichIsRotatedBeforeItPassesI
   EXPECT_LE(OldHistory().size(), velmora::RunLogs::kHistoryLimit);
 }
 
+// A link in the project folder named like one of the run's logs never takes a run's lines into the file
+// it points at, whether the run completes or fails; the run itself goes on.
+TEST_F(RunLogFiles, ALinkNamedLikeALogIsNeverWrittenThrough) {
+  ScratchFolder elsewhere;
+  for (const char* log : {"log history.txt", "log.txt", velmora::RunLogs::kOldHistoryFileName}) {
+    for (const int32_t mode : {2, 4}) {
+      SCOPED_TRACE(std::string(log) + " in run mode " + std::to_string(mode));
+      const std::string target = elsewhere.File("precious.txt");
+      WriteBytes(target, std::string(60000, 'p'));  // beyond every limit, so a cut or a rotation would touch it
+      fs::remove(project_.File(log));
+      fs::create_symlink(target, project_.File(log));
+      Run(mode, NumberedLines("run", 300));
+      EXPECT_EQ(ReadBytes(target), std::string(60000, 'p'));
+      EXPECT_EQ(fs::file_size(target), 60000u);
+      fs::remove(project_.File(log));
+    }
+  }
+}
+
 }  // namespace

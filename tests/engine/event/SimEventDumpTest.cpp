@@ -152,6 +152,15 @@ TEST_F(EventDump, DoctoredAndTruncatedDumpsAreRefusedBeforeAnythingIsWritten) {
       {"two different sections of one name", good + "~!~track.trk\r\n[FILEVERSION]\tTRACK 2.10\r\n", "track.trk"},
       {"a dump cut after the suspension", cut(EventFileNames::kTrack), "track.trk"},
       {"a dump cut after the event", cut(EventFileNames::kAero), "aero.aro"},
+      {"a dump cut inside its last module file", good.substr(0, good.size() - 7), "cut short"},
+      {"a dump cut right after a section line", good + "~!~extra.txt\r\n", "cut short"},
+      {"a dump of more sections than an event names",
+       [&] {
+         std::string many = good;
+         for (int i = 0; i < 1000; ++i) many += "~!~f" + std::to_string(i) + ".txt\r\n[X]\t1\r\n";
+         return many;
+       }(),
+       "more than 1000 sections"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,6 +176,62 @@ TEST_F(EventDump, DoctoredAndTruncatedDumpsAreRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(out.Path() + "chassis.cha"));
     EXPECT_EQ(reader.Filepath(), "");
   }
+}
+
+// What stands in the target folder where a file of the dump goes: a link is never written through and a
+// folder or a link never replaced, with or without leave to overwrite; the refusal comes before the first
+// file is written, so no event file is left without its modules.
+TEST_F(EventDump, ALinkOrAFolderInTheTargetIsRefusedAndTheFolderStaysAsItWas) {
+  namespace fs = std::filesystem;
+  ScratchFolder out;
+  ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
+  struct Case {
+    const char* what;
+    const char* name;
+    bool link;
+    const char* inDescription;
+  };
+  const Case cases[] = {
+      {"a module's name taken by a folder", EventFileNames::kChassis, false, "is a folder"},
+      {"a link named like a module", EventFileNames::kTrack, true, "is a link"},
+      {"a link named like the event", EventFileNames::kEvent, true, "is a link"},
+  };
+  for (const bool overwrite : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (overwrite ? " with leave to overwrite" : ""));
+      ScratchFolder elsewhere;
+      WriteBytes(elsewhere.File("precious.txt"), "precious");
+      ScratchFolder target;
+      if (c.link)
+        fs::create_symlink(elsewhere.File("precious.txt"), target.File(c.name));
+      else
+        fs::create_directories(target.File(c.name));
+      SimEvent reader;
+      const auto r = Catch([&] { reader.DataReadDump(out.File("packed.dmp"), target.Path(), overwrite); });
+      EXPECT_EQ(r.number, platform::err::kPathFileAccessError);
+      EXPECT_NE(r.description.find(target.File(c.name)), std::string::npos) << r.description;
+      EXPECT_NE(r.description.find(c.inDescription), std::string::npos) << r.description;
+      EXPECT_EQ(FilesIn(target.Path()), std::vector<std::string>{c.name}) << "nothing else is written";
+      EXPECT_EQ(ReadBytes(elsewhere.File("precious.txt")), "precious");
+      EXPECT_EQ(FilesIn(elsewhere.Path()), std::vector<std::string>{"precious.txt"});
+      EXPECT_EQ(reader.Filepath(), "");
+    }
+  }
+}
+
+// A dump unpacked with leave to overwrite into its own folder never replaces itself through a section
+// named like it.
+TEST_F(EventDump, ASectionNamedLikeTheDumpItselfIsRefused) {
+  ScratchFolder out;
+  ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
+  const std::string dump = ReadBytes(out.File("packed.dmp")) + "~!~packed.dmp\r\n[X]\t1\r\n";
+  WriteBytes(out.File("packed.dmp"), dump);
+  SimEvent reader;
+  const auto r = Catch([&] { reader.DataReadDump(out.File("packed.dmp"), out.Path(), true); });
+  EXPECT_EQ(r.number, err::kArgumentOutOfRange);
+  EXPECT_NE(r.description.find("replace the dump itself"), std::string::npos) << r.description;
+  EXPECT_EQ(ReadBytes(out.File("packed.dmp")), dump);
+  EXPECT_EQ(FilesIn(out.Path()), std::vector<std::string>{"packed.dmp"});
 }
 
 TEST_F(EventDump, ASectionStartsOnlyAtTheBeginningOfALineAndADumpWithoutOneUnpacksNothing) {

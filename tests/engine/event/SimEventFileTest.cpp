@@ -195,6 +195,53 @@ TEST_F(SimEventFile, ReadingAMissingOrBrokenFileNamesItAndLeavesTheEventAsItWas)
   EXPECT_EQ(e.State(), before);
 }
 
+// A file that ends before its last field does is refused as cut short, naming the file and the key, and
+// nothing of it is read; the same text whole (its last line ended) reads.
+TEST_F(SimEventFile, AFileCutShortIsRefusedNamingItsKeyAndLeavesTheEventAsItWas) {
+  ScratchFolder folder;
+  const std::string whole = EventText("EVENT 2.2", {{"DESCRIPTION", "wet"}, {"TRACK", "t.trk"}, {"LAP TYPE", "6"}});
+  const std::string head = whole.substr(0, whole.find("[LAP TYPE]"));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* key;  // in the description; nullptr for a file that reads
+  };
+  const Case cases[] = {
+      {"cut inside a key", head + "[LAP TY", "[LAP TY"},
+      {"cut right after a key", head + "[LAP TYPE]", "[LAP TYPE]"},
+      {"cut right after a key's TAB", head + "[LAP TYPE]\t", "[LAP TYPE]"},
+      {"cut inside a key after its line end", head + "[LAP TY\r\n", "[LAP TY"},
+      {"whole, an empty last value with its line end", head + "[LAP TYPE]\t\r\n", nullptr},
+      {"whole", whole, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(folder.File("cut.evt"), c.bytes);
+    SimEvent e;
+    e.SetTrackModuleName("kept.trk");
+    const std::string before = e.State();
+    const auto r = Catch([&] { e.DataRead(folder.File("cut.evt")); });
+    if (c.key == nullptr) {
+      EXPECT_EQ(r.number, 0) << r.description;
+      EXPECT_EQ(e.TrackModuleName(), "t.trk");
+      continue;
+    }
+    EXPECT_EQ(r.number, platform::err::kInputPastEndOfFile) << r.description;
+    EXPECT_EQ(r.source, "SimEvent.DataRead");
+    EXPECT_NE(r.description.find(folder.File("cut.evt")), std::string::npos) << r.description;
+    EXPECT_NE(r.description.find(c.key), std::string::npos) << r.description;
+    EXPECT_NE(r.description.find("cut short"), std::string::npos) << r.description;
+    EXPECT_EQ(e.State(), before);
+  }
+  // A State text cut inside a key is refused alike.
+  SimEvent e;
+  const std::string before = e.State();
+  const auto r = Catch([&] { e.SetState(head + "[LAP TY"); });
+  EXPECT_EQ(r.number, platform::err::kInputPastEndOfFile);
+  EXPECT_EQ(r.source, "SimEvent.State");
+  EXPECT_EQ(e.State(), before);
+}
+
 TEST_F(SimEventFile, TheSampleEventPassesItsSelfTest) {
   ScratchFolder folder;
   MLibDataClass::SetSelfTestFolder(folder.Path());

@@ -4,6 +4,8 @@
 // components not yet read.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -150,6 +152,16 @@ TEST_F(EventOpenSave, BadModuleFilesAreRefusedAndTheOpenEventStaysWhole) {
        [&] { EditField(EventFileNames::kEvent, "CHASSIS", outsideChassis); }, outsideChassis.c_str()},
       {"a module file with a value that is no number", [&] { EditField(EventFileNames::kTrack, "RESOLUTION", "fine"); },
        EventFileNames::kTrack},
+      {"an empty module name", [&] { EditField(EventFileNames::kEvent, "GEARBOX", ""); },
+       "(Gearbox module: the event names no file for it under \"GEARBOX\")"},
+      {"a module naming the event file itself", [&] { EditField(EventFileNames::kEvent, "TRACK", EventFileNames::kEvent); },
+       EventFileNames::kEvent},
+      {"a module file cut inside a key",
+       [&] {
+         const std::string chassis = ReadBytes(folder_.File(EventFileNames::kChassis));
+         WriteBytes(folder_.File(EventFileNames::kChassis), chassis.substr(0, chassis.rfind("\r\n[") + 5));
+       },
+       "cut short"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,6 +181,20 @@ TEST_F(EventOpenSave, BadModuleFilesAreRefusedAndTheOpenEventStaysWhole) {
     EXPECT_EQ(e.TrackModule().SegmentCount(), segments);
     EXPECT_EQ(StartMain::Get().ProjectFolder(), outside.Path()) << "the project folder is put back";
   }
+}
+
+// A module file the user may not read is reported as unreadable, not as a file without a version.
+TEST_F(EventOpenSave, AModuleFileThatCannotBeReadSaysSo) {
+  VELMORA_SKIP_UNLESS_PERMISSIONS_BIND();
+  ::chmod(folder_.File(EventFileNames::kGearbox).c_str(), 0);
+  SimEvent e;
+  std::string status;
+  EXPECT_FALSE(e.DataReadAll(eventPath_, status));
+  ::chmod(folder_.File(EventFileNames::kGearbox).c_str(), 0644);
+  EXPECT_NE(status.find("File \"" + folder_.File(EventFileNames::kGearbox) + "\" cannot be read (Permission denied)"),
+            std::string::npos)
+      << status;
+  EXPECT_EQ(status.find("No file version available"), std::string::npos) << status;
 }
 
 TEST_F(EventOpenSave, AnEventFileThatCannotBeReadIsReportedByName) {

@@ -254,6 +254,18 @@ TEST(DataComponent, LoadComponentInitialisesNoneAndReportsFailures) {
   EXPECT_EQ(c.data_.speed, 21);
   EXPECT_FALSE(velmora::MLibDataClass::LoadComponent(dir.File("missing.smp"), c, "Front Left Tyre", problem));
   EXPECT_EQ(problem, "\tFront Left Tyre file = " + dir.File("missing.smp") + "\r");
+  // A file that is there but cannot be taken is named with the reason.
+  testing_support::WriteBytes(dir.File("other.smp"), "[DEC SEP]\t.\r\n[FILEVERSION]\tOTHER 1.0\r\n");
+  testing_support::WriteBytes(dir.File("cut.smp"), b.State() + "[SPE");
+  for (const char* name : {"other.smp", "cut.smp"}) {
+    SCOPED_TRACE(name);
+    Sample d;
+    EXPECT_FALSE(velmora::MLibDataClass::LoadComponent(dir.File(name), d, "Sample Data", problem));
+    const std::string line = "\tSample Data file = " + dir.File(name) + " (";
+    EXPECT_EQ(problem.rfind(line, 0), 0u) << problem;
+    EXPECT_GT(problem.size(), line.size() + 3) << "the reason follows the path";
+    EXPECT_EQ(problem.substr(problem.size() - 2), ")\r");
+  }
   EXPECT_EQ(velmora::MLibDataClass::ComponentReadProblemsMessage("Aero", "\tA file = x\r\tB file = y\r"),
             "There were problems trying to read the following component file/s for the Aero module: \r\tA file = "
             "x\r\tB file = y\r\rCheck that each file exists in the current project folder, and that it contains valid "

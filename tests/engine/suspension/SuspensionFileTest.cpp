@@ -245,6 +245,49 @@ TEST(SuspensionFile, AValueNotOfItsKindIsRefusedNamingTheFieldAndTheFile) {
   }
 }
 
+// Hostile oldest-version files, each from the saved 2.0 file: a flag holding a word that is no truth
+// value is refused with 13 naming it, and a file that stops inside its last field is refused as cut
+// short; either way nothing is converted or taken in.
+TEST(SuspensionFile, AnOldestFileWithAWordForAFlagOrCutShortIsRefusedAndNothingIsConverted) {
+  ProjectFolder project;
+  for (const std::string& table : kOldGeometryFolderFiles) project.Write(table, Saved(table));
+  const std::string old = Saved("suspension v2.0.sus");
+  const std::size_t last = old.rfind("\r\n[", old.size() - 3) + 2;  // the last field's line
+  const std::string lastKey = old.substr(last, old.find(']', last) + 1 - last);
+  const struct {
+    const char* what;
+    std::string text;
+    int32_t number;
+    std::string inDescription;
+  } cases[] = {
+      {"a word for the rocker flag", Edited(old, "[FIXED ROCKER 4]\t0", "[FIXED ROCKER 4]\tmaybe"),
+       platform::err::kTypeMismatch, "\"FIXED ROCKER 4\""},
+      {"a word for the camber flag", Edited(old, "[FIXED CAMBER 4]\t0", "[FIXED CAMBER 4]\tmaybe"),
+       platform::err::kTypeMismatch, "\"FIXED CAMBER 4\""},
+      {"a word for the characteristics flag", Edited(old, "[FIXED ROCKER 4]", "[FIXED CHAR]\tmaybe\r\n[FIXED ROCKER 4]"),
+       platform::err::kTypeMismatch, "\"FIXED CHAR\""},
+      {"cut inside the last key", old.substr(0, last + 3), platform::err::kInputPastEndOfFile,
+       "\"" + old.substr(last, 3) + "\""},
+      {"cut right after the last key", old.substr(0, last + lastKey.size()), platform::err::kInputPastEndOfFile,
+       "\"" + lastKey + "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    project.Write("hostile.sus", c.text);
+    const auto chassis = EventChassis();
+    Suspension s;
+    s.SetConversionChassis(chassis.get());
+    s.SetBumpTravel(4, 12);
+    const std::string before = s.State();
+    const Raised r = Catch([&] { s.DataRead(project.File("hostile.sus")); });
+    EXPECT_EQ(r.number, c.number) << r.description;
+    EXPECT_NE(r.description.find(c.inDescription), std::string::npos) << r.description;
+    EXPECT_NE(r.description.find(project.File("hostile.sus")), std::string::npos) << r.description;
+    EXPECT_EQ(s.State(), before);
+    EXPECT_FALSE(s.SuspVariableUnsaved(velmora::ePosFL)) << "nothing was converted";
+  }
+}
+
 TEST(SuspensionFile, OlderTablesConvertIntoGeometryWithTheFixedValuesAndTheAngles) {
   ProjectFolder project;
   project.Write("cam.cam", "[DEC SEP]\t.\r\n[FILEVERSION]\tCAMBER 1.0\r\n[DATA COUNT]\t2\r\n[ITEM 1]\t250\t-1\r\n"

@@ -380,6 +380,37 @@ TEST_F(AeroTest, TheOlderAndTheCurrentFileReadAlikeAndTheirPathFieldIsInformatio
   EXPECT_FALSE(older.IsDifferent(current));
 }
 
+// Reading an aero file, of either version, that names the components the module already holds as read
+// from their files leaves nothing pending; a file naming another component, or a component edited since
+// its read, is read again.
+TEST_F(AeroTest, ReadingAFileThatChangesNothingLeavesNothingPending) {
+  std::filesystem::copy_file(Fixture("map-2.0.ext"), project_.File("wing map.ext"));
+  std::filesystem::copy_file(Fixture("trims-2.1.trm"), project_.File("trims.TRM"));
+  for (const char* file : {"aero-2.0.aro", "aero-2.1.aro"}) {
+    SCOPED_TRACE(file);
+    Aero aero;
+    ASSERT_TRUE(aero.DataRead(Fixture(file)));
+    EXPECT_TRUE(aero.AeroVariablePending()) << "a new module reads its components";
+    aero.Refresh();
+    ASSERT_EQ(aero.AeroVariable().Filepath(), project_.File("wing map.ext"));
+    for (int n = 0; n < 2; ++n) {
+      ASSERT_TRUE(aero.DataRead(Fixture(file)));
+      EXPECT_FALSE(aero.AeroVariablePending());
+      EXPECT_FALSE(aero.AeroTrimSetPending());
+      aero.Refresh();
+    }
+    aero.AeroTrimSet().SetIsDirty(true);
+    ASSERT_TRUE(aero.DataRead(Fixture(file)));
+    EXPECT_TRUE(aero.AeroTrimSetPending()) << "an edited component is read again";
+    EXPECT_FALSE(aero.AeroVariablePending());
+    aero.Refresh();
+    aero.SetAeroVariableComponentName("other map");
+    aero.SetAeroVariablePending(false);
+    ASSERT_TRUE(aero.DataRead(Fixture(file)));
+    EXPECT_TRUE(aero.AeroVariablePending()) << "a changed name is read";
+  }
+}
+
 TEST_F(AeroTest, AStateLetKeepsComponentsWhoseNamesStayAndAFileReadRenewsThem) {
   Aero aero;
   LoadProject(aero);

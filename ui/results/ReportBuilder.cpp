@@ -316,25 +316,42 @@ std::optional<GearFigures> GearFiguresOf(const velmora::ResultsInfo& info, int32
 std::vector<ChannelStatistics> PostProcessStats(const COutputChannels& channels, const velmora::ResultsView& results) {
   std::vector<ChannelStatistics> stats(static_cast<std::size_t>(channels.Count()));
   const int32_t n = results.StateCount();
-  platform::DoubleArray buffer;
-  if (n > 0) buffer = platform::DoubleArray(platform::Bounds{0, n - 1});
-  const bku::CStatistics statistics;
   const std::vector<const COutputChannel*> all = ChannelsByIndex(channels);
+  std::vector<std::size_t> shown;
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const COutputChannel& ch = *all[i];
-    if (ch.Status() == 0) continue;
-    const int32_t k = ch.Index();
-    if (!results.HasChannel(k) || n < 1) platform::RaiseSubscriptOutOfRange();
-    ChannelStatistics& s = stats[i];
-    s.minimum = s.maximum = results.At(k, 1);
-    for (int32_t j = 1; j <= n; ++j) {
-      const double v = results.At(k, j);
-      if (v < s.minimum) s.minimum = v;
-      if (v > s.maximum) s.maximum = v;
-      buffer(j - 1) = v;
+    if (all[i]->Status() == 0) continue;
+    if (!results.HasChannel(all[i]->Index()) || n < 1) platform::RaiseSubscriptOutOfRange();
+    shown.push_back(i);
+  }
+  // The results hold a state's channels side by side: a block of channels is copied state by state into
+  // their buffers, so that the matrix is read in the order it lies in memory.
+  constexpr std::size_t kBlock = 16;
+  std::vector<platform::DoubleArray> buffers(std::min(kBlock, shown.size()));
+  for (auto& b : buffers) b = platform::DoubleArray(platform::Bounds{0, n - 1});
+  const bku::CStatistics statistics;
+  for (std::size_t first = 0; first < shown.size(); first += kBlock) {
+    const std::size_t count = std::min(kBlock, shown.size() - first);
+    int32_t k[kBlock];
+    for (std::size_t b = 0; b < count; ++b) {
+      k[b] = all[shown[first + b]]->Index();
+      ChannelStatistics& s = stats[shown[first + b]];
+      s.minimum = s.maximum = results.At(k[b], 1);
     }
-    s.mean = statistics.ArithmeticMean(buffer);
-    s.standardDeviation = statistics.StandardDeviation(buffer);
+    for (int32_t j = 1; j <= n; ++j) {
+      const double* row = results.Row(j);
+      for (std::size_t b = 0; b < count; ++b) {
+        const double v = results.Value(row, k[b]);
+        ChannelStatistics& s = stats[shown[first + b]];
+        if (v < s.minimum) s.minimum = v;
+        if (v > s.maximum) s.maximum = v;
+        buffers[b](j - 1) = v;
+      }
+    }
+    for (std::size_t b = 0; b < count; ++b) {
+      ChannelStatistics& s = stats[shown[first + b]];
+      s.mean = statistics.ArithmeticMean(buffers[b]);
+      s.standardDeviation = statistics.StandardDeviation(buffers[b]);
+    }
   }
   return stats;
 }

@@ -36,22 +36,31 @@ void RenderInto(const ReportDocument& doc, QTextDocument& target, double dpi) {
   QTextBlockFormat block;
   QList<QTextOption::Tab> tabs;
   for (int twips : kReportTabStops) tabs.append(QTextOption::Tab(twips * dpi / 1440.0, QTextOption::LeftTab));
+  cursor.beginEditBlock();
   cursor.setBlockFormat(block);
+  bool tabbed = false;  // the current paragraph runs on the tab stops
   for (const ReportDocument::Piece& p : doc.Pieces()) {
     switch (p.kind) {
       case ReportDocument::Kind::Text: cursor.insertText(QString::fromStdString(p.text), current); break;
       case ReportDocument::Kind::Bold: current = bold; break;
       case ReportDocument::Kind::Plain: current = plain; break;
-      case ReportDocument::Kind::Par: cursor.insertBlock(block, current); break;
+      case ReportDocument::Kind::Par:
+        cursor.insertBlock(block, current);
+        tabbed = false;
+        break;
       case ReportDocument::Kind::Tab: {
-        QTextBlockFormat withTabs = cursor.blockFormat();
-        withTabs.setTabPositions(tabs);
-        cursor.setBlockFormat(withTabs);
+        if (!tabbed) {
+          QTextBlockFormat withTabs = cursor.blockFormat();
+          withTabs.setTabPositions(tabs);
+          cursor.setBlockFormat(withTabs);
+          tabbed = true;
+        }
         cursor.insertText(QStringLiteral("\t"), current);
         break;
       }
     }
   }
+  cursor.endEditBlock();
 }
 
 }  // namespace
@@ -80,7 +89,16 @@ void VelmoraReport::DisplayReport(const velmora::ResultsView& results, const Rep
   Render();
 }
 
-void VelmoraReport::Render() { RenderInto(document_, *box_->document(), box_->logicalDpiX()); }
+void VelmoraReport::Render() {
+  // Filled apart from the box and laid out once when the box takes it.
+  auto* shown = new QTextDocument(box_);
+  shown->setUndoRedoEnabled(false);
+  RenderInto(document_, *shown, box_->logicalDpiX());
+  QTextDocument* old = box_->document();
+  const bool ours = old != nullptr && old->parent() == box_;  // the box deletes its own first document itself
+  box_->setDocument(shown);
+  if (ours) delete old;
+}
 
 QTextDocument* VelmoraReport::RenderDocument() const { return box_->document(); }
 

@@ -2,10 +2,13 @@
 // selection, the cursor laid over the picture, the wind arrow, and bad input.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 
 #include "GraphTestSupport.h"
+#include "TestSupport.h"
 #include "results/view/PlotCanvas.h"
 #include "results/view/VelmoraTrackMap.h"
 
@@ -112,7 +115,19 @@ TEST_F(Map, TheCursorLiesOverThePicture) {
   EXPECT_EQ(map_->CursorRow(), 30);
   map_->DrawCursor(-999, 101);
   EXPECT_EQ(map_->CursorRow(), 0);
+  // Copied and saved with the cursor, as shown.
   map_->DrawCursor(-999, 30);
+  QApplication::clipboard()->clear();
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+  QApplication::sendEvent(map_.get(), &copy);
+  const QImage copied = QApplication::clipboard()->image();
+  ASSERT_FALSE(copied.isNull());
+  EXPECT_EQ(At(copied, map_->CursorCentre()), velmoraui::ToQColor(mapg::kCursor));
+  testing_support::ScratchFolder folder;
+  ASSERT_TRUE(map_->SavePicture(QString::fromStdString(folder.File("map.png"))));
+  const QImage saved(QString::fromStdString(folder.File("map.png")));
+  EXPECT_EQ(At(saved, map_->CursorCentre()), velmoraui::ToQColor(mapg::kCursor));
+  EXPECT_FALSE(map_->SavePicture(QString::fromStdString(folder.File("none/map.png"))));
   map_->Clear();
   EXPECT_EQ(map_->CursorRow(), 0);
 }

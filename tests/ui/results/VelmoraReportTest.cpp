@@ -77,6 +77,11 @@ TEST_F(ReportView, ShowsCopiesAndSavesOneDocument) {
   const auto narrow = MatrixOf(c_->Item("SP")->Index() - 1, 5, [](int32_t, int32_t) { return 0.0; });
   EXPECT_THROW(report_->DisplayReport(narrow, ctx_), platform::Error);
   EXPECT_EQ(report_->TextBox()->toPlainText(), shown);
+  // A box of no size still takes the report.
+  report_->resize(0, 0);
+  report_->DisplayReport(results_, ctx_);
+  report_->grab();
+  EXPECT_EQ(report_->TextBox()->toPlainText(), shown);
   // Another run mode empties the box.
   ctx_.runMode = 0;
   report_->DisplayReport(results_, ctx_);

@@ -77,7 +77,11 @@ VelmoraReport::VelmoraReport(COutputChannels& channels, const velmora::UnitsConv
   box_->setGeometry(rect());
 }
 
-VelmoraReport::~VelmoraReport() = default;
+VelmoraReport::~VelmoraReport() {
+  QTextEdit* box = box_;
+  box_ = nullptr;
+  delete box;
+}
 
 void VelmoraReport::DisplayReport(const platform::DoubleArray& results, const ReportContext& context) {
   DisplayReport(velmora::ResultsView::Of(results), context);
@@ -133,6 +137,7 @@ bool VelmoraReport::Save(const QString& path) const {
 }
 
 bool VelmoraReport::eventFilter(QObject* watched, QEvent* event) {
+  if (box_ == nullptr) return false;
   if (watched == box_->viewport()) {
     if (event->type() == QEvent::MouseButtonDblClick) {
       emit DblClick();

@@ -106,7 +106,12 @@ VelmoraTable::VelmoraTable(COutputChannels& channels, const velmora::UnitsConver
   view_->setGeometry(rect());
 }
 
-VelmoraTable::~VelmoraTable() = default;
+VelmoraTable::~VelmoraTable() {
+  // The grid goes first, with the filter told, so that no event of its teardown reaches a half-gone table.
+  QTableView* view = view_;
+  view_ = nullptr;
+  delete view;
+}
 
 void VelmoraTable::DisplayTable(const platform::DoubleArray& results) {
   DisplayTable(velmora::ResultsView::Of(results));
@@ -179,6 +184,7 @@ bool VelmoraTable::SaveCsv(const QString& path) const {
 }
 
 bool VelmoraTable::eventFilter(QObject* watched, QEvent* event) {
+  if (view_ == nullptr) return false;
   if (watched == view_->viewport()) {
     if (event->type() == QEvent::MouseButtonDblClick) {
       emit DblClick();

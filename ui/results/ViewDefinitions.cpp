@@ -131,7 +131,8 @@ void Fill(bku::CFileStream& stream, const std::vector<ViewDefinition>& views) {
       const std::string& name = view.channels[static_cast<std::size_t>(i - 1)];
       if (!name.empty()) stream.AddField("CHANNEL" + std::to_string(i) + ":" + gs, platform::Variant(name));
     }
-    stream.AddField("ORDINATE CHANNEL " + gs, platform::Variant(view.ordinate));
+    // An empty X channel reads as lap distance; written so, the file never ends on a field without a value.
+    stream.AddField("ORDINATE CHANNEL " + gs, platform::Variant(view.ordinate.empty() ? std::string("LDIS") : view.ordinate));
   }
 }
 

@@ -74,6 +74,9 @@ TEST(ViewDefinitions, WrittenTextReadsBackTheSame) {
   std::vector<ViewDefinition> back;
   ASSERT_TRUE(Parse(text, back));
   EXPECT_EQ(back, views);
+  // An empty X channel is written as the lap distance it reads as.
+  views[1].ordinate.clear();
+  EXPECT_NE(velmoraui::ViewDefinitionsText(views).find("[ORDINATE CHANNEL 2]\tLDIS"), std::string::npos);
 }
 
 TEST(ViewDefinitions, AChannelTheCatalogueLostIsWrittenByItsStoredName) {

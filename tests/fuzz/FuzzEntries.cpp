@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -34,6 +36,7 @@
 #include "shell/MMessage.h"
 #include "powertrain/Energy.h"
 #include "results/COutputChannels.h"
+#include "results/ViewDefinitions.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
 #include "suspension/SuspBumpRubber.h"
@@ -779,6 +782,64 @@ void ChannelsInput(std::string_view input) {
       Found("the channel settings written read back as others: " + c.channels.NewEnum()[i]->ShortName());
 }
 
+// --- view definitions ----------------------------------------------------------------------------
+
+/// The input as a view definitions file: refused with its own errors (13, 6) and nothing set, or read into
+/// views of known channels that write and read back the same.
+void ViewsInput(std::string_view input) {
+  const velmoraui::ChannelSpelling spelling = [](std::string_view name) -> std::optional<std::string> {
+    for (const char* known : {"SP", "AX", "LDIS", "Clf"}) {
+      std::string a(name), b(known);
+      for (auto& ch : a) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      for (auto& ch : b) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (a == b) return std::string(known);
+    }
+    return std::nullopt;
+  };
+  std::vector<velmoraui::ViewDefinition> views(1);
+  views[0].name = "untouched";
+  const std::vector<velmoraui::ViewDefinition> before = views;
+  bool read = false;
+  try {
+    read = velmoraui::ParseViewDefinitions(std::string(input), spelling, "customgroups.dat", views);
+  } catch (const platform::Error& e) {
+    if (e.Number() != platform::err::kTypeMismatch && e.Number() != platform::err::kOverflow)
+      Found("a view definitions read raised " + Describe(e));
+    if (!(views == before)) Found("a refused view definitions read changed the views");
+    return;
+  }
+  if (!read) {
+    if (!(views == before)) Found("an ignored view definitions file changed the views");
+    return;
+  }
+  for (const auto& view : views) {
+    if (view.ordinate.empty() || !spelling(view.ordinate)) Found("a view was read with an unknown X channel");
+    bool any = false;
+    for (const auto& slot : view.channels) {
+      if (!slot.empty() && !spelling(slot)) Found("a view was read with an unknown channel");
+      any = any || !slot.empty();
+    }
+    if (!any) Found("a view was read without a channel");
+  }
+  // The names the manager keeps are the storable ones (the others it refuses to rename to).
+  for (auto& view : views)
+    if (!velmoraui::ViewNameStorable(view.name)) view.name.clear();
+  std::string text;
+  try {
+    text = velmoraui::ViewDefinitionsText(views);
+  } catch (const platform::Error& e) {
+    Found("the view definitions read cannot be written: " + Describe(e));
+  }
+  std::vector<velmoraui::ViewDefinition> back;
+  try {
+    if (!velmoraui::ParseViewDefinitions(text, spelling, "customgroups.dat", back))
+      Found("the view definitions written are not read");
+  } catch (const platform::Error& e) {
+    Found("the view definitions written do not read back: " + Describe(e));
+  }
+  if (!(back == views)) Found("the view definitions written read back as others");
+}
+
 // --- the process ---------------------------------------------------------------------------------
 
 void RemoveScratch() {
@@ -870,6 +931,7 @@ const std::vector<Target> kTargets = {
     {"units", &UnitsInput},
     {"channels", &ChannelsInput},
     {"clipboard", &ClipboardInput},
+    {"views", &ViewsInput},
     {"surfacestate", &SurfaceStateInput},
 };
 

@@ -1,0 +1,112 @@
+// The report view on the offscreen platform: the shown text, the copy as plain text and RTF, its files,
+// its signals, and a refused display that keeps the report before.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <fstream>
+
+#include "ChannelTestSupport.h"
+#include "GraphTestSupport.h"
+#include "results/view/VelmoraReport.h"
+
+using namespace results_testing;
+using velmoraui::VelmoraReport;
+
+namespace {
+
+class ReportView : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TestApplication();
+    c_ = &h_.Built();
+    report_ = std::make_unique<VelmoraReport>(*c_, h_.units);
+    report_->resize(600, 400);
+    ctx_.projectFolder = "/p/";
+    ctx_.modules.event = "/p/{a}\\b.evt";
+    results_ = MatrixOf(298, 5, [](int32_t, int32_t s) { return double(s); });
+  }
+  std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  CatalogueHarness h_;
+  velmoraui::COutputChannels* c_ = nullptr;
+  std::unique_ptr<VelmoraReport> report_;
+  velmoraui::ReportContext ctx_;
+  platform::DoubleArray results_;
+};
+
+TEST_F(ReportView, ShowsCopiesAndSavesOneDocument) {
+  c_->Item("SP")->SetStatus(-1);
+  report_->DisplayReport(results_, ctx_);
+  const QString shown = report_->TextBox()->toPlainText();
+  EXPECT_TRUE(shown.startsWith("RUN DETAILS"));
+  EXPECT_TRUE(shown.contains("Event: .{a}\\b.evt"));
+  EXPECT_TRUE(shown.endsWith("<END OF REPORT>"));
+  EXPECT_EQ(shown.toStdString(), report_->PlainText());
+  EXPECT_TRUE(report_->TextBox()->isReadOnly());
+  // The statistics' header row runs on the report's tab stops.
+  bool tabbed = false;
+  for (QTextBlock b = report_->RenderDocument()->begin(); b.isValid(); b = b.next())
+    if (b.text().startsWith("Channel\tMax")) tabbed = b.blockFormat().tabPositions().size() == 3;
+  EXPECT_TRUE(tabbed);
+
+  report_->Copy();
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  ASSERT_NE(mime, nullptr);
+  EXPECT_EQ(mime->text().toStdString(), report_->PlainText());
+  EXPECT_EQ(mime->data("text/rtf").toStdString(), report_->TextRTF());
+  EXPECT_NE(report_->TextRTF().find("Event: .\\{a\\}\\\\b.evt"), std::string::npos);
+
+  testing_support::ScratchFolder folder;
+  ASSERT_TRUE(report_->Save(QString::fromStdString(folder.File("r.rtf"))));
+  EXPECT_EQ(Read(folder.File("r.rtf")), report_->TextRTF());
+  ASSERT_TRUE(report_->Save(QString::fromStdString(folder.File("r.txt"))));
+  EXPECT_EQ(Read(folder.File("r.txt")), report_->PlainText());
+  ASSERT_TRUE(report_->Save(QString::fromStdString(folder.File("r.pdf"))));
+  EXPECT_EQ(Read(folder.File("r.pdf")).rfind("%PDF", 0), 0u);
+  EXPECT_FALSE(report_->Save(QString::fromStdString(folder.File("none/r.txt"))));
+
+  // A display that fails keeps the report before.
+  const auto narrow = MatrixOf(c_->Item("SP")->Index() - 1, 5, [](int32_t, int32_t) { return 0.0; });
+  EXPECT_THROW(report_->DisplayReport(narrow, ctx_), platform::Error);
+  EXPECT_EQ(report_->TextBox()->toPlainText(), shown);
+  // A box of no size still takes the report.
+  report_->resize(0, 0);
+  report_->DisplayReport(results_, ctx_);
+  report_->grab();
+  EXPECT_EQ(report_->TextBox()->toPlainText(), shown);
+  // Another run mode empties the box.
+  ctx_.runMode = 0;
+  report_->DisplayReport(results_, ctx_);
+  EXPECT_TRUE(report_->TextBox()->toPlainText().isEmpty());
+  EXPECT_EQ(report_->TextRTF(), "");
+}
+
+TEST_F(ReportView, RaisesItsSignalsAndCopiesOnCtrlC) {
+  report_->DisplayReport(results_, ctx_);
+  QSignalSpy dbl(report_.get(), &VelmoraReport::DblClick), right(report_.get(), &VelmoraReport::RightClick);
+  QWidget* vp = report_->TextBox()->viewport();
+  const auto send = [&](QEvent::Type type, Qt::MouseButton b) {
+    QMouseEvent e(type, QPointF(10, 10), vp->mapToGlobal(QPointF(10, 10)), b, b, Qt::NoModifier);
+    QApplication::sendEvent(vp, &e);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  EXPECT_EQ(right.count(), 0);
+  send(QEvent::MouseButtonPress, Qt::RightButton);
+  EXPECT_EQ(right.count(), 1);
+  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+  EXPECT_EQ(dbl.count(), 1);
+  QApplication::clipboard()->clear();
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+  QApplication::sendEvent(report_->TextBox(), &copy);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), report_->PlainText());
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The view definitions file "CUSTOM GROUPS 1.0": GROUPS COUNT, then per view g GROUP NAMEg, CHANNEL COUNTg,
+// CHANNELi:g for its filled slots and ORDINATE CHANNEL g.
+#include "results/ViewDefinitions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Error.h"
+#include "platform/NumberText.h"
+#include "platform/Variant.h"
+#include "utilities/CFileStream.h"
+
+namespace velmoraui {
+namespace {
+
+constexpr const char* kVersion = "CUSTOM GROUPS 1.0";
+constexpr std::string_view kCustomPrefix = "Custom: ";
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+/// A field's single text ("" when missing); a field of several values is damaged.
+std::string TextField(bku::CFileStream& stream, const std::string& field, const std::string& fileName) {
+  const platform::Variant v = stream.GetFieldString(field);
+  if (!v.IsString())
+    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + field + "\" of " + fileName + " holds several values");
+  return v.StringRef();
+}
+
+/// A whole-number field (0 when missing or empty), refused when it is no number; negative counts read as 0.
+int64_t CountField(bku::CFileStream& stream, const std::string& field, char separator, const std::string& fileName) {
+  const std::string text = Trimmed(TextField(stream, field, fileName));
+  if (text.empty()) return 0;
+  double x = 0;
+  if (!platform::TryParseNumber(text, x, separator) || !std::isfinite(x))
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field \"" + field + "\" of " + fileName + " holds \"" + text + "\", which is not a number");
+  x = std::nearbyint(x);
+  if (x > 1e9) platform::Raise(platform::err::kOverflow, "", "The field \"" + field + "\" of " + fileName + " is too large");
+  return x < 0 ? 0 : static_cast<int64_t>(x);
+}
+
+std::string RemoveAll(std::string text, std::string_view what) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
+  return text;
+}
+
+}  // namespace
+
+std::string ViewDefinitionsFileName(const std::string& prefix) { return prefix + "customgroups.dat"; }
+
+bool ViewNameStorable(std::string_view name) noexcept {
+  return name.find_first_of(std::string_view("[\t\r\n\0", 5)) == std::string_view::npos;
+}
+
+bool ParseViewDefinitions(const std::string& text, const ChannelSpelling& spelling, const std::string& fileName,
+                          std::vector<ViewDefinition>& views) {
+  if (text.empty()) return false;
+  bku::CFileStream stream;
+  stream.Initialise(kVersion, std::vector<std::string>{});
+  stream.SetContents(text);
+  if (stream.FileVersion() != kVersion) return false;
+  const std::string decSep = TextField(stream, "DEC SEP", fileName);
+  const char separator = decSep.size() == 1 ? decSep[0] : '.';
+
+  // Every view writes at least its name on a line of its own: more views than lines cannot be in the text.
+  const int64_t lines = std::count(text.begin(), text.end(), '\n') + 1;
+  const int64_t count = CountField(stream, "GROUPS COUNT", separator, fileName);
+  if (count > lines)
+    platform::Raise(platform::err::kOverflow, "",
+                    "The field \"GROUPS COUNT\" of " + fileName + " counts more views than the file can hold");
+  std::vector<ViewDefinition> read;
+  read.reserve(static_cast<std::size_t>(count));
+  for (int64_t g = 1; g <= count; ++g) {
+    const std::string gs = std::to_string(g);
+    ViewDefinition view;
+    view.name = RemoveAll(TextField(stream, "GROUP NAME" + gs, fileName), kCustomPrefix);
+    // Slots beyond the table's 40 are passed over; the views after them are still read.
+    const int64_t slots = std::min<int64_t>(CountField(stream, "CHANNEL COUNT" + gs, separator, fileName), kViewSlots);
+    bool any = false;
+    for (int64_t i = 1; i <= slots; ++i) {
+      const std::string name = TextField(stream, "CHANNEL" + std::to_string(i) + ":" + gs, fileName);
+      if (name.empty()) continue;
+      if (std::optional<std::string> known = spelling(name)) {
+        view.channels[static_cast<std::size_t>(i - 1)] = std::move(*known);
+        any = true;
+      }
+    }
+    if (!any) view.channels[0] = "SP";
+    const std::string ordinate = TextField(stream, "ORDINATE CHANNEL " + gs, fileName);
+    std::optional<std::string> known = ordinate.empty() ? std::nullopt : spelling(ordinate);
+    view.ordinate = known ? std::move(*known) : std::string("LDIS");
+    read.push_back(std::move(view));
+  }
+  views = std::move(read);
+  return true;
+}
+
+bool ReadViewDefinitions(const std::string& path, const ChannelSpelling& spelling, std::vector<ViewDefinition>& views) {
+  bku::CFileStream stream;
+  stream.Initialise(kVersion, std::vector<std::string>{});
+  std::string text;
+  if (!stream.FileRead(path, text)) return false;
+  return ParseViewDefinitions(text, spelling, path, views);
+}
+
+namespace {
+
+void Fill(bku::CFileStream& stream, const std::vector<ViewDefinition>& views) {
+  // The stream would leave out a value it cannot hold: such a view is refused before anything is written.
+  for (const ViewDefinition& view : views) {
+    bool storable = ViewNameStorable(view.name) && ViewNameStorable(view.ordinate);
+    for (const std::string& name : view.channels) storable = storable && ViewNameStorable(name);
+    if (!storable)
+      platform::Raise(platform::err::kInvalidPropertyValue, "WriteViewDefinitions",
+                      "The view \"" + view.name + "\" names a channel or holds a name that the file cannot hold");
+  }
+  stream.Initialise(kVersion, std::vector<std::string>{});
+  stream.AddField("GROUPS COUNT", platform::Variant(static_cast<int32_t>(views.size())));
+  int32_t g = 0;
+  for (const ViewDefinition& view : views) {
+    const std::string gs = std::to_string(++g);
+    stream.AddField("GROUP NAME" + gs, platform::Variant(view.name));
+    stream.AddField("CHANNEL COUNT" + gs, platform::Variant(kViewSlots));
+    // A slot is written by its stored name, also when the catalogue no longer holds the channel (an
+    // imported channel removed by a later import): the next read drops what it does not know.
+    for (int32_t i = 1; i <= kViewSlots; ++i) {
+      const std::string& name = view.channels[static_cast<std::size_t>(i - 1)];
+      if (!name.empty()) stream.AddField("CHANNEL" + std::to_string(i) + ":" + gs, platform::Variant(name));
+    }
+    // An empty X channel reads as lap distance; written so, the file never ends on a field without a value.
+    stream.AddField("ORDINATE CHANNEL " + gs, platform::Variant(view.ordinate.empty() ? std::string("LDIS") : view.ordinate));
+  }
+}
+
+}  // namespace
+
+std::string ViewDefinitionsText(const std::vector<ViewDefinition>& views) {
+  bku::CFileStream stream;
+  Fill(stream, views);
+  return stream.GetContents();
+}
+
+void WriteViewDefinitions(const std::string& path, const std::vector<ViewDefinition>& views) {
+  bku::CFileStream stream;
+  Fill(stream, views);
+  stream.FileWrite(path, false);
+}
+
+}  // namespace velmoraui

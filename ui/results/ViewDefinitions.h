@@ -1,0 +1,53 @@
+// The view definitions file of one view kind: the named tabs with their channel slots and X channel,
+// "CUSTOM GROUPS 1.0" in the engine's settings folder ("customgroups.dat", prefixed with "report" or
+// "table" for those kinds). A plain reader and writer; the view manager applies what was read. No GUI
+// toolkit here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmoraui {
+
+/// Channel slots of one view.
+inline constexpr int32_t kViewSlots = 40;
+
+/// One view's channel short names, slot 1 at position 0; "" marks an empty slot.
+using ViewSlots = std::array<std::string, kViewSlots>;
+
+/// One tab as the file keeps it.
+struct ViewDefinition {
+  std::string name;       ///< as read ("Custom: " removed); may be empty or clash, the manager decides
+  ViewSlots channels;     ///< only channels the catalogue holds, in its spelling; "SP" in slot 1 when none
+  std::string ordinate;   ///< a channel the catalogue holds, else "LDIS"
+  bool operator==(const ViewDefinition&) const = default;
+};
+
+/// The catalogue's spelling of a channel short name (looked up without regard to case); none when it holds
+/// no such channel.
+using ChannelSpelling = std::function<std::optional<std::string>(std::string_view shortName)>;
+
+/// The file name of a view kind's definitions.
+std::string ViewDefinitionsFileName(const std::string& prefix);
+
+/// Reads the definitions from a file's text. False (nothing read) for an empty text or another version
+/// than "CUSTOM GROUPS 1.0". A count that is no number raises error 13, a count beyond what the text can
+/// hold error 6, both naming the field; `views` is set only on success. Slots above 40 are passed over.
+bool ParseViewDefinitions(const std::string& text, const ChannelSpelling& spelling, const std::string& fileName,
+                          std::vector<ViewDefinition>& views);
+/// As ParseViewDefinitions on a file; false when it cannot be read.
+bool ReadViewDefinitions(const std::string& path, const ChannelSpelling& spelling, std::vector<ViewDefinition>& views);
+/// The text of the definitions, channels written as stored.
+std::string ViewDefinitionsText(const std::vector<ViewDefinition>& views);
+/// Writes the definitions, replacing the file only when it was written whole (errors raised from
+/// "CFileStream.FileWrite").
+void WriteViewDefinitions(const std::string& path, const std::vector<ViewDefinition>& views);
+/// Whether a view name can be kept in the file: no "[" and no line end or NUL.
+bool ViewNameStorable(std::string_view name) noexcept;
+
+}  // namespace velmoraui

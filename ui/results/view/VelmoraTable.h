@@ -1,0 +1,96 @@
+// The table view: the shown result channels as columns (ascending engine index) over at most 10000 result
+// states spread evenly over the run, every value in the user's display units, formatted when a cell is
+// shown. A QTableView over our own model of copied rows; the state numbers head the rows, each column is
+// headed by the channel's short name over its units.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/ResultsView.h"
+#include "platform/SafeArray.h"
+#include "results/COutputChannels.h"
+
+class QTableView;
+
+namespace velmora {
+class UnitsConverter;
+}
+
+namespace velmoraui {
+
+/// The table's cells: rows are shown states, column 0 the state number, columns 1 to m the channels.
+class ResultsTableModel : public QAbstractTableModel {
+  Q_OBJECT
+
+public:
+  explicit ResultsTableModel(const velmora::UnitsConverter& units, QObject* parent = nullptr);
+
+  struct Column {
+    std::string shortName;
+    std::string unitsName;
+    int32_t unitsClass = 0;
+    std::vector<double> values;  ///< one per shown row [internal units]
+  };
+  /// Replaces everything shown.
+  void Reset(std::vector<int32_t> states, std::vector<Column> columns);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  /// The text of a cell of the whole grid, its two header rows and the index column included.
+  std::string GridText(int gridRow, int gridColumn) const;
+  int GridRows() const noexcept { return static_cast<int>(states_.size()) + 2; }
+  int GridColumns() const noexcept { return static_cast<int>(columns_.size()) + 1; }
+
+private:
+  const velmora::UnitsConverter& units_;
+  std::vector<int32_t> states_;
+  std::vector<Column> columns_;
+};
+
+class VelmoraTable : public QWidget {
+  Q_OBJECT
+
+public:
+  VelmoraTable(COutputChannels& channels, const velmora::UnitsConverter& units, QWidget* parent = nullptr);
+  ~VelmoraTable() override;
+
+  /// Shows the channels marked -1 of `results` (channel index by state). A shown channel that the matrix
+  /// does not hold raises error 9 with the table left as it was.
+  void DisplayTable(const platform::DoubleArray& results);
+  void DisplayTable(const velmora::ResultsView& results);
+
+  /// The whole table as text: cells separated by tabs, rows ended by CR LF.
+  std::string CopyText() const;
+  /// Puts CopyText on the clipboard.
+  void Copy() const;
+  /// Saves the whole table as comma-separated text; false when it could not be written.
+  bool SaveCsv(const QString& path) const;
+
+  const ResultsTableModel& Model() const noexcept { return *model_; }
+  /// The grid that print preview draws.
+  QTableView* RenderControl() const noexcept { return view_; }
+
+signals:
+  void DblClick();
+  void RightClick();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  COutputChannels& channels_;
+  const velmora::UnitsConverter& units_;
+  ResultsTableModel* model_ = nullptr;
+  QTableView* view_ = nullptr;
+};
+
+}  // namespace velmoraui

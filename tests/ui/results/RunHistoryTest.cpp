@@ -224,6 +224,18 @@ TEST_F(History, AnEmptyOrRelativeProjectFolderSavesNothingAndTellsTheUser) {
   EXPECT_EQ(history().RunCount(), 0);
 }
 
+TEST_F(History, WithoutWindowsRunsAreSavedAndWhatCannotBeIsOnlyLogged) {
+  program_->App().NoGui = true;
+  RunLap(84);
+  ASSERT_EQ(history().RunCount(), 1);
+  EXPECT_TRUE(fs::is_regular_file(history().Run(1)->Folder() + "/metadata.txt"));
+  program_->Engine().SetProjectFolder("");
+  RunLap(83);
+  EXPECT_TRUE(history().Run(2)->Folder().empty());
+  EXPECT_TRUE(host_.boxes.empty()) << "no message box without windows";
+  EXPECT_NE(LogText().find("in procedure AddRun of User Control VelmoraHistory"), std::string::npos);
+}
+
 TEST_F(History, AWriteFailingMidwayIsReportedAndItsFolderRemovedByTheDeletingRules) {
   struct Case {
     const char* what;

@@ -51,8 +51,13 @@ fi
 
 # --- ui ---
 cd "$root/ui"
-if hits=$(grep -rnE '#include "(editors|results)/' shell 2>/dev/null); then
-  report "ui/shell includes the editors or the results display, which lie above it:" "$hits"
+if hits=$(grep -rnE '#include "(editors|results/view)/' shell 2>/dev/null); then
+  report "ui/shell includes the editors or the results display's widgets, which lie above it:" "$hits"
+fi
+# The results display's core uses the shell's services (messages, errors, text routines); only the
+# program-wide state (StartMain*), which owns the catalogue and the run history, lies above it.
+if hits=$(grep -rnE '#include "results/' shell 2>/dev/null | grep -vE '^shell/StartMain[A-Za-z]*\.(h|cpp):'); then
+  report "ui/shell's services include the results display, which lies above them:" "$hits"
 fi
 if hits=$(grep -rnE '#include "editors/' results 2>/dev/null); then
   report "ui/results includes the editors:" "$hits"

@@ -1,6 +1,7 @@
 // The fuzz entry points: the tagged-field stream, every component's State let and file read, the
 // suspension with its components, the event (its text, its file alone and opened with its modules),
-// the event dump, the column import, the units file and the plot control's state file.
+// the event dump, the column import, the units file, the run history's metadata and results files and the
+// plot control's state file.
 #include "FuzzEntries.h"
 
 #include <sys/stat.h>
@@ -37,6 +38,7 @@
 #include "powertrain/Energy.h"
 #include "results/COutputChannels.h"
 #include "results/ViewDefinitions.h"
+#include "results/RunFiles.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
 #include "suspension/SuspBumpRubber.h"
@@ -840,6 +842,63 @@ void ViewsInput(std::string_view input) {
   if (!(back == views)) Found("the view definitions written read back as others");
 }
 
+// --- the run history's files ---------------------------------------------------------------------
+
+/// A run folder's "metadata.txt": a refusal leaves the lap time as it was, and a lap time read is written
+/// and read back the same.
+void MetadataInput(std::string_view input) {
+  constexpr double kBefore = 12.5;
+  double lapTime = kBefore;
+  const bool read = velmoraui::runfiles::ParseMetadata(input, lapTime);
+  double fromFile = kBefore;
+  if (velmoraui::runfiles::ReadMetadata(InputFile(input, "txt"), fromFile) != read || !(fromFile == lapTime))
+    Found("the metadata file and its text read differently");
+  if (!read) {
+    if (lapTime != kBefore) Found("a refused metadata text changed the lap time");
+    return;
+  }
+  if (!std::isfinite(lapTime)) Found("a lap time that is not finite was read");
+  const std::string written = ScratchFolder() + "metadata written.txt";
+  try {
+    velmoraui::runfiles::WriteMetadata(written, lapTime);
+  } catch (const platform::Error& e) {
+    Found("a lap time read cannot be written: " + Describe(e));
+  }
+  double again = 0;
+  if (!velmoraui::runfiles::ReadMetadata(written, again)) Found("the metadata written does not read back");
+  if (std::fabs(again - lapTime) > 1e-13 * std::fabs(lapTime)) Found("the metadata written reads back another lap time");
+}
+
+/// A run folder's "results.csv" read with the catalogue: refused only with the reader's own errors, or a
+/// matrix over the whole catalogue's indices and one state per data line.
+void ResultsInput(std::string_view input) {
+  static ChannelCatalogue* catalogue = [] {
+    const std::string folder = ScratchFolder() + "results catalogue/";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return new ChannelCatalogue(folder);
+  }();
+  const velmoraui::COutputChannels& channels = catalogue->channels;
+  platform::DoubleArray m;
+  try {
+    m = velmoraui::runfiles::ParseResults(input, "results.csv", channels);
+  } catch (const platform::Error& e) {
+    const std::set<int32_t> own = {platform::err::kInputPastEndOfFile, platform::err::kInvalidProcedureCall,
+                                   platform::err::kTypeMismatch, platform::err::kOutOfMemory,
+                                   platform::err::kDivisionByZero, static_cast<int32_t>(0x8004843Cu)};
+    if (own.count(e.Number()) == 0) Found("the results reader raised " + Describe(e));
+    if (e.Description().find("results.csv") == std::string::npos) Found("a refusal does not name the file");
+    return;
+  }
+  int32_t top = 0;
+  for (const auto& c : channels) top = std::max(top, c->Index());
+  const std::size_t lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) +
+                            static_cast<std::size_t>(std::count(input.begin(), input.end(), '\r')) + 1;
+  if (m.Rank() != 2 || m.LBound(1) != 1 || m.UBound(1) != top || m.LBound(2) != 1 || m.UBound(2) < 1 ||
+      static_cast<std::size_t>(m.UBound(2)) > lines)
+    Found("the results read are not a matrix of the catalogue's channels by the file's states");
+}
+
 // --- the process ---------------------------------------------------------------------------------
 
 void RemoveScratch() {
@@ -930,6 +989,8 @@ const std::vector<Target> kTargets = {
     {"import", &ImportInput},
     {"units", &UnitsInput},
     {"channels", &ChannelsInput},
+    {"metadata", &MetadataInput},
+    {"results", &ResultsInput},
     {"clipboard", &ClipboardInput},
     {"views", &ViewsInput},
     {"surfacestate", &SurfaceStateInput},

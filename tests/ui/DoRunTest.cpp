@@ -188,20 +188,22 @@ TEST_F(Run, NoProgressWindowForAutoRunsAndSweeps) {
 }
 
 TEST_F(Run, HistoryEntriesCarryACopyOfTheEventAndTheLapTimeInLapMode) {
-  host_.keepHistory = true;
+  velmoraui::RunHistory& history = program_->History();
   program_->DoRun();
   program_->App().AppMode = 2;
   program_->DoRun();
-  ASSERT_EQ(host_.history.size(), 2u);
-  EXPECT_TRUE(host_.history[0].hasLapTime);
-  EXPECT_DOUBLE_EQ(host_.history[0].lapTime, lapTime_);
-  EXPECT_EQ(host_.history[0].results.UBound(2), Segments());
-  ASSERT_NE(host_.history[0].event, nullptr);
-  EXPECT_NE(host_.history[0].event.get(), program_->Engine().SimEvent().get()) << "a copy";
-  EXPECT_FALSE(host_.history[1].hasLapTime) << "a sweep has no lap time";
+  ASSERT_EQ(history.RunCount(), 2);
+  EXPECT_DOUBLE_EQ(history.Run(1)->LapTime(), lapTime_);
+  EXPECT_EQ(history.Run(1)->ResultsMatrix().UBound(2), Segments());
+  ASSERT_NE(history.Run(1)->SimEvent(), nullptr);
+  EXPECT_NE(history.Run(1)->SimEvent().get(), program_->Engine().SimEvent().get()) << "a copy";
+  EXPECT_EQ(history.Run(2)->LapTime(), 0.0) << "a sweep has no lap time";
+  EXPECT_EQ(history.CurrentRun(), 2);
+  EXPECT_EQ(history.ReferenceRun(), 1);
+  EXPECT_TRUE(history.Run(1)->Folder().empty()) << "saving to disk is off by default";
   runError_ = 5;
   program_->DoRun();
-  EXPECT_EQ(host_.history.size(), 2u) << "a failed run adds nothing";
+  EXPECT_EQ(history.RunCount(), 2) << "a failed run adds nothing";
 }
 
 TEST_F(Run, AutomaticExportNamesItsFile) {

@@ -42,13 +42,11 @@ public:
   std::vector<std::string> calls;  ///< the names of the calls, in order
   std::vector<std::string> statuses;
   std::vector<velmoraui::LapTimeReadout> readouts;
-  std::vector<velmoraui::RunRecord> history;
   std::vector<Box> notShown;  ///< reports and message boxes that were only logged (style 0)
   std::vector<std::pair<std::string, int32_t>> runLog;  ///< the run log's lines with their levels
   int answer = 0;
   int colourDepth = 32;
   bool declineRun = false;
-  bool keepHistory = false;
   std::optional<velmoraui::WindowPlacement> placement;
 
   int ShowMessageBox(const std::string& prompt, int style, const std::string& title) override {
@@ -82,8 +80,6 @@ public:
     calls.push_back("DataValidityCheck");
     return declineRun;
   }
-  bool KeepsRunHistory() const override { return keepHistory; }
-  void AddRunToHistory(velmoraui::RunRecord run, bool) override { history.push_back(std::move(run)); }
   void EventOpening(bool opening) override { calls.push_back(opening ? "EventOpening on" : "EventOpening off"); }
   void EventFolderOpened(const std::string&) override { calls.push_back("EventFolderOpened"); }
   void ProgressShow() override { calls.push_back("ProgressShow"); }

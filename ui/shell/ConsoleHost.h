@@ -53,8 +53,6 @@ public:
   void ClearRunLog() override {}
   void ShowLapTime(const LapTimeReadout& readout) override;
   bool DataValidityCheck(velmora::SimEvent& event) override;
-  bool KeepsRunHistory() const override { return false; }
-  void AddRunToHistory(RunRecord, bool) override {}
   void EventOpening(bool) override {}
   void EventFolderOpened(const std::string&) override {}
 

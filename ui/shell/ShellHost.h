@@ -40,14 +40,6 @@ struct LapTimeReadout {
   Rgb meanSpeedDeltaColour;
 };
 
-/// A run handed to the run history.
-struct RunRecord {
-  std::shared_ptr<velmora::SimEvent> event;  ///< a full copy of the event that ran
-  bool hasLapTime = false;
-  double lapTime = 0;  ///< [s]
-  platform::DoubleArray results;
-};
-
 /// The main window's position and size [twips] when it is neither maximised nor minimised.
 struct WindowPlacement {
   float left = 0;
@@ -110,10 +102,6 @@ public:
   virtual void ShowLapTime(const LapTimeReadout& readout) = 0;
   /// The whole-event validity check before a run: true when the user declines to run with the problems.
   virtual bool DataValidityCheck(velmora::SimEvent& event) = 0;
-  /// Whether runs go into a run history (the record is built only then).
-  virtual bool KeepsRunHistory() const = 0;
-  /// Adds a run to the run history (written to disk when asked).
-  virtual void AddRunToHistory(RunRecord run, bool writeToDisk) = 0;
   /// Opening an event: the main window is disabled (true) or enabled again (false).
   virtual void EventOpening(bool opening) = 0;
   /// Opening an event: the channel display properties, recent files and run history of its folder.

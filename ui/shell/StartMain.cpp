@@ -42,7 +42,20 @@ platform::DoubleArray SingleElementMatrix() {
 }  // namespace
 
 StartMain::StartMain(ShellHost& host)
-    : host_(host), messages_(app_, host), results_(SingleElementMatrix()), reference_(SingleElementMatrix()) {
+    : host_(host),
+      messages_(app_, host),
+      results_(SingleElementMatrix()),
+      reference_(SingleElementMatrix()),
+      history_(RunEngine{[this] { return Engine().ProjectFolder(); },
+                         [this](const std::string& folder) { Engine().SetProjectFolder(folder); },
+                         [this](const std::string& path) {
+                           if (!exporter_) platform::Raise(91, "StartMain.DoRun", "There is no results export");
+                           exporter_->ExportAll(path, false);
+                         }},
+               [this](const std::string& text) {
+                 messages_.MessageShow(text, platform::mb::kExclamation | platform::mb::kOkOnly, std::string());
+               },
+               [this] { return clock_(); }) {
   clock_ = [] { return std::time(nullptr); };
   // The libraries' message boxes take the program's road: logged without windows, shown otherwise.
   previousSink_ = platform::SetMessageSink([this](const platform::MessageRequest& request) {

@@ -17,6 +17,7 @@
 #include "platform/MessageSink.h"
 #include "platform/SafeArray.h"
 #include "platform/Variant.h"
+#include "results/RunHistory.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/ResultsExporter.h"
@@ -104,6 +105,8 @@ public:
   /// until a run copies results.
   const platform::DoubleArray& Results() const noexcept { return results_; }
   const platform::DoubleArray& Reference() const noexcept { return reference_; }
+  /// The run history that every completed run is added to, also without windows.
+  RunHistory& History() noexcept { return history_; }
 
   // --- start-up -------------------------------------------------------------------------------------------
 
@@ -157,6 +160,9 @@ public:
   double LapTimeGet() const;
   /// Shows lap time, mean speed and their changes since the lap before.
   void LapTimeShow();
+  /// Makes a history run the current event (a full copy of its event) and results, the results before it the
+  /// reference, with the time difference between them, the main window refreshed and the lap time shown.
+  void RunRestore(const CRun& run);
   /// Exports the results into the automatic export folder (warnings when it is missing or unusable).
   void DoAutoExport();
   /// Channel "TDIFF" of the results: the difference of "QTIS" to the reference state by state, or 0 at every
@@ -196,6 +202,7 @@ private:
   bool runDeclined_ = false;     ///< the last run was not started: the host declined the event's data
   float previousLapTime_ = 0;    ///< [s]
   float previousMeanSpeed_ = 0;  ///< [m/s]
+  RunHistory history_;
 };
 
 }  // namespace velmoraui

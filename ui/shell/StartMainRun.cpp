@@ -70,15 +70,11 @@ void StartMain::DoRun() {
         }
         const bool history =
             !event.AltAeroUse() && !event.AltEngineUse() && !(event.AltTyreUse() && engine.AltTyreInterfaceVersion() < 210);
-        if (history && host_.KeepsRunHistory()) {
-          RunRecord run;
-          run.event = std::shared_ptr<velmora::SimEvent>(event.CloneAll());
-          if (engine.RunMode() != 2) {
-            run.hasLapTime = true;
-            run.lapTime = LapTimeGet();
-          }
-          run.results = results_;
-          host_.AddRunToHistory(std::move(run), app_.SaveHistoryToDisk);
+        if (history) {
+          auto run = std::make_shared<CRun>(std::shared_ptr<velmora::SimEvent>(event.CloneAll()));
+          if (engine.RunMode() != 2) run->SetLapTime(LapTimeGet());
+          run->SetResults(results_);
+          history_.AddRun(std::move(run), app_.SaveHistoryToDisk);
         }
       }
     } catch (...) {
@@ -148,6 +144,18 @@ void StartMain::LapTimeShow() {
   }
   previousMeanSpeed_ = v;
   host_.ShowLapTime(readout);
+}
+
+void StartMain::RunRestore(const CRun& run) {
+  if (!run.SimEvent()) return;
+  Engine().SetSimEvent(std::shared_ptr<velmora::SimEvent>(run.SimEvent()->CloneAll()));
+  TakeEventReferences();
+  reference_ = results_;
+  results_ = run.Results();
+  TimeDiffCompute(results_, reference_);
+  host_.ResetUI(true);
+  LapTimeShow();
+  host_.ClearRunLog();
 }
 
 void StartMain::DoAutoExport() {

@@ -45,8 +45,6 @@ public:
   void ClearRunLog() override {}
   void ShowLapTime(const velmoraui::LapTimeReadout&) override {}
   bool DataValidityCheck(velmora::SimEvent&) override { return false; }
-  bool KeepsRunHistory() const override { return false; }
-  void AddRunToHistory(velmoraui::RunRecord, bool) override {}
   void EventOpening(bool) override {}
   void EventFolderOpened(const std::string&) override {}
   void ProgressShow() override {}

@@ -199,7 +199,7 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
   } else if (row[ch::GE] == request.Gear) {
     row[ch::GCT] = request.GearChangeTime + row[ch::QTI];
   } else if (request.Gear > 0.0) {
-    row[ch::GCT] = 0.0;
+    row[ch::GCT] = row[ch::QTI];  // the change starts with the segment
   } else {
     row[ch::GCT] = std::min(gearbox.ChangeTimes(gear), gearbox.ChangeDelay());
   }

@@ -95,7 +95,7 @@ TEST_F(LapPasses, AnOvalLapIsContinuousTimedByItsSpeedsAndWithinTheGrip) {
   BuildOval(10);
   ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0);
   const velmora::Track& track = Event().TrackModule();
-  int32_t braking = 0, apexes = 0;
+  int32_t braking = 0, apexes = 0, meetings = 0;
   double sum = 0;
   for (int32_t s = 1; s <= Segments(); ++s) {
     const int32_t sense = static_cast<int32_t>(results_(ch::QSEN, s));
@@ -103,13 +103,26 @@ TEST_F(LapPasses, AnOvalLapIsContinuousTimedByItsSpeedsAndWithinTheGrip) {
     braking += sense == velmora::eSenseBraking;
     apexes += sense == velmora::eSenseCornering;
     const auto [v0, v1] = EntryExit(s);
-    EXPECT_NEAR(results_(ch::QTI, s), 2 * track.SegmentLength(s) / (v0 + v1), 1e-6) << "segment " << s;
+    const int32_t next = track.NextSegment(s);
+    if (sense == velmora::eSenseAccelerating && results_(ch::QSEN, next) == velmora::eSenseBraking) {
+      // Where the braking meets the forward curve: entered at the forward row's speed, left at the speed the
+      // braking starts from, accelerating at the row's rate up to where the braking curve crosses it.
+      const double u = EntryExit(track.PreviousSegment(s)).second, w = EntryExit(next).first;
+      const double a = results_(ch::AX, s), b = -results_(ch::AX, next), length = track.SegmentLength(s);
+      const double peak = std::sqrt((b * u * u + a * w * w + 2 * a * b * length) / (a + b));
+      ASSERT_GT(peak, std::max(u, w) - 1e-9) << "segment " << s;
+      EXPECT_NEAR(results_(ch::QTI, s), (peak - u) / a + (peak - w) / b, 1e-6) << "segment " << s;
+      ++meetings;
+    } else {
+      EXPECT_NEAR(results_(ch::QTI, s), 2 * track.SegmentLength(s) / (v0 + v1), 1e-6) << "segment " << s;
+    }
     sum += results_(ch::QTI, s);
     if (track.SegmentInvRadius(s) != 0) {
       EXPECT_LT(v0, 60) << "segment " << s;  // far above any apex
     }
   }
   EXPECT_GT(braking, 10) << "each corner has its braking zone";
+  EXPECT_EQ(meetings, 2) << "one braking zone before each half circle";
   EXPECT_GE(apexes, 2);
   EXPECT_NEAR(LapTime(), sum, 1e-9);
   std::string where;

@@ -93,7 +93,7 @@ inline void BuildCircuit(velmora::Track& track, int32_t segments) {
 /// One piece of the road course below: a straight of a length, or a corner of `arcs` arcs whose radius
 /// runs linearly from its entry to its apex (over the first `apexAt` of the turn) and on to its exit.
 struct CourseSection {
-  double length;       ///< straight [m] (split into pieces of at most 25 m); -1: solved to close the lap
+  double length;       ///< straight [m] (split into pieces of at most 20 m); -1: solved to close the lap
   double entryRadius;  ///< 0 for a straight [m]
   double apexRadius;
   double exitRadius;
@@ -105,30 +105,30 @@ struct CourseSection {
 
 /// A closed 5.3 km road course of 528 elements in the manner of a Grand Prix circuit, clockwise: corners
 /// that tighten into a late apex (the first corner, the hairpin, the long right before the last straight),
-/// corners that open after an early apex, esses, a fast sweeper, and straights of 25 m pieces. Boost
+/// corners that open after an early apex, esses, a fast sweeper, and straights of 20 m pieces. Boost
 /// onsets (120 kW) on the main and back straights. The two free straights and the last corner's turn
-/// close the lap; the free straights are about 770 and 470 m.
+/// close the lap.
 inline platform::DoubleArray GrandPrixElementTable() {
   constexpr double kPi = 3.14159265358979;
   constexpr double kFree = -1;
   const std::vector<CourseSection> sections = {
       {kFree, 0, 0, 0, 0, 0, 0, 1},              // main straight (boost on)
-      {0, -140, -35, -45, 90, 0.75, 24, 1000},   // T1: tightens into a late apex
-      {250, 0, 0, 0, 0, 0, 0, 0},
-      {0, 50, 50, 160, 70, 0.2, 18, 0},          // T2: opens after an early apex
-      {400, 0, 0, 0, 0, 0, 0, 0},
-      {0, -70, -17, -30, 170, 0.7, 36, 0},       // T3: hairpin, tightening
-      {700, 0, 0, 0, 0, 0, 0, 1},                // back straight (boost on)
-      {0, 60, 45, 70, 60, 0.5, 14, 1000},        // T4, T5: esses
-      {0, -55, -40, -90, 80, 0.4, 16, 0},
+      {0, -140, -35, -45, 90, 0.75, 48, 1000},   // T1: tightens into a late apex
       {300, 0, 0, 0, 0, 0, 0, 0},
-      {0, -320, -180, -300, 60, 0.5, 20, 0},     // T6: fast sweeper
-      {500, 0, 0, 0, 0, 0, 0, 0},
-      {0, -110, -25, -40, 100, 0.8, 26, 0},      // T7: long tightening right
+      {0, 50, 50, 160, 70, 0.2, 36, 0},          // T2: opens after an early apex
+      {400, 0, 0, 0, 0, 0, 0, 0},
+      {0, -70, -17, -30, 170, 0.7, 72, 0},       // T3: hairpin, tightening
+      {900, 0, 0, 0, 0, 0, 0, 1},                // back straight (boost on)
+      {0, 60, 45, 70, 60, 0.5, 28, 1000},        // T4, T5: esses
+      {0, -55, -40, -90, 80, 0.4, 32, 0},
+      {300, 0, 0, 0, 0, 0, 0, 0},
+      {0, -320, -180, -300, 60, 0.5, 40, 0},     // T6: fast sweeper
+      {700, 0, 0, 0, 0, 0, 0, 0},
+      {0, -110, -25, -40, 100, 0.8, 52, 0},      // T7: long tightening right
       {kFree, 0, 0, 0, 0, 0, 0, 0},
-      {0, 80, 60, 130, 70, 0.4, 16, 0},          // T8
+      {0, 80, 60, 130, 70, 0.4, 32, 0},          // T8
       {200, 0, 0, 0, 0, 0, 0, 0},
-      {0, -90, -45, -110, 0, 0.5, 16, 0},        // T9: last corner, its turn closes the lap
+      {0, -90, -45, -110, 0, 0.5, 39, 0},        // T9: last corner, its turn closes the lap
   };
   double known = 0;
   for (const CourseSection& s : sections) known += s.angle;
@@ -144,7 +144,7 @@ inline platform::DoubleArray GrandPrixElementTable() {
     for (const CourseSection& s : sections) {
       if (s.entryRadius == 0) {
         const double length = s.length == kFree ? (free++ == 0 ? f1 : f2) : s.length;
-        const int32_t n = std::max(1, static_cast<int32_t>(std::ceil(length / 25.0)));
+        const int32_t n = std::max(1, static_cast<int32_t>(std::ceil(length / 20.0)));
         for (int32_t k = 0; k < n; ++k) out.push_back({length / n, 0, 0, k == 0 ? s.energy : 0});
         continue;
       }
@@ -190,7 +190,7 @@ inline platform::DoubleArray GrandPrixElementTable() {
       for (const CourseSection& s : sections) {
         if (s.entryRadius == 0) {
           const double length = s.length == kFree ? (free++ == 0 ? f1 : f2) : s.length;
-          const int32_t n = std::max(1, static_cast<int32_t>(std::ceil(length / 25.0)));
+          const int32_t n = std::max(1, static_cast<int32_t>(std::ceil(length / 20.0)));
           const double scaled = s.length == kFree ? (free == 1 ? a : b) : length;
           for (int32_t k = 0; k < n; ++k) ps[i++].length = scaled / n;
         } else {

@@ -1,0 +1,96 @@
+// The lap of the sample single-seater (with its energy system) as a race engineer would try it: the lap
+// time converges with the segment length on the sample's road course and on a Grand Prix course of 528
+// arcs, and the lap solves at every resolution.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "EventFiles.h"
+#include "TestSupport.h"
+#include "event/SimEvent.h"
+#include "external/StartMain.h"
+#include "foundation/ChannelIndex.h"
+#include "solver/LapEnergyLink.h"
+#include "solver/LapSolver.h"
+#include "solver/MEnergy.h"
+#include "solver/MPowertrain.h"
+#include "track/Track.h"
+#include "utilities/CLog.h"
+
+namespace ch = velmora::ch;
+
+namespace {
+
+enum class Course { kSample, kGrandPrix };
+
+class SampleLap : public ::testing::Test {
+protected:
+  void SetUp() override {
+    velmora::StartMain::Reset();
+    velmora::StartMain::Get().SetRunMode(4);
+    event_ = std::make_shared<velmora::SimEvent>();
+    std::string status;
+    ASSERT_TRUE(event_->DataReadAll(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/sample.evt", status)) << status;
+    velmora::StartMain::Get().SetCurrentEvent(event_);
+    bku::CLog& log = velmora::StartMain::Get().RunLog();
+    log.Initialise(dir_.File("log.txt"), 5000000, false, false, platform::Variant("test"));
+    log.StartLogging();
+  }
+  void TearDown() override { velmora::StartMain::Reset(); }
+
+  /// Lays the course, cut into about `segments` segments.
+  void Lay(Course course, int32_t segments) {
+    velmora::Track& track = event_->TrackModule();
+    if (course == Course::kGrandPrix) testing_support::event_files::BuildGrandPrixCircuit(track, segments);
+    else track.SetResolution(segments);
+    event_->Refresh();
+    track.Refresh();
+    event_->SetRPLapType(velmora::eLapRoadCourseFlying);
+    event_->BecameCurrent();
+  }
+  /// A flying lap of the course as it is laid; the error number (0 when none).
+  int32_t RunLap() {
+    powertrain_ = std::make_unique<velmora::MPowertrain>(*event_);
+    energy_ = std::make_unique<velmora::MEnergy>(*event_);
+    energy_->AttachPowertrain(*powertrain_);
+    link_ = std::make_unique<velmora::MEnergyLapLink>(*energy_, event_->TrackModule());
+    context_ = std::make_unique<velmora::LapContext>(*event_, *powertrain_, link_.get());
+    solver_ = std::make_unique<velmora::Lap::LapSolver>(*context_, energy_.get());
+    return testing_support::Catch([&] {
+             velmora::Lap::DoLapMain(*event_, velmora::Lap::MakeLapSteps(*solver_, *context_, energy_.get()), results_,
+                                     reference_);
+           })
+        .number;
+  }
+  int32_t Segments() const { return event_->TrackModule().SegmentCount(); }
+  double LapTime() const { return results_(ch::QTIS, Segments()); }
+
+  testing_support::ScratchFolder dir_;
+  std::shared_ptr<velmora::SimEvent> event_;
+  std::unique_ptr<velmora::MPowertrain> powertrain_;
+  std::unique_ptr<velmora::MEnergy> energy_;
+  std::unique_ptr<velmora::MEnergyLapLink> link_;
+  std::unique_ptr<velmora::LapContext> context_;
+  std::unique_ptr<velmora::Lap::LapSolver> solver_;
+  velmora::LapResultsTable results_, reference_;
+};
+
+// The lap time at 1,000 segments is within 0.3 % of the time at 20,000, and every resolution between solves.
+TEST_F(SampleLap, TheLapSolvesAtEveryResolutionAndConvergesWithTheSegmentLength) {
+  for (const Course course : {Course::kSample, Course::kGrandPrix}) {
+    const char* name = course == Course::kSample ? "sample" : "grand prix";
+    double first = 0, last = 0;
+    for (const int32_t segments : {1000, 2000, 5000, 10000, 20000}) {
+      Lay(course, segments);
+      ASSERT_EQ(RunLap(), 0) << name << " at " << segments << " segments";
+      if (segments == 1000) first = LapTime();
+      last = LapTime();
+    }
+    EXPECT_NEAR(first, last, 0.003 * last) << name;
+  }
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // The lap of the sample single-seater (with its energy system) as a race engineer would try it: the lap
 // time converges with the segment length on the sample's road course and on a Grand Prix course of 528
-// arcs, and the lap solves at every resolution.
+// arcs, and the lap solves at every resolution; the energy store balances.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "event/SimEvent.h"
 #include "external/StartMain.h"
 #include "foundation/ChannelIndex.h"
+#include "powertrain/Energy.h"
 #include "solver/LapEnergyLink.h"
 #include "solver/LapSolver.h"
 #include "solver/MEnergy.h"
@@ -91,6 +92,34 @@ TEST_F(SampleLap, TheLapSolvesAtEveryResolutionAndConvergesWithTheSegmentLength)
     }
     EXPECT_NEAR(first, last, 0.003 * last) << name;
   }
+}
+
+// The store's energy falls by what the motor-generator draws and rises by what it recovers under braking,
+// held at the store's maximum: each segment's transfer is the generator's power (torque times shaft speed,
+// plus its losses) and the store's loss over the segment's time, and the store's energy at each segment's
+// end is that at the end of the segment before less the transfer, round the lap from the initial energy.
+TEST_F(SampleLap, TheEnergyStoreBalancesSegmentBySegment) {
+  Lay(Course::kSample, 1000);
+  ASSERT_EQ(RunLap(), 0);
+  const velmora::Energy& energy = event_->EnergyModule();
+  const double kPi = 3.141592654;
+  const double full = energy.MaxStoredEnergy();
+  double e = energy.InitialStoredEnergy(), drawn = 0, recovered = 0, spilled = 0;
+  for (int32_t s = 1; s <= Segments(); ++s) {
+    const double omega = 2 * kPi * results_(ch::RPM, s) / 60;
+    EXPECT_NEAR(results_(ch::ETMG, s), results_(ch::ETBO, s) + results_(ch::ETRE, s) + results_(ch::ETBR, s), 1e-9)
+        << "segment " << s;
+    EXPECT_NEAR(results_(ch::EPMG, s), results_(ch::ETMG, s) * omega + results_(ch::EPLM, s), 1e-6) << "segment " << s;
+    const double transfer = (results_(ch::EPMG, s) + results_(ch::EPLS, s)) * results_(ch::QTI, s);
+    EXPECT_NEAR(results_(ch::EXFR, s), transfer, 1e-6 + 1e-9 * std::fabs(transfer)) << "segment " << s;
+    (transfer > 0 ? drawn : recovered) += std::fabs(transfer);
+    e -= transfer;
+    if (e > full) spilled += e - full, e = full;
+    EXPECT_NEAR(results_(ch::ESOE, s), e, 1.0) << "J at the end of segment " << s;
+  }
+  EXPECT_GT(recovered, 0.2e6) << "J recovered under braking";
+  EXPECT_NEAR(results_(ch::ESOE, Segments()), energy.InitialStoredEnergy() - drawn + recovered - spilled, 1.0)
+      << "J: the lap's balance";
 }
 
 }  // namespace

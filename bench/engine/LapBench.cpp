@@ -1,8 +1,8 @@
-// Speed of a whole lap: the sample single-seater (with its energy system) on the 5 km test circuit and on
-// its own road course, a flying lap from the empty table to the post-processed results, at 5 m, 1 m and
-// 0.25 m segments. Reports
-// the time per segment, the states (CalcState calls) and cornering trials per segment; the cost of a lap
-// should grow linearly with its segments.
+// Speed of a whole lap: the sample single-seater (with its energy system) on the 5 km test circuit, on
+// its own road course and on a 5.3 km Grand Prix course of 528 arcs with tightening and opening corners, a
+// flying lap from the empty table to the post-processed results, at 5 m, 1 m and 0.25 m segments and at
+// 1,000 to 20,000 segments. Reports the lap time, the time per segment, the states (CalcState calls) and
+// cornering trials per segment; the cost of a lap should grow linearly with its segments.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,8 +24,11 @@
 
 namespace {
 
-/// The sample event on the 5 km test circuit (`circuit`) or on its own 4.6 km circuit, cut into `segments`.
-std::shared_ptr<velmora::SimEvent> OpenSample(int32_t segments, bool circuit) {
+enum class Course { kStadium, kSample, kGrandPrix };
+
+/// The sample event on the 5 km test circuit, on its own 4.6 km circuit or on the Grand Prix course, cut
+/// into `segments`.
+std::shared_ptr<velmora::SimEvent> OpenSample(int32_t segments, Course course) {
   velmora::StartMain::Reset();
   velmora::StartMain::Get().SetRunMode(4);
   auto event = std::make_shared<velmora::SimEvent>();
@@ -34,8 +37,10 @@ std::shared_ptr<velmora::SimEvent> OpenSample(int32_t segments, bool circuit) {
     std::fprintf(stderr, "The sample event cannot be opened: %s\n", status.c_str());
     std::abort();
   }
-  if (circuit)
+  if (course == Course::kStadium)
     testing_support::event_files::BuildCircuit(event->TrackModule(), segments);
+  else if (course == Course::kGrandPrix)
+    testing_support::event_files::BuildGrandPrixCircuit(event->TrackModule(), segments);
   else
     event->TrackModule().SetResolution(segments);
   event->Refresh();
@@ -55,10 +60,8 @@ std::shared_ptr<velmora::SimEvent> OpenSample(int32_t segments, bool circuit) {
   return event;
 }
 
-void RunLaps(benchmark::State& state, bool circuit) {
-  const double spacing = static_cast<double>(state.range(0)) / 100.0;  // [m]
-  const double length = circuit ? 5000 : 4612.5;
-  auto event = OpenSample(static_cast<int32_t>(length / spacing), circuit);
+void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
+  auto event = OpenSample(segmentsAimed, course);
   const int32_t n = event->TrackModule().SegmentCount();
   velmora::LapResultsTable results, reference;
   int64_t states = 0, trials = 0, laps = 0;
@@ -86,15 +89,36 @@ void RunLaps(benchmark::State& state, bool circuit) {
   velmora::StartMain::Reset();
 }
 
+/// Segments for a spacing given in centimetres.
+int32_t Segments(const benchmark::State& state, double length) {
+  return static_cast<int32_t>(length / (static_cast<double>(state.range(0)) / 100.0));
+}
+
 /// The 5 km stadium of the test support (two straights, two 200 m half circles): mostly flat out.
-void BM_CircuitLap(benchmark::State& state) { RunLaps(state, true); }
+void BM_CircuitLap(benchmark::State& state) { RunLaps(state, Course::kStadium, Segments(state, 5000)); }
 /// The sample's own road course (twelve corners from 17 to 250 m radius, braking zones, boost).
-void BM_SampleLap(benchmark::State& state) { RunLaps(state, false); }
+void BM_SampleLap(benchmark::State& state) { RunLaps(state, Course::kSample, Segments(state, 4612.5)); }
+/// The Grand Prix course (528 arcs, 5.3 km).
+void BM_GrandPrixLap(benchmark::State& state) { RunLaps(state, Course::kGrandPrix, Segments(state, 5300)); }
+/// The sample's road course and the Grand Prix course at a number of segments: the lap time converges and
+/// the time per segment stays flat.
+void BM_SampleLapSegments(benchmark::State& state) {
+  RunLaps(state, Course::kSample, static_cast<int32_t>(state.range(0)));
+}
+void BM_GrandPrixLapSegments(benchmark::State& state) {
+  RunLaps(state, Course::kGrandPrix, static_cast<int32_t>(state.range(0)));
+}
 
 }  // namespace
 
 // Segment spacing in centimetres.
 BENCHMARK(BM_CircuitLap)->Arg(500)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SampleLap)->Arg(500)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GrandPrixLap)->Arg(500)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Segments.
+BENCHMARK(BM_SampleLapSegments)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GrandPrixLapSegments)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

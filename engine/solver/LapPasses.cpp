@@ -1,6 +1,7 @@
 // The lap's passes: the road course (forward, cornering at each apex, braking back to the forward curve)
 // and the speedway (forward with reduced speeds, then braking back from them), with the restarts that
 // energy management asks for during a segment and at the end of the lap.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -29,6 +30,34 @@ int32_t SenseOf(const LapResultsTable& results, int32_t segment) { return Whole(
 constexpr int32_t kMaxEndOfLapRestarts = 2;
 
 }  // namespace
+
+void TimeMeetingSegment(const Track& track, int32_t anSegment, LapResultsTable& results) {
+  const int32_t previous = track.PreviousSegment(anSegment);
+  const int32_t next = track.NextSegment(anSegment);
+  const int32_t nextSense = SenseOf(results, next);
+  const int32_t previousSense = SenseOf(results, previous);
+  if (SenseOf(results, anSegment) != eSenseAccelerating) return;
+  if (previousSense != eSenseAccelerating && previousSense != eSenseCornering) return;
+  if (nextSense != eSenseBraking && nextSense != eSenseCornering) return;
+  const double length = track.SegmentLength(anSegment, eUCDistance_m);
+  const double entry = results(ch::SP, previous);
+  // The speed at the segment's end: where the braking row after it starts (an apex row holds its exit).
+  const double exit = nextSense == eSenseCornering
+                          ? results(ch::SP, next) - results(ch::QTI, next) * results(ch::AX, next)
+                          : results(ch::SP, next);
+  const double accel = results(ch::AX, anSegment);
+  const double decel = nextSense == eSenseBraking ? -results(ch::AX, next) : 0.0;
+  if (!(length > 0.0) || !(entry > 0.0) || !(exit > 0.0)) return;
+  double time = 2.0 * length / (entry + exit);
+  if (accel > 0.0 && decel > 0.0) {
+    // Accelerating from the entry, then braking to the exit, at the two rows' rates: the curves cross at
+    // the peak speed, which lies between the segment's ends.
+    const double peak2 = (decel * entry * entry + accel * exit * exit + 2.0 * accel * decel * length) / (accel + decel);
+    const double peak = std::sqrt(std::max(peak2, std::max(entry, exit) * std::max(entry, exit)));
+    time = (peak - entry) / accel + (peak - exit) / decel;
+  }
+  results(ch::QTI, anSegment) = time;
+}
 
 void FindPreviousAcceleratingSegment(const Track& track, int32_t anSegment, const LapResultsTable& results,
                                      int32_t& segment, int32_t& gear) {
@@ -245,8 +274,11 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
     met = false;
     apex = current;
   }
-  // The meeting segment keeps its forward state.
-  if (!wasApex) CopyResultsRow(eCopyRowToTable, savedRow_, results, current);
+  // The meeting segment keeps its forward state, timed over the acceleration and the braking it holds.
+  if (!wasApex) {
+    CopyResultsRow(eCopyRowToTable, savedRow_, results, current);
+    TimeMeetingSegment(track, current, results);
+  }
   if (EnergyInUse()) {
     energy_->RecalcBoostTiming(track.NextSegment(current), apexMark, results);
     if (apexMark != start)
@@ -315,6 +347,7 @@ void LapSolver::DoLapSpeedway(LapResultsTable& results, int32_t start, int32_t p
           if (results(ch::SP, current) > results(ch::SP, track.PreviousSegment(current))) break;
         }
         CopyResultsRow(eCopyRowToTable, savedRow_, results, current);
+        TimeMeetingSegment(track, current, results);
         if (EnergyInUse()) energy_->RecalcBoostTiming(track.NextSegment(current), mark, results);
         if (current == start) break;
       }

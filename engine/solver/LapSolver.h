@@ -25,6 +25,11 @@ namespace Lap {
 void CopyTrackChannels(const LapResultsTable& results, int32_t anSegment, StateRow& row);
 /// Copies every channel of the segment's row from one table into the same row of the other.
 void CopySegmentRow(int32_t anSegment, const LapResultsTable& source, LapResultsTable& target);
+/// Times the segment where the braking curve met the forward one: it keeps its accelerating state, is
+/// entered at the speed of the row before it and left at the speed the braking after it starts from, the
+/// car accelerating at its own rate and then braking at the rate of the row after it. Its speed and
+/// acceleration stay those of its forward state.
+void TimeMeetingSegment(const Track& track, int32_t anSegment, LapResultsTable& results);
 /// Starting at the segment itself and stepping back, the first segment whose sense is exactly 1, with its
 /// gear (rounded); a lap without one gives the segment itself and gear 0.
 void FindPreviousAcceleratingSegment(const Track& track, int32_t anSegment, const LapResultsTable& results,

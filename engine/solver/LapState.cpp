@@ -84,8 +84,28 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
   SimEvent& event = c.event;
   const Track& track = event.TrackModule();
   const TyreSet& tyres = event.TyreSetModule();
-  const double v = request.Speed;
   const int32_t seg = request.Segment;
+  // The request's speed is where the segment is entered (its start forwards, its end backwards); the car is
+  // evaluated halfway along it at the acceleration asked for, so that the forces (power, drag, downforce,
+  // lateral grip) stand for the whole segment rather than for one of its ends.
+  const double entry = request.Speed;
+  const double entryWheelSpeed = request.DrivenWheelSpeed;
+  double v = entry;
+  if (request.Sense == eSenseAccelerating || request.Sense == eSenseBraking) {
+    const double along = request.Sense == eSenseBraking ? -request.AX : request.AX;
+    const double half = entry * entry + along * track.SegmentLength(seg, eUCDistance_m);
+    if (entry > 0.0 && half > 0.0) v = std::sqrt(half);
+  }
+  struct SpeedRestore {
+    StateRequest& r;
+    double speed, wheelSpeed;
+    ~SpeedRestore() {
+      r.Speed = speed;
+      r.DrivenWheelSpeed = wheelSpeed;
+    }
+  } restore{request, entry, entryWheelSpeed};
+  request.Speed = v;
+  if (entry > 0.0) request.DrivenWheelSpeed = entryWheelSpeed * v / entry;
 
   MCarZ::VerticalStateInputs in;
   for (std::size_t k = 0; k < 4; ++k) {
@@ -191,9 +211,9 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
 
   const int32_t code = static_cast<int32_t>(std::nearbyint(row[ch::EFUN]));
   if (request.Sense == eSenseAccelerating || request.Sense == eSenseCornering)
-    SpeedAndTime(c, seg, row[ch::AX], v, code, row[ch::SP], row[ch::QTI]);
+    SpeedAndTime(c, seg, row[ch::AX], entry, code, row[ch::SP], row[ch::QTI]);
   else if (request.Sense == eSenseBraking)
-    SpeedAndTime(c, seg, -row[ch::AX], v, code, row[ch::SP], row[ch::QTI]);
+    SpeedAndTime(c, seg, -row[ch::AX], entry, code, row[ch::SP], row[ch::QTI]);
 
   const Gearbox& gearbox = event.GearboxModule();
   const int32_t gear = static_cast<int32_t>(std::nearbyint(row[ch::GE]));
@@ -202,7 +222,7 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
   } else if (row[ch::GE] == request.Gear) {
     row[ch::GCT] = request.GearChangeTime + row[ch::QTI];
   } else if (request.Gear > 0.0) {
-    row[ch::GCT] = 0.0;
+    row[ch::GCT] = row[ch::QTI];  // the change starts with the segment
   } else {
     row[ch::GCT] = std::min(gearbox.ChangeTimes(gear), gearbox.ChangeDelay());
   }

@@ -306,6 +306,7 @@ void MPowertrain::CalcPowertrainState(double drivenWheelSpeed, double accel, int
   if ((timeSinceGearChange < 0 || neighbourGear <= 0) && !freeGearChoice) freeGearChoice = true;
   const double r = DrivenRollingRadius(radii) / 1000;
   bool changing = false;
+  double openTime = 0;  // the part of the change still to come, from the segment's start [s]
   double gear = 0;
   double rpm = 0;
 
@@ -321,6 +322,8 @@ void MPowertrain::CalcPowertrainState(double drivenWheelSpeed, double accel, int
       gear = neighbourGear;
       rpm = EngineRpmInGear(drivenWheelSpeed, gear, r);
       changing = true;
+      openTime = changeTime - std::max(0.0, timeSinceGearChange);
+      result.gearRatio = gearbox.OverallRatio(gear);
     } else {
       bool held = false;
       if (!freeGearChoice && timeSinceGearChange < gearbox.ChangeDelay()) {
@@ -367,8 +370,10 @@ void MPowertrain::CalcPowertrainState(double drivenWheelSpeed, double accel, int
             gear = 0;
             break;
         }
-        if (gear != neighbourGear && gear >= 1 && gearbox.ChangeTimes(Whole(gear)) > 0 && !freeGearChoice)
+        if (gear != neighbourGear && gear >= 1 && gearbox.ChangeTimes(Whole(gear)) > 0 && !freeGearChoice) {
           changing = true;
+          openTime = gearbox.ChangeTimes(Whole(gear));
+        }
       }
       result.gearRatio = gearbox.OverallRatio(gear);
       rpm = EngineRpmInGear(drivenWheelSpeed, gear, r);
@@ -389,8 +394,16 @@ void MPowertrain::CalcPowertrainState(double drivenWheelSpeed, double accel, int
   es.MotorMap = motorHelps ? 0 : -1;
   es.MotorTorque = 0;
 
+  // The clutch is open for the rest of the change and drives for what is left of the segment (timed at the
+  // speed the segment starts with), so that a change costs its own time whatever the segment length.
+  double driveShare = 1;
   if (changing) {
-    // The clutch is open: no drive at all.
+    const double length = event_.TrackModule().SegmentLength(segment, eUCDistance_m);
+    const double segmentTime = drivenWheelSpeed > 0 ? length / drivenWheelSpeed : 0;
+    driveShare = segmentTime > openTime ? 1 - openTime / segmentTime : 0;
+  }
+  if (driveShare <= 0) {
+    // The clutch is open for the whole segment: no drive at all.
     result.rpm = rpm;
     result.gearRatio = 0;
     if (IsBoostUnstarted(es) && IsBoostActive(es) && energy.BoostActivationCanWait()) InterruptBoost(es, 3);
@@ -472,6 +485,14 @@ void MPowertrain::CalcPowertrainState(double drivenWheelSpeed, double accel, int
   result.revLimiter = revLimiter;
   CalcThrustFromTorque(drivenWheelSpeed, accel, gear, result.gearRatio, mapTorque, es, radii, result.deliveredTorque,
                        result.wheelThrust, result.frontIndependentThrust, result.rearIndependentThrust);
+  if (driveShare < 1) {
+    // The drive of the part of the segment after the change, over the whole segment.
+    const double inertia = DrivenEquivalentMass(Whole(gear)) * accel;
+    result.wheelThrust = driveShare * (result.wheelThrust + inertia) - inertia;
+    result.deliveredTorque *= driveShare;
+    result.frontIndependentThrust *= driveShare;
+    result.rearIndependentThrust *= driveShare;
+  }
 }
 
 void MPowertrain::CalcThrustFromTorque(double drivenWheelSpeed, double accel, double gear, double gearRatio,

@@ -3,6 +3,7 @@
 // that test and benchmark programs of any engine folder can use it.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -86,6 +87,147 @@ inline void BuildCircuit(velmora::Track& track, int32_t segments) {
     table(i, velmora::Track::eColGrip) = 1;
   }
   track.SetElementDataTable(table);
+  track.SetResolution(segments);
+}
+
+/// One piece of the road course below: a straight of a length, or a corner of `arcs` arcs whose radius
+/// runs linearly from its entry to its apex (over the first `apexAt` of the turn) and on to its exit.
+struct CourseSection {
+  double length;       ///< straight [m] (split into pieces of at most 20 m); -1: solved to close the lap
+  double entryRadius;  ///< 0 for a straight [m]
+  double apexRadius;
+  double exitRadius;
+  double angle;        ///< turn [deg], positive left; 0 on the last corner: closes the heading
+  double apexAt;       ///< share of the turn before the apex
+  int32_t arcs;
+  int32_t energy;      ///< energy-function code on the first element (1 boost on, 1000 boost off)
+};
+
+/// A closed 5.3 km road course of 528 elements in the manner of a Grand Prix circuit, clockwise: corners
+/// that tighten into a late apex (the first corner, the hairpin, the long right before the last straight),
+/// corners that open after an early apex, esses, a fast sweeper, and straights of 20 m pieces. Boost
+/// onsets (120 kW) on the main and back straights. The two free straights and the last corner's turn
+/// close the lap.
+inline platform::DoubleArray GrandPrixElementTable() {
+  constexpr double kPi = 3.14159265358979;
+  constexpr double kFree = -1;
+  const std::vector<CourseSection> sections = {
+      {kFree, 0, 0, 0, 0, 0, 0, 1},              // main straight (boost on)
+      {0, -140, -35, -45, 90, 0.75, 48, 1000},   // T1: tightens into a late apex
+      {300, 0, 0, 0, 0, 0, 0, 0},
+      {0, 50, 50, 160, 70, 0.2, 36, 0},          // T2: opens after an early apex
+      {400, 0, 0, 0, 0, 0, 0, 0},
+      {0, -70, -17, -30, 170, 0.7, 72, 0},       // T3: hairpin, tightening
+      {900, 0, 0, 0, 0, 0, 0, 1},                // back straight (boost on)
+      {0, 60, 45, 70, 60, 0.5, 28, 1000},        // T4, T5: esses
+      {0, -55, -40, -90, 80, 0.4, 32, 0},
+      {300, 0, 0, 0, 0, 0, 0, 0},
+      {0, -320, -180, -300, 60, 0.5, 40, 0},     // T6: fast sweeper
+      {700, 0, 0, 0, 0, 0, 0, 0},
+      {0, -110, -25, -40, 100, 0.8, 52, 0},      // T7: long tightening right
+      {kFree, 0, 0, 0, 0, 0, 0, 0},
+      {0, 80, 60, 130, 70, 0.4, 32, 0},          // T8
+      {200, 0, 0, 0, 0, 0, 0, 0},
+      {0, -90, -45, -110, 0, 0.5, 39, 0},        // T9: last corner, its turn closes the lap
+  };
+  double known = 0;
+  for (const CourseSection& s : sections) known += s.angle;
+  const double closing = -360 - known;  // the last corner is a right-hander: negative
+  struct Piece {
+    double length, radius, turn;  // [m], [m] signed, [rad]
+    int32_t energy;
+  };
+  // The pieces for two free straights of lengths f1 and f2.
+  const auto pieces = [&](double f1, double f2) {
+    std::vector<Piece> out;
+    int32_t free = 0;
+    for (const CourseSection& s : sections) {
+      if (s.entryRadius == 0) {
+        const double length = s.length == kFree ? (free++ == 0 ? f1 : f2) : s.length;
+        const int32_t n = std::max(1, static_cast<int32_t>(std::ceil(length / 20.0)));
+        for (int32_t k = 0; k < n; ++k) out.push_back({length / n, 0, 0, k == 0 ? s.energy : 0});
+        continue;
+      }
+      const double angle = (s.angle == 0 ? closing : s.angle) * kPi / 180;
+      for (int32_t k = 0; k < s.arcs; ++k) {
+        const double u = (k + 0.5) / s.arcs;
+        const double r = u < s.apexAt ? s.entryRadius + (s.apexRadius - s.entryRadius) * u / s.apexAt
+                                      : s.apexRadius + (s.exitRadius - s.apexRadius) * (u - s.apexAt) / (1 - s.apexAt);
+        const double turn = angle / s.arcs;
+        out.push_back({std::fabs(r * turn), r, turn, k == 0 ? s.energy : 0});
+      }
+    }
+    return out;
+  };
+  struct Pose {
+    double x = 0, y = 0, heading = 0;
+  };
+  const auto walk = [](const std::vector<Piece>& ps, std::vector<Pose>* ends) {
+    Pose p;
+    for (const Piece& piece : ps) {
+      if (piece.radius == 0) {
+        p.x += piece.length * std::cos(p.heading);
+        p.y += piece.length * std::sin(p.heading);
+      } else {
+        const double cx = p.x - piece.radius * std::sin(p.heading);
+        const double cy = p.y + piece.radius * std::cos(p.heading);
+        p.heading += piece.turn;
+        p.x = cx + piece.radius * std::sin(p.heading);
+        p.y = cy - piece.radius * std::cos(p.heading);
+      }
+      if (ends != nullptr) ends->push_back(p);
+    }
+    return p;
+  };
+  // The end point is linear in the free lengths (the piece counts fixed at those of a first guess).
+  double f1 = 770, f2 = 470;
+  for (int32_t pass = 0; pass < 3; ++pass) {
+    const auto at = [&](double a, double b) {
+      // The free straights' pieces scaled without changing how many there are.
+      std::vector<Piece> ps = pieces(f1, f2);
+      int32_t free = 0;
+      std::size_t i = 0;
+      for (const CourseSection& s : sections) {
+        if (s.entryRadius == 0) {
+          const double length = s.length == kFree ? (free++ == 0 ? f1 : f2) : s.length;
+          const int32_t n = std::max(1, static_cast<int32_t>(std::ceil(length / 20.0)));
+          const double scaled = s.length == kFree ? (free == 1 ? a : b) : length;
+          for (int32_t k = 0; k < n; ++k) ps[i++].length = scaled / n;
+        } else {
+          i += static_cast<std::size_t>(s.arcs);
+        }
+      }
+      return walk(ps, nullptr);
+    };
+    const Pose p0 = at(0, 0), p1 = at(1, 0), p2 = at(0, 1);
+    const double a11 = p1.x - p0.x, a12 = p2.x - p0.x, a21 = p1.y - p0.y, a22 = p2.y - p0.y;
+    const double det = a11 * a22 - a12 * a21;
+    f1 = (-p0.x * a22 + p0.y * a12) / det;
+    f2 = (-p0.y * a11 + p0.x * a21) / det;
+  }
+  const std::vector<Piece> ps = pieces(f1, f2);
+  std::vector<Pose> ends;
+  walk(ps, &ends);
+  const auto count = static_cast<int32_t>(ps.size());
+  platform::DoubleArray table(platform::Bounds{0, count - 1}, platform::Bounds{0, 15});
+  for (int32_t i = 0; i < count; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const bool last = i == count - 1;
+    table(i, velmora::Track::eColX) = last ? 0.0 : ends[k].x;
+    table(i, velmora::Track::eColY) = last ? 0.0 : ends[k].y;
+    table(i, velmora::Track::eColRadius) = ps[k].radius;
+    table(i, velmora::Track::eColGrade) = 1.2 * std::sin(2 * kPi * i / count);  // one hill over the lap [deg]
+    table(i, velmora::Track::eColBank) = ps[k].radius > 0 ? 1 : (ps[k].radius < 0 ? -1 : 0);
+    table(i, velmora::Track::eColGrip) = 1;
+    table(i, velmora::Track::eColEnergyFunction) = ps[k].energy;
+    table(i, velmora::Track::eColEnergyData) = ps[k].energy == 1 ? 120000 : 0;
+  }
+  return table;
+}
+
+/// The Grand Prix course above cut into `segments` segments.
+inline void BuildGrandPrixCircuit(velmora::Track& track, int32_t segments) {
+  track.SetElementDataTable(GrandPrixElementTable());
   track.SetResolution(segments);
 }
 

@@ -37,28 +37,6 @@ protected:
     ASSERT_GT(middle_, 0);
     ASSERT_GT(tighter_, 0);
   }
-  /// The highest speed [m/s] on radius r at which each axle carries its share of the centripetal force
-  /// (by the mass distribution) within mu times its weight and downforce; the driven rear also carries the
-  /// thrust against drag and rolling resistance within the same friction circle.
-  double FrictionLimit(double r) const {
-    const velmora::Chassis& chassis = Event().ChassisModule();
-    const double m = Mass();
-    const double front = chassis.TotalMassGrid(velmora::ePosF) / m;
-    const double lift = 0.5 * Density() * kClA;
-    const double drag = 0.5 * Density() * kCdA;
-    const double crr = RollingResistance();
-    const auto holds = [&](double v) {
-      const double v2 = v * v;
-      const double fy = m * v2 / r;
-      const double zF = front * m * kG + 0.45 * lift * v2;
-      const double zR = (1 - front) * m * kG + 0.55 * lift * v2;
-      const double fx = drag * v2 + crr * (zF + zR);
-      return front * fy <= kMu * zF && std::hypot((1 - front) * fy, fx) <= kMu * zR;
-    };
-    double lo = 1, hi = 150;
-    while (hi - lo > 1e-6) (holds((lo + hi) / 2) ? lo : hi) = (lo + hi) / 2;
-    return lo;
-  }
   std::vector<double> Table() const {
     return std::vector<double>(results_.data(), results_.data() + results_.size());
   }

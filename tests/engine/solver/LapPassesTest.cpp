@@ -95,7 +95,7 @@ TEST_F(LapPasses, AnOvalLapIsContinuousTimedByItsSpeedsAndWithinTheGrip) {
   BuildOval(10);
   ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0);
   const velmora::Track& track = Event().TrackModule();
-  int32_t braking = 0, apexes = 0;
+  int32_t braking = 0, apexes = 0, meetings = 0;
   double sum = 0;
   for (int32_t s = 1; s <= Segments(); ++s) {
     const int32_t sense = static_cast<int32_t>(results_(ch::QSEN, s));
@@ -103,13 +103,26 @@ TEST_F(LapPasses, AnOvalLapIsContinuousTimedByItsSpeedsAndWithinTheGrip) {
     braking += sense == velmora::eSenseBraking;
     apexes += sense == velmora::eSenseCornering;
     const auto [v0, v1] = EntryExit(s);
-    EXPECT_NEAR(results_(ch::QTI, s), 2 * track.SegmentLength(s) / (v0 + v1), 1e-6) << "segment " << s;
+    const int32_t next = track.NextSegment(s);
+    if (sense == velmora::eSenseAccelerating && results_(ch::QSEN, next) == velmora::eSenseBraking) {
+      // Where the braking meets the forward curve: entered at the forward row's speed, left at the speed the
+      // braking starts from, accelerating at the row's rate up to where the braking curve crosses it.
+      const double u = EntryExit(track.PreviousSegment(s)).second, w = EntryExit(next).first;
+      const double a = results_(ch::AX, s), b = -results_(ch::AX, next), length = track.SegmentLength(s);
+      const double peak = std::sqrt((b * u * u + a * w * w + 2 * a * b * length) / (a + b));
+      ASSERT_GT(peak, std::max(u, w) - 1e-9) << "segment " << s;
+      EXPECT_NEAR(results_(ch::QTI, s), (peak - u) / a + (peak - w) / b, 1e-6) << "segment " << s;
+      ++meetings;
+    } else {
+      EXPECT_NEAR(results_(ch::QTI, s), 2 * track.SegmentLength(s) / (v0 + v1), 1e-6) << "segment " << s;
+    }
     sum += results_(ch::QTI, s);
     if (track.SegmentInvRadius(s) != 0) {
       EXPECT_LT(v0, 60) << "segment " << s;  // far above any apex
     }
   }
   EXPECT_GT(braking, 10) << "each corner has its braking zone";
+  EXPECT_EQ(meetings, 2) << "one braking zone before each half circle";
   EXPECT_GE(apexes, 2);
   EXPECT_NEAR(LapTime(), sum, 1e-9);
   std::string where;
@@ -346,6 +359,74 @@ TEST_F(LapPasses, PassHelpersWalkTheLapInOrder) {
                             Progress{10, 1, 10, 90}, Progress{0, 1, 10, 90}})
     EXPECT_EQ(velmora::Lap::ProgressPercent(c.segment, c.first, c.n, 1, 1), c.percent)
         << c.segment << " from " << c.first << " of " << c.n;
+}
+
+// A circle is one long corner: the whole lap at the car's own steady limit (within 0.2 %), and that limit
+// where the hand calculation of the axles' friction puts it, with and without downforce, on several radii.
+TEST_F(LapPasses, OnACircleTheWholeLapIsAtTheSteadyCorneringLimit) {
+  struct Case {
+    double radius, clA;
+  };
+  for (const Case c : {Case{40, kClA}, Case{100, kClA}, Case{250, kClA}, Case{40, 0}, Case{100, 0}, Case{250, 0}}) {
+    SCOPED_TRACE("radius " + std::to_string(c.radius) + " m, ClA " + std::to_string(c.clA) + " m2");
+    velmora::Aero& aero = Event().AeroModule();
+    aero.SetFixedCz(c.clA / kRefArea);
+    aero.Refresh();
+    const double quarter = 3.14159265358979 / 2 * c.radius;
+    BuildTrack({{quarter, c.radius}, {quarter, c.radius}, {quarter, c.radius}, {quarter, c.radius}}, 5);
+    ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0);
+    const double limit = SteadyLimit(Segments() / 2);
+    // Where the grip would allow more, the top-gear thrust (flat torque) meets drag and rolling resistance
+    // (tyre drag from the slip angles left out).
+    const velmora::Gearbox& gearbox = Event().GearboxModule();
+    const double thrust = kTorque * gearbox.OverallRatio(gearbox.ChangeGearCount()) *
+                          gearbox.MechanicalEfficiency() / (kRadius / 1000);
+    const double crr = RollingResistance();
+    const double top = std::sqrt((thrust - crr * Mass() * kG) / (0.5 * Density() * (kCdA + crr * c.clA)));
+    const double hand = std::min(FrictionLimit(c.radius, c.clA), top);
+    EXPECT_LE(limit, 1.005 * hand) << "never beyond what the axles' grip allows";
+    EXPECT_GE(limit, 0.94 * hand) << "within the slip losses of it";
+    for (int32_t s = 1; s <= Segments(); ++s) {
+      const auto [entry, exit] = EntryExit(s);
+      ASSERT_NEAR(entry, limit, 0.002 * limit) << "segment " << s;
+      ASSERT_NEAR(exit, limit, 0.002 * limit) << "segment " << s;
+    }
+    EXPECT_NEAR(LapTime(), 2 * 3.14159265358979 * c.radius / limit, 0.002 * LapTime());
+  }
+}
+
+// Without aerodynamic forces the braking zone before a hairpin is one of constant deceleration: every braking
+// row on the straight in the upper gears (where the engine's drag and the driveline's inertia hardly count)
+// decelerates alike (within 2 %, the gears' inertia), the speeds follow v² = v0² + 2 a d back towards the corner, and the rate is at most
+// what the tyres' friction gives the car's weight with the rolling resistance (the brake balance leaves
+// some of one axle's grip unused).
+TEST_F(LapPasses, WithoutAeroABrakingZoneIsOneOfConstantDeceleration) {
+  velmora::Aero& aero = Event().AeroModule();
+  aero.SetFixedCz(0);
+  aero.SetFixedCx(0);
+  aero.Refresh();
+  BuildTrack({{1500, 0}, {3.14159265358979 * 30, 30}, {1500, 0}, {3.14159265358979 * 30, 30}}, 5);
+  ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0);
+  const velmora::Track& track = Event().TrackModule();
+  std::vector<double> rates, distances, squares;
+  for (int32_t s = 1; s <= Segments(); ++s) {
+    const int32_t next = track.NextSegment(s);
+    if (results_(ch::QSEN, s) != velmora::eSenseBraking || track.SegmentInvRadius(s) != 0) continue;
+    if (results_(ch::QSEN, next) != velmora::eSenseBraking || track.SegmentInvRadius(next) != 0) continue;
+    if (results_(ch::LDIS, s) > 2000) break;  // the first braking zone only
+    if (results_(ch::GE, s) < 6) continue;
+    rates.push_back(-results_(ch::AX, s));
+    distances.push_back(results_(ch::LDIS, s));
+    squares.push_back(EntryExit(s).second * EntryExit(s).second);
+  }
+  ASSERT_GT(rates.size(), 20u);
+  const double a = rates[rates.size() / 2];
+  for (std::size_t k = 0; k < rates.size(); ++k) EXPECT_NEAR(rates[k], a, 0.02 * a) << "row " << k;
+  for (std::size_t k = 0; k < rates.size(); ++k)
+    EXPECT_NEAR(squares[k], squares.back() + 2 * a * (distances.back() - distances[k]), 0.02 * squares[k]) << "row " << k;
+  const double crr = RollingResistance();
+  EXPECT_LE(a, (kMu + crr) * kG * 1.005);
+  EXPECT_GE(a, 0.8 * kMu * kG);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "solver/LapChannels.h"
 #include "solver/LapSegment.h"
 #include "solver/LapSolver.h"
+#include "solver/LapState.h"
+#include "solver/StateRequest.h"
 #include "solver/MCarZ.h"
 #include "solver/MPowertrain.h"
 #include "track/Environment.h"
@@ -146,6 +148,48 @@ public:
     solver_ = std::make_unique<Lap::LapSolver>(*context_, nullptr);
     PrepareLapResults(results_, Event().TrackModule().SegmentCount());
     Lap::PreProcessTrackResults(Event().TrackModule(), results_);
+  }
+
+  /// The highest speed [m/s] on radius r at which each axle carries its share of the centripetal force
+  /// (by the mass distribution) within mu times its weight and downforce (downforce area clA, split 45 %
+  /// front); the driven rear also carries the thrust against drag and rolling resistance within the same
+  /// friction circle.
+  double FrictionLimit(double r, double clA = kClA) const {
+    const velmora::Chassis& chassis = Event().ChassisModule();
+    const double m = Mass();
+    const double front = chassis.TotalMassGrid(velmora::ePosF) / m;
+    const double lift = 0.5 * Density() * clA;
+    const double drag = 0.5 * Density() * kCdA;
+    const double crr = RollingResistance();
+    const auto holds = [&](double v) {
+      const double v2 = v * v;
+      const double fy = m * v2 / r;
+      const double zF = front * m * kG + 0.45 * lift * v2;
+      const double zR = (1 - front) * m * kG + 0.55 * lift * v2;
+      const double fx = drag * v2 + crr * (zF + zR);
+      return front * fy <= kMu * zF && std::hypot((1 - front) * fy, fx) <= kMu * zR;
+    };
+    double lo = 1, hi = 150;
+    while (hi - lo > 1e-6) (holds((lo + hi) / 2) ? lo : hi) = (lo + hi) / 2;
+    return lo;
+  }
+  /// The car's own steady cornering limit on a segment: the highest speed at which its cornering state,
+  /// settled (seeded with itself twenty times), holds the speed with no longitudinal deceleration.
+  double SteadyLimit(int32_t segment) {
+    const auto holds = [&](double v) {
+      velmora::StateRequest request = velmora::Lap::FillCorneringRequest(segment, 0);
+      request.Speed = v;
+      request.DrivenWheelSpeed = v;
+      velmora::StateRow row{};
+      for (int32_t k = 0; k < 20; ++k) {
+        if (k > 0) velmora::Lap::SeedStateRequest(row, request);
+        if (!velmora::Lap::CalcState(*context_, request, row)) return false;
+      }
+      return row[velmora::ch::AX] >= -0.001;
+    };
+    double lo = 5, hi = 120;
+    while (hi - lo > 1e-4) (holds(0.5 * (lo + hi)) ? lo : hi) = 0.5 * (lo + hi);
+    return lo;
   }
 
   /// Speeds at a row's start and end [m/s] from its own kinematics (a braking row holds its start speed).

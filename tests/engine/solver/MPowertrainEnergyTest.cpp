@@ -147,7 +147,7 @@ TEST_F(EnergyThrust, RegenerationIsHeldToTheGeneratorLimit) {
 
 TEST_F(EnergyThrust, ABoostThatHasNotStartedWaitsThroughAGearChange) {
   UseType(velmora::ePowertrainBoostThroughEngine);
-  event->GearboxModule().SetChangeTimes(2, 0.2);
+  event->GearboxModule().SetChangeTimes(2, 100);  // the clutch stays open for the whole segment
   energy().SetBoostDuration(2);
   energy().SetBoostActivationCanWait(true);
   for (bool canWait : {true, false}) {

@@ -105,7 +105,9 @@ TEST_F(PowertrainState, ThrustIsTorqueThroughRatioAndEfficiencyLessTheDrivelines
 }
 
 TEST_F(PowertrainState, AChangeInProgressGivesNoDriveAtTheOldGearsRpm) {
-  event->GearboxModule().SetChangeTimes(3, 0.2);
+  // What is left of the change (0.1 s past the segment's own time) keeps the clutch open for the whole segment.
+  const double segmentTime = event->TrackModule().SegmentLength(1) / 45;
+  event->GearboxModule().SetChangeTimes(3, 0.2 + segmentTime);
   Call c;
   c.speed = 45;  // third by the change speeds
   c.neighbourGear = 3;
@@ -121,7 +123,7 @@ TEST_F(PowertrainState, AChangeInProgressGivesNoDriveAtTheOldGearsRpm) {
   EXPECT_EQ(c.energy.MotorMap, -1) << "the motor map is decided even without drive";
 
   Call done = c;
-  done.sinceChange = 0.2;  // the change time has passed
+  done.sinceChange = 0.2 + segmentTime;  // the change time has passed
   EXPECT_NEAR(Run(done).wheelThrust, FullThrust(3), 1e-6);
   Call free = c;
   free.free = true;
@@ -129,7 +131,8 @@ TEST_F(PowertrainState, AChangeInProgressGivesNoDriveAtTheOldGearsRpm) {
 }
 
 TEST_F(PowertrainState, ChangingIntoAGearWithAChangeTimeStartsAChange) {
-  event->GearboxModule().SetChangeTimes(3, 0.2);
+  const double segmentTime = event->TrackModule().SegmentLength(1) / 45;
+  event->GearboxModule().SetChangeTimes(3, 1.5 * segmentTime);
   Call c;
   c.speed = 45;
   c.neighbourGear = 2;
@@ -138,6 +141,31 @@ TEST_F(PowertrainState, ChangingIntoAGearWithAChangeTimeStartsAChange) {
   EXPECT_EQ(r.gear, 3);
   EXPECT_EQ(r.wheelThrust, 0);
   EXPECT_EQ(r.gearRatio, 0);
+}
+
+// A change that ends inside the segment drives for the rest of it: the thrust over the segment is the full
+// gear's thrust by the share of the segment's time (at its starting speed) after the change, the driveline's
+// inertia taken whole; the same open time costs the same whatever the segment's length.
+TEST_F(PowertrainState, AChangeEndingInsideTheSegmentDrivesForTheRestOfIt) {
+  const double segmentTime = event->TrackModule().SegmentLength(1) / 45;
+  struct Case {
+    double changeTime, sinceChange, neighbourGear, accel;
+  };
+  for (const Case k : {Case{0.25, 5, 2, 0}, Case{0.5, 5, 2, 3}, Case{0.6, 0.3, 3, 0}, Case{0.9, 0.1, 3, 2}}) {
+    event->GearboxModule().SetChangeTimes(3, k.changeTime * segmentTime);
+    Call c;
+    c.speed = 45;
+    c.accel = k.accel;
+    c.neighbourGear = k.neighbourGear;
+    c.sinceChange = k.sinceChange * segmentTime;
+    const PowertrainStateResult r = Run(c);
+    ASSERT_EQ(r.gear, 3);
+    const double open = k.neighbourGear == 2 ? k.changeTime : k.changeTime - k.sinceChange;  // share of the segment
+    const double inertia = model->DrivenEquivalentMass(3) * k.accel;
+    EXPECT_NEAR(r.wheelThrust, (1 - open) * FullThrust(3) - inertia, 1e-6)
+        << k.changeTime << " " << k.sinceChange;
+    EXPECT_NEAR(r.mapTorque, PowertrainTestCar::kTorque, 1e-9) << "the engine runs at its map torque";
+  }
 }
 
 // At 30 m/s the change-up speeds give second, the change-down speeds third.

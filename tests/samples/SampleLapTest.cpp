@@ -1,0 +1,108 @@
+// The lap of the sample single-seater (with its energy system) as a race engineer would try it: the lap
+// time converges with the segment length on the sample's road course and on a Grand Prix course of 528
+// arcs, and the lap solves at every resolution; the energy store balances.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "EventFiles.h"
+#include "TestSupport.h"
+#include "event/SimEvent.h"
+#include "external/StartMain.h"
+#include "foundation/ChannelIndex.h"
+#include "powertrain/Energy.h"
+#include "solver/LapSolver.h"
+#include "track/Track.h"
+#include "utilities/CLog.h"
+
+namespace ch = velmora::ch;
+
+namespace {
+
+enum class Course { kSample, kGrandPrix };
+
+class SampleLap : public ::testing::Test {
+protected:
+  void SetUp() override {
+    velmora::StartMain::Reset();
+    velmora::StartMain::Get().SetRunMode(4);
+    event_ = std::make_shared<velmora::SimEvent>();
+    std::string status;
+    ASSERT_TRUE(event_->DataReadAll(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/sample.evt", status)) << status;
+    velmora::StartMain::Get().SetCurrentEvent(event_);
+    bku::CLog& log = velmora::StartMain::Get().RunLog();
+    log.Initialise(dir_.File("log.txt"), 5000000, false, false, platform::Variant("test"));
+    log.StartLogging();
+  }
+  void TearDown() override { velmora::StartMain::Reset(); }
+
+  /// Lays the course, cut into about `segments` segments.
+  void Lay(Course course, int32_t segments) {
+    velmora::Track& track = event_->TrackModule();
+    if (course == Course::kGrandPrix) testing_support::event_files::BuildGrandPrixCircuit(track, segments);
+    else track.SetResolution(segments);
+    event_->Refresh();
+    track.Refresh();
+    event_->SetRPLapType(velmora::eLapRoadCourseFlying);
+    event_->BecameCurrent();
+  }
+  /// A flying lap of the course as it is laid; the error number (0 when none).
+  int32_t RunLap() {
+    return testing_support::Catch([&] { velmora::Lap::RunLap(velmora::StartMain::Get(), *event_, results_, reference_); })
+        .number;
+  }
+  int32_t Segments() const { return event_->TrackModule().SegmentCount(); }
+  double LapTime() const { return results_(ch::QTIS, Segments()); }
+
+  testing_support::ScratchFolder dir_;
+  std::shared_ptr<velmora::SimEvent> event_;
+  velmora::LapResultsTable results_, reference_;
+};
+
+// The lap time at 1,000 segments is within 0.3 % of the time at 20,000, and every resolution between solves.
+TEST_F(SampleLap, TheLapSolvesAtEveryResolutionAndConvergesWithTheSegmentLength) {
+  for (const Course course : {Course::kSample, Course::kGrandPrix}) {
+    const char* name = course == Course::kSample ? "sample" : "grand prix";
+    double first = 0, last = 0;
+    for (const int32_t segments : {1000, 2000, 5000, 10000, 20000}) {
+      Lay(course, segments);
+      ASSERT_EQ(RunLap(), 0) << name << " at " << segments << " segments";
+      if (segments == 1000) first = LapTime();
+      last = LapTime();
+    }
+    EXPECT_NEAR(first, last, 0.003 * last) << name;
+  }
+}
+
+// The store's energy falls by what the motor-generator draws and rises by what it recovers under braking,
+// held at the store's maximum: each segment's transfer is the generator's power (torque times shaft speed,
+// plus its losses) and the store's loss over the segment's time, and the store's energy at each segment's
+// end is that at the end of the segment before less the transfer, round the lap from the initial energy.
+TEST_F(SampleLap, TheEnergyStoreBalancesSegmentBySegment) {
+  Lay(Course::kSample, 1000);
+  ASSERT_EQ(RunLap(), 0);
+  const velmora::Energy& energy = event_->EnergyModule();
+  const double kPi = 3.141592654;
+  const double full = energy.MaxStoredEnergy();
+  double e = energy.InitialStoredEnergy(), drawn = 0, recovered = 0, spilled = 0;
+  for (int32_t s = 1; s <= Segments(); ++s) {
+    const double omega = 2 * kPi * results_(ch::RPM, s) / 60;
+    EXPECT_NEAR(results_(ch::ETMG, s), results_(ch::ETBO, s) + results_(ch::ETRE, s) + results_(ch::ETBR, s), 1e-9)
+        << "segment " << s;
+    EXPECT_NEAR(results_(ch::EPMG, s), results_(ch::ETMG, s) * omega + results_(ch::EPLM, s), 1e-6) << "segment " << s;
+    const double transfer = (results_(ch::EPMG, s) + results_(ch::EPLS, s)) * results_(ch::QTI, s);
+    EXPECT_NEAR(results_(ch::EXFR, s), transfer, 1e-6 + 1e-9 * std::fabs(transfer)) << "segment " << s;
+    (transfer > 0 ? drawn : recovered) += std::fabs(transfer);
+    e -= transfer;
+    if (e > full) spilled += e - full, e = full;
+    EXPECT_NEAR(results_(ch::ESOE, s), e, 1.0) << "J at the end of segment " << s;
+  }
+  EXPECT_GT(recovered, 0.2e6) << "J recovered under braking";
+  EXPECT_NEAR(results_(ch::ESOE, Segments()), energy.InitialStoredEnergy() - drawn + recovered - spilled, 1.0)
+      << "J: the lap's balance";
+}
+
+}  // namespace

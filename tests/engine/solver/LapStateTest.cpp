@@ -188,7 +188,9 @@ TEST_F(LapStateTest, GearChangeTimeAccumulatesInTheSameGearAndRestartsOnAChange)
     r.GearChangeTime = 1.5;
     StateRow changed{};
     ASSERT_TRUE(velmora::Lap::CalcState(Context(), r, changed));
-    if (changed[ch::GE] != other) EXPECT_EQ(changed[ch::GCT], 0) << other;
+    if (changed[ch::GE] != other) {
+      EXPECT_EQ(changed[ch::GCT], 0) << other;
+    }
   }
 }
 

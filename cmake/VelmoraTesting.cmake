@@ -6,16 +6,30 @@ if(VELMORA_BUILD_TESTS OR VELMORA_BUILD_BENCHMARKS)
   target_link_libraries(velmora_allocation_counter PRIVATE velmora_warnings)
 endif()
 
-# velmora_add_test(<name> SOURCES ... LIBS ...): one GoogleTest program registered with CTest, each of
-# its tests a CTest test of its own (run in a process of its own).
+# velmora_add_test(<name> [QT] SOURCES ... LIBS ...): one GoogleTest program registered with CTest, each
+# of its tests a CTest test of its own (run in a process of its own). QT: the program links Qt.
 function(velmora_add_test name)
   if(NOT VELMORA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmora_test_support velmora_allocation_counter
                         GTest::gtest GTest::gtest_main velmora_warnings)
+  # The tests' own code builds with less optimisation than the code under test: most of a test
+  # program's build is its test bodies, and they run briefly.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+  # GoogleTest's header, precompiled once for all programs without Qt, which share one set of flags. Qt's
+  # flags differ, and a header of its own for each of the few Qt programs costs more than it saves.
+  if(NOT ARG_QT)
+    get_property(owner GLOBAL PROPERTY VELMORA_TEST_PCH_OWNER)
+    if(owner)
+      target_precompile_headers(${name} REUSE_FROM ${owner})
+    else()
+      target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+      set_property(GLOBAL PROPERTY VELMORA_TEST_PCH_OWNER ${name})
+    endif()
+  endif()
   # CTest runs the tests side by side: OpenBLAS, where it serves LAPACK, keeps to one thread in each
   # instead of every test starting a spinning thread per core. Each property takes one entry only:
   # the discovery hands a list on element by element.
@@ -24,15 +38,19 @@ function(velmora_add_test name)
                ENVIRONMENT_MODIFICATION "OPENBLAS_NUM_THREADS=set:1")
 endfunction()
 
-# velmora_add_tests_in(<prefix> LIBS ...): one test program, <prefix>_tests, of every *Test.cpp of the
+# velmora_add_tests_in(<prefix> [QT] LIBS ...): one test program, <prefix>_tests, of every *Test.cpp of the
 # current folder; a new test file joins it at the next build. The files of a folder share a program:
 # their helpers live in anonymous namespaces, and a folder's CMakeLists.txt gives what one file needs
 # (a definition, a library) to <prefix>_tests.
 function(velmora_add_tests_in prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   if(tests)
-    velmora_add_test(${prefix}_tests SOURCES ${tests} LIBS ${ARG_LIBS})
+    if(ARG_QT)
+      velmora_add_test(${prefix}_tests QT SOURCES ${tests} LIBS ${ARG_LIBS})
+    else()
+      velmora_add_test(${prefix}_tests SOURCES ${tests} LIBS ${ARG_LIBS})
+    endif()
   endif()
 endfunction()
 

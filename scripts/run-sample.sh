@@ -4,8 +4,11 @@
 # copy, so the logs a run writes beside its event stay out of samples/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Only what the main job needs: the program, the libraries it loads and the sample generator, not the
+# tests or the benchmarks (scripts/test.sh builds those).
+echo "run-sample: building velmoraui (the program), the engine and utilities libraries it loads, and velmora-make-sample"
 ./scripts/install-deps.sh
-./scripts/build.sh
+./scripts/build.sh --target velmoraui --target velmora-make-sample
 
 run="$PWD/build/sample-run"
 rm -rf "$run"

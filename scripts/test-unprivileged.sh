@@ -15,13 +15,11 @@ fi
 
 # program  gtest filter (the tests of that program that need permissions to bind)
 tests=(
-  "platform_FilesTest Files.AFolderThatTakesNoTemporaryFileKeepsTheOldFile"
-  "utilities_CFileTest CFileRead.AnUnreadableFileAnswersFalseWithTheMessage:CFileWrite.AFileInAReadOnlyFolderKeepsItsOldText"
-  "utilities_CFileStreamSuiteTest CFileStreamSuite.TestsInAReadOnlyFolderFail"
-  "utilities_CImportColumnDataTest CImportColumnDataTest.AFileThatCannotBeOpenedFailsWithTheReason"
-  "engine_foundation_UnitsConverterTest UnitsFile.AFileThatCannotBeOpenedChangesNothing"
-  "ui_ProgramRunTest ProgramRun.BadInputEndsWithItsMessageAndAFailureStatus"
-  "engine_event_SimEventOpenSaveTest EventOpenSave.AModuleFileThatCannotBeReadSaysSo"
+  "platform_tests Files.AFolderThatTakesNoTemporaryFileKeepsTheOldFile"
+  "utilities_tests CFileRead.AnUnreadableFileAnswersFalseWithTheMessage:CFileWrite.AFileInAReadOnlyFolderKeepsItsOldText:CFileStreamSuite.TestsInAReadOnlyFolderFail:CImportColumnDataTest.AFileThatCannotBeOpenedFailsWithTheReason"
+  "engine_foundation_tests UnitsFile.AFileThatCannotBeOpenedChangesNothing"
+  "ui_tests ProgramRun.BadInputEndsWithItsMessageAndAFailureStatus"
+  "engine_event_tests EventOpenSave.AModuleFileThatCannotBeReadSaysSo"
 )
 
 scratch=$(mktemp -d)
@@ -29,7 +27,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 # The test programs read their fixtures beside their sources.
-if "${as_nobody[@]}" test -x "$tree/bin/platform_FilesTest" -a -r tests/utilities/CFileStreamSuiteTest.cpp \
+if "${as_nobody[@]}" test -x "$tree/bin/platform_tests" -a -r tests/utilities/CFileStreamSuiteTest.cpp \
     -a -r "utilities/selftest/3d ref.txt" 2>/dev/null; then
   runner=("${as_nobody[@]}")
   how="as nobody"

@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+# ccache (in ~/.cache/ccache) serves the objects of earlier runs where the machine keeps that folder.
 ./scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 120
 # The tests that need file permissions to bind skip as root: they run again as a user they bind.

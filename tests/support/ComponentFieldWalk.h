@@ -115,7 +115,9 @@ inline void CheckEveryDeclaredFieldRoundTrips(const velmora::DataComponent& comp
     field_walk::Editor fromClone(field_walk::Editor::Mode::Read, n);
     copy->VisitFields(fromClone);
     EXPECT_TRUE(field_walk::SameValue(edit, fromClone)) << "a clone lost the edit";
-    if (edit.info.compared) EXPECT_TRUE(copy->IsDirty()) << "a clone keeps the dirtiness";
+    if (edit.info.compared) {
+      EXPECT_TRUE(copy->IsDirty()) << "a clone keeps the dirtiness";
+    }
   }
 }
 

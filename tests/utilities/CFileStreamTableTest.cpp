@@ -2,14 +2,12 @@
 // cell texts, failures, and 3-D tables stored page by page.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "TestSupport.h"
 #include "utilities/CFileStream.h"
 
@@ -22,25 +20,6 @@ using testing_support::DecimalSeparatorScope;
 using testing_support::ReadBytes;
 using testing_support::RecordingSink;
 using testing_support::ScratchFolder;
-
-namespace {
-
-/// The largest single allocation since the last reset [bytes]: a bound on a count shows as no
-/// allocation past what the text can hold.
-std::atomic<std::size_t> largestAllocation{0};
-
-}  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  std::size_t seen = largestAllocation.load(std::memory_order_relaxed);
-  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
-  }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -379,7 +358,7 @@ TEST(CFileStreamTables, ShapesBeyondWhatTheTextCanHoldAreRefusedBeforeAllocating
     SCOPED_TRACE(c.what);
     CFileStream fs = StreamOf("[FILEVERSION]\tX 1\r\n[P PAGE 1]\t" + c.value + "\r\n[P]\t" + c.value + "\r\n");
     const std::size_t limit = 64 * (fs.GetContents().size() + 1024);
-    largestAllocation = 0;
+    allocation_counter::ResetLargest();
     platform::DoubleArray cells;
     if (c.pages < 0) {
       EXPECT_FALSE(fs.GetTable2dNumbers("P", cells));
@@ -388,7 +367,7 @@ TEST(CFileStreamTables, ShapesBeyondWhatTheTextCanHoldAreRefusedBeforeAllocating
       EXPECT_FALSE(fs.GetTable3dNumbers("P", c.rows, c.columns, c.pages, cells));
       EXPECT_EQ(fs.GetTable3d("P", c.rows, c.columns, c.pages).Type(), VarType::Boolean);
     }
-    EXPECT_LT(largestAllocation.load(), limit);
+    EXPECT_LT(allocation_counter::Largest(), limit);
     EXPECT_EQ(cells.size(), 0u);
   }
   // The tables the text does hold still read.

@@ -105,7 +105,9 @@ TEST_F(LapChannels, OnACircleTheDistanceRunsToTheCircumferenceAndEveryRadiusIsTh
     SCOPED_TRACE(i);
     EXPECT_NEAR(t(ch::TR_R, i), r, 1e-6 * r);
     EXPECT_EQ(t(ch::TR_V, i), Lap::kStraightRadius) << "no change of grade";
-    if (i > 1) EXPECT_NEAR(t(ch::LDIS, i) - t(ch::LDIS, i - 1), TrackModule().SegmentLength(i), 1e-9);
+    if (i > 1) {
+      EXPECT_NEAR(t(ch::LDIS, i) - t(ch::LDIS, i - 1), TrackModule().SegmentLength(i), 1e-9);
+    }
   }
   // Run again on the same table: the same values.
   const LapResultsTable first = t;
@@ -249,6 +251,7 @@ TEST_F(LapChannels, TheWheelsStandWhereTheCarsDimensionsPutThem) {
   EXPECT_NEAR(fT * t(ch::WFL_X, 3) + (1 - fT) * t(ch::WRL_X, 3), 0, 1e-9);
   // Laterally: left negative, the track apart.
   EXPECT_NEAR(t(ch::WFR_Y, 3) - t(ch::WFL_Y, 3), tf, 1e-9);
+  EXPECT_NEAR(t(ch::WRR_Y, 3) - t(ch::WRL_Y, 3), tr, 1e-9);
   EXPECT_NEAR(t(ch::WRR_Y, 3) + t(ch::WRL_Y, 3), 0, 1e-9);
   EXPECT_LT(t(ch::WRL_Y, 3), 0);
   // Heights: a wheel deflected by its whole radius has its centre on the road, h below the reference point.
@@ -459,9 +462,13 @@ TEST_F(LapPostProcess, ChannelsHiddenInTheRunModeReadMinus99AndThePathsComeLast)
         EXPECT_NE(t(c, 1), Lap::kHiddenChannel) << c;
       }
     }
-    if (mode == 4) EXPECT_EQ(hidden, 0) << "the lap simulation shows every channel";
-    if (mode == 2) EXPECT_GT(hidden, 20) << "the sweep hides the lap's own channels";
-    if (mode == 2) EXPECT_EQ(t(ch::LDIS, 1), Lap::kHiddenChannel);
+    if (mode == 4) {
+      EXPECT_EQ(hidden, 0) << "the lap simulation shows every channel";
+    }
+    if (mode == 2) {
+      EXPECT_GT(hidden, 20) << "the sweep hides the lap's own channels";
+      EXPECT_EQ(t(ch::LDIS, 1), Lap::kHiddenChannel);
+    }
     EXPECT_NE(t(ch::CH_X, 2), Lap::kHiddenChannel);
     EXPECT_NE(t(ch::CH_X, 2), 0) << "the paths are written after the fill";
   }

@@ -104,7 +104,7 @@ TEST_F(LapPasses, AnOvalLapIsContinuousTimedByItsSpeedsAndWithinTheGrip) {
     apexes += sense == velmora::eSenseCornering;
     const auto [v0, v1] = EntryExit(s);
     const int32_t next = track.NextSegment(s);
-    if (sense == velmora::eSenseAccelerating && results_(ch::QSEN, next) == velmora::eSenseBraking) {
+    if (sense == velmora::eSenseAccelerating && results_(ch::QSEN, next) == static_cast<double>(velmora::eSenseBraking)) {
       // Where the braking meets the forward curve: entered at the forward row's speed, left at the speed the
       // braking starts from, accelerating at the row's rate up to where the braking curve crosses it.
       const double u = EntryExit(track.PreviousSegment(s)).second, w = EntryExit(next).first;
@@ -411,8 +411,8 @@ TEST_F(LapPasses, WithoutAeroABrakingZoneIsOneOfConstantDeceleration) {
   std::vector<double> rates, distances, squares;
   for (int32_t s = 1; s <= Segments(); ++s) {
     const int32_t next = track.NextSegment(s);
-    if (results_(ch::QSEN, s) != velmora::eSenseBraking || track.SegmentInvRadius(s) != 0) continue;
-    if (results_(ch::QSEN, next) != velmora::eSenseBraking || track.SegmentInvRadius(next) != 0) continue;
+    if (results_(ch::QSEN, s) != static_cast<double>(velmora::eSenseBraking) || track.SegmentInvRadius(s) != 0) continue;
+    if (results_(ch::QSEN, next) != static_cast<double>(velmora::eSenseBraking) || track.SegmentInvRadius(next) != 0) continue;
     if (results_(ch::LDIS, s) > 2000) break;  // the first braking zone only
     if (results_(ch::GE, s) < 6) continue;
     rates.push_back(-results_(ch::AX, s));

@@ -75,7 +75,7 @@ TEST(LapResults, OtherModesCopyNothingAndStillAnswerTheRowsUpperBound) {
     StateRow row = NumberedRow(1);
     EXPECT_EQ(Lap::CopyResultsRow(mode, row, table, 1), 298) << mode;
     EXPECT_EQ(table(ch::SP, 1), 44.0) << mode;
-    EXPECT_EQ(row[ch::SP], 1000.0 + ch::SP) << mode;
+    EXPECT_EQ(row[ch::SP], 1000.0 + int32_t{ch::SP}) << mode;
   }
 }
 

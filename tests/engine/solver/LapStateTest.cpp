@@ -189,9 +189,12 @@ TEST_F(LapStateTest, GearChangeTimeAccumulatesInTheSameGearAndRestartsOnAChange)
     StateRow changed{};
     ASSERT_TRUE(velmora::Lap::CalcState(Context(), r, changed));
     // A change from a gear starts with the segment: its time is that since the change.
-    if (changed[ch::GE] != other && other > 0) EXPECT_EQ(changed[ch::GCT], changed[ch::QTI]) << other;
-    if (other == 0)
+    if (changed[ch::GE] != other && other > 0) {
+      EXPECT_EQ(changed[ch::GCT], changed[ch::QTI]) << other;
+    }
+    if (other == 0) {
       EXPECT_DOUBLE_EQ(changed[ch::GCT], std::min(gb.ChangeTimes(static_cast<int32_t>(changed[ch::GE])), gb.ChangeDelay()));
+    }
   }
 }
 

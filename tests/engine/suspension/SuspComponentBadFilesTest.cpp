@@ -3,12 +3,10 @@
 // allocated, and leaves the component as it was.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 
+#include "AllocationCounter.h"
 #include "SuspensionFiles.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
@@ -16,26 +14,6 @@
 #include "suspension/SuspInventory.h"
 #include "suspension/SuspLegacyCurves.h"
 #include "suspension/SuspVariable.h"
-
-// The largest single block the program asked for since the last reset: a count that is believed
-// before it is checked shows as a block of gigabytes.
-namespace {
-std::atomic<std::size_t> gLargest{0};
-void* Take(std::size_t size) {
-  std::size_t seen = gLargest.load(std::memory_order_relaxed);
-  while (size > seen && !gLargest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
-  }
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Take(size); }
-void* operator new[](std::size_t size) { return Take(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using suspension_files::DataFile;
 using testing_support::Catch;
@@ -60,9 +38,9 @@ void ExpectRefused(const std::vector<Case>& cases, const std::function<void(Comp
     prepare(component);
     const std::string before = component.State();
     const std::string path = DataFile(std::string("bad/") + c.file);
-    gLargest = 0;
+    allocation_counter::ResetLargest();
     const Raised r = Catch([&] { component.DataRead(path); });
-    EXPECT_LT(gLargest.load(), kSmallBlock) << "a block of " << gLargest.load() << " bytes";
+    EXPECT_LT(allocation_counter::Largest(), kSmallBlock) << "a block of " << allocation_counter::Largest() << " bytes";
     EXPECT_EQ(r.number, c.number) << r.description;
     EXPECT_NE(r.description.find(std::string("\"") + c.field + "\""), std::string::npos) << r.description;
     EXPECT_NE(r.description.find(path), std::string::npos) << r.description;
@@ -108,9 +86,9 @@ TEST(SuspComponentBadFiles, Geometries) {
       [](velmora::SuspVariable& g) { g.SetHand(velmora::ePosRH); });
   // A page count beyond the twelve pages reads the twelve.
   velmora::SuspVariable g;
-  gLargest = 0;
+  allocation_counter::ResetLargest();
   ASSERT_TRUE(g.DataRead(DataFile("bad/suspvar page count 2000000000.svr")));
-  EXPECT_LT(gLargest.load(), kSmallBlock);
+  EXPECT_LT(allocation_counter::Largest(), kSmallBlock);
   EXPECT_EQ(g.StrutCount(), 2);
   EXPECT_EQ(g.AntiRoll(300, 0), 10);
 }

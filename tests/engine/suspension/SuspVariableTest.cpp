@@ -413,7 +413,9 @@ TEST(SuspVariable, BadHandOrSteeringTypeInAFileFailsTheRead) {
     EXPECT_EQ(r.number, c.number) << c.to;
     EXPECT_NE(r.source.find(".State"), std::string::npos) << r.source;
     const std::string field = std::string(c.to).substr(1, std::string(c.to).find(']') - 1);
-    if (c.number != 9) EXPECT_NE(r.description.find("\"" + field + "\""), std::string::npos) << r.description;
+    if (c.number != 9) {
+      EXPECT_NE(r.description.find("\"" + field + "\""), std::string::npos) << r.description;
+    }
     EXPECT_EQ(v.StrutCount(), 1) << "a failed read changes nothing";
   }
 }

@@ -105,7 +105,7 @@ TEST_F(RunFolders, TwoSavesInOneSecondNeverShareAFolderAndATakenNameIsPassedOver
 TEST_F(RunFolders, NoHistoryIsMadeOrListedForEmptyRelativeOrMissingProjectFolders) {
   const WorkingFolderScope inScratch(scratch_.Path());
   fs::create_directories("rel/History/2024-03-05 14.07.09");
-  for (const std::string project : {std::string(), std::string("rel/"), scratch_.File("missing/")}) {
+  for (const std::string& project : {std::string(), std::string("rel/"), scratch_.File("missing/")}) {
     SCOPED_TRACE("project folder \"" + project + "\"");
     EXPECT_EQ(testing_support::ErrorNumberOf([&] { rf::MakeRunFolder(project, t_); }), platform::err::kPathNotFound);
     EXPECT_TRUE(rf::ListRunFolders(project).empty());

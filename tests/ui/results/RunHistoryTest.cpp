@@ -205,7 +205,7 @@ TEST_F(History, AnEmptyOrRelativeProjectFolderSavesNothingAndTellsTheUser) {
   fs::create_directories(working + "rel");
   const fs::path old = fs::current_path();
   fs::current_path(working);
-  for (const std::string project : {std::string(), std::string("rel/")}) {
+  for (const std::string& project : {std::string(), std::string("rel/")}) {
     SCOPED_TRACE("project folder \"" + project + "\"");
     host_.boxes.clear();
     const int32_t before = history().RunCount();

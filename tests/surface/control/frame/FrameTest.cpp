@@ -309,7 +309,9 @@ TEST_F(Frame, AChangeOfViewRecomputesNoContoursFillsOrLabels) {
       EXPECT_EQ(s.labels, labels);
       EXPECT_TRUE(s.GetPlot(0)->DisplayListValid());
       EXPECT_EQ(s.GetPlot(0)->DisplayList(), list);
-      if (plotType == bkcPlotType3D) EXPECT_NE(Pixels(s.Window()), before) << "the view did not change";
+      if (plotType == bkcPlotType3D) {
+        EXPECT_NE(Pixels(s.Window()), before) << "the view did not change";
+      }
       frame_test::SetGridSurface(s.DataSets().Item(0), 12, [](double x, double y) { return x - y; });
       s.Refresh();
       EXPECT_GT(s.lines, lines);

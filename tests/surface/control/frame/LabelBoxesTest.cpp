@@ -209,6 +209,8 @@ TEST(LabelBoxes, BoxesAreWholeAndTextsUprightOnRingsInEveryView) {
       if (std::fabs(frame) > 5.0) ++turned;
     }
     EXPECT_GE(drawn, 8);
-    if (v.plotType == bkcPlotType3D || v.rotationZ == 0) EXPECT_GE(turned, 4) << "too few turned labels to tell";
+    if (v.plotType == bkcPlotType3D || v.rotationZ == 0) {
+      EXPECT_GE(turned, 4) << "too few turned labels to tell";
+    }
   }
 }

@@ -50,8 +50,11 @@ TEST(ppgSurface, FirstDisplayShowsTheGeneralPageWithNothingToApply) {
   EXPECT_EQ(sheet.CurrentPage(), &sheet.SurfacePage());
   EXPECT_FALSE(sheet.Dirty());
   EXPECT_FALSE(Find<QPushButton>(sheet, "cmdApply")->isEnabled());
-  for (QTreeWidgetItemIterator it(&sheet.Tree()); *it; ++it)
-    if ((*it)->childCount() > 0) EXPECT_TRUE((*it)->isExpanded()) << (*it)->text(0).toStdString();
+  for (QTreeWidgetItemIterator it(&sheet.Tree()); *it; ++it) {
+    if ((*it)->childCount() > 0) {
+      EXPECT_TRUE((*it)->isExpanded()) << (*it)->text(0).toStdString();
+    }
+  }
 }
 
 TEST(ppgSurface, TreeHoldsTheFixedNodesAndFourChildrenPerDataSet) {

@@ -66,7 +66,9 @@ TEST(LabelPlacement, LabelsFollowEachLineAtTheSpacingWithTheLevelsValue) {
       EXPECT_TRUE(l.Rotate);
       EXPECT_EQ(l.Margin, 0);  // no font map: height 0, no margin
       ASSERT_NE(l.Line, nullptr);
-      if (i > 0) EXPECT_NEAR(std::fabs(l.Y - g[i - 1]->Y), spacing, 1e-9);
+      if (i > 0) {
+        EXPECT_NEAR(std::fabs(l.Y - g[i - 1]->Y), spacing, 1e-9);
+      }
     }
   }
 }
@@ -90,8 +92,11 @@ TEST(LabelPlacement, LevelSkippingAndDensityOne) {
   LabelGroupArray labels;
   int32_t count = -1;
   d.PlaceContourLabels(s.Axes(), 1, 1, nullptr, 1, 0, false, 0, labels, count);
-  for (const auto& g : labels)
-    if (g) EXPECT_EQ(g->size(), 1u);
+  for (const auto& g : labels) {
+    if (g) {
+      EXPECT_EQ(g->size(), 1u);
+    }
+  }
   EXPECT_LE(count, 9);
   // A density below 1 writes nothing.
   labels.clear();

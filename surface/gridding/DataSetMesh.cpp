@@ -185,12 +185,27 @@ void DataSet::BuildGridMesh(const HullRecord& dataHull, const HullRecord& userHu
   triangles.Count = 0;
   triangles.Triangles.assign(static_cast<std::size_t>(nx - 1) * static_cast<std::size_t>(ny - 1) * 4 + 1,
                              TriangleRecord{});
-  for (int32_t ix = 0; ix < nx - 1; ++ix)
+  // The height at each cell's centre as ZValueAtNormalised gives it, each column's and row's place
+  // on its axis found once.
+  const bool grid = internalType_ != bkcDataTypeScattered;
+  const auto inUnit = [](double v) { return v + kEps >= 0.0 && v <= kUnitLimit; };
+  std::vector<MLibMaths::GridAxisCell> rowCells;
+  if (grid)
+    for (int32_t iy = 0; iy < ny - 1; ++iy)
+      rowCells.push_back(MLibMaths::LocateOnGridAxis((internalY_(iy) + internalY_(iy + 1)) / 2.0, internalY_));
+  for (int32_t ix = 0; ix < nx - 1; ++ix) {
+    const double cx = (internalX_(ix) + internalX_(ix + 1)) / 2.0;
+    const MLibMaths::GridAxisCell columnCell =
+        grid ? MLibMaths::LocateOnGridAxis(cx, internalX_) : MLibMaths::GridAxisCell{};
     for (int32_t iy = 0; iy < ny - 1; ++iy) {
-      const double cx = (internalX_(ix) + internalX_(ix + 1)) / 2.0;
       const double cy = (internalY_(iy) + internalY_(iy + 1)) / 2.0;
       double cz = 0.0;
-      ZValueAtNormalised(cx, cy, cz);
+      if (!grid)
+        ZValueAtNormalised(cx, cy, cz);
+      else if (!(inUnit(cx) && inUnit(cy)))
+        platform::Raise(platform::err::kInvalidProcedureCall, kSource);
+      else
+        MLibMaths::InterpolateGridCells(columnCell, rowCells[static_cast<std::size_t>(iy)], internalZ_, cz);
       for (int32_t k = 0; k < 4; ++k) {
         TriangleRecord& t = triangles.Triangles[static_cast<std::size_t>(triangles.Count)];
         GetCellTriangleCorners(k, ix, iy, t.X, t.Y, t.Z);
@@ -200,6 +215,7 @@ void DataSet::BuildGridMesh(const HullRecord& dataHull, const HullRecord& userHu
         ++triangles.Count;
       }
     }
+  }
   meshLines.clear();
   meshLines.reserve(static_cast<std::size_t>(nx + ny));
   for (int32_t ix = 0; ix < nx; ++ix) {

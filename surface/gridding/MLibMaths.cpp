@@ -165,28 +165,35 @@ void MLibMaths::MatrixMultiply(const platform::DoubleArray& a, const platform::D
   c = std::move(product);
 }
 
-bool MLibMaths::InterpolateGrid(double x, double y, const platform::DoubleArray& gridX,
-                                const platform::DoubleArray& gridY, const platform::DoubleArray& gridZ, double& z) {
-  const AxisWalk wx = WalkOf(gridX);
-  const AxisWalk wy = WalkOf(gridY);
+MLibMaths::GridAxisCell MLibMaths::LocateOnGridAxis(double v, const platform::DoubleArray& axis) {
+  const AxisWalk w = WalkOf(axis);
+  GridAxisCell cell;
+  cell.step = w.step;
   const double t = kGridTolerance;
-  if (!(gridX(wx.first) - t < x && x < gridX(wx.last) + t && gridY(wy.first) - t < y && y < gridY(wy.last) + t))
-    return false;
-  int32_t i0 = 0;
-  int32_t j0 = 0;
-  double fx = 0.0;
-  double fy = 0.0;
-  CellOf(x, gridX, wx, i0, fx);
-  CellOf(y, gridY, wy, j0, fy);
-  const double z0 = fx == 0.0 ? gridZ(i0, j0) : gridZ(i0, j0) + fx * (gridZ(i0 + wx.step, j0) - gridZ(i0, j0));
+  cell.inside = axis(w.first) - t < v && v < axis(w.last) + t;
+  if (cell.inside) CellOf(v, axis, w, cell.i0, cell.f);
+  return cell;
+}
+
+bool MLibMaths::InterpolateGridCells(const GridAxisCell& cx, const GridAxisCell& cy, const platform::DoubleArray& gridZ,
+                                     double& z) {
+  if (!(cx.inside && cy.inside)) return false;
+  const int32_t i0 = cx.i0, j0 = cy.i0;
+  const double fx = cx.f, fy = cy.f;
+  const double z0 = fx == 0.0 ? gridZ(i0, j0) : gridZ(i0, j0) + fx * (gridZ(i0 + cx.step, j0) - gridZ(i0, j0));
   if (fy == 0.0) {
     z = z0;
     return true;
   }
-  const int32_t j1 = j0 + wy.step;
-  const double z1 = fx == 0.0 ? gridZ(i0, j1) : gridZ(i0, j1) + fx * (gridZ(i0 + wx.step, j1) - gridZ(i0, j1));
+  const int32_t j1 = j0 + cy.step;
+  const double z1 = fx == 0.0 ? gridZ(i0, j1) : gridZ(i0, j1) + fx * (gridZ(i0 + cx.step, j1) - gridZ(i0, j1));
   z = z0 + fy * (z1 - z0);
   return true;
+}
+
+bool MLibMaths::InterpolateGrid(double x, double y, const platform::DoubleArray& gridX,
+                                const platform::DoubleArray& gridY, const platform::DoubleArray& gridZ, double& z) {
+  return InterpolateGridCells(LocateOnGridAxis(x, gridX), LocateOnGridAxis(y, gridY), gridZ, z);
 }
 
 void MLibMaths::RunSelfTest(int16_t testIndex, int16_t& counter, platform::StringArray& names,

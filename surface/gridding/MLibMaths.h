@@ -69,6 +69,19 @@ public:
   /// the grid, false with z untouched otherwise.
   static bool InterpolateGrid(double x, double y, const platform::DoubleArray& gridX, const platform::DoubleArray& gridY,
                               const platform::DoubleArray& gridZ, double& z);
+  /// Where InterpolateGrid places a coordinate along one axis: whether it lies on the axis, the
+  /// node at or below it, the fraction towards the next node and the step to that node.
+  struct GridAxisCell {
+    bool inside = false;
+    int32_t i0 = 0;
+    double f = 0.0;
+    int32_t step = 1;
+  };
+  static GridAxisCell LocateOnGridAxis(double v, const platform::DoubleArray& axis);
+  /// InterpolateGrid from the cells of x and y (LocateOnGridAxis), with the same result, for callers
+  /// that meet each coordinate many times.
+  static bool InterpolateGridCells(const GridAxisCell& cx, const GridAxisCell& cy, const platform::DoubleArray& gridZ,
+                                   double& z);
 
   /// Runs one self-test case and files its name, "True" or "False" and any error's description at
   /// element `counter` of the three arrays (shared by the surface library's self-tests).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "control/axes/Axes.h"
 #include "control/axes/CCoordMapper.h"
@@ -33,8 +34,21 @@ void Vertex(const CCoordMapper& m, double x, double y, double z) {
   glVertex3d(m.CXNEVToGNEV(x), m.CYNEVToGNEV(y), m.CZNEVToGNEV(z));
 }
 
-void Color(OleColor color, GLubyte alpha) {
-  glColor4ub(MLibGDI::ColorRed(color), MLibGDI::ColorGreen(color), MLibGDI::ColorBlue(color), alpha);
+// A colour byte as OpenGL turns glColor4ub's bytes into its floats.
+float UnitOfByte(GLubyte value) { return static_cast<float>(value) / 255.0F; }
+
+// The fill's state, pushed with every attribute group; glPopAttrib ends it.
+void BeginContourFill(bool lightingOn, bool interpolateColors, const View& view) {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(0.9f, static_cast<GLfloat>(view.MeshLine().Width()));
+  if (view.TransparencyOn()) {
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  glShadeModel(lightingOn || interpolateColors ? GL_SMOOTH : GL_FLAT);
 }
 
 void Color3(OleColor color) {
@@ -60,8 +74,10 @@ bool AnyView(const DataSets& dataSets, int32_t position, Test test) {
 
 void Plot::DeleteDisplayList() noexcept {
   // A list belongs to the context it was compiled in; without that context it went with it.
-  if (displayList_ != 0 && owner_ != nullptr && MSurface::CurrentRenderContext() == owner_)
-    glDeleteLists(displayList_, 1);
+  if (owner_ != nullptr && MSurface::CurrentRenderContext() == owner_)
+    for (const Piece& piece : pieces_)
+      if (piece.list != 0) glDeleteLists(piece.list, 1);
+  pieces_.clear();
   displayList_ = 0;
   owner_ = nullptr;
   displayListValid_ = false;
@@ -85,13 +101,17 @@ bool Plot::AnyViewTransparent(const DataSets& dataSets) const {
 
 void Plot::Draw(IPlotHost& host) {
   if (!displayListValid_) BuildDisplayList(host);
-  glCallList(displayList_);
+  for (const Piece& piece : pieces_) {
+    if (piece.list != 0) glCallList(piece.list);
+    if (piece.fill) DrawFillArrays(*piece.fill);
+  }
   if (AnyViewShowsLabels(host.PlotDataSets())) host.UpdateContourLabelsScreenInfo(position_);
 }
 
 void Plot::BuildDisplayList(IPlotHost& host) {
   DeleteDisplayList();
   displayList_ = glGenLists(1);
+  pieces_.push_back(Piece{displayList_, nullptr});
   owner_ = MSurface::CurrentRenderContext();
   glNewList(displayList_, GL_COMPILE);
   try {
@@ -105,6 +125,14 @@ void Plot::BuildDisplayList(IPlotHost& host) {
   }
   glEndList();
   displayListValid_ = true;
+}
+
+void Plot::CompileFillBetweenLists(FillArrays fill) {
+  glEndList();
+  pieces_.back().fill = std::make_shared<const FillArrays>(std::move(fill));
+  const uint32_t next = glGenLists(1);
+  pieces_.push_back(Piece{next, nullptr});
+  glNewList(next, GL_COMPILE);
 }
 
 void Plot::DrawDataSets(IPlotHost& host, bool opaquePass) {
@@ -122,8 +150,13 @@ void Plot::DrawDataSetView(IPlotHost& host, const DataSet& dataSet, const View& 
   mapper.Init(dataSet, host.PlotAxes());
   const Contouring& contouring = host.PlotContouring();
   if (view.DataMarkersMaster().Visible()) DrawMarkers3D(host.PlotAxes(), dataSet, view, mapper);
-  if (view.ContourFillVisible())
-    DrawContourFill(contouring, dataSet, host.PlotLightingOn(), contouring.InterpolateColors(), view, mapper);
+  if (view.ContourFillVisible() && !(std::fabs(std::fabs(dataSet.ZMax()) - kNoDataZ) < kNoDataTolerance)) {
+    // DrawContourFill's state and arrays, the state compiled around the arrays.
+    const bool lightingOn = host.PlotLightingOn(), interpolateColors = contouring.InterpolateColors();
+    BeginContourFill(lightingOn, interpolateColors, view);
+    CompileFillBetweenLists(BuildFillArrays(contouring, dataSet, lightingOn, interpolateColors, view, mapper));
+    glPopAttrib();
+  }
   if (view.ContourLinesVisible()) DrawContourLines(contouring, dataSet, view, mapper);
   if (view.MeshVisible()) DrawMesh(dataSet, view, mapper);
 
@@ -341,21 +374,16 @@ void VertexNormals(int32_t n, const std::vector<TriangleList>& fill, EntryOf ent
 void Plot::DrawContourFill(const Contouring& contouring, const DataSet& dataSet, bool lightingOn,
                            bool interpolateColors, const View& view, const CCoordMapper& mapper) {
   if (std::fabs(std::fabs(dataSet.ZMax()) - kNoDataZ) < kNoDataTolerance) return;
+  BeginContourFill(lightingOn, interpolateColors, view);
+  DrawFillArrays(BuildFillArrays(contouring, dataSet, lightingOn, interpolateColors, view, mapper));
+  glPopAttrib();
+}
 
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(0.9f, static_cast<GLfloat>(view.MeshLine().Width()));
-  double opacity = 1.0;
-  if (view.TransparencyOn()) {
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    opacity = view.Transparency();
-  }
+Plot::FillArrays Plot::BuildFillArrays(const Contouring& contouring, const DataSet& dataSet, bool lightingOn,
+                                       bool interpolateColors, const View& view, const CCoordMapper& mapper) {
+  const double opacity = view.TransparencyOn() ? view.Transparency() : 1.0;
   const GLubyte alpha = static_cast<GLubyte>(platform::RoundHalfEven(opacity * 255.0));
   const std::vector<TriangleList>& fill = dataSet.ContourFill();
-  glShadeModel(lightingOn || interpolateColors ? GL_SMOOTH : GL_FLAT);
 
   // Lit: each corner's vertex number and each vertex's normal, formed once for the fill.
   std::vector<int32_t> corners;
@@ -363,30 +391,72 @@ void Plot::DrawContourFill(const Contouring& contouring, const DataSet& dataSet,
   int32_t n = 0;
   if (lightingOn) n = FillVertexNormals(fill, corners, nx, ny, nz);
   const bool vertexNormals = lightingOn && n > 0;
-  std::size_t corner = 0;
 
-  glBegin(GL_TRIANGLES);
+  FillArrays out;
+  std::size_t count = 0;
+  for (const TriangleList& band : fill) count += 3 * static_cast<std::size_t>(std::max(band.Count, 0));
+  out.indices.reserve(count);
+  const std::size_t expected = vertexNormals ? static_cast<std::size_t>(n) + count / 8 : count;
+  out.positions.reserve(3 * expected);
+  out.normals.reserve(3 * expected);
+  out.colors.reserve(4 * expected);
+  // The latest array vertex of each vertex number: a corner equal to it in every value reuses it.
+  std::vector<uint32_t> latest(vertexNormals ? static_cast<std::size_t>(n) : 0, UINT32_MAX);
+  std::array<float, 4> color{};
+  const auto setColor = [&](OleColor c) {
+    color = {UnitOfByte(MLibGDI::ColorRed(c)), UnitOfByte(MLibGDI::ColorGreen(c)), UnitOfByte(MLibGDI::ColorBlue(c)),
+             UnitOfByte(alpha)};
+  };
+  std::array<float, 3> normal{};
+  std::size_t corner = 0;
   for (const TriangleList& band : fill) {
     for (int32_t j = 0; j < band.Count; ++j, corner += 3) {
       const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
       if (view.UserHullClipping() && t.OutsideUserHull) continue;
       const double c = (t.Z[0] + t.Z[1] + t.Z[2]) / 3.0;
+      if (!interpolateColors) setColor(contouring.FindColor(mapper.CZNEVToEV(c), true));
+      if (!vertexNormals)
+        normal = {static_cast<float>(t.NormalX), static_cast<float>(t.NormalY), static_cast<float>(t.NormalZ)};
       for (std::size_t k = 0; k < 3; ++k) {
-        if (k == 0) {
-          if (!interpolateColors) Color(contouring.FindColor(mapper.CZNEVToEV(c), true), alpha);
-          if (!vertexNormals) glNormal3d(t.NormalX, t.NormalY, t.NormalZ);
-        }
+        if (interpolateColors) setColor(contouring.FindColor(mapper.CZNEVToEV(t.Z[k]), c < t.Z[k]));
+        const std::array<float, 3> position = {static_cast<float>(mapper.CXNEVToGNEV(t.X[k])),
+                                               static_cast<float>(mapper.CYNEVToGNEV(t.Y[k])),
+                                               static_cast<float>(mapper.CZNEVToGNEV(t.Z[k]))};
+        std::size_t id = 0;
         if (vertexNormals) {
-          const auto id = static_cast<std::size_t>(corners[corner + k]);
-          glNormal3d(nx[id], ny[id], nz[id]);
+          id = static_cast<std::size_t>(corners[corner + k]);
+          const uint32_t last = latest[id];
+          if (last != UINT32_MAX && std::equal(position.begin(), position.end(), out.positions.begin() + 3 * last) &&
+              std::equal(color.begin(), color.end(), out.colors.begin() + 4 * last)) {
+            out.indices.push_back(last);
+            continue;
+          }
+          normal = {static_cast<float>(nx[id]), static_cast<float>(ny[id]), static_cast<float>(nz[id])};
         }
-        if (interpolateColors) Color(contouring.FindColor(mapper.CZNEVToEV(t.Z[k]), c < t.Z[k]), alpha);
-        Vertex(mapper, t.X[k], t.Y[k], t.Z[k]);
+        const auto index = static_cast<uint32_t>(out.positions.size() / 3);
+        out.positions.insert(out.positions.end(), position.begin(), position.end());
+        out.normals.insert(out.normals.end(), normal.begin(), normal.end());
+        out.colors.insert(out.colors.end(), color.begin(), color.end());
+        out.indices.push_back(index);
+        if (vertexNormals) latest[id] = index;
       }
     }
   }
-  glEnd();
-  glPopAttrib();
+  return out;
+}
+
+void Plot::DrawFillArrays(const FillArrays& fill) {
+  if (fill.indices.empty()) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, fill.positions.data());
+  glNormalPointer(GL_FLOAT, 0, fill.normals.data());
+  glColorPointer(4, GL_FLOAT, 0, fill.colors.data());
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(fill.indices.size()), GL_UNSIGNED_INT, fill.indices.data());
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 int32_t Plot::FillVertexNormals(const std::vector<TriangleList>& fill, std::vector<int32_t>& corners,

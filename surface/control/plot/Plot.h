@@ -78,6 +78,17 @@ public:
   /// the view clips. A data set without data draws nothing and touches no state.
   static void DrawContourFill(const Contouring& contouring, const DataSet& dataSet, bool lightingOn,
                               bool interpolateColors, const View& view, const CCoordMapper& mapper);
+  /// The fill's corners as OpenGL takes them from DrawContourFill's calls (single-precision
+  /// positions mapped to the axis box, normals, colours of 4 floats in 0..1) and the triangles'
+  /// corners as indices; corners with equal values share one vertex.
+  struct FillArrays {
+    std::vector<float> positions, normals, colors;  // 3, 3 and 4 per vertex
+    std::vector<uint32_t> indices;                  // 3 per triangle, in the fill's order
+  };
+  static FillArrays BuildFillArrays(const Contouring& contouring, const DataSet& dataSet, bool lightingOn,
+                                    bool interpolateColors, const View& view, const CCoordMapper& mapper);
+  /// Draws the arrays as triangles; the client arrays are off again afterwards.
+  static void DrawFillArrays(const FillArrays& fill);
   /// Every corner of every fill triangle as a vertex used by (triangle, band).
   static std::unique_ptr<CAdjacencyTable> BuildAdjacencyTable(const std::vector<TriangleList>& fill);
   /// Per vertex of the table the unit sum of the face normals of the triangles that meet there
@@ -122,8 +133,18 @@ private:
   void BuildDisplayList(IPlotHost& host);
   void DrawDataSets(IPlotHost& host, bool opaquePass);
   void DrawDataSetView(IPlotHost& host, const DataSet& dataSet, const View& view);
+  /// Ends the list being compiled, keeps the fill to be drawn after it and opens the next list.
+  void CompileFillBetweenLists(FillArrays fill);
 
+  // A frame replays its pieces in order: compiled lists, and between them contour fills drawn from
+  // arrays (compiling the fill's corners into a list would cost more than the rest of the frame).
+  struct Piece {
+    uint32_t list = 0;
+    std::shared_ptr<const FillArrays> fill;
+  };
+  std::vector<Piece> pieces_;
   int32_t position_;
+  /// The first list of the pieces.
   uint32_t displayList_ = 0;
   /// The rendering context the list was compiled in.
   const void* owner_ = nullptr;

@@ -1,9 +1,12 @@
 // The inverse-distance interpolator: estimates by hand, the grid of IntervalCount + 1 nodes per
-// axis for every count, and the clear errors of an empty or oversized resampling rectangle, also
-// through a data set's refresh.
+// axis for every count, the vector grid against a plain weighted mean and against the estimate node
+// by node, alike on any number of threads, and the clear errors of an empty or oversized resampling
+// rectangle, also through a data set's refresh.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "DataSetTestSupport.h"
@@ -64,6 +67,93 @@ TEST(InverseDistanceInterpolator, EveryIntervalCountGivesOneNodeMorePerAxis) {
     EXPECT_EQ(gz(count / 2, count),
               CInterpolatorInverseDistance::Estimate(gx(count / 2), gy(count), p.Count(), p.x.data(), p.y.data(), p.z.data(), 2));
   }
+}
+
+// Random points (some on grid nodes) and a grid whose row length is no multiple of the vector width.
+struct GridCase {
+  std::vector<double> px, py, pz, gx, gy;
+  GridCase(int32_t points, int32_t nx, int32_t ny, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int32_t i = 0; i < nx; ++i) gx.push_back(-1.0 + 3.0 * i / (nx - 1));
+    for (int32_t j = 0; j < ny; ++j) gy.push_back(0.5 + 2.0 * j / (ny - 1));
+    for (int32_t i = 0; i < points; ++i) {
+      const bool onNode = i % 17 == 5;
+      px.push_back(onNode ? gx[(i * 7) % nx] : -1.2 + 3.4 * unit(generator));
+      py.push_back(onNode ? gy[(i * 3) % ny] : 0.3 + 2.4 * unit(generator));
+      pz.push_back(1.0 + unit(generator));  // of one sign, so the sums cancel nothing
+    }
+  }
+  int32_t Count() const { return static_cast<int32_t>(px.size()); }
+  std::vector<double> Grid(double power, int32_t threads) const {
+    std::vector<double> gz(gx.size() * gy.size(), -99.0);
+    CInterpolatorInverseDistance::EstimateGrid(static_cast<int32_t>(gx.size()), gx.data(), static_cast<int32_t>(gy.size()),
+                                               gy.data(), Count(), px.data(), py.data(), pz.data(), power, gz.data(),
+                                               threads);
+    return gz;
+  }
+};
+
+// The weighted mean written out: z / d summed, d = r^(2p) by the power function.
+double PlainMean(double x, double y, const GridCase& c, double power) {
+  double s = 0.0, w = 0.0;
+  for (int32_t i = 0; i < c.Count(); ++i) {
+    const double dx = c.px[i] - x, dy = c.py[i] - y;
+    if (std::fabs(dx) < 2.2204460492503102e-14 && std::fabs(dy) < 2.2204460492503102e-14) return c.pz[i];
+    const double d = std::pow(dx * dx + dy * dy, power);
+    if (d != 0.0) {
+      s += c.pz[i] / d;
+      w += 1.0 / d;
+    }
+  }
+  return w == 0.0 ? 0.0 : s / w;
+}
+
+TEST(InverseDistanceInterpolator, TheGridIsThePlainWeightedMeanToAFewUlps) {
+  const GridCase c(300, 29, 11, 7);
+  for (const double power : {2.0, 1.0, 1.7, 0.0, 3.0}) {
+    const std::vector<double> gz = c.Grid(power, 1);
+    int32_t onPoints = 0;
+    for (size_t j = 0; j < c.gy.size(); ++j)
+      for (size_t i = 0; i < c.gx.size(); ++i) {
+        const double fast = gz[j * c.gx.size() + i];
+        const double plain = PlainMean(c.gx[i], c.gy[j], c, power);
+        EXPECT_LE(std::fabs(fast - plain), 4 * 2.220446049250313e-16 * std::fabs(plain))
+            << "power " << power << " node " << i << ", " << j << ": " << fast << " against " << plain;
+        // and exactly the scalar estimate, on whatever vector width the processor runs
+        EXPECT_EQ(fast, CInterpolatorInverseDistance::Estimate(c.gx[i], c.gy[j], c.Count(), c.px.data(), c.py.data(),
+                                                               c.pz.data(), power))
+            << "power " << power << " node " << i << ", " << j;
+        for (int32_t k = 0; k < c.Count(); ++k)
+          if (c.px[k] == c.gx[i] && c.py[k] == c.gy[j]) {
+            EXPECT_EQ(fast, c.pz[k]) << "a node on a point takes its z, power " << power;
+            ++onPoints;
+            break;
+          }
+      }
+    EXPECT_GT(onPoints, 5) << "the case puts points on nodes";
+  }
+  // No points: every node 0.
+  std::vector<double> gz(c.gx.size() * c.gy.size(), -1.0);
+  CInterpolatorInverseDistance::EstimateGrid(29, c.gx.data(), 11, c.gy.data(), 0, nullptr, nullptr, nullptr, 2.0,
+                                             gz.data(), 3);
+  for (const double z : gz) EXPECT_EQ(z, 0.0);
+}
+
+TEST(InverseDistanceInterpolator, ThreadsGiveTheGridOfOneThread) {
+  const GridCase c(500, 37, 23, 11);
+  for (const double power : {2.0, 0.6}) {
+    const std::vector<double> one = c.Grid(power, 1);
+    for (const int32_t threads : {2, 3, 8, 40}) {
+      const std::vector<double> many = c.Grid(power, threads);
+      EXPECT_EQ(std::memcmp(one.data(), many.data(), one.size() * sizeof(double)), 0)
+          << threads << " threads, power " << power;
+    }
+  }
+  EXPECT_EQ(CInterpolatorInverseDistance::GridThreads(100, 30), 1) << "a small grid runs on the calling thread";
+  const int32_t big = CInterpolatorInverseDistance::GridThreads(40000, 2000);
+  EXPECT_GE(big, 1);
+  EXPECT_LE(big, 8);
 }
 
 TEST(InverseDistanceInterpolator, AnEmptyOrOversizedRectangleIsAClearError) {

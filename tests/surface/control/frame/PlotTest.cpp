@@ -8,6 +8,7 @@
 
 #include "FrameFixture.h"
 #include "control/axes/CCoordMapper.h"
+#include "control/render/MLibGDI.h"
 #include "gridding/CAdjacencyTable.h"
 #include "gridding/CLineList.h"
 
@@ -289,6 +290,83 @@ TEST(Plot, FillTakesItsAlphaFromTransparencyAndLeavesClippedTrianglesOut) {
   view.SetUserHullClipping(false);
   EXPECT_EQ(Capture([&] { Plot::DrawContourFill(box.s.Contouring(), d, true, true, view, box.mapper); }).polygons.size(),
             all);
+}
+
+// The fill's arrays hold every corner as the immediate calls would hand it to OpenGL (positions
+// mapped and rounded to single precision, the vertex normal or the face normal, the colour bytes as
+// floats), lit or not, one or per-corner colours, clipped or not; lit, corners of equal values share
+// a vertex. A 12 x 9 wavy grid in several bands under a user hull.
+TEST(Plot, TheFillArraysHoldEveryCornerAsDrawn) {
+  render_test::CurrentSurface target(100, 100);
+  ASSERT_TRUE(target.Ready());
+  Surface s;
+  s.InitProperties();
+  platform::DoubleArray x({0, 11}), y({0, 8}), z({0, 11}, {0, 8});
+  for (int i = 0; i < 12; ++i) x(i) = 2.0 + i * 0.5;
+  for (int j = 0; j < 9; ++j) y(j) = -1.0 + j * 0.25;
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 9; ++j) z(i, j) = std::sin(i * 0.7) * std::cos(j * 0.9) * 3.0;
+  DataSet& d = s.DataSets().Item(0);
+  d.DataAsRectangularGridSet(x, 12, y, 9, z);
+  platform::DoubleArray hx({0, 3}), hy({0, 3});
+  const double px[4] = {2.5, 6.5, 6.5, 2.5}, py[4] = {-0.8, -0.8, 0.9, 0.9};
+  for (int i = 0; i < 4; ++i) hx(i) = px[i], hy(i) = py[i];
+  d.UserHullSet(4, hx, hy);
+  s.Refresh();
+  CCoordMapper mapper;
+  mapper.Init(d, s.Axes());
+  View& view = d.ViewMain();
+  view.SetTransparencyOn(true);
+  view.SetTransparency(0.4);
+  const GLubyte alpha = 102;  // 0.4 * 255, rounded
+  std::vector<int32_t> corners;
+  std::vector<double> nx, ny, nz;
+  ASSERT_GT(Plot::FillVertexNormals(d.ContourFill(), corners, nx, ny, nz), 0);
+  const auto unit = [](int byte) { return static_cast<float>(byte) / 255.0F; };
+  struct Case {
+    bool lit, interpolate, clip;
+  };
+  for (const Case c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}, Case{false, true, false}}) {
+    s.Contouring().SetInterpolateColors(c.interpolate);
+    view.SetUserHullClipping(c.clip);
+    const Plot::FillArrays a = Plot::BuildFillArrays(s.Contouring(), d, c.lit, c.interpolate, view, mapper);
+    const std::size_t vertices = a.positions.size() / 3;
+    ASSERT_EQ(a.normals.size(), 3 * vertices);
+    ASSERT_EQ(a.colors.size(), 4 * vertices);
+    std::size_t corner = 0, drawn = 0, skipped = 0;
+    for (const TriangleList& band : d.ContourFill())
+      for (int32_t j = 0; j < band.Count; ++j, corner += 3) {
+        const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
+        if (c.clip && t.OutsideUserHull) {
+          ++skipped;
+          continue;
+        }
+        const double centre = (t.Z[0] + t.Z[1] + t.Z[2]) / 3.0;
+        for (std::size_t k = 0; k < 3; ++k, ++drawn) {
+          ASSERT_LT(drawn, a.indices.size());
+          const std::size_t v = a.indices[drawn];
+          ASSERT_LT(v, vertices);
+          EXPECT_EQ(a.positions[3 * v], static_cast<float>(mapper.CXNEVToGNEV(t.X[k])));
+          EXPECT_EQ(a.positions[3 * v + 1], static_cast<float>(mapper.CYNEVToGNEV(t.Y[k])));
+          EXPECT_EQ(a.positions[3 * v + 2], static_cast<float>(mapper.CZNEVToGNEV(t.Z[k])));
+          const auto id = static_cast<std::size_t>(corners[corner + k]);
+          const double n[3] = {c.lit ? nx[id] : t.NormalX, c.lit ? ny[id] : t.NormalY, c.lit ? nz[id] : t.NormalZ};
+          for (std::size_t m = 0; m < 3; ++m) EXPECT_EQ(a.normals[3 * v + m], static_cast<float>(n[m]));
+          const OleColor colour = c.interpolate ? s.Contouring().FindColor(mapper.CZNEVToEV(t.Z[k]), centre < t.Z[k])
+                                                : s.Contouring().FindColor(mapper.CZNEVToEV(centre), true);
+          EXPECT_EQ(a.colors[4 * v], unit(MLibGDI::ColorRed(colour)));
+          EXPECT_EQ(a.colors[4 * v + 1], unit(MLibGDI::ColorGreen(colour)));
+          EXPECT_EQ(a.colors[4 * v + 2], unit(MLibGDI::ColorBlue(colour)));
+          EXPECT_EQ(a.colors[4 * v + 3], unit(alpha));
+        }
+      }
+    EXPECT_EQ(a.indices.size(), drawn) << "one index per corner drawn";
+    EXPECT_EQ(skipped > 0, c.clip) << "the hull leaves triangles outside, left out only while clipping";
+    if (c.lit)
+      EXPECT_LT(vertices, drawn / 3) << "lit corners share vertices";
+    else
+      EXPECT_EQ(vertices, drawn) << "with face normals every corner is a vertex of its own";
+  }
 }
 
 TEST(Plot, ADataSetWithoutDataDrawsNoFillAndTouchesNoState) {

@@ -14,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 #include "shell/AppSetting.h"
+#include "shell/MLibHelp.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/frmWarn.h"
 
@@ -121,7 +122,9 @@ bool WindowServices::WarnDialog(QWidget* owner, const std::string& topText, cons
   return warn.ApplyAnyway();
 }
 
-void WindowServices::HelpContextShow(QWidget*, int32_t) {}
+void WindowServices::HelpContextShow(QWidget*, int32_t contextId) {
+  if (help_ != nullptr) help_->HelpContextShow(contextId);
+}
 
 std::string WindowServices::ClipboardText() {
   return QApplication::clipboard()->text().toStdString();

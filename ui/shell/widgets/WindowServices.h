@@ -16,6 +16,8 @@ class QWidget;
 
 namespace velmoraui {
 
+class MLibHelp;
+
 /// File-dialog kinds of FileNameDialog.
 enum EFileDialogKind : int32_t {
   eFileDialogOpen = 1,
@@ -51,14 +53,19 @@ public:
   /// The warning dialog with Yes and No (frmWarn): true when the user chose to apply the data anyway.
   virtual bool WarnDialog(QWidget* owner, const std::string& topText, const std::string& bottomText,
                           const std::string& reportText);
-  /// Shows the help topic of a context id (the program has no help viewer: nothing is shown).
+  /// Opens the help page of a context id through the program's help (nothing before SetHelp).
   virtual void HelpContextShow(QWidget* owner, int32_t contextId);
+  /// The program's help pages (none: help shows nothing).
+  void SetHelp(const MLibHelp* help) noexcept { help_ = help; }
   /// The clipboard's text (UTF-8).
   virtual std::string ClipboardText();
   /// Puts a text on the clipboard.
   virtual void SetClipboardText(const std::string& text);
   /// Shows a dialog modally and answers its result (QDialog::exec); tests answer in its place.
   virtual int ExecDialog(QDialog& dialog);
+
+private:
+  const MLibHelp* help_ = nullptr;
 };
 
 /// The Qt filter of a "description|pattern|description|pattern" text ("ARO files (*.ARO) (*.aro)").

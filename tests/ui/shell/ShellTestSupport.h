@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLayout>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -39,6 +40,21 @@ inline std::string SavePicture(QWidget& window, const std::string& name) {
   if (window.layout() != nullptr) window.layout()->activate();
   EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
   return path.toStdString();
+}
+
+/// Shows the window laid out, so that clicks land where a user would click.
+inline void ShowNow(QWidget& window) {
+  window.show();
+  if (window.layout() != nullptr) window.layout()->activate();
+  window.activateWindow();
+  QApplication::processEvents();
+}
+
+/// Clicks a check box or option button on its indicator, where it takes the click (a wide button takes no
+/// click in the empty space after its text).
+inline void ClickIndicator(QWidget* button) {
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
 }
 
 /// Runs `act` on the next modal widget once it shows (polled from the event loop, at most `limit` tries).

@@ -37,6 +37,7 @@ inline std::string SavePicture(QWidget& window, const std::string& name) {
   QDir().mkpath(folder);
   const QString path = folder + "/" + QString::fromStdString(name) + ".png";
   window.ensurePolished();
+  QApplication::processEvents();  // the layouts inside (tab pages) settle on their posted requests
   if (window.layout() != nullptr) window.layout()->activate();
   EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
   return path.toStdString();

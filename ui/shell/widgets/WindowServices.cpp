@@ -126,6 +126,18 @@ void WindowServices::HelpContextShow(QWidget*, int32_t contextId) {
   if (help_ != nullptr) help_->HelpContextShow(contextId);
 }
 
+bool WindowServices::BrowseForFolder(QWidget* owner, const std::string& title, std::string& folder) {
+  QFileDialog dialog(owner, QString::fromStdString(title), QString::fromStdString(folder));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  if (ExecDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  const std::string chosen = dialog.selectedFiles().front().toStdString();
+  if (chosen.empty()) return false;
+  folder = chosen;
+  return true;
+}
+
 std::string WindowServices::ClipboardText() {
   return QApplication::clipboard()->text().toStdString();
 }

@@ -57,6 +57,8 @@ public:
   virtual void HelpContextShow(QWidget* owner, int32_t contextId);
   /// The program's help pages (none: help shows nothing).
   void SetHelp(const MLibHelp* help) noexcept { help_ = help; }
+  /// The folder picker titled `title`: true with `folder` replaced when one was chosen; a cancel leaves it.
+  virtual bool BrowseForFolder(QWidget* owner, const std::string& title, std::string& folder);
   /// The clipboard's text (UTF-8).
   virtual std::string ClipboardText();
   /// Puts a text on the clipboard.

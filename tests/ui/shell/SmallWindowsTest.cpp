@@ -23,6 +23,9 @@
 #include "shell/widgets/WindowServices.h"
 #include "shell/widgets/frmAbout.h"
 #include "shell/widgets/frmProgress.h"
+#include "shell/widgets/frmWarn.h"
+
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -380,6 +383,31 @@ TEST(QtFileDialog, TitlesOptionsAndFilterShownFirst) {
     EXPECT_EQ(peek.confirm, c.save) << c.title;
     EXPECT_EQ(peek.filter, "DUMP files (*.DMP) (*.dmp)");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(frmWarn, TextsArePlainAndTheCloseBoxAnswersNo) {
+  App();
+  velmoraui::frmWarn warn;
+  warn.Fill("The following problems have been found in the data:",
+            "Do you want to use the data <b>anyway</b>?",
+            "Tyre \"<i>FL</i>.tyr\": load sensitivity is negative\rChassis \"a&b.cha\": mass is 0\r"
+            "Suspension \"<a href='x'>rear</a>.sus\": bump rubber gap is larger than the damper travel");
+  warn.show();
+  QApplication::processEvents();
+  SavePicture(warn, "frmWarn");
+  for (QLabel* label : warn.findChildren<QLabel*>())
+    if (!label->text().isEmpty()) EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+  bool sawMarkup = false;
+  for (QLabel* label : warn.findChildren<QLabel*>()) sawMarkup |= label->text().contains("<b>anyway</b>");
+  EXPECT_TRUE(sawMarkup);
+  EXPECT_NE(warn.ReportBox()->toPlainText().indexOf("<a href='x'>rear</a>"), -1);
+  EXPECT_TRUE(warn.NoButton()->isDefault());
+  warn.close();
+  EXPECT_FALSE(warn.ApplyAnyway());
 }
 
 }  // namespace

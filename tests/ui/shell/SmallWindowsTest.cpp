@@ -16,6 +16,7 @@
 
 #include "../UiTestSupport.h"
 #include "ShellTestSupport.h"
+#include "TestSupport.h"
 #include "platform/MousePointer.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
@@ -25,6 +26,7 @@
 #include "shell/widgets/frmProgress.h"
 #include "shell/widgets/frmWarn.h"
 
+#include <QListView>
 #include <QPlainTextEdit>
 
 namespace {
@@ -408,6 +410,37 @@ TEST(frmWarn, TextsArePlainAndTheCloseBoxAnswersNo) {
   EXPECT_TRUE(warn.NoButton()->isDefault());
   warn.close();
   EXPECT_FALSE(warn.ApplyAnyway());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QtFileDialog, PatternsMatchEitherLetterCase) {
+  App();
+  testing_support::ScratchFolder folder;
+  for (const char* name : {"upper.EVT", "lower.evt", "Mixed.Evt", "other.txt"})
+    testing_support::WriteBytes(folder.File(name), "x");
+  class Look : public velmoraui::WindowServices {
+  public:
+    QStringList shown;
+    int ExecDialog(QDialog& d) override {
+      auto& f = static_cast<QFileDialog&>(d);
+      auto* view = f.findChild<QListView*>("listView");
+      EXPECT_NE(view, nullptr);
+      if (view == nullptr) return QDialog::Rejected;
+      // The folder is read in the background: wait until its four files are known.
+      for (int i = 0; i < 200 && view->model()->rowCount(view->rootIndex()) == 0; ++i) QTest::qWait(10);
+      QTest::qWait(50);
+      const QModelIndex root = view->rootIndex();
+      for (int r = 0; r < view->model()->rowCount(root); ++r)
+        if (!view->isRowHidden(r)) shown << view->model()->index(r, 0, root).data().toString();
+      return QDialog::Rejected;
+    }
+  } look;
+  look.ChooseFile(nullptr, {velmoraui::eFileDialogOpen, "EVT files (*.EVT)|*.evt", folder.Path(), "", 0});
+  look.shown.sort();
+  EXPECT_EQ(look.shown, (QStringList{"Mixed.Evt", "lower.evt", "upper.EVT"}));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "shell/widgets/frmAbout.h"
 #include "shell/widgets/frmProgress.h"
 #include "shell/widgets/frmWarn.h"
+#include "shell/widgets/ShellWindows.h"
 
 #include <QListView>
 #include <QPlainTextEdit>
@@ -441,6 +442,72 @@ TEST(QtFileDialog, PatternsMatchEitherLetterCase) {
   look.ChooseFile(nullptr, {velmoraui::eFileDialogOpen, "EVT files (*.EVT)|*.evt", folder.Path(), "", 0});
   look.shown.sort();
   EXPECT_EQ(look.shown, (QStringList{"Mixed.Evt", "lower.evt", "upper.EVT"}));
+}
+
+}  // namespace
+
+namespace {
+
+/// A host whose windows are the shell's small windows: what the program's message reporting reaches.
+class WindowedHost : public ui_testing::RecordingHost {
+public:
+  explicit WindowedHost(velmoraui::ShellWindows& windows) : windows_(windows) {}
+  int ShowMessageBox(const std::string& prompt, int style, const std::string& title) override {
+    return windows_.ShowMessageBox(prompt, style, title);
+  }
+  void CloseSplash() override { windows_.CloseSplash(); }
+
+private:
+  velmoraui::ShellWindows& windows_;
+};
+
+TEST(ShellWindows, AMessageClosesTheSplashFirst) {
+  App();
+  QWidget main;
+  main.show();
+  velmoraui::ShellWindows windows(&main, [] {});
+  bool splashShownWhenAsked = true;
+  bool mainEnabledWhenAsked = false;
+  windows.SetMessageBoxShower([&](QWidget* owner, const std::string& prompt, int style, const std::string&) {
+    splashShownWhenAsked = windows.About()->IsLoaded();
+    mainEnabledWhenAsked = main.isEnabled();
+    EXPECT_EQ(owner, &main);
+    EXPECT_EQ(prompt, "Registry settings were not correctly saved");
+    EXPECT_EQ(style, platform::mb::kCritical);
+    return 1;
+  });
+  WindowedHost host(windows);
+  velmoraui::AppSetting app;
+  velmoraui::MMessage messages(app, host);
+  windows.ShowSplash(60000);
+  EXPECT_FALSE(main.isEnabled());
+  EXPECT_EQ(messages.MessageShow("Registry settings were not correctly saved", platform::mb::kCritical, ""), 1);
+  EXPECT_FALSE(splashShownWhenAsked);
+  EXPECT_TRUE(mainEnabledWhenAsked);
+  windows.WaitForSplash();  // closed already: returns at once
+}
+
+TEST(ShellWindows, TheProgressWindowLivesFromShowToUnload) {
+  App();
+  int cancels = 0;
+  velmoraui::ShellWindows windows(nullptr, [&] { ++cancels; });
+  windows.ProgressDisplayProgress(50);  // no window: nothing
+  windows.ProgressShow();
+  QPointer<velmoraui::frmProgress> progress = windows.Progress();
+  ASSERT_TRUE(progress);
+  windows.ProgressDisplayProgress(40);
+  windows.ProgressDisplayStatus("Lap 1");
+  EXPECT_EQ(progress->Progress(), 40);
+  QTest::keyClick(progress.data(), Qt::Key_Escape);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_FALSE(progress->isVisible());
+  EXPECT_TRUE(progress);  // hidden, not destroyed: the run command still unloads it
+  windows.ProgressDisplayProgress(60);  // the engine's last events reach the hidden window harmlessly
+  windows.ProgressUnload();
+  EXPECT_FALSE(progress);
+  windows.ProgressUnload();  // once only
+  windows.ProgressDisplayStatus("after");
+  EXPECT_EQ(windows.Progress(), nullptr);
 }
 
 }  // namespace

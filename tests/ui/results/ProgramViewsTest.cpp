@@ -152,3 +152,21 @@ TEST_F(ProgramViewsTest, AManoeuvreRefreshWritesTheShownChannelsBackIntoThePlotS
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProgramViewsTest, AnEventOfTheExternalEngineDropsUnknownChannelsFromEveryManager) {
+  velmoraui::ViewSlots names;
+  names[0] = "SP";
+  names[1] = "NOSUCH";
+  for (bool altEngine : {false, true}) {
+    for (CViewManager* m : {plots_.get(), reports_.get(), tables_.get()}) m->CurrentView().SetChannelNames(names);
+    views_->EventLoadedRefresh(altEngine);
+    for (CViewManager* m : {plots_.get(), reports_.get(), tables_.get()}) {
+      EXPECT_EQ(m->CurrentView().ChannelNames()[0], "SP");
+      EXPECT_EQ(m->CurrentView().ChannelNames()[1], altEngine ? "" : "NOSUCH") << altEngine;
+    }
+  }
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
 #include "platform/MousePointer.h"
+#include "shell/ProgramVersion.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
 #include "track/Track.h"
@@ -99,7 +100,10 @@ void StartMain::TakeEventReferences() {
   if (energyBefore != nullptr) modules_.energy = &e.EnergyModule();
 }
 
-std::string ProgramVersionText() { return VELMORA_UI_VERSION_TEXT; }
+std::string ProgramVersionText() {
+  return std::to_string(version::kMajor) + "." + std::to_string(version::kMinor) + "." +
+         std::to_string(version::kRevision);
+}
 
 void StartMain::LogLine(const std::string& text) { messages_.LogLine(text); }
 

@@ -140,7 +140,7 @@ namespace {
 TEST(QtFileFilter, PairsOfDescriptionAndPatternBecomeQtFilters) {
   EXPECT_EQ(velmoraui::QtFileFilter("ARO files (*.ARO)|*.aro"), "ARO files (*.ARO) (*.aro)");
   EXPECT_EQ(velmoraui::QtFileFilter("EVT files (*.EVT)|*.evt| DUMP files (*.DMP)|*.dmp"),
-            "EVT files (*.EVT) (*.evt);; DUMP files (*.DMP) (*.dmp)");
+            "EVT files (*.EVT) (*.evt);;DUMP files (*.DMP) (*.dmp)");
   EXPECT_EQ(velmoraui::QtFileFilter("Data|*.csv;*.txt"), "Data (*.csv *.txt)");
 }
 

@@ -30,7 +30,9 @@ frmWarn::frmWarn(QWidget* parent) : QDialog(parent) {
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   auto* icon = new QLabel(this);
   icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+  // The texts name files and fields the user wrote: shown as they are, never read as markup.
   top_ = new QLabel(this);
+  top_->setTextFormat(Qt::PlainText);
   top_->setWordWrap(true);
   report_ = new QPlainTextEdit(this);
   report_->setReadOnly(true);
@@ -39,6 +41,7 @@ frmWarn::frmWarn(QWidget* parent) : QDialog(parent) {
   mono.setStyleHint(QFont::Monospace);
   report_->setFont(mono);
   bottom_ = new QLabel(this);
+  bottom_->setTextFormat(Qt::PlainText);
   bottom_->setWordWrap(true);
   yes_ = new QPushButton("&Yes", this);
   no_ = new QPushButton("&No", this);

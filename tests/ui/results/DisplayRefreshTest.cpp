@@ -72,7 +72,9 @@ TEST_F(DisplayRefreshTest, XChannelByModeAndSweepVariable) {
   for (const Case& c : cases) {
     const RefreshPlan p = PlanRefresh(state_, view_, velmoraui::kPlotChannels, c.mode, c.variable, Slots({"SP"}), c.ordinate, c_);
     EXPECT_EQ(p.xChannel, c.x ? IndexOf(c.x) : 0) << c.mode << " " << c.variable << " " << c.ordinate;
-    if (c.x) EXPECT_EQ(p.xMonotonic, c.monotonic) << c.x;
+    if (c.x) {
+      EXPECT_EQ(p.xMonotonic, c.monotonic) << c.x;
+    }
   }
 }
 

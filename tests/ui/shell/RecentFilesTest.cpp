@@ -115,7 +115,9 @@ TEST_F(RecentFilesTest, StoredCountsThatMakeNoSense) {
     CMRUFileList list;
     list.Initialise(menu_, 8, true, "");
     EXPECT_EQ(list.FileCount(), c.read) << c.count;
-    if (c.read > 0) EXPECT_EQ(list.File(c.read), "/e/" + std::to_string(c.read) + ".evt");
+    if (c.read > 0) {
+      EXPECT_EQ(list.File(c.read), "/e/" + std::to_string(c.read) + ".evt");
+    }
   }
 }
 

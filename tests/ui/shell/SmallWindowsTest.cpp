@@ -109,7 +109,10 @@ TEST(frmAbout, SplashIsNotDismissableAndClosesByItsTimer) {
   owner.show();
   velmoraui::frmAbout splash(&owner);
   QSignalSpy closed(&splash, &velmoraui::frmAbout::Closed);
-  splash.Load(300, false, &owner);
+  // Long enough that the clicks below end before it, even on a busy machine; timed from the load.
+  QElapsedTimer clock;
+  clock.start();
+  splash.Load(1500, false, &owner);
   EXPECT_FALSE(owner.isEnabled());
   EXPECT_EQ(splash.Picture()->cursor().shape(), Qt::ArrowCursor);
   SavePicture(splash, "frmAbout-splash");
@@ -120,10 +123,8 @@ TEST(frmAbout, SplashIsNotDismissableAndClosesByItsTimer) {
   QTest::mouseClick(splash.LegalLabel(), Qt::LeftButton);
   EXPECT_TRUE(splash.IsLoaded());
   EXPECT_EQ(closed.count(), 0);
-  QElapsedTimer clock;
-  clock.start();
   splash.WaitUntilClosed();  // the close signal ends the wait, no polling
-  EXPECT_GE(clock.elapsed(), 250);
+  EXPECT_GE(clock.elapsed(), 1400);  // a coarse timer may end up to 5 % early
   EXPECT_EQ(closed.count(), 1);
   EXPECT_FALSE(splash.IsLoaded());
   EXPECT_TRUE(owner.isEnabled());
@@ -403,7 +404,9 @@ TEST(frmWarn, TextsArePlainAndTheCloseBoxAnswersNo) {
   QApplication::processEvents();
   SavePicture(warn, "frmWarn");
   for (QLabel* label : warn.findChildren<QLabel*>())
-    if (!label->text().isEmpty()) EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    if (!label->text().isEmpty()) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
   bool sawMarkup = false;
   for (QLabel* label : warn.findChildren<QLabel*>()) sawMarkup |= label->text().contains("<b>anyway</b>");
   EXPECT_TRUE(sawMarkup);

@@ -125,6 +125,29 @@ TEST(MagicFormulaReference, EveryCaseMatchesTheReferenceScript) {
   EXPECT_GT(zeros, 0);
 }
 
+TEST(MagicFormulaReference, TheRealTyreBehavesLikeATyre) {
+  // The published 185/80 R14 set: friction near 1, a pneumatic trail of centimetres, opposite slip angles
+  // opposite forces, and at small slip an aligning torque of the lateral force's sign under these factors.
+  for (const RefCase& c : ReadReference()) {
+    if (c.name != "chrono_185_80R14_v1_ISO") continue;
+    TyreModelImport import;
+    CheckMessage message;
+    ASSERT_TRUE(import.CheckModelValues(true, c.version, Tables(c.version, c.coefs), message)) << message.Text();
+    const MagicFormula m = import.Model(c.convention);
+    const double fz = 4000;
+    const double peak = std::fabs(m.CalcFy(fz, 0, 12)) / fz;
+    EXPECT_GT(peak, 0.7);
+    EXPECT_LT(peak, 1.2);
+    const double fy = m.CalcFy(fz, 0, 2), mz = m.CalcMz(fz, 0, 2);
+    EXPECT_LT(fy * m.CalcFy(fz, 0, -2), 0.0);
+    EXPECT_GT(std::fabs(mz / fy), 0.01);
+    EXPECT_LT(std::fabs(mz / fy), 0.1);
+    EXPECT_GT(fy * mz, 0.0);
+    return;
+  }
+  FAIL() << "no case of the real tyre";
+}
+
 TEST(MagicFormula, DegToRadUsesTheModelsPi) {
   EXPECT_EQ(DegToRad(180.0), 3.141592654);
   EXPECT_GT(DegToRad(180.0) - 3.14159265358979323846, 3e-10);

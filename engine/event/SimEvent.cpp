@@ -125,6 +125,7 @@ SimEvent::SimEvent()
       track_(std::make_unique<Track>()),
       tyreSet_(std::make_unique<TyreSet>()),
       generic_(std::make_unique<ExtGeneric>(&Libraries().Generic())) {
+  moduleLinks_.isCurrent = [this] { return IsCurrent(); };
   ListenTo(aero_->FilepathChanged, &Data::aeroName, listeners_.aero);
   ListenTo(chassis_->FilepathChanged, &Data::chassisName, listeners_.chassis);
   ListenTo(energy_->FilepathChanged, &Data::energyName, listeners_.energy);
@@ -139,11 +140,7 @@ SimEvent::SimEvent()
   Initialise();
 }
 
-SimEvent::~SimEvent() {
-  // The engine's links must not outlive the modules they point at.
-  CurrentEventLinks& links = StartMain::Get().EventLinks();
-  if (links.tyreSet == tyreSet_.get() || links.generic == generic_.get()) links = CurrentEventLinks{};
-}
+SimEvent::~SimEvent() = default;
 
 void SimEvent::ListenTo(platform::Event<const std::string&>& changed, std::string Data::*name,
                         platform::Event<const std::string&>::Token& token) {
@@ -161,6 +158,9 @@ void SimEvent::WireModules() {
   // Older suspension files convert their anti-roll bars with this event's own chassis.
   suspension_->SetConversionChassis(chassis_.get());
   generic_->SetEventUseQuery([this] { return data_.extGenericUse; });
+  engine_->SetEventLinks(&moduleLinks_);
+  tyreSet_->SetEventLinks(&moduleLinks_);
+  LinksChanged();
 }
 
 void SimEvent::ApplySwitchesToModules() {
@@ -201,6 +201,7 @@ void SimEvent::SetEngineModule(std::unique_ptr<Engine> module) {
   ListenTo(engine_->FilepathChanged, &Data::engineName, listeners_.engine);
   engine_->SetPowertrainType(data_.powertrainType);
   engine_->SetAltEngineUse(data_.altEngineUse);
+  engine_->SetEventLinks(&moduleLinks_);
 }
 
 void SimEvent::SetEnvironmentModule(std::unique_ptr<Environment> module) {
@@ -231,12 +232,11 @@ void SimEvent::SetTrackModule(std::unique_ptr<Track> module) {
 
 void SimEvent::SetTyreSetModule(std::unique_ptr<TyreSet> module) {
   if (!module) platform::Raise(kObjectNotSet, "SimEvent.TyreSetModule");
-  const TyreSet* old = tyreSet_.get();
   tyreSet_ = std::move(module);
   ListenTo(tyreSet_->FilepathChanged, &Data::tyreSetName, listeners_.tyreSet);
   if (tyreSet_->AltTyreUse() != data_.altTyreUse) tyreSet_->SetAltTyreUse(data_.altTyreUse);
-  CurrentEventLinks& links = StartMain::Get().EventLinks();
-  if (links.tyreSet == old) links.tyreSet = tyreSet_.get();
+  tyreSet_->SetEventLinks(&moduleLinks_);
+  LinksChanged();
   for (int32_t p = ePosFL; p <= ePosRR; ++p) tyreSet_->Tyres(p).SyncAltState();
 }
 
@@ -442,21 +442,15 @@ void SimEvent::BuildSuspension(bool abWriteDumps) { suspension_->Build(*chassis_
 
 bool SimEvent::IsCurrent() const noexcept { return StartMain::Get().CurrentEvent() == this; }
 
-void SimEvent::LinksChanged() const {
-  if (!IsCurrent()) return;
-  CurrentEventLinks& links = StartMain::Get().EventLinks();
-  links.altEngineUse = data_.altEngineUse;
-  links.altTyreUse = data_.altTyreUse;
-  links.tyreSet = tyreSet_.get();
-  links.generic = generic_.get();
+void SimEvent::LinksChanged() {
+  moduleLinks_.altEngineUse = data_.altEngineUse;
+  moduleLinks_.altTyreUse = data_.altTyreUse;
+  moduleLinks_.tyreSet = tyreSet_.get();
+  moduleLinks_.generic = generic_.get();
 }
 
 void SimEvent::BecameCurrent() {
-  CurrentEventLinks& links = StartMain::Get().EventLinks();
-  links.altEngineUse = data_.altEngineUse;
-  links.altTyreUse = data_.altTyreUse;
-  links.tyreSet = tyreSet_.get();
-  links.generic = generic_.get();
+  LinksChanged();
   generic_->SetLibrary(&Libraries().Generic());
   for (int32_t p = ePosFL; p <= ePosRR; ++p) tyreSet_->Tyres(p).SyncAltState();
 }

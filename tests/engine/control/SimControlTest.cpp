@@ -241,7 +241,7 @@ TEST_F(EntryObject, SettingTheEventMakesThatObjectCurrent) {
   control.SetSimEvent(event);
   EXPECT_EQ(control.SimEvent(), event);
   EXPECT_EQ(StartMain::Get().CurrentEvent(), event.get());
-  EXPECT_EQ(StartMain::Get().EventLinks().tyreSet, &event->TyreSetModule());
+  EXPECT_EQ(event->ModuleLinks().tyreSet, &event->TyreSetModule());
   EXPECT_FALSE(event->TyreSetModule().Tyres(ePosRR).IsDetached());
   EXPECT_EQ(Catch([&] { control.SetSimEvent(nullptr); }).number, 91);
   EXPECT_EQ(control.SimEvent(), event);

@@ -334,6 +334,8 @@ public:
   void BecameCurrent();
   /// What this event's modules read of it (its switches, tyre set and generic module), as they were wired.
   const ModuleEventLinks& ModuleLinks() const noexcept { return moduleLinks_; }
+  /// Wires the event and its modules (and every module it is given later) to its engine's converter.
+  void SetUnits(const UnitsConverter* units) noexcept override;
   /// Whether this is the engine's current event.
   bool IsCurrent() const noexcept;
 
@@ -357,6 +359,7 @@ private:
   void ListenTo(platform::Event<const std::string&>& changed, std::string Data::*name,
                 platform::Event<const std::string&>::Token& token);
   void WireModules();
+  void WireUnits() noexcept;
   void LinksChanged();
   void TakeOver(SimEvent&& other);
   std::vector<std::pair<std::string, std::string>> DumpSections() const;

@@ -181,7 +181,10 @@ private:
   std::shared_ptr<SimEvent> currentEvent_;
 };
 
-/// The engine-wide units converter.
+#ifndef VELMORA_BELOW_CONTROL
+/// The engine-wide units converter, for the entry object and what sits above it; the layers below it
+/// (built with VELMORA_BELOW_CONTROL) do not see it.
 inline UnitsConverter& Units() { return StartMain::Get().Units(); }
+#endif
 
 }  // namespace velmora

@@ -212,9 +212,9 @@ private:
   /// Error 380 unless the table is 3-D from 0 with at least one page.
   static void CheckMapShape(const platform::DoubleArray& table);
   /// A map table in internal units with its page ordinates set to the page numbers.
-  static platform::DoubleArray MapIn(int32_t aeTorqueUnitsName, const platform::DoubleArray& table);
+  platform::DoubleArray MapIn(int32_t aeTorqueUnitsName, const platform::DoubleArray& table) const;
   /// A map table converted out to the unit.
-  static platform::DoubleArray MapOut(int32_t aeTorqueUnitsName, const platform::DoubleArray& table);
+  platform::DoubleArray MapOut(int32_t aeTorqueUnitsName, const platform::DoubleArray& table) const;
   /// Takes a checked, converted map list and the counts of its first map.
   static void StoreMaps(Data& d, TorqueMapList maps);
   /// Makes a 2-D table (torque [N.m]) the only map of `d`, of one page.

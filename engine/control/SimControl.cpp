@@ -146,6 +146,8 @@ std::shared_ptr<velmora::SimEvent> SimControl::SimEvent() const { return EngineS
 
 void SimControl::SetSimEvent(std::shared_ptr<velmora::SimEvent> aoEvent) {
   if (!aoEvent) platform::Raise(kObjectNotSet, "SimControl.SimEvent", "No event was given");
+  // The event and its modules convert user units with this engine's converter.
+  aoEvent->SetUnits(&EngineState().Units());
   EngineState().SetCurrentEvent(std::move(aoEvent));
   SetModuleGlobals();
 }

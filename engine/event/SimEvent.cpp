@@ -1,9 +1,11 @@
 // The event's modules, its settings and switches, the hand-over to the external libraries, refresh,
-// the wiring of its modules and of the engine's current-event links, and its sample and self-test.
+// the wiring of its modules (to each other, to the event's links and to its units converter), and its
+// sample and self-test.
 #include "event/SimEvent.h"
 
 #include "event/EventFileNames.h"
 
+#include <initializer_list>
 #include <utility>
 
 #include "external/ExtGeneric.h"
@@ -125,6 +127,7 @@ SimEvent::SimEvent()
       track_(std::make_unique<Track>()),
       tyreSet_(std::make_unique<TyreSet>()),
       generic_(std::make_unique<ExtGeneric>(&Libraries().Generic())) {
+  moduleLinks_.isCurrent = [this] { return IsCurrent(); };
   ListenTo(aero_->FilepathChanged, &Data::aeroName, listeners_.aero);
   ListenTo(chassis_->FilepathChanged, &Data::chassisName, listeners_.chassis);
   ListenTo(energy_->FilepathChanged, &Data::energyName, listeners_.energy);
@@ -139,11 +142,7 @@ SimEvent::SimEvent()
   Initialise();
 }
 
-SimEvent::~SimEvent() {
-  // The engine's links must not outlive the modules they point at.
-  CurrentEventLinks& links = StartMain::Get().EventLinks();
-  if (links.tyreSet == tyreSet_.get() || links.generic == generic_.get()) links = CurrentEventLinks{};
-}
+SimEvent::~SimEvent() = default;
 
 void SimEvent::ListenTo(platform::Event<const std::string&>& changed, std::string Data::*name,
                         platform::Event<const std::string&>::Token& token) {
@@ -161,6 +160,23 @@ void SimEvent::WireModules() {
   // Older suspension files convert their anti-roll bars with this event's own chassis.
   suspension_->SetConversionChassis(chassis_.get());
   generic_->SetEventUseQuery([this] { return data_.extGenericUse; });
+  engine_->SetEventLinks(&moduleLinks_);
+  tyreSet_->SetEventLinks(&moduleLinks_);
+  LinksChanged();
+  WireUnits();
+}
+
+void SimEvent::SetUnits(const UnitsConverter* units) noexcept {
+  Component<SimEvent>::SetUnits(units);
+  WireUnits();
+}
+
+void SimEvent::WireUnits() noexcept {
+  const UnitsConverter* units = WiredUnits();
+  for (DataComponent* module : std::initializer_list<DataComponent*>{
+           aero_.get(), chassis_.get(), energy_.get(), engine_.get(), environment_.get(), gearbox_.get(),
+           suspension_.get(), track_.get(), tyreSet_.get()})
+    if (module != nullptr) module->SetUnits(units);
 }
 
 void SimEvent::ApplySwitchesToModules() {
@@ -193,6 +209,7 @@ void SimEvent::SetEnergyModule(std::unique_ptr<Energy> module) {
   energy_ = std::move(module);
   ListenTo(energy_->FilepathChanged, &Data::energyName, listeners_.energy);
   energy_->SetPowertrainType(data_.powertrainType);
+  WireUnits();
 }
 
 void SimEvent::SetEngineModule(std::unique_ptr<Engine> module) {
@@ -201,6 +218,8 @@ void SimEvent::SetEngineModule(std::unique_ptr<Engine> module) {
   ListenTo(engine_->FilepathChanged, &Data::engineName, listeners_.engine);
   engine_->SetPowertrainType(data_.powertrainType);
   engine_->SetAltEngineUse(data_.altEngineUse);
+  engine_->SetEventLinks(&moduleLinks_);
+  WireUnits();
 }
 
 void SimEvent::SetEnvironmentModule(std::unique_ptr<Environment> module) {
@@ -214,6 +233,7 @@ void SimEvent::SetGearboxModule(std::unique_ptr<Gearbox> module) {
   if (!module) platform::Raise(kObjectNotSet, "SimEvent.GearboxModule");
   gearbox_ = std::move(module);
   ListenTo(gearbox_->FilepathChanged, &Data::gearboxName, listeners_.gearbox);
+  WireUnits();
 }
 
 void SimEvent::SetSuspensionModule(std::unique_ptr<Suspension> module) {
@@ -227,16 +247,17 @@ void SimEvent::SetTrackModule(std::unique_ptr<Track> module) {
   if (!module) platform::Raise(kObjectNotSet, "SimEvent.TrackModule");
   track_ = std::move(module);
   ListenTo(track_->FilepathChanged, &Data::trackName, listeners_.track);
+  WireUnits();
 }
 
 void SimEvent::SetTyreSetModule(std::unique_ptr<TyreSet> module) {
   if (!module) platform::Raise(kObjectNotSet, "SimEvent.TyreSetModule");
-  const TyreSet* old = tyreSet_.get();
   tyreSet_ = std::move(module);
   ListenTo(tyreSet_->FilepathChanged, &Data::tyreSetName, listeners_.tyreSet);
   if (tyreSet_->AltTyreUse() != data_.altTyreUse) tyreSet_->SetAltTyreUse(data_.altTyreUse);
-  CurrentEventLinks& links = StartMain::Get().EventLinks();
-  if (links.tyreSet == old) links.tyreSet = tyreSet_.get();
+  tyreSet_->SetEventLinks(&moduleLinks_);
+  tyreSet_->SetUnits(WiredUnits());
+  LinksChanged();
   for (int32_t p = ePosFL; p <= ePosRR; ++p) tyreSet_->Tyres(p).SyncAltState();
 }
 
@@ -346,40 +367,50 @@ void SimEvent::SetRPLapType(int32_t value) {
 }
 
 namespace {
-double SpeedOut(double v, int32_t units) { return units == eUCSpeed_m_per_s ? v : Units().CExtVal(v, eUCSpeed, units); }
-double SpeedIn(double v, int32_t units) { return units == eUCSpeed_m_per_s ? v : Units().CIntVal(v, eUCSpeed, units); }
-double AccelOut(double v, int32_t units) {
-  return units == eUCAcceleration_m_per_s2 ? v : Units().CExtVal(v, eUCAcceleration, units);
+double SpeedOut(const UnitsConverter& converter, double v, int32_t units) {
+  return units == eUCSpeed_m_per_s ? v : converter.CExtVal(v, eUCSpeed, units);
 }
-double AccelIn(double v, int32_t units) {
-  return units == eUCAcceleration_m_per_s2 ? v : Units().CIntVal(v, eUCAcceleration, units);
+double SpeedIn(const UnitsConverter& converter, double v, int32_t units) {
+  return units == eUCSpeed_m_per_s ? v : converter.CIntVal(v, eUCSpeed, units);
+}
+double AccelOut(const UnitsConverter& converter, double v, int32_t units) {
+  return units == eUCAcceleration_m_per_s2 ? v : converter.CExtVal(v, eUCAcceleration, units);
+}
+double AccelIn(const UnitsConverter& converter, double v, int32_t units) {
+  return units == eUCAcceleration_m_per_s2 ? v : converter.CIntVal(v, eUCAcceleration, units);
 }
 }  // namespace
 
-double SimEvent::RPRollingStartSpeed(int32_t u) const { return SpeedOut(data_.rollingStartSpeed, u); }
-void SimEvent::SetRPRollingStartSpeed(double v, int32_t u) { data_.rollingStartSpeed = SpeedIn(v, u); }
-double SimEvent::RPSpeedMin(int32_t u) const { return SpeedOut(data_.speedMin, u); }
-void SimEvent::SetRPSpeedMin(double v, int32_t u) { data_.speedMin = SpeedIn(v, u); }
-double SimEvent::RPSpeedMax(int32_t u) const { return SpeedOut(data_.speedMax, u); }
-void SimEvent::SetRPSpeedMax(double v, int32_t u) { data_.speedMax = SpeedIn(v, u); }
-double SimEvent::RPSpeedStep(int32_t u) const { return SpeedOut(data_.speedStep, u); }
-void SimEvent::SetRPSpeedStep(double v, int32_t u) { data_.speedStep = SpeedIn(v, u); }
-double SimEvent::RPLatMin(int32_t u) const { return AccelOut(data_.latMin, u); }
-void SimEvent::SetRPLatMin(double v, int32_t u) { data_.latMin = AccelIn(v, u); }
-double SimEvent::RPLatMax(int32_t u) const { return AccelOut(data_.latMax, u); }
-void SimEvent::SetRPLatMax(double v, int32_t u) { data_.latMax = AccelIn(v, u); }
-double SimEvent::RPLatStep(int32_t u) const { return AccelOut(data_.latStep, u); }
-void SimEvent::SetRPLatStep(double v, int32_t u) { data_.latStep = AccelIn(v, u); }
-double SimEvent::RPLongMin(int32_t u) const { return AccelOut(data_.longMin, u); }
-void SimEvent::SetRPLongMin(double v, int32_t u) { data_.longMin = AccelIn(v, u); }
-double SimEvent::RPLongMax(int32_t u) const { return AccelOut(data_.longMax, u); }
-void SimEvent::SetRPLongMax(double v, int32_t u) { data_.longMax = AccelIn(v, u); }
-double SimEvent::RPLongStep(int32_t u) const { return AccelOut(data_.longStep, u); }
-void SimEvent::SetRPLongStep(double v, int32_t u) { data_.longStep = AccelIn(v, u); }
-double SimEvent::SSMinimumAllowedCornerSpeed(int32_t u) const { return SpeedOut(data_.minimumCornerSpeed, u); }
-void SimEvent::SetSSMinimumAllowedCornerSpeed(double v, int32_t u) { data_.minimumCornerSpeed = SpeedIn(v, u); }
-double SimEvent::SSSpeedwayWarmUpTolerance(int32_t u) const { return SpeedOut(data_.speedwayWarmUpTolerance, u); }
-void SimEvent::SetSSSpeedwayWarmUpTolerance(double v, int32_t u) { data_.speedwayWarmUpTolerance = SpeedIn(v, u); }
+double SimEvent::RPRollingStartSpeed(int32_t u) const { return SpeedOut(Units(), data_.rollingStartSpeed, u); }
+void SimEvent::SetRPRollingStartSpeed(double v, int32_t u) { data_.rollingStartSpeed = SpeedIn(Units(), v, u); }
+double SimEvent::RPSpeedMin(int32_t u) const { return SpeedOut(Units(), data_.speedMin, u); }
+void SimEvent::SetRPSpeedMin(double v, int32_t u) { data_.speedMin = SpeedIn(Units(), v, u); }
+double SimEvent::RPSpeedMax(int32_t u) const { return SpeedOut(Units(), data_.speedMax, u); }
+void SimEvent::SetRPSpeedMax(double v, int32_t u) { data_.speedMax = SpeedIn(Units(), v, u); }
+double SimEvent::RPSpeedStep(int32_t u) const { return SpeedOut(Units(), data_.speedStep, u); }
+void SimEvent::SetRPSpeedStep(double v, int32_t u) { data_.speedStep = SpeedIn(Units(), v, u); }
+double SimEvent::RPLatMin(int32_t u) const { return AccelOut(Units(), data_.latMin, u); }
+void SimEvent::SetRPLatMin(double v, int32_t u) { data_.latMin = AccelIn(Units(), v, u); }
+double SimEvent::RPLatMax(int32_t u) const { return AccelOut(Units(), data_.latMax, u); }
+void SimEvent::SetRPLatMax(double v, int32_t u) { data_.latMax = AccelIn(Units(), v, u); }
+double SimEvent::RPLatStep(int32_t u) const { return AccelOut(Units(), data_.latStep, u); }
+void SimEvent::SetRPLatStep(double v, int32_t u) { data_.latStep = AccelIn(Units(), v, u); }
+double SimEvent::RPLongMin(int32_t u) const { return AccelOut(Units(), data_.longMin, u); }
+void SimEvent::SetRPLongMin(double v, int32_t u) { data_.longMin = AccelIn(Units(), v, u); }
+double SimEvent::RPLongMax(int32_t u) const { return AccelOut(Units(), data_.longMax, u); }
+void SimEvent::SetRPLongMax(double v, int32_t u) { data_.longMax = AccelIn(Units(), v, u); }
+double SimEvent::RPLongStep(int32_t u) const { return AccelOut(Units(), data_.longStep, u); }
+void SimEvent::SetRPLongStep(double v, int32_t u) { data_.longStep = AccelIn(Units(), v, u); }
+double SimEvent::SSMinimumAllowedCornerSpeed(int32_t u) const { return SpeedOut(Units(), data_.minimumCornerSpeed, u); }
+void SimEvent::SetSSMinimumAllowedCornerSpeed(double v, int32_t u) {
+  data_.minimumCornerSpeed = SpeedIn(Units(), v, u);
+}
+double SimEvent::SSSpeedwayWarmUpTolerance(int32_t u) const {
+  return SpeedOut(Units(), data_.speedwayWarmUpTolerance, u);
+}
+void SimEvent::SetSSSpeedwayWarmUpTolerance(double v, int32_t u) {
+  data_.speedwayWarmUpTolerance = SpeedIn(Units(), v, u);
+}
 
 double SimEvent::SSGeneralValues(int32_t anValueIdx) const {
   if (anValueIdx < 0 || anValueIdx > 3) platform::RaiseSubscriptOutOfRange();
@@ -442,21 +473,15 @@ void SimEvent::BuildSuspension(bool abWriteDumps) { suspension_->Build(*chassis_
 
 bool SimEvent::IsCurrent() const noexcept { return StartMain::Get().CurrentEvent() == this; }
 
-void SimEvent::LinksChanged() const {
-  if (!IsCurrent()) return;
-  CurrentEventLinks& links = StartMain::Get().EventLinks();
-  links.altEngineUse = data_.altEngineUse;
-  links.altTyreUse = data_.altTyreUse;
-  links.tyreSet = tyreSet_.get();
-  links.generic = generic_.get();
+void SimEvent::LinksChanged() {
+  moduleLinks_.altEngineUse = data_.altEngineUse;
+  moduleLinks_.altTyreUse = data_.altTyreUse;
+  moduleLinks_.tyreSet = tyreSet_.get();
+  moduleLinks_.generic = generic_.get();
 }
 
 void SimEvent::BecameCurrent() {
-  CurrentEventLinks& links = StartMain::Get().EventLinks();
-  links.altEngineUse = data_.altEngineUse;
-  links.altTyreUse = data_.altTyreUse;
-  links.tyreSet = tyreSet_.get();
-  links.generic = generic_.get();
+  LinksChanged();
   generic_->SetLibrary(&Libraries().Generic());
   for (int32_t p = ePosFL; p <= ePosRR; ++p) tyreSet_->Tyres(p).SyncAltState();
 }

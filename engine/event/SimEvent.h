@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "external/ModuleEventLinks.h"
 #include "foundation/DataComponent.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/Event.h"
@@ -328,9 +329,13 @@ public:
 
   /// The suspension's setup build with this event's own chassis and tyre set.
   void BuildSuspension(bool abWriteDumps);
-  /// Publishes this event's switches, tyre set and generic module as the engine's current-event links and
-  /// reconciles its tyres' external state; called when the event becomes the engine's current event.
+  /// Hands the engine's generic library to this event's generic module and reconciles its tyres' external
+  /// state, now that its tyres are attached; called when the event becomes the engine's current event.
   void BecameCurrent();
+  /// What this event's modules read of it (its switches, tyre set and generic module), as they were wired.
+  const ModuleEventLinks& ModuleLinks() const noexcept { return moduleLinks_; }
+  /// Wires the event and its modules (and every module it is given later) to its engine's converter.
+  void SetUnits(const UnitsConverter* units) noexcept override;
   /// Whether this is the engine's current event.
   bool IsCurrent() const noexcept;
 
@@ -354,10 +359,13 @@ private:
   void ListenTo(platform::Event<const std::string&>& changed, std::string Data::*name,
                 platform::Event<const std::string&>::Token& token);
   void WireModules();
-  void LinksChanged() const;
+  void WireUnits() noexcept;
+  void LinksChanged();
   void TakeOver(SimEvent&& other);
   std::vector<std::pair<std::string, std::string>> DumpSections() const;
 
+  // Before the modules that read it, so that it outlives them.
+  ModuleEventLinks moduleLinks_;
   std::unique_ptr<Aero> aero_;
   std::unique_ptr<Chassis> chassis_;
   std::unique_ptr<Energy> energy_;

@@ -1,6 +1,6 @@
 // The engine-wide state: one object per process holding what every engine object shares (the units
-// converter, the utility objects, the channel catalogue, the external libraries, the current event's
-// links, the logs, the folders and the run flags). Tests start afresh through StartMain::Reset.
+// converter, the utility objects, the channel catalogue, the external libraries, the current event, the
+// logs, the folders and the run flags). Tests start afresh through StartMain::Reset.
 #pragma once
 
 #include <cstdint>
@@ -19,22 +19,7 @@
 
 namespace velmora {
 
-class ExtGeneric;
 class SimEvent;
-class TyreSet;
-
-/// What the modules read of the engine's current event: its switches for the external models and the
-/// objects of its own they reach. Set by the event when it becomes current or changes them.
-struct CurrentEventLinks {
-  /// Whether the current event asks for the external engine model.
-  bool altEngineUse = false;
-  /// Whether the current event asks for the external tyre model.
-  bool altTyreUse = false;
-  /// The current event's tyre set: the tyres it owns are attached (none: every tyre is detached).
-  const TyreSet* tyreSet = nullptr;
-  /// The current event's generic-library module (none: no generic library in use).
-  const ExtGeneric* generic = nullptr;
-};
 
 /// The object on which the engine raises its events (the entry object, SimControl). The engine's
 /// layers below it reach it only through this interface.
@@ -80,9 +65,6 @@ public:
   ExternalLibraries& External() noexcept { return *external_; }
   /// Replaces the external libraries' state (tests point it at a folder of fake libraries).
   void SetExternal(std::unique_ptr<ExternalLibraries> external) { external_ = std::move(external); }
-  /// The current event's switches and references (all off and none until an event sets them).
-  CurrentEventLinks& EventLinks() noexcept { return eventLinks_; }
-  const CurrentEventLinks& EventLinks() const noexcept { return eventLinks_; }
   /// "log calc startup.txt" in the diagnostics folder.
   bku::CLog& StartupLog() noexcept { return startupLog_; }
   /// "log.txt" in the project folder, opened by the run driver for each run.
@@ -175,7 +157,6 @@ private:
   std::unique_ptr<DataChannels> channels_;
   std::unique_ptr<ResultsInfo> resultsInfo_;
   std::unique_ptr<ExternalLibraries> external_;
-  CurrentEventLinks eventLinks_;
   bku::CLog startupLog_;
   bku::CLog runLog_;
   bku::CLog historyLog_;
@@ -200,7 +181,10 @@ private:
   std::shared_ptr<SimEvent> currentEvent_;
 };
 
-/// The engine-wide units converter.
+#ifndef VELMORA_BELOW_CONTROL
+/// The engine-wide units converter, for the entry object and what sits above it; the layers below it
+/// (built with VELMORA_BELOW_CONTROL) do not see it.
 inline UnitsConverter& Units() { return StartMain::Get().Units(); }
+#endif
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/ComponentFields.h"
+#include "foundation/UnitsConverter.h"
 #include "platform/Event.h"
 #include "platform/SafeArray.h"
 #include "platform/Variant.h"
@@ -39,6 +40,14 @@ public:
   virtual bool DataRead(const std::string& asFilePath);
   /// Writes the component's file, replacing it; true on success (source Name + ".DataWrite" on error).
   virtual bool DataWrite(const std::string& asFilePath);
+  /// The units converter the component's user-unit accessors convert with: its engine's, handed over by
+  /// the event that wired it (and by a module to the components it holds); else the unchanging defaults
+  /// (UnitsConverter::Defaults). Conversions that name their units give the same numbers with either.
+  const UnitsConverter& Units() const noexcept { return units_ != nullptr ? *units_ : UnitsConverter::Defaults(); }
+  /// The converter it was wired with (none: the defaults).
+  const UnitsConverter* WiredUnits() const noexcept { return units_; }
+  /// Wires the component, and the components it holds, to a converter that outlives them (none: the defaults).
+  virtual void SetUnits(const UnitsConverter* units) noexcept { units_ = units; }
   /// Free description, saved as "DESCRIPTION".
   const std::string& Description() const noexcept { return description_; }
   /// Sets the description; error 380 when it holds "[", CR or LF, which its file field cannot hold.
@@ -139,6 +148,7 @@ protected:
 private:
   void ApplyText(const std::string& text, bool fromFile);
 
+  const UnitsConverter* units_ = nullptr;
   std::string description_;
   std::string filepath_;
   std::string snapshot_;

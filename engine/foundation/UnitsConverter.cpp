@@ -239,6 +239,11 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+const UnitsConverter& UnitsConverter::Defaults() {
+  static const UnitsConverter defaults;
+  return defaults;
+}
+
 UnitsConverter::UnitsConverter() {
   for (int32_t c = 0; c < _eUCLastPlusOne; ++c) muFundUnits[c].units = kClasses[c].defaultUnits;
   Reset(-1);

@@ -33,6 +33,8 @@ class UnitsConverter {
 public:
   /// A converter with the default display units of every class and VNorm 67.04.
   UnitsConverter();
+  /// One such converter that nothing changes: what a component no engine wired converts with.
+  static const UnitsConverter& Defaults();
 
   /// The internal value converted to the class's selected unit and formatted with its display format.
   std::string CExtStr(const platform::Variant& avValue, int32_t aeUnitsClass) const;

@@ -18,20 +18,20 @@ namespace velmora {
 namespace {
 
 /// The table converted out of internal units when any units argument is not the internal unit.
-platform::DoubleArray TableOut(const platform::DoubleArray& table, int32_t rowClass, int32_t rowUnits,
-                               int32_t rowInternal, int32_t colClass, int32_t colUnits, int32_t colInternal,
-                               int32_t bodyClass, int32_t bodyUnits, int32_t bodyInternal) {
+platform::DoubleArray TableOut(const UnitsConverter& converter, const platform::DoubleArray& table, int32_t rowClass,
+                               int32_t rowUnits, int32_t rowInternal, int32_t colClass, int32_t colUnits,
+                               int32_t colInternal, int32_t bodyClass, int32_t bodyUnits, int32_t bodyInternal) {
   if (rowUnits == rowInternal && colUnits == colInternal && bodyUnits == bodyInternal) return table;
-  return MLibDataClass::CExtTable2d(Units(), table, rowClass, rowUnits, colClass, colUnits, bodyClass, bodyUnits);
+  return MLibDataClass::CExtTable2d(converter, table, rowClass, rowUnits, colClass, colUnits, bodyClass, bodyUnits);
 }
 
 /// The table converted into internal units when any units argument is not the internal unit.
-platform::DoubleArray TableIn(const platform::DoubleArray& table, int32_t rowClass, int32_t rowUnits,
-                              int32_t rowInternal, int32_t colClass, int32_t colUnits, int32_t colInternal,
-                              int32_t bodyClass, int32_t bodyUnits, int32_t bodyInternal) {
+platform::DoubleArray TableIn(const UnitsConverter& converter, const platform::DoubleArray& table, int32_t rowClass,
+                              int32_t rowUnits, int32_t rowInternal, int32_t colClass, int32_t colUnits,
+                              int32_t colInternal, int32_t bodyClass, int32_t bodyUnits, int32_t bodyInternal) {
   if (table.Rank() != 2) platform::Raise(platform::err::kInvalidPropertyValue, "Energy", "The table must have two dimensions");
   if (rowUnits == rowInternal && colUnits == colInternal && bodyUnits == bodyInternal) return table;
-  return MLibDataClass::CIntTable2d(Units(), table, rowClass, rowUnits, colClass, colUnits, bodyClass, bodyUnits);
+  return MLibDataClass::CIntTable2d(converter, table, rowClass, rowUnits, colClass, colUnits, bodyClass, bodyUnits);
 }
 
 /// Unit code of a scalar-class ordinate axis.
@@ -155,10 +155,9 @@ void Energy::SetUseAxleRecovery(int32_t anPosition, bool value) { data_.useAxleR
 // --- curves -------------------------------------------------------------------------------------
 
 platform::DoubleArray Energy::CurveTable(const Curve& curve, int32_t xClass, int32_t xUnits, int32_t yClass,
-                                         int32_t yUnits) {
+                                         int32_t yUnits, const UnitsConverter& units) {
   const int32_t n = curve.Count();
   platform::DoubleArray table({0, n - 1}, {0, 1});
-  const UnitsConverter& units = Units();
   for (int32_t k = 0; k < n; ++k) {
     table(k, 0) = xClass == eUCScalar_fp ? curve.x(k) : units.CExtVal(curve.x(k), xClass, xUnits);
     table(k, 1) = units.CExtVal(curve.y(k), yClass, yUnits);
@@ -167,11 +166,10 @@ platform::DoubleArray Energy::CurveTable(const Curve& curve, int32_t xClass, int
 }
 
 Energy::Curve Energy::TableCurve(const platform::DoubleArray& table, int32_t xClass, int32_t xUnits, int32_t yClass,
-                                 int32_t yUnits) {
+                                 int32_t yUnits, const UnitsConverter& units) {
   if (table.Rank() != 2) platform::Raise(platform::err::kSubscriptOutOfRange, "Energy", "The curve must be a two-column table");
   const int32_t n = table.UBound(1) + 1;
   Curve c{platform::DoubleArray({0, n - 1}), platform::DoubleArray({0, n - 1})};
-  const UnitsConverter& units = Units();
   for (int32_t k = 0; k < n; ++k) {
     c.x(k) = xClass == eUCScalar_fp ? table(k, 0) : units.CIntVal(table(k, 0), xClass, xUnits);
     c.y(k) = units.CIntVal(table(k, 1), yClass, yUnits);
@@ -180,10 +178,10 @@ Energy::Curve Energy::TableCurve(const platform::DoubleArray& table, int32_t xCl
 }
 
 platform::DoubleArray Energy::GeneratorTorqueTable(int32_t aeUnitsName) const {
-  return CurveTable(data_.generator, eUCScalar_fp, kScalar, eUCTorque, aeUnitsName);
+  return CurveTable(data_.generator, eUCScalar_fp, kScalar, eUCTorque, aeUnitsName, Units());
 }
 void Energy::SetGeneratorTorqueTable(int32_t aeUnitsName, const platform::DoubleArray& table) {
-  data_.generator = TableCurve(table, eUCScalar_fp, kScalar, eUCTorque, aeUnitsName);
+  data_.generator = TableCurve(table, eUCScalar_fp, kScalar, eUCTorque, aeUnitsName, Units());
 }
 
 Energy::Curve Energy::LegacyGeneratorCurve(const platform::DoubleArray& table) {
@@ -193,60 +191,61 @@ Energy::Curve Energy::LegacyGeneratorCurve(const platform::DoubleArray& table) {
 }
 
 platform::DoubleArray Energy::BatteryOpenVoltageTable(int32_t aeUnitsName) const {
-  return CurveTable(data_.openVoltage, eUCScalar_fp, kScalar, eUCVoltage, aeUnitsName);
+  return CurveTable(data_.openVoltage, eUCScalar_fp, kScalar, eUCVoltage, aeUnitsName, Units());
 }
 void Energy::SetBatteryOpenVoltageTable(int32_t aeUnitsName, const platform::DoubleArray& table) {
-  data_.openVoltage = TableCurve(table, eUCScalar_fp, kScalar, eUCVoltage, aeUnitsName);
+  data_.openVoltage = TableCurve(table, eUCScalar_fp, kScalar, eUCVoltage, aeUnitsName, Units());
 }
 
 platform::DoubleArray Energy::BrakePressureTable(int32_t anPosition, int32_t aeForceUnitsName,
                                                  int32_t aePressureUnitsName) const {
-  return CurveTable(data_.brakePressure[AxleIndex(anPosition)], eUCForce, aeForceUnitsName, eUCPressure, aePressureUnitsName);
+  return CurveTable(data_.brakePressure[AxleIndex(anPosition)], eUCForce, aeForceUnitsName, eUCPressure,
+                    aePressureUnitsName, Units());
 }
 void Energy::SetBrakePressureTable(int32_t anPosition, int32_t aeForceUnitsName, int32_t aePressureUnitsName,
                                    const platform::DoubleArray& table) {
   const std::size_t axle = AxleIndex(anPosition);
-  data_.brakePressure[axle] = TableCurve(table, eUCForce, aeForceUnitsName, eUCPressure, aePressureUnitsName);
+  data_.brakePressure[axle] = TableCurve(table, eUCForce, aeForceUnitsName, eUCPressure, aePressureUnitsName, Units());
 }
 
 // --- 2-D tables ---------------------------------------------------------------------------------
 
 platform::DoubleArray Energy::BatteryChargePowerLossTable(int32_t aeCurrentUnitsName, int32_t aePowerUnitsName) const {
-  return TableOut(data_.chargeLoss, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar, kScalar, eUCPower,
-                  aePowerUnitsName, eUCPower_W);
+  return TableOut(Units(), data_.chargeLoss, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar,
+                  kScalar, eUCPower, aePowerUnitsName, eUCPower_W);
 }
 void Energy::SetBatteryChargePowerLossTable(int32_t aeCurrentUnitsName, int32_t aePowerUnitsName,
                                             const platform::DoubleArray& table) {
-  data_.chargeLoss = TableIn(table, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar, kScalar, eUCPower,
-                        aePowerUnitsName, eUCPower_W);
+  data_.chargeLoss = TableIn(Units(), table, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar,
+                             kScalar, eUCPower, aePowerUnitsName, eUCPower_W);
 }
 platform::DoubleArray Energy::BatteryDischargePowerLossTable(int32_t aeCurrentUnitsName,
                                                              int32_t aePowerUnitsName) const {
-  return TableOut(data_.dischargeLoss, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar, kScalar,
-                  eUCPower, aePowerUnitsName, eUCPower_W);
+  return TableOut(Units(), data_.dischargeLoss, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar,
+                  kScalar, eUCPower, aePowerUnitsName, eUCPower_W);
 }
 void Energy::SetBatteryDischargePowerLossTable(int32_t aeCurrentUnitsName, int32_t aePowerUnitsName,
                                                const platform::DoubleArray& table) {
-  data_.dischargeLoss = TableIn(table, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar, kScalar,
-                           eUCPower, aePowerUnitsName, eUCPower_W);
+  data_.dischargeLoss = TableIn(Units(), table, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar,
+                                kScalar, eUCPower, aePowerUnitsName, eUCPower_W);
 }
 platform::DoubleArray Energy::MGUPowerLossTable(int32_t aeTorqueUnitsName, int32_t aePowerUnitsName) const {
-  return TableOut(data_.mguLoss, eUCScalar_fp, kScalar, kScalar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m, eUCPower,
-                  aePowerUnitsName, eUCPower_W);
+  return TableOut(Units(), data_.mguLoss, eUCScalar_fp, kScalar, kScalar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m,
+                  eUCPower, aePowerUnitsName, eUCPower_W);
 }
 void Energy::SetMGUPowerLossTable(int32_t aeTorqueUnitsName, int32_t aePowerUnitsName,
                                   const platform::DoubleArray& table) {
-  data_.mguLoss = TableIn(table, eUCScalar_fp, kScalar, kScalar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m, eUCPower,
-                     aePowerUnitsName, eUCPower_W);
+  data_.mguLoss = TableIn(Units(), table, eUCScalar_fp, kScalar, kScalar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m,
+                          eUCPower, aePowerUnitsName, eUCPower_W);
 }
 platform::DoubleArray Energy::BrakeRecoveryTorqueTable(int32_t aePressureUnitsName, int32_t aeTorqueUnitsName) const {
-  return TableOut(data_.brakeRecoveryTorque, eUCScalar_fp, kScalar, kScalar, eUCPressure, aePressureUnitsName,
+  return TableOut(Units(), data_.brakeRecoveryTorque, eUCScalar_fp, kScalar, kScalar, eUCPressure, aePressureUnitsName,
                   eUCPressure_mBar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m);
 }
 void Energy::SetBrakeRecoveryTorqueTable(int32_t aePressureUnitsName, int32_t aeTorqueUnitsName,
                                          const platform::DoubleArray& table) {
-  data_.brakeRecoveryTorque = TableIn(table, eUCScalar_fp, kScalar, kScalar, eUCPressure, aePressureUnitsName,
-                                 eUCPressure_mBar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m);
+  data_.brakeRecoveryTorque = TableIn(Units(), table, eUCScalar_fp, kScalar, kScalar, eUCPressure, aePressureUnitsName,
+                                      eUCPressure_mBar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m);
 }
 
 // --- torque maps --------------------------------------------------------------------------------
@@ -257,12 +256,12 @@ const platform::DoubleArray& Energy::Map(int32_t map) const {
 }
 
 platform::DoubleArray Energy::MotorTorqueTable(int32_t aeUnitsName) const {
-  return TableOut(Map(0), eUCScalar_fp, kScalar, kScalar, eUCScalar_fp, kScalar, kScalar, eUCTorque, aeUnitsName,
-                  eUCTorque_N_m);
+  return TableOut(Units(), Map(0), eUCScalar_fp, kScalar, kScalar, eUCScalar_fp, kScalar, kScalar, eUCTorque,
+                  aeUnitsName, eUCTorque_N_m);
 }
 
 void Energy::SetMotorTorqueTable(int32_t aeUnitsName, const platform::DoubleArray& table) {
-  platform::DoubleArray map = TableIn(table, eUCScalar_fp, kScalar, kScalar, eUCScalar_fp, kScalar, kScalar,
+  platform::DoubleArray map = TableIn(Units(), table, eUCScalar_fp, kScalar, kScalar, eUCScalar_fp, kScalar, kScalar,
                                       eUCTorque, aeUnitsName, eUCTorque_N_m);
   data_.mapRows = map.UBound(1);
   data_.mapCols = map.UBound(2);
@@ -273,9 +272,8 @@ platform::DoubleArray Energy::MotorTorqueTablesMultiMap(int32_t aeUnitsName) con
   const int32_t count = MotorMapCount();
   platform::DoubleArray table({0, data_.mapRows}, {0, data_.mapCols}, {0, count - 1});
   for (int32_t k = 0; k < count; ++k) {
-    const platform::DoubleArray converted =
-        TableOut(Map(k), eUCScalar_fp, kScalar, kScalar, eUCScalar_fp, kScalar, kScalar, eUCTorque, aeUnitsName,
-                 eUCTorque_N_m);
+    const platform::DoubleArray converted = TableOut(Units(), Map(k), eUCScalar_fp, kScalar, kScalar, eUCScalar_fp,
+                                                     kScalar, kScalar, eUCTorque, aeUnitsName, eUCTorque_N_m);
     for (int32_t j = 0; j <= data_.mapCols; ++j)
       for (int32_t i = 0; i <= data_.mapRows; ++i) table(i, j, k) = converted(i, j);
   }
@@ -293,7 +291,7 @@ void Energy::SetMotorTorqueTablesMultiMap(int32_t aeUnitsName, const platform::D
     platform::DoubleArray page({0, rows}, {0, cols});
     for (int32_t j = 0; j <= cols; ++j)
       for (int32_t i = 0; i <= rows; ++i) page(i, j) = table(i, j, k);
-    maps.push_back(TableIn(page, eUCScalar_fp, kScalar, kScalar, eUCScalar_fp, kScalar, kScalar, eUCTorque,
+    maps.push_back(TableIn(Units(), page, eUCScalar_fp, kScalar, kScalar, eUCScalar_fp, kScalar, kScalar, eUCTorque,
                            aeUnitsName, eUCTorque_N_m));
   }
   if (maps.empty()) platform::Raise(platform::err::kInvalidPropertyValue, "Energy.MotorTorqueTablesMultiMap", "There must be at least one torque map");

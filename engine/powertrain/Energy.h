@@ -250,12 +250,13 @@ protected:
   std::unique_ptr<DataComponent> NewObject() const override;
 
 private:
-  /// The curve as a two-column table, the ordinates converted out to `yUnits` of `yClass` (x to `xUnits` of `xClass`).
+  /// The curve as a two-column table, the ordinates converted out to `yUnits` of `yClass` (x to `xUnits` of `xClass`)
+  /// with `units` (the component's own for its accessors; the defaults for the file's named units).
   static platform::DoubleArray CurveTable(const Curve& curve, int32_t xClass, int32_t xUnits, int32_t yClass,
-                                          int32_t yUnits);
+                                          int32_t yUnits, const UnitsConverter& units = UnitsConverter::Defaults());
   /// A curve from a two-column table (n = last row index + 1 points), converted in to internal units.
   static Curve TableCurve(const platform::DoubleArray& table, int32_t xClass, int32_t xUnits, int32_t yClass,
-                          int32_t yUnits);
+                          int32_t yUnits, const UnitsConverter& units = UnitsConverter::Defaults());
   /// An old generator curve whose torques were stored as positive numbers.
   static Curve LegacyGeneratorCurve(const platform::DoubleArray& table);
   void UpdateTypeFlags() noexcept;

@@ -165,7 +165,7 @@ void Engine::CheckMapShape(const platform::DoubleArray& table) {
   if (table.UBound(3) < 1) RaiseTableShape("Engine.TorqueDataTables", "Third dimension of array must be at least 1");
 }
 
-platform::DoubleArray Engine::MapIn(int32_t aeTorqueUnitsName, const platform::DoubleArray& table) {
+platform::DoubleArray Engine::MapIn(int32_t aeTorqueUnitsName, const platform::DoubleArray& table) const {
   platform::DoubleArray map =
       aeTorqueUnitsName == eUCTorque_N_m
           ? table
@@ -175,7 +175,7 @@ platform::DoubleArray Engine::MapIn(int32_t aeTorqueUnitsName, const platform::D
   return map;
 }
 
-platform::DoubleArray Engine::MapOut(int32_t aeTorqueUnitsName, const platform::DoubleArray& table) {
+platform::DoubleArray Engine::MapOut(int32_t aeTorqueUnitsName, const platform::DoubleArray& table) const {
   if (aeTorqueUnitsName == eUCTorque_N_m) return table;
   return MLibDataClass::CExtTable3d(Units(), table, eUCScalar_fp, kScalar, eUCScalar_fp, kScalar, eUCScalar_fp, kScalar,
                                     eUCTorque, aeTorqueUnitsName);

@@ -18,6 +18,8 @@
 
 namespace velmora {
 
+struct ModuleEventLinks;
+
 class XMEngine2;
 
 /// The torque maps in their exchange form: map m (from 0) at index m, each a 3-D ordinate table.
@@ -126,6 +128,10 @@ public:
   /// Whether the external engine model stands in for the engine data (set by the event; stores the flag only).
   bool AltEngineUse() const noexcept { return altEngineUse_; }
   void SetAltEngineUse(bool value) noexcept { altEngineUse_ = value; }
+  /// The links of the event that wired this module (none until an event wires it; a copy is unwired). The
+  /// event keeps them alive while the module is its own.
+  const ModuleEventLinks* EventLinks() const noexcept { return eventLinks_; }
+  void SetEventLinks(const ModuleEventLinks* links) noexcept { eventLinks_ = links; }
   /// Whether the external model accepted the ambient conditions (torque then gets no density correction).
   bool AltEngineReady() const noexcept { return altEngineReady_; }
   void SetAltEngineReady(bool value) noexcept { altEngineReady_ = value; }
@@ -206,9 +212,9 @@ private:
   /// Error 380 unless the table is 3-D from 0 with at least one page.
   static void CheckMapShape(const platform::DoubleArray& table);
   /// A map table in internal units with its page ordinates set to the page numbers.
-  static platform::DoubleArray MapIn(int32_t aeTorqueUnitsName, const platform::DoubleArray& table);
+  platform::DoubleArray MapIn(int32_t aeTorqueUnitsName, const platform::DoubleArray& table) const;
   /// A map table converted out to the unit.
-  static platform::DoubleArray MapOut(int32_t aeTorqueUnitsName, const platform::DoubleArray& table);
+  platform::DoubleArray MapOut(int32_t aeTorqueUnitsName, const platform::DoubleArray& table) const;
   /// Takes a checked, converted map list and the counts of its first map.
   static void StoreMaps(Data& d, TorqueMapList maps);
   /// Makes a 2-D table (torque [N.m]) the only map of `d`, of one page.
@@ -225,6 +231,7 @@ private:
   // Model state: the event's, kept through State let and Initialise.
   EPowertrainType powertrainType_ = ePowertrainConventional;
   bool inUse_ = true;
+  const ModuleEventLinks* eventLinks_ = nullptr;
   bool altEngineUse_ = false;
   bool altEngineReady_ = false;
 

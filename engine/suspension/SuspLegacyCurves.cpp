@@ -78,7 +78,7 @@ DoubleArray SuspCurve<Derived>::Table(int32_t aeUnitsName) const {
   DoubleArray t(Bounds{0, n > 0 ? n - 1 : 0}, Bounds{0, 1});
   for (int32_t k = 1; k <= n; ++k) {
     t(k - 1, 0) = data_.values(k);
-    t(k - 1, 1) = Units().CExtVal(data_.lengths(k), eUCDisplacement, aeUnitsName);
+    t(k - 1, 1) = this->Units().CExtVal(data_.lengths(k), eUCDisplacement, aeUnitsName);
   }
   return t;
 }
@@ -92,7 +92,7 @@ void SuspCurve<Derived>::SetTable(const DoubleArray& table, int32_t aeUnitsName)
   DoubleArray values(Bounds{1, n});
   for (int32_t k = 1; k <= n; ++k) {
     values(k) = table(k - 1, 0);
-    lengths(k) = Units().CIntVal(table(k - 1, 1), eUCDisplacement, aeUnitsName);
+    lengths(k) = this->Units().CIntVal(table(k - 1, 1), eUCDisplacement, aeUnitsName);
   }
   data_.pairCount = n;
   data_.lengths = std::move(lengths);

@@ -49,12 +49,20 @@ void RequireMomentAxis(int32_t axis, int32_t p) {
   if (axis != kMomentAxis || !IsAxle(p)) RaiseInvalidPosition();
 }
 
-double Out(double held, int32_t unitsClass, int32_t units) { return Units().CExtVal(held, unitsClass, units); }
-double In(double value, int32_t unitsClass, int32_t units) { return Units().CIntVal(value, unitsClass, units); }
+double Out(const UnitsConverter& converter, double held, int32_t unitsClass, int32_t units) {
+  return converter.CExtVal(held, unitsClass, units);
+}
+double In(const UnitsConverter& converter, double value, int32_t unitsClass, int32_t units) {
+  return converter.CIntVal(value, unitsClass, units);
+}
 
 // Quantities per millimetre convert with the displacement class the other way round.
-double OutPerLength(double held, int32_t units) { return Units().CIntVal(held, eUCDisplacement, units); }
-double InPerLength(double value, int32_t units) { return Units().CExtVal(value, eUCDisplacement, units); }
+double OutPerLength(const UnitsConverter& converter, double held, int32_t units) {
+  return converter.CIntVal(held, eUCDisplacement, units);
+}
+double InPerLength(const UnitsConverter& converter, double value, int32_t units) {
+  return converter.CExtVal(value, eUCDisplacement, units);
+}
 
 }  // namespace
 
@@ -141,12 +149,12 @@ void Suspension::SetVelocityRatioFixed(int32_t anPosition, double value) {
 
 double Suspension::RollCentreHeightRef(int32_t anPosition, int32_t aeUnitsName) const {
   RequireAxle(anPosition);
-  return Out(data_.rollCentreHeightRef[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return Out(Units(), data_.rollCentreHeightRef[Index(anPosition)], eUCDisplacement, aeUnitsName);
 }
 
 void Suspension::SetRollCentreHeightRef(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireAxle(anPosition);
-  data_.rollCentreHeightRef[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.rollCentreHeightRef[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
 }
 
 const std::string& Suspension::ARBName(int32_t anPosition) const {
@@ -171,52 +179,52 @@ void Suspension::SetARBRate(int32_t, double, int32_t) {
 
 double Suspension::ARBRatio(int32_t anPosition, int32_t aeUnitsName) const {
   RequireAxle(anPosition);
-  return OutPerLength(data_.arbRatio[Index(anPosition)], aeUnitsName);
+  return OutPerLength(Units(), data_.arbRatio[Index(anPosition)], aeUnitsName);
 }
 
 void Suspension::SetARBRatio(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireAxle(anPosition);
-  data_.arbRatio[Index(anPosition)] = InPerLength(value, aeUnitsName);
+  data_.arbRatio[Index(anPosition)] = InPerLength(Units(), value, aeUnitsName);
 }
 
 double Suspension::ARBTorsionalRate(int32_t anPosition, int32_t aeUnitsName) const {
   RequireAxle(anPosition);
-  return Out(data_.arbTorsionalRate[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
+  return Out(Units(), data_.arbTorsionalRate[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
 }
 
 void Suspension::SetARBTorsionalRate(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireAxle(anPosition);
-  data_.arbTorsionalRate[Index(anPosition)] = In(value, eUCTorsionalSpringRate, aeUnitsName);
+  data_.arbTorsionalRate[Index(anPosition)] = In(Units(), value, eUCTorsionalSpringRate, aeUnitsName);
 }
 
 double Suspension::BumpTravel(int32_t anPosition, int32_t aeUnitsName) const {
   RequireStrutPosition(anPosition);
-  return Out(data_.bumpTravel[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return Out(Units(), data_.bumpTravel[Index(anPosition)], eUCDisplacement, aeUnitsName);
 }
 
 void Suspension::SetBumpTravel(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireStrutPosition(anPosition);
-  data_.bumpTravel[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.bumpTravel[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
 }
 
 double Suspension::DroopTravel(int32_t anPosition, int32_t aeUnitsName) const {
   RequireStrutPosition(anPosition);
-  return Out(data_.droopTravel[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return Out(Units(), data_.droopTravel[Index(anPosition)], eUCDisplacement, aeUnitsName);
 }
 
 void Suspension::SetDroopTravel(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireStrutPosition(anPosition);
-  data_.droopTravel[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.droopTravel[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
 }
 
 double Suspension::SpringRate(int32_t anPosition, int32_t aeUnitsName) const {
   RequireStrutPosition(anPosition);
-  return Out(data_.springRate[Index(anPosition)], eUCSpringRate, aeUnitsName);
+  return Out(Units(), data_.springRate[Index(anPosition)], eUCSpringRate, aeUnitsName);
 }
 
 void Suspension::SetSpringRate(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireStrutPosition(anPosition);
-  data_.springRate[Index(anPosition)] = In(value, eUCSpringRate, aeUnitsName);
+  data_.springRate[Index(anPosition)] = In(Units(), value, eUCSpringRate, aeUnitsName);
 }
 
 const std::string& Suspension::SpringName(int32_t anPosition) const {
@@ -231,12 +239,12 @@ void Suspension::SetSpringName(int32_t anPosition, std::string value) {
 
 double Suspension::StrutLengthSetup(int32_t anPosition, int32_t aeUnitsName) const {
   RequireStrutPosition(anPosition);
-  return Out(data_.strutLengthSetup[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return Out(Units(), data_.strutLengthSetup[Index(anPosition)], eUCDisplacement, aeUnitsName);
 }
 
 void Suspension::SetStrutLengthSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireStrutPosition(anPosition);
-  data_.strutLengthSetup[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.strutLengthSetup[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
 }
 
 double Suspension::CamberSetup(int32_t anPosition) const {
@@ -251,100 +259,103 @@ void Suspension::SetCamberSetup(int32_t anPosition, double value) {
 
 double Suspension::DamperPreload(int32_t anPosition, int32_t aeUnitsName) const {
   RequireCorner(anPosition);
-  return Out(data_.damperPreload[Index(anPosition)], eUCForce, aeUnitsName);
+  return Out(Units(), data_.damperPreload[Index(anPosition)], eUCForce, aeUnitsName);
 }
 
 void Suspension::SetDamperPreload(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireCorner(anPosition);
-  data_.damperPreload[Index(anPosition)] = In(value, eUCForce, aeUnitsName);
+  data_.damperPreload[Index(anPosition)] = In(Units(), value, eUCForce, aeUnitsName);
 }
 
 double Suspension::SpringPreload(int32_t anPosition, int32_t aeUnitsName) const {
   RequireCorner(anPosition);
-  return Out(data_.springPreload[Index(anPosition)], eUCForce, aeUnitsName);
+  return Out(Units(), data_.springPreload[Index(anPosition)], eUCForce, aeUnitsName);
 }
 
 void Suspension::SetSpringPreload(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireCorner(anPosition);
-  data_.springPreload[Index(anPosition)] = In(value, eUCForce, aeUnitsName);
+  data_.springPreload[Index(anPosition)] = In(Units(), value, eUCForce, aeUnitsName);
 }
 
 double Suspension::VerticalInstallationRate(int32_t anPosition, int32_t aeUnitsName) const {
   RequireCorner(anPosition);
-  return Out(data_.verticalInstallationRate[Index(anPosition)], eUCSpringRate, aeUnitsName);
+  return Out(Units(), data_.verticalInstallationRate[Index(anPosition)], eUCSpringRate, aeUnitsName);
 }
 
 void Suspension::SetVerticalInstallationRate(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireCorner(anPosition);
-  data_.verticalInstallationRate[Index(anPosition)] = In(value, eUCSpringRate, aeUnitsName);
+  data_.verticalInstallationRate[Index(anPosition)] = In(Units(), value, eUCSpringRate, aeUnitsName);
 }
 
 double Suspension::RideHeightSetup(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsSetupRideHeightCorner(anPosition)) RaiseInvalidPosition();
-  return Out(data_.rideHeightSetup[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return Out(Units(), data_.rideHeightSetup[Index(anPosition)], eUCDisplacement, aeUnitsName);
 }
 
 void Suspension::SetRideHeightSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsSetupRideHeightCorner(anPosition)) RaiseInvalidPosition();
-  data_.rideHeightSetup[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.rideHeightSetup[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
 }
 
 double Suspension::DroopGapCentre(int32_t anPosition, int32_t aeUnitsName) const {
   RequireAxle(anPosition);
-  return Out(data_.droopGapCentre[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return Out(Units(), data_.droopGapCentre[Index(anPosition)], eUCDisplacement, aeUnitsName);
 }
 
 void Suspension::SetDroopGapCentre(int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireAxle(anPosition);
-  data_.droopGapCentre[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.droopGapCentre[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
 }
 
 double Suspension::CamberStiffnessForce(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
   RequireForceAxis(anAxis, anPosition);
-  return Out(data_.camberStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)], eUCAngularSpringRate,
-             aeUnitsName);
+  return Out(Units(), data_.camberStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)],
+             eUCAngularSpringRate, aeUnitsName);
 }
 
 void Suspension::SetCamberStiffnessForce(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireForceAxis(anAxis, anPosition);
   data_.camberStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)] =
-      In(value, eUCAngularSpringRate, aeUnitsName);
+      In(Units(), value, eUCAngularSpringRate, aeUnitsName);
 }
 
 double Suspension::CamberStiffnessMoment(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
   RequireMomentAxis(anAxis, anPosition);
-  return Out(data_.camberStiffnessMoment[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
+  return Out(Units(), data_.camberStiffnessMoment[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
 }
 
 void Suspension::SetCamberStiffnessMoment(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireMomentAxis(anAxis, anPosition);
-  data_.camberStiffnessMoment[Index(anPosition)] = In(value, eUCTorsionalSpringRate, aeUnitsName);
+  data_.camberStiffnessMoment[Index(anPosition)] = In(Units(), value, eUCTorsionalSpringRate, aeUnitsName);
 }
 
 double Suspension::ToeStiffnessForce(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
   RequireForceAxis(anAxis, anPosition);
-  return Out(data_.toeStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)], eUCAngularSpringRate,
-             aeUnitsName);
+  return Out(Units(), data_.toeStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)],
+             eUCAngularSpringRate, aeUnitsName);
 }
 
 void Suspension::SetToeStiffnessForce(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireForceAxis(anAxis, anPosition);
-  data_.toeStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)] = In(value, eUCAngularSpringRate, aeUnitsName);
+  data_.toeStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)] =
+      In(Units(), value, eUCAngularSpringRate, aeUnitsName);
 }
 
 double Suspension::ToeStiffnessMoment(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
   RequireMomentAxis(anAxis, anPosition);
-  return Out(data_.toeStiffnessMoment[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
+  return Out(Units(), data_.toeStiffnessMoment[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
 }
 
 void Suspension::SetToeStiffnessMoment(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
   RequireMomentAxis(anAxis, anPosition);
-  data_.toeStiffnessMoment[Index(anPosition)] = In(value, eUCTorsionalSpringRate, aeUnitsName);
+  data_.toeStiffnessMoment[Index(anPosition)] = In(Units(), value, eUCTorsionalSpringRate, aeUnitsName);
 }
 
-double Suspension::RackRatio(int32_t aeUnitsName) const { return OutPerLength(data_.rackRatio, aeUnitsName); }
+double Suspension::RackRatio(int32_t aeUnitsName) const { return OutPerLength(Units(), data_.rackRatio, aeUnitsName); }
 
-void Suspension::SetRackRatio(double value, int32_t aeUnitsName) { data_.rackRatio = InPerLength(value, aeUnitsName); }
+void Suspension::SetRackRatio(double value, int32_t aeUnitsName) {
+  data_.rackRatio = InPerLength(Units(), value, aeUnitsName);
+}
 
 // --- components ---------------------------------------------------------------------------------
 

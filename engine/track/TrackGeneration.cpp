@@ -95,7 +95,7 @@ std::string ChannelReport(const char* const labels[3], const std::string* names[
 bool BuildElementTable(const bku::CImportColumnData& aoImportData, double arOffsetAngle, double arGLatGain,
                        double arGLatOffset, const std::string& asLapDist, const std::string& asGLat,
                        const std::string& asSpeed, bool abIsJoined, bool abIsInvertedGLat, std::string& asStatusMsg,
-                       platform::DoubleArray& elementTable) {
+                       platform::DoubleArray& elementTable, const UnitsConverter& units) {
   asStatusMsg.clear();
   try {
     if (abIsInvertedGLat) {
@@ -130,7 +130,6 @@ bool BuildElementTable(const bku::CImportColumnData& aoImportData, double arOffs
     }
     const int32_t colGLat = matches[0].column, colSpeed = matches[1].column, colDist = matches[2].column;
 
-    const UnitsConverter& units = Units();
     auto distanceAt = [&](int32_t p) {
       return units.CIntVal(aoImportData.ColumnData(colDist, p).ToDouble(), eUCDistance, kCurrentDisplayUnits);
     };
@@ -234,7 +233,7 @@ bool GenerateTrackData(Track& aoTrack, const bku::CImportColumnData& aoImportDat
                        const std::string& asSpeed, bool abIsJoined, bool abIsInvertedGLat, std::string& asStatusMsg) {
   platform::DoubleArray table;
   if (!BuildElementTable(aoImportData, arOffsetAngle, arGLatGain, arGLatOffset, asLapDist, asGLat, asSpeed, abIsJoined,
-                         abIsInvertedGLat, asStatusMsg, table))
+                         abIsInvertedGLat, asStatusMsg, table, aoTrack.Units()))
     return false;
   try {
     aoTrack.SetElementDataTable(table, eUCDistance_m);

@@ -278,41 +278,41 @@ const TrackPiece& Track::SegmentAt(int32_t s) const {
 }
 
 namespace {
-inline double DistanceOut(double v, int32_t units) {
-  return units == eUCDistance_m ? v : Units().CExtVal(v, eUCDistance, units);
+inline double DistanceOut(const UnitsConverter& converter, double v, int32_t units) {
+  return units == eUCDistance_m ? v : converter.CExtVal(v, eUCDistance, units);
 }
 // A curvature [1/m] in 1/unit: divided by the unit's count per metre.
-inline double InverseDistanceOut(double v, int32_t units) {
-  return units == eUCDistance_m ? v : v / Units().CExtVal(1.0, eUCDistance, units);
+inline double InverseDistanceOut(const UnitsConverter& converter, double v, int32_t units) {
+  return units == eUCDistance_m ? v : v / converter.CExtVal(1.0, eUCDistance, units);
 }
 }  // namespace
 
 double Track::SegmentX(int32_t anSegmentIndex, int32_t aeUnitsName) const {
-  return DistanceOut(SegmentAt(anSegmentIndex).X, aeUnitsName);
+  return DistanceOut(Units(), SegmentAt(anSegmentIndex).X, aeUnitsName);
 }
 
 double Track::SegmentY(int32_t anSegmentIndex, int32_t aeUnitsName) const {
-  return DistanceOut(SegmentAt(anSegmentIndex).Y, aeUnitsName);
+  return DistanceOut(Units(), SegmentAt(anSegmentIndex).Y, aeUnitsName);
 }
 
 double Track::SegmentZ(int32_t anSegmentIndex, int32_t aeUnitsName) const {
-  return DistanceOut(SegmentAt(anSegmentIndex).Z, aeUnitsName);
+  return DistanceOut(Units(), SegmentAt(anSegmentIndex).Z, aeUnitsName);
 }
 
 double Track::SegmentLength(int32_t anSegmentIndex, int32_t aeUnitsName) const {
-  return DistanceOut(SegmentAt(anSegmentIndex).Length, aeUnitsName);
+  return DistanceOut(Units(), SegmentAt(anSegmentIndex).Length, aeUnitsName);
 }
 
 double Track::SegmentDistance(int32_t anSegmentIndex, int32_t aeUnitsName) const {
-  return DistanceOut(SegmentAt(anSegmentIndex).Distance, aeUnitsName);
+  return DistanceOut(Units(), SegmentAt(anSegmentIndex).Distance, aeUnitsName);
 }
 
 double Track::SegmentInvRadius(int32_t anSegmentIndex, int32_t aeUnitsName) const {
-  return InverseDistanceOut(SegmentAt(anSegmentIndex).Curvature, aeUnitsName);
+  return InverseDistanceOut(Units(), SegmentAt(anSegmentIndex).Curvature, aeUnitsName);
 }
 
 double Track::SegmentInvVerticalRadius(int32_t anSegmentIndex, int32_t aeUnitsName) const {
-  return InverseDistanceOut(SegmentAt(anSegmentIndex).VerticalCurvature, aeUnitsName);
+  return InverseDistanceOut(Units(), SegmentAt(anSegmentIndex).VerticalCurvature, aeUnitsName);
 }
 
 double Track::SegmentWindSpeed(int32_t anSegmentIndex, int32_t aeUnitsName) const {

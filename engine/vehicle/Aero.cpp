@@ -82,6 +82,7 @@ void Aero::ResetData() {
   // The components are reset in place, so that references to them stay valid.
   if (aeroVariable_) aeroVariable_->Initialise();
   else aeroVariable_ = std::make_unique<velmora::AeroVariable>();
+  aeroVariable_->SetUnits(WiredUnits());
   if (aeroTrimSet_) aeroTrimSet_->Initialise();
   else aeroTrimSet_ = std::make_unique<velmora::AeroTrimSet>();
   altAeroReady_ = false;
@@ -122,6 +123,12 @@ void Aero::SetAeroTrimSet(std::unique_ptr<velmora::AeroTrimSet> trimSet) {
 void Aero::SetAeroVariable(std::unique_ptr<velmora::AeroVariable> map) {
   if (!map) platform::Raise(kObjectNotSet, "Aero.AeroVariable");
   aeroVariable_ = std::move(map);
+  aeroVariable_->SetUnits(WiredUnits());
+}
+
+void Aero::SetUnits(const UnitsConverter* units) noexcept {
+  Component<Aero>::SetUnits(units);
+  if (aeroVariable_) aeroVariable_->SetUnits(units);
 }
 
 void Aero::Refresh() {

@@ -221,6 +221,8 @@ public:
   void SetAeroTrimSet(std::unique_ptr<velmora::AeroTrimSet> trimSet);
   /// Replaces the aero map.
   void SetAeroVariable(std::unique_ptr<velmora::AeroVariable> map);
+  /// Wires the module and its aero map to the converter.
+  void SetUnits(const UnitsConverter* units) noexcept override;
   /// Whether the trim set's file title changed since its file was last read.
   bool AeroTrimSetPending() const noexcept { return aeroTrimSetPending_; }
   void SetAeroTrimSetPending(bool value) noexcept { aeroTrimSetPending_ = value; }

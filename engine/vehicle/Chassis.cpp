@@ -30,12 +30,14 @@ bool IsAxleOrCorner(int32_t p) noexcept { return IsAxle(p) || IsCorner(p); }
 std::size_t Index(int32_t p) noexcept { return static_cast<std::size_t>(p); }
 
 // A held value in the unit asked for: unchanged for the internal unit, else through the converter.
-double Out(double held, int32_t unitsClass, int32_t internalUnits, int32_t units) {
-  return units == internalUnits ? held : Units().CExtVal(held, unitsClass, units);
+double Out(const UnitsConverter& converter, double held, int32_t unitsClass, int32_t internalUnits, int32_t units) {
+  return units == internalUnits ? held : converter.CExtVal(held, unitsClass, units);
 }
 
 // A value given in `units`, in internal units.
-double In(double value, int32_t unitsClass, int32_t units) { return Units().CIntVal(value, unitsClass, units); }
+double In(const UnitsConverter& converter, double value, int32_t unitsClass, int32_t units) {
+  return converter.CIntVal(value, unitsClass, units);
+}
 
 // The engine-wide trigonometry routines (stateless, so one instance serves every chassis).
 const bku::CTrigonometry& Trigonometry() {
@@ -49,139 +51,146 @@ const bku::CTrigonometry& Trigonometry() {
 
 double Chassis::AxleInertia(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(data_.axleInertia[Index(anPosition)], eUCRotationalInertia, eUCRotationalInertia_kg_m2, aeUnitsName);
+  return Out(Units(), data_.axleInertia[Index(anPosition)], eUCRotationalInertia, eUCRotationalInertia_kg_m2,
+             aeUnitsName);
 }
 
 void Chassis::SetAxleInertia(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.axleInertia[Index(anPosition)] = In(value, eUCRotationalInertia, aeUnitsName);
+  data_.axleInertia[Index(anPosition)] = In(Units(), value, eUCRotationalInertia, aeUnitsName);
 }
 
 double Chassis::BrakingAuthorityMax(int32_t aeUnitsName) const {
-  return Out(data_.brakingAuthorityMax, eUCForce, eUCForce_N, aeUnitsName);
+  return Out(Units(), data_.brakingAuthorityMax, eUCForce, eUCForce_N, aeUnitsName);
 }
 
 void Chassis::SetBrakingAuthorityMax(double value, int32_t aeUnitsName) {
-  data_.brakingAuthorityMax = In(value, eUCForce, aeUnitsName);
+  data_.brakingAuthorityMax = In(Units(), value, eUCForce, aeUnitsName);
 }
 
 double Chassis::BrakingRollOffRate(int32_t aeUnitsName) const {
-  return Out(data_.brakingRollOffRate, eUCForce, eUCForce_N, aeUnitsName);
+  return Out(Units(), data_.brakingRollOffRate, eUCForce, eUCForce_N, aeUnitsName);
 }
 
 void Chassis::SetBrakingRollOffRate(double value, int32_t aeUnitsName) {
-  data_.brakingRollOffRate = In(value, eUCForce, aeUnitsName);
+  data_.brakingRollOffRate = In(Units(), value, eUCForce, aeUnitsName);
 }
 
-double Chassis::FuelDensity(int32_t aeUnitsName) const { return Out(data_.fuelDensity, eUCMass, eUCMass_kg, aeUnitsName); }
+double Chassis::FuelDensity(int32_t aeUnitsName) const {
+  return Out(Units(), data_.fuelDensity, eUCMass, eUCMass_kg, aeUnitsName);
+}
 
-void Chassis::SetFuelDensity(double value, int32_t aeUnitsName) { data_.fuelDensity = In(value, eUCMass, aeUnitsName); }
+void Chassis::SetFuelDensity(double value, int32_t aeUnitsName) {
+  data_.fuelDensity = In(Units(), value, eUCMass, aeUnitsName);
+}
 
 double Chassis::RHMeasurementPointX(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(data_.rhPointX[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(Units(), data_.rhPointX[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
 void Chassis::SetRHMeasurementPointX(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.rhPointX[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.rhPointX[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
 }
 
 double Chassis::RHMeasurementPointY(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(data_.rhPointY[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(Units(), data_.rhPointY[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
 void Chassis::SetRHMeasurementPointY(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.rhPointY[Index(anPosition)] = std::fabs(In(value, eUCDisplacement, aeUnitsName));
+  data_.rhPointY[Index(anPosition)] = std::fabs(In(Units(), value, eUCDisplacement, aeUnitsName));
 }
 
 double Chassis::SetupWheelRadius(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(data_.setupWheelRadius[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(Units(), data_.setupWheelRadius[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
 void Chassis::SetSetupWheelRadius(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.setupWheelRadius[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.setupWheelRadius[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
 }
 
 double Chassis::SprungMassCGHeightRef(int32_t aeUnitsName) const {
-  return Out(data_.sprungMassCGHeightRef, eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(Units(), data_.sprungMassCGHeightRef, eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
 void Chassis::SetSprungMassCGHeightRef(double value, int32_t aeUnitsName) {
-  data_.sprungMassCGHeightRef = In(value, eUCDisplacement, aeUnitsName);
+  data_.sprungMassCGHeightRef = In(Units(), value, eUCDisplacement, aeUnitsName);
 }
 
 double Chassis::SprungMassDelta(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(data_.sprungMassDelta[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  return Out(Units(), data_.sprungMassDelta[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
 }
 
 void Chassis::SetSprungMassDelta(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.sprungMassDelta[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
+  data_.sprungMassDelta[Index(anPosition)] = In(Units(), value, eUCMass, aeUnitsName);
 }
 
 double Chassis::TotalMassSetup(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAnyPosition(anPosition)) RaiseInvalidPosition();
   const PositionTable& held = IsCorner(anPosition) ? data_.totalMassSetup : totalMassSetupSums_;
-  return Out(held[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  return Out(Units(), held[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
 }
 
 void Chassis::SetTotalMassSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsCorner(anPosition)) RaiseInvalidPosition();
-  data_.totalMassSetup[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
+  data_.totalMassSetup[Index(anPosition)] = In(Units(), value, eUCMass, aeUnitsName);
 }
 
 double Chassis::Track(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(data_.track[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(Units(), data_.track[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
 void Chassis::SetTrack(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.track[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.track[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
 }
 
 double Chassis::UnsprungMassCGHeight(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(data_.unsprungMassCGHeight[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(Units(), data_.unsprungMassCGHeight[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
 void Chassis::SetUnsprungMassCGHeight(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.unsprungMassCGHeight[Index(anPosition)] = In(value, eUCDisplacement, aeUnitsName);
+  data_.unsprungMassCGHeight[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
 }
 
 double Chassis::UnsprungMassDelta(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxleOrCorner(anPosition)) RaiseInvalidPosition();
-  return Out(data_.unsprungMassDelta[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  return Out(Units(), data_.unsprungMassDelta[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
 }
 
 void Chassis::SetUnsprungMassDelta(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsLeftCorner(anPosition)) RaiseInvalidPosition();
-  data_.unsprungMassDelta[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
+  data_.unsprungMassDelta[Index(anPosition)] = In(Units(), value, eUCMass, aeUnitsName);
 }
 
 double Chassis::UnsprungMassSetup(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAxleOrCorner(anPosition)) RaiseInvalidPosition();
   const PositionTable& held = IsLeftCorner(anPosition) ? data_.unsprungMassSetup : unsprungMassSetupMirror_;
-  return Out(held[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  return Out(Units(), held[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
 }
 
 void Chassis::SetUnsprungMassSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
   if (!IsLeftCorner(anPosition)) RaiseInvalidPosition();
-  data_.unsprungMassSetup[Index(anPosition)] = In(value, eUCMass, aeUnitsName);
+  data_.unsprungMassSetup[Index(anPosition)] = In(Units(), value, eUCMass, aeUnitsName);
 }
 
 double Chassis::Wheelbase(int32_t aeUnitsName) const {
-  return Out(data_.wheelbase, eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return Out(Units(), data_.wheelbase, eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
 }
 
-void Chassis::SetWheelbase(double value, int32_t aeUnitsName) { data_.wheelbase = In(value, eUCDisplacement, aeUnitsName); }
+void Chassis::SetWheelbase(double value, int32_t aeUnitsName) {
+  data_.wheelbase = In(Units(), value, eUCDisplacement, aeUnitsName);
+}
 
 // --- defaults and derived values ----------------------------------------------------------------
 
@@ -268,7 +277,7 @@ void Chassis::Refresh() {
 
 double Chassis::TotalMassGrid(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAnyPosition(anPosition)) RaiseInvalidPosition();
-  return Out(totalMassGrid_[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  return Out(Units(), totalMassGrid_[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
 }
 
 double Chassis::PitchAngle(double front, double rear) const {

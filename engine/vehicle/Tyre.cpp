@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "external/ExternalLibraries.h"
+#include "external/ModuleEventLinks.h"
 #include "external/StartMain.h"
 #include "foundation/ComponentTables.h"
 #include "foundation/MLibDataClass.h"
@@ -104,7 +105,8 @@ void Tyre::SetAltTyreUse(bool abUse) {
 }
 
 bool Tyre::IsDetached() const noexcept {
-  return owner_ == nullptr || owner_ != StartMain::Get().EventLinks().tyreSet;
+  const ModuleEventLinks* links = owner_ != nullptr ? owner_->EventLinks() : nullptr;
+  return links == nullptr || !links->AttachesTyres(owner_);
 }
 
 XMTyre2& Tyre::Library() const { return StartMain::Get().External().Tyre(); }

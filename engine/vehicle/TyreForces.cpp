@@ -11,6 +11,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
+#include "external/ModuleEventLinks.h"
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
@@ -20,6 +21,7 @@
 #include "utilities/CInterpolate.h"
 #include "utilities/CMathUtils.h"
 #include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
 
 namespace velmora {
 
@@ -348,7 +350,8 @@ double Tyre::FindRollingRadius(double speed, double load, double camber, platfor
 }
 
 double Tyre::FindRollingResistance(double speed, double load, double camber, platform::DoubleArray& sv) const {
-  const ExtGeneric* module = StartMain::Get().EventLinks().generic;
+  const ModuleEventLinks* links = owner_ != nullptr ? owner_->EventLinks() : nullptr;
+  const ExtGeneric* module = links != nullptr ? links->generic : nullptr;
   if (module != nullptr && module->RollingResistanceHookAvailable()) {
     double resistance = 0;
     MGenericDll* generic = module->Library();

@@ -55,8 +55,15 @@ std::size_t TyreSet::TyreIndex(int32_t anIndex) {
 
 void TyreSet::PlaceTyre(std::size_t index, std::unique_ptr<Tyre> tyre) {
   tyre->SetParentTyreSet(this);
+  tyre->SetUnits(WiredUnits());
   tyre->SetCorner(CornerOf(index));
   tyres_[index] = std::move(tyre);
+}
+
+void TyreSet::SetUnits(const UnitsConverter* units) noexcept {
+  Component<TyreSet>::SetUnits(units);
+  for (const std::unique_ptr<Tyre>& tyre : tyres_)
+    if (tyre) tyre->SetUnits(units);
 }
 
 void TyreSet::ResetData() {

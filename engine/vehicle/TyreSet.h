@@ -15,6 +15,8 @@
 
 namespace velmora {
 
+struct ModuleEventLinks;
+
 /// The event's tyre set: one Tyre per corner (EPosition 4 to 7), each named in the file by a file title in
 /// the project folder. State let and TyreComponentName let only mark corners pending; the next Refresh reads
 /// the pending tyre files (".td1", or ".stt" under full external use) and sets the tyres' sides.
@@ -77,6 +79,12 @@ public:
 
   // --- engine-internal ----------------------------------------------------------------------------
 
+  /// The links of the event that wired this set (none until an event wires it; a copy is unwired). The
+  /// event keeps them alive while the set is its module.
+  const ModuleEventLinks* EventLinks() const noexcept { return eventLinks_; }
+  void SetEventLinks(const ModuleEventLinks* links) noexcept { eventLinks_ = links; }
+  /// Wires the set and its tyres (and every tyre placed later) to the converter.
+  void SetUnits(const UnitsConverter* units) noexcept override;
   /// Whether the event uses the external tyre model for this set.
   bool AltTyreUse() const noexcept { return altTyreUse_; }
   /// Switches the external tyre model and passes the switch to the tyres; with interface version 210 or later a
@@ -113,6 +121,7 @@ protected:
   void Validate(std::string& problems) const override;
 
 private:
+  const ModuleEventLinks* eventLinks_ = nullptr;
   static std::size_t CornerIndex(int32_t anPosition);  // error 381 outside 4 to 7
   static std::size_t TyreIndex(int32_t anIndex);       // error 9 outside 4 to 7
   void PlaceTyre(std::size_t index, std::unique_ptr<Tyre> tyre);

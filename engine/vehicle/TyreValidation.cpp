@@ -3,6 +3,7 @@
 #include <string>
 
 #include "external/ExternalLibraries.h"
+#include "external/ModuleEventLinks.h"
 #include "external/StartMain.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
@@ -10,6 +11,7 @@
 #include "platform/Variant.h"
 #include "utilities/CMathUtils.h"
 #include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
 
 namespace velmora {
 
@@ -39,7 +41,8 @@ void Tyre::Validate(std::string& problems) const {
     return;
   }
   StartMain& engine = StartMain::Get();
-  const bool eventUsesAltTyre = engine.EventLinks().altTyreUse;
+  const ModuleEventLinks* links = owner_ != nullptr ? owner_->EventLinks() : nullptr;
+  const bool eventUsesAltTyre = links != nullptr && links->altTyreUse;
   if (eventUsesAltTyre && !partialAltUse_) {
     if (!engine.External().Available(eModelLibraryTyre)) {
       problems += std::string("* External Tyre module is not available") + kCrLf;

@@ -23,8 +23,15 @@
 #include "platform/Settings.h"
 #include "platform/Variant.h"
 #include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
 #include "selftest/EngineSelfTests.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
 #include "track/Track.h"
+#include "vehicle/Aero.h"
+#include "vehicle/AeroVariable.h"
+#include "vehicle/Chassis.h"
 #include "vehicle/TyreSet.h"
 
 using namespace velmora;
@@ -241,10 +248,44 @@ TEST_F(EntryObject, SettingTheEventMakesThatObjectCurrent) {
   control.SetSimEvent(event);
   EXPECT_EQ(control.SimEvent(), event);
   EXPECT_EQ(StartMain::Get().CurrentEvent(), event.get());
-  EXPECT_EQ(StartMain::Get().EventLinks().tyreSet, &event->TyreSetModule());
+  EXPECT_EQ(event->ModuleLinks().tyreSet, &event->TyreSetModule());
   EXPECT_FALSE(event->TyreSetModule().Tyres(ePosRR).IsDetached());
   EXPECT_EQ(Catch([&] { control.SetSimEvent(nullptr); }).number, 91);
   EXPECT_EQ(control.SimEvent(), event);
+}
+
+TEST_F(EntryObject, TheEventItsModulesAndTheirComponentsConvertWithTheEnginesConverter) {
+  SimControl control;
+  control.Initialise();
+  auto event = std::make_shared<SimEvent>();
+  const UnitsConverter* engineUnits = &StartMain::Get().Units();
+  ASSERT_EQ(event->TrackModule().WiredUnits(), nullptr) << "an event no engine took converts with the defaults";
+  EXPECT_EQ(&event->TrackModule().Units(), &UnitsConverter::Defaults());
+  control.SetSimEvent(event);
+  const auto wiredToTheEngine = [&](const DataComponent& c) { return c.WiredUnits() == engineUnits; };
+  EXPECT_TRUE(wiredToTheEngine(*event));
+  const std::vector<const DataComponent*> modules = {
+      &event->AeroModule(),       &event->ChassisModule(), &event->EnergyModule(),     &event->EngineModule(),
+      &event->EnvironmentModule(), &event->GearboxModule(), &event->SuspensionModule(), &event->TrackModule(),
+      &event->TyreSetModule(),     &event->AeroModule().AeroVariable()};
+  for (const DataComponent* module : modules)
+    EXPECT_TRUE(wiredToTheEngine(*module)) << module->Name();
+  for (int32_t p = ePosFL; p <= ePosRR; ++p) EXPECT_TRUE(wiredToTheEngine(event->TyreSetModule().Tyres(p))) << p;
+  // Modules and tyres that come later are wired too: a module given to the event, tyres a reset replaces.
+  event->SetTrackModule(std::make_unique<Track>());
+  EXPECT_TRUE(wiredToTheEngine(event->TrackModule()));
+  event->SetTyreSetModule(std::make_unique<TyreSet>());
+  EXPECT_TRUE(wiredToTheEngine(event->TyreSetModule().Tyres(ePosRR)));
+  event->TyreSetModule().Initialise();
+  EXPECT_TRUE(wiredToTheEngine(event->TyreSetModule().Tyres(ePosFL)));
+  // A conversion that names its unit gives the same number with the engine's converter as with the defaults,
+  // whatever display units the engine shows.
+  StartMain::Get().Units().SetUnits(eUCDistance, eUCDistance_km);
+  Track alone;
+  event->TrackModule().SetTrackLengthOfficial(1.5, eUCDistance_km);
+  alone.SetTrackLengthOfficial(1.5, eUCDistance_km);
+  EXPECT_EQ(event->TrackModule().TrackLengthOfficial(eUCDistance_m), 1500);
+  EXPECT_EQ(alone.TrackLengthOfficial(eUCDistance_m), 1500);
 }
 
 TEST_F(EntryObject, ACompletedRunLogsItsModulesAndInvalidDataAndEndsAsAFinishedRun) {

@@ -139,12 +139,12 @@ TEST_F(EventExternal, AltRefreshHandsTheAmbientConditionsToTheModelsInUse) {
   EXPECT_FALSE(e.AeroModule().AltAeroReady()) << "the ready flags are cleared first";
 }
 
-TEST_F(EventExternal, TheCurrentEventsSwitchesAreTheEnginesLinks) {
+TEST_F(EventExternal, AnEventsSwitchesAreItsModulesLinks) {
   Start();
   auto e = std::make_shared<SimEvent>();
   StartMain::Get().SetCurrentEvent(e);
   e->BecameCurrent();
-  CurrentEventLinks& links = StartMain::Get().EventLinks();
+  const ModuleEventLinks& links = e->ModuleLinks();
   e->SetAltEngineUse(true);
   EXPECT_TRUE(links.altEngineUse);
   e->SetAltTyreUse(true);
@@ -153,7 +153,11 @@ TEST_F(EventExternal, TheCurrentEventsSwitchesAreTheEnginesLinks) {
   EXPECT_FALSE(links.altEngineUse);
   SimEvent other;
   other.SetAltTyreUse(false);
-  EXPECT_TRUE(links.altTyreUse) << "another event's switch is not the engine's";
+  EXPECT_TRUE(links.altTyreUse) << "another event's switch is not this event's";
+  // An event that is not current follows its own switches.
+  other.SetAltEngineUse(true);
+  EXPECT_TRUE(other.ModuleLinks().altEngineUse);
+  EXPECT_FALSE(links.altEngineUse);
 }
 
 TEST_F(EventExternal, AnEventWhoseLibrariesAreMissingOpensAndEditsWithItsSwitchesOff) {

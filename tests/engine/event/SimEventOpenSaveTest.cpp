@@ -89,6 +89,8 @@ TEST_F(EventOpenSave, AWholeEventOpensWithEveryModuleFromItsFolder) {
   std::string differences;
   EXPECT_FALSE(e.IsDifferentAll(written_, differences)) << differences;
   EXPECT_EQ(e.AeroModule().EventLinks().chassis, &e.ChassisModule()) << "the new modules are wired to this event";
+  EXPECT_EQ(e.TyreSetModule().EventLinks(), &e.ModuleLinks());
+  EXPECT_EQ(e.EngineModule().EventLinks(), &e.ModuleLinks());
   std::string dirty;
   EXPECT_FALSE(e.IsDirtyAll(dirty)) << dirty;
 }

@@ -206,23 +206,35 @@ TEST_F(SimEventSettings, TheModulesAreWiredToTheirOwnEvent) {
   EXPECT_EQ(e.AeroModule().EventLinks().chassis, &e.ChassisModule());
 }
 
-TEST_F(SimEventSettings, TheCurrentEventsLinksFollowItsTyreSet) {
+TEST_F(SimEventSettings, EveryEventWiresItsModulesToItsOwnLinksAndOnlyTheCurrentEventsTyresAreAttached) {
   auto e = std::make_shared<SimEvent>();
   SimEvent notCurrent;
   StartMain::Get().SetCurrentEvent(e);
   e->BecameCurrent();
-  CurrentEventLinks& links = StartMain::Get().EventLinks();
+  const ModuleEventLinks& links = e->ModuleLinks();
   EXPECT_EQ(links.tyreSet, &e->TyreSetModule());
   EXPECT_EQ(links.generic, &e->ExtGenericModule());
+  EXPECT_EQ(e->TyreSetModule().EventLinks(), &links);
+  EXPECT_EQ(e->EngineModule().EventLinks(), &links);
+  EXPECT_EQ(notCurrent.TyreSetModule().EventLinks(), &notCurrent.ModuleLinks());
+  EXPECT_EQ(notCurrent.ModuleLinks().generic, &notCurrent.ExtGenericModule()) << "each event's own generic module";
   EXPECT_FALSE(e->TyreSetModule().Tyres(ePosFL).IsDetached());
   EXPECT_TRUE(notCurrent.TyreSetModule().Tyres(ePosFL).IsDetached());
   e->SetTyreSetModule(std::make_unique<TyreSet>());
   EXPECT_EQ(links.tyreSet, &e->TyreSetModule()) << "a replaced tyre set of the current event is attached";
+  EXPECT_FALSE(e->TyreSetModule().Tyres(ePosFL).IsDetached());
+  e->SetEngineModule(std::make_unique<Engine>());
+  EXPECT_EQ(e->EngineModule().EventLinks(), &links) << "a replaced engine module is wired too";
   notCurrent.SetTyreSetModule(std::make_unique<TyreSet>());
   EXPECT_EQ(links.tyreSet, &e->TyreSetModule()) << "another event's tyre set leaves the links alone";
+  EXPECT_EQ(notCurrent.ModuleLinks().tyreSet, &notCurrent.TyreSetModule());
+  // A copy's modules read the copy's links, never those of the event it was copied from.
+  auto copy = e->CloneAll();
+  EXPECT_EQ(copy->TyreSetModule().EventLinks(), &copy->ModuleLinks());
+  EXPECT_EQ(copy->EngineModule().EventLinks(), &copy->ModuleLinks());
+  EXPECT_TRUE(copy->TyreSetModule().Tyres(ePosFL).IsDetached()) << "the copy is not the current event";
   StartMain::Get().SetCurrentEvent(nullptr);
-  e.reset();
-  EXPECT_EQ(links.tyreSet, nullptr) << "links never outlive the event's modules";
+  EXPECT_TRUE(e->TyreSetModule().Tyres(ePosFL).IsDetached()) << "an event no longer current detaches its tyres";
 }
 
 }  // namespace

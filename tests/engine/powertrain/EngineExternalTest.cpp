@@ -14,6 +14,7 @@
 
 #include "TestSupport.h"
 #include "external/ExternalLibraries.h"
+#include "external/ModuleEventLinks.h"
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
@@ -74,9 +75,12 @@ protected:
     ExternalLibraries& libraries = StartMain::Get().External();
     libraries.InitAltModels(ExternalLibraries::HostIdentityText(2, 1, 3));
     ASSERT_TRUE(libraries.Available(velmora::eModelLibraryEngine));
-    StartMain::Get().EventLinks().altEngineUse = true;
+    eventLinks_.altEngineUse = true;
   }
   void TearDown() override { StartMain::Reset(); }
+
+  /// The links of an event that asks for the external engine model.
+  velmora::ModuleEventLinks eventLinks_;
 
   /// How often the fake was called by that name.
   int32_t Calls(const char* function) {
@@ -206,11 +210,14 @@ TEST_F(EngineExternal, RefusedEngineIsValidatedOnItsOwnData) {
   // The event asks for the model, the library is there, but the engine's switch stayed off (the library
   // refused the engine's saved model): the engine runs on its own data, which are checked.
   Engine e;
+  e.SetEventLinks(&eventLinks_);
   std::string status;
   EXPECT_FALSE(e.IsValid(status));
   EXPECT_EQ(status.find("External Engine module"), std::string::npos);
   EXPECT_NE(status.find("* Max rpm must be greater than 0\r\n"), std::string::npos);
-  EXPECT_TRUE(Engine::CreateSampleEngine()->IsValid());
+  auto sample = Engine::CreateSampleEngine();
+  sample->SetEventLinks(&eventLinks_);
+  EXPECT_TRUE(sample->IsValid());
 }
 
 TEST_F(EngineExternal, MaxPowerRpmFailureIsReportedAndRetried) {

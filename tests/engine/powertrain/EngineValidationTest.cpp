@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "external/ExternalLibraries.h"
+#include "external/ModuleEventLinks.h"
 #include "external/StartMain.h"
 #include "powertrain/Engine.h"
 
@@ -171,9 +172,14 @@ TEST(EngineValidation, FuelTableOrdinatesAndFirstRow) {
 
 TEST(EngineValidation, OwnDataAreCheckedWhenTheEventAsksForAnAbsentOrRefusingLibrary) {
   FreshEngineScope scope;
-  StartMain::Get().EventLinks().altEngineUse = true;  // the libraries were never started
-  EXPECT_EQ(Report(*Engine::CreateSampleEngine()), kHeading + "* External Engine module is not available\r\n");
+  EXPECT_EQ(Report(*Engine::CreateSampleEngine()), "") << "an engine no event wired reads no switch";
+  velmora::ModuleEventLinks links;
+  links.altEngineUse = true;  // the libraries were never started
+  auto sample = Engine::CreateSampleEngine();
+  sample->SetEventLinks(&links);
+  EXPECT_EQ(Report(*sample), kHeading + "* External Engine module is not available\r\n");
   Engine plain;
+  plain.SetEventLinks(&links);
   EXPECT_EQ(Report(plain), kHeading +
                                "* External Engine module is not available\r\n"
                                "* Max rpm must be greater than 0\r\n"

@@ -64,7 +64,7 @@ TEST_F(SelfTestsWithExternalTyres, TheCurrentEventKeepsItsSwitchAndItsTyres) {
   EXPECT_TRUE(MTestRunner::RunSelfTests(velmora::StartMain::Get(), false, outcome)) << (outcome.failed.empty() ? "" : outcome.failed.front());
 
   EXPECT_TRUE(event->AltTyreUse());
-  EXPECT_TRUE(StartMain::Get().EventLinks().altTyreUse);
+  EXPECT_TRUE(event->ModuleLinks().altTyreUse);
   EXPECT_EQ(event->TyreSetModule().State(), before) << "the tyres the library holds were not started afresh";
   EXPECT_EQ(event->TyreSetModule().TyreComponentName(ePosRR), "external tyre 7");
 }

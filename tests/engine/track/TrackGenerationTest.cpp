@@ -36,7 +36,8 @@ class TrackGeneration : public testing::Test {
 protected:
   void SetUp() override {
     velmora::StartMain::Reset();
-    auto& units = velmora::StartMain::Get().Units();
+    // The samples are read in the display units of the converter the track was wired with.
+    track.SetUnits(&units);
     units.SetUnits(velmora::eUCDistance, velmora::eUCDistance_m);
     units.SetUnits(velmora::eUCSpeed, velmora::eUCSpeed_m_per_s);
     units.SetUnits(velmora::eUCAcceleration, velmora::eUCAcceleration_m_per_s2);
@@ -87,6 +88,7 @@ protected:
 
   testing_support::ScratchFolder dir;
   bku::CImportColumnData importer;
+  velmora::UnitsConverter units;  // before the track, which keeps a reference to it
   Track track;
 };
 
@@ -247,7 +249,6 @@ TEST_F(TrackGeneration, InvertedLateralAccelerationMirrorsTheMap) {
 }
 
 TEST_F(TrackGeneration, SamplesComeInTheDisplayUnitsWithGainAndOffset) {
-  auto& units = velmora::StartMain::Get().Units();
   units.SetUnits(velmora::eUCSpeed, velmora::eUCSpeed_kph);
   units.SetUnits(velmora::eUCAcceleration, velmora::eUCAcceleration_g);
   units.SetUnits(velmora::eUCDistance, velmora::eUCDistance_km);

@@ -19,6 +19,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
+#include "external/ModuleEventLinks.h"
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
@@ -34,11 +35,20 @@ using bridge_test::Prefix;
 using platform::DoubleArray;
 using testing_support::ErrorNumberOf;
 using testing_support::RaisedBy;
+using velmora::ModuleEventLinks;
 using velmora::StartMain;
 using velmora::Tyre;
 using velmora::TyreSet;
 
 namespace {
+
+/// Links of an event whose tyre set is `set`, as when that event is its engine's current event.
+ModuleEventLinks CurrentEventLinksOf(const TyreSet& set) {
+  ModuleEventLinks links;
+  links.tyreSet = &set;
+  links.isCurrent = [] { return true; };
+  return links;
+}
 
 using CountFn = int32_t(const char*);
 
@@ -162,7 +172,8 @@ TEST_F(TyreExternal, FullUseHandsEveryQueryToTheLibrary) {
 TEST_F(TyreExternal, FullUseStateFileAndDirtinessOfAnAttachedTyre) {
   Start(210);
   TyreSet set;
-  StartMain::Get().EventLinks().tyreSet = &set;
+  const ModuleEventLinks links = CurrentEventLinksOf(set);
+  set.SetEventLinks(&links);
   set.SetAltTyreUse(true);
   Tyre& t = set.Tyres(velmora::ePosFL);
   ASSERT_FALSE(t.IsDetached());
@@ -218,7 +229,8 @@ TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
 
   // Once attached, the saved state goes to the library slot.
   TyreSet set;
-  StartMain::Get().EventLinks().tyreSet = &set;
+  const ModuleEventLinks links = CurrentEventLinksOf(set);
+  set.SetEventLinks(&links);
   set.SetAltTyreUse(true);
   set.SetTyres(velmora::ePosRL, std::move(clone));
   EXPECT_EQ(Calls("LetState"), 1);
@@ -277,12 +289,25 @@ TEST_F(TyreExternal, PartialUseHandsOverRadiusAndVerticalForceOnly) {
 }
 
 TEST_F(TyreExternal, ValidationWhenTheEventAsksForTheLibrary) {
-  StartMain::Get().EventLinks().altTyreUse = true;
+  // The tyres read the switch of the event that wired their set; a tyre of no set reads none.
+  TyreSet set;
+  ModuleEventLinks links;
+  links.altTyreUse = true;
+  set.SetEventLinks(&links);
   const std::string heading = "Tyre Data\r\n----------------\r\n";
   std::string status;
+  Tyre alone;
+  MakeValid(alone);
+  EXPECT_TRUE(alone.IsValid(status)) << status;
+  auto wired = std::make_unique<Tyre>();
+  MakeValid(*wired);
+  set.SetTyres(velmora::ePosFL, std::move(wired));
+  EXPECT_FALSE(set.Tyres(velmora::ePosFL).IsValid(status));
+  EXPECT_EQ(status, heading + "* External Tyre module is not available\r\n");
 
   // No library: the one line, nothing else examined.
-  Tyre plain;
+  set.SetTyres(velmora::ePosFR, std::make_unique<Tyre>());
+  Tyre& plain = set.Tyres(velmora::ePosFR);
   EXPECT_FALSE(plain.IsValid(status));
   EXPECT_EQ(status, heading + "* External Tyre module is not available\r\n");
 
@@ -290,7 +315,8 @@ TEST_F(TyreExternal, ValidationWhenTheEventAsksForTheLibrary) {
   Start(210);
   EXPECT_FALSE(plain.IsValid(status));
   EXPECT_EQ(status.rfind(heading + "* Tyre spring rate must be greater than  0\r\n", 0), 0u) << status;
-  Tyre valid;
+  set.SetTyres(velmora::ePosRL, std::make_unique<Tyre>());
+  Tyre& valid = set.Tyres(velmora::ePosRL);
   MakeValid(valid);
   status = "untouched";
   EXPECT_TRUE(valid.IsValid(status));
@@ -299,8 +325,11 @@ TEST_F(TyreExternal, ValidationWhenTheEventAsksForTheLibrary) {
 
 TEST_F(TyreExternal, ValidationUnderPartialUse) {
   Start(200);
-  StartMain::Get().EventLinks().altTyreUse = true;
-  Tyre t;
+  TyreSet set;
+  ModuleEventLinks links;
+  links.altTyreUse = true;
+  set.SetEventLinks(&links);
+  Tyre& t = set.Tyres(velmora::ePosFL);
   MakeValid(t);
   t.SetCorner(velmora::ePosFL);
   t.SetAltTyreUse(true);
@@ -337,9 +366,12 @@ TEST_F(TyreExternal, ValidationNeverRaises) {
 TEST_F(TyreExternal, GenericRollingResistanceHook) {
   Start(210);
   velmora::ExtGeneric module(&libs->Generic());
-  StartMain::Get().EventLinks().generic = &module;
-  Tyre t;
-  t.SetCorner(velmora::ePosRL);
+  // The tyres reach the generic module of the event that wired their set.
+  TyreSet set;
+  ModuleEventLinks links;
+  links.generic = &module;
+  set.SetEventLinks(&links);
+  Tyre& t = set.Tyres(velmora::ePosRL);
   t.SetRollingResistanceCoeff(0.015);
   // Not in use: the tyre's own coefficient.
   EXPECT_DOUBLE_EQ(t.FindRollingResistance(30, 4000, -1, sv), 60);

@@ -9,6 +9,7 @@
 
 #include "ComponentFieldWalk.h"
 #include "TestSupport.h"
+#include "external/ModuleEventLinks.h"
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
@@ -287,10 +288,18 @@ TEST_F(TyreSetTest, TyresLetMakesTheSetTheOwner) {
   s.SetTyres(velmora::ePosRL, std::move(t));
   EXPECT_EQ(&s.Tyres(velmora::ePosRL), placed);
   EXPECT_EQ(placed->Corner(), velmora::ePosRL);
-  EXPECT_TRUE(placed->IsDetached());  // the set is not the current event's
-  velmora::StartMain::Get().EventLinks().tyreSet = &s;
+  EXPECT_TRUE(placed->IsDetached());  // no event wired the set
+  velmora::ModuleEventLinks links;
+  links.tyreSet = &s;
+  bool current = false;
+  links.isCurrent = [&] { return current; };
+  s.SetEventLinks(&links);
+  EXPECT_TRUE(placed->IsDetached());  // the set's event is not its engine's current event
+  current = true;
   EXPECT_FALSE(placed->IsDetached());
-  velmora::StartMain::Get().EventLinks().tyreSet = nullptr;
+  links.tyreSet = nullptr;
+  EXPECT_TRUE(placed->IsDetached());  // the links are of another tyre set
+  s.SetEventLinks(nullptr);
   // Initialise replaces the tyres.
   s.Initialise();
   EXPECT_EQ(s.Tyres(velmora::ePosRL).SpringRate(), 0);

@@ -155,6 +155,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
   int32_t restarts = 0;
   bool startCornered = false;
   bool pastEnd = false;
+  heldApexes_.clear();
   int32_t current = track.NextSegment(start);
   for (;;) {
     CountSolve(kSource);
@@ -162,6 +163,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
     const int32_t status = SegmentAccelerate(current, results);
     int32_t restart = 0;
     if (status == eSegmentRestartRequested && HonourRestart(current, results, restart)) {
+      heldApexes_.clear();
       current = restart;
       continue;
     }
@@ -181,6 +183,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
     if (EndOfLap(results, start, restarts, restart)) return;
     startCornered = false;
     pastEnd = false;
+    heldApexes_.clear();
     current = restart;
   }
 }
@@ -192,6 +195,11 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
   const int32_t p = track.PreviousSegment(current);
   int32_t cornerGear = Whole(results(ch::GE, p));
   int32_t apex = track.FindApexSegment(current);
+  // A corner whose braking back could not be entered from a segment before its apex: the forward pass solves
+  // on from that segment, and where it cannot accelerate the car holds what it can through the segment
+  // itself, rather than braking back from the apex once more into the same segment.
+  const bool hold = apex != current && std::find(heldApexes_.begin(), heldApexes_.end(), apex) != heldApexes_.end();
+  if (hold) apex = current;
   // The apex lies in the next lap when the walk from p to it crosses the start segment: compared in lap
   // order from the start, so that a corner whose numbering wraps (a rolling start's last corner, whose apex
   // lies beyond the line) ends the lap too instead of sending the pass round a second circuit.
@@ -204,11 +212,22 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
   bool reached = false;
   bool met = false;
   double cap = results(ch::SP, p);
+  // The corner's own apex: where the forward pass resumes once the braking has met the forward curve. The
+  // segments that became apexes of their own on the way back are part of the braking into it.
+  const int32_t cornerApex = apex;
   int32_t apexMark = apex;
   int32_t brakingGear = cornerGear;
   bool wasApex = false;
+  bool pastStart = false;
+  // The earliest segment of the braking back that became an apex of its own below the speed the braking into
+  // the segment after it needs (0 when none): the forward pass resumes there and solves what follows anew.
+  int32_t shortfall = 0;
+  const double tolerance = 2.0 * c_.event.SSSCIterationTolerance();
+  double apexCap = 0.0;
   for (;;) {
-    // The apex: solved at its cornering limit unless it already carries the start's cornering state.
+    // The apex: solved at its cornering limit, at most the cap. An apex that already carries a cornering
+    // state within the cap keeps it (solving it again would give the same state): an apex met again is
+    // never lowered for being met again.
     apexMark = apex;
     bool solve = true;
     if (SenseOf(results, apex) == eSenseCornering) {
@@ -217,13 +236,20 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
         solve = false;
       } else {
         const double apexSpeed = results(ch::SP, apex);
-        if (apexSpeed < cap && apexSpeed != 0.0) cap = apexSpeed - 0.1;
+        if (apexSpeed > 0.0 && apexSpeed <= cap) solve = false;
       }
     }
     if (solve) SegmentCorner(apex, cornerGear, cap, results);
+    if (apex != cornerApex && results(ch::SP, apex) < apexCap - tolerance) shortfall = apex;
     brakingGear = cornerGear;
     lastAccelerating = check;
     current = apex;
+    if (hold && apex == cornerApex && results(ch::SP, apex) >= results(ch::SP, p) - tolerance) {
+      // Held at the speed the car arrives with: nothing to brake.
+      current = p;
+      wasApex = true;
+      break;
+    }
 
     // Braking back until the braking curve meets the forward one.
     bool noGrip = false;
@@ -256,16 +282,23 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
         noGrip = true;
         break;
       }
-      if (current == start) Log("Car has braked back past starting position", bku::logException);
+      if (current == start) {
+        Log("Car has braked back past starting position", bku::logException);
+        pastStart = true;
+      }
       if (current == check) reached = true;
       if (reached && results(ch::SP, current) > results(ch::SP, track.PreviousSegment(current))) met = true;
       if (met) break;
     }
     if (!noGrip) break;
 
-    // No braking state: the segment becomes an apex of its own, capped just below the segment after it.
+    // No braking state: the segment becomes an apex of its own, at most the speed at which the segment after
+    // it starts (an apex row holds its exit speed), so that the speed runs on through the join.
     Log("Insufficient grip whilst braking into tightening corner", bku::logDiagnostic);
-    cap = results(ch::SP, track.NextSegment(current)) - (wasApex ? 0.0 : 0.1);
+    const int32_t after = track.NextSegment(current);
+    cap = results(ch::SP, after) -
+          (SenseOf(results, after) == eSenseCornering ? results(ch::QTI, after) * results(ch::AX, after) : 0.0);
+    apexCap = cap;
     if (current == lastAccelerating)
       FindPreviousAcceleratingSegment(track, track.PreviousSegment(current), results, lastAccelerating, brakingGear);
     check = lastAccelerating;
@@ -279,13 +312,23 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
     CopyResultsRow(eCopyRowToTable, savedRow_, results, current);
     TimeMeetingSegment(track, current, results);
   }
-  if (EnergyInUse()) {
-    energy_->RecalcBoostTiming(track.NextSegment(current), apexMark, results);
-    if (apexMark != start)
-      energy_->RecalcLapEnergy(results(ch::ESOE, current), track.NextSegment(current), apexMark, results);
+  // The forward pass resumes at the corner's apex: the braking into it, the apexes of its own included, is
+  // solved; unless one of those apexes fell short of the speed the braking after it needs, where it
+  // resumes so as to solve what follows from it. A braking back that passed the start resumes where it
+  // ended, as the lap's end test expects.
+  int32_t resume = pastStart ? apexMark : cornerApex;
+  if (!pastStart && shortfall != 0) {
+    resume = shortfall;
+    if (std::find(heldApexes_.begin(), heldApexes_.end(), cornerApex) == heldApexes_.end())
+      heldApexes_.push_back(cornerApex);
   }
-  current = apexMark;
-  return apexMark == start;
+  if (EnergyInUse()) {
+    energy_->RecalcBoostTiming(track.NextSegment(current), resume, results);
+    if (resume != start)
+      energy_->RecalcLapEnergy(results(ch::ESOE, current), track.NextSegment(current), resume, results);
+  }
+  current = resume;
+  return resume == start;
 }
 
 void LapSolver::DoLapSpeedway(LapResultsTable& results, int32_t start, int32_t pass) {

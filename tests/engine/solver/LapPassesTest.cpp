@@ -210,6 +210,40 @@ TEST_F(LapPasses, WhereBrakingRunsOutOfGripTheSegmentBecomesAnApexOfItsOwn) {
   EXPECT_NE(Log().find("Insufficient grip whilst braking into tightening corner"), std::string::npos);
 }
 
+// A tightening corner after a long straight (radii from 300 m down to 25 m in 20 m steps): braking back
+// from its apex cannot follow the corner as it opens backwards, so parts of it become apexes of their own.
+// At every segment length from 5 m to 0.25 m the lap solves, the tightest arc is driven at the car's steady
+// limit there (an apex lowered a step on each return of the passes falls below it), the speed is continuous
+// and the lap time is within 0.3 % of the finest.
+TEST_F(LapPasses, ATighteningCornerIsDrivenAtItsLimitAtEverySegmentLength) {
+  constexpr double kApexRadius = 25;
+  const std::vector<solver_testing::TrackPiece> course = {
+      {1000, 0}, {20, 300}, {20, 150}, {20, 90}, {20, 60}, {20, 40}, {40, kApexRadius}, {500, 0},
+      {3.14159265358979 * 40, 40}};
+  std::vector<double> times;
+  for (const double length : {5.0, 1.0, 0.5, 0.25}) {
+    SCOPED_TRACE("segments of " + std::to_string(length) + " m");
+    BuildTrack(course, length);
+    ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0);
+    const velmora::Track& track = Event().TrackModule();
+    double slowest = 1e9;
+    int32_t apexSegment = 0;
+    for (int32_t s = 1; s <= Segments(); ++s) {
+      if (std::fabs(track.SegmentInvRadius(s) - 1.0 / kApexRadius) > 1e-9) continue;
+      const auto [entry, exit] = EntryExit(s);
+      if (std::min(entry, exit) < slowest) slowest = std::min(entry, exit), apexSegment = s;
+    }
+    ASSERT_GT(apexSegment, 0);
+    const double limit = SteadyLimit(apexSegment);
+    EXPECT_GE(slowest, 0.995 * limit) << "at segment " << apexSegment;
+    EXPECT_LE(slowest, 1.002 * limit) << "at segment " << apexSegment;
+    std::string where;
+    EXPECT_EQ(SpeedJumps(where), 0) << where;
+    times.push_back(LapTime());
+  }
+  for (const double t : times) EXPECT_NEAR(t, times.back(), 0.003 * times.back());
+}
+
 TEST_F(LapPasses, MorePowerIsNeverSlower) {
   BuildOval(20);
   std::vector<double> times;

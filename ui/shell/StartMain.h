@@ -46,6 +46,7 @@ class UnitsConverter;
 
 namespace velmoraui {
 
+class CSweepParams;
 
 /// The program's version as major.minor.revision.
 std::string ProgramVersionText();
@@ -104,6 +105,9 @@ public:
   /// until a run copies results.
   const platform::DoubleArray& Results() const noexcept { return results_; }
   const platform::DoubleArray& Reference() const noexcept { return reference_; }
+  /// The catalogue of sweepable parameters, made by Init as its last step; it reaches the modules this
+  /// object holds at every call.
+  CSweepParams& SweepParams() const;
 
   // --- start-up -------------------------------------------------------------------------------------------
 
@@ -190,6 +194,7 @@ private:
   platform::DoubleArray results_;
   platform::DoubleArray reference_;
   std::unique_ptr<ResultsExporter> exporter_;
+  std::unique_ptr<CSweepParams> sweepParams_;
   std::function<void()> runStart_;
   std::function<std::time_t()> clock_;
   platform::MessageSink previousSink_;

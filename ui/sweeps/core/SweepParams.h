@@ -73,6 +73,7 @@ public:
 
   /// The engine access the parameter uses (set by its catalogue).
   void SetAccess(std::shared_ptr<const SweepEngineAccess> access) { access_ = std::move(access); }
+  const SweepEngineAccess* Access() const noexcept { return access_.get(); }
 
 private:
   const SweepValueRow* Row() const;

@@ -116,7 +116,19 @@ bool CSweepReport::StreamRead(bku::CFileStream& fs, const std::string& file) {
       fresh.reportChannels_[i] = name;
       fresh.reportMetricsList_[i] = sf::Whole(fs, "REPORT METRICS " + std::to_string(i), file, kIntMin, kIntMax);
     }
-    *this = std::move(fresh);
+    // Only the setup is replaced; the report of the last sweep stays.
+    outputFolder_ = std::move(fresh.outputFolder_);
+    uniqueSubFolders_ = fresh.uniqueSubFolders_;
+    exportResults_ = fresh.exportResults_;
+    exportAll_ = fresh.exportAll_;
+    exportChannels_ = std::move(fresh.exportChannels_);
+    saveReport_ = fresh.saveReport_;
+    saveCsv_ = fresh.saveCsv_;
+    reportLaptime_ = fresh.reportLaptime_;
+    specials_ = fresh.specials_;
+    reportMetrics_ = fresh.reportMetrics_;
+    reportChannels_ = std::move(fresh.reportChannels_);
+    reportMetricsList_ = std::move(fresh.reportMetricsList_);
     return true;
   } catch (...) {
     platform::Reraise("SweepReport.StreamRead");

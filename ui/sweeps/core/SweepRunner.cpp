@@ -95,11 +95,15 @@ bool SweepRunner::Start() {
       return false;
     }
     starting_ = false;
+    // Why the next combination cannot be run: a value its step could not set (setting it again would not
+    // tell, as a module reads only names that change).
+    std::string stepFailure;
     for (int32_t j = 1; j <= total_; ++j) {
       current_ = j;
       // The whole combination, files first: a module file read undoes the other dimension's value.
-      std::string why;
-      try {
+      std::string why = std::move(stepFailure);
+      stepFailure.clear();
+      if (why.empty()) try {
         for (int pass = 0; pass < 2; ++pass)
           for (CSweepControl* d : taking) {
             const bool file = d->SweepType() == eSweepTypeModuleFiles || d->SweepType() == eSweepTypeComponentFiles;
@@ -126,7 +130,8 @@ bool SweepRunner::Start() {
         try {
           position = (*it)->SweepStep();
         } catch (...) {
-          // The value of the new position could not be set: its run says why, when its combination is set.
+          // The value of the new position could not be set: its run is not made and says why.
+          if (stepFailure.empty()) stepFailure = platform::CurrentError().Description();
           position = (*it)->Position();
           if (!(*it)->IsActive()) {
             Problem("A swept module could not be given back: " + platform::CurrentError().Description());
@@ -137,6 +142,7 @@ bool SweepRunner::Start() {
         try {
           (*it)->SweepStart();
         } catch (...) {
+          if (stepFailure.empty()) stepFailure = platform::CurrentError().Description();
         }
       }
     }

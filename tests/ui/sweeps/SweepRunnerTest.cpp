@@ -145,6 +145,15 @@ TEST_F(SweepRunner, OnlyRunsThatEndedWellAreRecorded) {
   EXPECT_TRUE(setup_->Report().Recorded(4));
   const std::string text = testing_support::ReadBytes(home_.File("out/sample Sweep Report.txt"));
   EXPECT_NE(text.find("\r\n3\t\r\n"), std::string::npos) << "an unrecorded run is an empty field, not 0:\n" << text;
+
+  // A failed first run does not end the sweep.
+  tweak_ = [](velmoraui::SweepRunHooks&) {};
+  onRun_ = [](velmoraui::SweepRunner& r) {
+    if (r.CurrentRun() == 1) platform::Raise(5, "Lap.DoLapMain", "No cornering state");
+  };
+  ASSERT_TRUE(Runner(1).Start());
+  EXPECT_EQ(runner_->RecordedRuns(), 3);
+  EXPECT_FALSE(setup_->Report().Recorded(1));
 }
 
 TEST_F(SweepRunner, AValueThatCannotBeSetSkipsItsCombination) {

@@ -164,11 +164,14 @@ bool CSweepReport::ReportInit(int32_t totalRuns, int32_t dimensions, const std::
       }
       prefix_ = folder + stem;
     }
+    // The channels of the export, the special values and the statistics come from the catalogue.
+    if (channels_ == nullptr && ((exportResults_ && !exportAll_) || specials_ != 0 || reportMetrics_))
+      platform::Raise(91, "SweepReport.ReportInit", "No channel catalogue");
     exportIndices_.clear();
     if (exportResults_ && !exportAll_) {
       for (std::size_t i = 1; i < exportChannels_.size(); ++i)
         if (!exportChannels_[i].empty()) exportIndices_.push_back(channels_->Item(exportChannels_[i])->Index());
-      if (exportIndices_.empty() && channels_ != nullptr) exportIndices_.push_back(channels_->Item("SP")->Index());
+      if (exportIndices_.empty()) exportIndices_.push_back(channels_->Item("SP")->Index());
     }
     headers_.clear();
     units_.clear();

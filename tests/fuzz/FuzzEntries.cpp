@@ -46,6 +46,10 @@
 #include "suspension/SuspLegacyCurves.h"
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
+#include "sweeps/core/SweepControl.h"
+#include "sweeps/core/SweepParams.h"
+#include "sweeps/core/SweepReport.h"
+#include "sweeps/core/SweepSetup.h"
 #include "track/Environment.h"
 #include "track/Track.h"
 #include "track/TrackProfile.h"
@@ -964,6 +968,117 @@ void SurfaceStateInput(std::string_view input) {
     Found("a state file refused before it was read changed the control");
 }
 
+// --- sweep files ---------------------------------------------------------------------------------
+
+/// The sweep catalogue's names, without an engine behind them (reading a sweep file needs none).
+const velmoraui::CSweepParams& SweepCatalogue() {
+  static const velmoraui::CSweepParams params = [] {
+    velmoraui::CSweepParams p;
+    velmoraui::MSweep::ParamCatalogueCreate(p);
+    return p;
+  }();
+  return params;
+}
+
+/// A dimension's, a report setup's or a set-up's text after a read: refused and unchanged, or read into an
+/// object whose text reads back the same.
+template <class T>
+void SweepTextRoundTrip(const T& read, const std::function<std::string(const T&)>& text,
+                        const std::function<void(T&, const std::string&)>& readText, T fresh, const char* what) {
+  std::string written;
+  try {
+    written = text(read);
+    readText(fresh, written);
+  } catch (const platform::Error& e) {
+    Found(std::string("the ") + what + " read cannot be written and read again: " + Describe(e));
+  }
+  if (text(fresh) != written) Found(std::string("the ") + what + " written reads back as another");
+}
+
+/// The input as a "SWEEPPARAM 1.0" text.
+void SweepParamInput(std::string_view input) {
+  velmoraui::CSweepControl d(&SweepCatalogue());
+  d.SetParam(SweepCatalogue().Item("Tyre component FL"));
+  d.StringAdd("untouched", 0);
+  const std::string before = d.State();
+  try {
+    d.SetState(std::string(input));
+  } catch (const platform::Error&) {
+    if (d.State() != before) Found("a refused sweep parameter read changed the dimension");
+    return;
+  }
+  SweepTextRoundTrip<velmoraui::CSweepControl>(
+      d, [](const velmoraui::CSweepControl& x) { return x.State(); },
+      [](velmoraui::CSweepControl& x, const std::string& t) { x.SetState(t); }, velmoraui::CSweepControl(&SweepCatalogue()),
+      "sweep parameter");
+}
+
+/// The input as a "SWEEPREPORT 1.0" text.
+void SweepReportInput(std::string_view input) {
+  static ChannelCatalogue catalogue(ScratchFolder() + "sweep report/");
+  velmoraui::CSweepReport report(&catalogue.channels);
+  report.SetOutputFolder("untouched");
+  const std::string before = report.State();
+  try {
+    report.SetState(std::string(input));
+  } catch (const platform::Error&) {
+    if (report.State() != before) Found("a refused sweep report setup read changed the setup");
+    return;
+  }
+  SweepTextRoundTrip<velmoraui::CSweepReport>(
+      report, [](const velmoraui::CSweepReport& x) { return x.State(); },
+      [](velmoraui::CSweepReport& x, const std::string& t) { x.SetState(t); },
+      velmoraui::CSweepReport(&catalogue.channels), "sweep report setup");
+}
+
+/// The set-up's text: the count and both dimensions.
+std::string SetupText(const velmoraui::SweepSetup& s) {
+  return std::to_string(s.DimensionCount()) + "\n" + s.Slot(1).State() + s.Slot(2).State() + s.Report().State();
+}
+
+/// The input as a parameter set file (".sps") or as the project's settings file.
+void SweepSetupInput(std::string_view input, bool settings) {
+  static ChannelCatalogue catalogue(ScratchFolder() + "sweep setup/");
+  const std::string folder = ScratchFolder() + (settings ? "sweep settings/" : "sweep set/");
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  const std::string path = folder + (settings ? "sweepsettings.dat" : "set.sps");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(input.data(), static_cast<std::streamsize>(input.size()));
+  }
+  velmoraui::SweepSetup s(&SweepCatalogue(), &catalogue.channels);
+  s.SetDimensionCount(1);
+  s.Slot(1).SetParam(SweepCatalogue().Item("Tyre component FL"));
+  s.Slot(1).StringAdd("untouched", 0);
+  const std::string before = SetupText(s);
+  if (settings) {
+    // Never raises; a refused file leaves the defaults that the reading object had.
+    s.SettingsRead(folder);
+    std::string why;
+    s.SettingsWrite(why);
+    velmoraui::SweepSetup back(&SweepCatalogue(), &catalogue.channels);
+    back.SettingsRead(folder);
+    if (why.empty() && SetupText(back) != SetupText(s)) Found("the sweep settings written read back as others");
+    return;
+  }
+  try {
+    s.DataRead(path);
+  } catch (const platform::Error&) {
+    if (SetupText(s) != before) Found("a refused parameter set read changed the set-up");
+    return;
+  }
+  if (!s.DataWrite(path)) return;  // a dimension without parameter writes nothing
+  velmoraui::SweepSetup back(&SweepCatalogue(), &catalogue.channels);
+  try {
+    back.DataRead(path);
+  } catch (const platform::Error& e) {
+    Found("the parameter set written does not read back: " + Describe(e));
+  }
+  if (SetupText(back) != SetupText(s)) Found("the parameter set written reads back as another");
+}
+
 const std::vector<Target> kTargets = {
     {"filestream", &FileStreamInput},
     {"track", [](std::string_view in) { ComponentInput<velmora::Track>(in, "trk"); }},
@@ -994,6 +1109,10 @@ const std::vector<Target> kTargets = {
     {"clipboard", &ClipboardInput},
     {"views", &ViewsInput},
     {"surfacestate", &SurfaceStateInput},
+    {"sweepparam", &SweepParamInput},
+    {"sweepreport", &SweepReportInput},
+    {"sweepparamset", [](std::string_view in) { SweepSetupInput(in, false); }},
+    {"sweepsettings", [](std::string_view in) { SweepSetupInput(in, true); }},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/MousePointer.h"
 #include "shell/ProgramVersion.h"
 #include "suspension/Suspension.h"
+#include "sweeps/core/SweepParams.h"
 #include "track/Environment.h"
 #include "track/Track.h"
 #include "utilities/CFile.h"
@@ -76,6 +77,11 @@ velmora::SimControl& StartMain::Engine() const {
 }
 
 velmora::UnitsConverter& StartMain::Units() const { return Engine().Units(); }
+
+CSweepParams& StartMain::SweepParams() const {
+  if (sweepParams_ == nullptr) platform::Raise(91, "StartMain.SweepParams", "The program is not started");
+  return *sweepParams_;
+}
 
 bku::CImportColumnData& StartMain::OverlayImport() const {
   if (!overlay_) platform::Raise(91, "StartMain.OverlayImport", "The program has not been started");
@@ -138,6 +144,9 @@ void StartMain::Init() {
     });
     engine_->SetMessagePump([this] { host_.PumpMessages(); });
     TakeEventReferences();
+    sweepParams_ = std::make_unique<CSweepParams>(
+        SweepEngineAccess{[this]() -> const ModuleRefs& { return modules_; }, [this]() -> velmora::UnitsConverter& { return Units(); }});
+    MSweep::ParamCatalogueCreate(*sweepParams_);
   } catch (...) {
     const platform::Error e = platform::CurrentError();
     platform::Raise(e.Number(), "StartMain.Init",

@@ -47,6 +47,7 @@ class UnitsConverter;
 
 namespace velmoraui {
 
+class CSweepParams;
 
 /// The program's version as major.minor.revision.
 std::string ProgramVersionText();
@@ -107,6 +108,9 @@ public:
   const platform::DoubleArray& Reference() const noexcept { return reference_; }
   /// The run history that every completed run is added to, also without windows.
   RunHistory& History() noexcept { return history_; }
+  /// The catalogue of sweepable parameters, made by Init as its last step; it reaches the modules this
+  /// object holds at every call.
+  CSweepParams& SweepParams() const;
 
   // --- start-up -------------------------------------------------------------------------------------------
 
@@ -196,6 +200,7 @@ private:
   platform::DoubleArray results_;
   platform::DoubleArray reference_;
   std::unique_ptr<ResultsExporter> exporter_;
+  std::unique_ptr<CSweepParams> sweepParams_;
   std::function<void()> runStart_;
   std::function<std::time_t()> clock_;
   platform::MessageSink previousSink_;

@@ -1,0 +1,272 @@
+#include "sweeps/core/SweepParams.h"
+
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+#include "foundation/DataComponent.h"
+#include "foundation/Positions.h"
+#include "foundation/UnitsConverter.h"
+#include "platform/Error.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspInventory.h"
+#include "suspension/SuspVariable.h"
+#include "suspension/Suspension.h"
+#include "sweeps/core/SweepValueTable.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "vehicle/Aero.h"
+#include "vehicle/AeroTrimSet.h"
+#include "vehicle/AeroVariable.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmoraui {
+namespace {
+
+constexpr int32_t kObjectNotSet = 91;
+constexpr int32_t kDuplicateKey = 457;
+constexpr int32_t kPercentClass = 4;
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+/// The module of a group; none outside 0 to 7 or when the program holds none.
+velmora::DataComponent* ModuleOf(const ModuleRefs& m, int32_t group) {
+  switch (group) {
+    case 0: return m.aero;
+    case 1: return m.chassis;
+    case 2: return m.engine;
+    case 3: return m.gearbox;
+    case 4: return m.suspension;
+    case 5: return m.tyreSet;
+    case 6: return m.environment;
+    case 7: return m.track;
+    default: return nullptr;
+  }
+}
+
+/// The components a module owns whose values the catalogue reaches or whose names it sweeps, in a fixed
+/// order.
+std::vector<velmora::DataComponent*> SubComponentsOf(const ModuleRefs& m, int32_t group) {
+  using namespace velmora;
+  std::vector<DataComponent*> subs;
+  if (group == 0 && m.aero != nullptr) {
+    subs.push_back(&m.aero->AeroVariable());
+    subs.push_back(&m.aero->AeroTrimSet());
+  } else if (group == 4 && m.suspension != nullptr) {
+    for (int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR}) subs.push_back(&m.suspension->BumpRubber(p));
+    for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) subs.push_back(&m.suspension->SuspVariable(p));
+    subs.push_back(&m.suspension->SuspInventory());
+  } else if (group == 5 && m.tyreSet != nullptr) {
+    for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) subs.push_back(&m.tyreSet->Tyres(p));
+  }
+  return subs;
+}
+
+/// Keeps the module from reading its components' files at its next refresh: what it holds in memory is
+/// what is put back.
+void HoldComponentReads(const ModuleRefs& m, int32_t group) {
+  using namespace velmora;
+  if (group == 4 && m.suspension != nullptr) {
+    for (int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR}) m.suspension->SetBumpRubberChanged(p, false);
+    for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) m.suspension->SetSuspVariableChanged(p, false);
+    m.suspension->SetSuspInventoryChanged(false);
+  } else if (group == 5 && m.tyreSet != nullptr) {
+    for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) m.tyreSet->SetTyrePending(p, false);
+  }
+}
+
+}  // namespace
+
+// --- CSweepParam -----------------------------------------------------------------------------------------
+
+void CSweepParam::Init(std::string asName, int32_t aeNumber, int32_t aeGroup, int32_t aeType, int32_t aeUnitsType) {
+  name_ = std::move(asName);
+  number_ = aeNumber;
+  group_ = aeGroup;
+  type_ = aeType;
+  unitsType_ = aeUnitsType;
+  rowLooked_ = false;
+  row_ = nullptr;
+}
+
+const SweepValueRow* CSweepParam::Row() const {
+  if (!rowLooked_) {
+    row_ = SweepValueRowOf(number_);
+    // A row of another group does not stand behind this parameter.
+    if (row_ != nullptr && row_->group != group_) row_ = nullptr;
+    rowLooked_ = true;
+  }
+  return row_;
+}
+
+static velmora::UnitsConverter& UnitsOf(const std::shared_ptr<const SweepEngineAccess>& access) {
+  if (!access || !access->units) platform::Raise(kObjectNotSet, "CSweepParam.Units", "No units converter");
+  return access->units();
+}
+
+double CSweepParam::CExtVal(double arValue) const {
+  velmora::UnitsConverter& units = UnitsOf(access_);
+  return units.CExtVal(arValue, unitsType_, units.Units(unitsType_));
+}
+
+double CSweepParam::CIntVal(double arValue) const {
+  velmora::UnitsConverter& units = UnitsOf(access_);
+  return units.CIntVal(platform::Variant(arValue), unitsType_, units.Units(unitsType_));
+}
+
+std::string CSweepParam::UnitsName() const {
+  const std::string name = UnitsOf(access_).UnitsName(unitsType_);
+  switch (number_) {
+    case 107:
+    case 117: return name + "/sec";
+    case 109: return name + "/vol";
+    case 111: return "vol";
+    case 406:
+    case 407:
+    case 446: return "deg/" + name;
+    default: return name;
+  }
+}
+
+platform::Variant CSweepParam::Value() const {
+  const SweepValueRow* row = Row();
+  if (row == nullptr) return platform::Variant();
+  if (!access_ || !access_->modules) platform::Raise(kObjectNotSet, "CSweepParam.Value", "No event is loaded");
+  const ModuleRefs& m = access_->modules();
+  if (row->getText != nullptr) return platform::Variant(row->getText(m));
+  velmora::UnitsConverter& units = UnitsOf(access_);
+  const double value = row->getNumber(m, units.Units(unitsType_));
+  if (row->type == eSweepWhole) return platform::Variant(static_cast<int32_t>(value));
+  return platform::Variant(row->percent ? value * 100.0 : value);
+}
+
+void CSweepParam::SetValue(const platform::Variant& value) {
+  const SweepValueRow* row = Row();
+  if (row == nullptr) return;
+  if (!access_ || !access_->modules) platform::Raise(kObjectNotSet, "CSweepParam.Value", "No event is loaded");
+  const ModuleRefs& m = access_->modules();
+  velmora::DataComponent* module = ModuleOf(m, group_);
+  if (module == nullptr) platform::Raise(kObjectNotSet, "CSweepParam.Value", "No " + MSweep::GroupName(group_) + " module is loaded");
+  try {
+    if (row->setText != nullptr) {
+      if (value.IsArray() || value.IsNull() || value.IsEmpty())
+        platform::Raise(platform::err::kTypeMismatch, "", "\"" + name_ + "\" takes a file or component name");
+      row->setText(m, value.ToString());
+    } else {
+      // A text that is no number is refused, not taken as 0.
+      if (value.IsString() && !value.IsNumeric())
+        platform::Raise(platform::err::kTypeMismatch, "",
+                        "\"" + value.StringRef() + "\" is not a number for \"" + name_ + "\"");
+      if (value.IsEmpty() || value.IsNull() || value.IsArray() || (value.IsString() && value.StringRef().empty()))
+        platform::Raise(platform::err::kTypeMismatch, "", "No number for \"" + name_ + "\"");
+      double number = row->type == eSweepWhole ? static_cast<double>(value.ToLong()) : value.ToDouble();
+      if (!std::isfinite(number))
+        platform::Raise(platform::err::kInvalidPropertyValue, "", "\"" + name_ + "\" takes a finite number");
+      if (row->percent) number /= 100.0;
+      velmora::UnitsConverter& units = UnitsOf(access_);
+      row->setNumber(m, number, units.Units(unitsType_));
+    }
+    module->Refresh();
+  } catch (...) {
+    platform::Reraise("CSweepParam.Value");
+  }
+}
+
+// --- CSweepParams ----------------------------------------------------------------------------------------
+
+CSweepParams::CSweepParams(SweepEngineAccess access)
+    : access_(std::make_shared<const SweepEngineAccess>(std::move(access))) {}
+
+CSweepParam& CSweepParams::CreateParam(const std::string& asName, int32_t aeNumber, int32_t aeGroup, int32_t aeType,
+                                       int32_t aeUnitsType) {
+  if (Item(asName) != nullptr)
+    platform::Raise(kDuplicateKey, "CSweepParams.CreateParam", "This key is already associated with an element of this collection");
+  auto param = std::make_unique<CSweepParam>();
+  param->Init(asName, aeNumber, aeGroup, aeType, aeUnitsType);
+  param->SetAccess(access_);
+  params_.push_back(std::move(param));
+  return *params_.back();
+}
+
+CSweepParam* CSweepParams::Item(std::string_view name) const noexcept {
+  if (name.empty()) return nullptr;
+  for (const auto& p : params_)
+    if (SameNoCase(p->Name(), name)) return p.get();
+  return nullptr;
+}
+
+std::vector<CSweepParam*> CSweepParams::Params() const {
+  std::vector<CSweepParam*> out;
+  out.reserve(params_.size());
+  for (const auto& p : params_) out.push_back(p.get());
+  return out;
+}
+
+// --- SweepModuleKeep -------------------------------------------------------------------------------------
+
+SweepModuleKeep::SweepModuleKeep(const SweepEngineAccess& access, int32_t group) : group_(group) {
+  if (!access.modules) platform::Raise(kObjectNotSet, "SweepModuleKeep", "No event is loaded");
+  const ModuleRefs& m = access.modules();
+  velmora::DataComponent* module = ModuleOf(m, group);
+  if (module == nullptr)
+    platform::Raise(kObjectNotSet, "SweepModuleKeep", "No " + MSweep::GroupName(group) + " module is loaded");
+  module_ = Part{module->State(), module->IsDirty()};
+  for (velmora::DataComponent* sub : SubComponentsOf(m, group)) subs_.push_back(Part{sub->State(), sub->IsDirty()});
+}
+
+void SweepModuleKeep::GiveBack(const SweepEngineAccess& access) const {
+  const ModuleRefs& m = access.modules();
+  velmora::DataComponent* module = ModuleOf(m, group_);
+  if (module == nullptr)
+    platform::Raise(kObjectNotSet, "SweepModuleKeep.GiveBack", "No " + MSweep::GroupName(group_) + " module is loaded");
+  std::optional<platform::Error> first;
+  auto attempt = [&](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!first) first = platform::CurrentError();
+    }
+  };
+  attempt([&] { module->SetState(module_.state); });
+  HoldComponentReads(m, group_);
+  // A module that reads its components at its refresh (the aero) reads them here; what it read is then
+  // replaced by what it held.
+  attempt([&] { module->Refresh(); });
+  const std::vector<velmora::DataComponent*> subs = SubComponentsOf(m, group_);
+  for (std::size_t i = 0; i < subs.size() && i < subs_.size(); ++i) {
+    attempt([&] {
+      subs[i]->SetState(subs_[i].state);
+      subs[i]->Refresh();
+      subs[i]->SetIsDirty(subs_[i].dirty);
+    });
+  }
+  HoldComponentReads(m, group_);
+  attempt([&] { module->Refresh(); });
+  attempt([&] { module->SetIsDirty(module_.dirty); });
+  if (first) throw platform::Error(first->Number(), "SweepModuleKeep.GiveBack", first->Description());
+}
+
+// --- MSweep ----------------------------------------------------------------------------------------------
+
+std::string MSweep::GroupName(int32_t group) {
+  static const char* const names[] = {"Aero", "Chassis", "Engine", "Gearbox", "Suspension", "Tyres", "Environment", "Track"};
+  return group >= 0 && group <= 7 ? names[group] : "(unknown)";
+}
+
+void MSweep::ParamCatalogueCreate(CSweepParams& params) {
+  for (const SweepValueRow& row : SweepValueRows())
+    params.CreateParam(row.name, row.number, row.group, row.type, row.unitsType);
+}
+
+int32_t MSweep::CatalogueSize() { return static_cast<int32_t>(SweepValueRows().size()); }
+
+}  // namespace velmoraui

@@ -9,8 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "../UiTestSupport.h"
-#include "EventFiles.h"
+#include "EventProgramTest.h"
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
@@ -55,17 +54,11 @@ private:
   std::function<void(const std::string&)> before_;
 };
 
-class History : public ui_testing::ProgramTest {
+class History : public results_testing::EventProgramTest {
 protected:
   void SetUp() override {
-    ProgramTest::SetUp();
-    Started();
-    fs::create_directories(project_);
-    eventFile_ = testing_support::WriteEventFiles(project_);
-    ASSERT_TRUE(program_->EventOpen(eventFile_));
-    channels_ = std::make_unique<velmoraui::COutputChannels>(program_->Units(),
-                                                             [this] { return program_->Engine().ProjectFolder(); });
-    channels_->Init(program_->Engine().Channels());
+    EventProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     history().SetChannels(channels_.get());
     program_->SetClock([this] { return now_; });
     program_->SetRunStarter([this] {
@@ -81,7 +74,6 @@ protected:
     });
   }
   RunHistory& history() { return program_->History(); }
-  int32_t Index(const char* name) const { return channels_->Item(name)->Index(); }
   /// Runs the event with a lap time, saved to disk or not.
   void RunLap(double lapTime, bool save = true) {
     lapTime_ = lapTime;
@@ -100,9 +92,6 @@ protected:
     return run;
   }
 
-  std::string project_ = home_.File("project/");
-  std::string eventFile_;
-  std::unique_ptr<velmoraui::COutputChannels> channels_;
   std::time_t now_ = LocalTime(14, 7, 9);
   double lapTime_ = 83.5;
 };

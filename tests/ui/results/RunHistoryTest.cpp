@@ -28,18 +28,6 @@ using testing_support::WriteBytes;
 using velmoraui::CRun;
 using velmoraui::RunHistory;
 
-std::time_t LocalTime(int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = 2024 - 1900;
-  t.tm_mon = 2;
-  t.tm_mday = 5;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
-
 /// An export that fails, after doing something to the run folder first.
 class FailingExporter : public velmoraui::ResultsExporter {
 public:
@@ -92,7 +80,7 @@ protected:
     return run;
   }
 
-  std::time_t now_ = LocalTime(14, 7, 9);
+  std::time_t now_ = testing_support::LocalTime(2024, 3, 5, 14, 7, 9);
   double lapTime_ = 83.5;
 };
 

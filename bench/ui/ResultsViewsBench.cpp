@@ -11,25 +11,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BenchCatalogue.h"
 #include "OffscreenApplication.h"
-#include "foundation/DataChannels.h"
-#include "foundation/UnitsConverter.h"
-#include "results/COutputChannels.h"
 #include "results/view/VelmoraReport.h"
 #include "results/view/VelmoraTable.h"
 #include "results/view/VelmoraTrackMap.h"
 
 namespace {
-
-struct Engine {
-  Engine() : channels(velmora::ChannelEnvironment{&units, [] { return 4; }, [] { return std::string("/tmp/"); }}) {
-    velmora::MDataChannels::Init(channels);
-    catalogue.Init(channels);
-  }
-  velmora::UnitsConverter units;
-  velmora::DataChannels channels;
-  velmoraui::COutputChannels catalogue{units, [] { return std::string(); }};
-};
 
 platform::DoubleArray Lap(int32_t states) {
   platform::DoubleArray m(platform::Bounds{1, 298}, platform::Bounds{1, states});
@@ -40,7 +28,7 @@ platform::DoubleArray Lap(int32_t states) {
 
 void DisplayTable(benchmark::State& state, int pages) {
   testing_support::OffscreenApplication();
-  Engine e;
+  bench_ui::Catalogue e;
   int shown = 0;
   for (const auto& c : e.catalogue)
     if (shown < 40 && c->Index() % 7 == 0) {
@@ -73,7 +61,7 @@ BENCHMARK(BM_DisplayTable_40x50000_Scrolled)->Unit(benchmark::kMillisecond);
 
 void BM_DisplayReport_298x20000(benchmark::State& state) {
   testing_support::OffscreenApplication();
-  Engine e;
+  bench_ui::Catalogue e;
   for (const auto& c : e.catalogue) c->SetStatus(-1);
   const platform::DoubleArray lap = Lap(20000);
   velmoraui::VelmoraReport report(e.catalogue, e.units);

@@ -11,11 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "BenchCatalogue.h"
 #include "EventFiles.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "foundation/DataChannels.h"
-#include "foundation/UnitsConverter.h"
 #include "results/COutputChannels.h"
 #include "results/CRun.h"
 #include "results/RunFiles.h"
@@ -37,16 +36,6 @@ struct Scratch {
     fs::remove_all(path, ec);
   }
   std::string path;
-};
-
-struct Catalogue {
-  Catalogue() : engine(velmora::ChannelEnvironment{&units, [] { return 4; }, [] { return std::string("/tmp/"); }}) {
-    velmora::MDataChannels::Init(engine);
-    channels.Init(engine);
-  }
-  velmora::UnitsConverter units;
-  velmora::DataChannels engine;
-  velmoraui::COutputChannels channels{units, [] { return std::string(); }};
 };
 
 void LoadRuns(benchmark::State& state) {
@@ -116,15 +105,15 @@ std::string ResultsText(const velmoraui::COutputChannels& channels, int32_t stat
 }
 
 void ResultsRead(benchmark::State& state, bool fromFile) {
-  Catalogue catalogue;
+  bench_ui::Catalogue c;
   const int32_t states = static_cast<int32_t>(state.range(0));
-  const std::string text = ResultsText(catalogue.channels, states);
+  const std::string text = ResultsText(c.catalogue, states);
   Scratch scratch;
   const std::string path = scratch.path + "results.csv";
   std::ofstream(path, std::ios::binary) << text;
   for (auto _ : state) {
-    const platform::DoubleArray m = fromFile ? velmoraui::runfiles::ReadResults(path, catalogue.channels)
-                                             : velmoraui::runfiles::ParseResults(text, path, catalogue.channels);
+    const platform::DoubleArray m = fromFile ? velmoraui::runfiles::ReadResults(path, c.catalogue)
+                                             : velmoraui::runfiles::ParseResults(text, path, c.catalogue);
     benchmark::DoNotOptimize(m.data());
   }
   state.counters["MB"] = static_cast<double>(text.size()) / 1e6;

@@ -73,6 +73,18 @@ Raised Catch(const std::function<void()>& f) {
   return {};
 }
 
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
 platform::DoubleArray Table2d(std::initializer_list<std::initializer_list<double>> rows) {
   const int32_t nRows = static_cast<int32_t>(rows.size());
   const int32_t nCols = nRows > 0 ? static_cast<int32_t>(rows.begin()->size()) : 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -70,6 +71,9 @@ struct Raised {
 };
 /// Runs `f` and answers what it raised as a platform::Error.
 Raised Catch(const std::function<void()>& f);
+
+/// The moment of a local date and time (month and day from 1), the clock's summer time as it falls.
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
 
 /// A 2-D table of doubles from rows of values, indexed from 0 in both dimensions.
 platform::DoubleArray Table2d(std::initializer_list<std::initializer_list<double>> rows);

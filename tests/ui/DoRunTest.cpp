@@ -207,15 +207,7 @@ TEST_F(Run, HistoryEntriesCarryACopyOfTheEventAndTheLapTimeInLapMode) {
 }
 
 TEST_F(Run, AutomaticExportNamesItsFile) {
-  program_->SetClock([] {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 0;
-    t.tm_mday = 2;
-    t.tm_hour = 13;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-  });
+  program_->SetClock([] { return testing_support::LocalTime(2026, 1, 2, 13, 0, 0); });
   struct Case {
     const char* what;
     int32_t format, base;

@@ -13,6 +13,7 @@ namespace {
 namespace S = velmoraui::Services;
 using platform::Variant;
 using testing_support::DecimalSeparatorScope;
+using testing_support::LocalTime;
 using testing_support::ScratchFolder;
 
 TEST(Conversions, TolerateEveryKindOfValue) {
@@ -101,21 +102,9 @@ TEST(LapTimeText, SecondsInTheUsersFormat) {
   EXPECT_EQ(S::LapTimeText(119.9996, false), " 2'0,000\"");
 }
 
-std::time_t At(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
-
 TEST(UniqueNames, TimeStampThenCounterUntilTheNameIsFree) {
   ScratchFolder dir;
-  const std::time_t now = At(2026, 3, 7, 9, 5, 2);
+  const std::time_t now = LocalTime(2026, 3, 7, 9, 5, 2);
   const std::string stem = dir.Path() + "Sweep 20260307_090502";
   EXPECT_EQ(S::UniquePathMake(dir.Path(), "Sweep", "", true, now), stem);
   EXPECT_TRUE(std::filesystem::is_directory(stem));
@@ -134,7 +123,7 @@ TEST(UniqueNames, TimeStampThenCounterUntilTheNameIsFree) {
 
 TEST(UniqueNames, AFolderThatCannotBeMadeGivesNothing) {
   ScratchFolder dir;
-  EXPECT_EQ(S::UniquePathMake(dir.File("missing/deeper"), "Sweep", "", true, At(2026, 1, 1, 0, 0, 0)), "");
+  EXPECT_EQ(S::UniquePathMake(dir.File("missing/deeper"), "Sweep", "", true, LocalTime(2026, 1, 1, 0, 0, 0)), "");
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
   EXPECT_NE(S::UniqueFilePathMake(dir.Path(), "Event Export", "csv").find(dir.File("Event Export 20")), std::string::npos);
 }

@@ -8,8 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "../UiTestSupport.h"
-#include "EventFiles.h"
+#include "EventProgramTest.h"
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
@@ -28,17 +27,11 @@ using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 using velmoraui::CRun;
 
-class RunRecord : public ui_testing::ProgramTest {
+class RunRecord : public results_testing::EventProgramTest {
 protected:
   void SetUp() override {
-    ProgramTest::SetUp();
-    Started();
-    fs::create_directories(project_);
-    eventFile_ = testing_support::WriteEventFiles(project_);
-    ASSERT_TRUE(program_->EventOpen(eventFile_));
-    channels_ = std::make_unique<velmoraui::COutputChannels>(program_->Units(),
-                                                             [this] { return program_->Engine().ProjectFolder(); });
-    channels_->Init(program_->Engine().Channels());
+    EventProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     engine_.projectFolder = [this] { return program_->Engine().ProjectFolder(); };
     engine_.setProjectFolder = [this](const std::string& f) { program_->Engine().SetProjectFolder(f); };
     engine_.exportResults = [this](const std::string& path) { program_->Engine().ResultsExportAll(path, false); };
@@ -55,11 +48,7 @@ protected:
   std::shared_ptr<CRun> RunOfTheEvent() {
     return std::make_shared<CRun>(std::shared_ptr<velmora::SimEvent>(program_->Engine().SimEvent()->CloneAll()));
   }
-  int32_t Index(const char* shortName) const { return channels_->Item(shortName)->Index(); }
 
-  std::string project_ = home_.File("project/");
-  std::string eventFile_;
-  std::unique_ptr<velmoraui::COutputChannels> channels_;
   velmoraui::RunEngine engine_;
 };
 

@@ -1,15 +1,19 @@
-// The plot view's tests: one application on the offscreen platform with Liberation Sans pinned as its
-// font, a synthetic results matrix and mouse and key events addressed in plot units.
+// The views' tests: one application on the offscreen platform with Liberation Sans pinned as its font, a
+// synthetic results matrix, mouse and key events addressed in plot units, and the clicks and copy of a
+// view shown in a widget of its own.
 #pragma once
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFont>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSignalSpy>
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "OffscreenApplication.h"
 #include "platform/SafeArray.h"
@@ -63,6 +67,28 @@ inline void Drag(velmoraui::VelmoraGraph& g, double x0, double y0, double x1, do
 inline void Key(velmoraui::VelmoraGraph& g, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QKeyEvent e(QEvent::KeyPress, key, modifiers);
   QApplication::sendEvent(&g, &e);
+}
+
+/// Clicks on a view's viewport and Ctrl+C on its box: a left or middle press raises nothing, a right press
+/// RightClick, a double click DblClick, and Ctrl+C puts `copied` on the clipboard.
+template <class View>
+void ExpectClicksAndCopy(View& view, QWidget* viewport, QWidget* box, const std::string& copied) {
+  QSignalSpy dbl(&view, &View::DblClick), right(&view, &View::RightClick);
+  const auto send = [&](QEvent::Type type, Qt::MouseButton b) {
+    QMouseEvent e(type, QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), b, b, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonPress, Qt::MiddleButton);
+  EXPECT_EQ(right.count(), 0);
+  send(QEvent::MouseButtonPress, Qt::RightButton);
+  EXPECT_EQ(right.count(), 1);
+  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+  EXPECT_EQ(dbl.count(), 1);
+  QApplication::clipboard()->clear();
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+  QApplication::sendEvent(box, &copy);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), copied);
 }
 
 }  // namespace results_testing

@@ -17,20 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace rf = velmoraui::runfolders;
+using testing_support::LocalTime;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
-
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
 
 /// Puts the working folder back when it goes.
 class WorkingFolderScope {

@@ -9,8 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "../UiTestSupport.h"
-#include "EventFiles.h"
+#include "EventProgramTest.h"
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
@@ -29,18 +28,6 @@ using testing_support::WriteBytes;
 using velmoraui::CRun;
 using velmoraui::RunHistory;
 
-std::time_t LocalTime(int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = 2024 - 1900;
-  t.tm_mon = 2;
-  t.tm_mday = 5;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
-
 /// An export that fails, after doing something to the run folder first.
 class FailingExporter : public velmoraui::ResultsExporter {
 public:
@@ -55,17 +42,11 @@ private:
   std::function<void(const std::string&)> before_;
 };
 
-class History : public ui_testing::ProgramTest {
+class History : public results_testing::EventProgramTest {
 protected:
   void SetUp() override {
-    ProgramTest::SetUp();
-    Started();
-    fs::create_directories(project_);
-    eventFile_ = testing_support::WriteEventFiles(project_);
-    ASSERT_TRUE(program_->EventOpen(eventFile_));
-    channels_ = std::make_unique<velmoraui::COutputChannels>(program_->Units(),
-                                                             [this] { return program_->Engine().ProjectFolder(); });
-    channels_->Init(program_->Engine().Channels());
+    EventProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     history().SetChannels(channels_.get());
     program_->SetClock([this] { return now_; });
     program_->SetRunStarter([this] {
@@ -81,7 +62,6 @@ protected:
     });
   }
   RunHistory& history() { return program_->History(); }
-  int32_t Index(const char* name) const { return channels_->Item(name)->Index(); }
   /// Runs the event with a lap time, saved to disk or not.
   void RunLap(double lapTime, bool save = true) {
     lapTime_ = lapTime;
@@ -100,10 +80,7 @@ protected:
     return run;
   }
 
-  std::string project_ = home_.File("project/");
-  std::string eventFile_;
-  std::unique_ptr<velmoraui::COutputChannels> channels_;
-  std::time_t now_ = LocalTime(14, 7, 9);
+  std::time_t now_ = testing_support::LocalTime(2024, 3, 5, 14, 7, 9);
   double lapTime_ = 83.5;
 };
 

@@ -16,8 +16,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "../UiTestSupport.h"
-#include "EventFiles.h"
+#include "EventProgramTest.h"
 #include "GraphTestSupport.h"
 #include "external/StartMain.h"
 #include "results/COutputChannels.h"
@@ -32,7 +31,7 @@ using velmoraui::CRun;
 using velmoraui::RunHistory;
 using velmoraui::VelmoraHistory;
 
-class HistoryControl : public ui_testing::ProgramTest {
+class HistoryControl : public results_testing::EventProgramTest {
 protected:
   static void SetUpTestSuite() {
     results_testing::TestApplication();
@@ -41,14 +40,8 @@ protected:
     qRegisterMetaType<std::shared_ptr<velmoraui::CRun>>();
   }
   void SetUp() override {
-    ProgramTest::SetUp();
-    Started();
-    fs::create_directories(project_);
-    eventFile_ = testing_support::WriteEventFiles(project_);
-    ASSERT_TRUE(program_->EventOpen(eventFile_));
-    channels_ = std::make_unique<velmoraui::COutputChannels>(program_->Units(),
-                                                             [this] { return program_->Engine().ProjectFolder(); });
-    channels_->Init(program_->Engine().Channels());
+    EventProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     program_->History().SetChannels(channels_.get());
     program_->SetClock([this] { return now_++; });
     program_->SetRunStarter([this] {
@@ -81,9 +74,6 @@ protected:
   }
   QPoint CentreOfRow(int row) const { return control_->Grid().visualRect(control_->Grid().model()->index(row, 2)).center(); }
 
-  std::string project_ = home_.File("project/");
-  std::string eventFile_;
-  std::unique_ptr<velmoraui::COutputChannels> channels_;
   std::unique_ptr<VelmoraHistory> control_;
   std::time_t now_ = 1709647629;
   double lapTime_ = 83.5;

@@ -91,22 +91,7 @@ TEST_F(ReportView, ShowsCopiesAndSavesOneDocument) {
 
 TEST_F(ReportView, RaisesItsSignalsAndCopiesOnCtrlC) {
   report_->DisplayReport(results_, ctx_);
-  QSignalSpy dbl(report_.get(), &VelmoraReport::DblClick), right(report_.get(), &VelmoraReport::RightClick);
-  QWidget* vp = report_->TextBox()->viewport();
-  const auto send = [&](QEvent::Type type, Qt::MouseButton b) {
-    QMouseEvent e(type, QPointF(10, 10), vp->mapToGlobal(QPointF(10, 10)), b, b, Qt::NoModifier);
-    QApplication::sendEvent(vp, &e);
-  };
-  send(QEvent::MouseButtonPress, Qt::LeftButton);
-  EXPECT_EQ(right.count(), 0);
-  send(QEvent::MouseButtonPress, Qt::RightButton);
-  EXPECT_EQ(right.count(), 1);
-  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
-  EXPECT_EQ(dbl.count(), 1);
-  QApplication::clipboard()->clear();
-  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
-  QApplication::sendEvent(report_->TextBox(), &copy);
-  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), report_->PlainText());
+  ExpectClicksAndCopy(*report_, report_->TextBox()->viewport(), report_->TextBox(), report_->PlainText());
 }
 
 }  // namespace

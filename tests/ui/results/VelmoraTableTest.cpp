@@ -102,23 +102,7 @@ TEST_F(Table, CopyAndCsvHoldTheWholeTable) {
 }
 
 TEST_F(Table, RaisesItsSignalsForTheRightButtonAndDoubleClicks) {
-  QSignalSpy dbl(table_.get(), &VelmoraTable::DblClick), right(table_.get(), &VelmoraTable::RightClick);
-  QWidget* vp = table_->RenderControl()->viewport();
-  const auto send = [&](QEvent::Type type, Qt::MouseButton b) {
-    QMouseEvent e(type, QPointF(20, 20), vp->mapToGlobal(QPointF(20, 20)), b, b, Qt::NoModifier);
-    QApplication::sendEvent(vp, &e);
-  };
-  send(QEvent::MouseButtonPress, Qt::LeftButton);
-  send(QEvent::MouseButtonPress, Qt::MiddleButton);
-  EXPECT_EQ(right.count(), 0);
-  send(QEvent::MouseButtonPress, Qt::RightButton);
-  EXPECT_EQ(right.count(), 1);
-  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
-  EXPECT_EQ(dbl.count(), 1);
-  QApplication::clipboard()->clear();
-  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
-  QApplication::sendEvent(table_->RenderControl(), &copy);
-  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), table_->CopyText());
+  ExpectClicksAndCopy(*table_, table_->RenderControl()->viewport(), table_->RenderControl(), table_->CopyText());
 }
 
 TEST_F(Table, BadInputIsRefusedOrShownEmpty) {

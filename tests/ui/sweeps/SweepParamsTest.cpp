@@ -20,6 +20,7 @@
 #include "sweeps/core/SweepParams.h"
 #include "track/Environment.h"
 #include "vehicle/Aero.h"
+#include "vehicle/AeroVariable.h"
 #include "vehicle/Chassis.h"
 #include "vehicle/Tyre.h"
 #include "vehicle/TyreSet.h"
@@ -244,6 +245,34 @@ TEST_F(SweepParams, GiveBackFromMemoryKeepsUnsavedEdits) {
   EXPECT_EQ(tyres.IsDirty(), dirty);
   EXPECT_EQ(tyres.Tyres(velmora::ePosFR).IsDirty(), tyreDirty);
   EXPECT_EQ(tyres.Filepath(), M().tyreSet->Filepath());
+}
+
+// The aero module reads a renamed component at its refresh: the give-back takes its map back from memory,
+// so a map file that has gone since changes nothing.
+TEST_F(SweepParams, GiveBackOfAnAeroComponentReadsNoFile) {
+  const velmoraui::SweepEngineAccess access{[this]() -> const velmoraui::ModuleRefs& { return M(); },
+                                            [this]() -> velmora::UnitsConverter& { return program_->Units(); }};
+  velmora::Aero& aero = *M().aero;
+  const std::string name = "map";
+  velmora::AeroVariable written;
+  testing_support::event_files::BuildAeroMap(written, 5);
+  ASSERT_TRUE(written.DataWrite(home_.File("event/map.ext")));
+  aero.SetAeroVariableComponentName(name);
+  aero.Refresh();
+  ASSERT_FALSE(aero.AeroVariablePending());
+  const std::string mapState = aero.AeroVariable().State();
+  const std::string moduleState = aero.State();
+  const velmoraui::SweepModuleKeep keep(access, 0);
+  fs::copy_file(home_.File("event/" + name + ".ext"), home_.File("event/other.ext"));
+  Param("Variable aero component").SetValue(platform::Variant(std::string("other")));
+  ASSERT_EQ(aero.AeroVariableComponentName(), "other");
+  fs::remove(home_.File("event/" + name + ".ext"));
+
+  EXPECT_NO_THROW(keep.GiveBack(access));
+  EXPECT_EQ(aero.AeroVariableComponentName(), name);
+  EXPECT_EQ(aero.State(), moduleState);
+  EXPECT_EQ(aero.AeroVariable().State(), mapState);
+  EXPECT_FALSE(aero.AeroVariablePending());
 }
 
 TEST_F(SweepParams, GiveBackOfAModuleFileSwept) {

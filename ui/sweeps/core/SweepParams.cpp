@@ -75,7 +75,10 @@ std::vector<velmora::DataComponent*> SubComponentsOf(const ModuleRefs& m, int32_
 /// what is put back.
 void HoldComponentReads(const ModuleRefs& m, int32_t group) {
   using namespace velmora;
-  if (group == 4 && m.suspension != nullptr) {
+  if (group == 0 && m.aero != nullptr) {
+    m.aero->SetAeroVariablePending(false);
+    m.aero->SetAeroTrimSetPending(false);
+  } else if (group == 4 && m.suspension != nullptr) {
     for (int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR}) m.suspension->SetBumpRubberChanged(p, false);
     for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) m.suspension->SetSuspVariableChanged(p, false);
     m.suspension->SetSuspInventoryChanged(false);
@@ -237,9 +240,8 @@ void SweepModuleKeep::GiveBack(const SweepEngineAccess& access) const {
     }
   };
   attempt([&] { module->SetState(module_.state); });
+  // The module's own components come back from memory below, so its refresh reads none of their files.
   HoldComponentReads(m, group_);
-  // A module that reads its components at its refresh (the aero) reads them here; what it read is then
-  // replaced by what it held.
   attempt([&] { module->Refresh(); });
   const std::vector<velmora::DataComponent*> subs = SubComponentsOf(m, group_);
   for (std::size_t i = 0; i < subs.size() && i < subs_.size(); ++i) {

@@ -83,6 +83,11 @@ CSweepParams& StartMain::SweepParams() const {
   return *sweepParams_;
 }
 
+COutputChannels& StartMain::Channels() const {
+  if (channels_ == nullptr) platform::Raise(91, "StartMain.Channels", "The program is not started");
+  return *channels_;
+}
+
 bku::CImportColumnData& StartMain::OverlayImport() const {
   if (!overlay_) platform::Raise(91, "StartMain.OverlayImport", "The program has not been started");
   return *overlay_;
@@ -143,6 +148,9 @@ void StartMain::Init() {
       }
     });
     engine_->SetMessagePump([this] { host_.PumpMessages(); });
+    channels_ = std::make_unique<COutputChannels>(Units(), [this] { return engine_->ProjectFolder(); });
+    channels_->Init(engine_->Channels());
+    history_.SetChannels(channels_.get());
     TakeEventReferences();
     sweepParams_ = std::make_unique<CSweepParams>(
         SweepEngineAccess{[this]() -> const ModuleRefs& { return modules_; }, [this]() -> velmora::UnitsConverter& { return Units(); }});

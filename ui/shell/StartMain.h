@@ -17,6 +17,7 @@
 #include "platform/MessageSink.h"
 #include "platform/SafeArray.h"
 #include "platform/Variant.h"
+#include "results/COutputChannels.h"
 #include "results/RunHistory.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
@@ -108,6 +109,9 @@ public:
   const platform::DoubleArray& Reference() const noexcept { return reference_; }
   /// The run history that every completed run is added to, also without windows.
   RunHistory& History() noexcept { return history_; }
+  /// The program-wide output channel catalogue, made by Init over the engine's channels (and the display
+  /// properties files of the project folder); the run history reads results files through it.
+  COutputChannels& Channels() const;
   /// The catalogue of sweepable parameters, made by Init as its last step; it reaches the modules this
   /// object holds at every call.
   CSweepParams& SweepParams() const;
@@ -201,6 +205,7 @@ private:
   platform::DoubleArray reference_;
   std::unique_ptr<ResultsExporter> exporter_;
   std::unique_ptr<CSweepParams> sweepParams_;
+  std::unique_ptr<COutputChannels> channels_;
   std::function<void()> runStart_;
   std::function<std::time_t()> clock_;
   platform::MessageSink previousSink_;

@@ -47,7 +47,7 @@ protected:
   void SetUp() override {
     EventProgramTest::SetUp();
     if (HasFatalFailure()) return;
-    history().SetChannels(channels_.get());
+    // The history reads saved runs back through the program's own catalogue, made at start-up.
     program_->SetClock([this] { return now_; });
     program_->SetRunStarter([this] {
       // A lap of the track's segments whose time sum ends at the lap time.

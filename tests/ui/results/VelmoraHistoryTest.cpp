@@ -42,7 +42,6 @@ protected:
   void SetUp() override {
     EventProgramTest::SetUp();
     if (HasFatalFailure()) return;
-    program_->History().SetChannels(channels_.get());
     program_->SetClock([this] { return now_++; });
     program_->SetRunStarter([this] {
       const int32_t states = program_->Engine().SimEvent()->TrackModule().SegmentCount();

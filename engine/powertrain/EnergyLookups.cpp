@@ -3,9 +3,9 @@
 // the tables in place and allocate nothing.
 #include <cmath>
 
-#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MMaths.h"
+#include "foundation/NumericTools.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
 #include "powertrain/Energy.h"
@@ -15,7 +15,7 @@ namespace velmora {
 
 namespace {
 
-const bku::CInterpolate& Interpolator() { return *StartMain::Get().Utilities().LibInterpolate(); }
+const bku::CInterpolate& Interpolator() { return Interpolation(); }
 
 }  // namespace
 

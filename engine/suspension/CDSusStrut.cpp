@@ -10,6 +10,7 @@
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"
 #include "foundation/MServices.h"
+#include "foundation/NumericTools.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
@@ -32,7 +33,7 @@ constexpr double kPointSpacing = 1.0;
 // Travel totals within this of a whole number of millimetres count as that whole number.
 constexpr double kWholeTravelTolerance = 1e-9;
 
-const bku::CInterpolate& Interpolator() { return *StartMain::Get().Utilities().LibInterpolate(); }
+const bku::CInterpolate& Interpolator() { return Interpolation(); }
 
 // A line of the run log; the log may not be open (outside a run), which is no error of the build.
 void LogEntry(const std::string& text, bku::ELogAction level) {

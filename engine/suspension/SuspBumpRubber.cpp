@@ -2,9 +2,9 @@
 // "BUMPRUBBER 2.0" file, comparison, validation and the write-and-read-back self-test.
 #include "suspension/SuspBumpRubber.h"
 
-#include "external/StartMain.h"
 #include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
+#include "foundation/NumericTools.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "utilities/CFileStream.h"
@@ -124,9 +124,8 @@ void SuspBumpRubber::SetFreeHeight(double value, int32_t aeUnitsName) {
 
 double SuspBumpRubber::FindForce(double compression) const {
   if (compression <= 0 || data_.pointCount <= 0) return 0;
-  return StartMain::Get().Utilities().LibInterpolate()->OneDLinearInterpolate(bku::eInterpExtrapolate,
-                                                                              data_.displacement, data_.force,
-                                                                              compression);
+  return Interpolation().OneDLinearInterpolate(bku::eInterpExtrapolate, data_.displacement, data_.force,
+                                               compression);
 }
 
 // --- validation -------------------------------------------------------------------------------

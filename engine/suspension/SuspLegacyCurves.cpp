@@ -4,9 +4,9 @@
 
 #include <type_traits>
 
-#include "external/StartMain.h"
 #include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
+#include "foundation/NumericTools.h"
 #include "platform/Error.h"
 #include "utilities/CFileStream.h"
 #include "utilities/CInterpolate.h"
@@ -103,7 +103,7 @@ template <class Derived>
 double SuspCurve<Derived>::ValueAt(double strutLength, bool extend) const {
   if (data_.pairCount < 1) return 0;
   if (data_.pairCount == 1) return data_.values(1);
-  return StartMain::Get().Utilities().LibInterpolate()->OneDLinearInterpolate(
+  return Interpolation().OneDLinearInterpolate(
       extend ? bku::eInterpExtrapolate : bku::eInterpClip, data_.lengths, data_.values, strutLength);
 }
 

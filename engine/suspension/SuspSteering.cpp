@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "external/StartMain.h"
 #include "foundation/MMaths.h"
+#include "foundation/NumericTools.h"
 #include "foundation/Positions.h"
 #include "platform/Numbers.h"
 #include "suspension/CDSusStrut.h"
@@ -58,7 +58,7 @@ void SuspSteering::BuildSteeringTables(const Suspension& suspension) {
       rackForSteer(0, j) = mean(mid, j);
       racks(j - 1) = mean(0, j);
     }
-    const bku::CInterpolate& interpolate = *StartMain::Get().Utilities().LibInterpolate();
+    const bku::CInterpolate& interpolate = Interpolation();
     for (int32_t i = 1; i <= nRows; ++i) {
       rackForSteer(i, 0) = mean(i, 0);
       for (int32_t j = 1; j <= nCols; ++j) angles(j - 1) = mean(i, j);

@@ -9,13 +9,13 @@
 #include <limits>
 #include <vector>
 
-#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"
 #include "foundation/MServices.h"
+#include "foundation/NumericTools.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "suspension/SuspFileFields.h"
@@ -400,7 +400,7 @@ bool SuspVariable::LegacyFileRead(const std::string& path, bool merge, DoubleArr
     lengths(i) = t(i, 1);
     values(i) = t(i, 0);
   }
-  const bku::CInterpolate& interpolate = *StartMain::Get().Utilities().LibInterpolate();
+  const bku::CInterpolate& interpolate = Interpolation();
   for (int32_t i = legacy.LBound(1); i <= legacy.UBound(1); ++i)
     legacy(i, column) = rows == 1 ? values(0)
                                   : interpolate.OneDLinearInterpolate(bku::eInterpExtrapolate, lengths, values,

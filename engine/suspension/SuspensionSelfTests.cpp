@@ -8,6 +8,7 @@
 #include "foundation/DataChannels.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
+#include "foundation/NumericTools.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/SuspSteering.h"
 #include "suspension/Suspension.h"
@@ -174,7 +175,7 @@ bool Suspension::SelfTest_ForceAntiRollBar() {
     double left, right, force, input;
   } cases[] = {{ePosFR, 10, 15, 2500, 5}, {ePosFL, 10, 15, -2500, 5}, {ePosRR, 10, 15, 2000, 5},
                {ePosRL, 10, 15, -2000, 5}, {ePosFR, 15, 10, -2500, -5}};
-  const bku::CMathUtils& math = *StartMain::Get().Utilities().LibMathUtils();
+  const bku::CMathUtils& math = MathTools();
   for (const auto& c : cases) {
     double input = 0;
     // A negative left strut length keeps the external anti-roll bar model out.

@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "external/StartMain.h"
 #include "foundation/MLibDataClass.h"
+#include "foundation/NumericTools.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
@@ -137,7 +137,7 @@ void TrackProfile::Refresh() {
     gears[static_cast<std::size_t>(k)] = platform::ToLongRounded(table(k, eFieldGear));
   }
   // The grade is the angle whose sine is the rise over the distance step (distances run along the road).
-  const bku::CTrigonometry& trig = *StartMain::Get().Utilities().LibTrigonometry();
+  const bku::CTrigonometry& trig = Trigonometry();
   for (int32_t k = 1; k < n; ++k) {
     const double sine = platform::CheckedDivide(heights(k) - heights(k - 1), distances(k) - distances(k - 1));
     grades[static_cast<std::size_t>(k - 1)] = trig.ArcSin(sine) / kDegree;
@@ -165,9 +165,8 @@ void TrackProfile::ApplyTrackProfile(Track& aoTrack) const {
   }
   platform::DoubleArray table = aoTrack.ElementDataTable(eUCDistance_m);
   const int32_t n = aoTrack.ElementCount();
-  const bku::Main& lib = StartMain::Get().Utilities();
-  const bku::CMathUtils& math = *lib.LibMathUtils();
-  const bku::CInterpolate& interpolate = *lib.LibInterpolate();
+  const bku::CMathUtils& math = MathTools();
+  const bku::CInterpolate& interpolate = Interpolation();
   const double first = distances_(0);
   const double last = distances_(points - 1);
   for (int32_t i = 1; i <= n; ++i) {

@@ -291,6 +291,7 @@ void MEnergy::InitEnergyManagement() {
   context_ = BoostDecisionContext{};
   lapStartSegment_ = -1;
   lapStartBoostTime_ = 0;
+  clockSeam_ = -1;
   cornerStoredEnergy_ = energy.StoredChargeInitial() < 0.25 ? 0.25 * energy.StoredEnergyMax(eUCEnergy_J)
                                                             : energy.InitialStoredEnergy();
   ResetBoostTotals();

@@ -259,6 +259,10 @@ private:
   int32_t lapStartSegment_ = -1;
   double lapStartBoostTime_ = 0.0;
   double intervalSeed_ = -1.0;
+  /// The first segment after a re-timed stretch that covered the lap start and whose row the lap's opening
+  /// solved from the seeded clocks (-1 for none): where the clocks wrap once the closing braking re-timed
+  /// the lap start's own rows.
+  int32_t clockSeam_ = -1;
   BoostDecisionContext context_;
   double cornerStoredEnergy_ = 0.0;
   LapResultsTable noRows_;  ///< the table a recheck is given: it reads no row

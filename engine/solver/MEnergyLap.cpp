@@ -52,8 +52,10 @@ void MEnergy::RecalcBoostTiming(int32_t first, int32_t last, LapResultsTable& ta
   const Track& track = TrackModule();
   if (track.SegmentCount() < 1) return;
   auto row = [&](int32_t s) { return LapResultsRow(table, s) - 1; };
+  bool coversLapStart = false;
   int32_t s = first;
   for (;;) {
+    if (s == lapStartSegment_) coversLapStart = true;
     const int32_t p = track.PreviousSegment(s);
     const double* pr = row(p);
     const BoostClocks c =
@@ -75,6 +77,11 @@ void MEnergy::RecalcBoostTiming(int32_t first, int32_t last, LapResultsTable& ta
     s = track.NextSegment(s);
     if (s == first) break;
   }
+  // A braking back over the lap start (the lap's closing corner) re-times the rows the lap began with: the
+  // wrap-around of the clocks moves to the first row after the stretch that the lap's opening solved from the
+  // seeded clocks.
+  const int32_t after = track.NextSegment(last);
+  if (coversLapStart && after != first && row(after)[ch::QSEN] > 0) clockSeam_ = after;
 }
 
 int32_t MEnergy::RecalcLapEnergy(double storedEnergy, int32_t first, int32_t last, LapResultsTable& table) {
@@ -255,7 +262,7 @@ int32_t MEnergy::CheckEndOfLapBoost(int32_t& segment, LapResultsTable& table) {
           consistent = true;
           break;
         }
-        if (!timeShiftPending && (s == l0 || s == l1)) {
+        if (!timeShiftPending && (s == l0 || s == l1 || s == clockSeam_)) {
           timeShift = r[ch::EFBD] - rem;
           timeShiftPending = true;
           if (rem == 0 && r[ch::EFBD] == lapStartBoostTime_ && (Whole(pr[ch::EFUN]) & kBoost) == 0 &&
@@ -302,7 +309,7 @@ int32_t MEnergy::CheckEndOfLapBoost(int32_t& segment, LapResultsTable& table) {
           inter = r[ch::EFBI];
           break;
         }
-        if (!intervalShiftPending && (s == l0 || s == l1)) {
+        if (!intervalShiftPending && (s == l0 || s == l1 || s == clockSeam_)) {
           intervalShift = r[ch::EFBI] - inter;
           intervalShiftPending = true;
           continue;

@@ -16,6 +16,7 @@
 #include "powertrain/Energy.h"
 #include "solver/LapSolver.h"
 #include "track/Track.h"
+#include "utilities/CFile.h"
 #include "utilities/CLog.h"
 
 namespace ch = velmora::ch;
@@ -75,6 +76,22 @@ TEST_F(SampleLap, TheLapSolvesAtEveryResolutionAndConvergesWithTheSegmentLength)
     }
     EXPECT_NEAR(first, last, 0.003 * last) << name;
   }
+}
+
+// The flying lap starts on the exit of the last corner, so the braking into that corner, solved last, re-times
+// the rows the lap began with: the boost clocks then wrap at the first row after that braking, and the end-of-lap
+// analysis takes the difference there for the wrap-around it is, not for an inconsistency.
+TEST_F(SampleLap, TheEndOfLapBoostAnalysisFindsTheSampleLapConsistent) {
+  for (const int32_t segments : {1000, 2000, 5000}) {
+    Lay(Course::kSample, segments);
+    ASSERT_EQ(RunLap(), 0) << segments << " segments";
+  }
+  velmora::StartMain::Get().RunLog().StopLogging();
+  std::string log;
+  ASSERT_TRUE(bku::CFile().FileReadAsString(dir_.File("log.txt"), log, true));
+  EXPECT_NE(log.find("Car has braked back past starting position"), std::string::npos) << log;
+  EXPECT_EQ(log.find("end-of-lap boost"), std::string::npos) << log;
+  EXPECT_EQ(log.find("End-of-lap analysis"), std::string::npos) << log;
 }
 
 // The store's energy falls by what the motor-generator draws and rises by what it recovers under braking,

@@ -86,11 +86,12 @@ std::string DataComponent::State() const {
 
 void DataComponent::ApplyText(const std::string& text, bool fromFile) {
   // The fresh object and the components it owns are made only to read into: their snapshots are never
-  // looked at, so they take none.
+  // looked at, so they take none (nor do the components its reset makes anew).
   std::unique_ptr<DataComponent> fresh;
   {
     const ParseTargetScope scope;
     fresh = NewObject();
+    fresh->ResetData();
   }
   bku::CFileStream fs;
   const std::vector<std::string> compatible = CompatibleVersions();
@@ -110,7 +111,6 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
     platform::Raise(err::kIncompatibleFileVersion, std::string(ClassName()) + ".State",
                     std::string(ClassName()) + kCrLf + status);
   }
-  fresh->ResetData();
   MLibDataClass::ReadTextField(fs, "DESCRIPTION", fresh->description_);
   // A description of several lines could not be written again: State would leave it out.
   fields::CheckTextWritable("DESCRIPTION", fresh->description_);

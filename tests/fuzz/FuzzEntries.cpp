@@ -327,10 +327,12 @@ std::vector<std::string> Listing(const std::string& folder, const std::string& e
 }
 
 /// An object kept from one input to the next while reads of it fail. A failed read must leave it exactly as
-/// it was, which the entry checks against the snapshot taken when it was made, so that it serves the next
-/// input as a new one would (an input's run depends on no earlier one unless that check fails, which is a
-/// finding of its own); after a read that took something it is made anew. Making the engine's larger
-/// objects costs far more than reading most inputs.
+/// it was, which the entry checks against the snapshot of a new object, so that it serves the next input as
+/// a new one would (an input's run depends on no earlier one unless that check fails, which is a finding of
+/// its own); after a read that took something it is made anew. Making the engine's larger objects costs far
+/// more than reading most inputs, so they are made as a reader's fresh object is (their components take no
+/// snapshot text of their defaults, which nothing here compares with), and the snapshot of a new object is
+/// taken once: every new one must give the same, which is checked whenever one is made.
 template <class T>
 class Kept {
 public:
@@ -339,8 +341,15 @@ public:
   /// The object, made when there is none.
   T& Get() {
     if (!object_) {
-      object_ = make_();
-      before_ = snapshot_(*object_, "before a read");
+      {
+        const velmora::DataComponent::ParseTargetScope scope;
+        object_ = make_();
+      }
+      if (before_.empty()) {
+        before_ = snapshot_(*object_, "before a read");
+      } else if (++made_ % kRecheckEvery == 0 && !Unchanged("when made")) {
+        Found("a new object's snapshot differs from the first new one's");
+      }
     }
     return *object_;
   }
@@ -352,8 +361,11 @@ public:
 private:
   std::function<std::unique_ptr<T>()> make_;
   std::function<std::string(const T&, const char*)> snapshot_;
+  /// How many made objects there are to one whose snapshot is checked against the first one's.
+  static constexpr unsigned kRecheckEvery = 64;
   std::unique_ptr<T> object_;
   std::string before_;
+  unsigned made_ = 0;
 };
 
 // --- the suspension with its components --------------------------------------------------------

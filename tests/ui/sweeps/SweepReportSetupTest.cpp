@@ -126,6 +126,7 @@ TEST_F(SweepReportSetup, BadTextsAreRefusedAndChangeNothing) {
       {"channel count above 40", head + "[REPORT CHANNEL COUNT]\t41\r\n[REPORT CHANNEL 1]\tSP\r\n", "REPORT CHANNEL COUNT"},
       {"export count 2^31", head + "[EXPORT CHANNEL COUNT]\t2147483648\r\n", "EXPORT CHANNEL COUNT"},
       {"specials not a number", head + "[REPORT SPECIALS]\tall\r\n", "REPORT SPECIALS"},
+      {"output folder holding a lone CR", head + "[OUTPUT FOLDER]\t/data/out\rx\r\n", "OUTPUT FOLDER"},
       {"flag not finite", head + "[EXPORT RESULTS]\tnan\r\n", "EXPORT RESULTS"},
       {"metrics a fraction", head + "[REPORT CHANNEL COUNT]\t1\r\n[REPORT CHANNEL 1]\tSP\r\n[REPORT METRICS 1]\t1.5\r\n",
        "REPORT METRICS 1"},

@@ -307,7 +307,7 @@ bool CSweepControl::StreamRead(bku::CFileStream& fs, const std::string& prefix, 
   try {
     namespace sf = sweepfields;
     CSweepControl fresh(catalogue_);
-    const std::string name = sf::Text(fs, prefix + "PARAM NAME");
+    const std::string name = sf::Text(fs, prefix + "PARAM NAME", file);
     fresh.SetParam(catalogue_ != nullptr ? catalogue_->Item(name) : nullptr);
     if (fresh.type_ == eSweepTypeModuleFiles || fresh.type_ == eSweepTypeComponentFiles) {
       const int32_t count = sf::Whole(fs, prefix + "ITEM COUNT", file, std::numeric_limits<int32_t>::min(),
@@ -318,7 +318,7 @@ bool CSweepControl::StreamRead(bku::CFileStream& fs, const std::string& prefix, 
         fresh.list_.reserve(static_cast<std::size_t>(count));
         for (int32_t i = 1; i <= count; ++i) {
           const std::string field = prefix + "ITEM " + std::to_string(i);
-          std::string entry = sf::Text(fs, field);
+          std::string entry = sf::Text(fs, field, file);
           if (fresh.type_ == eSweepTypeComponentFiles && !entry.empty()) sf::CheckBareTitle(entry, field, file);
           fresh.list_.push_back(std::move(entry));
         }

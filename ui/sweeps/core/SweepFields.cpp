@@ -12,17 +12,21 @@ namespace velmoraui::sweepfields {
 
 std::string InFile(const std::string& file) { return file.empty() ? std::string() : " (file \"" + file + "\")"; }
 
-std::string Text(bku::CFileStream& fs, const std::string& field) {
+std::string Text(bku::CFileStream& fs, const std::string& field, const std::string& file) {
   if (!fs.FieldExists(field)) return std::string();
   const platform::Variant v = fs.GetFieldString(field, platform::Variant(std::string()));
-  return v.IsArray() ? std::string() : v.ToString();
+  std::string text = v.IsArray() ? std::string() : v.ToString();
+  if (text.find_first_of("\r\n") != std::string::npos)
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field " + field + " holds a line break, which its text cannot hold" + InFile(file));
+  return text;
 }
 
 double Number(bku::CFileStream& fs, const std::string& field, const std::string& file, double absent) {
   if (!fs.FieldExists(field)) return absent;
   const platform::Variant raw = fs.GetFieldString(field, platform::Variant(std::string()));
   const std::string text = raw.IsArray() ? std::string("(several values)") : raw.ToString();
-  const std::string sep = Text(fs, "DEC SEP");
+  const std::string sep = Text(fs, "DEC SEP", file);
   double value = 0;
   if (raw.IsArray() || !platform::TryParseNumber(text, value, sep.empty() ? '.' : sep[0]) || !std::isfinite(value))
     platform::Raise(platform::err::kTypeMismatch, "",

@@ -97,13 +97,13 @@ bool CSweepReport::StreamRead(bku::CFileStream& fs, const std::string& file) {
       if (channels_ == nullptr || name.empty() || !channels_->Exists(name)) return std::string();
       return channels_->Item(name)->ShortName();
     };
-    fresh.outputFolder_ = sf::Text(fs, "OUTPUT FOLDER");
+    fresh.outputFolder_ = sf::Text(fs, "OUTPUT FOLDER", file);
     fresh.uniqueSubFolders_ = flag("UNIQUE OUTPUT SUBFOLDERS", false);
     fresh.exportResults_ = flag("EXPORT RESULTS", false);
     fresh.exportAll_ = flag("EXPORT ALL CHANNELS", false);
     // The lists hold 40 slots: a count beyond them is refused before anything is read.
     const int32_t exportCount = sf::Whole(fs, "EXPORT CHANNEL COUNT", file, kIntMin, kSlots);
-    for (int32_t i = 1; i <= exportCount; ++i) fresh.exportChannels_[i] = known(sf::Text(fs, "EXPORT CHANNEL " + std::to_string(i)));
+    for (int32_t i = 1; i <= exportCount; ++i) fresh.exportChannels_[i] = known(sf::Text(fs, "EXPORT CHANNEL " + std::to_string(i), file));
     fresh.saveReport_ = flag("SAVE REPORT FILE", false);
     fresh.saveCsv_ = flag("SAVE REPORT CSV", false);
     fresh.reportLaptime_ = flag("REPORT LAPTIMES", true);
@@ -111,7 +111,7 @@ bool CSweepReport::StreamRead(bku::CFileStream& fs, const std::string& file) {
     fresh.reportMetrics_ = flag("REPORT CHANNEL METRICS", false);
     const int32_t reportCount = sf::Whole(fs, "REPORT CHANNEL COUNT", file, kIntMin, kSlots);
     for (int32_t i = 1; i <= reportCount; ++i) {
-      const std::string name = known(sf::Text(fs, "REPORT CHANNEL " + std::to_string(i)));
+      const std::string name = known(sf::Text(fs, "REPORT CHANNEL " + std::to_string(i), file));
       if (name.empty()) continue;
       fresh.reportChannels_[i] = name;
       fresh.reportMetricsList_[i] = sf::Whole(fs, "REPORT METRICS " + std::to_string(i), file, kIntMin, kIntMax);

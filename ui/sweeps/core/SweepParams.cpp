@@ -29,7 +29,6 @@ namespace {
 
 constexpr int32_t kObjectNotSet = 91;
 constexpr int32_t kDuplicateKey = 457;
-constexpr int32_t kPercentClass = 4;
 
 bool SameNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

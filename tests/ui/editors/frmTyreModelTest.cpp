@@ -103,6 +103,8 @@ TEST_F(TyreModelDialogTest, FirstShowingAndTheForceUnitOfEachShowing) {
   for (int t = 0; t < 4; ++t) {
     EXPECT_FALSE(dialog_.CoefficientView(t).isEnabled());
     EXPECT_FALSE(dialog_.TableHeading(t).isEnabled());
+    EXPECT_LE(dialog_.TableHeading(t).sizeHint().width(), dialog_.TableHeading(t).width())
+        << "the heading is cut: " << dialog_.TableHeading(t).text().toStdString();
     EXPECT_EQ(dialog_.Coefficients(t).Rows(), 0);
   }
   EXPECT_EQ(dialog_.UnitsLabel(1).text().toStdString(), "N");

@@ -170,6 +170,12 @@ frmTyreModel::frmTyreModel(EditorEnvironment& env, const velmora::UnitsConverter
   for (int t = 0; t < 4; ++t) {
     labTables_[t] = new QLabel(headings[t], this);
     labTables_[t]->setGeometry(Px(lefts[t]), Px(2400), Px(2160), Px(255));  // up to the next heading
+    // A heading wider than its place in the dialog's font is drawn a little smaller, so that it reads whole.
+    QFont font = labTables_[t]->font();
+    while (labTables_[t]->sizeHint().width() > labTables_[t]->width() && font.pointSizeF() > 6.0) {
+      font.setPointSizeF(font.pointSizeF() - 0.25);
+      labTables_[t]->setFont(font);
+    }
     models_[t] = new CoefficientColumnModel(this);
     auto* view = new QTableView(this);
     view->setObjectName(QString("grdCoeffs%1").arg(t));

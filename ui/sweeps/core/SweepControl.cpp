@@ -356,10 +356,7 @@ std::string CSweepControl::State() const {
 
 void CSweepControl::SetState(const std::string& text) {
   try {
-    bku::CFileStream fs;
-    fs.Initialise(kVersion, std::vector<std::string>{});
-    fs.SetContents(text);
-    sweepfields::CheckVersion(fs, kVersion, kIncompatibleVersion, "SweepControl", "");
+    bku::CFileStream fs = sweepfields::VersionedStream(kVersion, text, kIncompatibleVersion, "SweepControl", "");
     StreamRead(fs, "");
   } catch (...) {
     platform::Reraise("SweepControl.LetState");
@@ -380,10 +377,7 @@ bool CSweepControl::DataWrite(const std::string& path) const {
 bool CSweepControl::DataRead(const std::string& path) {
   try {
     const std::string text = sweepfields::ReadFileText(path);
-    bku::CFileStream fs;
-    fs.Initialise(kVersion, std::vector<std::string>{});
-    fs.SetContents(text);
-    sweepfields::CheckVersion(fs, kVersion, kIncompatibleVersion, "SweepControl", path);
+    bku::CFileStream fs = sweepfields::VersionedStream(kVersion, text, kIncompatibleVersion, "SweepControl", path);
     StreamRead(fs, "", path);
     return true;
   } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/Error.h"
@@ -11,6 +12,15 @@
 namespace velmoraui::sweepfields {
 
 std::string InFile(const std::string& file) { return file.empty() ? std::string() : " (file \"" + file + "\")"; }
+
+bku::CFileStream VersionedStream(const std::string& version, const std::string& text, int32_t error,
+                                 const std::string& object, const std::string& file) {
+  bku::CFileStream fs;
+  fs.Initialise(version, std::vector<std::string>{});
+  fs.SetContents(text);
+  CheckVersion(fs, version, error, object, file);
+  return fs;
+}
 
 std::string Text(bku::CFileStream& fs, const std::string& field, const std::string& file) {
   if (!fs.FieldExists(field)) return std::string();

@@ -32,6 +32,10 @@ std::string ReadFileText(const std::string& path);
 /// `version`: a file of another type or version is refused before anything is read.
 void CheckVersion(bku::CFileStream& fs, const std::string& version, int32_t error, const std::string& object,
                   const std::string& file);
+/// A stream of `version` over `text`, refused as CheckVersion refuses it when the text is of another type or
+/// version.
+bku::CFileStream VersionedStream(const std::string& version, const std::string& text, int32_t error,
+                                 const std::string& object, const std::string& file);
 /// " (file "path")" or "" without a file.
 std::string InFile(const std::string& file);
 

@@ -148,10 +148,7 @@ std::string CSweepReport::State() const {
 
 void CSweepReport::SetState(const std::string& text) {
   try {
-    bku::CFileStream fs;
-    fs.Initialise(kVersion, std::vector<std::string>{});
-    fs.SetContents(text);
-    sweepfields::CheckVersion(fs, kVersion, kIncompatibleVersion, "SweepReport", "");
+    bku::CFileStream fs = sweepfields::VersionedStream(kVersion, text, kIncompatibleVersion, "SweepReport", "");
     StreamRead(fs);
   } catch (...) {
     platform::Reraise("SweepReport.LetState");
@@ -161,10 +158,7 @@ void CSweepReport::SetState(const std::string& text) {
 bool CSweepReport::DataRead(const std::string& path) {
   try {
     const std::string text = sweepfields::ReadFileText(path);
-    bku::CFileStream fs;
-    fs.Initialise(kVersion, std::vector<std::string>{});
-    fs.SetContents(text);
-    sweepfields::CheckVersion(fs, kVersion, kIncompatibleVersion, "SweepReport", path);
+    bku::CFileStream fs = sweepfields::VersionedStream(kVersion, text, kIncompatibleVersion, "SweepReport", path);
     StreamRead(fs, path);
     return true;
   } catch (...) {

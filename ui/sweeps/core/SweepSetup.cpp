@@ -67,10 +67,7 @@ bool SweepSetup::StreamRead(bku::CFileStream& fs, bool withReport, const std::st
 bool SweepSetup::DataRead(const std::string& path) {
   try {
     const std::string text = sweepfields::ReadFileText(path);
-    bku::CFileStream fs;
-    fs.Initialise(kSetVersion, std::vector<std::string>{});
-    fs.SetContents(text);
-    sweepfields::CheckVersion(fs, kSetVersion, CSweepControl::kIncompatibleVersion, "ParameterSweep", path);
+    bku::CFileStream fs = sweepfields::VersionedStream(kSetVersion, text, CSweepControl::kIncompatibleVersion, "ParameterSweep", path);
     return StreamRead(fs, false, path);
   } catch (...) {
     platform::Reraise("ParameterSweep.DataRead");
@@ -91,10 +88,7 @@ bool SweepSetup::SettingsRead(const std::string& folder) {
   if (platform::IsRegularFile(path)) {
     try {
       const std::string text = sweepfields::ReadFileText(path);
-      bku::CFileStream fs;
-      fs.Initialise(kSettingsVersion, std::vector<std::string>{});
-      fs.SetContents(text);
-      sweepfields::CheckVersion(fs, kSettingsVersion, CSweepControl::kIncompatibleVersion, "ParameterSweep", path);
+      bku::CFileStream fs = sweepfields::VersionedStream(kSettingsVersion, text, CSweepControl::kIncompatibleVersion, "ParameterSweep", path);
       ok = StreamRead(fs, true, path);
     } catch (...) {
       ok = false;

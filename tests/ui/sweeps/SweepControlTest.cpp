@@ -226,6 +226,7 @@ TEST_F(SweepControl, BadTextsAreRefusedAndChangeNothing) {
       {"component with a folder", files + "[ITEM COUNT]\t1\r\n[ITEM 1]\t../x\r\n", "ITEM 1"},
       {"an item holding a lone CR", head + "[PARAM NAME]\tAero module file\r\n[ITEM COUNT]\t1\r\n[ITEM 1]\t/d/a.aro\rb\r\n",
        "ITEM 1"},
+      {"an item holding a [", head + "[PARAM NAME]\tAero module file\r\n[ITEM COUNT]\t1\r\n[ITEM 1][x.aro\r\n", "ITEM 1"},
       {"start not a number", range + "[RANGE END]\tabc\r\n[RANGE STEP]\t1\r\n", "RANGE END"},
       {"non-finite end", range + "[RANGE END]\tinf\r\n[RANGE STEP]\t1\r\n", "RANGE END"},
       {"more values than 32 bits hold", range + "[RANGE END]\t1e12\r\n[RANGE STEP]\t1e-3\r\n", ""},

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/ComponentFields.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
@@ -26,9 +27,12 @@ std::string Text(bku::CFileStream& fs, const std::string& field, const std::stri
   if (!fs.FieldExists(field)) return std::string();
   const platform::Variant v = fs.GetFieldString(field, platform::Variant(std::string()));
   std::string text = v.IsArray() ? std::string() : v.ToString();
-  if (text.find_first_of("\r\n") != std::string::npos)
-    platform::Raise(platform::err::kTypeMismatch, "",
-                    "The field " + field + " holds a line break, which its text cannot hold" + InFile(file));
+  // A text the stream could not write again is refused on reading, as a component's is.
+  try {
+    velmora::fields::CheckTextWritable(field, text);
+  } catch (const platform::Error& e) {
+    platform::Raise(e.Number(), "", e.Description() + InFile(file));
+  }
   return text;
 }
 

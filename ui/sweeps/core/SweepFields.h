@@ -16,8 +16,8 @@ double Number(bku::CFileStream& fs, const std::string& field, const std::string&
 /// A whole number within `low` to `high`; error 13 for no number or a fraction, 380 outside the range.
 int32_t Whole(bku::CFileStream& fs, const std::string& field, const std::string& file, int32_t low, int32_t high,
               int32_t absent = 0);
-/// The text of a field (empty when absent). Error 13 for a text holding a line break, which the field could
-/// not be written with again.
+/// The text of a field (empty when absent). Error 13 for a text holding a line break or a "[", which the
+/// field could not be written with again.
 std::string Text(bku::CFileStream& fs, const std::string& field, const std::string& file);
 /// Refuses (380) a count of items, each taking at least one line, above the number of lines of the text.
 void CheckCountFits(const std::string& text, const std::string& field, const std::string& file, int64_t count);

@@ -259,7 +259,7 @@ TEST_F(ChannelSelectionTest, CancelWritesNothingAndF1OpensTheHelpTopic) {
   EXPECT_EQ(dialog->result(), QDialog::Rejected);
   EXPECT_EQ(view_.ChannelNames(), before);
   EXPECT_TRUE(refreshes_.empty());
-  EXPECT_FALSE(platform::HasSetting(velmoraui::kSettingsApplication, "frmParamList", "Left"));
+  EXPECT_FALSE(platform::HasSetting(velmoraui::kProgramTitle, "frmParamList", "Left"));
   EXPECT_FALSE(platform::HasSetting(velmoraui::kSettingsApplication, selection::kSection, "LastGroup"));
 }
 

@@ -215,6 +215,20 @@ TEST_F(TrackImportTest, AnEmptyFileBoxBrowsesFirstAndPathsThatAreNoRegularFileAr
   });
 }
 
+TEST_F(TrackImportTest, AnUnexpectedErrorIsReportedNotDropped) {
+  const std::string path = Arc(100, 2 * kPi, 200);
+  track_.SetResolution(0);  // generation succeeds, the refresh after it refuses
+  RaiseWith([&](frmImportTrack& d) {
+    d.FileBox()->setText(QString::fromStdString(path));
+    d.Import();
+    ASSERT_EQ(services_.reports.size(), 1u);
+    EXPECT_EQ(services_.reports[0].source, "frmImportTrack.Import");
+    EXPECT_EQ(services_.reports[0].condition.rfind("The track could not be imported: ", 0), 0u)
+        << services_.reports[0].condition;
+    d.reject();
+  });
+}
+
 TEST_F(TrackImportTest, CloseStoresTheBoxesTheFrameDoesNotAndTheSpinnerStepsTenths) {
   RaiseWith([&](frmImportTrack& d) {
     d.SetOffsetSpinner(5);

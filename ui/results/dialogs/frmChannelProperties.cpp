@@ -255,7 +255,8 @@ frmChannelProperties::frmChannelProperties(COutputChannels& channels, bool& auto
   cancel_ = new QPushButton("Cancel", this);
   apply_ = new QPushButton("A&pply", this);
   help_ = new QPushButton("&Help", this);
-  ok_->setAutoDefault(false);
+  // Enter belongs to the grid's cells: no button is the default.
+  for (QPushButton* b : {ok_, cancel_, apply_, help_}) b->setAutoDefault(false);
   connect(ok_, &QPushButton::clicked, this, [this] {
     if (PropertiesApply()) accept();
   });

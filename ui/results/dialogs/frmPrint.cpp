@@ -27,13 +27,19 @@
 #include "results/view/VelmoraTable.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
-#include "shell/StartMain.h"
+#include "shell/ProgramVersion.h"
 #include "shell/widgets/MLibGUI.h"
 #include "shell/widgets/WindowServices.h"
 
 namespace velmoraui {
 
 namespace {
+
+/// The program's version as major.minor.revision.
+std::string VersionText() {
+  return std::to_string(version::kMajor) + "." + std::to_string(version::kMinor) + "." +
+         std::to_string(version::kRevision);
+}
 
 /// Pages beyond which printing shows its progress.
 constexpr int kProgressPages = 3;
@@ -100,7 +106,7 @@ bool frmPrint::DocumentBuild() {
   }
   const QDateTime now = QDateTime::currentDateTime();
   auto document = std::make_unique<PrintDocument>(printing::MakePageHeader(
-      kProgramTitle, ProgramVersionText(), eventFile, locale.toString(now.time(), QLocale::ShortFormat).toStdString(),
+      kProgramTitle, VersionText(), eventFile, locale.toString(now.time(), QLocale::ShortFormat).toStdString(),
       locale.toString(now.date(), QStringLiteral("dd MMM yyyy")).toStdString()));
   bool ok = false;
   switch (source_.viewKind) {

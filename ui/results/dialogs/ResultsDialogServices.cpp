@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QColorDialog>
 
+#include "platform/MessageSink.h"
 #include "results/view/PlotCanvas.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/WindowServices.h"
@@ -28,7 +29,8 @@ void ResultsDialogServices::Report(QWidget* owner, const std::string& source, co
     }
     return;
   }
-  QtMessageBox(owner, MMessage::ReportTextBuild(source, condition, std::string(), nullptr), 48, std::string());
+  QtMessageBox(owner, MMessage::ReportTextBuild(source, condition, std::string(), nullptr), platform::mb::kExclamation,
+               std::string());
 }
 
 std::optional<int32_t> ResultsDialogServices::ChooseColour(QWidget* owner, int32_t initial) {

@@ -255,11 +255,18 @@ TEST_F(ImportFormatTest, ALargeFileShowsOnlyItsStartAndSaysSo) {
             std::to_string(last * 10 + 5));
 }
 
-TEST_F(ImportFormatTest, HelpOpensItsTopic) {
+TEST_F(ImportFormatTest, HelpOpensItsTopicAndEnterCloses) {
   auto dialog = Dialog("");
   QTest::mouseClick(dialog->HelpButton(), Qt::LeftButton);
   QTest::keyClick(dialog->HeaderRowBox(), Qt::Key_F1);
   EXPECT_EQ(windows_.helpIds, (std::vector<int32_t>{1223, 1223}));
+  dialog_testing::ShowNow(*dialog);
+  dialog_testing::Type(*dialog->HeaderRowBox(), "4");
+  QTest::keyClick(dialog->HeaderRowBox(), Qt::Key_Return);
+  EXPECT_FALSE(dialog->isVisible());
+  bku::CImportColumnData read;
+  read.SettingsReadFromRegistry();
+  EXPECT_EQ(read.HeaderRow(), 4);
 }
 
 }  // namespace

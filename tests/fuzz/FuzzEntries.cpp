@@ -637,6 +637,12 @@ void ImportInput(std::string_view input) {
     std::string status = "untouched";
     const bool ok = importer.Import(status);
     if (ok != importer.LastImportSuccessful()) Found("Import and LastImportSuccessful disagree");
+    // The dialogs read the file themselves and hand its bytes in: the same bytes import the same way.
+    bku::CImportColumnData fromBytes = importer;
+    std::string bytesStatus = "untouched";
+    if (fromBytes.ImportBytes(std::string(input), bytesStatus) != ok || bytesStatus != status ||
+        fromBytes.DataRowCount() != importer.DataRowCount() || fromBytes.ColumnCount() != importer.ColumnCount())
+      Found("ImportBytes and Import disagree");
     if (!ok) {
       if (status == "untouched" || status.empty()) Found("a failed import gives no reason");
       if (importer.ColumnCount() != 0 || importer.DataRowCount() != 0) Found("a failed import keeps data");

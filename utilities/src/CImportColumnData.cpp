@@ -182,6 +182,19 @@ void CImportColumnData::ClearData() noexcept {
 }
 
 bool CImportColumnData::Import(std::string& asStatus) {
+  // Settings that leave nothing to import are told before the file is read.
+  if (maxColumns_ < 2 || delimiter_.empty() || headerRow_ < 1) return ImportBytes(std::string(), asStatus);
+  std::string bytes;
+  if (!platform::ReadFileBytes(filepath_, bytes)) {
+    lastImportSuccessful_ = false;
+    ClearData();
+    asStatus = FailureText() + ": " + Quoted(filepath_) + " cannot be read";
+    return false;
+  }
+  return ImportBytes(std::move(bytes), asStatus);
+}
+
+bool CImportColumnData::ImportBytes(std::string bytes, std::string& asStatus) {
   lastImportSuccessful_ = false;
   ClearData();
   const std::string file = Quoted(filepath_);
@@ -190,8 +203,6 @@ bool CImportColumnData::Import(std::string& asStatus) {
     if (delimiter_.empty()) Fail("no delimiter is set");
     if (headerRow_ < 1) Fail("the header row " + std::to_string(headerRow_) + " is not a line number");
 
-    std::string bytes;
-    if (!platform::ReadFileBytes(filepath_, bytes)) Fail(file + " cannot be read");
     const std::size_t nul = bytes.find('\0');
     if (nul != std::string::npos)
       Fail(file + " is not a text file (NUL byte on line " + std::to_string(LineOfOffset(bytes, nul)) + ")");

@@ -47,6 +47,8 @@ public:
   /// Imports the file at Filepath; true on success. `asStatus` receives the column-limit warning or
   /// the error text (naming the file and line where it can) and is otherwise left as passed.
   bool Import(std::string& asStatus);
+  /// As Import on the file's bytes read by the caller (Filepath only names the file in the texts).
+  bool ImportBytes(std::string bytes, std::string& asStatus);
   /// True when the last Import succeeded.
   bool LastImportSuccessful() const noexcept { return lastImportSuccessful_; }
   /// Column limit: at most MaxColumns - 1 columns are imported.

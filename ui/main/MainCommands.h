@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "foundation/DataComponent.h"
+
 namespace velmora {
-class DataComponent;
 class SimEvent;
 }  // namespace velmora
 

@@ -14,6 +14,7 @@
 #include "MainTestSupport.h"
 #include "TestSupport.h"
 #include "external/ExternalLibraries.h"
+#include "external/MGenericDll.h"
 #include "foundation/MHandshakeCrc.h"
 #include "main/MainCommands.h"
 #include "platform/MessageSink.h"
@@ -60,6 +61,12 @@ protected:
       Env(std::string("VELMORA_FAKE_") + name + "_POLYNOMIAL", std::to_string(values.polynomial));
       Env(std::string("VELMORA_FAKE_") + name + "_SEED", std::to_string(values.modelLibrarySeed));
     }
+    values.chassisSeed = 0x0A0B0C0Du;
+    Env("VELMORA_FAKE_EXTGENERIC_POLYNOMIAL", std::to_string(values.polynomial));
+    Env("VELMORA_FAKE_EXTGENERIC_SEED", std::to_string(values.chassisSeed));
+    Env("VELMORA_FAKE_EXTGENERIC_KIND", std::to_string(velmora::handshake::kChassisClientKind));
+    Env("VELMORA_FAKE_EXTGENERIC_CAPS", "1111");
+    Env("VELMORA_FAKE_EXTGENERIC_FILEPATH", project_ + "generic.gen");
     if (!tyreAccept.empty()) Env("VELMORA_FAKE_XMTYRE2_ACCEPT", tyreAccept);
     velmora::StartMain::Get().SetExternal(std::make_unique<velmora::ExternalLibraries>(folder_, values));
     velmora::StartMain::Get().External().InitAltModels(velmora::ExternalLibraries::HostIdentityText(2, 1, 0));
@@ -67,6 +74,7 @@ protected:
     event.SetAltAeroUse(true);
     event.SetAltEngineUse(true);
     event.SetAltTyreUse(true);
+    if (velmora::StartMain::Get().External().Generic().Available()) event.SetExtGenericUse(true);
     ASSERT_TRUE(event.AltAeroUse() && event.AltEngineUse() && event.AltTyreUse());
     recent_.Initialise(menu_, 4, false, "Test");
     commands_ = std::make_unique<velmoraui::MainCommands>(*program_, editors_, recent_, menu_);
@@ -108,6 +116,19 @@ TEST_F(External, TheAeroAndEngineDialogsMayReplaceTheModulesFile) {
   EXPECT_EQ(Event().EngineModuleName(), fs::path(Event().EngineModule().Filepath() + ".edited").filename().string());
   EXPECT_TRUE(editors_.opened.empty()) << "the built-in editors stay closed";
   EXPECT_TRUE(host_.boxes.empty());
+}
+
+TEST_F(External, TheGenericLibrarysDialogMayReplaceItsFileOnlyWhileTheEventUsesIt) {
+  Start("full");
+  ASSERT_TRUE(Event().ExtGenericUse());
+  commands_->RaiseInputExtGeneric(true);
+  EXPECT_EQ(Event().ExtGenericModuleName(), "generic.gen.edited");
+  Event().SetExtGenericModuleName("kept.gen");
+  Event().SetExtGenericUse(false);
+  host_.calls.clear();
+  commands_->RaiseInputExtGeneric(true);
+  EXPECT_EQ(Event().ExtGenericModuleName(), "kept.gen");
+  EXPECT_FALSE(host_.Called("ResetUI"));
 }
 
 TEST_F(External, APathWrittenIntoTheTextIsReadOnlyWithinItsRoom) {

@@ -49,6 +49,9 @@ Place Locate(const double* x, std::size_t count, std::size_t firstRise, std::siz
   return place;
 }
 
+/// The rebuilding of ResampleOverlay once the checks have passed.
+bool Rebuild(bku::CImportColumnData& import, const OverlayContext& context, platform::DoubleArray& results);
+
 /// Removes every imported channel of the catalogue (short names collected first).
 void RemoveImportedChannels(COutputChannels& channels) {
   std::vector<std::string> names;
@@ -127,6 +130,22 @@ bool ResampleOverlay(bku::CImportColumnData& import, const OverlayContext& conte
     KeepCatalogueWithinResults(channels, results);
     return false;
   }
+  try {
+    return Rebuild(import, context, results);
+  } catch (...) {
+    // The results are as they were: no imported channel may stay without a row.
+    try {
+      KeepCatalogueWithinResults(channels, results);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+namespace {
+
+bool Rebuild(bku::CImportColumnData& import, const OverlayContext& context, platform::DoubleArray& results) {
+  COutputChannels& channels = context.channels;
   const int32_t n = results.UBound(2);
   const int32_t firstState = results.LBound(2);
   const int32_t ldis = context.lapDistanceChannel;
@@ -179,5 +198,7 @@ bool ResampleOverlay(bku::CImportColumnData& import, const OverlayContext& conte
   results = std::move(rebuilt);
   return true;
 }
+
+}  // namespace
 
 }  // namespace velmoraui

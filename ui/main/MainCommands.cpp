@@ -299,7 +299,7 @@ void MainCommands::RaiseInputMultipleComponent(int32_t position, velmora::DataCo
   }
 }
 
-void MainCommands::AdoptReplacement(velmora::DataComponent& edited, std::unique_ptr<velmora::DataComponent> replacement) {
+void MainCommands::TakeEditedObject(velmora::DataComponent& edited, std::unique_ptr<velmora::DataComponent> replacement) {
   if (!replacement || replacement.get() == &edited) {
     (void)replacement.release();
     return;
@@ -322,7 +322,7 @@ void MainCommands::AdoptReplacement(velmora::DataComponent& edited, std::unique_
                                  &SimEvent::SetSuspensionModuleName) ||
                          AdoptAs(event, replacement, &SimEvent::SetTrackModule, &SimEvent::SetTrackModuleName) ||
                          AdoptAs(event, replacement, &SimEvent::SetTyreSetModule, &SimEvent::SetTyreSetModuleName);
-    if (!adopted) platform::Raise(13, "frmMain.AdoptReplacement", std::string("The editor handed back a ") +
+    if (!adopted) platform::Raise(13, "frmMain.TakeEditedObject", std::string("The editor handed back a ") +
                                                                      replacement->Name() + ", which is no module");
   }
   // The program's module references follow the event, so a run uses what the user opened.
@@ -384,7 +384,7 @@ void MainCommands::RaiseInputAero(bool module) {
   }
   if (module) {
     velmora::Aero& aero = event.AeroModule();
-    AdoptReplacement(aero, editors_.Raise(aero, 0, eEditModeModule).replacement);
+    TakeEditedObject(aero, editors_.Raise(aero, 0, eEditModeModule).replacement);
     return;
   }
   velmora::Aero fresh;
@@ -401,7 +401,7 @@ void MainCommands::RaiseInputEngine(bool module) {
     }
   } else if (module) {
     velmora::Engine& engine = event.EngineModule();
-    AdoptReplacement(engine, editors_.Raise(engine, 0, eEditModeModule).replacement);
+    TakeEditedObject(engine, editors_.Raise(engine, 0, eEditModeModule).replacement);
   } else {
     velmora::Engine fresh;
     editors_.Raise(fresh, 0, eEditModeStandalone);

@@ -89,6 +89,12 @@ public:
   /// 210 and later).
   void RaiseInputTyre(const std::string& key, bool standalone);
 
+  /// Takes over what the host dialog handed back after editing a module of the event, or the event itself, in
+  /// module mode (the event tree's editing does it too): the event holds another module object under the
+  /// name of its file, another event object becomes the engine's event, and the program takes its module
+  /// references again, so the next run uses what the user opened. Nothing for no object or the same one.
+  void TakeEditedObject(velmora::DataComponent& edited, std::unique_ptr<velmora::DataComponent> replacement);
+
   /// The project folder whose run history was last loaded (empty at first).
   const std::string& HistoryFolder() const noexcept { return historyFolder_; }
 
@@ -97,8 +103,6 @@ public:
 
 private:
   velmora::SimEvent& Event();
-  /// Takes over what the host dialog handed back for a module of the event (or the event itself).
-  void AdoptReplacement(velmora::DataComponent& edited, std::unique_ptr<velmora::DataComponent> replacement);
   /// The external aero (0) or engine (1) library's edit dialog on `path`; false (after the missing-library
   /// message when the library or its entry is missing) when the call did not happen or left no path.
   bool ExternalEditDialog(int32_t library, const char* kind, std::string& path);

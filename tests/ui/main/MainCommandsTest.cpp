@@ -205,6 +205,20 @@ TEST_F(Commands, ADumpIsUnpackedBesideItsFileAfterTheQuestion) {
     EXPECT_TRUE(fs::equivalent(program_->Engine().ProjectFolder(), Folder(eventFile_)));
   }
   EXPECT_FALSE(fs::exists(home_.File("dumps/escape.evt")));
+
+  // A dump that unpacks but whose event then cannot be read leaves the open event's path as it was, so that
+  // saving does not write it over the unpacked files.
+  std::string bad = text;
+  const std::size_t cl = bad.find("[CL]\t");
+  ASSERT_NE(cl, std::string::npos);
+  bad.replace(cl, bad.find_first_of("\r\n", cl) - cl, "[CL]\tnot a number");
+  const std::string unreadable = home_.File("dumps/unreadable.dmp");
+  testing_support::WriteBytes(unreadable, bad);
+  host_.boxes.clear();
+  commands_->FileOpen(unreadable);
+  EXPECT_TRUE(fs::exists(home_.File("dumps/unreadable/sample.evt"))) << "unpacked";
+  EXPECT_TRUE(BoxWith("There was an error while opening the Event"));
+  EXPECT_EQ(Event().Filepath(), eventFile_);
 }
 
 TEST_F(Commands, UnsavedChangesAreAskedAboutBeforeAnotherEventOpens) {
@@ -234,6 +248,23 @@ TEST_F(Commands, SavingWritesTheEventUnitsAndChannelFilesAndListsThePath) {
   EXPECT_TRUE(fs::exists(program_->Engine().ProjectFolder() + "channel.dat"));
   EXPECT_EQ(recent_.File(1), path);
   EXPECT_TRUE(host_.Called("ResetUI"));
+
+  // Into a folder whose files of the same names would be overwritten: asked, and written only after Yes.
+  ASSERT_TRUE(commands_->EventOpen(eventFile_));
+  const std::string occupied = CopySample(home_.File("occupied/"));
+  const std::string aeroThere = testing_support::ReadBytes(Folder(occupied) + "aero.aro");
+  Event().AeroModule().SetDescription("saved over the other folder's");
+  for (const int answer : {static_cast<int>(platform::MsgBoxResult::No), static_cast<int>(platform::MsgBoxResult::Yes)}) {
+    SCOPED_TRACE(answer);
+    host_.boxes.clear();
+    host_.answer = answer;
+    commands_->EventSave(occupied);
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].style, platform::mb::kYesNo);
+    const bool written = testing_support::ReadBytes(Folder(occupied) + "aero.aro") != aeroThere;
+    EXPECT_EQ(written, answer == static_cast<int>(platform::MsgBoxResult::Yes));
+  }
+  host_.answer = 0;
 
   // A save that fails is raised again from the command, the main window enabled again.
   host_.calls.clear();
@@ -341,6 +372,23 @@ TEST_F(Commands, AnotherAeroFileOpenedInTheModuleEditorIsWhatTheNextRunUses) {
   program_->DoRun();
   EXPECT_NEAR(program_->Results()(Channel("XA"), 1), dragBefore / 2, std::fabs(dragBefore) * 0.02)
       << "the run used the opened file's drag";
+}
+
+TEST_F(Commands, AnotherEventObjectHandedBackBecomesTheEnginesEvent) {
+  const std::string other = CopySample(home_.File("other/"));
+  std::shared_ptr<velmora::SimEvent> before = program_->Engine().SimEvent();
+  auto opened = std::make_unique<velmora::SimEvent>();
+  std::string status;
+  ASSERT_TRUE(opened->DataReadAll(other, status)) << status;
+  velmora::SimEvent* raw = opened.get();
+  commands_->TakeEditedObject(*before, std::move(opened));
+  EXPECT_EQ(program_->Engine().SimEvent().get(), raw);
+  EXPECT_EQ(program_->Event().get(), raw);
+  EXPECT_EQ(program_->Modules().aero, &raw->AeroModule());
+  EXPECT_EQ(program_->Modules().tyreSet, &raw->TyreSetModule());
+  // The same object, or none, changes nothing.
+  commands_->TakeEditedObject(*raw, nullptr);
+  EXPECT_EQ(program_->Engine().SimEvent().get(), raw);
 }
 
 TEST_F(Commands, TheDataMenuEditsNewComponentsStandalone) {

@@ -6,7 +6,7 @@
 #   "control/" includes are its own folder's (the engine has a folder of that name too); the
 #   control and the gridding include nothing of the Qt widget.
 # - ui/ (the program): the shell includes neither the editors nor the results display, the results
-#   display not the editors; of the engine it includes no solver, self-test or other internal header,
+#   display not the editors, the main window's commands (main/) no window and nothing below them; of the engine it includes no solver, self-test or other internal header,
 #   and of the engine's control layer only the entry object and the results view. The engine-wide
 #   state (external/StartMain.h) is still included by the files listed in ui_engine_state_users, and
 #   by no other.
@@ -58,6 +58,14 @@ fi
 # program-wide state (StartMain*), which owns the catalogue and the run history, lies above it.
 if hits=$(grep -rnE '#include "results/' shell 2>/dev/null | grep -vE '^shell/StartMain[A-Za-z]*\.(h|cpp):'); then
   report "ui/shell's services include the results display, which lies above them:" "$hits"
+fi
+# The main window's commands (main/) lie above the shell and the results display's core and use no window:
+# nothing below includes them, and they include no editor, widget or Qt header.
+if hits=$(grep -rnE '#include "main/' shell results editors sweeps 2>/dev/null); then
+  report "ui/ includes the main window's commands from a folder below them:" "$hits"
+fi
+if hits=$(grep -rnE '#include ("(editors|results/view|shell/widgets)/|<Q)' main 2>/dev/null); then
+  report "ui/main includes a window (the editors, the views, the shell's widgets or Qt):" "$hits"
 fi
 if hits=$(grep -rnE '#include "editors/' results 2>/dev/null); then
   report "ui/results includes the editors:" "$hits"

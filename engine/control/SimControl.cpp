@@ -55,6 +55,7 @@ int32_t SimControl::AltTyreInterfaceVersion() const { return Model(eModelLibrary
 bool SimControl::ExtGenericAvailable() const { return EngineState().External().Generic().Available(); }
 std::string SimControl::ExtGenericIdent() const { return EngineState().External().Generic().Ident(); }
 int32_t SimControl::ExtGenericInterfaceVersion() const { return EngineState().External().Generic().InterfaceVersion(); }
+ExternalLibraries& SimControl::External() const { return EngineState().External(); }
 
 // --- the engine -------------------------------------------------------------------------------------------
 

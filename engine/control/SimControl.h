@@ -25,6 +25,7 @@
 namespace velmora {
 
 class DataChannels;
+class ExternalLibraries;
 class ResultsInfo;
 class SimEvent;
 class UnitsConverter;
@@ -61,6 +62,8 @@ public:
   std::string ExtGenericIdent() const;
   /// 100 when compatible, else 0.
   int32_t ExtGenericInterfaceVersion() const;
+  /// The external libraries as start-up bound them (the program calls their edit dialogs through them).
+  ExternalLibraries& External() const;
 
   // --- the engine ---------------------------------------------------------------------------------------------
 

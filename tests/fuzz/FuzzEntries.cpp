@@ -37,6 +37,7 @@
 #include "shell/MMessage.h"
 #include "powertrain/Energy.h"
 #include "results/COutputChannels.h"
+#include "results/OverlayData.h"
 #include "results/ViewDefinitions.h"
 #include "results/RunFiles.h"
 #include "powertrain/Engine.h"
@@ -664,6 +665,86 @@ void ImportInput(std::string_view input) {
   }
 }
 
+// --- measured data over the results --------------------------------------------------------------
+
+/// The sample circuit's lap as the overlay sees it: a catalogue on an engine list of its own, and results
+/// with the lap distance at the end of every segment and a channel of values.
+struct OverlayLap {
+  OverlayLap()
+      : engine(velmora::ChannelEnvironment{&units, [] { return 4; }, [this] { return folder; }}),
+        channels(units, [this] { return folder; }) {
+    velmora::MDataChannels::Init(engine);
+    channels.Init(engine);
+    velmora::Track track;
+    if (!track.DataRead(std::string(VELMORA_SOURCE_DIR) + "/samples/single-seater/circuit.trk"))
+      Found("the sample circuit cannot be read");
+    track.Refresh();
+    ldis = channels.Item("LDIS")->Index();
+    const int32_t n = track.SegmentCount();
+    if (n < 2) Found("the sample circuit has no segments");
+    results.ReDim(platform::Bounds{0, channels.Count()}, platform::Bounds{0, n});
+    double distance = 0;
+    for (int32_t k = 1; k <= n; ++k) {
+      distance += track.SegmentLength(k);
+      results(ldis, k) = distance;
+      results(ldis - 1, k) = k;
+    }
+  }
+  std::string folder = ScratchFolder() + "overlay/";
+  velmora::UnitsConverter units;
+  velmora::DataChannels engine;
+  velmoraui::COutputChannels channels;
+  platform::DoubleArray results;
+  int32_t ldis = 0;
+};
+
+/// A measured file (header on line 9, values from line 11, TAB) imported and laid over the sample's lap:
+/// a refusal gives its reason and changes no result, and leaves no channel without a row; a success keeps
+/// the run's rows and states and gives every imported channel a row of finite values where its column was.
+void OverlayInput(std::string_view input) {
+  static OverlayLap lap;
+  bku::CImportColumnData importer;
+  importer.SetHeaderRow(9);
+  importer.SetFirstValueRow(11);
+  importer.SetDelimiter("\t");
+  importer.SetFilepath(InputFile(input, "asc"));
+  std::string status;
+  if (!importer.Import(status)) return;
+  const int32_t builtIn = lap.channels.Count() - [&] {
+    int32_t imported = 0;
+    for (const auto& c : lap.channels) imported += c->IsImported() ? 1 : 0;
+    return imported;
+  }();
+  const velmoraui::OverlayContext context{lap.channels, lap.units, lap.ldis, velmoraui::LapDistanceName("")};
+  platform::DoubleArray results = lap.results;
+  std::string problem;
+  const bool laid = velmoraui::ResampleOverlay(importer, context, results, problem);
+  for (const auto& c : lap.channels)
+    if (c->Index() > results.UBound(1)) Found("channel " + c->ShortName() + " has no row in the results");
+  if (!laid) {
+    if (problem.empty()) Found("a refused overlay gives no reason");
+    if (!(results == lap.results)) Found("a refused overlay changed the results");
+    return;
+  }
+  if (lap.channels.Count() != builtIn + importer.ColumnCount()) Found("the catalogue does not hold one channel per column");
+  if (results.UBound(2) != lap.results.UBound(2) || results.LBound(2) != lap.results.LBound(2))
+    Found("the overlay changed the results' states");
+  std::vector<int32_t> rows;  // the imported channels' rows, in column order
+  for (const auto& c : lap.channels)
+    if (c->IsImported()) rows.push_back(c->Index());
+  for (int32_t k = 1; k <= results.UBound(2); ++k) {
+    if (results(lap.ldis, k) != lap.results(lap.ldis, k)) Found("the overlay changed a built-in row");
+    for (std::size_t col = 0; col < rows.size(); ++col) {
+      if (!std::isnan(results(rows[col], k))) continue;
+      // Finite measured values interpolate to a number unless their differences overflow.
+      const platform::DoubleArray& y = importer.Column(static_cast<int32_t>(col));
+      bool wide = false;
+      for (int32_t r = 0; r < importer.DataRowCount(); ++r) wide = wide || !(std::fabs(y(r)) < 1e300);
+      if (!wide) Found("imported column " + std::to_string(col) + " holds no number at state " + std::to_string(k));
+    }
+  }
+}
+
 // --- units file ----------------------------------------------------------------------------------
 
 struct UnitsSnapshot {
@@ -1120,6 +1201,7 @@ const std::vector<Target> kTargets = {
     {"event", &EventInput},
     {"eventdump", &EventDumpInput},
     {"import", &ImportInput},
+    {"overlay", &OverlayInput},
     {"units", &UnitsInput},
     {"channels", &ChannelsInput},
     {"metadata", &MetadataInput},

@@ -106,6 +106,8 @@ public:
   virtual void EventOpening(bool opening) = 0;
   /// Opening an event: the channel display properties, recent files and run history of its folder.
   virtual void EventFolderOpened(const std::string& eventFilePath) = 0;
+  /// Redraws the current view (0 repeats its last plot request); nothing without views.
+  virtual void RefreshDisplay(int16_t request) { (void)request; }
 
   // --- progress and sweep windows ---
   virtual void ProgressShow() = 0;

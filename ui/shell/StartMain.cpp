@@ -254,6 +254,43 @@ std::optional<int> StartMain::Main(const Variant& commandArgs) {
   }
 }
 
+bool StartMain::EventRead(const std::string& path, bool& taken) {
+  taken = false;
+  bool whole = false;
+  try {
+    velmora::SimControl& engine = Engine();
+    std::string status;
+    // The event and its modules are read first: a file that cannot be used leaves the project folder, units,
+    // channel display properties and history of the event already open.
+    whole = engine.SimEvent()->DataReadAll(path, status);
+    taken = whole || status.rfind(kSwitchedOffNotice, 0) == 0;
+    if (!whole) messages_.Report("frmMain.EventOpen", "There was an error while opening the Event", status, eSevWarning);
+    TakeEventReferences();
+    if (taken) {
+      bku::CFile files;
+      std::string folder = files.ParseFileDir(path);
+      while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+      engine.SetProjectFolder(folder);
+      if (channels_) {
+        channels_->DataRead(false);
+        channels_->DataRead(true);
+      }
+      const std::string units = engine.ProjectFolder() + "units.dat";
+      if (platform::IsRegularFile(units)) Units().UnitsRead(units);
+      if (channels_) channels_->ResetChannelUnitsInfo();
+    }
+    event_->Refresh();
+  } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    whole = false;
+    try {
+      messages_.Report("frmMain.EventOpen", "There was an error while opening the Event", std::string(), eSevWarning, &e);
+    } catch (...) {
+    }
+  }
+  return whole;
+}
+
 bool StartMain::EventOpen(const std::string& path) {
   platform::CMousePointer pointer;
   pointer.SetPointer(platform::pointer::kHourglass);
@@ -262,25 +299,11 @@ bool StartMain::EventOpen(const std::string& path) {
   try {
     host_.StatusMessage("Opening Event...");
     host_.EventOpening(true);
-    bku::CFile files;
-    std::string folder = files.ParseFileDir(path);
-    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    Engine().SetProjectFolder(folder);
-    const std::string units = Engine().ProjectFolder() + "units.dat";
-    if (platform::IsRegularFile(units)) Units().UnitsRead(units);
-    host_.EventFolderOpened(path);
-    std::string status;
-    opened = Engine().SimEvent()->DataReadAll(path, status);
-    if (!opened) messages_.Report("frmMain.EventOpen", "There was an error while opening the Event", status, eSevWarning);
-    TakeEventReferences();
-    event_->Refresh();
+    bool taken = false;
+    opened = EventRead(path, taken);
+    if (taken) host_.EventFolderOpened(path);
   } catch (...) {
-    const platform::Error e = platform::CurrentError();
     opened = false;
-    try {
-      messages_.Report("frmMain.EventOpen", "There was an error while opening the Event", std::string(), eSevWarning, &e);
-    } catch (...) {
-    }
   }
   app_.EventOpening = false;
   try {

@@ -18,6 +18,7 @@
 #include "platform/SafeArray.h"
 #include "platform/Variant.h"
 #include "results/COutputChannels.h"
+#include "results/OverlayData.h"
 #include "results/RunHistory.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
@@ -57,6 +58,8 @@ std::string ProgramVersionText();
 inline constexpr const char* kStartupLogName = "log ui startup.txt";
 /// The error number of the program's own failures (command line, start-up).
 inline constexpr int32_t kProgramError = 10000;
+/// How an event read reports that it was opened with external models switched off.
+inline constexpr const char* kSwitchedOffNotice = "The event was opened with these external models switched off:";
 /// "Badly formed command line arguments".
 inline constexpr int32_t kBadlyFormedArguments = 30003;
 
@@ -157,10 +160,14 @@ public:
 
   // --- events and runs ------------------------------------------------------------------------------------
 
-  /// Opens an event file into the engine: its folder becomes the project folder, its units are read, the
-  /// event and module files are read and refreshed. Reports its own failures as warnings; true when the
-  /// event was read whole.
+  /// Opens an event file into the engine (EventRead, with the main window disabled meanwhile and the host told
+  /// of the new folder). Reports its own failures as warnings; true when the event was read whole.
   bool EventOpen(const std::string& path);
+  /// What every opening shares: the event and module files are read into the engine; only when the engine
+  /// took the event over (`taken`, also with external models switched off) does its folder become the
+  /// project folder and its channel display files and units load. Reports its own failures as warnings; true
+  /// when the event was read whole.
+  bool EventRead(const std::string& path, bool& taken);
   /// Runs the current event: validity check, run, results and reference copied, lap time, automatic export
   /// and history. Never raises.
   void DoRun();
@@ -177,6 +184,19 @@ public:
   /// state when their state counts differ.
   void TimeDiffCompute(platform::DoubleArray& results, const platform::DoubleArray& reference) const;
 
+  // --- measured data over the results -------------------------------------------------------------------
+
+  /// Imports a measured file (the importer's stored header row, first value row and delimiter) and lays it
+  /// over the results; true when it was imported and resampled. The file is read into an importer of its
+  /// own that replaces the program's only when its data could be used, so a refused file leaves the
+  /// overlay, the catalogue and the results as they were. Before the first run a usable file is kept for
+  /// the next run and the answer is false.
+  bool ImportOverlayData(const std::string& path);
+  /// Rebuilds the results with the import object's columns as imported channels after the built-in ones;
+  /// false, with a message and the results unchanged, when there are no results, no successful import, or
+  /// the measured data cannot be laid over the lap. An unexpected failure is a fatal problem (abandon error).
+  bool OverlayResample(bku::CImportColumnData& import, platform::DoubleArray& results);
+
   /// The export the program uses (the engine's by default).
   void SetExporter(std::unique_ptr<ResultsExporter> exporter);
   /// What DoRun calls to run the engine (the engine's RunStart by default).
@@ -186,6 +206,7 @@ public:
 
 private:
   void LogLine(const std::string& text);
+  OverlayContext OverlayContextNow() const;
   void ApplyCommandLineSettings();
   void ReportStartupFailure(const platform::Error& error);
   void RemoveOldOutput(const std::string& path);

@@ -61,8 +61,11 @@ void StartMain::DoRun() {
         results_ = engine.ResultsStates(0);
         reference_ = engine.ResultsStates(1);
         resultsCopied = true;
+        // The run's results replace the matrix, so measured data are laid over them again.
+        app_.ResultsAvailable = true;
         if (app_.AppMode == 4) LapTimeShow();
         host_.ResetStatusBar();
+        if (overlay_) OverlayResample(*overlay_, results_);
         if (app_.AutoExport && !app_.NoGui && !app_.AutoRunning) {
           if (app_.Sweeping) host_.SweepDisplayRunStatus("Exporting data...");
           else host_.ProgressDisplayStatus("Exporting data...");

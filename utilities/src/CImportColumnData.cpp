@@ -149,6 +149,12 @@ platform::Variant CImportColumnData::ColumnData(int32_t anColumnIndex, int32_t a
   return platform::Variant(column(anDataIndex));
 }
 
+const platform::DoubleArray& CImportColumnData::Column(int32_t anColumnIndex) const {
+  if (anColumnIndex < 0 || static_cast<std::size_t>(anColumnIndex) >= columns_.size())
+    platform::Raise(platform::err::kSubscriptOutOfRange, SourceOf("Column"));
+  return columns_[static_cast<std::size_t>(anColumnIndex)];
+}
+
 platform::Variant CImportColumnData::ColumnHeaderData(int32_t anIndex) const {
   if (anIndex < 0 || static_cast<std::size_t>(anIndex) >= headers_.size())
     platform::Raise(platform::err::kSubscriptOutOfRange, SourceOf("ColumnHeaderData"));

@@ -24,6 +24,8 @@ public:
   /// The whole column (0-based array of doubles) when `anDataIndex` is -1, else the one value at that row;
   /// error 9 for a column or row outside the imported data.
   platform::Variant ColumnData(int32_t anColumnIndex, int32_t anDataIndex) const;
+  /// The values of a column (rows from 0) without a copy; error 9 for a column outside the imported data.
+  const platform::DoubleArray& Column(int32_t anColumnIndex) const;
   /// The header text of a column (from 0); error 9 for a column outside the imported data.
   platform::Variant ColumnHeaderData(int32_t anIndex) const;
   /// Number of imported lines of values.

@@ -8,7 +8,11 @@
 //   ACCEPT            '|'-separated identifiers GetIsCompatible accepts (unset: every one)
 //   REWRITE           the text an accepted identifier is rewritten to
 //   PROBLEM           the problem list GetIsValid reports (unset: valid)
+//   EDIT              how RaiseEditDialog changes the path: "inplace:<n>" writes a path of n characters into
+//                     the text it was given, "fill:<n>" n bytes without a terminator; unset: ".edited" appended
 // Test-only exports (Fake...) tell a test what the library saw.
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -41,6 +45,7 @@ std::map<int32_t, std::string> gPaths;
 std::map<int32_t, std::string> gStates;
 std::map<int32_t, bool> gDirty;
 int32_t gEditPosition = -1;
+std::string gEditPath;
 double gRunCompleteSum = 0.0;
 int32_t gRunCompleteRank = 0;
 
@@ -107,11 +112,27 @@ int32_t InitEnvironment(int32_t client, double humidity, double pressure, double
   return static_cast<int32_t>(humidity + pressure + temperature + windSpeed + windDirection);
 }
 
+#if !defined(FAKE_OMIT_EDIT)
 int16_t RaiseEditDialog(int32_t client, XmText* filePath) {
   if (!Known("RaiseEditDialog", client)) return XM_FALSE;
-  fake::ReplaceText(filePath, fake::TextOf(*filePath) + ".edited");
+  gEditPath = fake::TextOf(*filePath);
+  const std::string mode = fake::Env(FAKE_ENV, "EDIT");
+  if (mode.rfind("inplace:", 0) == 0) {
+    // Writes a path of n characters into the text it was given, trusting it to have room for a path.
+    const std::size_t n = std::strtoul(mode.c_str() + 8, nullptr, 10);
+    std::memset(*filePath, 'p', n);
+    (*filePath)[0] = '/';
+    (*filePath)[n] = '\0';
+  } else if (mode.rfind("fill:", 0) == 0) {
+    // Fills n bytes of the text without a terminator.
+    const std::size_t n = std::strtoul(mode.c_str() + 5, nullptr, 10);
+    std::memset(*filePath, 'f', n);
+  } else {
+    fake::ReplaceText(filePath, fake::TextOf(*filePath) + ".edited");
+  }
   return XM_TRUE;
 }
+#endif
 
 // --- model data ---------------------------------------------------------------------------------
 
@@ -276,11 +297,13 @@ double FindRollingResistance(int32_t client, int32_t slot, double speed, double 
 double GetRollingRadius(int32_t client, int32_t slot) { return Known("GetRollingRadius", client) ? 305.0 + slot : -1.0; }
 double GetSlipAngleMax(int32_t client, int32_t slot) { return Known("GetSlipAngleMax", client) ? 8.5 + slot : -1.0; }
 
+#if !defined(FAKE_OMIT_EDIT)
 int16_t RaiseComponentEditDialog(int32_t client, int32_t position) {
   if (!Known("RaiseComponentEditDialog", client)) return XM_FALSE;
   gEditPosition = position;
   return XM_TRUE;
 }
+#endif
 
 #endif
 
@@ -301,6 +324,8 @@ const char* FakeCompatibleQueries(void) { return gQueries.c_str(); }
 /// The rank and element sum of the table RunComplete received.
 int32_t FakeRunCompleteRank(void) { return gRunCompleteRank; }
 double FakeRunCompleteSum(void) { return gRunCompleteSum; }
+/// The path RaiseEditDialog received last.
+const char* FakeEditPath(void) { return gEditPath.c_str(); }
 /// The corner position RaiseComponentEditDialog received (-1 before).
 int32_t FakeEditPosition(void) { return gEditPosition; }
 /// Calls the results-state callback Init received with a row of `count` elements from `lower`.
@@ -316,7 +341,9 @@ static_assert(std::is_same_v<decltype(Init), XmInitFn>);
 static_assert(std::is_same_v<decltype(GetIdent), XmGetIdentFn>);
 static_assert(std::is_same_v<decltype(RunComplete), XmRunCompleteFn>);
 static_assert(std::is_same_v<decltype(InitEnvironment), XmInitEnvironmentFn>);
+#if !defined(FAKE_OMIT_EDIT)
 static_assert(std::is_same_v<decltype(RaiseEditDialog), XmRaiseEditDialogFn>);
+#endif
 #if !defined(FAKE_OMIT_GETISCOMPATIBLE)
 static_assert(std::is_same_v<decltype(GetIsCompatible), XmGetIsCompatibleFn>);
 #endif
@@ -347,5 +374,7 @@ static_assert(std::is_same_v<decltype(FindAligningTorque), XmTyreQueryFn>);
 static_assert(std::is_same_v<decltype(FindLoadedRadius), XmTyreQueryNoCamberFn>);
 static_assert(std::is_same_v<decltype(FindLatLongMaxForces), XmFindLatLongMaxForcesFn>);
 static_assert(std::is_same_v<decltype(GetSlipAngleMax), XmSlotGetDoubleFn>);
+#if !defined(FAKE_OMIT_EDIT)
 static_assert(std::is_same_v<decltype(RaiseComponentEditDialog), XmRaiseComponentEditDialogFn>);
+#endif
 #endif

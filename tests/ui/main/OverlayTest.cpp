@@ -201,8 +201,9 @@ TEST_F(Overlay, MeasuredDataThatCannotBeLaidOverTheLapChangeNothing) {
     } else {
       ASSERT_EQ(host_.boxes.size(), 1u);
       EXPECT_NE(host_.boxes[0].prompt.find(c.message), std::string::npos) << host_.boxes[0].prompt;
-      if (std::string(c.message).rfind("could not", 0) != 0)
+      if (std::string(c.message).rfind("could not", 0) != 0) {
         EXPECT_NE(host_.boxes[0].prompt.find(path), std::string::npos) << "the message names the file";
+      }
     }
     EXPECT_TRUE(program_->Results() == results) << "the results are as they were";
     EXPECT_EQ(ImportedNames(), names) << "the catalogue is as it was";

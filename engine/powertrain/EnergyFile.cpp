@@ -149,7 +149,6 @@ const FieldList<Energy::Data>& Energy::Fields() {
       F::Custom("MOTOR TORQUE MAP COUNT", writeMaps, readMaps, mapsDiffer),
       F::Number("INDEPENDENT OVERALL GEAR RATIO", &Data::independentOverallGearRatio)
           .Compare(5)
-          .Default(1)
           .AbsentReads(0)
           .Since("1.2"),
       F::Number("INDEPENDENT POWER DELIVERY TORQUE SPLIT", &Data::independentPowerDeliveryTorqueSplit)
@@ -165,7 +164,7 @@ const FieldList<Energy::Data>& Energy::Fields() {
       brakeCurve("BRAKE PRESSURE DATA R", 1),
       F::Table2d("BRAKE RECOVERY TORQUE DATA", &Data::brakeRecoveryTorque).Compare(3).AbsentReads(0).Since("1.1"),
       F::Number("STORED ENERGY MAX", &Data::storedEnergyMax).Units(eUCEnergy).Compare(3),
-      F::Number("STORED CHARGE MAX", &Data::storedChargeMax).Units(eUCScalar_percent).Compare(5).Default(1).AbsentReads(0),
+      F::Number("STORED CHARGE MAX", &Data::storedChargeMax).Units(eUCScalar_percent).Compare(5).AbsentReads(0),
       F::Number("STORED CHARGE MIN", &Data::storedChargeMin).Units(eUCScalar_percent).Compare(5),
       F::Number("STORED CHARGE INITIAL", &Data::storedChargeInitial).Units(eUCScalar_percent).Compare(5),
       F::Flag("USE BATTERY MODEL", &Data::useBatteryModel),

@@ -128,7 +128,7 @@ const FieldList<Engine::Data>& Engine::Fields() {
       F::Number("I ENGINE", &Data::inertiaEngine).Units(eUCRotationalInertia).Compare(6),
       F::Integer("MAX RPM", &Data::maxRpm),
       F::Integer("MIN RPM", &Data::minRpm),
-      F::Number("ENGINE MOD", &Data::outputModifier).Compare(5).Default(1),
+      F::Number("ENGINE MOD", &Data::outputModifier).Compare(5),
       F::Flag("NO ENV COMP", &Data::noEnvCompensation),
       F::Custom("RPM DATA COUNT", WriteTorqueData, ReadTorqueData, TorqueDataDiffers),
       F::Table2d("BSFC DATA", &Data::bsfc).Units(eUCBSFC).Compare(5),

@@ -239,7 +239,7 @@ const FieldList<Gearbox::Data>& Gearbox::Fields() {
   using F = FieldList<Data>;
   static const F fields{
       F::Number("CHANGE DELAY", &Data::changeDelay).Units(eUCTime).Compare(5),
-      F::Number("P EFF", &Data::mechanicalEfficiency).Units(eUCScalar_percent).Compare(5).Default(1).AbsentReads(0),
+      F::Number("P EFF", &Data::mechanicalEfficiency).Units(eUCScalar_percent).Compare(5).AbsentReads(0),
       F::Custom("N CHANGE RATIOS", WriteGearCount, ReadGearCount,
                 [](const Data& a, const Data& b) { return a.changeGearCount != b.changeGearCount; }),
       F::Flag("IS CVT", &Data::isCVT),

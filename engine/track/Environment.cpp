@@ -60,8 +60,8 @@ const FieldList<Environment::Data>& Environment::Fields() {
   // Altitude and its switch take no part in the comparison (see DiffersFromSnapshot).
   static const F fields{
       F::Number("ALTITUDE", &Data::altitude).Units(eUCDistance).NotCompared(),
-      F::Number("PRESSURE", &Data::pressure).Units(eUCPressure).Compare(3).Default(1013.25).AbsentReads(0),
-      F::Number("TEMPERATURE", &Data::temperature).Units(eUCTemperature).Compare(3).Default(15).AbsentReads(0),
+      F::Number("PRESSURE", &Data::pressure).Units(eUCPressure).Compare(3).AbsentReads(0),
+      F::Number("TEMPERATURE", &Data::temperature).Units(eUCTemperature).Compare(3).AbsentReads(0),
       F::Number("RELATIVE HUMIDITY", &Data::relativeHumidity).Compare(5),
       F::Number("DIRECTION", &Data::windDirection).Compare(3),
       F::Flag("USE ALTITUDE", &Data::useAltitude).NotCompared().AbsentReads(0),

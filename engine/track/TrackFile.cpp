@@ -194,8 +194,8 @@ void ReadBoostDemandType(Data& d, const ReadContext& context) {
 const FieldList<Track::Data>& Track::Fields() {
   using F = FieldList<Data>;
   static const F fields{
-      F::Integer("RESOLUTION", &Data::resolution).Default(1000),
-      F::Integer("START ELEMENT", &Data::startElement).Default(1),
+      F::Integer("RESOLUTION", &Data::resolution),
+      F::Integer("START ELEMENT", &Data::startElement),
       F::Number("OFFICIAL LAP LENGTH", &Data::trackLengthOfficial).Units(eUCDistance).Compare(3),
       F::Flag("USE OFFICIAL LAP LENGTH", &Data::useOfficialTrackLength),
       F::Flag("USE REGEN TORQUE DEMAND", &Data::useRegenTorqueDemand).Since("2.9"),

@@ -231,9 +231,9 @@ const FieldList<TyreSet::Data>& TyreSet::Fields() {
   static const F fields{
       // Drag and the overall grip modifier are held as fractions and written in percent.
       F::Number("CORNER DRAG", &Data::corneringDragFactor).Compare(5).FileScale(100),
-      F::Number("GRIP MOD", &Data::gripModifierGlobal).Compare(5).Default(1).FileScale(100),
-      F::Number("GRIP MOD AXLE 1", &Data::gripModifierAxle, 0).Compare(5).Default(1),
-      F::Number("GRIP MOD AXLE 2", &Data::gripModifierAxle, 1).Compare(5).Default(1),
+      F::Number("GRIP MOD", &Data::gripModifierGlobal).Compare(5).FileScale(100),
+      F::Number("GRIP MOD AXLE 1", &Data::gripModifierAxle, 0).Compare(5),
+      F::Number("GRIP MOD AXLE 2", &Data::gripModifierAxle, 1).Compare(5),
       TyreFileEntry(0),
       F::Number("TOE IN4", &Data::toeIn, 0).Compare(3),
       TyreFileEntry(1),

@@ -52,6 +52,7 @@ constexpr bool Axle(int32_t p) noexcept { return p == 1 || p == 2; }       // eP
 constexpr bool Corner(int32_t p) noexcept { return p >= 4 && p <= 7; }     // ePosFL to ePosRR
 constexpr bool AxleOrCorner(int32_t p) noexcept { return Axle(p) || Corner(p); }
 constexpr bool CornerButRearRight(int32_t p) noexcept { return p >= 4 && p <= 6; }
+constexpr bool LeftCorner(int32_t p) noexcept { return p == 4 || p == 6; }  // ePosFL, ePosRL
 }  // namespace positions
 
 /// Elements of an array member of `D` numbered by a position code or a gear number (element `first` holds

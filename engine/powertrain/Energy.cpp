@@ -120,26 +120,14 @@ int32_t Energy::MaxPowerRpmOfMap(int32_t map) const {
 
 // --- scalar properties with units ---------------------------------------------------------------
 
-double Energy::BoostTorqueMax(int32_t aeUnitsName) const { return Units().CExtVal(data_.boostTorqueMax, eUCTorque, aeUnitsName); }
-void Energy::SetBoostTorqueMax(int32_t aeUnitsName, double value) {
-  data_.boostTorqueMax = Units().CIntVal(value, eUCTorque, aeUnitsName);
-}
-double Energy::BoostPowerMax(int32_t aeUnitsName) const { return Units().CExtVal(data_.boostPowerMax, eUCPower, aeUnitsName); }
-void Energy::SetBoostPowerMax(int32_t aeUnitsName, double value) {
-  data_.boostPowerMax = Units().CIntVal(value, eUCPower, aeUnitsName);
-}
-double Energy::MotorInertia(int32_t aeUnitsName) const {
-  return Units().CExtVal(data_.motorInertia, eUCRotationalInertia, aeUnitsName);
-}
-void Energy::SetMotorInertia(int32_t aeUnitsName, double value) {
-  data_.motorInertia = Units().CIntVal(value, eUCRotationalInertia, aeUnitsName);
-}
-double Energy::StoredEnergyMax(int32_t aeUnitsName) const {
-  return Units().CExtVal(data_.storedEnergyMax, eUCEnergy, aeUnitsName);
-}
-void Energy::SetStoredEnergyMax(int32_t aeUnitsName, double value) {
-  data_.storedEnergyMax = Units().CIntVal(value, eUCEnergy, aeUnitsName);
-}
+double Energy::BoostTorqueMax(int32_t aeUnitsName) const { return kBoostTorqueMax.Get(data_, Units(), aeUnitsName); }
+void Energy::SetBoostTorqueMax(int32_t aeUnitsName, double value) { kBoostTorqueMax.Set(data_, value, Units(), aeUnitsName); }
+double Energy::BoostPowerMax(int32_t aeUnitsName) const { return kBoostPowerMax.Get(data_, Units(), aeUnitsName); }
+void Energy::SetBoostPowerMax(int32_t aeUnitsName, double value) { kBoostPowerMax.Set(data_, value, Units(), aeUnitsName); }
+double Energy::MotorInertia(int32_t aeUnitsName) const { return kMotorInertia.Get(data_, Units(), aeUnitsName); }
+void Energy::SetMotorInertia(int32_t aeUnitsName, double value) { kMotorInertia.Set(data_, value, Units(), aeUnitsName); }
+double Energy::StoredEnergyMax(int32_t aeUnitsName) const { return kStoredEnergyMax.Get(data_, Units(), aeUnitsName); }
+void Energy::SetStoredEnergyMax(int32_t aeUnitsName, double value) { kStoredEnergyMax.Set(data_, value, Units(), aeUnitsName); }
 
 std::size_t Energy::AxleIndex(int32_t anPosition) {
   if (anPosition != ePosF && anPosition != ePosR) {

@@ -208,23 +208,17 @@ void Tyre::SetFEShapeFactorTable(const platform::DoubleArray& table, int32_t aeF
 
 // --- unit-converting scalars -------------------------------------------------------------------------
 
-double Tyre::SpringRate(int32_t aeUnitsName) const {
-  return Units().CExtVal(data_.springRate, eUCSpringRate, aeUnitsName);
-}
+double Tyre::SpringRate(int32_t aeUnitsName) const { return kSpringRate.Get(data_, Units(), aeUnitsName); }
 
-void Tyre::SetSpringRate(double value, int32_t aeUnitsName) {
-  data_.springRate = Units().CIntVal(value, eUCSpringRate, aeUnitsName);
-}
+void Tyre::SetSpringRate(double value, int32_t aeUnitsName) { kSpringRate.Set(data_, value, Units(), aeUnitsName); }
 
 double Tyre::RollingRadius(int32_t aeUnitsName) const {
   double radius = data_.rollingRadius;
   if (partialAltUse_) radius = Library().GetRollingRadius(Client(), corner_);
-  return aeUnitsName == eUCDisplacement_mm ? radius : Units().CExtVal(radius, eUCDisplacement, aeUnitsName);
+  return kRollingRadius.units.Out(Units(), radius, aeUnitsName);
 }
 
-void Tyre::SetRollingRadius(double value, int32_t aeUnitsName) {
-  data_.rollingRadius = Units().CIntVal(value, eUCDisplacement, aeUnitsName);
-}
+void Tyre::SetRollingRadius(double value, int32_t aeUnitsName) { kRollingRadius.Set(data_, value, Units(), aeUnitsName); }
 
 // --- cloning --------------------------------------------------------------------------------------------
 

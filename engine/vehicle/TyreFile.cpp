@@ -384,7 +384,7 @@ const FieldList<Tyre::Data>& Tyre::Fields() {
                   return !a.isFixedFEShapeFactor && TablesDiffer(a.shapeFactor, b.shapeFactor, 5);
                 }),
       F::Flag("FIXED SPRING RATE", &Data::isFixedSpringRate),
-      F::Number("K TYRE", &Data::springRate).Units(eUCSpringRate).Compare(3),
+      F::Number("K TYRE", kSpringRate).Compare(3),
       F::Text("LOADED RADIUS COMPONENT NAME", &Data::loadedRadiusComponentName),
       F::Custom("LOADED RADIUS CAMBER COUNT", WriteLoadedRadius, ReadLoadedRadius,
                 [](const Data& a, const Data& b) {
@@ -398,7 +398,7 @@ const FieldList<Tyre::Data>& Tyre::Fields() {
       F::Custom("ALIGNING TORQUE SLIP ANGLE COUNT", WriteAligningTorque, ReadAligningTorque,
                 [](const Data& a, const Data& b) { return TablesDiffer(a.aligningTorque, b.aligningTorque, 3); }),
       F::Flag("FIXED ROLLING RADIUS", &Data::isFixedRollingRadius),
-      F::Number("RADIUS", &Data::rollingRadius).Units(eUCDisplacement).Compare(3),
+      F::Number("RADIUS", kRollingRadius).Compare(3),
       F::Custom("ROLLING RADIUS CAMBER COUNT", WriteRollingRadius, ReadRollingRadius,
                 [](const Data& a, const Data& b) {
                   return !a.isFixedRollingRadius && TablesDiffer(a.rollingRadiusTable, b.rollingRadiusTable, 3);

@@ -38,9 +38,10 @@ void RequireStrutPosition(int32_t p) {
   if (!positions::AxleOrCorner(p)) RaiseInvalidPosition();
 }
 
-// The moment's stiffnesses are asked for with axis 5.
-void RequireMomentAxis(int32_t axis) {
+// The moment's stiffnesses are asked for with axis 5: the axle, once the axis is checked.
+int32_t MomentAxle(int32_t axis, int32_t p) {
   if (axis != kMomentAxis) RaiseInvalidPosition();
+  return p;
 }
 
 // An axle's force stiffness of axis 0, 1 or 2, as held.
@@ -48,6 +49,17 @@ template <class Table>
 auto& ForceStiffness(Table& table, int32_t axis, int32_t p) {
   if (!IsForceAxis(axis) || !IsAxle(p)) RaiseInvalidPosition();
   return table[static_cast<std::size_t>(axis)][Index(p)];
+}
+
+double ForceStiffnessOut(const UnitsConverter& units, const Suspension::AxisTable& table, int32_t axis, int32_t p,
+                         int32_t unit) {
+  return Suspension::kStiffnessForceUnits.Out(units, ForceStiffness(table, axis, p), unit);
+}
+
+void SetForceStiffness(const UnitsConverter& units, Suspension::AxisTable& table, int32_t axis, int32_t p, double value,
+                       int32_t unit) {
+  double& held = ForceStiffness(table, axis, p);  // checked before anything is converted
+  held = Suspension::kStiffnessForceUnits.In(units, value, unit);
 }
 
 }  // namespace
@@ -250,41 +262,35 @@ void Suspension::SetDroopGapCentre(int32_t anPosition, double value, int32_t aeU
 }
 
 double Suspension::CamberStiffnessForce(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
-  return kStiffnessForceUnits.Out(Units(), ForceStiffness(data_.camberStiffnessForce, anAxis, anPosition), aeUnitsName);
+  return ForceStiffnessOut(Units(), data_.camberStiffnessForce, anAxis, anPosition, aeUnitsName);
 }
 
 void Suspension::SetCamberStiffnessForce(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
-  double& held = ForceStiffness(data_.camberStiffnessForce, anAxis, anPosition);
-  held = kStiffnessForceUnits.In(Units(), value, aeUnitsName);
+  SetForceStiffness(Units(), data_.camberStiffnessForce, anAxis, anPosition, value, aeUnitsName);
 }
 
 double Suspension::CamberStiffnessMoment(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
-  RequireMomentAxis(anAxis);
-  return kCamberStiffnessMoment.Get(data_, anPosition, Units(), aeUnitsName);
+  return kCamberStiffnessMoment.Get(data_, MomentAxle(anAxis, anPosition), Units(), aeUnitsName);
 }
 
 void Suspension::SetCamberStiffnessMoment(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireMomentAxis(anAxis);
-  kCamberStiffnessMoment.Set(data_, anPosition, value, Units(), aeUnitsName);
+  kCamberStiffnessMoment.Set(data_, MomentAxle(anAxis, anPosition), value, Units(), aeUnitsName);
 }
 
 double Suspension::ToeStiffnessForce(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
-  return kStiffnessForceUnits.Out(Units(), ForceStiffness(data_.toeStiffnessForce, anAxis, anPosition), aeUnitsName);
+  return ForceStiffnessOut(Units(), data_.toeStiffnessForce, anAxis, anPosition, aeUnitsName);
 }
 
 void Suspension::SetToeStiffnessForce(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
-  double& held = ForceStiffness(data_.toeStiffnessForce, anAxis, anPosition);
-  held = kStiffnessForceUnits.In(Units(), value, aeUnitsName);
+  SetForceStiffness(Units(), data_.toeStiffnessForce, anAxis, anPosition, value, aeUnitsName);
 }
 
 double Suspension::ToeStiffnessMoment(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
-  RequireMomentAxis(anAxis);
-  return kToeStiffnessMoment.Get(data_, anPosition, Units(), aeUnitsName);
+  return kToeStiffnessMoment.Get(data_, MomentAxle(anAxis, anPosition), Units(), aeUnitsName);
 }
 
 void Suspension::SetToeStiffnessMoment(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireMomentAxis(anAxis);
-  kToeStiffnessMoment.Set(data_, anPosition, value, Units(), aeUnitsName);
+  kToeStiffnessMoment.Set(data_, MomentAxle(anAxis, anPosition), value, Units(), aeUnitsName);
 }
 
 double Suspension::RackRatio(int32_t aeUnitsName) const { return kRackRatio.Get(data_, Units(), aeUnitsName); }

@@ -106,9 +106,10 @@ void Chassis::SetSprungMassDelta(int32_t anPosition, double value, int32_t aeUni
 }
 
 double Chassis::TotalMassSetup(int32_t anPosition, int32_t aeUnitsName) const {
+  // The corners as set; the axles and the total as Refresh summed them.
   if (!IsAnyPosition(anPosition)) RaiseInvalidPosition();
-  const PositionTable& held = IsCorner(anPosition) ? data_.totalMassSetup : totalMassSetupSums_;
-  return kTotalMassSetup.units.Out(Units(), held[Index(anPosition)], aeUnitsName);
+  if (IsCorner(anPosition)) return kTotalMassSetup.Get(data_, anPosition, Units(), aeUnitsName);
+  return kTotalMassSetup.units.Out(Units(), totalMassSetupSums_[Index(anPosition)], aeUnitsName);
 }
 
 void Chassis::SetTotalMassSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
@@ -140,9 +141,10 @@ void Chassis::SetUnsprungMassDelta(int32_t anPosition, double value, int32_t aeU
 }
 
 double Chassis::UnsprungMassSetup(int32_t anPosition, int32_t aeUnitsName) const {
+  // FL and RL as set; the other positions as Refresh mirrored them.
+  if (IsLeftCorner(anPosition)) return kUnsprungMassSetup.Get(data_, anPosition, Units(), aeUnitsName);
   if (!IsAxleOrCorner(anPosition)) RaiseInvalidPosition();
-  const PositionTable& held = IsLeftCorner(anPosition) ? data_.unsprungMassSetup : unsprungMassSetupMirror_;
-  return kUnsprungMassSetup.units.Out(Units(), held[Index(anPosition)], aeUnitsName);
+  return kUnsprungMassSetup.units.Out(Units(), unsprungMassSetupMirror_[Index(anPosition)], aeUnitsName);
 }
 
 void Chassis::SetUnsprungMassSetup(int32_t anPosition, double value, int32_t aeUnitsName) {

@@ -146,6 +146,7 @@ const FieldList<Energy::Data>& Energy::Fields() {
       F::Number("MOTOR INERTIA", kMotorInertia).Compare(6),
       F::Integer("MOTOR MAX RPM", &Data::motorMaxRpm),
       F::Flag("USE MOTOR WHEN POWER LIMITED", &Data::useMotorWhenPowerLimited).Since("1.2"),
+      // Custom: the torque maps, one table per map of the count.
       F::Custom("MOTOR TORQUE MAP COUNT", writeMaps, readMaps, mapsDiffer),
       F::Number("INDEPENDENT OVERALL GEAR RATIO", &Data::independentOverallGearRatio)
           .Compare(5)

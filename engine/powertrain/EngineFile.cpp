@@ -130,6 +130,7 @@ const FieldList<Engine::Data>& Engine::Fields() {
       F::Integer("MIN RPM", &Data::minRpm),
       F::Number("ENGINE MOD", &Data::outputModifier).Compare(5),
       F::Flag("NO ENV COMP", &Data::noEnvCompensation),
+      // Custom: the torque maps, their counts and then one 3-D table per map.
       F::Custom("RPM DATA COUNT", WriteTorqueData, ReadTorqueData, TorqueDataDiffers),
       F::Table2d("BSFC DATA", &Data::bsfc).Units(eUCBSFC).Compare(5),
   };

@@ -62,6 +62,7 @@ const FieldList<SuspBumpRubber::Data>& SuspBumpRubber::Fields() {
   using F = FieldList<Data>;
   static const F fields{
       F::Number("HEIGHT", &Data::freeHeight).Units(eUCDisplacement).Compare(3),
+      // Custom: one numbered pair per item of the count.
       F::Custom("N ITEMS", WritePairs, ReadPairs, PairsDiffer),
   };
   return fields;

@@ -167,6 +167,7 @@ const FieldList<SuspVariable::Data>& SuspVariable::Fields() {
       // The counts shape the pages, which are compared whole.
       F::Integer("STRUT LENGTH COUNT", &Data::n).Since("2.0").NotCompared(),
       F::Integer("RACK TRAVEL COUNT", &Data::m).Since("2.0").NotCompared(),
+      // Custom: the geometry pages, each a table shaped by the counts before them.
       F::Custom("SUSPENSION DATA TYPE COUNT", WritePages, ReadPages, PagesDiffer),
       F::Table2d("STEERING DATA TABLE", &Data::steering)
           .Compare(3)

@@ -96,6 +96,7 @@ const FieldList<Aero::Data>& Aero::Fields() {
       F::Number("CD WT OFFSET", &Data::wtOffsetCx).Compare(5),
       F::Number("FW ANGLE", &Data::frontWingAngle).Units(eUCAngle).Compare(3),
       F::Text("TRIM FILE", &Data::aeroTrimSetName),
+      // Custom: the list and grid selections, each a count and then one numbered field per item.
       F::Custom("TRIM ITEMS", WriteTrimSelections, ReadTrimSelections, TrimSelectionsDiffer),
   };
   return fields;

@@ -1,7 +1,7 @@
 // The declaration of a component's file fields. One entry per field says its key, the member of the
 // component's `Data` that holds it (a typed handle), its units class, how it is compared and the file
-// versions that hold it; its default is the member's own initial value in `Data`; the component base writes, reads, compares, resets and walks the data from
-// that one declaration. A layout that differs by more than missing keys (a list of values per gear,
+// versions that hold it; its default is the member's own initial value in `Data`. The component base
+// writes, reads, compares, resets and walks the data from that one declaration. A layout that differs by more than missing keys (a list of values per gear,
 // a table whose shape follows other fields, an older arrangement) is a Custom entry at its place in
 // the file, with its own writer, reader and comparison beside the declaration.
 #pragma once
@@ -51,8 +51,8 @@ struct FieldInfo {
   bool perUnit = false;          ///< a quantity per unit of the class (degrees per millimetre): converts the other way round
   int32_t ndp = 5;               ///< decimal places to which numbers and tables are compared
   bool compared = true;          ///< whether the field takes part in IsDifferent
-  double numberDefault = 0;      ///< number, whole number or flag (0 or 1): at reset, and when absent (taken from `D{}`)
-  const char* textDefault = "";  ///< text: at reset, and when absent (taken from `D{}`)
+  double numberDefault = 0;      ///< number, whole number or flag (0 or 1) of `D{}`: at reset, and when absent
+  const char* textDefault = "";  ///< text of `D{}`: at reset, and when absent
   const char* since = nullptr;   ///< first version number that holds the key ("3.1"); null: every version
   const char* until = nullptr;   ///< last version number that holds the key (read only); null: still written
   bool absentSet = false;        ///< an absent or empty key reads as `absentValue` instead of the default
@@ -154,7 +154,7 @@ public:
   class Ref {
   public:
     Ref() = default;
-    Ref(T D::*member) : member_(member) {}  // NOLINT: a member converts to its handle
+    Ref(T D::*member) : member_(member) {}  // a member converts to its handle
     template <std::size_t N>
     Ref(std::array<T, N> D::*member, std::size_t i)
         : element_([member, i](D& d) -> T& { return (d.*member)[i]; }),

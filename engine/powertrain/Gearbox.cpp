@@ -19,13 +19,16 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
+/// Raises 8004843F: a change gear number must lie between first and 10.
+[[noreturn]] void RaiseGearNumber(int32_t first, const char* property) {
+  platform::Raise(err::kArgumentOutOfRange, std::string("Gearbox.") + property,
+                  "Change gear number must be between " + std::to_string(first) + " and " +
+                      std::to_string(Gearbox::kMaxChangeGears));
+}
+
 /// Raises 8004843F when a change gear number lies outside first to 10.
 void CheckGearNumber(int32_t gear, int32_t first, const char* property) {
-  if (gear < first || gear > Gearbox::kMaxChangeGears) {
-    platform::Raise(err::kArgumentOutOfRange, std::string("Gearbox.") + property,
-                    "Change gear number must be between " + std::to_string(first) + " and " +
-                        std::to_string(Gearbox::kMaxChangeGears));
-  }
+  if (gear < first || gear > Gearbox::kMaxChangeGears) RaiseGearNumber(first, property);
 }
 
 /// The values of a list field; error 9 naming the field when it is missing or holds fewer than
@@ -55,7 +58,7 @@ void AddGearLine(std::string& problems, const char* what, int32_t index) {
 
 }  // namespace
 
-void gears::RaiseChangeGearNumber(const char* property, int32_t gear) { CheckGearNumber(gear, 1, property); }
+void gears::RaiseChangeGearNumber(const char* property, int32_t) { RaiseGearNumber(1, property); }
 
 // --- properties ---------------------------------------------------------------------------------
 

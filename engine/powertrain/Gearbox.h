@@ -154,4 +154,7 @@ private:
   std::array<double, 14> ratio_{};  ///< derived: 1 to 10 gears, 11 input, 12 transfer, 13 final drive
 };
 
+static_assert(gears::ChangeGear(Gearbox::kMaxChangeGears) && !gears::ChangeGear(Gearbox::kMaxChangeGears + 1),
+              "the change gear rule follows the highest number of change gears");
+
 }  // namespace velmora

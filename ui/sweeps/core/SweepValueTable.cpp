@@ -166,7 +166,8 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       MODFILE(201, "Engine module file", 2, Eng),
       PCT(202, "Airbox efficiency", 2, Eng(m).AirboxEfficiency(), Eng(m).SetAirboxEfficiency(v)),
       PCT(206, "Engine output modifier", 2, Eng(m).OutputModifier(), Eng(m).SetOutputModifier(v)),
-      REAL(203, "Engine rotational inertia", 2, 19, Eng(m).InertiaEngine(u), Eng(m).SetInertiaEngine(u, v)),
+      NAMED(203, "Engine rotational inertia", 2, velmora::Engine::kInertiaEngine.units, Eng(m).InertiaEngine(u),
+            Eng(m).SetInertiaEngine(u, v)),
       WHOLE(205, "Min rpm", 2, Eng(m).MinRpm(), Eng(m).SetMinRpm(static_cast<int32_t>(v))),
       WHOLE(204, "Max rpm", 2, Eng(m).MaxRpm(), Eng(m).SetMaxRpm(static_cast<int32_t>(v))),
       // Gearbox

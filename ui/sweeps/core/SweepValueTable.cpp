@@ -313,12 +313,12 @@ const std::vector<SweepValueRow>& SweepValueRows() {
            Tyr(m, ePosRR).SetRollingResistanceCoeff(v)),
       // Environment
       MODFILE(601, "Environment module file", 6, Env),
-      REAL(602, "Altitude", 6, 12, Env(m).Altitude(u), Env(m).SetAltitude(v, u)),
-      REAL(603, "Pressure", 6, 18, Env(m).Pressure(u), Env(m).SetPressure(v, u)),
+      VALUE1(602, "Altitude", 6, Env, Environment::kAltitude),
+      VALUE1(603, "Pressure", 6, Env, Environment::kPressure),
       PCT(604, "Relative Humidity", 6, Env(m).RelativeHumidity(), Env(m).SetRelativeHumidity(v)),
-      REAL(605, "Temperature", 6, 22, Env(m).Temperature(u), Env(m).SetTemperature(v, u)),
+      VALUE1(605, "Temperature", 6, Env, Environment::kTemperature),
       REAL(606, "Wind Direction", 6, 6, Env(m).WindDirection(), Env(m).SetWindDirection(v)),
-      REAL(607, "Wind Speed", 6, 20, Env(m).WindSpeed(u), Env(m).SetWindSpeed(v, u)),
+      VALUE1(607, "Wind Speed", 6, Env, Environment::kWindSpeed),
       // Track
       MODFILE(701, "Track module file", 7, Trk),
   };

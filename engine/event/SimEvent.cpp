@@ -82,34 +82,34 @@ const FieldList<SimEvent::Data>& SimEvent::Fields() {
           [](const Data& a, const Data& b) { return a.extGenericUse && a.genericName != b.genericName; }),
       F::Text("GENERIC IDENT", &Data::genericIdent).NotCompared().WrittenWhen([](const Data& d) { return d.extGenericUse; }),
       F::Integer("POWERTRAIN TYPE", &Data::powertrainType),
-      F::Integer("LAP TYPE", &Data::lapType).Default(eLapRoadCourseFlying),
+      F::Integer("LAP TYPE", &Data::lapType),
       F::Number("ANGLE BANK", &Data::angleBank).Compare(3),
       F::Number("ANGLE GRADE", &Data::angleGrade).Compare(3),
-      F::Number("MAX LAT", &Data::latMax).Units(eUCAcceleration).Compare(3),
-      F::Number("MAX LONG", &Data::longMax).Units(eUCAcceleration).Compare(3),
-      F::Number("MAX SPEED", &Data::speedMax).Units(eUCSpeed).Compare(3).Default(67.055),
-      F::Number("MIN LAT", &Data::latMin).Units(eUCAcceleration).Compare(3),
-      F::Number("MIN LONG", &Data::longMin).Units(eUCAcceleration).Compare(3),
-      F::Number("MIN SPEED", &Data::speedMin).Units(eUCSpeed).Compare(3),
-      F::Number("STEP LAT", &Data::latStep).Units(eUCAcceleration).Compare(3),
-      F::Number("STEP LONG", &Data::longStep).Units(eUCAcceleration).Compare(3),
-      F::Number("STEP SPEED", &Data::speedStep).Units(eUCSpeed).Compare(3).Default(1),
-      F::Number("ROLLING START SPEED", &Data::rollingStartSpeed).Units(eUCSpeed).Compare(3),
+      F::Number("MAX LAT", kRPLatMax).Compare(3),
+      F::Number("MAX LONG", kRPLongMax).Compare(3),
+      F::Number("MAX SPEED", kRPSpeedMax).Compare(3),
+      F::Number("MIN LAT", kRPLatMin).Compare(3),
+      F::Number("MIN LONG", kRPLongMin).Compare(3),
+      F::Number("MIN SPEED", kRPSpeedMin).Compare(3),
+      F::Number("STEP LAT", kRPLatStep).Compare(3),
+      F::Number("STEP LONG", kRPLongStep).Compare(3),
+      F::Number("STEP SPEED", kRPSpeedStep).Compare(3),
+      F::Number("ROLLING START SPEED", kRPRollingStartSpeed).Compare(3),
       F::Integer("STATE VARIABLE", &Data::variable),
-      F::Number("SSGeneral.CornerThrottleSettling", &Data::general, 0).Compare(6).Default(0.001),
-      F::Number("SSGeneral.CornerRideHeightSettling", &Data::general, 1).Compare(5).Default(0.1),
-      F::Number("SSGeneral.CornerMaxStateIterations", &Data::general, 2).Compare(kExact).Default(10),
-      F::Number("SSGeneral.CornerRoundSpeeds", &Data::general, 3).Compare(kExact).Default(-1),
-      F::Number("SSAXIterationTolerance", &Data::axTolerance).Units(eUCAcceleration).Compare(5).Default(0.2),
-      F::Number("SSSCIterationTolerance", &Data::scTolerance).Units(eUCSpeed).Compare(5).Default(0.01),
-      F::Integer("SSEquilibriumLoops", &Data::equilibriumLoops).Default(35),
-      F::Flag("SSIterateUTYM", &Data::iterateUTYM).Default(1),
-      F::Number("SSMinimumAllowedCornerSpeed", &Data::minimumCornerSpeed).Units(eUCSpeed).Compare(3).Default(5),
+      F::Number("SSGeneral.CornerThrottleSettling", &Data::general, 0).Compare(6),
+      F::Number("SSGeneral.CornerRideHeightSettling", &Data::general, 1).Compare(5),
+      F::Number("SSGeneral.CornerMaxStateIterations", &Data::general, 2).Compare(kExact),
+      F::Number("SSGeneral.CornerRoundSpeeds", &Data::general, 3).Compare(kExact),
+      F::Number("SSAXIterationTolerance", &Data::axTolerance).Units(eUCAcceleration).Compare(5),
+      F::Number("SSSCIterationTolerance", &Data::scTolerance).Units(eUCSpeed).Compare(5),
+      F::Integer("SSEquilibriumLoops", &Data::equilibriumLoops),
+      F::Flag("SSIterateUTYM", &Data::iterateUTYM),
+      F::Number("SSMinimumAllowedCornerSpeed", kSSMinimumAllowedCornerSpeed).Compare(3),
       F::Flag("SSRetryFromStatic", &Data::retryFromStatic),
-      F::Integer("SSRHToleranceAdjustments", &Data::rhToleranceAdjustments).Default(4),
-      F::Number("SSSlipAngleTolerance", &Data::slipAngleTolerance).Units(eUCAngle).Compare(5).Default(0.01),
-      F::Number("SSSpeedwayWarmUpTolerance", &Data::speedwayWarmUpTolerance).Units(eUCSpeed).Compare(5).Default(0.22),
-      F::Integer("SSSpeedwayLapsMax", &Data::speedwayLapsMax).Default(5),
+      F::Integer("SSRHToleranceAdjustments", &Data::rhToleranceAdjustments),
+      F::Number("SSSlipAngleTolerance", &Data::slipAngleTolerance).Units(eUCAngle).Compare(5),
+      F::Number("SSSpeedwayWarmUpTolerance", kSSSpeedwayWarmUpTolerance).Compare(5),
+      F::Integer("SSSpeedwayLapsMax", &Data::speedwayLapsMax),
   };
   return fields;
 }
@@ -366,51 +366,30 @@ void SimEvent::SetRPLapType(int32_t value) {
   data_.lapType = value;
 }
 
-namespace {
-double SpeedOut(const UnitsConverter& converter, double v, int32_t units) {
-  return units == eUCSpeed_m_per_s ? v : converter.CExtVal(v, eUCSpeed, units);
-}
-double SpeedIn(const UnitsConverter& converter, double v, int32_t units) {
-  return units == eUCSpeed_m_per_s ? v : converter.CIntVal(v, eUCSpeed, units);
-}
-double AccelOut(const UnitsConverter& converter, double v, int32_t units) {
-  return units == eUCAcceleration_m_per_s2 ? v : converter.CExtVal(v, eUCAcceleration, units);
-}
-double AccelIn(const UnitsConverter& converter, double v, int32_t units) {
-  return units == eUCAcceleration_m_per_s2 ? v : converter.CIntVal(v, eUCAcceleration, units);
-}
-}  // namespace
-
-double SimEvent::RPRollingStartSpeed(int32_t u) const { return SpeedOut(Units(), data_.rollingStartSpeed, u); }
-void SimEvent::SetRPRollingStartSpeed(double v, int32_t u) { data_.rollingStartSpeed = SpeedIn(Units(), v, u); }
-double SimEvent::RPSpeedMin(int32_t u) const { return SpeedOut(Units(), data_.speedMin, u); }
-void SimEvent::SetRPSpeedMin(double v, int32_t u) { data_.speedMin = SpeedIn(Units(), v, u); }
-double SimEvent::RPSpeedMax(int32_t u) const { return SpeedOut(Units(), data_.speedMax, u); }
-void SimEvent::SetRPSpeedMax(double v, int32_t u) { data_.speedMax = SpeedIn(Units(), v, u); }
-double SimEvent::RPSpeedStep(int32_t u) const { return SpeedOut(Units(), data_.speedStep, u); }
-void SimEvent::SetRPSpeedStep(double v, int32_t u) { data_.speedStep = SpeedIn(Units(), v, u); }
-double SimEvent::RPLatMin(int32_t u) const { return AccelOut(Units(), data_.latMin, u); }
-void SimEvent::SetRPLatMin(double v, int32_t u) { data_.latMin = AccelIn(Units(), v, u); }
-double SimEvent::RPLatMax(int32_t u) const { return AccelOut(Units(), data_.latMax, u); }
-void SimEvent::SetRPLatMax(double v, int32_t u) { data_.latMax = AccelIn(Units(), v, u); }
-double SimEvent::RPLatStep(int32_t u) const { return AccelOut(Units(), data_.latStep, u); }
-void SimEvent::SetRPLatStep(double v, int32_t u) { data_.latStep = AccelIn(Units(), v, u); }
-double SimEvent::RPLongMin(int32_t u) const { return AccelOut(Units(), data_.longMin, u); }
-void SimEvent::SetRPLongMin(double v, int32_t u) { data_.longMin = AccelIn(Units(), v, u); }
-double SimEvent::RPLongMax(int32_t u) const { return AccelOut(Units(), data_.longMax, u); }
-void SimEvent::SetRPLongMax(double v, int32_t u) { data_.longMax = AccelIn(Units(), v, u); }
-double SimEvent::RPLongStep(int32_t u) const { return AccelOut(Units(), data_.longStep, u); }
-void SimEvent::SetRPLongStep(double v, int32_t u) { data_.longStep = AccelIn(Units(), v, u); }
-double SimEvent::SSMinimumAllowedCornerSpeed(int32_t u) const { return SpeedOut(Units(), data_.minimumCornerSpeed, u); }
-void SimEvent::SetSSMinimumAllowedCornerSpeed(double v, int32_t u) {
-  data_.minimumCornerSpeed = SpeedIn(Units(), v, u);
-}
-double SimEvent::SSSpeedwayWarmUpTolerance(int32_t u) const {
-  return SpeedOut(Units(), data_.speedwayWarmUpTolerance, u);
-}
-void SimEvent::SetSSSpeedwayWarmUpTolerance(double v, int32_t u) {
-  data_.speedwayWarmUpTolerance = SpeedIn(Units(), v, u);
-}
+double SimEvent::RPRollingStartSpeed(int32_t u) const { return kRPRollingStartSpeed.Get(data_, Units(), u); }
+void SimEvent::SetRPRollingStartSpeed(double v, int32_t u) { kRPRollingStartSpeed.Set(data_, v, Units(), u); }
+double SimEvent::RPSpeedMin(int32_t u) const { return kRPSpeedMin.Get(data_, Units(), u); }
+void SimEvent::SetRPSpeedMin(double v, int32_t u) { kRPSpeedMin.Set(data_, v, Units(), u); }
+double SimEvent::RPSpeedMax(int32_t u) const { return kRPSpeedMax.Get(data_, Units(), u); }
+void SimEvent::SetRPSpeedMax(double v, int32_t u) { kRPSpeedMax.Set(data_, v, Units(), u); }
+double SimEvent::RPSpeedStep(int32_t u) const { return kRPSpeedStep.Get(data_, Units(), u); }
+void SimEvent::SetRPSpeedStep(double v, int32_t u) { kRPSpeedStep.Set(data_, v, Units(), u); }
+double SimEvent::RPLatMin(int32_t u) const { return kRPLatMin.Get(data_, Units(), u); }
+void SimEvent::SetRPLatMin(double v, int32_t u) { kRPLatMin.Set(data_, v, Units(), u); }
+double SimEvent::RPLatMax(int32_t u) const { return kRPLatMax.Get(data_, Units(), u); }
+void SimEvent::SetRPLatMax(double v, int32_t u) { kRPLatMax.Set(data_, v, Units(), u); }
+double SimEvent::RPLatStep(int32_t u) const { return kRPLatStep.Get(data_, Units(), u); }
+void SimEvent::SetRPLatStep(double v, int32_t u) { kRPLatStep.Set(data_, v, Units(), u); }
+double SimEvent::RPLongMin(int32_t u) const { return kRPLongMin.Get(data_, Units(), u); }
+void SimEvent::SetRPLongMin(double v, int32_t u) { kRPLongMin.Set(data_, v, Units(), u); }
+double SimEvent::RPLongMax(int32_t u) const { return kRPLongMax.Get(data_, Units(), u); }
+void SimEvent::SetRPLongMax(double v, int32_t u) { kRPLongMax.Set(data_, v, Units(), u); }
+double SimEvent::RPLongStep(int32_t u) const { return kRPLongStep.Get(data_, Units(), u); }
+void SimEvent::SetRPLongStep(double v, int32_t u) { kRPLongStep.Set(data_, v, Units(), u); }
+double SimEvent::SSMinimumAllowedCornerSpeed(int32_t u) const { return kSSMinimumAllowedCornerSpeed.Get(data_, Units(), u); }
+void SimEvent::SetSSMinimumAllowedCornerSpeed(double v, int32_t u) { kSSMinimumAllowedCornerSpeed.Set(data_, v, Units(), u); }
+double SimEvent::SSSpeedwayWarmUpTolerance(int32_t u) const { return kSSSpeedwayWarmUpTolerance.Get(data_, Units(), u); }
+void SimEvent::SetSSSpeedwayWarmUpTolerance(double v, int32_t u) { kSSSpeedwayWarmUpTolerance.Set(data_, v, Units(), u); }
 
 double SimEvent::SSGeneralValues(int32_t anValueIdx) const {
   if (anValueIdx < 0 || anValueIdx > 3) platform::RaiseSubscriptOutOfRange();

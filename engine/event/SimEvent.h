@@ -14,6 +14,7 @@
 
 #include "external/ModuleEventLinks.h"
 #include "foundation/DataComponent.h"
+#include "foundation/FieldAccess.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/Event.h"
 #include "utilities/Common.h"
@@ -100,6 +101,19 @@ public:
   };
   /// The event file's fields in file order.
   static const FieldList<Data>& Fields();
+  /// The run parameters and settings with units, as their accessors and the file's fields reach them.
+  static constexpr Quantity<Data> kRPRollingStartSpeed{&Data::rollingStartSpeed, {eUCSpeed}};
+  static constexpr Quantity<Data> kRPSpeedMin{&Data::speedMin, {eUCSpeed}};
+  static constexpr Quantity<Data> kRPSpeedMax{&Data::speedMax, {eUCSpeed}};
+  static constexpr Quantity<Data> kRPSpeedStep{&Data::speedStep, {eUCSpeed}};
+  static constexpr Quantity<Data> kRPLatMin{&Data::latMin, {eUCAcceleration}};
+  static constexpr Quantity<Data> kRPLatMax{&Data::latMax, {eUCAcceleration}};
+  static constexpr Quantity<Data> kRPLatStep{&Data::latStep, {eUCAcceleration}};
+  static constexpr Quantity<Data> kRPLongMin{&Data::longMin, {eUCAcceleration}};
+  static constexpr Quantity<Data> kRPLongMax{&Data::longMax, {eUCAcceleration}};
+  static constexpr Quantity<Data> kRPLongStep{&Data::longStep, {eUCAcceleration}};
+  static constexpr Quantity<Data> kSSMinimumAllowedCornerSpeed{&Data::minimumCornerSpeed, {eUCSpeed}};
+  static constexpr Quantity<Data> kSSSpeedwayWarmUpTolerance{&Data::speedwayWarmUpTolerance, {eUCSpeed}};
 
   /// A new event with one new object of each module, at its defaults.
   SimEvent();

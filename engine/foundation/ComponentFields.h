@@ -1,7 +1,7 @@
 // The declaration of a component's file fields. One entry per field says its key, the member of the
-// component's `Data` that holds it, its units class, how it is compared, its default and the file
-// versions that hold it; the component base writes, reads, compares, resets and walks the data from
-// that one declaration. A layout that differs by more than missing keys (a list of values per gear,
+// component's `Data` that holds it (a typed handle), its units class, how it is compared and the file
+// versions that hold it; its default is the member's own initial value in `Data`. The component base
+// writes, reads, compares, resets and walks the data from that one declaration. A layout that differs by more than missing keys (a list of values per gear,
 // a table whose shape follows other fields, an older arrangement) is a Custom entry at its place in
 // the file, with its own writer, reader and comparison beside the declaration.
 #pragma once
@@ -13,8 +13,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "foundation/FieldAccess.h"
 #include "platform/SafeArray.h"
 
 namespace bku {
@@ -46,10 +48,11 @@ struct FieldInfo {
   const char* key = "";          ///< the field name in the file ("CHANGE DELAY"); a Custom entry's first key
   FieldKind kind = FieldKind::Number;
   int32_t unitsClass = -1;       ///< EUnitsClass of the value (held in internal units); -1 for none
+  bool perUnit = false;          ///< a quantity per unit of the class (degrees per millimetre): converts the other way round
   int32_t ndp = 5;               ///< decimal places to which numbers and tables are compared
   bool compared = true;          ///< whether the field takes part in IsDifferent
-  double numberDefault = 0;      ///< number, whole number or flag (0 or 1): at reset, and when absent
-  const char* textDefault = "";  ///< text: at reset, and when absent
+  double numberDefault = 0;      ///< number, whole number or flag (0 or 1) of `D{}`: at reset, and when absent
+  const char* textDefault = "";  ///< text of `D{}`: at reset, and when absent
   const char* since = nullptr;   ///< first version number that holds the key ("3.1"); null: every version
   const char* until = nullptr;   ///< last version number that holds the key (read only); null: still written
   bool absentSet = false;        ///< an absent or empty key reads as `absentValue` instead of the default
@@ -139,10 +142,37 @@ void CheckCountFits(const ReadContext& context, const std::string& key, double i
 
 }  // namespace fields
 
-/// The declared fields of a component whose file data are the struct `D`.
+/// The declared fields of a component whose file data are the struct `D`. A field's default is the value
+/// its member holds in `D{}`, written once at the member: the declaration reads it from there.
 template <class D>
 class FieldList {
 public:
+  /// A typed handle on one value of `D`: a member, or one element of an array member (of an array of
+  /// arrays). Number fields are `Ref<double>`, whole numbers `Ref<int32_t>`, flags `Ref<bool>`, texts
+  /// `Ref<std::string>` and tables `Ref<platform::DoubleArray>`.
+  template <class T>
+  class Ref {
+  public:
+    Ref() = default;
+    Ref(T D::*member) : member_(member) {}  // a member converts to its handle
+    template <std::size_t N>
+    Ref(std::array<T, N> D::*member, std::size_t i)
+        : element_([member, i](D& d) -> T& { return (d.*member)[i]; }),
+          constElement_([member, i](const D& d) -> const T& { return (d.*member)[i]; }) {}
+    template <std::size_t N, std::size_t M>
+    Ref(std::array<std::array<T, N>, M> D::*member, std::size_t i, std::size_t j)
+        : element_([member, i, j](D& d) -> T& { return (d.*member)[i][j]; }),
+          constElement_([member, i, j](const D& d) -> const T& { return (d.*member)[i][j]; }) {}
+
+    T& operator()(D& d) const { return member_ != nullptr ? d.*member_ : element_(d); }
+    const T& operator()(const D& d) const { return member_ != nullptr ? d.*member_ : constElement_(d); }
+
+  private:
+    T D::*member_ = nullptr;
+    std::function<T&(D&)> element_;
+    std::function<const T&(const D&)> constElement_;
+  };
+
   /// One declared field: what it is, where it lives in `D`, and (Custom) how it is written, read and compared.
   class Entry {
   public:
@@ -151,13 +181,15 @@ public:
     // --- modifiers, chained at the declaration ---
     /// The units class of the value.
     Entry&& Units(int32_t unitsClass) && { info.unitsClass = unitsClass; return std::move(*this); }
+    Entry&& Units(UnitsRule units) && {
+      info.unitsClass = units.unitsClass;
+      info.perUnit = units.perUnit;
+      return std::move(*this);
+    }
     /// Compared to `ndp` decimal places (numbers and tables).
     Entry&& Compare(int32_t ndp) && { info.ndp = ndp; info.compared = true; return std::move(*this); }
     /// Left out of IsDifferent.
     Entry&& NotCompared() && { info.compared = false; return std::move(*this); }
-    /// The value at reset and when the field is absent.
-    Entry&& Default(double value) && { info.numberDefault = value; return std::move(*this); }
-    Entry&& DefaultText(const char* value) && { info.textDefault = value; return std::move(*this); }
     /// An absent or empty key reads as `value` (a number, whole number or flag), not as the reset default;
     /// an absent 2-D table reads as the single cell (0, 0) holding `value`.
     Entry&& AbsentReads(double value) && {
@@ -178,29 +210,44 @@ public:
       present = std::move(predicate);
       return std::move(*this);
     }
+    /// Checked as soon as it is read, before the fields after it (a count that shapes what follows).
+    Entry&& CheckedWith(void (*check)(const D&)) && {
+      checked = check;
+      return std::move(*this);
+    }
+
+    /// The value of a field of kind `T` (Number: double, Integer: int32_t, Flag: bool, Text: string, tables).
+    template <class T>
+    T& Value(D& d) const { return std::get<Ref<T>>(ref)(d); }
+    template <class T>
+    const T& Value(const D& d) const { return std::get<Ref<T>>(ref)(d); }
 
     // --- how the entry reaches its value ---
-    std::function<void*(D&)> at;  ///< the member (Number: double, Integer: int32_t, Flag: bool, Text: string, tables)
+    std::variant<std::monostate, Ref<double>, Ref<int32_t>, Ref<bool>, Ref<std::string>, Ref<platform::DoubleArray>> ref;
     std::function<std::array<int32_t, 3>(const D&)> ends;  ///< Table3d: end row, column and page to read with
     std::function<bool(const D&)> present;                 ///< null: always written
+    void (*checked)(const D&) = nullptr;                   ///< null: nothing checked after reading
     std::function<void(const D&, bku::CFileStream&)> write;     ///< Custom
     std::function<void(D&, const ReadContext&)> read;           ///< Custom
     std::function<bool(const D&, const D&)> differs;            ///< Custom; null: not compared
   };
 
-  FieldList(std::initializer_list<Entry> entries) : entries_(entries) {}
-  FieldList(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+  FieldList(std::initializer_list<Entry> entries) : entries_(entries) { TakeDefaults(); }
+  FieldList(std::vector<Entry> entries) : entries_(std::move(entries)) { TakeDefaults(); }
+  FieldList(const FieldList&) = delete;  // the entries' text defaults point into `defaults_`
+  FieldList& operator=(const FieldList&) = delete;
 
   const std::vector<Entry>& Entries() const noexcept { return entries_; }
 
-  /// Sets every declared field of `d` to its default (Custom entries keep what `D{}` gave them).
+  /// Sets every declared field of `d` to its default, the value of `D{}` (tables and Custom entries keep
+  /// what they hold).
   void ApplyDefaults(D& d) const {
     for (const Entry& e : entries_) {
       switch (e.info.kind) {
-        case FieldKind::Number: *static_cast<double*>(e.at(d)) = e.info.numberDefault; break;
-        case FieldKind::Integer: *static_cast<int32_t*>(e.at(d)) = static_cast<int32_t>(e.info.numberDefault); break;
-        case FieldKind::Flag: *static_cast<bool*>(e.at(d)) = e.info.numberDefault != 0; break;
-        case FieldKind::Text: *static_cast<std::string*>(e.at(d)) = e.info.textDefault; break;
+        case FieldKind::Number: e.template Value<double>(d) = e.template Value<double>(defaults_); break;
+        case FieldKind::Integer: e.template Value<int32_t>(d) = e.template Value<int32_t>(defaults_); break;
+        case FieldKind::Flag: e.template Value<bool>(d) = e.template Value<bool>(defaults_); break;
+        case FieldKind::Text: e.template Value<std::string>(d) = e.template Value<std::string>(defaults_); break;
         case FieldKind::Table2d:
         case FieldKind::Table3d:
         case FieldKind::Custom: break;
@@ -210,21 +257,16 @@ public:
 
   /// Writes the fields in declaration order (fields that exist only in older versions are not written).
   void Write(const D& d, bku::CFileStream& fs) const {
-    D& data = const_cast<D&>(d);  // the accessors give writable references; writing only reads them
     for (const Entry& e : entries_) {
       if (e.info.until != nullptr) continue;
       if (e.present && !e.present(d)) continue;
       switch (e.info.kind) {
-        case FieldKind::Number: fields::WriteNumber(fs, e.info, *static_cast<double*>(e.at(data))); break;
-        case FieldKind::Integer: fields::WriteInteger(fs, e.info, *static_cast<int32_t*>(e.at(data))); break;
-        case FieldKind::Flag: fields::WriteFlag(fs, e.info, *static_cast<bool*>(e.at(data))); break;
-        case FieldKind::Text: fields::WriteText(fs, e.info, *static_cast<std::string*>(e.at(data))); break;
-        case FieldKind::Table2d:
-          fields::WriteTable2d(fs, e.info, *static_cast<platform::DoubleArray*>(e.at(data)));
-          break;
-        case FieldKind::Table3d:
-          fields::WriteTable3d(fs, e.info, *static_cast<platform::DoubleArray*>(e.at(data)));
-          break;
+        case FieldKind::Number: fields::WriteNumber(fs, e.info, e.template Value<double>(d)); break;
+        case FieldKind::Integer: fields::WriteInteger(fs, e.info, e.template Value<int32_t>(d)); break;
+        case FieldKind::Flag: fields::WriteFlag(fs, e.info, e.template Value<bool>(d)); break;
+        case FieldKind::Text: fields::WriteText(fs, e.info, e.template Value<std::string>(d)); break;
+        case FieldKind::Table2d: fields::WriteTable2d(fs, e.info, e.template Value<platform::DoubleArray>(d)); break;
+        case FieldKind::Table3d: fields::WriteTable3d(fs, e.info, e.template Value<platform::DoubleArray>(d)); break;
         case FieldKind::Custom: e.write(d, fs); break;
       }
     }
@@ -240,27 +282,24 @@ public:
       }
       if (!context.VersionHolds(e.info.since, e.info.until)) continue;
       switch (e.info.kind) {
-        case FieldKind::Number: fields::ReadNumber(context, e.info, *static_cast<double*>(e.at(d))); break;
-        case FieldKind::Integer: fields::ReadInteger(context, e.info, *static_cast<int32_t*>(e.at(d))); break;
-        case FieldKind::Flag: fields::ReadFlag(context, e.info, *static_cast<bool*>(e.at(d))); break;
-        case FieldKind::Text: fields::ReadText(context, e.info, *static_cast<std::string*>(e.at(d))); break;
-        case FieldKind::Table2d:
-          fields::ReadTable2d(context, e.info, *static_cast<platform::DoubleArray*>(e.at(d)));
-          break;
+        case FieldKind::Number: fields::ReadNumber(context, e.info, e.template Value<double>(d)); break;
+        case FieldKind::Integer: fields::ReadInteger(context, e.info, e.template Value<int32_t>(d)); break;
+        case FieldKind::Flag: fields::ReadFlag(context, e.info, e.template Value<bool>(d)); break;
+        case FieldKind::Text: fields::ReadText(context, e.info, e.template Value<std::string>(d)); break;
+        case FieldKind::Table2d: fields::ReadTable2d(context, e.info, e.template Value<platform::DoubleArray>(d)); break;
         case FieldKind::Table3d: {
           const std::array<int32_t, 3> end = e.ends(d);
-          fields::ReadTable3d(context, e.info, *static_cast<platform::DoubleArray*>(e.at(d)), end[0], end[1], end[2]);
+          fields::ReadTable3d(context, e.info, e.template Value<platform::DoubleArray>(d), end[0], end[1], end[2]);
           break;
         }
         case FieldKind::Custom: break;
       }
+      if (e.checked != nullptr) e.checked(d);
     }
   }
 
   /// Whether any compared field of `a` differs from that of `b`.
   bool Differs(const D& a, const D& b) const {
-    D& x = const_cast<D&>(a);  // the accessors give writable references; comparing only reads them
-    D& y = const_cast<D&>(b);
     for (const Entry& e : entries_) {
       if (e.info.until != nullptr) continue;
       if (e.info.kind == FieldKind::Custom) {
@@ -275,22 +314,21 @@ public:
       }
       switch (e.info.kind) {
         case FieldKind::Number:
-          if (fields::NumbersDiffer(*static_cast<double*>(e.at(x)), *static_cast<double*>(e.at(y)), e.info.ndp))
-            return true;
+          if (fields::NumbersDiffer(e.template Value<double>(a), e.template Value<double>(b), e.info.ndp)) return true;
           break;
         case FieldKind::Integer:
-          if (*static_cast<int32_t*>(e.at(x)) != *static_cast<int32_t*>(e.at(y))) return true;
+          if (e.template Value<int32_t>(a) != e.template Value<int32_t>(b)) return true;
           break;
         case FieldKind::Flag:
-          if (*static_cast<bool*>(e.at(x)) != *static_cast<bool*>(e.at(y))) return true;
+          if (e.template Value<bool>(a) != e.template Value<bool>(b)) return true;
           break;
         case FieldKind::Text:
-          if (*static_cast<std::string*>(e.at(x)) != *static_cast<std::string*>(e.at(y))) return true;
+          if (e.template Value<std::string>(a) != e.template Value<std::string>(b)) return true;
           break;
         case FieldKind::Table2d:
         case FieldKind::Table3d:
-          if (fields::TablesDiffer(*static_cast<platform::DoubleArray*>(e.at(x)),
-                                   *static_cast<platform::DoubleArray*>(e.at(y)), e.info.ndp))
+          if (fields::TablesDiffer(e.template Value<platform::DoubleArray>(a), e.template Value<platform::DoubleArray>(b),
+                                   e.info.ndp))
             return true;
           break;
         case FieldKind::Custom: break;
@@ -304,12 +342,12 @@ public:
     for (const Entry& e : entries_) {
       if (e.info.until != nullptr) continue;
       switch (e.info.kind) {
-        case FieldKind::Number: visitor.Number(e.info, *static_cast<double*>(e.at(d))); break;
-        case FieldKind::Integer: visitor.Integer(e.info, *static_cast<int32_t*>(e.at(d))); break;
-        case FieldKind::Flag: visitor.Flag(e.info, *static_cast<bool*>(e.at(d))); break;
-        case FieldKind::Text: visitor.Text(e.info, *static_cast<std::string*>(e.at(d))); break;
+        case FieldKind::Number: visitor.Number(e.info, e.template Value<double>(d)); break;
+        case FieldKind::Integer: visitor.Integer(e.info, e.template Value<int32_t>(d)); break;
+        case FieldKind::Flag: visitor.Flag(e.info, e.template Value<bool>(d)); break;
+        case FieldKind::Text: visitor.Text(e.info, e.template Value<std::string>(d)); break;
         case FieldKind::Table2d:
-        case FieldKind::Table3d: visitor.Table(e.info, *static_cast<platform::DoubleArray*>(e.at(d))); break;
+        case FieldKind::Table3d: visitor.Table(e.info, e.template Value<platform::DoubleArray>(d)); break;
         case FieldKind::Custom: break;
       }
     }
@@ -317,28 +355,39 @@ public:
 
   // --- declaring entries ---
 
-  /// A member of `D`, or one element of a `std::array` member.
+  /// A field of the given kind at a typed handle: a member of `D`, or one element of an array member.
   template <class T>
-  static Entry Field(FieldKind kind, const char* key, T D::*member) {
+  static Entry Field(FieldKind kind, const char* key, Ref<T> ref) {
     Entry e;
     e.info.key = key;
     e.info.kind = kind;
-    e.at = [member](D& d) -> void* { return &(d.*member); };
+    e.ref = std::move(ref);
     return e;
+  }
+  template <class T>
+  static Entry Field(FieldKind kind, const char* key, T D::*member) {
+    return Field(kind, key, Ref<T>(member));
   }
   template <class T, std::size_t N>
   static Entry Field(FieldKind kind, const char* key, std::array<T, N> D::*member, std::size_t index) {
-    Entry e;
-    e.info.key = key;
-    e.info.kind = kind;
-    e.at = [member, index](D& d) -> void* { return &(d.*member)[index]; };
-    return e;
+    return Field(kind, key, Ref<T>(member, index));
   }
 
+  static Entry Number(const char* key, Ref<double> ref) { return Field(FieldKind::Number, key, std::move(ref)); }
   static Entry Number(const char* key, double D::*member) { return Field(FieldKind::Number, key, member); }
   template <std::size_t N>
   static Entry Number(const char* key, std::array<double, N> D::*member, std::size_t index) {
     return Field(FieldKind::Number, key, member, index);
+  }
+  /// A declared quantity (its member and units), or its element of number `index` (a position, a gear).
+  static Entry Number(const char* key, const Quantity<D>& q) { return Number(key, q.member).Units(q.units); }
+  template <std::size_t N>
+  static Entry Number(const char* key, const IndexedQuantity<D, double, N>& q, int32_t index) {
+    return Number(key, q.member, static_cast<std::size_t>(index - q.first)).Units(q.units);
+  }
+  template <class T, std::size_t N>
+  static Entry Field(FieldKind kind, const char* key, const IndexedQuantity<D, T, N>& q, int32_t index) {
+    return Field(kind, key, q.member, static_cast<std::size_t>(index - q.first)).Units(q.units);
   }
   static Entry Integer(const char* key, int32_t D::*member) { return Field(FieldKind::Integer, key, member); }
   template <std::size_t N>
@@ -372,7 +421,23 @@ public:
   }
 
 private:
+  // The declaration's defaults as `D{}` holds them, for those who read a field's information alone.
+  void TakeDefaults() {
+    for (Entry& e : entries_) {
+      switch (e.info.kind) {
+        case FieldKind::Number: e.info.numberDefault = e.template Value<double>(defaults_); break;
+        case FieldKind::Integer: e.info.numberDefault = e.template Value<int32_t>(defaults_); break;
+        case FieldKind::Flag: e.info.numberDefault = e.template Value<bool>(defaults_) ? 1 : 0; break;
+        case FieldKind::Text: e.info.textDefault = e.template Value<std::string>(defaults_).c_str(); break;
+        case FieldKind::Table2d:
+        case FieldKind::Table3d:
+        case FieldKind::Custom: break;
+      }
+    }
+  }
+
   std::vector<Entry> entries_;
+  D defaults_{};
 };
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/ComponentFields.h"
@@ -177,6 +178,28 @@ public:
     if constexpr (DeclaresFields<Derived>) Derived::Fields().Visit(Self().data_, visitor);
   }
 
+  // --- a declared quantity (FieldAccess.h) by its declaration, as the derived component's own accessor
+  // of it reads and sets it: for callers that walk declarations (the sweep catalogue) ---
+  /// The value in unit `units` of its class (-1: the selected display unit); element `index` of an
+  /// indexed quantity.
+  template <class Q>
+  double DeclaredValue(const Q& q, int32_t units) const { return q.Get(Self().data_, Units(), units); }
+  template <class Q>
+  double DeclaredValue(const Q& q, int32_t index, int32_t units) const {
+    return q.Get(Self().data_, index, Units(), units);
+  }
+  template <class Q>
+  void SetDeclaredValue(const Q& q, double value, int32_t units) { q.Set(Self().data_, value, Units(), units); }
+  template <class Q>
+  void SetDeclaredValue(const Q& q, int32_t index, double value, int32_t units) {
+    q.Set(Self().data_, index, value, Units(), units);
+  }
+  /// Element `index` as held, unconverted (the accessors that take no unit).
+  template <class Q>
+  decltype(auto) DeclaredHeld(const Q& q, int32_t index) const { return q.Held(Self().data_, index); }
+  template <class Q, class T>
+  void SetDeclaredHeld(const Q& q, int32_t index, T value) { q.SetHeld(Self().data_, index, std::move(value)); }
+
 protected:
   std::unique_ptr<DataComponent> NewObject() const override { return std::make_unique<Derived>(); }
   void TakeData(DataComponent&& other) override {
@@ -189,8 +212,7 @@ protected:
   }
   void ResetData() override {
     if constexpr (DeclaresFields<Derived>) {
-      Self().data_ = typename Derived::Data{};
-      Derived::Fields().ApplyDefaults(Self().data_);
+      Self().data_ = typename Derived::Data{};  // each member's initial value is its field's default
     }
   }
   void WriteFields(bku::CFileStream& stream) const override {

@@ -17,25 +17,32 @@ namespace velmora {
 
 namespace {
 
+/// Unit code of a scalar-class ordinate axis.
+constexpr int32_t kScalar = 0;
+
+/// The units of a 2-D table's rows, columns and cells: the class and internal unit of each.
+struct TableAxes {
+  int32_t rowClass, rowInternal, colClass, colInternal, bodyClass, bodyInternal;
+};
+constexpr TableAxes kBatteryLossAxes{eUCCurrent, eUCCurrent_A, eUCScalar_fp, kScalar, eUCPower, eUCPower_W};
+constexpr TableAxes kMGULossAxes{eUCScalar_fp, kScalar, eUCTorque, eUCTorque_N_m, eUCPower, eUCPower_W};
+constexpr TableAxes kBrakeRecoveryAxes{eUCScalar_fp, kScalar, eUCPressure, eUCPressure_mBar, eUCTorque, eUCTorque_N_m};
+constexpr TableAxes kTorqueMapAxes{eUCScalar_fp, kScalar, eUCScalar_fp, kScalar, eUCTorque, eUCTorque_N_m};
+
 /// The table converted out of internal units when any units argument is not the internal unit.
-platform::DoubleArray TableOut(const UnitsConverter& converter, const platform::DoubleArray& table, int32_t rowClass,
-                               int32_t rowUnits, int32_t rowInternal, int32_t colClass, int32_t colUnits,
-                               int32_t colInternal, int32_t bodyClass, int32_t bodyUnits, int32_t bodyInternal) {
-  if (rowUnits == rowInternal && colUnits == colInternal && bodyUnits == bodyInternal) return table;
-  return MLibDataClass::CExtTable2d(converter, table, rowClass, rowUnits, colClass, colUnits, bodyClass, bodyUnits);
+platform::DoubleArray TableOut(const UnitsConverter& converter, const platform::DoubleArray& table, const TableAxes& a,
+                               int32_t rowUnits, int32_t colUnits, int32_t bodyUnits) {
+  if (rowUnits == a.rowInternal && colUnits == a.colInternal && bodyUnits == a.bodyInternal) return table;
+  return MLibDataClass::CExtTable2d(converter, table, a.rowClass, rowUnits, a.colClass, colUnits, a.bodyClass, bodyUnits);
 }
 
 /// The table converted into internal units when any units argument is not the internal unit.
-platform::DoubleArray TableIn(const UnitsConverter& converter, const platform::DoubleArray& table, int32_t rowClass,
-                              int32_t rowUnits, int32_t rowInternal, int32_t colClass, int32_t colUnits,
-                              int32_t colInternal, int32_t bodyClass, int32_t bodyUnits, int32_t bodyInternal) {
+platform::DoubleArray TableIn(const UnitsConverter& converter, const platform::DoubleArray& table, const TableAxes& a,
+                              int32_t rowUnits, int32_t colUnits, int32_t bodyUnits) {
   if (table.Rank() != 2) platform::Raise(platform::err::kInvalidPropertyValue, "Energy", "The table must have two dimensions");
-  if (rowUnits == rowInternal && colUnits == colInternal && bodyUnits == bodyInternal) return table;
-  return MLibDataClass::CIntTable2d(converter, table, rowClass, rowUnits, colClass, colUnits, bodyClass, bodyUnits);
+  if (rowUnits == a.rowInternal && colUnits == a.colInternal && bodyUnits == a.bodyInternal) return table;
+  return MLibDataClass::CIntTable2d(converter, table, a.rowClass, rowUnits, a.colClass, colUnits, a.bodyClass, bodyUnits);
 }
-
-/// Unit code of a scalar-class ordinate axis.
-constexpr int32_t kScalar = 0;
 
 }  // namespace
 
@@ -120,26 +127,14 @@ int32_t Energy::MaxPowerRpmOfMap(int32_t map) const {
 
 // --- scalar properties with units ---------------------------------------------------------------
 
-double Energy::BoostTorqueMax(int32_t aeUnitsName) const { return Units().CExtVal(data_.boostTorqueMax, eUCTorque, aeUnitsName); }
-void Energy::SetBoostTorqueMax(int32_t aeUnitsName, double value) {
-  data_.boostTorqueMax = Units().CIntVal(value, eUCTorque, aeUnitsName);
-}
-double Energy::BoostPowerMax(int32_t aeUnitsName) const { return Units().CExtVal(data_.boostPowerMax, eUCPower, aeUnitsName); }
-void Energy::SetBoostPowerMax(int32_t aeUnitsName, double value) {
-  data_.boostPowerMax = Units().CIntVal(value, eUCPower, aeUnitsName);
-}
-double Energy::MotorInertia(int32_t aeUnitsName) const {
-  return Units().CExtVal(data_.motorInertia, eUCRotationalInertia, aeUnitsName);
-}
-void Energy::SetMotorInertia(int32_t aeUnitsName, double value) {
-  data_.motorInertia = Units().CIntVal(value, eUCRotationalInertia, aeUnitsName);
-}
-double Energy::StoredEnergyMax(int32_t aeUnitsName) const {
-  return Units().CExtVal(data_.storedEnergyMax, eUCEnergy, aeUnitsName);
-}
-void Energy::SetStoredEnergyMax(int32_t aeUnitsName, double value) {
-  data_.storedEnergyMax = Units().CIntVal(value, eUCEnergy, aeUnitsName);
-}
+double Energy::BoostTorqueMax(int32_t aeUnitsName) const { return kBoostTorqueMax.Get(data_, Units(), aeUnitsName); }
+void Energy::SetBoostTorqueMax(int32_t aeUnitsName, double value) { kBoostTorqueMax.Set(data_, value, Units(), aeUnitsName); }
+double Energy::BoostPowerMax(int32_t aeUnitsName) const { return kBoostPowerMax.Get(data_, Units(), aeUnitsName); }
+void Energy::SetBoostPowerMax(int32_t aeUnitsName, double value) { kBoostPowerMax.Set(data_, value, Units(), aeUnitsName); }
+double Energy::MotorInertia(int32_t aeUnitsName) const { return kMotorInertia.Get(data_, Units(), aeUnitsName); }
+void Energy::SetMotorInertia(int32_t aeUnitsName, double value) { kMotorInertia.Set(data_, value, Units(), aeUnitsName); }
+double Energy::StoredEnergyMax(int32_t aeUnitsName) const { return kStoredEnergyMax.Get(data_, Units(), aeUnitsName); }
+void Energy::SetStoredEnergyMax(int32_t aeUnitsName, double value) { kStoredEnergyMax.Set(data_, value, Units(), aeUnitsName); }
 
 std::size_t Energy::AxleIndex(int32_t anPosition) {
   if (anPosition != ePosF && anPosition != ePosR) {
@@ -211,41 +206,34 @@ void Energy::SetBrakePressureTable(int32_t anPosition, int32_t aeForceUnitsName,
 // --- 2-D tables ---------------------------------------------------------------------------------
 
 platform::DoubleArray Energy::BatteryChargePowerLossTable(int32_t aeCurrentUnitsName, int32_t aePowerUnitsName) const {
-  return TableOut(Units(), data_.chargeLoss, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar,
-                  kScalar, eUCPower, aePowerUnitsName, eUCPower_W);
+  return TableOut(Units(), data_.chargeLoss, kBatteryLossAxes, aeCurrentUnitsName, kScalar, aePowerUnitsName);
 }
 void Energy::SetBatteryChargePowerLossTable(int32_t aeCurrentUnitsName, int32_t aePowerUnitsName,
                                             const platform::DoubleArray& table) {
-  data_.chargeLoss = TableIn(Units(), table, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar,
-                             kScalar, eUCPower, aePowerUnitsName, eUCPower_W);
+  data_.chargeLoss = TableIn(Units(), table, kBatteryLossAxes, aeCurrentUnitsName, kScalar, aePowerUnitsName);
 }
 platform::DoubleArray Energy::BatteryDischargePowerLossTable(int32_t aeCurrentUnitsName,
                                                              int32_t aePowerUnitsName) const {
-  return TableOut(Units(), data_.dischargeLoss, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar,
-                  kScalar, eUCPower, aePowerUnitsName, eUCPower_W);
+  return TableOut(Units(), data_.dischargeLoss, kBatteryLossAxes, aeCurrentUnitsName, kScalar, aePowerUnitsName);
 }
 void Energy::SetBatteryDischargePowerLossTable(int32_t aeCurrentUnitsName, int32_t aePowerUnitsName,
                                                const platform::DoubleArray& table) {
-  data_.dischargeLoss = TableIn(Units(), table, eUCCurrent, aeCurrentUnitsName, eUCCurrent_A, eUCScalar_fp, kScalar,
-                                kScalar, eUCPower, aePowerUnitsName, eUCPower_W);
+  data_.dischargeLoss = TableIn(Units(), table, kBatteryLossAxes, aeCurrentUnitsName, kScalar, aePowerUnitsName);
 }
 platform::DoubleArray Energy::MGUPowerLossTable(int32_t aeTorqueUnitsName, int32_t aePowerUnitsName) const {
-  return TableOut(Units(), data_.mguLoss, eUCScalar_fp, kScalar, kScalar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m,
-                  eUCPower, aePowerUnitsName, eUCPower_W);
+  return TableOut(Units(), data_.mguLoss, kMGULossAxes, kScalar, aeTorqueUnitsName, aePowerUnitsName);
 }
 void Energy::SetMGUPowerLossTable(int32_t aeTorqueUnitsName, int32_t aePowerUnitsName,
                                   const platform::DoubleArray& table) {
-  data_.mguLoss = TableIn(Units(), table, eUCScalar_fp, kScalar, kScalar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m,
-                          eUCPower, aePowerUnitsName, eUCPower_W);
+  data_.mguLoss = TableIn(Units(), table, kMGULossAxes, kScalar, aeTorqueUnitsName, aePowerUnitsName);
 }
 platform::DoubleArray Energy::BrakeRecoveryTorqueTable(int32_t aePressureUnitsName, int32_t aeTorqueUnitsName) const {
-  return TableOut(Units(), data_.brakeRecoveryTorque, eUCScalar_fp, kScalar, kScalar, eUCPressure, aePressureUnitsName,
-                  eUCPressure_mBar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m);
+  return TableOut(Units(), data_.brakeRecoveryTorque, kBrakeRecoveryAxes, kScalar, aePressureUnitsName, aeTorqueUnitsName);
 }
 void Energy::SetBrakeRecoveryTorqueTable(int32_t aePressureUnitsName, int32_t aeTorqueUnitsName,
                                          const platform::DoubleArray& table) {
-  data_.brakeRecoveryTorque = TableIn(Units(), table, eUCScalar_fp, kScalar, kScalar, eUCPressure, aePressureUnitsName,
-                                      eUCPressure_mBar, eUCTorque, aeTorqueUnitsName, eUCTorque_N_m);
+  data_.brakeRecoveryTorque =
+      TableIn(Units(), table, kBrakeRecoveryAxes, kScalar, aePressureUnitsName, aeTorqueUnitsName);
 }
 
 // --- torque maps --------------------------------------------------------------------------------
@@ -256,13 +244,11 @@ const platform::DoubleArray& Energy::Map(int32_t map) const {
 }
 
 platform::DoubleArray Energy::MotorTorqueTable(int32_t aeUnitsName) const {
-  return TableOut(Units(), Map(0), eUCScalar_fp, kScalar, kScalar, eUCScalar_fp, kScalar, kScalar, eUCTorque,
-                  aeUnitsName, eUCTorque_N_m);
+  return TableOut(Units(), Map(0), kTorqueMapAxes, kScalar, kScalar, aeUnitsName);
 }
 
 void Energy::SetMotorTorqueTable(int32_t aeUnitsName, const platform::DoubleArray& table) {
-  platform::DoubleArray map = TableIn(Units(), table, eUCScalar_fp, kScalar, kScalar, eUCScalar_fp, kScalar, kScalar,
-                                      eUCTorque, aeUnitsName, eUCTorque_N_m);
+  platform::DoubleArray map = TableIn(Units(), table, kTorqueMapAxes, kScalar, kScalar, aeUnitsName);
   data_.mapRows = map.UBound(1);
   data_.mapCols = map.UBound(2);
   data_.maps.assign(1, std::move(map));
@@ -272,8 +258,7 @@ platform::DoubleArray Energy::MotorTorqueTablesMultiMap(int32_t aeUnitsName) con
   const int32_t count = MotorMapCount();
   platform::DoubleArray table({0, data_.mapRows}, {0, data_.mapCols}, {0, count - 1});
   for (int32_t k = 0; k < count; ++k) {
-    const platform::DoubleArray converted = TableOut(Units(), Map(k), eUCScalar_fp, kScalar, kScalar, eUCScalar_fp,
-                                                     kScalar, kScalar, eUCTorque, aeUnitsName, eUCTorque_N_m);
+    const platform::DoubleArray converted = TableOut(Units(), Map(k), kTorqueMapAxes, kScalar, kScalar, aeUnitsName);
     for (int32_t j = 0; j <= data_.mapCols; ++j)
       for (int32_t i = 0; i <= data_.mapRows; ++i) table(i, j, k) = converted(i, j);
   }
@@ -291,8 +276,7 @@ void Energy::SetMotorTorqueTablesMultiMap(int32_t aeUnitsName, const platform::D
     platform::DoubleArray page({0, rows}, {0, cols});
     for (int32_t j = 0; j <= cols; ++j)
       for (int32_t i = 0; i <= rows; ++i) page(i, j) = table(i, j, k);
-    maps.push_back(TableIn(Units(), page, eUCScalar_fp, kScalar, kScalar, eUCScalar_fp, kScalar, kScalar, eUCTorque,
-                           aeUnitsName, eUCTorque_N_m));
+    maps.push_back(TableIn(Units(), page, kTorqueMapAxes, kScalar, kScalar, aeUnitsName));
   }
   if (maps.empty()) platform::Raise(platform::err::kInvalidPropertyValue, "Energy.MotorTorqueTablesMultiMap", "There must be at least one torque map");
   data_.maps = std::move(maps);

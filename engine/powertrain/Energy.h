@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/DataComponent.h"
+#include "foundation/FieldAccess.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
@@ -66,6 +67,11 @@ public:
   };
   /// The energy file's fields.
   static const FieldList<Data>& Fields();
+  /// The values with units, as their accessors and the file's fields reach them.
+  static constexpr Quantity<Data> kBoostTorqueMax{&Data::boostTorqueMax, {eUCTorque}};
+  static constexpr Quantity<Data> kBoostPowerMax{&Data::boostPowerMax, {eUCPower}};
+  static constexpr Quantity<Data> kMotorInertia{&Data::motorInertia, {eUCRotationalInertia}};
+  static constexpr Quantity<Data> kStoredEnergyMax{&Data::storedEnergyMax, {eUCEnergy}};
 
   /// A conventional (type 0) energy system at its defaults.
   Energy();

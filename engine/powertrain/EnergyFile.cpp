@@ -143,13 +143,13 @@ const FieldList<Energy::Data>& Energy::Fields() {
   // Absent numbers read as 0 and absent tables as a single zero cell, whatever the defaults of a new
   // energy system; the fields that came with 1.1 and 1.2 keep the defaults in older texts.
   static const F fields{
-      F::Number("MOTOR INERTIA", &Data::motorInertia).Units(eUCRotationalInertia).Compare(6),
+      F::Number("MOTOR INERTIA", kMotorInertia).Compare(6),
       F::Integer("MOTOR MAX RPM", &Data::motorMaxRpm),
       F::Flag("USE MOTOR WHEN POWER LIMITED", &Data::useMotorWhenPowerLimited).Since("1.2"),
+      // Custom: the torque maps, one table per map of the count.
       F::Custom("MOTOR TORQUE MAP COUNT", writeMaps, readMaps, mapsDiffer),
       F::Number("INDEPENDENT OVERALL GEAR RATIO", &Data::independentOverallGearRatio)
           .Compare(5)
-          .Default(1)
           .AbsentReads(0)
           .Since("1.2"),
       F::Number("INDEPENDENT POWER DELIVERY TORQUE SPLIT", &Data::independentPowerDeliveryTorqueSplit)
@@ -164,8 +164,8 @@ const FieldList<Energy::Data>& Energy::Fields() {
       brakeCurve("BRAKE PRESSURE DATA F", 0),
       brakeCurve("BRAKE PRESSURE DATA R", 1),
       F::Table2d("BRAKE RECOVERY TORQUE DATA", &Data::brakeRecoveryTorque).Compare(3).AbsentReads(0).Since("1.1"),
-      F::Number("STORED ENERGY MAX", &Data::storedEnergyMax).Units(eUCEnergy).Compare(3),
-      F::Number("STORED CHARGE MAX", &Data::storedChargeMax).Units(eUCScalar_percent).Compare(5).Default(1).AbsentReads(0),
+      F::Number("STORED ENERGY MAX", kStoredEnergyMax).Compare(3),
+      F::Number("STORED CHARGE MAX", &Data::storedChargeMax).Units(eUCScalar_percent).Compare(5).AbsentReads(0),
       F::Number("STORED CHARGE MIN", &Data::storedChargeMin).Units(eUCScalar_percent).Compare(5),
       F::Number("STORED CHARGE INITIAL", &Data::storedChargeInitial).Units(eUCScalar_percent).Compare(5),
       F::Flag("USE BATTERY MODEL", &Data::useBatteryModel),
@@ -175,8 +175,8 @@ const FieldList<Energy::Data>& Energy::Fields() {
       F::Table2d("BATTERY DISCHARGE POWER LOSS DATA", &Data::dischargeLoss).Compare(3).AbsentReads(0),
       F::Number("FIXED CHARGE EFFICIENCY", &Data::fixedChargeEfficiency).Units(eUCScalar_percent).Compare(5),
       F::Number("FIXED DISCHARGE EFFICIENCY", &Data::fixedDischargeEfficiency).Units(eUCScalar_percent).Compare(5),
-      F::Number("BOOST POWER MAX", &Data::boostPowerMax).Units(eUCPower).Compare(3).Since("1.2"),
-      F::Number("BOOST TORQUE MAX", &Data::boostTorqueMax).Units(eUCTorque).Compare(3),
+      F::Number("BOOST POWER MAX", kBoostPowerMax).Compare(3).Since("1.2"),
+      F::Number("BOOST TORQUE MAX", kBoostTorqueMax).Compare(3),
       F::Number("BOOST SECONDS MAX", &Data::boostSecondsMax).Units(eUCTime).Compare(5),
       F::Integer("BOOST ACTIVATIONS", &Data::boostActivations),
       F::Number("BOOST DURATION", &Data::boostDuration).Units(eUCTime).Compare(5),

@@ -117,14 +117,10 @@ double Engine::AirboxEfficiency() const {
 
 double Engine::InertiaEngine(int32_t aeUnitsName) const {
   const double value = altEngineUse_ ? Library().GetInertiaEngine(Client()) : data_.inertiaEngine;
-  if (aeUnitsName == eUCRotationalInertia_kg_m2) return value;
-  return Units().CExtVal(value, eUCRotationalInertia, aeUnitsName);
+  return kInertiaEngine.units.Out(Units(), value, aeUnitsName);
 }
 
-void Engine::SetInertiaEngine(int32_t aeUnitsName, double value) {
-  data_.inertiaEngine =
-      aeUnitsName == eUCRotationalInertia_kg_m2 ? value : Units().CIntVal(value, eUCRotationalInertia, aeUnitsName);
-}
+void Engine::SetInertiaEngine(int32_t aeUnitsName, double value) { kInertiaEngine.Set(data_, value, Units(), aeUnitsName); }
 
 int32_t Engine::MaxRpm() const { return altEngineUse_ ? Library().GetMaxRpm(Client()) : data_.maxRpm; }
 

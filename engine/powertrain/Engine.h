@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/DataComponent.h"
+#include "foundation/FieldAccess.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
 #include "powertrain/PowertrainType.h"
@@ -53,6 +54,8 @@ public:
   };
   /// The engine file's fields.
   static const FieldList<Data>& Fields();
+  /// The engine's own rotational inertia with its units, as its accessors and its file field reach it.
+  static constexpr Quantity<Data> kInertiaEngine{&Data::inertiaEngine, {eUCRotationalInertia}};
 
   /// A conventional (type 0) engine at its defaults.
   Engine();

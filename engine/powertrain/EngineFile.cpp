@@ -125,11 +125,12 @@ const FieldList<Engine::Data>& Engine::Fields() {
   // The engine's own values, also while the external model stands in: State is what a copy or a dump keeps.
   static const F fields{
       F::Number("AIRBOX EFF", &Data::airboxEfficiency).Units(eUCScalar_percent).Compare(5),
-      F::Number("I ENGINE", &Data::inertiaEngine).Units(eUCRotationalInertia).Compare(6),
+      F::Number("I ENGINE", kInertiaEngine).Compare(6),
       F::Integer("MAX RPM", &Data::maxRpm),
       F::Integer("MIN RPM", &Data::minRpm),
-      F::Number("ENGINE MOD", &Data::outputModifier).Compare(5).Default(1),
+      F::Number("ENGINE MOD", &Data::outputModifier).Compare(5),
       F::Flag("NO ENV COMP", &Data::noEnvCompensation),
+      // Custom: the torque maps, their counts and then one 3-D table per map.
       F::Custom("RPM DATA COUNT", WriteTorqueData, ReadTorqueData, TorqueDataDiffers),
       F::Table2d("BSFC DATA", &Data::bsfc).Units(eUCBSFC).Compare(5),
   };

@@ -19,13 +19,16 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
+/// Raises 8004843F: a change gear number must lie between first and 10.
+[[noreturn]] void RaiseGearNumber(int32_t first, const char* property) {
+  platform::Raise(err::kArgumentOutOfRange, std::string("Gearbox.") + property,
+                  "Change gear number must be between " + std::to_string(first) + " and " +
+                      std::to_string(Gearbox::kMaxChangeGears));
+}
+
 /// Raises 8004843F when a change gear number lies outside first to 10.
 void CheckGearNumber(int32_t gear, int32_t first, const char* property) {
-  if (gear < first || gear > Gearbox::kMaxChangeGears) {
-    platform::Raise(err::kArgumentOutOfRange, std::string("Gearbox.") + property,
-                    "Change gear number must be between " + std::to_string(first) + " and " +
-                        std::to_string(Gearbox::kMaxChangeGears));
-  }
+  if (gear < first || gear > Gearbox::kMaxChangeGears) RaiseGearNumber(first, property);
 }
 
 /// The values of a list field; error 9 naming the field when it is missing or holds fewer than
@@ -55,17 +58,13 @@ void AddGearLine(std::string& problems, const char* what, int32_t index) {
 
 }  // namespace
 
+void gears::RaiseChangeGearNumber(const char* property, int32_t) { RaiseGearNumber(1, property); }
+
 // --- properties ---------------------------------------------------------------------------------
 
-int32_t Gearbox::ChangeDownRPM(int32_t anGearNumber) const {
-  CheckGearNumber(anGearNumber, 1, "ChangeDownRPM");
-  return data_.changeDownRpm[static_cast<std::size_t>(anGearNumber)];
-}
+int32_t Gearbox::ChangeDownRPM(int32_t anGearNumber) const { return kChangeDownRPM.Held(data_, anGearNumber); }
 
-void Gearbox::SetChangeDownRPM(int32_t anGearNumber, int32_t value) {
-  CheckGearNumber(anGearNumber, 1, "ChangeDownRPM");
-  data_.changeDownRpm[static_cast<std::size_t>(anGearNumber)] = value;
-}
+void Gearbox::SetChangeDownRPM(int32_t anGearNumber, int32_t value) { kChangeDownRPM.SetHeld(data_, anGearNumber, value); }
 
 void Gearbox::SetChangeGearCount(int32_t value) {
   if (value > kMaxChangeGears) {
@@ -75,46 +74,31 @@ void Gearbox::SetChangeGearCount(int32_t value) {
   data_.changeGearCount = value;
 }
 
-int32_t Gearbox::ChangeGearTeethIn(int32_t anGearNumber) const {
-  CheckGearNumber(anGearNumber, 1, "ChangeGearTeethIn");
-  return data_.teethIn[static_cast<std::size_t>(anGearNumber)];
-}
+int32_t Gearbox::ChangeGearTeethIn(int32_t anGearNumber) const { return kChangeGearTeethIn.Held(data_, anGearNumber); }
 
 void Gearbox::SetChangeGearTeethIn(int32_t anGearNumber, int32_t value) {
-  CheckGearNumber(anGearNumber, 1, "ChangeGearTeethIn");
-  data_.teethIn[static_cast<std::size_t>(anGearNumber)] = value;
+  kChangeGearTeethIn.SetHeld(data_, anGearNumber, value);
 }
 
-int32_t Gearbox::ChangeGearTeethOut(int32_t anGearNumber) const {
-  CheckGearNumber(anGearNumber, 1, "ChangeGearTeethOut");
-  return data_.teethOut[static_cast<std::size_t>(anGearNumber)];
-}
+int32_t Gearbox::ChangeGearTeethOut(int32_t anGearNumber) const { return kChangeGearTeethOut.Held(data_, anGearNumber); }
 
 void Gearbox::SetChangeGearTeethOut(int32_t anGearNumber, int32_t value) {
-  CheckGearNumber(anGearNumber, 1, "ChangeGearTeethOut");
-  data_.teethOut[static_cast<std::size_t>(anGearNumber)] = value;
+  kChangeGearTeethOut.SetHeld(data_, anGearNumber, value);
 }
 
 double Gearbox::ChangeTimes(int32_t anGearNumber) const {
-  CheckGearNumber(anGearNumber, 1, "ChangeTimes");
-  if (anGearNumber == 1) return 0;
-  return data_.changeTimes[static_cast<std::size_t>(anGearNumber)];
+  const double held = kChangeTimes.Held(data_, anGearNumber);
+  return anGearNumber == 1 ? 0 : held;
 }
 
 void Gearbox::SetChangeTimes(int32_t anGearNumber, double value) {
   CheckGearNumber(anGearNumber, 2, "ChangeTimes");
-  data_.changeTimes[static_cast<std::size_t>(anGearNumber)] = value;
+  kChangeTimes.SetHeld(data_, anGearNumber, value);
 }
 
-int32_t Gearbox::ChangeUpRPM(int32_t anGearNumber) const {
-  CheckGearNumber(anGearNumber, 1, "ChangeUpRPM");
-  return data_.changeUpRpm[static_cast<std::size_t>(anGearNumber)];
-}
+int32_t Gearbox::ChangeUpRPM(int32_t anGearNumber) const { return kChangeUpRPM.Held(data_, anGearNumber); }
 
-void Gearbox::SetChangeUpRPM(int32_t anGearNumber, int32_t value) {
-  CheckGearNumber(anGearNumber, 1, "ChangeUpRPM");
-  data_.changeUpRpm[static_cast<std::size_t>(anGearNumber)] = value;
-}
+void Gearbox::SetChangeUpRPM(int32_t anGearNumber, int32_t value) { kChangeUpRPM.SetHeld(data_, anGearNumber, value); }
 
 // --- derived ratios -----------------------------------------------------------------------------
 
@@ -158,21 +142,16 @@ namespace {
 
 using Data = Gearbox::Data;
 
-void WriteGearCount(const Data& d, bku::CFileStream& fs) { fs.AddField("N CHANGE RATIOS", platform::Variant(d.changeGearCount)); }
-
-void ReadGearCount(Data& d, const ReadContext& context) {
-  double count = 1;  // a file without the count has one gear
-  MLibDataClass::ReadNumberField(context.stream, "N CHANGE RATIOS", count);
-  const int32_t whole = WholeValue(count, "N CHANGE RATIOS");
-  if (whole > Gearbox::kMaxChangeGears) {
+// Refused above ten as soon as it is read: the gear lists after it are read for each gear it counts.
+void CheckGearCount(const Data& d) {
+  if (d.changeGearCount > Gearbox::kMaxChangeGears) {
     platform::Raise(err::kArgumentOutOfRange, "Gearbox.ChangeGearCount",
                     "Change gear number count must be less than or equal to " + std::to_string(Gearbox::kMaxChangeGears));
   }
-  d.changeGearCount = whole;
 }
 
-// One "RATIO n" field per gear in use (0, teeth in, teeth out, change-up and change-down speed, change
-// time; gear 1 has no change time), then the input, transfer and final-drive pairs as "OTHER 1" to 3.
+// One "RATIO n" field per gear in use: 0, teeth in, teeth out, change-up and change-down speed, change
+// time (gear 1 has no change time).
 void WriteGears(const Data& d, bku::CFileStream& fs) {
   using platform::Variant;
   for (int32_t g = 1; g <= d.changeGearCount; ++g) {
@@ -182,6 +161,11 @@ void WriteGears(const Data& d, bku::CFileStream& fs) {
                 Variant::List({Variant(0), Variant(d.teethIn[i]), Variant(d.teethOut[i]), Variant(d.changeUpRpm[i]),
                                Variant(d.changeDownRpm[i]), changeTime}));
   }
+}
+
+// The input, transfer and final-drive pairs as "OTHER 1" to 3: 0, teeth in, teeth out.
+void WritePairs(const Data& d, bku::CFileStream& fs) {
+  using platform::Variant;
   for (int32_t pair = 1; pair <= 3; ++pair) {
     const std::size_t i = static_cast<std::size_t>(pair + 10);
     fs.AddField("OTHER" + platform::SignedNumberText(pair),
@@ -191,10 +175,8 @@ void WriteGears(const Data& d, bku::CFileStream& fs) {
 
 void ReadGears(Data& d, const ReadContext& context) {
   bku::CFileStream& fs = context.stream;
-  // Layouts by version: one change time for all gears before 2.2, the fixed pairs under OTHER 1 to 3
-  // from 2.3 on (OTHER 8 to 10 before).
+  // Before 2.2 one change time served all gears.
   const bool singleChangeTime = !context.VersionHolds("2.2", nullptr);
-  const bool pairsFromOne = context.VersionHolds("2.3", nullptr);
   double commonChangeTime = 0;
   if (singleChangeTime) MLibDataClass::ReadNumberField(fs, "CHANGE TIME", commonChangeTime);
   for (int32_t g = 1; g <= d.changeGearCount; ++g) {
@@ -209,10 +191,15 @@ void ReadGears(Data& d, const ReadContext& context) {
     d.changeDownRpm[i] = WholeValue(values.size() == 4 ? values[3] : values[4], name);
     if (g >= 2) d.changeTimes[i] = readsChangeTime ? values[5] : commonChangeTime;
   }
+}
+
+void ReadPairs(Data& d, const ReadContext& context) {
+  // From 2.3 on the pairs stand under OTHER 1 to 3, before under OTHER 8 to 10.
+  const bool pairsFromOne = context.VersionHolds("2.3", nullptr);
   for (int32_t index = Gearbox::kInputPair; index <= Gearbox::kFinalDrivePair; ++index) {
     const std::size_t i = static_cast<std::size_t>(index);
     const std::string name = "OTHER" + platform::SignedNumberText(pairsFromOne ? index - 10 : index - 3);
-    const std::vector<double> values = FieldValues(fs, name, 2);
+    const std::vector<double> values = FieldValues(context.stream, name, 2);
     d.teethIn[i] = WholeValue(values[1], name);
     d.teethOut[i] = WholeValue(values[2], name);
   }
@@ -226,6 +213,10 @@ bool GearsDiffer(const Data& a, const Data& b) {
       return true;
     if (g >= 2 && MLibDataClass::NumbersDiffer(a.changeTimes[i], b.changeTimes[i], 5)) return true;
   }
+  return false;
+}
+
+bool PairsDiffer(const Data& a, const Data& b) {
   for (int32_t index = Gearbox::kInputPair; index <= Gearbox::kFinalDrivePair; ++index) {
     const std::size_t i = static_cast<std::size_t>(index);
     if (a.teethIn[i] != b.teethIn[i] || a.teethOut[i] != b.teethOut[i]) return true;
@@ -238,12 +229,15 @@ bool GearsDiffer(const Data& a, const Data& b) {
 const FieldList<Gearbox::Data>& Gearbox::Fields() {
   using F = FieldList<Data>;
   static const F fields{
-      F::Number("CHANGE DELAY", &Data::changeDelay).Units(eUCTime).Compare(5),
-      F::Number("P EFF", &Data::mechanicalEfficiency).Units(eUCScalar_percent).Compare(5).Default(1).AbsentReads(0),
-      F::Custom("N CHANGE RATIOS", WriteGearCount, ReadGearCount,
-                [](const Data& a, const Data& b) { return a.changeGearCount != b.changeGearCount; }),
+      F::Number("CHANGE DELAY", kChangeDelay).Compare(5),
+      F::Number("P EFF", kMechanicalEfficiency).Compare(5).AbsentReads(0),
+      // A file without the count has one gear.
+      F::Integer("N CHANGE RATIOS", &Data::changeGearCount).AbsentReads(1).CheckedWith(CheckGearCount),
       F::Flag("IS CVT", &Data::isCVT),
+      // Custom: one field per gear in use holds that gear's list of values (older files one change time).
       F::Custom("RATIO 1", WriteGears, ReadGears, GearsDiffer),
+      // Custom: each pair's teeth stand as a list in one field, numbered 8 to 10 before 2.3.
+      F::Custom("OTHER 1", WritePairs, ReadPairs, PairsDiffer),
   };
   return fields;
 }

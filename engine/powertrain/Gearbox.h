@@ -11,9 +11,18 @@
 #include <vector>
 
 #include "foundation/DataComponent.h"
+#include "foundation/FieldAccess.h"
+#include "foundation/UnitsClasses.h"
 #include "utilities/Common.h"
 
 namespace velmora {
+
+namespace gears {
+/// A change gear number, 1 to 10.
+constexpr bool ChangeGear(int32_t gear) noexcept { return gear >= 1 && gear <= 10; }
+/// Raises 8004843F, source "Gearbox." and the property's name, for a change gear number outside 1 to 10.
+[[noreturn]] void RaiseChangeGearNumber(const char* property, int32_t gear);
+}  // namespace gears
 
 class Gearbox : public Component<Gearbox> {
 public:
@@ -40,6 +49,23 @@ public:
   };
   /// The gearbox file's fields.
   static const FieldList<Data>& Fields();
+
+  /// The values of the change gears (numbered 1 to 10), as their accessors reach them.
+  using GearCount = IndexedQuantity<Data, int32_t, 11>;
+  using GearTeeth = IndexedQuantity<Data, int32_t, 14>;
+  static constexpr GearCount kChangeDownRPM{&Data::changeDownRpm, {}, gears::ChangeGear, gears::RaiseChangeGearNumber,
+                                            "ChangeDownRPM"};
+  static constexpr GearCount kChangeUpRPM{&Data::changeUpRpm, {}, gears::ChangeGear, gears::RaiseChangeGearNumber,
+                                          "ChangeUpRPM"};
+  static constexpr GearTeeth kChangeGearTeethIn{&Data::teethIn, {}, gears::ChangeGear, gears::RaiseChangeGearNumber,
+                                                "ChangeGearTeethIn"};
+  static constexpr GearTeeth kChangeGearTeethOut{&Data::teethOut, {}, gears::ChangeGear, gears::RaiseChangeGearNumber,
+                                                 "ChangeGearTeethOut"};
+  /// Gear 1 has no change time: it reads 0 and is not set.
+  static constexpr IndexedQuantity<Data, double, 11> kChangeTimes{&Data::changeTimes, {eUCTime}, gears::ChangeGear,
+                                                                  gears::RaiseChangeGearNumber, "ChangeTimes"};
+  static constexpr Quantity<Data> kChangeDelay{&Data::changeDelay, {eUCTime}};
+  static constexpr Quantity<Data> kMechanicalEfficiency{&Data::mechanicalEfficiency, {eUCScalar_percent}};
 
   /// A gearbox at its defaults (six gears, all tooth counts and ratios 1, efficiency 1).
   Gearbox() { Initialise(); }
@@ -127,5 +153,8 @@ private:
   Data data_;
   std::array<double, 14> ratio_{};  ///< derived: 1 to 10 gears, 11 input, 12 transfer, 13 final drive
 };
+
+static_assert(gears::ChangeGear(Gearbox::kMaxChangeGears) && !gears::ChangeGear(Gearbox::kMaxChangeGears + 1),
+              "the change gear rule follows the highest number of change gears");
 
 }  // namespace velmora

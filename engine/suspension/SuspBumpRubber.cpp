@@ -61,7 +61,8 @@ bool PairsDiffer(const SuspBumpRubber::Data& a, const SuspBumpRubber::Data& b) {
 const FieldList<SuspBumpRubber::Data>& SuspBumpRubber::Fields() {
   using F = FieldList<Data>;
   static const F fields{
-      F::Number("HEIGHT", &Data::freeHeight).Units(eUCDisplacement).Compare(3),
+      F::Number("HEIGHT", kFreeHeight).Compare(3),
+      // Custom: one numbered pair per item of the count.
       F::Custom("N ITEMS", WritePairs, ReadPairs, PairsDiffer),
   };
   return fields;
@@ -113,13 +114,10 @@ void SuspBumpRubber::SetForceDisplacementTable(const DoubleArray& table, int32_t
   data_.pointCount = n < 0 ? 0 : n;
 }
 
-double SuspBumpRubber::FreeHeight(int32_t aeUnitsName) const {
-  return aeUnitsName == eUCDisplacement_mm ? data_.freeHeight
-                                           : Units().CExtVal(data_.freeHeight, eUCDisplacement, aeUnitsName);
-}
+double SuspBumpRubber::FreeHeight(int32_t aeUnitsName) const { return kFreeHeight.Get(data_, Units(), aeUnitsName); }
 
 void SuspBumpRubber::SetFreeHeight(double value, int32_t aeUnitsName) {
-  data_.freeHeight = Units().CIntVal(value, eUCDisplacement, aeUnitsName);
+  kFreeHeight.Set(data_, value, Units(), aeUnitsName);
 }
 
 double SuspBumpRubber::FindForce(double compression) const {

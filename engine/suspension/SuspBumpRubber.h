@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/DataComponent.h"
+#include "foundation/FieldAccess.h"
 #include "suspension/SuspFileFields.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
@@ -30,6 +31,8 @@ public:
   };
   /// The bump rubber file's fields.
   static const FieldList<Data>& Fields();
+  /// The free height with its units, as its accessors and its file field reach it.
+  static constexpr Quantity<Data> kFreeHeight{&Data::freeHeight, {eUCDisplacement}};
 
   /// A rubber at its defaults (free height 0, no data pairs).
   SuspBumpRubber() { Initialise(); }

@@ -91,6 +91,7 @@ void ValidateItems(const InventoryItemArray& items, const char* kind, std::strin
 const FieldList<SuspInventory::Data>& SuspInventory::Fields() {
   using F = FieldList<Data>;
   static const F fields{
+      // Custom: each inventory is a count and then one numbered field per item.
       F::Custom(
           "SPRING INVENTORY COUNT",
           [](const Data& d, bku::CFileStream& fs) {

@@ -59,6 +59,7 @@ bool PairsDiffer(const SuspCurveData& a, const SuspCurveData& b) {
 template <class Derived>
 const FieldList<SuspCurveData>& SuspCurve<Derived>::Fields() {
   using F = FieldList<Data>;
+  // Custom: one numbered pair per point of the count.
   static const F fields{F::Custom("DATA COUNT", WritePairs, ReadPairs, PairsDiffer)};
   return fields;
 }

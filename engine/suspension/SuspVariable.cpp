@@ -162,11 +162,12 @@ DoubleArray ReadLegacyTable(const FieldIndex& index, const std::string& key, int
 const FieldList<SuspVariable::Data>& SuspVariable::Fields() {
   using F = FieldList<Data>;
   static const F fields{
-      F::Integer("HAND", &Data::hand).Default(ePosLH),
+      F::Integer("HAND", &Data::hand),
       F::Integer("STEERING GEOMETRY TYPE", &Data::steeringGeometryType),
       // The counts shape the pages, which are compared whole.
-      F::Integer("STRUT LENGTH COUNT", &Data::n).Default(1).Since("2.0").NotCompared(),
-      F::Integer("RACK TRAVEL COUNT", &Data::m).Default(1).Since("2.0").NotCompared(),
+      F::Integer("STRUT LENGTH COUNT", &Data::n).Since("2.0").NotCompared(),
+      F::Integer("RACK TRAVEL COUNT", &Data::m).Since("2.0").NotCompared(),
+      // Custom: the geometry pages, each a table shaped by the counts before them.
       F::Custom("SUSPENSION DATA TYPE COUNT", WritePages, ReadPages, PagesDiffer),
       F::Table2d("STEERING DATA TABLE", &Data::steering)
           .Compare(3)

@@ -26,42 +26,40 @@ namespace {
 
 bool IsAxle(int32_t p) noexcept { return p == ePosF || p == ePosR; }
 bool IsCorner(int32_t p) noexcept { return p >= ePosFL && p <= ePosRR; }
-bool IsStrutPosition(int32_t p) noexcept { return IsAxle(p) || IsCorner(p); }
-bool IsSetupRideHeightCorner(int32_t p) noexcept { return p >= ePosFL && p <= ePosRL; }
 bool IsForceAxis(int32_t a) noexcept { return a >= 0 && a <= 2; }
 constexpr int32_t kMomentAxis = 5;
 
 std::size_t Index(int32_t p) noexcept { return static_cast<std::size_t>(p); }
 
-void RequireAxle(int32_t p) {
-  if (!IsAxle(p)) RaiseInvalidPosition();
-}
 void RequireCorner(int32_t p) {
   if (!IsCorner(p)) RaiseInvalidPosition();
 }
 void RequireStrutPosition(int32_t p) {
-  if (!IsStrutPosition(p)) RaiseInvalidPosition();
+  if (!positions::AxleOrCorner(p)) RaiseInvalidPosition();
 }
-void RequireForceAxis(int32_t axis, int32_t p) {
+
+// The moment's stiffnesses are asked for with axis 5: the axle, once the axis is checked.
+int32_t MomentAxle(int32_t axis, int32_t p) {
+  if (axis != kMomentAxis) RaiseInvalidPosition();
+  return p;
+}
+
+// An axle's force stiffness of axis 0, 1 or 2, as held.
+template <class Table>
+auto& ForceStiffness(Table& table, int32_t axis, int32_t p) {
   if (!IsForceAxis(axis) || !IsAxle(p)) RaiseInvalidPosition();
-}
-void RequireMomentAxis(int32_t axis, int32_t p) {
-  if (axis != kMomentAxis || !IsAxle(p)) RaiseInvalidPosition();
+  return table[static_cast<std::size_t>(axis)][Index(p)];
 }
 
-double Out(const UnitsConverter& converter, double held, int32_t unitsClass, int32_t units) {
-  return converter.CExtVal(held, unitsClass, units);
-}
-double In(const UnitsConverter& converter, double value, int32_t unitsClass, int32_t units) {
-  return converter.CIntVal(value, unitsClass, units);
+double ForceStiffnessOut(const UnitsConverter& units, const Suspension::AxisTable& table, int32_t axis, int32_t p,
+                         int32_t unit) {
+  return Suspension::kStiffnessForceUnits.Out(units, ForceStiffness(table, axis, p), unit);
 }
 
-// Quantities per millimetre convert with the displacement class the other way round.
-double OutPerLength(const UnitsConverter& converter, double held, int32_t units) {
-  return converter.CIntVal(held, eUCDisplacement, units);
-}
-double InPerLength(const UnitsConverter& converter, double value, int32_t units) {
-  return converter.CExtVal(value, eUCDisplacement, units);
+void SetForceStiffness(const UnitsConverter& units, Suspension::AxisTable& table, int32_t axis, int32_t p, double value,
+                       int32_t unit) {
+  double& held = ForceStiffness(table, axis, p);  // checked before anything is converted
+  held = Suspension::kStiffnessForceUnits.In(units, value, unit);
 }
 
 }  // namespace
@@ -137,35 +135,23 @@ void Suspension::TakeData(DataComponent&& other) {
 
 // --- properties ---------------------------------------------------------------------------------
 
-double Suspension::VelocityRatioFixed(int32_t anPosition) const {
-  RequireStrutPosition(anPosition);
-  return data_.velocityRatioFixed[Index(anPosition)];
-}
+double Suspension::VelocityRatioFixed(int32_t anPosition) const { return kVelocityRatioFixed.Held(data_, anPosition); }
 
 void Suspension::SetVelocityRatioFixed(int32_t anPosition, double value) {
-  RequireStrutPosition(anPosition);
-  data_.velocityRatioFixed[Index(anPosition)] = value;
+  kVelocityRatioFixed.SetHeld(data_, anPosition, value);
 }
 
 double Suspension::RollCentreHeightRef(int32_t anPosition, int32_t aeUnitsName) const {
-  RequireAxle(anPosition);
-  return Out(Units(), data_.rollCentreHeightRef[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return kRollCentreHeightRef.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Suspension::SetRollCentreHeightRef(int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireAxle(anPosition);
-  data_.rollCentreHeightRef[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
+  kRollCentreHeightRef.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
-const std::string& Suspension::ARBName(int32_t anPosition) const {
-  RequireAxle(anPosition);
-  return data_.arbName[Index(anPosition)];
-}
+const std::string& Suspension::ARBName(int32_t anPosition) const { return kARBName.Held(data_, anPosition); }
 
-void Suspension::SetARBName(int32_t anPosition, std::string value) {
-  RequireAxle(anPosition);
-  data_.arbName[Index(anPosition)] = std::move(value);
-}
+void Suspension::SetARBName(int32_t anPosition, std::string value) { kARBName.SetHeld(data_, anPosition, std::move(value)); }
 
 double Suspension::ARBRate(int32_t, int32_t) const {
   platform::Raise(platform::err::kInvalidPropertyValue, kApplicationName,
@@ -178,184 +164,138 @@ void Suspension::SetARBRate(int32_t, double, int32_t) {
 }
 
 double Suspension::ARBRatio(int32_t anPosition, int32_t aeUnitsName) const {
-  RequireAxle(anPosition);
-  return OutPerLength(Units(), data_.arbRatio[Index(anPosition)], aeUnitsName);
+  return kARBRatio.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Suspension::SetARBRatio(int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireAxle(anPosition);
-  data_.arbRatio[Index(anPosition)] = InPerLength(Units(), value, aeUnitsName);
+  kARBRatio.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Suspension::ARBTorsionalRate(int32_t anPosition, int32_t aeUnitsName) const {
-  RequireAxle(anPosition);
-  return Out(Units(), data_.arbTorsionalRate[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
+  return kARBTorsionalRate.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Suspension::SetARBTorsionalRate(int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireAxle(anPosition);
-  data_.arbTorsionalRate[Index(anPosition)] = In(Units(), value, eUCTorsionalSpringRate, aeUnitsName);
+  kARBTorsionalRate.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Suspension::BumpTravel(int32_t anPosition, int32_t aeUnitsName) const {
-  RequireStrutPosition(anPosition);
-  return Out(Units(), data_.bumpTravel[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return kBumpTravel.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Suspension::SetBumpTravel(int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireStrutPosition(anPosition);
-  data_.bumpTravel[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
+  kBumpTravel.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Suspension::DroopTravel(int32_t anPosition, int32_t aeUnitsName) const {
-  RequireStrutPosition(anPosition);
-  return Out(Units(), data_.droopTravel[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return kDroopTravel.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Suspension::SetDroopTravel(int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireStrutPosition(anPosition);
-  data_.droopTravel[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
+  kDroopTravel.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Suspension::SpringRate(int32_t anPosition, int32_t aeUnitsName) const {
-  RequireStrutPosition(anPosition);
-  return Out(Units(), data_.springRate[Index(anPosition)], eUCSpringRate, aeUnitsName);
+  return kSpringRate.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Suspension::SetSpringRate(int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireStrutPosition(anPosition);
-  data_.springRate[Index(anPosition)] = In(Units(), value, eUCSpringRate, aeUnitsName);
+  kSpringRate.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
-const std::string& Suspension::SpringName(int32_t anPosition) const {
-  RequireStrutPosition(anPosition);
-  return data_.springName[Index(anPosition)];
-}
+const std::string& Suspension::SpringName(int32_t anPosition) const { return kSpringName.Held(data_, anPosition); }
 
 void Suspension::SetSpringName(int32_t anPosition, std::string value) {
-  RequireStrutPosition(anPosition);
-  data_.springName[Index(anPosition)] = std::move(value);
+  kSpringName.SetHeld(data_, anPosition, std::move(value));
 }
 
 double Suspension::StrutLengthSetup(int32_t anPosition, int32_t aeUnitsName) const {
-  RequireStrutPosition(anPosition);
-  return Out(Units(), data_.strutLengthSetup[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return kStrutLengthSetup.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Suspension::SetStrutLengthSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireStrutPosition(anPosition);
-  data_.strutLengthSetup[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
+  kStrutLengthSetup.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
-double Suspension::CamberSetup(int32_t anPosition) const {
-  RequireCorner(anPosition);
-  return data_.camberSetup[Index(anPosition)];
-}
+double Suspension::CamberSetup(int32_t anPosition) const { return kCamberSetup.Held(data_, anPosition); }
 
-void Suspension::SetCamberSetup(int32_t anPosition, double value) {
-  RequireCorner(anPosition);
-  data_.camberSetup[Index(anPosition)] = value;
-}
+void Suspension::SetCamberSetup(int32_t anPosition, double value) { kCamberSetup.SetHeld(data_, anPosition, value); }
 
 double Suspension::DamperPreload(int32_t anPosition, int32_t aeUnitsName) const {
-  RequireCorner(anPosition);
-  return Out(Units(), data_.damperPreload[Index(anPosition)], eUCForce, aeUnitsName);
+  return kDamperPreload.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Suspension::SetDamperPreload(int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireCorner(anPosition);
-  data_.damperPreload[Index(anPosition)] = In(Units(), value, eUCForce, aeUnitsName);
+  kDamperPreload.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Suspension::SpringPreload(int32_t anPosition, int32_t aeUnitsName) const {
-  RequireCorner(anPosition);
-  return Out(Units(), data_.springPreload[Index(anPosition)], eUCForce, aeUnitsName);
+  return kSpringPreload.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Suspension::SetSpringPreload(int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireCorner(anPosition);
-  data_.springPreload[Index(anPosition)] = In(Units(), value, eUCForce, aeUnitsName);
+  kSpringPreload.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Suspension::VerticalInstallationRate(int32_t anPosition, int32_t aeUnitsName) const {
-  RequireCorner(anPosition);
-  return Out(Units(), data_.verticalInstallationRate[Index(anPosition)], eUCSpringRate, aeUnitsName);
+  return kVerticalInstallationRate.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Suspension::SetVerticalInstallationRate(int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireCorner(anPosition);
-  data_.verticalInstallationRate[Index(anPosition)] = In(Units(), value, eUCSpringRate, aeUnitsName);
+  kVerticalInstallationRate.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Suspension::RideHeightSetup(int32_t anPosition, int32_t aeUnitsName) const {
-  if (!IsSetupRideHeightCorner(anPosition)) RaiseInvalidPosition();
-  return Out(Units(), data_.rideHeightSetup[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return kRideHeightSetup.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Suspension::SetRideHeightSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
-  if (!IsSetupRideHeightCorner(anPosition)) RaiseInvalidPosition();
-  data_.rideHeightSetup[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
+  kRideHeightSetup.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Suspension::DroopGapCentre(int32_t anPosition, int32_t aeUnitsName) const {
-  RequireAxle(anPosition);
-  return Out(Units(), data_.droopGapCentre[Index(anPosition)], eUCDisplacement, aeUnitsName);
+  return kDroopGapCentre.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Suspension::SetDroopGapCentre(int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireAxle(anPosition);
-  data_.droopGapCentre[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
+  kDroopGapCentre.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Suspension::CamberStiffnessForce(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
-  RequireForceAxis(anAxis, anPosition);
-  return Out(Units(), data_.camberStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)],
-             eUCAngularSpringRate, aeUnitsName);
+  return ForceStiffnessOut(Units(), data_.camberStiffnessForce, anAxis, anPosition, aeUnitsName);
 }
 
 void Suspension::SetCamberStiffnessForce(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireForceAxis(anAxis, anPosition);
-  data_.camberStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)] =
-      In(Units(), value, eUCAngularSpringRate, aeUnitsName);
+  SetForceStiffness(Units(), data_.camberStiffnessForce, anAxis, anPosition, value, aeUnitsName);
 }
 
 double Suspension::CamberStiffnessMoment(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
-  RequireMomentAxis(anAxis, anPosition);
-  return Out(Units(), data_.camberStiffnessMoment[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
+  return kCamberStiffnessMoment.Get(data_, MomentAxle(anAxis, anPosition), Units(), aeUnitsName);
 }
 
 void Suspension::SetCamberStiffnessMoment(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireMomentAxis(anAxis, anPosition);
-  data_.camberStiffnessMoment[Index(anPosition)] = In(Units(), value, eUCTorsionalSpringRate, aeUnitsName);
+  kCamberStiffnessMoment.Set(data_, MomentAxle(anAxis, anPosition), value, Units(), aeUnitsName);
 }
 
 double Suspension::ToeStiffnessForce(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
-  RequireForceAxis(anAxis, anPosition);
-  return Out(Units(), data_.toeStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)],
-             eUCAngularSpringRate, aeUnitsName);
+  return ForceStiffnessOut(Units(), data_.toeStiffnessForce, anAxis, anPosition, aeUnitsName);
 }
 
 void Suspension::SetToeStiffnessForce(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireForceAxis(anAxis, anPosition);
-  data_.toeStiffnessForce[static_cast<std::size_t>(anAxis)][Index(anPosition)] =
-      In(Units(), value, eUCAngularSpringRate, aeUnitsName);
+  SetForceStiffness(Units(), data_.toeStiffnessForce, anAxis, anPosition, value, aeUnitsName);
 }
 
 double Suspension::ToeStiffnessMoment(int32_t anAxis, int32_t anPosition, int32_t aeUnitsName) const {
-  RequireMomentAxis(anAxis, anPosition);
-  return Out(Units(), data_.toeStiffnessMoment[Index(anPosition)], eUCTorsionalSpringRate, aeUnitsName);
+  return kToeStiffnessMoment.Get(data_, MomentAxle(anAxis, anPosition), Units(), aeUnitsName);
 }
 
 void Suspension::SetToeStiffnessMoment(int32_t anAxis, int32_t anPosition, double value, int32_t aeUnitsName) {
-  RequireMomentAxis(anAxis, anPosition);
-  data_.toeStiffnessMoment[Index(anPosition)] = In(Units(), value, eUCTorsionalSpringRate, aeUnitsName);
+  kToeStiffnessMoment.Set(data_, MomentAxle(anAxis, anPosition), value, Units(), aeUnitsName);
 }
 
-double Suspension::RackRatio(int32_t aeUnitsName) const { return OutPerLength(Units(), data_.rackRatio, aeUnitsName); }
+double Suspension::RackRatio(int32_t aeUnitsName) const { return kRackRatio.Get(data_, Units(), aeUnitsName); }
 
-void Suspension::SetRackRatio(double value, int32_t aeUnitsName) {
-  data_.rackRatio = InPerLength(Units(), value, aeUnitsName);
-}
+void Suspension::SetRackRatio(double value, int32_t aeUnitsName) { kRackRatio.Set(data_, value, Units(), aeUnitsName); }
 
 // --- components ---------------------------------------------------------------------------------
 

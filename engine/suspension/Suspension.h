@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/DataComponent.h"
+#include "foundation/FieldAccess.h"
 #include "foundation/MMaths.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
@@ -77,8 +78,42 @@ public:
     std::string suspInventoryComponentName;
     AxisTable toeStiffnessForce{};
     PositionTable toeStiffnessMoment{};
-    PositionTable velocityRatioFixed{};
+    PositionTable velocityRatioFixed{0, 1, 1, 0, 0, 0, 0, 0};  ///< a centre element's is 1, a corner's 0
   };
+  /// The per-position values with their units and positions, as the accessors, the file's fields and the
+  /// sweep catalogue reach them. Axles are the centre elements' or the axles' own, as each property says.
+  using PositionValue = IndexedQuantity<Data, double, 8>;
+  using PositionName = IndexedQuantity<Data, std::string, 8>;
+  static constexpr PositionValue kVelocityRatioFixed{&Data::velocityRatioFixed, {}, positions::AxleOrCorner};
+  static constexpr PositionValue kRollCentreHeightRef{&Data::rollCentreHeightRef, {eUCDisplacement}, positions::Axle};
+  static constexpr PositionName kARBName{&Data::arbName, {}, positions::Axle};
+  /// Degrees per millimetre: per unit of the displacement class.
+  static constexpr PositionValue kARBRatio{&Data::arbRatio, {eUCDisplacement, true}, positions::Axle};
+  static constexpr PositionValue kARBTorsionalRate{&Data::arbTorsionalRate, {eUCTorsionalSpringRate}, positions::Axle};
+  static constexpr PositionValue kBumpTravel{&Data::bumpTravel, {eUCDisplacement}, positions::AxleOrCorner};
+  static constexpr PositionValue kDroopTravel{&Data::droopTravel, {eUCDisplacement}, positions::AxleOrCorner};
+  static constexpr PositionValue kSpringRate{&Data::springRate, {eUCSpringRate}, positions::AxleOrCorner};
+  static constexpr PositionName kSpringName{&Data::springName, {}, positions::AxleOrCorner};
+  static constexpr PositionValue kStrutLengthSetup{&Data::strutLengthSetup, {eUCDisplacement}, positions::AxleOrCorner};
+  /// Degrees, the angle class's one unit: its accessors take no unit.
+  static constexpr PositionValue kCamberSetup{&Data::camberSetup, {eUCAngle}, positions::Corner};
+  static constexpr PositionValue kDamperPreload{&Data::damperPreload, {eUCForce}, positions::Corner};
+  static constexpr PositionValue kSpringPreload{&Data::springPreload, {eUCForce}, positions::Corner};
+  static constexpr PositionValue kVerticalInstallationRate{&Data::verticalInstallationRate, {eUCSpringRate},
+                                                           positions::Corner};
+  /// FL, FR and RL: the rear right follows from the other three.
+  static constexpr PositionValue kRideHeightSetup{&Data::rideHeightSetup, {eUCDisplacement},
+                                                  positions::CornerButRearRight};
+  static constexpr PositionValue kDroopGapCentre{&Data::droopGapCentre, {eUCDisplacement}, positions::Axle};
+  /// The compliance stiffnesses of an axle: per force axis 0 to 2 and for the moment (axis 5).
+  static constexpr UnitsRule kStiffnessForceUnits{eUCAngularSpringRate};
+  static constexpr PositionValue kCamberStiffnessMoment{&Data::camberStiffnessMoment, {eUCTorsionalSpringRate},
+                                                        positions::Axle};
+  static constexpr PositionValue kToeStiffnessMoment{&Data::toeStiffnessMoment, {eUCTorsionalSpringRate},
+                                                     positions::Axle};
+  /// Degrees per millimetre: per unit of the displacement class.
+  static constexpr Quantity<Data> kRackRatio{&Data::rackRatio, {eUCDisplacement, true}};
+
   /// The suspension file's fields: the module's own, then 12 for each of corners 4 to 6 and 11 for
   /// corner 7, then 17 for each axle, and the spring and anti-roll bar names while an inventory is named.
   static const FieldList<Data>& Fields();

@@ -50,16 +50,10 @@ const char* AxisKey(const char* word, int32_t axis, int32_t axle) {
 
 bool NamesInventory(const Data& d) { return !MServices::BlankIfNone(d.suspInventoryComponentName).empty(); }
 
-F::Entry NumberAt(const char* key, std::function<double&(Data&)> get) {
-  F::Entry e;
-  e.info.key = key;
-  e.info.kind = FieldKind::Number;
-  e.at = [get = std::move(get)](Data& d) -> void* { return &get(d); };
-  return e;
-}
+F::Entry Position(const char* key, const Suspension::PositionValue& value, int32_t p) { return F::Number(key, value, p); }
 
-F::Entry Position(const char* key, Suspension::PositionTable Data::*member, int32_t p) {
-  return F::Number(key, member, Index(p));
+F::Entry Name(const char* key, const Suspension::PositionName& name, int32_t p) {
+  return F::Field(FieldKind::Text, key, name, p);
 }
 
 F::Entry Name(const char* key, Suspension::PositionNames Data::*member, int32_t p) {
@@ -70,65 +64,58 @@ F::Entry Name(const char* key, Suspension::PositionNames Data::*member, int32_t 
 // by their axle (both front corners read "MAX TRAVEL 1", as the front centre element does).
 std::vector<F::Entry> Declare(bool axleKeysForCorners) {
   std::vector<F::Entry> v;
-  v.push_back(F::Flag("FIXED CHAR", &Data::isFixedCharacteristics).Default(1));
+  v.push_back(F::Flag("FIXED CHAR", &Data::isFixedCharacteristics));
   for (int32_t c = ePosFL; c <= ePosRR; ++c) {
     const int32_t k = axleKeysForCorners ? MServices::AxleOfCorner(c) : c;
     // The rear-right setup ride height follows from the other three and is no data.
-    if (c != ePosRR) v.push_back(Position(Numbered("RH STATIC", k), &Data::rideHeightSetup, c).Units(eUCDisplacement).Compare(3));
-    v.push_back(Position(Numbered("MAX TRAVEL", k), &Data::bumpTravel, c).Units(eUCDisplacement).Compare(3));
-    v.push_back(Position(Numbered("DROOP TRAVEL", k), &Data::droopTravel, c).Units(eUCDisplacement).Compare(3));
-    v.push_back(Position(Numbered("K SPRING", k), &Data::springRate, c).Units(eUCSpringRate).Compare(3));
-    v.push_back(Name(Numbered("SPRING NAME", k), &Data::springName, c).WrittenWhen(NamesInventory));
-    v.push_back(Position(Numbered("K INSTALL", k), &Data::verticalInstallationRate, c).Units(eUCSpringRate).Compare(3));
-    v.push_back(Position(Numbered("P DAMPER", k), &Data::damperPreload, c).Units(eUCForce).Compare(3));
-    v.push_back(Position(Numbered("P SPRING", k), &Data::springPreload, c).Units(eUCForce).Compare(3));
-    v.push_back(Position(Numbered("DL STATIC", k), &Data::strutLengthSetup, c).Units(eUCDisplacement).Compare(3));
-    v.push_back(Position(Numbered("VEL RATIO", k), &Data::velocityRatioFixed, c).Compare(5));
-    v.push_back(Position(Numbered("CAMBER", k), &Data::camberSetup, c).Units(eUCAngle).Compare(3));
+    if (c != ePosRR) v.push_back(Position(Numbered("RH STATIC", k), Suspension::kRideHeightSetup, c).Compare(3));
+    v.push_back(Position(Numbered("MAX TRAVEL", k), Suspension::kBumpTravel, c).Compare(3));
+    v.push_back(Position(Numbered("DROOP TRAVEL", k), Suspension::kDroopTravel, c).Compare(3));
+    v.push_back(Position(Numbered("K SPRING", k), Suspension::kSpringRate, c).Compare(3));
+    v.push_back(Name(Numbered("SPRING NAME", k), Suspension::kSpringName, c).WrittenWhen(NamesInventory));
+    v.push_back(Position(Numbered("K INSTALL", k), Suspension::kVerticalInstallationRate, c).Compare(3));
+    v.push_back(Position(Numbered("P DAMPER", k), Suspension::kDamperPreload, c).Compare(3));
+    v.push_back(Position(Numbered("P SPRING", k), Suspension::kSpringPreload, c).Compare(3));
+    v.push_back(Position(Numbered("DL STATIC", k), Suspension::kStrutLengthSetup, c).Compare(3));
+    v.push_back(Position(Numbered("VEL RATIO", k), Suspension::kVelocityRatioFixed, c).Compare(5));
+    v.push_back(Position(Numbered("CAMBER", k), Suspension::kCamberSetup, c).Compare(3));
     // Component titles compare without letter case (DataDiffers).
     v.push_back(Name(Numbered("BUMP RUBBER FILE", k), &Data::bumpRubberComponentName, c).NotCompared());
     v.push_back(Name(Numbered("SUSPVAR FILE", k), &Data::suspVariableComponentName, c).NotCompared());
   }
   for (int32_t m = ePosF; m <= ePosR; ++m) {
-    v.push_back(Position(Numbered("MAX TRAVEL", m), &Data::bumpTravel, m).Units(eUCDisplacement).Compare(3));
+    v.push_back(Position(Numbered("MAX TRAVEL", m), Suspension::kBumpTravel, m).Compare(3));
     v.push_back(Name(Numbered("BUMP RUBBER FILE", m), &Data::bumpRubberComponentName, m).NotCompared());
-    v.push_back(Position(Numbered("DROOP TRAVEL CENTRE", m), &Data::droopTravel, m).Units(eUCDisplacement).Compare(3));
-    v.push_back(Position(Numbered("DROOP GAP CENTRE", m), &Data::droopGapCentre, m).Units(eUCDisplacement).Compare(3));
-    v.push_back(Position(Numbered("ARB TORSIONAL RATE", m), &Data::arbTorsionalRate, m)
-                    .Units(eUCTorsionalSpringRate)
-                    .Compare(3));
-    // Degrees per millimetre: the displacement class converts it the other way round.
-    v.push_back(Position(Numbered("ARB RATIO", m), &Data::arbRatio, m).Compare(5));
-    v.push_back(Name(Numbered("ARB NAME", m), &Data::arbName, m).WrittenWhen(NamesInventory));
-    v.push_back(Name(Numbered("SPRING NAME CENTRE", m), &Data::springName, m).WrittenWhen(NamesInventory));
-    v.push_back(Position(Numbered("K SPRING CENTRE", m), &Data::springRate, m).Units(eUCSpringRate).Compare(3));
-    v.push_back(Position(Numbered("DL STATIC CENTRE", m), &Data::strutLengthSetup, m).Units(eUCDisplacement).Compare(3));
-    // A centre element's ratio is 1 at reset, but an older file without the key gives 0.
-    v.push_back(Position(Numbered("VEL RATIO CENTRE", m), &Data::velocityRatioFixed, m).Compare(5).Default(1).AbsentReads(0));
+    v.push_back(Position(Numbered("DROOP TRAVEL CENTRE", m), Suspension::kDroopTravel, m).Compare(3));
+    v.push_back(Position(Numbered("DROOP GAP CENTRE", m), Suspension::kDroopGapCentre, m).Compare(3));
+    v.push_back(Position(Numbered("ARB TORSIONAL RATE", m), Suspension::kARBTorsionalRate, m).Compare(3));
+    v.push_back(Position(Numbered("ARB RATIO", m), Suspension::kARBRatio, m).Compare(5));
+    v.push_back(Name(Numbered("ARB NAME", m), Suspension::kARBName, m).WrittenWhen(NamesInventory));
+    v.push_back(Name(Numbered("SPRING NAME CENTRE", m), Suspension::kSpringName, m).WrittenWhen(NamesInventory));
+    v.push_back(Position(Numbered("K SPRING CENTRE", m), Suspension::kSpringRate, m).Compare(3));
+    v.push_back(Position(Numbered("DL STATIC CENTRE", m), Suspension::kStrutLengthSetup, m).Compare(3));
+    // A centre element's ratio is 1 at reset (Data), but an older file without the key gives 0.
+    v.push_back(Position(Numbered("VEL RATIO CENTRE", m), Suspension::kVelocityRatioFixed, m).Compare(5).AbsentReads(0));
     for (int32_t a = 0; a <= 2; ++a) {
-      v.push_back(NumberAt(AxisKey("CAMBER STIFFNESS FORCE", a, m),
-                           [a, m](Data& d) -> double& { return d.camberStiffnessForce[Index(a)][Index(m)]; })
-                      .Units(eUCAngularSpringRate)
+      v.push_back(F::Number(AxisKey("CAMBER STIFFNESS FORCE", a, m),
+                            F::Ref<double>(&Data::camberStiffnessForce, Index(a), Index(m)))
+                      .Units(Suspension::kStiffnessForceUnits)
                       .Compare(3));
-      v.push_back(NumberAt(AxisKey("TOE STIFFNESS FORCE", a, m),
-                           [a, m](Data& d) -> double& { return d.toeStiffnessForce[Index(a)][Index(m)]; })
-                      .Units(eUCAngularSpringRate)
+      v.push_back(F::Number(AxisKey("TOE STIFFNESS FORCE", a, m),
+                            F::Ref<double>(&Data::toeStiffnessForce, Index(a), Index(m)))
+                      .Units(Suspension::kStiffnessForceUnits)
                       .Compare(3));
     }
-    v.push_back(Position(AxisKey("CAMBER STIFFNESS MOMENT", 5, m), &Data::camberStiffnessMoment, m)
-                    .Units(eUCTorsionalSpringRate)
-                    .Compare(3));
-    v.push_back(Position(AxisKey("TOE STIFFNESS MOMENT", 5, m), &Data::toeStiffnessMoment, m)
-                    .Units(eUCTorsionalSpringRate)
-                    .Compare(3));
+    v.push_back(Position(AxisKey("CAMBER STIFFNESS MOMENT", 5, m), Suspension::kCamberStiffnessMoment, m).Compare(3));
+    v.push_back(Position(AxisKey("TOE STIFFNESS MOMENT", 5, m), Suspension::kToeStiffnessMoment, m).Compare(3));
   }
   v.push_back(F::Number("ANTI DIVE", &Data::antiDiveFixed).Units(eUCAngle).Compare(3));
   v.push_back(F::Number("ANTI LIFT", &Data::antiLiftFixed).Units(eUCAngle).Compare(3));
   v.push_back(F::Number("ANTI RISE", &Data::antiRiseFixed).Units(eUCAngle).Compare(3));
   v.push_back(F::Number("ANTI SQUAT", &Data::antiSquatFixed).Units(eUCAngle).Compare(3));
-  v.push_back(Position("RC HEIGHT F", &Data::rollCentreHeightRef, ePosF).Units(eUCDisplacement).Compare(3));
-  v.push_back(Position("RC HEIGHT R", &Data::rollCentreHeightRef, ePosR).Units(eUCDisplacement).Compare(3));
-  v.push_back(F::Number("RACK RATIO", &Data::rackRatio).Compare(3).Default(1));  // degrees per millimetre
+  v.push_back(Position("RC HEIGHT F", Suspension::kRollCentreHeightRef, ePosF).Compare(3));
+  v.push_back(Position("RC HEIGHT R", Suspension::kRollCentreHeightRef, ePosR).Compare(3));
+  v.push_back(F::Number("RACK RATIO", Suspension::kRackRatio).Compare(3));
   v.push_back(F::Text("SUSP INVENTORY FILE", &Data::suspInventoryComponentName));
   return v;
 }
@@ -196,7 +183,7 @@ void Suspension::ReadFields(const ReadContext& context) {
   bku::CFileStream& fs = context.stream;
   // A text the file could not be written with again is refused here, before anything is taken in.
   for (const F::Entry& e : declared.Entries())
-    if (e.info.kind == FieldKind::Text) susp_fields::RequireWritableText(e.info.key, *static_cast<std::string*>(e.at(d)));
+    if (e.info.kind == FieldKind::Text) susp_fields::RequireWritableText(e.info.key, e.Value<std::string>(d));
 
   // The names go through their setters: "none" is no name, and a name marks its component for reading.
   const auto name = [](std::string& title, bool& changed) {

@@ -59,53 +59,39 @@ const FieldList<Environment::Data>& Environment::Fields() {
   // "ENV 2.0" lacks some of these keys: an absent number reads as 0 and an absent switch as False.
   // Altitude and its switch take no part in the comparison (see DiffersFromSnapshot).
   static const F fields{
-      F::Number("ALTITUDE", &Data::altitude).Units(eUCDistance).NotCompared(),
-      F::Number("PRESSURE", &Data::pressure).Units(eUCPressure).Compare(3).Default(1013.25).AbsentReads(0),
-      F::Number("TEMPERATURE", &Data::temperature).Units(eUCTemperature).Compare(3).Default(15).AbsentReads(0),
+      F::Number("ALTITUDE", kAltitude).NotCompared(),
+      F::Number("PRESSURE", kPressure).Compare(3).AbsentReads(0),
+      F::Number("TEMPERATURE", kTemperature).Compare(3).AbsentReads(0),
       F::Number("RELATIVE HUMIDITY", &Data::relativeHumidity).Compare(5),
       F::Number("DIRECTION", &Data::windDirection).Compare(3),
       F::Flag("USE ALTITUDE", &Data::useAltitude).NotCompared().AbsentReads(0),
-      F::Number("WINDSPEED", &Data::windSpeed).Units(eUCSpeed).Compare(3),
+      F::Number("WINDSPEED", kWindSpeed).Compare(3),
   };
   return fields;
 }
 
-double Environment::Altitude(int32_t aeUnitsName) const {
-  if (aeUnitsName == eUCDistance_m) return data_.altitude;
-  return Units().CExtVal(data_.altitude, eUCDistance, aeUnitsName);
-}
+double Environment::Altitude(int32_t aeUnitsName) const { return kAltitude.Get(data_, Units(), aeUnitsName); }
 
 void Environment::SetAltitude(double arAltitude, int32_t aeUnitsName) {
-  const double value = aeUnitsName == eUCDistance_m ? arAltitude : Units().CIntVal(arAltitude, eUCDistance, aeUnitsName);
-  data_.altitude = value;
+  kAltitude.Set(data_, arAltitude, Units(), aeUnitsName);
 }
 
-double Environment::Pressure(int32_t aeUnitsName) const {
-  if (aeUnitsName == eUCPressure_mBar) return data_.pressure;
-  return Units().CExtVal(data_.pressure, eUCPressure, aeUnitsName);
-}
+double Environment::Pressure(int32_t aeUnitsName) const { return kPressure.Get(data_, Units(), aeUnitsName); }
 
 void Environment::SetPressure(double arPressure, int32_t aeUnitsName) {
-  data_.pressure = aeUnitsName == eUCPressure_mBar ? arPressure : Units().CIntVal(arPressure, eUCPressure, aeUnitsName);
+  kPressure.Set(data_, arPressure, Units(), aeUnitsName);
 }
 
-double Environment::Temperature(int32_t aeUnitsName) const {
-  if (aeUnitsName == eUCTemperature_degC) return data_.temperature;
-  return Units().CExtVal(data_.temperature, eUCTemperature, aeUnitsName);
-}
+double Environment::Temperature(int32_t aeUnitsName) const { return kTemperature.Get(data_, Units(), aeUnitsName); }
 
 void Environment::SetTemperature(double arTemperature, int32_t aeUnitsName) {
-  data_.temperature = aeUnitsName == eUCTemperature_degC ? arTemperature
-                                                     : Units().CIntVal(arTemperature, eUCTemperature, aeUnitsName);
+  kTemperature.Set(data_, arTemperature, Units(), aeUnitsName);
 }
 
-double Environment::WindSpeed(int32_t aeUnitsName) const {
-  if (aeUnitsName == eUCSpeed_m_per_s) return data_.windSpeed;
-  return Units().CExtVal(data_.windSpeed, eUCSpeed, aeUnitsName);
-}
+double Environment::WindSpeed(int32_t aeUnitsName) const { return kWindSpeed.Get(data_, Units(), aeUnitsName); }
 
 void Environment::SetWindSpeed(double arWindSpeed, int32_t aeUnitsName) {
-  data_.windSpeed = aeUnitsName == eUCSpeed_m_per_s ? arWindSpeed : Units().CIntVal(arWindSpeed, eUCSpeed, aeUnitsName);
+  kWindSpeed.Set(data_, arWindSpeed, Units(), aeUnitsName);
 }
 
 void Environment::SetUseAltitude(bool abUseAltitude) {

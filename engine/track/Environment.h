@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/DataComponent.h"
+#include "foundation/FieldAccess.h"
 #include "foundation/UnitsClasses.h"
 #include "utilities/Common.h"
 
@@ -27,6 +28,11 @@ public:
   };
   /// The environment file's fields.
   static const FieldList<Data>& Fields();
+  /// The values with units, as their accessors, the file's fields and the sweep catalogue reach them.
+  static constexpr Quantity<Data> kAltitude{&Data::altitude, {eUCDistance}};
+  static constexpr Quantity<Data> kPressure{&Data::pressure, {eUCPressure}};
+  static constexpr Quantity<Data> kTemperature{&Data::temperature, {eUCTemperature}};
+  static constexpr Quantity<Data> kWindSpeed{&Data::windSpeed, {eUCSpeed}};
 
   /// A new environment at the defaults (15 °C, 1013.25 mbar, dry, still air), refreshed.
   Environment();

@@ -194,15 +194,17 @@ void ReadBoostDemandType(Data& d, const ReadContext& context) {
 const FieldList<Track::Data>& Track::Fields() {
   using F = FieldList<Data>;
   static const F fields{
-      F::Integer("RESOLUTION", &Data::resolution).Default(1000),
-      F::Integer("START ELEMENT", &Data::startElement).Default(1),
+      F::Integer("RESOLUTION", &Data::resolution),
+      F::Integer("START ELEMENT", &Data::startElement),
       F::Number("OFFICIAL LAP LENGTH", &Data::trackLengthOfficial).Units(eUCDistance).Compare(3),
       F::Flag("USE OFFICIAL LAP LENGTH", &Data::useOfficialTrackLength),
       F::Flag("USE REGEN TORQUE DEMAND", &Data::useRegenTorqueDemand).Since("2.9"),
+      // Custom: a value outside 0 to 2 is refused as it is read, before the element table after it.
       F::Custom(
           kBoostDemandType,
           [](const Data& d, bku::CFileStream& fs) { fs.AddField(kBoostDemandType, platform::Variant(d.boostDemandType)); },
           ReadBoostDemandType, [](const Data& a, const Data& b) { return a.boostDemandType != b.boostDemandType; }),
+      // Custom: the element table, its rows counted by the fields before it.
       F::Custom(kTableField, WriteElements, ReadElements, ElementsDiffer),
   };
   return fields;

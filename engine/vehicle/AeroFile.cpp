@@ -82,20 +82,21 @@ const FieldList<Aero::Data>& Aero::Fields() {
   // modifiers are percentages in the file.
   static const F fields{
       F::Text("AEROMAP", &Data::aeroVariableName),
-      F::Flag("FIXEDAERO", &Data::isFixedAero).Default(1),
+      F::Flag("FIXEDAERO", &Data::isFixedAero),
       F::Number("CL", &Data::fixedCz).Compare(5).AbsentReads(1),
       F::Number("CD", &Data::fixedCx).Compare(5).AbsentReads(1),
       F::Number("PCF", &Data::fixedBalance).Compare(3).AbsentReads(50),
       F::Number("REFAREA", &Data::refArea).Compare(3).AbsentReads(1),
-      F::Number("CL MOD", &Data::downforceModifier).Compare(5).Default(1).AbsentReads(0).FileScale(100),
-      F::Number("CLF MOD", &Data::downforceModifierFront).Compare(5).Default(1).FileScale(100),
-      F::Number("CLR MOD", &Data::downforceModifierRear).Compare(5).Default(1).FileScale(100),
-      F::Number("CD MOD", &Data::dragModifier).Compare(5).Default(1).AbsentReads(0).FileScale(100),
+      F::Number("CL MOD", &Data::downforceModifier).Compare(5).AbsentReads(0).FileScale(100),
+      F::Number("CLF MOD", &Data::downforceModifierFront).Compare(5).FileScale(100),
+      F::Number("CLR MOD", &Data::downforceModifierRear).Compare(5).FileScale(100),
+      F::Number("CD MOD", &Data::dragModifier).Compare(5).AbsentReads(0).FileScale(100),
       F::Number("CLF WT OFFSET", &Data::wtOffsetCzf).Compare(5),
       F::Number("CLR WT OFFSET", &Data::wtOffsetCzr).Compare(5),
       F::Number("CD WT OFFSET", &Data::wtOffsetCx).Compare(5),
       F::Number("FW ANGLE", &Data::frontWingAngle).Units(eUCAngle).Compare(3),
       F::Text("TRIM FILE", &Data::aeroTrimSetName),
+      // Custom: the list and grid selections, each a count and then one numbered field per item.
       F::Custom("TRIM ITEMS", WriteTrimSelections, ReadTrimSelections, TrimSelectionsDiffer),
   };
   return fields;

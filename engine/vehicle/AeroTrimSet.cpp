@@ -290,7 +290,9 @@ bool GridDiffers(const Data& a, const Data& b) {
 const FieldList<AeroTrimSet::Data>& AeroTrimSet::Fields() {
   using F = FieldList<Data>;
   static const F fields{
+      // Custom: the trim list, a count and then one numbered group of fields per item.
       F::Custom("LIST COUNT", WriteList, ReadList, ListDiffers),
+      // Custom: the trim grid, its two counts and then one field per front and rear setting.
       F::Custom("AERO GRID FRONT COUNT", WriteGrid, ReadGrid, GridDiffers),
   };
   return fields;

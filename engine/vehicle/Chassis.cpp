@@ -29,16 +29,6 @@ bool IsAxleOrCorner(int32_t p) noexcept { return IsAxle(p) || IsCorner(p); }
 
 std::size_t Index(int32_t p) noexcept { return static_cast<std::size_t>(p); }
 
-// A held value in the unit asked for: unchanged for the internal unit, else through the converter.
-double Out(const UnitsConverter& converter, double held, int32_t unitsClass, int32_t internalUnits, int32_t units) {
-  return units == internalUnits ? held : converter.CExtVal(held, unitsClass, units);
-}
-
-// A value given in `units`, in internal units.
-double In(const UnitsConverter& converter, double value, int32_t unitsClass, int32_t units) {
-  return converter.CIntVal(value, unitsClass, units);
-}
-
 // The engine-wide trigonometry routines (stateless, so one instance serves every chassis).
 const bku::CTrigonometry& Trigonometry() {
   static const bku::CTrigonometry trig;
@@ -50,147 +40,120 @@ const bku::CTrigonometry& Trigonometry() {
 // --- stored inputs ----------------------------------------------------------------------------
 
 double Chassis::AxleInertia(int32_t anPosition, int32_t aeUnitsName) const {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(Units(), data_.axleInertia[Index(anPosition)], eUCRotationalInertia, eUCRotationalInertia_kg_m2,
-             aeUnitsName);
+  return kAxleInertia.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Chassis::SetAxleInertia(int32_t anPosition, double value, int32_t aeUnitsName) {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.axleInertia[Index(anPosition)] = In(Units(), value, eUCRotationalInertia, aeUnitsName);
+  kAxleInertia.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
-double Chassis::BrakingAuthorityMax(int32_t aeUnitsName) const {
-  return Out(Units(), data_.brakingAuthorityMax, eUCForce, eUCForce_N, aeUnitsName);
-}
+double Chassis::BrakingAuthorityMax(int32_t aeUnitsName) const { return kBrakingAuthorityMax.Get(data_, Units(), aeUnitsName); }
 
 void Chassis::SetBrakingAuthorityMax(double value, int32_t aeUnitsName) {
-  data_.brakingAuthorityMax = In(Units(), value, eUCForce, aeUnitsName);
+  kBrakingAuthorityMax.Set(data_, value, Units(), aeUnitsName);
 }
 
-double Chassis::BrakingRollOffRate(int32_t aeUnitsName) const {
-  return Out(Units(), data_.brakingRollOffRate, eUCForce, eUCForce_N, aeUnitsName);
-}
+double Chassis::BrakingRollOffRate(int32_t aeUnitsName) const { return kBrakingRollOffRate.Get(data_, Units(), aeUnitsName); }
 
 void Chassis::SetBrakingRollOffRate(double value, int32_t aeUnitsName) {
-  data_.brakingRollOffRate = In(Units(), value, eUCForce, aeUnitsName);
+  kBrakingRollOffRate.Set(data_, value, Units(), aeUnitsName);
 }
 
-double Chassis::FuelDensity(int32_t aeUnitsName) const {
-  return Out(Units(), data_.fuelDensity, eUCMass, eUCMass_kg, aeUnitsName);
-}
+double Chassis::FuelDensity(int32_t aeUnitsName) const { return kFuelDensity.Get(data_, Units(), aeUnitsName); }
 
-void Chassis::SetFuelDensity(double value, int32_t aeUnitsName) {
-  data_.fuelDensity = In(Units(), value, eUCMass, aeUnitsName);
-}
+void Chassis::SetFuelDensity(double value, int32_t aeUnitsName) { kFuelDensity.Set(data_, value, Units(), aeUnitsName); }
 
 double Chassis::RHMeasurementPointX(int32_t anPosition, int32_t aeUnitsName) const {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(Units(), data_.rhPointX[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return kRHMeasurementPointX.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Chassis::SetRHMeasurementPointX(int32_t anPosition, double value, int32_t aeUnitsName) {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.rhPointX[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
+  kRHMeasurementPointX.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Chassis::RHMeasurementPointY(int32_t anPosition, int32_t aeUnitsName) const {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(Units(), data_.rhPointY[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return kRHMeasurementPointY.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Chassis::SetRHMeasurementPointY(int32_t anPosition, double value, int32_t aeUnitsName) {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.rhPointY[Index(anPosition)] = std::fabs(In(Units(), value, eUCDisplacement, aeUnitsName));
+  kRHMeasurementPointY.Set(data_, anPosition, value, Units(), aeUnitsName);
+  double& held = data_.rhPointY[Index(anPosition)];
+  held = std::fabs(held);
 }
 
 double Chassis::SetupWheelRadius(int32_t anPosition, int32_t aeUnitsName) const {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(Units(), data_.setupWheelRadius[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return kSetupWheelRadius.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Chassis::SetSetupWheelRadius(int32_t anPosition, double value, int32_t aeUnitsName) {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.setupWheelRadius[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
+  kSetupWheelRadius.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Chassis::SprungMassCGHeightRef(int32_t aeUnitsName) const {
-  return Out(Units(), data_.sprungMassCGHeightRef, eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return kSprungMassCGHeightRef.Get(data_, Units(), aeUnitsName);
 }
 
 void Chassis::SetSprungMassCGHeightRef(double value, int32_t aeUnitsName) {
-  data_.sprungMassCGHeightRef = In(Units(), value, eUCDisplacement, aeUnitsName);
+  kSprungMassCGHeightRef.Set(data_, value, Units(), aeUnitsName);
 }
 
 double Chassis::SprungMassDelta(int32_t anPosition, int32_t aeUnitsName) const {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(Units(), data_.sprungMassDelta[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  return kSprungMassDelta.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Chassis::SetSprungMassDelta(int32_t anPosition, double value, int32_t aeUnitsName) {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.sprungMassDelta[Index(anPosition)] = In(Units(), value, eUCMass, aeUnitsName);
+  kSprungMassDelta.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Chassis::TotalMassSetup(int32_t anPosition, int32_t aeUnitsName) const {
+  // The corners as set; the axles and the total as Refresh summed them.
   if (!IsAnyPosition(anPosition)) RaiseInvalidPosition();
-  const PositionTable& held = IsCorner(anPosition) ? data_.totalMassSetup : totalMassSetupSums_;
-  return Out(Units(), held[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  if (IsCorner(anPosition)) return kTotalMassSetup.Get(data_, anPosition, Units(), aeUnitsName);
+  return kTotalMassSetup.units.Out(Units(), totalMassSetupSums_[Index(anPosition)], aeUnitsName);
 }
 
 void Chassis::SetTotalMassSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
-  if (!IsCorner(anPosition)) RaiseInvalidPosition();
-  data_.totalMassSetup[Index(anPosition)] = In(Units(), value, eUCMass, aeUnitsName);
+  kTotalMassSetup.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Chassis::Track(int32_t anPosition, int32_t aeUnitsName) const {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(Units(), data_.track[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return kTrack.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Chassis::SetTrack(int32_t anPosition, double value, int32_t aeUnitsName) {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.track[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
+  kTrack.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Chassis::UnsprungMassCGHeight(int32_t anPosition, int32_t aeUnitsName) const {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  return Out(Units(), data_.unsprungMassCGHeight[Index(anPosition)], eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
+  return kUnsprungMassCGHeight.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Chassis::SetUnsprungMassCGHeight(int32_t anPosition, double value, int32_t aeUnitsName) {
-  if (!IsAxle(anPosition)) RaiseInvalidPosition();
-  data_.unsprungMassCGHeight[Index(anPosition)] = In(Units(), value, eUCDisplacement, aeUnitsName);
+  kUnsprungMassCGHeight.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Chassis::UnsprungMassDelta(int32_t anPosition, int32_t aeUnitsName) const {
-  if (!IsAxleOrCorner(anPosition)) RaiseInvalidPosition();
-  return Out(Units(), data_.unsprungMassDelta[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  return kUnsprungMassDelta.Get(data_, anPosition, Units(), aeUnitsName);
 }
 
 void Chassis::SetUnsprungMassDelta(int32_t anPosition, double value, int32_t aeUnitsName) {
-  if (!IsLeftCorner(anPosition)) RaiseInvalidPosition();
-  data_.unsprungMassDelta[Index(anPosition)] = In(Units(), value, eUCMass, aeUnitsName);
+  kUnsprungMassDelta.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
 double Chassis::UnsprungMassSetup(int32_t anPosition, int32_t aeUnitsName) const {
+  // FL and RL as set; the other positions as Refresh mirrored them.
+  if (IsLeftCorner(anPosition)) return kUnsprungMassSetup.Get(data_, anPosition, Units(), aeUnitsName);
   if (!IsAxleOrCorner(anPosition)) RaiseInvalidPosition();
-  const PositionTable& held = IsLeftCorner(anPosition) ? data_.unsprungMassSetup : unsprungMassSetupMirror_;
-  return Out(Units(), held[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  return kUnsprungMassSetup.units.Out(Units(), unsprungMassSetupMirror_[Index(anPosition)], aeUnitsName);
 }
 
 void Chassis::SetUnsprungMassSetup(int32_t anPosition, double value, int32_t aeUnitsName) {
-  if (!IsLeftCorner(anPosition)) RaiseInvalidPosition();
-  data_.unsprungMassSetup[Index(anPosition)] = In(Units(), value, eUCMass, aeUnitsName);
+  kUnsprungMassSetup.Set(data_, anPosition, value, Units(), aeUnitsName);
 }
 
-double Chassis::Wheelbase(int32_t aeUnitsName) const {
-  return Out(Units(), data_.wheelbase, eUCDisplacement, eUCDisplacement_mm, aeUnitsName);
-}
+double Chassis::Wheelbase(int32_t aeUnitsName) const { return kWheelbase.Get(data_, Units(), aeUnitsName); }
 
-void Chassis::SetWheelbase(double value, int32_t aeUnitsName) {
-  data_.wheelbase = In(Units(), value, eUCDisplacement, aeUnitsName);
-}
+void Chassis::SetWheelbase(double value, int32_t aeUnitsName) { kWheelbase.Set(data_, value, Units(), aeUnitsName); }
 
 // --- defaults and derived values ----------------------------------------------------------------
 
@@ -277,7 +240,7 @@ void Chassis::Refresh() {
 
 double Chassis::TotalMassGrid(int32_t anPosition, int32_t aeUnitsName) const {
   if (!IsAnyPosition(anPosition)) RaiseInvalidPosition();
-  return Out(Units(), totalMassGrid_[Index(anPosition)], eUCMass, eUCMass_kg, aeUnitsName);
+  return kTotalMassSetup.units.Out(Units(), totalMassGrid_[Index(anPosition)], aeUnitsName);
 }
 
 double Chassis::PitchAngle(double front, double rear) const {

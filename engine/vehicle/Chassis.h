@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/DataComponent.h"
+#include "foundation/FieldAccess.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "utilities/Common.h"
@@ -68,6 +69,31 @@ public:
     double throttleRollOnRate = 0;
     double wheelbase = 0;
   };
+  /// The values with units and positions, as the accessors, the file's fields and the sweep catalogue
+  /// reach them.
+  using PositionValue = IndexedQuantity<Data, double, 8>;
+  static constexpr PositionValue kAxleInertia{&Data::axleInertia, {eUCRotationalInertia}, positions::Axle};
+  static constexpr PositionValue kRHMeasurementPointX{&Data::rhPointX, {eUCDisplacement}, positions::Axle};
+  static constexpr PositionValue kRHMeasurementPointY{&Data::rhPointY, {eUCDisplacement}, positions::Axle};
+  static constexpr PositionValue kSetupWheelRadius{&Data::setupWheelRadius, {eUCDisplacement}, positions::Axle};
+  static constexpr PositionValue kSprungMassDelta{&Data::sprungMassDelta, {eUCMass}, positions::Axle};
+  static constexpr PositionValue kTrack{&Data::track, {eUCDisplacement}, positions::Axle};
+  static constexpr PositionValue kUnsprungMassCGHeight{&Data::unsprungMassCGHeight, {eUCDisplacement},
+                                                       positions::Axle};
+  /// Set at the corners; the axles and the total are derived (TotalMassSetup).
+  static constexpr PositionValue kTotalMassSetup{&Data::totalMassSetup, {eUCMass}, positions::Corner};
+  /// Set at FL and RL, one corner's mass of each axle; the other positions are derived (UnsprungMassSetup).
+  static constexpr PositionValue kUnsprungMassSetup{&Data::unsprungMassSetup, {eUCMass}, positions::LeftCorner};
+  /// Read at any axle or corner as held, set at FL and RL.
+  static constexpr PositionValue kUnsprungMassDelta{&Data::unsprungMassDelta, {eUCMass}, positions::AxleOrCorner,
+                                                    RaiseInvalidPosition, "", positions::LeftCorner};
+  static constexpr Quantity<Data> kBrakingAuthorityMax{&Data::brakingAuthorityMax, {eUCForce}};
+  static constexpr Quantity<Data> kBrakingRollOffRate{&Data::brakingRollOffRate, {eUCForce}};
+  /// Only the mass part of the density is converted.
+  static constexpr Quantity<Data> kFuelDensity{&Data::fuelDensity, {eUCMass}};
+  static constexpr Quantity<Data> kSprungMassCGHeightRef{&Data::sprungMassCGHeightRef, {eUCDisplacement}};
+  static constexpr Quantity<Data> kWheelbase{&Data::wheelbase, {eUCDisplacement}};
+
   /// The chassis file's fields.
   static const FieldList<Data>& Fields();
 

@@ -39,6 +39,26 @@ Tyre::TableCounts CountsOf(const platform::DoubleArray& table) {
 constexpr int32_t kAsIsClass = eUCAngle;
 constexpr int32_t kAsIs = eUCAngle_deg;
 
+// The loaded and rolling radius tables: rows of speed, columns of force, pages as they are, radii.
+platform::DoubleArray RadiusTableOut(const UnitsConverter& units, const platform::DoubleArray& table, int32_t force,
+                                     int32_t speed, int32_t displacement) {
+  if (force == eUCForce_N && speed == eUCSpeed_m_per_s && displacement == eUCDisplacement_mm) return table;
+  return MLibDataClass::CExtTable3d(units, table, eUCSpeed, speed, eUCForce, force, kAsIsClass, kAsIs, eUCDisplacement,
+                                    displacement);
+}
+
+// A table taken in with the counts it is read back with.
+void Store(platform::DoubleArray stored, platform::DoubleArray& table, Tyre::TableCounts& counts) {
+  counts = CountsOf(stored);
+  table = std::move(stored);
+}
+
+platform::DoubleArray RadiusTableIn(const UnitsConverter& units, const platform::DoubleArray& table, int32_t force,
+                                    int32_t speed, int32_t displacement) {
+  return MLibDataClass::CIntTable3d(units, table, eUCSpeed, speed, eUCForce, force, kAsIsClass, kAsIs, eUCDisplacement,
+                                    displacement);
+}
+
 }  // namespace
 
 const char* TyreStatusText(ETyreStatus status) noexcept {
@@ -153,40 +173,26 @@ void Tyre::SetAligningTorqueDataTable(const platform::DoubleArray& table, int32_
 
 platform::DoubleArray Tyre::LoadedRadiusDataTable(int32_t aeForceUnitsName, int32_t aeSpeedUnitsName,
                                                   int32_t aeDisplacementUnitsName) const {
-  if (aeForceUnitsName == eUCForce_N && aeSpeedUnitsName == eUCSpeed_m_per_s &&
-      aeDisplacementUnitsName == eUCDisplacement_mm)
-    return data_.loadedRadius;
-  return MLibDataClass::CExtTable3d(Units(), data_.loadedRadius, eUCSpeed, aeSpeedUnitsName, eUCForce,
-                                    aeForceUnitsName, kAsIsClass, kAsIs, eUCDisplacement, aeDisplacementUnitsName);
+  return RadiusTableOut(Units(), data_.loadedRadius, aeForceUnitsName, aeSpeedUnitsName, aeDisplacementUnitsName);
 }
 
 void Tyre::SetLoadedRadiusDataTable(const platform::DoubleArray& table, int32_t aeForceUnitsName,
                                     int32_t aeSpeedUnitsName, int32_t aeDisplacementUnitsName) {
   if (!IsTableFromZero(table, 3)) return;
-  platform::DoubleArray stored =
-      MLibDataClass::CIntTable3d(Units(), table, eUCSpeed, aeSpeedUnitsName, eUCForce, aeForceUnitsName, kAsIsClass,
-                                 kAsIs, eUCDisplacement, aeDisplacementUnitsName);
-  data_.loadedRadiusCounts = CountsOf(stored);
-  data_.loadedRadius = std::move(stored);
+  Store(RadiusTableIn(Units(), table, aeForceUnitsName, aeSpeedUnitsName, aeDisplacementUnitsName), data_.loadedRadius,
+        data_.loadedRadiusCounts);
 }
 
 platform::DoubleArray Tyre::RollingRadiusDataTable(int32_t aeForceUnitsName, int32_t aeSpeedUnitsName,
                                                    int32_t aeDisplacementUnitsName) const {
-  if (aeForceUnitsName == eUCForce_N && aeSpeedUnitsName == eUCSpeed_m_per_s &&
-      aeDisplacementUnitsName == eUCDisplacement_mm)
-    return data_.rollingRadiusTable;
-  return MLibDataClass::CExtTable3d(Units(), data_.rollingRadiusTable, eUCSpeed, aeSpeedUnitsName, eUCForce,
-                                    aeForceUnitsName, kAsIsClass, kAsIs, eUCDisplacement, aeDisplacementUnitsName);
+  return RadiusTableOut(Units(), data_.rollingRadiusTable, aeForceUnitsName, aeSpeedUnitsName, aeDisplacementUnitsName);
 }
 
 void Tyre::SetRollingRadiusDataTable(const platform::DoubleArray& table, int32_t aeForceUnitsName,
                                      int32_t aeSpeedUnitsName, int32_t aeDisplacementUnitsName) {
   if (!IsTableFromZero(table, 3)) return;
-  platform::DoubleArray stored =
-      MLibDataClass::CIntTable3d(Units(), table, eUCSpeed, aeSpeedUnitsName, eUCForce, aeForceUnitsName, kAsIsClass,
-                                 kAsIs, eUCDisplacement, aeDisplacementUnitsName);
-  data_.rollingRadiusCounts = CountsOf(stored);
-  data_.rollingRadiusTable = std::move(stored);
+  Store(RadiusTableIn(Units(), table, aeForceUnitsName, aeSpeedUnitsName, aeDisplacementUnitsName),
+        data_.rollingRadiusTable, data_.rollingRadiusCounts);
 }
 
 platform::DoubleArray Tyre::FEShapeFactorTable(int32_t aeForceUnitsName) const {
@@ -208,23 +214,17 @@ void Tyre::SetFEShapeFactorTable(const platform::DoubleArray& table, int32_t aeF
 
 // --- unit-converting scalars -------------------------------------------------------------------------
 
-double Tyre::SpringRate(int32_t aeUnitsName) const {
-  return Units().CExtVal(data_.springRate, eUCSpringRate, aeUnitsName);
-}
+double Tyre::SpringRate(int32_t aeUnitsName) const { return kSpringRate.Get(data_, Units(), aeUnitsName); }
 
-void Tyre::SetSpringRate(double value, int32_t aeUnitsName) {
-  data_.springRate = Units().CIntVal(value, eUCSpringRate, aeUnitsName);
-}
+void Tyre::SetSpringRate(double value, int32_t aeUnitsName) { kSpringRate.Set(data_, value, Units(), aeUnitsName); }
 
 double Tyre::RollingRadius(int32_t aeUnitsName) const {
   double radius = data_.rollingRadius;
   if (partialAltUse_) radius = Library().GetRollingRadius(Client(), corner_);
-  return aeUnitsName == eUCDisplacement_mm ? radius : Units().CExtVal(radius, eUCDisplacement, aeUnitsName);
+  return kRollingRadius.units.Out(Units(), radius, aeUnitsName);
 }
 
-void Tyre::SetRollingRadius(double value, int32_t aeUnitsName) {
-  data_.rollingRadius = Units().CIntVal(value, eUCDisplacement, aeUnitsName);
-}
+void Tyre::SetRollingRadius(double value, int32_t aeUnitsName) { kRollingRadius.Set(data_, value, Units(), aeUnitsName); }
 
 // --- cloning --------------------------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/DataComponent.h"
+#include "foundation/FieldAccess.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
@@ -84,6 +85,9 @@ public:
   };
   /// The tyre file's fields.
   static const FieldList<Data>& Fields();
+  /// The fixed values with units, as their accessors and the file's fields reach them.
+  static constexpr Quantity<Data> kSpringRate{&Data::springRate, {eUCSpringRate}};
+  static constexpr Quantity<Data> kRollingRadius{&Data::rollingRadius, {eUCDisplacement}};
 
   /// A tyre at its defaults: no corner, no side, no owner, not in external use.
   Tyre();

@@ -376,29 +376,33 @@ const FieldList<Tyre::Data>& Tyre::Fields() {
   using F = FieldList<Data>;
   static const F fields{
       F::Number("LOSS COEFF", &Data::feLossCoefficient).Compare(5),
-      F::Flag("FIXED SHAPE FACTOR", &Data::isFixedFEShapeFactor).Default(1),
+      F::Flag("FIXED SHAPE FACTOR", &Data::isFixedFEShapeFactor),
       F::Number("SHAPE FACTOR", &Data::feShapeFactorFixed).Compare(5),
       // Read by ReadFields once the lateral-force table, whose counts it may follow, is read.
       F::Custom("SHAPE FACTOR VERTICAL LOAD COUNT", WriteShapeFactor, [](Data&, const ReadContext&) {},
                 [](const Data& a, const Data& b) {
                   return !a.isFixedFEShapeFactor && TablesDiffer(a.shapeFactor, b.shapeFactor, 5);
                 }),
-      F::Flag("FIXED SPRING RATE", &Data::isFixedSpringRate).Default(1),
-      F::Number("K TYRE", &Data::springRate).Units(eUCSpringRate).Compare(3),
+      F::Flag("FIXED SPRING RATE", &Data::isFixedSpringRate),
+      F::Number("K TYRE", kSpringRate).Compare(3),
       F::Text("LOADED RADIUS COMPONENT NAME", &Data::loadedRadiusComponentName),
+      // Custom: a 3-D table shaped by the counts written before it, only while the spring rate is not fixed.
       F::Custom("LOADED RADIUS CAMBER COUNT", WriteLoadedRadius, ReadLoadedRadius,
                 [](const Data& a, const Data& b) {
                   return !a.isFixedSpringRate && TablesDiffer(a.loadedRadius, b.loadedRadius, 3);
                 }),
       F::Number("ROLLING RESISTANCE COEFF", &Data::rollingResistanceCoeff).Compare(5),
       F::Number("SLIP RATIO REF", &Data::slipRatioFixed).Compare(5),
-      F::Number("SLIP ANGLE MODIFIER", &Data::slipAngleModifier).Compare(5).Default(1),
+      F::Number("SLIP ANGLE MODIFIER", &Data::slipAngleModifier).Compare(5),
+      // Custom: a 3-D table shaped by the counts written before it.
       F::Custom("LATERAL FORCE SLIP ANGLE COUNT", WriteLateralForce, ReadLateralForce,
                 [](const Data& a, const Data& b) { return TablesDiffer(a.lateralForce, b.lateralForce, 3); }),
+      // Custom: a 3-D table shaped by the counts written before it.
       F::Custom("ALIGNING TORQUE SLIP ANGLE COUNT", WriteAligningTorque, ReadAligningTorque,
                 [](const Data& a, const Data& b) { return TablesDiffer(a.aligningTorque, b.aligningTorque, 3); }),
-      F::Flag("FIXED ROLLING RADIUS", &Data::isFixedRollingRadius).Default(1),
-      F::Number("RADIUS", &Data::rollingRadius).Units(eUCDisplacement).Compare(3),
+      F::Flag("FIXED ROLLING RADIUS", &Data::isFixedRollingRadius),
+      F::Number("RADIUS", kRollingRadius).Compare(3),
+      // Custom: a 3-D table shaped by the counts written before it, only while the radius is not fixed.
       F::Custom("ROLLING RADIUS CAMBER COUNT", WriteRollingRadius, ReadRollingRadius,
                 [](const Data& a, const Data& b) {
                   return !a.isFixedRollingRadius && TablesDiffer(a.rollingRadiusTable, b.rollingRadiusTable, 3);

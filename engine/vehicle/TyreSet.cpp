@@ -95,19 +95,15 @@ void TyreSet::TakeData(DataComponent&& other) {
 
 // --- properties ------------------------------------------------------------------------------------------
 
-double TyreSet::GripModifierAxle(int32_t anPosition) const {
-  if (anPosition != ePosF && anPosition != ePosR) RaiseInvalidPosition();
-  return data_.gripModifierAxle[static_cast<std::size_t>(anPosition - ePosF)];
-}
+double TyreSet::GripModifierAxle(int32_t anPosition) const { return kGripModifierAxle.Held(data_, anPosition); }
 
 void TyreSet::SetGripModifierAxle(int32_t anPosition, double value) {
-  if (anPosition != ePosF && anPosition != ePosR) RaiseInvalidPosition();
-  data_.gripModifierAxle[static_cast<std::size_t>(anPosition - ePosF)] = value;
+  kGripModifierAxle.SetHeld(data_, anPosition, value);
 }
 
-double TyreSet::ToeIn(int32_t anPosition) const { return data_.toeIn[CornerIndex(anPosition)]; }
+double TyreSet::ToeIn(int32_t anPosition) const { return kToeIn.Held(data_, anPosition); }
 
-void TyreSet::SetToeIn(int32_t anPosition, double value) { data_.toeIn[CornerIndex(anPosition)] = value; }
+void TyreSet::SetToeIn(int32_t anPosition, double value) { kToeIn.SetHeld(data_, anPosition, value); }
 
 std::string TyreSet::TyreComponentName(int32_t anPosition) const {
   return MServices::BlankIfNone(data_.tyreComponentName[CornerIndex(anPosition)]);
@@ -231,17 +227,17 @@ const FieldList<TyreSet::Data>& TyreSet::Fields() {
   static const F fields{
       // Drag and the overall grip modifier are held as fractions and written in percent.
       F::Number("CORNER DRAG", &Data::corneringDragFactor).Compare(5).FileScale(100),
-      F::Number("GRIP MOD", &Data::gripModifierGlobal).Compare(5).Default(1).FileScale(100),
-      F::Number("GRIP MOD AXLE 1", &Data::gripModifierAxle, 0).Compare(5).Default(1),
-      F::Number("GRIP MOD AXLE 2", &Data::gripModifierAxle, 1).Compare(5).Default(1),
+      F::Number("GRIP MOD", &Data::gripModifierGlobal).Compare(5).FileScale(100),
+      F::Number("GRIP MOD AXLE 1", kGripModifierAxle, ePosF).Compare(5),
+      F::Number("GRIP MOD AXLE 2", kGripModifierAxle, ePosR).Compare(5),
       TyreFileEntry(0),
-      F::Number("TOE IN4", &Data::toeIn, 0).Compare(3),
+      F::Number("TOE IN4", kToeIn, ePosFL).Compare(3),
       TyreFileEntry(1),
-      F::Number("TOE IN5", &Data::toeIn, 1).Compare(3),
+      F::Number("TOE IN5", kToeIn, ePosFR).Compare(3),
       TyreFileEntry(2),
-      F::Number("TOE IN6", &Data::toeIn, 2).Compare(3),
+      F::Number("TOE IN6", kToeIn, ePosRL).Compare(3),
       TyreFileEntry(3),
-      F::Number("TOE IN7", &Data::toeIn, 3).Compare(3),
+      F::Number("TOE IN7", kToeIn, ePosRR).Compare(3),
   };
   return fields;
 }

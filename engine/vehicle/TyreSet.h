@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "foundation/DataComponent.h"
+#include "foundation/FieldAccess.h"
 #include "foundation/Positions.h"
 #include "vehicle/Tyre.h"
 
@@ -36,6 +37,11 @@ public:
   };
   /// The tyre-set file's fields.
   static const FieldList<Data>& Fields();
+  /// The axles' grip modifiers (F, R) and the corners' toe-in (FL to RR), as their accessors reach them.
+  static constexpr IndexedQuantity<Data, double, 2> kGripModifierAxle{
+      &Data::gripModifierAxle, {eUCScalar_percent}, positions::Axle, RaiseInvalidPosition, "", nullptr, 1};
+  static constexpr IndexedQuantity<Data, double, 4> kToeIn{&Data::toeIn, {eUCAngle}, positions::Corner,
+                                                           RaiseInvalidPosition, "", nullptr, 4};
 
   /// A tyre set at its defaults with four new tyres.
   TyreSet();

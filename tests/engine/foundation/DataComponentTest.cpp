@@ -22,23 +22,23 @@ namespace {
 class Sample : public velmora::Component<Sample> {
 public:
   struct Data {
-    double speed = 0;  // [m/s], compared to 3 decimal places
-    int32_t gear = 0;
+    double speed = 10;  // [m/s], compared to 3 decimal places
+    int32_t gear = 1;
     bool abs = false;
-    std::string label;
+    std::string label = "default";
     double notCompared = 0;
-    double since29 = 0;  // a key that files from 2.9 on hold
+    double since29 = 7;  // a key that files from 2.9 on hold
     platform::DoubleArray table;
   };
   static const velmora::FieldList<Data>& Fields() {
     using F = velmora::FieldList<Data>;
     static const F fields{
-        F::Number("SPEED", &Data::speed).Compare(3).Default(10),
-        F::Integer("GEAR", &Data::gear).Default(1),
+        F::Number("SPEED", &Data::speed).Compare(3),
+        F::Integer("GEAR", &Data::gear),
         F::Flag("ABS", &Data::abs),
-        F::Text("LABEL", &Data::label).DefaultText("default"),
+        F::Text("LABEL", &Data::label),
         F::Number("NOT COMPARED", &Data::notCompared).NotCompared(),
-        F::Number("SINCE 2.9", &Data::since29).Since("2.9").Default(7),
+        F::Number("SINCE 2.9", &Data::since29).Since("2.9"),
         F::Table2d("TABLE", &Data::table),
     };
     return fields;
@@ -464,4 +464,30 @@ TEST(DataComponent, EveryDeclaredFieldSurvivesStateAndCloneAndMakesTheComponentD
   Sample a;
   a.data_.table(1, 1) = 4;
   testing_support::CheckEveryDeclaredFieldRoundTrips(a);
+}
+
+TEST(DataComponent, TheDeclarationTakesEachDefaultFromTheMemberAndAResetGivesItBack) {
+  // The one default of a field is its member's initial value: the declaration reports it, a reset and
+  // ApplyDefaults put it back, and tables keep what they hold.
+  const auto& entries = Sample::Fields().Entries();
+  EXPECT_EQ(entries[0].info.numberDefault, 10);
+  EXPECT_EQ(entries[1].info.numberDefault, 1);
+  EXPECT_EQ(std::string(entries[3].info.textDefault), "default");
+  EXPECT_EQ(entries[5].info.numberDefault, 7);
+  Sample a;
+  a.data_.speed = 3;
+  a.data_.gear = 4;
+  a.data_.label = "edited";
+  a.data_.since29 = 8;
+  a.data_.table(1, 1) = 5;
+  Sample::Data d = a.data_;
+  Sample::Fields().ApplyDefaults(d);
+  EXPECT_EQ(d.speed, 10);
+  EXPECT_EQ(d.gear, 1);
+  EXPECT_EQ(d.label, "default");
+  EXPECT_EQ(d.since29, 7);
+  EXPECT_EQ(d.table(1, 1), 5);
+  a.Initialise();
+  EXPECT_EQ(a.data_.speed, 10);
+  EXPECT_EQ(a.data_.label, "default");
 }

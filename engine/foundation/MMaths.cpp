@@ -377,6 +377,66 @@ double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdin
   return Finite(low + w * (high - low), kInterpolate3d);
 }
 
+Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate,
+                                   int32_t nRows, int32_t nCols, int32_t nPages) {
+  constexpr double kLargest = 1e300;
+  if (!std::isfinite(columnOrdinate) || !std::isfinite(pageOrdinate) || nRows < 2 || table.Rank() != 3) return;
+  const int32_t maxCol = std::max(nCols, 1);
+  const int32_t maxPage = std::max(nPages, 1);
+  if (!table.Contains(0, 0, 1) || !table.Contains(nRows, maxCol, maxPage)) return;
+  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
+  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
+  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
+  const double* page1 = table.data() + origin;
+
+  // The page bracket as Interpolate3dTableDbl finds it.
+  int32_t lower = 1;
+  double w = 0.0;
+  if (nPages > 1) {
+    const double first = page1[0];
+    if (!(pageOrdinate <= first)) {
+      lower = nPages;
+      double previous = first;
+      for (int32_t k = 2; k <= nPages; ++k) {
+        const double ordinate = page1[(k - 1) * pageStride];
+        if (pageOrdinate <= ordinate) {
+          const double step = ordinate - previous;
+          if (!std::isfinite(step)) return;  // the general routine raises
+          w = (pageOrdinate - previous) / step;
+          lower = k - 1;
+          break;
+        }
+        previous = ordinate;
+      }
+    }
+  }
+  const bool blend = !(std::fabs(w) <= kPageWeightThreshold);
+  // Every page read: its rows rise, its located columns hold values that cannot overflow on the way, and
+  // the status the general routine leaves is that of the last page read.
+  bool clipped = false;
+  for (int32_t page = lower; page <= (blend ? lower + 1 : lower); ++page) {
+    if (!RowsRise(table, page, nRows)) return;
+    const Layer layer{page1 + (page - 1) * pageStride, colStride};
+    int32_t status = kInside;
+    double u = 0.0;
+    const int32_t g =
+        Locate(layer.origin, layer.colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u, kInterpolate3d);
+    for (int32_t j = g; j <= (u != 0.0 ? g + 1 : g); ++j) {
+      const double* column = layer.Column(j);
+      for (int32_t i = 1; i <= nRows; ++i) {
+        if (!(std::fabs(column[i]) <= kLargest)) return;
+      }
+    }
+    clipped = status == kColumnBelow || status == kColumnAbove;
+  }
+  low_ = RowLookup(table, lower, columnOrdinate, nRows, nCols, true);
+  if (blend) high_ = RowLookup(table, lower + 1, columnOrdinate, nRows, nCols, true);
+  w_ = w;
+  blend_ = blend;
+  columnClipped_ = clipped;
+  serves_ = true;
+}
+
 double BackInterpolateTableDbl(const platform::DoubleArray& table, double rowOrdinate, double target,
                                int32_t nRows, int32_t nCols, int32_t& status) {
   status = kInside;

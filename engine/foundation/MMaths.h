@@ -109,6 +109,39 @@ private:
   mutable double db_ = 0.0;
 };
 
+/// Interpolate3dTableDbl at one column and page ordinate, prepared for many row ordinates: the page bracket and
+/// the column are located once and each page's row search starts from the row the last lookup found (as
+/// RowLookup does). It serves only a table it can answer bit for bit without an error on the way: both
+/// ordinates finite, at least two row ordinates rising strictly on the pages it reads, and the values of the
+/// columns it reads finite and within ±1e300 (so no step can overflow). Otherwise `Serves()` is false and the
+/// caller asks the general routine. The lookup reads the table in place: it must outlive no change of the table.
+class Table3dRowLookup {
+public:
+  /// A lookup that serves nothing.
+  Table3dRowLookup() = default;
+  Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate, int32_t nRows,
+                   int32_t nCols, int32_t nPages);
+  /// Whether the lookup answers (else the general routine must).
+  bool Serves() const noexcept { return serves_; }
+  /// Whether the general routine's status would be a column code (kColumnBelow or kColumnAbove) at every row
+  /// ordinate; only while it serves.
+  bool ColumnClipped() const noexcept { return columnClipped_; }
+  /// The value at a row ordinate; only while it serves.
+  double operator()(double x) const {
+    const double low = low_(x);
+    if (!blend_) return low;
+    return low + w_ * (high_(x) - low);
+  }
+
+private:
+  RowLookup low_;
+  RowLookup high_;
+  double w_ = 0.0;
+  bool blend_ = false;
+  bool serves_ = false;
+  bool columnClipped_ = false;
+};
+
 /// Lookup in a 3-D ordinate table, linear across the page ordinates (clipped to the first and last
 /// page, which have no status code of their own); `status` is the code of the last page lookup.
 double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/DataComponent.h"
+#include "foundation/MMaths.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
@@ -343,6 +344,9 @@ public:
     double shape = 0;         ///< FEShapeFactor
     double peakPositive = 0;  ///< LateralMuMaxSAE towards positive slip (0 without load)
     double peakNegative = 0;  ///< LateralMuMaxSAE towards negative slip (0 without load)
+    /// The friction-coefficient table at the load and camber, prepared for the search's slip angles (where it
+    /// serves, the lateral force is taken from it bit for bit as LateralForce takes it)
+    MMaths::Table3dRowLookup lateralMu;
   };
   /// The friction ellipse at vertical load [N] and camber [deg].
   Ellipse EllipseAt(double load, double camber) const;

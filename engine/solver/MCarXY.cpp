@@ -1,7 +1,9 @@
 // The planar balance of one vehicle state and the smaller planar routines around it.
 #include "solver/MCarXY.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "event/SimEvent.h"
 #include "foundation/MServices.h"
@@ -29,6 +31,88 @@ std::size_t CornerIndex(int32_t corner) noexcept { return static_cast<std::size_
 double RoundHalfEven(double v) noexcept { return std::nearbyint(v); }
 
 }  // namespace
+
+// --- kept axle trials --------------------------------------------------------------------------------
+
+AxleTrialMemo::AxleTrialMemo() {
+  for (Axle& axle : axles_) {
+    axle.entries.resize(kRoom);
+    axle.slots.assign(kSlots, 0);
+  }
+}
+
+std::size_t AxleTrialMemo::Slot(uint64_t rearSlip, uint64_t trial) noexcept {
+  uint64_t h = trial * 0x9E3779B97F4A7C15ull;
+  h ^= (rearSlip + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+  h ^= h >> 29;
+  return static_cast<std::size_t>(h) & (kSlots - 1);
+}
+
+void AxleTrialMemo::Forget(Axle& axle) noexcept {
+  for (std::size_t k = 0; k < axle.count; ++k) {
+    const Entry& e = axle.entries[k];
+    for (std::size_t slot = Slot(e.rearSlip, e.trial);; slot = (slot + 1) & (kSlots - 1)) {
+      if (axle.slots[slot] == 0) break;
+      axle.slots[slot] = 0;  // every slot of a probe sequence is some kept entry's; all of them go
+    }
+  }
+  axle.count = 0;
+  axle.ellipsesKept = false;
+}
+
+void AxleTrialMemo::KeepEllipses(int32_t axle, const Tyre::Ellipse& left, const Tyre::Ellipse& right) noexcept {
+  Axle& a = axles_[axle == ePosF ? 0 : 1];
+  a.ellipses = {left, right};
+  a.ellipsesKept = true;
+}
+
+bool AxleTrialMemo::Ellipses(int32_t axle, Tyre::Ellipse& left, Tyre::Ellipse& right) const noexcept {
+  const Axle& a = axles_[axle == ePosF ? 0 : 1];
+  if (!a.ellipsesKept) return false;
+  left = a.ellipses[0];
+  right = a.ellipses[1];
+  return true;
+}
+
+void AxleTrialMemo::Arm(int32_t axle, const Inputs& inputs) noexcept {
+  Axle& a = axles_[axle == ePosF ? 0 : 1];
+  const bool same = a.armed && std::memcmp(a.inputs.values.data(), inputs.values.data(), sizeof inputs.values) == 0;
+  if (same) return;
+  Forget(a);
+  a.inputs = inputs;
+  a.armed = true;
+}
+
+const AxleTrialMemo::Result* AxleTrialMemo::Find(int32_t axle, double rearSlip, double trial) const noexcept {
+  const Axle& a = axles_[axle == ePosF ? 0 : 1];
+  const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
+  const uint64_t x = std::bit_cast<uint64_t>(trial);
+  for (std::size_t slot = Slot(r, x);; slot = (slot + 1) & (kSlots - 1)) {
+    const uint16_t index = a.slots[slot];
+    if (index == 0) return nullptr;
+    const Entry& e = a.entries[index - 1u];
+    if (e.trial == x && e.rearSlip == r) return &e.result;
+  }
+}
+
+void AxleTrialMemo::Keep(int32_t axle, double rearSlip, double trial, const Result& result) noexcept {
+  Axle& a = axles_[axle == ePosF ? 0 : 1];
+  if (a.count >= kRoom) return;
+  const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
+  const uint64_t x = std::bit_cast<uint64_t>(trial);
+  std::size_t slot = Slot(r, x);
+  while (a.slots[slot] != 0) slot = (slot + 1) & (kSlots - 1);
+  a.entries[a.count] = Entry{r, x, result};
+  ++a.count;
+  a.slots[slot] = static_cast<uint16_t>(a.count);
+}
+
+void AxleTrialMemo::Clear() noexcept {
+  for (Axle& a : axles_) {
+    Forget(a);
+    a.armed = false;
+  }
+}
 
 const char* AxleOutcomeText(EAxleOutcome outcome) noexcept {
   switch (outcome) {
@@ -194,6 +278,67 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   std::array<double, 10> path{};
   CalcWheelPathAngles(c.geometry, heldRearSlip, axle, curvature, path);
   kinematicSteer = axle == ePosF ? c.geometry.wheelbase * curvature / kDegToRad / 1000.0 : 0.0;
+  // Trials made before at these inputs are answered from what they found; not while an external model
+  // reads the row, as its answers may depend on more than the inputs.
+  AxleTrialMemo* memo = c.vertical->mirrorRow ? nullptr : c.memo;
+  if (memo != nullptr) {
+    const AxleTrialMemo::Inputs inputs{{grip, curvature, kinematicSteer, t.loadL[axle], t.loadR[axle], t.camberL[axle],
+                                        t.camberR[axle], t.strut[left], t.strut[right], t.toe[left], t.toe[right],
+                                        t.forceX[left], t.forceX[right]}};
+    memo->Arm(axle, inputs);
+    memo->Ellipses(axle, t.ellipse[left], t.ellipse[right]);
+  }
+  // The rear wheels' steer angles (rack at 0) stay as they are through the rear search.
+  std::array<double, 2> rearSteer{};
+  if (axle == ePosR) {
+    const SuspSteering& steering = c.vertical->suspension->Steering();
+    bool unused = false;
+    rearSteer[0] = steering.WheelSteerAngle(left, t.strut[left], 0.0, unused);
+    rearSteer[1] = steering.WheelSteerAngle(right, t.strut[right], 0.0, unused);
+  }
+  const std::array<double, 10>* knownPath = axle == ePosF ? &path : nullptr;
+  const std::array<double, 2>* knownRearSteer = axle == ePosR ? &rearSteer : nullptr;
+  const auto trialState = [&](double rearSlip, double trial, double& force, double& capacity) {
+    if (memo == nullptr)
+      return CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
+                                capacity, knownPath, knownRearSteer);
+    const std::array<int32_t, 2> wheels{left, right};
+    if (const AxleTrialMemo::Result* kept = memo->Find(axle, rearSlip, trial)) {
+      for (std::size_t k = 0; k < 2; ++k) {
+        const int32_t w = wheels[k];
+        t.wheelSteer[w] = kept->wheelSteer[k];
+        t.heading[w] = kept->heading[k];
+        t.slip[w] = kept->slip[k];
+        t.availableX[w] = kept->availableX[k];
+        t.lateral[w] = kept->lateral[k];
+        t.scrub[w] = kept->scrub[k];
+      }
+      t.slip[axle] = trial;
+      rackTravel = kept->rackTravel;
+      force = kept->force;
+      capacity = kept->capacity;
+      return kept->ok;
+    }
+    AxleTrialMemo::Result found;
+    const bool ellipsesKnown = t.ellipse[left].known && t.ellipse[right].known;
+    found.ok = CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
+                                  capacity, knownPath, knownRearSteer);
+    if (!ellipsesKnown) memo->KeepEllipses(axle, t.ellipse[left], t.ellipse[right]);
+    found.rackTravel = rackTravel;
+    found.force = force;
+    found.capacity = capacity;
+    for (std::size_t k = 0; k < 2; ++k) {
+      const int32_t w = wheels[k];
+      found.wheelSteer[k] = t.wheelSteer[w];
+      found.heading[k] = t.heading[w];
+      found.slip[k] = t.slip[w];
+      found.availableX[k] = t.availableX[w];
+      found.lateral[k] = t.lateral[w];
+      found.scrub[k] = t.scrub[w];
+    }
+    memo->Keep(axle, rearSlip, trial, found);
+    return found.ok;
+  };
   const double start = -(path[ePosLH] + path[ePosRH]) / 2.0 - kinematicSteer - step;
   double trial = RoundHalfEven(start / step) * step;
   int32_t direction = 0;
@@ -216,9 +361,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     double capacity = 0.0;
     ++t.trials;
     // The front search holds the rear slip angle, so its wheel paths are those found above.
-    if (!CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
-                            capacity, axle == ePosF ? &path : nullptr))
-      outcome = EAxleOutcome::Saturated;
+    if (!trialState(rearSlip, trial, force, capacity)) outcome = EAxleOutcome::Saturated;
     t.capacity[axle] = capacity;
     error = t.demand[axle] - force;
     if (direction == 0) {
@@ -260,7 +403,8 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
 bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
                                 double rearSlip, double trial, double kinematicSteer, const StateRow& row,
                                 PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
-                                const std::array<double, 10>* knownPath) {
+                                const std::array<double, 10>* knownPath,
+                                const std::array<double, 2>* knownRearSteer) {
   const VerticalContext& v = *c.vertical;
   const SuspSteering& steering = v.suspension->Steering();
   int32_t left = 0;
@@ -276,6 +420,10 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
     rackTravel = steering.RackTravelForSteer((t.strut[left] + t.strut[right]) / 2.0, target, clipRack);
     steerL = steering.WheelSteerAngle(left, t.strut[left], rackTravel, clipL);
     steerR = steering.WheelSteerAngle(right, t.strut[right], rackTravel, clipR);
+  } else if (knownRearSteer != nullptr) {
+    rackTravel = 0.0;
+    steerL = (*knownRearSteer)[0];
+    steerR = (*knownRearSteer)[1];
   } else {
     rackTravel = 0.0;
     bool unused = false;

@@ -34,30 +34,46 @@ double RoundHalfEven(double v) noexcept { return std::nearbyint(v); }
 
 // --- kept axle trials --------------------------------------------------------------------------------
 
-AxleTrialMemo::AxleTrialMemo() {
+AxleTrialMemo::AxleTrialMemo() : paths_(kPathSlots) {
   for (Axle& axle : axles_) {
     axle.entries.resize(kRoom);
-    axle.slots.assign(kSlots, 0);
+    axle.slots.assign(kSlots, Slot{});
   }
 }
 
-std::size_t AxleTrialMemo::Slot(uint64_t rearSlip, uint64_t trial) noexcept {
+const std::array<double, 10>& AxleTrialMemo::RearPathAngles(const CarGeometry& g, double rearSlip,
+                                                            double curvature) noexcept {
+  const std::array<double, 4> geometry{g.wheelbase, g.trackF, g.trackR, g.massPropFront};
+  if (std::memcmp(geometry.data(), pathGeometry_.data(), sizeof geometry) != 0) {
+    for (Path& p : paths_) p.kept = false;
+    pathGeometry_ = geometry;
+  }
+  const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
+  const uint64_t k = std::bit_cast<uint64_t>(curvature);
+  Path& p = paths_[Hash(r, k) & (kPathSlots - 1)];
+  if (!p.kept || p.rearSlip != r || p.curvature != k) {
+    MCarXY::CalcWheelPathAngles(g, rearSlip, ePosR, curvature, p.angles);
+    p.kept = true;
+    p.rearSlip = r;
+    p.curvature = k;
+  }
+  return p.angles;
+}
+
+std::size_t AxleTrialMemo::Hash(uint64_t rearSlip, uint64_t trial) noexcept {
   uint64_t h = trial * 0x9E3779B97F4A7C15ull;
   h ^= (rearSlip + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
   h ^= h >> 29;
-  return static_cast<std::size_t>(h) & (kSlots - 1);
+  return static_cast<std::size_t>(h);
 }
 
 void AxleTrialMemo::Forget(Axle& axle) noexcept {
-  for (std::size_t k = 0; k < axle.count; ++k) {
-    const Entry& e = axle.entries[k];
-    for (std::size_t slot = Slot(e.rearSlip, e.trial);; slot = (slot + 1) & (kSlots - 1)) {
-      if (axle.slots[slot] == 0) break;
-      axle.slots[slot] = 0;  // every slot of a probe sequence is some kept entry's; all of them go
-    }
-  }
   axle.count = 0;
   axle.ellipsesKept = false;
+  if (++axle.generation == 0) {  // after 2^32 generations the slots start again
+    axle.slots.assign(kSlots, Slot{});
+    axle.generation = 1;
+  }
 }
 
 void AxleTrialMemo::KeepEllipses(int32_t axle, const Tyre::Ellipse& left, const Tyre::Ellipse& right) noexcept {
@@ -87,24 +103,27 @@ const AxleTrialMemo::Result* AxleTrialMemo::Find(int32_t axle, double rearSlip, 
   const Axle& a = axles_[axle == ePosF ? 0 : 1];
   const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
   const uint64_t x = std::bit_cast<uint64_t>(trial);
-  for (std::size_t slot = Slot(r, x);; slot = (slot + 1) & (kSlots - 1)) {
-    const uint16_t index = a.slots[slot];
-    if (index == 0) return nullptr;
-    const Entry& e = a.entries[index - 1u];
+  for (std::size_t slot = Hash(r, x) & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+    const Slot& s = a.slots[slot];
+    if (s.generation != a.generation) return nullptr;
+    const Entry& e = a.entries[s.index];
     if (e.trial == x && e.rearSlip == r) return &e.result;
   }
 }
 
-void AxleTrialMemo::Keep(int32_t axle, double rearSlip, double trial, const Result& result) noexcept {
+AxleTrialMemo::Result* AxleTrialMemo::Keep(int32_t axle, double rearSlip, double trial) noexcept {
   Axle& a = axles_[axle == ePosF ? 0 : 1];
-  if (a.count >= kRoom) return;
+  if (a.count >= kRoom) return nullptr;
   const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
   const uint64_t x = std::bit_cast<uint64_t>(trial);
-  std::size_t slot = Slot(r, x);
-  while (a.slots[slot] != 0) slot = (slot + 1) & (kSlots - 1);
-  a.entries[a.count] = Entry{r, x, result};
+  std::size_t slot = Hash(r, x) & (kSlots - 1);
+  while (a.slots[slot].generation == a.generation) slot = (slot + 1) & (kSlots - 1);
+  a.slots[slot] = Slot{a.generation, static_cast<uint32_t>(a.count)};
+  Entry& e = a.entries[a.count];
   ++a.count;
-  a.slots[slot] = static_cast<uint16_t>(a.count);
+  e.rearSlip = r;
+  e.trial = x;
+  return &e.result;
 }
 
 void AxleTrialMemo::Clear() noexcept {
@@ -112,6 +131,7 @@ void AxleTrialMemo::Clear() noexcept {
     Forget(a);
     a.armed = false;
   }
+  for (Path& p : paths_) p.kept = false;
 }
 
 const char* AxleOutcomeText(EAxleOutcome outcome) noexcept {
@@ -319,25 +339,27 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
       capacity = kept->capacity;
       return kept->ok;
     }
-    AxleTrialMemo::Result found;
     const bool ellipsesKnown = t.ellipse[left].known && t.ellipse[right].known;
-    found.ok = CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
-                                  capacity, knownPath, knownRearSteer);
+    const std::array<double, 10>* paths = axle == ePosR ? &memo->RearPathAngles(c.geometry, rearSlip, curvature) : knownPath;
+    const bool ok = CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel,
+                                       force, capacity, paths, knownRearSteer);
     if (!ellipsesKnown) memo->KeepEllipses(axle, t.ellipse[left], t.ellipse[right]);
-    found.rackTravel = rackTravel;
-    found.force = force;
-    found.capacity = capacity;
-    for (std::size_t k = 0; k < 2; ++k) {
-      const int32_t w = wheels[k];
-      found.wheelSteer[k] = t.wheelSteer[w];
-      found.heading[k] = t.heading[w];
-      found.slip[k] = t.slip[w];
-      found.availableX[k] = t.availableX[w];
-      found.lateral[k] = t.lateral[w];
-      found.scrub[k] = t.scrub[w];
+    if (AxleTrialMemo::Result* found = memo->Keep(axle, rearSlip, trial)) {
+      found->ok = ok;
+      found->rackTravel = rackTravel;
+      found->force = force;
+      found->capacity = capacity;
+      for (std::size_t k = 0; k < 2; ++k) {
+        const int32_t w = wheels[k];
+        found->wheelSteer[k] = t.wheelSteer[w];
+        found->heading[k] = t.heading[w];
+        found->slip[k] = t.slip[w];
+        found->availableX[k] = t.availableX[w];
+        found->lateral[k] = t.lateral[w];
+        found->scrub[k] = t.scrub[w];
+      }
     }
-    memo->Keep(axle, rearSlip, trial, found);
-    return found.ok;
+    return ok;
   };
   const double start = -(path[ePosLH] + path[ePosRH]) / 2.0 - kinematicSteer - step;
   double trial = RoundHalfEven(start / step) * step;

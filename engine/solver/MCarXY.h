@@ -125,13 +125,18 @@ public:
   void Arm(int32_t axle, const Inputs& inputs) noexcept;
   /// The kept trial of the axle at this rear slip angle and search variable (bit for bit), or nullptr.
   const Result* Find(int32_t axle, double rearSlip, double trial) const noexcept;
-  /// Keeps a trial of the axle (nothing when its room is full).
-  void Keep(int32_t axle, double rearSlip, double trial, const Result& result) noexcept;
+  /// Room for a trial of the axle, kept once the caller has filled it in (nullptr when the room is full). The
+  /// trial must not be kept already, and nothing else may be kept or found for the axle before it is filled.
+  Result* Keep(int32_t axle, double rearSlip, double trial) noexcept;
   /// Keeps the friction ellipses (with their prepared lateral tables) the axle's searches found at these inputs.
   void KeepEllipses(int32_t axle, const Tyre::Ellipse& left, const Tyre::Ellipse& right) noexcept;
   /// The kept friction ellipses of the axle (false when none are kept).
   bool Ellipses(int32_t axle, Tyre::Ellipse& left, Tyre::Ellipse& right) const noexcept;
-  /// Forgets every trial.
+  /// The rear wheels' path angles (CalcWheelPathAngles of the rear axle) at a rear slip angle on a path
+  /// curvature, kept across searches and states: a rear search's trials on one curvature are the same angles
+  /// every time. Found and kept on the first asking; the geometry they are taken with forgets them when it changes.
+  const std::array<double, 10>& RearPathAngles(const CarGeometry& g, double rearSlip, double curvature) noexcept;
+  /// Forgets every trial and path angle.
   void Clear() noexcept;
 
 private:
@@ -142,18 +147,34 @@ private:
     uint64_t trial = 0;
     Result result;
   };
+  /// A hash slot: the entry's index, valid while its generation is the axle's.
+  struct Slot {
+    uint32_t generation = 0;
+    uint32_t index = 0;
+  };
   struct Axle {
     bool armed = false;
     Inputs inputs;
     std::size_t count = 0;
+    uint32_t generation = 1;  // slots of other generations are empty
     bool ellipsesKept = false;
     std::array<Tyre::Ellipse, 2> ellipses{};
-    std::vector<Entry> entries;      // kRoom
-    std::vector<uint16_t> slots;     // kSlots: 0 empty, else the entry's index + 1
+    std::vector<Entry> entries;  // kRoom
+    std::vector<Slot> slots;     // kSlots
   };
-  static std::size_t Slot(uint64_t rearSlip, uint64_t trial) noexcept;
-  void Forget(Axle& axle) noexcept;
+  static std::size_t Hash(uint64_t rearSlip, uint64_t trial) noexcept;
+  static void Forget(Axle& axle) noexcept;
   std::array<Axle, 2> axles_;  // front, rear
+  /// One kept set of rear path angles (a slot of a direct-mapped table).
+  struct Path {
+    bool kept = false;
+    uint64_t rearSlip = 0;
+    uint64_t curvature = 0;
+    std::array<double, 10> angles{};
+  };
+  static constexpr std::size_t kPathSlots = 4096;  ///< A power of two
+  std::vector<Path> paths_;
+  std::array<double, 4> pathGeometry_{};
 };
 
 class MCarXY {

@@ -377,6 +377,54 @@ double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdin
   return Finite(low + w * (high - low), kInterpolate3d);
 }
 
+ColumnLookup::ColumnLookup(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols) {
+  constexpr double kLargest = 1e300;
+  if (!std::isfinite(rowOrdinate) || nCols < 2 || nCols > kMaxColumns || table.Rank() != 2) return;
+  if (!table.Contains(0, 0) || !table.Contains(std::max(nRows, 1), nCols)) return;
+  if (nRows >= 2 && !RowsRise(table, 0, nRows)) return;
+  const std::size_t origin = table.OffsetUnchecked(0, 0);
+  const Layer layer{table.data() + origin, static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1) - origin)};
+  // The row as Bilinear takes it (finite rows: the search cannot raise).
+  int32_t status = kInside;
+  double t = 0.0;
+  const int32_t f = Locate(layer.origin, 1, nRows, rowOrdinate, kRowBelow, kRowAbove, status, t, kInterpolateTable);
+  for (int32_t j = 1; j <= nCols; ++j) {
+    const double ordinate = layer.ColumnOrdinate(j);
+    if (!std::isfinite(ordinate) || (j > 1 && !(ordinate > columns_[j - 1] && std::isfinite(ordinate - columns_[j - 1]))))
+      return;
+    const double* column = layer.Column(j);
+    const double v = t == 0.0 ? column[f] : column[f] + t * (column[f + 1] - column[f]);
+    if (!(std::fabs(v) <= kLargest)) return;
+    columns_[j] = ordinate;
+    values_[j] = v;
+  }
+  n_ = nCols;
+}
+
+double ColumnLookup::operator()(double x, bool& columnClipped) const noexcept {
+  // Locate's interval on rising ordinates (the first ordinate not below x), then Bilinear's arithmetic.
+  int32_t g = 1;
+  double u = 0.0;
+  columnClipped = false;
+  if (x <= columns_[1]) {
+    columnClipped = x < columns_[1];
+  } else if (!(x <= columns_[n_])) {
+    g = n_;  // above the last ordinate (or not a number)
+    columnClipped = true;
+  } else {
+    int32_t k = interval_;
+    while (!(x <= columns_[k])) ++k;
+    while (!(columns_[k - 1] < x)) --k;
+    interval_ = k;
+    const double previous = columns_[k - 1];
+    u = (x - previous) / (columns_[k] - previous);
+    g = k - 1;
+  }
+  const double a = values_[g];
+  const double b = u != 0.0 ? values_[g + 1] : 0.0;
+  return a + u * (b - a);
+}
+
 Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate,
                                    int32_t nRows, int32_t nCols, int32_t nPages) {
   constexpr double kLargest = 1e300;

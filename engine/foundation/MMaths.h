@@ -3,6 +3,7 @@
 // extremes and the module's self-test. The root-finding steppers of the module are in RootSearchState.h.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -107,6 +108,31 @@ private:
   mutable double da_ = 0.0;
   mutable double b0_ = 0.0;
   mutable double db_ = 0.0;
+};
+
+/// InterpolateTableDbl at one row ordinate, prepared for many column ordinates: the row is located once and
+/// the row's value at every column taken then, each column search starting from the interval the last lookup
+/// found. It serves only a table it can answer bit for bit without an error on the way: the row ordinate
+/// finite, the row ordinates finite and rising strictly, 2 to kMaxColumns column ordinates finite and rising
+/// strictly, and the row's values finite and within ±1e300. Otherwise `Serves()` is false and the caller asks the
+/// general routine. Nothing is allocated.
+class ColumnLookup {
+public:
+  static constexpr int32_t kMaxColumns = 64;
+  /// A lookup that serves nothing.
+  ColumnLookup() = default;
+  ColumnLookup(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols);
+  /// Whether the lookup answers (else the general routine must).
+  bool Serves() const noexcept { return n_ > 0; }
+  /// The value at a column ordinate; `columnClipped`: whether the general routine's status would be a column
+  /// code (kColumnBelow or kColumnAbove). Only while it serves.
+  double operator()(double x, bool& columnClipped) const noexcept;
+
+private:
+  int32_t n_ = 0;
+  mutable int32_t interval_ = 2;  // the column k of the last search: columns_[k - 1] < x <= columns_[k]
+  std::array<double, kMaxColumns + 1> columns_{};  // column ordinates 1..n
+  std::array<double, kMaxColumns + 1> values_{};   // the row's value at each column, 1..n
 };
 
 /// Interpolate3dTableDbl at one column and page ordinate, prepared for many row ordinates: the page bracket and

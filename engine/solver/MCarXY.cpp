@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "event/SimEvent.h"
 #include "foundation/MServices.h"
@@ -41,8 +42,8 @@ AxleTrialMemo::AxleTrialMemo() : paths_(kPathSlots) {
   }
 }
 
-const std::array<double, 10>& AxleTrialMemo::RearPathAngles(const CarGeometry& g, double rearSlip,
-                                                            double curvature) noexcept {
+void AxleTrialMemo::RearPathAngles(const CarGeometry& g, double rearSlip, double curvature,
+                                   std::array<double, 10>& angles) noexcept {
   const std::array<double, 4> geometry{g.wheelbase, g.trackF, g.trackR, g.massPropFront};
   if (std::memcmp(geometry.data(), pathGeometry_.data(), sizeof geometry) != 0) {
     for (Path& p : paths_) p.kept = false;
@@ -52,12 +53,16 @@ const std::array<double, 10>& AxleTrialMemo::RearPathAngles(const CarGeometry& g
   const uint64_t k = std::bit_cast<uint64_t>(curvature);
   Path& p = paths_[Hash(r, k) & (kPathSlots - 1)];
   if (!p.kept || p.rearSlip != r || p.curvature != k) {
-    MCarXY::CalcWheelPathAngles(g, rearSlip, ePosR, curvature, p.angles);
+    MCarXY::CalcWheelPathAngles(g, rearSlip, ePosR, curvature, angles);
     p.kept = true;
     p.rearSlip = r;
     p.curvature = k;
+    p.left = angles[ePosLH];
+    p.right = angles[ePosRH];
+    return;
   }
-  return p.angles;
+  angles[ePosLH] = p.left;
+  angles[ePosRH] = p.right;
 }
 
 std::size_t AxleTrialMemo::Hash(uint64_t rearSlip, uint64_t trial) noexcept {
@@ -318,10 +323,16 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   }
   const std::array<double, 10>* knownPath = axle == ePosF ? &path : nullptr;
   const std::array<double, 2>* knownRearSteer = axle == ePosR ? &rearSteer : nullptr;
+  // The front struts' lengths stay as they are through the front search: each steering table's row is found once.
+  std::optional<SuspSteering::FrontLookup> frontSteering;
+  if (axle == ePosF)
+    frontSteering.emplace(c.vertical->suspension->Steering(), (t.strut[left] + t.strut[right]) / 2.0, t.strut[left],
+                          t.strut[right]);
+  const SuspSteering::FrontLookup* knownSteering = frontSteering ? &*frontSteering : nullptr;
   const auto trialState = [&](double rearSlip, double trial, double& force, double& capacity) {
     if (memo == nullptr)
       return CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
-                                capacity, knownPath, knownRearSteer);
+                                capacity, knownPath, knownRearSteer, knownSteering);
     const std::array<int32_t, 2> wheels{left, right};
     if (const AxleTrialMemo::Result* kept = memo->Find(axle, rearSlip, trial)) {
       for (std::size_t k = 0; k < 2; ++k) {
@@ -340,9 +351,11 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
       return kept->ok;
     }
     const bool ellipsesKnown = t.ellipse[left].known && t.ellipse[right].known;
-    const std::array<double, 10>* paths = axle == ePosR ? &memo->RearPathAngles(c.geometry, rearSlip, curvature) : knownPath;
+    std::array<double, 10> rearPath{};
+    if (axle == ePosR) memo->RearPathAngles(c.geometry, rearSlip, curvature, rearPath);
+    const std::array<double, 10>* paths = axle == ePosR ? &rearPath : knownPath;
     const bool ok = CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel,
-                                       force, capacity, paths, knownRearSteer);
+                                       force, capacity, paths, knownRearSteer, knownSteering);
     if (!ellipsesKnown) memo->KeepEllipses(axle, t.ellipse[left], t.ellipse[right]);
     if (AxleTrialMemo::Result* found = memo->Keep(axle, rearSlip, trial)) {
       found->ok = ok;
@@ -426,7 +439,8 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
                                 double rearSlip, double trial, double kinematicSteer, const StateRow& row,
                                 PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
                                 const std::array<double, 10>* knownPath,
-                                const std::array<double, 2>* knownRearSteer) {
+                                const std::array<double, 2>* knownRearSteer,
+                                const SuspSteering::FrontLookup* frontSteering) {
   const VerticalContext& v = *c.vertical;
   const SuspSteering& steering = v.suspension->Steering();
   int32_t left = 0;
@@ -437,7 +451,12 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
   bool clipR = false;
   double steerL = 0.0;
   double steerR = 0.0;
-  if (axle == ePosF) {
+  if (axle == ePosF && frontSteering != nullptr) {
+    const double target = trial + kinematicSteer - rearSlip;
+    rackTravel = frontSteering->RackTravelForSteer(target, clipRack);
+    steerL = frontSteering->WheelSteerAngle(left, rackTravel, clipL);
+    steerR = frontSteering->WheelSteerAngle(right, rackTravel, clipR);
+  } else if (axle == ePosF) {
     const double target = trial + kinematicSteer - rearSlip;
     rackTravel = steering.RackTravelForSteer((t.strut[left] + t.strut[right]) / 2.0, target, clipRack);
     steerL = steering.WheelSteerAngle(left, t.strut[left], rackTravel, clipL);

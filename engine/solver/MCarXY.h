@@ -16,6 +16,7 @@
 #include "solver/StateRequest.h"
 #include "solver/StateRow.h"
 #include "solver/VerticalContext.h"
+#include "suspension/SuspSteering.h"
 #include "utilities/Common.h"
 #include "vehicle/Tyre.h"
 
@@ -135,7 +136,7 @@ public:
   /// The rear wheels' path angles (CalcWheelPathAngles of the rear axle) at a rear slip angle on a path
   /// curvature, kept across searches and states: a rear search's trials on one curvature are the same angles
   /// every time. Found and kept on the first asking; the geometry they are taken with forgets them when it changes.
-  const std::array<double, 10>& RearPathAngles(const CarGeometry& g, double rearSlip, double curvature) noexcept;
+  void RearPathAngles(const CarGeometry& g, double rearSlip, double curvature, std::array<double, 10>& angles) noexcept;
   /// Forgets every trial and path angle.
   void Clear() noexcept;
 
@@ -170,7 +171,8 @@ private:
     bool kept = false;
     uint64_t rearSlip = 0;
     uint64_t curvature = 0;
-    std::array<double, 10> angles{};
+    double left = 0.0;   ///< entry ePosLH of the angles
+    double right = 0.0;  ///< entry ePosRH
   };
   static constexpr std::size_t kPathSlots = 4096;  ///< A power of two
   std::vector<Path> paths_;
@@ -212,12 +214,14 @@ public:
                                  double& rackTravel, double& error, EAxleOutcome& outcome);
   /// One trial of an axle search; false when neither tyre answers "ok" or the steering lookups clip.
   /// `knownPath`, when given, holds the wheel path angles (CalcWheelPathAngles) of this axle at `rearSlip`;
-  /// `knownRearSteer`, on the rear axle, the left and right road-wheel angles at the struts' lengths (rack at 0).
+  /// `knownRearSteer`, on the rear axle, the left and right road-wheel angles at the struts' lengths (rack at 0);
+  /// `frontSteering`, on the front axle, the steering lookups prepared at the struts' lengths.
   static bool CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
                                  double rearSlip, double trial, double kinematicSteer, const StateRow& row,
                                  PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
                                  const std::array<double, 10>* knownPath = nullptr,
-                                 const std::array<double, 2>* knownRearSteer = nullptr);
+                                 const std::array<double, 2>* knownRearSteer = nullptr,
+                                 const SuspSteering::FrontLookup* frontSteering = nullptr);
   /// The angle [deg] of each wheel's path relative to the car (entries 8 and 9) at a rear slip angle.
   static void CalcWheelPathAngles(const CarGeometry& g, double rearSlip, int32_t axle, double curvature,
                                   std::array<double, 10>& angles);

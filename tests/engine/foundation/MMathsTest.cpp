@@ -523,3 +523,51 @@ TEST(MMathsTable3dRowLookup, ServesNoTableTheGeneralRoutineMightRefuseOnTheWay) 
   for (auto& row : far.values) row[2] = -1e305;
   EXPECT_TRUE(MMaths::Table3dRowLookup(Table3D({1, 2}, {far, far}), 1.5, 1.5, 5, 3, 2).Serves());
 }
+
+TEST(MMathsColumnLookup, EveryValueAndColumnCodeIsTheGeneralRoutinesBitForBit) {
+  // Wide() turned over: its rows become the columns 2, 4, ..., 10, so the walk crosses every column ordinate
+  // from both sides (a fraction of 1 from below rounds otherwise than 0 from above) and beyond both ends.
+  const LayerData wide = Wide();
+  LayerData turned{wide.cols, wide.rows, Grid(wide.cols.size(), std::vector<double>(wide.rows.size()))};
+  for (std::size_t i = 0; i < wide.rows.size(); ++i) {
+    for (std::size_t j = 0; j < wide.cols.size(); ++j) turned.values[j][i] = wide.values[i][j];
+  }
+  turned.values[1][2] = -0.0;  // a value of -0 at a column's own ordinate keeps its sign
+  const DoubleArray t = Table2D(turned);
+  for (const double row : {0.0, 1.0, 1.3, 2.0, 2.75, 3.0, 4.0}) {
+    const MMaths::ColumnLookup lookup(t, row, 3, 5);
+    ASSERT_TRUE(lookup.Serves()) << row;
+    for (const double column : kWalk) {
+      int32_t status = 0;
+      const double expected = MMaths::InterpolateTableDbl(t, row, column, 3, 5, status);
+      bool clipped = false;
+      const double value = lookup(column, clipped);
+      EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected)) << row << " " << column;
+      EXPECT_EQ(clipped, status == MMaths::kColumnBelow || status == MMaths::kColumnAbove) << row << " " << column;
+    }
+  }
+  // A single row serves at any row ordinate.
+  const DoubleArray single = Table2D({{3}, {1, 2, 4}, {{4, 8, -2}}});
+  int32_t status = 0;
+  bool clipped = false;
+  EXPECT_EQ(MMaths::ColumnLookup(single, 7, 1, 3)(3, clipped), MMaths::InterpolateTableDbl(single, 7, 3, 1, 3, status));
+}
+
+TEST(MMathsColumnLookup, ServesNoTableTheGeneralRoutineMightRefuseOnTheWay) {
+  EXPECT_TRUE(MMaths::ColumnLookup(Table2D(kDoubling), 3, 3, 3).Serves());
+  EXPECT_FALSE(MMaths::ColumnLookup().Serves());
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D(kDoubling), kNaN, 3, 3).Serves());
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D(kDoubling), 3, 3, 4).Serves()) << "a table smaller than its counts";
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D({{2, 4}, {1}, {{1}, {2}}}), 3, 2, 1).Serves()) << "a single column";
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D({{2, 4}, {1, 1, 2}, {{1, 2, 3}, {2, 3, 4}}}), 3, 2, 3).Serves())
+      << "columns that do not rise";
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D({{2, 2}, {1, 2}, {{1, 2}, {2, 3}}}), 3, 2, 2).Serves())
+      << "rows that do not rise";
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D({{2, 4}, {1, 2}, {{1, 1e305}, {2, 3}}}), 2, 2, 2).Serves())
+      << "a value that could overflow on the row";
+  EXPECT_TRUE(MMaths::ColumnLookup(Table2D({{2, 4}, {1, 2}, {{1, 2}, {2, 1e305}}}), 2, 2, 2).Serves())
+      << "the row ordinate 2 reads the first row alone";
+  std::vector<double> many(MMaths::ColumnLookup::kMaxColumns + 1);
+  for (std::size_t j = 0; j < many.size(); ++j) many[j] = static_cast<double>(j);
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D({{1}, many, {many}}), 1, 1, static_cast<int32_t>(many.size())).Serves());
+}

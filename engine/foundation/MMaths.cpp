@@ -425,8 +425,27 @@ double ColumnLookup::operator()(double x, bool& columnClipped) const noexcept {
   return a + u * (b - a);
 }
 
+bool Table3dServable(const platform::DoubleArray& table, int32_t nRows, int32_t nCols, int32_t nPages) {
+  if (nRows < 2 || table.Rank() != 3) return false;
+  const int32_t maxCol = std::max(nCols, 1);
+  const int32_t maxPage = std::max(nPages, 1);
+  if (!table.Contains(0, 0, 1) || !table.Contains(nRows, maxCol, maxPage)) return false;
+  for (int32_t page = 1; page <= maxPage; ++page) {
+    if (!RowsRise(table, page, nRows)) return false;
+    const std::size_t origin = table.OffsetUnchecked(0, 0, page);
+    const Layer layer{table.data() + origin, static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, page) - origin)};
+    for (int32_t j = 1; j <= maxCol; ++j) {
+      const double* column = layer.Column(j);
+      for (int32_t i = 1; i <= nRows; ++i) {
+        if (!(std::fabs(column[i]) <= 1e300)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate,
-                                   int32_t nRows, int32_t nCols, int32_t nPages) {
+                                   int32_t nRows, int32_t nCols, int32_t nPages, bool checked) {
   constexpr double kLargest = 1e300;
   if (!std::isfinite(columnOrdinate) || !std::isfinite(pageOrdinate) || nRows < 2 || table.Rank() != 3) return;
   const int32_t maxCol = std::max(nCols, 1);
@@ -463,13 +482,13 @@ Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double co
   // the status the general routine leaves is that of the last page read.
   bool clipped = false;
   for (int32_t page = lower; page <= (blend ? lower + 1 : lower); ++page) {
-    if (!RowsRise(table, page, nRows)) return;
+    if (!checked && !RowsRise(table, page, nRows)) return;
     const Layer layer{page1 + (page - 1) * pageStride, colStride};
     int32_t status = kInside;
     double u = 0.0;
     const int32_t g =
         Locate(layer.origin, layer.colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u, kInterpolate3d);
-    for (int32_t j = g; j <= (u != 0.0 ? g + 1 : g); ++j) {
+    for (int32_t j = g; !checked && j <= (u != 0.0 ? g + 1 : g); ++j) {
       const double* column = layer.Column(j);
       for (int32_t i = 1; i <= nRows; ++i) {
         if (!(std::fabs(column[i]) <= kLargest)) return;

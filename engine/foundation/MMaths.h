@@ -145,8 +145,9 @@ class Table3dRowLookup {
 public:
   /// A lookup that serves nothing.
   Table3dRowLookup() = default;
+  /// `checked`: the owner has found with Table3dServable that every page serves, and no page is checked again.
   Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate, int32_t nRows,
-                   int32_t nCols, int32_t nPages);
+                   int32_t nCols, int32_t nPages, bool checked = false);
   /// Whether the lookup answers (else the general routine must).
   bool Serves() const noexcept { return serves_; }
   /// Whether the general routine's status would be a column code (kColumnBelow or kColumnAbove) at every row
@@ -167,6 +168,10 @@ private:
   bool serves_ = false;
   bool columnClipped_ = false;
 };
+
+/// Whether a Table3dRowLookup would serve the table on any of its pages and columns as far as the rows and
+/// values go: on every page at least two row ordinates rising strictly and every value finite and within ±1e300.
+bool Table3dServable(const platform::DoubleArray& table, int32_t nRows, int32_t nCols, int32_t nPages);
 
 /// Lookup in a 3-D ordinate table, linear across the page ordinates (clipped to the first and last
 /// page, which have no status code of their own); `status` is the code of the last page lookup.

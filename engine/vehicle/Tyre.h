@@ -441,6 +441,7 @@ private:
   TableCounts lateralCounts_;  // of the lateral-force table the derived lateral tables were built from
   platform::DoubleArray lateralForceScaled_;
   platform::DoubleArray lateralMu_;
+  bool lateralMuServable_ = false;  // MMaths::Table3dServable of lateralMu_ (false while it is erased)
   platform::DoubleArray peakMu_;
   platform::DoubleArray deflectionLoadAxis_;
   platform::DoubleArray deflectionSpeedAxis_;

@@ -173,6 +173,7 @@ void Tyre::RefreshLateralForceData() {
   lateralCounts_ = n;
   lateralForceScaled_ = std::move(s);
   lateralMu_ = std::move(mu);
+  lateralMuServable_ = MMaths::Table3dServable(lateralMu_, n.rows, n.cols, n.pages);
   peakMu_ = std::move(peak);
 }
 
@@ -491,7 +492,7 @@ ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber,
     ellipse = EllipseAt(load, camber);
     if (load > 0) {
       const TableCounts& n = lateralCounts_;
-      ellipse.lateralMu = MMaths::Table3dRowLookup(lateralMu_, load, camber, n.rows, n.cols, n.pages);
+      ellipse.lateralMu = MMaths::Table3dRowLookup(lateralMu_, load, camber, n.rows, n.cols, n.pages, lateralMuServable_);
     }
   }
   ETyreStatus status = eTyreStatusOk;

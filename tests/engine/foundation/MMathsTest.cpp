@@ -484,11 +484,15 @@ TEST(MMathsTable3dRowLookup, EveryValueAndColumnCodeIsTheGeneralRoutinesBitForBi
   for (const double page : {0.0, 1.0, 1.0000001, 1.3, 2.0, 3.0, 3.9999999, 4.0, 7.0}) {
     for (const double column : {0.0, 0.5, 1.0, 1.3, 2.0, 2.2, 2.75, 3.0, 4.0}) {
       const MMaths::Table3dRowLookup lookup(t, column, page, 5, 3, 3);
+      const MMaths::Table3dRowLookup prechecked(t, column, page, 5, 3, 3, true);
       ASSERT_TRUE(lookup.Serves()) << page << " " << column;
+      ASSERT_TRUE(prechecked.Serves()) << page << " " << column;
       for (const double row : kWalk) {
         int32_t status = 0;
         const double expected = MMaths::Interpolate3dTableDbl(t, row, column, page, 5, 3, 3, status);
         EXPECT_EQ(std::bit_cast<uint64_t>(lookup(row)), std::bit_cast<uint64_t>(expected))
+            << row << " " << column << " " << page;
+        EXPECT_EQ(std::bit_cast<uint64_t>(prechecked(row)), std::bit_cast<uint64_t>(expected))
             << row << " " << column << " " << page;
         EXPECT_EQ(lookup.ColumnClipped(), status == MMaths::kColumnBelow || status == MMaths::kColumnAbove)
             << row << " " << column << " " << page;
@@ -517,7 +521,13 @@ TEST(MMathsTable3dRowLookup, ServesNoTableTheGeneralRoutineMightRefuseOnTheWay) 
     const DoubleArray b = Table3D({1, 2}, {Wide(), bad});
     EXPECT_FALSE(MMaths::Table3dRowLookup(b, 2, 1.5, 5, 3, 2).Serves());
     EXPECT_TRUE(MMaths::Table3dRowLookup(b, 2, 1, 5, 3, 2).Serves());
+    // The whole table's check, which lets the lookups skip their own, finds the page that would not serve.
+    EXPECT_FALSE(MMaths::Table3dServable(b, 5, 3, 2));
+    EXPECT_TRUE(MMaths::Table3dServable(b, 5, 3, 1));
   }
+  EXPECT_TRUE(MMaths::Table3dServable(t, 5, 3, 2));
+  EXPECT_FALSE(MMaths::Table3dServable(t, 5, 3, 3)) << "a table smaller than its counts";
+  EXPECT_FALSE(MMaths::Table3dServable(Table3D({1}, {kDoubling}), 1, 3, 1)) << "a single row";
   // A value beyond ±1e300 in a column it does not read (the third, at a column ordinate of 1.5).
   LayerData far = Wide();
   for (auto& row : far.values) row[2] = -1e305;

@@ -377,6 +377,133 @@ double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdin
   return Finite(low + w * (high - low), kInterpolate3d);
 }
 
+ColumnLookup::ColumnLookup(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols) {
+  constexpr double kLargest = 1e300;
+  if (!std::isfinite(rowOrdinate) || nCols < 2 || nCols > kMaxColumns || table.Rank() != 2) return;
+  if (!table.Contains(0, 0) || !table.Contains(std::max(nRows, 1), nCols)) return;
+  if (nRows >= 2 && !RowsRise(table, 0, nRows)) return;
+  const std::size_t origin = table.OffsetUnchecked(0, 0);
+  const Layer layer{table.data() + origin, static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1) - origin)};
+  // The row as Bilinear takes it (finite rows: the search cannot raise).
+  int32_t status = kInside;
+  double t = 0.0;
+  const int32_t f = Locate(layer.origin, 1, nRows, rowOrdinate, kRowBelow, kRowAbove, status, t, kInterpolateTable);
+  for (int32_t j = 1; j <= nCols; ++j) {
+    const double ordinate = layer.ColumnOrdinate(j);
+    if (!std::isfinite(ordinate) || (j > 1 && !(ordinate > columns_[j - 1] && std::isfinite(ordinate - columns_[j - 1]))))
+      return;
+    const double* column = layer.Column(j);
+    const double v = t == 0.0 ? column[f] : column[f] + t * (column[f + 1] - column[f]);
+    if (!(std::fabs(v) <= kLargest)) return;
+    columns_[j] = ordinate;
+    values_[j] = v;
+  }
+  n_ = nCols;
+}
+
+double ColumnLookup::operator()(double x, bool& columnClipped) const noexcept {
+  // Locate's interval on rising ordinates (the first ordinate not below x), then Bilinear's arithmetic.
+  int32_t g = 1;
+  double u = 0.0;
+  columnClipped = false;
+  if (x <= columns_[1]) {
+    columnClipped = x < columns_[1];
+  } else if (!(x <= columns_[n_])) {
+    g = n_;  // above the last ordinate (or not a number)
+    columnClipped = true;
+  } else {
+    int32_t k = interval_;
+    while (!(x <= columns_[k])) ++k;
+    while (!(columns_[k - 1] < x)) --k;
+    interval_ = k;
+    const double previous = columns_[k - 1];
+    u = (x - previous) / (columns_[k] - previous);
+    g = k - 1;
+  }
+  const double a = values_[g];
+  const double b = u != 0.0 ? values_[g + 1] : 0.0;
+  return a + u * (b - a);
+}
+
+bool Table3dServable(const platform::DoubleArray& table, int32_t nRows, int32_t nCols, int32_t nPages) {
+  if (nRows < 2 || table.Rank() != 3) return false;
+  const int32_t maxCol = std::max(nCols, 1);
+  const int32_t maxPage = std::max(nPages, 1);
+  if (!table.Contains(0, 0, 1) || !table.Contains(nRows, maxCol, maxPage)) return false;
+  for (int32_t page = 1; page <= maxPage; ++page) {
+    if (!RowsRise(table, page, nRows)) return false;
+    const std::size_t origin = table.OffsetUnchecked(0, 0, page);
+    const Layer layer{table.data() + origin, static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, page) - origin)};
+    for (int32_t j = 1; j <= maxCol; ++j) {
+      const double* column = layer.Column(j);
+      for (int32_t i = 1; i <= nRows; ++i) {
+        if (!(std::fabs(column[i]) <= 1e300)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate,
+                                   int32_t nRows, int32_t nCols, int32_t nPages, bool checked) {
+  constexpr double kLargest = 1e300;
+  if (!std::isfinite(columnOrdinate) || !std::isfinite(pageOrdinate) || nRows < 2 || table.Rank() != 3) return;
+  const int32_t maxCol = std::max(nCols, 1);
+  const int32_t maxPage = std::max(nPages, 1);
+  if (!table.Contains(0, 0, 1) || !table.Contains(nRows, maxCol, maxPage)) return;
+  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
+  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
+  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
+  const double* page1 = table.data() + origin;
+
+  // The page bracket as Interpolate3dTableDbl finds it.
+  int32_t lower = 1;
+  double w = 0.0;
+  if (nPages > 1) {
+    const double first = page1[0];
+    if (!(pageOrdinate <= first)) {
+      lower = nPages;
+      double previous = first;
+      for (int32_t k = 2; k <= nPages; ++k) {
+        const double ordinate = page1[(k - 1) * pageStride];
+        if (pageOrdinate <= ordinate) {
+          const double step = ordinate - previous;
+          if (!std::isfinite(step)) return;  // the general routine raises
+          w = (pageOrdinate - previous) / step;
+          lower = k - 1;
+          break;
+        }
+        previous = ordinate;
+      }
+    }
+  }
+  const bool blend = !(std::fabs(w) <= kPageWeightThreshold);
+  // Every page read: its rows rise, its located columns hold values that cannot overflow on the way, and
+  // the status the general routine leaves is that of the last page read.
+  bool clipped = false;
+  for (int32_t page = lower; page <= (blend ? lower + 1 : lower); ++page) {
+    if (!checked && !RowsRise(table, page, nRows)) return;
+    const Layer layer{page1 + (page - 1) * pageStride, colStride};
+    int32_t status = kInside;
+    double u = 0.0;
+    const int32_t g =
+        Locate(layer.origin, layer.colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u, kInterpolate3d);
+    for (int32_t j = g; !checked && j <= (u != 0.0 ? g + 1 : g); ++j) {
+      const double* column = layer.Column(j);
+      for (int32_t i = 1; i <= nRows; ++i) {
+        if (!(std::fabs(column[i]) <= kLargest)) return;
+      }
+    }
+    clipped = status == kColumnBelow || status == kColumnAbove;
+  }
+  low_ = RowLookup(table, lower, columnOrdinate, nRows, nCols, true);
+  if (blend) high_ = RowLookup(table, lower + 1, columnOrdinate, nRows, nCols, true);
+  w_ = w;
+  blend_ = blend;
+  columnClipped_ = clipped;
+  serves_ = true;
+}
+
 double BackInterpolateTableDbl(const platform::DoubleArray& table, double rowOrdinate, double target,
                                int32_t nRows, int32_t nCols, int32_t& status) {
   status = kInside;

@@ -3,6 +3,7 @@
 // extremes and the module's self-test. The root-finding steppers of the module are in RootSearchState.h.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -108,6 +109,69 @@ private:
   mutable double b0_ = 0.0;
   mutable double db_ = 0.0;
 };
+
+/// InterpolateTableDbl at one row ordinate, prepared for many column ordinates: the row is located once and
+/// the row's value at every column taken then, each column search starting from the interval the last lookup
+/// found. It serves only a table it can answer bit for bit without an error on the way: the row ordinate
+/// finite, the row ordinates finite and rising strictly, 2 to kMaxColumns column ordinates finite and rising
+/// strictly, and the row's values finite and within ±1e300. Otherwise `Serves()` is false and the caller asks the
+/// general routine. Nothing is allocated.
+class ColumnLookup {
+public:
+  static constexpr int32_t kMaxColumns = 64;
+  /// A lookup that serves nothing.
+  ColumnLookup() = default;
+  ColumnLookup(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols);
+  /// Whether the lookup answers (else the general routine must).
+  bool Serves() const noexcept { return n_ > 0; }
+  /// The value at a column ordinate; `columnClipped`: whether the general routine's status would be a column
+  /// code (kColumnBelow or kColumnAbove). Only while it serves.
+  double operator()(double x, bool& columnClipped) const noexcept;
+
+private:
+  int32_t n_ = 0;
+  mutable int32_t interval_ = 2;  // the column k of the last search: columns_[k - 1] < x <= columns_[k]
+  std::array<double, kMaxColumns + 1> columns_{};  // column ordinates 1..n
+  std::array<double, kMaxColumns + 1> values_{};   // the row's value at each column, 1..n
+};
+
+/// Interpolate3dTableDbl at one column and page ordinate, prepared for many row ordinates: the page bracket and
+/// the column are located once and each page's row search starts from the row the last lookup found (as
+/// RowLookup does). It serves only a table it can answer bit for bit without an error on the way: both
+/// ordinates finite, at least two row ordinates rising strictly on the pages it reads, and the values of the
+/// columns it reads finite and within ±1e300 (so no step can overflow). Otherwise `Serves()` is false and the
+/// caller asks the general routine. The lookup reads the table in place: it must outlive no change of the table.
+class Table3dRowLookup {
+public:
+  /// A lookup that serves nothing.
+  Table3dRowLookup() = default;
+  /// `checked`: the owner has found with Table3dServable that every page serves, and no page is checked again.
+  Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate, int32_t nRows,
+                   int32_t nCols, int32_t nPages, bool checked = false);
+  /// Whether the lookup answers (else the general routine must).
+  bool Serves() const noexcept { return serves_; }
+  /// Whether the general routine's status would be a column code (kColumnBelow or kColumnAbove) at every row
+  /// ordinate; only while it serves.
+  bool ColumnClipped() const noexcept { return columnClipped_; }
+  /// The value at a row ordinate; only while it serves.
+  double operator()(double x) const {
+    const double low = low_(x);
+    if (!blend_) return low;
+    return low + w_ * (high_(x) - low);
+  }
+
+private:
+  RowLookup low_;
+  RowLookup high_;
+  double w_ = 0.0;
+  bool blend_ = false;
+  bool serves_ = false;
+  bool columnClipped_ = false;
+};
+
+/// Whether a Table3dRowLookup would serve the table on any of its pages and columns as far as the rows and
+/// values go: on every page at least two row ordinates rising strictly and every value finite and within ±1e300.
+bool Table3dServable(const platform::DoubleArray& table, int32_t nRows, int32_t nCols, int32_t nPages);
 
 /// Lookup in a 3-D ordinate table, linear across the page ordinates (clipped to the first and last
 /// page, which have no status code of their own); `status` is the code of the last page lookup.

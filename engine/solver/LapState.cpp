@@ -29,6 +29,8 @@ LapContext::LapContext(StartMain& engine, SimEvent& e, MPowertrain& p, LapEnergy
 void LapContext::Refresh() {
   vertical = VerticalContext::FromEvent(engine, event);
   planar = PlanarContext::FromEvent(event, vertical);
+  axleTrials.Clear();
+  planar.memo = &axleTrials;
 }
 
 void LapContext::PollCancel() {

@@ -68,6 +68,7 @@ public:
   LapEnergy* energy;
   VerticalContext vertical;
   PlanarContext planar;
+  AxleTrialMemo axleTrials;            ///< The planar balances' kept axle trials (the planar context's memo)
   LapStateCounters counters;
   Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)

@@ -1,7 +1,10 @@
 // The planar balance of one vehicle state and the smaller planar routines around it.
 #include "solver/MCarXY.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include "event/SimEvent.h"
 #include "foundation/MServices.h"
@@ -29,6 +32,112 @@ std::size_t CornerIndex(int32_t corner) noexcept { return static_cast<std::size_
 double RoundHalfEven(double v) noexcept { return std::nearbyint(v); }
 
 }  // namespace
+
+// --- kept axle trials --------------------------------------------------------------------------------
+
+AxleTrialMemo::AxleTrialMemo() : paths_(kPathSlots) {
+  for (Axle& axle : axles_) {
+    axle.entries.resize(kRoom);
+    axle.slots.assign(kSlots, Slot{});
+  }
+}
+
+void AxleTrialMemo::RearPathAngles(const CarGeometry& g, double rearSlip, double curvature,
+                                   std::array<double, 10>& angles) noexcept {
+  const std::array<double, 4> geometry{g.wheelbase, g.trackF, g.trackR, g.massPropFront};
+  if (std::memcmp(geometry.data(), pathGeometry_.data(), sizeof geometry) != 0) {
+    for (Path& p : paths_) p.kept = false;
+    pathGeometry_ = geometry;
+  }
+  const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
+  const uint64_t k = std::bit_cast<uint64_t>(curvature);
+  Path& p = paths_[Hash(r, k) & (kPathSlots - 1)];
+  if (!p.kept || p.rearSlip != r || p.curvature != k) {
+    MCarXY::CalcWheelPathAngles(g, rearSlip, ePosR, curvature, angles);
+    p.kept = true;
+    p.rearSlip = r;
+    p.curvature = k;
+    p.left = angles[ePosLH];
+    p.right = angles[ePosRH];
+    return;
+  }
+  angles[ePosLH] = p.left;
+  angles[ePosRH] = p.right;
+}
+
+std::size_t AxleTrialMemo::Hash(uint64_t rearSlip, uint64_t trial) noexcept {
+  uint64_t h = trial * 0x9E3779B97F4A7C15ull;
+  h ^= (rearSlip + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+  h ^= h >> 29;
+  return static_cast<std::size_t>(h);
+}
+
+void AxleTrialMemo::Forget(Axle& axle) noexcept {
+  axle.count = 0;
+  axle.ellipsesKept = false;
+  if (++axle.generation == 0) {  // after 2^32 generations the slots start again
+    axle.slots.assign(kSlots, Slot{});
+    axle.generation = 1;
+  }
+}
+
+void AxleTrialMemo::KeepEllipses(int32_t axle, const Tyre::Ellipse& left, const Tyre::Ellipse& right) noexcept {
+  Axle& a = axles_[axle == ePosF ? 0 : 1];
+  a.ellipses = {left, right};
+  a.ellipsesKept = true;
+}
+
+bool AxleTrialMemo::Ellipses(int32_t axle, Tyre::Ellipse& left, Tyre::Ellipse& right) const noexcept {
+  const Axle& a = axles_[axle == ePosF ? 0 : 1];
+  if (!a.ellipsesKept) return false;
+  left = a.ellipses[0];
+  right = a.ellipses[1];
+  return true;
+}
+
+void AxleTrialMemo::Arm(int32_t axle, const Inputs& inputs) noexcept {
+  Axle& a = axles_[axle == ePosF ? 0 : 1];
+  const bool same = a.armed && std::memcmp(a.inputs.values.data(), inputs.values.data(), sizeof inputs.values) == 0;
+  if (same) return;
+  Forget(a);
+  a.inputs = inputs;
+  a.armed = true;
+}
+
+const AxleTrialMemo::Result* AxleTrialMemo::Find(int32_t axle, double rearSlip, double trial) const noexcept {
+  const Axle& a = axles_[axle == ePosF ? 0 : 1];
+  const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
+  const uint64_t x = std::bit_cast<uint64_t>(trial);
+  for (std::size_t slot = Hash(r, x) & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+    const Slot& s = a.slots[slot];
+    if (s.generation != a.generation) return nullptr;
+    const Entry& e = a.entries[s.index];
+    if (e.trial == x && e.rearSlip == r) return &e.result;
+  }
+}
+
+AxleTrialMemo::Result* AxleTrialMemo::Keep(int32_t axle, double rearSlip, double trial) noexcept {
+  Axle& a = axles_[axle == ePosF ? 0 : 1];
+  if (a.count >= kRoom) return nullptr;
+  const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
+  const uint64_t x = std::bit_cast<uint64_t>(trial);
+  std::size_t slot = Hash(r, x) & (kSlots - 1);
+  while (a.slots[slot].generation == a.generation) slot = (slot + 1) & (kSlots - 1);
+  a.slots[slot] = Slot{a.generation, static_cast<uint32_t>(a.count)};
+  Entry& e = a.entries[a.count];
+  ++a.count;
+  e.rearSlip = r;
+  e.trial = x;
+  return &e.result;
+}
+
+void AxleTrialMemo::Clear() noexcept {
+  for (Axle& a : axles_) {
+    Forget(a);
+    a.armed = false;
+  }
+  for (Path& p : paths_) p.kept = false;
+}
 
 const char* AxleOutcomeText(EAxleOutcome outcome) noexcept {
   switch (outcome) {
@@ -194,6 +303,77 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   std::array<double, 10> path{};
   CalcWheelPathAngles(c.geometry, heldRearSlip, axle, curvature, path);
   kinematicSteer = axle == ePosF ? c.geometry.wheelbase * curvature / kDegToRad / 1000.0 : 0.0;
+  // Trials made before at these inputs are answered from what they found; not while an external model
+  // reads the row, as its answers may depend on more than the inputs.
+  AxleTrialMemo* memo = c.vertical->mirrorRow ? nullptr : c.memo;
+  if (memo != nullptr) {
+    const AxleTrialMemo::Inputs inputs{{grip, curvature, kinematicSteer, t.loadL[axle], t.loadR[axle], t.camberL[axle],
+                                        t.camberR[axle], t.strut[left], t.strut[right], t.toe[left], t.toe[right],
+                                        t.forceX[left], t.forceX[right]}};
+    memo->Arm(axle, inputs);
+    memo->Ellipses(axle, t.ellipse[left], t.ellipse[right]);
+  }
+  // The rear wheels' steer angles (rack at 0) stay as they are through the rear search.
+  std::array<double, 2> rearSteer{};
+  if (axle == ePosR) {
+    const SuspSteering& steering = c.vertical->suspension->Steering();
+    bool unused = false;
+    rearSteer[0] = steering.WheelSteerAngle(left, t.strut[left], 0.0, unused);
+    rearSteer[1] = steering.WheelSteerAngle(right, t.strut[right], 0.0, unused);
+  }
+  const std::array<double, 10>* knownPath = axle == ePosF ? &path : nullptr;
+  const std::array<double, 2>* knownRearSteer = axle == ePosR ? &rearSteer : nullptr;
+  // The front struts' lengths stay as they are through the front search: each steering table's row is found once.
+  std::optional<SuspSteering::FrontLookup> frontSteering;
+  if (axle == ePosF)
+    frontSteering.emplace(c.vertical->suspension->Steering(), (t.strut[left] + t.strut[right]) / 2.0, t.strut[left],
+                          t.strut[right]);
+  const SuspSteering::FrontLookup* knownSteering = frontSteering ? &*frontSteering : nullptr;
+  const auto trialState = [&](double rearSlip, double trial, double& force, double& capacity) {
+    if (memo == nullptr)
+      return CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
+                                capacity, knownPath, knownRearSteer, knownSteering);
+    const std::array<int32_t, 2> wheels{left, right};
+    if (const AxleTrialMemo::Result* kept = memo->Find(axle, rearSlip, trial)) {
+      for (std::size_t k = 0; k < 2; ++k) {
+        const int32_t w = wheels[k];
+        t.wheelSteer[w] = kept->wheelSteer[k];
+        t.heading[w] = kept->heading[k];
+        t.slip[w] = kept->slip[k];
+        t.availableX[w] = kept->availableX[k];
+        t.lateral[w] = kept->lateral[k];
+        t.scrub[w] = kept->scrub[k];
+      }
+      t.slip[axle] = trial;
+      rackTravel = kept->rackTravel;
+      force = kept->force;
+      capacity = kept->capacity;
+      return kept->ok;
+    }
+    const bool ellipsesKnown = t.ellipse[left].known && t.ellipse[right].known;
+    std::array<double, 10> rearPath{};
+    if (axle == ePosR) memo->RearPathAngles(c.geometry, rearSlip, curvature, rearPath);
+    const std::array<double, 10>* paths = axle == ePosR ? &rearPath : knownPath;
+    const bool ok = CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel,
+                                       force, capacity, paths, knownRearSteer, knownSteering);
+    if (!ellipsesKnown) memo->KeepEllipses(axle, t.ellipse[left], t.ellipse[right]);
+    if (AxleTrialMemo::Result* found = memo->Keep(axle, rearSlip, trial)) {
+      found->ok = ok;
+      found->rackTravel = rackTravel;
+      found->force = force;
+      found->capacity = capacity;
+      for (std::size_t k = 0; k < 2; ++k) {
+        const int32_t w = wheels[k];
+        found->wheelSteer[k] = t.wheelSteer[w];
+        found->heading[k] = t.heading[w];
+        found->slip[k] = t.slip[w];
+        found->availableX[k] = t.availableX[w];
+        found->lateral[k] = t.lateral[w];
+        found->scrub[k] = t.scrub[w];
+      }
+    }
+    return ok;
+  };
   const double start = -(path[ePosLH] + path[ePosRH]) / 2.0 - kinematicSteer - step;
   double trial = RoundHalfEven(start / step) * step;
   int32_t direction = 0;
@@ -216,9 +396,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     double capacity = 0.0;
     ++t.trials;
     // The front search holds the rear slip angle, so its wheel paths are those found above.
-    if (!CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
-                            capacity, axle == ePosF ? &path : nullptr))
-      outcome = EAxleOutcome::Saturated;
+    if (!trialState(rearSlip, trial, force, capacity)) outcome = EAxleOutcome::Saturated;
     t.capacity[axle] = capacity;
     error = t.demand[axle] - force;
     if (direction == 0) {
@@ -260,7 +438,9 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
 bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
                                 double rearSlip, double trial, double kinematicSteer, const StateRow& row,
                                 PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
-                                const std::array<double, 10>* knownPath) {
+                                const std::array<double, 10>* knownPath,
+                                const std::array<double, 2>* knownRearSteer,
+                                const SuspSteering::FrontLookup* frontSteering) {
   const VerticalContext& v = *c.vertical;
   const SuspSteering& steering = v.suspension->Steering();
   int32_t left = 0;
@@ -271,11 +451,20 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
   bool clipR = false;
   double steerL = 0.0;
   double steerR = 0.0;
-  if (axle == ePosF) {
+  if (axle == ePosF && frontSteering != nullptr) {
+    const double target = trial + kinematicSteer - rearSlip;
+    rackTravel = frontSteering->RackTravelForSteer(target, clipRack);
+    steerL = frontSteering->WheelSteerAngle(left, rackTravel, clipL);
+    steerR = frontSteering->WheelSteerAngle(right, rackTravel, clipR);
+  } else if (axle == ePosF) {
     const double target = trial + kinematicSteer - rearSlip;
     rackTravel = steering.RackTravelForSteer((t.strut[left] + t.strut[right]) / 2.0, target, clipRack);
     steerL = steering.WheelSteerAngle(left, t.strut[left], rackTravel, clipL);
     steerR = steering.WheelSteerAngle(right, t.strut[right], rackTravel, clipR);
+  } else if (knownRearSteer != nullptr) {
+    rackTravel = 0.0;
+    steerL = (*knownRearSteer)[0];
+    steerR = (*knownRearSteer)[1];
   } else {
     rackTravel = 0.0;
     bool unused = false;

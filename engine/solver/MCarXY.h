@@ -10,11 +10,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "solver/GripTables.h"
 #include "solver/StateRequest.h"
 #include "solver/StateRow.h"
 #include "solver/VerticalContext.h"
+#include "suspension/SuspSteering.h"
 #include "utilities/Common.h"
 #include "vehicle/Tyre.h"
 
@@ -59,6 +61,8 @@ private:
   static std::size_t Index(int32_t axle, int32_t side, int32_t coordinate);
 };
 
+class AxleTrialMemo;
+
 /// What the planar model reads of the event for one state: the vertical model's context (components and
 /// the row view the component queries take), the event's settings and the car's geometry, taken once.
 struct PlanarContext {
@@ -67,6 +71,9 @@ struct PlanarContext {
   CarGeometry geometry;
   double totalMass = 0.0;  ///< Total mass as run [kg]
   mutable int64_t tyreCalls = 0;  ///< Tyre lateral-limit evaluations, for the solver's counters
+  /// The axle trials kept for a balance asked again at the same wheel inputs (nullptr: none kept). The
+  /// owner of the context owns it; it is used only while no external model reads the state row.
+  AxleTrialMemo* memo = nullptr;
 
   static PlanarContext FromEvent(SimEvent& event, const VerticalContext& vertical);
 };
@@ -91,6 +98,85 @@ struct PlanarTables {
   int64_t trials = 0;                  ///< Axle trials of the solution
   /// corners: the tyre's friction ellipse at its load and camber, found on an axle search's first trial
   std::array<Tyre::Ellipse, 8> ellipse{};
+};
+
+/// The trials of one axle's searches at one set of wheel inputs. A trial is a function of the axle's inputs
+/// (grip factor, path curvature, kinematic steer, and each wheel's load, camber, strut length, toe and
+/// longitudinal force), the rear slip angle and the search variable alone, so a search asked again at the same
+/// inputs (the tyre yaw-moment iteration of a state changes only the lateral demand) answers the trials it has
+/// made from what they found, bit for bit. Inputs that differ in any bit forget the axle's trials. Made once
+/// with its room; keeping and finding allocate nothing, and a trial beyond its room is simply not kept.
+class AxleTrialMemo {
+public:
+  /// What a trial depends on besides the rear slip angle and the search variable.
+  struct Inputs {
+    std::array<double, 13> values{};
+  };
+  /// What a trial found (CalcAxleTrialState's outputs; the wheels left, then right).
+  struct Result {
+    double rackTravel = 0.0;
+    double force = 0.0;
+    double capacity = 0.0;
+    bool ok = false;
+    std::array<double, 2> wheelSteer{}, heading{}, slip{}, availableX{}, lateral{}, scrub{};
+  };
+
+  AxleTrialMemo();
+  /// Makes the axle's kept trials those of these inputs: the same inputs (bit for bit) keep them, others forget them.
+  void Arm(int32_t axle, const Inputs& inputs) noexcept;
+  /// The kept trial of the axle at this rear slip angle and search variable (bit for bit), or nullptr.
+  const Result* Find(int32_t axle, double rearSlip, double trial) const noexcept;
+  /// Room for a trial of the axle, kept once the caller has filled it in (nullptr when the room is full). The
+  /// trial must not be kept already, and nothing else may be kept or found for the axle before it is filled.
+  Result* Keep(int32_t axle, double rearSlip, double trial) noexcept;
+  /// Keeps the friction ellipses (with their prepared lateral tables) the axle's searches found at these inputs.
+  void KeepEllipses(int32_t axle, const Tyre::Ellipse& left, const Tyre::Ellipse& right) noexcept;
+  /// The kept friction ellipses of the axle (false when none are kept).
+  bool Ellipses(int32_t axle, Tyre::Ellipse& left, Tyre::Ellipse& right) const noexcept;
+  /// The rear wheels' path angles (CalcWheelPathAngles of the rear axle) at a rear slip angle on a path
+  /// curvature, kept across searches and states: a rear search's trials on one curvature are the same angles
+  /// every time. Found and kept on the first asking; the geometry they are taken with forgets them when it changes.
+  void RearPathAngles(const CarGeometry& g, double rearSlip, double curvature, std::array<double, 10>& angles) noexcept;
+  /// Forgets every trial and path angle.
+  void Clear() noexcept;
+
+private:
+  static constexpr std::size_t kRoom = 512;         ///< Trials kept per axle
+  static constexpr std::size_t kSlots = 2 * kRoom;  ///< Hash slots per axle (a power of two)
+  struct Entry {
+    uint64_t rearSlip = 0;
+    uint64_t trial = 0;
+    Result result;
+  };
+  /// A hash slot: the entry's index, valid while its generation is the axle's.
+  struct Slot {
+    uint32_t generation = 0;
+    uint32_t index = 0;
+  };
+  struct Axle {
+    bool armed = false;
+    Inputs inputs;
+    std::size_t count = 0;
+    uint32_t generation = 1;  // slots of other generations are empty
+    bool ellipsesKept = false;
+    std::array<Tyre::Ellipse, 2> ellipses{};
+    std::vector<Entry> entries;  // kRoom
+    std::vector<Slot> slots;     // kSlots
+  };
+  static std::size_t Hash(uint64_t rearSlip, uint64_t trial) noexcept;
+  static void Forget(Axle& axle) noexcept;
+  std::array<Axle, 2> axles_;  // front, rear
+  /// One kept set of rear path angles (a slot of a direct-mapped table).
+  struct Path {
+    bool kept = false;
+    uint64_t rearSlip = 0;
+    uint64_t curvature = 0;
+    double left = 0.0;   ///< entry ePosLH of the angles
+    double right = 0.0;  ///< entry ePosRH
+  };
+  static constexpr std::size_t kPathSlots = 4096;  ///< A power of two
+  std::vector<Path> paths_;
+  std::array<double, 4> pathGeometry_{};
 };
 
 class MCarXY {
@@ -127,11 +213,15 @@ public:
                                  double curvature, const StateRow& row, PlanarTables& t, double& kinematicSteer,
                                  double& rackTravel, double& error, EAxleOutcome& outcome);
   /// One trial of an axle search; false when neither tyre answers "ok" or the steering lookups clip.
-  /// `knownPath`, when given, holds the wheel path angles (CalcWheelPathAngles) of this axle at `rearSlip`.
+  /// `knownPath`, when given, holds the wheel path angles (CalcWheelPathAngles) of this axle at `rearSlip`;
+  /// `knownRearSteer`, on the rear axle, the left and right road-wheel angles at the struts' lengths (rack at 0);
+  /// `frontSteering`, on the front axle, the steering lookups prepared at the struts' lengths.
   static bool CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
                                  double rearSlip, double trial, double kinematicSteer, const StateRow& row,
                                  PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
-                                 const std::array<double, 10>* knownPath = nullptr);
+                                 const std::array<double, 10>* knownPath = nullptr,
+                                 const std::array<double, 2>* knownRearSteer = nullptr,
+                                 const SuspSteering::FrontLookup* frontSteering = nullptr);
   /// The angle [deg] of each wheel's path relative to the car (entries 8 and 9) at a rear slip angle.
   static void CalcWheelPathAngles(const CarGeometry& g, double rearSlip, int32_t axle, double curvature,
                                   std::array<double, 10>& angles);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/MMaths.h"
 #include "platform/SafeArray.h"
 
 namespace velmora {
@@ -32,6 +33,26 @@ public:
   /// Road-wheel angle per rack travel [deg/mm] of the left (ePosLH) or right side at a strut length [mm] and
   /// rack travel [mm].
   double SteeringRatio(int32_t side, double strutLength, double rackTravel) const;
+
+  /// RackTravelForSteer and the front wheels' WheelSteerAngle at the front struts' lengths, prepared for many
+  /// steer angles and rack travels: each table's strut row is located once. Every value and clipping is bit for
+  /// bit the general routines', which answer what the short way cannot. Reads the tables in place: it must
+  /// outlive no build.
+  class FrontLookup {
+  public:
+    /// At the mean strut length of the rack lookup and the front-left and front-right strut lengths [mm].
+    FrontLookup(const SuspSteering& steering, double strutMean, double strutFL, double strutFR);
+    double RackTravelForSteer(double meanSteerAngle, bool& clipped) const;
+    /// The front-left (ePosFL) or front-right (ePosFR) corner at a rack travel [mm].
+    double WheelSteerAngle(int32_t corner, double rackTravel, bool& clipped) const;
+
+  private:
+    const SuspSteering* steering_;
+    double strut_[3];  // mean, FL, FR
+    MMaths::ColumnLookup rack_;
+    MMaths::ColumnLookup wheel_[2];  // FL, FR
+    bool passWheel_[2] = {false, false};  // the corner's geometry passes the rack travel through
+  };
 
   /// Hand-wheel angle per rack travel [deg/mm] of the last build.
   double RackRatio() const noexcept { return rackRatio_; }

@@ -300,6 +300,13 @@ double SuspVariable::RoadWheelAngle(double strutLength, double rackTravel, int32
   return MMaths::InterpolateTableDbl(table, strutLength, rackTravel, SteerStrutCount(), SteerRackCount(), edgeCode);
 }
 
+const DoubleArray* SuspVariable::RoadWheelTable(int32_t& struts, int32_t& racks) const noexcept {
+  if (data_.steeringGeometryType != eSteeringGeometryUserDefined) return nullptr;
+  struts = SteerStrutCount();
+  racks = SteerRackCount();
+  return (position_ == ePosFL || position_ == ePosRL) ? &leftSteering_ : &rightSteering_;
+}
+
 bool SuspVariable::FindZeroRackOrdinate(int32_t& index) const {
   for (index = 1; index <= data_.m; ++index)
     if (std::fabs(data_.geometry(0, index, eSVPageHubPosition)) < kZeroRackTolerance) return true;

@@ -142,6 +142,9 @@ public:
   /// with user-defined steering (`edgeCode` receives the lookup's clipping code), else the rack travel itself
   /// (`edgeCode` left as it is).
   double RoadWheelAngle(double strutLength, double rackTravel, int32_t& edgeCode) const;
+  /// The side's steering table RoadWheelAngle interpolates, with its counts of strut-length rows and rack
+  /// columns; nullptr when the steering geometry passes the rack travel through.
+  const platform::DoubleArray* RoadWheelTable(int32_t& struts, int32_t& racks) const noexcept;
   /// The rack travel [mm] as the tables see it: negated for a corner on the side opposite to Hand.
   double CornerRackTravel(double rackTravel) const noexcept;
   /// The first rack-travel column of page 1 within 0.001 mm of zero; m + 1 and false when there is none.

@@ -85,6 +85,7 @@ void Tyre::TakeData(DataComponent&& other) {
   altSnapshot_.clear();
   lateralForceScaled_.Erase();
   lateralMu_.Erase();
+  lateralMuServable_ = false;
   peakMu_.Erase();
 }
 
@@ -101,6 +102,7 @@ void Tyre::ResetData() {
   data_.loadedRadiusComponentName = std::move(loadedRadiusName);
   lateralForceScaled_.Erase();
   lateralMu_.Erase();
+  lateralMuServable_ = false;
   peakMu_.Erase();
 }
 

@@ -14,6 +14,7 @@
 
 #include "foundation/DataComponent.h"
 #include "foundation/FieldAccess.h"
+#include "foundation/MMaths.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
@@ -347,6 +348,9 @@ public:
     double shape = 0;         ///< FEShapeFactor
     double peakPositive = 0;  ///< LateralMuMaxSAE towards positive slip (0 without load)
     double peakNegative = 0;  ///< LateralMuMaxSAE towards negative slip (0 without load)
+    /// The friction-coefficient table at the load and camber, prepared for the search's slip angles (where it
+    /// serves, the lateral force is taken from it bit for bit as LateralForce takes it)
+    MMaths::Table3dRowLookup lateralMu;
   };
   /// The friction ellipse at vertical load [N] and camber [deg].
   Ellipse EllipseAt(double load, double camber) const;
@@ -441,6 +445,7 @@ private:
   TableCounts lateralCounts_;  // of the lateral-force table the derived lateral tables were built from
   platform::DoubleArray lateralForceScaled_;
   platform::DoubleArray lateralMu_;
+  bool lateralMuServable_ = false;  // MMaths::Table3dServable of lateralMu_ (false while it is erased)
   platform::DoubleArray peakMu_;
   platform::DoubleArray deflectionLoadAxis_;
   platform::DoubleArray deflectionSpeedAxis_;

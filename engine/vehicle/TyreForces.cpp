@@ -173,6 +173,7 @@ void Tyre::RefreshLateralForceData() {
   lateralCounts_ = n;
   lateralForceScaled_ = std::move(s);
   lateralMu_ = std::move(mu);
+  lateralMuServable_ = MMaths::Table3dServable(lateralMu_, n.rows, n.cols, n.pages);
   peakMu_ = std::move(peak);
 }
 
@@ -478,8 +479,22 @@ ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber,
     if (longitudinalForce >= 0 && code >= 0) return eTyreStatusLimit;
     return eTyreStatusSaturated;
   }
-  lateralForce = LateralForce(alpha, load, camber);
-  if (!ellipse.known) ellipse = EllipseAt(load, camber);
+  if (ellipse.known && ellipse.lateralMu.Serves()) {
+    // LateralMuSAE's arithmetic on the prepared table (a load of 0 or below leaves it unprepared).
+    const bool left = side_ == 1;
+    double mu = ellipse.lateralMu(left ? -alpha : alpha);
+    if (ellipse.lateralMu.ColumnClipped()) mu *= FEScaleFactor(load);
+    lateralForce = (left ? -mu : mu) * load;
+  } else {
+    lateralForce = LateralForce(alpha, load, camber);
+  }
+  if (!ellipse.known) {
+    ellipse = EllipseAt(load, camber);
+    if (load > 0) {
+      const TableCounts& n = lateralCounts_;
+      ellipse.lateralMu = MMaths::Table3dRowLookup(lateralMu_, load, camber, n.rows, n.cols, n.pages, lateralMuServable_);
+    }
+  }
   ETyreStatus status = eTyreStatusOk;
   longitudinalForce = LongitudinalForceOfEllipse(load, ellipse, lateralForce, status);
   return status;

@@ -468,3 +468,116 @@ TEST(MMathsRowLookup, TablesTheShortWayCannotServeAreAnsweredByTheGeneralRoutine
   EXPECT_EQ(h(1.9), MMaths::InterpolateTableDbl(halfWide, 1.9, 1.5, 2, 2, s));
   ExpectError(platform::err::kOverflow, "MMaths.InterpolateTableDbl", [&] { h(1.1); });
 }
+
+TEST(MMathsTable3dRowLookup, EveryValueAndColumnCodeIsTheGeneralRoutinesBitForBit) {
+  // Three pages whose rows and columns differ, page ordinates 1, 2 and 4: page ordinates below, on, between (also
+  // within the weight below which the next page is not read) and above them; columns outside, on and between.
+  LayerData second = Wide();
+  second.rows = {1, 3.5, 6, 8.25, 12};
+  second.cols = {0.5, 2, 2.5};
+  for (auto& row : second.values) {
+    for (double& v : row) v = v * 1.7 - 3;
+  }
+  LayerData third = Wide();
+  for (auto& row : third.values) row = {row[2], row[0], row[1]};
+  const DoubleArray t = Table3D({1, 2, 4}, {Wide(), second, third});
+  for (const double page : {0.0, 1.0, 1.0000001, 1.3, 2.0, 3.0, 3.9999999, 4.0, 7.0}) {
+    for (const double column : {0.0, 0.5, 1.0, 1.3, 2.0, 2.2, 2.75, 3.0, 4.0}) {
+      const MMaths::Table3dRowLookup lookup(t, column, page, 5, 3, 3);
+      const MMaths::Table3dRowLookup prechecked(t, column, page, 5, 3, 3, true);
+      ASSERT_TRUE(lookup.Serves()) << page << " " << column;
+      ASSERT_TRUE(prechecked.Serves()) << page << " " << column;
+      for (const double row : kWalk) {
+        int32_t status = 0;
+        const double expected = MMaths::Interpolate3dTableDbl(t, row, column, page, 5, 3, 3, status);
+        EXPECT_EQ(std::bit_cast<uint64_t>(lookup(row)), std::bit_cast<uint64_t>(expected))
+            << row << " " << column << " " << page;
+        EXPECT_EQ(std::bit_cast<uint64_t>(prechecked(row)), std::bit_cast<uint64_t>(expected))
+            << row << " " << column << " " << page;
+        EXPECT_EQ(lookup.ColumnClipped(), status == MMaths::kColumnBelow || status == MMaths::kColumnAbove)
+            << row << " " << column << " " << page;
+      }
+    }
+  }
+}
+
+TEST(MMathsTable3dRowLookup, ServesNoTableTheGeneralRoutineMightRefuseOnTheWay) {
+  const DoubleArray t = Table3D({1, 2}, {Wide(), Wide()});
+  EXPECT_TRUE(MMaths::Table3dRowLookup(t, 2, 1.5, 5, 3, 2).Serves());
+  EXPECT_FALSE(MMaths::Table3dRowLookup().Serves());
+  // Ordinates that are not finite, a table smaller than its counts, a single row.
+  EXPECT_FALSE(MMaths::Table3dRowLookup(t, kNaN, 1.5, 5, 3, 2).Serves());
+  EXPECT_FALSE(MMaths::Table3dRowLookup(t, 2, kNaN, 5, 3, 2).Serves());
+  EXPECT_FALSE(MMaths::Table3dRowLookup(t, 2, 1.5, 6, 3, 2).Serves());
+  EXPECT_FALSE(MMaths::Table3dRowLookup(t, 2, 1.5, 5, 3, 3).Serves());
+  EXPECT_FALSE(MMaths::Table3dRowLookup(Table3D({1}, {kDoubling}), 2, 1, 1, 3, 1).Serves());
+  // Rows that do not rise, or values that could overflow, on a page it reads; the same on a page it does not
+  // read (the second, at a page ordinate of 1) leaves it serving.
+  LayerData coincident = Wide();
+  coincident.rows = {2, 4, 4, 8, 10};
+  LayerData huge = Wide();
+  huge.values[3][1] = 1e305;
+  for (const LayerData& bad : {coincident, huge}) {
+    const DoubleArray b = Table3D({1, 2}, {Wide(), bad});
+    EXPECT_FALSE(MMaths::Table3dRowLookup(b, 2, 1.5, 5, 3, 2).Serves());
+    EXPECT_TRUE(MMaths::Table3dRowLookup(b, 2, 1, 5, 3, 2).Serves());
+    // The whole table's check, which lets the lookups skip their own, finds the page that would not serve.
+    EXPECT_FALSE(MMaths::Table3dServable(b, 5, 3, 2));
+    EXPECT_TRUE(MMaths::Table3dServable(b, 5, 3, 1));
+  }
+  EXPECT_TRUE(MMaths::Table3dServable(t, 5, 3, 2));
+  EXPECT_FALSE(MMaths::Table3dServable(t, 5, 3, 3)) << "a table smaller than its counts";
+  EXPECT_FALSE(MMaths::Table3dServable(Table3D({1}, {kDoubling}), 1, 3, 1)) << "a single row";
+  // A value beyond ±1e300 in a column it does not read (the third, at a column ordinate of 1.5).
+  LayerData far = Wide();
+  for (auto& row : far.values) row[2] = -1e305;
+  EXPECT_TRUE(MMaths::Table3dRowLookup(Table3D({1, 2}, {far, far}), 1.5, 1.5, 5, 3, 2).Serves());
+}
+
+TEST(MMathsColumnLookup, EveryValueAndColumnCodeIsTheGeneralRoutinesBitForBit) {
+  // Wide() turned over: its rows become the columns 2, 4, ..., 10, so the walk crosses every column ordinate
+  // from both sides (a fraction of 1 from below rounds otherwise than 0 from above) and beyond both ends.
+  const LayerData wide = Wide();
+  LayerData turned{wide.cols, wide.rows, Grid(wide.cols.size(), std::vector<double>(wide.rows.size()))};
+  for (std::size_t i = 0; i < wide.rows.size(); ++i) {
+    for (std::size_t j = 0; j < wide.cols.size(); ++j) turned.values[j][i] = wide.values[i][j];
+  }
+  turned.values[1][2] = -0.0;  // a value of -0 at a column's own ordinate keeps its sign
+  const DoubleArray t = Table2D(turned);
+  for (const double row : {0.0, 1.0, 1.3, 2.0, 2.75, 3.0, 4.0}) {
+    const MMaths::ColumnLookup lookup(t, row, 3, 5);
+    ASSERT_TRUE(lookup.Serves()) << row;
+    for (const double column : kWalk) {
+      int32_t status = 0;
+      const double expected = MMaths::InterpolateTableDbl(t, row, column, 3, 5, status);
+      bool clipped = false;
+      const double value = lookup(column, clipped);
+      EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected)) << row << " " << column;
+      EXPECT_EQ(clipped, status == MMaths::kColumnBelow || status == MMaths::kColumnAbove) << row << " " << column;
+    }
+  }
+  // A single row serves at any row ordinate.
+  const DoubleArray single = Table2D({{3}, {1, 2, 4}, {{4, 8, -2}}});
+  int32_t status = 0;
+  bool clipped = false;
+  EXPECT_EQ(MMaths::ColumnLookup(single, 7, 1, 3)(3, clipped), MMaths::InterpolateTableDbl(single, 7, 3, 1, 3, status));
+}
+
+TEST(MMathsColumnLookup, ServesNoTableTheGeneralRoutineMightRefuseOnTheWay) {
+  EXPECT_TRUE(MMaths::ColumnLookup(Table2D(kDoubling), 3, 3, 3).Serves());
+  EXPECT_FALSE(MMaths::ColumnLookup().Serves());
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D(kDoubling), kNaN, 3, 3).Serves());
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D(kDoubling), 3, 3, 4).Serves()) << "a table smaller than its counts";
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D({{2, 4}, {1}, {{1}, {2}}}), 3, 2, 1).Serves()) << "a single column";
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D({{2, 4}, {1, 1, 2}, {{1, 2, 3}, {2, 3, 4}}}), 3, 2, 3).Serves())
+      << "columns that do not rise";
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D({{2, 2}, {1, 2}, {{1, 2}, {2, 3}}}), 3, 2, 2).Serves())
+      << "rows that do not rise";
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D({{2, 4}, {1, 2}, {{1, 1e305}, {2, 3}}}), 2, 2, 2).Serves())
+      << "a value that could overflow on the row";
+  EXPECT_TRUE(MMaths::ColumnLookup(Table2D({{2, 4}, {1, 2}, {{1, 2}, {2, 1e305}}}), 2, 2, 2).Serves())
+      << "the row ordinate 2 reads the first row alone";
+  std::vector<double> many(MMaths::ColumnLookup::kMaxColumns + 1);
+  for (std::size_t j = 0; j < many.size(); ++j) many[j] = static_cast<double>(j);
+  EXPECT_FALSE(MMaths::ColumnLookup(Table2D({{1}, many, {many}}), 1, 1, static_cast<int32_t>(many.size())).Serves());
+}

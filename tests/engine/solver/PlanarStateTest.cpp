@@ -3,7 +3,9 @@
 // and the grade force.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "LapStateFixture.h"
 #include "event/SimEvent.h"
@@ -127,6 +129,78 @@ TEST_F(PlanarStateTest, ComplianceRollCamberAndForceAngle) {
     MCarXY::RotateVector(800, -2500, 90, x, y);
     EXPECT_DOUBLE_EQ(corner(k, 0, 90).compliant, susp.CamberCompliance(x, y, 3000, 40, k));
   }
+}
+
+TEST_F(PlanarStateTest, KeptTrialsAnswerBitForBitAsAFreshSearch) {
+  // The yaw-moment iteration asks the same balance with another demand: the kept trials must give what a search
+  // without them gives, channel for channel and in the tables, also after an input changed by one bit.
+  const StateRow solved = Solved(14);
+  velmora::PlanarContext fresh = Context().planar;
+  fresh.memo = nullptr;
+  ASSERT_NE(Context().planar.memo, nullptr);
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  velmora::PositionValues toe{};
+  velmora::PositionValues forceX{};
+  for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+    toe[i] = 0.05 * (i - 5.5);
+    forceX[i] = 300.0 * (i - 4);
+  }
+  int64_t keptCalls = 0;
+  int64_t freshCalls = 0;
+  for (const double yaw : {0.0, 4.0e5, -2.5e5, 4.0e5, 1.0e3, 0.0}) {
+    for (const bool lighter : {false, true}) {
+      velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, solved[ch::SP]);
+      StateRow kept = solved;
+      if (lighter) {  // one bit less on a wheel of each axle
+        kept[ch::ZT_RL] = std::nextafter(solved[ch::ZT_RL], 0.0);
+        kept[ch::ZT_FR] = std::nextafter(solved[ch::ZT_FR], 0.0);
+      }
+      StateRow alone = kept;
+      velmora::AxleGripTable capacityK, capacityA;
+      velmora::CornerGripTable availableK, availableA;
+      velmora::PlanarTables tablesK, tablesA;
+      const int64_t k0 = Context().planar.tyreCalls;
+      const int64_t a0 = fresh.tyreCalls;
+      const bool okK = MCarXY::CalcPlanarState(Context().planar, r, kept, 14, 0, 0, curvature, yaw, toe, forceX,
+                                               capacityK, availableK, &tablesK);
+      const bool okA =
+          MCarXY::CalcPlanarState(fresh, r, alone, 14, 0, 0, curvature, yaw, toe, forceX, capacityA, availableA, &tablesA);
+      keptCalls += Context().planar.tyreCalls - k0;
+      freshCalls += fresh.tyreCalls - a0;
+      ASSERT_TRUE(okA) << yaw;
+      EXPECT_EQ(okK, okA) << yaw;
+      EXPECT_EQ(0, std::memcmp(kept.data(), alone.data(), sizeof kept)) << yaw << " " << lighter;
+      EXPECT_EQ(tablesK.trials, tablesA.trials) << yaw;
+      for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(tablesK.slip[i]), std::bit_cast<uint64_t>(tablesA.slip[i])) << yaw << " " << i;
+        EXPECT_EQ(std::bit_cast<uint64_t>(tablesK.lateral[i]), std::bit_cast<uint64_t>(tablesA.lateral[i])) << yaw;
+        EXPECT_EQ(std::bit_cast<uint64_t>(availableK[i]), std::bit_cast<uint64_t>(availableA[i])) << yaw;
+      }
+      for (const int32_t axle : {velmora::ePosF, velmora::ePosR}) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(capacityK[axle]), std::bit_cast<uint64_t>(capacityA[axle])) << yaw;
+        EXPECT_EQ(tablesK.outcome[axle], tablesA.outcome[axle]) << yaw;
+      }
+    }
+  }
+  // Loads that alternate from one balance to the next forget the trials every time.
+  EXPECT_EQ(keptCalls, freshCalls);
+  // The same inputs again and again: the repeats are answered from the kept trials.
+  keptCalls = freshCalls = 0;
+  for (const double yaw : {0.0, 4.0e5, 0.0, 4.0e5}) {
+    velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, solved[ch::SP]);
+    StateRow kept = solved;
+    StateRow alone = solved;
+    velmora::AxleGripTable capacity;
+    velmora::CornerGripTable available;
+    const int64_t k0 = Context().planar.tyreCalls;
+    const int64_t a0 = fresh.tyreCalls;
+    MCarXY::CalcPlanarState(Context().planar, r, kept, 14, 0, 0, curvature, yaw, toe, forceX, capacity, available);
+    MCarXY::CalcPlanarState(fresh, r, alone, 14, 0, 0, curvature, yaw, toe, forceX, capacity, available);
+    keptCalls += Context().planar.tyreCalls - k0;
+    freshCalls += fresh.tyreCalls - a0;
+    EXPECT_EQ(0, std::memcmp(kept.data(), alone.data(), sizeof kept)) << yaw;
+  }
+  EXPECT_LT(keptCalls, freshCalls / 2);
 }
 
 TEST(PlanarGradeForce, WeightAlongTheGrade) {

@@ -2,6 +2,8 @@
 // angles front and rear, the steering ratio and the hand-wheel angle.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -158,4 +160,49 @@ TEST(SuspSteering, RepeatedRackOrdinatesFailTheRefreshAndKeepTheTables) {
     EXPECT_EQ(e.Number(), 11) << e.Description();
   }
   EXPECT_EQ(s.Steering().ColumnCount(), 1) << "a failed build leaves the tables in use";
+}
+
+TEST(SuspSteering, TheFrontLookupAnswersAsTheGeneralRoutinesBitForBit) {
+  // Bump steer and a curved rack, the right wheel's own table: the lookup prepared at the struts' lengths gives
+  // every rack travel, wheel angle and clipping the general routines give, inside the tables and beyond them.
+  Suspension s;
+  s.SuspVariable(velmora::ePosFR).SetHand(velmora::ePosRH);
+  UseSteering(s, SteeringTable(4, {-30, -12, 0, 9, 30}, [](int32_t row, double rack) {
+                return 0.1 * rack + 0.0007 * rack * std::fabs(rack) + 0.13 * (row - 2);
+              }));
+  const SuspSteering& steering = s.Steering();
+  ASSERT_EQ(steering.ColumnCount(), 5);
+  for (const double strutL : {305.0, 317.5, 330.0, 352.0}) {
+    const double strutR = strutL + 3.25;
+    const double mean = (strutL + strutR) / 2;
+    const SuspSteering::FrontLookup lookup(steering, mean, strutL, strutR);
+    for (const double angle : {0.0, 0.4, -1.7, 2.95, 7.5, -9.0, 0.4, 1e-9}) {
+      bool clipped = false;
+      bool expectedClipped = false;
+      const double rack = lookup.RackTravelForSteer(angle, clipped);
+      EXPECT_EQ(std::bit_cast<uint64_t>(rack),
+                std::bit_cast<uint64_t>(steering.RackTravelForSteer(mean, angle, expectedClipped)))
+          << strutL << " " << angle;
+      EXPECT_EQ(clipped, expectedClipped) << strutL << " " << angle;
+      for (const int32_t corner : {velmora::ePosFL, velmora::ePosFR}) {
+        const double strut = corner == velmora::ePosFL ? strutL : strutR;
+        for (const double travel : {rack, -rack, 31.0, -12.0}) {
+          const double wheel = lookup.WheelSteerAngle(corner, travel, clipped);
+          EXPECT_EQ(std::bit_cast<uint64_t>(wheel),
+                    std::bit_cast<uint64_t>(steering.WheelSteerAngle(corner, strut, travel, expectedClipped)))
+              << strutL << " " << corner << " " << travel;
+          EXPECT_EQ(clipped, expectedClipped) << strutL << " " << corner << " " << travel;
+        }
+      }
+    }
+  }
+  // Without steering tables the angles pass through, as the general routines pass them.
+  const SuspSteering fresh;
+  bool clipped = true;
+  const SuspSteering::FrontLookup none(fresh, 300, 300, 300);
+  EXPECT_EQ(none.RackTravelForSteer(3, clipped), 3);
+  EXPECT_FALSE(clipped);
+  clipped = true;
+  EXPECT_EQ(none.WheelSteerAngle(velmora::ePosFR, 4, clipped), 4);
+  EXPECT_FALSE(clipped);
 }

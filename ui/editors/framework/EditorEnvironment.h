@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+namespace velmora {
+class UnitsConverter;
+}
+
 namespace velmoraui {
 class MMessage;
 struct AppSetting;
@@ -16,13 +20,15 @@ namespace velmoraui::editors {
 
 struct EditorEnvironment {
   MMessage& messages;         ///< MMessage::Report and the message-box wrapper MessageShow
-  const AppSetting& app;      ///< NoGui, Asymmetric, ShowFileExtensions, AppMode, Running
+  AppSetting& app;            ///< NoGui, Asymmetric, ShowFileExtensions, AppMode, Running; EngineDataAsTorque is set
   WindowServices& windows;    ///< file dialog, frmWarn, help, clipboard, modal showing
   std::function<std::string()> projectFolder;  ///< the engine's project folder (empty: the engine's own)
   std::function<void(bool)> resetUI;           ///< frmMain::ResetUI (empty: nothing)
 
   /// The project folder, ending in its separator when not empty.
   std::string ProjectFolder() const;
+  /// The engine-wide units converter: the user's current display units of every class.
+  velmora::UnitsConverter& Units() const;
 };
 
 }  // namespace velmoraui::editors

@@ -5,6 +5,7 @@
 
 #include "editors/framework/IInputUI.h"
 #include "editors/framework/InputSuspBumpRubber.h"
+#include "editors/powertrain/InputGears.h"
 #include "event/SimEvent.h"
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
@@ -37,6 +38,7 @@ std::map<std::string, EditorCreator>& Registry() {
   static std::map<std::string, EditorCreator> registry = [] {
     std::map<std::string, EditorCreator> built;
     built[std::string(kProgIdPrefix) + "InputSuspBumpRubber"] = [] { return std::make_unique<InputSuspBumpRubber>(); };
+    built[std::string(kProgIdPrefix) + "InputGears"] = [] { return std::make_unique<InputGears>(); };
     return built;
   }();
   return registry;

@@ -5,6 +5,7 @@
 
 #include "editors/framework/IInputUI.h"
 #include "editors/framework/InputSuspBumpRubber.h"
+#include "editors/powertrain/InputEngine.h"
 #include "editors/powertrain/InputGears.h"
 #include "event/SimEvent.h"
 #include "platform/Error.h"
@@ -39,6 +40,7 @@ std::map<std::string, EditorCreator>& Registry() {
     std::map<std::string, EditorCreator> built;
     built[std::string(kProgIdPrefix) + "InputSuspBumpRubber"] = [] { return std::make_unique<InputSuspBumpRubber>(); };
     built[std::string(kProgIdPrefix) + "InputGears"] = [] { return std::make_unique<InputGears>(); };
+    built[std::string(kProgIdPrefix) + "InputEngine"] = [] { return std::make_unique<InputEngine>(); };
     return built;
   }();
   return registry;

@@ -45,16 +45,16 @@ void InputGears::Build() {
   chkIsCVT_->setObjectName("chkIsCVT");
   chkIsCVT_->setGeometry(Twips(120, 120, 4200, 285));
   auto* effLabel = new QLabel("Overall  &efficiency:", this);
-  effLabel->setGeometry(Twips(120, 600, 1500, 285));
+  effLabel->setGeometry(Twips(120, 600, 1680, 285));
   txtPcEff_ = new NumberBox(this);
   txtPcEff_->setObjectName("txtPcEff");
-  txtPcEff_->setGeometry(Twips(1680, 600, 600, 285));
+  txtPcEff_->setGeometry(Twips(1800, 600, 600, 285));
   txtPcEff_->setText("100");
   effLabel->setBuddy(txtPcEff_);
   upDown1_ = new SpinButton(this);
-  upDown1_->setGeometry(Twips(2280, 600, 255, 285));
+  upDown1_->setGeometry(Twips(2400, 600, 255, 285));
   upDown1_->Bind(txtPcEff_, 1, 0, 200);
-  (new QLabel("%", this))->setGeometry(Twips(2580, 600, 200, 285));
+  (new QLabel("%", this))->setGeometry(Twips(2700, 600, 200, 285));
 
   fraFixedGears_ = new QGroupBox("Fixed Gears", this);
   fraFixedGears_->setObjectName("fraFixedGears");

@@ -209,6 +209,7 @@ TEST_F(GearsTest, SpinButtonsStepTheirBoxesWithinRange) {
 
 TEST_F(GearsTest, Picture) {
   auto gearbox = velmora::Gearbox::CreateSampleGearbox();
+  gearbox->SetIsCVT(false);
   Open(*gearbox);
   editor_testing::SaveEditorPicture(dialog_, "InputGears");
 }

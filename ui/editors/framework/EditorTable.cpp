@@ -5,6 +5,7 @@
 
 #include "editors/framework/IInputUI.h"
 #include "editors/framework/InputSuspBumpRubber.h"
+#include "editors/powertrain/InputEnergy.h"
 #include "editors/powertrain/InputEngine.h"
 #include "editors/powertrain/InputGears.h"
 #include "event/SimEvent.h"
@@ -41,6 +42,7 @@ std::map<std::string, EditorCreator>& Registry() {
     built[std::string(kProgIdPrefix) + "InputSuspBumpRubber"] = [] { return std::make_unique<InputSuspBumpRubber>(); };
     built[std::string(kProgIdPrefix) + "InputGears"] = [] { return std::make_unique<InputGears>(); };
     built[std::string(kProgIdPrefix) + "InputEngine"] = [] { return std::make_unique<InputEngine>(); };
+    built[std::string(kProgIdPrefix) + "InputEnergy"] = [] { return std::make_unique<InputEnergy>(); };
     return built;
   }();
   return registry;

@@ -3,6 +3,7 @@
 // folder and the main window's refresh. The main window fills one; tests fill one with recording parts.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,9 @@ struct EditorEnvironment {
   WindowServices& windows;    ///< file dialog, frmWarn, help, clipboard, modal showing
   std::function<std::string()> projectFolder;  ///< the engine's project folder (empty: the engine's own)
   std::function<void(bool)> resetUI;           ///< frmMain::ResetUI (empty: nothing)
+  /// The interface version of the external tyre library the engine found (SimControl::AltTyreInterfaceVersion;
+  /// empty: 0, no library).
+  std::function<int32_t()> altTyreInterfaceVersion;
 
   /// The project folder, ending in its separator when not empty.
   std::string ProjectFolder() const;

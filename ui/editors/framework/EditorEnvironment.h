@@ -25,9 +25,14 @@ struct EditorEnvironment {
   WindowServices& windows;    ///< file dialog, frmWarn, help, clipboard, modal showing
   std::function<std::string()> projectFolder;  ///< the engine's project folder (empty: the engine's own)
   std::function<void(bool)> resetUI;           ///< frmMain::ResetUI (empty: nothing)
+  /// Whether the current event uses the external tyre model (SimEvent::AltTyreUse; empty: the edited
+  /// component's own flag).
+  std::function<bool()> altTyreUse;
   /// The interface version of the external tyre library the engine found (SimControl::AltTyreInterfaceVersion;
   /// empty: 0, no library).
   std::function<int32_t()> altTyreInterfaceVersion;
+  /// The client identifier the engine's start-up agreed with the external tyre library (empty: 0).
+  std::function<int32_t()> altTyreClient;
 
   /// The project folder, ending in its separator when not empty.
   std::string ProjectFolder() const;

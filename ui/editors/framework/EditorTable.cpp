@@ -8,6 +8,7 @@
 #include "editors/powertrain/InputEnergy.h"
 #include "editors/powertrain/InputEngine.h"
 #include "editors/powertrain/InputGears.h"
+#include "editors/vehicle/InputTyre.h"
 #include "editors/vehicle/InputTyreSet.h"
 #include "event/SimEvent.h"
 #include "platform/Error.h"
@@ -45,6 +46,7 @@ std::map<std::string, EditorCreator>& Registry() {
     built[std::string(kProgIdPrefix) + "InputEngine"] = [] { return std::make_unique<InputEngine>(); };
     built[std::string(kProgIdPrefix) + "InputEnergy"] = [] { return std::make_unique<InputEnergy>(); };
     built[std::string(kProgIdPrefix) + "InputTyreSet"] = [] { return std::make_unique<InputTyreSet>(); };
+    built[std::string(kProgIdPrefix) + "InputTyre"] = [] { return std::make_unique<InputTyre>(); };
     return built;
   }();
   return registry;

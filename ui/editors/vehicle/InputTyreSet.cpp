@@ -136,7 +136,7 @@ void InputTyreSet::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject
   EditorEnvironment& env = aoParent.Environment();
   tabTyres_->setCurrentIndex(0);
   const int32_t version = env.altTyreInterfaceVersion ? env.altTyreInterfaceVersion() : 0;
-  const std::string pattern = TyreFilePattern(tyreSet_->AltTyreUse(), version);
+  const std::string pattern = TyreFilePattern(env.altTyreUse ? env.altTyreUse() : tyreSet_->AltTyreUse(), version);
   for (QComboBox* list : cboTyres_) {
     const QSignalBlocker quiet(list);
     MLibInputForm::ComponentFileListFill(*list, env.ProjectFolder(), pattern);

@@ -126,6 +126,7 @@ void InputEngine::Build() {
   grdEntry_->verticalHeader()->hide();
   grdEntry_->setSelectionMode(QAbstractItemView::ContiguousSelection);
   grdEntry_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  grdEntry_->horizontalHeader()->setResizeContentsPrecision(40);  // widths from the first rows
   grdEntry_->setGeometry(Twips(0, 720, 4935, 5175));
   graGraph_ = new TableChart(torque);
   graGraph_->setObjectName("graGraph");

@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -30,7 +31,9 @@
 #include "editors/powertrain/TorquePage.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
+#include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
 
 namespace {
 
@@ -374,6 +377,43 @@ TEST_F(EngineTest, PicturesOfEveryTab) {
   auto engine = velmora::Engine::CreateSampleEngine();
   InputEngine& e = Open(*engine);
   EXPECT_EQ(editor_testing::SaveTabPictures(dialog_, e.Tabs(), "InputEngine"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, HostKeysReachTheTorquePage) {
+  auto engine = EngineOf(TorqueTable(3, 2, 1));
+  InputEngine& e = Open(*engine);
+  dialog_.show();
+  QApplication::setActiveWindow(&dialog_);
+  QTest::keyClick(&dialog_, Qt::Key_F1);
+  EXPECT_EQ(windows_.helpIds, (std::vector<int32_t>{1178}));
+  e.Tabs().setCurrentIndex(1);
+  e.TorqueView().setFocus();
+  windows_.clipboard.clear();
+  QTest::keyClick(&e.TorqueView(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(windows_.clipboard, e.TorqueGrid().DataClipText());
+  windows_.clipboard = "0\t50\r\n1000\t77\r\n";
+  host_.answer = 6;
+  QTest::keyClick(&e.TorqueView(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Copy().TorqueDataTables()(1, 1, 1), 77);
+  EXPECT_EQ(Copy().RPMDataCount(), 1);
+}
+
+TEST_F(EngineTest, EveryPowertrainEditorHasItsHelpTopic) {
+  velmora::Gearbox gearbox;
+  velmora::Energy energy;
+  velmora::Engine engine;
+  const std::pair<velmora::DataComponent*, int32_t> cases[] = {{&gearbox, 1183}, {&engine, 1178}, {&energy, 1312}};
+  for (const auto& [object, id] : cases) {
+    windows_.helpIds.clear();
+    ASSERT_TRUE(dialog_.Prepare(*object, 0, eInputModeModule));
+    dialog_.show();
+    QTest::keyClick(&dialog_, Qt::Key_F1);
+    EXPECT_EQ(windows_.helpIds, (std::vector<int32_t>{id}));
+  }
 }
 
 }  // namespace

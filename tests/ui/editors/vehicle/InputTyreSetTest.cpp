@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -172,6 +173,39 @@ TEST_F(TyreSetTest, PicturesOfBothTabs) {
   set->SetTyreComponentName(7, "HARD");
   InputTyreSet& e = Open(*set);
   EXPECT_EQ(editor_testing::SaveTabPictures(dialog_, e.Tabs(), "InputTyreSet"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TyreSetTest, TyreEditorsHaveTheirHelpTopicsAndAccessKeys) {
+  velmora::TyreSet set;
+  auto tyre = velmora::Tyre::CreateSampleTyre();
+  const std::pair<velmora::DataComponent*, int32_t> cases[] = {{&set, 1188}, {tyre.get(), 1199}};
+  for (const auto& [object, id] : cases) {
+    windows_.helpIds.clear();
+    ASSERT_TRUE(dialog_.Prepare(*object, 0, eInputModeModule));
+    dialog_.show();
+    QTest::keyClick(&dialog_, Qt::Key_F1);
+    EXPECT_EQ(windows_.helpIds, (std::vector<int32_t>{id}));
+  }
+}
+
+TEST_F(TyreSetTest, AccessKeysReachTheirControls) {
+  velmora::TyreSet set;
+  // Alt+T reaches the front left tyre list through its label.
+  ASSERT_TRUE(dialog_.Prepare(set, 0, eInputModeModule));
+  dialog_.show();
+  dialog_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
+  auto& e = *dynamic_cast<InputTyreSet*>(dialog_.Editor());
+  QTest::keyClick(&dialog_, Qt::Key_T, Qt::AltModifier);
+  EXPECT_TRUE(e.TyreList(4).hasFocus());
+  QTest::keyClick(&dialog_, Qt::Key_C, Qt::AltModifier);
+  EXPECT_TRUE(e.DragBox().hasFocus());
+  QTest::keyClick(&dialog_, Qt::Key_G, Qt::AltModifier);
+  EXPECT_TRUE(e.GripBox().hasFocus());
 }
 
 }  // namespace

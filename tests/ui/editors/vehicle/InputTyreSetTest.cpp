@@ -209,3 +209,18 @@ TEST_F(TyreSetTest, AccessKeysReachTheirControls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TyreSetTest, ATyreFileThatCannotBeReadIsNamedAndNotCommitted) {
+  std::ofstream(scratch_.File("broken.td1")) << "not a tyre file\n";
+  velmora::TyreSet set;
+  InputTyreSet& e = Open(set);
+  e.TyreList(4).setCurrentIndex(e.TyreList(4).findText("broken"));
+  EXPECT_FALSE(e.DataSet());
+  EXPECT_TRUE(Shown("of the tyre files cannot be stored"));
+  EXPECT_FALSE(dialog_.EditCommit());
+  EXPECT_EQ(set.TyreComponentName(4), "");
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QItemSelectionModel>
 #include <QTableView>
 
 #include "editors/framework/ClipText.h"
@@ -44,6 +45,7 @@ constexpr int kTabGeneral = 0, kTabTorque = 1, kTabFuel = 2;
 }  // namespace
 
 namespace ev = values::engine;
+
 
 const char* InputEngine::PowerNote() {
   return "Note that values entered as power will be converted to torque before use. Intermediate values will be "
@@ -172,7 +174,7 @@ void InputEngine::Build() {
   });
   connect(optViewAsTorque_, &QRadioButton::clicked, this, [this] { ViewAsChange(true); });
   connect(optViewAsPower_, &QRadioButton::clicked, this, [this] { ViewAsChange(false); });
-  connect(grid_, &GridModel::cellEdited, this, [this] { TorqueGraphRefresh(); });
+  connect(grid_, &GridModel::cellEdited, this, [this](int row, int column) { CellEdited(row, column); });
   connect(tabMain_, &QTabWidget::currentChanged, this, [this](int tab) { UIStateRefresh(tab); });
   built_ = true;
 }
@@ -269,6 +271,27 @@ bool InputEngine::TorquePageRead(platform::DoubleArray& table) const {
                            host_->Environment().Units());
 }
 
+void InputEngine::CellEdited(int row, int column) {
+  if (!fillingDown_) {
+    // An entry into the first row of a selected block fills the block's rows below it, in every selected column.
+    const QModelIndexList selected = grdEntry_->selectionModel()->selectedIndexes();
+    int top = row;
+    bool inside = false;
+    for (const QModelIndex& i : selected) {
+      top = std::min(top, i.row());
+      inside = inside || (i.row() == row && i.column() == column);
+    }
+    if (inside && row == top) {
+      fillingDown_ = true;
+      const QString text = grid_->Text(row, column);
+      for (const QModelIndex& i : selected)
+        if (i.row() > top && (grid_->flags(i) & Qt::ItemIsEditable)) grid_->SetText(i.row(), i.column(), text);
+      fillingDown_ = false;
+    }
+  }
+  TorqueGraphRefresh();
+}
+
 void InputEngine::TorqueGraphRefresh() {
   std::vector<TableChart::Series> series;
   const int32_t rows = grid_->Rows(), columns = grid_->Columns();
@@ -281,7 +304,9 @@ void InputEngine::TorqueGraphRefresh() {
     series.push_back(std::move(s));
   }
   graGraph_->SetSeries(std::move(series));
-  if (rows > 0 && columns > 0) emit grid_->dataChanged(grid_->index(0, 0), grid_->index(rows - 1, columns - 1));
+  // The colours only: a cell being edited keeps the text typed into it.
+  if (rows > 0 && columns > 0)
+    emit grid_->dataChanged(grid_->index(0, 0), grid_->index(rows - 1, columns - 1), {Qt::ForegroundRole});
 }
 
 void InputEngine::Refresh() {

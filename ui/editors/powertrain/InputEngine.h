@@ -82,6 +82,7 @@ private:
   /// The engine's torque table with the shown page's edits (raises fieldtext::Refused); false: nothing to store.
   bool TorquePageRead(platform::DoubleArray& table) const;
   void TorqueGraphRefresh();
+  void CellEdited(int row, int column);
   void ViewAsChange(bool toTorque);
   void GearChosen(int index);
   void TorqueResize();
@@ -96,6 +97,7 @@ private:
   bool loading_ = false;
   bool multiMap_ = false;
   bool powerNoteShown_ = false;
+  bool fillingDown_ = false;
   bool shownAsTorque_ = true;  ///< the view the grid shows
   int shownGear_ = 1;          ///< the gear page the grid shows
   std::string shownDescription_;

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QItemSelectionModel>
 #include <QTableView>
 #include <QTest>
 
@@ -414,6 +415,40 @@ TEST_F(EngineTest, EveryPowertrainEditorHasItsHelpTopic) {
     QTest::keyClick(&dialog_, Qt::Key_F1);
     EXPECT_EQ(windows_.helpIds, (std::vector<int32_t>{id}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, TypingIntoASelectedBlockFillsItDown) {
+  auto engine = EngineOf(TorqueTable(4, 2, 1));
+  InputEngine& e = Open(*engine);
+  dialog_.show();
+  dialog_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
+  e.Tabs().setCurrentIndex(1);
+  QTableView& view = e.TorqueView();
+  GridModel& g = e.TorqueGrid();
+  // An entry ends in the model as the view commits it.
+  const auto type = [&](int row, int lastRow, int lastColumn, const char* text) {
+    view.setCurrentIndex(g.index(row, 1));
+    view.selectionModel()->select(QItemSelection(g.index(row, 1), g.index(lastRow, lastColumn)),
+                                  QItemSelectionModel::ClearAndSelect);
+    g.setData(g.index(row, 1), text, Qt::EditRole);
+  };
+  type(3, 5, 2, "55");
+  for (int r = 3; r <= 5; ++r)
+    for (int c = 1; c <= 2; ++c)
+      if (r > 3 || c == 1) EXPECT_EQ(g.Text(r, c), "55") << r << " " << c;
+  EXPECT_EQ(g.Text(3, 2), "101");  // the block's first row is the user's own
+  EXPECT_EQ(g.Text(6, 1).toStdString(), platform::NumberText(engine->TorqueDataTables()(4, 1, 1)));
+  ASSERT_TRUE(e.DataSet());
+  EXPECT_EQ(Copy().TorqueDataTables()(3, 2, 1), 55);
+  // One cell selected: nothing below changes.
+  type(4, 4, 1, "66");
+  EXPECT_EQ(g.Text(4, 1), "66");
+  EXPECT_EQ(g.Text(5, 1), "55");
 }
 
 }  // namespace

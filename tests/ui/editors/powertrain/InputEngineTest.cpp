@@ -20,6 +20,7 @@
 
 #include <cmath>
 
+#include "editors/framework/FieldText.h"
 #include "editors/framework/GridModel.h"
 #include "editors/framework/SpinButton.h"
 #include "editors/framework/TableChart.h"
@@ -440,7 +441,9 @@ TEST_F(EngineTest, TypingIntoASelectedBlockFillsItDown) {
   type(3, 5, 2, "55");
   for (int r = 3; r <= 5; ++r)
     for (int c = 1; c <= 2; ++c)
-      if (r > 3 || c == 1) EXPECT_EQ(g.Text(r, c), "55") << r << " " << c;
+      if (r > 3 || c == 1) {
+        EXPECT_EQ(g.Text(r, c), "55") << r << " " << c;
+      }
   EXPECT_EQ(g.Text(3, 2), "101");  // the block's first row is the user's own
   EXPECT_EQ(g.Text(6, 1).toStdString(), platform::NumberText(engine->TorqueDataTables()(4, 1, 1)));
   ASSERT_TRUE(e.DataSet());
@@ -449,6 +452,40 @@ TEST_F(EngineTest, TypingIntoASelectedBlockFillsItDown) {
   type(4, 4, 1, "66");
   EXPECT_EQ(g.Text(4, 1), "66");
   EXPECT_EQ(g.Text(5, 1), "55");
+}
+
+}  // namespace
+
+namespace {
+
+/// The page code alone, on a grid model without a view.
+TEST(TorquePage, StoreReadsOnlyChangedCellsAndRefusesWhatItCannotRead) {
+  editor_testing::App();
+  const velmora::UnitsConverter units;
+  const platform::DoubleArray table = TorqueTable(3, 2, 2, 5);
+  GridModel grid;
+  torquepage::Show(grid, table, 2, false, units);
+  platform::DoubleArray t = table;
+  EXPECT_FALSE(torquepage::Store(grid, t, 2, false, units));
+  EXPECT_EQ(t, table);
+  const struct {
+    const char* text;
+    const char* why;
+  } bad[] = {{"", "not a number"}, {"1,2", "not a number"}, {"1e308", "beyond the range"}};
+  for (const auto& c : bad) {
+    grid.SetText(4, 1, "100");
+    grid.SetText(3, 0, "1");  // row 1 at 1 rpm: a huge power gives no finite torque there
+    grid.SetText(3, 2, c.text);
+    t = table;
+    try {
+      torquepage::Store(grid, t, 2, false, units);
+      ADD_FAILURE() << c.text;
+    } catch (const fieldtext::Refused& refused) {
+      EXPECT_EQ(refused.field, "the torque table at 1 rpm and 100 % throttle") << c.text;
+      EXPECT_NE(refused.why.find(c.why), std::string::npos) << c.text;
+    }
+    EXPECT_EQ(t, table) << c.text;
+  }
 }
 
 }  // namespace

@@ -326,3 +326,22 @@ TEST_F(TyreTest, PicturesOfEveryTab) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TyreTest, RatesRadiiAndTablesInTheUsersUnits) {
+  env_.Units().SetUnits(velmora::eUCSpringRate, velmora::eUCSpringRate_lb_per_in);
+  env_.Units().SetUnits(velmora::eUCForce, velmora::eUCForce_lb);
+  InputTyre& e = Open(*tyre_);
+  EXPECT_EQ(e.SpringRateUnits().text().toStdString(), env_.Units().UnitsName(velmora::eUCSpringRate));
+  EXPECT_EQ(e.DisplacementUnits().text().toStdString(), env_.Units().UnitsName(velmora::eUCDisplacement));
+  EXPECT_DOUBLE_EQ(e.SpringRateBox().Value(), tyre_->SpringRate(velmora::eUCSpringRate_lb_per_in));
+  const platform::DoubleArray shown = e.LateralForceGrid().DataTableGet();
+  EXPECT_DOUBLE_EQ(shown(1, 1, 1), tyre_->LateralForceDataTable(velmora::eUCForce_lb)(1, 1, 1));
+  Type(e.SpringRateBox(), "1000");
+  ASSERT_TRUE(e.DataSet());
+  EXPECT_NEAR(Copy().SpringRate(velmora::eUCSpringRate_lb_per_in), 1000, 1e-9);
+  EXPECT_EQ(Copy().LateralForceDataTable(), tyre_->LateralForceDataTable());
+}
+
+}  // namespace

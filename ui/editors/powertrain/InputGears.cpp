@@ -98,30 +98,30 @@ void InputGears::Build() {
   }
 
   auto* countLabel = new QLabel("&Number of ratios:", fraChangeGears_);
-  countLabel->setGeometry(Twips(120, 300, 1400, 285));
+  countLabel->setGeometry(Twips(120, 300, 1560, 285));
   txtNumberOfRatios_ = new QLineEdit("6", fraChangeGears_);
   txtNumberOfRatios_->setObjectName("txtNumberOfRatios");
-  txtNumberOfRatios_->setGeometry(Twips(1560, 300, 500, 285));
+  txtNumberOfRatios_->setGeometry(Twips(1680, 300, 500, 285));
   countLabel->setBuddy(txtNumberOfRatios_);
   spnNumberOfRatios_ = new SpinButton(fraChangeGears_);
-  spnNumberOfRatios_->setGeometry(Twips(2060, 300, 255, 285));
+  spnNumberOfRatios_->setGeometry(Twips(2180, 300, 255, 285));
   spnNumberOfRatios_->Bind(txtNumberOfRatios_, 1, 1, kRows);
   auto* delayLabel = new QLabel("&Min time in gear:", fraChangeGears_);
-  delayLabel->setGeometry(Twips(2760, 300, 1400, 285));
+  delayLabel->setGeometry(Twips(2640, 300, 1620, 285));
   txtChangeDelay_ = new NumberBox(fraChangeGears_);
   txtChangeDelay_->setObjectName("txtChangeDelay");
-  txtChangeDelay_->setGeometry(Twips(4200, 300, 700, 285));
+  txtChangeDelay_->setGeometry(Twips(4320, 300, 700, 285));
   txtChangeDelay_->setText("0");
   delayLabel->setBuddy(txtChangeDelay_);
-  (new QLabel("s", fraChangeGears_))->setGeometry(Twips(4950, 300, 200, 285));
+  (new QLabel("s", fraChangeGears_))->setGeometry(Twips(5070, 300, 200, 285));
   (new QLabel("Teeth:", fraChangeGears_))->setGeometry(Twips(900, 720, 900, 240));
   (new QLabel("In:", fraChangeGears_))->setGeometry(Twips(720, 960, 500, 240));
   (new QLabel("Out:", fraChangeGears_))->setGeometry(Twips(1680, 960, 500, 240));
   (new QLabel("Ratio:", fraChangeGears_))->setGeometry(Twips(2640, 960, 600, 240));
   (new QLabel("Change rpm:", fraChangeGears_))->setGeometry(Twips(3600, 720, 1200, 240));
   (new QLabel("Up:", fraChangeGears_))->setGeometry(Twips(3360, 960, 500, 240));
-  (new QLabel("Down:", fraChangeGears_))->setGeometry(Twips(4260, 960, 500, 240));
-  (new QLabel("Change time:", fraChangeGears_))->setGeometry(Twips(5160, 720, 1080, 240));
+  (new QLabel("Down:", fraChangeGears_))->setGeometry(Twips(4260, 960, 700, 240));
+  (new QLabel("Change time:", fraChangeGears_))->setGeometry(Twips(5040, 720, 1200, 240));
   for (int i = 1; i <= kRows; ++i) {
     const int top = kFirstRowTop + (i - 1) * kRowPitch;
     labChangeGear_[i] = new QLabel(kGearCaptions[i], fraChangeGears_);

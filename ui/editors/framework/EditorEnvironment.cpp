@@ -10,4 +10,6 @@ std::string EditorEnvironment::ProjectFolder() const {
   return velmora::StartMain::Get().ProjectFolder();
 }
 
+velmora::UnitsConverter& EditorEnvironment::Units() const { return velmora::Units(); }
+
 }  // namespace velmoraui::editors

@@ -3,8 +3,13 @@
 // folder and the main window's refresh. The main window fills one; tests fill one with recording parts.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+
+namespace velmora {
+class UnitsConverter;
+}
 
 namespace velmoraui {
 class MMessage;
@@ -16,13 +21,23 @@ namespace velmoraui::editors {
 
 struct EditorEnvironment {
   MMessage& messages;         ///< MMessage::Report and the message-box wrapper MessageShow
-  const AppSetting& app;      ///< NoGui, Asymmetric, ShowFileExtensions, AppMode, Running
+  AppSetting& app;            ///< NoGui, Asymmetric, ShowFileExtensions, AppMode, Running; EngineDataAsTorque is set
   WindowServices& windows;    ///< file dialog, frmWarn, help, clipboard, modal showing
   std::function<std::string()> projectFolder;  ///< the engine's project folder (empty: the engine's own)
   std::function<void(bool)> resetUI;           ///< frmMain::ResetUI (empty: nothing)
+  /// Whether the current event uses the external tyre model (SimEvent::AltTyreUse; empty: the edited
+  /// component's own flag).
+  std::function<bool()> altTyreUse;
+  /// The interface version of the external tyre library the engine found (SimControl::AltTyreInterfaceVersion;
+  /// empty: 0, no library).
+  std::function<int32_t()> altTyreInterfaceVersion;
+  /// The client identifier the engine's start-up agreed with the external tyre library (empty: 0).
+  std::function<int32_t()> altTyreClient;
 
   /// The project folder, ending in its separator when not empty.
   std::string ProjectFolder() const;
+  /// The engine-wide units converter: the user's current display units of every class.
+  velmora::UnitsConverter& Units() const;
 };
 
 }  // namespace velmoraui::editors

@@ -5,6 +5,11 @@
 
 #include "editors/framework/IInputUI.h"
 #include "editors/framework/InputSuspBumpRubber.h"
+#include "editors/powertrain/InputEnergy.h"
+#include "editors/powertrain/InputEngine.h"
+#include "editors/powertrain/InputGears.h"
+#include "editors/vehicle/InputTyre.h"
+#include "editors/vehicle/InputTyreSet.h"
 #include "event/SimEvent.h"
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
@@ -37,6 +42,11 @@ std::map<std::string, EditorCreator>& Registry() {
   static std::map<std::string, EditorCreator> registry = [] {
     std::map<std::string, EditorCreator> built;
     built[std::string(kProgIdPrefix) + "InputSuspBumpRubber"] = [] { return std::make_unique<InputSuspBumpRubber>(); };
+    built[std::string(kProgIdPrefix) + "InputGears"] = [] { return std::make_unique<InputGears>(); };
+    built[std::string(kProgIdPrefix) + "InputEngine"] = [] { return std::make_unique<InputEngine>(); };
+    built[std::string(kProgIdPrefix) + "InputEnergy"] = [] { return std::make_unique<InputEnergy>(); };
+    built[std::string(kProgIdPrefix) + "InputTyreSet"] = [] { return std::make_unique<InputTyreSet>(); };
+    built[std::string(kProgIdPrefix) + "InputTyre"] = [] { return std::make_unique<InputTyre>(); };
     return built;
   }();
   return registry;

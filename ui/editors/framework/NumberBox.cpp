@@ -14,6 +14,13 @@ void NumberBox::SetValue(double value) {
   setText(shown_);
 }
 
+void NumberBox::SetValueShown(double value, const QString& shown) {
+  value_ = value;
+  hasValue_ = true;
+  shown_ = shown;
+  setText(shown_);
+}
+
 double NumberBox::Value() const {
   if (!Changed()) return value_;
   return Services::ValueToDouble(platform::Variant(text().toStdString()));

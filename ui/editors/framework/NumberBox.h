@@ -12,6 +12,9 @@ public:
   explicit NumberBox(QWidget* parent = nullptr) : QLineEdit(parent) {}
   /// Shows a number (15 significant digits, the user's decimal separator).
   void SetValue(double value);
+  /// Shows a number through a text of its own (a rounded display format): the number itself still comes
+  /// back while that text is unchanged.
+  void SetValueShown(double value, const QString& shown);
   /// The number shown, or the changed text read as a number.
   double Value() const;
   /// Whether the text differs from the one SetValue wrote.

@@ -92,7 +92,7 @@ void SimControl::Initialise(const platform::VariantArray& avParamarray) {
   ExternalLibraries& external = engine.External();
   external.SetResultsStateHook([&engine]() -> const platform::DoubleArray* { return &engine.ResultsState0(); });
   external.SetCurrentEventHook([&engine]() -> void* { return engine.CurrentEvent(); });
-  SetSimEvent(std::make_shared<velmora::SimEvent>());
+  SetSimEvent(std::make_shared<velmora::SimEvent>(engine));
 }
 
 bool SimControl::IsDataGood() const { return EngineState().IsDataGood(); }
@@ -148,6 +148,7 @@ void SimControl::SetSimEvent(std::shared_ptr<velmora::SimEvent> aoEvent) {
   if (!aoEvent) platform::Raise(kObjectNotSet, "SimControl.SimEvent", "No event was given");
   // The event and its modules convert user units with this engine's converter.
   aoEvent->SetUnits(&EngineState().Units());
+  aoEvent->SetEngine(&EngineState());
   EngineState().SetCurrentEvent(std::move(aoEvent));
   SetModuleGlobals();
 }

@@ -474,7 +474,7 @@ std::string EventSnapshot(const velmora::SimEvent& e, const char* when) {
 Kept<velmora::SimEvent>& KeptEvent() {
   static Kept<velmora::SimEvent> kept(
       [] {
-        auto e = std::make_unique<velmora::SimEvent>();
+        auto e = std::make_unique<velmora::SimEvent>(velmora::StartMain::Get());
         e->SetDescription("event before the open");
         return e;
       },

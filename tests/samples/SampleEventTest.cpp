@@ -247,7 +247,8 @@ protected:
     return v;
   }
 
-  SimEvent event_;
+  velmora::StartMain engine_;  // the test's own engine state
+  SimEvent event_{engine_};
   platform::DoubleArray row_{platform::Bounds{0, 300}};
 };
 

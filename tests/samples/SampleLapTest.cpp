@@ -30,7 +30,7 @@ protected:
   void SetUp() override {
     velmora::StartMain::Reset();
     velmora::StartMain::Get().SetRunMode(4);
-    event_ = std::make_shared<velmora::SimEvent>();
+    event_ = std::make_shared<velmora::SimEvent>(velmora::StartMain::Get());
     std::string status;
     ASSERT_TRUE(event_->DataReadAll(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/sample.evt", status)) << status;
     velmora::StartMain::Get().SetCurrentEvent(event_);

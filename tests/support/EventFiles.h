@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "event/SimEvent.h"
+#include "external/StartMain.h"
 #include "platform/SafeArray.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
@@ -309,7 +310,7 @@ inline std::string WriteEventFiles(const std::string& folder, const EventFileOpt
   using N = EventFileNames;
   std::unique_ptr<velmora::SimEvent> own;
   if (event == nullptr) {
-    own = std::make_unique<velmora::SimEvent>();
+    own = std::make_unique<velmora::SimEvent>(velmora::StartMain::Get());
     event = own.get();
   }
   FillEvent(*event, options);

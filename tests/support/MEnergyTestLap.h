@@ -38,7 +38,7 @@ public:
                          int32_t powertrainType = velmora::ePowertrainBoostThroughEngine) {
     using namespace velmora;
     StartMain::Reset();
-    event = std::make_unique<SimEvent>();
+    event = std::make_unique<SimEvent>(velmora::StartMain::Get());
     PowertrainTestCar::Fill(*event);
     SetCodes(segments, codes);
     event->SetPowertrainType(powertrainType);

@@ -244,7 +244,7 @@ TEST_F(EntryObject, EngineEventsReachTheLastInitialisedObjectOnly) {
 TEST_F(EntryObject, SettingTheEventMakesThatObjectCurrent) {
   SimControl control;
   control.Initialise();
-  auto event = std::make_shared<SimEvent>();
+  auto event = std::make_shared<SimEvent>(velmora::StartMain::Get());
   control.SetSimEvent(event);
   EXPECT_EQ(control.SimEvent(), event);
   EXPECT_EQ(StartMain::Get().CurrentEvent(), event.get());
@@ -257,7 +257,7 @@ TEST_F(EntryObject, SettingTheEventMakesThatObjectCurrent) {
 TEST_F(EntryObject, TheEventItsModulesAndTheirComponentsConvertWithTheEnginesConverter) {
   SimControl control;
   control.Initialise();
-  auto event = std::make_shared<SimEvent>();
+  auto event = std::make_shared<SimEvent>(velmora::StartMain::Get());
   const UnitsConverter* engineUnits = &StartMain::Get().Units();
   ASSERT_EQ(event->TrackModule().WiredUnits(), nullptr) << "an event no engine took converts with the defaults";
   EXPECT_EQ(&event->TrackModule().Units(), &UnitsConverter::Defaults());

@@ -39,7 +39,7 @@ protected:
     std::filesystem::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", project_.Path(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     control_.SetProjectFolder(project_.Path());
-    auto event = std::make_shared<SimEvent>();
+    auto event = std::make_shared<SimEvent>(velmora::StartMain::Get());
     std::string status;
     StartMain::Get().SetRunMode(2);
     ASSERT_TRUE(event->DataReadAll(project_.File("sample.evt"), status)) << status;

@@ -69,7 +69,7 @@ TEST_F(EventChecks, TheEventsOwnSettingsAreChecked) {
       {"no slip-angle tolerance", [](SimEvent& e) { e.SetSSSlipAngleTolerance(0); }, "* Slip angle tolerance"},
   };
   for (const Case& c : cases) {
-    SimEvent e;
+    SimEvent e{velmora::StartMain::Get()};
     c.set(e);
     std::string status = "as passed";
     const bool valid = e.IsValid(status);
@@ -105,7 +105,7 @@ TEST_F(EventChecks, ComparisonKeepsEachSettingsTolerance) {
       {"retry from static", [](SimEvent& e) { e.SetSSRetryFromStatic(true); }, true},
   };
   for (const Case& c : cases) {
-    SimEvent a, b;
+    SimEvent a{velmora::StartMain::Get()}, b{velmora::StartMain::Get()};
     c.change(b);
     std::string status;
     EXPECT_EQ(b.IsDifferent(a, status), c.differs) << c.what;
@@ -113,7 +113,7 @@ TEST_F(EventChecks, ComparisonKeepsEachSettingsTolerance) {
   }
   // The file path and the saved identifiers are not compared.
   ScratchFolder folder;
-  SimEvent a, b;
+  SimEvent a{velmora::StartMain::Get()}, b{velmora::StartMain::Get()};
   ASSERT_TRUE(b.DataWrite(folder.File("b.evt")));
   std::string status;
   EXPECT_FALSE(b.IsDifferent(a, status));
@@ -121,7 +121,7 @@ TEST_F(EventChecks, ComparisonKeepsEachSettingsTolerance) {
 
 TEST_F(EventChecks, UnsavedChangesListEveryPartThatHasThem) {
   ScratchFolder folder;
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   const std::string path = testing_support::WriteEventFiles(folder.Path());
   std::string status;
   ASSERT_TRUE(e.DataReadAll(path, status)) << status;
@@ -136,7 +136,7 @@ TEST_F(EventChecks, UnsavedChangesListEveryPartThatHasThem) {
 }
 
 TEST_F(EventChecks, ComparingWholeEventsComparesTheirModules) {
-  SimEvent a, b;
+  SimEvent a{velmora::StartMain::Get()}, b{velmora::StartMain::Get()};
   testing_support::FillEvent(a);
   testing_support::FillEvent(b);
   std::string status;
@@ -150,7 +150,7 @@ TEST_F(EventChecks, ComparingWholeEventsComparesTheirModules) {
 }
 
 TEST_F(EventChecks, TheWholeEventsReportJoinsModulesAndItsRules) {
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   testing_support::FillEvent(e);
   e.Refresh();
   std::string status;
@@ -181,7 +181,7 @@ TEST_F(EventChecks, TheWholeEventsReportJoinsModulesAndItsRules) {
 }
 
 TEST_F(EventChecks, ACloneCopiesTheSettingsWithFreshModules) {
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   testing_support::FillEvent(e);
   e.SetTrackModuleName("t.trk");
   e.SetRPLapType(7);
@@ -198,7 +198,7 @@ TEST_F(EventChecks, ACopyOfTheWholeEventKeepsEveryModuleInEveryRunModeAndReadsNo
   testing_support::EventFileOptions options;
   options.aeroMapPoints = 5;
   const std::string path = testing_support::WriteEventFiles(folder.Path(), options);
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   std::string status;
   ASSERT_TRUE(e.DataReadAll(path, status)) << status;
   e.Refresh();

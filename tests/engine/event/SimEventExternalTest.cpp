@@ -80,7 +80,7 @@ std::string FieldOf(const std::string& text, const std::string& name) {
 
 TEST_F(EventExternal, SwitchingOnSavesTheLibrarysIdentifierAndSwitchesTheModule) {
   Start();
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   e.SetAltAeroUse(true);
   e.SetAltEngineUse(true);
   e.SetAltTyreUse(true);
@@ -96,7 +96,7 @@ TEST_F(EventExternal, SwitchingOnSavesTheLibrarysIdentifierAndSwitchesTheModule)
   EXPECT_EQ(FieldOf(text, "GENERIC IDENT"), "ExtGeneric fake 1.0");
   EXPECT_EQ(FieldOf(text, "USE EXTERNAL ENGINE DLL"), "-1");
   // Read back, the switches are decided again with the libraries.
-  SimEvent read;
+  SimEvent read{velmora::StartMain::Get()};
   read.SetState(text);
   EXPECT_TRUE(read.AltAeroUse() && read.AltEngineUse() && read.AltTyreUse() && read.ExtGenericUse());
   EXPECT_EQ(read.SwitchNotice(), "");
@@ -112,7 +112,7 @@ TEST_F(EventExternal, ALibraryThatRefusesTheSavedIdentifierLeavesTheSwitchOff) {
   Env("VELMORA_FAKE_XMENGINE2_ACCEPT", "INTERFACE_IDENT XMENGINE 2.2|" +
                                            ExternalLibraries::HostIdentityText(2, 1, 0) + "|XMENGINE2 fake");
   Start();
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   const std::string old = "[DEC SEP]\t.\r\n[FILEVERSION]\tEVENT 2.2\r\n[AERO IDENT]\told aero\r\n[ENGINE IDENT]\told engine\r\n";
   e.SetState(old);
   const auto aero = Catch([&] { e.SetAltAeroUse(true); });
@@ -126,7 +126,7 @@ TEST_F(EventExternal, ALibraryThatRefusesTheSavedIdentifierLeavesTheSwitchOff) {
 
 TEST_F(EventExternal, AltRefreshHandsTheAmbientConditionsToTheModelsInUse) {
   Start();
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   e.EnvironmentModule().SetTemperature(25);
   e.SetAltAeroUse(true);
   e.SetAltEngineUse(true);
@@ -141,7 +141,7 @@ TEST_F(EventExternal, AltRefreshHandsTheAmbientConditionsToTheModelsInUse) {
 
 TEST_F(EventExternal, AnEventsSwitchesAreItsModulesLinks) {
   Start();
-  auto e = std::make_shared<SimEvent>();
+  auto e = std::make_shared<SimEvent>(velmora::StartMain::Get());
   StartMain::Get().SetCurrentEvent(e);
   e->BecameCurrent();
   const ModuleEventLinks& links = e->ModuleLinks();
@@ -151,7 +151,7 @@ TEST_F(EventExternal, AnEventsSwitchesAreItsModulesLinks) {
   EXPECT_TRUE(links.altTyreUse);
   e->SetAltEngineUse(false);
   EXPECT_FALSE(links.altEngineUse);
-  SimEvent other;
+  SimEvent other{velmora::StartMain::Get()};
   other.SetAltTyreUse(false);
   EXPECT_TRUE(links.altTyreUse) << "another event's switch is not this event's";
   // An event that is not current follows its own switches.
@@ -165,14 +165,14 @@ TEST_F(EventExternal, AnEventWhoseLibrariesAreMissingOpensAndEditsWithItsSwitche
   std::string path;
   {
     Start();
-    SimEvent written;
+    SimEvent written{velmora::StartMain::Get()};
     path = testing_support::WriteEventFiles(folder.Path(), {}, &written);
     written.SetAltAeroUse(true);
     written.SetAltTyreUse(true);
     ASSERT_TRUE(written.DataWrite(path));
   }
   StartMain::Reset();  // the libraries are gone
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   std::string status;
   EXPECT_FALSE(e.DataReadAll(path, status)) << "the switches left off are reported";
   EXPECT_NE(status.find("External Aero module is required but not available"), std::string::npos) << status;

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(SimEventSettings, ANewEventHoldsTheDefaults) {
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   EXPECT_EQ(e.RPLapType(), 5);
   EXPECT_DOUBLE_EQ(e.RPSpeedMax(eUCSpeed_m_per_s), 67.055);
   EXPECT_DOUBLE_EQ(e.RPSpeedStep(), 1.0);
@@ -69,7 +69,7 @@ TEST_F(SimEventSettings, ANewEventHoldsTheDefaults) {
 }
 
 TEST_F(SimEventSettings, InitialiseRestoresTheDefaultsAndKeepsTheModuleObjects) {
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   Chassis* chassis = &e.ChassisModule();
   e.SetRPLapType(7);
   e.SetRPSpeedMax(12);
@@ -88,7 +88,7 @@ TEST_F(SimEventSettings, InitialiseRestoresTheDefaultsAndKeepsTheModuleObjects) 
 }
 
 TEST_F(SimEventSettings, SpeedsAndAccelerationsConvertThroughTheirUnits) {
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   e.SetRPSpeedMax(180, eUCSpeed_kph);
   EXPECT_NEAR(e.RPSpeedMax(eUCSpeed_m_per_s), 50.0, 1e-9);
   EXPECT_NEAR(e.RPSpeedMax(eUCSpeed_kph), 180.0, 1e-9);
@@ -104,7 +104,7 @@ TEST_F(SimEventSettings, SpeedsAndAccelerationsConvertThroughTheirUnits) {
 }
 
 TEST_F(SimEventSettings, OutOfRangeLapAndPowertrainTypesAreRefusedAndChangeNothing) {
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   e.SetPowertrainType(2);
   for (const int32_t bad : {3, 8, -1}) {
     const auto r = Catch([&] { e.SetRPLapType(bad); });
@@ -127,10 +127,10 @@ TEST_F(SimEventSettings, OutOfRangeLapAndPowertrainTypesAreRefusedAndChangeNothi
 
 TEST_F(SimEventSettings, AModuleNameFollowsTheModulesOwnFile) {
   ScratchFolder folder;
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   ASSERT_TRUE(e.ChassisModule().DataWrite(folder.File("front.cha")));
   EXPECT_EQ(e.ChassisModuleName(), "front.cha");
-  SimEvent other;
+  SimEvent other{velmora::StartMain::Get()};
   ASSERT_TRUE(other.ChassisModule().DataRead(folder.File("front.cha")));
   EXPECT_EQ(other.ChassisModuleName(), "front.cha");
   EXPECT_TRUE(other.IsDirty()) << "a changed name is a change of the event";
@@ -142,7 +142,7 @@ TEST_F(SimEventSettings, AModuleNameFollowsTheModulesOwnFile) {
 TEST_F(SimEventSettings, RefreshRunsEveryModuleAndReportsTheFailuresTogether) {
   ScratchFolder folder;
   StartMain::Get().SetProjectFolder(folder.Path());
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   e.AeroModule().SetIsFixedAero(false);
   e.AeroModule().SetAeroVariableComponentName("missing map");
   e.TyreSetModule().SetTyreComponentName(ePosRL, "missing tyre");
@@ -162,7 +162,7 @@ TEST_F(SimEventSettings, RefreshRunsEveryModuleAndReportsTheFailuresTogether) {
 }
 
 TEST_F(SimEventSettings, SwitchingAnExternalModelOnWithoutItsLibraryIsRefused) {
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   struct Case {
     const char* text;
     std::function<void(bool)> let;
@@ -191,7 +191,7 @@ TEST_F(SimEventSettings, SwitchingAnExternalModelOnWithoutItsLibraryIsRefused) {
 }
 
 TEST_F(SimEventSettings, TheModulesAreWiredToTheirOwnEvent) {
-  SimEvent e;
+  SimEvent e{velmora::StartMain::Get()};
   const AeroEventLinks& links = e.AeroModule().EventLinks();
   EXPECT_EQ(links.environment, &e.EnvironmentModule());
   EXPECT_EQ(links.chassis, &e.ChassisModule());
@@ -199,7 +199,7 @@ TEST_F(SimEventSettings, TheModulesAreWiredToTheirOwnEvent) {
   ASSERT_TRUE(links.eventAltAeroUse);
   EXPECT_FALSE(links.eventAltAeroUse());
   // A replaced module is wired again: the copy of another event's aero points at this event's modules.
-  SimEvent other;
+  SimEvent other{velmora::StartMain::Get()};
   e.SetAeroModule(other.AeroModule().Clone());
   EXPECT_EQ(e.AeroModule().EventLinks().chassis, &e.ChassisModule());
   e.SetChassisModule(std::make_unique<Chassis>());
@@ -207,8 +207,8 @@ TEST_F(SimEventSettings, TheModulesAreWiredToTheirOwnEvent) {
 }
 
 TEST_F(SimEventSettings, EveryEventWiresItsModulesToItsOwnLinksAndOnlyTheCurrentEventsTyresAreAttached) {
-  auto e = std::make_shared<SimEvent>();
-  SimEvent notCurrent;
+  auto e = std::make_shared<SimEvent>(velmora::StartMain::Get());
+  SimEvent notCurrent{velmora::StartMain::Get()};
   StartMain::Get().SetCurrentEvent(e);
   e->BecameCurrent();
   const ModuleEventLinks& links = e->ModuleLinks();

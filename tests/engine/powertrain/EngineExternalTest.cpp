@@ -103,6 +103,7 @@ protected:
 
 TEST_F(EngineExternal, ScalarPropertiesComeFromTheLibraryWhileInUse) {
   auto e = Engine::CreateSampleEngine();
+  e->SetEngine(&velmora::StartMain::Get());
   e->SetAltEngineUse(true);
   EXPECT_DOUBLE_EQ(e->AirboxEfficiency(), 0.95);
   EXPECT_DOUBLE_EQ(e->InertiaEngine(), 0.12);
@@ -123,6 +124,7 @@ TEST_F(EngineExternal, ScalarPropertiesComeFromTheLibraryWhileInUse) {
 
 TEST_F(EngineExternal, StateAndClonesKeepTheEnginesOwnValues) {
   auto e = Engine::CreateSampleEngine();
+  e->SetEngine(&velmora::StartMain::Get());
   const std::string own = e->State();
   e->SetAltEngineUse(true);
   EXPECT_EQ(e->State(), own);
@@ -136,6 +138,7 @@ TEST_F(EngineExternal, StateAndClonesKeepTheEnginesOwnValues) {
 
 TEST_F(EngineExternal, LookupsGoToTheLibraryWithTheStateVector) {
   auto e = Engine::CreateSampleEngine();
+  e->SetEngine(&velmora::StartMain::Get());
   e->SetAltEngineUse(true);
   DoubleArray sv(platform::Bounds{1, 3});
   sv(1) = 1;
@@ -152,6 +155,7 @@ TEST_F(EngineExternal, LookupsGoToTheLibraryWithTheStateVector) {
 
 TEST_F(EngineExternal, MaxPowerRpmIsFetchedOncePerRefresh) {
   Engine e;
+  e.SetEngine(&velmora::StartMain::Get());
   e.SetAltEngineUse(true);
   e.Refresh();
   const int32_t before = Calls("GetMaxPowerRpm");
@@ -166,6 +170,7 @@ TEST_F(EngineExternal, MaxPowerRpmIsFetchedOncePerRefresh) {
 TEST_F(EngineExternal, FilesAndPathAreTheLibrarys) {
   testing_support::ScratchFolder dir;
   auto e = Engine::CreateSampleEngine();
+  e->SetEngine(&velmora::StartMain::Get());
   ASSERT_TRUE(e->DataWrite(dir.File("own.eng")));
   e->SetAltEngineUse(true);
   std::vector<std::string> seen;
@@ -183,6 +188,7 @@ TEST_F(EngineExternal, FilesAndPathAreTheLibrarys) {
 
 TEST_F(EngineExternal, DirtinessAndComparisonAreTheLibrarys) {
   Engine e;
+  e.SetEngine(&velmora::StartMain::Get());
   e.SetAltEngineUse(true);
   e.SetMaxRpm(8000);
   e.SetDescription("edited");
@@ -197,6 +203,7 @@ TEST_F(EngineExternal, DirtinessAndComparisonAreTheLibrarys) {
 
 TEST_F(EngineExternal, ValidityIsTheLibrarysProblemList) {
   Engine e;  // own data not valid
+  e.SetEngine(&velmora::StartMain::Get());
   e.SetAltEngineUse(true);
   std::string status = "untouched";
   EXPECT_TRUE(e.IsValid(status));
@@ -210,12 +217,14 @@ TEST_F(EngineExternal, RefusedEngineIsValidatedOnItsOwnData) {
   // The event asks for the model, the library is there, but the engine's switch stayed off (the library
   // refused the engine's saved model): the engine runs on its own data, which are checked.
   Engine e;
+  e.SetEngine(&velmora::StartMain::Get());
   e.SetEventLinks(&eventLinks_);
   std::string status;
   EXPECT_FALSE(e.IsValid(status));
   EXPECT_EQ(status.find("External Engine module"), std::string::npos);
   EXPECT_NE(status.find("* Max rpm must be greater than 0\r\n"), std::string::npos);
   auto sample = Engine::CreateSampleEngine();
+  sample->SetEngine(&velmora::StartMain::Get());
   sample->SetEventLinks(&eventLinks_);
   EXPECT_TRUE(sample->IsValid());
 }
@@ -224,6 +233,7 @@ TEST_F(EngineExternal, MaxPowerRpmFailureIsReportedAndRetried) {
   // Libraries from a folder that holds no engine library.
   StartMain::Get().SetExternal(std::make_unique<ExternalLibraries>(FakeFolder("incomplete"), values_));
   Engine e;
+  e.SetEngine(&velmora::StartMain::Get());
   e.SetAltEngineUse(true);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const platform::Error error = RaisedBy([&] { (void)e.MaxPowerRpm(); });

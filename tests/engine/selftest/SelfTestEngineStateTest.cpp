@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(SelfTestsWithExternalTyres, TheCurrentEventKeepsItsSwitchAndItsTyres) {
-  auto event = std::make_shared<SimEvent>();
+  auto event = std::make_shared<SimEvent>(velmora::StartMain::Get());
   StartMain::Get().SetCurrentEvent(event);
   event->BecameCurrent();
   event->SetAltTyreUse(true);

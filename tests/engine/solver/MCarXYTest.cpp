@@ -143,7 +143,7 @@ TEST(MCarXYPathAngles, StraightGivesNoAngleAndTheSignOfTheSlipIsNotUsed) {
 
 TEST(MCarXYForce, AccelerationIsTheInverseOfForceWithGearsRoundedHalfToEven) {
   velmora::StartMain::Reset();
-  auto event = std::make_shared<velmora::SimEvent>();
+  auto event = std::make_shared<velmora::SimEvent>(velmora::StartMain::Get());
   testing_support::PowertrainTestCar::Fill(*event);
   velmora::MPowertrain model(velmora::StartMain::Get(), *event);
   model.InitPowertrain();

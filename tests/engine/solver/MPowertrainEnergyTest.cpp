@@ -29,7 +29,7 @@ class EnergyThrust : public ::testing::Test {
 protected:
   void SetUp() override {
     StartMain::Reset();
-    event = std::make_unique<SimEvent>();
+    event = std::make_unique<SimEvent>(velmora::StartMain::Get());
     PowertrainTestCar::Fill(*event);
     model = std::make_unique<MPowertrain>(velmora::StartMain::Get(), *event);
   }

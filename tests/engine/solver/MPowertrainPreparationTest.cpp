@@ -28,7 +28,7 @@ class Preparation : public ::testing::Test {
 protected:
   void SetUp() override {
     StartMain::Reset();
-    event = std::make_unique<SimEvent>();
+    event = std::make_unique<SimEvent>(velmora::StartMain::Get());
     PowertrainTestCar::Fill(*event);
     model = std::make_unique<MPowertrain>(velmora::StartMain::Get(), *event);
   }
@@ -201,7 +201,7 @@ TEST_F(Preparation, TablesOutsideTheirGearsOrBeforeAnyPreparationAreOutOfRange) 
 }
 
 TEST_F(Preparation, TwoModelsInOneProcessKeepTheirOwnPreparations) {
-  SimEvent other;
+  SimEvent other{velmora::StartMain::Get()};
   PowertrainTestCar::Fill(other);
   other.GearboxModule().SetChangeUpRPM(1, 5000);
   MPowertrain second(velmora::StartMain::Get(), other);

@@ -22,7 +22,7 @@ class SampleCar : public ::testing::Test {
 protected:
   void SetUp() override {
     velmora::StartMain::Reset();
-    event_ = std::make_shared<velmora::SimEvent>();
+    event_ = std::make_shared<velmora::SimEvent>(velmora::StartMain::Get());
     std::string status;
     ASSERT_TRUE(event_->DataReadAll(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/sample.evt", status)) << status;
     event_->Refresh();

@@ -33,6 +33,7 @@ constexpr int32_t kFL = velmora::ePosFL;
 // setup strut length 200 mm and a fixed velocity ratio 1.5, refreshed.
 std::unique_ptr<Suspension> Corner(double bump, double droop, bool fixed = true) {
   auto s = std::make_unique<Suspension>();
+  s->SetEngine(&velmora::StartMain::Get());
   s->SetBumpTravel(kFL, bump);
   s->SetDroopTravel(kFL, droop);
   s->SetSpringRate(kFL, 100);

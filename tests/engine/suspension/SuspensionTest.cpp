@@ -50,6 +50,7 @@ private:
 
 TEST(Suspension, NewSuspensionIsFixedWithUnitRatiosOnTheAxles) {
   Suspension s;
+  s.SetEngine(&velmora::StartMain::Get());
   EXPECT_STREQ(s.Name(), "Suspension");
   EXPECT_TRUE(s.IsFixedCharacteristics());
   EXPECT_EQ(s.RackRatio(), 1);
@@ -78,6 +79,7 @@ TEST(Suspension, NewSuspensionIsFixedWithUnitRatiosOnTheAxles) {
 
 TEST(Suspension, EachPropertyTakesOnlyItsPositions) {
   Suspension s;
+  s.SetEngine(&velmora::StartMain::Get());
   const std::set<int32_t> axles = {1, 2}, corners = {4, 5, 6, 7}, struts = {1, 2, 4, 5, 6, 7}, setup = {4, 5, 6};
   struct Property {
     const char* name;
@@ -141,6 +143,7 @@ TEST(Suspension, EachPropertyTakesOnlyItsPositions) {
 
 TEST(Suspension, StiffnessesArePerAxleAndAxis) {
   Suspension s;
+  s.SetEngine(&velmora::StartMain::Get());
   const struct {
     const char* name;
     std::function<void()> call;
@@ -163,6 +166,7 @@ TEST(Suspension, StiffnessesArePerAxleAndAxis) {
 
 TEST(Suspension, ValuesConvertThroughTheUnitsAndRatiosPerMillimetreTheOtherWay) {
   Suspension s;
+  s.SetEngine(&velmora::StartMain::Get());
   s.SetRackRatio(0.1, velmora::eUCDisplacement_mm);
   EXPECT_DOUBLE_EQ(s.RackRatio(velmora::eUCDisplacement_in), 2.54);
   s.SetARBRatio(1, 0.1, velmora::eUCDisplacement_mm);
@@ -185,6 +189,7 @@ TEST(Suspension, ValuesConvertThroughTheUnitsAndRatiosPerMillimetreTheOtherWay) 
 
 TEST(Suspension, ARBRateIsNoLongerSupported) {
   Suspension s;
+  s.SetEngine(&velmora::StartMain::Get());
   for (int32_t p : {1, 2, 4, 9}) {
     const Raised r = Catch([&] { s.ARBRate(p); });
     EXPECT_EQ(r.number, 380);
@@ -196,6 +201,7 @@ TEST(Suspension, ARBRateIsNoLongerSupported) {
 
 TEST(Suspension, AChangedComponentNameMarksItsComponentForReading) {
   Suspension s;
+  s.SetEngine(&velmora::StartMain::Get());
   s.SetBumpRubberComponentName(4, "none");
   EXPECT_EQ(s.BumpRubberComponentName(4), "");
   EXPECT_TRUE(s.BumpRubberChanged(4));
@@ -226,6 +232,7 @@ TEST(Suspension, AChangedComponentNameMarksItsComponentForReading) {
 TEST(Suspension, InitialiseResetsTheDataAndAnnouncesAnEmptyPath) {
   ProjectFolder project;
   Suspension s;
+  s.SetEngine(&velmora::StartMain::Get());
   std::vector<std::string> paths;
   s.FilepathChanged.Subscribe([&](const std::string& p) { paths.push_back(p); });
   s.SetBumpTravel(4, 10);
@@ -248,6 +255,7 @@ TEST(Suspension, RefreshCopiesTheSetupAndTakesRatesFromTheInventoryByExactName) 
   ProjectFolder project;
   project.Copy("inventory v1.1.sin", "rates.sin");
   Suspension s;
+  s.SetEngine(&velmora::StartMain::Get());
   for (int32_t p : {1, 2, 4, 5, 6, 7}) {
     s.SetBumpTravel(p, 20 + p);
     s.SetDroopTravel(p, p);
@@ -292,6 +300,7 @@ TEST(Suspension, HeldComponentReadsLeaveTheFilesUnread) {
   ProjectFolder project;
   project.Copy("bumprubber.rub", "stop.rub");
   Suspension s;
+  s.SetEngine(&velmora::StartMain::Get());
   s.SetHoldComponentsRead(true);
   s.SetBumpRubberComponentName(4, "stop");
   s.Refresh();
@@ -309,6 +318,7 @@ TEST(Suspension, ComponentsAreReadFromTheProjectFolderWhateverTheCaseOfTheirExte
   project.Copy("suspvar v2.2.svr", "front geo.Svr");
   project.Copy("inventory v1.0.sin", "old rates.sin");
   Suspension s;
+  s.SetEngine(&velmora::StartMain::Get());
   s.SetBumpRubberComponentName(velmora::ePosR, "stop");
   for (int32_t corner = 4; corner <= 7; ++corner) s.SetSuspVariableComponentName(corner, "front geo");
   s.SetSuspInventoryComponentName("old rates");
@@ -333,6 +343,7 @@ TEST(Suspension, ComponentsThatCannotBeReadAreListedAfterTryingAll) {
   project.Copy("bumprubber.rub", "good.rub");
   project.Copy("bumprubber.rub", "nonesuch.rub");
   Suspension s;
+  s.SetEngine(&velmora::StartMain::Get());
   s.SetIsFixedCharacteristics(false);
   s.SetSuspInventoryComponentName("missing");
   s.SetBumpRubberComponentName(4, "../good");

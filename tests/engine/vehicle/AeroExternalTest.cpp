@@ -118,6 +118,7 @@ protected:
 TEST_F(AeroExternal, TheModelTakesTheStateVectorAndItsCoefficientsAreScaled) {
   Start();
   Aero aero;
+  aero.SetEngine(&velmora::StartMain::Get());
   aero.SetEventLinks(links_);
   generic_.SetInUse(true);  // the generic library's deltas do not apply to the external model
   aero.SetWTOffsetCzf(0.5);
@@ -152,6 +153,7 @@ TEST_F(AeroExternal, TheRideHeightModelTakesItsPackedInput) {
   ASSERT_EQ(libraries_->ClientIdentifier(eModelLibraryAero), 0);
 
   Aero aero;
+  aero.SetEngine(&velmora::StartMain::Get());
   aero.SetEventLinks(links_);
   aero.SetAltAeroUse(true);
   platform::DoubleArray state = State();
@@ -193,6 +195,7 @@ TEST_F(AeroExternal, OnlyTheExactIdentTakesThePackedInput) {
   values_.modelLibrarySeed = SeedGivingZero(challenge);
   Start("xaerorh1");
   Aero aero;
+  aero.SetEngine(&velmora::StartMain::Get());
   aero.SetEventLinks(links_);
   aero.SetAltAeroUse(true);
   platform::DoubleArray state = State();
@@ -207,6 +210,7 @@ TEST_F(AeroExternal, TheIdentIsAskedWithZeroNotTheClientIdentifier) {
   ASSERT_NE(libraries_->ClientIdentifier(eModelLibraryAero), 0);
   EXPECT_EQ(libraries_->Ident(eModelLibraryAero), "XAeroRH1");
   Aero aero;
+  aero.SetEngine(&velmora::StartMain::Get());
   aero.SetEventLinks(links_);
   aero.SetAltAeroUse(true);
   platform::DoubleArray state = State();
@@ -218,6 +222,7 @@ TEST_F(AeroExternal, TheIdentIsAskedWithZeroNotTheClientIdentifier) {
 TEST_F(AeroExternal, DensityFromTheModelOnlyWhileItIsReady) {
   Start();
   Aero aero;
+  aero.SetEngine(&velmora::StartMain::Get());
   aero.SetEventLinks(links_);
   aero.SetRefArea(2);
   const AeroCoeffs c{1, 2, 1, 1, 50, 2};
@@ -242,6 +247,7 @@ TEST_F(AeroExternal, DensityFromTheModelOnlyWhileItIsReady) {
 TEST_F(AeroExternal, FileDirtinessAndValidityGoToTheModel) {
   Start();
   Aero aero;
+  aero.SetEngine(&velmora::StartMain::Get());
   aero.SetDescription("internal");
   aero.SetWTOffsetCx(0.2);
   aero.Refresh();
@@ -260,6 +266,7 @@ TEST_F(AeroExternal, FileDirtinessAndValidityGoToTheModel) {
 
   EXPECT_FALSE(aero.IsDirty());
   Aero other;
+  other.SetEngine(&velmora::StartMain::Get());
   other.SetDescription("different");
   EXPECT_FALSE(aero.IsDifferent(other)) << "the model's dirtiness, not the other module";
   aero.SetIsDirty(true);  // no effect while the model is in use
@@ -289,6 +296,7 @@ TEST_F(AeroExternal, FileDirtinessAndValidityGoToTheModel) {
 
 TEST_F(AeroExternal, TheEventsSwitchWithoutTheModuleInUse) {
   Aero aero;  // RefArea 0 and drag 0: invalid for the internal model
+  aero.SetEngine(&velmora::StartMain::Get());
   aero.SetEventLinks({nullptr, nullptr, nullptr, [] { return true; }});
   std::string status;
   EXPECT_FALSE(aero.IsValid(status));
@@ -305,6 +313,7 @@ TEST_F(AeroExternal, TheEventsSwitchWithoutTheModuleInUse) {
 TEST_F(AeroExternal, TheGenericLibrarysDeltasApplyToTheInternalModel) {
   Start();
   Aero aero;
+  aero.SetEngine(&velmora::StartMain::Get());
   aero.SetEventLinks(links_);
   aero.SetFixedCz(2);
   aero.SetFixedCx(1);

@@ -116,6 +116,7 @@ void MakeValid(Tyre& t) {
 TEST_F(TyreExternal, TheSwitchFollowsTheInterfaceVersion) {
   // No library: the switch stays off.
   Tyre none;
+  none.SetEngine(&velmora::StartMain::Get());
   none.SetAltTyreUse(true);
   EXPECT_FALSE(none.AltTyreUse());
 
@@ -123,6 +124,7 @@ TEST_F(TyreExternal, TheSwitchFollowsTheInterfaceVersion) {
     SCOPED_TRACE(version);
     Start(version);
     Tyre t;
+    t.SetEngine(&velmora::StartMain::Get());
     MakeValid(t);
     t.SetCorner(velmora::ePosFR);
     t.Refresh();
@@ -143,6 +145,7 @@ TEST_F(TyreExternal, TheSwitchFollowsTheInterfaceVersion) {
 TEST_F(TyreExternal, FullUseHandsEveryQueryToTheLibrary) {
   Start(210);
   Tyre t;
+  t.SetEngine(&velmora::StartMain::Get());
   t.SetCorner(velmora::ePosFR);
   t.SetSlipRatioFixed(0.05);
   t.SetAltTyreUse(true);
@@ -172,6 +175,7 @@ TEST_F(TyreExternal, FullUseHandsEveryQueryToTheLibrary) {
 TEST_F(TyreExternal, FullUseStateFileAndDirtinessOfAnAttachedTyre) {
   Start(210);
   TyreSet set;
+  set.SetEngine(&velmora::StartMain::Get());
   const ModuleEventLinks links = CurrentEventLinksOf(set);
   set.SetEventLinks(&links);
   set.SetAltTyreUse(true);
@@ -185,6 +189,7 @@ TEST_F(TyreExternal, FullUseStateFileAndDirtinessOfAnAttachedTyre) {
   t.SetIsDirty(false);       // no effect
   EXPECT_TRUE(t.IsDirty());
   Tyre other;
+  other.SetEngine(&velmora::StartMain::Get());
   MakeValid(other);
   EXPECT_TRUE(t.IsDifferent(other));
 
@@ -209,6 +214,7 @@ TEST_F(TyreExternal, FullUseStateFileAndDirtinessOfAnAttachedTyre) {
 TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
   Start(210);
   Tyre t;
+  t.SetEngine(&velmora::StartMain::Get());
   t.SetCorner(velmora::ePosRL);
   t.SetAltTyreUse(true);
   ASSERT_TRUE(t.IsDetached());
@@ -229,6 +235,7 @@ TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
 
   // Once attached, the saved state goes to the library slot.
   TyreSet set;
+  set.SetEngine(&velmora::StartMain::Get());
   const ModuleEventLinks links = CurrentEventLinksOf(set);
   set.SetEventLinks(&links);
   set.SetAltTyreUse(true);
@@ -238,6 +245,7 @@ TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
 
   // A detached tyre reading a file takes the slot's state as its own.
   Tyre reader;
+  reader.SetEngine(&velmora::StartMain::Get());
   reader.SetCorner(velmora::ePosRL);
   reader.SetAltTyreUse(true);
   ASSERT_TRUE(reader.DataRead(project.File("rl.stt")));
@@ -252,6 +260,7 @@ TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
 TEST_F(TyreExternal, PartialUseHandsOverRadiusAndVerticalForceOnly) {
   Start(200);
   Tyre t;
+  t.SetEngine(&velmora::StartMain::Get());
   MakeValid(t);
   t.SetCorner(velmora::ePosFL);
   t.SetRollingResistanceCoeff(0.015);
@@ -291,15 +300,18 @@ TEST_F(TyreExternal, PartialUseHandsOverRadiusAndVerticalForceOnly) {
 TEST_F(TyreExternal, ValidationWhenTheEventAsksForTheLibrary) {
   // The tyres read the switch of the event that wired their set; a tyre of no set reads none.
   TyreSet set;
+  set.SetEngine(&velmora::StartMain::Get());
   ModuleEventLinks links;
   links.altTyreUse = true;
   set.SetEventLinks(&links);
   const std::string heading = "Tyre Data\r\n----------------\r\n";
   std::string status;
   Tyre alone;
+  alone.SetEngine(&velmora::StartMain::Get());
   MakeValid(alone);
   EXPECT_TRUE(alone.IsValid(status)) << status;
   auto wired = std::make_unique<Tyre>();
+  wired->SetEngine(&velmora::StartMain::Get());
   MakeValid(*wired);
   set.SetTyres(velmora::ePosFL, std::move(wired));
   EXPECT_FALSE(set.Tyres(velmora::ePosFL).IsValid(status));
@@ -326,6 +338,7 @@ TEST_F(TyreExternal, ValidationWhenTheEventAsksForTheLibrary) {
 TEST_F(TyreExternal, ValidationUnderPartialUse) {
   Start(200);
   TyreSet set;
+  set.SetEngine(&velmora::StartMain::Get());
   ModuleEventLinks links;
   links.altTyreUse = true;
   set.SetEventLinks(&links);
@@ -354,6 +367,7 @@ TEST_F(TyreExternal, ValidationUnderPartialUse) {
 TEST_F(TyreExternal, ValidationNeverRaises) {
   Start(210);
   Tyre t;
+  t.SetEngine(&velmora::StartMain::Get());
   t.SetCorner(velmora::ePosFL);
   t.SetAltTyreUse(true);
   // The library's functions cannot be reached any more.
@@ -368,6 +382,7 @@ TEST_F(TyreExternal, GenericRollingResistanceHook) {
   velmora::ExtGeneric module(&libs->Generic());
   // The tyres reach the generic module of the event that wired their set.
   TyreSet set;
+  set.SetEngine(&velmora::StartMain::Get());
   ModuleEventLinks links;
   links.generic = &module;
   set.SetEventLinks(&links);
@@ -389,6 +404,7 @@ TEST_F(TyreExternal, GenericRollingResistanceHook) {
 TEST_F(TyreExternal, TyreSetSwitchUnderFullUse) {
   Start(210);
   TyreSet set;
+  set.SetEngine(&velmora::StartMain::Get());
   set.SetTyreComponentName(velmora::ePosFL, "front");
   set.Tyres(velmora::ePosFL).SetSpringRate(250);
   set.SetAltTyreUse(true);
@@ -432,6 +448,7 @@ TEST_F(TyreExternal, TyreSetSwitchUnderPartialUse) {
   Start(200);
   std::filesystem::copy_file(Fixture("tyre-2.3.td1"), project.File("rear.TD1"));
   TyreSet set;
+  set.SetEngine(&velmora::StartMain::Get());
   set.SetTyreComponentName(velmora::ePosRL, "rear");
   set.Tyres(velmora::ePosRL).SetSpringRate(250);
   set.SetAltTyreUse(true);

@@ -398,7 +398,7 @@ TEST(GraphSampleEvent, PicturesOfTheSweep) {
   std::filesystem::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", project.Path(),
                         std::filesystem::copy_options::recursive);
   control.SetProjectFolder(project.Path());
-  auto event = std::make_shared<velmora::SimEvent>();
+  auto event = std::make_shared<velmora::SimEvent>(velmora::StartMain::Get());
   std::string status;
   velmora::StartMain::Get().SetRunMode(2);
   ASSERT_TRUE(event->DataReadAll(project.File("sample.evt"), status)) << status;

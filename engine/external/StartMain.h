@@ -43,10 +43,14 @@ public:
   /// The engine's project title, in the start-up log's title and in start-up errors.
   static constexpr const char* kProjectTitle = "VelmoraCalc2";
 
-  /// The process's engine state (created on first use).
+#ifndef VELMORA_BELOW_CONTROL
+  /// The process's engine state (created on first use), for the entry object and what sits above it. The
+  /// layers below it (built with VELMORA_BELOW_CONTROL) do not see it: they are handed a state or reach the
+  /// one they were wired with.
   static StartMain& Get();
   /// Replaces the process's engine state with a fresh one; references to the old one become invalid.
   static void Reset();
+#endif
 
   StartMain();
   ~StartMain();

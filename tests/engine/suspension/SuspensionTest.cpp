@@ -29,20 +29,19 @@ std::string DataFile(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
 }
 
-// Points the engine's project folder at a scratch folder while it lives.
+// An engine state of its own whose project folder is a scratch folder.
 class ProjectFolder {
 public:
-  ProjectFolder() {
-    velmora::StartMain::Reset();
-    velmora::StartMain::Get().SetProjectFolder(dir_.Path());
-  }
-  ~ProjectFolder() { velmora::StartMain::Reset(); }
+  ProjectFolder() { engine_.SetProjectFolder(dir_.Path()); }
+  /// The engine state, which the components the test reads in the folder are wired with.
+  velmora::StartMain& Engine() noexcept { return engine_; }
   std::string File(const std::string& name) const { return dir_.File(name); }
   void Copy(const std::string& data, const std::string& name) const {
     std::filesystem::copy_file(DataFile(data), dir_.File(name));
   }
 
 private:
+  velmora::StartMain engine_;
   testing_support::ScratchFolder dir_;
 };
 
@@ -50,7 +49,6 @@ private:
 
 TEST(Suspension, NewSuspensionIsFixedWithUnitRatiosOnTheAxles) {
   Suspension s;
-  s.SetEngine(&velmora::StartMain::Get());
   EXPECT_STREQ(s.Name(), "Suspension");
   EXPECT_TRUE(s.IsFixedCharacteristics());
   EXPECT_EQ(s.RackRatio(), 1);
@@ -79,7 +77,6 @@ TEST(Suspension, NewSuspensionIsFixedWithUnitRatiosOnTheAxles) {
 
 TEST(Suspension, EachPropertyTakesOnlyItsPositions) {
   Suspension s;
-  s.SetEngine(&velmora::StartMain::Get());
   const std::set<int32_t> axles = {1, 2}, corners = {4, 5, 6, 7}, struts = {1, 2, 4, 5, 6, 7}, setup = {4, 5, 6};
   struct Property {
     const char* name;
@@ -143,7 +140,6 @@ TEST(Suspension, EachPropertyTakesOnlyItsPositions) {
 
 TEST(Suspension, StiffnessesArePerAxleAndAxis) {
   Suspension s;
-  s.SetEngine(&velmora::StartMain::Get());
   const struct {
     const char* name;
     std::function<void()> call;
@@ -166,7 +162,6 @@ TEST(Suspension, StiffnessesArePerAxleAndAxis) {
 
 TEST(Suspension, ValuesConvertThroughTheUnitsAndRatiosPerMillimetreTheOtherWay) {
   Suspension s;
-  s.SetEngine(&velmora::StartMain::Get());
   s.SetRackRatio(0.1, velmora::eUCDisplacement_mm);
   EXPECT_DOUBLE_EQ(s.RackRatio(velmora::eUCDisplacement_in), 2.54);
   s.SetARBRatio(1, 0.1, velmora::eUCDisplacement_mm);
@@ -189,7 +184,6 @@ TEST(Suspension, ValuesConvertThroughTheUnitsAndRatiosPerMillimetreTheOtherWay) 
 
 TEST(Suspension, ARBRateIsNoLongerSupported) {
   Suspension s;
-  s.SetEngine(&velmora::StartMain::Get());
   for (int32_t p : {1, 2, 4, 9}) {
     const Raised r = Catch([&] { s.ARBRate(p); });
     EXPECT_EQ(r.number, 380);
@@ -201,7 +195,6 @@ TEST(Suspension, ARBRateIsNoLongerSupported) {
 
 TEST(Suspension, AChangedComponentNameMarksItsComponentForReading) {
   Suspension s;
-  s.SetEngine(&velmora::StartMain::Get());
   s.SetBumpRubberComponentName(4, "none");
   EXPECT_EQ(s.BumpRubberComponentName(4), "");
   EXPECT_TRUE(s.BumpRubberChanged(4));
@@ -232,7 +225,7 @@ TEST(Suspension, AChangedComponentNameMarksItsComponentForReading) {
 TEST(Suspension, InitialiseResetsTheDataAndAnnouncesAnEmptyPath) {
   ProjectFolder project;
   Suspension s;
-  s.SetEngine(&velmora::StartMain::Get());
+  s.SetEngine(&project.Engine());
   std::vector<std::string> paths;
   s.FilepathChanged.Subscribe([&](const std::string& p) { paths.push_back(p); });
   s.SetBumpTravel(4, 10);
@@ -255,7 +248,7 @@ TEST(Suspension, RefreshCopiesTheSetupAndTakesRatesFromTheInventoryByExactName) 
   ProjectFolder project;
   project.Copy("inventory v1.1.sin", "rates.sin");
   Suspension s;
-  s.SetEngine(&velmora::StartMain::Get());
+  s.SetEngine(&project.Engine());
   for (int32_t p : {1, 2, 4, 5, 6, 7}) {
     s.SetBumpTravel(p, 20 + p);
     s.SetDroopTravel(p, p);
@@ -300,7 +293,7 @@ TEST(Suspension, HeldComponentReadsLeaveTheFilesUnread) {
   ProjectFolder project;
   project.Copy("bumprubber.rub", "stop.rub");
   Suspension s;
-  s.SetEngine(&velmora::StartMain::Get());
+  s.SetEngine(&project.Engine());
   s.SetHoldComponentsRead(true);
   s.SetBumpRubberComponentName(4, "stop");
   s.Refresh();
@@ -318,7 +311,7 @@ TEST(Suspension, ComponentsAreReadFromTheProjectFolderWhateverTheCaseOfTheirExte
   project.Copy("suspvar v2.2.svr", "front geo.Svr");
   project.Copy("inventory v1.0.sin", "old rates.sin");
   Suspension s;
-  s.SetEngine(&velmora::StartMain::Get());
+  s.SetEngine(&project.Engine());
   s.SetBumpRubberComponentName(velmora::ePosR, "stop");
   for (int32_t corner = 4; corner <= 7; ++corner) s.SetSuspVariableComponentName(corner, "front geo");
   s.SetSuspInventoryComponentName("old rates");
@@ -343,7 +336,7 @@ TEST(Suspension, ComponentsThatCannotBeReadAreListedAfterTryingAll) {
   project.Copy("bumprubber.rub", "good.rub");
   project.Copy("bumprubber.rub", "nonesuch.rub");
   Suspension s;
-  s.SetEngine(&velmora::StartMain::Get());
+  s.SetEngine(&project.Engine());
   s.SetIsFixedCharacteristics(false);
   s.SetSuspInventoryComponentName("missing");
   s.SetBumpRubberComponentName(4, "../good");

@@ -32,14 +32,9 @@ std::string Report(const Engine& e) {
   return status;
 }
 
-/// A fresh engine state (no external library started, no event links) for a test that changes it,
-/// dropped again at its end.
-class FreshEngineScope {
-public:
-  FreshEngineScope() { StartMain::Reset(); }
-  ~FreshEngineScope() { StartMain::Reset(); }
-  FreshEngineScope(const FreshEngineScope&) = delete;
-  FreshEngineScope& operator=(const FreshEngineScope&) = delete;
+/// An engine state of the test's own (no external library started, no event links) for a test that changes it.
+struct FreshEngineScope {
+  StartMain engine;
 };
 
 }  // namespace
@@ -57,7 +52,6 @@ TEST(EngineValidation, NewEngineReportsItsLimitsAndTableCounts) {
 
 TEST(EngineValidation, AllElectricEngineIsNotExamined) {
   Engine e;
-  e.SetEngine(&velmora::StartMain::Get());
   e.SetPowertrainType(velmora::ePowertrainAllElectric);
   EXPECT_EQ(Report(e), "");
 }
@@ -91,7 +85,6 @@ TEST(EngineValidation, ScalarChecks) {
   };
   for (const Case& c : cases) {
     auto e = Engine::CreateSampleEngine();
-    e->SetEngine(&velmora::StartMain::Get());
     c.apply(*e);
     EXPECT_EQ(Report(*e), c.line == nullptr ? std::string() : kHeading + c.line) << c.what;
   }
@@ -99,7 +92,6 @@ TEST(EngineValidation, ScalarChecks) {
 
 TEST(EngineValidation, TorqueMapOrdinates) {
   auto e = Engine::CreateSampleEngine();
-  e->SetEngine(&velmora::StartMain::Get());
   DoubleArray m = e->TorqueDataTables();
   m(3, 0, 2) = 0;    // rpm row 3 on page 2
   m(0, 2, 1) = 0.9;  // last throttle on page 1
@@ -120,7 +112,6 @@ TEST(EngineValidation, TorqueMapOrdinates) {
 
 TEST(EngineValidation, EveryMapIsExamined) {
   Engine e;
-  e.SetEngine(&velmora::StartMain::Get());
   e.SetMaxRpm(8000);
   e.SetMinRpm(1000);
   DoubleArray one(Bounds{0, 1}, Bounds{0, 2}, Bounds{0, 1});
@@ -154,7 +145,6 @@ TEST(EngineValidation, FuelTableOrdinatesAndFirstRow) {
   };
   for (const Case& c : cases) {
     auto e = Engine::CreateSampleEngine();
-    e->SetEngine(&velmora::StartMain::Get());
     DoubleArray fuel = e->BSFCDataTable();
     fuel(c.row, c.col) = c.value;
     e->SetBSFCDataTable(velmora::eUCBSFC_g_per_kW_h, fuel);
@@ -162,7 +152,6 @@ TEST(EngineValidation, FuelTableOrdinatesAndFirstRow) {
   }
   // One problem line per check, however many values fail it.
   auto e = Engine::CreateSampleEngine();
-  e->SetEngine(&velmora::StartMain::Get());
   DoubleArray fuel = e->BSFCDataTable();
   fuel(1, 1) = -1;
   fuel(1, 2) = -2;
@@ -182,11 +171,11 @@ TEST(EngineValidation, OwnDataAreCheckedWhenTheEventAsksForAnAbsentOrRefusingLib
   velmora::ModuleEventLinks links;
   links.altEngineUse = true;  // the libraries were never started
   auto sample = Engine::CreateSampleEngine();
-  sample->SetEngine(&velmora::StartMain::Get());
+  sample->SetEngine(&scope.engine);
   sample->SetEventLinks(&links);
   EXPECT_EQ(Report(*sample), kHeading + "* External Engine module is not available\r\n");
   Engine plain;
-  plain.SetEngine(&velmora::StartMain::Get());
+  plain.SetEngine(&scope.engine);
   plain.SetEventLinks(&links);
   EXPECT_EQ(Report(plain), kHeading +
                                "* External Engine module is not available\r\n"
@@ -204,9 +193,9 @@ TEST(EngineValidation, ErrorDuringTheCheckIsReportedNotRaised) {
   FreshEngineScope scope;
   testing_support::ScratchFolder noPlugins;
   const velmora::HandshakeValues values;
-  StartMain::Get().SetExternal(std::make_unique<velmora::ExternalLibraries>(noPlugins.Path(), values));
+  scope.engine.SetExternal(std::make_unique<velmora::ExternalLibraries>(noPlugins.Path(), values));
   Engine e;
-  e.SetEngine(&velmora::StartMain::Get());
+  e.SetEngine(&scope.engine);
   e.SetAltEngineUse(true);  // no library to ask
   std::string status;
   EXPECT_FALSE(e.IsValid(status));

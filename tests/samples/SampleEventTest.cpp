@@ -161,13 +161,11 @@ TEST(SampleEventFiles, TheGeneratorRebuildsTheCommittedFilesByteForByte) {
 class SampleEvent : public ::testing::Test {
 protected:
   void SetUp() override {
-    StartMain::Reset();
     std::string status = "stale";
     ASSERT_TRUE(event_.DataReadAll(kEventPath, status)) << status;
     ASSERT_EQ(status, "");
     event_.Refresh();
   }
-  void TearDown() override { StartMain::Reset(); }
 
   double Density() const { return event_.EnvironmentModule().Density(); }
   double Mass() const { return event_.ChassisModule().TotalMassGrid(ePosT); }

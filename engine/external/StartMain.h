@@ -1,6 +1,8 @@
-// The engine-wide state: one object per process holding what every engine object shares (the units
-// converter, the utility objects, the channel catalogue, the external libraries, the current event, the
-// logs, the folders and the run flags). Tests start afresh through StartMain::Reset.
+// The engine state: what the engine objects of one entry object share (the units converter, the utility
+// objects, the channel catalogue, the external libraries, the current event, the logs, the folders and the
+// run flags). Each SimControl creates and owns one; the layers below it are handed it or reach the one they
+// were wired with. A process-wide one (Get, Reset) remains for the parts of the program that have no entry
+// object yet.
 #pragma once
 
 #include <cstdint>

@@ -677,7 +677,7 @@ TEST_F(SampleEvent, ItsFlyingLapIsThatOfAModernHybridSingleSeater) {
   control.RunStart();
   ASSERT_TRUE(control.IsDataGood());
   const platform::DoubleArray lap = control.ResultsStates(0);
-  const int32_t n = StartMain::Get().CurrentEvent()->TrackModule().SegmentCount();
+  const int32_t n = control.EngineState().CurrentEvent()->TrackModule().SegmentCount();
   ASSERT_EQ(lap.UBound(2), n);
 
   double time = 0, top = 0, slowest = 1e9;

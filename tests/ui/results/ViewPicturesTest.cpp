@@ -54,7 +54,7 @@ TEST(ViewPictures, TheSampleEventInEveryView) {
   std::filesystem::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", project.Path(),
                         std::filesystem::copy_options::recursive);
   control.SetProjectFolder(project.Path());
-  auto event = std::make_shared<velmora::SimEvent>(velmora::StartMain::Get());
+  auto event = std::make_shared<velmora::SimEvent>(control.EngineState());
   std::string status;
   control.SetRunMode(4);
   ASSERT_TRUE(event->DataReadAll(project.File("sample.evt"), status)) << status;

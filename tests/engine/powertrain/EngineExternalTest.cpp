@@ -122,6 +122,20 @@ TEST_F(EngineExternal, ScalarPropertiesComeFromTheLibraryWhileInUse) {
   EXPECT_DOUBLE_EQ(e->AirboxEfficiency(), 0.1);
 }
 
+// An engine module reaches the library of the engine state it was wired with, and none when it was wired
+// with none: asked with the switch on, it says the library is not available instead of loading one.
+TEST_F(EngineExternal, OnlyTheLibraryOfTheStateTheModuleWasWiredWithStandsIn) {
+  auto e = Engine::CreateSampleEngine();
+  e->SetAltEngineUse(true);
+  const auto alone = testing_support::Catch([&] { e->MaxRpm(); });
+  EXPECT_EQ(alone.number, velmora::err::kExternalModelNotAvailable);
+  EXPECT_EQ(alone.description, "External Engine module is not available");
+  EXPECT_EQ(Calls("GetMaxRpm"), 0);
+  e->SetEngine(&engine_);
+  EXPECT_EQ(e->MaxRpm(), 9000);
+  EXPECT_EQ(Calls("GetMaxRpm"), 1);
+}
+
 TEST_F(EngineExternal, StateAndClonesKeepTheEnginesOwnValues) {
   auto e = Engine::CreateSampleEngine();
   e->SetEngine(&engine_);

@@ -83,6 +83,7 @@ ui_engine_state_users=(
   editors/framework/EditorEnvironment.cpp
   editors/framework/InputSuspBumpRubber.cpp
   editors/framework/VelmoraGrid.cpp
+  results/CRun.cpp
 )
 while IFS= read -r file; do
   [ -n "$file" ] || continue

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "event/SimEvent.h"
+#include "external/StartMain.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/Error.h"
@@ -840,7 +841,8 @@ int main(int argc, char** argv) {
     // The files are written by bare names from inside the folder, so that the paths they record are bare too.
     std::filesystem::current_path(folder);
 
-    SimEvent event;
+    velmora::StartMain engine;  // the generator's own engine state
+    SimEvent event{engine};
     BuildEvent(event);
     event.Refresh();
     if (const std::string problems = Check(event); !problems.empty()) {
@@ -870,7 +872,7 @@ int main(int argc, char** argv) {
     }
 
     // What was written opens again as a valid event.
-    SimEvent reopened;
+    SimEvent reopened{engine};
     if (!reopened.DataReadAll((folder / kEventFile).string(), status)) {
       std::fprintf(stderr, "The written event does not open again:\n%s\n", status.c_str());
       return 1;

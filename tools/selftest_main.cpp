@@ -113,7 +113,8 @@ bool RunUtilitiesSuite(const std::string& folder) {
 bool RunEngineSuite() {
   std::printf("Engine self-test suite (folder %s)\n", velmora::MLibDataClass::SelfTestFolder().c_str());
   velmora::MTestRunner::SelfTestOutcome outcome;
-  const bool passed = velmora::MTestRunner::RunSelfTests(velmora::StartMain::Get(), true, outcome);
+  velmora::StartMain engine;  // the suite's own engine state
+  const bool passed = velmora::MTestRunner::RunSelfTests(engine, true, outcome);
   PrintFailed(outcome.failed, outcome.reasons);
   std::printf("Passed: %zu tests; failed: %zu\n", outcome.passed.size(), outcome.failed.size());
   return passed;

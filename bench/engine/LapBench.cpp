@@ -31,7 +31,7 @@ enum class Course { kStadium, kSample, kGrandPrix };
 std::shared_ptr<velmora::SimEvent> OpenSample(int32_t segments, Course course) {
   velmora::StartMain::Reset();
   velmora::StartMain::Get().SetRunMode(4);
-  auto event = std::make_shared<velmora::SimEvent>();
+  auto event = std::make_shared<velmora::SimEvent>(velmora::StartMain::Get());
   std::string status;
   if (!event->DataReadAll(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/sample.evt", status)) {
     std::fprintf(stderr, "The sample event cannot be opened: %s\n", status.c_str());

@@ -34,7 +34,7 @@ public:
 struct SampleCar {
   SampleCar() {
     velmora::StartMain::Reset();
-    event = std::make_shared<velmora::SimEvent>();
+    event = std::make_shared<velmora::SimEvent>(velmora::StartMain::Get());
     std::string status;
     if (!event->DataReadAll(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/sample.evt", status)) {
       std::fprintf(stderr, "The sample event cannot be opened: %s\n", status.c_str());

@@ -26,7 +26,7 @@ struct Bench {
 Bench& Car() {
   static Bench bench = [] {
     Bench b;
-    b.event = std::make_unique<velmora::SimEvent>();
+    b.event = std::make_unique<velmora::SimEvent>(velmora::StartMain::Get());
     testing_support::PowertrainTestCar::Fill(*b.event);
     b.model = std::make_unique<velmora::MPowertrain>(velmora::StartMain::Get(), *b.event);
     b.model->InitPowertrain();

@@ -29,7 +29,7 @@ constexpr Case kCases[] = {{50, 0, 25}, {75, -35, 0}, {30, 8, 12}, {60, -15, 20}
 struct SampleCar {
   SampleCar() {
     velmora::StartMain::Reset();
-    event = std::make_shared<velmora::SimEvent>();
+    event = std::make_shared<velmora::SimEvent>(velmora::StartMain::Get());
     std::string status;
     if (!event->DataReadAll(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/sample.evt", status)) {
       std::fprintf(stderr, "The sample event cannot be opened: %s\n", status.c_str());

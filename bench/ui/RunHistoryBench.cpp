@@ -15,6 +15,7 @@
 #include "EventFiles.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
+#include "external/StartMain.h"
 #include "results/COutputChannels.h"
 #include "results/CRun.h"
 #include "results/RunFiles.h"
@@ -46,7 +47,7 @@ void LoadRuns(benchmark::State& state) {
   velmora::SimControl control;
   control.SetProjectFolder(project);
   const std::string eventFile = testing_support::WriteEventFiles(project);
-  auto event = std::make_shared<velmora::SimEvent>();
+  auto event = std::make_shared<velmora::SimEvent>(velmora::StartMain::Get());
   std::string status;
   if (!event->DataReadAll(eventFile, status)) {
     state.SkipWithError("the event cannot be opened");

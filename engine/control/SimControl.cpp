@@ -32,26 +32,25 @@ constexpr int32_t kObjectNotSet = 91;
 constexpr const char* kProgramSettings = "Velmora2";
 constexpr const char* kSettingsSection = "Settings";
 
-StartMain& EngineState() { return StartMain::Get(); }
-const ModelLibraryState& Model(EModelLibrary library) { return EngineState().External().State(library); }
+const ModelLibraryState& Model(StartMain& engine, EModelLibrary library) { return engine.External().State(library); }
 
 }  // namespace
 
-SimControl::SimControl() = default;
+SimControl::SimControl() : engine_(std::make_unique<StartMain>()) {}
 
-SimControl::~SimControl() { StartMain::Get().ClearEntryObject(this); }
+SimControl::~SimControl() { engine_->ClearEntryObject(this); }
 
 // --- external libraries ---------------------------------------------------------------------------------
 
-bool SimControl::AltAeroAvailable() const { return Model(eModelLibraryAero).available; }
-std::string SimControl::AltAeroIdent() const { return Model(eModelLibraryAero).ident; }
-int32_t SimControl::AltAeroInterfaceVersion() const { return Model(eModelLibraryAero).interfaceVersion; }
-bool SimControl::AltEngineAvailable() const { return Model(eModelLibraryEngine).available; }
-std::string SimControl::AltEngineIdent() const { return Model(eModelLibraryEngine).ident; }
-int32_t SimControl::AltEngineInterfaceVersion() const { return Model(eModelLibraryEngine).interfaceVersion; }
-bool SimControl::AltTyreAvailable() const { return Model(eModelLibraryTyre).available; }
-std::string SimControl::AltTyreIdent() const { return Model(eModelLibraryTyre).ident; }
-int32_t SimControl::AltTyreInterfaceVersion() const { return Model(eModelLibraryTyre).interfaceVersion; }
+bool SimControl::AltAeroAvailable() const { return Model(EngineState(), eModelLibraryAero).available; }
+std::string SimControl::AltAeroIdent() const { return Model(EngineState(), eModelLibraryAero).ident; }
+int32_t SimControl::AltAeroInterfaceVersion() const { return Model(EngineState(), eModelLibraryAero).interfaceVersion; }
+bool SimControl::AltEngineAvailable() const { return Model(EngineState(), eModelLibraryEngine).available; }
+std::string SimControl::AltEngineIdent() const { return Model(EngineState(), eModelLibraryEngine).ident; }
+int32_t SimControl::AltEngineInterfaceVersion() const { return Model(EngineState(), eModelLibraryEngine).interfaceVersion; }
+bool SimControl::AltTyreAvailable() const { return Model(EngineState(), eModelLibraryTyre).available; }
+std::string SimControl::AltTyreIdent() const { return Model(EngineState(), eModelLibraryTyre).ident; }
+int32_t SimControl::AltTyreInterfaceVersion() const { return Model(EngineState(), eModelLibraryTyre).interfaceVersion; }
 bool SimControl::ExtGenericAvailable() const { return EngineState().External().Generic().Available(); }
 std::string SimControl::ExtGenericIdent() const { return EngineState().External().Generic().Ident(); }
 int32_t SimControl::ExtGenericInterfaceVersion() const { return EngineState().External().Generic().InterfaceVersion(); }
@@ -93,7 +92,7 @@ void SimControl::Initialise(const platform::VariantArray& avParamarray) {
   ExternalLibraries& external = engine.External();
   external.SetResultsStateHook([&engine]() -> const platform::DoubleArray* { return &engine.ResultsState0(); });
   external.SetCurrentEventHook([&engine]() -> void* { return engine.CurrentEvent(); });
-  SetSimEvent(std::make_shared<velmora::SimEvent>());
+  SetSimEvent(std::make_shared<velmora::SimEvent>(engine));
 }
 
 bool SimControl::IsDataGood() const { return EngineState().IsDataGood(); }
@@ -149,6 +148,7 @@ void SimControl::SetSimEvent(std::shared_ptr<velmora::SimEvent> aoEvent) {
   if (!aoEvent) platform::Raise(kObjectNotSet, "SimControl.SimEvent", "No event was given");
   // The event and its modules convert user units with this engine's converter.
   aoEvent->SetUnits(&EngineState().Units());
+  aoEvent->SetEngine(&EngineState());
   EngineState().SetCurrentEvent(std::move(aoEvent));
   SetModuleGlobals();
 }

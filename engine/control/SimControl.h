@@ -2,9 +2,9 @@
 // reaches every other engine object through it: the units converter, the channel catalogue, the
 // current event with its modules, the results of the last two runs, the run log and the external
 // libraries' availability. Its events carry the engine's log lines, status texts, progress and the
-// end of a run back to the caller. All engine-wide state lives in StartMain and is shared by every
-// SimControl of the process; the engine raises its events on the entry object only, the last
-// SimControl whose Initialise completed.
+// end of a run back to the caller. Each SimControl creates and owns its engine state (StartMain): two
+// entry objects in one process share nothing but the external libraries' callbacks; the engine raises its
+// events on the entry object whose Initialise completed.
 #pragma once
 
 #include <cstdint>
@@ -197,11 +197,17 @@ public:
   void RaiseTrackPosition(int32_t anSegmentIndex) override;
   void RaiseRunProgress(double arPercent) override;
 
+  /// The engine state this entry object created and owns: its converter, channels, results, external
+  /// libraries, logs, folders, run flags and current event. It lives as long as the entry object.
+  StartMain& EngineState() const noexcept { return *engine_; }
+
 private:
   void SetModuleGlobals();
   void ExportLastRun(const std::string& path, const platform::LongArray& channels, bool toolHeader, int32_t base,
                      double step, int32_t format);
 
+  // First, so that it outlives everything else of the entry object.
+  std::unique_ptr<StartMain> engine_;
   bool selfTestsPassed_ = false;
   std::string autoRunAppPath_;
   std::string autoRunRequestPath_;

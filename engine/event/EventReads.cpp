@@ -47,11 +47,11 @@ void AddModules(std::vector<FileTheRunReads>& files, const SimEvent& event, cons
 
 }  // namespace
 
-std::vector<FileTheRunReads> FilesNamedByEventFile(const std::string& eventPath) {
+std::vector<FileTheRunReads> FilesNamedByEventFile(StartMain& engine, const std::string& eventPath) {
   std::vector<FileTheRunReads> files;
   Add(files, "the event file", eventPath);
   try {
-    auto event = std::make_unique<SimEvent>();
+    auto event = std::make_unique<SimEvent>(engine);
     if (event->DataRead(eventPath)) AddModules(files, *event, names::FolderOf(eventPath));
   } catch (...) {
     // An event file that cannot be read names nothing; opening it will say why.

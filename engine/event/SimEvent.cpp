@@ -36,8 +36,6 @@ constexpr int32_t kExact = 400;
 /// "Object variable not set": a module setter given no object.
 constexpr int32_t kObjectNotSet = 91;
 
-ExternalLibraries& Libraries() { return StartMain::Get().External(); }
-
 using event_files::FileNameOf;
 
 /// The argument array of the sample's and the self-test's Initialise: (missing, true).
@@ -116,7 +114,7 @@ const FieldList<SimEvent::Data>& SimEvent::Fields() {
 
 // --- modules ----------------------------------------------------------------------------------------
 
-SimEvent::SimEvent()
+SimEvent::SimEvent(StartMain& engine)
     : aero_(std::make_unique<Aero>()),
       chassis_(std::make_unique<Chassis>()),
       energy_(std::make_unique<Energy>()),
@@ -126,7 +124,8 @@ SimEvent::SimEvent()
       suspension_(std::make_unique<Suspension>()),
       track_(std::make_unique<Track>()),
       tyreSet_(std::make_unique<TyreSet>()),
-      generic_(std::make_unique<ExtGeneric>(&Libraries().Generic())) {
+      generic_(std::make_unique<ExtGeneric>(&engine.External().Generic())) {
+  Component<SimEvent>::SetEngine(&engine);
   moduleLinks_.isCurrent = [this] { return IsCurrent(); };
   ListenTo(aero_->FilepathChanged, &Data::aeroName, listeners_.aero);
   ListenTo(chassis_->FilepathChanged, &Data::chassisName, listeners_.chassis);
@@ -163,20 +162,30 @@ void SimEvent::WireModules() {
   engine_->SetEventLinks(&moduleLinks_);
   tyreSet_->SetEventLinks(&moduleLinks_);
   LinksChanged();
-  WireUnits();
+  WireEngineState();
 }
 
 void SimEvent::SetUnits(const UnitsConverter* units) noexcept {
   Component<SimEvent>::SetUnits(units);
-  WireUnits();
+  WireEngineState();
 }
 
-void SimEvent::WireUnits() noexcept {
+void SimEvent::SetEngine(StartMain* engine) noexcept {
+  if (engine == nullptr) return;
+  Component<SimEvent>::SetEngine(engine);
+  WireEngineState();
+}
+
+void SimEvent::WireEngineState() noexcept {
   const UnitsConverter* units = WiredUnits();
+  StartMain* engine = WiredEngine();
   for (DataComponent* module : std::initializer_list<DataComponent*>{
            aero_.get(), chassis_.get(), energy_.get(), engine_.get(), environment_.get(), gearbox_.get(),
-           suspension_.get(), track_.get(), tyreSet_.get()})
-    if (module != nullptr) module->SetUnits(units);
+           suspension_.get(), track_.get(), tyreSet_.get()}) {
+    if (module == nullptr) continue;
+    module->SetUnits(units);
+    module->SetEngine(engine);
+  }
 }
 
 void SimEvent::ApplySwitchesToModules() {
@@ -185,7 +194,7 @@ void SimEvent::ApplySwitchesToModules() {
   // The tyre set re-initialises its tyres when the switch changes under the full external interface, so
   // it is told only of a change.
   if (tyreSet_->AltTyreUse() != data_.altTyreUse) tyreSet_->SetAltTyreUse(data_.altTyreUse);
-  generic_->SetLibrary(&Libraries().Generic());
+  generic_->SetLibrary(&EngineState().External().Generic());
   generic_->SetInUse(data_.extGenericUse);
 }
 
@@ -209,7 +218,7 @@ void SimEvent::SetEnergyModule(std::unique_ptr<Energy> module) {
   energy_ = std::move(module);
   ListenTo(energy_->FilepathChanged, &Data::energyName, listeners_.energy);
   energy_->SetPowertrainType(data_.powertrainType);
-  WireUnits();
+  WireEngineState();
 }
 
 void SimEvent::SetEngineModule(std::unique_ptr<Engine> module) {
@@ -219,7 +228,7 @@ void SimEvent::SetEngineModule(std::unique_ptr<Engine> module) {
   engine_->SetPowertrainType(data_.powertrainType);
   engine_->SetAltEngineUse(data_.altEngineUse);
   engine_->SetEventLinks(&moduleLinks_);
-  WireUnits();
+  WireEngineState();
 }
 
 void SimEvent::SetEnvironmentModule(std::unique_ptr<Environment> module) {
@@ -233,7 +242,7 @@ void SimEvent::SetGearboxModule(std::unique_ptr<Gearbox> module) {
   if (!module) platform::Raise(kObjectNotSet, "SimEvent.GearboxModule");
   gearbox_ = std::move(module);
   ListenTo(gearbox_->FilepathChanged, &Data::gearboxName, listeners_.gearbox);
-  WireUnits();
+  WireEngineState();
 }
 
 void SimEvent::SetSuspensionModule(std::unique_ptr<Suspension> module) {
@@ -247,7 +256,7 @@ void SimEvent::SetTrackModule(std::unique_ptr<Track> module) {
   if (!module) platform::Raise(kObjectNotSet, "SimEvent.TrackModule");
   track_ = std::move(module);
   ListenTo(track_->FilepathChanged, &Data::trackName, listeners_.track);
-  WireUnits();
+  WireEngineState();
 }
 
 void SimEvent::SetTyreSetModule(std::unique_ptr<TyreSet> module) {
@@ -257,6 +266,7 @@ void SimEvent::SetTyreSetModule(std::unique_ptr<TyreSet> module) {
   if (tyreSet_->AltTyreUse() != data_.altTyreUse) tyreSet_->SetAltTyreUse(data_.altTyreUse);
   tyreSet_->SetEventLinks(&moduleLinks_);
   tyreSet_->SetUnits(WiredUnits());
+  tyreSet_->SetEngine(WiredEngine());
   LinksChanged();
   for (int32_t p = ePosFL; p <= ePosRR; ++p) tyreSet_->Tyres(p).SyncAltState();
 }
@@ -266,7 +276,7 @@ void SimEvent::SetTyreSetModule(std::unique_ptr<TyreSet> module) {
 void SimEvent::SetAltAeroUse(bool abUse) {
   data_.altAeroUse = false;
   aero_->SetAltAeroUse(false);
-  ExternalLibraries& libraries = Libraries();
+  ExternalLibraries& libraries = EngineState().External();
   if (data_.aeroIdent.empty()) data_.aeroIdent = libraries.Ident(eModelLibraryAero);
   if (!abUse) return;
   std::string ident = data_.aeroIdent;
@@ -280,7 +290,7 @@ void SimEvent::SetAltEngineUse(bool abUse) {
   data_.altEngineUse = false;
   engine_->SetAltEngineUse(false);
   LinksChanged();
-  ExternalLibraries& libraries = Libraries();
+  ExternalLibraries& libraries = EngineState().External();
   if (data_.engineIdent.empty()) data_.engineIdent = libraries.Ident(eModelLibraryEngine);
   if (!abUse) return;
   std::string ident = data_.engineIdent;
@@ -294,7 +304,7 @@ void SimEvent::SetAltEngineUse(bool abUse) {
 void SimEvent::SetAltTyreUse(bool abUse) {
   const bool was = data_.altTyreUse;
   data_.altTyreUse = false;
-  ExternalLibraries& libraries = Libraries();
+  ExternalLibraries& libraries = EngineState().External();
   if (data_.tyreIdent.empty()) data_.tyreIdent = libraries.Ident(eModelLibraryTyre);
   bool on = false;
   try {
@@ -318,7 +328,7 @@ void SimEvent::SetAltTyreUse(bool abUse) {
 void SimEvent::SetExtGenericUse(bool abUse) {
   data_.extGenericUse = false;
   generic_->SetInUse(false);
-  MGenericDll& library = Libraries().Generic();
+  MGenericDll& library = EngineState().External().Generic();
   generic_->SetLibrary(&library);
   if (data_.genericIdent.empty()) data_.genericIdent = library.Ident();
   if (!abUse) return;
@@ -340,7 +350,7 @@ void SimEvent::AltRefresh() {
   const double temperature = environment.Temperature(eUCTemperature_degC);
   const double windSpeed = environment.WindSpeed(eUCSpeed_m_per_s);
   const double windDirection = environment.WindDirection();
-  ExternalLibraries& libraries = Libraries();
+  ExternalLibraries& libraries = EngineState().External();
   const auto initEnvironment = [&](EModelLibrary library) {
     return libraries.Library(library).InitEnvironment(libraries.ClientIdentifier(library), humidity, pressure,
                                                       temperature, windSpeed, windDirection) != 0;
@@ -450,7 +460,7 @@ void SimEvent::Refresh() {
 
 void SimEvent::BuildSuspension(bool abWriteDumps) { suspension_->Build(*chassis_, *tyreSet_, abWriteDumps); }
 
-bool SimEvent::IsCurrent() const noexcept { return StartMain::Get().CurrentEvent() == this; }
+bool SimEvent::IsCurrent() const noexcept { return EngineState().CurrentEvent() == this; }
 
 void SimEvent::LinksChanged() {
   moduleLinks_.altEngineUse = data_.altEngineUse;
@@ -461,14 +471,14 @@ void SimEvent::LinksChanged() {
 
 void SimEvent::BecameCurrent() {
   LinksChanged();
-  generic_->SetLibrary(&Libraries().Generic());
+  generic_->SetLibrary(&EngineState().External().Generic());
   for (int32_t p = ePosFL; p <= ePosRR; ++p) tyreSet_->Tyres(p).SyncAltState();
 }
 
 // --- sample and self-test ------------------------------------------------------------------------------
 
-std::unique_ptr<SimEvent> SimEvent::SampleCreate() {
-  auto event = std::make_unique<SimEvent>();
+std::unique_ptr<SimEvent> SimEvent::SampleCreate(StartMain& engine) {
+  auto event = std::make_unique<SimEvent>(engine);
   event->Initialise(SampleArguments());
   event->SetDescription("sample event");
   event->SetAeroModuleName("aero.aro");
@@ -497,10 +507,10 @@ std::unique_ptr<SimEvent> SimEvent::SampleCreate() {
   return event;
 }
 
-void SimEvent::TestsRun(bku::TestList& failed, bku::TestList& passed) {
-  SimEvent second;
+void SimEvent::TestsRun(StartMain& engine, bku::TestList& failed, bku::TestList& passed) {
+  SimEvent second(engine);
   second.Initialise(SampleArguments());
-  const std::unique_ptr<SimEvent> sample = SampleCreate();
+  const std::unique_ptr<SimEvent> sample = SampleCreate(engine);
   MLibDataClass::SelfTestSerialise("event.evt", failed, passed, *sample, second);
 }
 

@@ -115,8 +115,10 @@ public:
   static constexpr Quantity<Data> kSSMinimumAllowedCornerSpeed{&Data::minimumCornerSpeed, {eUCSpeed}};
   static constexpr Quantity<Data> kSSSpeedwayWarmUpTolerance{&Data::speedwayWarmUpTolerance, {eUCSpeed}};
 
-  /// A new event with one new object of each module, at its defaults.
-  SimEvent();
+  /// A new event of an engine state, with one new object of each module at its defaults, wired to that
+  /// state (its project folder, run log, external libraries and run mode), which must outlive it. The events
+  /// it makes (the fresh event of a read, its copies) are of the same state.
+  explicit SimEvent(StartMain& engine);
   ~SimEvent() override;
 
   /// "SimEvent".
@@ -350,13 +352,18 @@ public:
   const ModuleEventLinks& ModuleLinks() const noexcept { return moduleLinks_; }
   /// Wires the event and its modules (and every module it is given later) to its engine's converter.
   void SetUnits(const UnitsConverter* units) noexcept override;
-  /// Whether this is the engine's current event.
+  /// The engine state the event was made with.
+  StartMain& EngineState() const noexcept { return *WiredEngine(); }
+  /// Wires the event and its modules (and every module it is given later) to an engine state; an event
+  /// keeps an engine state, so none changes nothing.
+  void SetEngine(StartMain* engine) noexcept override;
+  /// Whether this is its engine's current event.
   bool IsCurrent() const noexcept;
 
-  /// The sample event of the self-tests.
-  static std::unique_ptr<SimEvent> SampleCreate();
-  /// The write-and-read-back self-test of the sample event ("event.evt").
-  static void TestsRun(bku::TestList& failed, bku::TestList& passed);
+  /// The sample event of the self-tests, of an engine state.
+  static std::unique_ptr<SimEvent> SampleCreate(StartMain& engine);
+  /// The write-and-read-back self-test of the sample event ("event.evt"), on events of the engine state.
+  static void TestsRun(StartMain& engine, bku::TestList& failed, bku::TestList& passed);
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
@@ -373,7 +380,7 @@ private:
   void ListenTo(platform::Event<const std::string&>& changed, std::string Data::*name,
                 platform::Event<const std::string&>::Token& token);
   void WireModules();
-  void WireUnits() noexcept;
+  void WireEngineState() noexcept;
   void LinksChanged();
   void TakeOver(SimEvent&& other);
   std::vector<std::pair<std::string, std::string>> DumpSections() const;

@@ -112,7 +112,7 @@ bool SimEvent::IsValidAll(std::string& asStatus) const {
     module(*tyreSet_);
     for (int32_t p = ePosFL; p <= ePosRR; ++p) corner(tyreSet_->Tyres(p), p);
     std::string boost;
-    if (StartMain::Get().RunMode() == 4) {
+    if (EngineState().RunMode() == 4) {
       if (data_.powertrainType != 0) {
         module(*energy_);
         if (track_->BoostDemandType() == 2 && !energy_->UsesMotorMaps())
@@ -239,7 +239,7 @@ bool SimEvent::IsDirtyAll(std::string& asStatus) const {
 // --- copies ---------------------------------------------------------------------------------------------------
 
 std::unique_ptr<SimEvent> SimEvent::Clone() const {
-  auto copy = std::make_unique<SimEvent>();
+  auto copy = std::make_unique<SimEvent>(EngineState());
   const auto step = [](auto&& f) {
     try {
       f();

@@ -55,8 +55,6 @@ constexpr std::size_t kLongestFileName = 255;
 /// files, so a dump of more is no dump of an event and is refused before its sections are gathered.
 constexpr std::size_t kMostSections = 1000;
 
-ExternalLibraries& Libraries() { return StartMain::Get().External(); }
-
 /// The text of a file on disk as a stream reads it ("" when it cannot be read).
 std::string FileText(const std::string& path) {
   bku::CFileStream fs;
@@ -95,8 +93,8 @@ std::vector<std::pair<std::string, std::string>> SimEvent::DumpSections() const 
     }
     if (unsaved) dirty.insert(name);
   };
-  ExternalLibraries& libraries = Libraries();
-  const std::string project = StartMain::Get().ProjectFolder();
+  ExternalLibraries& libraries = EngineState().External();
+  const std::string project = EngineState().ProjectFolder();
 
   const std::string eventName = FileNameOf(Filepath());
   if (eventName.empty())

@@ -42,10 +42,6 @@ using namespace event_files;
 
 namespace {
 
-ExternalLibraries& Libraries() { return StartMain::Get().External(); }
-
-bool LapRunMode() { return StartMain::Get().RunMode() == 4; }
-
 std::string JoinVersions(const std::vector<std::string>& versions) {
   std::string out;
   for (const std::string& v : versions) out += (out.empty() ? "" : " ") + v;
@@ -114,7 +110,7 @@ SimEvent::Parsed SimEvent::Parse(const std::string& text) const {
 
   // Each switch as its let decides it; a library that is missing or refuses the event leaves its switch
   // off, reported, so that the event still opens and can be edited.
-  ExternalLibraries& libraries = Libraries();
+  ExternalLibraries& libraries = EngineState().External();
   const auto decide = [&p](bool& use, std::string& ident, const std::string& libraryIdent, auto&& check) {
     const bool requested = use;
     use = false;
@@ -251,7 +247,7 @@ bool SimEvent::ModulesRead(std::string& asStatus) {
     // (handed to it when the modules were wired).
     read(*suspension_, data_.suspensionName, "Suspension", "SUSPENSION");
     read(*tyreSet_, data_.tyreSetName, "TyreSet", "TYRES");
-    if (LapRunMode()) {
+    if (EngineState().RunMode() == 4) {
       if (!data_.energyName.empty()) read(*energy_, data_.energyName, "Energy", "ENERGY");
       if (!data_.engineName.empty()) read(*engine_, data_.engineName, "Engine", "ENGINE");
       read(*gearbox_, data_.gearboxName, "Gearbox", "GEARBOX");
@@ -311,7 +307,7 @@ void SimEvent::TakeOver(SimEvent&& other) {
 }
 
 bool SimEvent::DataReadAll(const std::string& asFilePath, std::string& asStatus) {
-  StartMain& engine = StartMain::Get();
+  StartMain& engine = EngineState();
   engine.RaiseStatusMessage("Opening Event...");
   asStatus.clear();
   const std::string oldProjectFolder = engine.ProjectFolder();
@@ -321,7 +317,7 @@ bool SimEvent::DataReadAll(const std::string& asFilePath, std::string& asStatus)
     {
       // Its modules are made to be read into; those that are not read stay as new.
       const DataComponent::ParseTargetScope scope;
-      fresh = std::make_unique<SimEvent>();
+      fresh = std::make_unique<SimEvent>(engine);
     }
     bool read = false;
     std::string problem;
@@ -390,7 +386,7 @@ bool SimEvent::DataWriteAll(const std::string& asFilePath, bool abForceWrite, st
   try {
     asStatus.clear();
     const std::string folder = FolderOf(asFilePath);
-    const bool lap = LapRunMode();
+    const bool lap = EngineState().RunMode() == 4;
 
     // The modules that take part, with the word that names each.
     std::vector<std::pair<DataComponent*, const char*>> modules = {
@@ -423,7 +419,7 @@ bool SimEvent::DataWriteAll(const std::string& asFilePath, bool abForceWrite, st
     std::vector<SaveItem> items;
     for (const auto& [module, word] : modules)
       items.push_back({module, module->Filepath(), folder + FileNameOf(module->Filepath()), false});
-    const std::string project = StartMain::Get().ProjectFolder();
+    const std::string project = EngineState().ProjectFolder();
     const auto component = [&](DataComponent& object, const std::string& title, const char* extension, bool pending) {
       if (IsNoComponent(title) || !IsBareFileName(title)) return;
       SaveItem item;
@@ -455,7 +451,7 @@ bool SimEvent::DataWriteAll(const std::string& asFilePath, bool abForceWrite, st
                 suspension.SuspVariableChanged(p));
     for (const int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR})
       component(suspension.BumpRubber(p), suspension.BumpRubberComponentName(p), "rub", suspension.BumpRubberChanged(p));
-    const bool fullAltTyre = data_.altTyreUse && Libraries().InterfaceVersion(eModelLibraryTyre) >= 210;
+    const bool fullAltTyre = data_.altTyreUse && EngineState().External().InterfaceVersion(eModelLibraryTyre) >= 210;
     for (int32_t p = ePosFL; p <= ePosRR; ++p)
       component(tyreSet_->Tyres(p), tyreSet_->TyreComponentName(p), fullAltTyre ? "stt" : "td1",
                 tyreSet_->TyrePending(p));
@@ -485,7 +481,7 @@ bool SimEvent::DataWriteAll(const std::string& asFilePath, bool abForceWrite, st
     }
 
     // 4. Write the modules and components, then the event file once they all are written.
-    StartMain::Get().SetProjectFolder(MServices::SetProjectFolderFromPath(asFilePath));
+    EngineState().SetProjectFolder(MServices::SetProjectFolderFromPath(asFilePath));
     std::string failures;
     const auto attempt = [&failures](const std::string& target, auto&& write) {
       try {

@@ -1,4 +1,6 @@
 // The engine-wide state object.
+// The process's engine state is defined here, in the external layer, for the entry object above it.
+#undef VELMORA_BELOW_CONTROL
 #include "external/StartMain.h"
 
 #include <atomic>

@@ -1,6 +1,8 @@
-// The engine-wide state: one object per process holding what every engine object shares (the units
-// converter, the utility objects, the channel catalogue, the external libraries, the current event, the
-// logs, the folders and the run flags). Tests start afresh through StartMain::Reset.
+// The engine state: what the engine objects of one entry object share (the units converter, the utility
+// objects, the channel catalogue, the external libraries, the current event, the logs, the folders and the
+// run flags). Each SimControl creates and owns one; the layers below it are handed it or reach the one they
+// were wired with. A process-wide one (Get, Reset) remains for the parts of the program that have no entry
+// object yet.
 #pragma once
 
 #include <cstdint>
@@ -43,10 +45,14 @@ public:
   /// The engine's project title, in the start-up log's title and in start-up errors.
   static constexpr const char* kProjectTitle = "VelmoraCalc2";
 
-  /// The process's engine state (created on first use).
+#ifndef VELMORA_BELOW_CONTROL
+  /// The process's engine state (created on first use), for the entry object and what sits above it. The
+  /// layers below it (built with VELMORA_BELOW_CONTROL) do not see it: they are handed a state or reach the
+  /// one they were wired with.
   static StartMain& Get();
   /// Replaces the process's engine state with a fresh one; references to the old one become invalid.
   static void Reset();
+#endif
 
   StartMain();
   ~StartMain();

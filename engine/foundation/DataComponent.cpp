@@ -91,6 +91,7 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
   {
     const ParseTargetScope scope;
     fresh = NewObject();
+    fresh->SetEngine(engine_);  // it reads what this one would, in its engine's project folder
     fresh->ResetData();
   }
   bku::CFileStream fs;
@@ -198,6 +199,7 @@ bool DataComponent::IsDifferent(const DataComponent& aoRefObject) const {
 bool DataComponent::IsDirty() const {
   if (dirtyMark_) return true;
   std::unique_ptr<DataComponent> saved = NewObject();
+  saved->SetEngine(engine_);
   if (!snapshotIsNew_) saved->SetState(snapshot_);
   return DiffersFromSnapshot(*saved);
 }
@@ -236,6 +238,7 @@ bool DataComponent::IsValid(std::string& asStatus) const {
 
 std::unique_ptr<DataComponent> DataComponent::CloneComponent() const {
   std::unique_ptr<DataComponent> copy = NewObject();
+  copy->SetEngine(engine_);  // it reads what this one would, of the same engine state
   copy->SetState(State());
   try {
     copy->Refresh();  // the data are copied whole; derived values that cannot be built stay unbuilt

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,8 @@ class CFileStream;
 namespace velmora {
 
 class DataComponent;
+// The engine state (engine/external/StartMain.h), which wires components; this layer keeps only its address.
+class StartMain;
 
 /// Base of every component: the contract's members and their shared mechanics.
 class DataComponent {
@@ -49,6 +52,11 @@ public:
   const UnitsConverter* WiredUnits() const noexcept { return units_; }
   /// Wires the component, and the components it holds, to a converter that outlives them (none: the defaults).
   virtual void SetUnits(const UnitsConverter* units) noexcept { units_ = units; }
+  /// The engine state it was wired with, whose project folder, run log, channels and external libraries it
+  /// reaches (none: made alone or a copy, which reaches none of them; engine/external/WiredEngine.h).
+  StartMain* WiredEngine() const noexcept { return engine_; }
+  /// Wires the component, and the components it holds, to an engine state that outlives them (none: unwired).
+  virtual void SetEngine(StartMain* engine) noexcept { engine_ = engine; }
   /// Free description, saved as "DESCRIPTION".
   const std::string& Description() const noexcept { return description_; }
   /// Sets the description; error 380 when it holds "[", CR or LF, which its file field cannot hold.
@@ -150,6 +158,7 @@ private:
   void ApplyText(const std::string& text, bool fromFile);
 
   const UnitsConverter* units_ = nullptr;
+  StartMain* engine_ = nullptr;
   std::string description_;
   std::string filepath_;
   std::string snapshot_;
@@ -201,7 +210,11 @@ public:
   void SetDeclaredHeld(const Q& q, int32_t index, T value) { q.SetHeld(Self().data_, index, std::move(value)); }
 
 protected:
-  std::unique_ptr<DataComponent> NewObject() const override { return std::make_unique<Derived>(); }
+  std::unique_ptr<DataComponent> NewObject() const override {
+    // A component made with its engine state (the event) makes its new objects with the same one.
+    if constexpr (std::is_default_constructible_v<Derived>) return std::make_unique<Derived>();
+    else return std::make_unique<Derived>(*WiredEngine());
+  }
   void TakeData(DataComponent&& other) override {
     if constexpr (DeclaresFields<Derived>) {
       DataComponent::operator=(std::move(other));

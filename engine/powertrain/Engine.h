@@ -208,10 +208,11 @@ protected:
   std::unique_ptr<DataComponent> NewObject() const override;
 
 private:
-  /// The external engine model library.
-  static XMEngine2& Library();
+  /// The external engine model library of the engine state the module was wired with (80048435 when it
+  /// was wired with none).
+  XMEngine2& Library() const;
   /// The client identifier of the external engine library.
-  static int32_t Client();
+  int32_t Client() const;
   /// Error 380 unless the table is 3-D from 0 with at least one page.
   static void CheckMapShape(const platform::DoubleArray& table);
   /// A map table in internal units with its page ordinates set to the page numbers.

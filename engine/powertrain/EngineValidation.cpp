@@ -4,7 +4,7 @@
 
 #include "external/ExternalLibraries.h"
 #include "external/ModuleEventLinks.h"
-#include "external/StartMain.h"
+#include "external/WiredEngine.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Variant.h"
 #include "powertrain/Engine.h"
@@ -29,8 +29,8 @@ void Engine::Validate(std::string& problems) const {
   }
   // The engine runs on its own data whenever the external model does not stand in, also when the event
   // asks for it but the library is absent or refused the engine: those data are checked then too.
-  StartMain& engine = StartMain::Get();
-  if (eventLinks_ != nullptr && eventLinks_->altEngineUse && !engine.External().Available(eModelLibraryEngine))
+  if (eventLinks_ != nullptr && eventLinks_->altEngineUse &&
+      !wired::LibraryAvailable(WiredEngine(), eModelLibraryEngine))
     AddLine(problems, "* External Engine module is not available");
   if (inUse_) ValidateOwnData(problems);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "selftest/EngineSelfTests.h"
@@ -147,11 +148,13 @@ struct Entry {
   std::function<void(bku::TestList&, bku::TestList&)> run;
 };
 
-// A class entry is called on a new object of its class.
+// A class entry is called on a new object of its class; a component is wired to the engine state, whose
+// project folder holds the reference files' sub-components.
 template <class T>
-Entry ClassEntry(const char* name) {
-  return {name, [](bku::TestList& failed, bku::TestList& passed) {
+Entry ClassEntry(const char* name, StartMain& engine) {
+  return {name, [&engine](bku::TestList& failed, bku::TestList& passed) {
             T object;
+            if constexpr (std::is_base_of_v<DataComponent, T>) object.SetEngine(&engine);
             object.TestsRun(failed, passed);
           }};
 }
@@ -160,14 +163,14 @@ std::vector<Entry> Entries(StartMain& engine) {
   std::vector<Entry> entries;
   entries.push_back({"MHandshakeCrc", MHandshakeCrc::TestsRun});
   entries.push_back({"MMaths", MMaths::TestsRun});
-  entries.push_back(ClassEntry<UnitsConverter>("UnitsConverter"));
-  entries.push_back(ClassEntry<Aero>("Aero"));
-  entries.push_back(ClassEntry<AeroVariable>("AeroVariable"));
+  entries.push_back(ClassEntry<UnitsConverter>("UnitsConverter", engine));
+  entries.push_back(ClassEntry<Aero>("Aero", engine));
+  entries.push_back(ClassEntry<AeroVariable>("AeroVariable", engine));
   entries.push_back({"Chassis", Chassis::TestsRun});
   entries.push_back({"Engine", Engine::TestsRun});
-  entries.push_back(ClassEntry<Environment>("Environment"));
-  entries.push_back(ClassEntry<Gearbox>("Gearbox"));
-  entries.push_back(ClassEntry<Suspension>("Suspension"));
+  entries.push_back(ClassEntry<Environment>("Environment", engine));
+  entries.push_back(ClassEntry<Gearbox>("Gearbox", engine));
+  entries.push_back(ClassEntry<Suspension>("Suspension", engine));
   entries.push_back({"MSuspension", [&engine](bku::TestList& failed, bku::TestList& passed) {
                        MSuspension::TestsRun(engine, failed, passed);
                      }});
@@ -175,12 +178,12 @@ std::vector<Entry> Entries(StartMain& engine) {
   entries.push_back({"MPowertrain", [&engine](bku::TestList& failed, bku::TestList& passed) {
                        MPowertrain::TestsRun(engine, failed, passed);
                      }});
-  entries.push_back(ClassEntry<Track>("Track"));
-  entries.push_back(ClassEntry<TyreSet>("TyreSet"));
-  entries.push_back(ClassEntry<SuspVariable>("SuspVariable"));
+  entries.push_back(ClassEntry<Track>("Track", engine));
+  entries.push_back(ClassEntry<TyreSet>("TyreSet", engine));
+  entries.push_back(ClassEntry<SuspVariable>("SuspVariable", engine));
   entries.push_back({"SuspCamber", SuspCamber::TestsRun});
   entries.push_back({"SuspRocker", SuspRocker::TestsRun});
-  entries.push_back(ClassEntry<Tyre>("Tyre"));
+  entries.push_back(ClassEntry<Tyre>("Tyre", engine));
   return entries;
 }
 

@@ -574,7 +574,7 @@ void MPowertrain::TestsRun(StartMain& engine, bku::TestList& failedTests, bku::T
     SimEvent* event = engine.CurrentEvent();
     std::unique_ptr<SimEvent> own;
     if (event == nullptr) {
-      own = std::make_unique<SimEvent>();
+      own = std::make_unique<SimEvent>(engine);
       event = own.get();
     }
     MPowertrain model(engine, *event);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -84,7 +85,9 @@ struct Bench {
   explicit Bench(StartMain& engine) : math(*engine.Utilities().LibMathUtils()) {
     InitialiseFixtureLog(engine);
     suspension = CreateTestSuspension();
+    suspension->SetEngine(&engine);
     tyres = std::make_unique<TyreSet>();
+    tyres->SetEngine(&engine);
     for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) tyres->SetTyres(corner, Tyre::CreateTestingTyre());
     context.suspension = suspension.get();
     context.tyres = tyres.get();
@@ -265,6 +268,9 @@ bool SelfTest_BuildVirtualStrut(StartMain& engine, std::string& name) {
   Suspension suspension;
   Chassis chassis;
   TyreSet tyres;
+  // Their components lie in the project folder, the strut tables go to the diagnostics folder.
+  for (DataComponent* component : std::initializer_list<DataComponent*>{&suspension, &chassis, &tyres})
+    component->SetEngine(&engine);
   suspension.DataRead(folder + references[0]);
   chassis.DataRead(folder + references[1]);
   tyres.DataRead(folder + references[2]);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "external/StartMain.h"
+#include "external/WiredEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"
@@ -35,12 +35,10 @@ constexpr double kWholeTravelTolerance = 1e-9;
 
 const bku::CInterpolate& Interpolator() { return Interpolation(); }
 
-// A line of the run log; the log may not be open (outside a run), which is no error of the build.
-void LogEntry(const std::string& text, bku::ELogAction level) {
-  try {
-    StartMain::Get().RunLog().AddEntry(text, level);
-  } catch (...) {
-  }
+// A line of the run log of the suspension's engine; the log may not be open (outside a run), which is no
+// error of the build.
+void LogEntry(const Suspension& suspension, const std::string& text, bku::ELogAction level) {
+  wired::LogRunEntry(suspension.WiredEngine(), text, level);
 }
 
 }  // namespace
@@ -125,7 +123,7 @@ void CDSusStrut::BuildStrutTable(const Suspension& suspension, double hubHeightS
     t.velocityRatioFixed = velocityRatioFixed;
     const DoubleArray geometry = suspVariable_->SuspensionDataTables(eUCDisplacement_mm);
     BuildRackTravelData(geometry, t);
-    CalcSetupPoint(geometry, hubHeightSetup, t);
+    CalcSetupPoint(suspension, geometry, hubHeightSetup, t);
     BuildStrutRackTable(suspension, geometry, t);
     t.wheelForceFullBump.ReDim(Bounds{0, t.nRack - 1});
     t.hubFullBump.ReDim(Bounds{0, t.nRack - 1});
@@ -162,7 +160,8 @@ void CDSusStrut::BuildRackTravelData(const DoubleArray& geometry, Tables& t) con
   }
 }
 
-void CDSusStrut::CalcSetupPoint(const DoubleArray& geometry, double hubHeightSetup, Tables& t) const {
+void CDSusStrut::CalcSetupPoint(const Suspension& suspension, const DoubleArray& geometry, double hubHeightSetup,
+                                Tables& t) const {
   t.hubPositionSetup = 0;
   if (!isFixedCharacteristics_) {
     const DoubleArray hubs = MServices::PageColumnToArray(geometry, t.zeroRackColumn, eSVPageHubPosition);
@@ -171,11 +170,13 @@ void CDSusStrut::CalcSetupPoint(const DoubleArray& geometry, double hubHeightSet
     const int32_t last = geometry.UBound(1);
     const std::string name = MLibDataClass::PositionName(position_, false);
     if (strutLengthSetup_ > geometry(last, 0, eSVPageHubPosition)) {
-      LogEntry(name + " Setup strut length is longer than max value in input data. Hub position will be extrapolated, "
+      LogEntry(suspension,
+               name + " Setup strut length is longer than max value in input data. Hub position will be extrapolated, "
                       "other values will be clipped.",
                bku::logException);
     } else if (strutLengthSetup_ < geometry(1, 0, eSVPageHubPosition)) {
-      LogEntry(name + "Setup strut length is less than min value in input data. Hub position will be extrapolated, "
+      LogEntry(suspension,
+               name + "Setup strut length is less than min value in input data. Hub position will be extrapolated, "
                       "other values will be clipped.",
                bku::logException);
     }
@@ -290,8 +291,10 @@ void CDSusStrut::WriteStrutTableFile(const Suspension& suspension, const Tables&
     }
     text += "\r\n";
   }
-  const std::string& folder = StartMain::Get().DiagnosticsFolder();
-  bku::CFile& file = *StartMain::Get().Utilities().LibFile();
+  StartMain* const engine = suspension.WiredEngine();
+  if (engine == nullptr) return;  // no engine, no diagnostics folder
+  const std::string& folder = engine->DiagnosticsFolder();
+  bku::CFile& file = *engine->Utilities().LibFile();
   if (!folder.empty()) file.DirMake(folder);
   file.FileWriteAsString(folder + "VST-" + MLibDataClass::PositionName(position_, false) + ".txt", text, true);
 }

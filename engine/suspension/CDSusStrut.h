@@ -190,7 +190,8 @@ public:
 private:
   double StrutForceWith(double strutLength, double springForceAtFullDroop) const;
   void BuildRackTravelData(const platform::DoubleArray& geometry, Tables& t) const;
-  void CalcSetupPoint(const platform::DoubleArray& geometry, double hubHeightSetup, Tables& t) const;
+  void CalcSetupPoint(const Suspension& suspension, const platform::DoubleArray& geometry, double hubHeightSetup,
+                      Tables& t) const;
   void BuildStrutRackTable(const Suspension& suspension, const platform::DoubleArray& geometry, Tables& t) const;
   void BuildHubStrutTable(const platform::DoubleArray& geometry, Tables& t) const;
   void WriteStrutTableFile(const Suspension& suspension, const Tables& t) const;

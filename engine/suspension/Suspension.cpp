@@ -3,7 +3,7 @@
 // component read and the refresh that copies the setup into the struts.
 #include "suspension/Suspension.h"
 
-#include "external/StartMain.h"
+#include "external/WiredEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/MLibDataClass.h"
@@ -89,6 +89,8 @@ std::unique_ptr<DataComponent> Suspension::NewObject() const {
   fresh->conversionChassis_ = conversionChassis_;
   fresh->extGeneric_ = extGeneric_;
   fresh->holdComponentsRead_ = holdComponentsRead_;
+  // A copy reads the components still to be read, from the same project folder.
+  fresh->SetEngine(WiredEngine());
   return fresh;
 }
 
@@ -388,7 +390,7 @@ double Suspension::ARBTorsionalRateInUse(int32_t anPosition) const {
 }
 
 void Suspension::ComponentsRead() {
-  const std::string& folder = StartMain::Get().ProjectFolder();
+  const std::string folder = wired::ProjectFolder(WiredEngine());
   std::string failures;
   // One component: a bare file title in the project folder, an empty title giving a default component.
   const auto load = [&](const std::string& title, const char* extension, DataComponent& component,

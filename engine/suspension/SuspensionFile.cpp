@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-#include "external/StartMain.h"
+#include "external/WiredEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
@@ -204,7 +204,7 @@ void Suspension::ReadFields(const ReadContext& context) {
   MLibDataClass::ReadFlagField(fs, "FIXED ROCKER 4", fixedRocker);
   MLibDataClass::ReadFlagField(fs, "FIXED CAMBER 4", fixedCamber);
   if (!fixedRocker || !fixedCamber) {
-    const std::string& folder = StartMain::Get().ProjectFolder();
+    const std::string folder = wired::ProjectFolder(WiredEngine());
     for (int32_t c = ePosFL; c <= ePosRR; ++c) {
       const int32_t k = oldest ? MServices::AxleOfCorner(c) : c;
       const auto title = [&](const char* word, const char* extension) {
@@ -275,7 +275,7 @@ bool Suspension::DataWrite(const std::string& asFilePath) {
   try {
     // Converted geometry is written first, each under a title no file of the project folder has yet, so
     // that the suspension file names what exists. Corners converted from one oldest-format axle share it.
-    const std::string& folder = StartMain::Get().ProjectFolder();
+    const std::string folder = wired::ProjectFolder(WiredEngine());
     std::map<std::string, std::string> written;  // title on reading -> title written
     for (int32_t c = ePosFL; c <= ePosRR; ++c) {
       if (!suspVariableUnsaved_[Index(c)]) continue;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <memory>
 
-#include "external/StartMain.h"
 #include "foundation/DataChannels.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
@@ -169,7 +168,7 @@ bool Suspension::SelfTest_ForceAntiRollBar() {
   SetARBRatio(ePosF, LinearARBRatio());
   SetARBRatio(ePosR, LinearARBRatio());
   Refresh();
-  platform::DoubleArray row(platform::Bounds{1, StartMain::Get().Channels().Count()});
+  platform::DoubleArray row(platform::Bounds{1, DataChannels::kBuiltInCount});
   const struct {
     int32_t position;
     double left, right, force, input;
@@ -238,6 +237,7 @@ bool Suspension::SelfTest_CalcRHSetupRefFromUser() {
 
 bool Suspension::SelfTest_SteerAngles() {
   const std::unique_ptr<Suspension> s = CreateSampleSuspension();
+  s->SetEngine(WiredEngine());
   s->Refresh();  // reads the geometry files of the self-test folder
   const struct {
     double rack, left, right;
@@ -252,8 +252,11 @@ bool Suspension::SelfTest_SteerAngles() {
 
 void Suspension::SelfTest_Serialise_Suspension_Legacy(bku::TestList& failed, bku::TestList& passed) {
   Suspension read;
-  MLibDataClass::SelfTestSerialise("suspension.sus", failed, passed, *CreateSampleSuspension(), read);
-  MLibDataClass::SelfTestSerialise("suspension.sus", failed, passed, *CreateSampleSuspensionImperial(), read);
+  read.SetEngine(WiredEngine());  // older files name their tables in the project folder
+  for (const std::unique_ptr<Suspension>& sample : {CreateSampleSuspension(), CreateSampleSuspensionImperial()}) {
+    sample->SetEngine(WiredEngine());
+    MLibDataClass::SelfTestSerialise("suspension.sus", failed, passed, *sample, read);
+  }
   const std::string folder = MLibDataClass::SelfTestFolder();
   const std::string name = "SelfTest_Serialise_Suspension_Legacy";
   // A file that cannot be read fails its test; the next file is still tried.

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "external/StartMain.h"
+#include "external/WiredEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
@@ -29,13 +29,6 @@ constexpr double kSpringForceTolerance = -1.0;
 
 std::size_t Index(int32_t p) noexcept { return static_cast<std::size_t>(p); }
 
-// A line of the run log; the log may not be open (outside a run), which is no error of the build.
-void LogEntry(const std::string& text, bku::ELogAction level) {
-  try {
-    StartMain::Get().RunLog().AddEntry(text, level);
-  } catch (...) {
-  }
-}
 
 const char* CornerText(int32_t corner) noexcept {
   switch (corner) {
@@ -144,7 +137,7 @@ void Suspension::BuildCorner(const Chassis& chassis, const TyreSet& tyreSet, int
   const double deflectionGrid = InstallationDeflection(gridLoad, corner);
   const double deflectionSetup = InstallationDeflection(setupLoad, corner);
   const Tyre& tyre = tyreSet.Tyres(corner);
-  platform::DoubleArray row(platform::Bounds{1, StartMain::Get().Channels().Count()});
+  platform::DoubleArray row(platform::Bounds{1, DataChannels::kBuiltInCount});
   const double camber = data_.camberSetup[Index(corner)];
   const double radiusGrid = tyre.LoadedRadius(0, gridLoad, camber, row);
   const double radiusSetup = chassis.SetupWheelsAreUsed() ? chassis.SetupWheelRadius(axle, eUCDisplacement_mm)
@@ -156,7 +149,8 @@ void Suspension::BuildCorner(const Chassis& chassis, const TyreSet& tyreSet, int
 }
 
 void Suspension::Build(const Chassis& chassis, const TyreSet& tyreSet, bool writeDumps) {
-  LogEntry("into Suspension.Build", bku::logDiagnostic);
+  // The run log may not be open (outside a run), which is no error of the build.
+  wired::LogRunEntry(WiredEngine(), "into Suspension.Build", bku::logDiagnostic);
   // What the build changes, so that a failure leaves the suspension as it found it.
   std::array<CDSusStrut::BuildState, 8> saved;
   for (int32_t p = ePosF; p <= ePosRR; ++p) saved[Index(p)] = struts_[Index(p)]->SaveBuildState();
@@ -175,7 +169,9 @@ void Suspension::Build(const Chassis& chassis, const TyreSet& tyreSet, bool writ
       r.SetCentreTravelRef(r.StrutLengthMax() - data_.strutLengthSetup[Index(right)]);
       struts_[Index(axle)]->SetCentreTravelRef((l.CentreTravelRef() + r.CentreTravelRef()) / 2);
     }
-    if (!message.empty()) LogEntry(message + "\rEntered values have been altered to match possible values", bku::logNormal);
+    if (!message.empty())
+      wired::LogRunEntry(WiredEngine(), message + "\rEntered values have been altered to match possible values",
+                         bku::logNormal);
   } catch (...) {
     const platform::Error e = platform::CurrentError();
     for (int32_t p = ePosF; p <= ePosRR; ++p) struts_[Index(p)]->RestoreBuildState(std::move(saved[Index(p)]));

@@ -8,7 +8,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/StartMain.h"
+#include "external/WiredEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
@@ -51,8 +51,7 @@ platform::StringArray SelectionsFrom(const platform::StringArray& selections, co
 
 /// The path of a component named by a file title in the project folder; false (with the path as
 /// it would read) when the title is not a bare file title.
-bool ComponentPath(const std::string& title, const char* extension, std::string& path) {
-  const std::string folder = StartMain::Get().ProjectFolder();
+bool ComponentPath(const std::string& folder, const std::string& title, const char* extension, std::string& path) {
   path = folder + title + "." + extension;
   try {
     path = MLibDataClass::ComponentFilePath(folder, title, extension);
@@ -70,13 +69,14 @@ std::string FailureLine(const std::string& label, const std::string& path) {
 
 Aero::Aero() { Initialise(); }
 
-bool Aero::HoldsComponentFile(const DataComponent& component, const std::string& title, const char* extension) {
+bool Aero::HoldsComponentFile(const DataComponent& component, const std::string& title,
+                              const char* extension) const {
   std::string path;
-  if (title.empty() || !ComponentPath(title, extension, path)) return false;
+  if (title.empty() || !ComponentPath(wired::ProjectFolder(WiredEngine()), title, extension, path)) return false;
   return component.Filepath() == path && !component.IsDirty();
 }
 
-ExternalLibraries& Aero::Libraries() { return StartMain::Get().External(); }
+ExternalLibraries& Aero::Libraries() const { return wired::Libraries(WiredEngine(), "Aero", "Aero"); }
 
 void Aero::ResetData() {
   // The components are reset in place, so that references to them stay valid.
@@ -154,6 +154,7 @@ void Aero::Refresh() {
 }
 
 void Aero::ComponentsRead() {
+  const std::string folder = wired::ProjectFolder(WiredEngine());
   std::string problems;
   if (aeroVariablePending_) {
     aeroVariablePending_ = false;
@@ -161,7 +162,7 @@ void Aero::ComponentsRead() {
     std::string path;
     if (data_.aeroVariableName.empty()) {
       aeroVariable_->Initialise();
-    } else if (!ComponentPath(data_.aeroVariableName, "EXT", path)) {
+    } else if (!ComponentPath(folder, data_.aeroVariableName, "EXT", path)) {
       problems += FailureLine(label, path);
     } else {
       // The map's own read, which also takes a first-generation map.
@@ -180,7 +181,7 @@ void Aero::ComponentsRead() {
     std::string line;
     if (data_.aeroTrimSetName.empty()) {
       aeroTrimSet_->Initialise();
-    } else if (!ComponentPath(data_.aeroTrimSetName, "TRM", path)) {
+    } else if (!ComponentPath(folder, data_.aeroTrimSetName, "TRM", path)) {
       problems += FailureLine(label, path);
     } else if (!MLibDataClass::LoadComponent(path, *aeroTrimSet_, label, line)) {
       problems += line;
@@ -193,10 +194,7 @@ void Aero::ComponentsRead() {
 
 void Aero::LogClipWarning() {
   // The run log may not be open (outside a run): the warning is then dropped, never raised.
-  try {
-    StartMain::Get().RunLog().AddEntry(std::string(kClipWarning), bku::logException);
-  } catch (...) {
-  }
+  wired::LogRunEntry(WiredEngine(), std::string(kClipWarning), bku::logException);
 }
 
 void Aero::PackRideHeightInput(const platform::DoubleArray& stateVector, double arAirSpeed, double arFrontTrack,

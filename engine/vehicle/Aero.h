@@ -296,9 +296,9 @@ protected:
 private:
   friend class Component<Aero>;
   /// Whether the component holds the file of the project folder that the title names, as read from it.
-  static bool HoldsComponentFile(const DataComponent& component, const std::string& title, const char* extension);
-  /// The engine's external libraries.
-  static ExternalLibraries& Libraries();
+  bool HoldsComponentFile(const DataComponent& component, const std::string& title, const char* extension) const;
+  /// The external libraries of the engine the module was wired with (80048435 when it was wired with none).
+  ExternalLibraries& Libraries() const;
   void LogClipWarning();
 
   Data data_;

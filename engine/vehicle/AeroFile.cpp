@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "external/ExternalLibraries.h"
+#include "external/WiredEngine.h"
 #include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
@@ -135,7 +136,7 @@ void Aero::TakeData(DataComponent&& other) {
   // let renews only those whose file title changed, so that components edited in memory are kept.
   if (o.readFromFile_) {
     // A file that names the components already read, unchanged since, leaves nothing to read again.
-    const auto renew = [](const std::string& name, const std::string& was, const DataComponent& component,
+    const auto renew = [this](const std::string& name, const std::string& was, const DataComponent& component,
                           const char* extension) {
       return name != was || (!name.empty() && !HoldsComponentFile(component, name, extension));
     };
@@ -150,6 +151,7 @@ void Aero::TakeData(DataComponent&& other) {
 
 std::unique_ptr<Aero> Aero::Clone() const {
   auto copy = std::make_unique<Aero>();
+  copy->SetEngine(WiredEngine());  // it reads what this one would, of the same engine state
   copy->SetState(State());
   copy->aeroVariable_ = aeroVariable_->Clone();
   copy->aeroTrimSet_ = aeroTrimSet_->Clone();
@@ -229,7 +231,7 @@ void Aero::Validate(std::string& problems) const {
   }
   if (links_.eventAltAeroUse && links_.eventAltAeroUse()) {
     // The event asks for the external model but this module does not use it.
-    if (!Libraries().Available(eModelLibraryAero))
+    if (!wired::LibraryAvailable(WiredEngine(), eModelLibraryAero))
       problems += std::string("* External Aero module is not available") + kCrLf;
     return;
   }

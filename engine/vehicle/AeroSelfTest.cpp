@@ -27,7 +27,10 @@ std::unique_ptr<Aero> Aero::CreateSampleAero() {
 
 void Aero::TestsRun(bku::TestList& failed, bku::TestList& passed) const {
   Aero copy;
-  MLibDataClass::SelfTestSerialise("aero.aro", failed, passed, *CreateSampleAero(), copy);
+  copy.SetEngine(WiredEngine());
+  const std::unique_ptr<Aero> sample = CreateSampleAero();
+  sample->SetEngine(WiredEngine());
+  MLibDataClass::SelfTestSerialise("aero.aro", failed, passed, *sample, copy);
 }
 
 }  // namespace velmora

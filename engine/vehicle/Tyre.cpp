@@ -6,7 +6,7 @@
 
 #include "external/ExternalLibraries.h"
 #include "external/ModuleEventLinks.h"
-#include "external/StartMain.h"
+#include "external/WiredEngine.h"
 #include "foundation/ComponentTables.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
@@ -131,11 +131,11 @@ bool Tyre::IsDetached() const noexcept {
   return links == nullptr || !links->AttachesTyres(owner_);
 }
 
-XMTyre2& Tyre::Library() const { return StartMain::Get().External().Tyre(); }
+XMTyre2& Tyre::Library() const { return wired::Libraries(WiredEngine(), "Tyre", "Tyre").Tyre(); }
 
-int32_t Tyre::Client() { return StartMain::Get().External().ClientIdentifier(eModelLibraryTyre); }
+int32_t Tyre::Client() const { return wired::LibraryClient(WiredEngine(), eModelLibraryTyre); }
 
-int32_t Tyre::InterfaceVersion() { return StartMain::Get().External().InterfaceVersion(eModelLibraryTyre); }
+int32_t Tyre::InterfaceVersion() const { return wired::LibraryInterfaceVersion(WiredEngine(), eModelLibraryTyre); }
 
 // --- tables ---------------------------------------------------------------------------------------------
 
@@ -232,6 +232,7 @@ void Tyre::SetRollingRadius(double value, int32_t aeUnitsName) { kRollingRadius.
 
 std::unique_ptr<Tyre> Tyre::Clone() const {
   auto copy = std::make_unique<Tyre>();
+  copy->SetEngine(WiredEngine());  // it reads what this one would, of the same engine state
   // Each step is skipped when it fails: a clone is always returned.
   const auto step = [](auto&& body) {
     try {

@@ -417,12 +417,12 @@ private:
   Data WithRollingRadiusAsWritten() const;
   std::string AltState() const;
   void SetAltState(const std::string& text);
-  /// The engine's external tyre library.
+  /// The external tyre library of the engine the tyre was wired with (80048435 when it was wired with none).
   XMTyre2& Library() const;
   /// The tyre library's client identifier, passed first on every call.
-  static int32_t Client();
+  int32_t Client() const;
   /// The tyre library's interface version as start-up identified it (0 when it is not available).
-  static int32_t InterfaceVersion();
+  int32_t InterfaceVersion() const;
   /// The (speed or camber) pair of ordinates bracketing x on an axis: lower and upper index.
   static void Bracket(const platform::DoubleArray& axis, double x, int32_t& first, int32_t& second);
 

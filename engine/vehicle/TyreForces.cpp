@@ -12,7 +12,7 @@
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
 #include "external/ModuleEventLinks.h"
-#include "external/StartMain.h"
+#include "external/WiredEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"
@@ -73,7 +73,7 @@ void Tyre::RefreshLoadedRadiusData() {
     try {
       // The component is a bare file title in the project folder.
       const std::string path =
-          MLibDataClass::ComponentFilePath(StartMain::Get().ProjectFolder(), data_.loadedRadiusComponentName, "stt");
+          MLibDataClass::ComponentFilePath(wired::ProjectFolder(WiredEngine()), data_.loadedRadiusComponentName, "stt");
       loaded = Library().DataRead(Client(), corner_, path);
     } catch (...) {
       const platform::Error e = platform::CurrentError();

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "external/ExternalLibraries.h"
-#include "external/StartMain.h"
+#include "external/WiredEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/MLibDataClass.h"
@@ -28,7 +28,9 @@ constexpr int32_t kFirstCorner = ePosFL;
 constexpr int32_t kFullAltInterface = 210;
 
 /// The external tyre library's interface version as start-up identified it (0 when it is not available).
-int32_t TyreInterfaceVersion() { return StartMain::Get().External().InterfaceVersion(eModelLibraryTyre); }
+int32_t TyreInterfaceVersion(const StartMain* engine) {
+  return wired::LibraryInterfaceVersion(engine, eModelLibraryTyre);
+}
 
 [[noreturn]] void RaiseInvalidPosition() {
   platform::Raise(platform::err::kInvalidPropertyArrayIndex, kApplicationName,
@@ -56,6 +58,7 @@ std::size_t TyreSet::TyreIndex(int32_t anIndex) {
 void TyreSet::PlaceTyre(std::size_t index, std::unique_ptr<Tyre> tyre) {
   tyre->SetParentTyreSet(this);
   tyre->SetUnits(WiredUnits());
+  tyre->SetEngine(WiredEngine());
   tyre->SetCorner(CornerOf(index));
   tyres_[index] = std::move(tyre);
 }
@@ -64,6 +67,12 @@ void TyreSet::SetUnits(const UnitsConverter* units) noexcept {
   Component<TyreSet>::SetUnits(units);
   for (const std::unique_ptr<Tyre>& tyre : tyres_)
     if (tyre) tyre->SetUnits(units);
+}
+
+void TyreSet::SetEngine(StartMain* engine) noexcept {
+  Component<TyreSet>::SetEngine(engine);
+  for (const std::unique_ptr<Tyre>& tyre : tyres_)
+    if (tyre) tyre->SetEngine(engine);
 }
 
 void TyreSet::ResetData() {
@@ -84,7 +93,7 @@ void TyreSet::TakeData(DataComponent&& other) {
       tyres_[i]->SetAltTyreUse(altTyreUse_);
       data_.tyreComponentName[i].clear();
     }
-    if (altTyreUse_ && TyreInterfaceVersion() >= kFullAltInterface) tyrePending_.fill(false);
+    if (altTyreUse_ && TyreInterfaceVersion(WiredEngine()) >= kFullAltInterface) tyrePending_.fill(false);
   }
   const std::array<std::string, 4> names = data_.tyreComponentName;
   Component<TyreSet>::TakeData(std::move(other));
@@ -134,7 +143,7 @@ void TyreSet::SetTyrePending(int32_t anPosition, bool value) { tyrePending_[Tyre
 // --- external model -------------------------------------------------------------------------------------------
 
 void TyreSet::SetAltTyreUse(bool abUse) {
-  const int32_t version = TyreInterfaceVersion();
+  const int32_t version = TyreInterfaceVersion(WiredEngine());
   const bool old = altTyreUse_;
   altTyreUse_ = abUse;
   for (std::size_t i = 0; i < tyres_.size(); ++i) {
@@ -161,9 +170,9 @@ void TyreSet::Refresh() {
 }
 
 void TyreSet::ComponentsRead() {
-  const bool external = altTyreUse_ && TyreInterfaceVersion() >= kFullAltInterface;
+  const bool external = altTyreUse_ && TyreInterfaceVersion(WiredEngine()) >= kFullAltInterface;
   const std::string extension = external ? "stt" : "td1";
-  const std::string folder = StartMain::Get().ProjectFolder();
+  const std::string folder = wired::ProjectFolder(WiredEngine());
   std::string failures;
   for (std::size_t i = 0; i < tyres_.size(); ++i) {
     if (!tyrePending_[i]) continue;
@@ -284,6 +293,7 @@ void TyreSet::Validate(std::string& problems) const {
 
 std::unique_ptr<TyreSet> TyreSet::Clone() const {
   auto copy = std::make_unique<TyreSet>();
+  copy->SetEngine(WiredEngine());  // it reads what this one would, of the same engine state
   // Each step is skipped when it fails: a clone is always returned.
   const auto step = [](auto&& body) {
     try {

@@ -27,7 +27,10 @@ std::unique_ptr<TyreSet> TyreSet::CreateSampleTyreSet() {
 
 void TyreSet::TestsRun(bku::TestList& failed, bku::TestList& passed) const {
   TyreSet copy;
-  MLibDataClass::SelfTestSerialise("tyreset.tyr", failed, passed, *CreateSampleTyreSet(), copy);
+  copy.SetEngine(WiredEngine());
+  const std::unique_ptr<TyreSet> sample = CreateSampleTyreSet();
+  sample->SetEngine(WiredEngine());
+  MLibDataClass::SelfTestSerialise("tyreset.tyr", failed, passed, *sample, copy);
 }
 
 }  // namespace velmora

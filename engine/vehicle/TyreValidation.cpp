@@ -4,7 +4,7 @@
 
 #include "external/ExternalLibraries.h"
 #include "external/ModuleEventLinks.h"
-#include "external/StartMain.h"
+#include "external/WiredEngine.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
@@ -40,11 +40,10 @@ void Tyre::Validate(std::string& problems) const {
     problems += status;
     return;
   }
-  StartMain& engine = StartMain::Get();
   const ModuleEventLinks* links = owner_ != nullptr ? owner_->EventLinks() : nullptr;
   const bool eventUsesAltTyre = links != nullptr && links->altTyreUse;
   if (eventUsesAltTyre && !partialAltUse_) {
-    if (!engine.External().Available(eModelLibraryTyre)) {
+    if (!wired::LibraryAvailable(WiredEngine(), eModelLibraryTyre)) {
       problems += std::string("* External Tyre module is not available") + kCrLf;
       return;
     }
@@ -131,7 +130,7 @@ void Tyre::ValidateInternal(std::string& problems, bool partialChecks) const {
 
   // The external radius model (partial use) or the tyre's own loss coefficient and rolling radius.
   if (partialChecks) {
-    if (!StartMain::Get().External().Available(eModelLibraryTyre)) {
+    if (!wired::LibraryAvailable(WiredEngine(), eModelLibraryTyre)) {
       problems += std::string("* External Tyre module is not available") + kCrLf;
     } else {
       if (d.loadedRadiusComponentName.empty())
@@ -210,6 +209,7 @@ bool Tyre::IsDirty() const {
     return false;
   }
   Tyre saved;
+  saved.SetEngine(WiredEngine());
   saved.SetAltTyreUse(AltTyreUse());
   saved.SetState(altSnapshot_);
   return IsDifferent(saved);

@@ -72,6 +72,13 @@ using platform::Variant;
 
 std::string gScratch;
 
+/// The entries' engine state, whose project, settings and diagnostics folders are the scratch folder: the
+/// components read are wired with it, so the files they name are looked for there.
+velmora::StartMain& FuzzEngine() {
+  static velmora::StartMain engine;
+  return engine;
+}
+
 [[noreturn]] void Found(const std::string& what) { throw Finding(what); }
 
 std::string Describe(const platform::Error& e) {
@@ -273,6 +280,7 @@ void ComponentInput(std::string_view input, const char* extension) {
   const std::string text(input);
   {
     T component;
+    component.SetEngine(&FuzzEngine());
     component.SetDescription("state before the read");
     const std::string before = StateOf(component, "before a State let");
     bool failed = false;
@@ -291,6 +299,7 @@ void ComponentInput(std::string_view input, const char* extension) {
   {
     const std::string path = InputFile(input, extension);
     T component;
+    component.SetEngine(&FuzzEngine());
     component.SetDescription("file before the read");
     const std::string before = StateOf(component, "before a file read");
     const std::string filepath = component.Filepath();
@@ -408,6 +417,7 @@ void SuspensionInput(std::string_view input) {
   static Kept<velmora::Suspension> kept(
       [] {
         auto s = std::make_unique<velmora::Suspension>();
+        s->SetEngine(&FuzzEngine());
         s->SetConversionChassis(&ConversionChassis());
         s->SetDescription("suspension before the read");
         return s;
@@ -475,7 +485,7 @@ std::string EventSnapshot(const velmora::SimEvent& e, const char* when) {
 Kept<velmora::SimEvent>& KeptEvent() {
   static Kept<velmora::SimEvent> kept(
       [] {
-        auto e = std::make_unique<velmora::SimEvent>();
+        auto e = std::make_unique<velmora::SimEvent>(FuzzEngine());
         e->SetDescription("event before the open");
         return e;
       },
@@ -487,7 +497,7 @@ Kept<velmora::SimEvent>& KeptEvent() {
 /// its modules, the project folder and every file as they were; one that succeeds gives an event whose
 /// parts can be written and checked.
 void OpenEvent(const std::string& path) {
-  velmora::StartMain& engine = velmora::StartMain::Get();
+  velmora::StartMain& engine = FuzzEngine();
   const std::string project = engine.ProjectFolder();
   Kept<velmora::SimEvent>& kept = KeptEvent();
   velmora::SimEvent& e = kept.Get();
@@ -520,7 +530,7 @@ void OpenEvent(const std::string& path) {
 /// The event's text (State let) and its file alone, then the file opened with the sample event's modules;
 /// a refused text or file changes neither the event nor any file.
 void EventInput(std::string_view input) {
-  velmora::StartMain& engine = velmora::StartMain::Get();
+  velmora::StartMain& engine = FuzzEngine();
   const int32_t mode = engine.RunMode();
   engine.SetRunMode(4);  // a lap run: every module is read
   const std::string path = EventFolder() + "fuzz input.evt";
@@ -1268,7 +1278,7 @@ void PrepareProcess() {
     if (entry.path().extension() != ".md" && entry.path().extension() != ".evt")
       Place(("samples/single-seater/" + entry.path().filename().string()).c_str(),
             ("event/" + entry.path().filename().string()).c_str());
-  velmora::StartMain& engine = velmora::StartMain::Get();
+  velmora::StartMain& engine = FuzzEngine();
   engine.SetProjectFolder(gScratch);
   engine.SetSettingsFolder(gScratch + "settings");
   engine.SetDiagnosticsFolder(gScratch);

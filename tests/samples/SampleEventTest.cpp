@@ -161,13 +161,11 @@ TEST(SampleEventFiles, TheGeneratorRebuildsTheCommittedFilesByteForByte) {
 class SampleEvent : public ::testing::Test {
 protected:
   void SetUp() override {
-    StartMain::Reset();
     std::string status = "stale";
     ASSERT_TRUE(event_.DataReadAll(kEventPath, status)) << status;
     ASSERT_EQ(status, "");
     event_.Refresh();
   }
-  void TearDown() override { StartMain::Reset(); }
 
   double Density() const { return event_.EnvironmentModule().Density(); }
   double Mass() const { return event_.ChassisModule().TotalMassGrid(ePosT); }
@@ -247,7 +245,8 @@ protected:
     return v;
   }
 
-  SimEvent event_;
+  velmora::StartMain engine_;  // the test's own engine state
+  SimEvent event_{engine_};
   platform::DoubleArray row_{platform::Bounds{0, 300}};
 };
 
@@ -678,7 +677,7 @@ TEST_F(SampleEvent, ItsFlyingLapIsThatOfAModernHybridSingleSeater) {
   control.RunStart();
   ASSERT_TRUE(control.IsDataGood());
   const platform::DoubleArray lap = control.ResultsStates(0);
-  const int32_t n = StartMain::Get().CurrentEvent()->TrackModule().SegmentCount();
+  const int32_t n = control.EngineState().CurrentEvent()->TrackModule().SegmentCount();
   ASSERT_EQ(lap.UBound(2), n);
 
   double time = 0, top = 0, slowest = 1e9;

@@ -27,18 +27,18 @@ enum class Course { kSample, kGrandPrix };
 
 class SampleLap : public ::testing::Test {
 protected:
+  velmora::StartMain engine_;  // the test's own engine state
+
   void SetUp() override {
-    velmora::StartMain::Reset();
-    velmora::StartMain::Get().SetRunMode(4);
-    event_ = std::make_shared<velmora::SimEvent>();
+    engine_.SetRunMode(4);
+    event_ = std::make_shared<velmora::SimEvent>(engine_);
     std::string status;
     ASSERT_TRUE(event_->DataReadAll(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/sample.evt", status)) << status;
-    velmora::StartMain::Get().SetCurrentEvent(event_);
-    bku::CLog& log = velmora::StartMain::Get().RunLog();
+    engine_.SetCurrentEvent(event_);
+    bku::CLog& log = engine_.RunLog();
     log.Initialise(dir_.File("log.txt"), 5000000, false, false, platform::Variant("test"));
     log.StartLogging();
   }
-  void TearDown() override { velmora::StartMain::Reset(); }
 
   /// Lays the course, cut into about `segments` segments.
   void Lay(Course course, int32_t segments) {
@@ -52,7 +52,7 @@ protected:
   }
   /// A flying lap of the course as it is laid; the error number (0 when none).
   int32_t RunLap() {
-    return testing_support::Catch([&] { velmora::Lap::RunLap(velmora::StartMain::Get(), *event_, results_, reference_); })
+    return testing_support::Catch([&] { velmora::Lap::RunLap(engine_, *event_, results_, reference_); })
         .number;
   }
   int32_t Segments() const { return event_->TrackModule().SegmentCount(); }
@@ -86,7 +86,7 @@ TEST_F(SampleLap, TheEndOfLapBoostAnalysisFindsTheSampleLapConsistent) {
     Lay(Course::kSample, segments);
     ASSERT_EQ(RunLap(), 0) << segments << " segments";
   }
-  velmora::StartMain::Get().RunLog().StopLogging();
+  engine_.RunLog().StopLogging();
   std::string log;
   ASSERT_TRUE(bku::CFile().FileReadAsString(dir_.File("log.txt"), log, true));
   EXPECT_NE(log.find("Car has braked back past starting position"), std::string::npos) << log;

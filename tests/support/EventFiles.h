@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "event/SimEvent.h"
+#include "external/StartMain.h"
 #include "platform/SafeArray.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
@@ -307,9 +309,10 @@ inline void FillEvent(velmora::SimEvent& event, const EventFileOptions& options 
 inline std::string WriteEventFiles(const std::string& folder, const EventFileOptions& options = {},
                                    velmora::SimEvent* event = nullptr) {
   using N = EventFileNames;
+  std::optional<velmora::StartMain> ownEngine;  // the state of an event made here, declared first to outlive it
   std::unique_ptr<velmora::SimEvent> own;
   if (event == nullptr) {
-    own = std::make_unique<velmora::SimEvent>();
+    own = std::make_unique<velmora::SimEvent>(ownEngine.emplace());
     event = own.get();
   }
   FillEvent(*event, options);

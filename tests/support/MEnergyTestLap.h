@@ -37,8 +37,7 @@ public:
   explicit EnergyTestLap(int32_t segments, const std::vector<std::pair<int32_t, EnergyCode>>& codes = {},
                          int32_t powertrainType = velmora::ePowertrainBoostThroughEngine) {
     using namespace velmora;
-    StartMain::Reset();
-    event = std::make_unique<SimEvent>();
+    event = std::make_unique<SimEvent>(engine);
     PowertrainTestCar::Fill(*event);
     SetCodes(segments, codes);
     event->SetPowertrainType(powertrainType);
@@ -56,7 +55,7 @@ public:
     e.SetBoostTorqueMax(eUCTorque_N_m, 100);
     e.SetBoostPowerMax(eUCPower_W, 120000);
     e.Refresh();
-    model = std::make_unique<MEnergy>(velmora::StartMain::Get(), *event);
+    model = std::make_unique<MEnergy>(engine, *event);
   }
 
   velmora::Energy& energy() const { return event->EnergyModule(); }
@@ -143,6 +142,7 @@ public:
     }
   }
 
+  velmora::StartMain engine;  // the lap's own engine state
   std::unique_ptr<velmora::SimEvent> event;
   std::unique_ptr<velmora::MEnergy> model;
 };

@@ -20,9 +20,9 @@ inline bool OpenOneStateSweep(velmora::SimControl& control, const std::string& p
   std::filesystem::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", projectFolder,
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   control.SetProjectFolder(projectFolder);
-  auto event = std::make_shared<velmora::SimEvent>();
+  auto event = std::make_shared<velmora::SimEvent>(control.EngineState());
   std::string status;
-  velmora::StartMain::Get().SetRunMode(lapModules ? 4 : 2);
+  control.EngineState().SetRunMode(lapModules ? 4 : 2);
   if (!event->DataReadAll((std::filesystem::path(projectFolder) / "sample.evt").string(), status)) return false;
   event->Refresh();
   control.SetSimEvent(event);

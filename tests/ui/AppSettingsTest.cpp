@@ -78,7 +78,6 @@ TEST_F(Settings, WrittenInTheirExactFormsWithAPointWhateverTheLocale) {
 
   // Read back into a fresh program, still under the comma locale.
   program_.reset();
-  velmora::StartMain::Reset();
   StartMain& again = Started();
   EXPECT_EQ(again.App().AutoExportStepTime, 0.25);
   EXPECT_EQ(again.App().AutoExportStepDistance, 1234.5);
@@ -114,7 +113,6 @@ TEST_F(Settings, AKeyThatCannotBeReadWarnsOnceAndKeepsItsValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     program_.reset();
-    velmora::StartMain::Reset();
     platform::DeleteSetting("Velmora2", "Settings");
     platform::SaveSetting("Velmora2", "Settings", c.key, c.stored);
     StartMain& program = Started();

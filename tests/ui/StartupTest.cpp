@@ -59,7 +59,6 @@ TEST_F(Startup, NoRecentEventWhenTheSettingsSaySo) {
     platform::SaveSetting("Velmora2", "Settings", key, "True");
     host_.calls.clear();
     program_.reset();
-    velmora::StartMain::Reset();
     Program().Main(Arguments({}));
     EXPECT_TRUE(host_.Called("ShowMainWindow"));
     EXPECT_FALSE(host_.Called("OpenRecentFile 1"));
@@ -72,7 +71,6 @@ TEST_F(Startup, ADisplayOfSixteenBitsIsRefused) {
     host_.colourDepth = depth;
     host_.boxes.clear();
     program_.reset();
-    velmora::StartMain::Reset();
     const std::optional<int> status = Program().Main(Arguments({}));
     if (depth == 16) {
       EXPECT_EQ(status, 1);
@@ -95,7 +93,7 @@ TEST_F(Startup, WithoutWindowsNothingOfTheWindowsIsAskedFor) {
   std::vector<RecordingExporter::Call> exports;
   velmoraui::StartMain& program = Program();
   program.SetExporter(std::make_unique<RecordingExporter>(exports));
-  program.SetRunStarter([] { velmora::StartMain::Get().SetDataGood(true); });
+  program.SetRunStarter([&program] { program.Engine().EngineState().SetDataGood(true); });
   const std::optional<int> status =
       program.Main(Arguments({"/no_gui", "/input_filepath", event, "/output_filepath", home_.File("out.csv")}));
   EXPECT_EQ(status, 0);

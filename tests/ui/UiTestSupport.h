@@ -122,14 +122,8 @@ private:
 /// A fresh engine, settings store and engine base folder for every test.
 class ProgramTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    velmora::StartMain::Reset();
-    std::filesystem::create_directories(home_.File("data"));
-  }
-  void TearDown() override {
-    program_.reset();
-    velmora::StartMain::Reset();
-  }
+  void SetUp() override { std::filesystem::create_directories(home_.File("data")); }
+  void TearDown() override { program_.reset(); }
   /// The program with its engine started (Init), its settings read from the (empty) store.
   velmoraui::StartMain& Started() {
     program_ = std::make_unique<velmoraui::StartMain>(host_);

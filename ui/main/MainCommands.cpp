@@ -201,7 +201,7 @@ void MainCommands::FileOpen(const std::string& path) {
       std::unique_ptr<velmora::SimEvent> unpacker;
       {
         const velmora::DataComponent::ParseTargetScope scope;
-        unpacker = std::make_unique<velmora::SimEvent>();
+        unpacker = std::make_unique<velmora::SimEvent>(program_.Engine().EngineState());
       }
       if (!unpacker->DataReadDump(path, folder, exists))
         platform::Raise(380, "MLibInputForm.FileOpen", "The dump file " + path + " holds no data files");

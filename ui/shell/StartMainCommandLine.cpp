@@ -154,7 +154,8 @@ void StartMain::CommandLineProcess() {
         if (const std::string problem = FileChecks::OutputPathProblem(app_.OutputFilePath); !problem.empty())
           CommandLineError(InvalidPath("output", app_.OutputFilePath, problem));
         // Before anything is touched: the output is neither the event file nor a module file it names.
-        if (!app_.InputFilePath.empty()) RefuseOutputTheRunReads(velmora::FilesNamedByEventFile(app_.InputFilePath));
+        if (!app_.InputFilePath.empty())
+          RefuseOutputTheRunReads(velmora::FilesNamedByEventFile(Engine().EngineState(), app_.InputFilePath));
       }
     }
     if (!app_.InputFilePath.empty()) {

@@ -18,7 +18,6 @@
 #include "TestSupport.h"
 #include "control/AutoRun.h"
 #include "control/SimControl.h"
-#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibProcessInfo.h"
 #include "platform/Settings.h"
@@ -43,7 +42,6 @@ constexpr const char* kSection = "Settings";
 class AutoRunRequest : public ::testing::Test {
 protected:
   void SetUp() override {
-    StartMain::Reset();
     fs::create_directories(home_.File("data"));
     control_.Initialise();
     // A copy of the stand-in program under a name no other process has.
@@ -61,7 +59,6 @@ protected:
       ::kill(spawned_, SIGKILL);
       ::waitpid(spawned_, nullptr, 0);
     }
-    StartMain::Reset();
   }
   std::string Request() const { return control_.AutoRunRequestFolder() + "autorun.txt"; }
   /// Starts the stand-in as if the user had started the program.

@@ -66,21 +66,19 @@ TEST(RunLogLimit, ALongerLogKeepsItsLatestWholeLines) {
 class RunLogFiles : public ::testing::Test {
 protected:
   void SetUp() override {
-    StartMain::Reset();
     fs::create_directories(home_.File("data"));
     control_.Initialise();
     ASSERT_TRUE(testing_support::OpenOneStateSweep(control_, project_.Path(), true));
     // A lap run (mode 4) of this event fails at its first corner: its cornering tolerance is refused.
-    StartMain::Get().CurrentEvent()->SetSSSCIterationTolerance(0);
+    control_.EngineState().CurrentEvent()->SetSSSCIterationTolerance(0);
     control_.LogMessage.Subscribe([this](const std::string&, bku::ELogAction) {
       if (extra_.empty() || adding_) return;
       adding_ = true;
-      StartMain::Get().RunLog().AddEntry(extra_, bku::logExact);
+      control_.EngineState().RunLog().AddEntry(extra_, bku::logExact);
       extra_.clear();
       adding_ = false;
     });
   }
-  void TearDown() override { StartMain::Reset(); }
   /// One run in the run mode with the extra lines; the error number it raised.
   int32_t Run(int32_t mode, const std::string& extra) {
     extra_ = extra;
@@ -128,7 +126,7 @@ TEST_F(RunLogFiles, ALongRunKeepsItsLogNearTheLimitWhileItRuns) {
     adding = true;
     for (written = 1; written <= 2000; ++written) {
       const std::string line = "long run line " + std::to_string(written) + " " + std::string(80, 'x');
-      StartMain::Get().RunLog().AddEntry(line, bku::logExact);
+      control_.EngineState().RunLog().AddEntry(line, bku::logExact);
       const std::string log = ReadBytes(project_.File("log.txt"));
       largest = std::max(largest, log.size());
       latestKept = latestKept && log.find(line) != std::string::npos;

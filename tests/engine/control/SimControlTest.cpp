@@ -48,8 +48,6 @@ using platform::VariantArray;
 /// Every test gets its own settings store and application-data folder.
 class EntryObject : public ::testing::Test {
 protected:
-  void SetUp() override { StartMain::Reset(); }
-  void TearDown() override { StartMain::Reset(); }
 
   ScratchFolder home_;
   EnvScope settings_{"VELMORA_SETTINGS_DIR", home_.File("settings")};
@@ -72,7 +70,6 @@ TEST_F(EntryObject, EveryCallerButTheSelfTestsRunsTheStartUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StartMain::Reset();
     SimControl control;
     control.Initialise(c.arguments);
     EXPECT_EQ(control.DiagnosticsFolder(), BaseFolder(home_) + "/Diagnostics/");
@@ -84,7 +81,7 @@ TEST_F(EntryObject, EveryCallerButTheSelfTestsRunsTheStartUp) {
     EXPECT_EQ(control.ApplicationReleaseDate(), "2026/12/1");
     EXPECT_EQ(control.Channels().Count(), 298);
     ASSERT_NE(control.SimEvent(), nullptr);
-    EXPECT_EQ(StartMain::Get().EntryObject(), &control);
+    EXPECT_EQ(control.EngineState().EntryObject(), &control);
     const platform::DoubleArray before = control.ResultsStates(1);
     ASSERT_EQ(before.Rank(), 2);
     EXPECT_EQ(before.LBound(1), 0);
@@ -98,16 +95,17 @@ TEST_F(EntryObject, EveryCallerButTheSelfTestsRunsTheStartUp) {
 }
 
 TEST_F(EntryObject, TheSelfTestCallerRunsTheSelfTestsOnly) {
-  StartMain::Get().SetProjectFolder(home_.File("project"));
   SimControl control;
+  control.EngineState().SetProjectFolder(home_.File("project"));
   control.Initialise(VariantArray::FromList({Variant(3)}));
   EXPECT_EQ(control.DiagnosticsFolder(), "");
   EXPECT_EQ(control.SimEvent(), nullptr);
-  EXPECT_EQ(StartMain::Get().EntryObject(), nullptr);
-  EXPECT_EQ(StartMain::Get().ProjectFolder(), home_.File("project") + "/") << "the run leaves the project folder as it was";
+  EXPECT_EQ(control.EngineState().EntryObject(), nullptr);
+  EXPECT_EQ(control.EngineState().ProjectFolder(), home_.File("project") + "/")
+      << "the run leaves the project folder as it was";
   EXPECT_TRUE(control.SelfTestsPassed());
   MTestRunner::SelfTestOutcome outcome;
-  EXPECT_TRUE(MTestRunner::RunSelfTests(velmora::StartMain::Get(), true, outcome));
+  EXPECT_TRUE(MTestRunner::RunSelfTests(control.EngineState(), true, outcome));
   EXPECT_TRUE(outcome.failed.empty()) << outcome.failed.front();
   ASSERT_FALSE(outcome.passed.empty());
   EXPECT_EQ(outcome.passed.front(), "MHandshakeCrc.test_ComputeCRC") << "the checksum's test comes first";
@@ -135,7 +133,7 @@ TEST_F(EntryObject, TheStartUpLogNamesEveryStepInOrder) {
     ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << log;
     at = found + 1;
   }
-  EXPECT_EQ(StartMain::Get().HelpFile(), EngineLibraryFolder() + "Velmora.chm");
+  EXPECT_EQ(control.EngineState().HelpFile(), EngineLibraryFolder() + "Velmora.chm");
 }
 
 TEST_F(EntryObject, TheBaseFolderFollowsTheXdgRuleAndIsMadeWhenMissing) {
@@ -161,7 +159,6 @@ TEST_F(EntryObject, TheBaseFolderFollowsTheXdgRuleAndIsMadeWhenMissing) {
     EnvScope homeVar("HOME", home_.File("home"));
     EnvScope data("XDG_DATA_HOME", c.xdgDataHome.value_or(""));
     if (!c.xdgDataHome) ::unsetenv("XDG_DATA_HOME");
-    StartMain::Reset();
     SimControl control;
     ASSERT_EQ(Catch([&] { control.Initialise(); }).number, 0);
     EXPECT_EQ(control.DiagnosticsFolder(), c.expectedData + "/Brisken Design/Velmora/Diagnostics/");
@@ -173,7 +170,6 @@ TEST_F(EntryObject, TheBaseFolderFollowsTheXdgRuleAndIsMadeWhenMissing) {
   testing_support::WriteBytes(home_.File("blocked"), "a file where the home should be");
   EnvScope homeVar("HOME", home_.File("blocked"));
   EnvScope data("XDG_DATA_HOME", home_.File("blocked") + "/data");
-  StartMain::Reset();
   SimControl control;
   const auto r = Catch([&] { control.Initialise(); });
   EXPECT_EQ(r.number, 76);
@@ -198,7 +194,7 @@ TEST_F(EntryObject, AFolderThatCannotBeMadeEndsTheStartUpNamingItsStep) {
   EXPECT_NE(r.description.find("\rFound in: "), std::string::npos);
   EXPECT_NE(r.description.find("\"" + home_.File("a file")), std::string::npos) << "the folder is named";
   EXPECT_EQ(control.SimEvent(), nullptr) << "nothing after the folders is done";
-  EXPECT_EQ(StartMain::Get().EntryObject(), nullptr);
+  EXPECT_EQ(control.EngineState().EntryObject(), nullptr);
 }
 
 TEST_F(EntryObject, TheProjectFolderAlwaysEndsInASeparator) {
@@ -212,42 +208,42 @@ TEST_F(EntryObject, TheProjectFolderAlwaysEndsInASeparator) {
   EXPECT_EQ(control.ApplicationTitle(), "VelmoraCalc " + EngineVersionText());
 }
 
-TEST_F(EntryObject, EngineEventsReachTheLastInitialisedObjectOnly) {
+TEST_F(EntryObject, EngineEventsReachTheEntryObjectOfTheirOwnEngineStateOnly) {
   SimControl first;
   first.Initialise();
   SimControl second;
   second.Initialise();
-  std::vector<std::string> firstLines, secondLines;
+  ASSERT_NE(&first.EngineState(), &second.EngineState()) << "each entry object owns its engine state";
+  std::vector<std::string> firstLines, secondLines, firstStatus, secondStatus;
   first.LogMessage.Subscribe([&](const std::string& s, bku::ELogAction) { firstLines.push_back(s); });
   second.LogMessage.Subscribe([&](const std::string& s, bku::ELogAction) { secondLines.push_back(s); });
-  std::vector<std::string> status;
-  second.StatusMessage.Subscribe([&](const std::string& s) { status.push_back(s); });
-  bku::CLog& log = StartMain::Get().RunLog();
-  log.Initialise(first.DiagnosticsFolder() + "run.txt", 5000, false, false, Variant("t"));
+  first.StatusMessage.Subscribe([&](const std::string& s) { firstStatus.push_back(s); });
+  second.StatusMessage.Subscribe([&](const std::string& s) { secondStatus.push_back(s); });
+  bku::CLog& log = second.EngineState().RunLog();
+  log.Initialise(second.DiagnosticsFolder() + "run.txt", 5000, false, false, Variant("t"));
   log.StartLogging();
   log.AddEntry("a line of the run", bku::logNormal);
   EXPECT_TRUE(firstLines.empty());
   ASSERT_FALSE(secondLines.empty());
   EXPECT_EQ(secondLines.back(), "a line of the run");
-  StartMain::Get().RaiseStatusMessage("hello");
-  EXPECT_EQ(status, std::vector<std::string>{"hello"});
-  // An entry object that goes away stops receiving.
-  {
-    SimControl third;
-    third.Initialise();
-  }
-  EXPECT_EQ(StartMain::Get().EntryObject(), nullptr);
-  StartMain::Get().RaiseStatusMessage("to nobody");
-  EXPECT_EQ(status.size(), 1u);
+  first.EngineState().RaiseStatusMessage("to the first");
+  second.EngineState().RaiseStatusMessage("to the second");
+  EXPECT_EQ(firstStatus, std::vector<std::string>{"to the first"});
+  EXPECT_EQ(secondStatus, std::vector<std::string>{"to the second"});
+  // An engine state whose entry object was not initialised raises its events to nobody.
+  SimControl third;
+  EXPECT_EQ(third.EngineState().EntryObject(), nullptr);
+  third.EngineState().RaiseStatusMessage("to nobody");
+  EXPECT_EQ(firstStatus.size() + secondStatus.size(), 2u);
 }
 
 TEST_F(EntryObject, SettingTheEventMakesThatObjectCurrent) {
   SimControl control;
   control.Initialise();
-  auto event = std::make_shared<SimEvent>();
+  auto event = std::make_shared<SimEvent>(control.EngineState());
   control.SetSimEvent(event);
   EXPECT_EQ(control.SimEvent(), event);
-  EXPECT_EQ(StartMain::Get().CurrentEvent(), event.get());
+  EXPECT_EQ(control.EngineState().CurrentEvent(), event.get());
   EXPECT_EQ(event->ModuleLinks().tyreSet, &event->TyreSetModule());
   EXPECT_FALSE(event->TyreSetModule().Tyres(ePosRR).IsDetached());
   EXPECT_EQ(Catch([&] { control.SetSimEvent(nullptr); }).number, 91);
@@ -257,8 +253,8 @@ TEST_F(EntryObject, SettingTheEventMakesThatObjectCurrent) {
 TEST_F(EntryObject, TheEventItsModulesAndTheirComponentsConvertWithTheEnginesConverter) {
   SimControl control;
   control.Initialise();
-  auto event = std::make_shared<SimEvent>();
-  const UnitsConverter* engineUnits = &StartMain::Get().Units();
+  auto event = std::make_shared<SimEvent>(control.EngineState());
+  const UnitsConverter* engineUnits = &control.EngineState().Units();
   ASSERT_EQ(event->TrackModule().WiredUnits(), nullptr) << "an event no engine took converts with the defaults";
   EXPECT_EQ(&event->TrackModule().Units(), &UnitsConverter::Defaults());
   control.SetSimEvent(event);
@@ -280,7 +276,7 @@ TEST_F(EntryObject, TheEventItsModulesAndTheirComponentsConvertWithTheEnginesCon
   EXPECT_TRUE(wiredToTheEngine(event->TyreSetModule().Tyres(ePosFL)));
   // A conversion that names its unit gives the same number with the engine's converter as with the defaults,
   // whatever display units the engine shows.
-  StartMain::Get().Units().SetUnits(eUCDistance, eUCDistance_km);
+  control.EngineState().Units().SetUnits(eUCDistance, eUCDistance_km);
   Track alone;
   event->TrackModule().SetTrackLengthOfficial(1.5, eUCDistance_km);
   alone.SetTrackLengthOfficial(1.5, eUCDistance_km);
@@ -373,7 +369,7 @@ TEST_F(EntryObject, ALapRunOfTheSampleEventEndsAsAFinishedRunWithTheLapInResults
   EXPECT_EQ(over.size(), 1u);
   EXPECT_TRUE(control.IsDataGood());
   const platform::DoubleArray lap = control.ResultsStates(0);
-  const Track& track = StartMain::Get().CurrentEvent()->TrackModule();
+  const Track& track = control.EngineState().CurrentEvent()->TrackModule();
   ASSERT_EQ(lap.UBound(2), track.SegmentCount());
   double time = 0;
   for (int32_t s = 1; s <= track.SegmentCount(); ++s) {
@@ -388,7 +384,7 @@ TEST_F(EntryObject, ALapRunOfTheSampleEventEndsAsAFinishedRunWithTheLapInResults
 }
 
 TEST_F(EntryObject, ACancelRequestedDuringARunEndsItAtTheNextPoll) {
-  StartMain& engine = StartMain::Get();
+  StartMain engine;
   int pumped = 0;
   engine.SetMessagePump([&] {
     ++pumped;

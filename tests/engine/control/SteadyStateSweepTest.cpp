@@ -33,15 +33,14 @@ constexpr double kG = 9.80665;
 class Sweep : public ::testing::Test {
 protected:
   void SetUp() override {
-    StartMain::Reset();
     control_.Initialise();
     // The event is opened from a copy: its folder becomes the project folder that takes the run's logs.
     std::filesystem::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", project_.Path(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     control_.SetProjectFolder(project_.Path());
-    auto event = std::make_shared<SimEvent>();
+    auto event = std::make_shared<SimEvent>(control_.EngineState());
     std::string status;
-    StartMain::Get().SetRunMode(2);
+    control_.EngineState().SetRunMode(2);
     ASSERT_TRUE(event->DataReadAll(project_.File("sample.evt"), status)) << status;
     event->Refresh();
     control_.SetSimEvent(event);
@@ -49,7 +48,6 @@ protected:
     control_.RunProgress.Subscribe([this](double p) { progress_.push_back(p); });
     control_.RunOver.Subscribe([this](const std::string&) { ++runsOver_; });
   }
-  void TearDown() override { StartMain::Reset(); }
 
   SimEvent& Event() { return *control_.SimEvent(); }
   /// Sweeps speed from `min` to `max` at `step`, the accelerations held at 0.
@@ -225,7 +223,7 @@ TEST_F(Sweep, AStateThatCannotBeBalancedIsStoredMarkedAsFailedWithNothingOfTheSt
 
 TEST_F(Sweep, ACancelEndsTheSweepAndLeavesTheDataNotGood) {
   SpeedSweep(0, 40, 10);
-  StartMain& engine = StartMain::Get();
+  StartMain& engine = control_.EngineState();
   int polls = 0;
   engine.SetMessagePump([&] {
     if (++polls == 4) engine.RequestCancel();  // three polls per state of a speed sweep

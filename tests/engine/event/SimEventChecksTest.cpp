@@ -35,9 +35,9 @@ namespace {
 
 class EventChecks : public ::testing::Test {
 protected:
-  void SetUp() override { StartMain::Reset(); }
-  void TearDown() override { StartMain::Reset(); }
-};
+  velmora::StartMain engine_;  // the test's own engine state
+
+  };
 
 TEST_F(EventChecks, TheEventsOwnSettingsAreChecked) {
   struct Case {
@@ -69,7 +69,7 @@ TEST_F(EventChecks, TheEventsOwnSettingsAreChecked) {
       {"no slip-angle tolerance", [](SimEvent& e) { e.SetSSSlipAngleTolerance(0); }, "* Slip angle tolerance"},
   };
   for (const Case& c : cases) {
-    SimEvent e;
+    SimEvent e{engine_};
     c.set(e);
     std::string status = "as passed";
     const bool valid = e.IsValid(status);
@@ -105,7 +105,7 @@ TEST_F(EventChecks, ComparisonKeepsEachSettingsTolerance) {
       {"retry from static", [](SimEvent& e) { e.SetSSRetryFromStatic(true); }, true},
   };
   for (const Case& c : cases) {
-    SimEvent a, b;
+    SimEvent a{engine_}, b{engine_};
     c.change(b);
     std::string status;
     EXPECT_EQ(b.IsDifferent(a, status), c.differs) << c.what;
@@ -113,7 +113,7 @@ TEST_F(EventChecks, ComparisonKeepsEachSettingsTolerance) {
   }
   // The file path and the saved identifiers are not compared.
   ScratchFolder folder;
-  SimEvent a, b;
+  SimEvent a{engine_}, b{engine_};
   ASSERT_TRUE(b.DataWrite(folder.File("b.evt")));
   std::string status;
   EXPECT_FALSE(b.IsDifferent(a, status));
@@ -121,7 +121,7 @@ TEST_F(EventChecks, ComparisonKeepsEachSettingsTolerance) {
 
 TEST_F(EventChecks, UnsavedChangesListEveryPartThatHasThem) {
   ScratchFolder folder;
-  SimEvent e;
+  SimEvent e{engine_};
   const std::string path = testing_support::WriteEventFiles(folder.Path());
   std::string status;
   ASSERT_TRUE(e.DataReadAll(path, status)) << status;
@@ -136,7 +136,7 @@ TEST_F(EventChecks, UnsavedChangesListEveryPartThatHasThem) {
 }
 
 TEST_F(EventChecks, ComparingWholeEventsComparesTheirModules) {
-  SimEvent a, b;
+  SimEvent a{engine_}, b{engine_};
   testing_support::FillEvent(a);
   testing_support::FillEvent(b);
   std::string status;
@@ -150,7 +150,7 @@ TEST_F(EventChecks, ComparingWholeEventsComparesTheirModules) {
 }
 
 TEST_F(EventChecks, TheWholeEventsReportJoinsModulesAndItsRules) {
-  SimEvent e;
+  SimEvent e{engine_};
   testing_support::FillEvent(e);
   e.Refresh();
   std::string status;
@@ -161,10 +161,10 @@ TEST_F(EventChecks, TheWholeEventsReportJoinsModulesAndItsRules) {
   e.IsValidAll(status);
   ASSERT_GE(status.size(), boost.size());
   EXPECT_EQ(status.substr(status.size() - boost.size()), boost) << status;
-  StartMain::Get().SetRunMode(2);
+  engine_.SetRunMode(2);
   e.IsValidAll(status);
   EXPECT_EQ(status.find("Boost demand"), std::string::npos) << "the rule is the lap simulation's";
-  StartMain::Get().SetRunMode(4);
+  engine_.SetRunMode(4);
   e.SetPowertrainType(0);
   e.TrackModule().SetBoostDemandType(0);
 
@@ -181,7 +181,7 @@ TEST_F(EventChecks, TheWholeEventsReportJoinsModulesAndItsRules) {
 }
 
 TEST_F(EventChecks, ACloneCopiesTheSettingsWithFreshModules) {
-  SimEvent e;
+  SimEvent e{engine_};
   testing_support::FillEvent(e);
   e.SetTrackModuleName("t.trk");
   e.SetRPLapType(7);
@@ -198,7 +198,7 @@ TEST_F(EventChecks, ACopyOfTheWholeEventKeepsEveryModuleInEveryRunModeAndReadsNo
   testing_support::EventFileOptions options;
   options.aeroMapPoints = 5;
   const std::string path = testing_support::WriteEventFiles(folder.Path(), options);
-  SimEvent e;
+  SimEvent e{engine_};
   std::string status;
   ASSERT_TRUE(e.DataReadAll(path, status)) << status;
   e.Refresh();
@@ -212,7 +212,7 @@ TEST_F(EventChecks, ACopyOfTheWholeEventKeepsEveryModuleInEveryRunModeAndReadsNo
   for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) std::filesystem::remove(entry.path());
   for (const int32_t mode : {4, 2}) {
     SCOPED_TRACE(mode);
-    StartMain::Get().SetRunMode(mode);
+    engine_.SetRunMode(mode);
     const std::unique_ptr<SimEvent> copy = e.CloneAll();
     EXPECT_FALSE(copy->IsDifferentAll(e, status)) << status;
     EXPECT_EQ(copy->TrackModule().SegmentCount(), e.TrackModule().SegmentCount());

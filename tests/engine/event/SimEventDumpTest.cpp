@@ -52,7 +52,6 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 class EventDump : public ::testing::Test {
 protected:
   void SetUp() override {
-    StartMain::Reset();
     testing_support::EventFileOptions options;
     options.aeroMapPoints = 5;
     const std::string path = testing_support::WriteEventFiles(source_.Path(), options);
@@ -60,10 +59,10 @@ protected:
     ASSERT_TRUE(event_.DataReadAll(path, status)) << status;
     event_.Refresh();
   }
-  void TearDown() override { StartMain::Reset(); }
 
+  velmora::StartMain engine_;  // the test's own engine state
   ScratchFolder source_;
-  SimEvent event_;
+  SimEvent event_{engine_};
 };
 
 TEST_F(EventDump, ADumpUnpacksIntoTheFilesOfTheEventAndOpensAsIt) {
@@ -82,7 +81,7 @@ TEST_F(EventDump, ADumpUnpacksIntoTheFilesOfTheEventAndOpensAsIt) {
   EXPECT_EQ(names, expected);
 
   ScratchFolder unpacked;
-  SimEvent reader;
+  SimEvent reader{engine_};
   ASSERT_TRUE(reader.DataReadDump(out.File("packed.dmp"), unpacked.Path()));
   EXPECT_EQ(reader.Filepath(), unpacked.File(EventFileNames::kEvent));
   std::vector<std::string> sorted = expected;
@@ -99,7 +98,7 @@ TEST_F(EventDump, ADumpUnpacksIntoTheFilesOfTheEventAndOpensAsIt) {
 TEST_F(EventDump, AnEarlierDumpIsReplacedOnlyByACompleteOne) {
   ScratchFolder out;
   WriteBytes(out.File("packed.dmp"), "the earlier dump");
-  SimEvent unsaved;  // an event that was never saved has no file to name its section by
+  SimEvent unsaved{engine_};  // an event that was never saved has no file to name its section by
   const auto r = Catch([&] { unsaved.DataWriteDump(out.File("packed.dmp")); });
   EXPECT_NE(r.number, 0);
   EXPECT_EQ(r.source, "SimEvent.DataWriteDump");
@@ -115,7 +114,7 @@ TEST_F(EventDump, UnpackingAsksBeforeOverwritingAFile) {
   ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
   ScratchFolder target;
   WriteBytes(target.File(EventFileNames::kTrack), "kept");
-  SimEvent reader;
+  SimEvent reader{engine_};
   const auto r = Catch([&] { reader.DataReadDump(out.File("packed.dmp"), target.Path()); });
   EXPECT_EQ(r.number, platform::err::kFileAlreadyExists);
   EXPECT_EQ(r.source, "SimEvent.DataReadDump");
@@ -166,7 +165,7 @@ TEST_F(EventDump, DoctoredAndTruncatedDumpsAreRefusedBeforeAnythingIsWritten) {
     SCOPED_TRACE(c.what);
     WriteBytes(out.File("bad.dmp"), c.dump);
     ScratchFolder target;
-    SimEvent reader;
+    SimEvent reader{engine_};
     const auto r = Catch([&] { reader.DataReadDump(out.File("bad.dmp"), target.Path()); });
     EXPECT_NE(r.number, 0);
     EXPECT_EQ(r.source, "SimEvent.DataReadDump");
@@ -206,7 +205,7 @@ TEST_F(EventDump, ALinkOrAFolderInTheTargetIsRefusedAndTheFolderStaysAsItWas) {
         fs::create_symlink(elsewhere.File("precious.txt"), target.File(c.name));
       else
         fs::create_directories(target.File(c.name));
-      SimEvent reader;
+      SimEvent reader{engine_};
       const auto r = Catch([&] { reader.DataReadDump(out.File("packed.dmp"), target.Path(), overwrite); });
       EXPECT_EQ(r.number, platform::err::kPathFileAccessError);
       EXPECT_NE(r.description.find(target.File(c.name)), std::string::npos) << r.description;
@@ -226,7 +225,7 @@ TEST_F(EventDump, ASectionNamedLikeTheDumpItselfIsRefused) {
   ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
   const std::string dump = ReadBytes(out.File("packed.dmp")) + "~!~packed.dmp\r\n[X]\t1\r\n";
   WriteBytes(out.File("packed.dmp"), dump);
-  SimEvent reader;
+  SimEvent reader{engine_};
   const auto r = Catch([&] { reader.DataReadDump(out.File("packed.dmp"), out.Path(), true); });
   EXPECT_EQ(r.number, err::kArgumentOutOfRange);
   EXPECT_NE(r.description.find("replace the dump itself"), std::string::npos) << r.description;
@@ -243,7 +242,7 @@ TEST_F(EventDump, ASectionStartsOnlyAtTheBeginningOfALineAndADumpWithoutOneUnpac
   dump.replace(dump.find(mark), mark.size(), "[DESCRIPTION]\ttest ~!~x.evt event");
   WriteBytes(out.File("inline.dmp"), dump);
   ScratchFolder target;
-  SimEvent reader;
+  SimEvent reader{engine_};
   ASSERT_TRUE(reader.DataReadDump(out.File("inline.dmp"), target.Path()));
   EXPECT_FALSE(std::filesystem::exists(target.File("x.evt")));
   EXPECT_NE(ReadBytes(target.File(EventFileNames::kEvent)).find("test ~!~x.evt event"), std::string::npos);
@@ -273,7 +272,7 @@ TEST_F(EventDump, CornersSharingOneFileHoldOneSectionFromTheEditedCopy) {
   const std::vector<std::string> names = SectionNames(dump);
   EXPECT_EQ(std::count(names.begin(), names.end(), EventFileNames::kTyre), 1);
   ScratchFolder target;
-  SimEvent reader;
+  SimEvent reader{engine_};
   ASSERT_TRUE(reader.DataReadDump(out.File("packed.dmp"), target.Path()));
   Tyre tyre;
   ASSERT_TRUE(tyre.DataRead(target.File(EventFileNames::kTyre)));

@@ -36,14 +36,14 @@ std::string FakeFolder() { return std::string(VELMORA_FAKE_PLUGINS_DIR) + "/full
 
 class EventExternal : public ::testing::Test {
 protected:
+  velmora::StartMain engine_;  // the test's own engine state
+
   void SetUp() override {
-    StartMain::Reset();
     ASSERT_TRUE(std::filesystem::exists(FakeFolder() + "libXMAero2.so")) << "the fake libraries are not built";
     values_.polynomial = 0xEDB88320u;
     values_.modelLibrarySeed = 0x2468ACE1u;
     values_.chassisSeed = 0x0A0B0C0Du;
   }
-  void TearDown() override { StartMain::Reset(); }
 
   void Env(const std::string& name, const std::string& value) {
     env_.push_back(std::make_unique<testing_support::EnvScope>(name.c_str(), value));
@@ -60,12 +60,12 @@ protected:
     Env("VELMORA_FAKE_EXTGENERIC_SEED", std::to_string(values_.chassisSeed));
     Env("VELMORA_FAKE_EXTGENERIC_KIND", std::to_string(handshake::kChassisClientKind));
     Env("VELMORA_FAKE_EXTGENERIC_CAPS", "1111");
-    StartMain::Get().SetExternal(std::make_unique<ExternalLibraries>(FakeFolder(), values_));
-    StartMain::Get().External().InitAltModels(ExternalLibraries::HostIdentityText(2, 1, 0));
-    ASSERT_TRUE(StartMain::Get().External().Available(eModelLibraryAero));
-    ASSERT_TRUE(StartMain::Get().External().Available(eModelLibraryEngine));
-    ASSERT_TRUE(StartMain::Get().External().Available(eModelLibraryTyre));
-    ASSERT_TRUE(StartMain::Get().External().Generic().Available());
+    engine_.SetExternal(std::make_unique<ExternalLibraries>(FakeFolder(), values_));
+    engine_.External().InitAltModels(ExternalLibraries::HostIdentityText(2, 1, 0));
+    ASSERT_TRUE(engine_.External().Available(eModelLibraryAero));
+    ASSERT_TRUE(engine_.External().Available(eModelLibraryEngine));
+    ASSERT_TRUE(engine_.External().Available(eModelLibraryTyre));
+    ASSERT_TRUE(engine_.External().Generic().Available());
   }
 
   HandshakeValues values_;
@@ -80,7 +80,7 @@ std::string FieldOf(const std::string& text, const std::string& name) {
 
 TEST_F(EventExternal, SwitchingOnSavesTheLibrarysIdentifierAndSwitchesTheModule) {
   Start();
-  SimEvent e;
+  SimEvent e{engine_};
   e.SetAltAeroUse(true);
   e.SetAltEngineUse(true);
   e.SetAltTyreUse(true);
@@ -96,7 +96,7 @@ TEST_F(EventExternal, SwitchingOnSavesTheLibrarysIdentifierAndSwitchesTheModule)
   EXPECT_EQ(FieldOf(text, "GENERIC IDENT"), "ExtGeneric fake 1.0");
   EXPECT_EQ(FieldOf(text, "USE EXTERNAL ENGINE DLL"), "-1");
   // Read back, the switches are decided again with the libraries.
-  SimEvent read;
+  SimEvent read{engine_};
   read.SetState(text);
   EXPECT_TRUE(read.AltAeroUse() && read.AltEngineUse() && read.AltTyreUse() && read.ExtGenericUse());
   EXPECT_EQ(read.SwitchNotice(), "");
@@ -112,7 +112,7 @@ TEST_F(EventExternal, ALibraryThatRefusesTheSavedIdentifierLeavesTheSwitchOff) {
   Env("VELMORA_FAKE_XMENGINE2_ACCEPT", "INTERFACE_IDENT XMENGINE 2.2|" +
                                            ExternalLibraries::HostIdentityText(2, 1, 0) + "|XMENGINE2 fake");
   Start();
-  SimEvent e;
+  SimEvent e{engine_};
   const std::string old = "[DEC SEP]\t.\r\n[FILEVERSION]\tEVENT 2.2\r\n[AERO IDENT]\told aero\r\n[ENGINE IDENT]\told engine\r\n";
   e.SetState(old);
   const auto aero = Catch([&] { e.SetAltAeroUse(true); });
@@ -126,7 +126,7 @@ TEST_F(EventExternal, ALibraryThatRefusesTheSavedIdentifierLeavesTheSwitchOff) {
 
 TEST_F(EventExternal, AltRefreshHandsTheAmbientConditionsToTheModelsInUse) {
   Start();
-  SimEvent e;
+  SimEvent e{engine_};
   e.EnvironmentModule().SetTemperature(25);
   e.SetAltAeroUse(true);
   e.SetAltEngineUse(true);
@@ -141,8 +141,8 @@ TEST_F(EventExternal, AltRefreshHandsTheAmbientConditionsToTheModelsInUse) {
 
 TEST_F(EventExternal, AnEventsSwitchesAreItsModulesLinks) {
   Start();
-  auto e = std::make_shared<SimEvent>();
-  StartMain::Get().SetCurrentEvent(e);
+  auto e = std::make_shared<SimEvent>(engine_);
+  engine_.SetCurrentEvent(e);
   e->BecameCurrent();
   const ModuleEventLinks& links = e->ModuleLinks();
   e->SetAltEngineUse(true);
@@ -151,7 +151,7 @@ TEST_F(EventExternal, AnEventsSwitchesAreItsModulesLinks) {
   EXPECT_TRUE(links.altTyreUse);
   e->SetAltEngineUse(false);
   EXPECT_FALSE(links.altEngineUse);
-  SimEvent other;
+  SimEvent other{engine_};
   other.SetAltTyreUse(false);
   EXPECT_TRUE(links.altTyreUse) << "another event's switch is not this event's";
   // An event that is not current follows its own switches.
@@ -165,14 +165,14 @@ TEST_F(EventExternal, AnEventWhoseLibrariesAreMissingOpensAndEditsWithItsSwitche
   std::string path;
   {
     Start();
-    SimEvent written;
+    SimEvent written{engine_};
     path = testing_support::WriteEventFiles(folder.Path(), {}, &written);
     written.SetAltAeroUse(true);
     written.SetAltTyreUse(true);
     ASSERT_TRUE(written.DataWrite(path));
   }
-  StartMain::Reset();  // the libraries are gone
-  SimEvent e;
+  StartMain withoutLibraries;  // an engine state whose start-up found no library
+  SimEvent e{withoutLibraries};
   std::string status;
   EXPECT_FALSE(e.DataReadAll(path, status)) << "the switches left off are reported";
   EXPECT_NE(status.find("External Aero module is required but not available"), std::string::npos) << status;

@@ -28,9 +28,9 @@ namespace {
 
 class SimEventFile : public ::testing::Test {
 protected:
-  void SetUp() override { StartMain::Reset(); }
-  void TearDown() override { StartMain::Reset(); }
-};
+  velmora::StartMain engine_;  // the test's own engine state
+
+  };
 
 /// An event text of `version` holding the given fields (name, value), one per line.
 std::string EventText(const std::string& version, const std::vector<std::pair<std::string, std::string>>& fields) {
@@ -48,7 +48,7 @@ std::string FieldOf(const std::string& text, const std::string& name) {
 }
 
 TEST_F(SimEventFile, EveryDeclaredFieldSurvivesItsText) {
-  const std::unique_ptr<SimEvent> sample = SimEvent::SampleCreate();
+  const std::unique_ptr<SimEvent> sample = SimEvent::SampleCreate(engine_);
   sample->SetEnergyModuleName("e.egy");
   sample->SetSSGeneralValues(2, 12);
   testing_support::CheckEveryDeclaredFieldRoundTrips(
@@ -64,7 +64,7 @@ TEST_F(SimEventFile, EveryDeclaredFieldSurvivesItsText) {
 }
 
 TEST_F(SimEventFile, AFreshEventsTextReadsBackEqualAndLeavesOutUnnamedOptionalModules) {
-  SimEvent e;
+  SimEvent e{engine_};
   const std::string text = e.State();
   EXPECT_EQ(FieldOf(text, "FILEVERSION"), "EVENT 2.2");
   EXPECT_EQ(FieldOf(text, "ENERGY"), "<absent>");
@@ -72,7 +72,7 @@ TEST_F(SimEventFile, AFreshEventsTextReadsBackEqualAndLeavesOutUnnamedOptionalMo
   EXPECT_EQ(FieldOf(text, "AERO"), "");
   EXPECT_EQ(FieldOf(text, "GENERIC"), "<absent>");
   EXPECT_EQ(FieldOf(text, "SSIterateUTYM"), "-1") << "flags are written as -1 and 0";
-  SimEvent read;
+  SimEvent read{engine_};
   read.SetState(text);
   std::string status;
   EXPECT_FALSE(read.IsDifferent(e, status));
@@ -83,7 +83,7 @@ TEST_F(SimEventFile, AFreshEventsTextReadsBackEqualAndLeavesOutUnnamedOptionalMo
 
 TEST_F(SimEventFile, OlderVersionsReadWithTheMissingKeysAtTheirDefaults) {
   for (const char* version : {"EVENT 2.0", "EVENT 2.1", "EVENT 2.2"}) {
-    SimEvent e;
+    SimEvent e{engine_};
     e.SetRPLatMax(4);
     e.SetRPSpeedMax(33);
     e.SetSSGeneralValues(0, 0.5);
@@ -126,7 +126,7 @@ TEST_F(SimEventFile, RefusedTextsLeaveTheEventAsItWas) {
        platform::err::kTypeMismatch, "\"FILEPATH\""},
   };
   for (const Case& c : cases) {
-    SimEvent e;
+    SimEvent e{engine_};
     e.SetAeroModuleName("a.aro");
     e.SetPowertrainType(2);
     e.SetRPSpeedMax(40);
@@ -142,14 +142,14 @@ TEST_F(SimEventFile, RefusedTextsLeaveTheEventAsItWas) {
 
 TEST_F(SimEventFile, TheFileRecordsThePathItIsWrittenTo) {
   ScratchFolder folder;
-  const std::unique_ptr<SimEvent> e = SimEvent::SampleCreate();
+  const std::unique_ptr<SimEvent> e = SimEvent::SampleCreate(engine_);
   ASSERT_TRUE(e->DataWrite(folder.File("first.evt")));
   ASSERT_TRUE(e->DataWrite(folder.File("second.evt")));
   EXPECT_EQ(e->Filepath(), folder.File("second.evt"));
   EXPECT_EQ(FieldOf(ReadBytes(folder.File("second.evt")), "FILEPATH"), folder.File("second.evt"));
   EXPECT_FALSE(e->IsDirty());
   // What a file says of its own path is information only: the path read is the event's path.
-  SimEvent read;
+  SimEvent read{engine_};
   WriteBytes(folder.File("moved.evt"), ReadBytes(folder.File("first.evt")));
   ASSERT_TRUE(read.DataRead(folder.File("moved.evt")));
   EXPECT_EQ(read.Filepath(), folder.File("moved.evt"));
@@ -160,7 +160,7 @@ TEST_F(SimEventFile, TheFileRecordsThePathItIsWrittenTo) {
 
 TEST_F(SimEventFile, AFailedWriteChangesNothing) {
   ScratchFolder folder;
-  SimEvent e;
+  SimEvent e{engine_};
   ASSERT_TRUE(e.DataWrite(folder.File("event.evt")));
   e.SetRPSpeedMax(12);
   std::filesystem::create_directory(folder.File("a folder.evt"));
@@ -173,7 +173,7 @@ TEST_F(SimEventFile, AFailedWriteChangesNothing) {
 
 TEST_F(SimEventFile, ReadingAMissingOrBrokenFileNamesItAndLeavesTheEventAsItWas) {
   ScratchFolder folder;
-  SimEvent e;
+  SimEvent e{engine_};
   e.SetTrackModuleName("kept.trk");
   const std::string before = e.State();
   const auto missing = Catch([&] { e.DataRead(folder.File("none.evt")); });
@@ -217,7 +217,7 @@ TEST_F(SimEventFile, AFileCutShortIsRefusedNamingItsKeyAndLeavesTheEventAsItWas)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(folder.File("cut.evt"), c.bytes);
-    SimEvent e;
+    SimEvent e{engine_};
     e.SetTrackModuleName("kept.trk");
     const std::string before = e.State();
     const auto r = Catch([&] { e.DataRead(folder.File("cut.evt")); });
@@ -234,7 +234,7 @@ TEST_F(SimEventFile, AFileCutShortIsRefusedNamingItsKeyAndLeavesTheEventAsItWas)
     EXPECT_EQ(e.State(), before);
   }
   // A State text cut inside a key is refused alike.
-  SimEvent e;
+  SimEvent e{engine_};
   const std::string before = e.State();
   const auto r = Catch([&] { e.SetState(head + "[LAP TY"); });
   EXPECT_EQ(r.number, platform::err::kInputPastEndOfFile);
@@ -246,19 +246,19 @@ TEST_F(SimEventFile, TheSampleEventPassesItsSelfTest) {
   ScratchFolder folder;
   MLibDataClass::SetSelfTestFolder(folder.Path());
   // The reference file delivered with the engine, here written by a second sample.
-  ASSERT_TRUE(SimEvent::SampleCreate()->DataWrite(folder.File("ref self test event.evt")));
+  ASSERT_TRUE(SimEvent::SampleCreate(engine_)->DataWrite(folder.File("ref self test event.evt")));
   bku::TestList failed, passed;
-  SimEvent::TestsRun(failed, passed);
+  SimEvent::TestsRun(engine_, failed, passed);
   EXPECT_TRUE(failed.empty());
   ASSERT_EQ(passed.size(), 1u);
   EXPECT_EQ(passed[0], "SelfTest_Serialise_event.evt");
   // A reference that differs fails it.
-  std::unique_ptr<SimEvent> other = SimEvent::SampleCreate();
+  std::unique_ptr<SimEvent> other = SimEvent::SampleCreate(engine_);
   other->SetRPSpeedStep(0.7);
   ASSERT_TRUE(other->DataWrite(folder.File("ref self test event.evt")));
   failed.clear();
   passed.clear();
-  SimEvent::TestsRun(failed, passed);
+  SimEvent::TestsRun(engine_, failed, passed);
   ASSERT_EQ(failed.size(), 1u);
   MLibDataClass::SetSelfTestFolder("");
 }

@@ -41,10 +41,8 @@ namespace {
 class EventOpenSave : public ::testing::Test {
 protected:
   void SetUp() override {
-    StartMain::Reset();
     eventPath_ = testing_support::WriteEventFiles(folder_.Path(), {}, &written_);
   }
-  void TearDown() override { StartMain::Reset(); }
 
   /// Replaces one field's line of a file written by the builder.
   void EditField(const std::string& file, const std::string& name, const std::string& value) {
@@ -54,15 +52,16 @@ protected:
     WriteBytes(folder_.File(file), fs.GetContents());
   }
 
+  velmora::StartMain engine_;  // the test's own engine state
   ScratchFolder folder_;
-  SimEvent written_;
+  SimEvent written_{engine_};
   std::string eventPath_;
 };
 
 TEST_F(EventOpenSave, AWholeEventOpensWithEveryModuleFromItsFolder) {
   ScratchFolder elsewhere;
-  StartMain::Get().SetProjectFolder(elsewhere.Path());
-  SimEvent e;
+  engine_.SetProjectFolder(elsewhere.Path());
+  SimEvent e{engine_};
   std::vector<std::string> messages;
   struct Sink : EngineEventTarget {
     std::vector<std::string>* out;
@@ -73,13 +72,13 @@ TEST_F(EventOpenSave, AWholeEventOpensWithEveryModuleFromItsFolder) {
     void RaiseRunProgress(double) override {}
   } sink;
   sink.out = &messages;
-  StartMain::Get().SetEntryObject(&sink);
+  engine_.SetEntryObject(&sink);
   std::string status = "stale";
   ASSERT_TRUE(e.DataReadAll(eventPath_, status)) << status;
-  StartMain::Get().SetEntryObject(nullptr);
+  engine_.SetEntryObject(nullptr);
   EXPECT_EQ(status, "");
   EXPECT_EQ(messages, (std::vector<std::string>{"Opening Event...", "Finished opening Event"}));
-  EXPECT_EQ(StartMain::Get().ProjectFolder(), folder_.Path());
+  EXPECT_EQ(engine_.ProjectFolder(), folder_.Path());
   EXPECT_EQ(e.Filepath(), eventPath_);
   EXPECT_EQ(e.TrackModule().Filepath(), folder_.File(EventFileNames::kTrack));
   EXPECT_EQ(e.ChassisModuleName(), EventFileNames::kChassis);
@@ -97,13 +96,13 @@ TEST_F(EventOpenSave, AWholeEventOpensWithEveryModuleFromItsFolder) {
 
 TEST_F(EventOpenSave, TheRunModeDecidesWhetherTheLapModulesAreRead) {
   std::filesystem::remove(folder_.File(EventFileNames::kTrack));
-  SimEvent lap;
+  SimEvent lap{engine_};
   std::string status;
   EXPECT_FALSE(lap.DataReadAll(eventPath_, status));
   EXPECT_NE(status.find(std::string(EventFileNames::kTrack) + "\r\n(Error: "), std::string::npos) << status;
   EXPECT_NE(status.find("All files in an Event must be present in the same folder as that Event."), std::string::npos);
-  StartMain::Get().SetRunMode(2);
-  SimEvent sweep;
+  engine_.SetRunMode(2);
+  SimEvent sweep{engine_};
   EXPECT_TRUE(sweep.DataReadAll(eventPath_, status)) << status;
   EXPECT_EQ(sweep.TrackModule().Filepath(), "") << "the sweep leaves the track unread";
 }
@@ -112,7 +111,7 @@ TEST_F(EventOpenSave, TheHintToGatherTheFilesComesOnlyForAMissingOne) {
   // A module that is there but holds text where a number belongs is named with its field; the hint
   // that files must lie in the event's folder would send the user looking for a file that is there.
   EditField(EventFileNames::kChassis, "WHEELBASE", "abc");
-  SimEvent e;
+  SimEvent e{engine_};
   std::string status;
   EXPECT_FALSE(e.DataReadAll(eventPath_, status));
   EXPECT_NE(status.find(std::string(EventFileNames::kChassis) + "\r\n(Error: "), std::string::npos) << status;
@@ -127,7 +126,7 @@ TEST_F(EventOpenSave, TheHintToGatherTheFilesComesOnlyForAMissingOne) {
 }
 
 TEST_F(EventOpenSave, BadModuleFilesAreRefusedAndTheOpenEventStaysWhole) {
-  SimEvent e;
+  SimEvent e{engine_};
   std::string status;
   ASSERT_TRUE(e.DataReadAll(eventPath_, status)) << status;
   ScratchFolder outside;
@@ -173,7 +172,7 @@ TEST_F(EventOpenSave, BadModuleFilesAreRefusedAndTheOpenEventStaysWhole) {
     const std::string chassisBefore = e.ChassisModule().State();
     Track* track = &e.TrackModule();
     const int32_t segments = track->SegmentCount();
-    StartMain::Get().SetProjectFolder(outside.Path());
+    engine_.SetProjectFolder(outside.Path());
     EXPECT_FALSE(e.DataReadAll(eventPath_, status));
     EXPECT_NE(status.find(c.module), std::string::npos) << status;
     EXPECT_NE(status.find("Event file: " + eventPath_), std::string::npos) << status;
@@ -181,7 +180,7 @@ TEST_F(EventOpenSave, BadModuleFilesAreRefusedAndTheOpenEventStaysWhole) {
     EXPECT_EQ(e.ChassisModule().State(), chassisBefore);
     EXPECT_EQ(&e.TrackModule(), track) << "the modules are the same objects";
     EXPECT_EQ(e.TrackModule().SegmentCount(), segments);
-    EXPECT_EQ(StartMain::Get().ProjectFolder(), outside.Path()) << "the project folder is put back";
+    EXPECT_EQ(engine_.ProjectFolder(), outside.Path()) << "the project folder is put back";
   }
 }
 
@@ -189,7 +188,7 @@ TEST_F(EventOpenSave, BadModuleFilesAreRefusedAndTheOpenEventStaysWhole) {
 TEST_F(EventOpenSave, AModuleFileThatCannotBeReadSaysSo) {
   VELMORA_SKIP_UNLESS_PERMISSIONS_BIND();
   ::chmod(folder_.File(EventFileNames::kGearbox).c_str(), 0);
-  SimEvent e;
+  SimEvent e{engine_};
   std::string status;
   EXPECT_FALSE(e.DataReadAll(eventPath_, status));
   ::chmod(folder_.File(EventFileNames::kGearbox).c_str(), 0644);
@@ -200,7 +199,7 @@ TEST_F(EventOpenSave, AModuleFileThatCannotBeReadSaysSo) {
 }
 
 TEST_F(EventOpenSave, AnEventFileThatCannotBeReadIsReportedByName) {
-  SimEvent e;
+  SimEvent e{engine_};
   e.SetDescription("open before");
   std::string status;
   EXPECT_FALSE(e.DataReadAll(folder_.File("missing.evt"), status));
@@ -213,7 +212,7 @@ TEST_F(EventOpenSave, AnEventFileThatCannotBeReadIsReportedByName) {
 }
 
 TEST_F(EventOpenSave, SavingAModuleWithoutAFileNameIsRefused) {
-  SimEvent e;
+  SimEvent e{engine_};
   std::string status;
   ASSERT_TRUE(e.DataReadAll(eventPath_, status));
   e.SetChassisModule(std::make_unique<Chassis>());
@@ -227,7 +226,7 @@ TEST_F(EventOpenSave, SavingAModuleWithoutAFileNameIsRefused) {
 }
 
 TEST_F(EventOpenSave, SavingIntoAnotherFolderAsksBeforeReplacingFilesAndCopiesTheRest) {
-  SimEvent e;
+  SimEvent e{engine_};
   std::string status;
   ASSERT_TRUE(e.DataReadAll(eventPath_, status));
   e.Refresh();
@@ -243,7 +242,7 @@ TEST_F(EventOpenSave, SavingIntoAnotherFolderAsksBeforeReplacingFilesAndCopiesTh
 
   ASSERT_TRUE(e.DataWriteAll(target.File("saved.evt"), true, status, optional)) << status;
   EXPECT_EQ(e.Filepath(), target.File("saved.evt"));
-  EXPECT_EQ(StartMain::Get().ProjectFolder(), target.Path());
+  EXPECT_EQ(engine_.ProjectFolder(), target.Path());
   for (const char* name : {EventFileNames::kAero, EventFileNames::kChassis, EventFileNames::kEngine,
                            EventFileNames::kTrack, EventFileNames::kTyreSet, EventFileNames::kTyre})
     EXPECT_TRUE(std::filesystem::exists(target.File(name))) << name;
@@ -252,7 +251,7 @@ TEST_F(EventOpenSave, SavingIntoAnotherFolderAsksBeforeReplacingFilesAndCopiesTh
   EXPECT_EQ(e.AeroModule().Filepath(), target.File(EventFileNames::kAero));
   std::string dirty;
   EXPECT_FALSE(e.IsDirtyAll(dirty)) << dirty;
-  SimEvent reopened;
+  SimEvent reopened{engine_};
   ASSERT_TRUE(reopened.DataReadAll(target.File("saved.evt"), status)) << status;
   reopened.Refresh();
   std::string differences;
@@ -260,7 +259,7 @@ TEST_F(EventOpenSave, SavingIntoAnotherFolderAsksBeforeReplacingFilesAndCopiesTh
 }
 
 TEST_F(EventOpenSave, AFileThatAlreadyIsTheTargetAndHoldsNoChangesIsNotWrittenAgain) {
-  SimEvent e;
+  SimEvent e{engine_};
   std::string status;
   ASSERT_TRUE(e.DataReadAll(eventPath_, status));
   const std::string chassis = folder_.File(EventFileNames::kChassis);
@@ -274,7 +273,7 @@ TEST_F(EventOpenSave, AFileThatAlreadyIsTheTargetAndHoldsNoChangesIsNotWrittenAg
 }
 
 TEST_F(EventOpenSave, AFailedWriteIsReportedAndTheEventFileIsNotWritten) {
-  SimEvent e;
+  SimEvent e{engine_};
   std::string status;
   ASSERT_TRUE(e.DataReadAll(eventPath_, status));
   e.Refresh();
@@ -297,7 +296,7 @@ TEST_F(EventOpenSave, AFailedWriteIsReportedAndTheEventFileIsNotWritten) {
 TEST_F(EventOpenSave, AComponentNotYetReadIsCopiedFromItsFile) {
   // A geometry file named while the suspension works with fixed values is never read; saving the event
   // elsewhere still takes it along.
-  SimEvent e;
+  SimEvent e{engine_};
   std::string status;
   ASSERT_TRUE(e.DataReadAll(eventPath_, status));
   const std::string geometry = "[DEC SEP]\t.\r\n[FILEVERSION]\tSUSPVAR 2.2\r\n[DESCRIPTION]\tfront geometry\r\n";
@@ -316,7 +315,7 @@ TEST_F(EventOpenSave, SavingTakesTheComponentsTheModulesName) {
   testing_support::EventFileOptions options;
   options.aeroMapPoints = 6;
   const std::string path = testing_support::WriteEventFiles(source.Path(), options);
-  SimEvent e;
+  SimEvent e{engine_};
   std::string status;
   ASSERT_TRUE(e.DataReadAll(path, status)) << status;
   e.Refresh();
@@ -338,9 +337,9 @@ TEST_F(EventOpenSave, SavingTakesTheComponentsTheModulesName) {
 TEST_F(EventOpenSave, TheSuspensionConvertsWithItsOwnEventsChassis) {
   // Whichever way an event comes to hold its modules (made, opened, copied), its suspension's
   // older-file conversions use that event's chassis and never another event's.
-  SimEvent made;
+  SimEvent made{engine_};
   EXPECT_EQ(made.SuspensionModule().ConversionChassis(), &made.ChassisModule());
-  SimEvent opened;
+  SimEvent opened{engine_};
   std::string status;
   ASSERT_TRUE(opened.DataReadAll(eventPath_, status)) << status;
   EXPECT_EQ(opened.SuspensionModule().ConversionChassis(), &opened.ChassisModule());

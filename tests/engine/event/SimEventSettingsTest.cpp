@@ -30,12 +30,12 @@ namespace {
 
 class SimEventSettings : public ::testing::Test {
 protected:
-  void SetUp() override { StartMain::Reset(); }
-  void TearDown() override { StartMain::Reset(); }
-};
+  velmora::StartMain engine_;  // the test's own engine state
+
+  };
 
 TEST_F(SimEventSettings, ANewEventHoldsTheDefaults) {
-  SimEvent e;
+  SimEvent e{engine_};
   EXPECT_EQ(e.RPLapType(), 5);
   EXPECT_DOUBLE_EQ(e.RPSpeedMax(eUCSpeed_m_per_s), 67.055);
   EXPECT_DOUBLE_EQ(e.RPSpeedStep(), 1.0);
@@ -69,7 +69,7 @@ TEST_F(SimEventSettings, ANewEventHoldsTheDefaults) {
 }
 
 TEST_F(SimEventSettings, InitialiseRestoresTheDefaultsAndKeepsTheModuleObjects) {
-  SimEvent e;
+  SimEvent e{engine_};
   Chassis* chassis = &e.ChassisModule();
   e.SetRPLapType(7);
   e.SetRPSpeedMax(12);
@@ -88,7 +88,7 @@ TEST_F(SimEventSettings, InitialiseRestoresTheDefaultsAndKeepsTheModuleObjects) 
 }
 
 TEST_F(SimEventSettings, SpeedsAndAccelerationsConvertThroughTheirUnits) {
-  SimEvent e;
+  SimEvent e{engine_};
   e.SetRPSpeedMax(180, eUCSpeed_kph);
   EXPECT_NEAR(e.RPSpeedMax(eUCSpeed_m_per_s), 50.0, 1e-9);
   EXPECT_NEAR(e.RPSpeedMax(eUCSpeed_kph), 180.0, 1e-9);
@@ -104,7 +104,7 @@ TEST_F(SimEventSettings, SpeedsAndAccelerationsConvertThroughTheirUnits) {
 }
 
 TEST_F(SimEventSettings, OutOfRangeLapAndPowertrainTypesAreRefusedAndChangeNothing) {
-  SimEvent e;
+  SimEvent e{engine_};
   e.SetPowertrainType(2);
   for (const int32_t bad : {3, 8, -1}) {
     const auto r = Catch([&] { e.SetRPLapType(bad); });
@@ -127,10 +127,10 @@ TEST_F(SimEventSettings, OutOfRangeLapAndPowertrainTypesAreRefusedAndChangeNothi
 
 TEST_F(SimEventSettings, AModuleNameFollowsTheModulesOwnFile) {
   ScratchFolder folder;
-  SimEvent e;
+  SimEvent e{engine_};
   ASSERT_TRUE(e.ChassisModule().DataWrite(folder.File("front.cha")));
   EXPECT_EQ(e.ChassisModuleName(), "front.cha");
-  SimEvent other;
+  SimEvent other{engine_};
   ASSERT_TRUE(other.ChassisModule().DataRead(folder.File("front.cha")));
   EXPECT_EQ(other.ChassisModuleName(), "front.cha");
   EXPECT_TRUE(other.IsDirty()) << "a changed name is a change of the event";
@@ -141,8 +141,8 @@ TEST_F(SimEventSettings, AModuleNameFollowsTheModulesOwnFile) {
 
 TEST_F(SimEventSettings, RefreshRunsEveryModuleAndReportsTheFailuresTogether) {
   ScratchFolder folder;
-  StartMain::Get().SetProjectFolder(folder.Path());
-  SimEvent e;
+  engine_.SetProjectFolder(folder.Path());
+  SimEvent e{engine_};
   e.AeroModule().SetIsFixedAero(false);
   e.AeroModule().SetAeroVariableComponentName("missing map");
   e.TyreSetModule().SetTyreComponentName(ePosRL, "missing tyre");
@@ -162,7 +162,7 @@ TEST_F(SimEventSettings, RefreshRunsEveryModuleAndReportsTheFailuresTogether) {
 }
 
 TEST_F(SimEventSettings, SwitchingAnExternalModelOnWithoutItsLibraryIsRefused) {
-  SimEvent e;
+  SimEvent e{engine_};
   struct Case {
     const char* text;
     std::function<void(bool)> let;
@@ -191,7 +191,7 @@ TEST_F(SimEventSettings, SwitchingAnExternalModelOnWithoutItsLibraryIsRefused) {
 }
 
 TEST_F(SimEventSettings, TheModulesAreWiredToTheirOwnEvent) {
-  SimEvent e;
+  SimEvent e{engine_};
   const AeroEventLinks& links = e.AeroModule().EventLinks();
   EXPECT_EQ(links.environment, &e.EnvironmentModule());
   EXPECT_EQ(links.chassis, &e.ChassisModule());
@@ -199,7 +199,7 @@ TEST_F(SimEventSettings, TheModulesAreWiredToTheirOwnEvent) {
   ASSERT_TRUE(links.eventAltAeroUse);
   EXPECT_FALSE(links.eventAltAeroUse());
   // A replaced module is wired again: the copy of another event's aero points at this event's modules.
-  SimEvent other;
+  SimEvent other{engine_};
   e.SetAeroModule(other.AeroModule().Clone());
   EXPECT_EQ(e.AeroModule().EventLinks().chassis, &e.ChassisModule());
   e.SetChassisModule(std::make_unique<Chassis>());
@@ -207,9 +207,9 @@ TEST_F(SimEventSettings, TheModulesAreWiredToTheirOwnEvent) {
 }
 
 TEST_F(SimEventSettings, EveryEventWiresItsModulesToItsOwnLinksAndOnlyTheCurrentEventsTyresAreAttached) {
-  auto e = std::make_shared<SimEvent>();
-  SimEvent notCurrent;
-  StartMain::Get().SetCurrentEvent(e);
+  auto e = std::make_shared<SimEvent>(engine_);
+  SimEvent notCurrent{engine_};
+  engine_.SetCurrentEvent(e);
   e->BecameCurrent();
   const ModuleEventLinks& links = e->ModuleLinks();
   EXPECT_EQ(links.tyreSet, &e->TyreSetModule());
@@ -233,7 +233,7 @@ TEST_F(SimEventSettings, EveryEventWiresItsModulesToItsOwnLinksAndOnlyTheCurrent
   EXPECT_EQ(copy->TyreSetModule().EventLinks(), &copy->ModuleLinks());
   EXPECT_EQ(copy->EngineModule().EventLinks(), &copy->ModuleLinks());
   EXPECT_TRUE(copy->TyreSetModule().Tyres(ePosFL).IsDetached()) << "the copy is not the current event";
-  StartMain::Get().SetCurrentEvent(nullptr);
+  engine_.SetCurrentEvent(nullptr);
   EXPECT_TRUE(e->TyreSetModule().Tyres(ePosFL).IsDetached()) << "an event no longer current detaches its tyres";
 }
 

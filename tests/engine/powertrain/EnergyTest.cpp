@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
+#include "foundation/EngineLibrary.h"
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
 
@@ -283,7 +284,7 @@ TEST(Energy, PositionsAndTableShapesAreChecked) {
   for (int32_t position : {0, 3, 4}) {
     const Raised r = Catch([&] { e.SetUseAxleRecovery(position, true); });
     EXPECT_EQ(r.number, platform::err::kInvalidPropertyArrayIndex) << position;
-    EXPECT_EQ(r.source, velmora::StartMain::Get().ApplicationName());
+    EXPECT_EQ(r.source, std::string(velmora::kApplicationName));
     EXPECT_EQ(r.description, "Invalid position argument");
     EXPECT_EQ(Catch([&] { e.BrakePressureTable(position); }).number, platform::err::kInvalidPropertyArrayIndex);
   }

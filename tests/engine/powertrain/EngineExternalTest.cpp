@@ -64,20 +64,20 @@ const char* const kPrefix = "VELMORA_FAKE_XMENGINE2_";
 
 class EngineExternal : public ::testing::Test {
 protected:
+  velmora::StartMain engine_;  // the test's own engine state
+
   void SetUp() override {
-    StartMain::Reset();
     for (const char* key : {"INIT", "ACCEPT", "REWRITE", "PROBLEM", "IDENT", "CHALLENGE"}) env_.Unset(std::string(kPrefix) + key);
     env_.Set(std::string(kPrefix) + "POLYNOMIAL", std::to_string(values_.polynomial));
     env_.Set(std::string(kPrefix) + "SEED", std::to_string(values_.modelLibrarySeed));
     ASSERT_TRUE(std::filesystem::exists(folder_ + "libXMEngine2.so"))
         << "the fake libraries (target velmora_fake_plugins) are not built in " << folder_;
-    StartMain::Get().SetExternal(std::make_unique<ExternalLibraries>(folder_, values_));
-    ExternalLibraries& libraries = StartMain::Get().External();
+    engine_.SetExternal(std::make_unique<ExternalLibraries>(folder_, values_));
+    ExternalLibraries& libraries = engine_.External();
     libraries.InitAltModels(ExternalLibraries::HostIdentityText(2, 1, 3));
     ASSERT_TRUE(libraries.Available(velmora::eModelLibraryEngine));
     eventLinks_.altEngineUse = true;
   }
-  void TearDown() override { StartMain::Reset(); }
 
   /// The links of an event that asks for the external engine model.
   velmora::ModuleEventLinks eventLinks_;
@@ -103,6 +103,7 @@ protected:
 
 TEST_F(EngineExternal, ScalarPropertiesComeFromTheLibraryWhileInUse) {
   auto e = Engine::CreateSampleEngine();
+  e->SetEngine(&engine_);
   e->SetAltEngineUse(true);
   EXPECT_DOUBLE_EQ(e->AirboxEfficiency(), 0.95);
   EXPECT_DOUBLE_EQ(e->InertiaEngine(), 0.12);
@@ -121,8 +122,23 @@ TEST_F(EngineExternal, ScalarPropertiesComeFromTheLibraryWhileInUse) {
   EXPECT_DOUBLE_EQ(e->AirboxEfficiency(), 0.1);
 }
 
+// An engine module reaches the library of the engine state it was wired with, and none when it was wired
+// with none: asked with the switch on, it says the library is not available instead of loading one.
+TEST_F(EngineExternal, OnlyTheLibraryOfTheStateTheModuleWasWiredWithStandsIn) {
+  auto e = Engine::CreateSampleEngine();
+  e->SetAltEngineUse(true);
+  const auto alone = testing_support::Catch([&] { e->MaxRpm(); });
+  EXPECT_EQ(alone.number, velmora::err::kExternalModelNotAvailable);
+  EXPECT_EQ(alone.description, "External Engine module is not available");
+  EXPECT_EQ(Calls("GetMaxRpm"), 0);
+  e->SetEngine(&engine_);
+  EXPECT_EQ(e->MaxRpm(), 9000);
+  EXPECT_EQ(Calls("GetMaxRpm"), 1);
+}
+
 TEST_F(EngineExternal, StateAndClonesKeepTheEnginesOwnValues) {
   auto e = Engine::CreateSampleEngine();
+  e->SetEngine(&engine_);
   const std::string own = e->State();
   e->SetAltEngineUse(true);
   EXPECT_EQ(e->State(), own);
@@ -136,6 +152,7 @@ TEST_F(EngineExternal, StateAndClonesKeepTheEnginesOwnValues) {
 
 TEST_F(EngineExternal, LookupsGoToTheLibraryWithTheStateVector) {
   auto e = Engine::CreateSampleEngine();
+  e->SetEngine(&engine_);
   e->SetAltEngineUse(true);
   DoubleArray sv(platform::Bounds{1, 3});
   sv(1) = 1;
@@ -152,6 +169,7 @@ TEST_F(EngineExternal, LookupsGoToTheLibraryWithTheStateVector) {
 
 TEST_F(EngineExternal, MaxPowerRpmIsFetchedOncePerRefresh) {
   Engine e;
+  e.SetEngine(&engine_);
   e.SetAltEngineUse(true);
   e.Refresh();
   const int32_t before = Calls("GetMaxPowerRpm");
@@ -166,6 +184,7 @@ TEST_F(EngineExternal, MaxPowerRpmIsFetchedOncePerRefresh) {
 TEST_F(EngineExternal, FilesAndPathAreTheLibrarys) {
   testing_support::ScratchFolder dir;
   auto e = Engine::CreateSampleEngine();
+  e->SetEngine(&engine_);
   ASSERT_TRUE(e->DataWrite(dir.File("own.eng")));
   e->SetAltEngineUse(true);
   std::vector<std::string> seen;
@@ -183,6 +202,7 @@ TEST_F(EngineExternal, FilesAndPathAreTheLibrarys) {
 
 TEST_F(EngineExternal, DirtinessAndComparisonAreTheLibrarys) {
   Engine e;
+  e.SetEngine(&engine_);
   e.SetAltEngineUse(true);
   e.SetMaxRpm(8000);
   e.SetDescription("edited");
@@ -197,6 +217,7 @@ TEST_F(EngineExternal, DirtinessAndComparisonAreTheLibrarys) {
 
 TEST_F(EngineExternal, ValidityIsTheLibrarysProblemList) {
   Engine e;  // own data not valid
+  e.SetEngine(&engine_);
   e.SetAltEngineUse(true);
   std::string status = "untouched";
   EXPECT_TRUE(e.IsValid(status));
@@ -210,20 +231,23 @@ TEST_F(EngineExternal, RefusedEngineIsValidatedOnItsOwnData) {
   // The event asks for the model, the library is there, but the engine's switch stayed off (the library
   // refused the engine's saved model): the engine runs on its own data, which are checked.
   Engine e;
+  e.SetEngine(&engine_);
   e.SetEventLinks(&eventLinks_);
   std::string status;
   EXPECT_FALSE(e.IsValid(status));
   EXPECT_EQ(status.find("External Engine module"), std::string::npos);
   EXPECT_NE(status.find("* Max rpm must be greater than 0\r\n"), std::string::npos);
   auto sample = Engine::CreateSampleEngine();
+  sample->SetEngine(&engine_);
   sample->SetEventLinks(&eventLinks_);
   EXPECT_TRUE(sample->IsValid());
 }
 
 TEST_F(EngineExternal, MaxPowerRpmFailureIsReportedAndRetried) {
   // Libraries from a folder that holds no engine library.
-  StartMain::Get().SetExternal(std::make_unique<ExternalLibraries>(FakeFolder("incomplete"), values_));
+  engine_.SetExternal(std::make_unique<ExternalLibraries>(FakeFolder("incomplete"), values_));
   Engine e;
+  e.SetEngine(&engine_);
   e.SetAltEngineUse(true);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const platform::Error error = RaisedBy([&] { (void)e.MaxPowerRpm(); });

@@ -32,14 +32,9 @@ std::string Report(const Engine& e) {
   return status;
 }
 
-/// A fresh engine state (no external library started, no event links) for a test that changes it,
-/// dropped again at its end.
-class FreshEngineScope {
-public:
-  FreshEngineScope() { StartMain::Reset(); }
-  ~FreshEngineScope() { StartMain::Reset(); }
-  FreshEngineScope(const FreshEngineScope&) = delete;
-  FreshEngineScope& operator=(const FreshEngineScope&) = delete;
+/// An engine state of the test's own (no external library started, no event links) for a test that changes it.
+struct FreshEngineScope {
+  StartMain engine;
 };
 
 }  // namespace
@@ -176,9 +171,11 @@ TEST(EngineValidation, OwnDataAreCheckedWhenTheEventAsksForAnAbsentOrRefusingLib
   velmora::ModuleEventLinks links;
   links.altEngineUse = true;  // the libraries were never started
   auto sample = Engine::CreateSampleEngine();
+  sample->SetEngine(&scope.engine);
   sample->SetEventLinks(&links);
   EXPECT_EQ(Report(*sample), kHeading + "* External Engine module is not available\r\n");
   Engine plain;
+  plain.SetEngine(&scope.engine);
   plain.SetEventLinks(&links);
   EXPECT_EQ(Report(plain), kHeading +
                                "* External Engine module is not available\r\n"
@@ -196,8 +193,9 @@ TEST(EngineValidation, ErrorDuringTheCheckIsReportedNotRaised) {
   FreshEngineScope scope;
   testing_support::ScratchFolder noPlugins;
   const velmora::HandshakeValues values;
-  StartMain::Get().SetExternal(std::make_unique<velmora::ExternalLibraries>(noPlugins.Path(), values));
+  scope.engine.SetExternal(std::make_unique<velmora::ExternalLibraries>(noPlugins.Path(), values));
   Engine e;
+  e.SetEngine(&scope.engine);
   e.SetAltEngineUse(true);  // no library to ask
   std::string status;
   EXPECT_FALSE(e.IsValid(status));

@@ -25,8 +25,9 @@ std::string FakeFolder() { return std::string(VELMORA_FAKE_PLUGINS_DIR) + "/full
 
 class SelfTestsWithExternalTyres : public ::testing::Test {
 protected:
+  velmora::StartMain engine_;  // the test's own engine state
+
   void SetUp() override {
-    StartMain::Reset();
     ASSERT_TRUE(std::filesystem::exists(FakeFolder() + "libXMTyre2.so")) << "the fake libraries are not built";
     HandshakeValues values;
     values.polynomial = 0xEDB88320u;
@@ -37,11 +38,10 @@ protected:
       Env(std::string("VELMORA_FAKE_") + name + "_SEED", std::to_string(values.modelLibrarySeed));
       Env(std::string("VELMORA_FAKE_") + name + "_IDENT", std::string(name) + " fake");
     }
-    StartMain::Get().SetExternal(std::make_unique<ExternalLibraries>(FakeFolder(), values));
-    StartMain::Get().External().InitAltModels(ExternalLibraries::HostIdentityText(2, 1, 0));
-    ASSERT_TRUE(StartMain::Get().External().Available(eModelLibraryTyre));
+    engine_.SetExternal(std::make_unique<ExternalLibraries>(FakeFolder(), values));
+    engine_.External().InitAltModels(ExternalLibraries::HostIdentityText(2, 1, 0));
+    ASSERT_TRUE(engine_.External().Available(eModelLibraryTyre));
   }
-  void TearDown() override { StartMain::Reset(); }
 
   void Env(const std::string& name, const std::string& value) {
     env_.push_back(std::make_unique<testing_support::EnvScope>(name.c_str(), value));
@@ -51,8 +51,8 @@ protected:
 };
 
 TEST_F(SelfTestsWithExternalTyres, TheCurrentEventKeepsItsSwitchAndItsTyres) {
-  auto event = std::make_shared<SimEvent>();
-  StartMain::Get().SetCurrentEvent(event);
+  auto event = std::make_shared<SimEvent>(engine_);
+  engine_.SetCurrentEvent(event);
   event->BecameCurrent();
   event->SetAltTyreUse(true);
   ASSERT_TRUE(event->AltTyreUse());
@@ -61,7 +61,7 @@ TEST_F(SelfTestsWithExternalTyres, TheCurrentEventKeepsItsSwitchAndItsTyres) {
   const std::string before = event->TyreSetModule().State();
 
   MTestRunner::SelfTestOutcome outcome;
-  EXPECT_TRUE(MTestRunner::RunSelfTests(velmora::StartMain::Get(), false, outcome)) << (outcome.failed.empty() ? "" : outcome.failed.front());
+  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, false, outcome)) << (outcome.failed.empty() ? "" : outcome.failed.front());
 
   EXPECT_TRUE(event->AltTyreUse());
   EXPECT_TRUE(event->ModuleLinks().altTyreUse);

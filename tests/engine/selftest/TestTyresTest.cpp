@@ -7,7 +7,6 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "external/StartMain.h"
 #include "foundation/MLibDataClass.h"
 #include "vehicle/Tyre.h"
 
@@ -19,12 +18,10 @@ namespace {
 class TestTyres : public ::testing::Test {
 protected:
   void SetUp() override {
-    StartMain::Reset();
     MLibDataClass::SetSelfTestScratchFolder(dir_.Path());
   }
   void TearDown() override {
     MLibDataClass::SetSelfTestScratchFolder("");
-    StartMain::Reset();
   }
   bool FolderEmpty() const { return std::filesystem::is_empty(dir_.Path()); }
 

@@ -200,7 +200,7 @@ TEST_F(LapChannels, TheChassisFollowsTheCircleAndItsYawRunsOnThroughNorth) {
   const int32_t n = track.SegmentCount();
   LapResultsTable t = Table();
   for (int32_t i = 1; i <= n; ++i) FillRow(t, i);
-  Lap::CalcChassisAndWheelPaths(velmora::StartMain::Get(), Event(), t);
+  Lap::CalcChassisAndWheelPaths(engine_, Event(), t);
 
   const VerticalContext c = Context();
   const double h = MChassis::SprungCGHeight(c, 30, 55);
@@ -240,7 +240,7 @@ TEST_F(LapChannels, TheWheelsStandWhereTheCarsDimensionsPutThem) {
   t(ch::DT_FL, 3) = r0FL;                          // the FL wheel's centre on the road
   t(ch::AR_F, 3) = tf * std::tan(2 * kDegToRad);   // the reference plane rolled 2 degrees
   t(ch::RH_RA, 3) = wb * std::tan(1 * kDegToRad);  // and pitched 1 degree nose down
-  Lap::CalcChassisAndWheelPaths(velmora::StartMain::Get(), Event(), t);
+  Lap::CalcChassisAndWheelPaths(engine_, Event(), t);
   const Track& track = TrackModule();
 
   EXPECT_NEAR(t(ch::CH_RX, 3), track.SegmentBanking(3) - 2, 1e-6);
@@ -276,7 +276,7 @@ TEST_F(LapChannels, APathFailureEndsTheRoutineAndTheRowsBeforeKeepTheirPaths) {
   LapResultsTable t;
   PrepareLapResults(t, n + 2);
   t(ch::CH_X, n + 2) = 3;
-  EXPECT_EQ(testing_support::Catch([&] { Lap::CalcChassisAndWheelPaths(velmora::StartMain::Get(), Event(), t); }).number, 9);
+  EXPECT_EQ(testing_support::Catch([&] { Lap::CalcChassisAndWheelPaths(engine_, Event(), t); }).number, 9);
   EXPECT_NE(t(ch::CH_X, n / 2), 0);
   EXPECT_NE(t(ch::WFL_X, n), 0);
   EXPECT_EQ(t(ch::CH_X, n + 2), 3) << "a row after the failure keeps what it held";
@@ -295,15 +295,15 @@ protected:
     LapChannels::SetUp();
     UseCircle(100, 5, 5);
     ASSERT_EQ(TrackModule().SegmentCount(), 5);
-    bku::CLog& log = StartMain::Get().RunLog();
+    bku::CLog& log = engine_.RunLog();
     log.Initialise(dir_.File("log.txt"), 50000, true, false, platform::Variant("test"));
     log.StartLogging();
     log.EntryLogged.Subscribe([this](const std::string& line, bku::ELogAction level) {
       if (level == bku::logException) warnings.push_back(line);
     });
     Lap::ForgetZeroTimeWarning();
-    MDataChannels::Init(StartMain::Get().Channels());  // the catalogue as the engine's start-up makes it
-    StartMain::Get().SetRunMode(4);
+    MDataChannels::Init(engine_.Channels());  // the catalogue as the engine's start-up makes it
+    engine_.SetRunMode(4);
   }
   /// A solved-looking lap: segment times, engine speed and torque, throttle, rev limiter on rows 2 and 5.
   LapResultsTable SolvedLap() {
@@ -323,7 +323,7 @@ protected:
     return t;
   }
   void Run(LapResultsTable& t, const LapResultsTable& reference = LapResultsTable()) {
-    EXPECT_NO_THROW(Lap::PostProcessLapResults(velmora::StartMain::Get(), Event(), t, reference));
+    EXPECT_NO_THROW(Lap::PostProcessLapResults(engine_, Event(), t, reference));
   }
 
   testing_support::ScratchFolder dir_;
@@ -353,7 +353,7 @@ TEST_F(LapPostProcess, TimeDistanceEnergyAndFuelAccumulateToTheirHandSums) {
     EXPECT_NEAR(t(ch::SA_D, i), t(ch::SA_F, i) - t(ch::SA_R, i), 1e-15);
   }
   EXPECT_NEAR(t(ch::LDIS, 5), TrackModule().TrackLength(), 1e-9);
-  EXPECT_NEAR(StartMain::Get().Results().TimeOnRevLimit(), revLimit, 1e-15);
+  EXPECT_NEAR(engine_.Results().TimeOnRevLimit(), revLimit, 1e-15);
   EXPECT_NEAR(revLimit, 0.75 + 0.5, 1e-15);
   EXPECT_GT(t(ch::FCR, 1), 0) << "an engine under power burns fuel";
   EXPECT_GT(t(ch::FCR, 1), t(ch::FCR, 3)) << "and more at more power";
@@ -398,7 +398,7 @@ TEST_F(LapPostProcess, TheTimeDifferenceIsTakenOnlyAgainstACompletedLapOfAsManyS
                        Case{"fewer segments", &shorter, true, false}, Case{"more segments", &longer, true, false},
                        Case{"lap not good", &reference, false, false}}) {
     SCOPED_TRACE(c.what);
-    StartMain::Get().SetDataGood(c.dataGood);
+    engine_.SetDataGood(c.dataGood);
     LapResultsTable t = SolvedLap();
     Run(t, *c.reference);
     for (int32_t i = 1; i <= 5; ++i)
@@ -448,11 +448,11 @@ TEST_F(LapPostProcess, RideHeightsMoveAlongThePlaneOfTheCarToTheMeasurementPoint
 TEST_F(LapPostProcess, ChannelsHiddenInTheRunModeReadMinus99AndThePathsComeLast) {
   for (const int32_t mode : {4, 2}) {
     SCOPED_TRACE(mode);
-    StartMain::Get().SetRunMode(mode);
+    engine_.SetRunMode(mode);
     LapResultsTable t = SolvedLap();
     Run(t);
     int32_t hidden = 0;
-    for (const auto& channel : StartMain::Get().Channels()) {
+    for (const auto& channel : engine_.Channels()) {
       const int32_t c = channel->Index();
       if (c > ch::kCount) continue;
       if (!channel->IsVisible()) {

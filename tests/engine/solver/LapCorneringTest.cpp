@@ -107,7 +107,7 @@ TEST_F(Cornering, OnAStraightTheSearchFindsTheSpeedWhereDragAndRollingResistance
 }
 
 TEST_F(Cornering, RefusalsNameTheSegment) {
-  const std::string where = velmora::Lap::SegmentReferenceText(velmora::StartMain::Get().Units(), Event().TrackModule(), middle_);
+  const std::string where = velmora::Lap::SegmentReferenceText(engine_.Units(), Event().TrackModule(), middle_);
   struct Case {
     const char* what;
     double mu;

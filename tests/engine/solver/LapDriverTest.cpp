@@ -38,8 +38,8 @@ class LapDriver : public solver_testing::SampleCar {
 protected:
   void SetUp() override {
     SampleCar::SetUp();
-    StartMain::Get().SetEntryObject(&status_);
-    bku::CLog& log = StartMain::Get().RunLog();  // the run driver's log of the run
+    engine_.SetEntryObject(&status_);
+    bku::CLog& log = engine_.RunLog();  // the run driver's log of the run
     log.Initialise(dir_.File("log.txt"), 50000, true, false, platform::Variant("test"));
     log.StartLogging();
     Event().ChassisModule().SetBrakingAuthorityMax(12000);
@@ -51,12 +51,12 @@ protected:
     steps_.reportLowStateOfCharge = [this](LapResultsTable&) { calls_.push_back("low charge"); };
   }
   void TearDown() override {
-    StartMain::Get().ClearEntryObject(&status_);
+    engine_.ClearEntryObject(&status_);
     SampleCar::TearDown();
   }
   int32_t Segments() { return Event().TrackModule().SegmentCount(); }
   int32_t Run() {
-    return Catch([&] { Lap::DoLapMain(velmora::StartMain::Get(), Event(), steps_, results_, reference_); }).number;
+    return Catch([&] { Lap::DoLapMain(engine_, Event(), steps_, results_, reference_); }).number;
   }
   bool Raised(const std::string& text) const {
     for (const auto& t : status_.texts)
@@ -169,7 +169,7 @@ TEST_F(LapDriver, AnErrorInTheWarmUpLapPassesUnchangedAndGivesTheBrakingAuthorit
   steps_.speedway = [](LapResultsTable&, int32_t, int32_t) {
     platform::Raise(err::kRunCancelled, "StartMain.CheckCancel", "Cancel requested");
   };
-  const auto r = Catch([&] { Lap::DoLapMain(velmora::StartMain::Get(), Event(), steps_, results_, reference_); });
+  const auto r = Catch([&] { Lap::DoLapMain(engine_, Event(), steps_, results_, reference_); });
   EXPECT_EQ(r.number, err::kRunCancelled);
   EXPECT_EQ(r.source, "StartMain.CheckCancel");
   EXPECT_EQ(r.description, "Cancel requested");
@@ -188,7 +188,7 @@ TEST_F(LapDriver, ASpeedwayRollingStartRunsOnePassAndALapWithoutItsSolversSaysSo
   EXPECT_TRUE(Raised("Running simulation: Speedway - Rolling start..."));
 
   steps_.speedway = nullptr;
-  const auto r = Catch([&] { Lap::DoLapMain(velmora::StartMain::Get(), Event(), steps_, results_, reference_); });
+  const auto r = Catch([&] { Lap::DoLapMain(engine_, Event(), steps_, results_, reference_); });
   EXPECT_EQ(r.number, err::kRunModeNotAvailable);
   EXPECT_EQ(r.source, "Lap.DoLapMain");
   EXPECT_NE(r.description.find("speedway pass"), std::string::npos) << r.description;

@@ -39,13 +39,13 @@ protected:
     Event().SetRPLapType(lapType);
     MakeSolver();
     const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
-    velmora::StartMain::Get().SetDataGood(false);
-    return testing_support::Catch([&] { velmora::Lap::DoLapMain(velmora::StartMain::Get(), Event(), steps, results_, reference_); }).number;
+    engine_.SetDataGood(false);
+    return testing_support::Catch([&] { velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_); }).number;
   }
   int32_t Segments() const { return Event().TrackModule().SegmentCount(); }
   double LapTime() const { return results_(ch::QTIS, Segments()); }
-  std::string Log() const {
-    velmora::StartMain::Get().RunLog().StopLogging();
+  std::string Log() {
+    engine_.RunLog().StopLogging();
     std::string text;
     bku::CFile().FileReadAsString(dir_.File("log.txt"), text, true);
     return text;
@@ -80,7 +80,7 @@ TEST_F(LapPasses, OnALongStraightTheCarReachesTheSpeedWhereDragAndRollingResista
   BuildTrack({{4000, 0}}, 20);
   Event().SetRPRollingStartSpeed(20);
   ASSERT_EQ(RunLap(velmora::eLapRoadCourseRollingStart), 0);
-  EXPECT_TRUE(velmora::StartMain::Get().IsDataGood());
+  EXPECT_TRUE(engine_.IsDataGood());
   for (int32_t s = 1; s <= Segments(); ++s) ASSERT_EQ(results_(ch::QSEN, s), 1) << "segment " << s;
   const velmora::Gearbox& gearbox = Event().GearboxModule();
   const double thrust = kTorque * gearbox.OverallRatio(gearbox.ChangeGearCount()) * gearbox.MechanicalEfficiency() /
@@ -174,7 +174,7 @@ TEST_F(LapPasses, ARollingStartInsideACornerEndsWhenTheLastCornersApexLiesBeyond
     Event().SetRPLapType(velmora::eLapRoadCourseRollingStart);
     MakeSolver();
     const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
-    velmora::Lap::DoLapMain(velmora::StartMain::Get(), Event(), steps, results_, reference_);
+    velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_);
   });
   ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
   for (int32_t s = 1; s <= Segments(); ++s) ASSERT_GE(results_(ch::QSEN, s), 1) << "segment " << s;
@@ -186,7 +186,7 @@ TEST_F(LapPasses, ARollingStartInsideACornerEndsWhenTheLastCornersApexLiesBeyond
 
 TEST_F(LapPasses, WhereBrakingRunsOutOfGripTheSegmentBecomesAnApexOfItsOwn) {
   // Diagnostics on, so that the log shows where braking ran out of grip.
-  bku::CLog& log = velmora::StartMain::Get().RunLog();
+  bku::CLog& log = engine_.RunLog();
   log.Initialise(dir_.File("log.txt"), 5000000, true, false, platform::Variant("test"));
   log.StartLogging();
   // A corner whose first part has less grip: braking back from the corner's apex cannot go through it.
@@ -289,10 +289,10 @@ TEST_F(LapPasses, ASpeedwayLapThatFailsAfterItsWarmUpLapLeavesNoGoodResults) {
   Event().SetRPLapType(velmora::eLapSpeedwayFlying);
   Event().SetRPRollingStartSpeed(30);
   Event().SetSSSpeedwayLapsMax(1);  // the warm-up lap only: the first fast lap is one too many
-  velmora::StartMain::Get().SetDataGood(false);
-  const auto r = testing_support::Catch([&] { velmora::Lap::RunLap(velmora::StartMain::Get(), Event(), results_, reference_); });
+  engine_.SetDataGood(false);
+  const auto r = testing_support::Catch([&] { velmora::Lap::RunLap(engine_, Event(), results_, reference_); });
   EXPECT_EQ(r.number, static_cast<int32_t>(0x80048438u));
-  EXPECT_FALSE(velmora::StartMain::Get().IsDataGood());
+  EXPECT_FALSE(engine_.IsDataGood());
   for (int32_t s = 1; s <= Segments(); ++s) ASSERT_GE(results_(ch::QSEN, s), 1) << "the warm-up lap was solved";
 }
 
@@ -324,7 +324,7 @@ TEST_F(LapPasses, ARestartAskedForWhileASegmentIsSolvedIsHonouredAndAnEndlessOne
     RestartingEnergy energy;
     energy.count = Segments();
     energy.always = always;
-    velmora::LapContext context(velmora::StartMain::Get(), Event(), *powertrain_, &energy);
+    velmora::LapContext context(engine_, Event(), *powertrain_, &energy);
     energy.restart = &context.restart;
     velmora::Lap::LapSolver solver(context, nullptr);
     velmora::PrepareLapResults(results_, Segments());

@@ -38,11 +38,11 @@ TEST(LapRestart, AnotherSegmentsRequestIsRefusedTheSameSegmentsReplaces) {
 class LapSegmentTest : public SampleCar {
 protected:
   std::string D(int32_t s) {
-    return velmora::StartMain::Get().Units().CExtStr(
+    return engine_.Units().CExtStr(
         platform::Variant(Event().TrackModule().SegmentDistance(s, velmora::eUCDistance_m)), velmora::eUCDistance);
   }
-  std::string U() { return velmora::StartMain::Get().Units().UnitsName(velmora::eUCDistance); }
-  const velmora::UnitsConverter& U0() { return velmora::StartMain::Get().Units(); }
+  std::string U() { return engine_.Units().UnitsName(velmora::eUCDistance); }
+  const velmora::UnitsConverter& U0() { return engine_.Units(); }
 };
 
 TEST_F(LapSegmentTest, ReferenceTextForSegmentsAndRanges) {

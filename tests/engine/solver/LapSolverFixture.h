@@ -56,7 +56,7 @@ public:
     SampleCar::SetUp();
     if (HasFatalFailure()) return;
     using namespace velmora;
-    bku::CLog& log = StartMain::Get().RunLog();
+    bku::CLog& log = engine_.RunLog();
     log.Initialise(dir_.File("log.txt"), 500000, false, false, platform::Variant("test"));
     log.StartLogging();
     SimEvent& event = Event();
@@ -142,9 +142,9 @@ public:
   void MakeSolver() {
     using namespace velmora;
     MCarZ::PrepareVirtualStruts(Event());
-    powertrain_ = std::make_unique<MPowertrain>(velmora::StartMain::Get(), Event());
+    powertrain_ = std::make_unique<MPowertrain>(engine_, Event());
     powertrain_->InitPowertrain();
-    context_ = std::make_unique<LapContext>(velmora::StartMain::Get(), Event(), *powertrain_);
+    context_ = std::make_unique<LapContext>(engine_, Event(), *powertrain_);
     solver_ = std::make_unique<Lap::LapSolver>(*context_, nullptr);
     PrepareLapResults(results_, Event().TrackModule().SegmentCount());
     Lap::PreProcessTrackResults(Event().TrackModule(), results_);

@@ -225,7 +225,7 @@ TEST_F(LapStateTest, EnergyChannelsAreZeroWithoutAnEnergySystem) {
 }
 
 TEST_F(LapStateTest, ACancelRequestEndsTheNextStateEvaluation) {
-  velmora::StartMain::Get().RequestCancel();
+  engine_.RequestCancel();
   velmora::StateRequest r = Request(straight_, velmora::eSenseCornering, 40);
   StateRow row{};
   const testing_support::Raised e = testing_support::Catch([&] { velmora::Lap::CalcState(Context(), r, row); });

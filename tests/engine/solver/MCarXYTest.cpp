@@ -142,10 +142,10 @@ TEST(MCarXYPathAngles, StraightGivesNoAngleAndTheSignOfTheSlipIsNotUsed) {
 }
 
 TEST(MCarXYForce, AccelerationIsTheInverseOfForceWithGearsRoundedHalfToEven) {
-  velmora::StartMain::Reset();
-  auto event = std::make_shared<velmora::SimEvent>();
+  velmora::StartMain engine;
+  auto event = std::make_shared<velmora::SimEvent>(engine);
   testing_support::PowertrainTestCar::Fill(*event);
-  velmora::MPowertrain model(velmora::StartMain::Get(), *event);
+  velmora::MPowertrain model(engine, *event);
   model.InitPowertrain();
   const double mass = event->ChassisModule().TotalMassGrid(velmora::ePosT) + model.UndrivenEquivalentMass(2);
   EXPECT_NEAR(MCarXY::AccelFromForce(model, 2, mass * 3), 3, 1e-12);
@@ -153,11 +153,9 @@ TEST(MCarXYForce, AccelerationIsTheInverseOfForceWithGearsRoundedHalfToEven) {
   // 4.5 is gear 4 (the top gear); 5.5 would be gear 6, which the car does not have.
   EXPECT_EQ(testing_support::ErrorNumberOf([&] { MCarXY::AccelFromForce(model, 4.5, 1); }), 0);
   EXPECT_EQ(testing_support::ErrorNumberOf([&] { MCarXY::AccelFromForce(model, 5.5, 1); }), 9);
-  velmora::StartMain::Reset();
 }
 
 TEST(MCarXYSelfTests, AllThreePassInTheirOrder) {
-  velmora::StartMain::Reset();
   bku::TestList failed;
   bku::TestList passed;
   MCarXY::TestsRun(failed, passed);
@@ -166,7 +164,6 @@ TEST(MCarXYSelfTests, AllThreePassInTheirOrder) {
   EXPECT_EQ(passed[0], "MCarXY.SelfTest_FindTyreLimitState");
   EXPECT_EQ(passed[1], "SelfTest_CalcWheelPositions");
   EXPECT_EQ(passed[2], "SelfTest_CalcTyreYawMomentCorrection");
-  velmora::StartMain::Reset();
 }
 
 }  // namespace

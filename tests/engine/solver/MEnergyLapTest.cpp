@@ -28,15 +28,16 @@ constexpr double kPi = 3.141592654;
 /// The run log opened in a scratch folder, read back whole.
 class RunLog {
 public:
-  RunLog() {
-    bku::CLog& log = StartMain::Get().RunLog();
+  explicit RunLog(StartMain& engine) : engine_(engine) {
+    bku::CLog& log = engine_.RunLog();
     log.Initialise(folder_.File("log.txt"), 50000, false, false, platform::Variant("run"));
     log.StartLogging();
   }
-  std::string Text() const { return StartMain::Get().RunLog().Text(); }
+  std::string Text() const { return engine_.RunLog().Text(); }
   bool Has(const std::string& s) const { return Text().find(s) != std::string::npos; }
 
 private:
+  StartMain& engine_;
   testing_support::ScratchFolder folder_;
 };
 
@@ -165,7 +166,7 @@ TEST(MEnergyLapEnd, StoredEnergyBalancesOverTheLap) {
     losses += boosting ? e * 0.25 : e * (0.1 / 0.9);
   }
   ASSERT_GT(deployed, 0);
-  RunLog log;
+  RunLog log(lap.engine);
   EXPECT_EQ(lap.model->RecalcLapEnergy(lap.energy().InitialStoredEnergy(), 1, 40, table), -1);
   const double end = EnergyTestLap::Row(table, 40)[ch::ESOE];
   EXPECT_NEAR(end, 2e6 + recovered - deployed - losses, 1e-6);
@@ -189,7 +190,7 @@ TEST(MEnergyLapEnd, WholeLapRecalculationStopsABoostTheStoreCannotFeed) {
   ASSERT_EQ(EnergyTestLap::Row(table, 11)[ch::EFBS], 5);
   // The passes believed the store full enough; the lap in order drains it before segment 13.
   for (int32_t s = 1; s <= 20; ++s) EnergyTestLap::Row(table, s)[ch::EPMG] = s <= 12 ? 300000 : 0;
-  RunLog log;
+  RunLog log(lap.engine);
   // A partial recalculation never checks.
   EXPECT_EQ(lap.model->RecalcLapEnergy(2e6, 5, 20, table), -1);
   EXPECT_FALSE(log.Has("End-of-lap"));
@@ -227,7 +228,7 @@ TEST(MEnergyLapEnd, EndOfLapBoostAnalysis) {
   lap.model->InitEnergyManagement();
   auto table = lap.Table();
   lap.DriveForward(table, 0.5);
-  RunLog log;
+  RunLog log(lap.engine);
   int32_t restart = 0;
   int32_t g = 0;
   EXPECT_LE(lap.model->CheckEndOfLapBoost(g, table), 3);
@@ -272,9 +273,9 @@ TEST(MEnergyLapEnd, LowStateOfChargeReport) {
     }
     for (int32_t s : c.low) EnergyTestLap::Row(table, s)[ch::ESOE] = 0.3e6;
     EnergyTestLap::Row(table, 20)[ch::QTIS] = 10;
-    RunLog log;
+    RunLog log(lap.engine);
     lap.model->ReportLowStateOfCharge(table);
-    const auto& units = StartMain::Get().Units();
+    const auto& units = lap.engine.Units();
     const double time = 0.5 * static_cast<double>(c.low.size());
     const std::string expected = "SOC was below minimum for " + units.CExtStr(platform::Variant(time), velmora::eUCTime) +
                                  " " + units.UnitsName(velmora::eUCTime) + " (" +
@@ -287,7 +288,7 @@ TEST(MEnergyLapEnd, LowStateOfChargeReport) {
   lap.model->InitEnergyManagement();
   auto table = lap.Table();
   for (int32_t s = 1; s <= 20; ++s) EnergyTestLap::Row(table, s)[ch::ESOE] = 1e6;
-  RunLog log;
+  RunLog log(lap.engine);
   lap.model->ReportLowStateOfCharge(table);
   EXPECT_FALSE(log.Has("SOC"));
 }
@@ -297,7 +298,7 @@ TEST(MEnergyLapEnd, LowStateOfChargeNamesPlacesByDistanceWithoutALink) {
   lap.model->InitEnergyManagement();
   auto table = lap.Table();
   for (int32_t s = 1; s <= 20; ++s) EnergyTestLap::Row(table, s)[ch::ESOE] = s >= 18 ? 0 : 1e6;
-  RunLog log;
+  RunLog log(lap.engine);
   lap.model->ReportLowStateOfCharge(table);
   EXPECT_TRUE(log.Has(": segment 18 to end (distance ")) << log.Text();
   EXPECT_TRUE(log.Has(" onwards)")) << log.Text();

@@ -27,11 +27,12 @@ constexpr double kTurn = 6.283185308;
 
 class EnergyThrust : public ::testing::Test {
 protected:
+  velmora::StartMain engine_;  // the test's own engine state
+
   void SetUp() override {
-    StartMain::Reset();
-    event = std::make_unique<SimEvent>();
+    event = std::make_unique<SimEvent>(engine_);
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(velmora::StartMain::Get(), *event);
+    model = std::make_unique<MPowertrain>(engine_, *event);
   }
   velmora::Energy& energy() { return event->EnergyModule(); }
   void UseType(int32_t type) {

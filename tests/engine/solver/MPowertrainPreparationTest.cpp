@@ -26,11 +26,12 @@ constexpr double kR = PowertrainTestCar::kRadius / 1000;  // [m]
 
 class Preparation : public ::testing::Test {
 protected:
+  velmora::StartMain engine_;  // the test's own engine state
+
   void SetUp() override {
-    StartMain::Reset();
-    event = std::make_unique<SimEvent>();
+    event = std::make_unique<SimEvent>(engine_);
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(velmora::StartMain::Get(), *event);
+    model = std::make_unique<MPowertrain>(engine_, *event);
   }
   velmora::Chassis& chassis() { return event->ChassisModule(); }
   velmora::Gearbox& gearbox() { return event->GearboxModule(); }
@@ -167,7 +168,7 @@ TEST_F(Preparation, RpmInGearAndTheCvtRatioConvertBetweenRoadSpeedAndRpm) {
 
 TEST_F(Preparation, TheResultsInfoShowsTheChangeSpeedsAndEquivalentMasses) {
   model->InitPowertrain();
-  const velmora::ResultsInfo& info = StartMain::Get().Results();
+  const velmora::ResultsInfo& info = engine_.Results();
   for (int32_t gear = 0; gear <= 4; ++gear) {
     EXPECT_DOUBLE_EQ(info.ChangeUpSpeed(gear), model->GetChangeUpSpeed(gear));
     EXPECT_DOUBLE_EQ(info.ChangeDownSpeed(gear), model->GetChangeDownSpeed(gear));
@@ -201,10 +202,10 @@ TEST_F(Preparation, TablesOutsideTheirGearsOrBeforeAnyPreparationAreOutOfRange) 
 }
 
 TEST_F(Preparation, TwoModelsInOneProcessKeepTheirOwnPreparations) {
-  SimEvent other;
+  SimEvent other{engine_};
   PowertrainTestCar::Fill(other);
   other.GearboxModule().SetChangeUpRPM(1, 5000);
-  MPowertrain second(velmora::StartMain::Get(), other);
+  MPowertrain second(engine_, other);
   model->InitPowertrain();
   second.InitPowertrain();
   EXPECT_NEAR(model->GetChangeUpSpeed(1), PowertrainTestCar::SpeedAt(10000, 1), 1e-9);

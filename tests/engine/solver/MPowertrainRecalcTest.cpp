@@ -25,11 +25,12 @@ constexpr double kR = PowertrainTestCar::kRadius / 1000;  // [m]
 
 class Recalc : public ::testing::Test {
 protected:
+  velmora::StartMain engine_;  // the test's own engine state
+
   void SetUp() override {
-    StartMain::Reset();
-    event = std::make_unique<SimEvent>();
+    event = std::make_unique<SimEvent>(engine_);
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(velmora::StartMain::Get(), *event);
+    model = std::make_unique<MPowertrain>(engine_, *event);
     model->InitPowertrain();
   }
   /// A solved state at 30 m/s in second gear, with a resistance of 500 N, by the powertrain itself.

@@ -40,11 +40,12 @@ struct Call {
 
 class PowertrainState : public ::testing::Test {
 protected:
+  velmora::StartMain engine_;  // the test's own engine state
+
   void SetUp() override {
-    StartMain::Reset();
-    event = std::make_unique<SimEvent>();
+    event = std::make_unique<SimEvent>(engine_);
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(velmora::StartMain::Get(), *event);
+    model = std::make_unique<MPowertrain>(engine_, *event);
     model->InitPowertrain();
   }
   PowertrainStateResult Run(Call& c) {

@@ -29,11 +29,12 @@ constexpr double kSecondGearThrust = PowertrainTestCar::kTorque * 8 * Powertrain
 
 class Thrust : public ::testing::Test {
 protected:
+  velmora::StartMain engine_;  // the test's own engine state
+
   void SetUp() override {
-    StartMain::Reset();
-    event = std::make_unique<SimEvent>();
+    event = std::make_unique<SimEvent>(engine_);
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(velmora::StartMain::Get(), *event);
+    model = std::make_unique<MPowertrain>(engine_, *event);
     model->InitPowertrain();
   }
   Chassis& chassis() { return event->ChassisModule(); }
@@ -284,7 +285,7 @@ TEST_F(Thrust, ASelfTestCaseFailsAsSoonAsOneResultIsWrong) {
 
 TEST_F(Thrust, TheSelfTestsRunOnTheCurrentEventOrANewOne) {
   bku::TestList failed, passed;
-  MPowertrain::TestsRun(velmora::StartMain::Get(), failed, passed);  // no current event
+  MPowertrain::TestsRun(engine_, failed, passed);  // no current event
   EXPECT_TRUE(failed.empty());
   ASSERT_EQ(passed.size(), 1u);
   EXPECT_EQ(passed.front(), "Powertrain.SelfTest_CalcThrustAuthority");

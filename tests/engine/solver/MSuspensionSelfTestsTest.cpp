@@ -75,19 +75,19 @@ private:
 
 class SuspensionMechanicsSelfTests : public ::testing::Test {
 protected:
+  velmora::StartMain engine_;  // the test's own engine state
+
   void SetUp() override {
-    StartMain::Reset();
-    StartMain::Get().SetProjectFolder(project_.Path());
-    StartMain::Get().SetDiagnosticsFolder(diagnostics_.Path());
+    engine_.SetProjectFolder(project_.Path());
+    engine_.SetDiagnosticsFolder(diagnostics_.Path());
   }
-  void TearDown() override { StartMain::Reset(); }
 
   // Runs the entry and answers the reason noted for a test, if any.
   std::string Run(bku::TestList& failed, bku::TestList& passed) {
     MLibDataClass::SelfTestReasons reasons;
     {
       const MLibDataClass::SelfTestReasonScope scope(reasons);
-      MSuspension::TestsRun(velmora::StartMain::Get(), failed, passed);
+      MSuspension::TestsRun(engine_, failed, passed);
     }
     return reasons.empty() ? std::string() : reasons.front().first + ": " + reasons.front().second;
   }
@@ -172,7 +172,7 @@ TEST_F(SuspensionMechanicsSelfTests, TheCornerSolverMeetsTheHandBalanceOfTheTest
 
 TEST_F(SuspensionMechanicsSelfTests, ACorrectEngineFilesTheThreeNamesAndLeavesNoLogOrScratchBehind) {
   const ReferenceCopy folder;
-  StartMain& engine = StartMain::Get();
+  StartMain& engine = engine_;
   const std::set<std::string> before = Listing(folder.Path());
   bku::TestList failed;
   bku::TestList passed;
@@ -216,7 +216,7 @@ TEST_F(SuspensionMechanicsSelfTests, TheStrutTableTestFailsByNameOnABrokenOrMiss
     } else {
       folder.Edit(k.dump, "idx\tSD\tHD\tSF", "IDX\tsd\tHd\tsF");
     }
-    StartMain::Get().Units().SetUnits(eUCDistance, eUCDistance_ft);
+    engine_.Units().SetUnits(eUCDistance, eUCDistance_ft);
     bku::TestList failed;
     bku::TestList passed;
     const std::string reason = Run(failed, passed);
@@ -227,10 +227,10 @@ TEST_F(SuspensionMechanicsSelfTests, TheStrutTableTestFailsByNameOnABrokenOrMiss
     EXPECT_EQ(failed, bku::TestList{"MSuspension.SelfTest_BuildVirtualStrut"});
     EXPECT_EQ(passed, bku::TestList(kNames.begin(), kNames.begin() + 2));
     EXPECT_NE(reason.find(k.dump), std::string::npos) << reason;
-    EXPECT_EQ(StartMain::Get().ProjectFolder(), project_.Path()) << "the project folder is given back on failure";
-    EXPECT_EQ(StartMain::Get().DiagnosticsFolder(), diagnostics_.Path());
+    EXPECT_EQ(engine_.ProjectFolder(), project_.Path()) << "the project folder is given back on failure";
+    EXPECT_EQ(engine_.DiagnosticsFolder(), diagnostics_.Path());
     EXPECT_EQ(Listing(diagnostics_.Path()), std::set<std::string>{}) << "no log.txt whatever the outcome";
-    EXPECT_EQ(StartMain::Get().Units().Units(eUCDistance), eUCDistance_ft) << "no units file in the project: untouched";
+    EXPECT_EQ(engine_.Units().Units(eUCDistance), eUCDistance_ft) << "no units file in the project: untouched";
   }
 }
 
@@ -246,13 +246,13 @@ TEST_F(SuspensionMechanicsSelfTests, AMissingReferenceComponentFailsTheStrutTest
     EXPECT_EQ(failed, bku::TestList{"MSuspension.SelfTest_BuildVirtualStrut"});
     EXPECT_EQ(passed.size(), 2u) << "the numeric tests need no reference file";
     EXPECT_NE(reason.find(std::filesystem::path(file).stem().string()), std::string::npos) << reason;
-    EXPECT_EQ(StartMain::Get().ProjectFolder(), project_.Path());
+    EXPECT_EQ(engine_.ProjectFolder(), project_.Path());
   }
 }
 
 TEST_F(SuspensionMechanicsSelfTests, TheUnitsOfTheProjectAreReadAgainAfterTheStrutTest) {
   const ReferenceCopy folder;
-  StartMain& engine = StartMain::Get();
+  StartMain& engine = engine_;
   engine.Units().SetUnits(eUCDistance, eUCDistance_ft);
   engine.Units().UnitsWrite(project_.File("units.dat"));
   engine.Units().SetUnits(eUCDistance, eUCDistance_m);

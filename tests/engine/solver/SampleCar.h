@@ -21,19 +21,17 @@ inline constexpr double kG = 9.80665;
 class SampleCar : public ::testing::Test {
 protected:
   void SetUp() override {
-    velmora::StartMain::Reset();
-    event_ = std::make_shared<velmora::SimEvent>();
+    event_ = std::make_shared<velmora::SimEvent>(engine_);
     std::string status;
     ASSERT_TRUE(event_->DataReadAll(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/sample.evt", status)) << status;
     event_->Refresh();
-    velmora::StartMain::Get().SetCurrentEvent(event_);
+    engine_.SetCurrentEvent(event_);
     event_->BecameCurrent();
     ASSERT_NO_THROW(velmora::MCarZ::PrepareVirtualStruts(*event_));
   }
-  void TearDown() override { velmora::StartMain::Reset(); }
 
   velmora::SimEvent& Event() { return *event_; }
-  velmora::VerticalContext Context() { return velmora::VerticalContext::FromEvent(velmora::StartMain::Get(), *event_); }
+  velmora::VerticalContext Context() { return velmora::VerticalContext::FromEvent(engine_, *event_); }
 
   /// A request as the sweep makes it: static ride heights, set-up cambers and strut lengths, no tyre forces.
   velmora::MCarZ::VerticalStateInputs Request(double speed, double ax, double ay) {
@@ -50,6 +48,7 @@ protected:
     return in;
   }
 
+  velmora::StartMain engine_;  // the test's own engine state, declared first so that it outlives the event
   std::shared_ptr<velmora::SimEvent> event_;
 };
 

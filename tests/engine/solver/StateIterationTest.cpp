@@ -165,7 +165,7 @@ TEST_F(StateIterationTest, ReducerLowersTheSpeedAndEndsInItsErrorBeforeStandstil
   EXPECT_EQ(e.number, static_cast<int32_t>(0x80048439u));
   EXPECT_EQ(e.source, "Lap.CalcStateReducer");
   EXPECT_EQ(e.description,
-            "Road speed reduced to below 0 at " + velmora::Lap::SegmentReferenceText(velmora::StartMain::Get().Units(), Event().TrackModule(), curve_));
+            "Road speed reduced to below 0 at " + velmora::Lap::SegmentReferenceText(engine_.Units(), Event().TrackModule(), curve_));
   EXPECT_EQ(Context().counters.states, 0);
 }
 

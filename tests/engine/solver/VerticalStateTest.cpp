@@ -177,7 +177,7 @@ TEST_F(VerticalState, DownforceGrowsWithTheSquareOfSpeedAndLowersTheCar) {
     previousRear = row[ch::RH_R];
     EXPECT_NEAR(row[ch::ZA_F] + row[ch::ZA_R], row[ch::ZA_T], 1e-9);
     EXPECT_NEAR(row[ch::ZA_F], row[ch::PctF_ZA] * row[ch::ZA_T], 1e-9);
-    const double norm = std::pow(StartMain::Get().Units().VNorm() / v, 2);
+    const double norm = std::pow(engine_.Units().VNorm() / v, 2);
     EXPECT_NEAR(row[ch::ZAN_T], norm * row[ch::ZA_T], 1e-9 * row[ch::ZA_T]);
     if (v == 40.0) downforce40 = row[ch::ZA_T];
     if (v == 80.0) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -216,8 +217,8 @@ TEST(CDSusStrut, GeometryWithoutAZeroRackOrdinateCannotBeBuilt) {
 
 TEST(CDSusStrut, ASetupStrutLengthOutsideTheGeometryIsLoggedAndExtrapolated) {
   testing_support::ScratchFolder dir;
-  velmora::StartMain::Reset();
-  bku::CLog& log = velmora::StartMain::Get().RunLog();
+  velmora::StartMain engine;  // the build logs to the run log of the suspension's engine state
+  bku::CLog& log = engine.RunLog();
   log.Initialise(dir.File("log.txt"), 50000, false, false, platform::Variant("test"));
   log.StartLogging();
   std::vector<std::string> lines;
@@ -234,6 +235,7 @@ TEST(CDSusStrut, ASetupStrutLengthOutsideTheGeometryIsLoggedAndExtrapolated) {
   for (const auto& c : cases) {
     lines.clear();
     auto s = Corner(10, 5, false);
+    s->SetEngine(&engine);
     s->SetStrutLengthSetup(kFL, c.setup);
     s->Refresh();
     s->SuspVariable(kFL).SetSuspensionDataTables(Geometry());
@@ -242,19 +244,18 @@ TEST(CDSusStrut, ASetupStrutLengthOutsideTheGeometryIsLoggedAndExtrapolated) {
     ASSERT_EQ(lines.size(), 1u) << c.setup;
     EXPECT_NE(lines[0].find(c.warning), std::string::npos) << lines[0];
   }
-  velmora::StartMain::Reset();
 }
 
 TEST(CDSusStrut, DumpListsEveryPointFromFullDroopInTheZeroRackColumn) {
   testing_support::ScratchFolder dir;
   testing_support::DecimalSeparatorScope dot('.');
-  velmora::StartMain::Reset();
-  velmora::StartMain::Get().SetDiagnosticsFolder(dir.File("diag/"));
+  velmora::StartMain engine;  // the dump goes to the diagnostics folder of the suspension's engine state
+  engine.SetDiagnosticsFolder(dir.File("diag/"));
   auto s = Corner(10, 5, false);
+  s->SetEngine(&engine);
   s->SuspVariable(kFL).SetSuspensionDataTables(Geometry());
   s->Strut(kFL).BuildStrutTable(*s, 300, 1000, 1.5, true);
   const std::string text = testing_support::ReadBytes(dir.File("diag/VST-Front Left.txt"));
-  velmora::StartMain::Reset();
   ASSERT_FALSE(text.empty());
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < text.size();) {
@@ -274,18 +275,33 @@ TEST(CDSusStrut, DumpListsEveryPointFromFullDroopInTheZeroRackColumn) {
   EXPECT_EQ(lines[16].substr(0, 6), "15\t15\t");
 }
 
+// A suspension made alone has no diagnostics folder: its build writes no dump, neither into the working
+// folder nor anywhere else.
+TEST(CDSusStrut, ASuspensionWithoutAnEngineStateWritesNoDump) {
+  testing_support::ScratchFolder dir;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  auto s = Corner(10, 5, false);
+  s->SuspVariable(kFL).SetSuspensionDataTables(Geometry());
+  const auto r = testing_support::Catch([&] { s->Strut(kFL).BuildStrutTable(*s, 300, 1000, 1.5, true); });
+  std::filesystem::current_path(before);
+  EXPECT_EQ(r.number, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+  EXPECT_GT(s->Strut(kFL).StrutTables().nStrut, 0) << "the tables are built all the same";
+}
+
 TEST(CDSusStrut, DumpWheelRateUsesTheZeroRackColumnThroughout) {
   testing_support::ScratchFolder dir;
   testing_support::DecimalSeparatorScope dot('.');
-  velmora::StartMain::Reset();
-  velmora::StartMain::Get().SetDiagnosticsFolder(dir.Path());
+  velmora::StartMain engine;
+  engine.SetDiagnosticsFolder(dir.Path());
   // The velocity ratio is 1.0 in the first rack column and 1.2 in the zero column: the wheel rate must come
   // from the forces and hub positions of the same column.
   auto s = Corner(10, 5, false);
+  s->SetEngine(&engine);
   s->SuspVariable(kFL).SetSuspensionDataTables(Geometry({-20, 0, 20}, 0.01));
   s->Strut(kFL).BuildStrutTable(*s, 300, 1000, 1.5, true);
   const std::string text = testing_support::ReadBytes(dir.File("VST-Front Left.txt"));
-  velmora::StartMain::Reset();
   const std::size_t second = text.find("\r\n1\t");
   ASSERT_NE(second, std::string::npos) << text;
   EXPECT_EQ(text.substr(second + 2, text.find("\r\n", second + 2) - second - 2),

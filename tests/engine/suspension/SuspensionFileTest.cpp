@@ -62,12 +62,14 @@ TEST(SuspensionFile, EveryVersionIsReadAndWrittenBackAsTheCurrentOneByteForByte)
   for (const char* version : {"2.0", "3.1", "3.2", "3.3", "3.4", "3.5", "3.6", "3.7", "3.8", "3.8 fixed"}) {
     SCOPED_TRACE(version);
     Suspension s;
+    s.SetEngine(&project.Engine());
     s.SetConversionChassis(chassis.get());
     s.SetState(Saved(std::string("suspension v") + version + ".sus"));
     const std::string written = s.State();
     EXPECT_EQ(written, Saved(std::string("suspension v") + version + " as 3.9.sus"));
     // The written text reads back as itself.
     Suspension back;
+    back.SetEngine(&project.Engine());
     back.SetState(written);
     EXPECT_EQ(back.State(), written);
     EXPECT_FALSE(back.IsDifferent(s));
@@ -78,6 +80,7 @@ TEST(SuspensionFile, EveryVersionIsReadAndWrittenBackAsTheCurrentOneByteForByte)
 TEST(SuspensionFile, ACurrentFileHoldsTheCornerAndAxleFieldsAndNamesOnlyWithAnInventory) {
   ProjectFolder project;
   const std::unique_ptr<Suspension> sample = Suspension::CreateSampleSuspension();
+  sample->SetEngine(&project.Engine());
   const std::vector<std::string> keys = Keys(sample->State());
   std::size_t corner = 0, axle = 0;
   for (const std::string& k : keys) {
@@ -99,11 +102,13 @@ TEST(SuspensionFile, ACurrentFileHoldsTheCornerAndAxleFieldsAndNamesOnlyWithAnIn
   const std::vector<std::string> withInventory = Keys(sample->State());
   EXPECT_EQ(withInventory.size(), keys.size() + 8);
   Suspension back;
+  back.SetEngine(&project.Engine());
   back.SetState(sample->State());
   EXPECT_EQ(back.SpringName(4), "Hard");
   EXPECT_EQ(back.ARBName(2), "Bar B");
   back.SetSuspInventoryComponentName("");
   Suspension again;
+  again.SetEngine(&project.Engine());
   again.SetState(back.State());
   EXPECT_EQ(again.SpringName(4), "") << "not written without an inventory";
 }
@@ -117,6 +122,7 @@ TEST(SuspensionFile, EveryDeclaredCornerAxleAndModuleFieldRoundTrips) {
   project.Copy("suspvar v2.2.svr", "ref self test suspvar RH.svr");
   project.Copy("inventory v1.1.sin", "rates.sin");
   std::unique_ptr<Suspension> sample = Suspension::CreateSampleSuspension();
+  sample->SetEngine(&project.Engine());
   sample->SetSuspInventoryComponentName("rates");
   for (int32_t p : {1, 2, 4, 5, 6, 7}) sample->SetSpringName(p, "Hard");
   for (int32_t m : {1, 2}) sample->SetARBName(m, "Bar A");
@@ -140,6 +146,7 @@ TEST(SuspensionFile, TheOldestVersionNumbersTheCornersByTheirAxle) {
   ProjectFolder project;
   for (const std::string& name : kOldGeometryFolderFiles) project.Copy(name, name);
   Suspension s;
+  s.SetEngine(&project.Engine());
   s.SetState(Saved("suspension v2.0.sus"));
   for (int32_t p : {1, 4, 5}) EXPECT_EQ(s.BumpTravel(p), 25) << p;
   for (int32_t p : {1, 4, 5}) EXPECT_EQ(s.BumpRubberComponentName(p), "front stop") << p;
@@ -177,6 +184,7 @@ TEST(SuspensionFile, AntiRollBarDataFollowTheVersion) {
                                     {"[ARB TORSIONAL RATE 1]\t50.01392\r\n", ""},
                                     {"[ARB RATIO 1]\t0.239365368225232\r\n", c.keys}});
     Suspension s;
+    s.SetEngine(&project.Engine());
     s.SetState(text);
     EXPECT_EQ(s.ARBTorsionalRate(1), c.rate) << c.version << " " << c.fixed;
     EXPECT_NEAR(s.ARBRatio(1), c.ratio, 1e-12) << c.version << " " << c.fixed;
@@ -186,6 +194,7 @@ TEST(SuspensionFile, AntiRollBarDataFollowTheVersion) {
 TEST(SuspensionFile, MissingKeysTakeTheirDefaultsAndTheRearRightRideHeightIsNeverRead) {
   ProjectFolder project;
   Suspension s;
+  s.SetEngine(&project.Engine());
   s.SetState(CurrentText({{"[FIXED CHAR]\t0\r\n", ""},
                           {"[RACK RATIO]\t1\r\n", ""},
                           {"[VEL RATIO CENTRE 2]\t1\r\n", "[RH STATIC 7]\t88\r\n"}}));
@@ -201,6 +210,7 @@ TEST(SuspensionFile, RefusedVersionsAndFilesOfAnotherKindChangeNothing) {
   const std::string good = Suspension::CreateSampleSuspension()->State();
   for (const char* version : {"SUSPENSION 3.0", "SUSPENSION 4.0", "SUSPENSION 3.10", "SUSPENSION 3", "SUSPVAR 2.2", ""}) {
     Suspension s;
+    s.SetEngine(&project.Engine());
     s.SetDescription("kept");
     s.SetBumpTravel(4, 12);
     const std::string before = s.State();
@@ -234,6 +244,7 @@ TEST(SuspensionFile, AValueNotOfItsKindIsRefusedNamingTheFieldAndTheFile) {
   for (const auto& c : cases) {
     project.Write("bad.sus", Edited(good, c.from, c.to) + "\r\n");  // as written to a file
     Suspension s;
+    s.SetEngine(&project.Engine());
     s.SetBumpTravel(4, 12);
     const std::string before = s.State();
     const Raised r = Catch([&] { s.DataRead(project.File("bad.sus")); });
@@ -276,6 +287,7 @@ TEST(SuspensionFile, AnOldestFileWithAWordForAFlagOrCutShortIsRefusedAndNothingI
     project.Write("hostile.sus", c.text);
     const auto chassis = EventChassis();
     Suspension s;
+    s.SetEngine(&project.Engine());
     s.SetConversionChassis(chassis.get());
     s.SetBumpTravel(4, 12);
     const std::string before = s.State();
@@ -350,6 +362,7 @@ TEST(SuspensionFile, TheAntiRollConversionUsesTheChassisItIsHandedWhateverTheNum
   for (const auto& c : cases) {
     testing_support::DecimalSeparatorScope separator(c.separator);
     Suspension s;
+    s.SetEngine(&project.Engine());
     s.SetConversionChassis(c.chassis);
     s.SetState(Saved("suspension v3.1.sus"));
     EXPECT_DOUBLE_EQ(s.SuspVariable(4).AntiRoll(310, 0), c.frontLeft) << c.separator;
@@ -357,6 +370,7 @@ TEST(SuspensionFile, TheAntiRollConversionUsesTheChassisItIsHandedWhateverTheNum
   }
   // A copy converts with the chassis of the original.
   Suspension s;
+  s.SetEngine(&project.Engine());
   s.SetConversionChassis(narrow.get());
   EXPECT_EQ(s.Clone()->ConversionChassis(), narrow.get());
 }
@@ -371,6 +385,7 @@ TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatRe
   const std::string theirs = project.Read("autoconversion Front Left.svr");
   const auto chassis = EventChassis();
   Suspension s;
+  s.SetEngine(&project.Engine());
   s.SetConversionChassis(chassis.get());
   const std::vector<std::string> before = project.Files();
   ASSERT_TRUE(s.DataRead(project.File("old.sus")));
@@ -400,6 +415,7 @@ TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatRe
 
   // The saved suspension names the saved geometry, which reads back as it was converted.
   Suspension back;
+  back.SetEngine(&project.Engine());
   ASSERT_TRUE(back.DataRead(project.File("new.sus")));
   EXPECT_FALSE(back.IsDifferent(s));
   for (int32_t c = 4; c <= 7; ++c) {
@@ -461,6 +477,7 @@ TEST(SuspensionFile, MissingOrBrokenOlderTablesAndComponentsLeaveTheSuspensionAs
     project.Write("old.sus", old);
     c.prepare(project);
     Suspension s;
+    s.SetEngine(&project.Engine());
     s.SetDescription("kept");
     s.SetSuspVariableComponentName(4, "mine");
     s.SetSuspVariableChanged(4, false);
@@ -488,6 +505,7 @@ TEST(SuspensionFile, ComponentTitlesFromAFileAreBareTitlesInTheProjectFolder) {
   text = Edited(text, "[FIXED CHAR]\t0", "[FIXED CHAR]\t-1");  // the geometry waits
   project.Write("car.sus", text + "\r\n");  // as written to a file
   Suspension s;
+  s.SetEngine(&project.Engine());
   const Raised r = Catch([&] { s.DataRead(project.File("car.sus")); });
   EXPECT_EQ(r.number, velmora::err::kComponentFilesUnreadable);
   EXPECT_EQ(r.description,

@@ -18,14 +18,12 @@ inline std::string DataFolder() { return (std::filesystem::path(__FILE__).parent
 inline std::string DataFile(const std::string& name) { return DataFolder() + name; }
 inline std::string Saved(const std::string& name) { return testing_support::ReadBytes(DataFile(name)); }
 
-/// A fresh engine whose project folder is a scratch folder, with "." as the decimal separator.
+/// An engine state of its own whose project folder is a scratch folder, with "." as the decimal separator.
 class ProjectFolder {
 public:
-  ProjectFolder() {
-    velmora::StartMain::Reset();
-    velmora::StartMain::Get().SetProjectFolder(dir_.Path());
-  }
-  ~ProjectFolder() { velmora::StartMain::Reset(); }
+  ProjectFolder() { engine_.SetProjectFolder(dir_.Path()); }
+  /// The engine state, which the components the test reads in the folder are wired with.
+  velmora::StartMain& Engine() const noexcept { return engine_; }
   const std::string& Path() const { return dir_.Path(); }
   std::string File(const std::string& name) const { return dir_.File(name); }
   /// Copies a saved file of the data folder into the project folder under `name`.
@@ -44,6 +42,7 @@ public:
   }
 
 private:
+  mutable velmora::StartMain engine_;
   testing_support::ScratchFolder dir_;
   testing_support::DecimalSeparatorScope dot_{'.'};
 };

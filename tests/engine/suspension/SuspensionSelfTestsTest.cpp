@@ -18,27 +18,26 @@ using velmora::Suspension;
 namespace {
 
 // The engine's self-test folder, a scratch copy of the shipped reference files, is also the project
-// folder, as the self-test runner sets it.
+// folder of an engine state of its own, as the self-test runner sets it.
 class SelfTestFolder {
 public:
   SelfTestFolder() {
-    velmora::StartMain::Reset();
     const std::filesystem::path reference =
         std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "engine" /
         "selftest" / "reference";
     for (const auto& entry : std::filesystem::directory_iterator(reference))
       std::filesystem::copy_file(entry.path(), dir_.File(entry.path().filename().string()));
     velmora::MLibDataClass::SetSelfTestFolder(dir_.Path());
-    velmora::StartMain::Get().SetProjectFolder(dir_.Path());
+    engine_.SetProjectFolder(dir_.Path());
   }
-  ~SelfTestFolder() {
-    velmora::MLibDataClass::SetSelfTestFolder("");
-    velmora::StartMain::Reset();
-  }
+  ~SelfTestFolder() { velmora::MLibDataClass::SetSelfTestFolder(""); }
+  /// The engine state the tested suspension is wired with.
+  velmora::StartMain& Engine() noexcept { return engine_; }
   std::string File(const std::string& name) const { return dir_.File(name); }
   const std::string& Path() const { return dir_.Path(); }
 
 private:
+  velmora::StartMain engine_;
   testing_support::ScratchFolder dir_;
   testing_support::DecimalSeparatorScope dot_{'.'};
 };
@@ -57,6 +56,7 @@ TEST(SuspensionSelfTests, EveryTestPassesAgainstTheShippedReferencesAndLeavesNoF
   const std::vector<std::string> before = Files(folder.Path());
   bku::TestList failed, passed;
   Suspension s;
+  s.SetEngine(&folder.Engine());
   s.TestsRun(failed, passed);
   EXPECT_TRUE(failed.empty()) << failed.front();
   EXPECT_EQ(passed, (bku::TestList{"Suspension.SelfTest_ForceAntiRollBar", "Suspension.SelfTest_ForceCentreSpring",
@@ -99,6 +99,7 @@ TEST(SuspensionSelfTests, ABrokenReferenceFailsItsOwnEntries) {
     testing_support::WriteBytes(folder.File(c.file), std::string(text).replace(text.find(c.from), std::strlen(c.from), c.to));
     bku::TestList failed, passed;
     Suspension s;
+    s.SetEngine(&folder.Engine());
     s.TestsRun(failed, passed);
     EXPECT_EQ(failed, c.failed);
     EXPECT_EQ(passed.size() + failed.size(), 8u);
@@ -112,6 +113,7 @@ TEST(SuspensionSelfTests, ABrokenReferenceFailsItsOwnEntries) {
   {
     const velmora::MLibDataClass::SelfTestReasonScope scope(reasons);
     Suspension s;
+    s.SetEngine(&folder.Engine());
     EXPECT_EQ(testing_support::Catch([&] { s.TestsRun(failed, passed); }).number, 0);
   }
   EXPECT_EQ(failed, (bku::TestList{"Suspension.SelfTest_SteerAngles", "SelfTest_Serialise_suspension.sus",
@@ -125,16 +127,16 @@ TEST(SuspensionSelfTests, ABrokenReferenceFailsItsOwnEntries) {
 }
 
 TEST(SuspensionSelfTests, TheBuildShipsTheReferenceFilesBesideTheEngine) {
-  velmora::StartMain::Reset();
   testing_support::DecimalSeparatorScope dot('.');
   const std::string shipped = velmora::MLibDataClass::SelfTestFolder();
-  velmora::StartMain::Get().SetProjectFolder(shipped);
+  velmora::StartMain engine;
+  engine.SetProjectFolder(shipped);
   bku::TestList failed, passed;
   Suspension s;
+  s.SetEngine(&engine);
   s.TestsRun(failed, passed);
   velmora::SuspRocker::TestsRun(failed, passed);
   velmora::SuspCamber::TestsRun(failed, passed);
   EXPECT_TRUE(failed.empty()) << shipped << ": " << failed.front();
   EXPECT_EQ(passed.size(), 12u);
-  velmora::StartMain::Reset();
 }

@@ -38,15 +38,13 @@ constexpr double kG = 9.80665;
 class Engine {
 public:
   Engine() {
-    velmora::StartMain::Reset();
-    velmora::StartMain::Get().Units().SetUnits(velmora::eUCDisplacement, velmora::eUCDisplacement_mm);
-    velmora::StartMain::Get().SetDiagnosticsFolder(dir_.File("diagnostics/"));
-    bku::CLog& log = velmora::StartMain::Get().RunLog();
+    state.Units().SetUnits(velmora::eUCDisplacement, velmora::eUCDisplacement_mm);
+    state.SetDiagnosticsFolder(dir_.File("diagnostics/"));
+    bku::CLog& log = state.RunLog();
     log.Initialise(dir_.File("log.txt"), 50000, true, false, platform::Variant("test"));
     log.StartLogging();
     log.EntryLogged.Subscribe([this](const std::string& line, bku::ELogAction level) { lines.push_back({line, level}); });
   }
-  ~Engine() { velmora::StartMain::Reset(); }
   std::string Diagnostics(const std::string& name) const { return dir_.File("diagnostics/" + name); }
   /// Whether a line holding `text` was logged at `level`.
   bool Logged(const std::string& text, bku::ELogAction level) const {
@@ -54,6 +52,8 @@ public:
       if (at == level && line.find(text) != std::string::npos) return true;
     return false;
   }
+  /// The test's own engine state, whose run log and diagnostics folder the builds write to.
+  velmora::StartMain state;
   std::vector<std::pair<std::string, bku::ELogAction>> lines;
 
 private:
@@ -66,8 +66,9 @@ private:
 std::unique_ptr<Chassis> TestChassis() { return Chassis::CreateSuspensionTestChassis(); }
 
 // Four tyres of unloaded radius 300 mm and vertical rate 200 N/mm.
-std::unique_ptr<TyreSet> TestTyres() {
+std::unique_ptr<TyreSet> TestTyres(velmora::StartMain& engine) {
   auto tyres = std::make_unique<TyreSet>();
+  tyres->SetEngine(&engine);
   for (int32_t corner = velmora::ePosFL; corner <= velmora::ePosRR; ++corner) {
     velmora::Tyre& tyre = tyres->Tyres(corner);
     tyre.SetIsFixedSpringRate(true);
@@ -79,8 +80,9 @@ std::unique_ptr<TyreSet> TestTyres() {
 
 // Corners with bump travel 30 mm, droop 2 mm, spring 400 N/mm, setup strut length 200 mm, velocity ratio 1 and
 // installation rate 4000 N/mm; setup ride heights 30, 30, 40 mm; axles without centre springs.
-std::unique_ptr<Suspension> TestSuspension() {
+std::unique_ptr<Suspension> TestSuspension(velmora::StartMain& engine) {
   auto s = std::make_unique<Suspension>();
+  s->SetEngine(&engine);
   for (int32_t corner = velmora::ePosFL; corner <= velmora::ePosRR; ++corner) {
     s->SetBumpTravel(corner, 30);
     s->SetDroopTravel(corner, 2);
@@ -123,6 +125,7 @@ TEST(SuspensionSetupBuild, RideHeightPlaneThroughThreeMeasuredPoints) {
     chassis.SetRHMeasurementPointY(2, c.y2);
     chassis.Refresh();
     Suspension s;
+    s.SetEngine(&engine.state);
     s.Strut(4).SetRideHeightSetup(c.fl);
     s.Strut(5).SetRideHeightSetup(c.fr);
     s.Strut(6).SetRideHeightSetup(c.rl);
@@ -139,14 +142,15 @@ TEST(SuspensionSetupBuild, MeasurementPointsOnOneLineCannotMakeAPlane) {
   chassis.SetWheelbase(3000);
   chassis.Refresh();
   Suspension s;
+  s.SetEngine(&engine.state);
   EXPECT_NE(Catch([&] { s.CalcRHSetupRefFromUser(chassis); }).number, 0);
 }
 
 TEST(SuspensionSetupBuild, BuildsEveryCornerFromTheSetupLoads) {
   Engine engine;
   auto chassis = TestChassis();
-  auto tyres = TestTyres();
-  auto s = TestSuspension();
+  auto tyres = TestTyres(engine.state);
+  auto s = TestSuspension(engine.state);
   s->Build(*chassis, *tyres, false);
   const double springForce = (140 - 25) * kG;  // velocity ratio 1, no centre spring, no rubber, no damper preload
   const velmora::CDSusStrut& fl = s->Strut(4);
@@ -170,6 +174,7 @@ TEST(SuspensionSetupBuild, BuildsEveryCornerFromTheSetupLoads) {
 TEST(SuspensionSetupBuild, DroopTravelBeyondTheSpringIsReducedAndLogged) {
   Engine engine;
   Suspension s;
+  s.SetEngine(&engine.state);
   s.Strut(4).SetDroopTravel(5);
   std::string message;
   s.CheckCornerDroopTravel(2.5, 4, message);
@@ -189,8 +194,8 @@ TEST(SuspensionSetupBuild, DroopTravelBeyondTheSpringIsReducedAndLogged) {
 
   // Through the build: front springs of 100 N/mm leave 1127.76 N / 100 = 11.28 mm of droop; 15 mm were entered.
   auto chassis = TestChassis();
-  auto tyres = TestTyres();
-  auto t = TestSuspension();
+  auto tyres = TestTyres(engine.state);
+  auto t = TestSuspension(engine.state);
   for (int32_t corner : {4, 5}) {
     t->SetSpringRate(corner, 100);
     t->SetDroopTravel(corner, 15);
@@ -217,8 +222,8 @@ TEST(SuspensionSetupBuild, SetupSpringForceMayBeSlightlyNegativeOnly) {
   for (const auto& c : cases) {
     Engine engine;
     auto chassis = TestChassis();
-    auto tyres = TestTyres();
-    auto s = TestSuspension();
+    auto tyres = TestTyres(engine.state);
+    auto s = TestSuspension(engine.state);
     // The damper preload takes up all of the front-left corner's load and the margin more; with a spring
     // preload, the droop travel must be 0.
     s->SetDamperPreload(4, (140 - 25) * kG - c.margin);
@@ -243,14 +248,14 @@ TEST(SuspensionSetupBuild, SetupSpringForceMayBeSlightlyNegativeOnly) {
 TEST(SuspensionSetupBuild, ARubberPressedAtSetupTakesItsShareOfTheLoad) {
   Engine engine;
   auto chassis = TestChassis();
-  auto tyres = TestTyres();
+  auto tyres = TestTyres(engine.state);
   DoubleArray pairs(Bounds{0, 1}, Bounds{0, 1});
   pairs(1, 0) = 300;
   pairs(1, 1) = 3;
   double free = 0;
   double pressed = 0;
   for (double bump : {30.0, 8.0}) {
-    auto s = TestSuspension();
+    auto s = TestSuspension(engine.state);
     s->SetBumpTravel(4, bump);
     s->Refresh();
     s->BumpRubber(4).SetForceDisplacementTable(pairs);
@@ -270,8 +275,8 @@ TEST(SuspensionSetupBuild, SetupWheelsGiveTheStaticRideHeight) {
   chassis->SetSetupWheelRadius(2, 295);
   chassis->SetSprungMassDelta(1, 20);  // 10 kg more at each front corner as run
   chassis->Refresh();
-  auto tyres = TestTyres();
-  auto s = TestSuspension();
+  auto tyres = TestTyres(engine.state);
+  auto s = TestSuspension(engine.state);
   s->Build(*chassis, *tyres, false);
   const double setupLoad = chassis->TotalMassSetup(4) * kG;
   const double gridLoad = chassis->TotalMassGrid(4) * kG;
@@ -285,10 +290,10 @@ TEST(SuspensionSetupBuild, SetupWheelsGiveTheStaticRideHeight) {
 TEST(SuspensionSetupBuild, CentreSpringsShareTheAxleLoadUpToItsWeight) {
   Engine engine;
   auto chassis = TestChassis();
-  auto tyres = TestTyres();
+  auto tyres = TestTyres(engine.state);
   {
     // A centre spring with a fixed ratio of 0 takes no part, whatever its spring.
-    auto s = TestSuspension();
+    auto s = TestSuspension(engine.state);
     s->SetVelocityRatioFixed(1, 0);
     s->SetSpringRate(1, 1e6);
     s->SetDroopTravel(1, 50);
@@ -297,7 +302,7 @@ TEST(SuspensionSetupBuild, CentreSpringsShareTheAxleLoadUpToItsWeight) {
   }
   {
     // Front centre spring: ratio 2, 100 N/mm, 4 mm of droop travel: 400 N over 2 x 2 = 100 N per wheel.
-    auto s = TestSuspension();
+    auto s = TestSuspension(engine.state);
     s->SetVelocityRatioFixed(1, 2);
     s->SetSpringRate(1, 100);
     s->SetDroopTravel(1, 4);
@@ -308,7 +313,7 @@ TEST(SuspensionSetupBuild, CentreSpringsShareTheAxleLoadUpToItsWeight) {
   }
   {
     // A centre spring stronger than the axle's sprung weight (2 x 115 kg) cannot be set up.
-    auto s = TestSuspension();
+    auto s = TestSuspension(engine.state);
     s->SetVelocityRatioFixed(1, 1);
     s->SetSpringRate(1, 1000);
     s->SetDroopTravel(1, 5);
@@ -328,8 +333,8 @@ TEST(SuspensionSetupBuild, CentreSpringsShareTheAxleLoadUpToItsWeight) {
 TEST(SuspensionSetupBuild, AFailedBuildLeavesEveryStrutAsItWas) {
   Engine engine;
   auto chassis = TestChassis();
-  auto tyres = TestTyres();
-  auto s = TestSuspension();
+  auto tyres = TestTyres(engine.state);
+  auto s = TestSuspension(engine.state);
   s->Build(*chassis, *tyres, false);
   const double wheelForce = s->Strut(4).WheelForce(190, 0);
   const double offset = s->Strut(4).RideHeightOffset();
@@ -353,8 +358,8 @@ TEST(SuspensionSetupBuild, AFailedBuildLeavesEveryStrutAsItWas) {
 TEST(SuspensionSetupBuild, GeometryCamberOffsetMakesTheKinematicCamberTheSetupCamber) {
   Engine engine;
   auto chassis = TestChassis();
-  auto tyres = TestTyres();
-  auto s = TestSuspension();
+  auto tyres = TestTyres(engine.state);
+  auto s = TestSuspension(engine.state);
   // Geometry over strut lengths 160 to 210 mm: hub falling 1:1, ratio 1, camber 0.02 deg per mm.
   DoubleArray g(Bounds{0, 2}, Bounds{0, 1}, Bounds{0, 12});
   for (int32_t k = 1; k <= 12; ++k) {

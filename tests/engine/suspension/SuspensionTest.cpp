@@ -29,20 +29,19 @@ std::string DataFile(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
 }
 
-// Points the engine's project folder at a scratch folder while it lives.
+// An engine state of its own whose project folder is a scratch folder.
 class ProjectFolder {
 public:
-  ProjectFolder() {
-    velmora::StartMain::Reset();
-    velmora::StartMain::Get().SetProjectFolder(dir_.Path());
-  }
-  ~ProjectFolder() { velmora::StartMain::Reset(); }
+  ProjectFolder() { engine_.SetProjectFolder(dir_.Path()); }
+  /// The engine state, which the components the test reads in the folder are wired with.
+  velmora::StartMain& Engine() noexcept { return engine_; }
   std::string File(const std::string& name) const { return dir_.File(name); }
   void Copy(const std::string& data, const std::string& name) const {
     std::filesystem::copy_file(DataFile(data), dir_.File(name));
   }
 
 private:
+  velmora::StartMain engine_;
   testing_support::ScratchFolder dir_;
 };
 
@@ -226,6 +225,7 @@ TEST(Suspension, AChangedComponentNameMarksItsComponentForReading) {
 TEST(Suspension, InitialiseResetsTheDataAndAnnouncesAnEmptyPath) {
   ProjectFolder project;
   Suspension s;
+  s.SetEngine(&project.Engine());
   std::vector<std::string> paths;
   s.FilepathChanged.Subscribe([&](const std::string& p) { paths.push_back(p); });
   s.SetBumpTravel(4, 10);
@@ -248,6 +248,7 @@ TEST(Suspension, RefreshCopiesTheSetupAndTakesRatesFromTheInventoryByExactName) 
   ProjectFolder project;
   project.Copy("inventory v1.1.sin", "rates.sin");
   Suspension s;
+  s.SetEngine(&project.Engine());
   for (int32_t p : {1, 2, 4, 5, 6, 7}) {
     s.SetBumpTravel(p, 20 + p);
     s.SetDroopTravel(p, p);
@@ -292,6 +293,7 @@ TEST(Suspension, HeldComponentReadsLeaveTheFilesUnread) {
   ProjectFolder project;
   project.Copy("bumprubber.rub", "stop.rub");
   Suspension s;
+  s.SetEngine(&project.Engine());
   s.SetHoldComponentsRead(true);
   s.SetBumpRubberComponentName(4, "stop");
   s.Refresh();
@@ -309,6 +311,7 @@ TEST(Suspension, ComponentsAreReadFromTheProjectFolderWhateverTheCaseOfTheirExte
   project.Copy("suspvar v2.2.svr", "front geo.Svr");
   project.Copy("inventory v1.0.sin", "old rates.sin");
   Suspension s;
+  s.SetEngine(&project.Engine());
   s.SetBumpRubberComponentName(velmora::ePosR, "stop");
   for (int32_t corner = 4; corner <= 7; ++corner) s.SetSuspVariableComponentName(corner, "front geo");
   s.SetSuspInventoryComponentName("old rates");
@@ -333,6 +336,7 @@ TEST(Suspension, ComponentsThatCannotBeReadAreListedAfterTryingAll) {
   project.Copy("bumprubber.rub", "good.rub");
   project.Copy("bumprubber.rub", "nonesuch.rub");
   Suspension s;
+  s.SetEngine(&project.Engine());
   s.SetIsFixedCharacteristics(false);
   s.SetSuspInventoryComponentName("missing");
   s.SetBumpRubberComponentName(4, "../good");

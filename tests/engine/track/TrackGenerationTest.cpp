@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "external/StartMain.h"
 #include "track/Track.h"
 #include "track/TrackGeneration.h"
 #include "utilities/CImportColumnData.h"
@@ -35,7 +34,6 @@ Lap UniformLap(int n, double step, double glat, double speed) {
 class TrackGeneration : public testing::Test {
 protected:
   void SetUp() override {
-    velmora::StartMain::Reset();
     // The samples are read in the display units of the converter the track was wired with.
     track.SetUnits(&units);
     units.SetUnits(velmora::eUCDistance, velmora::eUCDistance_m);
@@ -48,7 +46,6 @@ protected:
     track.SetElementDataTable(table);
     track.SetDescription("before");
   }
-  void TearDown() override { velmora::StartMain::Reset(); }
 
   // Imports the lap as a TAB-delimited file with its header on line 1.
   const bku::CImportColumnData& Import(const Lap& lap) {

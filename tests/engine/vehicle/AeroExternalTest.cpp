@@ -54,8 +54,9 @@ Fn* FakeExport(const std::string& library, const char* name) {
 
 class AeroExternal : public ::testing::Test {
 protected:
+  velmora::StartMain engine_;  // the test's own engine state
+
   void SetUp() override {
-    StartMain::Reset();
     ASSERT_TRUE(std::filesystem::exists(folder_ + "libXMAero2.so"))
         << "the fake libraries of the bridge tests are not built in " << folder_;
     values_.polynomial = kPolynomial;
@@ -64,7 +65,6 @@ protected:
     chassis_.SetTrack(ePosF, 1600);
     links_ = {&environment_, &chassis_, &generic_, {}};
   }
-  void TearDown() override { StartMain::Reset(); }
 
   void Env(const std::string& name, const std::string& value) {
     env_.push_back(std::make_unique<testing_support::EnvScope>(name.c_str(), value));
@@ -81,8 +81,8 @@ protected:
     Env("VELMORA_FAKE_EXTGENERIC_SEED", std::to_string(values_.chassisSeed));
     Env("VELMORA_FAKE_EXTGENERIC_KIND", std::to_string(handshake::kChassisClientKind));
     Env("VELMORA_FAKE_EXTGENERIC_CAPS", "1111");
-    StartMain::Get().SetExternal(std::make_unique<ExternalLibraries>(folder_, values_));
-    libraries_ = &StartMain::Get().External();
+    engine_.SetExternal(std::make_unique<ExternalLibraries>(folder_, values_));
+    libraries_ = &engine_.External();
     libraries_->InitAltModels(ExternalLibraries::HostIdentityText(2, 1, 0));
     ASSERT_TRUE(libraries_->Available(eModelLibraryAero));
     ASSERT_TRUE(libraries_->Generic().Available());
@@ -118,6 +118,7 @@ protected:
 TEST_F(AeroExternal, TheModelTakesTheStateVectorAndItsCoefficientsAreScaled) {
   Start();
   Aero aero;
+  aero.SetEngine(&engine_);
   aero.SetEventLinks(links_);
   generic_.SetInUse(true);  // the generic library's deltas do not apply to the external model
   aero.SetWTOffsetCzf(0.5);
@@ -152,6 +153,7 @@ TEST_F(AeroExternal, TheRideHeightModelTakesItsPackedInput) {
   ASSERT_EQ(libraries_->ClientIdentifier(eModelLibraryAero), 0);
 
   Aero aero;
+  aero.SetEngine(&engine_);
   aero.SetEventLinks(links_);
   aero.SetAltAeroUse(true);
   platform::DoubleArray state = State();
@@ -193,6 +195,7 @@ TEST_F(AeroExternal, OnlyTheExactIdentTakesThePackedInput) {
   values_.modelLibrarySeed = SeedGivingZero(challenge);
   Start("xaerorh1");
   Aero aero;
+  aero.SetEngine(&engine_);
   aero.SetEventLinks(links_);
   aero.SetAltAeroUse(true);
   platform::DoubleArray state = State();
@@ -207,6 +210,7 @@ TEST_F(AeroExternal, TheIdentIsAskedWithZeroNotTheClientIdentifier) {
   ASSERT_NE(libraries_->ClientIdentifier(eModelLibraryAero), 0);
   EXPECT_EQ(libraries_->Ident(eModelLibraryAero), "XAeroRH1");
   Aero aero;
+  aero.SetEngine(&engine_);
   aero.SetEventLinks(links_);
   aero.SetAltAeroUse(true);
   platform::DoubleArray state = State();
@@ -218,6 +222,7 @@ TEST_F(AeroExternal, TheIdentIsAskedWithZeroNotTheClientIdentifier) {
 TEST_F(AeroExternal, DensityFromTheModelOnlyWhileItIsReady) {
   Start();
   Aero aero;
+  aero.SetEngine(&engine_);
   aero.SetEventLinks(links_);
   aero.SetRefArea(2);
   const AeroCoeffs c{1, 2, 1, 1, 50, 2};
@@ -242,6 +247,7 @@ TEST_F(AeroExternal, DensityFromTheModelOnlyWhileItIsReady) {
 TEST_F(AeroExternal, FileDirtinessAndValidityGoToTheModel) {
   Start();
   Aero aero;
+  aero.SetEngine(&engine_);
   aero.SetDescription("internal");
   aero.SetWTOffsetCx(0.2);
   aero.Refresh();
@@ -260,6 +266,7 @@ TEST_F(AeroExternal, FileDirtinessAndValidityGoToTheModel) {
 
   EXPECT_FALSE(aero.IsDirty());
   Aero other;
+  other.SetEngine(&engine_);
   other.SetDescription("different");
   EXPECT_FALSE(aero.IsDifferent(other)) << "the model's dirtiness, not the other module";
   aero.SetIsDirty(true);  // no effect while the model is in use
@@ -289,6 +296,7 @@ TEST_F(AeroExternal, FileDirtinessAndValidityGoToTheModel) {
 
 TEST_F(AeroExternal, TheEventsSwitchWithoutTheModuleInUse) {
   Aero aero;  // RefArea 0 and drag 0: invalid for the internal model
+  aero.SetEngine(&engine_);
   aero.SetEventLinks({nullptr, nullptr, nullptr, [] { return true; }});
   std::string status;
   EXPECT_FALSE(aero.IsValid(status));
@@ -305,6 +313,7 @@ TEST_F(AeroExternal, TheEventsSwitchWithoutTheModuleInUse) {
 TEST_F(AeroExternal, TheGenericLibrarysDeltasApplyToTheInternalModel) {
   Start();
   Aero aero;
+  aero.SetEngine(&engine_);
   aero.SetEventLinks(links_);
   aero.SetFixedCz(2);
   aero.SetFixedCx(1);

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "foundation/EngineLibrary.h"
 #include "platform/Error.h"
 #include "vehicle/Chassis.h"
 
@@ -209,7 +209,7 @@ TEST(ChassisMasses, PositionsOutsideAPropertysListRaise381AndChangeNothing) {
     }
   }
   const Raised r = Catch([] { Chassis().SetTotalMassSetup(ePosF, 1); });
-  EXPECT_EQ(r.source, StartMain::Get().ApplicationName());
+  EXPECT_EQ(r.source, std::string(velmora::kApplicationName));
   EXPECT_EQ(r.description, "Invalid position argument");
 }
 

@@ -58,11 +58,12 @@ std::string Fixture(const std::string& name) {
 
 class TyreExternal : public ::testing::Test {
 protected:
+  velmora::StartMain engine_;  // the test's own engine state
+
   void SetUp() override {
     if (!platform::IsRegularFile(FakeFolder("full") + "libXMTyre2.so"))
       GTEST_SKIP() << "The fake external libraries are not built in " << FakeFolder("full");
-    velmora::StartMain::Reset();
-    velmora::StartMain::Get().SetProjectFolder(project.Path());
+    engine_.SetProjectFolder(project.Path());
     for (const char* key : {"INIT", "ACCEPT", "REWRITE", "PROBLEM", "IDENT", "CHALLENGE"}) env.Unset(Prefix("XMTyre2") + key);
     for (const char* key : {"INIT", "ACCEPT", "IDENT", "RESULT_504", "HOOK_NOT_DOUBLE"}) env.Unset(Prefix("ExtGeneric") + key);
     values.polynomial = 0x8408u;
@@ -76,13 +77,11 @@ protected:
     sv(2) = 2;  // the fake adds the sum of the state vector, 3
   }
 
-  void TearDown() override { StartMain::Reset(); }
-
   /// Starts the libraries; the tyre library answers interface version 210, or 200 when asked.
   void Start(int32_t version) {
     if (version == 200) env.Set(Prefix("XMTyre2") + "ACCEPT", "INTERFACE_IDENT XMTYRE 2.0");
-    StartMain::Get().SetExternal(std::make_unique<velmora::ExternalLibraries>(FakeFolder("full"), values));
-    libs = &StartMain::Get().External();
+    engine_.SetExternal(std::make_unique<velmora::ExternalLibraries>(FakeFolder("full"), values));
+    libs = &engine_.External();
     libs->InitAltModels(velmora::ExternalLibraries::HostIdentityText(2, 1, 3));
     ASSERT_EQ(libs->InterfaceVersion(velmora::eModelLibraryTyre), version);
   }
@@ -116,6 +115,7 @@ void MakeValid(Tyre& t) {
 TEST_F(TyreExternal, TheSwitchFollowsTheInterfaceVersion) {
   // No library: the switch stays off.
   Tyre none;
+  none.SetEngine(&engine_);
   none.SetAltTyreUse(true);
   EXPECT_FALSE(none.AltTyreUse());
 
@@ -123,6 +123,7 @@ TEST_F(TyreExternal, TheSwitchFollowsTheInterfaceVersion) {
     SCOPED_TRACE(version);
     Start(version);
     Tyre t;
+    t.SetEngine(&engine_);
     MakeValid(t);
     t.SetCorner(velmora::ePosFR);
     t.Refresh();
@@ -143,6 +144,7 @@ TEST_F(TyreExternal, TheSwitchFollowsTheInterfaceVersion) {
 TEST_F(TyreExternal, FullUseHandsEveryQueryToTheLibrary) {
   Start(210);
   Tyre t;
+  t.SetEngine(&engine_);
   t.SetCorner(velmora::ePosFR);
   t.SetSlipRatioFixed(0.05);
   t.SetAltTyreUse(true);
@@ -172,6 +174,7 @@ TEST_F(TyreExternal, FullUseHandsEveryQueryToTheLibrary) {
 TEST_F(TyreExternal, FullUseStateFileAndDirtinessOfAnAttachedTyre) {
   Start(210);
   TyreSet set;
+  set.SetEngine(&engine_);
   const ModuleEventLinks links = CurrentEventLinksOf(set);
   set.SetEventLinks(&links);
   set.SetAltTyreUse(true);
@@ -185,6 +188,7 @@ TEST_F(TyreExternal, FullUseStateFileAndDirtinessOfAnAttachedTyre) {
   t.SetIsDirty(false);       // no effect
   EXPECT_TRUE(t.IsDirty());
   Tyre other;
+  other.SetEngine(&engine_);
   MakeValid(other);
   EXPECT_TRUE(t.IsDifferent(other));
 
@@ -209,6 +213,7 @@ TEST_F(TyreExternal, FullUseStateFileAndDirtinessOfAnAttachedTyre) {
 TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
   Start(210);
   Tyre t;
+  t.SetEngine(&engine_);
   t.SetCorner(velmora::ePosRL);
   t.SetAltTyreUse(true);
   ASSERT_TRUE(t.IsDetached());
@@ -229,6 +234,7 @@ TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
 
   // Once attached, the saved state goes to the library slot.
   TyreSet set;
+  set.SetEngine(&engine_);
   const ModuleEventLinks links = CurrentEventLinksOf(set);
   set.SetEventLinks(&links);
   set.SetAltTyreUse(true);
@@ -238,6 +244,7 @@ TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
 
   // A detached tyre reading a file takes the slot's state as its own.
   Tyre reader;
+  reader.SetEngine(&engine_);
   reader.SetCorner(velmora::ePosRL);
   reader.SetAltTyreUse(true);
   ASSERT_TRUE(reader.DataRead(project.File("rl.stt")));
@@ -252,6 +259,7 @@ TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
 TEST_F(TyreExternal, PartialUseHandsOverRadiusAndVerticalForceOnly) {
   Start(200);
   Tyre t;
+  t.SetEngine(&engine_);
   MakeValid(t);
   t.SetCorner(velmora::ePosFL);
   t.SetRollingResistanceCoeff(0.015);
@@ -291,15 +299,18 @@ TEST_F(TyreExternal, PartialUseHandsOverRadiusAndVerticalForceOnly) {
 TEST_F(TyreExternal, ValidationWhenTheEventAsksForTheLibrary) {
   // The tyres read the switch of the event that wired their set; a tyre of no set reads none.
   TyreSet set;
+  set.SetEngine(&engine_);
   ModuleEventLinks links;
   links.altTyreUse = true;
   set.SetEventLinks(&links);
   const std::string heading = "Tyre Data\r\n----------------\r\n";
   std::string status;
   Tyre alone;
+  alone.SetEngine(&engine_);
   MakeValid(alone);
   EXPECT_TRUE(alone.IsValid(status)) << status;
   auto wired = std::make_unique<Tyre>();
+  wired->SetEngine(&engine_);
   MakeValid(*wired);
   set.SetTyres(velmora::ePosFL, std::move(wired));
   EXPECT_FALSE(set.Tyres(velmora::ePosFL).IsValid(status));
@@ -326,6 +337,7 @@ TEST_F(TyreExternal, ValidationWhenTheEventAsksForTheLibrary) {
 TEST_F(TyreExternal, ValidationUnderPartialUse) {
   Start(200);
   TyreSet set;
+  set.SetEngine(&engine_);
   ModuleEventLinks links;
   links.altTyreUse = true;
   set.SetEventLinks(&links);
@@ -354,10 +366,11 @@ TEST_F(TyreExternal, ValidationUnderPartialUse) {
 TEST_F(TyreExternal, ValidationNeverRaises) {
   Start(210);
   Tyre t;
+  t.SetEngine(&engine_);
   t.SetCorner(velmora::ePosFL);
   t.SetAltTyreUse(true);
   // The library's functions cannot be reached any more.
-  StartMain::Get().SetExternal(std::make_unique<velmora::ExternalLibraries>(project.Path() + "no plug-ins/", values));
+  engine_.SetExternal(std::make_unique<velmora::ExternalLibraries>(project.Path() + "no plug-ins/", values));
   std::string status;
   EXPECT_FALSE(t.IsValid(status));
   EXPECT_EQ(status.rfind("An error occurred while testing input data for validity\r\nError was: ", 0), 0u) << status;
@@ -368,6 +381,7 @@ TEST_F(TyreExternal, GenericRollingResistanceHook) {
   velmora::ExtGeneric module(&libs->Generic());
   // The tyres reach the generic module of the event that wired their set.
   TyreSet set;
+  set.SetEngine(&engine_);
   ModuleEventLinks links;
   links.generic = &module;
   set.SetEventLinks(&links);
@@ -389,6 +403,7 @@ TEST_F(TyreExternal, GenericRollingResistanceHook) {
 TEST_F(TyreExternal, TyreSetSwitchUnderFullUse) {
   Start(210);
   TyreSet set;
+  set.SetEngine(&engine_);
   set.SetTyreComponentName(velmora::ePosFL, "front");
   set.Tyres(velmora::ePosFL).SetSpringRate(250);
   set.SetAltTyreUse(true);
@@ -432,6 +447,7 @@ TEST_F(TyreExternal, TyreSetSwitchUnderPartialUse) {
   Start(200);
   std::filesystem::copy_file(Fixture("tyre-2.3.td1"), project.File("rear.TD1"));
   TyreSet set;
+  set.SetEngine(&engine_);
   set.SetTyreComponentName(velmora::ePosRL, "rear");
   set.Tyres(velmora::ePosRL).SetSpringRate(250);
   set.SetAltTyreUse(true);

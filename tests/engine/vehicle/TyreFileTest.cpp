@@ -8,7 +8,6 @@
 
 #include "ComponentFieldWalk.h"
 #include "TestSupport.h"
-#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "vehicle/Tyre.h"
@@ -44,7 +43,6 @@ std::string Text(const std::string& version, const std::string& body) {
 
 class TyreFile : public ::testing::Test {
 protected:
-  void SetUp() override { velmora::StartMain::Reset(); }
   testing_support::ScratchFolder dir;
 };
 

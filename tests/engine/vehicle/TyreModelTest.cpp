@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "vehicle/Tyre.h"
@@ -56,7 +55,6 @@ Tyre& Lateral(Tyre& t) {
 
 class TyreModel : public ::testing::Test {
 protected:
-  void SetUp() override { velmora::StartMain::Reset(); }
   DoubleArray sv;  // the state vector, read only by external libraries
 };
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "external/StartMain.h"
 #include "platform/Error.h"
 #include "vehicle/Tyre.h"
 
@@ -45,10 +44,7 @@ std::string Problems(const Tyre& t) {
   return status.substr(heading.size());
 }
 
-class TyreChecks : public ::testing::Test {
-protected:
-  void SetUp() override { velmora::StartMain::Reset(); }
-};
+class TyreChecks : public ::testing::Test {};
 
 }  // namespace
 

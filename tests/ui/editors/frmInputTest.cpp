@@ -378,6 +378,7 @@ private:
 TEST_F(HostTest, ACommitWhoseRefreshFailsLeavesTheLiveModuleAsItWasAndIsReported) {
   RegisterEditor("VelmoraUI.InputSuspension", [] { return std::make_unique<RubberNamingEditor>(); });
   velmora::Suspension suspension;
+  suspension.SetEngine(&velmora::StartMain::Get());
   const std::string before = suspension.State();
   RubberNamingEditor::rubberName = "missing rubber";
   ASSERT_TRUE(dialog_.Prepare(suspension, 0, eInputModeModule));
@@ -459,6 +460,7 @@ TEST_F(ScriptedHostTest, ImportAsksFirstOnATrackAndStartsAtOnceOnATyre) {
   EXPECT_TRUE(dialog_.CloseRequested());
 
   velmora::Tyre tyre;
+  tyre.SetEngine(&velmora::StartMain::Get());
   ScriptedEditor::uiState = -1;
   ScriptedEditor::actions.clear();
   host_.boxes.clear();
@@ -522,6 +524,7 @@ TEST(EditorRows, TheFirstMatchingInterfaceWinsAndEveryRowHasItsIdentity) {
   EXPECT_EQ(testing_support::ErrorNumberOf([] { CreateEditor("VelmoraUI.InputChassis"); }), 429);
   // The suspension's copy takes its components with it, sharing nothing with the module.
   velmora::Suspension suspension;
+  suspension.SetEngine(&velmora::StartMain::Get());
   suspension.BumpRubber(velmora::ePosFL).SetState(velmora::SuspBumpRubber::CreateSampleMetric()->State());
   std::unique_ptr<velmora::DataComponent> copy = CloneForEditing(suspension);
   auto& copied = dynamic_cast<velmora::Suspension&>(*copy);

@@ -377,7 +377,7 @@ TEST_F(Commands, AnotherAeroFileOpenedInTheModuleEditorIsWhatTheNextRunUses) {
 TEST_F(Commands, AnotherEventObjectHandedBackBecomesTheEnginesEvent) {
   const std::string other = CopySample(home_.File("other/"));
   std::shared_ptr<velmora::SimEvent> before = program_->Engine().SimEvent();
-  auto opened = std::make_unique<velmora::SimEvent>();
+  auto opened = std::make_unique<velmora::SimEvent>(program_->Engine().EngineState());
   std::string status;
   ASSERT_TRUE(opened->DataReadAll(other, status)) << status;
   velmora::SimEvent* raw = opened.get();

@@ -41,7 +41,7 @@ protected:
     platform::DoubleArray results(platform::Bounds{1, 298}, platform::Bounds{1, states});
     for (int32_t s = 1; s <= states; ++s)
       for (int32_t c = 1; c <= 298; ++c) results(c, s) = c * 1.25 + s / 7.0 - 3;
-    velmora::StartMain::Get().ResultsState0() = results;
+    program_->Engine().EngineState().ResultsState0() = results;
     program_->Engine().SetRunMode(4);
     return results;
   }

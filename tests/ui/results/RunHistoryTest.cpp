@@ -57,8 +57,8 @@ protected:
         results(Index("QTIS"), i) = lapTime_ * i / states;
         results(Index("SP"), i) = 40 + i;
       }
-      velmora::StartMain::Get().ResultsState0() = results;
-      velmora::StartMain::Get().SetDataGood(true);
+      program_->Engine().EngineState().ResultsState0() = results;
+      program_->Engine().EngineState().SetDataGood(true);
     });
   }
   RunHistory& history() { return program_->History(); }

@@ -392,15 +392,14 @@ TEST(GraphSampleEvent, PicturesOfTheSweep) {
   testing_support::EnvScope settings("VELMORA_SETTINGS_DIR", home.File("settings"));
   testing_support::EnvScope data("XDG_DATA_HOME", home.File("data"));
   std::filesystem::create_directories(home.File("data"));
-  velmora::StartMain::Reset();
   velmora::SimControl control;
   control.Initialise();
   std::filesystem::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", project.Path(),
                         std::filesystem::copy_options::recursive);
   control.SetProjectFolder(project.Path());
-  auto event = std::make_shared<velmora::SimEvent>();
+  auto event = std::make_shared<velmora::SimEvent>(control.EngineState());
   std::string status;
-  velmora::StartMain::Get().SetRunMode(2);
+  control.EngineState().SetRunMode(2);
   ASSERT_TRUE(event->DataReadAll(project.File("sample.evt"), status)) << status;
   event->Refresh();
   control.SetSimEvent(event);
@@ -453,7 +452,6 @@ TEST(GraphSampleEvent, PicturesOfTheSweep) {
   EXPECT_NE(unzoomed, zoomed);
   EXPECT_NE(unzoomed, overlaid);
   EXPECT_EQ(graph.Scene().lines.size(), 10u);
-  velmora::StartMain::Reset();
 }
 
 }  // namespace

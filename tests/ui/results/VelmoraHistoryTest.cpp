@@ -48,8 +48,8 @@ protected:
       platform::DoubleArray results(platform::Bounds{1, 298}, platform::Bounds{1, states});
       const int32_t qtis = channels_->Item("QTIS")->Index();
       for (int32_t i = 1; i <= states; ++i) results(qtis, i) = lapTime_ * i / states;
-      velmora::StartMain::Get().ResultsState0() = results;
-      velmora::StartMain::Get().SetDataGood(true);
+      program_->Engine().EngineState().ResultsState0() = results;
+      program_->Engine().EngineState().SetDataGood(true);
     });
     control_ = std::make_unique<VelmoraHistory>(program_->History());
     control_->resize(300, 180);

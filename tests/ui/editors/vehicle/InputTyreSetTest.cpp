@@ -41,6 +41,9 @@ protected:
     editor.show();
     return editor;
   }
+  /// A tyre set finds its tyre files in the project folder of the engine state it is wired with, as the
+  /// event's own set does.
+  static void Wire(velmora::TyreSet& set) { set.SetEngine(&velmora::StartMain::Get()); }
   velmora::TyreSet& Copy() { return *dynamic_cast<velmora::TyreSet*>(dialog_.EditCopy()); }
   static QStringList Entries(QComboBox& list) {
     QStringList entries;
@@ -58,6 +61,7 @@ protected:
 
 TEST_F(TyreSetTest, ListsOfferTheTyreFilesOfEitherCase) {
   velmora::TyreSet set;
+  Wire(set);
   InputTyreSet& e = Open(set);
   EXPECT_EQ(Entries(e.TyreList(6)), (QStringList{" none", "HARD", "medium", "soft"}));
   EXPECT_EQ(e.TyreList(6).currentText(), " none");
@@ -72,6 +76,7 @@ TEST_F(TyreSetTest, ListsOfferTheTyreFilesOfEitherCase) {
 
 TEST_F(TyreSetTest, RightSideFollowsTheLeftUnlessAsymmetric) {
   velmora::TyreSet set;
+  Wire(set);
   InputTyreSet& e = Open(set);
   EXPECT_FALSE(e.TyreList(5).isEnabled());
   EXPECT_FALSE(e.ToeInBox(7).isEnabled());
@@ -100,6 +105,7 @@ TEST_F(TyreSetTest, RightSideFollowsTheLeftUnlessAsymmetric) {
 
 TEST_F(TyreSetTest, ToeInSteps) {
   velmora::TyreSet set;
+  Wire(set);
   InputTyreSet& e = Open(set);
   for (const char* shown : {"0.1", "0.2", "0.3"}) {
     e.ToeInSpin(4).UpClick();
@@ -120,6 +126,7 @@ TEST_F(TyreSetTest, MissingTyreFileFallsBackToNoneAndIsNamed) {
   EXPECT_EQ(e.TyreList(4).currentText(), "soft");
   // What the host's Open does: the same editor shows another set whose front left file is missing.
   velmora::TyreSet set;
+  Wire(set);
   set.SetTyreComponentName(4, "gone");
   e.EditObjectSet(set);
   ASSERT_TRUE(e.DataGet());
@@ -133,6 +140,7 @@ TEST_F(TyreSetTest, MissingTyreFileFallsBackToNoneAndIsNamed) {
 
 TEST_F(TyreSetTest, GripBoxesAndTheirFormats) {
   velmora::TyreSet set;
+  Wire(set);
   set.SetCorneringDragFactor(0.125);
   set.SetGripModifierGlobal(1);
   set.SetGripModifierAxle(2, 0.98765);
@@ -156,6 +164,7 @@ TEST_F(TyreSetTest, GripBoxesAndTheirFormats) {
 TEST_F(TyreSetTest, ManoeuvreModeHidesTheGripBoxesButStoresThem) {
   app_.AppMode = 2;
   velmora::TyreSet set;
+  Wire(set);
   InputTyreSet& e = Open(set);
   EXPECT_TRUE(e.GeneralFrame().isHidden());
   EXPECT_TRUE(e.AxleGripFrame(1).isHidden());
@@ -181,6 +190,7 @@ namespace {
 
 TEST_F(TyreSetTest, TyreEditorsHaveTheirHelpTopicsAndAccessKeys) {
   velmora::TyreSet set;
+  Wire(set);
   auto tyre = velmora::Tyre::CreateSampleTyre();
   const std::pair<velmora::DataComponent*, int32_t> cases[] = {{&set, 1188}, {tyre.get(), 1199}};
   for (const auto& [object, id] : cases) {
@@ -194,6 +204,7 @@ TEST_F(TyreSetTest, TyreEditorsHaveTheirHelpTopicsAndAccessKeys) {
 
 TEST_F(TyreSetTest, AccessKeysReachTheirControls) {
   velmora::TyreSet set;
+  Wire(set);
   // Alt+T reaches the front left tyre list through its label.
   ASSERT_TRUE(dialog_.Prepare(set, 0, eInputModeModule));
   dialog_.show();
@@ -215,6 +226,7 @@ namespace {
 TEST_F(TyreSetTest, ATyreFileThatCannotBeReadIsNamedAndNotCommitted) {
   std::ofstream(scratch_.File("broken.td1")) << "not a tyre file\n";
   velmora::TyreSet set;
+  Wire(set);
   InputTyreSet& e = Open(set);
   e.TyreList(4).setCurrentIndex(e.TyreList(4).findText("broken"));
   EXPECT_FALSE(e.DataSet());

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "control/labels/ContourLabels.h"
 #include "platform/MousePointer.h"
 #include "platform/Error.h"
 
@@ -66,7 +67,7 @@ Surface::Surface() {
   dataSets_.InvalidateContourLines();
   dataSets_.InvalidateContourFill();
   fontMapsDirty_ = redrawNeeded_ = true;
-  labelsManager_.Init(GetHolder());
+  labelsManager_.Init(this);
   borderStylePending_ = appearancePending_ = true;
   suspendAutoRefresh_ = false;
 }
@@ -195,7 +196,7 @@ void Surface::RefreshContourLines(DataSet& dataSet, const Contours& contours) { 
 void Surface::RefreshContourFill(DataSet& dataSet, const Contours& contours) { dataSet.RefreshContourFill(contours); }
 
 void Surface::RefreshContourLabels(DataSet& dataSet) {
-  dataSet.RefreshContourLabels(axes_, xAspectScale_, yAspectScale_, labelsFontMap_);
+  bksurface::RefreshContourLabels(dataSet, axes_, xAspectScale_, yAspectScale_, labelsFontMap_);
 }
 
 // ---- Public members ----

@@ -21,10 +21,9 @@
 
 #include "control/axes/Axes.h"
 #include "control/axes/Faces.h"
-#include "control/format/Caption.h"
-#include "control/format/Contouring.h"
-#include "control/format/Cursor.h"
-#include "control/format/ObjectHolder.h"
+#include "format/Caption.h"
+#include "format/Contouring.h"
+#include "format/Cursor.h"
 #include "control/labels/CLabelsManager.h"
 #include "control/plot/Plot.h"
 #include "control/render/DeviceImage.h"
@@ -64,7 +63,7 @@ using PropertyPagesHook = std::function<void(Surface&)>;
 /// Installs the host's property sheet (an empty hook removes it); returns the previous one.
 PropertyPagesHook SetPropertyPagesHook(PropertyPagesHook hook);
 
-class Surface : public HeldObject, public IContourStages, public IBoxAxes, public IPlotHost {
+class Surface : public IContourStages, public IBoxAxes, public IPlotHost, public ILabelProjection {
 public:
   static constexpr std::string_view kSource = "bkSurface.Surface";
   /// An axis whose minimum exceeds its maximum (hexadecimal 800400C9).
@@ -225,7 +224,6 @@ public:
   /// RefreshIfAuto: Refresh when AutoRefresh is on, properties are not being loaded, the control
   /// runs in user mode and no refresh is under way.
   void RefreshIfAuto();
-  const std::shared_ptr<CObjectHolder>& GetHolder() const noexcept { return holder_.Holder(); }
   /// The plot of position 0, 1 or 2; nullptr for another.
   bksurface::Plot* GetPlot(int32_t position) noexcept;
   const bksurface::Plot* GetPlot(int32_t position) const noexcept;
@@ -309,6 +307,7 @@ public:
   const bksurface::Contouring& PlotContouring() const override { return contouring_; }
   const bksurface::Axes& PlotAxes() const override { return axes_; }
   bool PlotLightingOn() const override { return lightingOn_; }
+  void PlotDrawMarker(const View& view, double x, double y, double z) override { DrawMarker(view, x, y, z); }
   int32_t TargetWidth() const noexcept { return width_; }
   int32_t TargetHeight() const noexcept { return height_; }
   /// The contour stages of a refresh: lines and fill with the contour levels, labels placed with
@@ -358,7 +357,7 @@ public:
   // Projection and screen geometry.
   /// Copies the current modelview and projection matrices and the viewport (a context must be current).
   void CaptureMatrices();
-  bool ProjectPoint(double x, double y, double z, double& winX, double& winY, double& winZ) const;
+  bool ProjectPoint(double x, double y, double z, double& winX, double& winY, double& winZ) const override;
   bool UnProjectPoint(double winX, double winY, double winZ, double& x, double& y, double& z) const;
   /// Direction [deg, 0 to 360) of the window vector from point 2 to point 1; 0 for coincident points.
   static double GetScreenAngle(double x1, double x2, double y1, double y2);
@@ -366,7 +365,7 @@ public:
   /// turned by 180 degrees.
   double GetSegmentScreenAngle(double x1, double y1, double z1, double x2, double y2, double z2,
                                std::optional<bool> keepUpright = std::nullopt) const;
-  double GetLineScreenAngle(const CLine& line, std::optional<bool> keepUpright) const;
+  double GetLineScreenAngle(const CLine& line, std::optional<bool> keepUpright) const override;
   /// The placement codes of the axis drawn from P1 to P2; false for an axis seen end-on.
   bool GetAxisLabelPlacement(double x1, double y1, double z1, double x2, double y2, double z2,
                              AxisLabelPlacement& placement);
@@ -408,7 +407,6 @@ private:
   /// Axis 0, 1 or 2 along the box edge at the two other coordinates.
   void DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, bool keepLastLabel, LabelGroup& labels);
 
-  HolderAnswer holder_{static_cast<HeldObject*>(this)};
   bksurface::Contouring contouring_;
   bksurface::DataSets dataSets_;
   bksurface::Axes axes_;

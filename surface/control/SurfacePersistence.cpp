@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "control/Surface.h"
-#include "control/format/PropertyBag.h"
+#include "format/PropertyBag.h"
 #include "platform/Error.h"
 
 namespace bksurface {

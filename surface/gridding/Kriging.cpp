@@ -1,8 +1,8 @@
 // Kriging resampler settings.
 #include "gridding/Kriging.h"
 
-#include "control/format/FormatTypes.h"
-#include "control/format/PropertyBag.h"
+#include "format/FormatTypes.h"
+#include "format/PropertyBag.h"
 
 namespace bksurface {
 

@@ -1,8 +1,8 @@
 // Natural-neighbour resampler settings.
 #include "gridding/NNGridR.h"
 
-#include "control/format/FormatTypes.h"
-#include "control/format/PropertyBag.h"
+#include "format/FormatTypes.h"
+#include "format/PropertyBag.h"
 
 namespace bksurface {
 

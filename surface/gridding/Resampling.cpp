@@ -1,8 +1,8 @@
 // Resampling settings.
 #include "gridding/Resampling.h"
 
-#include "control/format/FormatTypes.h"
-#include "control/format/PropertyBag.h"
+#include "format/FormatTypes.h"
+#include "format/PropertyBag.h"
 #include "platform/Error.h"
 
 namespace bksurface {

@@ -1,8 +1,8 @@
 // Axes and master axis formatting.
 #include "control/axes/Axes.h"
 
-#include "control/format/MLibFontUtils.h"
-#include "control/format/PropertyBag.h"
+#include "format/MLibFontUtils.h"
+#include "format/PropertyBag.h"
 #include "platform/Error.h"
 
 namespace bksurface {

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "control/axes/Axis.h"
-#include "control/format/Font.h"
-#include "control/format/Line.h"
-#include "control/format/ObjectHolder.h"
+#include "format/Font.h"
+#include "format/Line.h"
+#include "format/ObjectHolder.h"
 #include "platform/Event.h"
 
 namespace bksurface {
@@ -27,7 +27,7 @@ struct AxesFormat {
   LineFormat axisLineMaster;
 };
 
-class Axes : public HeldObject {
+class Axes {
 public:
   static constexpr std::string_view kSource = "bkSurface.Axes";
 
@@ -71,7 +71,7 @@ public:
   const Axis& ZAxis() const noexcept { return zAxis_; }
 
   // Internal operations of the control.
-  const std::shared_ptr<CObjectHolder>& GetHolder() const noexcept { return holder_.Holder(); }
+  const std::shared_ptr<CObjectHolder<const Axes>>& GetHolder() const noexcept { return holder_.Holder(); }
   /// Defaults of the masters and the axes (titles "X", "Y", "Z"), then the masters pushed. No event.
   void ApplyDefaults();
   void WriteProperties(std::string_view prefix, PropertyBag& bag) const;
@@ -95,7 +95,7 @@ private:
   bool labelsVisibleMaster_ = false;
   bool titleVisibleMaster_ = false;
   bool useMasterProperties_ = false;
-  HolderAnswer holder_{this};
+  HolderAnswer<const Axes> holder_{this};
   Line axisLineMaster_;
   Font labelsFontMaster_;
   Font titleFontMaster_;

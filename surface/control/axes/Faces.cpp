@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "control/axes/Axis.h"
-#include "control/format/PropertyBag.h"
+#include "format/PropertyBag.h"
 #include "control/render/LineStyles.h"
 #include "platform/Error.h"
 
@@ -113,7 +113,7 @@ Face::Face() {
 
 const Faces* Face::Owner() const {
   if (!holder_) return nullptr;
-  return dynamic_cast<const Faces*>(holder_->GetObject());
+  return holder_->GetObject();
 }
 
 bool Face::UsesMasterProperties() const {

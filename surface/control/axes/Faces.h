@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "control/format/FormatObject.h"
-#include "control/format/FormatTypes.h"
-#include "control/format/Line.h"
-#include "control/format/ObjectHolder.h"
-#include "control/labels/CLabel.h"
+#include "format/FormatObject.h"
+#include "format/FormatTypes.h"
+#include "format/Line.h"
+#include "format/ObjectHolder.h"
+#include "gridding/CLabel.h"
 
 namespace bksurface {
 
@@ -86,7 +86,7 @@ private:
   OleColor fillColor_ = 0;
   bool fillVisible_ = false;
   bool majorGridVisible_ = false;
-  std::shared_ptr<CObjectHolder> holder_;
+  std::shared_ptr<CObjectHolder<const Faces>> holder_;
   bool guard_ = false;
 };
 
@@ -102,7 +102,7 @@ struct FacesFormat {
   FaceFormat xy, xz, yz;
 };
 
-class Faces : public FormatObject, public HeldObject {
+class Faces : public FormatObject {
 public:
   static constexpr std::string_view kSource = "bkSurface.Faces";
 
@@ -131,7 +131,7 @@ public:
   const Face& YZFace() const noexcept { return yzFace_; }
 
   // Internal operations.
-  const std::shared_ptr<CObjectHolder>& GetHolder() const noexcept { return holder_.Holder(); }
+  const std::shared_ptr<CObjectHolder<const Faces>>& GetHolder() const noexcept { return holder_.Holder(); }
   /// The defaults of the masters and the faces (equal, so nothing is pushed); no event.
   void ApplyDefaults();
   void WriteProperties(std::string_view prefix, PropertyBag& bag) const;
@@ -167,7 +167,7 @@ private:
   void Forward(const char* key, const std::string& name);
   void OnMasterLineChanged(const char* key, const std::string& name);
 
-  HolderAnswer holder_{static_cast<HeldObject*>(this)};
+  HolderAnswer<const Faces> holder_{this};
   Line majorGridLineMaster_;
   Line edgeLineMaster_;
   Face xyFace_, xzFace_, yzFace_;

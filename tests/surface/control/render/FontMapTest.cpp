@@ -10,7 +10,7 @@
 
 #include "Pictures.h"
 #include "RenderFixture.h"
-#include "control/format/Font.h"
+#include "format/Font.h"
 #include "control/render/FontMap.h"
 
 using namespace bksurface;

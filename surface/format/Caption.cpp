@@ -7,21 +7,34 @@
 
 namespace bksurface {
 
+const FormatProperties<CaptionFormat>& Caption::Properties() {
+  static const FormatProperties<CaptionFormat> properties = [] {
+    FormatProperties<CaptionFormat> p("Caption");
+    p.Add("Visible", &CaptionFormat::visible, true);
+    p.Add("Caption", &CaptionFormat::text, "");
+    return p;
+  }();
+  return properties;
+}
+
+const FormatProperties<LegendFormat>& Legend::Properties() {
+  static const FormatProperties<LegendFormat> properties = [] {
+    FormatProperties<LegendFormat> p("Legend");
+    p.Add("Visible", &LegendFormat::visible, true);
+    return p;
+  }();
+  return properties;
+}
+
 Caption::Caption() {
   font_.PropertyChanged.Subscribe([this](const std::string&) {
     if (!loading_) PropertyChanged.Raise("Font");
   });
 }
 
-void Caption::SetText(std::string text) {
-  text_ = std::move(text);
-  PropertyChanged.Raise("Caption");
-}
+void Caption::SetText(std::string text) { PropertyChanged.Raise(Properties().Store(s_, &CaptionFormat::text, std::move(text))); }
 
-void Caption::SetVisible(bool visible) {
-  visible_ = visible;
-  PropertyChanged.Raise("Visible");
-}
+void Caption::SetVisible(bool visible) { PropertyChanged.Raise(Properties().Store(s_, &CaptionFormat::visible, visible)); }
 
 void Caption::SetDefaultFont() {
   font_.SetBold(true);
@@ -31,20 +44,17 @@ void Caption::SetDefaultFont() {
 
 void Caption::ApplyDefaults() {
   const FlagScope loading(loading_);
-  visible_ = true;
-  text_.clear();
+  s_ = Properties().Initial();
   SetDefaultFont();
 }
 
 void Caption::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteBoolean(Key(prefix, "Visible"), visible_);
-  bag.WriteString(Key(prefix, "Caption"), text_);
+  Properties().Write(prefix, bag, s_);
   MLibFontUtils::WriteFont(font_, "Font", bag);
 }
 
 void Caption::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
-  const bool visible = bag.ReadBoolean(Key(prefix, "Visible"), true);
-  std::string text = bag.ReadString(Key(prefix, "Caption"), "");
+  CaptionFormat f = Properties().Read(prefix, bag);
   // The font is read on a scratch font first, so that a value that cannot be converted leaves the
   // caption and its font as they were.
   bksurface::Font scratch;
@@ -54,8 +64,7 @@ void Caption::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
   MLibFontUtils::ReadFont(scratch, "Font", bag);
 
   const FlagScope loading(loading_);
-  visible_ = visible;
-  text_ = std::move(text);
+  s_ = std::move(f);
   font_.SetName(scratch.Name());
   font_.SetItalic(scratch.Italic());
   font_.SetSizeTenThousandths(scratch.SizeTenThousandths());
@@ -64,17 +73,10 @@ void Caption::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
   font_.SetWeight(scratch.Weight());
 }
 
-void Legend::SetVisible(bool visible) {
-  visible_ = visible;
-  PropertyChanged.Raise("Visible");
-}
+void Legend::SetVisible(bool visible) { PropertyChanged.Raise(Properties().Store(s_, &LegendFormat::visible, visible)); }
 
-void Legend::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteBoolean(Key(prefix, "Visible"), visible_);
-}
+void Legend::WriteProperties(std::string_view prefix, PropertyBag& bag) const { Properties().Write(prefix, bag, s_); }
 
-void Legend::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
-  visible_ = bag.ReadBoolean(Key(prefix, "Visible"), true);
-}
+void Legend::ReadProperties(std::string_view prefix, const PropertyBag& bag) { s_ = Properties().Read(prefix, bag); }
 
 }  // namespace bksurface

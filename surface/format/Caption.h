@@ -7,10 +7,24 @@
 
 #include "format/Font.h"
 #include "format/FormatObject.h"
+#include "format/FormatProperties.h"
 
 namespace bksurface {
 
 class PropertyBag;
+
+/// The caption's values besides its font.
+struct CaptionFormat {
+  bool visible = false;
+  std::string text;
+  bool operator==(const CaptionFormat&) const = default;
+};
+
+/// The legend's one value.
+struct LegendFormat {
+  bool visible = false;
+  bool operator==(const LegendFormat&) const = default;
+};
 
 class Caption : public FormatObject {
 public:
@@ -18,13 +32,16 @@ public:
   /// here has the font's own defaults until ApplyDefaults or ReadProperties runs.
   Caption();
 
+  /// "Visible" (true), "Caption" (empty); the font follows under the bare prefix "Font".
+  static const FormatProperties<CaptionFormat>& Properties();
+
   /// The font; changing it raises the caption's PropertyChanged with "Font".
   bksurface::Font& Font() noexcept { return font_; }
   const bksurface::Font& Font() const noexcept { return font_; }
-  const std::string& Text() const noexcept { return text_; }
+  const std::string& Text() const noexcept { return s_.text; }
   /// Raises "Caption".
   void SetText(std::string text);
-  bool Visible() const noexcept { return visible_; }
+  bool Visible() const noexcept { return s_.visible; }
   /// Raises "Visible".
   void SetVisible(bool visible);
 
@@ -41,26 +58,28 @@ public:
 private:
   void SetDefaultFont();
 
-  std::string text_;
-  bool visible_ = true;
+  CaptionFormat s_ = Properties().Initial();
   bool loading_ = false;
   bksurface::Font font_;
 };
 
 class Legend : public FormatObject {
 public:
-  bool Visible() const noexcept { return visible_; }
+  /// "Visible" (true).
+  static const FormatProperties<LegendFormat>& Properties();
+
+  bool Visible() const noexcept { return s_.visible; }
   /// Raises "Visible".
   void SetVisible(bool visible);
 
   // Internal operations.
-  void ApplyDefaults() noexcept { visible_ = true; }
+  void ApplyDefaults() { s_ = Properties().Initial(); }
   /// prefix + "Visible" (default true).
   void WriteProperties(std::string_view prefix, PropertyBag& bag) const;
   void ReadProperties(std::string_view prefix, const PropertyBag& bag);
 
 private:
-  bool visible_ = true;
+  LegendFormat s_ = Properties().Initial();
 };
 
 }  // namespace bksurface

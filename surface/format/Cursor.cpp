@@ -7,6 +7,20 @@
 
 namespace bksurface {
 
+const FormatProperties<CursorFormat>& Cursor::Properties() {
+  static const FormatProperties<CursorFormat> properties = [] {
+    FormatProperties<CursorFormat> p("Cursor");
+    p.Add("Mode", &CursorFormat::mode, bkcCursorModeTrackMouse).Check(InRange<bkcCursorModeManual, bkcCursorModeTrackMouse>);
+    p.Add("Visible", &CursorFormat::visible, false);
+    p.Add("XValue", &CursorFormat::xValue, 0.0).Bare().KeepOnDefaults();
+    p.Add("YValue", &CursorFormat::yValue, 0.0).Bare().KeepOnDefaults();
+    p.Add("ZValue", &CursorFormat::zValue, 0.0).Bare().KeepOnDefaults();
+    p.Child("Line.", &CursorFormat::line, Line::Properties());
+    return p;
+  }();
+  return properties;
+}
+
 Cursor::Cursor() {
   line_.PropertyChanged.Subscribe([this](const std::string& name) {
     if (!loading_) PropertyChanged.Raise(name);
@@ -14,15 +28,16 @@ Cursor::Cursor() {
 }
 
 void Cursor::SetMode(int32_t mode) {
-  if (mode < bkcCursorModeManual || mode > bkcCursorModeTrackMouse) RaiseInvalidValue("Cursor");
-  if (mode == mode_) return;
-  mode_ = mode;
-  if (!loading_) PropertyChanged.Raise("Mode");
+  CursorFormat f = s_;
+  const std::string& change = Properties().Store(f, &CursorFormat::mode, mode);
+  if (f.mode == s_.mode) return;
+  s_ = f;
+  if (!loading_) PropertyChanged.Raise(change);
 }
 
 void Cursor::SetVisible(bool visible) {
-  visible_ = visible;
-  if (!loading_) PropertyChanged.Raise("Visible");
+  const std::string& change = Properties().Store(s_, &CursorFormat::visible, visible);
+  if (!loading_) PropertyChanged.Raise(change);
 }
 
 bool Cursor::SetValue(double& field, double value) {
@@ -33,55 +48,40 @@ bool Cursor::SetValue(double& field, double value) {
 }
 
 void Cursor::SetXValue(double value) {
-  if (SetValue(xValue_, value)) PropertyChanged.Raise("XValue");
+  if (SetValue(s_.xValue, value)) PropertyChanged.Raise(Properties().Of(&CursorFormat::xValue)->change);
 }
 
 void Cursor::SetYValue(double value) {
-  if (SetValue(yValue_, value)) PropertyChanged.Raise("YValue");
+  if (SetValue(s_.yValue, value)) PropertyChanged.Raise(Properties().Of(&CursorFormat::yValue)->change);
 }
 
 void Cursor::SetZValue(double value) {
-  if (SetValue(zValue_, value)) PropertyChanged.Raise("ZValue");
+  if (SetValue(s_.zValue, value)) PropertyChanged.Raise(Properties().Of(&CursorFormat::zValue)->change);
 }
 
 void Cursor::ApplyDefaults() {
   const FlagScope loading(loading_);
-  line_.ApplyDefaults();
-  mode_ = bkcCursorModeTrackMouse;
-  visible_ = false;
+  Properties().ApplyInitial(s_);
+  line_.SetFormat(s_.line);
 }
 
 void Cursor::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteLong(Key(prefix, "Mode"), mode_);
-  bag.WriteBoolean(Key(prefix, "Visible"), visible_);
-  bag.WriteDouble("XValue", xValue_);
-  bag.WriteDouble("YValue", yValue_);
-  bag.WriteDouble("ZValue", zValue_);
-  line_.WriteProperties(Key(prefix, "Line."), bag);
+  Properties().Write(prefix, bag, Format());
 }
 
-CursorFormat Cursor::ReadFormat(std::string_view prefix, const PropertyBag& bag) {
-  CursorFormat f;
-  f.mode = bag.ReadLong(Key(prefix, "Mode"), bkcCursorModeTrackMouse);
-  f.visible = bag.ReadBoolean(Key(prefix, "Visible"), false);
-  f.xValue = bag.ReadDouble("XValue", 0.0);
-  f.yValue = bag.ReadDouble("YValue", 0.0);
-  f.zValue = bag.ReadDouble("ZValue", 0.0);
-  f.line = bksurface::Line::ReadFormat(Key(prefix, "Line."), bag);
-  return f;
-}
+CursorFormat Cursor::ReadFormat(std::string_view prefix, const PropertyBag& bag) { return Properties().Read(prefix, bag); }
 
 void Cursor::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
   const CursorFormat f = ReadFormat(prefix, bag);
   const FlagScope loading(loading_);
-  mode_ = f.mode;
-  visible_ = f.visible;
-  xValue_ = f.xValue;
-  yValue_ = f.yValue;
-  zValue_ = f.zValue;
+  s_ = f;
   line_.SetFormat(f.line);
 }
 
-CursorFormat Cursor::Format() const noexcept { return CursorFormat{mode_, visible_, xValue_, yValue_, zValue_, line_.Format()}; }
+CursorFormat Cursor::Format() const noexcept {
+  CursorFormat f = s_;
+  f.line = line_.Format();
+  return f;
+}
 
 }  // namespace bksurface

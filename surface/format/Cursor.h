@@ -14,9 +14,9 @@ namespace bksurface {
 
 class PropertyBag;
 
-/// The values of a cursor, its line's included.
+/// The values of a cursor, its line's included (their defaults are declared in Cursor::Properties).
 struct CursorFormat {
-  int32_t mode = bkcCursorModeTrackMouse;
+  int32_t mode = 0;
   bool visible = false;
   double xValue = 0.0;
   double yValue = 0.0;
@@ -31,20 +31,24 @@ public:
   /// ApplyDefaults gives the cursor its defaults.
   Cursor();
 
+  /// "Mode" (mouse tracking, an ECursorMode), "Visible" (false), then "XValue", "YValue", "ZValue"
+  /// (0.0, kept by ApplyDefaults) without the prefix, then the line under "Line.".
+  static const FormatProperties<CursorFormat>& Properties();
+
   /// The cursor's line; its changes are raised by the cursor with the line's own names.
   bksurface::Line& Line() noexcept { return line_; }
   const bksurface::Line& Line() const noexcept { return line_; }
   /// An ECursorMode; a value read from a bag may lie outside it.
-  int32_t Mode() const noexcept { return mode_; }
+  int32_t Mode() const noexcept { return s_.mode; }
   /// 0 or 1, else error 5 from "bkSurface.Cursor"; the current mode does nothing; raises "Mode".
   void SetMode(int32_t mode);
-  bool Visible() const noexcept { return visible_; }
+  bool Visible() const noexcept { return s_.visible; }
   /// Always stored; raises "Visible", also when unchanged.
   void SetVisible(bool visible);
   /// The cursor's point [data units].
-  double XValue() const noexcept { return xValue_; }
-  double YValue() const noexcept { return yValue_; }
-  double ZValue() const noexcept { return zValue_; }
+  double XValue() const noexcept { return s_.xValue; }
+  double YValue() const noexcept { return s_.yValue; }
+  double ZValue() const noexcept { return s_.zValue; }
   /// A value equal to the current one (or not a number) does nothing; another one is stored and
   /// raises "XValue", "YValue" or "ZValue". A current value that is not a number (read from a bag)
   /// gives way to any number.
@@ -67,11 +71,8 @@ private:
   bool SetValue(double& field, double value);
 
   bksurface::Line line_;
-  int32_t mode_ = bkcCursorModeManual;
-  bool visible_ = false;
-  double xValue_ = 0.0;
-  double yValue_ = 0.0;
-  double zValue_ = 0.0;
+  /// The cursor's own values (s_.line is not used: the line holds its own).
+  CursorFormat s_;
   bool loading_ = false;
 };
 

@@ -5,41 +5,29 @@
 
 namespace bksurface {
 
-void Line::SetColor(OleColor color) {
-  format_.color = color;
-  PropertyChanged.Raise("Color");
+const FormatProperties<LineFormat>& Line::Properties() {
+  static const FormatProperties<LineFormat> properties = [] {
+    FormatProperties<LineFormat> p("Line");
+    p.Add("Color", &LineFormat::color, 0);
+    p.Add("DrawStyle", &LineFormat::drawStyle, bkcDrawStyleSolid).Check(InRange<bkcDrawStyleSolid, bkcDrawStyleDashDotDot>);
+    p.Add("Width", &LineFormat::width, 1);
+    return p;
+  }();
+  return properties;
 }
 
-void Line::SetDrawStyle(int32_t drawStyle) {
-  if (drawStyle < bkcDrawStyleSolid || drawStyle > bkcDrawStyleDashDotDot) RaiseInvalidValue("Line");
-  format_.drawStyle = drawStyle;
-  PropertyChanged.Raise("DrawStyle");
-}
+void Line::SetColor(OleColor color) { Set(&LineFormat::color, color); }
 
-void Line::SetWidth(int32_t width) {
-  format_.width = width;
-  PropertyChanged.Raise("Width");
-}
+void Line::SetDrawStyle(int32_t drawStyle) { Set(&LineFormat::drawStyle, drawStyle); }
 
-void Line::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteLong(Key(prefix, "Color"), format_.color);
-  bag.WriteLong(Key(prefix, "DrawStyle"), format_.drawStyle);
-  bag.WriteLong(Key(prefix, "Width"), format_.width);
-}
+void Line::SetWidth(int32_t width) { Set(&LineFormat::width, width); }
 
-LineFormat Line::ReadFormat(std::string_view prefix, const PropertyBag& bag) {
-  LineFormat f;
-  f.color = bag.ReadLong(Key(prefix, "Color"), 0);
-  f.drawStyle = bag.ReadLong(Key(prefix, "DrawStyle"), bkcDrawStyleSolid);
-  f.width = bag.ReadLong(Key(prefix, "Width"), 1);
-  return f;
-}
+void Line::WriteProperties(std::string_view prefix, PropertyBag& bag) const { Properties().Write(prefix, bag, format_); }
+
+LineFormat Line::ReadFormat(std::string_view prefix, const PropertyBag& bag) { return Properties().Read(prefix, bag); }
 
 void CopyLineFormat(const Line& master, Line& target) {
-  const LineFormat m = master.Format();
-  target.SetColor(m.color);
-  target.SetDrawStyle(m.drawStyle);
-  target.SetWidth(m.width);
+  Line::Properties().CopyThroughLets(master.Format(), [&](auto member, auto value) { target.Set(member, value); });
 }
 
 }  // namespace bksurface

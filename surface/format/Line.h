@@ -6,25 +6,29 @@
 #include <string_view>
 
 #include "format/FormatObject.h"
+#include "format/FormatProperties.h"
 #include "format/FormatTypes.h"
 
 namespace bksurface {
 
 class PropertyBag;
 
-/// The three values of a line.
+/// The three values of a line (their defaults are declared in Line::Properties).
 struct LineFormat {
   OleColor color = 0;
-  int32_t drawStyle = bkcDrawStyleSolid;
+  int32_t drawStyle = 0;
   /// Width [px]; 0 means that the line is not drawn.
-  int32_t width = 1;
+  int32_t width = 0;
   bool operator==(const LineFormat&) const = default;
 };
 
 class Line : public FormatObject {
 public:
+  /// "Color" (default black), "DrawStyle" (solid, an EDrawStyle), "Width" (1), in this order.
+  static const FormatProperties<LineFormat>& Properties();
+
   /// A line with the defaults: black, solid, width 1.
-  Line() = default;
+  Line() : format_(Properties().Initial()) {}
 
   OleColor Color() const noexcept { return format_.color; }
   /// Raises "Color".
@@ -37,10 +41,15 @@ public:
   int32_t Width() const noexcept { return format_.width; }
   /// Raises "Width".
   void SetWidth(int32_t width);
+  /// The let of a declared member: checked by the declaration, stored, its change raised.
+  template <class T, class V>
+  void Set(T LineFormat::*member, V value) {
+    PropertyChanged.Raise(Properties().Store(format_, member, value));
+  }
 
   // Internal operations of the control's own classes.
   /// Black, solid, width 1; no event.
-  void ApplyDefaults() noexcept { format_ = LineFormat{}; }
+  void ApplyDefaults() { format_ = Properties().Initial(); }
   /// prefix + "Color" (default 0), "DrawStyle" (0), "Width" (1), in this order.
   void WriteProperties(std::string_view prefix, PropertyBag& bag) const;
   /// The same keys, stored unchecked, no event.

@@ -6,6 +6,46 @@
 
 namespace bksurface {
 
+namespace {
+
+bool NotNegative(int32_t value) noexcept { return value >= 0; }
+bool Fraction(double value) noexcept { return value >= 0.0 && value <= 1.0; }
+
+}  // namespace
+
+const FormatProperties<ViewFormat>& View::Properties() {
+  static const FormatProperties<ViewFormat> properties = [] {
+    using F = ViewFormat;
+    FormatProperties<F> p("View");
+    p.Child("ContourLabelsEdgeLine.", &F::contourLabelsEdgeLine, Line::Properties());
+    p.Child("ContourLinesMaster.", &F::contourLinesMaster, Line::Properties());
+    p.Child("DataHullLine.", &F::dataHullLine, Line::Properties(), LineFormat{0, bkcDrawStyleSolid, 2});
+    p.Add("DataHullVisible", &F::dataHullVisible, true);
+    p.Add("ContourFillVisible", &F::contourFillVisible, true);
+    p.Add("ContourLabelsVisible", &F::contourLabelsVisible, false);
+    p.Add("ContourLabelRotation", &F::contourLabelsRotation, -1);
+    p.Add("ContourLabelEdgeVisible", &F::contourLabelsEdgeVisible, true).KeepOnDefaults();
+    p.Add("ContourLabelFillVisible", &F::contourLabelsFillVisible, true);
+    p.Add("ContourLabelColor", &F::contourLabelsFillColor, 65535);
+    p.Add("ContourLabelDensity", &F::contourLabelsDensity, 4).Check(NotNegative);
+    p.Add("ContourLabelLevelSkipping", &F::contourLabelsLevelSkipping, 0).Check(NotNegative);
+    p.Add("ContourLinesVisible", &F::contourLinesVisible, true);
+    p.Child("DataMarkerMaster.", &F::dataMarkersMaster, Marker::Properties()).KeepOnDefaults();
+    p.Child("MeshLine.", &F::meshLine, Line::Properties());
+    p.Add("MeshVisible", &F::meshVisible, false);
+    p.Add("UseMasterProperties", &F::useMasterProperties, true);
+    p.Child("UserHullLine.", &F::userHullLine, Line::Properties(), LineFormat{0xA9A9A9, bkcDrawStyleSolid, 2});
+    p.Add("UserHullVisible", &F::userHullVisible, false);
+    p.Add("ClipToUserHull", &F::userHullClipping, false);
+    p.Add("Transparency", &F::transparency, 0.5).Check(Fraction);
+    p.Add("TransparencyOn", &F::transparencyOn, false);
+    // The Main position alone shows by default (ApplyDefaults), but a view read without the key shows.
+    p.Add("Visible", &F::visible, false).Absent(true);
+    return p;
+  }();
+  return properties;
+}
+
 View::View() {
   Watch(contourLabelsEdgeLine_);
   Watch(contourLinesMaster_);
@@ -28,187 +68,69 @@ void View::NotifyPropertyChanged(const std::string& propName) {
   PropertyChanged.Raise(propName);
 }
 
-void View::SetContourFillVisible(bool visible) {
-  s_.contourFillVisible = visible;
-  NotifyPropertyChanged("ContourFillVisible");
-}
+void View::SetContourFillVisible(bool visible) { Set(&ViewFormat::contourFillVisible, visible); }
 
-void View::SetContourLabelsFillColor(OleColor color) {
-  s_.contourLabelsFillColor = color;
-  NotifyPropertyChanged("ContourLabelColor");
-}
+void View::SetContourLabelsFillColor(OleColor color) { Set(&ViewFormat::contourLabelsFillColor, color); }
 
-void View::SetContourLabelsDensity(int32_t density) {
-  if (density < 0) RaiseInvalidValue("View");
-  s_.contourLabelsDensity = density;
-  NotifyPropertyChanged("ContourLabelDensity");
-}
+void View::SetContourLabelsDensity(int32_t density) { Set(&ViewFormat::contourLabelsDensity, density); }
 
-void View::SetContourLabelsEdgeVisible(bool visible) {
-  s_.contourLabelsEdgeVisible = visible;
-  NotifyPropertyChanged("ContourLabelEdgeVisible");
-}
+void View::SetContourLabelsEdgeVisible(bool visible) { Set(&ViewFormat::contourLabelsEdgeVisible, visible); }
 
-void View::SetContourLabelsFillVisible(bool visible) {
-  s_.contourLabelsFillVisible = visible;
-  NotifyPropertyChanged("ContourLabelFillVisible");
-}
+void View::SetContourLabelsFillVisible(bool visible) { Set(&ViewFormat::contourLabelsFillVisible, visible); }
 
-void View::SetContourLabelsLevelSkipping(int32_t skipping) {
-  if (skipping < 0) RaiseInvalidValue("View");
-  s_.contourLabelsLevelSkipping = skipping;
-  NotifyPropertyChanged("ContourLabelLevelSkipping");
-}
+void View::SetContourLabelsLevelSkipping(int32_t skipping) { Set(&ViewFormat::contourLabelsLevelSkipping, skipping); }
 
-void View::SetContourLabelsRotation(bool rotate) {
-  s_.contourLabelsRotation = rotate ? -1 : 0;
-  NotifyPropertyChanged("ContourLabelRotation");
-}
+void View::SetContourLabelsRotation(bool rotate) { Set(&ViewFormat::contourLabelsRotation, rotate ? -1 : 0); }
 
-void View::SetContourLabelsVisible(bool visible) {
-  s_.contourLabelsVisible = visible;
-  NotifyPropertyChanged("ContourLabelsVisible");
-}
+void View::SetContourLabelsVisible(bool visible) { Set(&ViewFormat::contourLabelsVisible, visible); }
 
-void View::SetContourLinesVisible(bool visible) {
-  s_.contourLinesVisible = visible;
-  NotifyPropertyChanged("ContourLinesVisible");
-}
+void View::SetContourLinesVisible(bool visible) { Set(&ViewFormat::contourLinesVisible, visible); }
 
-void View::SetDataHullVisible(bool visible) {
-  s_.dataHullVisible = visible;
-  NotifyPropertyChanged("DataHullVisible");
-}
+void View::SetDataHullVisible(bool visible) { Set(&ViewFormat::dataHullVisible, visible); }
 
-void View::SetMeshVisible(bool visible) {
-  s_.meshVisible = visible;
-  NotifyPropertyChanged("MeshVisible");
-}
+void View::SetMeshVisible(bool visible) { Set(&ViewFormat::meshVisible, visible); }
 
-void View::SetTransparency(double transparency) {
-  if (!(transparency >= 0.0 && transparency <= 1.0)) RaiseInvalidValue("View");
-  s_.transparency = transparency;
-  NotifyPropertyChanged("Transparency");
-}
+void View::SetTransparency(double transparency) { Set(&ViewFormat::transparency, transparency); }
 
-void View::SetTransparencyOn(bool on) {
-  s_.transparencyOn = on;
-  NotifyPropertyChanged("TransparencyOn");
-}
+void View::SetTransparencyOn(bool on) { Set(&ViewFormat::transparencyOn, on); }
 
 void View::SetUseMasterProperties(bool use) {
-  s_.useMasterProperties = use;
-  PropertyChanged.Raise("UseMasterProperties");
+  // Never through the data set.
+  PropertyChanged.Raise(Properties().Store(s_, &ViewFormat::useMasterProperties, use));
 }
 
-void View::SetUserHullClipping(bool clip) {
-  s_.userHullClipping = clip;
-  NotifyPropertyChanged("ClipToUserHull");
-}
+void View::SetUserHullClipping(bool clip) { Set(&ViewFormat::userHullClipping, clip); }
 
-void View::SetUserHullVisible(bool visible) {
-  s_.userHullVisible = visible;
-  NotifyPropertyChanged("UserHullVisible");
-}
+void View::SetUserHullVisible(bool visible) { Set(&ViewFormat::userHullVisible, visible); }
 
-void View::SetVisible(bool visible) {
-  s_.visible = visible;
-  NotifyPropertyChanged("Visible");
-}
+void View::SetVisible(bool visible) { Set(&ViewFormat::visible, visible); }
 
 void View::ApplyDefaults(const std::shared_ptr<CObjectHolder<IViewDataSet>>& dataSetHolder, int32_t plotPosition) {
   if (dataSetHolder) holder_ = dataSetHolder;
   plotPosition_ = plotPosition;
-  contourLabelsEdgeLine_.ApplyDefaults();
-  contourLinesMaster_.ApplyDefaults();
-  dataHullLine_.SetFormat(LineFormat{0, bkcDrawStyleSolid, 2});
-  s_.contourLabelsLevelSkipping = 0;
-  s_.contourLabelsVisible = false;
-  s_.dataHullVisible = true;
-  s_.contourFillVisible = true;
-  s_.contourLabelsDensity = 4;
-  s_.contourLabelsRotation = -1;
-  s_.contourLabelsFillVisible = true;
-  s_.contourLabelsFillColor = 65535;
-  s_.contourLinesVisible = true;
-  meshLine_.ApplyDefaults();
-  s_.meshVisible = false;
-  s_.transparency = 0.5;
-  s_.transparencyOn = false;
-  s_.useMasterProperties = true;
-  userHullLine_.SetFormat(LineFormat{0xA9A9A9, bkcDrawStyleSolid, 2});
-  s_.userHullVisible = false;
-  s_.userHullClipping = false;
-  s_.visible = plotPosition == PlotPosition::Main;
+  ViewFormat f = Format();
+  Properties().ApplyInitial(f);
+  f.visible = plotPosition == PlotPosition::Main;
+  SetFormat(f);
 }
 
-void View::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  contourLabelsEdgeLine_.WriteProperties(Key(prefix, "ContourLabelsEdgeLine."), bag);
-  contourLinesMaster_.WriteProperties(Key(prefix, "ContourLinesMaster."), bag);
-  dataHullLine_.WriteProperties(Key(prefix, "DataHullLine."), bag);
-  bag.WriteBoolean(Key(prefix, "DataHullVisible"), s_.dataHullVisible);
-  bag.WriteBoolean(Key(prefix, "ContourFillVisible"), s_.contourFillVisible);
-  bag.WriteBoolean(Key(prefix, "ContourLabelsVisible"), s_.contourLabelsVisible);
-  bag.WriteLong(Key(prefix, "ContourLabelRotation"), s_.contourLabelsRotation);
-  bag.WriteBoolean(Key(prefix, "ContourLabelEdgeVisible"), s_.contourLabelsEdgeVisible);
-  bag.WriteBoolean(Key(prefix, "ContourLabelFillVisible"), s_.contourLabelsFillVisible);
-  bag.WriteLong(Key(prefix, "ContourLabelColor"), s_.contourLabelsFillColor);
-  bag.WriteLong(Key(prefix, "ContourLabelDensity"), s_.contourLabelsDensity);
-  bag.WriteLong(Key(prefix, "ContourLabelLevelSkipping"), s_.contourLabelsLevelSkipping);
-  bag.WriteBoolean(Key(prefix, "ContourLinesVisible"), s_.contourLinesVisible);
-  dataMarkersMaster_.WriteProperties(Key(prefix, "DataMarkerMaster."), bag);
-  meshLine_.WriteProperties(Key(prefix, "MeshLine."), bag);
-  bag.WriteBoolean(Key(prefix, "MeshVisible"), s_.meshVisible);
-  bag.WriteBoolean(Key(prefix, "UseMasterProperties"), s_.useMasterProperties);
-  userHullLine_.WriteProperties(Key(prefix, "UserHullLine."), bag);
-  bag.WriteBoolean(Key(prefix, "UserHullVisible"), s_.userHullVisible);
-  bag.WriteBoolean(Key(prefix, "ClipToUserHull"), s_.userHullClipping);
-  bag.WriteDouble(Key(prefix, "Transparency"), s_.transparency);
-  bag.WriteBoolean(Key(prefix, "TransparencyOn"), s_.transparencyOn);
-  bag.WriteBoolean(Key(prefix, "Visible"), s_.visible);
-}
+void View::WriteProperties(std::string_view prefix, PropertyBag& bag) const { Properties().Write(prefix, bag, Format()); }
 
-ViewFormat View::ReadFormat(std::string_view prefix, const PropertyBag& bag) {
-  ViewFormat f;
-  ViewSettings& s = f.settings;
-  f.contourLabelsEdgeLine = Line::ReadFormat(Key(prefix, "ContourLabelsEdgeLine."), bag);
-  f.contourLinesMaster = Line::ReadFormat(Key(prefix, "ContourLinesMaster."), bag);
-  f.dataHullLine = Line::ReadFormat(Key(prefix, "DataHullLine."), bag);
-  s.dataHullVisible = bag.ReadBoolean(Key(prefix, "DataHullVisible"), true);
-  s.contourFillVisible = bag.ReadBoolean(Key(prefix, "ContourFillVisible"), true);
-  s.contourLabelsVisible = bag.ReadBoolean(Key(prefix, "ContourLabelsVisible"), false);
-  s.contourLabelsRotation = bag.ReadLong(Key(prefix, "ContourLabelRotation"), -1);
-  s.contourLabelsEdgeVisible = bag.ReadBoolean(Key(prefix, "ContourLabelEdgeVisible"), true);
-  s.contourLabelsFillVisible = bag.ReadBoolean(Key(prefix, "ContourLabelFillVisible"), true);
-  s.contourLabelsFillColor = bag.ReadLong(Key(prefix, "ContourLabelColor"), 65535);
-  s.contourLabelsDensity = bag.ReadLong(Key(prefix, "ContourLabelDensity"), 4);
-  s.contourLabelsLevelSkipping = bag.ReadLong(Key(prefix, "ContourLabelLevelSkipping"), 0);
-  s.contourLinesVisible = bag.ReadBoolean(Key(prefix, "ContourLinesVisible"), true);
-  f.dataMarkersMaster = Marker::ReadFormat(Key(prefix, "DataMarkerMaster."), bag);
-  f.meshLine = Line::ReadFormat(Key(prefix, "MeshLine."), bag);
-  s.meshVisible = bag.ReadBoolean(Key(prefix, "MeshVisible"), false);
-  s.transparency = bag.ReadDouble(Key(prefix, "Transparency"), 0.5);
-  s.transparencyOn = bag.ReadBoolean(Key(prefix, "TransparencyOn"), false);
-  s.useMasterProperties = bag.ReadBoolean(Key(prefix, "UseMasterProperties"), true);
-  f.userHullLine = Line::ReadFormat(Key(prefix, "UserHullLine."), bag);
-  s.userHullVisible = bag.ReadBoolean(Key(prefix, "UserHullVisible"), false);
-  s.userHullClipping = bag.ReadBoolean(Key(prefix, "ClipToUserHull"), false);
-  s.visible = bag.ReadBoolean(Key(prefix, "Visible"), true);
+ViewFormat View::ReadFormat(std::string_view prefix, const PropertyBag& bag) { return Properties().Read(prefix, bag); }
+
+ViewFormat View::Format() const noexcept {
+  ViewFormat f = s_;
+  f.contourLabelsEdgeLine = contourLabelsEdgeLine_.Format();
+  f.contourLinesMaster = contourLinesMaster_.Format();
+  f.dataHullLine = dataHullLine_.Format();
+  f.dataMarkersMaster = dataMarkersMaster_.Format();
+  f.meshLine = meshLine_.Format();
+  f.userHullLine = userHullLine_.Format();
   return f;
 }
 
-ViewFormat View::Format() const noexcept {
-  return ViewFormat{s_,
-                    contourLabelsEdgeLine_.Format(),
-                    contourLinesMaster_.Format(),
-                    dataHullLine_.Format(),
-                    dataMarkersMaster_.Format(),
-                    meshLine_.Format(),
-                    userHullLine_.Format()};
-}
-
 void View::SetFormat(const ViewFormat& f) noexcept {
-  s_ = f.settings;
+  s_ = f;
   contourLabelsEdgeLine_.SetFormat(f.contourLabelsEdgeLine);
   contourLinesMaster_.SetFormat(f.contourLinesMaster);
   dataHullLine_.SetFormat(f.dataHullLine);

@@ -30,8 +30,9 @@ public:
   virtual void ViewPropertyChanged(int32_t plotPosition, const std::string& propName) = 0;
 };
 
-/// The scalar settings of a view.
-struct ViewSettings {
+/// The settings of a view and the formats of its six children (their defaults are declared in
+/// View::Properties).
+struct ViewFormat {
   bool userHullClipping = false;
   bool contourFillVisible = false;
   int32_t contourLabelsDensity = 0;
@@ -50,12 +51,6 @@ struct ViewSettings {
   bool useMasterProperties = false;
   bool userHullVisible = false;
   bool visible = false;
-  bool operator==(const ViewSettings&) const = default;
-};
-
-/// The settings of a view and the formats of its six children.
-struct ViewFormat {
-  ViewSettings settings;
   LineFormat contourLabelsEdgeLine;
   LineFormat contourLinesMaster;
   LineFormat dataHullLine;
@@ -69,6 +64,12 @@ class View : public FormatObject {
 public:
   /// Children with their own initial values, every setting zero or false, no data set.
   View();
+
+  /// The keys in the bag's order, each its change name: the children "ContourLabelsEdgeLine.",
+  /// "ContourLinesMaster.", "DataHullLine.", the settings, the children "DataMarkerMaster." and
+  /// "MeshLine.", ...; ApplyDefaults leaves "ContourLabelEdgeVisible" and the markers as they are
+  /// and shows only the Main position, while an absent "Visible" reads as true.
+  static const FormatProperties<ViewFormat>& Properties();
 
   bool ContourFillVisible() const noexcept { return s_.contourFillVisible; }
   /// Change name "ContourFillVisible".
@@ -163,8 +164,13 @@ public:
 
 private:
   void Watch(FormatObject& child);
+  template <class T, class V>
+  void Set(T ViewFormat::*member, V value) {
+    NotifyPropertyChanged(Properties().Store(s_, member, value));
+  }
 
-  ViewSettings s_;
+  /// The view's own settings (the children's formats in it are not used: the children hold their own).
+  ViewFormat s_;
   std::shared_ptr<CObjectHolder<IViewDataSet>> holder_;
   int32_t plotPosition_ = 0;
   Line contourLabelsEdgeLine_;

@@ -24,8 +24,9 @@ std::vector<std::string> KeysOf(const PropertyBag& bag) {
 
 TEST(Marker, ANewMarkerIsAHiddenYellowCubeWithATwoPixelEdge) {
   Marker m;
-  EXPECT_EQ(m.Format(), MarkerFormat{});
   EXPECT_FALSE(m.Visible());
+  EXPECT_TRUE(m.FillVisible());
+  EXPECT_TRUE(m.EdgeVisible());
   EXPECT_EQ(m.FillColor(), 65535);
   EXPECT_EQ(m.Shape(), bkcMarkerShape3DCube);
   EXPECT_EQ(m.Size(), 3.0);
@@ -84,8 +85,8 @@ TEST(Marker, KeysAndTheReadDefaults) {
   back.ReadProperties("ViewMain.DataMarkerMaster.", bag);
   EXPECT_EQ(back.Format(), m.Format());
   back.ReadProperties("x.", PropertyBag());
-  MarkerFormat expected;
-  expected.edgeLine.width = 1;  // the line's read default
+  // Every key absent: the marker's defaults, but the edge line's width is the line's read default.
+  const MarkerFormat expected{65535, true, true, bkcMarkerShape3DCube, 3.0, false, {0, bkcDrawStyleSolid, 1}};
   EXPECT_EQ(back.Format(), expected);
   PropertyBag odd;
   odd.WriteLong("Shape", 5);
@@ -98,7 +99,7 @@ TEST(Cursor, ANewCursorAndItsDefaults) {
   Cursor c;
   EXPECT_EQ(c.Mode(), bkcCursorModeManual);
   EXPECT_FALSE(c.Visible());
-  EXPECT_EQ(c.Line().Format(), LineFormat{});
+  EXPECT_EQ(c.Line().Format(), Line::Properties().Initial());
   c.SetVisible(true);
   c.SetXValue(1.5);
   c.SetMode(bkcCursorModeManual);

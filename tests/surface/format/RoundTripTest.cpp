@@ -83,7 +83,7 @@ TEST(RoundTrip, CaptionLegendAndFont) {
 TEST(RoundTrip, View) {
   View view;
   ViewFormat f;
-  ViewSettings& s = f.settings;
+  ViewFormat& s = f;
   s.userHullClipping = true;
   s.contourFillVisible = false;
   s.contourLabelsDensity = 9;

@@ -210,9 +210,9 @@ TEST(View, RotationIsAFlagHeldAsAWholeNumber) {
   View view;
   view.ReadProperties("", bag);
   EXPECT_TRUE(view.ContourLabelsRotation());
-  EXPECT_EQ(view.Format().settings.contourLabelsRotation, 5);
+  EXPECT_EQ(view.Format().contourLabelsRotation, 5);
   view.SetContourLabelsRotation(true);
-  EXPECT_EQ(view.Format().settings.contourLabelsRotation, -1);
+  EXPECT_EQ(view.Format().contourLabelsRotation, -1);
   view.SetContourLabelsRotation(false);
   EXPECT_FALSE(view.ContourLabelsRotation());
 }

@@ -231,7 +231,7 @@ TEST_F(Frame, FramesReplayTheCompiledListsUntilTheyAreMarkedOutOfDate) {
   // The fill switched off behind the control's back: the next frame replays the old list.
   View& view = s.DataSets().Item(0).ViewMain();
   ViewFormat format = view.Format();
-  format.settings.contourFillVisible = false;
+  format.contourFillVisible = false;
   view.SetFormat(format);
   s.SetRedrawNeeded(true);
   s.Paint();

@@ -81,11 +81,13 @@ public:
   void ReadProperties(std::string_view prefix, const PropertyBag& bag);
   /// Copies the masters into the three axes while UseMasterProperties is set; raises nothing itself.
   void ApplyMasterProperties();
+  /// A master let: stores, pushes the masters and raises the name.
+  template <class T>
+  void SetMaster(T& field, T value, const char* name);
   /// Whether the updating flag is set (the handlers do nothing then).
   bool Updating() const noexcept { return updating_; }
 
 private:
-  void ApplyMasterPropertiesToAxis(Axis& axis);
   void OnMasterLineChanged(const std::string& name);
   void OnMasterFontChanged(const std::string& name);
 

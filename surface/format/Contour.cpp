@@ -5,64 +5,43 @@
 
 namespace bksurface {
 
-void Contour::SetColor(OleColor color) {
-  level_.color = color;
-  PropertyChanged.Raise("Color");
+const FormatProperties<ContourLevel>& Contour::Properties() {
+  static const FormatProperties<ContourLevel> properties = [] {
+    FormatProperties<ContourLevel> p("Contour");
+    p.Add("LineDrawStyle", &ContourLevel::lineDrawStyle, bkcDrawStyleSolid)
+        .Check(InRange<bkcDrawStyleSolid, bkcDrawStyleDashDotDot>);
+    p.Add("LineWidth", &ContourLevel::lineWidth, 0).Absent(1);
+    p.Add("Value", &ContourLevel::value, 0.0);
+    p.Add("ColorBelow", &ContourLevel::colorBelow, 0);
+    p.Add("Color", &ContourLevel::color, 0);
+    return p;
+  }();
+  return properties;
 }
 
-void Contour::SetColorBelow(OleColor color) {
-  level_.colorBelow = color;
-  PropertyChanged.Raise("ColorBelow");
+const FormatProperties<ColorLevelFormat>& ColorLevel::Properties() {
+  static const FormatProperties<ColorLevelFormat> properties = [] {
+    FormatProperties<ColorLevelFormat> p("ColorLevel");
+    p.Add("ColorBelow", &ColorLevelFormat::colorBelow, 0);
+    p.Add("Color", &ColorLevelFormat::color, 0);
+    p.Add("Value", &ColorLevelFormat::value, 0.0);
+    return p;
+  }();
+  return properties;
 }
 
-void Contour::SetLineDrawStyle(int32_t drawStyle) {
-  if (drawStyle < bkcDrawStyleSolid || drawStyle > bkcDrawStyleDashDotDot) RaiseInvalidValue("Contour");
-  level_.lineDrawStyle = drawStyle;
-  PropertyChanged.Raise("LineDrawStyle");
-}
+void Contour::SetColor(OleColor color) { Set(&ContourLevel::color, color); }
 
-void Contour::SetLineWidth(int32_t width) {
-  level_.lineWidth = width;
-  PropertyChanged.Raise("LineWidth");
-}
+void Contour::SetColorBelow(OleColor color) { Set(&ContourLevel::colorBelow, color); }
+
+void Contour::SetLineDrawStyle(int32_t drawStyle) { Set(&ContourLevel::lineDrawStyle, drawStyle); }
+
+void Contour::SetLineWidth(int32_t width) { Set(&ContourLevel::lineWidth, width); }
 
 void Contour::SetLevel(double value, OleColor color, OleColor colorBelow) noexcept {
   level_.value = value;
   if (color >= 0) level_.color = color;
   if (colorBelow >= 0) level_.colorBelow = colorBelow;
-}
-
-void Contour::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteLong(Key(prefix, "LineDrawStyle"), level_.lineDrawStyle);
-  bag.WriteLong(Key(prefix, "LineWidth"), level_.lineWidth);
-  bag.WriteDouble(Key(prefix, "Value"), level_.value);
-  bag.WriteLong(Key(prefix, "ColorBelow"), level_.colorBelow);
-  bag.WriteLong(Key(prefix, "Color"), level_.color);
-}
-
-ContourLevel Contour::ReadLevel(std::string_view prefix, const PropertyBag& bag) {
-  ContourLevel l;
-  l.lineDrawStyle = bag.ReadLong(Key(prefix, "LineDrawStyle"), bkcDrawStyleSolid);
-  l.lineWidth = bag.ReadLong(Key(prefix, "LineWidth"), 1);
-  l.value = bag.ReadDouble(Key(prefix, "Value"), 0.0);
-  l.colorBelow = bag.ReadLong(Key(prefix, "ColorBelow"), 0);
-  l.color = bag.ReadLong(Key(prefix, "Color"), 0);
-  return l;
-}
-
-void ColorLevel::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteLong(Key(prefix, "ColorBelow"), colorBelow_);
-  bag.WriteLong(Key(prefix, "Color"), color_);
-  bag.WriteDouble(Key(prefix, "Value"), value_);
-}
-
-void ColorLevel::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
-  const OleColor colorBelow = bag.ReadLong(Key(prefix, "ColorBelow"), 0);
-  const OleColor color = bag.ReadLong(Key(prefix, "Color"), 0);
-  const double value = bag.ReadDouble(Key(prefix, "Value"), 0.0);
-  colorBelow_ = colorBelow;
-  color_ = color;
-  value_ = value;
 }
 
 }  // namespace bksurface

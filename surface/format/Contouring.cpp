@@ -38,32 +38,30 @@ constexpr Stop kRainbow[] = {{0, bkcColorViolet},     {0.14, bkcColorDarkViolet}
 
 }  // namespace
 
-void Contouring::SetAutoSetContoursType(int32_t type) {
-  if (type < bkcAutoSetOff || type > bkcAutoSetByIntervalCount) RaiseInvalidValue("Contouring");
-  autoSetContoursType_ = type;
-  PropertyChanged.Raise("AutoSetContoursType");
+const FormatProperties<ContouringSettings>& Contouring::Properties() {
+  static const FormatProperties<ContouringSettings> properties = [] {
+    using F = ContouringSettings;
+    FormatProperties<F> p("Contouring");
+    p.Add("AutoSetContoursType", &F::autoSetContoursType, bkcAutoSetByIntervalCount)
+        .Check(InRange<bkcAutoSetOff, bkcAutoSetByIntervalCount>);
+    p.Add("AutoSetInterval", &F::autoSetInterval, 1.0);
+    p.Add("AutoSetIntervalCount", &F::autoSetIntervalCount, 10);
+    p.Add("ColorMap", &F::colorMapType, bkcColorMapRainbow).Check(InRange<bkcColorMapNone, bkcColorMapLandSeaLight>);
+    p.Add("InterpolateColors", &F::interpolateColors, false);
+    return p;
+  }();
+  return properties;
 }
 
-void Contouring::SetAutoSetInterval(double interval) {
-  autoSetInterval_ = interval;
-  PropertyChanged.Raise("AutoSetInterval");
-}
+void Contouring::SetAutoSetContoursType(int32_t type) { Set(&ContouringSettings::autoSetContoursType, type); }
 
-void Contouring::SetAutoSetIntervalCount(int32_t count) {
-  autoSetIntervalCount_ = count;
-  PropertyChanged.Raise("AutoSetIntervalCount");
-}
+void Contouring::SetAutoSetInterval(double interval) { Set(&ContouringSettings::autoSetInterval, interval); }
 
-void Contouring::SetColorMapType(int32_t type) {
-  if (type < bkcColorMapNone || type > bkcColorMapLandSeaLight) RaiseInvalidValue("Contouring");
-  colorMapType_ = type;
-  PropertyChanged.Raise("ColorMap");
-}
+void Contouring::SetAutoSetIntervalCount(int32_t count) { Set(&ContouringSettings::autoSetIntervalCount, count); }
 
-void Contouring::SetInterpolateColors(bool interpolate) {
-  interpolateColors_ = interpolate;
-  PropertyChanged.Raise("InterpolateColors");
-}
+void Contouring::SetColorMapType(int32_t type) { Set(&ContouringSettings::colorMapType, type); }
+
+void Contouring::SetInterpolateColors(bool interpolate) { Set(&ContouringSettings::interpolateColors, interpolate); }
 
 OleColor Contouring::FindColor(double zValue, bool isColorBelow) const noexcept {
   const int32_t n = contours_.Count();
@@ -74,7 +72,7 @@ OleColor Contouring::FindColor(double zValue, bool isColorBelow) const noexcept 
   if (std::fabs(zValue - at.Value()) < Contours::kOnLevelTolerance) return isColorBelow ? at.ColorBelow() : at.Color();
   if (i == 0) return at.ColorBelow();
   const Contour& below = contours_.At(i - 1);
-  if (!interpolateColors_) return below.Color();
+  if (!s_.interpolateColors) return below.Color();
   const double s = Fraction((zValue - below.Value()) / (at.Value() - below.Value()));
   return Blend(below.Color(), at.ColorBelow(), s);
 }
@@ -85,7 +83,7 @@ OleColor Contouring::BlendColor(double t, OleColor colorHi, OleColor colorLo, do
 }
 
 void Contouring::AutoSetContours(double zMin, double zMax) {
-  if (autoSetContoursType_ != bkcAutoSetByInterval && autoSetContoursType_ != bkcAutoSetByIntervalCount) {
+  if (s_.autoSetContoursType != bkcAutoSetByInterval && s_.autoSetContoursType != bkcAutoSetByIntervalCount) {
     ApplyColorMap();
     return;
   }
@@ -93,10 +91,10 @@ void Contouring::AutoSetContours(double zMin, double zMax) {
   const double range = zMax - zMin;
   double step = 0.0;
   int32_t n = 0;
-  const bool byInterval = autoSetContoursType_ == bkcAutoSetByInterval;
-  const bool stepUsable = byInterval ? autoSetInterval_ > 0.0 : autoSetIntervalCount_ > 0;
+  const bool byInterval = s_.autoSetContoursType == bkcAutoSetByInterval;
+  const bool stepUsable = byInterval ? s_.autoSetInterval > 0.0 : s_.autoSetIntervalCount > 0;
   if (stepUsable) {
-    step = byInterval ? autoSetInterval_ : range / autoSetIntervalCount_;
+    step = byInterval ? s_.autoSetInterval : range / s_.autoSetIntervalCount;
     if (byInterval || step > 0.0) {
       const double q = platform::RoundHalfEven(range / step);
       if (!(q >= -2147483648.0 && q <= 2147483647.0))
@@ -120,7 +118,7 @@ void Contouring::AutoSetContours(double zMin, double zMax) {
     }
   }
 
-  if (colorMapType_ == bkcColorMapNone) {
+  if (s_.colorMapType == bkcColorMapNone) {
     BuildColorMap();
     colorMapFromContours_ = true;
   }
@@ -134,7 +132,7 @@ void Contouring::BuildColorMap() {
   auto addStops = [&map](std::initializer_list<Stop> stops) {
     for (const Stop& s : stops) map.Add(s.position, s.color);
   };
-  switch (colorMapType_) {
+  switch (s_.colorMapType) {
     case bkcColorMapNone: {
       const int32_t n = contours_.Count();
       if (n < 1) break;
@@ -158,7 +156,7 @@ void Contouring::BuildColorMap() {
     case bkcColorMapRainbow:
     case bkcColorMapRainbowStriped:
       for (const Stop& s : kRainbow) map.Add(s.position, s.color);
-      if (colorMapType_ == bkcColorMapRainbowStriped) {
+      if (s_.colorMapType == bkcColorMapRainbowStriped) {
         map.SetIsStriped(true);
         map.SetStripeColor(bkcColorWhiteSmoke);
       } else {
@@ -191,12 +189,12 @@ void Contouring::BuildColorMap() {
 
 void Contouring::ApplyColorMap() {
   const ColorMap* map = &workingColorMap_;
-  if (colorMapType_ == bkcColorMapUser) {
+  if (s_.colorMapType == bkcColorMapUser) {
     map = &userColorMap_;
-  } else if (colorMapType_ != bkcColorMapNone) {
+  } else if (s_.colorMapType != bkcColorMapNone) {
     BuildColorMap();
   }
-  if (colorMapType_ == bkcColorMapNone && !colorMapFromContours_) return;
+  if (s_.colorMapType == bkcColorMapNone && !colorMapFromContours_) return;
   const int32_t n = contours_.Count();
   const int32_t m = map->Count();
   if (n <= 0 || m <= 0) return;
@@ -228,32 +226,20 @@ void Contouring::ApplyColorMap() {
 }
 
 void Contouring::ApplyDefaults() {
-  autoSetContoursType_ = bkcAutoSetByIntervalCount;
-  autoSetInterval_ = 1.0;
-  autoSetIntervalCount_ = 10;
-  colorMapType_ = bkcColorMapRainbow;
-  interpolateColors_ = false;
+  s_ = Properties().Initial();
   workingColorMap_.Clear();
   contours_.Clear();
 }
 
 void Contouring::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteLong(Key(prefix, "AutoSetContoursType"), autoSetContoursType_);
-  bag.WriteDouble(Key(prefix, "AutoSetInterval"), autoSetInterval_);
-  bag.WriteLong(Key(prefix, "AutoSetIntervalCount"), autoSetIntervalCount_);
-  bag.WriteLong(Key(prefix, "ColorMap"), colorMapType_);
-  bag.WriteBoolean(Key(prefix, "InterpolateColors"), interpolateColors_);
+  Properties().Write(prefix, bag, s_);
   contours_.WriteProperties(prefix, bag);
   workingColorMap_.WriteProperties(prefix, bag);
   userColorMap_.WriteProperties(Key(prefix, "UserColorMap."), bag);
 }
 
 void Contouring::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
-  const int32_t type = bag.ReadLong(Key(prefix, "AutoSetContoursType"), bkcAutoSetByIntervalCount);
-  const double interval = bag.ReadDouble(Key(prefix, "AutoSetInterval"), 1.0);
-  const int32_t count = bag.ReadLong(Key(prefix, "AutoSetIntervalCount"), 10);
-  const int32_t colorMap = bag.ReadLong(Key(prefix, "ColorMap"), bkcColorMapRainbow);
-  const bool interpolate = bag.ReadBoolean(Key(prefix, "InterpolateColors"), false);
+  const ContouringSettings settings = Properties().Read(prefix, bag);
   // The lists are read into scratch lists and taken over only when everything has been read.
   bksurface::Contours contours;
   contours.ReadProperties(prefix, bag);
@@ -264,11 +250,7 @@ void Contouring::ReadProperties(std::string_view prefix, const PropertyBag& bag)
   ColorMap user;
   if (userStored) user.ReadProperties(userPrefix, bag);
 
-  autoSetContoursType_ = type;
-  autoSetInterval_ = interval;
-  autoSetIntervalCount_ = count;
-  colorMapType_ = colorMap;
-  interpolateColors_ = interpolate;
+  s_ = settings;
   contours_.Replace(contours.TakeLevels());
   workingColorMap_.TakeLevelsOf(working);
   if (userStored) userColorMap_.TakeLevelsOf(user);

@@ -9,14 +9,29 @@
 #include "format/ColorMap.h"
 #include "format/Contours.h"
 #include "format/FormatObject.h"
+#include "format/FormatProperties.h"
 #include "format/NamedColors.h"
 
 namespace bksurface {
 
 class PropertyBag;
 
+/// The settings of the contouring besides its lists (declared in Contouring::Properties).
+struct ContouringSettings {
+  int32_t autoSetContoursType = 0;
+  double autoSetInterval = 0.0;
+  int32_t autoSetIntervalCount = 0;
+  int32_t colorMapType = 0;
+  bool interpolateColors = false;
+  bool operator==(const ContouringSettings&) const = default;
+};
+
 class Contouring : public FormatObject {
 public:
+  /// "AutoSetContoursType" (by interval count, an EAutoSetContoursType), "AutoSetInterval" (1),
+  /// "AutoSetIntervalCount" (10), "ColorMap" (rainbow, an EColorMapType), "InterpolateColors"
+  /// (false); the lists follow.
+  static const FormatProperties<ContouringSettings>& Properties();
   /// The colour FindColor answers while there are no levels, so that a surface is still filled.
   static constexpr OleColor kColorWithoutLevels = bkcColorSilver;
   /// The most intervals AutoSetContours sets (kMaxAutoIntervals + 1 levels): a range that would take
@@ -29,17 +44,17 @@ public:
 
   /// EAutoSetContoursType; a value outside it is error 5 (a value read from a bag is stored unchecked, and
   /// values other than 1 and 2 act as off). Raises "AutoSetContoursType".
-  int32_t AutoSetContoursType() const noexcept { return autoSetContoursType_; }
+  int32_t AutoSetContoursType() const noexcept { return s_.autoSetContoursType; }
   void SetAutoSetContoursType(int32_t type);
   /// Level spacing for bkcAutoSetByInterval [Z units]. Raises "AutoSetInterval".
-  double AutoSetInterval() const noexcept { return autoSetInterval_; }
+  double AutoSetInterval() const noexcept { return s_.autoSetInterval; }
   void SetAutoSetInterval(double interval);
   /// Number of intervals for bkcAutoSetByIntervalCount. Raises "AutoSetIntervalCount".
-  int32_t AutoSetIntervalCount() const noexcept { return autoSetIntervalCount_; }
+  int32_t AutoSetIntervalCount() const noexcept { return s_.autoSetIntervalCount; }
   void SetAutoSetIntervalCount(int32_t count);
   /// EColorMap; a value outside it is error 5 (a value read from a bag is stored unchecked and builds an
   /// empty map). Raises "ColorMap".
-  int32_t ColorMapType() const noexcept { return colorMapType_; }
+  int32_t ColorMapType() const noexcept { return s_.colorMapType; }
   void SetColorMapType(int32_t type);
   /// The contour levels; always the same object.
   bksurface::Contours& Contours() noexcept { return contours_; }
@@ -50,7 +65,7 @@ public:
   /// from it to the upper one's ColorBelow. Without levels: kColorWithoutLevels. Allocates nothing.
   OleColor FindColor(double zValue, bool isColorBelow) const noexcept;
   /// Whether FindColor blends between levels. Raises "InterpolateColors".
-  bool InterpolateColors() const noexcept { return interpolateColors_; }
+  bool InterpolateColors() const noexcept { return s_.interpolateColors; }
   void SetInterpolateColors(bool interpolate);
   /// The host's own map, used with bkcColorMapUser; always the same object.
   ColorMap& UserColorMap() noexcept { return userColorMap_; }
@@ -92,11 +107,12 @@ private:
   ColorMap userColorMap_;
   bksurface::Contours contours_;
   bool colorMapFromContours_ = false;
-  int32_t autoSetContoursType_ = bkcAutoSetOff;
-  double autoSetInterval_ = 0.0;
-  int32_t autoSetIntervalCount_ = 0;
-  int32_t colorMapType_ = bkcColorMapNone;
-  bool interpolateColors_ = false;
+  /// Every setting 0 until ApplyDefaults.
+  ContouringSettings s_;
+  template <class T, class V>
+  void Set(T ContouringSettings::*member, V value) {
+    PropertyChanged.Raise(Properties().Store(s_, member, value));
+  }
 };
 
 }  // namespace bksurface

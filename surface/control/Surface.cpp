@@ -53,7 +53,7 @@ Surface::Surface() {
       NotifyContainer(name);
     });
   header_.PropertyChanged.Subscribe([this](const std::string& name) {
-    if (name == "Font") ResetFontMaps();
+    if (name == "Font") fonts_.Reset();
     RefreshIfAuto();
     NotifyContainer(name);
   });
@@ -66,7 +66,8 @@ Surface::Surface() {
   scalingDirty_ = contourLevelsDirty_ = true;
   dataSets_.InvalidateContourLines();
   dataSets_.InvalidateContourFill();
-  fontMapsDirty_ = redrawNeeded_ = true;
+  fonts_.MarkDirty();
+  redrawNeeded_ = true;
   labelsManager_.Init(this);
   borderStylePending_ = appearancePending_ = true;
   suspendAutoRefresh_ = false;
@@ -86,7 +87,7 @@ void Surface::OnAxesPropertyChanged(const std::string& name) {
 }
 
 void Surface::OnAxesFontChanged(const std::string& name) {
-  ResetFontMaps();
+  fonts_.Reset();
   RefreshIfAuto();
   NotifyContainer(name);
 }
@@ -163,13 +164,13 @@ void Surface::Refresh() {
     appearancePending_ = false;
     if (borderStyle_ != bkcNone) windowAppearance_ = appearance_;
   }
-  if (fontMapsDirty_) {
+  if (fonts_.Dirty()) {
     // Built for the window's device so that the data sets measure their label texts; left marked,
     // so that the next paint builds them once more for the device it draws for.
     const bool own = offscreen_.IsComplete() && !MSurface::IsCurrent(offscreen_) && MSurface::MakeCurrent(offscreen_);
-    RebuildFontMaps(window_.Device);
+    fonts_.Rebuild(window_.Device, axes_, header_);
     if (own) MSurface::MakeNoneCurrent();
-    fontMapsDirty_ = true;
+    fonts_.MarkDirty();
   }
   RefreshDataSets();
   redrawNeeded_ = true;
@@ -196,7 +197,7 @@ void Surface::RefreshContourLines(DataSet& dataSet, const Contours& contours) { 
 void Surface::RefreshContourFill(DataSet& dataSet, const Contours& contours) { dataSet.RefreshContourFill(contours); }
 
 void Surface::RefreshContourLabels(DataSet& dataSet) {
-  bksurface::RefreshContourLabels(dataSet, axes_, xAspectScale_, yAspectScale_, labelsFontMap_);
+  bksurface::RefreshContourLabels(dataSet, axes_, xAspectScale_, yAspectScale_, fonts_.Labels());
 }
 
 // ---- Public members ----

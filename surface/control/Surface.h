@@ -25,9 +25,9 @@
 #include "format/Contouring.h"
 #include "format/Cursor.h"
 #include "control/labels/CLabelsManager.h"
+#include "control/SurfaceFonts.h"
 #include "control/plot/Plot.h"
 #include "control/render/DeviceImage.h"
-#include "control/render/FontMapManager.h"
 #include "control/render/MSurface.h"
 #include "control/render/Trackball.h"
 #include "gridding/DataSets.h"
@@ -228,7 +228,9 @@ public:
   bksurface::Plot* GetPlot(int32_t position) noexcept;
   const bksurface::Plot* GetPlot(int32_t position) const noexcept;
   CTrackball& Trackball();
-  CFontMapManager& FontMapManager() noexcept { return fontMapManager_; }
+  /// The font maps.
+  SurfaceFonts& Fonts() noexcept { return fonts_; }
+  const SurfaceFonts& Fonts() const noexcept { return fonts_; }
   CLabelsManager& LabelsManager() noexcept { return labelsManager_; }
   /// The off-screen surface of the window's picture and the size of the drawing [px].
   DibSurface& OffscreenSurface() noexcept { return offscreen_; }
@@ -319,7 +321,6 @@ public:
   // Flags of the refresh.
   bool ScalingDirty() const noexcept { return scalingDirty_; }
   bool ContourLevelsDirty() const noexcept { return contourLevelsDirty_; }
-  bool FontMapsDirty() const noexcept { return fontMapsDirty_; }
   bool RedrawNeeded() const noexcept { return redrawNeeded_; }
   void SetRedrawNeeded(bool needed) noexcept { redrawNeeded_ = needed; }
   bool AppearancePending() const noexcept { return appearancePending_; }
@@ -341,13 +342,6 @@ public:
   void MeasureAxisLabels();
   void MeasureAxisTitles();
   int32_t GetTickLabelGap() const;
-  void ResetFontMaps();
-  /// Builds the three default font maps on the device (a context must be current); the flag
-  /// stays set until all three exist.
-  void RebuildFontMaps(const DeviceContext& device);
-  CFontMap* LabelsFontMap() const noexcept { return labelsFontMap_; }
-  CFontMap* TitlesFontMap() const noexcept { return titlesFontMap_; }
-  CFontMap* HeaderFontMap() const noexcept { return headerFontMap_; }
   int32_t MaxLabelWidth() const noexcept { return maxLabelWidth_; }
   int32_t MaxLabelHeight() const noexcept { return maxLabelHeight_; }
   int32_t ZLabelWidth() const noexcept { return zLabelWidth_; }
@@ -403,7 +397,6 @@ private:
   void OnAxesFontChanged(const std::string& name);
   void OnScaleChanged(bool zAxis, const std::string& name);
   void OnFormatChanged(const std::string& name, bool contourChange);
-  CFontMap* FontMapOr(const Font& font, CFontMap* fallback);
   /// Axis 0, 1 or 2 along the box edge at the two other coordinates.
   void DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, bool keepLastLabel, LabelGroup& labels);
 
@@ -414,7 +407,7 @@ private:
   bksurface::Legend legend_;
   bksurface::Plot plotMain_{0}, plotTop_{1}, plotBottom_{2};
   Caption header_;
-  CFontMapManager fontMapManager_;
+  SurfaceFonts fonts_;
   CLabelsManager labelsManager_;
   bksurface::Cursor cursor_;
   std::unique_ptr<CTrackball> trackball_;
@@ -450,7 +443,6 @@ private:
   // Refresh state.
   bool scalingDirty_ = false;
   bool contourLevelsDirty_ = false;
-  bool fontMapsDirty_ = false;
   bool suspendAutoRefresh_ = false;
   bool refreshing_ = false;
   bool redrawNeeded_ = false;
@@ -461,9 +453,6 @@ private:
   double xAspectScale_ = 0.0, yAspectScale_ = 0.0;
   int32_t maxLabelWidth_ = 0, maxLabelHeight_ = 0, zLabelWidth_ = 0;
   int32_t maxTitleWidth_ = 0, maxTitleHeight_ = 0;
-  CFontMap* labelsFontMap_ = nullptr;
-  CFontMap* titlesFontMap_ = nullptr;
-  CFontMap* headerFontMap_ = nullptr;
 
   // Captured transformation.
   std::array<double, 16> modelview_{};

@@ -58,7 +58,7 @@ void Surface::DrawFaces() {
   CLabelsManager::LabelsFilterAlongLines(groups);
   CLabelsManager::LabelsFilter(groups);
   for (std::size_t i = 0; i < groups.size(); ++i)
-    DrawLabelSet(*groups[i], FontMapOr(*fonts[i], labelsFontMap_), 0, 1, 0, 0);
+    DrawLabelSet(*groups[i], fonts_.MapOr(*fonts[i], fonts_.Labels()), 0, 1, 0, 0);
 }
 
 void Surface::DrawXAxis(double y, double z, LabelGroup& labels) { DrawBoxAxis(0, y, z, true, true, labels); }
@@ -115,7 +115,7 @@ void Surface::DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, 
     }
   }
   if (axis.TitleVisible()) {
-    CFontMap* map = FontMapOr(axis.TitleFont(), titlesFontMap_);
+    CFontMap* map = fonts_.MapOr(axis.TitleFont(), fonts_.Titles());
     const int32_t offset = GetAxisTitleOffset(angle, axis.LabelsVisible());
     double tx = 0, ty = 0, tz = 0;
     AxisPoint(which, (hi - lo) / 2.0 + lo, c1, c2, tx, ty, tz);

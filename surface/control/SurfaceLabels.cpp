@@ -85,7 +85,7 @@ LabelGroup Surface::BuildAxisLabelSet(const Axis& axis, const double* x, const d
   if (count <= 0) return labels;
   labels.reserve(static_cast<std::size_t>(count));
   const CLine blank;
-  CFontMap* map = FontMapOr(axis.LabelsFont(), labelsFontMap_);
+  CFontMap* map = fonts_.MapOr(axis.LabelsFont(), fonts_.Labels());
   for (int32_t i = 0; i < count; ++i) {
     auto label = std::make_shared<CLabel>();
     label->Line = std::make_shared<CLine>(blank);

@@ -72,7 +72,7 @@ void Surface::ReadProperties(const PropertyBag& bag) {
     dataSets_.InvalidateContourLines();
     dataSets_.InvalidateContourFill();
     dataSets_.InvalidateContourLabels();
-    ResetFontMaps();
+    fonts_.Reset();
     InvalidateAllPlots();
     redrawNeeded_ = true;
   });

@@ -86,16 +86,11 @@ void Surface::InvalidateAllPlots() {
   plotTop_.InvalidateDisplayLists();
 }
 
-CFontMap* Surface::FontMapOr(const Font& font, CFontMap* fallback) {
-  CFontMap* map = fontMapManager_.CreateFontMap(font);
-  return map ? map : fallback;
-}
-
 void Surface::MeasureAxisLabels() {
   const Axis* axes[3] = {&axes_.XAxis(), &axes_.YAxis(), &axes_.ZAxis()};
   for (int i = 0; i < 3; ++i) {
     int32_t w = 0, h = 0;
-    if (CFontMap* map = FontMapOr(axes[i]->LabelsFont(), labelsFontMap_)) axes[i]->GetLabelExtents(*map, w, h);
+    if (CFontMap* map = fonts_.MapOr(axes[i]->LabelsFont(), fonts_.Labels())) axes[i]->GetLabelExtents(*map, w, h);
     if (i == 0) {
       maxLabelWidth_ = w;
       maxLabelHeight_ = h;
@@ -111,7 +106,7 @@ void Surface::MeasureAxisTitles() {
   const Axis* axes[3] = {&axes_.XAxis(), &axes_.YAxis(), &axes_.ZAxis()};
   for (int i = 0; i < 3; ++i) {
     int32_t w = 0, h = 0;
-    if (CFontMap* map = FontMapOr(axes[i]->TitleFont(), titlesFontMap_)) map->GetTextExtent(axes[i]->Title(), w, h);
+    if (CFontMap* map = fonts_.MapOr(axes[i]->TitleFont(), fonts_.Titles())) map->GetTextExtent(axes[i]->Title(), w, h);
     maxTitleWidth_ = i == 0 ? w : std::max(maxTitleWidth_, w);
     maxTitleHeight_ = i == 0 ? h : std::max(maxTitleHeight_, h);
   }
@@ -119,24 +114,6 @@ void Surface::MeasureAxisTitles() {
 
 int32_t Surface::GetTickLabelGap() const {
   return platform::ToLongRounded(maxLabelHeight_ * 0.5 + 2.0);
-}
-
-void Surface::ResetFontMaps() {
-  // The maps go with the cache: the pointers to them must not outlive it.
-  fontMapManager_.Reset();
-  labelsFontMap_ = titlesFontMap_ = headerFontMap_ = nullptr;
-  fontMapsDirty_ = true;
-}
-
-void Surface::RebuildFontMaps(const DeviceContext& device) {
-  ResetFontMaps();
-  fontMapManager_.Initialize(device);
-  labelsFontMap_ = fontMapManager_.CreateFontMap(axes_.LabelsFontMaster());
-  if (!labelsFontMap_) return;
-  titlesFontMap_ = fontMapManager_.CreateFontMap(axes_.TitleFontMaster());
-  if (!titlesFontMap_) return;
-  headerFontMap_ = fontMapManager_.CreateFontMap(header_.Font());
-  if (headerFontMap_) fontMapsDirty_ = false;
 }
 
 }  // namespace bksurface

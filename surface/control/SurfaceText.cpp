@@ -156,7 +156,7 @@ void Surface::DrawLegendStrip(int32_t& width, int32_t& height) {
 
 void Surface::DrawHeaderStrip(int32_t& width, int32_t& height) {
   int32_t tw = 0, th = 0;
-  if (headerFontMap_) headerFontMap_->GetTextExtent(header_.Text(), tw, th);
+  if (fonts_.Header()) fonts_.Header()->GetTextExtent(header_.Text(), tw, th);
   const int32_t hh = 2 * th;
   glViewport(0, height - hh, width, hh);
   const MatrixModeScope mode;
@@ -165,7 +165,7 @@ void Surface::DrawHeaderStrip(int32_t& width, int32_t& height) {
   glLoadIdentity();
   CaptureMatrices();
   SetColorFore();
-  DrawText3D(header_.Text(), headerFontMap_, 0, 0, 0, 0, 1, 0, 0, 0.0);
+  DrawText3D(header_.Text(), fonts_.Header(), 0, 0, 0, 0, 1, 0, 0, 0.0);
   height -= hh;
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
@@ -201,7 +201,7 @@ void Surface::DrawDataSetLabelBoxes(const DataSet& dataSet) {
         if (!label || label->Hide) continue;
         if (view->UserHullClipping() && label->Line && label->Line->OutsideUserHull) continue;
         if (!pixelVisibility_->PixelVisible(label->X, label->Y, label->Z, label->ScreenX, label->ScreenY)) continue;
-        DrawLabelBox(label->Text, labelsFontMap_, label->ScreenX, label->ScreenY, label->ScreenZ, 0, 1, 0, 0,
+        DrawLabelBox(label->Text, fonts_.Labels(), label->ScreenX, label->ScreenY, label->ScreenZ, 0, 1, 0, 0,
                      view->ContourLabelsRotation() ? label->Angle : 0.0, view->ContourLabelsFillVisible(),
                      view->ContourLabelsFillColor(), view->ContourLabelsEdgeVisible(), view->ContourLabelsEdgeLine(),
                      label->Margin);
@@ -287,7 +287,7 @@ void Surface::DrawLegend(const bksurface::Contouring& contouring, int32_t left, 
   CaptureMatrices();
   const Axis& z = axes_.ZAxis();
   for (int32_t i = 0; i < k; ++i)
-    DrawText3D(z.FormatLabel(contours.Item(i)->Value()), labelsFontMap_, -1, level(i), 0, 1, 1, 0, 0, 0.0);
+    DrawText3D(z.FormatLabel(contours.Item(i)->Value()), fonts_.Labels(), -1, level(i), 0, 1, 1, 0, 0, 0.0);
 
   glDisable(GL_POLYGON_OFFSET_FILL);
   glMatrixMode(GL_PROJECTION);

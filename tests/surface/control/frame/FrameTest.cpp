@@ -61,7 +61,7 @@ TEST_F(Frame, StripsLeaveThePlotAreaAndOnlyTheWidthIsClamped) {
     s.Header().SetText(c.header);
     s.Refresh();
     int32_t tw = 0, th = 0;
-    s.HeaderFontMap()->GetTextExtent(c.header, tw, th);
+    s.Fonts().Header()->GetTextExtent(c.header, tw, th);
     const double strip = c.legend ? platform::RoundHalfEven(c.width / 40.0) + s.ZLabelWidth() + 4 : 0;
     EXPECT_EQ(s.PlotAreaWidth(), std::max(1.0, c.width - strip)) << c.width << " " << c.legend;
     EXPECT_EQ(s.PlotAreaHeight(), c.height - 2 * th) << c.header;

@@ -281,7 +281,7 @@ TEST(Labels, AxisLabelSetsAreOffsetByTheirCodesAndTitlesClearThem) {
   ASSERT_TRUE(target.Ready());
   DefaultSurface s;
   TopView(s);
-  s.RebuildFontMaps(DeviceContext{});
+  s.Fonts().Rebuild(DeviceContext{}, s.Axes(), s.Header());
   Axis& x = s.Axes().XAxis();
   x.SetAutoRangeType(bkcAutoRangeOff);
   x.SetMax(1);
@@ -290,7 +290,7 @@ TEST(Labels, AxisLabelSetsAreOffsetByTheirCodesAndTitlesClearThem) {
   const LabelGroup labels = s.BuildAxisLabelSet(x, ax, ay, az, 3, 2, 1);
   ASSERT_EQ(labels.size(), 3u);
   int32_t w = 0, h = 0;
-  s.LabelsFontMap()->GetTextExtent("0.50", w, h);
+  s.Fonts().Labels()->GetTextExtent("0.50", w, h);
   EXPECT_EQ(labels[1]->Text, "0.50");
   EXPECT_EQ(labels[1]->TextWidth, w);
   EXPECT_EQ(labels[1]->ScreenX, 50 + platform::RoundHalfEven(-w / 2.0 - 2));

@@ -117,16 +117,16 @@ TEST(Scaling, LabelMetricsComeFromTheAxisFontsOrTheDefaultMap) {
   render_test::CurrentSurface target(64, 64);
   ASSERT_TRUE(target.Ready());
   DefaultSurface s;
-  s.RebuildFontMaps(DeviceContext{});
-  EXPECT_FALSE(s.FontMapsDirty());
-  ASSERT_NE(s.LabelsFontMap(), nullptr);
+  s.Fonts().Rebuild(DeviceContext{}, s.Axes(), s.Header());
+  EXPECT_FALSE(s.Fonts().Dirty());
+  ASSERT_NE(s.Fonts().Labels(), nullptr);
   for (Axis* a : {&s.Axes().XAxis(), &s.Axes().YAxis(), &s.Axes().ZAxis()}) a->SetAutoRangeType(bkcAutoRangeOff);
   s.Axes().XAxis().SetMax(1);
   s.Axes().ZAxis().SetMax(1000);
   s.Axes().ZAxis().SetMajorIntervalCount(1);
   s.MeasureAxisLabels();
   int32_t w = 0, h = 0;
-  s.LabelsFontMap()->GetTextExtent("1000.00", w, h);
+  s.Fonts().Labels()->GetTextExtent("1000.00", w, h);
   EXPECT_EQ(s.ZLabelWidth(), w);
   EXPECT_EQ(s.MaxLabelWidth(), w);
   EXPECT_EQ(s.MaxLabelHeight(), h);
@@ -135,17 +135,17 @@ TEST(Scaling, LabelMetricsComeFromTheAxisFontsOrTheDefaultMap) {
   // A label font whose map cannot be made (far too large for any texture) is measured with the default map.
   s.Axes().SetUseMasterProperties(false);
   s.Axes().ZAxis().LabelsFont().SetSize(20000);
-  EXPECT_TRUE(s.FontMapsDirty());  // a font change drops the maps until the next paint builds them
-  EXPECT_EQ(s.LabelsFontMap(), nullptr);
-  s.RebuildFontMaps(DeviceContext{});
+  EXPECT_TRUE(s.Fonts().Dirty());  // a font change drops the maps until the next paint builds them
+  EXPECT_EQ(s.Fonts().Labels(), nullptr);
+  s.Fonts().Rebuild(DeviceContext{}, s.Axes(), s.Header());
   s.MeasureAxisLabels();
   EXPECT_EQ(s.ZLabelWidth(), w);
 
   s.MeasureAxisTitles();
-  s.TitlesFontMap()->GetTextExtent("X", w, h);
+  s.Fonts().Titles()->GetTextExtent("X", w, h);
   EXPECT_GE(s.MaxTitleWidth(), w);
   EXPECT_EQ(s.MaxTitleHeight() > 0, true);
-  s.ResetFontMaps();
-  EXPECT_TRUE(s.FontMapsDirty());
-  EXPECT_EQ(s.LabelsFontMap(), nullptr);
+  s.Fonts().Reset();
+  EXPECT_TRUE(s.Fonts().Dirty());
+  EXPECT_EQ(s.Fonts().Labels(), nullptr);
 }

@@ -26,6 +26,7 @@
 #include "format/Cursor.h"
 #include "control/labels/CLabelsManager.h"
 #include "control/SurfaceFonts.h"
+#include "control/SurfaceMarkerPass.h"
 #include "control/plot/Plot.h"
 #include "control/render/DeviceImage.h"
 #include "control/render/MSurface.h"
@@ -277,39 +278,17 @@ public:
   void DrawDataSetLabelBoxes(const DataSet& dataSet);
   void DrawLegend(const bksurface::Contouring& contouring, int32_t left, int32_t bottom, int32_t width, int32_t height);
   void DrawCursor(double x, double y, double z);
-  /// The flat data markers of every data set in the positions Main, Bottom and Top (the flattened
-  /// position on the far Z face only), each between the pixel test's begin and end.
-  void DrawDataMarkers();
-  /// One flat marker of the view's DataMarkersMaster at a normalised point: in window pixels,
-  /// centred on its projection, when that falls in the captured viewport and the pixel test finds
-  /// the point uncovered.
-  void DrawMarker(const View& view, double x, double y, double z);
-  /// The flat shapes, in pixels around the marker's centre; each pushes and pops every attribute.
-  void DrawMarkerSquare(double left, double right, double top, double bottom, bool fillVisible, OleColor fillColor,
-                        bool edgeVisible, const Line& edgeLine);
-  void DrawMarkerTriangle(double left, double right, double top, double bottom, bool fillVisible, OleColor fillColor,
-                          bool edgeVisible, const Line& edgeLine);
-  void DrawMarkerCircle(double left, double right, double top, double bottom, bool fillVisible, OleColor fillColor,
-                        bool edgeVisible, const Line& edgeLine);
-  void DrawMarkerPlus(double left, double right, double top, double bottom, const Line& edgeLine);
-  void DrawMarkerCross(double left, double right, double top, double bottom, const Line& edgeLine);
-  /// One flat marker centred on a window position (steps after the pixel test).
-  void DrawMarkerAtWindow(const Marker& marker, double winX, double winY);
   /// The window's pixels as drawing space: both matrices pushed, an orthographic projection of the whole
   /// window and a viewport over it; the pop restores the matrices and the plot's viewport.
   void PushWindowPixelSpace();
   void PopWindowPixelSpace();
-  /// The marker's shape at the window-space origin, sized from the target.
-  void DrawMarkerShape(const Marker& marker);
-  /// The queued markers the batched pixel test found visible, in one window space.
-  void DrawMarkerRun(const Marker& marker);
 
   // What the plots read of the control.
   const bksurface::DataSets& PlotDataSets() const override { return dataSets_; }
   const bksurface::Contouring& PlotContouring() const override { return contouring_; }
   const bksurface::Axes& PlotAxes() const override { return axes_; }
   bool PlotLightingOn() const override { return lightingOn_; }
-  void PlotDrawMarker(const View& view, double x, double y, double z) override { DrawMarker(view, x, y, z); }
+  void PlotDrawMarker(const View& view, double x, double y, double z) override { markers_.DrawMarker(view, x, y, z); }
   int32_t TargetWidth() const noexcept { return width_; }
   int32_t TargetHeight() const noexcept { return height_; }
   /// The contour stages of a refresh: lines and fill with the contour levels, labels placed with
@@ -391,6 +370,7 @@ public:
   void CreatePixelVisibility();
 
 private:
+  friend class SurfaceMarkerPass;
   void NotifyContainer(const std::string& name);
   void SetLighting(double& field, double value, const char* name);
   void OnAxesPropertyChanged(const std::string& name);
@@ -416,6 +396,7 @@ private:
   DibSurface* renderTarget_ = nullptr;
   DeviceImage window_;
   std::unique_ptr<IPixelVisibility> pixelVisibility_;
+  SurfaceMarkerPass markers_{*this};
 
   // View settings.
   int32_t appearance_ = bkcFlat;
@@ -460,15 +441,6 @@ private:
   std::array<int32_t, 4> viewport_{};
   std::array<double, 3> triangleX_{}, triangleY_{};
   bool farFaceAtZMin_ = false;
-  // The marker pass: with a pixel test that answers in batches, DrawMarker queues its points and
-  // the pass tests and draws them together.
-  bool queueMarkers_ = false;
-  /// Set while a run of markers draws inside one push of the state: the shapes push nothing.
-  bool shapeStateSaved_ = false;
-  /// Set while such a run draws in window pixels set up once for it.
-  bool inWindowSpace_ = false;
-  std::vector<PixelQuery> markerQueries_;
-  std::vector<uint8_t> markerVisible_;
   bool farFaceAtYMin_ = false;
   bool farFaceAtXMin_ = false;
   double plotWidth_ = 0.0, plotHeight_ = 0.0;

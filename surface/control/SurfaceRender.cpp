@@ -184,7 +184,7 @@ void Surface::RenderFrame() {
     for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_PLANE0 + i);
 
     FilterContourLabels();
-    DrawDataMarkers();
+    markers_.Draw();
     DrawContourLabelBoxes();
 
     if (cursor_.Visible()) {

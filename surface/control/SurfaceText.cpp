@@ -296,4 +296,22 @@ void Surface::DrawLegend(const bksurface::Contouring& contouring, int32_t left, 
   glPopMatrix();
 }
 
+void Surface::PushWindowPixelSpace() {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, width_, 0.0, height_, -1.0, 1.0);
+  glViewport(0, 0, width_, height_);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+}
+
+void Surface::PopWindowPixelSpace() {
+  glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
 }  // namespace bksurface

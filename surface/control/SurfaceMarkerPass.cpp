@@ -1,5 +1,7 @@
 // The flat data markers: the marker pass over the plot positions, one marker in window pixels at
 // a projected point that the pixel test finds uncovered, and the five flat shapes.
+#include "control/SurfaceMarkerPass.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -66,21 +68,21 @@ void Polygon(GLenum mode, const double (*corners)[2], int count, double depth) {
 
 }  // namespace
 
-void Surface::DrawDataMarkers() {
+void SurfaceMarkerPass::Draw() {
   const double zMin = Axis::NormalisedMin(), zMax = Axis::NormalisedMax();
-  IPixelVisibility* test = pixelVisibility_.get();
+  IPixelVisibility* test = s_.pixelVisibility_.get();
   // A test that answers in batches takes every point of a view at once, so that the picture is
   // read back once a round instead of once a point; the markers are then drawn in the same order.
   const bool batched = test && test->AnswersInBatches();
   auto markers = [&](const DataSet& dataSet, const View& view) {
     if (test) test->BeginPixelTests();
     if (!batched) {
-      bksurface::Plot::DrawMarkers2D(*this, dataSet, view);
+      bksurface::Plot::DrawMarkers2D(s_, dataSet, view);
     } else {
       markerQueries_.clear();
       {
         const FlagScope queueing(queueMarkers_);
-        bksurface::Plot::DrawMarkers2D(*this, dataSet, view);
+        bksurface::Plot::DrawMarkers2D(s_, dataSet, view);
       }
       markerVisible_.resize(markerQueries_.size());
       test->PixelsVisible(markerQueries_, markerVisible_);
@@ -93,82 +95,82 @@ void Surface::DrawDataMarkers() {
     glPushMatrix();
     glTranslated(0.0, 0.0, z);
     glScaled(1.0, 1.0, 0.0);
-    CaptureMatrices();
+    s_.CaptureMatrices();
     try {
       markers(dataSet, view);
     } catch (...) {
       glMatrixMode(GL_MODELVIEW);
       glPopMatrix();
-      CaptureMatrices();
+      s_.CaptureMatrices();
       throw;
     }
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    CaptureMatrices();
+    s_.CaptureMatrices();
   };
-  for (const auto& item : dataSets_) {
+  for (const auto& item : s_.dataSets_) {
     const View& view = item->ViewMain();
     if (view.DataMarkersMaster().Visible() && view.Visible()) markers(*item, view);
   }
-  for (const auto& item : dataSets_) {
+  for (const auto& item : s_.dataSets_) {
     const View& view = item->ViewBottom();
-    if (view.DataMarkersMaster().Visible() && view.Visible() && farFaceAtZMin_) flattened(*item, view, zMin);
+    if (view.DataMarkersMaster().Visible() && view.Visible() && s_.farFaceAtZMin_) flattened(*item, view, zMin);
   }
-  for (const auto& item : dataSets_) {
+  for (const auto& item : s_.dataSets_) {
     const View& view = item->ViewTop();
-    if (view.DataMarkersMaster().Visible() && view.Visible() && !farFaceAtZMin_) flattened(*item, view, zMax);
+    if (view.DataMarkersMaster().Visible() && view.Visible() && !s_.farFaceAtZMin_) flattened(*item, view, zMax);
   }
 }
 
-void Surface::DrawMarkerRun(const Marker& m) {
+void SurfaceMarkerPass::DrawMarkerRun(const Marker& m) {
   if (std::find(markerVisible_.begin(), markerVisible_.end(), 1) == markerVisible_.end()) return;
   // One push of the state and one window space for the run; each marker as DrawMarker draws it.
   glPushAttrib(GL_ALL_ATTRIB_BITS);
-  PushWindowPixelSpace();
+  s_.PushWindowPixelSpace();
   {
     const FlagScope shapesInside(shapeStateSaved_);
     const FlagScope windowSpace(inWindowSpace_);
     for (std::size_t k = 0; k < markerQueries_.size(); ++k)
       if (markerVisible_[k]) DrawMarkerAtWindow(m, markerQueries_[k].winX, markerQueries_[k].winY);
   }
-  MSurface::SetGLColor(foreColor_);
-  PopWindowPixelSpace();
+  MSurface::SetGLColor(s_.foreColor_);
+  s_.PopWindowPixelSpace();
   glPopAttrib();
 }
 
-void Surface::DrawMarker(const View& view, double x, double y, double z) {
+void SurfaceMarkerPass::DrawMarker(const View& view, double x, double y, double z) {
   const Marker& m = view.DataMarkersMaster();
   double winX = 0, winY = 0, winZ = 0;
-  if (!ProjectPoint(x, y, z, winX, winY, winZ)) return;
+  if (!s_.ProjectPoint(x, y, z, winX, winY, winZ)) return;
   const double rx = platform::RoundHalfEven(winX), ry = platform::RoundHalfEven(winY);
-  if (rx < viewport_[0] || rx > static_cast<double>(viewport_[0]) + viewport_[2] || ry < viewport_[1] ||
-      ry > static_cast<double>(viewport_[1]) + viewport_[3])
+  if (rx < s_.viewport_[0] || rx > static_cast<double>(s_.viewport_[0]) + s_.viewport_[2] || ry < s_.viewport_[1] ||
+      ry > static_cast<double>(s_.viewport_[1]) + s_.viewport_[3])
     return;
   if (queueMarkers_) {
     markerQueries_.push_back(PixelQuery{x, y, z, winX, winY});
     return;
   }
-  if (pixelVisibility_ && !pixelVisibility_->PixelVisible(x, y, z, winX, winY)) return;
+  if (s_.pixelVisibility_ && !s_.pixelVisibility_->PixelVisible(x, y, z, winX, winY)) return;
   DrawMarkerAtWindow(m, winX, winY);
 }
 
-void Surface::DrawMarkerAtWindow(const Marker& m, double winX, double winY) {
+void SurfaceMarkerPass::DrawMarkerAtWindow(const Marker& m, double winX, double winY) {
   // A run of markers inside the window's pixel space sets it up once for them all.
   if (!inWindowSpace_) {
-    PushWindowPixelSpace();
+    s_.PushWindowPixelSpace();
   }
   glLoadIdentity();
   glTranslated(std::trunc(winX), std::trunc(winY), 0.0);
   glDisable(GL_DEPTH_TEST);
   DrawMarkerShape(m);
   if (!inWindowSpace_) {
-    MSurface::SetGLColor(foreColor_);
-    PopWindowPixelSpace();
+    MSurface::SetGLColor(s_.foreColor_);
+    s_.PopWindowPixelSpace();
   }
 }
 
-void Surface::DrawMarkerShape(const Marker& m) {
-  const double w = width_, h = height_;
+void SurfaceMarkerPass::DrawMarkerShape(const Marker& m) {
+  const double w = s_.width_, h = s_.height_;
   const double f = std::sqrt(w * w + h * h) / 200.0;
   const double p = std::trunc(f * m.Size() * 0.75);
   const double n = (p == 0.0 || !std::isfinite(p)) ? 1.0 : p;
@@ -184,7 +186,7 @@ void Surface::DrawMarkerShape(const Marker& m) {
   }
 }
 
-void Surface::DrawMarkerSquare(double left, double right, double top, double bottom, bool fillVisible,
+void SurfaceMarkerPass::DrawMarkerSquare(double left, double right, double top, double bottom, bool fillVisible,
                                OleColor fillColor, bool edgeVisible, const Line& edgeLine) {
   const PushedAttributes saved(kShapeGroups, !shapeStateSaved_);
   if (fillVisible) {
@@ -200,7 +202,7 @@ void Surface::DrawMarkerSquare(double left, double right, double top, double bot
   }
 }
 
-void Surface::DrawMarkerTriangle(double left, double right, double top, double bottom, bool fillVisible,
+void SurfaceMarkerPass::DrawMarkerTriangle(double left, double right, double top, double bottom, bool fillVisible,
                                  OleColor fillColor, bool edgeVisible, const Line& edgeLine) {
   const PushedAttributes saved(kShapeGroups, !shapeStateSaved_);
   if (fillVisible) {
@@ -216,7 +218,7 @@ void Surface::DrawMarkerTriangle(double left, double right, double top, double b
   }
 }
 
-void Surface::DrawMarkerCircle(double left, double right, double top, double bottom, bool fillVisible,
+void SurfaceMarkerPass::DrawMarkerCircle(double left, double right, double top, double bottom, bool fillVisible,
                                OleColor fillColor, bool edgeVisible, const Line& edgeLine) {
   const PushedAttributes saved(kShapeGroups, !shapeStateSaved_);
   double r = platform::RoundHalfEven(std::min(right - left, top - bottom) / 2.0);
@@ -243,35 +245,17 @@ void Surface::DrawMarkerCircle(double left, double right, double top, double bot
   gluDeleteQuadric(quadric);
 }
 
-void Surface::DrawMarkerPlus(double left, double right, double top, double bottom, const Line& edgeLine) {
+void SurfaceMarkerPass::DrawMarkerPlus(double left, double right, double top, double bottom, const Line& edgeLine) {
   const PushedAttributes saved(kShapeGroups, !shapeStateSaved_);
   const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
   const double ends[2][4] = {{left, cy, right + 0.75, cy}, {cx, top, cx, bottom - 0.75}};
   Segments(edgeLine, ends, shapeStateSaved_);
 }
 
-void Surface::DrawMarkerCross(double left, double right, double top, double bottom, const Line& edgeLine) {
+void SurfaceMarkerPass::DrawMarkerCross(double left, double right, double top, double bottom, const Line& edgeLine) {
   const PushedAttributes saved(kShapeGroups, !shapeStateSaved_);
   const double ends[2][4] = {{left, top, right + 0.75, bottom - 0.75}, {right, top, left - 0.75, bottom - 0.75}};
   Segments(edgeLine, ends, shapeStateSaved_);
-}
-
-void Surface::PushWindowPixelSpace() {
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, width_, 0.0, height_, -1.0, 1.0);
-  glViewport(0, 0, width_, height_);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-}
-
-void Surface::PopWindowPixelSpace() {
-  glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
 }
 
 }  // namespace bksurface

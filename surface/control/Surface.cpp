@@ -68,7 +68,7 @@ Surface::Surface() {
   dataSets_.InvalidateContourFill();
   fonts_.MarkDirty();
   redrawNeeded_ = true;
-  labelsManager_.Init(this);
+  labels_.Manager().Init(this);
   borderStylePending_ = appearancePending_ = true;
   suspendAutoRefresh_ = false;
 }

@@ -26,6 +26,7 @@
 #include "format/Cursor.h"
 #include "control/labels/CLabelsManager.h"
 #include "control/SurfaceFonts.h"
+#include "control/SurfaceLabels.h"
 #include "control/SurfaceMarkerPass.h"
 #include "control/plot/Plot.h"
 #include "control/render/DeviceImage.h"
@@ -232,7 +233,9 @@ public:
   /// The font maps.
   SurfaceFonts& Fonts() noexcept { return fonts_; }
   const SurfaceFonts& Fonts() const noexcept { return fonts_; }
-  CLabelsManager& LabelsManager() noexcept { return labelsManager_; }
+  /// Label placement on screen.
+  SurfaceLabels& Labels() noexcept { return labels_; }
+  const SurfaceLabels& Labels() const noexcept { return labels_; }
   /// The off-screen surface of the window's picture and the size of the drawing [px].
   DibSurface& OffscreenSurface() noexcept { return offscreen_; }
   void SetTargetSize(int32_t width, int32_t height) noexcept;
@@ -357,19 +360,13 @@ public:
   /// Whether the far Z face is the one at Z minimum (the render pass's choice of faces).
   bool FarFaceAtZMin() const noexcept { return farFaceAtZMin_; }
   void SetFarFaceAtZMin(bool atMin) noexcept { farFaceAtZMin_ = atMin; }
-  bool ContourLabelsShown(int32_t position) const;
-  void FilterContourLabels();
-  void FilterContourLabelsAcrossLevels();
-  void UpdateContourLabelsScreenInfo(int32_t position) override;
-  /// The tick labels of one drawn axis anchored at the tick ends (x, y, z), offset by the codes.
-  LabelGroup BuildAxisLabelSet(const Axis& axis, const double* x, const double* y, const double* z, int32_t count,
-                               int32_t horizontalCode, int32_t verticalCode);
-  int32_t GetAxisTitleOffset(double angle, bool labelsVisible) const;
+  void UpdateContourLabelsScreenInfo(int32_t position) override { labels_.UpdateContourLabelsScreenInfo(position); }
   /// The pixel test chosen for the surface (stencil when it has stencil bits); null before.
   IPixelVisibility* PixelVisibility() noexcept { return pixelVisibility_.get(); }
   void CreatePixelVisibility();
 
 private:
+  friend class SurfaceLabels;
   friend class SurfaceMarkerPass;
   void NotifyContainer(const std::string& name);
   void SetLighting(double& field, double value, const char* name);
@@ -388,7 +385,7 @@ private:
   bksurface::Plot plotMain_{0}, plotTop_{1}, plotBottom_{2};
   Caption header_;
   SurfaceFonts fonts_;
-  CLabelsManager labelsManager_;
+  SurfaceLabels labels_{*this};
   bksurface::Cursor cursor_;
   std::unique_ptr<CTrackball> trackball_;
   DibSurface offscreen_;

@@ -106,7 +106,7 @@ void Surface::DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, 
         AxisPoint(which, axis.MajorTickPosition(static_cast<int32_t>(i)), c1, c2, ex[i], ey[i], ez[i]);
         ex[i] += dx, ey[i] += dy, ez[i] += dz;
       }
-      labels = BuildAxisLabelSet(axis, ex.data(), ey.data(), ez.data(), static_cast<int32_t>(count),
+      labels = labels_.BuildAxisLabelSet(axis, ex.data(), ey.data(), ez.data(), static_cast<int32_t>(count),
                                  placement.HorizontalCode, placement.VerticalCode);
       if (which == 2) {
         if (!labels.empty() && n == axis.MajorIntervalCount() && !keepLastLabel) labels.pop_back();
@@ -116,7 +116,7 @@ void Surface::DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, 
   }
   if (axis.TitleVisible()) {
     CFontMap* map = fonts_.MapOr(axis.TitleFont(), fonts_.Titles());
-    const int32_t offset = GetAxisTitleOffset(angle, axis.LabelsVisible());
+    const int32_t offset = labels_.GetAxisTitleOffset(angle, axis.LabelsVisible());
     double tx = 0, ty = 0, tz = 0;
     AxisPoint(which, (hi - lo) / 2.0 + lo, c1, c2, tx, ty, tz);
     DrawText3D(axis.Title(), map, tx + dx, ty + dy, tz + dz, 0, placement.TitleCode, 0, offset, angle);

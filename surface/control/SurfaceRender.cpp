@@ -183,7 +183,7 @@ void Surface::RenderFrame() {
     }
     for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_PLANE0 + i);
 
-    FilterContourLabels();
+    labels_.FilterContourLabels();
     markers_.Draw();
     DrawContourLabelBoxes();
 

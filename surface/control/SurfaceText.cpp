@@ -186,7 +186,7 @@ void Surface::DrawDataSetLabelBoxes(const DataSet& dataSet) {
   const double zTop = Axis::NormalisedMax(), zBottom = Axis::NormalisedMin();
   for (const int32_t position : {PlotPosition::Main, PlotPosition::Top, PlotPosition::Bottom}) {
     const View* view = dataSet.GetView(position);
-    if (!view || !view->Visible() || !view->ContourLabelsVisible() || !ContourLabelsShown(position)) continue;
+    if (!view || !view->Visible() || !view->ContourLabelsVisible() || !labels_.ContourLabelsShown(position)) continue;
     const LabelGroupArray& levels = dataSet.GetContourLabels(position);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();

@@ -28,6 +28,7 @@
 #include "control/SurfaceFonts.h"
 #include "control/SurfaceLabels.h"
 #include "control/SurfaceMarkerPass.h"
+#include "control/SurfaceRenderer.h"
 #include "control/plot/Plot.h"
 #include "control/render/DeviceImage.h"
 #include "control/render/MSurface.h"
@@ -247,44 +248,21 @@ public:
   /// renders when a redraw is needed, reads the picture back, copies it to the device at (x, y)
   /// and makes no context current. Each step that fails is skipped; nothing is raised.
   void PaintTo(DeviceImage& hDC, DibSurface& surface, int32_t x, int32_t y) noexcept;
-  /// One frame into the current context. An error abandons the frame: what it pushed is popped,
-  /// a display list being compiled is ended, and the error is raised on.
-  void RenderFrame();
-  void FitAxisBox();
   void ApplyViewPreset(int32_t keyCode);
-  void SetColorFore() const;
   /// Width and height [px] left for the plot after the strips, as the last frame found them.
   double PlotAreaWidth() const noexcept { return plotWidth_; }
   double PlotAreaHeight() const noexcept { return plotHeight_; }
   bool FarFaceAtYMin() const noexcept { return farFaceAtYMin_; }
   bool FarFaceAtXMin() const noexcept { return farFaceAtXMin_; }
 
+  /// The render passes of a frame.
+  SurfaceRenderer& Renderer() noexcept { return renderer_; }
+
   // Axis box.
-  void DrawFaces();
   void DrawXAxis(double y, double z, LabelGroup& labels) override;
   void DrawYAxis(double x, double z, LabelGroup& labels) override;
   void DrawZAxis(double x, double y, bool keepFirstLabel, bool keepLastLabel, LabelGroup& labels) override;
-  void DrawLabelSet(const LabelGroup& labels, CFontMap* fontMap, int32_t hAlign, int32_t vAlign, int32_t hOffset,
-                    int32_t vOffset);
 
-  // Text, strips, label boxes, legend and cursor (window pixels; the captured viewport decides).
-  void DrawTextAtWindow(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
-                        int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle);
-  void DrawText3D(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
-                  int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle);
-  void DrawLabelBox(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
-                    int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle, bool fillVisible,
-                    OleColor fillColor, bool edgeVisible, const Line& edgeLine, int32_t margin);
-  void DrawLegendStrip(int32_t& width, int32_t& height);
-  void DrawHeaderStrip(int32_t& width, int32_t& height);
-  void DrawContourLabelBoxes();
-  void DrawDataSetLabelBoxes(const DataSet& dataSet);
-  void DrawLegend(const bksurface::Contouring& contouring, int32_t left, int32_t bottom, int32_t width, int32_t height);
-  void DrawCursor(double x, double y, double z);
-  /// The window's pixels as drawing space: both matrices pushed, an orthographic projection of the whole
-  /// window and a viewport over it; the pop restores the matrices and the plot's viewport.
-  void PushWindowPixelSpace();
-  void PopWindowPixelSpace();
 
   // What the plots read of the control.
   const bksurface::DataSets& PlotDataSets() const override { return dataSets_; }
@@ -367,6 +345,7 @@ public:
 
 private:
   friend class SurfaceLabels;
+  friend class SurfaceRenderer;
   friend class SurfaceMarkerPass;
   void NotifyContainer(const std::string& name);
   void SetLighting(double& field, double value, const char* name);
@@ -374,8 +353,6 @@ private:
   void OnAxesFontChanged(const std::string& name);
   void OnScaleChanged(bool zAxis, const std::string& name);
   void OnFormatChanged(const std::string& name, bool contourChange);
-  /// Axis 0, 1 or 2 along the box edge at the two other coordinates.
-  void DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, bool keepLastLabel, LabelGroup& labels);
 
   bksurface::Contouring contouring_;
   bksurface::DataSets dataSets_;
@@ -394,6 +371,7 @@ private:
   DeviceImage window_;
   std::unique_ptr<IPixelVisibility> pixelVisibility_;
   SurfaceMarkerPass markers_{*this};
+  SurfaceRenderer renderer_{*this};
 
   // View settings.
   int32_t appearance_ = bkcFlat;

@@ -126,7 +126,7 @@ void SurfaceMarkerPass::DrawMarkerRun(const Marker& m) {
   if (std::find(markerVisible_.begin(), markerVisible_.end(), 1) == markerVisible_.end()) return;
   // One push of the state and one window space for the run; each marker as DrawMarker draws it.
   glPushAttrib(GL_ALL_ATTRIB_BITS);
-  s_.PushWindowPixelSpace();
+  s_.renderer_.PushWindowPixelSpace();
   {
     const FlagScope shapesInside(shapeStateSaved_);
     const FlagScope windowSpace(inWindowSpace_);
@@ -134,7 +134,7 @@ void SurfaceMarkerPass::DrawMarkerRun(const Marker& m) {
       if (markerVisible_[k]) DrawMarkerAtWindow(m, markerQueries_[k].winX, markerQueries_[k].winY);
   }
   MSurface::SetGLColor(s_.foreColor_);
-  s_.PopWindowPixelSpace();
+  s_.renderer_.PopWindowPixelSpace();
   glPopAttrib();
 }
 
@@ -157,7 +157,7 @@ void SurfaceMarkerPass::DrawMarker(const View& view, double x, double y, double 
 void SurfaceMarkerPass::DrawMarkerAtWindow(const Marker& m, double winX, double winY) {
   // A run of markers inside the window's pixel space sets it up once for them all.
   if (!inWindowSpace_) {
-    s_.PushWindowPixelSpace();
+    s_.renderer_.PushWindowPixelSpace();
   }
   glLoadIdentity();
   glTranslated(std::trunc(winX), std::trunc(winY), 0.0);
@@ -165,7 +165,7 @@ void SurfaceMarkerPass::DrawMarkerAtWindow(const Marker& m, double winX, double 
   DrawMarkerShape(m);
   if (!inWindowSpace_) {
     MSurface::SetGLColor(s_.foreColor_);
-    s_.PopWindowPixelSpace();
+    s_.renderer_.PopWindowPixelSpace();
   }
 }
 

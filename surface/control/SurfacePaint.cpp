@@ -62,7 +62,7 @@ void Surface::PaintTo(DeviceImage& hDC, DibSurface& surface, int32_t x, int32_t 
       });
     if (redrawNeeded_) {
       redrawNeeded_ = false;
-      PaintStep([&] { RenderFrame(); });
+      PaintStep([&] { renderer_.RenderFrame(); });
     }
     glFlush();
     MSurface::ReadBackPixels(surface);

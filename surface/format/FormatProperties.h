@@ -136,6 +136,23 @@ public:
   FormatProperties& Child(std::string_view key, C F::*member, const FormatProperties<C>& child) {
     return Child(key, member, child, child.Initial());
   }
+  /// An enumeration held as its own type, stored in the bag as a Long; its lets are the class's own.
+  template <class E>
+  FormatProperties& Enumeration(std::string_view key, E F::*member, E initial) {
+    static_assert(std::is_enum_v<E>);
+    Entry e;
+    e.key = std::string(key);
+    e.change = e.key;
+    e.writeChild = [member](std::string_view key, PropertyBag& bag, const F& f) {
+      bag.WriteLong(key, static_cast<int32_t>(f.*member));
+    };
+    e.readChild = [member, initial](std::string_view key, const PropertyBag& bag, F& f) {
+      f.*member = static_cast<E>(bag.ReadLong(key, static_cast<int32_t>(initial)));
+    };
+    e.defaultChild = [member, initial](F& f) { f.*member = initial; };
+    entries_.push_back(std::move(e));
+    return *this;
+  }
 
   // ---- Using ----
   const std::string& ClassName() const noexcept { return className_; }

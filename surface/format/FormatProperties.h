@@ -248,6 +248,17 @@ public:
     return nullptr;
   }
 
+  /// The member of the property of kind T declared under key (without regard to case): how the
+  /// property pages bind a control to its property. Error 5 from "bkSurface." and the class name
+  /// when the declaration holds no such property.
+  template <class T>
+  T F::*MemberOf(std::string_view key) const {
+    const Entry* e = Find(key);
+    const auto* member = e && !e->IsChild() ? std::get_if<T F::*>(&e->member) : nullptr;
+    if (!member) RaiseInvalidValue(className_);
+    return *member;
+  }
+
   /// A let: checks the value by the declaration (error 5 from "bkSurface." and the class name),
   /// stores it and answers the name the change event carries.
   template <class T, class V>

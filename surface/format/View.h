@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "format/FormatObject.h"
 #include "format/FormatTypes.h"
@@ -159,6 +160,15 @@ public:
   /// less or when neither the edge nor the fill shows; else 0.05 height + 0.5 rounded (halves to
   /// even), at least 1, plus 1 for the edge.
   int32_t ContourLabelMargin(int32_t height) const;
+  /// The let of a declared property (the property pages bind their controls through it).
+  template <class T, class V>
+  void Let(T ViewFormat::*member, V value) {
+    if constexpr (std::is_same_v<T, bool>) {
+      // Never through the data set, as SetUseMasterProperties.
+      if (member == &ViewFormat::useMasterProperties) return SetUseMasterProperties(value);
+    }
+    Set(member, value);
+  }
   /// The common change path: to the data set when the holder yields one, else the view's own event.
   void NotifyPropertyChanged(const std::string& propName);
 

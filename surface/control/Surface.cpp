@@ -28,19 +28,19 @@ Surface::Surface() {
     dataSets_.InvalidateContourLines();
     dataSets_.InvalidateContourFill();
     contourLevelsDirty_ = true;
-    InvalidateAllPlots();
+    scaling_.InvalidateAllPlots();
     RefreshIfAuto();
     NotifyContainer(name);
   });
   dataSets_.DataChanged.Subscribe([this](int32_t index) {
     scalingDirty_ = contourLevelsDirty_ = true;
     dataSets_.InvalidateContourLines();
-    InvalidateAllPlots();
+    scaling_.InvalidateAllPlots();
     RefreshIfAuto();
     NotifyContainer("DataSet" + std::to_string(index));
   });
   dataSets_.ViewChanged.Subscribe([this](const std::string& position, const std::string& name) {
-    InvalidateAllPlots();
+    scaling_.InvalidateAllPlots();
     RefreshIfAuto();
     NotifyContainer(position + "_" + name);
   });
@@ -48,7 +48,7 @@ Surface::Surface() {
   legend_.PropertyChanged.Subscribe([this](const std::string& name) { OnFormatChanged(name, false); });
   for (bksurface::Plot* plot : {&plotMain_, &plotTop_, &plotBottom_})
     plot->PropertyChanged.Subscribe([this](const std::string& name) {
-      InvalidateAllPlots();
+      scaling_.InvalidateAllPlots();
       RefreshIfAuto();
       NotifyContainer(name);
     });
@@ -81,7 +81,7 @@ Surface::~Surface() {
 void Surface::NotifyContainer(const std::string& name) { ContainerPropertyChanged.Raise(name); }
 
 void Surface::OnAxesPropertyChanged(const std::string& name) {
-  InvalidateAllPlots();
+  scaling_.InvalidateAllPlots();
   RefreshIfAuto();
   NotifyContainer(name);
 }
@@ -95,7 +95,7 @@ void Surface::OnAxesFontChanged(const std::string& name) {
 void Surface::OnScaleChanged(bool zAxis, const std::string& name) {
   scalingDirty_ = true;
   dataSets_.InvalidateContourLabels();
-  InvalidateAllPlots();
+  scaling_.InvalidateAllPlots();
   if (zAxis) contourLevelsDirty_ = true;
   RefreshIfAuto();
   NotifyContainer(name);
@@ -140,7 +140,7 @@ void Surface::InitProperties() {
 
 void Surface::Reset() {
   InitProperties();
-  InvalidateScaling();
+  scaling_.InvalidateScaling();
   Refresh();
 }
 
@@ -180,13 +180,13 @@ void Surface::Refresh() {
 void Surface::RefreshDataSets() {
   dataSets_.RefreshResampledData();
   if (scalingDirty_) {
-    SetAxisDataRanges();
-    CheckAxisRanges();
-    UpdateXYAspectScales();
+    scaling_.SetAxisDataRanges();
+    scaling_.CheckAxisRanges();
+    scaling_.UpdateXYAspectScales();
     scalingDirty_ = false;
   }
   if (contourLevelsDirty_) {
-    ApplyZRangeToContouring();
+    scaling_.ApplyZRangeToContouring();
     contourLevelsDirty_ = false;
   }
   dataSets_.RefreshDerivedData(contouring_.Contours(), *this);
@@ -263,7 +263,7 @@ void Surface::SetLightingMaterialShininess(double value) {
 
 void Surface::SetLightingOn(bool on) {
   lightingOn_ = on;
-  InvalidateAllPlots();
+  scaling_.InvalidateAllPlots();
   NotifyContainer("LightingOn");
 }
 

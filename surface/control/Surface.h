@@ -29,6 +29,7 @@
 #include "control/SurfaceLabels.h"
 #include "control/SurfaceMarkerPass.h"
 #include "control/SurfaceRenderer.h"
+#include "control/SurfaceScaling.h"
 #include "control/plot/Plot.h"
 #include "control/render/DeviceImage.h"
 #include "control/render/MSurface.h"
@@ -290,23 +291,9 @@ public:
   /// The data-set part of a refresh: resampling, the rescale sequence while the flags are set,
   /// then the derived data of every data set.
   void RefreshDataSets();
-  void SetAxisDataRanges();
-  /// Error kAxisRangeError from "bkSurface.Surface" for the first of X, Y, Z whose Max is below
-  /// its Min by 2.2204460492503102e-14 or more.
-  void CheckAxisRanges() const;
-  void UpdateXYAspectScales();
-  void GetXYAspectScales(double& xScale, double& yScale) const noexcept;
-  void ApplyZRangeToContouring();
-  void InvalidateScaling();
-  void InvalidateAllPlots();
-  void MeasureAxisLabels();
-  void MeasureAxisTitles();
-  int32_t GetTickLabelGap() const;
-  int32_t MaxLabelWidth() const noexcept { return maxLabelWidth_; }
-  int32_t MaxLabelHeight() const noexcept { return maxLabelHeight_; }
-  int32_t ZLabelWidth() const noexcept { return zLabelWidth_; }
-  int32_t MaxTitleWidth() const noexcept { return maxTitleWidth_; }
-  int32_t MaxTitleHeight() const noexcept { return maxTitleHeight_; }
+  /// Axis scaling and text metrics.
+  SurfaceScaling& Scaling() noexcept { return scaling_; }
+  const SurfaceScaling& Scaling() const noexcept { return scaling_; }
 
   // Projection and screen geometry.
   /// Copies the current modelview and projection matrices and the viewport (a context must be current).
@@ -346,6 +333,7 @@ public:
 private:
   friend class SurfaceLabels;
   friend class SurfaceRenderer;
+  friend class SurfaceScaling;
   friend class SurfaceMarkerPass;
   void NotifyContainer(const std::string& name);
   void SetLighting(double& field, double value, const char* name);
@@ -372,6 +360,7 @@ private:
   std::unique_ptr<IPixelVisibility> pixelVisibility_;
   SurfaceMarkerPass markers_{*this};
   SurfaceRenderer renderer_{*this};
+  SurfaceScaling scaling_{*this};
 
   // View settings.
   int32_t appearance_ = bkcFlat;

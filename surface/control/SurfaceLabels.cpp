@@ -116,7 +116,7 @@ LabelGroup SurfaceLabels::BuildAxisLabelSet(const Axis& axis, const double* x, c
 
 int32_t SurfaceLabels::GetAxisTitleOffset(double angle, bool labelsVisible) const {
   if (!labelsVisible) return 10;
-  const double g = s_.GetTickLabelGap();
+  const double g = s_.scaling_.GetTickLabelGap();
   const double a = angle * 3.14159265358979323846 / 180.0;
   return platform::ToLongRounded(std::fabs(std::cos(a)) * (s_.maxLabelHeight_ + g) +
                                  std::fabs(std::sin(a)) * (s_.maxLabelWidth_ + g) + 4.0);

@@ -91,7 +91,7 @@ void Surface::Resize(int32_t width, int32_t height) {
 void Surface::DrawToDC(DeviceImage& hDC, int32_t left, int32_t top, int32_t width, int32_t height) {
   redrawNeeded_ = true;
   fonts_.Reset();
-  InvalidateAllPlots();
+  scaling_.InvalidateAllPlots();
   {
     DibSurface target;
     MSurface::CreateDibSurface(width, height, target);
@@ -105,7 +105,7 @@ void Surface::DrawToDC(DeviceImage& hDC, int32_t left, int32_t top, int32_t widt
     }
   }
   fonts_.Reset();
-  InvalidateAllPlots();
+  scaling_.InvalidateAllPlots();
   Refresh();
 }
 

@@ -73,7 +73,7 @@ void Surface::ReadProperties(const PropertyBag& bag) {
     dataSets_.InvalidateContourFill();
     dataSets_.InvalidateContourLabels();
     fonts_.Reset();
-    InvalidateAllPlots();
+    scaling_.InvalidateAllPlots();
     redrawNeeded_ = true;
   });
 

@@ -97,8 +97,8 @@ void SurfaceRenderer::RenderFrame() {
       glEnable(GL_LIGHT0);
     }
     glEnable(GL_DEPTH_TEST);
-    s_.MeasureAxisLabels();
-    s_.MeasureAxisTitles();
+    s_.scaling_.MeasureAxisLabels();
+    s_.scaling_.MeasureAxisTitles();
 
     int32_t w = s_.width_, h = s_.height_;
     if (s_.legend_.Visible()) DrawLegendStrip(w, h);
@@ -231,7 +231,7 @@ void SurfaceRenderer::FitAxisBox() {
     const double wp = x2 - x1, hp = y2 - y1;
     const double tx = Axis::TickSize() / (hi - lo) * wp;
     const double ty = Axis::TickSize() / (hi - lo) * hp;
-    const double gap = s_.GetTickLabelGap();
+    const double gap = s_.scaling_.GetTickLabelGap();
     const double mx = s_.maxLabelWidth_ + ty + gap + 2 + s_.maxTitleWidth_;
     const double my = s_.maxLabelHeight_ + tx + gap + 2 + s_.maxTitleHeight_;
     const double aw = 2 * mx <= s_.plotWidth_ ? s_.plotWidth_ - 2 * mx : 1.0;

@@ -301,11 +301,11 @@ TEST(Labels, AxisLabelSetsAreOffsetByTheirCodesAndTitlesClearThem) {
   EXPECT_EQ(above[0]->ScreenY, 50 + platform::RoundHalfEven(h / 2.0 + 2));
   EXPECT_TRUE(s.Labels().BuildAxisLabelSet(x, ax, ay, az, 0, 0, 0).empty());
 
-  s.MeasureAxisLabels();
-  const int32_t g = s.GetTickLabelGap();
+  s.Scaling().MeasureAxisLabels();
+  const int32_t g = s.Scaling().GetTickLabelGap();
   EXPECT_EQ(s.Labels().GetAxisTitleOffset(0, false), 10);
-  EXPECT_EQ(s.Labels().GetAxisTitleOffset(0, true), s.MaxLabelHeight() + g + 4);
-  EXPECT_EQ(s.Labels().GetAxisTitleOffset(90, true), s.MaxLabelWidth() + g + 4);
+  EXPECT_EQ(s.Labels().GetAxisTitleOffset(0, true), s.Scaling().MaxLabelHeight() + g + 4);
+  EXPECT_EQ(s.Labels().GetAxisTitleOffset(90, true), s.Scaling().MaxLabelWidth() + g + 4);
 }
 
 namespace {

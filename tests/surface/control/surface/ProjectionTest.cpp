@@ -139,7 +139,7 @@ TEST(Projection, TickVectorsPointAwayFromTheBoxAndUndoTheZooms) {
   for (Axis* a : {&s.Axes().XAxis(), &s.Axes().YAxis()}) a->SetAutoRangeType(bkcAutoRangeOff);
   s.Axes().XAxis().SetMax(100);
   s.Axes().YAxis().SetMax(1);
-  s.UpdateXYAspectScales();
+  s.Scaling().UpdateXYAspectScales();
   s.Axes().SetKeepXYAspectRatio(true);
   s.Axes().YAxis().SetZoom(1);
   s.SetZoom(1);

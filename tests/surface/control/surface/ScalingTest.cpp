@@ -77,9 +77,9 @@ TEST(Scaling, AspectScalesKeepTheLeadingDigitsOfLargeRatios) {
     for (Axis* a : {&s.Axes().XAxis(), &s.Axes().YAxis()}) a->SetAutoRangeType(bkcAutoRangeOff);
     s.Axes().XAxis().SetMax(c.xMax);
     s.Axes().YAxis().SetMax(c.yMax);
-    s.UpdateXYAspectScales();
+    s.Scaling().UpdateXYAspectScales();
     double x = 0, y = 0;
-    s.GetXYAspectScales(x, y);
+    s.Scaling().GetXYAspectScales(x, y);
     EXPECT_NEAR(x, c.xScale, c.xScale * 1e-12);
     EXPECT_NEAR(y, c.yScale, c.yScale * 1e-12);
   }
@@ -124,13 +124,13 @@ TEST(Scaling, LabelMetricsComeFromTheAxisFontsOrTheDefaultMap) {
   s.Axes().XAxis().SetMax(1);
   s.Axes().ZAxis().SetMax(1000);
   s.Axes().ZAxis().SetMajorIntervalCount(1);
-  s.MeasureAxisLabels();
+  s.Scaling().MeasureAxisLabels();
   int32_t w = 0, h = 0;
   s.Fonts().Labels()->GetTextExtent("1000.00", w, h);
-  EXPECT_EQ(s.ZLabelWidth(), w);
-  EXPECT_EQ(s.MaxLabelWidth(), w);
-  EXPECT_EQ(s.MaxLabelHeight(), h);
-  EXPECT_EQ(s.GetTickLabelGap(), platform::ToLongRounded(h * 0.5 + 2));
+  EXPECT_EQ(s.Scaling().ZLabelWidth(), w);
+  EXPECT_EQ(s.Scaling().MaxLabelWidth(), w);
+  EXPECT_EQ(s.Scaling().MaxLabelHeight(), h);
+  EXPECT_EQ(s.Scaling().GetTickLabelGap(), platform::ToLongRounded(h * 0.5 + 2));
 
   // A label font whose map cannot be made (far too large for any texture) is measured with the default map.
   s.Axes().SetUseMasterProperties(false);
@@ -138,13 +138,13 @@ TEST(Scaling, LabelMetricsComeFromTheAxisFontsOrTheDefaultMap) {
   EXPECT_TRUE(s.Fonts().Dirty());  // a font change drops the maps until the next paint builds them
   EXPECT_EQ(s.Fonts().Labels(), nullptr);
   s.Fonts().Rebuild(DeviceContext{}, s.Axes(), s.Header());
-  s.MeasureAxisLabels();
-  EXPECT_EQ(s.ZLabelWidth(), w);
+  s.Scaling().MeasureAxisLabels();
+  EXPECT_EQ(s.Scaling().ZLabelWidth(), w);
 
-  s.MeasureAxisTitles();
+  s.Scaling().MeasureAxisTitles();
   s.Fonts().Titles()->GetTextExtent("X", w, h);
-  EXPECT_GE(s.MaxTitleWidth(), w);
-  EXPECT_EQ(s.MaxTitleHeight() > 0, true);
+  EXPECT_GE(s.Scaling().MaxTitleWidth(), w);
+  EXPECT_EQ(s.Scaling().MaxTitleHeight() > 0, true);
   s.Fonts().Reset();
   EXPECT_TRUE(s.Fonts().Dirty());
   EXPECT_EQ(s.Fonts().Labels(), nullptr);

@@ -28,6 +28,7 @@
 #include "control/SurfaceFonts.h"
 #include "control/SurfaceLabels.h"
 #include "control/SurfaceMarkerPass.h"
+#include "control/SurfaceProjection.h"
 #include "control/SurfaceRenderer.h"
 #include "control/SurfaceScaling.h"
 #include "control/plot/Plot.h"
@@ -296,23 +297,15 @@ public:
   const SurfaceScaling& Scaling() const noexcept { return scaling_; }
 
   // Projection and screen geometry.
-  /// Copies the current modelview and projection matrices and the viewport (a context must be current).
-  void CaptureMatrices();
-  bool ProjectPoint(double x, double y, double z, double& winX, double& winY, double& winZ) const override;
-  bool UnProjectPoint(double winX, double winY, double winZ, double& x, double& y, double& z) const;
-  /// Direction [deg, 0 to 360) of the window vector from point 2 to point 1; 0 for coincident points.
-  static double GetScreenAngle(double x1, double x2, double y1, double y2);
-  /// On-screen direction from P2 to P1; with keepUpright true an angle between 90 and 270 is
-  /// turned by 180 degrees.
-  double GetSegmentScreenAngle(double x1, double y1, double z1, double x2, double y2, double z2,
-                               std::optional<bool> keepUpright = std::nullopt) const;
-  double GetLineScreenAngle(const CLine& line, std::optional<bool> keepUpright) const override;
-  /// The placement codes of the axis drawn from P1 to P2; false for an axis seen end-on.
-  bool GetAxisLabelPlacement(double x1, double y1, double z1, double x2, double y2, double z2,
-                             AxisLabelPlacement& placement);
-  /// The tick offset in normalised coordinates: one pixel away from the box, stretched to length.
-  void GetTickVector(double x, double y, double z, double length, bool boxSide, double normalX, double normalY,
-                     double& dx, double& dy, double& dz) const;
+  /// The projection of the last frame and the screen geometry worked out with it.
+  SurfaceProjection& Projection() noexcept { return screen_; }
+  const SurfaceProjection& Projection() const noexcept { return screen_; }
+  bool ProjectPoint(double x, double y, double z, double& winX, double& winY, double& winZ) const override {
+    return screen_.ProjectPoint(x, y, z, winX, winY, winZ);
+  }
+  double GetLineScreenAngle(const CLine& line, std::optional<bool> keepUpright) const override {
+    return screen_.GetLineScreenAngle(line, keepUpright);
+  }
   static int32_t NormaliseAngle(int32_t angle) noexcept;
   static double NormaliseAngleReal(double angle) noexcept;
   static double GetShininessExponent(double value) noexcept { return 1.0 + 19.0 * value; }
@@ -332,6 +325,7 @@ public:
 
 private:
   friend class SurfaceLabels;
+  friend class SurfaceProjection;
   friend class SurfaceRenderer;
   friend class SurfaceScaling;
   friend class SurfaceMarkerPass;
@@ -361,6 +355,7 @@ private:
   SurfaceMarkerPass markers_{*this};
   SurfaceRenderer renderer_{*this};
   SurfaceScaling scaling_{*this};
+  SurfaceProjection screen_{*this};
 
   // View settings.
   int32_t appearance_ = bkcFlat;

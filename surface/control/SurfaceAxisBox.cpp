@@ -84,15 +84,15 @@ void SurfaceRenderer::DrawBoxAxis(int which, double c1, double c2, bool keepFirs
   AxisPoint(which, lo, c1, c2, x1, y1, z1);
   AxisPoint(which, hi, c1, c2, x2, y2, z2);
   AxisLabelPlacement placement;
-  if (!s_.GetAxisLabelPlacement(x1, y1, z1, x2, y2, z2, placement)) {
+  if (!s_.screen_.GetAxisLabelPlacement(x1, y1, z1, x2, y2, z2, placement)) {
     glPopAttrib();
     return;
   }
-  const double angle = s_.GetSegmentScreenAngle(x1, y1, z1, x2, y2, z2, true);
+  const double angle = s_.screen_.GetSegmentScreenAngle(x1, y1, z1, x2, y2, z2, true);
 
   double dx = 0, dy = 0, dz = 0;
   if (axis.LabelsVisible()) {
-    s_.GetTickVector(x1, y1, z1, Axis::TickSize(), placement.BoxSide, placement.NormalX, placement.NormalY, dx, dy, dz);
+    s_.screen_.GetTickVector(x1, y1, z1, Axis::TickSize(), placement.BoxSide, placement.NormalX, placement.NormalY, dx, dy, dz);
     switch (which) {
       case 0: Faces::PlotXTickMarks(axis, c1, c2, dx, dy, dz); break;
       case 1: Faces::PlotYTickMarks(axis, c1, c2, dx, dy, dz); break;

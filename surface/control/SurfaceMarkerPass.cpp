@@ -95,18 +95,18 @@ void SurfaceMarkerPass::Draw() {
     glPushMatrix();
     glTranslated(0.0, 0.0, z);
     glScaled(1.0, 1.0, 0.0);
-    s_.CaptureMatrices();
+    s_.screen_.CaptureMatrices();
     try {
       markers(dataSet, view);
     } catch (...) {
       glMatrixMode(GL_MODELVIEW);
       glPopMatrix();
-      s_.CaptureMatrices();
+      s_.screen_.CaptureMatrices();
       throw;
     }
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    s_.CaptureMatrices();
+    s_.screen_.CaptureMatrices();
   };
   for (const auto& item : s_.dataSets_) {
     const View& view = item->ViewMain();
@@ -141,7 +141,7 @@ void SurfaceMarkerPass::DrawMarkerRun(const Marker& m) {
 void SurfaceMarkerPass::DrawMarker(const View& view, double x, double y, double z) {
   const Marker& m = view.DataMarkersMaster();
   double winX = 0, winY = 0, winZ = 0;
-  if (!s_.ProjectPoint(x, y, z, winX, winY, winZ)) return;
+  if (!s_.screen_.ProjectPoint(x, y, z, winX, winY, winZ)) return;
   const double rx = platform::RoundHalfEven(winX), ry = platform::RoundHalfEven(winY);
   if (rx < s_.viewport_[0] || rx > static_cast<double>(s_.viewport_[0]) + s_.viewport_[2] || ry < s_.viewport_[1] ||
       ry > static_cast<double>(s_.viewport_[1]) + s_.viewport_[3])

@@ -146,7 +146,7 @@ void SurfaceRenderer::RenderFrame() {
       s_.farFaceAtXMin_ = y > 0.0;
     }
     FitAxisBox();
-    s_.CaptureMatrices();
+    s_.screen_.CaptureMatrices();
     DrawFaces();
 
     // Clip planes around the box, a ten-thousandth of each range outside it.
@@ -165,7 +165,7 @@ void SurfaceRenderer::RenderFrame() {
         glPushMatrix();
         glTranslated(0.0, 0.0, f.z);
         glScaled(1.0, 1.0, 0.0);
-        s_.CaptureMatrices();
+        s_.screen_.CaptureMatrices();
         if (f.plot.AnyViewVisible(s_.dataSets_) && f.drawn) {
           for (int i = 0; i < 4; ++i) glEnable(GL_CLIP_PLANE0 + i);
           f.plot.Draw(s_);
@@ -174,7 +174,7 @@ void SurfaceRenderer::RenderFrame() {
         glPopMatrix();
       }
     }
-    s_.CaptureMatrices();
+    s_.screen_.CaptureMatrices();
     for (int i = 0; i < 6; ++i) glEnable(GL_CLIP_PLANE0 + i);
     if (s_.plotMain_.AnyViewVisible(s_.dataSets_)) {
       if (s_.lightingOn_) glEnable(GL_LIGHTING);
@@ -224,10 +224,10 @@ void SurfaceRenderer::FitAxisBox() {
   } else {
     glPushMatrix();
     glScaled(1.0 / s_.zoom_, -1.0 / s_.zoom_, 1.0);
-    s_.CaptureMatrices();
+    s_.screen_.CaptureMatrices();
     double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
-    s_.ProjectPoint(lo, lo, lo, x1, y1, z1);
-    s_.ProjectPoint(hi, hi, hi, x2, y2, z2);
+    s_.screen_.ProjectPoint(lo, lo, lo, x1, y1, z1);
+    s_.screen_.ProjectPoint(hi, hi, hi, x2, y2, z2);
     const double wp = x2 - x1, hp = y2 - y1;
     const double tx = Axis::TickSize() / (hi - lo) * wp;
     const double ty = Axis::TickSize() / (hi - lo) * hp;

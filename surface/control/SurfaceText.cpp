@@ -80,7 +80,7 @@ void SurfaceRenderer::DrawTextAtWindow(std::string_view text, CFontMap* fontMap,
 void SurfaceRenderer::DrawText3D(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
                          int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle) {
   double wx = 0, wy = 0, wz = 0;
-  if (s_.ProjectPoint(x, y, z, wx, wy, wz)) DrawTextAtWindow(text, fontMap, wx, wy, wz, hAlign, vAlign, hOffset, vOffset, angle);
+  if (s_.screen_.ProjectPoint(x, y, z, wx, wy, wz)) DrawTextAtWindow(text, fontMap, wx, wy, wz, hAlign, vAlign, hOffset, vOffset, angle);
 }
 
 void SurfaceRenderer::DrawLabelBox(std::string_view text, CFontMap* fontMap, double x, double y, double, int32_t hAlign,
@@ -163,7 +163,7 @@ void SurfaceRenderer::DrawHeaderStrip(int32_t& width, int32_t& height) {
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  s_.CaptureMatrices();
+  s_.screen_.CaptureMatrices();
   SetColorFore();
   DrawText3D(s_.header_.Text(), s_.fonts_.Header(), 0, 0, 0, 0, 1, 0, 0, 0.0);
   height -= hh;
@@ -194,7 +194,7 @@ void SurfaceRenderer::DrawDataSetLabelBoxes(const DataSet& dataSet) {
       glTranslated(0.0, 0.0, position == PlotPosition::Top ? zTop : zBottom);
       glScaled(1.0, 1.0, 0.0);
     }
-    s_.CaptureMatrices();
+    s_.screen_.CaptureMatrices();
     for (const auto& group : levels) {
       if (!group) continue;
       for (const auto& label : *group) {
@@ -209,7 +209,7 @@ void SurfaceRenderer::DrawDataSetLabelBoxes(const DataSet& dataSet) {
     }
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    s_.CaptureMatrices();
+    s_.screen_.CaptureMatrices();
   }
   s_.pixelVisibility_->EndPixelTests();
 }
@@ -284,7 +284,7 @@ void SurfaceRenderer::DrawLegend(const bksurface::Contouring& contouring, int32_
 
   if (s_.maxLabelWidth_ >= 0 && barH >= 0)
     glViewport(left + barW + 2, bottom + s_.maxLabelHeight_, s_.maxLabelWidth_, barH);
-  s_.CaptureMatrices();
+  s_.screen_.CaptureMatrices();
   const Axis& z = s_.axes_.ZAxis();
   for (int32_t i = 0; i < k; ++i)
     DrawText3D(z.FormatLabel(contours.Item(i)->Value()), s_.fonts_.Labels(), -1, level(i), 0, 1, 1, 0, 0, 0.0);

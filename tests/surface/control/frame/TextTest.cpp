@@ -19,7 +19,7 @@ struct TextTarget {
     s.Fonts().Rebuild(DeviceContext{}, s.Axes(), s.Header());
     s.SetTargetSize(kW, kH);
     glViewport(0, 0, kW, kH);
-    s.CaptureMatrices();
+    s.Projection().CaptureMatrices();
   }
   Surface s;
 };

@@ -197,7 +197,7 @@ void TopView(Surface& s) {
   glOrtho(0, 1, 0, 1, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  s.CaptureMatrices();
+  s.Projection().CaptureMatrices();
 }
 
 }  // namespace

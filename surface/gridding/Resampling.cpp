@@ -55,14 +55,7 @@ void Resampling::SetLimit(double& field, double value, const char* name) {
 void Resampling::ApplyDefaults() {
   dataXMin_ = dataYMin_ = kLargest;
   dataXMax_ = dataYMax_ = -kLargest;
-  const ResamplingFormat f = Properties().Initial();
-  autoRange_ = f.autoRange;
-  intervalCount_ = f.intervalCount;
-  resamplerType_ = f.resamplerType;
-  xMax_ = f.xMax;
-  xMin_ = f.xMin;
-  yMax_ = f.yMax;
-  yMin_ = f.yMin;
+  StoreOwnFormat(Properties().Initial());
   inverseDistance_.ApplyDefaults();
   kriging_.ApplyDefaults();
   nnGridR_.ApplyDefaults();
@@ -121,7 +114,7 @@ ResamplingFormat Resampling::Format() const noexcept {
                           kriging_.Format(), inverseDistance_.Format(), nnGridR_.Format()};
 }
 
-void Resampling::SetFormat(const ResamplingFormat& f) noexcept {
+void Resampling::StoreOwnFormat(const ResamplingFormat& f) noexcept {
   autoRange_ = f.autoRange;
   intervalCount_ = f.intervalCount;
   resamplerType_ = f.resamplerType;
@@ -129,6 +122,10 @@ void Resampling::SetFormat(const ResamplingFormat& f) noexcept {
   xMin_ = f.xMin;
   yMax_ = f.yMax;
   yMin_ = f.yMin;
+}
+
+void Resampling::SetFormat(const ResamplingFormat& f) noexcept {
+  StoreOwnFormat(f);
   kriging_.SetFormat(f.kriging);
   inverseDistance_.SetFormat(f.inverseDistance);
   nnGridR_.SetFormat(f.nnGridR);

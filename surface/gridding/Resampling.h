@@ -99,6 +99,8 @@ public:
   void SetFormat(const ResamplingFormat& format) noexcept;
 
 private:
+  /// Stores the settings' own values, not the resamplers'; no event.
+  void StoreOwnFormat(const ResamplingFormat& format) noexcept;
   void SetLimit(double& field, double value, const char* name);
   void ApplyAutomaticRectangle();
   void RecomputeIntervals();

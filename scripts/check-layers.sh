@@ -2,9 +2,11 @@
 # Checks the include directions the build cannot see.
 # - engine/: a folder includes only itself and the layers below it. Layers from the bottom; a folder
 #   may include those to its left.
-# - surface/ (the plot control): includes nothing of the engine, the utilities or the program; its
-#   "control/" includes are its own folder's (the engine has a folder of that name too); the
-#   control and the gridding include nothing of the Qt widget.
+# - surface/ (the plot control): a folder includes only itself and the layers below it (format,
+#   gridding, control/render, control/axes, control/labels, control/plot, the files of control/
+#   itself, then the property pages and the Qt widget); it includes nothing of the engine, the
+#   utilities or the program, and its "control/" includes are its own folder's (the engine has a
+#   folder of that name too).
 # - ui/ (the program): the shell includes neither the editors nor the results display, the results
 #   display not the editors, the main window's commands (main/) no window and nothing below them; of the engine it includes no solver, self-test or other internal header,
 #   and of the engine's control layer only the entry object and the results view. The engine-wide
@@ -45,9 +47,34 @@ while IFS= read -r hit; do
   header=$(sed -E 's/.*#include "(control\/[^"]+)".*/\1/' <<<"$hit")
   [ -f "$header" ] || report "surface/ includes a control/ header that is not the plot control's:" "$hit"
 done < <(grep -rnE '#include "control/' . 2>/dev/null || true)
-if hits=$(grep -rnE '#include "widget/' control gridding 2>/dev/null); then
-  report "surface/control or surface/gridding includes the Qt widget:" "$hits"
-fi
+# Layers from the bottom; "control" is the files directly in control/ (Surface and its parts).
+surface_layers=(format gridding control/render control/axes control/labels control/plot control control/pages widget)
+surface_files_of() {
+  if [ "$1" = control ]; then
+    find control -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \)
+  else
+    find "$1" -type f \( -name '*.h' -o -name '*.cpp' \)
+  fi
+}
+surface_include_of() {
+  if [ "$1" = control ]; then
+    echo '#include "control/[^/"]+"'
+  else
+    echo "#include \"$1/"
+  fi
+}
+for ((i = 0; i < ${#surface_layers[@]}; i++)); do
+  folder=${surface_layers[$i]}
+  [ -d "$folder" ] || continue
+  mapfile -t files < <(surface_files_of "$folder")
+  [ ${#files[@]} -gt 0 ] || continue
+  for ((j = i + 1; j < ${#surface_layers[@]}; j++)); do
+    above=${surface_layers[$j]}
+    if hits=$(grep -nE "$(surface_include_of "$above")" "${files[@]}" 2>/dev/null); then
+      report "surface/$folder includes surface/$above, which lies above it:" "$hits"
+    fi
+  done
+done
 
 # --- ui ---
 cd "$root/ui"

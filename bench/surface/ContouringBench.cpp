@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "control/format/Contours.h"
+#include "format/Contours.h"
 #include "gridding/DataSet.h"
 #include "gridding/DataSets.h"
 #include "platform/SafeArray.h"

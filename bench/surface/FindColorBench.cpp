@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "control/format/Contouring.h"
-#include "control/format/PropertyBag.h"
+#include "format/Contouring.h"
+#include "format/PropertyBag.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "control/format/Font.h"
+#include "format/Font.h"
 #include "control/render/FontMap.h"
 #include "control/render/MSurface.h"
 

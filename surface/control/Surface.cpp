@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "control/labels/ContourLabels.h"
 #include "platform/MousePointer.h"
 #include "platform/Error.h"
 
@@ -27,19 +28,19 @@ Surface::Surface() {
     dataSets_.InvalidateContourLines();
     dataSets_.InvalidateContourFill();
     contourLevelsDirty_ = true;
-    InvalidateAllPlots();
+    scaling_.InvalidateAllPlots();
     RefreshIfAuto();
     NotifyContainer(name);
   });
   dataSets_.DataChanged.Subscribe([this](int32_t index) {
     scalingDirty_ = contourLevelsDirty_ = true;
     dataSets_.InvalidateContourLines();
-    InvalidateAllPlots();
+    scaling_.InvalidateAllPlots();
     RefreshIfAuto();
     NotifyContainer("DataSet" + std::to_string(index));
   });
   dataSets_.ViewChanged.Subscribe([this](const std::string& position, const std::string& name) {
-    InvalidateAllPlots();
+    scaling_.InvalidateAllPlots();
     RefreshIfAuto();
     NotifyContainer(position + "_" + name);
   });
@@ -47,12 +48,12 @@ Surface::Surface() {
   legend_.PropertyChanged.Subscribe([this](const std::string& name) { OnFormatChanged(name, false); });
   for (bksurface::Plot* plot : {&plotMain_, &plotTop_, &plotBottom_})
     plot->PropertyChanged.Subscribe([this](const std::string& name) {
-      InvalidateAllPlots();
+      scaling_.InvalidateAllPlots();
       RefreshIfAuto();
       NotifyContainer(name);
     });
   header_.PropertyChanged.Subscribe([this](const std::string& name) {
-    if (name == "Font") ResetFontMaps();
+    if (name == "Font") fonts_.Reset();
     RefreshIfAuto();
     NotifyContainer(name);
   });
@@ -65,8 +66,9 @@ Surface::Surface() {
   scalingDirty_ = contourLevelsDirty_ = true;
   dataSets_.InvalidateContourLines();
   dataSets_.InvalidateContourFill();
-  fontMapsDirty_ = redrawNeeded_ = true;
-  labelsManager_.Init(GetHolder());
+  fonts_.MarkDirty();
+  redrawNeeded_ = true;
+  labels_.Manager().Init(this);
   borderStylePending_ = appearancePending_ = true;
   suspendAutoRefresh_ = false;
 }
@@ -79,13 +81,13 @@ Surface::~Surface() {
 void Surface::NotifyContainer(const std::string& name) { ContainerPropertyChanged.Raise(name); }
 
 void Surface::OnAxesPropertyChanged(const std::string& name) {
-  InvalidateAllPlots();
+  scaling_.InvalidateAllPlots();
   RefreshIfAuto();
   NotifyContainer(name);
 }
 
 void Surface::OnAxesFontChanged(const std::string& name) {
-  ResetFontMaps();
+  fonts_.Reset();
   RefreshIfAuto();
   NotifyContainer(name);
 }
@@ -93,7 +95,7 @@ void Surface::OnAxesFontChanged(const std::string& name) {
 void Surface::OnScaleChanged(bool zAxis, const std::string& name) {
   scalingDirty_ = true;
   dataSets_.InvalidateContourLabels();
-  InvalidateAllPlots();
+  scaling_.InvalidateAllPlots();
   if (zAxis) contourLevelsDirty_ = true;
   RefreshIfAuto();
   NotifyContainer(name);
@@ -138,7 +140,7 @@ void Surface::InitProperties() {
 
 void Surface::Reset() {
   InitProperties();
-  InvalidateScaling();
+  scaling_.InvalidateScaling();
   Refresh();
 }
 
@@ -162,13 +164,13 @@ void Surface::Refresh() {
     appearancePending_ = false;
     if (borderStyle_ != bkcNone) windowAppearance_ = appearance_;
   }
-  if (fontMapsDirty_) {
+  if (fonts_.Dirty()) {
     // Built for the window's device so that the data sets measure their label texts; left marked,
     // so that the next paint builds them once more for the device it draws for.
     const bool own = offscreen_.IsComplete() && !MSurface::IsCurrent(offscreen_) && MSurface::MakeCurrent(offscreen_);
-    RebuildFontMaps(window_.Device);
+    fonts_.Rebuild(window_.Device, axes_, header_);
     if (own) MSurface::MakeNoneCurrent();
-    fontMapsDirty_ = true;
+    fonts_.MarkDirty();
   }
   RefreshDataSets();
   redrawNeeded_ = true;
@@ -178,13 +180,13 @@ void Surface::Refresh() {
 void Surface::RefreshDataSets() {
   dataSets_.RefreshResampledData();
   if (scalingDirty_) {
-    SetAxisDataRanges();
-    CheckAxisRanges();
-    UpdateXYAspectScales();
+    scaling_.SetAxisDataRanges();
+    scaling_.CheckAxisRanges();
+    scaling_.UpdateXYAspectScales();
     scalingDirty_ = false;
   }
   if (contourLevelsDirty_) {
-    ApplyZRangeToContouring();
+    scaling_.ApplyZRangeToContouring();
     contourLevelsDirty_ = false;
   }
   dataSets_.RefreshDerivedData(contouring_.Contours(), *this);
@@ -195,7 +197,7 @@ void Surface::RefreshContourLines(DataSet& dataSet, const Contours& contours) { 
 void Surface::RefreshContourFill(DataSet& dataSet, const Contours& contours) { dataSet.RefreshContourFill(contours); }
 
 void Surface::RefreshContourLabels(DataSet& dataSet) {
-  dataSet.RefreshContourLabels(axes_, xAspectScale_, yAspectScale_, labelsFontMap_);
+  bksurface::RefreshContourLabels(dataSet, axes_, xAspectScale_, yAspectScale_, fonts_.Labels());
 }
 
 // ---- Public members ----
@@ -261,7 +263,7 @@ void Surface::SetLightingMaterialShininess(double value) {
 
 void Surface::SetLightingOn(bool on) {
   lightingOn_ = on;
-  InvalidateAllPlots();
+  scaling_.InvalidateAllPlots();
   NotifyContainer("LightingOn");
 }
 

@@ -21,14 +21,18 @@
 
 #include "control/axes/Axes.h"
 #include "control/axes/Faces.h"
-#include "control/format/Caption.h"
-#include "control/format/Contouring.h"
-#include "control/format/Cursor.h"
-#include "control/format/ObjectHolder.h"
+#include "format/Caption.h"
+#include "format/Contouring.h"
+#include "format/Cursor.h"
 #include "control/labels/CLabelsManager.h"
+#include "control/SurfaceFonts.h"
+#include "control/SurfaceLabels.h"
+#include "control/SurfaceMarkerPass.h"
+#include "control/SurfaceProjection.h"
+#include "control/SurfaceRenderer.h"
+#include "control/SurfaceScaling.h"
 #include "control/plot/Plot.h"
 #include "control/render/DeviceImage.h"
-#include "control/render/FontMapManager.h"
 #include "control/render/MSurface.h"
 #include "control/render/Trackball.h"
 #include "gridding/DataSets.h"
@@ -64,7 +68,7 @@ using PropertyPagesHook = std::function<void(Surface&)>;
 /// Installs the host's property sheet (an empty hook removes it); returns the previous one.
 PropertyPagesHook SetPropertyPagesHook(PropertyPagesHook hook);
 
-class Surface : public HeldObject, public IContourStages, public IBoxAxes, public IPlotHost {
+class Surface : public IContourStages, public IBoxAxes, public IPlotHost, public ILabelProjection {
 public:
   static constexpr std::string_view kSource = "bkSurface.Surface";
   /// An axis whose minimum exceeds its maximum (hexadecimal 800400C9).
@@ -225,13 +229,16 @@ public:
   /// RefreshIfAuto: Refresh when AutoRefresh is on, properties are not being loaded, the control
   /// runs in user mode and no refresh is under way.
   void RefreshIfAuto();
-  const std::shared_ptr<CObjectHolder>& GetHolder() const noexcept { return holder_.Holder(); }
   /// The plot of position 0, 1 or 2; nullptr for another.
   bksurface::Plot* GetPlot(int32_t position) noexcept;
   const bksurface::Plot* GetPlot(int32_t position) const noexcept;
   CTrackball& Trackball();
-  CFontMapManager& FontMapManager() noexcept { return fontMapManager_; }
-  CLabelsManager& LabelsManager() noexcept { return labelsManager_; }
+  /// The font maps.
+  SurfaceFonts& Fonts() noexcept { return fonts_; }
+  const SurfaceFonts& Fonts() const noexcept { return fonts_; }
+  /// Label placement on screen.
+  SurfaceLabels& Labels() noexcept { return labels_; }
+  const SurfaceLabels& Labels() const noexcept { return labels_; }
   /// The off-screen surface of the window's picture and the size of the drawing [px].
   DibSurface& OffscreenSurface() noexcept { return offscreen_; }
   void SetTargetSize(int32_t width, int32_t height) noexcept;
@@ -243,72 +250,28 @@ public:
   /// renders when a redraw is needed, reads the picture back, copies it to the device at (x, y)
   /// and makes no context current. Each step that fails is skipped; nothing is raised.
   void PaintTo(DeviceImage& hDC, DibSurface& surface, int32_t x, int32_t y) noexcept;
-  /// One frame into the current context. An error abandons the frame: what it pushed is popped,
-  /// a display list being compiled is ended, and the error is raised on.
-  void RenderFrame();
-  void FitAxisBox();
   void ApplyViewPreset(int32_t keyCode);
-  void SetColorFore() const;
   /// Width and height [px] left for the plot after the strips, as the last frame found them.
   double PlotAreaWidth() const noexcept { return plotWidth_; }
   double PlotAreaHeight() const noexcept { return plotHeight_; }
   bool FarFaceAtYMin() const noexcept { return farFaceAtYMin_; }
   bool FarFaceAtXMin() const noexcept { return farFaceAtXMin_; }
 
+  /// The render passes of a frame.
+  SurfaceRenderer& Renderer() noexcept { return renderer_; }
+
   // Axis box.
-  void DrawFaces();
   void DrawXAxis(double y, double z, LabelGroup& labels) override;
   void DrawYAxis(double x, double z, LabelGroup& labels) override;
   void DrawZAxis(double x, double y, bool keepFirstLabel, bool keepLastLabel, LabelGroup& labels) override;
-  void DrawLabelSet(const LabelGroup& labels, CFontMap* fontMap, int32_t hAlign, int32_t vAlign, int32_t hOffset,
-                    int32_t vOffset);
 
-  // Text, strips, label boxes, legend and cursor (window pixels; the captured viewport decides).
-  void DrawTextAtWindow(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
-                        int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle);
-  void DrawText3D(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
-                  int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle);
-  void DrawLabelBox(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
-                    int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle, bool fillVisible,
-                    OleColor fillColor, bool edgeVisible, const Line& edgeLine, int32_t margin);
-  void DrawLegendStrip(int32_t& width, int32_t& height);
-  void DrawHeaderStrip(int32_t& width, int32_t& height);
-  void DrawContourLabelBoxes();
-  void DrawDataSetLabelBoxes(const DataSet& dataSet);
-  void DrawLegend(const bksurface::Contouring& contouring, int32_t left, int32_t bottom, int32_t width, int32_t height);
-  void DrawCursor(double x, double y, double z);
-  /// The flat data markers of every data set in the positions Main, Bottom and Top (the flattened
-  /// position on the far Z face only), each between the pixel test's begin and end.
-  void DrawDataMarkers();
-  /// One flat marker of the view's DataMarkersMaster at a normalised point: in window pixels,
-  /// centred on its projection, when that falls in the captured viewport and the pixel test finds
-  /// the point uncovered.
-  void DrawMarker(const View& view, double x, double y, double z);
-  /// The flat shapes, in pixels around the marker's centre; each pushes and pops every attribute.
-  void DrawMarkerSquare(double left, double right, double top, double bottom, bool fillVisible, OleColor fillColor,
-                        bool edgeVisible, const Line& edgeLine);
-  void DrawMarkerTriangle(double left, double right, double top, double bottom, bool fillVisible, OleColor fillColor,
-                          bool edgeVisible, const Line& edgeLine);
-  void DrawMarkerCircle(double left, double right, double top, double bottom, bool fillVisible, OleColor fillColor,
-                        bool edgeVisible, const Line& edgeLine);
-  void DrawMarkerPlus(double left, double right, double top, double bottom, const Line& edgeLine);
-  void DrawMarkerCross(double left, double right, double top, double bottom, const Line& edgeLine);
-  /// One flat marker centred on a window position (steps after the pixel test).
-  void DrawMarkerAtWindow(const Marker& marker, double winX, double winY);
-  /// The window's pixels as drawing space: both matrices pushed, an orthographic projection of the whole
-  /// window and a viewport over it; the pop restores the matrices and the plot's viewport.
-  void PushWindowPixelSpace();
-  void PopWindowPixelSpace();
-  /// The marker's shape at the window-space origin, sized from the target.
-  void DrawMarkerShape(const Marker& marker);
-  /// The queued markers the batched pixel test found visible, in one window space.
-  void DrawMarkerRun(const Marker& marker);
 
   // What the plots read of the control.
   const bksurface::DataSets& PlotDataSets() const override { return dataSets_; }
   const bksurface::Contouring& PlotContouring() const override { return contouring_; }
   const bksurface::Axes& PlotAxes() const override { return axes_; }
   bool PlotLightingOn() const override { return lightingOn_; }
+  void PlotDrawMarker(const View& view, double x, double y, double z) override { markers_.DrawMarker(view, x, y, z); }
   int32_t TargetWidth() const noexcept { return width_; }
   int32_t TargetHeight() const noexcept { return height_; }
   /// The contour stages of a refresh: lines and fill with the contour levels, labels placed with
@@ -320,7 +283,6 @@ public:
   // Flags of the refresh.
   bool ScalingDirty() const noexcept { return scalingDirty_; }
   bool ContourLevelsDirty() const noexcept { return contourLevelsDirty_; }
-  bool FontMapsDirty() const noexcept { return fontMapsDirty_; }
   bool RedrawNeeded() const noexcept { return redrawNeeded_; }
   void SetRedrawNeeded(bool needed) noexcept { redrawNeeded_ = needed; }
   bool AppearancePending() const noexcept { return appearancePending_; }
@@ -330,49 +292,20 @@ public:
   /// The data-set part of a refresh: resampling, the rescale sequence while the flags are set,
   /// then the derived data of every data set.
   void RefreshDataSets();
-  void SetAxisDataRanges();
-  /// Error kAxisRangeError from "bkSurface.Surface" for the first of X, Y, Z whose Max is below
-  /// its Min by 2.2204460492503102e-14 or more.
-  void CheckAxisRanges() const;
-  void UpdateXYAspectScales();
-  void GetXYAspectScales(double& xScale, double& yScale) const noexcept;
-  void ApplyZRangeToContouring();
-  void InvalidateScaling();
-  void InvalidateAllPlots();
-  void MeasureAxisLabels();
-  void MeasureAxisTitles();
-  int32_t GetTickLabelGap() const;
-  void ResetFontMaps();
-  /// Builds the three default font maps on the device (a context must be current); the flag
-  /// stays set until all three exist.
-  void RebuildFontMaps(const DeviceContext& device);
-  CFontMap* LabelsFontMap() const noexcept { return labelsFontMap_; }
-  CFontMap* TitlesFontMap() const noexcept { return titlesFontMap_; }
-  CFontMap* HeaderFontMap() const noexcept { return headerFontMap_; }
-  int32_t MaxLabelWidth() const noexcept { return maxLabelWidth_; }
-  int32_t MaxLabelHeight() const noexcept { return maxLabelHeight_; }
-  int32_t ZLabelWidth() const noexcept { return zLabelWidth_; }
-  int32_t MaxTitleWidth() const noexcept { return maxTitleWidth_; }
-  int32_t MaxTitleHeight() const noexcept { return maxTitleHeight_; }
+  /// Axis scaling and text metrics.
+  SurfaceScaling& Scaling() noexcept { return scaling_; }
+  const SurfaceScaling& Scaling() const noexcept { return scaling_; }
 
   // Projection and screen geometry.
-  /// Copies the current modelview and projection matrices and the viewport (a context must be current).
-  void CaptureMatrices();
-  bool ProjectPoint(double x, double y, double z, double& winX, double& winY, double& winZ) const;
-  bool UnProjectPoint(double winX, double winY, double winZ, double& x, double& y, double& z) const;
-  /// Direction [deg, 0 to 360) of the window vector from point 2 to point 1; 0 for coincident points.
-  static double GetScreenAngle(double x1, double x2, double y1, double y2);
-  /// On-screen direction from P2 to P1; with keepUpright true an angle between 90 and 270 is
-  /// turned by 180 degrees.
-  double GetSegmentScreenAngle(double x1, double y1, double z1, double x2, double y2, double z2,
-                               std::optional<bool> keepUpright = std::nullopt) const;
-  double GetLineScreenAngle(const CLine& line, std::optional<bool> keepUpright) const;
-  /// The placement codes of the axis drawn from P1 to P2; false for an axis seen end-on.
-  bool GetAxisLabelPlacement(double x1, double y1, double z1, double x2, double y2, double z2,
-                             AxisLabelPlacement& placement);
-  /// The tick offset in normalised coordinates: one pixel away from the box, stretched to length.
-  void GetTickVector(double x, double y, double z, double length, bool boxSide, double normalX, double normalY,
-                     double& dx, double& dy, double& dz) const;
+  /// The projection of the last frame and the screen geometry worked out with it.
+  SurfaceProjection& Projection() noexcept { return screen_; }
+  const SurfaceProjection& Projection() const noexcept { return screen_; }
+  bool ProjectPoint(double x, double y, double z, double& winX, double& winY, double& winZ) const override {
+    return screen_.ProjectPoint(x, y, z, winX, winY, winZ);
+  }
+  double GetLineScreenAngle(const CLine& line, std::optional<bool> keepUpright) const override {
+    return screen_.GetLineScreenAngle(line, keepUpright);
+  }
   static int32_t NormaliseAngle(int32_t angle) noexcept;
   static double NormaliseAngleReal(double angle) noexcept;
   static double GetShininessExponent(double value) noexcept { return 1.0 + 19.0 * value; }
@@ -385,30 +318,24 @@ public:
   /// Whether the far Z face is the one at Z minimum (the render pass's choice of faces).
   bool FarFaceAtZMin() const noexcept { return farFaceAtZMin_; }
   void SetFarFaceAtZMin(bool atMin) noexcept { farFaceAtZMin_ = atMin; }
-  bool ContourLabelsShown(int32_t position) const;
-  void FilterContourLabels();
-  void FilterContourLabelsAcrossLevels();
-  void UpdateContourLabelsScreenInfo(int32_t position) override;
-  /// The tick labels of one drawn axis anchored at the tick ends (x, y, z), offset by the codes.
-  LabelGroup BuildAxisLabelSet(const Axis& axis, const double* x, const double* y, const double* z, int32_t count,
-                               int32_t horizontalCode, int32_t verticalCode);
-  int32_t GetAxisTitleOffset(double angle, bool labelsVisible) const;
+  void UpdateContourLabelsScreenInfo(int32_t position) override { labels_.UpdateContourLabelsScreenInfo(position); }
   /// The pixel test chosen for the surface (stencil when it has stencil bits); null before.
   IPixelVisibility* PixelVisibility() noexcept { return pixelVisibility_.get(); }
   void CreatePixelVisibility();
 
 private:
+  friend class SurfaceLabels;
+  friend class SurfaceProjection;
+  friend class SurfaceRenderer;
+  friend class SurfaceScaling;
+  friend class SurfaceMarkerPass;
   void NotifyContainer(const std::string& name);
   void SetLighting(double& field, double value, const char* name);
   void OnAxesPropertyChanged(const std::string& name);
   void OnAxesFontChanged(const std::string& name);
   void OnScaleChanged(bool zAxis, const std::string& name);
   void OnFormatChanged(const std::string& name, bool contourChange);
-  CFontMap* FontMapOr(const Font& font, CFontMap* fallback);
-  /// Axis 0, 1 or 2 along the box edge at the two other coordinates.
-  void DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, bool keepLastLabel, LabelGroup& labels);
 
-  HolderAnswer holder_{static_cast<HeldObject*>(this)};
   bksurface::Contouring contouring_;
   bksurface::DataSets dataSets_;
   bksurface::Axes axes_;
@@ -416,8 +343,8 @@ private:
   bksurface::Legend legend_;
   bksurface::Plot plotMain_{0}, plotTop_{1}, plotBottom_{2};
   Caption header_;
-  CFontMapManager fontMapManager_;
-  CLabelsManager labelsManager_;
+  SurfaceFonts fonts_;
+  SurfaceLabels labels_{*this};
   bksurface::Cursor cursor_;
   std::unique_ptr<CTrackball> trackball_;
   DibSurface offscreen_;
@@ -425,6 +352,10 @@ private:
   DibSurface* renderTarget_ = nullptr;
   DeviceImage window_;
   std::unique_ptr<IPixelVisibility> pixelVisibility_;
+  SurfaceMarkerPass markers_{*this};
+  SurfaceRenderer renderer_{*this};
+  SurfaceScaling scaling_{*this};
+  SurfaceProjection screen_{*this};
 
   // View settings.
   int32_t appearance_ = bkcFlat;
@@ -452,7 +383,6 @@ private:
   // Refresh state.
   bool scalingDirty_ = false;
   bool contourLevelsDirty_ = false;
-  bool fontMapsDirty_ = false;
   bool suspendAutoRefresh_ = false;
   bool refreshing_ = false;
   bool redrawNeeded_ = false;
@@ -463,9 +393,6 @@ private:
   double xAspectScale_ = 0.0, yAspectScale_ = 0.0;
   int32_t maxLabelWidth_ = 0, maxLabelHeight_ = 0, zLabelWidth_ = 0;
   int32_t maxTitleWidth_ = 0, maxTitleHeight_ = 0;
-  CFontMap* labelsFontMap_ = nullptr;
-  CFontMap* titlesFontMap_ = nullptr;
-  CFontMap* headerFontMap_ = nullptr;
 
   // Captured transformation.
   std::array<double, 16> modelview_{};
@@ -473,15 +400,6 @@ private:
   std::array<int32_t, 4> viewport_{};
   std::array<double, 3> triangleX_{}, triangleY_{};
   bool farFaceAtZMin_ = false;
-  // The marker pass: with a pixel test that answers in batches, DrawMarker queues its points and
-  // the pass tests and draws them together.
-  bool queueMarkers_ = false;
-  /// Set while a run of markers draws inside one push of the state: the shapes push nothing.
-  bool shapeStateSaved_ = false;
-  /// Set while such a run draws in window pixels set up once for it.
-  bool inWindowSpace_ = false;
-  std::vector<PixelQuery> markerQueries_;
-  std::vector<uint8_t> markerVisible_;
   bool farFaceAtYMin_ = false;
   bool farFaceAtXMin_ = false;
   double plotWidth_ = 0.0, plotHeight_ = 0.0;

@@ -22,11 +22,11 @@ void AxisPoint(int axis, double t, double c1, double c2, double& x, double& y, d
 
 }  // namespace
 
-void Surface::DrawFaces() {
+void SurfaceRenderer::DrawFaces() {
   SetColorFore();
-  const Axis& ax = axes_.XAxis();
-  const Axis& ay = axes_.YAxis();
-  const Axis& az = axes_.ZAxis();
+  const Axis& ax = s_.axes_.XAxis();
+  const Axis& ay = s_.axes_.YAxis();
+  const Axis& az = s_.axes_.ZAxis();
   for (const Axis* a : {&ax, &ay, &az})
     if (!(a->Min() < a->Max() && a->MajorInterval() > 0.0)) return;
 
@@ -38,40 +38,40 @@ void Surface::DrawFaces() {
     fonts.push_back(&axis.LabelsFont());
   };
   LabelGroup first, second;
-  if (plotType_ == bkcPlotType2D) {
-    faces_.PlotXYFace(ax, ay, lo, *this, false, false, first, second);
+  if (s_.plotType_ == bkcPlotType2D) {
+    s_.faces_.PlotXYFace(ax, ay, lo, s_, false, false, first, second);
     add(first, ax);
     add(second, ay);
   } else {
-    faces_.PlotXYFace(ax, ay, farFaceAtZMin_ ? lo : hi, *this, farFaceAtYMin_, farFaceAtXMin_, first, second);
+    s_.faces_.PlotXYFace(ax, ay, s_.farFaceAtZMin_ ? lo : hi, s_, s_.farFaceAtYMin_, s_.farFaceAtXMin_, first, second);
     add(first, ax);
     add(second, ay);
     first.clear(), second.clear();
-    faces_.PlotXZFace(ax, az, farFaceAtYMin_ ? lo : hi, *this, farFaceAtZMin_, farFaceAtXMin_, first, second);
+    s_.faces_.PlotXZFace(ax, az, s_.farFaceAtYMin_ ? lo : hi, s_, s_.farFaceAtZMin_, s_.farFaceAtXMin_, first, second);
     add(first, ax);
     add(second, az);
     first.clear(), second.clear();
-    faces_.PlotYZFace(ay, az, farFaceAtXMin_ ? lo : hi, *this, farFaceAtZMin_, farFaceAtYMin_, first, second);
+    s_.faces_.PlotYZFace(ay, az, s_.farFaceAtXMin_ ? lo : hi, s_, s_.farFaceAtZMin_, s_.farFaceAtYMin_, first, second);
     add(first, ay);
     add(second, az);
   }
   CLabelsManager::LabelsFilterAlongLines(groups);
   CLabelsManager::LabelsFilter(groups);
   for (std::size_t i = 0; i < groups.size(); ++i)
-    DrawLabelSet(*groups[i], FontMapOr(*fonts[i], labelsFontMap_), 0, 1, 0, 0);
+    DrawLabelSet(*groups[i], s_.fonts_.MapOr(*fonts[i], s_.fonts_.Labels()), 0, 1, 0, 0);
 }
 
-void Surface::DrawXAxis(double y, double z, LabelGroup& labels) { DrawBoxAxis(0, y, z, true, true, labels); }
+void Surface::DrawXAxis(double y, double z, LabelGroup& labels) { renderer_.DrawBoxAxis(0, y, z, true, true, labels); }
 
-void Surface::DrawYAxis(double x, double z, LabelGroup& labels) { DrawBoxAxis(1, x, z, true, true, labels); }
+void Surface::DrawYAxis(double x, double z, LabelGroup& labels) { renderer_.DrawBoxAxis(1, x, z, true, true, labels); }
 
 void Surface::DrawZAxis(double x, double y, bool keepFirstLabel, bool keepLastLabel, LabelGroup& labels) {
-  DrawBoxAxis(2, x, y, keepFirstLabel, keepLastLabel, labels);
+  renderer_.DrawBoxAxis(2, x, y, keepFirstLabel, keepLastLabel, labels);
 }
 
-void Surface::DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, bool keepLastLabel,
+void SurfaceRenderer::DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, bool keepLastLabel,
                           LabelGroup& labels) {
-  const Axis& axis = which == 0 ? axes_.XAxis() : which == 1 ? axes_.YAxis() : axes_.ZAxis();
+  const Axis& axis = which == 0 ? s_.axes_.XAxis() : which == 1 ? s_.axes_.YAxis() : s_.axes_.ZAxis();
   const double lo = Axis::NormalisedMin(), hi = Axis::NormalisedMax();
   glPushAttrib(GL_DEPTH_BUFFER_BIT);
   glDepthMask(GL_FALSE);
@@ -84,15 +84,15 @@ void Surface::DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, 
   AxisPoint(which, lo, c1, c2, x1, y1, z1);
   AxisPoint(which, hi, c1, c2, x2, y2, z2);
   AxisLabelPlacement placement;
-  if (!GetAxisLabelPlacement(x1, y1, z1, x2, y2, z2, placement)) {
+  if (!s_.screen_.GetAxisLabelPlacement(x1, y1, z1, x2, y2, z2, placement)) {
     glPopAttrib();
     return;
   }
-  const double angle = GetSegmentScreenAngle(x1, y1, z1, x2, y2, z2, true);
+  const double angle = s_.screen_.GetSegmentScreenAngle(x1, y1, z1, x2, y2, z2, true);
 
   double dx = 0, dy = 0, dz = 0;
   if (axis.LabelsVisible()) {
-    GetTickVector(x1, y1, z1, Axis::TickSize(), placement.BoxSide, placement.NormalX, placement.NormalY, dx, dy, dz);
+    s_.screen_.GetTickVector(x1, y1, z1, Axis::TickSize(), placement.BoxSide, placement.NormalX, placement.NormalY, dx, dy, dz);
     switch (which) {
       case 0: Faces::PlotXTickMarks(axis, c1, c2, dx, dy, dz); break;
       case 1: Faces::PlotYTickMarks(axis, c1, c2, dx, dy, dz); break;
@@ -106,7 +106,7 @@ void Surface::DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, 
         AxisPoint(which, axis.MajorTickPosition(static_cast<int32_t>(i)), c1, c2, ex[i], ey[i], ez[i]);
         ex[i] += dx, ey[i] += dy, ez[i] += dz;
       }
-      labels = BuildAxisLabelSet(axis, ex.data(), ey.data(), ez.data(), static_cast<int32_t>(count),
+      labels = s_.labels_.BuildAxisLabelSet(axis, ex.data(), ey.data(), ez.data(), static_cast<int32_t>(count),
                                  placement.HorizontalCode, placement.VerticalCode);
       if (which == 2) {
         if (!labels.empty() && n == axis.MajorIntervalCount() && !keepLastLabel) labels.pop_back();
@@ -115,8 +115,8 @@ void Surface::DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, 
     }
   }
   if (axis.TitleVisible()) {
-    CFontMap* map = FontMapOr(axis.TitleFont(), titlesFontMap_);
-    const int32_t offset = GetAxisTitleOffset(angle, axis.LabelsVisible());
+    CFontMap* map = s_.fonts_.MapOr(axis.TitleFont(), s_.fonts_.Titles());
+    const int32_t offset = s_.labels_.GetAxisTitleOffset(angle, axis.LabelsVisible());
     double tx = 0, ty = 0, tz = 0;
     AxisPoint(which, (hi - lo) / 2.0 + lo, c1, c2, tx, ty, tz);
     DrawText3D(axis.Title(), map, tx + dx, ty + dy, tz + dz, 0, placement.TitleCode, 0, offset, angle);
@@ -124,7 +124,7 @@ void Surface::DrawBoxAxis(int which, double c1, double c2, bool keepFirstLabel, 
   glPopAttrib();
 }
 
-void Surface::DrawLabelSet(const LabelGroup& labels, CFontMap* fontMap, int32_t hAlign, int32_t vAlign,
+void SurfaceRenderer::DrawLabelSet(const LabelGroup& labels, CFontMap* fontMap, int32_t hAlign, int32_t vAlign,
                            int32_t hOffset, int32_t vOffset) {
   for (const auto& label : labels)
     if (label && !label->Hide)

@@ -1,4 +1,6 @@
 // The plot control's contour labels on screen and the axis label sets.
+#include "control/SurfaceLabels.h"
+
 #include <cmath>
 
 #include "control/Surface.h"
@@ -8,52 +10,52 @@
 
 namespace bksurface {
 
-bool Surface::ContourLabelsShown(int32_t position) const {
-  const bksurface::Plot* plot = GetPlot(position);
-  if (!plot || !plot->AnyViewShowsLabels(dataSets_)) return false;
-  if (position == PlotPosition::Top) return !farFaceAtZMin_;
-  if (position == PlotPosition::Bottom) return farFaceAtZMin_;
+bool SurfaceLabels::ContourLabelsShown(int32_t position) const {
+  const bksurface::Plot* plot = s_.GetPlot(position);
+  if (!plot || !plot->AnyViewShowsLabels(s_.dataSets_)) return false;
+  if (position == PlotPosition::Top) return !s_.farFaceAtZMin_;
+  if (position == PlotPosition::Bottom) return s_.farFaceAtZMin_;
   return true;
 }
 
-void Surface::FilterContourLabels() {
+void SurfaceLabels::FilterContourLabels() {
   bool any = false;
-  for (int32_t d = 0; d < dataSets_.Count(); ++d)
+  for (int32_t d = 0; d < s_.dataSets_.Count(); ++d)
     for (int32_t position = 0; position < 3; ++position)
       if (ContourLabelsShown(position)) {
         any = true;
-        CLabelsManager::LabelsFilterAlongLines(dataSets_.Item(d).GetContourLabels(position));
+        CLabelsManager::LabelsFilterAlongLines(s_.dataSets_.Item(d).GetContourLabels(position));
       }
   if (any) FilterContourLabelsAcrossLevels();
 }
 
-void Surface::FilterContourLabelsAcrossLevels() {
-  const Axis& x = axes_.XAxis();
+void SurfaceLabels::FilterContourLabelsAcrossLevels() {
+  const Axis& x = s_.axes_.XAxis();
   if (!(x.Min() < x.Max() && x.MajorInterval() > 0.0)) return;
   int64_t total = 0;
   std::size_t n = 0;
-  for (int32_t d = 0; d < dataSets_.Count(); ++d)
+  for (int32_t d = 0; d < s_.dataSets_.Count(); ++d)
     for (int32_t position = 0; position < 3; ++position)
       if (ContourLabelsShown(position)) {
-        total += dataSets_.Item(d).GetContourLabelCount(position);
-        n += dataSets_.Item(d).GetContourLabels(position).size();
+        total += s_.dataSets_.Item(d).GetContourLabelCount(position);
+        n += s_.dataSets_.Item(d).GetContourLabels(position).size();
       }
   if (total == 0) return;
   LabelGroupArray all;
   all.reserve(n > 0 ? n : 1);
-  for (int32_t d = 0; d < dataSets_.Count(); ++d)
+  for (int32_t d = 0; d < s_.dataSets_.Count(); ++d)
     for (int32_t position = 0; position < 3; ++position)
       if (ContourLabelsShown(position))
-        for (const auto& group : dataSets_.Item(d).GetContourLabels(position))
+        for (const auto& group : s_.dataSets_.Item(d).GetContourLabels(position))
           if (group) all.push_back(group);
   if (!all.empty()) CLabelsManager::LabelsFilter(all);
 }
 
-void Surface::UpdateContourLabelsScreenInfo(int32_t position) {
+void SurfaceLabels::UpdateContourLabelsScreenInfo(int32_t position) {
   CCoordMapper m;
-  for (int32_t d = 0; d < dataSets_.Count(); ++d) {
-    const DataSet& dataSet = dataSets_.Item(d);
-    m.Init(dataSet, axes_);
+  for (int32_t d = 0; d < s_.dataSets_.Count(); ++d) {
+    const DataSet& dataSet = s_.dataSets_.Item(d);
+    m.Init(dataSet, s_.axes_);
     for (const auto& group : dataSet.GetContourLabels(position)) {
       if (!group) continue;
       for (const auto& label : *group) {
@@ -67,7 +69,7 @@ void Surface::UpdateContourLabelsScreenInfo(int32_t position) {
         line.X2 = m.CXNEVToGNEV(kept[3]);
         line.Y2 = m.CYNEVToGNEV(kept[4]);
         line.Z2 = m.CZNEVToGNEV(kept[5]);
-        label->Hide = !labelsManager_.LabelGetScreenInfo(*label);
+        label->Hide = !manager_.LabelGetScreenInfo(*label);
         line.X1 = kept[0];
         line.Y1 = kept[1];
         line.Z1 = kept[2];
@@ -79,13 +81,13 @@ void Surface::UpdateContourLabelsScreenInfo(int32_t position) {
   }
 }
 
-LabelGroup Surface::BuildAxisLabelSet(const Axis& axis, const double* x, const double* y, const double* z,
+LabelGroup SurfaceLabels::BuildAxisLabelSet(const Axis& axis, const double* x, const double* y, const double* z,
                                       int32_t count, int32_t horizontalCode, int32_t verticalCode) {
   LabelGroup labels;
   if (count <= 0) return labels;
   labels.reserve(static_cast<std::size_t>(count));
   const CLine blank;
-  CFontMap* map = FontMapOr(axis.LabelsFont(), labelsFontMap_);
+  CFontMap* map = s_.fonts_.MapOr(axis.LabelsFont(), s_.fonts_.Labels());
   for (int32_t i = 0; i < count; ++i) {
     auto label = std::make_shared<CLabel>();
     label->Line = std::make_shared<CLine>(blank);
@@ -97,7 +99,7 @@ LabelGroup Surface::BuildAxisLabelSet(const Axis& axis, const double* x, const d
     if (map) map->GetTextExtent(label->Text, w, h);
     label->TextWidth = w;
     label->TextHeight = h;
-    if (!labelsManager_.LabelGetScreenInfo(*label)) {
+    if (!manager_.LabelGetScreenInfo(*label)) {
       label->Hide = true;
     } else {
       label->Hide = false;
@@ -112,12 +114,12 @@ LabelGroup Surface::BuildAxisLabelSet(const Axis& axis, const double* x, const d
   return labels;
 }
 
-int32_t Surface::GetAxisTitleOffset(double angle, bool labelsVisible) const {
+int32_t SurfaceLabels::GetAxisTitleOffset(double angle, bool labelsVisible) const {
   if (!labelsVisible) return 10;
-  const double g = GetTickLabelGap();
+  const double g = s_.scaling_.GetTickLabelGap();
   const double a = angle * 3.14159265358979323846 / 180.0;
-  return platform::ToLongRounded(std::fabs(std::cos(a)) * (maxLabelHeight_ + g) +
-                                 std::fabs(std::sin(a)) * (maxLabelWidth_ + g) + 4.0);
+  return platform::ToLongRounded(std::fabs(std::cos(a)) * (s_.maxLabelHeight_ + g) +
+                                 std::fabs(std::sin(a)) * (s_.maxLabelWidth_ + g) + 4.0);
 }
 
 }  // namespace bksurface

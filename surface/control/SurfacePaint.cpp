@@ -30,7 +30,7 @@ void Surface::ReleaseSurface() noexcept {
   // Without a context of its own the control leaves whatever context the thread holds alone.
   const bool current =
       offscreen_.IsComplete() && (MSurface::IsCurrent(offscreen_) || MSurface::MakeCurrent(offscreen_));
-  ResetFontMaps();
+  fonts_.Reset();
   DeletePlotDisplayLists();
   if (current) MSurface::MakeNoneCurrent();
   MSurface::ReleaseDibSurface(offscreen_);
@@ -54,15 +54,15 @@ void Surface::PaintTo(DeviceImage& hDC, DibSurface& surface, int32_t x, int32_t 
   const bool current = MSurface::MakeCurrent(surface);
   renderTarget_ = &surface;
   if (current) {
-    if (fontMapsDirty_)
+    if (fonts_.Dirty())
       PaintStep([&] {
-        RebuildFontMaps(hDC.Device);
+        fonts_.Rebuild(hDC.Device, axes_, header_);
         dataSets_.InvalidateContourLines();
         RefreshDataSets();
       });
     if (redrawNeeded_) {
       redrawNeeded_ = false;
-      PaintStep([&] { RenderFrame(); });
+      PaintStep([&] { renderer_.RenderFrame(); });
     }
     glFlush();
     MSurface::ReadBackPixels(surface);
@@ -90,8 +90,8 @@ void Surface::Resize(int32_t width, int32_t height) {
 
 void Surface::DrawToDC(DeviceImage& hDC, int32_t left, int32_t top, int32_t width, int32_t height) {
   redrawNeeded_ = true;
-  ResetFontMaps();
-  InvalidateAllPlots();
+  fonts_.Reset();
+  scaling_.InvalidateAllPlots();
   {
     DibSurface target;
     MSurface::CreateDibSurface(width, height, target);
@@ -99,13 +99,13 @@ void Surface::DrawToDC(DeviceImage& hDC, int32_t left, int32_t top, int32_t widt
     PaintTo(hDC, target, left, top);
     // What was built in the temporary context goes with it.
     if (MSurface::MakeCurrent(target)) {
-      ResetFontMaps();
+      fonts_.Reset();
       DeletePlotDisplayLists();
       MSurface::MakeNoneCurrent();
     }
   }
-  ResetFontMaps();
-  InvalidateAllPlots();
+  fonts_.Reset();
+  scaling_.InvalidateAllPlots();
   Refresh();
 }
 

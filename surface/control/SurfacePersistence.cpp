@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "control/Surface.h"
-#include "control/format/PropertyBag.h"
+#include "format/PropertyBag.h"
 #include "platform/Error.h"
 
 namespace bksurface {
@@ -72,8 +72,8 @@ void Surface::ReadProperties(const PropertyBag& bag) {
     dataSets_.InvalidateContourLines();
     dataSets_.InvalidateContourFill();
     dataSets_.InvalidateContourLabels();
-    ResetFontMaps();
-    InvalidateAllPlots();
+    fonts_.Reset();
+    scaling_.InvalidateAllPlots();
     redrawNeeded_ = true;
   });
 

@@ -12,18 +12,18 @@
 
 namespace bksurface {
 
-void Surface::CaptureMatrices() {
-  glGetDoublev(GL_MODELVIEW_MATRIX, modelview_.data());
-  glGetDoublev(GL_PROJECTION_MATRIX, projection_.data());
+void SurfaceProjection::CaptureMatrices() {
+  glGetDoublev(GL_MODELVIEW_MATRIX, s_.modelview_.data());
+  glGetDoublev(GL_PROJECTION_MATRIX, s_.projection_.data());
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
-  for (int i = 0; i < 4; ++i) viewport_[static_cast<std::size_t>(i)] = viewport[i];
+  for (int i = 0; i < 4; ++i) s_.viewport_[static_cast<std::size_t>(i)] = viewport[i];
 }
 
-bool Surface::ProjectPoint(double x, double y, double z, double& winX, double& winY, double& winZ) const {
-  const GLint viewport[4] = {viewport_[0], viewport_[1], viewport_[2], viewport_[3]};
+bool SurfaceProjection::ProjectPoint(double x, double y, double z, double& winX, double& winY, double& winZ) const {
+  const GLint viewport[4] = {s_.viewport_[0], s_.viewport_[1], s_.viewport_[2], s_.viewport_[3]};
   GLdouble wx = 0, wy = 0, wz = 0;
-  if (gluProject(x, y, z, modelview_.data(), projection_.data(), viewport, &wx, &wy, &wz) != GL_TRUE) return false;
+  if (gluProject(x, y, z, s_.modelview_.data(), s_.projection_.data(), viewport, &wx, &wy, &wz) != GL_TRUE) return false;
   if (!std::isfinite(wx) || !std::isfinite(wy) || !std::isfinite(wz)) return false;
   winX = wx;
   winY = wy;
@@ -31,10 +31,10 @@ bool Surface::ProjectPoint(double x, double y, double z, double& winX, double& w
   return true;
 }
 
-bool Surface::UnProjectPoint(double winX, double winY, double winZ, double& x, double& y, double& z) const {
-  const GLint viewport[4] = {viewport_[0], viewport_[1], viewport_[2], viewport_[3]};
+bool SurfaceProjection::UnProjectPoint(double winX, double winY, double winZ, double& x, double& y, double& z) const {
+  const GLint viewport[4] = {s_.viewport_[0], s_.viewport_[1], s_.viewport_[2], s_.viewport_[3]};
   GLdouble ox = 0, oy = 0, oz = 0;
-  if (gluUnProject(winX, winY, winZ, modelview_.data(), projection_.data(), viewport, &ox, &oy, &oz) != GL_TRUE)
+  if (gluUnProject(winX, winY, winZ, s_.modelview_.data(), s_.projection_.data(), viewport, &ox, &oy, &oz) != GL_TRUE)
     return false;
   if (!std::isfinite(ox) || !std::isfinite(oy) || !std::isfinite(oz)) return false;
   x = ox;
@@ -64,7 +64,7 @@ bool Surface::ConvertInternalToScaledCoordinates(double internalX, double intern
   if (!wasCurrent) MSurface::MakeNoneCurrent();
 
   double x = 0, y = 0, z = 0;
-  if (!UnProjectPoint(px, gy, depth, x, y, z)) return false;
+  if (!screen_.UnProjectPoint(px, gy, depth, x, y, z)) return false;
   const Axis& ax = axes_.XAxis();
   const Axis& ay = axes_.YAxis();
   scaledX = (ax.Max() - ax.Min()) * x + ax.Min();
@@ -72,14 +72,14 @@ bool Surface::ConvertInternalToScaledCoordinates(double internalX, double intern
   return true;
 }
 
-double Surface::GetScreenAngle(double x1, double x2, double y1, double y2) {
+double SurfaceProjection::GetScreenAngle(double x1, double x2, double y1, double y2) {
   const double dx = x1 - x2, dy = y1 - y2;
   const double r = std::sqrt(dx * dx + dy * dy);
   if (!(r > 0.0) || !std::isfinite(r)) return 0.0;
   return MLibMaths::Degrees(MLibMaths::ArcTan2(dy / r, dx / r));
 }
 
-double Surface::GetSegmentScreenAngle(double x1, double y1, double z1, double x2, double y2, double z2,
+double SurfaceProjection::GetSegmentScreenAngle(double x1, double y1, double z1, double x2, double y2, double z2,
                                       std::optional<bool> keepUpright) const {
   double wx1 = 0, wy1 = 0, wz1 = 0, wx2 = 0, wy2 = 0, wz2 = 0;
   ProjectPoint(x1, y1, z1, wx1, wy1, wz1);
@@ -89,11 +89,11 @@ double Surface::GetSegmentScreenAngle(double x1, double y1, double z1, double x2
   return angle;
 }
 
-double Surface::GetLineScreenAngle(const CLine& line, std::optional<bool> keepUpright) const {
+double SurfaceProjection::GetLineScreenAngle(const CLine& line, std::optional<bool> keepUpright) const {
   return GetSegmentScreenAngle(line.X1, line.Y1, line.Z1, line.X2, line.Y2, line.Z2, keepUpright);
 }
 
-bool Surface::GetAxisLabelPlacement(double x1, double y1, double z1, double x2, double y2, double z2,
+bool SurfaceProjection::GetAxisLabelPlacement(double x1, double y1, double z1, double x2, double y2, double z2,
                                     AxisLabelPlacement& p) {
   double wx1 = 0, wy1 = 0, wz = 0, wx2 = 0, wy2 = 0;
   ProjectPoint(x1, y1, z1, wx1, wy1, wz);
@@ -107,15 +107,15 @@ bool Surface::GetAxisLabelPlacement(double x1, double y1, double z1, double x2, 
   const double xL = firstLeft ? wx1 : wx2, yL = firstLeft ? wy1 : wy2;
   const double xR = firstLeft ? wx2 : wx1, yR = firstLeft ? wy2 : wy1;
   if (xL == xR && yL == yR) return false;
-  triangleX_ = {xL, xR, cx};
-  triangleY_ = {yL, yR, cy};
+  s_.triangleX_ = {xL, xR, cx};
+  s_.triangleY_ = {yL, yR, cy};
 
   double nx = 0, ny = 0, nz = 0;
   MLibMaths::UnitVector3d(yL - yR, xR - xL, 0.0, nx, ny, nz);
   p.NormalX = nx;
   p.NormalY = ny;
   p.BoxSide = MLibCoordGeom::PointInPolygonTest((wx2 - wx1) / 2.0 + wx1 - nx, (wy2 - wy1) / 2.0 + wy1 - ny,
-                                                triangleX_.data(), triangleY_.data());
+                                                s_.triangleX_.data(), s_.triangleY_.data());
 
   const bool box = p.BoxSide;
   if (a == 90.0 || a == 270.0) {
@@ -151,7 +151,7 @@ bool Surface::GetAxisLabelPlacement(double x1, double y1, double z1, double x2, 
   return true;
 }
 
-void Surface::GetTickVector(double x, double y, double z, double length, bool boxSide, double normalX,
+void SurfaceProjection::GetTickVector(double x, double y, double z, double length, bool boxSide, double normalX,
                             double normalY, double& dx, double& dy, double& dz) const {
   dx = dy = dz = 0.0;
   double wx = 0, wy = 0, wz = 0;
@@ -164,13 +164,13 @@ void Surface::GetTickVector(double x, double y, double z, double length, bool bo
   vx *= length;
   vy *= length;
   vz *= length;
-  if (axes_.KeepXYAspectRatio()) {
-    vx *= yAspectScale_;
-    vy *= xAspectScale_;
+  if (s_.axes_.KeepXYAspectRatio()) {
+    vx *= s_.yAspectScale_;
+    vy *= s_.xAspectScale_;
   }
-  vx = vx / axes_.XAxis().Zoom() / zoom_;
-  vy = vy / axes_.YAxis().Zoom() / zoom_;
-  vz = vz / axes_.ZAxis().Zoom() / zoom_;
+  vx = vx / s_.axes_.XAxis().Zoom() / s_.zoom_;
+  vy = vy / s_.axes_.YAxis().Zoom() / s_.zoom_;
+  vz = vz / s_.axes_.ZAxis().Zoom() / s_.zoom_;
   // An axis zoom of 0 (the axis takes any value) must not send infinities to the drawing.
   if (!std::isfinite(vx) || !std::isfinite(vy) || !std::isfinite(vz)) return;
   dx = vx;

@@ -49,27 +49,27 @@ void FourFloats(GLenum light, GLenum name, float a, float b, float c, float d) {
 
 }  // namespace
 
-void Surface::SetColorFore() const {
-  glColor3ub(MLibGDI::ColorRed(foreColor_), MLibGDI::ColorGreen(foreColor_), MLibGDI::ColorBlue(foreColor_));
+void SurfaceRenderer::SetColorFore() const {
+  glColor3ub(MLibGDI::ColorRed(s_.foreColor_), MLibGDI::ColorGreen(s_.foreColor_), MLibGDI::ColorBlue(s_.foreColor_));
 }
 
-void Surface::RenderFrame() {
+void SurfaceRenderer::RenderFrame() {
   StackDepths start;
   start.Read();
   try {
-    glClearColor(MLibGDI::ColorRed(backColor_) / 255.0f, MLibGDI::ColorGreen(backColor_) / 255.0f,
-                 MLibGDI::ColorBlue(backColor_) / 255.0f, 1.0f);
+    glClearColor(MLibGDI::ColorRed(s_.backColor_) / 255.0f, MLibGDI::ColorGreen(s_.backColor_) / 255.0f,
+                 MLibGDI::ColorBlue(s_.backColor_) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // Depth extent of the projection: the largest axis zoom in 3-D, the Z axis' in 2-D.
-    const bool is3d = plotType_ != bkcPlotType2D;
-    const Axis& ax = axes_.XAxis();
-    const Axis& ay = axes_.YAxis();
-    const Axis& az = axes_.ZAxis();
+    const bool is3d = s_.plotType_ != bkcPlotType2D;
+    const Axis& ax = s_.axes_.XAxis();
+    const Axis& ay = s_.axes_.YAxis();
+    const Axis& az = s_.axes_.ZAxis();
     const double depth = is3d ? std::max({ax.Zoom(), ay.Zoom(), az.Zoom()}) : az.Zoom();
     // A zoom that is no positive number (one a loaded state may hold) or an empty target would
     // give a degenerate or NaN projection: the frame stays blank instead.
-    if (width_ <= 0 || height_ <= 0 || !(zoom_ > 0.0) || !std::isfinite(zoom_) || !(depth > 0.0) ||
+    if (s_.width_ <= 0 || s_.height_ <= 0 || !(s_.zoom_ > 0.0) || !std::isfinite(s_.zoom_) || !(depth > 0.0) ||
         !std::isfinite(depth))
       return;
 
@@ -79,9 +79,9 @@ void Surface::RenderFrame() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
 
-    if (lightingOn_) {
-      const auto s = static_cast<float>(lightingIntensitySpotlight_);
-      const auto a = static_cast<float>(lightingIntensityAmbient_);
+    if (s_.lightingOn_) {
+      const auto s = static_cast<float>(s_.lightingIntensitySpotlight_);
+      const auto a = static_cast<float>(s_.lightingIntensityAmbient_);
       FourFloats(GL_LIGHT0, GL_POSITION, 0.25f, 0.0f, -0.5f, 1.0f);
       FourFloats(GL_LIGHT0, GL_SPECULAR, 1.0f, 1.0f, 1.0f, 1.0f);
       FourFloats(GL_LIGHT0, GL_DIFFUSE, s, s, s, 1.0f);
@@ -89,7 +89,7 @@ void Surface::RenderFrame() {
       const GLfloat ambient[4] = {a, a, a, 1.0f};
       glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
       glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-      glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, static_cast<float>(GetShininessExponent(lightingMaterialShininess_)));
+      glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, static_cast<float>(s_.GetShininessExponent(s_.lightingMaterialShininess_)));
       const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
       glMaterialfv(GL_FRONT, GL_SPECULAR, white);
       glMaterialfv(GL_BACK, GL_SPECULAR, white);
@@ -97,40 +97,40 @@ void Surface::RenderFrame() {
       glEnable(GL_LIGHT0);
     }
     glEnable(GL_DEPTH_TEST);
-    MeasureAxisLabels();
-    MeasureAxisTitles();
+    s_.scaling_.MeasureAxisLabels();
+    s_.scaling_.MeasureAxisTitles();
 
-    int32_t w = width_, h = height_;
-    if (legend_.Visible()) DrawLegendStrip(w, h);
-    if (header_.Visible() && !header_.Text().empty()) DrawHeaderStrip(w, h);
+    int32_t w = s_.width_, h = s_.height_;
+    if (s_.legend_.Visible()) DrawLegendStrip(w, h);
+    if (s_.header_.Visible() && !s_.header_.Text().empty()) DrawHeaderStrip(w, h);
     if (w < 1) w = 1;
-    plotWidth_ = w;
-    plotHeight_ = h;
+    s_.plotWidth_ = w;
+    s_.plotHeight_ = h;
 
-    glViewport(0, 0, width_, height_);
-    const double aspect = plotHeight_ != 0.0 ? static_cast<double>(width_) / height_ : 1.0;
+    glViewport(0, 0, s_.width_, s_.height_);
+    const double aspect = s_.plotHeight_ != 0.0 ? static_cast<double>(s_.width_) / s_.height_ : 1.0;
     glMatrixMode(GL_PROJECTION);
     if (aspect > 1.0)
       glOrtho(-aspect, aspect, -1.0, 1.0, depth, -depth);
     else
       glOrtho(-1.0, 1.0, -1.0 / aspect, 1.0 / aspect, depth, -depth);
     if (is3d) {
-      glTranslated(-(width_ - plotWidth_) / width_, -(height_ - plotHeight_) / height_, 0.0);
-      const double s = std::min(plotWidth_ / width_, plotHeight_ / height_);
+      glTranslated(-(s_.width_ - s_.plotWidth_) / s_.width_, -(s_.height_ - s_.plotHeight_) / s_.height_, 0.0);
+      const double s = std::min(s_.plotWidth_ / s_.width_, s_.plotHeight_ / s_.height_);
       glScaled(s, s, 1.0);
     }
-    glScaled(zoom_, zoom_, 1.0);
+    glScaled(s_.zoom_, s_.zoom_, 1.0);
 
     glMatrixMode(GL_MODELVIEW);
-    glTranslated(offsetHorizontal_, offsetVertical_, 0.0);
+    glTranslated(s_.offsetHorizontal_, s_.offsetVertical_, 0.0);
     if (!is3d) {
       glRotated(-180.0, 1.0, 0.0, 0.0);
     } else {
       CTrackball::Matrix rotation{};
-      Trackball().GetRotationMatrix(rotation);
+      s_.Trackball().GetRotationMatrix(rotation);
       glMultMatrixd(rotation.data());
       int32_t a1 = 0, a2 = 0, a3 = 0;
-      Trackball().GetTrackballPositionAsAngles(a1, a2, a3);
+      s_.Trackball().GetTrackballPositionAsAngles(a1, a2, a3);
       platform::DoubleArray r1, r2, r3, m;
       MLibCoordGeom::BuildTransformationMatrix(a1 - 90.0, 0.0, 0.0, r1);
       MLibCoordGeom::BuildTransformationMatrix(0.0, -a2, 0.0, r2);
@@ -139,14 +139,14 @@ void Surface::RenderFrame() {
       MLibMaths::MatrixMultiply(m, r3, m);
       double x = 0, y = 0, z = 0;
       MLibCoordGeom::TransformPoint(0, 0, -1, m, x, y, z);
-      farFaceAtZMin_ = y < 0.0;
+      s_.farFaceAtZMin_ = y < 0.0;
       MLibCoordGeom::TransformPoint(0, -1, 0, m, x, y, z);
-      farFaceAtYMin_ = y > 0.0;
+      s_.farFaceAtYMin_ = y > 0.0;
       MLibCoordGeom::TransformPoint(-1, 0, 0, m, x, y, z);
-      farFaceAtXMin_ = y > 0.0;
+      s_.farFaceAtXMin_ = y > 0.0;
     }
     FitAxisBox();
-    CaptureMatrices();
+    s_.screen_.CaptureMatrices();
     DrawFaces();
 
     // Clip planes around the box, a ten-thousandth of each range outside it.
@@ -160,45 +160,45 @@ void Surface::RenderFrame() {
         bksurface::Plot& plot;
         double z;
         bool drawn;
-      } flat[2] = {{plotTop_, hi, !farFaceAtZMin_}, {plotBottom_, lo, farFaceAtZMin_}};
+      } flat[2] = {{s_.plotTop_, hi, !s_.farFaceAtZMin_}, {s_.plotBottom_, lo, s_.farFaceAtZMin_}};
       for (const auto& f : flat) {
         glPushMatrix();
         glTranslated(0.0, 0.0, f.z);
         glScaled(1.0, 1.0, 0.0);
-        CaptureMatrices();
-        if (f.plot.AnyViewVisible(dataSets_) && f.drawn) {
+        s_.screen_.CaptureMatrices();
+        if (f.plot.AnyViewVisible(s_.dataSets_) && f.drawn) {
           for (int i = 0; i < 4; ++i) glEnable(GL_CLIP_PLANE0 + i);
-          f.plot.Draw(*this);
+          f.plot.Draw(s_);
           for (int i = 0; i < 4; ++i) glDisable(GL_CLIP_PLANE0 + i);
         }
         glPopMatrix();
       }
     }
-    CaptureMatrices();
+    s_.screen_.CaptureMatrices();
     for (int i = 0; i < 6; ++i) glEnable(GL_CLIP_PLANE0 + i);
-    if (plotMain_.AnyViewVisible(dataSets_)) {
-      if (lightingOn_) glEnable(GL_LIGHTING);
-      plotMain_.Draw(*this);
-      if (lightingOn_) glDisable(GL_LIGHTING);
+    if (s_.plotMain_.AnyViewVisible(s_.dataSets_)) {
+      if (s_.lightingOn_) glEnable(GL_LIGHTING);
+      s_.plotMain_.Draw(s_);
+      if (s_.lightingOn_) glDisable(GL_LIGHTING);
     }
     for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_PLANE0 + i);
 
-    FilterContourLabels();
-    DrawDataMarkers();
+    s_.labels_.FilterContourLabels();
+    s_.markers_.Draw();
     DrawContourLabelBoxes();
 
-    if (cursor_.Visible()) {
-      if (!is3d && cursor_.Mode() == bkcCursorModeTrackMouse) {
+    if (s_.cursor_.Visible()) {
+      if (!is3d && s_.cursor_.Mode() == bkcCursorModeTrackMouse) {
         glDisable(GL_DEPTH_TEST);
         double x = 0, y = 0;
         // A mouse position that does not convert has no data position: no cursor then.
-        if (ConvertInternalToScaledCoordinates(lastMouseX_ / pixelsPerUnitX_, lastMouseY_ / pixelsPerUnitY_, x, y))
+        if (s_.ConvertInternalToScaledCoordinates(s_.lastMouseX_ / s_.pixelsPerUnitX_, s_.lastMouseY_ / s_.pixelsPerUnitY_, x, y))
           DrawCursor(x, y, az.Max());
         glEnable(GL_DEPTH_TEST);
       } else if (!is3d) {
-        DrawCursor(cursor_.XValue(), cursor_.YValue(), az.Max());
+        DrawCursor(s_.cursor_.XValue(), s_.cursor_.YValue(), az.Max());
       } else {
-        DrawCursor(cursor_.XValue(), cursor_.YValue(), cursor_.ZValue());
+        DrawCursor(s_.cursor_.XValue(), s_.cursor_.YValue(), s_.cursor_.ZValue());
       }
     }
     glPopAttrib();
@@ -208,36 +208,36 @@ void Surface::RenderFrame() {
   }
 }
 
-void Surface::FitAxisBox() {
+void SurfaceRenderer::FitAxisBox() {
   const double lo = Axis::NormalisedMin(), hi = Axis::NormalisedMax();
-  const Axis& ax = axes_.XAxis();
-  const Axis& ay = axes_.YAxis();
-  const Axis& az = axes_.ZAxis();
-  if (plotType_ != bkcPlotType2D) {
+  const Axis& ax = s_.axes_.XAxis();
+  const Axis& ay = s_.axes_.YAxis();
+  const Axis& az = s_.axes_.ZAxis();
+  if (s_.plotType_ != bkcPlotType2D) {
     double hx = kBoxHalfExtent * (hi - lo) / 2.0, hy = hx;
     const double hz = hx;
-    if (axes_.KeepXYAspectRatio()) {
-      hx *= yAspectScale_;
-      hy *= xAspectScale_;
+    if (s_.axes_.KeepXYAspectRatio()) {
+      hx *= s_.yAspectScale_;
+      hy *= s_.xAspectScale_;
     }
     glScaled(ax.Zoom() / hx, -(ay.Zoom() / hy), az.Zoom() / hz);
   } else {
     glPushMatrix();
-    glScaled(1.0 / zoom_, -1.0 / zoom_, 1.0);
-    CaptureMatrices();
+    glScaled(1.0 / s_.zoom_, -1.0 / s_.zoom_, 1.0);
+    s_.screen_.CaptureMatrices();
     double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
-    ProjectPoint(lo, lo, lo, x1, y1, z1);
-    ProjectPoint(hi, hi, hi, x2, y2, z2);
+    s_.screen_.ProjectPoint(lo, lo, lo, x1, y1, z1);
+    s_.screen_.ProjectPoint(hi, hi, hi, x2, y2, z2);
     const double wp = x2 - x1, hp = y2 - y1;
     const double tx = Axis::TickSize() / (hi - lo) * wp;
     const double ty = Axis::TickSize() / (hi - lo) * hp;
-    const double gap = GetTickLabelGap();
-    const double mx = maxLabelWidth_ + ty + gap + 2 + maxTitleWidth_;
-    const double my = maxLabelHeight_ + tx + gap + 2 + maxTitleHeight_;
-    const double aw = 2 * mx <= plotWidth_ ? plotWidth_ - 2 * mx : 1.0;
-    const double ah = 2 * my <= plotHeight_ ? plotHeight_ - 2 * my : 1.0;
-    const bool keep = axes_.KeepXYAspectRatio();
-    const double r = (keep ? wp * xAspectScale_ : wp) / (keep ? hp * yAspectScale_ : hp);
+    const double gap = s_.scaling_.GetTickLabelGap();
+    const double mx = s_.maxLabelWidth_ + ty + gap + 2 + s_.maxTitleWidth_;
+    const double my = s_.maxLabelHeight_ + tx + gap + 2 + s_.maxTitleHeight_;
+    const double aw = 2 * mx <= s_.plotWidth_ ? s_.plotWidth_ - 2 * mx : 1.0;
+    const double ah = 2 * my <= s_.plotHeight_ ? s_.plotHeight_ - 2 * my : 1.0;
+    const bool keep = s_.axes_.KeepXYAspectRatio();
+    const double r = (keep ? wp * s_.xAspectScale_ : wp) / (keep ? hp * s_.yAspectScale_ : hp);
     double dw = 0, dh = 0;
     if (r >= aw / ah) {
       dw = aw;
@@ -271,11 +271,11 @@ void Surface::ApplyViewPreset(int32_t keyCode) {
   redrawNeeded_ = true;
 }
 
-void Surface::DrawCursor(double x, double y, double z) {
-  const Line& line = cursor_.Line();
+void SurfaceRenderer::DrawCursor(double x, double y, double z) {
+  const Line& line = s_.cursor_.Line();
   if (line.Width() <= 0) return;
   constexpr double e = 2.22044604925031e-16;
-  const Axis* axes[3] = {&axes_.XAxis(), &axes_.YAxis(), &axes_.ZAxis()};
+  const Axis* axes[3] = {&s_.axes_.XAxis(), &s_.axes_.YAxis(), &s_.axes_.ZAxis()};
   const double v[3] = {x, y, z};
   double n[3] = {0, 0, 0};
   for (int i = 0; i < 3; ++i) {

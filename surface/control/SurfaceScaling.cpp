@@ -16,11 +16,11 @@ constexpr double kRangeTolerance = 2.2204460492503102e-14;
 
 }  // namespace
 
-void Surface::SetAxisDataRanges() {
+void SurfaceScaling::SetAxisDataRanges() {
   double minX = MLibMaths::kLargestDouble, minY = minX, minZ = minX;
   double maxX = -MLibMaths::kLargestDouble, maxY = maxX, maxZ = maxX;
-  for (int32_t i = 0; i < dataSets_.Count(); ++i) {
-    const DataSet& d = dataSets_.Item(i);
+  for (int32_t i = 0; i < s_.dataSets_.Count(); ++i) {
+    const DataSet& d = s_.dataSets_.Item(i);
     minX = MLibMaths::Min(minX, d.XMin());
     minY = MLibMaths::Min(minY, d.YMin());
     minZ = MLibMaths::Min(minZ, d.ZMin());
@@ -28,24 +28,24 @@ void Surface::SetAxisDataRanges() {
     maxY = MLibMaths::Max(maxY, d.YMax());
     maxZ = MLibMaths::Max(maxZ, d.ZMax());
   }
-  axes_.XAxis().SetDataRange(minX, maxX);
-  axes_.YAxis().SetDataRange(minY, maxY);
-  axes_.ZAxis().SetDataRange(minZ, maxZ);
+  s_.axes_.XAxis().SetDataRange(minX, maxX);
+  s_.axes_.YAxis().SetDataRange(minY, maxY);
+  s_.axes_.ZAxis().SetDataRange(minZ, maxZ);
 }
 
-void Surface::CheckAxisRanges() const {
-  const Axis* axes[3] = {&axes_.XAxis(), &axes_.YAxis(), &axes_.ZAxis()};
+void SurfaceScaling::CheckAxisRanges() const {
+  const Axis* axes[3] = {&s_.axes_.XAxis(), &s_.axes_.YAxis(), &s_.axes_.ZAxis()};
   const char* letters[3] = {"X", "Y", "Z"};
   for (int i = 0; i < 3; ++i) {
     if (axes[i]->Max() - axes[i]->Min() <= -kRangeTolerance)
-      platform::Raise(kAxisRangeError, std::string(kSource),
+      platform::Raise(Surface::kAxisRangeError, std::string(Surface::kSource),
                       std::string(letters[i]) + " Axis minimum is greater than maximum");
   }
 }
 
-void Surface::UpdateXYAspectScales() {
-  const Axis& x = axes_.XAxis();
-  const Axis& y = axes_.YAxis();
+void SurfaceScaling::UpdateXYAspectScales() {
+  const Axis& x = s_.axes_.XAxis();
+  const Axis& y = s_.axes_.YAxis();
   const double rx = MLibMaths::IsSubtractionSafe(x.Max(), x.Min()) ? std::fabs(x.Max() - x.Min()) : MLibMaths::kLargestDouble;
   const double ry = MLibMaths::IsSubtractionSafe(y.Max(), y.Min()) ? std::fabs(y.Max() - y.Min()) : MLibMaths::kLargestDouble;
   const double m = MLibMaths::Min(rx, ry);
@@ -59,84 +59,67 @@ void Surface::UpdateXYAspectScales() {
     const double e = std::trunc(std::log(s) / std::log(10.0));
     if (e > 5.0) s = s / std::pow(10.0, e - 5.0);
   }
-  xAspectScale_ = scales[0];
-  yAspectScale_ = scales[1];
+  s_.xAspectScale_ = scales[0];
+  s_.yAspectScale_ = scales[1];
 }
 
-void Surface::GetXYAspectScales(double& xScale, double& yScale) const noexcept {
-  xScale = xAspectScale_;
-  yScale = yAspectScale_;
+void SurfaceScaling::GetXYAspectScales(double& xScale, double& yScale) const noexcept {
+  xScale = s_.xAspectScale_;
+  yScale = s_.yAspectScale_;
 }
 
-void Surface::ApplyZRangeToContouring() {
-  contouring_.AutoSetContours(axes_.ZAxis().Min(), axes_.ZAxis().Max());
-  dataSets_.InvalidateContourLines();
+void SurfaceScaling::ApplyZRangeToContouring() {
+  s_.contouring_.AutoSetContours(s_.axes_.ZAxis().Min(), s_.axes_.ZAxis().Max());
+  s_.dataSets_.InvalidateContourLines();
   InvalidateAllPlots();
 }
 
-void Surface::InvalidateScaling() {
-  scalingDirty_ = contourLevelsDirty_ = true;
-  dataSets_.InvalidateContourLines();
+void SurfaceScaling::InvalidateScaling() {
+  s_.scalingDirty_ = s_.contourLevelsDirty_ = true;
+  s_.dataSets_.InvalidateContourLines();
   InvalidateAllPlots();
 }
 
-void Surface::InvalidateAllPlots() {
-  plotMain_.InvalidateDisplayLists();
-  plotBottom_.InvalidateDisplayLists();
-  plotTop_.InvalidateDisplayLists();
+void SurfaceScaling::InvalidateAllPlots() {
+  s_.plotMain_.InvalidateDisplayLists();
+  s_.plotBottom_.InvalidateDisplayLists();
+  s_.plotTop_.InvalidateDisplayLists();
 }
 
-CFontMap* Surface::FontMapOr(const Font& font, CFontMap* fallback) {
-  CFontMap* map = fontMapManager_.CreateFontMap(font);
-  return map ? map : fallback;
-}
-
-void Surface::MeasureAxisLabels() {
-  const Axis* axes[3] = {&axes_.XAxis(), &axes_.YAxis(), &axes_.ZAxis()};
+void SurfaceScaling::MeasureAxisLabels() {
+  const Axis* axes[3] = {&s_.axes_.XAxis(), &s_.axes_.YAxis(), &s_.axes_.ZAxis()};
   for (int i = 0; i < 3; ++i) {
     int32_t w = 0, h = 0;
-    if (CFontMap* map = FontMapOr(axes[i]->LabelsFont(), labelsFontMap_)) axes[i]->GetLabelExtents(*map, w, h);
+    if (CFontMap* map = s_.fonts_.MapOr(axes[i]->LabelsFont(), s_.fonts_.Labels())) axes[i]->GetLabelExtents(*map, w, h);
     if (i == 0) {
-      maxLabelWidth_ = w;
-      maxLabelHeight_ = h;
+      s_.maxLabelWidth_ = w;
+      s_.maxLabelHeight_ = h;
     } else {
-      maxLabelWidth_ = std::max(maxLabelWidth_, w);
-      maxLabelHeight_ = std::max(maxLabelHeight_, h);
+      s_.maxLabelWidth_ = std::max(s_.maxLabelWidth_, w);
+      s_.maxLabelHeight_ = std::max(s_.maxLabelHeight_, h);
     }
-    if (i == 2) zLabelWidth_ = w;
+    if (i == 2) s_.zLabelWidth_ = w;
   }
 }
 
-void Surface::MeasureAxisTitles() {
-  const Axis* axes[3] = {&axes_.XAxis(), &axes_.YAxis(), &axes_.ZAxis()};
+void SurfaceScaling::MeasureAxisTitles() {
+  const Axis* axes[3] = {&s_.axes_.XAxis(), &s_.axes_.YAxis(), &s_.axes_.ZAxis()};
   for (int i = 0; i < 3; ++i) {
     int32_t w = 0, h = 0;
-    if (CFontMap* map = FontMapOr(axes[i]->TitleFont(), titlesFontMap_)) map->GetTextExtent(axes[i]->Title(), w, h);
-    maxTitleWidth_ = i == 0 ? w : std::max(maxTitleWidth_, w);
-    maxTitleHeight_ = i == 0 ? h : std::max(maxTitleHeight_, h);
+    if (CFontMap* map = s_.fonts_.MapOr(axes[i]->TitleFont(), s_.fonts_.Titles())) map->GetTextExtent(axes[i]->Title(), w, h);
+    s_.maxTitleWidth_ = i == 0 ? w : std::max(s_.maxTitleWidth_, w);
+    s_.maxTitleHeight_ = i == 0 ? h : std::max(s_.maxTitleHeight_, h);
   }
 }
 
-int32_t Surface::GetTickLabelGap() const {
-  return platform::ToLongRounded(maxLabelHeight_ * 0.5 + 2.0);
+int32_t SurfaceScaling::GetTickLabelGap() const {
+  return platform::ToLongRounded(s_.maxLabelHeight_ * 0.5 + 2.0);
 }
 
-void Surface::ResetFontMaps() {
-  // The maps go with the cache: the pointers to them must not outlive it.
-  fontMapManager_.Reset();
-  labelsFontMap_ = titlesFontMap_ = headerFontMap_ = nullptr;
-  fontMapsDirty_ = true;
-}
-
-void Surface::RebuildFontMaps(const DeviceContext& device) {
-  ResetFontMaps();
-  fontMapManager_.Initialize(device);
-  labelsFontMap_ = fontMapManager_.CreateFontMap(axes_.LabelsFontMaster());
-  if (!labelsFontMap_) return;
-  titlesFontMap_ = fontMapManager_.CreateFontMap(axes_.TitleFontMaster());
-  if (!titlesFontMap_) return;
-  headerFontMap_ = fontMapManager_.CreateFontMap(header_.Font());
-  if (headerFontMap_) fontMapsDirty_ = false;
-}
+int32_t SurfaceScaling::MaxLabelWidth() const noexcept { return s_.maxLabelWidth_; }
+int32_t SurfaceScaling::MaxLabelHeight() const noexcept { return s_.maxLabelHeight_; }
+int32_t SurfaceScaling::ZLabelWidth() const noexcept { return s_.zLabelWidth_; }
+int32_t SurfaceScaling::MaxTitleWidth() const noexcept { return s_.maxTitleWidth_; }
+int32_t SurfaceScaling::MaxTitleHeight() const noexcept { return s_.maxTitleHeight_; }
 
 }  // namespace bksurface

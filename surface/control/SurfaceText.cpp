@@ -34,23 +34,23 @@ double Round(double v) { return platform::RoundHalfEven(v); }
 
 }  // namespace
 
-void Surface::DrawTextAtWindow(std::string_view text, CFontMap* fontMap, double x, double y, double, int32_t hAlign,
+void SurfaceRenderer::DrawTextAtWindow(std::string_view text, CFontMap* fontMap, double x, double y, double, int32_t hAlign,
                                int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle) {
-  if (!fontMap || width_ <= 0 || height_ <= 0) return;
+  if (!fontMap || s_.width_ <= 0 || s_.height_ <= 0) return;
   const double rx = Round(x), ry = Round(y);
-  if (!(viewport_[0] <= rx && rx <= viewport_[0] + viewport_[2] && viewport_[1] <= ry &&
-        ry <= viewport_[1] + viewport_[3]))
+  if (!(s_.viewport_[0] <= rx && rx <= s_.viewport_[0] + s_.viewport_[2] && s_.viewport_[1] <= ry &&
+        ry <= s_.viewport_[1] + s_.viewport_[3]))
     return;
   const MatrixModeScope mode;
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  glViewport(0, 0, width_, height_);
+  glViewport(0, 0, s_.width_, s_.height_);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  glScaled(2.0 / width_, 2.0 / height_, 1.0);
-  glTranslated(x - width_ / 2.0, y - height_ / 2.0, 0.0);
+  glScaled(2.0 / s_.width_, 2.0 / s_.height_, 1.0);
+  glTranslated(x - s_.width_ / 2.0, y - s_.height_ / 2.0, 0.0);
   glRotated(angle, 0.0, 0.0, 1.0);
 
   int32_t w = 0, h = 0;
@@ -70,26 +70,26 @@ void Surface::DrawTextAtWindow(std::string_view text, CFontMap* fontMap, double 
   }
   fontMap->Plot(text, x0, y0, -1.0);
 
-  glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+  glViewport(s_.viewport_[0], s_.viewport_[1], s_.viewport_[2], s_.viewport_[3]);
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
 }
 
-void Surface::DrawText3D(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
+void SurfaceRenderer::DrawText3D(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
                          int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle) {
   double wx = 0, wy = 0, wz = 0;
-  if (ProjectPoint(x, y, z, wx, wy, wz)) DrawTextAtWindow(text, fontMap, wx, wy, wz, hAlign, vAlign, hOffset, vOffset, angle);
+  if (s_.screen_.ProjectPoint(x, y, z, wx, wy, wz)) DrawTextAtWindow(text, fontMap, wx, wy, wz, hAlign, vAlign, hOffset, vOffset, angle);
 }
 
-void Surface::DrawLabelBox(std::string_view text, CFontMap* fontMap, double x, double y, double, int32_t hAlign,
+void SurfaceRenderer::DrawLabelBox(std::string_view text, CFontMap* fontMap, double x, double y, double, int32_t hAlign,
                            int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle, bool fillVisible,
                            OleColor fillColor, bool edgeVisible, const Line& edgeLine, int32_t margin) {
-  if (!fontMap || width_ <= 0 || height_ <= 0 || !std::isfinite(x) || !std::isfinite(y)) return;
+  if (!fontMap || s_.width_ <= 0 || s_.height_ <= 0 || !std::isfinite(x) || !std::isfinite(y)) return;
   const double xa = std::trunc(x), ya = std::trunc(y);
-  if (!(viewport_[0] <= xa && xa <= viewport_[0] + viewport_[2] && viewport_[1] <= ya &&
-        ya <= viewport_[1] + viewport_[3]))
+  if (!(s_.viewport_[0] <= xa && xa <= s_.viewport_[0] + s_.viewport_[2] && s_.viewport_[1] <= ya &&
+        ya <= s_.viewport_[1] + s_.viewport_[3]))
     return;
   const MatrixModeScope mode;
   PushWindowPixelSpace();
@@ -148,45 +148,45 @@ void Surface::DrawLabelBox(std::string_view text, CFontMap* fontMap, double x, d
   PopWindowPixelSpace();
 }
 
-void Surface::DrawLegendStrip(int32_t& width, int32_t& height) {
-  const auto w = static_cast<int32_t>(Round(Round(width / 40.0) + zLabelWidth_ + 4));
+void SurfaceRenderer::DrawLegendStrip(int32_t& width, int32_t& height) {
+  const auto w = static_cast<int32_t>(Round(Round(width / 40.0) + s_.zLabelWidth_ + 4));
   width -= w;
-  DrawLegend(contouring_, width, 0, w, height);
+  DrawLegend(s_.contouring_, width, 0, w, height);
 }
 
-void Surface::DrawHeaderStrip(int32_t& width, int32_t& height) {
+void SurfaceRenderer::DrawHeaderStrip(int32_t& width, int32_t& height) {
   int32_t tw = 0, th = 0;
-  if (headerFontMap_) headerFontMap_->GetTextExtent(header_.Text(), tw, th);
+  if (s_.fonts_.Header()) s_.fonts_.Header()->GetTextExtent(s_.header_.Text(), tw, th);
   const int32_t hh = 2 * th;
   glViewport(0, height - hh, width, hh);
   const MatrixModeScope mode;
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  CaptureMatrices();
+  s_.screen_.CaptureMatrices();
   SetColorFore();
-  DrawText3D(header_.Text(), headerFontMap_, 0, 0, 0, 0, 1, 0, 0, 0.0);
+  DrawText3D(s_.header_.Text(), s_.fonts_.Header(), 0, 0, 0, 0, 1, 0, 0, 0.0);
   height -= hh;
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
 }
 
-void Surface::DrawContourLabelBoxes() {
+void SurfaceRenderer::DrawContourLabelBoxes() {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glDisable(GL_LIGHTING);
   for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_PLANE0 + i);
   SetColorFore();
-  for (int32_t i = 0; i < dataSets_.Count(); ++i) DrawDataSetLabelBoxes(dataSets_.Item(i));
+  for (int32_t i = 0; i < s_.dataSets_.Count(); ++i) DrawDataSetLabelBoxes(s_.dataSets_.Item(i));
   glPopAttrib();
 }
 
-void Surface::DrawDataSetLabelBoxes(const DataSet& dataSet) {
-  if (!pixelVisibility_) CreatePixelVisibility();
-  pixelVisibility_->BeginPixelTests();
+void SurfaceRenderer::DrawDataSetLabelBoxes(const DataSet& dataSet) {
+  if (!s_.pixelVisibility_) s_.CreatePixelVisibility();
+  s_.pixelVisibility_->BeginPixelTests();
   const double zTop = Axis::NormalisedMax(), zBottom = Axis::NormalisedMin();
   for (const int32_t position : {PlotPosition::Main, PlotPosition::Top, PlotPosition::Bottom}) {
     const View* view = dataSet.GetView(position);
-    if (!view || !view->Visible() || !view->ContourLabelsVisible() || !ContourLabelsShown(position)) continue;
+    if (!view || !view->Visible() || !view->ContourLabelsVisible() || !s_.labels_.ContourLabelsShown(position)) continue;
     const LabelGroupArray& levels = dataSet.GetContourLabels(position);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -194,14 +194,14 @@ void Surface::DrawDataSetLabelBoxes(const DataSet& dataSet) {
       glTranslated(0.0, 0.0, position == PlotPosition::Top ? zTop : zBottom);
       glScaled(1.0, 1.0, 0.0);
     }
-    CaptureMatrices();
+    s_.screen_.CaptureMatrices();
     for (const auto& group : levels) {
       if (!group) continue;
       for (const auto& label : *group) {
         if (!label || label->Hide) continue;
         if (view->UserHullClipping() && label->Line && label->Line->OutsideUserHull) continue;
-        if (!pixelVisibility_->PixelVisible(label->X, label->Y, label->Z, label->ScreenX, label->ScreenY)) continue;
-        DrawLabelBox(label->Text, labelsFontMap_, label->ScreenX, label->ScreenY, label->ScreenZ, 0, 1, 0, 0,
+        if (!s_.pixelVisibility_->PixelVisible(label->X, label->Y, label->Z, label->ScreenX, label->ScreenY)) continue;
+        DrawLabelBox(label->Text, s_.fonts_.Labels(), label->ScreenX, label->ScreenY, label->ScreenZ, 0, 1, 0, 0,
                      view->ContourLabelsRotation() ? label->Angle : 0.0, view->ContourLabelsFillVisible(),
                      view->ContourLabelsFillColor(), view->ContourLabelsEdgeVisible(), view->ContourLabelsEdgeLine(),
                      label->Margin);
@@ -209,20 +209,20 @@ void Surface::DrawDataSetLabelBoxes(const DataSet& dataSet) {
     }
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    CaptureMatrices();
+    s_.screen_.CaptureMatrices();
   }
-  pixelVisibility_->EndPixelTests();
+  s_.pixelVisibility_->EndPixelTests();
 }
 
-void Surface::DrawLegend(const bksurface::Contouring& contouring, int32_t left, int32_t bottom, int32_t width,
+void SurfaceRenderer::DrawLegend(const bksurface::Contouring& contouring, int32_t left, int32_t bottom, int32_t width,
                          int32_t height) {
   const Contours& contours = contouring.Contours();
   const int32_t k = contours.Count();
   if (k == 0) return;
-  const int32_t barW = width - zLabelWidth_ - 4;
-  const int32_t barH = height - 2 * maxLabelHeight_;
+  const int32_t barW = width - s_.zLabelWidth_ - 4;
+  const int32_t barH = height - 2 * s_.maxLabelHeight_;
   // OpenGL refuses a negative viewport (and keeps the one before): such a bar has no room.
-  if (barW >= 0 && barH >= 0) glViewport(left, bottom + maxLabelHeight_, barW, barH);
+  if (barW >= 0 && barH >= 0) glViewport(left, bottom + s_.maxLabelHeight_, barW, barH);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -282,14 +282,32 @@ void Surface::DrawLegend(const bksurface::Contouring& contouring, int32_t left, 
     glEnd();
   }
 
-  if (maxLabelWidth_ >= 0 && barH >= 0)
-    glViewport(left + barW + 2, bottom + maxLabelHeight_, maxLabelWidth_, barH);
-  CaptureMatrices();
-  const Axis& z = axes_.ZAxis();
+  if (s_.maxLabelWidth_ >= 0 && barH >= 0)
+    glViewport(left + barW + 2, bottom + s_.maxLabelHeight_, s_.maxLabelWidth_, barH);
+  s_.screen_.CaptureMatrices();
+  const Axis& z = s_.axes_.ZAxis();
   for (int32_t i = 0; i < k; ++i)
-    DrawText3D(z.FormatLabel(contours.Item(i)->Value()), labelsFontMap_, -1, level(i), 0, 1, 1, 0, 0, 0.0);
+    DrawText3D(z.FormatLabel(contours.Item(i)->Value()), s_.fonts_.Labels(), -1, level(i), 0, 1, 1, 0, 0, 0.0);
 
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+void SurfaceRenderer::PushWindowPixelSpace() {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, s_.width_, 0.0, s_.height_, -1.0, 1.0);
+  glViewport(0, 0, s_.width_, s_.height_);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+}
+
+void SurfaceRenderer::PopWindowPixelSpace() {
+  glViewport(s_.viewport_[0], s_.viewport_[1], s_.viewport_[2], s_.viewport_[3]);
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <system_error>
 
-#include "control/format/FormatTypes.h"
-#include "control/format/PropertyBag.h"
+#include "format/FormatTypes.h"
+#include "format/PropertyBag.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 

@@ -291,7 +291,7 @@ void DataSet::GridFromPoints(platform::DoubleArray& x, int32_t& xCount, platform
 
 // ---- Internal operations -----------------------------------------------------------------
 
-void DataSet::ApplyDefaults(const std::shared_ptr<CObjectHolder>& collectionHolder, int32_t index) {
+void DataSet::ApplyDefaults(const std::shared_ptr<CObjectHolder<DataSets>>& collectionHolder, int32_t index) {
   parentHolder_ = collectionHolder;
   index_ = index;
   Clear();
@@ -419,7 +419,7 @@ void DataSet::GetDataRange(const platform::DoubleArray& x, const platform::Doubl
 
 void DataSet::RaiseDataChanged() {
   if (!parentHolder_) return;
-  if (auto* collection = dynamic_cast<DataSets*>(parentHolder_->GetObject())) collection->RaiseDataChanged(index_);
+  if (DataSets* collection = parentHolder_->GetObject()) collection->RaiseDataChanged(index_);
 }
 
 void DataSet::OnResamplingChanged() {
@@ -428,7 +428,7 @@ void DataSet::OnResamplingChanged() {
 }
 
 void DataSet::ViewPropertyChanged(int32_t plotPosition, const std::string& propName) {
-  auto* collection = parentHolder_ ? dynamic_cast<DataSets*>(parentHolder_->GetObject()) : nullptr;
+  DataSets* collection = parentHolder_ ? parentHolder_->GetObject() : nullptr;
   if (propName == "ContourLabelDensity" || propName == "ContourLabelLevelSkipping" ||
       propName == "ContourLabelEdgeVisible")
     contourLabelsDirty_ = true;

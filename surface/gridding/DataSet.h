@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "control/format/ObjectHolder.h"
-#include "control/format/View.h"
-#include "control/labels/CLabel.h"
+#include "format/ObjectHolder.h"
+#include "format/View.h"
 #include "gridding/CContourer.h"
+#include "gridding/CLabel.h"
 #include "gridding/CLineList.h"
 #include "gridding/CNodes.h"
 #include "gridding/CTriangulate.h"
@@ -32,10 +32,9 @@
 
 namespace bksurface {
 
-class Axes;
-class CFontMap;
 class Contours;
 class DataSet;
+class DataSets;
 class PropertyBag;
 
 /// Kinds of input and of internal data.
@@ -163,9 +162,9 @@ public:
   // Internal operations of the control's classes.
   /// Binds the data set to its collection (through the collection's holder) at its 1-based
   /// position, empties it and gives views and resampling their defaults.
-  void ApplyDefaults(const std::shared_ptr<CObjectHolder>& collectionHolder, int32_t index);
+  void ApplyDefaults(const std::shared_ptr<CObjectHolder<DataSets>>& collectionHolder, int32_t index);
   /// The data set's own holder, which answers with the data set.
-  const std::shared_ptr<CObjectHolder>& GetHolder() const noexcept { return holder_.Holder(); }
+  const std::shared_ptr<CObjectHolder<IViewDataSet>>& GetHolder() const noexcept { return holder_.Holder(); }
   /// The 1-based position in the collection (0 before ApplyDefaults).
   int32_t Index() const noexcept { return index_; }
   /// The view of plot position 0, 1 or 2; nullptr for any other.
@@ -287,23 +286,6 @@ public:
   int32_t GetContourLabelCount(int32_t position) const noexcept;
   void SetContourLabelCount(int32_t position, int32_t count) noexcept;
 
-  // Contour label placement (DataSetLabels.cpp).
-  /// The most labels one view places: a density so high that the lines would take more stops
-  /// there, so that no setting can exhaust memory or time.
-  static constexpr int32_t kMaxContourLabelsPerView = 50000;
-  /// Places the labels of every visible view along the contour lines (one group per level, the
-  /// text sized with the font map, which may be null: sizes 0) and clears ContourLabelsDirty. A
-  /// view that is not visible, or whose density is below 1, keeps one empty element and count 0.
-  void RefreshContourLabels(const Axes& axes, double xAspectScale, double yAspectScale, const CFontMap* fontMap);
-  /// The labels of one view: every level index k = 0, step, 2 step, ... (step = level skipping + 1,
-  /// or 1 for a negative skipping) gets labels at arc-length intervals of the aspect-scaled box
-  /// diagonal / density along each polyline, from a random start below one interval; the random
-  /// sequence restarts at every call. Without a usable X axis (MajorInterval not above 0 or
-  /// Min not below Max) every level stays empty. A density below 1 writes nothing.
-  void PlaceContourLabels(const Axes& axes, double xAspectScale, double yAspectScale, const CFontMap* fontMap,
-                          int32_t density, int32_t levelSkipping, bool rotate, int32_t margin,
-                          LabelGroupArray& labels, int32_t& count) const;
-
   // Contour lines and fill (DataSetContours.cpp), run by the contour stages while their flags are set.
   /// Traces every level over the surface triangles and joins each level's segments into
   /// polylines; clears ContourLinesDirty and marks the fill and the labels out of date.
@@ -416,8 +398,8 @@ private:
   void AppendLineClipped(CLineList& target, const CLine& line, const HullRecord& dataHull,
                          const HullRecord& userHull) const;
 
-  HolderAnswer holder_;
-  std::shared_ptr<CObjectHolder> parentHolder_;
+  HolderAnswer<IViewDataSet> holder_;
+  std::shared_ptr<CObjectHolder<DataSets>> parentHolder_;
   int32_t index_ = 0;
   std::unique_ptr<CTriangulate> triangulation_ = std::make_unique<CTriangulate>();
 

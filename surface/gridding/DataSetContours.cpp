@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "control/format/Contours.h"
+#include "format/Contours.h"
 #include "gridding/CAdjacencyTable.h"
 #include "gridding/DataSet.h"
 #include "gridding/MLibCoordGeom.h"

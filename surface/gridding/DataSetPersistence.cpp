@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "control/format/FormatTypes.h"
+#include "format/FormatTypes.h"
 #include "platform/MousePointer.h"
-#include "control/format/PropertyBag.h"
+#include "format/PropertyBag.h"
 #include "gridding/ArrayText.h"
 #include "gridding/DataSet.h"
 #include "platform/Error.h"

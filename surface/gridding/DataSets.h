@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control/format/ObjectHolder.h"
+#include "format/ObjectHolder.h"
 #include "gridding/DataSet.h"
 #include "platform/Event.h"
 
@@ -18,7 +18,7 @@ namespace bksurface {
 class Contours;
 class PropertyBag;
 
-class DataSets : public HeldObject {
+class DataSets {
 public:
   /// One empty data set bound at position 1.
   DataSets();
@@ -46,7 +46,7 @@ public:
 
   // Internal operations of the control.
   /// The collection's own holder, which answers with the collection.
-  const std::shared_ptr<CObjectHolder>& GetHolder() const noexcept { return holder_.Holder(); }
+  const std::shared_ptr<CObjectHolder<DataSets>>& GetHolder() const noexcept { return holder_.Holder(); }
   /// ApplyDefaults on every data set, with both events held back.
   void ApplyDefaults();
   /// Marks one contour stage of every data set out of date.
@@ -80,7 +80,7 @@ private:
   static std::string DataSetPrefix(std::string_view prefix, int32_t index);
   int32_t ReadCount(std::string_view prefix, const PropertyBag& bag) const;
 
-  HolderAnswer holder_;
+  HolderAnswer<DataSets> holder_;
   bool suppressed_ = false;
   std::vector<std::unique_ptr<DataSet>> items_;
 };

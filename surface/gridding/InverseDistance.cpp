@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "control/format/FormatTypes.h"
-#include "control/format/PropertyBag.h"
+#include "format/FormatTypes.h"
+#include "format/PropertyBag.h"
 #include "platform/Error.h"
 
 namespace bksurface {
@@ -19,12 +19,21 @@ void InverseDistance::SetWeightingPower(double value) {
   PropertyChanged.Raise("Weighting");
 }
 
+const FormatProperties<InverseDistanceFormat>& InverseDistance::Properties() {
+  static const FormatProperties<InverseDistanceFormat> properties = [] {
+    FormatProperties<InverseDistanceFormat> p("InverseDistance");
+    p.Add("Weighting", &InverseDistanceFormat::weightingPower, 2.0);
+    return p;
+  }();
+  return properties;
+}
+
 void InverseDistance::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteDouble(Key(prefix, "Weighting"), weightingPower_);
+  Properties().Write(prefix, bag, Format());
 }
 
 InverseDistanceFormat InverseDistance::ReadFormat(std::string_view prefix, const PropertyBag& bag) {
-  return InverseDistanceFormat{bag.ReadDouble(Key(prefix, "Weighting"), 2.0)};
+  return Properties().Read(prefix, bag);
 }
 
 }  // namespace bksurface

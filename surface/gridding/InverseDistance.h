@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/FormatProperties.h"
 #include "platform/Event.h"
 
 namespace bksurface {
@@ -18,6 +19,8 @@ struct InverseDistanceFormat {
 
 class InverseDistance {
 public:
+  /// "Weighting" (2).
+  static const FormatProperties<InverseDistanceFormat>& Properties();
   InverseDistance() = default;
   InverseDistance(const InverseDistance&) = delete;
   InverseDistance& operator=(const InverseDistance&) = delete;

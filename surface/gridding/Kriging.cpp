@@ -1,8 +1,8 @@
 // Kriging resampler settings.
 #include "gridding/Kriging.h"
 
-#include "control/format/FormatTypes.h"
-#include "control/format/PropertyBag.h"
+#include "format/FormatTypes.h"
+#include "format/PropertyBag.h"
 
 namespace bksurface {
 
@@ -48,34 +48,24 @@ void Kriging::SetSill(double value) {
   PropertyChanged.Raise("Sill");
 }
 
-void Kriging::ApplyDefaults() {
-  autoSetRange_ = true;
-  blockMode_ = true;
-  model_ = bkcKrigingMSVLinear;
-  nugget_ = 1.0;
-  range_ = 1.0;
-  sill_ = 2.0;
+const FormatProperties<KrigingFormat>& Kriging::Properties() {
+  static const FormatProperties<KrigingFormat> properties = [] {
+    using F = KrigingFormat;
+    FormatProperties<F> p("Kriging");
+    p.Add("AutoSetRange", &F::autoSetRange, true);
+    p.Add("BlockMode", &F::blockMode, true);
+    p.Enumeration("ModelSemiVariogram", &F::model, bkcKrigingMSVLinear);
+    p.Add("Nugget", &F::nugget, 1.0);
+    p.Add("Range", &F::range, 1.0);
+    p.Add("Sill", &F::sill, 2.0);
+    return p;
+  }();
+  return properties;
 }
 
-void Kriging::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteBoolean(Key(prefix, "AutoSetRange"), autoSetRange_);
-  bag.WriteBoolean(Key(prefix, "BlockMode"), blockMode_);
-  bag.WriteLong(Key(prefix, "ModelSemiVariogram"), model_);
-  bag.WriteDouble(Key(prefix, "Nugget"), nugget_);
-  bag.WriteDouble(Key(prefix, "Range"), range_);
-  bag.WriteDouble(Key(prefix, "Sill"), sill_);
-}
+void Kriging::ApplyDefaults() { SetFormat(Properties().Initial()); }
 
-KrigingFormat Kriging::ReadFormat(std::string_view prefix, const PropertyBag& bag) {
-  KrigingFormat f;
-  f.autoSetRange = bag.ReadBoolean(Key(prefix, "AutoSetRange"), true);
-  f.blockMode = bag.ReadBoolean(Key(prefix, "BlockMode"), true);
-  f.model = static_cast<EKrigingModelSemiVariogramType>(bag.ReadLong(Key(prefix, "ModelSemiVariogram"), 0));
-  f.nugget = bag.ReadDouble(Key(prefix, "Nugget"), 1.0);
-  f.range = bag.ReadDouble(Key(prefix, "Range"), 1.0);
-  f.sill = bag.ReadDouble(Key(prefix, "Sill"), 2.0);
-  return f;
-}
+void Kriging::WriteProperties(std::string_view prefix, PropertyBag& bag) const { Properties().Write(prefix, bag, Format()); }
 
 KrigingFormat Kriging::Format() const noexcept {
   return KrigingFormat{autoSetRange_, blockMode_, model_, nugget_, range_, sill_};

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/FormatProperties.h"
 #include "platform/Event.h"
 
 namespace bksurface {
@@ -22,12 +23,12 @@ enum EKrigingModelSemiVariogramType : int32_t {
 
 /// What the kriging settings keep in the property bag: all of them.
 struct KrigingFormat {
-  bool autoSetRange = true;
-  bool blockMode = true;
+  bool autoSetRange = false;
+  bool blockMode = false;
   EKrigingModelSemiVariogramType model = bkcKrigingMSVLinear;
-  double nugget = 1.0;
-  double range = 1.0;
-  double sill = 2.0;
+  double nugget = 0.0;
+  double range = 0.0;
+  double sill = 0.0;
   bool operator==(const KrigingFormat&) const = default;
 };
 
@@ -67,7 +68,10 @@ public:
   void WriteProperties(std::string_view prefix, PropertyBag& bag) const;
   /// The same keys, stored unchecked, no event; a read that fails changes nothing.
   void ReadProperties(std::string_view prefix, const PropertyBag& bag) { SetFormat(ReadFormat(prefix, bag)); }
-  static KrigingFormat ReadFormat(std::string_view prefix, const PropertyBag& bag);
+  static KrigingFormat ReadFormat(std::string_view prefix, const PropertyBag& bag) { return Properties().Read(prefix, bag); }
+  /// "AutoSetRange" (true), "BlockMode" (true), "ModelSemiVariogram" (linear), "Nugget" (1),
+  /// "Range" (1), "Sill" (2), in this order.
+  static const FormatProperties<KrigingFormat>& Properties();
   KrigingFormat Format() const noexcept;
   /// Stores the values as they are; no event.
   void SetFormat(const KrigingFormat& format) noexcept;

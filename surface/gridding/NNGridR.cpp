@@ -1,8 +1,8 @@
 // Natural-neighbour resampler settings.
 #include "gridding/NNGridR.h"
 
-#include "control/format/FormatTypes.h"
-#include "control/format/PropertyBag.h"
+#include "format/FormatTypes.h"
+#include "format/PropertyBag.h"
 
 namespace bksurface {
 
@@ -26,16 +26,18 @@ void NNGridR::ApplyDefaults() {
   floor_ = 0.0;
 }
 
-void NNGridR::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteDouble(Key(prefix, "BI"), bi_);
-  bag.WriteBoolean(Key(prefix, "IGrad"), iGrad_);
+const FormatProperties<NNGridRFormat>& NNGridR::Properties() {
+  static const FormatProperties<NNGridRFormat> properties = [] {
+    FormatProperties<NNGridRFormat> p("NNGridR");
+    p.Add("BI", &NNGridRFormat::bi, 1.0);
+    p.Add("IGrad", &NNGridRFormat::iGrad, false);
+    return p;
+  }();
+  return properties;
 }
 
-NNGridRFormat NNGridR::ReadFormat(std::string_view prefix, const PropertyBag& bag) {
-  NNGridRFormat f;
-  f.bi = bag.ReadDouble(Key(prefix, "BI"), 1.0);
-  f.iGrad = bag.ReadBoolean(Key(prefix, "IGrad"), false);
-  return f;
-}
+void NNGridR::WriteProperties(std::string_view prefix, PropertyBag& bag) const { Properties().Write(prefix, bag, Format()); }
+
+NNGridRFormat NNGridR::ReadFormat(std::string_view prefix, const PropertyBag& bag) { return Properties().Read(prefix, bag); }
 
 }  // namespace bksurface

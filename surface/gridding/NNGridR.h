@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/FormatProperties.h"
 #include "platform/Event.h"
 
 namespace bksurface {
@@ -22,6 +23,8 @@ struct NNGridRFormat {
 /// A new object holds zeros and false; ApplyDefaults gives it its defaults.
 class NNGridR {
 public:
+  /// "BI" (1), "IGrad" (false): the settings the bag keeps.
+  static const FormatProperties<NNGridRFormat>& Properties();
   NNGridR() = default;
   NNGridR(const NNGridR&) = delete;
   NNGridR& operator=(const NNGridR&) = delete;

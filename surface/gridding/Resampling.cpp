@@ -1,8 +1,8 @@
 // Resampling settings.
 #include "gridding/Resampling.h"
 
-#include "control/format/FormatTypes.h"
-#include "control/format/PropertyBag.h"
+#include "format/FormatTypes.h"
+#include "format/PropertyBag.h"
 #include "platform/Error.h"
 
 namespace bksurface {
@@ -55,10 +55,7 @@ void Resampling::SetLimit(double& field, double value, const char* name) {
 void Resampling::ApplyDefaults() {
   dataXMin_ = dataYMin_ = kLargest;
   dataXMax_ = dataYMax_ = -kLargest;
-  xMax_ = xMin_ = yMax_ = yMin_ = 0.0;
-  autoRange_ = true;
-  intervalCount_ = 10;
-  resamplerType_ = bkcResamplerTypeNone;
+  StoreOwnFormat(Properties().Initial());
   inverseDistance_.ApplyDefaults();
   kriging_.ApplyDefaults();
   nnGridR_.ApplyDefaults();
@@ -91,40 +88,33 @@ void Resampling::RecomputeIntervals() {
   yInterval_ = (yMax_ - yMin_) / intervalCount_;
 }
 
-void Resampling::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteBoolean(Key(prefix, "AutoRange"), autoRange_);
-  bag.WriteLong(Key(prefix, "IntervalCount"), intervalCount_);
-  bag.WriteLong(Key(prefix, "ResamperType"), resamplerType_);
-  bag.WriteDouble(Key(prefix, "XMax"), xMax_);
-  bag.WriteDouble(Key(prefix, "XMin"), xMin_);
-  bag.WriteDouble(Key(prefix, "YMax"), yMax_);
-  bag.WriteDouble(Key(prefix, "YMin"), yMin_);
-  kriging_.WriteProperties(Key(prefix, "Kriging."), bag);
-  inverseDistance_.WriteProperties(Key(prefix, "InverseDistance."), bag);
-  nnGridR_.WriteProperties(Key(prefix, "NNGridr"), bag);
+const FormatProperties<ResamplingFormat>& Resampling::Properties() {
+  static const FormatProperties<ResamplingFormat> properties = [] {
+    using F = ResamplingFormat;
+    FormatProperties<F> p("Resampling");
+    p.Add("AutoRange", &F::autoRange, true);
+    p.Add("IntervalCount", &F::intervalCount, 10);
+    p.Enumeration("ResamperType", &F::resamplerType, bkcResamplerTypeNone);
+    p.Add("XMax", &F::xMax, 0.0);
+    p.Add("XMin", &F::xMin, 0.0);
+    p.Add("YMax", &F::yMax, 0.0);
+    p.Add("YMin", &F::yMin, 0.0);
+    p.Child("Kriging.", &F::kriging, ::bksurface::Kriging::Properties());
+    p.Child("InverseDistance.", &F::inverseDistance, ::bksurface::InverseDistance::Properties());
+    p.Child("NNGridr", &F::nnGridR, ::bksurface::NNGridR::Properties());
+    return p;
+  }();
+  return properties;
 }
 
-ResamplingFormat Resampling::ReadFormat(std::string_view prefix, const PropertyBag& bag) {
-  ResamplingFormat f;
-  f.autoRange = bag.ReadBoolean(Key(prefix, "AutoRange"), true);
-  f.intervalCount = bag.ReadLong(Key(prefix, "IntervalCount"), 10);
-  f.resamplerType = static_cast<EResamplerType>(bag.ReadLong(Key(prefix, "ResamperType"), 0));
-  f.xMax = bag.ReadDouble(Key(prefix, "XMax"), 0.0);
-  f.xMin = bag.ReadDouble(Key(prefix, "XMin"), 0.0);
-  f.yMax = bag.ReadDouble(Key(prefix, "YMax"), 0.0);
-  f.yMin = bag.ReadDouble(Key(prefix, "YMin"), 0.0);
-  f.kriging = ::bksurface::Kriging::ReadFormat(Key(prefix, "Kriging."), bag);
-  f.inverseDistance = ::bksurface::InverseDistance::ReadFormat(Key(prefix, "InverseDistance."), bag);
-  f.nnGridR = ::bksurface::NNGridR::ReadFormat(Key(prefix, "NNGridr"), bag);
-  return f;
-}
+void Resampling::WriteProperties(std::string_view prefix, PropertyBag& bag) const { Properties().Write(prefix, bag, Format()); }
 
 ResamplingFormat Resampling::Format() const noexcept {
   return ResamplingFormat{autoRange_,      intervalCount_,           resamplerType_,    xMax_, xMin_, yMax_, yMin_,
                           kriging_.Format(), inverseDistance_.Format(), nnGridR_.Format()};
 }
 
-void Resampling::SetFormat(const ResamplingFormat& f) noexcept {
+void Resampling::StoreOwnFormat(const ResamplingFormat& f) noexcept {
   autoRange_ = f.autoRange;
   intervalCount_ = f.intervalCount;
   resamplerType_ = f.resamplerType;
@@ -132,6 +122,10 @@ void Resampling::SetFormat(const ResamplingFormat& f) noexcept {
   xMin_ = f.xMin;
   yMax_ = f.yMax;
   yMin_ = f.yMin;
+}
+
+void Resampling::SetFormat(const ResamplingFormat& f) noexcept {
+  StoreOwnFormat(f);
   kriging_.SetFormat(f.kriging);
   inverseDistance_.SetFormat(f.inverseDistance);
   nnGridR_.SetFormat(f.nnGridR);

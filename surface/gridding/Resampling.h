@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/FormatProperties.h"
 #include "gridding/InverseDistance.h"
 #include "gridding/Kriging.h"
 #include "gridding/NNGridR.h"
@@ -25,8 +26,8 @@ class PropertyBag;
 /// What the resampling settings keep in the property bag (the data extents and the intervals are
 /// not kept), with their children's.
 struct ResamplingFormat {
-  bool autoRange = true;
-  int32_t intervalCount = 10;
+  bool autoRange = false;
+  int32_t intervalCount = 0;
   EResamplerType resamplerType = bkcResamplerTypeNone;
   double xMax = 0.0, xMin = 0.0, yMax = 0.0, yMin = 0.0;
   KrigingFormat kriging;
@@ -89,12 +90,17 @@ public:
   /// The same keys, stored unchecked, no event, then the intervals recomputed; a read that fails
   /// changes nothing.
   void ReadProperties(std::string_view prefix, const PropertyBag& bag) { SetFormat(ReadFormat(prefix, bag)); }
-  static ResamplingFormat ReadFormat(std::string_view prefix, const PropertyBag& bag);
+  static ResamplingFormat ReadFormat(std::string_view prefix, const PropertyBag& bag) { return Properties().Read(prefix, bag); }
+  /// "AutoRange" (true), "IntervalCount" (10), "ResamperType" (none), "XMax", "XMin", "YMax",
+  /// "YMin" (0), then the resamplers under "Kriging.", "InverseDistance." and "NNGridr".
+  static const FormatProperties<ResamplingFormat>& Properties();
   ResamplingFormat Format() const noexcept;
   /// Stores the values as they are and recomputes the intervals; no event.
   void SetFormat(const ResamplingFormat& format) noexcept;
 
 private:
+  /// Stores the settings' own values, not the resamplers'; no event.
+  void StoreOwnFormat(const ResamplingFormat& format) noexcept;
   void SetLimit(double& field, double value, const char* name);
   void ApplyAutomaticRectangle();
   void RecomputeIntervals();

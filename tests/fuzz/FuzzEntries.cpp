@@ -25,7 +25,7 @@
 #include "editors/framework/ClipText.h"
 #include "control/StateFile.h"
 #include "control/Surface.h"
-#include "control/format/PropertyBag.h"
+#include "format/PropertyBag.h"
 #include "event/SimEvent.h"
 #include "external/StartMain.h"
 #include "foundation/DataChannels.h"

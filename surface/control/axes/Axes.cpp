@@ -1,8 +1,9 @@
 // Axes and master axis formatting.
 #include "control/axes/Axes.h"
 
-#include "control/format/MLibFontUtils.h"
-#include "control/format/PropertyBag.h"
+#include "control/axes/MasterProperties.h"
+#include "format/MLibFontUtils.h"
+#include "format/PropertyBag.h"
 #include "platform/Error.h"
 
 namespace bksurface {
@@ -15,12 +16,6 @@ void PresetMasterFont(Font& font, bool bold) {
   if (bold) font.SetBold(true);
 }
 
-// A line style read from a bag that the line's own let would refuse.
-void CheckStoredStyle(const LineFormat& line, std::string_view prefix, std::string_view source) {
-  if (line.drawStyle < bkcDrawStyleSolid || line.drawStyle > bkcDrawStyleDashDotDot)
-    platform::Raise(platform::err::kInvalidPropertyValue, std::string(source),
-                    "Invalid property value: " + Key(prefix, "DrawStyle") + " = " + std::to_string(line.drawStyle));
-}
 
 }  // namespace
 
@@ -46,29 +41,20 @@ void Axes::SetKeepXYAspectRatio(bool keep) {
   PropertyChanged.Raise("KeepXYAspectRatio");
 }
 
-void Axes::SetLabelsFormatMaster(std::string format) {
-  labelsFormatMaster_ = std::move(format);
+template <class T>
+void Axes::SetMaster(T& field, T value, const char* name) {
+  field = std::move(value);
   ApplyMasterProperties();
-  PropertyChanged.Raise("LabelFormatMaster");
+  PropertyChanged.Raise(name);
 }
 
-void Axes::SetLabelsVisibleMaster(bool visible) {
-  labelsVisibleMaster_ = visible;
-  ApplyMasterProperties();
-  PropertyChanged.Raise("LabelsVisibleMaster");
-}
+void Axes::SetLabelsFormatMaster(std::string format) { SetMaster(labelsFormatMaster_, std::move(format), "LabelFormatMaster"); }
 
-void Axes::SetTitleVisibleMaster(bool visible) {
-  titleVisibleMaster_ = visible;
-  ApplyMasterProperties();
-  PropertyChanged.Raise("TitleVisibleMaster");
-}
+void Axes::SetLabelsVisibleMaster(bool visible) { SetMaster(labelsVisibleMaster_, visible, "LabelsVisibleMaster"); }
 
-void Axes::SetUseMasterProperties(bool use) {
-  useMasterProperties_ = use;
-  ApplyMasterProperties();
-  PropertyChanged.Raise("UseMasterProperties");
-}
+void Axes::SetTitleVisibleMaster(bool visible) { SetMaster(titleVisibleMaster_, visible, "TitleVisibleMaster"); }
+
+void Axes::SetUseMasterProperties(bool use) { SetMaster(useMasterProperties_, use, "UseMasterProperties"); }
 
 void Axes::OnMasterLineChanged(const std::string& name) {
   if (updating_) return;
@@ -83,29 +69,20 @@ void Axes::OnMasterFontChanged(const std::string& name) {
 }
 
 void Axes::ApplyMasterProperties() {
-  ApplyMasterPropertiesToAxis(xAxis_);
-  ApplyMasterPropertiesToAxis(yAxis_);
-  ApplyMasterPropertiesToAxis(zAxis_);
-}
-
-void Axes::ApplyMasterPropertiesToAxis(Axis& axis) {
-  if (!useMasterProperties_) return;
-  {
-    // With the field off the axis takes the values through its own lets; it goes back on (also
-    // when a let refuses a value) before the fonts are copied.
-    struct Restore {
-      bool& flag;
-      ~Restore() { flag = true; }
-    } restore{useMasterProperties_};
-    useMasterProperties_ = false;
-    CopyLineFormat(axisLineMaster_, axis.AxisLine());
-    axis.SetLabelsVisible(labelsVisibleMaster_);
-    axis.SetLabelsFormat(labelsFormatMaster_);
-    axis.SetTitleVisible(titleVisibleMaster_);
-  }
-  const FlagScope updating(updating_);
-  MPropertyPageUtils::CopyFont(labelsFontMaster_, axis.LabelsFont());
-  MPropertyPageUtils::CopyFont(titleFontMaster_, axis.TitleFont());
+  PushMasters(
+      useMasterProperties_, {&xAxis_, &yAxis_, &zAxis_},
+      [this](Axis& axis) {
+        CopyLineFormat(axisLineMaster_, axis.AxisLine());
+        axis.SetLabelsVisible(labelsVisibleMaster_);
+        axis.SetLabelsFormat(labelsFormatMaster_);
+        axis.SetTitleVisible(titleVisibleMaster_);
+      },
+      [this](Axis& axis) {
+        // The fonts after the flag is back on, their echoes held off.
+        const FlagScope updating(updating_);
+        MPropertyPageUtils::CopyFont(labelsFontMaster_, axis.LabelsFont());
+        MPropertyPageUtils::CopyFont(titleFontMaster_, axis.TitleFont());
+      });
 }
 
 void Axes::ApplyDefaults() {
@@ -159,7 +136,7 @@ void Axes::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
   f.titleVisibleMaster = bag.ReadBoolean(Key(prefix, "TitleVisibleMaster"), true);
   f.axisLineMaster = Line::ReadFormat(Key(prefix, "AxisLine."), bag);
   // The push would meet the line's refusal after part of it was done: refuse the bag instead.
-  if (f.useMasterProperties) CheckStoredStyle(f.axisLineMaster, Key(prefix, "AxisLine."), kSource);
+  if (f.useMasterProperties) CheckMasterLineStyle(f.axisLineMaster, Key(prefix, "AxisLine."), kSource);
   const Axis::ReadResult x = xAxis_.ReadFormat(Key(prefix, "XAxis."), bag);
   const Axis::ReadResult y = yAxis_.ReadFormat(Key(prefix, "YAxis."), bag);
   const Axis::ReadResult z = zAxis_.ReadFormat(Key(prefix, "ZAxis."), bag);

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "control/axes/Axis.h"
-#include "control/format/Font.h"
-#include "control/format/Line.h"
-#include "control/format/ObjectHolder.h"
+#include "format/Font.h"
+#include "format/Line.h"
+#include "format/ObjectHolder.h"
 #include "platform/Event.h"
 
 namespace bksurface {
@@ -27,7 +27,7 @@ struct AxesFormat {
   LineFormat axisLineMaster;
 };
 
-class Axes : public HeldObject {
+class Axes {
 public:
   static constexpr std::string_view kSource = "bkSurface.Axes";
 
@@ -71,7 +71,7 @@ public:
   const Axis& ZAxis() const noexcept { return zAxis_; }
 
   // Internal operations of the control.
-  const std::shared_ptr<CObjectHolder>& GetHolder() const noexcept { return holder_.Holder(); }
+  const std::shared_ptr<CObjectHolder<const Axes>>& GetHolder() const noexcept { return holder_.Holder(); }
   /// Defaults of the masters and the axes (titles "X", "Y", "Z"), then the masters pushed. No event.
   void ApplyDefaults();
   void WriteProperties(std::string_view prefix, PropertyBag& bag) const;
@@ -81,11 +81,13 @@ public:
   void ReadProperties(std::string_view prefix, const PropertyBag& bag);
   /// Copies the masters into the three axes while UseMasterProperties is set; raises nothing itself.
   void ApplyMasterProperties();
+  /// A master let: stores, pushes the masters and raises the name.
+  template <class T>
+  void SetMaster(T& field, T value, const char* name);
   /// Whether the updating flag is set (the handlers do nothing then).
   bool Updating() const noexcept { return updating_; }
 
 private:
-  void ApplyMasterPropertiesToAxis(Axis& axis);
   void OnMasterLineChanged(const std::string& name);
   void OnMasterFontChanged(const std::string& name);
 
@@ -95,7 +97,7 @@ private:
   bool labelsVisibleMaster_ = false;
   bool titleVisibleMaster_ = false;
   bool useMasterProperties_ = false;
-  HolderAnswer holder_{this};
+  HolderAnswer<const Axes> holder_{this};
   Line axisLineMaster_;
   Font labelsFontMaster_;
   Font titleFontMaster_;

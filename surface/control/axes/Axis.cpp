@@ -7,8 +7,8 @@
 
 #include "control/axes/Axes.h"
 #include "control/axes/MLibScale.h"
-#include "control/format/MLibFontUtils.h"
-#include "control/format/PropertyBag.h"
+#include "format/MLibFontUtils.h"
+#include "format/PropertyBag.h"
 #include "control/render/FontMap.h"
 #include "gridding/MLibMaths.h"
 #include "platform/Error.h"
@@ -166,7 +166,7 @@ void Axis::SetHolder(const Axes& axes) { holder_ = axes.GetHolder(); }
 
 bool Axis::UsesMasterProperties() const {
   if (!holder_) return false;
-  const auto* axes = dynamic_cast<const Axes*>(holder_->GetObject());
+  const auto* axes = holder_->GetObject();
   return axes != nullptr && axes->UseMasterProperties();
 }
 
@@ -203,7 +203,7 @@ void Axis::GetLabelExtents(const CFontMap& fontMap, int32_t& width, int32_t& hei
 
 void Axis::OnLineChanged() {
   if (updating_ || !UsesMasterProperties()) return;
-  const auto* axes = dynamic_cast<const Axes*>(holder_->GetObject());
+  const auto* axes = holder_->GetObject();
   const FlagScope updating(updating_);
   CopyLineFormat(axes->AxisLineMaster(), axisLine_);
 }
@@ -211,7 +211,7 @@ void Axis::OnLineChanged() {
 void Axis::OnFontChanged(Font& font, bool labels, const std::string& name) {
   if (updating_) return;
   if (UsesMasterProperties()) {
-    const auto* axes = dynamic_cast<const Axes*>(holder_->GetObject());
+    const auto* axes = holder_->GetObject();
     const FlagScope updating(updating_);
     MPropertyPageUtils::CopyFont(labels ? axes->LabelsFontMaster() : axes->TitleFontMaster(), font);
     return;

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "control/format/Font.h"
-#include "control/format/Line.h"
-#include "control/format/ObjectHolder.h"
+#include "format/Font.h"
+#include "format/Line.h"
+#include "format/ObjectHolder.h"
 #include "platform/Event.h"
 
 namespace bksurface {
@@ -164,7 +164,7 @@ private:
   bool updating_ = false;
   double dataMax_ = 0.0;
   double dataMin_ = 0.0;
-  std::shared_ptr<CObjectHolder> holder_;
+  std::shared_ptr<CObjectHolder<const Axes>> holder_;
   int32_t autoRangeType_ = 0;
   double majorInterval_ = 0.0;
   int32_t majorIntervalCount_ = 0;

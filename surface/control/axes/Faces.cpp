@@ -5,8 +5,9 @@
 
 #include <cmath>
 
+#include "control/axes/MasterProperties.h"
 #include "control/axes/Axis.h"
-#include "control/format/PropertyBag.h"
+#include "format/PropertyBag.h"
 #include "control/render/LineStyles.h"
 #include "platform/Error.h"
 
@@ -14,11 +15,6 @@ namespace bksurface {
 
 namespace {
 
-void CheckStoredStyle(const LineFormat& line, const std::string& prefix) {
-  if (line.drawStyle < bkcDrawStyleSolid || line.drawStyle > bkcDrawStyleDashDotDot)
-    platform::Raise(platform::err::kInvalidPropertyValue, std::string(Faces::kSource),
-                    "Invalid property value: " + Key(prefix, "DrawStyle") + " = " + std::to_string(line.drawStyle));
-}
 
 // The plane of a face: which box coordinate the first (s) and second (t) axis run along.
 enum class Plane { XY, XZ, YZ };
@@ -106,6 +102,20 @@ void DrawFace(const Face& face, const Axis& first, const Axis& second, Plane pla
 
 // ---- Face ----
 
+const FormatProperties<FaceFormat>& Face::Properties() {
+  static const FormatProperties<FaceFormat> properties = [] {
+    FormatProperties<FaceFormat> p("Face");
+    p.Add("EdgeVisible", &FaceFormat::edgeVisible, true);
+    p.Add("FillColor", &FaceFormat::fillColor, 0xFFFFFF);
+    p.Add("FillVisible", &FaceFormat::fillVisible, true);
+    p.Add("MajorGridVisible", &FaceFormat::majorGridVisible, true);
+    p.Child("EdgeLine.", &FaceFormat::edgeLine, Line::Properties(), LineFormat{0, bkcDrawStyleSolid, 2});
+    p.Child("MajorGridLine.", &FaceFormat::majorGridLine, Line::Properties(), LineFormat{0, bkcDrawStyleDot, 1});
+    return p;
+  }();
+  return properties;
+}
+
 Face::Face() {
   edgeLine_.PropertyChanged.Subscribe([this](const std::string&) { OnLineChanged(true); });
   majorGridLine_.PropertyChanged.Subscribe([this](const std::string&) { OnLineChanged(false); });
@@ -113,7 +123,7 @@ Face::Face() {
 
 const Faces* Face::Owner() const {
   if (!holder_) return nullptr;
-  return dynamic_cast<const Faces*>(holder_->GetObject());
+  return holder_->GetObject();
 }
 
 bool Face::UsesMasterProperties() const {
@@ -131,70 +141,38 @@ void Face::OnLineChanged(bool edge) {
     CopyLineFormat(owner->MajorGridLineMaster(), majorGridLine_);
 }
 
-void Face::SetEdgeVisible(bool visible) {
+template <class T, class V>
+void Face::Set(T FaceFormat::*member, V value) {
   if (UsesMasterProperties()) return;
-  edgeVisible_ = visible;
-  PropertyChanged.Raise("EdgeVisible");
+  PropertyChanged.Raise(Properties().Store(s_, member, value));
 }
 
-void Face::SetFillColor(OleColor color) {
-  if (UsesMasterProperties()) return;
-  fillColor_ = color;
-  PropertyChanged.Raise("FillColor");
-}
+void Face::SetEdgeVisible(bool visible) { Set(&FaceFormat::edgeVisible, visible); }
 
-void Face::SetFillVisible(bool visible) {
-  if (UsesMasterProperties()) return;
-  fillVisible_ = visible;
-  PropertyChanged.Raise("FillVisible");
-}
+void Face::SetFillColor(OleColor color) { Set(&FaceFormat::fillColor, color); }
 
-void Face::SetMajorGridVisible(bool visible) {
-  if (UsesMasterProperties()) return;
-  majorGridVisible_ = visible;
-  PropertyChanged.Raise("MajorGridVisible");
-}
+void Face::SetFillVisible(bool visible) { Set(&FaceFormat::fillVisible, visible); }
+
+void Face::SetMajorGridVisible(bool visible) { Set(&FaceFormat::majorGridVisible, visible); }
 
 void Face::ApplyDefaults() {
   const FlagScope guard(guard_);
-  fillColor_ = 0xFFFFFF;
-  fillVisible_ = edgeVisible_ = majorGridVisible_ = true;
-  edgeLine_.ApplyDefaults();
-  edgeLine_.SetWidth(2);
-  majorGridLine_.ApplyDefaults();
-  majorGridLine_.SetDrawStyle(bkcDrawStyleDot);
+  SetFormat(Properties().Initial());
 }
 
-void Face::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteBoolean(Key(prefix, "EdgeVisible"), edgeVisible_);
-  bag.WriteLong(Key(prefix, "FillColor"), fillColor_);
-  bag.WriteBoolean(Key(prefix, "FillVisible"), fillVisible_);
-  bag.WriteBoolean(Key(prefix, "MajorGridVisible"), majorGridVisible_);
-  edgeLine_.WriteProperties(Key(prefix, "EdgeLine."), bag);
-  majorGridLine_.WriteProperties(Key(prefix, "MajorGridLine."), bag);
-}
+void Face::WriteProperties(std::string_view prefix, PropertyBag& bag) const { Properties().Write(prefix, bag, Format()); }
 
-FaceFormat Face::ReadFormat(std::string_view prefix, const PropertyBag& bag) {
-  FaceFormat f;
-  f.edgeVisible = bag.ReadBoolean(Key(prefix, "EdgeVisible"), true);
-  f.fillColor = bag.ReadLong(Key(prefix, "FillColor"), 0xFFFFFF);
-  f.fillVisible = bag.ReadBoolean(Key(prefix, "FillVisible"), true);
-  f.majorGridVisible = bag.ReadBoolean(Key(prefix, "MajorGridVisible"), true);
-  f.edgeLine = Line::ReadFormat(Key(prefix, "EdgeLine."), bag);
-  f.majorGridLine = Line::ReadFormat(Key(prefix, "MajorGridLine."), bag);
+FaceFormat Face::ReadFormat(std::string_view prefix, const PropertyBag& bag) { return Properties().Read(prefix, bag); }
+
+FaceFormat Face::Format() const {
+  FaceFormat f = s_;
+  f.edgeLine = edgeLine_.Format();
+  f.majorGridLine = majorGridLine_.Format();
   return f;
 }
 
-FaceFormat Face::Format() const {
-  return FaceFormat{edgeVisible_, fillColor_, fillVisible_, majorGridVisible_, edgeLine_.Format(),
-                    majorGridLine_.Format()};
-}
-
 void Face::SetFormat(const FaceFormat& f) {
-  edgeVisible_ = f.edgeVisible;
-  fillColor_ = f.fillColor;
-  fillVisible_ = f.fillVisible;
-  majorGridVisible_ = f.majorGridVisible;
+  s_ = f;
   edgeLine_.SetFormat(f.edgeLine);
   majorGridLine_.SetFormat(f.majorGridLine);
 }
@@ -202,6 +180,26 @@ void Face::SetFormat(const FaceFormat& f) {
 void Face::SetHolder(const Faces& faces) { holder_ = faces.GetHolder(); }
 
 // ---- Faces ----
+
+const FormatProperties<FacesFormat>& Faces::Properties() {
+  static const FormatProperties<FacesFormat> properties = [] {
+    using F = FacesFormat;
+    const FaceFormat face = Face::Properties().Initial();
+    FormatProperties<F> p("Faces");
+    p.Add("FillColorMaster", &F::fillColorMaster, face.fillColor);
+    p.Add("FillVisibleMaster", &F::fillVisibleMaster, face.fillVisible);
+    p.Add("MajorGridVisibleMaster", &F::majorGridVisibleMaster, face.majorGridVisible);
+    p.Add("EdgeVisibleMaster", &F::edgeVisibleMaster, face.edgeVisible);
+    p.Add("UseMasterProperties", &F::useMasterProperties, true);
+    p.Child("EdgeLineMaster.", &F::edgeLineMaster, Line::Properties(), face.edgeLine);
+    p.Child("MajorGridLineMaster.", &F::majorGridLineMaster, Line::Properties(), face.majorGridLine);
+    p.Child("XYFace.", &F::xy, Face::Properties());
+    p.Child("XZFace.", &F::xz, Face::Properties());
+    p.Child("YZFace.", &F::yz, Face::Properties());
+    return p;
+  }();
+  return properties;
+}
 
 Faces::Faces() {
   majorGridLineMaster_.PropertyChanged.Subscribe(
@@ -226,122 +224,64 @@ void Faces::OnMasterLineChanged(const char* key, const std::string& name) {
   ApplyMasterProperties();
 }
 
-void Faces::SetEdgeVisibleMaster(bool visible) {
-  edgeVisibleMaster_ = visible;
+template <class T, class V>
+void Faces::SetMaster(T FacesFormat::*member, V value) {
+  const std::string& change = Properties().Store(s_, member, value);
   ApplyMasterProperties();
-  PropertyChanged.Raise("EdgeVisibleMaster");
+  PropertyChanged.Raise(change);
 }
 
-void Faces::SetFillColorMaster(OleColor color) {
-  fillColorMaster_ = color;
-  ApplyMasterProperties();
-  PropertyChanged.Raise("FillColorMaster");
-}
+void Faces::SetEdgeVisibleMaster(bool visible) { SetMaster(&FacesFormat::edgeVisibleMaster, visible); }
 
-void Faces::SetFillVisibleMaster(bool visible) {
-  fillVisibleMaster_ = visible;
-  ApplyMasterProperties();
-  PropertyChanged.Raise("FillVisibleMaster");
-}
+void Faces::SetFillColorMaster(OleColor color) { SetMaster(&FacesFormat::fillColorMaster, color); }
 
-void Faces::SetMajorGridVisibleMaster(bool visible) {
-  majorGridVisibleMaster_ = visible;
-  ApplyMasterProperties();
-  PropertyChanged.Raise("MajorGridVisibleMaster");
-}
+void Faces::SetFillVisibleMaster(bool visible) { SetMaster(&FacesFormat::fillVisibleMaster, visible); }
 
-void Faces::SetUseMasterProperties(bool use) {
-  useMasterProperties_ = use;
-  ApplyMasterProperties();
-  PropertyChanged.Raise("UseMasterProperties");
-}
+void Faces::SetMajorGridVisibleMaster(bool visible) { SetMaster(&FacesFormat::majorGridVisibleMaster, visible); }
+
+void Faces::SetUseMasterProperties(bool use) { SetMaster(&FacesFormat::useMasterProperties, use); }
 
 void Faces::ApplyMasterProperties() {
-  ApplyMasterPropertiesToFace(xyFace_);
-  ApplyMasterPropertiesToFace(xzFace_);
-  ApplyMasterPropertiesToFace(yzFace_);
-}
-
-void Faces::ApplyMasterPropertiesToFace(Face& face) {
-  if (!useMasterProperties_) return;
-  struct Restore {
-    bool& flag;
-    ~Restore() { flag = true; }
-  } restore{useMasterProperties_};
-  useMasterProperties_ = false;
-  CopyLineFormat(edgeLineMaster_, face.EdgeLine());
-  face.SetEdgeVisible(edgeVisibleMaster_);
-  CopyLineFormat(majorGridLineMaster_, face.MajorGridLine());
-  face.SetMajorGridVisible(majorGridVisibleMaster_);
-  face.SetFillColor(fillColorMaster_);
-  face.SetFillVisible(fillVisibleMaster_);
+  PushMasters(s_.useMasterProperties, {&xyFace_, &xzFace_, &yzFace_}, [this](Face& face) {
+    CopyLineFormat(edgeLineMaster_, face.EdgeLine());
+    face.SetEdgeVisible(s_.edgeVisibleMaster);
+    CopyLineFormat(majorGridLineMaster_, face.MajorGridLine());
+    face.SetMajorGridVisible(s_.majorGridVisibleMaster);
+    face.SetFillColor(s_.fillColorMaster);
+    face.SetFillVisible(s_.fillVisibleMaster);
+  });
 }
 
 void Faces::ApplyDefaults() {
   const FlagScope loading(loading_);
-  edgeVisibleMaster_ = fillVisibleMaster_ = majorGridVisibleMaster_ = useMasterProperties_ = true;
-  fillColorMaster_ = 0xFFFFFF;
-  edgeLineMaster_.ApplyDefaults();
-  edgeLineMaster_.SetWidth(2);
-  majorGridLineMaster_.ApplyDefaults();
-  majorGridLineMaster_.SetDrawStyle(bkcDrawStyleDot);
   // The faces' defaults equal the masters', so nothing is pushed.
-  xyFace_.ApplyDefaults();
-  xzFace_.ApplyDefaults();
-  yzFace_.ApplyDefaults();
+  StoreFormat(Properties().Initial());
 }
 
-void Faces::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteLong(Key(prefix, "FillColorMaster"), fillColorMaster_);
-  bag.WriteBoolean(Key(prefix, "FillVisibleMaster"), fillVisibleMaster_);
-  bag.WriteBoolean(Key(prefix, "MajorGridVisibleMaster"), majorGridVisibleMaster_);
-  bag.WriteBoolean(Key(prefix, "EdgeVisibleMaster"), edgeVisibleMaster_);
-  bag.WriteBoolean(Key(prefix, "UseMasterProperties"), useMasterProperties_);
-  edgeLineMaster_.WriteProperties(Key(prefix, "EdgeLineMaster."), bag);
-  majorGridLineMaster_.WriteProperties(Key(prefix, "MajorGridLineMaster."), bag);
-  xyFace_.WriteProperties(Key(prefix, "XYFace."), bag);
-  xzFace_.WriteProperties(Key(prefix, "XZFace."), bag);
-  yzFace_.WriteProperties(Key(prefix, "YZFace."), bag);
-}
+void Faces::WriteProperties(std::string_view prefix, PropertyBag& bag) const { Properties().Write(prefix, bag, Format()); }
 
 void Faces::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
-  FacesFormat f;
-  f.fillColorMaster = bag.ReadLong(Key(prefix, "FillColorMaster"), 0xFFFFFF);
-  f.fillVisibleMaster = bag.ReadBoolean(Key(prefix, "FillVisibleMaster"), true);
-  f.majorGridVisibleMaster = bag.ReadBoolean(Key(prefix, "MajorGridVisibleMaster"), true);
-  f.edgeVisibleMaster = bag.ReadBoolean(Key(prefix, "EdgeVisibleMaster"), true);
-  f.useMasterProperties = bag.ReadBoolean(Key(prefix, "UseMasterProperties"), true);
-  f.edgeLineMaster = Line::ReadFormat(Key(prefix, "EdgeLineMaster."), bag);
-  f.majorGridLineMaster = Line::ReadFormat(Key(prefix, "MajorGridLineMaster."), bag);
+  const FacesFormat f = Properties().Read(prefix, bag);
   if (f.useMasterProperties) {
-    CheckStoredStyle(f.edgeLineMaster, Key(prefix, "EdgeLineMaster."));
-    CheckStoredStyle(f.majorGridLineMaster, Key(prefix, "MajorGridLineMaster."));
+    CheckMasterLineStyle(f.edgeLineMaster, Key(prefix, "EdgeLineMaster."), kSource);
+    CheckMasterLineStyle(f.majorGridLineMaster, Key(prefix, "MajorGridLineMaster."), kSource);
   }
-  f.xy = Face::ReadFormat(Key(prefix, "XYFace."), bag);
-  f.xz = Face::ReadFormat(Key(prefix, "XZFace."), bag);
-  f.yz = Face::ReadFormat(Key(prefix, "YZFace."), bag);
-
   const FlagScope loading(loading_);
-  fillColorMaster_ = f.fillColorMaster;
-  fillVisibleMaster_ = f.fillVisibleMaster;
-  majorGridVisibleMaster_ = f.majorGridVisibleMaster;
-  edgeVisibleMaster_ = f.edgeVisibleMaster;
-  useMasterProperties_ = f.useMasterProperties;
+  StoreFormat(f);
+  ApplyMasterProperties();
+}
+
+void Faces::StoreFormat(const FacesFormat& f) {
+  s_ = f;
   edgeLineMaster_.SetFormat(f.edgeLineMaster);
   majorGridLineMaster_.SetFormat(f.majorGridLineMaster);
   xyFace_.SetFormat(f.xy);
   xzFace_.SetFormat(f.xz);
   yzFace_.SetFormat(f.yz);
-  ApplyMasterProperties();
 }
 
 FacesFormat Faces::Format() const {
-  FacesFormat f;
-  f.fillColorMaster = fillColorMaster_;
-  f.fillVisibleMaster = fillVisibleMaster_;
-  f.majorGridVisibleMaster = majorGridVisibleMaster_;
-  f.edgeVisibleMaster = edgeVisibleMaster_;
-  f.useMasterProperties = useMasterProperties_;
+  FacesFormat f = s_;
   f.edgeLineMaster = edgeLineMaster_.Format();
   f.majorGridLineMaster = majorGridLineMaster_.Format();
   f.xy = xyFace_.Format();

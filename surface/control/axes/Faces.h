@@ -12,11 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "control/format/FormatObject.h"
-#include "control/format/FormatTypes.h"
-#include "control/format/Line.h"
-#include "control/format/ObjectHolder.h"
-#include "control/labels/CLabel.h"
+#include "format/FormatObject.h"
+#include "format/FormatProperties.h"
+#include "format/FormatTypes.h"
+#include "format/Line.h"
+#include "format/ObjectHolder.h"
+#include "gridding/CLabel.h"
 
 namespace bksurface {
 
@@ -34,14 +35,15 @@ public:
   virtual void DrawZAxis(double x, double y, bool keepFirstLabel, bool keepLastLabel, LabelGroup& labels) = 0;
 };
 
-/// The persisted values of a face.
+/// The persisted values of a face (their defaults are declared in Face::Properties).
 struct FaceFormat {
-  bool edgeVisible = true;
-  OleColor fillColor = 0xFFFFFF;
-  bool fillVisible = true;
-  bool majorGridVisible = true;
+  bool edgeVisible = false;
+  OleColor fillColor = 0;
+  bool fillVisible = false;
+  bool majorGridVisible = false;
   LineFormat edgeLine;
   LineFormat majorGridLine;
+  bool operator==(const FaceFormat&) const = default;
 };
 
 class Face : public FormatObject {
@@ -49,18 +51,22 @@ public:
   /// Two lines with the line defaults; the owner gives the defaults.
   Face();
 
+  /// "EdgeVisible", "FillColor" (white), "FillVisible", "MajorGridVisible" (all shown), then
+  /// "EdgeLine." (width 2) and "MajorGridLine." (dotted), read with the line's own absent values.
+  static const FormatProperties<FaceFormat>& Properties();
+
   Line& EdgeLine() noexcept { return edgeLine_; }
   const Line& EdgeLine() const noexcept { return edgeLine_; }
   /// The lets do nothing at all while the owner's masters govern; else store and raise the name.
-  bool EdgeVisible() const noexcept { return edgeVisible_; }
+  bool EdgeVisible() const noexcept { return s_.edgeVisible; }
   void SetEdgeVisible(bool visible);
-  OleColor FillColor() const noexcept { return fillColor_; }
+  OleColor FillColor() const noexcept { return s_.fillColor; }
   void SetFillColor(OleColor color);
-  bool FillVisible() const noexcept { return fillVisible_; }
+  bool FillVisible() const noexcept { return s_.fillVisible; }
   void SetFillVisible(bool visible);
   Line& MajorGridLine() noexcept { return majorGridLine_; }
   const Line& MajorGridLine() const noexcept { return majorGridLine_; }
-  bool MajorGridVisible() const noexcept { return majorGridVisible_; }
+  bool MajorGridVisible() const noexcept { return s_.majorGridVisible; }
   void SetMajorGridVisible(bool visible);
 
   // Internal operations.
@@ -79,49 +85,56 @@ private:
   bool UsesMasterProperties() const;
   const Faces* Owner() const;
   void OnLineChanged(bool edge);
+  template <class T, class V>
+  void Set(T FaceFormat::*member, V value);
 
   Line edgeLine_;
   Line majorGridLine_;
-  bool edgeVisible_ = false;
-  OleColor fillColor_ = 0;
-  bool fillVisible_ = false;
-  bool majorGridVisible_ = false;
-  std::shared_ptr<CObjectHolder> holder_;
+  /// The face's own values (the lines' formats in it are not used: the lines hold their own).
+  FaceFormat s_;
+  std::shared_ptr<CObjectHolder<const Faces>> holder_;
   bool guard_ = false;
 };
 
-/// The persisted values of the faces object, its three faces included.
+/// The persisted values of the faces object, its three faces included (their defaults are
+/// declared in Faces::Properties).
 struct FacesFormat {
-  OleColor fillColorMaster = 0xFFFFFF;
-  bool fillVisibleMaster = true;
-  bool majorGridVisibleMaster = true;
-  bool edgeVisibleMaster = true;
-  bool useMasterProperties = true;
+  OleColor fillColorMaster = 0;
+  bool fillVisibleMaster = false;
+  bool majorGridVisibleMaster = false;
+  bool edgeVisibleMaster = false;
+  bool useMasterProperties = false;
   LineFormat edgeLineMaster;
   LineFormat majorGridLineMaster;
   FaceFormat xy, xz, yz;
+  bool operator==(const FacesFormat&) const = default;
 };
 
-class Faces : public FormatObject, public HeldObject {
+class Faces : public FormatObject {
 public:
   static constexpr std::string_view kSource = "bkSurface.Faces";
 
   Faces();
 
+  /// "FillColorMaster", "FillVisibleMaster", "MajorGridVisibleMaster", "EdgeVisibleMaster",
+  /// "UseMasterProperties", "EdgeLineMaster.", "MajorGridLineMaster.", then the faces under
+  /// "XYFace.", "XZFace.", "YZFace."; the masters' defaults are the faces'.
+  static const FormatProperties<FacesFormat>& Properties();
+
   Line& EdgeLineMaster() noexcept { return edgeLineMaster_; }
   const Line& EdgeLineMaster() const noexcept { return edgeLineMaster_; }
   /// The master lets store, push the masters and raise their name (no change test).
-  bool EdgeVisibleMaster() const noexcept { return edgeVisibleMaster_; }
+  bool EdgeVisibleMaster() const noexcept { return s_.edgeVisibleMaster; }
   void SetEdgeVisibleMaster(bool visible);
-  OleColor FillColorMaster() const noexcept { return fillColorMaster_; }
+  OleColor FillColorMaster() const noexcept { return s_.fillColorMaster; }
   void SetFillColorMaster(OleColor color);
-  bool FillVisibleMaster() const noexcept { return fillVisibleMaster_; }
+  bool FillVisibleMaster() const noexcept { return s_.fillVisibleMaster; }
   void SetFillVisibleMaster(bool visible);
   Line& MajorGridLineMaster() noexcept { return majorGridLineMaster_; }
   const Line& MajorGridLineMaster() const noexcept { return majorGridLineMaster_; }
-  bool MajorGridVisibleMaster() const noexcept { return majorGridVisibleMaster_; }
+  bool MajorGridVisibleMaster() const noexcept { return s_.majorGridVisibleMaster; }
   void SetMajorGridVisibleMaster(bool visible);
-  bool UseMasterProperties() const noexcept { return useMasterProperties_; }
+  bool UseMasterProperties() const noexcept { return s_.useMasterProperties; }
   void SetUseMasterProperties(bool use);
   Face& XYFace() noexcept { return xyFace_; }
   Face& XZFace() noexcept { return xzFace_; }
@@ -131,7 +144,7 @@ public:
   const Face& YZFace() const noexcept { return yzFace_; }
 
   // Internal operations.
-  const std::shared_ptr<CObjectHolder>& GetHolder() const noexcept { return holder_.Holder(); }
+  const std::shared_ptr<CObjectHolder<const Faces>>& GetHolder() const noexcept { return holder_.Holder(); }
   /// The defaults of the masters and the faces (equal, so nothing is pushed); no event.
   void ApplyDefaults();
   void WriteProperties(std::string_view prefix, PropertyBag& bag) const;
@@ -163,19 +176,20 @@ public:
 private:
   friend class Face;
   void ApplyMasterProperties();
-  void ApplyMasterPropertiesToFace(Face& face);
+  /// A master let: stores, pushes the masters and raises the declared name.
+  template <class T, class V>
+  void SetMaster(T FacesFormat::*member, V value);
+  /// Stores the values of the masters and the faces; no event.
+  void StoreFormat(const FacesFormat& format);
   void Forward(const char* key, const std::string& name);
   void OnMasterLineChanged(const char* key, const std::string& name);
 
-  HolderAnswer holder_{static_cast<HeldObject*>(this)};
+  HolderAnswer<const Faces> holder_{this};
   Line majorGridLineMaster_;
   Line edgeLineMaster_;
   Face xyFace_, xzFace_, yzFace_;
-  bool edgeVisibleMaster_ = false;
-  OleColor fillColorMaster_ = 0;
-  bool fillVisibleMaster_ = false;
-  bool majorGridVisibleMaster_ = false;
-  bool useMasterProperties_ = false;
+  /// The masters (the lines' and faces' formats in it are not used: they hold their own).
+  FacesFormat s_;
   bool loading_ = false;
 };
 

@@ -8,7 +8,6 @@
 #include <limits>
 #include <vector>
 
-#include "control/Surface.h"
 #include "gridding/MLibCoordGeom.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
@@ -62,13 +61,8 @@ Corners CornersOf(const CLabel& label) {
 
 }  // namespace
 
-const Surface* CLabelsManager::GetSurface() const {
-  if (!holder_) return nullptr;
-  return dynamic_cast<const Surface*>(holder_->GetObject());
-}
-
 bool CLabelsManager::LabelGetScreenInfo(CLabel& label) const {
-  const Surface* surface = GetSurface();
+  const ILabelProjection* surface = projection_;
   if (!surface) return false;
   double wx = 0, wy = 0, wz = 0;
   if (!surface->ProjectPoint(label.X, label.Y, label.Z, wx, wy, wz)) return false;

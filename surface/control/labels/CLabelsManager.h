@@ -8,15 +8,23 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
-#include "control/format/ObjectHolder.h"
-#include "control/labels/CLabel.h"
+#include "gridding/CLabel.h"
 
 namespace bksurface {
 
-class Surface;
+/// What the label manager needs of the control: the projection of the last frame.
+class ILabelProjection {
+public:
+  virtual ~ILabelProjection() = default;
+  /// The window position and depth of a normalised point; false when it does not project.
+  virtual bool ProjectPoint(double x, double y, double z, double& winX, double& winY, double& winZ) const = 0;
+  /// On-screen direction [deg] of the line from its second end to its first (kept upright when asked).
+  virtual double GetLineScreenAngle(const CLine& line, std::optional<bool> keepUpright) const = 0;
+};
 
 class CLabelsManager {
 public:
@@ -36,8 +44,8 @@ public:
   static void LabelsFilterAlongLines(const LabelGroupArray& labels);
   /// With a context current: hides labels whose anchor lies behind the depth buffer's content.
   static void LabelsFilterHidden(const LabelGroupArray& labels);
-  /// Keeps the control's holder (through which the manager reaches the control).
-  void Init(const std::shared_ptr<CObjectHolder>& surfaceHolder) { holder_ = surfaceHolder; }
+  /// Keeps the projection of the control that owns the manager (and outlives it).
+  void Init(const ILabelProjection* projection) noexcept { projection_ = projection; }
   /// LabelGetScreenInfo on every label; Hide = not visible.
   void UpdateScreenInfo(const LabelGroupArray& labels) const;
 
@@ -50,9 +58,7 @@ public:
   static bool LabelsOverlap(const CLabel& a, const CLabel& b);
 
 private:
-  const Surface* GetSurface() const;
-
-  std::shared_ptr<CObjectHolder> holder_;
+  const ILabelProjection* projection_ = nullptr;
 };
 
 /// One question of a pixel test: a point in the current coordinates and its window position.

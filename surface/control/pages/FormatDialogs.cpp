@@ -11,9 +11,9 @@
 #include <cmath>
 
 #include "control/Surface.h"
-#include "control/format/Line.h"
-#include "control/format/Marker.h"
-#include "control/format/View.h"
+#include "format/Line.h"
+#include "format/Marker.h"
+#include "format/View.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 

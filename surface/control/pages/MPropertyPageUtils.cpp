@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#include "control/format/Font.h"
+#include "format/Font.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 

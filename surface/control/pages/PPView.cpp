@@ -16,6 +16,17 @@ namespace bksurface::pages {
 
 using namespace page_values;
 
+namespace {
+
+/// The view's declared property that a control stands for: its object name without the prefix
+/// ("chk", "txt") is the property's key.
+template <class T>
+T ViewFormat::*Bound(const QWidget* control) {
+  return View::Properties().MemberOf<T>(control->objectName().mid(3).toStdString());
+}
+
+}  // namespace
+
 PPView::PPView(IPageServices& services, QWidget* parent) : SubPage(services, parent) {
   auto* outer = new QGridLayout(this);
   auto* labels = Group("Contour Labels");
@@ -83,6 +94,10 @@ PPView::PPView(IPageServices& services, QWidget* parent) : SubPage(services, par
   userHullForm->addWidget(LineButton("cmdFormatUserHullLine", [this]() -> Line& { return view_->UserHullLine(); }));
   outer->addWidget(userHull, 5, 1);
   connect(chkUseMasterProperties_, &QCheckBox::stateChanged, this, [this] { UpdateContourLinesFormat(); });
+  boundWholes_ = {txtContourLabelDensity_, txtContourLabelLevelSkipping_};
+  boundFlags_ = {chkContourFillVisible_, chkContourLinesVisible_, chkContourLabelsVisible_,
+                 chkDataHullVisible_,    chkMeshVisible_,         chkUseMasterProperties_,
+                 chkUserHullVisible_,    chkClipToUserHull_,      chkTransparencyOn_};
 }
 
 void PPView::Init(bksurface::Surface& surface, bksurface::View& view) {
@@ -97,41 +112,26 @@ void PPView::UpdateContourLinesFormat() {
 
 void PPView::DataGet() {
   const View& v = *view_;
-  SetWhole(txtContourLabelDensity_, v.ContourLabelsDensity());
-  SetWhole(txtContourLabelLevelSkipping_, v.ContourLabelsLevelSkipping());
-  chkContourFillVisible_->setCheckState(CheckOf(v.ContourFillVisible()));
-  chkContourLinesVisible_->setCheckState(CheckOf(v.ContourLinesVisible()));
-  chkContourLabelsVisible_->setCheckState(CheckOf(v.ContourLabelsVisible()));
+  const ViewFormat f = v.Format();
+  for (QLineEdit* box : boundWholes_) SetWhole(box, f.*Bound<int32_t>(box));
+  for (QCheckBox* box : boundFlags_) box->setCheckState(CheckOf(f.*Bound<bool>(box)));
+  chkVisible_->setCheckState(CheckOf(f.*Bound<bool>(chkVisible_)));
   chkContourLabelRotation_->setCheckState(CheckOf(v.ContourLabelsRotation()));
-  chkDataHullVisible_->setCheckState(CheckOf(v.DataHullVisible()));
   chkDataMarkersVisible_->setCheckState(CheckOf(v.DataMarkersMaster().Visible()));
-  chkMeshVisible_->setCheckState(CheckOf(v.MeshVisible()));
-  chkUseMasterProperties_->setCheckState(CheckOf(v.UseMasterProperties()));
   UpdateContourLinesFormat();
-  chkUserHullVisible_->setCheckState(CheckOf(v.UserHullVisible()));
-  chkClipToUserHull_->setCheckState(CheckOf(v.UserHullClipping()));
-  chkTransparencyOn_->setCheckState(CheckOf(v.TransparencyOn()));
   SetFloat(txtTransparency_, v.Transparency());
-  chkVisible_->setCheckState(CheckOf(v.Visible()));
 }
 
 void PPView::DataSet() {
   View& v = *view_;
-  v.SetContourLabelsDensity(Whole(txtContourLabelDensity_));
-  v.SetContourLabelsLevelSkipping(Whole(txtContourLabelLevelSkipping_));
-  v.SetContourFillVisible(Flag(chkContourFillVisible_));
-  v.SetContourLinesVisible(Flag(chkContourLinesVisible_));
-  v.SetContourLabelsVisible(Flag(chkContourLabelsVisible_));
+  for (QLineEdit* box : boundWholes_) v.Let(Bound<int32_t>(box), Whole(box));
   v.SetContourLabelsRotation(Flag(chkContourLabelRotation_));
-  v.SetDataHullVisible(Flag(chkDataHullVisible_));
   v.DataMarkersMaster().SetVisible(Flag(chkDataMarkersVisible_));
-  v.SetMeshVisible(Flag(chkMeshVisible_));
-  v.SetUseMasterProperties(Flag(chkUseMasterProperties_));
-  v.SetUserHullVisible(Flag(chkUserHullVisible_));
-  v.SetUserHullClipping(Flag(chkClipToUserHull_));
-  v.SetTransparencyOn(Flag(chkTransparencyOn_));
+  for (QCheckBox* box : boundFlags_) v.Let(Bound<bool>(box), Flag(box));
+  // The level is taken only while transparency is on (after its box was applied); a level the
+  // view refuses leaves the view's visibility as it was.
   if (v.TransparencyOn()) v.SetTransparency(Float(txtTransparency_));
-  v.SetVisible(Flag(chkVisible_));
+  v.Let(Bound<bool>(chkVisible_), Flag(chkVisible_));
 }
 
 }  // namespace bksurface::pages

@@ -2,6 +2,8 @@
 // contouring, the faces and one face, one view of a data set, and a data set's resampling.
 #pragma once
 
+#include <vector>
+
 #include "control/pages/SubPage.h"
 
 class QListWidget;
@@ -154,6 +156,11 @@ private:
   void UpdateContourLinesFormat();
 
   bksurface::View* view_ = nullptr;
+  /// The controls bound to the view's declared properties by their names (the name without its
+  /// three-letter prefix is the property's key), in the order the page applies them; "Visible"
+  /// is applied last, after the transparency level.
+  std::vector<QCheckBox*> boundFlags_;
+  std::vector<QLineEdit*> boundWholes_;
   QCheckBox *chkContourLabelsVisible_, *chkContourLabelRotation_, *chkVisible_, *chkContourFillVisible_,
       *chkContourLinesVisible_, *chkUseMasterProperties_, *chkMeshVisible_, *chkDataMarkersVisible_,
       *chkTransparencyOn_, *chkDataHullVisible_, *chkUserHullVisible_, *chkClipToUserHull_;

@@ -10,8 +10,8 @@
 
 #include "control/axes/Axes.h"
 #include "control/axes/CCoordMapper.h"
-#include "control/format/Contouring.h"
-#include "control/format/View.h"
+#include "format/Contouring.h"
+#include "format/View.h"
 #include "control/render/LineStyles.h"
 #include "control/render/MLibGDI.h"
 #include "control/render/MSurface.h"

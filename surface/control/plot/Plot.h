@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control/format/FormatObject.h"
+#include "format/FormatObject.h"
 #include "gridding/TriangleList.h"
 
 namespace bksurface {
@@ -23,7 +23,6 @@ class CLineList;
 class Contouring;
 class DataSet;
 class DataSets;
-class Surface;
 class View;
 
 /// What a plot reads of the control while it draws.
@@ -36,6 +35,8 @@ public:
   virtual bool PlotLightingOn() const = 0;
   /// The screen positions of the position's contour labels, with its transformation current.
   virtual void UpdateContourLabelsScreenInfo(int32_t position) = 0;
+  /// One flat marker of the view's DataMarkersMaster at a normalised point (the marker pass).
+  virtual void PlotDrawMarker(const View& view, double x, double y, double z) = 0;
 };
 
 class Plot : public FormatObject {
@@ -125,9 +126,9 @@ public:
   static void DrawMarker3D(const View& view, double x, double y, double z, double hx, double hy, double hz);
   static void DrawCube(double x, double y, double z, double hx, double hy, double hz);
   static void DrawPyramid(double x, double y, double z, double hx, double hy, double hz);
-  /// The flat markers of one view: each input point in the box handed to Surface::DrawMarker,
+  /// The flat markers of one view: each input point in the box handed to the host's PlotDrawMarker,
   /// inside a push of every attribute group.
-  static void DrawMarkers2D(Surface& control, const DataSet& dataSet, const View& view);
+  static void DrawMarkers2D(IPlotHost& host, const DataSet& dataSet, const View& view);
 
 private:
   void BuildDisplayList(IPlotHost& host);

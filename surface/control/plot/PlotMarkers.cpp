@@ -4,10 +4,9 @@
 
 #include <cmath>
 
-#include "control/Surface.h"
 #include "control/axes/Axes.h"
 #include "control/axes/CCoordMapper.h"
-#include "control/format/View.h"
+#include "format/View.h"
 #include "control/plot/Plot.h"
 #include "control/render/LineStyles.h"
 #include "gridding/DataSet.h"
@@ -123,14 +122,14 @@ void Plot::DrawPyramid(double x, double y, double z, double hx, double hy, doubl
   glEnd();
 }
 
-void Plot::DrawMarkers2D(Surface& control, const DataSet& dataSet, const View& view) {
+void Plot::DrawMarkers2D(IPlotHost& host, const DataSet& dataSet, const View& view) {
   CCoordMapper mapper;
-  mapper.Init(dataSet, control.Axes());
+  mapper.Init(dataSet, host.PlotAxes());
   if (!IsMarkerShape2D(view.DataMarkersMaster().Shape())) return;
   if (dataSet.InputType() == bkcDataTypeNone) return;
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   try {
-    ForEachInputPointInBox(dataSet, mapper, [&](double gx, double gy, double gz) { control.DrawMarker(view, gx, gy, gz); });
+    ForEachInputPointInBox(dataSet, mapper, [&](double gx, double gy, double gz) { host.PlotDrawMarker(view, gx, gy, gz); });
   } catch (...) {
     glPopAttrib();
     throw;

@@ -1,8 +1,8 @@
 // Font map cache.
 #include "control/render/FontMapManager.h"
 
-#include "control/format/Font.h"
-#include "control/format/MLibFontUtils.h"
+#include "format/Font.h"
+#include "format/MLibFontUtils.h"
 #include "control/render/FontMap.h"
 
 namespace bksurface {

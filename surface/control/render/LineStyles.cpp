@@ -3,7 +3,7 @@
 
 #include <GL/gl.h>
 
-#include "control/format/Line.h"
+#include "format/Line.h"
 #include "control/render/MLibGDI.h"
 
 namespace bksurface {

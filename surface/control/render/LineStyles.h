@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "control/format/FormatTypes.h"
+#include "format/FormatTypes.h"
 
 namespace bksurface {
 

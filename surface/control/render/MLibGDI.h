@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "control/format/FormatTypes.h"
+#include "format/FormatTypes.h"
 
 namespace bksurface {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <utility>
 
-#include "control/format/Font.h"
+#include "format/Font.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"

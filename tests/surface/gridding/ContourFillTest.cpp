@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DataSetTestSupport.h"
-#include "control/format/Contours.h"
+#include "format/Contours.h"
 
 namespace {
 

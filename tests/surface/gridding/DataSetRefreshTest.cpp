@@ -10,7 +10,7 @@
 
 #include "DataSetTestSupport.h"
 #include "TestSupport.h"
-#include "control/format/Contours.h"
+#include "format/Contours.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "DataSetTestSupport.h"
 #include "TestSupport.h"
-#include "control/format/PropertyBag.h"
+#include "format/PropertyBag.h"
 #include "gridding/ArrayText.h"
 
 namespace {

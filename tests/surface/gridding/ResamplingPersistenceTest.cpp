@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "control/format/PropertyBag.h"
+#include "format/PropertyBag.h"
 #include "gridding/Resampling.h"
 
 namespace {

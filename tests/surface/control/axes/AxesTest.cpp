@@ -1,10 +1,10 @@
 // Axes: the masters pushed into the three axes, their events, the defaults and persistence.
 #include <gtest/gtest.h>
 
-#include "../format/Recorder.h"
+#include "../../format/Recorder.h"
 #include "TestSupport.h"
 #include "control/axes/Axes.h"
-#include "control/format/PropertyBag.h"
+#include "format/PropertyBag.h"
 
 using namespace bksurface;
 using format_test::Names;

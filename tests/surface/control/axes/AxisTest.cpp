@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "../format/Recorder.h"
+#include "../../format/Recorder.h"
 #include "TestSupport.h"
 #include "control/axes/Axis.h"
-#include "control/format/PropertyBag.h"
+#include "format/PropertyBag.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "../format/Recorder.h"
+#include "../../format/Recorder.h"
 #include "../render/RenderFixture.h"
 #include "TestSupport.h"
 #include "control/axes/Axis.h"
 #include "control/axes/Faces.h"
-#include "control/format/PropertyBag.h"
+#include "format/PropertyBag.h"
 
 using namespace bksurface;
 using format_test::Names;

@@ -61,8 +61,8 @@ TEST_F(Frame, StripsLeaveThePlotAreaAndOnlyTheWidthIsClamped) {
     s.Header().SetText(c.header);
     s.Refresh();
     int32_t tw = 0, th = 0;
-    s.HeaderFontMap()->GetTextExtent(c.header, tw, th);
-    const double strip = c.legend ? platform::RoundHalfEven(c.width / 40.0) + s.ZLabelWidth() + 4 : 0;
+    s.Fonts().Header()->GetTextExtent(c.header, tw, th);
+    const double strip = c.legend ? platform::RoundHalfEven(c.width / 40.0) + s.Scaling().ZLabelWidth() + 4 : 0;
     EXPECT_EQ(s.PlotAreaWidth(), std::max(1.0, c.width - strip)) << c.width << " " << c.legend;
     EXPECT_EQ(s.PlotAreaHeight(), c.height - 2 * th) << c.header;
   }
@@ -79,9 +79,9 @@ TEST_F(Frame, LegendBandsStandInProportionToTheLevelValues) {
   SetLevels(s, {5.0}, {red}, {blue});
   s.Refresh();
   const int32_t left = static_cast<int32_t>(s.PlotAreaWidth());
-  const int32_t barW = static_cast<int32_t>(std::lround(400 / 40.0)) + s.ZLabelWidth() + 4 - s.ZLabelWidth() - 4;
+  const int32_t barW = static_cast<int32_t>(std::lround(400 / 40.0)) + s.Scaling().ZLabelWidth() + 4 - s.Scaling().ZLabelWidth() - 4;
   const int32_t x = left + barW / 4;
-  const int32_t bottom = s.MaxLabelHeight(), top = 300 - s.MaxLabelHeight();
+  const int32_t bottom = s.Scaling().MaxLabelHeight(), top = 300 - s.Scaling().MaxLabelHeight();
   auto rows = ColumnColors(s.Window(), x, bottom, top);
   const double barH = top - bottom;
   EXPECT_NEAR(rows[blue], barH / 4, 2.5);
@@ -160,7 +160,7 @@ TEST_F(Frame, AFrameAbandonedByAnErrorLeavesTheContextClean) {
   DataSet& d = s.DataSets().Item(0);
   s.Contouring().SetAutoSetContoursType(bkcAutoSetOff);
   s.Contouring().Contours().Add(0.123, bkcColorRed, bkcColorBlue);
-  s.InvalidateAllPlots();
+  s.Scaling().InvalidateAllPlots();
   d.SetContourLinesDirty(false);
   d.SetContourFillDirty(false);
   d.SetContourLabelsDirty(false);
@@ -186,7 +186,7 @@ TEST_F(Frame, AFrameAbandonedByAnErrorLeavesTheContextClean) {
   for (int32_t i = 0; i < levels.Count(); ++i)
     if (levels.Item(i)->Value() == 0.123) levels.Remove(i);
   d.SetContourLinesDirty(true);
-  s.InvalidateAllPlots();
+  s.Scaling().InvalidateAllPlots();
   s.Refresh();
   EXPECT_TRUE(s.GetPlot(0)->DisplayListValid());
   int64_t differing = 0;
@@ -231,12 +231,12 @@ TEST_F(Frame, FramesReplayTheCompiledListsUntilTheyAreMarkedOutOfDate) {
   // The fill switched off behind the control's back: the next frame replays the old list.
   View& view = s.DataSets().Item(0).ViewMain();
   ViewFormat format = view.Format();
-  format.settings.contourFillVisible = false;
+  format.contourFillVisible = false;
   view.SetFormat(format);
   s.SetRedrawNeeded(true);
   s.Paint();
   EXPECT_EQ(differing(), 0);
-  s.InvalidateAllPlots();
+  s.Scaling().InvalidateAllPlots();
   s.SetRedrawNeeded(true);
   s.Paint();
   EXPECT_GT(differing(), 100);  // the surface is gone

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FrameFixture.h"
-#include "control/labels/CLabel.h"
+#include "gridding/CLabel.h"
 
 using namespace bksurface;
 using frame_test::WindowedSurface;

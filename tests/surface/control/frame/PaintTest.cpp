@@ -61,14 +61,14 @@ TEST_F(Paint, AResizeRebuildsFontMapsAndDisplayListsBeforeTheNextFrame) {
   frame_test::SetGridSurface(s.DataSets().Item(0), 5, frame_test::Hill);
   s.Refresh();
   ASSERT_TRUE(s.GetPlot(0)->DisplayListValid());
-  ASSERT_FALSE(s.FontMapsDirty());
+  ASSERT_FALSE(s.Fonts().Dirty());
   s.Resize(130, 70);
-  EXPECT_TRUE(s.FontMapsDirty());
+  EXPECT_TRUE(s.Fonts().Dirty());
   EXPECT_FALSE(s.GetPlot(0)->DisplayListValid());
   EXPECT_EQ(s.GetPlot(0)->DisplayList(), 0u);
   s.Paint();  // the size differs from the last frame's: drawn afresh
   EXPECT_EQ(s.TargetWidth(), 130);
-  EXPECT_FALSE(s.FontMapsDirty());
+  EXPECT_FALSE(s.Fonts().Dirty());
   EXPECT_TRUE(s.GetPlot(0)->DisplayListValid());
   EXPECT_LT(CountColor(s.Window(), s.BackColor()), 130 * 70);
   EXPECT_EQ(s.Window().Width(), 130);

@@ -16,10 +16,10 @@ constexpr int32_t kW = 200, kH = 100;
 struct TextTarget {
   TextTarget() {
     s.InitProperties();
-    s.RebuildFontMaps(DeviceContext{});
+    s.Fonts().Rebuild(DeviceContext{}, s.Axes(), s.Header());
     s.SetTargetSize(kW, kH);
     glViewport(0, 0, kW, kH);
-    s.CaptureMatrices();
+    s.Projection().CaptureMatrices();
   }
   Surface s;
 };
@@ -46,7 +46,7 @@ TEST(Text, AlignmentAndOffsetsPlaceTheTextAroundItsAnchor) {
   render_test::CurrentSurface target(kW, kH);
   ASSERT_TRUE(target.Ready());
   TextTarget t;
-  CFontMap* map = t.s.LabelsFontMap();
+  CFontMap* map = t.s.Fonts().Labels();
   ASSERT_NE(map, nullptr);
   int32_t w = 0, h = 0;
   map->GetTextExtent("HHH", w, h);
@@ -58,7 +58,7 @@ TEST(Text, AlignmentAndOffsetsPlaceTheTextAroundItsAnchor) {
   for (const auto& c : cases) {
     glClear(GL_COLOR_BUFFER_BIT);
     glColor3ub(255, 255, 255);
-    t.s.DrawTextAtWindow("HHH", map, 100, 50, 0, c.hAlign, 1, c.hOffset, 0, 0.0);
+    t.s.Renderer().DrawTextAtWindow("HHH", map, 100, 50, 0, c.hAlign, 1, c.hOffset, 0, 0.0);
     int32_t first = 0, last = 0;
     InkColumns(target, 0xFFFFFF, first, last);
     EXPECT_NEAR(first, 100 + c.left, 1.5) << c.hAlign << " " << c.hOffset;
@@ -81,7 +81,7 @@ TEST(Text, AnAnchorOnTheViewportBorderIsDrawnAndOnePixelBeyondItIsNot) {
     glClear(GL_COLOR_BUFFER_BIT);
     glColor3ub(255, 255, 255);
     // Text ending at the anchor on the right border, starting there on the left one.
-    t.s.DrawTextAtWindow("HH", t.s.LabelsFontMap(), c.x, c.y, 0, c.x > 150 ? 2 : 1, 2, 0, 0, 0.0);
+    t.s.Renderer().DrawTextAtWindow("HH", t.s.Fonts().Labels(), c.x, c.y, 0, c.x > 150 ? 2 : 1, 2, 0, 0, 0.0);
     int32_t first = 0, last = 0;
     InkColumns(target, 0xFFFFFF, first, last);
     EXPECT_EQ(first >= 0, c.drawn) << c.x << ", " << c.y;
@@ -94,7 +94,7 @@ TEST(Text, ALabelBoxFillsItsMarginLessOneAndOutlinesTheWholeMargin) {
   render_test::CurrentSurface target(kW, kH);
   ASSERT_TRUE(target.Ready());
   TextTarget t;
-  CFontMap* map = t.s.LabelsFontMap();
+  CFontMap* map = t.s.Fonts().Labels();
   int32_t w = 0, h = 0;
   map->GetTextExtent("HHHH", w, h);
   Line edge;
@@ -108,7 +108,7 @@ TEST(Text, ALabelBoxFillsItsMarginLessOneAndOutlinesTheWholeMargin) {
   } cases[] = {{true, true, 3, -2, -3}, {true, false, 3, -3, 99}, {false, true, 3, 99, -3}, {true, false, 1, -1, 99}};
   for (const auto& c : cases) {
     glClear(GL_COLOR_BUFFER_BIT);
-    t.s.DrawLabelBox("HHHH", map, 100.7, 50.2, 0, 0, 1, 0, 0, 0.0, c.fill, 0x0000FF, c.edge, edge, c.margin);
+    t.s.Renderer().DrawLabelBox("HHHH", map, 100.7, 50.2, 0, 0, 1, 0, 0, 0.0, c.fill, 0x0000FF, c.edge, edge, c.margin);
     int32_t first = 0, last = 0;
     InkColumns(target, 0x0000FF, first, last);
     if (c.fillLeft == 99) {

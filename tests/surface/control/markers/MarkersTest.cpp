@@ -197,7 +197,7 @@ TEST_F(Markers, SolidShapesAreGeometryAndFlatShapesOverlays) {
   EXPECT_GT(cubes, 300);
   // With a zero Z zoom the solid size would divide by zero: no marker, and the frame is whole.
   s.Axes().ZAxis().SetZoom(0.0);
-  s.InvalidateAllPlots();
+  s.Scaling().InvalidateAllPlots();
   s.Refresh();
   EXPECT_EQ(CountColor(s.Window(), static_cast<int32_t>(kRed)), 0);
   s.Axes().ZAxis().SetZoom(1.0);

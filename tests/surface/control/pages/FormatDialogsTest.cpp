@@ -8,9 +8,9 @@
 #include <QPushButton>
 
 #include "PagesTestSupport.h"
-#include "control/format/Line.h"
-#include "control/format/Marker.h"
-#include "control/format/View.h"
+#include "format/Line.h"
+#include "format/Marker.h"
+#include "format/View.h"
 #include "control/pages/FormatDialogs.h"
 #include "control/pages/SubPages.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "PagesTestSupport.h"
-#include "control/format/Font.h"
+#include "format/Font.h"
 #include "control/pages/MPropertyPageUtils.h"
 #include "platform/Error.h"
 

@@ -8,7 +8,7 @@
 
 #include "SurfaceFixture.h"
 #include "TestSupport.h"
-#include "control/format/PropertyBag.h"
+#include "format/PropertyBag.h"
 
 using namespace bksurface;
 using surface_test::DefaultSurface;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
-#include "control/format/Font.h"
+#include "format/Font.h"
 #include "control/render/FontMap.h"
 #include "control/render/FontMapManager.h"
 

@@ -10,7 +10,7 @@
 
 #include "Pictures.h"
 #include "RenderFixture.h"
-#include "control/format/Font.h"
+#include "format/Font.h"
 #include "control/render/FontMap.h"
 
 using namespace bksurface;
@@ -416,8 +416,11 @@ TEST(FontMap, TexturesAreFreedOnlyInTheContextTheyBelongTo) {
   EXPECT_FALSE(glIsTexture(first) && first != map.TextureName(0));
   const GLuint name = map.TextureName(0);
 
-  // Another context has textures of the same name; they are not the map's.
+  // Another context has textures of the same name; they are not the map's. Its picture starts
+  // black, so that anything drawn there shows.
   ASSERT_TRUE(MSurface::MakeCurrent(b));
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
   std::vector<GLuint> others(8);
   glGenTextures(8, others.data());
   for (GLuint o : others) {

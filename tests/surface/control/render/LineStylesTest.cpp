@@ -8,7 +8,7 @@
 
 #include "Pictures.h"
 #include "RenderFixture.h"
-#include "control/format/Line.h"
+#include "format/Line.h"
 #include "control/render/LineStyles.h"
 
 using namespace bksurface;

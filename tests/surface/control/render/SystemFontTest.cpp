@@ -9,7 +9,7 @@
 
 #include "RenderFixture.h"
 #include "TestSupport.h"
-#include "control/format/Font.h"
+#include "format/Font.h"
 #include "control/render/SystemFont.h"
 
 using namespace bksurface;

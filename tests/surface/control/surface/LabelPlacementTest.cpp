@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "SurfaceFixture.h"
+#include "control/labels/ContourLabels.h"
 
 using namespace bksurface;
 using surface_test::DefaultSurface;
@@ -83,7 +84,7 @@ TEST(LabelPlacement, LevelSkippingAndDensityOne) {
     SCOPED_TRACE(skipping);
     LabelGroupArray labels;
     int32_t count = -1;
-    d.PlaceContourLabels(s.Axes(), 1, 1, nullptr, 4, skipping, false, 0, labels, count);
+    PlaceContourLabels(d, s.Axes(), 1, 1, nullptr, 4, skipping, false, 0, labels, count);
     ASSERT_EQ(labels.size(), labelled.size());
     for (std::size_t k = 0; k < labels.size(); ++k) EXPECT_EQ(labels[k] != nullptr, labelled[k]) << k;
     EXPECT_EQ(count, Counted(labels));
@@ -91,7 +92,7 @@ TEST(LabelPlacement, LevelSkippingAndDensityOne) {
   // Density 1: the spacing is the box diagonal, longer than every line; at most one label each.
   LabelGroupArray labels;
   int32_t count = -1;
-  d.PlaceContourLabels(s.Axes(), 1, 1, nullptr, 1, 0, false, 0, labels, count);
+  PlaceContourLabels(d, s.Axes(), 1, 1, nullptr, 1, 0, false, 0, labels, count);
   for (const auto& g : labels) {
     if (g) {
       EXPECT_EQ(g->size(), 1u);
@@ -101,7 +102,7 @@ TEST(LabelPlacement, LevelSkippingAndDensityOne) {
   // A density below 1 writes nothing.
   labels.clear();
   count = -1;
-  d.PlaceContourLabels(s.Axes(), 1, 1, nullptr, 0, 0, false, 0, labels, count);
+  PlaceContourLabels(d, s.Axes(), 1, 1, nullptr, 0, 0, false, 0, labels, count);
   EXPECT_TRUE(labels.empty());
   EXPECT_EQ(count, -1);
 }
@@ -111,8 +112,8 @@ TEST(LabelPlacement, TheSamePlacementEveryTime) {
   DataSet& d = s.Data();
   LabelGroupArray a, b;
   int32_t ca = 0, cb = 0;
-  d.PlaceContourLabels(s.Axes(), 1, 1, nullptr, 7, 0, false, 0, a, ca);
-  d.PlaceContourLabels(s.Axes(), 1, 1, nullptr, 7, 0, false, 0, b, cb);
+  PlaceContourLabels(d, s.Axes(), 1, 1, nullptr, 7, 0, false, 0, a, ca);
+  PlaceContourLabels(d, s.Axes(), 1, 1, nullptr, 7, 0, false, 0, b, cb);
   ASSERT_EQ(ca, cb);
   for (std::size_t k = 0; k < a.size(); ++k)
     for (std::size_t i = 0; i < a[k]->size(); ++i) {
@@ -138,13 +139,13 @@ TEST(LabelPlacement, ViewsWithoutLabelsAndUnusableAxes) {
   s.Axes().XAxis().SetMajorInterval(0);
   LabelGroupArray labels;
   int32_t count = -1;
-  d.PlaceContourLabels(s.Axes(), 1, 1, nullptr, 4, 0, false, 0, labels, count);
+  PlaceContourLabels(d, s.Axes(), 1, 1, nullptr, 4, 0, false, 0, labels, count);
   EXPECT_EQ(labels.size(), 9u);
   EXPECT_EQ(count, 0);
   for (const auto& g : labels) EXPECT_EQ(g, nullptr);
   // Aspect scales not yet worked out (0) give no labels instead of a walk that stands still.
   PlaneSurface fresh;
-  fresh.Data().PlaceContourLabels(fresh.Axes(), 0, 0, nullptr, 4, 0, false, 0, labels, count);
+  PlaceContourLabels(fresh.Data(), fresh.Axes(), 0, 0, nullptr, 4, 0, false, 0, labels, count);
   EXPECT_EQ(count, 0);
 }
 
@@ -153,8 +154,8 @@ TEST(LabelPlacement, AHugeDensityIsCappedPerView) {
   DataSet& d = s.Data();
   LabelGroupArray labels;
   int32_t count = 0;
-  d.PlaceContourLabels(s.Axes(), 1, 1, nullptr, 2147483647, 0, false, 0, labels, count);
-  EXPECT_EQ(count, DataSet::kMaxContourLabelsPerView);
+  PlaceContourLabels(d, s.Axes(), 1, 1, nullptr, 2147483647, 0, false, 0, labels, count);
+  EXPECT_EQ(count, kMaxContourLabelsPerView);
   EXPECT_EQ(Counted(labels), count);
   // The lines would take about 10^10 labels at this density; the last level reached stops short.
   EXPECT_EQ(labels.back(), nullptr);

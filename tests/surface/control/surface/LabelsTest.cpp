@@ -197,7 +197,7 @@ void TopView(Surface& s) {
   glOrtho(0, 1, 0, 1, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  s.CaptureMatrices();
+  s.Projection().CaptureMatrices();
 }
 
 }  // namespace
@@ -245,17 +245,17 @@ TEST(Labels, FlatPositionsAreThinnedOnlyOnTheFarFace) {
     d.SetContourLabelCount(p, 2);
   }
   s.SetFarFaceAtZMin(false);
-  EXPECT_TRUE(s.ContourLabelsShown(0));
-  EXPECT_TRUE(s.ContourLabelsShown(1));
-  EXPECT_FALSE(s.ContourLabelsShown(2));
-  s.FilterContourLabels();
+  EXPECT_TRUE(s.Labels().ContourLabelsShown(0));
+  EXPECT_TRUE(s.Labels().ContourLabelsShown(1));
+  EXPECT_FALSE(s.Labels().ContourLabelsShown(2));
+  s.Labels().FilterContourLabels();
   EXPECT_TRUE((*d.GetContourLabels(1)[0])[1]->Hide);
   EXPECT_FALSE((*d.GetContourLabels(2)[0])[1]->Hide);
   s.SetFarFaceAtZMin(true);
-  EXPECT_FALSE(s.ContourLabelsShown(1));
-  EXPECT_TRUE(s.ContourLabelsShown(2));
+  EXPECT_FALSE(s.Labels().ContourLabelsShown(1));
+  EXPECT_TRUE(s.Labels().ContourLabelsShown(2));
   d.ViewMain().SetContourLabelsVisible(false);
-  EXPECT_FALSE(s.ContourLabelsShown(0));
+  EXPECT_FALSE(s.Labels().ContourLabelsShown(0));
 }
 
 TEST(Labels, AcrossLevelsNeedsAUsableXAxis) {
@@ -266,11 +266,11 @@ TEST(Labels, AcrossLevelsNeedsAUsableXAxis) {
   auto b = std::make_shared<LabelGroup>(LabelGroup{At(5, 0)});
   d.SetContourLabels(0, {a, b});
   d.SetContourLabelCount(0, 2);
-  s.FilterContourLabelsAcrossLevels();  // X axis 0 ... 0: nothing
+  s.Labels().FilterContourLabelsAcrossLevels();  // X axis 0 ... 0: nothing
   EXPECT_FALSE((*b)[0]->Hide);
   s.Axes().XAxis().SetAutoRangeType(bkcAutoRangeOff);
   s.Axes().XAxis().SetMax(1);
-  s.FilterContourLabelsAcrossLevels();
+  s.Labels().FilterContourLabelsAcrossLevels();
   EXPECT_TRUE((*b)[0]->Hide);
 }
 
@@ -281,31 +281,31 @@ TEST(Labels, AxisLabelSetsAreOffsetByTheirCodesAndTitlesClearThem) {
   ASSERT_TRUE(target.Ready());
   DefaultSurface s;
   TopView(s);
-  s.RebuildFontMaps(DeviceContext{});
+  s.Fonts().Rebuild(DeviceContext{}, s.Axes(), s.Header());
   Axis& x = s.Axes().XAxis();
   x.SetAutoRangeType(bkcAutoRangeOff);
   x.SetMax(1);
   x.SetMajorIntervalCount(2);
   const double ax[3] = {0, 0.5, 1}, ay[3] = {0.5, 0.5, 0.5}, az[3] = {0, 0, 0};
-  const LabelGroup labels = s.BuildAxisLabelSet(x, ax, ay, az, 3, 2, 1);
+  const LabelGroup labels = s.Labels().BuildAxisLabelSet(x, ax, ay, az, 3, 2, 1);
   ASSERT_EQ(labels.size(), 3u);
   int32_t w = 0, h = 0;
-  s.LabelsFontMap()->GetTextExtent("0.50", w, h);
+  s.Fonts().Labels()->GetTextExtent("0.50", w, h);
   EXPECT_EQ(labels[1]->Text, "0.50");
   EXPECT_EQ(labels[1]->TextWidth, w);
   EXPECT_EQ(labels[1]->ScreenX, 50 + platform::RoundHalfEven(-w / 2.0 - 2));
   EXPECT_EQ(labels[1]->ScreenY, 50);
   EXPECT_FALSE(labels[1]->Hide);
   EXPECT_EQ(labels[1]->Line->X2, 0.0);
-  const LabelGroup above = s.BuildAxisLabelSet(x, ax, ay, az, 3, 0, 0);
+  const LabelGroup above = s.Labels().BuildAxisLabelSet(x, ax, ay, az, 3, 0, 0);
   EXPECT_EQ(above[0]->ScreenY, 50 + platform::RoundHalfEven(h / 2.0 + 2));
-  EXPECT_TRUE(s.BuildAxisLabelSet(x, ax, ay, az, 0, 0, 0).empty());
+  EXPECT_TRUE(s.Labels().BuildAxisLabelSet(x, ax, ay, az, 0, 0, 0).empty());
 
-  s.MeasureAxisLabels();
-  const int32_t g = s.GetTickLabelGap();
-  EXPECT_EQ(s.GetAxisTitleOffset(0, false), 10);
-  EXPECT_EQ(s.GetAxisTitleOffset(0, true), s.MaxLabelHeight() + g + 4);
-  EXPECT_EQ(s.GetAxisTitleOffset(90, true), s.MaxLabelWidth() + g + 4);
+  s.Scaling().MeasureAxisLabels();
+  const int32_t g = s.Scaling().GetTickLabelGap();
+  EXPECT_EQ(s.Labels().GetAxisTitleOffset(0, false), 10);
+  EXPECT_EQ(s.Labels().GetAxisTitleOffset(0, true), s.Scaling().MaxLabelHeight() + g + 4);
+  EXPECT_EQ(s.Labels().GetAxisTitleOffset(90, true), s.Scaling().MaxLabelWidth() + g + 4);
 }
 
 namespace {

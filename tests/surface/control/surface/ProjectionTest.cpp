@@ -24,7 +24,7 @@ void CaptureTopView(Surface& s) {
   glOrtho(0, 1, 0, 1, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  s.CaptureMatrices();
+  s.Projection().CaptureMatrices();
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ TEST(Projection, IdentityMatricesMapTheOriginToTheViewportCentre) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   DefaultSurface s;
-  s.CaptureMatrices();
+  s.Projection().CaptureMatrices();
   glOrtho(0, 5, 0, 5, -1, 1);  // later GL changes do not reach the captured copy
   double x = 0, y = 0, z = 0;
   ASSERT_TRUE(s.ProjectPoint(0, 0, 0, x, y, z));
@@ -46,20 +46,20 @@ TEST(Projection, IdentityMatricesMapTheOriginToTheViewportCentre) {
   EXPECT_DOUBLE_EQ(y, 50);
   EXPECT_DOUBLE_EQ(z, 0.5);
   double bx = 0, by = 0, bz = 0;
-  ASSERT_TRUE(s.UnProjectPoint(x, y, z, bx, by, bz));
+  ASSERT_TRUE(s.Projection().UnProjectPoint(x, y, z, bx, by, bz));
   EXPECT_NEAR(bx, 0, 1e-12);
   // A transformation that cannot be inverted does not unproject; a zero one does not project.
   DefaultSurface blank;  // nothing captured: all zero
   EXPECT_FALSE(blank.ProjectPoint(0.5, 0.5, 0.5, x, y, z));
-  EXPECT_FALSE(blank.UnProjectPoint(1, 1, 0.5, x, y, z));
+  EXPECT_FALSE(blank.Projection().UnProjectPoint(1, 1, 0.5, x, y, z));
 }
 
 TEST(Projection, ScreenAnglesAndKeepingTextUpright) {
-  EXPECT_DOUBLE_EQ(Surface::GetScreenAngle(10, 0, 0, 0), 0);
-  EXPECT_DOUBLE_EQ(Surface::GetScreenAngle(0, 10, 0, 0), 180);
-  EXPECT_DOUBLE_EQ(Surface::GetScreenAngle(0, 0, 10, 0), 90);
-  EXPECT_DOUBLE_EQ(Surface::GetScreenAngle(0, 0, 0, 10), 270);
-  EXPECT_DOUBLE_EQ(Surface::GetScreenAngle(3, 3, 4, 4), 0);
+  EXPECT_DOUBLE_EQ(SurfaceProjection::GetScreenAngle(10, 0, 0, 0), 0);
+  EXPECT_DOUBLE_EQ(SurfaceProjection::GetScreenAngle(0, 10, 0, 0), 180);
+  EXPECT_DOUBLE_EQ(SurfaceProjection::GetScreenAngle(0, 0, 10, 0), 90);
+  EXPECT_DOUBLE_EQ(SurfaceProjection::GetScreenAngle(0, 0, 0, 10), 270);
+  EXPECT_DOUBLE_EQ(SurfaceProjection::GetScreenAngle(3, 3, 4, 4), 0);
 
   render_test::CurrentSurface target(100, 100);
   ASSERT_TRUE(target.Ready());
@@ -70,8 +70,8 @@ TEST(Projection, ScreenAnglesAndKeepingTextUpright) {
     SCOPED_TRACE(angle);
     const double a = angle * 3.14159265358979323846 / 180;
     const double x2 = 0.5, y2 = 0.5, x1 = x2 + 0.2 * std::cos(a), y1 = y2 + 0.2 * std::sin(a);
-    EXPECT_NEAR(s.GetSegmentScreenAngle(x1, y1, 0, x2, y2, 0, true), upright, 1e-9);
-    EXPECT_NEAR(s.GetSegmentScreenAngle(x1, y1, 0, x2, y2, 0), angle, 1e-9);  // not given: not kept upright
+    EXPECT_NEAR(s.Projection().GetSegmentScreenAngle(x1, y1, 0, x2, y2, 0, true), upright, 1e-9);
+    EXPECT_NEAR(s.Projection().GetSegmentScreenAngle(x1, y1, 0, x2, y2, 0), angle, 1e-9);  // not given: not kept upright
     CLine line;
     line.X1 = x1, line.Y1 = y1, line.X2 = x2, line.Y2 = y2;
     EXPECT_NEAR(s.GetLineScreenAngle(line, false), angle, 1e-9);
@@ -98,7 +98,7 @@ TEST(Projection, PlacementCodesPushLabelsAwayFromTheBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
     AxisLabelPlacement p;
-    ASSERT_TRUE(s.GetAxisLabelPlacement(c.x1, c.y1, 0, c.x2, c.y2, 0, p));
+    ASSERT_TRUE(s.Projection().GetAxisLabelPlacement(c.x1, c.y1, 0, c.x2, c.y2, 0, p));
     EXPECT_EQ(p.HorizontalCode, c.h);
     EXPECT_EQ(p.VerticalCode, c.v);
     EXPECT_EQ(p.TitleCode, c.t);
@@ -106,14 +106,14 @@ TEST(Projection, PlacementCodesPushLabelsAwayFromTheBox) {
   }
   // The normal points to the left of the left-to-right direction: up for a horizontal axis.
   AxisLabelPlacement p;
-  ASSERT_TRUE(s.GetAxisLabelPlacement(1, 0, 0, 0, 0, 0, p));
+  ASSERT_TRUE(s.Projection().GetAxisLabelPlacement(1, 0, 0, 0, 0, 0, p));
   EXPECT_DOUBLE_EQ(p.NormalX, 0);
   EXPECT_DOUBLE_EQ(p.NormalY, 1);
   EXPECT_EQ(s.AxisLabelTriangleX()[0], 0);
   EXPECT_EQ(s.AxisLabelTriangleX()[1], 100);
   // Seen end-on: no placement, nothing written.
   p.HorizontalCode = 7;
-  EXPECT_FALSE(s.GetAxisLabelPlacement(0.5, 0.5, 0, 0.5, 0.5, 0.9, p));
+  EXPECT_FALSE(s.Projection().GetAxisLabelPlacement(0.5, 0.5, 0, 0.5, 0.5, 0.9, p));
   EXPECT_EQ(p.HorizontalCode, 7);
 }
 
@@ -123,32 +123,32 @@ TEST(Projection, TickVectorsPointAwayFromTheBoxAndUndoTheZooms) {
   DefaultSurface s;
   CaptureTopView(s);
   double dx = 0, dy = 0, dz = 0;
-  s.GetTickVector(0.5, 0, 0, 0.025, false, 0, 1, dx, dy, dz);  // box above: the tick points down
+  s.Projection().GetTickVector(0.5, 0, 0, 0.025, false, 0, 1, dx, dy, dz);  // box above: the tick points down
   EXPECT_NEAR(dx, 0, 1e-12);
   EXPECT_NEAR(dy, -0.025, 1e-12);
   EXPECT_NEAR(dz, 0, 1e-12);
-  s.GetTickVector(0.5, 1, 0, 0.025, true, 0, 1, dx, dy, dz);
+  s.Projection().GetTickVector(0.5, 1, 0, 0.025, true, 0, 1, dx, dy, dz);
   EXPECT_NEAR(dy, 0.025, 1e-12);
 
   s.Axes().YAxis().SetZoom(2);
   s.SetZoom(0.5);
-  s.GetTickVector(0.5, 0, 0, 0.025, false, 0, 1, dx, dy, dz);
+  s.Projection().GetTickVector(0.5, 0, 0, 0.025, false, 0, 1, dx, dy, dz);
   EXPECT_NEAR(dy, -0.025, 1e-12);  // / 2 / 0.5
 
   // Kept proportions: the X scale stretches the Y step (undoing the box fit).
   for (Axis* a : {&s.Axes().XAxis(), &s.Axes().YAxis()}) a->SetAutoRangeType(bkcAutoRangeOff);
   s.Axes().XAxis().SetMax(100);
   s.Axes().YAxis().SetMax(1);
-  s.UpdateXYAspectScales();
+  s.Scaling().UpdateXYAspectScales();
   s.Axes().SetKeepXYAspectRatio(true);
   s.Axes().YAxis().SetZoom(1);
   s.SetZoom(1);
-  s.GetTickVector(0.5, 0, 0, 0.025, false, 0, 1, dx, dy, dz);
+  s.Projection().GetTickVector(0.5, 0, 0, 0.025, false, 0, 1, dx, dy, dz);
   EXPECT_NEAR(dy, -2.5, 1e-10);
 
   // An axis zoom of 0 sends no infinity to the drawing.
   s.Axes().XAxis().SetZoom(0);
-  s.GetTickVector(0, 0.5, 0, 0.025, false, 1, 0, dx, dy, dz);
+  s.Projection().GetTickVector(0, 0.5, 0, 0.025, false, 1, 0, dx, dy, dz);
   EXPECT_TRUE(std::isfinite(dx) && std::isfinite(dy) && std::isfinite(dz));
 }
 
@@ -189,7 +189,7 @@ void DrawPlane(Surface& s) {
   glVertex3d(0, 1, 0);
   glEnd();
   glFinish();
-  s.CaptureMatrices();
+  s.Projection().CaptureMatrices();
   MSurface::MakeNoneCurrent();
 }
 

@@ -77,9 +77,9 @@ TEST(Scaling, AspectScalesKeepTheLeadingDigitsOfLargeRatios) {
     for (Axis* a : {&s.Axes().XAxis(), &s.Axes().YAxis()}) a->SetAutoRangeType(bkcAutoRangeOff);
     s.Axes().XAxis().SetMax(c.xMax);
     s.Axes().YAxis().SetMax(c.yMax);
-    s.UpdateXYAspectScales();
+    s.Scaling().UpdateXYAspectScales();
     double x = 0, y = 0;
-    s.GetXYAspectScales(x, y);
+    s.Scaling().GetXYAspectScales(x, y);
     EXPECT_NEAR(x, c.xScale, c.xScale * 1e-12);
     EXPECT_NEAR(y, c.yScale, c.yScale * 1e-12);
   }
@@ -117,35 +117,35 @@ TEST(Scaling, LabelMetricsComeFromTheAxisFontsOrTheDefaultMap) {
   render_test::CurrentSurface target(64, 64);
   ASSERT_TRUE(target.Ready());
   DefaultSurface s;
-  s.RebuildFontMaps(DeviceContext{});
-  EXPECT_FALSE(s.FontMapsDirty());
-  ASSERT_NE(s.LabelsFontMap(), nullptr);
+  s.Fonts().Rebuild(DeviceContext{}, s.Axes(), s.Header());
+  EXPECT_FALSE(s.Fonts().Dirty());
+  ASSERT_NE(s.Fonts().Labels(), nullptr);
   for (Axis* a : {&s.Axes().XAxis(), &s.Axes().YAxis(), &s.Axes().ZAxis()}) a->SetAutoRangeType(bkcAutoRangeOff);
   s.Axes().XAxis().SetMax(1);
   s.Axes().ZAxis().SetMax(1000);
   s.Axes().ZAxis().SetMajorIntervalCount(1);
-  s.MeasureAxisLabels();
+  s.Scaling().MeasureAxisLabels();
   int32_t w = 0, h = 0;
-  s.LabelsFontMap()->GetTextExtent("1000.00", w, h);
-  EXPECT_EQ(s.ZLabelWidth(), w);
-  EXPECT_EQ(s.MaxLabelWidth(), w);
-  EXPECT_EQ(s.MaxLabelHeight(), h);
-  EXPECT_EQ(s.GetTickLabelGap(), platform::ToLongRounded(h * 0.5 + 2));
+  s.Fonts().Labels()->GetTextExtent("1000.00", w, h);
+  EXPECT_EQ(s.Scaling().ZLabelWidth(), w);
+  EXPECT_EQ(s.Scaling().MaxLabelWidth(), w);
+  EXPECT_EQ(s.Scaling().MaxLabelHeight(), h);
+  EXPECT_EQ(s.Scaling().GetTickLabelGap(), platform::ToLongRounded(h * 0.5 + 2));
 
   // A label font whose map cannot be made (far too large for any texture) is measured with the default map.
   s.Axes().SetUseMasterProperties(false);
   s.Axes().ZAxis().LabelsFont().SetSize(20000);
-  EXPECT_TRUE(s.FontMapsDirty());  // a font change drops the maps until the next paint builds them
-  EXPECT_EQ(s.LabelsFontMap(), nullptr);
-  s.RebuildFontMaps(DeviceContext{});
-  s.MeasureAxisLabels();
-  EXPECT_EQ(s.ZLabelWidth(), w);
+  EXPECT_TRUE(s.Fonts().Dirty());  // a font change drops the maps until the next paint builds them
+  EXPECT_EQ(s.Fonts().Labels(), nullptr);
+  s.Fonts().Rebuild(DeviceContext{}, s.Axes(), s.Header());
+  s.Scaling().MeasureAxisLabels();
+  EXPECT_EQ(s.Scaling().ZLabelWidth(), w);
 
-  s.MeasureAxisTitles();
-  s.TitlesFontMap()->GetTextExtent("X", w, h);
-  EXPECT_GE(s.MaxTitleWidth(), w);
-  EXPECT_EQ(s.MaxTitleHeight() > 0, true);
-  s.ResetFontMaps();
-  EXPECT_TRUE(s.FontMapsDirty());
-  EXPECT_EQ(s.LabelsFontMap(), nullptr);
+  s.Scaling().MeasureAxisTitles();
+  s.Fonts().Titles()->GetTextExtent("X", w, h);
+  EXPECT_GE(s.Scaling().MaxTitleWidth(), w);
+  EXPECT_EQ(s.Scaling().MaxTitleHeight() > 0, true);
+  s.Fonts().Reset();
+  EXPECT_TRUE(s.Fonts().Dirty());
+  EXPECT_EQ(s.Fonts().Labels(), nullptr);
 }

@@ -49,7 +49,7 @@ TEST(Surface, DefaultsOfANewControl) {
   EXPECT_EQ(s.GetPlot(-1), nullptr);
   EXPECT_TRUE(s.ScalingDirty());
   EXPECT_TRUE(s.ContourLevelsDirty());
-  EXPECT_TRUE(s.FontMapsDirty());
+  EXPECT_TRUE(s.Fonts().Dirty());
   EXPECT_TRUE(s.BorderStylePending());
   EXPECT_FALSE(s.IsDesignMode());
 }
@@ -206,7 +206,7 @@ TEST(Surface, ChildEventsReachTheContainerUnderTheirNames) {
     for (const char* p : {"EdgeVisible", "MajorGridVisible", "FillColor", "FillVisible"}) expected.push_back(std::string(face) + p);
   expected.insert(expected.end(), {"FillColorMaster", "Visible", "Visible"});
   EXPECT_EQ(n.Take(), expected);
-  EXPECT_TRUE(s.FontMapsDirty());
+  EXPECT_TRUE(s.Fonts().Dirty());
   EXPECT_TRUE(s.RedrawNeeded());
 
   s.Refresh();

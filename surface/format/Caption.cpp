@@ -1,0 +1,82 @@
+// Header caption and legend switch.
+#include "format/Caption.h"
+
+#include "format/FormatTypes.h"
+#include "format/MLibFontUtils.h"
+#include "format/PropertyBag.h"
+
+namespace bksurface {
+
+const FormatProperties<CaptionFormat>& Caption::Properties() {
+  static const FormatProperties<CaptionFormat> properties = [] {
+    FormatProperties<CaptionFormat> p("Caption");
+    p.Add("Visible", &CaptionFormat::visible, true);
+    p.Add("Caption", &CaptionFormat::text, "");
+    return p;
+  }();
+  return properties;
+}
+
+const FormatProperties<LegendFormat>& Legend::Properties() {
+  static const FormatProperties<LegendFormat> properties = [] {
+    FormatProperties<LegendFormat> p("Legend");
+    p.Add("Visible", &LegendFormat::visible, true);
+    return p;
+  }();
+  return properties;
+}
+
+Caption::Caption() {
+  font_.PropertyChanged.Subscribe([this](const std::string&) {
+    if (!loading_) PropertyChanged.Raise("Font");
+  });
+}
+
+void Caption::SetText(std::string text) { PropertyChanged.Raise(Properties().Store(s_, &CaptionFormat::text, std::move(text))); }
+
+void Caption::SetVisible(bool visible) { PropertyChanged.Raise(Properties().Store(s_, &CaptionFormat::visible, visible)); }
+
+void Caption::SetDefaultFont() {
+  font_.SetBold(true);
+  font_.SetName("Arial");
+  font_.SetSize(10.0);
+}
+
+void Caption::ApplyDefaults() {
+  const FlagScope loading(loading_);
+  s_ = Properties().Initial();
+  SetDefaultFont();
+}
+
+void Caption::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
+  Properties().Write(prefix, bag, s_);
+  MLibFontUtils::WriteFont(font_, "Font", bag);
+}
+
+void Caption::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
+  CaptionFormat f = Properties().Read(prefix, bag);
+  // The font is read on a scratch font first, so that a value that cannot be converted leaves the
+  // caption and its font as they were.
+  bksurface::Font scratch;
+  scratch.SetBold(true);
+  scratch.SetName("Arial");
+  scratch.SetSize(10.0);
+  MLibFontUtils::ReadFont(scratch, "Font", bag);
+
+  const FlagScope loading(loading_);
+  s_ = std::move(f);
+  font_.SetName(scratch.Name());
+  font_.SetItalic(scratch.Italic());
+  font_.SetSizeTenThousandths(scratch.SizeTenThousandths());
+  font_.SetStrikethrough(scratch.Strikethrough());
+  font_.SetUnderline(scratch.Underline());
+  font_.SetWeight(scratch.Weight());
+}
+
+void Legend::SetVisible(bool visible) { PropertyChanged.Raise(Properties().Store(s_, &LegendFormat::visible, visible)); }
+
+void Legend::WriteProperties(std::string_view prefix, PropertyBag& bag) const { Properties().Write(prefix, bag, s_); }
+
+void Legend::ReadProperties(std::string_view prefix, const PropertyBag& bag) { s_ = Properties().Read(prefix, bag); }
+
+}  // namespace bksurface

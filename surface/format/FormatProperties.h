@@ -33,6 +33,19 @@ struct MemberTypeOf<T C::*> {
 template <class M>
 using MemberType = typename MemberTypeOf<M>::type;
 
+namespace detail {
+// A member's value is read and stored out of line. Inlined into the visit over every kind of member,
+// an access of a kind the format holds none of (a path never taken) trips GCC's bounds analysis.
+template <class T>
+[[gnu::noinline]] T Load(const T& from) {
+  return from;
+}
+template <class T>
+[[gnu::noinline]] void Store(T& to, T value) {
+  to = std::move(value);
+}
+}  // namespace detail
+
 template <class F>
 class FormatProperties {
 public:
@@ -170,13 +183,13 @@ public:
           [&](auto member) {
             using T = MemberType<decltype(member)>;
             if constexpr (std::is_same_v<T, bool>)
-              bag.WriteBoolean(key, f.*member);
+              bag.WriteBoolean(key, detail::Load(f.*member));
             else if constexpr (std::is_same_v<T, int32_t>)
-              bag.WriteLong(key, f.*member);
+              bag.WriteLong(key, detail::Load(f.*member));
             else if constexpr (std::is_same_v<T, double>)
-              bag.WriteDouble(key, f.*member);
+              bag.WriteDouble(key, detail::Load(f.*member));
             else
-              bag.WriteString(key, f.*member);
+              bag.WriteString(key, detail::Load(f.*member));
           },
           e.member);
     }
@@ -197,13 +210,13 @@ public:
             using T = MemberType<decltype(member)>;
             const T& absent = std::get<T>(e.absent);
             if constexpr (std::is_same_v<T, bool>)
-              start.*member = bag.ReadBoolean(key, absent);
+              detail::Store(start.*member, bag.ReadBoolean(key, absent));
             else if constexpr (std::is_same_v<T, int32_t>)
-              start.*member = bag.ReadLong(key, absent);
+              detail::Store(start.*member, bag.ReadLong(key, absent));
             else if constexpr (std::is_same_v<T, double>)
-              start.*member = bag.ReadDouble(key, absent);
+              detail::Store(start.*member, bag.ReadDouble(key, absent));
             else
-              start.*member = bag.ReadString(key, absent);
+              detail::Store(start.*member, bag.ReadString(key, absent));
           },
           e.member);
     }
@@ -221,7 +234,7 @@ public:
       std::visit(
           [&](auto member) {
             using T = MemberType<decltype(member)>;
-            f.*member = std::get<T>(e.initial);
+            detail::Store(f.*member, std::get<T>(e.initial));
           },
           e.member);
     }
@@ -279,7 +292,7 @@ public:
   void CopyThroughLets(const F& from, Set&& set) const {
     for (const Entry& e : entries_) {
       if (e.IsChild()) continue;
-      std::visit([&](auto member) { set(member, from.*member); }, e.member);
+      std::visit([&](auto member) { set(member, detail::Load(from.*member)); }, e.member);
     }
   }
 

@@ -10,7 +10,7 @@ namespace bksurface {
 class Axes;
 class Caption;
 class CFontMap;
-class DeviceContext;
+struct DeviceContext;
 class Font;
 
 class SurfaceFonts {

@@ -9,6 +9,7 @@
 #include "editors/powertrain/InputEngine.h"
 #include "editors/powertrain/InputGears.h"
 #include "editors/vehicle/InputChassis.h"
+#include "editors/vehicle/InputSuspVariable.h"
 #include "editors/vehicle/InputSuspension.h"
 #include "editors/vehicle/InputTyre.h"
 #include "editors/vehicle/InputTyreSet.h"
@@ -51,6 +52,7 @@ std::map<std::string, EditorCreator>& Registry() {
     built[std::string(kProgIdPrefix) + "InputTyre"] = [] { return std::make_unique<InputTyre>(); };
     built[std::string(kProgIdPrefix) + "InputChassis"] = [] { return std::make_unique<InputChassis>(); };
     built[std::string(kProgIdPrefix) + "InputSuspension"] = [] { return std::make_unique<InputSuspension>(); };
+    built[std::string(kProgIdPrefix) + "InputSuspVariable"] = [] { return std::make_unique<InputSuspVariable>(); };
     return built;
   }();
   return registry;

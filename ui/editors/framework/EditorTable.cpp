@@ -9,6 +9,7 @@
 #include "editors/powertrain/InputEngine.h"
 #include "editors/powertrain/InputGears.h"
 #include "editors/vehicle/InputChassis.h"
+#include "editors/vehicle/InputSuspInventory.h"
 #include "editors/vehicle/InputSuspVariable.h"
 #include "editors/vehicle/InputSuspension.h"
 #include "editors/vehicle/InputTyre.h"
@@ -53,6 +54,7 @@ std::map<std::string, EditorCreator>& Registry() {
     built[std::string(kProgIdPrefix) + "InputChassis"] = [] { return std::make_unique<InputChassis>(); };
     built[std::string(kProgIdPrefix) + "InputSuspension"] = [] { return std::make_unique<InputSuspension>(); };
     built[std::string(kProgIdPrefix) + "InputSuspVariable"] = [] { return std::make_unique<InputSuspVariable>(); };
+    built[std::string(kProgIdPrefix) + "InputSuspInventory"] = [] { return std::make_unique<InputSuspInventory>(); };
     return built;
   }();
   return registry;

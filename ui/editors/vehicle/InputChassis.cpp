@@ -33,7 +33,7 @@ QRect Twips(int left, int top, int width, int height) {
 using velmora::Chassis;
 namespace cv = values::chassis;
 enum class Kind { Units, Percent, Plain, AbsoluteUnits };
-constexpr int kBoxLeft = 3240, kBoxPitch = 1200, kBoxWidth = 1080, kRowHeight = 285;
+constexpr int kBoxLeft = 3660, kBoxPitch = 1200, kBoxWidth = 1080, kRowHeight = 285;
 }  // namespace
 
 namespace chassis_view {
@@ -96,7 +96,7 @@ void InputChassis::Build() {
     scalars_.push_back(Scalar{name, field, b, kind, &number, index, live});
     return b;
   };
-  const auto caption = [](QWidget* parent, const char* text, int left, int top, int width = 3000) {
+  const auto caption = [](QWidget* parent, const char* text, int left, int top, int width = 3480) {
     auto* label = new QLabel(text, parent);
     label->setGeometry(Twips(left, top, width, kRowHeight));
     return label;

@@ -69,7 +69,7 @@ public:
 /// A fresh engine with a scratch project folder, and an editor environment over recording parts.
 class EditorTest : public ::testing::Test {
 protected:
-  EditorTest() : messages_(app_, host_), env_{messages_, app_, windows_, {}, {}, {}, {}, {}} {
+  EditorTest() : messages_(app_, host_), env_{messages_, app_, windows_, {}, {}, {}, {}, {}, {}} {
     App();
     velmora::StartMain::Reset();
     velmora::StartMain::Get().SetProjectFolder(scratch_.Path());

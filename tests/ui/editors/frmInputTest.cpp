@@ -296,6 +296,7 @@ TEST_F(HostTest, ValidityProblemsOnOkAskAndNoKeepsTheDialogOpen) {
 
 TEST_F(HostTest, AnObjectWithoutABuiltEditorGivesTheProcedureReportAndNoDialog) {
   velmora::Chassis chassis;
+  RegisterEditor("VelmoraUI.InputChassis", nullptr);  // as when its editor is not built
   windows_.onDialog = [](QDialog&) -> int { ADD_FAILURE() << "no dialog may be shown"; return 0; };
   dialog_.Raise(chassis, 0, eInputModeModule);
   ASSERT_EQ(host_.boxes.size(), 1u);
@@ -521,7 +522,7 @@ TEST(EditorRows, TheFirstMatchingInterfaceWinsAndEveryRowHasItsIdentity) {
     EXPECT_NE(std::string(row.fileSpec).find('|'), std::string::npos) << row.controlName;
     EXPECT_EQ(row.cloneAll, std::string(row.interfaceName) == "Aero" || std::string(row.interfaceName) == "Suspension");
   }
-  EXPECT_EQ(testing_support::ErrorNumberOf([] { CreateEditor("VelmoraUI.InputChassis"); }), 429);
+  EXPECT_EQ(testing_support::ErrorNumberOf([] { CreateEditor("VelmoraUI.InputNotBuilt"); }), 429);
   // The suspension's copy takes its components with it, sharing nothing with the module.
   velmora::Suspension suspension;
   suspension.SetEngine(&velmora::StartMain::Get());

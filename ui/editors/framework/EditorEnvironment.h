@@ -33,6 +33,8 @@ struct EditorEnvironment {
   std::function<int32_t()> altTyreInterfaceVersion;
   /// The client identifier the engine's start-up agreed with the external tyre library (empty: 0).
   std::function<int32_t()> altTyreClient;
+  /// The drive type of the event's chassis module (Chassis::DriveType; empty: none known).
+  std::function<int32_t()> chassisDriveType;
 
   /// The project folder, ending in its separator when not empty.
   std::string ProjectFolder() const;

@@ -8,6 +8,10 @@
 #include "editors/powertrain/InputEnergy.h"
 #include "editors/powertrain/InputEngine.h"
 #include "editors/powertrain/InputGears.h"
+#include "editors/vehicle/InputChassis.h"
+#include "editors/vehicle/InputSuspInventory.h"
+#include "editors/vehicle/InputSuspVariable.h"
+#include "editors/vehicle/InputSuspension.h"
 #include "editors/vehicle/InputTyre.h"
 #include "editors/vehicle/InputTyreSet.h"
 #include "event/SimEvent.h"
@@ -47,6 +51,10 @@ std::map<std::string, EditorCreator>& Registry() {
     built[std::string(kProgIdPrefix) + "InputEnergy"] = [] { return std::make_unique<InputEnergy>(); };
     built[std::string(kProgIdPrefix) + "InputTyreSet"] = [] { return std::make_unique<InputTyreSet>(); };
     built[std::string(kProgIdPrefix) + "InputTyre"] = [] { return std::make_unique<InputTyre>(); };
+    built[std::string(kProgIdPrefix) + "InputChassis"] = [] { return std::make_unique<InputChassis>(); };
+    built[std::string(kProgIdPrefix) + "InputSuspension"] = [] { return std::make_unique<InputSuspension>(); };
+    built[std::string(kProgIdPrefix) + "InputSuspVariable"] = [] { return std::make_unique<InputSuspVariable>(); };
+    built[std::string(kProgIdPrefix) + "InputSuspInventory"] = [] { return std::make_unique<InputSuspInventory>(); };
     return built;
   }();
   return registry;

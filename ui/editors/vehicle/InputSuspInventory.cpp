@@ -1,0 +1,304 @@
+// The suspension inventory editor.
+#include "editors/vehicle/InputSuspInventory.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+
+#include <algorithm>
+
+#include "editors/framework/EditorEnvironment.h"
+#include "editors/framework/FieldText.h"
+#include "editors/framework/frmInput.h"
+#include "foundation/UnitsClasses.h"
+#include "foundation/UnitsConverter.h"
+#include "platform/Error.h"
+#include "platform/Variant.h"
+#include "shell/MMessage.h"
+#include "suspension/SuspInventory.h"
+
+namespace velmoraui::editors {
+
+namespace {
+constexpr int kTwips = 15;
+QRect Twips(int left, int top, int width, int height) {
+  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
+}
+constexpr int kListWidth = 5400;
+}  // namespace
+
+/// The items of the group shown, as the list's rows: name, value text and an empty third column.
+class InventoryItemsModel : public QAbstractTableModel {
+public:
+  explicit InventoryItemsModel(const InventoryGroup& group, QObject* parent) : QAbstractTableModel(parent), group_(group) {}
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(group_.Entries().size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const InventoryEntry& e = group_.Entries()[static_cast<std::size_t>(index.row())];
+    if (role == Qt::DisplayRole) {
+      if (index.column() == 0) return QString::fromStdString(e.name);
+      if (index.column() == 1) return QString::fromStdString(e.text);
+      return QString();
+    }
+    if (role == Qt::TextAlignmentRole && index.column() == 1) return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return section == 0 ? QString("Name") : section == 1 ? QString("Value") : QString();
+  }
+  void Reset() {
+    beginResetModel();
+    endResetModel();
+  }
+
+private:
+  const InventoryGroup& group_;
+};
+
+InputSuspInventory::InputSuspInventory(QWidget* parent) : QWidget(parent) {
+  setObjectName("InputSuspInventory");
+  setFixedSize(8700 / kTwips, 5400 / kTwips);
+}
+
+InputSuspInventory::~InputSuspInventory() = default;
+
+void InputSuspInventory::Build() {
+  auto* groupLabel = new QLabel("Group:", this);
+  groupLabel->setGeometry(Twips(120, 120, 900, 285));
+  cboGroup_ = new QComboBox(this);
+  cboGroup_->setObjectName("cboGroup");
+  cboGroup_->setGeometry(Twips(1080, 90, 2400, 330));
+  groupLabel->setBuddy(cboGroup_);
+  auto* listLabel = new QLabel("C&urrent inventory items:", this);
+  listLabel->setGeometry(Twips(120, 540, 3000, 285));
+  lvwInventory_ = new QTableView(this);
+  lvwInventory_->setObjectName("lvwInventory");
+  lvwInventory_->setGeometry(Twips(120, 840, kListWidth, 3000));
+  listLabel->setBuddy(lvwInventory_);
+  model_ = new InventoryItemsModel(group_, this);
+  sorted_ = new QSortFilterProxyModel(this);
+  sorted_->setSourceModel(model_);
+  sorted_->setSortCaseSensitivity(Qt::CaseInsensitive);
+  lvwInventory_->setModel(sorted_);
+  lvwInventory_->setSortingEnabled(false);
+  sorted_->sort(0, Qt::AscendingOrder);
+  lvwInventory_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvwInventory_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lvwInventory_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvwInventory_->verticalHeader()->setVisible(false);
+  lvwInventory_->setShowGrid(false);
+  const int w = kListWidth;
+  lvwInventory_->setColumnWidth(0, static_cast<int>((w - 255) * 2.9 / 4) / kTwips);
+  lvwInventory_->setColumnWidth(1, (w - 255) / 4 / kTwips);
+  lvwInventory_->setColumnWidth(2, 255 / kTwips);
+
+  auto* frame = new QGroupBox("Inventory Item", this);
+  frame->setGeometry(Twips(5640, 780, 2940, 2100));
+  auto* nameLabel = new QLabel("&Name:", frame);
+  nameLabel->setGeometry(Twips(120, 300, 700, 285));
+  txtItemName_ = new QLineEdit(frame);
+  txtItemName_->setObjectName("txtItemName");
+  txtItemName_->setGeometry(Twips(840, 300, 1980, 285));
+  nameLabel->setBuddy(txtItemName_);
+  auto* valueLabel = new QLabel("&Value:", frame);
+  valueLabel->setGeometry(Twips(120, 720, 700, 285));
+  txtItemValue_ = new QLineEdit("0", frame);
+  txtItemValue_->setObjectName("txtItemValue");
+  txtItemValue_->setGeometry(Twips(840, 720, 1080, 285));
+  valueLabel->setBuddy(txtItemValue_);
+  labItemUnits_ = new QLabel("units", frame);
+  labItemUnits_->setObjectName("labItemUnits");
+  labItemUnits_->setGeometry(Twips(1980, 720, 900, 285));
+  cmdAdd_ = new QPushButton("&Add", frame);
+  cmdAdd_->setObjectName("cmdAdd");
+  cmdAdd_->setGeometry(Twips(120, 1320, 1200, 400));
+  cmdDelete_ = new QPushButton("&Delete", frame);
+  cmdDelete_->setObjectName("cmdDelete");
+  cmdDelete_->setGeometry(Twips(1560, 1320, 1200, 400));
+
+  auto* descLabel = new QLabel("&Description:", this);
+  descLabel->setGeometry(Twips(120, 3960, 1200, 240));
+  txtDescription_ = new QPlainTextEdit(this);
+  txtDescription_->setObjectName("txtDescription");
+  txtDescription_->setGeometry(Twips(120, 4200, 8460, 1140));
+  descLabel->setBuddy(txtDescription_);
+
+  connect(cboGroup_, &QComboBox::activated, this, [this](int group) {
+    if (loading_ || group == shownGroup_) return;
+    GroupStore(shownGroup_);
+    GroupShow(group);
+  });
+  connect(lvwInventory_, &QTableView::clicked, this,
+          [this](const QModelIndex& index) { ShowRow(sorted_->mapToSource(index).row()); });
+  connect(cmdAdd_, &QPushButton::clicked, this, [this] { AddClicked(); });
+  connect(cmdDelete_, &QPushButton::clicked, this, [this] { DeleteClicked(); });
+  built_ = true;
+}
+
+void InputSuspInventory::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
+  fileSpec_ = "SUSP INVENTORY files (*.SIN)|*.sin";
+  name_ = "Suspension Inventory Component";
+  EditObjectSet(aoEditObject);
+  host_ = &aoParent;
+  aoParent.RefreshUI(0);
+  if (!built_) Build();
+  loading_ = true;
+  cboGroup_->clear();
+  cboGroup_->addItems({"Springs", "Anti-roll bars"});
+  cboGroup_->setCurrentIndex(kSprings);
+}
+
+void InputSuspInventory::EditObjectSet(velmora::DataComponent& aoEditObject) {
+  auto* inventory = dynamic_cast<velmora::SuspInventory*>(&aoEditObject);
+  if (inventory == nullptr) platform::Raise(13, "InputSuspInventory.EditObjectSet", "Type mismatch");
+  inventory_ = inventory;
+}
+
+std::unique_ptr<velmora::DataComponent> InputSuspInventory::NewObject() const {
+  return std::make_unique<velmora::SuspInventory>();
+}
+
+int32_t InputSuspInventory::GroupClass(int group) const {
+  return group == kBars ? velmora::eUCTorsionalSpringRate : velmora::eUCSpringRate;
+}
+
+void InputSuspInventory::GroupShow(int group) {
+  const velmora::UnitsConverter& units = host_->Environment().Units();
+  shownGroup_ = group;
+  shownClass_ = GroupClass(group);
+  labItemUnits_->setText(QString::fromStdString(units.UnitsName(shownClass_)));
+  const int32_t cls = shownClass_;
+  group_.Load(group == kBars ? inventory_->ARBInventoryItems() : inventory_->SpringInventoryItems(),
+              [&units, cls](double value) { return units.CExtStr(platform::Variant(value), cls); });
+  model_->Reset();
+  sorted_->sort(0, Qt::AscendingOrder);
+  const std::vector<std::string> repeated = group_.RepeatedNames();
+  if (!repeated.empty()) {
+    // Every item is listed; the user deletes the ones not wanted.
+    std::string names;
+    for (const std::string& n : repeated) names += "\t" + n + "\r\n";
+    host_->Environment().messages.MessageShow(
+        "More than one item of the " + cboGroup_->itemText(group).toStdString() +
+            " has the same name:\r\n" + names + "\r\nEvery item is kept until you delete it.",
+        48, "");
+  }
+  if (sorted_->rowCount() > 0) {
+    lvwInventory_->selectionModel()->clearSelection();
+    lvwInventory_->selectionModel()->select(sorted_->index(0, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ShowRow(sorted_->mapToSource(sorted_->index(0, 0)).row());
+  }
+}
+
+void InputSuspInventory::GroupStore(int group) {
+  const velmora::UnitsConverter& units = host_->Environment().Units();
+  const int32_t cls = shownClass_;
+  const velmora::InventoryItemArray items = group_.Store([&units, cls](const std::string& text) {
+    return units.CIntVal(fieldtext::TolerantNumber(text), cls);
+  });
+  if (group == kBars)
+    inventory_->SetARBInventoryItems(items);
+  else
+    inventory_->SetSpringInventoryItems(items);
+}
+
+void InputSuspInventory::ShowRow(int sourceRow) {
+  if (sourceRow < 0 || sourceRow >= static_cast<int>(group_.Entries().size())) return;
+  const InventoryEntry& e = group_.Entries()[static_cast<std::size_t>(sourceRow)];
+  txtItemName_->setText(QString::fromStdString(e.name));
+  txtItemValue_->setText(QString::fromStdString(e.text));
+}
+
+bool InputSuspInventory::DataGet() {
+  shownDescription_ = inventory_->Description();
+  txtDescription_->setPlainText(QString::fromStdString(shownDescription_));
+  GroupShow(cboGroup_->currentIndex() < 0 ? kSprings : cboGroup_->currentIndex());
+  loading_ = false;
+  return true;
+}
+
+bool InputSuspInventory::DataSet() {
+  const std::string description = txtDescription_->toPlainText().toStdString();
+  if (description != shownDescription_) inventory_->SetDescription(description);
+  GroupStore(shownGroup_);
+  inventory_->Refresh();
+  return true;
+}
+
+void InputSuspInventory::Refresh() {
+  if (host_ != nullptr) host_->RefreshUI(0);
+}
+
+void InputSuspInventory::AddClicked() {
+  EditorEnvironment& env = host_->Environment();
+  const std::string name = txtItemName_->text().toStdString();
+  switch (group_.Add(name, txtItemValue_->text().toStdString())) {
+    case InventoryGroup::AddResult::EmptyName:
+      env.messages.MessageShow("Cannot add an item without a description", 48, "");
+      return;
+    case InventoryGroup::AddResult::NumericName:
+      env.messages.MessageShow("Name must not be just a number", 48, "");
+      return;
+    case InventoryGroup::AddResult::Added: break;
+  }
+  model_->Reset();
+  sorted_->sort(0, Qt::AscendingOrder);
+  Refresh();
+  SelectRows({name});
+  lvwInventory_->setFocus();
+}
+
+void InputSuspInventory::DeleteClicked() {
+  try {
+    const QModelIndexList rows = lvwInventory_->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+      host_->Environment().messages.MessageShow("No item has been selected to delete", 48, "");
+    } else {
+      std::vector<int> source;
+      for (const QModelIndex& index : rows) source.push_back(sorted_->mapToSource(index).row());
+      std::sort(source.rbegin(), source.rend());
+      for (int row : source) group_.RemoveAt(static_cast<std::size_t>(row));
+      model_->Reset();
+      sorted_->sort(0, Qt::AscendingOrder);
+      if (sorted_->rowCount() > 0)
+        lvwInventory_->selectionModel()->select(sorted_->index(0, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    Refresh();
+  } catch (...) {
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> InputSuspInventory::Rows() const {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int r = 0; r < sorted_->rowCount(); ++r)
+    rows.emplace_back(sorted_->index(r, 0).data().toString().toStdString(),
+                      sorted_->index(r, 1).data().toString().toStdString());
+  return rows;
+}
+
+void InputSuspInventory::SelectRows(const std::vector<std::string>& names) {
+  QItemSelectionModel& selection = *lvwInventory_->selectionModel();
+  selection.clearSelection();
+  for (const std::string& name : names)
+    for (int r = 0; r < sorted_->rowCount(); ++r)
+      if (sorted_->index(r, 0).data().toString().toStdString() == name) {
+        selection.select(sorted_->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ShowRow(sorted_->mapToSource(sorted_->index(r, 0)).row());
+        break;
+      }
+}
+
+}  // namespace velmoraui::editors

@@ -8,6 +8,7 @@
 #include "editors/powertrain/InputEnergy.h"
 #include "editors/powertrain/InputEngine.h"
 #include "editors/powertrain/InputGears.h"
+#include "editors/vehicle/InputAero.h"
 #include "editors/vehicle/InputTyre.h"
 #include "editors/vehicle/InputTyreSet.h"
 #include "event/SimEvent.h"
@@ -41,6 +42,7 @@ bool Is(const velmora::DataComponent& object) {
 std::map<std::string, EditorCreator>& Registry() {
   static std::map<std::string, EditorCreator> registry = [] {
     std::map<std::string, EditorCreator> built;
+    built[std::string(kProgIdPrefix) + "InputAero"] = [] { return std::make_unique<InputAero>(); };
     built[std::string(kProgIdPrefix) + "InputSuspBumpRubber"] = [] { return std::make_unique<InputSuspBumpRubber>(); };
     built[std::string(kProgIdPrefix) + "InputGears"] = [] { return std::make_unique<InputGears>(); };
     built[std::string(kProgIdPrefix) + "InputEngine"] = [] { return std::make_unique<InputEngine>(); };

@@ -9,6 +9,7 @@
 #include "editors/powertrain/InputEngine.h"
 #include "editors/powertrain/InputGears.h"
 #include "editors/vehicle/InputAero.h"
+#include "editors/vehicle/InputAeroTrim.h"
 #include "editors/vehicle/InputTyre.h"
 #include "editors/vehicle/InputTyreSet.h"
 #include "event/SimEvent.h"
@@ -43,6 +44,7 @@ std::map<std::string, EditorCreator>& Registry() {
   static std::map<std::string, EditorCreator> registry = [] {
     std::map<std::string, EditorCreator> built;
     built[std::string(kProgIdPrefix) + "InputAero"] = [] { return std::make_unique<InputAero>(); };
+    built[std::string(kProgIdPrefix) + "InputAeroTrim"] = [] { return std::make_unique<InputAeroTrim>(); };
     built[std::string(kProgIdPrefix) + "InputSuspBumpRubber"] = [] { return std::make_unique<InputSuspBumpRubber>(); };
     built[std::string(kProgIdPrefix) + "InputGears"] = [] { return std::make_unique<InputGears>(); };
     built[std::string(kProgIdPrefix) + "InputEngine"] = [] { return std::make_unique<InputEngine>(); };

@@ -10,6 +10,7 @@
 #include "editors/powertrain/InputGears.h"
 #include "editors/vehicle/InputAero.h"
 #include "editors/vehicle/InputAeroTrim.h"
+#include "editors/vehicle/InputAeroVar.h"
 #include "editors/vehicle/InputTyre.h"
 #include "editors/vehicle/InputTyreSet.h"
 #include "event/SimEvent.h"
@@ -45,6 +46,7 @@ std::map<std::string, EditorCreator>& Registry() {
     std::map<std::string, EditorCreator> built;
     built[std::string(kProgIdPrefix) + "InputAero"] = [] { return std::make_unique<InputAero>(); };
     built[std::string(kProgIdPrefix) + "InputAeroTrim"] = [] { return std::make_unique<InputAeroTrim>(); };
+    built[std::string(kProgIdPrefix) + "InputAeroVar"] = [] { return std::make_unique<InputAeroVar>(); };
     built[std::string(kProgIdPrefix) + "InputSuspBumpRubber"] = [] { return std::make_unique<InputSuspBumpRubber>(); };
     built[std::string(kProgIdPrefix) + "InputGears"] = [] { return std::make_unique<InputGears>(); };
     built[std::string(kProgIdPrefix) + "InputEngine"] = [] { return std::make_unique<InputEngine>(); };

@@ -74,6 +74,17 @@ bool SameTexts(const platform::StringArray& a, const platform::StringArray& b) {
   return true;
 }
 
+/// Selects the list's entry of the name: the one of exactly that name when there is one, else one that
+/// differs only in letter case (the first entry for an empty name); false when there is none.
+bool SelectName(EditorEnvironment& env, QComboBox* list, const std::string& name) {
+  const int exact = name.empty() ? -1 : list->findText(QString::fromStdString(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (exact >= 0) {
+    list->setCurrentIndex(exact);
+    return true;
+  }
+  return MLibInputForm::SelectItemInList(env, list, name);
+}
+
 }  // namespace
 
 InputAero::InputAero(QWidget* parent) : QWidget(parent) {
@@ -197,6 +208,7 @@ void InputAero::Build() {
   ucTrimGrid_ = new InputAeroTrimGrid(env, trim);
   ucTrimGrid_->setGeometry(Twips(3720, 900, 4440, 3360));
   gridLabel->setBuddy(&ucTrimGrid_->View());
+  ucTrimGrid_->SelectionChanged.Subscribe([this] { Refresh(); });
   connect(cboTrim_, &QComboBox::currentIndexChanged, this, [this] { TrimChosen(); });
   connect(cboAeromap_, &QComboBox::currentIndexChanged, this, [this] { AeromapChosen(); });
   connect(lstTrim_, &QListWidget::itemSelectionChanged, this, [this] { Refresh(); });
@@ -234,7 +246,6 @@ void InputAero::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
   MLibInputForm::ComponentFileListFill(*cboAeromap_, env.ProjectFolder(), "*.ext");
   MLibInputForm::ComponentFileListFill(*cboTrim_, env.ProjectFolder(), "*.trm");
   ucTrimGrid_->Initialise(eTrimGridSelection);
-  ucTrimGrid_->SelectionChanged.Subscribe([this] { Refresh(); });
   loading_ = false;
 }
 
@@ -264,9 +275,8 @@ bool InputAero::DataGet() {
     txtCd_->SetValue(values::Get(av::FixedCx, a, -1));
     txtPcF_->SetValue(values::Get(av::FixedBalance, a, -1));
     const std::string map = values::Get(av::AeroVariableComponentName, a);
-    mapChosen_ = false;
-    mapFound_ = MLibInputForm::SelectItemInList(env, cboAeromap_, map);
-    if (!mapFound_) MLibInputForm::ComponentFileMissingMessage(env, "Aero Variable", map, "Aerodynamic");
+    if (!SelectName(env, cboAeromap_, map))
+      MLibInputForm::ComponentFileMissingMessage(env, "Aero Variable", map, "Aerodynamic");
     offsets_[0]->SetValue(values::Get(av::WTOffsetCzf, a, -1));
     offsets_[1]->SetValue(values::Get(av::WTOffsetCzr, a, -1));
     offsets_[2]->SetValue(values::Get(av::WTOffsetCx, a, -1));
@@ -275,9 +285,7 @@ bool InputAero::DataGet() {
     for (int i = 0; i < 4; ++i) modifiers_[i]->SetValue(values::Get(*modifiers[i], a, -1) * 100);
     txtFWangle_->SetValue(values::Get(av::FrontWingAngle, a, -1));
     const std::string trim = values::Get(av::AeroTrimSetComponentName, a);
-    trimChosen_ = false;
-    trimFound_ = MLibInputForm::SelectItemInList(env, cboTrim_, trim);
-    if (trimFound_) {
+    if (SelectName(env, cboTrim_, trim)) {
       TrimListLoad();
       TrimListSelectionsShow();
       TrimGridLoad();
@@ -308,8 +316,10 @@ bool InputAero::DataSet() {
     number(*txtCl_, av::FixedCz, 1);
     number(*txtCd_, av::FixedCx, 1);
     number(*txtPcF_, av::FixedBalance, 1);
+    // The file titles as the lists show them: a name the list holds shows exactly that, one found only in
+    // another letter case is stored as the file is named, a missing one gives way to the list's choice.
     const std::string map = fixed ? std::string() : MLibInputForm::NoneToEmpty(cboAeromap_->currentText().toStdString());
-    if (fixed || mapChosen_ || !mapFound_) values::Set(av::AeroVariableComponentName, a, map);
+    if (map != values::Get(av::AeroVariableComponentName, a)) values::Set(av::AeroVariableComponentName, a, map);
     number(*offsets_[0], av::WTOffsetCzf, 1);
     number(*offsets_[1], av::WTOffsetCzr, 1);
     number(*offsets_[2], av::WTOffsetCx, 1);
@@ -318,8 +328,8 @@ bool InputAero::DataSet() {
     number(*modifiers_[2], av::DownforceModifierRear, 100);
     number(*modifiers_[3], av::DragModifier, 100);
     number(*txtFWangle_, av::FrontWingAngle, 1);
-    if (trimChosen_ || !trimFound_)
-      values::Set(av::AeroTrimSetComponentName, a, MLibInputForm::NoneToEmpty(cboTrim_->currentText().toStdString()));
+    const std::string trim = MLibInputForm::NoneToEmpty(cboTrim_->currentText().toStdString());
+    if (trim != values::Get(av::AeroTrimSetComponentName, a)) values::Set(av::AeroTrimSetComponentName, a, trim);
     std::vector<std::string> chosen;
     for (int i = 0; i < lstTrim_->count(); ++i)
       if (lstTrim_->item(i)->isSelected()) chosen.push_back(lstTrim_->item(i)->text().toStdString());
@@ -413,12 +423,11 @@ void InputAero::AeromapChosen() {
       const platform::Error e = platform::CurrentError();
       env.messages.MessageShow("Unable to load Aero Variable " + chosen + "\r\r" + e.Description(), 48, "");
       const QSignalBlocker quiet(cboAeromap_);
-      if (!MLibInputForm::SelectItemInList(env, cboAeromap_, aero_->AeroVariableComponentName()))
+      if (!SelectName(env, cboAeromap_, aero_->AeroVariableComponentName()))
         cboAeromap_->setCurrentIndex(0);
       return;
     }
   }
-  mapChosen_ = true;
   DataSet();
   try {
     aero_->Refresh();
@@ -433,7 +442,6 @@ void InputAero::AeromapChosen() {
 
 void InputAero::TrimChosen() {
   if (loading_) return;
-  trimChosen_ = true;
   TrimListLoad();
   TrimGridLoad();
 }
@@ -460,9 +468,8 @@ void InputAero::TrimListLoad() {
     if (!ok) {
       env.messages.MessageShow("Unable to load Aero Trim Set " + text, 48, "");
       // The trim component named before stays chosen, with its lists as they were.
-      trimChosen_ = false;
       const QSignalBlocker quiet(cboTrim_);
-      if (!MLibInputForm::SelectItemInList(env, cboTrim_, aero_->AeroTrimSetComponentName())) cboTrim_->setCurrentIndex(0);
+      if (!SelectName(env, cboTrim_, aero_->AeroTrimSetComponentName())) cboTrim_->setCurrentIndex(0);
       return;
     }
     set = read.get();

@@ -100,8 +100,6 @@ private:
   /// Set while a live refresh runs (one for every aero editor): a nested one returns at once.
   static bool liveRefreshing_;
   std::string shownDescription_;
-  bool mapFound_ = true, trimFound_ = true;      ///< DataGet found the named files in the lists
-  bool mapChosen_ = false, trimChosen_ = false;  ///< the user chose in the list since DataGet
 
   QTabWidget* tabTab_ = nullptr;
   QRadioButton* optVariable_ = nullptr;

@@ -54,6 +54,11 @@ void InputAeroVar::Build() {
   ucAeroGrid_ = new VelmoraGrid(env, this);
   ucAeroGrid_->setObjectName("ucAeroGrid");
   ucAeroGrid_->setGeometry(Twips(0, 0, 5400, 4920));
+  ucAeroGrid_->PageChanged.Subscribe([this](int32_t index, const std::string& name) {
+    pageIndex_ = index;
+    pageName_ = name;
+    PlotRefresh(pageIndex_);
+  });
   Surface1_ = new bksurface::widget::SurfaceWidget(this);
   Surface1_->setObjectName("Surface1");
   Surface1_->setGeometry(Twips(5520, 0, 5880, 4320));
@@ -103,11 +108,6 @@ void InputAeroVar::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject
                       {{"Downforce"}, {"", 1}, {"", velmora::eUCScalar_fp},
                        {"Drag"}, {"", 2}, {"", velmora::eUCScalar_fp},
                        {"% Front"}, {"", 3}, {"", velmora::eUCScalar_fp}});
-    ucAeroGrid_->PageChanged.Subscribe([this](int32_t index, const std::string& name) {
-      pageIndex_ = index;
-      pageName_ = name;
-      PlotRefresh(pageIndex_);
-    });
     opt2D_->setChecked(true);
     loading_ = false;
   } catch (...) {

@@ -221,6 +221,24 @@ TEST_F(AeroEditorTest, TrimComponentsAndTheirLists) {
   EXPECT_EQ(Copy().AeroTrimSetComponentName(), "");
 }
 
+TEST_F(AeroEditorTest, NamesInAnotherLetterCaseAreStoredAsTheFilesAreNamed) {
+  aero_.SetIsFixedAero(false);
+  aero_.SetAeroVariableComponentName("OTHER");
+  aero_.SetAeroTrimSetComponentName("Trims");
+  try {
+    aero_.Refresh();  // the aero itself finds neither
+  } catch (...) {
+  }
+  InputAero& e = Open();
+  EXPECT_EQ(e.AeromapList().currentText(), "Other");
+  EXPECT_EQ(e.TrimList().currentText(), "trims");
+  EXPECT_EQ(Copy().AeroVariableComponentName(), "Other");
+  EXPECT_EQ(Copy().AeroTrimSetComponentName(), "trims");
+  EXPECT_EQ(Texts(e.TrimItems()), (QStringList{"flap", "Gurney"}));
+  EXPECT_EQ(Copy().AeroTrimSet().TrimListCount(), 2);
+  EXPECT_TRUE(host_.boxes.empty());
+}
+
 TEST_F(AeroEditorTest, ListAndGridSelectionsChangeTheTotals) {
   UseMapAndTrims();
   aero_.SetAeroTrimListSelections(Names({"GURNEY"}));

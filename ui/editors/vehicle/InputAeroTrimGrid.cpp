@@ -38,7 +38,8 @@ InputAeroTrimGrid::InputAeroTrimGrid(EditorEnvironment& env, QWidget* parent)
   grid_->setModel(model_);
   grid_->horizontalHeader()->hide();
   grid_->verticalHeader()->hide();
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // The current cell shows in its own colour, not in the selection highlight.
+  grid_->setSelectionMode(QAbstractItemView::NoSelection);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
   fraAeroValue_ = new QGroupBox(this);

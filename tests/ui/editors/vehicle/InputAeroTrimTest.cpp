@@ -6,12 +6,14 @@
 #include "AeroEditorsSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
 
+#include "editors/framework/NumberBox.h"
 #include "editors/framework/frmInput.h"
 #include "editors/vehicle/AeroTrimGridModel.h"
 #include "editors/vehicle/AeroTrimListModel.h"
@@ -177,6 +179,27 @@ TEST_F(AeroTrimEditorTest, TheGridTabOffersResizeWhichKeepsWhatWasTyped) {
   e.Grid().FrontNameBox().setText("Mid");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().TrimGridNamesFront()(1), "Mid");
+}
+
+TEST_F(AeroTrimEditorTest, CancelAfterEditsLeavesTheTrimSetAsItWas) {
+  auto set = Trims({Item("flap", 0.5, 0.25, 0.01), Item("wing", 0.1, 0, 0)});
+  const std::string before = set->State();
+  InputAeroTrim& e = Open(*set);
+  Fill(e, "skirt", "1", "2", "3");
+  e.AddButton().click();
+  e.SelectRows({0});
+  e.DeleteButton().click();
+  e.Tabs().setCurrentIndex(1);
+  e.Grid().SetCurrentCell(2, 2);
+  e.Grid().CzfBox().setText("9");
+  e.Grid().AvailableBox().click();
+  e.Grid().RearNameBox().setText("Changed");
+  host_.answer = 6;
+  EXPECT_TRUE(dialog_.CloseRequested());
+  EXPECT_FALSE(dialog_.WasEdited());
+  EXPECT_EQ(set->State(), before);
+  EXPECT_EQ(set->TrimGridItems()(1, 1)->CzF(), 0.1);
+  EXPECT_TRUE(set->TrimGridItems()(1, 1)->IsAvailable());
 }
 
 TEST_F(AeroTrimEditorTest, PicturesOfBothTabs) {

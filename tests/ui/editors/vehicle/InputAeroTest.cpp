@@ -26,6 +26,8 @@
 #include "editors/vehicle/InputAeroTrimGrid.h"
 #include "platform/NumberText.h"
 #include "vehicle/Aero.h"
+#include "vehicle/AeroTrimSet.h"
+#include "vehicle/AeroVariable.h"
 
 namespace {
 
@@ -330,6 +332,28 @@ TEST_F(AeroEditorTest, PicturesOfBothTabs) {
   aero_.Refresh();
   InputAero& e = Open();
   EXPECT_EQ(editor_testing::SaveTabPictures(dialog_, e.Tabs(), "InputAero"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AeroEditorTest, TheAeroEditorsAreMadeByTheHostWithTheirHelpTopics) {
+  velmora::AeroTrimSet trims;
+  velmora::AeroVariable map;
+  const struct {
+    velmora::DataComponent* object;
+    int32_t help;
+    const char* name;
+  } cases[] = {{&aero_, 1170, "Aerodynamic Module"}, {&trims, 1190, "Trim Component"}, {&map, 1193, "AeroVariable Component"}};
+  for (const auto& c : cases) {
+    windows_.helpIds.clear();
+    ASSERT_TRUE(dialog_.Prepare(*c.object, 0, eInputModeModule)) << c.name;
+    EXPECT_EQ(dialog_.Editor()->Name(), c.name);
+    dialog_.show();
+    QTest::keyClick(&dialog_, Qt::Key_F1);
+    EXPECT_EQ(windows_.helpIds, (std::vector<int32_t>{c.help})) << c.name;
+  }
 }
 
 }  // namespace

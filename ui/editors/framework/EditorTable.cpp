@@ -8,6 +8,9 @@
 #include "editors/powertrain/InputEnergy.h"
 #include "editors/powertrain/InputEngine.h"
 #include "editors/powertrain/InputGears.h"
+#include "editors/vehicle/InputAero.h"
+#include "editors/vehicle/InputAeroTrim.h"
+#include "editors/vehicle/InputAeroVar.h"
 #include "editors/vehicle/InputChassis.h"
 #include "editors/vehicle/InputSuspInventory.h"
 #include "editors/vehicle/InputSuspVariable.h"
@@ -45,6 +48,9 @@ bool Is(const velmora::DataComponent& object) {
 std::map<std::string, EditorCreator>& Registry() {
   static std::map<std::string, EditorCreator> registry = [] {
     std::map<std::string, EditorCreator> built;
+    built[std::string(kProgIdPrefix) + "InputAero"] = [] { return std::make_unique<InputAero>(); };
+    built[std::string(kProgIdPrefix) + "InputAeroTrim"] = [] { return std::make_unique<InputAeroTrim>(); };
+    built[std::string(kProgIdPrefix) + "InputAeroVar"] = [] { return std::make_unique<InputAeroVar>(); };
     built[std::string(kProgIdPrefix) + "InputSuspBumpRubber"] = [] { return std::make_unique<InputSuspBumpRubber>(); };
     built[std::string(kProgIdPrefix) + "InputGears"] = [] { return std::make_unique<InputGears>(); };
     built[std::string(kProgIdPrefix) + "InputEngine"] = [] { return std::make_unique<InputEngine>(); };

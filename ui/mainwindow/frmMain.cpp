@@ -905,8 +905,12 @@ void frmMain::LogMessage(const std::string& asLogMessage, int32_t aeLogAction) {
   if (aeLogAction == bku::logDiagnostic) return;
   try {
     // One block per line at the end: constant time per line, the text never rebuilt.
-    txtLog_->appendPlainText(QString::fromStdString(asLogMessage));
-    txtLog_->moveCursor(QTextCursor::End);
+    QTextCursor end(txtLog_->document());
+    end.movePosition(QTextCursor::End);
+    if (!txtLog_->document()->isEmpty()) end.insertBlock();
+    end.insertText(QString::fromStdString(asLogMessage));
+    // The caret after the last character, so that the box shows the newest line.
+    txtLog_->setTextCursor(end);
   } catch (...) {
     const platform::Error e = platform::CurrentError();
     try {

@@ -377,6 +377,14 @@ TEST_F(MainWindowTest, AnAutoRunRequestOfTheSampleEventRunsAndShowsItsResults) {
   EXPECT_EQ(Main().Panel("status")->text(), "...Finished export") << "the request's export is the last step";
   QApplication::processEvents();
   EXPECT_FALSE(Main().Views()->CurrentPlot()->Scene().lines.empty()) << "the plot draws the run";
+  // ZoomReset unzooms the first plot tab's plot, also while another kind is shown.
+  velmoraui::VelmoraGraph* first = Main().Views()->CurrentPlot();
+  first->ZoomIn();
+  ASSERT_GT(first->Zoom().levels, 0);
+  program_->App().CurrentView = velmoraui::eViewTables;
+  Main().ZoomReset();
+  EXPECT_EQ(first->Zoom().levels, 0);
+  program_->App().CurrentView = velmoraui::eViewPlots;
   Picture("auto-run");
 }
 

@@ -94,6 +94,11 @@ fi
 if hits=$(grep -rnE '#include ("(editors|results/view|shell/widgets)/|<Q)' main 2>/dev/null); then
   report "ui/main includes a window (the editors, the views, the shell's widgets or Qt):" "$hits"
 fi
+# The main window (mainwindow/) lies above everything else of the program: nothing but the program's entry
+# includes it.
+if hits=$(grep -rnE '#include "mainwindow/' shell results editors sweeps main 2>/dev/null); then
+  report "ui/ includes the main window from a folder below it:" "$hits"
+fi
 if hits=$(grep -rnE '#include "editors/' results 2>/dev/null); then
   report "ui/results includes the editors:" "$hits"
 fi

@@ -1,9 +1,12 @@
 // velmoraui: the program's entry. What the arguments ask for is decided before any GUI object exists: the
 // usage ("--help", "-h") and the version ("--version") are printed at once, a switch the program does not
 // know ends it with the usage, and a run with "/no_gui" needs no display: it runs on a QCoreApplication.
+// Otherwise the windowed program starts on a QApplication and lives until its main window has closed.
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,7 +15,11 @@
 #include "platform/Variant.h"
 #include "shell/CommandLineUsage.h"
 #include "shell/ConsoleHost.h"
+#include "mainwindow/WindowedHost.h"
+#include "mainwindow/frmMain.h"
+#include "platform/MousePointer.h"
 #include "shell/StartMain.h"
+#include "shell/widgets/WindowServices.h"
 
 namespace {
 
@@ -27,6 +34,35 @@ bool HasNoGuiSwitch(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (platform::EqualsIgnoreCase(argv[i], velmoraui::kSwitchNoGui)) return true;
   return false;
+}
+
+/// Whether Qt has a display to open: an X or Wayland display, or a platform named outright.
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return true;
+  return false;
+}
+
+/// The windowed program: start-up with its splash, then the message loop until the main window has closed.
+/// The windows go before the engine they show.
+int RunWindowed(int argc, char** argv, const platform::Variant& arguments) {
+  QApplication application(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  // The main window's unload handler decides when the program ends, not the last window to close.
+  QApplication::setQuitOnLastWindowClosed(false);
+  const platform::MousePointerHook previousPointer = platform::SetMousePointerHook(velmoraui::QtMousePointerHook());
+  int status = 0;
+  {
+    velmoraui::WindowedHost host;
+    velmoraui::StartMain program(host);
+    host.SetProgram(program);
+    QObject::connect(host.Main(), &velmoraui::frmMain::Closed, &application, &QCoreApplication::quit);
+    const std::optional<int> ended = program.Main(arguments);
+    status = ended ? *ended : application.exec();
+    host.Release();
+  }
+  platform::SetMousePointerHook(previousPointer);
+  return status;
 }
 
 }  // namespace
@@ -49,10 +85,14 @@ int main(int argc, char** argv) {
   }
   const platform::Variant arguments = CommandArguments(argc, argv);
   if (!HasNoGuiSwitch(argc, argv)) {
-    std::fprintf(stderr,
-                 "velmoraui: this build has no windowed user interface yet; run it with /no_gui "
-                 "/input_filepath EVENT /output_filepath OUTPUT (velmoraui --help lists the switches)\n");
-    return 2;
+    if (!HasDisplay()) {
+      std::fprintf(stderr,
+                   "velmoraui: there is no display to show the windows on (DISPLAY, WAYLAND_DISPLAY or "
+                   "QT_QPA_PLATFORM); run it with /no_gui /input_filepath EVENT /output_filepath OUTPUT "
+                   "(velmoraui --help lists the switches)\n");
+      return 2;
+    }
+    return RunWindowed(argc, argv, arguments);
   }
   QCoreApplication application(argc, argv);
   // Qt takes the user's locale for the C library; numbers in files and settings keep ".".

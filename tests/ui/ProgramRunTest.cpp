@@ -85,7 +85,8 @@ TEST(ProgramRun, TheUsageTheVersionAndUnknownSwitches) {
        {"/no_gui", "/input_filepath", home.File("e.evt"), "/output_filepath", home.File("r.csv"), "/turbo", "on"}, 2,
        kErr, "velmoraui: unknown switch /turbo"},
       {"a bare argument", {"sample.evt"}, 2, kErr, "velmoraui: unknown switch sample.evt"},
-      {"no arguments: the windowed start, with a hint", {}, 2, kNone, "velmoraui --help lists the switches"},
+      {"no arguments and no display: the windowed start refused, with a hint", {}, 2, kNone,
+       "velmoraui --help lists the switches"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

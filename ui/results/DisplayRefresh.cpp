@@ -18,7 +18,7 @@ RefreshPlan PlanRefresh(RefreshState& state, int16_t& currentView, int16_t reque
     case eViewReports:
     case eViewTables:
       for (const std::string& name : names)
-        if (!name.empty()) catalogue.Item(name)->SetStatus(1);
+        if (!name.empty()) catalogue.Item(name)->SetStatus(-1);
       plan.target = currentView == eViewReports ? RefreshPlan::kReport : RefreshPlan::kTable;
       return plan;
     case eViewPlots: {
@@ -39,7 +39,7 @@ RefreshPlan PlanRefresh(RefreshState& state, int16_t& currentView, int16_t reque
       if (!x.empty() && catalogue.Exists(x)) plan.xChannel = catalogue.Item(x)->Index();
       if (request == kPlotChannels) {
         for (const std::string& name : names)
-          if (!name.empty() && catalogue.Exists(name)) catalogue.Item(name)->SetStatus(1);
+          if (!name.empty() && catalogue.Exists(name)) catalogue.Item(name)->SetStatus(-1);
       } else if (request != kPlotRepeat) {
         plan.internalFaults.push_back("aiPlotRequest not found");
       }

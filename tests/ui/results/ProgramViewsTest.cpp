@@ -94,7 +94,14 @@ TEST_F(ProgramViewsTest, NothingBeforeResultsAndTheRequestRepeatedAfter) {
   app_.ResultsAvailable = true;
   views_->RefreshDisplay(300);
   EXPECT_EQ(views_->State().lastPlotRequest, 300);
-  EXPECT_TRUE(c_->Item("SP")->Status());
+  // Marked as the views read it (-1), so the plot draws the view's channel.
+  EXPECT_EQ(c_->Item("SP")->Status(), -1);
+  EXPECT_FALSE(views_->CurrentPlot()->Scene().lines.empty());
+  app_.CurrentView = velmoraui::eViewTables;
+  views_->RefreshDisplay(0);
+  EXPECT_EQ(c_->Item("SP")->Status(), -1);
+  EXPECT_EQ(views_->CurrentTable()->Model().columnCount(), 1) << "the table shows the view's channel";
+  app_.CurrentView = velmoraui::eViewPlots;
   views_->RefreshDisplay(0);
   EXPECT_EQ(views_->State().lastPlotRequest, 300);
   views_->EventLoadedRefresh(false);

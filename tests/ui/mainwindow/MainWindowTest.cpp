@@ -1,0 +1,481 @@
+// The windowed program offscreen: its start-up with the splash and the colour-depth refusal (the depth is
+// injected: the offscreen screen always answers 32 bits), the main window's panes, layout texts and
+// placement, the engine's events, an auto-run request of the sample event, a burst of resizes, and closing
+// with and without unsaved changes or during a run. Message boxes are answered by the test; every state
+// the tests reach leaves a picture of the window in mainwindow-pictures/ of the build tree.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../UiTestSupport.h"
+#include "OffscreenApplication.h"
+#include "TestSupport.h"
+#include "control/SimControl.h"
+#include "event/SimEvent.h"
+#include "mainwindow/WindowedHost.h"
+#include "mainwindow/frmMain.h"
+#include "platform/Settings.h"
+#include "results/COutputChannel.h"
+#include "results/view/ProgramViews.h"
+#include "results/view/VelmoraGraph.h"
+#include "results/view/VelmoraTrackMap.h"
+#include "shell/AutoRunFolder.h"
+#include "shell/CMRUFileList.h"
+#include "shell/StartMain.h"
+#include "shell/widgets/ShellWindows.h"
+#include "shell/widgets/frmAbout.h"
+#include "utilities/CFileStream.h"
+#include "utilities/CLog.h"
+#include "track/Track.h"
+#include "vehicle/Chassis.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmoraui::frmMain;
+
+QApplication& App() {
+  QApplication& app = testing_support::OffscreenApplication();
+  static const bool pinned = [] {
+    for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"})
+      QFontDatabase::addApplicationFont(QString("/usr/share/fonts/truetype/liberation2/") + file);
+    QApplication::setFont(QFont("Liberation Sans", 9));
+    return true;
+  }();
+  (void)pinned;
+  return app;
+}
+
+/// A menu the recent-files list can write itself into without a window.
+class NoMenu final : public velmoraui::MruMenu {
+public:
+  void CreateItem(int32_t, bool) override {}
+  void ShowItem(int32_t, const std::string&, const std::string&) override {}
+};
+
+std::string CopySample(const std::string& folder) {
+  fs::create_directories(folder);
+  fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", folder,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  return (fs::path(folder) / "sample.evt").string();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+  struct Box {
+    std::string prompt;
+    int style = 0;
+  };
+
+  void SetUp() override {
+    App();
+    fs::create_directories(home_.File("data"));
+    host_ = std::make_unique<velmoraui::WindowedHost>();
+    program_ = std::make_unique<velmoraui::StartMain>(*host_);
+    host_->SetProgram(*program_);
+    host_->SetColourDepth([this] { return depth_; });
+    host_->Windows().SetMessageBoxShower([this](QWidget*, const std::string& prompt, int style, const std::string&) {
+      boxes_.push_back({prompt, style});
+      return answer_ != 0 ? answer_ : static_cast<int>(platform::DefaultButton(style));
+    });
+    host_->Main()->SetCommandHook([this](const std::string& name) {
+      commands_.push_back(name);
+      return name == "mnuShowLog";  // the log is not opened in another program from a test
+    });
+  }
+  void TearDown() override {
+    splashCloser_.reset();
+    host_->Release();
+    program_.reset();
+    host_.reset();
+  }
+
+  /// Starts the program; the splash is closed soon after it shows (its own timer would take 3 s).
+  std::optional<int> Start(const std::vector<std::string>& args = {}) {
+    splashCloser_ = std::make_unique<QTimer>();
+    splashCloser_->setSingleShot(true);
+    QObject::connect(splashCloser_.get(), &QTimer::timeout, [this] {
+      if (velmoraui::frmAbout* splash = host_->Windows().About()) {
+        splashSeen_ = splash->IsLoaded() && splash->isVisible() && !host_->Main()->isEnabled();
+        host_->Windows().CloseSplash();
+      }
+    });
+    splashCloser_->start(20);
+    return program_->Main(ui_testing::Arguments(args));
+  }
+  frmMain& Main() const { return *host_->Main(); }
+
+  void Picture(const std::string& name) {
+    const QString folder = QString::fromUtf8(VELMORA_MAINWINDOW_PICTURES_DIR);
+    QDir().mkpath(folder);
+    QApplication::processEvents();
+    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
+    EXPECT_TRUE(Main().grab().save(path)) << path.toStdString();
+  }
+  std::string Setting(const char* section, const char* key) const {
+    return platform::GetSetting("Velmora2", section, key, "<none>");
+  }
+  void RememberRecent(const std::string& path) {
+    NoMenu menu;
+    velmoraui::CMRUFileList list;
+    list.Initialise(menu, 8, true, std::string());
+    list.AddFile(path);
+    list.ListWrite();
+  }
+  std::string StartupLog() const {
+    return testing_support::ReadBytes(program_->Engine().DiagnosticsFolder() + velmoraui::kStartupLogName);
+  }
+  bool Asked(const std::string& text) const {
+    for (const Box& b : boxes_)
+      if (b.prompt.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  testing_support::ScratchFolder home_;
+  testing_support::EnvScope settings_{"VELMORA_SETTINGS_DIR", home_.File("settings")};
+  testing_support::EnvScope data_{"XDG_DATA_HOME", home_.File("data")};
+  std::unique_ptr<velmoraui::WindowedHost> host_;
+  std::unique_ptr<velmoraui::StartMain> program_;
+  std::vector<Box> boxes_;
+  std::vector<std::string> commands_;
+  int answer_ = 0;
+  int depth_ = 32;
+  bool splashSeen_ = false;
+  std::unique_ptr<QTimer> splashCloser_;
+};
+
+TEST_F(MainWindowTest, TheColourDepthIsRefusedUpTo16Bits) {
+  for (int depth : {8, 16}) {
+    depth_ = depth;
+    boxes_.clear();
+    EXPECT_EQ(Start(), std::optional<int>(1)) << depth;
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].prompt,
+              "Screen colour depth must be greater than 16-bit to run the Velmora user interface. Increase color "
+              "depth and restart.");
+    EXPECT_EQ(boxes_[0].style, platform::mb::kInformation);
+    EXPECT_FALSE(program_->HasEngine()) << "nothing is started";
+    EXPECT_FALSE(Main().isVisible());
+  }
+}
+
+TEST_F(MainWindowTest, AStartShowsTheSplashThenTheWindowOnTheDesignedLayout) {
+  depth_ = 24;
+  EXPECT_EQ(Start(), std::nullopt);
+  EXPECT_TRUE(splashSeen_) << "the splash shows with the main window disabled";
+  EXPECT_TRUE(Main().isVisible());
+  EXPECT_TRUE(Main().isEnabled());
+  EXPECT_FALSE(program_->App().StartingUp);
+  EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].prompt);
+  EXPECT_EQ(Main().windowTitle().toStdString(), "Velmora " + velmoraui::ProgramVersionText());
+  for (const char* line : {"...Finished Init", "Showing splash...", "Loading frmMain...", "...Finished loading frmMain",
+                           "Loading last event...", "Setting help files..."})
+    EXPECT_NE(StartupLog().find(line), std::string::npos) << line;
+  // First start: the top left corner, 11800 by 8300 twips (within the screen), the designed rows.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(Main().geometry().width(), std::min(11800 / 15, screen.width()));
+  EXPECT_EQ(Main().LeftColumn().sizes().value(1), 840 / 15) << "the lap information row";
+  // The panels by key, the toolbar's keys and the view tabs: nothing shown before a run.
+  for (const char* key : {"status", "time", "speed", "projectfolder", "warning"}) EXPECT_NE(Main().Panel(key), nullptr);
+  EXPECT_EQ(Main().Panel("status")->toolTip(), "General status messages");
+  EXPECT_EQ(Main().Panel("warning")->width(), 400 / 15);
+  EXPECT_EQ(Main().Panel("warning")->property("picture").toString(), "lightoff");
+  EXPECT_EQ(Main().Panel("projectfolder")->text().toStdString(), program_->Engine().ProjectFolder() + "   ");
+  EXPECT_EQ(Main().Toolbar().actions().size(), 18);
+  EXPECT_EQ(Main().ToolbarAction("go"), Main().Action("mnuGo")) << "one action for the menu and the button";
+  EXPECT_EQ(Main().ToolbarAction("go")->toolTip(), "Run");
+  EXPECT_NE(Main().ToolbarAction("config"), Main().Action("mnuSettings"));
+  EXPECT_EQ(Main().Action("mnuFOpenCar")->shortcut(), QKeySequence("Ctrl+O"));
+  EXPECT_EQ(Main().Action("mnuHTopics")->shortcut(), QKeySequence("F1"));
+  EXPECT_TRUE(Main().Action("mnuEEnergy")->isVisible()) << "start-up took the energy module";
+  EXPECT_FALSE(Main().Action("mnuView")->isEnabled())
+      << velmoraui::CommandStateOf(Main().CommandInputsNow()).Entry("mnuView").enabled << " "
+      << (Main().Action("mnuView") == Main().Menu("mnuView")->menuAction());
+  EXPECT_FALSE(Main().ToolbarAction("print")->isEnabled());
+  EXPECT_TRUE(Main().ToolbarAction("channel properties")->isEnabled());
+  EXPECT_FALSE(Main().PlotTabs().isVisible());
+  EXPECT_EQ(Main().EventTabs().tabText(0), "Current");
+  EXPECT_EQ(Main().EventTabs().tabText(1), "History");
+  EXPECT_TRUE(Main().AutoRunTimerEnabled()) << "enabled at start-up";
+  EXPECT_FALSE(Main().Timer().isActive()) << "with auto run off its interval is 0";
+  Picture("start");
+}
+
+TEST_F(MainWindowTest, AFailedStartShowsTheInternalFaultAndEndsNonZero) {
+  const std::optional<int> status = Start({"/input_filepath", home_.File("missing.evt")});
+  EXPECT_EQ(status, std::optional<int>(1));
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_TRUE(Asked("Velmora cannot start. An error was trapped in StartMain.Main while loading the application."));
+  EXPECT_TRUE(Asked("Error number = "));
+  EXPECT_FALSE(Main().isVisible());
+}
+
+TEST_F(MainWindowTest, TheLastEventReopensAndAGoneOneWarnsLeavingTheEvent) {
+  const std::string event = CopySample(home_.File("project/"));
+  RememberRecent(event);
+  ASSERT_EQ(Start(), std::nullopt);
+  EXPECT_EQ(program_->Event()->Filepath(), event);
+  EXPECT_EQ(Main().Panel("projectfolder")->text().toStdString(), program_->Engine().ProjectFolder() + "   ");
+  EXPECT_NE(program_->Engine().ProjectFolder().find("project"), std::string::npos);
+  EXPECT_TRUE(Main().TrackMap().PictureShown()) << "opening an event resets with the track map";
+  Picture("event-open");
+
+  // A second program whose last event is gone: the warning, the event as it was (the engine's new one).
+  TearDown();
+  fs::remove(event);
+  boxes_.clear();
+  SetUp();
+  ASSERT_EQ(Start(), std::nullopt);
+  EXPECT_TRUE(Asked("There was an error while opening the Event"));
+  EXPECT_TRUE(Main().isVisible());
+}
+
+TEST_F(MainWindowTest, DamagedLayoutsAndPlacementsFromOtherScreens) {
+  struct Case {
+    const char* what;
+    std::string left, top, main, output;
+  };
+  const Case cases[] = {
+      {"layout texts that are no layouts", "0", "0", "not a layout", "%%%"},
+      {"base 64 of something else", "0", "0", "AAAA;AAAA", "QUJD"},
+      {"a placement far to the right and above", "150000000", "-90000000", "", ""},
+      {"a placement beyond 32 bits", "1e12", "-1e12", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    platform::SaveSetting("Velmora2", "WindowSettings", "MainLeft", c.left);
+    platform::SaveSetting("Velmora2", "WindowSettings", "MainTop", c.top);
+    platform::SaveSetting("Velmora2", "WindowSettings", "GridLayoutMain", c.main);
+    platform::SaveSetting("Velmora2", "WindowSettings", "GridLayoutOutput", c.output);
+    SetUp();
+    ASSERT_EQ(Start(), std::nullopt);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.intersects(Main().geometry())) << "the window is on a screen";
+    EXPECT_EQ(Main().LeftColumn().count(), 3);
+    EXPECT_EQ(Main().LeftColumn().sizes().value(1), 840 / 15) << "the designed layout";
+    EXPECT_EQ(Main().OutputGrid().count(), 2);
+  }
+}
+
+TEST_F(MainWindowTest, LayoutTextsRoundTripAndResetGridsForgetsThem) {
+  ASSERT_EQ(Start(), std::nullopt);
+  Main().OutputGrid().setSizes({300, 100});
+  const QList<int> saved = Main().OutputGrid().sizes();
+  const std::string output = Main().OutputLayoutText();
+  const std::string main = Main().MainLayoutText();
+  Main().OutputGrid().setSizes({100, 300});
+  ASSERT_NE(Main().OutputGrid().sizes(), saved);
+  EXPECT_TRUE(Main().SetOutputLayoutText(output));
+  EXPECT_EQ(Main().OutputGrid().sizes(), saved);
+  EXPECT_TRUE(Main().SetMainLayoutText(main));
+  EXPECT_FALSE(Main().SetMainLayoutText(output)) << "the output grid's text does not fit the main grid";
+  platform::SaveSetting("Velmora2", "WindowSettings", "GridLayoutMain", main);
+  platform::SaveSetting("Velmora2", "WindowSettings", "GridLayoutOutput", output);
+  Main().ResetGrids();
+  EXPECT_EQ(Setting("WindowSettings", "GridLayoutMain"), "<none>");
+  EXPECT_EQ(Setting("WindowSettings", "GridLayoutOutput"), "<none>");
+  EXPECT_EQ(Main().OutputGrid().sizes().value(1), 2000 / 15);
+  EXPECT_EQ(Main().LeftColumn().sizes().value(1), 840 / 15);
+}
+
+TEST_F(MainWindowTest, TheEnginesEventsReachTheLogPaneStatusBarAndTrackMap) {
+  const std::string event = CopySample(home_.File("project/"));
+  RememberRecent(event);
+  ASSERT_EQ(Start(), std::nullopt);
+  QApplication::processEvents();  // the message loop lays the shown window out
+  velmora::SimControl& engine = program_->Engine();
+  Main().ClearRunLog();  // as a run starts
+  engine.LogMessage.Raise("first", bku::logNormal);
+  engine.LogMessage.Raise("a diagnostic", bku::logDiagnostic);
+  engine.LogMessage.Raise("<b>second</b>", bku::logException);
+  engine.LogMessage.Raise("another diagnostic", bku::logDiagnostic);
+  engine.LogMessage.Raise("third", bku::logNormal);
+  EXPECT_EQ(Main().RunLog().toPlainText().toStdString(), "first\n<b>second</b>\nthird");
+  EXPECT_EQ(Main().RunLog().textCursor().position(), Main().RunLog().toPlainText().size()) << "the caret at the end";
+  engine.StatusMessage.Raise("Running lap...");
+  EXPECT_EQ(Main().Panel("status")->text(), "Running lap...");
+  EXPECT_EQ(Main().Panel("status")->textFormat(), Qt::PlainText);
+  program_->Modules().track->StatusMessageChange.Raise("Pre-processing track data...");
+  EXPECT_EQ(Main().Panel("status")->text(), "Pre-processing track data...");
+  engine.TrackPosition.Raise(10);
+  EXPECT_GT(Main().TrackMap().CursorRow(), 0) << Main().TrackMap().Geometry().RowCount() << " "
+                                              << Main().TrackMap().MapScale().valid << " " << Main().TrackMap().size().width();
+  Picture("engine-events");
+
+  // The warning light opens the log; the other panels do nothing on a double click.
+  for (const char* key : {"status", "time", "warning"}) {
+    QLabel* panel = Main().Panel(key);
+    QTest::mouseDClick(panel, Qt::LeftButton);
+  }
+  EXPECT_EQ(commands_, std::vector<std::string>{"mnuShowLog"});
+  Main().ClearRunLog();
+  EXPECT_TRUE(Main().RunLog().toPlainText().isEmpty());
+}
+
+TEST_F(MainWindowTest, AnAutoRunRequestOfTheSampleEventRunsAndShowsItsResults) {
+  platform::SaveSetting("Velmora2", "Settings", "AutoRun", "True");
+  platform::SaveSetting("Velmora2", "Settings", "AutoRunPeriod", "2");
+  ASSERT_EQ(Start(), std::nullopt);
+  EXPECT_TRUE(Main().Timer().isActive());
+  EXPECT_EQ(Main().Timer().interval(), 2000);
+  EXPECT_FALSE(Main().Action("mnuGo")->isEnabled()) << "with auto run on the commands wait";
+
+  const std::string event = CopySample(home_.File("project/"));
+  const std::string output = home_.File("auto.csv");
+  const std::string folder = velmoraui::AutoRunRequestFolder(program_->Engine());
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+  bku::CFileStream stream;
+  stream.Initialise("", std::vector<std::string>{});
+  stream.AddField("INPUT_FILEPATH", platform::Variant(event));
+  stream.AddField("OUTPUT_FILEPATH", platform::Variant(output));
+  ASSERT_TRUE(stream.FileWrite(folder + velmoraui::kAutoRunRequestFile, false));
+
+  // With a dialog open the poll waits.
+  {
+    QDialog dialog;
+    dialog.show();
+    Main().AutoRunTick();
+    EXPECT_TRUE(fs::exists(folder + velmoraui::kAutoRunRequestFile));
+  }
+  // A run under way (its flags) keeps the poll off, whatever windows show.
+  program_->App().Running = true;
+  Main().AutoRunTick();
+  EXPECT_TRUE(fs::exists(folder + velmoraui::kAutoRunRequestFile));
+  program_->App().Running = false;
+
+  Main().AutoRunTick();
+  EXPECT_FALSE(fs::exists(folder + velmoraui::kAutoRunRequestFile)) << "the request is taken";
+  EXPECT_TRUE(fs::exists(output));
+  EXPECT_TRUE(program_->App().ResultsAvailable);
+  EXPECT_TRUE(program_->App().AutoRun) << "on again after the request";
+  EXPECT_FALSE(Main().RunLog().toPlainText().isEmpty()) << "the run's log lines";
+  EXPECT_FALSE(Main().LapTimeLabel().text().isEmpty());
+  EXPECT_FALSE(Main().Panel("time")->text().isEmpty());
+  EXPECT_TRUE(Main().PlotTabs().isVisible()) << "the results are shown";
+  EXPECT_TRUE(Main().PlotTabs().isEnabled());
+  EXPECT_EQ(Main().Panel("status")->text(), "...Finished export") << "the request's export is the last step";
+  QApplication::processEvents();
+  EXPECT_FALSE(Main().Views()->CurrentPlot()->Scene().lines.empty()) << "the plot draws the run";
+  // ZoomReset unzooms the first plot tab's plot, also while another kind is shown.
+  velmoraui::VelmoraGraph* first = Main().Views()->CurrentPlot();
+  first->ZoomIn();
+  ASSERT_GT(first->Zoom().levels, 0);
+  program_->App().CurrentView = velmoraui::eViewTables;
+  Main().ZoomReset();
+  EXPECT_EQ(first->Zoom().levels, 0);
+  program_->App().CurrentView = velmoraui::eViewPlots;
+  Picture("auto-run");
+}
+
+TEST_F(MainWindowTest, ABurstOfResizesDrawsOnceAndMinimisedNothing) {
+  ASSERT_EQ(Start(), std::nullopt);
+  QApplication::processEvents();
+  const int before = Main().RedrawCount();
+  for (int i = 0; i < 10; ++i) Main().resize(600 + 10 * i, 400 + 5 * i);
+  EXPECT_EQ(Main().RedrawCount(), before) << "nothing is drawn inside the resize";
+  QApplication::processEvents();
+  EXPECT_EQ(Main().RedrawCount(), before + 1);
+  Picture("resized");
+  Main().showMinimized();
+  QApplication::processEvents();
+  const int minimised = Main().RedrawCount();
+  Main().resize(500, 300);
+  QApplication::processEvents();
+  if (Main().isMinimized()) {
+    EXPECT_EQ(Main().RedrawCount(), minimised);
+  }
+}
+
+TEST_F(MainWindowTest, ClosingAsksAboutUnsavedChangesAndSavesOnlyWhenItCloses) {
+  const std::string event = CopySample(home_.File("project/"));
+  RememberRecent(event);
+  ASSERT_EQ(Start(), std::nullopt);
+  program_->Event()->ChassisModule().SetDescription("changed here");
+  std::string dirty;
+  ASSERT_TRUE(program_->Event()->IsDirtyAll(dirty));
+
+  answer_ = static_cast<int>(platform::MsgBoxResult::No);
+  EXPECT_FALSE(Main().close());
+  EXPECT_TRUE(Main().isVisible());
+  EXPECT_TRUE(Asked("This event contains unsaved changes in the following:\r\n"));
+  EXPECT_TRUE(Asked("\r\n\r\nProceed anyway?"));
+  EXPECT_EQ(Setting("WindowSettings", "GridLayoutMain"), "<none>") << "No saves nothing";
+  Picture("close-refused");
+
+  answer_ = static_cast<int>(platform::MsgBoxResult::Yes);
+  boxes_.clear();
+  Main().move(40, 30);
+  EXPECT_TRUE(Main().close());
+  EXPECT_TRUE(Main().Unloaded());
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(Setting("WindowSettings", "GridLayoutMain"), "<none>");
+  EXPECT_NE(Setting("WindowSettings", "GridLayoutOutput"), "<none>");
+  EXPECT_EQ(Setting("WindowSettings", "MainLeft"), std::to_string(Main().geometry().x() * 15));
+  EXPECT_TRUE(fs::exists(program_->Engine().SettingsFolder() + "customgroups.dat"));
+  EXPECT_TRUE(fs::exists(program_->Engine().SettingsFolder() + "tablecustomgroups.dat"));
+  EXPECT_TRUE(fs::exists(program_->Engine().SettingsFolder() + "reportcustomgroups.dat"));
+
+  // The next start takes the layout back.
+  const std::string stored = Setting("WindowSettings", "GridLayoutOutput");
+  TearDown();
+  SetUp();
+  ASSERT_EQ(Start(), std::nullopt);
+  EXPECT_EQ(Main().OutputLayoutText(), stored);
+}
+
+TEST_F(MainWindowTest, ClosingWithoutChangesAsksNothingAndDuringARunWaitsForIt) {
+  ASSERT_EQ(Start(), std::nullopt);
+  program_->App().Running = true;
+  EXPECT_FALSE(Main().close()) << "the run is asked to end first";
+  EXPECT_TRUE(Main().ClosePending());
+  EXPECT_TRUE(boxes_.empty());
+  program_->App().Running = false;
+  Main().ResetUI(false);  // the run routine's last step
+  QApplication::processEvents();
+  EXPECT_FALSE(Main().isVisible());
+  EXPECT_TRUE(Main().Unloaded());
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_NE(Setting("WindowSettings", "GridLayoutMain"), "<none>");
+}
+
+TEST_F(MainWindowTest, ViewKindsAndToolbarCaptions) {
+  platform::SaveSetting("Velmora2", "Settings", "ButtonCaptions", "True");
+  platform::SaveSetting("Velmora2", "Settings", "SmallButtons", "True");
+  ASSERT_EQ(Start(), std::nullopt);
+  EXPECT_EQ(Main().ToolbarAction("select channels")->iconText(), "Chans");
+  EXPECT_EQ(Main().Toolbar().iconSize(), QSize(16, 16));
+  program_->App().ResultsAvailable = true;
+  for (const char* command : {"mnuTable", "mnuReport", "mnuGraph"}) {
+    Main().RunCommand(command);
+    EXPECT_TRUE(Main().Action(command)->isChecked()) << command;
+  }
+  EXPECT_TRUE(Main().PlotTabs().isVisible());
+  EXPECT_FALSE(Main().TableTabs().isVisible());
+  Main().RunCommand("mnuTable");
+  EXPECT_TRUE(Main().TableTabs().isVisible());
+  EXPECT_FALSE(Main().Action("mnuZoomIn")->isVisible());
+  Picture("tables-with-captions");
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// frmMain: the main window of the windowed program. A QMainWindow with the menus as actions (one per
+// command, shared by the toolbar where a button runs the same command with the same state), the toolbar,
+// the status bar's panels by key, the pane grids as splitters (the event and history tabs, the lap
+// information, the track map, the three rows of view tabs and the run log), the auto-run timer, and the
+// handlers of the engine's events. What is enabled or shown is worked out by CommandStateOf; the window
+// only applies it.
+#pragma once
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "main/CommandState.h"
+#include "shell/ShellHost.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+
+namespace velmoraui {
+
+class CMRUFileList;
+class CViewManager;
+class EditorHost;
+class MainCommands;
+class ProgramViews;
+class QtMruMenu;
+class StartMain;
+class VelmoraHistory;
+class VelmoraTrackMap;
+class WindowServices;
+namespace editors {
+class VelmoraEventTree;
+struct EditorEnvironment;
+}  // namespace editors
+
+/// Twips per pixel of the window's designed sizes (96 dots per inch).
+inline constexpr int kMainTwipsPerPixel = 15;
+
+class frmMain : public QMainWindow {
+  Q_OBJECT
+
+public:
+  /// The window over the program (its record, engine and history); `windows` are the choosers its
+  /// commands use. The panes exist at once; Initialise binds them to the engine.
+  frmMain(StartMain& program, WindowServices& windows, QWidget* parent = nullptr);
+  ~frmMain() override;
+
+  /// The window's initialisation, once the engine is started: recent files, toolbar, caption, placement,
+  /// pane layouts, the engine's events, the view managers and an interface reset. A step that fails is
+  /// passed over and the next one runs.
+  void Initialise();
+  bool Initialised() const noexcept { return initialised_; }
+
+  // --- command state ---
+  /// The interface reset: menus, toolbar, event tree, history, status bar, panes (and the track map when
+  /// asked), a redraw scheduled, the auto-run timer's interval.
+  void ResetUI(bool abResetTrackMap);
+  void ResetMenus();
+  void ResetToolbar();
+  void ResetPanes();
+  /// The inputs of the command state now.
+  CommandInputs CommandInputsNow() const;
+
+  // --- layout and status bar ---
+  /// Forgets the stored pane layouts, sets the default row heights and resets with the track map.
+  void ResetGrids();
+  void ResetStatusBar();
+  void StatusMessage(const std::string& asMessage);
+  /// Unzooms the plot of the first plot tab.
+  void ZoomReset();
+  /// The placement to store [twips], none while maximised or minimised.
+  std::optional<WindowPlacement> Placement() const;
+  /// The layout texts of the main grid and of the output grid.
+  std::string MainLayoutText() const;
+  std::string OutputLayoutText() const;
+  /// Gives the grids a layout text; a text they cannot take leaves the layout as it was (false).
+  bool SetMainLayoutText(const std::string& text);
+  bool SetOutputLayoutText(const std::string& text);
+
+  // --- run read-outs and the engine's events ---
+  void ShowLapTime(const LapTimeReadout& readout);
+  /// A line of the run log: shown unless diagnostic.
+  void LogMessage(const std::string& asLogMessage, int32_t aeLogAction);
+  void ClearRunLog();
+  /// One tick of the auto-run timer.
+  void AutoRunTick();
+
+  // --- commands ---
+  /// Runs the command of a menu entry by its control name (the toolbar's buttons run their entry's).
+  void RunCommand(const std::string& name);
+  /// What runs a command before the window's own handling; true when it handled the command. Tests
+  /// record commands through it; the main-window commands of other parts are hung here.
+  using CommandHook = std::function<bool(const std::string& name)>;
+  void SetCommandHook(CommandHook hook) { hook_ = std::move(hook); }
+  /// Whether any window other than this one is shown (the auto-run poll waits meanwhile).
+  using OtherWindowsShown = std::function<bool()>;
+  void SetOtherWindowsShown(OtherWindowsShown shown) { otherShown_ = std::move(shown); }
+  /// Opens entry `index` of the recent files (1 the newest); an empty entry opens nothing.
+  void OpenRecentFile(int32_t index);
+  /// Puts a path at the top of the recent files and shows them in the File menu.
+  void RecentFileAdd(const std::string& path);
+  /// Makes the energy module's menu entry visible and enabled.
+  void EnableEnergyMenu();
+  /// Enables the auto-run timer: it ticks whenever its interval is above 0.
+  void EnableAutoRunTimer();
+  bool AutoRunTimerEnabled() const noexcept { return timerEnabled_; }
+  /// Where the window's editing goes (the host dialog by default).
+  void SetEditorHost(EditorHost* editors);
+
+  // --- the parts, for the host and tests ---
+  QAction* Action(const std::string& controlName) const;
+  QAction* ToolbarAction(const std::string& key) const;
+  QMenu* Menu(const std::string& controlName) const;
+  QLabel* Panel(const std::string& key) const;
+  QToolBar& Toolbar() const noexcept { return *toolbar_; }
+  QSplitter& MainGrid() const noexcept { return *elaMain_; }
+  QSplitter& LeftColumn() const noexcept { return *elaLeft_; }
+  QSplitter& OutputGrid() const noexcept { return *elaOutput_; }
+  QTabWidget& EventTabs() const noexcept { return *tabEvent_; }
+  QTabWidget& PlotTabs() const noexcept { return *tabPlot_; }
+  QTabWidget& TableTabs() const noexcept { return *tabTable_; }
+  QTabWidget& ReportTabs() const noexcept { return *tabReport_; }
+  QPlainTextEdit& RunLog() const noexcept { return *txtLog_; }
+  QWidget& LapInfo() const noexcept { return *picLapInfo_; }
+  QLabel& LapTimeLabel() const noexcept { return *labLapTime_; }
+  QLabel& AverageSpeedLabel() const noexcept { return *labAverageSpeed_; }
+  VelmoraTrackMap& TrackMap() const noexcept { return *trackMap_; }
+  VelmoraHistory& History() const noexcept { return *history_; }
+  editors::VelmoraEventTree& EventTree() const noexcept { return *eventTree_; }
+  QTimer& Timer() noexcept { return tmrTimer_; }
+  ProgramViews* Views() const noexcept { return views_.get(); }
+  CMRUFileList& RecentFiles() const noexcept { return *mru_; }
+  MainCommands* Commands() const noexcept { return commands_.get(); }
+  /// What the editors and the validity check use of the program (after Initialise).
+  editors::EditorEnvironment* EditorEnv() const noexcept { return editorEnv_.get(); }
+  /// The redraws the resize handling has run (one per burst of resizes).
+  int RedrawCount() const noexcept { return redraws_; }
+  /// Whether a close waits for the run to return.
+  bool ClosePending() const noexcept { return closePending_; }
+  /// Whether the last close was allowed (the unload handler did not cancel it).
+  bool Unloaded() const noexcept { return unloaded_; }
+
+signals:
+  /// The window closed: the unload handler let it go.
+  void Closed();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildMenus();
+  void BuildToolbar();
+  void BuildStatusBar();
+  void BuildPanes();
+  void ApplyPlacement();
+  void ApplyStoredLayouts();
+  void BindEngineEvents();
+  void CreateViewManagers();
+  /// The unload handler: false when the window stays.
+  bool FormUnload();
+  /// Schedules one redraw of the current view; further requests before it runs join it.
+  void ScheduleRedraw();
+  void Redraw();
+  void LapInfoRowBack();
+  void ScheduleLayoutReset();
+  void ApplyTimer();
+  /// The picture of a key at a size (the image lists), drawn once.
+  const QIcon& Picture(const std::string& key, int size);
+  void MenuEntry(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr);
+
+  StartMain& program_;
+  WindowServices& windows_;
+  bool initialised_ = false;
+
+  std::map<std::string, QAction*> actions_;
+  std::map<std::string, QMenu*> menus_;
+  std::map<std::string, QAction*> toolbarActions_;
+  std::map<std::string, QLabel*> panels_;
+  std::unique_ptr<CMRUFileList> mru_;
+  QtMruMenu* mruMenu_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
+  QAction* exitAction_ = nullptr;
+
+  QToolBar* toolbar_ = nullptr;
+  QSplitter* elaMain_ = nullptr;
+  QSplitter* elaLeft_ = nullptr;
+  QSplitter* elaOutput_ = nullptr;
+  QTabWidget* tabEvent_ = nullptr;
+  QStackedWidget* lapInfoPlace_ = nullptr;
+  QWidget* picLapInfo_ = nullptr;
+  QLabel* labDescription_ = nullptr;
+  QLabel* labLapTimeCaption_ = nullptr;
+  QLabel* labLapTime_ = nullptr;
+  QLabel* labLaptimeDelta_ = nullptr;
+  QLabel* labAverageSpeedCaption_ = nullptr;
+  QLabel* labAverageSpeed_ = nullptr;
+  QLabel* labAverageSpeedDelta_ = nullptr;
+  VelmoraTrackMap* trackMap_ = nullptr;
+  VelmoraHistory* history_ = nullptr;
+  editors::VelmoraEventTree* eventTree_ = nullptr;
+  QWidget* viewArea_ = nullptr;
+  QTabWidget* tabPlot_ = nullptr;
+  QTabWidget* tabTable_ = nullptr;
+  QTabWidget* tabReport_ = nullptr;
+  QPlainTextEdit* txtLog_ = nullptr;
+  QTimer tmrTimer_;
+
+  std::unique_ptr<CViewManager> plots_, reports_, tables_;
+  std::unique_ptr<ProgramViews> views_;
+  std::unique_ptr<editors::EditorEnvironment> editorEnv_;
+  std::unique_ptr<EditorHost> ownEditors_;
+  EditorHost* editors_ = nullptr;
+  std::unique_ptr<MainCommands> commands_;
+
+  std::map<std::pair<std::string, int>, QIcon> pictures_;
+  CommandHook hook_;
+  OtherWindowsShown otherShown_;
+  const void* trackBound_ = nullptr;  ///< the track module whose status texts are bound
+  bool timerEnabled_ = false;
+  int32_t timerInterval_ = 3000;  ///< [ms] as designed; 0 stops the timer
+  bool redrawPending_ = false;
+  bool layoutResetPending_ = false;
+  bool closePending_ = false;
+  bool unloaded_ = false;
+  int redraws_ = 0;
+};
+
+}  // namespace velmoraui

@@ -34,6 +34,7 @@
 #include "editors/framework/VelmoraEventTree.h"
 #include "editors/framework/frmInput.h"
 #include "event/SimEvent.h"
+#include "vehicle/Chassis.h"
 #include "main/MainCommands.h"
 #include "platform/MessageSink.h"
 #include "platform/MousePointer.h"
@@ -554,7 +555,9 @@ void frmMain::Initialise() {
         program_.Messages(), program_.App(), windows_, [this] { return program_.Engine().ProjectFolder(); },
         [this](bool track) { ResetUI(track); },
         [this] { return program_.Event() && program_.Event()->AltTyreUse(); },
-        [this] { return program_.Engine().AltTyreInterfaceVersion(); }, {}});
+        [this] { return program_.Engine().AltTyreInterfaceVersion(); }, {},
+        // No event, no drive type: the editor shows none.
+        [this] { return program_.Event() ? program_.Event()->ChassisModule().DriveType() : int32_t{-1}; }});
     ownEditors_ = std::make_unique<DialogEditors>(*editorEnv_, this);
     if (editors_ == nullptr) editors_ = ownEditors_.get();
     commands_ = std::make_unique<MainCommands>(program_, *editors_, *mru_, *mruMenu_);

@@ -75,7 +75,7 @@ public:
 };
 
 struct Bench {
-  Bench() : messages(app, host), env{messages, app, windows, [] { return std::string(); }, {}, {}, {}, {}} { testing_support::OffscreenApplication(); }
+  Bench() : messages(app, host), env{messages, app, windows, [] { return std::string(); }, {}, {}, {}, {}, {}} { testing_support::OffscreenApplication(); }
   YesHost host;
   velmoraui::AppSetting app;
   velmoraui::MMessage messages;

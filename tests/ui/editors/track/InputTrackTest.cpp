@@ -6,7 +6,9 @@
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -347,6 +349,42 @@ TEST_F(TrackTest, TheColumnChoiceKeepsOneColumnAtLeastAndHoldsForTheNextEditor) 
   auto& second = *dynamic_cast<InputTrack*>(next.Editor());
   EXPECT_TRUE(second.GridView().isColumnHidden(2));
   EXPECT_FALSE(second.GridView().isColumnHidden(1));
+}
+
+TEST_F(TrackTest, TheColumnDialogsHelpAndCloseBoxLeaveTheFlagsAsTheyCame) {
+  frmColumnSelect dialog(env_);
+  std::vector<bool> flags = {true, false, true};
+  windows_.onDialog = [&](QDialog& d) {
+    auto& c = dynamic_cast<frmColumnSelect&>(d);
+    c.HelpButton().click();
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(&c, &f1);
+    c.List().item(1)->setCheckState(Qt::Checked);
+    c.close();  // the close box
+    return QDialog::Rejected;
+  };
+  dialog.Raise({"A", "B", "C"}, flags);
+  EXPECT_TRUE(dialog.Cancelled());
+  EXPECT_EQ(flags, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(windows_.helpIds, (std::vector<int32_t>{1265, 1265}));
+  EXPECT_EQ(dialog.List().height(), (3 * 225 + 60) / 15);  // sized to its three rows
+  windows_.onDialog = [&](QDialog& d) {
+    auto& c = dynamic_cast<frmColumnSelect&>(d);
+    c.List().item(1)->setCheckState(Qt::Checked);
+    c.OkClicked();
+    return QDialog::Accepted;
+  };
+  dialog.Raise({"A", "B", "C"}, flags);
+  EXPECT_FALSE(dialog.Cancelled());
+  EXPECT_EQ(flags, (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(TrackTest, AFillRepaintsOnce) {
+  InputTrack& e = Open();
+  int changes = 0;
+  QObject::connect(&e.Grid(), &QAbstractItemModel::dataChanged, [&changes] { ++changes; });
+  tg::FillElements(e.Grid(), Copy(), env_.Units());
+  EXPECT_EQ(changes, 1);
 }
 
 TEST_F(TrackTest, ACancelledResizeStillStoresTheGridAndAnAcceptedOneReshapesTheTable) {

@@ -26,6 +26,7 @@
 #include "editors/framework/frmInput.h"
 #include "editors/framework/frmResizeTable.h"
 #include "editors/track/EnergyFunction.h"
+#include "editors/track/FillDown.h"
 #include "editors/track/TrackGrid.h"
 #include "editors/track/frmColumnSelect.h"
 #include "foundation/UnitsClasses.h"
@@ -70,6 +71,8 @@ void InputTrack::Build() {
   grdEntry_->setGeometry(Twips(0, 0, 7695, 3975));
   grdEntry_->horizontalHeader()->hide();
   grdEntry_->verticalHeader()->hide();
+  grdEntry_->setItemDelegate(new FillDownDelegate(
+      [this](const QString& text) { if (!busy_) GridFillDown(*grdEntry_, *grid_, text); }, grdEntry_));
   grdEntry_->setSelectionMode(QAbstractItemView::ContiguousSelection);
   auto* copy = new QShortcut(QKeySequence::Copy, grdEntry_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(copy, &QShortcut::activated, this, [this] { Action(eActionCopy); });

@@ -20,6 +20,7 @@
 #include "editors/framework/TableChart.h"
 #include "editors/framework/frmInput.h"
 #include "editors/framework/frmResizeTable.h"
+#include "editors/track/FillDown.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
@@ -62,6 +63,8 @@ void InputTrackProfile::Build() {
   grdEntry_->setGeometry(Twips(0, 720, 5415, 3975));
   grdEntry_->horizontalHeader()->hide();
   grdEntry_->verticalHeader()->hide();
+  grdEntry_->setItemDelegate(new FillDownDelegate(
+      [this](const QString& text) { GridFillDown(*grdEntry_, *grid_, text); }, grdEntry_));
   grdEntry_->installEventFilter(this);
   auto* copy = new QShortcut(QKeySequence::Copy, grdEntry_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(copy, &QShortcut::activated, this, [this] { Action(eActionCopy); });

@@ -14,7 +14,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 #include <fstream>
 #include <sstream>
@@ -377,6 +379,22 @@ TEST_F(TrackTest, TheColumnDialogsHelpAndCloseBoxLeaveTheFlagsAsTheyCame) {
   dialog.Raise({"A", "B", "C"}, flags);
   EXPECT_FALSE(dialog.Cancelled());
   EXPECT_EQ(flags, (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(TrackTest, TypingIntoASelectedBlockFillsItDownwards) {
+  InputTrack& e = Open();
+  QTableView& view = e.GridView();
+  view.setCurrentIndex(e.Grid().index(2, 5));
+  view.selectionModel()->select(QItemSelection(e.Grid().index(2, 5), e.Grid().index(4, 6)),
+                                QItemSelectionModel::ClearAndSelect);
+  view.edit(e.Grid().index(2, 5));
+  auto* editor = view.viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "1.5");
+  for (int r = 3; r <= 4; ++r)
+    for (int c = 5; c <= 6; ++c) EXPECT_EQ(e.Grid().Text(r, c), "1.5") << r << "," << c;
+  EXPECT_NE(e.Grid().Text(5, 5), "1.5");
 }
 
 TEST_F(TrackTest, AFillRepaintsOnce) {

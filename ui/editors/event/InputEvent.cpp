@@ -440,7 +440,17 @@ bool InputEvent::DataSet() {
   for (int r = 0; r < 4; ++r) {
     // A switch the user did not change is not set again: the library would be asked for the saved ident.
     const bool use = chkUse_[r]->isChecked();
-    if (use != UseOf(e, r) || use != shownUse_[r]) SetUseOf(e, r, use);
+    if (use == UseOf(e, r) && use == shownUse_[r]) continue;
+    try {
+      SetUseOf(e, r, use);
+    } catch (...) {
+      // A library that refuses the event is said, and the dialog stays open with the switch shown off.
+      const platform::Error err = platform::CurrentError();
+      chkUse_[r]->setChecked(false);
+      fieldtext::RefuseField(host_->Environment(), std::string("the ") + kLibraryNames[r] + " Use switch", "on",
+                             err.Description());
+      return false;
+    }
   }
   pendingRefresh_ = true;
   const int type = powertrainGroup_->checkedId();

@@ -1,6 +1,7 @@
 // The track profile editor.
 #include "editors/track/InputTrackProfile.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
+#include "platform/Files.h"
 #include "platform/NumberText.h"
 #include "shell/MException.h"
 #include "shell/MMessage.h"
@@ -70,6 +72,11 @@ void InputTrackProfile::Build() {
   connect(copy, &QShortcut::activated, this, [this] { Action(eActionCopy); });
   auto* paste = new QShortcut(QKeySequence::Paste, grdEntry_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(paste, &QShortcut::activated, this, [this] { Action(eActionPaste); });
+  auto* csv = new QAction("Save as &CSV...", grdEntry_);
+  csv->setObjectName("actSaveAsCsv");
+  grdEntry_->addAction(csv);
+  grdEntry_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(csv, &QAction::triggered, this, [this] { SaveAsCsv(); });
   graGraph_ = new TableChart(this);
   graGraph_->setObjectName("graGraph");
   graGraph_->setGeometry(Twips(5520, 720, 5175, 3975));
@@ -283,6 +290,22 @@ void InputTrackProfile::ResizeTable() {
     const platform::Error e = platform::CurrentError();
     env.messages.MessageShow(
         ProcedureErrorText(e.Number(), e.Description(), 0, "ResizeTable", "User Control", "InputTrackProfile"), 0, "");
+  }
+}
+
+void InputTrackProfile::SaveAsCsv() {
+  EditorEnvironment& env = host_->Environment();
+  FileDialogRequest request;
+  request.kind = eFileDialogSaveAs;
+  request.filter = "CSV files (*.csv)|*.csv";
+  request.folder = env.ProjectFolder();
+  const std::optional<std::string> path = env.windows.FileNameDialog(this, request);
+  if (!path) return;
+  try {
+    platform::WriteFileAtomically(*path, grid_->CsvText());
+  } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    env.messages.MessageShow("The grid could not be saved to " + *path + ": " + e.Description(), 48, "");
   }
 }
 

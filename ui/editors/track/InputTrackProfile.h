@@ -49,6 +49,8 @@ public:
   void Copy();
   void Paste();
   void ResizeTable();
+  /// Saves the grid as a comma-separated file chosen in the save dialog.
+  void SaveAsCsv();
 
   // --- controls, for tests ---
   GridModel& Grid() const noexcept { return *grid_; }

@@ -195,6 +195,31 @@ TEST_F(EventTest, UnavailableLibrariesCannotBeSwitchedOnAndAStaleTickIsClearedWi
   EXPECT_FALSE(Copy().AltEngineUse());
 }
 
+TEST_F(EventTest, AnotherModeOffersBothRunPagesAndTouchesNeithersSettings) {
+  app_.AppMode = 3;
+  event_.SetRPLapType(7);
+  event_.SetRPVariable(2);
+  InputEvent& e = Open();
+  EXPECT_TRUE(e.Tabs().isTabVisible(0));
+  EXPECT_TRUE(e.Tabs().isTabVisible(1));
+  e.RoadCourseOption().click();
+  e.VariableOption(0).click();
+  ASSERT_TRUE(e.DataSet());
+  EXPECT_EQ(Copy().RPLapType(), 7);
+  EXPECT_EQ(Copy().RPVariable(), 2);
+}
+
+TEST_F(EventTest, ASwitchTheLibraryRefusesIsSaidAndOkStaysOpen) {
+  // The program's start-up saw the aero library, but the engine cannot use it for this event.
+  env_.externalAvailable = [](int32_t library) { return library == InputEvent::eAero; };
+  InputEvent& e = Open();
+  e.UseBox(InputEvent::eAero).click();
+  EXPECT_FALSE(e.DataSet());
+  EXPECT_TRUE(Shown("the Aero Use switch"));
+  EXPECT_FALSE(e.UseBox(InputEvent::eAero).isChecked());
+  EXPECT_FALSE(Copy().AltAeroUse());
+}
+
 TEST_F(EventTest, PowertrainTypeAndDescriptionAreWritten) {
   InputEvent& e = Open();
   EXPECT_TRUE(e.PowertrainOption(0).isChecked());

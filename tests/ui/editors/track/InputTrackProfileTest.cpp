@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <fstream>
+
 #include "editors/framework/GridModel.h"
 #include "editors/framework/TableChart.h"
 #include "editors/framework/frmInput.h"
@@ -170,6 +172,13 @@ TEST_F(ProfileTest, TheChosenColumnIsPlottedAgainstDistance) {
   EXPECT_EQ(e.Chart().Title(), "Z v. Distance");
   EXPECT_EQ(e.Chart().AllSeries()[0].points.size(), 3u);
   editor_testing::SaveEditorPicture(e, "track-profile");
+  const std::string path = scratch_.File("profile.csv");
+  windows_.fileAnswers = {path};
+  e.SaveAsCsv();
+  std::ifstream in(path);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "Index,Distance,Bank,Z Value,Gear");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -104,6 +105,32 @@ TEST_F(TrackTest, AShortStoredColumnListShowsTheColumnsItLacks) {
   EXPECT_FALSE(e.GridView().isColumnHidden(18));
   EXPECT_TRUE(e.GridView().isColumnHidden(16));
   EXPECT_EQ(app_.TrackColumnSelection.size(), 19u);
+  // A list the start-up could not read (kept empty) shows every column; one too long keeps its extra flags.
+  for (std::vector<bool> stored : {std::vector<bool>{}, std::vector<bool>(25, false)}) {
+    app_.TrackColumnSelection = stored;
+    frmInput other(env_);
+    ASSERT_TRUE(other.Prepare(track_, 0, eInputModeModule));
+    auto& editor = *dynamic_cast<InputTrack*>(other.Editor());
+    EXPECT_EQ(editor.GridView().isColumnHidden(5), !stored.empty());
+    EXPECT_EQ(app_.TrackColumnSelection.size(), std::max<std::size_t>(stored.size(), 19));
+  }
+}
+
+TEST_F(TrackTest, RedrawStoresTheGridAndRedrawsOrKeepsAGridItCannotStore) {
+  InputTrack& e = Open();
+  Edit(e, 2, 3, "950");
+  e.RedrawButton().click();
+  EXPECT_DOUBLE_EQ(Copy().ElementDataTable2()(0, 0), 950);
+  EXPECT_EQ(e.Grid().Text(2, 3), "950");
+  Edit(e, 3, 4, "north");
+  e.RedrawButton().click();
+  EXPECT_TRUE(Shown("element 2, column Y"));
+  EXPECT_EQ(e.Grid().Text(3, 4), "north");
+  // Ctrl+C on the grid copies it.
+  windows_.clipboard.clear();
+  for (QShortcut* shortcut : e.GridView().findChildren<QShortcut*>())
+    if (shortcut->key() == QKeySequence(QKeySequence::Copy)) emit shortcut->activated();
+  EXPECT_NE(windows_.clipboard.find("north"), std::string::npos);
 }
 
 TEST_F(TrackTest, ColumnsAreReadStrictlyOrTolerantlyAndGripDefaultsToOne) {

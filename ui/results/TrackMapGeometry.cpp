@@ -23,7 +23,8 @@ int32_t BitColour(int32_t bit) {
 }
 
 int32_t OnSet(int32_t code) { return code % 1000; }
-int32_t OffSet(int32_t code) { return static_cast<int32_t>(std::nearbyint(code / 1000.0)); }
+// The thousands are the cancelled set: a start set of 500 or more must not carry into it.
+int32_t OffSet(int32_t code) { return code / 1000; }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <string>
 
 namespace velmora {
+class Track;
 class UnitsConverter;
 }
 
@@ -34,7 +35,21 @@ struct EditorEnvironment {
   /// The client identifier the engine's start-up agreed with the external tyre library (empty: 0).
   std::function<int32_t()> altTyreClient;
   /// The drive type of the event's chassis module (Chassis::DriveType; empty: none known).
-  std::function<int32_t()> chassisDriveType;
+  std::function<int32_t()> chassisDriveType{};
+  /// Whether an external model library (0 aero, 1 engine, 2 tyre, 3 generic) was found and accepted at
+  /// start-up (SimControl::AltAeroAvailable and the others; empty: none is).
+  std::function<bool(int32_t library)> externalAvailable{};
+  /// The ident text an external model library gave at start-up (SimControl::AltAeroIdent and the others;
+  /// empty: none).
+  std::function<std::string(int32_t library)> externalIdent{};
+  /// Gives an output channel of the program's catalogue its own display scale again (SameAs cleared;
+  /// empty: nothing).
+  std::function<void(const std::string& channel)> clearScaleLink{};
+  /// Redisplays the program's views for its current event (StartMain::EventLoadedRefresh; empty: nothing).
+  std::function<void()> eventLoadedRefresh{};
+  /// Shows the track import dialog modally for a track, which it may rebuild (frmImportTrack::Raise;
+  /// empty: nothing).
+  std::function<void(velmora::Track&)> importTrack{};
 
   /// The project folder, ending in its separator when not empty.
   std::string ProjectFolder() const;

@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "editors/event/InputEnvironment.h"
+#include "editors/event/InputEvent.h"
 #include "editors/framework/IInputUI.h"
 #include "editors/framework/InputSuspBumpRubber.h"
 #include "editors/powertrain/InputEnergy.h"
@@ -17,6 +19,8 @@
 #include "editors/vehicle/InputSuspension.h"
 #include "editors/vehicle/InputTyre.h"
 #include "editors/vehicle/InputTyreSet.h"
+#include "editors/track/InputTrack.h"
+#include "editors/track/InputTrackProfile.h"
 #include "event/SimEvent.h"
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
@@ -55,6 +59,10 @@ std::map<std::string, EditorCreator>& Registry() {
     built[std::string(kProgIdPrefix) + "InputGears"] = [] { return std::make_unique<InputGears>(); };
     built[std::string(kProgIdPrefix) + "InputEngine"] = [] { return std::make_unique<InputEngine>(); };
     built[std::string(kProgIdPrefix) + "InputEnergy"] = [] { return std::make_unique<InputEnergy>(); };
+    built[std::string(kProgIdPrefix) + "InputEvent"] = [] { return std::make_unique<InputEvent>(); };
+    built[std::string(kProgIdPrefix) + "InputEnvironment"] = [] { return std::make_unique<InputEnvironment>(); };
+    built[std::string(kProgIdPrefix) + "InputTrack"] = [] { return std::make_unique<InputTrack>(); };
+    built[std::string(kProgIdPrefix) + "InputTrackProfile"] = [] { return std::make_unique<InputTrackProfile>(); };
     built[std::string(kProgIdPrefix) + "InputTyreSet"] = [] { return std::make_unique<InputTyreSet>(); };
     built[std::string(kProgIdPrefix) + "InputTyre"] = [] { return std::make_unique<InputTyre>(); };
     built[std::string(kProgIdPrefix) + "InputChassis"] = [] { return std::make_unique<InputChassis>(); };

@@ -93,7 +93,7 @@ void GridModel::EmptyDataCells() {
 
 void GridModel::ClearData() {
   EmptyDataCells();
-  if (rows_ > fixedRows_ && columns_ > fixedColumns_)
+  if (!bulk_ && rows_ > fixedRows_ && columns_ > fixedColumns_)
     emit dataChanged(index(fixedRows_, fixedColumns_), index(rows_ - 1, columns_ - 1));
 }
 

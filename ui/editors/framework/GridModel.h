@@ -54,7 +54,7 @@ public:
   double Number(int32_t row, int32_t column) const;
   /// Whether a cell holds numeric text.
   bool IsNumeric(int32_t row, int32_t column) const;
-  /// Every data-area cell empty.
+  /// Every data-area cell empty (one change notice, or none while in bulk).
   void ClearData();
   /// Cells of the row from column HC rightwards while they hold numeric text (0 beyond the last row).
   int32_t NumericColumnCount(int32_t row) const;

@@ -58,4 +58,13 @@ public:
   virtual void Refresh() = 0;
 };
 
+/// An editor whose OK also acts on the program outside the clone (display links, the views): the host
+/// calls Committed once the clone was committed into the object it was opened on, and never after a
+/// refused or failed commit, a file command or a cancelled validity check.
+class IInputCommitted {
+public:
+  virtual ~IInputCommitted() = default;
+  virtual void Committed() = 0;
+};
+
 }  // namespace velmoraui::editors

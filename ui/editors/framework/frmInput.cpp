@@ -299,6 +299,12 @@ bool frmInput::EditCommit() {
     return false;
   }
   edited_ = true;
+  if (auto* follower = dynamic_cast<IInputCommitted*>(editor_.get())) {
+    try {
+      follower->Committed();
+    } catch (...) {
+    }
+  }
   return true;
 }
 

@@ -49,7 +49,7 @@ std::string ModuleSummary(const StartMain& engine, const SimEvent& event) {
   s += "Track module: " + path(event.TrackModule()) + kCrLf;
   s += "Environment module: " + path(event.EnvironmentModule()) + kCrLf;
   if (event.EnergyModule().IsInUse()) s += "Energy module: " + path(event.EnergyModule()) + kCrLf;
-  ExtGeneric& generic = event.ExtGenericModule();
+  const ExtGeneric& generic = event.ExtGenericModule();
   if (generic.InUse()) {
     std::string file = generic.Filepath().ToString();
     if (!project.empty())

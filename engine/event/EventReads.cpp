@@ -35,14 +35,11 @@ void Add(std::vector<FileTheRunReads>& files, const std::string& what, const std
 
 /// The module files the event names, as paths in its folder.
 void AddModules(std::vector<FileTheRunReads>& files, const SimEvent& event, const std::string& folder) {
-  const std::pair<const char*, const std::string*> modules[] = {
-      {"aero", &event.AeroModuleName()},         {"chassis", &event.ChassisModuleName()},
-      {"energy", &event.EnergyModuleName()},     {"engine", &event.EngineModuleName()},
-      {"environment", &event.EnvironmentModuleName()}, {"gearbox", &event.GearboxModuleName()},
-      {"suspension", &event.SuspensionModuleName()},   {"track", &event.TrackModuleName()},
-      {"tyre set", &event.TyreSetModuleName()},  {"external generic", &event.ExtGenericModuleName()}};
-  for (const auto& [word, name] : modules)
-    if (names::IsBareFileName(*name)) Add(files, std::string("the ") + word + " module file", folder + *name);
+  for (const SimEvent::ModuleInfo& module : SimEvent::ModuleTable()) {
+    const std::string& name = event.ModuleName(module.kind);
+    const char* word = module.fileWhat;
+    if (names::IsBareFileName(name)) Add(files, std::string("the ") + word + " module file", folder + name);
+  }
 }
 
 }  // namespace
@@ -64,13 +61,9 @@ std::vector<FileTheRunReads> FilesOfOpenedEvent(SimEvent& event, const std::stri
   try {
     Add(files, "the event file", event.Filepath());
     AddModules(files, event, names::FolderOf(event.Filepath()));
-    const std::pair<const char*, const DataComponent*> modules[] = {
-        {"aero", &event.AeroModule()},         {"chassis", &event.ChassisModule()},
-        {"energy", &event.EnergyModule()},     {"engine", &event.EngineModule()},
-        {"environment", &event.EnvironmentModule()}, {"gearbox", &event.GearboxModule()},
-        {"suspension", &event.SuspensionModule()},   {"track", &event.TrackModule()},
-        {"tyre set", &event.TyreSetModule()}};
-    for (const auto& [word, module] : modules) Add(files, std::string("the ") + word + " module file", module->Filepath());
+    for (const SimEvent::ModuleInfo& info : SimEvent::ModuleTable())
+      if (const DataComponent* module = event.ModuleComponent(info.kind))
+        Add(files, std::string("the ") + info.fileWhat + " module file", module->Filepath());
 
     // The components the modules name: the file each was read from, and where a component not yet read
     // would be found.

@@ -3,10 +3,10 @@
 // sample and self-test.
 #include "event/SimEvent.h"
 
-#include "event/EventFileNames.h"
-
-#include <initializer_list>
 #include <utility>
+
+#include "event/EventFileNames.h"
+#include "event/SimEventModules.h"
 
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
@@ -33,11 +33,6 @@ namespace {
 
 /// Compared exactly: 10^-400 is 0, so any difference counts.
 constexpr int32_t kExact = 400;
-/// "Object variable not set": a module setter given no object.
-constexpr int32_t kObjectNotSet = 91;
-
-using event_files::FileNameOf;
-
 /// The argument array of the sample's and the self-test's Initialise: (missing, true).
 platform::VariantArray SampleArguments() {
   return platform::VariantArray::FromList({platform::Variant::Missing(), platform::Variant(true)});
@@ -114,39 +109,16 @@ const FieldList<SimEvent::Data>& SimEvent::Fields() {
 
 // --- modules ----------------------------------------------------------------------------------------
 
-SimEvent::SimEvent(StartMain& engine)
-    : aero_(std::make_unique<Aero>()),
-      chassis_(std::make_unique<Chassis>()),
-      energy_(std::make_unique<Energy>()),
-      engine_(std::make_unique<Engine>()),
-      environment_(std::make_unique<Environment>()),
-      gearbox_(std::make_unique<Gearbox>()),
-      suspension_(std::make_unique<Suspension>()),
-      track_(std::make_unique<Track>()),
-      tyreSet_(std::make_unique<TyreSet>()),
-      generic_(std::make_unique<ExtGeneric>(&engine.External().Generic())) {
+SimEvent::SimEvent(StartMain& engine) {
+  for (const ModuleInfo& module : ModuleTable()) Row(module.kind).make(*this, engine);
   Component<SimEvent>::SetEngine(&engine);
   moduleLinks_.isCurrent = [this] { return IsCurrent(); };
-  ListenTo(aero_->FilepathChanged, &Data::aeroName, listeners_.aero);
-  ListenTo(chassis_->FilepathChanged, &Data::chassisName, listeners_.chassis);
-  ListenTo(energy_->FilepathChanged, &Data::energyName, listeners_.energy);
-  ListenTo(engine_->FilepathChanged, &Data::engineName, listeners_.engine);
-  ListenTo(environment_->FilepathChanged, &Data::environmentName, listeners_.environment);
-  ListenTo(gearbox_->FilepathChanged, &Data::gearboxName, listeners_.gearbox);
-  ListenTo(suspension_->FilepathChanged, &Data::suspensionName, listeners_.suspension);
-  ListenTo(track_->FilepathChanged, &Data::trackName, listeners_.track);
-  ListenTo(tyreSet_->FilepathChanged, &Data::tyreSetName, listeners_.tyreSet);
-  ListenTo(generic_->FilepathChanged, &Data::genericName, listeners_.generic);
+  for (const ModuleInfo& module : ModuleTable()) ListenTo(module.kind);
   WireModules();
   Initialise();
 }
 
 SimEvent::~SimEvent() = default;
-
-void SimEvent::ListenTo(platform::Event<const std::string&>& changed, std::string Data::*name,
-                        platform::Event<const std::string&>::Token& token) {
-  token = changed.Subscribe([this, name](const std::string& path) { data_.*name = FileNameOf(path); });
-}
 
 void SimEvent::WireModules() {
   AeroEventLinks links;
@@ -179,9 +151,8 @@ void SimEvent::SetEngine(StartMain* engine) noexcept {
 void SimEvent::WireEngineState() noexcept {
   const UnitsConverter* units = WiredUnits();
   StartMain* engine = WiredEngine();
-  for (DataComponent* module : std::initializer_list<DataComponent*>{
-           aero_.get(), chassis_.get(), energy_.get(), engine_.get(), environment_.get(), gearbox_.get(),
-           suspension_.get(), track_.get(), tyreSet_.get()}) {
+  for (const ModuleInfo& info : ModuleTable()) {
+    DataComponent* module = Row(info.kind).component(*this);
     if (module == nullptr) continue;
     module->SetUnits(units);
     module->SetEngine(engine);
@@ -196,79 +167,6 @@ void SimEvent::ApplySwitchesToModules() {
   if (tyreSet_->AltTyreUse() != data_.altTyreUse) tyreSet_->SetAltTyreUse(data_.altTyreUse);
   generic_->SetLibrary(&EngineState().External().Generic());
   generic_->SetInUse(data_.extGenericUse);
-}
-
-void SimEvent::SetAeroModule(std::unique_ptr<Aero> module) {
-  if (!module) platform::Raise(kObjectNotSet, "SimEvent.AeroModule");
-  aero_ = std::move(module);
-  ListenTo(aero_->FilepathChanged, &Data::aeroName, listeners_.aero);
-  WireModules();
-  aero_->SetAltAeroUse(data_.altAeroUse);
-}
-
-void SimEvent::SetChassisModule(std::unique_ptr<Chassis> module) {
-  if (!module) platform::Raise(kObjectNotSet, "SimEvent.ChassisModule");
-  chassis_ = std::move(module);
-  ListenTo(chassis_->FilepathChanged, &Data::chassisName, listeners_.chassis);
-  WireModules();
-}
-
-void SimEvent::SetEnergyModule(std::unique_ptr<Energy> module) {
-  if (!module) platform::Raise(kObjectNotSet, "SimEvent.EnergyModule");
-  energy_ = std::move(module);
-  ListenTo(energy_->FilepathChanged, &Data::energyName, listeners_.energy);
-  energy_->SetPowertrainType(data_.powertrainType);
-  WireEngineState();
-}
-
-void SimEvent::SetEngineModule(std::unique_ptr<Engine> module) {
-  if (!module) platform::Raise(kObjectNotSet, "SimEvent.EngineModule");
-  engine_ = std::move(module);
-  ListenTo(engine_->FilepathChanged, &Data::engineName, listeners_.engine);
-  engine_->SetPowertrainType(data_.powertrainType);
-  engine_->SetAltEngineUse(data_.altEngineUse);
-  engine_->SetEventLinks(&moduleLinks_);
-  WireEngineState();
-}
-
-void SimEvent::SetEnvironmentModule(std::unique_ptr<Environment> module) {
-  if (!module) platform::Raise(kObjectNotSet, "SimEvent.EnvironmentModule");
-  environment_ = std::move(module);
-  ListenTo(environment_->FilepathChanged, &Data::environmentName, listeners_.environment);
-  WireModules();
-}
-
-void SimEvent::SetGearboxModule(std::unique_ptr<Gearbox> module) {
-  if (!module) platform::Raise(kObjectNotSet, "SimEvent.GearboxModule");
-  gearbox_ = std::move(module);
-  ListenTo(gearbox_->FilepathChanged, &Data::gearboxName, listeners_.gearbox);
-  WireEngineState();
-}
-
-void SimEvent::SetSuspensionModule(std::unique_ptr<Suspension> module) {
-  if (!module) platform::Raise(kObjectNotSet, "SimEvent.SuspensionModule");
-  suspension_ = std::move(module);
-  ListenTo(suspension_->FilepathChanged, &Data::suspensionName, listeners_.suspension);
-  WireModules();
-}
-
-void SimEvent::SetTrackModule(std::unique_ptr<Track> module) {
-  if (!module) platform::Raise(kObjectNotSet, "SimEvent.TrackModule");
-  track_ = std::move(module);
-  ListenTo(track_->FilepathChanged, &Data::trackName, listeners_.track);
-  WireEngineState();
-}
-
-void SimEvent::SetTyreSetModule(std::unique_ptr<TyreSet> module) {
-  if (!module) platform::Raise(kObjectNotSet, "SimEvent.TyreSetModule");
-  tyreSet_ = std::move(module);
-  ListenTo(tyreSet_->FilepathChanged, &Data::tyreSetName, listeners_.tyreSet);
-  if (tyreSet_->AltTyreUse() != data_.altTyreUse) tyreSet_->SetAltTyreUse(data_.altTyreUse);
-  tyreSet_->SetEventLinks(&moduleLinks_);
-  tyreSet_->SetUnits(WiredUnits());
-  tyreSet_->SetEngine(WiredEngine());
-  LinksChanged();
-  for (int32_t p = ePosFL; p <= ePosRR; ++p) tyreSet_->Tyres(p).SyncAltState();
 }
 
 // --- external libraries -------------------------------------------------------------------------------
@@ -418,16 +316,7 @@ void SimEvent::Initialise(const platform::VariantArray& avParamarray) {
   SetDescription(std::string());
   SetFilepath(std::string());
   switchNotice_.clear();
-  aero_->Initialise();
-  chassis_->Initialise();
-  energy_->Initialise();
-  engine_->Initialise();
-  environment_->Initialise();
-  gearbox_->Initialise();
-  suspension_->Initialise();
-  track_->Initialise();
-  tyreSet_->Initialise();
-  generic_->Initialise();
+  for (const ModuleInfo& module : ModuleTable()) Row(module.kind).initialise(*this);
   // Settings, names, switches and identifiers at their defaults (after the modules, whose Initialise
   // announced their empty paths). The switches are set directly: the modules' own flags are their
   // Initialise's business.
@@ -445,15 +334,8 @@ void SimEvent::Refresh() {
       failures += platform::CurrentError().Description() + "\r";
     }
   };
-  step([&] { aero_->Refresh(); });
-  step([&] { chassis_->Refresh(); });
-  step([&] { energy_->Refresh(); });
-  step([&] { engine_->Refresh(); });
-  step([&] { environment_->Refresh(); });
-  step([&] { gearbox_->Refresh(); });
-  step([&] { suspension_->Refresh(); });
-  step([&] { track_->Refresh(); });
-  step([&] { tyreSet_->Refresh(); });
+  for (const ModuleInfo& info : ModuleTable())
+    if (DataComponent* module = Row(info.kind).component(*this)) step([module] { module->Refresh(); });
   step([&] { AltRefresh(); });
   if (!failures.empty()) platform::Raise(err::kModulesRefreshFailed, "SimEvent.Refresh", failures);
 }

@@ -126,16 +126,49 @@ public:
 
   // --- modules -------------------------------------------------------------------------------------
 
-  Aero& AeroModule() const noexcept { return *aero_; }
-  Chassis& ChassisModule() const noexcept { return *chassis_; }
-  Energy& EnergyModule() const noexcept { return *energy_; }
-  Engine& EngineModule() const noexcept { return *engine_; }
-  Environment& EnvironmentModule() const noexcept { return *environment_; }
-  ExtGeneric& ExtGenericModule() const noexcept { return *generic_; }
-  Gearbox& GearboxModule() const noexcept { return *gearbox_; }
-  Suspension& SuspensionModule() const noexcept { return *suspension_; }
-  Track& TrackModule() const noexcept { return *track_; }
-  TyreSet& TyreSetModule() const noexcept { return *tyreSet_; }
+  /// The event's ten modules, in the order of the event file.
+  enum class ModuleKind : int32_t {
+    kAero, kChassis, kEnergy, kEngine, kEnvironment, kGearbox, kSuspension, kTrack, kTyreSet, kGeneric
+  };
+  static constexpr int32_t kModuleCount = 10;
+  /// What the event knows of one of its modules (SimEventModules.cpp holds the table of all ten).
+  struct ModuleInfo {
+    ModuleKind kind;
+    const char* word;         ///< the module's name: "Aero", "TyreSet", "ExtGeneric"
+    const char* key;          ///< the event file's field naming the module's file: "AERO"
+    std::string Data::*name;  ///< that field's value
+    const char* title;        ///< the module's line in the comparison and unsaved-changes reports
+    const char* fileWhat;     ///< how the list of the files a run reads names its file: "aero"
+    bool lapOnly;             ///< read, saved and checked for a lap run only
+    bool optional;            ///< an event may name no file for it (opening then reads none)
+  };
+  /// Every module's row, in the order of ModuleKind.
+  static const std::array<ModuleInfo, kModuleCount>& ModuleTable();
+  static const ModuleInfo& Module(ModuleKind kind) { return ModuleTable()[static_cast<std::size_t>(kind)]; }
+  /// A module as a data component (none for the generic library's module, which is none).
+  DataComponent* ModuleComponent(ModuleKind kind);
+  const DataComponent* ModuleComponent(ModuleKind kind) const;
+
+  Aero& AeroModule() noexcept { return *aero_; }
+  const Aero& AeroModule() const noexcept { return *aero_; }
+  Chassis& ChassisModule() noexcept { return *chassis_; }
+  const Chassis& ChassisModule() const noexcept { return *chassis_; }
+  Energy& EnergyModule() noexcept { return *energy_; }
+  const Energy& EnergyModule() const noexcept { return *energy_; }
+  Engine& EngineModule() noexcept { return *engine_; }
+  const Engine& EngineModule() const noexcept { return *engine_; }
+  Environment& EnvironmentModule() noexcept { return *environment_; }
+  const Environment& EnvironmentModule() const noexcept { return *environment_; }
+  ExtGeneric& ExtGenericModule() noexcept { return *generic_; }
+  const ExtGeneric& ExtGenericModule() const noexcept { return *generic_; }
+  Gearbox& GearboxModule() noexcept { return *gearbox_; }
+  const Gearbox& GearboxModule() const noexcept { return *gearbox_; }
+  Suspension& SuspensionModule() noexcept { return *suspension_; }
+  const Suspension& SuspensionModule() const noexcept { return *suspension_; }
+  Track& TrackModule() noexcept { return *track_; }
+  const Track& TrackModule() const noexcept { return *track_; }
+  TyreSet& TyreSetModule() noexcept { return *tyreSet_; }
+  const TyreSet& TyreSetModule() const noexcept { return *tyreSet_; }
 
   /// Replace a module object (engine-internal: copies of an event). The event listens to the new object's
   /// FilepathChanged, wires it to the other modules and gives it the event's switches and powertrain type;
@@ -149,6 +182,10 @@ public:
   void SetSuspensionModule(std::unique_ptr<Suspension> module);
   void SetTrackModule(std::unique_ptr<Track> module);
   void SetTyreSetModule(std::unique_ptr<TyreSet> module);
+
+  /// A module's file name (with extension, without folder) beside the event file, by its kind.
+  const std::string& ModuleName(ModuleKind kind) const noexcept { return data_.*Module(kind).name; }
+  void SetModuleName(ModuleKind kind, std::string value) { data_.*Module(kind).name = std::move(value); }
 
   /// File names (with extension, without folder) of the module files beside the event file. Any text is
   /// stored; a module's own read or write sets its name to its file's name.
@@ -373,12 +410,27 @@ protected:
 private:
   friend class Component<SimEvent>;
   struct Parsed;
+  /// A module's row with what the event does with it (SimEventModules.cpp).
+  struct ModuleRow;
+  static const ModuleRow& Row(ModuleKind kind);
+  /// The modules in the order an event reads, saves and checks them: those of every run, those of a lap
+  /// run, then the generic library's; and in the order of the comparison and unsaved-changes reports.
+  static const std::array<ModuleKind, kModuleCount>& ReadOrder();
+  static const std::array<ModuleKind, kModuleCount>& ReportOrder();
+  template <auto Slot, ModuleKind K>
+  static ModuleRow MakeRow(void (*adopt)(SimEvent&));
+
+  /// Puts a new module object in its slot (error 91 for none) and adopts it.
+  template <class M>
+  void TakeModule(std::unique_ptr<M>& slot, std::unique_ptr<M> module, ModuleKind kind);
+  void RequireModule(bool given, ModuleKind kind) const;
+  /// Listens to a new module object and wires it as its kind wants.
+  void Adopt(ModuleKind kind);
 
   Parsed Parse(const std::string& text) const;
   void Commit(Parsed&& parsed, bool keepFilepath);
   void ApplySwitchesToModules();
-  void ListenTo(platform::Event<const std::string&>& changed, std::string Data::*name,
-                platform::Event<const std::string&>::Token& token);
+  void ListenTo(ModuleKind kind);
   void WireModules();
   void WireEngineState() noexcept;
   void LinksChanged();
@@ -397,10 +449,8 @@ private:
   std::unique_ptr<Track> track_;
   std::unique_ptr<TyreSet> tyreSet_;
   std::unique_ptr<ExtGeneric> generic_;
-  struct Listeners {
-    platform::Event<const std::string&>::Token aero = 0, chassis = 0, energy = 0, engine = 0, environment = 0,
-                                               gearbox = 0, suspension = 0, track = 0, tyreSet = 0, generic = 0;
-  } listeners_;
+  /// The event's subscriptions to its modules' FilepathChanged, by ModuleKind.
+  std::array<platform::Event<const std::string&>::Token, kModuleCount> listeners_{};
   Data data_;
   std::string switchNotice_;
 };

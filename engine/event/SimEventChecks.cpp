@@ -5,6 +5,7 @@
 
 #include "event/EventFileNames.h"
 #include "event/SimEvent.h"
+#include "event/SimEventModules.h"
 #include "external/ExtGeneric.h"
 #include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
@@ -45,8 +46,6 @@ constexpr int32_t kCompareFailed = 1000;
                   std::string("An error occurred while comparing data values") + kCrLf + "Error was: " + e.Description() +
                       kCrLf);
 }
-
-std::string Corner(int32_t p) { return MLibDataClass::PositionName(p, false); }
 
 }  // namespace
 
@@ -89,52 +88,26 @@ void SimEvent::Validate(std::string& problems) const {
 bool SimEvent::IsValidAll(std::string& asStatus) const {
   std::string report;
   try {
-    const auto module = [&report](const DataComponent& object) {
-      std::string status;
-      if (!object.IsValid(status)) report += status + kCrLf + kCrLf;
-    };
-    const auto corner = [&report](const DataComponent& object, int32_t p) {
-      std::string status;
-      if (!object.IsValid(status)) report += Corner(p) + kCrLf + status + kCrLf + kCrLf;
-    };
-    module(*this);
-    module(*aero_);
-    if (!aero_->IsFixedAero()) module(aero_->AeroVariable());
-    module(*chassis_);
-    module(*environment_);
-    module(*suspension_);
+    std::string status;
+    if (!IsValid(status)) report += status + kCrLf + kCrLf;
+    const bool lap = EngineState().RunMode() == 4;
+    for (const ModuleKind kind : ReadOrder()) {
+      const ModuleRow& row = Row(kind);
+      if ((row.info.lapOnly && !lap) || (row.inUse != nullptr && !row.inUse(*this))) continue;
+      row.validity(*this, report);
+    }
+    // The rules joining modules.
     const Suspension& suspension = *suspension_;
-    if (suspension.HasSuspInventory()) module(suspension.SuspInventory());
-    for (int32_t p = ePosFL; p <= ePosRR; ++p) {
-      if (!suspension.IsFixedCharacteristics()) corner(suspension.SuspVariable(p), p);
-      if (!IsNoComponent(suspension.BumpRubberComponentName(p))) corner(suspension.BumpRubber(p), p);
-    }
-    module(*tyreSet_);
-    for (int32_t p = ePosFL; p <= ePosRR; ++p) corner(tyreSet_->Tyres(p), p);
-    std::string boost;
-    if (EngineState().RunMode() == 4) {
-      if (data_.powertrainType != 0) {
-        module(*energy_);
-        if (track_->BoostDemandType() == 2 && !energy_->UsesMotorMaps())
-          boost = std::string("* Track with Boost demand = 'Map' must have powertrain with MGU motor (All-electric or "
-                              "ICE + Full MGU)") +
-                  kCrLf + kCrLf;
-      }
-      module(*engine_);
-      module(*gearbox_);
-      module(*track_);
-    }
-    if (data_.extGenericUse) {
-      std::string status;
-      if (!generic_->IsValid(status)) report += status + kCrLf + kCrLf;
-    }
     if (!suspension.IsFixedCharacteristics()) {
       if (suspension.SuspVariable(ePosFL).SteeringGeometryType() != suspension.SuspVariable(ePosFR).SteeringGeometryType())
         report += std::string("* Both front SuspVar components must have the same SteeringGeometryType") + kCrLf;
       if (suspension.SuspVariable(ePosRL).SteeringGeometryType() != suspension.SuspVariable(ePosRR).SteeringGeometryType())
         report += std::string("* Both rear SuspVar components must have the same SteeringGeometryType") + kCrLf;
     }
-    report += boost;
+    if (lap && data_.powertrainType != 0 && track_->BoostDemandType() == 2 && !energy_->UsesMotorMaps())
+      report += std::string("* Track with Boost demand = 'Map' must have powertrain with MGU motor (All-electric or "
+                            "ICE + Full MGU)") +
+                kCrLf + kCrLf;
   } catch (...) {
     asStatus = report + "An error occurred while testing input data for validity" + kCrLf + "Error was: " +
                platform::CurrentError().Description() + kCrLf;
@@ -174,32 +147,10 @@ bool SimEvent::IsDifferentAll(const SimEvent& aoRefObject, std::string& asStatus
   std::string status;
   try {
     IsDifferent(aoRefObject, status);
-    const auto line = [&status](bool differs, const std::string& what) {
-      if (differs) status += what + kCrLf;
-    };
-    const SimEvent& ref = aoRefObject;
-    line(aero_->IsDifferent(*ref.aero_), "Aero Module");
-    if (!aero_->IsFixedAero())
-      line(aero_->AeroVariable().IsDifferent(ref.aero_->AeroVariable()), "Aero Variable Component");
-    line(aero_->AeroTrimSet().IsDifferent(ref.aero_->AeroTrimSet()), "Aero Trim Component");
-    line(chassis_->IsDifferent(*ref.chassis_), "Chassis Module");
-    line(energy_->IsDifferent(*ref.energy_), "Energy Module");
-    line(engine_->IsDifferent(*ref.engine_), "Engine Module");
-    line(environment_->IsDifferent(*ref.environment_), "Environment Module");
-    // Both events reach the one generic library: its unsaved changes are what can differ.
-    if (data_.extGenericUse) line(generic_->IsDirty(), "ExtGeneric Module");
-    line(gearbox_->IsDifferent(*ref.gearbox_), "Gearbox Module");
-    line(suspension_->IsDifferent(*ref.suspension_), "Suspension Module");
-    for (const int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR})
-      line(suspension_->BumpRubber(p).IsDifferent(ref.suspension_->BumpRubber(p)), Corner(p) + " BumpRubber Component");
-    if (!suspension_->IsFixedCharacteristics())
-      for (int32_t p = ePosFL; p <= ePosRR; ++p)
-        line(suspension_->SuspVariable(p).IsDifferent(ref.suspension_->SuspVariable(p)),
-             Corner(p) + " SuspVariable Component");
-    line(tyreSet_->IsDifferent(*ref.tyreSet_), "Tyreset Module");
-    for (int32_t p = ePosFL; p <= ePosRR; ++p)
-      line(tyreSet_->Tyres(p).IsDifferent(ref.tyreSet_->Tyres(p)), Corner(p) + " Tyre Component");
-    line(track_->IsDifferent(*ref.track_), "Track Module");
+    for (const ModuleKind kind : ReportOrder()) {
+      const ModuleRow& row = Row(kind);
+      if (row.inUse == nullptr || row.inUse(*this)) row.differences(*this, aoRefObject, status);
+    }
   } catch (...) {
     RaiseCompareFailed("SimEvent.IsDifferentAll");
   }
@@ -210,25 +161,11 @@ bool SimEvent::IsDifferentAll(const SimEvent& aoRefObject, std::string& asStatus
 bool SimEvent::IsDirtyAll(std::string& asStatus) const {
   std::string status;
   try {
-    const auto line = [&status](bool dirty, const std::string& what) {
-      if (dirty) status += what + kCrLf;
-    };
-    line(IsDirty(), "Event Module");
-    aero_->IsDirtyAll(status);
-    line(chassis_->IsDirty(), "Chassis Module");
-    line(energy_->IsDirty(), "Energy Module");
-    line(engine_->IsDirty(), "Engine Module");
-    line(environment_->IsDirty(), "Environment Module");
-    if (data_.extGenericUse) line(generic_->IsDirty(), "ExtGeneric Module");
-    line(gearbox_->IsDirty(), "Gearbox Module");
-    line(suspension_->IsDirty(), "Suspension Module");
-    for (const int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR})
-      line(suspension_->BumpRubber(p).IsDirty(), Corner(p) + " BumpRubber Component");
-    if (!suspension_->IsFixedCharacteristics())
-      for (int32_t p = ePosFL; p <= ePosRR; ++p)
-        line(suspension_->SuspVariable(p).IsDirty(), Corner(p) + " SuspVariable Component");
-    tyreSet_->IsDirtyAll(status);
-    line(track_->IsDirty(), "Track Module");
+    if (IsDirty()) status += std::string("Event Module") + kCrLf;
+    for (const ModuleKind kind : ReportOrder()) {
+      const ModuleRow& row = Row(kind);
+      if (row.inUse == nullptr || row.inUse(*this)) row.dirtiness(*this, status);
+    }
   } catch (...) {
     RaiseCompareFailed("SimEvent.IsDirtyAll");
   }
@@ -255,47 +192,11 @@ std::unique_ptr<SimEvent> SimEvent::Clone() const {
 
 std::unique_ptr<DataComponent> SimEvent::CloneComponent() const { return Clone(); }
 
-namespace {
-
-/// A copy of a suspension with copies of its components, made without reading a component file: the
-/// copy reads only what the original had not read yet.
-std::unique_ptr<Suspension> CopySuspension(const Suspension& original) {
-  auto copy = std::make_unique<Suspension>();
-  copy->SetHoldComponentsRead(true);
-  copy->SetState(original.State());
-  for (int32_t p = ePosFL; p <= ePosRR; ++p) {
-    copy->Strut(p).SetSuspVariable(std::shared_ptr<SuspVariable>(original.SuspVariable(p).Clone()));
-    copy->SetSuspVariableChanged(p, original.SuspVariableChanged(p));
-  }
-  for (const int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR}) {
-    copy->Strut(p).SetBumpRubber(std::shared_ptr<SuspBumpRubber>(original.BumpRubber(p).Clone()));
-    copy->SetBumpRubberChanged(p, original.BumpRubberChanged(p));
-  }
-  copy->SetSuspInventory(original.SuspInventory().Clone());
-  copy->SetSuspInventoryChanged(original.SuspInventoryChanged());
-  try {
-    copy->Refresh();  // from the copied components only; derived values that cannot be built stay unbuilt
-  } catch (...) {
-  }
-  copy->SetHoldComponentsRead(original.HoldComponentsRead());
-  copy->SetIsDirty(original.IsDirty());
-  return copy;
-}
-
-}  // namespace
-
 std::unique_ptr<SimEvent> SimEvent::CloneAll() const {
   std::unique_ptr<SimEvent> copy = Clone();
   // Every module, whatever the run mode, so that a copy of a steady-state event loses nothing.
-  copy->SetAeroModule(aero_->Clone());
-  copy->SetChassisModule(chassis_->Clone());
-  copy->SetEnergyModule(energy_->Clone());
-  copy->SetEngineModule(engine_->Clone());
-  copy->SetEnvironmentModule(environment_->Clone());
-  copy->SetGearboxModule(gearbox_->Clone());
-  copy->SetSuspensionModule(CopySuspension(*suspension_));
-  copy->SetTrackModule(track_->Clone());
-  copy->SetTyreSetModule(tyreSet_->Clone());
+  for (const ModuleInfo& info : ModuleTable())
+    if (const auto clone = Row(info.kind).clone) clone(*this, *copy);
   return copy;
 }
 

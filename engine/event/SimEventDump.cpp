@@ -12,6 +12,7 @@
 
 #include "event/EventFileNames.h"
 #include "event/SimEvent.h"
+#include "event/SimEventModules.h"
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
@@ -103,24 +104,12 @@ std::vector<std::pair<std::string, std::string>> SimEvent::DumpSections() const 
   add(eventName, [&] { return State(); });
 
   // The modules the event names, as they stand in memory (or in their external library).
-  const auto module = [&](const std::string& name, auto&& text) {
-    if (!name.empty()) add(name, text);
-  };
-  module(data_.aeroName, [&] {
-    return data_.altAeroUse ? libraries.Aero().GetState(libraries.ClientIdentifier(eModelLibraryAero)) : aero_->State();
-  });
-  module(data_.chassisName, [&] { return chassis_->State(); });
-  module(data_.energyName, [&] { return energy_->State(); });
-  module(data_.engineName, [&] {
-    return data_.altEngineUse ? libraries.Engine().GetState(libraries.ClientIdentifier(eModelLibraryEngine))
-                              : engine_->State();
-  });
-  module(data_.environmentName, [&] { return environment_->State(); });
-  module(data_.gearboxName, [&] { return gearbox_->State(); });
-  module(data_.suspensionName, [&] { return suspension_->State(); });
-  module(data_.trackName, [&] { return track_->State(); });
-  module(data_.tyreSetName, [&] { return tyreSet_->State(); });
-  if (data_.extGenericUse) module(data_.genericName, [&] { return libraries.Generic().DumpText(); });
+  for (const ModuleInfo& info : ModuleTable()) {
+    const ModuleRow& row = Row(info.kind);
+    const std::string& name = data_.*info.name;
+    if (name.empty() || (row.inUse != nullptr && !row.inUse(*this))) continue;
+    add(name, [&] { return row.dumpText(*this); });
+  }
 
   // The components the modules name: from memory, or from their files while not yet read.
   const auto component = [&](const DataComponent& object, const std::string& title, const char* extension,
@@ -264,10 +253,14 @@ void CheckEventModules(const DumpSection& event, const std::set<std::string>& na
     RaiseDoctored(dump, "holds no section for the module file \"" + name + "\" (" + key + ") that its event \"" +
                             event.name + "\" names: the dump is incomplete");
   };
-  for (const char* key : {"AERO", "CHASSIS", "ENGINE", "ENVIRONMENT", "GEARBOX", "SUSPENSION", "TRACK", "TYRES"})
-    require(key);
-  if (powertrain != 0) require("ENERGY");
-  if (generic) require("GENERIC");
+  // Every module the event names, the energy module only for a car with more than an engine and the
+  // generic library's only while it takes part, after the others.
+  using Kind = SimEvent::ModuleKind;
+  const auto conditional = [](Kind kind) { return kind == Kind::kEnergy || kind == Kind::kGeneric; };
+  for (const SimEvent::ModuleInfo& info : SimEvent::ModuleTable())
+    if (!conditional(info.kind)) require(info.key);
+  if (powertrain != 0) require(SimEvent::Module(Kind::kEnergy).key);
+  if (generic) require(SimEvent::Module(Kind::kGeneric).key);
 }
 
 }  // namespace

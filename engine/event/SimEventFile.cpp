@@ -7,6 +7,7 @@
 
 #include "event/EventFileNames.h"
 #include "event/SimEvent.h"
+#include "event/SimEventModules.h"
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
@@ -222,38 +223,33 @@ bool SimEvent::ModulesRead(std::string& asStatus) {
   bool missing = false;  // a module file is not there (rather than there and refused)
   try {
     const std::string folder = FolderOf(Filepath());
-    const auto read = [&](auto& module, const std::string& name, const char* word, const char* key) {
+    const bool lap = EngineState().RunMode() == 4;
+    // The suspension reads after the chassis: its older files are converted with this event's chassis
+    // (handed to it when the modules were wired).
+    for (const ModuleKind kind : ReadOrder()) {
+      const ModuleRow& row = Row(kind);
+      const ModuleInfo& info = row.info;
+      if ((info.lapOnly && !lap) || (row.inUse != nullptr && !row.inUse(*this))) continue;
+      const std::string& name = data_.*info.name;
+      if (info.optional && name.empty()) continue;
       if (name.empty()) {
-        lines += std::string("(") + word + " module: the event names no file for it under \"" + key + "\")" + kCrLf;
+        lines += std::string("(") + info.word + " module: the event names no file for it under \"" + info.key + "\")" +
+                 kCrLf;
         missing = true;
-        return;
+        continue;
       }
       if (!IsBareFileName(name)) {
         lines += name + kCrLf + "(Error: The module file name \"" + name +
                  "\" is not a plain file name: module files lie in the event's own folder)" + kCrLf;
-        return;
+        continue;
       }
       if (!platform::IsRegularFile(folder + name)) missing = true;
       try {
-        if (!module.DataRead(folder + name)) lines += name + kCrLf;
+        if (!row.read(*this, folder + name)) lines += name + kCrLf;
       } catch (...) {
         lines += name + kCrLf + "(Error: " + platform::CurrentError().Description() + ")" + kCrLf;
       }
-    };
-    read(*aero_, data_.aeroName, "Aero", "AERO");
-    read(*chassis_, data_.chassisName, "Chassis", "CHASSIS");
-    read(*environment_, data_.environmentName, "Environment", "ENVIRONMENT");
-    // The suspension reads after the chassis: its older files are converted with this event's chassis
-    // (handed to it when the modules were wired).
-    read(*suspension_, data_.suspensionName, "Suspension", "SUSPENSION");
-    read(*tyreSet_, data_.tyreSetName, "TyreSet", "TYRES");
-    if (EngineState().RunMode() == 4) {
-      if (!data_.energyName.empty()) read(*energy_, data_.energyName, "Energy", "ENERGY");
-      if (!data_.engineName.empty()) read(*engine_, data_.engineName, "Engine", "ENGINE");
-      read(*gearbox_, data_.gearboxName, "Gearbox", "GEARBOX");
-      read(*track_, data_.trackName, "Track", "TRACK");
     }
-    if (data_.extGenericUse) read(*generic_, data_.genericName, "ExtGeneric", "GENERIC");
   } catch (...) {
     platform::Reraise("SimEvent.ModulesRead");
   }
@@ -268,33 +264,14 @@ bool SimEvent::ModulesRead(std::string& asStatus) {
 
 void SimEvent::TakeOver(SimEvent&& other) {
   // The other event's modules move here: its listeners leave them and this event's take their place.
-  other.aero_->FilepathChanged.Unsubscribe(other.listeners_.aero);
-  other.chassis_->FilepathChanged.Unsubscribe(other.listeners_.chassis);
-  other.energy_->FilepathChanged.Unsubscribe(other.listeners_.energy);
-  other.engine_->FilepathChanged.Unsubscribe(other.listeners_.engine);
-  other.environment_->FilepathChanged.Unsubscribe(other.listeners_.environment);
-  other.gearbox_->FilepathChanged.Unsubscribe(other.listeners_.gearbox);
-  other.suspension_->FilepathChanged.Unsubscribe(other.listeners_.suspension);
-  other.track_->FilepathChanged.Unsubscribe(other.listeners_.track);
-  other.tyreSet_->FilepathChanged.Unsubscribe(other.listeners_.tyreSet);
-  aero_ = std::move(other.aero_);
-  chassis_ = std::move(other.chassis_);
-  energy_ = std::move(other.energy_);
-  engine_ = std::move(other.engine_);
-  environment_ = std::move(other.environment_);
-  gearbox_ = std::move(other.gearbox_);
-  suspension_ = std::move(other.suspension_);
-  track_ = std::move(other.track_);
-  tyreSet_ = std::move(other.tyreSet_);
-  ListenTo(aero_->FilepathChanged, &Data::aeroName, listeners_.aero);
-  ListenTo(chassis_->FilepathChanged, &Data::chassisName, listeners_.chassis);
-  ListenTo(energy_->FilepathChanged, &Data::energyName, listeners_.energy);
-  ListenTo(engine_->FilepathChanged, &Data::engineName, listeners_.engine);
-  ListenTo(environment_->FilepathChanged, &Data::environmentName, listeners_.environment);
-  ListenTo(gearbox_->FilepathChanged, &Data::gearboxName, listeners_.gearbox);
-  ListenTo(suspension_->FilepathChanged, &Data::suspensionName, listeners_.suspension);
-  ListenTo(track_->FilepathChanged, &Data::trackName, listeners_.track);
-  ListenTo(tyreSet_->FilepathChanged, &Data::tyreSetName, listeners_.tyreSet);
+  for (const ModuleInfo& info : ModuleTable()) {
+    const ModuleRow& row = Row(info.kind);
+    if (row.move == nullptr) continue;
+    row.changed(other)->Unsubscribe(other.listeners_[static_cast<std::size_t>(info.kind)]);
+    row.move(*this, other);
+  }
+  for (const ModuleInfo& info : ModuleTable())
+    if (Row(info.kind).move != nullptr) ListenTo(info.kind);
   // This event keeps its own generic-library module (the library is the engine's): it takes the other's use.
   SetDescription(other.Description());
   data_ = other.data_;
@@ -388,16 +365,14 @@ bool SimEvent::DataWriteAll(const std::string& asFilePath, bool abForceWrite, st
     const std::string folder = FolderOf(asFilePath);
     const bool lap = EngineState().RunMode() == 4;
 
-    // The modules that take part, with the word that names each.
-    std::vector<std::pair<DataComponent*, const char*>> modules = {
-        {aero_.get(), "Aero"}, {chassis_.get(), "Chassis"}, {environment_.get(), "Environment"},
-        {suspension_.get(), "Suspension"}, {tyreSet_.get(), "TyreSet"}};
-    if (lap) {
-      // An energy module the event names is saved too, so that the saved event opens again.
-      if (data_.powertrainType != 0 || !data_.energyName.empty()) modules.emplace_back(energy_.get(), "Energy");
-      modules.emplace_back(engine_.get(), "Engine");
-      modules.emplace_back(gearbox_.get(), "Gearbox");
-      modules.emplace_back(track_.get(), "Track");
+    // The modules that take part, with the word that names each; the generic library's module is saved
+    // through the library, after them.
+    std::vector<std::pair<DataComponent*, const char*>> modules;
+    for (const ModuleKind kind : ReadOrder()) {
+      const ModuleRow& row = Row(kind);
+      DataComponent* module = row.component(*this);
+      if (module == nullptr || (row.info.lapOnly && !lap) || (row.saved != nullptr && !row.saved(*this))) continue;
+      modules.emplace_back(module, row.info.word);
     }
     const bool generic = data_.extGenericUse;
     const std::string genericPath = generic ? generic_->Filepath().ToString() : std::string();

@@ -39,7 +39,7 @@ bool ExtGeneric::DataWrite(const std::string& asFilePath) {
   }
 }
 
-platform::Variant ExtGeneric::Filepath() {
+platform::Variant ExtGeneric::Filepath() const {
   try {
     MGenericDll* library = ActiveLibrary();
     if (library == nullptr) return platform::Variant();
@@ -49,7 +49,7 @@ platform::Variant ExtGeneric::Filepath() {
   }
 }
 
-bool ExtGeneric::IsDirty() {
+bool ExtGeneric::IsDirty() const {
   try {
     MGenericDll* library = ActiveLibrary();
     return library != nullptr && library->IsDirty();
@@ -58,7 +58,7 @@ bool ExtGeneric::IsDirty() {
   }
 }
 
-bool ExtGeneric::IsValid(std::string& asStatus) {
+bool ExtGeneric::IsValid(std::string& asStatus) const {
   std::string problem;
   try {
     if (MGenericDll* library = ActiveLibrary()) {

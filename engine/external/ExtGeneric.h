@@ -33,14 +33,14 @@ public:
   /// Stores the description.
   void SetDescription(std::string asDescription) { description_ = std::move(asDescription); }
   /// In use: the library's file path (code 4) as a text; not in use: empty. Source "ExtGeneric.Filepath".
-  platform::Variant Filepath();
+  platform::Variant Filepath() const;
   /// Sets in use to false.
   void Initialise(const platform::VariantArray& avParamarray = {});
   /// In use: whether the library holds unsaved changes (code 7); not in use: false. Source "ExtGeneric.IsDirty".
-  bool IsDirty();
+  bool IsDirty() const;
   /// True when there is no problem; otherwise false and the report ("ExtGeneric Data", 16 dashes, the problem)
   /// in `asStatus`. Never raises.
-  bool IsValid(std::string& asStatus);
+  bool IsValid(std::string& asStatus) const;
   /// "ExtGeneric".
   std::string Name() const { return "ExtGeneric"; }
   /// In use: the library's edit dialog (code 1), which may replace the path; not in use: nothing.

@@ -10,6 +10,17 @@
 
 namespace bksurface {
 
+/// The persisted values of a font (their defaults are the owner's).
+struct FontFormat {
+  std::string name;
+  int64_t size = 0;  ///< [pt] in ten-thousandths
+  int16_t weight = 0;
+  bool italic = false;
+  bool underline = false;
+  bool strikethrough = false;
+  bool operator==(const FontFormat&) const = default;
+};
+
 class Font {
 public:
   /// Weight of a normal face and of a bold one.
@@ -50,6 +61,9 @@ public:
   /// Weight (100 thin to 900 heavy); any value is held.
   int16_t Weight() const noexcept { return weight_; }
   void SetWeight(int16_t weight);
+
+  /// The seven properties' values (Bold is the weight's).
+  FontFormat Format() const { return {name_, size_, weight_, italic_, underline_, strikethrough_}; }
 
 private:
   std::string name_ = "Arial";

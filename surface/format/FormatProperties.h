@@ -149,6 +149,20 @@ public:
   FormatProperties& Child(std::string_view key, C F::*member, const FormatProperties<C>& child) {
     return Child(key, member, child, child.Initial());
   }
+  /// A value of several keys under prefix + key that its own routines write, read (over the value as
+  /// Read starts it) and give its defaults (over the value as it stands): a font.
+  FormatProperties& Custom(std::string_view key, std::function<void(std::string_view, PropertyBag&, const F&)> write,
+                           std::function<void(std::string_view, const PropertyBag&, F&)> read,
+                           std::function<void(F&)> defaults) {
+    Entry e;
+    e.key = std::string(key);
+    e.change = e.key;
+    e.writeChild = std::move(write);
+    e.readChild = std::move(read);
+    e.defaultChild = std::move(defaults);
+    entries_.push_back(std::move(e));
+    return *this;
+  }
   /// An enumeration held as its own type, stored in the bag as a Long; its lets are the class's own.
   template <class E>
   FormatProperties& Enumeration(std::string_view key, E F::*member, E initial) {

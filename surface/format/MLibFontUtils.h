@@ -7,6 +7,7 @@
 namespace bksurface {
 
 class Font;
+struct FontFormat;
 class PropertyBag;
 
 namespace MLibFontUtils {
@@ -14,11 +15,17 @@ namespace MLibFontUtils {
 /// Writes prefix + "Name", "Bold", "Italic", "Size", "Strikethrough", "Underline", "Weight", in this
 /// order, every one of them always.
 void WriteFont(const Font& font, std::string_view prefix, PropertyBag& bag);
+void WriteFontFormat(const FontFormat& font, std::string_view prefix, PropertyBag& bag);
 /// Reads the same seven keys, each with the font's value as it stands as the default, and sets them
 /// on the font one after the other in the same order; a key that is absent leaves its property as it
 /// was. Values are taken unchecked. A value that cannot be converted raises its error before the
 /// font is touched.
 void ReadFont(Font& font, std::string_view prefix, const PropertyBag& bag);
+/// The values those seven keys give over `start` (the default of each), as ReadFont would leave a font
+/// that starts so.
+FontFormat ReadFontFormat(const FontFormat& start, std::string_view prefix, const PropertyBag& bag);
+/// Gives a font the values through its lets: Name, Size, Italic, Underline, Strikethrough, Weight.
+void AssignFontFormat(const FontFormat& source, Font& target);
 
 }  // namespace MLibFontUtils
 

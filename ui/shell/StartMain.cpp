@@ -99,6 +99,7 @@ void StartMain::TakeEventReferences() {
   modules_ = ModuleRefs{};
   if (!event_) return;
   velmora::SimEvent& e = *event_;
+  modules_.event = &e;
   modules_.aero = &e.AeroModule();
   modules_.chassis = &e.ChassisModule();
   modules_.engine = &e.EngineModule();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "event/SimEvent.h"
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 #include "platform/SafeArray.h"
@@ -65,6 +66,11 @@ inline constexpr int32_t kBadlyFormedArguments = 30003;
 
 /// The event's module objects, taken from the current event.
 struct ModuleRefs {
+  /// A module as a data component, by its kind (none without an event, and for the generic library's).
+  velmora::DataComponent* Component(velmora::SimEvent::ModuleKind kind) const {
+    return event != nullptr ? event->ModuleComponent(kind) : nullptr;
+  }
+  velmora::SimEvent* event = nullptr;  ///< the event they were taken from
   velmora::Aero* aero = nullptr;
   velmora::Chassis* chassis = nullptr;
   velmora::Engine* engine = nullptr;

@@ -8,16 +8,22 @@
 
 namespace bksurface {
 
-namespace {
-
-void PresetMasterFont(Font& font, bool bold) {
-  font.SetName("Arial");
-  font.SetSize(8.0);
-  if (bold) font.SetBold(true);
+const FormatProperties<AxesFormat>& Axes::Properties() {
+  static const FormatProperties<AxesFormat> properties = [] {
+    using F = AxesFormat;
+    FormatProperties<F> p("Axes");
+    p.Add("KeepXYAspectRatio", &F::keepXYAspectRatio, false);
+    AddAxisFont<&F::labelsFontMaster>(p, "LabelFontMaster.", false);
+    p.Add("LabelFormatMaster", &F::labelsFormatMaster, "0.00");
+    p.Add("LabelsVisibleMaster", &F::labelsVisibleMaster, true);
+    p.Add("UseMasterProperties", &F::useMasterProperties, true);
+    AddAxisFont<&F::titleFontMaster>(p, "TitleFontMaster", true);
+    p.Add("TitleVisibleMaster", &F::titleVisibleMaster, true);
+    p.Child("AxisLine.", &F::axisLineMaster, Line::Properties());
+    return p;
+  }();
+  return properties;
 }
-
-
-}  // namespace
 
 Axes::Axes() {
   xAxis_.SetHolder(*this);
@@ -37,7 +43,7 @@ Axes::Axes() {
 }
 
 void Axes::SetKeepXYAspectRatio(bool keep) {
-  keepXYAspectRatio_ = keep;
+  s_.keepXYAspectRatio = keep;
   PropertyChanged.Raise("KeepXYAspectRatio");
 }
 
@@ -48,13 +54,13 @@ void Axes::SetMaster(T& field, T value, const char* name) {
   PropertyChanged.Raise(name);
 }
 
-void Axes::SetLabelsFormatMaster(std::string format) { SetMaster(labelsFormatMaster_, std::move(format), "LabelFormatMaster"); }
+void Axes::SetLabelsFormatMaster(std::string format) { SetMaster(s_.labelsFormatMaster, std::move(format), "LabelFormatMaster"); }
 
-void Axes::SetLabelsVisibleMaster(bool visible) { SetMaster(labelsVisibleMaster_, visible, "LabelsVisibleMaster"); }
+void Axes::SetLabelsVisibleMaster(bool visible) { SetMaster(s_.labelsVisibleMaster, visible, "LabelsVisibleMaster"); }
 
-void Axes::SetTitleVisibleMaster(bool visible) { SetMaster(titleVisibleMaster_, visible, "TitleVisibleMaster"); }
+void Axes::SetTitleVisibleMaster(bool visible) { SetMaster(s_.titleVisibleMaster, visible, "TitleVisibleMaster"); }
 
-void Axes::SetUseMasterProperties(bool use) { SetMaster(useMasterProperties_, use, "UseMasterProperties"); }
+void Axes::SetUseMasterProperties(bool use) { SetMaster(s_.useMasterProperties, use, "UseMasterProperties"); }
 
 void Axes::OnMasterLineChanged(const std::string& name) {
   if (updating_) return;
@@ -70,12 +76,12 @@ void Axes::OnMasterFontChanged(const std::string& name) {
 
 void Axes::ApplyMasterProperties() {
   PushMasters(
-      useMasterProperties_, {&xAxis_, &yAxis_, &zAxis_},
+      s_.useMasterProperties, {&xAxis_, &yAxis_, &zAxis_},
       [this](Axis& axis) {
         CopyLineFormat(axisLineMaster_, axis.AxisLine());
-        axis.SetLabelsVisible(labelsVisibleMaster_);
-        axis.SetLabelsFormat(labelsFormatMaster_);
-        axis.SetTitleVisible(titleVisibleMaster_);
+        axis.SetLabelsVisible(s_.labelsVisibleMaster);
+        axis.SetLabelsFormat(s_.labelsFormatMaster);
+        axis.SetTitleVisible(s_.titleVisibleMaster);
       },
       [this](Axis& axis) {
         // The fonts after the flag is back on, their echoes held off.
@@ -87,14 +93,9 @@ void Axes::ApplyMasterProperties() {
 
 void Axes::ApplyDefaults() {
   const FlagScope updating(updating_);
-  PresetMasterFont(labelsFontMaster_, false);
-  PresetMasterFont(titleFontMaster_, true);
-  keepXYAspectRatio_ = false;
-  labelsFormatMaster_ = "0.00";
-  labelsVisibleMaster_ = true;
-  titleVisibleMaster_ = true;
-  useMasterProperties_ = true;
-  axisLineMaster_.ApplyDefaults();
+  AxesFormat f = Format();
+  Properties().ApplyInitial(f);
+  StoreFormat(f);
   Axis* axes[3] = {&xAxis_, &yAxis_, &zAxis_};
   const char* titles[3] = {"X", "Y", "Z"};
   for (int i = 0; i < 3; ++i) {
@@ -106,14 +107,7 @@ void Axes::ApplyDefaults() {
 }
 
 void Axes::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteBoolean(Key(prefix, "KeepXYAspectRatio"), keepXYAspectRatio_);
-  MLibFontUtils::WriteFont(labelsFontMaster_, Key(prefix, "LabelFontMaster."), bag);
-  bag.WriteString(Key(prefix, "LabelFormatMaster"), labelsFormatMaster_);
-  bag.WriteBoolean(Key(prefix, "LabelsVisibleMaster"), labelsVisibleMaster_);
-  bag.WriteBoolean(Key(prefix, "UseMasterProperties"), useMasterProperties_);
-  MLibFontUtils::WriteFont(titleFontMaster_, Key(prefix, "TitleFontMaster"), bag);
-  bag.WriteBoolean(Key(prefix, "TitleVisibleMaster"), titleVisibleMaster_);
-  axisLineMaster_.WriteProperties(Key(prefix, "AxisLine."), bag);
+  Properties().Write(prefix, bag, Format());
   xAxis_.WriteProperties(Key(prefix, "XAxis."), bag);
   yAxis_.WriteProperties(Key(prefix, "YAxis."), bag);
   zAxis_.WriteProperties(Key(prefix, "ZAxis."), bag);
@@ -121,39 +115,38 @@ void Axes::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
 
 void Axes::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
   // Everything is read before anything is stored.
-  Font labelsFont, titleFont;
-  AssignFont(labelsFontMaster_, labelsFont);
-  PresetMasterFont(labelsFont, false);
-  MLibFontUtils::ReadFont(labelsFont, Key(prefix, "LabelFontMaster."), bag);
-  AssignFont(titleFontMaster_, titleFont);
-  PresetMasterFont(titleFont, true);
-  MLibFontUtils::ReadFont(titleFont, Key(prefix, "TitleFontMaster"), bag);
-  AxesFormat f;
-  f.keepXYAspectRatio = bag.ReadBoolean(Key(prefix, "KeepXYAspectRatio"), false);
-  f.labelsFormatMaster = bag.ReadString(Key(prefix, "LabelFormatMaster"), "0.00");
-  f.labelsVisibleMaster = bag.ReadBoolean(Key(prefix, "LabelsVisibleMaster"), true);
-  f.useMasterProperties = bag.ReadBoolean(Key(prefix, "UseMasterProperties"), true);
-  f.titleVisibleMaster = bag.ReadBoolean(Key(prefix, "TitleVisibleMaster"), true);
-  f.axisLineMaster = Line::ReadFormat(Key(prefix, "AxisLine."), bag);
+  AxesFormat start = Format();
+  PresetAxisFont(start.labelsFontMaster, false);
+  PresetAxisFont(start.titleFontMaster, true);
+  const AxesFormat f = Properties().Read(prefix, bag, std::move(start));
   // The push would meet the line's refusal after part of it was done: refuse the bag instead.
   if (f.useMasterProperties) CheckMasterLineStyle(f.axisLineMaster, Key(prefix, "AxisLine."), kSource);
-  const Axis::ReadResult x = xAxis_.ReadFormat(Key(prefix, "XAxis."), bag);
-  const Axis::ReadResult y = yAxis_.ReadFormat(Key(prefix, "YAxis."), bag);
-  const Axis::ReadResult z = zAxis_.ReadFormat(Key(prefix, "ZAxis."), bag);
+  const AxisFormat x = xAxis_.ReadFormat(Key(prefix, "XAxis."), bag);
+  const AxisFormat y = yAxis_.ReadFormat(Key(prefix, "YAxis."), bag);
+  const AxisFormat z = zAxis_.ReadFormat(Key(prefix, "ZAxis."), bag);
 
   const FlagScope updating(updating_);
-  AssignFont(labelsFont, labelsFontMaster_);
-  AssignFont(titleFont, titleFontMaster_);
-  keepXYAspectRatio_ = f.keepXYAspectRatio;
-  labelsFormatMaster_ = f.labelsFormatMaster;
-  labelsVisibleMaster_ = f.labelsVisibleMaster;
-  useMasterProperties_ = f.useMasterProperties;
-  titleVisibleMaster_ = f.titleVisibleMaster;
-  axisLineMaster_.SetFormat(f.axisLineMaster);
+  StoreFormat(f);
   xAxis_.StoreFormat(x);
   yAxis_.StoreFormat(y);
   zAxis_.StoreFormat(z);
   ApplyMasterProperties();
+}
+
+AxesFormat Axes::Format() const {
+  AxesFormat f = s_;
+  f.labelsFontMaster = labelsFontMaster_.Format();
+  f.titleFontMaster = titleFontMaster_.Format();
+  f.axisLineMaster = axisLineMaster_.Format();
+  return f;
+}
+
+void Axes::StoreFormat(const AxesFormat& f) {
+  const FlagScope updating(updating_);
+  s_ = f;
+  MLibFontUtils::AssignFontFormat(f.labelsFontMaster, labelsFontMaster_);
+  MLibFontUtils::AssignFontFormat(f.titleFontMaster, titleFontMaster_);
+  axisLineMaster_.SetFormat(f.axisLineMaster);
 }
 
 }  // namespace bksurface

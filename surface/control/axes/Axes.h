@@ -17,14 +17,18 @@ namespace bksurface {
 
 class PropertyBag;
 
-/// The persisted scalar values of the axes object.
+/// The persisted values of the axes object, its axes apart (their defaults are declared in
+/// Axes::Properties; the fonts and the line in it are the axes' own objects' values).
 struct AxesFormat {
   bool keepXYAspectRatio = false;
-  std::string labelsFormatMaster = "0.00";
-  bool labelsVisibleMaster = true;
-  bool useMasterProperties = true;
-  bool titleVisibleMaster = true;
+  FontFormat labelsFontMaster;
+  std::string labelsFormatMaster;
+  bool labelsVisibleMaster = false;
+  bool useMasterProperties = false;
+  FontFormat titleFontMaster;
+  bool titleVisibleMaster = false;
   LineFormat axisLineMaster;
+  bool operator==(const AxesFormat&) const = default;
 };
 
 class Axes {
@@ -41,26 +45,33 @@ public:
   Axes();
   Axes(const Axes&) = delete;
   Axes& operator=(const Axes&) = delete;
+  /// "KeepXYAspectRatio" (off), the labels' master font under "LabelFontMaster.", "LabelFormatMaster"
+  /// ("0.00"), "LabelsVisibleMaster", "UseMasterProperties" (on), the title's master font under
+  /// "TitleFontMaster" (no dot), "TitleVisibleMaster" (on), "AxisLine." (the line's defaults), in this
+  /// order; the axes follow under "XAxis.", "YAxis.", "ZAxis.". The fonts as the axis' own.
+  static const FormatProperties<AxesFormat>& Properties();
+  /// The masters' values.
+  AxesFormat Format() const;
 
   Line& AxisLineMaster() noexcept { return axisLineMaster_; }
   const Line& AxisLineMaster() const noexcept { return axisLineMaster_; }
-  bool KeepXYAspectRatio() const noexcept { return keepXYAspectRatio_; }
+  bool KeepXYAspectRatio() const noexcept { return s_.keepXYAspectRatio; }
   /// Raises "KeepXYAspectRatio".
   void SetKeepXYAspectRatio(bool keep);
   Font& LabelsFontMaster() noexcept { return labelsFontMaster_; }
   const Font& LabelsFontMaster() const noexcept { return labelsFontMaster_; }
-  const std::string& LabelsFormatMaster() const noexcept { return labelsFormatMaster_; }
+  const std::string& LabelsFormatMaster() const noexcept { return s_.labelsFormatMaster; }
   /// Pushes the masters; raises "LabelFormatMaster".
   void SetLabelsFormatMaster(std::string format);
-  bool LabelsVisibleMaster() const noexcept { return labelsVisibleMaster_; }
+  bool LabelsVisibleMaster() const noexcept { return s_.labelsVisibleMaster; }
   /// Pushes the masters; raises "LabelsVisibleMaster".
   void SetLabelsVisibleMaster(bool visible);
   Font& TitleFontMaster() noexcept { return titleFontMaster_; }
   const Font& TitleFontMaster() const noexcept { return titleFontMaster_; }
-  bool TitleVisibleMaster() const noexcept { return titleVisibleMaster_; }
+  bool TitleVisibleMaster() const noexcept { return s_.titleVisibleMaster; }
   /// Pushes the masters; raises "TitleVisibleMaster".
   void SetTitleVisibleMaster(bool visible);
-  bool UseMasterProperties() const noexcept { return useMasterProperties_; }
+  bool UseMasterProperties() const noexcept { return s_.useMasterProperties; }
   /// Pushes the masters; raises "UseMasterProperties".
   void SetUseMasterProperties(bool use);
   Axis& XAxis() noexcept { return xAxis_; }
@@ -90,13 +101,12 @@ public:
 private:
   void OnMasterLineChanged(const std::string& name);
   void OnMasterFontChanged(const std::string& name);
+  /// Stores the masters' values (the fonts through their lets, the line as it is); no event.
+  void StoreFormat(const AxesFormat& format);
 
   bool updating_ = false;
-  bool keepXYAspectRatio_ = false;
-  std::string labelsFormatMaster_;
-  bool labelsVisibleMaster_ = false;
-  bool titleVisibleMaster_ = false;
-  bool useMasterProperties_ = false;
+  /// The masters' own values (the fonts and the line in it are not used: the objects hold their own).
+  AxesFormat s_;
   HolderAnswer<const Axes> holder_{this};
   Line axisLineMaster_;
   Font labelsFontMaster_;

@@ -7,6 +7,7 @@
 
 #include "control/axes/Axes.h"
 #include "control/axes/MLibScale.h"
+#include "format/FormatTypes.h"
 #include "format/MLibFontUtils.h"
 #include "format/PropertyBag.h"
 #include "control/render/FontMap.h"
@@ -23,21 +24,39 @@ constexpr int32_t kLargestCount = std::numeric_limits<int32_t>::max();
 
 [[noreturn]] void RaiseAxisValue() { platform::Raise(platform::err::kInvalidProcedureCall, std::string(Axis::kSource)); }
 
-void PresetFont(Font& font, bool bold) {
-  font.SetName("Arial");
-  font.SetSize(8.0);
-  if (bold) font.SetBold(true);
-}
-
 }  // namespace
 
-void AssignFont(const Font& source, Font& target) {
-  target.SetName(source.Name());
-  target.SetSizeTenThousandths(source.SizeTenThousandths());
-  target.SetItalic(source.Italic());
-  target.SetUnderline(source.Underline());
-  target.SetStrikethrough(source.Strikethrough());
-  target.SetWeight(source.Weight());
+void PresetAxisFont(FontFormat& font, bool bold) {
+  font.name = "Arial";
+  font.size = PropertyValue::Double(8.0).AsCurrency();
+  if (bold) font.weight = Font::kWeightBold;
+}
+
+void AssignFont(const Font& source, Font& target) { MLibFontUtils::AssignFontFormat(source.Format(), target); }
+
+const FormatProperties<AxisFormat>& Axis::Properties() {
+  static const FormatProperties<AxisFormat> properties = [] {
+    using F = AxisFormat;
+    FormatProperties<F> p("Axis");
+    p.Add("AutoRangeType", &F::autoRangeType, bkcAutoRangeRounded);
+    p.Add("MajorInterval", &F::majorInterval, 0.0);
+    p.Add("MajorIntervalCount", &F::majorIntervalCount, 10);
+    p.Add("MajorIntervalType", &F::majorIntervalType, bkcIntervalTypeByIntervalCount);
+    p.Add("Max", &F::max, 0.0);
+    p.Add("Min", &F::min, 0.0);
+    p.Add("LabelsFormat", &F::labelsFormat, "0.00");
+    p.Add("LabelsVisible", &F::labelsVisible, true);
+    AddAxisFont<&F::labelsFont>(p, "LabelFont.", false);
+    p.Add("Title", &F::title, "");
+    p.Add("TitleVisible", &F::titleVisible, true);
+    AddAxisFont<&F::titleFont>(p, "TitleFont.", true);
+    p.Add("Zoom", &F::zoom, 1.0);
+    LineFormat line = Line::Properties().Initial();
+    line.width = 2;
+    p.Child("AxisLine.", &F::axisLine, Line::Properties(), line);
+    return p;
+  }();
+  return properties;
 }
 
 Axis::Axis() {
@@ -47,64 +66,64 @@ Axis::Axis() {
 }
 
 void Axis::SetAutoRangeType(int32_t type) {
-  if (type == autoRangeType_) return;
+  if (type == s_.autoRangeType) return;
   if (type < bkcAutoRangeOff || type > bkcAutoRangeRounded) RaiseAxisValue();
-  autoRangeType_ = type;
+  s_.autoRangeType = type;
   RecalculateScale();
   ScaleChanged.Raise("AutoRangeType");
 }
 
 void Axis::SetMajorInterval(double interval) {
   if (!std::isfinite(interval)) RaiseAxisValue();
-  if (interval == majorInterval_) return;
-  majorInterval_ = interval;
+  if (interval == s_.majorInterval) return;
+  s_.majorInterval = interval;
   RecalculateScale();
   ScaleChanged.Raise("MajorInterval");
 }
 
 void Axis::SetMajorIntervalCount(int32_t count) {
   if (count < 1) RaiseAxisValue();
-  if (count == majorIntervalCount_) return;
-  majorIntervalCount_ = count;
+  if (count == s_.majorIntervalCount) return;
+  s_.majorIntervalCount = count;
   RecalculateScale();
   ScaleChanged.Raise("MajorIntervalCount");
 }
 
 void Axis::SetMajorIntervalType(int32_t type) {
-  if (type == majorIntervalType_) return;
+  if (type == s_.majorIntervalType) return;
   if (type < bkcIntervalTypeByIntervalCount || type > bkcIntervalTypeByInterval) RaiseAxisValue();
-  majorIntervalType_ = type;
+  s_.majorIntervalType = type;
   RecalculateScale();
   ScaleChanged.Raise("MajorIntervalType");
 }
 
 void Axis::SetLabelsFormat(std::string format) {
   if (UsesMasterProperties()) return;
-  labelsFormat_ = std::move(format);
+  s_.labelsFormat = std::move(format);
 }
 
 void Axis::SetLabelsVisible(bool visible) {
   if (UsesMasterProperties()) return;
-  labelsVisible_ = visible;
+  s_.labelsVisible = visible;
 }
 
 void Axis::SetTitleVisible(bool visible) {
   if (UsesMasterProperties()) return;
-  titleVisible_ = visible;
+  s_.titleVisible = visible;
 }
 
 void Axis::SetMax(double max) {
   if (!std::isfinite(max)) RaiseAxisValue();
-  if (max == max_) return;
-  max_ = max;
+  if (max == s_.max) return;
+  s_.max = max;
   RecalculateScale();
   ScaleChanged.Raise("Max");
 }
 
 void Axis::SetMin(double min) {
   if (!std::isfinite(min)) RaiseAxisValue();
-  if (min == min_) return;
-  min_ = min;
+  if (min == s_.min) return;
+  s_.min = min;
   RecalculateScale();
   ScaleChanged.Raise("Min");
 }
@@ -118,28 +137,28 @@ void Axis::SetDataRange(double dataMin, double dataMax) {
 
 void Axis::RecalculateScale() {
   if (!(dataMax_ >= dataMin_)) return;  // no data (or limits that do not compare)
-  double min = min_, max = max_, interval = majorInterval_;
-  int32_t count = majorIntervalCount_;
-  const bool byCount = majorIntervalType_ == bkcIntervalTypeByIntervalCount;
+  double min = s_.min, max = s_.max, interval = s_.majorInterval;
+  int32_t count = s_.majorIntervalCount;
+  const bool byCount = s_.majorIntervalType == bkcIntervalTypeByIntervalCount;
 
-  if (autoRangeType_ == bkcAutoRangeRounded) {
+  if (s_.autoRangeType == bkcAutoRangeRounded) {
     if (byCount) {
       // A count below 1 can only come from a bag: the scale stays until a usable one arrives.
-      if (majorIntervalCount_ < 1) return;
-      MLibScale::AutoRangeAndInterval(dataMin_, dataMax_, majorIntervalCount_, true, false, min, max, interval);
-    } else if (majorIntervalType_ == bkcIntervalTypeByInterval) {
+      if (s_.majorIntervalCount < 1) return;
+      MLibScale::AutoRangeAndInterval(dataMin_, dataMax_, s_.majorIntervalCount, true, false, min, max, interval);
+    } else if (s_.majorIntervalType == bkcIntervalTypeByInterval) {
       // A spacing of 0 or less (the default before the host gives one) rounds nothing.
-      if (!(majorInterval_ > 0.0)) return;
-      MLibScale::AutoRange(dataMin_, dataMax_, majorInterval_, min, max);
+      if (!(s_.majorInterval > 0.0)) return;
+      MLibScale::AutoRange(dataMin_, dataMax_, s_.majorInterval, min, max);
     }
   } else {
-    if (autoRangeType_ == bkcAutoRangeExact) {
+    if (s_.autoRangeType == bkcAutoRangeExact) {
       min = dataMin_;
       max = dataMax_;
     }
     if (byCount) {
-      if (majorIntervalCount_ < 1) return;
-      interval = (max - min) / majorIntervalCount_;
+      if (s_.majorIntervalCount < 1) return;
+      interval = (max - min) / s_.majorIntervalCount;
     }
   }
 
@@ -154,11 +173,11 @@ void Axis::RecalculateScale() {
   }
   if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(interval)) return;
 
-  if (min == min_ && max == max_ && interval == majorInterval_ && count == majorIntervalCount_) return;
-  min_ = min;
-  max_ = max;
-  majorInterval_ = interval;
-  majorIntervalCount_ = count;
+  if (min == s_.min && max == s_.max && interval == s_.majorInterval && count == s_.majorIntervalCount) return;
+  s_.min = min;
+  s_.max = max;
+  s_.majorInterval = interval;
+  s_.majorIntervalCount = count;
   ScaleChanged.Raise("AutoRangeOrIntervalValues");
 }
 
@@ -170,27 +189,27 @@ bool Axis::UsesMasterProperties() const {
   return axes != nullptr && axes->UseMasterProperties();
 }
 
-double Axis::MajorTickValue(int32_t i) const noexcept { return i * majorInterval_ + min_; }
+double Axis::MajorTickValue(int32_t i) const noexcept { return i * s_.majorInterval + s_.min; }
 
 double Axis::MajorTickPosition(int32_t i) const noexcept {
-  const double span = max_ - min_;
+  const double span = s_.max - s_.min;
   if (span == 0.0) return 0.0;
-  return (i * majorInterval_ + min_ - min_) / span;
+  return (i * s_.majorInterval + s_.min - s_.min) / span;
 }
 
 int32_t Axis::LastMajorTickIndex() const noexcept {
-  if (!(majorInterval_ > 0.0) || !(max_ > min_)) return -1;
-  const double q = std::trunc((max_ - min_) / majorInterval_);
+  if (!(s_.majorInterval > 0.0) || !(s_.max > s_.min)) return -1;
+  const double q = std::trunc((s_.max - s_.min) / s_.majorInterval);
   if (!std::isfinite(q)) return -1;
   return q >= kLargestCount ? kLargestCount : static_cast<int32_t>(q);
 }
 
-std::string Axis::FormatLabel(double value) const { return platform::FormatNumber(value, labelsFormat_); }
+std::string Axis::FormatLabel(double value) const { return platform::FormatNumber(value, s_.labelsFormat); }
 
 void Axis::GetLabelExtents(const CFontMap& fontMap, int32_t& width, int32_t& height) const {
   width = 0;
   height = 0;
-  if (min_ >= max_ || majorInterval_ <= 0.0) return;
+  if (s_.min >= s_.max || s_.majorInterval <= 0.0) return;
   const int32_t last = LastMajorTickIndex();
   for (int32_t i = 0; i <= last; ++i) {
     int32_t w = 0, h = 0;
@@ -221,100 +240,35 @@ void Axis::OnFontChanged(Font& font, bool labels, const std::string& name) {
 
 void Axis::ApplyDefaults() {
   const FlagScope updating(updating_);
-  autoRangeType_ = bkcAutoRangeRounded;
-  majorInterval_ = 0.0;
-  majorIntervalCount_ = 10;
-  majorIntervalType_ = bkcIntervalTypeByIntervalCount;
-  labelsFormat_ = "0.00";
-  labelsVisible_ = true;
-  PresetFont(labelsFont_, false);
-  PresetFont(titleFont_, true);
-  max_ = min_ = 0.0;
+  AxisFormat f = Format();
+  Properties().ApplyInitial(f);
   dataMax_ = dataMin_ = 0.0;
-  title_.clear();
-  titleVisible_ = true;
-  zoom_ = 1.0;
-  axisLine_.ApplyDefaults();
-  axisLine_.SetWidth(2);
+  StoreFormat(f);
 }
 
-void Axis::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
-  bag.WriteLong(Key(prefix, "AutoRangeType"), autoRangeType_);
-  bag.WriteDouble(Key(prefix, "MajorInterval"), majorInterval_);
-  bag.WriteLong(Key(prefix, "MajorIntervalCount"), majorIntervalCount_);
-  bag.WriteLong(Key(prefix, "MajorIntervalType"), majorIntervalType_);
-  bag.WriteDouble(Key(prefix, "Max"), max_);
-  bag.WriteDouble(Key(prefix, "Min"), min_);
-  bag.WriteString(Key(prefix, "LabelsFormat"), labelsFormat_);
-  bag.WriteBoolean(Key(prefix, "LabelsVisible"), labelsVisible_);
-  MLibFontUtils::WriteFont(labelsFont_, Key(prefix, "LabelFont."), bag);
-  bag.WriteString(Key(prefix, "Title"), title_);
-  bag.WriteBoolean(Key(prefix, "TitleVisible"), titleVisible_);
-  MLibFontUtils::WriteFont(titleFont_, Key(prefix, "TitleFont."), bag);
-  bag.WriteDouble(Key(prefix, "Zoom"), zoom_);
-  axisLine_.WriteProperties(Key(prefix, "AxisLine."), bag);
+void Axis::WriteProperties(std::string_view prefix, PropertyBag& bag) const { Properties().Write(prefix, bag, Format()); }
+
+AxisFormat Axis::ReadFormat(std::string_view prefix, const PropertyBag& bag) const {
+  AxisFormat start = Format();
+  PresetAxisFont(start.labelsFont, false);
+  PresetAxisFont(start.titleFont, true);
+  return Properties().Read(prefix, bag, std::move(start));
 }
 
-Axis::ReadResult Axis::ReadFormat(std::string_view prefix, const PropertyBag& bag) const {
-  ReadResult r;
-  AxisFormat& f = r.format;
-  f.autoRangeType = bag.ReadLong(Key(prefix, "AutoRangeType"), bkcAutoRangeRounded);
-  f.majorInterval = bag.ReadDouble(Key(prefix, "MajorInterval"), 0.0);
-  f.majorIntervalCount = bag.ReadLong(Key(prefix, "MajorIntervalCount"), 10);
-  f.majorIntervalType = bag.ReadLong(Key(prefix, "MajorIntervalType"), bkcIntervalTypeByIntervalCount);
-  f.labelsFormat = bag.ReadString(Key(prefix, "LabelsFormat"), "0.00");
-  f.labelsVisible = bag.ReadBoolean(Key(prefix, "LabelsVisible"), true);
-  r.labelsFont = std::make_unique<Font>();
-  AssignFont(labelsFont_, *r.labelsFont);
-  PresetFont(*r.labelsFont, false);
-  MLibFontUtils::ReadFont(*r.labelsFont, Key(prefix, "LabelFont."), bag);
-  r.titleFont = std::make_unique<Font>();
-  AssignFont(titleFont_, *r.titleFont);
-  PresetFont(*r.titleFont, true);
-  MLibFontUtils::ReadFont(*r.titleFont, Key(prefix, "TitleFont."), bag);
-  f.max = bag.ReadDouble(Key(prefix, "Max"), 0.0);
-  f.min = bag.ReadDouble(Key(prefix, "Min"), 0.0);
-  f.title = bag.ReadString(Key(prefix, "Title"), "");
-  f.titleVisible = bag.ReadBoolean(Key(prefix, "TitleVisible"), true);
-  f.zoom = bag.ReadDouble(Key(prefix, "Zoom"), 1.0);
-  f.axisLine = Line::ReadFormat(Key(prefix, "AxisLine."), bag);
-  return r;
-}
-
-void Axis::StoreFormat(const ReadResult& r) {
+void Axis::StoreFormat(const AxisFormat& f) {
   const FlagScope updating(updating_);
-  const AxisFormat& f = r.format;
-  autoRangeType_ = f.autoRangeType;
-  majorInterval_ = f.majorInterval;
-  majorIntervalCount_ = f.majorIntervalCount;
-  majorIntervalType_ = f.majorIntervalType;
-  labelsFormat_ = f.labelsFormat;
-  labelsVisible_ = f.labelsVisible;
-  if (r.labelsFont) AssignFont(*r.labelsFont, labelsFont_);
-  if (r.titleFont) AssignFont(*r.titleFont, titleFont_);
-  max_ = f.max;
-  min_ = f.min;
-  title_ = f.title;
-  titleVisible_ = f.titleVisible;
-  zoom_ = f.zoom;
+  s_ = f;
+  MLibFontUtils::AssignFontFormat(f.labelsFont, labelsFont_);
+  MLibFontUtils::AssignFontFormat(f.titleFont, titleFont_);
   axisLine_.SetFormat(f.axisLine);
 }
 
 void Axis::ReadProperties(std::string_view prefix, const PropertyBag& bag) { StoreFormat(ReadFormat(prefix, bag)); }
 
 AxisFormat Axis::Format() const {
-  AxisFormat f;
-  f.autoRangeType = autoRangeType_;
-  f.majorInterval = majorInterval_;
-  f.majorIntervalCount = majorIntervalCount_;
-  f.majorIntervalType = majorIntervalType_;
-  f.max = max_;
-  f.min = min_;
-  f.labelsFormat = labelsFormat_;
-  f.labelsVisible = labelsVisible_;
-  f.title = title_;
-  f.titleVisible = titleVisible_;
-  f.zoom = zoom_;
+  AxisFormat f = s_;
+  f.labelsFont = labelsFont_.Format();
+  f.titleFont = titleFont_.Format();
   f.axisLine = axisLine_.Format();
   return f;
 }

@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "format/Font.h"
+#include "format/MLibFontUtils.h"
+#include "format/FormatProperties.h"
 #include "format/Line.h"
 #include "format/ObjectHolder.h"
 #include "platform/Event.h"
@@ -37,20 +39,24 @@ enum EIntervalType : int32_t {
   bkcIntervalTypeByInterval = 1,
 };
 
-/// The persisted values of an axis (its fonts apart).
+/// The persisted values of an axis (their defaults are declared in Axis::Properties; the fonts and the
+/// line in it are the axis' own objects' values).
 struct AxisFormat {
-  int32_t autoRangeType = bkcAutoRangeRounded;
+  int32_t autoRangeType = 0;
   double majorInterval = 0.0;
-  int32_t majorIntervalCount = 10;
-  int32_t majorIntervalType = bkcIntervalTypeByIntervalCount;
+  int32_t majorIntervalCount = 0;
+  int32_t majorIntervalType = 0;
   double max = 0.0;
   double min = 0.0;
-  std::string labelsFormat = "0.00";
-  bool labelsVisible = true;
+  std::string labelsFormat;
+  bool labelsVisible = false;
+  FontFormat labelsFont;
   std::string title;
-  bool titleVisible = true;
-  double zoom = 1.0;
+  bool titleVisible = false;
+  FontFormat titleFont;
+  double zoom = 0.0;
   LineFormat axisLine;
+  bool operator==(const AxisFormat&) const = default;
 };
 
 class Axis {
@@ -68,47 +74,53 @@ public:
 
   /// Line and fonts made, every field zero, empty or false.
   Axis();
+  /// "AutoRangeType" (rounded), "MajorInterval" (0), "MajorIntervalCount" (10), "MajorIntervalType"
+  /// (by count), "Max", "Min" (0), "LabelsFormat" ("0.00"), "LabelsVisible" (shown), the labels' font
+  /// under "LabelFont.", "Title" (""), "TitleVisible" (shown), the title's font under "TitleFont.", "Zoom"
+  /// (1), then "AxisLine." (width 2, read with the line's own absent values), in this order. The fonts'
+  /// defaults are Arial 8 over the font as it stands, the title's bold; a font reads over its default.
+  static const FormatProperties<AxisFormat>& Properties();
   Axis(const Axis&) = delete;
   Axis& operator=(const Axis&) = delete;
 
   /// 0 to 2, else error 5; the current value does nothing; recalculates, raises "AutoRangeType".
-  int32_t AutoRangeType() const noexcept { return autoRangeType_; }
+  int32_t AutoRangeType() const noexcept { return s_.autoRangeType; }
   void SetAutoRangeType(int32_t type);
   bksurface::Line& AxisLine() noexcept { return axisLine_; }
   const bksurface::Line& AxisLine() const noexcept { return axisLine_; }
   /// Tick spacing [data units]. A new value recalculates and raises "MajorInterval"; a value that
   /// is not finite is error 5.
-  double MajorInterval() const noexcept { return majorInterval_; }
+  double MajorInterval() const noexcept { return s_.majorInterval; }
   void SetMajorInterval(double interval);
   /// Below 1: error 5; a new value recalculates and raises "MajorIntervalCount".
-  int32_t MajorIntervalCount() const noexcept { return majorIntervalCount_; }
+  int32_t MajorIntervalCount() const noexcept { return s_.majorIntervalCount; }
   void SetMajorIntervalCount(int32_t count);
   /// 0 or 1, else error 5; the current value does nothing; recalculates, raises "MajorIntervalType".
-  int32_t MajorIntervalType() const noexcept { return majorIntervalType_; }
+  int32_t MajorIntervalType() const noexcept { return s_.majorIntervalType; }
   void SetMajorIntervalType(int32_t type);
   Font& LabelsFont() noexcept { return labelsFont_; }
   const Font& LabelsFont() const noexcept { return labelsFont_; }
   /// Number format of the tick labels ("0.00"); ignored while the masters govern; no event.
-  const std::string& LabelsFormat() const noexcept { return labelsFormat_; }
+  const std::string& LabelsFormat() const noexcept { return s_.labelsFormat; }
   void SetLabelsFormat(std::string format);
-  bool LabelsVisible() const noexcept { return labelsVisible_; }
+  bool LabelsVisible() const noexcept { return s_.labelsVisible; }
   void SetLabelsVisible(bool visible);
   /// The range in use [data units]. A new value is stored, recalculated (an automatic range puts
   /// its own value back) and raises "Max" / "Min"; a value that is not finite is error 5.
-  double Max() const noexcept { return max_; }
+  double Max() const noexcept { return s_.max; }
   void SetMax(double max);
-  double Min() const noexcept { return min_; }
+  double Min() const noexcept { return s_.min; }
   void SetMin(double min);
   /// Stored; no event.
-  const std::string& Title() const noexcept { return title_; }
-  void SetTitle(std::string title) { title_ = std::move(title); }
+  const std::string& Title() const noexcept { return s_.title; }
+  void SetTitle(std::string title) { s_.title = std::move(title); }
   Font& TitleFont() noexcept { return titleFont_; }
   const Font& TitleFont() const noexcept { return titleFont_; }
-  bool TitleVisible() const noexcept { return titleVisible_; }
+  bool TitleVisible() const noexcept { return s_.titleVisible; }
   void SetTitleVisible(bool visible);
   /// The axis' own scale factor of the box; stored, no test, no event.
-  double Zoom() const noexcept { return zoom_; }
-  void SetZoom(double zoom) noexcept { zoom_ = zoom; }
+  double Zoom() const noexcept { return s_.zoom; }
+  void SetZoom(double zoom) noexcept { s_.zoom = zoom; }
 
   // Internal operations of the control.
   /// Stores a new data range and recalculates; an equal pair does nothing.
@@ -147,14 +159,10 @@ public:
   /// fails changes nothing.
   void ReadProperties(std::string_view prefix, const PropertyBag& bag);
 
-  /// The values read under the prefix, and the two fonts read onto copies of the axis' own.
-  struct ReadResult {
-    AxisFormat format;
-    std::unique_ptr<Font> labelsFont, titleFont;
-  };
-  ReadResult ReadFormat(std::string_view prefix, const PropertyBag& bag) const;
-  /// Stores what ReadFormat gave; no event.
-  void StoreFormat(const ReadResult& result);
+  /// The values read under the prefix, the fonts over their defaults from the axis' own.
+  AxisFormat ReadFormat(std::string_view prefix, const PropertyBag& bag) const;
+  /// Stores what ReadFormat gave (the fonts through their lets, the line as it is); no event.
+  void StoreFormat(const AxisFormat& format);
   AxisFormat Format() const;
 
 private:
@@ -165,17 +173,8 @@ private:
   double dataMax_ = 0.0;
   double dataMin_ = 0.0;
   std::shared_ptr<CObjectHolder<const Axes>> holder_;
-  int32_t autoRangeType_ = 0;
-  double majorInterval_ = 0.0;
-  int32_t majorIntervalCount_ = 0;
-  int32_t majorIntervalType_ = 0;
-  std::string labelsFormat_;
-  bool labelsVisible_ = false;
-  double max_ = 0.0;
-  double min_ = 0.0;
-  std::string title_;
-  bool titleVisible_ = false;
-  double zoom_ = 0.0;
+  /// The axis' own values (the fonts and the line in it are not used: the objects hold their own).
+  AxisFormat s_;
   bksurface::Line axisLine_;
   Font labelsFont_;
   Font titleFont_;
@@ -183,5 +182,20 @@ private:
 
 /// Copies every attribute of a font (name, size, bold, italic, underline, strikethrough, weight).
 void AssignFont(const Font& source, Font& target);
+
+/// An axis font's default over the font as it stands: Arial 8, a title's bold.
+void PresetAxisFont(FontFormat& font, bool bold);
+/// Declares a font of an axis' or the axes' format under its key: its seven keys, read over the
+/// font's default, its default PresetAxisFont.
+template <auto member, class F>
+void AddAxisFont(FormatProperties<F>& p, std::string_view key, bool bold) {
+  p.Custom(
+      key,
+      [](std::string_view prefix, PropertyBag& bag, const F& f) { MLibFontUtils::WriteFontFormat(f.*member, prefix, bag); },
+      [](std::string_view prefix, const PropertyBag& bag, F& f) {
+        f.*member = MLibFontUtils::ReadFontFormat(f.*member, prefix, bag);
+      },
+      [bold](F& f) { PresetAxisFont(f.*member, bold); });
+}
 
 }  // namespace bksurface

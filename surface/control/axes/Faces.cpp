@@ -141,19 +141,13 @@ void Face::OnLineChanged(bool edge) {
     CopyLineFormat(owner->MajorGridLineMaster(), majorGridLine_);
 }
 
-template <class T, class V>
-void Face::Set(T FaceFormat::*member, V value) {
-  if (UsesMasterProperties()) return;
-  PropertyChanged.Raise(Properties().Store(s_, member, value));
-}
+void Face::SetEdgeVisible(bool visible) { Let(&FaceFormat::edgeVisible, visible); }
 
-void Face::SetEdgeVisible(bool visible) { Set(&FaceFormat::edgeVisible, visible); }
+void Face::SetFillColor(OleColor color) { Let(&FaceFormat::fillColor, color); }
 
-void Face::SetFillColor(OleColor color) { Set(&FaceFormat::fillColor, color); }
+void Face::SetFillVisible(bool visible) { Let(&FaceFormat::fillVisible, visible); }
 
-void Face::SetFillVisible(bool visible) { Set(&FaceFormat::fillVisible, visible); }
-
-void Face::SetMajorGridVisible(bool visible) { Set(&FaceFormat::majorGridVisible, visible); }
+void Face::SetMajorGridVisible(bool visible) { Let(&FaceFormat::majorGridVisible, visible); }
 
 void Face::ApplyDefaults() {
   const FlagScope guard(guard_);
@@ -224,22 +218,15 @@ void Faces::OnMasterLineChanged(const char* key, const std::string& name) {
   ApplyMasterProperties();
 }
 
-template <class T, class V>
-void Faces::SetMaster(T FacesFormat::*member, V value) {
-  const std::string& change = Properties().Store(s_, member, value);
-  ApplyMasterProperties();
-  PropertyChanged.Raise(change);
-}
+void Faces::SetEdgeVisibleMaster(bool visible) { LetMaster(&FacesFormat::edgeVisibleMaster, visible); }
 
-void Faces::SetEdgeVisibleMaster(bool visible) { SetMaster(&FacesFormat::edgeVisibleMaster, visible); }
+void Faces::SetFillColorMaster(OleColor color) { LetMaster(&FacesFormat::fillColorMaster, color); }
 
-void Faces::SetFillColorMaster(OleColor color) { SetMaster(&FacesFormat::fillColorMaster, color); }
+void Faces::SetFillVisibleMaster(bool visible) { LetMaster(&FacesFormat::fillVisibleMaster, visible); }
 
-void Faces::SetFillVisibleMaster(bool visible) { SetMaster(&FacesFormat::fillVisibleMaster, visible); }
+void Faces::SetMajorGridVisibleMaster(bool visible) { LetMaster(&FacesFormat::majorGridVisibleMaster, visible); }
 
-void Faces::SetMajorGridVisibleMaster(bool visible) { SetMaster(&FacesFormat::majorGridVisibleMaster, visible); }
-
-void Faces::SetUseMasterProperties(bool use) { SetMaster(&FacesFormat::useMasterProperties, use); }
+void Faces::SetUseMasterProperties(bool use) { LetMaster(&FacesFormat::useMasterProperties, use); }
 
 void Faces::ApplyMasterProperties() {
   PushMasters(s_.useMasterProperties, {&xyFace_, &xzFace_, &yzFace_}, [this](Face& face) {

@@ -68,6 +68,12 @@ public:
   const Line& MajorGridLine() const noexcept { return majorGridLine_; }
   bool MajorGridVisible() const noexcept { return s_.majorGridVisible; }
   void SetMajorGridVisible(bool visible);
+  /// The let of a declared property, as the lets above (the property pages bind their boxes through it).
+  template <class T, class V>
+  void Let(T FaceFormat::*member, V value) {
+    if (UsesMasterProperties()) return;
+    PropertyChanged.Raise(Properties().Store(s_, member, value));
+  }
 
   // Internal operations.
   /// White fill, fill, edges and grid shown, edge width 2, dotted grid; no event.
@@ -85,8 +91,6 @@ private:
   bool UsesMasterProperties() const;
   const Faces* Owner() const;
   void OnLineChanged(bool edge);
-  template <class T, class V>
-  void Set(T FaceFormat::*member, V value);
 
   Line edgeLine_;
   Line majorGridLine_;
@@ -136,6 +140,14 @@ public:
   void SetMajorGridVisibleMaster(bool visible);
   bool UseMasterProperties() const noexcept { return s_.useMasterProperties; }
   void SetUseMasterProperties(bool use);
+  /// The let of a declared master property, as the lets above: stores, pushes the masters and raises
+  /// the declared name (the property pages bind their boxes through it).
+  template <class T, class V>
+  void LetMaster(T FacesFormat::*member, V value) {
+    const std::string& change = Properties().Store(s_, member, value);
+    ApplyMasterProperties();
+    PropertyChanged.Raise(change);
+  }
   Face& XYFace() noexcept { return xyFace_; }
   Face& XZFace() noexcept { return xzFace_; }
   Face& YZFace() noexcept { return yzFace_; }
@@ -176,9 +188,6 @@ public:
 private:
   friend class Face;
   void ApplyMasterProperties();
-  /// A master let: stores, pushes the masters and raises the declared name.
-  template <class T, class V>
-  void SetMaster(T FacesFormat::*member, V value);
   /// Stores the values of the masters and the faces; no event.
   void StoreFormat(const FacesFormat& format);
   void Forward(const char* key, const std::string& name);

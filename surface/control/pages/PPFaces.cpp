@@ -1,4 +1,5 @@
-// The faces pages: the master settings of the three faces of the axis box, and one face.
+// The faces pages: the master settings of the three faces of the axis box, and one face. Their boxes
+// are bound to the faces' and the face's declared properties by key.
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -39,6 +40,12 @@ PPFaces::PPFaces(IPageServices& services, QWidget* parent) : SubPage(services, p
   masterLayout->addWidget(fill);
   outer->addWidget(master);
   outer->addStretch(1);
+  // In the order the page applies them.
+  bound_ = {{"EdgeVisibleMaster", chkEdgeVisible_},
+            {"MajorGridVisibleMaster", chkGridVisible_},
+            {"FillColorMaster", nullptr, labFillColor_},
+            {"FillVisibleMaster", chkFillVisible_},
+            {"UseMasterProperties", chkUseMasterPropertiesFaces_}};
 }
 
 void PPFaces::Init(bksurface::Surface& surface) {
@@ -46,22 +53,11 @@ void PPFaces::Init(bksurface::Surface& surface) {
   DataGet();
 }
 
-void PPFaces::DataGet() {
-  const Faces& f = surface_->Faces();
-  chkEdgeVisible_->setCheckState(CheckOf(f.EdgeVisibleMaster()));
-  chkGridVisible_->setCheckState(CheckOf(f.MajorGridVisibleMaster()));
-  labFillColor_->SetColor(f.FillColorMaster());
-  chkFillVisible_->setCheckState(CheckOf(f.FillVisibleMaster()));
-  chkUseMasterPropertiesFaces_->setCheckState(CheckOf(f.UseMasterProperties()));
-}
+void PPFaces::DataGet() { ShowBound(bound_, Faces::Properties(), surface_->Faces().Format()); }
 
 void PPFaces::DataSet() {
   Faces& f = surface_->Faces();
-  f.SetEdgeVisibleMaster(Flag(chkEdgeVisible_));
-  f.SetMajorGridVisibleMaster(Flag(chkGridVisible_));
-  f.SetFillColorMaster(labFillColor_->Color());
-  f.SetFillVisibleMaster(Flag(chkFillVisible_));
-  f.SetUseMasterProperties(Flag(chkUseMasterPropertiesFaces_));
+  ApplyBound(bound_, Faces::Properties(), [&f](auto member, auto value) { f.LetMaster(member, value); });
 }
 
 // ---- PPFace ----
@@ -89,6 +85,11 @@ PPFace::PPFace(IPageServices& services, QWidget* parent) : SubPage(services, par
   labFillColor_ = Swatch(fillForm, "labFillColor", "cmdFillColor", "Fill color:");
   outer->addWidget(fill);
   outer->addStretch(1);
+  // In the order the page applies them.
+  bound_ = {{"FillColor", nullptr, labFillColor_},
+            {"FillVisible", chkFillVisible_},
+            {"EdgeVisible", chkEdgeVisible_},
+            {"MajorGridVisible", chkGridVisible_}};
   faceControls_ = {edge,      grid,       fill, chkEdgeVisible_, chkGridVisible_, chkFillVisible_, edgeFormat,
                    gridFormat, findChild<QPushButton*>(QStringLiteral("cmdFillColor"))};
 }
@@ -104,18 +105,11 @@ void PPFace::EnableFaceControls(bool enabled) {
   for (QWidget* w : faceControls_) w->setEnabled(enabled);
 }
 
-void PPFace::DataGet() {
-  labFillColor_->SetColor(face_->FillColor());
-  chkFillVisible_->setCheckState(CheckOf(face_->FillVisible()));
-  chkEdgeVisible_->setCheckState(CheckOf(face_->EdgeVisible()));
-  chkGridVisible_->setCheckState(CheckOf(face_->MajorGridVisible()));
-}
+void PPFace::DataGet() { ShowBound(bound_, Face::Properties(), face_->Format()); }
 
 void PPFace::DataSet() {
-  face_->SetFillColor(labFillColor_->Color());
-  face_->SetFillVisible(Flag(chkFillVisible_));
-  face_->SetEdgeVisible(Flag(chkEdgeVisible_));
-  face_->SetMajorGridVisible(Flag(chkGridVisible_));
+  Face& face = *face_;
+  ApplyBound(bound_, Face::Properties(), [&face](auto member, auto value) { face.Let(member, value); });
   DataGet();
 }
 

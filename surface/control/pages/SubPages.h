@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include <QCheckBox>
+
 #include "control/pages/SubPage.h"
+#include "format/FormatProperties.h"
 
 class QListWidget;
 class QTabWidget;
@@ -19,6 +22,14 @@ class View;
 namespace bksurface::pages {
 
 /// The control's own settings on two tabs, "Appearance" and "General".
+/// A box of a page and the declared property it stands for, by the property's key: a check box for a
+/// flag, a swatch for a colour.
+struct BoundBox {
+  const char* key;
+  QCheckBox* flag = nullptr;
+  ColorSwatch* color = nullptr;
+};
+
 class PPSurface : public SubPage {
 public:
   explicit PPSurface(IPageServices& services, QWidget* parent = nullptr);
@@ -123,6 +134,7 @@ public:
 private:
   QCheckBox *chkUseMasterPropertiesFaces_, *chkEdgeVisible_, *chkGridVisible_, *chkFillVisible_;
   ColorSwatch* labFillColor_;
+  std::vector<BoundBox> bound_;
 };
 
 /// One face of the axis box.
@@ -140,6 +152,7 @@ private:
   bksurface::Face* face_ = nullptr;
   QCheckBox *chkEdgeVisible_, *chkGridVisible_, *chkFillVisible_;
   ColorSwatch* labFillColor_;
+  std::vector<BoundBox> bound_;
   QList<QWidget*> faceControls_;
 };
 
@@ -200,6 +213,27 @@ double Float(const QLineEdit* box);
 int32_t Whole(const QLineEdit* box);
 void SetFloat(QLineEdit* box, double value);
 void SetWhole(QLineEdit* box, int32_t value);
+
+/// Shows the declared values of `format` in the boxes bound to them.
+template <class F>
+void ShowBound(const std::vector<BoundBox>& boxes, const FormatProperties<F>& declared, const F& format) {
+  for (const BoundBox& b : boxes) {
+    if (b.flag != nullptr)
+      b.flag->setCheckState(CheckOf(format.*declared.template MemberOf<bool>(b.key)));
+    else
+      b.color->SetColor(format.*declared.template MemberOf<int32_t>(b.key));
+  }
+}
+/// Hands each bound box's value to let(member, value), in the boxes' order.
+template <class F, class Let>
+void ApplyBound(const std::vector<BoundBox>& boxes, const FormatProperties<F>& declared, Let&& let) {
+  for (const BoundBox& b : boxes) {
+    if (b.flag != nullptr)
+      let(declared.template MemberOf<bool>(b.key), Flag(b.flag));
+    else
+      let(declared.template MemberOf<int32_t>(b.key), b.color->Color());
+  }
+}
 }  // namespace page_values
 
 }  // namespace bksurface::pages

@@ -132,46 +132,85 @@ void VelmoraEventTree::Reset(const ImageList& aoImageList, velmora::SimEvent& ev
   AddNode("", "Event", rootText, event.IsValid(status) ? "flag y" : "flag n", &event);
 
   const bool lap = app_.AppMode == 4;
-  velmora::Aero& aero = event.AeroModule();
-  AddComponent("Event", "Aero", "", "aero", aero);
-  if (!aero.IsFixedAero() && !event.AltAeroUse()) AddComponent("Aero", "AeroVariable", "", "contour", aero.AeroVariable());
-  if (!aero.AeroTrimSetComponentName().empty()) AddComponent("Aero", "AeroTrimSet", "", "aerotrim", aero.AeroTrimSet());
-  AddComponent("Event", "Chassis", "", "chassis", event.ChassisModule());
-  if (lap && event.EngineModule().IsInUse()) AddComponent("Event", "Engine", "", "engine", event.EngineModule());
-  if (lap && event.EnergyModule().IsInUse()) AddComponent("Event", "Energy", "", "energy", event.EnergyModule());
-  if (lap) AddComponent("Event", "Gearbox", "", "gear", event.GearboxModule());
-  velmora::Suspension& suspension = event.SuspensionModule();
-  AddComponent("Event", "Suspension", "", "susp", suspension);
-  if (!suspension.SuspInventoryComponentName().empty())
-    AddComponent("Suspension", "SuspInventory", "", "aerotrim", suspension.SuspInventory());
+  using Kind = velmora::SimEvent::ModuleKind;
+  // The modules' nodes in the tree's order, each under its module's name, with the prefix of its text
+  // and its picture; the modules of a lap run only for one, the engine and energy modules while the car
+  // has them, the generic library's while the event uses it.
+  struct ModuleNode {
+    Kind kind;
+    const char* prefix;
+    const char* image;
+  };
+  static const ModuleNode kModuleNodes[] = {
+      {Kind::kAero, "", "aero"},         {Kind::kChassis, "", "chassis"}, {Kind::kEngine, "", "engine"},
+      {Kind::kEnergy, "", "energy"},     {Kind::kGearbox, "", "gear"},    {Kind::kSuspension, "", "susp"},
+      {Kind::kTyreSet, "", "tyres"},     {Kind::kEnvironment, "Env", "env"}, {Kind::kTrack, "", "track"},
+      {Kind::kGeneric, "", "aerotrim"}};
   static const std::pair<int32_t, const char*> kCorners[] = {{4, "FL"}, {5, "FR"}, {6, "RL"}, {7, "RR"}};
-  if (!suspension.IsFixedCharacteristics())
-    for (const auto& [position, prefix] : kCorners)
-      AddComponent("Suspension", std::string(prefix) + " SuspVariable", prefix, "suspvar",
-                   suspension.SuspVariable(position));
   static const std::pair<int32_t, const char*> kRubbers[] = {{1, "F"}, {4, "FL"}, {5, "FR"},
                                                              {2, "R"}, {6, "RL"}, {7, "RR"}};
-  for (const auto& [position, prefix] : kRubbers)
-    if (!suspension.BumpRubberComponentName(position).empty())
-      AddComponent("Suspension", std::string(prefix) + " BumpRubber", prefix, "bump", suspension.BumpRubber(position));
-  velmora::TyreSet& tyres = event.TyreSetModule();
-  AddComponent("Event", "TyreSet", "", "tyres", tyres);
-  for (const auto& [position, prefix] : kCorners)
-    AddComponent("TyreSet", std::string(prefix) + " Tyre", prefix, "tyres", tyres.Tyres(position));
-  AddComponent("Event", "Environment", "Env", "env", event.EnvironmentModule());
-  if (lap) AddComponent("Event", "Track", "", "track", event.TrackModule());
-  if (event.ExtGenericUse()) {
-    // The generic model is no data component: its node carries no object.
-    velmora::ExtGeneric& generic = event.ExtGenericModule();
-    std::string path, genericStatus;
-    bool valid = false;
-    try {
-      path = generic.Filepath().ToString();
-      valid = generic.IsValid(genericStatus);
-    } catch (const platform::Error&) {
+  for (const ModuleNode& node : kModuleNodes) {
+    const velmora::SimEvent::ModuleInfo& info = velmora::SimEvent::Module(node.kind);
+    const std::string key = info.word;
+    if (info.lapOnly && !lap) continue;
+    switch (node.kind) {
+      case Kind::kEngine:
+        if (!event.EngineModule().IsInUse()) continue;
+        break;
+      case Kind::kEnergy:
+        if (!event.EnergyModule().IsInUse()) continue;
+        break;
+      case Kind::kGeneric: {
+        if (!event.ExtGenericUse()) continue;
+        // The generic model is no data component: its node carries no object.
+        const velmora::ExtGeneric& generic = event.ExtGenericModule();
+        std::string path, genericStatus;
+        bool valid = false;
+        try {
+          path = generic.Filepath().ToString();
+          valid = generic.IsValid(genericStatus);
+        } catch (const platform::Error&) {
+        }
+        AddNode("Event", key, path.empty() ? generic.Name() : NodeText(path),
+                std::string(node.image) + (valid ? " y" : " n"), nullptr);
+        continue;
+      }
+      default:
+        break;
     }
-    AddNode("Event", "ExtGeneric", path.empty() ? generic.Name() : NodeText(path), valid ? "aerotrim y" : "aerotrim n",
-            nullptr);
+    AddComponent("Event", key, node.prefix, node.image, *event.ModuleComponent(node.kind));
+    // The components the module names.
+    switch (node.kind) {
+      case Kind::kAero: {
+        velmora::Aero& aero = event.AeroModule();
+        if (!aero.IsFixedAero() && !event.AltAeroUse())
+          AddComponent(key, "AeroVariable", "", "contour", aero.AeroVariable());
+        if (!aero.AeroTrimSetComponentName().empty())
+          AddComponent(key, "AeroTrimSet", "", "aerotrim", aero.AeroTrimSet());
+        break;
+      }
+      case Kind::kSuspension: {
+        velmora::Suspension& suspension = event.SuspensionModule();
+        if (!suspension.SuspInventoryComponentName().empty())
+          AddComponent(key, "SuspInventory", "", "aerotrim", suspension.SuspInventory());
+        if (!suspension.IsFixedCharacteristics())
+          for (const auto& [position, prefix] : kCorners)
+            AddComponent(key, std::string(prefix) + " SuspVariable", prefix, "suspvar",
+                         suspension.SuspVariable(position));
+        for (const auto& [position, prefix] : kRubbers)
+          if (!suspension.BumpRubberComponentName(position).empty())
+            AddComponent(key, std::string(prefix) + " BumpRubber", prefix, "bump", suspension.BumpRubber(position));
+        break;
+      }
+      case Kind::kTyreSet: {
+        velmora::TyreSet& tyres = event.TyreSetModule();
+        for (const auto& [position, prefix] : kCorners)
+          AddComponent(key, std::string(prefix) + " Tyre", prefix, "tyres", tyres.Tyres(position));
+        break;
+      }
+      default:
+        break;
+    }
   }
 
   tree_->expandAll();

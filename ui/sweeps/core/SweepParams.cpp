@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "foundation/DataComponent.h"
@@ -39,17 +40,12 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 
 /// The module of a group; none outside 0 to 7 or when the program holds none.
 velmora::DataComponent* ModuleOf(const ModuleRefs& m, int32_t group) {
-  switch (group) {
-    case 0: return m.aero;
-    case 1: return m.chassis;
-    case 2: return m.engine;
-    case 3: return m.gearbox;
-    case 4: return m.suspension;
-    case 5: return m.tyreSet;
-    case 6: return m.environment;
-    case 7: return m.track;
-    default: return nullptr;
-  }
+  using Kind = velmora::SimEvent::ModuleKind;
+  // The catalogue's groups by number.
+  static constexpr Kind kGroupModules[] = {Kind::kAero,       Kind::kChassis, Kind::kEngine,      Kind::kGearbox,
+                                           Kind::kSuspension, Kind::kTyreSet, Kind::kEnvironment, Kind::kTrack};
+  if (group < 0 || group >= static_cast<int32_t>(std::size(kGroupModules))) return nullptr;
+  return m.Component(kGroupModules[group]);
 }
 
 /// The components a module owns whose values the catalogue reaches or whose names it sweeps, in a fixed

@@ -142,3 +142,52 @@ TEST(Axes, AxisScaleEventsAreTheAxesOwn) {
   EXPECT_EQ(s.names, Names{"AutoRangeOrIntervalValues"});
   EXPECT_TRUE(p.names.empty());
 }
+
+// Every value of the masters and the axes, fonts to the last attribute, comes back from the bag: a
+// second write of what was read gives the same keys, in the same order, with the same values. The
+// seven keys of each font stand in their order; Bold is the weight's.
+TEST(Axes, TheWholeBagReadsBackToTheSameBag) {
+  DefaultAxes axes;
+  axes.SetUseMasterProperties(false);
+  axes.SetKeepXYAspectRatio(true);
+  axes.SetLabelsFormatMaster("0.0");
+  axes.TitleFontMaster().SetItalic(true);
+  axes.LabelsFontMaster().SetSize(9.25);
+  axes.LabelsFontMaster().SetWeight(300);
+  Axis& y = axes.YAxis();
+  y.SetTitle("Lateral");
+  y.SetZoom(1.5);
+  y.SetAutoRangeType(bkcAutoRangeOff);
+  y.SetMax(3);
+  y.SetMin(-3);
+  y.TitleFont().SetUnderline(true);
+  y.TitleFont().SetWeight(650);
+  y.LabelsFont().SetStrikethrough(true);
+  y.LabelsFont().SetName("Courier New");
+  y.AxisLine().SetWidth(4);
+  PropertyBag first;
+  axes.WriteProperties("Axes.", first);
+
+  Axes read;
+  read.ReadProperties("Axes.", first);
+  PropertyBag second;
+  read.WriteProperties("Axes.", second);
+  ASSERT_EQ(second.Entries().size(), first.Entries().size());
+  for (std::size_t i = 0; i < first.Entries().size(); ++i) {
+    SCOPED_TRACE(first.Entries()[i].key);
+    EXPECT_EQ(second.Entries()[i].key, first.Entries()[i].key);
+    EXPECT_TRUE(second.Entries()[i].value == first.Entries()[i].value);
+  }
+  EXPECT_EQ(read.YAxis().TitleFont().Weight(), 650);
+  EXPECT_TRUE(read.YAxis().TitleFont().Bold());
+  EXPECT_EQ(read.LabelsFontMaster().SizeTenThousandths(), 92500);
+
+  const char* fontKeys[] = {"Name", "Bold", "Italic", "Size", "Strikethrough", "Underline", "Weight"};
+  std::size_t at = 0;
+  for (; at < first.Entries().size() && first.Entries()[at].key != "Axes.YAxis.TitleFont.Name"; ++at) {
+  }
+  for (const char* key : fontKeys) {
+    ASSERT_LT(at, first.Entries().size());
+    EXPECT_EQ(first.Entries()[at++].key, std::string("Axes.YAxis.TitleFont.") + key);
+  }
+}

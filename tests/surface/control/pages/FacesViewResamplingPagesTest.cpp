@@ -1,5 +1,6 @@
-// The faces, view and resampling pages: enabling by the master settings, the transparency rule,
-// the writing order at a refused value, and the one parameter group shown.
+// The faces, view and resampling pages: enabling by the master settings, each face box bound to its
+// own property, the transparency rule, the writing order at a refused value, and the one parameter
+// group shown.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <iterator>
 
 #include "PagesTestSupport.h"
 #include "control/pages/SubPages.h"
@@ -195,4 +197,58 @@ TEST(PPResampling, NegativeWeightingFailsAfterTheGrid) {
   EXPECT_EQ(r.ResamplerType(), bkcResamplerTypeInverseDistance);
   EXPECT_EQ(r.IntervalCount(), 7);
   EXPECT_NE(r.NNGridR().Taughtness(), 0.25);
+}
+
+// Each box of the faces page and of the face page stands for its own declared property: flipping one
+// box and applying changes that property only, and binding again shows it.
+TEST(PPFace, EachBoxAppliesAndShowsItsOwnProperty) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  pages_test::ScriptedServices services;
+  struct Box {
+    const char* name;
+    bool (*value)(const Surface&);
+  };
+  const Box masters[] = {
+      {"chkEdgeVisible", [](const Surface& x) { return x.Faces().EdgeVisibleMaster(); }},
+      {"chkGridVisible", [](const Surface& x) { return x.Faces().MajorGridVisibleMaster(); }},
+      {"chkFillVisible", [](const Surface& x) { return x.Faces().FillVisibleMaster(); }},
+      {"chkUseMasterPropertiesFaces", [](const Surface& x) { return x.Faces().UseMasterProperties(); }},
+  };
+  for (const Box& box : masters) {
+    SCOPED_TRACE(box.name);
+    PPFaces page(services);
+    page.Init(*s);
+    bool before[std::size(masters)];
+    for (std::size_t i = 0; i < std::size(masters); ++i) before[i] = masters[i].value(*s);
+    QCheckBox* check = Find<QCheckBox>(page, box.name);
+    const bool flipped = !check->isChecked();
+    check->setChecked(flipped);
+    page.DataSet();
+    for (std::size_t i = 0; i < std::size(masters); ++i)
+      EXPECT_EQ(masters[i].value(*s), &masters[i] == &box ? flipped : before[i]) << masters[i].name;
+    PPFaces again(services);
+    again.Init(*s);
+    EXPECT_EQ(Find<QCheckBox>(again, box.name)->isChecked(), flipped);
+  }
+  s->Faces().SetUseMasterProperties(false);
+  const Box own[] = {
+      {"chkEdgeVisible", [](const Surface& x) { return x.Faces().YZFace().EdgeVisible(); }},
+      {"chkGridVisible", [](const Surface& x) { return x.Faces().YZFace().MajorGridVisible(); }},
+      {"chkFillVisible", [](const Surface& x) { return x.Faces().YZFace().FillVisible(); }},
+  };
+  for (const Box& box : own) {
+    SCOPED_TRACE(box.name);
+    PPFace page(services);
+    page.Init(*s, s->Faces().YZFace());
+    bool before[std::size(own)];
+    for (std::size_t i = 0; i < std::size(own); ++i) before[i] = own[i].value(*s);
+    QCheckBox* check = Find<QCheckBox>(page, box.name);
+    const bool flipped = !check->isChecked();
+    check->setChecked(flipped);
+    page.DataSet();
+    for (std::size_t i = 0; i < std::size(own); ++i)
+      EXPECT_EQ(own[i].value(*s), &own[i] == &box ? flipped : before[i]) << own[i].name;
+    EXPECT_EQ(check->isChecked(), flipped) << "the page shows what it applied";
+  }
 }

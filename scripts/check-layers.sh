@@ -9,9 +9,7 @@
 #   folder of that name too).
 # - ui/ (the program): the shell includes neither the editors nor the results display, the results
 #   display not the editors, the main window's commands (main/) no window and nothing below them; of the engine it includes no solver, self-test or other internal header,
-#   and of the engine's control layer only the entry object and the results view. The engine-wide
-#   state (external/StartMain.h) is still included by the files listed in ui_engine_state_users, and
-#   by no other.
+#   and of the engine's control layer only the entry object and the results view.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 status=0
@@ -106,19 +104,4 @@ fi
 if hits=$(grep -rnE '#include "foundation/(MLibDataClass|FieldIndex|ComponentTables|MServices|CRegistry|MLibProcessInfo|MLibTransform|MHandshakeCrc|RootSearchState|SecantSearch)\.h"' . 2>/dev/null); then
   report "ui/ includes an engine foundation internal:" "$hits"
 fi
-ui_engine_state_users=(
-  editors/framework/EditorEnvironment.cpp
-  editors/framework/InputSuspBumpRubber.cpp
-  editors/framework/VelmoraGrid.cpp
-  results/CRun.cpp
-)
-while IFS= read -r file; do
-  [ -n "$file" ] || continue
-  known=0
-  for allowed in "${ui_engine_state_users[@]}"; do
-    [ "$file" = "./$allowed" ] && known=1
-  done
-  [ $known = 1 ] || report "ui/ reaches the engine-wide state in a new file (hand it the entry object instead):" "$file"
-done < <(grep -rlE '#include "external/StartMain.h"' . 2>/dev/null || true)
-
 exit $status

@@ -1,10 +1,5 @@
-// The engine-wide state object.
-// The process's engine state is defined here, in the external layer, for the entry object above it.
-#undef VELMORA_BELOW_CONTROL
+// The engine state object.
 #include "external/StartMain.h"
-
-#include <atomic>
-#include <mutex>
 
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
@@ -17,12 +12,6 @@ namespace velmora {
 
 namespace {
 
-// The models ask for the engine state on their hot paths, so a reading is one atomic load; the mutex
-// guards only creation and replacement.
-std::mutex gMutex;
-std::unique_ptr<StartMain> gInstance;
-std::atomic<StartMain*> gCurrent{nullptr};
-
 std::string AsFolder(std::string folder) {
   for (char& c : folder)
     if (c == '\\') c = '/';
@@ -31,23 +20,6 @@ std::string AsFolder(std::string folder) {
 }
 
 }  // namespace
-
-StartMain& StartMain::Get() {
-  if (StartMain* current = gCurrent.load(std::memory_order_acquire)) return *current;
-  std::lock_guard lock(gMutex);
-  if (!gInstance) {
-    gInstance = std::make_unique<StartMain>();
-    gCurrent.store(gInstance.get(), std::memory_order_release);
-  }
-  return *gInstance;
-}
-
-void StartMain::Reset() {
-  std::lock_guard lock(gMutex);
-  std::unique_ptr<StartMain> fresh = std::make_unique<StartMain>();
-  gCurrent.store(fresh.get(), std::memory_order_release);
-  gInstance = std::move(fresh);
-}
 
 StartMain::StartMain()
     : units_(std::make_unique<UnitsConverter>()),

@@ -62,11 +62,12 @@ public:
 };
 
 struct Bench {
-  Bench() : messages(app, host), env{messages, app, windows, [] { return std::string(); }, {}, {}, {}, {}} { testing_support::OffscreenApplication(); }
+  Bench() : messages(app, host), env{messages, app, windows, engine, [] { return std::string(); }, {}, {}, {}, {}} { testing_support::OffscreenApplication(); }
   YesHost host;
   velmoraui::AppSetting app;
   velmoraui::MMessage messages;
   FixedClipboard windows;
+  velmora::StartMain engine;
   EditorEnvironment env;
 };
 

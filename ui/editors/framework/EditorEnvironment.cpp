@@ -7,9 +7,9 @@ namespace velmoraui::editors {
 
 std::string EditorEnvironment::ProjectFolder() const {
   if (projectFolder) return projectFolder();
-  return velmora::StartMain::Get().ProjectFolder();
+  return engine.ProjectFolder();
 }
 
-velmora::UnitsConverter& EditorEnvironment::Units() const { return velmora::Units(); }
+velmora::UnitsConverter& EditorEnvironment::Units() const { return engine.Units(); }
 
 }  // namespace velmoraui::editors

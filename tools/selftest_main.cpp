@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
@@ -113,7 +113,7 @@ bool RunUtilitiesSuite(const std::string& folder) {
 bool RunEngineSuite() {
   std::printf("Engine self-test suite (folder %s)\n", velmora::MLibDataClass::SelfTestFolder().c_str());
   velmora::MTestRunner::SelfTestOutcome outcome;
-  velmora::StartMain engine;  // the suite's own engine state
+  velmora::EngineContext engine;  // the suite's own engine state
   const bool passed = velmora::MTestRunner::RunSelfTests(engine, true, outcome);
   PrintFailed(outcome.failed, outcome.reasons);
   std::printf("Passed: %zu tests; failed: %zu\n", outcome.passed.size(), outcome.failed.size());

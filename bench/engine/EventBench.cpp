@@ -12,7 +12,7 @@
 
 #include "EventFiles.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "track/Track.h"
 
 namespace {
@@ -41,8 +41,8 @@ private:
 };
 
 /// The benchmarks' engine state, made before the events of every benchmark (and so gone after them).
-velmora::StartMain& BenchState() {
-  static velmora::StartMain engine;
+velmora::EngineContext& BenchState() {
+  static velmora::EngineContext engine;
   return engine;
 }
 

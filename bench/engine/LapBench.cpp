@@ -13,7 +13,7 @@
 
 #include "EventFiles.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "powertrain/Energy.h"
 #include "solver/LapEnergyLink.h"
 #include "solver/LapSolver.h"
@@ -28,7 +28,7 @@ enum class Course { kStadium, kSample, kGrandPrix };
 
 /// The sample event on the 5 km test circuit, on its own 4.6 km circuit or on the Grand Prix course, cut
 /// into `segments`, the current event of the engine state given.
-std::shared_ptr<velmora::SimEvent> OpenSample(velmora::StartMain& engine, int32_t segments, Course course) {
+std::shared_ptr<velmora::SimEvent> OpenSample(velmora::EngineContext& engine, int32_t segments, Course course) {
   engine.SetRunMode(4);
   auto event = std::make_shared<velmora::SimEvent>(engine);
   std::string status;
@@ -60,7 +60,7 @@ std::shared_ptr<velmora::SimEvent> OpenSample(velmora::StartMain& engine, int32_
 }
 
 void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
-  velmora::StartMain engine;  // the laps' own engine state
+  velmora::EngineContext engine;  // the laps' own engine state
   auto event = OpenSample(engine, segmentsAimed, course);
   const int32_t n = event->TrackModule().SegmentCount();
   velmora::LapResultsTable results, reference;

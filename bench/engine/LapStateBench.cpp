@@ -13,7 +13,7 @@
 
 #include "AllocationCounter.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/Positions.h"
 #include "solver/LapState.h"
 #include "solver/MCarZ.h"
@@ -67,7 +67,7 @@ struct SampleCar {
     }
     return r;
   }
-  velmora::StartMain engine;  // the car's own engine state, before its event
+  velmora::EngineContext engine;  // the car's own engine state, before its event
   std::shared_ptr<velmora::SimEvent> event;
   std::unique_ptr<velmora::MPowertrain> powertrain;
   int32_t straight = 0;

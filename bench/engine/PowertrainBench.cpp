@@ -10,7 +10,7 @@
 
 #include "AllocationCounter.h"
 #include "PowertrainTestCar.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/MPowertrain.h"
 
@@ -19,7 +19,7 @@ namespace {
 namespace ch = velmora::ch;
 
 struct Bench {
-  std::unique_ptr<velmora::StartMain> engine = std::make_unique<velmora::StartMain>();  // before its event
+  std::unique_ptr<velmora::EngineContext> engine = std::make_unique<velmora::EngineContext>();  // before its event
   std::unique_ptr<velmora::SimEvent> event;
   std::unique_ptr<velmora::MPowertrain> model;
 };

@@ -11,7 +11,7 @@
 
 #include "AllocationCounter.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/Positions.h"
 #include "solver/MCarZ.h"
 #include "suspension/CDSusStrut.h"
@@ -45,7 +45,7 @@ struct SampleCar {
       start.strutLength[i] = s.Strut(i).StrutLengthSetup();
     }
   }
-  velmora::StartMain engine;  // the car's own engine state, before its event
+  velmora::EngineContext engine;  // the car's own engine state, before its event
   std::shared_ptr<velmora::SimEvent> event;
   VerticalStateInputs start;
 };

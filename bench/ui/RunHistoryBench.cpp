@@ -15,7 +15,7 @@
 #include "EventFiles.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "results/COutputChannels.h"
 #include "results/CRun.h"
 #include "results/RunFiles.h"
@@ -56,7 +56,7 @@ void LoadRuns(benchmark::State& state) {
   const velmoraui::RunEngine engine{[&] { return control.ProjectFolder(); },
                                     [&](const std::string& f) { control.SetProjectFolder(f); },
                                     [](const std::string& path) { std::ofstream(path) << "' results\r\n"; },
-                                    [&]() -> velmora::StartMain& { return control.EngineState(); }};
+                                    [&]() -> velmora::EngineContext& { return control.EngineState(); }};
   // One run saved as the program saves it, then copied under the names of the seconds after it.
   velmoraui::CRun run(std::shared_ptr<velmora::SimEvent>(event->CloneAll()));
   run.SetLapTime(83.5);

@@ -11,7 +11,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
@@ -114,7 +114,7 @@ const FieldList<SimEvent::Data>& SimEvent::Fields() {
 
 // --- modules ----------------------------------------------------------------------------------------
 
-SimEvent::SimEvent(StartMain& engine)
+SimEvent::SimEvent(EngineContext& engine)
     : aero_(std::make_unique<Aero>()),
       chassis_(std::make_unique<Chassis>()),
       energy_(std::make_unique<Energy>()),
@@ -170,7 +170,7 @@ void SimEvent::SetUnits(const UnitsConverter* units) noexcept {
   WireEngineState();
 }
 
-void SimEvent::SetEngine(StartMain* engine) noexcept {
+void SimEvent::SetEngine(EngineContext* engine) noexcept {
   if (engine == nullptr) return;
   Component<SimEvent>::SetEngine(engine);
   WireEngineState();
@@ -178,7 +178,7 @@ void SimEvent::SetEngine(StartMain* engine) noexcept {
 
 void SimEvent::WireEngineState() noexcept {
   const UnitsConverter* units = WiredUnits();
-  StartMain* engine = WiredEngine();
+  EngineContext* engine = WiredEngine();
   for (DataComponent* module : std::initializer_list<DataComponent*>{
            aero_.get(), chassis_.get(), energy_.get(), engine_.get(), environment_.get(), gearbox_.get(),
            suspension_.get(), track_.get(), tyreSet_.get()}) {
@@ -477,7 +477,7 @@ void SimEvent::BecameCurrent() {
 
 // --- sample and self-test ------------------------------------------------------------------------------
 
-std::unique_ptr<SimEvent> SimEvent::SampleCreate(StartMain& engine) {
+std::unique_ptr<SimEvent> SimEvent::SampleCreate(EngineContext& engine) {
   auto event = std::make_unique<SimEvent>(engine);
   event->Initialise(SampleArguments());
   event->SetDescription("sample event");
@@ -507,7 +507,7 @@ std::unique_ptr<SimEvent> SimEvent::SampleCreate(StartMain& engine) {
   return event;
 }
 
-void SimEvent::TestsRun(StartMain& engine, bku::TestList& failed, bku::TestList& passed) {
+void SimEvent::TestsRun(EngineContext& engine, bku::TestList& failed, bku::TestList& passed) {
   SimEvent second(engine);
   second.Initialise(SampleArguments());
   const std::unique_ptr<SimEvent> sample = SampleCreate(engine);

@@ -6,7 +6,7 @@
 #include "event/EventFileNames.h"
 #include "event/SimEvent.h"
 #include "external/ExtGeneric.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"

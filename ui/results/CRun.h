@@ -10,7 +10,7 @@
 
 namespace velmora {
 class SimEvent;
-class StartMain;
+class EngineContext;
 }  // namespace velmora
 
 namespace velmoraui {
@@ -27,14 +27,14 @@ struct RunEngine {
   /// extra header lines; raises on failure.
   std::function<void(const std::string&)> exportResults;
   /// The engine state of the entry object, whose events the runs read from their folders are of.
-  std::function<velmora::StartMain&()> engineState;
+  std::function<velmora::EngineContext&()> engineState;
 };
 
 class CRun {
 public:
   /// A run with a new, empty event of its own (of the engine state given, which must outlive the run's
   /// events), lap time 0 and the empty results (one element).
-  explicit CRun(velmora::StartMain& engine);
+  explicit CRun(velmora::EngineContext& engine);
   /// A run of the event given (the run keeps it; DoRun hands it a full copy of the event that ran).
   explicit CRun(std::shared_ptr<velmora::SimEvent> event);
 

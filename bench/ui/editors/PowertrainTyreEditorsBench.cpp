@@ -14,7 +14,7 @@
 #include "editors/powertrain/InputEngine.h"
 #include "editors/powertrain/TorquePage.h"
 #include "editors/vehicle/InputTyre.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/NumberText.h"
 #include "powertrain/Engine.h"
@@ -75,7 +75,7 @@ struct Bench {
   velmoraui::AppSetting app;
   velmoraui::MMessage messages;
   FixedClipboard windows;
-  velmora::StartMain engine;
+  velmora::EngineContext engine;
   EditorEnvironment env;
 };
 

@@ -9,7 +9,7 @@
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/GridModel.h"
 #include "editors/framework/VelmoraGrid.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "platform/NumberText.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
@@ -67,7 +67,7 @@ struct Bench {
   velmoraui::AppSetting app;
   velmoraui::MMessage messages;
   FixedClipboard windows;
-  velmora::StartMain engine;
+  velmora::EngineContext engine;
   EditorEnvironment env;
 };
 

@@ -12,7 +12,7 @@
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/UnitsConverter.h"
 #include "results/COutputChannels.h"
@@ -35,7 +35,7 @@ protected:
     engine_.projectFolder = [this] { return program_->Engine().ProjectFolder(); };
     engine_.setProjectFolder = [this](const std::string& f) { program_->Engine().SetProjectFolder(f); };
     engine_.exportResults = [this](const std::string& path) { program_->Engine().ResultsExportAll(path, false); };
-    engine_.engineState = [this]() -> velmora::StartMain& { return program_->Engine().EngineState(); };
+    engine_.engineState = [this]() -> velmora::EngineContext& { return program_->Engine().EngineState(); };
   }
   /// Results of a lap in the engine's last-run slot: every channel a value of its own at every state.
   platform::DoubleArray FakeLap(int32_t states) {

@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "results/COutputChannels.h"
 #include "results/CRun.h"
 #include "results/RunFiles.h"

@@ -1,7 +1,7 @@
 // The editors' environment.
 #include "editors/framework/EditorEnvironment.h"
 
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 
 namespace velmoraui::editors {
 

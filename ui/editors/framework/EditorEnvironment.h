@@ -9,7 +9,7 @@
 #include <string>
 
 namespace velmora {
-class StartMain;
+class EngineContext;
 class UnitsConverter;
 }  // namespace velmora
 
@@ -25,7 +25,7 @@ struct EditorEnvironment {
   MMessage& messages;         ///< MMessage::Report and the message-box wrapper MessageShow
   AppSetting& app;            ///< NoGui, Asymmetric, ShowFileExtensions, AppMode, Running; EngineDataAsTorque is set
   WindowServices& windows;    ///< file dialog, frmWarn, help, clipboard, modal showing
-  velmora::StartMain& engine;  ///< the engine state of the entry object (SimControl::EngineState)
+  velmora::EngineContext& engine;  ///< the engine state of the entry object (SimControl::EngineState)
   std::function<std::string()> projectFolder;  ///< the project folder (empty: the engine state's)
   std::function<void(bool)> resetUI;           ///< frmMain::ResetUI (empty: nothing)
   /// Whether the current event uses the external tyre model (SimEvent::AltTyreUse; empty: the edited

@@ -40,15 +40,15 @@ public:
   virtual void RaiseRunProgress(double arPercent) = 0;
 };
 
-class StartMain {
+class EngineContext {
 public:
   /// The engine's project title, in the start-up log's title and in start-up errors.
   static constexpr const char* kProjectTitle = "VelmoraCalc2";
 
-  StartMain();
-  ~StartMain();
-  StartMain(const StartMain&) = delete;
-  StartMain& operator=(const StartMain&) = delete;
+  EngineContext();
+  ~EngineContext();
+  EngineContext(const EngineContext&) = delete;
+  EngineContext& operator=(const EngineContext&) = delete;
 
   /// The state's units converter (the user's display units).
   UnitsConverter& Units() noexcept { return *units_; }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "external/EngineContext.h"
-#include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 #include "selftest/EngineSelfTests.h"
@@ -111,7 +110,7 @@ bool RunUtilitiesSuite(const std::string& folder) {
 }
 
 bool RunEngineSuite() {
-  std::printf("Engine self-test suite (folder %s)\n", velmora::MLibDataClass::SelfTestFolder().c_str());
+  std::printf("Engine self-test suite (folder %s)\n", velmora::MTestRunner::SelfTestFolder().c_str());
   velmora::MTestRunner::SelfTestOutcome outcome;
   velmora::EngineContext engine;  // the suite's own engine state
   const bool passed = velmora::MTestRunner::RunSelfTests(engine, true, outcome);
@@ -128,7 +127,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
       utilitiesFolder = argv[++i];
     } else if (std::strcmp(argv[i], "--engine-folder") == 0 && i + 1 < argc) {
-      velmora::MLibDataClass::SetSelfTestFolder(argv[++i]);
+      velmora::MTestRunner::SetSelfTestFolder(argv[++i]);
     } else {
       std::fprintf(stderr,
                    "usage: velmora-selftest [--folder <utilities self-test folder holding \"3d ref.txt\">]\n"

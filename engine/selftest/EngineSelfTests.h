@@ -32,5 +32,10 @@ struct SelfTestOutcome {
 bool RunSelfTests(EngineContext& engine, bool abRequirePassed);
 /// As RunSelfTests, handing back the names filed and the reasons of the failures.
 bool RunSelfTests(EngineContext& engine, bool abRequirePassed, SelfTestOutcome& outcome);
+/// The folder of the self-test files, ending in "/": the one set, else $VELMORA_ENGINE_SELFTEST_DIR, else
+/// "Self Test/" in the engine library's folder.
+std::string SelfTestFolder();
+/// Sets the self-test folder ("" restores the default).
+void SetSelfTestFolder(const std::string& folder);
 
 }  // namespace velmora::MTestRunner

@@ -219,4 +219,8 @@ bool RunSelfTests(EngineContext& engine, bool abRequirePassed) {
   return RunSelfTests(engine, abRequirePassed, outcome);
 }
 
+std::string SelfTestFolder() { return MLibDataClass::SelfTestFolder(); }
+
+void SetSelfTestFolder(const std::string& folder) { MLibDataClass::SetSelfTestFolder(folder); }
+
 }  // namespace velmora::MTestRunner

@@ -523,8 +523,9 @@ TEST(EditorRows, TheFirstMatchingInterfaceWinsAndEveryRowHasItsIdentity) {
   }
   EXPECT_EQ(testing_support::ErrorNumberOf([] { CreateEditor("VelmoraUI.InputChassis"); }), 429);
   // The suspension's copy takes its components with it, sharing nothing with the module.
+  velmora::EngineContext engine;  // the state whose project folder the copy reads its components from
   velmora::Suspension suspension;
-  suspension.SetEngine(&engine_);
+  suspension.SetEngine(&engine);
   suspension.BumpRubber(velmora::ePosFL).SetState(velmora::SuspBumpRubber::CreateSampleMetric()->State());
   std::unique_ptr<velmora::DataComponent> copy = CloneForEditing(suspension);
   auto& copied = dynamic_cast<velmora::Suspension&>(*copy);

@@ -240,7 +240,7 @@ TEST_F(RunRecord, AnEventThatCannotBeWrittenIsRefusedAndTheRunStaysUnsaved) {
   CRun unnamed(program_->Engine().EngineState());  // a new event: no file name at all
   EXPECT_EQ(testing_support::ErrorNumberOf([&] { unnamed.DataWrite(folder, engine_); }),
             platform::err::kBadFileNameOrNumber);
-  CRun noModules;  // a file name, but modules without names: the event's save refuses
+  CRun noModules(program_->Engine().EngineState());  // a file name, but modules without names: the event's save refuses
   ASSERT_TRUE(noModules.SimEvent()->DataWrite(project_ + "loose.evt"));
   EXPECT_EQ(testing_support::ErrorNumberOf([&] { noModules.DataWrite(folder, engine_); }),
             platform::err::kPathFileAccessError);

@@ -6,6 +6,18 @@ if(VELMORA_BUILD_TESTS OR VELMORA_BUILD_BENCHMARKS)
   target_link_libraries(velmora_allocation_counter PRIVATE velmora_warnings)
 endif()
 
+# velmora_see_private_headers(<target>): the target sees the whole trees of the engine and the plot control,
+# not only their public headers (tests and benchmarks reach the parts they measure), ahead of the staged
+# public roots so that each header is reached under one path.
+function(velmora_see_private_headers name)
+  foreach(library velmoracalc_private bkSurface_private)
+    if(TARGET ${library})
+      get_target_property(folders ${library} INTERFACE_INCLUDE_DIRECTORIES)
+      target_include_directories(${name} BEFORE PRIVATE ${folders})
+    endif()
+  endforeach()
+endfunction()
+
 # velmora_add_test(<name> [QT] SOURCES ... LIBS ...): one GoogleTest program registered with CTest, each
 # of its tests a CTest test of its own (run in a process of its own). QT: the program links Qt.
 function(velmora_add_test name)
@@ -16,6 +28,7 @@ function(velmora_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmora_test_support velmora_allocation_counter
                         GTest::gtest GTest::gtest_main velmora_warnings)
+  velmora_see_private_headers(${name})
   # The tests' own code builds with less optimisation than the code under test: most of a test
   # program's build is its test bodies, and they run briefly.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
@@ -62,6 +75,7 @@ function(velmora_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main velmora_warnings)
+  velmora_see_private_headers(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   foreach(src ${ARG_SOURCES})
     file(STRINGS ${src} counts REGEX "^#include \"AllocationCounter.h\"")

@@ -9,9 +9,10 @@
 #   folder of that name too).
 # - ui/ (the program): the shell includes neither the editors nor the results display, the results
 #   display not the editors, the main window's commands (main/) no window and nothing below them; of the engine it includes no solver, self-test or other internal header,
-#   and of the engine's control layer only the entry object and the results view. The engine-wide
-#   state (external/StartMain.h) is still included by the files listed in ui_engine_state_users, and
-#   by no other.
+#   and of the engine's control layer only the entry object and the results view.
+# - public headers: engine/PublicHeaders.cmake and surface/PublicHeaders.cmake each list every header of
+#   their library that their headers include; ui/ and tools/ include only those, and none listed only
+#   because another public header includes it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 status=0
@@ -111,19 +112,51 @@ fi
 if hits=$(grep -rnE '#include "foundation/(MLibDataClass|FieldIndex|ComponentTables|MServices|CRegistry|MLibProcessInfo|MLibTransform|MHandshakeCrc|RootSearchState|SecantSearch)\.h"' . 2>/dev/null); then
   report "ui/ includes an engine foundation internal:" "$hits"
 fi
-ui_engine_state_users=(
-  editors/framework/EditorEnvironment.cpp
-  editors/framework/InputSuspBumpRubber.cpp
-  editors/framework/VelmoraGrid.cpp
-  results/CRun.cpp
-)
-while IFS= read -r file; do
-  [ -n "$file" ] || continue
-  known=0
-  for allowed in "${ui_engine_state_users[@]}"; do
-    [ "$file" = "./$allowed" ] && known=1
+# --- public headers ---
+# The headers of the engine and the plot control that code outside them sees (engine/PublicHeaders.cmake,
+# surface/PublicHeaders.cmake). Each list holds every header of its library that its headers include (the
+# build would refuse one it does not, but only where it is included); ui/ and tools/ include only listed
+# headers, and none that is listed only because another includes it ("# by inclusion").
+public_headers() {  # <list file> [by-inclusion]: the headers listed (or only those marked by inclusion)
+  sed -n '/^set(/,/^)/p' "$1" | grep -E '^  [A-Za-z]' |
+    if [ "${2:-}" = by-inclusion ]; then grep '# by inclusion'; else cat; fi | awk '{print $1}'
+}
+check_public_closed() {  # <library folder> <list file> <folder pattern of its includes>
+  local folder=$1 list=$2 pattern=$3 header inc
+  local -A listed=()
+  while IFS= read -r header; do listed[$header]=1; done < <(public_headers "$list")
+  for header in "${!listed[@]}"; do
+    while IFS= read -r inc; do
+      [ -n "$inc" ] || continue
+      [ -f "$root/$folder/$inc" ] || continue
+      [ -n "${listed[$inc]:-}" ] ||
+        report "$folder/$header is public but includes $inc, which $(basename "$(dirname "$list")")/PublicHeaders.cmake does not list:" "$folder/$header"
+    done < <(sed -nE "s/^[[:space:]]*#[[:space:]]*include[[:space:]]+\"(($pattern)\/[^\"]+)\".*/\1/p" "$root/$folder/$header")
   done
-  [ $known = 1 ] || report "ui/ reaches the engine-wide state in a new file (hand it the entry object instead):" "$file"
-done < <(grep -rlE '#include "external/StartMain.h"' . 2>/dev/null || true)
+}
+engine_folders="foundation|external|track|vehicle|suspension|powertrain|event|solver|selftest|control"
+surface_folders="format|gridding|control|widget"
+check_public_closed engine "$root/engine/PublicHeaders.cmake" "$engine_folders"
+check_public_closed surface "$root/surface/PublicHeaders.cmake" "$surface_folders"
+
+declare -A engine_public=() surface_public=() by_inclusion=()
+while IFS= read -r h; do engine_public[$h]=1; done < <(public_headers "$root/engine/PublicHeaders.cmake")
+while IFS= read -r h; do surface_public[$h]=1; done < <(public_headers "$root/surface/PublicHeaders.cmake")
+while IFS= read -r h; do by_inclusion[$h]=1; done < <(public_headers "$root/engine/PublicHeaders.cmake" by-inclusion;
+                                                      public_headers "$root/surface/PublicHeaders.cmake" by-inclusion)
+cd "$root"
+while IFS= read -r hit; do
+  [ -n "$hit" ] || continue
+  inc=$(sed -E 's/.*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/' <<<"$hit")
+  file=${hit%%:*}
+  # A program folder of the same name (ui/main, ui/results...) is the program's own.
+  [ -f "$(dirname "$file")/$inc" ] && continue
+  [ -f "ui/$inc" ] && continue
+  if [ -z "${engine_public[$inc]:-}" ] && [ -z "${surface_public[$inc]:-}" ]; then
+    report "$file includes $inc, which is not a public header of the engine or the plot control:" "$hit"
+  elif [ -n "${by_inclusion[$inc]:-}" ]; then
+    report "$file includes $inc, which is public only because another public header includes it:" "$hit"
+  fi
+done < <(grep -rnE "#[[:space:]]*include[[:space:]]+\"(${engine_folders}|${surface_folders})/" ui tools 2>/dev/null || true)
 
 exit $status

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/Error.h"
@@ -841,7 +841,7 @@ int main(int argc, char** argv) {
     // The files are written by bare names from inside the folder, so that the paths they record are bare too.
     std::filesystem::current_path(folder);
 
-    velmora::StartMain engine;  // the generator's own engine state
+    velmora::EngineContext engine;  // the generator's own engine state
     SimEvent event{engine};
     BuildEvent(event);
     event.Refresh();

@@ -11,8 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "external/StartMain.h"
-#include "foundation/MLibDataClass.h"
+#include "external/EngineContext.h"
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 #include "selftest/EngineSelfTests.h"
@@ -111,9 +110,9 @@ bool RunUtilitiesSuite(const std::string& folder) {
 }
 
 bool RunEngineSuite() {
-  std::printf("Engine self-test suite (folder %s)\n", velmora::MLibDataClass::SelfTestFolder().c_str());
+  std::printf("Engine self-test suite (folder %s)\n", velmora::MTestRunner::SelfTestFolder().c_str());
   velmora::MTestRunner::SelfTestOutcome outcome;
-  velmora::StartMain engine;  // the suite's own engine state
+  velmora::EngineContext engine;  // the suite's own engine state
   const bool passed = velmora::MTestRunner::RunSelfTests(engine, true, outcome);
   PrintFailed(outcome.failed, outcome.reasons);
   std::printf("Passed: %zu tests; failed: %zu\n", outcome.passed.size(), outcome.failed.size());
@@ -128,7 +127,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
       utilitiesFolder = argv[++i];
     } else if (std::strcmp(argv[i], "--engine-folder") == 0 && i + 1 < argc) {
-      velmora::MLibDataClass::SetSelfTestFolder(argv[++i]);
+      velmora::MTestRunner::SetSelfTestFolder(argv[++i]);
     } else {
       std::fprintf(stderr,
                    "usage: velmora-selftest [--folder <utilities self-test folder holding \"3d ref.txt\">]\n"

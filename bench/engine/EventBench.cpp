@@ -12,7 +12,7 @@
 
 #include "EventFiles.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "track/Track.h"
 
 namespace {
@@ -40,6 +40,12 @@ private:
   std::string path_;
 };
 
+/// The benchmarks' engine state, made before the events of every benchmark (and so gone after them).
+velmora::EngineContext& BenchState() {
+  static velmora::EngineContext engine;
+  return engine;
+}
+
 const EventOnDisk& Files() {
   static const EventOnDisk files;
   return files;
@@ -49,7 +55,7 @@ void BM_OpenEventWithItsModules(benchmark::State& state) {
   const std::string& path = Files().Path();
   int32_t segments = 0;
   for (auto _ : state) {
-    velmora::SimEvent event{velmora::StartMain::Get()};
+    velmora::SimEvent event{BenchState()};
     std::string status;
     if (!event.DataReadAll(path, status)) state.SkipWithError(status.c_str());
     event.Refresh();
@@ -62,7 +68,7 @@ BENCHMARK(BM_OpenEventWithItsModules)->Unit(benchmark::kMillisecond);
 void BM_ReadEventFilesOnly(benchmark::State& state) {
   const std::string& path = Files().Path();
   for (auto _ : state) {
-    velmora::SimEvent event{velmora::StartMain::Get()};
+    velmora::SimEvent event{BenchState()};
     std::string status;
     if (!event.DataReadAll(path, status)) state.SkipWithError(status.c_str());
     benchmark::DoNotOptimize(event.TrackModule().ElementCount());
@@ -72,7 +78,7 @@ BENCHMARK(BM_ReadEventFilesOnly)->Unit(benchmark::kMillisecond);
 
 /// The opened, refreshed event the copies are taken of.
 velmora::SimEvent& OpenEvent() {
-  static velmora::SimEvent event{velmora::StartMain::Get()};
+  static velmora::SimEvent event{BenchState()};
   static bool opened = false;
   if (!opened) {
     std::string status;
@@ -125,7 +131,7 @@ void BM_UnpackDumpOfSections(benchmark::State& state) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     state.ResumeTiming();
-    velmora::SimEvent event{velmora::StartMain::Get()};
+    velmora::SimEvent event{BenchState()};
     try {
       unpacked = event.DataReadDump(dump, folder);
     } catch (...) {

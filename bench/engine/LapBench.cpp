@@ -13,7 +13,7 @@
 
 #include "EventFiles.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "powertrain/Energy.h"
 #include "solver/LapEnergyLink.h"
 #include "solver/LapSolver.h"
@@ -27,11 +27,10 @@ namespace {
 enum class Course { kStadium, kSample, kGrandPrix };
 
 /// The sample event on the 5 km test circuit, on its own 4.6 km circuit or on the Grand Prix course, cut
-/// into `segments`.
-std::shared_ptr<velmora::SimEvent> OpenSample(int32_t segments, Course course) {
-  velmora::StartMain::Reset();
-  velmora::StartMain::Get().SetRunMode(4);
-  auto event = std::make_shared<velmora::SimEvent>(velmora::StartMain::Get());
+/// into `segments`, the current event of the engine state given.
+std::shared_ptr<velmora::SimEvent> OpenSample(velmora::EngineContext& engine, int32_t segments, Course course) {
+  engine.SetRunMode(4);
+  auto event = std::make_shared<velmora::SimEvent>(engine);
   std::string status;
   if (!event->DataReadAll(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/sample.evt", status)) {
     std::fprintf(stderr, "The sample event cannot be opened: %s\n", status.c_str());
@@ -46,7 +45,7 @@ std::shared_ptr<velmora::SimEvent> OpenSample(int32_t segments, Course course) {
   event->Refresh();
   event->TrackModule().Refresh();
   event->SetRPLapType(velmora::eLapRoadCourseFlying);
-  velmora::StartMain::Get().SetCurrentEvent(event);
+  engine.SetCurrentEvent(event);
   event->BecameCurrent();
   // The driver writes to the run log, as in a run (diagnostics off).
   static const std::string folder = [] {
@@ -54,19 +53,19 @@ std::shared_ptr<velmora::SimEvent> OpenSample(int32_t segments, Course course) {
     const char* made = mkdtemp(name);
     return std::string(made != nullptr ? made : "/tmp");
   }();
-  bku::CLog& log = velmora::StartMain::Get().RunLog();
+  bku::CLog& log = engine.RunLog();
   log.Initialise(folder + "/log.txt", 50000, false, false, platform::Variant("bench"));
   log.StartLogging();
   return event;
 }
 
 void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
-  auto event = OpenSample(segmentsAimed, course);
+  velmora::EngineContext engine;  // the laps' own engine state
+  auto event = OpenSample(engine, segmentsAimed, course);
   const int32_t n = event->TrackModule().SegmentCount();
   velmora::LapResultsTable results, reference;
   int64_t states = 0, trials = 0, laps = 0;
   for (auto _ : state) {
-    velmora::StartMain& engine = velmora::StartMain::Get();
     velmora::MPowertrain powertrain(engine, *event);
     velmora::MEnergy energy(engine, *event);
     energy.AttachPowertrain(powertrain);
@@ -86,7 +85,6 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["corner_trials_per_segment"] = static_cast<double>(trials) / segments;
   state.counters["time_per_segment"] =
       benchmark::Counter(segments, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  velmora::StartMain::Reset();
 }
 
 /// Segments for a spacing given in centimetres.

@@ -13,7 +13,7 @@
 
 #include "AllocationCounter.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/Positions.h"
 #include "solver/LapState.h"
 #include "solver/MCarZ.h"
@@ -33,18 +33,17 @@ public:
 
 struct SampleCar {
   SampleCar() {
-    velmora::StartMain::Reset();
-    event = std::make_shared<velmora::SimEvent>(velmora::StartMain::Get());
+    event = std::make_shared<velmora::SimEvent>(engine);
     std::string status;
     if (!event->DataReadAll(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/sample.evt", status)) {
       std::fprintf(stderr, "The sample event cannot be opened: %s\n", status.c_str());
       std::abort();
     }
     event->Refresh();
-    velmora::StartMain::Get().SetCurrentEvent(event);
+    engine.SetCurrentEvent(event);
     event->BecameCurrent();
     velmora::MCarZ::PrepareVirtualStruts(*event);
-    powertrain = std::make_unique<velmora::MPowertrain>(velmora::StartMain::Get(), *event);
+    powertrain = std::make_unique<velmora::MPowertrain>(engine, *event);
     powertrain->InitPowertrain();
     const velmora::Track& t = event->TrackModule();
     for (int32_t s = 1; s <= t.SegmentCount(); ++s) {
@@ -68,6 +67,7 @@ struct SampleCar {
     }
     return r;
   }
+  velmora::EngineContext engine;  // the car's own engine state, before its event
   std::shared_ptr<velmora::SimEvent> event;
   std::unique_ptr<velmora::MPowertrain> powertrain;
   int32_t straight = 0;
@@ -77,7 +77,7 @@ struct SampleCar {
 void BM_VehicleState(benchmark::State& state) {
   SampleCar car;
   NoEnergy energy;
-  velmora::LapContext context(velmora::StartMain::Get(), *car.event, *car.powertrain, &energy);
+  velmora::LapContext context(car.engine, *car.event, *car.powertrain, &energy);
   const double invR = std::fabs(car.event->TrackModule().SegmentInvRadius(car.curve));
   const velmora::StateRequest requests[] = {
       car.Request(car.curve, velmora::eSenseCornering, std::sqrt(8 / invR), 0),
@@ -117,7 +117,7 @@ namespace {
 void BM_PlanarBalance(benchmark::State& state) {
   SampleCar car;
   NoEnergy energy;
-  velmora::LapContext context(velmora::StartMain::Get(), *car.event, *car.powertrain, &energy);
+  velmora::LapContext context(car.engine, *car.event, *car.powertrain, &energy);
   const double curvature = car.event->TrackModule().SegmentInvRadius(car.curve);
   const double speed = std::sqrt(12 / std::fabs(curvature));
   velmora::StateRequest r = car.Request(car.curve, velmora::eSenseCornering, speed, 0);

@@ -10,7 +10,7 @@
 
 #include "AllocationCounter.h"
 #include "PowertrainTestCar.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/MPowertrain.h"
 
@@ -19,6 +19,7 @@ namespace {
 namespace ch = velmora::ch;
 
 struct Bench {
+  std::unique_ptr<velmora::EngineContext> engine = std::make_unique<velmora::EngineContext>();  // before its event
   std::unique_ptr<velmora::SimEvent> event;
   std::unique_ptr<velmora::MPowertrain> model;
 };
@@ -26,9 +27,9 @@ struct Bench {
 Bench& Car() {
   static Bench bench = [] {
     Bench b;
-    b.event = std::make_unique<velmora::SimEvent>(velmora::StartMain::Get());
+    b.event = std::make_unique<velmora::SimEvent>(*b.engine);
     testing_support::PowertrainTestCar::Fill(*b.event);
-    b.model = std::make_unique<velmora::MPowertrain>(velmora::StartMain::Get(), *b.event);
+    b.model = std::make_unique<velmora::MPowertrain>(*b.engine, *b.event);
     b.model->InitPowertrain();
     return b;
   }();

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/SuspInventory.h"
 #include "suspension/SuspVariable.h"

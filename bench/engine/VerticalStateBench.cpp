@@ -11,7 +11,7 @@
 
 #include "AllocationCounter.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/Positions.h"
 #include "solver/MCarZ.h"
 #include "suspension/CDSusStrut.h"
@@ -28,15 +28,14 @@ constexpr Case kCases[] = {{50, 0, 25}, {75, -35, 0}, {30, 8, 12}, {60, -15, 20}
 
 struct SampleCar {
   SampleCar() {
-    velmora::StartMain::Reset();
-    event = std::make_shared<velmora::SimEvent>(velmora::StartMain::Get());
+    event = std::make_shared<velmora::SimEvent>(engine);
     std::string status;
     if (!event->DataReadAll(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/sample.evt", status)) {
       std::fprintf(stderr, "The sample event cannot be opened: %s\n", status.c_str());
       std::abort();
     }
     event->Refresh();
-    velmora::StartMain::Get().SetCurrentEvent(event);
+    engine.SetCurrentEvent(event);
     event->BecameCurrent();
     velmora::MCarZ::PrepareVirtualStruts(*event);
     velmora::Suspension& s = event->SuspensionModule();
@@ -46,13 +45,14 @@ struct SampleCar {
       start.strutLength[i] = s.Strut(i).StrutLengthSetup();
     }
   }
+  velmora::EngineContext engine;  // the car's own engine state, before its event
   std::shared_ptr<velmora::SimEvent> event;
   VerticalStateInputs start;
 };
 
 void BM_BalancedVerticalState(benchmark::State& state) {
   SampleCar car;
-  const velmora::VerticalContext context = velmora::VerticalContext::FromEvent(velmora::StartMain::Get(), *car.event);
+  const velmora::VerticalContext context = velmora::VerticalContext::FromEvent(car.engine, *car.event);
   velmora::StateRow row{};
   velmora::MCarZ::VerticalCounters counters;
   std::size_t n = 0;

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/DataChannels.h"
 #include "foundation/EngineLibrary.h"
@@ -306,7 +306,7 @@ void WriteExport(const std::string& path, const ResultsView& results, const std:
   file.Commit();
 }
 
-void ExportResults(StartMain& engine, const ResultsView& results, const std::string& path,
+void ExportResults(EngineContext& engine, const ResultsView& results, const std::string& path,
                    const platform::LongArray& exportChannels, bool toolHeader, int32_t base, double step, int32_t format) {
   const auto say = [&engine](const std::string& text) {
     bku::CLog& log = engine.StartupLog();
@@ -358,7 +358,7 @@ void ExportResults(StartMain& engine, const ResultsView& results, const std::str
   say("...Finished export");
 }
 
-platform::LongArray AllExportChannels(StartMain& engine) {
+platform::LongArray AllExportChannels(EngineContext& engine) {
   std::vector<int32_t> channels;
   for (const std::shared_ptr<DataChannel>& channel : engine.Channels())
     if (channel->ShortName().find("IMP_") == std::string::npos && channel->IsVisible())

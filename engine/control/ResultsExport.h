@@ -13,7 +13,7 @@
 
 namespace velmora {
 
-class StartMain;
+class EngineContext;
 
 /// The file an export writes.
 enum EExportFormat : int32_t {
@@ -73,12 +73,12 @@ void WriteExport(const std::string& path, const ResultsView& results, const std:
 /// channel catalogue and the units converter, the header from the current event and the run mode.
 /// "Starting export to " and "...Finished export" go to the start-up log and the entry object's status.
 /// Errors (5 for a channel the catalogue lacks, and those of WriteExport) pass on unchanged.
-void ExportResults(StartMain& engine, const ResultsView& results, const std::string& path,
+void ExportResults(EngineContext& engine, const ResultsView& results, const std::string& path,
                    const platform::LongArray& exportChannels, bool toolHeader, int32_t base, double step, int32_t format);
 
 /// Every channel of the catalogue in its order that is visible in the run mode and is not an imported
 /// one (a short name holding "IMP_"), indexed from 1.
-platform::LongArray AllExportChannels(StartMain& engine);
+platform::LongArray AllExportChannels(EngineContext& engine);
 
 }  // namespace Export
 }  // namespace velmora

@@ -9,7 +9,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/MServices.h"
@@ -32,10 +32,10 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-std::string Title(const StartMain& engine) { return engine.ApplicationName() + " " + EngineVersionText(); }
+std::string Title(const EngineContext& engine) { return engine.ApplicationName() + " " + EngineVersionText(); }
 
 /// The run log's list of the files that take part, paths relative to the project folder.
-std::string ModuleSummary(const StartMain& engine, const SimEvent& event) {
+std::string ModuleSummary(const EngineContext& engine, const SimEvent& event) {
   const std::string& project = engine.ProjectFolder();
   const auto path = [&project](const DataComponent& c) { return MServices::RelativeFilepath(c, project); };
   std::string s = kCrLf;
@@ -65,7 +65,7 @@ std::string ModuleSummary(const StartMain& engine, const SimEvent& event) {
 /// it without bound. The end of the run cuts it to the limit itself.
 class RunLogWatch {
 public:
-  RunLogWatch(StartMain& engine, bku::CLog& log)
+  RunLogWatch(EngineContext& engine, bku::CLog& log)
       : log_(log), token_(log.EntryLogged.Subscribe([this, &engine](const std::string& line, bku::ELogAction) {
           written_ += line.size() + 2;
           if (written_ < RunLogs::kRunLogLimit) return;
@@ -84,12 +84,12 @@ private:
 
 }  // namespace
 
-void KeepRunLogToLimit(StartMain& engine) noexcept {
+void KeepRunLogToLimit(EngineContext& engine) noexcept {
   const std::string& path = engine.RunLog().Filepath();
   if (!path.empty()) RunLogs::CutToLimit(path, RunLogs::kRunLogLimit);
 }
 
-void DoRun(StartMain& engine, SimEvent& run) {
+void DoRun(EngineContext& engine, SimEvent& run) {
   SimEvent* const event = &run;
   // A run mode the engine does not know is refused before the log, the results or the data-good flag are
   // touched, so that it can never end as a finished run. Mode 8 is known: the program asks for it for a

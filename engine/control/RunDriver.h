@@ -6,7 +6,7 @@
 
 namespace velmora {
 class SimEvent;
-class StartMain;
+class EngineContext;
 }  // namespace velmora
 
 namespace velmora::RunDriver {
@@ -16,9 +16,9 @@ namespace velmora::RunDriver {
 /// the reference run; any other run mode is refused with 380 before anything changes (no log,
 /// results and data-good flag as they were, no RunOver, no "Finished run"). An error
 /// ends the run at once and is raised again unchanged (no completion, no history entry, no RunOver).
-void DoRun(StartMain& engine, SimEvent& event);
+void DoRun(EngineContext& engine, SimEvent& event);
 
 /// Cuts the engine state's run log ("log.txt") to its limit; called at the end of every run, completed or not.
-void KeepRunLogToLimit(StartMain& engine) noexcept;
+void KeepRunLogToLimit(EngineContext& engine) noexcept;
 
 }  // namespace velmora::RunDriver

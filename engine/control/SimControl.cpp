@@ -32,11 +32,11 @@ constexpr int32_t kObjectNotSet = 91;
 constexpr const char* kProgramSettings = "Velmora2";
 constexpr const char* kSettingsSection = "Settings";
 
-const ModelLibraryState& Model(StartMain& engine, EModelLibrary library) { return engine.External().State(library); }
+const ModelLibraryState& Model(EngineContext& engine, EModelLibrary library) { return engine.External().State(library); }
 
 }  // namespace
 
-SimControl::SimControl() : engine_(std::make_unique<StartMain>()) {}
+SimControl::SimControl() : engine_(std::make_unique<EngineContext>()) {}
 
 SimControl::~SimControl() { engine_->ClearEntryObject(this); }
 
@@ -85,7 +85,7 @@ void SimControl::Initialise(const platform::VariantArray& avParamarray) {
     selfTestsPassed_ = MTestRunner::RunSelfTests(EngineState(), false);
     return;
   }
-  StartMain& engine = EngineState();
+  EngineContext& engine = EngineState();
   engine.InitMain();
   engine.SetEntryObject(this);
   engine.RelayRunLogToEntryObject();
@@ -117,7 +117,7 @@ void SimControl::LogShow() {
 velmora::ResultsInfo& SimControl::ResultsInfo() const { return EngineState().Results(); }
 
 platform::DoubleArray SimControl::ResultsStates(int32_t anIndex) const {
-  StartMain& engine = EngineState();
+  EngineContext& engine = EngineState();
   return anIndex == 0 ? engine.ResultsState0() : engine.ResultsState1();
 }
 
@@ -126,7 +126,7 @@ int32_t SimControl::RunMode() const { return EngineState().RunMode(); }
 void SimControl::SetRunMode(int32_t anMode) { EngineState().SetRunMode(anMode); }
 
 void SimControl::RunStart() {
-  StartMain& engine = EngineState();
+  EngineContext& engine = EngineState();
   try {
     velmora::SimEvent* event = engine.CurrentEvent();
     if (event == nullptr) platform::Raise(kObjectNotSet, "StartMain.DoRun", "There is no current event to run");
@@ -164,7 +164,7 @@ UnitsConverter& SimControl::Units() const { return EngineState().Units(); }
 
 void SimControl::ExportLastRun(const std::string& path, const platform::LongArray& channels, bool toolHeader,
                                int32_t base, double step, int32_t format) {
-  StartMain& engine = EngineState();
+  EngineContext& engine = EngineState();
   Export::ExportResults(engine, ResultsView::Of(engine.ResultsState0()), path, channels, toolHeader, base, step, format);
 }
 

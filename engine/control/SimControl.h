@@ -2,7 +2,7 @@
 // reaches every other engine object through it: the units converter, the channel catalogue, the
 // current event with its modules, the results of the last two runs, the run log and the external
 // libraries' availability. Its events carry the engine's log lines, status texts, progress and the
-// end of a run back to the caller. Each SimControl creates and owns its engine state (StartMain): two
+// end of a run back to the caller. Each SimControl creates and owns its engine state (EngineContext): two
 // entry objects in one process share nothing but the external libraries' callbacks; the engine raises its
 // events on the entry object whose Initialise completed.
 #pragma once
@@ -15,7 +15,7 @@
 
 #include "control/AutoRun.h"
 #include "control/ResultsExport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/AutoRunTimer.h"
 #include "platform/Event.h"
 #include "platform/SafeArray.h"
@@ -199,7 +199,7 @@ public:
 
   /// The engine state this entry object created and owns: its converter, channels, results, external
   /// libraries, logs, folders, run flags and current event. It lives as long as the entry object.
-  StartMain& EngineState() const noexcept { return *engine_; }
+  EngineContext& EngineState() const noexcept { return *engine_; }
 
 private:
   void SetModuleGlobals();
@@ -207,7 +207,7 @@ private:
                      double step, int32_t format);
 
   // First, so that it outlives everything else of the entry object.
-  std::unique_ptr<StartMain> engine_;
+  std::unique_ptr<EngineContext> engine_;
   bool selfTestsPassed_ = false;
   std::string autoRunAppPath_;
   std::string autoRunRequestPath_;

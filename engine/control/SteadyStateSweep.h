@@ -7,7 +7,7 @@
 
 namespace velmora {
 class SimEvent;
-class StartMain;
+class EngineContext;
 }  // namespace velmora
 
 namespace velmora::SteadyStateSweep {
@@ -20,6 +20,6 @@ namespace velmora::SteadyStateSweep {
 /// Raises RunProgress before each state is stored and polls for a cancel after it; sets the data-good flag
 /// at the end. A cancel passes on unchanged; any other error ends the sweep with 80048439
 /// ("StartMain.RunStateRange") and the error's description.
-void RunStateRange(StartMain& engine, SimEvent& event, platform::DoubleArray& results);
+void RunStateRange(EngineContext& engine, SimEvent& event, platform::DoubleArray& results);
 
 }  // namespace velmora::SteadyStateSweep

@@ -11,7 +11,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
@@ -109,7 +109,7 @@ const FieldList<SimEvent::Data>& SimEvent::Fields() {
 
 // --- modules ----------------------------------------------------------------------------------------
 
-SimEvent::SimEvent(StartMain& engine) {
+SimEvent::SimEvent(EngineContext& engine) {
   for (const ModuleInfo& module : ModuleTable()) Row(module.kind).make(*this, engine);
   Component<SimEvent>::SetEngine(&engine);
   moduleLinks_.isCurrent = [this] { return IsCurrent(); };
@@ -142,7 +142,7 @@ void SimEvent::SetUnits(const UnitsConverter* units) noexcept {
   WireEngineState();
 }
 
-void SimEvent::SetEngine(StartMain* engine) noexcept {
+void SimEvent::SetEngine(EngineContext* engine) noexcept {
   if (engine == nullptr) return;
   Component<SimEvent>::SetEngine(engine);
   WireEngineState();
@@ -150,7 +150,7 @@ void SimEvent::SetEngine(StartMain* engine) noexcept {
 
 void SimEvent::WireEngineState() noexcept {
   const UnitsConverter* units = WiredUnits();
-  StartMain* engine = WiredEngine();
+  EngineContext* engine = WiredEngine();
   for (const ModuleInfo& info : ModuleTable()) {
     DataComponent* module = Row(info.kind).component(*this);
     if (module == nullptr) continue;
@@ -359,7 +359,7 @@ void SimEvent::BecameCurrent() {
 
 // --- sample and self-test ------------------------------------------------------------------------------
 
-std::unique_ptr<SimEvent> SimEvent::SampleCreate(StartMain& engine) {
+std::unique_ptr<SimEvent> SimEvent::SampleCreate(EngineContext& engine) {
   auto event = std::make_unique<SimEvent>(engine);
   event->Initialise(SampleArguments());
   event->SetDescription("sample event");
@@ -389,7 +389,7 @@ std::unique_ptr<SimEvent> SimEvent::SampleCreate(StartMain& engine) {
   return event;
 }
 
-void SimEvent::TestsRun(StartMain& engine, bku::TestList& failed, bku::TestList& passed) {
+void SimEvent::TestsRun(EngineContext& engine, bku::TestList& failed, bku::TestList& passed) {
   SimEvent second(engine);
   second.Initialise(SampleArguments());
   const std::unique_ptr<SimEvent> sample = SampleCreate(engine);

@@ -118,7 +118,7 @@ public:
   /// A new event of an engine state, with one new object of each module at its defaults, wired to that
   /// state (its project folder, run log, external libraries and run mode), which must outlive it. The events
   /// it makes (the fresh event of a read, its copies) are of the same state.
-  explicit SimEvent(StartMain& engine);
+  explicit SimEvent(EngineContext& engine);
   ~SimEvent() override;
 
   /// "SimEvent".
@@ -390,17 +390,17 @@ public:
   /// Wires the event and its modules (and every module it is given later) to its engine's converter.
   void SetUnits(const UnitsConverter* units) noexcept override;
   /// The engine state the event was made with.
-  StartMain& EngineState() const noexcept { return *WiredEngine(); }
+  EngineContext& EngineState() const noexcept { return *WiredEngine(); }
   /// Wires the event and its modules (and every module it is given later) to an engine state; an event
   /// keeps an engine state, so none changes nothing.
-  void SetEngine(StartMain* engine) noexcept override;
+  void SetEngine(EngineContext* engine) noexcept override;
   /// Whether this is its engine's current event.
   bool IsCurrent() const noexcept;
 
   /// The sample event of the self-tests, of an engine state.
-  static std::unique_ptr<SimEvent> SampleCreate(StartMain& engine);
+  static std::unique_ptr<SimEvent> SampleCreate(EngineContext& engine);
   /// The write-and-read-back self-test of the sample event ("event.evt"), on events of the engine state.
-  static void TestsRun(StartMain& engine, bku::TestList& failed, bku::TestList& passed);
+  static void TestsRun(EngineContext& engine, bku::TestList& failed, bku::TestList& passed);
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }

@@ -7,7 +7,7 @@
 #include "event/SimEvent.h"
 #include "event/SimEventModules.h"
 #include "external/ExtGeneric.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"

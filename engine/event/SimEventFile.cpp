@@ -11,7 +11,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
@@ -284,7 +284,7 @@ void SimEvent::TakeOver(SimEvent&& other) {
 }
 
 bool SimEvent::DataReadAll(const std::string& asFilePath, std::string& asStatus) {
-  StartMain& engine = EngineState();
+  EngineContext& engine = EngineState();
   engine.RaiseStatusMessage("Opening Event...");
   asStatus.clear();
   const std::string oldProjectFolder = engine.ProjectFolder();

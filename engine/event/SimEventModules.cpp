@@ -13,7 +13,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
 #include "platform/Error.h"
@@ -60,11 +60,11 @@ std::string Corner(int32_t p) { return MLibDataClass::PositionName(p, false); }
 // --- making and copying --------------------------------------------------------------------------
 
 template <class M>
-std::unique_ptr<M> MakeModule(StartMain&) {
+std::unique_ptr<M> MakeModule(EngineContext&) {
   return std::make_unique<M>();
 }
 template <>
-std::unique_ptr<ExtGeneric> MakeModule<ExtGeneric>(StartMain& engine) {
+std::unique_ptr<ExtGeneric> MakeModule<ExtGeneric>(EngineContext& engine) {
   return std::make_unique<ExtGeneric>(&engine.External().Generic());
 }
 
@@ -229,7 +229,7 @@ SimEvent::ModuleRow SimEvent::MakeRow(void (*adopt)(SimEvent&)) {
   using M = typename SlotOf<decltype(Slot)>::Module;
   ModuleRow row{};
   row.info = Module(K);
-  row.make = [](SimEvent& e, StartMain& engine) { e.*Slot = MakeModule<M>(engine); };
+  row.make = [](SimEvent& e, EngineContext& engine) { e.*Slot = MakeModule<M>(engine); };
   row.component = [](const SimEvent& e) -> DataComponent* {
     if constexpr (kIsComponent<M>)
       return (e.*Slot).get();

@@ -26,7 +26,8 @@ constexpr int32_t kEntryPointNotFound = 453;
 
 constexpr const char* kHostIdentityPrefix = "VELMORA_IDENT ";
 
-/// The object the plain callbacks reach: the libraries hold bare function pointers without context.
+/// The object the plain callbacks reach: the libraries hold bare function pointers without context, so the
+/// C interface leaves one per process. It is the engine's only process-wide object; nothing else reads it.
 std::atomic<ExternalLibraries*> gCallbackTarget{nullptr};
 
 std::string WithTrailingSlash(std::string folder) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "external/ExternalLibraries.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "utilities/CLog.h"
@@ -17,16 +17,16 @@
 namespace velmora::wired {
 
 /// The engine's project folder ("" for none).
-inline std::string ProjectFolder(const StartMain* engine) { return engine != nullptr ? engine->ProjectFolder() : std::string(); }
+inline std::string ProjectFolder(const EngineContext* engine) { return engine != nullptr ? engine->ProjectFolder() : std::string(); }
 
 /// The engine's diagnostics folder ("" for none).
-inline std::string DiagnosticsFolder(const StartMain* engine) {
+inline std::string DiagnosticsFolder(const EngineContext* engine) {
   return engine != nullptr ? engine->DiagnosticsFolder() : std::string();
 }
 
 /// A line of the engine's run log. The log may not be open (outside a run), which is no error of the
 /// caller: the line is then dropped, as it is without an engine.
-inline void LogRunEntry(StartMain* engine, const std::string& text, bku::ELogAction level) noexcept {
+inline void LogRunEntry(EngineContext* engine, const std::string& text, bku::ELogAction level) noexcept {
   if (engine == nullptr) return;
   try {
     engine->RunLog().AddEntry(text, level);
@@ -35,23 +35,23 @@ inline void LogRunEntry(StartMain* engine, const std::string& text, bku::ELogAct
 }
 
 /// Whether the engine's external model library is available (never without an engine).
-inline bool LibraryAvailable(const StartMain* engine, EModelLibrary library) {
-  return engine != nullptr && const_cast<StartMain*>(engine)->External().Available(library);
+inline bool LibraryAvailable(const EngineContext* engine, EModelLibrary library) {
+  return engine != nullptr && const_cast<EngineContext*>(engine)->External().Available(library);
 }
 
 /// The library's interface version as start-up identified it (0 when it is not available or there is no engine).
-inline int32_t LibraryInterfaceVersion(const StartMain* engine, EModelLibrary library) {
-  return engine != nullptr ? const_cast<StartMain*>(engine)->External().InterfaceVersion(library) : 0;
+inline int32_t LibraryInterfaceVersion(const EngineContext* engine, EModelLibrary library) {
+  return engine != nullptr ? const_cast<EngineContext*>(engine)->External().InterfaceVersion(library) : 0;
 }
 
 /// The library's client identifier (0 without an engine).
-inline int32_t LibraryClient(const StartMain* engine, EModelLibrary library) {
-  return engine != nullptr ? const_cast<StartMain*>(engine)->External().ClientIdentifier(library) : 0;
+inline int32_t LibraryClient(const EngineContext* engine, EModelLibrary library) {
+  return engine != nullptr ? const_cast<EngineContext*>(engine)->External().ClientIdentifier(library) : 0;
 }
 
 /// The engine's external libraries; without an engine 80048435 "External <what> module is not available"
 /// (source `source`), as for a library start-up did not find.
-inline ExternalLibraries& Libraries(StartMain* engine, const char* source, const char* what) {
+inline ExternalLibraries& Libraries(EngineContext* engine, const char* source, const char* what) {
   if (engine == nullptr)
     platform::Raise(err::kExternalModelNotAvailable, source, std::string("External ") + what + " module is not available");
   return engine->External();

@@ -26,8 +26,8 @@ class CFileStream;
 namespace velmora {
 
 class DataComponent;
-// The engine state (engine/external/StartMain.h), which wires components; this layer keeps only its address.
-class StartMain;
+// The engine state (engine/external/EngineContext.h), which wires components; this layer keeps only its address.
+class EngineContext;
 
 /// Base of every component: the contract's members and their shared mechanics.
 class DataComponent {
@@ -54,9 +54,9 @@ public:
   virtual void SetUnits(const UnitsConverter* units) noexcept { units_ = units; }
   /// The engine state it was wired with, whose project folder, run log, channels and external libraries it
   /// reaches (none: made alone or a copy, which reaches none of them; engine/external/WiredEngine.h).
-  StartMain* WiredEngine() const noexcept { return engine_; }
+  EngineContext* WiredEngine() const noexcept { return engine_; }
   /// Wires the component, and the components it holds, to an engine state that outlives them (none: unwired).
-  virtual void SetEngine(StartMain* engine) noexcept { engine_ = engine; }
+  virtual void SetEngine(EngineContext* engine) noexcept { engine_ = engine; }
   /// Free description, saved as "DESCRIPTION".
   const std::string& Description() const noexcept { return description_; }
   /// Sets the description; error 380 when it holds "[", CR or LF, which its file field cannot hold.
@@ -158,7 +158,7 @@ private:
   void ApplyText(const std::string& text, bool fromFile);
 
   const UnitsConverter* units_ = nullptr;
-  StartMain* engine_ = nullptr;
+  EngineContext* engine_ = nullptr;
   std::string description_;
   std::string filepath_;
   std::string snapshot_;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ComponentTables.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"

@@ -9,7 +9,7 @@
 #include "utilities/Common.h"
 
 namespace velmora {
-class StartMain;
+class EngineContext;
 }  // namespace velmora
 
 namespace velmora::MTestRunner {
@@ -29,8 +29,13 @@ struct SelfTestOutcome {
 /// "<entry>.TestsRun" with the reason, and the run goes on with the next entry. The engine is left
 /// as it was found: project folder, run log object and its file, units and the current event's
 /// external tyre switch.
-bool RunSelfTests(StartMain& engine, bool abRequirePassed);
+bool RunSelfTests(EngineContext& engine, bool abRequirePassed);
 /// As RunSelfTests, handing back the names filed and the reasons of the failures.
-bool RunSelfTests(StartMain& engine, bool abRequirePassed, SelfTestOutcome& outcome);
+bool RunSelfTests(EngineContext& engine, bool abRequirePassed, SelfTestOutcome& outcome);
+/// The folder of the self-test files, ending in "/": the one set, else $VELMORA_ENGINE_SELFTEST_DIR, else
+/// "Self Test/" in the engine library's folder.
+std::string SelfTestFolder();
+/// Sets the self-test folder ("" restores the default).
+void SetSelfTestFolder(const std::string& folder);
 
 }  // namespace velmora::MTestRunner

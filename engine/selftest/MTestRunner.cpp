@@ -15,7 +15,7 @@
 
 #include "selftest/EngineSelfTests.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/MHandshakeCrc.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"
@@ -74,7 +74,7 @@ struct KeptFile {
 // folder of the run, which is made here and removed with everything in it.
 class EngineStateKeeper {
 public:
-  explicit EngineStateKeeper(StartMain& engine)
+  explicit EngineStateKeeper(EngineContext& engine)
       : engine_(engine),
         projectFolder_(engine_.ProjectFolder()),
         runLog_(engine_.RunLog()),
@@ -131,7 +131,7 @@ private:
                                                              : scratch_);
   }
 
-  StartMain& engine_;
+  EngineContext& engine_;
   std::string projectFolder_;
   bku::CLog runLog_;
   UnitsConverter units_;
@@ -151,7 +151,7 @@ struct Entry {
 // A class entry is called on a new object of its class; a component is wired to the engine state, whose
 // project folder holds the reference files' sub-components.
 template <class T>
-Entry ClassEntry(const char* name, StartMain& engine) {
+Entry ClassEntry(const char* name, EngineContext& engine) {
   return {name, [&engine](bku::TestList& failed, bku::TestList& passed) {
             T object;
             if constexpr (std::is_base_of_v<DataComponent, T>) object.SetEngine(&engine);
@@ -159,7 +159,7 @@ Entry ClassEntry(const char* name, StartMain& engine) {
           }};
 }
 
-std::vector<Entry> Entries(StartMain& engine) {
+std::vector<Entry> Entries(EngineContext& engine) {
   std::vector<Entry> entries;
   entries.push_back({"MHandshakeCrc", MHandshakeCrc::TestsRun});
   entries.push_back({"MMaths", MMaths::TestsRun});
@@ -189,7 +189,7 @@ std::vector<Entry> Entries(StartMain& engine) {
 
 }  // namespace
 
-bool RunSelfTests(StartMain& engine, bool abRequirePassed, SelfTestOutcome& outcome) {
+bool RunSelfTests(EngineContext& engine, bool abRequirePassed, SelfTestOutcome& outcome) {
   outcome = SelfTestOutcome{};
   try {
     const EngineStateKeeper keeper(engine);
@@ -214,9 +214,13 @@ bool RunSelfTests(StartMain& engine, bool abRequirePassed, SelfTestOutcome& outc
   return outcome.failed.empty();
 }
 
-bool RunSelfTests(StartMain& engine, bool abRequirePassed) {
+bool RunSelfTests(EngineContext& engine, bool abRequirePassed) {
   SelfTestOutcome outcome;
   return RunSelfTests(engine, abRequirePassed, outcome);
 }
+
+std::string SelfTestFolder() { return MLibDataClass::SelfTestFolder(); }
+
+void SetSelfTestFolder(const std::string& folder) { MLibDataClass::SetSelfTestFolder(folder); }
 
 }  // namespace velmora::MTestRunner

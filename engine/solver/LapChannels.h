@@ -9,7 +9,7 @@
 namespace velmora {
 
 class SimEvent;
-class StartMain;
+class EngineContext;
 class Track;
 
 namespace Lap {
@@ -30,7 +30,7 @@ void PreProcessTrackResults(const Track& track, LapResultsTable& results);
 /// made continuous over the lap. The wheels' roll and pitch channels are left alone. The first failure
 /// (a wheelbase or front track of 0, a row beyond the track's segments) ends it and is raised; the rows
 /// before keep their paths.
-void CalcChassisAndWheelPaths(StartMain& engine, SimEvent& event, LapResultsTable& results);
+void CalcChassisAndWheelPaths(EngineContext& engine, SimEvent& event, LapResultsTable& results);
 
 /// Finishes a solved lap in place: track channels again, the time sum QTIS, TDIFF against the reference
 /// run when it is a lap of as many segments (nothing otherwise), ride heights moved to the chassis's
@@ -39,7 +39,7 @@ void CalcChassisAndWheelPaths(StartMain& engine, SimEvent& event, LapResultsTabl
 /// -99 in every row of the channels hidden in the current run mode, then the paths. Every failing
 /// statement is skipped and nothing raises. The first segment found with a time of exactly 0 is written
 /// to the run log once while the engine is loaded.
-void PostProcessLapResults(StartMain& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference);
+void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference);
 
 /// Forgets that the zero segment time warning was written, as a freshly loaded engine (for tests).
 void ForgetZeroTimeWarning() noexcept;

@@ -3,7 +3,7 @@
 #include "solver/LapEnergyLink.h"
 
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "solver/LapSegment.h"
 
 namespace velmora {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
@@ -92,7 +92,7 @@ double ProgressPercent(int32_t anSegment, int32_t first, int32_t n, int32_t pass
 }
 
 void LapSolver::ReportProgress(int32_t anSegment, int32_t first) const {
-  StartMain& engine = c_.engine;
+  EngineContext& engine = c_.engine;
   engine.RaiseRunProgress(ProgressPercent(anSegment, first, TrackModule().SegmentCount(), 1, 1));
   engine.RaiseTrackPosition(anSegment);
 }
@@ -333,7 +333,7 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
 
 void LapSolver::DoLapSpeedway(LapResultsTable& results, int32_t start, int32_t pass) {
   static constexpr const char* kSource = "Lap.DoLapSpeedway";
-  StartMain& engine = c_.engine;
+  EngineContext& engine = c_.engine;
   const Track& track = TrackModule();
   const int32_t n = track.SegmentCount();
   solves_ = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/Positions.h"
 #include "platform/Numbers.h"
@@ -35,7 +35,7 @@ double Degrees(double radians) { return radians / kDegToRad; }
 
 }  // namespace
 
-void CalcChassisAndWheelPaths(StartMain& engine, SimEvent& event, LapResultsTable& results) {
+void CalcChassisAndWheelPaths(EngineContext& engine, SimEvent& event, LapResultsTable& results) {
   const Track& track = event.TrackModule();
   const Chassis& chassis = event.ChassisModule();
   TyreSet& tyres = event.TyreSetModule();

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/DataChannel.h"
 #include "foundation/DataChannels.h"
@@ -42,7 +42,7 @@ bool ComparesWith(const LapResultsTable& reference, int32_t upper) {
 
 void ForgetZeroTimeWarning() noexcept { zeroTimeWarned = false; }
 
-void PostProcessLapResults(StartMain& engine, SimEvent& event, LapResultsTable& results,
+void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTable& results,
                            const LapResultsTable& reference) {
   const Track& track = event.TrackModule();
   const Chassis& chassis = event.ChassisModule();

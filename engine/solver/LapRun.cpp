@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "powertrain/Energy.h"
 #include "solver/LapEnergyLink.h"
 #include "solver/LapSegment.h"
@@ -40,7 +40,7 @@ LapSteps MakeLapSteps(LapSolver& solver, LapContext& context, MEnergy* energy) {
   return steps;
 }
 
-void RunLap(StartMain& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference) {
+void RunLap(EngineContext& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference) {
   MPowertrain powertrain(engine, event);
   std::unique_ptr<MEnergy> energy;
   if (event.EnergyModule().IsInUse()) {

@@ -15,7 +15,7 @@ namespace velmora {
 
 class MEnergy;
 class SimEvent;
-class StartMain;
+class EngineContext;
 class Track;
 
 namespace Lap {
@@ -121,7 +121,7 @@ LapSteps MakeLapSteps(LapSolver& solver, LapContext& context, MEnergy* energy);
 /// One lap simulation of the event into `results`: the run's powertrain model, energy management (when the
 /// energy system is in use), lap context and solver made here, then `DoLapMain` with them. A lap that raises
 /// leaves the results marked not good (also after a speedway warm-up lap had finished).
-void RunLap(StartMain& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference);
+void RunLap(EngineContext& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference);
 
 }  // namespace Lap
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
@@ -21,7 +21,7 @@
 
 namespace velmora {
 
-LapContext::LapContext(StartMain& engine, SimEvent& e, MPowertrain& p, LapEnergy* en)
+LapContext::LapContext(EngineContext& engine, SimEvent& e, MPowertrain& p, LapEnergy* en)
     : engine(engine), event(e), powertrain(p), energy(en) {
   Refresh();
 }

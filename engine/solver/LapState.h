@@ -19,7 +19,7 @@
 namespace velmora {
 
 class MPowertrain;
-class StartMain;
+class EngineContext;
 class SimEvent;
 
 /// What the state evaluation and the iteration ask of energy management for a vehicle state, while the
@@ -51,7 +51,7 @@ public:
   /// Cancel polls are at least this far apart.
   static constexpr std::chrono::milliseconds kCancelPollInterval{25};
 
-  LapContext(StartMain& engine, SimEvent& event, MPowertrain& powertrain, LapEnergy* energy = nullptr);
+  LapContext(EngineContext& engine, SimEvent& event, MPowertrain& powertrain, LapEnergy* energy = nullptr);
   LapContext(const LapContext&) = delete;
   LapContext& operator=(const LapContext&) = delete;
 
@@ -62,7 +62,7 @@ public:
   /// Tyre evaluations so far: the states' own and the planar balances' (lateral limits, rolling resistance).
   int64_t TyreCalls() const noexcept { return counters.tyreCalls + planar.tyreCalls; }
 
-  StartMain& engine;
+  EngineContext& engine;
   SimEvent& event;
   MPowertrain& powertrain;
   LapEnergy* energy;

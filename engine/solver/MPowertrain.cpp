@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/Positions.h"
@@ -39,7 +39,7 @@ double AngularSpeed(double rpm) { return rpm * MPowertrain::kFullTurn / 60; }
 
 }  // namespace
 
-MPowertrain::MPowertrain(StartMain& engine, SimEvent& event)
+MPowertrain::MPowertrain(EngineContext& engine, SimEvent& event)
     : engine_(engine),
       event_(event),
       stateVector_(platform::Bounds{1, engine.Channels().Count()}),

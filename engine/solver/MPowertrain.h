@@ -19,7 +19,7 @@ namespace velmora {
 
 class MEnergy;
 class SimEvent;
-class StartMain;
+class EngineContext;
 
 /// Rolling radii [mm] of one state: the four corners and the front, rear and overall means.
 struct RollingRadii {
@@ -69,7 +69,7 @@ public:
   static constexpr double kNoLiftOffDemand = -999.0;
 
   /// A model on `event`'s modules, not yet prepared.
-  MPowertrain(StartMain& engine, SimEvent& event);
+  MPowertrain(EngineContext& engine, SimEvent& event);
   MPowertrain(const MPowertrain&) = delete;
   MPowertrain& operator=(const MPowertrain&) = delete;
 
@@ -196,7 +196,7 @@ public:
   static bool SelfTestResultsAgree(double expectedTotal, double expectedFront, double expectedRear, double total,
                                    double front, double rear) noexcept;
   /// Runs the self-tests on the engine's current event (a new event when there is none).
-  static void TestsRun(StartMain& engine, bku::TestList& failedTests, bku::TestList& passedTests);
+  static void TestsRun(EngineContext& engine, bku::TestList& failedTests, bku::TestList& passedTests);
 
 private:
   /// The data of one preparation.
@@ -230,7 +230,7 @@ private:
                    PowertrainStateResult& st, double& demand, double& front, double& rear, double& achieved,
                    double& finalDelivered);
 
-  StartMain& engine_;
+  EngineContext& engine_;
   SimEvent& event_;
   Preparation prep_;
   bool prepared_ = false;

@@ -7,7 +7,7 @@
 
 #include "event/SimEvent.h"
 #include "external/ExtGeneric.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/Positions.h"
 #include "platform/Numbers.h"
@@ -567,7 +567,7 @@ bool MPowertrain::SelfTest_CalcThrustAuthority(std::string& testName) {
   return true;
 }
 
-void MPowertrain::TestsRun(StartMain& engine, bku::TestList& failedTests, bku::TestList& passedTests) {
+void MPowertrain::TestsRun(EngineContext& engine, bku::TestList& failedTests, bku::TestList& passedTests) {
   std::string name = "Powertrain.SelfTest_CalcThrustAuthority";
   bool passed = false;
   try {

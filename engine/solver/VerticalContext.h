@@ -19,7 +19,7 @@ class Aero;
 class Chassis;
 class ExtGeneric;
 class SimEvent;
-class StartMain;
+class EngineContext;
 class Suspension;
 class Track;
 class TyreSet;
@@ -85,7 +85,7 @@ struct VerticalContext {
   bool Diagnostics() const { return log != nullptr && log->LogDiagnostics(); }
 
   /// The context of an event run in an engine state (its run log and units converter).
-  static VerticalContext FromEvent(StartMain& engine, SimEvent& event);
+  static VerticalContext FromEvent(EngineContext& engine, SimEvent& event);
 };
 
 }  // namespace velmora

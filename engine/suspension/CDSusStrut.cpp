@@ -291,7 +291,7 @@ void CDSusStrut::WriteStrutTableFile(const Suspension& suspension, const Tables&
     }
     text += "\r\n";
   }
-  StartMain* const engine = suspension.WiredEngine();
+  EngineContext* const engine = suspension.WiredEngine();
   if (engine == nullptr) return;  // no engine, no diagnostics folder
   const std::string& folder = engine->DiagnosticsFolder();
   bku::CFile& file = *engine->Utilities().LibFile();

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"

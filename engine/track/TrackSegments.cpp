@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibTransform.h"
 #include "platform/Error.h"

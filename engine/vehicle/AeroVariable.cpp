@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ComponentTables.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineLibrary.h"
 #include "platform/Error.h"
 #include "utilities/CTrigonometry.h"

@@ -28,7 +28,7 @@ constexpr int32_t kFirstCorner = ePosFL;
 constexpr int32_t kFullAltInterface = 210;
 
 /// The external tyre library's interface version as start-up identified it (0 when it is not available).
-int32_t TyreInterfaceVersion(const StartMain* engine) {
+int32_t TyreInterfaceVersion(const EngineContext* engine) {
   return wired::LibraryInterfaceVersion(engine, eModelLibraryTyre);
 }
 
@@ -69,7 +69,7 @@ void TyreSet::SetUnits(const UnitsConverter* units) noexcept {
     if (tyre) tyre->SetUnits(units);
 }
 
-void TyreSet::SetEngine(StartMain* engine) noexcept {
+void TyreSet::SetEngine(EngineContext* engine) noexcept {
   Component<TyreSet>::SetEngine(engine);
   for (const std::unique_ptr<Tyre>& tyre : tyres_)
     if (tyre) tyre->SetEngine(engine);

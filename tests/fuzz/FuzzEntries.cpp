@@ -27,7 +27,7 @@
 #include "control/Surface.h"
 #include "format/PropertyBag.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/DataChannels.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
@@ -74,8 +74,8 @@ std::string gScratch;
 
 /// The entries' engine state, whose project, settings and diagnostics folders are the scratch folder: the
 /// components read are wired with it, so the files they name are looked for there.
-velmora::StartMain& FuzzEngine() {
-  static velmora::StartMain engine;
+velmora::EngineContext& FuzzEngine() {
+  static velmora::EngineContext engine;
   return engine;
 }
 
@@ -497,7 +497,7 @@ Kept<velmora::SimEvent>& KeptEvent() {
 /// its modules, the project folder and every file as they were; one that succeeds gives an event whose
 /// parts can be written and checked.
 void OpenEvent(const std::string& path) {
-  velmora::StartMain& engine = FuzzEngine();
+  velmora::EngineContext& engine = FuzzEngine();
   const std::string project = engine.ProjectFolder();
   Kept<velmora::SimEvent>& kept = KeptEvent();
   velmora::SimEvent& e = kept.Get();
@@ -530,7 +530,7 @@ void OpenEvent(const std::string& path) {
 /// The event's text (State let) and its file alone, then the file opened with the sample event's modules;
 /// a refused text or file changes neither the event nor any file.
 void EventInput(std::string_view input) {
-  velmora::StartMain& engine = FuzzEngine();
+  velmora::EngineContext& engine = FuzzEngine();
   const int32_t mode = engine.RunMode();
   engine.SetRunMode(4);  // a lap run: every module is read
   const std::string path = EventFolder() + "fuzz input.evt";
@@ -1278,7 +1278,7 @@ void PrepareProcess() {
     if (entry.path().extension() != ".md" && entry.path().extension() != ".evt")
       Place(("samples/single-seater/" + entry.path().filename().string()).c_str(),
             ("event/" + entry.path().filename().string()).c_str());
-  velmora::StartMain& engine = FuzzEngine();
+  velmora::EngineContext& engine = FuzzEngine();
   engine.SetProjectFolder(gScratch);
   engine.SetSettingsFolder(gScratch + "settings");
   engine.SetDiagnosticsFolder(gScratch);

@@ -12,7 +12,7 @@
 
 #include "FuzzEntries.h"
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "platform/Error.h"
 
 namespace fs = std::filesystem;

@@ -19,7 +19,7 @@
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
 #include "foundation/ChannelIndex.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
@@ -245,7 +245,7 @@ protected:
     return v;
   }
 
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
   SimEvent event_{engine_};
   platform::DoubleArray row_{platform::Bounds{0, 300}};
 };

@@ -11,7 +11,7 @@
 #include "EventFiles.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "powertrain/Energy.h"
 #include "solver/LapSolver.h"
@@ -27,7 +27,7 @@ enum class Course { kSample, kGrandPrix };
 
 class SampleLap : public ::testing::Test {
 protected:
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
 
   void SetUp() override {
     engine_.SetRunMode(4);

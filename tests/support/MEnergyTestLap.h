@@ -9,7 +9,7 @@
 
 #include "PowertrainTestCar.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "platform/SafeArray.h"
 #include "powertrain/Energy.h"
@@ -142,7 +142,7 @@ public:
     }
   }
 
-  velmora::StartMain engine;  // the lap's own engine state
+  velmora::EngineContext engine;  // the lap's own engine state
   std::unique_ptr<velmora::SimEvent> event;
   std::unique_ptr<velmora::MEnergy> model;
 };

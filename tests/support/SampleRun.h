@@ -8,7 +8,7 @@
 
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 
 namespace testing_support {
 

@@ -552,7 +552,8 @@ void frmMain::Initialise() {
   step([this] { CreateViewManagers(); });
   step([this] {
     editorEnv_ = std::make_unique<editors::EditorEnvironment>(editors::EditorEnvironment{
-        program_.Messages(), program_.App(), windows_, [this] { return program_.Engine().ProjectFolder(); },
+        program_.Messages(), program_.App(), windows_, program_.Engine().EngineState(),
+        [this] { return program_.Engine().ProjectFolder(); },
         [this](bool track) { ResetUI(track); },
         [this] { return program_.Event() && program_.Event()->AltTyreUse(); },
         [this] { return program_.Engine().AltTyreInterfaceVersion(); }, {},

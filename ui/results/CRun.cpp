@@ -2,7 +2,6 @@
 #include "results/CRun.h"
 
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "results/RunFiles.h"
@@ -38,7 +37,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-CRun::CRun() : CRun(std::make_shared<velmora::SimEvent>(velmora::StartMain::Get())) {}
+CRun::CRun(velmora::EngineContext& engine) : CRun(std::make_shared<velmora::SimEvent>(engine)) {}
 
 CRun::CRun(std::shared_ptr<velmora::SimEvent> event) : event_(std::move(event)) { ResultsClear(); }
 
@@ -75,7 +74,7 @@ void CRun::DataWrite(const std::string& runFolder, const RunEngine& engine) {
 bool CRun::DataRead(const std::string& runFolder, const std::string& eventFileName, const RunEngine& engine) {
   double lapTime = 0;
   if (!runfiles::ReadMetadata(Joined(runFolder, runfiles::kMetadataFile), lapTime)) return false;
-  auto event = std::make_shared<velmora::SimEvent>(velmora::StartMain::Get());
+  auto event = std::make_shared<velmora::SimEvent>(event_->EngineState());
   const std::string eventPath = Joined(runFolder, eventFileName);
   if (runfolders::IsBareName(eventFileName) && platform::IsRegularFile(eventPath)) {
     try {

@@ -104,7 +104,7 @@ void RunHistory::LoadRunsFromFile(const std::string& projectFolder, const std::s
         cancelled = true;
         break;
       }
-      auto run = std::make_shared<CRun>();
+      auto run = std::make_shared<CRun>(engine_.engineState());
       if (!run->DataRead(history + "/" + names[static_cast<std::size_t>(i)], eventName, engine_)) continue;
       runs_.push_back(std::move(run));
       reference_ = RunCount() == 2 ? 1 : current_;

@@ -53,7 +53,8 @@ StartMain::StartMain(ShellHost& host)
                          [this](const std::string& path) {
                            if (!exporter_) platform::Raise(91, "StartMain.DoRun", "There is no results export");
                            exporter_->ExportAll(path, false);
-                         }},
+                         },
+                         [this]() -> velmora::EngineContext& { return Engine().EngineState(); }},
                [this](const std::string& text) {
                  messages_.MessageShow(text, platform::mb::kExclamation | platform::mb::kOkOnly, std::string());
                },

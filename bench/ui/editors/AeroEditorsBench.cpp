@@ -19,7 +19,7 @@
 #include "editors/framework/frmInput.h"
 #include "editors/vehicle/InputAero.h"
 #include "editors/vehicle/InputAeroVar.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/ShellHost.h"
@@ -75,11 +75,12 @@ public:
 };
 
 struct Bench {
-  Bench() : messages(app, host), env{messages, app, windows, [] { return std::string(); }, {}, {}, {}, {}, {}} { testing_support::OffscreenApplication(); }
+  Bench() : messages(app, host), env{messages, app, windows, engine, [] { return std::string(); }, {}, {}, {}, {}, {}} { testing_support::OffscreenApplication(); }
   YesHost host;
   velmoraui::AppSetting app;
   velmoraui::MMessage messages;
   FixedClipboard windows;
+  velmora::EngineContext engine;
   EditorEnvironment env;
 };
 
@@ -124,7 +125,7 @@ void BM_AeroOffsetKeystrokeLiveRefresh(benchmark::State& state) {
   Bench b;
   QTemporaryDir folder;
   const std::string path = QDir(folder.path()).absolutePath().toStdString() + "/";
-  velmora::StartMain::Get().SetProjectFolder(path);
+  b.engine.SetProjectFolder(path);
   b.env.projectFolder = [path] { return path; };
   velmora::AeroVariable map;
   map.SetAeroDataTables(MapTable(20));
@@ -152,7 +153,7 @@ void BM_AeroOffsetKeystrokeLiveRefresh(benchmark::State& state) {
   trims.SetTrimGridNamesRear(rear);
   trims.DataWrite(path + "trims.trm");
   velmora::Aero aero;
-  aero.SetEngine(&velmora::StartMain::Get());
+  aero.SetEngine(&b.engine);
   aero.SetIsFixedAero(false);
   aero.SetAeroVariableComponentName("map");
   aero.SetAeroTrimSetComponentName("trims");

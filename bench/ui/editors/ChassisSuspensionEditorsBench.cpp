@@ -15,7 +15,7 @@
 #include "editors/framework/frmInput.h"
 #include "editors/vehicle/InputChassis.h"
 #include "editors/vehicle/InputSuspension.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/ShellHost.h"
@@ -66,7 +66,7 @@ struct Bench {
   Bench()
       : messages(app, host),
         folder(std::filesystem::temp_directory_path() / ("velmora-bench-suspension-" + std::to_string(::getpid()))),
-        env{messages, app, windows, [this] { return folder.string() + "/"; }, {}, {}, {}, {}, {}} {
+        env{messages, app, windows, engine, [this] { return folder.string() + "/"; }, {}, {}, {}, {}, {}} {
     testing_support::OffscreenApplication();
     std::filesystem::create_directories(folder);
   }
@@ -79,6 +79,7 @@ struct Bench {
   velmoraui::MMessage messages;
   velmoraui::WindowServices windows;
   std::filesystem::path folder;
+  velmora::EngineContext engine;
   EditorEnvironment env;
 };
 
@@ -103,9 +104,9 @@ BENCHMARK(BM_ChassisMassKeystroke)->Unit(benchmark::kMicrosecond);
 /// four corners each name a bump rubber file of their own.
 void BM_SuspensionEditorOpenSixRubbers(benchmark::State& state) {
   Bench b;
-  velmora::StartMain::Get().SetProjectFolder(b.folder.string() + "/");
+  b.engine.SetProjectFolder(b.folder.string() + "/");
   auto suspension = std::make_unique<velmora::Suspension>();
-  suspension->SetEngine(&velmora::StartMain::Get());
+  suspension->SetEngine(&b.engine);
   auto rubber = velmora::SuspBumpRubber::CreateSampleMetric();
   for (int p : {1, 2, 4, 5, 6, 7}) {
     const std::string name = "rubber" + std::to_string(p);

@@ -14,7 +14,7 @@
 #include "editors/powertrain/InputEngine.h"
 #include "editors/powertrain/TorquePage.h"
 #include "editors/vehicle/InputTyre.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/NumberText.h"
 #include "powertrain/Engine.h"
@@ -70,11 +70,12 @@ public:
 };
 
 struct Bench {
-  Bench() : messages(app, host), env{messages, app, windows, [] { return std::string(); }, {}, {}, {}, {}, {}} { testing_support::OffscreenApplication(); }
+  Bench() : messages(app, host), env{messages, app, windows, engine, [] { return std::string(); }, {}, {}, {}, {}, {}} { testing_support::OffscreenApplication(); }
   YesHost host;
   velmoraui::AppSetting app;
   velmoraui::MMessage messages;
   FixedClipboard windows;
+  velmora::EngineContext engine;
   EditorEnvironment env;
 };
 

@@ -9,7 +9,7 @@
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/GridModel.h"
 #include "editors/framework/VelmoraGrid.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "platform/NumberText.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
@@ -62,11 +62,12 @@ public:
 };
 
 struct Bench {
-  Bench() : messages(app, host), env{messages, app, windows, [] { return std::string(); }, {}, {}, {}, {}, {}} { testing_support::OffscreenApplication(); }
+  Bench() : messages(app, host), env{messages, app, windows, engine, [] { return std::string(); }, {}, {}, {}, {}, {}} { testing_support::OffscreenApplication(); }
   YesHost host;
   velmoraui::AppSetting app;
   velmoraui::MMessage messages;
   FixedClipboard windows;
+  velmora::EngineContext engine;
   EditorEnvironment env;
 };
 

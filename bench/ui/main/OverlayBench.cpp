@@ -12,7 +12,6 @@
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "control/SimControl.h"
-#include "external/StartMain.h"
 #include "foundation/DataChannels.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
@@ -47,7 +46,6 @@ void BM_OpenSampleEvent(benchmark::State& state) {
   testing_support::ScratchFolder home;
   testing_support::EnvScope settings("VELMORA_SETTINGS_DIR", home.File("settings"));
   testing_support::EnvScope data("XDG_DATA_HOME", home.File("data"));
-  velmora::StartMain::Reset();
   fs::create_directories(home.File("data"));
   fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", home.File("event"), fs::copy_options::recursive);
   ui_testing::RecordingHost host;
@@ -66,7 +64,6 @@ void BM_OpenSampleEvent(benchmark::State& state) {
     host.statuses.clear();
   }
   program.reset();
-  velmora::StartMain::Reset();
 }
 BENCHMARK(BM_OpenSampleEvent)->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,6 @@
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "control/SimControl.h"
-#include "external/StartMain.h"
 #include "results/COutputChannels.h"
 #include "sweeps/core/SweepProgram.h"
 #include "sweeps/core/SweepSetup.h"
@@ -20,7 +19,6 @@ namespace fs = std::filesystem;
 /// The program on a copy of the sample event, with a two-parameter set-up and its report prepared.
 struct SampleSweep {
   SampleSweep() {
-    velmora::StartMain::Reset();
     fs::create_directories(home.File("data"));
     fs::create_directories(home.File("event"));
     fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", home.File("event"), fs::copy_options::recursive);
@@ -57,7 +55,6 @@ struct SampleSweep {
   }
   ~SampleSweep() {
     program.reset();
-    velmora::StartMain::Reset();
   }
   testing_support::ScratchFolder home;
   testing_support::EnvScope settings{"VELMORA_SETTINGS_DIR", home.File("settings")};

@@ -12,7 +12,7 @@
 #include "control/ResultsView.h"
 #include "control/RunDriver.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "platform/Error.h"
 #include "track/Track.h"
@@ -59,7 +59,7 @@ public:
   double LapTime() { return engine_.ResultsState0()(velmora::ch::QTIS, Segments()); }
 
 private:
-  velmora::StartMain engine_;
+  velmora::EngineContext engine_;
   std::shared_ptr<velmora::SimEvent> event_;
 };
 

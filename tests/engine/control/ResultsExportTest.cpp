@@ -17,7 +17,7 @@
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
 #include "track/Track.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/DataChannels.h"
 #include "foundation/MServices.h"
 #include "foundation/UnitsClasses.h"

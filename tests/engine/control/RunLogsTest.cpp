@@ -10,7 +10,7 @@
 #include "TestSupport.h"
 #include "control/RunLogs.h"
 #include "control/SimControl.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 
 using namespace velmora;

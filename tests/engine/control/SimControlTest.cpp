@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/DataChannels.h"
 #include "foundation/EngineErrors.h"
@@ -384,7 +384,7 @@ TEST_F(EntryObject, ALapRunOfTheSampleEventEndsAsAFinishedRunWithTheLapInResults
 }
 
 TEST_F(EntryObject, ACancelRequestedDuringARunEndsItAtTheNextPoll) {
-  StartMain engine;
+  EngineContext engine;
   int pumped = 0;
   engine.SetMessagePump([&] {
     ++pumped;

@@ -12,7 +12,7 @@
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/Positions.h"
@@ -223,7 +223,7 @@ TEST_F(Sweep, AStateThatCannotBeBalancedIsStoredMarkedAsFailedWithNothingOfTheSt
 
 TEST_F(Sweep, ACancelEndsTheSweepAndLeavesTheDataNotGood) {
   SpeedSweep(0, 40, 10);
-  StartMain& engine = control_.EngineState();
+  EngineContext& engine = control_.EngineState();
   int polls = 0;
   engine.SetMessagePump([&] {
     if (++polls == 4) engine.RequestCancel();  // three polls per state of a speed sweep

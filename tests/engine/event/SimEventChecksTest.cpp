@@ -8,7 +8,7 @@
 #include "EventFiles.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
@@ -35,7 +35,7 @@ namespace {
 
 class EventChecks : public ::testing::Test {
 protected:
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
 
   };
 

@@ -11,7 +11,7 @@
 #include "EventFiles.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "suspension/SuspBumpRubber.h"
@@ -60,7 +60,7 @@ protected:
     event_.Refresh();
   }
 
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
   ScratchFolder source_;
   SimEvent event_{engine_};
 };

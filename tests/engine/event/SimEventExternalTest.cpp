@@ -14,7 +14,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MHandshakeCrc.h"
 #include "platform/Error.h"
@@ -36,7 +36,7 @@ std::string FakeFolder() { return std::string(VELMORA_FAKE_PLUGINS_DIR) + "/full
 
 class EventExternal : public ::testing::Test {
 protected:
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
 
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(FakeFolder() + "libXMAero2.so")) << "the fake libraries are not built";
@@ -171,7 +171,7 @@ TEST_F(EventExternal, AnEventWhoseLibrariesAreMissingOpensAndEditsWithItsSwitche
     written.SetAltTyreUse(true);
     ASSERT_TRUE(written.DataWrite(path));
   }
-  StartMain withoutLibraries;  // an engine state whose start-up found no library
+  EngineContext withoutLibraries;  // an engine state whose start-up found no library
   SimEvent e{withoutLibraries};
   std::string status;
   EXPECT_FALSE(e.DataReadAll(path, status)) << "the switches left off are reported";

@@ -11,7 +11,7 @@
 #include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
@@ -28,7 +28,7 @@ namespace {
 
 class SimEventFile : public ::testing::Test {
 protected:
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
 
   };
 

@@ -12,7 +12,7 @@
 #include "TestSupport.h"
 #include "event/SimEvent.h"
 #include "external/ExtGeneric.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/DataComponent.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
@@ -38,7 +38,7 @@ static_assert(std::is_const_v<std::remove_pointer_t<decltype(std::declval<const 
 
 class SimEventModules : public ::testing::Test {
 protected:
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
 };
 
 /// Each kind with the module object its named getter gives (none for the generic library's module) and the

@@ -11,9 +11,9 @@
 
 #include "ComponentFieldWalk.h"
 #include "TestSupport.h"
-#include "external/StartMain.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
+#include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
 
@@ -304,7 +304,7 @@ TEST(Energy, MapsTravelAsOneThreeDimensionalTable) {
   EXPECT_EQ(e->MotorMapCount(), 2);
   const DoubleArray lbft = e->MotorTorqueTablesMultiMap(velmora::eUCTorque_lb_ft);
   EXPECT_EQ(lbft.UBound(3), 1);
-  EXPECT_DOUBLE_EQ(lbft(2, 2, 1), velmora::Units().CExtVal(160, velmora::eUCTorque, velmora::eUCTorque_lb_ft));
+  EXPECT_DOUBLE_EQ(lbft(2, 2, 1), velmora::UnitsConverter::Defaults().CExtVal(160, velmora::eUCTorque, velmora::eUCTorque_lb_ft));
   EXPECT_DOUBLE_EQ(lbft(2, 0, 1), 6000);
   Energy other;
   other.SetMotorTorqueTablesMultiMap(velmora::eUCTorque_lb_ft, lbft);

@@ -10,13 +10,13 @@
 #include "TestSupport.h"
 #include "external/ExternalLibraries.h"
 #include "external/ModuleEventLinks.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "powertrain/Engine.h"
 
 using platform::Bounds;
 using platform::DoubleArray;
 using velmora::Engine;
-using velmora::StartMain;
+using velmora::EngineContext;
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string Report(const Engine& e) {
 
 /// An engine state of the test's own (no external library started, no event links) for a test that changes it.
 struct FreshEngineScope {
-  StartMain engine;
+  EngineContext engine;
 };
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/UnitsClasses.h"
 #include "selftest/EngineSelfTests.h"
@@ -71,7 +71,7 @@ private:
 
 class SelfTestRun : public ::testing::Test {
 protected:
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
 
   };
 
@@ -251,7 +251,7 @@ TEST_F(SelfTestRun, TheScratchFilesOfARunGoToAFolderOfItsOwnWhichIsRemoved) {
 
 TEST_F(SelfTestRun, TheEngineIsLeftAsTheRunFoundIt) {
   ScratchFolder project;
-  StartMain& engine = engine_;
+  EngineContext& engine = engine_;
   engine.SetProjectFolder(project.Path());
   WriteBytes(project.File("log.txt"), "the last run's log\r\n");
   engine.RunLog().Initialise(project.File("log.txt"), 1000, true, true, platform::Variant("run log"));

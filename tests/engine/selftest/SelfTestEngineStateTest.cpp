@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "event/SimEvent.h"
 #include "external/ExternalLibraries.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/MHandshakeCrc.h"
 #include "foundation/Positions.h"
 #include "selftest/EngineSelfTests.h"
@@ -25,7 +25,7 @@ std::string FakeFolder() { return std::string(VELMORA_FAKE_PLUGINS_DIR) + "/full
 
 class SelfTestsWithExternalTyres : public ::testing::Test {
 protected:
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
 
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(FakeFolder() + "libXMTyre2.so")) << "the fake libraries are not built";

@@ -6,7 +6,7 @@
 
 #include "SampleCar.h"
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/UnitsConverter.h"
 #include "solver/LapSegment.h"
 #include "track/Track.h"

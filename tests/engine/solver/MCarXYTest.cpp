@@ -8,7 +8,7 @@
 
 #include "PowertrainTestCar.h"
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/Positions.h"
 #include "solver/MCarXY.h"
 #include "solver/MPowertrain.h"
@@ -142,7 +142,7 @@ TEST(MCarXYPathAngles, StraightGivesNoAngleAndTheSignOfTheSlipIsNotUsed) {
 }
 
 TEST(MCarXYForce, AccelerationIsTheInverseOfForceWithGearsRoundedHalfToEven) {
-  velmora::StartMain engine;
+  velmora::EngineContext engine;
   auto event = std::make_shared<velmora::SimEvent>(engine);
   testing_support::PowertrainTestCar::Fill(*event);
   velmora::MPowertrain model(engine, *event);

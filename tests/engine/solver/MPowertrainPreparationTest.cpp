@@ -8,7 +8,7 @@
 
 #include "PowertrainTestCar.h"
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "solver/MCarXY.h"
 #include "solver/MPowertrain.h"
@@ -17,7 +17,7 @@ using testing_support::PowertrainTestCar;
 using velmora::Chassis;
 using velmora::MPowertrain;
 using velmora::SimEvent;
-using velmora::StartMain;
+using velmora::EngineContext;
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr double kR = PowertrainTestCar::kRadius / 1000;  // [m]
 
 class Preparation : public ::testing::Test {
 protected:
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
 
   void SetUp() override {
     event = std::make_unique<SimEvent>(engine_);

@@ -7,7 +7,7 @@
 
 #include "PowertrainTestCar.h"
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/MCarXY.h"
 #include "solver/MPowertrain.h"
@@ -15,7 +15,7 @@
 using testing_support::PowertrainTestCar;
 using velmora::MPowertrain;
 using velmora::SimEvent;
-using velmora::StartMain;
+using velmora::EngineContext;
 using velmora::StateRow;
 namespace ch = velmora::ch;
 
@@ -25,7 +25,7 @@ constexpr double kR = PowertrainTestCar::kRadius / 1000;  // [m]
 
 class Recalc : public ::testing::Test {
 protected:
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
 
   void SetUp() override {
     event = std::make_unique<SimEvent>(engine_);

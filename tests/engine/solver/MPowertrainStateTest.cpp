@@ -8,7 +8,7 @@
 
 #include "PowertrainTestCar.h"
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/MPowertrain.h"
 
@@ -17,7 +17,7 @@ using velmora::MPowertrain;
 using velmora::PowertrainStateResult;
 using velmora::SegmentEnergyState;
 using velmora::SimEvent;
-using velmora::StartMain;
+using velmora::EngineContext;
 
 namespace {
 
@@ -40,7 +40,7 @@ struct Call {
 
 class PowertrainState : public ::testing::Test {
 protected:
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
 
   void SetUp() override {
     event = std::make_unique<SimEvent>(engine_);

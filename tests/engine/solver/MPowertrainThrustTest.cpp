@@ -9,7 +9,7 @@
 
 #include "PowertrainTestCar.h"
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/MPowertrain.h"
 
@@ -17,7 +17,7 @@ using testing_support::PowertrainTestCar;
 using velmora::Chassis;
 using velmora::MPowertrain;
 using velmora::SimEvent;
-using velmora::StartMain;
+using velmora::EngineContext;
 using velmora::StateRow;
 namespace ch = velmora::ch;
 
@@ -29,7 +29,7 @@ constexpr double kSecondGearThrust = PowertrainTestCar::kTorque * 8 * Powertrain
 
 class Thrust : public ::testing::Test {
 protected:
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
 
   void SetUp() override {
     event = std::make_unique<SimEvent>(engine_);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/Positions.h"
 #include "solver/MCarZ.h"
 #include "suspension/CDSusStrut.h"
@@ -48,7 +48,7 @@ protected:
     return in;
   }
 
-  velmora::StartMain engine_;  // the test's own engine state, declared first so that it outlives the event
+  velmora::EngineContext engine_;  // the test's own engine state, declared first so that it outlives the event
   std::shared_ptr<velmora::SimEvent> event_;
 };
 

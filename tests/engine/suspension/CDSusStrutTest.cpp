@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "suspension/CDSusStrut.h"
@@ -217,7 +217,7 @@ TEST(CDSusStrut, GeometryWithoutAZeroRackOrdinateCannotBeBuilt) {
 
 TEST(CDSusStrut, ASetupStrutLengthOutsideTheGeometryIsLoggedAndExtrapolated) {
   testing_support::ScratchFolder dir;
-  velmora::StartMain engine;  // the build logs to the run log of the suspension's engine state
+  velmora::EngineContext engine;  // the build logs to the run log of the suspension's engine state
   bku::CLog& log = engine.RunLog();
   log.Initialise(dir.File("log.txt"), 50000, false, false, platform::Variant("test"));
   log.StartLogging();
@@ -249,7 +249,7 @@ TEST(CDSusStrut, ASetupStrutLengthOutsideTheGeometryIsLoggedAndExtrapolated) {
 TEST(CDSusStrut, DumpListsEveryPointFromFullDroopInTheZeroRackColumn) {
   testing_support::ScratchFolder dir;
   testing_support::DecimalSeparatorScope dot('.');
-  velmora::StartMain engine;  // the dump goes to the diagnostics folder of the suspension's engine state
+  velmora::EngineContext engine;  // the dump goes to the diagnostics folder of the suspension's engine state
   engine.SetDiagnosticsFolder(dir.File("diag/"));
   auto s = Corner(10, 5, false);
   s->SetEngine(&engine);
@@ -293,7 +293,7 @@ TEST(CDSusStrut, ASuspensionWithoutAnEngineStateWritesNoDump) {
 TEST(CDSusStrut, DumpWheelRateUsesTheZeroRackColumnThroughout) {
   testing_support::ScratchFolder dir;
   testing_support::DecimalSeparatorScope dot('.');
-  velmora::StartMain engine;
+  velmora::EngineContext engine;
   engine.SetDiagnosticsFolder(dir.Path());
   // The velocity ratio is 1.0 in the first rack column and 1.2 in the zero column: the wheel rate must come
   // from the forces and hub positions of the same column.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "suspension/SuspVariable.h"

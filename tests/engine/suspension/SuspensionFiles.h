@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 
 namespace suspension_files {
 
@@ -23,7 +23,7 @@ class ProjectFolder {
 public:
   ProjectFolder() { engine_.SetProjectFolder(dir_.Path()); }
   /// The engine state, which the components the test reads in the folder are wired with.
-  velmora::StartMain& Engine() const noexcept { return engine_; }
+  velmora::EngineContext& Engine() const noexcept { return engine_; }
   const std::string& Path() const { return dir_.Path(); }
   std::string File(const std::string& name) const { return dir_.File(name); }
   /// Copies a saved file of the data folder into the project folder under `name`.
@@ -42,7 +42,7 @@ public:
   }
 
 private:
-  mutable velmora::StartMain engine_;
+  mutable velmora::EngineContext engine_;
   testing_support::ScratchFolder dir_;
   testing_support::DecimalSeparatorScope dot_{'.'};
 };

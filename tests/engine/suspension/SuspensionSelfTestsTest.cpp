@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "suspension/SuspLegacyCurves.h"
@@ -32,12 +32,12 @@ public:
   }
   ~SelfTestFolder() { velmora::MLibDataClass::SetSelfTestFolder(""); }
   /// The engine state the tested suspension is wired with.
-  velmora::StartMain& Engine() noexcept { return engine_; }
+  velmora::EngineContext& Engine() noexcept { return engine_; }
   std::string File(const std::string& name) const { return dir_.File(name); }
   const std::string& Path() const { return dir_.Path(); }
 
 private:
-  velmora::StartMain engine_;
+  velmora::EngineContext engine_;
   testing_support::ScratchFolder dir_;
   testing_support::DecimalSeparatorScope dot_{'.'};
 };
@@ -129,7 +129,7 @@ TEST(SuspensionSelfTests, ABrokenReferenceFailsItsOwnEntries) {
 TEST(SuspensionSelfTests, TheBuildShipsTheReferenceFilesBesideTheEngine) {
   testing_support::DecimalSeparatorScope dot('.');
   const std::string shipped = velmora::MLibDataClass::SelfTestFolder();
-  velmora::StartMain engine;
+  velmora::EngineContext engine;
   engine.SetProjectFolder(shipped);
   bku::TestList failed, passed;
   Suspension s;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "suspension/CDSusStrut.h"
@@ -34,14 +34,14 @@ class ProjectFolder {
 public:
   ProjectFolder() { engine_.SetProjectFolder(dir_.Path()); }
   /// The engine state, which the components the test reads in the folder are wired with.
-  velmora::StartMain& Engine() noexcept { return engine_; }
+  velmora::EngineContext& Engine() noexcept { return engine_; }
   std::string File(const std::string& name) const { return dir_.File(name); }
   void Copy(const std::string& data, const std::string& name) const {
     std::filesystem::copy_file(DataFile(data), dir_.File(name));
   }
 
 private:
-  velmora::StartMain engine_;
+  velmora::EngineContext engine_;
   testing_support::ScratchFolder dir_;
 };
 

@@ -8,7 +8,7 @@
 
 #include "ComponentFieldWalk.h"
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "track/Track.h"

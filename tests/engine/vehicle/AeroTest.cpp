@@ -10,7 +10,7 @@
 
 #include "ComponentFieldWalk.h"
 #include "TestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "track/Environment.h"
@@ -41,7 +41,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 class AeroTest : public ::testing::Test {
 protected:
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
 
   AeroTest() {
     engine_.SetProjectFolder(project_.Path());

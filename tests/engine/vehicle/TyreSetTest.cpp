@@ -10,7 +10,7 @@
 #include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "external/ModuleEventLinks.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "utilities/CFileStream.h"
@@ -29,7 +29,7 @@ std::string Fixture(const std::string& name) {
 
 class TyreSetTest : public ::testing::Test {
 protected:
-  velmora::StartMain engine_;  // the test's own engine state
+  velmora::EngineContext engine_;  // the test's own engine state
 
   void SetUp() override {
     engine_.SetProjectFolder(project.Path());

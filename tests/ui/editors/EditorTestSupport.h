@@ -20,7 +20,7 @@
 #include "OffscreenApplication.h"
 #include "TestSupport.h"
 #include "editors/framework/EditorEnvironment.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/WindowServices.h"
@@ -69,17 +69,14 @@ public:
 /// A fresh engine with a scratch project folder, and an editor environment over recording parts.
 class EditorTest : public ::testing::Test {
 protected:
-  EditorTest() : messages_(app_, host_), env_{messages_, app_, windows_, {}, {}, {}, {}, {}, {}} {
+  EditorTest() : messages_(app_, host_), env_{messages_, app_, windows_, engine_, {}, {}, {}, {}, {}, {}} {
     App();
-    velmora::StartMain::Reset();
-    velmora::StartMain::Get().SetProjectFolder(scratch_.Path());
+    engine_.SetProjectFolder(scratch_.Path());
     settings_ = std::make_unique<testing_support::EnvScope>("VELMORA_SETTINGS_DIR", scratch_.File("settings"));
     env_.projectFolder = [this] { return scratch_.Path(); };
     env_.resetUI = [this](bool) { ++resets_; };
     app_.AppMode = 4;
   }
-  ~EditorTest() override { velmora::StartMain::Reset(); }
-
   /// The prompts of the message boxes shown so far.
   std::vector<std::string> Prompts() const {
     std::vector<std::string> prompts;
@@ -94,6 +91,7 @@ protected:
   }
 
   testing_support::ScratchFolder scratch_;
+  velmora::EngineContext engine_;  ///< the editors' engine state, before anything that keeps its address
   std::unique_ptr<testing_support::EnvScope> settings_;
   ui_testing::RecordingHost host_;
   velmoraui::AppSetting app_;

@@ -11,7 +11,7 @@
 #include "EventFiles.h"
 #include "editors/framework/VelmoraEventTree.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "suspension/Suspension.h"
 
 namespace {
@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(TreeTest, ModesAndModuleSwitchesDecideTheNodes) {
-  velmora::SimEvent event{velmora::StartMain::Get()};
+  velmora::SimEvent event{engine_};
   testing_support::FillEvent(event);
   tree_.Reset({}, event);
   const std::vector<std::string> lap = {"Event", "Aero", "Chassis", "Engine", "Gearbox", "Suspension",
@@ -84,7 +84,7 @@ TEST_F(TreeTest, TextsShowFileTitlesOrNamesWithPrefixesAndValidityImages) {
   testing_support::EventFileOptions options;
   options.bumpRubbers = true;
   const std::string file = testing_support::WriteEventFiles(scratch_.Path(), options);
-  velmora::SimEvent event{velmora::StartMain::Get()};
+  velmora::SimEvent event{engine_};
   std::string status;
   ASSERT_TRUE(event.DataReadAll(file, status)) << status;
   tree_.Reset({}, event);
@@ -99,7 +99,7 @@ TEST_F(TreeTest, TextsShowFileTitlesOrNamesWithPrefixesAndValidityImages) {
   EXPECT_EQ(Text("FL BumpRubber"), "FL: rubber.rub");
   // The environment carries its prefix; an event without a file shows its name or "Event".
   EXPECT_EQ(Text("Environment").rfind("Env: ", 0), 0u);
-  velmora::SimEvent unnamed{velmora::StartMain::Get()};
+  velmora::SimEvent unnamed{engine_};
   tree_.Reset({}, unnamed);
   EXPECT_EQ(Text("Event"), "SimEvent");
   EXPECT_EQ(Text("FL Tyre"), "Tyre") << "a component without a file shows its name";
@@ -112,7 +112,7 @@ TEST_F(TreeTest, TextsShowFileTitlesOrNamesWithPrefixesAndValidityImages) {
 }
 
 TEST_F(TreeTest, TheSelectionSurvivesAResetWhileItsKeyExists) {
-  velmora::SimEvent event{velmora::StartMain::Get()};
+  velmora::SimEvent event{engine_};
   tree_.Reset({}, event);
   tree_.Tree().setCurrentItem(tree_.Node("Gearbox"));
   tree_.Reset({}, event);
@@ -127,7 +127,7 @@ TEST_F(TreeTest, TheSelectionSurvivesAResetWhileItsKeyExists) {
 }
 
 TEST_F(TreeTest, TheSelectionFollowsThePointerAndClearsWhenItLeaves) {
-  velmora::SimEvent event{velmora::StartMain::Get()};
+  velmora::SimEvent event{engine_};
   tree_.Reset({}, event);
   tree_.show();
   QWidget* viewport = tree_.Tree().viewport();
@@ -152,7 +152,7 @@ TEST_F(TreeTest, TheSelectionFollowsThePointerAndClearsWhenItLeaves) {
 }
 
 TEST_F(TreeTest, ArrowsMoveWithoutOpeningEnterAndClicksOpen) {
-  velmora::SimEvent event{velmora::StartMain::Get()};
+  velmora::SimEvent event{engine_};
   tree_.Reset({}, event);
   tree_.show();
   QTreeWidget& tree = tree_.Tree();

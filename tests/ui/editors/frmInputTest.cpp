@@ -115,8 +115,8 @@ TEST_F(HostTest, OkLeavesTheStateByteForByteInEveryUnitsSystemAndDecimalSeparato
         SCOPED_TRACE(std::string(1, separator) + " " + std::to_string(displacement) + " " + std::to_string(force));
         testing_support::DecimalSeparatorScope scope(separator);
         const std::string before = rubber_->State();
-        velmora::Units().SetUnits(velmora::eUCDisplacement, displacement);
-        velmora::Units().SetUnits(velmora::eUCForce, force);
+        engine_.Units().SetUnits(velmora::eUCDisplacement, displacement);
+        engine_.Units().SetUnits(velmora::eUCForce, force);
         ASSERT_TRUE(dialog_.Prepare(*rubber_, 4, eInputModePosition));
         EXPECT_FALSE(dialog_.HasUncommittedChanges());
         dialog_.OkClicked();
@@ -133,10 +133,10 @@ TEST_F(HostTest, OkLeavesTheStateByteForByteInEveryUnitsSystemAndDecimalSeparato
 
 TEST_F(HostTest, TypedValuesAreTakenInTheCurrentUnits) {
   SavedRubber("soft");
-  velmora::Units().SetUnits(velmora::eUCDisplacement, velmora::eUCDisplacement_in);
+  engine_.Units().SetUnits(velmora::eUCDisplacement, velmora::eUCDisplacement_in);
   testing_support::DecimalSeparatorScope scope(',');
   ASSERT_TRUE(dialog_.Prepare(*rubber_, 0, eInputModeModule));
-  EXPECT_EQ(Editor().UnitsLabel()->text().toStdString(), velmora::Units().UnitsName(velmora::eUCDisplacement));
+  EXPECT_EQ(Editor().UnitsLabel()->text().toStdString(), engine_.Units().UnitsName(velmora::eUCDisplacement));
   Editor().HeightBox()->setText("2,5");
   GridModel& grid = Editor().ForceDisplacementGrid()->Model();
   // Row 3 is the first pair after the origin: force in column 0, displacement in column 1.
@@ -379,7 +379,7 @@ private:
 TEST_F(HostTest, ACommitWhoseRefreshFailsLeavesTheLiveModuleAsItWasAndIsReported) {
   RegisterEditor("VelmoraUI.InputSuspension", [] { return std::make_unique<RubberNamingEditor>(); });
   velmora::Suspension suspension;
-  suspension.SetEngine(&velmora::StartMain::Get());
+  suspension.SetEngine(&engine_);
   const std::string before = suspension.State();
   RubberNamingEditor::rubberName = "missing rubber";
   ASSERT_TRUE(dialog_.Prepare(suspension, 0, eInputModeModule));
@@ -461,7 +461,7 @@ TEST_F(ScriptedHostTest, ImportAsksFirstOnATrackAndStartsAtOnceOnATyre) {
   EXPECT_TRUE(dialog_.CloseRequested());
 
   velmora::Tyre tyre;
-  tyre.SetEngine(&velmora::StartMain::Get());
+  tyre.SetEngine(&engine_);
   ScriptedEditor::uiState = -1;
   ScriptedEditor::actions.clear();
   host_.boxes.clear();
@@ -524,8 +524,9 @@ TEST(EditorRows, TheFirstMatchingInterfaceWinsAndEveryRowHasItsIdentity) {
   }
   EXPECT_EQ(testing_support::ErrorNumberOf([] { CreateEditor("VelmoraUI.InputNotBuilt"); }), 429);
   // The suspension's copy takes its components with it, sharing nothing with the module.
+  velmora::EngineContext engine;  // the state whose project folder the copy reads its components from
   velmora::Suspension suspension;
-  suspension.SetEngine(&velmora::StartMain::Get());
+  suspension.SetEngine(&engine);
   suspension.BumpRubber(velmora::ePosFL).SetState(velmora::SuspBumpRubber::CreateSampleMetric()->State());
   std::unique_ptr<velmora::DataComponent> copy = CloneForEditing(suspension);
   auto& copied = dynamic_cast<velmora::Suspension&>(*copy);

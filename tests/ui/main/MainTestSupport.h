@@ -10,7 +10,7 @@
 #include "../UiTestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/DataChannel.h"
 #include "foundation/DataChannels.h"
 
@@ -45,7 +45,7 @@ protected:
   /// evenly to `lapLength` [m] (all 0 for a lap of length 0).
   void RunLap(double lapLength, int32_t states = 100) {
     program_->SetRunStarter([this, lapLength, states] {
-      velmora::StartMain& engine = program_->Engine().EngineState();
+      velmora::EngineContext& engine = program_->Engine().EngineState();
       platform::DoubleArray results(platform::Bounds{0, 298}, platform::Bounds{0, states});
       for (int32_t k = 1; k <= states; ++k) {
         results(Channel("LDIS"), k) = lapLength * k / states;

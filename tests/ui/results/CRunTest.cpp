@@ -12,7 +12,7 @@
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/UnitsConverter.h"
 #include "results/COutputChannels.h"
@@ -35,6 +35,7 @@ protected:
     engine_.projectFolder = [this] { return program_->Engine().ProjectFolder(); };
     engine_.setProjectFolder = [this](const std::string& f) { program_->Engine().SetProjectFolder(f); };
     engine_.exportResults = [this](const std::string& path) { program_->Engine().ResultsExportAll(path, false); };
+    engine_.engineState = [this]() -> velmora::EngineContext& { return program_->Engine().EngineState(); };
   }
   /// Results of a lap in the engine's last-run slot: every channel a value of its own at every state.
   platform::DoubleArray FakeLap(int32_t states) {
@@ -53,7 +54,7 @@ protected:
 };
 
 TEST_F(RunRecord, ANewRunHoldsNoResultsUntilAMatrixOfChannelsFromOneIsGiven) {
-  CRun run;
+  CRun run(program_->Engine().EngineState());
   EXPECT_FALSE(run.ResultsExist());
   EXPECT_EQ(run.LapTime(), 0.0);
   EXPECT_TRUE(run.Folder().empty());
@@ -92,7 +93,7 @@ TEST_F(RunRecord, AWrittenRunFolderReadsBackWithTheEngineProjectFolderUnmoved) {
   EXPECT_GE(modules, 9) << "the event with its module and component files";
   EXPECT_NE(ReadBytes(folder + "/results.csv").find("' Laptime= "), std::string::npos);
 
-  CRun back;
+  CRun back(program_->Engine().EngineState());
   ASSERT_TRUE(back.DataRead(folder, "event.evt", engine_));
   EXPECT_EQ(program_->Engine().ProjectFolder(), projectBefore) << "reading the event moves it too; it is put back";
   EXPECT_EQ(back.Folder(), folder);
@@ -176,7 +177,7 @@ TEST_F(RunRecord, AResultsFileThatCannotBeUsedWholeIsRefusedNamingFileAndLineAnd
   const std::string folder = project_ + "History/2024-03-05 14.07.09";
   fs::create_directories(folder);
   velmoraui::runfiles::WriteMetadata(folder + "/metadata.txt", 80);
-  CRun run;
+  CRun run(program_->Engine().EngineState());
   ASSERT_TRUE(run.DataRead(folder, "none.evt", engine_));
   platform::DoubleArray held(platform::Bounds{1, 2}, platform::Bounds{1, 1});
   held(1, 1) = 42;
@@ -192,7 +193,8 @@ TEST_F(RunRecord, AResultsFileThatCannotBeUsedWholeIsRefusedNamingFileAndLineAnd
   }
   fs::remove(folder + "/results.csv");
   EXPECT_EQ(testing_support::ErrorNumberOf([&] { run.ResultsRead(*channels_); }), platform::err::kFileNotFound);
-  EXPECT_EQ(testing_support::ErrorNumberOf([&] { CRun().ResultsRead(*channels_); }), platform::err::kFileNotFound)
+  EXPECT_EQ(testing_support::ErrorNumberOf([&] { CRun(program_->Engine().EngineState()).ResultsRead(*channels_); }),
+            platform::err::kFileNotFound)
       << "a run never saved has no file";
 }
 
@@ -210,7 +212,7 @@ TEST_F(RunRecord, AFolderWithoutUsableMetadataIsNoRunAndAMissingEventStillReads)
     SCOPED_TRACE(what);
     fs::remove(folder + "/metadata.txt");
     if (!text.empty()) WriteBytes(folder + "/metadata.txt", text);
-    CRun run;
+    CRun run(program_->Engine().EngineState());
     run.SetLapTime(12);
     const velmora::SimEvent* event = run.SimEvent().get();
     EXPECT_FALSE(run.DataRead(folder, "event.evt", engine_));
@@ -223,7 +225,7 @@ TEST_F(RunRecord, AFolderWithoutUsableMetadataIsNoRunAndAMissingEventStillReads)
   fs::copy_file(eventFile_, project_ + "History/event.evt");
   for (const char* name : {"event.evt", "../event.evt", ""}) {
     SCOPED_TRACE(name);
-    CRun run;
+    CRun run(program_->Engine().EngineState());
     ASSERT_TRUE(run.DataRead(folder, name, engine_));
     EXPECT_EQ(run.Folder(), folder);
     EXPECT_EQ(run.LapTime(), 81.25);
@@ -235,10 +237,10 @@ TEST_F(RunRecord, AnEventThatCannotBeWrittenIsRefusedAndTheRunStaysUnsaved) {
   FakeLap(3);
   const std::string folder = velmoraui::runfolders::MakeRunFolder(project_, std::time(nullptr));
   const std::string projectBefore = program_->Engine().ProjectFolder();
-  CRun unnamed;  // a new event: no file name at all
+  CRun unnamed(program_->Engine().EngineState());  // a new event: no file name at all
   EXPECT_EQ(testing_support::ErrorNumberOf([&] { unnamed.DataWrite(folder, engine_); }),
             platform::err::kBadFileNameOrNumber);
-  CRun noModules;  // a file name, but modules without names: the event's save refuses
+  CRun noModules(program_->Engine().EngineState());  // a file name, but modules without names: the event's save refuses
   ASSERT_TRUE(noModules.SimEvent()->DataWrite(project_ + "loose.evt"));
   EXPECT_EQ(testing_support::ErrorNumberOf([&] { noModules.DataWrite(folder, engine_); }),
             platform::err::kPathFileAccessError);

@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "results/COutputChannels.h"
 #include "results/CRun.h"
 #include "results/RunFiles.h"
@@ -75,7 +75,7 @@ protected:
     return prompts;
   }
   std::shared_ptr<CRun> LapRun(double lapTime) {
-    auto run = std::make_shared<CRun>();
+    auto run = std::make_shared<CRun>(program_->Engine().EngineState());
     run->SetLapTime(lapTime);
     return run;
   }
@@ -250,7 +250,7 @@ TEST_F(History, AWriteFailingMidwayIsReportedAndItsFolderRemovedByTheDeletingRul
   // The event's own save failing (its modules have no file names) cleans up the same way.
   host_.boxes.clear();
   now_ += 10;
-  auto loose = std::make_shared<CRun>();
+  auto loose = std::make_shared<CRun>(program_->Engine().EngineState());
   ASSERT_TRUE(loose->SimEvent()->DataWrite(project_ + "loose.evt"));
   history().AddRun(loose, true);
   EXPECT_TRUE(loose->Folder().empty());

@@ -17,7 +17,7 @@
 #include "GraphTestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "foundation/UnitsClasses.h"
 #include "results/view/PlotCanvas.h"
 

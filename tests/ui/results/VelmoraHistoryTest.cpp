@@ -18,7 +18,7 @@
 
 #include "EventProgramTest.h"
 #include "GraphTestSupport.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "results/COutputChannels.h"
 #include "results/view/VelmoraHistory.h"
 

@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 #include "powertrain/Gearbox.h"
 #include "results/view/CViewManager.h"
 #include "results/view/VelmoraReport.h"

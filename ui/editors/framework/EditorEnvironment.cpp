@@ -1,15 +1,15 @@
 // The editors' environment.
 #include "editors/framework/EditorEnvironment.h"
 
-#include "external/StartMain.h"
+#include "external/EngineContext.h"
 
 namespace velmoraui::editors {
 
 std::string EditorEnvironment::ProjectFolder() const {
   if (projectFolder) return projectFolder();
-  return velmora::StartMain::Get().ProjectFolder();
+  return engine.ProjectFolder();
 }
 
-velmora::UnitsConverter& EditorEnvironment::Units() const { return velmora::Units(); }
+velmora::UnitsConverter& EditorEnvironment::Units() const { return engine.Units(); }
 
 }  // namespace velmoraui::editors

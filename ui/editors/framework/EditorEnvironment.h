@@ -1,6 +1,7 @@
 // What the editors, the table control and the host dialog use of the program around them: message
 // reports and boxes, the settings and run state, the choosers of the windowed program, the project
-// folder and the main window's refresh. The main window fills one; tests fill one with recording parts.
+// folder and the main window's refresh, and the engine state of the entry object whose events they edit.
+// The main window fills one; tests fill one with recording parts and an engine state of their own.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,10 @@
 #include <string>
 
 namespace velmora {
+class EngineContext;
 class Track;
 class UnitsConverter;
-}
+}  // namespace velmora
 
 namespace velmoraui {
 class MMessage;
@@ -24,7 +26,8 @@ struct EditorEnvironment {
   MMessage& messages;         ///< MMessage::Report and the message-box wrapper MessageShow
   AppSetting& app;            ///< NoGui, Asymmetric, ShowFileExtensions, AppMode, Running; EngineDataAsTorque is set
   WindowServices& windows;    ///< file dialog, frmWarn, help, clipboard, modal showing
-  std::function<std::string()> projectFolder;  ///< the engine's project folder (empty: the engine's own)
+  velmora::EngineContext& engine;  ///< the engine state of the entry object (SimControl::EngineState)
+  std::function<std::string()> projectFolder;  ///< the project folder (empty: the engine state's)
   std::function<void(bool)> resetUI;           ///< frmMain::ResetUI (empty: nothing)
   /// Whether the current event uses the external tyre model (SimEvent::AltTyreUse; empty: the edited
   /// component's own flag).
@@ -53,7 +56,7 @@ struct EditorEnvironment {
 
   /// The project folder, ending in its separator when not empty.
   std::string ProjectFolder() const;
-  /// The engine-wide units converter: the user's current display units of every class.
+  /// The engine state's units converter: the user's current display units of every class.
   velmora::UnitsConverter& Units() const;
 };
 

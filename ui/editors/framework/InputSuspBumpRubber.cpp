@@ -4,12 +4,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/NumberBox.h"
 #include "editors/framework/TableChart.h"
 #include "editors/framework/VelmoraGrid.h"
 #include "editors/framework/frmInput.h"
-#include "external/StartMain.h"
 #include "foundation/UnitsClasses.h"
+#include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
 #include "suspension/SuspBumpRubber.h"
 
@@ -58,7 +59,7 @@ void InputSuspBumpRubber::Init(frmInput& aoParent, velmora::DataComponent& aoEdi
   txtComment_->setGeometry(Twips(0, 6000, 8475, 852));
   commentLabel->setBuddy(txtComment_);
 
-  labUnits_->setText(QString::fromStdString(velmora::Units().UnitsName(velmora::eUCDisplacement)));
+  labUnits_->setText(QString::fromStdString(aoParent.Environment().Units().UnitsName(velmora::eUCDisplacement)));
   labUnits_->adjustSize();
   ucForceDisp_->Init(eTableTypeXY, chtChart_, false, "", velmora::eUCScalar_fp, "Force", velmora::eUCForce,
                      {{"Displacement", 0}, {"", velmora::eUCDisplacement}});
@@ -71,7 +72,7 @@ void InputSuspBumpRubber::EditObjectSet(velmora::DataComponent& aoEditObject) {
 }
 
 bool InputSuspBumpRubber::DataGet() {
-  velmora::UnitsConverter& units = velmora::Units();
+  velmora::UnitsConverter& units = host_->Environment().Units();
   const int32_t force = units.Units(velmora::eUCForce), displacement = units.Units(velmora::eUCDisplacement);
   shownComment_ = rubber_->Description();
   txtComment_->setPlainText(QString::fromStdString(shownComment_));
@@ -82,7 +83,7 @@ bool InputSuspBumpRubber::DataGet() {
 
 bool InputSuspBumpRubber::DataSet() {
   try {
-    velmora::UnitsConverter& units = velmora::Units();
+    velmora::UnitsConverter& units = host_->Environment().Units();
     const int32_t force = units.Units(velmora::eUCForce), displacement = units.Units(velmora::eUCDisplacement);
     const std::string comment = txtComment_->toPlainText().toStdString();
     // Values left as shown stay exactly as they are in the component; changed ones are taken from the controls.

@@ -18,8 +18,8 @@
 #include "editors/framework/MLibInputForm.h"
 #include "editors/framework/TableChart.h"
 #include "editors/framework/frmResizeTable.h"
-#include "external/StartMain.h"
 #include "foundation/UnitsClasses.h"
+#include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "shell/MMessage.h"
@@ -106,7 +106,7 @@ VelmoraGrid::~VelmoraGrid() = default;
 
 std::string VelmoraGrid::UnitsName(int32_t unitsClass) const {
   try {
-    return velmora::Units().UnitsName(unitsClass);
+    return env_.Units().UnitsName(unitsClass);
   } catch (const platform::Error&) {
     return std::string();
   }

@@ -47,7 +47,7 @@ TEST(EventChoices, LapTypesAndOptionsMapBothWays) {
 
 class EventTest : public EditorTest {
 protected:
-  EventTest() : dialog_(env_), event_(velmora::StartMain::Get()) {
+  EventTest() : dialog_(env_), event_(engine_) {
     env_.clearScaleLink = [this](const std::string& channel) { calls_.push_back("clear " + channel); };
     env_.eventLoadedRefresh = [this] { calls_.push_back("refresh"); };
     windows_.warnAnswers = {true, true, true};  // use the data anyway, should the check find anything

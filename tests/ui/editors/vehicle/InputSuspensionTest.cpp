@@ -71,9 +71,9 @@ protected:
   }
 
   /// A suspension wired to the test's project folder, as the event's own is.
-  static std::unique_ptr<Suspension> Module() {
+  std::unique_ptr<Suspension> Module() {
     auto s = std::make_unique<Suspension>();
-    s->SetEngine(&velmora::StartMain::Get());
+    s->SetEngine(&engine_);
     return s;
   }
   InputSuspension& Open(Suspension& s) {

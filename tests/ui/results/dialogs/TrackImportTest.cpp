@@ -15,7 +15,6 @@
 #include <sstream>
 
 #include "DialogTestSupport.h"
-#include "external/StartMain.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/MessageSink.h"
@@ -38,7 +37,6 @@ constexpr double kPi = 3.14159265358979;
 class TrackImportTest : public ::testing::Test {
 protected:
   TrackImportTest() {
-    velmora::StartMain::Reset();
     units_.SetUnits(velmora::eUCDistance, velmora::eUCDistance_m);
     units_.SetUnits(velmora::eUCSpeed, velmora::eUCSpeed_m_per_s);
     units_.SetUnits(velmora::eUCAcceleration, velmora::eUCAcceleration_m_per_s2);
@@ -50,7 +48,6 @@ protected:
     format.SetDelimiter("\t");
     format.SettingsWriteToRegistry();
   }
-  ~TrackImportTest() override { velmora::StartMain::Reset(); }
 
   /// An arc of radius `radius` [m] over `angle` [rad], driven at 20 m/s: lateral acceleration v^2 / r.
   /// `firstStep` [m] lengthens the first step (the track's element 1, which the dialog takes as the gap).

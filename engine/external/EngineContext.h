@@ -1,8 +1,8 @@
 // The engine state: what the engine objects of one entry object share (the units converter, the utility
 // objects, the channel catalogue, the external libraries, the current event, the logs, the folders and the
-// run flags). Each SimControl creates and owns one; the layers below it are handed it or reach the one they
-// were wired with. A process-wide one (Get, Reset) remains for the parts of the program that have no entry
-// object yet.
+// run flags). Each SimControl creates and owns one and hands it to what needs it; the engine objects below
+// it are handed it or reach the one they were wired with. There is no process-wide one: any number may live
+// side by side (a test or a tool makes its own).
 #pragma once
 
 #include <cstdint>
@@ -40,26 +40,17 @@ public:
   virtual void RaiseRunProgress(double arPercent) = 0;
 };
 
-class StartMain {
+class EngineContext {
 public:
   /// The engine's project title, in the start-up log's title and in start-up errors.
   static constexpr const char* kProjectTitle = "VelmoraCalc2";
 
-#ifndef VELMORA_BELOW_CONTROL
-  /// The process's engine state (created on first use), for the entry object and what sits above it. The
-  /// layers below it (built with VELMORA_BELOW_CONTROL) do not see it: they are handed a state or reach the
-  /// one they were wired with.
-  static StartMain& Get();
-  /// Replaces the process's engine state with a fresh one; references to the old one become invalid.
-  static void Reset();
-#endif
+  EngineContext();
+  ~EngineContext();
+  EngineContext(const EngineContext&) = delete;
+  EngineContext& operator=(const EngineContext&) = delete;
 
-  StartMain();
-  ~StartMain();
-  StartMain(const StartMain&) = delete;
-  StartMain& operator=(const StartMain&) = delete;
-
-  /// The one engine-wide units converter.
+  /// The state's units converter (the user's display units).
   UnitsConverter& Units() noexcept { return *units_; }
   /// The utilities library's root object, whose instances the engine shares (files, numbers, trigonometry...).
   bku::Main& Utilities() noexcept { return *utilities_; }
@@ -186,11 +177,5 @@ private:
   // Last, so that the event and its modules go before the objects they use.
   std::shared_ptr<SimEvent> currentEvent_;
 };
-
-#ifndef VELMORA_BELOW_CONTROL
-/// The engine-wide units converter, for the entry object and what sits above it; the layers below it
-/// (built with VELMORA_BELOW_CONTROL) do not see it.
-inline UnitsConverter& Units() { return StartMain::Get().Units(); }
-#endif
 
 }  // namespace velmora

@@ -1,10 +1,5 @@
-// The engine-wide state object.
-// The process's engine state is defined here, in the external layer, for the entry object above it.
-#undef VELMORA_BELOW_CONTROL
-#include "external/StartMain.h"
-
-#include <atomic>
-#include <mutex>
+// The engine state object.
+#include "external/EngineContext.h"
 
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
@@ -17,12 +12,6 @@ namespace velmora {
 
 namespace {
 
-// The models ask for the engine state on their hot paths, so a reading is one atomic load; the mutex
-// guards only creation and replacement.
-std::mutex gMutex;
-std::unique_ptr<StartMain> gInstance;
-std::atomic<StartMain*> gCurrent{nullptr};
-
 std::string AsFolder(std::string folder) {
   for (char& c : folder)
     if (c == '\\') c = '/';
@@ -32,24 +21,7 @@ std::string AsFolder(std::string folder) {
 
 }  // namespace
 
-StartMain& StartMain::Get() {
-  if (StartMain* current = gCurrent.load(std::memory_order_acquire)) return *current;
-  std::lock_guard lock(gMutex);
-  if (!gInstance) {
-    gInstance = std::make_unique<StartMain>();
-    gCurrent.store(gInstance.get(), std::memory_order_release);
-  }
-  return *gInstance;
-}
-
-void StartMain::Reset() {
-  std::lock_guard lock(gMutex);
-  std::unique_ptr<StartMain> fresh = std::make_unique<StartMain>();
-  gCurrent.store(fresh.get(), std::memory_order_release);
-  gInstance = std::move(fresh);
-}
-
-StartMain::StartMain()
+EngineContext::EngineContext()
     : units_(std::make_unique<UnitsConverter>()),
       utilities_(std::make_unique<bku::Main>()) {
   ChannelEnvironment environment;
@@ -61,11 +33,11 @@ StartMain::StartMain()
   external_ = std::make_unique<ExternalLibraries>();
 }
 
-StartMain::~StartMain() = default;
+EngineContext::~EngineContext() = default;
 
 // --- start-up -----------------------------------------------------------------------------------
 
-void StartMain::InitFolders() {
+void EngineContext::InitFolders() {
   std::string base = platform::GetSetting("Velmora2", "Settings", "AppDataPath");
   if (base.empty()) {
     // The user's application-data folder by the XDG rule ($XDG_DATA_HOME, else ~/.local/share), made when
@@ -84,7 +56,7 @@ void StartMain::InitFolders() {
   MServices::MakeFolderPath(diagnosticsFolder_);
 }
 
-void StartMain::CreateSharedObjects() {
+void EngineContext::CreateSharedObjects() {
   // The objects a caller may still hold stay alive with this state.
   retired_.push_back(std::shared_ptr<ResultsInfo>(std::move(resultsInfo_)));
   retired_.push_back(std::shared_ptr<DataChannels>(std::move(channels_)));
@@ -104,7 +76,7 @@ void StartMain::CreateSharedObjects() {
   cancelRequested_ = false;
 }
 
-void StartMain::InitMain() {
+void EngineContext::InitMain() {
   int32_t step = 0;
   const EngineVersionNumbers version = EngineVersion();
   const auto log = [this](const char* text) { startupLog_.AddEntry(text, bku::logNormal); };
@@ -169,7 +141,7 @@ void StartMain::InitMain() {
   }
 }
 
-void StartMain::RelayRunLogToEntryObject() {
+void EngineContext::RelayRunLogToEntryObject() {
   if (runLogRelayed_) return;
   runLogRelayed_ = true;
   runLog_.EntryLogged.Subscribe([this](const std::string& line, bku::ELogAction action) {
@@ -179,7 +151,7 @@ void StartMain::RelayRunLogToEntryObject() {
 
 // --- runs ------------------------------------------------------------------------------------------
 
-void StartMain::CheckCancel() {
+void EngineContext::CheckCancel() {
   if (messagePump_) messagePump_();
   if (cancelRequested_) {
     cancelRequested_ = false;
@@ -187,24 +159,24 @@ void StartMain::CheckCancel() {
   }
 }
 
-void StartMain::RaiseStatusMessage(const std::string& text) {
+void EngineContext::RaiseStatusMessage(const std::string& text) {
   if (entryObject_ != nullptr) entryObject_->RaiseStatusMessage(text);
 }
 
-void StartMain::RaiseRunProgress(double percent) {
+void EngineContext::RaiseRunProgress(double percent) {
   if (entryObject_ != nullptr) entryObject_->RaiseRunProgress(percent);
 }
 
-void StartMain::RaiseTrackPosition(int32_t segment) {
+void EngineContext::RaiseTrackPosition(int32_t segment) {
   if (entryObject_ != nullptr) entryObject_->RaiseTrackPosition(segment);
 }
 
-void StartMain::RaiseRunOver(const std::string& text) {
+void EngineContext::RaiseRunOver(const std::string& text) {
   if (entryObject_ != nullptr) entryObject_->RaiseRunOver(text);
 }
 
-void StartMain::SetProjectFolder(std::string folder) { projectFolder_ = AsFolder(std::move(folder)); }
-void StartMain::SetSettingsFolder(std::string folder) { settingsFolder_ = AsFolder(std::move(folder)); }
-void StartMain::SetDiagnosticsFolder(std::string folder) { diagnosticsFolder_ = AsFolder(std::move(folder)); }
+void EngineContext::SetProjectFolder(std::string folder) { projectFolder_ = AsFolder(std::move(folder)); }
+void EngineContext::SetSettingsFolder(std::string folder) { settingsFolder_ = AsFolder(std::move(folder)); }
+void EngineContext::SetDiagnosticsFolder(std::string folder) { diagnosticsFolder_ = AsFolder(std::move(folder)); }
 
 }  // namespace velmora

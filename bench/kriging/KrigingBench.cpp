@@ -142,7 +142,7 @@ void BM_Stages(benchmark::State& state) {
   state.counters["estimate_ms"] = benchmark::Counter(estimate, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Stages)
-    ->ArgsProduct({{500, 2000}, {0, 1}})
+    ->ArgsProduct({{300, 500, 2000}, {0, 1}})
     ->ArgNames({"points", "block"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

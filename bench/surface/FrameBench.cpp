@@ -6,6 +6,7 @@
 // picture back and copy it into the window's picture.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "control/Surface.h"
@@ -74,5 +75,62 @@ void BM_ReplayedFrame(benchmark::State& state) {
   if (!s.GetPlot(0)->DisplayListValid()) state.SkipWithError("the display list was not kept");
 }
 BENCHMARK(BM_ReplayedFrame)->ArgName("labels")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The first frame stage by stage, each in milliseconds per frame: the resampled data and the
+// internal data (data_ms: entering the grid, the shown grid, hulls, mesh and scaling), contour
+// lines, fill bands and labels (lines_ms, fill_ms, labels_ms) and the paint (paint_ms: the display
+// lists compiled, the frame rendered and read back).
+struct StagedControl : Control {
+  using Clock = std::chrono::steady_clock;
+  double lines = 0, fill = 0, labels = 0;
+  explicit StagedControl(bool withLabels) : Control(withLabels) {}
+  static double Since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+  void RefreshContourLines(bksurface::DataSet& d, const bksurface::Contours& c) override {
+    const Clock::time_point t = Clock::now();
+    Control::RefreshContourLines(d, c);
+    lines += Since(t);
+  }
+  void RefreshContourFill(bksurface::DataSet& d, const bksurface::Contours& c) override {
+    const Clock::time_point t = Clock::now();
+    Control::RefreshContourFill(d, c);
+    fill += Since(t);
+  }
+  void RefreshContourLabels(bksurface::DataSet& d) override {
+    const Clock::time_point t = Clock::now();
+    Control::RefreshContourLabels(d);
+    labels += Since(t);
+  }
+};
+
+void BM_FirstFrameStages(benchmark::State& state) {
+  using Clock = StagedControl::Clock;
+  const Grid grid;
+  StagedControl s(state.range(0) != 0);
+  if (!s.OffscreenSurface().IsComplete()) {
+    state.SkipWithError("no off-screen OpenGL surface");
+    return;
+  }
+  s.DataSets().Item(0).DataAsRectangularGridSet(grid.x, kNodes, grid.y, kNodes, grid.z);
+  s.Refresh();  // the font maps and the first lists, as a window's first paint makes them
+  s.lines = s.fill = s.labels = 0;
+  double refresh = 0, paint = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    s.DataSets().Item(0).DataAsRectangularGridSet(grid.x, kNodes, grid.y, kNodes, grid.z);
+    s.RefreshDataSets();
+    const Clock::time_point t1 = Clock::now();
+    s.SetRedrawNeeded(true);
+    s.Paint();
+    refresh += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    paint += StagedControl::Since(t1);
+  }
+  const auto perFrame = benchmark::Counter::kAvgIterations;
+  state.counters["data_ms"] = benchmark::Counter(refresh - s.lines - s.fill - s.labels, perFrame);
+  state.counters["lines_ms"] = benchmark::Counter(s.lines, perFrame);
+  state.counters["fill_ms"] = benchmark::Counter(s.fill, perFrame);
+  state.counters["labels_ms"] = benchmark::Counter(s.labels, perFrame);
+  state.counters["paint_ms"] = benchmark::Counter(paint, perFrame);
+}
+BENCHMARK(BM_FirstFrameStages)->ArgName("labels")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

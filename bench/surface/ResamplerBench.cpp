@@ -2,7 +2,9 @@
 // distance (IntervalCount + 1 nodes per axis, every point at every node) and natural-neighbour
 // gridding (IntervalCount nodes per axis, Delaunay mesh and one cavity per node); beside them the
 // yardstick, a linear interpolation of the same points (their Delaunay triangulation and a height
-// query at each of 200 x 200 nodes).
+// query at each of 200 x 200 nodes). Kriging with the resampler's defaults (linear model, range
+// from the rectangle, block mode on or off) of 100 to 5,000 points onto 200 x 200 nodes, through
+// the kriging library's exports and its worker thread as the data set calls them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,8 +13,10 @@
 #include <vector>
 
 #include "gridding/CInterpolatorInverseDistance.h"
+#include "gridding/CInterpolatorKriging.h"
 #include "gridding/CInterpolatorNNGridR.h"
 #include "gridding/CTriangulate.h"
+#include "gridding/Kriging.h"
 #include "gridding/Resampling.h"
 #include "platform/SafeArray.h"
 
@@ -48,12 +52,13 @@ Scatter MakeScatter(int32_t n) {
 }
 
 template <class Interpolator>
-void Resample(benchmark::State& state) {
-  const Scatter s = MakeScatter(2000);
+void Resample(benchmark::State& state, int32_t points = 2000, int32_t intervals = -1, int blockMode = -1) {
+  const Scatter s = MakeScatter(points);
   bksurface::Resampling settings;
   settings.ApplyDefaults();
   settings.SetDataLimits(s.xMin, s.xMax, s.yMin, s.yMax);
-  settings.SetIntervalCount(static_cast<int32_t>(state.range(0)));
+  settings.SetIntervalCount(intervals >= 0 ? intervals : static_cast<int32_t>(state.range(0)));
+  if (blockMode >= 0) settings.Kriging().SetBlockMode(blockMode != 0);
   DoubleArray gx, gy, gz;
   for (auto _ : state) {
     Interpolator interpolator;
@@ -70,6 +75,16 @@ BENCHMARK(BM_InverseDistance)->ArgName("intervals")->Arg(100)->Arg(199)->Unit(be
 
 void BM_NaturalNeighbour(benchmark::State& state) { Resample<bksurface::CInterpolatorNNGridR>(state); }
 BENCHMARK(BM_NaturalNeighbour)->ArgName("intervals")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_Kriging(benchmark::State& state) {
+  Resample<bksurface::CInterpolatorKriging>(state, static_cast<int32_t>(state.range(0)), 199,
+                                            static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_Kriging)
+    ->ArgsProduct({{100, 200, 240, 300, 400, 600, 1000, 2000, 5000}, {0, 1}})
+    ->ArgNames({"points", "block"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Triangulation of the same 2,000 points and a linear height at each node of a 200 x 200 grid.
 void BM_LinearOnTriangles(benchmark::State& state) {

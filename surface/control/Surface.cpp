@@ -166,11 +166,13 @@ void Surface::Refresh() {
   }
   if (fonts_.Dirty()) {
     // Built for the window's device so that the data sets measure their label texts; left marked,
-    // so that the next paint builds them once more for the device it draws for.
+    // so that the next paint builds them once more when it draws for another device or context.
     const bool own = offscreen_.IsComplete() && !MSurface::IsCurrent(offscreen_) && MSurface::MakeCurrent(offscreen_);
     fonts_.Rebuild(window_.Device, axes_, header_);
     if (own) MSurface::MakeNoneCurrent();
     fonts_.MarkDirty();
+    // The labels are measured again with the new maps, as a paint that builds them does.
+    dataSets_.InvalidateContourLines();
   }
   RefreshDataSets();
   redrawNeeded_ = true;

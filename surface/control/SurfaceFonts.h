@@ -3,6 +3,8 @@
 // header) on the device of a paint; the maps belong to the context current when they were built.
 #pragma once
 
+#include <cstdint>
+
 #include "control/render/FontMapManager.h"
 
 namespace bksurface {
@@ -28,6 +30,11 @@ public:
   /// Whether the maps must be built (again) before they are next drawn with.
   bool Dirty() const noexcept { return dirty_; }
   void MarkDirty() noexcept { dirty_ = true; }
+  /// Whether all three default maps were built, and not reset since, in the context now current for
+  /// a device of the same resolution: building them again for it would give the same maps.
+  bool BuiltFor(const DeviceContext& device) const noexcept;
+  /// Marks maps that are BuiltFor the pass's device as up to date.
+  void MarkBuilt() noexcept { dirty_ = false; }
   CFontMapManager& Manager() noexcept { return manager_; }
 
 private:
@@ -36,6 +43,8 @@ private:
   CFontMap* titles_ = nullptr;
   CFontMap* header_ = nullptr;
   bool dirty_ = false;
+  const void* context_ = nullptr;  // the context of the last complete build, none after a reset
+  int32_t pixelsY_ = 0;            // the resolution of that build's device
 };
 
 }  // namespace bksurface

@@ -54,6 +54,9 @@ void Surface::PaintTo(DeviceImage& hDC, DibSurface& surface, int32_t x, int32_t 
   const bool current = MSurface::MakeCurrent(surface);
   renderTarget_ = &surface;
   if (current) {
+    // Maps the refresh built for a device of this resolution in this context stand as they are:
+    // built again they would be the same, and so would the data sets' labels measured with them.
+    if (fonts_.Dirty() && fonts_.BuiltFor(hDC.Device)) fonts_.MarkBuilt();
     if (fonts_.Dirty())
       PaintStep([&] {
         fonts_.Rebuild(hDC.Device, axes_, header_);

@@ -1,6 +1,7 @@
 // Inverse-distance interpolator.
 //
-// The grid evaluates eight nodes of one grid row at a time, the nodes in the lanes of one vector and
+// The grid evaluates eight nodes of one grid row at a time, the nodes in the lanes of vectors as wide
+// as the processor level handles (two, four or eight doubles), and
 // each lane summing the points in their order with the same operations as Estimate, so every node
 // of the grid equals Estimate at its coordinates, on every processor level and with any number of
 // worker threads. The file is built without contraction of products and sums (CMakeLists.txt), the
@@ -44,45 +45,60 @@ inline double Denominator(double r2, Power kind, double power) {
 }
 
 constexpr int kLanes = 8;
-typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
-typedef long long Masks __attribute__((vector_size(kLanes * sizeof(long long))));
+
+// The nodes of a block go into vectors of the width a level handles natively (2, 4 or 8 doubles):
+// wider generic vectors have their comparisons and masks taken apart lane by lane.
+template <int Width>
+struct VectorOf {
+  typedef double Lanes __attribute__((vector_size(Width * sizeof(double))));
+  typedef long long Masks __attribute__((vector_size(Width * sizeof(long long))));
+};
 
 // The sums of one block of nodes at (x[k], y): per lane the numerator s, the weight w, and whether a
 // point lies within kSame of the node (then the node is evaluated alone, by Estimate).
-template <Power kind>
-__attribute__((always_inline)) inline void SumBlockBody(const double* x, double y, int32_t n, const double* px, const double* py, const double* pz,
-                         double power, double* s, double* w, bool* near) {
-  Lanes nx;
+template <Power kind, int Width>
+__attribute__((always_inline)) inline void SumBlockBody(const double* x, double y, int32_t n, const double* px,
+                                                        const double* py, const double* pz, double power, double* s,
+                                                        double* w, bool* near) {
+  using Lanes = typename VectorOf<Width>::Lanes;
+  using Masks = typename VectorOf<Width>::Masks;
+  constexpr int kGroups = kLanes / Width;
+  Lanes nx[kGroups];
   std::memcpy(&nx, x, sizeof nx);
-  Lanes sums = {}, weights = {};
-  Masks nearAny = {};
+  Lanes sums[kGroups] = {}, weights[kGroups] = {};
+  Masks nearAny[kGroups] = {};
   const Lanes zero = {};
   for (int32_t i = 0; i < n; ++i) {
     const double dy = py[i] - y;
-    const Lanes dx = px[i] - nx;
     const bool nearY = dy < kSame && dy > -kSame;
-    if (nearY) nearAny |= (dx < kSame) & (dx > -kSame);
-    const Lanes r2 = dx * dx + dy * dy;
-    Lanes d;
-    if constexpr (kind == Power::kTwo) {
-      d = r2 * r2;
-    } else if constexpr (kind == Power::kOne) {
-      d = r2;
-    } else if constexpr (kind == Power::kZero) {
-      d = zero + 1.0;
-    } else {
-      for (int k = 0; k < kLanes; ++k) d[k] = std::pow(r2[k], power);
+    // Unrolled, so that every group's sums stay in registers.
+#pragma GCC unroll 8
+    for (int g = 0; g < kGroups; ++g) {
+      const Lanes dx = px[i] - nx[g];
+      if (nearY) nearAny[g] |= (dx < kSame) & (dx > -kSame);
+      const Lanes r2 = dx * dx + dy * dy;
+      Lanes d;
+      if constexpr (kind == Power::kTwo) {
+        d = r2 * r2;
+      } else if constexpr (kind == Power::kOne) {
+        d = r2;
+      } else if constexpr (kind == Power::kZero) {
+        d = zero + 1.0;
+      } else {
+        for (int k = 0; k < Width; ++k) d[k] = std::pow(r2[k], power);
+      }
+      const Lanes inv = 1.0 / d;
+      const Masks counted = d != zero;
+      sums[g] += reinterpret_cast<Lanes>(reinterpret_cast<Masks>(pz[i] * inv) & counted);
+      weights[g] += reinterpret_cast<Lanes>(reinterpret_cast<Masks>(inv) & counted);
     }
-    const Lanes inv = 1.0 / d;
-    const Masks counted = d != zero;
-    sums += reinterpret_cast<Lanes>(reinterpret_cast<Masks>(pz[i] * inv) & counted);
-    weights += reinterpret_cast<Lanes>(reinterpret_cast<Masks>(inv) & counted);
   }
-  for (int k = 0; k < kLanes; ++k) {
-    s[k] = sums[k];
-    w[k] = weights[k];
-    near[k] = nearAny[k] != 0;
-  }
+  for (int g = 0; g < kGroups; ++g)
+    for (int k = 0; k < Width; ++k) {
+      s[g * Width + k] = sums[g][k];
+      w[g * Width + k] = weights[g][k];
+      near[g * Width + k] = nearAny[g][k] != 0;
+    }
 }
 
 using SumBlockFunction = void (*)(const double*, double, int32_t, const double*, const double*, const double*, double,
@@ -91,7 +107,7 @@ using SumBlockFunction = void (*)(const double*, double, int32_t, const double*,
 template <Power kind>
 void SumBlockBaseline(const double* x, double y, int32_t n, const double* px, const double* py, const double* pz,
                       double power, double* s, double* w, bool* near) {
-  SumBlockBody<kind>(x, y, n, px, py, pz, power, s, w, near);
+  SumBlockBody<kind, 2>(x, y, n, px, py, pz, power, s, w, near);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -100,14 +116,14 @@ template <Power kind>
 __attribute__((target("avx2,fma"))) void SumBlockAvx2(const double* x, double y, int32_t n, const double* px,
                                                        const double* py, const double* pz, double power, double* s,
                                                        double* w, bool* near) {
-  SumBlockBody<kind>(x, y, n, px, py, pz, power, s, w, near);
+  SumBlockBody<kind, 4>(x, y, n, px, py, pz, power, s, w, near);
 }
 template <Power kind>
 __attribute__((target("avx512f,avx512dq,avx512vl"))) void SumBlockAvx512(const double* x, double y, int32_t n,
                                                                          const double* px, const double* py,
                                                                          const double* pz, double power, double* s,
                                                                          double* w, bool* near) {
-  SumBlockBody<kind>(x, y, n, px, py, pz, power, s, w, near);
+  SumBlockBody<kind, 8>(x, y, n, px, py, pz, power, s, w, near);
 }
 #endif
 

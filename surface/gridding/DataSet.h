@@ -290,6 +290,9 @@ public:
   /// Traces every level over the surface triangles and joins each level's segments into
   /// polylines; clears ContourLinesDirty and marks the fill and the labels out of date.
   void RefreshContourLines(const Contours& contours);
+  /// Per level the surface triangles whose heights reach it (lowest height <= level <= highest,
+  /// every level for a triangle with a height that is not a number), in the triangles' order.
+  std::vector<std::vector<int32_t>> TrianglesAtLevels(const std::vector<double>& levels) const;
   /// Joins the segments of one level into polylines (pieces clipped at both hulls), in order of
   /// their lowest segment; `lines` ends with one empty reference.
   void JoinContourSegments(const std::vector<ContourSegment>& segments, ContourLevelLines& lines) const;

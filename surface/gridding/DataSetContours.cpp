@@ -87,13 +87,19 @@ void DataSet::RefreshContourLines(const Contours& contours) {
     store.resize(static_cast<std::size_t>(n));
     const CContourer& contourer = Contourer();
     const bool flat = std::fabs(bounds_[2].max - bounds_[2].min) <= kEps;
+    std::vector<double> levels(static_cast<std::size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+      levels[static_cast<std::size_t>(i)] = flat ? 0.0 : ToNormalisedValue(contours.At(i).Value(), 2);
+    // A level outside a triangle's heights cuts nothing: each level meets only the triangles whose
+    // heights reach it, listed level by level in the triangles' order.
+    const std::vector<std::vector<int32_t>> crossed = TrianglesAtLevels(levels);
     std::vector<ContourSegment> segments;
     segments.reserve(1000);
     CLine piece;
     for (int32_t i = 0; i < n; ++i) {
-      const double level = flat ? 0.0 : ToNormalisedValue(contours.At(i).Value(), 2);
+      const double level = levels[static_cast<std::size_t>(i)];
       segments.clear();
-      for (int32_t k = 0; k < t; ++k) {
+      for (const int32_t k : crossed[static_cast<std::size_t>(i)]) {
         const TriangleRecord& tri = triangles_.Triangles[static_cast<std::size_t>(k)];
         if (!contourer.ContourLine(level, tri.X, tri.Y, tri.Z, piece)) continue;
         if (std::fabs(piece.X2 - piece.X1) < kEps && std::fabs(piece.Y2 - piece.Y1) < kEps) continue;
@@ -106,6 +112,35 @@ void DataSet::RefreshContourLines(const Contours& contours) {
   contourLabelsDirty_ = true;
   contourFillDirty_ = true;
   contourLinesDirty_ = false;
+}
+
+std::vector<std::vector<int32_t>> DataSet::TrianglesAtLevels(const std::vector<double>& levels) const {
+  const auto n = levels.size();
+  std::vector<std::vector<int32_t>> crossed(n);
+  // The levels by value (NaN levels last: no height reaches them) ...
+  std::vector<int32_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    const double va = levels[static_cast<std::size_t>(a)], vb = levels[static_cast<std::size_t>(b)];
+    return va < vb || (!std::isnan(va) && std::isnan(vb));
+  });
+  std::vector<double> sorted(n);
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = levels[static_cast<std::size_t>(order[i])];
+  const auto numbers = static_cast<std::ptrdiff_t>(std::partition_point(sorted.begin(), sorted.end(),
+                                                                        [](double v) { return !std::isnan(v); }) -
+                                                   sorted.begin());
+  for (int32_t k = 0; k < triangles_.Count; ++k) {
+    const TriangleRecord& t = triangles_.Triangles[static_cast<std::size_t>(k)];
+    const double lo = std::min({t.Z[0], t.Z[1], t.Z[2]}), hi = std::max({t.Z[0], t.Z[1], t.Z[2]});
+    std::ptrdiff_t first = 0, last = static_cast<std::ptrdiff_t>(n);
+    // A height that is not a number is on every level for the cutter: such a triangle meets all.
+    if (!std::isnan(t.Z[0]) && !std::isnan(t.Z[1]) && !std::isnan(t.Z[2])) {
+      first = std::lower_bound(sorted.begin(), sorted.begin() + numbers, lo) - sorted.begin();
+      last = std::upper_bound(sorted.begin(), sorted.begin() + numbers, hi) - sorted.begin();
+    }
+    for (std::ptrdiff_t i = first; i < last; ++i) crossed[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].push_back(k);
+  }
+  return crossed;
 }
 
 void DataSet::JoinContourSegments(const std::vector<ContourSegment>& segments, ContourLevelLines& lines) const {

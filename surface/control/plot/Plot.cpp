@@ -217,8 +217,7 @@ public:
     std::size_t slots = 1024;
     // Neighbouring triangles share their corners: about one vertex for every six corners.
     while (slots < corners / 3 + 16) slots *= 2;
-    keys_.assign(slots, 0);
-    heads_.assign(slots, -1);
+    slots_.assign(slots, Slot{0, -1});
     vertices_.reserve(corners / 6 + 16);
   }
 
@@ -249,21 +248,21 @@ private:
     for (int i = 0; i < (cx.alternative != 0 ? 2 : 1); ++i)
       for (int j = 0; j < (cy.alternative != 0 ? 2 : 1); ++j)
         for (int k = 0; k < (cz.alternative != 0 ? 2 : 1); ++k) {
-          const std::size_t slot = Slot(KeyOf(xs[i], ys[j], zs[k]));
-          if (heads_[slot] < 0) continue;
+          const std::size_t slot = SlotOf(KeyOf(xs[i], ys[j], zs[k]));
+          if (slots_[slot].head < 0) continue;
           // The latest vertex of the cell first, as the table's chains hold them.
-          for (int32_t v = heads_[slot]; v >= 0; v = vertices_[static_cast<std::size_t>(v)].next) {
+          for (int32_t v = slots_[slot].head; v >= 0; v = vertices_[static_cast<std::size_t>(v)].next) {
             const Vertex& p = vertices_[static_cast<std::size_t>(v)];
             if (Same(p.x, x) && Same(p.y, y) && Same(p.z, z)) return v;
           }
         }
-    if (2 * (vertices_.size() + 1) > keys_.size()) Grow();
+    if (2 * (vertices_.size() + 1) > slots_.size()) Grow();
     const auto id = static_cast<int32_t>(vertices_.size());
     const uint64_t key = KeyOf(cx.index, cy.index, cz.index);
-    const std::size_t slot = Slot(key);
-    keys_[slot] = key;
-    vertices_.push_back({x, y, z, heads_[slot], key});
-    heads_[slot] = id;
+    Slot& slot = slots_[SlotOf(key)];
+    slot.key = key;
+    vertices_.push_back({x, y, z, slot.head, key});
+    slot.head = id;
     return id;
   }
 
@@ -307,26 +306,28 @@ private:
   static bool Same(double a, double b) { return std::fabs(a - b) < CAdjacencyTable::kEpsilon; }
 
   // The slot of a cell: linear probing from the key's home slot to the cell's own or a free one.
-  std::size_t Slot(uint64_t key) const {
-    const std::size_t mask = keys_.size() - 1;
+  std::size_t SlotOf(uint64_t key) const {
+    const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = static_cast<std::size_t>(key) & mask;; slot = (slot + 1) & mask)
-      if (heads_[slot] < 0 || keys_[slot] == key) return slot;
+      if (slots_[slot].head < 0 || slots_[slot].key == key) return slot;
   }
   void Grow() {
-    const std::size_t size = keys_.size() * 2;
-    keys_.assign(size, 0);
-    heads_.assign(size, -1);
+    slots_.assign(slots_.size() * 2, Slot{0, -1});
     // Filed again in the order of their numbers, so that each cell keeps its latest vertex first.
     for (std::size_t v = 0; v < vertices_.size(); ++v) {
-      const std::size_t slot = Slot(vertices_[v].key);
-      keys_[slot] = vertices_[v].key;
-      vertices_[v].next = heads_[slot];
-      heads_[slot] = static_cast<int32_t>(v);
+      Slot& slot = slots_[SlotOf(vertices_[v].key)];
+      slot.key = vertices_[v].key;
+      vertices_[v].next = slot.head;
+      slot.head = static_cast<int32_t>(v);
     }
   }
 
-  std::vector<uint64_t> keys_;   // the cell of each occupied slot
-  std::vector<int32_t> heads_;   // the latest vertex of the slot's cell, -1 for a free slot
+  // A cell's key and its latest vertex side by side: a probe reads one place in memory.
+  struct Slot {
+    uint64_t key;  // the cell of an occupied slot
+    int32_t head;  // the latest vertex of the slot's cell, -1 for a free slot
+  };
+  std::vector<Slot> slots_;
   std::vector<Vertex> vertices_;
   std::array<int32_t, kRecent> recent_ = {-1, -1, -1, -1, -1, -1, -1, -1};  // the last vertices used
   std::size_t next_ = 0;                                                    // the entry to replace next

@@ -255,4 +255,55 @@ TEST(ContourLines, EmptyFlatAndMissedLevels) {
   for (const ContourLevelLines& level : ds.ContourLines()) EXPECT_EQ(level, ContourLevelLines{nullptr});
 }
 
+// Each level is cut only from the triangles whose heights reach it: the lines must be those of
+// cutting every triangle with every level, piece for piece, also for levels given out of order, on
+// node heights (a vertex or an edge on the level), repeated, or beyond the surface.
+TEST(ContourLines, EachLevelGivesTheLinesOfCuttingEveryTriangle) {
+  const std::vector<double> axis = Spaced(0, 4, 41);
+  DataSets sets;
+  DataSet& ds = sets.Item(0);
+  // Heights rounded to 0.25 so that many nodes lie on the levels.
+  ds.DataAsRectangularGridSet(Values(axis), 41, Values(axis), 41, GridOf(axis, axis, [](double x, double y) {
+    return std::round(4 * (std::sin(1.7 * x) * std::cos(1.3 * y) + 0.3 * x)) / 4;
+  }));
+  Refresh(ds);
+  bksurface::Contours levels;
+  for (const double v : {0.5, -0.25, 1.0, 0.0, 0.5, 2.25, -3.0, 9.0, 0.75}) levels.Add(v, 0, 0);
+  ds.RefreshContourLines(levels);
+
+  const CContourer cutter;
+  const bksurface::TriangleList& triangles = ds.Triangles();
+  ASSERT_EQ(ds.ContourLines().size(), static_cast<std::size_t>(levels.Count()));
+  int32_t cut = 0;
+  for (int32_t i = 0; i < levels.Count(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "level " << levels.At(i).Value());
+    const double level = ds.ToNormalisedValue(levels.At(i).Value(), 2);
+    std::vector<ContourSegment> segments;
+    CLine piece;
+    for (int32_t k = 0; k < triangles.Count; ++k) {
+      const auto& t = triangles.Triangles[static_cast<std::size_t>(k)];
+      if (!cutter.ContourLine(level, t.X, t.Y, t.Z, piece)) continue;
+      if (std::fabs(piece.X2 - piece.X1) < kEps && std::fabs(piece.Y2 - piece.Y1) < kEps) continue;
+      segments.push_back(ContourSegment{piece.X1, piece.Y1, piece.Z1, piece.X2, piece.Y2, piece.Z2});
+    }
+    cut += static_cast<int32_t>(segments.size());
+    ContourLevelLines expected;
+    ds.JoinContourSegments(segments, expected);
+    const ContourLevelLines& got = ds.ContourLines()[static_cast<std::size_t>(i)];
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t m = 0; m + 1 < got.size(); ++m) {
+      const std::vector<CLine> a = Pieces(*got[m]), b = Pieces(*expected[m]);
+      ASSERT_EQ(a.size(), b.size()) << "polyline " << m;
+      for (std::size_t q = 0; q < a.size(); ++q) {
+        EXPECT_EQ(a[q].X1, b[q].X1);
+        EXPECT_EQ(a[q].Y1, b[q].Y1);
+        EXPECT_EQ(a[q].X2, b[q].X2);
+        EXPECT_EQ(a[q].Y2, b[q].Y2);
+        EXPECT_EQ(a[q].Z1, b[q].Z1);
+      }
+    }
+  }
+  EXPECT_GT(cut, 1000);
+}
+
 }  // namespace

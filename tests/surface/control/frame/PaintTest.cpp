@@ -165,3 +165,70 @@ TEST_F(Paint, APaintRaisesNothingAndRefreshKeepsTheMarksOfAFailedRescale) {
   s.Refresh();
   EXPECT_FALSE(s.ScalingDirty());
 }
+
+namespace {
+
+// Counts the contour stages a control runs.
+struct CountingSurface : WindowedSurface {
+  CountingSurface() : WindowedSurface(320, 240) {}
+  int lines = 0, fill = 0, labels = 0;
+  void RefreshContourLines(DataSet& d, const Contours& c) override {
+    ++lines;
+    WindowedSurface::RefreshContourLines(d, c);
+  }
+  void RefreshContourFill(DataSet& d, const Contours& c) override {
+    ++fill;
+    WindowedSurface::RefreshContourFill(d, c);
+  }
+  void RefreshContourLabels(DataSet& d) override {
+    ++labels;
+    WindowedSurface::RefreshContourLabels(d);
+  }
+  void Show() {
+    frame_test::SetGridSurface(DataSets().Item(0), 31, frame_test::Hill);
+    DataSets().Item(0).ViewMain().SetContourLabelsVisible(true);
+    lines = fill = labels = 0;
+  }
+};
+
+}  // namespace
+
+// The font maps a refresh builds for the window serve its paint: the first frame computes the
+// contour lines, fill and labels once, as does a refresh after a font change, and draws what a
+// paint that builds the maps again (and so runs every contour stage again) draws.
+TEST_F(Paint, TheFirstFrameComputesEachContourStageOnce) {
+  CountingSurface s;
+  s.SetAutoRefresh(false);
+  s.Show();
+  s.Refresh();
+  EXPECT_EQ(s.lines, 1);
+  EXPECT_EQ(s.fill, 1);
+  EXPECT_EQ(s.labels, 1);
+  EXPECT_FALSE(s.Fonts().Dirty());
+
+  const double size = s.Axes().LabelsFontMaster().Size() + 4;
+  s.Axes().LabelsFontMaster().SetSize(size);
+  EXPECT_TRUE(s.Fonts().Dirty());
+  s.lines = s.fill = s.labels = 0;
+  s.Refresh();
+  EXPECT_EQ(s.lines, 1);
+  EXPECT_EQ(s.labels, 1);
+  EXPECT_FALSE(s.Fonts().Dirty());
+
+  // The same control whose maps are dropped before its paint: the paint builds them again and
+  // runs the contour stages once more, to the same picture.
+  CountingSurface again;
+  again.SetAutoRefresh(false);
+  again.Show();
+  again.Axes().LabelsFontMaster().SetSize(size);
+  again.Refresh();
+  again.Fonts().Reset();
+  again.lines = 0;
+  again.SetRedrawNeeded(true);
+  again.Paint();
+  EXPECT_EQ(again.lines, 1);
+  ASSERT_EQ(again.Window().Height(), s.Window().Height());
+  for (int32_t y = 0; y < s.Window().Height(); ++y)
+    ASSERT_EQ(std::memcmp(s.Window().Row(y), again.Window().Row(y), static_cast<std::size_t>(3 * s.Window().Width())), 0)
+        << "row " << y;
+}

@@ -285,9 +285,18 @@ bool MPowertrain::IsRegenActive(const SegmentEnergyState& s) const noexcept {
 }
 
 void MPowertrain::InterruptBoost(SegmentEnergyState& s, int32_t cause) const {
-  // Every cause (map torque insufficient, grip limited, clutch disengaged) ends the boost alike.
-  (void)cause;
-  MEnergy::EndBoost(s, false, event_.EnergyModule());
+  const Energy& energy = event_.EnergyModule();
+  // A boost whose thrust the tyres cannot take (the drive out of a slow corner) is held, not spent: its
+  // activation stays in force with the time it has left, and it drives again on the first state whose
+  // grip can use it. Ending it there instead lost the whole activation on its first grip-limited segment,
+  // so that the boost never deployed after a slow corner. Any other interruption (map torque
+  // insufficient, clutch disengaged) ends it as the energy rules say.
+  if (cause == 2 && IsBoostActive(s) && s.BoostTimeLeft > 0) {
+    s.BoostStatus = eBoostStatusSuspended;
+    s.BoostTorque = 0;
+    return;
+  }
+  MEnergy::EndBoost(s, false, energy);
 }
 
 // --- state of one trial state ------------------------------------------------------------------

@@ -46,6 +46,12 @@ void SplitToWheels(double force, double loadLeft, double loadRight, double& left
   }
 }
 
+/// A driveline force at one axle within what its tyres can carry either way [N].
+double WithinGrip(double force, double grip) {
+  const double g = grip > 0 ? grip : 0;
+  return force > g ? g : (force < -g ? -g : force);
+}
+
 /// One case of the thrust authority's self-test.
 struct AuthorityCase {
   int32_t change;  ///< 0 none, 1 active centre differential on, 2 fixed split 0, 3 fixed split 1
@@ -123,6 +129,21 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
         default: front = 0; break;
       }
       rear = achieved - front;
+      {
+        // The driveline's force at a driven axle (the engine's overrun and the driveline's inertia) goes
+        // through that axle's tyres: no more than their grip, the engine's torque with it.
+        const double limitedF = WithinGrip(front, frontGrip);
+        const double limitedR = WithinGrip(rear, rearGrip);
+        if (limitedF != front || limitedR != rear) {
+          const double inertia = DrivenEquivalentMass(Whole(st.gear)) * request.AX;
+          const double fromTorque = achieved + inertia;
+          const double fraction = fromTorque != 0 ? (limitedF + limitedR + inertia) / fromTorque : 0;
+          finalDelivered *= fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
+          front = limitedF;
+          rear = limitedR;
+          achieved = front + rear;
+        }
+      }
       const double rate = chassis.BrakingRollOffRate(eUCForce_N);
       brakeLimit = request.BrakeForce + (rate > 0 ? rate * request.SegmentTime : request.SegmentTime * 100000);
       CalcBrakeForceSplit(frontGrip, rearGrip, front, rear, brakeLimit, brakeF, brakeR, brakeT);

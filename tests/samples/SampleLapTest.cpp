@@ -122,4 +122,47 @@ TEST_F(SampleLap, TheEnergyStoreBalancesSegmentBySegment) {
       << "J: the lap's balance";
 }
 
+
+// The boost deploys on the straights that follow its onsets: where the drive out of a slow corner is still
+// limited by the rear tyres' grip it is held, not spent, and it runs from where the grip can take its
+// thrust, adding its torque to the engine's; an onset that follows the last boost closer than the boost
+// interval is refused by the energy rules. The store gives the energy that the boost takes, so that it ends
+// the lap well below where it began.
+TEST_F(SampleLap, TheBoostDeploysOnTheStraightsAfterEachOnset) {
+  Lay(Course::kSample, 1000);
+  ASSERT_EQ(RunLap(), 0);
+  const velmora::Track& track = event_->TrackModule();
+  const velmora::Energy& energy = event_->EnergyModule();
+  const double kPi = 3.141592654;
+  const auto sense = [&](int32_t s) { return static_cast<int32_t>(std::lround(results_(ch::QSEN, s))); };
+  int32_t onsets = 0, deployed = 0;
+  double boostEnergy = 0, lastBoost = -1e9;
+  for (int32_t s = 1; s <= Segments(); ++s) {
+    const double boost = results_(ch::ETBO, s);
+    EXPECT_GE(boost, 0) << "segment " << s;
+    if (boost > 0) {
+      EXPECT_EQ(std::lround(results_(ch::EFBS, s)), velmora::eBoostStatusBoosting) << "segment " << s;
+      EXPECT_EQ(sense(s), velmora::eSenseAccelerating) << "segment " << s << ": on the straights";
+      boostEnergy += boost * 2 * kPi * results_(ch::RPM, s) / 60 * results_(ch::QTI, s);
+    }
+    if ((track.SegmentEnergyFunction(s) & velmora::eEnergyFunctionBoost) != 0) {
+      ++onsets;
+      bool runs = false;
+      for (int32_t k = s, n = 0; n < 200 && sense(k) != velmora::eSenseBraking; k = track.NextSegment(k), ++n)
+        runs = runs || results_(ch::ETBO, k) > 0;
+      deployed += runs;
+      if (!runs) {
+        EXPECT_LT(results_(ch::QTIS, s) - results_(ch::QTI, s) - lastBoost, energy.BoostInterval())
+            << "s after the last boost: the onset at segment " << s << " is refused only for its interval";
+      }
+    }
+    if (boost > 0) lastBoost = results_(ch::QTIS, s);
+  }
+  EXPECT_EQ(onsets, 4);
+  EXPECT_GE(deployed, 3) << "of the onsets deploy";
+  EXPECT_GT(boostEnergy, 1.0e6) << "J of boost over the lap";
+  EXPECT_LT(boostEnergy, energy.InitialStoredEnergy() - energy.MinStoredEnergy() + 1.0e6);
+  EXPECT_LT(results_(ch::ESOE, Segments()), energy.InitialStoredEnergy() - 1.0e6) << "J left in the store";
+  EXPECT_GT(results_(ch::ESOE, Segments()), energy.MinStoredEnergy()) << "J left in the store";
+}
 }  // namespace

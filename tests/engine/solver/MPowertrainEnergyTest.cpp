@@ -88,19 +88,32 @@ TEST_F(EnergyThrust, AGripLimitKeepsTheBoostAndCutsTheEngineWhenTheMapCanGiveThe
   EXPECT_EQ(row[ch::EFBS], velmora::eBoostStatusBoosting);
 }
 
-TEST_F(EnergyThrust, AGripLimitEndsTheBoostWhenTheEnergySystemSaysSo) {
+// A grip-limited state takes the boost's torque back and holds the boost with the time it has left, so
+// that it drives again where the grip can use it; its time neither waits nor splits by the energy rules.
+TEST_F(EnergyThrust, AGripLimitHoldsTheBoostWithItsTimeWhenTheEnergySystemSaysSo) {
   UseType(velmora::ePowertrainBoostThroughEngine);
   energy().SetCancelBoostWhenGripLimited(true);
+  energy().SetBoostActivationCanWait(false);
+  energy().SetBoostDurationCanSplit(false);
   velmora::StateRequest request = Boosting(40);
   const StateRow row = Thrust(request, 20000, 3000);
   EXPECT_NEAR(row[ch::XE_T], 3000, 1e-9);
   EXPECT_EQ(row[ch::ETBO], 0);
   EXPECT_NEAR(row[ch::ET] * 8 * kEta / kR, 3000, 1e-6);
-  // Its time cannot wait or be split: the boost is cancelled, its demand stays in force.
-  EXPECT_EQ(request.EnergyState.ActiveFunctions & velmora::eEnergyFunctionBoost, 0);
-  EXPECT_EQ(request.EnergyState.BoostTimeLeft, 0);
-  EXPECT_EQ(row[ch::EFBS], velmora::eBoostStatusDemanded);
-  EXPECT_EQ(row[ch::EFUN], 0);
+  EXPECT_NE(request.EnergyState.ActiveFunctions & velmora::eEnergyFunctionBoost, 0) << "the activation stays";
+  EXPECT_EQ(request.EnergyState.BoostTimeLeft, 1) << "with its time";
+  EXPECT_EQ(row[ch::EFBS], velmora::eBoostStatusSuspended) << "not running, so its clocks stand";
+  EXPECT_EQ(row[ch::EFUN], velmora::eEnergyFunctionBoost);
+  // The next state whose grip can take the boost's thrust runs it again.
+  request.EnergyState.BoostStatus = velmora::eBoostStatusBoosting;
+  const StateRow free = Thrust(request, 20000, 20000);
+  EXPECT_EQ(free[ch::ETBO], 40);
+  // Without the cancel the boost keeps its torque where the grip limits the thrust.
+  energy().SetCancelBoostWhenGripLimited(false);
+  velmora::StateRequest kept = Boosting(40);
+  const StateRow limited = Thrust(kept, 20000, 3000);
+  EXPECT_GT(limited[ch::ETBO], 0);
+  EXPECT_EQ(limited[ch::EFBS], velmora::eBoostStatusBoosting);
 }
 
 TEST_F(EnergyThrust, AnIndependentDriveAddsItsThrustAtBothAxlesBesideTheDriveline) {

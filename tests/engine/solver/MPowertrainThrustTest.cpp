@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
+#include "powertrain/Engine.h"
 #include "solver/MPowertrain.h"
 
 using testing_support::PowertrainTestCar;
@@ -257,6 +258,52 @@ TEST_F(Thrust, AStateWithNoThrustLeftClearsTheEnergyTorques) {
   model->CalcPowertrainThrust(request, Axles(20000, 20000), Corners(20000, 20000), row);
   EXPECT_EQ(row[ch::ETBO], 40);
   EXPECT_NEAR(row[ch::XE_T], (PowertrainTestCar::kTorque + 40) * 8 * PowertrainTestCar::kEfficiency / kR, 1e-6);
+}
+
+// Physics: under braking the engine's overrun at the driven axle goes through that axle's tyres, so it is
+// no more than their grip, and the brakes take what the overrun leaves of each axle's grip; each axle's
+// net force is its drive less its brake and stays within its grip, the engine's torque the one that gives
+// the overrun used.
+TEST_F(Thrust, UnderBrakingTheOverrunIsCarriedWithinTheDrivenAxlesGrip) {
+  struct Case {
+    const char* what;
+    double overrun;            // engine torque at closed throttle [N.m]
+    double frontGrip, rearGrip;
+    double brakeF, brakeR, drive;  // expected [N]
+  };
+  // Anti-lock brakes, a brake demand of 50 kN capped at the chassis' 20 kN authority. 100 N.m of overrun
+  // in third gear is 1800 N at the rear wheels.
+  const Case cases[] = {
+      {"no overrun", 0, 10000, 4000, 10000, 4000, 0},
+      {"overrun within the rear grip", -100, 10000, 4000, 10000, 2200, -1800},
+      {"overrun beyond the rear grip: the engine takes all of it", -100, 10000, 1000, 10000, 0, -1000},
+      {"no rear grip at all", -100, 10000, 0, 10000, 0, 0},
+  };
+  chassis().SetIsABS(true);
+  chassis().SetBrakingMinThrottle(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    velmora::Engine& engineModule = event->EngineModule();
+    platform::DoubleArray map = engineModule.TorqueDataTable(velmora::eUCTorque_N_m);
+    for (int32_t r = 1; r <= map.UBound(1); ++r) map(r, 1) = c.overrun;
+    engineModule.SetTorqueDataTable(velmora::eUCTorque_N_m, map);
+    engineModule.Refresh();
+    model->InitPowertrain();
+    velmora::StateRequest request = Request(velmora::eSenseBraking);
+    request.Throttle = 0;
+    request.BrakeForce = 50000;
+    StateRow row = Row(500);
+    model->CalcPowertrainThrust(request, Axles(c.frontGrip, c.rearGrip), Corners(c.frontGrip, c.rearGrip), row);
+    EXPECT_EQ(row[ch::GE], 3) << "braking takes the change-down speeds' gear";
+    EXPECT_NEAR(row[ch::XE_T], c.drive, 1e-6);
+    EXPECT_NEAR(row[ch::XB_F], c.brakeF, 1e-6);
+    EXPECT_NEAR(row[ch::XB_R], c.brakeR, 1e-6);
+    EXPECT_NEAR(row[ch::TX_FL] + row[ch::TX_FR], -row[ch::XB_F], 1e-6);
+    EXPECT_NEAR(row[ch::TX_RL] + row[ch::TX_RR], row[ch::XE_T] - row[ch::XB_R], 1e-6);
+    EXPECT_GE(row[ch::TX_RL] + row[ch::TX_RR], -c.rearGrip - 1e-6) << "the rear axle within its grip";
+    EXPECT_NEAR(row[ch::ET] * row[ch::GR] * PowertrainTestCar::kEfficiency / kR, row[ch::XE_T], 1e-6);
+    EXPECT_NEAR(row[ch::XN], row[ch::XE_T] - 500 - row[ch::XB_T], 1e-9);
+  }
 }
 
 // --- self-test of the thrust authority ---

@@ -559,6 +559,35 @@ void frmMain::Initialise() {
         [this] { return program_.Engine().AltTyreInterfaceVersion(); }, {},
         // No event, no drive type: the editor shows none.
         [this] { return program_.Event() ? program_.Event()->ChassisModule().DriveType() : int32_t{-1}; }});
+    // The event editor's external model rows: library 0 aero, 1 engine, 2 tyre, 3 generic.
+    editorEnv_->externalAvailable = [this](int32_t library) {
+      const velmora::SimControl& engine = program_.Engine();
+      switch (library) {
+        case 0: return engine.AltAeroAvailable();
+        case 1: return engine.AltEngineAvailable();
+        case 2: return engine.AltTyreAvailable();
+        case 3: return engine.ExtGenericAvailable();
+        default: return false;
+      }
+    };
+    editorEnv_->externalIdent = [this](int32_t library) {
+      const velmora::SimControl& engine = program_.Engine();
+      switch (library) {
+        case 0: return engine.AltAeroIdent();
+        case 1: return engine.AltEngineIdent();
+        case 2: return engine.AltTyreIdent();
+        case 3: return engine.ExtGenericIdent();
+        default: return std::string();
+      }
+    };
+    // A swept variable's channel gets its own display scale again.
+    editorEnv_->clearScaleLink = [this](const std::string& channel) {
+      COutputChannels& channels = program_.Channels();
+      if (channels.Exists(channel)) channels.Item(channel)->SetSameAs("");
+    };
+    editorEnv_->eventLoadedRefresh = [this] {
+      if (views_ != nullptr && program_.Event()) views_->EventLoadedRefresh(program_.Event()->AltEngineUse());
+    };
     ownEditors_ = std::make_unique<DialogEditors>(*editorEnv_, this);
     if (editors_ == nullptr) editors_ = ownEditors_.get();
     commands_ = std::make_unique<MainCommands>(program_, *editors_, *mru_, *mruMenu_);

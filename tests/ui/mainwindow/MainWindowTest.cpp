@@ -30,6 +30,7 @@
 #include "OffscreenApplication.h"
 #include "TestSupport.h"
 #include "control/SimControl.h"
+#include "editors/framework/EditorEnvironment.h"
 #include "event/SimEvent.h"
 #include "mainwindow/WindowedHost.h"
 #include "mainwindow/frmMain.h"
@@ -247,6 +248,47 @@ TEST_F(MainWindowTest, TheLastEventReopensAndAGoneOneWarnsLeavingTheEvent) {
   ASSERT_EQ(Start(), std::nullopt);
   EXPECT_TRUE(Asked("There was an error while opening the Event"));
   EXPECT_TRUE(Main().isVisible());
+}
+
+TEST_F(MainWindowTest, TheEditorsAreHandedTheProgramsEngineEventAndChannels) {
+  const std::string event = CopySample(home_.File("project/"));
+  RememberRecent(event);
+  ASSERT_EQ(Start(), std::nullopt);
+  velmoraui::editors::EditorEnvironment* env = Main().EditorEnv();
+  ASSERT_NE(env, nullptr);
+  const velmora::SimControl& engine = program_->Engine();
+  EXPECT_EQ(&env->engine, &engine.EngineState());
+  EXPECT_EQ(env->projectFolder(), engine.ProjectFolder());
+  // The external model rows answer as start-up found the libraries (none here), by library number.
+  const std::vector<std::pair<bool, std::string>> libraries = {
+      {engine.AltAeroAvailable(), engine.AltAeroIdent()},
+      {engine.AltEngineAvailable(), engine.AltEngineIdent()},
+      {engine.AltTyreAvailable(), engine.AltTyreIdent()},
+      {engine.ExtGenericAvailable(), engine.ExtGenericIdent()}};
+  for (int32_t library = 0; library < 4; ++library) {
+    EXPECT_EQ(env->externalAvailable(library), libraries[static_cast<std::size_t>(library)].first) << library;
+    EXPECT_EQ(env->externalIdent(library), libraries[static_cast<std::size_t>(library)].second) << library;
+  }
+  EXPECT_FALSE(env->externalAvailable(4));
+  EXPECT_EQ(env->externalIdent(-1), "");
+
+  // The suspension editor reads the event chassis's drive type, which follows the module.
+  velmora::Chassis& chassis = program_->Event()->ChassisModule();
+  chassis.SetDriveType(velmora::Chassis::kDriveAllWheel);
+  EXPECT_EQ(env->chassisDriveType(), velmora::Chassis::kDriveAllWheel);
+  chassis.SetDriveType(velmora::Chassis::kDriveFrontWheel);
+  EXPECT_EQ(env->chassisDriveType(), velmora::Chassis::kDriveFrontWheel);
+
+  // A swept variable's channel loses its same-as link; another channel keeps its own.
+  const auto& first = program_->Channels().At(1);
+  const auto& second = program_->Channels().At(2);
+  first->SetSameAs(second->ShortName());
+  second->SetSameAs(first->ShortName());
+  env->clearScaleLink(first->ShortName());
+  EXPECT_EQ(first->SameAs(), "");
+  EXPECT_EQ(second->SameAs(), first->ShortName());
+  env->clearScaleLink("no such channel");  // nothing to clear, nothing raised
+  env->eventLoadedRefresh();
 }
 
 TEST_F(MainWindowTest, DamagedLayoutsAndPlacementsFromOtherScreens) {

@@ -323,12 +323,19 @@ void ComponentInput(std::string_view input, const char* extension) {
 std::vector<std::string> Listing(const std::string& folder, const std::string& except = std::string()) {
   std::vector<std::string> files;
   std::error_code ec;
+  // The iterator's paths are the folder's text with the relative part appended, so the name is cut from it
+  // (fs::relative would resolve both paths through the file system at every file).
+  const std::string base = fs::path(folder).string();
+  const std::size_t cut = base.size() + (base.empty() || base.back() == '/' ? 0 : 1);
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
-    const std::string name = fs::relative(it->path(), folder, ec).string();
+    const std::string& full = it->path().native();
+    const std::string name = full.size() > cut && full.compare(0, base.size(), base) == 0
+                                 ? full.substr(cut)
+                                 : fs::relative(it->path(), folder, ec).string();
     if (!except.empty() && name.rfind(except, 0) == 0) continue;
     struct stat st {};
-    ::lstat(it->path().c_str(), &st);
+    ::lstat(full.c_str(), &st);
     files.push_back(name + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
                     std::to_string(st.st_mtim.tv_nsec));
   }
@@ -343,6 +350,12 @@ std::vector<std::string> Listing(const std::string& folder, const std::string& e
 /// more than reading most inputs, so they are made as a reader's fresh object is (their components take no
 /// snapshot text of their defaults, which nothing here compares with), and the snapshot of a new object is
 /// taken once: every new one must give the same, which is checked whenever one is made.
+///
+/// Snapshots of the larger objects cost more than most reads, so the checks of the reads refused one after
+/// another are made together: each refused read is noted (Refused) and Settle compares the object and the
+/// files once for all of them. Only when that finds a change, or when a later read succeeds on the object
+/// (and would hide an earlier change), are the noted reads repeated one by one on a new object with the
+/// checks between them, which names the read at fault.
 template <class T>
 class Kept {
 public:
@@ -365,10 +378,53 @@ public:
   }
   /// Whether the object is as it was made.
   bool Unchanged(const char* when) const { return snapshot_(*object_, when) == before_; }
-  /// The object, which took a read: the next input gets a new one.
-  std::unique_ptr<T> Take() noexcept { return std::move(object_); }
+  /// The object, which took a read: the next input gets a new one. The reads it refused before are checked
+  /// first, on a new object.
+  std::unique_ptr<T> Take() {
+    if (!refused_.empty()) Replay();
+    return std::move(object_);
+  }
+  /// A read the object refused, whose check waits for Settle: `changed` and `wrote` are the findings of a
+  /// change of the object and of a file written; `repeat` does the read again on another object.
+  void Refused(std::string changed, std::string wrote, std::function<void(T&)> repeat) {
+    refused_.push_back({std::move(changed), std::move(wrote), std::move(repeat)});
+  }
+  /// Checks the reads refused since the last check: the object is as it was made, and the scratch folder's
+  /// listing is still `files` (taken before the first of them).
+  void Settle(const std::vector<std::string>& files) {
+    if (refused_.empty()) return;
+    if (Unchanged("after a failed read") && Listing(ScratchFolder()) == files) {
+      refused_.clear();
+      return;
+    }
+    Replay();
+    Found("a refused read changed the object or a file, but not when repeated on a new object");
+  }
 
 private:
+  struct RefusedRead {
+    std::string changed;
+    std::string wrote;
+    std::function<void(T&)> repeat;
+  };
+  /// Repeats the refused reads on a new object, checking it and the files after each.
+  void Replay() {
+    std::vector<RefusedRead> reads;
+    reads.swap(refused_);
+    std::unique_ptr<T> fresh;
+    {
+      const velmora::DataComponent::ParseTargetScope scope;
+      fresh = make_();
+    }
+    for (const RefusedRead& read : reads) {
+      const std::vector<std::string> files = Listing(ScratchFolder());
+      read.repeat(*fresh);
+      if (snapshot_(*fresh, "after a failed read") != before_) Found(read.changed);
+      if (Listing(ScratchFolder()) != files) Found(read.wrote);
+    }
+  }
+
+  std::vector<RefusedRead> refused_;
   std::function<std::unique_ptr<T>()> make_;
   std::function<std::string(const T&, const char*)> snapshot_;
   /// How many made objects there are to one whose snapshot is checked against the first one's.
@@ -425,26 +481,28 @@ void SuspensionInput(std::string_view input) {
       [](const velmora::Suspension& s, const char* when) { return SuspensionSnapshot(s, when) + "\n" + s.Filepath(); });
   const std::string text(input);
   const std::string path = InputFile(input, "sus");
+  std::vector<std::string> files = Listing(ScratchFolder());
   for (const bool fromFile : {false, true}) {
     velmora::Suspension& s = kept.Get();
-    const std::vector<std::string> files = Listing(ScratchFolder());
-    bool failed = false;
-    try {
-      if (fromFile)
-        s.DataRead(path);
-      else
-        s.SetState(text);
-    } catch (const platform::Error&) {
-      failed = true;
-    }
-    if (failed) {
-      if (!kept.Unchanged("after a failed read"))
-        Found(std::string("a failed ") + (fromFile ? "file read" : "State let") + " changed the suspension");
-      if (Listing(ScratchFolder()) != files)
-        Found(std::string("a failed ") + (fromFile ? "file read" : "State let") + " of a suspension wrote a file");
+    const auto read = [fromFile, text, path](velmora::Suspension& target) {
+      try {
+        if (fromFile)
+          target.DataRead(path);
+        else
+          target.SetState(text);
+      } catch (const platform::Error&) {
+        return false;
+      }
+      return true;
+    };
+    if (!read(s)) {
+      const std::string how = fromFile ? "file read" : "State let";
+      kept.Refused("a failed " + how + " changed the suspension", "a failed " + how + " of a suspension wrote a file",
+                   [read](velmora::Suspension& target) { read(target); });
       continue;
     }
     const std::unique_ptr<velmora::Suspension> taken = kept.Take();
+    files = Listing(ScratchFolder());  // what a taken read's checks write is no refused read's
     UseReadComponent(s, fromFile ? "after a file read" : "after a State let");
     std::string status;
     s.ListDirtyComponents(status);
@@ -456,6 +514,7 @@ void SuspensionInput(std::string_view input) {
     } catch (const platform::Error&) {
     }
   }
+  kept.Settle(files);
 }
 
 // --- the event -----------------------------------------------------------------------------------
@@ -496,12 +555,12 @@ Kept<velmora::SimEvent>& KeptEvent() {
 /// Opens an event file with its module files: an open that fails (or reports a problem) leaves the event,
 /// its modules, the project folder and every file as they were; one that succeeds gives an event whose
 /// parts can be written and checked.
-void OpenEvent(const std::string& path) {
+/// `files` is the scratch folder's listing before the event's refused reads that wait for their check.
+void OpenEvent(const std::string& path, const std::vector<std::string>& files) {
   velmora::EngineContext& engine = FuzzEngine();
   const std::string project = engine.ProjectFolder();
   Kept<velmora::SimEvent>& kept = KeptEvent();
   velmora::SimEvent& e = kept.Get();
-  const std::vector<std::string> files = Listing(ScratchFolder());
   bool opened = false;
   std::string status;
   try {
@@ -510,9 +569,15 @@ void OpenEvent(const std::string& path) {
   }
   const bool taken = opened || !e.SwitchNotice().empty();
   if (!taken) {
-    if (!kept.Unchanged("after a failed open")) Found("a failed open changed the event");
     if (engine.ProjectFolder() != project) Found("a failed open changed the project folder");
-    if (Listing(ScratchFolder()) != files) Found("a failed open wrote a file");
+    kept.Refused("a failed open changed the event", "a failed open wrote a file", [path](velmora::SimEvent& target) {
+      std::string again;
+      try {
+        target.DataReadAll(path, again);
+      } catch (const platform::Error&) {
+      }
+    });
+    kept.Settle(files);
   } else {
     const std::unique_ptr<velmora::SimEvent> used = kept.Take();
     EventSnapshot(e, "after an open");
@@ -540,29 +605,34 @@ void EventInput(std::string_view input) {
     if (!out) Found("the input file " + path + " cannot be written");
   }
   Kept<velmora::SimEvent>& kept = KeptEvent();
+  std::vector<std::string> files = Listing(ScratchFolder());
+  const std::string text(input);
   for (const bool fromFile : {false, true}) {
     velmora::SimEvent& e = kept.Get();
-    const std::vector<std::string> files = Listing(ScratchFolder());
-    bool failed = false;
-    try {
-      if (fromFile)
-        e.DataRead(path);
-      else
-        e.SetState(std::string(input));
-    } catch (const platform::Error&) {
-      failed = true;
-    }
-    if (failed) {
-      if (!kept.Unchanged("after a failed read"))
-        Found(std::string("a failed ") + (fromFile ? "file read" : "State let") + " changed the event");
-      if (Listing(ScratchFolder()) != files)
-        Found(std::string("a failed ") + (fromFile ? "file read" : "State let") + " of an event wrote a file");
+    const auto read = [fromFile, text, path](velmora::SimEvent& target) {
+      try {
+        if (fromFile)
+          target.DataRead(path);
+        else
+          target.SetState(text);
+      } catch (const platform::Error&) {
+        return false;
+      }
+      return true;
+    };
+    if (!read(e)) {
+      const std::string how = fromFile ? "file read" : "State let";
+      kept.Refused("a failed " + how + " changed the event", "a failed " + how + " of an event wrote a file",
+                   [read](velmora::SimEvent& target) { read(target); });
       continue;
     }
     const std::unique_ptr<velmora::SimEvent> used = kept.Take();
     UseReadComponent(e, fromFile ? "after a file read" : "after a State let");
+    files = Listing(ScratchFolder());  // what a taken read's checks write is no refused read's
   }
-  OpenEvent(path);
+  // The open's listing is the one before the refused reads above, whose checks wait for the open's.
+  OpenEvent(path, files);
+  kept.Settle(files);
   engine.SetRunMode(mode);
 }
 
@@ -604,7 +674,7 @@ void EventDumpInput(std::string_view input) {
   if (twice) Found("a dump was unpacked over the files of an earlier unpacking without leave");
   if (Listing(folder) != written || !kept.Unchanged("after a refused second unpacking"))
     Found("a refused second unpacking changed something");
-  OpenEvent(e->Filepath());
+  OpenEvent(e->Filepath(), Listing(ScratchFolder()));
   // With leave to overwrite, a link where one of its files stands is refused and never written through.
   const std::string outsideFile = ScratchFolder() + "outside.txt";
   {

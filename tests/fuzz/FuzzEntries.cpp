@@ -328,11 +328,16 @@ std::vector<std::string> Listing(const std::string& folder, const std::string& e
   const std::string base = fs::path(folder).string();
   const std::size_t cut = base.size() + (base.empty() || base.back() == '/' ? 0 : 1);
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
     const std::string& full = it->path().native();
     const std::string name = full.size() > cut && full.compare(0, base.size(), base) == 0
                                  ? full.substr(cut)
                                  : fs::relative(it->path(), folder, ec).string();
+    if (it->is_directory(ec) && !it->is_symlink(ec)) {
+      // A folder left out is not walked.
+      if (!except.empty() && (name + "/").rfind(except, 0) == 0) it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file(ec)) continue;
     if (!except.empty() && name.rfind(except, 0) == 0) continue;
     struct stat st {};
     ::lstat(full.c_str(), &st);

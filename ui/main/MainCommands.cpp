@@ -22,11 +22,17 @@
 #include "shell/CMRUFileList.h"
 #include "shell/Services.h"
 #include "shell/StartMain.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspInventory.h"
+#include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
 #include "track/Track.h"
+#include "track/TrackProfile.h"
 #include "utilities/CFile.h"
 #include "vehicle/Aero.h"
+#include "vehicle/AeroTrimSet.h"
+#include "vehicle/AeroVariable.h"
 #include "vehicle/Chassis.h"
 #include "vehicle/Tyre.h"
 #include "vehicle/TyreSet.h"
@@ -217,7 +223,7 @@ void MainCommands::FileOpen(const std::string& path) {
   }
 }
 
-void MainCommands::EventSave(const std::string& path) {
+bool MainCommands::EventSave(const std::string& path) {
   platform::CMousePointer pointer;
   pointer.SetPointer(platform::pointer::kHourglass);
   ShellHost& host = program_.Host();
@@ -231,16 +237,16 @@ void MainCommands::EventSave(const std::string& path) {
       if (!optionalOnly) {
         messages.MessageShow(status, platform::mb::kExclamation, std::string());
         host.EventOpening(false);
-        return;
+        return false;
       }
       if (messages.MessageShow(status, platform::mb::kYesNo, std::string()) != kYes) {
         host.EventOpening(false);
-        return;
+        return false;
       }
       if (!event.DataWriteAll(path, true, status, optionalOnly)) {
         messages.MessageShow(status, platform::mb::kOkCancel | platform::mb::kExclamation, std::string());
         host.EventOpening(false);
-        return;
+        return false;
       }
     }
     program_.Units().UnitsWrite(program_.Engine().ProjectFolder() + "units.dat");
@@ -249,6 +255,7 @@ void MainCommands::EventSave(const std::string& path) {
     RecentFileAdd(path);
     host.ResetUI(false);
     host.EventOpening(false);
+    return true;
   } catch (...) {
     const platform::Error e = platform::CurrentError();
     try {
@@ -257,6 +264,40 @@ void MainCommands::EventSave(const std::string& path) {
     }
     platform::Raise(e.Number(), "frmMain.EventSave", e.Description());
   }
+}
+
+bool MainCommands::EventSaveAs(const std::string& chosenPath, int32_t filterIndex) {
+  platform::CMousePointer pointer;
+  pointer.SetPointer(platform::pointer::kHourglass);
+  MMessage& messages = program_.Messages();
+  bku::CFile files;
+  std::string path = chosenPath;
+  // A bare name takes the extension of the filter it was chosen under.
+  if (files.ParseFileName(path).find('.') == std::string::npos) path += filterIndex == 2 ? ".dmp" : ".evt";
+  const std::string ending = path.size() >= 4 ? Upper(path.substr(path.size() - 4)) : std::string();
+  if (ending == ".EVT") {
+    // The save routine shows why it wrote nothing.
+    return EventSave(path);
+  }
+  if (ending == ".DMP") {
+    velmora::SimEvent& event = Event();
+    if (event.IsDirty()) {
+      messages.MessageShow(std::string("This event contains unsaved changes ") + kCrLf + kCrLf +
+                               "You must save it as an Event file before saving it as a Dump file.",
+                           platform::mb::kOkOnly | platform::mb::kExclamation, std::string());
+      return false;
+    }
+    if (!event.DataWriteDump(path)) {
+      messages.MessageShow("The dump file " + path + " could not be written.", platform::mb::kExclamation,
+                           std::string());
+      return false;
+    }
+    return true;
+  }
+  messages.MessageShow("Nothing was saved: the file name " + path +
+                           " ends in neither \".evt\" (an event file) nor \".dmp\" (a dump file).",
+                       platform::mb::kExclamation, std::string());
+  return false;
 }
 
 // --- components ----------------------------------------------------------------------------------------
@@ -422,6 +463,53 @@ void MainCommands::RaiseInputExtGeneric(bool module) {
   } catch (...) {
     // The generic library's own dialog reports what it has to.
   }
+}
+
+void MainCommands::RaiseInputEvent() {
+  velmora::SimEvent& event = Event();
+  TakeEditedObject(event, editors_.Raise(event, 0, eEditModeModule).replacement);
+}
+
+namespace {
+
+template <class T>
+void RaiseStandalone(EditorHost& editors) {
+  T fresh;
+  editors.Raise(fresh, 0, eEditModeStandalone);
+}
+
+}  // namespace
+
+void MainCommands::RaiseInputComponentFile(EComponentFile kind) {
+  switch (kind) {
+    case eComponentAero: RaiseInputAero(false); return;
+    case eComponentEngine: RaiseInputEngine(false); return;
+    case eComponentTyre: RaiseInputTyre(std::string(), true); return;
+    case eComponentEnergy: {
+      // An energy file is edited in an all-electric scratch event, so that every item of it shows.
+      std::unique_ptr<velmora::SimEvent> scratch;
+      {
+        const velmora::DataComponent::ParseTargetScope scope;
+        scratch = std::make_unique<velmora::SimEvent>(program_.Engine().EngineState());
+      }
+      scratch->SetPowertrainType(1);
+      editors_.Raise(scratch->EnergyModule(), 0, eEditModeStandalone);
+      return;
+    }
+    case eComponentChassis: RaiseStandalone<velmora::Chassis>(editors_); return;
+    case eComponentGearbox: RaiseStandalone<velmora::Gearbox>(editors_); return;
+    case eComponentSuspension: RaiseStandalone<velmora::Suspension>(editors_); return;
+    case eComponentTyreSet: RaiseStandalone<velmora::TyreSet>(editors_); return;
+    case eComponentEnvironment: RaiseStandalone<velmora::Environment>(editors_); return;
+    case eComponentTrack: RaiseStandalone<velmora::Track>(editors_); return;
+    case eComponentAeroTrim: RaiseStandalone<velmora::AeroTrimSet>(editors_); return;
+    case eComponentAeroVariable: RaiseStandalone<velmora::AeroVariable>(editors_); return;
+    case eComponentBumpRubber: RaiseStandalone<velmora::SuspBumpRubber>(editors_); return;
+    case eComponentSuspVariable: RaiseStandalone<velmora::SuspVariable>(editors_); return;
+    case eComponentSuspInventory: RaiseStandalone<velmora::SuspInventory>(editors_); return;
+    case eComponentTrackProfile: RaiseStandalone<velmora::TrackProfile>(editors_); return;
+  }
+  platform::Raise(5, "frmMain.RaiseInputComponentFile", "No component file of kind " + std::to_string(kind));
 }
 
 void MainCommands::RaiseInputTyre(const std::string& key, bool standalone) {

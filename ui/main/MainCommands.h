@@ -46,6 +46,26 @@ public:
   virtual EditOutcome Raise(velmora::DataComponent& object, int32_t position, int32_t inputMode) = 0;
 };
 
+/// The component files the Data menu edits by themselves, one kind per entry.
+enum EComponentFile : int32_t {
+  eComponentAero,
+  eComponentChassis,
+  eComponentEngine,
+  eComponentEnergy,
+  eComponentGearbox,
+  eComponentSuspension,
+  eComponentTyreSet,
+  eComponentEnvironment,
+  eComponentTrack,
+  eComponentAeroTrim,
+  eComponentAeroVariable,
+  eComponentBumpRubber,
+  eComponentSuspVariable,
+  eComponentSuspInventory,
+  eComponentTrackProfile,
+  eComponentTyre
+};
+
 /// The four corner components of a module, front left, front right, rear left, rear right.
 using CornerComponents = std::array<velmora::DataComponent*, 4>;
 
@@ -70,8 +90,23 @@ public:
   /// named after its title, after the unsaved-changes question. Reports its own failures.
   void FileOpen(const std::string& path);
   /// Saves the event with its modules, the display units and the channel display files; optional parts
-  /// that fail are forced after the user's Yes. Failures are raised again from "frmMain.EventSave".
-  void EventSave(const std::string& path);
+  /// that fail are forced after the user's Yes. False after showing why nothing was saved; unexpected
+  /// failures are raised again from "frmMain.EventSave".
+  bool EventSave(const std::string& path);
+
+  /// Saves the event under a name the save dialog gave: a name without an extension takes the chosen
+  /// filter's (1 ".evt", 2 ".dmp"); ".evt" (any case) saves the event with EventSave, ".dmp" writes the
+  /// whole event into one dump file unless the event itself holds unsaved changes; any other name is
+  /// refused. Every refusal and failure is shown; the save routine's raised errors are raised again.
+  /// True when a file was written.
+  bool EventSaveAs(const std::string& chosenPath, int32_t filterIndex);
+
+  /// The loaded event in the host dialog (module mode); what the dialog hands back becomes the event.
+  void RaiseInputEvent();
+  /// A new, empty component of a kind in the host dialog by itself (standalone mode): the user makes,
+  /// opens and saves its file without touching the loaded event. The aero, engine and tyre entries open
+  /// the external library's dialog instead while the event uses it.
+  void RaiseInputComponentFile(EComponentFile kind);
 
   /// Edits one corner component (position 4 to 7) and offers to copy the committed change to the other
   /// corners whose file has the same title (when the setting CopyComponentEdits is on).

@@ -43,6 +43,12 @@ void WindowedHost::SetProgram(StartMain& program) {
   windows_->SetMessageBoxShower(shower);
 }
 
+bool WindowedHost::SetServices(std::unique_ptr<WindowServices> services) {
+  if (main_ || !services) return false;
+  services_ = std::move(services);
+  return true;
+}
+
 int WindowedHost::ShowMessageBox(const std::string& prompt, int style, const std::string& title) {
   return windows_->ShowMessageBox(prompt, style, title);
 }

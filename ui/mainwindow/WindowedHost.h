@@ -31,6 +31,9 @@ public:
   frmMain* Main() const noexcept { return main_.get(); }
   ShellWindows& Windows() const noexcept { return *windows_; }
   WindowServices& Services() const noexcept { return *services_; }
+  /// Replaces the choosers the windows ask the user through (tests answer them); only before SetProgram,
+  /// as the main window keeps the ones it was made with. False (nothing replaced) afterwards.
+  bool SetServices(std::unique_ptr<WindowServices> services);
   /// What answers the display's colour depth (the primary screen's by default).
   void SetColourDepth(std::function<int()> depth) { depth_ = std::move(depth); }
   /// Destroys the windows before the program's engine goes.

@@ -994,6 +994,21 @@ void frmMain::RunCommand(const std::string& name) {
   try {
     if (name == "mnuExit") {
       close();
+    } else if (name == "mnuFOpenCar") {
+      OpenEventCommand();
+    } else if (name == "mnuFSaveCar") {
+      const std::shared_ptr<velmora::SimEvent> event = program_.Event();
+      if (event && !event->Filepath().empty()) {
+        if (commands_) commands_->EventSave(event->Filepath());
+      } else {
+        SaveEventAsCommand();
+      }
+    } else if (name == "mnuFSaveCarAs") {
+      SaveEventAsCommand();
+    } else if (name == "mnuEEvent") {
+      if (commands_) commands_->RaiseInputEvent();
+    } else if (const std::optional<EComponentFile> kind = ComponentFileOf(name)) {
+      if (commands_) commands_->RaiseInputComponentFile(*kind);
     } else if (name == "mnuShowLog") {
       program_.Engine().LogShow();
     } else if (name == "mnuGraph" || name == "mnuTable" || name == "mnuReport") {
@@ -1010,6 +1025,51 @@ void frmMain::RunCommand(const std::string& name) {
     } catch (...) {
     }
   }
+}
+
+std::optional<EComponentFile> frmMain::ComponentFileOf(const std::string& name) {
+  static const std::map<std::string, EComponentFile> kEntries = {
+      {"mnuEAero", eComponentAero},
+      {"mnuEChassis", eComponentChassis},
+      {"mnuEEngine", eComponentEngine},
+      {"mnuEEnergy", eComponentEnergy},
+      {"mnuEGears", eComponentGearbox},
+      {"mnuESuspension", eComponentSuspension},
+      {"mnuETyreset", eComponentTyreSet},
+      {"mnuEEnvironment", eComponentEnvironment},
+      {"mnuETrack", eComponentTrack},
+      {"mnuETrim", eComponentAeroTrim},
+      {"mnuEAeroVar", eComponentAeroVariable},
+      {"mnueBump", eComponentBumpRubber},
+      {"mnuESuspensionCharacteristics", eComponentSuspVariable},
+      {"mnuESuspensionInventory", eComponentSuspInventory},
+      {"mnuETrackProfile", eComponentTrackProfile},
+      {"mnueTyres", eComponentTyre}};
+  const auto it = kEntries.find(name);
+  if (it == kEntries.end()) return std::nullopt;
+  return it->second;
+}
+
+void frmMain::OpenEventCommand() {
+  if (!commands_) return;
+  std::string path, fileName, extension;
+  int32_t filterIndex = 0;
+  if (!Services::FileNameDialog(windows_, program_.Messages(), this, eFileDialogOpen, kOpenEventFilter,
+                                program_.Engine().ProjectFolder(), path, filterIndex, fileName, extension))
+    return;
+  commands_->FileOpen(path);
+}
+
+void frmMain::SaveEventAsCommand() {
+  if (!commands_) return;
+  platform::CMousePointer pointer;
+  pointer.SetPointer(platform::pointer::kHourglass);
+  std::string path, fileName, extension;
+  int32_t filterIndex = 0;
+  if (!Services::FileNameDialog(windows_, program_.Messages(), this, eFileDialogSaveAs, kSaveEventFilter,
+                                program_.Engine().ProjectFolder(), path, filterIndex, fileName, extension))
+    return;
+  commands_->EventSaveAs(path, filterIndex);
 }
 
 void frmMain::RecentFileAdd(const std::string& path) {

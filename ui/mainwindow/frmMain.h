@@ -19,6 +19,7 @@
 #include <string>
 
 #include "main/CommandState.h"
+#include "main/MainCommands.h"
 #include "shell/ShellHost.h"
 
 class QAction;
@@ -46,6 +47,10 @@ namespace editors {
 class VelmoraEventTree;
 struct EditorEnvironment;
 }  // namespace editors
+
+/// The file dialog filters of Open Event and Save Event As.
+inline constexpr const char* kOpenEventFilter = "EVT files (*.EVT)|*.evt| DUMP files (*.DMP)|*.dmp";
+inline constexpr const char* kSaveEventFilter = "EVENT files (*.EVT)|*.evt| DUMP files (*.DMP)|*.dmp";
 
 /// Twips per pixel of the window's designed sizes (96 dots per inch).
 inline constexpr int kMainTwipsPerPixel = 15;
@@ -183,6 +188,12 @@ private:
   void ApplyTimer();
   /// The picture of a key at a size (the image lists), drawn once.
   const QIcon& Picture(const std::string& key, int size);
+  /// Open Event: the open dialog in the project folder, then the open routine on the chosen file.
+  void OpenEventCommand();
+  /// Save Event As: the save dialog in the project folder, then the save by the chosen name's ending.
+  void SaveEventAsCommand();
+  /// The component file of a Data menu entry, none for another control name.
+  static std::optional<EComponentFile> ComponentFileOf(const std::string& name);
   void MenuEntry(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr);
 
   StartMain& program_;

@@ -21,8 +21,11 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,7 @@
 #include "control/SimControl.h"
 #include "editors/framework/EditorEnvironment.h"
 #include "event/SimEvent.h"
+#include "main/MainCommands.h"
 #include "mainwindow/WindowedHost.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Settings.h"
@@ -43,11 +47,29 @@
 #include "shell/CMRUFileList.h"
 #include "shell/StartMain.h"
 #include "shell/widgets/ShellWindows.h"
+#include "shell/widgets/WindowServices.h"
 #include "shell/widgets/frmAbout.h"
 #include "utilities/CFileStream.h"
 #include "utilities/CLog.h"
+#include "editors/framework/VelmoraEventTree.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspInventory.h"
+#include "suspension/SuspVariable.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
 #include "track/Track.h"
+#include "track/TrackProfile.h"
+#include "vehicle/Aero.h"
+#include "vehicle/AeroTrimSet.h"
+#include "vehicle/AeroVariable.h"
 #include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+#include <QTreeWidgetItem>
 
 namespace {
 
@@ -73,6 +95,43 @@ public:
   void ShowItem(int32_t, const std::string&, const std::string&) override {}
 };
 
+/// File dialogs answered from a script (none: cancel), recording what they were asked.
+class ScriptedFiles final : public velmoraui::WindowServices {
+public:
+  std::deque<std::optional<velmoraui::FileDialogChoice>> answers;
+  std::vector<velmoraui::FileDialogRequest> requests;
+  std::optional<velmoraui::FileDialogChoice> ChooseFile(QWidget*, const velmoraui::FileDialogRequest& request) override {
+    requests.push_back(request);
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+/// The host dialog in the user's place: records each opening, and may change the object as a user would.
+class RecordingEditors final : public velmoraui::EditorHost {
+public:
+  struct Opening {
+    velmora::DataComponent* object;  ///< may be gone once the dialog has closed
+    const std::type_info* type;
+    int32_t position;
+    int32_t mode;
+    int32_t powertrainType;  ///< an energy file's, else -1
+  };
+  std::vector<Opening> openings;
+  std::function<void(velmora::DataComponent&)> edit;
+  velmoraui::EditOutcome Raise(velmora::DataComponent& object, int32_t position, int32_t inputMode) override {
+    const auto* energy = dynamic_cast<const velmora::Energy*>(&object);
+    openings.push_back({&object, &typeid(object), position, inputMode,
+                        energy != nullptr ? static_cast<int32_t>(energy->PowertrainType()) : -1});
+    if (edit) edit(object);
+    velmoraui::EditOutcome outcome;
+    outcome.edited = static_cast<bool>(edit);
+    return outcome;
+  }
+};
+
 std::string CopySample(const std::string& folder) {
   fs::create_directories(folder);
   fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", folder,
@@ -92,6 +151,9 @@ protected:
     fs::create_directories(home_.File("data"));
     host_ = std::make_unique<velmoraui::WindowedHost>();
     program_ = std::make_unique<velmoraui::StartMain>(*host_);
+    auto files = std::make_unique<ScriptedFiles>();
+    files_ = files.get();
+    ASSERT_TRUE(host_->SetServices(std::move(files)));
     host_->SetProgram(*program_);
     host_->SetColourDepth([this] { return depth_; });
     host_->Windows().SetMessageBoxShower([this](QWidget*, const std::string& prompt, int style, const std::string&) {
@@ -145,6 +207,17 @@ protected:
   std::string StartupLog() const {
     return testing_support::ReadBytes(program_->Engine().DiagnosticsFolder() + velmoraui::kStartupLogName);
   }
+  /// The next file dialog answers a path under a filter (1 the first).
+  void Answer(const std::string& path, int32_t filterIndex = 1) {
+    files_->answers.push_back(velmoraui::FileDialogChoice{path, filterIndex});
+  }
+  /// Runs a menu entry as the user does: its action, which must be enabled.
+  void Trigger(const std::string& entry) {
+    QAction* action = Main().Action(entry);
+    ASSERT_NE(action, nullptr) << entry;
+    ASSERT_TRUE(action->isEnabled()) << entry;
+    action->trigger();
+  }
   bool Asked(const std::string& text) const {
     for (const Box& b : boxes_)
       if (b.prompt.find(text) != std::string::npos) return true;
@@ -156,6 +229,7 @@ protected:
   testing_support::EnvScope data_{"XDG_DATA_HOME", home_.File("data")};
   std::unique_ptr<velmoraui::WindowedHost> host_;
   std::unique_ptr<velmoraui::StartMain> program_;
+  ScriptedFiles* files_ = nullptr;
   std::vector<Box> boxes_;
   std::vector<std::string> commands_;
   int answer_ = 0;
@@ -518,6 +592,171 @@ TEST_F(MainWindowTest, ViewKindsAndToolbarCaptions) {
   EXPECT_TRUE(Main().TableTabs().isVisible());
   EXPECT_FALSE(Main().Action("mnuZoomIn")->isVisible());
   Picture("tables-with-captions");
+}
+
+TEST_F(MainWindowTest, OpenEventOpensTheChosenFileAndTheWindowFollows) {
+  ASSERT_EQ(Start(), std::nullopt);
+  const std::string before = program_->Event()->Filepath();
+  const std::string event = CopySample(home_.File("chosen/"));
+
+  // Cancel: the dialog was asked as designed, and nothing changes or is said.
+  Trigger("mnuFOpenCar");
+  ASSERT_EQ(files_->requests.size(), 1u);
+  EXPECT_EQ(files_->requests[0].kind, velmoraui::eFileDialogOpen);
+  EXPECT_EQ(files_->requests[0].filter, "EVT files (*.EVT)|*.evt| DUMP files (*.DMP)|*.dmp");
+  EXPECT_EQ(files_->requests[0].folder, program_->Engine().ProjectFolder());
+  EXPECT_EQ(files_->requests[0].fileName, "");
+  EXPECT_EQ(program_->Event()->Filepath(), before);
+  EXPECT_TRUE(boxes_.empty());
+
+  Answer(event);
+  Trigger("mnuFOpenCar");
+  EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].prompt);
+  EXPECT_EQ(program_->Event()->Filepath(), event);
+  EXPECT_NE(program_->Engine().ProjectFolder().find("chosen"), std::string::npos);
+  EXPECT_EQ(Main().Panel("projectfolder")->text().toStdString(), program_->Engine().ProjectFolder() + "   ");
+  QTreeWidgetItem* root = Main().EventTree().Node("Event");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->text(0).toStdString(), "sample") << "the tree shows the opened event";
+  EXPECT_EQ(Main().RecentFiles().File(1), event);
+  EXPECT_TRUE(Main().TrackMap().PictureShown());
+  Picture("open-event");
+}
+
+TEST_F(MainWindowTest, SaveAndSaveAsWriteEventsAndDumpsAndRefuseWhatTheyCannotSave) {
+  ASSERT_EQ(Start(), std::nullopt);
+  // Save on an event that was never saved asks for a name as Save As does.
+  ASSERT_TRUE(program_->Event()->Filepath().empty());
+  Trigger("mnuFSaveCar");
+  ASSERT_EQ(files_->requests.size(), 1u);
+  EXPECT_EQ(files_->requests[0].kind, velmoraui::eFileDialogSaveAs);
+  EXPECT_EQ(files_->requests[0].filter, "EVENT files (*.EVT)|*.evt| DUMP files (*.DMP)|*.dmp");
+  EXPECT_EQ(files_->requests[0].folder, program_->Engine().ProjectFolder());
+
+  const std::string event = CopySample(home_.File("project/"));
+  Answer(event);
+  Trigger("mnuFOpenCar");
+  ASSERT_EQ(program_->Event()->Filepath(), event);
+  const std::string saved = home_.File("saved/");
+  fs::create_directories(saved);
+
+  // A bare name takes the chosen filter's extension: an event file, then a dump of the saved event.
+  Answer(saved + "renamed", 1);
+  Trigger("mnuFSaveCarAs");
+  EXPECT_TRUE(fs::exists(saved + "renamed.evt"));
+  EXPECT_EQ(program_->Event()->Filepath(), saved + "renamed.evt");
+  EXPECT_EQ(Main().RecentFiles().File(1), saved + "renamed.evt");
+  Answer(saved + "whole", 2);
+  Trigger("mnuFSaveCarAs");
+  EXPECT_TRUE(fs::exists(saved + "whole.dmp"));
+  EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].prompt);
+
+  // Save writes the event's own file again.
+  program_->Event()->SetDescription("saved by Save");
+  const auto written = fs::last_write_time(saved + "renamed.evt");
+  fs::last_write_time(saved + "renamed.evt", written - std::chrono::hours(1));
+  Trigger("mnuFSaveCar");
+  EXPECT_GT(fs::last_write_time(saved + "renamed.evt"), written - std::chrono::hours(1));
+  EXPECT_FALSE(program_->Event()->IsDirty());
+
+  struct Refusal {
+    const char* what;
+    std::string path;
+    std::string message;
+    bool namesFile;
+  };
+  const Refusal refusals[] = {
+      {"a dump of an event with unsaved changes", saved + "changed.DMP",
+       "This event contains unsaved changes \r\n\r\nYou must save it as an Event file before saving it as a Dump file.",
+       false},
+      {"a name that is neither an event nor a dump", saved + "notes.txt", "ends in neither \".evt\"", true},
+      {"an event into a folder that cannot be made", saved + "renamed.evt/inside.evt", "", false},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    program_->Event()->SetDescription(std::string("changed for ") + r.what);
+    boxes_.clear();
+    Answer(r.path);
+    Trigger("mnuFSaveCarAs");
+    EXPECT_FALSE(fs::exists(r.path));
+    ASSERT_EQ(boxes_.size(), 1u) << "one report";
+    if (!r.message.empty()) {
+      EXPECT_NE(boxes_[0].prompt.find(r.message), std::string::npos) << boxes_[0].prompt;
+    }
+    if (r.namesFile) {
+      EXPECT_NE(boxes_[0].prompt.find(r.path), std::string::npos) << "it names the file";
+    }
+    EXPECT_EQ(program_->Event()->Filepath(), saved + "renamed.evt");
+  }
+
+  // The dump opens again: unpacked beside it after the confirmation, and its event opened.
+  program_->Event()->SetDescription("saved by Save");
+  Trigger("mnuFSaveCar");
+  boxes_.clear();
+  Answer(saved + "whole.dmp");
+  Trigger("mnuFOpenCar");
+  EXPECT_TRUE(Asked("Dump data files will be unpacked to " + saved + "whole"));
+  EXPECT_EQ(program_->Event()->Filepath().rfind(saved + "whole/", 0), 0u) << program_->Event()->Filepath();
+  Picture("saved-dump-opened");
+}
+
+TEST_F(MainWindowTest, TheDataMenuOpensTheEventAndNewComponentFilesInTheHostDialog) {
+  const std::string event = CopySample(home_.File("project/"));
+  RememberRecent(event);
+  ASSERT_EQ(Start(), std::nullopt);
+  RecordingEditors editors;
+  Main().SetEditorHost(&editors);
+  velmora::SimEvent& loaded = *program_->Event();
+
+  Trigger("mnuEEvent");
+  ASSERT_EQ(editors.openings.size(), 1u);
+  EXPECT_EQ(editors.openings[0].object, &loaded) << "the loaded event itself";
+  EXPECT_EQ(editors.openings[0].mode, velmoraui::eEditModeModule);
+  EXPECT_EQ(editors.openings[0].position, 0);
+
+  // Each entry a new component of its kind, by itself; what the user does there leaves the event alone.
+  editors.edit = [](velmora::DataComponent& object) { object.SetDescription("edited by itself"); };
+  const std::string chassisBefore = loaded.ChassisModule().Description();
+  struct Entry {
+    const char* name;
+    const std::type_info& kind;
+    const velmora::DataComponent* eventOwn;
+  };
+  const Entry entries[] = {
+      {"mnuEAero", typeid(velmora::Aero), &loaded.AeroModule()},
+      {"mnuEChassis", typeid(velmora::Chassis), &loaded.ChassisModule()},
+      {"mnuEEngine", typeid(velmora::Engine), &loaded.EngineModule()},
+      {"mnuEEnergy", typeid(velmora::Energy), &loaded.EnergyModule()},
+      {"mnuEGears", typeid(velmora::Gearbox), &loaded.GearboxModule()},
+      {"mnuESuspension", typeid(velmora::Suspension), &loaded.SuspensionModule()},
+      {"mnuETyreset", typeid(velmora::TyreSet), &loaded.TyreSetModule()},
+      {"mnuEEnvironment", typeid(velmora::Environment), &loaded.EnvironmentModule()},
+      {"mnuETrack", typeid(velmora::Track), &loaded.TrackModule()},
+      {"mnuETrim", typeid(velmora::AeroTrimSet), nullptr},
+      {"mnuEAeroVar", typeid(velmora::AeroVariable), nullptr},
+      {"mnueBump", typeid(velmora::SuspBumpRubber), nullptr},
+      {"mnuESuspensionCharacteristics", typeid(velmora::SuspVariable), nullptr},
+      {"mnuESuspensionInventory", typeid(velmora::SuspInventory), nullptr},
+      {"mnuETrackProfile", typeid(velmora::TrackProfile), nullptr},
+      {"mnueTyres", typeid(velmora::Tyre), &loaded.TyreSetModule().Tyres(4)},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    editors.openings.clear();
+    Trigger(e.name);
+    ASSERT_EQ(editors.openings.size(), 1u);
+    const RecordingEditors::Opening& o = editors.openings[0];
+    EXPECT_EQ(*o.type, e.kind) << o.type->name();
+    EXPECT_NE(o.object, e.eventOwn) << "a new component, not the event's";
+    EXPECT_EQ(o.mode, velmoraui::eEditModeStandalone);
+    EXPECT_EQ(o.position, 0);
+    EXPECT_EQ(o.powertrainType, e.kind == typeid(velmora::Energy) ? 1 : -1) << "energy for an all-electric car";
+  }
+  EXPECT_EQ(loaded.ChassisModule().Description(), chassisBefore);
+  std::string dirty;
+  EXPECT_FALSE(loaded.IsDirtyAll(dirty)) << dirty;
+  EXPECT_EQ(program_->Event().get(), &loaded);
+  EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].prompt);
 }
 
 }  // namespace

@@ -127,6 +127,7 @@ private:
   QLineEdit *txtAutoInterval_, *txtAutoIntervalCount_;
   QListWidget* lstContourLevels_;
   QPushButton *cmdClearAll_, *cmdAdd_, *cmdEdit_, *cmdDelete_;
+  std::vector<BoundBox> blendBound_, intervalBound_;
 };
 
 /// The master settings of the three faces of the axis box.

@@ -241,47 +241,12 @@ TEST(PPAxis, AfterApplyThePageShowsWhatTheAxisStored) {
   EXPECT_FALSE(Find<QLineEdit>(f.page, "txtInterval")->isEnabled());
 }
 
+using pages_test::BoundCase;
+using pages_test::ExpectEachBoxOnlyItsOwn;
+using pages_test::Flip;
+using pages_test::Typed;
 namespace {
-// A box of a page, how a test edits it and the property it stands for, as text.
-template <class Page>
-struct BoundCase {
-  const char* name;
-  std::function<void(Page&)> edit;
-  std::function<std::string(const Surface&)> value;
-};
-template <class Page>
-std::function<void(Page&)> Flip(const char* name) {
-  return [name](Page& page) {
-    QCheckBox* box = Find<QCheckBox>(page, name);
-    box->setChecked(!box->isChecked());
-  };
-}
-template <class Page>
-std::function<void(Page&)> Typed(const char* name, const char* text) {
-  return [name, text](Page& page) { Type(Find<QLineEdit>(page, name), text); };
-}
 std::string Text(double value) { return std::to_string(value); }
-
-// Edits one box at a time on a fresh page and applies: that box's property changes, no other does.
-template <class Page, class Bind>
-void ExpectEachBoxOnlyItsOwn(Surface& s, const std::vector<BoundCase<Page>>& cases, Bind&& bind) {
-  pages_test::ScriptedServices services;
-  for (const BoundCase<Page>& c : cases) {
-    SCOPED_TRACE(c.name);
-    Page page(services);
-    bind(page);
-    std::vector<std::string> before;
-    for (const BoundCase<Page>& other : cases) before.push_back(other.value(s));
-    c.edit(page);
-    page.DataSet();
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      if (&cases[i] == &c)
-        EXPECT_NE(cases[i].value(s), before[i]) << cases[i].name;
-      else
-        EXPECT_EQ(cases[i].value(s), before[i]) << cases[i].name;
-    }
-  }
-}
 }  // namespace
 
 TEST(PPAxes, EachBoxAppliesItsOwnPropertyOnly) {

@@ -55,22 +55,17 @@ void Caption::WriteProperties(std::string_view prefix, PropertyBag& bag) const {
 
 void Caption::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
   CaptionFormat f = Properties().Read(prefix, bag);
-  // The font is read on a scratch font first, so that a value that cannot be converted leaves the
+  // The font is read over its default first, so that a value that cannot be converted leaves the
   // caption and its font as they were.
-  bksurface::Font scratch;
-  scratch.SetBold(true);
-  scratch.SetName("Arial");
-  scratch.SetSize(10.0);
-  MLibFontUtils::ReadFont(scratch, "Font", bag);
+  bksurface::Font preset;
+  preset.SetBold(true);
+  preset.SetName("Arial");
+  preset.SetSize(10.0);
+  const FontFormat font = MLibFontUtils::ReadFontFormat(preset.Format(), "Font", bag);
 
   const FlagScope loading(loading_);
   s_ = std::move(f);
-  font_.SetName(scratch.Name());
-  font_.SetItalic(scratch.Italic());
-  font_.SetSizeTenThousandths(scratch.SizeTenThousandths());
-  font_.SetStrikethrough(scratch.Strikethrough());
-  font_.SetUnderline(scratch.Underline());
-  font_.SetWeight(scratch.Weight());
+  MLibFontUtils::AssignFontFormat(font, font_);
 }
 
 void Legend::SetVisible(bool visible) { PropertyChanged.Raise(Properties().Store(s_, &LegendFormat::visible, visible)); }

@@ -100,6 +100,14 @@ public:
   /// The map that the built-in maps are built into.
   const ColorMap& WorkingColorMap() const noexcept { return workingColorMap_; }
 
+  /// The let of a declared setting, as the lets above (the property pages bind their boxes through it).
+  template <class T, class V>
+  void Let(T ContouringSettings::*member, V value) {
+    Set(member, value);
+  }
+  /// The settings as they stand (the contours and the user map apart).
+  const ContouringSettings& Settings() const noexcept { return s_; }
+
 private:
   void BuildColorMap();
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "control/axes/Axis.h"
 #include "format/Font.h"
@@ -74,6 +75,18 @@ public:
   bool UseMasterProperties() const noexcept { return s_.useMasterProperties; }
   /// Pushes the masters; raises "UseMasterProperties".
   void SetUseMasterProperties(bool use);
+  /// The let of a declared master property, as the lets above: stores, pushes the masters (not for
+  /// "KeepXYAspectRatio") and raises the declared name (the property pages bind their boxes through it).
+  template <class T, class V>
+  void LetMaster(T AxesFormat::*member, V value) {
+    const std::string& change = Properties().Store(s_, member, std::move(value));
+    if constexpr (std::is_same_v<T, bool>) {
+      if (member != &AxesFormat::keepXYAspectRatio) ApplyMasterProperties();
+    } else {
+      ApplyMasterProperties();
+    }
+    PropertyChanged.Raise(change);
+  }
   Axis& XAxis() noexcept { return xAxis_; }
   Axis& YAxis() noexcept { return yAxis_; }
   Axis& ZAxis() noexcept { return zAxis_; }

@@ -128,6 +128,33 @@ void Axis::SetMin(double min) {
   ScaleChanged.Raise("Min");
 }
 
+void Axis::Let(int32_t AxisFormat::*member, int32_t value) {
+  if (member == &AxisFormat::autoRangeType) return SetAutoRangeType(value);
+  if (member == &AxisFormat::majorIntervalCount) return SetMajorIntervalCount(value);
+  if (member == &AxisFormat::majorIntervalType) return SetMajorIntervalType(value);
+  RaiseAxisValue();
+}
+
+void Axis::Let(double AxisFormat::*member, double value) {
+  if (member == &AxisFormat::majorInterval) return SetMajorInterval(value);
+  if (member == &AxisFormat::max) return SetMax(value);
+  if (member == &AxisFormat::min) return SetMin(value);
+  if (member == &AxisFormat::zoom) return SetZoom(value);
+  RaiseAxisValue();
+}
+
+void Axis::Let(bool AxisFormat::*member, bool value) {
+  if (member == &AxisFormat::labelsVisible) return SetLabelsVisible(value);
+  if (member == &AxisFormat::titleVisible) return SetTitleVisible(value);
+  RaiseAxisValue();
+}
+
+void Axis::Let(std::string AxisFormat::*member, std::string value) {
+  if (member == &AxisFormat::labelsFormat) return SetLabelsFormat(std::move(value));
+  if (member == &AxisFormat::title) return SetTitle(std::move(value));
+  RaiseAxisValue();
+}
+
 void Axis::SetDataRange(double dataMin, double dataMax) {
   if (dataMin == dataMin_ && dataMax == dataMax_) return;
   dataMin_ = dataMin;

@@ -121,6 +121,12 @@ public:
   /// The axis' own scale factor of the box; stored, no test, no event.
   double Zoom() const noexcept { return s_.zoom; }
   void SetZoom(double zoom) noexcept { s_.zoom = zoom; }
+  /// The let of a declared property: the property's own let above, with its checks, recalculation
+  /// and event (the property pages bind their boxes through it); error 5 for a member without a let.
+  void Let(int32_t AxisFormat::*member, int32_t value);
+  void Let(double AxisFormat::*member, double value);
+  void Let(bool AxisFormat::*member, bool value);
+  void Let(std::string AxisFormat::*member, std::string value);
 
   // Internal operations of the control.
   /// Stores a new data range and recalculates; an equal pair does nothing.

@@ -1,4 +1,6 @@
 // The axes pages: the master settings of all three axes, and one axis.
+#include <array>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -48,7 +50,18 @@ PPAxes::PPAxes(IPageServices& services, QWidget* parent) : SubPage(services, par
   scalesForm->addRow(chkKeepXYRatio_);
   outer->addWidget(scales);
   outer->addStretch(1);
+  // In the order the page applies them, the fonts between.
+  scaleBound_ = {{"Zoom", nullptr, nullptr, txtXScale_}, {"Zoom", nullptr, nullptr, txtYScale_},
+                 {"Zoom", nullptr, nullptr, txtZScale_}};
+  ratioBound_ = {{"KeepXYAspectRatio", chkKeepXYRatio_}};
+  labelsBound_ = {{"LabelsVisibleMaster", chkLabelsVisible_}};
+  titleBound_ = {{"TitleVisibleMaster", chkTitleVisible_}, {"UseMasterProperties", chkUseMasterPropertiesAxes_}};
 }
+
+namespace {
+// The three axes in the order of the scale boxes.
+std::array<Axis*, 3> AxesOf(Axes& axes) { return {&axes.XAxis(), &axes.YAxis(), &axes.ZAxis()}; }
+}  // namespace
 
 void PPAxes::Init(bksurface::Surface& surface) {
   surface_ = &surface;
@@ -59,30 +72,31 @@ void PPAxes::DataGet() {
   Axes& axes = surface_->Axes();
   labelsFont_ = PageFont{};
   titleFont_ = PageFont{};
-  SetFloat(txtXScale_, axes.XAxis().Zoom());
-  SetFloat(txtYScale_, axes.YAxis().Zoom());
-  SetFloat(txtZScale_, axes.ZAxis().Zoom());
-  chkKeepXYRatio_->setCheckState(CheckOf(axes.KeepXYAspectRatio()));
+  const auto each = AxesOf(axes);
+  for (size_t i = 0; i < each.size(); ++i) ShowBound({scaleBound_[i]}, Axis::Properties(), each[i]->Format());
+  const AxesFormat f = axes.Format();
+  ShowBound(ratioBound_, Axes::Properties(), f);
   MPropertyPageUtils::CopyFont(axes.LabelsFontMaster(), labelsFont_);
   ShowFont(labLabelFont_, labelsFont_);
-  chkLabelsVisible_->setCheckState(CheckOf(axes.LabelsVisibleMaster()));
+  ShowBound(labelsBound_, Axes::Properties(), f);
   MPropertyPageUtils::CopyFont(axes.TitleFontMaster(), titleFont_);
   ShowFont(labTitleFont_, titleFont_);
-  chkTitleVisible_->setCheckState(CheckOf(axes.TitleVisibleMaster()));
-  chkUseMasterPropertiesAxes_->setCheckState(CheckOf(axes.UseMasterProperties()));
+  ShowBound(titleBound_, Axes::Properties(), f);
 }
 
 void PPAxes::DataSet() {
   Axes& axes = surface_->Axes();
-  axes.XAxis().SetZoom(Float(txtXScale_));
-  axes.YAxis().SetZoom(Float(txtYScale_));
-  axes.ZAxis().SetZoom(Float(txtZScale_));
-  axes.SetKeepXYAspectRatio(Flag(chkKeepXYRatio_));
+  const auto each = AxesOf(axes);
+  for (size_t i = 0; i < each.size(); ++i) {
+    Axis& axis = *each[i];
+    ApplyBound({scaleBound_[i]}, Axis::Properties(), [&axis](auto member, auto value) { axis.Let(member, value); });
+  }
+  const auto let = [&axes](auto member, auto value) { axes.LetMaster(member, value); };
+  ApplyBound(ratioBound_, Axes::Properties(), let);
   MPropertyPageUtils::CopyFont(labelsFont_, axes.LabelsFontMaster());
-  axes.SetLabelsVisibleMaster(Flag(chkLabelsVisible_));
+  ApplyBound(labelsBound_, Axes::Properties(), let);
   MPropertyPageUtils::CopyFont(titleFont_, axes.TitleFontMaster());
-  axes.SetTitleVisibleMaster(Flag(chkTitleVisible_));
-  axes.SetUseMasterProperties(Flag(chkUseMasterPropertiesAxes_));
+  ApplyBound(titleBound_, Axes::Properties(), let);
 }
 
 // ---- PPAxis ----
@@ -137,6 +151,14 @@ PPAxis::PPAxis(IPageServices& services, QWidget* parent) : SubPage(services, par
   outer->addStretch(1);
   cmdTitleFont_ = findChild<QPushButton*>(QStringLiteral("cmdTitleFont"));
   cmdLabelFont_ = findChild<QPushButton*>(QStringLiteral("cmdLabelFont"));
+  // In the order the page applies them, the range type, the interval type and the fonts between; the
+  // interval and the count go in the order the interval type asks for.
+  rangeBound_ = {{"Min", nullptr, nullptr, txtMin_}, {"Max", nullptr, nullptr, txtMax_}};
+  byIntervalBound_ = {{"MajorIntervalCount", nullptr, nullptr, txtAutoIntervalCount_},
+                      {"MajorInterval", nullptr, nullptr, txtInterval_}};
+  byCountBound_ = {byIntervalBound_[1], byIntervalBound_[0]};
+  labelsBound_ = {{"LabelsFormat", nullptr, nullptr, txtLabelFormat_}, {"LabelsVisible", chkLabelsVisible_}};
+  titleBound_ = {{"TitleVisible", chkTitleVisible_}, {"Title", nullptr, nullptr, txtTitle_}};
 
   connect(autoRange_, &QButtonGroup::idToggled, this, [this](int, bool on) {
     if (!on) return;
@@ -186,16 +208,15 @@ void PPAxis::EnableMasterDependentControls(bool enabled) {
 
 void PPAxis::DataGet() {
   const Axis& axis = *axis_;
+  const AxisFormat f = axis.Format();
   loading_ = true;
-  SetFloat(txtMin_, axis.Min());
-  SetFloat(txtMax_, axis.Max());
+  ShowBound(rangeBound_, Axis::Properties(), f);
   const int range = axis.AutoRangeType() == 0 ? bkcAutoRangeOff
                     : axis.AutoRangeType() == 1 ? bkcAutoRangeExact
                                                 : bkcAutoRangeRounded;
   autoRange_->button(range)->setChecked(true);
   UpdateRangeControls();
-  SetFloat(txtInterval_, axis.MajorInterval());
-  SetWhole(txtAutoIntervalCount_, axis.MajorIntervalCount());
+  ShowBound(byCountBound_, Axis::Properties(), f);
   intervalType_
       ->button(axis.MajorIntervalType() == bkcIntervalTypeByInterval ? bkcIntervalTypeByInterval
                                                                        : bkcIntervalTypeByIntervalCount)
@@ -203,35 +224,27 @@ void PPAxis::DataGet() {
   UpdateIntervalControls();
   MPropertyPageUtils::CopyFont(axis.LabelsFont(), labelsFont_);
   ShowFont(labLabelFont_, labelsFont_);
-  chkLabelsVisible_->setCheckState(CheckOf(axis.LabelsVisible()));
-  txtLabelFormat_->setText(QString::fromStdString(axis.LabelsFormat()));
+  ShowBound(labelsBound_, Axis::Properties(), f);
   MPropertyPageUtils::CopyFont(axis.TitleFont(), titleFont_);
   ShowFont(labTitleFont_, titleFont_);
-  txtTitle_->setText(QString::fromStdString(axis.Title()));
-  chkTitleVisible_->setCheckState(CheckOf(axis.TitleVisible()));
+  ShowBound(titleBound_, Axis::Properties(), f);
   loading_ = false;
 }
 
 void PPAxis::DataSet() {
   Axis& axis = *axis_;
-  axis.SetMin(Float(txtMin_));
-  axis.SetMax(Float(txtMax_));
-  if (autoRange_->checkedId() >= 0) axis.SetAutoRangeType(autoRange_->checkedId());
-  if (intervalType_->checkedId() == bkcIntervalTypeByInterval) {
-    axis.SetMajorIntervalType(bkcIntervalTypeByInterval);
-    axis.SetMajorIntervalCount(Whole(txtAutoIntervalCount_));
-    axis.SetMajorInterval(Float(txtInterval_));
-  } else {
-    axis.SetMajorIntervalType(bkcIntervalTypeByIntervalCount);
-    axis.SetMajorInterval(Float(txtInterval_));
-    axis.SetMajorIntervalCount(Whole(txtAutoIntervalCount_));
-  }
+  const auto let = [&axis](auto member, auto value) { axis.Let(member, value); };
+  const FormatProperties<AxisFormat>& declared = Axis::Properties();
+  ApplyBound(rangeBound_, declared, let);
+  if (autoRange_->checkedId() >= 0) axis.Let(declared.MemberOf<int32_t>("AutoRangeType"), autoRange_->checkedId());
+  const bool byInterval = intervalType_->checkedId() == bkcIntervalTypeByInterval;
+  axis.Let(declared.MemberOf<int32_t>("MajorIntervalType"),
+           byInterval ? bkcIntervalTypeByInterval : bkcIntervalTypeByIntervalCount);
+  ApplyBound(byInterval ? byIntervalBound_ : byCountBound_, declared, let);
   MPropertyPageUtils::CopyFont(labelsFont_, axis.LabelsFont());
-  axis.SetLabelsFormat(txtLabelFormat_->text().toStdString());
-  axis.SetLabelsVisible(Flag(chkLabelsVisible_));
+  ApplyBound(labelsBound_, declared, let);
   MPropertyPageUtils::CopyFont(titleFont_, axis.TitleFont());
-  axis.SetTitleVisible(Flag(chkTitleVisible_));
-  axis.SetTitle(txtTitle_->text().toStdString());
+  ApplyBound(titleBound_, declared, let);
   DataGet();
 }
 

@@ -66,6 +66,11 @@ PPContouring::PPContouring(IPageServices& services, QWidget* parent) : SubPage(s
   levelsRow->addLayout(buttons);
   outer->addWidget(levels);
 
+  // In the order the page applies them, the level-setting type and the levels between.
+  blendBound_ = {{"InterpolateColors", chkBlend_}};
+  intervalBound_ = {{"AutoSetInterval", nullptr, nullptr, txtAutoInterval_},
+                    {"AutoSetIntervalCount", nullptr, nullptr, txtAutoIntervalCount_}};
+
   connect(intervalType_, &QButtonGroup::idToggled, this, [this](int, bool on) {
     if (!on) return;
     emit Changed();
@@ -97,31 +102,33 @@ void PPContouring::DataGet() {
     lstColorMap_->addItem(QString::fromUtf8(entry));
   lstColorMap_->setCurrentIndex(c.ColorMapType() >= 0 && c.ColorMapType() < lstColorMap_->count() ? c.ColorMapType()
                                                                                                    : -1);
-  chkBlend_->setCheckState(CheckOf(c.InterpolateColors()));
+  ShowBound(blendBound_, Contouring::Properties(), c.Settings());
   const int type = c.AutoSetContoursType();
   if (QAbstractButton* b = intervalType_->button(type == 1 ? bkcAutoSetByInterval
                                                  : type == 2 ? bkcAutoSetByIntervalCount
                                                              : bkcAutoSetOff))
     b->setChecked(true);
-  SetFloat(txtAutoInterval_, c.AutoSetInterval());
-  SetWhole(txtAutoIntervalCount_, c.AutoSetIntervalCount());
+  ShowBound(intervalBound_, Contouring::Properties(), c.Settings());
   RefreshContourLevelList();
   UpdateControlStates();
 }
 
 void PPContouring::DataSet() {
   Contouring& c = surface_->Contouring();
-  if (lstColorMap_->currentIndex() >= 0) c.SetColorMapType(lstColorMap_->currentIndex());
-  c.SetInterpolateColors(chkBlend_->checkState() == Qt::Checked);
+  const FormatProperties<ContouringSettings>& declared = Contouring::Properties();
+  const auto let = [&c](auto member, auto value) { c.Let(member, value); };
+  if (lstColorMap_->currentIndex() >= 0) c.Let(declared.MemberOf<int32_t>("ColorMap"), lstColorMap_->currentIndex());
+  ApplyBound(blendBound_, declared, let);
+  const auto type = declared.MemberOf<int32_t>("AutoSetContoursType");
   switch (intervalType_->checkedId()) {
     case bkcAutoSetByInterval:
-      c.SetAutoSetContoursType(bkcAutoSetByInterval);
+      c.Let(type, bkcAutoSetByInterval);
       break;
     case bkcAutoSetByIntervalCount:
-      c.SetAutoSetContoursType(bkcAutoSetByIntervalCount);
+      c.Let(type, bkcAutoSetByIntervalCount);
       break;
     case bkcAutoSetOff: {
-      c.SetAutoSetContoursType(bkcAutoSetOff);
+      c.Let(type, bkcAutoSetOff);
       // The whole list first, then the contours: a level that stays keeps its colours and line.
       std::vector<double> values;
       values.reserve(static_cast<std::size_t>(lstContourLevels_->count()));
@@ -156,8 +163,7 @@ void PPContouring::DataSet() {
     default:
       break;
   }
-  c.SetAutoSetInterval(Float(txtAutoInterval_));
-  c.SetAutoSetIntervalCount(Whole(txtAutoIntervalCount_));
+  ApplyBound(intervalBound_, declared, let);
   RefreshContourLevelList();
 }
 

@@ -24,6 +24,43 @@ int32_t Whole(const QLineEdit* box) { return static_cast<int32_t>(MPropertyPageU
 void SetFloat(QLineEdit* box, double value) { box->setText(MPropertyPageUtils::NumberBoxText(value)); }
 void SetWhole(QLineEdit* box, int32_t value) { box->setText(QString::number(value)); }
 
+namespace {
+// A box of the wrong kind for its property: error 5 naming the key.
+template <class W>
+W* Need(const BoundBox& box, W* widget) {
+  if (widget == nullptr) RaiseInvalidValue(box.key);
+  return widget;
+}
+}  // namespace
+
+void ShowBox(const BoundBox& box, bool value) { Need(box, box.flag)->setCheckState(CheckOf(value)); }
+void ShowBox(const BoundBox& box, int32_t value) {
+  if (box.color != nullptr)
+    box.color->SetColor(value);
+  else
+    SetWhole(Need(box, box.text), value);
+}
+void ShowBox(const BoundBox& box, double value) { SetFloat(Need(box, box.text), value); }
+void ShowBox(const BoundBox& box, const std::string& value) {
+  Need(box, box.text)->setText(QString::fromStdString(value));
+}
+template <>
+bool BoxValue<bool>(const BoundBox& box) {
+  return Flag(Need(box, box.flag));
+}
+template <>
+int32_t BoxValue<int32_t>(const BoundBox& box) {
+  return box.color != nullptr ? box.color->Color() : Whole(Need(box, box.text));
+}
+template <>
+double BoxValue<double>(const BoundBox& box) {
+  return Float(Need(box, box.text));
+}
+template <>
+std::string BoxValue<std::string>(const BoundBox& box) {
+  return Need(box, box.text)->text().toStdString();
+}
+
 }  // namespace page_values
 
 using namespace page_values;

@@ -2,6 +2,7 @@
 // contouring, the faces and one face, one view of a data set, and a data set's resampling.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <QCheckBox>
@@ -21,14 +22,16 @@ class View;
 
 namespace bksurface::pages {
 
-/// The control's own settings on two tabs, "Appearance" and "General".
 /// A box of a page and the declared property it stands for, by the property's key: a check box for a
-/// flag, a swatch for a colour.
+/// flag, a swatch for a colour, a text box for a number (whole or not, by the property's kind) or a text.
 struct BoundBox {
   const char* key;
   QCheckBox* flag = nullptr;
   ColorSwatch* color = nullptr;
+  QLineEdit* text = nullptr;
 };
+
+/// The control's own settings on two tabs, "Appearance" and "General".
 
 class PPSurface : public SubPage {
 public:
@@ -69,6 +72,8 @@ private:
   QLabel *labLabelFont_, *labTitleFont_;
   PageFont labelsFont_, titleFont_;
   QLineEdit *txtXScale_, *txtYScale_, *txtZScale_;
+  /// The X, Y and Z axis' scale, then the masters in groups between the fonts.
+  std::vector<BoundBox> scaleBound_, ratioBound_, labelsBound_, titleBound_;
 };
 
 /// One axis: range, major interval, title, labels and line.
@@ -94,6 +99,7 @@ private:
   QLabel *labTitleFont_, *labLabelFont_;
   QPushButton *cmdTitleFont_, *cmdLabelFont_, *cmdFormatLine_;
   PageFont labelsFont_, titleFont_;
+  std::vector<BoundBox> rangeBound_, byIntervalBound_, byCountBound_, labelsBound_, titleBound_;
 };
 
 /// Colour map, blending, how levels are set and the list of levels set by hand.
@@ -121,6 +127,7 @@ private:
   QLineEdit *txtAutoInterval_, *txtAutoIntervalCount_;
   QListWidget* lstContourLevels_;
   QPushButton *cmdClearAll_, *cmdAdd_, *cmdEdit_, *cmdDelete_;
+  std::vector<BoundBox> blendBound_, intervalBound_;
 };
 
 /// The master settings of the three faces of the axis box.
@@ -214,25 +221,46 @@ int32_t Whole(const QLineEdit* box);
 void SetFloat(QLineEdit* box, double value);
 void SetWhole(QLineEdit* box, int32_t value);
 
+/// The declared scalar property under a box's key; error 5 from "bkSurface." and the class name for a
+/// key the declaration does not hold as a property.
+template <class F>
+const typename FormatProperties<F>::Entry& BoundEntry(const BoundBox& box, const FormatProperties<F>& declared) {
+  const auto* e = declared.Find(box.key);
+  if (e == nullptr || e->IsChild()) RaiseInvalidValue(declared.ClassName());
+  return *e;
+}
+void ShowBox(const BoundBox& box, bool value);
+void ShowBox(const BoundBox& box, int32_t value);
+void ShowBox(const BoundBox& box, double value);
+void ShowBox(const BoundBox& box, const std::string& value);
+/// The value a box holds, of the kind of the property it stands for.
+template <class T>
+T BoxValue(const BoundBox& box);
+template <>
+bool BoxValue<bool>(const BoundBox& box);
+template <>
+int32_t BoxValue<int32_t>(const BoundBox& box);
+template <>
+double BoxValue<double>(const BoundBox& box);
+template <>
+std::string BoxValue<std::string>(const BoundBox& box);
+
 /// Shows the declared values of `format` in the boxes bound to them.
 template <class F>
 void ShowBound(const std::vector<BoundBox>& boxes, const FormatProperties<F>& declared, const F& format) {
-  for (const BoundBox& b : boxes) {
-    if (b.flag != nullptr)
-      b.flag->setCheckState(CheckOf(format.*declared.template MemberOf<bool>(b.key)));
-    else
-      b.color->SetColor(format.*declared.template MemberOf<int32_t>(b.key));
-  }
+  for (const BoundBox& b : boxes)
+    std::visit([&](auto member) { ShowBox(b, format.*member); }, BoundEntry(b, declared).member);
 }
 /// Hands each bound box's value to let(member, value), in the boxes' order.
 template <class F, class Let>
 void ApplyBound(const std::vector<BoundBox>& boxes, const FormatProperties<F>& declared, Let&& let) {
-  for (const BoundBox& b : boxes) {
-    if (b.flag != nullptr)
-      let(declared.template MemberOf<bool>(b.key), Flag(b.flag));
-    else
-      let(declared.template MemberOf<int32_t>(b.key), b.color->Color());
-  }
+  for (const BoundBox& b : boxes)
+    std::visit(
+        [&](auto member) {
+          using T = MemberType<decltype(member)>;
+          let(member, BoxValue<T>(b));
+        },
+        BoundEntry(b, declared).member);
 }
 }  // namespace page_values
 

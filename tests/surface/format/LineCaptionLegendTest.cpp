@@ -179,6 +179,30 @@ TEST(Caption, AFailedReadLeavesTheCaptionAsItWas) {
   EXPECT_EQ(header.Font().Name(), "Courier");
 }
 
+// Every field of the font comes back from the bag, each one apart from the others.
+TEST(Caption, EveryFontFieldReadsBack) {
+  Caption header;
+  header.ApplyDefaults();
+  header.Font().SetName("Liberation Serif");
+  header.Font().SetSize(13.25);
+  header.Font().SetItalic(true);
+  header.Font().SetUnderline(true);
+  header.Font().SetStrikethrough(true);
+  header.Font().SetWeight(550);
+  PropertyBag bag;
+  header.WriteProperties("Header", bag);
+  Caption loaded;
+  loaded.ApplyDefaults();
+  loaded.ReadProperties("Header", bag);
+  EXPECT_EQ(loaded.Font().Format(), header.Font().Format());
+  EXPECT_FALSE(loaded.Font().Bold());
+  PropertyBag onlyItalic;
+  onlyItalic.WriteBoolean("FontItalic", true);
+  Caption preset;
+  preset.ReadProperties("Header", onlyItalic);
+  EXPECT_EQ(preset.Font().Format(), (bksurface::FontFormat{"Arial", 100000, bksurface::Font::kWeightBold, true, false, false}));
+}
+
 TEST(Legend, VisibleRaisesAndPersistsUnderThePrefix) {
   Legend legend;
   Recorder r(legend.PropertyChanged);

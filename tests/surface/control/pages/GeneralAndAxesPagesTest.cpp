@@ -1,5 +1,6 @@
 // The general page and the axes pages: the writing order where an object refuses a value, number
-// conversions in both decimal separators, colour and font buttons, enabling rules.
+// conversions in both decimal separators, colour and font buttons, enabling rules, each axes and axis
+// box bound to its own property.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -9,6 +10,9 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "PagesTestSupport.h"
 #include "control/pages/SubPages.h"
@@ -235,4 +239,63 @@ TEST(PPAxis, AfterApplyThePageShowsWhatTheAxisStored) {
   EXPECT_EQ(f.axis().Title(), "Ride height");
   EXPECT_EQ(Find<QLineEdit>(f.page, "txtAutoIntervalCount")->text(), "4");
   EXPECT_FALSE(Find<QLineEdit>(f.page, "txtInterval")->isEnabled());
+}
+
+using pages_test::BoundCase;
+using pages_test::ExpectEachBoxOnlyItsOwn;
+using pages_test::Flip;
+using pages_test::Typed;
+namespace {
+std::string Text(double value) { return std::to_string(value); }
+}  // namespace
+
+TEST(PPAxes, EachBoxAppliesItsOwnPropertyOnly) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  using C = BoundCase<PPAxes>;
+  const std::vector<C> cases = {
+      {"txtXScale", Typed<PPAxes>("txtXScale", "2.5"), [](const Surface& x) { return Text(x.Axes().XAxis().Zoom()); }},
+      {"txtYScale", Typed<PPAxes>("txtYScale", "3.5"), [](const Surface& x) { return Text(x.Axes().YAxis().Zoom()); }},
+      {"txtZScale", Typed<PPAxes>("txtZScale", "4.5"), [](const Surface& x) { return Text(x.Axes().ZAxis().Zoom()); }},
+      {"chkKeepXYRatio", Flip<PPAxes>("chkKeepXYRatio"),
+       [](const Surface& x) { return Text(x.Axes().KeepXYAspectRatio()); }},
+      {"chkLabelsVisible", Flip<PPAxes>("chkLabelsVisible"),
+       [](const Surface& x) { return Text(x.Axes().LabelsVisibleMaster()); }},
+      {"chkTitleVisible", Flip<PPAxes>("chkTitleVisible"),
+       [](const Surface& x) { return Text(x.Axes().TitleVisibleMaster()); }},
+      {"chkUseMasterPropertiesAxes", Flip<PPAxes>("chkUseMasterPropertiesAxes"),
+       [](const Surface& x) { return Text(x.Axes().UseMasterProperties()); }},
+  };
+  ExpectEachBoxOnlyItsOwn(*s, cases, [&s](PPAxes& page) { page.Init(*s); });
+}
+
+TEST(PPAxis, EachBoxAppliesItsOwnPropertyOnly) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  s->Axes().SetUseMasterProperties(false);
+  Axis& axis = s->Axes().YAxis();
+  axis.SetAutoRangeType(bkcAutoRangeOff);
+  axis.SetMajorIntervalType(bkcIntervalTypeByInterval);
+  axis.SetDataRange(1.0, 0.0);  // no data: the scale stays as stored
+  using C = BoundCase<PPAxis>;
+  const auto of = [](double (Axis::*get)() const) {
+    return [get](const Surface& x) { return Text((x.Axes().YAxis().*get)()); };
+  };
+  const std::vector<C> cases = {
+      {"txtMin", Typed<PPAxis>("txtMin", "-3"), of(&Axis::Min)},
+      {"txtMax", Typed<PPAxis>("txtMax", "7"), of(&Axis::Max)},
+      {"txtInterval", Typed<PPAxis>("txtInterval", "2"), of(&Axis::MajorInterval)},
+      {"txtAutoIntervalCount", Typed<PPAxis>("txtAutoIntervalCount", "6"),
+       [](const Surface& x) { return Text(x.Axes().YAxis().MajorIntervalCount()); }},
+      {"txtLabelFormat", Typed<PPAxis>("txtLabelFormat", "0.0"),
+       [](const Surface& x) { return x.Axes().YAxis().LabelsFormat(); }},
+      {"chkLabelsVisible", Flip<PPAxis>("chkLabelsVisible"),
+       [](const Surface& x) { return Text(x.Axes().YAxis().LabelsVisible()); }},
+      {"txtTitle", Typed<PPAxis>("txtTitle", "Camber"), [](const Surface& x) { return x.Axes().YAxis().Title(); }},
+      {"chkTitleVisible", Flip<PPAxis>("chkTitleVisible"),
+       [](const Surface& x) { return Text(x.Axes().YAxis().TitleVisible()); }},
+  };
+  ExpectEachBoxOnlyItsOwn(*s, cases, [&s, &axis](PPAxis& page) { page.Init(*s, axis); });
+  EXPECT_EQ(axis.AutoRangeType(), bkcAutoRangeOff);
+  EXPECT_EQ(axis.MajorIntervalType(), bkcIntervalTypeByInterval);
 }

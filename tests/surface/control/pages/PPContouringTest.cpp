@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "PagesTestSupport.h"
 #include "control/pages/SubPages.h"
@@ -169,4 +171,30 @@ TEST(PPContouring, AutomaticTypesLeaveTheContoursAlone) {
   f.page.DataSet();
   EXPECT_EQ(f.s->Contouring().AutoSetContoursType(), bkcAutoSetByInterval);
   EXPECT_EQ(f.s->Contouring().AutoSetInterval(), 0.5);
+}
+
+// Each box bound to a declared setting applies that setting only; the levels stay under an automatic type.
+TEST(PPContouring, EachBoxAppliesItsOwnSettingOnly) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  s->Contouring().SetAutoSetContoursType(bkcAutoSetByIntervalCount);
+  using C = pages_test::BoundCase<PPContouring>;
+  const auto text = [](double v) { return std::to_string(v); };
+  const std::vector<C> cases = {
+      {"chkBlend", pages_test::Flip<PPContouring>("chkBlend"),
+       [text](const Surface& x) { return text(x.Contouring().InterpolateColors()); }},
+      {"txtAutoInterval", pages_test::Typed<PPContouring>("txtAutoInterval", "0.25"),
+       [text](const Surface& x) { return text(x.Contouring().AutoSetInterval()); }},
+      {"txtAutoIntervalCount", pages_test::Typed<PPContouring>("txtAutoIntervalCount", "17"),
+       [text](const Surface& x) { return text(x.Contouring().AutoSetIntervalCount()); }},
+      {"the levels", nullptr,
+       [](const Surface& x) {
+         std::string levels;
+         for (int32_t i = 0; i < x.Contouring().Contours().Count(); ++i)
+           levels += std::to_string(x.Contouring().Contours().Item(i)->Value()) + ";";
+         return levels + std::to_string(x.Contouring().ColorMapType()) + ";" +
+                std::to_string(x.Contouring().AutoSetContoursType());
+       }},
+  };
+  pages_test::ExpectEachBoxOnlyItsOwn(*s, cases, [&s](PPContouring& page) { page.Init(*s); });
 }

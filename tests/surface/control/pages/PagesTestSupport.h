@@ -2,7 +2,10 @@
 // prompts; the decimal separator of a test; a control with its defaults.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <cstdlib>
@@ -11,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "OffscreenApplication.h"
 #include "control/Surface.h"
@@ -91,6 +96,48 @@ inline void SavePicture(QWidget& widget, const std::string& name) {
   std::error_code ignored;
   std::filesystem::create_directories("pictures/pages", ignored);
   widget.grab().save(QString::fromStdString("pictures/pages/" + name + ".png"));
+}
+
+/// A box of a page, how a test edits it and the property it stands for, as text.
+template <class Page>
+struct BoundCase {
+  const char* name;
+  std::function<void(Page&)> edit;
+  std::function<std::string(const bksurface::Surface&)> value;
+};
+template <class Page>
+std::function<void(Page&)> Flip(const char* name) {
+  return [name](Page& page) {
+    QCheckBox* box = pages_test::Find<QCheckBox>(page, name);
+    box->setChecked(!box->isChecked());
+  };
+}
+template <class Page>
+std::function<void(Page&)> Typed(const char* name, const char* text) {
+  return [name, text](Page& page) { Type(pages_test::Find<QLineEdit>(page, name), text); };
+}
+
+/// Edits one box at a time on a fresh page and applies: that box's property changes, no other does
+/// (a case without an edit is a value watched only).
+template <class Page, class Bind>
+void ExpectEachBoxOnlyItsOwn(bksurface::Surface& s, const std::vector<BoundCase<Page>>& cases, Bind&& bind) {
+  pages_test::ScriptedServices services;
+  for (const BoundCase<Page>& c : cases) {
+    if (!c.edit) continue;  // a value watched only: no box stands for it
+    SCOPED_TRACE(c.name);
+    Page page(services);
+    bind(page);
+    std::vector<std::string> before;
+    for (const BoundCase<Page>& other : cases) before.push_back(other.value(s));
+    c.edit(page);
+    page.DataSet();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      if (&cases[i] == &c)
+        EXPECT_NE(cases[i].value(s), before[i]) << cases[i].name;
+      else
+        EXPECT_EQ(cases[i].value(s), before[i]) << cases[i].name;
+    }
+  }
 }
 
 }  // namespace pages_test

@@ -42,6 +42,8 @@
 #include "platform/Variant.h"
 #include "results/ReportBuilder.h"
 #include "results/view/CViewManager.h"
+#include "results/dialogs/ResultsDialogServices.h"
+#include "results/dialogs/frmImportTrack.h"
 #include "results/view/ProgramViews.h"
 #include "results/view/VelmoraGraph.h"
 #include "results/view/VelmoraHistory.h"
@@ -584,6 +586,12 @@ void frmMain::Initialise() {
     editorEnv_->clearScaleLink = [this](const std::string& channel) {
       COutputChannels& channels = program_.Channels();
       if (channels.Exists(channel)) channels.Item(channel)->SetSameAs("");
+    };
+    // The track editor's import: the dialog shown modally over this window for the track being edited.
+    editorEnv_->importTrack = [this](velmora::Track& track) {
+      ResultsDialogServices services(windows_, &program_.Messages());
+      frmImportTrack dialog(program_.Engine().Units(), services, this);
+      dialog.Raise(track);
     };
     editorEnv_->eventLoadedRefresh = [this] {
       if (views_ != nullptr && program_.Event()) views_->EventLoadedRefresh(program_.Event()->AltEngineUse());

@@ -363,6 +363,21 @@ TEST_F(MainWindowTest, TheEditorsAreHandedTheProgramsEngineEventAndChannels) {
   EXPECT_EQ(second->SameAs(), first->ShortName());
   env->clearScaleLink("no such channel");  // nothing to clear, nothing raised
   env->eventLoadedRefresh();
+
+  // The track editor's import shows the track import dialog modally over the window; closed unused, the
+  // track is left as it was.
+  velmora::Track& track = program_->Event()->TrackModule();
+  const std::string before = track.State();
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      shown = QString::fromLatin1(modal->metaObject()->className());
+      modal->close();
+    }
+  });
+  env->importTrack(track);
+  EXPECT_EQ(shown.toStdString(), "velmoraui::frmImportTrack");
+  EXPECT_EQ(track.State(), before);
 }
 
 TEST_F(MainWindowTest, DamagedLayoutsAndPlacementsFromOtherScreens) {

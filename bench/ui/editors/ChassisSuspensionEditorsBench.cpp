@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "EditorBench.h"
 #include "OffscreenApplication.h"
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/NumberBox.h"
@@ -28,39 +29,7 @@ namespace {
 
 using namespace velmoraui::editors;
 
-/// Answers Yes to every message box and shows nothing else.
-class YesHost : public velmoraui::ShellHost {
-public:
-  int ShowMessageBox(const std::string&, int, const std::string&) override { return 6; }
-  void CloseSplash() override {}
-  void PumpMessages() override {}
-  void MessageNotShown(const std::string&, const std::string&) override {}
-  void RunLogLine(const std::string&, int32_t) override {}
-  int ScreenColourDepth() override { return 32; }
-  void ShowSplash(int32_t) override {}
-  void EnableEnergyMenu() override {}
-  void LoadMainWindow() override {}
-  void EnableAutoRunTimer() override {}
-  void EventLoadedRefresh() override {}
-  void OpenRecentFile(int32_t) override {}
-  void SetHelpFile() override {}
-  void WaitForSplash() override {}
-  void ShowMainWindow() override {}
-  std::optional<velmoraui::WindowPlacement> MainWindowPlacement() override { return std::nullopt; }
-  void ResetUI(bool) override {}
-  void ResetStatusBar() override {}
-  void StatusMessage(const std::string&) override {}
-  void ClearRunLog() override {}
-  void ShowLapTime(const velmoraui::LapTimeReadout&) override {}
-  bool DataValidityCheck(velmora::SimEvent&) override { return false; }
-  void EventOpening(bool) override {}
-  void EventFolderOpened(const std::string&) override {}
-  void ProgressShow() override {}
-  void ProgressUnload() override {}
-  void ProgressDisplayProgress(double) override {}
-  void ProgressDisplayStatus(const std::string&) override {}
-  void SweepDisplayRunStatus(const std::string&) override {}
-};
+using editor_bench::YesHost;
 
 struct Bench {
   Bench()

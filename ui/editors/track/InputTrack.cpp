@@ -97,32 +97,32 @@ void InputTrack::Build() {
   labLength_ = new QLabel(frame);
   labLength_->setObjectName("labLength");
   labLength_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  labLength_->setGeometry(Twips(1800, 240, 732, 288));
+  labLength_->setGeometry(Twips(1800, 240, 900, 288));
   auto* officialLabel = new QLabel("Official &lap length:", frame);
   officialLabel->setGeometry(Twips(240, 600, 1560, 288));
   txtOfficialLapLength_ = new NumberBox(frame);
   txtOfficialLapLength_->setObjectName("txtOfficialLapLength");
-  txtOfficialLapLength_->setGeometry(Twips(1800, 600, 732, 288));
+  txtOfficialLapLength_->setGeometry(Twips(1800, 600, 900, 288));
   officialLabel->setBuddy(txtOfficialLapLength_);
   for (int i = 0; i < 2; ++i) {
     labDistanceUnits_[i] = new QLabel("units", frame);
-    labDistanceUnits_[i]->setGeometry(Twips(2640, 240 + 360 * i, 600, 288));
+    labDistanceUnits_[i]->setGeometry(Twips(2760, 240 + 360 * i, 480, 288));
   }
   chkUseOfficialLapLength_ = new QCheckBox("&Use official lap length", frame);
   chkUseOfficialLapLength_->setObjectName("chkUseOfficialLapLength");
   chkUseOfficialLapLength_->setGeometry(Twips(240, 960, 2800, 252));
 
   auto* resolutionLabel = new QLabel("Minimum &resolution:", this);
-  resolutionLabel->setGeometry(Twips(3480, 4200, 1560, 288));
+  resolutionLabel->setGeometry(Twips(3360, 4200, 1980, 288));
   txtResolution_ = new QLineEdit("1000", this);
   txtResolution_->setObjectName("txtResolution");
-  txtResolution_->setGeometry(Twips(5040, 4200, 612, 288));
+  txtResolution_->setGeometry(Twips(5340, 4200, 612, 288));
   resolutionLabel->setBuddy(txtResolution_);
   auto* startLabel = new QLabel("&Start element:", this);
-  startLabel->setGeometry(Twips(3480, 4680, 1560, 285));
+  startLabel->setGeometry(Twips(3360, 4680, 1980, 285));
   txtStartElement_ = new QLineEdit(this);
   txtStartElement_->setObjectName("txtStartElement");
-  txtStartElement_->setGeometry(Twips(5040, 4680, 612, 285));
+  txtStartElement_->setGeometry(Twips(5340, 4680, 612, 285));
   startLabel->setBuddy(txtStartElement_);
   cmdApplyTrackProfile_ = new QPushButton("Apply Track Profile", this);
   cmdApplyTrackProfile_->setObjectName("cmdApplyTrackProfile");

@@ -115,6 +115,7 @@ bool SweepRunner::Start() {
       if (!why.empty()) {
         notMade_.emplace_back(j, why);
         report_.NoteRun(j, taking, "Not run: " + why);
+        if (hooks_.gridChanged) hooks_.gridChanged(j);
       } else {
         const bool ran = hooks_.run ? hooks_.run() : false;
         if (cancel_) break;
@@ -122,6 +123,7 @@ bool SweepRunner::Start() {
         if (ran && hooks_.dataGood && hooks_.dataGood() && hooks_.lapTime && hooks_.lapTime() > 0) {
           ++recorded_;
           report_.ReportUpdate(j, taking, hooks_.report);
+          if (hooks_.gridChanged) hooks_.gridChanged(j);
         }
       }
       if (end_ || j == total_) break;

@@ -35,6 +35,9 @@ struct SweepRunHooks {
   std::function<void(const std::string&)> message;
   /// The time now.
   std::function<std::time_t()> clock;
+  /// The report grid's cells of run j changed (the run was recorded, or noted as not made); none: nobody
+  /// is told.
+  std::function<void(int32_t)> gridChanged;
   /// What the report takes of the program.
   SweepReportContext report;
 };

@@ -1,0 +1,36 @@
+#include "sweeps/window/SweepWindowProgram.h"
+
+#include "control/SimControl.h"
+#include "shell/MMessage.h"
+#include "shell/StartMain.h"
+#include "shell/widgets/WindowServices.h"
+#include "sweeps/core/SweepProgram.h"
+
+namespace velmoraui {
+
+SweepWindowHooks ProgramSweepWindowHooks(StartMain& program, WindowServices& windows) {
+  SweepWindowHooks h;
+  StartMain* p = &program;
+  WindowServices* w = &windows;
+  h.message = [p](const std::string& prompt, int style, const std::string& title) {
+    return p->Messages().MessageShow(prompt, style, title);
+  };
+  h.chooseFile = [w](int32_t kind, const std::string& filter, const std::string& folder) -> std::optional<std::string> {
+    FileDialogRequest request;
+    request.kind = kind;
+    request.filter = filter;
+    request.folder = folder;
+    const std::optional<FileDialogChoice> choice = w->ChooseFile(nullptr, request);
+    if (!choice) return std::nullopt;
+    return choice->path;
+  };
+  h.help = [w](int32_t context) { w->HelpContextShow(nullptr, context); };
+  h.clipboardText = [w](const std::string& text) { w->SetClipboardText(text); };
+  h.runHooks = [p] { return ProgramSweepHooks(*p, p->Channels()); };
+  h.sweepRunning = [p] { return p->App().Sweeping; };
+  h.runInProgress = [p] { return p->App().Running; };
+  h.projectFolder = [p] { return p->Engine().ProjectFolder(); };
+  return h;
+}
+
+}  // namespace velmoraui

@@ -1,6 +1,8 @@
 // The windowed program's host.
 #include "mainwindow/WindowedHost.h"
 
+#include "sweeps/window/frmSweep.h"
+
 #include <QCoreApplication>
 
 #include "control/SimControl.h"
@@ -16,6 +18,7 @@
 #include "shell/ValidityReport.h"
 #include "shell/widgets/ShellWindows.h"
 #include "shell/widgets/WindowServices.h"
+#include "sweeps/window/frmSweep.h"
 
 namespace velmoraui {
 
@@ -165,8 +168,8 @@ void WindowedHost::ProgressUnload() { windows_->ProgressUnload(); }
 void WindowedHost::ProgressDisplayProgress(double percent) { windows_->ProgressDisplayProgress(percent); }
 void WindowedHost::ProgressDisplayStatus(const std::string& text) { windows_->ProgressDisplayStatus(text); }
 
-void WindowedHost::SweepDisplayRunStatus(const std::string&) {
-  // The sweep window shows its own status; the status bar has the engine's texts.
+void WindowedHost::SweepDisplayRunStatus(const std::string& text) {
+  if (main_ && main_->SweepWindow() != nullptr) main_->SweepWindow()->DisplayRunStatus(text);
 }
 
 }  // namespace velmoraui

@@ -36,6 +36,7 @@
 #include "event/SimEvent.h"
 #include "vehicle/Chassis.h"
 #include "main/MainCommands.h"
+#include "sweeps/window/frmSweep.h"
 #include "platform/MessageSink.h"
 #include "platform/MousePointer.h"
 #include "platform/Settings.h"
@@ -676,7 +677,13 @@ void frmMain::BindEngineEvents() {
   velmora::SimControl& engine = program_.Engine();
   QPointer<frmMain> self(this);
   engine.StatusMessage.Subscribe([self](const std::string& text) {
-    if (self) self->StatusMessage(text);
+    if (!self) return;
+    self->StatusMessage(text);
+    if (self->sweep_ && self->program_.App().Sweeping) self->sweep_->DisplayRunStatus(text);
+  });
+  // While a sweep runs, the run's progress goes to the sweep window (the progress window is not shown).
+  engine.RunProgress.Subscribe([self](double percent) {
+    if (self && self->sweep_ && self->program_.App().Sweeping) self->sweep_->DisplayRunProgress(percent);
   });
   engine.TrackPosition.Subscribe([self](int32_t segment) {
     if (!self) return;
@@ -1002,6 +1009,8 @@ void frmMain::RunCommand(const std::string& name) {
   try {
     if (name == "mnuExit") {
       close();
+    } else if (name == "mnuParamSweep") {
+      ParamSweepCommand();
     } else if (name == "mnuFOpenCar") {
       OpenEventCommand();
     } else if (name == "mnuFSaveCar") {

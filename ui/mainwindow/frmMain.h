@@ -43,6 +43,7 @@ class StartMain;
 class VelmoraHistory;
 class VelmoraTrackMap;
 class WindowServices;
+class frmSweep;
 namespace editors {
 class VelmoraEventTree;
 struct EditorEnvironment;
@@ -158,6 +159,8 @@ public:
   bool ClosePending() const noexcept { return closePending_; }
   /// Whether the last close was allowed (the unload handler did not cancel it).
   bool Unloaded() const noexcept { return unloaded_; }
+  /// The sweep window, made by the first "&Parameter Sweep..." and kept to the end (none before).
+  frmSweep* SweepWindow() const noexcept { return sweep_.get(); }
 
 signals:
   /// The window closed: the unload handler let it go.
@@ -195,6 +198,8 @@ private:
   /// The component file of a Data menu entry, none for another control name.
   static std::optional<EComponentFile> ComponentFileOf(const std::string& name);
   void MenuEntry(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr);
+  /// "&Parameter Sweep...": the sweep window, shown modally (frmMainSweep.cpp).
+  void ParamSweepCommand();
 
   StartMain& program_;
   WindowServices& windows_;
@@ -239,6 +244,7 @@ private:
   std::unique_ptr<EditorHost> ownEditors_;
   EditorHost* editors_ = nullptr;
   std::unique_ptr<MainCommands> commands_;
+  std::unique_ptr<frmSweep> sweep_;
 
   std::map<std::pair<std::string, int>, QIcon> pictures_;
   CommandHook hook_;

@@ -274,6 +274,8 @@ void frmSweep::BuildControls() {
   runBar_->setObjectName("pbRun");
   runBar_->setGeometry(8, 66, 372, 18);
   runBar_->setRange(0, 100);
+  runBar_->setValue(0);
+  overallBar_->setValue(0);
   runStatus_ = new QLabel(progress_);
   runStatus_->setObjectName("lblRunStatus");
   runStatus_->setGeometry(8, 90, 372, 32);

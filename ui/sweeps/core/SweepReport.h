@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/SafeArray.h"
+#include "platform/Variant.h"
 
 namespace bku {
 class CFileStream;
@@ -38,6 +39,20 @@ struct SweepGridModel {
 struct SweepPageList {
   std::vector<std::string> items;
   int32_t selected = -1;
+};
+
+/// What the report draws its graph on: one trace of a report quantity against a swept parameter. The sweep
+/// graph (sweeps/graph/SweepGraph.h) is one; tests record the calls.
+class SweepGraphTarget {
+public:
+  virtual ~SweepGraphTarget() = default;
+  /// Channels 1..N of values (channel, point) [internal units] with their information (channel, 1..3 or
+  /// 1..5: long name, short name, units class, axis minimum and maximum [display units]); channel `xChannel`
+  /// runs along X, rising with the point index when `xMonotonic`.
+  virtual void DisplayPlot(const platform::DoubleArray& data, const platform::VariantArray& channelInfo,
+                           int32_t xChannel, bool xMonotonic) = 0;
+  /// Empties the graph.
+  virtual void Clear() = 0;
 };
 
 /// What the report takes of the program while a sweep runs.
@@ -145,6 +160,22 @@ public:
   void NoteRun(int32_t index, const std::vector<CSweepControl*>& sweep, const std::string& why);
   /// Shows report column `page` in a two-parameter grid.
   void SetReportPage(int32_t page);
+  /// The graph the report keeps up to date while `GraphResults` is set (none: no graph). Not owned.
+  void SetGraph(SweepGraphTarget* graph) noexcept { graph_ = graph; }
+  SweepGraphTarget* Graph() const noexcept { return graph_; }
+  /// Chooses what the graph shows: grid column `index`, or grid row `index` when `isRow` (a row only in a
+  /// two-parameter sweep); below 1 none. The same choice again does nothing.
+  void SetGridSelection(int32_t index, bool isRow);
+  int32_t GridSelectionIndex() const noexcept { return selection_; }
+  bool GridSelectionIsRow() const noexcept { return selectionIsRow_; }
+  /// Hands `graph` the trace of the current grid selection and page: the swept parameter along X (its whole
+  /// range) and the report quantity along Y, a run not recorded being a gap. False (nothing handed) when
+  /// there is no graph, `GraphResults` is off, or the selection does not suit the sweep or has fewer
+  /// than 2 points. Never raises.
+  bool DisplayGraph(SweepGraphTarget* graph) const;
+  /// The graph data's position of dimension `d` (0 or 1) at the run last recorded.
+  int32_t GraphPosition(int32_t d) const noexcept { return d == 0 || d == 1 ? graphDims_[static_cast<std::size_t>(d)].position : 0; }
+
   /// Writes the report file; raises on failure (the file is replaced whole or not at all).
   void WriteReport(std::time_t start, const std::vector<CSweepControl*>& sweep, const SweepReportContext& context);
   /// Forgets the report of this sweep: values, texts, grid rows, and removes the files it wrote.
@@ -197,6 +228,21 @@ private:
   SweepGridModel grid_;
   SweepPageList pages_;
   std::vector<std::string> written_;
+
+  /// What the graph feed knows of each dimension, from ReportInit, and its position at the run last recorded.
+  struct GraphDimension {
+    int32_t count = 0;
+    int32_t position = 0;
+    std::string name;
+    int32_t unitsClass = 0;
+    int32_t sweepType = 0;
+    std::vector<double> steps;  ///< steps 1..count [display units], or the file's number in a list
+  };
+  void RefreshGraph();
+  std::array<GraphDimension, 2> graphDims_{};
+  SweepGraphTarget* graph_ = nullptr;
+  int32_t selection_ = -1;
+  bool selectionIsRow_ = false;
 };
 
 }  // namespace velmoraui

@@ -203,6 +203,23 @@ bool CSweepReport::ReportInit(int32_t totalRuns, int32_t dimensions, const std::
     recorded_.assign(static_cast<std::size_t>(totalRuns_), 0);
     page_ = 0;
 
+    // What the graph feed needs of each dimension: its steps (a file list's by number) and its position.
+    selection_ = -1;
+    selectionIsRow_ = false;
+    for (std::size_t d = 0; d < graphDims_.size(); ++d) {
+      GraphDimension g;
+      if (static_cast<int32_t>(d) < dimensions && d < sweep.size() && sweep[d] != nullptr) {
+        const CSweepControl& c = *sweep[d];
+        g.count = c.Count();
+        g.name = c.Param() ? c.Param()->Name() : std::string();
+        g.unitsClass = c.Param() ? c.Param()->UnitsType() : 0;
+        g.sweepType = c.SweepType();
+        const bool range = g.sweepType == eSweepTypeRealRange || g.sweepType == eSweepTypeWholeRange;
+        for (int32_t i = 1; i <= g.count; ++i) g.steps.push_back(range ? c.StepValue(i).ToDouble() : i);
+      }
+      graphDims_[d] = std::move(g);
+    }
+
     const int32_t columns = ColumnCount();
     CSweepControl& first = *sweep.at(0);
     auto unitsOf = [](const CSweepControl& d) {
@@ -240,6 +257,7 @@ bool CSweepReport::ReportInit(int32_t totalRuns, int32_t dimensions, const std::
       }
       if (!headers_.empty()) SetReportPage(pages_.selected + 1);
     }
+    if (graph_ != nullptr && graphResults_) graph_->Clear();
     return true;
   } catch (...) {
     const platform::Error e = platform::CurrentError();
@@ -313,10 +331,14 @@ void CSweepReport::ReportUpdate(int32_t index, const std::vector<CSweepControl*>
     RunResults(context.results(), index, context);
     if (!recorded_[static_cast<std::size_t>(index - 1)] && ColumnCount() == 0) recorded_[static_cast<std::size_t>(index - 1)] = 1;
     if (dimensions_ == 1) {
+      graphDims_[0].position = index;
       for (int32_t c = 1; c <= ColumnCount(); ++c) grid_.SetCell(index + 1, c, Text(index, c));
-    } else if (page_ > 0) {
-      grid_.SetCell(sweep.at(0)->Position() + 1, sweep.at(1)->Position(), Text(index, page_));
+    } else {
+      graphDims_[0].position = sweep.at(0)->Position();
+      graphDims_[1].position = sweep.at(1)->Position();
+      if (page_ > 0) grid_.SetCell(sweep.at(0)->Position() + 1, sweep.at(1)->Position(), Text(index, page_));
     }
+    RefreshGraph();
     if (!prefix_.empty() && exportResults_) {
       const std::string path = prefix_ + " Run " + RunNumber(index) + "." + context.exportExtension;
       if (context.status) context.status("Starting export to " + path + "...");
@@ -347,6 +369,7 @@ void CSweepReport::SetReportPage(int32_t page) {
   int32_t run = 1;
   for (int32_t r = 2; r < grid_.rows; ++r)
     for (int32_t c = 1; c < grid_.cols; ++c) grid_.SetCell(r, c, Text(run++, page));
+  RefreshGraph();
 }
 
 std::string CSweepReport::ReportPath() const { return prefix_ + " Report." + (saveCsv_ ? "csv" : "txt"); }

@@ -141,27 +141,40 @@ void ComponentFileListFill(QWidget& comboBox, const std::string& folder, const s
   combo->setCurrentIndex(0);
 }
 
+std::string ComponentFileMissingText(const std::string& kind, const std::string& file, const std::string& formKind) {
+  return "Could not find " + kind + " file: " + file + " which is specified in the " + formKind +
+         " data setup form.\r\rSelect a different file from those available or move the file to the current "
+         "project folder.";
+}
+
 void ComponentFileMissingMessage(EditorEnvironment& env, const std::string& kind, const std::string& file,
                                  const std::string& formKind) {
-  env.messages.MessageShow("Could not find " + kind + " file: " + file + " which is specified in the " + formKind +
-                               " data setup form.\r\rSelect a different file from those available or move the file "
-                               "to the current project folder.",
-                           48, "");
+  env.messages.MessageShow(ComponentFileMissingText(kind, file, formKind), 48, "");
 }
 
 bool SelectItemInList(EditorEnvironment& env, QWidget* target, const std::string& itemText) {
+  return SelectItemInList(target, itemText, [&env](const std::string& source, const std::string& condition) {
+    env.messages.ReportInternalFault(source, condition);
+  });
+}
+
+bool SelectItemInList(QWidget* target, const std::string& itemText,
+                      const std::function<void(const std::string&, const std::string&)>& internalFault) {
   auto* list = qobject_cast<QListWidget*>(target);
   auto* combo = qobject_cast<QComboBox*>(target);
   if (list == nullptr && combo == nullptr) {
-    env.messages.ReportInternalFault("MLibInputForm.SelectItemInList",
-                                     "Not (TypeOf acTarget Is ListBox) And Not (TypeOf acTarget Is ComboBox)");
+    if (internalFault)
+      internalFault("MLibInputForm.SelectItemInList",
+                    "Not (TypeOf acTarget Is ListBox) And Not (TypeOf acTarget Is ComboBox)");
     return false;
   }
   const int count = list != nullptr ? list->count() : combo->count();
   const auto select = [&](int i) {
     if (list != nullptr) {
+      QListWidgetItem* item = list->item(i);
       list->setCurrentRow(i);
-      list->item(i)->setSelected(true);
+      item->setSelected(true);
+      if ((item->flags() & Qt::ItemIsUserCheckable) != 0) item->setCheckState(Qt::Checked);
     } else {
       combo->setCurrentIndex(i);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,17 @@ std::vector<std::string> ComponentFileTitles(const std::string& folder, const st
 /// Fills a combo box with " none" and the component file titles, selecting " none".
 void ComponentFileListFill(QWidget& comboBox, const std::string& folder, const std::string& pattern);
 /// "Could not find <kind> file: <file> which is specified in the <form kind> data setup form." and the advice.
+std::string ComponentFileMissingText(const std::string& kind, const std::string& file, const std::string& formKind);
+/// The same text in a message box with the exclamation icon, the default title and OK.
 void ComponentFileMissingMessage(EditorEnvironment& env, const std::string& kind, const std::string& file,
                                  const std::string& formKind);
 /// Selects the entry whose text equals the item text in any letter case (the first entry for an empty
 /// text); true when one was selected. A target that is no list or combo box is an internal fault (false).
 bool SelectItemInList(EditorEnvironment& env, QWidget* target, const std::string& itemText);
+/// As above; a list entry with a tick box is ticked besides. A target that is no list or combo box is
+/// handed to `internalFault` (source, condition) and answers false.
+bool SelectItemInList(QWidget* target, const std::string& itemText,
+                      const std::function<void(const std::string&, const std::string&)>& internalFault);
 
 }  // namespace MLibInputForm
 }  // namespace velmoraui::editors

@@ -1,0 +1,63 @@
+// The sweep dialogs' services on the shell's choosers and the program's message boxes.
+#include "sweeps/dialogs/SweepDialogServices.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include "platform/Error.h"
+#include "platform/MessageSink.h"
+#include "shell/MMessage.h"
+#include "shell/widgets/WindowServices.h"
+
+namespace velmoraui {
+
+SweepDialogServices::SweepDialogServices(WindowServices& windows, MMessage* messages,
+                                         std::function<std::string()> projectFolder)
+    : windows_(windows), messages_(messages), projectFolder_(std::move(projectFolder)) {}
+
+int SweepDialogServices::MessageShow(QWidget* owner, const std::string& prompt, int style, const std::string& title) {
+  if (messages_ != nullptr) return messages_->MessageShow(prompt, style, title);
+  return QtMessageBox(owner, prompt, style, title);
+}
+
+std::optional<std::string> SweepDialogServices::ChooseFile(QWidget* owner, bool save, const std::string& filter,
+                                                           const std::string& folder) {
+  try {
+    FileDialogRequest request;
+    request.kind = save ? eFileDialogSave : eFileDialogOpen;
+    request.filter = filter;
+    request.folder = folder;
+    const std::optional<FileDialogChoice> choice = windows_.ChooseFile(owner, request);
+    if (!choice || choice->path.empty()) return std::nullopt;
+    return choice->path;
+  } catch (...) {
+    const std::string description = platform::CurrentError().Description();
+    MessageShow(owner, "There was an error getting the file name.\r\n\r\nError was: " + description,
+                platform::mb::kExclamation, std::string());
+    return std::nullopt;
+  }
+}
+
+bool SweepDialogServices::BrowseForFolder(QWidget* owner, const std::string& title, std::string& folder) {
+  return windows_.BrowseForFolder(owner, title, folder);
+}
+
+void SweepDialogServices::HelpContextShow(QWidget* owner, int32_t context) {
+  try {
+    windows_.HelpContextShow(owner, context);
+  } catch (...) {
+    // Help that cannot be shown is not the user's problem here.
+  }
+}
+
+void SweepDialogServices::Beep() { QApplication::beep(); }
+
+int SweepDialogServices::ExecDialog(QDialog& dialog) { return windows_.ExecDialog(dialog); }
+
+std::string SweepDialogServices::ProjectFolder() const {
+  std::string folder = projectFolder_ ? projectFolder_() : std::string();
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder;
+}
+
+}  // namespace velmoraui

@@ -1,0 +1,50 @@
+// What the sweep dialogs ask of the program around them: plain message boxes, the file dialog and the
+// folder picker, help, the beep of a refused action, modal showing and the project folder. One injectable
+// object, so that tests drive each dialog offscreen and answer its questions.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QDialog;
+class QWidget;
+
+namespace velmoraui {
+
+class MMessage;
+class WindowServices;
+
+class SweepDialogServices {
+public:
+  /// Over the shell's choosers; boxes go through the program's message-box wrapper when `messages` is given,
+  /// else a Qt box. `projectFolder` answers the project folder (ending in its separator).
+  SweepDialogServices(WindowServices& windows, MMessage* messages, std::function<std::string()> projectFolder);
+  virtual ~SweepDialogServices() = default;
+
+  /// A message box (buttons and icon as the standard style bits); the button that closed it (1 OK, 6 Yes,
+  /// 7 No).
+  virtual int MessageShow(QWidget* owner, const std::string& prompt, int style, const std::string& title);
+  /// The file-open (`save` false) or file-save dialog (asking before overwriting) with a "|" filter text,
+  /// starting in `folder`; the chosen path, none when the user cancelled.
+  virtual std::optional<std::string> ChooseFile(QWidget* owner, bool save, const std::string& filter,
+                                                const std::string& folder);
+  /// The folder picker titled `title`: true with `folder` replaced when one was chosen.
+  virtual bool BrowseForFolder(QWidget* owner, const std::string& title, std::string& folder);
+  /// Opens help at a context number; never fails.
+  virtual void HelpContextShow(QWidget* owner, int32_t context);
+  /// The beep of a refused action.
+  virtual void Beep();
+  /// Shows a dialog modally and answers its result (QDialog::exec); tests answer in its place.
+  virtual int ExecDialog(QDialog& dialog);
+  /// The project folder, ending in its separator when not empty.
+  std::string ProjectFolder() const;
+
+private:
+  WindowServices& windows_;
+  MMessage* messages_;
+  std::function<std::string()> projectFolder_;
+};
+
+}  // namespace velmoraui

@@ -5,6 +5,8 @@
 #include "shell/StartMain.h"
 #include "shell/widgets/WindowServices.h"
 #include "sweeps/core/SweepProgram.h"
+#include "sweeps/dialogs/SweepDialogs.h"
+#include "sweeps/graph/SweepGraphWidget.h"
 
 namespace velmoraui {
 
@@ -30,6 +32,28 @@ SweepWindowHooks ProgramSweepWindowHooks(StartMain& program, WindowServices& win
   h.sweepRunning = [p] { return p->App().Sweeping; };
   h.runInProgress = [p] { return p->App().Running; };
   h.projectFolder = [p] { return p->Engine().ProjectFolder(); };
+
+  // The dialogs keep their working objects for the program's life: they live as long as the hooks do.
+  struct Dialogs {
+    SweepDialogServices services;
+    SweepDialogs dialogs;
+    Dialogs(StartMain& program, WindowServices& windows)
+        : services(windows, &program.Messages(), [&program] { return program.Engine().ProjectFolder(); }),
+          dialogs(program.SweepParams(), program.Channels(), services) {}
+  };
+  if (program.HasEngine()) {
+    auto dialogs = std::make_shared<Dialogs>(program, windows);
+    h.editParameter = [dialogs](QWidget* owner, int32_t, const std::string& state) {
+      return dialogs->dialogs.EditParameter(owner, state);
+    };
+    h.editReport = [dialogs](QWidget* owner, const std::string& state) { return dialogs->dialogs.EditReport(owner, state); };
+    auto* graph = new SweepGraphWidget(program.Units());
+    graph->setObjectName("SweepGraph");
+    h.graph.widget = graph;
+    h.graph.target = &graph->Graph();
+    h.graph.copy = [graph] { graph->Copy(); };
+    h.graph.savePicture = [graph](const std::string& path) { return graph->SavePicture(QString::fromStdString(path)); };
+  }
   return h;
 }
 

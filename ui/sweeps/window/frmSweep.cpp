@@ -138,6 +138,7 @@ frmSweep::frmSweep(const CSweepParams* catalogue, const COutputChannels* channel
   } catch (...) {
     // A settings file that cannot be read leaves the defaults.
   }
+  setup_.Report().SetGraph(hooks_.graph.target);
   model_ = std::make_unique<SweepGridTableModel>(setup_.Report().Grid());
   grid_->setModel(model_.get());
   gridTop_ = WantedGridTop();
@@ -162,6 +163,8 @@ void frmSweep::BuildMenus() {
   copyGraph_->setObjectName("mnuCopyGraph");
   saveCsv_ = edit->addAction("&Save Report Grid as CSV...");
   saveCsv_->setObjectName("mnuSaveGridCsv");
+  savePicture_ = edit->addAction("Save Graph &Picture...");
+  savePicture_->setObjectName("mnuSaveGraphPicture");
   QMenu* view = menuBar_->addMenu("&View");
   view->setObjectName("mnuView");
   reportPanes_ = view->addAction("&Report Panes");
@@ -171,8 +174,9 @@ void frmSweep::BuildMenus() {
   connect(copyGrid_, &QAction::triggered, this, [this] { CopyReportGrid(); });
   connect(copyGraph_, &QAction::triggered, this, [this] { CopyGraph(); });
   connect(saveCsv_, &QAction::triggered, this, [this] { SaveGridCsv(); });
+  connect(savePicture_, &QAction::triggered, this, [this] { SaveGraphPicture(); });
   connect(reportPanes_, &QAction::triggered, this, [this] { ToggleReportPanes(); });
-  for (QAction* a : {copyGrid_, copyGraph_, saveCsv_, reportPanes_}) addAction(a);
+  for (QAction* a : {copyGrid_, copyGraph_, saveCsv_, savePicture_, reportPanes_}) addAction(a);
 
   popup_ = new QMenu(this);
   popupCopy_ = popup_->addAction("&Copy");
@@ -200,12 +204,13 @@ void frmSweep::BuildControls() {
   graphLayout->setContentsMargins(kPanelLeft, 0, kPanelLeft, kPanelTop);
   if (hooks_.graph.widget != nullptr) {
     graphLayout->addWidget(hooks_.graph.widget);
-    hooks_.graph.widget->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(hooks_.graph.widget, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {
-      if (running_) return;
-      popupOverGraph_ = true;
-      popup_->popup(QCursor::pos());
-    });
+    // The graph says when its right button was pressed; a plain widget gets the context menu.
+    if (hooks_.graph.widget->metaObject()->indexOfSignal("RightClick()") >= 0) {
+      connect(hooks_.graph.widget, SIGNAL(RightClick()), this, SLOT(GraphRightClicked()));
+    } else {
+      hooks_.graph.widget->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(hooks_.graph.widget, &QWidget::customContextMenuRequested, this, [this](const QPoint&) { GraphRightClicked(); });
+    }
   }
   splitter_->setStretchFactor(0, 1);
   splitter_->setStretchFactor(1, 0);
@@ -313,6 +318,12 @@ void frmSweep::BuildControls() {
   });
 }
 
+void frmSweep::GraphRightClicked() {
+  if (running_) return;
+  popupOverGraph_ = true;
+  popup_->popup(QCursor::pos());
+}
+
 QPushButton& frmSweep::Button(const std::string& name) const {
   auto* b = findChild<QPushButton*>(QString::fromStdString(name));
   if (b == nullptr) platform::Raise(platform::err::kSubscriptOutOfRange, "frmSweep.Button", "No button " + name);
@@ -320,7 +331,7 @@ QPushButton& frmSweep::Button(const std::string& name) const {
 }
 
 QAction& frmSweep::Action(const std::string& name) const {
-  for (QAction* a : {copyGrid_, copyGraph_, saveCsv_, reportPanes_, popupCopy_})
+  for (QAction* a : {copyGrid_, copyGraph_, saveCsv_, savePicture_, reportPanes_, popupCopy_})
     if (a->objectName().toStdString() == name) return *a;
   platform::Raise(platform::err::kSubscriptOutOfRange, "frmSweep.Action", "No action " + name);
 }
@@ -639,6 +650,15 @@ void frmSweep::SaveGridCsv() {
   }
 }
 
+void frmSweep::SaveGraphPicture() {
+  if (running_ || !hooks_.chooseFile || !hooks_.graph.savePicture) return;
+  const std::optional<std::string> path =
+      hooks_.chooseFile(kSaveDialog, kPictureFilter, setup_.Report().OutputFolder());
+  if (!path) return;
+  if (!hooks_.graph.savePicture(*path) && hooks_.message)
+    hooks_.message("The graph was not saved to " + *path + ".", kExclamation, kTitle);
+}
+
 void frmSweep::CopyReportGrid() {
   if (running_ || !hooks_.clipboardText) return;
   copying_ = true;
@@ -731,10 +751,6 @@ void frmSweep::GridReshaped() {
   }
   PlaceGrid();
   grid_->resizeColumnsToContents();
-  // The report starts without a graph.
-  reportIndex_ = -1;
-  reportIsRow_ = false;
-  if (setup_.Report().GraphResults() && hooks_.graph.clear) hooks_.graph.clear();
   if (firstSweep_) {
     firstSweep_ = false;
     const SweepGridModel& g = setup_.Report().Grid();
@@ -753,7 +769,6 @@ void frmSweep::GridChangedForRun(int32_t run) {
     grid_->resizeColumnToContents(setup_.Slot(2).Position());
   }
   if (report.Recorded(run) && report.ReportCount() > 0) hasResults_ = true;
-  GraphRefresh();
 }
 
 void frmSweep::SkipRun() {
@@ -794,7 +809,6 @@ void frmSweep::ChooseMetric(int32_t index) {
   setup_.Report().SetReportPage(index + 1);
   model_->ValuesChanged();
   grid_->resizeColumnsToContents();
-  GraphRefresh();
 }
 
 bool frmSweep::GridGate(int32_t anchorRow, int32_t anchorCol, int32_t endRow, int32_t endCol) {
@@ -804,28 +818,17 @@ bool frmSweep::GridGate(int32_t anchorRow, int32_t anchorCol, int32_t endRow, in
       sweepwindow::SelectionChanging(anchorRow, anchorCol, endRow, endCol, g.rows - 1, g.cols - 1, setup_.DimensionCount());
   if (outcome.graph) {
     graphSelection_ = *outcome.graph;
-    if (graphSelection_ < 0) SetGridSelection(-graphSelection_, true);
-    else SetGridSelection(graphSelection_, false);
+    if (graphSelection_ < 0) setup_.Report().SetGridSelection(-graphSelection_, true);
+    else setup_.Report().SetGridSelection(graphSelection_, false);
   }
   return outcome.allowed;
 }
 
-void frmSweep::SetGridSelection(int32_t index, bool isRow) {
-  if (index == reportIndex_ && isRow == reportIsRow_) return;
-  reportIndex_ = index;
-  reportIsRow_ = isRow;
-  if (!setup_.Report().GraphResults()) return;
-  if (index < 1) {
-    if (hooks_.graph.clear) hooks_.graph.clear();
-    return;
-  }
-  GraphRefresh();
-}
-
 void frmSweep::GraphRefresh() {
-  if (!setup_.Report().GraphResults() || reportIndex_ < 1) return;
-  const bool shown = hooks_.graph.display && hooks_.graph.display(setup_.Report(), reportIndex_, reportIsRow_);
-  if (!shown && hooks_.graph.clear) hooks_.graph.clear();
+  CSweepReport& report = setup_.Report();
+  SweepGraphTarget* graph = report.Graph();
+  if (graph == nullptr || !report.GraphResults() || report.GridSelectionIndex() < 1) return;
+  if (!report.DisplayGraph(graph)) graph->Clear();
 }
 
 }  // namespace velmoraui

@@ -35,15 +35,14 @@ class CSweepParams;
 class COutputChannels;
 class SweepGridTableModel;
 
-/// The sweep graph as the window reaches it: its widget (placed in the lower pane), clearing, showing a
-/// grid column or (with two parameters) a grid row of the report, and copying a snapshot.
+/// The sweep graph as the window reaches it: its widget (placed in the lower pane), the target the report
+/// draws on (the report chooses what to show from the grid selection and keeps it up to date), copying a
+/// snapshot and saving a picture (PNG or PDF by the path's extension).
 struct SweepGraphHooks {
   QWidget* widget = nullptr;
-  std::function<void()> clear;
-  /// The report's data of grid column `index`, or of grid row `index` when `isRow`; false when nothing
-  /// could be shown.
-  std::function<bool(const CSweepReport& report, int32_t index, bool isRow)> display;
+  SweepGraphTarget* target = nullptr;
   std::function<void()> copy;
+  std::function<bool(const std::string&)> savePicture;
 };
 
 /// What the window asks of the user and the program.
@@ -102,6 +101,7 @@ public:
   static constexpr int32_t kHelpContext = 1287;
   static constexpr const char* kSetFilter = "Sweep parameter set files (*.sps)|*.sps";
   static constexpr const char* kCsvFilter = "CSV files (*.csv)|*.csv";
+  static constexpr const char* kPictureFilter = "PNG files (*.png)|*.png|PDF files (*.pdf)|*.pdf";
 
   /// The window over the program's catalogue and channels; reads the project's sweep settings file.
   frmSweep(const CSweepParams* catalogue, const COutputChannels* channels, SweepWindowHooks hooks,
@@ -134,6 +134,7 @@ public:
   void CopyReportGrid();
   void CopyGraph();
   void SaveGridCsv();
+  void SaveGraphPicture();
   void ToggleReportPanes();
   void ChooseMetric(int32_t index);
 
@@ -176,6 +177,10 @@ protected:
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+  /// The graph's right button: the popup, to copy the graph.
+  void GraphRightClicked();
+
 private:
   void BuildControls();
   void BuildMenus();
@@ -192,9 +197,7 @@ private:
   /// The grid after the report laid it out afresh: the model, its merged headings, the page chooser.
   void GridReshaped();
   void GridChangedForRun(int32_t run);
-  /// The graph shows grid column `index` or row `index` (isRow); a repeat does nothing; below 1 clears.
-  void SetGridSelection(int32_t index, bool isRow);
-  /// The graph again for the remembered selection, after the values changed.
+  /// The graph again for the report's selection, after the report's values were discarded.
   void GraphRefresh();
   bool GridGate(int32_t anchorRow, int32_t anchorCol, int32_t endRow, int32_t endCol);
   void BeforeRun();
@@ -222,8 +225,6 @@ private:
   bool popupOverGraph_ = false;
   int32_t layout_ = -1;
   int32_t graphSelection_ = 0;
-  int32_t reportIndex_ = -1;
-  bool reportIsRow_ = false;
   int32_t gridTop_ = 0;
   sweepwindow::LayoutSizes sizes_;
   sweepwindow::TwipSize rememberedFull_;
@@ -264,6 +265,7 @@ private:
   QAction* copyGrid_ = nullptr;
   QAction* copyGraph_ = nullptr;
   QAction* saveCsv_ = nullptr;
+  QAction* savePicture_ = nullptr;
   QAction* reportPanes_ = nullptr;
   QAction* popupCopy_ = nullptr;
 };

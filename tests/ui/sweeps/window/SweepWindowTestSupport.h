@@ -69,10 +69,17 @@ struct FileAsk {
   std::string folder;
 };
 
-/// The graph in the test's place: records what the window asks of it.
-struct RecordingGraph {
-  std::vector<std::string> calls;  ///< "clear", "column 2", "row 3", "copy"
-  bool answer = true;
+/// The graph in the test's place: records what the report draws on it ("plot <X name> / <Y name> <points>",
+/// "clear") and what the window asks of it ("copy", "save <path>").
+class RecordingGraph final : public velmoraui::SweepGraphTarget {
+public:
+  std::vector<std::string> calls;
+  void DisplayPlot(const platform::DoubleArray& data, const platform::VariantArray& info, int32_t, bool) override {
+    calls.push_back("plot " + info(1, 1).ToString() + " / " + info(2, 1).ToString() + " " + std::to_string(data.UBound(2)));
+  }
+  void Clear() override { calls.push_back("clear"); }
+  /// The last call, "" without one.
+  std::string Last() const { return calls.empty() ? std::string() : calls.back(); }
 };
 
 class SweepWindowTest : public ui_testing::ProgramTest {
@@ -147,12 +154,12 @@ protected:
     h.projectFolder = [this] { return program_->Engine().ProjectFolder(); };
     graphWidget_ = new QLabel("graph");
     h.graph.widget = graphWidget_;
-    h.graph.clear = [this] { graph_.calls.push_back("clear"); };
-    h.graph.display = [this](const velmoraui::CSweepReport&, int32_t index, bool isRow) {
-      graph_.calls.push_back((isRow ? "row " : "column ") + std::to_string(index));
-      return graph_.answer;
-    };
+    h.graph.target = &graph_;
     h.graph.copy = [this] { graph_.calls.push_back("copy"); };
+    h.graph.savePicture = [this](const std::string& path) {
+      graph_.calls.push_back("save " + path);
+      return true;
+    };
     return h;
   }
   /// The window, made (and its settings file read) on first use.

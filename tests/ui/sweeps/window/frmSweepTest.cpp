@@ -4,6 +4,7 @@
 // selection choosing the graph, the copies, and the pictures of each layout.
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,7 +14,10 @@
 #include <QTest>
 
 #include "SweepWindowTestSupport.h"
+#include "shell/widgets/WindowServices.h"
+#include "sweeps/graph/SweepGraphWidget.h"
 #include "sweeps/window/SweepGridTableModel.h"
+#include "sweeps/window/SweepWindowProgram.h"
 #include "vehicle/Aero.h"
 
 namespace {
@@ -305,6 +309,7 @@ TEST_F(frmSweepWindow, InsideARunOnlyTheRunControlsThePageAndTheGridAct) {
     win.SaveGridCsv();
     win.CopyReportGrid();
     win.CopyGraph();
+    win.SaveGraphPicture();
     win.CountChooser().setCurrentIndex(0);
     win.Action("mnuReportPanes").trigger();
     EXPECT_EQ(win.Setup().DimensionCount(), 2);
@@ -313,10 +318,13 @@ TEST_F(frmSweepWindow, InsideARunOnlyTheRunControlsThePageAndTheGridAct) {
     EXPECT_EQ(win.MetricChooser().count(), 2);
     win.MetricChooser().setCurrentIndex(1);
     pageCell = win.Setup().Report().Grid().Cell(2, 1);
-    // The grid's selection chooses the graph.
+    // The grid's selection chooses the graph: the page's values along the first value row, whose three
+    // runs are recorded.
     graph_.calls.clear();
-    EXPECT_TRUE(win.Grid().SelectCells(2, 2, 6, 2));
-    EXPECT_EQ(graph_.calls, std::vector<std::string>{"column 2"});
+    EXPECT_TRUE(win.Grid().SelectCells(2, 1, 2, 3));
+    EXPECT_EQ(win.Setup().Report().GridSelectionIndex(), 2);
+    EXPECT_TRUE(win.Setup().Report().GridSelectionIsRow());
+    EXPECT_EQ(graph_.calls, std::vector<std::string>{"plot Min time in gear / Gear chg 3"});
     return true;
   };
   w.StartSweep();
@@ -435,31 +443,44 @@ TEST_F(frmSweepWindow, TwoParameterGridHasMergedHeadingsAndPages) {
 }
 
 TEST_F(frmSweepWindow, GridSelectionChoosesTheGraph) {
-  for (int32_t dims : {1, 2}) {
+  struct Expect {
+    int32_t dims;
+    std::string afterSweep;  ///< what the first sweep's own choice of column 1 shows at the end
+    std::string row3;        ///< a whole row 3 (refused with one parameter)
+    std::string column2;
+  };
+  const std::vector<Expect> cases = {
+      {1, "plot Fixed aero Cz / Lap time 5", "", "plot Fixed aero Cz / Gear chg 5"},
+      {2, "plot Fixed aero Cz / Lap time 5", "plot Min time in gear / Lap time 3", "plot Fixed aero Cz / Lap time 5"},
+  };
+  for (const Expect& e : cases) {
     window_.reset();
     graph_.calls.clear();
     FiveByThree();
     velmoraui::frmSweep& w = Shown();
-    w.SetDimensionCount(dims);
+    w.SetDimensionCount(e.dims);
     w.Setup().Report().SetReportSpecials(velmoraui::eSpecialGearChanges | velmoraui::eSpecialTopGearRpm);
     w.StartSweep();
-    // The first sweep shows column 1 from row 2 to the last row; the report started with a clear graph.
-    ASSERT_GE(graph_.calls.size(), 2u) << dims;
-    EXPECT_EQ(graph_.calls[0], "clear");
-    EXPECT_EQ(graph_.calls[1], "column 1");
+    velmoraui::CSweepReport& report = w.Setup().Report();
+    // The report starts with a clear graph; the first sweep shows column 1 from row 2 to the last row.
+    ASSERT_FALSE(graph_.calls.empty());
+    EXPECT_EQ(graph_.calls.front(), "clear");
+    EXPECT_EQ(graph_.Last(), e.afterSweep) << e.dims;
     EXPECT_EQ(w.GraphSelection(), 1);
-    const int32_t lastRow = w.Setup().Report().Grid().rows - 1;
-    const int32_t lastCol = w.Setup().Report().Grid().cols - 1;
-    graph_.calls.clear();
+    EXPECT_EQ(report.GridSelectionIndex(), 1);
+    const int32_t lastRow = report.Grid().rows - 1;
+    const int32_t lastCol = report.Grid().cols - 1;
     // A whole row: refused with one parameter, shown with two.
-    EXPECT_EQ(w.Grid().SelectCells(3, 1, 3, lastCol), dims == 2) << dims;
-    EXPECT_EQ(w.GraphSelection(), dims == 2 ? -3 : 1);
-    EXPECT_EQ(graph_.calls, dims == 2 ? std::vector<std::string>{"row 3"} : std::vector<std::string>{});
+    graph_.calls.clear();
+    EXPECT_EQ(w.Grid().SelectCells(3, 1, 3, lastCol), e.dims == 2) << e.dims;
+    EXPECT_EQ(w.GraphSelection(), e.dims == 2 ? -3 : 1);
+    EXPECT_EQ(graph_.Last(), e.row3) << e.dims;
+    EXPECT_EQ(report.GridSelectionIsRow(), e.dims == 2);
     // A column; the same column again does not feed the graph twice.
     graph_.calls.clear();
     EXPECT_TRUE(w.Grid().SelectCells(2, 2, lastRow, 2));
     EXPECT_TRUE(w.Grid().SelectCells(3, 2, lastRow, 2));
-    EXPECT_EQ(graph_.calls, std::vector<std::string>{"column 2"});
+    EXPECT_EQ(graph_.calls, std::vector<std::string>{e.column2}) << e.dims;
     EXPECT_EQ(w.GraphSelection(), 2);
     // A single cell changes nothing.
     EXPECT_TRUE(w.Grid().SelectCells(4, 3, 4, 3));
@@ -471,12 +492,11 @@ TEST_F(frmSweepWindow, GridSelectionChoosesTheGraph) {
     EXPECT_EQ(graph_.calls, std::vector<std::string>{"clear"});
     EXPECT_FALSE(w.Grid().SelectCells(3, 1, 4, 2));
     EXPECT_EQ(graph_.calls, std::vector<std::string>{"clear"});
-    // A graph that cannot show the column is cleared.
-    graph_.answer = false;
-    graph_.calls.clear();
+    // The parameter column itself has nothing to draw: the graph is cleared.
     EXPECT_TRUE(w.Grid().SelectCells(2, 1, lastRow, 1));
-    EXPECT_EQ(graph_.calls, (std::vector<std::string>{"column 1", "clear"}));
-    graph_.answer = true;
+    graph_.calls.clear();
+    EXPECT_TRUE(w.Grid().SelectCells(2, 0, lastRow, 0));
+    EXPECT_EQ(graph_.calls, std::vector<std::string>{"clear"});
   }
 }
 
@@ -500,6 +520,11 @@ TEST_F(frmSweepWindow, CopyReportGridCopiesTheWholeGridAndLeavesTheSelection) {
   EXPECT_FALSE(clipboard_.empty());
   w.Action("mnuCopyGraph").trigger();
   EXPECT_EQ(graph_.calls, std::vector<std::string>{"copy"});
+  // The graph saved as a picture where the file dialog says.
+  files_.push_back(home_.File("graph.pdf"));
+  w.Action("mnuSaveGraphPicture").trigger();
+  EXPECT_EQ(graph_.Last(), "save " + home_.File("graph.pdf"));
+  EXPECT_EQ(fileAsks_.back().filter, "PNG files (*.png)|*.png|PDF files (*.pdf)|*.pdf");
 }
 
 TEST_F(frmSweepWindow, TheGridSavesAsCsv) {
@@ -591,6 +616,53 @@ TEST_F(frmSweepWindow, WithoutACatalogueTheWindowHidesItself) {
   QApplication::processEvents();
   QApplication::processEvents();
   EXPECT_FALSE(window_->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+/// Modal dialogs answered in the user's place: each one shown is recorded and cancelled.
+class CancellingWindows final : public velmoraui::WindowServices {
+public:
+  std::vector<std::string> dialogs;
+  int ExecDialog(QDialog& dialog) override {
+    dialogs.push_back(dialog.objectName().toStdString());
+    return QDialog::Rejected;
+  }
+};
+
+// The program's own hooks: its sweep dialogs behind Edit and Report Setup, and its sweep graph drawing what
+// the grid selection chooses.
+TEST_F(frmSweepWindow, TheProgramsDialogsAndGraphAreWiredIn) {
+  CancellingWindows windows;
+  velmoraui::SweepWindowHooks h = velmoraui::ProgramSweepWindowHooks(*program_, windows);
+  ASSERT_NE(h.graph.widget, nullptr);
+  ASSERT_NE(h.graph.target, nullptr);
+  h.runHooks = Hooks().runHooks;  // the test's quick runs
+  window_ = std::make_unique<velmoraui::frmSweep>(&program_->SweepParams(), channels_.get(), std::move(h));
+  velmoraui::frmSweep& w = *window_;
+  w.show();
+  QApplication::processEvents();
+  Range(1, "Fixed aero Cz", 3.0, 3.8, 0.2);
+  w.SetDimensionCount(1);
+  const std::string before = w.Setup().Slot(1).State();
+  QTest::mouseClick(&w.EditButton(1), Qt::LeftButton);
+  QTest::mouseClick(&w.Button("cmdReportSetup"), Qt::LeftButton);
+  ASSERT_EQ(windows.dialogs.size(), 2u);
+  EXPECT_EQ(windows.dialogs[0], "frmSweepParamEdit");
+  EXPECT_EQ(windows.dialogs[1], "frmSweepReportEdit");
+  EXPECT_EQ(w.Setup().Slot(1).State(), before) << "a cancelled dialog changes nothing";
+  w.StartSweep();
+  ASSERT_EQ(runs_, 5);
+  auto* graph = w.findChild<velmoraui::SweepGraphWidget*>();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->Graph().ChannelCount(), 2) << "the lap time against Cz";
+  sweep_testing::SavePicture(w, "sweep-full-with-graph");
+  ASSERT_TRUE(w.Grid().SelectCells(2, 1, 1, 1));  // part of column 1: the same choice again
+  EXPECT_EQ(graph->Graph().ChannelCount(), 2);
+  ASSERT_FALSE(w.Grid().SelectCells(2, 0, 6, 1));  // the whole grid: refused, cleared
+  EXPECT_EQ(graph->Graph().ChannelCount(), 0);
 }
 
 }  // namespace

@@ -304,6 +304,13 @@ bool MainCommands::EventSaveAs(const std::string& chosenPath, int32_t filterInde
 
 void MainCommands::RaiseInputMultipleComponent(int32_t position, velmora::DataComponent& component,
                                                const CornerComponents& corners) {
+  PositionedComponents list;
+  for (std::size_t i = 0; i < corners.size(); ++i) list.emplace_back(static_cast<int32_t>(4 + i), corners[i]);
+  RaiseInputMultipleComponent(position, component, list);
+}
+
+void MainCommands::RaiseInputMultipleComponent(int32_t position, velmora::DataComponent& component,
+                                               const PositionedComponents& list) {
   MMessage& messages = program_.Messages();
   try {
     bku::CFile files;
@@ -314,11 +321,10 @@ void MainCommands::RaiseInputMultipleComponent(int32_t position, velmora::DataCo
     std::vector<velmora::DataComponent*> matches;
     std::string names;
     if (!title.empty()) {
-      for (std::size_t i = 0; i < corners.size(); ++i) {
-        velmora::DataComponent* corner = corners[i];
+      for (const auto& [at, corner] : list) {
         if (corner == nullptr || corner == &component || files.ParseFileTitle(corner->Filepath()) != title) continue;
         matches.push_back(corner);
-        names += Services::PositionName(static_cast<int32_t>(4 + i), false) + "\r";
+        names += Services::PositionName(at, false) + "\r";
       }
     }
     if (matches.empty()) return;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/DataComponent.h"
 
@@ -68,6 +70,9 @@ enum EComponentFile : int32_t {
 
 /// The four corner components of a module, front left, front right, rear left, rear right.
 using CornerComponents = std::array<velmora::DataComponent*, 4>;
+/// Components of one kind by their positions (4 to 7 the corners, 1 front, 2 rear), in the order their
+/// names are listed when a change is offered to them.
+using PositionedComponents = std::vector<std::pair<int32_t, velmora::DataComponent*>>;
 
 /// The external libraries' edit entries by name, and the messages when a library or entry is missing.
 inline constexpr const char* kEditDialogEntry = "RaiseEditDialog";
@@ -112,6 +117,10 @@ public:
   /// corners whose file has the same title (when the setting CopyComponentEdits is on).
   void RaiseInputMultipleComponent(int32_t position, velmora::DataComponent& component,
                                    const CornerComponents& corners);
+  /// As above over components at any positions (the bump rubbers of the four corners, the front and the
+  /// rear).
+  void RaiseInputMultipleComponent(int32_t position, velmora::DataComponent& component,
+                                   const PositionedComponents& list);
   /// The aero module (true: the event's own, from the event tree; false: a new aero file, from the Data
   /// menu), in the external aero library's edit dialog while the event uses it.
   void RaiseInputAero(bool module);
@@ -129,6 +138,14 @@ public:
   /// name of its file, another event object becomes the engine's event, and the program takes its module
   /// references again, so the next run uses what the user opened. Nothing for no object or the same one.
   void TakeEditedObject(velmora::DataComponent& edited, std::unique_ptr<velmora::DataComponent> replacement);
+
+  /// What a click on the event tree's node `key` opens (the keys are compared exactly): the event or a
+  /// module in the host dialog (module mode), a component of a module (position mode), a corner component
+  /// with its kind's list for the copy offer, the external libraries' dialogs while the event uses them.
+  /// Any other key, and any key while a run, auto run or sweep is going on, opens nothing.
+  void NodeClick(const std::string& key);
+  /// Whether an editor may open now: no run, auto run or sweep is going on.
+  bool EditingAllowed() const;
 
   /// The project folder whose run history was last loaded (empty at first).
   const std::string& HistoryFolder() const noexcept { return historyFolder_; }

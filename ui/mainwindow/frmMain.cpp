@@ -553,6 +553,7 @@ void frmMain::Initialise() {
   step([this] { tabEvent_->setCurrentIndex(0); });
   step([this] { BindEngineEvents(); });
   step([this] { CreateViewManagers(); });
+  step([this] { BindControlEvents(); });
   step([this] {
     editorEnv_ = std::make_unique<editors::EditorEnvironment>(editors::EditorEnvironment{
         program_.Messages(), program_.App(), windows_, program_.Engine().EngineState(),
@@ -701,12 +702,20 @@ void frmMain::CreateViewManagers() {
   COutputChannels& channels = program_.Channels();
   velmora::UnitsConverter& units = program_.Units();
   const auto folder = [this] { return program_.Engine().SettingsFolder(); };
-  plots_ = std::make_unique<CViewManager>(*tabPlot_, [&channels, &units] { return new VelmoraGraph(channels, units); },
-                                          std::string(), channels, folder);
-  reports_ = std::make_unique<CViewManager>(*tabReport_, [&channels, &units] { return new VelmoraReport(channels, units); },
-                                            "report", channels, folder);
-  tables_ = std::make_unique<CViewManager>(*tabTable_, [&channels, &units] { return new VelmoraTable(channels, units); },
-                                           "table", channels, folder);
+  // Every tab's display control reports its clicks and mouse moves to the window as it is made.
+  const auto bound = [this](QWidget* control) {
+    BindDisplayControl(control);
+    return control;
+  };
+  plots_ = std::make_unique<CViewManager>(
+      *tabPlot_, [&channels, &units, bound] { return bound(new VelmoraGraph(channels, units)); }, std::string(),
+      channels, folder);
+  reports_ = std::make_unique<CViewManager>(
+      *tabReport_, [&channels, &units, bound] { return bound(new VelmoraReport(channels, units)); }, "report",
+      channels, folder);
+  tables_ = std::make_unique<CViewManager>(
+      *tabTable_, [&channels, &units, bound] { return bound(new VelmoraTable(channels, units)); }, "table", channels,
+      folder);
   for (CViewManager* m : {plots_.get(), reports_.get(), tables_.get()}) {
     m->Init();
     m->SetReporter([this](const std::string& procedure, const platform::Error& error) {
@@ -1033,9 +1042,13 @@ void frmMain::RunCommand(const std::string& name) {
       ResetUI(false);
     } else if (name == "mnuGo") {
       program_.DoRun();
+    } else {
+      RunViewCommand(name);
     }
   } catch (...) {
     const platform::Error e = platform::CurrentError();
+    // The display refresh has reported its failure before it abandoned the command.
+    if (e.Number() == kAbandonError) return;
     try {
       program_.Messages().MessageShow(ProcedureErrorText(e.Number(), e.Description(), 0, name + "_Click", "Form", "frmMain"),
                                       platform::mb::kExclamation, std::string());

@@ -34,6 +34,7 @@ class QToolBar;
 namespace velmoraui {
 
 class CMRUFileList;
+class CRun;
 class CViewManager;
 class EditorHost;
 class MainCommands;
@@ -41,6 +42,7 @@ class ProgramViews;
 class QtMruMenu;
 class StartMain;
 class VelmoraHistory;
+class VelmoraGraph;
 class VelmoraTrackMap;
 class WindowServices;
 class frmSweep;
@@ -127,6 +129,31 @@ public:
   /// Where the window's editing goes (the host dialog by default).
   void SetEditorHost(EditorHost* editors);
 
+  // --- the View, Tools and Help commands and the controls' events (frmMainViews.cpp) ---
+  /// Runs a View, Tools or Help command by its control name: false for a name that is none of them.
+  /// Raises what the command raises.
+  bool RunViewCommand(const std::string& name);
+  /// The toolbar's button click: a key (compared exactly, with case) runs its button's command, which
+  /// reports its own errors; any other key runs nothing.
+  void ToolbarButtonClick(const std::string& key);
+  /// The event tree's events: the selected node's component (none: the lap information shows again), and
+  /// a clicked node's key (its editor, unless a run is going on).
+  void EventTreeNodeChanged(velmora::DataComponent* selected);
+  void EventTreeNodeClicked(const std::string& key);
+  /// The display controls' events: a double click opens the channel selection, a right click the View menu
+  /// as a context menu (while the View menu is enabled); `source` names the control array for a report.
+  void ViewDblClick(const std::string& source);
+  void ViewRightClick(const std::string& source);
+  /// The mouse over a plot at X value `x` [internal units]: the track map's cursor follows on lap distance.
+  void PlotMouseMoveData(const VelmoraGraph& plot, double x);
+  /// The run history's events: a run restored, its context menu, the save-to-disk box.
+  void HistoryRunClicked(const std::shared_ptr<CRun>& run);
+  void HistoryRightClick();
+  void HistorySaveClicked(bool saveHistory);
+  /// The description label behind the lap information, and whether the lap information is in front.
+  QLabel& DescriptionLabel() const noexcept { return *labDescription_; }
+  bool LapInfoShown() const;
+
   // --- the parts, for the host and tests ---
   QAction* Action(const std::string& controlName) const;
   QAction* ToolbarAction(const std::string& key) const;
@@ -200,6 +227,16 @@ private:
   void MenuEntry(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr);
   /// "&Parameter Sweep...": the sweep window, shown modally (frmMainSweep.cpp).
   void ParamSweepCommand();
+  /// Connects a display control's events to the window's handlers (every tab's control, as it is made).
+  void BindDisplayControl(QWidget* control);
+  /// Connects the event tree's, the run history's and the View menu's events.
+  void BindControlEvents();
+  /// Shows the current error with the handler convention for a procedure of this window.
+  void ReportHandlerError(const std::string& procedure);
+  /// The channel selection dialog over the current tab of the current view kind.
+  void SelectChannels();
+  /// Takes a project folder chosen in the options dialog: its units and channel display files.
+  void ChangeProjectFolder(const std::string& folder);
 
   StartMain& program_;
   WindowServices& windows_;

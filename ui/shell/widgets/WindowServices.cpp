@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -147,6 +148,17 @@ void WindowServices::SetClipboardText(const std::string& text) {
 }
 
 int WindowServices::ExecDialog(QDialog& dialog) { return dialog.exec(); }
+
+std::string WindowServices::InputBox(QWidget* owner, const std::string& prompt, const std::string& title,
+                                     const std::string& initial) {
+  QInputDialog box(owner);
+  box.setInputMode(QInputDialog::TextInput);
+  box.setWindowTitle(QString::fromStdString(title));
+  box.setLabelText(QString::fromStdString(prompt));
+  box.setTextValue(QString::fromStdString(initial));
+  if (ExecDialog(box) != QDialog::Accepted) return std::string();
+  return box.textValue().toStdString();
+}
 
 
 QString MessageBoxText(const std::string& prompt) {

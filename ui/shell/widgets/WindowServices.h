@@ -65,6 +65,10 @@ public:
   virtual void SetClipboardText(const std::string& text);
   /// Shows a dialog modally and answers its result (QDialog::exec); tests answer in its place.
   virtual int ExecDialog(QDialog& dialog);
+  /// The input box: `prompt` over a text box prefilled with `initial`, OK and Cancel, under `title`; the
+  /// text when OK was pressed, "" when the user cancelled.
+  virtual std::string InputBox(QWidget* owner, const std::string& prompt, const std::string& title,
+                               const std::string& initial);
 
 private:
   const MLibHelp* help_ = nullptr;

@@ -1,0 +1,289 @@
+// The main window's View, Tools and Help commands, the toolbar's dispatch, and its handlers of the event
+// tree, the display controls and the run history.
+#include <QAction>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+
+#include "control/SimControl.h"
+#include "editors/framework/VelmoraEventTree.h"
+#include "event/SimEvent.h"
+#include "main/ControlEvents.h"
+#include "mainwindow/frmMain.h"
+#include "platform/Error.h"
+#include "platform/MessageSink.h"
+#include "platform/Files.h"
+#include "results/COutputChannels.h"
+#include "results/CRun.h"
+#include "results/dialogs/ResultsDialogServices.h"
+#include "results/dialogs/frmChannelProperties.h"
+#include "results/dialogs/frmParamList.h"
+#include "results/view/CViewManager.h"
+#include "results/view/ProgramViews.h"
+#include "results/view/VelmoraGraph.h"
+#include "results/view/VelmoraHistory.h"
+#include "results/view/VelmoraReport.h"
+#include "results/view/VelmoraTable.h"
+#include "results/view/VelmoraTrackMap.h"
+#include "shell/MException.h"
+#include "shell/MMessage.h"
+#include "shell/SettingsDialog.h"
+#include "shell/StartMain.h"
+#include "shell/UnitsDialog.h"
+#include "shell/widgets/WindowServices.h"
+#include "shell/widgets/frmSettings.h"
+#include "shell/widgets/frmUnits.h"
+
+namespace velmoraui {
+
+namespace {
+
+/// The options dialog's refreshes of the main window.
+class WindowOptionsHost final : public OptionsHost {
+public:
+  explicit WindowOptionsHost(frmMain& window) : window_(window) {}
+  void ResetUI(bool resetTrackMap) override { window_.ResetUI(resetTrackMap); }
+  void ResetGrids() override { window_.ResetGrids(); }
+
+private:
+  frmMain& window_;
+};
+
+}  // namespace
+
+// --- commands -----------------------------------------------------------------------------------------------
+
+bool frmMain::RunViewCommand(const std::string& name) {
+  MMessage& messages = program_.Messages();
+  if (name == "mnuVChannels") {
+    SelectChannels();
+  } else if (name == "mnuViewShowMarkers") {
+    VelmoraGraph* plot = views_ ? views_->CurrentPlot() : nullptr;
+    if (plot == nullptr) return true;
+    plot->SetShowMarkers(!plot->ShowMarkers());
+    actions_.at("mnuViewShowMarkers")->setChecked(plot->ShowMarkers());
+    views_->RefreshDisplay(0);
+  } else if (name == "mnuZoomIn" || name == "mnuZoomOutOne" || name == "mnuUnzoom") {
+    VelmoraGraph* plot = views_ ? views_->CurrentPlot() : nullptr;
+    if (plot == nullptr) return true;
+    if (name == "mnuZoomIn") plot->ZoomIn();
+    else plot->ZoomOut(name == "mnuUnzoom");
+  } else if (name == "mnuViewTabAdd" || name == "mnuViewTabRemove" || name == "mnuViewTabRename") {
+    CViewManager* manager = views_ ? views_->CurrentViewMgr() : nullptr;
+    if (manager == nullptr) return true;
+    if (name == "mnuViewTabAdd") {
+      manager->ViewAdd();
+    } else if (name == "mnuViewTabRemove") {
+      std::string why;
+      if (!manager->ViewRemove(why))
+        messages.MessageShow("Unable to remove tab. \r" + why, platform::mb::kOkOnly | platform::mb::kInformation,
+                             std::string());
+    } else {
+      const std::string answer = windows_.InputBox(this, "Enter new name", kProgramTitle, manager->CurrentView().Name());
+      if (answer.empty()) return true;
+      std::string why;
+      // An unchanged name is refused without a reason, and says nothing.
+      if (!manager->ViewRename(answer, why) && !why.empty())
+        messages.MessageShow("Could not reaname view. \r" + why, platform::mb::kOkOnly | platform::mb::kInformation,
+                             std::string());
+    }
+    ResetMenus();
+  } else if (name == "mnuChannelProperties") {
+    ResultsDialogServices services(windows_, &messages);
+    frmChannelProperties dialog(program_.Channels(), program_.App().AutoSelectColours, [this] { ZoomReset(); },
+                                services, this);
+    windows_.ExecDialog(dialog);
+  } else if (name == "mnuUnits") {
+    UnitsApplyHooks hooks{[this] { program_.Channels().ResetChannelUnitsInfo(); },
+                          [this] {
+                            try {
+                              if (views_) views_->RefreshDisplay(0);
+                            } catch (...) {
+                              // The refresh has reported its failure.
+                            }
+                          }};
+    frmUnits dialog(program_.Units(), [this] { return program_.Engine().ProjectFolder(); }, hooks, messages, windows_,
+                    this);
+    windows_.ExecDialog(dialog);
+  } else if (name == "mnuSettings") {
+    WindowOptionsHost host(*this);
+    SettingsEngine engine{[this] { return program_.Engine().ProjectFolder(); },
+                          [this] {
+                            const AppSetting& app = program_.App();
+                            return app.Running || app.AutoRunning || app.Sweeping;
+                          },
+                          [this](const std::string& folder) { ChangeProjectFolder(folder); }};
+    frmSettings dialog(program_.App(), program_.Units(), engine, &host, messages, windows_, this);
+    windows_.ExecDialog(dialog);
+  } else if (name == "mnuHTopics") {
+    try {
+      // Context 0: the help's start page.
+      windows_.HelpContextShow(this, 0);
+    } catch (...) {
+      // Help never reports a failure.
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void frmMain::SelectChannels() {
+  if (!views_) return;
+  CViewManager* manager = views_->CurrentViewMgr();
+  if (manager == nullptr) return;
+  const auto kind = static_cast<int16_t>(program_.App().CurrentView);
+  VelmoraGraph* plot = kind == eViewPlots ? views_->CurrentPlot() : nullptr;
+  ResultsDialogServices services(windows_, &program_.Messages());
+  frmParamList dialog(
+      program_.Channels(), manager->CurrentView(), kind, plot,
+      [this](int16_t request) {
+        try {
+          views_->RefreshDisplay(request);
+        } catch (...) {
+          // The refresh has reported its failure; the dialog stays usable.
+        }
+      },
+      services, this);
+  windows_.ExecDialog(dialog);
+}
+
+void frmMain::ChangeProjectFolder(const std::string& folder) {
+  velmora::SimControl& engine = program_.Engine();
+  engine.SetProjectFolder(folder);
+  const std::string units = engine.ProjectFolder() + "units.dat";
+  if (platform::IsRegularFile(units)) program_.Units().UnitsRead(units);
+  COutputChannels& channels = program_.Channels();
+  channels.ResetChannelUnitsInfo();
+  channels.DataRead(false);
+  channels.DataRead(true);
+}
+
+void frmMain::ToolbarButtonClick(const std::string& key) {
+  // The button is its command's action: the command reports its own failures, once.
+  const auto it = toolbarActions_.find(key);
+  if (it == toolbarActions_.end()) return;
+  it->second->trigger();
+}
+
+// --- the controls' events -----------------------------------------------------------------------------------
+
+void frmMain::ReportHandlerError(const std::string& procedure) {
+  const platform::Error e = platform::CurrentError();
+  try {
+    program_.Messages().MessageShow(ProcedureErrorText(e.Number(), e.Description(), 0, procedure, "Form", "frmMain"),
+                                    platform::mb::kOkOnly, std::string());
+  } catch (...) {
+  }
+}
+
+void frmMain::BindDisplayControl(QWidget* control) {
+  if (auto* plot = qobject_cast<VelmoraGraph*>(control)) {
+    connect(plot, &VelmoraGraph::DblClick, this, [this] { ViewDblClick("VelmoraGraph1"); });
+    connect(plot, &VelmoraGraph::RightClick, this, [this] { ViewRightClick("VelmoraGraph1"); });
+    connect(plot, &VelmoraGraph::MouseMoveData, this, [this, plot](double x, double) { PlotMouseMoveData(*plot, x); });
+  } else if (auto* table = qobject_cast<VelmoraTable*>(control)) {
+    connect(table, &VelmoraTable::DblClick, this, [this] { ViewDblClick("VelmoraTable1"); });
+    connect(table, &VelmoraTable::RightClick, this, [this] { ViewRightClick("VelmoraTable1"); });
+  } else if (auto* report = qobject_cast<VelmoraReport*>(control)) {
+    connect(report, &VelmoraReport::DblClick, this, [this] { ViewDblClick("VelmoraReport1"); });
+    connect(report, &VelmoraReport::RightClick, this, [this] { ViewRightClick("VelmoraReport1"); });
+  }
+}
+
+void frmMain::BindControlEvents() {
+  QPointer<frmMain> self(this);
+  eventTree_->NodeChanged.Subscribe([self](velmora::DataComponent* selected) {
+    if (self) self->EventTreeNodeChanged(selected);
+  });
+  eventTree_->NodeClicked.Subscribe([self](const std::string& key) {
+    if (self) self->EventTreeNodeClicked(key);
+  });
+  connect(history_, &VelmoraHistory::RunClicked, this, [this](std::shared_ptr<CRun> run) { HistoryRunClicked(run); });
+  connect(history_, &VelmoraHistory::RightClick, this, [this] { HistoryRightClick(); });
+  connect(history_, &VelmoraHistory::SaveHistoryClicked, this, [this](bool save) { HistorySaveClicked(save); });
+  // Opening the View menu, from the menu bar or as a context menu, brings its entries up to date.
+  QMenu* view = menus_.at("mnuView");
+  connect(view, &QMenu::aboutToShow, this, [this] {
+    try {
+      ResetMenus();
+    } catch (...) {
+      ReportHandlerError("mnuView_Click");
+    }
+  });
+  // The bold default entry belongs to the context menu only.
+  connect(view, &QMenu::aboutToHide, this, [view] { view->setDefaultAction(nullptr); });
+}
+
+bool frmMain::LapInfoShown() const { return lapInfoPlace_->currentWidget() == picLapInfo_; }
+
+void frmMain::EventTreeNodeChanged(velmora::DataComponent* selected) {
+  try {
+    if (selected == nullptr) {
+      lapInfoPlace_->setCurrentWidget(picLapInfo_);
+      return;
+    }
+    labDescription_->setText(QString::fromStdString(DescriptionCaption(selected->Description())));
+    lapInfoPlace_->setCurrentWidget(labDescription_);
+  } catch (...) {
+    ReportHandlerError("VelmoraEventTree1_NodeChanged");
+  }
+}
+
+void frmMain::EventTreeNodeClicked(const std::string& key) {
+  try {
+    if (commands_) commands_->NodeClick(key);
+  } catch (...) {
+    ReportHandlerError("tvwEvent_NodeClick");
+  }
+}
+
+void frmMain::ViewDblClick(const std::string& source) {
+  try {
+    SelectChannels();
+  } catch (...) {
+    if (platform::CurrentError().Number() != kAbandonError) ReportHandlerError(source + "_DblClick");
+  }
+}
+
+void frmMain::ViewRightClick(const std::string& source) {
+  try {
+    if (!CommandStateOf(CommandInputsNow()).Entry("mnuView").enabled) return;
+    ResetMenus();
+    QMenu* view = menus_.at("mnuView");
+    view->setDefaultAction(actions_.at("mnuVChannels"));
+    view->popup(QCursor::pos());
+  } catch (...) {
+    ReportHandlerError(source + "_RightClick");
+  }
+}
+
+void frmMain::PlotMouseMoveData(const VelmoraGraph& plot, double x) {
+  try {
+    trackMap_->DrawCursor(TrackCursorDistance(plot.XChannelShortName(), x));
+  } catch (...) {
+    ReportHandlerError("VelmoraGraph1_MouseMoveData");
+  }
+}
+
+void frmMain::HistoryRunClicked(const std::shared_ptr<CRun>& run) {
+  try {
+    if (run) program_.RunRestore(*run);
+  } catch (...) {
+    ReportHandlerError("VelmoraHistory1_RunClicked");
+  }
+}
+
+void frmMain::HistoryRightClick() {
+  try {
+    ResetMenus();
+    menus_.at("mnuDataHistory")->popup(QCursor::pos());
+  } catch (...) {
+    ReportHandlerError("VelmoraHistory1_RightClick");
+  }
+}
+
+void frmMain::HistorySaveClicked(bool saveHistory) { program_.App().SaveHistoryToDisk = saveHistory; }
+
+}  // namespace velmoraui

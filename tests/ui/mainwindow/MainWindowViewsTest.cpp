@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -62,7 +63,9 @@
 #include "shell/widgets/ShellWindows.h"
 #include "shell/widgets/WindowServices.h"
 #include "shell/widgets/frmAbout.h"
+#include "shell/UnitsDialog.h"
 #include "shell/widgets/frmSettings.h"
+#include "shell/widgets/frmUnits.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/Suspension.h"
 #include "track/Track.h"
@@ -512,6 +515,32 @@ TEST_F(MainWindowViews, OptionsTakeAnotherProjectFolderWithItsUnitsAndChannelDis
   EXPECT_TRUE(boxes_.empty()) << Boxes();
 }
 
+TEST_F(MainWindowViews, UnitsChosenInTheDialogReachTheChannelsAndTheProjectFile) {
+  Start();
+  RunLap(3000);
+  int feetOption = -1;
+  for (const velmoraui::UnitsFrame& frame : velmoraui::UnitsFrames())
+    if (frame.unitsClass == velmora::eUCDistance)
+      for (std::size_t i = 0; i < frame.options.size(); ++i)
+        if (std::string(frame.options[i].unitName) == "ft") feetOption = static_cast<int>(i);
+  ASSERT_GE(feetOption, 0);
+  ASSERT_NE(program_->Channels().Item("LDIS")->UnitsName(), "ft");
+  const std::string unitsFile = program_->Engine().ProjectFolder() + "units.dat";
+  fs::remove(unitsFile);
+  choosers_->dialogs = [feetOption](QDialog& dialog) {
+    auto* units = qobject_cast<velmoraui::frmUnits*>(&dialog);
+    if (units == nullptr) return static_cast<int>(QDialog::Rejected);
+    units->Option(velmora::eUCDistance, feetOption)->click();
+    units->OkButton()->click();
+    return dialog.result();
+  };
+  Trigger("mnuUnits");
+  EXPECT_EQ(program_->Units().UnitsName(velmora::eUCDistance), "ft");
+  EXPECT_EQ(program_->Channels().Item("LDIS")->UnitsName(), "ft") << "the channels take their units again";
+  EXPECT_TRUE(fs::exists(unitsFile));
+  EXPECT_TRUE(boxes_.empty()) << Boxes();
+}
+
 TEST_F(MainWindowViews, TheToolbarRunsItsButtonsCommandsByExactKeyAndReportsOnce) {
   Start();
   RunLap(3000);
@@ -632,6 +661,12 @@ TEST_F(MainWindowViews, DoubleAndRightClicksOnTheViewsOpenTheChannelsAndTheViewM
   EXPECT_FALSE(view->isVisible());
 
   RunLap(3000);
+  // While a run is going on the View menu is disabled: still nothing.
+  program_->App().Running = true;
+  emit Main().Views()->CurrentPlot()->RightClick();
+  QApplication::processEvents();
+  EXPECT_FALSE(view->isVisible());
+  program_->App().Running = false;
   struct Kind {
     const char* command;
     QWidget* (*control)(frmMain&);

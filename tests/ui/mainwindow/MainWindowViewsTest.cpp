@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -699,6 +700,20 @@ TEST_F(MainWindowViews, DoubleAndRightClicksOnTheViewsOpenTheChannelsAndTheViewM
     EXPECT_EQ(view->defaultAction(), nullptr) << "the menu bar's View menu has no default entry";
   }
 
+  // The plot's own mouse: a right button press, and a double click.
+  Trigger("mnuGraph");
+  velmoraui::VelmoraGraph* plot = Main().Views()->CurrentPlot();
+  QSignalSpy rightClicks(plot, &velmoraui::VelmoraGraph::RightClick);
+  QTest::mousePress(plot, Qt::RightButton, Qt::NoModifier, plot->rect().center());
+  QApplication::processEvents();
+  EXPECT_EQ(rightClicks.count(), 1);
+  EXPECT_TRUE(view->isVisible());
+  view->hide();
+  QTest::mouseRelease(plot, Qt::RightButton, Qt::NoModifier, plot->rect().center());
+  choosers_->shown.clear();
+  QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, plot->rect().center());
+  EXPECT_EQ(choosers_->shown.size(), 1u);
+
   // The history's context menu is the Data menu's History submenu.
   QMenu* history = Main().Menu("mnuDataHistory");
   emit Main().History().RightClick();
@@ -724,6 +739,10 @@ TEST_F(MainWindowViews, TheTrackMapsCursorFollowsAPlotAgainstLapDistanceOnly) {
 
   emit plot.MouseMoveData(1500.0, 0.0);
   EXPECT_EQ(map.CursorRow(), along);
+  // The mouse itself over the middle of the plot: about half a lap on.
+  QTest::mouseMove(&plot, plot.rect().center());
+  QApplication::processEvents();
+  EXPECT_NE(map.CursorRow(), start);
   Picture(Main(), "track-cursor");
 
   // Against time the cursor goes to the start, whatever the X value.
@@ -731,6 +750,9 @@ TEST_F(MainWindowViews, TheTrackMapsCursorFollowsAPlotAgainstLapDistanceOnly) {
   Main().Views()->RefreshDisplay(300);
   ASSERT_EQ(plot.XChannelShortName(), "QTIS");
   emit plot.MouseMoveData(1500.0, 0.0);
+  EXPECT_EQ(map.CursorRow(), start);
+  QTest::mouseMove(&plot, plot.rect().center() + QPoint(5, 0));
+  QApplication::processEvents();
   EXPECT_EQ(map.CursorRow(), start);
 }
 

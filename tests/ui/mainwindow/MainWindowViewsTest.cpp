@@ -322,9 +322,14 @@ TEST_F(MainWindowViews, ShowMarkersAndTheZoomsActOnTheCurrentPlotTabOnly) {
   QApplication::processEvents();
   velmoraui::VelmoraGraph& first = PlotOfTab(0);
   velmoraui::VelmoraGraph& second = PlotOfTab(1);
+  velmoraui::ViewSlots names{};
+  names[0] = "AY";
+  Plots().View(1).SetChannelNames(names);
 
   Trigger("mnuViewShowMarkers");
   EXPECT_TRUE(second.ShowMarkers());
+  EXPECT_TRUE(second.Scene().markers) << "drawn again with its markers";
+  EXPECT_FALSE(second.Scene().lines.empty());
   EXPECT_TRUE(Main().Action("mnuViewShowMarkers")->isChecked());
   EXPECT_FALSE(first.ShowMarkers()) << "the other tab keeps its own";
   Picture(Main(), "plot-markers");

@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -62,7 +64,9 @@
 #include "shell/widgets/ShellWindows.h"
 #include "shell/widgets/WindowServices.h"
 #include "shell/widgets/frmAbout.h"
+#include "shell/UnitsDialog.h"
 #include "shell/widgets/frmSettings.h"
+#include "shell/widgets/frmUnits.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/Suspension.h"
 #include "track/Track.h"
@@ -318,9 +322,14 @@ TEST_F(MainWindowViews, ShowMarkersAndTheZoomsActOnTheCurrentPlotTabOnly) {
   QApplication::processEvents();
   velmoraui::VelmoraGraph& first = PlotOfTab(0);
   velmoraui::VelmoraGraph& second = PlotOfTab(1);
+  velmoraui::ViewSlots names{};
+  names[0] = "AY";
+  Plots().View(1).SetChannelNames(names);
 
   Trigger("mnuViewShowMarkers");
   EXPECT_TRUE(second.ShowMarkers());
+  EXPECT_TRUE(second.Scene().markers) << "drawn again with its markers";
+  EXPECT_FALSE(second.Scene().lines.empty());
   EXPECT_TRUE(Main().Action("mnuViewShowMarkers")->isChecked());
   EXPECT_FALSE(first.ShowMarkers()) << "the other tab keeps its own";
   Picture(Main(), "plot-markers");
@@ -512,6 +521,32 @@ TEST_F(MainWindowViews, OptionsTakeAnotherProjectFolderWithItsUnitsAndChannelDis
   EXPECT_TRUE(boxes_.empty()) << Boxes();
 }
 
+TEST_F(MainWindowViews, UnitsChosenInTheDialogReachTheChannelsAndTheProjectFile) {
+  Start();
+  RunLap(3000);
+  int feetOption = -1;
+  for (const velmoraui::UnitsFrame& frame : velmoraui::UnitsFrames())
+    if (frame.unitsClass == velmora::eUCDistance)
+      for (std::size_t i = 0; i < frame.options.size(); ++i)
+        if (std::string(frame.options[i].unitName) == "ft") feetOption = static_cast<int>(i);
+  ASSERT_GE(feetOption, 0);
+  ASSERT_NE(program_->Channels().Item("LDIS")->UnitsName(), "ft");
+  const std::string unitsFile = program_->Engine().ProjectFolder() + "units.dat";
+  fs::remove(unitsFile);
+  choosers_->dialogs = [feetOption](QDialog& dialog) {
+    auto* units = qobject_cast<velmoraui::frmUnits*>(&dialog);
+    if (units == nullptr) return static_cast<int>(QDialog::Rejected);
+    units->Option(velmora::eUCDistance, feetOption)->click();
+    units->OkButton()->click();
+    return dialog.result();
+  };
+  Trigger("mnuUnits");
+  EXPECT_EQ(program_->Units().UnitsName(velmora::eUCDistance), "ft");
+  EXPECT_EQ(program_->Channels().Item("LDIS")->UnitsName(), "ft") << "the channels take their units again";
+  EXPECT_TRUE(fs::exists(unitsFile));
+  EXPECT_TRUE(boxes_.empty()) << Boxes();
+}
+
 TEST_F(MainWindowViews, TheToolbarRunsItsButtonsCommandsByExactKeyAndReportsOnce) {
   Start();
   RunLap(3000);
@@ -632,6 +667,12 @@ TEST_F(MainWindowViews, DoubleAndRightClicksOnTheViewsOpenTheChannelsAndTheViewM
   EXPECT_FALSE(view->isVisible());
 
   RunLap(3000);
+  // While a run is going on the View menu is disabled: still nothing.
+  program_->App().Running = true;
+  emit Main().Views()->CurrentPlot()->RightClick();
+  QApplication::processEvents();
+  EXPECT_FALSE(view->isVisible());
+  program_->App().Running = false;
   struct Kind {
     const char* command;
     QWidget* (*control)(frmMain&);
@@ -664,6 +705,20 @@ TEST_F(MainWindowViews, DoubleAndRightClicksOnTheViewsOpenTheChannelsAndTheViewM
     EXPECT_EQ(view->defaultAction(), nullptr) << "the menu bar's View menu has no default entry";
   }
 
+  // The plot's own mouse: a right button press, and a double click.
+  Trigger("mnuGraph");
+  velmoraui::VelmoraGraph* plot = Main().Views()->CurrentPlot();
+  QSignalSpy rightClicks(plot, &velmoraui::VelmoraGraph::RightClick);
+  QTest::mousePress(plot, Qt::RightButton, Qt::NoModifier, plot->rect().center());
+  QApplication::processEvents();
+  EXPECT_EQ(rightClicks.count(), 1);
+  EXPECT_TRUE(view->isVisible());
+  view->hide();
+  QTest::mouseRelease(plot, Qt::RightButton, Qt::NoModifier, plot->rect().center());
+  choosers_->shown.clear();
+  QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, plot->rect().center());
+  EXPECT_EQ(choosers_->shown.size(), 1u);
+
   // The history's context menu is the Data menu's History submenu.
   QMenu* history = Main().Menu("mnuDataHistory");
   emit Main().History().RightClick();
@@ -689,6 +744,10 @@ TEST_F(MainWindowViews, TheTrackMapsCursorFollowsAPlotAgainstLapDistanceOnly) {
 
   emit plot.MouseMoveData(1500.0, 0.0);
   EXPECT_EQ(map.CursorRow(), along);
+  // The mouse itself over the middle of the plot: about half a lap on.
+  QTest::mouseMove(&plot, plot.rect().center());
+  QApplication::processEvents();
+  EXPECT_NE(map.CursorRow(), start);
   Picture(Main(), "track-cursor");
 
   // Against time the cursor goes to the start, whatever the X value.
@@ -696,6 +755,9 @@ TEST_F(MainWindowViews, TheTrackMapsCursorFollowsAPlotAgainstLapDistanceOnly) {
   Main().Views()->RefreshDisplay(300);
   ASSERT_EQ(plot.XChannelShortName(), "QTIS");
   emit plot.MouseMoveData(1500.0, 0.0);
+  EXPECT_EQ(map.CursorRow(), start);
+  QTest::mouseMove(&plot, plot.rect().center() + QPoint(5, 0));
+  QApplication::processEvents();
   EXPECT_EQ(map.CursorRow(), start);
 }
 

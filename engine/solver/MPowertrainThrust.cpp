@@ -46,6 +46,19 @@ void SplitToWheels(double force, double loadLeft, double loadRight, double& left
   }
 }
 
+/// What an axle's tyres can carry when its two wheels take equal shares of its force [N]: the same brake
+/// pressure on both sides (and the driveline's torque through the differential) gives each wheel half the
+/// axle's force, so the axle can carry no more than twice what its weaker wheel can. A wheel off the ground
+/// leaves the whole force to the other, which carries its own grip.
+double EqualShareGrip(double axleGrip, double gripLeft, double gripRight, double loadLeft, double loadRight) {
+  if (!(loadLeft > 0 && loadRight > 0)) return axleGrip;
+  const double sum = gripLeft + gripRight;
+  if (!(sum > 0)) return axleGrip;
+  const double weaker = gripLeft < gripRight ? gripLeft : gripRight;
+  const double share = 2 * (weaker > 0 ? weaker : 0) / sum;
+  return share < 1 ? axleGrip * share : axleGrip;
+}
+
 /// A driveline force at one axle within what its tyres can carry either way [N].
 double WithinGrip(double force, double grip) {
   const double g = grip > 0 ? grip : 0;
@@ -105,8 +118,8 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
   const Energy& energy = event_.EnergyModule();
   const RollingRadii radii = CalcRollingRadii(request.DrivenWheelSpeed, request.Camber, request.TotalLoad, row);
   const int32_t engineMap = Whole(At(row, ch::EM));
-  const double frontGrip = axleGrip[ePosF];
-  const double rearGrip = axleGrip[ePosR];
+  double frontGrip = axleGrip[ePosF];
+  double rearGrip = axleGrip[ePosR];
 
   PowertrainStateResult st;
   double throttle = 0, demand = 0, front = 0, rear = 0, achieved = 0, finalDelivered = 0;
@@ -114,6 +127,11 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
 
   switch (request.Sense) {
     case eSenseBraking: {
+      if (!chassis.IsABS()) {
+        // Without ABS each axle's brakes (and its driveline's overrun) act alike on both its wheels.
+        frontGrip = EqualShareGrip(frontGrip, cornerGrip[ePosFL], cornerGrip[ePosFR], At(row, ch::ZT_FL), At(row, ch::ZT_FR));
+        rearGrip = EqualShareGrip(rearGrip, cornerGrip[ePosRL], cornerGrip[ePosRR], At(row, ch::ZT_RL), At(row, ch::ZT_RR));
+      }
       throttle = RollOnThrottleLimit(request.SegmentTime, request.Throttle, eSenseBraking);
       CalcPowertrainState(request.DrivenWheelSpeed, request.AX, eSenseBraking, request.Gear, request.GearHint,
                           request.GearChangeTime, request.FreeGearChoice, throttle, engineMap, request.StoredEnergy,

@@ -260,6 +260,54 @@ TEST_F(Thrust, AStateWithNoThrustLeftClearsTheEnergyTorques) {
   EXPECT_NEAR(row[ch::XE_T], (PowertrainTestCar::kTorque + 40) * 8 * PowertrainTestCar::kEfficiency / kR, 1e-6);
 }
 
+// Physics: without anti-lock brakes the same pressure acts on both brakes of an axle, so each wheel takes
+// half the axle's brake force; where one wheel can take less than the other (a light inner wheel in a
+// corner) the axle brakes with no more than twice that wheel's grip, and no wheel goes beyond its own. The
+// brake balance then gives the other axle its share of that. A wheel off the ground leaves the axle's
+// force to the other. (Demand 50 kN capped at the 20 kN authority, 60 % front.)
+TEST_F(Thrust, WithoutAntiLockEachWheelTakesHalfItsAxlesBrakeForceWithinTheWeakerWheelsGrip) {
+  struct Case {
+    const char* what;
+    double fl, fr, rl, rr;        // each wheel's longitudinal grip [N]
+    double loadRL;                // [N]
+    double brakeF, brakeR;        // expected axle brake forces [N]
+    double txFL, txFR, txRL, txRR;  // expected wheel forces [N]
+  };
+  const Case cases[] = {
+      {"grip to spare on every wheel", 10000, 10000, 10000, 10000, 1470, 12000, 8000, -6000, -6000, -4000, -4000},
+      {"a light front wheel limits the front axle", 2000, 18000, 10000, 10000, 1470, 4000, 4000 * 0.4 / 0.6, -2000,
+       -2000, -4000 / 3.0, -4000 / 3.0},
+      {"a light rear wheel limits the rear axle", 10000, 10000, 1500, 4500, 1470, 4500, 3000, -2250, -2250, -1500,
+       -1500},
+      {"a rear wheel off the ground leaves the rear axle's grip to the other", 10000, 10000, 0, 6000, 0, 9000, 6000,
+       -4500, -4500, 0, -6000},
+  };
+  chassis().SetBrakingMinThrottle(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    velmora::StateRequest request = Request(velmora::eSenseBraking);
+    request.Throttle = 0;
+    request.BrakeForce = 50000;
+    StateRow row = Row(500);
+    row[ch::ZT_RL] = c.loadRL;
+    velmora::CornerGripTable corners;
+    corners[velmora::ePosFL] = c.fl;
+    corners[velmora::ePosFR] = c.fr;
+    corners[velmora::ePosRL] = c.rl;
+    corners[velmora::ePosRR] = c.rr;
+    model->CalcPowertrainThrust(request, Axles(c.fl + c.fr, c.rl + c.rr), corners, row);
+    EXPECT_EQ(row[ch::XE_T], 0) << "no overrun";
+    EXPECT_NEAR(row[ch::XB_F], c.brakeF, 1e-6);
+    EXPECT_NEAR(row[ch::XB_R], c.brakeR, 1e-6);
+    EXPECT_NEAR(row[ch::TX_FL], c.txFL, 1e-6);
+    EXPECT_NEAR(row[ch::TX_FR], c.txFR, 1e-6);
+    EXPECT_NEAR(row[ch::TX_RL], c.txRL, 1e-6);
+    EXPECT_NEAR(row[ch::TX_RR], c.txRR, 1e-6);
+    const double grips[4] = {c.fl, c.fr, c.rl, c.rr};
+    for (int32_t k = 0; k < 4; ++k) EXPECT_LE(-row[ch::TX_FL + k], grips[k] + 1e-6) << "wheel " << k;
+  }
+}
+
 // Physics: under braking the engine's overrun at the driven axle goes through that axle's tyres, so it is
 // no more than their grip, and the brakes take what the overrun leaves of each axle's grip; each axle's
 // net force is its drive less its brake and stays within its grip, the engine's torque the one that gives

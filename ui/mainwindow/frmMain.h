@@ -39,6 +39,7 @@ class EditorHost;
 class MainCommands;
 class ProgramViews;
 class QtMruMenu;
+class ResultsCommands;
 class StartMain;
 class VelmoraHistory;
 class VelmoraTrackMap;
@@ -125,6 +126,8 @@ public:
   bool AutoRunTimerEnabled() const noexcept { return timerEnabled_; }
   /// Where the window's editing goes (the host dialog by default).
   void SetEditorHost(EditorHost* editors);
+  /// What shows the about box of Help, About (the host's small windows).
+  void SetAboutShower(std::function<void()> shower);
 
   // --- the parts, for the host and tests ---
   QAction* Action(const std::string& controlName) const;
@@ -239,6 +242,7 @@ private:
   std::unique_ptr<EditorHost> ownEditors_;
   EditorHost* editors_ = nullptr;
   std::unique_ptr<MainCommands> commands_;
+  std::unique_ptr<ResultsCommands> results_;
 
   std::map<std::pair<std::string, int>, QIcon> pictures_;
   CommandHook hook_;

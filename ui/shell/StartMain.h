@@ -205,6 +205,8 @@ public:
 
   /// The export the program uses (the engine's by default).
   void SetExporter(std::unique_ptr<ResultsExporter> exporter);
+  /// The export the program uses (after Init); error 91 when there is none.
+  ResultsExporter& Exporter() const;
   /// What DoRun calls to run the engine (the engine's RunStart by default).
   void SetRunStarter(std::function<void()> runStart);
   /// The clock of unique export names (the present time by default).

@@ -44,6 +44,7 @@
 #include "platform/Settings.h"
 #include "results/COutputChannel.h"
 #include "results/COutputChannels.h"
+#include "results/CRun.h"
 #include "results/dialogs/frmImport.h"
 #include "results/dialogs/frmPrint.h"
 #include "results/view/CViewManager.h"
@@ -644,8 +645,12 @@ TEST_F(ResultsCommandsTest, TheHistoryEntriesRemoveRunsAndRemoveAllDeletesTheirF
 
   history.Grid().setCurrentIndex(history.Grid().model()->index(0, 0));
   Main().ResetUI(false);
+  const std::shared_ptr<velmoraui::CRun> selected = history.SelectedRun();
+  ASSERT_NE(selected, nullptr);
   Trigger("mnuDataHistoryRemoveRun");
-  EXPECT_EQ(history.RunCount(), 2);
+  ASSERT_EQ(history.RunCount(), 2);
+  for (int32_t number = 1; number <= 2; ++number)
+    EXPECT_NE(program_->History().Run(number), selected) << "the selected run is the one removed";
 
   Trigger("mnuDataHistoryRemoveAllRuns");
   EXPECT_EQ(history.RunCount(), 0);

@@ -88,7 +88,10 @@ void ResultsCommands::Import() {
       importServices_ = std::make_unique<ResultsDialogServices>(windows_, &messages);
       import_ = std::make_unique<frmImport>(
           program_.Units(), [this] { return program_.Engine().ProjectFolder(); },
-          [this](const std::string& path, std::string&) { return program_.ImportOverlayData(path); }, *importServices_,
+          [this](const std::string& path, std::string& status) {
+            // Why a file was not laid over the results is told by the dialog, once.
+            return program_.ImportOverlayData(path, &status);
+          }, *importServices_,
           Owner());
     }
     import_->ShowModal();

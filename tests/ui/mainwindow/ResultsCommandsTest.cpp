@@ -699,6 +699,56 @@ TEST_F(ResultsCommandsTest, ImportPrintAndAboutShowTheirWindowsOverTheMainWindow
   EXPECT_TRUE(boxes_.empty()) << Boxes();
 }
 
+TEST_F(ResultsCommandsTest, AMeasuredFileThatCannotBeLaidOverTheLapIsToldOnceByTheImportDialog) {
+  ASSERT_NO_FATAL_FAILURE(StartWithSample());
+  ASSERT_NO_FATAL_FAILURE(RunSample());
+  // As the importer reads by default: eight comment lines, the header, a units line, TAB between values.
+  const auto measured = [&](const std::string& name, const std::string& distanceHeader) {
+    std::string text;
+    for (int i = 1; i <= 8; ++i) text += "comment " + std::to_string(i) + "\r\n";
+    text += distanceHeader + "\tMeasured speed\r\nunits\r\n";
+    for (int i = 0; i < 50; ++i) text += std::to_string(i * 100) + "\t" + std::to_string(40 + i % 7) + "\r\n";
+    const std::string path = home_.File(name);
+    testing_support::WriteBytes(path, text);
+    return path;
+  };
+  struct Case {
+    const char* what;
+    std::string path;
+    bool imported;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no lap distance column", measured("nodistance.asc", "Odometer"), false,
+       "Import could not find a Lap Distance channel called: Lap Distance"},
+      {"a usable lap", measured("lap.asc", "Lap Distance"), true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes_.clear();
+    bool done = false;
+    windows_->exec = [&](QDialog& d) {
+      auto* import = qobject_cast<velmoraui::frmImport*>(&d);
+      if (import == nullptr) return 0;
+      import->FileBox()->setText(QString::fromStdString(c.path));
+      import->Import();
+      done = import->Imported();
+      return 0;
+    };
+    Trigger("mnuFImport");
+    EXPECT_EQ(done, c.imported);
+    if (c.message.empty()) {
+      EXPECT_TRUE(boxes_.empty()) << Boxes();
+      int imported = 0;
+      for (const auto& channel : program_->Channels()) imported += channel->IsImported() ? 1 : 0;
+      EXPECT_GT(imported, 0) << "the measured channels are laid over the results";
+    } else {
+      ASSERT_EQ(boxes_.size(), 1u) << "told once: " << Boxes();
+      EXPECT_NE(boxes_[0].prompt.find(c.message), std::string::npos) << boxes_[0].prompt;
+    }
+  }
+}
+
 // --- files and the host dialog -----------------------------------------------------------------------------
 
 TEST_F(ResultsCommandsTest, ARecentFileThatIsGoneAndASaveIntoAReadOnlyFolderAreEachReportedOnce) {

@@ -104,14 +104,22 @@ public:
     bool header = false;
     int32_t format = 0, base = 0;
     double step = 0;
+    std::vector<int32_t> channels;  ///< the channels of an export of chosen channels, in order
   };
   explicit RecordingExporter(std::vector<Call>& calls) : calls_(calls) {}
   void ExportAll(const std::string& path, bool withHeader) override {
-    calls_.push_back({path, false, withHeader, 0, 0, 0});
+    calls_.push_back({path, false, withHeader, 0, 0, 0, {}});
     testing_support::WriteBytes(path, "exported");
   }
   void ExportAllFormatted(const std::string& path, int32_t format, int32_t base, double step) override {
-    calls_.push_back({path, true, false, format, base, step});
+    calls_.push_back({path, true, false, format, base, step, {}});
+    testing_support::WriteBytes(path, "exported");
+  }
+  void ExportFormatted(const std::string& path, const platform::LongArray& channels, int32_t format, int32_t base,
+                       double step) override {
+    Call call{path, true, false, format, base, step, {}};
+    for (int32_t i = channels.LBound(); i <= channels.UBound(); ++i) call.channels.push_back(channels(i));
+    calls_.push_back(std::move(call));
     testing_support::WriteBytes(path, "exported");
   }
 

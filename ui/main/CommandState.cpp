@@ -90,6 +90,7 @@ CommandState CommandStateOf(const CommandInputs& in) {
   set("mnuFImport", withResults);
   set("mnuFExport", withResults);
   set("mnuFPrint", withResults);
+  set("mnuFSaveViewAs", withResults);
   set("mnuFMRU", enabled);
   set("mnuExit", true);
   // Edit

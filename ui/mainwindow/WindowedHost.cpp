@@ -44,6 +44,7 @@ void WindowedHost::SetProgram(StartMain& program) {
     if (program_ != nullptr && program_->HasEngine()) program_->Engine().RunCancel();
   });
   windows_->SetMessageBoxShower(shower);
+  main_->SetAboutShower([this] { windows_->ShowAbout(); });
 }
 
 bool WindowedHost::SetServices(std::unique_ptr<WindowServices> services) {

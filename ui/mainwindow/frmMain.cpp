@@ -37,6 +37,7 @@
 #include "vehicle/Chassis.h"
 #include "main/MainCommands.h"
 #include "sweeps/window/frmSweep.h"
+#include "mainwindow/ResultsCommands.h"
 #include "platform/MessageSink.h"
 #include "platform/MousePointer.h"
 #include "platform/Settings.h"
@@ -167,6 +168,8 @@ public:
     dialog.Raise(object, position, inputMode);
     EditOutcome outcome;
     outcome.edited = dialog.WasEdited();
+    // In module mode the user may have opened another file: the caller holds that object from now on.
+    outcome.replacement = dialog.TakeOpenedObject();
     return outcome;
   }
 
@@ -186,6 +189,7 @@ frmMain::frmMain(StartMain& program, WindowServices& windows, QWidget* parent)
   BuildToolbar();
   BuildStatusBar();
   BuildPanes();
+  results_ = std::make_unique<ResultsCommands>(*this, program_, windows_);
   tmrTimer_.setInterval(3000);
   connect(&tmrTimer_, &QTimer::timeout, this, &frmMain::AutoRunTick);
   otherShown_ = [this] {
@@ -233,19 +237,20 @@ void frmMain::BuildMenus() {
   QMenu* file = menu(nullptr, "mnuFile", "&File");
   fileMenu_ = file;
   MenuEntry(file, "mnuFOpenCar", "&Open Event...", "Ctrl+O");
-  MenuEntry(file, "mnuFSaveCar", "&Save Event");
-  MenuEntry(file, "mnuFSaveCarAs", "Save Event &As...");
+  MenuEntry(file, "mnuFSaveCar", "&Save Event", "Ctrl+S");
+  MenuEntry(file, "mnuFSaveCarAs", "Save Event &As...", "Ctrl+Shift+S");
   separator(file, "mnuFSep1");
   MenuEntry(file, "mnuFImport", "&Import...", "Ctrl+I");
   MenuEntry(file, "mnuFExport", "&Export", "Ctrl+E");
   separator(file, "mnuFSep2");
   MenuEntry(file, "mnuFPrint", "&Print...", "Ctrl+P");
+  MenuEntry(file, "mnuFSaveViewAs", "Save &View As...");
   // The recent files (separator, eight files, separator), kept by the list, then Exit.
   // The list itself is read when the window initialises; its items keep ahead of Exit.
   mruMenu_ = new QtMruMenu(*file, this);
   mru_ = std::make_unique<CMRUFileList>();
   connect(mruMenu_, &QtMruMenu::Chosen, this, [this](int index) { OpenRecentFile(index); });
-  MenuEntry(file, "mnuExit", "E&xit");
+  MenuEntry(file, "mnuExit", "E&xit", "Ctrl+Q");
 
   QMenu* edit = menu(nullptr, "mnuEdit", "&Edit");
   MenuEntry(edit, "mnuEditCopy", "&Copy", "Ctrl+C");
@@ -605,6 +610,8 @@ void frmMain::Initialise() {
   initialised_ = true;
   step([this] { ResetUI(false); });
 }
+
+void frmMain::SetAboutShower(std::function<void()> shower) { results_->SetAboutShower(std::move(shower)); }
 
 void frmMain::SetEditorHost(EditorHost* editors) {
   editors_ = editors != nullptr ? editors : ownEditors_.get();
@@ -1020,6 +1027,8 @@ void frmMain::RunCommand(const std::string& name) {
       close();
     } else if (name == "mnuParamSweep") {
       ParamSweepCommand();
+    } else if (results_->Run(name)) {
+      // a command on the results or the run mode: it reports its own failures
     } else if (name == "mnuFOpenCar") {
       OpenEventCommand();
     } else if (name == "mnuFSaveCar") {

@@ -40,6 +40,7 @@ class EditorHost;
 class MainCommands;
 class ProgramViews;
 class QtMruMenu;
+class ResultsCommands;
 class StartMain;
 class VelmoraHistory;
 class VelmoraGraph;
@@ -128,6 +129,8 @@ public:
   bool AutoRunTimerEnabled() const noexcept { return timerEnabled_; }
   /// Where the window's editing goes (the host dialog by default).
   void SetEditorHost(EditorHost* editors);
+  /// What shows the about box of Help, About (the host's small windows).
+  void SetAboutShower(std::function<void()> shower);
 
   // --- the View, Tools and Help commands and the controls' events (frmMainViews.cpp) ---
   /// Runs a View, Tools or Help command by its control name: false for a name that is none of them.
@@ -282,6 +285,7 @@ private:
   EditorHost* editors_ = nullptr;
   std::unique_ptr<MainCommands> commands_;
   std::unique_ptr<frmSweep> sweep_;
+  std::unique_ptr<ResultsCommands> results_;
 
   std::map<std::pair<std::string, int>, QIcon> pictures_;
   CommandHook hook_;

@@ -13,4 +13,9 @@ void EngineResultsExporter::ExportAllFormatted(const std::string& path, int32_t 
   engine_.ResultsExportAllFormatted(path, format, base, step);
 }
 
+void EngineResultsExporter::ExportFormatted(const std::string& path, const platform::LongArray& channels,
+                                            int32_t format, int32_t base, double step) {
+  engine_.ResultsExportFormatted(path, channels, format, base, step);
+}
+
 }  // namespace velmoraui

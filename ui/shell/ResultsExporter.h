@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/SafeArray.h"
+
 namespace velmora {
 class SimControl;
 }
@@ -20,15 +22,21 @@ public:
   /// Every visible built-in channel in a format (1 text, 2 Pi Toolbox), base (0 segment, 1 time, 2 distance)
   /// and step [s or m].
   virtual void ExportAllFormatted(const std::string& path, int32_t format, int32_t base, double step) = 0;
+  /// The channels of `channels` (engine indices from index 1, in their order) as ExportAllFormatted writes.
+  virtual void ExportFormatted(const std::string& path, const platform::LongArray& channels, int32_t format,
+                               int32_t base, double step) = 0;
 };
 
-/// The export through the engine's entry object (SimControl::ResultsExportAll and
-/// SimControl::ResultsExportAllFormatted); the engine's errors pass on unchanged.
+/// The export through the engine's entry object (SimControl::ResultsExportAll,
+/// SimControl::ResultsExportAllFormatted and SimControl::ResultsExportFormatted); the engine's errors pass on
+/// unchanged.
 class EngineResultsExporter final : public ResultsExporter {
 public:
   explicit EngineResultsExporter(velmora::SimControl& engine) : engine_(engine) {}
   void ExportAll(const std::string& path, bool withHeader) override;
   void ExportAllFormatted(const std::string& path, int32_t format, int32_t base, double step) override;
+  void ExportFormatted(const std::string& path, const platform::LongArray& channels, int32_t format, int32_t base,
+                       double step) override;
 
 private:
   velmora::SimControl& engine_;

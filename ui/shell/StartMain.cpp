@@ -318,6 +318,11 @@ bool StartMain::EventOpen(const std::string& path) {
 
 void StartMain::SetExporter(std::unique_ptr<ResultsExporter> exporter) { exporter_ = std::move(exporter); }
 
+ResultsExporter& StartMain::Exporter() const {
+  if (!exporter_) platform::Raise(91, "StartMain.Exporter", "There is no results export");
+  return *exporter_;
+}
+
 void StartMain::SetRunStarter(std::function<void()> runStart) { runStart_ = std::move(runStart); }
 
 void StartMain::SetClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }

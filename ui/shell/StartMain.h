@@ -197,14 +197,19 @@ public:
   /// own that replaces the program's only when its data could be used, so a refused file leaves the
   /// overlay, the catalogue and the results as they were. Before the first run a usable file is kept for
   /// the next run and the answer is false.
-  bool ImportOverlayData(const std::string& path);
+  /// When `reason` is given (a dialog that tells the user itself), why a file was not imported is written
+  /// there instead of shown or only logged.
+  bool ImportOverlayData(const std::string& path, std::string* reason = nullptr);
   /// Rebuilds the results with the import object's columns as imported channels after the built-in ones;
-  /// false, with a message and the results unchanged, when there are no results, no successful import, or
-  /// the measured data cannot be laid over the lap. An unexpected failure is a fatal problem (abandon error).
-  bool OverlayResample(bku::CImportColumnData& import, platform::DoubleArray& results);
+  /// false, with a message (into `reason` instead when given) and the results unchanged, when there are no
+  /// results, no successful import, or the measured data cannot be laid over the lap. An unexpected failure
+  /// is a fatal problem (abandon error).
+  bool OverlayResample(bku::CImportColumnData& import, platform::DoubleArray& results, std::string* reason = nullptr);
 
   /// The export the program uses (the engine's by default).
   void SetExporter(std::unique_ptr<ResultsExporter> exporter);
+  /// The export the program uses (after Init); error 91 when there is none.
+  ResultsExporter& Exporter() const;
   /// What DoRun calls to run the engine (the engine's RunStart by default).
   void SetRunStarter(std::function<void()> runStart);
   /// The clock of unique export names (the present time by default).

@@ -31,12 +31,13 @@ OverlayContext StartMain::OverlayContextNow() const {
                                                              kLapDistanceKey, kLapDistanceDefault))};
 }
 
-bool StartMain::OverlayResample(bku::CImportColumnData& import, platform::DoubleArray& results) {
+bool StartMain::OverlayResample(bku::CImportColumnData& import, platform::DoubleArray& results, std::string* reason) {
   try {
     if (!app_.ResultsAvailable || !import.LastImportSuccessful()) return false;
     std::string problem;
     if (ResampleOverlay(import, OverlayContextNow(), results, problem)) return true;
-    messages_.MessageShow(problem, platform::mb::kExclamation | platform::mb::kOkOnly, "Import");
+    if (reason != nullptr) *reason = problem;
+    else messages_.MessageShow(problem, platform::mb::kExclamation | platform::mb::kOkOnly, "Import");
     return false;
   } catch (...) {
     const platform::Error e = platform::CurrentError();
@@ -47,7 +48,7 @@ bool StartMain::OverlayResample(bku::CImportColumnData& import, platform::Double
   return false;
 }
 
-bool StartMain::ImportOverlayData(const std::string& path) {
+bool StartMain::ImportOverlayData(const std::string& path, std::string* reason) {
   platform::CMousePointer pointer;
   pointer.SetPointer(platform::pointer::kHourglass);
   bool imported = false;
@@ -64,8 +65,9 @@ bool StartMain::ImportOverlayData(const std::string& path) {
         // Nothing to lay it over yet: kept for the next run when the measured lap itself can be used.
         const std::string problem = MeasuredLapProblem(*fresh, OverlayContextNow().lapDistanceName);
         if (problem.empty()) overlay_ = std::move(fresh);
+        else if (reason != nullptr) *reason = problem;
         else messages_.MessageShow(problem, platform::mb::kExclamation | platform::mb::kOkOnly, "Import");
-      } else if (OverlayResample(*fresh, results_)) {
+      } else if (OverlayResample(*fresh, results_, reason)) {
         overlay_ = std::move(fresh);
         Channels().DataRead(true);
         std::string sameAs;
@@ -75,6 +77,7 @@ bool StartMain::ImportOverlayData(const std::string& path) {
       }
     } else {
       LogLine(status);
+      if (reason != nullptr) *reason = status;
     }
     host_.StatusMessage("Finished importing external data");
   } catch (...) {

@@ -49,14 +49,14 @@ TEST(CommandState, TheStatesTheRulesName) {
   autoRunning.autoRunning = true;
   const Case cases[] = {
       {"before the first run", before,
-       {"mnuView", "mnuEdit", "mnuEditCopy", "mnuFImport", "mnuFExport", "mnuFPrint", "mnuShowLog", "mnuDataHistory",
-        "mnuGraph", "mnuVChannels"},
+       {"mnuView", "mnuEdit", "mnuEditCopy", "mnuFImport", "mnuFExport", "mnuFPrint", "mnuFSaveViewAs", "mnuShowLog",
+        "mnuDataHistory", "mnuGraph", "mnuVChannels"},
        {"mnuFOpenCar", "mnuFSaveCar", "mnuFSaveCarAs", "mnuData", "mnuRun", "mnuGo", "mnuChannelProperties", "mnuUnits",
         "mnuExit", "mnuSettings", "mnuHTopics", "mnuHelpAbout"},
        0, false, true},
       {"with results", WithResults(), {},
-       {"mnuView", "mnuEdit", "mnuEditCopy", "mnuFImport", "mnuFExport", "mnuFPrint", "mnuShowLog", "mnuDataHistory",
-        "mnuGraph", "mnuVChannels", "mnuZoomIn", "mnuUnzoom", "mnuGo"},
+       {"mnuView", "mnuEdit", "mnuEditCopy", "mnuFImport", "mnuFExport", "mnuFPrint", "mnuFSaveViewAs", "mnuShowLog",
+        "mnuDataHistory", "mnuGraph", "mnuVChannels", "mnuZoomIn", "mnuUnzoom", "mnuGo"},
        6, true, true},
       {"during a run, results held", running,
        {"mnuView", "mnuEdit", "mnuData", "mnuRun", "mnuGo", "mnuFOpenCar", "mnuFSaveCar", "mnuFImport", "mnuShowLog",

@@ -37,6 +37,7 @@ public:
     platform::Raise(platform::err::kDiskFull, "Export.WriteExport", "Disk full: " + path);
   }
   void ExportAllFormatted(const std::string&, int32_t, int32_t, double) override {}
+  void ExportFormatted(const std::string&, const platform::LongArray&, int32_t, int32_t, double) override {}
 
 private:
   std::function<void(const std::string&)> before_;

@@ -129,6 +129,8 @@ void frmInput::Raise(velmora::DataComponent& aoRefObject, int32_t aePosition, in
 bool frmInput::Prepare(velmora::DataComponent& aoRefObject, int32_t aePosition, int32_t aeInputMode) {
   edited_ = false;
   skipQuestion_ = false;
+  otherFile_ = false;
+  opened_.reset();
   ownRef_.reset();
   ref_ = nullptr;
   try {
@@ -351,6 +353,8 @@ bool frmInput::FormCancel() {
     }
     if (drop) {
       DropEditor();
+      // A module the user replaced by another file goes to the caller; any other copy is dropped.
+      if (edited_ && otherFile_ && mode_ == eInputModeModule && copy_) opened_ = std::move(copy_);
       copy_.reset();
     }
   } catch (...) {
@@ -433,6 +437,7 @@ void frmInput::FileOpen() {
       return;
     }
     copy_ = std::move(fresh);
+    otherFile_ = true;
     if (mode_ == eInputModeStandalone) {
       ownRef_ = CloneForEditing(*copy_);
       ref_ = ownRef_.get();
@@ -489,6 +494,7 @@ void frmInput::FileSaveSub(const std::string& path) {
       env_.messages.Report("MLibInputForm.FileSaveSub", condition, "", eSevWarning, nullptr);
       return;
     }
+    if (ref_ == nullptr || path != ref_->Filepath()) otherFile_ = true;
     if (mode_ == eInputModeStandalone) {
       ownRef_ = CloneForEditing(*copy_);
       ref_ = ownRef_.get();

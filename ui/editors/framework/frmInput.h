@@ -43,6 +43,10 @@ public:
   void Raise(velmora::DataComponent& aoRefObject, int32_t aePosition, int32_t aeInputMode);
   /// True when the last opening ended with a commit.
   bool WasEdited() const noexcept { return edited_; }
+  /// After a committed opening in module mode in which the user opened another file, or saved under
+  /// another name: the object the dialog held, with its file, for the caller to hold as the module in
+  /// place of the one it handed in; none otherwise (and at the second call).
+  std::unique_ptr<velmora::DataComponent> TakeOpenedObject() noexcept { return std::move(opened_); }
   /// Shows the menus and buttons of the editor's table (EInputUIState bits).
   void RefreshUI(int32_t aeUIState);
   void FileSave();
@@ -122,6 +126,8 @@ private:
   int32_t helpContextId_ = 0;
   bool edited_ = false;
   bool skipQuestion_ = false;
+  bool otherFile_ = false;  ///< the edit copy was opened from, or saved to, a file of its own
+  std::unique_ptr<velmora::DataComponent> opened_;
 };
 
 }  // namespace velmoraui::editors

@@ -76,6 +76,7 @@ struct ModuleRefs {
   auto Module() const noexcept -> decltype(std::declval<velmora::SimEvent&>().ModuleObject<K>()) {
     return event != nullptr ? event->ModuleObject<K>() : nullptr;
   }
+  /// Each module by name, as its own type (none without an event).
   velmora::Aero* Aero() const noexcept { return Module<Kind::kAero>(); }
   velmora::Chassis* Chassis() const noexcept { return Module<Kind::kChassis>(); }
   velmora::Engine* Engine() const noexcept { return Module<Kind::kEngine>(); }

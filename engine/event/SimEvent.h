@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "external/ModuleEventLinks.h"
@@ -148,6 +149,16 @@ public:
   /// A module as a data component (none for the generic library's module, which is none).
   DataComponent* ModuleComponent(ModuleKind kind);
   const DataComponent* ModuleComponent(ModuleKind kind) const;
+  /// A module as its own type, by its kind: the object in the kind's slot of the table, as it stands
+  /// now (none while the slot is empty).
+  template <ModuleKind K>
+  auto* ModuleObject() noexcept {
+    return (this->*Slot<K>()).get();
+  }
+  template <ModuleKind K>
+  const auto* ModuleObject() const noexcept {
+    return static_cast<const std::remove_reference_t<decltype(*(this->*Slot<K>()))>*>((this->*Slot<K>()).get());
+  }
 
   Aero& AeroModule() noexcept { return *aero_; }
   const Aero& AeroModule() const noexcept { return *aero_; }
@@ -417,8 +428,22 @@ private:
   /// run, then the generic library's; and in the order of the comparison and unsaved-changes reports.
   static const std::array<ModuleKind, kModuleCount>& ReadOrder();
   static const std::array<ModuleKind, kModuleCount>& ReportOrder();
-  template <auto Slot, ModuleKind K>
+  template <ModuleKind K>
   static ModuleRow MakeRow(void (*adopt)(SimEvent&));
+  /// The slot that holds the module of a kind.
+  template <ModuleKind K>
+  static constexpr auto Slot() noexcept {
+    if constexpr (K == ModuleKind::kAero) return &SimEvent::aero_;
+    else if constexpr (K == ModuleKind::kChassis) return &SimEvent::chassis_;
+    else if constexpr (K == ModuleKind::kEnergy) return &SimEvent::energy_;
+    else if constexpr (K == ModuleKind::kEngine) return &SimEvent::engine_;
+    else if constexpr (K == ModuleKind::kEnvironment) return &SimEvent::environment_;
+    else if constexpr (K == ModuleKind::kGearbox) return &SimEvent::gearbox_;
+    else if constexpr (K == ModuleKind::kSuspension) return &SimEvent::suspension_;
+    else if constexpr (K == ModuleKind::kTrack) return &SimEvent::track_;
+    else if constexpr (K == ModuleKind::kTyreSet) return &SimEvent::tyreSet_;
+    else return &SimEvent::generic_;
+  }
 
   /// Puts a new module object in its slot (error 91 for none) and adopts it.
   template <class M>

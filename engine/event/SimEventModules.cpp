@@ -224,35 +224,36 @@ std::string DumpTextOf(const SimEvent& event, const ExtGeneric&) {
 
 // --- the table -----------------------------------------------------------------------------------------
 
-template <auto Slot, SimEvent::ModuleKind K>
+template <SimEvent::ModuleKind K>
 SimEvent::ModuleRow SimEvent::MakeRow(void (*adopt)(SimEvent&)) {
-  using M = typename SlotOf<decltype(Slot)>::Module;
+  static constexpr auto kSlot = SimEvent::Slot<K>();
+  using M = typename SlotOf<std::remove_const_t<decltype(kSlot)>>::Module;
   ModuleRow row{};
   row.info = Module(K);
-  row.make = [](SimEvent& e, EngineContext& engine) { e.*Slot = MakeModule<M>(engine); };
+  row.make = [](SimEvent& e, EngineContext& engine) { e.*kSlot = MakeModule<M>(engine); };
   row.component = [](const SimEvent& e) -> DataComponent* {
     if constexpr (kIsComponent<M>)
-      return (e.*Slot).get();
+      return (e.*kSlot).get();
     else
       return nullptr;
   };
   row.changed = [](const SimEvent& e) -> platform::Event<const std::string&>* {
-    const std::unique_ptr<M>& module = e.*Slot;
+    const std::unique_ptr<M>& module = e.*kSlot;
     return module ? &module->FilepathChanged : nullptr;
   };
   row.adopt = adopt;
-  row.initialise = [](SimEvent& e) { (e.*Slot)->Initialise(); };
-  row.read = [](SimEvent& e, const std::string& path) { return (e.*Slot)->DataRead(path); };
+  row.initialise = [](SimEvent& e) { (e.*kSlot)->Initialise(); };
+  row.read = [](SimEvent& e, const std::string& path) { return (e.*kSlot)->DataRead(path); };
   if constexpr (kIsComponent<M>) {
-    row.move = [](SimEvent& to, SimEvent& from) { to.*Slot = std::move(from.*Slot); };
-    row.clone = [](const SimEvent& from, SimEvent& to) { to.TakeModule(to.*Slot, CopyOf(*(from.*Slot)), K); };
+    row.move = [](SimEvent& to, SimEvent& from) { to.*kSlot = std::move(from.*kSlot); };
+    row.clone = [](const SimEvent& from, SimEvent& to) { to.TakeModule(to.*kSlot, CopyOf(*(from.*kSlot)), K); };
   }
-  row.validity = [](const SimEvent& e, std::string& report) { AddValidity(e, *(e.*Slot), report); };
+  row.validity = [](const SimEvent& e, std::string& report) { AddValidity(e, *(e.*kSlot), report); };
   row.differences = [](const SimEvent& e, const SimEvent& ref, std::string& status) {
-    AddDifferences(*(e.*Slot), *(ref.*Slot), Module(K).title, status);
+    AddDifferences(*(e.*kSlot), *(ref.*kSlot), Module(K).title, status);
   };
-  row.dirtiness = [](const SimEvent& e, std::string& status) { AddDirtiness(*(e.*Slot), Module(K).title, status); };
-  row.dumpText = [](const SimEvent& e) { return DumpTextOf(e, *(e.*Slot)); };
+  row.dirtiness = [](const SimEvent& e, std::string& status) { AddDirtiness(*(e.*kSlot), Module(K).title, status); };
+  row.dumpText = [](const SimEvent& e) { return DumpTextOf(e, *(e.*kSlot)); };
   return row;
 }
 
@@ -280,26 +281,26 @@ const SimEvent::ModuleRow& SimEvent::Row(ModuleKind kind) {
   using K = ModuleKind;
   static const std::array<ModuleRow, kModuleCount> rows = [] {
     std::array<ModuleRow, kModuleCount> r{
-        MakeRow<&SimEvent::aero_, K::kAero>([](SimEvent& e) {
+        MakeRow<K::kAero>([](SimEvent& e) {
           e.WireModules();
           e.aero_->SetAltAeroUse(e.data_.altAeroUse);
         }),
-        MakeRow<&SimEvent::chassis_, K::kChassis>([](SimEvent& e) { e.WireModules(); }),
-        MakeRow<&SimEvent::energy_, K::kEnergy>([](SimEvent& e) {
+        MakeRow<K::kChassis>([](SimEvent& e) { e.WireModules(); }),
+        MakeRow<K::kEnergy>([](SimEvent& e) {
           e.energy_->SetPowertrainType(e.data_.powertrainType);
           e.WireEngineState();
         }),
-        MakeRow<&SimEvent::engine_, K::kEngine>([](SimEvent& e) {
+        MakeRow<K::kEngine>([](SimEvent& e) {
           e.engine_->SetPowertrainType(e.data_.powertrainType);
           e.engine_->SetAltEngineUse(e.data_.altEngineUse);
           e.engine_->SetEventLinks(&e.moduleLinks_);
           e.WireEngineState();
         }),
-        MakeRow<&SimEvent::environment_, K::kEnvironment>([](SimEvent& e) { e.WireModules(); }),
-        MakeRow<&SimEvent::gearbox_, K::kGearbox>([](SimEvent& e) { e.WireEngineState(); }),
-        MakeRow<&SimEvent::suspension_, K::kSuspension>([](SimEvent& e) { e.WireModules(); }),
-        MakeRow<&SimEvent::track_, K::kTrack>([](SimEvent& e) { e.WireEngineState(); }),
-        MakeRow<&SimEvent::tyreSet_, K::kTyreSet>([](SimEvent& e) {
+        MakeRow<K::kEnvironment>([](SimEvent& e) { e.WireModules(); }),
+        MakeRow<K::kGearbox>([](SimEvent& e) { e.WireEngineState(); }),
+        MakeRow<K::kSuspension>([](SimEvent& e) { e.WireModules(); }),
+        MakeRow<K::kTrack>([](SimEvent& e) { e.WireEngineState(); }),
+        MakeRow<K::kTyreSet>([](SimEvent& e) {
           TyreSet& tyres = *e.tyreSet_;
           if (tyres.AltTyreUse() != e.data_.altTyreUse) tyres.SetAltTyreUse(e.data_.altTyreUse);
           tyres.SetEventLinks(&e.moduleLinks_);
@@ -310,7 +311,7 @@ const SimEvent::ModuleRow& SimEvent::Row(ModuleKind kind) {
         }),
         // The event keeps its own generic module, which reaches the engine's one library; it is never
         // given another.
-        MakeRow<&SimEvent::generic_, K::kGeneric>(nullptr),
+        MakeRow<K::kGeneric>(nullptr),
     };
     // An energy module the event names is saved too, so that the saved event opens again.
     r[static_cast<std::size_t>(K::kEnergy)].saved = [](const SimEvent& e) {

@@ -106,21 +106,101 @@ void Surface::OnFormatChanged(const std::string& name, bool) {
   NotifyContainer(name);
 }
 
+// ---- The control's own properties ----
+
+const FormatProperties<SurfaceFormat>& Surface::Properties() {
+  static const FormatProperties<SurfaceFormat> properties = [] {
+    using F = SurfaceFormat;
+    FormatProperties<F> p("Surface");
+    p.Add("Appearance", &F::appearance, bkcFlat);
+    p.Add("AutoRefresh", &F::autoRefresh, false);
+    p.Add("BackColor", &F::backColor, 0xFFFFFF);
+    p.Add("ForeColor", &F::foreColor, 0);
+    p.Add("BorderStyle", &F::borderStyle, bkcNone);
+    p.Add("Enabled", &F::enabled, true);
+    p.Add("HorizontalOffset", &F::offsetHorizontal, 0.0);
+    p.Add("LightingOn", &F::lightingOn, false);
+    p.Add("LightingIntensityAmbient", &F::lightingIntensityAmbient, 0.5);
+    p.Add("LightingIntensitySpotlight", &F::lightingIntensitySpotlight, 1.0);
+    p.Add("LightingMaterialShininess", &F::lightingMaterialShininess, 0.5);
+    p.Add("VerticalOffset", &F::offsetVertical, 0.0);
+    p.Add("ViewType", &F::plotType, bkcPlotType3D);
+    p.Add("XRotation", &F::rotationX, 60);
+    p.Add("YRotation", &F::rotationY, 0);
+    p.Add("ZRotation", &F::rotationZ, 30);
+    p.Add("Zoom", &F::zoom, 1.0);
+    return p;
+  }();
+  return properties;
+}
+
+SurfaceFormat Surface::Format() {
+  SurfaceFormat f;
+  f.appearance = appearance_;
+  f.autoRefresh = autoRefresh_;
+  f.backColor = backColor_;
+  f.foreColor = foreColor_;
+  f.borderStyle = borderStyle_;
+  f.enabled = enabled_;
+  f.offsetHorizontal = offsetHorizontal_;
+  f.lightingOn = lightingOn_;
+  f.lightingIntensityAmbient = lightingIntensityAmbient_;
+  f.lightingIntensitySpotlight = lightingIntensitySpotlight_;
+  f.lightingMaterialShininess = lightingMaterialShininess_;
+  f.offsetVertical = offsetVertical_;
+  f.plotType = plotType_;
+  Trackball().GetTrackballPositionAsAngles(f.rotationX, f.rotationY, f.rotationZ);
+  f.zoom = zoom_;
+  return f;
+}
+
+void Surface::Let(int32_t SurfaceFormat::*member, int32_t value) {
+  if (member == &SurfaceFormat::appearance) return SetAppearance(value);
+  if (member == &SurfaceFormat::backColor) return SetBackColor(value);
+  if (member == &SurfaceFormat::foreColor) return SetForeColor(value);
+  if (member == &SurfaceFormat::borderStyle) return SetBorderStyle(value);
+  if (member == &SurfaceFormat::plotType) return SetPlotType(value);
+  if (member == &SurfaceFormat::rotationX) return SetRotationX(value);
+  if (member == &SurfaceFormat::rotationY) return SetRotationY(value);
+  if (member == &SurfaceFormat::rotationZ) return SetRotationZ(value);
+  RaiseSurfaceValue();
+}
+
+void Surface::Let(bool SurfaceFormat::*member, bool value) {
+  if (member == &SurfaceFormat::autoRefresh) return SetAutoRefresh(value);
+  if (member == &SurfaceFormat::enabled) return SetEnabled(value);
+  if (member == &SurfaceFormat::lightingOn) return SetLightingOn(value);
+  RaiseSurfaceValue();
+}
+
+void Surface::Let(double SurfaceFormat::*member, double value) {
+  if (member == &SurfaceFormat::offsetHorizontal) return SetOffsetHorizontal(value);
+  if (member == &SurfaceFormat::offsetVertical) return SetOffsetVertical(value);
+  if (member == &SurfaceFormat::lightingIntensityAmbient) return SetLightingIntensityAmbient(value);
+  if (member == &SurfaceFormat::lightingIntensitySpotlight) return SetLightingIntensitySpotlight(value);
+  if (member == &SurfaceFormat::lightingMaterialShininess) return SetLightingMaterialShininess(value);
+  if (member == &SurfaceFormat::zoom) return SetZoom(value);
+  RaiseSurfaceValue();
+}
+
 // ---- Defaults ----
 
 void Surface::InitProperties() {
   suspendAutoRefresh_ = true;
-  appearance_ = bkcFlat;
-  autoRefresh_ = false;
-  backColor_ = 0xFFFFFF;
-  foreColor_ = 0;
-  borderStyle_ = bkcNone;
-  offsetHorizontal_ = offsetVertical_ = 0.0;
-  plotType_ = bkcPlotType3D;
-  zoom_ = 1.0;
-  lightingMaterialShininess_ = 0.5;
-  lightingIntensitySpotlight_ = 1.0;
-  lightingIntensityAmbient_ = 0.5;
+  // The declared values; Enabled stays as the container has it.
+  const SurfaceFormat initial = Properties().Initial();
+  appearance_ = initial.appearance;
+  autoRefresh_ = initial.autoRefresh;
+  backColor_ = initial.backColor;
+  foreColor_ = initial.foreColor;
+  borderStyle_ = initial.borderStyle;
+  offsetHorizontal_ = initial.offsetHorizontal;
+  offsetVertical_ = initial.offsetVertical;
+  plotType_ = initial.plotType;
+  zoom_ = initial.zoom;
+  lightingMaterialShininess_ = initial.lightingMaterialShininess;
+  lightingIntensitySpotlight_ = initial.lightingIntensitySpotlight;
+  lightingIntensityAmbient_ = initial.lightingIntensityAmbient;
   axes_.ApplyDefaults();
   contouring_.ApplyDefaults();
   dataSets_.ApplyDefaults();
@@ -133,8 +213,8 @@ void Surface::InitProperties() {
   // The cursor takes its defaults with the rest of the tree, as a loaded control reads them.
   cursor_.ApplyDefaults();
   Trackball().SetTrackballSize(1.5);
-  Trackball().SetTrackballPositionAsAngles(60, 0, 30);
-  lightingOn_ = false;
+  Trackball().SetTrackballPositionAsAngles(initial.rotationX, initial.rotationY, initial.rotationZ);
+  lightingOn_ = initial.lightingOn;
   suspendAutoRefresh_ = false;
 }
 

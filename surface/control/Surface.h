@@ -24,6 +24,7 @@
 #include "format/Caption.h"
 #include "format/Contouring.h"
 #include "format/Cursor.h"
+#include "format/FormatProperties.h"
 #include "control/labels/CLabelsManager.h"
 #include "control/SurfaceFonts.h"
 #include "control/SurfaceLabels.h"
@@ -52,6 +53,27 @@ enum EBorderStyle : int32_t { bkcNone = 0, bkcFixedSingle = 1 };
 enum EPlotType : int32_t { bkcPlotType3D = 0, bkcPlotType2D = 1 };
 /// What State carries: the formatting, or the formatting and the data sets' data.
 enum EStateType : int32_t { bkcStateTypeFormatting = 0, bkcStateTypeFormattingAndData = 1 };
+
+/// The control's own persisted values, its view settings (their defaults are declared in
+/// Surface::Properties). The rotations are the trackball's angles [deg].
+struct SurfaceFormat {
+  int32_t appearance = bkcFlat;
+  bool autoRefresh = false;
+  OleColor backColor = 0;
+  OleColor foreColor = 0;
+  int32_t borderStyle = bkcNone;
+  bool enabled = false;
+  double offsetHorizontal = 0.0;
+  bool lightingOn = false;
+  double lightingIntensityAmbient = 0.0;
+  double lightingIntensitySpotlight = 0.0;
+  double lightingMaterialShininess = 0.0;
+  double offsetVertical = 0.0;
+  int32_t plotType = bkcPlotType3D;
+  int32_t rotationX = 0, rotationY = 0, rotationZ = 0;
+  double zoom = 0.0;
+  bool operator==(const SurfaceFormat&) const = default;
+};
 
 /// Where an axis' labels and title go, decided on screen for one drawn axis.
 struct AxisLabelPlacement {
@@ -164,14 +186,32 @@ public:
   double Zoom() const noexcept { return zoom_; }
   /// Not above 0 (or not a number): error 5.
   void SetZoom(double zoom);
+  /// The control's own properties: "Appearance" (flat), "AutoRefresh" (false), "BackColor" (white),
+  /// "ForeColor" (black), "BorderStyle" (none), "Enabled" (true), "HorizontalOffset" (0),
+  /// "LightingOn" (false), "LightingIntensityAmbient" (0.5), "LightingIntensitySpotlight" (1),
+  /// "LightingMaterialShininess" (0.5), "VerticalOffset" (0), "ViewType" (3-D), "XRotation" (60),
+  /// "YRotation" (0), "ZRotation" (30), "Zoom" (1), in the order of the bag.
+  static const FormatProperties<SurfaceFormat>& Properties();
+  /// The control's own values as they stand.
+  SurfaceFormat Format();
+  /// Lets by the declared property: each value goes to that property's setter above, with its check,
+  /// its refresh and its notification (error 5 from "bkSurface.Surface" for a member not declared).
+  void Let(int32_t SurfaceFormat::*member, int32_t value);
+  void Let(bool SurfaceFormat::*member, bool value);
+  void Let(double SurfaceFormat::*member, double value);
+  template <class T>
+  void Let(T SurfaceFormat::*, const T&) {
+    RaiseInvalidValue("Surface");
+  }
 
   // ---- Persistence, diagnostics and sample data ----
   /// The container saves the control: its own keys, then Axes, Contouring, the data sets' formatting,
   /// Faces, Legend, Header (its font under the bare "Font" keys) and Cursor.
   void WriteProperties(PropertyBag& bag);
   /// The container loads the control, with automatic refresh held off until the load ends (also
-  /// when it stops on an error). "Appearance" and "BorderStyle" pass the setters' check (error 5,
-  /// the keys before them applied); the other values are stored unchecked. Nothing is refreshed.
+  /// when it stops on an error). The control's own keys are all converted before the first is
+  /// applied; "Appearance" and "BorderStyle" pass the setters' check (error 5, the keys before them
+  /// applied); the other values are stored unchecked. Nothing is refreshed.
   void ReadProperties(const PropertyBag& bag);
   /// The bag's bytes: type 0 the formatting, type 1 the formatting and the data, any other type
   /// an empty bag.

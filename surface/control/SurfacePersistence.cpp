@@ -33,25 +33,7 @@ constexpr const char* kCursorPrefix = "Cursor.";
 }  // namespace
 
 void Surface::WriteProperties(PropertyBag& bag) {
-  bag.WriteLong("Appearance", appearance_);
-  bag.WriteBoolean("AutoRefresh", autoRefresh_);
-  bag.WriteLong("BackColor", static_cast<int32_t>(backColor_));
-  bag.WriteLong("ForeColor", static_cast<int32_t>(foreColor_));
-  bag.WriteLong("BorderStyle", borderStyle_);
-  bag.WriteBoolean("Enabled", enabled_);
-  bag.WriteDouble("HorizontalOffset", offsetHorizontal_);
-  bag.WriteBoolean("LightingOn", lightingOn_);
-  bag.WriteDouble("LightingIntensityAmbient", lightingIntensityAmbient_);
-  bag.WriteDouble("LightingIntensitySpotlight", lightingIntensitySpotlight_);
-  bag.WriteDouble("LightingMaterialShininess", lightingMaterialShininess_);
-  bag.WriteDouble("VerticalOffset", offsetVertical_);
-  bag.WriteLong("ViewType", plotType_);
-  int32_t x = 0, y = 0, z = 0;
-  Trackball().GetTrackballPositionAsAngles(x, y, z);
-  bag.WriteLong("XRotation", x);
-  bag.WriteLong("YRotation", y);
-  bag.WriteLong("ZRotation", z);
-  bag.WriteDouble("Zoom", zoom_);
+  Properties().Write("", bag, Format());
 
   axes_.WriteProperties(kAxesPrefix, bag);
   contouring_.WriteProperties(kContouringPrefix, bag);
@@ -77,24 +59,23 @@ void Surface::ReadProperties(const PropertyBag& bag) {
     redrawNeeded_ = true;
   });
 
-  SetAppearance(bag.ReadLong("Appearance", bkcFlat));
-  autoRefresh_ = bag.ReadBoolean("AutoRefresh", false);
-  backColor_ = static_cast<OleColor>(bag.ReadLong("BackColor", 0xFFFFFF));
-  foreColor_ = static_cast<OleColor>(bag.ReadLong("ForeColor", 0));
-  SetBorderStyle(bag.ReadLong("BorderStyle", bkcNone));
-  enabled_ = bag.ReadBoolean("Enabled", true);
-  offsetHorizontal_ = bag.ReadDouble("HorizontalOffset", 0.0);
-  lightingOn_ = bag.ReadBoolean("LightingOn", false);
-  lightingIntensityAmbient_ = bag.ReadDouble("LightingIntensityAmbient", 0.5);
-  lightingIntensitySpotlight_ = bag.ReadDouble("LightingIntensitySpotlight", 1.0);
-  lightingMaterialShininess_ = bag.ReadDouble("LightingMaterialShininess", 0.5);
-  offsetVertical_ = bag.ReadDouble("VerticalOffset", 0.0);
-  plotType_ = bag.ReadLong("ViewType", bkcPlotType3D);
-  const int32_t x = bag.ReadLong("XRotation", 60);
-  const int32_t y = bag.ReadLong("YRotation", 0);
-  const int32_t z = bag.ReadLong("ZRotation", 30);
-  Trackball().SetTrackballPositionAsAngles(x, y, z);
-  zoom_ = bag.ReadDouble("Zoom", 1.0);
+  // Every key is converted before the first is applied; then the two the setters check, in their place.
+  const SurfaceFormat f = Properties().Read("", bag);
+  SetAppearance(f.appearance);
+  autoRefresh_ = f.autoRefresh;
+  backColor_ = f.backColor;
+  foreColor_ = f.foreColor;
+  SetBorderStyle(f.borderStyle);
+  enabled_ = f.enabled;
+  offsetHorizontal_ = f.offsetHorizontal;
+  lightingOn_ = f.lightingOn;
+  lightingIntensityAmbient_ = f.lightingIntensityAmbient;
+  lightingIntensitySpotlight_ = f.lightingIntensitySpotlight;
+  lightingMaterialShininess_ = f.lightingMaterialShininess;
+  offsetVertical_ = f.offsetVertical;
+  plotType_ = f.plotType;
+  Trackball().SetTrackballPositionAsAngles(f.rotationX, f.rotationY, f.rotationZ);
+  zoom_ = f.zoom;
 
   axes_.ReadProperties(kAxesPrefix, bag);
   contouring_.ReadProperties(kContouringPrefix, bag);

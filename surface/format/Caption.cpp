@@ -36,6 +36,16 @@ void Caption::SetText(std::string text) { PropertyChanged.Raise(Properties().Sto
 
 void Caption::SetVisible(bool visible) { PropertyChanged.Raise(Properties().Store(s_, &CaptionFormat::visible, visible)); }
 
+void Caption::Let(bool CaptionFormat::*member, bool value) {
+  if (member == &CaptionFormat::visible) return SetVisible(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
+void Caption::Let(std::string CaptionFormat::*member, std::string value) {
+  if (member == &CaptionFormat::text) return SetText(std::move(value));
+  RaiseInvalidValue(Properties().ClassName());
+}
+
 void Caption::SetDefaultFont() {
   font_.SetBold(true);
   font_.SetName("Arial");
@@ -69,6 +79,11 @@ void Caption::ReadProperties(std::string_view prefix, const PropertyBag& bag) {
 }
 
 void Legend::SetVisible(bool visible) { PropertyChanged.Raise(Properties().Store(s_, &LegendFormat::visible, visible)); }
+
+void Legend::Let(bool LegendFormat::*member, bool value) {
+  if (member == &LegendFormat::visible) return SetVisible(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
 
 void Legend::WriteProperties(std::string_view prefix, PropertyBag& bag) const { Properties().Write(prefix, bag, s_); }
 

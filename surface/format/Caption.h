@@ -44,6 +44,16 @@ public:
   bool Visible() const noexcept { return s_.visible; }
   /// Raises "Visible".
   void SetVisible(bool visible);
+  /// Lets by the declared property: each value goes to that property's setter above (error 5 from
+  /// "bkSurface.Caption" for a member the declaration does not hold).
+  void Let(bool CaptionFormat::*member, bool value);
+  void Let(std::string CaptionFormat::*member, std::string value);
+  template <class T>
+  void Let(T CaptionFormat::*, const T&) {
+    RaiseInvalidValue("Caption");
+  }
+  /// The declared values (the font is the font object's).
+  const CaptionFormat& Format() const noexcept { return s_; }
 
   // Internal operations.
   /// Shown, empty text, font "Arial" 10 points bold; no event.
@@ -71,6 +81,14 @@ public:
   bool Visible() const noexcept { return s_.visible; }
   /// Raises "Visible".
   void SetVisible(bool visible);
+  /// A let by the declared property: the value goes to SetVisible (error 5 from "bkSurface.Legend"
+  /// for a member the declaration does not hold).
+  void Let(bool LegendFormat::*member, bool value);
+  template <class T>
+  void Let(T LegendFormat::*, const T&) {
+    RaiseInvalidValue("Legend");
+  }
+  const LegendFormat& Format() const noexcept { return s_; }
 
   // Internal operations.
   void ApplyDefaults() { s_ = Properties().Initial(); }

@@ -40,6 +40,23 @@ void Cursor::SetVisible(bool visible) {
   if (!loading_) PropertyChanged.Raise(change);
 }
 
+void Cursor::Let(int32_t CursorFormat::*member, int32_t value) {
+  if (member == &CursorFormat::mode) return SetMode(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
+void Cursor::Let(bool CursorFormat::*member, bool value) {
+  if (member == &CursorFormat::visible) return SetVisible(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
+void Cursor::Let(double CursorFormat::*member, double value) {
+  if (member == &CursorFormat::xValue) return SetXValue(value);
+  if (member == &CursorFormat::yValue) return SetYValue(value);
+  if (member == &CursorFormat::zValue) return SetZValue(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
 bool Cursor::SetValue(double& field, double value) {
   if (std::isnan(value)) return false;
   if (!std::isnan(field) && value == field) return false;

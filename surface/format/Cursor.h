@@ -55,6 +55,15 @@ public:
   void SetXValue(double value);
   void SetYValue(double value);
   void SetZValue(double value);
+  /// Lets by the declared property: each value goes to that property's setter above (error 5 from
+  /// "bkSurface.Cursor" for a member the declaration does not hold as such).
+  void Let(int32_t CursorFormat::*member, int32_t value);
+  void Let(bool CursorFormat::*member, bool value);
+  void Let(double CursorFormat::*member, double value);
+  template <class T>
+  void Let(T CursorFormat::*, const T&) {
+    RaiseInvalidValue("Cursor");
+  }
 
   // Internal operations.
   /// Line defaults, mouse-tracking mode, hidden; the point stays. No event.

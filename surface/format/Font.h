@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/Event.h"
 
@@ -39,39 +40,39 @@ public:
   Font& operator=(const Font&) = delete;
 
   /// Face name.
-  const std::string& Name() const noexcept { return name_; }
-  void SetName(std::string name);
+  const std::string& Name() const noexcept { return s_.name; }
+  void SetName(std::string name) { Let(&FontFormat::name, std::move(name)); }
   /// Size [pt].
-  double Size() const noexcept { return static_cast<double>(size_) / 10000.0; }
+  double Size() const noexcept { return static_cast<double>(s_.size) / 10000.0; }
   /// Size [pt] in ten-thousandths, exactly as held.
-  int64_t SizeTenThousandths() const noexcept { return size_; }
+  int64_t SizeTenThousandths() const noexcept { return s_.size; }
   /// Sets the size [pt], rounded to four decimal places (halves to even); error 6 for a size that
   /// cannot be held (NaN, infinite, beyond 9.2e14 points).
   void SetSize(double points);
-  void SetSizeTenThousandths(int64_t size);
+  void SetSizeTenThousandths(int64_t size) { Let(&FontFormat::size, size); }
   /// Bold: the weight is kWeightBoldFrom or more. Setting it gives the weight kWeightBold or kWeightNormal.
-  bool Bold() const noexcept { return weight_ >= kWeightBoldFrom; }
+  bool Bold() const noexcept { return s_.weight >= kWeightBoldFrom; }
   void SetBold(bool bold);
-  bool Italic() const noexcept { return italic_; }
-  void SetItalic(bool italic);
-  bool Underline() const noexcept { return underline_; }
-  void SetUnderline(bool underline);
-  bool Strikethrough() const noexcept { return strikethrough_; }
-  void SetStrikethrough(bool strikethrough);
+  bool Italic() const noexcept { return s_.italic; }
+  void SetItalic(bool italic) { Let(&FontFormat::italic, italic); }
+  bool Underline() const noexcept { return s_.underline; }
+  void SetUnderline(bool underline) { Let(&FontFormat::underline, underline); }
+  bool Strikethrough() const noexcept { return s_.strikethrough; }
+  void SetStrikethrough(bool strikethrough) { Let(&FontFormat::strikethrough, strikethrough); }
   /// Weight (100 thin to 900 heavy); any value is held.
-  int16_t Weight() const noexcept { return weight_; }
-  void SetWeight(int16_t weight);
+  int16_t Weight() const noexcept { return s_.weight; }
+  void SetWeight(int16_t weight) { Let(&FontFormat::weight, weight); }
 
   /// The seven properties' values (Bold is the weight's).
-  FontFormat Format() const { return {name_, size_, weight_, italic_, underline_, strikethrough_}; }
+  FontFormat Format() const { return s_; }
 
 private:
-  std::string name_ = "Arial";
-  int64_t size_ = 100000;
-  int16_t weight_ = kWeightNormal;
-  bool italic_ = false;
-  bool underline_ = false;
-  bool strikethrough_ = false;
+  /// The let of every property held in a member of its own: stores the value and raises the name
+  /// the font's declaration gives the member.
+  template <class T>
+  void Let(T FontFormat::*member, T value);
+
+  FontFormat s_{"Arial", 100000, kWeightNormal, false, false, false};
 };
 
 }  // namespace bksurface

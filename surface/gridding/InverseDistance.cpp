@@ -19,6 +19,11 @@ void InverseDistance::SetWeightingPower(double value) {
   PropertyChanged.Raise("Weighting");
 }
 
+void InverseDistance::Let(double InverseDistanceFormat::*member, double value) {
+  if (member == &InverseDistanceFormat::weightingPower) return SetWeightingPower(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
 const FormatProperties<InverseDistanceFormat>& InverseDistance::Properties() {
   static const FormatProperties<InverseDistanceFormat> properties = [] {
     FormatProperties<InverseDistanceFormat> p("InverseDistance");

@@ -32,6 +32,13 @@ public:
   double WeightingPower() const { return weightingPower_; }
   /// An equal value does nothing; a value below 0 (beyond 2.2e-16) raises error 5 and is not stored.
   void SetWeightingPower(double value);
+  /// A let by the declared property: the value goes to that property's setter above (error 5 from
+  /// "bkSurface.InverseDistance" for a member the declaration does not hold).
+  void Let(double InverseDistanceFormat::*member, double value);
+  template <class T>
+  void Let(T InverseDistanceFormat::*, const T&) {
+    RaiseInvalidValue("InverseDistance");
+  }
 
   /// For the resampling settings: the default power 2, no event.
   void ApplyDefaults() { weightingPower_ = 2.0; }

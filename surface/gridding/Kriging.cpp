@@ -48,6 +48,24 @@ void Kriging::SetSill(double value) {
   PropertyChanged.Raise("Sill");
 }
 
+void Kriging::Let(bool KrigingFormat::*member, bool value) {
+  if (member == &KrigingFormat::autoSetRange) return SetAutoSetRange(value);
+  if (member == &KrigingFormat::blockMode) return SetBlockMode(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
+void Kriging::Let(EKrigingModelSemiVariogramType KrigingFormat::*member, EKrigingModelSemiVariogramType value) {
+  if (member == &KrigingFormat::model) return SetModelSemiVariogram(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
+void Kriging::Let(double KrigingFormat::*member, double value) {
+  if (member == &KrigingFormat::nugget) return SetNugget(value);
+  if (member == &KrigingFormat::range) return SetRange(value);
+  if (member == &KrigingFormat::sill) return SetSill(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
 const FormatProperties<KrigingFormat>& Kriging::Properties() {
   static const FormatProperties<KrigingFormat> properties = [] {
     using F = KrigingFormat;

@@ -60,6 +60,15 @@ public:
   /// Total sill, nugget plus partial sill [z units squared].
   double Sill() const { return sill_; }
   void SetSill(double value);
+  /// Lets by the declared property: each value goes to that property's setter above (error 5 from
+  /// "bkSurface.Kriging" for a member the declaration does not hold).
+  void Let(bool KrigingFormat::*member, bool value);
+  void Let(EKrigingModelSemiVariogramType KrigingFormat::*member, EKrigingModelSemiVariogramType value);
+  void Let(double KrigingFormat::*member, double value);
+  template <class T>
+  void Let(T KrigingFormat::*, const T&) {
+    RaiseInvalidValue("Kriging");
+  }
 
   /// For the resampling settings: AutoSetRange and BlockMode true, the linear model, nugget 1,
   /// range 1, sill 2; no events.

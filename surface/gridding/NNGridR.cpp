@@ -12,6 +12,16 @@ void NNGridR::SetTaughtness(double value) {
   Set(bi_, 2.0 * value + 1.0, "BI");
 }
 
+void NNGridR::Let(bool NNGridRFormat::*member, bool value) {
+  if (member == &NNGridRFormat::iGrad) return SetUseGradients(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
+void NNGridR::Let(double NNGridRFormat::*member, double value) {
+  if (member == &NNGridRFormat::bi) return SetBI(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
 void NNGridR::ApplyDefaults() {
   magX_ = magY_ = magZ_ = 1;
   iChoro_ = densi_ = iGrad_ = nonNeg_ = false;

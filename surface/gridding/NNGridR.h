@@ -37,6 +37,14 @@ public:
   /// Tautness 0 to 1, kept as the parameter "BI" = 1 + 2 * tautness; a value outside is clamped.
   double Taughtness() const { return (bi_ - 1.0) / 2.0; }
   void SetTaughtness(double value);
+  /// Lets by the declared property ("BI" is held as it is, unclamped, as SetBI holds it): each value
+  /// goes to that property's setter (error 5 from "bkSurface.NNGridR" for a member not declared).
+  void Let(bool NNGridRFormat::*member, bool value);
+  void Let(double NNGridRFormat::*member, double value);
+  template <class T>
+  void Let(T NNGridRFormat::*, const T&) {
+    RaiseInvalidValue("NNGridR");
+  }
 
   // The further parameters, for the interpolator (the plot control sets none of them).
   int32_t MagX() const { return magX_; }

@@ -44,6 +44,29 @@ void Resampling::SetResamplerType(EResamplerType value) {
   PropertyChanged.Raise("ResamperType");
 }
 
+void Resampling::Let(bool ResamplingFormat::*member, bool value) {
+  if (member == &ResamplingFormat::autoRange) return SetAutoRange(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
+void Resampling::Let(int32_t ResamplingFormat::*member, int32_t value) {
+  if (member == &ResamplingFormat::intervalCount) return SetIntervalCount(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
+void Resampling::Let(EResamplerType ResamplingFormat::*member, EResamplerType value) {
+  if (member == &ResamplingFormat::resamplerType) return SetResamplerType(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
+void Resampling::Let(double ResamplingFormat::*member, double value) {
+  if (member == &ResamplingFormat::xMax) return SetXMax(value);
+  if (member == &ResamplingFormat::xMin) return SetXMin(value);
+  if (member == &ResamplingFormat::yMax) return SetYMax(value);
+  if (member == &ResamplingFormat::yMin) return SetYMin(value);
+  RaiseInvalidValue(Properties().ClassName());
+}
+
 void Resampling::SetLimit(double& field, double value, const char* name) {
   if (!Differs(value, field)) return;
   field = value;

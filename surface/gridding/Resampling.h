@@ -68,6 +68,17 @@ public:
   void SetYMin(double value) { SetLimit(yMin_, value, "YMin"); }
   /// (XMax - XMin) / IntervalCount, and the same for y, as last computed.
   double XInterval() const { return xInterval_; }
+  /// Lets by the declared property: each value goes to that property's setter above, with its
+  /// check, its recalculation and its event (error 5 from "bkSurface.Resampling" for a member the
+  /// declaration does not hold). The resamplers' own are lets of their objects.
+  void Let(bool ResamplingFormat::*member, bool value);
+  void Let(int32_t ResamplingFormat::*member, int32_t value);
+  void Let(EResamplerType ResamplingFormat::*member, EResamplerType value);
+  void Let(double ResamplingFormat::*member, double value);
+  template <class T>
+  void Let(T ResamplingFormat::*, const T&) {
+    RaiseInvalidValue("Resampling");
+  }
   double YInterval() const { return yInterval_; }
 
   ::bksurface::InverseDistance& InverseDistance() { return inverseDistance_; }

@@ -41,8 +41,8 @@ TEST_F(Startup, WindowedStepsInTheirOrder) {
                                 "WaitForSplash", "ShowMainWindow"}));
   EXPECT_FALSE(program_->App().StartingUp);
   EXPECT_EQ(program_->App().CurrentView, velmoraui::eViewPlots);
-  ASSERT_NE(program_->Modules().energy, nullptr);
-  EXPECT_EQ(program_->Modules().track, &program_->Engine().SimEvent()->TrackModule());
+  ASSERT_NE(program_->Modules().Energy(), nullptr);
+  EXPECT_EQ(program_->Modules().Track(), &program_->Engine().SimEvent()->TrackModule());
   EXPECT_TRUE(InOrder(LogText(), {"...Finished Init", "AppSettingsGet...", "...Finished AppSettingsGet",
                                   "Reading units...", "...Finished reading units", "Reading command line...",
                                   "...Finished reading command line", "Showing splash...", "...Finished showing splash",

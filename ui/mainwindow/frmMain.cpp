@@ -787,21 +787,21 @@ void frmMain::ResetUI(bool abResetTrackMap) {
   ResetStatusBar();
   ResetPanes();
   // The track module's status texts reach the status panel; the event's module may be another by now.
-  if (velmora::Track* track = program_.Modules().track) {
+  if (velmora::Track* track = program_.Modules().Track()) {
     if (trackBound_ != track) {
       trackBound_ = track;
       QPointer<frmMain> self(this);
       track->StatusMessageChange.Subscribe([self, track](const std::string& text) {
-        if (self && self->program_.Modules().track == track) self->StatusMessage(text);
+        if (self && self->program_.Modules().Track() == track) self->StatusMessage(text);
       });
     }
   }
   // A track without segments (no event yet) has no map to draw.
-  if (abResetTrackMap && program_.Modules().track != nullptr && program_.Modules().track->SegmentCount() > 0) {
-    velmora::Track& track = *program_.Modules().track;
+  if (abResetTrackMap && program_.Modules().Track() != nullptr && program_.Modules().Track()->SegmentCount() > 0) {
+    velmora::Track& track = *program_.Modules().Track();
     trackMap_->Init(track.SegmentDataTable(), track.StartSegment(track.StartElement()));
     trackMap_->DrawTrackMap(true);
-    if (const velmora::Environment* env = program_.Modules().environment; env != nullptr && std::fabs(env->WindSpeed()) > 0)
+    if (const velmora::Environment* env = program_.Modules().Environment(); env != nullptr && std::fabs(env->WindSpeed()) > 0)
       trackMap_->DrawWindDirection(env->WindDirection());
   }
   ScheduleRedraw();
@@ -830,7 +830,7 @@ void frmMain::ResetMenus() {
     if (action->isCheckable()) action->setChecked(entry.checked);
   }
   // The energy entry is shown only once start-up took the energy module.
-  if (program_.Modules().energy == nullptr) actions_["mnuEEnergy"]->setVisible(false);
+  if (program_.Modules().Energy() == nullptr) actions_["mnuEEnergy"]->setVisible(false);
   // The recent files follow the File menu's rule.
   const bool recent = state.Entry("mnuFMRU").enabled;
   for (int32_t i = 1; i <= 8; ++i)

@@ -96,21 +96,9 @@ bku::CImportColumnData& StartMain::OverlayImport() const {
 
 void StartMain::TakeEventReferences() {
   event_ = Engine().SimEvent();
-  const velmora::Energy* energyBefore = modules_.energy;
-  modules_ = ModuleRefs{};
-  if (!event_) return;
-  velmora::SimEvent& e = *event_;
-  modules_.event = &e;
-  modules_.aero = &e.AeroModule();
-  modules_.chassis = &e.ChassisModule();
-  modules_.engine = &e.EngineModule();
-  modules_.environment = &e.EnvironmentModule();
-  modules_.gearbox = &e.GearboxModule();
-  modules_.suspension = &e.SuspensionModule();
-  modules_.track = &e.TrackModule();
-  modules_.tyreSet = &e.TyreSetModule();
-  modules_.extGeneric = &e.ExtGenericModule();
-  if (energyBefore != nullptr) modules_.energy = &e.EnergyModule();
+  // Without an event the program drops the energy module too; a later event has it once Main takes it.
+  modules_.energyTaken = modules_.energyTaken && event_ != nullptr;
+  modules_.event = event_.get();
 }
 
 std::string ProgramVersionText() {
@@ -224,7 +212,7 @@ std::optional<int> StartMain::Main(const Variant& commandArgs) {
       host_.ShowSplash(3000);
       LogLine("...Finished showing splash");
     }
-    modules_.energy = &event_->EnergyModule();
+    modules_.energyTaken = true;
     host_.EnableEnergyMenu();
     if (!app_.NoGui) {
       LogLine("Loading frmMain...");

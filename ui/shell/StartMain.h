@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "event/SimEvent.h"
@@ -64,23 +65,32 @@ inline constexpr const char* kSwitchedOffNotice = "The event was opened with the
 /// "Badly formed command line arguments".
 inline constexpr int32_t kBadlyFormedArguments = 30003;
 
-/// The event's module objects, taken from the current event.
+/// The current event's modules, answered from the event's table of modules at every call: a module the
+/// event replaced is the one seen at once. None without an event.
 struct ModuleRefs {
+  using Kind = velmora::SimEvent::ModuleKind;
   /// A module as a data component, by its kind (none without an event, and for the generic library's).
-  velmora::DataComponent* Component(velmora::SimEvent::ModuleKind kind) const {
-    return event != nullptr ? event->ModuleComponent(kind) : nullptr;
+  velmora::DataComponent* Component(Kind kind) const { return event != nullptr ? event->ModuleComponent(kind) : nullptr; }
+  /// A module as its own type, by its kind.
+  template <Kind K>
+  auto Module() const noexcept -> decltype(std::declval<velmora::SimEvent&>().ModuleObject<K>()) {
+    return event != nullptr ? event->ModuleObject<K>() : nullptr;
   }
-  velmora::SimEvent* event = nullptr;  ///< the event they were taken from
-  velmora::Aero* aero = nullptr;
-  velmora::Chassis* chassis = nullptr;
-  velmora::Engine* engine = nullptr;
-  velmora::Environment* environment = nullptr;
-  velmora::Gearbox* gearbox = nullptr;
-  velmora::Suspension* suspension = nullptr;
-  velmora::Track* track = nullptr;
-  velmora::TyreSet* tyreSet = nullptr;
-  velmora::ExtGeneric* extGeneric = nullptr;
-  velmora::Energy* energy = nullptr;  ///< taken by Main after the command line is read
+  /// Each module by name, as its own type (none without an event).
+  velmora::Aero* Aero() const noexcept { return Module<Kind::kAero>(); }
+  velmora::Chassis* Chassis() const noexcept { return Module<Kind::kChassis>(); }
+  velmora::Engine* Engine() const noexcept { return Module<Kind::kEngine>(); }
+  velmora::Environment* Environment() const noexcept { return Module<Kind::kEnvironment>(); }
+  velmora::Gearbox* Gearbox() const noexcept { return Module<Kind::kGearbox>(); }
+  velmora::Suspension* Suspension() const noexcept { return Module<Kind::kSuspension>(); }
+  velmora::Track* Track() const noexcept { return Module<Kind::kTrack>(); }
+  velmora::TyreSet* TyreSet() const noexcept { return Module<Kind::kTyreSet>(); }
+  velmora::ExtGeneric* ExtGeneric() const noexcept { return Module<Kind::kGeneric>(); }
+  /// The energy module once the program took it (after the command line is read), else none.
+  velmora::Energy* Energy() const noexcept { return energyTaken ? Module<Kind::kEnergy>() : nullptr; }
+
+  velmora::SimEvent* event = nullptr;  ///< the event whose modules these are
+  bool energyTaken = false;            ///< whether Energy() answers the event's energy module
 };
 
 class StartMain {

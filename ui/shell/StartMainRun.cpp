@@ -108,9 +108,9 @@ void StartMain::DoRun() {
 }
 
 double StartMain::LapTimeGet() const {
-  if (!engine_ || modules_.track == nullptr) return 0.0;
+  if (!engine_ || modules_.Track() == nullptr) return 0.0;
   const int32_t channel = ChannelIndex(*engine_, "QTIS");
-  const int32_t state = modules_.track->SegmentCount();
+  const int32_t state = modules_.Track()->SegmentCount();
   if (channel <= 0 || !results_.Contains(channel, state)) return 0.0;
   return results_(channel, state);
 }
@@ -128,8 +128,8 @@ void StartMain::LapTimeShow() {
   previousLapTime_ = static_cast<float>(t);
 
   float v = 0;
-  if (t > 0 && modules_.track != nullptr) {
-    const velmora::Track& track = *modules_.track;
+  if (t > 0 && modules_.Track() != nullptr) {
+    const velmora::Track& track = *modules_.Track();
     const double length = track.UseOfficialTrackLength() ? track.TrackLengthOfficial(velmora::eUCDistance_m)
                                                          : track.TrackLength(velmora::eUCDistance_m);
     v = static_cast<float>(length / t);

@@ -1,5 +1,6 @@
 // The resampling page: a data set's resampler, its resampling grid, and the parameter group of the
-// selected resampler (all three groups are written on Apply).
+// selected resampler (all three groups are written on Apply). Its boxes are bound to the declared
+// properties of the resampling settings and of each resampler by key.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -74,6 +75,18 @@ PPResampling::PPResampling(IPageServices& services, QWidget* parent) : SubPage(s
   outer->addWidget(fraKriging_);
   outer->addWidget(fraNaturalNeighbour_);
   outer->addStretch(1);
+  // In the order the page applies them, the resampler type, the model and the tautness between.
+  gridBound_ = {{"AutoRange", chkAutoRange_}, {"IntervalCount", nullptr, nullptr, txtIntervalCount_}};
+  rectangleBound_ = {{"XMin", nullptr, nullptr, txtXMin_},
+                     {"XMax", nullptr, nullptr, txtXMax_},
+                     {"YMin", nullptr, nullptr, txtYMin_},
+                     {"YMax", nullptr, nullptr, txtYMax_}};
+  inverseDistanceBound_ = {{"Weighting", nullptr, nullptr, txtWeighting_}};
+  krigingFlagsBound_ = {{"AutoSetRange", chkAutoSetRange_}, {"BlockMode", chkKrigingBlockMode_}};
+  krigingValuesBound_ = {{"Sill", nullptr, nullptr, txtSill_},
+                         {"Nugget", nullptr, nullptr, txtNugget_},
+                         {"Range", nullptr, nullptr, txtRange_}};
+  naturalNeighbourBound_ = {{"IGrad", chkUseGradients_}};
   connect(cboResamplingType_, &QComboBox::currentIndexChanged, this, [this] { ShowResamplerFrame(); });
   connect(chkAutoRange_, &QCheckBox::stateChanged, this, [this] { UpdateRangeControls(); });
 }
@@ -103,51 +116,43 @@ void PPResampling::UpdateRangeControls() {
 }
 
 void PPResampling::DataGet() {
-  Resampling& r = *resampling_;
-  chkAutoRange_->setCheckState(CheckOf(r.AutoRange()));
+  const Resampling& r = *resampling_;
+  const ResamplingFormat f = r.Format();
+  ShowBound(gridBound_, Resampling::Properties(), f);
   UpdateRangeControls();
-  SetWhole(txtIntervalCount_, r.IntervalCount());
   cboResamplingType_->setCurrentIndex(static_cast<int>(r.ResamplerType()));
   ShowResamplerFrame();
-  SetFloat(txtXMin_, r.XMin());
-  SetFloat(txtXMax_, r.XMax());
+  ShowBound(rectangleBound_, Resampling::Properties(), f);
   labXInterval_->setText(QString::fromStdString(platform::NumberText(r.XInterval())));
-  SetFloat(txtYMin_, r.YMin());
-  SetFloat(txtYMax_, r.YMax());
   labYInterval_->setText(QString::fromStdString(platform::NumberText(r.YInterval())));
-  SetFloat(txtWeighting_, r.InverseDistance().WeightingPower());
-  const Kriging& k = r.Kriging();
-  chkAutoSetRange_->setCheckState(CheckOf(k.AutoSetRange()));
-  chkKrigingBlockMode_->setCheckState(CheckOf(k.BlockMode()));
-  lstKrigingModel_->setCurrentIndex(static_cast<int>(k.ModelSemiVariogram()));
-  SetFloat(txtNugget_, k.Nugget());
-  SetFloat(txtSill_, k.Sill());
-  SetFloat(txtRange_, k.Range());
+  ShowBound(inverseDistanceBound_, InverseDistance::Properties(), f.inverseDistance);
+  ShowBound(krigingFlagsBound_, Kriging::Properties(), f.kriging);
+  lstKrigingModel_->setCurrentIndex(static_cast<int>(r.Kriging().ModelSemiVariogram()));
+  ShowBound(krigingValuesBound_, Kriging::Properties(), f.kriging);
   SetFloat(txtTaughtness_, r.NNGridR().Taughtness());
-  chkUseGradients_->setCheckState(CheckOf(r.NNGridR().UseGradients()));
+  ShowBound(naturalNeighbourBound_, NNGridR::Properties(), f.nnGridR);
 }
 
 void PPResampling::DataSet() {
   Resampling& r = *resampling_;
-  r.SetAutoRange(Flag(chkAutoRange_));
-  r.SetIntervalCount(Whole(txtIntervalCount_));
+  const auto let = [&r](auto member, auto value) { r.Let(member, value); };
+  ApplyBound(gridBound_, Resampling::Properties(), let);
   if (cboResamplingType_->currentIndex() >= 0)
-    r.SetResamplerType(static_cast<EResamplerType>(cboResamplingType_->currentIndex()));
-  r.SetXMin(Float(txtXMin_));
-  r.SetXMax(Float(txtXMax_));
-  r.SetYMin(Float(txtYMin_));
-  r.SetYMax(Float(txtYMax_));
-  r.InverseDistance().SetWeightingPower(Float(txtWeighting_));
-  Kriging& k = r.Kriging();
-  k.SetAutoSetRange(Flag(chkAutoSetRange_));
-  k.SetBlockMode(Flag(chkKrigingBlockMode_));
+    r.Let(&ResamplingFormat::resamplerType, static_cast<EResamplerType>(cboResamplingType_->currentIndex()));
+  ApplyBound(rectangleBound_, Resampling::Properties(), let);
+  ::bksurface::InverseDistance& idw = r.InverseDistance();
+  ApplyBound(inverseDistanceBound_, InverseDistance::Properties(),
+             [&idw](auto member, auto value) { idw.Let(member, value); });
+  ::bksurface::Kriging& k = r.Kriging();
+  const auto letKriging = [&k](auto member, auto value) { k.Let(member, value); };
+  ApplyBound(krigingFlagsBound_, Kriging::Properties(), letKriging);
   if (lstKrigingModel_->currentIndex() >= 0)
-    k.SetModelSemiVariogram(static_cast<EKrigingModelSemiVariogramType>(lstKrigingModel_->currentIndex()));
-  k.SetSill(Float(txtSill_));
-  k.SetNugget(Float(txtNugget_));
-  k.SetRange(Float(txtRange_));
-  r.NNGridR().SetTaughtness(Float(txtTaughtness_));
-  r.NNGridR().SetUseGradients(Flag(chkUseGradients_));
+    k.Let(&KrigingFormat::model, static_cast<EKrigingModelSemiVariogramType>(lstKrigingModel_->currentIndex()));
+  ApplyBound(krigingValuesBound_, Kriging::Properties(), letKriging);
+  // The box shows the tautness, which the settings keep as "BI" = 1 + 2 * tautness, clamped.
+  ::bksurface::NNGridR& nn = r.NNGridR();
+  nn.SetTaughtness(Float(txtTaughtness_));
+  ApplyBound(naturalNeighbourBound_, NNGridR::Properties(), [&nn](auto member, auto value) { nn.Let(member, value); });
 }
 
 }  // namespace bksurface::pages

@@ -1,4 +1,5 @@
-// The general page: the control's appearance, lighting, header, cursor and data-set count.
+// The general page: the control's appearance, lighting, header, cursor and data-set count. Its boxes
+// are bound to the declared properties of the control, its legend, cursor and header by key.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -164,6 +165,28 @@ PPSurface::PPSurface(IPageServices& services, QWidget* parent) : SubPage(service
   gen->addStretch(1);
   tabMain_->addTab(fraGeneral, QStringLiteral("General"));
 
+  // In the order the page applies them, the lists, the option buttons and the font between.
+  refreshBound_ = {{"AutoRefresh", chkAutoRefresh_}};
+  ownBound_ = {{"HorizontalOffset", nullptr, nullptr, txtHPosition_},
+               {"VerticalOffset", nullptr, nullptr, txtVPosition_},
+               {"Enabled", chkEnabled_},
+               {"ForeColor", nullptr, labSurfaceForeColor_},
+               {"BackColor", nullptr, labSurfaceBackColor_}};
+  legendBound_ = {{"Visible", chkLegendVisible_}};
+  cursorBound_ = {{"Visible", chkCursorVisible_},
+                  {"XValue", nullptr, nullptr, txtCursorX_},
+                  {"YValue", nullptr, nullptr, txtCursorY_},
+                  {"ZValue", nullptr, nullptr, txtCursorZ_}};
+  headerBound_ = {{"Caption", nullptr, nullptr, txtPlotTitle_}, {"Visible", chkTitleVisible_}};
+  rotationBound_ = {{"XRotation", nullptr, nullptr, txtXRot_},
+                    {"YRotation", nullptr, nullptr, txtYRot_},
+                    {"ZRotation", nullptr, nullptr, txtZRot_}};
+  lightingBound_ = {{"Zoom", nullptr, nullptr, txtZoom_},
+                    {"LightingOn", chkLightingOn_},
+                    {"LightingIntensitySpotlight", nullptr, nullptr, txtSpotlightIntensity_},
+                    {"LightingIntensityAmbient", nullptr, nullptr, txtAmbientIntensity_},
+                    {"LightingMaterialShininess", nullptr, nullptr, txtShininess_}};
+
   connect(plotType_, &QButtonGroup::idToggled, this, [this](int, bool on) {
     if (on) emit Changed();
   });
@@ -179,65 +202,45 @@ void PPSurface::Init(bksurface::Surface& surface) {
 
 void PPSurface::DataGet() {
   Surface& s = *surface_;
+  const SurfaceFormat f = s.Format();
   titleFont_ = PageFont{};
+  ShowBound(refreshBound_, Surface::Properties(), f);
   MPropertyPageUtils::ComboSelectByData(*cboAppearance_, s.Appearance());
-  chkAutoRefresh_->setCheckState(CheckOf(s.AutoRefresh()));
   MPropertyPageUtils::ComboSelectByData(*cboBorderStyle_, s.BorderStyle());
-  labSurfaceForeColor_->SetColor(s.ForeColor());
-  labSurfaceBackColor_->SetColor(s.BackColor());
-  chkEnabled_->setCheckState(CheckOf(s.Enabled()));
-  SetFloat(txtHPosition_, s.OffsetHorizontal());
-  SetFloat(txtVPosition_, s.OffsetVertical());
-  chkLegendVisible_->setCheckState(CheckOf(s.Legend().Visible()));
-  chkCursorVisible_->setCheckState(CheckOf(s.Cursor().Visible()));
-  SetFloat(txtCursorX_, s.Cursor().XValue());
-  SetFloat(txtCursorY_, s.Cursor().YValue());
-  SetFloat(txtCursorZ_, s.Cursor().ZValue());
+  ShowBound(ownBound_, Surface::Properties(), f);
+  ShowBound(legendBound_, Legend::Properties(), s.Legend().Format());
+  ShowBound(cursorBound_, Cursor::Properties(), s.Cursor().Format());
   if (QAbstractButton* b = cursorMode_->button(s.Cursor().Mode())) b->setChecked(true);
-  txtPlotTitle_->setText(QString::fromStdString(s.Header().Text()));
-  chkTitleVisible_->setCheckState(CheckOf(s.Header().Visible()));
+  ShowBound(headerBound_, Caption::Properties(), s.Header().Format());
   MPropertyPageUtils::CopyFont(s.Header().Font(), titleFont_);
   ShowFont(labTitleFont_, titleFont_);
-  SetWhole(txtXRot_, s.RotationX());
-  SetWhole(txtYRot_, s.RotationY());
-  SetWhole(txtZRot_, s.RotationZ());
+  ShowBound(rotationBound_, Surface::Properties(), f);
   plotType_->button(s.PlotType() == bkcPlotType2D ? bkcPlotType2D : bkcPlotType3D)->setChecked(true);
-  SetFloat(txtZoom_, s.Zoom());
-  chkLightingOn_->setCheckState(CheckOf(s.LightingOn()));
-  SetFloat(txtSpotlightIntensity_, s.LightingIntensitySpotlight());
-  SetFloat(txtAmbientIntensity_, s.LightingIntensityAmbient());
-  SetFloat(txtShininess_, s.LightingMaterialShininess());
+  ShowBound(lightingBound_, Surface::Properties(), f);
   SetWhole(txtDataSetCount_, s.DataSets().Count());
 }
 
 void PPSurface::DataSet() {
   Surface& s = *surface_;
-  s.SetAutoRefresh(Flag(chkAutoRefresh_));
-  if (cboAppearance_->currentIndex() >= 0) s.SetAppearance(cboAppearance_->currentData().toInt());
-  if (cboBorderStyle_->currentIndex() >= 0) s.SetBorderStyle(cboBorderStyle_->currentData().toInt());
-  s.SetOffsetHorizontal(Float(txtHPosition_));
-  s.SetOffsetVertical(Float(txtVPosition_));
-  s.SetEnabled(Flag(chkEnabled_));
-  s.SetForeColor(labSurfaceForeColor_->Color());
-  s.SetBackColor(labSurfaceBackColor_->Color());
-  s.Legend().SetVisible(Flag(chkLegendVisible_));
-  s.Cursor().SetVisible(Flag(chkCursorVisible_));
-  s.Cursor().SetXValue(Float(txtCursorX_));
-  s.Cursor().SetYValue(Float(txtCursorY_));
-  s.Cursor().SetZValue(Float(txtCursorZ_));
-  if (cursorMode_->checkedId() >= 0) s.Cursor().SetMode(cursorMode_->checkedId());
-  s.Header().SetText(txtPlotTitle_->text().toStdString());
-  s.Header().SetVisible(Flag(chkTitleVisible_));
-  MPropertyPageUtils::CopyFont(titleFont_, s.Header().Font());
-  s.SetRotationX(Whole(txtXRot_));
-  s.SetRotationY(Whole(txtYRot_));
-  s.SetRotationZ(Whole(txtZRot_));
-  if (plotType_->checkedId() >= 0) s.SetPlotType(plotType_->checkedId());
-  s.SetZoom(Float(txtZoom_));
-  s.SetLightingOn(Flag(chkLightingOn_));
-  s.SetLightingIntensitySpotlight(Float(txtSpotlightIntensity_));
-  s.SetLightingIntensityAmbient(Float(txtAmbientIntensity_));
-  s.SetLightingMaterialShininess(Float(txtShininess_));
+  const FormatProperties<SurfaceFormat>& declared = Surface::Properties();
+  const auto let = [&s](auto member, auto value) { s.Let(member, value); };
+  ApplyBound(refreshBound_, declared, let);
+  if (cboAppearance_->currentIndex() >= 0)
+    s.Let(declared.MemberOf<int32_t>("Appearance"), cboAppearance_->currentData().toInt());
+  if (cboBorderStyle_->currentIndex() >= 0)
+    s.Let(declared.MemberOf<int32_t>("BorderStyle"), cboBorderStyle_->currentData().toInt());
+  ApplyBound(ownBound_, declared, let);
+  bksurface::Legend& legend = s.Legend();
+  ApplyBound(legendBound_, Legend::Properties(), [&legend](auto member, auto value) { legend.Let(member, value); });
+  bksurface::Cursor& cursor = s.Cursor();
+  ApplyBound(cursorBound_, Cursor::Properties(), [&cursor](auto member, auto value) { cursor.Let(member, value); });
+  if (cursorMode_->checkedId() >= 0) cursor.Let(Cursor::Properties().MemberOf<int32_t>("Mode"), cursorMode_->checkedId());
+  Caption& header = s.Header();
+  ApplyBound(headerBound_, Caption::Properties(), [&header](auto member, auto value) { header.Let(member, value); });
+  MPropertyPageUtils::CopyFont(titleFont_, header.Font());
+  ApplyBound(rotationBound_, declared, let);
+  if (plotType_->checkedId() >= 0) s.Let(declared.MemberOf<int32_t>("ViewType"), plotType_->checkedId());
+  ApplyBound(lightingBound_, declared, let);
   const int32_t count = Whole(txtDataSetCount_);
   if (count < 1) SetWhole(txtDataSetCount_, s.DataSets().Count());
   else s.DataSets().SetCount(count);

@@ -57,6 +57,8 @@ private:
   QCheckBox* chkCursorVisible_;
   QButtonGroup* cursorMode_;
   QLineEdit *txtCursorX_, *txtCursorY_, *txtCursorZ_;
+  std::vector<BoundBox> refreshBound_, ownBound_, legendBound_, cursorBound_, headerBound_, rotationBound_,
+      lightingBound_;
 };
 
 /// The master settings of the three axes and their display scales.
@@ -208,6 +210,8 @@ private:
   QCheckBox *chkAutoRange_, *chkKrigingBlockMode_, *chkAutoSetRange_, *chkUseGradients_;
   QLabel *labXInterval_, *labYInterval_;
   QGroupBox *fraInverseDistance_, *fraKriging_, *fraNaturalNeighbour_;
+  std::vector<BoundBox> gridBound_, rectangleBound_, inverseDistanceBound_, krigingFlagsBound_, krigingValuesBound_,
+      naturalNeighbourBound_;
 };
 
 /// Shared conversions of the pages.

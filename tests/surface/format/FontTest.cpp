@@ -68,6 +68,40 @@ TEST(Font, EveryLetRaisesItsName) {
   EXPECT_EQ(r.names, (Names{"Name", "Size", "Bold", "Italic", "Underline", "Strikethrough", "Weight"}));
 }
 
+// Each let stores into its own property and raises its own name once; the others keep their values.
+TEST(Font, EachLetChangesItsOwnPropertyOnly) {
+  struct Case {
+    const char* name;
+    void (*let)(Font&);
+  };
+  const Case cases[] = {
+      {"Name", [](Font& f) { f.SetName("Liberation Mono"); }},
+      {"Size", [](Font& f) { f.SetSizeTenThousandths(123456); }},
+      {"Italic", [](Font& f) { f.SetItalic(true); }},
+      {"Underline", [](Font& f) { f.SetUnderline(true); }},
+      {"Strikethrough", [](Font& f) { f.SetStrikethrough(true); }},
+      {"Weight", [](Font& f) { f.SetWeight(300); }},
+  };
+  const auto differing = [](const Font& a, const Font& b) {
+    Names d;
+    if (a.Name() != b.Name()) d.push_back("Name");
+    if (a.SizeTenThousandths() != b.SizeTenThousandths()) d.push_back("Size");
+    if (a.Italic() != b.Italic()) d.push_back("Italic");
+    if (a.Underline() != b.Underline()) d.push_back("Underline");
+    if (a.Strikethrough() != b.Strikethrough()) d.push_back("Strikethrough");
+    if (a.Weight() != b.Weight()) d.push_back("Weight");
+    return d;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Font untouched, f;
+    Recorder r(f.PropertyChanged);
+    c.let(f);
+    EXPECT_EQ(differing(untouched, f), Names{c.name});
+    EXPECT_EQ(r.names, Names{c.name});
+  }
+}
+
 TEST(FontPersistence, WritesTheSevenKeysInOrderAndReadsThemIntoAnotherFont) {
   Font f;
   Unusual(f);

@@ -162,7 +162,7 @@ TEST_F(Commands, AnEventThatCannotBeOpenedLeavesFolderUnitsChannelsAndHistory) {
     EXPECT_EQ(ChannelColour(), colour);
     EXPECT_EQ(program_->History().RunCount(), 1);
     EXPECT_EQ(Event().Filepath(), eventFile_);
-    EXPECT_EQ(program_->Modules().aero, &Event().AeroModule());
+    EXPECT_EQ(program_->Modules().Aero(), &Event().AeroModule());
   }
 }
 
@@ -366,7 +366,7 @@ TEST_F(Commands, AnotherAeroFileOpenedInTheModuleEditorIsWhatTheNextRunUses) {
   EXPECT_EQ(editors_.calls[0].mode, velmoraui::eEditModeModule);
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(&Event().AeroModule(), opened) << "the event holds what the user opened";
-  EXPECT_EQ(program_->Modules().aero, opened) << "and the program's reference follows it";
+  EXPECT_EQ(program_->Modules().Aero(), opened) << "and the program's reference follows it";
   EXPECT_EQ(Event().AeroModuleName(), "aero-low-drag.aro");
 
   program_->DoRun();
@@ -384,8 +384,8 @@ TEST_F(Commands, AnotherEventObjectHandedBackBecomesTheEnginesEvent) {
   commands_->TakeEditedObject(*before, std::move(opened));
   EXPECT_EQ(program_->Engine().SimEvent().get(), raw);
   EXPECT_EQ(program_->Event().get(), raw);
-  EXPECT_EQ(program_->Modules().aero, &raw->AeroModule());
-  EXPECT_EQ(program_->Modules().tyreSet, &raw->TyreSetModule());
+  EXPECT_EQ(program_->Modules().Aero(), &raw->AeroModule());
+  EXPECT_EQ(program_->Modules().TyreSet(), &raw->TyreSetModule());
   // The same object, or none, changes nothing.
   commands_->TakeEditedObject(*raw, nullptr);
   EXPECT_EQ(program_->Engine().SimEvent().get(), raw);

@@ -446,7 +446,7 @@ TEST_F(MainWindowTest, TheEnginesEventsReachTheLogPaneStatusBarAndTrackMap) {
   engine.StatusMessage.Raise("Running lap...");
   EXPECT_EQ(Main().Panel("status")->text(), "Running lap...");
   EXPECT_EQ(Main().Panel("status")->textFormat(), Qt::PlainText);
-  program_->Modules().track->StatusMessageChange.Raise("Pre-processing track data...");
+  program_->Modules().Track()->StatusMessageChange.Raise("Pre-processing track data...");
   EXPECT_EQ(Main().Panel("status")->text(), "Pre-processing track data...");
   engine.TrackPosition.Raise(10);
   EXPECT_GT(Main().TrackMap().CursorRow(), 0) << Main().TrackMap().Geometry().RowCount() << " "

@@ -150,7 +150,7 @@ TEST_F(SweepControl, TextsAndValidation) {
   tyre.StringAdd("soft.x", 0);
   EXPECT_EQ(tyre.StepString(1, true), "soft.x") << "a component entry is shown as it is";
 
-  program_->Modules().chassis->SetWheelbase(2800);
+  program_->Modules().Chassis()->SetWheelbase(2800);
   CSweepControl wb(&program_->SweepParams());
   wb.SetParam(Param("Wheelbase"));
   EXPECT_EQ(wb.CurrentStr(), platform::NumberText(Param("Wheelbase")->Value().ToDouble()) + " " + Param("Wheelbase")->UnitsName());
@@ -254,7 +254,7 @@ TEST_F(SweepControl, BadTextsAreRefusedAndChangeNothing) {
 }
 
 TEST_F(SweepControl, SteppingGivesTheModuleBackFromMemory) {
-  velmora::Aero& aero = *program_->Modules().aero;
+  velmora::Aero& aero = *program_->Modules().Aero();
   aero.SetFixedCx(0.8);  // an edit never saved
   const std::string aeroState = aero.State();
   CSweepControl d = Range("Fixed aero Cx", 1, 2, 0.5);

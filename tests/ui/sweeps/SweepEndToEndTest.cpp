@@ -39,14 +39,14 @@ TEST_F(SweepEndToEnd, TwoParametersFromASetFileWithExportsAndReport) {
   ASSERT_EQ(program_->App().AppMode, 4) << "the sample is run as a lap";
   const velmoraui::ModuleRefs& m = program_->Modules();
   // Edits never saved, to modules the sweep touches.
-  m.aero->SetDragModifier(0.98);
-  m.tyreSet->Tyres(velmora::ePosFL).SetRollingResistanceCoeff(0.0123);
-  const std::string aeroState = m.aero->State();
-  const std::string tyreSetState = m.tyreSet->State();
-  const std::string tyreFL = m.tyreSet->Tyres(velmora::ePosFL).State();
-  const bool aeroDirty = m.aero->IsDirty();
-  const bool tyreDirty = m.tyreSet->Tyres(velmora::ePosFL).IsDirty();
-  const std::string tyreName = m.tyreSet->TyreComponentName(velmora::ePosFL);
+  m.Aero()->SetDragModifier(0.98);
+  m.TyreSet()->Tyres(velmora::ePosFL).SetRollingResistanceCoeff(0.0123);
+  const std::string aeroState = m.Aero()->State();
+  const std::string tyreSetState = m.TyreSet()->State();
+  const std::string tyreFL = m.TyreSet()->Tyres(velmora::ePosFL).State();
+  const bool aeroDirty = m.Aero()->IsDirty();
+  const bool tyreDirty = m.TyreSet()->Tyres(velmora::ePosFL).IsDirty();
+  const std::string tyreName = m.TyreSet()->TyreComponentName(velmora::ePosFL);
 
   // The set-up, written as a parameter set file and read back into a fresh set-up.
   {
@@ -102,13 +102,13 @@ TEST_F(SweepEndToEnd, TwoParametersFromASetFileWithExportsAndReport) {
   EXPECT_NE(text.find("Parameter 1 component 2\ttyre-rear"), std::string::npos);
 
   // Every swept module as it was.
-  EXPECT_EQ(m.aero->State(), aeroState);
-  EXPECT_DOUBLE_EQ(m.aero->DragModifier(), 0.98);
-  EXPECT_EQ(m.aero->IsDirty(), aeroDirty);
-  EXPECT_EQ(m.tyreSet->State(), tyreSetState);
-  EXPECT_EQ(m.tyreSet->TyreComponentName(velmora::ePosFL), tyreName);
-  EXPECT_EQ(m.tyreSet->Tyres(velmora::ePosFL).State(), tyreFL) << "the unsaved tyre edit is lost";
-  EXPECT_EQ(m.tyreSet->Tyres(velmora::ePosFL).IsDirty(), tyreDirty);
+  EXPECT_EQ(m.Aero()->State(), aeroState);
+  EXPECT_DOUBLE_EQ(m.Aero()->DragModifier(), 0.98);
+  EXPECT_EQ(m.Aero()->IsDirty(), aeroDirty);
+  EXPECT_EQ(m.TyreSet()->State(), tyreSetState);
+  EXPECT_EQ(m.TyreSet()->TyreComponentName(velmora::ePosFL), tyreName);
+  EXPECT_EQ(m.TyreSet()->Tyres(velmora::ePosFL).State(), tyreFL) << "the unsaved tyre edit is lost";
+  EXPECT_EQ(m.TyreSet()->Tyres(velmora::ePosFL).IsDirty(), tyreDirty);
 }
 
 }  // namespace

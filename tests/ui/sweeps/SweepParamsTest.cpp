@@ -123,14 +123,14 @@ TEST_F(SweepParams, GroupAndUnitsTexts) {
 TEST_F(SweepParams, DisplayUnitsFollowTheUsersChoice) {
   velmora::UnitsConverter& units = program_->Units();
   CSweepParam& mass = Param("Total mass (Setup) FL");
-  const double kg = M().chassis->TotalMassSetup(velmora::ePosFL, velmora::eUCMass_kg);
+  const double kg = M().Chassis()->TotalMassSetup(velmora::ePosFL, velmora::eUCMass_kg);
   units.SetUnits(15, velmora::eUCMass_lb);
   const double lb = mass.Value().ToDouble();
   EXPECT_NEAR(lb, kg / 0.45359237, 1e-6 * kg);
   EXPECT_NEAR(mass.CExtVal(kg), lb, 1e-9 * lb);
   EXPECT_NEAR(mass.CIntVal(mass.CExtVal(kg)), kg, 1e-9 * kg);
   mass.SetValue(platform::Variant(lb));
-  EXPECT_NEAR(M().chassis->TotalMassSetup(velmora::ePosFL, velmora::eUCMass_kg), kg, 1e-9 * kg);
+  EXPECT_NEAR(M().Chassis()->TotalMassSetup(velmora::ePosFL, velmora::eUCMass_kg), kg, 1e-9 * kg);
 }
 
 // Every numeric parameter writes its own member and no other: a new value set through one row is read
@@ -146,8 +146,8 @@ TEST_F(SweepParams, EveryNumericRowReachesItsOwnMember) {
     SCOPED_TRACE(p->Name());
     const auto couple = coupled.find(p->Name());
     if (couple != coupled.end()) {
-      M().environment->SetUseAltitude(couple->second.first);
-      M().environment->Refresh();
+      M().Environment()->SetUseAltitude(couple->second.first);
+      M().Environment()->Refresh();
     }
     std::map<const CSweepParam*, double> before;
     for (CSweepParam* q : all)
@@ -168,54 +168,54 @@ TEST_F(SweepParams, EveryNumericRowReachesItsOwnMember) {
 }
 
 TEST_F(SweepParams, PercentWholeNumberAndRefreshRules) {
-  M().aero->SetDownforceModifier(0.95);
+  M().Aero()->SetDownforceModifier(0.95);
   EXPECT_DOUBLE_EQ(Param("Downforce modifier overall").Value().ToDouble(), 95);
   Param("Downforce modifier overall").SetValue(platform::Variant(102.5));
-  EXPECT_DOUBLE_EQ(M().aero->DownforceModifier(), 1.025);
+  EXPECT_DOUBLE_EQ(M().Aero()->DownforceModifier(), 1.025);
   Param("Fixed aero %F").SetValue(platform::Variant(45.0));
-  EXPECT_DOUBLE_EQ(M().aero->FixedBalance(), 45);
+  EXPECT_DOUBLE_EQ(M().Aero()->FixedBalance(), 45);
   EXPECT_DOUBLE_EQ(Param("Fixed aero %F").Value().ToDouble(), 45);
 
   const std::vector<std::pair<double, int32_t>> rpms = {{7500.5, 7500}, {7501.5, 7502}, {7499.4, 7499}};
   for (const auto& [in, out] : rpms) {
     Param("Max rpm").SetValue(platform::Variant(in));
-    EXPECT_EQ(M().engine->MaxRpm(), out) << in;
+    EXPECT_EQ(M().Engine()->MaxRpm(), out) << in;
     EXPECT_EQ(Param("Max rpm").Value().Type(), platform::VarType::Integer);
   }
   // A numeric text is a number; the write is followed by the module's refresh (the air density follows).
-  const double density = M().environment->Density();
+  const double density = M().Environment()->Density();
   Param("Temperature").SetValue(platform::Variant(std::string("40")));
   EXPECT_DOUBLE_EQ(Param("Temperature").Value().ToDouble(), 40);
-  EXPECT_LT(M().environment->Density(), density) << "the environment was not refreshed";
+  EXPECT_LT(M().Environment()->Density(), density) << "the environment was not refreshed";
 }
 
 TEST_F(SweepParams, AValueThatCannotBeSetRaisesAndChangesNothing) {
-  const double wheelbase = M().chassis->Wheelbase();
+  const double wheelbase = M().Chassis()->Wheelbase();
   for (const platform::Variant& bad : {platform::Variant(std::string("abc")), platform::Variant(std::string()),
                                        platform::Variant(), platform::Variant(std::nan(""))}) {
     const testing_support::Raised e = Catch([&] { Param("Wheelbase").SetValue(bad); });
     EXPECT_NE(e.number, 0) << "a value that is not a number is not 0";
-    EXPECT_EQ(M().chassis->Wheelbase(), wheelbase);
+    EXPECT_EQ(M().Chassis()->Wheelbase(), wheelbase);
   }
-  const std::string enginePath = M().engine->Filepath();
+  const std::string enginePath = M().Engine()->Filepath();
   const testing_support::Raised e = Catch([&] { Param("Engine module file").SetValue(platform::Variant(home_.File("missing.eng"))); });
   EXPECT_EQ(e.number, 53);
-  EXPECT_EQ(M().engine->Filepath(), enginePath);
+  EXPECT_EQ(M().Engine()->Filepath(), enginePath);
   // A component that cannot be read: the refresh raises, and so does the write.
   const testing_support::Raised c = Catch([&] { Param("Tyre component FL").SetValue(platform::Variant(std::string("no such tyre"))); });
   EXPECT_NE(c.number, 0);
 }
 
 TEST_F(SweepParams, EachRowReadsItsOwnCornerAndFiles) {
-  M().tyreSet->Tyres(velmora::ePosRL).SetSpringRate(321.5);
-  EXPECT_DOUBLE_EQ(Param("Tyre rate RL").Value().ToDouble(), M().tyreSet->Tyres(velmora::ePosRL).SpringRate(program_->Units().Units(21)));
+  M().TyreSet()->Tyres(velmora::ePosRL).SetSpringRate(321.5);
+  EXPECT_DOUBLE_EQ(Param("Tyre rate RL").Value().ToDouble(), M().TyreSet()->Tyres(velmora::ePosRL).SpringRate(program_->Units().Units(21)));
   EXPECT_NE(Param("Tyre rate FL").Value().ToDouble(), Param("Tyre rate RL").Value().ToDouble());
-  EXPECT_EQ(Param("Chassis module file").Value().ToString(), M().chassis->Filepath());
-  EXPECT_EQ(Param("Tyre component RR").Value().ToString(), M().tyreSet->TyreComponentName(velmora::ePosRR));
+  EXPECT_EQ(Param("Chassis module file").Value().ToString(), M().Chassis()->Filepath());
+  EXPECT_EQ(Param("Tyre component RR").Value().ToString(), M().TyreSet()->TyreComponentName(velmora::ePosRR));
   EXPECT_EQ(Param("Bump rubber component FL").Value().ToString(), "rubber");
   // Reading the module file named by its own parameter reads it again.
   Param("Chassis module file").SetValue(Param("Chassis module file").Value());
-  EXPECT_FALSE(M().chassis->IsDirty());
+  EXPECT_FALSE(M().Chassis()->IsDirty());
 }
 
 // The give-back puts a module and its components back from memory: unsaved edits survive, the module
@@ -223,7 +223,7 @@ TEST_F(SweepParams, EachRowReadsItsOwnCornerAndFiles) {
 TEST_F(SweepParams, GiveBackFromMemoryKeepsUnsavedEdits) {
   const velmoraui::SweepEngineAccess access{[this]() -> const velmoraui::ModuleRefs& { return M(); },
                                             [this]() -> velmora::UnitsConverter& { return program_->Units(); }};
-  velmora::TyreSet& tyres = *M().tyreSet;
+  velmora::TyreSet& tyres = *M().TyreSet();
   tyres.Tyres(velmora::ePosFR).SetSpringRate(250);  // an edit never saved
   tyres.SetGripModifierGlobal(0.9);
   const std::string moduleState = tyres.State();
@@ -244,7 +244,7 @@ TEST_F(SweepParams, GiveBackFromMemoryKeepsUnsavedEdits) {
   EXPECT_DOUBLE_EQ(tyres.Tyres(velmora::ePosFR).SpringRate(), 250);
   EXPECT_EQ(tyres.IsDirty(), dirty);
   EXPECT_EQ(tyres.Tyres(velmora::ePosFR).IsDirty(), tyreDirty);
-  EXPECT_EQ(tyres.Filepath(), M().tyreSet->Filepath());
+  EXPECT_EQ(tyres.Filepath(), M().TyreSet()->Filepath());
 }
 
 // The aero module reads a renamed component at its refresh: the give-back takes its map back from memory,
@@ -252,7 +252,7 @@ TEST_F(SweepParams, GiveBackFromMemoryKeepsUnsavedEdits) {
 TEST_F(SweepParams, GiveBackOfAnAeroComponentReadsNoFile) {
   const velmoraui::SweepEngineAccess access{[this]() -> const velmoraui::ModuleRefs& { return M(); },
                                             [this]() -> velmora::UnitsConverter& { return program_->Units(); }};
-  velmora::Aero& aero = *M().aero;
+  velmora::Aero& aero = *M().Aero();
   const std::string name = "map";
   velmora::AeroVariable written;
   testing_support::event_files::BuildAeroMap(written, 5);
@@ -278,7 +278,7 @@ TEST_F(SweepParams, GiveBackOfAnAeroComponentReadsNoFile) {
 TEST_F(SweepParams, GiveBackOfAModuleFileSwept) {
   const velmoraui::SweepEngineAccess access{[this]() -> const velmoraui::ModuleRefs& { return M(); },
                                             [this]() -> velmora::UnitsConverter& { return program_->Units(); }};
-  velmora::Chassis& chassis = *M().chassis;
+  velmora::Chassis& chassis = *M().Chassis();
   const std::string path = chassis.Filepath();
   chassis.SetWheelbase(3123.0);  // unsaved
   const velmoraui::SweepModuleKeep keep(access, 1);

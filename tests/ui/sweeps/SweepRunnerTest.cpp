@@ -73,9 +73,9 @@ TEST_F(SweepRunner, OdometerSetsEveryCombinationWithItsTexts) {
   std::vector<std::pair<double, double>> seen;
   onRun_ = [&](velmoraui::SweepRunner& r) {
     lines.push_back(r.FrameCaption() + " " + r.RunLine());
-    seen.emplace_back(M().aero->FixedCz(), program_->SweepParams().Item("Min time in gear")->Value().ToDouble());
+    seen.emplace_back(M().Aero()->FixedCz(), program_->SweepParams().Item("Min time in gear")->Value().ToDouble());
   };
-  const std::string aero = M().aero->State();
+  const std::string aero = M().Aero()->State();
   ASSERT_TRUE(Runner(2).Start());
   EXPECT_EQ(lines, (std::vector<std::string>{"Sweep (1/6) Run 1/6 (1/3 + 1/2)", "Sweep (2/6) Run 2/6 (1/3 + 2/2)",
                                              "Sweep (3/6) Run 3/6 (2/3 + 1/2)", "Sweep (4/6) Run 4/6 (2/3 + 2/2)",
@@ -86,7 +86,7 @@ TEST_F(SweepRunner, OdometerSetsEveryCombinationWithItsTexts) {
     EXPECT_NEAR(seen[i].second, 0.1 + 0.1 * static_cast<double>(i % 2), 1e-12) << i;
   }
   EXPECT_EQ(runner_->RecordedRuns(), 6);
-  EXPECT_EQ(M().aero->State(), aero);
+  EXPECT_EQ(M().Aero()->State(), aero);
   // One dimension: no parenthesis.
   lines.clear();
   ASSERT_TRUE(Runner(1).Start());
@@ -95,7 +95,7 @@ TEST_F(SweepRunner, OdometerSetsEveryCombinationWithItsTexts) {
 
 // A module file read at the odometer's turn would undo the other dimension's value of the same module.
 TEST_F(SweepRunner, EachRunSetsItsWholeCombinationFilesFirst) {
-  velmora::Aero& aero = *M().aero;
+  velmora::Aero& aero = *M().Aero();
   const std::string original = aero.State();
   aero.SetFixedCx(1.0);
   ASSERT_TRUE(aero.DataWrite(home_.File("event/a.aro")));
@@ -162,21 +162,21 @@ TEST_F(SweepRunner, AValueThatCannotBeSetSkipsItsCombination) {
   tyres.StringAdd("tyre-rear", 0);
   tyres.StringAdd("missing", 0);
   tyres.StringAdd("tyre-front", 0);
-  const std::string tyreSet = M().tyreSet->State();
+  const std::string tyreSet = M().TyreSet()->State();
   ASSERT_TRUE(Runner(1).Start());
   EXPECT_EQ(engineStarts_, 2);
   ASSERT_EQ(runner_->RunsNotMade().size(), 1u);
   EXPECT_EQ(runner_->RunsNotMade()[0].first, 2);
   EXPECT_NE(setup_->Report().Grid().Cell(3, 1).find("Not run"), std::string::npos);
   EXPECT_EQ(runner_->RecordedRuns(), 2);
-  EXPECT_EQ(M().tyreSet->State(), tyreSet);
+  EXPECT_EQ(M().TyreSet()->State(), tyreSet);
 }
 
 TEST_F(SweepRunner, EndKeepsAndCancelDiscards) {
   Range(1, "Fixed aero Cz", 3.0, 3.6, 0.2);
   setup_->Report().SetExportResults(true);
   setup_->Report().SetSaveReportFile(true);
-  const std::string aero = M().aero->State();
+  const std::string aero = M().Aero()->State();
   onRun_ = [&](velmoraui::SweepRunner& r) {
     if (r.CurrentRun() == 2) r.EndSweep();
   };
@@ -184,7 +184,7 @@ TEST_F(SweepRunner, EndKeepsAndCancelDiscards) {
   EXPECT_EQ(runner_->RecordedRuns(), 2);
   EXPECT_TRUE(fs::exists(home_.File("out/sample Sweep Run 002.csv")));
   EXPECT_TRUE(fs::exists(home_.File("out/sample Sweep Report.txt")));
-  EXPECT_EQ(M().aero->State(), aero);
+  EXPECT_EQ(M().Aero()->State(), aero);
 
   host_.answer = 6;  // Yes: cancel and discard
   onRun_ = [&](velmoraui::SweepRunner& r) {
@@ -198,7 +198,7 @@ TEST_F(SweepRunner, EndKeepsAndCancelDiscards) {
   EXPECT_FALSE(fs::exists(home_.File("out/sample Sweep Run 001.csv"))) << "a cancelled sweep's exports stay";
   EXPECT_FALSE(fs::exists(home_.File("out/sample Sweep Report.txt")));
   EXPECT_FALSE(setup_->Report().Recorded(1));
-  EXPECT_EQ(M().aero->State(), aero);
+  EXPECT_EQ(M().Aero()->State(), aero);
 
   host_.answer = 7;  // No: the sweep goes on
   int runs = 0;
@@ -267,11 +267,11 @@ TEST_F(SweepRunner, ASweepTooLargeToCountChangesNothing) {
     d.SetCount(70000);
     for (int32_t i = 1; i <= 70000; ++i) d.SetStringItem(i, "tyre-front");
   }
-  const std::string tyres = M().tyreSet->State();
+  const std::string tyres = M().TyreSet()->State();
   EXPECT_FALSE(Runner(2).Start());
   EXPECT_EQ(engineStarts_, 0);
   ASSERT_FALSE(runner_->Problems().empty());
-  EXPECT_EQ(M().tyreSet->State(), tyres);
+  EXPECT_EQ(M().TyreSet()->State(), tyres);
   EXPECT_FALSE(program_->App().Sweeping);
 }
 

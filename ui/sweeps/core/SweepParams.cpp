@@ -53,15 +53,15 @@ velmora::DataComponent* ModuleOf(const ModuleRefs& m, int32_t group) {
 std::vector<velmora::DataComponent*> SubComponentsOf(const ModuleRefs& m, int32_t group) {
   using namespace velmora;
   std::vector<DataComponent*> subs;
-  if (group == 0 && m.aero != nullptr) {
-    subs.push_back(&m.aero->AeroVariable());
-    subs.push_back(&m.aero->AeroTrimSet());
-  } else if (group == 4 && m.suspension != nullptr) {
-    for (int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR}) subs.push_back(&m.suspension->BumpRubber(p));
-    for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) subs.push_back(&m.suspension->SuspVariable(p));
-    subs.push_back(&m.suspension->SuspInventory());
-  } else if (group == 5 && m.tyreSet != nullptr) {
-    for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) subs.push_back(&m.tyreSet->Tyres(p));
+  if (group == 0 && m.Aero() != nullptr) {
+    subs.push_back(&m.Aero()->AeroVariable());
+    subs.push_back(&m.Aero()->AeroTrimSet());
+  } else if (group == 4 && m.Suspension() != nullptr) {
+    for (int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR}) subs.push_back(&m.Suspension()->BumpRubber(p));
+    for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) subs.push_back(&m.Suspension()->SuspVariable(p));
+    subs.push_back(&m.Suspension()->SuspInventory());
+  } else if (group == 5 && m.TyreSet() != nullptr) {
+    for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) subs.push_back(&m.TyreSet()->Tyres(p));
   }
   return subs;
 }
@@ -70,15 +70,15 @@ std::vector<velmora::DataComponent*> SubComponentsOf(const ModuleRefs& m, int32_
 /// what is put back.
 void HoldComponentReads(const ModuleRefs& m, int32_t group) {
   using namespace velmora;
-  if (group == 0 && m.aero != nullptr) {
-    m.aero->SetAeroVariablePending(false);
-    m.aero->SetAeroTrimSetPending(false);
-  } else if (group == 4 && m.suspension != nullptr) {
-    for (int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR}) m.suspension->SetBumpRubberChanged(p, false);
-    for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) m.suspension->SetSuspVariableChanged(p, false);
-    m.suspension->SetSuspInventoryChanged(false);
-  } else if (group == 5 && m.tyreSet != nullptr) {
-    for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) m.tyreSet->SetTyrePending(p, false);
+  if (group == 0 && m.Aero() != nullptr) {
+    m.Aero()->SetAeroVariablePending(false);
+    m.Aero()->SetAeroTrimSetPending(false);
+  } else if (group == 4 && m.Suspension() != nullptr) {
+    for (int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR}) m.Suspension()->SetBumpRubberChanged(p, false);
+    for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) m.Suspension()->SetSuspVariableChanged(p, false);
+    m.Suspension()->SetSuspInventoryChanged(false);
+  } else if (group == 5 && m.TyreSet() != nullptr) {
+    for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) m.TyreSet()->SetTyrePending(p, false);
   }
 }
 

@@ -50,7 +50,7 @@ SweepRunHooks ProgramSweepHooks(StartMain& program, const COutputChannels& chann
   r.eventPath = [p] { return p->Engine().SimEvent() ? p->Engine().SimEvent()->Filepath() : std::string(); };
   r.results = [p] { return p->Engine().ResultsStates(0); };
   r.lapTime = h.lapTime;
-  r.topGear = [p] { return p->Modules().gearbox ? p->Modules().gearbox->ChangeGearCount() : 0; };
+  r.topGear = [p] { return p->Modules().Gearbox() ? p->Modules().Gearbox()->ChangeGearCount() : 0; };
   r.unitsText = [p](double v, int32_t cls) { return p->Units().CExtStr(platform::Variant(v), cls); };
   r.unitsValue = [p](double v, int32_t cls) { return p->Units().CExtVal(v, cls, p->Units().Units(cls)); };
   const AppSetting& app = program.App();

@@ -30,14 +30,14 @@ T& Need(T* module, const char* name) {
   if (module == nullptr) platform::Raise(91, "CSweepParam.Value", std::string("No ") + name + " module is loaded");
   return *module;
 }
-Aero& Aer(const ModuleRefs& m) { return Need(m.aero, "aero"); }
-Chassis& Cha(const ModuleRefs& m) { return Need(m.chassis, "chassis"); }
-velmora::Engine& Eng(const ModuleRefs& m) { return Need(m.engine, "engine"); }
-Gearbox& Gbx(const ModuleRefs& m) { return Need(m.gearbox, "gearbox"); }
-Suspension& Sus(const ModuleRefs& m) { return Need(m.suspension, "suspension"); }
-TyreSet& Tys(const ModuleRefs& m) { return Need(m.tyreSet, "tyre set"); }
-Environment& Env(const ModuleRefs& m) { return Need(m.environment, "environment"); }
-velmora::Track& Trk(const ModuleRefs& m) { return Need(m.track, "track"); }
+Aero& Aer(const ModuleRefs& m) { return Need(m.Aero(), "aero"); }
+Chassis& Cha(const ModuleRefs& m) { return Need(m.Chassis(), "chassis"); }
+velmora::Engine& Eng(const ModuleRefs& m) { return Need(m.Engine(), "engine"); }
+Gearbox& Gbx(const ModuleRefs& m) { return Need(m.Gearbox(), "gearbox"); }
+Suspension& Sus(const ModuleRefs& m) { return Need(m.Suspension(), "suspension"); }
+TyreSet& Tys(const ModuleRefs& m) { return Need(m.TyreSet(), "tyre set"); }
+Environment& Env(const ModuleRefs& m) { return Need(m.Environment(), "environment"); }
+velmora::Track& Trk(const ModuleRefs& m) { return Need(m.Track(), "track"); }
 Tyre& Tyr(const ModuleRefs& m, int32_t position) { return Tys(m).Tyres(position); }
 
 /// Reads a module file into the module; a read that answers false raises, naming the file.

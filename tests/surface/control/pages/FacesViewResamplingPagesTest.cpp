@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "PagesTestSupport.h"
 #include "control/pages/SubPages.h"
@@ -251,4 +253,87 @@ TEST(PPFace, EachBoxAppliesAndShowsItsOwnProperty) {
       EXPECT_EQ(own[i].value(*s), &own[i] == &box ? flipped : before[i]) << own[i].name;
     EXPECT_EQ(check->isChecked(), flipped) << "the page shows what it applied";
   }
+}
+
+// Every box of the resampling page stands for one setting of the resampling or of one resampler:
+// editing it alone and applying changes that setting and no other. The rectangle boxes set it by hand
+// to the data's extents, so that turning AutoRange on after them keeps it.
+TEST(PPResampling, EachBoxAppliesItsOwnPropertyOnly) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  Resampling& r = s->DataSets().Item(0).Resampling();
+  r.SetAutoRange(false);
+  r.SetDataLimits(-2.0, 9.0, -3.0, 4.0);
+  r.SetXMin(0.0);
+  r.SetXMax(10.0);
+  r.SetYMin(-1.0);
+  r.SetYMax(5.0);
+  using pages_test::BoundCase;
+  using pages_test::Flip;
+  using pages_test::Typed;
+  using C = BoundCase<PPResampling>;
+  const auto of = [](auto get) {
+    return [get](const Surface& x) { return std::to_string(get(x.DataSets().Item(0).Resampling())); };
+  };
+  const auto chosen = [](const char* name, int index) {
+    return [name, index](PPResampling& page) { Find<QComboBox>(page, name)->setCurrentIndex(index); };
+  };
+  const std::vector<C> cases = {
+      {"txtIntervalCount", Typed<PPResampling>("txtIntervalCount", "7"),
+       of([](const Resampling& x) { return x.IntervalCount(); })},
+      {"cboResamplingType", chosen("cboResamplingType", 2),
+       of([](const Resampling& x) { return static_cast<int>(x.ResamplerType()); })},
+      {"txtXMin", Typed<PPResampling>("txtXMin", "-2"), of([](const Resampling& x) { return x.XMin(); })},
+      {"txtXMax", Typed<PPResampling>("txtXMax", "9"), of([](const Resampling& x) { return x.XMax(); })},
+      {"txtYMin", Typed<PPResampling>("txtYMin", "-3"), of([](const Resampling& x) { return x.YMin(); })},
+      {"txtYMax", Typed<PPResampling>("txtYMax", "4"), of([](const Resampling& x) { return x.YMax(); })},
+      {"txtWeighting", Typed<PPResampling>("txtWeighting", "3"),
+       of([](const Resampling& x) { return x.InverseDistance().WeightingPower(); })},
+      {"chkAutoSetRange", Flip<PPResampling>("chkAutoSetRange"),
+       of([](const Resampling& x) { return x.Kriging().AutoSetRange(); })},
+      {"chkKrigingBlockMode", Flip<PPResampling>("chkKrigingBlockMode"),
+       of([](const Resampling& x) { return x.Kriging().BlockMode(); })},
+      {"lstKrigingModel", chosen("lstKrigingModel", 3),
+       of([](const Resampling& x) { return static_cast<int>(x.Kriging().ModelSemiVariogram()); })},
+      {"txtSill", Typed<PPResampling>("txtSill", "4"), of([](const Resampling& x) { return x.Kriging().Sill(); })},
+      {"txtNugget", Typed<PPResampling>("txtNugget", "0.5"), of([](const Resampling& x) { return x.Kriging().Nugget(); })},
+      {"txtRange", Typed<PPResampling>("txtRange", "6"), of([](const Resampling& x) { return x.Kriging().Range(); })},
+      {"txtTaughtness", Typed<PPResampling>("txtTaughtness", "0.25"),
+       of([](const Resampling& x) { return x.NNGridR().Taughtness(); })},
+      {"chkUseGradients", Flip<PPResampling>("chkUseGradients"),
+       of([](const Resampling& x) { return x.NNGridR().UseGradients(); })},
+      // Last: with AutoRange on, the rectangle boxes above would give way to the data's extents.
+      {"chkAutoRange", Flip<PPResampling>("chkAutoRange"), of([](const Resampling& x) { return x.AutoRange(); })},
+  };
+  pages_test::ExpectEachBoxOnlyItsOwn(*s, cases, [&s, &r](PPResampling& page) { page.Init(*s, r); });
+}
+
+// Apply hands the settings to their setters in the order the page always had: the grid, the type, the
+// rectangle, then the inverse-distance, kriging and natural-neighbour groups, each change raised once.
+TEST(PPResampling, ApplyRaisesTheChangesInTheirOrder) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  pages_test::ScriptedServices services;
+  Resampling& r = s->DataSets().Item(0).Resampling();
+  r.SetAutoRange(false);
+  PPResampling page(services);
+  page.Init(*s, r);
+  std::vector<std::string> raised;
+  r.PropertyChanged.Subscribe([&raised](const std::string& name) { raised.push_back(name); });
+  Type(Find<QLineEdit>(page, "txtIntervalCount"), "7");
+  Find<QComboBox>(page, "cboResamplingType")->setCurrentIndex(3);
+  Type(Find<QLineEdit>(page, "txtYMax"), "4");
+  Type(Find<QLineEdit>(page, "txtXMin"), "-2");
+  Type(Find<QLineEdit>(page, "txtWeighting"), "3");
+  Find<QComboBox>(page, "lstKrigingModel")->setCurrentIndex(2);
+  Find<QCheckBox>(page, "chkKrigingBlockMode")->setChecked(!r.Kriging().BlockMode());
+  Type(Find<QLineEdit>(page, "txtRange"), "6");
+  Type(Find<QLineEdit>(page, "txtSill"), "5");
+  Find<QCheckBox>(page, "chkUseGradients")->setChecked(!r.NNGridR().UseGradients());
+  Type(Find<QLineEdit>(page, "txtTaughtness"), "0.5");
+  page.DataSet();
+  const std::vector<std::string> expected = {"IntervalCount", "ResamperType", "XMin",  "YMax",
+                                             "Weighting",     "BlockMode",    "ModelSemiVariogram",
+                                             "Sill",          "Range",        "BI",    "IGrad"};
+  EXPECT_EQ(raised, expected);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -298,4 +299,94 @@ TEST(PPAxis, EachBoxAppliesItsOwnPropertyOnly) {
   ExpectEachBoxOnlyItsOwn(*s, cases, [&s, &axis](PPAxis& page) { page.Init(*s, axis); });
   EXPECT_EQ(axis.AutoRangeType(), bkcAutoRangeOff);
   EXPECT_EQ(axis.MajorIntervalType(), bkcIntervalTypeByInterval);
+}
+
+namespace {
+template <class Page>
+std::function<void(Page&)> Chosen(const char* name, int index) {
+  return [name, index](Page& page) { Find<QComboBox>(page, name)->setCurrentIndex(index); };
+}
+template <class Page>
+std::function<void(Page&)> Picked(const char* name) {
+  return [name](Page& page) { Find<QRadioButton>(page, name)->setChecked(true); };
+}
+template <class Page>
+std::function<void(Page&)> Painted(const char* name, int32_t color) {
+  return [name, color](Page& page) { Find<ColorSwatch>(page, name)->SetColor(color); };
+}
+}  // namespace
+
+// Every box of the general page stands for one property of the control, its legend, its cursor or its
+// header: editing it alone and applying changes that property and no other.
+TEST(PPSurface, EachBoxAppliesItsOwnPropertyOnly) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  using C = BoundCase<PPSurface>;
+  const std::vector<C> cases = {
+      {"chkAutoRefresh", Flip<PPSurface>("chkAutoRefresh"), [](const Surface& x) { return Text(x.AutoRefresh()); }},
+      {"cboAppearance", Chosen<PPSurface>("cboAppearance", 0), [](const Surface& x) { return Text(x.Appearance()); }},
+      {"cboBorderStyle", Chosen<PPSurface>("cboBorderStyle", 1), [](const Surface& x) { return Text(x.BorderStyle()); }},
+      {"txtHPosition", Typed<PPSurface>("txtHPosition", "12"),
+       [](const Surface& x) { return Text(x.OffsetHorizontal()); }},
+      {"txtVPosition", Typed<PPSurface>("txtVPosition", "-8"), [](const Surface& x) { return Text(x.OffsetVertical()); }},
+      {"chkEnabled", Flip<PPSurface>("chkEnabled"), [](const Surface& x) { return Text(x.Enabled()); }},
+      {"labSurfaceForeColor", Painted<PPSurface>("labSurfaceForeColor", 0x00123456),
+       [](const Surface& x) { return Text(x.ForeColor()); }},
+      {"labSurfaceBackColor", Painted<PPSurface>("labSurfaceBackColor", 0x00654321),
+       [](const Surface& x) { return Text(x.BackColor()); }},
+      {"chkLegendVisible", Flip<PPSurface>("chkLegendVisible"), [](const Surface& x) { return Text(x.Legend().Visible()); }},
+      {"chkCursorVisible", Flip<PPSurface>("chkCursorVisible"), [](const Surface& x) { return Text(x.Cursor().Visible()); }},
+      {"txtCursorX", Typed<PPSurface>("txtCursorX", "1.5"), [](const Surface& x) { return Text(x.Cursor().XValue()); }},
+      {"txtCursorY", Typed<PPSurface>("txtCursorY", "2.5"), [](const Surface& x) { return Text(x.Cursor().YValue()); }},
+      {"txtCursorZ", Typed<PPSurface>("txtCursorZ", "3.5"), [](const Surface& x) { return Text(x.Cursor().ZValue()); }},
+      {"optCursorModeManual", Picked<PPSurface>("optCursorModeManual"),
+       [](const Surface& x) { return Text(x.Cursor().Mode()); }},
+      {"txtPlotTitle", Typed<PPSurface>("txtPlotTitle", "Grip map"), [](const Surface& x) { return x.Header().Text(); }},
+      {"chkTitleVisible", Flip<PPSurface>("chkTitleVisible"), [](const Surface& x) { return Text(x.Header().Visible()); }},
+      {"txtXRot", Typed<PPSurface>("txtXRot", "45"),
+       [](const Surface& x) { return Text(const_cast<Surface&>(x).RotationX()); }},
+      {"txtYRot", Typed<PPSurface>("txtYRot", "10"),
+       [](const Surface& x) { return Text(const_cast<Surface&>(x).RotationY()); }},
+      {"txtZRot", Typed<PPSurface>("txtZRot", "20"),
+       [](const Surface& x) { return Text(const_cast<Surface&>(x).RotationZ()); }},
+      {"rad2D", Picked<PPSurface>("rad2D"), [](const Surface& x) { return Text(x.PlotType()); }},
+      {"txtZoom", Typed<PPSurface>("txtZoom", "2.5"), [](const Surface& x) { return Text(x.Zoom()); }},
+      {"chkLightingOn", Flip<PPSurface>("chkLightingOn"), [](const Surface& x) { return Text(x.LightingOn()); }},
+      {"txtSpotlightIntensity", Typed<PPSurface>("txtSpotlightIntensity", "0.25"),
+       [](const Surface& x) { return Text(x.LightingIntensitySpotlight()); }},
+      {"txtAmbientIntensity", Typed<PPSurface>("txtAmbientIntensity", "0.75"),
+       [](const Surface& x) { return Text(x.LightingIntensityAmbient()); }},
+      {"txtShininess", Typed<PPSurface>("txtShininess", "0.125"),
+       [](const Surface& x) { return Text(x.LightingMaterialShininess()); }},
+      {"txtDataSetCount", Typed<PPSurface>("txtDataSetCount", "3"), [](const Surface& x) { return Text(x.DataSets().Count()); }},
+  };
+  ExpectEachBoxOnlyItsOwn(*s, cases, [&s](PPSurface& page) { page.Init(*s); });
+}
+
+// What the general page applied, it shows again when bound anew: each box reads the property it writes.
+TEST(PPSurface, ABoundPageShowsTheValuesItApplied) {
+  pages_test::App();
+  auto s = pages_test::NewSurface();
+  pages_test::ScriptedServices services;
+  {
+    PPSurface page(services);
+    page.Init(*s);
+    Type(Find<QLineEdit>(page, "txtHPosition"), "12");
+    Type(Find<QLineEdit>(page, "txtCursorY"), "2.5");
+    Type(Find<QLineEdit>(page, "txtPlotTitle"), "Grip map");
+    Type(Find<QLineEdit>(page, "txtZRot"), "20");
+    Type(Find<QLineEdit>(page, "txtAmbientIntensity"), "0.75");
+    Find<ColorSwatch>(page, "labSurfaceForeColor")->SetColor(0x00123456);
+    Find<QCheckBox>(page, "chkLegendVisible")->setChecked(!s->Legend().Visible());
+    page.DataSet();
+  }
+  PPSurface again(services);
+  again.Init(*s);
+  EXPECT_EQ(Find<QLineEdit>(again, "txtHPosition")->text(), "12");
+  EXPECT_EQ(Find<QLineEdit>(again, "txtCursorY")->text(), "2.5");
+  EXPECT_EQ(Find<QLineEdit>(again, "txtPlotTitle")->text(), "Grip map");
+  EXPECT_EQ(Find<QLineEdit>(again, "txtZRot")->text(), "20");
+  EXPECT_EQ(Find<QLineEdit>(again, "txtAmbientIntensity")->text(), "0.75");
+  EXPECT_EQ(Find<ColorSwatch>(again, "labSurfaceForeColor")->Color(), 0x00123456);
+  EXPECT_EQ(Find<QCheckBox>(again, "chkLegendVisible")->isChecked(), s->Legend().Visible());
 }

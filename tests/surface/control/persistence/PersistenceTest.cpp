@@ -152,6 +152,26 @@ TEST(SurfacePersistence, AnAppearanceOrBorderOutsideItsValuesStopsTheLoadWithThe
   }
 }
 
+// A value of the control's own keys that cannot be converted stops the load before any own key is
+// stored: not even the ones before it, nor Appearance, which the setter would have taken.
+TEST(SurfacePersistence, AnOwnValueThatIsNoNumberStopsTheLoadBeforeAnyOwnKeyIsStored) {
+  for (const char* key : {"AutoRefresh", "HorizontalOffset", "ZRotation", "Zoom"}) {
+    SCOPED_TRACE(key);
+    DefaultSurface s;
+    PropertyBag bag;
+    bag.WriteLong("Appearance", bkc3d);
+    bag.WriteLong("BackColor", 0x00AA00);
+    bag.WriteDouble("LightingIntensityAmbient", 0.25);
+    bag.WriteString(key, "not a number");
+    EXPECT_EQ(Catch([&] { s.ReadProperties(bag); }).number, 13);
+    EXPECT_EQ(s.Appearance(), bkcFlat);
+    EXPECT_EQ(s.BackColor(), 0xFFFFFFu);
+    EXPECT_EQ(s.LightingIntensityAmbient(), 0.5);
+    EXPECT_EQ(s.Zoom(), 1.0);
+    EXPECT_EQ(s.RotationZ(), 30);
+  }
+}
+
 TEST(SurfacePersistence, AutomaticRefreshResumesAfterALoadThatStoppedOnAnError) {
   DefaultSurface s;
   s.Refresh();

@@ -1,9 +1,13 @@
-// Speed of writing and reading a data file that holds a 5,000-row, 20-column table, and of adding
-// many fields behind such a table (every field added searches the whole text first).
+// Speed of writing and reading a data file that holds a 5,000-row, 20-column table, of adding many
+// fields behind such a table (every field added searches the whole text first), and of a component's
+// State text: a new stream given a description, a path and many number, whole-number and flag fields
+// under names of a component's length, as the fuzz entries and the editors' change checks write it for
+// every snapshot.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "utilities/CFileStream.h"
 
@@ -66,5 +70,36 @@ void BM_AddFieldsBehindLargeTable(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AddFieldsBehindLargeTable)->Unit(benchmark::kMillisecond);
+
+/// The names of a component's fields: longer than a short text's room, as most are.
+std::vector<std::string> FieldNames(int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back("FRONT SUSPENSION FIELD " + std::to_string(i));
+  return names;
+}
+
+void BM_WriteStateFields(benchmark::State& state) {
+  const std::vector<std::string> names = FieldNames(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bku::CFileStream fs;
+    fs.Initialise("SUSPENSION 2.2", {});
+    fs.AddField("DESCRIPTION", platform::Variant("bench suspension"));
+    fs.AddField("FILEPATH", platform::Variant("/home/user/project/front.sus"));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      switch (i % 4) {
+        case 0: fs.AddField(names[i], platform::Variant(static_cast<int32_t>(i))); break;
+        case 1: fs.AddField(names[i], platform::Variant(int32_t{-1})); break;
+        default: fs.AddField(names[i], platform::Variant(i * 0.731 + 1.0 / (static_cast<double>(i) + 3))); break;
+      }
+    }
+    const std::string text = fs.GetContents();
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WriteStateFields)->Arg(40)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -78,7 +78,7 @@ std::string DataComponent::State() const {
     fs.AddField("DESCRIPTION", platform::Variant(description_));
     fs.AddField("FILEPATH", platform::Variant(filepath_));
     WriteFields(fs);
-    return fs.GetContents();
+    return fs.TakeContents();
   } catch (...) {
     platform::Reraise(std::string(ClassName()) + ".State");
   }

@@ -210,7 +210,26 @@ char UserDecimalSeparator() noexcept {
 
 void SetUserDecimalSeparator(char separator) noexcept { gSeparatorOverride.store(separator, std::memory_order_relaxed); }
 
-std::string NumberText(double v) { return Localise(GeneralText(v, 15), UserDecimalSeparator()); }
+std::string NumberText(double v) {
+  std::string s;
+  AppendNumberText(s, v);
+  return s;
+}
+
+void AppendNumberText(std::string& out, double v) {
+  if (v == 0.0 || !std::isfinite(v)) {
+    out += GeneralText(v, 15);
+    return;
+  }
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  const char sep = UserDecimalSeparator();
+  for (char* c = buf; c != res.ptr; ++c) {
+    if (*c == 'e') *c = 'E';
+    else if (*c == '.') *c = sep;
+  }
+  out.append(buf, res.ptr);
+}
 
 std::string SingleText(float v) {
   if (v == 0.0f) return "0";

@@ -25,10 +25,17 @@ struct Target {
   void (*run)(std::string_view input);
 };
 
+/// The targets of each fuzz program, which is built with their readers alone: the engine's readers (the
+/// tagged-field stream, the components, the suspension, the event, the dump, the column import and the
+/// units file), the windowed program's readers that use no GUI toolkit, and the plot control's state file.
+const std::vector<Target>& EngineTargets();
+const std::vector<Target>& ProgramTargets();
+const std::vector<Target>& SurfaceTargets();
 /// Every target, in a fixed order.
 const std::vector<Target>& Targets();
-/// The target of a name; nullptr when there is none.
+/// The target of a name among every target or among some; nullptr when there is none.
 const Target* FindTarget(std::string_view name);
+const Target* FindTarget(const std::vector<Target>& targets, std::string_view name);
 
 /// Readies the process for the entry points: messages and beeps go nowhere, the settings store and
 /// the engine's project, settings and diagnostics folders are a fresh scratch folder holding the

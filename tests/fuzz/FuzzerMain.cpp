@@ -1,5 +1,5 @@
-// The libFuzzer program of every entry point: it runs as fuzz_<target> (a link to it per target), and
-// that name picks the entry. Any finding of the entry, and any error that escapes it, ends the run as a
+// A libFuzzer program of some entry points (VELMORA_FUZZ_GROUP names the function that answers them): it
+// runs as fuzz_<target> (a link to it per target), and that name picks the entry. Any finding of the entry, and any error that escapes it, ends the run as a
 // crash, so that the fuzzer keeps the input.
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzEntries.h"
 #include "platform/Error.h"
@@ -25,10 +26,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   std::string_view name = *argc > 0 ? (*argv)[0] : "";
   if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
   if (name.substr(0, 5) == "fuzz_") name.remove_prefix(5);
-  gTarget = velmora_fuzz::FindTarget(name);
+  const std::vector<velmora_fuzz::Target>& targets = velmora_fuzz::VELMORA_FUZZ_GROUP();
+  gTarget = velmora_fuzz::FindTarget(targets, name);
   if (gTarget == nullptr) {
     std::fprintf(stderr, "Run this program as fuzz_<target>, one of:");
-    for (const velmora_fuzz::Target& t : velmora_fuzz::Targets()) std::fprintf(stderr, " %s", t.name);
+    for (const velmora_fuzz::Target& t : targets) std::fprintf(stderr, " %s", t.name);
     std::fprintf(stderr, "\n");
     std::exit(2);
   }

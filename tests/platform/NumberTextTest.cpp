@@ -28,12 +28,20 @@ TEST(NumberText, FifteenSignificantDigitsNoTrailingZerosExponentWhereNeeded) {
       {1e-50, "1E-50"},
       {3.0, "3"},
   };
-  for (const auto& [v, text] : cases) EXPECT_EQ(platform::NumberText(v), text) << v;
+  for (const auto& [v, text] : cases) {
+    EXPECT_EQ(platform::NumberText(v), text) << v;
+    std::string appended = "[F]\t";
+    platform::AppendNumberText(appended, v);
+    EXPECT_EQ(appended, std::string("[F]\t") + text) << v;
+  }
 }
 
 TEST(NumberText, UsesTheUsersDecimalSeparator) {
   DecimalSeparatorScope comma(',');
   EXPECT_EQ(platform::NumberText(12345.6), "12345,6");
+  std::string appended = "x";
+  platform::AppendNumberText(appended, -0.25);
+  EXPECT_EQ(appended, "x-0,25");
   EXPECT_EQ(platform::NumberTextInvariant(12345.6), "12345.6");
   EXPECT_EQ(platform::SingleText(0.1f), "0,1");
   EXPECT_EQ(platform::SignedNumberText(0.5), " .5");

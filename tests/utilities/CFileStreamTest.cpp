@@ -223,6 +223,92 @@ TEST(CFileStreamFields, FieldsAddedAfterATextReplaceAndRemoveTheFirstOfTheirName
   }
 }
 
+// A writer of hundreds of fields (a component's State) keeps finding the earlier line of every name it
+// adds again, however many names it has added, and the text before them still counts: checked against a
+// plain list of the lines.
+TEST(CFileStreamFields, ManyAddedNamesAreReplacedAndRemovedLikeFew) {
+  std::vector<std::pair<std::string, std::string>> lines = {{"N7", "before"}, {"X", "x"}};
+  CFileStream fs = StreamOf("[N7]\tbefore\r\n[X]\tx\r\n");
+  const auto removeFirst = [&lines](const std::string& name) {
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+      if (it->first != name) continue;
+      lines.erase(it);
+      return true;
+    }
+    return false;
+  };
+  const auto add = [&](const std::string& name, const std::string& value) {
+    fs.AddField(name, Variant(value));
+    removeFirst(name);
+    lines.emplace_back(name, value);
+  };
+  for (int i = 0; i < 600; ++i) add("N" + std::to_string(i), std::to_string(i));
+  for (int i = 0; i < 600; i += 3) add("N" + std::to_string(i), "again " + std::to_string(i));
+  for (int i = 1; i < 600; i += 7) {
+    const std::string name = "N" + std::to_string(i);
+    const bool expected = removeFirst(name);
+    EXPECT_EQ(fs.RemoveField(name), expected) << name;
+  }
+  for (int i = 1; i < 600; i += 14) add("N" + std::to_string(i), "back " + std::to_string(i));
+  EXPECT_FALSE(fs.RemoveField("N600"));
+  add("X", "last");
+  std::string expected;
+  for (const auto& [name, value] : lines) expected += "[" + name + "]\t" + value + "\r\n";
+  fs.AddField("FILEVERSION", Variant("v"));
+  fs.AddField("DEC SEP", Variant("."));
+  EXPECT_EQ(fs.GetContents(), expected + "[FILEVERSION]\tv\r\n[DEC SEP]\t.\r\n");
+}
+
+// Numbers and whole numbers are written in place: the user's separator, exponents and signs as NumberText
+// and the whole number's digits give them.
+TEST(CFileStreamFields, NumberFieldsAreWrittenAsTheirTexts) {
+  const std::pair<Variant, const char*> cases[] = {
+      {Variant(1.0 / 3.0), "0.333333333333333"},
+      {Variant(-2.5e-7), "-2.5E-07"},
+      {Variant(1e15), "1E+15"},
+      {Variant(0.0), "0"},
+      {Variant(int32_t{-2147483647 - 1}), "-2147483648"},
+      {Variant(int32_t{42}), "42"},
+      {Variant(12345.6), "12345.6"},
+      {List({Variant(0.5), Variant(int32_t{7}), Variant("t")}), "0.5\t7\tt"},
+  };
+  for (const char separator : {'.', ','}) {
+    DecimalSeparatorScope scope(separator);
+    CFileStream fs;
+    fs.SetContents("");
+    std::string expected;
+    int n = 0;
+    for (const auto& [value, text] : cases) {
+      const std::string name = "NUMBER FIELD NAME " + std::to_string(n++);
+      fs.AddField(name, value);
+      std::string written = text;
+      for (char& c : written)
+        if (c == '.') c = separator;
+      expected += "[" + name + "]\t" + written + "\r\n";
+    }
+    fs.AddField("FILEVERSION", Variant("v"));
+    fs.AddField("DEC SEP", Variant(std::string(1, separator)));
+    EXPECT_EQ(fs.GetContents(), expected + "[FILEVERSION]\tv\r\n[DEC SEP]\t" + separator + "\r\n") << separator;
+  }
+}
+
+// The text taken out is what GetContents gives; the stream is left empty and goes on as a new text.
+TEST(CFileStreamFields, TakenContentsAreTheCompletedTextAndLeaveAnEmptyStream) {
+  DecimalSeparatorScope dot('.');
+  CFileStream fs;
+  fs.Initialise("T 1.0", {});
+  for (int i = 0; i < 40; ++i) fs.AddField("FIELD " + std::to_string(i), Variant(i * 0.5));
+  fs.RemoveField("FILEVERSION");
+  const std::string copy = fs.GetContents();
+  EXPECT_EQ(fs.TakeContents(), copy);
+  EXPECT_NE(copy.find("[FILEVERSION]\tT 1.0"), std::string::npos);
+  EXPECT_FALSE(fs.FieldExists("FIELD 3"));
+  fs.AddField("FIELD 3", Variant("again"));
+  fs.AddField("FIELD 3", Variant("last"));
+  EXPECT_EQ(fs.GetFieldString("FIELD 3").ToString(), "last");
+  EXPECT_EQ(fs.GetContents(), "[FIELD 3]\tlast\r\n[FILEVERSION]\tT 1.0\r\n[DEC SEP]\t.\r\n");
+}
+
 TEST(CFileStreamFields, EmptyValueReadsAsTheDefaultButTheFieldExists) {
   CFileStream fs = StreamOf("[E]\t\r\n[V]\tv\r\n");
   EXPECT_TRUE(fs.FieldExists("E"));

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "platform/CodePage.h"
@@ -37,6 +39,21 @@ std::string ValueText(const Variant& v) {
   if (v.Type() == VarType::Single) return platform::SingleText(static_cast<float>(v.ToDouble()));
   if (v.IsMissing()) platform::Raise(platform::err::kTypeMismatch, "");
   return v.ToString();
+}
+
+// ValueText appended to a text: numbers and texts without a text of their own.
+void AppendValueText(std::string& out, const Variant& v) {
+  switch (v.Type()) {
+    case VarType::Double: platform::AppendNumberText(out, v.ToDouble()); return;
+    case VarType::Integer: {
+      char buf[16];
+      const auto res = std::to_chars(buf, buf + sizeof buf, v.ToLong());
+      out.append(buf, res.ptr);
+      return;
+    }
+    case VarType::String: out += v.StringRef(); return;
+    default: out += ValueText(v); return;
+  }
 }
 
 std::string TrimBlanks(std::string_view s) {
@@ -109,15 +126,21 @@ std::vector<std::string_view> SplitTabs(std::string_view s) {
   }
 }
 
-// The text of one table cell: "0" for a value that is zero in single precision, else the value's
-// own text. A cell that is no number, or lies beyond single precision, raises.
-std::string CellText(const Variant& cell) {
-  if (cell.IsEmpty()) return "0";
+// The text of one table cell, appended to `out`: "0" for a value that is zero in single precision,
+// else the value's own text. A cell that is no number, or lies beyond single precision, raises.
+void AppendCellText(std::string& out, const Variant& cell) {
+  if (cell.IsEmpty()) {
+    out.push_back('0');
+    return;
+  }
   const double d = cell.ToDouble();
   if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) platform::Raise(platform::err::kOverflow, "");
-  if (static_cast<float>(d) == 0.0f) return "0";
-  if (cell.Type() == VarType::Double) return platform::NumberText(d);
-  return ValueText(cell);
+  if (static_cast<float>(d) == 0.0f)
+    out.push_back('0');
+  else if (cell.Type() == VarType::Double)
+    platform::AppendNumberText(out, d);
+  else
+    out += ValueText(cell);
 }
 
 // The field line of a table: "[" name "]" TAB CR LF, then the rows, cells separated by TABs and rows
@@ -128,14 +151,17 @@ std::string TableLine(const std::string& name, int32_t rows, int32_t columns, Ce
   std::string line;
   const std::size_t cells =
       rows > 0 && columns > 0 ? static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) : 0;
-  line.reserve(std::max<std::size_t>(10000, name.size() + 8 + cells * 10));
+  line.reserve(name.size() + 8 + cells * 10);
   append(line, "[");
   append(line, name);
   append(line, "]\t\r\n");
+  std::string cell;  // each cell's text, in one buffer for all
   for (int32_t r = 0; r < rows; ++r) {
     for (int32_t c = 0; c < columns; ++c) {
       if (c > 0) append(line, "\t");
-      append(line, CellText(cellAt(r, c)));
+      cell.clear();
+      AppendCellText(cell, cellAt(r, c));
+      append(line, cell);
     }
     if (r < rows - 1) append(line, kCrLf);
   }
@@ -151,26 +177,93 @@ void RemoveFile(const std::string& path) {
 /// A field name whose tag can only match a tag of the same name: no "[", "]" or line break.
 bool PlainName(std::string_view name) { return name.find_first_of("[]\r\n") == std::string_view::npos; }
 
+/// Where the tag "[" name "]" first stands in the text; npos when nowhere.
+std::size_t FindTag(std::string_view text, std::string_view name) {
+  const std::size_t size = name.size() + 2;
+  for (std::size_t pos = text.find('['); pos != std::string_view::npos && text.size() - pos >= size;
+       pos = text.find('[', pos + 1)) {
+    if (text[pos + size - 1] == ']' && text.compare(pos + 1, name.size(), name) == 0) return pos;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 CFileStream::CFileStream() : systemSeparator_(1, platform::UserDecimalSeparator()) {}
 
 // ---------------------------------------------------------------------------------------------
+// The names of the appended lines
+
+uint32_t CFileStream::AppendedNames::Hash(std::string_view name) noexcept {
+  const std::size_t h = std::hash<std::string_view>{}(name);
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+std::size_t CFileStream::AppendedNames::Find(uint32_t hash) const noexcept {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i].count >= 0 && slots_[i].hash != hash) i = (i + 1) & mask;
+  return i;
+}
+
+bool CFileStream::AppendedNames::MayHold(std::string_view name) const noexcept {
+  if (used_ == 0) return false;
+  const Slot& slot = slots_[Find(Hash(name))];
+  return slot.count > 0;
+}
+
+void CFileStream::AppendedNames::Add(std::string_view name) {
+  if (2 * (used_ + 1) > slots_.size()) Grow();
+  const uint32_t hash = Hash(name);
+  Slot& slot = slots_[Find(hash)];
+  if (slot.count < 0) {
+    slot.hash = hash;
+    slot.count = 0;
+    ++used_;
+  }
+  ++slot.count;
+}
+
+void CFileStream::AppendedNames::Remove(std::string_view name) noexcept {
+  if (used_ == 0) return;
+  Slot& slot = slots_[Find(Hash(name))];
+  if (slot.count > 0) --slot.count;
+}
+
+void CFileStream::AppendedNames::Clear() noexcept {
+  if (used_ == 0) return;
+  for (Slot& slot : slots_) slot = Slot{};
+  used_ = 0;
+}
+
+void CFileStream::AppendedNames::Grow() {
+  // Slots whose lines were all removed are left behind.
+  std::vector<Slot> old;
+  old.swap(slots_);
+  std::size_t kept = 0;
+  for (const Slot& slot : old) kept += slot.count > 0 ? 1 : 0;
+  std::size_t size = 32;
+  while (size < 4 * (kept + 1)) size *= 2;
+  slots_.assign(size, Slot{});
+  used_ = 0;
+  for (const Slot& slot : old) {
+    if (slot.count <= 0) continue;
+    slots_[Find(slot.hash)] = slot;
+    ++used_;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Fields
 
-CFileStream::FieldSpan CFileStream::FindField(std::string_view text, const std::string& asFieldName) {
+CFileStream::FieldSpan CFileStream::FindField(std::string_view text, std::string_view asFieldName) {
   FieldSpan span;
-  std::string tag;
-  tag.reserve(asFieldName.size() + 2);
-  tag.push_back('[');
-  tag += asFieldName;
-  tag.push_back(']');
-  const std::size_t pos = text.find(tag);
+  const std::size_t pos = FindTag(text, asFieldName);
   if (pos == std::string_view::npos) return span;
-  const std::size_t start = pos + tag.size();
+  const std::size_t start = pos + asFieldName.size() + 2;
   // A value needs at least the character after "]" and one more before the next field begins.
   if (text.size() < start + 2 || text[start + 1] == '[') {
-    Message("An error occurred while finding field: " + asFieldName);
+    Message("An error occurred while finding field: " + std::string(asFieldName));
     return span;
   }
   const std::size_t next = text.find('[', start + 1);
@@ -182,16 +275,11 @@ CFileStream::FieldSpan CFileStream::FindField(std::string_view text, const std::
   return span;
 }
 
-CFileStream::FieldSpan CFileStream::FindInText(const std::string& asFieldName) {
-  if (appendedFrom_ >= text_.size() || !PlainName(asFieldName) || appendedNames_.count(asFieldName) != 0)
+CFileStream::FieldSpan CFileStream::FindInText(std::string_view asFieldName) {
+  if (appendedFrom_ >= text_.size() || !PlainName(asFieldName) || appendedNames_.MayHold(asFieldName))
     return FindField(text_, asFieldName);
   // Only the text before the appended lines can hold the field; its value is measured in the whole text.
-  std::string tag;
-  tag.reserve(asFieldName.size() + 2);
-  tag.push_back('[');
-  tag += asFieldName;
-  tag.push_back(']');
-  const std::size_t pos = std::string_view(text_).substr(0, appendedFrom_).find(tag);
+  const std::size_t pos = FindTag(std::string_view(text_).substr(0, appendedFrom_), asFieldName);
   if (pos == std::string_view::npos) return FieldSpan{};
   FieldSpan span = FindField(std::string_view(text_).substr(pos), asFieldName);
   span.start += pos;
@@ -199,20 +287,20 @@ CFileStream::FieldSpan CFileStream::FindInText(const std::string& asFieldName) {
   return span;
 }
 
-void CFileStream::NoteAppended(const std::string& asFieldName, std::string_view line) {
+void CFileStream::NoteAppended(std::string_view asFieldName, std::string_view line) {
   if (!PlainName(asFieldName) || line.find('[', 1) != std::string_view::npos) {
     ForgetAppended();
     return;
   }
-  ++appendedNames_[asFieldName];
+  appendedNames_.Add(asFieldName);
 }
 
 void CFileStream::ForgetAppended() noexcept {
   appendedFrom_ = text_.size();
-  appendedNames_.clear();
+  appendedNames_.Clear();
 }
 
-std::string_view CFileStream::GetField(const std::string& asFieldName, bool& found) {
+std::string_view CFileStream::GetField(std::string_view asFieldName, bool& found) {
   const FieldSpan span = FindField(text_, asFieldName);
   found = span.found;
   if (!span.found) return {};
@@ -228,7 +316,7 @@ bool CFileStream::FieldExists(const std::string& asFieldName) {
   return found;
 }
 
-bool CFileStream::RemoveField(const std::string& asFieldName) {
+bool CFileStream::RemoveField(std::string_view asFieldName) {
   try {
     const FieldSpan span = FindInText(asFieldName);
     if (!span.found) return false;
@@ -240,52 +328,59 @@ bool CFileStream::RemoveField(const std::string& asFieldName) {
     if (after <= appendedFrom_) {
       appendedFrom_ -= after - begin;  // a field before the appended lines
     } else if (begin >= appendedFrom_ && PlainName(asFieldName)) {
-      if (--appendedNames_[asFieldName] <= 0) appendedNames_.erase(asFieldName);  // one whole appended line
+      appendedNames_.Remove(asFieldName);  // one whole appended line
     } else {
       ForgetAppended();
     }
     return true;
   } catch (...) {
-    Message("An error occurred while removing field: " + asFieldName);
+    Message("An error occurred while removing field: " + std::string(asFieldName));
     return false;
   }
 }
 
-void CFileStream::ReplaceFieldLine(const std::string& asFieldName, std::string_view line) {
+void CFileStream::ReplaceFieldLine(std::string_view asFieldName, std::string_view line) {
   RemoveField(asFieldName);
   text_.append(line);
   NoteAppended(asFieldName, line);
 }
 
-void CFileStream::AddField(const std::string& asFieldName, const Variant& avFieldValues) {
+void CFileStream::AddField(std::string_view asFieldName, const Variant& avFieldValues) {
   RemoveField(asFieldName);
+  // The line is written in place at the end of the text, and cut off again when it cannot stand.
+  const std::size_t lineStart = text_.size();
   try {
-    std::string line;
-    line.push_back('[');
-    line += asFieldName;
-    line.push_back(']');
+    text_.push_back('[');
+    text_.append(asFieldName);
+    text_.push_back(']');
+    const std::size_t valueStart = text_.size();
     if (avFieldValues.IsArray()) {
       const VariantArray& values = avFieldValues.Array();
       if (values.Rank() != 1 || values.LBound(1) != 0) platform::RaiseSubscriptOutOfRange();
       for (int32_t i = 0; i <= values.UBound(1); ++i) {
-        line.push_back('\t');
-        line += ValueText(values(i));
+        text_.push_back('\t');
+        AppendValueText(text_, values(i));
       }
     } else {
-      line.push_back('\t');
-      line += ValueText(avFieldValues);
+      text_.push_back('\t');
+      AppendValueText(text_, avFieldValues);
     }
     // A "[" would end the value on reading and a line break would be taken for a table row.
-    if (line.find_first_of("[\r\n", asFieldName.size() + 2) != std::string::npos) {
-      Message("An error occurred while adding field: " + asFieldName + " to the filestream\r\n" +
+    if (std::string_view(text_).find_first_of("[\r\n", valueStart) != std::string_view::npos) {
+      text_.resize(lineStart);
+      Message("An error occurred while adding field: " + std::string(asFieldName) + " to the filestream\r\n" +
               "Error was: a field value cannot hold \"[\", CR or LF");
       return;
     }
-    line += kCrLf;
-    text_ += line;
-    NoteAppended(asFieldName, line);
+    text_ += kCrLf;
+    // The value holds no "[": only the name can make the line one whose tag another name could match.
+    if (PlainName(asFieldName))
+      appendedNames_.Add(asFieldName);
+    else
+      ForgetAppended();
   } catch (...) {
-    Message("An error occurred while adding field: " + asFieldName + " to the filestream");
+    text_.resize(lineStart);
+    Message("An error occurred while adding field: " + std::string(asFieldName) + " to the filestream");
   }
 }
 
@@ -438,6 +533,14 @@ void CFileStream::CompleteSpecialFields() {
 std::string CFileStream::GetContents() {
   CompleteSpecialFields();
   return text_;
+}
+
+std::string CFileStream::TakeContents() {
+  CompleteSpecialFields();
+  std::string text = std::move(text_);
+  text_.clear();
+  ForgetAppended();
+  return text;
 }
 
 void CFileStream::SetContents(const std::string& asFileStream) {

@@ -23,6 +23,8 @@ void SetUserDecimalSeparator(char separator) noexcept;
 
 /// Number text in the user's format, 15 significant digits.
 std::string NumberText(double v);
+/// NumberText appended to `out`, without a text of its own (the data files' writers).
+void AppendNumberText(std::string& out, double v);
 /// Number text in the user's format of a single-precision value, 7 significant digits.
 std::string SingleText(float v);
 /// Number text with "." whatever the user's format, 15 significant digits.

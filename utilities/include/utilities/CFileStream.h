@@ -7,7 +7,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Variant.h"
@@ -22,7 +21,7 @@ class CFileStream {
   CFileStream();
 
   /// Replaces the field by a line at the end holding the value or the array's values; refuses "[", CR and LF in them.
-  void AddField(const std::string& asFieldName, const platform::Variant& avFieldValues);
+  void AddField(std::string_view asFieldName, const platform::Variant& avFieldValues);
   /// Writes a 2-D array (rows, columns from 0) as a table field; false with a message when a cell cannot be written.
   bool AddTable2d(const std::string& asTableName, const platform::Variant& avTable);
   /// Writes pages 1 to the page end of a 3-D array as tables name + " PAGE " + k; an end index 0 means the upper bound.
@@ -35,6 +34,8 @@ class CFileStream {
   bool FileWrite(const std::string& asFilePath, bool abAppend);
   /// The stream text, after appending "FILEVERSION" and "DEC SEP" when either is missing or empty.
   std::string GetContents();
+  /// GetContents without a copy: the text is moved out and the stream is left empty.
+  std::string TakeContents();
   /// The field's value or values as doubles read with the file's decimal separator; else the default as a double.
   platform::Variant GetFieldNumber(const std::string& asFieldName,
                                    const platform::Variant& avDefaultValues = platform::Variant::Missing());
@@ -69,7 +70,7 @@ class CFileStream {
   /// As IsCompatibleVersion with the file's version against the stream's current and compatible versions.
   bool IsCompatibleVersion(bool abSilent, std::string& asStatus);
   /// Removes the first field of the name; false when there is none.
-  bool RemoveField(const std::string& asFieldName);
+  bool RemoveField(std::string_view asFieldName);
   /// Makes the text the stream text; its "FILEVERSION", when not empty, becomes the current version.
   void SetContents(const std::string& asFileStream);
   /// Whether a field of the name stands in the text (also with an empty value).
@@ -92,14 +93,14 @@ class CFileStream {
     std::size_t end = 0;
   };
 
-  FieldSpan FindField(std::string_view text, const std::string& asFieldName);
+  FieldSpan FindField(std::string_view text, std::string_view asFieldName);
   /// FindField in the stream text, searching only the text before the appended lines for a name none of them has.
-  FieldSpan FindInText(const std::string& asFieldName);
+  FieldSpan FindInText(std::string_view asFieldName);
   /// Records a line just appended to the text by AddField or the table writers.
-  void NoteAppended(const std::string& asFieldName, std::string_view line);
+  void NoteAppended(std::string_view asFieldName, std::string_view line);
   /// Forgets the appended lines: the whole text is searched again.
   void ForgetAppended() noexcept;
-  std::string_view GetField(const std::string& asFieldName, bool& found);
+  std::string_view GetField(std::string_view asFieldName, bool& found);
   std::string FileDecimalSeparator();
   /// The cells of a table field's value (rows after its first line, columns up to the last one row 0
   /// fills), rows and columns beyond the end indices (when 0 or above) shaped but left out; false for a
@@ -116,7 +117,7 @@ class CFileStream {
   /// Appends "FILEVERSION" and "DEC SEP" when either is missing or empty.
   void CompleteSpecialFields();
   /// Replaces the field by a prepared line ("[" name "]", its value text, which may span lines, CR LF).
-  void ReplaceFieldLine(const std::string& asFieldName, std::string_view line);
+  void ReplaceFieldLine(std::string_view asFieldName, std::string_view line);
   /// Appends text to the table writer's buffer, growing its capacity by half when it does not fit.
   static void AppendToBuffer(std::string& buffer, std::string_view text);
   void SetCompatibleVersions(std::vector<std::string> versions);
@@ -140,7 +141,30 @@ class CFileStream {
   /// and a value without "[", under names without "[" or "]": a field of a name none of them has can only
   /// stand before it, so that a writer adding many fields does not search the whole text for each.
   std::size_t appendedFrom_ = 0;
-  std::unordered_map<std::string, int32_t> appendedNames_;  ///< the names of those lines, with how many each
+  /// How many of those lines there are of each name, kept by the names' hashes in an open-addressed table,
+  /// so that a line appended costs no allocation of its own. A name whose hash no line has cannot stand
+  /// among them; one whose hash some line has (its own or, rarely, another name's) is searched for in the
+  /// whole text, which finds what the search before them would.
+  class AppendedNames {
+   public:
+    bool MayHold(std::string_view name) const noexcept;
+    void Add(std::string_view name);
+    void Remove(std::string_view name) noexcept;
+    void Clear() noexcept;
+
+   private:
+    struct Slot {
+      uint32_t hash = 0;
+      int32_t count = -1;  ///< -1: never used; 0: its lines were removed
+    };
+    static uint32_t Hash(std::string_view name) noexcept;
+    /// The slot of the hash, or the first never-used slot where it would go.
+    std::size_t Find(uint32_t hash) const noexcept;
+    void Grow();
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;  ///< slots ever used since the last Clear
+  };
+  AppendedNames appendedNames_;
 };
 
 }  // namespace bku

@@ -1,0 +1,753 @@
+// The fuzz entry points of the engine's readers: the tagged-field stream, every component's State let and file
+// read, the suspension with its components, the event (its text, its file alone and opened with its
+// modules), the event dump, the column import and the units file.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "FuzzEntries.h"
+#include "FuzzSupport.h"
+#include "event/SimEvent.h"
+#include "external/EngineContext.h"
+#include "foundation/UnitsClasses.h"
+#include "foundation/UnitsConverter.h"
+#include "platform/Error.h"
+#include "platform/Variant.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspInventory.h"
+#include "suspension/SuspLegacyCurves.h"
+#include "suspension/SuspVariable.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "track/TrackProfile.h"
+#include "utilities/CFileStream.h"
+#include "utilities/CImportColumnData.h"
+#include "vehicle/Aero.h"
+#include "vehicle/AeroTrimSet.h"
+#include "vehicle/AeroVariable.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace velmora_fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Variant;
+
+// --- the tagged-field stream ---------------------------------------------------------------------
+
+/// The names between "[" and "]" in a text, at most `limit` of them, each once.
+std::vector<std::string> FieldNames(std::string_view text, std::size_t limit) {
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  std::size_t pos = 0;
+  while (names.size() < limit && (pos = text.find('[', pos)) != std::string_view::npos) {
+    const std::size_t close = text.find_first_of("[]", pos + 1);
+    if (close == std::string_view::npos) break;
+    if (text[close] == ']' && close - pos <= 80) {
+      std::string name(text.substr(pos + 1, close - pos - 1));
+      if (seen.insert(name).second) names.push_back(std::move(name));
+    }
+    pos = close;
+  }
+  return names;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++count;
+  return count;
+}
+
+/// A cell as the table writer keeps it: a value that is zero in single precision is written "0".
+double AsWritten(double v) { return static_cast<float>(v) == 0.0f ? 0.0 : v; }
+
+/// A 2-D table read, written back under its name and read again must come back with its shape and values
+/// (to the 15 digits the writer keeps), unless the writer refused it.
+void CheckTableRoundTrip(bku::CFileStream& stream, const std::string& name, const Variant& table) {
+  if (!table.IsArray()) return;
+  if (!stream.AddTable2d(name, table)) return;
+  const std::string text = stream.GetContents();
+  if (Occurrences(text, "[" + name + "]") != 1) return;  // an older field of that name would be read first
+  const Variant back = stream.GetTable2d(name);
+  if (!back.IsArray()) Found("the table \"" + name + "\" written by AddTable2d does not read back");
+  const platform::VariantArray& a = table.Array();
+  const platform::VariantArray& b = back.Array();
+  if (b.Rank() != 2 || b.UBound(1) != a.UBound(1) || b.UBound(2) > a.UBound(2))
+    Found("the table \"" + name + "\" reads back with another shape");
+  for (int32_t r = 0; r <= b.UBound(1); ++r) {
+    for (int32_t c = 0; c <= b.UBound(2); ++c) {
+      const double want = AsWritten(a(r, c).ToDouble());
+      const double got = b(r, c).ToDouble();
+      if (std::fabs(got - want) > 1e-13 * std::fabs(want) + 1e-300)
+        Found("cell (" + std::to_string(r) + ", " + std::to_string(c) + ") of the table \"" + name +
+              "\" reads back as another value");
+    }
+  }
+}
+
+void FileStreamInput(std::string_view input) {
+  const std::string text(input);
+  bku::CFileStream stream;
+  stream.Initialise("FUZZ 1.1", {"FUZZ 1.0"});
+  try {
+    stream.SetContents(text);
+  } catch (const platform::Error&) {
+    return;  // a "FILEVERSION" holding TABs: the stream raises that to its caller
+  }
+  std::string status;
+  try {
+    stream.FileVersion();
+    stream.FileVersionType();
+    stream.FileVersionNumber();
+  } catch (const platform::Error&) {
+  }
+  stream.IsCompatibleVersion(true, status);
+  stream.IsCompatibleVersion(true, Variant::Missing(), Variant("FUZZ 1.1"), Variant("FUZZ 0.9 FUZZ 1.0"), status);
+
+  const std::vector<std::string> names = FieldNames(text, 24);
+  for (const std::string& name : names) {
+    stream.FieldExists(name);
+    stream.GetFieldString(name);
+    stream.GetFieldString(name, Variant::List({"a", "b", "c"}));
+    try {
+      stream.GetFieldNumber(name, Variant(0));
+      stream.GetFieldNumber(name, Variant::List({1, 2}));
+    } catch (const platform::Error&) {
+    }
+    stream.GetTable2d(name);
+  }
+
+  // 3-D tables: the counts the text itself holds, as a reader of a tyre file takes them.
+  std::vector<int32_t> counts;
+  for (const std::string& name : names) {
+    if (counts.size() == 3) break;
+    if (name.find("COUNT") == std::string::npos) continue;
+    try {
+      counts.push_back(stream.GetFieldNumber(name).ToLong());
+    } catch (const platform::Error&) {
+    }
+  }
+  for (const std::string& name : names) {
+    const std::size_t page = name.rfind(" PAGE 1");
+    if (page == std::string::npos || page + 7 != name.size()) continue;
+    const std::string base = name.substr(0, page);
+    if (counts.size() == 3) stream.GetTable3d(base, counts[0], counts[1], counts[2]);
+    const Variant first = stream.GetTable2d(name);
+    if (first.IsArray()) {
+      const Variant table = stream.GetTable3d(base, first.Array().UBound(1), first.Array().UBound(2), 2);
+      if (table.IsArray()) stream.AddTable3d(base + " COPY", table, 0, 0, 0);
+    }
+    break;
+  }
+
+  // What is read can be written back. GetContents raises (13) for a "DEC SEP" or "FILEVERSION" that is a list.
+  std::string contents;
+  try {
+    contents = stream.GetContents();
+  } catch (const platform::Error&) {
+    return;
+  }
+  bku::CFileStream copy;
+  copy.Initialise("FUZZ 1.1", {});
+  try {
+    copy.SetContents(contents);
+  } catch (const platform::Error&) {
+    // A text that ends in a bare "[FILEVERSION]" gets its completed version glued to that tag, which
+    // reads as a list: the first field of a name wins, as everywhere in the format.
+    return;
+  }
+  // A field added under a name of its own reads back as written, whatever the text held before; so does a
+  // table, where "DEC SEP" is a separator (a number's own characters as the separator change its cells).
+  const Variant separator = copy.GetFieldString("DEC SEP");
+  const bool plainSeparator = separator.IsString() && (separator.StringRef().empty() ||
+                                                      (separator.StringRef().size() == 1 &&
+                                                       std::string_view("0123456789+-eEdD").find(separator.StringRef()[0]) ==
+                                                           std::string_view::npos));
+  if (contents.find("[FUZZ ") == std::string::npos) {
+    const std::string value = "value 1.5 of " + std::to_string(contents.size());
+    copy.AddField("FUZZ FIELD", Variant(value));
+    const Variant back = copy.GetFieldString("FUZZ FIELD");
+    if (!back.IsString() || back.StringRef() != value) Found("a field added to the text does not read back");
+    for (std::size_t n = 0; plainSeparator && n < names.size() && n < 4; ++n)
+      CheckTableRoundTrip(copy, "FUZZ TABLE " + std::to_string(n), copy.GetTable2d(names[n]));
+  }
+  for (std::size_t n = 0; n < names.size() && n < 4; ++n) {
+    const Variant value = copy.GetFieldString(names[n]);
+    copy.RemoveField(names[n]);
+    copy.AddField(names[n], value);
+  }
+  try {
+    copy.GetContents();
+  } catch (const platform::Error&) {
+    // A list written as "DEC SEP" or "FILEVERSION": raised to the caller as above.
+  }
+}
+
+// --- components ----------------------------------------------------------------------------------
+
+template <class T>
+std::string StateOf(const T& component, const char* when) {
+  try {
+    return component.State();
+  } catch (const platform::Error& e) {
+    Found(std::string(component.ClassName()) + ".State raises " + when + ": " + Describe(e));
+  }
+}
+
+/// What a successful read must allow: the text is written again, the derived values are made and the
+/// data are checked without anything escaping but the component's own errors.
+template <class T>
+void UseReadComponent(T& component, const char* how) {
+  StateOf(component, how);
+  try {
+    component.Refresh();
+  } catch (const platform::Error&) {
+  }
+  try {
+    std::string status;
+    component.IsValid(status);
+  } catch (const platform::Error&) {
+  }
+  StateOf(component, "after Refresh");
+}
+
+/// A component given the input as its State text and as its file: a read that fails leaves it exactly
+/// as it was, one that succeeds leaves a component whose State can be written.
+template <class T>
+void ComponentInput(std::string_view input, const char* extension) {
+  const std::string text(input);
+  {
+    T component;
+    component.SetEngine(&FuzzEngine());
+    component.SetDescription("state before the read");
+    const std::string before = StateOf(component, "before a State let");
+    bool failed = false;
+    try {
+      component.SetState(text);
+    } catch (const platform::Error&) {
+      failed = true;
+    }
+    if (failed) {
+      if (StateOf(component, "after a failed State let") != before)
+        Found(std::string("a failed State let changed the ") + component.ClassName());
+    } else {
+      UseReadComponent(component, "after a State let");
+    }
+  }
+  {
+    const std::string path = InputFile(input, extension);
+    T component;
+    component.SetEngine(&FuzzEngine());
+    component.SetDescription("file before the read");
+    const std::string before = StateOf(component, "before a file read");
+    const std::string filepath = component.Filepath();
+    bool failed = false;
+    try {
+      component.DataRead(path);
+    } catch (const platform::Error&) {
+      failed = true;
+    }
+    if (failed) {
+      if (StateOf(component, "after a failed file read") != before || component.Filepath() != filepath)
+        Found(std::string("a failed file read changed the ") + component.ClassName());
+    } else {
+      UseReadComponent(component, "after a file read");
+    }
+  }
+}
+
+/// An object kept from one input to the next while reads of it fail. A failed read must leave it exactly as
+/// it was, which the entry checks against the snapshot of a new object, so that it serves the next input as
+/// a new one would (an input's run depends on no earlier one unless that check fails, which is a finding of
+/// its own); after a read that took something it is made anew. Making the engine's larger objects costs far
+/// more than reading most inputs, so they are made as a reader's fresh object is (their components take no
+/// snapshot text of their defaults, which nothing here compares with), and the snapshot of a new object is
+/// taken once: every new one must give the same, which is checked whenever one is made.
+///
+/// Snapshots of the larger objects cost more than most reads, so the checks of the reads refused one after
+/// another are made together: each refused read is noted (Refused) and Settle compares the object and the
+/// files once for all of them. Only when that finds a change, or when a later read succeeds on the object
+/// (and would hide an earlier change), are the noted reads repeated one by one on a new object with the
+/// checks between them, which names the read at fault.
+template <class T>
+class Kept {
+public:
+  Kept(std::function<std::unique_ptr<T>()> make, std::function<std::string(const T&, const char*)> snapshot)
+      : make_(std::move(make)), snapshot_(std::move(snapshot)) {}
+  /// The object, made when there is none.
+  T& Get() {
+    if (!object_) {
+      {
+        const velmora::DataComponent::ParseTargetScope scope;
+        object_ = make_();
+      }
+      if (before_.empty()) {
+        before_ = snapshot_(*object_, "before a read");
+      } else if (++made_ % kRecheckEvery == 0 && !Unchanged("when made")) {
+        Found("a new object's snapshot differs from the first new one's");
+      }
+    }
+    return *object_;
+  }
+  /// Whether the object is as it was made.
+  bool Unchanged(const char* when) const { return snapshot_(*object_, when) == before_; }
+  /// The object, which took a read: the next input gets a new one. The reads it refused before are checked
+  /// first, on a new object.
+  std::unique_ptr<T> Take() {
+    if (!refused_.empty()) Replay();
+    return std::move(object_);
+  }
+  /// A read the object refused, whose check waits for Settle: `changed` and `wrote` are the findings of a
+  /// change of the object and of a file written; `repeat` does the read again on another object.
+  void Refused(std::string changed, std::string wrote, std::function<void(T&)> repeat) {
+    refused_.push_back({std::move(changed), std::move(wrote), std::move(repeat)});
+  }
+  /// Checks the reads refused since the last check: the object is as it was made, and the scratch folder's
+  /// listing is still `files` (taken before the first of them).
+  void Settle(const std::vector<std::string>& files) {
+    if (refused_.empty()) return;
+    if (Unchanged("after a failed read") && Listing(ScratchFolder()) == files) {
+      refused_.clear();
+      return;
+    }
+    Replay();
+    Found("a refused read changed the object or a file, but not when repeated on a new object");
+  }
+
+private:
+  struct RefusedRead {
+    std::string changed;
+    std::string wrote;
+    std::function<void(T&)> repeat;
+  };
+  /// Repeats the refused reads on a new object, checking it and the files after each.
+  void Replay() {
+    std::vector<RefusedRead> reads;
+    reads.swap(refused_);
+    std::unique_ptr<T> fresh;
+    {
+      const velmora::DataComponent::ParseTargetScope scope;
+      fresh = make_();
+    }
+    for (const RefusedRead& read : reads) {
+      const std::vector<std::string> files = Listing(ScratchFolder());
+      read.repeat(*fresh);
+      if (snapshot_(*fresh, "after a failed read") != before_) Found(read.changed);
+      if (Listing(ScratchFolder()) != files) Found(read.wrote);
+    }
+  }
+
+  std::vector<RefusedRead> refused_;
+  std::function<std::unique_ptr<T>()> make_;
+  std::function<std::string(const T&, const char*)> snapshot_;
+  /// How many made objects there are to one whose snapshot is checked against the first one's.
+  static constexpr unsigned kRecheckEvery = 64;
+  std::unique_ptr<T> object_;
+  std::string before_;
+  unsigned made_ = 0;
+};
+
+// --- the suspension with its components --------------------------------------------------------
+
+/// The chassis whose track widths an older suspension file is converted with, as an event hands it over.
+const velmora::Chassis& ConversionChassis() {
+  static const std::unique_ptr<velmora::Chassis> chassis = [] {
+    auto c = std::make_unique<velmora::Chassis>();
+    c->SetTrack(velmora::ePosF, 1520);
+    c->SetTrack(velmora::ePosR, 1480);
+    return c;
+  }();
+  return *chassis;
+}
+
+/// Everything a suspension read may change: its text, each component's text and which of them wait.
+std::string SuspensionSnapshot(const velmora::Suspension& s, const char* when) {
+  std::string out = StateOf(s, when);
+  for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL,
+                          velmora::ePosRR}) {
+    out += "\n--- bump rubber " + std::to_string(p) + (s.BumpRubberChanged(p) ? " waiting\n" : "\n");
+    out += StateOf(s.BumpRubber(p), when);
+  }
+  for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) {
+    out += "\n--- geometry " + std::to_string(c) + (s.SuspVariableChanged(c) ? " waiting" : "") +
+           (s.SuspVariableUnsaved(c) ? " unsaved\n" : "\n");
+    out += StateOf(s.SuspVariable(c), when);
+  }
+  out += std::string("\n--- inventory") + (s.SuspInventoryChanged() ? " waiting\n" : "\n");
+  out += StateOf(s.SuspInventory(), when);
+  return out;
+}
+
+/// The suspension file read with the components it names from the project folder (bump rubbers, geometry,
+/// inventory, and the older rocker and camber tables it converts): a read that fails leaves the suspension
+/// and every component as they were; one that succeeds leaves a suspension that can be written, checked
+/// and copied with its components.
+void SuspensionInput(std::string_view input) {
+  static Kept<velmora::Suspension> kept(
+      [] {
+        auto s = std::make_unique<velmora::Suspension>();
+        s->SetEngine(&FuzzEngine());
+        s->SetConversionChassis(&ConversionChassis());
+        s->SetDescription("suspension before the read");
+        return s;
+      },
+      [](const velmora::Suspension& s, const char* when) { return SuspensionSnapshot(s, when) + "\n" + s.Filepath(); });
+  const std::string text(input);
+  const std::string path = InputFile(input, "sus");
+  std::vector<std::string> files = Listing(ScratchFolder());
+  for (const bool fromFile : {false, true}) {
+    velmora::Suspension& s = kept.Get();
+    const auto read = [fromFile, text, path](velmora::Suspension& target) {
+      try {
+        if (fromFile)
+          target.DataRead(path);
+        else
+          target.SetState(text);
+      } catch (const platform::Error&) {
+        return false;
+      }
+      return true;
+    };
+    if (!read(s)) {
+      const std::string how = fromFile ? "file read" : "State let";
+      kept.Refused("a failed " + how + " changed the suspension", "a failed " + how + " of a suspension wrote a file",
+                   [read](velmora::Suspension& target) { read(target); });
+      continue;
+    }
+    const std::unique_ptr<velmora::Suspension> taken = kept.Take();
+    files = Listing(ScratchFolder());  // what a taken read's checks write is no refused read's
+    UseReadComponent(s, fromFile ? "after a file read" : "after a State let");
+    std::string status;
+    s.ListDirtyComponents(status);
+    try {
+      // The copy's refresh builds the steering from the copied geometry and may fail, as the original's can:
+      // CloneAll reports that to its caller.
+      const std::unique_ptr<velmora::Suspension> copy = s.CloneAll();
+      SuspensionSnapshot(*copy, "of a copy");
+    } catch (const platform::Error&) {
+    }
+  }
+  kept.Settle(files);
+}
+
+// --- the event -----------------------------------------------------------------------------------
+
+/// The folder of the event's module files (the sample event's), ending in "/".
+std::string EventFolder() { return ScratchFolder() + "event/"; }
+
+/// Everything opening an event may change: its text, switch notice and every module's text.
+std::string EventSnapshot(const velmora::SimEvent& e, const char* when) {
+  std::string out = StateOf(e, when) + "\n--- notice\n" + e.SwitchNotice();
+  const auto add = [&](const char* name, const velmora::DataComponent& module) {
+    out += std::string("\n--- ") + name + " " + module.Filepath() + "\n" + StateOf(module, when);
+  };
+  add("aero", e.AeroModule());
+  add("chassis", e.ChassisModule());
+  add("energy", e.EnergyModule());
+  add("engine", e.EngineModule());
+  add("environment", e.EnvironmentModule());
+  add("gearbox", e.GearboxModule());
+  add("suspension", e.SuspensionModule());
+  add("track", e.TrackModule());
+  add("tyre set", e.TyreSetModule());
+  return out;
+}
+
+/// An event as the entries open their inputs with: kept while its reads fail.
+Kept<velmora::SimEvent>& KeptEvent() {
+  static Kept<velmora::SimEvent> kept(
+      [] {
+        auto e = std::make_unique<velmora::SimEvent>(FuzzEngine());
+        e->SetDescription("event before the open");
+        return e;
+      },
+      [](const velmora::SimEvent& e, const char* when) { return EventSnapshot(e, when); });
+  return kept;
+}
+
+/// Opens an event file with its module files: an open that fails (or reports a problem) leaves the event,
+/// its modules, the project folder and every file as they were; one that succeeds gives an event whose
+/// parts can be written and checked.
+/// `files` is the scratch folder's listing before the event's refused reads that wait for their check.
+void OpenEvent(const std::string& path, const std::vector<std::string>& files) {
+  velmora::EngineContext& engine = FuzzEngine();
+  const std::string project = engine.ProjectFolder();
+  Kept<velmora::SimEvent>& kept = KeptEvent();
+  velmora::SimEvent& e = kept.Get();
+  bool opened = false;
+  std::string status;
+  try {
+    opened = e.DataReadAll(path, status);
+  } catch (const platform::Error&) {
+  }
+  const bool taken = opened || !e.SwitchNotice().empty();
+  if (!taken) {
+    if (engine.ProjectFolder() != project) Found("a failed open changed the project folder");
+    kept.Refused("a failed open changed the event", "a failed open wrote a file", [path](velmora::SimEvent& target) {
+      std::string again;
+      try {
+        target.DataReadAll(path, again);
+      } catch (const platform::Error&) {
+      }
+    });
+    kept.Settle(files);
+  } else {
+    const std::unique_ptr<velmora::SimEvent> used = kept.Take();
+    EventSnapshot(e, "after an open");
+    e.IsValidAll(status);
+    std::string dirty;
+    e.IsDirtyAll(dirty);
+    try {
+      e.Refresh();
+    } catch (const platform::Error&) {
+    }
+  }
+  engine.SetProjectFolder(project);
+}
+
+/// The event's text (State let) and its file alone, then the file opened with the sample event's modules;
+/// a refused text or file changes neither the event nor any file.
+void EventInput(std::string_view input) {
+  velmora::EngineContext& engine = FuzzEngine();
+  const int32_t mode = engine.RunMode();
+  engine.SetRunMode(4);  // a lap run: every module is read
+  const std::string path = EventFolder() + "fuzz input.evt";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(input.data(), static_cast<std::streamsize>(input.size()));
+    if (!out) Found("the input file " + path + " cannot be written");
+  }
+  Kept<velmora::SimEvent>& kept = KeptEvent();
+  std::vector<std::string> files = Listing(ScratchFolder());
+  const std::string text(input);
+  for (const bool fromFile : {false, true}) {
+    velmora::SimEvent& e = kept.Get();
+    const auto read = [fromFile, text, path](velmora::SimEvent& target) {
+      try {
+        if (fromFile)
+          target.DataRead(path);
+        else
+          target.SetState(text);
+      } catch (const platform::Error&) {
+        return false;
+      }
+      return true;
+    };
+    if (!read(e)) {
+      const std::string how = fromFile ? "file read" : "State let";
+      kept.Refused("a failed " + how + " changed the event", "a failed " + how + " of an event wrote a file",
+                   [read](velmora::SimEvent& target) { read(target); });
+      continue;
+    }
+    const std::unique_ptr<velmora::SimEvent> used = kept.Take();
+    UseReadComponent(e, fromFile ? "after a file read" : "after a State let");
+    files = Listing(ScratchFolder());  // what a taken read's checks write is no refused read's
+  }
+  // The open's listing is the one before the refused reads above, whose checks wait for the open's.
+  OpenEvent(path, files);
+  kept.Settle(files);
+  engine.SetRunMode(mode);
+}
+
+/// A dump unpacked into an empty folder: a dump refused writes nothing anywhere and leaves the event's path;
+/// one unpacked writes its files into that folder alone, sets the path to its event file, and is refused
+/// when unpacked again over them without leave. The unpacked event is then opened.
+void EventDumpInput(std::string_view input) {
+  const std::string dump = InputFile(input, "dmp");
+  const std::string folder = ScratchFolder() + "unpacked/";
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  const std::vector<std::string> outside = Listing(ScratchFolder(), "unpacked/");
+  Kept<velmora::SimEvent>& kept = KeptEvent();
+  bool unpacked = false;
+  try {
+    unpacked = kept.Get().DataReadDump(dump, folder);
+  } catch (const platform::Error&) {
+  }
+  const std::vector<std::string> written = Listing(folder);
+  if (Listing(ScratchFolder(), "unpacked/") != outside) Found("unpacking a dump changed files outside its folder");
+  if (!unpacked) {
+    if (!written.empty()) Found("a dump that was not unpacked wrote " + written.front());
+    if (!kept.Unchanged("after a refused unpacking")) Found("a dump that was not unpacked changed the event");
+    return;
+  }
+  const std::unique_ptr<velmora::SimEvent> e = kept.Take();
+  const fs::path event(e->Filepath());
+  if (event.parent_path().string() + "/" != folder || !fs::is_regular_file(event, ec))
+    Found("an unpacked dump's event path is " + e->Filepath());
+  for (const std::string& file : written)
+    if (file.find('/') != std::string::npos) Found("an unpacked dump wrote " + file + " below its folder");
+  // Again over the files it wrote: nothing is replaced without leave.
+  bool twice = false;
+  try {
+    twice = kept.Get().DataReadDump(dump, folder);
+  } catch (const platform::Error&) {
+  }
+  if (twice) Found("a dump was unpacked over the files of an earlier unpacking without leave");
+  if (Listing(folder) != written || !kept.Unchanged("after a refused second unpacking"))
+    Found("a refused second unpacking changed something");
+  OpenEvent(e->Filepath(), Listing(ScratchFolder()));
+  // With leave to overwrite, a link where one of its files stands is refused and never written through.
+  const std::string outsideFile = ScratchFolder() + "outside.txt";
+  {
+    std::ofstream out(outsideFile, std::ios::binary | std::ios::trunc);
+    out << "outside";
+  }
+  fs::remove(event, ec);
+  fs::create_symlink(outsideFile, event, ec);
+  const std::vector<std::string> withLink = Listing(ScratchFolder());
+  bool through = false;
+  try {
+    through = kept.Get().DataReadDump(dump, folder, true);
+  } catch (const platform::Error&) {
+  }
+  if (through || Listing(ScratchFolder()) != withLink || !kept.Unchanged("after a refused overwrite"))
+    Found("unpacking with leave to overwrite wrote through a link");
+  fs::remove(outsideFile, ec);
+  fs::remove_all(folder, ec);
+}
+
+// --- column import -------------------------------------------------------------------------------
+
+struct ImportSettings {
+  int32_t headerRow;
+  int32_t firstValueRow;
+  const char* delimiter;
+  int32_t maxColumns;
+};
+
+void ImportInput(std::string_view input) {
+  const std::string path = InputFile(input, "asc");
+  // The settings of logged data (header on line 9, units on line 10) and of a comma-separated file.
+  const ImportSettings settings[] = {{9, 11, "\t", 20}, {1, 2, ",", 5}};
+  for (const ImportSettings& s : settings) {
+    bku::CImportColumnData importer;
+    importer.SetHeaderRow(s.headerRow);
+    importer.SetFirstValueRow(s.firstValueRow);
+    importer.SetDelimiter(s.delimiter);
+    importer.SetMaxColumns(s.maxColumns);
+    importer.SetFilepath(path);
+    std::string status = "untouched";
+    const bool ok = importer.Import(status);
+    if (ok != importer.LastImportSuccessful()) Found("Import and LastImportSuccessful disagree");
+    // The dialogs read the file themselves and hand its bytes in: the same bytes import the same way.
+    bku::CImportColumnData fromBytes = importer;
+    std::string bytesStatus = "untouched";
+    if (fromBytes.ImportBytes(std::string(input), bytesStatus) != ok || bytesStatus != status ||
+        fromBytes.DataRowCount() != importer.DataRowCount() || fromBytes.ColumnCount() != importer.ColumnCount())
+      Found("ImportBytes and Import disagree");
+    if (!ok) {
+      if (status == "untouched" || status.empty()) Found("a failed import gives no reason");
+      if (importer.ColumnCount() != 0 || importer.DataRowCount() != 0) Found("a failed import keeps data");
+      continue;
+    }
+    if (importer.ColumnCount() < 1 || importer.ColumnCount() > s.maxColumns - 1)
+      Found("an import of " + std::to_string(importer.ColumnCount()) + " columns");
+    if (importer.DataRowCount() < 1) Found("a successful import without rows");
+    for (int32_t c = 0; c < importer.ColumnCount(); ++c) {
+      importer.ColumnHeaderData(c);
+      const Variant column = importer.ColumnData(c, -1);
+      if (!column.IsArray() || column.Array().UBound(1) != importer.DataRowCount() - 1)
+        Found("column " + std::to_string(c) + " does not hold one value per row");
+      for (int32_t r = 0; r < importer.DataRowCount(); ++r)
+        if (!std::isfinite(column.Array()(r).ToDouble()))
+          Found("column " + std::to_string(c) + " row " + std::to_string(r) + " holds a value that is no number");
+    }
+    importer.OffsetColumnData(0, 1.0);
+  }
+}
+
+// --- units file ----------------------------------------------------------------------------------
+
+struct UnitsSnapshot {
+  std::array<int32_t, velmora::_eUCLastPlusOne> units{};
+  double vNorm = 0;
+  bool operator==(const UnitsSnapshot&) const = default;
+};
+
+UnitsSnapshot SnapshotOf(const velmora::UnitsConverter& converter) {
+  UnitsSnapshot s;
+  for (int32_t cls = 0; cls < velmora::_eUCLastPlusOne; ++cls) s.units[static_cast<std::size_t>(cls)] = converter.Units(cls);
+  s.vNorm = converter.VNorm();
+  return s;
+}
+
+void UnitsInput(std::string_view input) {
+  const std::string path = InputFile(input, "dat");
+  velmora::UnitsConverter converter;
+  converter.SetUnits(velmora::eUCSpeed, velmora::eUCSpeed_mph);
+  converter.SetVNorm(50);
+  const UnitsSnapshot before = SnapshotOf(converter);
+  try {
+    converter.UnitsRead(path);
+  } catch (const platform::Error&) {
+    if (!(SnapshotOf(converter) == before)) Found("a failed units read changed the converter");
+    return;
+  }
+  for (int32_t cls = 0; cls < velmora::_eUCLastPlusOne; ++cls) {
+    try {
+      converter.CExtVal(1.0, cls);
+      converter.CExtStr(Variant(1.0), cls);
+    } catch (const platform::Error& e) {
+      Found("a units file read leaves class " + std::to_string(cls) + " unusable: " + Describe(e));
+    }
+  }
+  converter.UnitsWrite(ScratchFolder() + "units written.dat");
+  velmora::UnitsConverter back;
+  try {
+    back.UnitsRead(ScratchFolder() + "units written.dat");
+  } catch (const platform::Error& e) {
+    Found("the units written after a read do not read back: " + Describe(e));
+  }
+  const UnitsSnapshot read = SnapshotOf(converter);
+  const UnitsSnapshot again = SnapshotOf(back);
+  if (read.units != again.units) Found("the units written after a read read back as other units");
+}
+
+}  // namespace
+
+const std::vector<Target>& EngineTargets() {
+  static const std::vector<Target> targets = {
+      {"filestream", &FileStreamInput},
+      {"track", [](std::string_view in) { ComponentInput<velmora::Track>(in, "trk"); }},
+      {"environment", [](std::string_view in) { ComponentInput<velmora::Environment>(in, "env"); }},
+      {"trackprofile", [](std::string_view in) { ComponentInput<velmora::TrackProfile>(in, "tpr"); }},
+      {"chassis", [](std::string_view in) { ComponentInput<velmora::Chassis>(in, "cha"); }},
+      {"tyre", [](std::string_view in) { ComponentInput<velmora::Tyre>(in, "td1"); }},
+      {"tyreset", [](std::string_view in) { ComponentInput<velmora::TyreSet>(in, "tyr"); }},
+      {"aerotrimset", [](std::string_view in) { ComponentInput<velmora::AeroTrimSet>(in, "trm"); }},
+      {"aeromap", [](std::string_view in) { ComponentInput<velmora::AeroVariable>(in, "ext"); }},
+      {"aero", [](std::string_view in) { ComponentInput<velmora::Aero>(in, "aro"); }},
+      {"engine", [](std::string_view in) { ComponentInput<velmora::Engine>(in, "eng"); }},
+      {"gearbox", [](std::string_view in) { ComponentInput<velmora::Gearbox>(in, "gbx"); }},
+      {"energy", [](std::string_view in) { ComponentInput<velmora::Energy>(in, "egy"); }},
+      {"bumprubber", [](std::string_view in) { ComponentInput<velmora::SuspBumpRubber>(in, "rub"); }},
+      {"inventory", [](std::string_view in) { ComponentInput<velmora::SuspInventory>(in, "sin"); }},
+      {"suspvariable", [](std::string_view in) { ComponentInput<velmora::SuspVariable>(in, "svr"); }},
+      {"rocker", [](std::string_view in) { ComponentInput<velmora::SuspRocker>(in, "roc"); }},
+      {"camber", [](std::string_view in) { ComponentInput<velmora::SuspCamber>(in, "cam"); }},
+      {"suspension", &SuspensionInput},
+      {"event", &EventInput},
+      {"eventdump", &EventDumpInput},
+      {"import", &ImportInput},
+      {"units", &UnitsInput},
+  };
+  return targets;
+}
+
+}  // namespace velmora_fuzz

@@ -1,0 +1,488 @@
+// The fuzz entry points of the windowed program's readers that use no GUI toolkit: the measured data laid
+// over a lap, the channel display properties, the view definitions, the run history's metadata and results
+// files, the editors' paste reader and the sweep files.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "FuzzEntries.h"
+#include "FuzzSupport.h"
+#include "editors/framework/ClipText.h"
+#include "foundation/DataChannels.h"
+#include "foundation/UnitsConverter.h"
+#include "platform/Error.h"
+#include "platform/Variant.h"
+#include "results/COutputChannels.h"
+#include "results/OverlayData.h"
+#include "results/RunFiles.h"
+#include "results/ViewDefinitions.h"
+#include "shell/MMessage.h"
+#include "sweeps/core/SweepControl.h"
+#include "sweeps/core/SweepParams.h"
+#include "sweeps/core/SweepReport.h"
+#include "sweeps/core/SweepSetup.h"
+#include "track/Track.h"
+#include "utilities/CImportColumnData.h"
+
+namespace velmora_fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Variant;
+
+// --- measured data over the results --------------------------------------------------------------
+
+/// The sample circuit's lap as the overlay sees it: a catalogue on an engine list of its own, and results
+/// with the lap distance at the end of every segment and a channel of values.
+struct OverlayLap {
+  OverlayLap()
+      : engine(velmora::ChannelEnvironment{&units, [] { return 4; }, [this] { return folder; }}),
+        channels(units, [this] { return folder; }) {
+    velmora::MDataChannels::Init(engine);
+    channels.Init(engine);
+    velmora::Track track;
+    if (!track.DataRead(std::string(VELMORA_SOURCE_DIR) + "/samples/single-seater/circuit.trk"))
+      Found("the sample circuit cannot be read");
+    track.Refresh();
+    ldis = channels.Item("LDIS")->Index();
+    const int32_t n = track.SegmentCount();
+    if (n < 2) Found("the sample circuit has no segments");
+    results.ReDim(platform::Bounds{0, channels.Count()}, platform::Bounds{0, n});
+    double distance = 0;
+    for (int32_t k = 1; k <= n; ++k) {
+      distance += track.SegmentLength(k);
+      results(ldis, k) = distance;
+      results(ldis - 1, k) = k;
+    }
+  }
+  std::string folder = ScratchFolder() + "overlay/";
+  velmora::UnitsConverter units;
+  velmora::DataChannels engine;
+  velmoraui::COutputChannels channels;
+  platform::DoubleArray results;
+  int32_t ldis = 0;
+};
+
+/// A measured file (header on line 9, values from line 11, TAB) imported and laid over the sample's lap:
+/// a refusal gives its reason and changes no result, and leaves no channel without a row; a success keeps
+/// the run's rows and states and gives every imported channel a row of finite values where its column was.
+void OverlayInput(std::string_view input) {
+  static OverlayLap lap;
+  bku::CImportColumnData importer;
+  importer.SetHeaderRow(9);
+  importer.SetFirstValueRow(11);
+  importer.SetDelimiter("\t");
+  importer.SetFilepath(InputFile(input, "asc"));
+  std::string status;
+  if (!importer.Import(status)) return;
+  const int32_t builtIn = lap.channels.Count() - [&] {
+    int32_t imported = 0;
+    for (const auto& c : lap.channels) imported += c->IsImported() ? 1 : 0;
+    return imported;
+  }();
+  const velmoraui::OverlayContext context{lap.channels, lap.units, lap.ldis, velmoraui::LapDistanceName("")};
+  platform::DoubleArray results = lap.results;
+  std::string problem;
+  const bool laid = velmoraui::ResampleOverlay(importer, context, results, problem);
+  for (const auto& c : lap.channels)
+    if (c->Index() > results.UBound(1)) Found("channel " + c->ShortName() + " has no row in the results");
+  if (!laid) {
+    if (problem.empty()) Found("a refused overlay gives no reason");
+    if (!(results == lap.results)) Found("a refused overlay changed the results");
+    return;
+  }
+  if (lap.channels.Count() != builtIn + importer.ColumnCount()) Found("the catalogue does not hold one channel per column");
+  if (results.UBound(2) != lap.results.UBound(2) || results.LBound(2) != lap.results.LBound(2))
+    Found("the overlay changed the results' states");
+  std::vector<int32_t> rows;  // the imported channels' rows, in column order
+  for (const auto& c : lap.channels)
+    if (c->IsImported()) rows.push_back(c->Index());
+  for (int32_t k = 1; k <= results.UBound(2); ++k) {
+    if (results(lap.ldis, k) != lap.results(lap.ldis, k)) Found("the overlay changed a built-in row");
+    for (std::size_t col = 0; col < rows.size(); ++col) {
+      if (!std::isnan(results(rows[col], k))) continue;
+      // Finite measured values interpolate to a number unless their differences overflow.
+      const platform::DoubleArray& y = importer.Column(static_cast<int32_t>(col));
+      bool wide = false;
+      for (int32_t r = 0; r < importer.DataRowCount(); ++r) wide = wide || !(std::fabs(y(r)) < 1e300);
+      if (!wide) Found("imported column " + std::to_string(col) + " holds no number at state " + std::to_string(k));
+    }
+  }
+}
+
+// --- channel display properties ------------------------------------------------------------------
+
+/// What a channel properties read may change, per channel in catalogue order.
+struct ChannelSettings {
+  double min, max;
+  bool autoScale;
+  int32_t colour;
+  std::string sameAs;
+  bool operator==(const ChannelSettings&) const = default;
+};
+
+std::vector<ChannelSettings> SettingsOf(const velmoraui::COutputChannels& channels) {
+  std::vector<ChannelSettings> all;
+  for (const auto& c : channels) all.push_back({c->Min(), c->Max(), c->AutoScale(), c->Color(), c->SameAs()});
+  return all;
+}
+
+/// A catalogue on an engine list of its own whose files lie in `folder`, with two imported channels.
+struct ChannelCatalogue {
+  explicit ChannelCatalogue(const std::string& projectFolder)
+      : folder(projectFolder),
+        engine(velmora::ChannelEnvironment{&units, [] { return 4; }, [this] { return folder; }}),
+        channels(units, [this] { return folder; }) {
+    velmora::MDataChannels::Init(engine);
+    channels.Init(engine);
+    channels.CreateImportedChannel("Damper FL");
+    channels.CreateImportedChannel("Speed GPS");
+  }
+  std::string folder;
+  velmora::UnitsConverter units;
+  velmora::DataChannels engine;
+  velmoraui::COutputChannels channels;
+};
+
+/// The input as "channel.dat" and as "channelimp.dat": a failed read changes no channel, a read's
+/// settings are written and read back the same.
+void ChannelsInput(std::string_view input) {
+  const std::string folder = ScratchFolder() + "channels/";
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  const auto writeInput = [&] {
+    for (const char* name : {velmoraui::COutputChannels::kBuiltInFile, velmoraui::COutputChannels::kImportedFile}) {
+      std::ofstream out(folder + name, std::ios::binary | std::ios::trunc);
+      out.write(input.data(), static_cast<std::streamsize>(input.size()));
+    }
+  };
+  // A catalogue made over the files reads them; a damaged one abandons the opening (the program's Fatal
+  // Problem report), nothing else.
+  writeInput();
+  try {
+    ChannelCatalogue opened(folder);
+  } catch (const platform::Error& e) {
+    if (e.Number() != velmoraui::kAbandonError) Found("making the channel catalogue raised " + Describe(e));
+  }
+  // A catalogue made without files, then reading them.
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  ChannelCatalogue c(folder);
+  writeInput();
+  c.channels.At(1)->SetColor(4242);
+  c.channels.At(1)->SetSameAs("AX");
+  for (const bool imported : {false, true}) {
+    const std::vector<ChannelSettings> before = SettingsOf(c.channels);
+    try {
+      c.channels.DataRead(imported);
+    } catch (const platform::Error& e) {
+      if (e.Number() != velmoraui::kAbandonError) Found("a channel file read raised " + Describe(e));
+      if (!(SettingsOf(c.channels) == before)) Found("a failed channel file read changed the channels");
+    }
+  }
+  const std::string written = ScratchFolder() + "channels written/";
+  fs::remove_all(written, ec);
+  fs::create_directories(written, ec);
+  c.folder = written;
+  try {
+    c.channels.DataWrite(false);
+    c.channels.DataWrite(true);
+  } catch (const platform::Error& e) {
+    Found("the channel settings read cannot be written: " + Describe(e));
+  }
+  ChannelCatalogue back(written);
+  try {
+    back.channels.DataRead(false);
+    back.channels.DataRead(true);
+  } catch (const platform::Error& e) {
+    Found("the channel settings written do not read back: " + Describe(e));
+  }
+  const std::vector<ChannelSettings> read = SettingsOf(c.channels);
+  const std::vector<ChannelSettings> again = SettingsOf(back.channels);
+  for (std::size_t i = 0; i < read.size() && i < again.size(); ++i)
+    if (!(read[i] == again[i]) && c.channels.NewEnum()[i]->LongName() != "Empty")
+      Found("the channel settings written read back as others: " + c.channels.NewEnum()[i]->ShortName());
+}
+
+// --- view definitions ----------------------------------------------------------------------------
+
+/// The input as a view definitions file: refused with its own errors (13, 6) and nothing set, or read into
+/// views of known channels that write and read back the same.
+void ViewsInput(std::string_view input) {
+  const velmoraui::ChannelSpelling spelling = [](std::string_view name) -> std::optional<std::string> {
+    for (const char* known : {"SP", "AX", "LDIS", "Clf"}) {
+      std::string a(name), b(known);
+      for (auto& ch : a) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      for (auto& ch : b) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (a == b) return std::string(known);
+    }
+    return std::nullopt;
+  };
+  std::vector<velmoraui::ViewDefinition> views(1);
+  views[0].name = "untouched";
+  const std::vector<velmoraui::ViewDefinition> before = views;
+  bool read = false;
+  try {
+    read = velmoraui::ParseViewDefinitions(std::string(input), spelling, "customgroups.dat", views);
+  } catch (const platform::Error& e) {
+    if (e.Number() != platform::err::kTypeMismatch && e.Number() != platform::err::kOverflow)
+      Found("a view definitions read raised " + Describe(e));
+    if (!(views == before)) Found("a refused view definitions read changed the views");
+    return;
+  }
+  if (!read) {
+    if (!(views == before)) Found("an ignored view definitions file changed the views");
+    return;
+  }
+  for (const auto& view : views) {
+    if (view.ordinate.empty() || !spelling(view.ordinate)) Found("a view was read with an unknown X channel");
+    bool any = false;
+    for (const auto& slot : view.channels) {
+      if (!slot.empty() && !spelling(slot)) Found("a view was read with an unknown channel");
+      any = any || !slot.empty();
+    }
+    if (!any) Found("a view was read without a channel");
+  }
+  // The names the manager keeps are the storable ones (the others it refuses to rename to).
+  for (auto& view : views)
+    if (!velmoraui::ViewNameStorable(view.name)) view.name.clear();
+  std::string text;
+  try {
+    text = velmoraui::ViewDefinitionsText(views);
+  } catch (const platform::Error& e) {
+    Found("the view definitions read cannot be written: " + Describe(e));
+  }
+  std::vector<velmoraui::ViewDefinition> back;
+  try {
+    if (!velmoraui::ParseViewDefinitions(text, spelling, "customgroups.dat", back))
+      Found("the view definitions written are not read");
+  } catch (const platform::Error& e) {
+    Found("the view definitions written do not read back: " + Describe(e));
+  }
+  if (!(back == views)) Found("the view definitions written read back as others");
+}
+
+// --- the run history's files ---------------------------------------------------------------------
+
+/// A run folder's "metadata.txt": a refusal leaves the lap time as it was, and a lap time read is written
+/// and read back the same.
+void MetadataInput(std::string_view input) {
+  constexpr double kBefore = 12.5;
+  double lapTime = kBefore;
+  const bool read = velmoraui::runfiles::ParseMetadata(input, lapTime);
+  double fromFile = kBefore;
+  if (velmoraui::runfiles::ReadMetadata(InputFile(input, "txt"), fromFile) != read || !(fromFile == lapTime))
+    Found("the metadata file and its text read differently");
+  if (!read) {
+    if (lapTime != kBefore) Found("a refused metadata text changed the lap time");
+    return;
+  }
+  if (!std::isfinite(lapTime)) Found("a lap time that is not finite was read");
+  const std::string written = ScratchFolder() + "metadata written.txt";
+  try {
+    velmoraui::runfiles::WriteMetadata(written, lapTime);
+  } catch (const platform::Error& e) {
+    Found("a lap time read cannot be written: " + Describe(e));
+  }
+  double again = 0;
+  if (!velmoraui::runfiles::ReadMetadata(written, again)) Found("the metadata written does not read back");
+  if (std::fabs(again - lapTime) > 1e-13 * std::fabs(lapTime)) Found("the metadata written reads back another lap time");
+}
+
+/// A run folder's "results.csv" read with the catalogue: refused only with the reader's own errors, or a
+/// matrix over the whole catalogue's indices and one state per data line.
+void ResultsInput(std::string_view input) {
+  static ChannelCatalogue* catalogue = [] {
+    const std::string folder = ScratchFolder() + "results catalogue/";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return new ChannelCatalogue(folder);
+  }();
+  const velmoraui::COutputChannels& channels = catalogue->channels;
+  platform::DoubleArray m;
+  try {
+    m = velmoraui::runfiles::ParseResults(input, "results.csv", channels);
+  } catch (const platform::Error& e) {
+    const std::set<int32_t> own = {platform::err::kInputPastEndOfFile, platform::err::kInvalidProcedureCall,
+                                   platform::err::kTypeMismatch, platform::err::kOutOfMemory,
+                                   platform::err::kDivisionByZero, static_cast<int32_t>(0x8004843Cu)};
+    if (own.count(e.Number()) == 0) Found("the results reader raised " + Describe(e));
+    if (e.Description().find("results.csv") == std::string::npos) Found("a refusal does not name the file");
+    return;
+  }
+  int32_t top = 0;
+  for (const auto& c : channels) top = std::max(top, c->Index());
+  const std::size_t lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) +
+                            static_cast<std::size_t>(std::count(input.begin(), input.end(), '\r')) + 1;
+  if (m.Rank() != 2 || m.LBound(1) != 1 || m.UBound(1) != top || m.LBound(2) != 1 || m.UBound(2) < 1 ||
+      static_cast<std::size_t>(m.UBound(2)) > lines)
+    Found("the results read are not a matrix of the catalogue's channels by the file's states");
+}
+
+/// The editors' paste reader: a clipboard text either refused (5 empty, 7 beyond the bound, before any cell
+/// is allocated) or read into a block of lines times first-line fields whose copy reads back the same.
+void ClipboardInput(std::string_view input) {
+  constexpr int64_t kBound = 1 << 16;
+  velmoraui::editors::ClipBlock block;
+  try {
+    block = velmoraui::editors::ParseClipText(input, kBound);
+  } catch (const platform::Error& e) {
+    if (e.Number() != 5 && e.Number() != 7) Found("the paste reader raised " + Describe(e));
+    if (e.Number() == 5 && !input.empty()) Found("a text with characters refused as empty");
+    return;
+  }
+  if (block.rows < 1 || block.columns < 1 || static_cast<int64_t>(block.rows) * block.columns > kBound ||
+      block.cells.size() != static_cast<std::size_t>(block.rows) * block.columns)
+    Found("a paste block of " + std::to_string(block.rows) + " x " + std::to_string(block.columns) + " with " +
+          std::to_string(block.cells.size()) + " cells");
+  for (const std::string& cell : block.cells)
+    if (cell.find_first_of("\t\r\n") != std::string::npos) Found("a pasted cell holds a separator");
+  const std::string copy = velmoraui::editors::BuildClipText(
+      block.rows, block.columns, [&](int32_t r, int32_t c) { return block.At(r, c); });
+  // One column ending in an empty cell copies with a final line end, which reads back as no line.
+  if (block.columns == 1 && block.cells.back().empty()) return;
+  const velmoraui::editors::ClipBlock again = velmoraui::editors::ParseClipText(copy, kBound);
+  if (again.rows != block.rows || again.columns != block.columns || again.cells != block.cells)
+    Found("a pasted block copied and pasted again differs");
+}
+
+// --- sweep files ---------------------------------------------------------------------------------
+
+/// The sweep catalogue's names, without an engine behind them (reading a sweep file needs none).
+const velmoraui::CSweepParams& SweepCatalogue() {
+  static const velmoraui::CSweepParams params = [] {
+    velmoraui::CSweepParams p;
+    velmoraui::MSweep::ParamCatalogueCreate(p);
+    return p;
+  }();
+  return params;
+}
+
+/// A dimension's, a report setup's or a set-up's text after a read: refused and unchanged, or read into an
+/// object whose text reads back the same.
+template <class T>
+void SweepTextRoundTrip(const T& read, const std::function<std::string(const T&)>& text,
+                        const std::function<void(T&, const std::string&)>& readText, T fresh, const char* what) {
+  std::string written;
+  try {
+    written = text(read);
+    readText(fresh, written);
+  } catch (const platform::Error& e) {
+    Found(std::string("the ") + what + " read cannot be written and read again: " + Describe(e));
+  }
+  if (text(fresh) != written) Found(std::string("the ") + what + " written reads back as another");
+}
+
+/// The input as a "SWEEPPARAM 1.0" text.
+void SweepParamInput(std::string_view input) {
+  velmoraui::CSweepControl d(&SweepCatalogue());
+  d.SetParam(SweepCatalogue().Item("Tyre component FL"));
+  d.StringAdd("untouched", 0);
+  const std::string before = d.State();
+  try {
+    d.SetState(std::string(input));
+  } catch (const platform::Error&) {
+    if (d.State() != before) Found("a refused sweep parameter read changed the dimension");
+    return;
+  }
+  SweepTextRoundTrip<velmoraui::CSweepControl>(
+      d, [](const velmoraui::CSweepControl& x) { return x.State(); },
+      [](velmoraui::CSweepControl& x, const std::string& t) { x.SetState(t); }, velmoraui::CSweepControl(&SweepCatalogue()),
+      "sweep parameter");
+}
+
+/// The input as a "SWEEPREPORT 1.0" text.
+void SweepReportInput(std::string_view input) {
+  static ChannelCatalogue catalogue(ScratchFolder() + "sweep report/");
+  velmoraui::CSweepReport report(&catalogue.channels);
+  report.SetOutputFolder("untouched");
+  const std::string before = report.State();
+  try {
+    report.SetState(std::string(input));
+  } catch (const platform::Error&) {
+    if (report.State() != before) Found("a refused sweep report setup read changed the setup");
+    return;
+  }
+  SweepTextRoundTrip<velmoraui::CSweepReport>(
+      report, [](const velmoraui::CSweepReport& x) { return x.State(); },
+      [](velmoraui::CSweepReport& x, const std::string& t) { x.SetState(t); },
+      velmoraui::CSweepReport(&catalogue.channels), "sweep report setup");
+}
+
+/// The set-up's text: the count and both dimensions.
+std::string SetupText(const velmoraui::SweepSetup& s) {
+  return std::to_string(s.DimensionCount()) + "\n" + s.Slot(1).State() + s.Slot(2).State() + s.Report().State();
+}
+
+/// The input as a parameter set file (".sps") or as the project's settings file.
+void SweepSetupInput(std::string_view input, bool settings) {
+  static ChannelCatalogue catalogue(ScratchFolder() + "sweep setup/");
+  const std::string folder = ScratchFolder() + (settings ? "sweep settings/" : "sweep set/");
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  const std::string path = folder + (settings ? "sweepsettings.dat" : "set.sps");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(input.data(), static_cast<std::streamsize>(input.size()));
+  }
+  velmoraui::SweepSetup s(&SweepCatalogue(), &catalogue.channels);
+  s.SetDimensionCount(1);
+  s.Slot(1).SetParam(SweepCatalogue().Item("Tyre component FL"));
+  s.Slot(1).StringAdd("untouched", 0);
+  const std::string before = SetupText(s);
+  if (settings) {
+    // Never raises; a refused file leaves the defaults that the reading object had.
+    s.SettingsRead(folder);
+    std::string why;
+    s.SettingsWrite(why);
+    velmoraui::SweepSetup back(&SweepCatalogue(), &catalogue.channels);
+    back.SettingsRead(folder);
+    if (why.empty() && SetupText(back) != SetupText(s)) Found("the sweep settings written read back as others");
+    return;
+  }
+  try {
+    s.DataRead(path);
+  } catch (const platform::Error&) {
+    if (SetupText(s) != before) Found("a refused parameter set read changed the set-up");
+    return;
+  }
+  if (!s.DataWrite(path)) return;  // a dimension without parameter writes nothing
+  velmoraui::SweepSetup back(&SweepCatalogue(), &catalogue.channels);
+  try {
+    back.DataRead(path);
+  } catch (const platform::Error& e) {
+    Found("the parameter set written does not read back: " + Describe(e));
+  }
+  if (SetupText(back) != SetupText(s)) Found("the parameter set written reads back as another");
+}
+
+}  // namespace
+
+const std::vector<Target>& ProgramTargets() {
+  static const std::vector<Target> targets = {
+      {"overlay", &OverlayInput},
+      {"channels", &ChannelsInput},
+      {"metadata", &MetadataInput},
+      {"results", &ResultsInput},
+      {"clipboard", &ClipboardInput},
+      {"views", &ViewsInput},
+      {"sweepparam", &SweepParamInput},
+      {"sweepreport", &SweepReportInput},
+      {"sweepparamset", [](std::string_view in) { SweepSetupInput(in, false); }},
+      {"sweepsettings", [](std::string_view in) { SweepSetupInput(in, true); }},
+  };
+  return targets;
+}
+
+}  // namespace velmora_fuzz

@@ -1,0 +1,146 @@
+// The fuzz entries' shared parts: the scratch folder in memory with the fixtures the seed files name, the
+// engine state wired to it, the input file and the listing of what a read wrote.
+#include "FuzzSupport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "external/EngineContext.h"
+#include "platform/Error.h"
+#include "platform/MessageSink.h"
+
+namespace velmora_fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string gScratch;
+
+void RemoveScratch() {
+  if (gScratch.empty()) return;
+  std::error_code ec;
+  fs::remove_all(gScratch, ec);
+}
+
+/// Copies a fixture of the source tree into the scratch folder under the name a seed file gives it.
+void Place(const char* fixture, const char* name) {
+  std::error_code ec;
+  fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / fixture, fs::path(gScratch) / name, fs::copy_options::overwrite_existing,
+                ec);
+}
+
+}  // namespace
+
+velmora::EngineContext& FuzzEngine() {
+  static velmora::EngineContext engine;
+  return engine;
+}
+
+[[noreturn]] void Found(const std::string& what) { throw Finding(what); }
+
+std::string Describe(const platform::Error& e) {
+  return "error " + std::to_string(e.Number()) + " (" + e.Source() + "): " + e.Description();
+}
+
+std::string InputFile(std::string_view input, const std::string& extension) {
+  const std::string path = ScratchFolder() + "fuzz input." + extension;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(input.data(), static_cast<std::streamsize>(input.size()));
+  out.close();
+  if (!out) Found("the input file " + path + " cannot be written");
+  return path;
+}
+
+std::vector<std::string> Listing(const std::string& folder, const std::string& except) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  // The iterator's paths are the folder's text with the relative part appended, so the name is cut from it
+  // (fs::relative would resolve both paths through the file system at every file).
+  const std::string base = fs::path(folder).string();
+  const std::size_t cut = base.size() + (base.empty() || base.back() == '/' ? 0 : 1);
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string& full = it->path().native();
+    const std::string name = full.size() > cut && full.compare(0, base.size(), base) == 0
+                                 ? full.substr(cut)
+                                 : fs::relative(it->path(), folder, ec).string();
+    if (it->is_directory(ec) && !it->is_symlink(ec)) {
+      // A folder left out is not walked.
+      if (!except.empty() && (name + "/").rfind(except, 0) == 0) it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file(ec)) continue;
+    if (!except.empty() && name.rfind(except, 0) == 0) continue;
+    struct stat st {};
+    ::lstat(full.c_str(), &st);
+    files.push_back(name + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                    std::to_string(st.st_mtim.tv_nsec));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+const Target* FindTarget(const std::vector<Target>& targets, std::string_view name) {
+  for (const Target& t : targets)
+    if (name == t.name) return &t;
+  return nullptr;
+}
+
+const std::string& ScratchFolder() { return gScratch; }
+
+void PrepareProcess() {
+  if (!gScratch.empty()) return;
+  std::error_code ec;
+  // The scratch folder lies in memory where the system has a folder there, so that the inputs' files
+  // and the listings of what a read wrote cost no disk.
+  const fs::path memory = "/dev/shm";
+  const fs::path base = fs::is_directory(memory, ec) && ::access(memory.c_str(), W_OK | X_OK) == 0
+                            ? memory
+                            : fs::temp_directory_path(ec);
+  std::string pattern = (base / "velmora-fuzz-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("velmora fuzz: cannot make a scratch folder");
+    std::abort();
+  }
+  gScratch = pattern + "/";
+  std::atexit(&RemoveScratch);
+  fs::create_directories(gScratch + "settings", ec);
+  ::setenv("VELMORA_SETTINGS_DIR", (gScratch + "settings").c_str(), 1);
+
+  platform::SetMessageSink([](const platform::MessageRequest& r) { return platform::DefaultButton(r.style); });
+  platform::SetBeepSink([] {});
+
+  // The sub-component files that the seed files name, found in the project folder.
+  Place("tests/engine/vehicle/data/tyre/tyre-2.5.td1", "front.td1");
+  Place("tests/engine/vehicle/data/tyre/tyre-2.3.td1", "rear.td1");
+  Place("tests/engine/vehicle/data/aero/map-2.0.ext", "wing map.ext");
+  Place("tests/engine/vehicle/data/aero/trims-2.1.trm", "trims.trm");
+  // The suspension's components that its seed files name, and the older tables they convert.
+  for (const char* rubber : {"front stop.rub", "rear stop.rub", "third stop.rub"})
+    Place("tests/engine/suspension/data/bumprubber.rub", rubber);
+  Place("tests/engine/suspension/data/suspvar v2.2.svr", "front geo.svr");
+  Place("tests/engine/suspension/data/suspvar v2.1.svr", "rear geo.svr");
+  Place("tests/engine/suspension/data/inventory v1.1.sin", "gt rates.sin");
+  for (const char* table : {"front rocker.roc", "rear rocker.roc", "front camber.cam", "rear camber.cam"})
+    Place((std::string("tests/engine/suspension/data/") + table).c_str(), table);
+  // The sample event's module and component files, beside which event inputs are opened.
+  fs::create_directories(gScratch + "event", ec);
+  for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "samples/single-seater", ec))
+    if (entry.path().extension() != ".md" && entry.path().extension() != ".evt")
+      Place(("samples/single-seater/" + entry.path().filename().string()).c_str(),
+            ("event/" + entry.path().filename().string()).c_str());
+  velmora::EngineContext& engine = FuzzEngine();
+  engine.SetProjectFolder(gScratch);
+  engine.SetSettingsFolder(gScratch + "settings");
+  engine.SetDiagnosticsFolder(gScratch);
+}
+
+}  // namespace velmora_fuzz

@@ -1,0 +1,37 @@
+// What the entry points of every fuzz program share: the engine state wired to the scratch folder, the
+// input written as a file, a listing of what a read wrote, and the raising of a finding.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FuzzEntries.h"
+
+namespace platform {
+class Error;
+}
+namespace velmora {
+class EngineContext;
+}
+
+namespace velmora_fuzz {
+
+/// The entries' engine state, whose project, settings and diagnostics folders are the scratch folder: the
+/// components read are wired with it, so the files they name are looked for there.
+velmora::EngineContext& FuzzEngine();
+
+/// Raises Finding.
+[[noreturn]] void Found(const std::string& what);
+
+/// An error's number, source and description, for a finding's text.
+std::string Describe(const platform::Error& e);
+
+/// Writes the input as the bytes of a file in the scratch folder and answers its path.
+std::string InputFile(std::string_view input, const std::string& extension);
+
+/// The regular files under a folder, but for those under `except` (relative paths with their sizes and
+/// modification times, sorted): what a read wrote shows as a difference of two listings.
+std::vector<std::string> Listing(const std::string& folder, const std::string& except = std::string());
+
+}  // namespace velmora_fuzz

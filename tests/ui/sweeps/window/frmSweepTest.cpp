@@ -113,7 +113,7 @@ TEST_F(frmSweepWindow, StartSweepOnlyWhenEveryTakingPartSlotIsValid) {
 TEST_F(frmSweepWindow, TwoDimensionsRunAsAnOdometerWithTheirTexts) {
   FiveByThree();
   velmoraui::frmSweep& w = Shown();
-  velmora::Aero& aero = *program_->Modules().aero;
+  velmora::Aero& aero = *program_->Modules().Aero();
   const double cz = aero.FixedCz();
   std::vector<std::string> captions, lines, frames;
   std::vector<int> overall;
@@ -214,7 +214,7 @@ TEST_F(frmSweepWindow, RecordingARunUpdatesOneRowOrOneCellOfTheModel) {
 TEST_F(frmSweepWindow, EndSweepFinishesTheCurrentRunAndStops) {
   FiveByThree();
   velmoraui::frmSweep& w = Shown();
-  velmora::Aero& aero = *program_->Modules().aero;
+  velmora::Aero& aero = *program_->Modules().Aero();
   const double cz = aero.FixedCz();
   onRun_ = [&](velmoraui::frmSweep& win) {
     if (runs_ == 4) {
@@ -550,7 +550,7 @@ TEST_F(frmSweepWindow, TheGridSavesAsCsv) {
 }
 
 TEST_F(frmSweepWindow, AnActiveModuleFileIsShortenedToItsLine) {
-  velmora::Aero& aero = *program_->Modules().aero;
+  velmora::Aero& aero = *program_->Modules().Aero();
   const std::string deep = home_.File("event/a rather long folder name/another long folder/third/");
   fs::create_directories(deep);
   ASSERT_TRUE(aero.DataWrite(deep + "a.aro"));

@@ -299,6 +299,7 @@ TEST_F(frmSweepWindow, InsideARunOnlyTheRunControlsThePageAndTheGridAct) {
     win.close();
     QTest::mouseClick(&win.Button("cmdClose"), Qt::LeftButton);
     win.CloseWindow();
+    QTest::keyClick(&win, Qt::Key_Escape);
     EXPECT_TRUE(win.isVisible()) << "closing is refused while a sweep runs";
     QTest::keyClick(&win, Qt::Key_G, Qt::ControlModifier);
     win.StartSweep();
@@ -663,6 +664,7 @@ TEST_F(frmSweepWindow, TheProgramsDialogsAndGraphAreWiredIn) {
   EXPECT_EQ(graph->Graph().ChannelCount(), 2);
   ASSERT_FALSE(w.Grid().SelectCells(2, 0, 6, 1));  // the whole grid: refused, cleared
   EXPECT_EQ(graph->Graph().ChannelCount(), 0);
+  window_.reset();  // before the choosers it was given
 }
 
 }  // namespace

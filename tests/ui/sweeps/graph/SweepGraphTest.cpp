@@ -196,9 +196,29 @@ TEST_F(SweepGraphModel, ScalesPaletteTitleAndAxesOfAPlot) {
   EXPECT_EQ(s.lines[0].colour, 0xFF0000);
   EXPECT_EQ(s.lines[0].first, 1);
   EXPECT_EQ(s.lines[0].last, 2);
-  // Only an X channel in the plot has no title.
   EXPECT_EQ(graph_.PaletteColour(1), 0x0000FF);
   EXPECT_EQ(graph_.PaletteColour(10), 0x800000);
+
+  // Markers and thick lines apply from the next drawing on.
+  graph_.SetShowMarkers(true);
+  graph_.SetThickLines(true);
+  EXPECT_FALSE(graph_.Scene().markers);
+  EXPECT_FALSE(graph_.Scene().thickLines);
+  graph_.DisplayPlot(p.data, p.info, 2, true);
+  EXPECT_TRUE(graph_.Scene().markers);
+  EXPECT_TRUE(graph_.Scene().thickLines);
+
+  // Beyond 40 channels besides X the rest are not drawn; the palette goes on cycling through its ten slots.
+  std::vector<Chan> many;
+  for (int32_t c = 1; c <= 43; ++c) many.push_back({"C" + std::to_string(c), "C" + std::to_string(c), kScalar, {0, 1.0 * c}});
+  const Plot wide = Make(many);
+  graph_.DisplayPlot(wide.data, wide.info, 1, true);
+  ASSERT_EQ(graph_.ChannelCount(), 43);
+  EXPECT_EQ(graph_.Trace(40).channel, 41);
+  EXPECT_EQ(graph_.Scene().lines.size(), 40u);
+  EXPECT_EQ(graph_.Scene().yAxes.size(), 4u) << "four traces have an axis";
+  EXPECT_EQ(graph_.Trace(10).colour, graph_.PaletteColour(1)) << "the tenth trace takes the first slot again";
+  EXPECT_EQ(graph_.Trace(11).colour, graph_.Trace(1).colour);
 }
 
 TEST_F(SweepGraphModel, PointsNotRecordedStayGapsAndTheCursorShowsNoValueThere) {

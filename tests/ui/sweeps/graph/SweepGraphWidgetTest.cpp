@@ -136,6 +136,15 @@ TEST_F(SweepGraphView, MouseAndKeysReachTheGraphInPlotUnits) {
   EXPECT_NEAR(moved.at(0).at(0).toDouble(), 2.5, 0.02) << "the X value under the mouse";
   EXPECT_EQ(moved.at(0).at(1).toDouble(), 0);
   EXPECT_TRUE(widget_->Graph().Cursor().shown);
+  // The cursor is painted over the drawing, not into it: the picture and the copy stay without it.
+  const QImage withCursor = widget_->grab().toImage();
+  const int cursorColumn = static_cast<int>(std::lround(At(2500, 5000).x()));
+  const int row = static_cast<int>(At(2500, 7500).y());
+  EXPECT_EQ(QColor(withCursor.pixel(cursorColumn, row)), QColor(0xC0, 0xC0, 0xC0));
+  EXPECT_NE(QColor(widget_->Picture().pixel(cursorColumn, row)), QColor(0xC0, 0xC0, 0xC0));
+  const fs::path folder = VELMORA_SWEEP_PICTURES_DIR;
+  fs::create_directories(folder);
+  EXPECT_TRUE(withCursor.save(QString::fromStdString((folder / "graph-cursor.png").string())));
   Mouse(QEvent::MouseButtonPress, At(5000, 5000), Qt::RightButton, Qt::RightButton);
   Mouse(QEvent::MouseButtonRelease, At(5000, 5000), Qt::RightButton, Qt::NoButton);
   EXPECT_EQ(right.count(), 1);

@@ -80,6 +80,24 @@ TEST_F(EditorTest, FileListsHoldNoneAndTheTitlesWhateverTheExtensionsCase) {
   list.addItems({"a", "B"});
   EXPECT_TRUE(MLibInputForm::SelectItemInList(env_, &list, "b"));
   EXPECT_EQ(list.currentRow(), 1);
+  // In a list with tick boxes the entry found is ticked besides; the others keep their ticks.
+  QListWidget ticks;
+  ticks.addItems({"one", "Two", "three"});
+  for (int i = 0; i < ticks.count(); ++i) {
+    ticks.item(i)->setFlags(ticks.item(i)->flags() | Qt::ItemIsUserCheckable);
+    ticks.item(i)->setCheckState(i == 2 ? Qt::Checked : Qt::Unchecked);
+  }
+  std::vector<std::string> faults;
+  const auto fault = [&faults](const std::string& source, const std::string&) { faults.push_back(source); };
+  EXPECT_TRUE(MLibInputForm::SelectItemInList(&ticks, "TWO", fault));
+  EXPECT_EQ(ticks.item(0)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(ticks.item(1)->checkState(), Qt::Checked);
+  EXPECT_EQ(ticks.item(2)->checkState(), Qt::Checked);
+  EXPECT_FALSE(MLibInputForm::SelectItemInList(&ticks, "four", fault));
+  EXPECT_TRUE(faults.empty());
+  QLabel notAList;
+  EXPECT_FALSE(MLibInputForm::SelectItemInList(&notAList, "one", fault));
+  EXPECT_EQ(faults, std::vector<std::string>{"MLibInputForm.SelectItemInList"});
   QLabel label;
   EXPECT_FALSE(MLibInputForm::SelectItemInList(env_, &label, "a"));
   ASSERT_EQ(host_.boxes.size(), 1u) << "a wrong kind of control is an internal fault";

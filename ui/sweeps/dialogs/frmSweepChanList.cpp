@@ -114,6 +114,7 @@ frmSweepChanList::frmSweepChanList(SweepReportEditor& report, int32_t mode, QWid
   auto* right = new QVBoxLayout;
   right->addWidget(fraSelected_, 1);
   right->addWidget(fraMetrics_);
+  right->addStretch();
 
   cmdOK_ = new QPushButton("OK", this);
   cmdCancel_ = new QPushButton("Cancel", this);

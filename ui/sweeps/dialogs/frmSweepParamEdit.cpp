@@ -99,7 +99,15 @@ std::optional<std::string> SweepParamEditor::Edit(QWidget* parent, const std::st
     cancelled_ = true;
     return std::nullopt;
   }
-  Show(parent);
+  try {
+    Show(parent);
+  } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    services_.MessageShow(parent, "Error " + std::to_string(e.Number()) + " (" + e.Description() +
+                                      ") in procedure Show of Form frmSweepParamEdit",
+                          platform::mb::kOkOnly, std::string());
+    cancelled_ = true;
+  }
   if (cancelled_) return std::nullopt;
   return State();
 }

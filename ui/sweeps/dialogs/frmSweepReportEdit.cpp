@@ -57,7 +57,15 @@ std::optional<std::string> SweepReportEditor::Edit(QWidget* parent, const std::s
     cancelled_ = true;
     return std::nullopt;
   }
-  Show(parent);
+  try {
+    Show(parent);
+  } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    services_.MessageShow(parent, "Error " + std::to_string(e.Number()) + " (" + e.Description() +
+                                      ") in procedure Show of Form frmSweepReportEdit",
+                          platform::mb::kOkOnly, std::string());
+    cancelled_ = true;
+  }
   if (cancelled_) return std::nullopt;
   return State();
 }

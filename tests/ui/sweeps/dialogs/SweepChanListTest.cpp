@@ -95,6 +95,15 @@ TEST_F(SweepChanList, TheGroupShownFirstComesFromLastGroup) {
   EXPECT_EQ(platform::GetSetting(frmSweepChanList::kSettingsApplication, frmSweepChanList::kSettingsSection,
                                  "LastGroup", ""),
             "5");
+  // Cancel writes nothing.
+  auto cancelled = Open(1);
+  EXPECT_EQ(cancelled->Groups()->currentIndex(), 4);
+  cancelled->Groups()->setCurrentIndex(7);
+  emit cancelled->Groups()->activated(7);
+  QTest::mouseClick(cancelled->CancelButton(), Qt::LeftButton);
+  EXPECT_EQ(platform::GetSetting(frmSweepChanList::kSettingsApplication, frmSweepChanList::kSettingsSection,
+                                 "LastGroup", ""),
+            "5");
 }
 
 TEST_F(SweepChanList, TheAvailableListHoldsTheGroupsValidChannelsSortedByShortName) {

@@ -135,7 +135,7 @@ TEST_F(SweepParamEdit, TheCountOrTheStepFollowsTheOtherBoxes) {
   EXPECT_EQ(Text(*dialog->StepBox()), "0.5") << "with the step automatic, start and end rewrite the step";
 
   // Counts of 0, below 0 and words leave the count, and the step box shows the unchanged step.
-  for (const char* typed : {"0", "-4", "many", "1e300"}) {
+  for (const char* typed : {"0", "-4", "many", "1e300", "3000000000", "2,5e3x"}) {
     SCOPED_TRACE(typed);
     dialog->CountBox()->setText(typed);
     EXPECT_EQ(D().Count(), 11);
@@ -216,7 +216,8 @@ TEST_F(SweepParamEdit, ADecimalCommaIsReadByTheUsersNumberFormat) {
     const char* typed;
     double end;
   };
-  const std::vector<Case> cases = {{'.', "2.5", 2.5}, {',', "2,5", 2.5}, {',', "2.5", 0}};
+  // The other separator makes no number, which counts as 0.
+  const std::vector<Case> cases = {{'.', "2.5", 2.5}, {',', "2,5", 2.5}, {',', "2.5", 0}, {'.', "2,5", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.separator) + " " + c.typed);
     platform::SetUserDecimalSeparator(c.separator);

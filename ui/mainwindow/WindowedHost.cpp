@@ -1,8 +1,6 @@
 // The windowed program's host.
 #include "mainwindow/WindowedHost.h"
 
-#include "sweeps/window/frmSweep.h"
-
 #include <QCoreApplication>
 
 #include "control/SimControl.h"

@@ -24,6 +24,8 @@ QVariant SweepGridTableModel::data(const QModelIndex& index, int role) const {
   const int32_t c = index.column();
   switch (role) {
     case Qt::DisplayRole:
+      // A heading merged into the cell before it is drawn (and measured) once, in the span's first cell.
+      if (r == 0 && grid_.mergeFixed && c > grid_.fixedCols && grid_.Cell(0, c) == grid_.Cell(0, c - 1)) return QString();
       return QString::fromStdString(grid_.Cell(r, c));
     case Qt::TextAlignmentRole:
       // Merged headings are centred; values stand right as numbers do.

@@ -45,7 +45,14 @@ TEST(SweepGridTableModel, EqualNeighboursOfTheFirstRowMerge) {
   sweep_testing::App();
   const SweepGridModel two = Grid(5, 6, true, {"Cz", "Gap (s)", "Gap (s)", "Gap (s)", "Other", "Other"});
   const std::vector<SweepGridTableModel::Span> expected = {{0, 1, 3}, {0, 4, 2}};
-  EXPECT_EQ(SweepGridTableModel(two).Spans(), expected);
+  SweepGridTableModel merged(two);
+  EXPECT_EQ(merged.Spans(), expected);
+  // The heading shows once, in its span's first cell; the texts keep every cell.
+  EXPECT_EQ(merged.data(merged.index(0, 1)).toString().toStdString(), "Gap (s)");
+  EXPECT_TRUE(merged.data(merged.index(0, 2)).toString().isEmpty());
+  EXPECT_EQ(merged.data(merged.index(0, 4)).toString().toStdString(), "Other");
+  EXPECT_TRUE(merged.data(merged.index(0, 5)).toString().isEmpty());
+  EXPECT_EQ(merged.TabText(0, 1, 0, 3), "Gap (s)\tGap (s)\tGap (s)");
   const SweepGridModel one = Grid(5, 2, true, {"Cz", "Gap (s)"});
   EXPECT_TRUE(SweepGridTableModel(one).Spans().empty()) << "one value column has nothing to merge";
 }

@@ -197,6 +197,16 @@ TEST_F(SweepWindowFiles, PlacementIsKeptUnderItsSection) {
   EXPECT_EQ(w.size(), QSize(760, 640));
   EXPECT_EQ(w.Panes().sizes().front(), 300);
   w.CloseWindow();
+  // Remembered maximised: the next opening is maximised; closed so, it keeps the position it had.
+  Store("Maximised", "1");
+  Store("Left", "1500");
+  w.show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.isMaximized());
+  w.CloseWindow();
+  EXPECT_EQ(Stored("Maximised"), "1");
+  EXPECT_EQ(Stored("Left"), "1500") << "no position is written while maximised";
 }
 
 TEST_F(SweepWindowFiles, StoredPositionsComeBackOntoAScreen) {

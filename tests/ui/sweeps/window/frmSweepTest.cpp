@@ -299,6 +299,7 @@ TEST_F(frmSweepWindow, InsideARunOnlyTheRunControlsThePageAndTheGridAct) {
     win.close();
     QTest::mouseClick(&win.Button("cmdClose"), Qt::LeftButton);
     win.CloseWindow();
+    QTest::keyClick(&win, Qt::Key_Escape);
     EXPECT_TRUE(win.isVisible()) << "closing is refused while a sweep runs";
     QTest::keyClick(&win, Qt::Key_G, Qt::ControlModifier);
     win.StartSweep();
@@ -663,6 +664,37 @@ TEST_F(frmSweepWindow, TheProgramsDialogsAndGraphAreWiredIn) {
   EXPECT_EQ(graph->Graph().ChannelCount(), 2);
   ASSERT_FALSE(w.Grid().SelectCells(2, 0, 6, 1));  // the whole grid: refused, cleared
   EXPECT_EQ(graph->Graph().ChannelCount(), 0);
+  window_.reset();  // before the choosers it was given
+}
+
+}  // namespace
+
+namespace {
+
+// The window with the program's own run routine: each run laps the sample event, and the grid shows the lap
+// times the engine worked out.
+TEST_F(frmSweepWindow, ASweepOfTheProgramsOwnRunsRecordsTheirLapTimes) {
+  CancellingWindows windows;
+  velmoraui::SweepWindowHooks h = velmoraui::ProgramSweepWindowHooks(*program_, windows);
+  h.message = Hooks().message;
+  window_ = std::make_unique<velmoraui::frmSweep>(&program_->SweepParams(), channels_.get(), std::move(h));
+  velmoraui::frmSweep& w = *window_;
+  w.show();
+  Range(1, "Drag modifier", 80, 120, 40);
+  w.SetDimensionCount(1);
+  velmora::Aero& aero = *program_->Modules().aero;
+  const double drag = aero.DragModifier();
+  w.StartSweep();
+  EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].prompt);
+  ASSERT_EQ(w.Runner()->RecordedRuns(), 2);
+  const velmoraui::CSweepReport& report = w.Setup().Report();
+  EXPECT_GT(report.Value(1, 1), 0);
+  EXPECT_LT(report.Value(1, 1), report.Value(2, 1)) << "more drag, a slower lap";
+  EXPECT_EQ(report.Grid().Cell(2, 1), report.Text(1, 1));
+  EXPECT_DOUBLE_EQ(aero.DragModifier(), drag);
+  EXPECT_FALSE(program_->App().Sweeping);
+  EXPECT_EQ(w.Layout(), sw::eLayoutFull);
+  window_.reset();
 }
 
 }  // namespace

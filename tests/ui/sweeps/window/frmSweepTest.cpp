@@ -682,7 +682,7 @@ TEST_F(frmSweepWindow, ASweepOfTheProgramsOwnRunsRecordsTheirLapTimes) {
   w.show();
   Range(1, "Drag modifier", 80, 120, 40);
   w.SetDimensionCount(1);
-  velmora::Aero& aero = *program_->Modules().aero;
+  velmora::Aero& aero = *program_->Modules().Aero();
   const double drag = aero.DragModifier();
   w.StartSweep();
   EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].prompt);

@@ -299,8 +299,9 @@ public:
   /// Cuts every surface triangle into the bands between the levels (band 0 below the first level,
   /// band n above the last; with no level band 0 holds the whole surface), cuts the pieces along
   /// the user hull, flags them against both hulls, gives them normals and rebuilds both hull
-  /// outlines as single polylines; clears ContourFillDirty.
-  void RefreshContourFill(const Contours& contours);
+  /// outlines as single polylines; clears ContourFillDirty. Without a user hull a large surface is
+  /// cut on up to `mostThreads` threads at once (0: as many as serve), with the same bands.
+  void RefreshContourFill(const Contours& contours, int32_t mostThreads = 0);
   /// The unit normal (a x b, a = V0 - V1, b = V1 - V2) of every fill triangle, spare records included.
   void ComputeFillNormals();
   /// The data set's one triangle cutter.

@@ -12,6 +12,7 @@
 #include "gridding/DataSet.h"
 #include "gridding/MLibCoordGeom.h"
 #include "gridding/MLibMaths.h"
+#include "gridding/ParallelChunks.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
 
@@ -25,6 +26,9 @@ constexpr double kUnitLimit = 1.0000000000000222;
 // Bounding boxes are widened by this much [normalised units] before they rule a test out: far
 // beyond the tolerances of the point and crossing tests they stand in front of.
 constexpr double kBoxMargin = 1e-9;
+// The contour fill is cut on threads in runs of at least this many triangles, at most this many runs.
+constexpr int64_t kFillTrianglesPerChunk = 8192;
+constexpr int32_t kMostFillChunks = 8;
 
 struct Box {
   double minX, maxX, minY, maxY;
@@ -233,7 +237,7 @@ void DataSet::JoinContourSegments(const std::vector<ContourSegment>& segments, C
 
 // ---- Contour fill ------------------------------------------------------------------------
 
-void DataSet::RefreshContourFill(const Contours& contours) {
+void DataSet::RefreshContourFill(const Contours& contours, int32_t mostThreads) {
   const int32_t t = triangles_.Count;
   if (t < 1) {
     contourFill_.assign(1, TriangleList{0, std::vector<TriangleRecord>(1)});
@@ -246,11 +250,6 @@ void DataSet::RefreshContourFill(const Contours& contours) {
   const auto bands = static_cast<std::size_t>(n) + 1;
   std::vector<TriangleList> store(bands);
   std::vector<double> boundary(bands);
-  std::vector<CLine> lines(bands);
-  std::vector<char> crossed(bands, 0);
-  TriangleList buffer;
-  buffer.Triangles.resize(4);
-  CNodes points;
 
   userHull_.Lines->RemoveAll();
 
@@ -275,31 +274,39 @@ void DataSet::RefreshContourFill(const Contours& contours) {
       hullBox.maxY = std::max(hullBox.maxY, userHull_.Y(i));
     }
   }
-  for (int32_t i = 0; i < t; ++i) {
-    const TriangleRecord& tri = triangles_.Triangles[static_cast<std::size_t>(i)];
+  // The bands' pieces of one triangle, appended to `out` (a list per band) with the scratch given.
+  struct Scratch {
+    std::vector<CLine> lines;
+    std::vector<char> crossed;
+    TriangleList buffer;
+    CNodes points;
+  };
+  const auto cutTriangle = [&](const TriangleRecord& tri, Scratch& s, std::vector<std::vector<TriangleRecord>>& out) {
     const double zLow = std::min({tri.Z[0], tri.Z[1], tri.Z[2]}), zHigh = std::max({tri.Z[0], tri.Z[1], tri.Z[2]});
     // A level outside the triangle's heights does not cut it (the cutter would say so too).
     for (std::size_t k = 0; k < bands; ++k)
-      crossed[k] = zLow <= boundary[k] && boundary[k] <= zHigh &&
-                   contourer.ContourLine(boundary[k], tri.X, tri.Y, tri.Z, lines[k]);
+      s.crossed[k] = zLow <= boundary[k] && boundary[k] <= zHigh &&
+                     contourer.ContourLine(boundary[k], tri.X, tri.Y, tri.Z, s.lines[k]);
     for (std::size_t k = 0; k < bands; ++k) {
       const double lower = boundary[k];
       const double upper = k + 1 < bands ? boundary[k + 1] : MLibMaths::kLargestDouble;
-      if (!crossed[k] && !(k + 1 < bands && crossed[k + 1]) && (upper + kEps <= zLow || lower - kEps >= zHigh)) continue;
+      if (!s.crossed[k] && !(k + 1 < bands && s.crossed[k + 1]) && (upper + kEps <= zLow || lower - kEps >= zHigh))
+        continue;
+      CNodes& points = s.points;
       points.RemoveAll();
-      if (crossed[k]) {
-        points.Add(lines[k].X1, lines[k].Y1, lines[k].Z1);
-        points.Add(lines[k].X2, lines[k].Y2, lines[k].Z2);
+      if (s.crossed[k]) {
+        points.Add(s.lines[k].X1, s.lines[k].Y1, s.lines[k].Z1);
+        points.Add(s.lines[k].X2, s.lines[k].Y2, s.lines[k].Z2);
       }
-      if (k + 1 < bands && crossed[k + 1]) {
-        points.Add(lines[k + 1].X1, lines[k + 1].Y1, lines[k + 1].Z1);
-        points.Add(lines[k + 1].X2, lines[k + 1].Y2, lines[k + 1].Z2);
+      if (k + 1 < bands && s.crossed[k + 1]) {
+        points.Add(s.lines[k + 1].X1, s.lines[k + 1].Y1, s.lines[k + 1].Z1);
+        points.Add(s.lines[k + 1].X2, s.lines[k + 1].Y2, s.lines[k + 1].Z2);
       }
       for (std::size_t v = 0; v < 3; ++v)
         if (lower - kEps < tri.Z[v] && tri.Z[v] < upper + kEps) points.Add(tri.X[v], tri.Y[v], tri.Z[v]);
       const int32_t m = points.Count();
       if (m < 3) continue;
-      TriangleList& band = store[k];
+      std::vector<TriangleRecord>& band = out[k];
       double x0 = 0, y0 = 0, z0 = 0;
       points.GetNode(0, x0, y0, z0);
       for (int32_t f = 0; f + 2 < m; ++f) {
@@ -309,19 +316,51 @@ void DataSet::RefreshContourFill(const Contours& contours) {
         fan.Z[0] = z0;
         points.GetNode(f + 1, fan.X[1], fan.Y[1], fan.Z[1]);
         points.GetNode(f + 2, fan.X[2], fan.Y[2], fan.Z[2]);
-        buffer.Count = 1;
-        buffer.Triangles[0] = fan;
-        if (userHull_.Count > 0 && hullBox.Overlaps(BoxOf(fan))) CutTrianglesAlongHull(buffer, userHull_);
-        for (int32_t j = 0; j < buffer.Count; ++j) {
-          TriangleRecord piece = buffer.Triangles[static_cast<std::size_t>(j)];
+        s.buffer.Count = 1;
+        s.buffer.Triangles[0] = fan;
+        if (userHull_.Count > 0 && hullBox.Overlaps(BoxOf(fan))) CutTrianglesAlongHull(s.buffer, userHull_);
+        for (int32_t j = 0; j < s.buffer.Count; ++j) {
+          TriangleRecord piece = s.buffer.Triangles[static_cast<std::size_t>(j)];
           piece.OutsideDataHull = !IsTriangleCentroidInHull(piece, dataHull_);
           piece.OutsideUserHull = !IsTriangleCentroidInHull(piece, userHull_);
-          band.Triangles.push_back(piece);
-          ++band.Count;
+          band.push_back(piece);
         }
       }
     }
+  };
+  const auto newScratch = [&] {
+    Scratch s;
+    s.lines.resize(bands);
+    s.crossed.assign(bands, 0);
+    s.buffer.Triangles.resize(4);
+    return s;
+  };
+  // Triangles are cut independently of one another: without a user hull (whose cutting keeps
+  // scratch and outline pieces of the data set's own) runs of them are cut at once on threads, each
+  // into bands of its own, joined in the triangles' order.
+  const int32_t most = mostThreads > 0 ? std::min(mostThreads, kMostFillChunks) : kMostFillChunks;
+  const int32_t chunks = userHull_.Count > 0 ? 1 : ChunkCount(t, kFillTrianglesPerChunk, most);
+  if (chunks == 1) {
+    Scratch s = newScratch();
+    std::vector<std::vector<TriangleRecord>> out(bands);
+    for (std::size_t k = 0; k < bands; ++k) out[k] = std::move(store[k].Triangles);
+    for (int32_t i = 0; i < t; ++i) cutTriangle(triangles_.Triangles[static_cast<std::size_t>(i)], s, out);
+    for (std::size_t k = 0; k < bands; ++k) store[k].Triangles = std::move(out[k]);
+  } else {
+    std::vector<std::vector<std::vector<TriangleRecord>>> parts(static_cast<std::size_t>(chunks));
+    RunChunks(chunks, [&](int32_t c) {
+      Scratch s = newScratch();
+      std::vector<std::vector<TriangleRecord>>& out = parts[static_cast<std::size_t>(c)];
+      out.resize(bands);
+      const auto first = static_cast<int32_t>(ChunkStart(t, chunks, c));
+      const auto last = static_cast<int32_t>(ChunkStart(t, chunks, c + 1));
+      for (std::size_t k = 0; k < bands; ++k) out[k].reserve(initial / static_cast<std::size_t>(chunks) + 1);
+      for (int32_t i = first; i < last; ++i) cutTriangle(triangles_.Triangles[static_cast<std::size_t>(i)], s, out);
+    });
+    for (std::size_t k = 0; k < bands; ++k)
+      for (auto& part : parts) store[k].Triangles.insert(store[k].Triangles.end(), part[k].begin(), part[k].end());
   }
+  for (TriangleList& band : store) band.Count = static_cast<int32_t>(band.Triangles.size());
 
   // Both outlines become one polyline each; pieces that do not join it are dropped.
   for (HullRecord* hull : {&dataHull_, &userHull_}) {

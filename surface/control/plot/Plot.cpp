@@ -19,6 +19,7 @@
 #include "gridding/CLineList.h"
 #include "gridding/DataSets.h"
 #include "gridding/MLibMaths.h"
+#include "gridding/ParallelChunks.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
 
@@ -29,6 +30,10 @@ namespace {
 // A data set reports this Z maximum (in magnitude) until it holds data.
 constexpr double kNoDataZ = 1.79769313486231e308;
 constexpr double kNoDataTolerance = 2.2204460492503102e-14;
+// A lit fill's corners are numbered on threads in runs of at least this many triangles, at most
+// this many runs.
+constexpr int64_t kFillTrianglesPerChunk = 16384;
+constexpr int32_t kMostFillChunks = 8;
 
 void Vertex(const CCoordMapper& m, double x, double y, double z) {
   glVertex3d(m.CXNEVToGNEV(x), m.CYNEVToGNEV(y), m.CZNEVToGNEV(z));
@@ -236,10 +241,15 @@ public:
   }
 
   int32_t Count() const { return static_cast<int32_t>(vertices_.size()); }
+  /// The point vertex v was made for (the first corner numbered v).
+  void Point(int32_t v, double& x, double& y, double& z) const {
+    const Vertex& p = vertices_[static_cast<std::size_t>(v)];
+    x = p.x;
+    y = p.y;
+    z = p.z;
+  }
 
-private:
-  static constexpr std::size_t kRecent = 8;
-
+  /// As Add, without trying the last vertices used first.
   int32_t Find(double x, double y, double z) {
     const Cell cx = CellOf(x), cy = CellOf(y), cz = CellOf(z);
     const int64_t xs[2] = {cx.index, cx.index + cx.alternative};
@@ -266,6 +276,7 @@ private:
     return id;
   }
 
+private:
   struct Cell {
     int64_t index;
     int alternative;  // -1, 0 or +1
@@ -292,6 +303,7 @@ private:
     const double within = scaled - floor;
     return {whole, within < kBoundaryBand ? -1 : (within > 1.0 - kBoundaryBand ? 1 : 0)};
   }
+  static constexpr std::size_t kRecent = 8;
   static uint64_t Mix(uint64_t h) {
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
@@ -461,17 +473,72 @@ void Plot::DrawFillArrays(const FillArrays& fill) {
 }
 
 int32_t Plot::FillVertexNormals(const std::vector<TriangleList>& fill, std::vector<int32_t>& corners,
-                                std::vector<double>& nx, std::vector<double>& ny, std::vector<double>& nz) {
+                                std::vector<double>& nx, std::vector<double>& ny, std::vector<double>& nz,
+                                int32_t threads) {
   std::size_t count = 0;
   for (const TriangleList& band : fill) count += 3 * static_cast<std::size_t>(std::max(band.Count, 0));
   corners.clear();
-  corners.reserve(count);
+  const auto triangles = static_cast<int64_t>(count / 3);
+  const int32_t chunks = threads > 0 ? static_cast<int32_t>(std::clamp<int64_t>(triangles, 1, threads))
+                                     : ChunkCount(triangles, kFillTrianglesPerChunk, kMostFillChunks);
   FillVertexIndex index(count);
-  for (const TriangleList& band : fill)
-    for (int32_t j = 0; j < band.Count; ++j) {
-      const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
-      for (std::size_t k = 0; k < 3; ++k) corners.push_back(index.Add(t.X[k], t.Y[k], t.Z[k]));
+  if (chunks == 1) {
+    corners.reserve(count);
+    for (const TriangleList& band : fill)
+      for (int32_t j = 0; j < band.Count; ++j) {
+        const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
+        for (std::size_t k = 0; k < 3; ++k) corners.push_back(index.Add(t.X[k], t.Y[k], t.Z[k]));
+      }
+  } else {
+    // Runs of triangles are numbered at once, each by an index of its own in the order of first
+    // use; then, run after run, each run's vertices in their order are looked up in (or added to)
+    // the whole fill's index: a vertex first used in an earlier run keeps that run's number, a new
+    // one is numbered as it comes, so the numbers are those of one pass over the corners.
+    corners.resize(count);
+    std::vector<std::pair<std::size_t, int32_t>> bandStart;  // the first triangle of every band
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < fill.size(); ++i) {
+      bandStart.emplace_back(first, static_cast<int32_t>(i));
+      first += static_cast<std::size_t>(std::max(fill[i].Count, 0));
     }
+    std::vector<std::vector<int32_t>> numbers(static_cast<std::size_t>(chunks));
+    std::vector<std::unique_ptr<FillVertexIndex>> parts(static_cast<std::size_t>(chunks));
+    RunChunks(chunks, [&](int32_t c) {
+      const auto from = static_cast<std::size_t>(ChunkStart(triangles, chunks, c));
+      const auto to = static_cast<std::size_t>(ChunkStart(triangles, chunks, c + 1));
+      auto part = std::make_unique<FillVertexIndex>(3 * (to - from));
+      // The band holding triangle `from`, and the triangle's place in it.
+      auto b = std::upper_bound(bandStart.begin(), bandStart.end(), std::make_pair(from, INT32_MAX)) - 1;
+      std::size_t at = from;
+      while (at < to) {
+        const TriangleList& band = fill[static_cast<std::size_t>(b->second)];
+        const std::size_t end = std::min(to, b->first + static_cast<std::size_t>(std::max(band.Count, 0)));
+        for (; at < end; ++at) {
+          const TriangleRecord& t = band.Triangles[at - b->first];
+          for (std::size_t k = 0; k < 3; ++k) corners[3 * at + k] = part->Add(t.X[k], t.Y[k], t.Z[k]);
+        }
+        ++b;
+      }
+      parts[static_cast<std::size_t>(c)] = std::move(part);
+    });
+    for (int32_t c = 0; c < chunks; ++c) {
+      const FillVertexIndex& part = *parts[static_cast<std::size_t>(c)];
+      std::vector<int32_t>& number = numbers[static_cast<std::size_t>(c)];
+      number.resize(static_cast<std::size_t>(part.Count()));
+      for (int32_t v = 0; v < part.Count(); ++v) {
+        double x = 0, y = 0, z = 0;
+        part.Point(v, x, y, z);
+        number[static_cast<std::size_t>(v)] = index.Find(x, y, z);
+      }
+      parts[static_cast<std::size_t>(c)].reset();
+    }
+    RunChunks(chunks, [&](int32_t c) {
+      const auto from = static_cast<std::size_t>(3 * ChunkStart(triangles, chunks, c));
+      const auto to = static_cast<std::size_t>(3 * ChunkStart(triangles, chunks, c + 1));
+      const std::vector<int32_t>& number = numbers[static_cast<std::size_t>(c)];
+      for (std::size_t i = from; i < to; ++i) corners[i] = number[static_cast<std::size_t>(corners[i])];
+    });
+  }
   const int32_t n = index.Count();
   if (n < 1) return 0;
   // The face normals are summed per vertex in the order band, triangle, corner: the order in which

@@ -99,8 +99,11 @@ public:
   /// The vertex normals of `ComputeVertexNormals` without a table: the vertex number of every
   /// corner (band, triangle, corner order) and per vertex the unit sum of the face normals at it;
   /// the number of vertices (arrays of that many + 1 entries; left as they were without vertices).
+  /// A large fill is numbered in runs on threads at once, with the same numbers: `threads` runs,
+  /// or with 0 as many as serve.
   static int32_t FillVertexNormals(const std::vector<TriangleList>& fill, std::vector<int32_t>& corners,
-                                   std::vector<double>& nx, std::vector<double>& ny, std::vector<double>& nz);
+                                   std::vector<double>& nx, std::vector<double>& ny, std::vector<double>& nz,
+                                   int32_t threads = 0);
   /// Contour lines level by level, in the master line or each level's own line.
   static void DrawContourLines(const Contouring& contouring, const DataSet& dataSet, const View& view,
                                const CCoordMapper& mapper);

@@ -10,6 +10,7 @@
 
 #include "DataSetTestSupport.h"
 #include "format/Contours.h"
+#include "gridding/ParallelChunks.h"
 
 namespace {
 
@@ -294,6 +295,40 @@ TEST(ContourFill, TheUserHullCutsEveryBandAndIsOutlinedOnce) {
     double border = 0;
     for (const CLine& l : Pieces(*ds.GetDataHullLines())) border += Length2d(l);
     EXPECT_NEAR(border, 4.0, 1e-13);
+  }
+}
+
+// A surface large enough to be cut on several threads gives, band by band and triangle by
+// triangle, the fill of one thread: same corners, flags and normals in the same order.
+TEST(ContourFill, CutOnThreadsItIsTheFillOfOneThread) {
+  if (bksurface::UsableProcessors() < 2) GTEST_SKIP() << "one processor: the fill is cut on one thread";
+  const std::vector<double> axis = Spaced(0, 4, 130);
+  DataSets sets;
+  DataSet& ds = sets.Item(0);
+  // Rings and a slope: the levels' lines run in every direction and cross the runs' seams.
+  ds.DataAsRectangularGridSet(Values(axis), 130, Values(axis), 130, GridOf(axis, axis, [](double x, double y) {
+                                return std::sin(2.1 * x) * std::cos(1.7 * y) + 0.2 * x - 0.1 * y;
+                              }));
+  Refresh(ds);
+  ASSERT_GT(ds.Triangles().Count, 30000);
+  bksurface::Contours levels;
+  for (const double v : {-0.9, -0.45, -0.1, 0.0, 0.3, 0.7, 1.05}) levels.Add(v, 0, 0);
+  ds.RefreshContourFill(levels, 1);
+  const std::vector<TriangleList> single = ds.ContourFill();
+  const std::vector<CLine> border = Pieces(*ds.GetDataHullLines());
+  for (const int32_t threads : {2, 3, 0}) {
+    ds.RefreshContourFill(levels, threads);
+    const std::vector<TriangleList>& fill = ds.ContourFill();
+    ASSERT_EQ(fill.size(), single.size()) << threads;
+    for (std::size_t k = 0; k < fill.size(); ++k) {
+      ASSERT_EQ(fill[k].Count, single[k].Count) << "band " << k << ", " << threads << " threads";
+      EXPECT_GT(fill[k].Count, 0) << "band " << k;
+      EXPECT_TRUE(fill[k].Triangles == single[k].Triangles) << "band " << k << ", " << threads << " threads";
+    }
+    const std::vector<CLine> again = Pieces(*ds.GetDataHullLines());
+    ASSERT_EQ(again.size(), border.size());
+    for (std::size_t i = 0; i < again.size(); ++i)
+      EXPECT_TRUE(again[i].X1 == border[i].X1 && again[i].Y1 == border[i].Y1 && again[i].X2 == border[i].X2) << i;
   }
 }
 

@@ -188,7 +188,8 @@ TEST(Plot, VertexNormalsAverageTheFacesAtAVertexWhateverTheirSizeAndBand) {
 // The drawing's own vertex numbering and normals against the adjacency table's, corner by corner
 // and bit for bit: a wavy 60 x 60 grid in three bands (enough vertices to grow the index several
 // times), with copies of some corners moved by less than the tolerance (one vertex) or by more
-// (a vertex of its own), also where the move crosses a boundary of the 1e-6 filing grid.
+// (a vertex of its own), also where the move crosses a boundary of the 1e-6 filing grid; numbered
+// in one pass and in runs on threads.
 TEST(Plot, FillVertexNormalsAreTheTablesNormals) {
   std::vector<TriangleList> fill(3);
   constexpr int kCells = 60;
@@ -233,6 +234,15 @@ TEST(Plot, FillVertexNormalsAreTheTablesNormals) {
         ASSERT_EQ(ny[v], ty[v]);
         ASSERT_EQ(nz[v], tz[v]);
       }
+  // Numbered in runs on threads (the runs' seams falling inside bands and between them): the same
+  // numbers and normals.
+  for (const int32_t threads : {2, 3, 7}) {
+    std::vector<int32_t> runCorners;
+    std::vector<double> rx, ry, rz;
+    ASSERT_EQ(Plot::FillVertexNormals(fill, runCorners, rx, ry, rz, threads), table->GetVertexCount()) << threads;
+    EXPECT_TRUE(runCorners == corners) << threads << " runs";
+    EXPECT_TRUE(rx == nx && ry == ny && rz == nz) << threads << " runs";
+  }
   // 4e-15 is within the tolerance and 3e-14 is not: the first two small triangles reuse the grid
   // corner, the third has a vertex of its own.
   const int32_t gridCorner = table->FindVertexEntry(0.5, 0.5, z(0.5, 0.5))->VertexId();

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QString>
 
 #include <cstdlib>
 
@@ -16,6 +19,23 @@ inline QApplication& OffscreenApplication() {
   static QApplication* app = [] {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+/// The offscreen application with Liberation Sans (regular and bold) as its 9-point font, so that texts
+/// measure and draw alike on every machine.
+inline QApplication& LiberationSansApplication() {
+  static QApplication* app = [] {
+    QApplication* a = &OffscreenApplication();
+    QString family = "Liberation Sans";
+    for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"}) {
+      const int id = QFontDatabase::addApplicationFont(QString("/usr/share/fonts/truetype/liberation2/") + file);
+      if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
+        family = QFontDatabase::applicationFontFamilies(id).front();
+    }
+    QApplication::setFont(QFont(family, 9));
+    return a;
   }();
   return *app;
 }

@@ -56,7 +56,7 @@ platform::LongArray ExportChannelIndices(const ViewSlots& names, const COutputCh
   return platform::LongArray::FromVector(std::move(indices), 1);
 }
 
-frmExport::frmExport(ExportContext context, QWidget* parent) : QDialog(parent), context_(std::move(context)) {
+frmExport::frmExport(ExportContext context, QWidget* parent) : HelpDialog(parent), context_(std::move(context)) {
   setObjectName("frmExport");
   setWindowTitle("Export");
   setModal(true);
@@ -231,14 +231,5 @@ bool frmExport::ExportView(const std::string& path, int32_t format, int32_t base
 }
 
 void frmExport::Help() { context_.windows.HelpContextShow(this, kExportHelpTopic); }
-
-void frmExport::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    Help();
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 }  // namespace velmoraui

@@ -5,14 +5,13 @@
 // export button, whatever became of the export.
 #pragma once
 
-#include <QDialog>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/SafeArray.h"
 #include "results/ViewDefinitions.h"
+#include "shell/widgets/HelpDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -54,7 +53,7 @@ struct ExportContext {
 /// without imported channels and names the catalogue does not know. Empty (no element) when none is left.
 platform::LongArray ExportChannelIndices(const ViewSlots& names, const COutputChannels& channels);
 
-class frmExport : public QDialog {
+class frmExport : public HelpDialog {
   Q_OBJECT
 
 public:
@@ -82,11 +81,8 @@ public:
   QLabel* StepLabel() const noexcept { return labExportStep_; }
   QLabel* StepUnitsLabel() const noexcept { return labStepUnits_; }
 
-protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
 private:
-  void Help();
+  void Help() override;
 
   ExportContext context_;
   QRadioButton* optSegmentBase_;

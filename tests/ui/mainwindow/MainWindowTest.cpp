@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "../UiTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "OffscreenApplication.h"
 #include "TestSupport.h"
 #include "control/SimControl.h"
@@ -74,26 +74,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using mainwindow_testing::CopySample;
+using mainwindow_testing::RememberRecent;
 using velmoraui::frmMain;
-
-QApplication& App() {
-  QApplication& app = testing_support::OffscreenApplication();
-  static const bool pinned = [] {
-    for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"})
-      QFontDatabase::addApplicationFont(QString("/usr/share/fonts/truetype/liberation2/") + file);
-    QApplication::setFont(QFont("Liberation Sans", 9));
-    return true;
-  }();
-  (void)pinned;
-  return app;
-}
-
-/// A menu the recent-files list can write itself into without a window.
-class NoMenu final : public velmoraui::MruMenu {
-public:
-  void CreateItem(int32_t, bool) override {}
-  void ShowItem(int32_t, const std::string&, const std::string&) override {}
-};
 
 /// File dialogs answered from a script (none: cancel), recording what they were asked.
 class ScriptedFiles final : public velmoraui::WindowServices {
@@ -132,91 +115,26 @@ public:
   }
 };
 
-std::string CopySample(const std::string& folder) {
-  fs::create_directories(folder);
-  fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", folder,
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  return (fs::path(folder) / "sample.evt").string();
-}
-
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public mainwindow_testing::MainWindowFixture<ScriptedFiles> {
 protected:
-  struct Box {
-    std::string prompt;
-    int style = 0;
-  };
-
-  void SetUp() override {
-    App();
-    fs::create_directories(home_.File("data"));
-    host_ = std::make_unique<velmoraui::WindowedHost>();
-    program_ = std::make_unique<velmoraui::StartMain>(*host_);
-    auto files = std::make_unique<ScriptedFiles>();
-    files_ = files.get();
-    ASSERT_TRUE(host_->SetServices(std::move(files)));
-    host_->SetProgram(*program_);
-    host_->SetColourDepth([this] { return depth_; });
-    host_->Windows().SetMessageBoxShower([this](QWidget*, const std::string& prompt, int style, const std::string&) {
-      boxes_.push_back({prompt, style});
-      return answer_ != 0 ? answer_ : static_cast<int>(platform::DefaultButton(style));
-    });
-    host_->Main()->SetCommandHook([this](const std::string& name) {
-      commands_.push_back(name);
-      return name == "mnuShowLog";  // the log is not opened in another program from a test
-    });
-  }
-  void TearDown() override {
-    splashCloser_.reset();
-    host_->Release();
-    program_.reset();
-    host_.reset();
-  }
-
-  /// Starts the program; the splash is closed soon after it shows (its own timer would take 3 s).
+  /// Starts the program; the splash is closed soon after it shows.
   std::optional<int> Start(const std::vector<std::string>& args = {}) {
-    splashCloser_ = std::make_unique<QTimer>();
-    splashCloser_->setSingleShot(true);
-    QObject::connect(splashCloser_.get(), &QTimer::timeout, [this] {
-      if (velmoraui::frmAbout* splash = host_->Windows().About()) {
+    CloseSplashSoon([this] {
+      if (velmoraui::frmAbout* splash = host_->Windows().About())
         splashSeen_ = splash->IsLoaded() && splash->isVisible() && !host_->Main()->isEnabled();
-        host_->Windows().CloseSplash();
-      }
     });
-    splashCloser_->start(20);
     return program_->Main(ui_testing::Arguments(args));
   }
-  frmMain& Main() const { return *host_->Main(); }
 
-  void Picture(const std::string& name) {
-    const QString folder = QString::fromUtf8(VELMORA_MAINWINDOW_PICTURES_DIR);
-    QDir().mkpath(folder);
-    QApplication::processEvents();
-    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
-    EXPECT_TRUE(Main().grab().save(path)) << path.toStdString();
-  }
   std::string Setting(const char* section, const char* key) const {
     return platform::GetSetting("Velmora2", section, key, "<none>");
-  }
-  void RememberRecent(const std::string& path) {
-    NoMenu menu;
-    velmoraui::CMRUFileList list;
-    list.Initialise(menu, 8, true, std::string());
-    list.AddFile(path);
-    list.ListWrite();
   }
   std::string StartupLog() const {
     return testing_support::ReadBytes(program_->Engine().DiagnosticsFolder() + velmoraui::kStartupLogName);
   }
   /// The next file dialog answers a path under a filter (1 the first).
   void Answer(const std::string& path, int32_t filterIndex = 1) {
-    files_->answers.push_back(velmoraui::FileDialogChoice{path, filterIndex});
-  }
-  /// Runs a menu entry as the user does: its action, which must be enabled.
-  void Trigger(const std::string& entry) {
-    QAction* action = Main().Action(entry);
-    ASSERT_NE(action, nullptr) << entry;
-    ASSERT_TRUE(action->isEnabled()) << entry;
-    action->trigger();
+    windows_->answers.push_back(velmoraui::FileDialogChoice{path, filterIndex});
   }
   bool Asked(const std::string& text) const {
     for (const Box& b : boxes_)
@@ -224,18 +142,7 @@ protected:
     return false;
   }
 
-  testing_support::ScratchFolder home_;
-  testing_support::EnvScope settings_{"VELMORA_SETTINGS_DIR", home_.File("settings")};
-  testing_support::EnvScope data_{"XDG_DATA_HOME", home_.File("data")};
-  std::unique_ptr<velmoraui::WindowedHost> host_;
-  std::unique_ptr<velmoraui::StartMain> program_;
-  ScriptedFiles* files_ = nullptr;
-  std::vector<Box> boxes_;
-  std::vector<std::string> commands_;
-  int answer_ = 0;
-  int depth_ = 32;
   bool splashSeen_ = false;
-  std::unique_ptr<QTimer> splashCloser_;
 };
 
 TEST_F(MainWindowTest, TheColourDepthIsRefusedUpTo16Bits) {
@@ -292,7 +199,7 @@ TEST_F(MainWindowTest, AStartShowsTheSplashThenTheWindowOnTheDesignedLayout) {
   EXPECT_EQ(Main().EventTabs().tabText(1), "History");
   EXPECT_TRUE(Main().AutoRunTimerEnabled()) << "enabled at start-up";
   EXPECT_FALSE(Main().Timer().isActive()) << "with auto run off its interval is 0";
-  Picture("start");
+  Picture(Main(), "start");
 }
 
 TEST_F(MainWindowTest, AFailedStartShowsTheInternalFaultAndEndsNonZero) {
@@ -312,7 +219,7 @@ TEST_F(MainWindowTest, TheLastEventReopensAndAGoneOneWarnsLeavingTheEvent) {
   EXPECT_EQ(Main().Panel("projectfolder")->text().toStdString(), program_->Engine().ProjectFolder() + "   ");
   EXPECT_NE(program_->Engine().ProjectFolder().find("project"), std::string::npos);
   EXPECT_TRUE(Main().TrackMap().PictureShown()) << "opening an event resets with the track map";
-  Picture("event-open");
+  Picture(Main(), "event-open");
 
   // A second program whose last event is gone: the warning, the event as it was (the engine's new one).
   TearDown();
@@ -451,7 +358,7 @@ TEST_F(MainWindowTest, TheEnginesEventsReachTheLogPaneStatusBarAndTrackMap) {
   engine.TrackPosition.Raise(10);
   EXPECT_GT(Main().TrackMap().CursorRow(), 0) << Main().TrackMap().Geometry().RowCount() << " "
                                               << Main().TrackMap().MapScale().valid << " " << Main().TrackMap().size().width();
-  Picture("engine-events");
+  Picture(Main(), "engine-events");
 
   // The warning light opens the log; the other panels do nothing on a double click.
   for (const char* key : {"status", "time", "warning"}) {
@@ -516,7 +423,7 @@ TEST_F(MainWindowTest, AnAutoRunRequestOfTheSampleEventRunsAndShowsItsResults) {
   Main().ZoomReset();
   EXPECT_EQ(first->Zoom().levels, 0);
   program_->App().CurrentView = velmoraui::eViewPlots;
-  Picture("auto-run");
+  Picture(Main(), "auto-run");
 }
 
 TEST_F(MainWindowTest, ABurstOfResizesDrawsOnceAndMinimisedNothing) {
@@ -527,7 +434,7 @@ TEST_F(MainWindowTest, ABurstOfResizesDrawsOnceAndMinimisedNothing) {
   EXPECT_EQ(Main().RedrawCount(), before) << "nothing is drawn inside the resize";
   QApplication::processEvents();
   EXPECT_EQ(Main().RedrawCount(), before + 1);
-  Picture("resized");
+  Picture(Main(), "resized");
   Main().showMinimized();
   QApplication::processEvents();
   const int minimised = Main().RedrawCount();
@@ -552,7 +459,7 @@ TEST_F(MainWindowTest, ClosingAsksAboutUnsavedChangesAndSavesOnlyWhenItCloses) {
   EXPECT_TRUE(Asked("This event contains unsaved changes in the following:\r\n"));
   EXPECT_TRUE(Asked("\r\n\r\nProceed anyway?"));
   EXPECT_EQ(Setting("WindowSettings", "GridLayoutMain"), "<none>") << "No saves nothing";
-  Picture("close-refused");
+  Picture(Main(), "close-refused");
 
   answer_ = static_cast<int>(platform::MsgBoxResult::Yes);
   boxes_.clear();
@@ -606,7 +513,7 @@ TEST_F(MainWindowTest, ViewKindsAndToolbarCaptions) {
   Main().RunCommand("mnuTable");
   EXPECT_TRUE(Main().TableTabs().isVisible());
   EXPECT_FALSE(Main().Action("mnuZoomIn")->isVisible());
-  Picture("tables-with-captions");
+  Picture(Main(), "tables-with-captions");
 }
 
 TEST_F(MainWindowTest, OpenEventOpensTheChosenFileAndTheWindowFollows) {
@@ -616,11 +523,11 @@ TEST_F(MainWindowTest, OpenEventOpensTheChosenFileAndTheWindowFollows) {
 
   // Cancel: the dialog was asked as designed, and nothing changes or is said.
   Trigger("mnuFOpenCar");
-  ASSERT_EQ(files_->requests.size(), 1u);
-  EXPECT_EQ(files_->requests[0].kind, velmoraui::eFileDialogOpen);
-  EXPECT_EQ(files_->requests[0].filter, "EVT files (*.EVT)|*.evt| DUMP files (*.DMP)|*.dmp");
-  EXPECT_EQ(files_->requests[0].folder, program_->Engine().ProjectFolder());
-  EXPECT_EQ(files_->requests[0].fileName, "");
+  ASSERT_EQ(windows_->requests.size(), 1u);
+  EXPECT_EQ(windows_->requests[0].kind, velmoraui::eFileDialogOpen);
+  EXPECT_EQ(windows_->requests[0].filter, "EVT files (*.EVT)|*.evt| DUMP files (*.DMP)|*.dmp");
+  EXPECT_EQ(windows_->requests[0].folder, program_->Engine().ProjectFolder());
+  EXPECT_EQ(windows_->requests[0].fileName, "");
   EXPECT_EQ(program_->Event()->Filepath(), before);
   EXPECT_TRUE(boxes_.empty());
 
@@ -635,7 +542,7 @@ TEST_F(MainWindowTest, OpenEventOpensTheChosenFileAndTheWindowFollows) {
   EXPECT_EQ(root->text(0).toStdString(), "sample") << "the tree shows the opened event";
   EXPECT_EQ(Main().RecentFiles().File(1), event);
   EXPECT_TRUE(Main().TrackMap().PictureShown());
-  Picture("open-event");
+  Picture(Main(), "open-event");
 }
 
 TEST_F(MainWindowTest, SaveAndSaveAsWriteEventsAndDumpsAndRefuseWhatTheyCannotSave) {
@@ -643,10 +550,10 @@ TEST_F(MainWindowTest, SaveAndSaveAsWriteEventsAndDumpsAndRefuseWhatTheyCannotSa
   // Save on an event that was never saved asks for a name as Save As does.
   ASSERT_TRUE(program_->Event()->Filepath().empty());
   Trigger("mnuFSaveCar");
-  ASSERT_EQ(files_->requests.size(), 1u);
-  EXPECT_EQ(files_->requests[0].kind, velmoraui::eFileDialogSaveAs);
-  EXPECT_EQ(files_->requests[0].filter, "EVENT files (*.EVT)|*.evt| DUMP files (*.DMP)|*.dmp");
-  EXPECT_EQ(files_->requests[0].folder, program_->Engine().ProjectFolder());
+  ASSERT_EQ(windows_->requests.size(), 1u);
+  EXPECT_EQ(windows_->requests[0].kind, velmoraui::eFileDialogSaveAs);
+  EXPECT_EQ(windows_->requests[0].filter, "EVENT files (*.EVT)|*.evt| DUMP files (*.DMP)|*.dmp");
+  EXPECT_EQ(windows_->requests[0].folder, program_->Engine().ProjectFolder());
 
   const std::string event = CopySample(home_.File("project/"));
   Answer(event);
@@ -712,7 +619,7 @@ TEST_F(MainWindowTest, SaveAndSaveAsWriteEventsAndDumpsAndRefuseWhatTheyCannotSa
   Trigger("mnuFOpenCar");
   EXPECT_TRUE(Asked("Dump data files will be unpacked to " + saved + "whole"));
   EXPECT_EQ(program_->Event()->Filepath().rfind(saved + "whole/", 0), 0u) << program_->Event()->Filepath();
-  Picture("saved-dump-opened");
+  Picture(Main(), "saved-dump-opened");
 }
 
 TEST_F(MainWindowTest, TheDataMenuOpensTheEventAndNewComponentFilesInTheHostDialog) {

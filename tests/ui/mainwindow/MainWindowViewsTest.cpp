@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,6 +33,7 @@
 #include <vector>
 
 #include "../UiTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "OffscreenApplication.h"
 #include "TestSupport.h"
 #include "control/SimControl.h"
@@ -76,25 +76,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using mainwindow_testing::CopySample;
+using mainwindow_testing::RememberRecent;
 using velmoraui::frmMain;
-
-QApplication& App() {
-  QApplication& app = testing_support::OffscreenApplication();
-  static const bool pinned = [] {
-    for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"})
-      QFontDatabase::addApplicationFont(QString("/usr/share/fonts/truetype/liberation2/") + file);
-    QApplication::setFont(QFont("Liberation Sans", 9));
-    return true;
-  }();
-  (void)pinned;
-  return app;
-}
-
-class NoMenu final : public velmoraui::MruMenu {
-public:
-  void CreateItem(int32_t, bool) override {}
-  void ShowItem(int32_t, const std::string&, const std::string&) override {}
-};
 
 /// The user's side of the choosers: file dialogs and the input box answered from scripts, modal dialogs
 /// recorded and handed to `dialogs` (unanswered they are cancelled), help topics recorded.
@@ -151,69 +135,24 @@ public:
   }
 };
 
-std::string CopySample(const std::string& folder) {
-  fs::create_directories(folder);
-  fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", folder,
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  return (fs::path(folder) / "sample.evt").string();
-}
-
-class MainWindowViews : public ::testing::Test {
+class MainWindowViews : public mainwindow_testing::MainWindowFixture<Choosers> {
 protected:
-  struct Box {
-    std::string prompt;
-    int style = 0;
-  };
-
   void SetUp() override {
-    App();
-    fs::create_directories(home_.File("data"));
-    host_ = std::make_unique<velmoraui::WindowedHost>();
-    program_ = std::make_unique<velmoraui::StartMain>(*host_);
-    auto choosers = std::make_unique<Choosers>();
-    choosers_ = choosers.get();
-    ASSERT_TRUE(host_->SetServices(std::move(choosers)));
-    host_->SetProgram(*program_);
-    host_->SetColourDepth([] { return 32; });
-    host_->Windows().SetMessageBoxShower([this](QWidget*, const std::string& prompt, int style, const std::string&) {
-      boxes_.push_back({prompt, style});
-      return answer_ != 0 ? answer_ : static_cast<int>(platform::DefaultButton(style));
-    });
-    host_->Main()->SetCommandHook([this](const std::string& name) {
-      commands_.push_back(name);
-      return swallow_ || name == "mnuShowLog";
-    });
-    choosers_->main = host_->Main();
-  }
-  void TearDown() override {
-    splashCloser_.reset();
-    host_->Release();
-    program_.reset();
-    host_.reset();
+    ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
+    windows_->main = host_->Main();
   }
 
   /// Starts the program on a copy of the sample event (or none).
   void Start(bool withEvent = true) {
     if (withEvent) {
       event_ = CopySample(home_.File("project/"));
-      NoMenu menu;
-      velmoraui::CMRUFileList list;
-      list.Initialise(menu, 8, true, std::string());
-      list.AddFile(event_);
-      list.ListWrite();
+      RememberRecent(event_);
     }
-    splashCloser_ = std::make_unique<QTimer>();
-    splashCloser_->setSingleShot(true);
-    QObject::connect(splashCloser_.get(), &QTimer::timeout, [this] {
-      if (host_->Windows().About() != nullptr) host_->Windows().CloseSplash();
-    });
-    splashCloser_->start(20);
+    CloseSplashSoon();
     ASSERT_EQ(program_->Main(ui_testing::Arguments({})), std::nullopt);
     QApplication::processEvents();
     boxes_.clear();
   }
-  frmMain& Main() const { return *host_->Main(); }
-
   int32_t Channel(const char* name) const {
     return program_->Engine().Channels().Item(platform::Variant(std::string(name)))->Index();
   }
@@ -237,19 +176,6 @@ protected:
     ASSERT_TRUE(program_->App().ResultsAvailable);
   }
 
-  void Picture(QWidget& widget, const std::string& name) {
-    const QString folder = QString::fromUtf8(VELMORA_MAINWINDOW_PICTURES_DIR);
-    QDir().mkpath(folder);
-    QApplication::processEvents();
-    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
-    EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
-  }
-  void Trigger(const std::string& entry) {
-    QAction* action = Main().Action(entry);
-    ASSERT_NE(action, nullptr) << entry;
-    ASSERT_TRUE(action->isEnabled()) << entry;
-    action->trigger();
-  }
   /// Opens the View menu as the user does, so that its entries are brought up to date, and closes it.
   void OpenViewMenu() {
     QMenu* view = Main().Menu("mnuView");
@@ -261,24 +187,8 @@ protected:
   velmoraui::VelmoraGraph& PlotOfTab(int tab) const {
     return *qobject_cast<velmoraui::VelmoraGraph*>(Plots().View(tab).DisplayControl());
   }
-  std::string Boxes() const {
-    std::string all;
-    for (const Box& b : boxes_) all += "[" + b.prompt + "] ";
-    return all;
-  }
 
-  testing_support::ScratchFolder home_;
-  testing_support::EnvScope settings_{"VELMORA_SETTINGS_DIR", home_.File("settings")};
-  testing_support::EnvScope data_{"XDG_DATA_HOME", home_.File("data")};
-  std::unique_ptr<velmoraui::WindowedHost> host_;
-  std::unique_ptr<velmoraui::StartMain> program_;
-  Choosers* choosers_ = nullptr;
-  std::vector<Box> boxes_;
-  std::vector<std::string> commands_;
-  bool swallow_ = false;
-  int answer_ = 0;
   std::string event_;
-  std::unique_ptr<QTimer> splashCloser_;
 };
 
 TEST_F(MainWindowViews, EachViewKindShowsItsOwnTabsDrawnFromTheResults) {
@@ -380,14 +290,14 @@ TEST_F(MainWindowViews, TabsAreAddedRenamedAndRemovedWithTheirMessages) {
   for (const Rename& r : renames) {
     SCOPED_TRACE(r.what);
     boxes_.clear();
-    choosers_->asked.clear();
+    windows_->asked.clear();
     const std::string before = Main().PlotTabs().tabText(1).toStdString();
-    choosers_->inputs.push_back(r.answer);
+    windows_->inputs.push_back(r.answer);
     Trigger("mnuViewTabRename");
-    ASSERT_EQ(choosers_->asked.size(), 1u);
-    EXPECT_EQ(choosers_->asked[0].prompt, "Enter new name");
-    EXPECT_EQ(choosers_->asked[0].title, "Velmora");
-    EXPECT_EQ(choosers_->asked[0].initial, before) << "prefilled with the tab's name";
+    ASSERT_EQ(windows_->asked.size(), 1u);
+    EXPECT_EQ(windows_->asked[0].prompt, "Enter new name");
+    EXPECT_EQ(windows_->asked[0].title, "Velmora");
+    EXPECT_EQ(windows_->asked[0].initial, before) << "prefilled with the tab's name";
     if (*r.message == '\0') {
       EXPECT_TRUE(boxes_.empty()) << Boxes();
     } else {
@@ -441,17 +351,17 @@ TEST_F(MainWindowViews, ToolsAndHelpOpenTheirDialogsOverTheWindowFromMenuAndTool
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
-    choosers_->shown.clear();
+    windows_->shown.clear();
     Trigger(c.entry);
     Main().ToolbarButtonClick(c.button);
-    ASSERT_EQ(choosers_->shown.size(), 2u);
-    for (const Choosers::Shown& s : choosers_->shown) {
+    ASSERT_EQ(windows_->shown.size(), 2u);
+    for (const Choosers::Shown& s : windows_->shown) {
       EXPECT_EQ(s.className, c.dialog);
       EXPECT_TRUE(s.ownedByMain) << "shown over the main window";
     }
   }
   Trigger("mnuHTopics");
-  EXPECT_EQ(choosers_->help, std::vector<int32_t>{0}) << "the help's start page";
+  EXPECT_EQ(windows_->help, std::vector<int32_t>{0}) << "the help's start page";
   EXPECT_EQ(Main().Action("mnuHTopics")->shortcut(), QKeySequence("F1"));
   EXPECT_TRUE(boxes_.empty()) << Boxes();
 }
@@ -464,7 +374,7 @@ TEST_F(MainWindowViews, SelectChannelsEditsTheCurrentTabOfTheCurrentKind) {
   names[0] = "AY";
   Plots().View(1).SetChannelNames(names);
   std::vector<std::string> listed;
-  choosers_->dialogs = [&listed](QDialog& dialog) {
+  windows_->dialogs = [&listed](QDialog& dialog) {
     auto* list = qobject_cast<velmoraui::frmParamList*>(&dialog);
     if (list == nullptr) return static_cast<int>(QDialog::Rejected);
     for (int i = 0; i < list->Selected()->count(); ++i) listed.push_back(list->Selected()->item(i)->text().toStdString());
@@ -501,7 +411,7 @@ TEST_F(MainWindowViews, OptionsTakeAnotherProjectFolderWithItsUnitsAndChannelDis
   channels.Item("AY")->SetColor(colour);
   engine.SetProjectFolder(project);
 
-  choosers_->dialogs = [&other](QDialog& dialog) {
+  windows_->dialogs = [&other](QDialog& dialog) {
     auto* options = qobject_cast<velmoraui::frmSettings*>(&dialog);
     if (options == nullptr) return static_cast<int>(QDialog::Rejected);
     options->ProjectFolderBox()->setText(QString::fromStdString(other));
@@ -533,7 +443,7 @@ TEST_F(MainWindowViews, UnitsChosenInTheDialogReachTheChannelsAndTheProjectFile)
   ASSERT_NE(program_->Channels().Item("LDIS")->UnitsName(), "ft");
   const std::string unitsFile = program_->Engine().ProjectFolder() + "units.dat";
   fs::remove(unitsFile);
-  choosers_->dialogs = [feetOption](QDialog& dialog) {
+  windows_->dialogs = [feetOption](QDialog& dialog) {
     auto* units = qobject_cast<velmoraui::frmUnits*>(&dialog);
     if (units == nullptr) return static_cast<int>(QDialog::Rejected);
     units->Option(velmora::eUCDistance, feetOption)->click();
@@ -585,7 +495,7 @@ TEST_F(MainWindowViews, AFailureOfAToolbarButtonsCommandIsReportedOnce) {
   // The name lies under a file, where no folder can be made.
   const std::string blocker = home_.File("blocker.evt");
   { std::ofstream(blocker) << "a file"; }
-  choosers_->files.push_back(velmoraui::FileDialogChoice{blocker + "/inside.evt", 1});
+  windows_->files.push_back(velmoraui::FileDialogChoice{blocker + "/inside.evt", 1});
   boxes_.clear();
   Main().ToolbarButtonClick("save");
   EXPECT_EQ(boxes_.size(), 1u) << Boxes();
@@ -688,10 +598,10 @@ TEST_F(MainWindowViews, DoubleAndRightClicksOnTheViewsOpenTheChannelsAndTheViewM
     Trigger(k.command);
     QWidget* control = k.control(Main());
     ASSERT_NE(control, nullptr);
-    choosers_->shown.clear();
+    windows_->shown.clear();
     QMetaObject::invokeMethod(control, "DblClick");
-    ASSERT_EQ(choosers_->shown.size(), 1u);
-    EXPECT_EQ(choosers_->shown[0].className, "velmoraui::frmParamList");
+    ASSERT_EQ(windows_->shown.size(), 1u);
+    EXPECT_EQ(windows_->shown[0].className, "velmoraui::frmParamList");
 
     QMetaObject::invokeMethod(control, "RightClick");
     QApplication::processEvents();
@@ -715,9 +625,9 @@ TEST_F(MainWindowViews, DoubleAndRightClicksOnTheViewsOpenTheChannelsAndTheViewM
   EXPECT_TRUE(view->isVisible());
   view->hide();
   QTest::mouseRelease(plot, Qt::RightButton, Qt::NoModifier, plot->rect().center());
-  choosers_->shown.clear();
+  windows_->shown.clear();
   QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, plot->rect().center());
-  EXPECT_EQ(choosers_->shown.size(), 1u);
+  EXPECT_EQ(windows_->shown.size(), 1u);
 
   // The history's context menu is the Data menu's History submenu.
   QMenu* history = Main().Menu("mnuDataHistory");

@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
-#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "../UiTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "OffscreenApplication.h"
 #include "TestSupport.h"
 #include "control/SimControl.h"
@@ -61,27 +61,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using mainwindow_testing::CopySample;
+using mainwindow_testing::RememberRecent;
 using velmoraui::frmExport;
 using velmoraui::frmMain;
-
-QApplication& App() {
-  QApplication& app = testing_support::OffscreenApplication();
-  static const bool pinned = [] {
-    for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"})
-      QFontDatabase::addApplicationFont(QString("/usr/share/fonts/truetype/liberation2/") + file);
-    QApplication::setFont(QFont("Liberation Sans", 9));
-    return true;
-  }();
-  (void)pinned;
-  return app;
-}
-
-/// A menu the recent-files list can write itself into without a window.
-class NoMenu final : public velmoraui::MruMenu {
-public:
-  void CreateItem(int32_t, bool) override {}
-  void ShowItem(int32_t, const std::string&, const std::string&) override {}
-};
 
 /// The user's part: file dialogs answered from a script (none: cancel), modal dialogs run by the test (none:
 /// closed at once), help topics recorded.
@@ -106,13 +89,6 @@ public:
   void HelpContextShow(QWidget*, int32_t id) override { helps.push_back(id); }
 };
 
-std::string CopySample(const std::string& folder) {
-  fs::create_directories(folder);
-  fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", folder,
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  return (fs::path(folder) / "sample.evt").string();
-}
-
 std::vector<int32_t> Indices(const platform::LongArray& a) {
   std::vector<int32_t> v;
   if (!a.IsAllocated()) return v;
@@ -120,49 +96,13 @@ std::vector<int32_t> Indices(const platform::LongArray& a) {
   return v;
 }
 
-class ResultsCommandsTest : public ::testing::Test {
+class ResultsCommandsTest : public mainwindow_testing::MainWindowFixture<ScriptedWindows> {
 protected:
-  struct Box {
-    std::string prompt;
-    int style = 0;
-  };
-
-  void SetUp() override {
-    App();
-    fs::create_directories(home_.File("data"));
-    host_ = std::make_unique<velmoraui::WindowedHost>();
-    program_ = std::make_unique<velmoraui::StartMain>(*host_);
-    auto windows = std::make_unique<ScriptedWindows>();
-    windows_ = windows.get();
-    ASSERT_TRUE(host_->SetServices(std::move(windows)));
-    host_->SetProgram(*program_);
-    host_->Windows().SetMessageBoxShower([this](QWidget*, const std::string& prompt, int style, const std::string&) {
-      boxes_.push_back({prompt, style});
-      return static_cast<int>(platform::DefaultButton(style));
-    });
-    host_->Main()->SetCommandHook([](const std::string& name) { return name == "mnuShowLog"; });
-  }
-  void TearDown() override {
-    splashCloser_.reset();
-    host_->Release();
-    program_.reset();
-    host_.reset();
-  }
-
   /// Starts the program on a copy of the sample event; the splash is closed soon after it shows.
   void StartWithSample() {
     event_ = CopySample(home_.File("project/"));
-    {
-      NoMenu menu;
-      velmoraui::CMRUFileList list;
-      list.Initialise(menu, 8, true, std::string());
-      list.AddFile(event_);
-      list.ListWrite();
-    }
-    splashCloser_ = std::make_unique<QTimer>();
-    splashCloser_->setSingleShot(true);
-    QObject::connect(splashCloser_.get(), &QTimer::timeout, [this] { host_->Windows().CloseSplash(); });
-    splashCloser_->start(20);
+    RememberRecent(event_);
+    CloseSplashSoon();
     ASSERT_EQ(program_->Main(ui_testing::Arguments({})), std::nullopt);
     ASSERT_EQ(program_->Event()->Filepath(), event_);
     boxes_.clear();
@@ -174,20 +114,8 @@ protected:
     QApplication::processEvents();
     boxes_.clear();
   }
-  frmMain& Main() const { return *host_->Main(); }
   void Answer(const std::string& path, int32_t filterIndex = 1) {
     windows_->answers.push_back(velmoraui::FileDialogChoice{path, filterIndex});
-  }
-  void Trigger(const std::string& entry) {
-    QAction* action = Main().Action(entry);
-    ASSERT_NE(action, nullptr) << entry;
-    ASSERT_TRUE(action->isEnabled()) << entry;
-    action->trigger();
-  }
-  std::string Boxes() const {
-    std::string all;
-    for (const Box& b : boxes_) all += "[" + b.prompt + "]";
-    return all;
   }
   std::string Status() const { return Main().Panel("status")->text().toStdString(); }
   /// An export dialog over the program's parts, exporting through `exporter`.
@@ -199,23 +127,11 @@ protected:
                                  [this](const std::string& text) { Main().StatusMessage(text); }});
   }
   void SavePicture(QWidget& widget, const std::string& name) {
-    const QString folder = QString::fromUtf8(VELMORA_MAINWINDOW_PICTURES_DIR);
-    QDir().mkpath(folder);
     widget.show();
-    QApplication::processEvents();
-    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
-    EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+    Picture(widget, name);
   }
 
-  testing_support::ScratchFolder home_;
-  testing_support::EnvScope settings_{"VELMORA_SETTINGS_DIR", home_.File("settings")};
-  testing_support::EnvScope data_{"XDG_DATA_HOME", home_.File("data")};
-  std::unique_ptr<velmoraui::WindowedHost> host_;
-  std::unique_ptr<velmoraui::StartMain> program_;
-  ScriptedWindows* windows_ = nullptr;
-  std::vector<Box> boxes_;
   std::string event_;
-  std::unique_ptr<QTimer> splashCloser_;
 };
 
 // --- the export dialog --------------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFontDatabase>
 #include <QLayout>
 #include <QTest>
 #include <QTimer>
@@ -19,17 +18,7 @@
 
 namespace shell_testing {
 
-inline QApplication& App() {
-  QApplication& app = testing_support::OffscreenApplication();
-  static const bool pinned = [] {
-    for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"})
-      QFontDatabase::addApplicationFont(QString("/usr/share/fonts/truetype/liberation2/") + file);
-    QApplication::setFont(QFont("Liberation Sans", 9));
-    return true;
-  }();
-  (void)pinned;
-  return app;
-}
+inline QApplication& App() { return testing_support::LiberationSansApplication(); }
 
 /// Saves the window's picture as `<name>.png` in the build tree's shell-pictures folder; the path.
 inline std::string SavePicture(QWidget& window, const std::string& name) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "../UiTestSupport.h"
+#include "SweepTestSupport.h"
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
@@ -20,20 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SweepEndToEnd : public ui_testing::ProgramTest {
-protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    Started();
-    fs::create_directories(home_.File("event"));
-    fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", home_.File("event"), fs::copy_options::recursive);
-    ASSERT_TRUE(program_->EventOpen(home_.File("event/sample.evt")));
-    channels_ = std::make_unique<velmoraui::COutputChannels>(program_->Units(),
-                                                             [this] { return program_->Engine().ProjectFolder(); });
-    channels_->Init(program_->Engine().Channels());
-  }
-  std::unique_ptr<velmoraui::COutputChannels> channels_;
-};
+class SweepEndToEnd : public sweep_testing::SampleEventTest {};
 
 TEST_F(SweepEndToEnd, TwoParametersFromASetFileWithExportsAndReport) {
   ASSERT_EQ(program_->App().AppMode, 4) << "the sample is run as a lap";

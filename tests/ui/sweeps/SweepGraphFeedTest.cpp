@@ -7,6 +7,7 @@
 #include <map>
 
 #include "../UiTestSupport.h"
+#include "SweepTestSupport.h"
 #include "TestSupport.h"
 #include "foundation/UnitsConverter.h"
 #include "results/COutputChannel.h"
@@ -48,14 +49,10 @@ struct RecordingGraph : velmoraui::SweepGraphTarget {
   std::string calls;
 };
 
-class SweepGraphFeed : public ui_testing::ProgramTest {
+class SweepGraphFeed : public sweep_testing::ChannelsTest {
 protected:
   void SetUp() override {
-    ProgramTest::SetUp();
-    Started();
-    channels_ = std::make_unique<velmoraui::COutputChannels>(program_->Units(),
-                                                             [this] { return program_->Engine().ProjectFolder(); });
-    channels_->Init(program_->Engine().Channels());
+    ChannelsTest::SetUp();
     context_.lapTime = [this] { return lap_; };
     context_.results = [this] { return results_; };
     context_.unitsText = [this](double v, int32_t c) { return program_->Units().CExtStr(platform::Variant(v), c); };
@@ -86,7 +83,6 @@ protected:
     b.SweepStop();
   }
 
-  std::unique_ptr<velmoraui::COutputChannels> channels_;
   std::unique_ptr<CSweepReport> report_;
   RecordingGraph graph_;
   velmoraui::SweepReportContext context_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../UiTestSupport.h"
+#include "SweepTestSupport.h"
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "results/COutputChannels.h"
@@ -13,17 +14,7 @@ namespace {
 using testing_support::Catch;
 using velmoraui::CSweepReport;
 
-class SweepReportSetup : public ui_testing::ProgramTest {
-protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    Started();
-    channels_ = std::make_unique<velmoraui::COutputChannels>(program_->Units(),
-                                                             [this] { return program_->Engine().ProjectFolder(); });
-    channels_->Init(program_->Engine().Channels());
-  }
-  std::unique_ptr<velmoraui::COutputChannels> channels_;
-};
+class SweepReportSetup : public sweep_testing::ChannelsTest {};
 
 TEST_F(SweepReportSetup, ANewSetupAndItsText) {
   CSweepReport report(channels_.get());

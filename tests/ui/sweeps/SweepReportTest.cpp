@@ -7,6 +7,7 @@
 #include <map>
 
 #include "../UiTestSupport.h"
+#include "SweepTestSupport.h"
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "foundation/UnitsConverter.h"
@@ -21,14 +22,10 @@ namespace fs = std::filesystem;
 using velmoraui::CSweepControl;
 using velmoraui::CSweepReport;
 
-class SweepReportRun : public ui_testing::ProgramTest {
+class SweepReportRun : public sweep_testing::ChannelsTest {
 protected:
   void SetUp() override {
-    ProgramTest::SetUp();
-    Started();
-    channels_ = std::make_unique<velmoraui::COutputChannels>(program_->Units(),
-                                                             [this] { return program_->Engine().ProjectFolder(); });
-    channels_->Init(program_->Engine().Channels());
+    ChannelsTest::SetUp();
     fs::create_directories(home_.File("out"));
     context_.eventPath = [this] { return home_.File("Oval.evt"); };
     context_.warn = [this](const std::string& text, const std::string&) { warnings_.push_back(text); };
@@ -63,7 +60,6 @@ protected:
     return d;
   }
 
-  std::unique_ptr<velmoraui::COutputChannels> channels_;
   velmoraui::SweepReportContext context_;
   platform::DoubleArray results_;
   double lap_ = 80.5;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "../UiTestSupport.h"
+#include "SweepTestSupport.h"
 #include "EventFiles.h"
 #include "TestSupport.h"
 #include "control/SimControl.h"
@@ -22,17 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using velmoraui::CSweepControl;
 
-class SweepRunner : public ui_testing::ProgramTest {
+class SweepRunner : public sweep_testing::SampleEventTest {
 protected:
   void SetUp() override {
-    ProgramTest::SetUp();
-    Started();
-    fs::create_directories(home_.File("event"));
-    fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", home_.File("event"), fs::copy_options::recursive);
-    ASSERT_TRUE(program_->EventOpen(home_.File("event/sample.evt")));
-    channels_ = std::make_unique<velmoraui::COutputChannels>(program_->Units(),
-                                                             [this] { return program_->Engine().ProjectFolder(); });
-    channels_->Init(program_->Engine().Channels());
+    ASSERT_NO_FATAL_FAILURE(SampleEventTest::SetUp());
     setup_ = std::make_unique<velmoraui::SweepSetup>(&program_->SweepParams(), channels_.get());
     setup_->Report().SetOutputFolder(home_.File("out"));
   }
@@ -58,7 +52,6 @@ protected:
   }
   const velmoraui::ModuleRefs& M() { return program_->Modules(); }
 
-  std::unique_ptr<velmoraui::COutputChannels> channels_;
   std::unique_ptr<velmoraui::SweepSetup> setup_;
   std::unique_ptr<velmoraui::SweepRunner> runner_;
   std::function<void(velmoraui::SweepRunner&)> onRun_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "../UiTestSupport.h"
+#include "SweepTestSupport.h"
 #include "EventFiles.h"
 #include "TestSupport.h"
 #include "control/SimControl.h"
@@ -18,15 +19,8 @@ namespace fs = std::filesystem;
 using testing_support::Catch;
 using velmoraui::SweepSetup;
 
-class SweepSetupFiles : public ui_testing::ProgramTest {
+class SweepSetupFiles : public sweep_testing::ChannelsTest {
 protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    Started();
-    channels_ = std::make_unique<velmoraui::COutputChannels>(program_->Units(),
-                                                             [this] { return program_->Engine().ProjectFolder(); });
-    channels_->Init(program_->Engine().Channels());
-  }
   std::unique_ptr<SweepSetup> NewSetup() { return std::make_unique<SweepSetup>(&program_->SweepParams(), channels_.get()); }
   void OneRange(SweepSetup& s) {
     s.SetDimensionCount(1);
@@ -34,7 +28,6 @@ protected:
     s.Slot(1).SetRangeEnd(2);
     s.Slot(1).SetRangeStep(0.5);
   }
-  std::unique_ptr<velmoraui::COutputChannels> channels_;
 };
 
 TEST_F(SweepSetupFiles, ASetRoundTripsAndASetWithoutParameterWritesNothing) {

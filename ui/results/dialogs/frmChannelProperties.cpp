@@ -203,7 +203,7 @@ private:
 frmChannelProperties::frmChannelProperties(COutputChannels& channels, bool& autoSelectColours,
                                            std::function<void()> zoomReset, ResultsDialogServices& services,
                                            QWidget* parent)
-    : QDialog(parent),
+    : HelpDialog(parent),
       channels_(channels),
       autoSelectColours_(autoSelectColours),
       zoomReset_(std::move(zoomReset)),
@@ -388,15 +388,6 @@ bool frmChannelProperties::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
-}
-
-void frmChannelProperties::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    Help();
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 }  // namespace velmoraui

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include <QAbstractTableModel>
-#include <QDialog>
 
 #include "results/ChannelPropertiesEdit.h"
+#include "shell/widgets/HelpDialog.h"
 
 class QComboBox;
 class QRadioButton;
@@ -50,7 +50,7 @@ private:
   std::vector<properties::Row>* rows_ = nullptr;
 };
 
-class frmChannelProperties : public QDialog {
+class frmChannelProperties : public HelpDialog {
   Q_OBJECT
 
 public:
@@ -82,12 +82,11 @@ public:
   void done(int result) override;
 
 protected:
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void GridFill(int group);
-  void Help();
+  void Help() override;
 
   COutputChannels& channels_;
   bool& autoSelectColours_;

@@ -45,7 +45,7 @@ QFont PlainFont() {
 
 frmImport::frmImport(const velmora::UnitsConverter& units, std::function<std::string()> projectFolder,
                      measured::OverlayImport overlay, ResultsDialogServices& services, QWidget* parent)
-    : QDialog(parent),
+    : HelpDialog(parent),
       units_(units),
       projectFolder_(std::move(projectFolder)),
       overlay_(std::move(overlay)),
@@ -216,14 +216,5 @@ void frmImport::closeEvent(QCloseEvent* event) {
 }
 
 void frmImport::Help() { services_.Windows().HelpContextShow(this, measured::kHelpTopic); }
-
-void frmImport::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    Help();
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 }  // namespace velmoraui

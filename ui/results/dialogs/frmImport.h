@@ -8,9 +8,8 @@
 #include <memory>
 #include <string>
 
-#include <QDialog>
-
 #include "results/MeasuredImport.h"
+#include "shell/widgets/HelpDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -29,7 +28,7 @@ namespace velmoraui {
 class ImportedColumnsModel;
 class ResultsDialogServices;
 
-class frmImport : public QDialog {
+class frmImport : public HelpDialog {
   Q_OBJECT
 
 public:
@@ -63,13 +62,12 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void Open();
   void Browse();
   void ImportFormat();
-  void Help();
+  void Help() override;
   measured::Settings Boxes() const;
 
   const velmora::UnitsConverter& units_;

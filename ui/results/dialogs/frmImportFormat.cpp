@@ -66,7 +66,7 @@ QWidget* Stepper(QLineEdit* box, QWidget* parent) {
 }  // namespace
 
 frmImportFormat::frmImportFormat(const std::string& filepath, ResultsDialogServices& services, QWidget* parent)
-    : QDialog(parent), services_(services), importer_(std::make_unique<bku::CImportColumnData>()) {
+    : HelpDialog(parent), services_(services), importer_(std::make_unique<bku::CImportColumnData>()) {
   setObjectName("frmImportFormat");
   setWindowTitle("Import Format");
   setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint &
@@ -291,14 +291,5 @@ void frmImportFormat::done(int result) {
 }
 
 void frmImportFormat::Help() { services_.Windows().HelpContextShow(this, measured::kHelpTopic); }
-
-void frmImportFormat::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    Help();
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 }  // namespace velmoraui

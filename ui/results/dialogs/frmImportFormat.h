@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <QDialog>
-
 #include "results/ImportFormat.h"
+#include "shell/widgets/HelpDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -28,7 +27,7 @@ namespace velmoraui {
 class ImportedColumnsModel;
 class ResultsDialogServices;
 
-class frmImportFormat : public QDialog {
+class frmImportFormat : public HelpDialog {
   Q_OBJECT
 
 public:
@@ -61,16 +60,13 @@ public:
 
   void done(int result) override;
 
-protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
 private:
   void Fill();
   void Refresh();
   void RowChanged();
   void ApplyPreset(const importformat::Preset& preset);
   void LoadRawView();
-  void Help();
+  void Help() override;
   importformat::EDelimiter Option() const;
 
   ResultsDialogServices& services_;

@@ -87,7 +87,7 @@ void StepBox(QLineEdit* box, int step) {
 }  // namespace
 
 frmImportTrack::frmImportTrack(const velmora::UnitsConverter& units, ResultsDialogServices& services, QWidget* parent)
-    : QDialog(parent), units_(units), services_(services) {
+    : HelpDialog(parent), units_(units), services_(services) {
   setObjectName("frmImportTrack");
   setWindowTitle("Import Track");
   setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint &
@@ -346,14 +346,5 @@ void frmImportTrack::closeEvent(QCloseEvent* event) {
 }
 
 void frmImportTrack::Help() { services_.Windows().HelpContextShow(this, trackimport::kHelpTopic); }
-
-void frmImportTrack::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    Help();
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 }  // namespace velmoraui

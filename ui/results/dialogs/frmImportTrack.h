@@ -7,9 +7,8 @@
 #include <memory>
 #include <string>
 
-#include <QDialog>
-
 #include "results/TrackImport.h"
+#include "shell/widgets/HelpDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -31,7 +30,7 @@ namespace velmoraui {
 class ResultsDialogServices;
 class VelmoraTrackMap;
 
-class frmImportTrack : public QDialog {
+class frmImportTrack : public HelpDialog {
   Q_OBJECT
 
 public:
@@ -71,12 +70,11 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void Browse();
   void ImportFormat();
-  void Help();
+  void Help() override;
   trackimport::Boxes BoxesShown() const;
 
   const velmora::UnitsConverter& units_;

@@ -69,7 +69,7 @@ private:
 
 frmParamList::frmParamList(COutputChannels& channels, CView& view, int16_t viewKind, VelmoraGraph* plot,
                            std::function<void(int16_t)> refresh, ResultsDialogServices& services, QWidget* parent)
-    : QDialog(parent),
+    : HelpDialog(parent),
       channels_(channels),
       view_(view),
       viewKind_(viewKind),
@@ -285,14 +285,5 @@ bool frmParamList::SelectionApply() {
 }
 
 void frmParamList::Help() { services_.Windows().HelpContextShow(this, selection::kHelpTopic); }
-
-void frmParamList::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    Help();
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 }  // namespace velmoraui

@@ -7,9 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include <QDialog>
-
 #include "results/ChannelSelection.h"
+#include "shell/widgets/HelpDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,7 +25,7 @@ class CView;
 class ResultsDialogServices;
 class VelmoraGraph;
 
-class frmParamList : public QDialog {
+class frmParamList : public HelpDialog {
   Q_OBJECT
 
 public:
@@ -54,16 +53,13 @@ public:
   /// Writes the lists back into the view (Apply); false when it was refused and nothing was written.
   bool SelectionApply();
 
-protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
 private:
   void AvailableListFill(int group);
   void SelectedListShow();
   void Add();
   void Remove();
   void AddX();
-  void Help();
+  void Help() override;
 
   COutputChannels& channels_;
   CView& view_;

@@ -63,7 +63,7 @@ QPushButton* BrowseButton(QWidget* parent) {
 
 frmSettings::frmSettings(AppSettings& settings, const velmora::UnitsConverter& units, SettingsEngine engine,
                          OptionsHost* host, MMessage& messages, WindowServices& windows, QWidget* parent)
-    : QDialog(parent),
+    : HelpDialog(parent),
       settings_(settings),
       units_(units),
       engine_(std::move(engine)),
@@ -203,7 +203,7 @@ frmSettings::frmSettings(AppSettings& settings, const velmora::UnitsConverter& u
   connect(ok_, &QPushButton::clicked, this, &frmSettings::Ok);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(apply_, &QPushButton::clicked, this, [this] { Apply(); });
-  connect(help_, &QPushButton::clicked, this, [this] { windows_.HelpContextShow(this, kHelpOptions); });
+  connect(help_, &QPushButton::clicked, this, [this] { Help(); });
 
   MLibGUI::FormPlacementRestore(*this, -1, -1);
   tabs_->setCurrentIndex(0);
@@ -300,13 +300,6 @@ void frmSettings::Browse(QLineEdit& box, const char* title) {
   box.setCursorPosition(box.text().size());
 }
 
-void frmSettings::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    windows_.HelpContextShow(this, kHelpOptions);
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
+void frmSettings::Help() { windows_.HelpContextShow(this, kHelpOptions); }
 
 }  // namespace velmoraui

@@ -4,9 +4,8 @@
 
 #include <string>
 
-#include <QDialog>
-
 #include "shell/SettingsDialog.h"
+#include "shell/widgets/HelpDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -24,7 +23,7 @@ namespace velmoraui {
 class MMessage;
 class WindowServices;
 
-class frmSettings : public QDialog {
+class frmSettings : public HelpDialog {
   Q_OBJECT
 
 public:
@@ -54,7 +53,7 @@ public:
   QPushButton* HelpButton() const noexcept { return help_; }
 
 protected:
-  void keyPressEvent(QKeyEvent* event) override;
+  void Help() override;
 
 private:
   void Show(const SettingsForm& form);

@@ -41,7 +41,7 @@ const std::vector<std::vector<std::string>>& Columns() {
 
 frmUnits::frmUnits(velmora::UnitsConverter& units, std::function<std::string()> projectFolder, UnitsApplyHooks hooks,
                    MMessage& messages, WindowServices& windows, QWidget* parent)
-    : QDialog(parent),
+    : HelpDialog(parent),
       units_(units),
       projectFolder_(std::move(projectFolder)),
       hooks_(std::move(hooks)),
@@ -176,14 +176,5 @@ void frmUnits::Ok() {
 }
 
 void frmUnits::Help() { windows_.HelpContextShow(this, kHelpUnits); }
-
-void frmUnits::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    Help();
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 }  // namespace velmoraui

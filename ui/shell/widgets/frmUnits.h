@@ -6,9 +6,8 @@
 #include <map>
 #include <string>
 
-#include <QDialog>
-
 #include "shell/UnitsDialog.h"
+#include "shell/widgets/HelpDialog.h"
 
 class QButtonGroup;
 class QLabel;
@@ -25,7 +24,7 @@ namespace velmoraui {
 class MMessage;
 class WindowServices;
 
-class frmUnits : public QDialog {
+class frmUnits : public HelpDialog {
   Q_OBJECT
 
 public:
@@ -40,14 +39,11 @@ public:
   QPushButton* CancelButton() const noexcept { return cancel_; }
   QPushButton* HelpButton() const noexcept { return help_; }
 
-protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
 private:
   void Fill();
   void SpeedChosen(const std::string& unit);
   void Ok();
-  void Help();
+  void Help() override;
 
   velmora::UnitsConverter& units_;
   std::function<std::string()> projectFolder_;

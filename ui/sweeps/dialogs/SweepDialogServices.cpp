@@ -60,4 +60,35 @@ std::string SweepDialogServices::ProjectFolder() const {
   return folder;
 }
 
+void ShowProcedureError(SweepDialogServices& services, QWidget* owner, const std::string& procedure,
+                        const std::string& form) {
+  const platform::Error e = platform::CurrentError();
+  services.MessageShow(owner,
+                       "Error " + std::to_string(e.Number()) + " (" + e.Description() + ") in procedure " + procedure +
+                           " of Form " + form,
+                       platform::mb::kOkOnly, std::string());
+}
+
+std::optional<std::string> EditThroughDialog(SweepDialogServices& services, QWidget* parent, const std::string& form,
+                                             const std::function<void()>& load, const std::function<void()>& show,
+                                             bool& cancelled, const std::function<std::string()>& edited) {
+  const auto report = [&](const char* procedure) {
+    ShowProcedureError(services, parent, procedure, form);
+    cancelled = true;
+  };
+  try {
+    load();
+  } catch (...) {
+    report("Edit");
+    return std::nullopt;
+  }
+  try {
+    show();
+  } catch (...) {
+    report("Show");
+  }
+  if (cancelled) return std::nullopt;
+  return edited();
+}
+
 }  // namespace velmoraui

@@ -47,4 +47,15 @@ private:
   std::function<std::string()> projectFolder_;
 };
 
+/// Shows the error being handled in a box over `owner`, naming the procedure and the form it stopped.
+void ShowProcedureError(SweepDialogServices& services, QWidget* owner, const std::string& procedure,
+                        const std::string& form);
+
+/// A setup editor's Edit: `load` takes the state text in, `show` shows the dialog (which sets `cancelled`),
+/// and `edited` gives the new state text when the dialog was left with OK; none otherwise. A failure of
+/// `load` or `show` is shown in a box over `parent` naming the procedure and `form`, and counts as Cancel.
+std::optional<std::string> EditThroughDialog(SweepDialogServices& services, QWidget* parent, const std::string& form,
+                                             const std::function<void()>& load, const std::function<void()>& show,
+                                             bool& cancelled, const std::function<std::string()>& edited);
+
 }  // namespace velmoraui

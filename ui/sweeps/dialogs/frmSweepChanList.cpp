@@ -57,7 +57,7 @@ std::optional<int> StoredGroup() {
 }  // namespace
 
 frmSweepChanList::frmSweepChanList(SweepReportEditor& report, int32_t mode, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : HelpDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       report_(report),
       mode_(mode) {
   setObjectName("frmSweepChanList");
@@ -168,15 +168,6 @@ frmSweepChanList::frmSweepChanList(SweepReportEditor& report, int32_t mode, QWid
 }
 
 frmSweepChanList::~frmSweepChanList() { mode_ = 0; }
-
-void frmSweepChanList::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    event->accept();
-    Help();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 void frmSweepChanList::Help() { report_.Services().HelpContextShow(this, mode_ == 2 ? 1297 : 1296); }
 

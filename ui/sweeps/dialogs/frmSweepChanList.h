@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <QDialog>
+#include "shell/widgets/HelpDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,7 +26,7 @@ namespace velmoraui {
 class COutputChannels;
 class SweepReportEditor;
 
-class frmSweepChanList : public QDialog {
+class frmSweepChanList : public HelpDialog {
   Q_OBJECT
 
 public:
@@ -56,9 +56,6 @@ public:
   /// The short names left out of the choice as it opened (not catalogued, or not valid for the event).
   const std::vector<std::string>& Dropped() const noexcept { return dropped_; }
 
-protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
 private:
   void GroupListFill();
   void AvailableListFill(int group);
@@ -70,7 +67,7 @@ private:
   void MetricClicked(int k);
   void Ok();
   void SelectionCommit();
-  void Help();
+  void Help() override;
 
   SweepReportEditor& report_;
   int32_t mode_;

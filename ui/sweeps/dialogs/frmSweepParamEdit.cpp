@@ -89,33 +89,15 @@ void SweepParamEditor::Show(QWidget* parent) {
 }
 
 std::optional<std::string> SweepParamEditor::Edit(QWidget* parent, const std::string& state) {
-  try {
-    SetState(state);
-  } catch (...) {
-    const platform::Error e = platform::CurrentError();
-    services_.MessageShow(parent, "Error " + std::to_string(e.Number()) + " (" + e.Description() +
-                                      ") in procedure Edit of Form frmSweepParamEdit",
-                          platform::mb::kOkOnly, std::string());
-    cancelled_ = true;
-    return std::nullopt;
-  }
-  try {
-    Show(parent);
-  } catch (...) {
-    const platform::Error e = platform::CurrentError();
-    services_.MessageShow(parent, "Error " + std::to_string(e.Number()) + " (" + e.Description() +
-                                      ") in procedure Show of Form frmSweepParamEdit",
-                          platform::mb::kOkOnly, std::string());
-    cancelled_ = true;
-  }
-  if (cancelled_) return std::nullopt;
-  return State();
+  return EditThroughDialog(
+      services_, parent, kFormName, [&] { SetState(state); }, [&] { Show(parent); }, cancelled_,
+      [this] { return State(); });
 }
 
 // --- the window ---
 
 frmSweepParamEdit::frmSweepParamEdit(SweepParamEditor& editor, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : HelpDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       editor_(editor) {
   setObjectName(kFormName);
   setWindowTitle("Sweep Parameter");
@@ -251,15 +233,6 @@ frmSweepParamEdit::frmSweepParamEdit(SweepParamEditor& editor, QWidget* parent)
   ControlsRefresh();
 }
 
-void frmSweepParamEdit::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    event->accept();
-    Help();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
 int32_t frmSweepParamEdit::HelpContext() const {
   if (fraRange_->isEnabled() && fraRange_->isVisibleTo(this)) return 1289;
   if (fraCompList_->isEnabled() && fraCompList_->isVisibleTo(this)) return 1290;
@@ -270,11 +243,7 @@ int32_t frmSweepParamEdit::HelpContext() const {
 void frmSweepParamEdit::Help() { editor_.services_.HelpContextShow(this, HelpContext()); }
 
 void frmSweepParamEdit::ShowError(const std::string& procedure) {
-  const platform::Error e = platform::CurrentError();
-  editor_.services_.MessageShow(this,
-                                "Error " + std::to_string(e.Number()) + " (" + e.Description() + ") in procedure " +
-                                    procedure + " of Form frmSweepParamEdit",
-                                platform::mb::kOkOnly, std::string());
+  ShowProcedureError(editor_.services_, this, procedure, kFormName);
 }
 
 void frmSweepParamEdit::ParamSelectionShow() {

@@ -11,8 +11,7 @@
 #include <optional>
 #include <string>
 
-#include <QDialog>
-
+#include "shell/widgets/HelpDialog.h"
 #include "sweeps/core/SweepControl.h"
 
 class QComboBox;
@@ -62,7 +61,7 @@ private:
   bool cancelled_ = true;
 };
 
-class frmSweepParamEdit : public QDialog {
+class frmSweepParamEdit : public HelpDialog {
   Q_OBJECT
 
 public:
@@ -96,9 +95,6 @@ public:
   /// The help context of the panel shown (1289 range, 1290 components, 1291 files, else 1288).
   int32_t HelpContext() const;
 
-protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
 private:
   void ParamSelectionShow();
   void ControlsRefresh();
@@ -113,7 +109,7 @@ private:
   void Ok();
   void Load();
   void Save();
-  void Help();
+  void Help() override;
   void ShowRange(QLineEdit* box, double value);
   void ShowCount();
   void ShowError(const std::string& procedure);

@@ -47,33 +47,15 @@ void SweepReportEditor::Show(QWidget* parent) {
 }
 
 std::optional<std::string> SweepReportEditor::Edit(QWidget* parent, const std::string& state) {
-  try {
-    SetState(state);
-  } catch (...) {
-    const platform::Error e = platform::CurrentError();
-    services_.MessageShow(parent, "Error " + std::to_string(e.Number()) + " (" + e.Description() +
-                                      ") in procedure Edit of Form frmSweepReportEdit",
-                          platform::mb::kOkOnly, std::string());
-    cancelled_ = true;
-    return std::nullopt;
-  }
-  try {
-    Show(parent);
-  } catch (...) {
-    const platform::Error e = platform::CurrentError();
-    services_.MessageShow(parent, "Error " + std::to_string(e.Number()) + " (" + e.Description() +
-                                      ") in procedure Show of Form frmSweepReportEdit",
-                          platform::mb::kOkOnly, std::string());
-    cancelled_ = true;
-  }
-  if (cancelled_) return std::nullopt;
-  return State();
+  return EditThroughDialog(
+      services_, parent, kFormName, [&] { SetState(state); }, [&] { Show(parent); }, cancelled_,
+      [this] { return State(); });
 }
 
 // --- the window ---
 
 frmSweepReportEdit::frmSweepReportEdit(SweepReportEditor& editor, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : HelpDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       editor_(editor) {
   setObjectName(kFormName);
   setWindowTitle("Report Setup");
@@ -165,7 +147,7 @@ frmSweepReportEdit::frmSweepReportEdit(SweepReportEditor& editor, QWidget* paren
   connect(cmdSave_, &QPushButton::clicked, this, [this] { Save(); });
   connect(cmdOK_, &QPushButton::clicked, this, [this] { Ok(); });
   connect(cmdCancel_, &QPushButton::clicked, this, [this] { reject(); });
-  connect(cmdHelp_, &QPushButton::clicked, this, [this] { editor_.services_.HelpContextShow(this, 1295); });
+  connect(cmdHelp_, &QPushButton::clicked, this, [this] { Help(); });
 
   try {
     MLibGUI::FormPlacementRestore(*this, -1, -1);
@@ -175,14 +157,7 @@ frmSweepReportEdit::frmSweepReportEdit(SweepReportEditor& editor, QWidget* paren
   EnablingApply();
 }
 
-void frmSweepReportEdit::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    event->accept();
-    editor_.services_.HelpContextShow(this, 1295);
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
+void frmSweepReportEdit::Help() { editor_.services_.HelpContextShow(this, 1295); }
 
 void frmSweepReportEdit::EnablingApply() {
   const bool report = chkSaveReport_->isChecked();
@@ -196,11 +171,7 @@ void frmSweepReportEdit::EnablingApply() {
 }
 
 void frmSweepReportEdit::ShowError(const std::string& procedure) {
-  const platform::Error e = platform::CurrentError();
-  editor_.services_.MessageShow(this,
-                                "Error " + std::to_string(e.Number()) + " (" + e.Description() + ") in procedure " +
-                                    procedure + " of Form frmSweepReportEdit",
-                                platform::mb::kOkOnly, std::string());
+  ShowProcedureError(editor_.services_, this, procedure, kFormName);
 }
 
 void frmSweepReportEdit::ReportControlsFill() {

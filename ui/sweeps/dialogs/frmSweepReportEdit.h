@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <QDialog>
-
+#include "shell/widgets/HelpDialog.h"
 #include "sweeps/core/SweepReport.h"
 
 class QCheckBox;
@@ -66,7 +65,7 @@ private:
   bool cancelled_ = true;
 };
 
-class frmSweepReportEdit : public QDialog {
+class frmSweepReportEdit : public HelpDialog {
   Q_OBJECT
 
 public:
@@ -94,7 +93,7 @@ public:
   QPushButton* HelpButton() const noexcept { return cmdHelp_; }
 
 protected:
-  void keyPressEvent(QKeyEvent* event) override;
+  void Help() override;
 
 private:
   void ReportControlsFill();

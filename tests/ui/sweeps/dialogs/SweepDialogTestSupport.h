@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../../UiTestSupport.h"
+#include "../SweepTestSupport.h"
 #include "OffscreenApplication.h"
 #include "TestSupport.h"
 #include "results/COutputChannels.h"
@@ -124,19 +125,11 @@ private:
 
 /// The program started, the sample event copied into a folder of the test's own and opened, the channel
 /// catalogue built over the engine, a settings store of the test's own and recording services.
-class SweepDialogTest : public ui_testing::ProgramTest {
+class SweepDialogTest : public sweep_testing::SampleEventTest {
 protected:
   void SetUp() override {
     App();
-    ProgramTest::SetUp();
-    Started();
-    namespace fs = std::filesystem;
-    fs::create_directories(home_.File("event"));
-    fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", home_.File("event"), fs::copy_options::recursive);
-    ASSERT_TRUE(program_->EventOpen(home_.File("event/sample.evt")));
-    channels_ = std::make_unique<velmoraui::COutputChannels>(program_->Units(),
-                                                             [this] { return program_->Engine().ProjectFolder(); });
-    channels_->Init(program_->Engine().Channels());
+    ASSERT_NO_FATAL_FAILURE(SampleEventTest::SetUp());
     services_ = std::make_unique<FakeServices>([this] { return program_->Engine().ProjectFolder(); });
   }
   void TearDown() override {
@@ -147,7 +140,6 @@ protected:
   velmoraui::CSweepParams& Params() { return program_->SweepParams(); }
   std::string ProjectFolder() const { return services_->ProjectFolder(); }
 
-  std::unique_ptr<velmoraui::COutputChannels> channels_;
   std::unique_ptr<FakeServices> services_;
 };
 

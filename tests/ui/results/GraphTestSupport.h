@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFont>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -22,20 +21,7 @@
 namespace results_testing {
 
 /// The application of the tests (made on first use).
-inline QApplication& TestApplication() {
-  static QApplication* app = [] {
-    QApplication* a = &testing_support::OffscreenApplication();
-    QString family = "Liberation Sans";
-    for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"}) {
-      const int id = QFontDatabase::addApplicationFont(QString("/usr/share/fonts/truetype/liberation2/") + file);
-      if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
-        family = QFontDatabase::applicationFontFamilies(id).front();
-    }
-    QApplication::setFont(QFont(family, 9));
-    return a;
-  }();
-  return *app;
-}
+inline QApplication& TestApplication() { return testing_support::LiberationSansApplication(); }
 
 /// A results matrix of channels 1 to `channels`, states 1 to n.
 inline platform::DoubleArray MatrixOf(int32_t channels, int32_t n, const std::function<double(int32_t, int32_t)>& value) {

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -24,20 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using velmoraui::SweepGraphWidget;
 
-QApplication& App() {
-  static QApplication* app = [] {
-    QApplication* a = &testing_support::OffscreenApplication();
-    QString family = "Liberation Sans";
-    for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"}) {
-      const int id = QFontDatabase::addApplicationFont(QString("/usr/share/fonts/truetype/liberation2/") + file);
-      if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
-        family = QFontDatabase::applicationFontFamilies(id).front();
-    }
-    QApplication::setFont(QFont(family, 9));
-    return a;
-  }();
-  return *app;
-}
+QApplication& App() { return testing_support::LiberationSansApplication(); }
 
 bool IsTraceBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 90 && qGreen(c) < 90; }
 bool IsZoomYellow(QRgb c) { return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 100 && qBlue(c) < 160; }

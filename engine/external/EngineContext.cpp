@@ -24,13 +24,17 @@ std::string AsFolder(std::string folder) {
 EngineContext::EngineContext()
     : units_(std::make_unique<UnitsConverter>()),
       utilities_(std::make_unique<bku::Main>()) {
+  MakeChannelObjects();
+  external_ = std::make_unique<ExternalLibraries>();
+}
+
+void EngineContext::MakeChannelObjects() {
   ChannelEnvironment environment;
   environment.units = units_.get();
   environment.runMode = [this] { return runMode_; };
   environment.diagnosticsFolder = [this] { return diagnosticsFolder_; };
   channels_ = std::make_unique<DataChannels>(std::move(environment));
   resultsInfo_ = std::make_unique<ResultsInfo>(*units_, applicationName_);
-  external_ = std::make_unique<ExternalLibraries>();
 }
 
 EngineContext::~EngineContext() = default;
@@ -64,12 +68,7 @@ void EngineContext::CreateSharedObjects() {
   retired_.push_back(std::shared_ptr<UnitsConverter>(std::move(units_)));
   utilities_ = std::make_unique<bku::Main>();
   units_ = std::make_unique<UnitsConverter>();
-  ChannelEnvironment environment;
-  environment.units = units_.get();
-  environment.runMode = [this] { return runMode_; };
-  environment.diagnosticsFolder = [this] { return diagnosticsFolder_; };
-  channels_ = std::make_unique<DataChannels>(std::move(environment));
-  resultsInfo_ = std::make_unique<ResultsInfo>(*units_, applicationName_);
+  MakeChannelObjects();
   resultsState1_ = platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 1});
   resultsState0_ = platform::DoubleArray();
   dataGood_ = false;

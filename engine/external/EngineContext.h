@@ -149,6 +149,8 @@ public:
   void RaiseRunOver(const std::string& text);
 
 private:
+  /// Makes the channel catalogue over the current units converter and the results information.
+  void MakeChannelObjects();
   std::unique_ptr<UnitsConverter> units_;
   std::unique_ptr<bku::Main> utilities_;
   std::unique_ptr<DataChannels> channels_;

@@ -225,6 +225,22 @@ void UseReadComponent(T& component, const char* how) {
   StateOf(component, "after Refresh");
 }
 
+/// The read of the input an object is given: its file (`path`) or its State text (`text`); whether it took it.
+template <class T>
+auto InputRead(bool fromFile, const std::string& text, const std::string& path) {
+  return [fromFile, text, path](T& target) {
+    try {
+      if (fromFile)
+        target.DataRead(path);
+      else
+        target.SetState(text);
+    } catch (const platform::Error&) {
+      return false;
+    }
+    return true;
+  };
+}
+
 /// A component given the input as its State text and as its file: a read that fails leaves it exactly
 /// as it was, one that succeeds leaves a component whose State can be written.
 template <class T>
@@ -411,17 +427,7 @@ void SuspensionInput(std::string_view input) {
   std::vector<std::string> files = Listing(ScratchFolder());
   for (const bool fromFile : {false, true}) {
     velmora::Suspension& s = kept.Get();
-    const auto read = [fromFile, text, path](velmora::Suspension& target) {
-      try {
-        if (fromFile)
-          target.DataRead(path);
-        else
-          target.SetState(text);
-      } catch (const platform::Error&) {
-        return false;
-      }
-      return true;
-    };
+    const auto read = InputRead<velmora::Suspension>(fromFile, text, path);
     if (!read(s)) {
       const std::string how = fromFile ? "file read" : "State let";
       kept.Refused("a failed " + how + " changed the suspension", "a failed " + how + " of a suspension wrote a file",
@@ -536,17 +542,7 @@ void EventInput(std::string_view input) {
   const std::string text(input);
   for (const bool fromFile : {false, true}) {
     velmora::SimEvent& e = kept.Get();
-    const auto read = [fromFile, text, path](velmora::SimEvent& target) {
-      try {
-        if (fromFile)
-          target.DataRead(path);
-        else
-          target.SetState(text);
-      } catch (const platform::Error&) {
-        return false;
-      }
-      return true;
-    };
+    const auto read = InputRead<velmora::SimEvent>(fromFile, text, path);
     if (!read(e)) {
       const std::string how = fromFile ? "file read" : "State let";
       kept.Refused("a failed " + how + " changed the event", "a failed " + how + " of an event wrote a file",

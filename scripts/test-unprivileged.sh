@@ -26,9 +26,13 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-# The test programs read their fixtures beside their sources.
-if "${as_nobody[@]}" test -x "$tree/bin/platform_tests" -a -r tests/utilities/CFileStreamSuiteTest.cpp \
-    -a -r "utilities/selftest/3d ref.txt" 2>/dev/null; then
+# The test programs read their fixtures beside their sources and load their libraries by absolute paths,
+# so the probe goes by absolute paths too: a relative one starts in this folder and would pass where a
+# folder above it is closed to that user (a checkout under a private temporary folder).
+here=$(pwd -P)
+case "$tree" in /*) bin="$tree/bin" ;; *) bin="$here/$tree/bin" ;; esac
+if "${as_nobody[@]}" test -x "$bin/platform_tests" -a -r "$here/tests/utilities/CFileStreamSuiteTest.cpp" \
+    -a -r "$here/utilities/selftest/3d ref.txt" 2>/dev/null; then
   runner=("${as_nobody[@]}")
   how="as nobody"
   chown nobody:nogroup "$scratch"

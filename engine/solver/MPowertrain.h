@@ -155,9 +155,10 @@ public:
                            double& rearThrust, double& totalThrust) const;
   /// The throttle after a segment time [s] from the previous throttle, by the chassis' roll-on rate.
   double RollOnThrottleLimit(double segmentTime, double previousThrottle, int32_t sense) const;
-  /// Shares each axle's drive less brake force [N] between its wheels by their loads (channels 164 to 167).
+  /// Shares each axle's drive less brake force [N] between its wheels (channels 164 to 167): by their loads,
+  /// or with anti-lock brakes by the grip each loaded wheel has left [N] (`wheelGrip`, by corner).
   void SplitAxleForceToWheels(double frontDrive, double rearDrive, double frontBrake, double rearBrake,
-                              StateRow& row) const;
+                              const CornerGripTable& wheelGrip, StateRow& row) const;
 
   // --- segment thrust recalculation ---
   /// Makes a solved row's thrust, torque, throttle and brake forces agree with a new acceleration

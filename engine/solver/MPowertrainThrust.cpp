@@ -46,6 +46,21 @@ void SplitToWheels(double force, double loadLeft, double loadRight, double& left
   }
 }
 
+/// The wheels' share of one axle's net force under anti-lock brakes: each wheel's brake is modulated on
+/// its own, so the loaded wheels share the force by the grip each has left (each within its own ellipse);
+/// with no grip left on either they share it as without anti-lock.
+void SplitToWheelsByGrip(double force, double loadLeft, double loadRight, double gripLeft, double gripRight,
+                         double& left, double& right) {
+  const double gl = gripLeft > 0 ? gripLeft : 0;
+  const double gr = gripRight > 0 ? gripRight : 0;
+  if (loadLeft > 0 && loadRight > 0 && gl + gr > 0) {
+    left = force * gl / (gl + gr);
+    right = force - left;
+    return;
+  }
+  SplitToWheels(force, loadLeft, loadRight, left, right);
+}
+
 /// What an axle's tyres can carry when its two wheels take equal shares of its force [N]: the same brake
 /// pressure on both sides (and the driveline's torque through the differential) gives each wheel half the
 /// axle's force, so the axle can carry no more than twice what its weaker wheel can. A wheel off the ground
@@ -165,7 +180,7 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
       const double rate = chassis.BrakingRollOffRate(eUCForce_N);
       brakeLimit = request.BrakeForce + (rate > 0 ? rate * request.SegmentTime : request.SegmentTime * 100000);
       CalcBrakeForceSplit(frontGrip, rearGrip, front, rear, brakeLimit, brakeF, brakeR, brakeT);
-      SplitAxleForceToWheels(front, rear, brakeF, brakeR, row);
+      SplitAxleForceToWheels(front, rear, brakeF, brakeR, cornerGrip, row);
       break;
     }
     case eSenseAccelerating:
@@ -457,7 +472,14 @@ double MPowertrain::RollOnThrottleLimit(double segmentTime, double previousThrot
 }
 
 void MPowertrain::SplitAxleForceToWheels(double frontDrive, double rearDrive, double frontBrake, double rearBrake,
-                                         StateRow& row) const {
+                                         const CornerGripTable& wheelGrip, StateRow& row) const {
+  if (event_.ChassisModule().IsABS()) {
+    SplitToWheelsByGrip(frontDrive - frontBrake, At(row, ch::ZT_FL), At(row, ch::ZT_FR), wheelGrip[ePosFL],
+                        wheelGrip[ePosFR], At(row, ch::TX_FL), At(row, ch::TX_FR));
+    SplitToWheelsByGrip(rearDrive - rearBrake, At(row, ch::ZT_RL), At(row, ch::ZT_RR), wheelGrip[ePosRL],
+                        wheelGrip[ePosRR], At(row, ch::TX_RL), At(row, ch::TX_RR));
+    return;
+  }
   SplitToWheels(frontDrive - frontBrake, At(row, ch::ZT_FL), At(row, ch::ZT_FR), At(row, ch::TX_FL),
                 At(row, ch::TX_FR));
   SplitToWheels(rearDrive - rearBrake, At(row, ch::ZT_RL), At(row, ch::ZT_RR), At(row, ch::TX_RL),
@@ -529,8 +551,11 @@ void MPowertrain::RecalcSegmentThrust(double newAccel, double newSegmentTime, do
     const bool inUse = event_.EnergyModule().IsInUse();
     if (inUse) CalcBrakeRecovery(conversionSpeed, b, row);
     if (!(event_.ExtGenericModule().PowertrainHookAvailable() && inUse)) {
+      // The wheels' grip left is the planar balance's, as the solved row holds it.
+      CornerGripTable wheelGrip;
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) wheelGrip[i] = At(row, ch::TXA_FL + (i - ePosFL));
       const double drive = n * At(row, ch::PctF_ET);
-      SplitAxleForceToWheels(drive, n - drive, front, rear, row);
+      SplitAxleForceToWheels(drive, n - drive, front, rear, wheelGrip, row);
     }
   }
 

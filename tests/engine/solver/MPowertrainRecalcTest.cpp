@@ -96,6 +96,22 @@ TEST_F(Recalc, ABrakingRowThatNeedsMoreDecelerationGetsBrakesInItsOldProportion)
   EXPECT_NEAR(row[ch::TX_FL] + row[ch::TX_FR], -row[ch::XB_F], 1e-9);
 }
 
+// With anti-lock brakes the new brake force of each axle is shared by the grip its wheels had left in the
+// solved state (the row's available grip channels), not equally.
+TEST_F(Recalc, WithAntiLockABrakingRowSharesItsNewBrakeForceByTheWheelsGripLeft) {
+  event->ChassisModule().SetIsABS(true);
+  StateRow row = Solved(velmora::eSenseBraking, 5000);
+  ASSERT_GT(row[ch::XB_T], 0);
+  row[ch::TXA_FL] = 1000;  // a light inner front wheel
+  row[ch::TXA_FR] = 3000;
+  row[ch::TXA_RL] = row[ch::TXA_RR] = 2500;
+  model->RecalcSegmentThrust(-8, 0.1, -8, 30, row);
+  EXPECT_NEAR(row[ch::TX_FL], -row[ch::XB_F] / 4, 1e-9);
+  EXPECT_NEAR(row[ch::TX_FR], -row[ch::XB_F] * 3 / 4, 1e-9);
+  EXPECT_NEAR(row[ch::TX_RL], -row[ch::XB_R] / 2, 1e-9);
+  EXPECT_NEAR(row[ch::TX_RR], -row[ch::XB_R] / 2, 1e-9);
+}
+
 TEST_F(Recalc, ABrakingRowWhoseThrustCoversTheNeedLosesItsBrakes) {
   StateRow row = Solved(velmora::eSenseBraking, 5000);
   // -0.5 m/s2 needs less than the resistance alone gives: no brakes, some thrust.

@@ -149,7 +149,11 @@ TEST_F(Thrust, AnAxlesForceGoesToItsLoadedWheels) {
     StateRow row{};
     row[ch::ZT_FL] = row[ch::ZT_RL] = c.left;
     row[ch::ZT_FR] = row[ch::ZT_RR] = c.right;
-    model->SplitAxleForceToWheels(1500, 3000, 500, 2000, row);
+    // Without anti-lock the wheels' grip plays no part in the share.
+    velmora::CornerGripTable grip;
+    grip[velmora::ePosFL] = grip[velmora::ePosRL] = 100;
+    grip[velmora::ePosFR] = grip[velmora::ePosRR] = 900;
+    model->SplitAxleForceToWheels(1500, 3000, 500, 2000, grip, row);
     EXPECT_EQ(row[ch::TX_FL], c.txLeft);
     EXPECT_EQ(row[ch::TX_FR], c.txRight);
     EXPECT_EQ(row[ch::TX_RL], c.txLeft);
@@ -282,6 +286,57 @@ TEST_F(Thrust, WithoutAntiLockEachWheelTakesHalfItsAxlesBrakeForceWithinTheWeake
       {"a rear wheel off the ground leaves the rear axle's grip to the other", 10000, 10000, 0, 6000, 0, 9000, 6000,
        -4500, -4500, 0, -6000},
   };
+  chassis().SetBrakingMinThrottle(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    velmora::StateRequest request = Request(velmora::eSenseBraking);
+    request.Throttle = 0;
+    request.BrakeForce = 50000;
+    StateRow row = Row(500);
+    row[ch::ZT_RL] = c.loadRL;
+    velmora::CornerGripTable corners;
+    corners[velmora::ePosFL] = c.fl;
+    corners[velmora::ePosFR] = c.fr;
+    corners[velmora::ePosRL] = c.rl;
+    corners[velmora::ePosRR] = c.rr;
+    model->CalcPowertrainThrust(request, Axles(c.fl + c.fr, c.rl + c.rr), corners, row);
+    EXPECT_EQ(row[ch::XE_T], 0) << "no overrun";
+    EXPECT_NEAR(row[ch::XB_F], c.brakeF, 1e-6);
+    EXPECT_NEAR(row[ch::XB_R], c.brakeR, 1e-6);
+    EXPECT_NEAR(row[ch::TX_FL], c.txFL, 1e-6);
+    EXPECT_NEAR(row[ch::TX_FR], c.txFR, 1e-6);
+    EXPECT_NEAR(row[ch::TX_RL], c.txRL, 1e-6);
+    EXPECT_NEAR(row[ch::TX_RR], c.txRR, 1e-6);
+    const double grips[4] = {c.fl, c.fr, c.rl, c.rr};
+    for (int32_t k = 0; k < 4; ++k) EXPECT_LE(-row[ch::TX_FL + k], grips[k] + 1e-6) << "wheel " << k;
+  }
+}
+
+// Physics: with anti-lock brakes each wheel's brake is modulated on its own, so an axle's brake force is
+// shared by what each of its wheels can still take, and no wheel goes beyond its own grip; the axles' forces
+// are those of the anti-lock split (each axle's share of the demand by its grip, or all its grip when the
+// demand is more than both axles can take). A wheel off the ground takes nothing. (Demand 50 kN capped at
+// the 20 kN authority, no overrun.)
+TEST_F(Thrust, WithAntiLockEachWheelTakesItsAxlesBrakeForceByTheGripItHasLeft) {
+  struct Case {
+    const char* what;
+    double fl, fr, rl, rr;          // each wheel's longitudinal grip [N]
+    double loadRL;                  // [N]
+    double brakeF, brakeR;          // expected axle brake forces [N]
+    double txFL, txFR, txRL, txRR;  // expected wheel forces [N]
+  };
+  const Case cases[] = {
+      {"equal loads share each axle's force equally", 10000, 10000, 10000, 10000, 1470, 10000, 10000, -5000, -5000,
+       -5000, -5000},
+      {"a light inner front wheel takes its tenth of the front axle's force", 2000, 18000, 10000, 10000, 1470, 10000,
+       10000, -1000, -9000, -5000, -5000},
+      {"more demand than grip: every wheel at its own limit", 1000, 3000, 1500, 4500, 1470, 4000, 6000, -1000, -3000,
+       -1500, -4500},
+      {"a rear wheel off the ground leaves the rear axle's force to the other", 10000, 10000, 0, 6000, 0,
+       20000 * 20000 / 26000.0, 20000 * 6000 / 26000.0, -20000 * 10000 / 26000.0, -20000 * 10000 / 26000.0, 0,
+       -20000 * 6000 / 26000.0},
+  };
+  chassis().SetIsABS(true);
   chassis().SetBrakingMinThrottle(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -251,29 +252,47 @@ public:
 
   /// As Add, without trying the last vertices used first.
   int32_t Find(double x, double y, double z) {
-    const Cell cx = CellOf(x), cy = CellOf(y), cz = CellOf(z);
-    const int64_t xs[2] = {cx.index, cx.index + cx.alternative};
-    const int64_t ys[2] = {cy.index, cy.index + cy.alternative};
-    const int64_t zs[2] = {cz.index, cz.index + cz.alternative};
-    for (int i = 0; i < (cx.alternative != 0 ? 2 : 1); ++i)
-      for (int j = 0; j < (cy.alternative != 0 ? 2 : 1); ++j)
-        for (int k = 0; k < (cz.alternative != 0 ? 2 : 1); ++k) {
-          const std::size_t slot = SlotOf(KeyOf(xs[i], ys[j], zs[k]));
-          if (slots_[slot].head < 0) continue;
-          // The latest vertex of the cell first, as the table's chains hold them.
-          for (int32_t v = slots_[slot].head; v >= 0; v = vertices_[static_cast<std::size_t>(v)].next) {
-            const Vertex& p = vertices_[static_cast<std::size_t>(v)];
-            if (Same(p.x, x) && Same(p.y, y) && Same(p.z, z)) return v;
-          }
-        }
+    const Probe probe(x, y, z);
+    const int32_t found = Lookup(probe);
+    if (found >= 0) return found;
     if (2 * (vertices_.size() + 1) > slots_.size()) Grow();
     const auto id = static_cast<int32_t>(vertices_.size());
-    const uint64_t key = KeyOf(cx.index, cy.index, cz.index);
+    const uint64_t key = probe.keys[0];
     Slot& slot = slots_[SlotOf(key)];
     slot.key = key;
     vertices_.push_back({x, y, z, slot.head, key});
     slot.head = id;
     return id;
+  }
+
+  /// A point and the keys of the cells it is looked for in: its own cell's first, then those
+  /// beside it where a coordinate lies within the tolerance of a cell boundary.
+  struct Probe {
+    double x, y, z;
+    std::array<uint64_t, 8> keys{};
+    int count = 0;
+    Probe(double px, double py, double pz) : x(px), y(py), z(pz) {
+      const Cell cx = CellOf(x), cy = CellOf(y), cz = CellOf(z);
+      const int64_t xs[2] = {cx.index, cx.index + cx.alternative};
+      const int64_t ys[2] = {cy.index, cy.index + cy.alternative};
+      const int64_t zs[2] = {cz.index, cz.index + cz.alternative};
+      for (int i = 0; i < (cx.alternative != 0 ? 2 : 1); ++i)
+        for (int j = 0; j < (cy.alternative != 0 ? 2 : 1); ++j)
+          for (int k = 0; k < (cz.alternative != 0 ? 2 : 1); ++k) keys[static_cast<std::size_t>(count++)] = KeyOf(xs[i], ys[j], zs[k]);
+    }
+  };
+
+  /// The vertex equal to the probe's point, or -1 when there is none; the index is not changed.
+  int32_t Lookup(const Probe& probe) const {
+    for (int c = 0; c < probe.count; ++c) {
+      const std::size_t slot = SlotOf(probe.keys[static_cast<std::size_t>(c)]);
+      // The latest vertex of the cell first, as the table's chains hold them.
+      for (int32_t v = slots_[slot].head; v >= 0; v = vertices_[static_cast<std::size_t>(v)].next) {
+        const Vertex& p = vertices_[static_cast<std::size_t>(v)];
+        if (Same(p.x, probe.x) && Same(p.y, probe.y) && Same(p.z, probe.z)) return v;
+      }
+    }
+    return -1;
   }
 
 private:
@@ -481,19 +500,22 @@ int32_t Plot::FillVertexNormals(const std::vector<TriangleList>& fill, std::vect
   const auto triangles = static_cast<int64_t>(count / 3);
   const int32_t chunks = threads > 0 ? static_cast<int32_t>(std::clamp<int64_t>(triangles, 1, threads))
                                      : ChunkCount(triangles, kFillTrianglesPerChunk, kMostFillChunks);
-  FillVertexIndex index(count);
+  int32_t n = 0;
   if (chunks == 1) {
+    FillVertexIndex index(count);
     corners.reserve(count);
     for (const TriangleList& band : fill)
       for (int32_t j = 0; j < band.Count; ++j) {
         const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
         for (std::size_t k = 0; k < 3; ++k) corners.push_back(index.Add(t.X[k], t.Y[k], t.Z[k]));
       }
+    n = index.Count();
   } else {
     // Runs of triangles are numbered at once, each by an index of its own in the order of first
-    // use; then, run after run, each run's vertices in their order are looked up in (or added to)
-    // the whole fill's index: a vertex first used in an earlier run keeps that run's number, a new
-    // one is numbered as it comes, so the numbers are those of one pass over the corners.
+    // use. Then every vertex of a run is looked for in the indices of the runs before it (on
+    // threads, the indices only read): one found keeps the number of the earliest run that has
+    // it, one found in none is numbered as it comes, run after run, so the numbers are those of
+    // one pass over the corners.
     corners.resize(count);
     std::vector<std::pair<std::size_t, int32_t>> bandStart;  // the first triangle of every band
     std::size_t first = 0;
@@ -501,7 +523,6 @@ int32_t Plot::FillVertexNormals(const std::vector<TriangleList>& fill, std::vect
       bandStart.emplace_back(first, static_cast<int32_t>(i));
       first += static_cast<std::size_t>(std::max(fill[i].Count, 0));
     }
-    std::vector<std::vector<int32_t>> numbers(static_cast<std::size_t>(chunks));
     std::vector<std::unique_ptr<FillVertexIndex>> parts(static_cast<std::size_t>(chunks));
     RunChunks(chunks, [&](int32_t c) {
       const auto from = static_cast<std::size_t>(ChunkStart(triangles, chunks, c));
@@ -521,25 +542,57 @@ int32_t Plot::FillVertexNormals(const std::vector<TriangleList>& fill, std::vect
       }
       parts[static_cast<std::size_t>(c)] = std::move(part);
     });
-    for (int32_t c = 0; c < chunks; ++c) {
-      const FillVertexIndex& part = *parts[static_cast<std::size_t>(c)];
-      std::vector<int32_t>& number = numbers[static_cast<std::size_t>(c)];
-      number.resize(static_cast<std::size_t>(part.Count()));
-      for (int32_t v = 0; v < part.Count(); ++v) {
-        double x = 0, y = 0, z = 0;
-        part.Point(v, x, y, z);
-        number[static_cast<std::size_t>(v)] = index.Find(x, y, z);
-      }
-      parts[static_cast<std::size_t>(c)].reset();
+    // Per vertex of run c >= 1: (run, vertex) of the earliest earlier run that has it, or (-1, -1).
+    // A vertex of run c is looked for in up to c indices: run c is cut into c slices, so that the
+    // pieces of work are of about one size.
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> found(static_cast<std::size_t>(chunks));
+    std::vector<std::pair<int32_t, int32_t>> slices;  // (run, slice)
+    for (int32_t c = 1; c < chunks; ++c) {
+      found[static_cast<std::size_t>(c)].assign(static_cast<std::size_t>(parts[static_cast<std::size_t>(c)]->Count()),
+                                                {-1, -1});
+      for (int32_t piece = 0; piece < c; ++piece) slices.emplace_back(c, piece);
     }
+    std::atomic<std::size_t> nextSlice{0};
+    RunChunks(chunks, [&](int32_t) {
+      for (std::size_t s; (s = nextSlice.fetch_add(1, std::memory_order_relaxed)) < slices.size();) {
+        const auto [c, piece] = slices[s];
+        const FillVertexIndex& part = *parts[static_cast<std::size_t>(c)];
+        std::vector<std::pair<int32_t, int32_t>>& match = found[static_cast<std::size_t>(c)];
+        const auto from = static_cast<int32_t>(ChunkStart(part.Count(), c, piece));
+        const auto to = static_cast<int32_t>(ChunkStart(part.Count(), c, piece + 1));
+        for (int32_t v = from; v < to; ++v) {
+          double x = 0, y = 0, z = 0;
+          part.Point(v, x, y, z);
+          const FillVertexIndex::Probe probe(x, y, z);
+          for (int32_t r = 0; r < c; ++r) {
+            const int32_t u = parts[static_cast<std::size_t>(r)]->Lookup(probe);
+            if (u >= 0) {
+              match[static_cast<std::size_t>(v)] = {r, u};
+              break;
+            }
+          }
+        }
+      }
+    });
+    // The whole fill's numbers, run by run: run 0's are its own.
+    std::vector<std::vector<int32_t>> numbers(static_cast<std::size_t>(chunks));
+    for (int32_t c = 0; c < chunks; ++c) {
+      std::vector<int32_t>& number = numbers[static_cast<std::size_t>(c)];
+      number.resize(static_cast<std::size_t>(parts[static_cast<std::size_t>(c)]->Count()));
+      for (std::size_t v = 0; v < number.size(); ++v) {
+        const std::pair<int32_t, int32_t> at = c == 0 ? std::pair<int32_t, int32_t>{-1, -1} : found[static_cast<std::size_t>(c)][v];
+        number[v] = at.first < 0 ? n++ : numbers[static_cast<std::size_t>(at.first)][static_cast<std::size_t>(at.second)];
+      }
+    }
+    parts.clear();
     RunChunks(chunks, [&](int32_t c) {
+      if (c == 0) return;
       const auto from = static_cast<std::size_t>(3 * ChunkStart(triangles, chunks, c));
       const auto to = static_cast<std::size_t>(3 * ChunkStart(triangles, chunks, c + 1));
       const std::vector<int32_t>& number = numbers[static_cast<std::size_t>(c)];
       for (std::size_t i = from; i < to; ++i) corners[i] = number[static_cast<std::size_t>(corners[i])];
     });
   }
-  const int32_t n = index.Count();
   if (n < 1) return 0;
   // The face normals are summed per vertex in the order band, triangle, corner: the order in which
   // the adjacency table lists a vertex's triangles, so the sums round as they do there.

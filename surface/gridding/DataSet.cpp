@@ -485,7 +485,7 @@ void DataSet::RefreshResampledData() {
   resampledDataDirty_ = false;
 }
 
-void DataSet::RefreshInternalData() {
+void DataSet::RefreshInternalData(int32_t mostThreads) {
   if (inputCount_ == 0) return;
   // Everything is built into new objects and kept only when the whole build succeeds.
   HullRecord userHull = NormalisedUserHull();
@@ -495,7 +495,7 @@ void DataSet::RefreshInternalData() {
     std::vector<std::shared_ptr<CLineList>> meshLines;
     if (internalType_ == bkcDataTypeRectangularGrid) {
       BuildGridDataHull(dataHull);
-      BuildGridMesh(dataHull, userHull, triangles, meshLines);
+      BuildGridMesh(dataHull, userHull, triangles, meshLines, mostThreads);
     } else {
       BuildScatteredDataHull(dataHull);
       BuildScatteredMesh(dataHull, userHull, triangles, meshLines);

@@ -231,8 +231,10 @@ public:
   void RefreshResampledData();
   /// Rebuilds the hulls, the surface triangles and the mesh lines from the internal data. Nothing
   /// while there is no input. For scattered data a user hull point outside the data hull raises
-  /// kUserHullOutsideDataHull and leaves hulls, triangles and mesh as they were, the flag set.
-  void RefreshInternalData();
+  /// kUserHullOutsideDataHull and leaves hulls, triangles and mesh as they were, the flag set. A
+  /// large grid's triangles and mesh lines are built on up to `mostThreads` threads at once (0: as
+  /// many as serve), the same as on one.
+  void RefreshInternalData(int32_t mostThreads = 0);
   /// The later stages of a refresh for this data set, each flag read just before its stage:
   /// internal data, then the contour stages.
   void RefreshDerivedData(const Contours& contours, IContourStages& stages);
@@ -288,8 +290,10 @@ public:
 
   // Contour lines and fill (DataSetContours.cpp), run by the contour stages while their flags are set.
   /// Traces every level over the surface triangles and joins each level's segments into
-  /// polylines; clears ContourLinesDirty and marks the fill and the labels out of date.
-  void RefreshContourLines(const Contours& contours);
+  /// polylines; clears ContourLinesDirty and marks the fill and the labels out of date. The levels
+  /// of a large surface are worked on up to `mostThreads` threads at once (0: as many as serve),
+  /// with the same lines.
+  void RefreshContourLines(const Contours& contours, int32_t mostThreads = 0);
   /// Per level the surface triangles whose heights reach it (lowest height <= level <= highest,
   /// every level for a triangle with a height that is not a number), in the triangles' order.
   std::vector<std::vector<int32_t>> TrianglesAtLevels(const std::vector<double>& levels) const;
@@ -302,8 +306,9 @@ public:
   /// outlines as single polylines; clears ContourFillDirty. Without a user hull a large surface is
   /// cut on up to `mostThreads` threads at once (0: as many as serve), with the same bands.
   void RefreshContourFill(const Contours& contours, int32_t mostThreads = 0);
-  /// The unit normal (a x b, a = V0 - V1, b = V1 - V2) of every fill triangle, spare records included.
-  void ComputeFillNormals();
+  /// The unit normal (a x b, a = V0 - V1, b = V1 - V2) of every fill triangle, spare records
+  /// included, worked on up to `threads` threads at once.
+  void ComputeFillNormals(int32_t threads = 1);
   /// The data set's one triangle cutter.
   const CContourer& Contourer();
 
@@ -396,7 +401,7 @@ private:
   void BuildGridDataHull(HullRecord& hull) const;
   void BuildScatteredDataHull(HullRecord& hull) const;
   void BuildGridMesh(const HullRecord& dataHull, const HullRecord& userHull, TriangleList& triangles,
-                     std::vector<std::shared_ptr<CLineList>>& meshLines) const;
+                     std::vector<std::shared_ptr<CLineList>>& meshLines, int32_t mostThreads) const;
   void BuildScatteredMesh(const HullRecord& dataHull, const HullRecord& userHull, TriangleList& triangles,
                           std::vector<std::shared_ptr<CLineList>>& meshLines) const;
   void AppendLineClipped(CLineList& target, const CLine& line, const HullRecord& dataHull,

@@ -1,6 +1,7 @@
 // Data set: contour lines traced level by level and joined into polylines, the contour fill bands
 // with their normals and hull outlines, and the cutting of triangle lists along a hull polygon.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,9 @@ constexpr double kBoxMargin = 1e-9;
 // The contour fill is cut on threads in runs of at least this many triangles, at most this many runs.
 constexpr int64_t kFillTrianglesPerChunk = 8192;
 constexpr int32_t kMostFillChunks = 8;
+// Contour lines are traced on threads, a level at a time, once the levels cross at least this many
+// triangles per thread.
+constexpr int64_t kLevelTrianglesPerChunk = 1024;
 
 struct Box {
   double minX, maxX, minY, maxY;
@@ -81,7 +85,7 @@ const CContourer& DataSet::Contourer() {
 
 // ---- Contour lines -----------------------------------------------------------------------
 
-void DataSet::RefreshContourLines(const Contours& contours) {
+void DataSet::RefreshContourLines(const Contours& contours, int32_t mostThreads) {
   const int32_t n = contours.Count();
   const int32_t t = triangles_.Count;
   std::vector<ContourLevelLines> store;
@@ -97,20 +101,39 @@ void DataSet::RefreshContourLines(const Contours& contours) {
     // A level outside a triangle's heights cuts nothing: each level meets only the triangles whose
     // heights reach it, listed level by level in the triangles' order.
     const std::vector<std::vector<int32_t>> crossed = TrianglesAtLevels(levels);
-    std::vector<ContourSegment> segments;
-    segments.reserve(1000);
-    CLine piece;
+    // Each level is traced and joined on its own: the levels are worked on threads at once, each
+    // writing only its own lines, the largest first.
+    std::vector<int32_t> order(static_cast<std::size_t>(n));
+    std::size_t total = 0;
     for (int32_t i = 0; i < n; ++i) {
-      const double level = levels[static_cast<std::size_t>(i)];
-      segments.clear();
-      for (const int32_t k : crossed[static_cast<std::size_t>(i)]) {
-        const TriangleRecord& tri = triangles_.Triangles[static_cast<std::size_t>(k)];
-        if (!contourer.ContourLine(level, tri.X, tri.Y, tri.Z, piece)) continue;
-        if (std::fabs(piece.X2 - piece.X1) < kEps && std::fabs(piece.Y2 - piece.Y1) < kEps) continue;
-        segments.push_back(ContourSegment{piece.X1, piece.Y1, piece.Z1, piece.X2, piece.Y2, piece.Z2});
-      }
-      JoinContourSegments(segments, store[static_cast<std::size_t>(i)]);
+      order[static_cast<std::size_t>(i)] = i;
+      total += crossed[static_cast<std::size_t>(i)].size();
     }
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+      return crossed[static_cast<std::size_t>(a)].size() > crossed[static_cast<std::size_t>(b)].size();
+    });
+    std::atomic<std::size_t> next{0};
+    const int32_t chunks =
+        std::min(ChunkCount(static_cast<int64_t>(total), kLevelTrianglesPerChunk,
+                            mostThreads > 0 ? std::min(mostThreads, kMostFillChunks) : kMostFillChunks),
+                 n);
+    RunChunks(chunks, [&](int32_t) {
+      std::vector<ContourSegment> segments;
+      segments.reserve(1000);
+      CLine piece;
+      for (std::size_t o; (o = next.fetch_add(1, std::memory_order_relaxed)) < order.size();) {
+        const auto i = static_cast<std::size_t>(order[o]);
+        const double level = levels[i];
+        segments.clear();
+        for (const int32_t k : crossed[i]) {
+          const TriangleRecord& tri = triangles_.Triangles[static_cast<std::size_t>(k)];
+          if (!contourer.ContourLine(level, tri.X, tri.Y, tri.Z, piece)) continue;
+          if (std::fabs(piece.X2 - piece.X1) < kEps && std::fabs(piece.Y2 - piece.Y1) < kEps) continue;
+          segments.push_back(ContourSegment{piece.X1, piece.Y1, piece.Z1, piece.X2, piece.Y2, piece.Z2});
+        }
+        JoinContourSegments(segments, store[i]);
+      }
+    });
   }
   contourLines_ = std::move(store);
   contourLabelsDirty_ = true;
@@ -255,8 +278,14 @@ void DataSet::RefreshContourFill(const Contours& contours, int32_t mostThreads) 
 
   const bool flat = std::fabs(bounds_[2].max - bounds_[2].min) <= kEps;
   const auto initial = static_cast<std::size_t>(n >= 1 ? platform::RoundHalfEven(t / (n / 2.0)) : t) + 1;
+  // Triangles are cut independently of one another: without a user hull (whose cutting keeps
+  // scratch and outline pieces of the data set's own) runs of them are cut at once on threads, each
+  // into bands of its own, joined in the triangles' order.
+  const int32_t most = mostThreads > 0 ? std::min(mostThreads, kMostFillChunks) : kMostFillChunks;
+  const int32_t threads = ChunkCount(t, kFillTrianglesPerChunk, most);
+  const int32_t chunks = userHull_.Count > 0 ? 1 : threads;
   for (std::size_t k = 0; k < bands; ++k) {
-    store[k].Triangles.reserve(initial);
+    if (chunks == 1) store[k].Triangles.reserve(initial);
     if (k == 0)
       boundary[k] = -MLibMaths::kLargestDouble;
     else
@@ -335,11 +364,6 @@ void DataSet::RefreshContourFill(const Contours& contours, int32_t mostThreads) 
     s.buffer.Triangles.resize(4);
     return s;
   };
-  // Triangles are cut independently of one another: without a user hull (whose cutting keeps
-  // scratch and outline pieces of the data set's own) runs of them are cut at once on threads, each
-  // into bands of its own, joined in the triangles' order.
-  const int32_t most = mostThreads > 0 ? std::min(mostThreads, kMostFillChunks) : kMostFillChunks;
-  const int32_t chunks = userHull_.Count > 0 ? 1 : ChunkCount(t, kFillTrianglesPerChunk, most);
   if (chunks == 1) {
     Scratch s = newScratch();
     std::vector<std::vector<TriangleRecord>> out(bands);
@@ -357,8 +381,22 @@ void DataSet::RefreshContourFill(const Contours& contours, int32_t mostThreads) 
       for (std::size_t k = 0; k < bands; ++k) out[k].reserve(initial / static_cast<std::size_t>(chunks) + 1);
       for (int32_t i = first; i < last; ++i) cutTriangle(triangles_.Triangles[static_cast<std::size_t>(i)], s, out);
     });
-    for (std::size_t k = 0; k < bands; ++k)
-      for (auto& part : parts) store[k].Triangles.insert(store[k].Triangles.end(), part[k].begin(), part[k].end());
+    // Band by band on threads: the runs' pieces in their order, each band sized once for its
+    // pieces and the spare record.
+    std::atomic<std::size_t> nextBand{0};
+    RunChunks(chunks, [&](int32_t) {
+      for (std::size_t k; (k = nextBand.fetch_add(1, std::memory_order_relaxed)) < bands;) {
+        std::size_t size = 1;
+        for (const auto& part : parts) size += part[k].size();
+        std::vector<TriangleRecord> joined;
+        joined.reserve(size);
+        for (auto& part : parts) {
+          joined.insert(joined.end(), part[k].begin(), part[k].end());
+          std::vector<TriangleRecord>().swap(part[k]);
+        }
+        store[k].Triangles = std::move(joined);
+      }
+    });
   }
   for (TriangleList& band : store) band.Count = static_cast<int32_t>(band.Triangles.size());
 
@@ -373,20 +411,36 @@ void DataSet::RefreshContourFill(const Contours& contours, int32_t mostThreads) 
     band.Triangles.shrink_to_fit();
   }
   contourFill_ = std::move(store);
-  ComputeFillNormals();
+  ComputeFillNormals(threads);
   contourFillDirty_ = false;
 }
 
-void DataSet::ComputeFillNormals() {
-  for (TriangleList& band : contourFill_)
-    for (std::size_t j = 0; j <= static_cast<std::size_t>(band.Count) && j < band.Triangles.size(); ++j) {
-      TriangleRecord& r = band.Triangles[j];
-      const double ax = r.X[0] - r.X[1], ay = r.Y[0] - r.Y[1], az = r.Z[0] - r.Z[1];
-      const double bx = r.X[1] - r.X[2], by = r.Y[1] - r.Y[2], bz = r.Z[1] - r.Z[2];
-      double cx = 0, cy = 0, cz = 0;
-      MLibMaths::CrossProduct3d(ax, ay, az, bx, by, bz, cx, cy, cz);
-      MLibMaths::UnitVector3d(cx, cy, cz, r.NormalX, r.NormalY, r.NormalZ);
-    }
+void DataSet::ComputeFillNormals(int32_t threads) {
+  // Every record's normal depends on it alone: the bands' runs of records are worked on threads.
+  std::vector<std::pair<std::size_t, std::size_t>> runs;  // (band, first record)
+  constexpr std::size_t kRecordsPerRun = 8192;
+  for (std::size_t k = 0; k < contourFill_.size(); ++k) {
+    const std::size_t end = std::min(static_cast<std::size_t>(std::max(contourFill_[k].Count, 0)) + 1,
+                                     contourFill_[k].Triangles.size());
+    for (std::size_t j = 0; j < end; j += kRecordsPerRun) runs.emplace_back(k, j);
+  }
+  std::atomic<std::size_t> nextRun{0};
+  RunChunks(std::clamp<int32_t>(std::min<int32_t>(threads, static_cast<int32_t>(runs.size())), 1, kMostFillChunks),
+            [&](int32_t) {
+              for (std::size_t r; (r = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
+                TriangleList& band = contourFill_[runs[r].first];
+                const std::size_t end = std::min({static_cast<std::size_t>(std::max(band.Count, 0)) + 1,
+                                                  band.Triangles.size(), runs[r].second + kRecordsPerRun});
+                for (std::size_t j = runs[r].second; j < end; ++j) {
+                  TriangleRecord& t = band.Triangles[j];
+                  const double ax = t.X[0] - t.X[1], ay = t.Y[0] - t.Y[1], az = t.Z[0] - t.Z[1];
+                  const double bx = t.X[1] - t.X[2], by = t.Y[1] - t.Y[2], bz = t.Z[1] - t.Z[2];
+                  double cx = 0, cy = 0, cz = 0;
+                  MLibMaths::CrossProduct3d(ax, ay, az, bx, by, bz, cx, cy, cz);
+                  MLibMaths::UnitVector3d(cx, cy, cz, t.NormalX, t.NormalY, t.NormalZ);
+                }
+              }
+            });
 }
 
 // ---- Cutting triangles along a hull ------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "gridding/DataSet.h"
 #include "gridding/MLibCoordGeom.h"
 #include "gridding/MLibMaths.h"
+#include "gridding/ParallelChunks.h"
 #include "platform/Error.h"
 
 namespace bksurface {
@@ -18,6 +19,11 @@ namespace {
 constexpr const char* kSource = "bkContour.Dataset";
 constexpr double kEps = DataSet::kEpsilon;
 constexpr double kUnitLimit = 1.0000000000000222;
+// A grid's triangles and mesh lines are built on threads in runs of at least this many cells or
+// line segments, at most this many runs.
+constexpr int64_t kCellsPerChunk = 8192;
+constexpr int64_t kSegmentsPerChunk = 4096;
+constexpr int32_t kMostChunks = 8;
 
 CLine MakeLine(double x1, double y1, double z1, double x2, double y2, double z2) {
   CLine line;
@@ -180,9 +186,9 @@ void DataSet::GetCellTriangleCorners(int32_t kind, int32_t i, int32_t j, std::ar
 }
 
 void DataSet::BuildGridMesh(const HullRecord& dataHull, const HullRecord& userHull, TriangleList& triangles,
-                            std::vector<std::shared_ptr<CLineList>>& meshLines) const {
+                            std::vector<std::shared_ptr<CLineList>>& meshLines, int32_t mostThreads) const {
+  const int32_t most = mostThreads > 0 ? std::min(mostThreads, kMostChunks) : kMostChunks;
   const int32_t nx = internalX_.UBound() + 1, ny = internalY_.UBound() + 1;
-  triangles.Count = 0;
   triangles.Triangles.assign(static_cast<std::size_t>(nx - 1) * static_cast<std::size_t>(ny - 1) * 4 + 1,
                              TriangleRecord{});
   // The height at each cell's centre as ZValueAtNormalised gives it, each column's and row's place
@@ -193,49 +199,68 @@ void DataSet::BuildGridMesh(const HullRecord& dataHull, const HullRecord& userHu
   if (grid)
     for (int32_t iy = 0; iy < ny - 1; ++iy)
       rowCells.push_back(MLibMaths::LocateOnGridAxis((internalY_(iy) + internalY_(iy + 1)) / 2.0, internalY_));
-  for (int32_t ix = 0; ix < nx - 1; ++ix) {
-    const double cx = (internalX_(ix) + internalX_(ix + 1)) / 2.0;
-    const MLibMaths::GridAxisCell columnCell =
-        grid ? MLibMaths::LocateOnGridAxis(cx, internalX_) : MLibMaths::GridAxisCell{};
-    for (int32_t iy = 0; iy < ny - 1; ++iy) {
-      const double cy = (internalY_(iy) + internalY_(iy + 1)) / 2.0;
-      double cz = 0.0;
-      if (!grid)
-        ZValueAtNormalised(cx, cy, cz);
-      else if (!(inUnit(cx) && inUnit(cy)))
-        platform::Raise(platform::err::kInvalidProcedureCall, kSource);
-      else
-        MLibMaths::InterpolateGridCells(columnCell, rowCells[static_cast<std::size_t>(iy)], internalZ_, cz);
-      for (int32_t k = 0; k < 4; ++k) {
-        TriangleRecord& t = triangles.Triangles[static_cast<std::size_t>(triangles.Count)];
-        GetCellTriangleCorners(k, ix, iy, t.X, t.Y, t.Z);
-        t.X[2] = cx;
-        t.Y[2] = cy;
-        t.Z[2] = cz;
-        ++triangles.Count;
+  // Columns of cells, and below the grid lines, are worked on threads at once, each writing only
+  // its own triangles and lists: the same triangles and lines in the same places as one pass.
+  const auto columns = [&](int32_t fromColumn, int32_t toColumn) {
+    for (int32_t ix = fromColumn; ix < toColumn; ++ix) {
+      const double cx = (internalX_(ix) + internalX_(ix + 1)) / 2.0;
+      const MLibMaths::GridAxisCell columnCell =
+          grid ? MLibMaths::LocateOnGridAxis(cx, internalX_) : MLibMaths::GridAxisCell{};
+      std::size_t at = static_cast<std::size_t>(ix) * static_cast<std::size_t>(ny - 1) * 4;
+      for (int32_t iy = 0; iy < ny - 1; ++iy) {
+        const double cy = (internalY_(iy) + internalY_(iy + 1)) / 2.0;
+        double cz = 0.0;
+        if (!grid)
+          ZValueAtNormalised(cx, cy, cz);
+        else if (!(inUnit(cx) && inUnit(cy)))
+          platform::Raise(platform::err::kInvalidProcedureCall, kSource);
+        else
+          MLibMaths::InterpolateGridCells(columnCell, rowCells[static_cast<std::size_t>(iy)], internalZ_, cz);
+        for (int32_t k = 0; k < 4; ++k, ++at) {
+          TriangleRecord& t = triangles.Triangles[at];
+          GetCellTriangleCorners(k, ix, iy, t.X, t.Y, t.Z);
+          t.X[2] = cx;
+          t.Y[2] = cy;
+          t.Z[2] = cz;
+        }
       }
     }
-  }
-  meshLines.clear();
-  meshLines.reserve(static_cast<std::size_t>(nx + ny));
-  for (int32_t ix = 0; ix < nx; ++ix) {
+  };
+  const int32_t cellColumns = std::max(nx - 1, 0);
+  const int32_t cellChunks = ChunkCount(static_cast<int64_t>(cellColumns) * std::max(ny - 1, 0), kCellsPerChunk, most);
+  RunChunks(cellChunks, [&](int32_t c) {
+    columns(static_cast<int32_t>(ChunkStart(cellColumns, cellChunks, c)),
+            static_cast<int32_t>(ChunkStart(cellColumns, cellChunks, c + 1)));
+  });
+  triangles.Count = 4 * cellColumns * std::max(ny - 1, 0);
+  // One list per grid line: the lines along Y (one per column), then those along X (one per row).
+  const int32_t lineCount = nx + ny;
+  meshLines.assign(static_cast<std::size_t>(lineCount), nullptr);
+  const auto gridLine = [&](int32_t g) {
     auto list = std::make_shared<CLineList>();
-    for (int32_t iy = 0; iy < ny - 1; ++iy)
-      AppendLineClipped(*list,
-                        MakeLine(internalX_(ix), internalY_(iy), internalZ_(ix, iy), internalX_(ix), internalY_(iy + 1),
-                                 internalZ_(ix, iy + 1)),
-                        dataHull, userHull);
-    meshLines.push_back(std::move(list));
-  }
-  for (int32_t iy = 0; iy < ny; ++iy) {
-    auto list = std::make_shared<CLineList>();
-    for (int32_t ix = 0; ix < nx - 1; ++ix)
-      AppendLineClipped(*list,
-                        MakeLine(internalX_(ix), internalY_(iy), internalZ_(ix, iy), internalX_(ix + 1), internalY_(iy),
-                                 internalZ_(ix + 1, iy)),
-                        dataHull, userHull);
-    meshLines.push_back(std::move(list));
-  }
+    if (g < nx) {
+      const int32_t ix = g;
+      for (int32_t iy = 0; iy < ny - 1; ++iy)
+        AppendLineClipped(*list,
+                          MakeLine(internalX_(ix), internalY_(iy), internalZ_(ix, iy), internalX_(ix),
+                                   internalY_(iy + 1), internalZ_(ix, iy + 1)),
+                          dataHull, userHull);
+    } else {
+      const int32_t iy = g - nx;
+      for (int32_t ix = 0; ix < nx - 1; ++ix)
+        AppendLineClipped(*list,
+                          MakeLine(internalX_(ix), internalY_(iy), internalZ_(ix, iy), internalX_(ix + 1),
+                                   internalY_(iy), internalZ_(ix + 1, iy)),
+                          dataHull, userHull);
+    }
+    meshLines[static_cast<std::size_t>(g)] = std::move(list);
+  };
+  const int32_t lineChunks =
+      ChunkCount(static_cast<int64_t>(lineCount) * std::max(std::max(nx, ny) - 1, 1), kSegmentsPerChunk, most);
+  RunChunks(lineChunks, [&](int32_t c) {
+    const auto last = static_cast<int32_t>(ChunkStart(lineCount, lineChunks, c + 1));
+    for (auto g = static_cast<int32_t>(ChunkStart(lineCount, lineChunks, c)); g < last; ++g) gridLine(g);
+  });
 }
 
 void DataSet::BuildScatteredMesh(const HullRecord& dataHull, const HullRecord& userHull, TriangleList& triangles,

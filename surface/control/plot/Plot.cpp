@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -251,29 +252,47 @@ public:
 
   /// As Add, without trying the last vertices used first.
   int32_t Find(double x, double y, double z) {
-    const Cell cx = CellOf(x), cy = CellOf(y), cz = CellOf(z);
-    const int64_t xs[2] = {cx.index, cx.index + cx.alternative};
-    const int64_t ys[2] = {cy.index, cy.index + cy.alternative};
-    const int64_t zs[2] = {cz.index, cz.index + cz.alternative};
-    for (int i = 0; i < (cx.alternative != 0 ? 2 : 1); ++i)
-      for (int j = 0; j < (cy.alternative != 0 ? 2 : 1); ++j)
-        for (int k = 0; k < (cz.alternative != 0 ? 2 : 1); ++k) {
-          const std::size_t slot = SlotOf(KeyOf(xs[i], ys[j], zs[k]));
-          if (slots_[slot].head < 0) continue;
-          // The latest vertex of the cell first, as the table's chains hold them.
-          for (int32_t v = slots_[slot].head; v >= 0; v = vertices_[static_cast<std::size_t>(v)].next) {
-            const Vertex& p = vertices_[static_cast<std::size_t>(v)];
-            if (Same(p.x, x) && Same(p.y, y) && Same(p.z, z)) return v;
-          }
-        }
+    const Probe probe(x, y, z);
+    const int32_t found = Lookup(probe);
+    if (found >= 0) return found;
     if (2 * (vertices_.size() + 1) > slots_.size()) Grow();
     const auto id = static_cast<int32_t>(vertices_.size());
-    const uint64_t key = KeyOf(cx.index, cy.index, cz.index);
+    const uint64_t key = probe.keys[0];
     Slot& slot = slots_[SlotOf(key)];
     slot.key = key;
     vertices_.push_back({x, y, z, slot.head, key});
     slot.head = id;
     return id;
+  }
+
+  /// A point and the keys of the cells it is looked for in: its own cell's first, then those
+  /// beside it where a coordinate lies within the tolerance of a cell boundary.
+  struct Probe {
+    double x, y, z;
+    std::array<uint64_t, 8> keys{};
+    int count = 0;
+    Probe(double px, double py, double pz) : x(px), y(py), z(pz) {
+      const Cell cx = CellOf(x), cy = CellOf(y), cz = CellOf(z);
+      const int64_t xs[2] = {cx.index, cx.index + cx.alternative};
+      const int64_t ys[2] = {cy.index, cy.index + cy.alternative};
+      const int64_t zs[2] = {cz.index, cz.index + cz.alternative};
+      for (int i = 0; i < (cx.alternative != 0 ? 2 : 1); ++i)
+        for (int j = 0; j < (cy.alternative != 0 ? 2 : 1); ++j)
+          for (int k = 0; k < (cz.alternative != 0 ? 2 : 1); ++k) keys[static_cast<std::size_t>(count++)] = KeyOf(xs[i], ys[j], zs[k]);
+    }
+  };
+
+  /// The vertex equal to the probe's point, or -1 when there is none; the index is not changed.
+  int32_t Lookup(const Probe& probe) const {
+    for (int c = 0; c < probe.count; ++c) {
+      const std::size_t slot = SlotOf(probe.keys[static_cast<std::size_t>(c)]);
+      // The latest vertex of the cell first, as the table's chains hold them.
+      for (int32_t v = slots_[slot].head; v >= 0; v = vertices_[static_cast<std::size_t>(v)].next) {
+        const Vertex& p = vertices_[static_cast<std::size_t>(v)];
+        if (Same(p.x, probe.x) && Same(p.y, probe.y) && Same(p.z, probe.z)) return v;
+      }
+    }
+    return -1;
   }
 
 private:
@@ -392,8 +411,27 @@ void Plot::DrawContourFill(const Contouring& contouring, const DataSet& dataSet,
   glPopAttrib();
 }
 
+namespace {
+
+// The arrays of one run of a fill's triangles, its vertices numbered from 0. A vertex of a lit fill
+// that is the first of its vertex number in the run is listed in `firsts`: in one pass over the
+// whole fill it may be an array vertex of an earlier run.
+struct FillRun {
+  Plot::FillArrays arrays;
+  std::vector<std::pair<uint32_t, int32_t>> firsts;  // (run vertex, vertex number)
+  std::vector<uint32_t> latest;                       // per vertex number the run's latest vertex
+};
+
+bool SameArrayVertex(const Plot::FillArrays& a, uint32_t i, const Plot::FillArrays& b, uint32_t j) {
+  return std::equal(a.positions.begin() + 3 * i, a.positions.begin() + 3 * i + 3, b.positions.begin() + 3 * j) &&
+         std::equal(a.colors.begin() + 4 * i, a.colors.begin() + 4 * i + 4, b.colors.begin() + 4 * j);
+}
+
+}  // namespace
+
 Plot::FillArrays Plot::BuildFillArrays(const Contouring& contouring, const DataSet& dataSet, bool lightingOn,
-                                       bool interpolateColors, const View& view, const CCoordMapper& mapper) {
+                                       bool interpolateColors, const View& view, const CCoordMapper& mapper,
+                                       int32_t threads) {
   const double opacity = view.TransparencyOn() ? view.Transparency() : 1.0;
   const GLubyte alpha = static_cast<GLubyte>(platform::RoundHalfEven(opacity * 255.0));
   const std::vector<TriangleList>& fill = dataSet.ContourFill();
@@ -405,56 +443,136 @@ Plot::FillArrays Plot::BuildFillArrays(const Contouring& contouring, const DataS
   if (lightingOn) n = FillVertexNormals(fill, corners, nx, ny, nz);
   const bool vertexNormals = lightingOn && n > 0;
 
-  FillArrays out;
   std::size_t count = 0;
-  for (const TriangleList& band : fill) count += 3 * static_cast<std::size_t>(std::max(band.Count, 0));
-  out.indices.reserve(count);
-  const std::size_t expected = vertexNormals ? static_cast<std::size_t>(n) + count / 8 : count;
-  out.positions.reserve(3 * expected);
-  out.normals.reserve(3 * expected);
-  out.colors.reserve(4 * expected);
-  // The latest array vertex of each vertex number: a corner equal to it in every value reuses it.
-  std::vector<uint32_t> latest(vertexNormals ? static_cast<std::size_t>(n) : 0, UINT32_MAX);
-  std::array<float, 4> color{};
-  const auto setColor = [&](OleColor c) {
-    color = {UnitOfByte(MLibGDI::ColorRed(c)), UnitOfByte(MLibGDI::ColorGreen(c)), UnitOfByte(MLibGDI::ColorBlue(c)),
-             UnitOfByte(alpha)};
-  };
-  std::array<float, 3> normal{};
-  std::size_t corner = 0;
-  for (const TriangleList& band : fill) {
-    for (int32_t j = 0; j < band.Count; ++j, corner += 3) {
-      const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
-      if (view.UserHullClipping() && t.OutsideUserHull) continue;
-      const double c = (t.Z[0] + t.Z[1] + t.Z[2]) / 3.0;
-      if (!interpolateColors) setColor(contouring.FindColor(mapper.CZNEVToEV(c), true));
-      if (!vertexNormals)
-        normal = {static_cast<float>(t.NormalX), static_cast<float>(t.NormalY), static_cast<float>(t.NormalZ)};
-      for (std::size_t k = 0; k < 3; ++k) {
-        if (interpolateColors) setColor(contouring.FindColor(mapper.CZNEVToEV(t.Z[k]), c < t.Z[k]));
-        const std::array<float, 3> position = {static_cast<float>(mapper.CXNEVToGNEV(t.X[k])),
-                                               static_cast<float>(mapper.CYNEVToGNEV(t.Y[k])),
-                                               static_cast<float>(mapper.CZNEVToGNEV(t.Z[k]))};
-        std::size_t id = 0;
-        if (vertexNormals) {
-          id = static_cast<std::size_t>(corners[corner + k]);
-          const uint32_t last = latest[id];
-          if (last != UINT32_MAX && std::equal(position.begin(), position.end(), out.positions.begin() + 3 * last) &&
-              std::equal(color.begin(), color.end(), out.colors.begin() + 4 * last)) {
-            out.indices.push_back(last);
-            continue;
+  std::vector<std::pair<std::size_t, int32_t>> bandStart;  // the first triangle of every band
+  for (std::size_t i = 0; i < fill.size(); ++i) {
+    bandStart.emplace_back(count / 3, static_cast<int32_t>(i));
+    count += 3 * static_cast<std::size_t>(std::max(fill[i].Count, 0));
+  }
+  const auto triangles = static_cast<int64_t>(count / 3);
+
+  // The triangles from..to - 1 of the fill into a run's arrays. A corner equal in every value to
+  // the latest array vertex of its vertex number reuses it.
+  const auto buildRun = [&](std::size_t from, std::size_t to, FillRun& run) {
+    FillArrays& out = run.arrays;
+    out.indices.reserve(3 * (to - from));
+    const std::size_t expected =
+        vertexNormals ? std::min<std::size_t>(static_cast<std::size_t>(n), to - from) + 3 * (to - from) / 8
+                      : 3 * (to - from);
+    out.positions.reserve(3 * expected);
+    out.normals.reserve(3 * expected);
+    out.colors.reserve(4 * expected);
+    std::vector<uint32_t>& latest = run.latest;
+    latest.assign(vertexNormals ? static_cast<std::size_t>(n) : 0, UINT32_MAX);
+    std::array<float, 4> color{};
+    const auto setColor = [&](OleColor c) {
+      color = {UnitOfByte(MLibGDI::ColorRed(c)), UnitOfByte(MLibGDI::ColorGreen(c)), UnitOfByte(MLibGDI::ColorBlue(c)),
+               UnitOfByte(alpha)};
+    };
+    std::array<float, 3> normal{};
+    auto b = std::upper_bound(bandStart.begin(), bandStart.end(), std::make_pair(from, INT32_MAX)) - 1;
+    for (std::size_t at = from; at < to; ++b) {
+      const TriangleList& band = fill[static_cast<std::size_t>(b->second)];
+      const std::size_t end = std::min(to, b->first + static_cast<std::size_t>(std::max(band.Count, 0)));
+      for (; at < end; ++at) {
+        const TriangleRecord& t = band.Triangles[at - b->first];
+        if (view.UserHullClipping() && t.OutsideUserHull) continue;
+        const double c = (t.Z[0] + t.Z[1] + t.Z[2]) / 3.0;
+        if (!interpolateColors) setColor(contouring.FindColor(mapper.CZNEVToEV(c), true));
+        if (!vertexNormals)
+          normal = {static_cast<float>(t.NormalX), static_cast<float>(t.NormalY), static_cast<float>(t.NormalZ)};
+        for (std::size_t k = 0; k < 3; ++k) {
+          if (interpolateColors) setColor(contouring.FindColor(mapper.CZNEVToEV(t.Z[k]), c < t.Z[k]));
+          const std::array<float, 3> position = {static_cast<float>(mapper.CXNEVToGNEV(t.X[k])),
+                                                 static_cast<float>(mapper.CYNEVToGNEV(t.Y[k])),
+                                                 static_cast<float>(mapper.CZNEVToGNEV(t.Z[k]))};
+          std::size_t id = 0;
+          if (vertexNormals) {
+            id = static_cast<std::size_t>(corners[3 * at + k]);
+            const uint32_t last = latest[id];
+            if (last != UINT32_MAX && std::equal(position.begin(), position.end(), out.positions.begin() + 3 * last) &&
+                std::equal(color.begin(), color.end(), out.colors.begin() + 4 * last)) {
+              out.indices.push_back(last);
+              continue;
+            }
+            normal = {static_cast<float>(nx[id]), static_cast<float>(ny[id]), static_cast<float>(nz[id])};
           }
-          normal = {static_cast<float>(nx[id]), static_cast<float>(ny[id]), static_cast<float>(nz[id])};
+          const auto index = static_cast<uint32_t>(out.positions.size() / 3);
+          out.positions.insert(out.positions.end(), position.begin(), position.end());
+          out.normals.insert(out.normals.end(), normal.begin(), normal.end());
+          out.colors.insert(out.colors.end(), color.begin(), color.end());
+          out.indices.push_back(index);
+          if (vertexNormals) {
+            if (latest[id] == UINT32_MAX) run.firsts.emplace_back(index, static_cast<int32_t>(id));
+            latest[id] = index;
+          }
         }
-        const auto index = static_cast<uint32_t>(out.positions.size() / 3);
-        out.positions.insert(out.positions.end(), position.begin(), position.end());
-        out.normals.insert(out.normals.end(), normal.begin(), normal.end());
-        out.colors.insert(out.colors.end(), color.begin(), color.end());
-        out.indices.push_back(index);
-        if (vertexNormals) latest[id] = index;
       }
     }
+  };
+
+  const int32_t chunks = threads > 0 ? static_cast<int32_t>(std::clamp<int64_t>(triangles, 1, threads))
+                                     : ChunkCount(triangles, kFillTrianglesPerChunk, kMostFillChunks);
+  std::vector<FillRun> runs(static_cast<std::size_t>(chunks));
+  RunChunks(chunks, [&](int32_t c) {
+    buildRun(static_cast<std::size_t>(ChunkStart(triangles, chunks, c)),
+             static_cast<std::size_t>(ChunkStart(triangles, chunks, c + 1)), runs[static_cast<std::size_t>(c)]);
+  });
+  if (chunks == 1) return std::move(runs[0].arrays);
+
+  // Runs built at once, joined as one pass would have built them: run after run, a run's first
+  // vertex of a vertex number that equals the latest array vertex of that number in the runs before
+  // it is that vertex; every other vertex of the run is new, numbered as it comes.
+  struct Latest {
+    uint32_t index = UINT32_MAX;  // in the whole fill's arrays
+    uint32_t run = 0, vertex = 0;  // where its values are
+  };
+  std::vector<Latest> latest(vertexNormals ? static_cast<std::size_t>(n) : 0);
+  std::vector<std::vector<uint32_t>> numbers(runs.size());  // per run vertex its index in the fill
+  std::vector<std::vector<char>> kept(runs.size());         // per run vertex whether it is a new one
+  std::vector<uint32_t> firstIndex(runs.size() + 1, 0);  // where each run's indices go
+  uint32_t next = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const FillRun& run = runs[r];
+    const auto vertices = static_cast<uint32_t>(run.arrays.positions.size() / 3);
+    std::vector<uint32_t>& number = numbers[r];
+    number.assign(vertices, UINT32_MAX);
+    kept[r].assign(vertices, 1);
+    for (const auto& [vertex, id] : run.firsts) {
+      const Latest& before = latest[static_cast<std::size_t>(id)];
+      if (before.index != UINT32_MAX && SameArrayVertex(run.arrays, vertex, runs[before.run].arrays, before.vertex)) {
+        number[vertex] = before.index;
+        kept[r][vertex] = 0;
+      }
+    }
+    for (uint32_t v = 0; v < vertices; ++v)
+      if (kept[r][v]) number[v] = next++;
+    for (const auto& [vertex, id] : run.firsts) {
+      const uint32_t last = run.latest[static_cast<std::size_t>(id)];
+      latest[static_cast<std::size_t>(id)] = kept[r][last] ? Latest{number[last], static_cast<uint32_t>(r), last}
+                                                           : latest[static_cast<std::size_t>(id)];
+    }
+    firstIndex[r + 1] = firstIndex[r] + static_cast<uint32_t>(run.arrays.indices.size());
   }
+  FillArrays out;
+  out.positions.resize(3 * static_cast<std::size_t>(next));
+  out.normals.resize(3 * static_cast<std::size_t>(next));
+  out.colors.resize(4 * static_cast<std::size_t>(next));
+  out.indices.resize(firstIndex.back());
+  RunChunks(chunks, [&](int32_t c) {
+    const auto r = static_cast<std::size_t>(c);
+    const FillArrays& part = runs[r].arrays;
+    const std::vector<uint32_t>& number = numbers[r];
+    for (std::size_t v = 0; v < number.size(); ++v) {
+      if (!kept[r][v]) continue;
+      const std::size_t to = number[v];
+      std::copy_n(part.positions.begin() + 3 * v, 3, out.positions.begin() + 3 * to);
+      std::copy_n(part.normals.begin() + 3 * v, 3, out.normals.begin() + 3 * to);
+      std::copy_n(part.colors.begin() + 4 * v, 4, out.colors.begin() + 4 * to);
+    }
+    std::transform(part.indices.begin(), part.indices.end(), out.indices.begin() + firstIndex[r],
+                   [&](uint32_t i) { return number[i]; });
+  });
   return out;
 }
 
@@ -481,19 +599,22 @@ int32_t Plot::FillVertexNormals(const std::vector<TriangleList>& fill, std::vect
   const auto triangles = static_cast<int64_t>(count / 3);
   const int32_t chunks = threads > 0 ? static_cast<int32_t>(std::clamp<int64_t>(triangles, 1, threads))
                                      : ChunkCount(triangles, kFillTrianglesPerChunk, kMostFillChunks);
-  FillVertexIndex index(count);
+  int32_t n = 0;
   if (chunks == 1) {
+    FillVertexIndex index(count);
     corners.reserve(count);
     for (const TriangleList& band : fill)
       for (int32_t j = 0; j < band.Count; ++j) {
         const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
         for (std::size_t k = 0; k < 3; ++k) corners.push_back(index.Add(t.X[k], t.Y[k], t.Z[k]));
       }
+    n = index.Count();
   } else {
     // Runs of triangles are numbered at once, each by an index of its own in the order of first
-    // use; then, run after run, each run's vertices in their order are looked up in (or added to)
-    // the whole fill's index: a vertex first used in an earlier run keeps that run's number, a new
-    // one is numbered as it comes, so the numbers are those of one pass over the corners.
+    // use. Then every vertex of a run is looked for in the indices of the runs before it (on
+    // threads, the indices only read): one found keeps the number of the earliest run that has
+    // it, one found in none is numbered as it comes, run after run, so the numbers are those of
+    // one pass over the corners.
     corners.resize(count);
     std::vector<std::pair<std::size_t, int32_t>> bandStart;  // the first triangle of every band
     std::size_t first = 0;
@@ -501,7 +622,6 @@ int32_t Plot::FillVertexNormals(const std::vector<TriangleList>& fill, std::vect
       bandStart.emplace_back(first, static_cast<int32_t>(i));
       first += static_cast<std::size_t>(std::max(fill[i].Count, 0));
     }
-    std::vector<std::vector<int32_t>> numbers(static_cast<std::size_t>(chunks));
     std::vector<std::unique_ptr<FillVertexIndex>> parts(static_cast<std::size_t>(chunks));
     RunChunks(chunks, [&](int32_t c) {
       const auto from = static_cast<std::size_t>(ChunkStart(triangles, chunks, c));
@@ -521,25 +641,57 @@ int32_t Plot::FillVertexNormals(const std::vector<TriangleList>& fill, std::vect
       }
       parts[static_cast<std::size_t>(c)] = std::move(part);
     });
-    for (int32_t c = 0; c < chunks; ++c) {
-      const FillVertexIndex& part = *parts[static_cast<std::size_t>(c)];
-      std::vector<int32_t>& number = numbers[static_cast<std::size_t>(c)];
-      number.resize(static_cast<std::size_t>(part.Count()));
-      for (int32_t v = 0; v < part.Count(); ++v) {
-        double x = 0, y = 0, z = 0;
-        part.Point(v, x, y, z);
-        number[static_cast<std::size_t>(v)] = index.Find(x, y, z);
-      }
-      parts[static_cast<std::size_t>(c)].reset();
+    // Per vertex of run c >= 1: (run, vertex) of the earliest earlier run that has it, or (-1, -1).
+    // A vertex of run c is looked for in up to c indices: run c is cut into c slices, so that the
+    // pieces of work are of about one size.
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> found(static_cast<std::size_t>(chunks));
+    std::vector<std::pair<int32_t, int32_t>> slices;  // (run, slice)
+    for (int32_t c = 1; c < chunks; ++c) {
+      found[static_cast<std::size_t>(c)].assign(static_cast<std::size_t>(parts[static_cast<std::size_t>(c)]->Count()),
+                                                {-1, -1});
+      for (int32_t piece = 0; piece < c; ++piece) slices.emplace_back(c, piece);
     }
+    std::atomic<std::size_t> nextSlice{0};
+    RunChunks(chunks, [&](int32_t) {
+      for (std::size_t s; (s = nextSlice.fetch_add(1, std::memory_order_relaxed)) < slices.size();) {
+        const auto [c, piece] = slices[s];
+        const FillVertexIndex& part = *parts[static_cast<std::size_t>(c)];
+        std::vector<std::pair<int32_t, int32_t>>& match = found[static_cast<std::size_t>(c)];
+        const auto from = static_cast<int32_t>(ChunkStart(part.Count(), c, piece));
+        const auto to = static_cast<int32_t>(ChunkStart(part.Count(), c, piece + 1));
+        for (int32_t v = from; v < to; ++v) {
+          double x = 0, y = 0, z = 0;
+          part.Point(v, x, y, z);
+          const FillVertexIndex::Probe probe(x, y, z);
+          for (int32_t r = 0; r < c; ++r) {
+            const int32_t u = parts[static_cast<std::size_t>(r)]->Lookup(probe);
+            if (u >= 0) {
+              match[static_cast<std::size_t>(v)] = {r, u};
+              break;
+            }
+          }
+        }
+      }
+    });
+    // The whole fill's numbers, run by run: run 0's are its own.
+    std::vector<std::vector<int32_t>> numbers(static_cast<std::size_t>(chunks));
+    for (int32_t c = 0; c < chunks; ++c) {
+      std::vector<int32_t>& number = numbers[static_cast<std::size_t>(c)];
+      number.resize(static_cast<std::size_t>(parts[static_cast<std::size_t>(c)]->Count()));
+      for (std::size_t v = 0; v < number.size(); ++v) {
+        const std::pair<int32_t, int32_t> at = c == 0 ? std::pair<int32_t, int32_t>{-1, -1} : found[static_cast<std::size_t>(c)][v];
+        number[v] = at.first < 0 ? n++ : numbers[static_cast<std::size_t>(at.first)][static_cast<std::size_t>(at.second)];
+      }
+    }
+    parts.clear();
     RunChunks(chunks, [&](int32_t c) {
+      if (c == 0) return;
       const auto from = static_cast<std::size_t>(3 * ChunkStart(triangles, chunks, c));
       const auto to = static_cast<std::size_t>(3 * ChunkStart(triangles, chunks, c + 1));
       const std::vector<int32_t>& number = numbers[static_cast<std::size_t>(c)];
       for (std::size_t i = from; i < to; ++i) corners[i] = number[static_cast<std::size_t>(corners[i])];
     });
   }
-  const int32_t n = index.Count();
   if (n < 1) return 0;
   // The face normals are summed per vertex in the order band, triangle, corner: the order in which
   // the adjacency table lists a vertex's triangles, so the sums round as they do there.

@@ -81,13 +81,15 @@ public:
                               bool interpolateColors, const View& view, const CCoordMapper& mapper);
   /// The fill's corners as OpenGL takes them from DrawContourFill's calls (single-precision
   /// positions mapped to the axis box, normals, colours of 4 floats in 0..1) and the triangles'
-  /// corners as indices; corners with equal values share one vertex.
+  /// corners as indices; corners with equal values share one vertex. A large fill is built in runs
+  /// on threads at once, with the arrays of one pass: `threads` runs, or with 0 as many as serve.
   struct FillArrays {
     std::vector<float> positions, normals, colors;  // 3, 3 and 4 per vertex
     std::vector<uint32_t> indices;                  // 3 per triangle, in the fill's order
   };
   static FillArrays BuildFillArrays(const Contouring& contouring, const DataSet& dataSet, bool lightingOn,
-                                    bool interpolateColors, const View& view, const CCoordMapper& mapper);
+                                    bool interpolateColors, const View& view, const CCoordMapper& mapper,
+                                    int32_t threads = 0);
   /// Draws the arrays as triangles; the client arrays are off again afterwards.
   static void DrawFillArrays(const FillArrays& fill);
   /// Every corner of every fill triangle as a vertex used by (triangle, band).

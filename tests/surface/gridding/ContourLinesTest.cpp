@@ -11,6 +11,7 @@
 #include "DataSetTestSupport.h"
 #include "format/Contours.h"
 #include "gridding/CContourer.h"
+#include "gridding/ParallelChunks.h"
 
 namespace {
 
@@ -304,6 +305,45 @@ TEST(ContourLines, EachLevelGivesTheLinesOfCuttingEveryTriangle) {
     }
   }
   EXPECT_GT(cut, 1000);
+}
+
+// A surface whose levels cross enough triangles to be traced on several threads gives, level by
+// level, the polylines of one thread: same pieces in the same order, cut and flagged at the user
+// hull alike.
+TEST(ContourLines, TracedOnThreadsTheyAreTheLinesOfOneThread) {
+  if (bksurface::UsableProcessors() < 2) GTEST_SKIP() << "one processor: the levels are traced on one thread";
+  const std::vector<double> axis = Spaced(0, 4, 130);
+  DataSets sets;
+  DataSet& ds = sets.Item(0);
+  ds.DataAsRectangularGridSet(Values(axis), 130, Values(axis), 130, GridOf(axis, axis, [](double x, double y) {
+                                return std::sin(2.1 * x) * std::cos(1.7 * y) + 0.2 * x - 0.1 * y;
+                              }));
+  ds.UserHullSet(4, Values({0.4, 3.6, 3.2, 0.2}), Values({0.3, 0.6, 3.7, 3.3}));
+  Refresh(ds);
+  bksurface::Contours levels;
+  std::vector<double> normalised;
+  for (const double v : {-0.9, -0.45, -0.1, 0.0, 0.3, 0.7, 1.05}) {
+    levels.Add(v, 0, 0);
+    normalised.push_back(ds.ToNormalisedValue(v, 2));
+  }
+  std::size_t crossed = 0;
+  for (const auto& level : ds.TrianglesAtLevels(normalised)) crossed += level.size();
+  ASSERT_GT(crossed, 4u * 1024u);  // enough for several threads
+  ds.RefreshContourLines(levels, 1);
+  const std::vector<ContourLevelLines> single = ds.ContourLines();
+  for (const int32_t threads : {2, 3, 0}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    ds.RefreshContourLines(levels, threads);
+    const std::vector<ContourLevelLines>& lines = ds.ContourLines();
+    ASSERT_EQ(lines.size(), single.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_EQ(lines[i].size(), single[i].size()) << "level " << i;
+      EXPECT_GT(lines[i].size(), 1u) << "level " << i;
+      EXPECT_EQ(lines[i].back(), nullptr);
+      for (std::size_t m = 0; m + 1 < lines[i].size(); ++m)
+        EXPECT_TRUE(SamePieces(*lines[i][m], *single[i][m])) << "level " << i << ", polyline " << m;
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "DataSetTestSupport.h"
 #include "TestSupport.h"
 #include "gridding/MLibCoordGeom.h"
+#include "gridding/ParallelChunks.h"
 
 namespace {
 
@@ -112,6 +113,42 @@ TEST(DataSetMesh, MeshSegmentsAreCutAtTheUserHullAndFlagged) {
     const std::vector<CLine> pieces = Pieces(*mesh[i]);
     ASSERT_EQ(pieces.size(), 1u) << i;
     EXPECT_TRUE(pieces[0].OutsideUserHull) << i;
+  }
+}
+
+// A grid large enough to be built on several threads gives the triangles and mesh lines of one
+// thread: same corners in the same places, same pieces, cuts and flags (a user hull crosses the
+// lines, and the runs' seams fall between its cuts).
+TEST(DataSetMesh, AGridBuiltOnThreadsIsTheGridOfOneThread) {
+  if (bksurface::UsableProcessors() < 2) GTEST_SKIP() << "one processor: the grid is built on one thread";
+  const std::vector<double> axis = Spaced(0, 4, 130);
+  DataSets sets;
+  DataSet& ds = sets.Item(0);
+  ds.DataAsRectangularGridSet(Values(axis), 130, Values(axis), 130, GridOf(axis, axis, [](double x, double y) {
+                                return std::sin(2.1 * x) * std::cos(1.7 * y) + 0.2 * x - 0.1 * y;
+                              }));
+  ds.UserHullSet(5, Values({0.3, 3.7, 3.9, 2.0, 0.1}), Values({0.2, 0.5, 3.1, 3.8, 2.9}));
+  ds.RefreshResampledData();
+  ds.RefreshInternalData(1);
+  const bksurface::TriangleList single = ds.Triangles();
+  const auto singleMesh = ds.GetMeshLines();
+  ASSERT_EQ(single.Count, 129 * 129 * 4);
+  ASSERT_EQ(singleMesh.size(), 260u);
+  int32_t cut = 0;
+  for (const auto& list : singleMesh) cut += static_cast<int32_t>(Pieces(*list).size()) - 129;
+  EXPECT_GT(cut, 200);  // the hull cuts many lines
+  for (const int32_t threads : {2, 3, 0}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    ds.SetInternalDataDirty(true);
+    ds.RefreshInternalData(threads);
+    ASSERT_EQ(ds.Triangles().Count, single.Count);
+    EXPECT_TRUE(ds.Triangles().Triangles == single.Triangles);
+    const auto mesh = ds.GetMeshLines();
+    ASSERT_EQ(mesh.size(), singleMesh.size());
+    for (std::size_t i = 0; i < mesh.size(); ++i) {
+      ASSERT_NE(mesh[i], singleMesh[i]);  // built afresh
+      EXPECT_TRUE(SamePieces(*mesh[i], *singleMesh[i])) << "grid line " << i;
+    }
   }
 }
 

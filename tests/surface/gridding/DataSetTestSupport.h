@@ -2,6 +2,8 @@
 // events, a test interpolator and contour stages that record what the refresh asks of them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -161,6 +163,20 @@ inline std::vector<bksurface::CLine> Pieces(const bksurface::CLineList& list) {
   std::vector<bksurface::CLine> out;
   for (bksurface::CLinePtr p = list.GetHead(); p; p = p->Next) out.emplace_back(*p);
   return out;
+}
+
+/// Whether two line lists hold the same pieces in the same order: every coordinate and both flags
+/// bit for bit.
+inline ::testing::AssertionResult SamePieces(const bksurface::CLineList& a, const bksurface::CLineList& b) {
+  const std::vector<bksurface::CLine> p = Pieces(a), q = Pieces(b);
+  if (p.size() != q.size()) return ::testing::AssertionFailure() << p.size() << " pieces against " << q.size();
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const bksurface::CLine &l = p[i], &m = q[i];
+    if (!(l.X1 == m.X1 && l.Y1 == m.Y1 && l.Z1 == m.Z1 && l.X2 == m.X2 && l.Y2 == m.Y2 && l.Z2 == m.Z2 &&
+          l.OutsideDataHull == m.OutsideDataHull && l.OutsideUserHull == m.OutsideUserHull))
+      return ::testing::AssertionFailure() << "piece " << i << " differs";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace dataset_test

@@ -305,7 +305,8 @@ TEST(Plot, FillTakesItsAlphaFromTransparencyAndLeavesClippedTrianglesOut) {
 // The fill's arrays hold every corner as the immediate calls would hand it to OpenGL (positions
 // mapped and rounded to single precision, the vertex normal or the face normal, the colour bytes as
 // floats), lit or not, one or per-corner colours, clipped or not; lit, corners of equal values share
-// a vertex. A 12 x 9 wavy grid in several bands under a user hull.
+// a vertex; built in runs on threads, the same arrays. A 12 x 9 wavy grid in several bands under a
+// user hull.
 TEST(Plot, TheFillArraysHoldEveryCornerAsDrawn) {
   render_test::CurrentSurface target(100, 100);
   ASSERT_TRUE(target.Ready());
@@ -376,6 +377,14 @@ TEST(Plot, TheFillArraysHoldEveryCornerAsDrawn) {
       EXPECT_LT(vertices, drawn / 3) << "lit corners share vertices";
     else
       EXPECT_EQ(vertices, drawn) << "with face normals every corner is a vertex of its own";
+    // Built in runs on threads (seams inside bands and between them, shared corners on both sides
+    // of a seam): the arrays of one pass.
+    ASSERT_EQ(Plot::BuildFillArrays(s.Contouring(), d, c.lit, c.interpolate, view, mapper, 1).indices, a.indices);
+    for (const int32_t threads : {2, 3, 7}) {
+      const Plot::FillArrays r = Plot::BuildFillArrays(s.Contouring(), d, c.lit, c.interpolate, view, mapper, threads);
+      EXPECT_TRUE(r.positions == a.positions && r.normals == a.normals && r.colors == a.colors) << threads << " runs";
+      EXPECT_TRUE(r.indices == a.indices) << threads << " runs";
+    }
   }
 }
 

@@ -1,10 +1,11 @@
 // Contouring a 200 x 200 grid with 20 levels: the contour lines (tracing and joining) and the fill
 // bands (cutting, fanning, hull flags, normals, hull outlines), without and with a user hull of 32
-// points.
+// points; the lit fill's vertex numbering and normals on one thread and on as many as serve.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "control/plot/Plot.h"
 #include "format/Contours.h"
 #include "gridding/DataSet.h"
 #include "gridding/DataSets.h"
@@ -68,5 +69,21 @@ void BM_ContourFill(benchmark::State& state) {
   state.counters["fillTriangles"] = static_cast<double>(pieces);
 }
 BENCHMARK(BM_ContourFill)->Arg(0)->Arg(1)->ArgName("userHull")->Unit(benchmark::kMillisecond);
+
+void BM_FillVertexNormals(benchmark::State& state) {
+  Fixture f(false);
+  f.Data().RefreshContourFill(f.levels);
+  std::vector<int32_t> corners;
+  std::vector<double> nx, ny, nz;
+  int32_t vertices = 0;
+  for (auto _ : state) {
+    vertices = bksurface::Plot::FillVertexNormals(f.Data().ContourFill(), corners, nx, ny, nz,
+                                                  static_cast<int32_t>(state.range(0)));
+    benchmark::DoNotOptimize(corners.data());
+  }
+  state.counters["vertices"] = vertices;
+  state.counters["corners"] = static_cast<double>(corners.size());
+}
+BENCHMARK(BM_FillVertexNormals)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -156,6 +156,10 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
   bool startCornered = false;
   bool pastEnd = false;
   heldApexes_.clear();
+  closingApex_ = 0;
+  // While the lap's last corner is being closed, the lap ends where the forward pass reaches its apex: at it
+  // or past it (within half a lap), rather than at the line.
+  const auto closed = [this, n](int32_t segment) { return ((segment - closingApex_) % n + n) % n <= n / 2; };
   int32_t current = track.NextSegment(start);
   for (;;) {
     CountSolve(kSource);
@@ -164,6 +168,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
     int32_t restart = 0;
     if (status == eSegmentRestartRequested && HonourRestart(current, results, restart)) {
       heldApexes_.clear();
+      closingApex_ = 0;
       current = restart;
       continue;
     }
@@ -175,7 +180,14 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
     } else {
       platform::Raise(err::kChannelCountMismatch, kSource, "Unhandled case status");
     }
-    if (!lapEnds) lapEnds = current == track.PreviousSegment(start) || pastEnd;
+    if (closingApex_ != 0) {
+      lapEnds = closed(current);
+      // The rows solved again over the line carry the boost clocks from the end of the lap: the clocks
+      // wrap after them.
+      if (lapEnds && EnergyInUse()) energy_->RecalcBoostTiming(track.NextSegment(closingFrom_), current, results);
+    } else if (!lapEnds) {
+      lapEnds = current == track.PreviousSegment(start) || pastEnd;
+    }
     if (!lapEnds) {
       current = track.NextSegment(current);
       continue;
@@ -184,6 +196,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
     startCornered = false;
     pastEnd = false;
     heldApexes_.clear();
+    closingApex_ = 0;
     current = restart;
   }
 }
@@ -315,12 +328,20 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
   // The forward pass resumes at the corner's apex: the braking into it, the apexes of its own included, is
   // solved; unless one of those apexes fell short of the speed the braking after it needs, where it
   // resumes so as to solve what follows from it. A braking back that passed the start resumes where it
-  // ended, as the lap's end test expects.
+  // ended, as the lap's end test expects, unless it is the braking into the lap's last corner.
   int32_t resume = pastStart ? apexMark : cornerApex;
-  if (!pastStart && shortfall != 0) {
+  if ((!pastStart || pastEnd) && shortfall != 0) {
     resume = shortfall;
     if (std::find(heldApexes_.begin(), heldApexes_.end(), cornerApex) == heldApexes_.end())
       heldApexes_.push_back(cornerApex);
+    // The lap's last corner (its apex beyond the line, its braking perhaps back past the start): the lap
+    // ends once the rows after that apex up to the corner's own are solved forward again, not where the
+    // braking into it ended.
+    if (pastEnd && closingApex_ == 0) {
+      closingApex_ = cornerApex;
+      closingFrom_ = shortfall;
+    }
+    pastEnd = false;
   }
   if (EnergyInUse()) {
     energy_->RecalcBoostTiming(track.NextSegment(current), resume, results);

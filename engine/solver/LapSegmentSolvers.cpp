@@ -68,11 +68,14 @@ int32_t LapSolver::SegmentAccelerate(int32_t anSegment, LapResultsTable& results
 
   int32_t status = 0;
   if (CalcStateIterator(c_, request, state, neighbour, status)) {
-    if (Whole(state[ch::QSYN]) == 2) {
+    const bool completed = Whole(state[ch::QSYN]) == 2;
+    if (completed) {
       CompleteSegmentState(c_, request.AX, neighbour, results);
       CopyResultsRow(eCopyRowToTable, neighbour, results, previous);
     }
     CopyResultsRow(eCopyRowToTable, state, results, anSegment);
+    // The row before now takes the time of its completion: the boost clocks run on from it.
+    if (completed && EnergyInUse()) energy_->RecalcBoostTiming(anSegment, anSegment, results);
     return eSegmentSolved;
   }
   if (c_.restart.pending) return eSegmentRestartRequested;

@@ -104,6 +104,10 @@ private:
   /// Corner apexes whose braking back ran out of grip at a segment that cannot carry the speed the braking
   /// needs there (the forward pass solves on from that segment); cleared when a lap starts or restarts.
   std::vector<int32_t> heldApexes_;
+  /// The apex of the lap's last corner while the forward pass solves again the rows after an apex of its own
+  /// that the braking into it made (0 when none): the lap ends once the pass has come to it.
+  int32_t closingApex_ = 0;
+  int32_t closingFrom_ = 0;  ///< The apex of its own the forward pass solves on from while closing
   StateRow savedRow_{};          ///< Forward state of the segment being braked
   StateRow bestRow_{};           ///< Best state of the cornering search
   StateRow trialRow_{};          ///< State row of the cornering search

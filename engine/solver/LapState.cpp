@@ -1,6 +1,7 @@
 // The evaluation of one vehicle state and the acceleration search around it.
 #include "solver/LapState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -255,7 +256,31 @@ namespace {
 
 constexpr double kEstimateGuard = 0.0001;
 
+/// The drive [N] an axle's two wheels can take together with the longitudinal grip each has left [N]: both
+/// wheels loaded take equal shares (the differential), so no more than twice the weaker wheel's; a wheel off
+/// the ground leaves it all to the other.
+double AxleDriveGrip(double gripLeft, double gripRight, double loadLeft, double loadRight) {
+  const double left = gripLeft > 0.0 ? gripLeft : 0.0;
+  const double right = gripRight > 0.0 ? gripRight : 0.0;
+  if (loadLeft > 0.0 && loadRight > 0.0) return 2.0 * std::min(left, right);
+  if (loadLeft > 0.0) return left;
+  if (loadRight > 0.0) return right;
+  return 0.0;
+}
+
 }  // namespace
+
+double BrakingRowDriveLimit(LapContext& c, const StateRow& n) {
+  const double front = AxleDriveGrip(n[ch::TXA_FL], n[ch::TXA_FR], n[ch::ZT_FL], n[ch::ZT_FR]);
+  const double rear = AxleDriveGrip(n[ch::TXA_RL], n[ch::TXA_RR], n[ch::ZT_RL], n[ch::ZT_RR]);
+  const double resistance = n[ch::XR] > 0.0 ? n[ch::XR] : 0.0;
+  double toFront = 0.0;
+  double toRear = 0.0;
+  double total = 0.0;
+  c.powertrain.CalcThrustAuthority(front, rear, resistance, 0.0, 0.0, c.event.ChassisModule().DriveType(),
+                                   eSenseAccelerating, 0.0, toFront, toRear, total);
+  return total;
+}
 
 void CopyStateRow(const StateRow& source, StateRow& target) noexcept { target = source; }
 
@@ -273,7 +298,10 @@ double EstimateAccel(LapContext& c, const StateRow& n) {
   const int32_t sense = static_cast<int32_t>(std::nearbyint(n[ch::QSEN]));
   double thrust = 0.0;
   if (sense == eSenseBraking) {
-    thrust = n[ch::XR];
+    // The least deceleration a braking row can be given: brakes off, and as much drive as its driven
+    // wheels can take beside the lateral force they carry, up to holding its speed. On a straight that is
+    // holding the speed; at a cornering limit no grip is left for drive and the row coasts.
+    thrust = BrakingRowDriveLimit(c, n);
   } else if ((sense == eSenseAccelerating || sense == eSenseCornering) && n[ch::THR] > 0.0) {
     const CornerValues load{n[ch::ZT_FL], n[ch::ZT_FR], n[ch::ZT_RL], n[ch::ZT_RR]};
     const CornerValues camber{n[ch::CA_FL], n[ch::CA_FR], n[ch::CA_RL], n[ch::CA_RR]};

@@ -94,8 +94,12 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row);
 /// time (the speed at the segment's start is recovered from them); any sense but 1 to 3 changes nothing.
 void RetimeSegment(LapContext& c, int32_t anSense, int32_t anSegment, double recordedAccel, double recordedSpeed,
                    double recordedTime, double accel, int32_t anEnergyFunctions, double& speed, double& time);
-/// First estimate of the acceleration [m/s²] from a neighbour's thrust and resistance.
+/// First estimate of the acceleration [m/s²] from a neighbour's thrust and resistance: for a braking
+/// neighbour the least deceleration it can be completed at within its wheels' grip.
 double EstimateAccel(LapContext& c, const StateRow& neighbour);
+/// The most drive [N] a braking row can be completed with: its resistances (holding its speed) at most, and
+/// what its driven wheels can take within their friction beside the lateral force they carry.
+double BrakingRowDriveLimit(LapContext& c, const StateRow& row);
 /// Finds a state for the request, first at its own acceleration, then by searching between the estimate
 /// and the failed value; `status` becomes 4 once the first try fails and 5 on a restart requested meanwhile.
 bool CalcStateIterator(LapContext& c, StateRequest& request, StateRow& row, const StateRow& neighbour,

@@ -144,7 +144,37 @@ void CLineList::Remove(const CLinePtr& node) {
 }
 
 void CLineList::RemoveAll() {
-  while (head_) RemoveHead();
+  // Head first, each piece unlinked as RemoveHead leaves it, the links moved rather than copied.
+  CLinePtr node = std::move(head_);
+  tail_.reset();
+  while (node) {
+    CLinePtr next = std::move(node->Next);
+    node->Prev.reset();
+    node = std::move(next);
+  }
+}
+
+void CLineList::MoveListTail(CLineList& list) {
+  if (&list == this || !list.head_) return;
+  if (tail_) {
+    list.head_->Prev = tail_;
+    tail_->Next = std::move(list.head_);
+  } else {
+    head_ = std::move(list.head_);
+  }
+  tail_ = std::move(list.tail_);
+}
+
+void CLineList::MoveListHead(CLineList& list) {
+  if (&list == this || !list.head_) return;
+  if (head_) {
+    head_->Prev = list.tail_;
+    list.tail_->Next = std::move(head_);
+  } else {
+    tail_ = std::move(list.tail_);
+  }
+  head_ = std::move(list.head_);
+  list.tail_.reset();
 }
 
 CLineList CLineList::ExtractConnectedLine() {

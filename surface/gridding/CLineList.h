@@ -28,6 +28,10 @@ public:
   void AddTail(const CLine& line);
   /// Appends copies of all pieces of `list`, head to tail.
   void AddListTail(const CLineList& list);
+  /// Moves the pieces of `list` themselves, in their order, after the tail (MoveListTail) or before
+  /// the head (MoveListHead); `list` is left empty. Nothing for the list itself.
+  void MoveListTail(CLineList& list);
+  void MoveListHead(CLineList& list);
   /// The head piece, or empty.
   CLinePtr GetHead() const { return head_; }
   /// The piece after `node`, or empty.

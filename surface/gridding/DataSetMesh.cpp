@@ -347,6 +347,14 @@ void DataSet::AppendLineClipped(CLineList& target, const CLine& line, const Hull
   pieces.AddTail(line);
   SplitLinesAtHull(pieces, dataHull);
   SplitLinesAtHull(pieces, userHull);
+  if (!pieces.GetHead()->Next) {
+    // Not cut: the piece itself goes to the target.
+    CLine& p = *pieces.GetHead();
+    p.OutsideDataHull = !IsLineMidpointInHull(p, dataHull);
+    p.OutsideUserHull = !IsLineMidpointInHull(p, userHull);
+    target.MoveListTail(pieces);
+    return;
+  }
   ForEachPieceAlongLine(
       pieces, line,
       [&](CLine& p) {
@@ -362,6 +370,14 @@ void DataSet::PrependLineClipped(CLineList& target, const CLine& line) const {
   pieces.AddTail(line);
   SplitLinesAtHull(pieces, dataHull_);
   SplitLinesAtHull(pieces, userHull_);
+  if (!pieces.GetHead()->Next) {
+    // Not cut: the piece itself goes to the target.
+    CLine& p = *pieces.GetHead();
+    p.OutsideDataHull = !IsLineMidpointInHull(p, dataHull_);
+    p.OutsideUserHull = !IsLineMidpointInHull(p, userHull_);
+    target.MoveListHead(pieces);
+    return;
+  }
   // From the last piece to the first, each to the head: they stand at the front in their order.
   ForEachPieceAlongLine(
       pieces, line,

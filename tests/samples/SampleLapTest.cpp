@@ -91,6 +91,7 @@ TEST_F(SampleLap, TheEndOfLapBoostAnalysisFindsTheSampleLapConsistent) {
   ASSERT_TRUE(bku::CFile().FileReadAsString(dir_.File("log.txt"), log, true));
   EXPECT_NE(log.find("Car has braked back past starting position"), std::string::npos) << log;
   EXPECT_EQ(log.find("end-of-lap boost"), std::string::npos) << log;
+  EXPECT_EQ(log.find("End-of-lap boost"), std::string::npos) << log;  // not even the small differences
   EXPECT_EQ(log.find("End-of-lap analysis"), std::string::npos) << log;
 }
 

@@ -217,13 +217,16 @@ std::unique_ptr<CAdjacencyTable> BuildTable(const std::vector<TriangleList>& fil
 // also looked for in the cell beside it, so points equal within the tolerance are one vertex. The
 // last few vertices used are tried first. (A point within the tolerance of two vertices, which
 // then lie within twice the tolerance of each other, may be given either.)
+// The cells are hashed into buckets, each a chain of the vertices filed there, latest first; a
+// bit per cell hash, in an array small enough to stay in the cache, tells of most cells without a
+// vertex that they have none, so that adding a new vertex seldom waits for the buckets' memory.
 class FillVertexIndex {
 public:
   explicit FillVertexIndex(std::size_t corners) {
-    std::size_t slots = 1024;
+    std::size_t buckets = 1024;
     // Neighbouring triangles share their corners: about one vertex for every six corners.
-    while (slots < corners / 3 + 16) slots *= 2;
-    slots_.assign(slots, Slot{0, -1});
+    while (buckets < corners / 3 + 16) buckets *= 2;
+    Size(buckets);
     vertices_.reserve(corners / 6 + 16);
   }
 
@@ -255,13 +258,10 @@ public:
     const Probe probe(x, y, z);
     const int32_t found = Lookup(probe);
     if (found >= 0) return found;
-    if (2 * (vertices_.size() + 1) > slots_.size()) Grow();
+    if (2 * (vertices_.size() + 1) > heads_.size()) Size(2 * heads_.size());
     const auto id = static_cast<int32_t>(vertices_.size());
-    const uint64_t key = probe.keys[0];
-    Slot& slot = slots_[SlotOf(key)];
-    slot.key = key;
-    vertices_.push_back({x, y, z, slot.head, key});
-    slot.head = id;
+    vertices_.push_back({x, y, z, -1, probe.keys[0]});
+    File(id);
     return id;
   }
 
@@ -278,18 +278,21 @@ public:
       const int64_t zs[2] = {cz.index, cz.index + cz.alternative};
       for (int i = 0; i < (cx.alternative != 0 ? 2 : 1); ++i)
         for (int j = 0; j < (cy.alternative != 0 ? 2 : 1); ++j)
-          for (int k = 0; k < (cz.alternative != 0 ? 2 : 1); ++k) keys[static_cast<std::size_t>(count++)] = KeyOf(xs[i], ys[j], zs[k]);
+          for (int k = 0; k < (cz.alternative != 0 ? 2 : 1); ++k)
+            keys[static_cast<std::size_t>(count++)] = KeyOf(xs[i], ys[j], zs[k]);
     }
   };
 
   /// The vertex equal to the probe's point, or -1 when there is none; the index is not changed.
   int32_t Lookup(const Probe& probe) const {
     for (int c = 0; c < probe.count; ++c) {
-      const std::size_t slot = SlotOf(probe.keys[static_cast<std::size_t>(c)]);
+      const uint64_t key = probe.keys[static_cast<std::size_t>(c)];
+      if (!Marked(key)) continue;
       // The latest vertex of the cell first, as the table's chains hold them.
-      for (int32_t v = slots_[slot].head; v >= 0; v = vertices_[static_cast<std::size_t>(v)].next) {
+      for (int32_t v = heads_[static_cast<std::size_t>(key) & bucketMask_]; v >= 0;
+           v = vertices_[static_cast<std::size_t>(v)].next) {
         const Vertex& p = vertices_[static_cast<std::size_t>(v)];
-        if (Same(p.x, probe.x) && Same(p.y, probe.y) && Same(p.z, probe.z)) return v;
+        if (p.key == key && Same(p.x, probe.x) && Same(p.y, probe.y) && Same(p.z, probe.z)) return v;
       }
     }
     return -1;
@@ -302,13 +305,15 @@ private:
   };
   struct Vertex {
     double x, y, z;
-    int32_t next;  // the vertex filed before it under the same cell, or -1
-    uint64_t key;
+    int32_t next;  // the vertex filed before it in the same bucket, or -1
+    uint64_t key;  // its cell
   };
 
   static constexpr double kCellsPerUnit = 1'000'000.0;
   // The tolerance in cells, with room for rounding.
   static constexpr double kBoundaryBand = 1e-6;
+  // Bits of the cell marks per bucket.
+  static constexpr std::size_t kMarksPerBucket = 8;
 
   static Cell CellOf(double v) {
     const double scaled = v * kCellsPerUnit;
@@ -336,29 +341,37 @@ private:
   }
   static bool Same(double a, double b) { return std::fabs(a - b) < CAdjacencyTable::kEpsilon; }
 
-  // The slot of a cell: linear probing from the key's home slot to the cell's own or a free one.
-  std::size_t SlotOf(uint64_t key) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = static_cast<std::size_t>(key) & mask;; slot = (slot + 1) & mask)
-      if (slots_[slot].head < 0 || slots_[slot].key == key) return slot;
+  // The mark of a cell: the key's top bits (its bucket is told by the low ones).
+  std::size_t MarkOf(uint64_t key) const { return static_cast<std::size_t>(key >> markShift_); }
+  bool Marked(uint64_t key) const {
+    const std::size_t m = MarkOf(key);
+    return (marks_[m / 64] >> (m % 64)) & 1U;
   }
-  void Grow() {
-    slots_.assign(slots_.size() * 2, Slot{0, -1});
-    // Filed again in the order of their numbers, so that each cell keeps its latest vertex first.
-    for (std::size_t v = 0; v < vertices_.size(); ++v) {
-      Slot& slot = slots_[SlotOf(vertices_[v].key)];
-      slot.key = vertices_[v].key;
-      vertices_[v].next = slot.head;
-      slot.head = static_cast<int32_t>(v);
-    }
+  // Files vertex v (the latest) at the head of its bucket and marks its cell.
+  void File(int32_t v) {
+    Vertex& p = vertices_[static_cast<std::size_t>(v)];
+    int32_t& head = heads_[static_cast<std::size_t>(p.key) & bucketMask_];
+    p.next = head;
+    head = v;
+    const std::size_t m = MarkOf(p.key);
+    marks_[m / 64] |= uint64_t{1} << (m % 64);
+  }
+  // Buckets (a power of two) and marks afresh, the vertices filed again in the order of their
+  // numbers, so that each chain keeps its latest vertex first.
+  void Size(std::size_t buckets) {
+    heads_.assign(buckets, -1);
+    bucketMask_ = buckets - 1;
+    const std::size_t marks = buckets * kMarksPerBucket;
+    marks_.assign(marks / 64, 0);
+    markShift_ = 64;
+    for (std::size_t m = marks; m > 1; m /= 2) --markShift_;
+    for (std::size_t v = 0; v < vertices_.size(); ++v) File(static_cast<int32_t>(v));
   }
 
-  // A cell's key and its latest vertex side by side: a probe reads one place in memory.
-  struct Slot {
-    uint64_t key;  // the cell of an occupied slot
-    int32_t head;  // the latest vertex of the slot's cell, -1 for a free slot
-  };
-  std::vector<Slot> slots_;
+  std::vector<int32_t> heads_;   // per bucket its latest vertex, -1 for none
+  std::size_t bucketMask_ = 0;
+  std::vector<uint64_t> marks_;  // a bit per cell hash: set once a vertex was filed under one
+  int markShift_ = 64;
   std::vector<Vertex> vertices_;
   std::array<int32_t, kRecent> recent_ = {-1, -1, -1, -1, -1, -1, -1, -1};  // the last vertices used
   std::size_t next_ = 0;                                                    // the entry to replace next

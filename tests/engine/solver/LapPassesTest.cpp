@@ -395,6 +395,43 @@ TEST_F(LapPasses, PassHelpersWalkTheLapInOrder) {
         << c.segment << " from " << c.first << " of " << c.n;
 }
 
+// Every row of the finished lap is a state the car can hold: no wheel is asked for more than its friction
+// (the same at any load) gives, and no row on the half circles holds its speed (no deceleration) above the
+// car's steady limit there. Braking rows whose deceleration is changed after they were solved, to meet the
+// row before them, are where this broke first: at 5 m segments the arcs were braked through at a constant
+// speed above the limit, their rear wheels driving with three times their grip.
+TEST_F(LapPasses, EveryRowOfTheFinishedLapIsWithinItsWheelsGripAtEverySegmentLength) {
+  for (const double length : {5.0, 10.0, 20.0}) {
+    SCOPED_TRACE("segments of " + std::to_string(length) + " m");
+    BuildOval(length);
+    ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0);
+    const velmora::Track& track = Event().TrackModule();
+    int32_t middle = 1;  // of the first half circle
+    while (track.SegmentInvRadius(middle) == 0) ++middle;
+    middle += static_cast<int32_t>(3.14159265358979 / 2 * kR / length);
+    const double limit = SteadyLimit(middle);
+    int32_t overGrip = 0, aboveLimit = 0;
+    std::string where;
+    for (int32_t s = 1; s <= Segments(); ++s) {
+      for (std::size_t k = 0; k < 4; ++k) {
+        const double force = std::hypot(results_(ch::TX_FL + k, s), results_(ch::TY_FL + k, s));
+        if (force > kMu * results_(ch::ZT_FL + k, s) * 1.01 + 1) {
+          ++overGrip;
+          where += " " + std::to_string(s) + "/" + std::to_string(k) + ": " + std::to_string(force) + " N";
+        }
+      }
+      if (track.SegmentInvRadius(s) == 0 || std::fabs(results_(ch::AX, s)) > 0.02) continue;
+      const auto [entry, exit] = EntryExit(s);
+      if (std::max(entry, exit) > 1.002 * limit) {
+        ++aboveLimit;
+        where += " " + std::to_string(s) + ": " + std::to_string(exit) + " m/s";
+      }
+    }
+    EXPECT_EQ(overGrip, 0) << where;
+    EXPECT_EQ(aboveLimit, 0) << "steady limit " << limit << " m/s;" << where;
+  }
+}
+
 // A circle is one long corner: the whole lap at the car's own steady limit (within 0.2 %), and that limit
 // where the hand calculation of the axles' friction puts it, with and without downforce, on several radii.
 TEST_F(LapPasses, OnACircleTheWholeLapIsAtTheSteadyCorneringLimit) {

@@ -1,7 +1,8 @@
 // The acceleration search around the state evaluation on the sample single-seater: the first try at
 // the neighbour's acceleration, the single try at zero acceleration for a tolerance of 0, no search from
-// a cornering neighbour, the bisection that ends, a restart requested meanwhile, the speed reducer's end
-// and the completion of a row whose acceleration differs from the trial.
+// a cornering neighbour, the least deceleration a braking neighbour is estimated at, the bisection that
+// ends, a restart requested meanwhile, the speed reducer's end and the completion of a row whose
+// acceleration differs from the trial.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,8 @@
 #include "LapStateFixture.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
+#include "solver/MCarXY.h"
+#include "vehicle/Chassis.h"
 
 namespace ch = velmora::ch;
 using solver_testing::LapStateTest;
@@ -107,6 +110,43 @@ TEST_F(StateIterationTest, SearchFindsAStateWithinTheToleranceAndEnds) {
                               n[ch::QTI], r.AX, 0, v, t);
   EXPECT_NEAR(r.Speed, v, 1e-9);
   EXPECT_NEAR(r.SegmentTime, t, 1e-9);
+}
+
+// A braking row given less deceleration to meet the row before it can let its brakes off and drive only
+// with the grip its driven wheels have left beside their lateral force: at most what holds its speed (its
+// resistances), through a differential that gives both wheels of an axle the same share (twice the weaker
+// wheel's grip; a wheel off the ground leaves it all to the other), and nothing at a cornering limit, where
+// the row coasts. The estimate is that drive less the resistances over the car's equivalent mass.
+TEST_F(StateIterationTest, ABrakingNeighboursEstimateIsTheLeastDecelerationItsDrivenWheelsCanTake) {
+  velmora::Chassis& chassis = Event().ChassisModule();
+  const int32_t driveType = chassis.DriveType();
+  StateRow n = SolvedNeighbour(Previous(along_), 40, velmora::eSenseBraking);
+  n[ch::XR] = 1500;
+  struct Case {
+    int32_t drive;
+    double grip[4], load[4];  // FL FR RL RR [N]
+    double thrust;            // [N]
+  };
+  const Case cases[] = {
+      {velmora::Chassis::kDriveRearWheel, {5000, 5000, 5000, 5000}, {3000, 3000, 3000, 3000}, 1500},  // holds its speed
+      {velmora::Chassis::kDriveRearWheel, {5000, 5000, 0, 0}, {3000, 3000, 3000, 3000}, 0},           // at the limit
+      {velmora::Chassis::kDriveRearWheel, {5000, 5000, 300, 900}, {3000, 3000, 1000, 5000}, 600},     // the weaker wheel
+      {velmora::Chassis::kDriveRearWheel, {5000, 5000, -50, 400}, {3000, 3000, 1000, 5000}, 0},       // none left inside
+      {velmora::Chassis::kDriveRearWheel, {5000, 5000, 0, 400}, {3000, 3000, 0, 5000}, 400},          // inner wheel lifted
+      {velmora::Chassis::kDriveFrontWheel, {200, 5000, 0, 0}, {3000, 3000, 3000, 3000}, 400},         // the driven axle's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("drive " + std::to_string(c.drive) + ", expected thrust " + std::to_string(c.thrust) + " N");
+    chassis.SetDriveType(c.drive);
+    for (std::size_t k = 0; k < 4; ++k) {
+      n[ch::TXA_FL + k] = c.grip[k];
+      n[ch::ZT_FL + k] = c.load[k];
+    }
+    EXPECT_NEAR(velmora::Lap::BrakingRowDriveLimit(Context(), n), c.thrust, 1e-9);
+    const double mass = velmora::MCarXY::ForceFromAccel(*powertrain_, std::nearbyint(n[ch::GE] + 0.001), 1.0);
+    EXPECT_NEAR(velmora::Lap::EstimateAccel(Context(), n), (c.thrust - 1500) / mass, 1e-9);
+  }
+  chassis.SetDriveType(driveType);
 }
 
 TEST_F(StateIterationTest, EstimateWithinAGuardOfTheFailureEndsAtOnce) {

@@ -1,5 +1,6 @@
 // Line pieces and line lists: copies stored, appending without repeats, removal by identity,
-// extraction of connected polylines, nodes that outlive their list, and long lists.
+// extraction of connected polylines, pieces moved between lists, nodes that outlive their list,
+// and long lists.
 #include "gridding/CLineList.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,47 @@ TEST(CLineList, ExtractConnectedLine) {
   }
 }
 
+// The pieces themselves move, in their order, to either end of an empty or a filled list; links
+// agree both ways afterwards, the source is empty and usable, and a list moved into itself stays.
+TEST(CLineList, MovesThePiecesOfAListToEitherEnd) {
+  struct Case {
+    bool atTail;
+    int targetPieces, movedPieces;
+  };
+  for (const Case c : {Case{true, 0, 1}, Case{true, 2, 1}, Case{true, 2, 3}, Case{true, 2, 0}, Case{false, 0, 2},
+                       Case{false, 2, 1}, Case{false, 1, 3}, Case{false, 2, 0}}) {
+    SCOPED_TRACE(::testing::Message() << (c.atTail ? "tail " : "head ") << c.targetPieces << " + " << c.movedPieces);
+    CLineList target, moved;
+    std::vector<std::array<double, 4>> before, pieces;
+    for (int i = 0; i < c.targetPieces; ++i) target.AddTail(Piece(i, 0, i + 1, 0));
+    for (int i = 0; i < c.movedPieces; ++i) moved.AddTail(Piece(10 + i, 1, 11 + i, 1));
+    const CLinePtr firstMoved = moved.GetHead();
+    before = Contents(target);
+    pieces = Contents(moved);
+    if (c.atTail)
+      target.MoveListTail(moved);
+    else
+      target.MoveListHead(moved);
+    std::vector<std::array<double, 4>> expected = c.atTail ? before : pieces;
+    for (const auto& p : c.atTail ? pieces : before) expected.push_back(p);
+    EXPECT_EQ(Contents(target), expected);
+    EXPECT_TRUE(LinksAgree(target));
+    EXPECT_TRUE(moved.IsEmpty());
+    EXPECT_FALSE(moved.GetTail());
+    if (firstMoved) {
+      // The very node, not a copy.
+      bool found = false;
+      for (CLinePtr node = target.GetHead(); node; node = CLineList::GetNext(*node)) found = found || node == firstMoved;
+      EXPECT_TRUE(found);
+    }
+    moved.AddTail(Piece(5, 5, 6, 6));
+    EXPECT_EQ(Contents(moved).size(), 1u);
+    target.MoveListTail(target);
+    target.MoveListHead(target);
+    EXPECT_EQ(Contents(target), expected);
+  }
+}
+
 TEST(CLineList, NodesOutliveTheirListAndLongListsFreeWithoutDeepRecursion) {
   CLinePtr held;
   {
@@ -167,6 +209,17 @@ TEST(CLineList, NodesOutliveTheirListAndLongListsFreeWithoutDeepRecursion) {
   ASSERT_TRUE(held);
   EXPECT_EQ(held->X1, 2.0);
   EXPECT_FALSE(held->Next);
+  EXPECT_TRUE(held->Prev.expired());
+  // Emptied, the list lets go of its pieces the same way.
+  CLineList emptied;
+  for (int i = 0; i < 3; ++i) emptied.AddTail(Piece(i, 0, i + 1, 0));
+  const CLinePtr middle = CLineList::GetNext(*emptied.GetHead());
+  emptied.RemoveAll();
+  EXPECT_TRUE(emptied.IsEmpty());
+  EXPECT_FALSE(emptied.GetTail());
+  EXPECT_FALSE(middle->Next);
+  EXPECT_TRUE(middle->Prev.expired());
+  EXPECT_EQ(middle.use_count(), 1);
   // A long chain of pieces built by hand, outside any list, also frees piece by piece (freed
   // recursively, a million pieces would overflow the stack).
   auto head = std::make_shared<CLine>();

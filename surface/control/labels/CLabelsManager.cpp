@@ -406,6 +406,41 @@ void CPixelVisibilityStencil::PixelsVisible(std::span<const PixelQuery> queries,
   glPopAttrib();
 }
 
+void DrawVisibleInOrder(IPixelVisibility& test, std::span<const PixelQuery> queries,
+                        const std::function<WindowReach(std::size_t)>& draw) {
+  if (!test.AnswersInBatches()) {
+    for (std::size_t k = 0; k < queries.size(); ++k) {
+      const PixelQuery& q = queries[k];
+      if (test.PixelVisible(q.x, q.y, q.z, q.winX, q.winY)) draw(k);
+    }
+    return;
+  }
+  std::vector<uint8_t> visible(queries.size(), 0);
+  test.PixelsVisible(queries, visible);
+  std::vector<WindowReach> drawn;
+  // Whether a drawing may have changed a pixel of the point's block (pixels x0 - 1 to x0 + 1 and
+  // y0 - 1 to y0 + 1, each the unit square from its corner): the disc meets the block's square.
+  const auto reached = [&](const PixelQuery& q) {
+    if (!std::isfinite(q.winX) || !std::isfinite(q.winY)) return false;
+    const double x0 = WindowPixel(q.winX), y0 = WindowPixel(q.winY);
+    for (const WindowReach& r : drawn) {
+      const double dx = std::max({x0 - 1.0 - r.x, 0.0, r.x - (x0 + 2.0)});
+      const double dy = std::max({y0 - 1.0 - r.y, 0.0, r.y - (y0 + 2.0)});
+      if (dx * dx + dy * dy <= r.radius * r.radius) return true;
+    }
+    return false;
+  };
+  for (std::size_t k = 0; k < queries.size(); ++k) {
+    const PixelQuery& q = queries[k];
+    const bool shown = reached(q) ? test.PixelVisible(q.x, q.y, q.z, q.winX, q.winY) : visible[k] != 0;
+    if (!shown) continue;
+    const WindowReach reach = draw(k);
+    if (reach.radius >= 0.0 && std::isfinite(reach.x) && std::isfinite(reach.y)) drawn.push_back(reach);
+    // A reach that is no number holds every pixel: the points after it are asked one by one.
+    else if (reach.radius >= 0.0 || std::isnan(reach.radius)) drawn.push_back({0.0, 0.0, HUGE_VAL});
+  }
+}
+
 bool CPixelVisibilityRGB::PixelVisible(double x, double y, double z, double winX, double winY) {
   if (!std::isfinite(winX) || !std::isfinite(winY)) return false;
   glPushAttrib(GL_DEPTH_BUFFER_BIT);

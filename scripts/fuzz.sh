@@ -61,7 +61,10 @@ done
 if ! command -v llvm-symbolizer >/dev/null; then
   for s in /usr/bin/llvm-symbolizer-*; do [ -x "$s" ] && export ASAN_SYMBOLIZER_PATH=$s; done
 fi
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
+# Allocation and free stacks of 8 frames cost far less at every allocation than the default 30; a finding's
+# input is run again with the full stacks for its log (below).
+full_asan=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:malloc_context_size=8}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # A dictionary per target: the field names of its seeds and the texts that border on a reader's limits.
@@ -91,6 +94,13 @@ run_one() {
   else
     echo "fuzz $t: FINDING (log $log, input in $findings/)"
     grep -m1 -E "^==[0-9]+==ERROR|runtime error|==== finding|ERROR: libFuzzer" "$log" | sed 's/^/    /' || true
+    local input
+    input=$(ls -t "$findings"/ 2>/dev/null | head -n1)
+    if [ -n "$input" ]; then
+      { echo; echo "==== $findings/$input run again with full allocation stacks"; } >>"$log"
+      ASAN_OPTIONS=$full_asan "$tree/bin/fuzz_$t" -timeout="$timeout" -rss_limit_mb="$rss" -malloc_limit_mb="$rss" \
+        "$findings/$input" >>"$log" 2>&1 || true
+    fi
     return 1
   fi
 }

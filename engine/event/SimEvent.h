@@ -452,7 +452,12 @@ private:
   /// Listens to a new module object and wires it as its kind wants.
   void Adopt(ModuleKind kind);
 
-  Parsed Parse(const std::string& text) const;
+  /// An event text read and checked against `current`, whose values the keys the text lacks keep.
+  Parsed Parse(const std::string& text, const Data& current) const;
+  /// The event file read and parsed against `current`; raises (source "SimEvent.DataRead", naming the file).
+  Parsed ReadFile(const std::string& asFilePath, const Data& current) const;
+  /// Takes over an event file read: the modules at their defaults, the file's data, its path, clean.
+  void CommitFile(Parsed&& parsed, const std::string& asFilePath);
   void Commit(Parsed&& parsed, bool keepFilepath);
   void ApplySwitchesToModules();
   void ListenTo(ModuleKind kind);

@@ -2,6 +2,7 @@
 // (read into a new event and taken over only when complete) and saving it with them.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -69,7 +70,7 @@ struct SimEvent::Parsed {
   std::string notice;  ///< switches left off, one line each
 };
 
-SimEvent::Parsed SimEvent::Parse(const std::string& text) const {
+SimEvent::Parsed SimEvent::Parse(const std::string& text, const Data& current) const {
   bku::CFileStream fs;
   const std::vector<std::string> compatible = CompatibleVersions();
   fs.Initialise(std::string(kFileVersion), compatible);
@@ -85,15 +86,15 @@ SimEvent::Parsed SimEvent::Parse(const std::string& text) const {
   Parsed p;
   Fields().ApplyDefaults(p.data);
   // Keys whose absence keeps the event's current value rather than the default.
-  p.data.powertrainType = data_.powertrainType;
-  p.data.lapType = data_.lapType;
-  p.data.speedMax = data_.speedMax;
-  p.data.speedStep = data_.speedStep;
-  p.data.variable = data_.variable;
-  p.data.scTolerance = data_.scTolerance;
-  p.data.iterateUTYM = data_.iterateUTYM;
-  p.data.minimumCornerSpeed = data_.minimumCornerSpeed;
-  p.data.genericName = data_.genericName;
+  p.data.powertrainType = current.powertrainType;
+  p.data.lapType = current.lapType;
+  p.data.speedMax = current.speedMax;
+  p.data.speedStep = current.speedStep;
+  p.data.variable = current.variable;
+  p.data.scTolerance = current.scTolerance;
+  p.data.iterateUTYM = current.iterateUTYM;
+  p.data.minimumCornerSpeed = current.minimumCornerSpeed;
+  p.data.genericName = current.genericName;
   MLibDataClass::ReadTextField(fs, "DESCRIPTION", p.description);
   fields::CheckTextWritable("DESCRIPTION", p.description);
   MLibDataClass::ReadTextField(fs, "FILEPATH", p.filepath);
@@ -159,7 +160,7 @@ void SimEvent::Commit(Parsed&& parsed, bool keepFilepath) {
 void SimEvent::SetState(const std::string& asState) {
   try {
     fields::CheckNotCutShort(asState, true);
-    Parsed parsed = Parse(asState);
+    Parsed parsed = Parse(asState, data_);
     // The event takes the path of a text, which its State must be able to write again.
     fields::CheckTextWritable("FILEPATH", parsed.filepath);
     Commit(std::move(parsed), false);
@@ -170,8 +171,7 @@ void SimEvent::SetState(const std::string& asState) {
 
 // --- the event file alone ----------------------------------------------------------------------------
 
-bool SimEvent::DataRead(const std::string& asFilePath) {
-  Parsed parsed;
+SimEvent::Parsed SimEvent::ReadFile(const std::string& asFilePath, const Data& current) const {
   try {
     bku::CFile file;
     if (!file.FileExists(asFilePath))
@@ -182,14 +182,21 @@ bool SimEvent::DataRead(const std::string& asFilePath) {
     // A file that cannot be read says why; one cut short is refused before anything is read from it.
     if (!fs.FileRead(asFilePath, text)) platform::RequireReadable(asFilePath);
     fields::CheckNotCutShort(text, platform::EndsWithLineEnd(asFilePath));
-    parsed = Parse(text);
+    return Parse(text, current);
   } catch (...) {
     RaiseNamingFile("SimEvent.DataRead", asFilePath);
   }
+}
+
+void SimEvent::CommitFile(Parsed&& parsed, const std::string& asFilePath) {
   Initialise();
   Commit(std::move(parsed), true);
   SetFilepath(asFilePath);
   TakeSnapshot();
+}
+
+bool SimEvent::DataRead(const std::string& asFilePath) {
+  CommitFile(ReadFile(asFilePath, data_), asFilePath);
   return true;
 }
 
@@ -290,18 +297,30 @@ bool SimEvent::DataReadAll(const std::string& asFilePath, std::string& asStatus)
   const std::string oldProjectFolder = engine.ProjectFolder();
   try {
     engine.SetProjectFolder(MServices::SetProjectFolderFromPath(asFilePath));
+    // The event file is read into a new event, whose modules are then read. The file is read and parsed
+    // first, as that new event would parse it (against a new event's data): a file that is refused
+    // costs no event.
     std::unique_ptr<SimEvent> fresh;
-    {
-      // Its modules are made to be read into; those that are not read stay as new.
-      const DataComponent::ParseTargetScope scope;
-      fresh = std::make_unique<SimEvent>(engine);
-    }
     bool read = false;
     std::string problem;
+    std::optional<Parsed> parsed;
     try {
-      read = fresh->DataRead(asFilePath);
+      parsed = ReadFile(asFilePath, Data{});
     } catch (const platform::Error& e) {
       problem = e.Description();
+    }
+    if (parsed) {
+      {
+        // Its modules are made to be read into; those that are not read stay as new.
+        const DataComponent::ParseTargetScope scope;
+        fresh = std::make_unique<SimEvent>(engine);
+      }
+      try {
+        fresh->CommitFile(std::move(*parsed), asFilePath);
+        read = true;
+      } catch (const platform::Error& e) {
+        problem = e.Description();
+      }
     }
     if (!read) {
       asStatus = std::string("The following file could not be found or could not be read successfully:") + "\r" +

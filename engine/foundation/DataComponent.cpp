@@ -85,15 +85,6 @@ std::string DataComponent::State() const {
 }
 
 void DataComponent::ApplyText(const std::string& text, bool fromFile) {
-  // The fresh object and the components it owns are made only to read into: their snapshots are never
-  // looked at, so they take none (nor do the components its reset makes anew).
-  std::unique_ptr<DataComponent> fresh;
-  {
-    const ParseTargetScope scope;
-    fresh = NewObject();
-    fresh->SetEngine(engine_);  // it reads what this one would, in its engine's project folder
-    fresh->ResetData();
-  }
   bku::CFileStream fs;
   const std::vector<std::string> compatible = CompatibleVersions();
   fs.Initialise(std::string(CurrentVersion()), compatible);
@@ -111,6 +102,16 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
                               older, status)) {
     platform::Raise(err::kIncompatibleFileVersion, std::string(ClassName()) + ".State",
                     std::string(ClassName()) + kCrLf + status);
+  }
+  // The text is read into a fresh object, made once the version is known to be one this class reads. It
+  // and the components it owns are made only to read into: their snapshots are never looked at, so they
+  // take none (nor do the components its reset makes anew).
+  std::unique_ptr<DataComponent> fresh;
+  {
+    const ParseTargetScope scope;
+    fresh = NewObject();
+    fresh->SetEngine(engine_);  // it reads what this one would, in its engine's project folder
+    fresh->ResetData();
   }
   MLibDataClass::ReadTextField(fs, "DESCRIPTION", fresh->description_);
   // A description of several lines could not be written again: State would leave it out.
@@ -198,7 +199,12 @@ bool DataComponent::IsDifferent(const DataComponent& aoRefObject) const {
 
 bool DataComponent::IsDirty() const {
   if (dirtyMark_) return true;
-  std::unique_ptr<DataComponent> saved = NewObject();
+  // The object of the snapshot is only compared with: it and its components take no snapshots of their own.
+  std::unique_ptr<DataComponent> saved;
+  {
+    const ParseTargetScope scope;
+    saved = NewObject();
+  }
   saved->SetEngine(engine_);
   if (!snapshotIsNew_) saved->SetState(snapshot_);
   return DiffersFromSnapshot(*saved);
@@ -206,7 +212,12 @@ bool DataComponent::IsDirty() const {
 
 void DataComponent::SetIsDirty(bool abDirty) {
   if (abDirty) {
-    snapshot_ = NewObject()->State();
+    std::unique_ptr<DataComponent> fresh;
+    {
+      const ParseTargetScope scope;  // only its text is wanted
+      fresh = NewObject();
+    }
+    snapshot_ = fresh->State();
     snapshotIsNew_ = false;
     dirtyMark_ = true;
   } else {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "control/labels/CLabelsManager.h"
 #include "format/FormatTypes.h"
 #include "gridding/CLabel.h"
 
@@ -40,9 +42,11 @@ public:
                         int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle);
   void DrawText3D(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
                   int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle);
-  void DrawLabelBox(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
-                    int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle, bool fillVisible,
-                    OleColor fillColor, bool edgeVisible, const Line& edgeLine, int32_t margin);
+  /// A contour label's box (fill, edge) and text about the window point (x, y); returns the reach of
+  /// what it drew (a negative radius when it drew nothing).
+  WindowReach DrawLabelBox(std::string_view text, CFontMap* fontMap, double x, double y, double z, int32_t hAlign,
+                           int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle, bool fillVisible,
+                           OleColor fillColor, bool edgeVisible, const Line& edgeLine, int32_t margin);
   void DrawLegendStrip(int32_t& width, int32_t& height);
   void DrawHeaderStrip(int32_t& width, int32_t& height);
   void DrawContourLabelBoxes();
@@ -58,6 +62,9 @@ public:
 
 private:
   Surface& s_;
+  // The label boxes' pixel tests, kept from frame to frame.
+  std::vector<const CLabel*> shownLabels_;
+  std::vector<PixelQuery> labelQueries_;
 };
 
 }  // namespace bksurface

@@ -83,14 +83,15 @@ void SurfaceRenderer::DrawText3D(std::string_view text, CFontMap* fontMap, doubl
   if (s_.screen_.ProjectPoint(x, y, z, wx, wy, wz)) DrawTextAtWindow(text, fontMap, wx, wy, wz, hAlign, vAlign, hOffset, vOffset, angle);
 }
 
-void SurfaceRenderer::DrawLabelBox(std::string_view text, CFontMap* fontMap, double x, double y, double, int32_t hAlign,
-                           int32_t vAlign, int32_t hOffset, int32_t vOffset, double angle, bool fillVisible,
-                           OleColor fillColor, bool edgeVisible, const Line& edgeLine, int32_t margin) {
-  if (!fontMap || s_.width_ <= 0 || s_.height_ <= 0 || !std::isfinite(x) || !std::isfinite(y)) return;
+WindowReach SurfaceRenderer::DrawLabelBox(std::string_view text, CFontMap* fontMap, double x, double y, double,
+                                          int32_t hAlign, int32_t vAlign, int32_t hOffset, int32_t vOffset,
+                                          double angle, bool fillVisible, OleColor fillColor, bool edgeVisible,
+                                          const Line& edgeLine, int32_t margin) {
+  if (!fontMap || s_.width_ <= 0 || s_.height_ <= 0 || !std::isfinite(x) || !std::isfinite(y)) return {};
   const double xa = std::trunc(x), ya = std::trunc(y);
   if (!(s_.viewport_[0] <= xa && xa <= s_.viewport_[0] + s_.viewport_[2] && s_.viewport_[1] <= ya &&
         ya <= s_.viewport_[1] + s_.viewport_[3]))
-    return;
+    return {};
   const MatrixModeScope mode;
   PushWindowPixelSpace();
   glLoadIdentity();
@@ -113,6 +114,16 @@ void SurfaceRenderer::DrawLabelBox(std::string_view text, CFontMap* fontMap, dou
     case 2: y0 = h + vOffset; break;
     default: break;
   }
+  // What is drawn, in the label's own turned pixels about the anchor: the box with its edge line
+  // and the text's quads.
+  double left = 0, bottom = 0, right = 0, top = 0;
+  bool any = fontMap->PlotBounds(text, x0, -y0, left, bottom, right, top);
+  double pad = 1.0;
+  const auto cover = [&](double l, double b, double r, double t) {
+    left = any ? std::min(left, l) : l, bottom = any ? std::min(bottom, b) : b;
+    right = any ? std::max(right, r) : r, top = any ? std::max(top, t) : t;
+    any = true;
+  };
   if (fillVisible || edgeVisible) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (fillVisible) {
@@ -126,6 +137,7 @@ void SurfaceRenderer::DrawLabelBox(std::string_view text, CFontMap* fontMap, dou
       glVertex3d(x0 + w + mf, bottom + h + 2 * mf, 0.99);
       glVertex3d(x0 - mf, bottom + h + 2 * mf, 0.99);
       glEnd();
+      cover(x0 - mf, bottom, x0 + w + mf, bottom + h + 2 * mf);
     }
     if (edgeVisible) {
       glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -139,6 +151,11 @@ void SurfaceRenderer::DrawLabelBox(std::string_view text, CFontMap* fontMap, dou
       glVertex3d(right, top, 1.0);
       glVertex3d(left, top, 1.0);
       glEnd();
+      cover(left, bottom, right, top);
+      // A line of width 0 or less keeps the width before it (and draws nothing).
+      GLfloat width = 1.0f;
+      glGetFloatv(GL_LINE_WIDTH, &width);
+      pad = std::max(pad, static_cast<double>(width));
     }
     glPopAttrib();
   }
@@ -146,6 +163,11 @@ void SurfaceRenderer::DrawLabelBox(std::string_view text, CFontMap* fontMap, dou
   fontMap->Plot(text, x0, -y0, 1.0);
 
   PopWindowPixelSpace();
+  if (!any) return {};
+  // Turned about the anchor, the rectangle lies within its farthest corner's distance; a pixel is
+  // changed only where its centre lies within a line's width of it.
+  const double reach = std::max(std::hypot(std::max(-left, right), std::max(-bottom, top)), 0.0);
+  return {xa, ya, reach + pad + 1.0};
 }
 
 void SurfaceRenderer::DrawLegendStrip(int32_t& width, int32_t& height) {
@@ -195,18 +217,25 @@ void SurfaceRenderer::DrawDataSetLabelBoxes(const DataSet& dataSet) {
       glScaled(1.0, 1.0, 0.0);
     }
     s_.screen_.CaptureMatrices();
+    // The labels left to the pixel test, in their order, each drawn before the next is asked.
+    shownLabels_.clear();
+    labelQueries_.clear();
     for (const auto& group : levels) {
       if (!group) continue;
       for (const auto& label : *group) {
         if (!label || label->Hide) continue;
         if (view->UserHullClipping() && label->Line && label->Line->OutsideUserHull) continue;
-        if (!s_.pixelVisibility_->PixelVisible(label->X, label->Y, label->Z, label->ScreenX, label->ScreenY)) continue;
-        DrawLabelBox(label->Text, s_.fonts_.Labels(), label->ScreenX, label->ScreenY, label->ScreenZ, 0, 1, 0, 0,
-                     view->ContourLabelsRotation() ? label->Angle : 0.0, view->ContourLabelsFillVisible(),
-                     view->ContourLabelsFillColor(), view->ContourLabelsEdgeVisible(), view->ContourLabelsEdgeLine(),
-                     label->Margin);
+        shownLabels_.push_back(label.get());
+        labelQueries_.push_back(PixelQuery{label->X, label->Y, label->Z, label->ScreenX, label->ScreenY});
       }
     }
+    DrawVisibleInOrder(*s_.pixelVisibility_, labelQueries_, [&](std::size_t k) {
+      const CLabel& label = *shownLabels_[k];
+      return DrawLabelBox(label.Text, s_.fonts_.Labels(), label.ScreenX, label.ScreenY, label.ScreenZ, 0, 1, 0, 0,
+                          view->ContourLabelsRotation() ? label.Angle : 0.0, view->ContourLabelsFillVisible(),
+                          view->ContourLabelsFillColor(), view->ContourLabelsEdgeVisible(),
+                          view->ContourLabelsEdgeLine(), label.Margin);
+    });
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     s_.screen_.CaptureMatrices();

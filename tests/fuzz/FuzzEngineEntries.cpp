@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "FuzzEntries.h"
+#include "FuzzKept.h"
 #include "FuzzSupport.h"
 #include "event/SimEvent.h"
 #include "external/EngineContext.h"
@@ -286,96 +287,15 @@ void ComponentInput(std::string_view input, const char* extension) {
   }
 }
 
-/// An object kept from one input to the next while reads of it fail. A failed read must leave it exactly as
-/// it was, which the entry checks against the snapshot of a new object, so that it serves the next input as
-/// a new one would (an input's run depends on no earlier one unless that check fails, which is a finding of
-/// its own); after a read that took something it is made anew. Making the engine's larger objects costs far
-/// more than reading most inputs, so they are made as a reader's fresh object is (their components take no
-/// snapshot text of their defaults, which nothing here compares with), and the snapshot of a new object is
-/// taken once: every new one must give the same, which is checked whenever one is made.
-///
-/// Snapshots of the larger objects cost more than most reads, so the checks of the reads refused one after
-/// another are made together: each refused read is noted (Refused) and Settle compares the object and the
-/// files once for all of them. Only when that finds a change, or when a later read succeeds on the object
-/// (and would hide an earlier change), are the noted reads repeated one by one on a new object with the
-/// checks between them, which names the read at fault.
+/// A kept object's reads of an input as its text (State let) and as its file.
 template <class T>
-class Kept {
-public:
-  Kept(std::function<std::unique_ptr<T>()> make, std::function<std::string(const T&, const char*)> snapshot)
-      : make_(std::move(make)), snapshot_(std::move(snapshot)) {}
-  /// The object, made when there is none.
-  T& Get() {
-    if (!object_) {
-      {
-        const velmora::DataComponent::ParseTargetScope scope;
-        object_ = make_();
-      }
-      if (before_.empty()) {
-        before_ = snapshot_(*object_, "before a read");
-      } else if (++made_ % kRecheckEvery == 0 && !Unchanged("when made")) {
-        Found("a new object's snapshot differs from the first new one's");
-      }
-    }
-    return *object_;
-  }
-  /// Whether the object is as it was made.
-  bool Unchanged(const char* when) const { return snapshot_(*object_, when) == before_; }
-  /// The object, which took a read: the next input gets a new one. The reads it refused before are checked
-  /// first, on a new object.
-  std::unique_ptr<T> Take() {
-    if (!refused_.empty()) Replay();
-    return std::move(object_);
-  }
-  /// A read the object refused, whose check waits for Settle: `changed` and `wrote` are the findings of a
-  /// change of the object and of a file written; `repeat` does the read again on another object.
-  void Refused(std::string changed, std::string wrote, std::function<void(T&)> repeat) {
-    refused_.push_back({std::move(changed), std::move(wrote), std::move(repeat)});
-  }
-  /// Checks the reads refused since the last check: the object is as it was made, and the scratch folder's
-  /// listing is still `files` (taken before the first of them).
-  void Settle(const std::vector<std::string>& files) {
-    if (refused_.empty()) return;
-    if (Unchanged("after a failed read") && Listing(ScratchFolder()) == files) {
-      refused_.clear();
-      return;
-    }
-    Replay();
-    Found("a refused read changed the object or a file, but not when repeated on a new object");
-  }
-
-private:
-  struct RefusedRead {
-    std::string changed;
-    std::string wrote;
-    std::function<void(T&)> repeat;
-  };
-  /// Repeats the refused reads on a new object, checking it and the files after each.
-  void Replay() {
-    std::vector<RefusedRead> reads;
-    reads.swap(refused_);
-    std::unique_ptr<T> fresh;
-    {
-      const velmora::DataComponent::ParseTargetScope scope;
-      fresh = make_();
-    }
-    for (const RefusedRead& read : reads) {
-      const std::vector<std::string> files = Listing(ScratchFolder());
-      read.repeat(*fresh);
-      if (snapshot_(*fresh, "after a failed read") != before_) Found(read.changed);
-      if (Listing(ScratchFolder()) != files) Found(read.wrote);
-    }
-  }
-
-  std::vector<RefusedRead> refused_;
-  std::function<std::unique_ptr<T>()> make_;
-  std::function<std::string(const T&, const char*)> snapshot_;
-  /// How many made objects there are to one whose snapshot is checked against the first one's.
-  static constexpr unsigned kRecheckEvery = 64;
-  std::unique_ptr<T> object_;
-  std::string before_;
-  unsigned made_ = 0;
-};
+void RepeatStateLet(T& target, const std::string& input, const std::string& path) {
+  InputRead<T>(false, input, path)(target);
+}
+template <class T>
+void RepeatFileRead(T& target, const std::string& input, const std::string& path) {
+  InputRead<T>(true, input, path)(target);
+}
 
 // --- the suspension with its components --------------------------------------------------------
 
@@ -422,18 +342,24 @@ void SuspensionInput(std::string_view input) {
         return s;
       },
       [](const velmora::Suspension& s, const char* when) { return SuspensionSnapshot(s, when) + "\n" + s.Filepath(); });
+  static const Kept<velmora::Suspension>::Read reads[] = {
+      {"a failed State let changed the suspension", "a failed State let of a suspension wrote a file",
+       &RepeatStateLet<velmora::Suspension>},
+      {"a failed file read changed the suspension", "a failed file read of a suspension wrote a file",
+       &RepeatFileRead<velmora::Suspension>}};
   const std::string text(input);
   const std::string path = InputFile(input, "sus");
   std::vector<std::string> files = Listing(ScratchFolder());
+  // A file read refused after its text was taken got as far as the components: repeating it costs more
+  // than the check of the object, which is made at once.
+  bool deep = false;
   for (const bool fromFile : {false, true}) {
     velmora::Suspension& s = kept.Get();
-    const auto read = InputRead<velmora::Suspension>(fromFile, text, path);
-    if (!read(s)) {
-      const std::string how = fromFile ? "file read" : "State let";
-      kept.Refused("a failed " + how + " changed the suspension", "a failed " + how + " of a suspension wrote a file",
-                   [read](velmora::Suspension& target) { read(target); });
+    if (!InputRead<velmora::Suspension>(fromFile, text, path)(s)) {
+      kept.Refused(reads[fromFile ? 1 : 0], input, fromFile ? path : std::string());
       continue;
     }
+    deep = !fromFile;
     const std::unique_ptr<velmora::Suspension> taken = kept.Take();
     files = Listing(ScratchFolder());  // what a taken read's checks write is no refused read's
     UseReadComponent(s, fromFile ? "after a file read" : "after a State let");
@@ -447,7 +373,7 @@ void SuspensionInput(std::string_view input) {
     } catch (const platform::Error&) {
     }
   }
-  kept.Settle(files);
+  kept.Settle(files, deep);
 }
 
 // --- the event -----------------------------------------------------------------------------------
@@ -488,8 +414,21 @@ Kept<velmora::SimEvent>& KeptEvent() {
 /// Opens an event file with its module files: an open that fails (or reports a problem) leaves the event,
 /// its modules, the project folder and every file as they were; one that succeeds gives an event whose
 /// parts can be written and checked.
-/// `files` is the scratch folder's listing before the event's refused reads that wait for their check.
-void OpenEvent(const std::string& path, const std::vector<std::string>& files) {
+/// `files` is the scratch folder's listing before the event's refused reads that wait for their check;
+/// `input` is the input being run, which is the file at `path` when `inputPath` (else a refused open is
+/// checked at once: the file will not stand there again); `now`: a refused open is checked at once (the
+/// event file was read, so the open read modules too, and repeating it costs more than the check).
+void OpenEvent(const std::string& path, const std::vector<std::string>& files, std::string_view input,
+               bool inputPath, bool now) {
+  static const Kept<velmora::SimEvent>::Read open = {
+      "a failed open changed the event", "a failed open wrote a file",
+      [](velmora::SimEvent& target, const std::string&, const std::string& file) {
+        std::string again;
+        try {
+          target.DataReadAll(file, again);
+        } catch (const platform::Error&) {
+        }
+      }};
   velmora::EngineContext& engine = FuzzEngine();
   const std::string project = engine.ProjectFolder();
   Kept<velmora::SimEvent>& kept = KeptEvent();
@@ -503,14 +442,8 @@ void OpenEvent(const std::string& path, const std::vector<std::string>& files) {
   const bool taken = opened || !e.SwitchNotice().empty();
   if (!taken) {
     if (engine.ProjectFolder() != project) Found("a failed open changed the project folder");
-    kept.Refused("a failed open changed the event", "a failed open wrote a file", [path](velmora::SimEvent& target) {
-      std::string again;
-      try {
-        target.DataReadAll(path, again);
-      } catch (const platform::Error&) {
-      }
-    });
-    kept.Settle(files);
+    kept.Refused(open, input, path, inputPath);
+    kept.Settle(files, now || !inputPath);
   } else {
     const std::unique_ptr<velmora::SimEvent> used = kept.Take();
     EventSnapshot(e, "after an open");
@@ -532,29 +465,29 @@ void EventInput(std::string_view input) {
   const int32_t mode = engine.RunMode();
   engine.SetRunMode(4);  // a lap run: every module is read
   const std::string path = EventFolder() + "fuzz input.evt";
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(input.data(), static_cast<std::streamsize>(input.size()));
-    if (!out) Found("the input file " + path + " cannot be written");
-  }
+  WriteFileBytes(path, input);
   Kept<velmora::SimEvent>& kept = KeptEvent();
   std::vector<std::string> files = Listing(ScratchFolder());
+  static const Kept<velmora::SimEvent>::Read reads[] = {
+      {"a failed State let changed the event", "a failed State let of an event wrote a file",
+       &RepeatStateLet<velmora::SimEvent>},
+      {"a failed file read changed the event", "a failed file read of an event wrote a file",
+       &RepeatFileRead<velmora::SimEvent>}};
   const std::string text(input);
+  bool fileRead = false;
   for (const bool fromFile : {false, true}) {
     velmora::SimEvent& e = kept.Get();
-    const auto read = InputRead<velmora::SimEvent>(fromFile, text, path);
-    if (!read(e)) {
-      const std::string how = fromFile ? "file read" : "State let";
-      kept.Refused("a failed " + how + " changed the event", "a failed " + how + " of an event wrote a file",
-                   [read](velmora::SimEvent& target) { read(target); });
+    if (!InputRead<velmora::SimEvent>(fromFile, text, path)(e)) {
+      kept.Refused(reads[fromFile ? 1 : 0], input, fromFile ? path : std::string());
       continue;
     }
+    fileRead = fromFile;
     const std::unique_ptr<velmora::SimEvent> used = kept.Take();
     UseReadComponent(e, fromFile ? "after a file read" : "after a State let");
     files = Listing(ScratchFolder());  // what a taken read's checks write is no refused read's
   }
   // The open's listing is the one before the refused reads above, whose checks wait for the open's.
-  OpenEvent(path, files);
+  OpenEvent(path, files, input, true, fileRead);
   kept.Settle(files);
   engine.SetRunMode(mode);
 }
@@ -579,7 +512,16 @@ void EventDumpInput(std::string_view input) {
   if (Listing(ScratchFolder(), "unpacked/") != outside) Found("unpacking a dump changed files outside its folder");
   if (!unpacked) {
     if (!written.empty()) Found("a dump that was not unpacked wrote " + written.front());
-    if (!kept.Unchanged("after a refused unpacking")) Found("a dump that was not unpacked changed the event");
+    static const Kept<velmora::SimEvent>::Read unpack = {
+        "a dump that was not unpacked changed the event", "a dump that was not unpacked wrote a file",
+        [](velmora::SimEvent& target, const std::string&, const std::string& file) {
+          try {
+            target.DataReadDump(file, ScratchFolder() + "unpacked/");
+          } catch (const platform::Error&) {
+          }
+        }};
+    kept.Refused(unpack, input, dump);
+    kept.SettleChecked();
     return;
   }
   const std::unique_ptr<velmora::SimEvent> e = kept.Take();
@@ -597,7 +539,7 @@ void EventDumpInput(std::string_view input) {
   if (twice) Found("a dump was unpacked over the files of an earlier unpacking without leave");
   if (Listing(folder) != written || !kept.Unchanged("after a refused second unpacking"))
     Found("a refused second unpacking changed something");
-  OpenEvent(e->Filepath(), Listing(ScratchFolder()));
+  OpenEvent(e->Filepath(), Listing(ScratchFolder()), input, false, true);
   // With leave to overwrite, a link where one of its files stands is refused and never written through.
   const std::string outsideFile = ScratchFolder() + "outside.txt";
   {

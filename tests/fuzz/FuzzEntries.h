@@ -44,4 +44,12 @@ void PrepareProcess();
 /// The scratch folder of PrepareProcess, ending in "/".
 const std::string& ScratchFolder();
 
+/// How many inputs' refused reads of a kept object are checked together (1, the default: each input's at
+/// its end). A fuzzer that runs one input after another sets more; a check that finds a change names the
+/// read at fault and keeps its input.
+unsigned DeferredInputs();
+void SetDeferredInputs(unsigned inputs);
+/// What the names of the kept inputs begin with (a folder ending in "/", as the fuzzer's -artifact_prefix).
+void SetFindingPrefix(std::string prefix);
+
 }  // namespace velmora_fuzz

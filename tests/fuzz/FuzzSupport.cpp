@@ -2,6 +2,8 @@
 // engine state wired to it, the input file and the listing of what a read wrote.
 #include "FuzzSupport.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -24,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string gScratch;
+unsigned gDeferredInputs = 1;
+std::string gFindingPrefix;
 
 void RemoveScratch() {
   if (gScratch.empty()) return;
@@ -53,37 +58,79 @@ std::string Describe(const platform::Error& e) {
 
 std::string InputFile(std::string_view input, const std::string& extension) {
   const std::string path = ScratchFolder() + "fuzz input." + extension;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(input.data(), static_cast<std::streamsize>(input.size()));
-  out.close();
-  if (!out) Found("the input file " + path + " cannot be written");
+  WriteFileBytes(path, input);
   return path;
 }
 
-std::vector<std::string> Listing(const std::string& folder, const std::string& except) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  // The iterator's paths are the folder's text with the relative part appended, so the name is cut from it
-  // (fs::relative would resolve both paths through the file system at every file).
-  const std::string base = fs::path(folder).string();
-  const std::size_t cut = base.size() + (base.empty() || base.back() == '/' ? 0 : 1);
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string& full = it->path().native();
-    const std::string name = full.size() > cut && full.compare(0, base.size(), base) == 0
-                                 ? full.substr(cut)
-                                 : fs::relative(it->path(), folder, ec).string();
-    if (it->is_directory(ec) && !it->is_symlink(ec)) {
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) Found("the input file " + path + " cannot be written");
+}
+
+std::string SaveFindingInput(std::string_view input) {
+  const std::string path = gFindingPrefix + "earlier-input-" + std::to_string(std::hash<std::string_view>{}(input));
+  WriteFileBytes(path, input);
+  return path;
+}
+
+unsigned DeferredInputs() { return gDeferredInputs; }
+void SetDeferredInputs(unsigned inputs) { gDeferredInputs = std::max(inputs, 1u); }
+void SetFindingPrefix(std::string prefix) { gFindingPrefix = std::move(prefix); }
+
+namespace {
+
+/// Adds the files under the folder `dir` (open, named `name` relative to the listing's folder: "" or ending
+/// in "/") to `files`, but for those under `except`.
+void ListFolder(int dir, std::string& name, const std::string& except, std::vector<std::string>& files) {
+  DIR* stream = ::fdopendir(dir);
+  if (stream == nullptr) {
+    ::close(dir);
+    return;
+  }
+  const std::size_t length = name.size();
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view leaf = entry->d_name;
+    if (leaf == "." || leaf == "..") continue;
+    name.resize(length);
+    name.append(leaf);
+    struct stat st {};
+    if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      name.push_back('/');
       // A folder left out is not walked.
-      if (!except.empty() && (name + "/").rfind(except, 0) == 0) it.disable_recursion_pending();
+      if (!except.empty() && name.rfind(except, 0) == 0) continue;
+      const int sub = ::openat(dir, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) ListFolder(sub, name, except, files);
       continue;
     }
-    if (!it->is_regular_file(ec)) continue;
+    // A link counts as the file it leads to, with its own size and time.
+    struct stat target {};
+    if (!S_ISREG(st.st_mode) && !(S_ISLNK(st.st_mode) && ::fstatat(dir, entry->d_name, &target, 0) == 0 &&
+                                  S_ISREG(target.st_mode)))
+      continue;
     if (!except.empty() && name.rfind(except, 0) == 0) continue;
-    struct stat st {};
-    ::lstat(full.c_str(), &st);
-    files.push_back(name + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-                    std::to_string(st.st_mtim.tv_nsec));
+    char numbers[80];
+    const int n = std::snprintf(numbers, sizeof numbers, " %lld %lld.%ld", static_cast<long long>(st.st_size),
+                                static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec));
+    std::string line;
+    line.reserve(name.size() + static_cast<std::size_t>(n));
+    line.append(name).append(numbers, static_cast<std::size_t>(n));
+    files.push_back(std::move(line));
   }
+  name.resize(length);
+  ::closedir(stream);
+}
+
+}  // namespace
+
+std::vector<std::string> Listing(const std::string& folder, const std::string& except) {
+  std::vector<std::string> files;
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return files;
+  std::string name;
+  ListFolder(dir, name, except, files);
   std::sort(files.begin(), files.end());
   return files;
 }

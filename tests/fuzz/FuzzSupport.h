@@ -30,6 +30,13 @@ std::string Describe(const platform::Error& e);
 /// Writes the input as the bytes of a file in the scratch folder and answers its path.
 std::string InputFile(std::string_view input, const std::string& extension);
 
+/// Writes bytes as a file, replacing it; raises Finding when it cannot be written.
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+
+/// Keeps an input other than the one being run, whose read a check found at fault, beside the fuzzer's own
+/// findings (SetFindingPrefix) and answers its path.
+std::string SaveFindingInput(std::string_view input);
+
 /// The regular files under a folder, but for those under `except` (relative paths with their sizes and
 /// modification times, sorted): what a read wrote shows as a difference of two listings.
 std::vector<std::string> Listing(const std::string& folder, const std::string& except = std::string());

@@ -1,6 +1,8 @@
 // A libFuzzer program of some entry points (VELMORA_FUZZ_GROUP names the function that answers them): it
 // runs as fuzz_<target> (a link to it per target), and that name picks the entry. Any finding of the entry, and any error that escapes it, ends the run as a
 // crash, so that the fuzzer keeps the input.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,8 @@
 
 namespace {
 const velmora_fuzz::Target* gTarget = nullptr;
+/// How many inputs' refused reads are checked together while fuzzing.
+constexpr unsigned kDeferredInputs = 32;
 
 [[noreturn]] void Report(const char* what) {
   std::fprintf(stderr, "\n==== finding in fuzz target %s: %s\n", gTarget != nullptr ? gTarget->name : "?", what);
@@ -35,6 +39,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::exit(2);
   }
   velmora_fuzz::PrepareProcess();
+  // Fuzzing (the inputs given are folders of a corpus), the refused reads of a kept object are checked for
+  // many inputs at once; an input file given to be run alone is checked whole.
+  bool inputFiles = false;
+  for (int i = 1; i < *argc; ++i) {
+    const std::string_view arg = (*argv)[i];
+    if (arg.substr(0, 17) == "-artifact_prefix=") velmora_fuzz::SetFindingPrefix(std::string(arg.substr(17)));
+    struct stat st {};
+    if (!arg.empty() && arg[0] != '-' && ::stat((*argv)[i], &st) == 0 && !S_ISDIR(st.st_mode)) inputFiles = true;
+  }
+  if (!inputFiles) velmora_fuzz::SetDeferredInputs(kDeferredInputs);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "gridding/MLibCoordGeom.h"
@@ -404,6 +405,80 @@ void CPixelVisibilityStencil::PixelsVisible(std::span<const PixelQuery> queries,
   glClear(GL_STENCIL_BUFFER_BIT);
   glPopClientAttrib();
   glPopAttrib();
+}
+
+namespace {
+
+// The discs drawn so far, each filed under the squares of a grid of the window that its bounding
+// square meets, so that a point looks only at the discs near it. A disc too large for the grid
+// (or not finite) is looked at by every point.
+class ReachGrid {
+public:
+  void Add(const WindowReach& r) {
+    if (!(r.radius <= kLargest) || !std::isfinite(r.x) || !std::isfinite(r.y)) {
+      everywhere_.push_back({r.x, r.y, HUGE_VAL});
+      return;
+    }
+    for (int64_t cy = Cell(r.y - r.radius); cy <= Cell(r.y + r.radius); ++cy)
+      for (int64_t cx = Cell(r.x - r.radius); cx <= Cell(r.x + r.radius); ++cx) cells_[Key(cx, cy)].push_back(r);
+  }
+  /// Whether a disc meets the square [left, right] x [bottom, top].
+  bool Meets(double left, double bottom, double right, double top) const {
+    const auto meets = [&](const WindowReach& r) {
+      const double dx = std::max({left - r.x, 0.0, r.x - right});
+      const double dy = std::max({bottom - r.y, 0.0, r.y - top});
+      return dx * dx + dy * dy <= r.radius * r.radius;
+    };
+    if (!everywhere_.empty()) return true;
+    for (int64_t cy = Cell(bottom); cy <= Cell(top); ++cy)
+      for (int64_t cx = Cell(left); cx <= Cell(right); ++cx) {
+        const auto found = cells_.find(Key(cx, cy));
+        if (found != cells_.end() && std::any_of(found->second.begin(), found->second.end(), meets)) return true;
+      }
+    return false;
+  }
+
+private:
+  static constexpr double kSide = 32.0;
+  static constexpr double kLargest = 16.0 * kSide;
+  // Window coordinates are held within +-1e9 (a disc's centre lies in the window).
+  static int64_t Cell(double v) { return static_cast<int64_t>(std::floor(std::clamp(v, -1e9, 1e9) / kSide)); }
+  static uint64_t Key(int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(cx) << 32) ^ (static_cast<uint64_t>(cy) & 0xFFFFFFFFULL);
+  }
+  std::unordered_map<uint64_t, std::vector<WindowReach>> cells_;
+  std::vector<WindowReach> everywhere_;
+};
+
+}  // namespace
+
+void DrawVisibleInOrder(IPixelVisibility& test, std::span<const PixelQuery> queries,
+                        const std::function<WindowReach(std::size_t)>& draw) {
+  if (!test.AnswersInBatches()) {
+    for (std::size_t k = 0; k < queries.size(); ++k) {
+      const PixelQuery& q = queries[k];
+      if (test.PixelVisible(q.x, q.y, q.z, q.winX, q.winY)) draw(k);
+    }
+    return;
+  }
+  std::vector<uint8_t> visible(queries.size(), 0);
+  test.PixelsVisible(queries, visible);
+  ReachGrid drawn;
+  // Whether a drawing may have changed a pixel of the point's block (pixels x0 - 1 to x0 + 1 and
+  // y0 - 1 to y0 + 1, each the unit square from its corner): a disc meets the block's square.
+  const auto reached = [&](const PixelQuery& q) {
+    if (!std::isfinite(q.winX) || !std::isfinite(q.winY)) return false;
+    const double x0 = WindowPixel(q.winX), y0 = WindowPixel(q.winY);
+    return drawn.Meets(x0 - 1.0, y0 - 1.0, x0 + 2.0, y0 + 2.0);
+  };
+  for (std::size_t k = 0; k < queries.size(); ++k) {
+    const PixelQuery& q = queries[k];
+    const bool shown = reached(q) ? test.PixelVisible(q.x, q.y, q.z, q.winX, q.winY) : visible[k] != 0;
+    if (!shown) continue;
+    const WindowReach reach = draw(k);
+    // A reach that is no number may hold any pixel.
+    if (reach.radius >= 0.0 || std::isnan(reach.radius)) drawn.Add(reach);
+  }
 }
 
 bool CPixelVisibilityRGB::PixelVisible(double x, double y, double z, double winX, double winY) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -91,6 +92,20 @@ public:
     }
   }
 };
+
+/// A disc of the window [pixels] that holds everything one drawing changed; a negative radius for
+/// nothing drawn.
+struct WindowReach {
+  double x = 0, y = 0, radius = -1;
+};
+
+/// Asks the visibility of the points in order and has draw(k) draw point k when it is visible,
+/// before the next point is asked, as asking one by one between the drawings would; draw returns
+/// the reach of what it drew. A test that answers in batches is asked all points at once, in the
+/// picture before the first drawing; a point is asked again at its turn only when its 3 x 3 block
+/// comes within the reach of a drawing before it, so most runs cost one read-back.
+void DrawVisibleInOrder(IPixelVisibility& test, std::span<const PixelQuery> queries,
+                        const std::function<WindowReach(std::size_t)>& draw);
 
 /// Marks the point in the stencil buffer where it passes the depth test and looks for the mark
 /// around its window position; the mark is cleared again.

@@ -221,6 +221,24 @@ void CFontMap::GetTextExtent(std::string_view text, int32_t& width, int32_t& hei
   height = static_cast<int32_t>(std::clamp<int64_t>(maxY - minY, 0, INT32_MAX));
 }
 
+template <class Quad>
+void CFontMap::ForEachQuad(std::string_view text, double x, double y, Quad quad) const {
+  bool first = true;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = platform::NextCp1252Byte(text, i);
+    const GlyphMetrics& m = glyphMetrics_[c];
+    const double ox = m.gmptGlyphOrigin.x;
+    const double by = static_cast<double>(m.gmptGlyphOrigin.y) - static_cast<double>(m.gmBlackBoxY);
+    if (first) {
+      x = x - ox - 1;
+      first = false;
+    }
+    // A space has no quad.
+    if (c != ' ') quad(c, x + ox, y + by);
+    x += m.gmCellIncX;
+  }
+}
+
 void CFontMap::Plot(std::string_view text, double x, double y, double z) noexcept {
   if (layout_.TextureCount == 0 || !owner_ || MSurface::CurrentRenderContext() != owner_) return;
   glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -236,10 +254,7 @@ void CFontMap::Plot(std::string_view text, double x, double y, double z) noexcep
   const double cw = layout_.CellWidth, ch = layout_.CellHeight;
   glBegin(GL_QUADS);
   int32_t bound = -1;
-  bool first = true;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = platform::NextCp1252Byte(text, i);
-    const GlyphMetrics& m = glyphMetrics_[c];
+  ForEachQuad(text, x, y, [&](unsigned char c, double left, double bottom) {
     int32_t texture = 0, row = 0, column = 0;
     LocateGlyph(c, texture, row, column);
     if (texture != bound) {
@@ -250,26 +265,34 @@ void CFontMap::Plot(std::string_view text, double x, double y, double z) noexcep
     }
     const double s0 = column * cw / tw, s1 = (column * cw + cw) / tw;
     const double t0 = row * ch / th, t1 = (row * ch + ch) / th;
-    const double ox = m.gmptGlyphOrigin.x;
-    const double by = static_cast<double>(m.gmptGlyphOrigin.y) - static_cast<double>(m.gmBlackBoxY);
-    if (first) {
-      x = x - ox - 1;
-      first = false;
-    }
-    if (c != ' ') {
-      glTexCoord2d(s0, t0);
-      glVertex3d(x + ox, y + by, z);
-      glTexCoord2d(s1, t0);
-      glVertex3d(x + ox + cw, y + by, z);
-      glTexCoord2d(s1, t1);
-      glVertex3d(x + ox + cw, y + by + ch, z);
-      glTexCoord2d(s0, t1);
-      glVertex3d(x + ox, y + by + ch, z);
-    }
-    x += m.gmCellIncX;
-  }
+    glTexCoord2d(s0, t0);
+    glVertex3d(left, bottom, z);
+    glTexCoord2d(s1, t0);
+    glVertex3d(left + cw, bottom, z);
+    glTexCoord2d(s1, t1);
+    glVertex3d(left + cw, bottom + ch, z);
+    glTexCoord2d(s0, t1);
+    glVertex3d(left, bottom + ch, z);
+  });
   glEnd();
   glPopAttrib();
+}
+
+bool CFontMap::PlotBounds(std::string_view text, double x, double y, double& left, double& bottom, double& right,
+                          double& top) const noexcept {
+  if (layout_.TextureCount == 0) return false;
+  const double cw = layout_.CellWidth, ch = layout_.CellHeight;
+  bool any = false;
+  ForEachQuad(text, x, y, [&](unsigned char, double qx, double qy) {
+    if (!any) {
+      left = qx, bottom = qy, right = qx + cw, top = qy + ch;
+      any = true;
+      return;
+    }
+    left = std::min(left, qx), bottom = std::min(bottom, qy);
+    right = std::max(right, qx + cw), top = std::max(top, qy + ch);
+  });
+  return any;
 }
 
 }  // namespace bksurface

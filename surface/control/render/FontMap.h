@@ -55,6 +55,11 @@ public:
   /// plane z, one unit per texel, in the current colour and alpha. A character the code page
   /// lacks is drawn as "?". Draws nothing without atlas or when the atlas's context is not current.
   void Plot(std::string_view text, double x, double y, double z) noexcept;
+  /// The rectangle that holds every quad Plot draws for the text at (x, y): left, bottom, right and
+  /// top in Plot's units. False, for nothing drawn, without atlas or when the text has no character
+  /// but spaces. Needs no OpenGL context.
+  bool PlotBounds(std::string_view text, double x, double y, double& left, double& bottom, double& right,
+                  double& top) const noexcept;
 
   int32_t TextureCount() const noexcept { return layout_.TextureCount; }
   int32_t TextureWidth() const noexcept { return layout_.TextureWidth; }
@@ -81,6 +86,9 @@ public:
   static bool ChooseLayout(int32_t widest, int32_t tallest, int32_t maxTextureSize, Layout& layout) noexcept;
 
 private:
+  /// Plot's walk along the text: quad(code, left, bottom) for the cell of every character but a space.
+  template <class Quad>
+  void ForEachQuad(std::string_view text, double x, double y, Quad quad) const;
   int32_t GetMaxTextureSize() noexcept;
   void InitTextures();
   bool Build(const DeviceContext& device, const Font& font);

@@ -124,3 +124,53 @@ TEST(Text, ALabelBoxFillsItsMarginLessOneAndOutlinesTheWholeMargin) {
       EXPECT_EQ(first, x0 + c.edgeLeft) << c.margin << " edge";
   }
 }
+
+// Everything a label box draws (fill, edge of any width, text) lies within the reach it returns,
+// at any angle and alignment, and the reach is not much more than the box; a box outside the
+// viewport draws nothing and has no reach.
+TEST(Text, ALabelBoxDrawsOnlyWithinItsReach) {
+  render_test::PinnedFont pinned;
+  ASSERT_TRUE(pinned.Ready());
+  render_test::CurrentSurface target(kW, kH);
+  ASSERT_TRUE(target.Ready());
+  TextTarget t;
+  CFontMap* map = t.s.Fonts().Labels();
+  ASSERT_NE(map, nullptr);
+  int32_t w = 0, h = 0;
+  map->GetTextExtent("-12.5", w, h);
+  const struct {
+    bool fill, edge;
+    int32_t edgeWidth, margin, hAlign, vAlign;
+  } boxes[] = {{true, true, 1, 3, 0, 1}, {false, true, 5, 2, 1, 0}, {true, true, 6, 9, 0, 1}, {false, false, 1, 0, 2, 2}, {true, false, 1, 6, 0, 1}};
+  for (const auto& b : boxes) {
+    for (const double angle : {0.0, 33.0, 90.0, 135.0, 201.0, 300.0}) {
+      SCOPED_TRACE(::testing::Message() << "edge width " << b.edgeWidth << ", margin " << b.margin << ", angle " << angle);
+      glClearColor(0.25f, 0.25f, 0.25f, 1);  // neither the fill, the edge nor the text
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      target.ReadBack();
+      const int32_t background = target.At(0, 0);
+      Line edge;
+      edge.SetColor(0x00FF00);
+      edge.SetWidth(b.edgeWidth);
+      const WindowReach reach = t.s.Renderer().DrawLabelBox("-12.5", map, 100.7, 50.2, 0, b.hAlign, b.vAlign, 0, 0, angle,
+                                                            b.fill, 0x0000FF, b.edge, edge, b.margin);
+      ASSERT_GE(reach.radius, 0.0);
+      EXPECT_LE(reach.radius, std::hypot(w + 2.0 * b.margin, h + 2.0 * b.margin) + b.edgeWidth + 10.0);
+      target.ReadBack();
+      int64_t drawn = 0;
+      for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) {
+          if (target.At(x, y) == background) continue;
+          ++drawn;
+          EXPECT_LE(std::hypot(x + 0.5 - reach.x, y + 0.5 - reach.y), reach.radius) << x << "," << y;
+        }
+      EXPECT_GT(drawn, 20);
+    }
+  }
+  Line edge;
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_LT(t.s.Renderer().DrawLabelBox("-12.5", map, kW + 30.0, 50.0, 0, 0, 1, 0, 0, 0.0, true, 0x0000FF, true, edge, 2).radius,
+            0.0);
+  EXPECT_LT(t.s.Renderer().DrawLabelBox("-12.5", map, std::nan(""), 50.0, 0, 0, 1, 0, 0, 0.0, true, 0x0000FF, true, edge, 2).radius,
+            0.0);
+}

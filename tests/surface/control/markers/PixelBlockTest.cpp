@@ -106,3 +106,95 @@ TEST(PixelBlock, TheStencilTestInBatchesAnswersAsOneByOne) {
   for (int x = 0; x < 64; x += 3)
     for (int y = 0; y < 48; y += 3) ASSERT_FALSE(CPixelVisibilityStencil::StencilSetNear(x + 0.5, y + 0.5)) << x << " " << y;
 }
+
+namespace {
+
+// The stencil test asked one point at a time, counting the questions.
+struct CountingStencil : CPixelVisibilityStencil {
+  bool PixelVisible(double x, double y, double z, double winX, double winY) override {
+    ++asked;
+    return CPixelVisibilityStencil::PixelVisible(x, y, z, winX, winY);
+  }
+  int asked = 0;
+};
+struct OneByOne : CountingStencil {
+  bool AnswersInBatches() const noexcept override { return false; }
+};
+
+}  // namespace
+
+// Points asked in order (some behind a quad over the left half), each visible one drawing a
+// square in front of everything just right of it, so that a drawing hides some points after it: asked at once with the questions repeated
+// only within a drawing's reach, the same points are drawn as when each is asked between the
+// drawings, and the picture is the same.
+TEST(PixelBlock, DrawingInOrderAnswersAsAskingBetweenTheDrawings) {
+  CurrentSurface s(128, 96);
+  ASSERT_TRUE(s.Ready());
+  std::vector<PixelQuery> queries;
+  for (int i = 0; i < 120; ++i) {
+    const double x = 1.5 + (i * 5) % 126, y = 1.5 + (i * 13) % 94;
+    queries.push_back(PixelQuery{x, y, (i % 4 == 0) ? -0.5 : 0.5, x, y});  // some behind the quad
+  }
+  queries.push_back(PixelQuery{3.0, 3.0, 0.5, std::nan(""), 3.0});
+  struct Run {
+    std::vector<std::size_t> drawn;
+    std::vector<int32_t> picture;
+    int asked = 0;
+  };
+  auto run = [&](CountingStencil& test, double reachScale) {
+    glClearColor(0, 0, 0, 1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glColor3ub(0, 0, 255);
+    glBegin(GL_QUADS);
+    glVertex3d(0, 0, 0), glVertex3d(64, 0, 0), glVertex3d(64, 96, 0), glVertex3d(0, 96, 0);
+    glEnd();
+    Run r;
+    test.BeginPixelTests();
+    DrawVisibleInOrder(test, queries, [&](std::size_t k) {
+      r.drawn.push_back(k);
+      const double cx = queries[k].winX + 4.0, cy = queries[k].winY;
+      glColor3ub(255, 255, 0);
+      glBegin(GL_QUADS);
+      glVertex3d(cx - 3, cy - 3, 0.9), glVertex3d(cx + 3, cy - 3, 0.9);
+      glVertex3d(cx + 3, cy + 3, 0.9), glVertex3d(cx - 3, cy + 3, 0.9);
+      glEnd();
+      return WindowReach{cx, cy, reachScale * 3.0 * std::sqrt(2.0) + 0.5};
+    });
+    test.EndPixelTests();
+    glDisable(GL_DEPTH_TEST);
+    s.ReadBack();
+    for (int y = 0; y < 96; ++y)
+      for (int x = 0; x < 128; ++x) r.picture.push_back(s.At(x, y));
+    r.asked = test.asked;
+    return r;
+  };
+  OneByOne single;
+  const Run one = run(single, 1.0);
+  CountingStencil batched;
+  const Run many = run(batched, 1.0);
+  EXPECT_EQ(many.drawn, one.drawn);
+  EXPECT_EQ(many.picture, one.picture);
+  EXPECT_EQ(one.asked, static_cast<int>(queries.size()));
+  EXPECT_GT(many.asked, 0);          // some points lay within a reach
+  EXPECT_LT(many.asked, one.asked);  // others did not
+  // Drawings hid points: fewer are drawn than are in front of the first picture.
+  const auto inFront = static_cast<std::size_t>(std::count_if(queries.begin(), queries.end(), [](const PixelQuery& q) {
+    return std::isfinite(q.winX) && (q.z > 0.0 || q.winX > 64.0);
+  }));
+  EXPECT_LT(one.drawn.size(), inFront);
+  // A reach that says too little gives other answers: the reach is what keeps them the same.
+  CountingStencil blind;
+  EXPECT_NE(run(blind, 0.0).drawn, one.drawn);
+  // A reach that is no number holds every point after it: all of those are asked again.
+  CountingStencil unknown;
+  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  std::size_t first = SIZE_MAX;
+  DrawVisibleInOrder(unknown, queries, [&](std::size_t k) {
+    if (first == SIZE_MAX) first = k;
+    return WindowReach{std::nan(""), 0.0, 1.0};
+  });
+  EXPECT_EQ(unknown.asked, static_cast<int>(queries.size() - first - 1) - 1);  // not the one without position
+}

@@ -260,6 +260,51 @@ TEST(FontMap, EachCharacterIsOneQuadOfTheWholeCellAndTheSpaceOnlyAdvances) {
   EXPECT_EQ(starts[1], 20 + l.gmCellIncX + space.gmCellIncX);
 }
 
+// PlotBounds walks the text as Plot does: its rectangle is the one the quads Plot feeds back span,
+// for texts with spaces first, last and between and with characters beyond ASCII (one the code
+// page lacks among them); nothing for empty and all-space texts and without atlas.
+TEST(FontMap, PlotBoundsAreTheRectangleOfTheQuadsPlotDraws) {
+  PinnedFont pinned;
+  ASSERT_TRUE(pinned.Ready());
+  CurrentSurface cs(256, 128);  // every quad inside, so that none is clipped
+  ASSERT_TRUE(cs.Ready());
+  Font f;
+  SetSize(f, 14);
+  CFontMap map;
+  double left = 0, bottom = 0, right = 0, top = 0;
+  EXPECT_FALSE(map.PlotBounds("4.20", 0, 0, left, bottom, right, top));
+  ASSERT_TRUE(map.Create(DeviceContext{}, f));
+  const struct {
+    const char* text;
+    double x, y;
+  } cases[] = {{"4.20", 30, 20}, {" l", 10.5, 12.25}, {"Ag y ", 40, 30}, {"\xc3\xa9\xe2\x82\xac\xe2\x98\x83", 60, 8}, {"-0.125", 100.75, 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<GLfloat> feedback(8192);
+    glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_2D, feedback.data());
+    glRenderMode(GL_FEEDBACK);
+    map.Plot(c.text, c.x, c.y, 0);
+    const GLint used = glRenderMode(GL_RENDER);
+    ASSERT_GT(used, 0);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (GLint i = 0; i < used;) {
+      const int32_t n = static_cast<int32_t>(feedback[static_cast<std::size_t>(i + 1)]);
+      for (int32_t k = 0; k < n; ++k) {
+        const float x = feedback[static_cast<std::size_t>(i + 2 + 2 * k)], y = feedback[static_cast<std::size_t>(i + 3 + 2 * k)];
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+      i += 2 + 2 * n;
+    }
+    ASSERT_TRUE(map.PlotBounds(c.text, c.x, c.y, left, bottom, right, top));
+    EXPECT_FLOAT_EQ(static_cast<float>(left), minX);
+    EXPECT_FLOAT_EQ(static_cast<float>(right), maxX);
+    EXPECT_FLOAT_EQ(static_cast<float>(bottom), minY);
+    EXPECT_FLOAT_EQ(static_cast<float>(top), maxY);
+  }
+  EXPECT_FALSE(map.PlotBounds("", 5, 5, left, bottom, right, top));
+  EXPECT_FALSE(map.PlotBounds("   ", 5, 5, left, bottom, right, top));
+}
+
 TEST(FontMap, TextExtentIsTheInkOfTheSetText) {
   PinnedFont pinned;
   ASSERT_TRUE(pinned.Ready());

@@ -1,0 +1,196 @@
+// The object an entry keeps from one input to the next while its reads fail, and the checks of the reads
+// it refused.
+#pragma once
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "FuzzEntries.h"
+#include "FuzzSupport.h"
+#include "foundation/DataComponent.h"
+
+namespace velmora_fuzz {
+
+/// An object kept from one input to the next while reads of it fail. A failed read must leave it exactly as
+/// it was, which the entry checks against the snapshot of a new object, so that it serves the next input as
+/// a new one would (an input's run depends on no earlier one unless that check fails, which is a finding of
+/// its own); after a read that took something it is made anew. Making the engine's larger objects costs far
+/// more than reading most inputs, so they are made as a reader's fresh object is (their components take no
+/// snapshot text of their defaults, which nothing here compares with), and the snapshot of a new object is
+/// taken once: every new one must give the same, which is checked whenever one is made.
+///
+/// Snapshots of the larger objects cost more than most reads, so the checks of refused reads are made
+/// together: each refused read is noted with the input it read (Refused). Settle checks at once that the
+/// input's refused reads wrote no file, and compares the object with the new one's snapshot once for the
+/// reads of DeferredInputs() inputs (under the fuzzer; of each input elsewhere). When that finds a change,
+/// or when a later read succeeds on the object (and would hide an earlier change), the noted reads are
+/// repeated on a new object, each with the input it read: together first, and when the object changed one
+/// by one with the checks between them, which names the read at fault and saves its input when it was an
+/// earlier one (the input the fuzzer keeps is the one that found it). After a successful read the new
+/// object of that check, unchanged, serves the next input.
+///
+/// The noted reads keep their texts in slots that outlive them: once the slots are large enough, noting a
+/// read allocates nothing, so that an input whose reads wait for a later check has no more allocations
+/// than frees (which the fuzzer would take for a leak, and search for one at every such input).
+template <class T>
+class Kept {
+public:
+  /// A read an entry does on the object: the findings of a change of the object and of a file written when
+  /// it is refused, and the read done again on another object, of the input noted with it.
+  struct Read {
+    const char* changed;
+    const char* wrote;
+    void (*repeat)(T& target, const std::string& input, const std::string& inputPath);
+  };
+
+  Kept(std::function<std::unique_ptr<T>()> make, std::function<std::string(const T&, const char*)> snapshot)
+      : make_(std::move(make)), snapshot_(std::move(snapshot)) {}
+  /// The object, made when there is none.
+  T& Get() {
+    if (!object_) {
+      if (spare_) {
+        object_ = std::move(spare_);
+        return *object_;
+      }
+      object_ = Make();
+      if (before_.empty()) {
+        before_ = snapshot_(*object_, "before a read");
+      } else if (++made_ % kRecheckEvery == 0 && !Unchanged("when made")) {
+        Found("a new object's snapshot differs from the first new one's");
+      }
+    }
+    return *object_;
+  }
+  /// Whether the object is as it was made.
+  bool Unchanged(const char* when) const { return snapshot_(*object_, when) == before_; }
+  /// The object, which took a read: the next input gets a new one. The reads it refused before are checked
+  /// first, on a new object.
+  std::unique_ptr<T> Take() {
+    if (used_ > 0) CheckOnNew();
+    return std::move(object_);
+  }
+  /// A read of this input that the object refused, whose check waits for Settle: it read `input`, as the
+  /// file `path` (none: as a text), which is written again before the read is repeated unless `putInput` is
+  /// false (a read of another file, which stands until the check).
+  void Refused(const Read& read, std::string_view input, std::string_view path = {}, bool putInput = true) {
+    if (used_ == noted_.size()) noted_.emplace_back();
+    Noted& n = noted_[used_++];
+    n.read = &read;
+    n.input.assign(input);
+    n.inputPath.assign(path);
+    n.putInput = putInput && !path.empty();
+    n.current = true;
+    ++current_;
+  }
+  /// Checks the reads refused since the last check: the scratch folder's listing is still `files` (taken
+  /// before the first of them) now, and the object as it was made once in DeferredInputs() inputs.
+  /// `now`: the object is compared at once (the reads' inputs will not stand again).
+  void Settle(const std::vector<std::string>& files, bool now = false) {
+    if (current_ == 0) return;
+    if (Listing(ScratchFolder()) != files) FailedCheck();
+    SettleChecked(now);
+  }
+  /// As Settle, for reads whose files the entry checked itself.
+  void SettleChecked(bool now = false) {
+    if (current_ == 0) return;
+    if (++deferredInputs_ < DeferredInputs() && !now) {
+      for (std::size_t i = 0; i < used_; ++i) noted_[i].current = false;
+      current_ = 0;
+      return;
+    }
+    if (!Unchanged("after a failed read")) FailedCheck();
+    Forget();
+  }
+
+private:
+  struct Noted {
+    const Read* read = nullptr;
+    std::string input;
+    std::string inputPath;
+    bool putInput = false;  ///< the input is the file at inputPath
+    bool current = false;  ///< a read of the input being run, whose files are not checked yet
+  };
+  std::unique_ptr<T> Make() const {
+    const velmora::DataComponent::ParseTargetScope scope;
+    return make_();
+  }
+  void Forget() {
+    used_ = 0;
+    current_ = 0;
+    deferredInputs_ = 0;
+  }
+  /// Does a noted read again on `target`, with its input where it found it.
+  static void Repeat(const Noted& n, T& target) {
+    if (n.putInput) WriteFileBytes(n.inputPath, n.input);
+    n.read->repeat(target, n.input, n.inputPath);
+  }
+  /// Raises the finding of a read, which names the input at fault when it is an earlier one.
+  [[noreturn]] static void FoundIn(const Noted& n, const char* what) {
+    if (n.current) Found(what);
+    Found(std::string(what) + " (an earlier input's read, whose input is saved as " + SaveFindingInput(n.input) + ")");
+  }
+  /// A check found a change: the noted reads are repeated one by one on a new object, with the checks after
+  /// each, which names the read at fault.
+  [[noreturn]] void FailedCheck() {
+    const std::unique_ptr<T> fresh = Make();
+    for (std::size_t i = 0; i < used_; ++i) {
+      const Noted& n = noted_[i];
+      if (n.putInput) WriteFileBytes(n.inputPath, n.input);
+      const std::vector<std::string> files = Listing(ScratchFolder());
+      n.read->repeat(*fresh, n.input, n.inputPath);
+      if (snapshot_(*fresh, "after a failed read") != before_) FoundIn(n, n.read->changed);
+      if (n.current && Listing(ScratchFolder()) != files) FoundIn(n, n.read->wrote);
+    }
+    Found("a refused read changed the object or a file, but not when repeated on a new object");
+  }
+  /// Repeats the noted reads together on a new object, checking the files of this input's reads after each
+  /// and the object after all; the new object serves the next input. The input files are left as they were.
+  void CheckOnNew() {
+    std::vector<std::pair<std::string, std::string>> inputs;  // each input file's bytes, put back after
+    for (std::size_t i = 0; i < used_; ++i) {
+      const std::string& path = noted_[i].inputPath;
+      if (!noted_[i].putInput || std::any_of(inputs.begin(), inputs.end(), [&](const auto& in) { return in.first == path; }))
+        continue;
+      std::ifstream in(path, std::ios::binary);
+      inputs.emplace_back(path, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    std::unique_ptr<T> fresh = Make();
+    for (std::size_t i = 0; i < used_; ++i) {
+      const Noted& n = noted_[i];
+      if (!n.current) {
+        Repeat(n, *fresh);
+        continue;
+      }
+      if (n.putInput) WriteFileBytes(n.inputPath, n.input);
+      const std::vector<std::string> files = Listing(ScratchFolder());
+      n.read->repeat(*fresh, n.input, n.inputPath);
+      if (Listing(ScratchFolder()) != files) FoundIn(n, n.read->wrote);
+    }
+    if (snapshot_(*fresh, "after a failed read") != before_) FailedCheck();
+    for (const auto& [path, bytes] : inputs) WriteFileBytes(path, bytes);
+    Forget();
+    spare_ = std::move(fresh);
+  }
+
+  std::vector<Noted> noted_;  ///< the noted reads are the first used_
+  std::size_t used_ = 0;
+  std::size_t current_ = 0;  ///< how many of them are this input's
+  unsigned deferredInputs_ = 0;
+  std::function<std::unique_ptr<T>()> make_;
+  std::function<std::string(const T&, const char*)> snapshot_;
+  /// How many made objects there are to one whose snapshot is checked against the first one's.
+  static constexpr unsigned kRecheckEvery = 64;
+  std::unique_ptr<T> object_;
+  std::unique_ptr<T> spare_;  ///< a new object whose refused reads were checked, for the next input
+  std::string before_;
+  unsigned made_ = 0;
+};
+
+}  // namespace velmora_fuzz

@@ -1,0 +1,134 @@
+// The checks of the reads a kept object refused: a change of the object or a file written is found
+// whether the check waits for later inputs or not, and names the read and input at fault.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzEntries.h"
+#include "FuzzKept.h"
+#include "FuzzSupport.h"
+
+namespace {
+
+using velmora_fuzz::Kept;
+
+/// A stand-in for a component: its text is all a snapshot sees.
+struct Probe {
+  std::string text = "new";
+};
+
+/// A read that refuses every input; the input "bad" changes the object and "write" writes a file, as a
+/// faulty reader would.
+void FaultyRead(Probe& probe, const std::string& input, const std::string&) {
+  if (input == "bad") probe.text = "changed";
+  if (input == "write") velmora_fuzz::WriteFileBytes(velmora_fuzz::ScratchFolder() + "stray.txt", "stray");
+}
+
+const Kept<Probe>::Read kRead = {"the read changed the probe", "the read wrote a file", &FaultyRead};
+
+class KeptTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { velmora_fuzz::PrepareProcess(); }
+  void SetUp() override { velmora_fuzz::SetFindingPrefix(velmora_fuzz::ScratchFolder()); }
+  void TearDown() override {
+    velmora_fuzz::SetDeferredInputs(1);
+    velmora_fuzz::SetFindingPrefix(std::string());
+    std::remove((velmora_fuzz::ScratchFolder() + "stray.txt").c_str());
+  }
+
+  Kept<Probe> kept_{[] { return std::make_unique<Probe>(); },
+                    [](const Probe& p, const char*) { return p.text; }};
+
+  /// Runs one input as an entry does: a read of the kept object that refuses it, then the check. Answers the
+  /// finding raised ("" for none).
+  std::string Refuse(const std::string& input) {
+    try {
+      const std::vector<std::string> files = velmora_fuzz::Listing(velmora_fuzz::ScratchFolder());
+      FaultyRead(kept_.Get(), input, std::string());
+      kept_.Refused(kRead, input);
+      kept_.Settle(files);
+    } catch (const velmora_fuzz::Finding& f) {
+      return f.what();
+    }
+    return std::string();
+  }
+};
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// The path an earlier input was saved at, from a finding's text.
+std::string SavedPath(const std::string& finding) {
+  const std::string mark = "saved as ";
+  const std::size_t at = finding.find(mark);
+  if (at == std::string::npos) return std::string();
+  return finding.substr(at + mark.size(), finding.size() - at - mark.size() - 1);
+}
+
+TEST_F(KeptTest, AChangeIsFoundAtTheInputThatMadeItWhenEachInputIsChecked) {
+  EXPECT_EQ(Refuse("ok"), "");
+  EXPECT_EQ(Refuse("bad"), "the read changed the probe");
+}
+
+TEST_F(KeptTest, AChangeFoundLaterNamesTheEarlierInputAndKeepsIt) {
+  velmora_fuzz::SetDeferredInputs(4);
+  EXPECT_EQ(Refuse("ok"), "");
+  EXPECT_EQ(Refuse("bad"), "");
+  EXPECT_EQ(Refuse("ok"), "");
+  const std::string finding = Refuse("ok");  // the fourth input: the object is compared
+  EXPECT_EQ(finding.rfind("the read changed the probe (an earlier input's read", 0), 0u) << finding;
+  EXPECT_EQ(FileText(SavedPath(finding)), "bad");
+}
+
+TEST_F(KeptTest, AFileWrittenIsFoundAtOnceThoughTheObjectCheckWaits) {
+  velmora_fuzz::SetDeferredInputs(4);
+  EXPECT_EQ(Refuse("ok"), "");
+  EXPECT_EQ(Refuse("write"), "the read wrote a file");
+}
+
+TEST_F(KeptTest, AChangeIsFoundWhenALaterReadSucceedsOnTheObject) {
+  velmora_fuzz::SetDeferredInputs(4);
+  EXPECT_EQ(Refuse("bad"), "");
+  std::string finding;
+  try {
+    kept_.Get().text = "read";  // a read that took its input
+    kept_.Take();
+  } catch (const velmora_fuzz::Finding& f) {
+    finding = f.what();
+  }
+  EXPECT_EQ(finding.rfind("the read changed the probe (an earlier input's read", 0), 0u) << finding;
+}
+
+TEST_F(KeptTest, CleanRefusalsPassAndTheObjectAfterASuccessfulReadIsANewOne) {
+  velmora_fuzz::SetDeferredInputs(4);
+  for (const char* input : {"ok", "fine", "ok", "ok", "ok", "other"}) EXPECT_EQ(Refuse(input), "") << input;
+  Probe& read = kept_.Get();
+  read.text = "read";
+  const std::unique_ptr<Probe> taken = kept_.Take();
+  EXPECT_EQ(taken.get(), &read);
+  EXPECT_EQ(kept_.Get().text, "new");
+  EXPECT_EQ(Refuse("ok"), "");
+}
+
+TEST_F(KeptTest, ACheckAskedForAtOnceDoesNotWait) {
+  velmora_fuzz::SetDeferredInputs(4);
+  std::string finding;
+  try {
+    const std::vector<std::string> files = velmora_fuzz::Listing(velmora_fuzz::ScratchFolder());
+    FaultyRead(kept_.Get(), "bad", std::string());
+    kept_.Refused(kRead, "bad");
+    kept_.Settle(files, true);
+  } catch (const velmora_fuzz::Finding& f) {
+    finding = f.what();
+  }
+  EXPECT_EQ(finding, "the read changed the probe");
+}
+
+}  // namespace

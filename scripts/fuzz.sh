@@ -94,12 +94,14 @@ run_one() {
   else
     echo "fuzz $t: FINDING (log $log, input in $findings/)"
     grep -m1 -E "^==[0-9]+==ERROR|runtime error|==== finding|ERROR: libFuzzer" "$log" | sed 's/^/    /' || true
+    # The input at fault: an earlier one the entry kept when its check came later, else the fuzzer's.
     local input
-    input=$(ls -t "$findings"/ 2>/dev/null | head -n1)
-    if [ -n "$input" ]; then
-      { echo; echo "==== $findings/$input run again with full allocation stacks"; } >>"$log"
+    input=$(grep -a -m1 -o 'whose input is saved as [^)]*' "$log" | sed 's/^whose input is saved as //' || true)
+    [ -n "$input" ] || input=$(ls -t "$findings"/* 2>/dev/null | head -n1 || true)
+    if [ -n "$input" ] && [ -f "$input" ]; then
+      { echo; echo "==== $input run again with full allocation stacks"; } >>"$log"
       ASAN_OPTIONS=$full_asan "$tree/bin/fuzz_$t" -timeout="$timeout" -rss_limit_mb="$rss" -malloc_limit_mb="$rss" \
-        "$findings/$input" >>"$log" 2>&1 || true
+        "$input" >>"$log" 2>&1 || true
     fi
     return 1
   fi

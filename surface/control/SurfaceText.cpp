@@ -116,12 +116,12 @@ WindowReach SurfaceRenderer::DrawLabelBox(std::string_view text, CFontMap* fontM
   }
   // What is drawn, in the label's own turned pixels about the anchor: the box with its edge line
   // and the text's quads.
-  double left = 0, bottom = 0, right = 0, top = 0;
-  bool any = fontMap->PlotBounds(text, x0, -y0, left, bottom, right, top);
+  double drawnLeft = 0, drawnBottom = 0, drawnRight = 0, drawnTop = 0;
+  bool any = fontMap->PlotBounds(text, x0, -y0, drawnLeft, drawnBottom, drawnRight, drawnTop);
   double pad = 1.0;
   const auto cover = [&](double l, double b, double r, double t) {
-    left = any ? std::min(left, l) : l, bottom = any ? std::min(bottom, b) : b;
-    right = any ? std::max(right, r) : r, top = any ? std::max(top, t) : t;
+    drawnLeft = any ? std::min(drawnLeft, l) : l, drawnBottom = any ? std::min(drawnBottom, b) : b;
+    drawnRight = any ? std::max(drawnRight, r) : r, drawnTop = any ? std::max(drawnTop, t) : t;
     any = true;
   };
   if (fillVisible || edgeVisible) {
@@ -166,7 +166,8 @@ WindowReach SurfaceRenderer::DrawLabelBox(std::string_view text, CFontMap* fontM
   if (!any) return {};
   // Turned about the anchor, the rectangle lies within its farthest corner's distance; a pixel is
   // changed only where its centre lies within a line's width of it.
-  const double reach = std::max(std::hypot(std::max(-left, right), std::max(-bottom, top)), 0.0);
+  const double reach =
+      std::max(std::hypot(std::max(-drawnLeft, drawnRight), std::max(-drawnBottom, drawnTop)), 0.0);
   return {xa, ya, reach + pad + 1.0};
 }
 

@@ -483,6 +483,7 @@ Plot::FillArrays Plot::BuildFillArrays(const Contouring& contouring, const DataS
                UnitOfByte(alpha)};
     };
     std::array<float, 3> normal{};
+    if (from >= to) return;
     auto b = std::upper_bound(bandStart.begin(), bandStart.end(), std::make_pair(from, INT32_MAX)) - 1;
     for (std::size_t at = from; at < to; ++b) {
       const TriangleList& band = fill[static_cast<std::size_t>(b->second)];

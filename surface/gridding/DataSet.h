@@ -257,9 +257,13 @@ public:
   const std::shared_ptr<CLineList>& GetUserHullLines() const noexcept { return userHull_.Lines; }
   /// The pieces of the line, cut at the data hull and the user hull and flagged against both,
   /// added at the tail of the target in their order along the line.
-  void AppendLineClipped(CLineList& target, const CLine& line) const { AppendLineClipped(target, line, dataHull_, userHull_); }
+  void AppendLineClipped(CLineList& target, const CLine& line) const {
+    AddLineClipped(target, line, dataHull_, userHull_, false);
+  }
   /// The same, the pieces put at the head of the target, still in their order along the line.
-  void PrependLineClipped(CLineList& target, const CLine& line) const;
+  void PrependLineClipped(CLineList& target, const CLine& line) const {
+    AddLineClipped(target, line, dataHull_, userHull_, true);
+  }
   /// Cuts every line of the list where it crosses an edge of the hull.
   void SplitLinesAtHull(CLineList& list, const HullRecord& hull) const;
   /// Whether the midpoint of the line lies in the hull (true for a hull without points).
@@ -404,8 +408,13 @@ private:
                      std::vector<std::shared_ptr<CLineList>>& meshLines, int32_t mostThreads) const;
   void BuildScatteredMesh(const HullRecord& dataHull, const HullRecord& userHull, TriangleList& triangles,
                           std::vector<std::shared_ptr<CLineList>>& meshLines) const;
+  /// The pieces of the line cut at the two hulls and flagged against them, at the target's tail or head.
+  void AddLineClipped(CLineList& target, const CLine& line, const HullRecord& dataHull, const HullRecord& userHull,
+                      bool atHead) const;
   void AppendLineClipped(CLineList& target, const CLine& line, const HullRecord& dataHull,
-                         const HullRecord& userHull) const;
+                         const HullRecord& userHull) const {
+    AddLineClipped(target, line, dataHull, userHull, false);
+  }
 
   HolderAnswer<IViewDataSet> holder_;
   std::shared_ptr<CObjectHolder<DataSets>> parentHolder_;

@@ -341,52 +341,38 @@ void ForEachPieceAlongLine(const CLineList& pieces, const CLine& line, Visit&& v
 
 }  // namespace
 
-void DataSet::AppendLineClipped(CLineList& target, const CLine& line, const HullRecord& dataHull,
-                                const HullRecord& userHull) const {
+void DataSet::AddLineClipped(CLineList& target, const CLine& line, const HullRecord& dataHull,
+                             const HullRecord& userHull, bool atHead) const {
   CLineList pieces;
   pieces.AddTail(line);
   SplitLinesAtHull(pieces, dataHull);
   SplitLinesAtHull(pieces, userHull);
-  if (!pieces.GetHead()->Next) {
-    // Not cut: the piece itself goes to the target.
-    CLine& p = *pieces.GetHead();
+  const auto flag = [&](CLine& p) {
     p.OutsideDataHull = !IsLineMidpointInHull(p, dataHull);
     p.OutsideUserHull = !IsLineMidpointInHull(p, userHull);
-    target.MoveListTail(pieces);
-    return;
-  }
-  ForEachPieceAlongLine(
-      pieces, line,
-      [&](CLine& p) {
-        p.OutsideDataHull = !IsLineMidpointInHull(p, dataHull);
-        p.OutsideUserHull = !IsLineMidpointInHull(p, userHull);
-        target.AddTail(p);
-      },
-      false);
-}
-
-void DataSet::PrependLineClipped(CLineList& target, const CLine& line) const {
-  CLineList pieces;
-  pieces.AddTail(line);
-  SplitLinesAtHull(pieces, dataHull_);
-  SplitLinesAtHull(pieces, userHull_);
+  };
   if (!pieces.GetHead()->Next) {
     // Not cut: the piece itself goes to the target.
-    CLine& p = *pieces.GetHead();
-    p.OutsideDataHull = !IsLineMidpointInHull(p, dataHull_);
-    p.OutsideUserHull = !IsLineMidpointInHull(p, userHull_);
-    target.MoveListHead(pieces);
+    flag(*pieces.GetHead());
+    if (atHead) {
+      target.MoveListHead(pieces);
+    } else {
+      target.MoveListTail(pieces);
+    }
     return;
   }
-  // From the last piece to the first, each to the head: they stand at the front in their order.
+  // At the head they go from the last piece to the first, each to the head, so they stand in their order.
   ForEachPieceAlongLine(
       pieces, line,
       [&](CLine& p) {
-        p.OutsideDataHull = !IsLineMidpointInHull(p, dataHull_);
-        p.OutsideUserHull = !IsLineMidpointInHull(p, userHull_);
-        target.AddHead(p);
+        flag(p);
+        if (atHead) {
+          target.AddHead(p);
+        } else {
+          target.AddTail(p);
+        }
       },
-      true);
+      atHead);
 }
 
 void DataSet::SplitLinesAtHull(CLineList& list, const HullRecord& hull) const {

@@ -2,6 +2,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "FrameFixture.h"
 #include "control/render/FontMap.h"
 #include "platform/Numbers.h"
@@ -38,15 +40,24 @@ void InkColumns(render_test::CurrentSurface& target, int32_t color, int32_t& fir
       }
 }
 
+// The pinned font, a current 200 x 100 target and a control drawing into it.
+class Text : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(pinned.Ready());
+    ASSERT_TRUE(target.Ready());
+    control.emplace();
+  }
+  Surface& surface() { return control->s; }
+  render_test::PinnedFont pinned;
+  render_test::CurrentSurface target{kW, kH};
+  std::optional<TextTarget> control;
+};
+
 }  // namespace
 
-TEST(Text, AlignmentAndOffsetsPlaceTheTextAroundItsAnchor) {
-  render_test::PinnedFont pinned;
-  ASSERT_TRUE(pinned.Ready());
-  render_test::CurrentSurface target(kW, kH);
-  ASSERT_TRUE(target.Ready());
-  TextTarget t;
-  CFontMap* map = t.s.Fonts().Labels();
+TEST_F(Text, AlignmentAndOffsetsPlaceTheTextAroundItsAnchor) {
+  CFontMap* map = surface().Fonts().Labels();
   ASSERT_NE(map, nullptr);
   int32_t w = 0, h = 0;
   map->GetTextExtent("HHH", w, h);
@@ -58,7 +69,7 @@ TEST(Text, AlignmentAndOffsetsPlaceTheTextAroundItsAnchor) {
   for (const auto& c : cases) {
     glClear(GL_COLOR_BUFFER_BIT);
     glColor3ub(255, 255, 255);
-    t.s.Renderer().DrawTextAtWindow("HHH", map, 100, 50, 0, c.hAlign, 1, c.hOffset, 0, 0.0);
+    surface().Renderer().DrawTextAtWindow("HHH", map, 100, 50, 0, c.hAlign, 1, c.hOffset, 0, 0.0);
     int32_t first = 0, last = 0;
     InkColumns(target, 0xFFFFFF, first, last);
     EXPECT_NEAR(first, 100 + c.left, 1.5) << c.hAlign << " " << c.hOffset;
@@ -66,12 +77,7 @@ TEST(Text, AlignmentAndOffsetsPlaceTheTextAroundItsAnchor) {
   }
 }
 
-TEST(Text, AnAnchorOnTheViewportBorderIsDrawnAndOnePixelBeyondItIsNot) {
-  render_test::PinnedFont pinned;
-  ASSERT_TRUE(pinned.Ready());
-  render_test::CurrentSurface target(kW, kH);
-  ASSERT_TRUE(target.Ready());
-  TextTarget t;
+TEST_F(Text, AnAnchorOnTheViewportBorderIsDrawnAndOnePixelBeyondItIsNot) {
   const struct {
     double x, y;
     bool drawn;
@@ -81,20 +87,16 @@ TEST(Text, AnAnchorOnTheViewportBorderIsDrawnAndOnePixelBeyondItIsNot) {
     glClear(GL_COLOR_BUFFER_BIT);
     glColor3ub(255, 255, 255);
     // Text ending at the anchor on the right border, starting there on the left one.
-    t.s.Renderer().DrawTextAtWindow("HH", t.s.Fonts().Labels(), c.x, c.y, 0, c.x > 150 ? 2 : 1, 2, 0, 0, 0.0);
+    surface().Renderer().DrawTextAtWindow("HH", surface().Fonts().Labels(), c.x, c.y, 0, c.x > 150 ? 2 : 1, 2, 0, 0,
+                                          0.0);
     int32_t first = 0, last = 0;
     InkColumns(target, 0xFFFFFF, first, last);
     EXPECT_EQ(first >= 0, c.drawn) << c.x << ", " << c.y;
   }
 }
 
-TEST(Text, ALabelBoxFillsItsMarginLessOneAndOutlinesTheWholeMargin) {
-  render_test::PinnedFont pinned;
-  ASSERT_TRUE(pinned.Ready());
-  render_test::CurrentSurface target(kW, kH);
-  ASSERT_TRUE(target.Ready());
-  TextTarget t;
-  CFontMap* map = t.s.Fonts().Labels();
+TEST_F(Text, ALabelBoxFillsItsMarginLessOneAndOutlinesTheWholeMargin) {
+  CFontMap* map = surface().Fonts().Labels();
   int32_t w = 0, h = 0;
   map->GetTextExtent("HHHH", w, h);
   Line edge;
@@ -108,7 +110,8 @@ TEST(Text, ALabelBoxFillsItsMarginLessOneAndOutlinesTheWholeMargin) {
   } cases[] = {{true, true, 3, -2, -3}, {true, false, 3, -3, 99}, {false, true, 3, 99, -3}, {true, false, 1, -1, 99}};
   for (const auto& c : cases) {
     glClear(GL_COLOR_BUFFER_BIT);
-    t.s.Renderer().DrawLabelBox("HHHH", map, 100.7, 50.2, 0, 0, 1, 0, 0, 0.0, c.fill, 0x0000FF, c.edge, edge, c.margin);
+    surface().Renderer().DrawLabelBox("HHHH", map, 100.7, 50.2, 0, 0, 1, 0, 0, 0.0, c.fill, 0x0000FF, c.edge, edge,
+                                      c.margin);
     int32_t first = 0, last = 0;
     InkColumns(target, 0x0000FF, first, last);
     if (c.fillLeft == 99) {
@@ -128,13 +131,8 @@ TEST(Text, ALabelBoxFillsItsMarginLessOneAndOutlinesTheWholeMargin) {
 // Everything a label box draws (fill, edge of any width, text) lies within the reach it returns,
 // at any angle and alignment, and the reach is not much more than the box; a box outside the
 // viewport draws nothing and has no reach.
-TEST(Text, ALabelBoxDrawsOnlyWithinItsReach) {
-  render_test::PinnedFont pinned;
-  ASSERT_TRUE(pinned.Ready());
-  render_test::CurrentSurface target(kW, kH);
-  ASSERT_TRUE(target.Ready());
-  TextTarget t;
-  CFontMap* map = t.s.Fonts().Labels();
+TEST_F(Text, ALabelBoxDrawsOnlyWithinItsReach) {
+  CFontMap* map = surface().Fonts().Labels();
   ASSERT_NE(map, nullptr);
   int32_t w = 0, h = 0;
   map->GetTextExtent("-12.5", w, h);
@@ -152,8 +150,8 @@ TEST(Text, ALabelBoxDrawsOnlyWithinItsReach) {
       Line edge;
       edge.SetColor(0x00FF00);
       edge.SetWidth(b.edgeWidth);
-      const WindowReach reach = t.s.Renderer().DrawLabelBox("-12.5", map, 100.7, 50.2, 0, b.hAlign, b.vAlign, 0, 0, angle,
-                                                            b.fill, 0x0000FF, b.edge, edge, b.margin);
+      const WindowReach reach = surface().Renderer().DrawLabelBox("-12.5", map, 100.7, 50.2, 0, b.hAlign, b.vAlign, 0,
+                                                                  0, angle, b.fill, 0x0000FF, b.edge, edge, b.margin);
       ASSERT_GE(reach.radius, 0.0);
       EXPECT_LE(reach.radius, std::hypot(w + 2.0 * b.margin, h + 2.0 * b.margin) + b.edgeWidth + 10.0);
       target.ReadBack();
@@ -169,8 +167,9 @@ TEST(Text, ALabelBoxDrawsOnlyWithinItsReach) {
   }
   Line edge;
   glClear(GL_COLOR_BUFFER_BIT);
-  EXPECT_LT(t.s.Renderer().DrawLabelBox("-12.5", map, kW + 30.0, 50.0, 0, 0, 1, 0, 0, 0.0, true, 0x0000FF, true, edge, 2).radius,
-            0.0);
-  EXPECT_LT(t.s.Renderer().DrawLabelBox("-12.5", map, std::nan(""), 50.0, 0, 0, 1, 0, 0, 0.0, true, 0x0000FF, true, edge, 2).radius,
-            0.0);
+  const auto reachAt = [&](double x) {
+    return surface().Renderer().DrawLabelBox("-12.5", map, x, 50.0, 0, 0, 1, 0, 0, 0.0, true, 0x0000FF, true, edge, 2);
+  };
+  EXPECT_LT(reachAt(kW + 30.0).radius, 0.0);
+  EXPECT_LT(reachAt(std::nan("")).radius, 0.0);
 }

@@ -105,24 +105,41 @@ void AxleTrialMemo::Arm(int32_t axle, const Inputs& inputs) noexcept {
 }
 
 const AxleTrialMemo::Result* AxleTrialMemo::Find(int32_t axle, double rearSlip, double trial) const noexcept {
+  std::size_t unused = 0;
+  return Find(axle, rearSlip, trial, unused);
+}
+
+const AxleTrialMemo::Result* AxleTrialMemo::Find(int32_t axle, double rearSlip, double trial,
+                                                 std::size_t& emptySlot) const noexcept {
   const Axle& a = axles_[axle == ePosF ? 0 : 1];
   const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
   const uint64_t x = std::bit_cast<uint64_t>(trial);
   for (std::size_t slot = Hash(r, x) & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
     const Slot& s = a.slots[slot];
-    if (s.generation != a.generation) return nullptr;
+    if (s.generation != a.generation) {
+      emptySlot = slot;
+      return nullptr;
+    }
     const Entry& e = a.entries[s.index];
     if (e.trial == x && e.rearSlip == r) return &e.result;
   }
 }
 
 AxleTrialMemo::Result* AxleTrialMemo::Keep(int32_t axle, double rearSlip, double trial) noexcept {
-  Axle& a = axles_[axle == ePosF ? 0 : 1];
-  if (a.count >= kRoom) return nullptr;
+  const Axle& a = axles_[axle == ePosF ? 0 : 1];
   const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
   const uint64_t x = std::bit_cast<uint64_t>(trial);
   std::size_t slot = Hash(r, x) & (kSlots - 1);
   while (a.slots[slot].generation == a.generation) slot = (slot + 1) & (kSlots - 1);
+  return Keep(axle, rearSlip, trial, slot);
+}
+
+AxleTrialMemo::Result* AxleTrialMemo::Keep(int32_t axle, double rearSlip, double trial, std::size_t emptySlot) noexcept {
+  Axle& a = axles_[axle == ePosF ? 0 : 1];
+  if (a.count >= kRoom) return nullptr;
+  const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
+  const uint64_t x = std::bit_cast<uint64_t>(trial);
+  const std::size_t slot = emptySlot;
   a.slots[slot] = Slot{a.generation, static_cast<uint32_t>(a.count)};
   Entry& e = a.entries[a.count];
   ++a.count;
@@ -290,7 +307,9 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   MServices::CornersOfAxle(axle, left, right);
   const double grip =
       tyres.GripModifierAxle(axle) * tyres.GripModifierGlobal() * c.vertical->track->SegmentGripModifierLocal(segment);
-  const double peak = std::min(std::fabs(tyres.Tyres(left).SlipAngleMax()), std::fabs(tyres.Tyres(right).SlipAngleMax()));
+  // The axle's tyres, looked up once for the search's trials.
+  const std::array<const Tyre*, 2> axleTyres{&tyres.Tyres(left), &tyres.Tyres(right)};
+  const double peak = std::min(std::fabs(axleTyres[0]->SlipAngleMax()), std::fabs(axleTyres[1]->SlipAngleMax()));
   // A tolerance of 0 or below would refine at a step of 0, so the fine step has a floor.
   const auto fineStep = [&event] { return std::max(event.SSSlipAngleTolerance(), kMinFineStep); };
   const double tol = event.SSSlipAngleTolerance();
@@ -332,9 +351,10 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const auto trialState = [&](double rearSlip, double trial, double& force, double& capacity) {
     if (memo == nullptr)
       return CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
-                                capacity, knownPath, knownRearSteer, knownSteering);
+                                capacity, knownPath, knownRearSteer, knownSteering, &axleTyres);
     const std::array<int32_t, 2> wheels{left, right};
-    if (const AxleTrialMemo::Result* kept = memo->Find(axle, rearSlip, trial)) {
+    std::size_t emptySlot = 0;
+    if (const AxleTrialMemo::Result* kept = memo->Find(axle, rearSlip, trial, emptySlot)) {
       for (std::size_t k = 0; k < 2; ++k) {
         const int32_t w = wheels[k];
         t.wheelSteer[w] = kept->wheelSteer[k];
@@ -355,9 +375,9 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     if (axle == ePosR) memo->RearPathAngles(c.geometry, rearSlip, curvature, rearPath);
     const std::array<double, 10>* paths = axle == ePosR ? &rearPath : knownPath;
     const bool ok = CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel,
-                                       force, capacity, paths, knownRearSteer, knownSteering);
+                                       force, capacity, paths, knownRearSteer, knownSteering, &axleTyres);
     if (!ellipsesKnown) memo->KeepEllipses(axle, t.ellipse[left], t.ellipse[right]);
-    if (AxleTrialMemo::Result* found = memo->Keep(axle, rearSlip, trial)) {
+    if (AxleTrialMemo::Result* found = memo->Keep(axle, rearSlip, trial, emptySlot)) {
       found->ok = ok;
       found->rackTravel = rackTravel;
       found->force = force;
@@ -440,7 +460,8 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
                                 PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
                                 const std::array<double, 10>* knownPath,
                                 const std::array<double, 2>* knownRearSteer,
-                                const SuspSteering::FrontLookup* frontSteering) {
+                                const SuspSteering::FrontLookup* frontSteering,
+                                const std::array<const Tyre*, 2>* knownTyres) {
   const VerticalContext& v = *c.vertical;
   const SuspSteering& steering = v.suspension->Steering();
   int32_t left = 0;
@@ -487,10 +508,12 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
   const double loadL = t.loadL[axle];
   const double loadR = t.loadR[axle];
   c.tyreCalls += 2;
-  const ETyreStatus statusL = FindTyreLimitState(v.tyres->Tyres(left), gripFactor, loadL, t.slip[left],
+  const Tyre& tyreL = knownTyres != nullptr ? *(*knownTyres)[0] : v.tyres->Tyres(left);
+  const Tyre& tyreR = knownTyres != nullptr ? *(*knownTyres)[1] : v.tyres->Tyres(right);
+  const ETyreStatus statusL = FindTyreLimitState(tyreL, gripFactor, loadL, t.slip[left],
                                                  t.camberL[axle], t.ellipse[left], sv, t.availableX[left],
                                                  t.lateral[left]);
-  const ETyreStatus statusR = FindTyreLimitState(v.tyres->Tyres(right), gripFactor, loadR, t.slip[right],
+  const ETyreStatus statusR = FindTyreLimitState(tyreR, gripFactor, loadR, t.slip[right],
                                                  t.camberR[axle], t.ellipse[right], sv, t.availableX[right],
                                                  t.lateral[right]);
   const double hL = Rad(t.heading[left]);

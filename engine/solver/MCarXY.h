@@ -126,9 +126,13 @@ public:
   void Arm(int32_t axle, const Inputs& inputs) noexcept;
   /// The kept trial of the axle at this rear slip angle and search variable (bit for bit), or nullptr.
   const Result* Find(int32_t axle, double rearSlip, double trial) const noexcept;
+  /// The same, and when it is not kept the hash slot where `Keep` would keep it (valid until the next keep).
+  const Result* Find(int32_t axle, double rearSlip, double trial, std::size_t& emptySlot) const noexcept;
   /// Room for a trial of the axle, kept once the caller has filled it in (nullptr when the room is full). The
   /// trial must not be kept already, and nothing else may be kept or found for the axle before it is filled.
   Result* Keep(int32_t axle, double rearSlip, double trial) noexcept;
+  /// The same at the hash slot the last `Find` of this trial gave, without looking for it again.
+  Result* Keep(int32_t axle, double rearSlip, double trial, std::size_t emptySlot) noexcept;
   /// Keeps the friction ellipses (with their prepared lateral tables) the axle's searches found at these inputs.
   void KeepEllipses(int32_t axle, const Tyre::Ellipse& left, const Tyre::Ellipse& right) noexcept;
   /// The kept friction ellipses of the axle (false when none are kept).
@@ -215,13 +219,15 @@ public:
   /// One trial of an axle search; false when neither tyre answers "ok" or the steering lookups clip.
   /// `knownPath`, when given, holds the wheel path angles (CalcWheelPathAngles) of this axle at `rearSlip`;
   /// `knownRearSteer`, on the rear axle, the left and right road-wheel angles at the struts' lengths (rack at 0);
-  /// `frontSteering`, on the front axle, the steering lookups prepared at the struts' lengths.
+  /// `frontSteering`, on the front axle, the steering lookups prepared at the struts' lengths; `knownTyres`
+  /// the axle's left and right tyres as the event's tyre set gives them.
   static bool CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
                                  double rearSlip, double trial, double kinematicSteer, const StateRow& row,
                                  PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
                                  const std::array<double, 10>* knownPath = nullptr,
                                  const std::array<double, 2>* knownRearSteer = nullptr,
-                                 const SuspSteering::FrontLookup* frontSteering = nullptr);
+                                 const SuspSteering::FrontLookup* frontSteering = nullptr,
+                                 const std::array<const Tyre*, 2>* knownTyres = nullptr);
   /// The angle [deg] of each wheel's path relative to the car (entries 8 and 9) at a rear slip angle.
   static void CalcWheelPathAngles(const CarGeometry& g, double rearSlip, int32_t axle, double curvature,
                                   std::array<double, 10>& angles);

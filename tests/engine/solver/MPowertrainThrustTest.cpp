@@ -28,6 +28,17 @@ constexpr double kR = PowertrainTestCar::kRadius / 1000;  // [m]
 /// Full-throttle thrust in second gear [N].
 constexpr double kSecondGearThrust = PowertrainTestCar::kTorque * 8 * PowertrainTestCar::kEfficiency / kR;
 
+// A braking state of the test car with each wheel's longitudinal grip and the left rear wheel's load as
+// given, the demand (50 kN) above the brakes' authority and no throttle: the axles' brake forces and each
+// wheel's force as expected, none beyond its grip.
+struct BrakingSplitCase {
+  const char* what;
+  double fl, fr, rl, rr;          // each wheel's longitudinal grip [N]
+  double loadRL;                  // [N]
+  double brakeF, brakeR;          // expected axle brake forces [N]
+  double txFL, txFR, txRL, txRR;  // expected wheel forces [N]
+};
+
 class Thrust : public ::testing::Test {
 protected:
   velmora::EngineContext engine_;  // the test's own engine state
@@ -70,6 +81,34 @@ protected:
     t[velmora::ePosFL] = t[velmora::ePosFR] = front / 2;
     t[velmora::ePosRL] = t[velmora::ePosRR] = rear / 2;
     return t;
+  }
+
+  template <std::size_t N>
+  void ExpectBrakingSplits(const BrakingSplitCase (&cases)[N]) {
+    chassis().SetBrakingMinThrottle(0);
+    for (const BrakingSplitCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      velmora::StateRequest request = Request(velmora::eSenseBraking);
+      request.Throttle = 0;
+      request.BrakeForce = 50000;
+      StateRow row = Row(500);
+      row[ch::ZT_RL] = c.loadRL;
+      velmora::CornerGripTable corners;
+      corners[velmora::ePosFL] = c.fl;
+      corners[velmora::ePosFR] = c.fr;
+      corners[velmora::ePosRL] = c.rl;
+      corners[velmora::ePosRR] = c.rr;
+      model->CalcPowertrainThrust(request, Axles(c.fl + c.fr, c.rl + c.rr), corners, row);
+      EXPECT_EQ(row[ch::XE_T], 0) << "no overrun";
+      EXPECT_NEAR(row[ch::XB_F], c.brakeF, 1e-6);
+      EXPECT_NEAR(row[ch::XB_R], c.brakeR, 1e-6);
+      EXPECT_NEAR(row[ch::TX_FL], c.txFL, 1e-6);
+      EXPECT_NEAR(row[ch::TX_FR], c.txFR, 1e-6);
+      EXPECT_NEAR(row[ch::TX_RL], c.txRL, 1e-6);
+      EXPECT_NEAR(row[ch::TX_RR], c.txRR, 1e-6);
+      const double grips[4] = {c.fl, c.fr, c.rl, c.rr};
+      for (int32_t k = 0; k < 4; ++k) EXPECT_LE(-row[ch::TX_FL + k], grips[k] + 1e-6) << "wheel " << k;
+    }
   }
 
   std::unique_ptr<SimEvent> event;
@@ -270,14 +309,7 @@ TEST_F(Thrust, AStateWithNoThrustLeftClearsTheEnergyTorques) {
 // brake balance then gives the other axle its share of that. A wheel off the ground leaves the axle's
 // force to the other. (Demand 50 kN capped at the 20 kN authority, 60 % front.)
 TEST_F(Thrust, WithoutAntiLockEachWheelTakesHalfItsAxlesBrakeForceWithinTheWeakerWheelsGrip) {
-  struct Case {
-    const char* what;
-    double fl, fr, rl, rr;        // each wheel's longitudinal grip [N]
-    double loadRL;                // [N]
-    double brakeF, brakeR;        // expected axle brake forces [N]
-    double txFL, txFR, txRL, txRR;  // expected wheel forces [N]
-  };
-  const Case cases[] = {
+  const BrakingSplitCase cases[] = {
       {"grip to spare on every wheel", 10000, 10000, 10000, 10000, 1470, 12000, 8000, -6000, -6000, -4000, -4000},
       {"a light front wheel limits the front axle", 2000, 18000, 10000, 10000, 1470, 4000, 4000 * 0.4 / 0.6, -2000,
        -2000, -4000 / 3.0, -4000 / 3.0},
@@ -286,30 +318,7 @@ TEST_F(Thrust, WithoutAntiLockEachWheelTakesHalfItsAxlesBrakeForceWithinTheWeake
       {"a rear wheel off the ground leaves the rear axle's grip to the other", 10000, 10000, 0, 6000, 0, 9000, 6000,
        -4500, -4500, 0, -6000},
   };
-  chassis().SetBrakingMinThrottle(0);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    velmora::StateRequest request = Request(velmora::eSenseBraking);
-    request.Throttle = 0;
-    request.BrakeForce = 50000;
-    StateRow row = Row(500);
-    row[ch::ZT_RL] = c.loadRL;
-    velmora::CornerGripTable corners;
-    corners[velmora::ePosFL] = c.fl;
-    corners[velmora::ePosFR] = c.fr;
-    corners[velmora::ePosRL] = c.rl;
-    corners[velmora::ePosRR] = c.rr;
-    model->CalcPowertrainThrust(request, Axles(c.fl + c.fr, c.rl + c.rr), corners, row);
-    EXPECT_EQ(row[ch::XE_T], 0) << "no overrun";
-    EXPECT_NEAR(row[ch::XB_F], c.brakeF, 1e-6);
-    EXPECT_NEAR(row[ch::XB_R], c.brakeR, 1e-6);
-    EXPECT_NEAR(row[ch::TX_FL], c.txFL, 1e-6);
-    EXPECT_NEAR(row[ch::TX_FR], c.txFR, 1e-6);
-    EXPECT_NEAR(row[ch::TX_RL], c.txRL, 1e-6);
-    EXPECT_NEAR(row[ch::TX_RR], c.txRR, 1e-6);
-    const double grips[4] = {c.fl, c.fr, c.rl, c.rr};
-    for (int32_t k = 0; k < 4; ++k) EXPECT_LE(-row[ch::TX_FL + k], grips[k] + 1e-6) << "wheel " << k;
-  }
+  ExpectBrakingSplits(cases);
 }
 
 // Physics: with anti-lock brakes each wheel's brake is modulated on its own, so an axle's brake force is
@@ -318,14 +327,7 @@ TEST_F(Thrust, WithoutAntiLockEachWheelTakesHalfItsAxlesBrakeForceWithinTheWeake
 // demand is more than both axles can take). A wheel off the ground takes nothing. (Demand 50 kN capped at
 // the 20 kN authority, no overrun.)
 TEST_F(Thrust, WithAntiLockEachWheelTakesItsAxlesBrakeForceByTheGripItHasLeft) {
-  struct Case {
-    const char* what;
-    double fl, fr, rl, rr;          // each wheel's longitudinal grip [N]
-    double loadRL;                  // [N]
-    double brakeF, brakeR;          // expected axle brake forces [N]
-    double txFL, txFR, txRL, txRR;  // expected wheel forces [N]
-  };
-  const Case cases[] = {
+  const BrakingSplitCase cases[] = {
       {"equal loads share each axle's force equally", 10000, 10000, 10000, 10000, 1470, 10000, 10000, -5000, -5000,
        -5000, -5000},
       {"a light inner front wheel takes its tenth of the front axle's force", 2000, 18000, 10000, 10000, 1470, 10000,
@@ -337,30 +339,7 @@ TEST_F(Thrust, WithAntiLockEachWheelTakesItsAxlesBrakeForceByTheGripItHasLeft) {
        -20000 * 6000 / 26000.0},
   };
   chassis().SetIsABS(true);
-  chassis().SetBrakingMinThrottle(0);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    velmora::StateRequest request = Request(velmora::eSenseBraking);
-    request.Throttle = 0;
-    request.BrakeForce = 50000;
-    StateRow row = Row(500);
-    row[ch::ZT_RL] = c.loadRL;
-    velmora::CornerGripTable corners;
-    corners[velmora::ePosFL] = c.fl;
-    corners[velmora::ePosFR] = c.fr;
-    corners[velmora::ePosRL] = c.rl;
-    corners[velmora::ePosRR] = c.rr;
-    model->CalcPowertrainThrust(request, Axles(c.fl + c.fr, c.rl + c.rr), corners, row);
-    EXPECT_EQ(row[ch::XE_T], 0) << "no overrun";
-    EXPECT_NEAR(row[ch::XB_F], c.brakeF, 1e-6);
-    EXPECT_NEAR(row[ch::XB_R], c.brakeR, 1e-6);
-    EXPECT_NEAR(row[ch::TX_FL], c.txFL, 1e-6);
-    EXPECT_NEAR(row[ch::TX_FR], c.txFR, 1e-6);
-    EXPECT_NEAR(row[ch::TX_RL], c.txRL, 1e-6);
-    EXPECT_NEAR(row[ch::TX_RR], c.txRR, 1e-6);
-    const double grips[4] = {c.fl, c.fr, c.rl, c.rr};
-    for (int32_t k = 0; k < 4; ++k) EXPECT_LE(-row[ch::TX_FL + k], grips[k] + 1e-6) << "wheel " << k;
-  }
+  ExpectBrakingSplits(cases);
 }
 
 // Physics: under braking the engine's overrun at the driven axle goes through that axle's tyres, so it is

@@ -65,6 +65,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   const int32_t n = event->TrackModule().SegmentCount();
   velmora::LapResultsTable results, reference;
   int64_t states = 0, trials = 0, laps = 0;
+  int64_t apexStates = 0, ownApexStates = 0, ownApexSearches = 0;
   for (auto _ : state) {
     velmora::MPowertrain powertrain(engine, *event);
     velmora::MEnergy energy(engine, *event);
@@ -76,6 +77,9 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     velmora::Lap::DoLapMain(engine, *event, velmora::Lap::MakeLapSteps(solver, context, &energy), results, reference);
     states += context.counters.states;
     trials += solver.CorneringTrials();
+    apexStates += solver.CornerSearches().apexStates;
+    ownApexStates += solver.CornerSearches().ownApexStates;
+    ownApexSearches += solver.CornerSearches().ownApexSearches;
     ++laps;
   }
   const double segments = static_cast<double>(n) * static_cast<double>(laps);
@@ -83,6 +87,11 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["lap_time_s"] = results(velmora::ch::QTIS, n);
   state.counters["states_per_segment"] = static_cast<double>(states) / segments;
   state.counters["corner_trials_per_segment"] = static_cast<double>(trials) / segments;
+  // The cornering searches' share of the states: at the corners' apexes and at the segments of a braking
+  // back that became apexes of their own (with how many of those a lap makes).
+  state.counters["apex_states_per_segment"] = static_cast<double>(apexStates) / segments;
+  state.counters["own_apex_states_per_segment"] = static_cast<double>(ownApexStates) / segments;
+  state.counters["own_apexes"] = static_cast<double>(ownApexSearches) / static_cast<double>(laps);
   state.counters["time_per_segment"] =
       benchmark::Counter(segments, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -1,5 +1,6 @@
 // The cornering-speed search: the highest steady speed through a segment that the car can hold, brake
 // into from the segment before and accelerate away from into the next.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -41,7 +42,8 @@ double RoundDown(double v, double tol) { return std::trunc((v + kTiny) / tol) * 
 
 }  // namespace
 
-void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, LapResultsTable& results) {
+void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, LapResultsTable& results,
+                              double guess) {
   SimEvent& event = c_.event;
   const Track& track = TrackModule();
   const int32_t previous = track.PreviousSegment(anSegment);
@@ -78,6 +80,113 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
   int32_t trials = 0;
   double step = 0.0;
   double v = 0.0;
+  double vTried = 0.0;
+  // C and D. One trial at speed v: true when the car holds it and can brake into it from the segment
+  // before (its state then the best so far).
+  const auto trial = [&]() {
+    ++corneringTrials_;
+    request.RideHeight = {};
+    for (const std::size_t channel : kRideHeights) state[channel] = 0.0;
+    state[ch::THR] = 0.0;
+    request.Throttle = 0.0;
+    request.Speed = v;
+    request.DrivenWheelSpeed = state[ch::SP] > 0.0 && haveState ? state[ch::SPT] / state[ch::SP] * v : v;
+    int32_t states = 0;
+    for (;;) {
+      if (haveState) SeedStateRequest(state, request);
+      vTried = v;
+      haveState = CalcState(c_, request, state);
+      if (!haveState) return false;
+      ++states;
+      if (states >= stateLimit) break;
+      bool settled = std::fabs(state[ch::THR] - request.Throttle) <= throttleTolerance;
+      for (std::size_t k = 0; k < 4 && settled; ++k)
+        settled = std::fabs(state[kRideHeights[k]] - request.RideHeight[k]) <= rideHeightTolerance;
+      if (settled) break;
+    }
+    if (state[ch::AX] < kHoldAccel) {
+      haveState = false;
+      return false;
+    }
+    // The braking test runs on the table itself: it changes the previous segment's row only, which is
+    // put back after it.
+    CopyResultsRow(eCopyRowToTable, state, results, anSegment);
+    CopyResultsRow(eCopyTableToRow, rollbackBefore_, results, previous);
+    const int32_t status = SegmentBrake(previous, anGear, results);
+    CopyResultsRow(eCopyRowToTable, rollbackBefore_, results, previous);
+    if (status != eSegmentSolved) {
+      haveState = false;
+      return false;
+    }
+    request.AX = 0.0;
+    return true;
+  };
+  // G. Accelerating away from a row into the next segment: tried on the table itself, the two rows it may
+  // change put back after it.
+  const auto awayHolds = [&](StateRow& row) {
+    CopyResultsRow(eCopyRowToTable, row, results, anSegment);
+    CopyResultsRow(eCopyTableToRow, rollbackAfter_, results, next);
+    const int32_t status = SegmentAccelerate(next, results);
+    const double awayAccel = results(ch::AX, next);
+    CopyResultsRow(eCopyRowToTable, rollbackAfter_, results, next);
+    CopyResultsRow(eCopyRowToTable, row, results, anSegment);
+    return awayAccel >= kHoldAccel && status == eSegmentSolved;
+  };
+  const auto tooManyTrials = [&]() {
+    platform::Raise(err::kDerivedTablesFailed, kSource,
+                    "The cornering speed search on " + SegmentReferenceText(c_.engine.Units(), track, anSegment) +
+                        " did not settle within " + std::to_string(kMaxCorneringTrials) + " trials");
+  };
+
+  // The search from a guess: a trial at the guess, then steps of the tolerance doubling each time away from
+  // it (up after a good trial, down after a refused one) until a good speed and a refused one bracket the
+  // limit, then halving the bracket to the tolerance; the speed found is the bracket's good end. A trial is
+  // good here only where the car can also accelerate away from it, so that the bracket holds the speed the
+  // full search's restarts below its limit come down to. False, with nothing kept, where the steps down
+  // reach the minimum corner speed: the full search then decides.
+  const auto searchFrom = [&](double from) {
+    double top = cap > 0.0 ? cap : kTopSpeed;
+    if (rounding) top = RoundDown(top, tol);
+    // Without rounding the full search stops within two tolerances of the limit; this one stops closer.
+    const double close = rounding ? tol + kTiny : 2.0 * tol;
+    v = std::min(from, top);
+    if (rounding) v = RoundDown(v, tol);
+    double good = 0.0;
+    double refused = 0.0;
+    double stride = tol;
+    for (int32_t n = 0;; ++n) {
+      if (n >= kMaxCorneringTrials) tooManyTrials();
+      if (v <= vMin) {
+        haveBest = false;
+        haveState = false;
+        return false;
+      }
+      if (trial() && awayHolds(state)) {
+        best = state;
+        haveBest = true;
+        good = v;
+      } else {
+        refused = v;
+      }
+      if (good > 0.0 && (good >= top - kTiny || good > kTopSpeed)) return true;
+      if (good > 0.0 && refused > 0.0) {
+        if (refused - good < close) return true;
+        v = (good + refused) / 2.0;
+        if (rounding) v = std::max(RoundDown(v, tol), good + tol);
+      } else if (good > 0.0) {
+        v = std::min(good + stride, top);
+        stride *= 2.0;
+      } else {
+        v = refused - stride;
+        stride *= 2.0;
+      }
+    }
+  };
+
+  if (guess > 0.0 && searchFrom(guess)) {
+    CopyResultsRow(eCopyRowToTable, best, results, anSegment);
+    return;
+  }
   for (;;) {
     // B. Start of the search (and of every restart below the speed found).
     bool upperKnown = cap > 0.0;
@@ -89,61 +198,16 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     double threshold = 1.0;
     step = 0.0;
     int32_t inPhase = 0;
-    double vTried = 0.0;
     bool atLimit = false;
 
     // Every restart lowers the cap by at least the tolerance, so the restarts end; each search between them
     // is bounded on its own.
     for (int32_t searchTrials = 0;; ++searchTrials) {
-      if (searchTrials >= kMaxCorneringTrials)
-        platform::Raise(err::kDerivedTablesFailed, kSource,
-                        "The cornering speed search on " + SegmentReferenceText(c_.engine.Units(), track, anSegment) +
-                            " did not settle within " + std::to_string(kMaxCorneringTrials) + " trials");
-      ++corneringTrials_;
-      // C. One trial at speed v.
-      request.RideHeight = {};
-      for (const std::size_t channel : kRideHeights) state[channel] = 0.0;
-      state[ch::THR] = 0.0;
-      request.Throttle = 0.0;
-      request.Speed = v;
-      request.DrivenWheelSpeed = state[ch::SP] > 0.0 && haveState ? state[ch::SPT] / state[ch::SP] * v : v;
-      int32_t states = 0;
-      bool failed = false;
-      for (;;) {
-        if (haveState) SeedStateRequest(state, request);
-        vTried = v;
-        haveState = CalcState(c_, request, state);
-        if (!haveState) {
-          failed = true;
-          break;
-        }
-        ++states;
-        if (states >= stateLimit) break;
-        bool settled = std::fabs(state[ch::THR] - request.Throttle) <= throttleTolerance;
-        for (std::size_t k = 0; k < 4 && settled; ++k)
-          settled = std::fabs(state[kRideHeights[k]] - request.RideHeight[k]) <= rideHeightTolerance;
-        if (settled) break;
-      }
-
-      // D. Judging the trial.
-      if (!failed && state[ch::AX] < kHoldAccel) {
-        failed = true;
-        haveState = false;
-      }
+      if (searchTrials >= kMaxCorneringTrials) tooManyTrials();
+      const bool failed = !trial();
       if (!failed) {
-        // The braking test runs on the table itself: it changes the previous segment's row only, which
-        // is put back after it.
-        CopyResultsRow(eCopyRowToTable, state, results, anSegment);
-        CopyResultsRow(eCopyTableToRow, rollbackBefore_, results, previous);
-        const int32_t status = SegmentBrake(previous, anGear, results);
-        CopyResultsRow(eCopyRowToTable, rollbackBefore_, results, previous);
-        if (status == eSegmentSolved) {
-          best = state;
-          haveBest = true;
-        } else {
-          failed = true;
-          haveState = false;
-        }
+        best = state;
+        haveBest = true;
       }
       if (failed) {
         if (!upperKnown && phase > 1 && inPhase == 1) {
@@ -154,7 +218,6 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
         }
       } else {
         vLow = v;
-        request.AX = 0.0;
       }
 
       // E. Next speed and phase.
@@ -212,14 +275,7 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     if (v <= vMin) RaiseCornering(c_.engine.Units(), track, anSegment, "Unreasonably low cornering speed on ");
     if (!haveBest) RaiseCornering(c_.engine.Units(), track, anSegment, "Failed to find a good state in cornering on ");
 
-    // G. Accelerating away: tried on the table itself, the two rows it may change put back after it.
-    CopyResultsRow(eCopyRowToTable, best, results, anSegment);
-    CopyResultsRow(eCopyTableToRow, rollbackAfter_, results, next);
-    const int32_t status = SegmentAccelerate(next, results);
-    const double awayAccel = results(ch::AX, next);
-    CopyResultsRow(eCopyRowToTable, rollbackAfter_, results, next);
-    CopyResultsRow(eCopyRowToTable, best, results, anSegment);
-    if (awayAccel >= kHoldAccel && status == eSegmentSolved) return;
+    if (awayHolds(best)) return;
     if (step == 0.0) step = tol;
     cap = cap <= 0.0 || best[ch::SP] <= cap ? best[ch::SP] - step : cap - step;
     restarted = true;

@@ -237,6 +237,9 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
   int32_t shortfall = 0;
   const double tolerance = 2.0 * c_.event.SSSCIterationTolerance();
   double apexCap = 0.0;
+  // The last segment of this braking back that became an apex of its own (0 when none): consecutive ones on
+  // the same arc share their limit, which the next one's search starts from.
+  int32_t lastOwnApex = 0;
   for (;;) {
     // The apex: solved at its cornering limit, at most the cap. An apex that already carries a cornering
     // state within the cap keeps it (solving it again would give the same state): an apex met again is
@@ -252,7 +255,23 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
         if (apexSpeed > 0.0 && apexSpeed <= cap) solve = false;
       }
     }
-    if (solve) SegmentCorner(apex, cornerGear, cap, results);
+    if (solve) {
+      const int64_t statesBefore = c_.counters.states;
+      if (apex == cornerApex) {
+        SegmentCorner(apex, cornerGear, cap, results);
+        ++cornerSearches_.apexSearches;
+        cornerSearches_.apexStates += c_.counters.states - statesBefore;
+      } else {
+        // Where the braking failed: the limit lies near the speed it failed at, or at the limit of the
+        // apex of its own after it on the same arc.
+        const bool sameArc = lastOwnApex != 0 && track.SegmentInvRadius(lastOwnApex) == track.SegmentInvRadius(apex);
+        const double guess = sameArc ? results(ch::SP, lastOwnApex) : cap;
+        SegmentCorner(apex, cornerGear, cap, results, guess);
+        lastOwnApex = apex;
+        ++cornerSearches_.ownApexSearches;
+        cornerSearches_.ownApexStates += c_.counters.states - statesBefore;
+      }
+    }
     if (apex != cornerApex && results(ch::SP, apex) < apexCap - tolerance) shortfall = apex;
     brakingGear = cornerGear;
     lastAccelerating = check;

@@ -65,8 +65,11 @@ public:
   /// Finds the highest steady speed through the segment (at most `cap` when above 0) that the car can
   /// hold, brake into from the segment before and accelerate away from into the next, and writes it as
   /// the segment's cornering state. 80048439 for a speed at or below the event's minimum corner speed, no
-  /// good state, a tolerance that is not above 0 or a search that does not settle.
-  void SegmentCorner(int32_t anSegment, int32_t anGear, double cap, LapResultsTable& results);
+  /// good state, a tolerance that is not above 0 or a search that does not settle. A `guess` above 0 is a
+  /// speed near the limit (a neighbour's on the same arc, the speed a braking back failed at): the search
+  /// then starts there and widens its bracket until it holds the limit, and finds the same speed to the
+  /// tolerance as the search from the cap.
+  void SegmentCorner(int32_t anSegment, int32_t anGear, double cap, LapResultsTable& results, double guess = 0.0);
 
   /// The road-course pass: every segment after the start segment on to the one before it, braking back
   /// from each apex, with the restarts of energy management.
@@ -80,6 +83,15 @@ public:
 
   /// Cornering trials made so far (for benchmarks).
   int64_t CorneringTrials() const noexcept { return corneringTrials_; }
+  /// The cornering searches of the road-course pass by caller and the states they evaluated (for
+  /// benchmarks): the corners' apexes, and the segments of a braking back that became apexes of their own.
+  struct CornerSearchCounts {
+    int64_t apexSearches = 0;
+    int64_t apexStates = 0;
+    int64_t ownApexSearches = 0;
+    int64_t ownApexStates = 0;
+  };
+  const CornerSearchCounts& CornerSearches() const noexcept { return cornerSearches_; }
 
 private:
   bool EnergyInUse() const;
@@ -114,6 +126,7 @@ private:
   StateRow rollbackBefore_{};    ///< A row that a cornering trial changes, as it was
   StateRow rollbackAfter_{};     ///< The other row that a cornering trial changes, as it was
   int64_t corneringTrials_ = 0;
+  CornerSearchCounts cornerSearches_;
   int64_t solves_ = 0;
   int64_t solveLimit_ = 0;
 };

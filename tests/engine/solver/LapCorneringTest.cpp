@@ -83,6 +83,80 @@ TEST_F(Cornering, ACapBelowTheLimitHoldsTheSpeedAndACapAboveItChangesNothing) {
   }
 }
 
+// A search from a guess (as the braking back gives one) finds the limit that the search from the cap finds,
+// to the tolerance, wherever the guess lies: at the limit, above it or above the cap (the bracket has to
+// widen down), below it (it has to widen up); on several radii with and without downforce, and before a
+// tighter arc, where the car must also be able to accelerate away. The speed it finds is one the full search
+// accepts, never beyond the cap, and a guess at the limit costs fewer trials than the full search.
+TEST_F(Cornering, ASearchFromAGuessFindsTheLimitOfTheFullSearch) {
+  const double tol = Event().SSSCIterationTolerance();
+  struct Arc {
+    double radius, clA;
+    bool tighterAfter;
+  };
+  struct Guess {
+    const char* what;
+    double offset;  ///< the guess less the full search's answer [m/s]
+    double cap;     ///< the cap less the full search's answer [m/s] (none when 0)
+  };
+  const Guess guesses[] = {{"at the limit", 0, 0},
+                           {"a tolerance above", tol, 0},
+                           {"just below", -0.3, 0},
+                           {"far below", -8, 0},
+                           {"far above", 25, 0},
+                           {"at a cap above the limit", 2, 2},
+                           {"above a cap below the limit", 3, -1.5},
+                           {"at a cap below the limit", -0.75, -0.75}};
+  for (const Arc a : {Arc{40, kClA, false}, Arc{100, kClA, true}, Arc{250, kClA, false}, Arc{40, 0, false},
+                      Arc{100, 0, true}, Arc{250, 0, false}}) {
+    SCOPED_TRACE("radius " + std::to_string(a.radius) + " m, ClA " + std::to_string(a.clA) + " m2" +
+                 (a.tighterAfter ? ", a tighter arc after" : ""));
+    velmora::Aero& aero = Event().AeroModule();
+    aero.SetFixedCz(a.clA / kRefArea);
+    aero.Refresh();
+    const double quarter = 3.14159265358979 / 2 * a.radius;
+    BuildTrack({{300, 0}, {quarter, a.radius}, {a.tighterAfter ? quarter / 4 : quarter, 0.8 * a.radius}, {300, 0}},
+               5);
+    MakeSolver();
+    const velmora::Track& track = Event().TrackModule();
+    // The segment before the tighter arc, or one in the middle of the arc.
+    int32_t apex = 0;
+    for (int32_t s = 2; s < track.SegmentCount(); ++s) {
+      const bool onArc = std::fabs(track.SegmentInvRadius(s) - 1 / a.radius) < 1e-9;
+      if (onArc && std::fabs(track.SegmentInvRadius(s + 1) - 1 / (0.8 * a.radius)) < 1e-9) apex = s;
+    }
+    ASSERT_GT(apex, 0);
+    if (!a.tighterAfter) apex -= static_cast<int32_t>(quarter / 10);
+    ASSERT_LT(std::fabs(track.SegmentInvRadius(apex) - 1 / a.radius), 1e-9);
+
+    const int64_t before = solver_->CorneringTrials();
+    solver_->SegmentCorner(apex, 0, 0, results_);
+    const int64_t fullTrials = solver_->CorneringTrials() - before;
+    const double full = Speed(apex);
+    for (const Guess& g : guesses) {
+      SCOPED_TRACE(g.what);
+      const double cap = g.cap != 0 ? full + g.cap : 0;
+      solver_->SegmentCorner(apex, 0, cap, results_);
+      const double capped = Speed(apex);
+      const int64_t start = solver_->CorneringTrials();
+      solver_->SegmentCorner(apex, 0, cap, results_, full + g.offset);
+      const double found = Speed(apex);
+      EXPECT_NEAR(found, capped, tol + 1e-9) << "the full search finds " << capped << " m/s";
+      if (cap > 0) {
+        EXPECT_LE(found, cap + 1e-9);
+      }
+      EXPECT_EQ(results_(ch::QSEN, apex), velmora::eSenseCornering);
+      EXPECT_GE(results_(ch::AX, apex), -0.001);
+      if (g.offset == 0) {
+        EXPECT_LT(solver_->CorneringTrials() - start, fullTrials);
+      }
+      // The full search accepts the speed found: capped at it, it keeps it.
+      solver_->SegmentCorner(apex, 0, found, results_);
+      EXPECT_NEAR(Speed(apex), found, 1e-9);
+    }
+  }
+}
+
 TEST_F(Cornering, TheCarCanAccelerateAwayIntoATighterSegment) {
   const int32_t apex = tighter_ - 1;
   solver_->SegmentCorner(apex, 0, 0, results_);

@@ -302,13 +302,9 @@ TEST(ContourFill, TheUserHullCutsEveryBandAndIsOutlinedOnce) {
 // triangle, the fill of one thread: same corners, flags and normals in the same order.
 TEST(ContourFill, CutOnThreadsItIsTheFillOfOneThread) {
   if (bksurface::UsableProcessors() < 2) GTEST_SKIP() << "one processor: the fill is cut on one thread";
-  const std::vector<double> axis = Spaced(0, 4, 130);
   DataSets sets;
   DataSet& ds = sets.Item(0);
-  // Rings and a slope: the levels' lines run in every direction and cross the runs' seams.
-  ds.DataAsRectangularGridSet(Values(axis), 130, Values(axis), 130, GridOf(axis, axis, [](double x, double y) {
-                                return std::sin(2.1 * x) * std::cos(1.7 * y) + 0.2 * x - 0.1 * y;
-                              }));
+  SetWavyGrid(ds);
   Refresh(ds);
   ASSERT_GT(ds.Triangles().Count, 30000);
   bksurface::Contours levels;

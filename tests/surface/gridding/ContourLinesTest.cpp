@@ -312,12 +312,9 @@ TEST(ContourLines, EachLevelGivesTheLinesOfCuttingEveryTriangle) {
 // hull alike.
 TEST(ContourLines, TracedOnThreadsTheyAreTheLinesOfOneThread) {
   if (bksurface::UsableProcessors() < 2) GTEST_SKIP() << "one processor: the levels are traced on one thread";
-  const std::vector<double> axis = Spaced(0, 4, 130);
   DataSets sets;
   DataSet& ds = sets.Item(0);
-  ds.DataAsRectangularGridSet(Values(axis), 130, Values(axis), 130, GridOf(axis, axis, [](double x, double y) {
-                                return std::sin(2.1 * x) * std::cos(1.7 * y) + 0.2 * x - 0.1 * y;
-                              }));
+  SetWavyGrid(ds);
   ds.UserHullSet(4, Values({0.4, 3.6, 3.2, 0.2}), Values({0.3, 0.6, 3.7, 3.3}));
   Refresh(ds);
   bksurface::Contours levels;

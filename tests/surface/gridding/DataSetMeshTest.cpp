@@ -121,12 +121,9 @@ TEST(DataSetMesh, MeshSegmentsAreCutAtTheUserHullAndFlagged) {
 // lines, and the runs' seams fall between its cuts).
 TEST(DataSetMesh, AGridBuiltOnThreadsIsTheGridOfOneThread) {
   if (bksurface::UsableProcessors() < 2) GTEST_SKIP() << "one processor: the grid is built on one thread";
-  const std::vector<double> axis = Spaced(0, 4, 130);
   DataSets sets;
   DataSet& ds = sets.Item(0);
-  ds.DataAsRectangularGridSet(Values(axis), 130, Values(axis), 130, GridOf(axis, axis, [](double x, double y) {
-                                return std::sin(2.1 * x) * std::cos(1.7 * y) + 0.2 * x - 0.1 * y;
-                              }));
+  SetWavyGrid(ds);
   ds.UserHullSet(5, Values({0.3, 3.7, 3.9, 2.0, 0.1}), Values({0.2, 0.5, 3.1, 3.8, 2.9}));
   ds.RefreshResampledData();
   ds.RefreshInternalData(1);

@@ -39,6 +39,15 @@ inline std::vector<double> Spaced(double a, double b, int32_t n) {
   return v;
 }
 
+/// A 130 x 130 grid over [0, 4] x [0, 4] of rings on a slope: large enough for the data set to work on
+/// several threads, its levels' lines running in every direction across the runs' seams.
+inline void SetWavyGrid(bksurface::DataSet& ds) {
+  const std::vector<double> axis = Spaced(0, 4, 130);
+  ds.DataAsRectangularGridSet(Values(axis), 130, Values(axis), 130, GridOf(axis, axis, [](double x, double y) {
+                                return std::sin(2.1 * x) * std::cos(1.7 * y) + 0.2 * x - 0.1 * y;
+                              }));
+}
+
 /// Scattered points.
 struct Points {
   std::vector<double> x, y, z;

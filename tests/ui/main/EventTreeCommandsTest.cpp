@@ -36,26 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 using velmoraui::EditOutcome;
 
-class RecordingEditors : public velmoraui::EditorHost {
-public:
-  struct Call {
-    velmora::DataComponent* object;
-    int32_t position;
-    int32_t mode;
-  };
-  std::vector<Call> calls;
-  std::function<EditOutcome(velmora::DataComponent&)> edit;
-  EditOutcome Raise(velmora::DataComponent& object, int32_t position, int32_t mode) override {
-    calls.push_back({&object, position, mode});
-    return edit ? edit(object) : EditOutcome{};
-  }
-};
-
-class NoMenu : public velmoraui::MruMenu {
-public:
-  void CreateItem(int32_t, bool) override {}
-  void ShowItem(int32_t, const std::string&, const std::string&) override {}
-};
+using main_testing::NoMenu;
+using main_testing::RecordingEditors;
 
 class EventTreeCommands : public main_testing::SampleProgramTest {
 protected:

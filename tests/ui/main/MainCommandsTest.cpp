@@ -28,23 +28,7 @@ namespace fs = std::filesystem;
 using main_testing::CopySample;
 using velmoraui::EditOutcome;
 
-/// The host dialog as a test drives it: records every opening and does what `edit` does.
-class RecordingEditors : public velmoraui::EditorHost {
-public:
-  struct Call {
-    velmora::DataComponent* object;
-    int32_t position;
-    int32_t mode;
-    std::string name;
-  };
-  std::vector<Call> calls;
-  std::function<EditOutcome(velmora::DataComponent&)> edit;
-
-  EditOutcome Raise(velmora::DataComponent& object, int32_t position, int32_t mode) override {
-    calls.push_back({&object, position, mode, object.Name()});
-    return edit ? edit(object) : EditOutcome{};
-  }
-};
+using main_testing::RecordingEditors;
 
 class RecordingMenu : public velmoraui::MruMenu {
 public:

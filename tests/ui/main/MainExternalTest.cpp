@@ -35,11 +35,7 @@ public:
   }
 };
 
-class NoMenu : public velmoraui::MruMenu {
-public:
-  void CreateItem(int32_t, bool) override {}
-  void ShowItem(int32_t, const std::string&, const std::string&) override {}
-};
+using main_testing::NoMenu;
 
 const char* kMissingAero = "There was a problem raising the edit dialogue from the external Aero module.\r"
                            "Check that the module is present and licensed.";

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "../UiTestSupport.h"
 #include "control/SimControl.h"
@@ -13,10 +15,37 @@
 #include "external/EngineContext.h"
 #include "foundation/DataChannel.h"
 #include "foundation/DataChannels.h"
+#include "main/MainCommands.h"
+#include "shell/CMRUFileList.h"
 
 namespace main_testing {
 
 namespace fs = std::filesystem;
+
+/// The host dialog as a test drives it: records every opening and does what `edit` does.
+class RecordingEditors : public velmoraui::EditorHost {
+public:
+  struct Call {
+    velmora::DataComponent* object;
+    int32_t position;
+    int32_t mode;
+    std::string name;
+  };
+  std::vector<Call> calls;
+  std::function<velmoraui::EditOutcome(velmora::DataComponent&)> edit;
+
+  velmoraui::EditOutcome Raise(velmora::DataComponent& object, int32_t position, int32_t mode) override {
+    calls.push_back({&object, position, mode, object.Name()});
+    return edit ? edit(object) : velmoraui::EditOutcome{};
+  }
+};
+
+/// A recent-files menu that shows nothing.
+class NoMenu : public velmoraui::MruMenu {
+public:
+  void CreateItem(int32_t, bool) override {}
+  void ShowItem(int32_t, const std::string&, const std::string&) override {}
+};
 
 /// Copies the sample event's files into `folder` (made when missing); the event file's path.
 inline std::string CopySample(const std::string& folder) {

@@ -1,6 +1,7 @@
 // The planar balance of one vehicle state and the smaller planar routines around it.
 #include "solver/MCarXY.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -299,7 +300,7 @@ void MCarXY::CalcAxleLateralDemand(const PlanarContext& c, double yawMoment, dou
 
 void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t axle, double heldRearSlip,
                                 double curvature, const StateRow& row, PlanarTables& t, double& kinematicSteer,
-                                double& rackTravel, double& error, EAxleOutcome& outcome) {
+                                double& rackTravel, double& error, EAxleOutcome& outcome, EAxleSearch search) {
   const TyreSet& tyres = *c.vertical->tyres;
   const SimEvent& event = *c.event;
   int32_t left = 0;
@@ -395,64 +396,295 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     return ok;
   };
   const double start = -(path[ePosLH] + path[ePosRH]) / 2.0 - kinematicSteer - step;
-  double trial = RoundHalfEven(start / step) * step;
-  int32_t direction = 0;
-  double previousForce = 0.0;
-  int32_t previousTrend = 1;
-  bool reversed = false;
-  outcome = EAxleOutcome::None;
   const auto limit = [&t, left, right, peak] {
     return std::fabs(t.slip[left]) > peak && std::fabs(t.slip[right]) > peak;
   };
 
-  for (int32_t trials = 0;; ++trials) {
-    if (trials >= kMaxAxleTrials) {
-      outcome = EAxleOutcome::Saturated;  // the demand was not met within any sensible slip angle
-      return;
-    }
-    trial += step;
-    const double rearSlip = axle == ePosF ? heldRearSlip : trial;
-    double force = 0.0;
-    double capacity = 0.0;
-    ++t.trials;
-    // The front search holds the rear slip angle, so its wheel paths are those found above.
-    if (!trialState(rearSlip, trial, force, capacity)) outcome = EAxleOutcome::Saturated;
-    t.capacity[axle] = capacity;
-    error = t.demand[axle] - force;
-    if (direction == 0) {
-      direction = error < 0.0 ? -1 : 1;
-      step = std::fabs(step) * direction;
-    }
-    if (std::fabs(error) <= kLateralForceTolerance || direction * error <= 0.0) outcome = EAxleOutcome::Ok;
-    if (limit()) outcome = EAxleOutcome::SlipAngleLimited;
-    const int32_t trend = force >= previousForce ? 1 : -1;
-    reversed = trend != previousTrend;
-    previousForce = force;
-    previousTrend = trend;
-    if (outcome == EAxleOutcome::None) continue;
+  // The walk: from the kinematic position at the coarse step until the error changes sign, then back one step
+  // and on at the fine step. A saturated trial after the force turned is tried again at the fine step from two
+  // coarse steps back.
+  const auto walk = [&] {
+    double trial = RoundHalfEven(start / step) * step;
+    int32_t direction = 0;
+    double previousForce = 0.0;
+    int32_t previousTrend = 1;
+    bool reversed = false;
+    outcome = EAxleOutcome::None;
+    for (int32_t trials = 0;; ++trials) {
+      if (trials >= kMaxAxleTrials) {
+        outcome = EAxleOutcome::Saturated;  // the demand was not met within any sensible slip angle
+        return;
+      }
+      trial += step;
+      const double rearSlip = axle == ePosF ? heldRearSlip : trial;
+      double force = 0.0;
+      double capacity = 0.0;
+      ++t.trials;
+      // The front search holds the rear slip angle, so its wheel paths are those found above.
+      if (!trialState(rearSlip, trial, force, capacity)) outcome = EAxleOutcome::Saturated;
+      t.capacity[axle] = capacity;
+      error = t.demand[axle] - force;
+      if (direction == 0) {
+        direction = error < 0.0 ? -1 : 1;
+        step = std::fabs(step) * direction;
+      }
+      if (std::fabs(error) <= kLateralForceTolerance || direction * error <= 0.0) outcome = EAxleOutcome::Ok;
+      if (limit()) outcome = EAxleOutcome::SlipAngleLimited;
+      const int32_t trend = force >= previousForce ? 1 : -1;
+      reversed = trend != previousTrend;
+      previousForce = force;
+      previousTrend = trend;
+      if (outcome == EAxleOutcome::None) continue;
 
-    const double fine = fineStep();
-    const bool isFine = fine >= std::fabs(step);
-    previousForce = 0.0;
-    if (outcome == EAxleOutcome::Ok) {
-      if (std::fabs(error) > kLateralForceTolerance && !isFine) {
-        trial -= step;
+      const double fine = fineStep();
+      const bool isFine = fine >= std::fabs(step);
+      previousForce = 0.0;
+      if (outcome == EAxleOutcome::Ok) {
+        if (std::fabs(error) > kLateralForceTolerance && !isFine) {
+          trial -= step;
+          step = direction * fine;
+          outcome = EAxleOutcome::None;
+          continue;
+        }
+        return;
+      }
+      if (outcome == EAxleOutcome::SlipAngleLimited) return;
+      if (reversed && !isFine) {
+        trial -= 2.0 * step;
+        if (direction * trial < 0.0) trial = 0.0;
         step = direction * fine;
         outcome = EAxleOutcome::None;
         continue;
       }
       return;
     }
-    if (outcome == EAxleOutcome::SlipAngleLimited) return;
-    if (reversed && !isFine) {
-      trial -= 2.0 * step;
-      if (direction * trial < 0.0) trial = 0.0;
-      step = direction * fine;
-      outcome = EAxleOutcome::None;
-      continue;
-    }
+  };
+  if (search == EAxleSearch::Walk) {
+    walk();
     return;
   }
+
+  // The bracketing search makes trials only where the walk makes them, at the very values its sums give, and
+  // skips those it can pass over: out along the coarse grid in growing strides until a trial ends the walk, then
+  // the first grid step that ends it by interpolation and bisection, then the same on the fine grid. Where the
+  // outcome of the walk's trials changes once between two trials made (the force rising to the demand, the tyres
+  // running out of slip angle), it ends where the walk ends, bit for bit. Where the force turns without meeting
+  // the demand, every grid step about its peak is tried, as the walk tries them.
+  struct Probe {
+    double trial = 0.0;
+    double force = 0.0;
+    double error = 0.0;
+    double capacity = 0.0;
+    EAxleOutcome outcome = EAxleOutcome::None;
+  };
+  const double coarse = step;  // positive: the first trial is a step up
+  const double fine = fineStep();
+  const bool isFine = fine >= coarse;
+  const double first = RoundHalfEven(start / coarse) * coarse + coarse;
+  int32_t direction = 0;  // the demand's side, found on the first trial
+  Probe last;             // the last trial made, whose values the tables hold
+  // A trial classed as the walk classes it.
+  const auto probe = [&](double trial) {
+    Probe p;
+    p.trial = trial;
+    const double rearSlip = axle == ePosF ? heldRearSlip : trial;
+    ++t.trials;
+    const bool ok = trialState(rearSlip, trial, p.force, p.capacity);
+    p.error = t.demand[axle] - p.force;
+    if (direction == 0) direction = p.error < 0.0 ? -1 : 1;
+    if (!ok) p.outcome = EAxleOutcome::Saturated;
+    if (std::fabs(p.error) <= kLateralForceTolerance || direction * p.error <= 0.0) p.outcome = EAxleOutcome::Ok;
+    if (limit()) p.outcome = EAxleOutcome::SlipAngleLimited;
+    last = p;
+    return p;
+  };
+  const auto endsWalk = [](const Probe& p) { return p.outcome != EAxleOutcome::None; };
+  // The walk's trial at a step of a grid, summed as the walk sums it.
+  const auto gridValue = [&direction](double base, double increment, int64_t k) {
+    double x = base;
+    for (int64_t i = 0; i < k; ++i) x += direction * increment;
+    return x;
+  };
+  const auto at = [&](int64_t k) { return gridValue(first, coarse, k); };
+  // Ends the search at a trial made before: the tables take its values again (from the kept trials where kept).
+  const auto finish = [&](const Probe& p) {
+    if (std::bit_cast<uint64_t>(last.trial) != std::bit_cast<uint64_t>(p.trial)) probe(p.trial);
+    t.capacity[axle] = p.capacity;
+    error = p.error;
+    outcome = p.outcome;
+  };
+  // The first step in (lo, hi] of a grid that ends the walk, `below` at lo not ending it and `ending` at hi
+  // ending it: by the error's interpolation where both are on the balance's two sides, with the step beside a
+  // close guess tried at once, else by bisection.
+  const auto firstEnding = [&](const auto& value, int64_t lo, Probe& below, int64_t hi, Probe& ending) {
+    const auto g = [direction](const Probe& p) { return direction * p.error - kLateralForceTolerance; };
+    bool bisect = false;
+    while (hi - lo > 1) {
+      int64_t k = lo + (hi - lo) / 2;
+      const double gl = g(below);
+      const double gh = g(ending);
+      if (!bisect && ending.outcome == EAxleOutcome::Ok && gl > 0.0 && gh < gl) {
+        const double u = gl / (gl - gh);
+        k = lo + std::clamp(static_cast<int64_t>(std::ceil(u * static_cast<double>(hi - lo))), int64_t{1}, hi - lo - 1);
+      }
+      bisect = !bisect;  // interpolation and bisection take turns
+      const Probe p = probe(value(k));
+      if (endsWalk(p)) {
+        hi = k;
+        ending = p;
+        if (k - 1 > lo) {  // the step below a close guess
+          const Probe q = probe(value(k - 1));
+          if (!endsWalk(q)) {
+            below = q;
+            return hi;
+          }
+          hi = k - 1;
+          ending = q;
+        }
+      } else {
+        lo = k;
+        below = p;
+        if (k + 1 < hi) {  // the step above
+          const Probe q = probe(value(k + 1));
+          if (endsWalk(q)) {
+            ending = q;
+            return k + 1;
+          }
+          lo = k + 1;
+          below = q;
+        }
+      }
+    }
+    return hi;
+  };
+
+  const Probe origin = probe(first);
+  Probe before = origin;  // the last trial that did not end the walk, at grid step kBefore
+  int64_t kBefore = -1;
+  Probe ending = origin;  // the first trial known to end it, at grid step kEnding
+  int64_t kEnding = 0;
+  if (!endsWalk(origin)) {
+    // Out along the grid, the stride growing with the secant's forecast of the balance (never more than
+    // doubled, never beyond kMaxStride; beyond the force's peak, kMaxStridePastPeak).
+    constexpr int64_t kMaxStride = 8;
+    constexpr int64_t kMaxStridePastPeak = 32;
+    kBefore = 0;
+    Probe older = origin;  // the one before `before`, at grid step kOlder
+    int64_t kOlder = 0;
+    int64_t stride = 1;
+    bool pastPeak = false;
+    for (;;) {
+      int64_t next = stride;
+      if (kBefore > kOlder && !pastPeak) {
+        const double gain = direction * (before.force - older.force) / static_cast<double>(kBefore - kOlder);
+        if (gain > 0.0) {
+          const double forecast = std::ceil(1.25 * direction * before.error / gain);
+          next = forecast < static_cast<double>(next) ? static_cast<int64_t>(std::max(1.0, forecast)) : next;
+        }
+      }
+      if (!pastPeak) next = std::min(next, kMaxStride);
+      const int64_t k = std::min<int64_t>(kBefore + next, kMaxAxleTrials - 1);
+      const Probe p = probe(at(k));
+      if (endsWalk(p)) {
+        ending = p;
+        kEnding = k;
+        break;
+      }
+      if (k == kMaxAxleTrials - 1) {
+        outcome = EAxleOutcome::Saturated;  // the demand was not met within any sensible slip angle
+        t.capacity[axle] = p.capacity;
+        error = p.error;
+        return;
+      }
+      if (pastPeak && direction * p.force > direction * before.force) {
+        // Rising again (the wheels' peaks apart): strides are held short again until the next turn.
+        pastPeak = false;
+        next = 1;
+      } else if (!pastPeak && direction * p.force < direction * before.force) {
+        // The force turned: every grid step between kOlder and k, as the walk makes them.
+        bool found = false;
+        Probe previous = older;
+        int64_t kPrevious = kOlder;
+        for (int64_t m = kOlder + 1; m < k; ++m) {
+          const Probe pm = m == kBefore ? before : probe(at(m));
+          if (endsWalk(pm)) {
+            ending = pm;
+            kEnding = m;
+            found = true;
+            break;
+          }
+          previous = pm;
+          kPrevious = m;
+        }
+        before = previous;  // every grid step up to it did not end the walk
+        kBefore = kPrevious;
+        if (found) break;
+        pastPeak = true;  // beyond its peak the force falls: on to where the tyres run out of slip angle
+      }
+      older = before;
+      kOlder = kBefore;
+      before = p;
+      kBefore = k;
+      stride = std::min(2 * next, pastPeak ? kMaxStridePastPeak : kMaxStride);
+    }
+    kEnding = firstEnding(at, kBefore, before, kEnding, ending);
+  }
+
+  // Where the walk goes on at the fine step: from one coarse step back past the balance, from two back after a
+  // saturated trial where the force turned (the trend of the two grid steps before it).
+  double base = 0.0;
+  if (ending.outcome == EAxleOutcome::Ok) {
+    if (std::fabs(ending.error) <= kLateralForceTolerance || isFine) {
+      finish(ending);
+      return;
+    }
+    base = ending.trial - direction * coarse;
+  } else if (ending.outcome == EAxleOutcome::Saturated) {
+    const auto forceAt = [&](int64_t k) { return k < 0 ? 0.0 : probe(at(k)).force; };
+    const double f1 = forceAt(kEnding - 1);
+    const bool trendBefore = kEnding >= 1 ? f1 >= forceAt(kEnding - 2) : true;
+    const bool reversed = (ending.force >= f1) != trendBefore;
+    if (!reversed || isFine) {
+      finish(ending);
+      return;
+    }
+    base = ending.trial - 2.0 * direction * coarse;
+    if (direction * base < 0.0) base = 0.0;
+  } else {
+    finish(ending);
+    return;
+  }
+  const auto atFine = [&](int64_t j) { return gridValue(base, fine, j); };
+  // The fine steps out to one beyond the coarse step past the balance end the walk there; past a saturated trial
+  // the walk is followed in doubling strides.
+  int64_t jBelow = 0;
+  Probe below = before;  // stands for the walk's base, which it never tries
+  int64_t jEnding = ending.outcome == EAxleOutcome::Ok ? static_cast<int64_t>(std::ceil(coarse / fine)) : 0;
+  Probe fineEnding;
+  if (jEnding > 0) {
+    fineEnding = probe(atFine(jEnding));
+    while (!endsWalk(fineEnding) && jEnding < kMaxAxleTrials) {
+      jBelow = jEnding;
+      below = fineEnding;
+      fineEnding = probe(atFine(++jEnding));
+    }
+  } else {
+    for (int64_t strideFine = 1;; strideFine *= 2) {
+      jEnding = std::min<int64_t>(jBelow + strideFine, kMaxAxleTrials);
+      fineEnding = probe(atFine(jEnding));
+      if (endsWalk(fineEnding) || jEnding >= kMaxAxleTrials) break;
+      jBelow = jEnding;
+      below = fineEnding;
+    }
+    if (!endsWalk(fineEnding)) {
+      outcome = EAxleOutcome::Saturated;
+      t.capacity[axle] = fineEnding.capacity;
+      error = fineEnding.error;
+      return;
+    }
+  }
+  firstEnding(atFine, jBelow, below, jEnding, fineEnding);
+  finish(fineEnding);
 }
 
 bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,

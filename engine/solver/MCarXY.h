@@ -34,6 +34,16 @@ enum class EAxleOutcome : int32_t {
   SlipAngleLimited = 3  ///< "slip_angle_limited": both tyres run beyond the axle's peak slip angle
 };
 
+/// How an axle's search goes over its search variable.
+enum class EAxleSearch : int32_t {
+  /// The walk's own trials, skipping those it can pass over: out along the coarse grid in growing strides
+  /// until a trial ends the walk (every grid step about a peak of the force), then the first ending step of
+  /// the coarse and of the fine grid by interpolation and bisection
+  Bracketing = 0,
+  /// Every coarse step from the kinematic position, then every fine step after the error changed sign
+  Walk = 1
+};
+
 /// The outcome's text ("" while the search goes on).
 const char* AxleOutcomeText(EAxleOutcome outcome) noexcept;
 
@@ -212,10 +222,13 @@ public:
   /// as a couple over the wheelbase.
   static void CalcAxleLateralDemand(const PlanarContext& c, double yawMoment, double ay, double bank,
                                     std::array<double, 3>& demand);
-  /// The search over one axle's search variable (rear: rear slip angle; front: front slip angle).
+  /// The search over one axle's search variable (rear: rear slip angle; front: front slip angle). The
+  /// bracketing search ends on the walk's last trial (the same value, bit for bit) wherever the outcome of
+  /// the walk's trials changes once between two trials it makes.
   static void FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t axle, double heldRearSlip,
                                  double curvature, const StateRow& row, PlanarTables& t, double& kinematicSteer,
-                                 double& rackTravel, double& error, EAxleOutcome& outcome);
+                                 double& rackTravel, double& error, EAxleOutcome& outcome,
+                                 EAxleSearch search = EAxleSearch::Bracketing);
   /// One trial of an axle search; false when neither tyre answers "ok" or the steering lookups clip.
   /// `knownPath`, when given, holds the wheel path angles (CalcWheelPathAngles) of this axle at `rearSlip`;
   /// `knownRearSteer`, on the rear axle, the left and right road-wheel angles at the struts' lengths (rack at 0);

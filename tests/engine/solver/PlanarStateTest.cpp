@@ -145,8 +145,13 @@ TEST_F(PlanarStateTest, KeptTrialsAnswerBitForBitAsAFreshSearch) {
     toe[i] = 0.05 * (i - 5.5);
     forceX[i] = 300.0 * (i - 4);
   }
+  // A memo cleared before every balance answers only the trials a search asks twice itself.
+  velmora::AxleTrialMemo own;
+  velmora::PlanarContext cleared = Context().planar;
+  cleared.memo = &own;
   int64_t keptCalls = 0;
   int64_t freshCalls = 0;
+  int64_t clearedCalls = 0;
   for (const double yaw : {0.0, 4.0e5, -2.5e5, 4.0e5, 1.0e3, 0.0}) {
     for (const bool lighter : {false, true}) {
       velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, solved[ch::SP]);
@@ -167,6 +172,15 @@ TEST_F(PlanarStateTest, KeptTrialsAnswerBitForBitAsAFreshSearch) {
           MCarXY::CalcPlanarState(fresh, r, alone, 14, 0, 0, curvature, yaw, toe, forceX, capacityA, availableA, &tablesA);
       keptCalls += Context().planar.tyreCalls - k0;
       freshCalls += fresh.tyreCalls - a0;
+      {
+        own.Clear();
+        StateRow once = kept;
+        velmora::AxleGripTable capacityC;
+        velmora::CornerGripTable availableC;
+        const int64_t c0 = cleared.tyreCalls;
+        MCarXY::CalcPlanarState(cleared, r, once, 14, 0, 0, curvature, yaw, toe, forceX, capacityC, availableC);
+        clearedCalls += cleared.tyreCalls - c0;
+      }
       ASSERT_TRUE(okA) << yaw;
       EXPECT_EQ(okK, okA) << yaw;
       EXPECT_EQ(0, std::memcmp(kept.data(), alone.data(), sizeof kept)) << yaw << " " << lighter;
@@ -183,7 +197,8 @@ TEST_F(PlanarStateTest, KeptTrialsAnswerBitForBitAsAFreshSearch) {
     }
   }
   // Loads that alternate from one balance to the next forget the trials every time.
-  EXPECT_EQ(keptCalls, freshCalls);
+  EXPECT_EQ(keptCalls, clearedCalls);
+  EXPECT_LE(keptCalls, freshCalls);
   // The same inputs again and again: the repeats are answered from the kept trials.
   keptCalls = freshCalls = 0;
   for (const double yaw : {0.0, 4.0e5, 0.0, 4.0e5}) {
@@ -201,6 +216,104 @@ TEST_F(PlanarStateTest, KeptTrialsAnswerBitForBitAsAFreshSearch) {
     EXPECT_EQ(0, std::memcmp(kept.data(), alone.data(), sizeof kept)) << yaw;
   }
   EXPECT_LT(keptCalls, freshCalls / 2);
+}
+
+/// One axle's search in both ways on a table of axle states: the wheel values of a solved corner with the
+/// loads scaled (none, light, as solved, heavy), a demand as a share of the axle's peak force (well below,
+/// near and just below the peak, just beyond it where the force falls again before the tyres run out of slip
+/// angle, far beyond), either sign, three slip-angle tolerances (0 refines at the smallest fine step).
+TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
+  const StateRow solved = Solved(14);
+  velmora::PlanarContext c = Context().planar;
+  c.memo = nullptr;  // each search makes its own trials
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  const auto tablesAt = [&](double loadScale) {
+    velmora::PlanarTables t;
+    t.loadL[velmora::ePosF] = loadScale * solved[ch::ZT_FL];
+    t.loadL[velmora::ePosR] = loadScale * solved[ch::ZT_RL];
+    t.loadR[velmora::ePosF] = loadScale * solved[ch::ZT_FR];
+    t.loadR[velmora::ePosR] = loadScale * solved[ch::ZT_RR];
+    t.camberL[velmora::ePosF] = solved[ch::CA_FL];
+    t.camberL[velmora::ePosR] = solved[ch::CA_RL];
+    t.camberR[velmora::ePosF] = solved[ch::CA_FR];
+    t.camberR[velmora::ePosR] = solved[ch::CA_RR];
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+      t.strut[i] = solved[ch::SL_FL + static_cast<std::size_t>(i - velmora::ePosFL)];
+      t.forceX[i] = 150.0 * (i - 5);
+    }
+    return t;
+  };
+  const auto kinematic = [&](int32_t axle) {
+    return axle == velmora::ePosF ? Event().ChassisModule().Wheelbase() * curvature / velmora::kDegToRad / 1000.0
+                                  : 0.0;
+  };
+  // The axle's force at a trial, as the searches find it.
+  const auto forceAt = [&](velmora::PlanarTables t, int32_t axle, double heldRearSlip, double trial) {
+    double rack = 0, force = 0, capacity = 0;
+    const double rearSlip = axle == velmora::ePosF ? heldRearSlip : trial;
+    MCarXY::CalcAxleTrialState(c, 1.0, curvature, axle, rearSlip, trial, kinematic(axle), solved, t, rack, force,
+                               capacity);
+    return force;
+  };
+  struct Search {
+    velmora::PlanarTables t;
+    double error = 0;
+    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
+  };
+  const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double heldRearSlip, double demand,
+                          velmora::EAxleSearch way) {
+    Search s{from, 0, velmora::EAxleOutcome::None};
+    s.t.demand[axle] = demand;
+    double steer = 0, rack = 0;
+    MCarXY::FindAxleLimitState(c, curve_, axle, heldRearSlip, curvature, solved, s.t, steer, rack, s.error,
+                               s.outcome, way);
+    return s;
+  };
+
+  int64_t walkTrials = 0;
+  int64_t bracketTrials = 0;
+  std::array<int32_t, 4> outcomes{};
+  for (const double loadScale : {0.0, 0.35, 1.0, 1.6}) {
+    for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+      const double held = axle == velmora::ePosF ? 1.2 : 0.0;
+      for (const double sign : {1.0, -1.0}) {
+        // The peak of the force in the demand's direction, every 0.05 degrees from -16 to 16 degrees.
+        double peak = 0;
+        for (int32_t k = -320; k <= 320; ++k)
+          peak = std::max(peak, sign * forceAt(tablesAt(loadScale), axle, held, 0.05 * k));
+        if (peak <= 0) peak = 1000;  // no load: any demand
+        for (const double share : {0.2, 0.9, 0.995, 1.02, 1.5}) {
+          for (const double tol : {0.01, 0.0, 0.5}) {
+            Event().SetSSSlipAngleTolerance(tol);
+            const double demand = sign * share * peak;
+            const velmora::PlanarTables t = tablesAt(loadScale);
+            const Search w = search(t, axle, held, demand, velmora::EAxleSearch::Walk);
+            const Search b = search(t, axle, held, demand, velmora::EAxleSearch::Bracketing);
+            walkTrials += w.t.trials;
+            bracketTrials += b.t.trials;
+            ++outcomes[static_cast<std::size_t>(w.outcome)];
+            const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                      " demand " + std::to_string(demand) + " tol " + std::to_string(tol);
+            ASSERT_EQ(b.outcome, w.outcome) << where;
+            // Ending on the walk's own last trial: the same slip angle, error, capacity and wheel values, bit for bit.
+            EXPECT_EQ(std::bit_cast<uint64_t>(b.t.slip[axle]), std::bit_cast<uint64_t>(w.t.slip[axle]))
+                << where << ": " << b.t.slip[axle] << " against " << w.t.slip[axle];
+            EXPECT_EQ(std::bit_cast<uint64_t>(b.error), std::bit_cast<uint64_t>(w.error)) << where;
+            EXPECT_EQ(std::bit_cast<uint64_t>(b.t.capacity[axle]), std::bit_cast<uint64_t>(w.t.capacity[axle])) << where;
+            for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+              EXPECT_EQ(std::bit_cast<uint64_t>(b.t.lateral[i]), std::bit_cast<uint64_t>(w.t.lateral[i])) << where;
+              EXPECT_EQ(std::bit_cast<uint64_t>(b.t.availableX[i]), std::bit_cast<uint64_t>(w.t.availableX[i])) << where;
+            }
+          }
+        }
+      }
+    }
+  }
+  // The table reaches every ending.
+  EXPECT_GT(outcomes[static_cast<std::size_t>(velmora::EAxleOutcome::Ok)], 0);
+  EXPECT_GT(outcomes[static_cast<std::size_t>(velmora::EAxleOutcome::SlipAngleLimited)], 0);
+  EXPECT_GT(outcomes[static_cast<std::size_t>(velmora::EAxleOutcome::Saturated)], 0);
+  EXPECT_LT(bracketTrials * 3, walkTrials);
 }
 
 TEST(PlanarGradeForce, WeightAlongTheGrade) {

@@ -499,13 +499,33 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     return p;
   };
   const auto endsWalk = [](const Probe& p) { return p.outcome != EAxleOutcome::None; };
-  // The walk's trial at a step of a grid, summed as the walk sums it.
-  const auto gridValue = [&direction](double base, double increment, int64_t k) {
-    double x = base;
-    for (int64_t i = 0; i < k; ++i) x += direction * increment;
-    return x;
+  // The walk's trials along a grid, summed as the walk sums them (the first steps kept as they are found).
+  struct Grid {
+    double base = 0.0;
+    double increment = 0.0;  // with the direction's sign
+    std::array<double, 256> values;  // filled as far as `known`
+    int64_t known = 0;
+    void Start(double from, double by) noexcept {
+      base = from;
+      increment = by;
+      values[0] = from;
+      known = 1;
+    }
+    double operator()(int64_t k) noexcept {
+      const auto n = static_cast<int64_t>(values.size());
+      for (; known <= k && known < n; ++known) {
+        const auto i = static_cast<std::size_t>(known);
+        values[i] = values[i - 1] + increment;
+      }
+      if (k < n) return values[static_cast<std::size_t>(k)];
+      double x = values[values.size() - 1];
+      for (int64_t i = n - 1; i < k; ++i) x += increment;
+      return x;
+    }
   };
-  const auto at = [&](int64_t k) { return gridValue(first, coarse, k); };
+  Grid coarseGrid;
+  Grid fineGrid;
+  const auto at = [&](int64_t k) { return coarseGrid(k); };
   // Ends the search at a trial made before: the tables take its values again (from the kept trials where kept).
   const auto finish = [&](const Probe& p) {
     if (std::bit_cast<uint64_t>(last.trial) != std::bit_cast<uint64_t>(p.trial)) probe(p.trial);
@@ -559,6 +579,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   };
 
   const Probe origin = probe(first);
+  coarseGrid.Start(first, direction * coarse);
   Probe before = origin;  // the last trial that did not end the walk, at grid step kBefore
   int64_t kBefore = -1;
   Probe ending = origin;  // the first trial known to end it, at grid step kEnding
@@ -654,7 +675,8 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     finish(ending);
     return;
   }
-  const auto atFine = [&](int64_t j) { return gridValue(base, fine, j); };
+  fineGrid.Start(base, direction * fine);
+  const auto atFine = [&](int64_t j) { return fineGrid(j); };
   // The fine steps out to one beyond the coarse step past the balance end the walk there; past a saturated trial
   // the walk is followed in doubling strides.
   int64_t jBelow = 0;

@@ -296,13 +296,14 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
                                       " demand " + std::to_string(demand) + " tol " + std::to_string(tol);
             ASSERT_EQ(b.outcome, w.outcome) << where;
             // Ending on the walk's own last trial: the same slip angle, error, capacity and wheel values, bit for bit.
-            EXPECT_EQ(std::bit_cast<uint64_t>(b.t.slip[axle]), std::bit_cast<uint64_t>(w.t.slip[axle]))
+            const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+            EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle]))
                 << where << ": " << b.t.slip[axle] << " against " << w.t.slip[axle];
-            EXPECT_EQ(std::bit_cast<uint64_t>(b.error), std::bit_cast<uint64_t>(w.error)) << where;
-            EXPECT_EQ(std::bit_cast<uint64_t>(b.t.capacity[axle]), std::bit_cast<uint64_t>(w.t.capacity[axle])) << where;
+            EXPECT_EQ(bits(b.error), bits(w.error)) << where;
+            EXPECT_EQ(bits(b.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
             for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-              EXPECT_EQ(std::bit_cast<uint64_t>(b.t.lateral[i]), std::bit_cast<uint64_t>(w.t.lateral[i])) << where;
-              EXPECT_EQ(std::bit_cast<uint64_t>(b.t.availableX[i]), std::bit_cast<uint64_t>(w.t.availableX[i])) << where;
+              EXPECT_EQ(bits(b.t.lateral[i]), bits(w.t.lateral[i])) << where;
+              EXPECT_EQ(bits(b.t.availableX[i]), bits(w.t.availableX[i])) << where;
             }
           }
         }

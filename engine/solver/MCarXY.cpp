@@ -677,18 +677,27 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   }
   fineGrid.Start(base, direction * fine);
   const auto atFine = [&](int64_t j) { return fineGrid(j); };
-  // The fine steps out to one beyond the coarse step past the balance end the walk there; past a saturated trial
-  // the walk is followed in doubling strides.
+  // Past the balance, the coarse trial that ended the walk stands for the fine step at the same slip angle
+  // (tried only if the search ends on it); past a saturated trial the walk is followed in doubling strides.
   int64_t jBelow = 0;
   Probe below = before;  // stands for the walk's base, which it never tries
-  int64_t jEnding = ending.outcome == EAxleOutcome::Ok ? static_cast<int64_t>(std::ceil(coarse / fine)) : 0;
-  Probe fineEnding;
-  if (jEnding > 0) {
-    fineEnding = probe(atFine(jEnding));
-    while (!endsWalk(fineEnding) && jEnding < kMaxAxleTrials) {
-      jBelow = jEnding;
-      below = fineEnding;
-      fineEnding = probe(atFine(++jEnding));
+  int64_t jEnding = 0;
+  Probe fineEnding = ending;
+  if (ending.outcome == EAxleOutcome::Ok) {
+    jEnding = static_cast<int64_t>(std::ceil(coarse / fine));
+    const int64_t j = firstEnding(atFine, jBelow, below, jEnding, fineEnding);
+    if (j < jEnding || std::bit_cast<uint64_t>(atFine(j)) == std::bit_cast<uint64_t>(fineEnding.trial)) {
+      finish(fineEnding);
+      return;
+    }
+    // The stand-in: the fine step itself, and on while the walk would go on.
+    for (jEnding = j;; ++jEnding) {
+      fineEnding = probe(atFine(jEnding));
+      if (endsWalk(fineEnding) || jEnding >= kMaxAxleTrials) break;
+    }
+    if (endsWalk(fineEnding)) {
+      finish(fineEnding);
+      return;
     }
   } else {
     for (int64_t strideFine = 1;; strideFine *= 2) {
@@ -698,15 +707,15 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
       jBelow = jEnding;
       below = fineEnding;
     }
-    if (!endsWalk(fineEnding)) {
-      outcome = EAxleOutcome::Saturated;
-      t.capacity[axle] = fineEnding.capacity;
-      error = fineEnding.error;
+    if (endsWalk(fineEnding)) {
+      firstEnding(atFine, jBelow, below, jEnding, fineEnding);
+      finish(fineEnding);
       return;
     }
   }
-  firstEnding(atFine, jBelow, below, jEnding, fineEnding);
-  finish(fineEnding);
+  outcome = EAxleOutcome::Saturated;  // the demand was not met within any sensible slip angle
+  t.capacity[axle] = fineEnding.capacity;
+  error = fineEnding.error;
 }
 
 bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,

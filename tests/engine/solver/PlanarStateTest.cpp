@@ -1,6 +1,6 @@
 // The planar balance of the sample single-seater on its own: the axles' lateral demand, a search that
-// ends for any slip-angle tolerance, a failed balance that leaves the row alone, a wheel without load,
-// and the grade force.
+// ends for any slip-angle tolerance and ends on the walk's own trial, a failed balance that leaves the row
+// alone, a wheel without load, and the grade force.
 #include <gtest/gtest.h>
 
 #include <bit>

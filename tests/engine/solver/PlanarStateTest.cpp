@@ -6,11 +6,14 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "LapStateFixture.h"
 #include "event/SimEvent.h"
 #include "suspension/Suspension.h"
 #include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
 #include "vehicle/TyreSet.h"
 
 namespace ch = velmora::ch;
@@ -273,43 +276,71 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
   int64_t walkTrials = 0;
   int64_t bracketTrials = 0;
   std::array<int32_t, 4> outcomes{};
-  for (const double loadScale : {0.0, 0.35, 1.0, 1.6}) {
-    for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
-      const double held = axle == velmora::ePosF ? 1.2 : 0.0;
-      for (const double sign : {1.0, -1.0}) {
-        // The peak of the force in the demand's direction, every 0.05 degrees from -16 to 16 degrees.
-        double peak = 0;
-        for (int32_t k = -320; k <= 320; ++k)
-          peak = std::max(peak, sign * forceAt(tablesAt(loadScale), axle, held, 0.05 * k));
-        if (peak <= 0) peak = 1000;  // no load: any demand
-        for (const double share : {0.2, 0.9, 0.995, 1.02, 1.5}) {
+  const auto runTable = [&] {
+    for (const double loadScale : {0.0, 0.35, 1.0, 1.6}) {
+      for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+        const double held = axle == velmora::ePosF ? 1.2 : 0.0;
+        for (const double sign : {1.0, -1.0}) {
+          // The peak of the force in the demand's direction, every 0.05 degrees from -16 to 16 degrees.
+          double peak = 0;
+          for (int32_t k = -320; k <= 320; ++k)
+            peak = std::max(peak, sign * forceAt(tablesAt(loadScale), axle, held, 0.05 * k));
+          if (peak <= 0) peak = 1000;  // no load: any demand
           for (const double tol : {0.01, 0.0, 0.5}) {
-            Event().SetSSSlipAngleTolerance(tol);
-            const double demand = sign * share * peak;
-            const velmora::PlanarTables t = tablesAt(loadScale);
-            const Search w = search(t, axle, held, demand, velmora::EAxleSearch::Walk);
-            const Search b = search(t, axle, held, demand, velmora::EAxleSearch::Bracketing);
-            walkTrials += w.t.trials;
-            bracketTrials += b.t.trials;
-            ++outcomes[static_cast<std::size_t>(w.outcome)];
-            const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
-                                      " demand " + std::to_string(demand) + " tol " + std::to_string(tol);
-            ASSERT_EQ(b.outcome, w.outcome) << where;
-            // Ending on the walk's own last trial: the same slip angle, error, capacity and wheel values, bit for bit.
-            const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-            EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle]))
-                << where << ": " << b.t.slip[axle] << " against " << w.t.slip[axle];
-            EXPECT_EQ(bits(b.error), bits(w.error)) << where;
-            EXPECT_EQ(bits(b.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
-            for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-              EXPECT_EQ(bits(b.t.lateral[i]), bits(w.t.lateral[i])) << where;
-              EXPECT_EQ(bits(b.t.availableX[i]), bits(w.t.availableX[i])) << where;
+            // The walk's coarse trials lie on multiples of its coarse step: the highest force among them, met by
+            // one or two trials about the peak (which growing strides could step over) or by none.
+            const double coarse = std::max(tol, MCarXY::kMinCoarseStep);
+            double gridPeak = 0;
+            for (int32_t k = -static_cast<int32_t>(16 / coarse); k <= static_cast<int32_t>(16 / coarse); ++k)
+              gridPeak = std::max(gridPeak, sign * forceAt(tablesAt(loadScale), axle, held, k * coarse));
+            std::vector<double> demands;
+            for (const double share : {0.2, 0.9, 0.995, 1.02, 1.5}) demands.push_back(sign * share * peak);
+            if (gridPeak > 0) {
+              demands.push_back(sign * (gridPeak - 1));
+              demands.push_back(sign * (gridPeak + 3));
+            }
+            for (const double demand : demands) {
+              Event().SetSSSlipAngleTolerance(tol);
+              const velmora::PlanarTables t = tablesAt(loadScale);
+              const Search w = search(t, axle, held, demand, velmora::EAxleSearch::Walk);
+              const Search b = search(t, axle, held, demand, velmora::EAxleSearch::Bracketing);
+              walkTrials += w.t.trials;
+              bracketTrials += b.t.trials;
+              ++outcomes[static_cast<std::size_t>(w.outcome)];
+              const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                        " demand " + std::to_string(demand) + " tol " + std::to_string(tol);
+              ASSERT_EQ(b.outcome, w.outcome) << where;
+              // Ending on the walk's own last trial: the same slip angle, error, capacity and wheel values, bit for bit.
+              const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+              EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle]))
+                  << where << ": " << b.t.slip[axle] << " against " << w.t.slip[axle];
+              EXPECT_EQ(bits(b.error), bits(w.error)) << where;
+              EXPECT_EQ(bits(b.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
+              for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+                EXPECT_EQ(bits(b.t.lateral[i]), bits(w.t.lateral[i])) << where;
+                EXPECT_EQ(bits(b.t.availableX[i]), bits(w.t.availableX[i])) << where;
+              }
             }
           }
         }
       }
     }
+  };
+  runTable();
+  // The same with tyres whose force peaks sharply at 5 degrees (the rows there 12 % up): strides that grow on
+  // the way to it could pass over a peak that alone meets the demand.
+  for (int32_t corner = velmora::ePosFL; corner <= velmora::ePosRR; ++corner) {
+    velmora::Tyre& tyre = Event().TyreSetModule().Tyres(corner);
+    platform::DoubleArray table = tyre.LateralForceDataTable(velmora::eUCForce_N);
+    const velmora::Tyre::TableCounts n = tyre.LateralForceCounts();
+    for (int32_t k = 1; k <= n.pages; ++k)
+      for (int32_t i = 1; i <= n.rows; ++i)
+        if (std::fabs(std::fabs(table(i, 0, k)) - 5.0) < 1e-9)
+          for (int32_t j = 1; j <= n.cols; ++j) table(i, j, k) *= 1.12;
+    tyre.SetLateralForceDataTable(table, velmora::eUCForce_N);
+    tyre.Refresh();
   }
+  runTable();
   // The table reaches every ending.
   EXPECT_GT(outcomes[static_cast<std::size_t>(velmora::EAxleOutcome::Ok)], 0);
   EXPECT_GT(outcomes[static_cast<std::size_t>(velmora::EAxleOutcome::SlipAngleLimited)], 0);

@@ -299,8 +299,10 @@ public:
   /// with the same lines.
   void RefreshContourLines(const Contours& contours, int32_t mostThreads = 0);
   /// Per level the surface triangles whose heights reach it (lowest height <= level <= highest,
-  /// every level for a triangle with a height that is not a number), in the triangles' order.
-  std::vector<std::vector<int32_t>> TrianglesAtLevels(const std::vector<double>& levels) const;
+  /// every level for a triangle with a height that is not a number), in the triangles' order. Many
+  /// triangles are sorted onto the levels in runs on threads at once: at most `mostThreads`, or
+  /// with 0 as many as serve.
+  std::vector<std::vector<int32_t>> TrianglesAtLevels(const std::vector<double>& levels, int32_t mostThreads = 0) const;
   /// Joins the segments of one level into polylines (pieces clipped at both hulls), in order of
   /// their lowest segment; `lines` ends with one empty reference.
   void JoinContourSegments(const std::vector<ContourSegment>& segments, ContourLevelLines& lines) const;

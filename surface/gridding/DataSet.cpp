@@ -107,6 +107,7 @@ void DataSet::DataAsSparseGridSet(int32_t count, const platform::DoubleArray& x,
 }
 
 void DataSet::UserHullClear() {
+  if (gridMeshLinesPending_) BuildPendingGridMeshLines();
   userHullX_ = platform::DoubleArray(platform::Bounds{0, -1});
   userHullY_ = platform::DoubleArray(platform::Bounds{0, -1});
   userHull_.Count = 0;
@@ -129,6 +130,7 @@ void DataSet::UserHullSet(int32_t pointCount, const platform::DoubleArray& x, co
       uy(i) = y(i);
     }
   }
+  if (gridMeshLinesPending_) BuildPendingGridMeshLines();
   userHullX_ = std::move(ux);
   userHullY_ = std::move(uy);
   userHull_.Count = pointCount;
@@ -253,6 +255,7 @@ void DataSet::ResetContents(bool clearUserHull) {
   contourLines_.assign(1, ContourLevelLines{});
   contourFill_.assign(1, TriangleList{0, std::vector<TriangleRecord>(1)});
   meshLines_.assign(1, std::make_shared<CLineList>());
+  gridMeshLinesPending_ = false;
   for (auto& labels : contourLabels_) labels.clear();
   contourLabelCount_.fill(0);
   ResetDataHull();
@@ -476,6 +479,7 @@ void DataSet::RefreshResampledData() {
     gridY_ = std::move(gy);
     gridZ_ = std::move(gz);
   }
+  if (gridMeshLinesPending_) BuildPendingGridMeshLines();
   internalType_ = internalType;
   bounds_ = bounds;
   internalX_ = std::move(ix);
@@ -493,18 +497,23 @@ void DataSet::RefreshInternalData(int32_t mostThreads) {
   if (internalType_ == bkcDataTypeRectangularGrid || internalType_ == bkcDataTypeScattered) {
     TriangleList triangles;
     std::vector<std::shared_ptr<CLineList>> meshLines;
-    if (internalType_ == bkcDataTypeRectangularGrid) {
+    const bool grid = internalType_ == bkcDataTypeRectangularGrid;
+    if (grid) {
+      // The grid's lines wait for GetMeshLines, made from the hulls and heights kept here.
       BuildGridDataHull(dataHull);
-      BuildGridMesh(dataHull, userHull, triangles, meshLines, mostThreads);
+      BuildGridMesh(triangles, mostThreads);
     } else {
       BuildScatteredDataHull(dataHull);
       BuildScatteredMesh(dataHull, userHull, triangles, meshLines);
     }
     triangles_ = std::move(triangles);
     meshLines_ = std::move(meshLines);
+    gridMeshLinesPending_ = grid;
+    gridMeshThreads_ = mostThreads;
   } else {
     dataHull.X = Single(1);
     dataHull.Y = Single(1);
+    if (gridMeshLinesPending_) BuildPendingGridMeshLines();
   }
   userHull_ = std::move(userHull);
   dataHull_ = std::move(dataHull);

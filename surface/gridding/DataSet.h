@@ -251,8 +251,13 @@ public:
   const platform::DoubleArray& UserHullX() const noexcept { return userHullX_; }
   const platform::DoubleArray& UserHullY() const noexcept { return userHullY_; }
   const TriangleList& Triangles() const noexcept { return triangles_; }
-  /// The mesh lines: one list per grid line, or per triangle of scattered data.
-  std::vector<std::shared_ptr<CLineList>> GetMeshLines() const { return meshLines_; }
+  /// The mesh lines: one list per grid line, or per triangle of scattered data. A grid's lines are
+  /// made when first asked for after the refresh that meshed the grid (a hidden mesh costs
+  /// nothing), from the hulls and heights of that refresh.
+  std::vector<std::shared_ptr<CLineList>> GetMeshLines() const {
+    if (gridMeshLinesPending_) BuildPendingGridMeshLines();
+    return meshLines_;
+  }
   const std::shared_ptr<CLineList>& GetDataHullLines() const noexcept { return dataHull_.Lines; }
   const std::shared_ptr<CLineList>& GetUserHullLines() const noexcept { return userHull_.Lines; }
   /// The pieces of the line, cut at the data hull and the user hull and flagged against both,
@@ -299,8 +304,10 @@ public:
   /// with the same lines.
   void RefreshContourLines(const Contours& contours, int32_t mostThreads = 0);
   /// Per level the surface triangles whose heights reach it (lowest height <= level <= highest,
-  /// every level for a triangle with a height that is not a number), in the triangles' order.
-  std::vector<std::vector<int32_t>> TrianglesAtLevels(const std::vector<double>& levels) const;
+  /// every level for a triangle with a height that is not a number), in the triangles' order. Many
+  /// triangles are sorted onto the levels in runs on threads at once: at most `mostThreads`, or
+  /// with 0 as many as serve.
+  std::vector<std::vector<int32_t>> TrianglesAtLevels(const std::vector<double>& levels, int32_t mostThreads = 0) const;
   /// Joins the segments of one level into polylines (pieces clipped at both hulls), in order of
   /// their lowest segment; `lines` ends with one empty reference.
   void JoinContourSegments(const std::vector<ContourSegment>& segments, ContourLevelLines& lines) const;
@@ -404,8 +411,13 @@ private:
   HullRecord NormalisedUserHull() const;
   void BuildGridDataHull(HullRecord& hull) const;
   void BuildScatteredDataHull(HullRecord& hull) const;
-  void BuildGridMesh(const HullRecord& dataHull, const HullRecord& userHull, TriangleList& triangles,
-                     std::vector<std::shared_ptr<CLineList>>& meshLines, int32_t mostThreads) const;
+  void BuildGridMesh(TriangleList& triangles, int32_t mostThreads) const;
+  /// One list per grid line: the lines along Y (one per column), then those along X (one per row).
+  void BuildGridMeshLines(const HullRecord& dataHull, const HullRecord& userHull,
+                          std::vector<std::shared_ptr<CLineList>>& meshLines, int32_t mostThreads) const;
+  /// The grid's mesh lines of the last refresh, made now; called before the hulls or the internal
+  /// data they are made from change.
+  void BuildPendingGridMeshLines() const;
   void BuildScatteredMesh(const HullRecord& dataHull, const HullRecord& userHull, TriangleList& triangles,
                           std::vector<std::shared_ptr<CLineList>>& meshLines) const;
   /// The pieces of the line cut at the two hulls and flagged against them, at the target's tail or head.
@@ -433,7 +445,10 @@ private:
   Bounds bounds_;
 
   TriangleList triangles_;
-  std::vector<std::shared_ptr<CLineList>> meshLines_;
+  // A grid's mesh lines are made on demand (GetMeshLines) while pending, with the refresh's threads.
+  mutable std::vector<std::shared_ptr<CLineList>> meshLines_;
+  mutable bool gridMeshLinesPending_ = false;
+  int32_t gridMeshThreads_ = 0;
   std::vector<ContourLevelLines> contourLines_;
   std::vector<TriangleList> contourFill_;
   std::array<LabelGroupArray, 3> contourLabels_;

@@ -33,6 +33,8 @@ constexpr int32_t kMostFillChunks = 8;
 // Contour lines are traced on threads, a level at a time, once the levels cross at least this many
 // triangles per thread.
 constexpr int64_t kLevelTrianglesPerChunk = 1024;
+// The surface's triangles are sorted onto the levels on threads in runs of at least this many.
+constexpr int64_t kSortedTrianglesPerChunk = 16384;
 
 struct Box {
   double minX, maxX, minY, maxY;
@@ -100,7 +102,7 @@ void DataSet::RefreshContourLines(const Contours& contours, int32_t mostThreads)
       levels[static_cast<std::size_t>(i)] = flat ? 0.0 : ToNormalisedValue(contours.At(i).Value(), 2);
     // A level outside a triangle's heights cuts nothing: each level meets only the triangles whose
     // heights reach it, listed level by level in the triangles' order.
-    const std::vector<std::vector<int32_t>> crossed = TrianglesAtLevels(levels);
+    const std::vector<std::vector<int32_t>> crossed = TrianglesAtLevels(levels, mostThreads);
     // Each level is traced and joined on its own: the levels are worked on threads at once, each
     // writing only its own lines, the largest first.
     std::vector<int32_t> order(static_cast<std::size_t>(n));
@@ -141,9 +143,9 @@ void DataSet::RefreshContourLines(const Contours& contours, int32_t mostThreads)
   contourLinesDirty_ = false;
 }
 
-std::vector<std::vector<int32_t>> DataSet::TrianglesAtLevels(const std::vector<double>& levels) const {
+std::vector<std::vector<int32_t>> DataSet::TrianglesAtLevels(const std::vector<double>& levels,
+                                                              int32_t mostThreads) const {
   const auto n = levels.size();
-  std::vector<std::vector<int32_t>> crossed(n);
   // The levels by value (NaN levels last: no height reaches them) ...
   std::vector<int32_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int32_t>(i);
@@ -156,16 +158,42 @@ std::vector<std::vector<int32_t>> DataSet::TrianglesAtLevels(const std::vector<d
   const auto numbers = static_cast<std::ptrdiff_t>(std::partition_point(sorted.begin(), sorted.end(),
                                                                         [](double v) { return !std::isnan(v); }) -
                                                    sorted.begin());
-  for (int32_t k = 0; k < triangles_.Count; ++k) {
-    const TriangleRecord& t = triangles_.Triangles[static_cast<std::size_t>(k)];
-    const double lo = std::min({t.Z[0], t.Z[1], t.Z[2]}), hi = std::max({t.Z[0], t.Z[1], t.Z[2]});
-    std::ptrdiff_t first = 0, last = static_cast<std::ptrdiff_t>(n);
-    // A height that is not a number is on every level for the cutter: such a triangle meets all.
-    if (!std::isnan(t.Z[0]) && !std::isnan(t.Z[1]) && !std::isnan(t.Z[2])) {
-      first = std::lower_bound(sorted.begin(), sorted.begin() + numbers, lo) - sorted.begin();
-      last = std::upper_bound(sorted.begin(), sorted.begin() + numbers, hi) - sorted.begin();
+  // ... then each triangle of a run onto the levels between its lowest and highest height.
+  const auto sortRun = [&](int32_t from, int32_t to, std::vector<std::vector<int32_t>>& crossed) {
+    crossed.resize(n);
+    for (int32_t k = from; k < to; ++k) {
+      const TriangleRecord& t = triangles_.Triangles[static_cast<std::size_t>(k)];
+      const double lo = std::min({t.Z[0], t.Z[1], t.Z[2]}), hi = std::max({t.Z[0], t.Z[1], t.Z[2]});
+      std::ptrdiff_t first = 0, last = static_cast<std::ptrdiff_t>(n);
+      // A height that is not a number is on every level for the cutter: such a triangle meets all.
+      if (!std::isnan(t.Z[0]) && !std::isnan(t.Z[1]) && !std::isnan(t.Z[2])) {
+        first = std::lower_bound(sorted.begin(), sorted.begin() + numbers, lo) - sorted.begin();
+        last = std::upper_bound(sorted.begin(), sorted.begin() + numbers, hi) - sorted.begin();
+      }
+      for (std::ptrdiff_t i = first; i < last; ++i)
+        crossed[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].push_back(k);
     }
-    for (std::ptrdiff_t i = first; i < last; ++i) crossed[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].push_back(k);
+  };
+  const int32_t t = std::max(triangles_.Count, 0);
+  const int32_t chunks = n == 0 ? 1
+                                : ChunkCount(t, kSortedTrianglesPerChunk,
+                                             mostThreads > 0 ? std::min(mostThreads, kMostFillChunks) : kMostFillChunks);
+  std::vector<std::vector<std::vector<int32_t>>> runs(static_cast<std::size_t>(chunks));
+  RunChunks(chunks, [&](int32_t c) {
+    sortRun(static_cast<int32_t>(ChunkStart(t, chunks, c)), static_cast<int32_t>(ChunkStart(t, chunks, c + 1)),
+            runs[static_cast<std::size_t>(c)]);
+  });
+  if (chunks == 1) {
+    runs[0].resize(n);
+    return std::move(runs[0]);
+  }
+  // Level by level, the runs' triangles in the runs' order.
+  std::vector<std::vector<int32_t>> crossed(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t size = 0;
+    for (const auto& run : runs) size += run[i].size();
+    crossed[i].reserve(size);
+    for (const auto& run : runs) crossed[i].insert(crossed[i].end(), run[i].begin(), run[i].end());
   }
   return crossed;
 }

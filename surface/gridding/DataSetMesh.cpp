@@ -185,8 +185,7 @@ void DataSet::GetCellTriangleCorners(int32_t kind, int32_t i, int32_t j, std::ar
   }
 }
 
-void DataSet::BuildGridMesh(const HullRecord& dataHull, const HullRecord& userHull, TriangleList& triangles,
-                            std::vector<std::shared_ptr<CLineList>>& meshLines, int32_t mostThreads) const {
+void DataSet::BuildGridMesh(TriangleList& triangles, int32_t mostThreads) const {
   const int32_t most = mostThreads > 0 ? std::min(mostThreads, kMostChunks) : kMostChunks;
   const int32_t nx = internalX_.UBound() + 1, ny = internalY_.UBound() + 1;
   triangles.Triangles.assign(static_cast<std::size_t>(nx - 1) * static_cast<std::size_t>(ny - 1) * 4 + 1,
@@ -233,7 +232,12 @@ void DataSet::BuildGridMesh(const HullRecord& dataHull, const HullRecord& userHu
             static_cast<int32_t>(ChunkStart(cellColumns, cellChunks, c + 1)));
   });
   triangles.Count = 4 * cellColumns * std::max(ny - 1, 0);
-  // One list per grid line: the lines along Y (one per column), then those along X (one per row).
+}
+
+void DataSet::BuildGridMeshLines(const HullRecord& dataHull, const HullRecord& userHull,
+                                 std::vector<std::shared_ptr<CLineList>>& meshLines, int32_t mostThreads) const {
+  const int32_t most = mostThreads > 0 ? std::min(mostThreads, kMostChunks) : kMostChunks;
+  const int32_t nx = internalX_.UBound() + 1, ny = internalY_.UBound() + 1;
   const int32_t lineCount = nx + ny;
   meshLines.assign(static_cast<std::size_t>(lineCount), nullptr);
   const auto gridLine = [&](int32_t g) {
@@ -261,6 +265,13 @@ void DataSet::BuildGridMesh(const HullRecord& dataHull, const HullRecord& userHu
     const auto last = static_cast<int32_t>(ChunkStart(lineCount, lineChunks, c + 1));
     for (auto g = static_cast<int32_t>(ChunkStart(lineCount, lineChunks, c)); g < last; ++g) gridLine(g);
   });
+}
+
+void DataSet::BuildPendingGridMeshLines() const {
+  std::vector<std::shared_ptr<CLineList>> meshLines;
+  BuildGridMeshLines(dataHull_, userHull_, meshLines, gridMeshThreads_);
+  meshLines_ = std::move(meshLines);
+  gridMeshLinesPending_ = false;
 }
 
 void DataSet::BuildScatteredMesh(const HullRecord& dataHull, const HullRecord& userHull, TriangleList& triangles,

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -31,9 +34,86 @@ inline int32_t ChunkCount(int64_t items, int64_t leastPerChunk, int32_t most) no
 /// The first item of chunk c of `chunks` over `items` items (c == chunks gives `items`).
 inline int64_t ChunkStart(int64_t items, int32_t chunks, int32_t c) noexcept { return items * c / chunks; }
 
+namespace detail {
+
+/// Threads kept waiting for chunks, so that a run of chunks starts none of its own. A caller hands
+/// out tickets for its job, works on the job itself, then takes back the tickets no worker took and
+/// waits for the workers that did. The job's work must claim its pieces itself (workers that come
+/// late find nothing left), so it ends even when no worker ever comes.
+class ChunkWorkers {
+public:
+  struct Job {
+    void (*run)(void*) = nullptr;
+    void* context = nullptr;
+    int32_t tickets = 0;  // not yet taken
+    int32_t active = 0;   // workers on it
+    std::condition_variable done;
+  };
+
+  /// The process's workers. They are never ended: they wait, idle, until the process ends.
+  static ChunkWorkers& Shared() {
+    static ChunkWorkers* const workers = new ChunkWorkers();
+    return *workers;
+  }
+
+  /// Offers the job to `helpers` workers, starting more when too few are idle (as many as can be).
+  void Post(Job& job, int32_t helpers) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(&job);
+    job.tickets = helpers;
+    for (int32_t more = helpers - idle_ - waiting_; more > 0; --more) {
+      try {
+        std::thread(&ChunkWorkers::Serve, this).detach();
+        ++waiting_;
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    for (int32_t i = 0; i < helpers; ++i) wake_.notify_one();
+  }
+
+  /// Takes back the job's tickets no worker took and waits for the workers on it.
+  void Finish(Job& job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (job.tickets > 0) {
+      jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
+      job.tickets = 0;
+    }
+    job.done.wait(lock, [&] { return job.active == 0; });
+  }
+
+private:
+  ChunkWorkers() = default;
+
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    --waiting_;
+    for (;;) {
+      ++idle_;
+      wake_.wait(lock, [&] { return !jobs_.empty(); });
+      --idle_;
+      Job& job = *jobs_.front();
+      if (--job.tickets == 0) jobs_.pop_front();
+      ++job.active;
+      lock.unlock();
+      job.run(job.context);
+      lock.lock();
+      if (--job.active == 0 && job.tickets == 0) job.done.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job*> jobs_;  // a job stays listed while it has tickets
+  int32_t idle_ = 0;       // workers waiting for a job
+  int32_t waiting_ = 0;    // workers started that have not yet begun to wait
+};
+
+}  // namespace detail
+
 /// Runs work(c) for every chunk c from 0 to chunks - 1, on this thread and up to chunks - 1 workers
-/// (fewer when no more can be started: the chunks go to the threads that did). After all have
-/// ended, the exception of the lowest chunk that threw is raised again.
+/// (fewer when no more can be had: the chunks go to the threads that came). After all have ended,
+/// the exception of the lowest chunk that threw is raised again.
 template <class Work>
 void RunChunks(int32_t chunks, Work&& work) {
   if (chunks <= 1) {
@@ -51,17 +131,14 @@ void RunChunks(int32_t chunks, Work&& work) {
       }
     }
   };
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(chunks - 1));
-  for (int32_t t = 0; t + 1 < chunks; ++t) {
-    try {
-      workers.emplace_back(run);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
+  using Run = decltype(run);
+  detail::ChunkWorkers& workers = detail::ChunkWorkers::Shared();
+  detail::ChunkWorkers::Job job;
+  job.run = [](void* context) { (*static_cast<const Run*>(context))(); };
+  job.context = const_cast<void*>(static_cast<const void*>(&run));
+  workers.Post(job, chunks - 1);
   run();
-  for (std::thread& t : workers) t.join();
+  workers.Finish(job);
   for (const std::exception_ptr& e : errors)
     if (e) std::rethrow_exception(e);
 }

@@ -713,19 +713,48 @@ int32_t Plot::FillVertexNormals(const std::vector<TriangleList>& fill, std::vect
   nx.assign(size, 0.0);
   ny.assign(size, 0.0);
   nz.assign(size, 0.0);
-  std::size_t corner = 0;
-  for (const TriangleList& band : fill)
-    for (int32_t j = 0; j < band.Count; ++j) {
-      const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
-      for (std::size_t k = 0; k < 3; ++k, ++corner) {
-        const auto id = static_cast<std::size_t>(corners[corner]);
-        nx[id] += t.NormalX;
-        ny[id] += t.NormalY;
-        nz[id] += t.NormalZ;
+  if (chunks == 1) {
+    std::size_t corner = 0;
+    for (const TriangleList& band : fill)
+      for (int32_t j = 0; j < band.Count; ++j) {
+        const TriangleRecord& t = band.Triangles[static_cast<std::size_t>(j)];
+        for (std::size_t k = 0; k < 3; ++k, ++corner) {
+          const auto id = static_cast<std::size_t>(corners[corner]);
+          nx[id] += t.NormalX;
+          ny[id] += t.NormalY;
+          nz[id] += t.NormalZ;
+        }
       }
+    for (std::size_t id = 0; id < static_cast<std::size_t>(n); ++id)
+      MLibMaths::UnitVector3d(nx[id], ny[id], nz[id], nx[id], ny[id], nz[id]);
+    return n;
+  }
+  // On threads, each taking a run of vertices: every vertex's triangles are listed in the order of
+  // its corners, and its sum adds them in that order from 0, as the pass above does.
+  std::vector<const TriangleRecord*> records;
+  records.reserve(static_cast<std::size_t>(triangles));
+  for (const TriangleList& band : fill)
+    for (int32_t j = 0; j < band.Count; ++j) records.push_back(&band.Triangles[static_cast<std::size_t>(j)]);
+  std::vector<uint32_t> start(size + 1, 0);  // where each vertex's triangles begin in `at`
+  for (const int32_t id : corners) ++start[static_cast<std::size_t>(id) + 2];
+  for (std::size_t v = 2; v < start.size(); ++v) start[v] += start[v - 1];
+  std::vector<uint32_t> at(count);
+  for (std::size_t corner = 0; corner < count; ++corner)
+    at[start[static_cast<std::size_t>(corners[corner]) + 1]++] = static_cast<uint32_t>(corner / 3);
+  RunChunks(chunks, [&](int32_t c) {
+    const auto from = static_cast<std::size_t>(ChunkStart(n, chunks, c));
+    const auto to = static_cast<std::size_t>(ChunkStart(n, chunks, c + 1));
+    for (std::size_t id = from; id < to; ++id) {
+      double sx = 0.0, sy = 0.0, sz = 0.0;
+      for (uint32_t i = start[id]; i < start[id + 1]; ++i) {
+        const TriangleRecord& t = *records[at[i]];
+        sx += t.NormalX;
+        sy += t.NormalY;
+        sz += t.NormalZ;
+      }
+      MLibMaths::UnitVector3d(sx, sy, sz, nx[id], ny[id], nz[id]);
     }
-  for (std::size_t id = 0; id < static_cast<std::size_t>(n); ++id)
-    MLibMaths::UnitVector3d(nx[id], ny[id], nz[id], nx[id], ny[id], nz[id]);
+  });
   return n;
 }
 

@@ -324,8 +324,10 @@ TEST(ContourLines, TracedOnThreadsTheyAreTheLinesOfOneThread) {
     normalised.push_back(ds.ToNormalisedValue(v, 2));
   }
   std::size_t crossed = 0;
-  for (const auto& level : ds.TrianglesAtLevels(normalised)) crossed += level.size();
+  const std::vector<std::vector<int32_t>> sortedOnOne = ds.TrianglesAtLevels(normalised, 1);
+  for (const auto& level : sortedOnOne) crossed += level.size();
   ASSERT_GT(crossed, 4u * 1024u);  // enough for several threads
+  for (const int32_t threads : {2, 3, 0}) EXPECT_EQ(ds.TrianglesAtLevels(normalised, threads), sortedOnOne) << threads;
   ds.RefreshContourLines(levels, 1);
   const std::vector<ContourLevelLines> single = ds.ContourLines();
   for (const int32_t threads : {2, 3, 0}) {

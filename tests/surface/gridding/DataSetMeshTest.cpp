@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -114,6 +115,67 @@ TEST(DataSetMesh, MeshSegmentsAreCutAtTheUserHullAndFlagged) {
     ASSERT_EQ(pieces.size(), 1u) << i;
     EXPECT_TRUE(pieces[0].OutsideUserHull) << i;
   }
+}
+
+// A grid's mesh lines are made when first asked for, and then they are still the lines of the
+// last refresh: the hull and the heights it meshed with, whatever changed since. Each case
+// changes something after the refresh and asks only then; a twin asked at once gives the
+// reference. Emptied, the data set has one empty list.
+TEST(DataSetMesh, AGridsMeshLinesAreThoseOfTheLastRefreshWhenAskedForLater) {
+  const Points p = Scattered(30, 0, 10, 0, 5, [](double x, double y) { return x * y; });
+  const auto withPlane = [&](DataSet& ds, double c) {
+    auto log = std::make_shared<PlaneInterpolator::Log>();
+    ds.SetInterpolatorFactory([log, c](bksurface::EResamplerType) {
+      return std::make_unique<PlaneInterpolator>(1, 2, c, log);
+    });
+  };
+  const auto prepare = [&](DataSet& ds) {
+    p.SetInto(ds);
+    withPlane(ds, -1);
+    ds.Resampling().SetIntervalCount(12);
+    ds.Resampling().SetResamplerType(bksurface::bkcResamplerTypeInverseDistance);
+    ds.UserHullSet(4, Values({1, 9, 8, 2}), Values({0.5, 1, 4.5, 4}));
+    Refresh(ds);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(DataSet&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](DataSet&) {}},
+      {"another user hull", [](DataSet& ds) { ds.UserHullSet(3, Values({0, 10, 5}), Values({0, 0, 5})); }},
+      {"the user hull cleared", [](DataSet& ds) { ds.UserHullClear(); }},
+      {"the data resampled afresh", [&](DataSet& ds) {
+         withPlane(ds, 3);
+         ds.RefreshResampledData();
+       }},
+  };
+  DataSets twins;
+  prepare(twins.Item(0));
+  const auto reference = twins.Item(0).GetMeshLines();
+  ASSERT_EQ(reference.size(), 26u);
+  int32_t cut = 0;
+  for (const auto& list : reference) cut += static_cast<int32_t>(Pieces(*list).size()) - 12;
+  ASSERT_GT(cut, 10);  // the hull cuts lines
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataSets sets;
+    DataSet& ds = sets.Item(0);
+    prepare(ds);
+    c.change(ds);
+    const auto mesh = ds.GetMeshLines();
+    ASSERT_EQ(mesh.size(), reference.size());
+    for (std::size_t i = 0; i < mesh.size(); ++i) EXPECT_TRUE(SamePieces(*mesh[i], *reference[i])) << "grid line " << i;
+    // Asked again: the same lists.
+    EXPECT_EQ(ds.GetMeshLines(), mesh);
+  }
+  DataSets sets;
+  DataSet& emptied = sets.Item(0);
+  prepare(emptied);
+  emptied.Clear();
+  const auto none = emptied.GetMeshLines();
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_TRUE(none[0]->IsEmpty());
 }
 
 // A grid large enough to be built on several threads gives the triangles and mesh lines of one

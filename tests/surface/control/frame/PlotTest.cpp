@@ -234,9 +234,9 @@ TEST(Plot, FillVertexNormalsAreTheTablesNormals) {
         ASSERT_EQ(ny[v], ty[v]);
         ASSERT_EQ(nz[v], tz[v]);
       }
-  // Numbered in runs on threads (the runs' seams falling inside bands and between them): the same
-  // numbers and normals.
-  for (const int32_t threads : {2, 3, 7}) {
+  // Numbered and summed in runs on threads (the runs' seams falling inside bands and between them):
+  // the same numbers and normals.
+  for (const int32_t threads : {1, 2, 3, 7, 0}) {
     std::vector<int32_t> runCorners;
     std::vector<double> rx, ry, rz;
     ASSERT_EQ(Plot::FillVertexNormals(fill, runCorners, rx, ry, rz, threads), table->GetVertexCount()) << threads;

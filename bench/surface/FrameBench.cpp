@@ -2,8 +2,9 @@
 // fill and lines (the default levels), axis box, header and legend, with and without contour
 // labels (boxes filled and edged). The first frame brings the data
 // up to date (scaling, contour lines, fill bands and labels), compiles the display lists and
-// renders; a replayed frame renders the compiled lists again (as after a rotation). Both read the
-// picture back and copy it into the window's picture.
+// renders; a replayed frame renders the compiled lists again (as after a rotation), also with one
+// layer left out at a time to show its share. Both read the picture back and copy it into the
+// window's picture.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -57,14 +58,14 @@ void BM_FirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrame)->ArgName("labels")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_ReplayedFrame(benchmark::State& state) {
-  const Grid grid;
-  Control s(state.range(0) != 0);
+// Frames replayed after rotations of the control's first frame; the fill's triangles as a counter.
+void ReplayRotations(benchmark::State& state, Control& s, const Grid& grid) {
   if (!s.OffscreenSurface().IsComplete()) {
     state.SkipWithError("no off-screen OpenGL surface");
     return;
   }
-  s.DataSets().Item(0).DataAsRectangularGridSet(grid.x, kNodes, grid.y, kNodes, grid.z);
+  bksurface::DataSet& d = s.DataSets().Item(0);
+  d.DataAsRectangularGridSet(grid.x, kNodes, grid.y, kNodes, grid.z);
   s.Refresh();
   int32_t angle = 30;
   for (auto _ : state) {
@@ -73,8 +74,40 @@ void BM_ReplayedFrame(benchmark::State& state) {
     s.Paint();
   }
   if (!s.GetPlot(0)->DisplayListValid()) state.SkipWithError("the display list was not kept");
+  double triangles = 0;
+  if (d.ViewMain().ContourFillVisible())
+    for (const bksurface::TriangleList& band : d.ContourFill()) triangles += band.Count;
+  state.counters["fill_triangles"] = triangles;
+}
+
+void BM_ReplayedFrame(benchmark::State& state) {
+  const Grid grid;
+  Control s(state.range(0) != 0);
+  ReplayRotations(state, s, grid);
 }
 BENCHMARK(BM_ReplayedFrame)->ArgName("labels")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The replayed frame with labels, one layer left out at a time (named in the label), so that what
+// each layer costs a replay is the difference from the whole frame (0).
+void BM_ReplayedFrameWithout(benchmark::State& state) {
+  const Grid grid;
+  const int64_t layer = state.range(0);
+  Control s(layer != 4);
+  bksurface::View& v = s.DataSets().Item(0).ViewMain();
+  switch (layer) {
+    case 0: state.SetLabel("nothing left out"); break;
+    case 1: state.SetLabel("contour fill"); v.SetContourFillVisible(false); break;
+    case 2: state.SetLabel("contour lines"); v.SetContourLinesVisible(false); break;
+    case 3:
+      state.SetLabel("faces' grid lines");
+      s.Faces().SetMajorGridVisibleMaster(false);
+      for (bksurface::Face* f : {&s.Faces().XYFace(), &s.Faces().XZFace(), &s.Faces().YZFace()}) f->SetMajorGridVisible(false);
+      break;
+    default: state.SetLabel("contour labels"); break;
+  }
+  ReplayRotations(state, s, grid);
+}
+BENCHMARK(BM_ReplayedFrameWithout)->ArgName("layer")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The first frame stage by stage, each in milliseconds per frame: the resampled data and the
 // internal data (data_ms: entering the grid, the shown grid, hulls, mesh and scaling), contour

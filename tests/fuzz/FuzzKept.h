@@ -34,13 +34,14 @@ namespace velmora_fuzz {
 /// repeated on a new object, each with the input it read: together first, and when the object changed one
 /// by one with the checks between them, which names the read at fault and saves its input when it was an
 /// earlier one (the input the fuzzer keeps is the one that found it). After a successful read the new
-/// object of that check, unchanged, serves the next input.
+/// object of that check, unchanged, serves the next input. The reads still waiting for the object's check
+/// when the fuzzer's run ends are checked then (CheckWaiting, through CheckWaitingReads).
 ///
 /// The noted reads keep their texts in slots that outlive them: once the slots are large enough, noting a
 /// read allocates nothing, so that an input whose reads wait for a later check has no more allocations
 /// than frees (which the fuzzer would take for a leak, and search for one at every such input).
 template <class T>
-class Kept {
+class Kept : public WaitingCheck {
 public:
   /// A read an entry does on the object: the findings of a change of the object and of a file written when
   /// it is refused, and the read done again on another object, of the input noted with it.
@@ -96,6 +97,13 @@ public:
     if (current_ == 0) return;
     if (Listing(ScratchFolder()) != files) FailedCheck();
     SettleChecked(now);
+  }
+  /// Compares the object now for the reads whose check waits (their files were checked), as the check of a
+  /// later input would.
+  void CheckWaiting() override {
+    if (used_ == 0) return;
+    if (!Unchanged("after a failed read")) FailedCheck();
+    Forget();
   }
   /// As Settle, for reads whose files the entry checked itself.
   void SettleChecked(bool now = false) {

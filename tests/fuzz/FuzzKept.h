@@ -75,7 +75,14 @@ public:
   /// first, on a new object.
   std::unique_ptr<T> Take() {
     if (used_ > 0) CheckOnNew();
-    return std::move(object_);
+    std::unique_ptr<T> taken = std::move(object_);
+    // The next object is made while the taken one stands: the input that frees that one allocates this
+    // one. Made later, by the next read, it would give that read's input more allocations than frees.
+    if (!spare_) {
+      Get();
+      spare_ = std::move(object_);
+    }
+    return taken;
   }
   /// A read of this input that the object refused, whose check waits for Settle: it read `input`, as the
   /// file `path` (none: as a text), which is written again before the read is repeated unless `putInput` is

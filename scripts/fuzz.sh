@@ -11,6 +11,10 @@
 # --rss-limit-mb  memory one run may use before it counts as a blow-up (default 2048)
 # --seed       the mutations' random seed (default: a new one each run), so that a run can be repeated
 # --quick-build  build without optimisation (CI): a shorter build, fewer inputs per second
+# Runs of a minute or less use libFuzzer's plain schedule (-entropic=0): the entropic schedule's bookkeeping of
+# every feature an input reaches takes a quarter to a third of each input's time in the larger readers, and in
+# runs of 20 s the plain schedule ran 1.3 to 2.6 times the inputs to about the same coverage. Longer runs keep
+# libFuzzer's default (entropic) schedule.
 # Without targets every one runs. A crash, hang, memory blow-up or broken check of any target is a
 # finding: its input is kept in build-fuzz/findings/<target>/, its log in build-fuzz/logs/<target>.log,
 # and the script ends with status 1. The inputs a run adds to its corpus stay in build-fuzz/corpus/.
@@ -35,7 +39,7 @@ while [ $# -gt 0 ]; do
     --seed) seed=$2; shift 2 ;;
     --quick-build) optimization=0; shift ;;
     --build-only) build_only=1; shift ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -80,6 +84,9 @@ write_dictionary() {
   } >"$dict"
 }
 
+schedule=()
+[ "$seconds" -le 60 ] && schedule=(-entropic=0)
+
 run_one() {
   local t=$1
   local corpus=$tree/corpus/$t findings=$tree/findings/$t log=$tree/logs/$t.log dict=$tree/dict/$t.dict
@@ -88,7 +95,7 @@ run_one() {
   local seeds=("$root/tests/fuzz/corpus/$t")
   [ -d "$root/tests/fuzz/regressions/$t" ] && seeds+=("$root/tests/fuzz/regressions/$t")
   if "$tree/bin/fuzz_$t" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" \
-      -malloc_limit_mb="$rss" -seed="$seed" -dict="$dict" -print_final_stats=1 -artifact_prefix="$findings/" \
+      -malloc_limit_mb="$rss" -seed="$seed" "${schedule[@]}" -dict="$dict" -print_final_stats=1 -artifact_prefix="$findings/" \
       "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     echo "fuzz $t: clean ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') runs in ${seconds} s)"
   else

@@ -34,13 +34,14 @@ namespace velmora_fuzz {
 /// repeated on a new object, each with the input it read: together first, and when the object changed one
 /// by one with the checks between them, which names the read at fault and saves its input when it was an
 /// earlier one (the input the fuzzer keeps is the one that found it). After a successful read the new
-/// object of that check, unchanged, serves the next input.
+/// object of that check, unchanged, serves the next input. The reads still waiting for the object's check
+/// when the fuzzer's run ends are checked then (CheckWaiting, through CheckWaitingReads).
 ///
 /// The noted reads keep their texts in slots that outlive them: once the slots are large enough, noting a
 /// read allocates nothing, so that an input whose reads wait for a later check has no more allocations
 /// than frees (which the fuzzer would take for a leak, and search for one at every such input).
 template <class T>
-class Kept {
+class Kept : public WaitingCheck {
 public:
   /// A read an entry does on the object: the findings of a change of the object and of a file written when
   /// it is refused, and the read done again on another object, of the input noted with it.
@@ -74,7 +75,14 @@ public:
   /// first, on a new object.
   std::unique_ptr<T> Take() {
     if (used_ > 0) CheckOnNew();
-    return std::move(object_);
+    std::unique_ptr<T> taken = std::move(object_);
+    // The next object is made while the taken one stands: the input that frees that one allocates this
+    // one. Made later, by the next read, it would give that read's input more allocations than frees.
+    if (!spare_) {
+      Get();
+      spare_ = std::move(object_);
+    }
+    return taken;
   }
   /// A read of this input that the object refused, whose check waits for Settle: it read `input`, as the
   /// file `path` (none: as a text), which is written again before the read is repeated unless `putInput` is
@@ -96,6 +104,13 @@ public:
     if (current_ == 0) return;
     if (Listing(ScratchFolder()) != files) FailedCheck();
     SettleChecked(now);
+  }
+  /// Compares the object now for the reads whose check waits (their files were checked), as the check of a
+  /// later input would.
+  void CheckWaiting() override {
+    if (used_ == 0) return;
+    if (!Unchanged("after a failed read")) FailedCheck();
+    Forget();
   }
   /// As Settle, for reads whose files the entry checked itself.
   void SettleChecked(bool now = false) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "external/EngineContext.h"
 #include "platform/Error.h"
@@ -73,6 +74,24 @@ std::string SaveFindingInput(std::string_view input) {
   const std::string path = gFindingPrefix + "earlier-input-" + std::to_string(std::hash<std::string_view>{}(input));
   WriteFileBytes(path, input);
   return path;
+}
+
+namespace {
+/// The waiting checks alive, in the order they were made.
+std::vector<WaitingCheck*>& WaitingChecks() {
+  static std::vector<WaitingCheck*> checks;
+  return checks;
+}
+}  // namespace
+
+WaitingCheck::WaitingCheck() { WaitingChecks().push_back(this); }
+WaitingCheck::~WaitingCheck() {
+  std::vector<WaitingCheck*>& checks = WaitingChecks();
+  checks.erase(std::remove(checks.begin(), checks.end(), this), checks.end());
+}
+
+void CheckWaitingReads() {
+  for (WaitingCheck* check : WaitingChecks()) check->CheckWaiting();
 }
 
 unsigned DeferredInputs() { return gDeferredInputs; }

@@ -37,6 +37,22 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 /// findings (SetFindingPrefix) and answers its path.
 std::string SaveFindingInput(std::string_view input);
 
+/// A check that waits for later inputs and must still be made when no input follows: every one alive is made
+/// by CheckWaitingReads.
+class WaitingCheck {
+public:
+  WaitingCheck();
+  virtual ~WaitingCheck();
+  WaitingCheck(const WaitingCheck&) = delete;
+  WaitingCheck& operator=(const WaitingCheck&) = delete;
+  /// Makes the check of what waits now; raises Finding as the check would have later.
+  virtual void CheckWaiting() = 0;
+};
+
+/// Makes every waiting check (the fuzzer calls it when its run ends, before anything of the process is torn
+/// down); the first finding is raised.
+void CheckWaitingReads();
+
 /// The regular files under a folder, but for those under `except` (relative paths with their sizes and
 /// modification times, sorted): what a read wrote shows as a difference of two listings.
 std::vector<std::string> Listing(const std::string& folder, const std::string& except = std::string());

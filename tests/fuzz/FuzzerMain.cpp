@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FuzzEntries.h"
+#include "FuzzSupport.h"
 #include "platform/Error.h"
 
 namespace {
@@ -52,9 +53,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+/// Runs the entry's work; a finding or an error that escapes it ends the run as a crash.
+template <class Work>
+void Checked(Work work) {
   try {
-    gTarget->run(std::string_view(reinterpret_cast<const char*>(data), size));
+    work();
   } catch (const velmora_fuzz::Finding& f) {
     Report(f.what());
   } catch (const platform::Error& e) {
@@ -65,5 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (...) {
     Report("an unknown exception escaped");
   }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Checked([&] { gTarget->run(std::string_view(reinterpret_cast<const char*>(data), size)); });
   return 0;
+}
+
+// The fuzzer ends its run with exit(0) and has no hook of its own for the end. The program is linked with
+// exit wrapped (-Wl,--wrap=exit), so that the checks still waiting for later inputs are made then, before
+// the process tears down anything they use, and a finding of theirs ends the run as any other does.
+extern "C" [[noreturn]] void __real_exit(int status);
+extern "C" [[noreturn]] void __wrap_exit(int status) {
+  if (status == 0 && gTarget != nullptr) Checked([] { velmora_fuzz::CheckWaitingReads(); });
+  __real_exit(status);
 }

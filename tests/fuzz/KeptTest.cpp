@@ -1,5 +1,6 @@
 // The checks of the reads a kept object refused: a change of the object or a file written is found
-// whether the check waits for later inputs or not, and names the read and input at fault.
+// whether the check waits for later inputs or not (or for an end of the run that none follow), and names
+// the read and input at fault.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -115,6 +116,28 @@ TEST_F(KeptTest, CleanRefusalsPassAndTheObjectAfterASuccessfulReadIsANewOne) {
   EXPECT_EQ(taken.get(), &read);
   EXPECT_EQ(kept_.Get().text, "new");
   EXPECT_EQ(Refuse("ok"), "");
+}
+
+TEST_F(KeptTest, TheChecksStillWaitingWhenTheRunEndsAreMade) {
+  velmora_fuzz::SetDeferredInputs(4);
+  const auto checkAtEnd = [] {
+    try {
+      velmora_fuzz::CheckWaitingReads();
+    } catch (const velmora_fuzz::Finding& f) {
+      return std::string(f.what());
+    }
+    return std::string();
+  };
+  // Clean refusals pass, and leave nothing waiting for the next.
+  EXPECT_EQ(Refuse("ok"), "");
+  EXPECT_EQ(Refuse("fine"), "");
+  EXPECT_EQ(checkAtEnd(), "");
+  // A change two inputs before the end, which no later input's check reaches.
+  EXPECT_EQ(Refuse("bad"), "");
+  EXPECT_EQ(Refuse("ok"), "");
+  const std::string finding = checkAtEnd();
+  EXPECT_EQ(finding.rfind("the read changed the probe (an earlier input's read", 0), 0u) << finding;
+  EXPECT_EQ(FileText(SavedPath(finding)), "bad");
 }
 
 TEST_F(KeptTest, ACheckAskedForAtOnceDoesNotWait) {

@@ -404,6 +404,10 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
   const double start = s[ch::SP];
   // On a straight the speed at the start asks no lateral grip: a faster start only adds downforce.
   if (request.Sense != eSenseBraking || curvature == 0.0 || !(entry > 0.0) || !(start > entry)) return true;
+  // A state tried at about the braking the row does was evaluated halfway along the row and stands for it
+  // to the segment's length; one tried at much less braking (after an apex's steady state, or a row that
+  // brakes little) was evaluated near the row's end and does not stand for its start.
+  if (std::fabs(request.AX) >= 0.5 * std::fabs(accel)) return true;
   // The least deceleration the row can have (brakes off, what drive its wheels can take), from the state
   // halfway along it, before the trials below take the context's best row.
   const double least = EstimateAccel(c, s);

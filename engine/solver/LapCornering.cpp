@@ -109,10 +109,11 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
       return false;
     }
     // The braking test runs on the table itself: it changes the previous segment's row only, which is
-    // put back after it.
+    // put back after it. It leaves out the check of the row's start speed, which the braking back makes
+    // (a row it refuses there becomes an apex of its own).
     CopyResultsRow(eCopyRowToTable, state, results, anSegment);
     CopyResultsRow(eCopyTableToRow, rollbackBefore_, results, previous);
-    const int32_t status = SegmentBrake(previous, anGear, results);
+    const int32_t status = SegmentBrake(previous, anGear, results, false);
     CopyResultsRow(eCopyRowToTable, rollbackBefore_, results, previous);
     if (status != eSegmentSolved) {
       haveState = false;

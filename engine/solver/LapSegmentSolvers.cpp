@@ -92,7 +92,7 @@ int32_t LapSolver::SegmentAccelerate(int32_t anSegment, LapResultsTable& results
   return eSegmentSpeedReduced;
 }
 
-int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTable& results) {
+int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTable& results, bool limitEntry) {
   const Track& track = TrackModule();
   const int32_t next = track.NextSegment(anSegment);
   StateRow state{};
@@ -117,10 +117,16 @@ int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTab
 
   int32_t status = 0;
   if (!CalcStateIterator(c_, request, state, neighbour, status)) return eSegmentNoAccelState;
+  // The braking the state allows halfway along the row must not start the row faster than the car can
+  // take its curve: where it would, the row brakes less, and where braking less is not braking at all,
+  // no braking state reaches the next row.
+  double accel = state[ch::AX];
+  if (limitEntry && !BrakingEntryLimit(c_, request, state, accel)) return eSegmentNoAccelState;
   if (Whole(state[ch::QSYN]) == 2) {
     CompleteSegmentState(c_, request.AX, neighbour, results);
     CopyResultsRow(eCopyRowToTable, neighbour, results, next);
   }
+  CompleteSegmentState(c_, accel, state, results);
   CopyResultsRow(eCopyRowToTable, state, results, anSegment);
   return eSegmentSolved;
 }

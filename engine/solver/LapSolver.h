@@ -60,8 +60,10 @@ public:
   /// (other lap types, QSYN 4); 5 a lap restart was requested meanwhile (nothing written).
   int32_t SegmentAccelerate(int32_t anSegment, LapResultsTable& results);
   /// Solves the segment by braking into the row of the segment after it in the gear the pass chose.
-  /// Status 1 the row holds the state; 2 no braking state reaches the next one (nothing written).
-  int32_t SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTable& results);
+  /// Status 1 the row holds the state; 2 no braking state reaches the next one (nothing written). With
+  /// `limitEntry` a row on a curve brakes no harder than lets it start within its grip, and is refused
+  /// (status 2) where that is less braking than none; a cornering search's braking test leaves it out.
+  int32_t SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTable& results, bool limitEntry = true);
   /// Finds the highest steady speed through the segment (at most `cap` when above 0) that the car can
   /// hold, brake into from the segment before and accelerate away from into the next, and writes it as
   /// the segment's cornering state. 80048439 for a speed at or below the event's minimum corner speed, no

@@ -395,6 +395,49 @@ void CalcStateReducer(LapContext& c, StateRequest& r, StateRow& s, const StateRo
   }
 }
 
+bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRow& s, double& accel) {
+  accel = s[ch::AX];
+  const Track& track = c.event.TrackModule();
+  const int32_t seg = request.Segment;
+  const double curvature = track.SegmentInvRadius(seg, eUCDistance_m);
+  const double entry = request.Speed;
+  const double start = s[ch::SP];
+  // On a straight the speed at the start asks no lateral grip: a faster start only adds downforce.
+  if (request.Sense != eSenseBraking || curvature == 0.0 || !(entry > 0.0) || !(start > entry)) return true;
+  // A state tried at about the braking the row does was evaluated halfway along the row and stands for it
+  // to the segment's length; one tried at much less braking (after an apex's steady state, or a row that
+  // brakes little) was evaluated near the row's end and does not stand for its start.
+  if (std::fabs(request.AX) >= 0.5 * std::fabs(accel)) return true;
+  // The least deceleration the row can have (brakes off, what drive its wheels can take), from the state
+  // halfway along it, before the trials below take the context's best row.
+  const double least = EstimateAccel(c, s);
+  StateRow& trialRow = c.bestRow;
+  StateRequest trial = request;
+  SeedStateRequest(s, trial);
+  const double wheelRatio = s[ch::SP] > 0.0 ? s[ch::SPT] / s[ch::SP] : 1.0;
+  // A state at the speed with the brakes as the grip there allows (no deceleration asked of the balance).
+  const auto holds = [&](double v) {
+    trial.Speed = v;
+    trial.DrivenWheelSpeed = wheelRatio * v;
+    trial.AX = 0.0;
+    return CalcState(c, trial, trialRow);
+  };
+  if (holds(start)) return true;
+  // The row's end (where the braking after it starts) is within the grip, its start is not: the highest
+  // start speed between them that is, to the cornering speed tolerance.
+  const double tol = std::max(c.event.SSSCIterationTolerance(), 1e-6);
+  double low = entry;
+  double high = start;
+  while (high - low > tol) {
+    const double v = 0.5 * (low + high);
+    (holds(v) ? low : high) = v;
+  }
+  const double length = track.SegmentLength(seg, eUCDistance_m);
+  accel = -(low * low - entry * entry) / (2.0 * length);
+  // Braking that little the row cannot do: it slows more than that without its brakes.
+  return accel <= least;
+}
+
 void CompleteSegmentState(LapContext& c, double a, StateRow& s, const LapResultsTable& results) {
   if (std::fabs(s[ch::AX] - a) < 0.001) return;
   const int32_t sense = static_cast<int32_t>(std::nearbyint(s[ch::QSEN]));

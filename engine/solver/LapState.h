@@ -108,6 +108,14 @@ bool CalcStateIterator(LapContext& c, StateRequest& request, StateRow& row, cons
 /// speed would reach 0.
 void CalcStateReducer(LapContext& c, StateRequest& request, StateRow& row, const StateRow& neighbour,
                       int32_t& status);
+/// The acceleration [m/s², negative] `accel` of a solved braking row (its request as solved) at which the
+/// row is entered no faster than its grip allows: its own on a straight, where the state was tried at
+/// half the row's braking or more (it then stands for the row to the segment's length) or where the car
+/// holds a state at the row's start speed on its curve; or else the braking that starts from the highest
+/// speed between the row's two ends at which it does (to the cornering speed tolerance). False where that braking is
+/// less than the row slows by without its brakes: no braking through the row starts within its grip.
+/// Uses the context's best row.
+bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRow& row, double& accel);
 /// Makes a solved row agree with a trial acceleration that differs from its own.
 void CompleteSegmentState(LapContext& c, double accel, StateRow& row, const LapResultsTable& results);
 /// Copies one state row into another.

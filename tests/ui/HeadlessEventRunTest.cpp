@@ -68,8 +68,11 @@ std::map<std::string, std::string> FolderSnapshot(const std::string& folder) {
 TEST(HeadlessEventRun, RunsTheEventAndExportsItsResults) {
   testing_support::ScratchFolder home;
   fs::create_directories(home.File("out"));
-  // The sample event, whose lap the engine runs.
+  // The sample event, whose lap the engine runs, its energy store starting the lap at its minimum: the lap
+  // then logs warnings (the store below its minimum, boost stopped and the lap restarted).
   const std::string event = CopySample(home);
+  const std::string energy = home.File("event/hybrid.egy");
+  ReplaceField(energy, "STORED CHARGE INITIAL", FieldOf(energy, "STORED CHARGE MIN"));
   const std::string out = home.File("out/result.csv");
   testing_support::WriteBytes(out, "results of an earlier run");
   testing_support::WriteBytes(home.File("event/VLTMP scratch"), "x");
@@ -100,7 +103,7 @@ TEST(HeadlessEventRun, RunsTheEventAndExportsItsResults) {
 
   // Every warning of the run log reached standard error as it was logged, one line each, in order.
   const std::vector<std::string> logged = LinesAfter(ReadBytes(home.File("event/log.txt")), "* Warning: ");
-  ASSERT_FALSE(logged.empty()) << "the sample's lap logs warnings (braking back past the start, boost)";
+  ASSERT_FALSE(logged.empty()) << "the lap from the store's minimum logs warnings";
   EXPECT_EQ(LinesAfter(run.err, "Warning: "), logged) << run.err;
   // The read-out names what the lap is of: the event, the car and the track, each by description and file.
   EXPECT_TRUE(InOrder(run.out, {"Event: " + FieldOf(event, "DESCRIPTION") + " (sample.evt)\n",

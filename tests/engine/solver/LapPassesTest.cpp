@@ -500,4 +500,36 @@ TEST_F(LapPasses, WithoutAeroABrakingZoneIsOneOfConstantDeceleration) {
   EXPECT_GE(a, 0.8 * kMu * kG);
 }
 
+// A braking row is solved halfway along it, but it is driven from its start: a row on a curve is never
+// started faster than the tyres can carry the car round that curve (whatever the brakes do there). Before,
+// the first row of a hairpin braked into its apex was checked only at the apex's own speed, and started up
+// to a segment's worth of braking above the curve's limit.
+TEST_F(LapPasses, NoBrakingRowStartsACurveFasterThanItsTyresCanCarryTheCar) {
+  constexpr double kHairpin = 20;  // [m]
+  const double limit = LateralLimit(kHairpin);
+  int32_t curvedBraking = 0;
+  for (const double length : {5.0, 2.5, 1.0}) {
+    SCOPED_TRACE("segments of " + std::to_string(length) + " m");
+    const double half = 3.14159265358979 * kHairpin;
+    BuildTrack({{700, 0}, {half, kHairpin}, {700, 0}, {half, kHairpin}}, length);
+    ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0);
+    const velmora::Track& track = Event().TrackModule();
+    double fastest = 0;
+    std::string where;
+    for (int32_t s = 1; s <= Segments(); ++s) {
+      if (track.SegmentInvRadius(s) == 0 || results_(ch::QSEN, s) != static_cast<double>(velmora::eSenseBraking))
+        continue;
+      ++curvedBraking;
+      const double start = EntryExit(s).first;
+      fastest = std::max(fastest, start);
+      if (start > 1.002 * limit) where += " " + std::to_string(s) + ": " + std::to_string(start) + " m/s";
+    }
+    EXPECT_TRUE(where.empty()) << "lateral limit " << limit << " m/s, fastest start " << fastest << " m/s;" << where;
+    std::string jumps;
+    EXPECT_EQ(SpeedJumps(jumps), 0) << jumps;
+  }
+  // Where the apex is not the curve's first row, the rows before it on the curve are braked through.
+  EXPECT_GT(curvedBraking, 0);
+}
+
 }  // namespace

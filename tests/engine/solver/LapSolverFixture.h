@@ -173,6 +173,21 @@ public:
     while (hi - lo > 1e-6) (holds((lo + hi) / 2) ? lo : hi) = (lo + hi) / 2;
     return lo;
   }
+  /// The highest speed [m/s] on radius r at which each axle carries its share of the centripetal force (by
+  /// the mass distribution) within mu times its weight and downforce, with no longitudinal force asked of
+  /// the tyres: no car on those tyres is on the curve any faster, whatever it does with its brakes.
+  double LateralLimit(double r, double clA = kClA) const {
+    const velmora::Chassis& chassis = Event().ChassisModule();
+    const double m = Mass();
+    const double front = chassis.TotalMassGrid(velmora::ePosF) / m;
+    const double lift = 0.5 * Density() * clA;
+    // Front share f of m v^2 / r within mu (f m g + 0.45 lift v^2): v^2 (f m / r - 0.45 mu lift) <= mu f m g.
+    const auto axle = [&](double share, double aeroShare) {
+      const double denominator = share * m / r - aeroShare * kMu * lift;
+      return denominator > 0 ? std::sqrt(kMu * share * m * kG / denominator) : 1e9;
+    };
+    return std::min(axle(front, 0.45), axle(1 - front, 0.55));
+  }
   /// The car's own steady cornering limit on a segment: the highest speed at which its cornering state,
   /// settled (seeded with itself twenty times), holds the speed with no longitudinal deceleration.
   double SteadyLimit(int32_t segment) {

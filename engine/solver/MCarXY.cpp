@@ -212,9 +212,10 @@ bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request
                              double bank, double grade, double curvature, double yawMoment,
                              const PositionValues& toe, const PositionValues& forceX, AxleGripTable& capacity,
                              CornerGripTable& availableX, PlanarTables* tablesOut) {
-  PlanarTables local;
-  PlanarTables& t = tablesOut != nullptr ? *tablesOut : local;
-  t = PlanarTables{};
+  // The tables start cleared: the caller's, else a local set (made only then: they are large).
+  std::optional<PlanarTables> local;
+  if (tablesOut != nullptr) *tablesOut = PlanarTables{};
+  PlanarTables& t = tablesOut != nullptr ? *tablesOut : local.emplace();
   t.toe = toe;
   t.forceX = forceX;
   t.loadL[ePosF] = row[ch::ZT_FL];
@@ -331,10 +332,6 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const double tol = event.SSSlipAngleTolerance();
   double step = tol > kMinCoarseStep ? tol : kMinCoarseStep;
 
-  // The loads and cambers stay as they are through the search: each tyre's ellipse is found once.
-  t.ellipse[left] = Tyre::Ellipse{};
-  t.ellipse[right] = Tyre::Ellipse{};
-
   // Trials made before at these inputs are answered from what they found; not while an external model
   // reads the row, as its answers may depend on more than the inputs.
   AxleTrialMemo* memo = c.vertical->mirrorRow ? nullptr : c.memo;
@@ -351,14 +348,16 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     memo->Arm(axle, inputs);
   }
   // What the computed trials share, found at the search's first computed trial (none where the kept trials
-  // answer them all): the kept ellipses, the rear wheels' steer angles (rack at 0) and the front steering
-  // lookups at the struts' lengths, which stay as they are through the search.
+  // answer them all): each tyre's ellipse (the loads and cambers stay as they are through the search, so it is
+  // found once, or kept), the rear wheels' steer angles (rack at 0) and, with a memo, the front steering lookups
+  // at the struts' lengths, which stay as they are through the search.
   bool prepared = false;
   std::array<double, 2> rearSteer{};
-  std::optional<SuspSteering::FrontLookup> ownSteering;
-  const SuspSteering::FrontLookup* knownSteering = nullptr;
+  const SuspSteering::FrontLookup* knownSteering = nullptr;  // none without a memo: the general lookups answer
   const auto prepare = [&] {
     prepared = true;
+    t.ellipse[left] = Tyre::Ellipse{};
+    t.ellipse[right] = Tyre::Ellipse{};
     if (memo != nullptr) memo->Ellipses(axle, t.ellipse[left], t.ellipse[right]);
     const SuspSteering& steering = c.vertical->suspension->Steering();
     if (axle == ePosR) {
@@ -367,9 +366,6 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
       rearSteer[1] = steering.WheelSteerAngle(right, t.strut[right], 0.0, unused);
     } else if (memo != nullptr) {
       knownSteering = &memo->FrontSteering(steering, t.strut[left], t.strut[right]);
-    } else {
-      ownSteering.emplace(steering, (t.strut[left] + t.strut[right]) / 2.0, t.strut[left], t.strut[right]);
-      knownSteering = &*ownSteering;
     }
   };
   const std::array<double, 10>* knownPath = axle == ePosF ? &path : nullptr;

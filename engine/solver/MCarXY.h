@@ -107,7 +107,7 @@ struct PlanarTables {
   std::array<double, 3> error{};       ///< axles 1-2: demand minus produced lateral force [N]
   std::array<EAxleOutcome, 3> outcome{};
   int64_t trials = 0;                  ///< Axle trials of the solution
-  /// corners: the tyre's friction ellipse at its load and camber, found on an axle search's first trial
+  /// corners: the tyre's friction ellipse at its load and camber, found on an axle search's first computed trial
   std::array<Tyre::Ellipse, 8> ellipse{};
 };
 

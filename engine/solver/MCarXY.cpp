@@ -149,12 +149,27 @@ AxleTrialMemo::Result* AxleTrialMemo::Keep(int32_t axle, double rearSlip, double
   return &e.result;
 }
 
+const SuspSteering::FrontLookup& AxleTrialMemo::FrontSteering(const SuspSteering& steering, double strutFL,
+                                                               double strutFR) {
+  const uint64_t fl = std::bit_cast<uint64_t>(strutFL);
+  const uint64_t fr = std::bit_cast<uint64_t>(strutFR);
+  if (!front_ || frontOf_ != &steering || frontFL_ != fl || frontFR_ != fr) {
+    front_.emplace(steering, (strutFL + strutFR) / 2.0, strutFL, strutFR);
+    frontOf_ = &steering;
+    frontFL_ = fl;
+    frontFR_ = fr;
+  }
+  return *front_;
+}
+
 void AxleTrialMemo::Clear() noexcept {
   for (Axle& a : axles_) {
     Forget(a);
     a.armed = false;
   }
   for (Path& p : paths_) p.kept = false;
+  front_.reset();
+  frontOf_ = nullptr;
 }
 
 const char* AxleOutcomeText(EAxleOutcome outcome) noexcept {
@@ -197,9 +212,10 @@ bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request
                              double bank, double grade, double curvature, double yawMoment,
                              const PositionValues& toe, const PositionValues& forceX, AxleGripTable& capacity,
                              CornerGripTable& availableX, PlanarTables* tablesOut) {
-  PlanarTables local;
-  PlanarTables& t = tablesOut != nullptr ? *tablesOut : local;
-  t = PlanarTables{};
+  // The tables start cleared: the caller's, else a local set (made only then: they are large).
+  std::optional<PlanarTables> local;
+  if (tablesOut != nullptr) *tablesOut = PlanarTables{};
+  PlanarTables& t = tablesOut != nullptr ? *tablesOut : local.emplace();
   t.toe = toe;
   t.forceX = forceX;
   t.loadL[ePosF] = row[ch::ZT_FL];
@@ -316,43 +332,50 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const double tol = event.SSSlipAngleTolerance();
   double step = tol > kMinCoarseStep ? tol : kMinCoarseStep;
 
-  // The loads and cambers stay as they are through the search: each tyre's ellipse is found once.
-  t.ellipse[left] = Tyre::Ellipse{};
-  t.ellipse[right] = Tyre::Ellipse{};
-
-  std::array<double, 10> path{};
-  CalcWheelPathAngles(c.geometry, heldRearSlip, axle, curvature, path);
-  kinematicSteer = axle == ePosF ? c.geometry.wheelbase * curvature / kDegToRad / 1000.0 : 0.0;
   // Trials made before at these inputs are answered from what they found; not while an external model
   // reads the row, as its answers may depend on more than the inputs.
   AxleTrialMemo* memo = c.vertical->mirrorRow ? nullptr : c.memo;
+  std::array<double, 10> path{};
+  if (memo != nullptr && axle == ePosR)
+    memo->RearPathAngles(c.geometry, heldRearSlip, curvature, path);
+  else
+    CalcWheelPathAngles(c.geometry, heldRearSlip, axle, curvature, path);
+  kinematicSteer = axle == ePosF ? c.geometry.wheelbase * curvature / kDegToRad / 1000.0 : 0.0;
   if (memo != nullptr) {
     const AxleTrialMemo::Inputs inputs{{grip, curvature, kinematicSteer, t.loadL[axle], t.loadR[axle], t.camberL[axle],
                                         t.camberR[axle], t.strut[left], t.strut[right], t.toe[left], t.toe[right],
                                         t.forceX[left], t.forceX[right]}};
     memo->Arm(axle, inputs);
-    memo->Ellipses(axle, t.ellipse[left], t.ellipse[right]);
   }
-  // The rear wheels' steer angles (rack at 0) stay as they are through the rear search.
+  // What the computed trials share, found at the search's first computed trial (none where the kept trials
+  // answer them all): each tyre's ellipse (the loads and cambers stay as they are through the search, so it is
+  // found once, or kept), the rear wheels' steer angles (rack at 0) and, with a memo, the front steering lookups
+  // at the struts' lengths, which stay as they are through the search.
+  bool prepared = false;
   std::array<double, 2> rearSteer{};
-  if (axle == ePosR) {
+  const SuspSteering::FrontLookup* knownSteering = nullptr;  // none without a memo: the general lookups answer
+  const auto prepare = [&] {
+    prepared = true;
+    t.ellipse[left] = Tyre::Ellipse{};
+    t.ellipse[right] = Tyre::Ellipse{};
+    if (memo != nullptr) memo->Ellipses(axle, t.ellipse[left], t.ellipse[right]);
     const SuspSteering& steering = c.vertical->suspension->Steering();
-    bool unused = false;
-    rearSteer[0] = steering.WheelSteerAngle(left, t.strut[left], 0.0, unused);
-    rearSteer[1] = steering.WheelSteerAngle(right, t.strut[right], 0.0, unused);
-  }
+    if (axle == ePosR) {
+      bool unused = false;
+      rearSteer[0] = steering.WheelSteerAngle(left, t.strut[left], 0.0, unused);
+      rearSteer[1] = steering.WheelSteerAngle(right, t.strut[right], 0.0, unused);
+    } else if (memo != nullptr) {
+      knownSteering = &memo->FrontSteering(steering, t.strut[left], t.strut[right]);
+    }
+  };
   const std::array<double, 10>* knownPath = axle == ePosF ? &path : nullptr;
   const std::array<double, 2>* knownRearSteer = axle == ePosR ? &rearSteer : nullptr;
-  // The front struts' lengths stay as they are through the front search: each steering table's row is found once.
-  std::optional<SuspSteering::FrontLookup> frontSteering;
-  if (axle == ePosF)
-    frontSteering.emplace(c.vertical->suspension->Steering(), (t.strut[left] + t.strut[right]) / 2.0, t.strut[left],
-                          t.strut[right]);
-  const SuspSteering::FrontLookup* knownSteering = frontSteering ? &*frontSteering : nullptr;
   const auto trialState = [&](double rearSlip, double trial, double& force, double& capacity) {
-    if (memo == nullptr)
+    if (memo == nullptr) {
+      if (!prepared) prepare();
       return CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
                                 capacity, knownPath, knownRearSteer, knownSteering, &axleTyres);
+    }
     const std::array<int32_t, 2> wheels{left, right};
     std::size_t emptySlot = 0;
     if (const AxleTrialMemo::Result* kept = memo->Find(axle, rearSlip, trial, emptySlot)) {
@@ -371,6 +394,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
       capacity = kept->capacity;
       return kept->ok;
     }
+    if (!prepared) prepare();
     const bool ellipsesKnown = t.ellipse[left].known && t.ellipse[right].known;
     std::array<double, 10> rearPath{};
     if (axle == ePosR) memo->RearPathAngles(c.geometry, rearSlip, curvature, rearPath);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,7 @@ struct PlanarTables {
   std::array<double, 3> error{};       ///< axles 1-2: demand minus produced lateral force [N]
   std::array<EAxleOutcome, 3> outcome{};
   int64_t trials = 0;                  ///< Axle trials of the solution
-  /// corners: the tyre's friction ellipse at its load and camber, found on an axle search's first trial
+  /// corners: the tyre's friction ellipse at its load and camber, found on an axle search's first computed trial
   std::array<Tyre::Ellipse, 8> ellipse{};
 };
 
@@ -151,7 +152,10 @@ public:
   /// curvature, kept across searches and states: a rear search's trials on one curvature are the same angles
   /// every time. Found and kept on the first asking; the geometry they are taken with forgets them when it changes.
   void RearPathAngles(const CarGeometry& g, double rearSlip, double curvature, std::array<double, 10>& angles) noexcept;
-  /// Forgets every trial and path angle.
+  /// The front steering lookups at the front struts' lengths [mm] (the rack's at their mean), kept across
+  /// searches and states while the steering and both lengths are the same, bit for bit; built again otherwise.
+  const SuspSteering::FrontLookup& FrontSteering(const SuspSteering& steering, double strutFL, double strutFR);
+  /// Forgets every trial, path angle and steering lookup.
   void Clear() noexcept;
 
 private:
@@ -191,6 +195,11 @@ private:
   static constexpr std::size_t kPathSlots = 4096;  ///< A power of two
   std::vector<Path> paths_;
   std::array<double, 4> pathGeometry_{};
+  /// The kept front steering lookups, with the steering and the strut lengths' bits they were built at.
+  std::optional<SuspSteering::FrontLookup> front_;
+  const SuspSteering* frontOf_ = nullptr;
+  uint64_t frontFL_ = 0;
+  uint64_t frontFR_ = 0;
 };
 
 class MCarXY {

@@ -11,6 +11,8 @@
 
 #include "LapStateFixture.h"
 #include "event/SimEvent.h"
+#include "suspension/SuspSteering.h"
+#include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "vehicle/Chassis.h"
 #include "vehicle/Tyre.h"
@@ -219,6 +221,103 @@ TEST_F(PlanarStateTest, KeptTrialsAnswerBitForBitAsAFreshSearch) {
     EXPECT_EQ(0, std::memcmp(kept.data(), alone.data(), sizeof kept)) << yaw;
   }
   EXPECT_LT(keptCalls, freshCalls / 2);
+}
+
+TEST_F(PlanarStateTest, KeptSteeringFollowsTheFrontStrutLengths) {
+  // The memo keeps the front steering lookups from one front search to the next while the struts' lengths are
+  // the same; a search at other lengths (one strut, the other, both about the same mean, one bit) must steer as
+  // a search without a memo does, also after lengths it has seen before and after loads alone changed.
+  const StateRow solved = Solved(14);
+  const double fl = solved[ch::SL_FL];
+  const double fr = solved[ch::SL_FR];
+  // Front steering that depends on the struts' lengths: two strut rows, the wheels turning more on the longer.
+  velmora::Suspension& suspension = Event().SuspensionModule();
+  for (const int32_t corner : {velmora::ePosFL, velmora::ePosFR}) {
+    platform::DoubleArray table(platform::Bounds{0, 2}, platform::Bounds{0, 3});
+    const std::array<double, 3> racks{-60, 0, 60};
+    const std::array<std::array<double, 3>, 2> angles{{{-9, 0, 8}, {-12, 0, 11}}};
+    for (int32_t j = 1; j <= 3; ++j) table(0, j) = racks[static_cast<std::size_t>(j - 1)];
+    for (int32_t i = 1; i <= 2; ++i) {
+      table(i, 0) = fl + (i == 1 ? -50.0 : 50.0);
+      for (int32_t j = 1; j <= 3; ++j)
+        table(i, j) = angles[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
+    }
+    velmora::SuspVariable& geometry = suspension.SuspVariable(corner);
+    geometry.SetSteeringGeometryType(velmora::eSteeringGeometryUserDefined);
+    geometry.SetSteerDataTable(table);
+    geometry.Refresh();
+  }
+  suspension.Steering().BuildSteeringTables(suspension);
+  velmora::PlanarContext kept = Context().planar;
+  ASSERT_NE(kept.memo, nullptr);
+  kept.memo->Clear();
+  velmora::PlanarContext fresh = Context().planar;
+  fresh.memo = nullptr;
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  struct Case {
+    const char* name;
+    double strutFL, strutFR, loadScale;
+  };
+  const std::vector<Case> cases{
+      {"as solved", fl, fr, 1.0},
+      {"as solved, lighter", fl, fr, 0.9},
+      {"left longer", fl + 4.0, fr, 0.9},
+      {"right longer", fl + 4.0, fr + 4.0, 0.9},
+      {"about the same mean", fl + 8.0, fr, 0.9},
+      {"back as solved", fl, fr, 0.9},
+      {"left one bit longer", std::nextafter(fl, 1e9), fr, 0.9},
+      {"as solved, heavier", fl, fr, 1.1},
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  double previousSteerFL = 0;
+  double previousSteerFR = 0;
+  int32_t steerChanged = 0;
+  for (const Case& k : cases) {
+    velmora::PlanarTables t;
+    t.loadL[velmora::ePosF] = k.loadScale * solved[ch::ZT_FL];
+    t.loadR[velmora::ePosF] = k.loadScale * solved[ch::ZT_FR];
+    t.camberL[velmora::ePosF] = solved[ch::CA_FL];
+    t.camberR[velmora::ePosF] = solved[ch::CA_FR];
+    t.strut[velmora::ePosFL] = k.strutFL;
+    t.strut[velmora::ePosFR] = k.strutFR;
+    t.strut[velmora::ePosRL] = solved[ch::SL_RL];
+    t.strut[velmora::ePosRR] = solved[ch::SL_RR];
+    t.demand[velmora::ePosF] = 0.6 * k.loadScale * (solved[ch::ZT_FL] + solved[ch::ZT_FR]);
+    // Twice with the memo: the second answered from the kept trials.
+    for (int32_t repeat = 0; repeat < 2; ++repeat) {
+      velmora::PlanarTables a = t;
+      velmora::PlanarTables b = t;
+      double steerA = 0, rackA = 0, errorA = 0, steerB = 0, rackB = 0, errorB = 0;
+      velmora::EAxleOutcome outcomeA{}, outcomeB{};
+      MCarXY::FindAxleLimitState(kept, curve_, velmora::ePosF, 1.2, curvature, solved, a, steerA, rackA, errorA,
+                                 outcomeA);
+      MCarXY::FindAxleLimitState(fresh, curve_, velmora::ePosF, 1.2, curvature, solved, b, steerB, rackB, errorB,
+                                 outcomeB);
+      ASSERT_EQ(outcomeB, velmora::EAxleOutcome::Ok) << k.name;
+      EXPECT_EQ(outcomeA, outcomeB) << k.name;
+      EXPECT_EQ(bits(rackA), bits(rackB)) << k.name << " " << repeat;
+      EXPECT_EQ(bits(errorA), bits(errorB)) << k.name << " " << repeat;
+      for (const int32_t i : {velmora::ePosFL, velmora::ePosFR}) {
+        EXPECT_EQ(bits(a.wheelSteer[i]), bits(b.wheelSteer[i])) << k.name << " " << repeat << " corner " << i;
+        EXPECT_EQ(bits(a.slip[i]), bits(b.slip[i])) << k.name << " " << repeat << " corner " << i;
+        EXPECT_EQ(bits(a.lateral[i]), bits(b.lateral[i])) << k.name << " " << repeat << " corner " << i;
+      }
+      if (repeat == 0) {
+        // At the same trial a stale lookup would steer the wheels as at the lengths before.
+        velmora::PlanarTables atSame = t;
+        double rack = 0, force = 0, capacity = 0;
+        MCarXY::CalcAxleTrialState(fresh, 1.0, curvature, velmora::ePosF, 1.2, 2.0, steerB, solved, atSame, rack,
+                                   force, capacity);
+        if (bits(atSame.wheelSteer[velmora::ePosFL]) != bits(previousSteerFL) ||
+            bits(atSame.wheelSteer[velmora::ePosFR]) != bits(previousSteerFR))
+          ++steerChanged;
+        previousSteerFL = atSame.wheelSteer[velmora::ePosFL];
+        previousSteerFR = atSame.wheelSteer[velmora::ePosFR];
+      }
+    }
+  }
+  // The lengths of the table change the wheels' steer (so a lookup kept past them would show).
+  EXPECT_GE(steerChanged, 4);
 }
 
 /// One axle's search in both ways on a table of axle states: the wheel values of a solved corner with the

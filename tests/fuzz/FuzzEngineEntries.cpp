@@ -337,9 +337,12 @@ std::unique_ptr<velmora::Suspension> NewSuspension() {
   return s;
 }
 
-/// A suspension that took a read can be copied with its components. Its refresh builds the steering from
-/// the copied geometry and may fail, as the original's can: CloneAll reports that to its caller.
+/// A suspension that took a read lists its unsaved components and can be copied with them. The copy's
+/// refresh builds the steering from the copied geometry and may fail, as the original's can: CloneAll
+/// reports that to its caller.
 void CopySuspension(const velmora::Suspension& s) {
+  std::string status;
+  s.ListDirtyComponents(status);
   try {
     const std::unique_ptr<velmora::Suspension> copy = s.CloneAll();
     SuspensionSnapshot(*copy, "of a copy");
@@ -347,15 +350,9 @@ void CopySuspension(const velmora::Suspension& s) {
   }
 }
 
-/// What a suspension that took a read must allow besides a component's: its list of unsaved components.
-void UseReadSuspension(velmora::Suspension& s, bool fromFile) {
-  UseReadComponent(s, fromFile ? "after a file read" : "after a State let");
-  std::string status;
-  s.ListDirtyComponents(status);
-}
-
-/// The copy of a suspension that took a read costs about half of the entry's time: it is made on a
-/// sample of the reads, and the last one passed over is read again for it when the run ends.
+/// The list and the copy of a suspension that took a read (each component compared with its last read
+/// text, each copied) cost about three fifths of the entry's time: they are made on a sample of the reads,
+/// and the last one passed over is read again for them when the run ends.
 SampledCheck& SuspensionCopies() {
   static SampledCheck check([](const std::string& input, int how) {
     const bool fromFile = how != 0;
@@ -363,7 +360,7 @@ SampledCheck& SuspensionCopies() {
     const std::unique_ptr<velmora::Suspension> s = NewSuspension();
     if (!InputRead<velmora::Suspension>(fromFile, input, path)(*s))
       Found("a suspension read that took its input refuses it when made again on a new suspension");
-    UseReadSuspension(*s, fromFile);
+    UseReadComponent(*s, fromFile ? "after a file read" : "after a State let");
     CopySuspension(*s);
   });
   return check;
@@ -397,7 +394,7 @@ void SuspensionInput(std::string_view input) {
     deep = !fromFile;
     const std::unique_ptr<velmora::Suspension> taken = kept.Take();
     files = Listing(ScratchFolder());  // what a taken read's checks write is no refused read's
-    UseReadSuspension(s, fromFile);
+    UseReadComponent(s, fromFile ? "after a file read" : "after a State let");
     if (SuspensionCopies().Due(input, fromFile ? 1 : 0)) CopySuspension(s);
   }
   kept.Settle(files, deep);

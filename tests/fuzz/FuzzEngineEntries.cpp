@@ -328,19 +328,51 @@ std::string SuspensionSnapshot(const velmora::Suspension& s, const char* when) {
   return out;
 }
 
+/// A suspension as an event hands one to its reads.
+std::unique_ptr<velmora::Suspension> NewSuspension() {
+  auto s = std::make_unique<velmora::Suspension>();
+  s->SetEngine(&FuzzEngine());
+  s->SetConversionChassis(&ConversionChassis());
+  s->SetDescription("suspension before the read");
+  return s;
+}
+
+/// A suspension that took a read lists its unsaved components and can be copied with them. The copy's
+/// refresh builds the steering from the copied geometry and may fail, as the original's can: CloneAll
+/// reports that to its caller.
+void CopySuspension(const velmora::Suspension& s) {
+  std::string status;
+  s.ListDirtyComponents(status);
+  try {
+    const std::unique_ptr<velmora::Suspension> copy = s.CloneAll();
+    SuspensionSnapshot(*copy, "of a copy");
+  } catch (const platform::Error&) {
+  }
+}
+
+/// The list and the copy of a suspension that took a read (each component compared with its last read
+/// text, each copied) cost about three fifths of the entry's time: they are made on a sample of the reads,
+/// and the last one passed over is read again for them when the run ends.
+SampledCheck& SuspensionCopies() {
+  static SampledCheck check([](const std::string& input, int how) {
+    const bool fromFile = how != 0;
+    const std::string path = fromFile ? InputFile(input, "sus") : std::string();
+    const std::unique_ptr<velmora::Suspension> s = NewSuspension();
+    if (!InputRead<velmora::Suspension>(fromFile, input, path)(*s))
+      Found("a suspension read that took its input refuses it when made again on a new suspension");
+    UseReadComponent(*s, fromFile ? "after a file read" : "after a State let");
+    CopySuspension(*s);
+  });
+  return check;
+}
+
 /// The suspension file read with the components it names from the project folder (bump rubbers, geometry,
 /// inventory, and the older rocker and camber tables it converts): a read that fails leaves the suspension
 /// and every component as they were; one that succeeds leaves a suspension that can be written, checked
 /// and copied with its components.
 void SuspensionInput(std::string_view input) {
   static Kept<velmora::Suspension> kept(
-      [] {
-        auto s = std::make_unique<velmora::Suspension>();
-        s->SetEngine(&FuzzEngine());
-        s->SetConversionChassis(&ConversionChassis());
-        s->SetDescription("suspension before the read");
-        return s;
-      },
+      &NewSuspension,
       [](const velmora::Suspension& s, const char* when) { return SuspensionSnapshot(s, when) + "\n" + s.Filepath(); });
   static const Kept<velmora::Suspension>::Read reads[] = {
       {"a failed State let changed the suspension", "a failed State let of a suspension wrote a file",
@@ -363,15 +395,7 @@ void SuspensionInput(std::string_view input) {
     const std::unique_ptr<velmora::Suspension> taken = kept.Take();
     files = Listing(ScratchFolder());  // what a taken read's checks write is no refused read's
     UseReadComponent(s, fromFile ? "after a file read" : "after a State let");
-    std::string status;
-    s.ListDirtyComponents(status);
-    try {
-      // The copy's refresh builds the steering from the copied geometry and may fail, as the original's can:
-      // CloneAll reports that to its caller.
-      const std::unique_ptr<velmora::Suspension> copy = s.CloneAll();
-      SuspensionSnapshot(*copy, "of a copy");
-    } catch (const platform::Error&) {
-    }
+    if (SuspensionCopies().Due(input, fromFile ? 1 : 0)) CopySuspension(s);
   }
   kept.Settle(files, deep);
 }

@@ -208,4 +208,48 @@ private:
   unsigned made_ = 0;
 };
 
+/// A costly check of what a successful read gave, made on a sample of the reads: of each one when
+/// DeferredInputs() is 1 (an input run alone, the regression replay), else of one in DeferredInputs(), and
+/// when the fuzzer's run ends of the last one passed over since a check was made, which is read again from
+/// its input (CheckWaiting, through CheckWaitingReads). Each read passed over keeps its input in a slot
+/// that outlives it, as Kept's noted reads do.
+class SampledCheck : public WaitingCheck {
+public:
+  /// Reads the input again (`how` tells which read it was) and makes the check of what it gives.
+  using Repeat = void (*)(const std::string& input, int how);
+
+  explicit SampledCheck(Repeat repeat) : repeat_(repeat) {}
+  /// Whether the check of this read of `input` is made now (by the caller, on what the read gave); when
+  /// not, the input is kept for the run's end.
+  bool Due(std::string_view input, int how) {
+    if (++passed_ >= DeferredInputs()) {
+      passed_ = 0;
+      waiting_ = false;
+      return true;
+    }
+    last_.assign(input);
+    how_ = how;
+    waiting_ = true;
+    return false;
+  }
+  /// Makes the check of the last read passed over, whose finding names its input and keeps it.
+  void CheckWaiting() override {
+    if (!waiting_) return;
+    waiting_ = false;
+    passed_ = 0;
+    try {
+      repeat_(last_, how_);
+    } catch (const Finding& f) {
+      Found(std::string(f.what()) + " (an earlier input's read, whose input is saved as " + SaveFindingInput(last_) + ")");
+    }
+  }
+
+private:
+  Repeat repeat_;
+  std::string last_;
+  int how_ = 0;
+  unsigned passed_ = 0;
+  bool waiting_ = false;
+};
+
 }  // namespace velmora_fuzz

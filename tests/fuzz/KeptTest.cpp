@@ -154,4 +154,54 @@ TEST_F(KeptTest, ACheckAskedForAtOnceDoesNotWait) {
   EXPECT_EQ(finding, "the read changed the probe");
 }
 
+/// A check of what a read gave that a faulty copy fails: the input "bad" reads into something whose copy
+/// is wrong. The repeat reads the input again and checks it, as an entry's does at the run's end.
+void CheckCopyOf(const std::string& input, int) {
+  if (input == "bad") velmora_fuzz::Found("the copy differs");
+}
+
+/// Runs one read's sampled check as an entry does; answers the finding raised ("" for none).
+std::string Sample(velmora_fuzz::SampledCheck& check, const std::string& input) {
+  try {
+    if (check.Due(input, 0)) CheckCopyOf(input, 0);
+  } catch (const velmora_fuzz::Finding& f) {
+    return f.what();
+  }
+  return std::string();
+}
+
+std::string CheckAtEnd() {
+  try {
+    velmora_fuzz::CheckWaitingReads();
+  } catch (const velmora_fuzz::Finding& f) {
+    return f.what();
+  }
+  return std::string();
+}
+
+TEST_F(KeptTest, ASampledCheckIsMadeOfEveryReadOfAnInputRunAlone) {
+  velmora_fuzz::SampledCheck check(&CheckCopyOf);
+  EXPECT_EQ(Sample(check, "ok"), "");
+  EXPECT_EQ(Sample(check, "bad"), "the copy differs");
+  EXPECT_EQ(CheckAtEnd(), "");  // nothing passed over
+}
+
+TEST_F(KeptTest, ASampledCheckFindsAFaultOnItsSampleOrAtTheRunsEnd) {
+  velmora_fuzz::SetDeferredInputs(4);
+  velmora_fuzz::SampledCheck check(&CheckCopyOf);
+  // The fourth read is checked: a fault there is found at once.
+  for (const char* input : {"ok", "ok", "ok"}) EXPECT_EQ(Sample(check, input), "") << input;
+  EXPECT_EQ(Sample(check, "bad"), "the copy differs");
+  // The last read passed over is read again when the run ends, which names its input and keeps it.
+  EXPECT_EQ(Sample(check, "ok"), "");
+  EXPECT_EQ(Sample(check, "bad"), "");
+  const std::string finding = CheckAtEnd();
+  EXPECT_EQ(finding.rfind("the copy differs (an earlier input's read", 0), 0u) << finding;
+  EXPECT_EQ(FileText(SavedPath(finding)), "bad");
+  EXPECT_EQ(CheckAtEnd(), "");  // made once
+  // A clean run passed over leaves nothing found at its end.
+  EXPECT_EQ(Sample(check, "ok"), "");
+  EXPECT_EQ(CheckAtEnd(), "");
+}
+
 }  // namespace

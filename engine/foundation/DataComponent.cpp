@@ -197,14 +197,15 @@ bool DataComponent::IsDifferent(const DataComponent& aoRefObject) const {
   }
 }
 
+std::unique_ptr<DataComponent> DataComponent::NewScratchObject() const {
+  const ParseTargetScope scope;
+  return NewObject();
+}
+
 bool DataComponent::IsDirty() const {
   if (dirtyMark_) return true;
-  // The object of the snapshot is only compared with: it and its components take no snapshots of their own.
-  std::unique_ptr<DataComponent> saved;
-  {
-    const ParseTargetScope scope;
-    saved = NewObject();
-  }
+  // The object of the snapshot is only compared with.
+  const std::unique_ptr<DataComponent> saved = NewScratchObject();
   saved->SetEngine(engine_);
   if (!snapshotIsNew_) saved->SetState(snapshot_);
   return DiffersFromSnapshot(*saved);
@@ -212,12 +213,7 @@ bool DataComponent::IsDirty() const {
 
 void DataComponent::SetIsDirty(bool abDirty) {
   if (abDirty) {
-    std::unique_ptr<DataComponent> fresh;
-    {
-      const ParseTargetScope scope;  // only its text is wanted
-      fresh = NewObject();
-    }
-    snapshot_ = fresh->State();
+    snapshot_ = NewScratchObject()->State();
     snapshotIsNew_ = false;
     dirtyMark_ = true;
   } else {

@@ -156,6 +156,9 @@ protected:
 
 private:
   void ApplyText(const std::string& text, bool fromFile);
+  /// A new object of this class only to compare with or to take text from: it and its components take no
+  /// snapshots of their own.
+  std::unique_ptr<DataComponent> NewScratchObject() const;
 
   const UnitsConverter* units_ = nullptr;
   EngineContext* engine_ = nullptr;

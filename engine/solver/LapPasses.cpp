@@ -259,7 +259,6 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
       const int64_t statesBefore = c_.counters.states;
       if (apex == cornerApex) {
         SegmentCorner(apex, cornerGear, cap, results);
-        ++cornerSearches_.apexSearches;
         cornerSearches_.apexStates += c_.counters.states - statesBefore;
       } else {
         // Where the braking failed: the limit lies near the speed it failed at, or at the limit of the

@@ -88,7 +88,6 @@ public:
   /// The cornering searches of the road-course pass by caller and the states they evaluated (for
   /// benchmarks): the corners' apexes, and the segments of a braking back that became apexes of their own.
   struct CornerSearchCounts {
-    int64_t apexSearches = 0;
     int64_t apexStates = 0;
     int64_t ownApexSearches = 0;
     int64_t ownApexStates = 0;

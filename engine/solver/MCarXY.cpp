@@ -105,11 +105,6 @@ void AxleTrialMemo::Arm(int32_t axle, const Inputs& inputs) noexcept {
   a.armed = true;
 }
 
-const AxleTrialMemo::Result* AxleTrialMemo::Find(int32_t axle, double rearSlip, double trial) const noexcept {
-  std::size_t unused = 0;
-  return Find(axle, rearSlip, trial, unused);
-}
-
 const AxleTrialMemo::Result* AxleTrialMemo::Find(int32_t axle, double rearSlip, double trial,
                                                  std::size_t& emptySlot) const noexcept {
   const Axle& a = axles_[axle == ePosF ? 0 : 1];
@@ -124,15 +119,6 @@ const AxleTrialMemo::Result* AxleTrialMemo::Find(int32_t axle, double rearSlip, 
     const Entry& e = a.entries[s.index];
     if (e.trial == x && e.rearSlip == r) return &e.result;
   }
-}
-
-AxleTrialMemo::Result* AxleTrialMemo::Keep(int32_t axle, double rearSlip, double trial) noexcept {
-  const Axle& a = axles_[axle == ePosF ? 0 : 1];
-  const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
-  const uint64_t x = std::bit_cast<uint64_t>(trial);
-  std::size_t slot = Hash(r, x) & (kSlots - 1);
-  while (a.slots[slot].generation == a.generation) slot = (slot + 1) & (kSlots - 1);
-  return Keep(axle, rearSlip, trial, slot);
 }
 
 AxleTrialMemo::Result* AxleTrialMemo::Keep(int32_t axle, double rearSlip, double trial, std::size_t emptySlot) noexcept {
@@ -525,12 +511,10 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const auto endsWalk = [](const Probe& p) { return p.outcome != EAxleOutcome::None; };
   // The walk's trials along a grid, summed as the walk sums them (the first steps kept as they are found).
   struct Grid {
-    double base = 0.0;
     double increment = 0.0;  // with the direction's sign
     std::array<double, 256> values;  // filled as far as `known`
     int64_t known = 0;
     void Start(double from, double by) noexcept {
-      base = from;
       increment = by;
       values[0] = from;
       known = 1;

@@ -135,14 +135,12 @@ public:
   AxleTrialMemo();
   /// Makes the axle's kept trials those of these inputs: the same inputs (bit for bit) keep them, others forget them.
   void Arm(int32_t axle, const Inputs& inputs) noexcept;
-  /// The kept trial of the axle at this rear slip angle and search variable (bit for bit), or nullptr.
-  const Result* Find(int32_t axle, double rearSlip, double trial) const noexcept;
-  /// The same, and when it is not kept the hash slot where `Keep` would keep it (valid until the next keep).
+  /// The kept trial of the axle at this rear slip angle and search variable (bit for bit), or nullptr; when
+  /// it is not kept, the hash slot where `Keep` would keep it (valid until the next keep).
   const Result* Find(int32_t axle, double rearSlip, double trial, std::size_t& emptySlot) const noexcept;
-  /// Room for a trial of the axle, kept once the caller has filled it in (nullptr when the room is full). The
-  /// trial must not be kept already, and nothing else may be kept or found for the axle before it is filled.
-  Result* Keep(int32_t axle, double rearSlip, double trial) noexcept;
-  /// The same at the hash slot the last `Find` of this trial gave, without looking for it again.
+  /// Room for a trial of the axle at the hash slot the last `Find` of this trial gave, kept once the caller
+  /// has filled it in (nullptr when the room is full). The trial must not be kept already, and nothing else
+  /// may be kept or found for the axle before it is filled.
   Result* Keep(int32_t axle, double rearSlip, double trial, std::size_t emptySlot) noexcept;
   /// Keeps the friction ellipses (with their prepared lateral tables) the axle's searches found at these inputs.
   void KeepEllipses(int32_t axle, const Tyre::Ellipse& left, const Tyre::Ellipse& right) noexcept;

@@ -107,7 +107,7 @@ void DataSet::DataAsSparseGridSet(int32_t count, const platform::DoubleArray& x,
 }
 
 void DataSet::UserHullClear() {
-  if (gridMeshLinesPending_) BuildPendingGridMeshLines();
+  BuildPendingGridMeshLines();
   userHullX_ = platform::DoubleArray(platform::Bounds{0, -1});
   userHullY_ = platform::DoubleArray(platform::Bounds{0, -1});
   userHull_.Count = 0;
@@ -130,7 +130,7 @@ void DataSet::UserHullSet(int32_t pointCount, const platform::DoubleArray& x, co
       uy(i) = y(i);
     }
   }
-  if (gridMeshLinesPending_) BuildPendingGridMeshLines();
+  BuildPendingGridMeshLines();
   userHullX_ = std::move(ux);
   userHullY_ = std::move(uy);
   userHull_.Count = pointCount;
@@ -479,7 +479,7 @@ void DataSet::RefreshResampledData() {
     gridY_ = std::move(gy);
     gridZ_ = std::move(gz);
   }
-  if (gridMeshLinesPending_) BuildPendingGridMeshLines();
+  BuildPendingGridMeshLines();
   internalType_ = internalType;
   bounds_ = bounds;
   internalX_ = std::move(ix);
@@ -513,7 +513,7 @@ void DataSet::RefreshInternalData(int32_t mostThreads) {
   } else {
     dataHull.X = Single(1);
     dataHull.Y = Single(1);
-    if (gridMeshLinesPending_) BuildPendingGridMeshLines();
+    BuildPendingGridMeshLines();
   }
   userHull_ = std::move(userHull);
   dataHull_ = std::move(dataHull);

@@ -255,7 +255,7 @@ public:
   /// made when first asked for after the refresh that meshed the grid (a hidden mesh costs
   /// nothing), from the hulls and heights of that refresh.
   std::vector<std::shared_ptr<CLineList>> GetMeshLines() const {
-    if (gridMeshLinesPending_) BuildPendingGridMeshLines();
+    BuildPendingGridMeshLines();
     return meshLines_;
   }
   const std::shared_ptr<CLineList>& GetDataHullLines() const noexcept { return dataHull_.Lines; }
@@ -415,8 +415,8 @@ private:
   /// One list per grid line: the lines along Y (one per column), then those along X (one per row).
   void BuildGridMeshLines(const HullRecord& dataHull, const HullRecord& userHull,
                           std::vector<std::shared_ptr<CLineList>>& meshLines, int32_t mostThreads) const;
-  /// The grid's mesh lines of the last refresh, made now; called before the hulls or the internal
-  /// data they are made from change.
+  /// The grid's mesh lines of the last refresh, made now when they wait to be made; called before the
+  /// hulls or the internal data they are made from change (dataHull_, userHull_, internalX_/Y_/Z_).
   void BuildPendingGridMeshLines() const;
   void BuildScatteredMesh(const HullRecord& dataHull, const HullRecord& userHull, TriangleList& triangles,
                           std::vector<std::shared_ptr<CLineList>>& meshLines) const;

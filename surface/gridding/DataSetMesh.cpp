@@ -268,6 +268,7 @@ void DataSet::BuildGridMeshLines(const HullRecord& dataHull, const HullRecord& u
 }
 
 void DataSet::BuildPendingGridMeshLines() const {
+  if (!gridMeshLinesPending_) return;
   std::vector<std::shared_ptr<CLineList>> meshLines;
   BuildGridMeshLines(dataHull_, userHull_, meshLines, gridMeshThreads_);
   meshLines_ = std::move(meshLines);
@@ -334,10 +335,6 @@ namespace {
 template <class Visit>
 void ForEachPieceAlongLine(const CLineList& pieces, const CLine& line, Visit&& visit, bool backwards) {
   const CLinePtr head = pieces.GetHead();
-  if (!head->Next) {
-    visit(*head);
-    return;
-  }
   std::vector<CLinePtr> ordered;
   for (CLinePtr p = head; p; p = p->Next) ordered.push_back(p);
   const double dx = line.X2 - line.X1, dy = line.Y2 - line.Y1;

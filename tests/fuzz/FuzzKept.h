@@ -18,6 +18,11 @@
 
 namespace velmora_fuzz {
 
+/// Raises the finding of an earlier input's read, saving that input beside the findings and naming it.
+[[noreturn]] inline void FoundInEarlierInput(std::string_view what, std::string_view input) {
+  Found(std::string(what) + " (an earlier input's read, whose input is saved as " + SaveFindingInput(input) + ")");
+}
+
 /// An object kept from one input to the next while reads of it fail. A failed read must leave it exactly as
 /// it was, which the entry checks against the snapshot of a new object, so that it serves the next input as
 /// a new one would (an input's run depends on no earlier one unless that check fails, which is a finding of
@@ -149,7 +154,7 @@ private:
   /// Raises the finding of a read, which names the input at fault when it is an earlier one.
   [[noreturn]] static void FoundIn(const Noted& n, const char* what) {
     if (n.current) Found(what);
-    Found(std::string(what) + " (an earlier input's read, whose input is saved as " + SaveFindingInput(n.input) + ")");
+    FoundInEarlierInput(what, n.input);
   }
   /// A check found a change: the noted reads are repeated one by one on a new object, with the checks after
   /// each, which names the read at fault.
@@ -240,7 +245,7 @@ public:
     try {
       repeat_(last_, how_);
     } catch (const Finding& f) {
-      Found(std::string(f.what()) + " (an earlier input's read, whose input is saved as " + SaveFindingInput(last_) + ")");
+      FoundInEarlierInput(f.what(), last_);
     }
   }
 

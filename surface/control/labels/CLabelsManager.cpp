@@ -416,7 +416,7 @@ class ReachGrid {
 public:
   void Add(const WindowReach& r) {
     if (!(r.radius <= kLargest) || !std::isfinite(r.x) || !std::isfinite(r.y)) {
-      everywhere_.push_back({r.x, r.y, HUGE_VAL});
+      everywhere_ = true;
       return;
     }
     for (int64_t cy = Cell(r.y - r.radius); cy <= Cell(r.y + r.radius); ++cy)
@@ -429,7 +429,7 @@ public:
       const double dy = std::max({bottom - r.y, 0.0, r.y - top});
       return dx * dx + dy * dy <= r.radius * r.radius;
     };
-    if (!everywhere_.empty()) return true;
+    if (everywhere_) return true;
     for (int64_t cy = Cell(bottom); cy <= Cell(top); ++cy)
       for (int64_t cx = Cell(left); cx <= Cell(right); ++cx) {
         const auto found = cells_.find(Key(cx, cy));
@@ -447,7 +447,7 @@ private:
     return (static_cast<uint64_t>(cx) << 32) ^ (static_cast<uint64_t>(cy) & 0xFFFFFFFFULL);
   }
   std::unordered_map<uint64_t, std::vector<WindowReach>> cells_;
-  std::vector<WindowReach> everywhere_;
+  bool everywhere_ = false;  // a disc too large for the grid meets every square
 };
 
 }  // namespace

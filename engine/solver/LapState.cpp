@@ -29,6 +29,8 @@ LapContext::LapContext(EngineContext& engine, SimEvent& e, MPowertrain& p, LapEn
 
 void LapContext::Refresh() {
   vertical = VerticalContext::FromEvent(engine, event);
+  rackLookups.Clear();
+  vertical.rackKeep = &rackLookups;
   planar = PlanarContext::FromEvent(event, vertical);
   axleTrials.Clear();
   planar.memo = &axleTrials;

@@ -15,6 +15,7 @@
 #include "solver/StateRequest.h"
 #include "solver/StateRow.h"
 #include "solver/VerticalContext.h"
+#include "solver/VerticalLookups.h"
 
 namespace velmora {
 
@@ -69,6 +70,7 @@ public:
   VerticalContext vertical;
   PlanarContext planar;
   AxleTrialMemo axleTrials;            ///< The planar balances' kept axle trials (the planar context's memo)
+  CornerRackKeep rackLookups;          ///< The vertical states' kept corner lookups at a rack travel
   LapStateCounters counters;
   Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)

@@ -77,8 +77,10 @@ void PutAttitude(const Attitude& a, CornerStateSet& set) {
   for (int32_t p = ePosF; p <= ePosRR; ++p) set[p].RideHeight = a[p];
 }
 
-MChassis::TrialTables TablesOf(const VerticalStateInputs& t) {
-  return MChassis::TrialTables{&t.strutLength, &t.forceX, &t.forceY, &t.braking};
+/// The state's tables, with what its trials share kept in its prepared lookups (when it has them).
+MChassis::TrialTables TablesOf(const VerticalContext& c, const VerticalStateInputs& t) {
+  return MChassis::TrialTables{&t.strutLength, &t.forceX, &t.forceY, &t.braking,
+                               c.lookups != nullptr ? &c.lookups->chassis : nullptr};
 }
 
 }  // namespace
@@ -127,7 +129,7 @@ bool CalcEquilibrium(EEquilibrium kind, const VerticalContext& c, const MChassis
     search.maxStep = settings.maxStep;
     search.maxSteps = c.equilibriumLoops;
     search.slope = rate != nullptr ? *rate : 0.0;
-    const MChassis::TrialTables t = TablesOf(tables);
+    const MChassis::TrialTables t = TablesOf(c, tables);
     double xRef = 0.0;
     Attitude good{};  // the attitude of the last trial whose corners were solved
     TakeAttitude(work, good);
@@ -286,7 +288,7 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
                             VerticalCounters* counters) {
   steps = 0;
   try {
-    const MChassis::TrialTables t = TablesOf(tables);
+    const MChassis::TrialTables t = TablesOf(c, tables);
     Attitude base{};
     TakeAttitude(work, base);
     LoadSet loads;

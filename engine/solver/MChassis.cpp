@@ -2,6 +2,7 @@
 #include "solver/MChassis.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "external/ExtGeneric.h"
 #include "external/MGenericDll.h"
@@ -64,8 +65,11 @@ double RollCentreHeight(const VerticalContext& c, double front, double rear, int
   return (axle == ePosF ? front : rear) + c.suspension->RollCentreHeightRef(axle);
 }
 
-void CalcSprungMassLoads(const VerticalContext& c, double bank, double gradient, double ax, double ay,
-                         double normalAccel, const CornerStateSet& set, LoadSet& loads) {
+namespace {
+
+/// The forces of CalcSprungMassLoads, which do not depend on the attitude.
+void SprungMassForces(const VerticalContext& c, double bank, double gradient, double ax, double ay,
+                      double normalAccel, LoadSet& loads) {
   const double theta = bank * kDegToRad;
   const double gamma = gradient * kDegToRad;
   const double ms = c.sprungMass;
@@ -73,14 +77,30 @@ void CalcSprungMassLoads(const VerticalContext& c, double bank, double gradient,
   const double x = -ms * ax;
   const double y = ms * ay;
   const double n = ms * normalAccel;
-  const double h = SprungCGHeight(c, set[ePosF].RideHeight, set[ePosR].RideHeight);
-  const double d = (c.sprungPropFront - c.massPropFront) * c.wheelbase;
   loads.Fx = x - w * std::sin(gamma);
   loads.Fy = y * std::cos(theta) - w * std::sin(theta) - n * std::sin(theta);
   loads.Fz = w * std::cos(theta) * std::cos(gamma) + y * std::sin(theta) + n * std::cos(theta);
+}
+
+/// The moments of CalcSprungMassLoads about the sprung mass's centre of gravity at the set's attitude.
+void SprungMassMoments(const VerticalContext& c, const CornerStateSet& set, LoadSet& loads) {
+  const double h = SprungCGHeight(c, set[ePosF].RideHeight, set[ePosR].RideHeight);
+  const double d = (c.sprungPropFront - c.massPropFront) * c.wheelbase;
   loads.Mx = h * loads.Fy;
   loads.My = -h * loads.Fx - d * loads.Fz;
   loads.Mz = d * loads.Fy;
+}
+
+bool SameBits(const double* a, const double* b, std::size_t n) noexcept {
+  return std::memcmp(a, b, n * sizeof(double)) == 0;
+}
+
+}  // namespace
+
+void CalcSprungMassLoads(const VerticalContext& c, double bank, double gradient, double ax, double ay,
+                         double normalAccel, const CornerStateSet& set, LoadSet& loads) {
+  SprungMassForces(c, bank, gradient, ax, ay, normalAccel, loads);
+  SprungMassMoments(c, set, loads);
 }
 
 void CalcUnsprungMassLoads(const VerticalContext& c, double bank, double gradient, double ax, double ay,
@@ -164,21 +184,62 @@ void CalcGenericLoads(const VerticalContext& c, LoadSet& loads, StateRow& row) {
 
 namespace {
 
+/// The anti-geometry lookups of the suspension, in the order TrialKeep keeps them.
+enum AntiKind : std::size_t { kAntiRoll = 0, kAntiLift, kAntiDive, kAntiSquat, kAntiRise };
+
+/// The suspension's anti-geometry angles [deg] of one kind at each corner's strut length and the rack travel
+/// (the front corners for lift and dive, the rear for squat and rise, all four for roll), from the state's keep
+/// where it holds them at these inputs. `out` holds them when there is no keep.
+const PositionValues& Links(const VerticalContext& c, double rackTravel, const TrialTables& t, AntiKind kind,
+                            PositionValues& out) {
+  const PositionValues& sl = *t.strutLength;
+  TrialKeep* keep = t.keep;
+  if (keep != nullptr) {
+    const std::array<double, 5> inputs{sl[ePosFL], sl[ePosFR], sl[ePosRL], sl[ePosRR], rackTravel};
+    if (!SameBits(inputs.data(), keep->linkInputs.data(), inputs.size())) {
+      keep->linkInputs = inputs;
+      keep->linkKnown = {};
+    }
+    if (keep->linkKnown[kind]) return keep->links[kind];
+  }
+  PositionValues& v = keep != nullptr ? keep->links[kind] : out;
+  const Suspension& s = *c.suspension;
+  switch (kind) {
+    case kAntiRoll:
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) v[i] = s.AntiRoll(i, sl[i], rackTravel);
+      break;
+    case kAntiLift:
+      for (int32_t i : {ePosFL, ePosFR}) v[i] = s.AntiLift(i, sl[i], rackTravel);
+      break;
+    case kAntiDive:
+      for (int32_t i : {ePosFL, ePosFR}) v[i] = s.AntiDive(i, sl[i], rackTravel);
+      break;
+    case kAntiSquat:
+      for (int32_t i : {ePosRL, ePosRR}) v[i] = s.AntiSquat(i, sl[i], rackTravel);
+      break;
+    case kAntiRise:
+      for (int32_t i : {ePosRL, ePosRR}) v[i] = s.AntiRise(i, sl[i], rackTravel);
+      break;
+  }
+  if (keep != nullptr) keep->linkKnown[kind] = true;
+  return v;
+}
+
 /// Anti-roll angles [deg] and roll jacking forces [N] of the four corners.
 void CalcAntiRollJacking(const VerticalContext& c, double front, double rear, double rhFL, double rhFR,
                          double rackTravel, const TrialTables& t, PositionValues& angle, PositionValues& jacking) {
-  const PositionValues& sl = *t.strutLength;
   const PositionValues& fy = *t.forceY;
   if (c.fixedCharacteristics) {
     angle[ePosFL] = angle[ePosFR] = std::atan(RollCentreHeight(c, front, rear, ePosF) / (c.trackF / 2.0)) / kDegToRad;
     angle[ePosRL] = angle[ePosRR] = std::atan(RollCentreHeight(c, front, rear, ePosR) / (c.trackR / 2.0)) / kDegToRad;
   } else {
     const double rho = c.chassis->RollAngle(rhFL, rhFR);
-    const Suspension& s = *c.suspension;
-    angle[ePosFL] = s.AntiRoll(ePosFL, sl[ePosFL], rackTravel) - rho;
-    angle[ePosFR] = rho + s.AntiRoll(ePosFR, sl[ePosFR], rackTravel);
-    angle[ePosRL] = s.AntiRoll(ePosRL, sl[ePosRL], rackTravel) - rho;
-    angle[ePosRR] = rho + s.AntiRoll(ePosRR, sl[ePosRR], rackTravel);
+    PositionValues own{};
+    const PositionValues& anti = Links(c, rackTravel, t, kAntiRoll, own);
+    angle[ePosFL] = anti[ePosFL] - rho;
+    angle[ePosFR] = rho + anti[ePosFR];
+    angle[ePosRL] = anti[ePosRL] - rho;
+    angle[ePosRR] = rho + anti[ePosRR];
   }
   jacking[ePosFL] = -fy[ePosFL] * TanDeg(angle[ePosFL]);
   jacking[ePosFR] = fy[ePosFR] * TanDeg(angle[ePosFR]);
@@ -190,39 +251,46 @@ void CalcAntiRollJacking(const VerticalContext& c, double front, double rear, do
 /// and pitch jacking forces [N] of the four corners.
 void CalcAntiPitchJacking(const VerticalContext& c, double front, double rear, double rackTravel,
                           const TrialTables& t, CornerStateSet& set, PositionValues& jacking) {
-  const PositionValues& sl = *t.strutLength;
   const PositionValues& fx = *t.forceX;
   const PositionValues& br = *t.braking;
-  const Suspension& s = *c.suspension;
   jacking = PositionValues{};
   const double psi = c.chassis->PitchAngle(front, rear);
   PositionValues drive{};
   for (int32_t i = ePosFL; i <= ePosRR; ++i) drive[i] = fx[i] - br[i];
 
+  PositionValues own{};
   for (int32_t i : {ePosFL, ePosFR}) set[i].AngleAntiLift = 0.0;
-  if (drive[ePosFL] != 0.0 || drive[ePosFR] != 0.0)
+  if (drive[ePosFL] != 0.0 || drive[ePosFR] != 0.0) {
+    const PositionValues& anti = Links(c, rackTravel, t, kAntiLift, own);
     for (int32_t i : {ePosFL, ePosFR}) {
-      set[i].AngleAntiLift = s.AntiLift(i, sl[i], rackTravel) + psi;
+      set[i].AngleAntiLift = anti[i] + psi;
       jacking[i] -= drive[i] * TanDeg(set[i].AngleAntiLift);
     }
+  }
   for (int32_t i : {ePosFL, ePosFR}) set[i].AngleAntiDive = 0.0;
-  if (br[ePosFL] != 0.0 || br[ePosFR] != 0.0)
+  if (br[ePosFL] != 0.0 || br[ePosFR] != 0.0) {
+    const PositionValues& anti = Links(c, rackTravel, t, kAntiDive, own);
     for (int32_t i : {ePosFL, ePosFR}) {
-      set[i].AngleAntiDive = s.AntiDive(i, sl[i], rackTravel) + psi;
+      set[i].AngleAntiDive = anti[i] + psi;
       jacking[i] -= br[i] * TanDeg(set[i].AngleAntiDive);
     }
+  }
   for (int32_t i : {ePosRL, ePosRR}) set[i].AngleAntiSquat = 0.0;
-  if (drive[ePosRL] != 0.0 || drive[ePosRR] != 0.0)
+  if (drive[ePosRL] != 0.0 || drive[ePosRR] != 0.0) {
+    const PositionValues& anti = Links(c, rackTravel, t, kAntiSquat, own);
     for (int32_t i : {ePosRL, ePosRR}) {
-      set[i].AngleAntiSquat = s.AntiSquat(i, sl[i], rackTravel) - psi;
+      set[i].AngleAntiSquat = anti[i] - psi;
       jacking[i] += drive[i] * TanDeg(set[i].AngleAntiSquat);
     }
+  }
   for (int32_t i : {ePosRL, ePosRR}) set[i].AngleAntiRise = 0.0;
-  if (br[ePosRL] != 0.0 || br[ePosRR] != 0.0)
+  if (br[ePosRL] != 0.0 || br[ePosRR] != 0.0) {
+    const PositionValues& anti = Links(c, rackTravel, t, kAntiRise, own);
     for (int32_t i : {ePosRL, ePosRR}) {
-      set[i].AngleAntiRise = s.AntiRise(i, sl[i], rackTravel) - psi;
+      set[i].AngleAntiRise = anti[i] - psi;
       jacking[i] += br[i] * TanDeg(set[i].AngleAntiRise);
     }
+  }
 }
 
 }  // namespace
@@ -245,9 +313,29 @@ void CalcChassisLoads(const VerticalContext& c, const TrialInputs& in, const Tri
                       LoadSet& loads, StateRow& row) {
   const double roll = (set[ePosFL].RideHeight - set[ePosFR].RideHeight) / c.trackF;
   LoadSet sprung;
-  CalcSprungMassLoads(c, in.bank, in.gradient, in.ax, in.ay, in.normalAccel, set, sprung);
   LoadSet unsprung;
-  CalcUnsprungMassLoads(c, in.bank, in.gradient, in.ax, in.ay, in.normalAccel, set, unsprung);
+  TrialKeep* keep = t.keep;
+  const std::array<double, 5> mass{in.bank, in.gradient, in.ax, in.ay, in.normalAccel};
+  if (keep != nullptr && keep->massKnown && SameBits(mass.data(), keep->massInputs.data(), mass.size())) {
+    sprung.Fx = keep->sprungFx;
+    sprung.Fy = keep->sprungFy;
+    sprung.Fz = keep->sprungFz;
+    SprungMassMoments(c, set, sprung);
+    unsprung = keep->unsprung;
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) set[i].ForceUnspr = keep->unsprungFz[i];
+  } else {
+    CalcSprungMassLoads(c, in.bank, in.gradient, in.ax, in.ay, in.normalAccel, set, sprung);
+    CalcUnsprungMassLoads(c, in.bank, in.gradient, in.ax, in.ay, in.normalAccel, set, unsprung);
+    if (keep != nullptr) {
+      keep->massKnown = true;
+      keep->massInputs = mass;
+      keep->sprungFx = sprung.Fx;
+      keep->sprungFy = sprung.Fy;
+      keep->sprungFz = sprung.Fz;
+      keep->unsprung = unsprung;
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) keep->unsprungFz[i] = set[i].ForceUnspr;
+    }
+  }
   LoadSet aero;
   CalcAeroLoads(c, in.speed + in.headWind, roll, set, aero, row);
   LoadSet generic;

@@ -3,6 +3,8 @@
 // weight and inertia, aero, the external generic model) with the jacking forces of the links.
 #pragma once
 
+#include <array>
+
 #include "solver/CornerState.h"
 #include "solver/StateRow.h"
 #include "solver/VerticalContext.h"
@@ -22,12 +24,33 @@ struct TrialInputs {
   double rackTravel = 0.0;
 };
 
+/// What the loads of one state's trial attitudes share, found on the first trial that asks and answered again
+/// while its inputs are the same bit for bit: the weight and inertia forces of the sprung mass and of the four
+/// unsprung masses (bank, grade and accelerations), and each corner's anti-geometry angles from the suspension
+/// at its strut length and the rack travel. Inputs that differ in any bit take them again. A trial's attitude
+/// (ride heights, roll and pitch) is never kept.
+struct TrialKeep {
+  /// The mass loads' inputs: bank, gradient, ax, ay, normal acceleration.
+  bool massKnown = false;
+  std::array<double, 5> massInputs{};
+  double sprungFx = 0.0, sprungFy = 0.0, sprungFz = 0.0;
+  LoadSet unsprung;
+  PositionValues unsprungFz{};
+  /// The anti-geometry inputs: the strut lengths FL..RR and the rack travel; `links` the lookups taken at them
+  /// (anti-roll, anti-lift, anti-dive, anti-squat, anti-rise, by corner), `linkKnown` which were taken.
+  std::array<double, 5> linkInputs{};
+  std::array<bool, 5> linkKnown{};
+  std::array<PositionValues, 5> links{};
+};
+
 /// The per-corner tables a trial's link loads read (corners 4 to 7).
 struct TrialTables {
   const PositionValues* strutLength = nullptr;  ///< Strut lengths [mm]
   const PositionValues* forceX = nullptr;       ///< Longitudinal tyre forces, drive and braking [N]
   const PositionValues* forceY = nullptr;       ///< Lateral tyre forces [N]
   const PositionValues* braking = nullptr;      ///< Braking part of the longitudinal forces [N]
+  /// What the state's trials share (nullptr: every trial finds it); the state owns it.
+  TrialKeep* keep = nullptr;
 };
 
 /// Moves the four corner ride heights by a heave [mm] (down positive), a roll and a pitch increment

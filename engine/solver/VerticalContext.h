@@ -24,6 +24,7 @@ class Suspension;
 class Track;
 class TyreSet;
 struct VerticalLookups;
+class CornerRackKeep;
 
 /// A value per EPosition 0 to 7 (entry 0 unused; corners 4 to 7).
 using PositionValues = std::array<double, 8>;
@@ -72,6 +73,9 @@ struct VerticalContext {
   /// The corner lookups prepared for the state being solved (set by the vertical state for its own solution;
   /// nullptr: the corner solver asks the components).
   const VerticalLookups* lookups = nullptr;
+  /// The corner lookups at a rack travel kept across states (nullptr: each state prepares its own); its owner
+  /// forgets them whenever the struts are built again.
+  CornerRackKeep* rackKeep = nullptr;
 
   /// Hands the row to the component queries: brings the mirror up to date when an external model reads it.
   platform::DoubleArray& Vector(const StateRow& row) const {

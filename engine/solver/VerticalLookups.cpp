@@ -2,6 +2,7 @@
 #include "solver/VerticalLookups.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/Error.h"
 #include "suspension/Suspension.h"
@@ -24,13 +25,54 @@ VerticalLookups::Corner::Corner(const VerticalContext& c, int32_t corner, const 
       tyreForce(*tyre, speed, camber, vector),
       antiRollBar(*c.suspension, corner, rackTravel) {}
 
+CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel)
+    : hubDroop(c.suspension->Strut(corner).HubPositionFullDroop(rackTravel)),
+      hubBump(c.suspension->Strut(corner).HubPositionFullBump(rackTravel)),
+      lengthMax(c.suspension->Strut(corner).StrutLengthMax()),
+      offset(c.suspension->Strut(corner).RideHeightOffset()),
+      installationRate(c.suspension->VerticalInstallationRate(corner, eUCSpringRate_N_per_mm)),
+      setupHubDisp(std::clamp(c.suspension->Strut(corner).HubPositionSetup() - hubDroop, 0.0, hubBump - hubDroop)),
+      strutLength(c.suspension->Strut(corner), rackTravel),
+      wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
+      antiRollBar(*c.suspension, corner, rackTravel) {}
+
+const std::array<std::optional<CornerRackPart>, 8>& CornerRackKeep::At(const VerticalContext& c, double rackTravel) {
+  const uint64_t rack = std::bit_cast<uint64_t>(rackTravel);
+  if (kept_ && rack_ == rack && suspension_ == c.suspension) return corners_;
+  kept_ = false;
+  ++finds_;
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) corners_[i].emplace(c, i, rackTravel);
+  kept_ = true;
+  rack_ = rack;
+  suspension_ = c.suspension;
+  return corners_;
+}
+
+VerticalLookups::Corner::Corner(const CornerRackPart& rack, const Tyre& t, double speed, double camber,
+                                platform::DoubleArray& vector)
+    : tyre(&t),
+      hubDroop(rack.hubDroop),
+      hubBump(rack.hubBump),
+      lengthMax(rack.lengthMax),
+      offset(rack.offset),
+      freeRadius(tyre->LoadedRadius(speed, 0.0, camber, vector)),
+      installationRate(rack.installationRate),
+      setupHubDisp(rack.setupHubDisp),
+      strutLength(rack.strutLength),
+      wheelForce(rack.wheelForce),
+      tyreForce(*tyre, speed, camber, vector),
+      antiRollBar(rack.antiRollBar) {}
+
 VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack, const PositionValues& cam)
     : speed(s), rackTravel(rack), camber(cam) {
   if (c.mirrorRow || c.suspension == nullptr || c.tyres == nullptr || c.stateVector == nullptr) return;
   try {
+    const std::array<std::optional<CornerRackPart>, 8>* parts =
+        c.rackKeep != nullptr ? &c.rackKeep->At(c, rack) : nullptr;
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
       const Tyre& tyre = c.tyres->Tyres(i);
-      Corner& k = corners[i].emplace(c, i, tyre, s, cam[i], rack, *c.stateVector);
+      Corner& k = parts != nullptr ? corners[i].emplace(*(*parts)[i], tyre, s, cam[i], *c.stateVector)
+                                   : corners[i].emplace(c, i, tyre, s, cam[i], rack, *c.stateVector);
       k.liftHeight = tyre.LoadedRadius(s, 0.0, c.suspension->CamberSetup(i), *c.stateVector) - k.hubDroop - k.offset;
     }
     for (int32_t axle : {ePosF, ePosR}) centreEngages[axle] = c.suspension->CentreSpringEngages(axle);

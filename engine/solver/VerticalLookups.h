@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "foundation/MMaths.h"
+#include "solver/MChassis.h"
 #include "solver/VerticalContext.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/Suspension.h"
@@ -17,11 +19,49 @@
 
 namespace velmora {
 
+/// What a corner's lookups hold that depends on the rack travel alone (with the suspension's built struts).
+struct CornerRackPart {
+  CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel);
+
+  double hubDroop;          ///< Hub position at full droop [mm]
+  double hubBump;           ///< Hub position at full bump [mm]
+  double lengthMax;         ///< Strut length at full droop [mm]
+  double offset;            ///< Ride-height offset of the strut tables [mm]
+  double installationRate;  ///< Vertical installation rate [N/mm]
+  double setupHubDisp;      ///< Hub displacement [mm] at the strut's set-up length, within the travel
+  CDSusStrut::StrutLengthLookup strutLength;
+  MMaths::RowLookup wheelForce;
+  Suspension::AntiRollBarLookup antiRollBar;
+};
+
+/// The four corners' rack parts at the last rack travel asked for, kept across states: a state that asks at the
+/// same rack travel (bit for bit) and suspension takes them as they were found. The owner forgets them
+/// (`Clear`) whenever the suspension's struts are built again. Room for them is made once.
+class CornerRackKeep {
+public:
+  /// The corners' rack parts at this rack travel (indexed by corner, 4 to 7): the kept ones, else found and
+  /// kept. What the components raise passes on, and nothing is kept then.
+  const std::array<std::optional<CornerRackPart>, 8>& At(const VerticalContext& c, double rackTravel);
+  /// Forgets the kept parts.
+  void Clear() noexcept { kept_ = false; }
+  /// How many times the parts were found (not kept).
+  int64_t Finds() const noexcept { return finds_; }
+
+private:
+  bool kept_ = false;
+  int64_t finds_ = 0;
+  uint64_t rack_ = 0;
+  const Suspension* suspension_ = nullptr;
+  std::array<std::optional<CornerRackPart>, 8> corners_;
+};
+
 struct VerticalLookups {
   /// One corner at the state's speed, rack travel and camber.
   struct Corner {
     Corner(const VerticalContext& c, int32_t corner, const Tyre& tyre, double speed, double camber, double rackTravel,
            platform::DoubleArray& vector);
+    /// The same with the parts at its rack travel found before.
+    Corner(const CornerRackPart& rack, const Tyre& tyre, double speed, double camber, platform::DoubleArray& vector);
 
     const Tyre* tyre;
     double hubDroop;       ///< Hub position at full droop [mm]
@@ -76,7 +116,7 @@ struct VerticalLookups {
     Suspension::AntiRollBarLookup antiRollBar;  ///< prepared for no partner length: rebind per corner solution
   };
 
-  /// Prepares every corner. Not when an external model reads the state row (its answers may change from trial
+  /// Prepares every corner (with the rack parts the context keeps, when it keeps them). Not when an external model reads the state row (its answers may change from trial
   /// to trial) nor when a component fails to answer: then `ready` stays false and the solver asks the
   /// components (and meets their errors where it would have met them).
   VerticalLookups(const VerticalContext& c, double speed, double rackTravel, const PositionValues& camber);
@@ -122,6 +162,8 @@ struct VerticalLookups {
   PositionValues camber{};
   std::array<CornerSlot, 8> corners;  ///< corners 4 to 7
   std::array<bool, 3> centreEngages{};           ///< axles 1 and 2: Suspension::CentreSpringEngages
+  /// What the chassis loads of the state's trial attitudes share (kept with the inputs it was found at).
+  mutable MChassis::TrialKeep chassis;
 };
 
 }  // namespace velmora

@@ -4,8 +4,9 @@
 // car; and what the state writes when it is found, when it is not, and when it is retried from static.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -368,6 +369,143 @@ TEST_F(VerticalState, TheCornersStiffnessesGiveTheRatesAtWhichTheirLoadsBalanceT
       }
     }
   }
+}
+
+TEST_F(VerticalState, ChassisLoadsKeptForAStateAnswerAsFoundWhateverInputChanges) {
+  // A state's trials share the mass loads (bank, grade, accelerations) and the anti-geometry lookups (strut
+  // lengths, rack travel) through a keep. After a trial at the base inputs, a trial with one input moved (by
+  // one bit, and by a step that shows in the loads) gives what a trial without a keep gives, bit for bit, at a
+  // rolled and pitched attitude; drive and braking on every corner ask for every kind of anti-geometry.
+  const VerticalContext c = Context();
+  const auto base = Request(40.0, -6.0, 12.0);
+  MChassis::TrialInputs in;
+  in.speed = 40.0;
+  in.ax = -6.0;
+  in.ay = 12.0;
+  in.gradient = 2.0;
+  in.bank = 3.0;
+  in.normalAccel = 1.5;
+  in.rackTravel = 4.0;
+  MCarZ::VerticalStateInputs tables = base;
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    tables.forceX[i] = 1500.0 + 100.0 * i;
+    tables.braking[i] = 600.0 + 50.0 * i;
+    tables.forceY[i] = 2000.0 - 80.0 * i;
+    tables.strutLength[i] -= 3.0 + i;
+  }
+  CornerStateSet attitude{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i)
+    attitude[i].RideHeight = base.rideHeight[i] + (i == ePosFL || i == ePosRL ? 2.0 : -2.0) + (i <= ePosFR ? -1.0 : 0.0);
+  attitude[ePosF].RideHeight = (attitude[ePosFL].RideHeight + attitude[ePosFR].RideHeight) / 2.0;
+  attitude[ePosR].RideHeight = (attitude[ePosRL].RideHeight + attitude[ePosRR].RideHeight) / 2.0;
+
+  struct Result {
+    LoadSet loads;
+    CornerStateSet set;
+  };
+  const auto loadsAt = [&](const MChassis::TrialInputs& x, const MCarZ::VerticalStateInputs& tx, MChassis::TrialKeep* keep) {
+    const MChassis::TrialTables t{&tx.strutLength, &tx.forceX, &tx.forceY, &tx.braking, keep};
+    Result r{LoadSet{}, attitude};
+    StateRow row{};
+    row[ch::QSEN] = 0.0;
+    MChassis::CalcChassisLoads(c, x, t, r.set, r.loads, row);
+    return r;
+  };
+  const auto same = [](const Result& a, const Result& b) {
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    bool equal = bits(a.loads.Fx) == bits(b.loads.Fx) && bits(a.loads.Fy) == bits(b.loads.Fy) &&
+                 bits(a.loads.Fz) == bits(b.loads.Fz) && bits(a.loads.Mx) == bits(b.loads.Mx) &&
+                 bits(a.loads.My) == bits(b.loads.My) && bits(a.loads.Mz) == bits(b.loads.Mz);
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      const CornerState& p = a.set[i];
+      const CornerState& q = b.set[i];
+      equal = equal && bits(p.ForceLink) == bits(q.ForceLink) && bits(p.ForceUnspr) == bits(q.ForceUnspr) &&
+              bits(p.AngleAntiRoll) == bits(q.AngleAntiRoll) && bits(p.AngleAntiLift) == bits(q.AngleAntiLift) &&
+              bits(p.AngleAntiDive) == bits(q.AngleAntiDive) && bits(p.AngleAntiSquat) == bits(q.AngleAntiSquat) &&
+              bits(p.AngleAntiRise) == bits(q.AngleAntiRise);
+    }
+    return equal;
+  };
+  const Result fresh = loadsAt(in, tables, nullptr);
+  {
+    MChassis::TrialKeep keep;
+    EXPECT_TRUE(same(loadsAt(in, tables, &keep), fresh)) << "the first trial finds what it keeps";
+    EXPECT_TRUE(keep.massKnown && keep.linkKnown[0] && keep.linkKnown[4]) << "the keep holds what was found";
+    EXPECT_TRUE(same(loadsAt(in, tables, &keep), fresh)) << "the next answers from the keep";
+  }
+
+  // Each input by name, moved by `step` (0: one bit up).
+  struct Change {
+    const char* input;
+    double step;
+  };
+  // (The sample's anti-geometry does not change with the rack travel, so the rack is not in the table.)
+  const std::array<Change, 16> changes = {{{"bank", 0.0},     {"bank", 1.0},     {"gradient", 0.0}, {"gradient", 1.0},
+                                           {"ax", 0.0},       {"ax", 2.0},       {"ay", 0.0},       {"ay", 2.0},
+                                           {"normal", 0.0},   {"normal", 2.0},   {"strut FL", 0.0}, {"strut FL", 8.0},
+                                           {"strut FR", 8.0}, {"strut RL", 8.0}, {"strut RR", 0.0}, {"strut RR", 8.0}}};
+  for (const Change& change : changes) {
+    MChassis::TrialInputs x = in;
+    MCarZ::VerticalStateInputs tx = tables;
+    const std::string name = change.input;
+    double* v = name == "bank"       ? &x.bank
+                : name == "gradient" ? &x.gradient
+                : name == "ax"       ? &x.ax
+                : name == "ay"       ? &x.ay
+                : name == "normal"   ? &x.normalAccel
+                : name == "strut FL" ? &tx.strutLength[ePosFL]
+                : name == "strut FR" ? &tx.strutLength[ePosFR]
+                : name == "strut RL" ? &tx.strutLength[ePosRL]
+                                     : &tx.strutLength[ePosRR];
+    *v = change.step == 0.0 ? std::nextafter(*v, 1e300) : *v + change.step;
+    MChassis::TrialKeep keep;
+    ASSERT_TRUE(same(loadsAt(in, tables, &keep), fresh));
+    const Result moved = loadsAt(x, tx, nullptr);
+    if (change.step != 0.0) {
+      EXPECT_FALSE(same(moved, fresh)) << name << ": the step shows in the loads";
+    }
+    EXPECT_TRUE(same(loadsAt(x, tx, &keep), moved)) << name << " by " << change.step;
+    EXPECT_TRUE(same(loadsAt(in, tables, &keep), fresh)) << name << " by " << change.step << ", and back";
+  }
+}
+
+TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesByABit) {
+  // The corner lookups that depend on the rack travel alone are kept across states. States solved in turn at
+  // rack travels that repeat, move by one bit, move further and come back find them again exactly when the rack
+  // travel differs from the last state's in any bit (or the keep was cleared), and give every channel a context
+  // without the keep gives, bit for bit. (The sample's corners do not change with the rack travel, so the
+  // channels cannot show a part kept at another one: the finds do.)
+  VerticalContext own = Context();
+  VerticalContext kept = Context();
+  CornerRackKeep keep;
+  kept.rackKeep = &keep;
+  const auto solve = [&](const VerticalContext& c, double rack) {
+    auto in = Request(45.0, 3.0, 14.0);
+    in.rackTravel = rack;
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) in.forceY[i] = 2500.0;
+    StateRow row{};
+    EXPECT_TRUE(MCarZ::CalcVerticalState(c, in, row)) << rack;
+    return row;
+  };
+  const auto same = [](const StateRow& a, const StateRow& b) {
+    for (std::size_t k = 0; k < a.size(); ++k)
+      if (std::bit_cast<uint64_t>(a[k]) != std::bit_cast<uint64_t>(b[k])) return false;
+    return true;
+  };
+  const double up = std::nextafter(6.0, 1e300);
+  struct Step {
+    double rack;
+    int64_t finds;  // after the state
+  };
+  const std::array<Step, 10> steps = {
+      {{6.0, 1}, {6.0, 1}, {up, 2}, {6.0, 3}, {40.0, 4}, {40.0, 4}, {0.0, 5}, {-0.0, 6}, {-40.0, 7}, {-40.0, 7}}};
+  for (const Step& step : steps) {
+    EXPECT_TRUE(same(solve(kept, step.rack), solve(own, step.rack))) << step.rack;
+    EXPECT_EQ(keep.Finds(), step.finds) << step.rack;
+  }
+  keep.Clear();
+  EXPECT_TRUE(same(solve(kept, -40.0), solve(own, -40.0)));
+  EXPECT_EQ(keep.Finds(), 8) << "found again after Clear";
 }
 
 TEST(TransferState, RideHeightsSettleWithinFourTolerancesSummedOverTheCorners) {

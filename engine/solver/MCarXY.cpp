@@ -200,7 +200,7 @@ bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request
                              CornerGripTable& availableX, PlanarTables* tablesOut) {
   // The tables start cleared: the caller's, else a local set (made only then: they are large).
   std::optional<PlanarTables> local;
-  if (tablesOut != nullptr) *tablesOut = PlanarTables{};
+  if (tablesOut != nullptr) tablesOut->Clear();
   PlanarTables& t = tablesOut != nullptr ? *tablesOut : local.emplace();
   t.toe = toe;
   t.forceX = forceX;

@@ -89,8 +89,8 @@ struct PlanarContext {
   static PlanarContext FromEvent(SimEvent& event, const VerticalContext& vertical);
 };
 
-/// The working tables of one planar solution, by position.
-struct PlanarTables {
+/// The working tables of one planar solution, by position, but for the tyres' friction ellipses.
+struct PlanarSolution {
   std::array<double, 3> demand{};      ///< axles 1-2: lateral force demand [N]
   std::array<double, 3> loadL{}, loadR{};      ///< axles 1-2: left and right wheel load [N]
   std::array<double, 3> camberL{}, camberR{};  ///< axles 1-2: left and right camber [deg]
@@ -107,8 +107,19 @@ struct PlanarTables {
   std::array<double, 3> error{};       ///< axles 1-2: demand minus produced lateral force [N]
   std::array<EAxleOutcome, 3> outcome{};
   int64_t trials = 0;                  ///< Axle trials of the solution
+};
+
+/// The working tables of one planar solution, by position.
+struct PlanarTables : PlanarSolution {
   /// corners: the tyre's friction ellipse at its load and camber, found on an axle search's first computed trial
   std::array<Tyre::Ellipse, 8> ellipse{};
+
+  /// Clears the tables for a new solution. The ellipses (large, with their prepared lateral tables) are only
+  /// marked unknown: each axle search starts its wheels' from nothing before its first trial.
+  void Clear() noexcept {
+    static_cast<PlanarSolution&>(*this) = PlanarSolution{};
+    for (Tyre::Ellipse& e : ellipse) e.known = false;
+  }
 };
 
 /// The trials of one axle's searches at one set of wheel inputs. A trial is a function of the axle's inputs

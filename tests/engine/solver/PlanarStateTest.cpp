@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LapStateFixture.h"
@@ -77,6 +78,48 @@ TEST_F(PlanarStateTest, SearchEndsForEveryTolerance) {
     // The same balance to within the coarser step.
     EXPECT_NEAR(row[ch::SA_R], reference[ch::SA_R], std::max(tol, 0.1) + 0.01) << tol;
     EXPECT_NEAR(row[ch::SA_F], reference[ch::SA_F], std::max(tol, 0.1) + 0.01) << tol;
+  }
+}
+
+TEST_F(PlanarStateTest, TablesUsedAgainAnswerAsNewOnes) {
+  // A balance into tables that hold another solution (a balanced state at another lateral acceleration, then a
+  // failed one) writes the row and tables a new set gets: the outcome of an axle it never searched included.
+  // Without kept trials, so that every trial is computed.
+  velmora::PlanarContext planar = Context().planar;
+  planar.memo = nullptr;
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  struct Balance {
+    bool solved = false;
+    StateRow row{};
+    velmora::AxleGripTable capacity{};
+    velmora::CornerGripTable available{};
+  };
+  const auto balance = [&](const StateRow& from, double ay, velmora::PlanarTables& tables) {
+    Balance b;
+    b.row = from;
+    velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, from[ch::SP]);
+    b.solved = MCarXY::CalcPlanarState(planar, r, b.row, std::copysign(ay, curvature), 0, 0, curvature, 0,
+                                       velmora::PositionValues{}, velmora::PositionValues{}, b.capacity, b.available,
+                                       &tables);
+    return b;
+  };
+  const StateRow at10 = Solved(10);
+  const StateRow at4 = Solved(4);
+  velmora::PlanarTables used;
+  ASSERT_TRUE(balance(at10, 10, used).solved);
+  for (const auto& [from, ay] : {std::pair{at4, 4.0}, std::pair{at10, 60.0}, std::pair{at10, 10.0}}) {
+    velmora::PlanarTables fresh;
+    const Balance a = balance(from, ay, used);
+    const Balance b = balance(from, ay, fresh);
+    EXPECT_EQ(a.solved, b.solved) << ay;
+    EXPECT_EQ(std::memcmp(a.row.data(), b.row.data(), sizeof a.row), 0) << ay;
+    EXPECT_EQ(std::memcmp(a.capacity.values.data(), b.capacity.values.data(), sizeof a.capacity.values), 0) << ay;
+    EXPECT_EQ(std::memcmp(a.available.values.data(), b.available.values.data(), sizeof a.available.values), 0) << ay;
+    EXPECT_EQ(used.trials, fresh.trials) << ay;
+    for (int32_t axle : {velmora::ePosF, velmora::ePosR}) {
+      EXPECT_EQ(used.outcome[axle], fresh.outcome[axle]) << ay << " " << axle;
+      EXPECT_EQ(std::bit_cast<uint64_t>(used.error[axle]), std::bit_cast<uint64_t>(fresh.error[axle])) << ay;
+    }
   }
 }
 

@@ -342,9 +342,10 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const SuspSteering::FrontLookup* knownSteering = nullptr;  // none without a memo: the general lookups answer
   const auto prepare = [&] {
     prepared = true;
-    t.ellipse[left] = Tyre::Ellipse{};
-    t.ellipse[right] = Tyre::Ellipse{};
-    if (memo != nullptr) memo->Ellipses(axle, t.ellipse[left], t.ellipse[right]);
+    if (memo == nullptr || !memo->Ellipses(axle, t.ellipse[left], t.ellipse[right])) {
+      t.ellipse[left] = Tyre::Ellipse{};
+      t.ellipse[right] = Tyre::Ellipse{};
+    }
     const SuspSteering& steering = c.vertical->suspension->Steering();
     if (axle == ePosR) {
       bool unused = false;
@@ -766,8 +767,11 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
   t.wheelSteer[left] = steerL - t.toe[left];
   t.wheelSteer[right] = steerR + t.toe[right];
 
-  std::array<double, 10> found{};
-  if (knownPath == nullptr) CalcWheelPathAngles(c.geometry, rearSlip, axle, curvature, found);
+  std::array<double, 10> found;  // filled only where no path is known
+  if (knownPath == nullptr) {
+    found.fill(0.0);
+    CalcWheelPathAngles(c.geometry, rearSlip, axle, curvature, found);
+  }
   const std::array<double, 10>& path = knownPath != nullptr ? *knownPath : found;
   t.heading[left] = rearSlip + t.wheelSteer[left];
   t.heading[right] = rearSlip + t.wheelSteer[right];

@@ -19,16 +19,16 @@ struct CornerGuess {
 /// nearest on the same radius (the same way round first); on a radius not met near, the speed at which the
 /// lateral acceleration the car held on the nearest radii met near would take it round, the grip rising with
 /// the square of the speed as between the two nearest (the downforce's share), or held as on the nearest
-/// one where only one is known. Near means within `kReach` along the lap: another corner's banking,
-/// gradient and gear make its limits a rougher guess. A corner with no limit met near takes the lateral
-/// acceleration a + b v² fitted to every limit of the lap by least squares, its spread the mean miss of
-/// such guesses so far on the lap, at least a hundredth of the speed (at first a fiftieth). Only a guess: the search checks it
-/// with its own trials.
+/// one where only one is known. Near means within `kReach` along the lap (not across the line): another
+/// corner's banking, gradient and gear make its limits a rougher guess. A corner with no limit met near
+/// takes the lateral acceleration a + b v² fitted to every limit of the lap by least squares, its spread
+/// the mean miss of such guesses so far on the lap, at least a hundredth of the speed (at first a fiftieth).
+/// Only a guess: the search checks it with its own trials.
 class CornerLimits {
 public:
   /// The distance along the lap [m] within which a speed found counts.
   static constexpr double kReach = 150.0;
-  /// Radii further than this factor from every one met near give no guess.
+  /// Radii met near further than this factor from the one asked about count only in the lap-wide fit.
   static constexpr double kMaxRadiusRatio = 1.25;
 
   void Clear() noexcept {

@@ -433,9 +433,10 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
   // A bisection between the same two speeds as one before (the rows of an arc braked into apexes at the
   // same limit) tries the same speeds, and ends where that one ended wherever the car holds the speed it
   // ended on and not the one above: those two are tried, not the ones before them.
-  const auto kept = std::find_if(c.entryBrackets.begin(), c.entryBrackets.end(), [&](const LapContext::EntryBracket& b) {
-    return b.entry == entry && b.start == start && b.high > b.low;
-  });
+  const auto kept =
+      std::find_if(c.entryBrackets.begin(), c.entryBrackets.end(), [&](const LapContext::EntryBracket& b) {
+        return b.entry == entry && b.start == start && b.high > b.low;
+      });
   if (kept != c.entryBrackets.end() && holds(kept->low) && !holds(kept->high)) {
     low = kept->low;
     high = kept->high;

@@ -73,11 +73,12 @@ public:
   LapStateCounters counters;
   Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)
-  /// The last bisections of a braking row's start speed (`Lap::BrakingEntryLimit`) between two speeds, and
-  /// where each ended; cleared by Refresh.
+  /// The last bisections of a braking row's start speed (`Lap::BrakingEntryLimit`) between two speeds to a
+  /// tolerance, and where each ended; cleared by Refresh.
   struct EntryBracket {
     double entry = 0.0;
     double start = 0.0;
+    double tolerance = 0.0;
     double low = 0.0;
     double high = 0.0;
   };

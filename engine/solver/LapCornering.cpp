@@ -43,7 +43,7 @@ double RoundDown(double v, double tol) { return std::trunc((v + kTiny) / tol) * 
 }  // namespace
 
 void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, LapResultsTable& results,
-                              double guess) {
+                              double guess, double spread) {
   SimEvent& event = c_.event;
   const Track& track = TrackModule();
   const int32_t previous = track.PreviousSegment(anSegment);
@@ -154,7 +154,10 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     if (rounding) v = RoundDown(v, tol);
     double good = 0.0;
     double refused = 0.0;
+    // The first step: the tolerance, or the spread given where that is more (a whole number of tolerances
+    // where speeds are rounded).
     double stride = tol;
+    if (spread > tol && std::isfinite(spread)) stride = rounding ? RoundDown(spread, tol) : spread;
     for (int32_t n = 0;; ++n) {
       if (n >= kMaxCorneringTrials) tooManyTrials();
       if (v <= vMin) {

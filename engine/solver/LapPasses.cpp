@@ -157,6 +157,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
   bool pastEnd = false;
   heldApexes_.clear();
   closingApex_ = 0;
+  cornerLimits_.Clear();
   // While the lap's last corner is being closed, the lap ends where the forward pass reaches its apex: at it
   // or past it (within half a lap), rather than at the line.
   const auto closed = [this, n](int32_t segment) { return ((segment - closingApex_) % n + n) % n <= n / 2; };
@@ -237,9 +238,6 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
   int32_t shortfall = 0;
   const double tolerance = 2.0 * c_.event.SSSCIterationTolerance();
   double apexCap = 0.0;
-  // The last segment of this braking back that became an apex of its own (0 when none): consecutive ones on
-  // the same arc share their limit, which the next one's search starts from.
-  int32_t lastOwnApex = 0;
   for (;;) {
     // The apex: solved at its cornering limit, at most the cap. An apex that already carries a cornering
     // state within the cap keeps it (solving it again would give the same state): an apex met again is
@@ -257,19 +255,25 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
     }
     if (solve) {
       const int64_t statesBefore = c_.counters.states;
+      // The search starts from the speed found on the same radius or, failing that, a guess from the
+      // radii met nearest to it; a segment of the braking back that became an apex of its own otherwise
+      // starts from the speed it failed to brake at.
+      const double invRadius = track.SegmentInvRadius(apex);
+      const double distance = track.SegmentDistance(apex);
+      const CornerGuess known = cornerLimits_.Guess(invRadius, distance);
       if (apex == cornerApex) {
-        SegmentCorner(apex, cornerGear, cap, results);
+        SegmentCorner(apex, cornerGear, cap, results, known.speed, known.spread);
         cornerSearches_.apexStates += c_.counters.states - statesBefore;
       } else {
-        // Where the braking failed: the limit lies near the speed it failed at, or at the limit of the
-        // apex of its own after it on the same arc.
-        const bool sameArc = lastOwnApex != 0 && track.SegmentInvRadius(lastOwnApex) == track.SegmentInvRadius(apex);
-        const double guess = sameArc ? results(ch::SP, lastOwnApex) : cap;
-        SegmentCorner(apex, cornerGear, cap, results, guess);
-        lastOwnApex = apex;
+        if (known.speed > 0.0)
+          SegmentCorner(apex, cornerGear, cap, results, known.speed, known.spread);
+        else
+          SegmentCorner(apex, cornerGear, cap, results, cap);
         ++cornerSearches_.ownApexSearches;
         cornerSearches_.ownApexStates += c_.counters.states - statesBefore;
       }
+      const double found = results(ch::SP, apex);
+      cornerLimits_.Keep(invRadius, distance, found, cap > 0.0 && found >= cap - c_.event.SSSCIterationTolerance());
     }
     if (apex != cornerApex && results(ch::SP, apex) < apexCap - tolerance) shortfall = apex;
     brakingGear = cornerGear;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "solver/CornerLimits.h"
 #include "solver/LapDriver.h"
 #include "solver/LapResults.h"
 #include "solver/LapState.h"
@@ -70,8 +71,10 @@ public:
   /// good state, a tolerance that is not above 0 or a search that does not settle. A `guess` above 0 is a
   /// speed near the limit (a neighbour's on the same arc, the speed a braking back failed at): the search
   /// then starts there and widens its bracket until it holds the limit, and finds the same speed to the
-  /// tolerance as the search from the cap.
-  void SegmentCorner(int32_t anSegment, int32_t anGear, double cap, LapResultsTable& results, double guess = 0.0);
+  /// tolerance as the search from the cap. Its first step away from the guess is the tolerance, or `spread`
+  /// [m/s] where that is more (how far off the guess may be).
+  void SegmentCorner(int32_t anSegment, int32_t anGear, double cap, LapResultsTable& results, double guess = 0.0,
+                     double spread = 0.0);
 
   /// The road-course pass: every segment after the start segment on to the one before it, braking back
   /// from each apex, with the restarts of energy management.
@@ -121,6 +124,8 @@ private:
   /// that the braking into it made (0 when none): the lap ends once the pass has come to it.
   int32_t closingApex_ = 0;
   int32_t closingFrom_ = 0;  ///< The apex of its own the forward pass solves on from while closing
+  /// The cornering speeds the road-course pass has found on this lap, the first guess of each search after.
+  CornerLimits cornerLimits_;
   StateRow savedRow_{};          ///< Forward state of the segment being braked
   StateRow bestRow_{};           ///< Best state of the cornering search
   StateRow trialRow_{};          ///< State row of the cornering search

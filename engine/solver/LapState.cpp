@@ -34,6 +34,8 @@ void LapContext::Refresh() {
   planar = PlanarContext::FromEvent(event, vertical);
   axleTrials.Clear();
   planar.memo = &axleTrials;
+  entryBrackets = {};
+  nextEntryBracket = 0;
 }
 
 void LapContext::PollCancel() {
@@ -430,9 +432,23 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
   const double tol = std::max(c.event.SSSCIterationTolerance(), 1e-6);
   double low = entry;
   double high = start;
-  while (high - low > tol) {
-    const double v = 0.5 * (low + high);
-    (holds(v) ? low : high) = v;
+  // A bisection between the same two speeds to the same tolerance as one before (the rows of an arc braked
+  // into apexes at the same limit) tries the same speeds, and ends where that one ended wherever the car
+  // holds the speed it ended on and not the one above: those two are tried, not the ones before them.
+  const auto kept =
+      std::find_if(c.entryBrackets.begin(), c.entryBrackets.end(), [&](const LapContext::EntryBracket& b) {
+        return b.entry == entry && b.start == start && b.tolerance == tol && b.high > b.low;
+      });
+  if (kept != c.entryBrackets.end() && holds(kept->low) && !holds(kept->high)) {
+    low = kept->low;
+    high = kept->high;
+  } else {
+    while (high - low > tol) {
+      const double v = 0.5 * (low + high);
+      (holds(v) ? low : high) = v;
+    }
+    c.entryBrackets[c.nextEntryBracket] = {entry, start, tol, low, high};
+    c.nextEntryBracket = (c.nextEntryBracket + 1) % c.entryBrackets.size();
   }
   const double length = track.SegmentLength(seg, eUCDistance_m);
   accel = -(low * low - entry * entry) / (2.0 * length);

@@ -4,6 +4,7 @@
 // energy), and the search of the acceleration that the state itself decides.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -74,6 +75,17 @@ public:
   LapStateCounters counters;
   Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)
+  /// The last bisections of a braking row's start speed (`Lap::BrakingEntryLimit`) between two speeds to a
+  /// tolerance, and where each ended; cleared by Refresh.
+  struct EntryBracket {
+    double entry = 0.0;
+    double start = 0.0;
+    double tolerance = 0.0;
+    double low = 0.0;
+    double high = 0.0;
+  };
+  std::array<EntryBracket, 8> entryBrackets{};
+  std::size_t nextEntryBracket = 0;  ///< The slot the next bisection is kept in
 
 private:
   std::chrono::steady_clock::time_point lastPoll_{};

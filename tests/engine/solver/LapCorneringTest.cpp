@@ -11,6 +11,8 @@
 #include "LapSolverFixture.h"
 #include "foundation/EngineErrors.h"
 #include "powertrain/Gearbox.h"
+#include "solver/LapState.h"
+#include "solver/StateRequest.h"
 
 namespace ch = velmora::ch;
 using solver_testing::kG;
@@ -155,6 +157,128 @@ TEST_F(Cornering, ASearchFromAGuessFindsTheLimitOfTheFullSearch) {
       EXPECT_NEAR(Speed(apex), found, 1e-9);
     }
   }
+}
+
+// The lap seeds each cornering search with the limits it has found on other radii (solver/CornerLimits.h):
+// the limit on the radius between two radii met near, and the lateral acceleration fitted to limits met far
+// off, with its spread. Seeded so, the search finds the full search's limit on several radii with and
+// without downforce, to five tolerances: the limit a search finds moves by a few tolerances with the speed it
+// starts from (each trial's state starts from the one before, and near the limit whether the car holds the
+// speed depends on it), as the search from a guess already does. Between two radii met near the guess lies
+// within a tenth of a metre a second of the limit and the search costs fewer trials than the full search.
+TEST_F(Cornering, ASearchSeededByTheLimitsOfOtherRadiiFindsTheLimitOfTheFullSearch) {
+  const double tol = Event().SSSCIterationTolerance();
+  for (const double clA : {kClA, 0.0}) {
+    velmora::Aero& aero = Event().AeroModule();
+    aero.SetFixedCz(clA / kRefArea);
+    aero.Refresh();
+    for (const double radius : {30.0, 60.0, 120.0, 250.0}) {
+      SCOPED_TRACE("radius " + std::to_string(radius) + " m, ClA " + std::to_string(clA) + " m2");
+      // Three arcs, 10 % apart in radius, each between straights.
+      const double radii[3] = {0.9 * radius, radius, 1.1 * radius};
+      std::vector<solver_testing::TrackPiece> pieces{{300, 0}};
+      for (const double r : radii) {
+        pieces.push_back({3.14159265358979 / 2 * r, r});
+        pieces.push_back({300, 0});
+      }
+      BuildTrack(pieces, 5);
+      MakeSolver();
+      const velmora::Track& track = Event().TrackModule();
+      // A segment in the middle of each arc, and the full search's limit there.
+      int32_t apex[3] = {0, 0, 0};
+      double full[3] = {0, 0, 0};
+      int64_t fullTrials = 0;
+      for (int i = 0; i < 3; ++i) {
+        int32_t first = 0, last = 0;
+        for (int32_t s = 1; s <= track.SegmentCount(); ++s)
+          if (std::fabs(track.SegmentInvRadius(s) - 1 / radii[i]) < 1e-9) (first == 0 ? first : last) = s;
+        ASSERT_GT(last, first);
+        apex[i] = (first + last) / 2;
+        const int64_t before = solver_->CorneringTrials();
+        solver_->SegmentCorner(apex[i], 0, 0, results_);
+        if (i == 1) fullTrials = solver_->CorneringTrials() - before;
+        full[i] = Speed(apex[i]);
+      }
+      const double k = track.SegmentInvRadius(apex[1]);
+      const double here = track.SegmentDistance(apex[1]);
+      const double far = here + 10 * velmora::Lap::CornerLimits::kReach;
+      struct Case {
+        const char* what;
+        double distance;  ///< where the other two radii's limits were found
+        bool fitted;
+      };
+      for (const Case& c : {Case{"two radii met near", here + 20, false}, Case{"two radii met far off", far, true}}) {
+        SCOPED_TRACE(c.what);
+        velmora::Lap::CornerLimits limits;
+        limits.Keep(track.SegmentInvRadius(apex[0]), c.distance, full[0]);
+        limits.Keep(track.SegmentInvRadius(apex[2]), c.distance, full[2]);
+        const velmora::Lap::CornerGuess guess = limits.Guess(k, here);
+        ASSERT_GT(guess.speed, 0);
+        EXPECT_EQ(guess.fitted, c.fitted);
+        const int64_t start = solver_->CorneringTrials();
+        solver_->SegmentCorner(apex[1], 0, 0, results_, guess.speed, guess.spread);
+        EXPECT_NEAR(Speed(apex[1]), full[1], 5 * tol + 1e-9) << "guessed " << guess.speed << " m/s";
+        EXPECT_EQ(results_(ch::QSEN, apex[1]), velmora::eSenseCornering);
+        if (!c.fitted) {
+          EXPECT_NEAR(guess.speed, full[1], 0.1);
+          EXPECT_LT(solver_->CorneringTrials() - start, fullTrials);
+        }
+      }
+    }
+  }
+}
+
+// A braking row's start speed within its grip is bisected between its two ends; bisected again between the
+// same two speeds it ends where it ended before, trying only the two speeds that end it, and exactly as a
+// fresh bisection would. On another arc of the same radius with less grip the two speeds kept no longer
+// bracket the start speed: that row's is its own fresh bisection's, not the one kept.
+TEST_F(Cornering, ABrakingRowsStartSpeedBisectedAgainBetweenTheSameSpeedsIsTheFreshBisections) {
+  const double quarter = 3.14159265358979 / 2 * 60;
+  BuildTrack({{300, 0}, {quarter, 60, 1}, {300, 0}, {quarter, 60, 0.9}, {300, 0}}, 5);
+  MakeSolver();
+  const velmora::Track& track = Event().TrackModule();
+  int32_t arcs[2] = {0, 0};
+  for (int32_t s = 2; s < track.SegmentCount(); ++s)
+    if (track.SegmentInvRadius(s) != 0 && track.SegmentInvRadius(s - 1) == 0) arcs[arcs[0] == 0 ? 0 : 1] = s + 10;
+  ASSERT_GT(arcs[1], arcs[0]);
+  solver_->SegmentCorner(arcs[0], 0, 0, results_);
+  const double limit = Speed(arcs[0]);
+  // A row braking at 3 m/s² tried at no braking (as after an apex), entered at a tenth below the limit of
+  // the first arc and started 6 % above it.
+  const auto row = [&](int32_t segment, velmora::StateRequest& request, velmora::StateRow& state) {
+    request = velmora::Lap::FillCorneringRequest(segment, 0);
+    request.Sense = velmora::eSenseBraking;
+    request.Speed = 0.9 * limit;
+    request.DrivenWheelSpeed = request.Speed;
+    request.AX = 0;
+    state = {};
+    ASSERT_TRUE(velmora::Lap::CalcState(*context_, request, state));
+    state[ch::SP] = 1.06 * limit;
+    state[ch::AX] = -3;
+  };
+  const auto bisected = [&](velmora::LapContext& context, int32_t segment, int64_t& states) {
+    velmora::StateRequest request;
+    velmora::StateRow state;
+    row(segment, request, state);
+    const int64_t before = context.counters.states;
+    double accel = 0;
+    velmora::Lap::BrakingEntryLimit(context, request, state, accel);
+    states = context.counters.states - before;
+    return accel;
+  };
+  int64_t freshStates = 0, states = 0;
+  double fresh[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    velmora::LapContext own(engine_, Event(), *powertrain_);
+    fresh[i] = bisected(own, arcs[i], freshStates);
+    ASSERT_LT(fresh[i], 0) << "the row brakes less than it was given";
+  }
+  ASSERT_NE(fresh[0], fresh[1]) << "the arcs' grip must tell their rows apart";
+  EXPECT_EQ(bisected(*context_, arcs[0], states), fresh[0]);
+  EXPECT_EQ(states, freshStates);
+  EXPECT_EQ(bisected(*context_, arcs[0], states), fresh[0]);
+  EXPECT_EQ(states, 3) << "the start speed, then the two speeds that ended the bisection before";
+  EXPECT_EQ(bisected(*context_, arcs[1], states), fresh[1]);
 }
 
 TEST_F(Cornering, TheCarCanAccelerateAwayIntoATighterSegment) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "foundation/MLibDataClass.h"
@@ -59,16 +60,28 @@ void FieldIndex::Build() {
     }
     fields_.push_back(Field{t.substr(open + 1, close - open - 1), span});
   }
-  // By name, the first field of a name first: it is the one read.
-  std::stable_sort(fields_.begin(), fields_.end(), [](const Field& a, const Field& b) { return a.name < b.name; });
+  // The first field of a name is the one read: fields are placed in the text's order, and a name placed
+  // already keeps its slot.
+  std::size_t size = 16;
+  while (size < 2 * fields_.size()) size *= 2;
+  slots_.assign(size, 0);
+  const std::size_t mask = size - 1;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    std::size_t slot = std::hash<std::string_view>{}(fields_[i].name) & mask;
+    while (slots_[slot] != 0 && fields_[slots_[slot] - 1].name != fields_[i].name) slot = (slot + 1) & mask;
+    if (slots_[slot] == 0) slots_[slot] = static_cast<uint32_t>(i + 1);
+  }
   separator_ = MLibDataClass::DecimalSeparatorOf(stream_);
 }
 
 const FieldIndex::Span* FieldIndex::Find(const std::string& name) const {
   const std::string_view wanted(name);
-  const auto it = std::lower_bound(fields_.begin(), fields_.end(), wanted,
-                                   [](const Field& f, std::string_view n) { return f.name < n; });
-  return it == fields_.end() || it->name != wanted ? nullptr : &it->span;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = std::hash<std::string_view>{}(wanted) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const Field& field = fields_[slots_[slot] - 1];
+    if (field.name == wanted) return &field.span;
+  }
+  return nullptr;
 }
 
 void FieldIndex::RequireCount(const std::string& key, double count, double fieldsPerItem) const {

@@ -97,7 +97,11 @@ private:
     std::string_view name;
     Span span;
   };
-  std::vector<Field> fields_;  ///< by name; of fields of one name, the first in the text first
+  std::vector<Field> fields_;  ///< in the text's order
+  /// The first field of each name, by the hash of its name (open addressing): 1 + its place in fields_, 0
+  /// for a free slot. A text of many fields is read field by field: a sort of them by name cost more
+  /// than every lookup of the read together.
+  std::vector<uint32_t> slots_;
   std::size_t fieldCount_ = 0;
   char separator_ = '.';
 };

@@ -10,6 +10,7 @@
 
 #include "external/WiredEngine.h"
 #include "foundation/EngineErrors.h"
+#include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
 #include "platform/Error.h"
@@ -166,6 +167,44 @@ double ConversionAntiRoll(double height, double halfTrack) {
   return rounded;
 }
 
+// A flag field by the policy of MLibDataClass::ReadFlagField, found in the index.
+void ReadFlag(const FieldIndex& index, const std::string& key, bool& value) {
+  const std::string_view text = index.Value(key);
+  if (text.empty()) return;
+  if (text.find('\t') != std::string_view::npos)
+    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + key + "\" holds a list, not a truth value");
+  value = index.FlagOf(key, text);
+}
+
+// The declared fields read through one index of the text: a suspension file holds some 170 fields, and
+// the stream's own lookup searches the whole text for each. The suspension declares numbers, flags and
+// texts alone, each read by the engine's one policy for its kind; the values and refusals are those of
+// FieldList::Read.
+void ReadDeclared(const F& declared, Data& d, const FieldIndex& index) {
+  std::string key;
+  for (const F::Entry& e : declared.Entries()) {
+    key.assign(e.info.key);
+    if (e.info.since != nullptr || e.info.until != nullptr || e.info.required || e.info.fileScale != 1 ||
+        e.checked != nullptr)
+      platform::Raise(platform::err::kInternalError, "Suspension.ReadFields",
+                      "The field \"" + key + "\" is declared with a rule the suspension does not read");
+    switch (e.info.kind) {
+      case FieldKind::Number: {
+        double& value = e.Value<double>(d);
+        if (e.info.absentSet) value = e.info.absentValue;
+        index.ReadNumber(key, value);
+        break;
+      }
+      case FieldKind::Flag: ReadFlag(index, key, e.Value<bool>(d)); break;
+      // A list's parts joined again by their TABs are the value itself, as fields::ReadText joins them.
+      case FieldKind::Text: index.ReadText(key, e.Value<std::string>(d)); break;
+      default:
+        platform::Raise(platform::err::kInternalError, "Suspension.ReadFields",
+                        "The field \"" + key + "\" is of a kind the suspension does not read");
+    }
+  }
+}
+
 }  // namespace
 
 const FieldList<Suspension::Data>& Suspension::Fields() {
@@ -178,9 +217,9 @@ void Suspension::ReadFields(const ReadContext& context) {
   const auto compare = [&](const char* v) { return MLibDataClass::CompareVersionNumbers(version, v); };
   const bool oldest = compare("2.0") == 0;
   const F& declared = oldest ? OldestFields() : Fields();
-  declared.Read(data_, context);
+  const FieldIndex index(context);
+  ReadDeclared(declared, data_, index);
   Data& d = data_;
-  bku::CFileStream& fs = context.stream;
   // A text the file could not be written with again is refused here, before anything is taken in.
   for (const F::Entry& e : declared.Entries())
     if (e.info.kind == FieldKind::Text) susp_fields::RequireWritableText(e.info.key, e.Value<std::string>(d));
@@ -201,16 +240,16 @@ void Suspension::ReadFields(const ReadContext& context) {
   // two flags, the same for all corners, say which.
   bool fixedRocker = true;
   bool fixedCamber = true;
-  MLibDataClass::ReadFlagField(fs, "FIXED ROCKER 4", fixedRocker);
-  MLibDataClass::ReadFlagField(fs, "FIXED CAMBER 4", fixedCamber);
+  ReadFlag(index, "FIXED ROCKER 4", fixedRocker);
+  ReadFlag(index, "FIXED CAMBER 4", fixedCamber);
   if (!fixedRocker || !fixedCamber) {
     const std::string folder = wired::ProjectFolder(WiredEngine());
     for (int32_t c = ePosFL; c <= ePosRR; ++c) {
       const int32_t k = oldest ? MServices::AxleOfCorner(c) : c;
       const auto title = [&](const char* word, const char* extension) {
         const std::string key = std::string(word) + " " + std::to_string(k);
-        std::string text;
-        MLibDataClass::ReadTextField(fs, key, text);
+        // The title is taken as it stands (a list's parts joined by their TABs): the path check names it.
+        std::string text(index.Value(key));
         text = MServices::BlankIfNone(text);
         LegacyTablePath(folder, text, extension, key);
         return Variant(text);
@@ -239,7 +278,7 @@ void Suspension::ReadFields(const ReadContext& context) {
     if (compare("3.8") > 0) continue;
     if (d.isFixedCharacteristics || compare("3.8") != 0) {
       d.arbTorsionalRate[Index(m)] = 0;
-      MLibDataClass::ReadNumberField(fs, "K ARB " + std::to_string(m), d.arbTorsionalRate[Index(m)]);
+      index.ReadNumber("K ARB " + std::to_string(m), d.arbTorsionalRate[Index(m)]);
       d.arbRatio[Index(m)] = LinearRateARBRatio();
     } else {
       d.arbRatio[Index(m)] = 0;

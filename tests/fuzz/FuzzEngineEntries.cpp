@@ -352,7 +352,9 @@ void CopySuspension(const velmora::Suspension& s) {
 
 /// The list and the copy of a suspension that took a read (each component compared with its last read
 /// text, each copied) cost about three fifths of the entry's time: they are made on a sample of the reads,
-/// and the last one passed over is read again for them when the run ends.
+/// and the last one passed over is read again for them when the run ends. So is the use of a suspension
+/// that took a State let of a text whose file read took too: its refresh reads the component files that
+/// read read, into the same data, and builds what it built.
 SampledCheck& SuspensionCopies() {
   static SampledCheck check([](const std::string& input, int how) {
     const bool fromFile = how != 0;
@@ -371,9 +373,12 @@ SampledCheck& SuspensionCopies() {
 /// and every component as they were; one that succeeds leaves a suspension that can be written, checked
 /// and copied with its components.
 void SuspensionInput(std::string_view input) {
+  // A successful read repeats the refused reads still waiting for the object's check, each of which makes
+  // a suspension with all its components: the object is compared once in eight inputs, not 32.
   static Kept<velmora::Suspension> kept(
       &NewSuspension,
-      [](const velmora::Suspension& s, const char* when) { return SuspensionSnapshot(s, when) + "\n" + s.Filepath(); });
+      [](const velmora::Suspension& s, const char* when) { return SuspensionSnapshot(s, when) + "\n" + s.Filepath(); },
+      8);
   static const Kept<velmora::Suspension>::Read reads[] = {
       {"a failed State let changed the suspension", "a failed State let of a suspension wrote a file",
        &RepeatStateLet<velmora::Suspension>},
@@ -385,6 +390,8 @@ void SuspensionInput(std::string_view input) {
   // A file read refused after its text was taken got as far as the components: repeating it costs more
   // than the check of the object, which is made at once.
   bool deep = false;
+  bool fileTook = false;
+  std::unique_ptr<velmora::Suspension> letTook;  // used once the file read is known
   for (const bool fromFile : {false, true}) {
     velmora::Suspension& s = kept.Get();
     if (!InputRead<velmora::Suspension>(fromFile, text, path)(s)) {
@@ -392,12 +399,21 @@ void SuspensionInput(std::string_view input) {
       continue;
     }
     deep = !fromFile;
-    const std::unique_ptr<velmora::Suspension> taken = kept.Take();
+    std::unique_ptr<velmora::Suspension> taken = kept.Take();
     files = Listing(ScratchFolder());  // what a taken read's checks write is no refused read's
-    UseReadComponent(s, fromFile ? "after a file read" : "after a State let");
-    if (SuspensionCopies().Due(input, fromFile ? 1 : 0)) CopySuspension(s);
+    if (!fromFile) {
+      letTook = std::move(taken);
+      continue;
+    }
+    fileTook = true;
+    UseReadComponent(s, "after a file read");
+    if (SuspensionCopies().Due(input, 1)) CopySuspension(s);
   }
   kept.Settle(files, deep);
+  if (!letTook) return;
+  const bool due = SuspensionCopies().Due(input, 0);
+  if (!fileTook || due) UseReadComponent(*letTook, "after a State let");
+  if (due) CopySuspension(*letTook);
 }
 
 // --- the event -----------------------------------------------------------------------------------

@@ -56,8 +56,11 @@ public:
     void (*repeat)(T& target, const std::string& input, const std::string& inputPath);
   };
 
-  Kept(std::function<std::unique_ptr<T>()> make, std::function<std::string(const T&, const char*)> snapshot)
-      : make_(std::move(make)), snapshot_(std::move(snapshot)) {}
+  /// `checkEvery`: the object is compared once in that many inputs at most (0: DeferredInputs()), for an
+  /// object whose reads cost more to repeat when a later read succeeds than its snapshot costs to compare.
+  Kept(std::function<std::unique_ptr<T>()> make, std::function<std::string(const T&, const char*)> snapshot,
+       unsigned checkEvery = 0)
+      : make_(std::move(make)), snapshot_(std::move(snapshot)), checkEvery_(checkEvery) {}
   /// The object, made when there is none.
   T& Get() {
     if (!object_) {
@@ -93,7 +96,7 @@ public:
   /// file `path` (none: as a text), which is written again before the read is repeated unless `putInput` is
   /// false (a read of another file, which stands until the check).
   void Refused(const Read& read, std::string_view input, std::string_view path = {}, bool putInput = true) {
-    if (used_ == noted_.size()) noted_.emplace_back();
+    if (used_ == noted_.size()) Grow();
     Noted& n = noted_[used_++];
     n.read = &read;
     n.input.assign(input);
@@ -120,7 +123,8 @@ public:
   /// As Settle, for reads whose files the entry checked itself.
   void SettleChecked(bool now = false) {
     if (current_ == 0) return;
-    if (++deferredInputs_ < DeferredInputs() && !now) {
+    const unsigned every = checkEvery_ == 0 ? DeferredInputs() : std::min(checkEvery_, DeferredInputs());
+    if (++deferredInputs_ < every && !now) {
       for (std::size_t i = 0; i < used_; ++i) noted_[i].current = false;
       current_ = 0;
       return;
@@ -137,6 +141,17 @@ private:
     bool putInput = false;  ///< the input is the file at inputPath
     bool current = false;  ///< a read of the input being run, whose files are not checked yet
   };
+  /// Doubles the slots, each with room for an input of the fuzzer's longest: an input that takes a slot
+  /// made before it allocates nothing for it. Made one at a time, each new slot would give its input more
+  /// allocations than frees, and the fuzzer would run it again and search the heap for a leak.
+  void Grow() {
+    const std::size_t size = std::max<std::size_t>(2 * noted_.size(), 2 * DeferredInputs());
+    noted_.resize(size);
+    for (std::size_t i = used_; i < size; ++i) {
+      noted_[i].input.reserve(kInputRoom);
+      noted_[i].inputPath.reserve(kPathRoom);
+    }
+  }
   std::unique_ptr<T> Make() const {
     const velmora::DataComponent::ParseTargetScope scope;
     return make_();
@@ -205,6 +220,9 @@ private:
   unsigned deferredInputs_ = 0;
   std::function<std::unique_ptr<T>()> make_;
   std::function<std::string(const T&, const char*)> snapshot_;
+  unsigned checkEvery_ = 0;
+  static constexpr std::size_t kInputRoom = 4096;  ///< libFuzzer's longest input unless told otherwise
+  static constexpr std::size_t kPathRoom = 256;
   /// How many made objects there are to one whose snapshot is checked against the first one's.
   static constexpr unsigned kRecheckEvery = 64;
   std::unique_ptr<T> object_;
@@ -223,7 +241,8 @@ public:
   /// Reads the input again (`how` tells which read it was) and makes the check of what it gives.
   using Repeat = void (*)(const std::string& input, int how);
 
-  explicit SampledCheck(Repeat repeat) : repeat_(repeat) {}
+  /// The slot of the input passed over has room for the fuzzer's longest (see Kept's slots).
+  explicit SampledCheck(Repeat repeat) : repeat_(repeat) { last_.reserve(4096); }
   /// Whether the check of this read of `input` is made now (by the caller, on what the read gave); when
   /// not, the input is kept for the run's end.
   bool Due(std::string_view input, int how) {

@@ -58,6 +58,21 @@ protected:
     }
     return std::string();
   }
+
+  /// As Refuse, for an input refused by several reads, each of its own text.
+  std::string RefuseAll(const std::vector<std::string>& reads) {
+    try {
+      const std::vector<std::string> files = velmora_fuzz::Listing(velmora_fuzz::ScratchFolder());
+      for (const std::string& read : reads) {
+        FaultyRead(kept_.Get(), read, std::string());
+        kept_.Refused(kRead, read);
+      }
+      kept_.Settle(files);
+    } catch (const velmora_fuzz::Finding& f) {
+      return f.what();
+    }
+    return std::string();
+  }
 };
 
 std::string FileText(const std::string& path) {
@@ -86,6 +101,41 @@ TEST_F(KeptTest, AChangeFoundLaterNamesTheEarlierInputAndKeepsIt) {
   const std::string finding = Refuse("ok");  // the fourth input: the object is compared
   EXPECT_EQ(finding.rfind("the read changed the probe (an earlier input's read", 0), 0u) << finding;
   EXPECT_EQ(FileText(SavedPath(finding)), "bad");
+}
+
+// The slots for the noted reads are made for two reads an input at first: reads beyond them are noted in
+// slots made on the way, with those before them kept, and checked together as the others are.
+TEST_F(KeptTest, ReadsBeyondTheSlotsMadeFirstAreNotedAndTheOneAtFaultIsNamed) {
+  velmora_fuzz::SetDeferredInputs(4);
+  // Clean inputs of many reads, checked and forgotten, leave slots that later inputs take again.
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(RefuseAll({"ok", "fine", "ok", "fine", "ok", "fine"}), "") << i;
+  const std::vector<std::string> clean = {"ok", "fine", "ok", "fine", "ok"};
+  EXPECT_EQ(RefuseAll(clean), "");
+  EXPECT_EQ(RefuseAll({"ok", "fine", "ok", "bad", "ok"}), "");
+  EXPECT_EQ(RefuseAll(clean), "");
+  const std::string finding = RefuseAll(clean);  // the fourth input: twenty reads are checked
+  EXPECT_EQ(finding.rfind("the read changed the probe (an earlier input's read", 0), 0u) << finding;
+  EXPECT_EQ(FileText(SavedPath(finding)), "bad");
+}
+
+TEST_F(KeptTest, AnObjectComparedMoreOftenFindsTheChangeAtItsOwnCount) {
+  velmora_fuzz::SetDeferredInputs(4);
+  Kept<Probe> often([] { return std::make_unique<Probe>(); }, [](const Probe& p, const char*) { return p.text; }, 2);
+  const auto refuse = [&](const std::string& input) {
+    try {
+      const std::vector<std::string> files = velmora_fuzz::Listing(velmora_fuzz::ScratchFolder());
+      FaultyRead(often.Get(), input, std::string());
+      often.Refused(kRead, input);
+      often.Settle(files);
+    } catch (const velmora_fuzz::Finding& f) {
+      return std::string(f.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(refuse("ok"), "");
+  EXPECT_EQ(refuse("ok"), "");  // compared: unchanged
+  EXPECT_EQ(refuse("ok"), "");
+  EXPECT_EQ(refuse("bad"), "the read changed the probe");  // the second input since, where 4 would wait
 }
 
 TEST_F(KeptTest, AFileWrittenIsFoundAtOnceThoughTheObjectCheckWaits) {

@@ -256,6 +256,46 @@ TEST(SuspensionFile, AValueNotOfItsKindIsRefusedNamingTheFieldAndTheFile) {
   }
 }
 
+// The fields are found in the text as the stream's own lookup finds them, whatever stands around them:
+// the first of a name given twice, a name after a stray "[", a value behind several TABs, a word for a
+// flag, an older file's anti-roll bar rate and table titles among fields given twice.
+TEST(SuspensionFile, EachFieldIsFoundAsTheStreamFindsIt) {
+  const struct {
+    const char* from;
+    const char* to;
+    double spring;  // K SPRING 4 as read
+    bool fixed;     // FIXED CHAR as read
+  } cases[] = {
+      {"[K SPRING 4]\t315.2838", "[K SPRING 4]\t200\r\n[K SPRING 4]\t315.2838", 200, false},
+      {"[K SPRING 4]\t315.2838", "[K SPRING 4]\t315.2838\r\n[K SPRING 4]\t200", 315.2838, false},
+      {"[K SPRING 4]\t315.2838", "[[K SPRING 4]\t250", 250, false},
+      {"[K SPRING 4]\t315.2838", "[K SPRING 4]\t\t\t260  ", 260, false},
+      {"[K SPRING 4]\t315.2838", "[K SPRING 4 ]\t1\r\n[K SPRING 4]\t270", 270, false},
+      {"[FIXED CHAR]\t0", "[FIXED CHAR]\tTrue\r\n[FIXED CHAR]\t0", 315.2838, true},
+  };
+  const std::string good = Suspension::CreateSampleSuspension()->State();
+  for (const auto& c : cases) {
+    Suspension s;
+    s.SetState(Edited(good, c.from, c.to));
+    EXPECT_DOUBLE_EQ(s.SpringRate(4), c.spring) << c.to;
+    EXPECT_EQ(s.IsFixedCharacteristics(), c.fixed) << c.to;
+  }
+  // An older text: its anti-roll bar rate and rocker table titles are read where the stream reads them.
+  ProjectFolder project;
+  for (const std::string& name : kOldGeometryFolderFiles) project.Copy(name, name);
+  std::string old = Saved("suspension v3.2.sus");
+  old = Edited(old, "[FIXED ROCKER 4]\t0", "[FIXED ROCKER 4]\t0\r\n[FIXED ROCKER 4]\t-1");
+  old = Edited(old, "[VEL RATIO FILE 4]\tfront rocker", "[[VEL RATIO FILE 4]\tfront rocker\r\n[VEL RATIO FILE 4]\tnone");
+  old = Edited(old, "[K ARB 1]\t25.5", "[K ARB 1]\t\t25.5\r\n[K ARB 1]\t99");
+  Suspension legacy;
+  legacy.SetEngine(&project.Engine());
+  legacy.SetState(old);
+  EXPECT_FALSE(legacy.IsFixedCharacteristics());
+  EXPECT_TRUE(legacy.SuspVariableUnsaved(4));
+  EXPECT_EQ(legacy.SuspVariable(4).Description(), "Automatically created from: Vel ratio = front rocker Camber =0");
+  EXPECT_DOUBLE_EQ(legacy.ARBTorsionalRate(velmora::ePosF), 25.5);
+}
+
 // Hostile oldest-version files, each from the saved 2.0 file: a flag holding a word that is no truth
 // value is refused with 13 naming it, and a file that stops inside its last field is refused as cut
 // short; either way nothing is converted or taken in.

@@ -322,7 +322,8 @@ void SimEvent::Initialise(const platform::VariantArray& avParamarray) {
   // Initialise's business.
   ResetData();
   LinksChanged();
-  TakeSnapshot();
+  // An event made to be read into (the fresh event of an open) takes no text of its defaults.
+  TakeInitialSnapshot();
 }
 
 void SimEvent::Refresh() {

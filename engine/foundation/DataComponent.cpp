@@ -268,6 +268,12 @@ void DataComponent::TakeSnapshot() {
 
 void DataComponent::TakeInitialSnapshot() {
   if (parseTargets == 0) {
+    if (const std::string* text = InitialisedState()) {
+      snapshot_ = *text;
+      snapshotIsNew_ = false;
+      dirtyMark_ = false;
+      return;
+    }
     TakeSnapshot();
     return;
   }

@@ -141,6 +141,11 @@ protected:
   virtual std::string StateLetErrorSource() const { return std::string(ClassName()) + ".State"; }
   /// Called after a successful DataWrite (a component that keeps the version it was read with updates it).
   virtual void Written() {}
+  /// The State text of an object of this class as Initialise leaves it, for a class whose every object
+  /// Initialise leaves alike (its text depends on nothing Initialise keeps): Initialise takes it as the
+  /// snapshot rather than writing the same text again for each object. None (the default): the text is
+  /// written for each.
+  virtual const std::string* InitialisedState() const { return nullptr; }
   /// Reads what a module reads besides its own text (its sub-components) into a freshly read object;
   /// raising here leaves the component being read untouched. Report failed sub-components with
   /// 8004843A, source Name + ".ComponentsRead" and ComponentReadProblemsMessage: DataRead passes it on as raised.
@@ -150,9 +155,19 @@ protected:
   void SetFilepath(std::string asFilePath);
   /// Resets the snapshot to the current State and clears the dirty mark.
   void TakeSnapshot();
-  /// The snapshot of Initialise. A component made to have a text parsed into it (whose snapshot nobody
-  /// asks for) takes no text: its snapshot is that of a new component, which IsDirty compares with.
+  /// The snapshot of Initialise: its State, or InitialisedState where the class gives it. A component made
+  /// to have a text parsed into it (whose snapshot nobody asks for) takes no text: its snapshot is that of
+  /// a new component, which IsDirty compares with.
   void TakeInitialSnapshot();
+  /// The State of a new object of class C, written once, for InitialisedState.
+  template <class C>
+  static const std::string& InitialisedStateOf() {
+    static const std::string text = [] {
+      const ParseTargetScope scope;  // the object made to write it takes no snapshot text of its own
+      return C().State();
+    }();
+    return text;
+  }
 
 private:
   void ApplyText(const std::string& text, bool fromFile);

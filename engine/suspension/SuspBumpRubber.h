@@ -81,6 +81,8 @@ protected:
   void Validate(std::string& problems) const override;
   int DashCount() const override { return 15; }
   std::unique_ptr<DataComponent> NewObject() const override;
+  /// Every object is alike once initialised: its position and name are not in its text.
+  const std::string* InitialisedState() const override { return &InitialisedStateOf<SuspBumpRubber>(); }
 
 private:
   friend class Component<SuspBumpRubber>;

@@ -200,6 +200,8 @@ protected:
   void TakeData(DataComponent&& other) override;
   void Validate(std::string& problems) const override;
   std::unique_ptr<DataComponent> NewObject() const override;
+  /// Every object is alike once initialised: its position and name are not in its text.
+  const std::string* InitialisedState() const override { return &InitialisedStateOf<SuspVariable>(); }
 
 private:
   /// The sample geometry with its tables given in millimetres.

@@ -577,8 +577,18 @@ void EventDumpInput(std::string_view input) {
   } catch (const platform::Error&) {
   }
   if (twice) Found("a dump was unpacked over the files of an earlier unpacking without leave");
-  if (Listing(folder) != written || !kept.Unchanged("after a refused second unpacking"))
-    Found("a refused second unpacking changed something");
+  if (Listing(folder) != written) Found("a refused second unpacking changed the files it found");
+  // The event it was refused on is compared with a new one together with the open's check (which the
+  // open makes at once, or on a new event when it succeeds), while the files it found still stand.
+  static const Kept<velmora::SimEvent>::Read again = {
+      "a refused second unpacking changed the event", "a refused second unpacking wrote a file",
+      [](velmora::SimEvent& target, const std::string&, const std::string& file) {
+        try {
+          target.DataReadDump(file, ScratchFolder() + "unpacked/");
+        } catch (const platform::Error&) {
+        }
+      }};
+  kept.Refused(again, input, dump);
   OpenEvent(e->Filepath(), Listing(ScratchFolder()), input, false, true);
   // With leave to overwrite, a link where one of its files stands is refused and never written through.
   const std::string outsideFile = ScratchFolder() + "outside.txt";

@@ -17,14 +17,16 @@ namespace testing_support {
 namespace field_walk {
 
 // Edits the n-th declared field (counting every visited field) to a value it did not hold, or reads it.
+// A number or a table's first cell is moved by `step` (1.25 unless given); whole numbers, flags and
+// texts always change.
 class Editor final : public velmora::FieldVisitor {
 public:
   enum class Mode { Count, Edit, Read };
-  Editor(Mode mode, int target) : mode_(mode), target_(target) {}
+  Editor(Mode mode, int target, double step = 1.25) : mode_(mode), target_(target), step_(step) {}
 
   void Number(const velmora::FieldInfo& info, double& value) override {
     if (Hit(info)) {
-      if (mode_ == Mode::Edit) value = value + 1.25;
+      if (mode_ == Mode::Edit) value = value + step_;
       number = value;
     }
   }
@@ -55,7 +57,7 @@ public:
     double& first = table.Rank() == 2 ? table(table.LBound(1), table.LBound(2))
                                       : table.Rank() == 3 ? table(table.LBound(1), table.LBound(2), table.LBound(3))
                                                           : table(table.LBound(1));
-    if (mode_ == Mode::Edit) first = first + 1.25;
+    if (mode_ == Mode::Edit) first = first + step_;
     number = first;
   }
 
@@ -74,6 +76,7 @@ private:
   }
   Mode mode_;
   int target_;
+  double step_;
 };
 
 inline bool SameValue(const Editor& a, const Editor& b) {

@@ -206,15 +206,14 @@ std::size_t CFileStream::AppendedNames::Find(uint32_t hash) const noexcept {
   return i;
 }
 
-bool CFileStream::AppendedNames::MayHold(std::string_view name) const noexcept {
+bool CFileStream::AppendedNames::MayHold(uint32_t hash) const noexcept {
   if (used_ == 0) return false;
-  const Slot& slot = slots_[Find(Hash(name))];
+  const Slot& slot = slots_[Find(hash)];
   return slot.count > 0;
 }
 
-void CFileStream::AppendedNames::Add(std::string_view name) {
+void CFileStream::AppendedNames::Add(uint32_t hash) {
   if (2 * (used_ + 1) > slots_.size()) Grow();
-  const uint32_t hash = Hash(name);
   Slot& slot = slots_[Find(hash)];
   if (slot.count < 0) {
     slot.hash = hash;
@@ -224,9 +223,9 @@ void CFileStream::AppendedNames::Add(std::string_view name) {
   ++slot.count;
 }
 
-void CFileStream::AppendedNames::Remove(std::string_view name) noexcept {
+void CFileStream::AppendedNames::Remove(uint32_t hash) noexcept {
   if (used_ == 0) return;
-  Slot& slot = slots_[Find(Hash(name))];
+  Slot& slot = slots_[Find(hash)];
   if (slot.count > 0) --slot.count;
 }
 
@@ -275,8 +274,15 @@ CFileStream::FieldSpan CFileStream::FindField(std::string_view text, std::string
   return span;
 }
 
-CFileStream::FieldSpan CFileStream::FindInText(std::string_view asFieldName) {
-  if (appendedFrom_ >= text_.size() || !PlainName(asFieldName) || appendedNames_.MayHold(asFieldName))
+CFileStream::NameKey CFileStream::KeyOf(std::string_view asFieldName) {
+  NameKey key;
+  key.plain = PlainName(asFieldName);
+  if (key.plain) key.hash = AppendedNames::Hash(asFieldName);
+  return key;
+}
+
+CFileStream::FieldSpan CFileStream::FindInText(std::string_view asFieldName, const NameKey& key) {
+  if (appendedFrom_ >= text_.size() || !key.plain || appendedNames_.MayHold(key.hash))
     return FindField(text_, asFieldName);
   // Only the text before the appended lines can hold the field; its value is measured in the whole text.
   const std::size_t pos = FindTag(std::string_view(text_).substr(0, appendedFrom_), asFieldName);
@@ -287,12 +293,12 @@ CFileStream::FieldSpan CFileStream::FindInText(std::string_view asFieldName) {
   return span;
 }
 
-void CFileStream::NoteAppended(std::string_view asFieldName, std::string_view line) {
-  if (!PlainName(asFieldName) || line.find('[', 1) != std::string_view::npos) {
+void CFileStream::NoteAppended(const NameKey& key, std::string_view line) {
+  if (!key.plain || line.find('[', 1) != std::string_view::npos) {
     ForgetAppended();
     return;
   }
-  appendedNames_.Add(asFieldName);
+  appendedNames_.Add(key.hash);
 }
 
 void CFileStream::ForgetAppended() noexcept {
@@ -316,9 +322,11 @@ bool CFileStream::FieldExists(const std::string& asFieldName) {
   return found;
 }
 
-bool CFileStream::RemoveField(std::string_view asFieldName) {
+bool CFileStream::RemoveField(std::string_view asFieldName) { return RemoveField(asFieldName, KeyOf(asFieldName)); }
+
+bool CFileStream::RemoveField(std::string_view asFieldName, const NameKey& key) {
   try {
-    const FieldSpan span = FindInText(asFieldName);
+    const FieldSpan span = FindInText(asFieldName, key);
     if (!span.found) return false;
     const std::size_t begin = span.start - asFieldName.size() - 2;
     // Skip the line end behind the value, whatever form it takes (CR LF, LF or CR), but nothing else.
@@ -327,8 +335,8 @@ bool CFileStream::RemoveField(std::string_view asFieldName) {
     text_.erase(begin, after - begin);
     if (after <= appendedFrom_) {
       appendedFrom_ -= after - begin;  // a field before the appended lines
-    } else if (begin >= appendedFrom_ && PlainName(asFieldName)) {
-      appendedNames_.Remove(asFieldName);  // one whole appended line
+    } else if (begin >= appendedFrom_ && key.plain) {
+      appendedNames_.Remove(key.hash);  // one whole appended line
     } else {
       ForgetAppended();
     }
@@ -340,13 +348,15 @@ bool CFileStream::RemoveField(std::string_view asFieldName) {
 }
 
 void CFileStream::ReplaceFieldLine(std::string_view asFieldName, std::string_view line) {
-  RemoveField(asFieldName);
+  const NameKey key = KeyOf(asFieldName);
+  RemoveField(asFieldName, key);
   text_.append(line);
-  NoteAppended(asFieldName, line);
+  NoteAppended(key, line);
 }
 
 void CFileStream::AddField(std::string_view asFieldName, const Variant& avFieldValues) {
-  RemoveField(asFieldName);
+  const NameKey key = KeyOf(asFieldName);
+  RemoveField(asFieldName, key);
   // The line is written in place at the end of the text, and cut off again when it cannot stand.
   const std::size_t lineStart = text_.size();
   try {
@@ -374,8 +384,8 @@ void CFileStream::AddField(std::string_view asFieldName, const Variant& avFieldV
     }
     text_ += kCrLf;
     // The value holds no "[": only the name can make the line one whose tag another name could match.
-    if (PlainName(asFieldName))
-      appendedNames_.Add(asFieldName);
+    if (key.plain)
+      appendedNames_.Add(key.hash);
     else
       ForgetAppended();
   } catch (...) {

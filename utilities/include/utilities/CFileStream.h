@@ -93,11 +93,22 @@ class CFileStream {
     std::size_t end = 0;
   };
 
+  /// What the search among the appended lines needs of a field name, found once for every use by one
+  /// line added: whether it is plain (no "[", "]" or line break: its tag can only match its own name) and,
+  /// when it is, its hash.
+  struct NameKey {
+    bool plain = false;
+    uint32_t hash = 0;
+  };
+  static NameKey KeyOf(std::string_view asFieldName);
+
   FieldSpan FindField(std::string_view text, std::string_view asFieldName);
   /// FindField in the stream text, searching only the text before the appended lines for a name none of them has.
-  FieldSpan FindInText(std::string_view asFieldName);
+  FieldSpan FindInText(std::string_view asFieldName, const NameKey& key);
+  /// RemoveField of a name whose key is known.
+  bool RemoveField(std::string_view asFieldName, const NameKey& key);
   /// Records a line just appended to the text by AddField or the table writers.
-  void NoteAppended(std::string_view asFieldName, std::string_view line);
+  void NoteAppended(const NameKey& key, std::string_view line);
   /// Forgets the appended lines: the whole text is searched again.
   void ForgetAppended() noexcept;
   std::string_view GetField(std::string_view asFieldName, bool& found);
@@ -147,17 +158,18 @@ class CFileStream {
   /// whole text, which finds what the search before them would.
   class AppendedNames {
    public:
-    bool MayHold(std::string_view name) const noexcept;
-    void Add(std::string_view name);
-    void Remove(std::string_view name) noexcept;
+    /// By a name's hash (Hash).
+    bool MayHold(uint32_t hash) const noexcept;
+    void Add(uint32_t hash);
+    void Remove(uint32_t hash) noexcept;
     void Clear() noexcept;
+    static uint32_t Hash(std::string_view name) noexcept;
 
    private:
     struct Slot {
       uint32_t hash = 0;
       int32_t count = -1;  ///< -1: never used; 0: its lines were removed
     };
-    static uint32_t Hash(std::string_view name) noexcept;
     /// The slot of the hash, or the first never-used slot where it would go.
     std::size_t Find(uint32_t hash) const noexcept;
     void Grow();

@@ -554,8 +554,11 @@ void MPowertrain::RecalcSegmentThrust(double newAccel, double newSegmentTime, do
       // The wheels' grip left is the planar balance's, as the solved row holds it.
       CornerGripTable wheelGrip;
       for (int32_t i = ePosFL; i <= ePosRR; ++i) wheelGrip[i] = At(row, ch::TXA_FL + (i - ePosFL));
-      const double drive = n * At(row, ch::PctF_ET);
-      SplitAxleForceToWheels(drive, n - drive, front, rear, wheelGrip, row);
+      // The wheels carry the driveline's force with the brakes: the new thrust, or the row's own where the
+      // brakes alone make up the change.
+      const double driveline = At(row, ch::XE_T);
+      const double drive = driveline * At(row, ch::PctF_ET);
+      SplitAxleForceToWheels(drive, driveline - drive, front, rear, wheelGrip, row);
     }
   }
 

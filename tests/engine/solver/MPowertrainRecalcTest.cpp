@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "PowertrainTestCar.h"
 #include "TestSupport.h"
@@ -94,6 +95,31 @@ TEST_F(Recalc, ABrakingRowThatNeedsMoreDecelerationGetsBrakesInItsOldProportion)
   EXPECT_NEAR(row[ch::XB_F] / row[ch::XB_T], frontShare, 1e-12);
   EXPECT_NEAR(row[ch::XB_F] + row[ch::XB_R], row[ch::XB_T], 1e-9);
   EXPECT_NEAR(row[ch::TX_FL] + row[ch::TX_FR], -row[ch::XB_F], 1e-9);
+}
+
+// The wheels of a braking row carry its driveline's force (the engine's overrun and the push of its inertia)
+// together with the new brakes, so that their forces less the resistance are the row's net force: before,
+// a row whose brakes alone made up the new deceleration had its wheels carry the brakes only, and the export
+// showed tyre forces that did not add up to the row's deceleration.
+TEST_F(Recalc, ABrakingRowsWheelsCarryItsDrivelinesForceWithTheNewBrakes) {
+  for (const bool abs : {false, true}) {
+    event->ChassisModule().SetIsABS(abs);
+    for (const double accel : {-6.0, -8.0, -12.0}) {
+      SCOPED_TRACE((abs ? "anti-lock, " : "") + std::to_string(accel) + " m/s²");
+      StateRow row = Solved(velmora::eSenseBraking, 5000);
+      for (int32_t c = ch::TXA_FL; c <= ch::TXA_RR; ++c) row[c] = 10000;
+      row[ch::XE_T] = -700;  // the engine's overrun through the rear wheels
+      row[ch::PctF_ET] = 0;
+      model->RecalcSegmentThrust(accel, 0.1, accel, 30, row);
+      ASSERT_GT(row[ch::XB_T], 0);
+      EXPECT_EQ(row[ch::XE_T], -700) << "the brakes make up the change";
+      EXPECT_NEAR(row[ch::TX_FL] + row[ch::TX_FR], -row[ch::XB_F], 1e-9);
+      EXPECT_NEAR(row[ch::TX_RL] + row[ch::TX_RR], -700 - row[ch::XB_R], 1e-9);
+      const double wheels = row[ch::TX_FL] + row[ch::TX_FR] + row[ch::TX_RL] + row[ch::TX_RR];
+      EXPECT_NEAR(wheels - row[ch::XR], row[ch::XN], 1e-9);
+      EXPECT_NEAR(row[ch::XN], velmora::MCarXY::ForceFromAccel(*model, row[ch::GE], accel), 1e-9);
+    }
+  }
 }
 
 // With anti-lock brakes the new brake force of each axle is shared by the grip its wheels had left in the

@@ -151,6 +151,30 @@ TEST_F(Recalc, ABrakingRowWhoseThrustCoversTheNeedLosesItsBrakes) {
   EXPECT_NEAR(NetForce(row), needed, 1e-9);
 }
 
+// Needing less braking than the engine's overrun and the resistance give, a braking row eases the overrun
+// (a negative thrust between its own and none) rather than dropping it: before, its thrust became none and
+// the row kept a deceleration its forces did not give.
+TEST_F(Recalc, ABrakingRowThatNeedsLessThanItsOverrunGivesEasesTheOverrun) {
+  StateRow row = Solved(velmora::eSenseBraking, 0);
+  row[ch::XB_F] = row[ch::XB_R] = row[ch::XB_T] = 0;
+  row[ch::XE_T] = -900;
+  row[ch::PctF_ET] = 0;
+  row[ch::TX_FL] = row[ch::TX_FR] = 0;
+  row[ch::TX_RL] = row[ch::TX_RR] = -450;
+  const double perUnit = velmora::MCarXY::ForceFromAccel(*model, row[ch::GE], 1);
+  for (const double thrust : {-600.0, -300.0, -50.0}) {
+    SCOPED_TRACE(thrust);
+    StateRow r = row;
+    const double accel = (thrust - 500) / perUnit;
+    model->RecalcSegmentThrust(accel, 0.1, accel, 30, r);
+    EXPECT_EQ(r[ch::XB_T], 0);
+    EXPECT_NEAR(r[ch::XE_T], thrust, 1e-9);
+    EXPECT_NEAR(NetForce(r), velmora::MCarXY::ForceFromAccel(*model, r[ch::GE], accel), 1e-9);
+    EXPECT_NEAR(r[ch::TX_RL] + r[ch::TX_RR], thrust, 1e-9) << "the rear wheels carry the eased overrun";
+    EXPECT_EQ(r[ch::TX_FL], 0);
+  }
+}
+
 TEST_F(Recalc, ABrakingRowWithoutEarlierBrakesSharesThemByTheBrakeBalance) {
   StateRow row = Solved(velmora::eSenseBraking, 0);
   row[ch::XB_F] = row[ch::XB_R] = row[ch::XB_T] = 0;

@@ -117,11 +117,6 @@ int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTab
 
   int32_t status = 0;
   if (!CalcStateIterator(c_, request, state, neighbour, status)) return eSegmentNoAccelState;
-  // A state found at the next row's deceleration carries that row's load transfer and halfway speed: it is
-  // solved again at the deceleration it gives (the request keeps the braking it was first tried at). A
-  // cornering search's braking test asks only whether the row can be braked through, which that never
-  // changes.
-  if (limitEntry && Whole(state[ch::QSYN]) == 0) SolveAtOwnDeceleration(c_, request, state);
   // The braking the state allows halfway along the row must not start the row faster than the car can
   // take its curve: where it would, the row brakes less, and where braking less is not braking at all,
   // no braking state reaches the next row.

@@ -395,39 +395,6 @@ void CalcStateReducer(LapContext& c, StateRequest& r, StateRow& s, const StateRo
   }
 }
 
-void SolveAtOwnDeceleration(LapContext& c, StateRequest& request, StateRow& s) {
-  const double asked = request.AX;
-  // The tries start from the row as solved, its track channels with it.
-  StateRow& trialRow = c.bestRow;
-  CopyStateRow(s, trialRow);
-  // Where the rear axle limits the braking, more braking moves load off it, so the state brakes less the
-  // harder it is solved at and a plain step overshoots: the secant through the last two tries finds where
-  // the two agree in a few.
-  double tried = asked;
-  double gap = s[ch::AX] - tried;
-  double previousTried = 0.0;
-  double previousGap = 0.0;
-  for (int32_t k = 0; k < kOwnDecelerationTrials && std::fabs(gap) > kOwnDecelerationTolerance; ++k) {
-    double next = tried + gap;
-    if (k > 0 && gap != previousGap) {
-      const double secant = tried - gap * (tried - previousTried) / (gap - previousGap);
-      // Kept to the two tries' span widened by the last step, where a change of gear makes the function jump.
-      const double low = std::min(tried, next) - std::fabs(gap);
-      const double high = std::max(tried, next) + std::fabs(gap);
-      if (std::isfinite(secant) && secant >= low && secant <= high) next = secant;
-    }
-    request.AX = next;
-    if (!CalcState(c, request, trialRow)) break;
-    trialRow[ch::QSYN] = 0;
-    CopyStateRow(trialRow, s);
-    previousTried = tried;
-    previousGap = gap;
-    tried = next;
-    gap = s[ch::AX] - tried;
-  }
-  request.AX = asked;
-}
-
 bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRow& s, double& accel) {
   accel = s[ch::AX];
   const Track& track = c.event.TrackModule();

@@ -116,17 +116,6 @@ void CalcStateReducer(LapContext& c, StateRequest& request, StateRow& row, const
 /// less than the row slows by without its brakes: no braking through the row starts within its grip.
 /// Uses the context's best row.
 bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRow& row, double& accel);
-/// Solves a braking row's state (solved for the request at the deceleration the request asks) again at the
-/// deceleration [m/s², negative] the state gives, until the two agree to `kOwnDecelerationTolerance`: the
-/// car's load transfer and its speed halfway along the row are then those of the row's own braking rather
-/// than those of the row it was braked into. A later try the car holds no state at leaves the last one it
-/// does hold; at most `kOwnDecelerationTrials` tries. The request's acceleration comes back as it went in.
-/// Uses the context's best row.
-void SolveAtOwnDeceleration(LapContext& c, StateRequest& request, StateRow& row);
-/// Difference [m/s²] within which a braking row's state and the deceleration it was solved at agree.
-inline constexpr double kOwnDecelerationTolerance = 0.05;
-/// Most states one braking row is solved again at.
-inline constexpr int32_t kOwnDecelerationTrials = 4;
 /// Makes a solved row agree with a trial acceleration that differs from its own.
 void CompleteSegmentState(LapContext& c, double accel, StateRow& row, const LapResultsTable& results);
 /// Copies one state row into another.

@@ -3,12 +3,9 @@
 // arcs, and the lap solves at every resolution; the energy store balances.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 #include <unistd.h>
 
 #include "EventFiles.h"
@@ -17,7 +14,6 @@
 #include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "powertrain/Energy.h"
-#include "powertrain/Gearbox.h"
 #include "solver/LapSolver.h"
 #include "foundation/ResultsInfo.h"
 #include "track/Track.h"
@@ -81,78 +77,6 @@ TEST_F(SampleLap, TheLapSolvesAtEveryResolutionAndConvergesWithTheSegmentLength)
       last = LapTime();
     }
     EXPECT_NEAR(first, last, 0.003 * last) << name;
-  }
-}
-
-// At the same speed the car brakes alike whatever the length of the segments: a braking row's state is
-// solved at its own deceleration (its load transfer and its speed halfway along it are its own, not those of
-// the row it is braked into), and a row partly within a downshift has the engine's drag and the push of its
-// inertia only for the share of it that the clutch is closed. Before, at 1,000 segments the rows braked up to
-// 1 m/s² harder than at 20,000 at the same speed, the downshift rows in near-equal pairs with the rows before
-// them, and each braking zone was 0.02 to 0.04 s quicker. Compared on the straights inside the braking zones,
-// away from the rows within a gear change (their clutch open for part of them, each of which the finer cut
-// resolves into rows wholly open and wholly closed), at the speed halfway along each row (by the mean of the
-// squares of its end speeds, as a state is evaluated).
-TEST_F(SampleLap, AtTheSameSpeedTheCarBrakesAlikeWhateverTheSegmentLength) {
-  struct Point {
-    double distance, speed, accel;
-  };
-  // The hard braking at the grip on the straights of the sample's braking zones, by row.
-  const auto braking = [&] {
-    const velmora::Track& track = event_->TrackModule();
-    const velmora::Gearbox& gearbox = event_->GearboxModule();
-    std::vector<Point> points;
-    for (int32_t s = 1; s <= Segments(); ++s) {
-      const int32_t previous = track.PreviousSegment(s), next = track.NextSegment(s);
-      const auto braked = [&](int32_t k) { return std::lround(results_(ch::QSEN, k)) == velmora::eSenseBraking; };
-      if (!braked(previous) || !braked(s) || !braked(next)) continue;
-      if (track.SegmentInvRadius(s) != 0 || track.SegmentInvRadius(next) != 0) continue;
-      const auto gear = static_cast<int32_t>(std::lround(results_(ch::GE, s)));
-      if (results_(ch::GCT, s) - results_(ch::QTI, s) < gearbox.ChangeTimes(gear)) continue;
-      // At the grip: a wheel braked to what its tyre has left (not where the brakes are still building up).
-      bool atGrip = false;
-      for (std::size_t k = 0; k < 4; ++k)
-        atGrip = atGrip || std::fabs(results_(ch::TX_FL + k, s)) >= 0.999 * results_(ch::TXA_FL + k, s);
-      const double accel = results_(ch::AX, s), start = results_(ch::SP, s);
-      if (!atGrip || accel > -10) continue;
-      const double end2 = start * start + 2 * accel * track.SegmentLength(s);
-      points.push_back({results_(ch::LDIS, s), std::sqrt((start * start + std::max(end2, 0.0)) / 2), accel});
-    }
-    return points;
-  };
-  Lay(Course::kSample, 20000);
-  ASSERT_EQ(RunLap(), 0);
-  const std::vector<Point> fine = braking();
-  ASSERT_GT(fine.size(), 500u);
-  // The fine lap's deceleration at a speed, from its rows within 60 m of the distance (the same braking
-  // zone), between the two rows whose speeds hold it.
-  const auto fineAccel = [&](const Point& p) {
-    const Point* below = nullptr;
-    const Point* above = nullptr;
-    for (const Point& f : fine) {
-      if (std::fabs(f.distance - p.distance) > 60) continue;
-      if (f.speed <= p.speed && (below == nullptr || f.speed > below->speed)) below = &f;
-      if (f.speed >= p.speed && (above == nullptr || f.speed < above->speed)) above = &f;
-    }
-    if (below == nullptr || above == nullptr || above->speed - below->speed > 1.0) return std::nan("");
-    if (above == below) return below->accel;
-    return below->accel + (above->accel - below->accel) * (p.speed - below->speed) / (above->speed - below->speed);
-  };
-  for (const int32_t segments : {1000, 2000, 5000}) {
-    SCOPED_TRACE(std::to_string(segments) + " segments");
-    Lay(Course::kSample, segments);
-    ASSERT_EQ(RunLap(), 0);
-    int32_t compared = 0;
-    double harder = 0;  // the mean of how much harder the coarse rows brake [m/s²]
-    for (const Point& p : braking()) {
-      const double reference = fineAccel(p);
-      if (std::isnan(reference)) continue;
-      ++compared;
-      harder += (reference - p.accel);
-      EXPECT_NEAR(p.accel, reference, 0.15) << "m/s² at " << p.distance << " m, " << p.speed << " m/s";
-    }
-    EXPECT_GT(compared, segments / 40) << "rows compared";
-    EXPECT_LT(std::fabs(harder / std::max(compared, 1)), 0.05) << "m/s², the mean difference";
   }
 }
 

@@ -495,9 +495,10 @@ void MPowertrain::CalcPowertrainState(double drivenWheelSpeed, double accel, int
   CalcThrustFromTorque(drivenWheelSpeed, accel, gear, result.gearRatio, mapTorque, es, radii, result.deliveredTorque,
                        result.wheelThrust, result.frontIndependentThrust, result.rearIndependentThrust);
   if (driveShare < 1) {
-    // The drive of the part of the segment after the change, over the whole segment.
-    const double inertia = DrivenEquivalentMass(Whole(gear)) * accel;
-    result.wheelThrust = driveShare * (result.wheelThrust + inertia) - inertia;
+    // The drive of the part of the segment after the change, over the whole segment: the engine's torque
+    // and the force its driveline's inertia takes both reach the wheels only while the clutch is closed, as
+    // a segment wholly within the change has neither.
+    result.wheelThrust *= driveShare;
     result.deliveredTorque *= driveShare;
     result.frontIndependentThrust *= driveShare;
     result.rearIndependentThrust *= driveShare;

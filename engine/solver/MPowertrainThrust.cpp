@@ -512,9 +512,12 @@ void MPowertrain::RecalcSegmentThrust(double newAccel, double newSegmentTime, do
     return;
   }
 
+  // A braking row that needs less braking than its engine's overrun gives eases the overrun (a thrust
+  // between its own and none); no other row's thrust goes below none.
+  const bool braking = sense == static_cast<double>(eSenseBraking);
   if (thrust) {
-    if (n < 0) n = 0;
-    else if (n > 0 && At(row, ch::GR) == 0) n = 0;  // the middle of a gear change
+    if (At(row, ch::GR) == 0) n = 0;  // the middle of a gear change
+    else if (n < 0 && !braking) n = 0;
     RollingRadii radii;
     radii.FL = At(row, ch::TRR_FL);
     radii.FR = At(row, ch::TRR_FR);
@@ -528,7 +531,8 @@ void MPowertrain::RecalcSegmentThrust(double newAccel, double newSegmentTime, do
     const double throttle =
         FindThrottleForThrust(n, At(row, ch::RPM), At(row, ch::GE), conversionSpeed, conversionAccel,
                               Whole(At(row, ch::EM)), row, r, At(row, ch::ETBO), At(row, ch::ETRE), torque);
-    const double ratio = At(row, ch::XE_T) > 0 ? n / At(row, ch::XE_T) : 0;
+    const double old = At(row, ch::XE_T);
+    const double ratio = old > 0 || (braking && old != 0) ? n / old : 0;
     At(row, ch::THR) = throttle;
     At(row, ch::ET) = torque;
     At(row, ch::XE_T) = n;
@@ -554,8 +558,11 @@ void MPowertrain::RecalcSegmentThrust(double newAccel, double newSegmentTime, do
       // The wheels' grip left is the planar balance's, as the solved row holds it.
       CornerGripTable wheelGrip;
       for (int32_t i = ePosFL; i <= ePosRR; ++i) wheelGrip[i] = At(row, ch::TXA_FL + (i - ePosFL));
-      const double drive = n * At(row, ch::PctF_ET);
-      SplitAxleForceToWheels(drive, n - drive, front, rear, wheelGrip, row);
+      // The wheels carry the driveline's force with the brakes: the new thrust, or the row's own where the
+      // brakes alone make up the change.
+      const double driveline = At(row, ch::XE_T);
+      const double drive = driveline * At(row, ch::PctF_ET);
+      SplitAxleForceToWheels(drive, driveline - drive, front, rear, wheelGrip, row);
     }
   }
 

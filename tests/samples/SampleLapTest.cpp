@@ -15,7 +15,9 @@
 #include "foundation/ChannelIndex.h"
 #include "powertrain/Energy.h"
 #include "solver/LapSolver.h"
+#include "foundation/ResultsInfo.h"
 #include "track/Track.h"
+#include "vehicle/Chassis.h"
 #include "utilities/CFile.h"
 #include "utilities/CLog.h"
 
@@ -75,6 +77,42 @@ TEST_F(SampleLap, TheLapSolvesAtEveryResolutionAndConvergesWithTheSegmentLength)
       last = LapTime();
     }
     EXPECT_NEAR(first, last, 0.003 * last) << name;
+  }
+}
+
+// Every braking row's brakes act within its tyres' grip and its tyre forces give its deceleration: each
+// wheel's longitudinal force is within what its tyre has left beside its lateral force, and where the brakes
+// act the wheels' forces less the resistances are the car's mass (with its front wheels' rotating inertia)
+// times the row's deceleration. Before, a braking row completed at a new deceleration by its brakes alone
+// dropped its driveline's force from its wheels: at 20,000 segments a dozen rows at the start of the braking
+// zones showed wheels braked to 1.7 times their grip and forces that did not give their deceleration.
+TEST_F(SampleLap, EveryBrakingRowBrakesWithinItsGripAndItsTyreForcesGiveItsDeceleration) {
+  const velmora::Chassis& chassis = event_->ChassisModule();
+  ASSERT_EQ(chassis.DriveType(), velmora::Chassis::kDriveRearWheel) << "the front wheels are undriven";
+  for (const Course course : {Course::kSample, Course::kGrandPrix}) {
+    for (const int32_t segments : {1000, 20000}) {
+      SCOPED_TRACE(std::string(course == Course::kSample ? "sample" : "grand prix") + " at " +
+                   std::to_string(segments) + " segments");
+      Lay(course, segments);
+      ASSERT_EQ(RunLap(), 0);
+      int32_t braked = 0;
+      for (int32_t s = 1; s <= Segments(); ++s) {
+        if (std::lround(results_(ch::QSEN, s)) != velmora::eSenseBraking) continue;
+        double wheels = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+          const double fx = results_(ch::TX_FL + k, s);
+          wheels += fx;
+          EXPECT_LE(std::fabs(fx), 1.001 * results_(ch::TXA_FL + k, s) + 1.0) << "N at wheel " << k << ", segment " << s;
+        }
+        if (!(results_(ch::XB_T, s) > 0)) continue;
+        ++braked;
+        const auto gear = static_cast<int32_t>(std::lround(results_(ch::GE, s)));
+        const double mass = chassis.TotalMassGrid(velmora::ePosT, velmora::eUCMass_kg) +
+                            engine_.Results().EquivalentMass(velmora::ePosF, gear);
+        EXPECT_NEAR(mass * results_(ch::AX, s), wheels - results_(ch::XR, s), 1.0) << "N at segment " << s;
+      }
+      EXPECT_GT(braked, segments / 20) << "rows braked";
+    }
   }
 }
 

@@ -468,7 +468,7 @@ TEST_F(LapPasses, OnACircleTheWholeLapIsAtTheSteadyCorneringLimit) {
 
 // Without aerodynamic forces the braking zone before a hairpin is one of constant deceleration: every braking
 // row on the straight in the upper gears (where the engine's drag and the driveline's inertia hardly count)
-// decelerates alike (within 2 %, the gears' inertia), the speeds follow v² = v0² + 2 a d back towards the corner, and the rate is at most
+// and outside a gear change decelerates alike (within 2 %, the gears' inertia), the speeds follow v² = v0² + 2 a d back towards the corner, and the rate is at most
 // what the tyres' friction gives the car's weight with the rolling resistance (the brake balance leaves
 // some of one axle's grip unused).
 TEST_F(LapPasses, WithoutAeroABrakingZoneIsOneOfConstantDeceleration) {
@@ -486,6 +486,10 @@ TEST_F(LapPasses, WithoutAeroABrakingZoneIsOneOfConstantDeceleration) {
     if (results_(ch::QSEN, next) != static_cast<double>(velmora::eSenseBraking) || track.SegmentInvRadius(next) != 0) continue;
     if (results_(ch::LDIS, s) > 2000) break;  // the first braking zone only
     if (results_(ch::GE, s) < 6) continue;
+    // A row partly within a downshift has its clutch open for a share of it, with neither the engine's drag
+    // nor the push of its inertia at the rear wheels (the brakes' balance then brakes the car a little less).
+    const int32_t gear = static_cast<int32_t>(std::lround(results_(ch::GE, s)));
+    if (results_(ch::GCT, s) - results_(ch::QTI, s) < Event().GearboxModule().ChangeTimes(gear)) continue;
     rates.push_back(-results_(ch::AX, s));
     distances.push_back(results_(ch::LDIS, s));
     squares.push_back(EntryExit(s).second * EntryExit(s).second);

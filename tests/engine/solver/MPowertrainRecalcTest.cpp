@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "PowertrainTestCar.h"
 #include "TestSupport.h"
@@ -96,6 +97,31 @@ TEST_F(Recalc, ABrakingRowThatNeedsMoreDecelerationGetsBrakesInItsOldProportion)
   EXPECT_NEAR(row[ch::TX_FL] + row[ch::TX_FR], -row[ch::XB_F], 1e-9);
 }
 
+// The wheels of a braking row carry its driveline's force (the engine's overrun and the push of its inertia)
+// together with the new brakes, so that their forces less the resistance are the row's net force: before,
+// a row whose brakes alone made up the new deceleration had its wheels carry the brakes only, and the export
+// showed tyre forces that did not add up to the row's deceleration.
+TEST_F(Recalc, ABrakingRowsWheelsCarryItsDrivelinesForceWithTheNewBrakes) {
+  for (const bool abs : {false, true}) {
+    event->ChassisModule().SetIsABS(abs);
+    for (const double accel : {-6.0, -8.0, -12.0}) {
+      SCOPED_TRACE((abs ? "anti-lock, " : "") + std::to_string(accel) + " m/s²");
+      StateRow row = Solved(velmora::eSenseBraking, 5000);
+      for (int32_t c = ch::TXA_FL; c <= ch::TXA_RR; ++c) row[c] = 10000;
+      row[ch::XE_T] = -700;  // the engine's overrun through the rear wheels
+      row[ch::PctF_ET] = 0;
+      model->RecalcSegmentThrust(accel, 0.1, accel, 30, row);
+      ASSERT_GT(row[ch::XB_T], 0);
+      EXPECT_EQ(row[ch::XE_T], -700) << "the brakes make up the change";
+      EXPECT_NEAR(row[ch::TX_FL] + row[ch::TX_FR], -row[ch::XB_F], 1e-9);
+      EXPECT_NEAR(row[ch::TX_RL] + row[ch::TX_RR], -700 - row[ch::XB_R], 1e-9);
+      const double wheels = row[ch::TX_FL] + row[ch::TX_FR] + row[ch::TX_RL] + row[ch::TX_RR];
+      EXPECT_NEAR(wheels - row[ch::XR], row[ch::XN], 1e-9);
+      EXPECT_NEAR(row[ch::XN], velmora::MCarXY::ForceFromAccel(*model, row[ch::GE], accel), 1e-9);
+    }
+  }
+}
+
 // With anti-lock brakes the new brake force of each axle is shared by the grip its wheels had left in the
 // solved state (the row's available grip channels), not equally.
 TEST_F(Recalc, WithAntiLockABrakingRowSharesItsNewBrakeForceByTheWheelsGripLeft) {
@@ -123,6 +149,30 @@ TEST_F(Recalc, ABrakingRowWhoseThrustCoversTheNeedLosesItsBrakes) {
   EXPECT_NEAR(row[ch::XE_T], needed + 500, 1e-9);
   EXPECT_GT(row[ch::THR], 0);
   EXPECT_NEAR(NetForce(row), needed, 1e-9);
+}
+
+// Needing less braking than the engine's overrun and the resistance give, a braking row eases the overrun
+// (a negative thrust between its own and none) rather than dropping it: before, its thrust became none and
+// the row kept a deceleration its forces did not give.
+TEST_F(Recalc, ABrakingRowThatNeedsLessThanItsOverrunGivesEasesTheOverrun) {
+  StateRow row = Solved(velmora::eSenseBraking, 0);
+  row[ch::XB_F] = row[ch::XB_R] = row[ch::XB_T] = 0;
+  row[ch::XE_T] = -900;
+  row[ch::PctF_ET] = 0;
+  row[ch::TX_FL] = row[ch::TX_FR] = 0;
+  row[ch::TX_RL] = row[ch::TX_RR] = -450;
+  const double perUnit = velmora::MCarXY::ForceFromAccel(*model, row[ch::GE], 1);
+  for (const double thrust : {-600.0, -300.0, -50.0}) {
+    SCOPED_TRACE(thrust);
+    StateRow r = row;
+    const double accel = (thrust - 500) / perUnit;
+    model->RecalcSegmentThrust(accel, 0.1, accel, 30, r);
+    EXPECT_EQ(r[ch::XB_T], 0);
+    EXPECT_NEAR(r[ch::XE_T], thrust, 1e-9);
+    EXPECT_NEAR(NetForce(r), velmora::MCarXY::ForceFromAccel(*model, r[ch::GE], accel), 1e-9);
+    EXPECT_NEAR(r[ch::TX_RL] + r[ch::TX_RR], thrust, 1e-9) << "the rear wheels carry the eased overrun";
+    EXPECT_EQ(r[ch::TX_FL], 0);
+  }
 }
 
 TEST_F(Recalc, ABrakingRowWithoutEarlierBrakesSharesThemByTheBrakeBalance) {

@@ -145,14 +145,18 @@ TEST_F(PowertrainState, ChangingIntoAGearWithAChangeTimeStartsAChange) {
 }
 
 // A change that ends inside the segment drives for the rest of it: the thrust over the segment is the full
-// gear's thrust by the share of the segment's time (at its starting speed) after the change, the driveline's
-// inertia taken whole; the same open time costs the same whatever the segment's length.
+// gear's thrust, less the force its driveline's inertia takes, by the share of the segment's time (at its
+// starting speed) after the change; the same open time costs the same whatever the segment's length. With the
+// clutch open the engine neither drives nor takes (or gives back) the force of its inertia, so a segment
+// partly within the change gives its share of both and one wholly within it neither: under braking too, where
+// the spinning engine would otherwise push the wheels on through an open clutch.
 TEST_F(PowertrainState, AChangeEndingInsideTheSegmentDrivesForTheRestOfIt) {
   const double segmentTime = event->TrackModule().SegmentLength(1) / 45;
   struct Case {
     double changeTime, sinceChange, neighbourGear, accel;
   };
-  for (const Case k : {Case{0.25, 5, 2, 0}, Case{0.5, 5, 2, 3}, Case{0.6, 0.3, 3, 0}, Case{0.9, 0.1, 3, 2}}) {
+  for (const Case k : {Case{0.25, 5, 2, 0}, Case{0.5, 5, 2, 3}, Case{0.6, 0.3, 3, 0}, Case{0.9, 0.1, 3, 2},
+                       Case{0.4, 5, 2, -20}, Case{0.95, 0.05, 3, -15}}) {
     event->GearboxModule().SetChangeTimes(3, k.changeTime * segmentTime);
     Call c;
     c.speed = 45;
@@ -163,7 +167,7 @@ TEST_F(PowertrainState, AChangeEndingInsideTheSegmentDrivesForTheRestOfIt) {
     ASSERT_EQ(r.gear, 3);
     const double open = k.neighbourGear == 2 ? k.changeTime : k.changeTime - k.sinceChange;  // share of the segment
     const double inertia = model->DrivenEquivalentMass(3) * k.accel;
-    EXPECT_NEAR(r.wheelThrust, (1 - open) * FullThrust(3) - inertia, 1e-6)
+    EXPECT_NEAR(r.wheelThrust, (1 - open) * (FullThrust(3) - inertia), 1e-6)
         << k.changeTime << " " << k.sinceChange;
     EXPECT_NEAR(r.mapTorque, PowertrainTestCar::kTorque, 1e-9) << "the engine runs at its map torque";
   }

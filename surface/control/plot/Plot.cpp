@@ -8,6 +8,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "control/axes/Axes.h"
 #include "control/axes/CCoordMapper.h"
@@ -68,6 +71,13 @@ void LineWidth(int32_t width) {
   if (width > 0) glLineWidth(static_cast<GLfloat>(width));
 }
 
+// The fills of the list being compiled on this thread: their arrays are built on worker threads
+// while the rest of the list is compiled, and waited for before the list counts as built.
+struct PendingFills {
+  std::vector<std::unique_ptr<BackgroundWork>> works;
+};
+thread_local PendingFills* tPendingFills = nullptr;
+
 template <class Test>
 bool AnyView(const DataSets& dataSets, int32_t position, Test test) {
   for (const auto& dataSet : dataSets) {
@@ -120,12 +130,21 @@ void Plot::BuildDisplayList(IPlotHost& host) {
   displayList_ = glGenLists(1);
   pieces_.push_back(Piece{displayList_, nullptr});
   owner_ = MSurface::CurrentRenderContext();
+  PendingFills pending;
+  tPendingFills = &pending;
+  struct Unset {
+    ~Unset() { tPendingFills = nullptr; }
+  } unset;
   glNewList(displayList_, GL_COMPILE);
   try {
     DrawDataSets(host, true);
     DrawDataSets(host, false);
+    // The fills' arrays, built meanwhile; an error raised building one fails the compilation.
+    for (const auto& work : pending.works) work->Wait();
   } catch (...) {
-    // The list is ended and dropped, so that the next frame compiles afresh from a clean state.
+    // The list is ended and dropped, so that the next frame compiles afresh from a clean state
+    // (the fills still being built are waited for first).
+    pending.works.clear();
     glEndList();
     DeleteDisplayList();
     throw;
@@ -161,7 +180,20 @@ void Plot::DrawDataSetView(IPlotHost& host, const DataSet& dataSet, const View& 
     // DrawContourFill's state and arrays, the state compiled around the arrays.
     const bool lightingOn = host.PlotLightingOn(), interpolateColors = contouring.InterpolateColors();
     BeginContourFill(lightingOn, interpolateColors, view);
-    CompileFillBetweenLists(BuildFillArrays(contouring, dataSet, lightingOn, interpolateColors, view, mapper));
+    // The arrays are built on worker threads while the lines, mesh and hulls are compiled; lit,
+    // the data set's vertex numbering is taken here first, so that they only read it.
+    if (lightingOn) dataSet.ContourFillVertices();
+    auto arrays = std::make_shared<FillArrays>();
+    const auto build = [arrays, &contouring, &dataSet, lightingOn, interpolateColors, &view, mapper] {
+      *arrays = BuildFillArrays(contouring, dataSet, lightingOn, interpolateColors, view, mapper);
+    };
+    if (tPendingFills)
+      tPendingFills->works.push_back(std::make_unique<BackgroundWork>(build));
+    else
+      build();
+    // The piece before the list that is opened now draws the fill.
+    CompileFillBetweenLists(FillArrays{});
+    pieces_[pieces_.size() - 2].fill = std::move(arrays);
     glPopAttrib();
   }
   if (view.ContourLinesVisible()) DrawContourLines(contouring, dataSet, view, mapper);

@@ -31,18 +31,20 @@ constexpr int32_t kFillFailed = 57;
 // The data set's own contour stages, the lines and the fill allowed to run at once or not; a stage
 // told to fail raises before it changes anything. A failing lines stage first waits (a while at
 // most) for the fill stage to have succeeded, so that it fails after it.
+// A lines stage told to trace after the fill waits for it in the same way, so that its flags are
+// written after the fill stage's.
 struct OwnStages : bksurface::IContourStages {
-  bool beside = true, failLines = false, failFill = false;
+  bool beside = true, failLines = false, failFill = false, linesAfterFill = false;
   std::atomic<int> lines{0}, fills{0}, labels{0};
-  std::atomic<bool> fillEnded{false}, fillDone{false}, fillDoneBeforeLinesFailed{false};
+  std::atomic<bool> fillEnded{false}, fillDone{false}, fillDoneBeforeLines{false};
   void RefreshContourLines(DataSet& ds, const bksurface::Contours& c) override {
     ++lines;
-    if (failLines) {
+    if (failLines || linesAfterFill) {
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       while (!fillEnded && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-      fillDoneBeforeLinesFailed = fillDone.load();
-      platform::Raise(kLinesFailed, "lines stage");
+      fillDoneBeforeLines = fillDone.load();
     }
+    if (failLines) platform::Raise(kLinesFailed, "lines stage");
     ds.RefreshContourLines(c);
   }
   void RefreshContourFill(DataSet& ds, const bksurface::Contours& c) override {
@@ -121,6 +123,15 @@ TEST(LinesBesideFill, GiveTheProductsAndFlagsOfOneStageAfterTheOther) {
     EXPECT_TRUE(ProductsOf(atOnce.Item(0)) == expected);
     EXPECT_EQ(FlagsOf(atOnce.Item(0)), FlagsOf(oneAfterTheOther.Item(0)));
     EXPECT_EQ(FlagsOf(atOnce.Item(0)), (Flags{false, false, false, false, false}));
+    // Lines that end after the fill leave its flag as the fill stage left it.
+    DataSets late;
+    Prepare(late.Item(0), userHull);
+    OwnStages slowLines;
+    slowLines.linesAfterFill = true;
+    late.Item(0).RefreshDerivedData(levels, slowLines);
+    EXPECT_TRUE(slowLines.fillDoneBeforeLines) << "the fill ran beside the lines";
+    EXPECT_TRUE(ProductsOf(late.Item(0)) == expected);
+    EXPECT_EQ(FlagsOf(late.Item(0)), (Flags{false, false, false, false, false}));
     // With only the fill out of date, the fill stage alone runs.
     atOnce.Item(0).SetContourFillDirty(true);
     atOnce.Item(0).RefreshDerivedData(levels, beside);
@@ -155,7 +166,7 @@ TEST(LinesBesideFill, AFailingStageRaisesItsErrorAndLeavesWhatTheOtherOrderWould
     linesFail.failLines = true;
     ds.SetContourLinesDirty(true);
     EXPECT_EQ(Catch([&] { ds.RefreshDerivedData(after, linesFail); }).number, kLinesFailed);
-    EXPECT_TRUE(linesFail.fillDoneBeforeLinesFailed) << "the fill ran beside the lines and succeeded first";
+    EXPECT_TRUE(linesFail.fillDoneBeforeLines) << "the fill ran beside the lines and succeeded first";
     EXPECT_EQ(linesFail.labels, 0);
     EXPECT_TRUE(ProductsOf(ds) == old);
     EXPECT_EQ(FlagsOf(ds), (Flags{false, false, true, false, false}));

@@ -54,6 +54,7 @@ set(VELMORA_SURFACE_PUBLIC_HEADERS
   gridding/CTriangulate.h  # by inclusion
   gridding/DataSet.h  # by inclusion
   gridding/DataSets.h  # by inclusion
+  gridding/FillVertices.h  # by inclusion
   gridding/IInterpolator.h  # by inclusion
   gridding/Interpolators.h  # by inclusion
   gridding/InverseDistance.h  # by inclusion

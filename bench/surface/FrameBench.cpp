@@ -7,8 +7,10 @@
 // window's picture.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 
 #include "control/Surface.h"
 #include "platform/SafeArray.h"
@@ -111,28 +113,50 @@ BENCHMARK(BM_ReplayedFrameWithout)->ArgName("layer")->DenseRange(0, 4)->Unit(ben
 
 // The first frame stage by stage, each in milliseconds per frame: the resampled data and the
 // internal data (data_ms: entering the grid, the shown grid, hulls, mesh and scaling), contour
-// lines, fill bands and labels (lines_ms, fill_ms, labels_ms) and the paint (paint_ms: the display
-// lists compiled, the frame rendered and read back).
+// lines, fill bands and labels (lines_ms, fill_ms, labels_ms; the lines are traced while the fill
+// is cut, so the two overlap: contour_ms is the time from the first contour stage's start to the
+// last one's end) and the paint (paint_ms: the display lists compiled, the frame rendered and read
+// back).
 struct StagedControl : Control {
   using Clock = std::chrono::steady_clock;
-  double lines = 0, fill = 0, labels = 0;
+  double lines = 0, fill = 0, labels = 0, contour = 0;
   explicit StagedControl(bool withLabels) : Control(withLabels) {}
   static double Since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+  // The stages of one refresh: the first start and the last end.
+  void BeginRefresh() {
+    first_ = Clock::time_point::max();
+    last_ = Clock::time_point::min();
+  }
+  void EndRefresh() {
+    if (first_ < last_) contour += std::chrono::duration<double, std::milli>(last_ - first_).count();
+  }
   void RefreshContourLines(bksurface::DataSet& d, const bksurface::Contours& c) override {
     const Clock::time_point t = Clock::now();
     Control::RefreshContourLines(d, c);
-    lines += Since(t);
+    Stage(lines, t);
   }
   void RefreshContourFill(bksurface::DataSet& d, const bksurface::Contours& c) override {
     const Clock::time_point t = Clock::now();
     Control::RefreshContourFill(d, c);
-    fill += Since(t);
+    Stage(fill, t);
   }
   void RefreshContourLabels(bksurface::DataSet& d) override {
     const Clock::time_point t = Clock::now();
     Control::RefreshContourLabels(d);
-    labels += Since(t);
+    Stage(labels, t);
   }
+
+private:
+  // The lines stage runs on a worker thread.
+  void Stage(double& total, Clock::time_point start) {
+    const Clock::time_point end = Clock::now();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    total += std::chrono::duration<double, std::milli>(end - start).count();
+    first_ = std::min(first_, start);
+    last_ = std::max(last_, end);
+  }
+  std::mutex mutex_;
+  Clock::time_point first_ = Clock::time_point::max(), last_ = Clock::time_point::min();
 };
 
 void BM_FirstFrameStages(benchmark::State& state) {
@@ -145,12 +169,14 @@ void BM_FirstFrameStages(benchmark::State& state) {
   }
   s.DataSets().Item(0).DataAsRectangularGridSet(grid.x, kNodes, grid.y, kNodes, grid.z);
   s.Refresh();  // the font maps and the first lists, as a window's first paint makes them
-  s.lines = s.fill = s.labels = 0;
+  s.lines = s.fill = s.labels = s.contour = 0;
   double refresh = 0, paint = 0;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     s.DataSets().Item(0).DataAsRectangularGridSet(grid.x, kNodes, grid.y, kNodes, grid.z);
+    s.BeginRefresh();
     s.RefreshDataSets();
+    s.EndRefresh();
     const Clock::time_point t1 = Clock::now();
     s.SetRedrawNeeded(true);
     s.Paint();
@@ -158,10 +184,11 @@ void BM_FirstFrameStages(benchmark::State& state) {
     paint += StagedControl::Since(t1);
   }
   const auto perFrame = benchmark::Counter::kAvgIterations;
-  state.counters["data_ms"] = benchmark::Counter(refresh - s.lines - s.fill - s.labels, perFrame);
+  state.counters["data_ms"] = benchmark::Counter(refresh - s.contour, perFrame);
   state.counters["lines_ms"] = benchmark::Counter(s.lines, perFrame);
   state.counters["fill_ms"] = benchmark::Counter(s.fill, perFrame);
   state.counters["labels_ms"] = benchmark::Counter(s.labels, perFrame);
+  state.counters["contour_ms"] = benchmark::Counter(s.contour, perFrame);
   state.counters["paint_ms"] = benchmark::Counter(paint, perFrame);
 }
 BENCHMARK(BM_FirstFrameStages)->ArgName("labels")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);

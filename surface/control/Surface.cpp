@@ -276,7 +276,19 @@ void Surface::RefreshDataSets() {
 
 void Surface::RefreshContourLines(DataSet& dataSet, const Contours& contours) { dataSet.RefreshContourLines(contours); }
 
-void Surface::RefreshContourFill(DataSet& dataSet, const Contours& contours) { dataSet.RefreshContourFill(contours); }
+void Surface::RefreshContourFill(DataSet& dataSet, const Contours& contours) {
+  dataSet.RefreshContourFill(contours);
+  // A lit fill is drawn with its vertices' normals: they are numbered on worker threads while the
+  // labels are placed and the frame begins, and the plot that draws the fill waits for them.
+  if (!lightingOn_) return;
+  for (int32_t position = 0; position < 3; ++position) {
+    const View* view = dataSet.GetView(position);
+    if (view && view->Visible() && view->ContourFillVisible()) {
+      dataSet.PrepareContourFillVertices();
+      return;
+    }
+  }
+}
 
 void Surface::RefreshContourLabels(DataSet& dataSet) {
   bksurface::RefreshContourLabels(dataSet, axes_, xAspectScale_, yAspectScale_, fonts_.Labels());

@@ -319,6 +319,9 @@ public:
   void RefreshContourLines(DataSet& dataSet, const Contours& contours) override;
   void RefreshContourFill(DataSet& dataSet, const Contours& contours) override;
   void RefreshContourLabels(DataSet& dataSet) override;
+  /// The control's lines and fill stages share nothing they change: a data set's lines are traced
+  /// while its fill is cut.
+  bool LinesBesideFill() const override { return true; }
 
   // Flags of the refresh.
   bool ScalingDirty() const noexcept { return scalingDirty_; }

@@ -3,11 +3,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <utility>
+#include <vector>
 
 #include "platform/MousePointer.h"
 #include "gridding/DataSets.h"
 #include "gridding/MLibMaths.h"
+#include "gridding/ParallelChunks.h"
 #include "platform/Error.h"
 
 namespace bksurface {
@@ -57,7 +60,10 @@ DataSet::DataSet() : holder_(this) {
   for (AxisBounds& b : bounds_) b.range = 1.0;
 }
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet() {
+  // The fill's numbering may still be made on a worker thread.
+  DropContourFillVertices();
+}
 
 // ---- Public members ------------------------------------------------------------------------
 
@@ -253,6 +259,7 @@ void DataSet::ResetContents(bool clearUserHull) {
   internalY_ = Single(1);
   internalZ_ = Single(1);
   contourLines_.assign(1, ContourLevelLines{});
+  DropContourFillVertices();
   contourFill_.assign(1, TriangleList{0, std::vector<TriangleRecord>(1)});
   meshLines_.assign(1, std::make_shared<CLineList>());
   gridMeshLinesPending_ = false;
@@ -523,9 +530,62 @@ void DataSet::RefreshInternalData(int32_t mostThreads) {
 
 void DataSet::RefreshDerivedData(const Contours& contours, IContourStages& stages) {
   if (internalDataDirty_) RefreshInternalData();
-  if (contourLinesDirty_) stages.RefreshContourLines(*this, contours);
-  if (contourFillDirty_) stages.RefreshContourFill(*this, contours);
+  if (contourLinesDirty_ && stages.LinesBesideFill()) {
+    RefreshLinesBesideFill(contours, stages);
+  } else {
+    if (contourLinesDirty_) stages.RefreshContourLines(*this, contours);
+    if (contourFillDirty_) stages.RefreshContourFill(*this, contours);
+  }
   if (contourLabelsDirty_) stages.RefreshContourLabels(*this);
+}
+
+void DataSet::RefreshLinesBesideFill(const Contours& contours, IContourStages& stages) {
+  // The lines stage would mark the fill out of date before the fill stage ran: marked here, before
+  // either starts, so that only the fill stage writes its flag while both run.
+  const bool fillWasDirty = contourFillDirty_;
+  contourFillDirty_ = true;
+  Contourer();  // made before both stages share it
+  // What the fill stage changes, kept aside so that a failing lines stage leaves it as it was.
+  DropContourFillVertices();
+  std::vector<TriangleList> previousFill = std::move(contourFill_);
+  contourFill_.clear();
+  CLineList previousOutlines[2];
+  previousOutlines[0].AddListTail(*dataHull_.Lines);
+  previousOutlines[1].AddListTail(*userHull_.Lines);
+
+  std::exception_ptr linesError, fillError;
+  fillBesideLines_ = true;
+  {
+    BackgroundWork lines([&] { stages.RefreshContourLines(*this, contours); });
+    try {
+      stages.RefreshContourFill(*this, contours);
+    } catch (...) {
+      fillError = std::current_exception();
+    }
+    try {
+      lines.Wait();
+    } catch (...) {
+      linesError = std::current_exception();
+    }
+  }
+  fillBesideLines_ = false;
+  if (linesError) {
+    // As if the fill had not run: the lines' error, the fill and its outlines as they were.
+    DropContourFillVertices();
+    contourFill_ = std::move(previousFill);
+    contourFillDirty_ = fillWasDirty;
+    HullRecord* hulls[2] = {&dataHull_, &userHull_};
+    for (std::size_t h = 0; h < 2; ++h) {
+      hulls[h]->Lines->RemoveAll();
+      hulls[h]->Lines->MoveListTail(previousOutlines[h]);
+    }
+    std::rethrow_exception(linesError);
+  }
+  if (fillError) {
+    // A fill stage that failed before it stored its bands leaves those of before.
+    if (contourFill_.empty()) contourFill_ = std::move(previousFill);
+    std::rethrow_exception(fillError);
+  }
 }
 
 }  // namespace bksurface

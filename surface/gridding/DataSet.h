@@ -23,6 +23,7 @@
 #include "gridding/CLineList.h"
 #include "gridding/CNodes.h"
 #include "gridding/CTriangulate.h"
+#include "gridding/FillVertices.h"
 #include "gridding/Interpolators.h"
 #include "gridding/MLibMaths.h"
 #include "gridding/Resampling.h"
@@ -32,6 +33,7 @@
 
 namespace bksurface {
 
+class BackgroundWork;
 class Contours;
 class DataSet;
 class DataSets;
@@ -83,6 +85,10 @@ public:
   virtual void RefreshContourLines(DataSet& dataSet, const Contours& contours) = 0;
   virtual void RefreshContourFill(DataSet& dataSet, const Contours& contours) = 0;
   virtual void RefreshContourLabels(DataSet& dataSet) = 0;
+  /// Whether a data set's lines stage may run on a worker thread while its fill stage runs on the
+  /// refreshing one (the two then share nothing they change; the fill's flag is marked before they
+  /// start, and the lines stage leaves it alone). Stages that keep state of their own say no.
+  virtual bool LinesBesideFill() const { return false; }
 };
 
 /// What a data set keeps of its formatting in the property bag.
@@ -236,7 +242,11 @@ public:
   /// many as serve), the same as on one.
   void RefreshInternalData(int32_t mostThreads = 0);
   /// The later stages of a refresh for this data set, each flag read just before its stage:
-  /// internal data, then the contour stages.
+  /// internal data, then the contour stages. When the lines are out of date and the stages allow
+  /// it, the lines are traced on a worker thread while the fill is cut here, with the results,
+  /// flags and errors of the one after the other: a failing lines stage raises its error and leaves
+  /// the fill, its flag and the hulls' outlines as they were (as if the fill had not run); a
+  /// failing fill stage raises its error after the lines were kept.
   void RefreshDerivedData(const Contours& contours, IContourStages& stages);
   /// A view's setting changed: label settings mark the labels; the collection raises ViewChanged.
   void ViewPropertyChanged(int32_t plotPosition, const std::string& propName) override;
@@ -299,7 +309,8 @@ public:
 
   // Contour lines and fill (DataSetContours.cpp), run by the contour stages while their flags are set.
   /// Traces every level over the surface triangles and joins each level's segments into
-  /// polylines; clears ContourLinesDirty and marks the fill and the labels out of date. The levels
+  /// polylines; clears ContourLinesDirty and marks the fill (unless the fill is being cut beside
+  /// it, by RefreshDerivedData) and the labels out of date. The levels
   /// of a large surface are worked on up to `mostThreads` threads at once (0: as many as serve),
   /// with the same lines.
   void RefreshContourLines(const Contours& contours, int32_t mostThreads = 0);
@@ -320,6 +331,14 @@ public:
   /// The unit normal (a x b, a = V0 - V1, b = V1 - V2) of every fill triangle, spare records
   /// included, worked on up to `threads` threads at once.
   void ComputeFillNormals(int32_t threads = 1);
+  /// The contour fill's vertices numbered, with their normals, as NumberFillVertices gives them:
+  /// made once per fill, here when first asked for, or on worker threads from
+  /// PrepareContourFillVertices on (this then waits for them and raises what they raised, to be
+  /// made afresh when next asked for).
+  const FillVertices& ContourFillVertices() const;
+  /// Starts numbering the fill's vertices on worker threads; nothing when they are made or being
+  /// made. Whatever changes the fill waits for them first and drops them.
+  void PrepareContourFillVertices();
   /// The data set's one triangle cutter.
   const CContourer& Contourer();
 
@@ -451,6 +470,12 @@ private:
   int32_t gridMeshThreads_ = 0;
   std::vector<ContourLevelLines> contourLines_;
   std::vector<TriangleList> contourFill_;
+  // The fill's vertex numbering, once made, and the work making it (which reads contourFill_).
+  mutable std::unique_ptr<const FillVertices> fillVertices_;
+  mutable std::unique_ptr<BackgroundWork> fillVerticesWork_;
+  /// Waits for the fill's vertex numbering when it is being made and drops it: called before
+  /// contourFill_ changes.
+  void DropContourFillVertices() noexcept;
   std::array<LabelGroupArray, 3> contourLabels_;
   std::array<int32_t, 3> contourLabelCount_{};
   HullRecord dataHull_;
@@ -462,6 +487,9 @@ private:
   bool contourLinesDirty_ = false;
   bool contourFillDirty_ = false;
   bool contourLabelsDirty_ = false;
+  // Set while RefreshDerivedData runs the lines stage beside the fill stage.
+  bool fillBesideLines_ = false;
+  void RefreshLinesBesideFill(const Contours& contours, IContourStages& stages);
 
   // The triangle cutter and the working objects of the hull cutting, made on first use and kept.
   std::unique_ptr<CContourer> contourer_;

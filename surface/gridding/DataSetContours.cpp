@@ -11,6 +11,7 @@
 #include "format/Contours.h"
 #include "gridding/CAdjacencyTable.h"
 #include "gridding/DataSet.h"
+#include "gridding/FillVertices.h"
 #include "gridding/MLibCoordGeom.h"
 #include "gridding/MLibMaths.h"
 #include "gridding/ParallelChunks.h"
@@ -139,7 +140,8 @@ void DataSet::RefreshContourLines(const Contours& contours, int32_t mostThreads)
   }
   contourLines_ = std::move(store);
   contourLabelsDirty_ = true;
-  contourFillDirty_ = true;
+  // A fill cut beside the lines was marked before both started; its stage keeps its flag.
+  if (!fillBesideLines_) contourFillDirty_ = true;
   contourLinesDirty_ = false;
 }
 
@@ -289,6 +291,7 @@ void DataSet::JoinContourSegments(const std::vector<ContourSegment>& segments, C
 // ---- Contour fill ------------------------------------------------------------------------
 
 void DataSet::RefreshContourFill(const Contours& contours, int32_t mostThreads) {
+  DropContourFillVertices();
   const int32_t t = triangles_.Count;
   if (t < 1) {
     contourFill_.assign(1, TriangleList{0, std::vector<TriangleRecord>(1)});
@@ -444,6 +447,7 @@ void DataSet::RefreshContourFill(const Contours& contours, int32_t mostThreads) 
 }
 
 void DataSet::ComputeFillNormals(int32_t threads) {
+  DropContourFillVertices();
   // Every record's normal depends on it alone: the bands' runs of records are worked on threads.
   std::vector<std::pair<std::size_t, std::size_t>> runs;  // (band, first record)
   constexpr std::size_t kRecordsPerRun = 8192;
@@ -635,6 +639,36 @@ bool DataSet::IsTriangleCentroidInHull(const TriangleRecord& triangle, const Hul
   if (hull.Count < 1) return true;
   return hull.Contains((triangle.X[0] + triangle.X[1] + triangle.X[2]) / 3.0,
                        (triangle.Y[0] + triangle.Y[1] + triangle.Y[2]) / 3.0);
+}
+
+// ---- The fill's vertices ----------------------------------------------------------------
+
+const FillVertices& DataSet::ContourFillVertices() const {
+  if (fillVerticesWork_) {
+    // Taken first, so that an error raised here leaves the numbering to be made afresh.
+    const std::unique_ptr<BackgroundWork> work = std::move(fillVerticesWork_);
+    work->Wait();
+  }
+  if (!fillVertices_) {
+    auto made = std::make_unique<FillVertices>();
+    made->count = NumberFillVertices(contourFill_, made->corners, made->nx, made->ny, made->nz);
+    fillVertices_ = std::move(made);
+  }
+  return *fillVertices_;
+}
+
+void DataSet::PrepareContourFillVertices() {
+  if (fillVertices_ || fillVerticesWork_) return;
+  fillVerticesWork_ = std::make_unique<BackgroundWork>([this] {
+    auto made = std::make_unique<FillVertices>();
+    made->count = NumberFillVertices(contourFill_, made->corners, made->nx, made->ny, made->nz);
+    fillVertices_ = std::move(made);
+  });
+}
+
+void DataSet::DropContourFillVertices() noexcept {
+  fillVerticesWork_.reset();
+  fillVertices_.reset();
 }
 
 }  // namespace bksurface

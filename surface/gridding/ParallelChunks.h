@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace bksurface {
@@ -142,5 +144,50 @@ void RunChunks(int32_t chunks, Work&& work) {
   for (const std::exception_ptr& e : errors)
     if (e) std::rethrow_exception(e);
 }
+
+/// Work handed to a worker thread at once and waited for later, while the caller goes on with
+/// other work. Wait runs it on the caller when no worker has taken it (so it ends even when no
+/// worker ever comes), then raises again what it raised. Destroyed before a Wait, it waits and
+/// drops what it raised. The work may itself run chunks.
+class BackgroundWork {
+public:
+  explicit BackgroundWork(std::function<void()> work) : work_(std::move(work)) {
+    job_.run = [](void* self) { static_cast<BackgroundWork*>(self)->Claim(); };
+    job_.context = this;
+    detail::ChunkWorkers::Shared().Post(job_, 1);
+  }
+  ~BackgroundWork() { Finish(); }
+  BackgroundWork(const BackgroundWork&) = delete;
+  BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+  /// Waits for the work, running it here when no worker took it, and raises what it raised.
+  void Wait() {
+    Finish();
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  }
+
+private:
+  // Whoever comes first runs the work; the other finds it taken.
+  void Claim() noexcept {
+    if (claimed_.exchange(true, std::memory_order_acq_rel)) return;
+    try {
+      work_();
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+  }
+  void Finish() noexcept {
+    if (finished_) return;
+    detail::ChunkWorkers::Shared().Finish(job_);
+    Claim();
+    finished_ = true;
+  }
+
+  std::function<void()> work_;
+  detail::ChunkWorkers::Job job_;
+  std::atomic<bool> claimed_{false};
+  std::exception_ptr error_;
+  bool finished_ = false;
+};
 
 }  // namespace bksurface

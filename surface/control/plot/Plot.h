@@ -98,11 +98,12 @@ public:
   /// (each triangle once); arrays of GetVertexCount() + 1 entries, left as they were without vertices.
   static void ComputeVertexNormals(const CAdjacencyTable& table, const std::vector<TriangleList>& fill,
                                    std::vector<double>& nx, std::vector<double>& ny, std::vector<double>& nz);
-  /// The vertex normals of `ComputeVertexNormals` without a table: the vertex number of every
-  /// corner (band, triangle, corner order) and per vertex the unit sum of the face normals at it;
-  /// the number of vertices (arrays of that many + 1 entries; left as they were without vertices).
-  /// A large fill is numbered in runs on threads at once, with the same numbers: `threads` runs,
-  /// or with 0 as many as serve.
+  /// The vertex normals of `ComputeVertexNormals` without a table (`NumberFillVertices`): the
+  /// vertex number of every corner (band, triangle, corner order) and per vertex the unit sum of
+  /// the face normals at it; the number of vertices (arrays of that many + 1 entries; left as they
+  /// were without vertices). A large fill is numbered in runs on threads at once, with the same
+  /// numbers: `threads` runs, or with 0 as many as serve. A lit fill is drawn with its data set's
+  /// numbering (`DataSet::ContourFillVertices`), which is this one's.
   static int32_t FillVertexNormals(const std::vector<TriangleList>& fill, std::vector<int32_t>& corners,
                                    std::vector<double>& nx, std::vector<double>& ny, std::vector<double>& nz,
                                    int32_t threads = 0);

@@ -13,10 +13,15 @@
 #include "gridding/CAdjacencyTable.h"
 #include "gridding/MLibMaths.h"
 #include "gridding/ParallelChunks.h"
+#include "gridding/PointCells.h"
 
 namespace bksurface {
 
 namespace {
+
+using point_cells::Cell;
+using point_cells::CellOf;
+using point_cells::KeyOf;
 
 // A fill's corners are numbered on threads in runs of at least this many triangles, at most this
 // many runs.
@@ -112,46 +117,15 @@ public:
   }
 
 private:
-  struct Cell {
-    int64_t index;
-    int alternative;  // -1, 0 or +1
-  };
   struct Vertex {
     double x, y, z;
     int32_t next;  // the vertex filed before it in the same bucket, or -1
     uint64_t key;  // its cell
   };
 
-  static constexpr double kCellsPerUnit = 1'000'000.0;
-  // The tolerance in cells, with room for rounding.
-  static constexpr double kBoundaryBand = 1e-6;
   // Bits of the cell marks per bucket.
   static constexpr std::size_t kMarksPerBucket = 8;
-
-  static Cell CellOf(double v) {
-    const double scaled = v * kCellsPerUnit;
-    // Far outside the range of whole cells (or not a number): one shared cell, compared exactly.
-    if (!(std::fabs(scaled) < 4.0e18)) return {INT64_MIN, 0};
-    // floor() by conversion: below 4e18 in magnitude the truncated value is exact, and the
-    // processor's baseline has no rounding instruction to inline.
-    auto whole = static_cast<int64_t>(scaled);
-    if (static_cast<double>(whole) > scaled) --whole;
-    const double floor = static_cast<double>(whole);
-    const double within = scaled - floor;
-    return {whole, within < kBoundaryBand ? -1 : (within > 1.0 - kBoundaryBand ? 1 : 0)};
-  }
   static constexpr std::size_t kRecent = 8;
-  static uint64_t Mix(uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-  }
-  static uint64_t KeyOf(int64_t ix, int64_t iy, int64_t iz) {
-    return Mix(Mix(Mix(static_cast<uint64_t>(ix)) ^ static_cast<uint64_t>(iy)) ^ static_cast<uint64_t>(iz));
-  }
   static bool Same(double a, double b) { return std::fabs(a - b) < CAdjacencyTable::kEpsilon; }
 
   // The mark of a cell: the key's top bits (its bucket is told by the low ones).

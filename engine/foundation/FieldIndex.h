@@ -1,5 +1,6 @@
 // The fields of the text a component reads, found by name in one pass over the text. A component
-// whose file holds items numbered by a count (trim items, selections, torque maps) reads them here:
+// whose file holds items numbered by a count (trim items, selections, torque maps) or many declared
+// fields (the suspension) reads them here:
 // the stream's own lookups search the whole text for every field, which makes a read of many items
 // quadratic in their number. Values, tables and refusals are those of the stream and of the engine's
 // one set of field readers. Names hold neither "[" nor "]", as the format says.

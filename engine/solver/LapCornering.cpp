@@ -139,7 +139,8 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
                         " did not settle within " + std::to_string(kMaxCorneringTrials) + " trials");
   };
 
-  // The search from a guess: a trial at the guess, then steps of the tolerance doubling each time away from
+  // The search from a guess: a trial at the guess, then steps of the tolerance (or the spread, where that is
+  // more) doubling each time away from
   // it (up after a good trial, down after a refused one) until a good speed and a refused one bracket the
   // limit, then halving the bracket to the tolerance; the speed found is the bracket's good end. A trial is
   // good here only where the car can also accelerate away from it, so that the bracket holds the speed the

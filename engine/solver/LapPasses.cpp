@@ -168,7 +168,10 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
     const int32_t status = SegmentAccelerate(current, results);
     int32_t restart = 0;
     if (status == eSegmentRestartRequested && HonourRestart(current, results, restart)) {
+      // A pass started again solves as a fresh one: the limits found under the energy state before
+      // would start its searches elsewhere.
       heldApexes_.clear();
+      cornerLimits_.Clear();
       closingApex_ = 0;
       current = restart;
       continue;
@@ -197,6 +200,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
     startCornered = false;
     pastEnd = false;
     heldApexes_.clear();
+    cornerLimits_.Clear();
     closingApex_ = 0;
     current = restart;
   }

@@ -69,7 +69,8 @@ public:
   /// hold, brake into from the segment before and accelerate away from into the next, and writes it as
   /// the segment's cornering state. 80048439 for a speed at or below the event's minimum corner speed, no
   /// good state, a tolerance that is not above 0 or a search that does not settle. A `guess` above 0 is a
-  /// speed near the limit (a neighbour's on the same arc, the speed a braking back failed at): the search
+  /// speed near the limit (one found near on the same radius or fitted to the limits found on others, the
+  /// speed a braking back failed at): the search
   /// then starts there and widens its bracket until it holds the limit, and finds the same speed to the
   /// tolerance as the search from the cap. Its first step away from the guess is the tolerance, or `spread`
   /// [m/s] where that is more (how far off the guess may be).

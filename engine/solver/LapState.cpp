@@ -432,12 +432,13 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
   const double tol = std::max(c.event.SSSCIterationTolerance(), 1e-6);
   double low = entry;
   double high = start;
-  // A bisection between the same two speeds to the same tolerance as one before (the rows of an arc braked
-  // into apexes at the same limit) tries the same speeds, and ends where that one ended wherever the car
+  // A bisection between the same two speeds to the same tolerance on the same curvature as one before (the
+  // rows of an arc braked into apexes at the same limit) tries the same speeds, and ends where that one ended wherever the car
   // holds the speed it ended on and not the one above: those two are tried, not the ones before them.
   const auto kept =
       std::find_if(c.entryBrackets.begin(), c.entryBrackets.end(), [&](const LapContext::EntryBracket& b) {
-        return b.entry == entry && b.start == start && b.tolerance == tol && b.high > b.low;
+        return b.entry == entry && b.start == start && b.tolerance == tol && b.curvature == curvature &&
+               b.high > b.low;
       });
   if (kept != c.entryBrackets.end() && holds(kept->low) && !holds(kept->high)) {
     low = kept->low;
@@ -447,7 +448,7 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
       const double v = 0.5 * (low + high);
       (holds(v) ? low : high) = v;
     }
-    c.entryBrackets[c.nextEntryBracket] = {entry, start, tol, low, high};
+    c.entryBrackets[c.nextEntryBracket] = {entry, start, tol, curvature, low, high};
     c.nextEntryBracket = (c.nextEntryBracket + 1) % c.entryBrackets.size();
   }
   const double length = track.SegmentLength(seg, eUCDistance_m);

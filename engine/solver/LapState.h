@@ -76,11 +76,12 @@ public:
   Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)
   /// The last bisections of a braking row's start speed (`Lap::BrakingEntryLimit`) between two speeds to a
-  /// tolerance, and where each ended; cleared by Refresh.
+  /// tolerance on a curvature, and where each ended; cleared by Refresh.
   struct EntryBracket {
     double entry = 0.0;
     double start = 0.0;
     double tolerance = 0.0;
+    double curvature = 0.0;  ///< [1/m]
     double low = 0.0;
     double high = 0.0;
   };

@@ -185,7 +185,7 @@ void ReadDeclared(const F& declared, Data& d, const FieldIndex& index) {
   for (const F::Entry& e : declared.Entries()) {
     key.assign(e.info.key);
     if (e.info.since != nullptr || e.info.until != nullptr || e.info.required || e.info.fileScale != 1 ||
-        e.checked != nullptr)
+        e.checked != nullptr || (e.info.absentSet && e.info.kind != FieldKind::Number))
       platform::Raise(platform::err::kInternalError, "Suspension.ReadFields",
                       "The field \"" + key + "\" is declared with a rule the suspension does not read");
     switch (e.info.kind) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -540,35 +541,47 @@ void DataSet::RefreshDerivedData(const Contours& contours, IContourStages& stage
 }
 
 void DataSet::RefreshLinesBesideFill(const Contours& contours, IContourStages& stages) {
-  // The lines stage would mark the fill out of date before the fill stage ran: marked here, before
-  // either starts, so that only the fill stage writes its flag while both run.
   const bool fillWasDirty = contourFillDirty_;
-  contourFillDirty_ = true;
   Contourer();  // made before both stages share it
-  // What the fill stage changes, kept aside so that a failing lines stage leaves it as it was.
-  DropContourFillVertices();
-  std::vector<TriangleList> previousFill = std::move(contourFill_);
-  contourFill_.clear();
+  // The hulls' outlines the fill stage redraws, kept aside so that a failing lines stage leaves them
+  // as they were.
   CLineList previousOutlines[2];
   previousOutlines[0].AddListTail(*dataHull_.Lines);
   previousOutlines[1].AddListTail(*userHull_.Lines);
 
-  std::exception_ptr linesError, fillError;
+  // The lines stage would mark the fill out of date before the fill stage ran: marked here, before
+  // either starts, so that only the fill stage writes its flag while both run.
+  contourFillDirty_ = true;
   fillBesideLines_ = true;
+  struct Beside {
+    bool& flag;
+    ~Beside() { flag = false; }
+  } beside{fillBesideLines_};
+  std::exception_ptr linesError, fillError;
+  std::vector<TriangleList> previousFill;
   {
-    BackgroundWork lines([&] { stages.RefreshContourLines(*this, contours); });
+    std::unique_ptr<BackgroundWork> lines;
+    try {
+      lines = std::make_unique<BackgroundWork>([&] { stages.RefreshContourLines(*this, contours); });
+    } catch (...) {
+      contourFillDirty_ = fillWasDirty;
+      throw;
+    }
+    // The fill as it was, set aside (the lines stage does not read it).
+    DropContourFillVertices();
+    previousFill = std::move(contourFill_);
+    contourFill_.clear();
     try {
       stages.RefreshContourFill(*this, contours);
     } catch (...) {
       fillError = std::current_exception();
     }
     try {
-      lines.Wait();
+      lines->Wait();
     } catch (...) {
       linesError = std::current_exception();
     }
   }
-  fillBesideLines_ = false;
   if (linesError) {
     // As if the fill had not run: the lines' error, the fill and its outlines as they were.
     DropContourFillVertices();
@@ -583,7 +596,10 @@ void DataSet::RefreshLinesBesideFill(const Contours& contours, IContourStages& s
   }
   if (fillError) {
     // A fill stage that failed before it stored its bands leaves those of before.
-    if (contourFill_.empty()) contourFill_ = std::move(previousFill);
+    if (contourFill_.empty()) {
+      DropContourFillVertices();
+      contourFill_ = std::move(previousFill);
+    }
     std::rethrow_exception(fillError);
   }
 }

@@ -470,9 +470,11 @@ private:
   int32_t gridMeshThreads_ = 0;
   std::vector<ContourLevelLines> contourLines_;
   std::vector<TriangleList> contourFill_;
-  // The fill's vertex numbering, once made, and the work making it (which reads contourFill_).
+  // The fill's vertex numbering, once made, and the work making it (which reads contourFill_ and
+  // writes only fillVerticesMade_, taken into fillVertices_ once the work has been waited for).
   mutable std::unique_ptr<const FillVertices> fillVertices_;
   mutable std::unique_ptr<BackgroundWork> fillVerticesWork_;
+  mutable std::unique_ptr<FillVertices> fillVerticesMade_;
   /// Waits for the fill's vertex numbering when it is being made and drops it: called before
   /// contourFill_ changes.
   void DropContourFillVertices() noexcept;

@@ -647,7 +647,9 @@ const FillVertices& DataSet::ContourFillVertices() const {
   if (fillVerticesWork_) {
     // Taken first, so that an error raised here leaves the numbering to be made afresh.
     const std::unique_ptr<BackgroundWork> work = std::move(fillVerticesWork_);
+    std::unique_ptr<FillVertices> made = std::move(fillVerticesMade_);
     work->Wait();
+    fillVertices_ = std::move(made);
   }
   if (!fillVertices_) {
     auto made = std::make_unique<FillVertices>();
@@ -658,16 +660,16 @@ const FillVertices& DataSet::ContourFillVertices() const {
 }
 
 void DataSet::PrepareContourFillVertices() {
-  if (fillVertices_ || fillVerticesWork_) return;
-  fillVerticesWork_ = std::make_unique<BackgroundWork>([this] {
-    auto made = std::make_unique<FillVertices>();
-    made->count = NumberFillVertices(contourFill_, made->corners, made->nx, made->ny, made->nz);
-    fillVertices_ = std::move(made);
-  });
+  if (fillVerticesWork_ || fillVertices_) return;
+  fillVerticesMade_ = std::make_unique<FillVertices>();
+  FillVertices& made = *fillVerticesMade_;
+  fillVerticesWork_ = std::make_unique<BackgroundWork>(
+      [this, &made] { made.count = NumberFillVertices(contourFill_, made.corners, made.nx, made.ny, made.nz); });
 }
 
 void DataSet::DropContourFillVertices() noexcept {
   fillVerticesWork_.reset();
+  fillVerticesMade_.reset();
   fillVertices_.reset();
 }
 

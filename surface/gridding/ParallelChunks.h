@@ -147,8 +147,9 @@ void RunChunks(int32_t chunks, Work&& work) {
 
 /// Work handed to a worker thread at once and waited for later, while the caller goes on with
 /// other work. Wait runs it on the caller when no worker has taken it (so it ends even when no
-/// worker ever comes), then raises again what it raised. Destroyed before a Wait, it waits and
-/// drops what it raised. The work may itself run chunks.
+/// worker ever comes), then raises again what it raised. Destroyed before a Wait, it is dropped
+/// where no worker has begun it, waited for where one has, and what it raised is dropped. The
+/// work may itself run chunks.
 class BackgroundWork {
 public:
   explicit BackgroundWork(std::function<void()> work) : work_(std::move(work)) {
@@ -156,7 +157,11 @@ public:
     job_.context = this;
     detail::ChunkWorkers::Shared().Post(job_, 1);
   }
-  ~BackgroundWork() { Finish(); }
+  ~BackgroundWork() {
+    // Taken first, so that a worker coming later finds nothing to run.
+    claimed_.exchange(true, std::memory_order_acq_rel);
+    Finish();
+  }
   BackgroundWork(const BackgroundWork&) = delete;
   BackgroundWork& operator=(const BackgroundWork&) = delete;
 

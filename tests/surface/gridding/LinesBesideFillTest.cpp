@@ -34,7 +34,7 @@ constexpr int32_t kFillFailed = 57;
 // A lines stage told to trace after the fill waits for it in the same way, so that its flags are
 // written after the fill stage's.
 struct OwnStages : bksurface::IContourStages {
-  bool beside = true, failLines = false, failFill = false, linesAfterFill = false;
+  bool beside = true, failLines = false, failFill = false, linesAfterFill = false, numberFill = false;
   std::atomic<int> lines{0}, fills{0}, labels{0};
   std::atomic<bool> fillEnded{false}, fillDone{false}, fillDoneBeforeLines{false};
   void RefreshContourLines(DataSet& ds, const bksurface::Contours& c) override {
@@ -55,6 +55,8 @@ struct OwnStages : bksurface::IContourStages {
     } ended{fillEnded};
     if (failFill) platform::Raise(kFillFailed, "fill stage");
     ds.RefreshContourFill(c);
+    // As the control does for a lit fill: its vertices numbered on worker threads at once.
+    if (numberFill) ds.PrepareContourFillVertices();
     fillDone = true;
   }
   void RefreshContourLabels(DataSet& ds) override {
@@ -164,12 +166,20 @@ TEST(LinesBesideFill, AFailingStageRaisesItsErrorAndLeavesWhatTheOtherOrderWould
 
     OwnStages linesFail;
     linesFail.failLines = true;
+    linesFail.numberFill = true;
     ds.SetContourLinesDirty(true);
     EXPECT_EQ(Catch([&] { ds.RefreshDerivedData(after, linesFail); }).number, kLinesFailed);
     EXPECT_TRUE(linesFail.fillDoneBeforeLines) << "the fill ran beside the lines and succeeded first";
     EXPECT_EQ(linesFail.labels, 0);
     EXPECT_TRUE(ProductsOf(ds) == old);
     EXPECT_EQ(FlagsOf(ds), (Flags{false, false, true, false, false}));
+    // The numbering begun for the fill that was dropped went with it: the vertices are those of the
+    // bands put back.
+    bksurface::FillVertices kept;
+    kept.count = bksurface::NumberFillVertices(ds.ContourFill(), kept.corners, kept.nx, kept.ny, kept.nz, 1);
+    const bksurface::FillVertices& numbered = ds.ContourFillVertices();
+    EXPECT_EQ(numbered.count, kept.count);
+    EXPECT_TRUE(numbered.corners == kept.corners && numbered.nx == kept.nx && numbered.nz == kept.nz);
     ds.RefreshDerivedData(after, ok);
     EXPECT_TRUE(ProductsOf(ds) == made);
     EXPECT_EQ(FlagsOf(ds), (Flags{false, false, false, false, false}));
@@ -188,10 +198,14 @@ TEST(LinesBesideFill, AFailingStageRaisesItsErrorAndLeavesWhatTheOtherOrderWould
     EXPECT_EQ(partly.fill, old.fill);
     EXPECT_EQ(FlagsOf(ds), (Flags{false, false, false, true, true}));
 
+    // Both fail: the lines' error, and nothing changed.
     OwnStages bothFail;
     bothFail.failLines = bothFail.failFill = true;
     ds.SetContourLinesDirty(true);
+    const Flags flagsBefore = FlagsOf(ds);
     EXPECT_EQ(Catch([&] { ds.RefreshDerivedData(after, bothFail); }).number, kLinesFailed);
+    EXPECT_TRUE(ProductsOf(ds) == partly);
+    EXPECT_EQ(FlagsOf(ds), flagsBefore);
     EXPECT_EQ(FlagsOf(ds).lines, true);
   }
 }
@@ -223,6 +237,17 @@ TEST(FillVertices, TheDataSetsNumberingIsThatOfOneThread) {
   ds.RefreshContourFill(levels);
   ds.PrepareContourFillVertices();
   EXPECT_TRUE(same(ds.ContourFillVertices())) << "made on worker threads";
+  // Numbering begun, then the fill cut again with other levels: the numbering asked for is the new fill's.
+  ds.RefreshContourFill(levels);
+  ds.PrepareContourFillVertices();
+  ds.RefreshContourFill(others);
+  {
+    bksurface::FillVertices other;
+    other.count = bksurface::NumberFillVertices(ds.ContourFill(), other.corners, other.nx, other.ny, other.nz, 1);
+    EXPECT_EQ(ds.ContourFillVertices().count, other.count);
+    EXPECT_TRUE(ds.ContourFillVertices().corners == other.corners);
+  }
+  ds.RefreshContourFill(levels);
 
   // Another fill: the numbering is made for it, not kept from the old one.
   ds.RefreshContourFill(others);

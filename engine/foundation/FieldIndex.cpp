@@ -149,6 +149,14 @@ void FieldIndex::ReadNumber(const std::string& name, double& value) const {
   MLibDataClass::ReadNumberText(name, std::string(text), separator_, value);
 }
 
+void FieldIndex::ReadFlag(const std::string& name, bool& value) const {
+  const std::string_view text = Value(name);
+  if (text.empty()) return;
+  if (text.find('\t') != std::string_view::npos)
+    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + name + "\" holds a list, not a truth value");
+  value = FlagOf(name, text);
+}
+
 void FieldIndex::ReadText(const std::string& name, std::string& value) const {
   const std::string_view text = Value(name);
   if (text.empty()) return;

@@ -52,6 +52,9 @@ public:
   /// A number field by the engine's policy: empty or missing leaves `value`; a list or a text that is no
   /// number raises error 13 naming the field.
   void ReadNumber(const std::string& name, double& value) const;
+  /// A flag field by the engine's policy: empty or missing leaves `value`; a list or a text that is no
+  /// truth value raises error 13 naming the field.
+  void ReadFlag(const std::string& name, bool& value) const;
   /// A text field: empty or missing leaves `value`; a text holding CR or LF is refused (error 13).
   void ReadText(const std::string& name, std::string& value) const;
   /// One value of a list read as a number or as a flag, by the same policy (the field names the error).

@@ -12,18 +12,7 @@ namespace velmora {
 
 VerticalLookups::Corner::Corner(const VerticalContext& c, int32_t corner, const Tyre& t, double speed, double camber,
                                 double rackTravel, platform::DoubleArray& vector)
-    : tyre(&t),
-      hubDroop(c.suspension->Strut(corner).HubPositionFullDroop(rackTravel)),
-      hubBump(c.suspension->Strut(corner).HubPositionFullBump(rackTravel)),
-      lengthMax(c.suspension->Strut(corner).StrutLengthMax()),
-      offset(c.suspension->Strut(corner).RideHeightOffset()),
-      freeRadius(tyre->LoadedRadius(speed, 0.0, camber, vector)),
-      installationRate(c.suspension->VerticalInstallationRate(corner, eUCSpringRate_N_per_mm)),
-      setupHubDisp(std::clamp(c.suspension->Strut(corner).HubPositionSetup() - hubDroop, 0.0, hubBump - hubDroop)),
-      strutLength(c.suspension->Strut(corner), rackTravel),
-      wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
-      tyreForce(*tyre, speed, camber, vector),
-      antiRollBar(*c.suspension, corner, rackTravel) {}
+    : Corner(CornerRackPart(c, corner, rackTravel), t, speed, camber, vector) {}
 
 CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel)
     : hubDroop(c.suspension->Strut(corner).HubPositionFullDroop(rackTravel)),

@@ -167,15 +167,6 @@ double ConversionAntiRoll(double height, double halfTrack) {
   return rounded;
 }
 
-// A flag field by the policy of MLibDataClass::ReadFlagField, found in the index.
-void ReadFlag(const FieldIndex& index, const std::string& key, bool& value) {
-  const std::string_view text = index.Value(key);
-  if (text.empty()) return;
-  if (text.find('\t') != std::string_view::npos)
-    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + key + "\" holds a list, not a truth value");
-  value = index.FlagOf(key, text);
-}
-
 // The declared fields read through one index of the text: a suspension file holds some 170 fields, and
 // the stream's own lookup searches the whole text for each. The suspension declares numbers, flags and
 // texts alone, each read by the engine's one policy for its kind; the values and refusals are those of
@@ -195,7 +186,7 @@ void ReadDeclared(const F& declared, Data& d, const FieldIndex& index) {
         index.ReadNumber(key, value);
         break;
       }
-      case FieldKind::Flag: ReadFlag(index, key, e.Value<bool>(d)); break;
+      case FieldKind::Flag: index.ReadFlag(key, e.Value<bool>(d)); break;
       // A list's parts joined again by their TABs are the value itself, as fields::ReadText joins them.
       case FieldKind::Text: index.ReadText(key, e.Value<std::string>(d)); break;
       default:
@@ -240,8 +231,8 @@ void Suspension::ReadFields(const ReadContext& context) {
   // two flags, the same for all corners, say which.
   bool fixedRocker = true;
   bool fixedCamber = true;
-  ReadFlag(index, "FIXED ROCKER 4", fixedRocker);
-  ReadFlag(index, "FIXED CAMBER 4", fixedCamber);
+  index.ReadFlag("FIXED ROCKER 4", fixedRocker);
+  index.ReadFlag("FIXED CAMBER 4", fixedCamber);
   if (!fixedRocker || !fixedCamber) {
     const std::string folder = wired::ProjectFolder(WiredEngine());
     for (int32_t c = ePosFL; c <= ePosRR; ++c) {

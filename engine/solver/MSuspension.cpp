@@ -116,7 +116,8 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   CornerState& axleEntry = set[axle];
   const CDSusStrut::StrutLengthLookup& strutLength = k.strutLength;
   const MMaths::RowLookup& wheelForce = k.wheelForce;
-  const Suspension::AntiRollBarLookup antiRollBar = k.antiRollBar.Rebind(otherLength);
+  const Suspension::AntiRollBarLookup& antiRollBar = k.antiRollBar;
+  const Suspension::AntiRollBarLookup::Binding bar = antiRollBar.Bind(otherLength);
   const Tyre::ForceLookup& tyreForce = k.tyreForce;
   const bool centreEngages = !prepared || c.lookups->centreEngages[axle];
   // An evaluation depends on nothing but its hub height, the ride height, the partner's strut length and the
@@ -150,7 +151,7 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
     const double right = IsLeft(corner) ? otherLength : length;
     const double dispFirst = c.fixedCharacteristics ? set[first].HubDisp : 0.0;
     const double dispSecond = c.fixedCharacteristics ? set[second].HubDisp : 0.0;
-    me.ForceARB = antiRollBar(dispFirst, dispSecond, axleEntry.ARBAngle, vector, left, right);
+    me.ForceARB = antiRollBar(bar, dispFirst, dispSecond, axleEntry.ARBAngle, vector, left, right);
     me.VStrutDisp = lengthMax - length;
     const double centre = !centreEngages ? 0.0
                                          : susp.ForceCentreSpring(axle, set[first].VStrutDisp, set[second].VStrutDisp,

@@ -12,7 +12,11 @@ namespace velmora {
 
 VerticalLookups::Corner::Corner(const VerticalContext& c, int32_t corner, const Tyre& t, double speed, double camber,
                                 double rackTravel, platform::DoubleArray& vector)
-    : Corner(CornerRackPart(c, corner, rackTravel), t, speed, camber, vector) {}
+    : Corner(nullptr, &c, corner, rackTravel, t, speed, camber, vector) {}
+
+VerticalLookups::Corner::Corner(const CornerRackPart& rack, const Tyre& t, double speed, double camber,
+                                platform::DoubleArray& vector)
+    : Corner(&rack, nullptr, 0, 0.0, t, speed, camber, vector) {}
 
 CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel)
     : hubDroop(c.suspension->Strut(corner).HubPositionFullDroop(rackTravel)),
@@ -37,20 +41,22 @@ const std::array<std::optional<CornerRackPart>, 8>& CornerRackKeep::At(const Ver
   return corners_;
 }
 
-VerticalLookups::Corner::Corner(const CornerRackPart& rack, const Tyre& t, double speed, double camber,
-                                platform::DoubleArray& vector)
-    : tyre(&t),
-      hubDroop(rack.hubDroop),
-      hubBump(rack.hubBump),
-      lengthMax(rack.lengthMax),
-      offset(rack.offset),
+VerticalLookups::Corner::Corner(const CornerRackPart* kept, const VerticalContext* c, int32_t corner, double rackTravel,
+                                const Tyre& t, double speed, double camber, platform::DoubleArray& vector)
+    : ownRack_(kept != nullptr ? std::nullopt : std::optional<CornerRackPart>(std::in_place, *c, corner, rackTravel)),
+      rack_(kept != nullptr ? *kept : *ownRack_),
+      tyre(&t),
+      hubDroop(rack_.hubDroop),
+      hubBump(rack_.hubBump),
+      lengthMax(rack_.lengthMax),
+      offset(rack_.offset),
       freeRadius(tyre->LoadedRadius(speed, 0.0, camber, vector)),
-      installationRate(rack.installationRate),
-      setupHubDisp(rack.setupHubDisp),
-      strutLength(rack.strutLength),
-      wheelForce(rack.wheelForce),
+      installationRate(rack_.installationRate),
+      setupHubDisp(rack_.setupHubDisp),
+      strutLength(rack_.strutLength),
+      wheelForce(rack_.wheelForce),
       tyreForce(*tyre, speed, camber, vector),
-      antiRollBar(rack.antiRollBar) {}
+      antiRollBar(rack_.antiRollBar) {}
 
 VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack, const PositionValues& cam)
     : speed(s), rackTravel(rack), camber(cam) {

@@ -58,11 +58,22 @@ private:
 struct VerticalLookups {
   /// One corner at the state's speed, rack travel and camber.
   struct Corner {
+    /// The corner with parts at its rack travel of its own.
     Corner(const VerticalContext& c, int32_t corner, const Tyre& tyre, double speed, double camber, double rackTravel,
            platform::DoubleArray& vector);
-    /// The same with the parts at its rack travel found before.
+    /// The same with the parts at its rack travel found before: their lookups are read where they are kept (each
+    /// row search starting where the last state's ended), so they must outlive the corner.
     Corner(const CornerRackPart& rack, const Tyre& tyre, double speed, double camber, platform::DoubleArray& vector);
+    Corner(const Corner&) = delete;
+    Corner& operator=(const Corner&) = delete;
 
+  private:
+    Corner(const CornerRackPart* kept, const VerticalContext* c, int32_t corner, double rackTravel, const Tyre& tyre,
+           double speed, double camber, platform::DoubleArray& vector);
+    std::optional<CornerRackPart> ownRack_;  ///< the parts when none are kept
+    const CornerRackPart& rack_;             ///< the parts read: the kept ones or its own
+
+  public:
     const Tyre* tyre;
     double hubDroop;       ///< Hub position at full droop [mm]
     double hubBump;        ///< Hub position at full bump [mm]
@@ -110,10 +121,10 @@ struct VerticalLookups {
       double residual;
     };
     mutable Evaluation last;
-    CDSusStrut::StrutLengthLookup strutLength;
-    MMaths::RowLookup wheelForce;
+    const CDSusStrut::StrutLengthLookup& strutLength;
+    const MMaths::RowLookup& wheelForce;
     Tyre::ForceLookup tyreForce;
-    Suspension::AntiRollBarLookup antiRollBar;  ///< prepared for no partner length: rebind per corner solution
+    const Suspension::AntiRollBarLookup& antiRollBar;  ///< prepared for no partner length: rebind per corner solution
   };
 
   /// Prepares every corner (with the rack parts the context keeps, when it keeps them). Not when an external model reads the state row (its answers may change from trial

@@ -364,11 +364,40 @@ public:
     /// As ForceAntiRollBar (corner and rack travel as prepared).
     double operator()(double leftDisplacement, double rightDisplacement, double& barInput,
                       platform::DoubleArray& state, double leftStrutLength, double rightStrutLength) const {
+      return Force(ready_, partnerLength_, partnerInput_, leftDisplacement, rightDisplacement, barInput, state,
+                   leftStrutLength, rightStrutLength);
+    }
+    /// What a lookup bound to a partner strut length holds of it: the length and the bar input angle there.
+    struct Binding {
+      bool ready = false;  ///< the tables answer at the length
+      double length = 0;
+      double input = 0;
+    };
+    /// This lookup bound to a partner strut length [mm] as Rebind binds it, without the lookup: the partner's
+    /// lengths are looked up on a span of their own (each lookup starting where the last one of a partner ended).
+    Binding Bind(double partnerStrutLength) const {
+      Binding b;
+      b.ready = fast_;
+      b.length = partnerStrutLength;
+      if (fast_) b.input = tables_->partner(partnerStrutLength);  // ARBInputAngle at the partner's length
+      return b;
+    }
+    /// As the lookup Rebind gives for the binding's partner length.
+    double operator()(const Binding& partner, double leftDisplacement, double rightDisplacement, double& barInput,
+                      platform::DoubleArray& state, double leftStrutLength, double rightStrutLength) const {
+      return Force(partner.ready, partner.length, partner.input, leftDisplacement, rightDisplacement, barInput, state,
+                   leftStrutLength, rightStrutLength);
+    }
+
+  private:
+    double Force(bool ready, double partnerLength, double partnerInput, double leftDisplacement,
+                 double rightDisplacement, double& barInput, platform::DoubleArray& state, double leftStrutLength,
+                 double rightStrutLength) const {
       const double partner = left_ ? rightStrutLength : leftStrutLength;
-      if (ready_ && partner == partnerLength_) {
+      if (ready && partner == partnerLength) {
         const double own = left_ ? leftStrutLength : rightStrutLength;
         const double input = tables_->input(own);
-        const double in = left_ ? partnerInput_ - input : input - partnerInput_;
+        const double in = left_ ? partnerInput - input : input - partnerInput;
         const double ratio = tables_->ratio(own);
         const double force = rate_ * in / ratio;
         if (ratio != 0.0 && std::isfinite(force)) {
@@ -379,12 +408,12 @@ public:
       return suspension_->ForceAntiRollBar(corner_, leftDisplacement, rightDisplacement, barInput, state,
                                            leftStrutLength, rightStrutLength, rackTravel_);
     }
-
-  private:
-    /// The geometry pages of the bar input angle and the bar ratio at the rack travel.
+    /// The geometry pages of the bar input angle and the bar ratio at the rack travel; the input angle twice,
+    /// for the own corner's lengths and for the partner's, each keeping the span of its own last lookup.
     struct Tables {
       MMaths::RowLookup input;
       MMaths::RowLookup ratio;
+      MMaths::RowLookup partner;
     };
     /// A lookup sharing `source`'s tables, bound to a partner length.
     AntiRollBarLookup(const AntiRollBarLookup& source, double partnerStrutLength);

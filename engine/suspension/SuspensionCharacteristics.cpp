@@ -165,6 +165,7 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, i
   rate_ = suspension.arbTorsionalRateInUse_[Index(axle)];
   own_.input = geometry.PageLookup(eSVPageARBInputAngle, rackTravel);
   own_.ratio = geometry.PageLookup(eSVPageARBRatio, rackTravel);
+  own_.partner = own_.input;
   fast_ = true;
 }
 
@@ -172,7 +173,7 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, i
                                                  double rackTravel)
     : AntiRollBarLookup(suspension, corner, rackTravel) {
   partnerLength_ = partnerStrutLength;
-  if (fast_) partnerInput_ = tables_->input.Aside(partnerStrutLength);  // ARBInputAngle at the partner's length
+  if (fast_) partnerInput_ = tables_->partner(partnerStrutLength);  // ARBInputAngle at the partner's length
   ready_ = fast_;
 }
 
@@ -186,7 +187,7 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const AntiRollBarLookup& source
       left_(source.left_),
       rate_(source.rate_),
       tables_(source.tables_) {
-  if (fast_) partnerInput_ = tables_->input.Aside(partnerStrutLength);  // ARBInputAngle at the partner's length
+  if (fast_) partnerInput_ = tables_->partner(partnerStrutLength);  // ARBInputAngle at the partner's length
 }
 
 Suspension::AntiRollBarLookup::AntiRollBarLookup(const AntiRollBarLookup& other)

@@ -89,6 +89,39 @@ TEST_F(ComponentLookups, AntiRollBarForceWhileThePartnerKeepsItsLength) {
   }
 }
 
+TEST_F(ComponentLookups, AntiRollBarBindingsFollowThePartnerOnASpanOfTheirOwn) {
+  // A corner's solutions bind the prepared lookup to each partner length in turn: the partner's lengths walk
+  // their own span, the corner's own lengths theirs. Bindings to partner lengths far apart, repeated, a bit
+  // apart and back, with the own length walking between them, answer as ForceAntiRollBar, as a lookup made
+  // for the partner length does, and as Rebind does from the same prepared lookup, bit for bit.
+  const Suspension& s = Event().SuspensionModule();
+  platform::DoubleArray sv(platform::Bounds{1, 298});
+  for (int32_t corner : {ePosFL, ePosRR}) {
+    const double setup = s.Strut(corner).StrutLengthSetup();
+    const bool left = corner == ePosFL || corner == ePosRL;
+    const Suspension::AntiRollBarLookup prepared(s, corner, 3.0);
+    for (const double p : kWalk) {
+      for (const double partner : {setup + p, std::nextafter(setup + p, 1e300), setup - p}) {
+        const Suspension::AntiRollBarLookup::Binding bar = prepared.Bind(partner);
+        const Suspension::AntiRollBarLookup made(s, corner, partner, 3.0);
+        const Suspension::AntiRollBarLookup rebound = prepared.Rebind(partner);
+        for (const double d : {p, -p, 0.25}) {
+          const double l = left ? setup + d : partner;
+          const double r = left ? partner : setup + d;
+          double inGeneral = -2, inBound = -1, inMade = -3, inRebound = -4;
+          const double general = s.ForceAntiRollBar(corner, 0, 0, inGeneral, sv, l, r, 3.0);
+          EXPECT_EQ(Bits(prepared(bar, 0, 0, inBound, sv, l, r)), Bits(general)) << corner << " " << partner << " " << d;
+          EXPECT_EQ(Bits(made(0, 0, inMade, sv, l, r)), Bits(general)) << corner << " " << partner << " " << d;
+          EXPECT_EQ(Bits(rebound(0, 0, inRebound, sv, l, r)), Bits(general)) << corner << " " << partner << " " << d;
+          EXPECT_EQ(Bits(inBound), Bits(inGeneral));
+          EXPECT_EQ(Bits(inMade), Bits(inGeneral));
+          EXPECT_EQ(Bits(inRebound), Bits(inGeneral));
+        }
+      }
+    }
+  }
+}
+
 TEST_F(ComponentLookups, AntiRollBarLookupCopiesAnswerForTheirOwnCorner) {
   // A copy of a lookup that holds its own tables must hold its own copy of them: the source's room, reused for
   // the rear corner's lookup, would otherwise answer for that one. A lookup bound from a prepared one, and

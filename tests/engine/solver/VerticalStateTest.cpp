@@ -508,6 +508,45 @@ TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesBy
   EXPECT_EQ(keep.Finds(), 8) << "found again after Clear";
 }
 
+TEST_F(VerticalState, CornerLookupsKeptAcrossStatesAnswerAsFreshOnesWhereverTheLastStateLeftThem) {
+  // The kept corner lookups are read where they are kept, so each state's row searches start where the last
+  // state's ended. States in turn whose corners move far apart and back (heave with speed, roll both ways,
+  // pitch under braking and drive, a wheel near lifting) give every channel that states with lookups of their
+  // own give, bit for bit, and the parts are found once.
+  VerticalContext own = Context();
+  VerticalContext kept = Context();
+  CornerRackKeep keep;
+  kept.rackKeep = &keep;
+  struct Step {
+    double speed, ax, ay;
+  };
+  const std::array<Step, 9> steps = {{{45.0, 3.0, 14.0},
+                                       {80.0, -20.0, 0.0},
+                                       {80.0, -20.0, 0.0},
+                                       {20.0, 4.0, -22.0},
+                                       {20.0, 4.0, 22.0},
+                                       {std::nextafter(20.0, 0.0), 4.0, 22.0},
+                                       {60.0, 0.0, 30.0},
+                                       {10.0, 8.0, 0.0},
+                                       {45.0, 3.0, 14.0}}};
+  for (const Step& step : steps) {
+    const auto solve = [&](const VerticalContext& c) {
+      auto in = Request(step.speed, step.ax, step.ay);
+      in.rackTravel = 6.0;
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) in.forceY[i] = 120.0 * step.ay;
+      StateRow row{};
+      EXPECT_TRUE(MCarZ::CalcVerticalState(c, in, row)) << step.speed << " " << step.ax << " " << step.ay;
+      return row;
+    };
+    const StateRow a = solve(kept);
+    const StateRow b = solve(own);
+    for (std::size_t k = 0; k < a.size(); ++k)
+      ASSERT_EQ(std::bit_cast<uint64_t>(a[k]), std::bit_cast<uint64_t>(b[k]))
+          << "channel " << k << " at " << step.speed << " " << step.ax << " " << step.ay;
+  }
+  EXPECT_EQ(keep.Finds(), 1);
+}
+
 TEST(TransferState, RideHeightsSettleWithinFourTolerancesSummedOverTheCorners) {
   CornerStateSet heave{}, roll{}, pitch{};
   for (int32_t i = ePosFL; i <= ePosRR; ++i) heave[i].RideHeight = roll[i].RideHeight = pitch[i].RideHeight = 40;

@@ -359,8 +359,9 @@ public:
   /// Lateral force and remaining longitudinal force [N] at slip angle [deg], vertical load [N] and camber [deg].
   ETyreStatus FindLatLongMaxForces(double alpha, double load, double camber, platform::DoubleArray& sv,
                                    double& lateralForce, double& longitudinalForce) const;
-  /// The same within a search at one load and camber: `ellipse` is found on the first call (after the
-  /// lateral force, as above) and reused while known. The caller clears it when the load or camber changes.
+  /// The same within a search at one load and camber: `ellipse` is found on the first call (its lateral table
+  /// before the lateral force, which every call takes from the table where it serves; the rest after it) and
+  /// reused while known. The caller clears it when the load or camber changes.
   ETyreStatus FindLatLongMaxForces(double alpha, double load, double camber, Ellipse& ellipse,
                                    platform::DoubleArray& sv, double& lateralForce, double& longitudinalForce) const;
   /// The slip-angle limit [deg] of the lateral data.

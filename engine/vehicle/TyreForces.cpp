@@ -479,8 +479,18 @@ ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber,
     if (longitudinalForce >= 0 && code >= 0) return eTyreStatusLimit;
     return eTyreStatusSaturated;
   }
-  if (ellipse.known && ellipse.lateralMu.Serves()) {
-    // LateralMuSAE's arithmetic on the prepared table (a load of 0 or below leaves it unprepared).
+  if (!ellipse.known) {
+    // The lateral table is prepared first (preparing raises nothing; a load of 0 or below leaves it unprepared),
+    // so the first lateral force of a search is taken from it as the others are; then the ellipse.
+    if (load > 0) {
+      const TableCounts& n = lateralCounts_;
+      ellipse.lateralMu = MMaths::Table3dRowLookup(lateralMu_, load, camber, n.rows, n.cols, n.pages, lateralMuServable_);
+    } else {
+      ellipse.lateralMu = MMaths::Table3dRowLookup();
+    }
+  }
+  if (ellipse.lateralMu.Serves()) {
+    // LateralMuSAE's arithmetic on the prepared table.
     const bool left = side_ == 1;
     double mu = ellipse.lateralMu(left ? -alpha : alpha);
     if (ellipse.lateralMu.ColumnClipped()) mu *= FEScaleFactor(load);
@@ -489,11 +499,11 @@ ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber,
     lateralForce = LateralForce(alpha, load, camber);
   }
   if (!ellipse.known) {
-    ellipse = EllipseAt(load, camber);
-    if (load > 0) {
-      const TableCounts& n = lateralCounts_;
-      ellipse.lateralMu = MMaths::Table3dRowLookup(lateralMu_, load, camber, n.rows, n.cols, n.pages, lateralMuServable_);
-    }
+    const Ellipse found = EllipseAt(load, camber);
+    ellipse.shape = found.shape;
+    ellipse.peakPositive = found.peakPositive;
+    ellipse.peakNegative = found.peakNegative;
+    ellipse.known = true;
   }
   ETyreStatus status = eTyreStatusOk;
   longitudinalForce = LongitudinalForceOfEllipse(load, ellipse, lateralForce, status);

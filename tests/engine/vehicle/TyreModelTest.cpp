@@ -364,6 +364,42 @@ TEST_F(TyreModel, SlipSweepReusesTheEllipseOfItsLoadAndCamber) {
   EXPECT_NEAR(fx, 2000 * std::sqrt(1.16 * 1.16 - 0.92 * 0.92), 1e-9);
 }
 
+TEST_F(TyreModel, TheFirstQueryOfAnEllipseIsTheQueryOfItsOwnBitForBit) {
+  // A search's first query prepares the lateral table and takes its force from it: force, remaining force, status
+  // and the ellipse's shape and peaks are those a query of its own and EllipseAt give, bit for bit, on either side,
+  // on and between the table's loads and cambers, beyond its load range (scaled) and its slip angles, and without
+  // load (nothing prepared).
+  Tyre right;
+  Lateral(right);
+  Tyre left;
+  Lateral(left);
+  left.SetSide(1);
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const Tyre* t : {&right, &left}) {
+    for (const double load : {-50.0, 0.0, 1500.0, 2000.0, 3333.3, 6000.0, 9000.0}) {
+      for (const double camber : {-1.0, 0.0, 0.7, 2.0, 3.0}) {
+        for (const double alpha : {-14.0, -10.0, -4.2, 0.0, 0.3, 5.0, 12.5}) {
+          SCOPED_TRACE(testing::Message() << (t == &left ? "left" : "right") << " load " << load << " camber "
+                                          << camber << " alpha " << alpha);
+          Tyre::Ellipse ellipse;
+          double fy = -1, fx = -1, fyAlone = -2, fxAlone = -2;
+          const auto status = t->FindLatLongMaxForces(alpha, load, camber, ellipse, sv, fy, fx);
+          EXPECT_EQ(status, t->FindLatLongMaxForces(alpha, load, camber, sv, fyAlone, fxAlone));
+          EXPECT_EQ(bits(fy), bits(fyAlone));
+          EXPECT_EQ(bits(fy), bits(t->LateralForce(alpha, load, camber)));
+          EXPECT_EQ(bits(fx), bits(fxAlone));
+          const Tyre::Ellipse expected = t->EllipseAt(load, camber);
+          EXPECT_TRUE(ellipse.known);
+          EXPECT_EQ(ellipse.lateralMu.Serves(), load > 0);
+          EXPECT_EQ(bits(ellipse.shape), bits(expected.shape));
+          EXPECT_EQ(bits(ellipse.peakPositive), bits(expected.peakPositive));
+          EXPECT_EQ(bits(ellipse.peakNegative), bits(expected.peakNegative));
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TyreModel, FrictionEllipseBandEndsExactly) {
   // At 1 N the coefficients are the table's forces: -a to a gives half width a and centre 0, so with shape
   // factor 1 the radicand is a * a - Fy * Fy. These pairs make it exactly 0.001 and -0.001.
@@ -432,6 +468,12 @@ TEST_F(TyreModel, LateralQueriesOnATyreNeverRefreshedRaise9) {
   EXPECT_EQ(ErrorNumberOf([&] { t.LongitudinalForceMaxCombined(2000, 0, 0, status); }),
             platform::err::kSubscriptOutOfRange);
   EXPECT_EQ(t.LateralForce(-5, 0, 0), 0);  // no load needs no table
+  // A search's first query raises as the lateral force does, before any of the ellipse is found.
+  Tyre::Ellipse ellipse;
+  double fy = 0, fx = 0;
+  EXPECT_EQ(ErrorNumberOf([&] { t.FindLatLongMaxForces(-5, 2000, 0, ellipse, sv, fy, fx); }),
+            platform::err::kSubscriptOutOfRange);
+  EXPECT_FALSE(ellipse.known);
   // A refreshed tyre whose data are read again is as one never refreshed.
   t.Refresh();
   EXPECT_DOUBLE_EQ(t.LateralForce(-5, 2000, 0), 2400);

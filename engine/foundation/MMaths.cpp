@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -282,37 +283,38 @@ double RowLookup::General(double rowOrdinate) const {
                     : InterpolatePageDbl(*table_, page_, rowOrdinate, columnOrdinate_, nRows_, nCols_, status);
 }
 
-double RowLookup::Find(double x, bool keep) const {
-  if (rows_ == nullptr) return General(x);
+RowLookup::Span RowLookup::Place(double x, bool keep) const {
   // The row interval as Locate finds it on rising ordinates: the first ordinate not below x ends it. Below the
   // first and above the last ordinate the span is clipped: an infinite step makes its fraction 0.
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  int32_t f = 1;
-  double t = 0.0;
-  double lo = -kInfinity;
-  double hi = rows_[1];
-  double anchor = rows_[1];
-  double step = kInfinity;
+  Span s{1, 0.0, -kInfinity, rows_[1], rows_[1], kInfinity};
   if (x <= rows_[1]) {
-    f = 1;
+    s.f = 1;
   } else if (!(x <= rows_[nRows_])) {
-    f = nRows_;  // above the last ordinate (or not a number)
-    lo = rows_[nRows_];
-    hi = kInfinity;
-    anchor = rows_[nRows_];
+    s.f = nRows_;  // above the last ordinate (or not a number)
+    s.lo = rows_[nRows_];
+    s.hi = kInfinity;
+    s.anchor = rows_[nRows_];
   } else {
     int32_t i = interval_;  // the interval rows_[i] < x <= rows_[i + 1]
     while (!(x <= rows_[i + 1])) ++i;
     while (!(rows_[i] < x)) --i;
     if (keep) interval_ = i;
-    f = i;
-    lo = rows_[i];
-    hi = rows_[i + 1];
-    anchor = rows_[i];
-    step = rows_[i + 1] - rows_[i];
-    t = (x - anchor) / step;
+    s.f = i;
+    s.lo = rows_[i];
+    s.hi = rows_[i + 1];
+    s.anchor = rows_[i];
+    s.step = rows_[i + 1] - rows_[i];
+    s.t = (x - s.anchor) / s.step;
   }
-  const bool inside = step != kInfinity;
+  return s;
+}
+
+double RowLookup::Answer(const Span& span, double x, bool keep) const {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const int32_t f = span.f;
+  const double t = span.t;
+  const bool inside = span.step != kInfinity;
   const double a0 = lower_[f];
   const double da = inside ? lower_[f + 1] - lower_[f] : 0.0;
   const double b0 = u_ != 0.0 ? upper_[f] : 0.0;
@@ -322,16 +324,21 @@ double RowLookup::Find(double x, bool keep) const {
   const double v = a + u_ * (b - a);
   if (!std::isfinite(v)) return General(x);  // raises as the general routine does
   if (keep && x == x) {  // a row ordinate that is not a number leaves no span
-    lo_ = lo;
-    hi_ = hi;
-    anchor_ = anchor;
-    step_ = step;
+    lo_ = span.lo;
+    hi_ = span.hi;
+    anchor_ = span.anchor;
+    step_ = span.step;
     a0_ = a0;
     da_ = da;
     b0_ = b0;
     db_ = db;
   }
   return v;
+}
+
+double RowLookup::Find(double x, bool keep) const {
+  if (rows_ == nullptr) return General(x);
+  return Answer(Place(x, keep), x, keep);
 }
 
 double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
@@ -497,11 +504,24 @@ Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double co
     clipped = status == kColumnBelow || status == kColumnAbove;
   }
   low_ = RowLookup(table, lower, columnOrdinate, nRows, nCols, true);
-  if (blend) high_ = RowLookup(table, lower + 1, columnOrdinate, nRows, nCols, true);
+  if (blend) {
+    high_ = RowLookup(table, lower + 1, columnOrdinate, nRows, nCols, true);
+    sameRows_ = low_.rows_ != nullptr && high_.rows_ != nullptr &&
+                std::memcmp(low_.rows_ + 1, high_.rows_ + 1, static_cast<std::size_t>(nRows) * sizeof(double)) == 0;
+  }
   w_ = w;
   blend_ = blend;
   columnClipped_ = clipped;
   serves_ = true;
+}
+
+double Table3dRowLookup::BothFound(double x) const {
+  // As the two pages' own lookups in turn: their rows are the same bits, so the interval the lower page's
+  // search finds is the upper page's, and each page answers on it with its own values.
+  const RowLookup::Span span = low_.Place(x, true);
+  high_.interval_ = low_.interval_;
+  const double low = low_.Answer(span, x, true);
+  return low + w_ * (high_.Answer(span, x, true) - low);
 }
 
 double BackInterpolateTableDbl(const platform::DoubleArray& table, double rowOrdinate, double target,

@@ -83,10 +83,24 @@ public:
   }
 
 private:
+  friend class Table3dRowLookup;
+  /// The row interval of an ordinate as Find places it: the lower row, the fraction towards the next row, and
+  /// the span (lo, hi] of ordinates that share them with its anchor and step (an infinite step: clipped).
+  struct Span {
+    int32_t f;
+    double t, lo, hi, anchor, step;
+  };
   double General(double rowOrdinate) const;
+  /// Whether x lies in the span of the last lookup.
+  bool InSpan(double x) const noexcept { return lo_ < x && x <= hi_; }
   /// Finds the span of x (the row search starts from the last span's interval), caches it when `keep` and
   /// answers; a value that is not finite is the general routine's (which raises).
   double Find(double x, bool keep) const;
+  /// The span of x on the prepared rows (the row search starts from the last span's interval, which becomes
+  /// the one found when `keep`).
+  [[gnu::always_inline]] inline Span Place(double x, bool keep) const;
+  /// The value at x in its span (found on these rows, or on rows of the very same ordinates), cached when `keep`.
+  [[gnu::always_inline]] inline double Answer(const Span& span, double x, bool keep) const;
 
   const platform::DoubleArray* table_ = nullptr;
   double columnOrdinate_ = 0.0;
@@ -155,16 +169,21 @@ public:
   bool ColumnClipped() const noexcept { return columnClipped_; }
   /// The value at a row ordinate; only while it serves.
   double operator()(double x) const {
+    if (!blend_) return low_(x);
+    if (sameRows_ && !(low_.InSpan(x) && high_.InSpan(x))) return BothFound(x);
     const double low = low_(x);
-    if (!blend_) return low;
     return low + w_ * (high_(x) - low);
   }
 
 private:
+  /// The blend at a row ordinate outside the pages' spans, the row interval located once for both pages.
+  double BothFound(double x) const;
+
   RowLookup low_;
   RowLookup high_;
   double w_ = 0.0;
   bool blend_ = false;
+  bool sameRows_ = false;  ///< the two pages blended have the very same row ordinates
   bool serves_ = false;
   bool columnClipped_ = false;
 };

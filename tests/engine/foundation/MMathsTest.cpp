@@ -501,6 +501,30 @@ TEST(MMathsTable3dRowLookup, EveryValueAndColumnCodeIsTheGeneralRoutinesBitForBi
   }
 }
 
+TEST(MMathsTable3dRowLookup, PagesOfTheVeryRowsLocatedOnceAnswerAsTheGeneralRoutine) {
+  // Two pages blended whose row ordinates are the same bits are located once for both; pages whose rows differ
+  // in one bit of one ordinate each search their own. Either way every value is the general routine's bit for
+  // bit, on a walk in and out of the rows (a row ordinate that is not a number among them), with the columns
+  // outside, on and between their ordinates.
+  LayerData same = Wide();
+  for (auto& row : same.values) row = {row[1] * 0.5, row[2] - 4, row[0] * 3};
+  LayerData bitApart = same;
+  bitApart.rows[2] = std::nextafter(bitApart.rows[2], 100.0);
+  const DoubleArray t = Table3D({1, 2, 3}, {Wide(), same, bitApart});
+  for (const double page : {1.25, 1.5, 1.9999, 2.5, 2.75}) {
+    for (const double column : {0.0, 1.0, 1.6, 3.0, 4.0}) {
+      const MMaths::Table3dRowLookup lookup(t, column, page, 5, 3, 3);
+      ASSERT_TRUE(lookup.Serves()) << page << " " << column;
+      for (const double row : kWalk) {
+        int32_t status = 0;
+        const double expected = MMaths::Interpolate3dTableDbl(t, row, column, page, 5, 3, 3, status);
+        EXPECT_EQ(std::bit_cast<uint64_t>(lookup(row)), std::bit_cast<uint64_t>(expected))
+            << row << " " << column << " " << page;
+      }
+    }
+  }
+}
+
 TEST(MMathsTable3dRowLookup, ServesNoTableTheGeneralRoutineMightRefuseOnTheWay) {
   const DoubleArray t = Table3D({1, 2}, {Wide(), Wide()});
   EXPECT_TRUE(MMaths::Table3dRowLookup(t, 2, 1.5, 5, 3, 2).Serves());

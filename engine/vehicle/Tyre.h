@@ -348,6 +348,10 @@ public:
     double shape = 0;         ///< FEShapeFactor
     double peakPositive = 0;  ///< LateralMuMaxSAE towards positive slip (0 without load)
     double peakNegative = 0;  ///< LateralMuMaxSAE towards negative slip (0 without load)
+    double halfWidth2 = 0;    ///< the square of the half width of the coefficient range × shape, from the peaks
+    double centre = 0;        ///< the centre of the coefficient range, from the peaks
+    /// FEScaleFactor at the load of the search where the prepared table's column is clipped (else 1, unused)
+    double scale = 1;
     /// The friction-coefficient table at the load and camber, prepared for the search's slip angles (where it
     /// serves, the lateral force is taken from it bit for bit as LateralForce takes it)
     MMaths::Table3dRowLookup lateralMu;

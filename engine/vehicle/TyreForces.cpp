@@ -428,6 +428,9 @@ Tyre::Ellipse Tyre::EllipseAt(double load, double camber) const {
     e.peakPositive = LateralMuMaxSAE(load, 1, camber);
     e.peakNegative = LateralMuMaxSAE(load, -1, camber);
   }
+  const double a = (std::fabs(e.peakPositive) + std::fabs(e.peakNegative)) / 2 * e.shape;  // half width
+  e.halfWidth2 = a * a;
+  e.centre = (e.peakPositive + e.peakNegative) / 2;
   e.known = true;
   return e;
 }
@@ -443,12 +446,8 @@ double Tyre::LongitudinalForceOfEllipse(double load, const Ellipse& ellipse, dou
   double a2 = 0;
   double d = 0;
   if (load > 0) {
-    const double p1 = ellipse.peakPositive;
-    const double p2 = ellipse.peakNegative;
-    const double a = (std::fabs(p1) + std::fabs(p2)) / 2 * s;  // half width of the coefficient range
-    a2 = a * a;
-    const double c = (p1 + p2) / 2;  // centre of the range
-    d = lateralForce / load - c;
+    a2 = ellipse.halfWidth2;  // the half width of the coefficient range (× shape), squared
+    d = lateralForce / load - ellipse.centre;
   }
   const double r = a2 - (d * s) * (d * s);
   if (r > kEllipseLimitBand) {
@@ -488,12 +487,13 @@ ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber,
     } else {
       ellipse.lateralMu = MMaths::Table3dRowLookup();
     }
+    ellipse.scale = ellipse.lateralMu.Serves() && ellipse.lateralMu.ColumnClipped() ? FEScaleFactor(load) : 1;
   }
   if (ellipse.lateralMu.Serves()) {
-    // LateralMuSAE's arithmetic on the prepared table.
+    // LateralMuSAE's arithmetic on the prepared table (the load's scale factor found with it).
     const bool left = side_ == 1;
     double mu = ellipse.lateralMu(left ? -alpha : alpha);
-    if (ellipse.lateralMu.ColumnClipped()) mu *= FEScaleFactor(load);
+    if (ellipse.lateralMu.ColumnClipped()) mu *= ellipse.scale;
     lateralForce = (left ? -mu : mu) * load;
   } else {
     lateralForce = LateralForce(alpha, load, camber);
@@ -503,6 +503,8 @@ ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber,
     ellipse.shape = found.shape;
     ellipse.peakPositive = found.peakPositive;
     ellipse.peakNegative = found.peakNegative;
+    ellipse.halfWidth2 = found.halfWidth2;
+    ellipse.centre = found.centre;
     ellipse.known = true;
   }
   ETyreStatus status = eTyreStatusOk;

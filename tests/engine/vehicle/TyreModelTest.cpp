@@ -365,8 +365,9 @@ TEST_F(TyreModel, SlipSweepReusesTheEllipseOfItsLoadAndCamber) {
 }
 
 TEST_F(TyreModel, TheFirstQueryOfAnEllipseIsTheQueryOfItsOwnBitForBit) {
-  // A search's first query prepares the lateral table and takes its force from it: force, remaining force, status
-  // and the ellipse's shape and peaks are those a query of its own and EllipseAt give, bit for bit, on either side,
+  // A search's first query prepares the lateral table (with the load's scale factor) and takes its force from it:
+  // force, remaining force, status and the ellipse's shape, peaks, width and centre are those a query of its own
+  // and EllipseAt give, bit for bit, and so are the search's later queries at other slip angles, on either side,
   // on and between the table's loads and cambers, beyond its load range (scaled) and its slip angles, and without
   // load (nothing prepared).
   Tyre right;
@@ -374,12 +375,16 @@ TEST_F(TyreModel, TheFirstQueryOfAnEllipseIsTheQueryOfItsOwnBitForBit) {
   Tyre left;
   Lateral(left);
   left.SetSide(1);
+  Tyre scaled;  // grip scaled beyond the load range
+  scaled.SetFELossCoefficient(-0.22);
+  Lateral(scaled);
+  ASSERT_NE(scaled.FEScaleFactor(9000), 1.0);
   const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-  for (const Tyre* t : {&right, &left}) {
+  for (const Tyre* t : {&right, &left, &scaled}) {
     for (const double load : {-50.0, 0.0, 1500.0, 2000.0, 3333.3, 6000.0, 9000.0}) {
       for (const double camber : {-1.0, 0.0, 0.7, 2.0, 3.0}) {
         for (const double alpha : {-14.0, -10.0, -4.2, 0.0, 0.3, 5.0, 12.5}) {
-          SCOPED_TRACE(testing::Message() << (t == &left ? "left" : "right") << " load " << load << " camber "
+          SCOPED_TRACE(testing::Message() << (t == &left ? "left" : t == &right ? "right" : "scaled") << " load " << load << " camber "
                                           << camber << " alpha " << alpha);
           Tyre::Ellipse ellipse;
           double fy = -1, fx = -1, fyAlone = -2, fxAlone = -2;
@@ -394,6 +399,15 @@ TEST_F(TyreModel, TheFirstQueryOfAnEllipseIsTheQueryOfItsOwnBitForBit) {
           EXPECT_EQ(bits(ellipse.shape), bits(expected.shape));
           EXPECT_EQ(bits(ellipse.peakPositive), bits(expected.peakPositive));
           EXPECT_EQ(bits(ellipse.peakNegative), bits(expected.peakNegative));
+          EXPECT_EQ(bits(ellipse.halfWidth2), bits(expected.halfWidth2));
+          EXPECT_EQ(bits(ellipse.centre), bits(expected.centre));
+          // Every later query of the search at another slip angle is the query of its own too.
+          for (const double other : {alpha + 0.37, -alpha - 3.1, alpha}) {
+            const auto later = t->FindLatLongMaxForces(other, load, camber, ellipse, sv, fy, fx);
+            EXPECT_EQ(later, t->FindLatLongMaxForces(other, load, camber, sv, fyAlone, fxAlone)) << other;
+            EXPECT_EQ(bits(fy), bits(fyAlone)) << other;
+            EXPECT_EQ(bits(fx), bits(fxAlone)) << other;
+          }
         }
       }
     }

@@ -40,7 +40,9 @@ struct CornerRackPart {
 class CornerRackKeep {
 public:
   /// The corners' rack parts at this rack travel (indexed by corner, 4 to 7): the kept ones, else found and
-  /// kept. What the components raise passes on, and nothing is kept then.
+  /// kept. What the components raise passes on, and nothing is kept then. The parts stay where they are until
+  /// the next call at another rack travel or `Clear`: a state's corners read them there, so no state may ask
+  /// for parts while another one's corners still read them.
   const std::array<std::optional<CornerRackPart>, 8>& At(const VerticalContext& c, double rackTravel);
   /// Forgets the kept parts.
   void Clear() noexcept { kept_ = false; }
@@ -124,7 +126,7 @@ struct VerticalLookups {
     const CDSusStrut::StrutLengthLookup& strutLength;
     const MMaths::RowLookup& wheelForce;
     Tyre::ForceLookup tyreForce;
-    const Suspension::AntiRollBarLookup& antiRollBar;  ///< prepared for no partner length: rebind per corner solution
+    const Suspension::AntiRollBarLookup& antiRollBar;  ///< prepared for no partner length: bound per corner solution
   };
 
   /// Prepares every corner (with the rack parts the context keeps, when it keeps them). Not when an external model reads the state row (its answers may change from trial

@@ -67,13 +67,8 @@ public:
   /// ordinates, or the clipped span below the first or above the last) is answered from that span's cached
   /// ordinates and value steps, with the general routine's arithmetic; any other is located first.
   double operator()(double x) const {
-    if (lo_ < x && x <= hi_) {
-      const double t = (x - anchor_) / step_;  // 0 in a clipped span (infinite step)
-      const double a = t == 0.0 ? a0_ : a0_ + t * da_;
-      const double b = t == 0.0 ? b0_ : b0_ + t * db_;
-      const double v = a + u_ * (b - a);
-      if (std::isfinite(v)) return v;
-    }
+    double v;
+    if (Spanned(x, v)) return v;
     return Find(x, true);
   }
   /// The same value, leaving the span of the last lookup in place: for a lookup aside from a walk.
@@ -91,8 +86,15 @@ private:
     double t, lo, hi, anchor, step;
   };
   double General(double rowOrdinate) const;
-  /// Whether x lies in the span of the last lookup.
-  bool InSpan(double x) const noexcept { return lo_ < x && x <= hi_; }
+  /// The value at x from the span of the last lookup, where x lies in it and the value is finite.
+  bool Spanned(double x, double& v) const noexcept {
+    if (!(lo_ < x && x <= hi_)) return false;
+    const double t = (x - anchor_) / step_;  // 0 in a clipped span (infinite step)
+    const double a = t == 0.0 ? a0_ : a0_ + t * da_;
+    const double b = t == 0.0 ? b0_ : b0_ + t * db_;
+    v = a + u_ * (b - a);
+    return std::isfinite(v);
+  }
   /// Finds the span of x (the row search starts from the last span's interval), caches it when `keep` and
   /// answers; a value that is not finite is the general routine's (which raises).
   double Find(double x, bool keep) const;
@@ -170,13 +172,18 @@ public:
   /// The value at a row ordinate; only while it serves.
   double operator()(double x) const {
     if (!blend_) return low_(x);
-    if (sameRows_ && !(low_.InSpan(x) && high_.InSpan(x))) return BothFound(x);
+    if (sameRows_) {
+      double low, high;
+      if (low_.Spanned(x, low) && high_.Spanned(x, high)) return low + w_ * (high - low);
+      return BothFound(x);
+    }
     const double low = low_(x);
     return low + w_ * (high_(x) - low);
   }
 
 private:
-  /// The blend at a row ordinate outside the pages' spans, the row interval located once for both pages.
+  /// The blend at a row ordinate outside a page's span (or not finite there), the row interval located once for
+  /// both pages.
   double BothFound(double x) const;
 
   RowLookup low_;

@@ -158,6 +158,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
   heldApexes_.clear();
   closingApex_ = 0;
   cornerLimits_.Clear();
+  steadyRefusal_ = {};
   // While the lap's last corner is being closed, the lap ends where the forward pass reaches its apex: at it
   // or past it (within half a lap), rather than at the line.
   const auto closed = [this, n](int32_t segment) { return ((segment - closingApex_) % n + n) % n <= n / 2; };
@@ -172,6 +173,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
       // would start its searches elsewhere.
       heldApexes_.clear();
       cornerLimits_.Clear();
+      steadyRefusal_ = {};
       closingApex_ = 0;
       current = restart;
       continue;
@@ -201,6 +203,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
     pastEnd = false;
     heldApexes_.clear();
     cornerLimits_.Clear();
+    steadyRefusal_ = {};
     closingApex_ = 0;
     current = restart;
   }

@@ -166,7 +166,9 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
   for (;;) {
     CountSolve(kSource);
     ReportProgress(current, start);
+    const int64_t statesBefore = c_.counters.states;
     const int32_t status = SegmentAccelerate(current, results);
+    passStates_.forwardStates += c_.counters.states - statesBefore;
     int32_t restart = 0;
     if (status == eSegmentRestartRequested && HonourRestart(current, results, restart)) {
       // A pass started again solves as a fresh one: the limits found under the energy state before
@@ -320,7 +322,10 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
           met = false;
         }
       }
-      if (SegmentBrake(current, brakingGear, results) == eSegmentNoAccelState) {
+      const int64_t statesBefore = c_.counters.states;
+      const int32_t braked = SegmentBrake(current, brakingGear, results);
+      passStates_.brakingStates += c_.counters.states - statesBefore;
+      if (braked == eSegmentNoAccelState) {
         noGrip = true;
         break;
       }

@@ -103,6 +103,13 @@ public:
     int64_t ownApexStates = 0;
   };
   const CornerSearchCounts& CornerSearches() const noexcept { return cornerSearches_; }
+  /// The states the road-course pass evaluated solving segments forward and braking back (with the checks
+  /// of the braking rows' start speeds among the latter), for benchmarks.
+  struct PassStateCounts {
+    int64_t forwardStates = 0;
+    int64_t brakingStates = 0;
+  };
+  const PassStateCounts& PassStates() const noexcept { return passStates_; }
 
 private:
   bool EnergyInUse() const;
@@ -150,6 +157,7 @@ private:
   StateRow rollbackAfter_{};     ///< The other row that a cornering trial changes, as it was
   int64_t corneringTrials_ = 0;
   CornerSearchCounts cornerSearches_;
+  PassStateCounts passStates_;
   int64_t solves_ = 0;
   int64_t solveLimit_ = 0;
 };

@@ -471,6 +471,7 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
     trial.Speed = v;
     trial.DrivenWheelSpeed = wheelRatio * v;
     trial.AX = 0.0;
+    ++c.counters.entryStates;
     return CalcState(c, trial, trialRow);
   };
   if (holds(start)) return true;

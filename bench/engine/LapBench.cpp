@@ -66,6 +66,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   velmora::LapResultsTable results, reference;
   int64_t states = 0, trials = 0, laps = 0;
   int64_t apexStates = 0, ownApexStates = 0, ownApexSearches = 0;
+  int64_t forwardStates = 0, brakingStates = 0, entryStates = 0;
   for (auto _ : state) {
     velmora::MPowertrain powertrain(engine, *event);
     velmora::MEnergy energy(engine, *event);
@@ -80,6 +81,9 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     apexStates += solver.CornerSearches().apexStates;
     ownApexStates += solver.CornerSearches().ownApexStates;
     ownApexSearches += solver.CornerSearches().ownApexSearches;
+    forwardStates += solver.PassStates().forwardStates;
+    brakingStates += solver.PassStates().brakingStates;
+    entryStates += context.counters.entryStates;
     ++laps;
   }
   const double segments = static_cast<double>(n) * static_cast<double>(laps);
@@ -92,6 +96,11 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["apex_states_per_segment"] = static_cast<double>(apexStates) / segments;
   state.counters["own_apex_states_per_segment"] = static_cast<double>(ownApexStates) / segments;
   state.counters["own_apexes"] = static_cast<double>(ownApexSearches) / static_cast<double>(laps);
+  // The passes' own share: the segments solved forward, and braked back (the checks of the braking rows'
+  // start speeds, made there and in the cornering searches' braking tests, also on their own).
+  state.counters["forward_states_per_segment"] = static_cast<double>(forwardStates) / segments;
+  state.counters["braking_states_per_segment"] = static_cast<double>(brakingStates) / segments;
+  state.counters["entry_states_per_segment"] = static_cast<double>(entryStates) / segments;
   state.counters["time_per_segment"] =
       benchmark::Counter(segments, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

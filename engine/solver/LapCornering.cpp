@@ -1,6 +1,7 @@
 // The cornering-speed search: the highest steady speed through a segment that the car can hold, brake
 // into from the segment before and accelerate away from into the next.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "powertrain/Energy.h"
 #include "solver/LapSegment.h"
 #include "solver/LapSolver.h"
+#include "solver/LapState.h"
 #include "solver/MEnergy.h"
 #include "solver/StateRequest.h"
 #include "track/Track.h"
@@ -41,6 +43,24 @@ double RoundDown(double v, double tol) { return std::trunc((v + kTiny) / tol) * 
 }
 
 }  // namespace
+
+std::array<double, LapSolver::SteadyRefusal::kInputs> LapSolver::CornerInputs(int32_t anSegment,
+                                                                             int32_t anGear) const {
+  const Track& track = TrackModule();
+  return {track.SegmentInvRadius(anSegment, eUCDistance_m),
+          track.SegmentInvVerticalRadius(anSegment, eUCDistance_m),
+          track.SegmentBanking(anSegment),
+          track.SegmentGradient(anSegment),
+          CalcHeadwind(c_.event, anSegment),
+          track.SegmentGripModifierLocal(anSegment),
+          track.SegmentOffsetCx(anSegment),
+          track.SegmentOffsetCzF(anSegment),
+          track.SegmentOffsetCzR(anSegment),
+          static_cast<double>(track.SegmentGear(anSegment)),
+          static_cast<double>(track.SegmentEngineMap(anSegment)),
+          static_cast<double>(track.SegmentEnergyFunction(anSegment)),
+          static_cast<double>(anGear)};
+}
 
 void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, LapResultsTable& results,
                               double guess, double spread) {
@@ -74,6 +94,16 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
                     "The cornering speed tolerance (SSSCIterationTolerance) must be above 0 m/s, not " +
                         std::to_string(tol));
 
+  // The braking into a row from the segment before: tried on the table itself, it changes the previous
+  // segment's row only, which is put back after it. It leaves out the check of the row's start speed, which
+  // the braking back makes (a row it refuses there becomes an apex of its own).
+  const auto brakesInto = [&](StateRow& row) {
+    CopyResultsRow(eCopyRowToTable, row, results, anSegment);
+    CopyResultsRow(eCopyTableToRow, rollbackBefore_, results, previous);
+    const int32_t status = SegmentBrake(previous, anGear, results, false);
+    CopyResultsRow(eCopyRowToTable, rollbackBefore_, results, previous);
+    return status == eSegmentSolved;
+  };
   bool haveState = false;
   bool haveBest = false;
   bool restarted = false;
@@ -82,8 +112,8 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
   double v = 0.0;
   double vTried = 0.0;
   // C and D. One trial at speed v: true when the car holds it and can brake into it from the segment
-  // before (its state then the best so far).
-  const auto trial = [&]() {
+  // before (its state then the best so far); with `steady`, when the car holds it (the braking test left out).
+  const auto trial = [&](bool steady = false) {
     ++corneringTrials_;
     request.RideHeight = {};
     for (const std::size_t channel : kRideHeights) state[channel] = 0.0;
@@ -108,14 +138,7 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
       haveState = false;
       return false;
     }
-    // The braking test runs on the table itself: it changes the previous segment's row only, which is
-    // put back after it. It leaves out the check of the row's start speed, which the braking back makes
-    // (a row it refuses there becomes an apex of its own).
-    CopyResultsRow(eCopyRowToTable, state, results, anSegment);
-    CopyResultsRow(eCopyTableToRow, rollbackBefore_, results, previous);
-    const int32_t status = SegmentBrake(previous, anGear, results, false);
-    CopyResultsRow(eCopyRowToTable, rollbackBefore_, results, previous);
-    if (status != eSegmentSolved) {
+    if (!steady && !brakesInto(state)) {
       haveState = false;
       return false;
     }
@@ -139,13 +162,17 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
                         " did not settle within " + std::to_string(kMaxCorneringTrials) + " trials");
   };
 
-  // The search from a guess: a trial at the guess, then steps of the tolerance (or the spread, where that is
-  // more) doubling each time away from
-  // it (up after a good trial, down after a refused one) until a good speed and a refused one bracket the
-  // limit, then halving the bracket to the tolerance; the speed found is the bracket's good end. A trial is
-  // good here only where the car can also accelerate away from it, so that the bracket holds the speed the
-  // full search's restarts below its limit come down to. False, with nothing kept, where the steps down
-  // reach the minimum corner speed: the full search then decides.
+  // The search from a guess. First the car's steady limit near it, by trials of the state alone (the braking
+  // and away tests cost a state or more each and seldom refuse a speed the car holds): a trial at the guess,
+  // then steps of the tolerance (or the spread, where that is more) doubling each time away from it (up
+  // after a held speed, down after a refused one) until a held speed and a refused one bracket the limit,
+  // then halving the bracket to the tolerance. Then the braking into the bracket's good end and the
+  // accelerating away from it are tried: where both hold, that is the speed found (a speed the car cannot
+  // hold no full trial takes either); where one fails, the search goes on down from it with full trials,
+  // the step the tolerance doubling until a good trial, then halving the bracket again. A full trial is good
+  // only where the car can also accelerate away from it, so that the bracket holds the speed the full
+  // search's restarts below its limit come down to. False, with nothing kept, where the steps down reach the
+  // minimum corner speed: the full search then decides.
   const auto searchFrom = [&](double from) {
     double top = cap > 0.0 ? cap : kTopSpeed;
     if (rounding) top = RoundDown(top, tol);
@@ -155,6 +182,10 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     if (rounding) v = RoundDown(v, tol);
     double good = 0.0;
     double refused = 0.0;
+    bool steady = true;
+    // The speed the car could not hold on a segment with the same inputs is refused here too.
+    const std::array<double, SteadyRefusal::kInputs> inputs = CornerInputs(anSegment, anGear);
+    if (steadyRefusal_.speed > v && steadyRefusal_.inputs == inputs) refused = steadyRefusal_.speed;
     // The first step: the tolerance, or the spread given where that is more (a whole number of tolerances
     // where speeds are rounded).
     double stride = tol;
@@ -166,16 +197,28 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
         haveState = false;
         return false;
       }
-      if (trial() && awayHolds(state)) {
+      if (steady ? trial(true) : trial() && awayHolds(state)) {
         best = state;
         haveBest = true;
         good = v;
       } else {
         refused = v;
       }
-      if (good > 0.0 && (good >= top - kTiny || good > kTopSpeed)) return true;
+      const bool bracketed = good > 0.0 && (good >= top - kTiny || good > kTopSpeed ||
+                                            (refused > 0.0 && refused - good < close));
+      if (bracketed && steady) {
+        steady = false;
+        steadyRefusal_ = {inputs, refused > good ? refused : 0.0};
+        if (brakesInto(best) && awayHolds(best)) return true;
+        // Refused at the steady limit: down from it in full trials.
+        haveState = false;
+        refused = good;
+        good = 0.0;
+        stride = tol;
+      } else if (bracketed) {
+        return true;
+      }
       if (good > 0.0 && refused > 0.0) {
-        if (refused - good < close) return true;
         v = (good + refused) / 2.0;
         if (rounding) v = std::max(RoundDown(v, tol), good + tol);
       } else if (good > 0.0) {

@@ -158,6 +158,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
   heldApexes_.clear();
   closingApex_ = 0;
   cornerLimits_.Clear();
+  steadyRefusal_ = {};
   // While the lap's last corner is being closed, the lap ends where the forward pass reaches its apex: at it
   // or past it (within half a lap), rather than at the line.
   const auto closed = [this, n](int32_t segment) { return ((segment - closingApex_) % n + n) % n <= n / 2; };
@@ -165,13 +166,16 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
   for (;;) {
     CountSolve(kSource);
     ReportProgress(current, start);
+    const int64_t statesBefore = c_.counters.states;
     const int32_t status = SegmentAccelerate(current, results);
+    passStates_.forwardStates += c_.counters.states - statesBefore;
     int32_t restart = 0;
     if (status == eSegmentRestartRequested && HonourRestart(current, results, restart)) {
       // A pass started again solves as a fresh one: the limits found under the energy state before
       // would start its searches elsewhere.
       heldApexes_.clear();
       cornerLimits_.Clear();
+      steadyRefusal_ = {};
       closingApex_ = 0;
       current = restart;
       continue;
@@ -201,6 +205,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
     pastEnd = false;
     heldApexes_.clear();
     cornerLimits_.Clear();
+    steadyRefusal_ = {};
     closingApex_ = 0;
     current = restart;
   }
@@ -317,7 +322,10 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
           met = false;
         }
       }
-      if (SegmentBrake(current, brakingGear, results) == eSegmentNoAccelState) {
+      const int64_t statesBefore = c_.counters.states;
+      const int32_t braked = SegmentBrake(current, brakingGear, results);
+      passStates_.brakingStates += c_.counters.states - statesBefore;
+      if (braked == eSegmentNoAccelState) {
         noGrip = true;
         break;
       }

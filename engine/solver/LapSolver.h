@@ -3,6 +3,8 @@
 // speedway passes that walk the lap with them (braking back, restarts, the end-of-lap reconciliation).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -73,7 +75,11 @@ public:
   /// speed a braking back failed at): the search
   /// then starts there and widens its bracket until it holds the limit, and finds the same speed to the
   /// tolerance as the search from the cap. Its first step away from the guess is the tolerance, or `spread`
-  /// [m/s] where that is more (how far off the guess may be).
+  /// [m/s] where that is more (how far off the guess may be). The search from a guess first finds the speed
+  /// the car holds on the segment alone, then tries the braking into it and the accelerating away; where
+  /// the last such search was on a segment with the same inputs to the state (curvature, banking, gradient,
+  /// vertical curvature, headwind, the track's modifiers and maps, gear) it counts the speed the car could
+  /// not hold there as refused here too, so that a search at the limit found there takes one trial.
   void SegmentCorner(int32_t anSegment, int32_t anGear, double cap, LapResultsTable& results, double guess = 0.0,
                      double spread = 0.0);
 
@@ -97,6 +103,13 @@ public:
     int64_t ownApexStates = 0;
   };
   const CornerSearchCounts& CornerSearches() const noexcept { return cornerSearches_; }
+  /// The states the road-course pass evaluated solving segments forward and braking back (with the checks
+  /// of the braking rows' start speeds among the latter), for benchmarks.
+  struct PassStateCounts {
+    int64_t forwardStates = 0;
+    int64_t brakingStates = 0;
+  };
+  const PassStateCounts& PassStates() const noexcept { return passStates_; }
 
 private:
   bool EnergyInUse() const;
@@ -127,6 +140,16 @@ private:
   int32_t closingFrom_ = 0;  ///< The apex of its own the forward pass solves on from while closing
   /// The cornering speeds the road-course pass has found on this lap, the first guess of each search after.
   CornerLimits cornerLimits_;
+  /// The least speed the car could not hold in the last search from a guess, with the inputs the segment
+  /// and the search give the state there (0 speed when none); cleared with the cornering limits.
+  struct SteadyRefusal {
+    static constexpr std::size_t kInputs = 13;
+    std::array<double, kInputs> inputs{};
+    double speed = 0.0;
+  };
+  /// The inputs a cornering search on a segment gives each of its states beside the speed and the seeds.
+  std::array<double, SteadyRefusal::kInputs> CornerInputs(int32_t anSegment, int32_t anGear) const;
+  SteadyRefusal steadyRefusal_;
   StateRow savedRow_{};          ///< Forward state of the segment being braked
   StateRow bestRow_{};           ///< Best state of the cornering search
   StateRow trialRow_{};          ///< State row of the cornering search
@@ -134,6 +157,7 @@ private:
   StateRow rollbackAfter_{};     ///< The other row that a cornering trial changes, as it was
   int64_t corneringTrials_ = 0;
   CornerSearchCounts cornerSearches_;
+  PassStateCounts passStates_;
   int64_t solves_ = 0;
   int64_t solveLimit_ = 0;
 };

@@ -36,6 +36,8 @@ void LapContext::Refresh() {
   planar.memo = &axleTrials;
   entryBrackets = {};
   nextEntryBracket = 0;
+  accelBrackets = {};
+  nextAccelBracket = 0;
 }
 
 void LapContext::PollCancel() {
@@ -353,6 +355,44 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
   double goodSpeed = r.Speed;
   double goodTime = r.SegmentTime;
   StateRow& best = c.bestRow;
+  // A braking row bisected from the same estimate and refused deceleration, timed from the same neighbour
+  // on a segment of the same curvature and length as one before (the rows of an arc braked back from apexes
+  // at the same limit) tries the same decelerations and ends where that one ended wherever the car holds the
+  // deceleration it ended on and not the one it was refused at: those two are tried, not the ones before.
+  const double curvature = track.SegmentInvRadius(r.Segment, eUCDistance_m);
+  const double length = track.SegmentLength(r.Segment, eUCDistance_m);
+  const LapContext::AccelBracket key{e, bad, r.Speed, n[ch::SP], n[ch::AX], n[ch::QTI], tol, curvature, length};
+  const auto same = [&key](const LapContext::AccelBracket& b) {
+    return b.estimate == key.estimate && b.refused == key.refused && b.speed == key.speed &&
+           b.neighbourSpeed == key.neighbourSpeed && b.neighbourAccel == key.neighbourAccel &&
+           b.neighbourTime == key.neighbourTime && b.tolerance == key.tolerance && b.curvature == key.curvature &&
+           b.length == key.length;
+  };
+  const auto tryAccel = [&](double a) {
+    r.AX = a;
+    RetimeSegment(c, neighbourSense, neighbourSegment, n[ch::AX], n[ch::SP], n[ch::QTI], r.AX, code, r.Speed,
+                  r.SegmentTime);
+    return CalcState(c, r, s);
+  };
+  if (r.Sense == eSenseBraking) {
+    const auto kept = std::find_if(c.accelBrackets.begin(), c.accelBrackets.end(), same);
+    if (kept != c.accelBrackets.end()) {
+      const double start = r.AX;
+      if (tryAccel(kept->good)) {
+        CopyStateRow(s, best);
+        goodSpeed = r.Speed;
+        goodTime = r.SegmentTime;
+        if (!tryAccel(kept->bad)) {
+          CopyStateRow(best, s);
+          r.AX = kept->good;
+          r.Speed = goodSpeed;
+          r.SegmentTime = goodTime;
+          return true;
+        }
+      }
+      r.AX = start;
+    }
+  }
   // Every trial after the first two halves the bracket; the bound only guards against a tolerance below
   // what doubles resolve.
   static constexpr int32_t kMaxTrials = 200;
@@ -380,6 +420,13 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     if (!(std::fabs(bad - good) >= tol && (std::fabs(bad - e) >= kEstimateGuard || k <= 1))) break;
   }
   if (!found) return false;
+  if (r.Sense == eSenseBraking) {
+    LapContext::AccelBracket& slot = c.accelBrackets[c.nextAccelBracket];
+    slot = key;
+    slot.good = good;
+    slot.bad = bad;
+    c.nextAccelBracket = (c.nextAccelBracket + 1) % c.accelBrackets.size();
+  }
   CopyStateRow(best, s);
   r.AX = good;
   r.Speed = goodSpeed;
@@ -424,6 +471,7 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
     trial.Speed = v;
     trial.DrivenWheelSpeed = wheelRatio * v;
     trial.AX = 0.0;
+    ++c.counters.entryStates;
     return CalcState(c, trial, trialRow);
   };
   if (holds(start)) return true;

@@ -44,6 +44,7 @@ struct LapStateCounters {
   int64_t planarStates = 0;    ///< Planar balances solved
   int64_t tyreCalls = 0;       ///< Tyre evaluations of the state itself (aligning torques, driven wheel slip)
   int64_t axleTrials = 0;      ///< Axle trials of the planar balances
+  int64_t entryStates = 0;     ///< States of the braking rows' start-speed checks (`Lap::BrakingEntryLimit`)
 };
 
 /// The lap solver's view of one run: the engine state it runs in, the event, its powertrain model and energy
@@ -87,6 +88,24 @@ public:
   };
   std::array<EntryBracket, 8> entryBrackets{};
   std::size_t nextEntryBracket = 0;  ///< The slot the next bisection is kept in
+  /// The last bisections of a braking row's deceleration (`Lap::CalcStateIterator`) from an estimate and a
+  /// refused deceleration, with the neighbour's speed, deceleration and time the row is timed from, and the
+  /// two decelerations each ended between; cleared by Refresh.
+  struct AccelBracket {
+    double estimate = 0.0;
+    double refused = 0.0;
+    double speed = 0.0;
+    double neighbourSpeed = 0.0;
+    double neighbourAccel = 0.0;
+    double neighbourTime = 0.0;
+    double tolerance = 0.0;
+    double curvature = 0.0;  ///< [1/m]
+    double length = 0.0;     ///< [m]
+    double good = 0.0;
+    double bad = 0.0;
+  };
+  std::array<AccelBracket, 8> accelBrackets{};
+  std::size_t nextAccelBracket = 0;  ///< The slot the next bisection is kept in
 
 private:
   std::chrono::steady_clock::time_point lastPoll_{};

@@ -228,6 +228,83 @@ TEST_F(Cornering, ASearchSeededByTheLimitsOfOtherRadiiFindsTheLimitOfTheFullSear
   }
 }
 
+// A search from a guess first finds the speed the car holds on the segment alone, then tries the braking into
+// it and the accelerating away from it there, and goes on down from it where one of those fails. On a plain
+// arc, after a tighter arc (the braking into the segment fails at the speed the car holds on it) and before
+// a tighter arc (the accelerating away does), guesses below and above the limit land within five tolerances
+// of the full search; where the segments either side limit it, below the speed the car holds on the arc.
+TEST_F(Cornering, ASearchFromAGuessTriesTheBrakingAndTheAccelerationAwayWhereTheCarHoldsTheSpeed) {
+  const double tol = Event().SSSCIterationTolerance();
+  constexpr double kArc = 60;  // [m]
+  const double quarter = 3.14159265358979 / 2 * kArc;
+  struct Case {
+    const char* what;
+    double before, after;  ///< radii of the short arcs before and after the segment's arc (0 a straight)
+  };
+  double plain = 0;
+  for (const Case& c : {Case{"a plain arc", 0, 0}, Case{"after a tighter arc", 0.5 * kArc, 0},
+                        Case{"before a tighter arc", 0, 0.5 * kArc}}) {
+    SCOPED_TRACE(c.what);
+    BuildTrack({{300, 0}, {20, c.before}, {quarter, kArc}, {20, c.after}, {300, 0}}, 5);
+    MakeSolver();
+    const velmora::Track& track = Event().TrackModule();
+    // The arc's first segment after a tighter arc, its last before one, else its middle.
+    int32_t first = 0, last = 0;
+    for (int32_t s = 1; s <= track.SegmentCount(); ++s)
+      if (std::fabs(track.SegmentInvRadius(s) - 1 / kArc) < 1e-9) (first == 0 ? first : last) = s;
+    ASSERT_GT(last, first);
+    const int32_t apex = c.before != 0 ? first : c.after != 0 ? last : (first + last) / 2;
+    solver_->SegmentCorner(apex, 0, 0, results_);
+    const double full = Speed(apex);
+    if (c.before == 0 && c.after == 0) plain = full;
+    else
+      EXPECT_LT(full, plain - 5 * tol) << "the segment beside the arc limits the speed";
+    for (const double offset : {-1.0, -0.05, 0.0, 0.05, 1.0}) {
+      SCOPED_TRACE("guess " + std::to_string(offset) + " m/s off the limit");
+      MakeSolver();  // nothing kept from the search before
+      solver_->SegmentCorner(apex, 0, 0, results_, full + offset, 0.5);
+      EXPECT_NEAR(Speed(apex), full, 5 * tol + 1e-9);
+      EXPECT_EQ(results_(ch::QSEN, apex), velmora::eSenseCornering);
+      EXPECT_GE(results_(ch::AX, apex), -0.001);
+    }
+  }
+}
+
+// The speed the car could not hold in a search from a guess counts as refused in the next search on a
+// segment with the same inputs: a search there from the limit found takes one trial (a fresh solver takes
+// two) and finds the same speed. An arc of the same radius with more grip is not the same: its search from
+// that limit finds its own higher limit, as its full search does.
+TEST_F(Cornering, TheSpeedRefusedOnASegmentIsRefusedOnOneWithTheSameInputsOnly) {
+  const double tol = Event().SSSCIterationTolerance();
+  const double quarter = 3.14159265358979 / 2 * 60;
+  BuildTrack({{300, 0}, {quarter, 60, 1}, {300, 0}, {quarter, 60, 1.1}, {300, 0}}, 5);
+  MakeSolver();
+  const velmora::Track& track = Event().TrackModule();
+  int32_t arcs[2] = {0, 0};
+  for (int32_t s = 2; s < track.SegmentCount(); ++s)
+    if (track.SegmentInvRadius(s) != 0 && track.SegmentInvRadius(s - 1) == 0) arcs[arcs[0] == 0 ? 0 : 1] = s + 10;
+  ASSERT_GT(arcs[1], arcs[0]);
+  solver_->SegmentCorner(arcs[1], 0, 0, results_);
+  const double grippier = Speed(arcs[1]);
+  solver_->SegmentCorner(arcs[0], 0, 0, results_);
+  const double limit = Speed(arcs[0]);
+  ASSERT_GT(grippier, limit + 10 * tol);
+
+  const auto trialsFromLimit = [&](int32_t segment) {
+    const int64_t before = solver_->CorneringTrials();
+    solver_->SegmentCorner(segment, 0, 0, results_, limit);
+    return solver_->CorneringTrials() - before;
+  };
+  MakeSolver();
+  EXPECT_EQ(trialsFromLimit(arcs[0]), 2) << "a fresh solver tries the limit and a tolerance above it";
+  EXPECT_NEAR(Speed(arcs[0]), limit, 5 * tol + 1e-9);
+  const double found = Speed(arcs[0]);
+  EXPECT_EQ(trialsFromLimit(arcs[0] + 1), 1) << "the same inputs: the speed above was refused already";
+  EXPECT_EQ(Speed(arcs[0] + 1), found);
+  trialsFromLimit(arcs[1]);
+  EXPECT_NEAR(Speed(arcs[1]), grippier, 5 * tol + 1e-9) << "more grip: a limit of its own";
+}
+
 // A braking row's start speed within its grip is bisected between its two ends; bisected again between the
 // same two speeds it ends where it ended before, trying only the two speeds that end it, and exactly as a
 // fresh bisection would. On another arc of the same radius with less grip the two speeds kept no longer

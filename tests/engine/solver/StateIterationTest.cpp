@@ -229,4 +229,78 @@ TEST_F(StateIterationTest, TraceLineEndsWithTheLabelOnAStraight) {
             "Seg=" + std::to_string(curve_) + "  **Cornering**   TR = " + radius);
 }
 
+// A braking row's deceleration bisected again from the same estimate and refused deceleration, timed from the
+// same neighbour, ends where the bisection before ended, trying only the first deceleration and the two
+// that ended it, with the fresh bisection's state to the bit. Another neighbour speed is a bisection of its
+// own; a kept bracket whose good end the car no longer holds, or whose refused end it now holds, is left for
+// a fresh bisection, which it then gives.
+TEST_F(StateIterationTest, ABrakingRowBisectedAgainFromTheSameStartIsTheFreshBisection) {
+  Event().SetSSAXIterationTolerance(0.05);
+  const int32_t next = Event().TrackModule().NextSegment(along_);
+  struct Outcome {
+    bool solved;
+    double ax, speed, time;
+    StateRow row;
+    int64_t states;
+  };
+  const auto bisect = [&](double speed) {
+    const StateRow n = SolvedNeighbour(next, speed, velmora::eSenseBraking);
+    velmora::StateRequest r = velmora::Lap::FillStateRequest(n, along_, velmora::eSenseBraking, 0);
+    r.AX = -1000;  // far beyond the car's brakes
+    Outcome o{};
+    int32_t status = 1;
+    const int64_t before = Context().counters.states;
+    o.solved = velmora::Lap::CalcStateIterator(Context(), r, o.row, n, status);
+    o.states = Context().counters.states - before;
+    o.ax = r.AX;
+    o.speed = r.Speed;
+    o.time = r.SegmentTime;
+    return o;
+  };
+  const auto expectSame = [](const Outcome& a, const Outcome& b) {
+    ASSERT_TRUE(a.solved);
+    ASSERT_TRUE(b.solved);
+    EXPECT_EQ(a.ax, b.ax);
+    EXPECT_EQ(a.speed, b.speed);
+    EXPECT_EQ(a.time, b.time);
+    // The wheels' friction used is worked out from the drive the row held before the state was written
+    // over it (the trials before it differ): the rest of the state is the fresh one to the bit.
+    for (std::size_t i = 0; i < a.row.size(); ++i)
+      if (i < ch::MU_FL || i > ch::MU_RR) ASSERT_EQ(a.row[i], b.row[i]) << "channel " << i;
+  };
+  Context().Refresh();
+  const Outcome fresh = bisect(40);
+  ASSERT_TRUE(fresh.solved);
+  ASSERT_GT(fresh.states, 5) << "a bisection, not a first try";
+  EXPECT_LT(fresh.ax, 0);
+  const Outcome again = bisect(40);
+  EXPECT_EQ(again.states, 3);
+  expectSame(again, fresh);
+
+  Context().Refresh();
+  const Outcome other = bisect(35);
+  bisect(40);
+  const Outcome otherAgain = bisect(35);
+  EXPECT_EQ(otherAgain.states, 3);
+  expectSame(otherAgain, other);
+  Context().Refresh();
+  bisect(40);
+  expectSame(bisect(35), other);
+
+  struct Tamper {
+    const char* what;
+    bool good;  ///< the good end made one the car does not hold, else the refused end one it holds
+  };
+  for (const Tamper t : {Tamper{"good end refused", true}, Tamper{"refused end held", false}}) {
+    SCOPED_TRACE(t.what);
+    Context().Refresh();
+    bisect(40);
+    for (velmora::LapContext::AccelBracket& b : Context().accelBrackets)
+      if (b.tolerance > 0) (t.good ? b.good : b.bad) = t.good ? -1000 : b.estimate;
+    const Outcome redone = bisect(40);
+    EXPECT_GT(redone.states, 3);
+    expectSame(redone, fresh);
+  }
+}
+
 }  // namespace

@@ -215,6 +215,7 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
     previousF = row[ch::SA_F];
     previousR = row[ch::SA_R];
   }
+  MCarXY::CalcWheelFrictionUse(row);
 
   row[ch::AX] = MCarXY::AccelFromForce(c.powertrain, row[ch::GE], row[ch::XN]);
 
@@ -536,6 +537,7 @@ void CompleteSegmentState(LapContext& c, double a, StateRow& s, const LapResults
     }
   }
   c.powertrain.RecalcSegmentThrust(a, tx, accel, wheelSpeed, s);
+  MCarXY::CalcWheelFrictionUse(s);
   s[ch::AX] = a;
   s[ch::SP] = vx;
   s[ch::QTI] = tx;

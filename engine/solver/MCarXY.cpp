@@ -241,13 +241,6 @@ bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request
     row[ch::TXA_FL + k] = t.availableX[i];
     row[ch::TY_FL + k] = t.lateral[i];
   }
-  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
-    const std::size_t k = CornerIndex(i);
-    const double load = row[ch::ZT_FL + k];
-    const double fx = row[ch::TX_FL + k];
-    const double fy = row[ch::TY_FL + k];
-    row[ch::MU_FL + k] = load > 0.0 ? std::sqrt(fx * fx + fy * fy) / load : 0.0;
-  }
   // An axle without load uses no grip (rather than dividing by zero).
   const double loadF = row[ch::ZT_FL] + row[ch::ZT_FR];
   const double loadR = row[ch::ZT_RL] + row[ch::ZT_RR];
@@ -275,6 +268,15 @@ bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request
   row[ch::XR] = row[ch::XTS_T] + aeroResistance + corneringDrag + gradeForce + rolling;
   row[ch::XTD] = row[ch::XTS_T] + corneringDrag + rolling;
   return true;
+}
+
+void MCarXY::CalcWheelFrictionUse(StateRow& row) {
+  for (std::size_t k = 0; k < 4; ++k) {
+    const double load = row[ch::ZT_FL + k];
+    const double fx = row[ch::TX_FL + k];
+    const double fy = row[ch::TY_FL + k];
+    row[ch::MU_FL + k] = load > 0.0 ? std::sqrt(fx * fx + fy * fy) / load : 0.0;
+  }
 }
 
 bool MCarXY::SolveAxleLimitStates(const PlanarContext& c, double yawMoment, const StateRequest& request,

@@ -225,13 +225,16 @@ public:
   // --- planar balance ---
   /// Solves the rear axle, then the front, for the state's lateral acceleration [m/s²], bank and grade
   /// [deg], path curvature [1/m] and tyre yaw moment [N·mm], with each wheel's total toe and longitudinal
-  /// force. True when both axles end "ok": then the steering, slip-angle, tyre-force, grip-used and
-  /// resistance channels are written. False otherwise, and no channel of the row is written. The two
+  /// force. True when both axles end "ok": then the steering, slip-angle, lateral tyre force, axle grip-used
+  /// and resistance channels are written. False otherwise, and no channel of the row is written. The two
   /// output tables hold the last trial's values in either case.
   static bool CalcPlanarState(const PlanarContext& c, const StateRequest& request, StateRow& row, double ay,
                               double bank, double grade, double curvature, double yawMoment,
                               const PositionValues& toe, const PositionValues& forceX, AxleGripTable& capacity,
                               CornerGripTable& availableX, PlanarTables* tablesOut = nullptr);
+  /// Each wheel's friction used: its combined tyre force over its load (none without load). Made once the
+  /// row's longitudinal tyre forces are final, after the drive and brakes are shared out.
+  static void CalcWheelFrictionUse(StateRow& row);
   /// The two axle searches in order, rear first; the tables must hold the wheel values.
   static bool SolveAxleLimitStates(const PlanarContext& c, double yawMoment, const StateRequest& request,
                                    double curvature, double ay, double bank, const StateRow& row, PlanarTables& t,

@@ -258,3 +258,45 @@ TEST_F(LapStateTest, WritesTheRequestChannelsAndTheDrivenWheel) {
 }
 
 }  // namespace
+
+// Each wheel's friction used is its combined tyre force over its load as the state ends, with the drive and
+// brakes shared out: whatever the row held before the state was written over it.
+TEST_F(LapStateTest, EachWheelsFrictionUsedIsThatOfTheForcesTheStateEndsWith) {
+  struct Case {
+    const char* what;
+    int32_t segment;
+    int32_t sense;
+    double speed;
+    double ax;
+  };
+  const Case cases[] = {
+      {"cornering", curve_, velmora::eSenseCornering, 30, 0},
+      {"accelerating out of the curve", curve_, velmora::eSenseAccelerating, 30, 2},
+      {"braking into the curve", curve_, velmora::eSenseBraking, 30, -8},
+      {"accelerating on the straight", straight_, velmora::eSenseAccelerating, 40, 6},
+      {"braking on the straight", straight_, velmora::eSenseBraking, 60, -25},
+  };
+  // A row that held another state's forces first: hard braking on the straight.
+  StateRow held{};
+  velmora::StateRequest brake = Request(straight_, velmora::eSenseBraking, 70, -30);
+  ASSERT_TRUE(velmora::Lap::CalcState(Context(), brake, held));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    velmora::StateRequest fresh = Request(k.segment, k.sense, k.speed, k.ax);
+    StateRow row{};
+    ASSERT_TRUE(velmora::Lap::CalcState(Context(), fresh, row));
+    bool driven = false;
+    for (std::size_t w = 0; w < 4; ++w) {
+      const double load = row[ch::ZT_FL + w];
+      ASSERT_GT(load, 0);
+      const double expected = std::hypot(row[ch::TX_FL + w], row[ch::TY_FL + w]) / load;
+      EXPECT_NEAR(row[ch::MU_FL + w], expected, 1e-12 * expected) << "wheel " << w;
+      driven = driven || std::fabs(row[ch::TX_FL + w]) > 100;
+    }
+    if (k.sense != velmora::eSenseCornering) EXPECT_TRUE(driven) << "the case must load the wheels along the path";
+    velmora::StateRequest again = Request(k.segment, k.sense, k.speed, k.ax);
+    StateRow over = held;
+    ASSERT_TRUE(velmora::Lap::CalcState(Context(), again, over));
+    for (std::size_t w = 0; w < 4; ++w) EXPECT_EQ(over[ch::MU_FL + w], row[ch::MU_FL + w]) << "wheel " << w;
+  }
+}

@@ -138,6 +138,7 @@ TEST_F(PlanarStateTest, AWheelWithoutLoadUsesNoGrip) {
   StateRow row = Solved(3);
   row[ch::ZT_FL] = 0;
   ASSERT_TRUE(Planar(row, 3));
+  velmora::MCarXY::CalcWheelFrictionUse(row);
   EXPECT_EQ(row[ch::MU_FL], 0);
   EXPECT_GT(row[ch::MU_FR], 0);
   row = Solved(3);

@@ -263,10 +263,7 @@ TEST_F(StateIterationTest, ABrakingRowBisectedAgainFromTheSameStartIsTheFreshBis
     EXPECT_EQ(a.ax, b.ax);
     EXPECT_EQ(a.speed, b.speed);
     EXPECT_EQ(a.time, b.time);
-    // The wheels' friction used is worked out from the drive the row held before the state was written
-    // over it (the trials before it differ): the rest of the state is the fresh one to the bit.
-    for (std::size_t i = 0; i < a.row.size(); ++i)
-      if (i < ch::MU_FL || i > ch::MU_RR) ASSERT_EQ(a.row[i], b.row[i]) << "channel " << i;
+    for (std::size_t i = 0; i < a.row.size(); ++i) ASSERT_EQ(a.row[i], b.row[i]) << "channel " << i;
   };
   Context().Refresh();
   const Outcome fresh = bisect(40);

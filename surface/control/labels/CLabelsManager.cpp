@@ -370,32 +370,25 @@ void CPixelVisibilityStencil::PixelsVisible(std::span<const PixelQuery> queries,
       roundPixels_.push_back(pixel);
     }
     glClear(GL_STENCIL_BUFFER_BIT);
-    int32_t x0 = roundPixels_[0][0] - 1, x1 = x0 + 2, y0 = roundPixels_[0][1] - 1, y1 = y0 + 2;
     for (std::size_t r = 0; r < round_.size(); ++r) {
       const PixelQuery& q = queries[round_[r]];
       glStencilFunc(GL_ALWAYS, static_cast<GLint>(r + 1), 0xFF);
       DrawPoint(q.x, q.y, q.z);
-      x0 = std::min(x0, roundPixels_[r][0] - 1), x1 = std::max(x1, roundPixels_[r][0] + 1);
-      y0 = std::min(y0, roundPixels_[r][1] - 1), y1 = std::max(y1, roundPixels_[r][1] + 1);
     }
-    // One read of the round's pixels within the viewport; what lies outside reads as no mark.
-    x0 = std::max(x0, viewport[0]), y0 = std::max(y0, viewport[1]);
-    x1 = std::min(x1, viewport[0] + viewport[2] - 1), y1 = std::min(y1, viewport[1] + viewport[3] - 1);
-    const int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
-    if (w > 0 && h > 0) {
-      stencil_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-      glReadPixels(x0, y0, w, h, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil_.data());
-    }
+    // Each point's block within the viewport read on its own (what lies outside reads as no mark):
+    // the first read waits for the rasteriser, the others only copy their nine bytes, where one
+    // read of the round's bounding rectangle would convert every stencil value between them.
+    const int32_t vx0 = viewport[0], vy0 = viewport[1];
+    const int32_t vx1 = viewport[0] + viewport[2] - 1, vy1 = viewport[1] + viewport[3] - 1;
     for (std::size_t r = 0; r < round_.size(); ++r) {
+      const int32_t x0 = std::max(roundPixels_[r][0] - 1, vx0), x1 = std::min(roundPixels_[r][0] + 1, vx1);
+      const int32_t y0 = std::max(roundPixels_[r][1] - 1, vy0), y1 = std::min(roundPixels_[r][1] + 1, vy1);
       bool found = false;
-      for (int32_t dy = -1; dy <= 1 && !found; ++dy) {
-        for (int32_t dx = -1; dx <= 1 && !found; ++dx) {
-          const int32_t px = roundPixels_[r][0] + dx, py = roundPixels_[r][1] + dy;
-          if (w <= 0 || h <= 0 || px < x0 || px > x1 || py < y0 || py > y1) continue;
-          const std::size_t at =
-              static_cast<std::size_t>(py - y0) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px - x0);
-          found = stencil_[at] == static_cast<uint8_t>(r + 1);
-        }
+      if (x0 <= x1 && y0 <= y1) {
+        const int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
+        GLubyte block[9] = {};
+        glReadPixels(x0, y0, w, h, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, block);
+        for (int32_t k = 0; k < w * h && !found; ++k) found = block[k] == static_cast<uint8_t>(r + 1);
       }
       visible[round_[r]] = found ? 1 : 0;
       pending_[round_[r]] = 0;

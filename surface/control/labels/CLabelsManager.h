@@ -117,7 +117,8 @@ public:
   static bool StencilSetNear(double winX, double winY);
   /// The stencil and depth buffers are all a test reads, and each test leaves the stencil clear.
   bool AnswersInBatches() const noexcept override { return true; }
-  /// The same answers with one read-back per round of up to 255 points instead of one per point:
+  /// The same answers with one wait for the rasteriser per round of up to 255 points instead of one
+  /// per point (the round's blocks are then read one by one, nine bytes each):
   /// each point of a round marks its own pixel with its own number where it passes the depth test
   /// (points that would land on a pixel already taken wait for the next round), and a point is
   /// visible when its number is found at its pixel, which is the centre of its 3 x 3 block. The
@@ -127,7 +128,6 @@ public:
 private:
   std::vector<std::size_t> round_;
   std::vector<std::array<int32_t, 2>> roundPixels_;
-  std::vector<uint8_t> stencil_;
   std::vector<uint8_t> pending_;
 };
 

@@ -17,7 +17,7 @@ struct FormatBits {
 
 /// A device without pixel format; null when the graphics system cannot be reached.
 DeviceHandle OpenDevice() noexcept;
-/// Chooses the pixel format closest to 8-bit red, green and blue without alpha, the deepest depth
+/// Chooses the pixel format closest to 8-bit red, green, blue and alpha (else none), the deepest depth
 /// buffer and an 8-bit stencil, and makes a drawable of width x height pixels in it; false (and no
 /// format) when none can be had. Replaces an earlier format of the device.
 bool ChooseFormat(Device& device, int32_t width, int32_t height) noexcept;

@@ -142,8 +142,10 @@ bool ChooseFormat(Device& device, int32_t width, int32_t height) noexcept {
   EGLint count = 0;
   if (eglChooseConfig(device.display, wanted, configs.data(), static_cast<EGLint>(configs.size()), &count) != EGL_TRUE)
     return false;
-  // Closest: exactly 8 bits of red, green and blue (the bitmap is 24-bit), no alpha, then the
-  // deepest depth buffer, then a stencil of 8 bits.
+  // Closest: exactly 8 bits of red, green and blue (the bitmap is 24-bit), then 8 bits of alpha
+  // (the read-back copies such rows as they are and takes their colour bytes out itself; a drawable
+  // without alpha has them converted one pixel at a time; alpha is never blended with), else none,
+  // then the deepest depth buffer, then a stencil of 8 bits.
   EGLConfig best = nullptr;
   long bestScore = LONG_MIN;
   for (EGLint i = 0; i < count; ++i) {
@@ -152,7 +154,7 @@ bool ChooseFormat(Device& device, int32_t width, int32_t height) noexcept {
                  b = Attrib(device.display, c, EGL_BLUE_SIZE), a = Attrib(device.display, c, EGL_ALPHA_SIZE),
                  z = Attrib(device.display, c, EGL_DEPTH_SIZE), s = Attrib(device.display, c, EGL_STENCIL_SIZE);
     if (r != 8 || g != 8 || b != 8) continue;
-    const long score = (a == 0 ? 1000000L : 0L) + z * 100L + (s == 8 ? 10L : 0L);
+    const long score = (a == 8 ? 2000000L : a == 0 ? 1000000L : 0L) + z * 100L + (s == 8 ? 10L : 0L);
     if (score > bestScore) {
       bestScore = score;
       best = c;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "control/render/GLBackend.h"
+#include "gridding/ParallelChunks.h"
 #include "platform/Error.h"
 
 namespace bksurface {
@@ -17,6 +18,27 @@ DibSurface::DibSurface() = default;
 DibSurface::~DibSurface() { MSurface::ReleaseDibSurface(*this); }
 
 int32_t DibSurface::Stride() const noexcept { return static_cast<int32_t>(MSurface::DibStride(Width())); }
+
+namespace {
+
+// A picture of this many pixels a chunk or more has its colour bytes taken out on threads, in at
+// most so many chunks of rows.
+constexpr int64_t kPixelsPerChunk = 1 << 17;
+constexpr int32_t kMostChunks = 8;
+
+// The blue, green and red bytes of rows [first, last) of four-byte pixels into the bitmap's rows
+// (their padding left as it is). Each pixel but a row's last is moved as four bytes, the fourth
+// written over by the next pixel.
+void TakeColourBytes(const uint8_t* four, uint8_t* bits, int64_t width, int64_t stride, int64_t first, int64_t last) {
+  for (int64_t y = first; y < last; ++y) {
+    const uint8_t* from = four + y * width * 4;
+    uint8_t* to = bits + y * stride;
+    for (int64_t x = 0; x + 1 < width; ++x, from += 4, to += 3) std::memcpy(to, from, 4);
+    std::memcpy(to, from, 3);
+  }
+}
+
+}  // namespace
 
 namespace MSurface {
 
@@ -50,6 +72,7 @@ void CreateDibSurface(int32_t width, int32_t height, DibSurface& surface) {
 
 void ReleaseDibSurface(DibSurface& surface) noexcept {
   surface.hBitmap.reset();
+  std::vector<uint8_t>().swap(surface.ReadRows);
   surface.Bits = nullptr;
   surface.hDC.reset();
   surface.hRC.reset();
@@ -119,8 +142,35 @@ bool ReadBackPixels(DibSurface& surface) noexcept {
   glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
   glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
   glPixelStorei(GL_PACK_LSB_FIRST, GL_FALSE);
-  glReadPixels(0, 0, surface.Width(), surface.Height(), GL_BGR, GL_UNSIGNED_BYTE, surface.Bits);
+  glbackend::FormatBits bits;
+  const int64_t width = surface.Width(), height = surface.Height(), pixels = width * height;
+  bool four = surface.hDC && glbackend::DescribeFormat(*surface.hDC, bits) && bits.alpha == 8;
+  if (four) {
+    try {
+      surface.ReadRows.resize(static_cast<std::size_t>(pixels) * 4);
+    } catch (...) {
+      four = false;
+    }
+  }
+  if (!four) {
+    glReadPixels(0, 0, surface.Width(), surface.Height(), GL_BGR, GL_UNSIGNED_BYTE, surface.Bits);
+    glPopClientAttrib();
+    return true;
+  }
+  glReadPixels(0, 0, surface.Width(), surface.Height(), GL_BGRA, GL_UNSIGNED_BYTE, surface.ReadRows.data());
   glPopClientAttrib();
+  const int64_t stride = DibStride(width);
+  const int32_t chunks = ChunkCount(pixels, kPixelsPerChunk, kMostChunks);
+  const auto rows = [&](int32_t c) {
+    TakeColourBytes(surface.ReadRows.data(), surface.Bits, width, stride, ChunkStart(height, chunks, c),
+                    ChunkStart(height, chunks, c + 1));
+  };
+  try {
+    RunChunks(chunks, rows);
+  } catch (...) {
+    // Work that could not be handed out is done here: the copy itself raises nothing.
+    for (int32_t c = 0; c < chunks; ++c) rows(c);
+  }
   return true;
 }
 

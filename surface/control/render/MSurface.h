@@ -80,6 +80,9 @@ struct DibSurface {
   glbackend::DeviceHandle hDC;
   /// The OpenGL rendering context made for the device.
   glbackend::ContextHandle hRC;
+  /// Rows of four bytes a pixel as a drawable with alpha hands them over, kept from one read-back
+  /// to the next (made at the first, freed with the bitmap).
+  std::vector<uint8_t> ReadRows;
 
   DibSurface();
   ~DibSurface();
@@ -127,8 +130,10 @@ bool IsCurrent(const DibSurface& surface) noexcept;
 const void* CurrentRenderContext() noexcept;
 
 /// With the surface's context current: finishes drawing and reads the picture into Bits (bottom
-/// row first, blue, green, red, padded rows). False, reading nothing, without bitmap or when the
-/// surface's context is not the current one.
+/// row first, blue, green, red, padded rows). A drawable with 8 bits of alpha hands its rows over
+/// as they are (blue, green, red, alpha: a copy in the graphics library) and their colour bytes are
+/// taken out here, on threads for a large picture; a drawable without alpha is read as 24-bit
+/// rows. False, reading nothing, without bitmap or when the surface's context is not the current one.
 bool ReadBackPixels(DibSurface& surface) noexcept;
 /// The packed bitmap of the surface: the 40-byte header followed by biSizeImage bytes of pixels
 /// (every padded row), as the clipboard carries it; empty without bitmap.

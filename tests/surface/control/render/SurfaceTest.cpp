@@ -173,6 +173,47 @@ TEST(Surface, PixelsComeBackBottomUpAsBlueGreenRedWithWholePaddedRows) {
   EXPECT_EQ(0, std::memcmp(dib.data() + 40, s.Bits, 304u * H));
 }
 
+// A drawable with alpha hands its rows over whole and the read-back takes their colour bytes out
+// itself (on threads for a large picture): every byte, padding included, is that of the library's
+// own 24-bit read, on one record made again at other sizes (a larger and a smaller read after it).
+TEST(Surface, ReadBackGivesTheBytesOfThePlainColourReadAtEverySize) {
+  struct Case { int32_t w, h; };
+  const Case cases[] = {{703, 401}, {101, 9}, {1, 1}, {2, 3}, {1280, 960}, {5, 2}};
+  DibSurface s;
+  for (const Case& c : cases) {
+    MSurface::CreateDibSurface(c.w, c.h, s);
+    ASSERT_TRUE(s.IsComplete()) << MSurface::GraphicsBackend();
+    PixelFormatDescriptor d;
+    ASSERT_TRUE(MSurface::GetPixelFormatDescription(s, d));
+    EXPECT_EQ(d.cAlphaBits, 8) << "the four-byte read-back is not the one tested";
+    ASSERT_TRUE(MSurface::MakeCurrent(s));
+    // Every pixel its own colour bytes (a pattern no shift of a byte or a row maps onto itself).
+    std::vector<uint8_t> rgb(static_cast<std::size_t>(c.w) * c.h * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>((i * 7919u + i / 3 * 31u + 17u) >> 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, c.w, c.h);
+    glRasterPos2f(-1.0f, -1.0f);  // the lower left corner
+    glDrawPixels(c.w, c.h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    ASSERT_TRUE(MSurface::ReadBackPixels(s)) << c.w << "x" << c.h;
+    std::vector<uint8_t> plain(static_cast<std::size_t>(s.Stride()) * c.h, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, c.w, c.h, GL_BGR, GL_UNSIGNED_BYTE, plain.data());
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ASSERT_EQ(plain.size(), s.BitmapInfo.bmiHeader.biSizeImage);
+    EXPECT_EQ(0, std::memcmp(plain.data(), s.Bits, plain.size())) << c.w << "x" << c.h;
+    // And the bytes are the pixels drawn (blue first, rows from the bottom), the padding zero.
+    const int32_t x = c.w - 1, y = c.h - 1;
+    const std::size_t at = (static_cast<std::size_t>(y) * c.w + x) * 3;
+    EXPECT_EQ(MSurface::PixelColor(s, x, y), rgb[at] | rgb[at + 1] << 8 | rgb[at + 2] << 16) << c.w << "x" << c.h;
+    for (int32_t pad = c.w * 3; pad < s.Stride(); ++pad) EXPECT_EQ(s.Bits[pad], 0) << c.w << "x" << c.h;
+    MSurface::MakeNoneCurrent();
+  }
+}
+
 TEST(Surface, EachSurfaceHasItsOwnContextAndPicture) {
   DibSurface a, b;
   MSurface::CreateDibSurface(4, 4, a);

@@ -444,6 +444,8 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  /// Every object is alike once initialised: its links and pending flags are not in its text.
+  const std::string* InitialisedState() const override { return &InitialisedStateOf<Suspension>(); }
   std::vector<std::string> CompatibleVersions() const override {
     return {"SUSPENSION 2.0", "SUSPENSION 3.1", "SUSPENSION 3.2", "SUSPENSION 3.3", "SUSPENSION 3.4",
             "SUSPENSION 3.5", "SUSPENSION 3.6", "SUSPENSION 3.7", "SUSPENSION 3.8"};

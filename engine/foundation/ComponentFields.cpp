@@ -65,7 +65,7 @@ void WriteText(bku::CFileStream& fs, const FieldInfo& info, const std::string& v
 
 void WriteTable2d(bku::CFileStream& fs, const FieldInfo& info, const platform::DoubleArray& table) {
   if (table.Rank() != 2) return;  // a table that was never set is not written
-  if (!fs.AddTable2d(info.key, platform::Variant::FromDoubles(table)))
+  if (!fs.AddTable2d(info.key, table))
     RaiseUnwritable(info, "holds a cell that cannot be written");
 }
 
@@ -78,7 +78,7 @@ void WriteTable3d(bku::CFileStream& fs, const FieldInfo& info, const platform::D
   } catch (const platform::Error& e) {
     RaiseUnwritable(info, "holds a cell that cannot be written: " + e.Description());
   }
-  if (!fs.AddTable3d(info.key, platform::Variant::FromDoubles(table), 0, 0, 0))
+  if (!fs.AddTable3d(info.key, table, 0, 0, 0))
     RaiseUnwritable(info, "holds a cell that cannot be written");
 }
 

@@ -88,7 +88,7 @@ void RequireWritableCells(const DoubleArray& t, int32_t page, const std::string&
 void WritePages(const SuspVariable::Data& d, bku::CFileStream& fs) {
   fs.AddField("SUSPENSION DATA TYPE COUNT", Variant(static_cast<int32_t>(eSVPageCount)));
   for (int32_t page = 1; page <= d.geometry.UBound(3); ++page) RequireWritableCells(d.geometry, page, PageKey(page));
-  if (!fs.AddTable3d(kPagesKey, Variant::FromDoubles(d.geometry), 0, 0, 0))
+  if (!fs.AddTable3d(kPagesKey, d.geometry, 0, 0, 0))
     platform::Raise(platform::err::kInvalidPropertyValue, "", "The field \"" + PageKey(1) + "\" cannot be written");
 }
 

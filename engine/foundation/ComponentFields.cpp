@@ -65,7 +65,7 @@ void WriteText(bku::CFileStream& fs, const FieldInfo& info, const std::string& v
 
 void WriteTable2d(bku::CFileStream& fs, const FieldInfo& info, const platform::DoubleArray& table) {
   if (table.Rank() != 2) return;  // a table that was never set is not written
-  if (!fs.AddTable2d(info.key, platform::Variant::FromDoubles(table)))
+  if (!fs.AddTable2d(info.key, table))
     RaiseUnwritable(info, "holds a cell that cannot be written");
 }
 
@@ -78,7 +78,7 @@ void WriteTable3d(bku::CFileStream& fs, const FieldInfo& info, const platform::D
   } catch (const platform::Error& e) {
     RaiseUnwritable(info, "holds a cell that cannot be written: " + e.Description());
   }
-  if (!fs.AddTable3d(info.key, platform::Variant::FromDoubles(table), 0, 0, 0))
+  if (!fs.AddTable3d(info.key, table, 0, 0, 0))
     RaiseUnwritable(info, "holds a cell that cannot be written");
 }
 
@@ -279,6 +279,8 @@ bool ParseNumberTable(std::string_view value, const std::string& key, char separ
   if (columns == 0) return false;
   if (lastColumn >= 0 && columns > lastColumn + 1) columns = lastColumn + 1;
   if (out != nullptr) *out = platform::DoubleArray(platform::Bounds{0, rows - 1}, platform::Bounds{0, columns - 1});
+  // Every cell written lies within the table made for them.
+  double* const cells = out != nullptr ? out->data() : nullptr;
   std::size_t lineStart = firstBreak + 1;
   for (int32_t r = 0; r < rows; ++r) {
     const std::size_t lineEnd = std::min(value.find(br, lineStart), value.size());
@@ -300,7 +302,7 @@ bool ParseNumberTable(std::string_view value, const std::string& key, char separ
         platform::Raise(platform::err::kTypeMismatch, "", where() + ", which is not a number");
       if (!IsWritableCell(number))
         platform::Raise(platform::err::kOverflow, "", where() + ", beyond the range of a table cell");
-      if (out != nullptr) (*out)(r, c) = number;
+      if (cells != nullptr) cells[out->OffsetUnchecked(r, c)] = number;
       pos = tab + 1;
     }
     lineStart = lineEnd + 1;

@@ -111,7 +111,7 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
     const ParseTargetScope scope;
     fresh = NewObject();
     fresh->SetEngine(engine_);  // it reads what this one would, in its engine's project folder
-    fresh->ResetData();
+    if (!fresh->NewObjectIsReset()) fresh->ResetData();
   }
   MLibDataClass::ReadTextField(fs, "DESCRIPTION", fresh->description_);
   // A description of several lines could not be written again: State would leave it out.
@@ -184,6 +184,24 @@ bool DataComponent::DataWrite(const std::string& asFilePath) {
     Written();
   }
   return ok;
+}
+
+void DataComponent::CopyData(const DataComponent& other) {
+  (void)other;
+  platform::Raise(platform::err::kTypeMismatch, std::string(ClassName()) + ".TakeReadOf",
+                  std::string("A ") + ClassName() + " takes no copy of another's read");
+}
+
+void DataComponent::TakeReadOf(const DataComponent& read) {
+  if (typeid(*this) != typeid(read))
+    platform::Raise(platform::err::kTypeMismatch, std::string(ClassName()) + ".TakeReadOf",
+                    std::string("Given the read of an object that is no ") + ClassName());
+  CopyData(read);
+  description_ = read.description_;
+  snapshot_ = read.snapshot_;
+  snapshotIsNew_ = read.snapshotIsNew_;
+  dirtyMark_ = read.dirtyMark_;
+  SetFilepath(read.filepath_);
 }
 
 bool DataComponent::IsDifferent(const DataComponent& aoRefObject) const {

@@ -85,6 +85,12 @@ public:
   virtual const char* ClassName() const { return Name(); }
   /// A new component of the same class with this one's data, refreshed, with this one's dirtiness.
   virtual std::unique_ptr<DataComponent> CloneComponent() const;
+  /// Becomes what DataRead of the file `read` took would make of this component, without reading it again:
+  /// `read` is of the same class and took that file by DataRead, and both were as made before (new objects
+  /// that nothing but their position was set on, of a class whose reads depend on neither), so that the read
+  /// would give this one the same data, description and snapshot. Filepath is set (and FilepathChanged
+  /// raised) as the read does; no Refresh. Error 13 for another class or one that does not declare its fields.
+  void TakeReadOf(const DataComponent& read);
   /// Walks the component's declared file fields in file order (fields of a layout of their own are not visited).
   virtual void VisitFields(FieldVisitor& visitor) { (void)visitor; }
 
@@ -136,6 +142,9 @@ protected:
   virtual std::unique_ptr<DataComponent> NewObject() const = 0;
   /// Moves the data of `other` (same class) into this object.
   virtual void TakeData(DataComponent&& other) = 0;
+  /// Copies the data of `other` (same class) into this object, for TakeReadOf; error 13 unless the class
+  /// declares its fields.
+  virtual void CopyData(const DataComponent& other);
   /// The source of the errors raised while a text is taken in by State let: the class name and ".State"
   /// unless the component's reads name themselves for all texts ("Track.DataRead").
   virtual std::string StateLetErrorSource() const { return std::string(ClassName()) + ".State"; }
@@ -146,6 +155,10 @@ protected:
   /// snapshot rather than writing the same text again for each object. None (the default): the text is
   /// written for each.
   virtual const std::string* InitialisedState() const { return nullptr; }
+  /// Whether an object NewObject makes already holds what ResetData would give it, in everything a text
+  /// read into it reaches and everything it hands on (its Refresh at construction changes none of that):
+  /// a text is then read into it without a second reset. False (the default): it is reset first.
+  virtual bool NewObjectIsReset() const { return false; }
   /// Reads what a module reads besides its own text (its sub-components) into a freshly read object;
   /// raising here leaves the component being read untouched. Report failed sub-components with
   /// 8004843A, source Name + ".ComponentsRead" and ComponentReadProblemsMessage: DataRead passes it on as raised.
@@ -240,6 +253,10 @@ protected:
     } else {
       static_cast<Derived&>(*this) = std::move(static_cast<Derived&>(other));
     }
+  }
+  void CopyData(const DataComponent& other) override {
+    if constexpr (DeclaresFields<Derived>) Self().data_ = static_cast<const Derived&>(other).data_;
+    else DataComponent::CopyData(other);
   }
   void ResetData() override {
     if constexpr (DeclaresFields<Derived>) {

@@ -51,15 +51,15 @@ bool IsNoneFile(const std::string& path) {
   return title.empty() || title == "none";
 }
 
-bool LoadComponent(const std::string& path, DataComponent& component, const std::string& label, std::string& problem) {
+namespace {
+
+/// Runs `load` (a read and Refresh of the component); false with the problem's line when it raises.
+template <class Load>
+bool LoadNamingProblem(const std::string& path, const std::string& label, std::string& problem, Load&& load) {
   bool ok = false;
   std::string why;
   try {
-    if (IsNoneFile(path)) {
-      component.Initialise();
-      return true;
-    }
-    if (component.DataRead(path)) component.Refresh();
+    load();
     ok = true;
   } catch (...) {
     ok = false;
@@ -69,6 +69,26 @@ bool LoadComponent(const std::string& path, DataComponent& component, const std:
   }
   if (!ok) problem = "\t" + label + " file = " + path + (why.empty() ? std::string() : " (" + why + ")") + "\r";
   return ok;
+}
+
+}  // namespace
+
+bool LoadComponent(const std::string& path, DataComponent& component, const std::string& label, std::string& problem) {
+  return LoadNamingProblem(path, label, problem, [&] {
+    if (IsNoneFile(path)) {
+      component.Initialise();
+      return;
+    }
+    if (component.DataRead(path)) component.Refresh();
+  });
+}
+
+bool LoadComponentAsRead(const std::string& path, const DataComponent& read, DataComponent& component,
+                         const std::string& label, std::string& problem) {
+  return LoadNamingProblem(path, label, problem, [&] {
+    component.TakeReadOf(read);
+    component.Refresh();
+  });
 }
 
 std::string ComponentReadProblemsMessage(const std::string& moduleName, const std::string& failureLines) {

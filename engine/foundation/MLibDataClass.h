@@ -31,6 +31,10 @@ namespace MLibDataClass {
 /// and before the CR, for a file that is there but could not be taken, " (" and the reason ")".
 /// Never raises.
 bool LoadComponent(const std::string& path, DataComponent& component, const std::string& label, std::string& problem);
+/// As LoadComponent, for a component that takes the read of `read` (DataComponent::TakeReadOf), which
+/// took the file at `path` by LoadComponent, rather than reading the file again; then Refresh.
+bool LoadComponentAsRead(const std::string& path, const DataComponent& read, DataComponent& component,
+                         const std::string& label, std::string& problem);
 /// The module's report of the sub-components that failed to load.
 std::string ComponentReadProblemsMessage(const std::string& moduleName, const std::string& failureLines);
 /// True when the path names no file: its file title is empty or "none".

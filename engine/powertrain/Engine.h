@@ -193,6 +193,8 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return "ENGINE 2.3"; }
+  /// Every object is alike once initialised: its powertrain type and links are not in its text.
+  const std::string* InitialisedState() const override { return &InitialisedStateOf<Engine>(); }
   std::vector<std::string> CompatibleVersions() const override {
     return {"ENGINE 2.0", "ENGINE 2.1", "ENGINE 2.2"};
   }

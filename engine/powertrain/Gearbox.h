@@ -138,6 +138,10 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return "GEARBOX 2.3"; }
+  /// An object is as a new one once initialised unless it keeps the CVT switch on (its reset keeps it).
+  const std::string* InitialisedState() const override {
+    return !data_.isCVT ? &InitialisedStateOf<Gearbox>() : nullptr;
+  }
   std::vector<std::string> CompatibleVersions() const override {
     return {"GEARBOX 2.0", "GEARBOX 2.1", "GEARBOX 2.2"};
   }

@@ -83,6 +83,8 @@ protected:
   std::unique_ptr<DataComponent> NewObject() const override;
   /// Every object is alike once initialised: its position and name are not in its text.
   const std::string* InitialisedState() const override { return &InitialisedStateOf<SuspBumpRubber>(); }
+  /// A new object is reset (it has no Refresh of its own).
+  bool NewObjectIsReset() const override { return true; }
 
 private:
   friend class Component<SuspBumpRubber>;

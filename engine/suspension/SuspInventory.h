@@ -89,6 +89,8 @@ protected:
   /// A written file carries the current version, which becomes the loaded version.
   void Written() override;
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  /// Every object is alike once initialised: the version it was read with is cleared.
+  const std::string* InitialisedState() const override { return &InitialisedStateOf<SuspInventory>(); }
   std::vector<std::string> CompatibleVersions() const override { return {"SUSP INVENTORY 1.0"}; }
   void ResetData() override;
   void ReadFields(const ReadContext& context) override;

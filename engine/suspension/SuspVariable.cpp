@@ -70,9 +70,14 @@ std::string PageKey(int32_t page) { return std::string(kPagesKey) + " PAGE " + s
 
 // Whether every cell can be written to a table field (finite, within single precision).
 void RequireWritableCells(const DoubleArray& t, int32_t page, const std::string& key) {
-  for (int32_t j = 0; j <= t.UBound(2); ++j)
-    for (int32_t i = 0; i <= t.UBound(1); ++i) {
-      const double v = t(i, j, page);
+  const int32_t rows = t.UBound(1);
+  const int32_t columns = t.UBound(2);
+  // The cells from (0, 0) on lie within the table when that one does.
+  if (rows >= 0 && columns >= 0 && !t.Contains(0, 0, page)) platform::RaiseSubscriptOutOfRange();
+  const double* const cells = t.data();
+  for (int32_t j = 0; j <= columns; ++j)
+    for (int32_t i = 0; i <= rows; ++i) {
+      const double v = cells[t.OffsetUnchecked(i, j, page)];
       if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
         platform::Raise(platform::err::kInvalidPropertyValue, "",
                         "The field \"" + key + "\" holds a value beyond the range a table cell can be written with");
@@ -83,7 +88,7 @@ void RequireWritableCells(const DoubleArray& t, int32_t page, const std::string&
 void WritePages(const SuspVariable::Data& d, bku::CFileStream& fs) {
   fs.AddField("SUSPENSION DATA TYPE COUNT", Variant(static_cast<int32_t>(eSVPageCount)));
   for (int32_t page = 1; page <= d.geometry.UBound(3); ++page) RequireWritableCells(d.geometry, page, PageKey(page));
-  if (!fs.AddTable3d(kPagesKey, Variant::FromDoubles(d.geometry), 0, 0, 0))
+  if (!fs.AddTable3d(kPagesKey, d.geometry, 0, 0, 0))
     platform::Raise(platform::err::kInvalidPropertyValue, "", "The field \"" + PageKey(1) + "\" cannot be written");
 }
 
@@ -125,10 +130,14 @@ void ReadPages(SuspVariable::Data& d, const ReadContext& context) {
     tables.push_back(std::move(t));
   }
   DoubleArray geometry(Bounds{0, d.n}, Bounds{0, d.m}, Bounds{0, eSVPageCount});
+  // Each page holds the counts' cells from (0, 0) on (checked above, its rows and columns numbered from 0),
+  // and the geometry is made for them.
+  double* const cells = geometry.data();
   for (int32_t page = 1; page <= read; ++page) {
     const DoubleArray& t = tables[static_cast<std::size_t>(page - 1)];
+    const double* const from = t.data();
     for (int32_t j = 0; j <= d.m; ++j)
-      for (int32_t i = 0; i <= d.n; ++i) geometry(i, j, page) = t(i, j);
+      for (int32_t i = 0; i <= d.n; ++i) cells[geometry.OffsetUnchecked(i, j, page)] = from[t.OffsetUnchecked(i, j)];
   }
   if (MLibDataClass::CompareVersionNumbers(number, "2.2") < 0) {
     // These versions had no anti-roll bar pages: a ratio of 1 and an input angle equal to the hub position.

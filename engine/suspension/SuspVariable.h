@@ -202,6 +202,8 @@ protected:
   std::unique_ptr<DataComponent> NewObject() const override;
   /// Every object is alike once initialised: its position and name are not in its text.
   const std::string* InitialisedState() const override { return &InitialisedStateOf<SuspVariable>(); }
+  /// A new object is reset: its Refresh builds only the sides' steering tables.
+  bool NewObjectIsReset() const override { return true; }
 
 private:
   /// The sample geometry with its tables given in millimetres.

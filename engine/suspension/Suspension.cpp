@@ -3,6 +3,10 @@
 // component read and the refresh that copies the setup into the struts.
 #include "suspension/Suspension.h"
 
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
 #include "external/WiredEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
@@ -95,7 +99,7 @@ std::unique_ptr<DataComponent> Suspension::NewObject() const {
 }
 
 void Suspension::ReadSubComponents() {
-  if (!holdComponentsRead_) ComponentsRead();
+  if (!holdComponentsRead_) ComponentsRead(true);
   componentsLoaded_ = true;
 }
 
@@ -389,9 +393,11 @@ double Suspension::ARBTorsionalRateInUse(int32_t anPosition) const {
   return arbTorsionalRateInUse_[Index(anPosition)];
 }
 
-void Suspension::ComponentsRead() {
+void Suspension::ComponentsRead(bool shareReads) {
   const std::string folder = wired::ProjectFolder(WiredEngine());
   std::string failures;
+  // The files read so far with the component that took each (corners and axles often share one).
+  std::vector<std::pair<std::string, const DataComponent*>> taken;
   // One component: a bare file title in the project folder, an empty title giving a default component.
   const auto load = [&](const std::string& title, const char* extension, DataComponent& component,
                         const std::string& label) {
@@ -407,7 +413,20 @@ void Suspension::ComponentsRead() {
       failures += "\t" + label + " file = " + folder + title + "." + extension + "\r";
       return;
     }
-    if (!MLibDataClass::LoadComponent(path, component, label, problem)) failures += problem;
+    if (shareReads) {
+      for (const auto& [file, read] : taken) {
+        if (file != path || typeid(*read) != typeid(component)) continue;
+        if (!MLibDataClass::LoadComponentAsRead(path, *read, component, label, problem)) failures += problem;
+        return;
+      }
+    }
+    if (!MLibDataClass::LoadComponent(path, component, label, problem)) {
+      failures += problem;
+      return;
+    }
+    // The geometry and bump rubber reads depend on nothing the new component holds (its position is not
+    // read); the inventory is read once anyway.
+    if (shareReads && !MLibDataClass::IsNoneFile(path)) taken.emplace_back(path, &component);
   };
 
   if (suspInventoryChanged_) {

@@ -283,7 +283,7 @@ public:
   void SetHoldComponentsRead(bool value) noexcept { holdComponentsRead_ = value; }
   /// Loads every component marked for reading from the project folder; error 8004843A naming those that
   /// failed, after trying all of them.
-  void ComponentsRead();
+  void ComponentsRead() { ComponentsRead(false); }
   /// Camber at setup minus the geometry's camber at the setup strut length [deg], set by the setup build.
   double CamberSetupOffset(int32_t anPosition) const;
   /// The anti-roll bar rate of an axle [N.m/deg] that Refresh resolved.
@@ -473,6 +473,11 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  /// Every object is alike once initialised: its links and pending flags are not in its text.
+  const std::string* InitialisedState() const override { return &InitialisedStateOf<Suspension>(); }
+  /// A new suspension is reset: what its construction's Refresh builds (the struts' settings, the steering
+  /// tables, the bar rates in use) no read takes from it.
+  bool NewObjectIsReset() const override { return true; }
   std::vector<std::string> CompatibleVersions() const override {
     return {"SUSPENSION 2.0", "SUSPENSION 3.1", "SUSPENSION 3.2", "SUSPENSION 3.3", "SUSPENSION 3.4",
             "SUSPENSION 3.5", "SUSPENSION 3.6", "SUSPENSION 3.7", "SUSPENSION 3.8"};
@@ -487,6 +492,9 @@ protected:
   bool DiffersFromSnapshot(const DataComponent& snapshot) const override;
   /// A file read loads the named components into the freshly read suspension.
   void ReadSubComponents() override;
+  /// ComponentsRead; `shareReads`: every component is as made (those of a freshly read suspension), so that
+  /// a component naming a file another one of its class took takes that read rather than reading it again.
+  void ComponentsRead(bool shareReads);
   /// Takes the data of a freshly read suspension; from a file its components too, otherwise a changed
   /// name marks its component for reading.
   void TakeData(DataComponent&& other) override;

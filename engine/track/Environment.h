@@ -90,6 +90,10 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  /// An object is as a new one once initialised unless it keeps the altitude switch on (its reset keeps it).
+  const std::string* InitialisedState() const override {
+    return !data_.useAltitude ? &InitialisedStateOf<Environment>() : nullptr;
+  }
   std::vector<std::string> CompatibleVersions() const override { return {"ENV 2.0"}; }
   void ResetData() override;
   bool DiffersFromSnapshot(const DataComponent& snapshot) const override;

@@ -257,6 +257,8 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  /// Every object is alike once initialised.
+  const std::string* InitialisedState() const override { return &InitialisedStateOf<Track>(); }
   std::vector<std::string> CompatibleVersions() const override;
   void ResetData() override;
   void Validate(std::string& problems) const override;

@@ -165,7 +165,7 @@ void WriteElements(const Data& d, bku::CFileStream& fs) {
       const double v = d.elementTable(i - 1, k);
       table(i, k + 1) = k == Track::eColGrip ? v * 100.0 : v;
     }
-  if (!fs.AddTable2d(kTableField, platform::Variant::FromDoubles(table)))
+  if (!fs.AddTable2d(kTableField, table))
     platform::Raise(platform::err::kInvalidPropertyValue, "", "The element table could not be written");
 }
 

@@ -279,6 +279,8 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  /// Every object is alike once initialised: the external model's switch, which its text follows, is off.
+  const std::string* InitialisedState() const override { return &InitialisedStateOf<Aero>(); }
   std::vector<std::string> CompatibleVersions() const override { return {"AERO 2.0"}; }
   void ResetData() override;
   /// The declared fields, "REFAREA" as RefArea answers (1 while the external model is in use).

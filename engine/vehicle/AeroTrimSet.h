@@ -94,6 +94,8 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  /// Every object is alike once initialised.
+  const std::string* InitialisedState() const override { return &InitialisedStateOf<AeroTrimSet>(); }
   std::vector<std::string> CompatibleVersions() const override { return {"TRIM 2.0"}; }
   void Validate(std::string& problems) const override;
 

@@ -102,6 +102,8 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  /// Every object is alike once initialised: the wing angle and units it keeps are not in its text.
+  const std::string* InitialisedState() const override { return &InitialisedStateOf<AeroVariable>(); }
   std::vector<std::string> CompatibleVersions() const override { return {"EXTENDED 1.2"}; }
   void Validate(std::string& problems) const override;
 

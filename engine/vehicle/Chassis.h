@@ -230,6 +230,10 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  /// An object is as a new one once initialised unless it keeps a lazy gear change (its reset keeps it).
+  const std::string* InitialisedState() const override {
+    return !data_.lazyGearChange ? &InitialisedStateOf<Chassis>() : nullptr;
+  }
   std::vector<std::string> CompatibleVersions() const override { return {"CHASSIS 2.0", "CHASSIS 3.0"}; }
   void ResetData() override;
   /// The declared fields, then what older files say in other keys: the drive type of files without one,

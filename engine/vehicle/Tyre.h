@@ -403,6 +403,10 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  /// An object is as a new one once initialised unless it keeps a loaded-radius title (its reset keeps it).
+  const std::string* InitialisedState() const override {
+    return data_.loadedRadiusComponentName.empty() ? &InitialisedStateOf<Tyre>() : nullptr;
+  }
   std::vector<std::string> CompatibleVersions() const override;
   void ResetData() override;
   /// The declared fields (under partial external use with the library's rolling radius).

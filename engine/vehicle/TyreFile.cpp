@@ -177,7 +177,7 @@ void WritePages(bku::CFileStream& fs, const char* key, const platform::DoubleArr
     if (!fields::IsWritableCell(cells[n]))
       platform::Raise(platform::err::kInvalidPropertyValue, "",
                       std::string("The field \"") + key + "\" holds a cell that cannot be written");
-  fs.AddTable3d(key, Variant::FromDoubles(table), table.UBound(1), table.UBound(2), table.UBound(3));
+  fs.AddTable3d(key, table, table.UBound(1), table.UBound(2), table.UBound(3));
 }
 
 // --- the shape-factor table (written when not fixed; read after the lateral-force table) ---

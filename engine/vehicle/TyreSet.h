@@ -120,6 +120,8 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  /// Every object is alike once initialised: its pending flags and links are not in its text.
+  const std::string* InitialisedState() const override { return &InitialisedStateOf<TyreSet>(); }
   void ResetData() override;
   /// The declared fields, noting whether the text comes from a file.
   void ReadFields(const ReadContext& context) override;

@@ -2,6 +2,7 @@
 #include "platform/CodePage.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -35,14 +36,36 @@ int ByteFor(char32_t cp) {
 
 }  // namespace
 
+namespace {
+
+/// The end of the run of bytes below 0x80 that starts at `from`: eight bytes are tested at a time.
+std::size_t AsciiRunEnd(std::string_view bytes, std::size_t from) noexcept {
+  const std::size_t n = bytes.size();
+  std::size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
+  while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
 std::string Cp1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) out.push_back(ch);
-    else if (b < 0xA0) AppendUtf8(out, kHigh[b - 0x80]);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // Text is mostly ASCII, which is its own UTF-8: each run is copied whole.
+    const std::size_t end = AsciiRunEnd(bytes, i);
+    out.append(bytes.data() + i, end - i);
+    if (end == bytes.size()) break;
+    const auto b = static_cast<unsigned char>(bytes[end]);
+    if (b < 0xA0) AppendUtf8(out, kHigh[b - 0x80]);
     else AppendUtf8(out, b);
+    i = end + 1;
   }
   return out;
 }

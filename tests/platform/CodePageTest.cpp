@@ -31,3 +31,24 @@ TEST(CodePage, OneCharacterAtATimeStepsOverWholeCharacters) {
     EXPECT_EQ(pos, s.pos);
   }
 }
+
+// ASCII runs are copied in pieces of eight bytes: a byte above 0x7F at any place of a text of up to three
+// pieces (and of each length of the tail) converts to its character, the text around it unchanged.
+TEST(CodePage, AByteAboveAsciiAnywhereInARunConvertsToItsCharacter) {
+  for (std::size_t length = 1; length <= 25; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      const struct {
+        char byte;
+        const char* utf8;
+      } cases[] = {{'\x80', "\u20AC"}, {'\x9F', "\u0178"}, {'\xA0', "\u00A0"}, {'\xFF', "\u00FF"}, {'\x7F', "\x7F"}};
+      for (const auto& c : cases) {
+        std::string bytes(length, 'x');
+        bytes[at] = c.byte;
+        const std::string want = std::string(at, 'x') + c.utf8 + std::string(length - at - 1, 'x');
+        EXPECT_EQ(platform::Cp1252ToUtf8(bytes), want) << "length " << length << ", byte at " << at;
+      }
+    }
+  }
+  EXPECT_EQ(platform::Cp1252ToUtf8(std::string(17, '\xE9')).size(), 34u);
+  EXPECT_EQ(platform::Cp1252ToUtf8(""), "");
+}

@@ -463,3 +463,68 @@ TEST(CFileStreamTable3d, StrictNumberReadersRefuseACellThatIsNoNumberWhereTheTol
   }
   EXPECT_TRUE(sink.Messages().empty());  // a refused cell is an error, not the readers' message
 }
+
+// A table of numbers is written as the array of their values is: the same text, answer and messages, for
+// tables of every kind of cell and shape, good and refused (each written on a stream of its own and on one
+// holding a field of its name already).
+TEST(CFileStreamTable, ANumberTableIsWrittenAsTheArrayOfItsValues) {
+  DecimalSeparatorScope dot('.');
+  using platform::DoubleArray;
+  const auto make2d = [](Bounds rows, Bounds columns, const std::vector<double>& values) {
+    DoubleArray t(rows, columns);
+    std::size_t n = 0;
+    for (double& cell : t) cell = values[n++ % values.size()];
+    return t;
+  };
+  const std::vector<double> kinds = {1.5, -2.25e-7, 0.0, 1e-60, 123456789.125, -3.4e38, 0.1, 7};
+  const struct {
+    const char* what;
+    DoubleArray table;
+    int32_t endRow, endColumn, endPage;
+  } cases[] = {
+      {"2-D", make2d({0, 2}, {0, 3}, kinds), 0, 0, 0},
+      {"2-D one cell", make2d({0, 0}, {0, 0}, {4.0}), 0, 0, 0},
+      {"2-D from 1", make2d({1, 2}, {1, 2}, kinds), 0, 0, 0},
+      {"2-D beyond single precision", make2d({0, 1}, {0, 1}, {1, 1e39}), 0, 0, 0},
+      {"2-D not finite", make2d({0, 1}, {0, 1}, {1, std::nan("")}), 0, 0, 0},
+      {"1-D", DoubleArray(Bounds{0, 3}), 0, 0, 0},
+      {"unset", DoubleArray(), 0, 0, 0},
+      {"3-D", DoubleArray(Bounds{0, 2}, Bounds{0, 1}, Bounds{0, 3}), 0, 0, 0},
+      {"3-D ends", DoubleArray(Bounds{0, 2}, Bounds{0, 1}, Bounds{0, 3}), 1, 1, 2},
+      {"3-D ends beyond", DoubleArray(Bounds{0, 2}, Bounds{0, 1}, Bounds{0, 3}), 0, 0, 5},
+      {"3-D from 1", DoubleArray(Bounds{1, 2}, Bounds{0, 1}, Bounds{0, 2}), 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DoubleArray table = c.table;
+    std::size_t n = 0;
+    if (table.Rank() != 2)
+      for (double& cell : table) cell = kinds[n++ % kinds.size()];
+    if (std::string(c.what) == "3-D") table(1, 1, 2) = 2e39;  // a page refused alone
+    for (const bool before : {false, true}) {
+      const auto write = [&](bool numbers, std::vector<std::string>& prompts) {
+        RecordingSink sink;
+        CFileStream fs;
+        fs.Initialise("X 1", {});
+        if (before) fs.SetContents("[T]\tx\r\n[T PAGE 1]\ty\r\n[Z]\t1\r\n");
+        bool two = false;
+        bool three = false;
+        if (numbers) {
+          two = fs.AddTable2d("T", table);
+          three = fs.AddTable3d("T", table, c.endRow, c.endColumn, c.endPage);
+        } else {
+          two = fs.AddTable2d("T", Variant::FromDoubles(table));
+          three = fs.AddTable3d("T", Variant::FromDoubles(table), c.endRow, c.endColumn, c.endPage);
+        }
+        prompts = Prompts(sink);
+        return std::to_string(two) + std::to_string(three) + fs.GetContents();
+      };
+      std::vector<std::string> numberPrompts;
+      std::vector<std::string> valuePrompts;
+      const std::string numbers = write(true, numberPrompts);
+      const std::string values = write(false, valuePrompts);
+      EXPECT_EQ(numbers, values) << (before ? "over a field of its name" : "on an empty stream");
+      EXPECT_EQ(numberPrompts, valuePrompts);
+    }
+  }
+}

@@ -143,6 +143,15 @@ void AppendCellText(std::string& out, const Variant& cell) {
     out += ValueText(cell);
 }
 
+// The same for a cell of a table of numbers, written as its value would be.
+void AppendCellText(std::string& out, double d) {
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) platform::Raise(platform::err::kOverflow, "");
+  if (static_cast<float>(d) == 0.0f)
+    out.push_back('0');
+  else
+    platform::AppendNumberText(out, d);
+}
+
 // The field line of a table: "[" name "]" TAB CR LF, then the rows, cells separated by TABs and rows
 // by CR LF, then CR LF. `cellAt(r, c)` gives the cells.
 template <class CellAt>
@@ -687,16 +696,31 @@ void CFileStream::AppendToBuffer(std::string& buffer, std::string_view text) {
 }
 
 bool CFileStream::AddTable2d(const std::string& asTableName, const Variant& avTable) {
+  const VariantArray* table = nullptr;
   try {
-    const VariantArray& table = avTable.Array();  // error 13 for a value that is no array
+    table = &avTable.Array();  // error 13 for a value that is no array
+  } catch (...) {
+    Message("An error occurred while adding table: " + asTableName + " to the filestream");
+    return false;
+  }
+  return AddTable2dCells(asTableName, *table);
+}
+
+bool CFileStream::AddTable2d(const std::string& asTableName, const platform::DoubleArray& table) {
+  return AddTable2dCells(asTableName, table);
+}
+
+template <class Array>
+bool CFileStream::AddTable2dCells(const std::string& asTableName, const Array& table) {
+  try {
     if (table.Rank() != 2) platform::RaiseSubscriptOutOfRange();
     const int32_t rows = table.UBound(1) + 1;
     const int32_t columns = table.UBound(2) + 1;
     if (rows > 0 && columns > 0 && !table.Contains(0, 0)) platform::RaiseSubscriptOutOfRange();
-    const Variant* cells = table.data();
+    const auto* cells = table.data();
     const std::string line = TableLine(
         asTableName, rows, columns,
-        [&](int32_t r, int32_t c) -> const Variant& { return cells[table.OffsetUnchecked(r, c)]; }, &AppendToBuffer);
+        [&](int32_t r, int32_t c) -> const auto& { return cells[table.OffsetUnchecked(r, c)]; }, &AppendToBuffer);
     ReplaceFieldLine(asTableName, line);
     return true;
   } catch (...) {
@@ -707,14 +731,31 @@ bool CFileStream::AddTable2d(const std::string& asTableName, const Variant& avTa
 
 bool CFileStream::AddTable3d(const std::string& asTableName, const Variant& avTable, int32_t anEndRowIdx,
                              int32_t anEndlnColIdx, int32_t anEndPageIdx) {
+  if (avTable.IsEmpty()) return true;
+  const VariantArray* table = nullptr;
   try {
-    if (avTable.IsEmpty()) return true;
-    const VariantArray& table = avTable.Array();
+    table = &avTable.Array();
+  } catch (...) {
+    Message("An error occurred while adding 3d table: " + asTableName + " to the filestream");
+    return false;
+  }
+  return AddTable3dCells(asTableName, *table, anEndRowIdx, anEndlnColIdx, anEndPageIdx);
+}
+
+bool CFileStream::AddTable3d(const std::string& asTableName, const platform::DoubleArray& table, int32_t anEndRowIdx,
+                             int32_t anEndlnColIdx, int32_t anEndPageIdx) {
+  return AddTable3dCells(asTableName, table, anEndRowIdx, anEndlnColIdx, anEndPageIdx);
+}
+
+template <class Array>
+bool CFileStream::AddTable3dCells(const std::string& asTableName, const Array& table, int32_t anEndRowIdx,
+                                  int32_t anEndlnColIdx, int32_t anEndPageIdx) {
+  try {
     if (table.Rank() != 3) platform::RaiseSubscriptOutOfRange();
     if (anEndRowIdx == 0) anEndRowIdx = table.UBound(1);
     if (anEndlnColIdx == 0) anEndlnColIdx = table.UBound(2);
     if (anEndPageIdx == 0) anEndPageIdx = table.UBound(3);
-    const Variant* cells = table.data();
+    const auto* cells = table.data();
     for (int32_t k = 1; k <= anEndPageIdx; ++k) {
       if (anEndRowIdx < 0 || anEndlnColIdx < 0 || !table.Contains(0, 0, k) ||
           !table.Contains(anEndRowIdx, anEndlnColIdx, k))
@@ -723,7 +764,7 @@ bool CFileStream::AddTable3d(const std::string& asTableName, const Variant& avTa
       try {
         const std::string line = TableLine(
             pageName, anEndRowIdx + 1, anEndlnColIdx + 1,
-            [&](int32_t r, int32_t c) -> const Variant& { return cells[table.OffsetUnchecked(r, c, k)]; },
+            [&](int32_t r, int32_t c) -> const auto& { return cells[table.OffsetUnchecked(r, c, k)]; },
             &AppendToBuffer);
         ReplaceFieldLine(pageName, line);
       } catch (...) {

@@ -562,3 +562,63 @@ TEST(SuspensionFile, ComponentTitlesFromAFileAreBareTitlesInTheProjectFolder) {
   EXPECT_EQ(s.BumpRubber(7).PointCount(), 3);
   EXPECT_TRUE(s.SuspVariableChanged(4)) << "the geometry is read when the tables are switched on";
 }
+
+// A file read reads a geometry or bump rubber file named at several corners (and axles) once: each other
+// component naming it takes that read. Each must be what its own read of the file gives, at its own
+// position and in its own object: for the current geometry version and for the oldest one, whose read keeps
+// the steering the component held.
+TEST(SuspensionFile, ComponentsNamingOneFileEachHoldWhatTheirOwnReadOfItGives) {
+  for (const char* geometryFile : {"suspvar v2.2.svr", "suspvar v1.0.svr"}) {
+    SCOPED_TRACE(geometryFile);
+    ProjectFolder project;
+    project.Copy(geometryFile, "shared geometry.svr");
+    project.Copy("bumprubber.rub", "shared stop.rub");
+    std::unique_ptr<Suspension> written = Suspension::CreateSampleSuspension();
+    written->SetIsFixedCharacteristics(false);
+    for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) written->SetSuspVariableComponentName(c, "shared geometry");
+    for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR})
+      written->SetBumpRubberComponentName(p, "shared stop");
+    project.Write("shared.sus", written->State());
+
+    Suspension s;
+    s.SetEngine(&project.Engine());
+    ASSERT_TRUE(s.DataRead(project.File("shared.sus")));
+    const auto expectAsItsOwnRead = [&](const velmora::DataComponent& held, velmora::DataComponent& alone, int32_t p) {
+      EXPECT_EQ(held.State(), alone.State()) << "position " << p;
+      EXPECT_EQ(held.Filepath(), alone.Filepath());
+      EXPECT_STREQ(held.Name(), alone.Name());
+      EXPECT_FALSE(held.IsDirty()) << "position " << p;
+      EXPECT_FALSE(held.IsDifferent(alone));
+    };
+    for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) {
+      velmora::SuspVariable alone;
+      alone.SetPosition(c);
+      ASSERT_TRUE(alone.DataRead(project.File("shared geometry.svr")));
+      alone.Refresh();
+      const velmora::SuspVariable& held = s.SuspVariable(c);
+      expectAsItsOwnRead(held, alone, c);
+      EXPECT_EQ(held.Position(), c);
+      // Its side's steering, built from its own position.
+      int32_t heldStruts = 0, heldRacks = 0, aloneStruts = 0, aloneRacks = 0;
+      const platform::DoubleArray* heldTable = held.RoadWheelTable(heldStruts, heldRacks);
+      const platform::DoubleArray* aloneTable = alone.RoadWheelTable(aloneStruts, aloneRacks);
+      ASSERT_EQ(heldTable == nullptr, aloneTable == nullptr);
+      if (heldTable != nullptr) EXPECT_TRUE(*heldTable == *aloneTable) << "corner " << c;
+      EXPECT_EQ(held.CornerRackTravel(10), alone.CornerRackTravel(10)) << "corner " << c;
+    }
+    for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR}) {
+      velmora::SuspBumpRubber alone;
+      alone.SetPosition(p);
+      ASSERT_TRUE(alone.DataRead(project.File("shared stop.rub")));
+      alone.Refresh();
+      expectAsItsOwnRead(s.BumpRubber(p), alone, p);
+    }
+    // Each holds its own copy: an edit of one corner's leaves the others' as read.
+    s.SuspVariable(velmora::ePosFL).SetDescription("edited");
+    s.BumpRubber(velmora::ePosF).SetDescription("edited");
+    EXPECT_TRUE(s.SuspVariable(velmora::ePosFL).IsDirty());
+    for (int32_t c = velmora::ePosFR; c <= velmora::ePosRR; ++c) EXPECT_FALSE(s.SuspVariable(c).IsDirty()) << c;
+    for (const int32_t p : {velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR})
+      EXPECT_FALSE(s.BumpRubber(p).IsDirty()) << p;
+  }
+}

@@ -27,6 +27,10 @@ class CFileStream {
   /// Writes pages 1 to the page end of a 3-D array as tables name + " PAGE " + k; an end index 0 means the upper bound.
   bool AddTable3d(const std::string& asTableName, const platform::Variant& avTable, int32_t anEndRowIdx,
                   int32_t anEndlnColIdx, int32_t anEndPageIdx);
+  /// The same for a table of numbers, written as the array of their values would be (without making it).
+  bool AddTable2d(const std::string& asTableName, const platform::DoubleArray& table);
+  bool AddTable3d(const std::string& asTableName, const platform::DoubleArray& table, int32_t anEndRowIdx,
+                  int32_t anEndlnColIdx, int32_t anEndPageIdx);
   /// Reads the whole file as the stream text and into `asFileStream`; false for a missing, unreadable or empty file.
   bool FileRead(const std::string& asFilePath, std::string& asFileStream);
   /// Writes the stream text and CR LF, replacing the file atomically or appending; raises "CFileStream.FileWrite"
@@ -129,6 +133,12 @@ class CFileStream {
   void CompleteSpecialFields();
   /// Replaces the field by a prepared line ("[" name "]", its value text, which may span lines, CR LF).
   void ReplaceFieldLine(std::string_view asFieldName, std::string_view line);
+  /// AddTable2d and AddTable3d of an array of values or of numbers (its rank checked by the caller for 3-D).
+  template <class Array>
+  bool AddTable2dCells(const std::string& asTableName, const Array& table);
+  template <class Array>
+  bool AddTable3dCells(const std::string& asTableName, const Array& table, int32_t anEndRowIdx, int32_t anEndlnColIdx,
+                       int32_t anEndPageIdx);
   /// Appends text to the table writer's buffer, growing its capacity by half when it does not fit.
   static void AppendToBuffer(std::string& buffer, std::string_view text);
   void SetCompatibleVersions(std::vector<std::string> versions);

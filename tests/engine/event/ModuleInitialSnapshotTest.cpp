@@ -1,0 +1,191 @@
+// The modules and the components an event makes anew with each open take the one text of an initialised
+// object of their class as the snapshot of their Initialise rather than writing it for each object, where
+// every object of the class is alike once initialised (a class whose reset keeps an item of its text does
+// so only while that item is as a new object has it). Every object initialised, new or one that held a
+// file's data (and the items a reset keeps) before, must answer IsDirty after each kind of edit exactly as
+// one whose snapshot was written from itself.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ComponentFieldWalk.h"
+#include "TestSupport.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "suspension/SuspInventory.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "vehicle/Aero.h"
+#include "vehicle/AeroTrimSet.h"
+#include "vehicle/AeroVariable.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace {
+
+using testing_support::field_walk::Editor;
+
+std::string Sample(const std::string& name) {
+  return testing_support::ReadBytes(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/" + name);
+}
+
+/// Edits field `n` of the component (-1: its description) by `step`; answers the field's key.
+std::string Edit(velmora::DataComponent& component, int n, double step) {
+  if (n < 0) {
+    component.SetDescription("edited");
+    return "DESCRIPTION";
+  }
+  Editor edit(Editor::Mode::Edit, n, step);
+  component.VisitFields(edit);
+  return edit.info.key;
+}
+
+/// Every edit of every field of objects made by `make` (and of their description), each by a whole step
+/// and by one below the compared decimals, on one object as made and on one that then wrote its own
+/// snapshot: both must be dirty alike. Adds how many edits made them dirty and how many did not. A class
+/// whose file has a layout of its own (no declared fields to walk) is edited in its description alone.
+template <class C>
+void ExpectInitialisedAsWritten(const std::function<std::unique_ptr<C>()>& make, int& dirty, int& clean,
+                                bool declared) {
+  Editor counter(Editor::Mode::Count, -1);
+  make()->VisitFields(counter);
+  if (declared) ASSERT_GT(counter.count, 0);
+
+  {
+    const std::unique_ptr<C> made = make();
+    EXPECT_FALSE(made->IsDirty()) << "an initialised object holds no change";
+  }
+  for (int n = -1; n < counter.count; ++n) {
+    for (const double step : {1.25, 1e-9}) {
+      const std::unique_ptr<C> made = make();
+      const std::unique_ptr<C> written = make();
+      written->SetIsDirty(false);  // its snapshot written from itself
+      const std::string key = Edit(*made, n, step);
+      Edit(*written, n, step);
+      const bool want = written->IsDirty();
+      EXPECT_EQ(made->IsDirty(), want) << "field \"" << key << "\" moved by " << step;
+      ++(want ? dirty : clean);
+    }
+  }
+}
+
+/// A new object, and one that took the text of a file of the sample event (or a path from its folder) and then `keep` (what its reset keeps, if
+/// anything), initialised again.
+template <class C>
+void ExpectEveryInitialisedObjectAnswersAsWritten(const std::string& sampleFile,
+                                                  const std::function<void(C&)>& keep = [](C&) {},
+                                                  bool declared = true) {
+  int dirty = 0;
+  int clean = 0;
+  {
+    SCOPED_TRACE("a new object");
+    ExpectInitialisedAsWritten<C>([] { return std::make_unique<C>(); }, dirty, clean, declared);
+  }
+  const std::string text = Sample(sampleFile);
+  ASSERT_FALSE(text.empty()) << sampleFile;
+  {
+    SCOPED_TRACE("an object that held a file's data, initialised again");
+    ExpectInitialisedAsWritten<C>(
+        [&] {
+          auto c = std::make_unique<C>();
+          c->SetState(text);
+          keep(*c);
+          c->SetDescription("read");
+          c->Initialise();
+          return c;
+        },
+        dirty, clean, declared);
+  }
+  // The walk reached edits that count and edits that do not (the description's always counts).
+  EXPECT_GT(dirty, 0);
+  if (declared) EXPECT_GT(clean, 0);
+}
+
+TEST(ModuleInitialSnapshot, EveryInitialisedModuleAnswersIsDirtyAsOneThatWroteItsOwnSnapshot) {
+  {
+    SCOPED_TRACE("aero");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Aero>("aero.aro");
+  }
+  {
+    SCOPED_TRACE("aero trim set");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::AeroTrimSet>(
+        "../../tests/engine/vehicle/data/aero/trims-2.1.trm", [](velmora::AeroTrimSet&) {}, false);
+  }
+  {
+    SCOPED_TRACE("aero map");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::AeroVariable>("aero-map.ext");
+  }
+  {
+    SCOPED_TRACE("chassis");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Chassis>("chassis.cha");
+  }
+  {
+    SCOPED_TRACE("energy");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Energy>("hybrid.egy");
+  }
+  {
+    SCOPED_TRACE("engine");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Engine>("engine.eng");
+  }
+  {
+    SCOPED_TRACE("environment");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Environment>("ambient.env");
+  }
+  {
+    SCOPED_TRACE("gearbox");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Gearbox>("gearbox.gbx");
+  }
+  {
+    SCOPED_TRACE("suspension");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Suspension>("suspension.sus");
+  }
+  {
+    SCOPED_TRACE("suspension inventory");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::SuspInventory>(
+        "../../tests/engine/suspension/data/inventory v1.1.sin", [](velmora::SuspInventory&) {}, false);
+  }
+  {
+    SCOPED_TRACE("track");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Track>("circuit.trk");
+  }
+  {
+    SCOPED_TRACE("tyre");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Tyre>("tyre-front.td1");
+  }
+  {
+    SCOPED_TRACE("tyre set");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::TyreSet>("tyres.tyr");
+  }
+}
+
+// The items a reset keeps, set away from a new object's: the object's text after Initialise is then not
+// that of a new one, and its snapshot must be its own.
+TEST(ModuleInitialSnapshot, AnObjectKeepingAnItemOfItsTextThroughItsResetAnswersAsOneThatWroteItsOwnSnapshot) {
+  {
+    SCOPED_TRACE("chassis with a lazy gear change");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Chassis>(
+        "chassis.cha", [](velmora::Chassis& c) { c.SetLazyGearChange(true); });
+  }
+  {
+    SCOPED_TRACE("environment using its altitude");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Environment>(
+        "ambient.env", [](velmora::Environment& e) { e.SetUseAltitude(true); });
+  }
+  {
+    SCOPED_TRACE("gearbox with a CVT");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Gearbox>("gearbox.gbx",
+                                                                   [](velmora::Gearbox& g) { g.SetIsCVT(true); });
+  }
+  {
+    SCOPED_TRACE("tyre with a loaded-radius title");
+    ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Tyre>(
+        "tyre-front.td1", [](velmora::Tyre& t) { t.SetLoadedRadiusComponentName("radius"); });
+  }
+}
+
+}  // namespace

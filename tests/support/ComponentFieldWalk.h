@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -120,6 +121,48 @@ inline void CheckEveryDeclaredFieldRoundTrips(const velmora::DataComponent& comp
     EXPECT_TRUE(field_walk::SameValue(edit, fromClone)) << "a clone lost the edit";
     if (edit.info.compared) {
       EXPECT_TRUE(copy->IsDirty()) << "a clone keeps the dirtiness";
+    }
+  }
+}
+
+/// Edits field `n` of the component (-1: its description) by `step`; answers the field's key.
+inline std::string EditField(velmora::DataComponent& component, int n, double step) {
+  if (n < 0) {
+    component.SetDescription("edited");
+    return "DESCRIPTION";
+  }
+  field_walk::Editor edit(field_walk::Editor::Mode::Edit, n, step);
+  component.VisitFields(edit);
+  return edit.info.key;
+}
+
+/// Every edit of every field of objects made by `make` (and of their description), each by a whole step
+/// and by one below the compared decimals, on one object as made and on one that then wrote its own
+/// snapshot: both must be dirty alike. Adds how many edits made them dirty and how many did not. A class
+/// whose file has a layout of its own (`declared` false: no declared fields to walk) is edited in its
+/// description alone.
+template <class C>
+void ExpectInitialisedAsWritten(const std::function<std::unique_ptr<C>()>& make, int& dirty, int& clean,
+                                bool declared = true) {
+  field_walk::Editor counter(field_walk::Editor::Mode::Count, -1);
+  make()->VisitFields(counter);
+  if (declared) {
+    ASSERT_GT(counter.count, 0);
+  }
+  {
+    const std::unique_ptr<C> made = make();
+    EXPECT_FALSE(made->IsDirty()) << "an initialised object holds no change";
+  }
+  for (int n = -1; n < counter.count; ++n) {
+    for (const double step : {1.25, 1e-9}) {
+      const std::unique_ptr<C> made = make();
+      const std::unique_ptr<C> written = make();
+      written->SetIsDirty(false);  // its snapshot written from itself
+      const std::string key = EditField(*made, n, step);
+      EditField(*written, n, step);
+      const bool want = written->IsDirty();
+      EXPECT_EQ(made->IsDirty(), want) << "field \"" << key << "\" moved by " << step;
+      ++(want ? dirty : clean);
     }
   }
 }

@@ -28,50 +28,10 @@
 
 namespace {
 
-using testing_support::field_walk::Editor;
+using testing_support::ExpectInitialisedAsWritten;
 
 std::string Sample(const std::string& name) {
   return testing_support::ReadBytes(std::string(VELMORA_SAMPLES_DIR) + "/single-seater/" + name);
-}
-
-/// Edits field `n` of the component (-1: its description) by `step`; answers the field's key.
-std::string Edit(velmora::DataComponent& component, int n, double step) {
-  if (n < 0) {
-    component.SetDescription("edited");
-    return "DESCRIPTION";
-  }
-  Editor edit(Editor::Mode::Edit, n, step);
-  component.VisitFields(edit);
-  return edit.info.key;
-}
-
-/// Every edit of every field of objects made by `make` (and of their description), each by a whole step
-/// and by one below the compared decimals, on one object as made and on one that then wrote its own
-/// snapshot: both must be dirty alike. Adds how many edits made them dirty and how many did not. A class
-/// whose file has a layout of its own (no declared fields to walk) is edited in its description alone.
-template <class C>
-void ExpectInitialisedAsWritten(const std::function<std::unique_ptr<C>()>& make, int& dirty, int& clean,
-                                bool declared) {
-  Editor counter(Editor::Mode::Count, -1);
-  make()->VisitFields(counter);
-  if (declared) ASSERT_GT(counter.count, 0);
-
-  {
-    const std::unique_ptr<C> made = make();
-    EXPECT_FALSE(made->IsDirty()) << "an initialised object holds no change";
-  }
-  for (int n = -1; n < counter.count; ++n) {
-    for (const double step : {1.25, 1e-9}) {
-      const std::unique_ptr<C> made = make();
-      const std::unique_ptr<C> written = make();
-      written->SetIsDirty(false);  // its snapshot written from itself
-      const std::string key = Edit(*made, n, step);
-      Edit(*written, n, step);
-      const bool want = written->IsDirty();
-      EXPECT_EQ(made->IsDirty(), want) << "field \"" << key << "\" moved by " << step;
-      ++(want ? dirty : clean);
-    }
-  }
 }
 
 /// A new object, and one that took the text of a file of the sample event (or a path from its folder) and then `keep` (what its reset keeps, if
@@ -103,7 +63,9 @@ void ExpectEveryInitialisedObjectAnswersAsWritten(const std::string& sampleFile,
   }
   // The walk reached edits that count and edits that do not (the description's always counts).
   EXPECT_GT(dirty, 0);
-  if (declared) EXPECT_GT(clean, 0);
+  if (declared) {
+    EXPECT_GT(clean, 0);
+  }
 }
 
 TEST(ModuleInitialSnapshot, EveryInitialisedModuleAnswersIsDirtyAsOneThatWroteItsOwnSnapshot) {

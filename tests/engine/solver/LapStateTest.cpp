@@ -293,7 +293,9 @@ TEST_F(LapStateTest, EachWheelsFrictionUsedIsThatOfTheForcesTheStateEndsWith) {
       EXPECT_NEAR(row[ch::MU_FL + w], expected, 1e-12 * expected) << "wheel " << w;
       driven = driven || std::fabs(row[ch::TX_FL + w]) > 100;
     }
-    if (k.sense != velmora::eSenseCornering) EXPECT_TRUE(driven) << "the case must load the wheels along the path";
+    if (k.sense != velmora::eSenseCornering) {
+      EXPECT_TRUE(driven) << "the case must load the wheels along the path";
+    }
     velmora::StateRequest again = Request(k.segment, k.sense, k.speed, k.ax);
     StateRow over = held;
     ASSERT_TRUE(velmora::Lap::CalcState(Context(), again, over));

@@ -16,47 +16,10 @@
 
 namespace {
 
-using testing_support::field_walk::Editor;
+using testing_support::ExpectInitialisedAsWritten;
 
 std::string DataFile(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
-}
-
-/// Edits field `n` of the component (-1: its description) by `step`; answers the field's key.
-std::string Edit(velmora::DataComponent& component, int n, double step) {
-  if (n < 0) {
-    component.SetDescription("edited");
-    return "DESCRIPTION";
-  }
-  Editor edit(Editor::Mode::Edit, n, step);
-  component.VisitFields(edit);
-  return edit.info.key;
-}
-
-/// Every edit of every field of objects made by `make` (and of their description), each by a whole step
-/// and by one below the compared decimals, on one object as made and on one that then wrote its own
-/// snapshot: both must be dirty alike. Answers how many edits made them dirty and how many did not.
-template <class C>
-void ExpectInitialisedAsWritten(const std::function<std::unique_ptr<C>()>& make, int& dirty, int& clean) {
-  Editor counter(Editor::Mode::Count, -1);
-  make()->VisitFields(counter);
-  ASSERT_GT(counter.count, 0);
-  {
-    const std::unique_ptr<C> made = make();
-    EXPECT_FALSE(made->IsDirty()) << "an initialised object holds no change";
-  }
-  for (int n = -1; n < counter.count; ++n) {
-    for (const double step : {1.25, 1e-9}) {
-      const std::unique_ptr<C> made = make();
-      const std::unique_ptr<C> written = make();
-      written->SetIsDirty(false);  // its snapshot written from itself
-      const std::string key = Edit(*made, n, step);
-      Edit(*written, n, step);
-      const bool want = written->IsDirty();
-      EXPECT_EQ(made->IsDirty(), want) << "field \"" << key << "\" moved by " << step;
-      ++(want ? dirty : clean);
-    }
-  }
 }
 
 template <class C>

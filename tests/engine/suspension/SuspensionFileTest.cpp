@@ -603,7 +603,9 @@ TEST(SuspensionFile, ComponentsNamingOneFileEachHoldWhatTheirOwnReadOfItGives) {
       const platform::DoubleArray* heldTable = held.RoadWheelTable(heldStruts, heldRacks);
       const platform::DoubleArray* aloneTable = alone.RoadWheelTable(aloneStruts, aloneRacks);
       ASSERT_EQ(heldTable == nullptr, aloneTable == nullptr);
-      if (heldTable != nullptr) EXPECT_TRUE(*heldTable == *aloneTable) << "corner " << c;
+      if (heldTable != nullptr) {
+        EXPECT_TRUE(*heldTable == *aloneTable) << "corner " << c;
+      }
       EXPECT_EQ(held.CornerRackTravel(10), alone.CornerRackTravel(10)) << "corner " << c;
     }
     for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR}) {

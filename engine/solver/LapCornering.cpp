@@ -97,7 +97,12 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
   // The braking into a row from the segment before: tried on the table itself, it changes the previous
   // segment's row only, which is put back after it. It leaves out the check of the row's start speed, which
   // the braking back makes (a row it refuses there becomes an apex of its own).
+  // Entered from a segment with the same inputs, the row needs no test: a speed the car holds on the row it
+  // holds on that segment too, which then reaches it without braking (the braking back checks that
+  // segment's own row, and a row it refuses there becomes an apex of its own).
+  const bool enteredLevel = CornerInputs(previous, anGear) == CornerInputs(anSegment, anGear);
   const auto brakesInto = [&](StateRow& row) {
+    if (enteredLevel) return true;
     CopyResultsRow(eCopyRowToTable, row, results, anSegment);
     CopyResultsRow(eCopyTableToRow, rollbackBefore_, results, previous);
     const int32_t status = SegmentBrake(previous, anGear, results, false);

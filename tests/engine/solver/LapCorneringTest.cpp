@@ -270,6 +270,37 @@ TEST_F(Cornering, ASearchFromAGuessTriesTheBrakingAndTheAccelerationAwayWhereThe
   }
 }
 
+// A row entered from a row of the same inputs is reached at its own steady speed (the braking back holds that
+// row at it too), so a search there does not try the braking into it: from guesses below, at and above the
+// limit, a search on the half circle's middle finds the full search's speed, in fewer states than the same
+// search on the half circle's first row, whose braking from the straight before it is tried.
+TEST_F(Cornering, ARowEnteredFromOneOfTheSameInputsIsNotTriedForTheBrakingIntoIt) {
+  const double tol = Event().SSSCIterationTolerance();
+  const velmora::Track& track = Event().TrackModule();
+  int32_t first = 1;
+  while (std::fabs(track.SegmentInvRadius(first) - 1 / kR) > 1e-9) ++first;
+  const int32_t middle = first + 15;  // where the two quarters meet
+  ASSERT_DOUBLE_EQ(track.SegmentInvRadius(middle), 1 / kR);
+  ASSERT_EQ(track.SegmentInvRadius(first - 1), 0) << "the first row is entered from the straight";
+  const auto search = [&](int32_t s, double guess, int64_t& states) {
+    MakeSolver();  // nothing kept from the search before
+    const int64_t before = context_->counters.states;
+    solver_->SegmentCorner(s, 0, 0, results_, guess, 0.5);
+    states = context_->counters.states - before;
+    return Speed(s);
+  };
+  int64_t states = 0;
+  const double full = search(middle, 0, states);
+  ASSERT_NEAR(search(first, 0, states), full, 2 * tol + 1e-9) << "the braking from the straight is no limit";
+  for (const double offset : {-0.5, 0.0, 0.5}) {
+    SCOPED_TRACE("guess " + std::to_string(offset) + " m/s off the limit");
+    int64_t middleStates = 0, firstStates = 0;
+    EXPECT_NEAR(search(middle, full + offset, middleStates), full, 5 * tol + 1e-9);
+    EXPECT_NEAR(search(first, full + offset, firstStates), full, 5 * tol + 1e-9);
+    EXPECT_LT(middleStates, firstStates) << "the braking into the middle row is not tried";
+  }
+}
+
 // The speed the car could not hold in a search from a guess counts as refused in the next search on a
 // segment with the same inputs: a search there from the limit found takes one trial (a fresh solver takes
 // two) and finds the same speed. An arc of the same radius with more grip is not the same: its search from

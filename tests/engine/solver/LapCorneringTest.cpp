@@ -5,6 +5,7 @@
 // refusals carry their texts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -44,6 +45,19 @@ protected:
   }
   /// The speed at which the row's state was found (its start speed).
   double Speed(int32_t s) const { return EntryExit(s).first; }
+
+  /// Builds straights and two quarter circles of 60 m, the first of grip 1 and the second of `grip`, in 5 m
+  /// segments, with a new solver; answers a row ten segments into each arc.
+  std::array<int32_t, 2> TwoArcsOfGrip(double grip) {
+    const double quarter = 3.14159265358979 / 2 * 60;
+    BuildTrack({{300, 0}, {quarter, 60, 1}, {300, 0}, {quarter, 60, grip}, {300, 0}}, 5);
+    MakeSolver();
+    const velmora::Track& track = Event().TrackModule();
+    std::array<int32_t, 2> arcs{0, 0};
+    for (int32_t s = 2; s < track.SegmentCount(); ++s)
+      if (track.SegmentInvRadius(s) != 0 && track.SegmentInvRadius(s - 1) == 0) arcs[arcs[0] == 0 ? 0 : 1] = s + 10;
+    return arcs;
+  }
 
   int32_t middle_ = 0;   ///< a segment well inside the radius-kR arc
   int32_t tighter_ = 0;  ///< the first segment of the tighter arc
@@ -307,13 +321,7 @@ TEST_F(Cornering, ARowEnteredFromOneOfTheSameInputsIsNotTriedForTheBrakingIntoIt
 // that limit finds its own higher limit, as its full search does.
 TEST_F(Cornering, TheSpeedRefusedOnASegmentIsRefusedOnOneWithTheSameInputsOnly) {
   const double tol = Event().SSSCIterationTolerance();
-  const double quarter = 3.14159265358979 / 2 * 60;
-  BuildTrack({{300, 0}, {quarter, 60, 1}, {300, 0}, {quarter, 60, 1.1}, {300, 0}}, 5);
-  MakeSolver();
-  const velmora::Track& track = Event().TrackModule();
-  int32_t arcs[2] = {0, 0};
-  for (int32_t s = 2; s < track.SegmentCount(); ++s)
-    if (track.SegmentInvRadius(s) != 0 && track.SegmentInvRadius(s - 1) == 0) arcs[arcs[0] == 0 ? 0 : 1] = s + 10;
+  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(1.1);
   ASSERT_GT(arcs[1], arcs[0]);
   solver_->SegmentCorner(arcs[1], 0, 0, results_);
   const double grippier = Speed(arcs[1]);
@@ -341,13 +349,7 @@ TEST_F(Cornering, TheSpeedRefusedOnASegmentIsRefusedOnOneWithTheSameInputsOnly) 
 // fresh bisection would. On another arc of the same radius with less grip the two speeds kept no longer
 // bracket the start speed: that row's is its own fresh bisection's, not the one kept.
 TEST_F(Cornering, ABrakingRowsStartSpeedBisectedAgainBetweenTheSameSpeedsIsTheFreshBisections) {
-  const double quarter = 3.14159265358979 / 2 * 60;
-  BuildTrack({{300, 0}, {quarter, 60, 1}, {300, 0}, {quarter, 60, 0.9}, {300, 0}}, 5);
-  MakeSolver();
-  const velmora::Track& track = Event().TrackModule();
-  int32_t arcs[2] = {0, 0};
-  for (int32_t s = 2; s < track.SegmentCount(); ++s)
-    if (track.SegmentInvRadius(s) != 0 && track.SegmentInvRadius(s - 1) == 0) arcs[arcs[0] == 0 ? 0 : 1] = s + 10;
+  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
   ASSERT_GT(arcs[1], arcs[0]);
   solver_->SegmentCorner(arcs[0], 0, 0, results_);
   const double limit = Speed(arcs[0]);

@@ -100,7 +100,8 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
   // Entered from a segment with the same inputs, the row needs no test: a speed the car holds on the row it
   // holds on that segment too, which then reaches it without braking (the braking back checks that
   // segment's own row, and a row it refuses there becomes an apex of its own).
-  const bool enteredLevel = CornerInputs(previous, anGear) == CornerInputs(anSegment, anGear);
+  const std::array<double, SteadyRefusal::kInputs> inputs = CornerInputs(anSegment, anGear);
+  const bool enteredLevel = CornerInputs(previous, anGear) == inputs;
   const auto brakesInto = [&](StateRow& row) {
     if (enteredLevel) return true;
     CopyResultsRow(eCopyRowToTable, row, results, anSegment);
@@ -189,7 +190,6 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     double refused = 0.0;
     bool steady = true;
     // The speed the car could not hold on a segment with the same inputs is refused here too.
-    const std::array<double, SteadyRefusal::kInputs> inputs = CornerInputs(anSegment, anGear);
     if (steadyRefusal_.speed > v && steadyRefusal_.inputs == inputs) refused = steadyRefusal_.speed;
     // The first step: the tolerance, or the spread given where that is more (a whole number of tolerances
     // where speeds are rounded).

@@ -155,10 +155,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
   int32_t restarts = 0;
   bool startCornered = false;
   bool pastEnd = false;
-  heldApexes_.clear();
-  closingApex_ = 0;
-  cornerLimits_.Clear();
-  steadyRefusal_ = {};
+  StartPassAfresh();
   // While the lap's last corner is being closed, the lap ends where the forward pass reaches its apex: at it
   // or past it (within half a lap), rather than at the line.
   const auto closed = [this, n](int32_t segment) { return ((segment - closingApex_) % n + n) % n <= n / 2; };
@@ -173,10 +170,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
     if (status == eSegmentRestartRequested && HonourRestart(current, results, restart)) {
       // A pass started again solves as a fresh one: the limits found under the energy state before
       // would start its searches elsewhere.
-      heldApexes_.clear();
-      cornerLimits_.Clear();
-      steadyRefusal_ = {};
-      closingApex_ = 0;
+      StartPassAfresh();
       current = restart;
       continue;
     }
@@ -203,12 +197,16 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
     if (EndOfLap(results, start, restarts, restart)) return;
     startCornered = false;
     pastEnd = false;
-    heldApexes_.clear();
-    cornerLimits_.Clear();
-    steadyRefusal_ = {};
-    closingApex_ = 0;
+    StartPassAfresh();
     current = restart;
   }
+}
+
+void LapSolver::StartPassAfresh() {
+  heldApexes_.clear();
+  closingApex_ = 0;
+  cornerLimits_.Clear();
+  steadyRefusal_ = {};
 }
 
 bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int32_t& current, bool& startCornered,

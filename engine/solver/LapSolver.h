@@ -120,6 +120,9 @@ private:
   bool HonourRestart(int32_t current, LapResultsTable& results, int32_t& restartSegment);
   /// The end of a lap: true when the lap is finished, else the segment from which it is solved again.
   bool EndOfLap(LapResultsTable& results, int32_t start, int32_t& restarts, int32_t& restartSegment);
+  /// Forgets what a pass found to start its searches from (held apexes, the closing apex, the cornering
+  /// limits and the last steady refusal): a pass started anew solves as a fresh one.
+  void StartPassAfresh();
   /// Corner and brake back from the segment the car could not reach by accelerating; leaves `current` at
   /// the apex mark and returns true when that is the start segment (the lap ends).
   bool CornerAndBrakeBack(LapResultsTable& results, int32_t start, int32_t& current, bool& startCornered,

@@ -362,13 +362,8 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
   // deceleration it ended on and not the one it was refused at: those two are tried, not the ones before.
   const double curvature = track.SegmentInvRadius(r.Segment, eUCDistance_m);
   const double length = track.SegmentLength(r.Segment, eUCDistance_m);
-  const LapContext::AccelBracket key{e, bad, r.Speed, n[ch::SP], n[ch::AX], n[ch::QTI], tol, curvature, length};
-  const auto same = [&key](const LapContext::AccelBracket& b) {
-    return b.estimate == key.estimate && b.refused == key.refused && b.speed == key.speed &&
-           b.neighbourSpeed == key.neighbourSpeed && b.neighbourAccel == key.neighbourAccel &&
-           b.neighbourTime == key.neighbourTime && b.tolerance == key.tolerance && b.curvature == key.curvature &&
-           b.length == key.length;
-  };
+  const LapContext::AccelBracketKey key{e, bad, r.Speed, n[ch::SP], n[ch::AX], n[ch::QTI], tol, curvature, length};
+  const auto same = [&key](const LapContext::AccelBracket& b) { return b.key == key; };
   const auto tryAccel = [&](double a) {
     r.AX = a;
     RetimeSegment(c, neighbourSense, neighbourSegment, n[ch::AX], n[ch::SP], n[ch::QTI], r.AX, code, r.Speed,
@@ -422,10 +417,7 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
   }
   if (!found) return false;
   if (r.Sense == eSenseBraking) {
-    LapContext::AccelBracket& slot = c.accelBrackets[c.nextAccelBracket];
-    slot = key;
-    slot.good = good;
-    slot.bad = bad;
+    c.accelBrackets[c.nextAccelBracket] = {key, good, bad};
     c.nextAccelBracket = (c.nextAccelBracket + 1) % c.accelBrackets.size();
   }
   CopyStateRow(best, s);

@@ -91,7 +91,7 @@ public:
   /// The last bisections of a braking row's deceleration (`Lap::CalcStateIterator`) from an estimate and a
   /// refused deceleration, with the neighbour's speed, deceleration and time the row is timed from, and the
   /// two decelerations each ended between; cleared by Refresh.
-  struct AccelBracket {
+  struct AccelBracketKey {
     double estimate = 0.0;
     double refused = 0.0;
     double speed = 0.0;
@@ -101,6 +101,10 @@ public:
     double tolerance = 0.0;
     double curvature = 0.0;  ///< [1/m]
     double length = 0.0;     ///< [m]
+    bool operator==(const AccelBracketKey&) const = default;
+  };
+  struct AccelBracket {
+    AccelBracketKey key;
     double good = 0.0;
     double bad = 0.0;
   };

@@ -126,6 +126,13 @@ std::vector<std::string_view> SplitTabs(std::string_view s) {
   }
 }
 
+// Whether a table cell's value is written as "0" (zero in single precision); one beyond single precision,
+// or no number, raises.
+bool CellIsZero(double d) {
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) platform::Raise(platform::err::kOverflow, "");
+  return static_cast<float>(d) == 0.0f;
+}
+
 // The text of one table cell, appended to `out`: "0" for a value that is zero in single precision,
 // else the value's own text. A cell that is no number, or lies beyond single precision, raises.
 void AppendCellText(std::string& out, const Variant& cell) {
@@ -134,8 +141,7 @@ void AppendCellText(std::string& out, const Variant& cell) {
     return;
   }
   const double d = cell.ToDouble();
-  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) platform::Raise(platform::err::kOverflow, "");
-  if (static_cast<float>(d) == 0.0f)
+  if (CellIsZero(d))
     out.push_back('0');
   else if (cell.Type() == VarType::Double)
     platform::AppendNumberText(out, d);
@@ -145,8 +151,7 @@ void AppendCellText(std::string& out, const Variant& cell) {
 
 // The same for a cell of a table of numbers, written as its value would be.
 void AppendCellText(std::string& out, double d) {
-  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) platform::Raise(platform::err::kOverflow, "");
-  if (static_cast<float>(d) == 0.0f)
+  if (CellIsZero(d))
     out.push_back('0');
   else
     platform::AppendNumberText(out, d);

@@ -293,7 +293,7 @@ TEST_F(StateIterationTest, ABrakingRowBisectedAgainFromTheSameStartIsTheFreshBis
     Context().Refresh();
     bisect(40);
     for (velmora::LapContext::AccelBracket& b : Context().accelBrackets)
-      if (b.tolerance > 0) (t.good ? b.good : b.bad) = t.good ? -1000 : b.estimate;
+      if (b.key.tolerance > 0) (t.good ? b.good : b.bad) = t.good ? -1000 : b.key.estimate;
     const Outcome redone = bisect(40);
     EXPECT_GT(redone.states, 3);
     expectSame(redone, fresh);

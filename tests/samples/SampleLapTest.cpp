@@ -3,9 +3,11 @@
 // arcs, and the lap solves at every resolution; the energy store balances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "EventFiles.h"
@@ -27,6 +29,42 @@ namespace {
 
 enum class Course { kSample, kGrandPrix };
 
+/// One element of a short course: its length [m], turn radius [m] (0 straight, positive anticlockwise) and
+/// energy-function code (1 boost on, 1000 boost off) with its data.
+struct CoursePiece {
+  double length;
+  double radius;
+  int32_t energy = 0;
+  double energyData = 0;
+};
+
+/// The element table of the pieces, one after the other from the origin heading along +x; level, unbanked.
+platform::DoubleArray CourseTable(const std::vector<CoursePiece>& pieces) {
+  using velmora::Track;
+  platform::DoubleArray table(platform::Bounds{0, static_cast<int32_t>(pieces.size()) - 1}, platform::Bounds{0, 15});
+  double x = 0, y = 0, heading = 0;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const CoursePiece& p = pieces[k];
+    if (p.radius == 0) {
+      x += p.length * std::cos(heading);
+      y += p.length * std::sin(heading);
+    } else {
+      const double turn = p.length / p.radius;
+      x += p.radius * (std::sin(heading + turn) - std::sin(heading));
+      y -= p.radius * (std::cos(heading + turn) - std::cos(heading));
+      heading += turn;
+    }
+    const auto i = static_cast<int32_t>(k);
+    table(i, Track::eColX) = x;
+    table(i, Track::eColY) = y;
+    table(i, Track::eColRadius) = p.radius;
+    table(i, Track::eColGrip) = 1;
+    table(i, Track::eColEnergyFunction) = p.energy;
+    table(i, Track::eColEnergyData) = p.energyData;
+  }
+  return table;
+}
+
 class SampleLap : public ::testing::Test {
 protected:
   velmora::EngineContext engine_;  // the test's own engine state
@@ -47,6 +85,16 @@ protected:
     velmora::Track& track = event_->TrackModule();
     if (course == Course::kGrandPrix) testing_support::event_files::BuildGrandPrixCircuit(track, segments);
     else track.SetResolution(segments);
+    event_->Refresh();
+    track.Refresh();
+    event_->SetRPLapType(velmora::eLapRoadCourseFlying);
+    event_->BecameCurrent();
+  }
+  /// Lays a course of the pieces, cut into about `segments` segments.
+  void Lay(const std::vector<CoursePiece>& pieces, int32_t segments) {
+    velmora::Track& track = event_->TrackModule();
+    track.SetElementDataTable(CourseTable(pieces));
+    track.SetResolution(segments);
     event_->Refresh();
     track.Refresh();
     event_->SetRPLapType(velmora::eLapRoadCourseFlying);
@@ -204,4 +252,71 @@ TEST_F(SampleLap, TheBoostDeploysOnTheStraightsAfterEachOnset) {
   EXPECT_LT(results_(ch::ESOE, Segments()), energy.InitialStoredEnergy() - 1.0e6) << "J left in the store";
   EXPECT_GT(results_(ch::ESOE, Segments()), energy.MinStoredEnergy()) << "J left in the store";
 }
+
+// A flying lap starts after its slowest corner, where its first rows are solved before the end of the lap
+// that comes before them: from a boost clock that assumes a long time since the last boost. Where the lap's
+// own boost ends closer than the boost interval before an onset after the start, that onset must not fill
+// the time left up to a whole duration again: the boost of the straight before the hairpin and the one after
+// it are then one activation, whose time they share. Before, the onset after the start took a whole new
+// duration on the seeded clock, and the end-of-lap check took it for a new activation, so that the two
+// straights boosted for 16.1 s together where the rules allow 10 s.
+TEST_F(SampleLap, AnOnsetAfterTheFlyingStartTakesTheIntervalFromTheLapsOwnLastBoost) {
+  velmora::Energy& energy = event_->EnergyModule();
+  energy.SetBoostInterval(12);
+  energy.Refresh();
+  const double kPi = 3.14159265358979;
+  const int32_t kBoostOn = velmora::eEnergyFunctionBoost;
+  const int32_t kBoostOff = 1000 * velmora::eEnergyFunctionBoost;
+  // A straight with an onset 300 m along it, a hairpin (the tightest corner: the flying lap starts at its
+  // exit), a straight with an onset right after the start, and a wide turn back.
+  Lay({{300, 0},
+       {600, 0, kBoostOn, 120000},
+       {kPi * 20, 20, kBoostOff},
+       {1600, 0, kBoostOn, 120000},
+       {kPi * 50, 50, kBoostOff}},
+      250);
+  {
+    const testing_support::Raised raised =
+        testing_support::Catch([&] { velmora::Lap::RunLap(engine_, *event_, results_, reference_); });
+    ASSERT_EQ(raised.number, 0) << raised.description;
+  }
+  const velmora::Track& track = event_->TrackModule();
+  const int32_t start = track.StartSegmentIndex();
+  const auto boosts = [&](int32_t s) {
+    return std::lround(results_(ch::EFBS, s)) >= velmora::eBoostStatusBoosting &&
+           (std::lround(results_(ch::EFUN, s)) & velmora::eEnergyFunctionBoost) != 0;
+  };
+  const auto onset = [&](int32_t s) { return (track.SegmentEnergyFunction(s) & velmora::eEnergyFunctionBoost) != 0; };
+  // In lap order from the row after the start: the onset after the start, the time since the boost before
+  // it (the lap's own last boost, on the straight before the hairpin) and the boost time of each straight.
+  int32_t afterStart = -1;
+  double since = 0, before = 0, after = 0, longest = 0;
+  bool lastBoostSeen = false;
+  double* straight = nullptr;  // the boost time of the straight whose onset was passed last
+  for (int32_t k = 0, s = track.NextSegment(start); k < Segments(); ++k, s = track.NextSegment(s)) {
+    if (onset(s)) {
+      straight = afterStart < 0 ? &after : &before;
+      if (afterStart < 0) afterStart = s;
+    }
+    if (boosts(s)) {
+      ASSERT_NE(straight, nullptr) << "segment " << s << " boosts before any onset";
+      *straight += results_(ch::QTI, s);
+      longest = std::max(longest, results_(ch::QTI, s));
+    }
+  }
+  ASSERT_GT(afterStart, 0);
+  for (int32_t s = track.PreviousSegment(afterStart); s != afterStart && !lastBoostSeen; s = track.PreviousSegment(s)) {
+    if (boosts(s)) lastBoostSeen = true;
+    else since += results_(ch::QTI, s);
+  }
+  ASSERT_TRUE(lastBoostSeen);
+  EXPECT_LT(since, energy.BoostInterval()) << "s from the last boost to the onset after the start";
+  EXPECT_GT(before, 1.0) << "s of boost before the hairpin";
+  EXPECT_GT(after, 0.5) << "s of boost after the start: what the activation had left";
+  // The clock of the row on which the time runs out stops at 0: the activation's rows hold at most one row more.
+  EXPECT_LT(before + after, energy.BoostDuration() + longest) << "s of one activation: " << before << " + " << after;
+  EXPECT_NEAR(results_(ch::EFBD, afterStart), energy.BoostDuration() - before, 1e-6)
+      << "s left at the onset after the start";
+}
+
 }  // namespace

@@ -250,6 +250,66 @@ TEST(MEnergyLapEnd, EndOfLapBoostAnalysis) {
   EXPECT_TRUE(log.Has("Significant end-of-lap boost inconsistency found at segment 7 (code 100)"));
 }
 
+// A flying lap's first rows are decided before the end of the lap before them is known, from a seeded
+// time since the last boost. An onset among them that filled its time left up to a whole duration, where the
+// lap's own clocks say too little time had passed since its last boost, or that started an activation that
+// cannot wait, does not hold: the analysis names it for the lap to be solved again from there. Before, the
+// check took the full duration for a new activation and the seeded interval for the clocks' wrap-around at
+// the lap start, and let it stand where the onset's row was held by the grip (it caught only a boost running
+// on the onset's own row).
+TEST(MEnergyLapEnd, AnOnsetAfterTheLapStartThatFilledItsTimeWithinTheIntervalIsSolvedAgain) {
+  struct Case {
+    const char* what;
+    double interval;  // [s]
+    int32_t offAt;    // the first boost ends here: at 5 with 1 s of its 2 s left, at 7 used up
+    bool canWait;
+    int32_t status;   // of the onset's row: 5 boosting, 3 held by the grip
+    bool restarts;
+  };
+  const Case cases[] = {
+      {"time left filled up 2 s after the last boost, interval 3 s", 3, 5, false, 5, true},
+      {"the same, the onset held by the grip", 3, 5, false, 3, true},
+      {"time left filled up 2 s after the last boost, interval 1.5 s", 1.5, 5, false, 3, false},
+      {"a new activation 1 s after the last boost, interval 3 s", 3, 7, false, 3, true},
+      {"a new activation 1 s after the last boost, interval 0.5 s", 0.5, 7, false, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EnergyTestLap lap(20, {{3, EnergyCode{kBoost, 50}},
+                           {c.offAt, EnergyCode{1000, 0}},
+                           {9, EnergyCode{kBoost, 50}},
+                           {13, EnergyCode{1000, 0}}});
+    lap.energy().SetBoostDuration(2);
+    lap.energy().SetBoostInterval(c.interval);
+    lap.energy().SetBoostActivationCanWait(c.canWait);
+    lap.energy().Refresh();
+    lap.model->InitEnergyManagement();
+    auto table = lap.Table();
+    for (int32_t s = 1; s <= 20; ++s) EnergyTestLap::Row(table, s)[ch::ESOE] = 2e6;
+    // The flying lap starts at 9 and runs round to 8, 0.5 s a segment.
+    for (int32_t k = 0, s = 9; k < 20; ++k, s = lap.track().NextSegment(s)) {
+      SegmentEnergyState r;
+      lap.model->PrepareAccelerateSegment(s, table, r);
+      if (s == 9) {
+        ASSERT_EQ(r.BoostTimeLeft, 2) << "the onset after the start took a whole duration";
+        ASSERT_EQ(r.BoostStatus, velmora::eBoostStatusBoosting);
+        r.BoostStatus = c.status;
+      }
+      lap.WriteRecord(table, s, r, velmora::eSenseAccelerating, 0.5);
+    }
+    RunLog log(lap.engine);
+    int32_t restart = 0;
+    lap.model->AnalyseEndOfLapBoost(table, restart);
+    if (c.restarts) {
+      EXPECT_EQ(restart, 9);
+      EXPECT_TRUE(log.Has("End-of-lap analysis: interval too short for boost at segment 9 (code 10000)")) << log.Text();
+    } else {
+      EXPECT_EQ(restart, -1);
+      EXPECT_FALSE(log.Has("nd-of-lap")) << log.Text();
+    }
+  }
+}
+
 TEST(MEnergyLapEnd, LowStateOfChargeReport) {
   struct Case {
     std::vector<int32_t> low;

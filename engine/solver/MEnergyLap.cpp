@@ -213,9 +213,11 @@ int32_t MEnergy::CheckEndOfLapBoost(int32_t& segment, LapResultsTable& table) {
     // not: too little time had passed since the last boost for the time left to be filled up again, or
     // for an activation that cannot wait to start. The rows after a flying start are decided from the
     // seeded interval, before the end of the lap that precedes them is known; the lap is solved again
-    // from there.
-    if (onsetHere && r[ch::EFBD] == duration && (c == 3 || c == 5) && std::fabs(rem - duration) >= 1e-9 &&
-        inter < interval - 1e-3 && boostSegmentCount_ != 1 && (rem > 0 || !energy.BoostActivationCanWait())) {
+    // from there. The lap start's own row, which a restart does not solve again, is left to the seed's
+    // rules below.
+    if (onsetHere && s != l0 && r[ch::EFBD] == duration && (c == 3 || c == 5) &&
+        std::fabs(rem - duration) >= 1e-9 && inter < interval - 1e-3 && boostSegmentCount_ != 1 &&
+        (rem > 0 || !energy.BoostActivationCanWait())) {
       segment = s;
       return flags | 0x10000;
     }

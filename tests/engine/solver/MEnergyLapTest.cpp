@@ -286,8 +286,8 @@ TEST(MEnergyLapEnd, AnOnsetAfterTheLapStartThatFilledItsTimeWithinTheIntervalIsS
     lap.model->InitEnergyManagement();
     auto table = lap.Table();
     for (int32_t s = 1; s <= 20; ++s) EnergyTestLap::Row(table, s)[ch::ESOE] = 2e6;
-    // The flying lap starts at 9 and runs round to 8, 0.5 s a segment.
-    for (int32_t k = 0, s = 9; k < 20; ++k, s = lap.track().NextSegment(s)) {
+    // The flying lap starts at 8 and runs round to 7, 0.5 s a segment.
+    for (int32_t k = 0, s = 8; k < 20; ++k, s = lap.track().NextSegment(s)) {
       SegmentEnergyState r;
       lap.model->PrepareAccelerateSegment(s, table, r);
       if (s == 9) {

@@ -264,14 +264,16 @@ TEST(MEnergyLapEnd, AnOnsetAfterTheLapStartThatFilledItsTimeWithinTheIntervalIsS
     int32_t offAt;    // the first boost ends here: at 5 with 1 s of its 2 s left, at 7 used up
     bool canWait;
     int32_t status;   // of the onset's row: 5 boosting, 3 held by the grip
-    bool restarts;
+    int32_t restartAt;  // -1 none
   };
   const Case cases[] = {
-      {"time left filled up 2 s after the last boost, interval 3 s", 3, 5, false, 5, true},
-      {"the same, the onset held by the grip", 3, 5, false, 3, true},
-      {"time left filled up 2 s after the last boost, interval 1.5 s", 1.5, 5, false, 3, false},
-      {"a new activation 1 s after the last boost, interval 3 s", 3, 7, false, 3, true},
-      {"a new activation 1 s after the last boost, interval 0.5 s", 0.5, 7, false, 3, false},
+      {"time left filled up 2 s after the last boost, interval 3 s", 3, 5, false, 5, 9},
+      {"the same, the onset held by the grip", 3, 5, false, 3, 9},
+      {"time left filled up 2 s after the last boost, interval 1.5 s", 1.5, 5, false, 3, -1},
+      {"a new activation 1 s after the last boost, interval 3 s", 3, 7, false, 3, 9},
+      {"a new activation 1 s after the last boost, interval 0.5 s", 0.5, 7, false, 3, -1},
+      // An activation that can wait holds its time at the onset; it boosts too early on the next row.
+      {"a new activation that can wait 1 s after the last boost, interval 3 s", 3, 7, true, 3, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -300,11 +302,12 @@ TEST(MEnergyLapEnd, AnOnsetAfterTheLapStartThatFilledItsTimeWithinTheIntervalIsS
     RunLog log(lap.engine);
     int32_t restart = 0;
     lap.model->AnalyseEndOfLapBoost(table, restart);
-    if (c.restarts) {
-      EXPECT_EQ(restart, 9);
-      EXPECT_TRUE(log.Has("End-of-lap analysis: interval too short for boost at segment 9 (code 10000)")) << log.Text();
+    EXPECT_EQ(restart, c.restartAt);
+    if (c.restartAt > 0) {
+      EXPECT_TRUE(log.Has("End-of-lap analysis: interval too short for boost at segment " +
+                          std::to_string(c.restartAt) + " (code 10000)"))
+          << log.Text();
     } else {
-      EXPECT_EQ(restart, -1);
       EXPECT_FALSE(log.Has("nd-of-lap")) << log.Text();
     }
   }

@@ -2,12 +2,21 @@
 // its own road course and on a 5.3 km Grand Prix course of 528 arcs with tightening and opening corners, a
 // flying lap from the empty table to the post-processed results, at 5 m, 1 m and 0.25 m segments and at
 // 1,000 to 20,000 segments. Reports the lap time, the time per segment, the states (CalcState calls) and
-// cornering trials per segment; the cost of a lap should grow linearly with its segments.
+// cornering trials per segment; the cost of a lap should grow linearly with its segments. It also splits
+// the lap's own CPU time between the solving (the cornering search at the start and the road-course pass)
+// and the rest of the lap (the models made, the results table shaped, the track channels, the energy and
+// strut preparations, the post-processing), counts the page faults of the lap (fresh memory first written:
+// with one iteration a benchmark is a lap in a new process, as a lap run from the command line is) and gives
+// the mean segment length, which on a course of many short arcs is below the spacing asked for.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,6 +24,7 @@
 #include "event/SimEvent.h"
 #include "external/EngineContext.h"
 #include "powertrain/Energy.h"
+#include "solver/LapDriver.h"
 #include "solver/LapEnergyLink.h"
 #include "solver/LapSolver.h"
 #include "solver/MEnergy.h"
@@ -25,6 +35,34 @@
 namespace {
 
 enum class Course { kStadium, kSample, kGrandPrix };
+
+/// CPU time of the calling thread [ms].
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+/// Page faults of the calling thread so far (minor and major).
+int64_t ThreadPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<int64_t>(usage.ru_minflt) + static_cast<int64_t>(usage.ru_majflt);
+}
+
+/// The run log's folder, made once and removed with what the laps wrote in it when the process ends.
+struct LogFolder {
+  std::string path;
+  LogFolder() {
+    char name[] = "/tmp/velmora-lap-bench-XXXXXX";
+    const char* made = mkdtemp(name);
+    path = made != nullptr ? made : "";
+  }
+  ~LogFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
 
 /// The sample event on the 5 km test circuit, on its own 4.6 km circuit or on the Grand Prix course, cut
 /// into `segments`, the current event of the engine state given.
@@ -48,13 +86,10 @@ std::shared_ptr<velmora::SimEvent> OpenSample(velmora::EngineContext& engine, in
   engine.SetCurrentEvent(event);
   event->BecameCurrent();
   // The driver writes to the run log, as in a run (diagnostics off).
-  static const std::string folder = [] {
-    char name[] = "/tmp/velmora-lap-bench-XXXXXX";
-    const char* made = mkdtemp(name);
-    return std::string(made != nullptr ? made : "/tmp");
-  }();
+  static const LogFolder folder;
   bku::CLog& log = engine.RunLog();
-  log.Initialise(folder + "/log.txt", 50000, false, false, platform::Variant("bench"));
+  log.Initialise((folder.path.empty() ? std::string("/tmp") : folder.path) + "/log.txt", 50000, false, false,
+                 platform::Variant("bench"));
   log.StartLogging();
   return event;
 }
@@ -67,7 +102,11 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t states = 0, trials = 0, laps = 0;
   int64_t apexStates = 0, ownApexStates = 0, ownApexSearches = 0;
   int64_t forwardStates = 0, brakingStates = 0, entryStates = 0;
+  int64_t pageFaults = 0;
+  double lapMs = 0.0, solveMs = 0.0;
   for (auto _ : state) {
+    const double lapStart = ThreadCpuMs();
+    const int64_t faultsBefore = ThreadPageFaults();
     velmora::MPowertrain powertrain(engine, *event);
     velmora::MEnergy energy(engine, *event);
     energy.AttachPowertrain(powertrain);
@@ -75,7 +114,22 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     velmora::MEnergyLapLink link(energy, context);
     context.energy = &link;
     velmora::Lap::LapSolver solver(context, &energy);
-    velmora::Lap::DoLapMain(engine, *event, velmora::Lap::MakeLapSteps(solver, context, &energy), results, reference);
+    velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(solver, context, &energy);
+    // The solving steps of a flying road-course lap, timed where the driver calls them (once a lap each).
+    steps.segmentCorner = [&solveMs, corner = std::move(steps.segmentCorner)](
+                              int32_t segment, int32_t gear, double cap, velmora::LapResultsTable& table) {
+      const double start = ThreadCpuMs();
+      corner(segment, gear, cap, table);
+      solveMs += ThreadCpuMs() - start;
+    };
+    steps.roadCourse = [&solveMs, pass = std::move(steps.roadCourse)](velmora::LapResultsTable& table, int32_t start) {
+      const double begin = ThreadCpuMs();
+      pass(table, start);
+      solveMs += ThreadCpuMs() - begin;
+    };
+    velmora::Lap::DoLapMain(engine, *event, steps, results, reference);
+    lapMs += ThreadCpuMs() - lapStart;
+    pageFaults += ThreadPageFaults() - faultsBefore;
     states += context.counters.states;
     trials += solver.CorneringTrials();
     apexStates += solver.CornerSearches().apexStates;
@@ -88,6 +142,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   }
   const double segments = static_cast<double>(n) * static_cast<double>(laps);
   state.counters["segments"] = n;
+  state.counters["segment_m"] = event->TrackModule().TrackLength() / static_cast<double>(n);  // the mean [m]
   state.counters["lap_time_s"] = results(velmora::ch::QTIS, n);
   state.counters["states_per_segment"] = static_cast<double>(states) / segments;
   state.counters["corner_trials_per_segment"] = static_cast<double>(trials) / segments;
@@ -101,6 +156,10 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["forward_states_per_segment"] = static_cast<double>(forwardStates) / segments;
   state.counters["braking_states_per_segment"] = static_cast<double>(brakingStates) / segments;
   state.counters["entry_states_per_segment"] = static_cast<double>(entryStates) / segments;
+  // Where the lap's CPU time goes: the solving, and the rest of the lap; with the page faults of a lap.
+  state.counters["solve_ms"] = solveMs / static_cast<double>(laps);
+  state.counters["other_ms"] = (lapMs - solveMs) / static_cast<double>(laps);
+  state.counters["page_faults"] = static_cast<double>(pageFaults) / static_cast<double>(laps);
   state.counters["time_per_segment"] =
       benchmark::Counter(segments, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -66,7 +66,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   velmora::LapResultsTable results, reference;
   int64_t states = 0, trials = 0, laps = 0;
   int64_t apexStates = 0, ownApexStates = 0, ownApexSearches = 0;
-  int64_t forwardStates = 0, brakingStates = 0, entryStates = 0;
+  int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0;
   for (auto _ : state) {
     velmora::MPowertrain powertrain(engine, *event);
     velmora::MEnergy energy(engine, *event);
@@ -83,6 +83,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     ownApexSearches += solver.CornerSearches().ownApexSearches;
     forwardStates += solver.PassStates().forwardStates;
     brakingStates += solver.PassStates().brakingStates;
+    repeatedRows += solver.PassStates().repeatedRows;
     entryStates += context.counters.entryStates;
     ++laps;
   }
@@ -101,6 +102,8 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["forward_states_per_segment"] = static_cast<double>(forwardStates) / segments;
   state.counters["braking_states_per_segment"] = static_cast<double>(brakingStates) / segments;
   state.counters["entry_states_per_segment"] = static_cast<double>(entryStates) / segments;
+  // The rows a braking back wrote as repeats of the rows above them rather than solving them.
+  state.counters["repeated_rows_per_segment"] = static_cast<double>(repeatedRows) / segments;
   state.counters["time_per_segment"] =
       benchmark::Counter(segments, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -247,9 +247,9 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
   int32_t shortfall = 0;
   const double tolerance = 2.0 * c_.event.SSSCIterationTolerance();
   double apexCap = 0.0;
-  // The last two segments of this braking back that became apexes of their own and were solved (the latest
-  // first; 0 when none): where the braking between them repeats, the rows below repeat it too.
-  std::array<int32_t, 2> ownApexes{};
+  // The last segment of this braking back that became an apex of its own and was solved (0 when none): where
+  // the next is alike, the braking from it repeats the braking between them.
+  int32_t ownApex = 0;
   for (;;) {
     // The apex: solved at its cornering limit, at most the cap. An apex that already carries a cornering
     // state within the cap keeps it (solving it again would give the same state): an apex met again is
@@ -290,12 +290,12 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
     if (apex != cornerApex && results(ch::SP, apex) < apexCap - tolerance) shortfall = apex;
     if (apex != cornerApex) {
       if (!solve) {
-        ownApexes = {};
+        ownApex = 0;
       } else {
-        // An apex of its own like the two before it, the braking between them alike row for row: on the
-        // same inputs below it the braking back repeats those rows until the inputs change.
+        // An apex of its own like the one before it: on the same inputs below it the braking back repeats
+        // the rows between them until the inputs change.
         const int32_t repeated =
-            repeatsWritten_ ? RepeatOwnApexCycles(results, apex, cornerGear, cap, start, ownApexes) : apex;
+            repeatsWritten_ ? RepeatOwnApexCycles(results, apex, cornerGear, cap, start, ownApex) : apex;
         if (repeated != apex) {
           if (shortfall == apex) shortfall = repeated;
           apex = repeated;
@@ -405,43 +405,38 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
 }
 
 int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, int32_t gear, double cap,
-                                       int32_t start, std::array<int32_t, 2>& ownApexes) {
+                                       int32_t start, int32_t& ownApex) {
   const Track& track = TrackModule();
   const int32_t n = track.SegmentCount();
   // Segments from `from` forward to `to`.
   const auto steps = [n](int32_t from, int32_t to) { return ((to - from) % n + n) % n; };
-  // The apex of its own solved before this one (the segments above it, a period) and the one before that.
-  const int32_t up = ownApexes[0];
-  const int32_t upper = ownApexes[1];
-  ownApexes = {apex, up};
-  if (up == 0 || upper == 0) return apex;
+  // The apex of its own solved before this one: the segments from this one up to it are a period.
+  const int32_t up = ownApex;
+  ownApex = apex;
+  if (up == 0) return apex;
   const int32_t period = steps(apex, up);
-  if (period < 1 || steps(up, upper) != period || 3 * period >= n) return apex;
-  // The rows from this apex up to the next are those from the next up to the one after it, in every channel
-  // but those of the place.
-  const auto alike = [](const double* a, const double* b) {
-    for (std::size_t k = 1; k <= ch::kCount; ++k) {
-      if (k == ch::LDIS || k == ch::TR_H || k == ch::TR_Z || k == ch::QSEG) continue;
-      if (std::memcmp(a + k - 1, b + k - 1, sizeof(double)) != 0) return false;
-    }
-    return true;
-  };
-  for (int32_t k = 0, a = apex, b = up; k < period; ++k, a = track.NextSegment(a), b = track.NextSegment(b))
-    if (!alike(LapResultsRow(results, a), LapResultsRow(results, b))) return apex;
+  if (period < 1 || 3 * period >= n) return apex;
+  // The two apexes' rows alike in every channel but those of the place: the braking from this one repeats the
+  // braking from that one wherever the segments below have the same inputs.
+  const double* apexRow = LapResultsRow(results, apex);
+  const double* upRow = LapResultsRow(results, up);
+  for (std::size_t k = 1; k <= ch::kCount; ++k) {
+    if (k == ch::LDIS || k == ch::TR_H || k == ch::TR_Z || k == ch::QSEG) continue;
+    if (std::memcmp(apexRow + k - 1, upRow + k - 1, sizeof(double)) != 0) return apex;
+  }
   // A segment with this apex's inputs: those of its states, its length and its track channels but the place.
   const std::array<double, SteadyRefusal::kInputs> inputs = CornerInputs(apex, gear);
   const double length = track.SegmentLength(apex, eUCDistance_m);
   const auto sameInputs = [&](int32_t s) {
     if (CornerInputs(s, gear) != inputs || track.SegmentLength(s, eUCDistance_m) != length) return false;
-    const double* a = LapResultsRow(results, s);
-    const double* b = LapResultsRow(results, apex);
+    const double* row = LapResultsRow(results, s);
     for (const std::size_t channel : {ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_V, ch::TR_EF, ch::TR_ED})
-      if (std::memcmp(a + channel - 1, b + channel - 1, sizeof(double)) != 0) return false;
+      if (std::memcmp(row + channel - 1, apexRow + channel - 1, sizeof(double)) != 0) return false;
     return true;
   };
-  // The braking that repeated ran on those inputs: from the segment after the upper apex down to the one
-  // before this apex (a search at an apex tries the braking into it and the accelerating away from it).
-  for (int32_t s = track.NextSegment(upper), k = steps(track.PreviousSegment(apex), s); k >= 0;
+  // The braking from that apex ran on those inputs, from the segment after it down to the one before this apex
+  // (a search at an apex tries the braking into it and the accelerating away from it).
+  for (int32_t s = track.NextSegment(up), k = steps(track.PreviousSegment(apex), s); k >= 0;
        s = track.PreviousSegment(s), --k)
     if (!sameInputs(s)) return apex;
   // The segments below with those inputs that no pass has solved (the start and the forward curve end them).
@@ -471,7 +466,6 @@ int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, i
     if (EnergyInUse()) energy_->PrepareBrakeSegment(target, scratch);
   };
   int32_t to = apex;
-  int32_t above = up;
   for (int32_t r = 0; r < repeats; ++r) {
     // The braking rows from just below the apex above down to just above the next one, then that apex.
     int32_t target = track.PreviousSegment(to);
@@ -481,13 +475,12 @@ int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, i
       target = track.PreviousSegment(target);
       source = track.PreviousSegment(source);
     }
-    above = to;
     to = target;
     Log("Insufficient grip whilst braking into tightening corner", bku::logDiagnostic);
     repeatRow(apex, to);
     cornerLimits_.Keep(invRadius, track.SegmentDistance(to), found, capped);
   }
-  ownApexes = {to, above};
+  ownApex = to;
   return to;
 }
 

@@ -131,15 +131,15 @@ private:
   /// the apex mark and returns true when that is the start segment (the lap ends).
   bool CornerAndBrakeBack(LapResultsTable& results, int32_t start, int32_t& current, bool& startCornered,
                           bool& pastEnd);
-  /// The braking back from a corner's apex at its limit, at an apex of its own just solved (`ownApexes` the
-  /// two solved before it on this braking back, the latest first): where the rows from it up to the latest
-  /// repeat those from the latest up to the one before in every channel but the place's, and the segments
-  /// below have its inputs and are not yet solved, the braking back would repeat them period by period down
-  /// to where those segments end. Writes those rows as it would solve them (with their energy records and the
-  /// cornering limits it keeps) and gives the lowest repeated apex, from which the braking back goes on; the
-  /// apex itself where nothing repeats. `ownApexes` then holds that apex and the one above it.
+  /// The braking back from a corner's apex at its limit, at an apex of its own just solved (`ownApex` the one
+  /// solved before it on this braking back, 0 when none): where the two rows are alike in every channel but
+  /// the place's and the segments below have its inputs and are not yet solved, braking on from it would
+  /// repeat the rows between the two, period by period, down to where those segments end. Writes those rows
+  /// as it would solve them (with the energy records' view of them and the cornering limits it keeps) and
+  /// gives the lowest repeated apex, from which the braking back goes on; the apex itself where nothing
+  /// repeats. `ownApex` then holds the apex given.
   int32_t RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, int32_t gear, double cap, int32_t start,
-                              std::array<int32_t, 2>& ownApexes);
+                              int32_t& ownApex);
   /// Counts one segment solution of a pass; 80048439 once the pass has made too many.
   void CountSolve(const char* source);
 

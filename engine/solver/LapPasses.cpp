@@ -250,6 +250,8 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
   // The last segment of this braking back that became an apex of its own and was solved (0 when none): where
   // the next is alike, the braking from it repeats the braking between them.
   int32_t ownApex = 0;
+  int32_t braked = 0;
+  bool refused = false;
   for (;;) {
     // The apex: solved at its cornering limit, at most the cap. An apex that already carries a cornering
     // state within the cap keeps it (solving it again would give the same state): an apex met again is
@@ -295,7 +297,8 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
         // An apex of its own like the one before it: on the same inputs below it the braking back repeats
         // the rows between them until the inputs change.
         const int32_t repeated =
-            repeatsWritten_ ? RepeatOwnApexCycles(results, apex, cornerGear, cap, start, ownApex) : apex;
+            repeatsWritten_ ? RepeatOwnApexCycles(results, apex, cornerGear, cap, start, ownApex, braked, refused)
+                            : apex;
         if (repeated != apex) {
           if (shortfall == apex) shortfall = repeated;
           apex = repeated;
@@ -306,6 +309,15 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
     brakingGear = cornerGear;
     lastAccelerating = check;
     current = apex;
+    // Repeated braking rows below the apex: the braking goes on below them, or the segment below them refuses
+    // it as the segment a period above did.
+    bool noGrip = false;
+    if (braked != 0) {
+      current = braked;
+      noGrip = refused;
+      braked = 0;
+      refused = false;
+    }
     if (hold && apex == cornerApex && results(ch::SP, apex) >= results(ch::SP, p) - tolerance) {
       // Held at the speed the car arrives with: nothing to brake.
       current = p;
@@ -314,8 +326,7 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
     }
 
     // Braking back until the braking curve meets the forward one.
-    bool noGrip = false;
-    for (;;) {
+    while (!noGrip) {
       CountSolve(kSource);
       const int32_t left = current;
       current = track.PreviousSegment(current);
@@ -405,7 +416,7 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
 }
 
 int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, int32_t gear, double cap,
-                                       int32_t start, int32_t& ownApex) {
+                                       int32_t start, int32_t& ownApex, int32_t& braked, bool& refused) {
   const Track& track = TrackModule();
   const int32_t n = track.SegmentCount();
   // Segments from `from` forward to `to`.
@@ -479,6 +490,22 @@ int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, i
     Log("Insufficient grip whilst braking into tightening corner", bku::logDiagnostic);
     repeatRow(apex, to);
     cornerLimits_.Keep(invRadius, track.SegmentDistance(to), found, capped);
+  }
+  // A whole period below the lowest apex with those inputs: the braking rows down to its lowest segment are the
+  // period's too, and that segment refuses the braking as the apexes did (the lowest braking row, above the
+  // refusal, is written as the braking solved it; a braking row solved below it would complete it anew).
+  braked = 0;
+  refused = steps(to, apex) + period <= below;
+  if (refused) {
+    int32_t target = track.PreviousSegment(to);
+    int32_t source = track.PreviousSegment(up);
+    for (int32_t k = 1; k < period; ++k) {
+      repeatRow(source, target);
+      target = track.PreviousSegment(target);
+      source = track.PreviousSegment(source);
+    }
+    braked = target;
+    if (EnergyInUse()) energy_->PrepareBrakeSegment(target, scratch);
   }
   ownApex = to;
   return to;

@@ -136,10 +136,12 @@ private:
   /// the place's and the segments below have its inputs and are not yet solved, braking on from it would
   /// repeat the rows between the two, period by period, down to where those segments end. Writes those rows
   /// as it would solve them (with the energy records' view of them and the cornering limits it keeps) and
-  /// gives the lowest repeated apex, from which the braking back goes on; the apex itself where nothing
-  /// repeats. `ownApex` then holds the apex given.
+  /// gives the lowest repeated apex; the apex itself where nothing repeats. `ownApex` then holds the apex
+  /// given. Below the lowest apex the braking rows of the period that those segments still hold are written
+  /// too: `braked` is the lowest of them (0 when none), from which the braking back goes on, or which is the
+  /// segment a period below the lowest apex that refuses the braking as the apexes did (`refused`).
   int32_t RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, int32_t gear, double cap, int32_t start,
-                              int32_t& ownApex);
+                              int32_t& ownApex, int32_t& braked, bool& refused);
   /// Counts one segment solution of a pass; 80048439 once the pass has made too many.
   void CountSolve(const char* source);
 

@@ -250,6 +250,8 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
   // The last segment of this braking back that became an apex of its own and was solved (0 when none): where
   // the next is alike, the braking from it repeats the braking between them.
   int32_t ownApex = 0;
+  // The segment below a repeated apex of its own down to which the braking rows were written too, and whether
+  // it refuses the braking (0 and false when none).
   int32_t braked = 0;
   bool refused = false;
   for (;;) {
@@ -476,17 +478,20 @@ int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, i
     // The energy records see the row written, as they see a row braked or cornered.
     if (EnergyInUse()) energy_->PrepareBrakeSegment(target, scratch);
   };
-  int32_t to = apex;
-  for (int32_t r = 0; r < repeats; ++r) {
-    // The braking rows from just below the apex above down to just above the next one, then that apex.
-    int32_t target = track.PreviousSegment(to);
+  // The braking rows of a period below an apex of its own, from the top down; the segment a period below it.
+  const auto brakingBelow = [&](int32_t top) {
+    int32_t target = track.PreviousSegment(top);
     int32_t source = track.PreviousSegment(up);
     for (int32_t k = 1; k < period; ++k) {
       repeatRow(source, target);
       target = track.PreviousSegment(target);
       source = track.PreviousSegment(source);
     }
-    to = target;
+    return target;
+  };
+  int32_t to = apex;
+  for (int32_t r = 0; r < repeats; ++r) {
+    to = brakingBelow(to);
     Log("Insufficient grip whilst braking into tightening corner", bku::logDiagnostic);
     repeatRow(apex, to);
     cornerLimits_.Keep(invRadius, track.SegmentDistance(to), found, capped);
@@ -497,15 +502,8 @@ int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, i
   braked = 0;
   refused = steps(to, apex) + period <= below;
   if (refused) {
-    int32_t target = track.PreviousSegment(to);
-    int32_t source = track.PreviousSegment(up);
-    for (int32_t k = 1; k < period; ++k) {
-      repeatRow(source, target);
-      target = track.PreviousSegment(target);
-      source = track.PreviousSegment(source);
-    }
-    braked = target;
-    if (EnergyInUse()) energy_->PrepareBrakeSegment(target, scratch);
+    braked = brakingBelow(to);
+    if (EnergyInUse()) energy_->PrepareBrakeSegment(braked, scratch);
   }
   ownApex = to;
   return to;

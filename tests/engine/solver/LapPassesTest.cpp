@@ -545,8 +545,9 @@ namespace {
 // A braking back from an apex at its limit on an arc of one radius runs out of grip every few rows, each time
 // at an apex of its own at the same speed, and braking from that repeats the same rows: the rows it writes as
 // repeats are those it would solve. On a long arc, on one whose grip falls part way and on one that tightens
-// at its end (where the repeats must stop), at three segment lengths, the lap with repeats written is the lap
-// with every row solved, bit for bit in every channel, in fewer states; and the long arcs take repeats.
+// at its end (where the repeats must stop), and on one across the line (where the segments' numbers wrap), at
+// three segment lengths, the braking back takes repeats, and the lap with repeats written is the lap with every
+// row solved, bit for bit in every channel, in fewer states.
 class RepeatedBraking : public LapPasses {
 protected:
   void Lap(bool repeats) {
@@ -569,8 +570,8 @@ TEST_F(RepeatedBraking, TheRowsWrittenAsRepeatsAreTheRowsTheBrakingBackSolves) {
       {"a long arc", {{800, 0}, {400, 80}, {600, 0}, {3.14159265358979 * 40, 40}}},
       {"less grip part way", {{800, 0}, {150, 80}, {150, 80, 0.9}, {100, 80}, {600, 0}, {3.14159265358979 * 40, 40}}},
       {"tighter at its end", {{800, 0}, {300, 80}, {60, 60}, {600, 0}, {3.14159265358979 * 40, 40}}},
+      {"across the line", {{200, 80}, {600, 0}, {3.14159265358979 * 40, 40}, {800, 0}, {200, 80}}},
   };
-  int64_t repeated = 0;
   for (const Case& c : cases) {
     for (const double length : {2.0, 1.0, 0.5}) {
       SCOPED_TRACE(std::string(c.name) + ", segments of " + std::to_string(length) + " m");
@@ -580,7 +581,7 @@ TEST_F(RepeatedBraking, TheRowsWrittenAsRepeatsAreTheRowsTheBrakingBackSolves) {
       const int64_t solvedStates = context_->counters.states;
       Lap(true);
       const int64_t rows = solver_->PassStates().repeatedRows;
-      repeated += rows;
+      EXPECT_GT(rows, 0) << "the braking back along the arc repeats";
       int32_t differ = 0;
       std::string where;
       for (int32_t s = 1; s <= Segments(); ++s)
@@ -591,12 +592,9 @@ TEST_F(RepeatedBraking, TheRowsWrittenAsRepeatsAreTheRowsTheBrakingBackSolves) {
                      " / " + std::to_string(b);
         }
       EXPECT_EQ(differ, 0) << where;
-      if (rows > 0) {
-        EXPECT_LT(context_->counters.states, solvedStates) << "a repeat saves the states of its rows";
-      }
+      EXPECT_LT(context_->counters.states, solvedStates) << "a repeat saves the states of its rows";
     }
   }
-  EXPECT_GT(repeated, 0);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // its own road course and on a 5.3 km Grand Prix course of 528 arcs with tightening and opening corners, a
 // flying lap from the empty table to the post-processed results, at 5 m, 1 m and 0.25 m segments and at
 // 1,000 to 20,000 segments. Reports the lap time, the time per segment, the states (CalcState calls) and
-// cornering trials per segment; the cost of a lap should grow linearly with its segments.
+// cornering trials per segment, and the rows a braking back wrote as repeats; the cost of a lap should grow
+// linearly with its segments.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -2,7 +2,9 @@
 // and the speedway (forward with reduced speeds, then braking back from them), with the restarts that
 // energy management asks for during a segment and at the end of the lap.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "event/SimEvent.h"
@@ -245,6 +247,13 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
   int32_t shortfall = 0;
   const double tolerance = 2.0 * c_.event.SSSCIterationTolerance();
   double apexCap = 0.0;
+  // The last segment of this braking back that became an apex of its own and was solved (0 when none): where
+  // the next is alike, the braking from it repeats the braking between them.
+  int32_t ownApex = 0;
+  // The segment below a repeated apex of its own down to which the braking rows were written too, and whether
+  // it refuses the braking (0 and false when none).
+  int32_t braked = 0;
+  bool refused = false;
   for (;;) {
     // The apex: solved at its cornering limit, at most the cap. An apex that already carries a cornering
     // state within the cap keeps it (solving it again would give the same state): an apex met again is
@@ -283,9 +292,34 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
       cornerLimits_.Keep(invRadius, distance, found, cap > 0.0 && found >= cap - c_.event.SSSCIterationTolerance());
     }
     if (apex != cornerApex && results(ch::SP, apex) < apexCap - tolerance) shortfall = apex;
+    if (apex != cornerApex) {
+      if (!solve) {
+        ownApex = 0;
+      } else {
+        // An apex of its own like the one before it: on the same inputs below it the braking back repeats
+        // the rows between them until the inputs change.
+        const int32_t repeated =
+            repeatsWritten_ ? RepeatOwnApexCycles(results, apex, cornerGear, cap, start, ownApex, braked, refused)
+                            : apex;
+        if (repeated != apex) {
+          if (shortfall == apex) shortfall = repeated;
+          apex = repeated;
+          apexMark = apex;
+        }
+      }
+    }
     brakingGear = cornerGear;
     lastAccelerating = check;
     current = apex;
+    // Repeated braking rows below the apex: the braking goes on below them, or the segment below them refuses
+    // it as the segment a period above did.
+    bool noGrip = false;
+    if (braked != 0) {
+      current = braked;
+      noGrip = refused;
+      braked = 0;
+      refused = false;
+    }
     if (hold && apex == cornerApex && results(ch::SP, apex) >= results(ch::SP, p) - tolerance) {
       // Held at the speed the car arrives with: nothing to brake.
       current = p;
@@ -294,8 +328,7 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
     }
 
     // Braking back until the braking curve meets the forward one.
-    bool noGrip = false;
-    for (;;) {
+    while (!noGrip) {
       CountSolve(kSource);
       const int32_t left = current;
       current = track.PreviousSegment(current);
@@ -382,6 +415,98 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
   }
   current = resume;
   return resume == start;
+}
+
+int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, int32_t gear, double cap,
+                                       int32_t start, int32_t& ownApex, int32_t& braked, bool& refused) {
+  const Track& track = TrackModule();
+  const int32_t n = track.SegmentCount();
+  // Segments from `from` forward to `to`.
+  const auto steps = [n](int32_t from, int32_t to) { return ((to - from) % n + n) % n; };
+  // The apex of its own solved before this one: the segments from this one up to it are a period.
+  const int32_t up = ownApex;
+  ownApex = apex;
+  if (up == 0) return apex;
+  const int32_t period = steps(apex, up);
+  if (period < 1 || 3 * period >= n) return apex;
+  // The two apexes' rows alike in every channel but those of the place: the braking from this one repeats the
+  // braking from that one wherever the segments below have the same inputs.
+  const double* apexRow = LapResultsRow(results, apex);
+  const double* upRow = LapResultsRow(results, up);
+  for (std::size_t k = 1; k <= ch::kCount; ++k) {
+    if (k == ch::LDIS || k == ch::TR_H || k == ch::TR_Z || k == ch::QSEG) continue;
+    if (std::memcmp(apexRow + k - 1, upRow + k - 1, sizeof(double)) != 0) return apex;
+  }
+  // A segment with this apex's inputs: those of its states, its length and its track channels but the place.
+  const std::array<double, SteadyRefusal::kInputs> inputs = CornerInputs(apex, gear);
+  const double length = track.SegmentLength(apex, eUCDistance_m);
+  const auto sameInputs = [&](int32_t s) {
+    if (CornerInputs(s, gear) != inputs || track.SegmentLength(s, eUCDistance_m) != length) return false;
+    const double* row = LapResultsRow(results, s);
+    for (const std::size_t channel : {ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_V, ch::TR_EF, ch::TR_ED})
+      if (std::memcmp(row + channel - 1, apexRow + channel - 1, sizeof(double)) != 0) return false;
+    return true;
+  };
+  // The braking from that apex ran on those inputs, from the segment after it down to the one before this apex
+  // (a search at an apex tries the braking into it and the accelerating away from it).
+  for (int32_t s = track.NextSegment(up), k = steps(track.PreviousSegment(apex), s); k >= 0;
+       s = track.PreviousSegment(s), --k)
+    if (!sameInputs(s)) return apex;
+  // The segments below with those inputs that no pass has solved (the start and the forward curve end them).
+  int32_t below = 0;
+  for (int32_t s = track.PreviousSegment(apex); s != start && below < n; s = track.PreviousSegment(s), ++below)
+    if (!(results(ch::QSEN, s) <= 0.0) || !sameInputs(s)) break;
+  // Each segment a whole number of periods below whose segment before has those inputs too becomes an apex of
+  // its own as this one did, and the braking into it is the braking into this one: the rows are written as the
+  // braking back would solve them, from the top down, and it goes on from the lowest.
+  const int32_t repeats = (below - 1) / period;
+  if (repeats < 1) return apex;
+  const double found = results(ch::SP, apex);
+  const double invRadius = track.SegmentInvRadius(apex);
+  const bool capped = cap > 0.0 && found >= cap - c_.event.SSSCIterationTolerance();
+  SegmentEnergyState scratch;
+  const auto repeatRow = [&](int32_t source, int32_t target) {
+    double* to = LapResultsRow(results, target);
+    const double place[3] = {to[ch::LDIS - 1], to[ch::TR_H - 1], to[ch::TR_Z - 1]};
+    const double* from = LapResultsRow(results, source);
+    std::copy(from, from + ch::kCount, to);
+    ++passStates_.repeatedRows;
+    to[ch::LDIS - 1] = place[0];
+    to[ch::TR_H - 1] = place[1];
+    to[ch::TR_Z - 1] = place[2];
+    to[ch::QSEG - 1] = static_cast<double>(target);
+    // The energy records see the row written, as they see a row braked or cornered.
+    if (EnergyInUse()) energy_->PrepareBrakeSegment(target, scratch);
+  };
+  // The braking rows of a period below an apex of its own, from the top down; the segment a period below it.
+  const auto brakingBelow = [&](int32_t top) {
+    int32_t target = track.PreviousSegment(top);
+    int32_t source = track.PreviousSegment(up);
+    for (int32_t k = 1; k < period; ++k) {
+      repeatRow(source, target);
+      target = track.PreviousSegment(target);
+      source = track.PreviousSegment(source);
+    }
+    return target;
+  };
+  int32_t to = apex;
+  for (int32_t r = 0; r < repeats; ++r) {
+    to = brakingBelow(to);
+    Log("Insufficient grip whilst braking into tightening corner", bku::logDiagnostic);
+    repeatRow(apex, to);
+    cornerLimits_.Keep(invRadius, track.SegmentDistance(to), found, capped);
+  }
+  // A whole period below the lowest apex with those inputs: the braking rows down to its lowest segment are the
+  // period's too, and that segment refuses the braking as the apexes did (the lowest braking row, above the
+  // refusal, is written as the braking solved it; a braking row solved below it would complete it anew).
+  braked = 0;
+  refused = steps(to, apex) + period <= below;
+  if (refused) {
+    braked = brakingBelow(to);
+    if (EnergyInUse()) energy_->PrepareBrakeSegment(braked, scratch);
+  }
+  ownApex = to;
+  return to;
 }
 
 void LapSolver::DoLapSpeedway(LapResultsTable& results, int32_t start, int32_t pass) {

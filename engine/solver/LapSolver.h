@@ -108,8 +108,12 @@ public:
   struct PassStateCounts {
     int64_t forwardStates = 0;
     int64_t brakingStates = 0;
+    int64_t repeatedRows = 0;  ///< Rows a braking back wrote as repeats of the rows above them
   };
   const PassStateCounts& PassStates() const noexcept { return passStates_; }
+  /// Whether a braking back writes the rows that repeat those above it rather than solving them again (on
+  /// unless turned off, as a test does to compare with every row solved).
+  void SetRepeatsWritten(bool on) noexcept { repeatsWritten_ = on; }
 
 private:
   bool EnergyInUse() const;
@@ -127,6 +131,17 @@ private:
   /// the apex mark and returns true when that is the start segment (the lap ends).
   bool CornerAndBrakeBack(LapResultsTable& results, int32_t start, int32_t& current, bool& startCornered,
                           bool& pastEnd);
+  /// The braking back from a corner's apex at its limit, at an apex of its own just solved (`ownApex` the one
+  /// solved before it on this braking back, 0 when none): where the two rows are alike in every channel but
+  /// the place's and the segments below have its inputs and are not yet solved, braking on from it would
+  /// repeat the rows between the two, period by period, down to where those segments end. Writes those rows
+  /// as it would solve them (with the energy records' view of them and the cornering limits it keeps) and
+  /// gives the lowest repeated apex; the apex itself where nothing repeats. `ownApex` then holds the apex
+  /// given. Below the lowest apex the braking rows of the period that those segments still hold are written
+  /// too: `braked` is the lowest of them (0 when none), from which the braking back goes on, or which is the
+  /// segment a period below the lowest apex that refuses the braking as the apexes did (`refused`).
+  int32_t RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, int32_t gear, double cap, int32_t start,
+                              int32_t& ownApex, int32_t& braked, bool& refused);
   /// Counts one segment solution of a pass; 80048439 once the pass has made too many.
   void CountSolve(const char* source);
 
@@ -163,6 +178,7 @@ private:
   PassStateCounts passStates_;
   int64_t solves_ = 0;
   int64_t solveLimit_ = 0;
+  bool repeatsWritten_ = true;
 };
 
 /// The driver's steps wired to a solver and the run's models: the powertrain's and energy management's

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,11 @@
 #include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "powertrain/Energy.h"
+#include "solver/LapDriver.h"
+#include "solver/LapEnergyLink.h"
 #include "solver/LapSolver.h"
+#include "solver/MEnergy.h"
+#include "solver/MPowertrain.h"
 #include "foundation/ResultsInfo.h"
 #include "track/Track.h"
 #include "vehicle/Chassis.h"
@@ -317,6 +322,59 @@ TEST_F(SampleLap, AnOnsetAfterTheFlyingStartTakesTheIntervalFromTheLapsOwnLastBo
   EXPECT_LT(before + after, energy.BoostDuration() + longest) << "s of one activation: " << before << " + " << after;
   EXPECT_NEAR(results_(ch::EFBD, afterStart), energy.BoostDuration() - before, 1e-6)
       << "s left at the onset after the start";
+}
+
+}  // namespace
+
+namespace {
+
+// A braking back from an apex at its limit along one of the sample's arcs of one radius runs out of grip
+// every few rows, at apexes of their own that repeat the same rows period by period; the rows it writes as
+// such repeats are those it would solve, with the energy system in use: at 1,000 and 5,000 segments, on the
+// sample's course and on the Grand Prix course, the lap with repeats written is the lap with every row solved
+// in every channel of every row, and the sample's arcs take repeats.
+TEST_F(SampleLap, TheRowsABrakingBackWritesAsRepeatsAreThoseItWouldSolve) {
+  // A flying lap through the lap driver with the run's own models, repeats written or not; the rows written
+  // as repeats.
+  const auto lap = [&](bool repeats) {
+    velmora::MPowertrain powertrain(engine_, *event_);
+    velmora::MEnergy energy(engine_, *event_);
+    energy.AttachPowertrain(powertrain);
+    velmora::LapContext context(engine_, *event_, powertrain);
+    velmora::MEnergyLapLink link(energy, context);
+    context.energy = &link;
+    velmora::Lap::LapSolver solver(context, &energy);
+    solver.SetRepeatsWritten(repeats);
+    const auto r = testing_support::Catch([&] {
+      velmora::Lap::DoLapMain(engine_, *event_, velmora::Lap::MakeLapSteps(solver, context, &energy), results_,
+                              reference_);
+    });
+    EXPECT_EQ(r.number, 0) << r.source << ": " << r.description;
+    return solver.PassStates().repeatedRows;
+  };
+  int64_t sampleRepeats = 0;
+  for (const Course course : {Course::kSample, Course::kGrandPrix}) {
+    for (const int32_t segments : {1000, 5000}) {
+      SCOPED_TRACE(std::string(course == Course::kSample ? "sample" : "grand prix") + " at " +
+                   std::to_string(segments) + " segments");
+      Lay(course, segments);
+      lap(false);
+      const velmora::LapResultsTable solved = results_;
+      const int64_t repeated = lap(true);
+      if (course == Course::kSample) sampleRepeats += repeated;
+      int32_t differ = 0;
+      std::string where;
+      for (int32_t s = 1; s <= Segments(); ++s)
+        for (int32_t k = 1; k <= ch::kCount; ++k) {
+          const double a = solved(k, s), b = results_(k, s);
+          if (std::memcmp(&a, &b, sizeof a) != 0 && ++differ <= 5)
+            where += " row " + std::to_string(s) + " channel " + std::to_string(k) + ": " + std::to_string(a) +
+                     " / " + std::to_string(b);
+        }
+      EXPECT_EQ(differ, 0) << where;
+    }
+  }
+  EXPECT_GT(sampleRepeats, 0);
 }
 
 }  // namespace

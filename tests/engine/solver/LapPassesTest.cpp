@@ -5,11 +5,13 @@
 // grip allows, more power is never slower, a segment that cannot be braked through becomes an apex of its
 // own, a rolling start whose last apex lies past the line ends after one circuit, and a speedway flying lap
 // closes on itself (a lap that fails after its warm-up leaves no good results); a restart asked for while a
-// segment is solved is honoured once and an endless one is stopped. And the helpers of the passes:
+// segment is solved is honoured once and an endless one is stopped; the rows a braking back writes as repeats
+// of those above it are the rows it would solve. And the helpers of the passes:
 // the previous accelerating segment, the cleared sense marks and the progress percentage.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -534,6 +536,65 @@ TEST_F(LapPasses, NoBrakingRowStartsACurveFasterThanItsTyresCanCarryTheCar) {
   }
   // Where the apex is not the curve's first row, the rows before it on the curve are braked through.
   EXPECT_GT(curvedBraking, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A braking back from an apex at its limit on an arc of one radius runs out of grip every few rows, each time
+// at an apex of its own at the same speed, and braking from that repeats the same rows: the rows it writes as
+// repeats are those it would solve. On a long arc, on one whose grip falls part way and on one that tightens
+// at its end (where the repeats must stop), and on one across the line (where the segments' numbers wrap), at
+// three segment lengths, the braking back takes repeats, and the lap with repeats written is the lap with every
+// row solved, bit for bit in every channel, in fewer states.
+class RepeatedBraking : public LapPasses {
+protected:
+  void Lap(bool repeats) {
+    Event().SetRPLapType(velmora::eLapRoadCourseFlying);
+    MakeSolver();
+    solver_->SetRepeatsWritten(repeats);
+    const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
+    engine_.SetDataGood(false);
+    const auto r = testing_support::Catch([&] { velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_); });
+    ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
+  }
+};
+
+TEST_F(RepeatedBraking, TheRowsWrittenAsRepeatsAreTheRowsTheBrakingBackSolves) {
+  struct Case {
+    const char* name;
+    std::vector<solver_testing::TrackPiece> course;
+  };
+  const std::vector<Case> cases = {
+      {"a long arc", {{800, 0}, {400, 80}, {600, 0}, {3.14159265358979 * 40, 40}}},
+      {"less grip part way", {{800, 0}, {150, 80}, {150, 80, 0.9}, {100, 80}, {600, 0}, {3.14159265358979 * 40, 40}}},
+      {"tighter at its end", {{800, 0}, {300, 80}, {60, 60}, {600, 0}, {3.14159265358979 * 40, 40}}},
+      {"across the line", {{200, 80}, {600, 0}, {3.14159265358979 * 40, 40}, {800, 0}, {200, 80}}},
+  };
+  for (const Case& c : cases) {
+    for (const double length : {2.0, 1.0, 0.5}) {
+      SCOPED_TRACE(std::string(c.name) + ", segments of " + std::to_string(length) + " m");
+      BuildTrack(c.course, length);
+      Lap(false);
+      const velmora::LapResultsTable solved = results_;
+      const int64_t solvedStates = context_->counters.states;
+      Lap(true);
+      const int64_t rows = solver_->PassStates().repeatedRows;
+      EXPECT_GT(rows, 0) << "the braking back along the arc repeats";
+      int32_t differ = 0;
+      std::string where;
+      for (int32_t s = 1; s <= Segments(); ++s)
+        for (int32_t k = 1; k <= velmora::ch::kCount; ++k) {
+          const double a = solved(k, s), b = results_(k, s);
+          if (std::memcmp(&a, &b, sizeof a) != 0 && ++differ <= 5)
+            where += " row " + std::to_string(s) + " channel " + std::to_string(k) + ": " + std::to_string(a) +
+                     " / " + std::to_string(b);
+        }
+      EXPECT_EQ(differ, 0) << where;
+      EXPECT_LT(context_->counters.states, solvedStates) << "a repeat saves the states of its rows";
+    }
+  }
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 // flying lap from the empty table to the post-processed results, at 5 m, 1 m and 0.25 m segments and at
 // 1,000 to 20,000 segments. Reports the lap time, the time per segment, the states (CalcState calls) and
 // cornering trials per segment, and the rows a braking back wrote as repeats; the cost of a lap should grow
-// linearly with its segments. It also splits the lap's own CPU time between the solving (the cornering
-// search at the start and the road-course pass) and the rest of the lap (the models made, the results table
-// shaped, the track channels, the energy and strut preparations, the post-processing), counts the page faults of the lap (fresh memory first written:
-// with one iteration a benchmark is a lap in a new process, as a lap run from the command line is) and gives
-// the mean segment length, which on a course of many short arcs is below the spacing asked for.
+// linearly with its segments. It also splits the lap's own CPU time between the solving (the cornering search
+// at the start and the road-course pass) and the rest of the lap (the models made, the results table shaped,
+// the track channels, the energy and strut preparations, the post-processing), counts the page faults of the
+// lap (fresh memory first written: with one iteration a benchmark is a lap in a new process, as a lap run from
+// the command line is) and gives the mean segment length, which on a course of many short arcs is below the
+// spacing asked for.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>

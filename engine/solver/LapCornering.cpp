@@ -119,8 +119,12 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
   double vTried = 0.0;
   // C and D. One trial at speed v: true when the car holds it and can brake into it from the segment
   // before (its state then the best so far); with `steady`, when the car holds it (the braking test left out).
+  // How far the last refused trial's state fell short of holding its speed [m/s²] (negative), 0 where the
+  // trial found no state or was refused for the braking into the segment.
+  double shortfall = 0.0;
   const auto trial = [&](bool steady = false) {
     ++corneringTrials_;
+    shortfall = 0.0;
     request.RideHeight = {};
     for (const std::size_t channel : kRideHeights) state[channel] = 0.0;
     state[ch::THR] = 0.0;
@@ -128,6 +132,7 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     request.Speed = v;
     request.DrivenWheelSpeed = state[ch::SP] > 0.0 && haveState ? state[ch::SPT] / state[ch::SP] * v : v;
     int32_t states = 0;
+    double lastAccel = 0.0;
     for (;;) {
       if (haveState) SeedStateRequest(state, request);
       vTried = v;
@@ -135,12 +140,18 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
       if (!haveState) return false;
       ++states;
       if (states >= stateLimit) break;
+      // A state that falls short of holding the speed by more than twice what the last iteration changed
+      // refuses it whether or not the throttle and ride heights settle further.
+      const double accel = state[ch::AX];
+      if (states >= 2 && accel < kHoldAccel && 2.0 * std::fabs(accel - lastAccel) < kHoldAccel - accel) break;
+      lastAccel = accel;
       bool settled = std::fabs(state[ch::THR] - request.Throttle) <= throttleTolerance;
       for (std::size_t k = 0; k < 4 && settled; ++k)
         settled = std::fabs(state[kRideHeights[k]] - request.RideHeight[k]) <= rideHeightTolerance;
       if (settled) break;
     }
     if (state[ch::AX] < kHoldAccel) {
+      shortfall = state[ch::AX] - kHoldAccel;
       haveState = false;
       return false;
     }
@@ -172,7 +183,8 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
   // and away tests cost a state or more each and seldom refuse a speed the car holds): a trial at the guess,
   // then steps of the tolerance (or the spread, where that is more) doubling each time away from it (up
   // after a held speed, down after a refused one) until a held speed and a refused one bracket the limit,
-  // then halving the bracket to the tolerance. Then the braking into the bracket's good end and the
+  // then closing the bracket to the tolerance, by secant steps where two refused states fell short of
+  // holding their speeds, else by halving. Then the braking into the bracket's good end and the
   // accelerating away from it are tried: where both hold, that is the speed found (a speed the car cannot
   // hold no full trial takes either); where one fails, the search goes on down from it with full trials,
   // the step the tolerance doubling until a good trial, then halving the bracket again. A full trial is good
@@ -195,6 +207,15 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     // where speeds are rounded).
     double stride = tol;
     if (spread > tol && std::isfinite(spread)) stride = rounding ? RoundDown(spread, tol) : spread;
+    // The two lowest speeds refused on the segment alone with a state that fell short of holding them, and
+    // by how much: where both are known the shortfall is taken as linear in the speed between them, and
+    // the next trial is the speed where it would vanish (a secant step), kept inside the bracket.
+    struct Short {
+      double speed = 0.0;
+      double accel = 0.0;  ///< the shortfall, 0 where unknown
+    };
+    Short lowest, above;
+    int32_t heldRun = 0;  // held trials in a row: after two (the secant falling short), the bracket is halved
     for (int32_t n = 0;; ++n) {
       if (n >= kMaxCorneringTrials) tooManyTrials();
       if (v <= vMin) {
@@ -206,8 +227,14 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
         best = state;
         haveBest = true;
         good = v;
+        ++heldRun;
       } else {
         refused = v;
+        heldRun = 0;
+        if (steady) {
+          above = lowest;
+          lowest = {v, shortfall};
+        }
       }
       const bool bracketed = good > 0.0 && (good >= top - kTiny || good > kTopSpeed ||
                                             (refused > 0.0 && refused - good < close));
@@ -224,7 +251,19 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
         return true;
       }
       if (good > 0.0 && refused > 0.0) {
-        v = (good + refused) / 2.0;
+        const double middle = (good + refused) / 2.0;
+        v = middle;
+        const bool secant = steady && heldRun < 2 && lowest.speed == refused && lowest.accel < 0.0 &&
+                            above.accel < lowest.accel && above.speed > lowest.speed;
+        if (secant) {
+          const double slope = (lowest.accel - above.accel) / (above.speed - lowest.speed);
+          v = lowest.speed + lowest.accel / slope;
+          if (rounding) v = RoundDown(v, tol);
+          else v -= 0.5 * tol;
+          // Below the speed held, the boundary lies just above it; at or above the speed refused, halve.
+          if (v <= good + kTiny) v = good + (rounding ? tol : 0.5 * close);
+          if (v >= refused - kTiny) v = middle;
+        }
         if (rounding) v = std::max(RoundDown(v, tol), good + tol);
       } else if (good > 0.0) {
         v = std::min(good + stride, top);

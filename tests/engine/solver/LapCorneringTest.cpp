@@ -284,6 +284,76 @@ TEST_F(Cornering, ASearchFromAGuessTriesTheBrakingAndTheAccelerationAwayWhereThe
   }
 }
 
+// A search from a guess off the limit brackets the speed the car holds on the segment alone and closes the
+// bracket by secant steps on how far the refused states fall short of holding their speeds; a trial that
+// falls well short is refused without waiting for its throttle and ride heights to settle. On arcs of three
+// radii with and without downforce, from guesses below and above the limit with and without a spread, it
+// lands within five tolerances of the full search at a speed the car holds, at the event's own state limit
+// and at a high one. Over the table it takes a tenth fewer trials than halving would (the steps doubling
+// away from the guess until one passes the full search's limit, then a halving for every doubling of the
+// last step over the tolerance), and with 40 states allowed a trial its trials take fewer than 4 states on
+// average: a refused state that runs on to the limit (its throttle swinging between two values) costs 40.
+TEST_F(Cornering, ASearchFromAGuessOffTheLimitClosesOnItBySecantStepsAndRefusesAShortStateUnsettled) {
+  const double tol = Event().SSSCIterationTolerance();
+  struct Guess {
+    double offset;  ///< the guess less the full search's answer [m/s]
+    double spread;  ///< [m/s]
+  };
+  const Guess guesses[] = {{-3, 1}, {-2, 0.5}, {-1, 0.25}, {0.1, 0}, {1, 0.25}, {2, 0.5}, {3, 1}};
+  for (const double stateLimit : {Event().SSGeneralValues(2), 40.0}) {
+    SCOPED_TRACE("states a trial " + std::to_string(stateLimit));
+    Event().SetSSGeneralValues(2, stateLimit);
+    int64_t trials = 0;
+    int64_t states = 0;
+    double halving = 0;
+    for (const double clA : {kClA, 0.0}) {
+      velmora::Aero& aero = Event().AeroModule();
+      aero.SetFixedCz(clA / kRefArea);
+      aero.Refresh();
+      for (const double radius : {40.0, 100.0, 250.0}) {
+        SCOPED_TRACE("radius " + std::to_string(radius) + " m, ClA " + std::to_string(clA) + " m2");
+        BuildTrack({{300, 0}, {3.14159265358979 / 2 * radius, radius}, {300, 0}}, 5);
+        MakeSolver();
+        const velmora::Track& track = Event().TrackModule();
+        int32_t first = 0, last = 0;
+        for (int32_t s = 1; s <= track.SegmentCount(); ++s)
+          if (std::fabs(track.SegmentInvRadius(s) - 1 / radius) < 1e-9) (first == 0 ? first : last) = s;
+        ASSERT_GT(last, first);
+        const int32_t apex = (first + last) / 2;
+        solver_->SegmentCorner(apex, 0, 0, results_);
+        const double full = Speed(apex);
+        for (const Guess g : guesses) {
+          SCOPED_TRACE("guess " + std::to_string(g.offset) + " m/s off the limit, spread " + std::to_string(g.spread));
+          MakeSolver();  // nothing kept from the search before
+          const int64_t trialsBefore = solver_->CorneringTrials();
+          const int64_t statesBefore = context_->counters.states;
+          solver_->SegmentCorner(apex, 0, 0, results_, full + g.offset, g.spread);
+          trials += solver_->CorneringTrials() - trialsBefore;
+          states += context_->counters.states - statesBefore;
+          EXPECT_NEAR(Speed(apex), full, 5 * tol + 1e-9);
+          EXPECT_EQ(results_(ch::QSEN, apex), velmora::eSenseCornering);
+          EXPECT_GE(results_(ch::AX, apex), -0.001) << "the car holds the speed found";
+          // Halving: the steps from the guess until one passes the limit, then the last step halved down
+          // to the tolerance.
+          double stride = std::max(g.spread, tol);
+          double v = full + g.offset;
+          int32_t steps = 1;
+          while (g.offset < 0 ? v <= full : v > full) {
+            v += g.offset < 0 ? stride : -stride;
+            stride *= 2;
+            ++steps;
+          }
+          halving += steps + std::ceil(std::log2(stride / 2 / tol));
+        }
+      }
+    }
+    EXPECT_LT(static_cast<double>(trials), 0.9 * halving) << "the secant steps close the brackets sooner";
+    if (stateLimit > 10) {
+      EXPECT_LT(states, 4 * trials) << "refused states do not run on to the state limit";
+    }
+  }
+}
+
 // A row entered from a row of the same inputs is reached at its own steady speed (the braking back holds that
 // row at it too), so a search there does not try the braking into it: from guesses below, at and above the
 // limit, a search on the half circle's middle finds the full search's speed, in fewer states than the same

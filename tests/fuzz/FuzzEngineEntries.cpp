@@ -454,12 +454,13 @@ Kept<velmora::SimEvent>& KeptEvent() {
 /// Opens an event file with its module files: an open that fails (or reports a problem) leaves the event,
 /// its modules, the project folder and every file as they were; one that succeeds gives an event whose
 /// parts can be written and checked.
-/// `files` is the scratch folder's listing before the event's refused reads that wait for their check;
-/// `input` is the input being run, which is the file at `path` when `inputPath` (else a refused open is
-/// checked at once: the file will not stand there again); `now`: a refused open is checked at once (the
-/// event file was read, so the open read modules too, and repeating it costs more than the check).
-void OpenEvent(const std::string& path, const std::vector<std::string>& files, std::string_view input,
-               bool inputPath, bool now) {
+/// `files` is the scratch folder's listing before the event's refused reads that wait for their check
+/// (none: the scratch folder's watch was marked before them); `input` is the input being run, which is the
+/// file at `path` when `inputPath` (else a refused open is checked at once: the file will not stand there
+/// again); `now`: a refused open is checked at once (the event file was read, so the open read modules too,
+/// and repeating it costs more than the check).
+void OpenEventWith(const std::string& path, const std::vector<std::string>* files, std::string_view input,
+                   bool inputPath, bool now) {
   static const Kept<velmora::SimEvent>::Read open = {
       "a failed open changed the event", "a failed open wrote a file",
       [](velmora::SimEvent& target, const std::string&, const std::string& file) {
@@ -483,7 +484,10 @@ void OpenEvent(const std::string& path, const std::vector<std::string>& files, s
   if (!taken) {
     if (engine.ProjectFolder() != project) Found("a failed open changed the project folder");
     kept.Refused(open, input, path, inputPath);
-    kept.Settle(files, now || !inputPath);
+    if (files != nullptr)
+      kept.Settle(*files, now || !inputPath);
+    else
+      kept.Settle(ScratchWatch().Since(), now || !inputPath);
   } else {
     const std::unique_ptr<velmora::SimEvent> used = kept.Take();
     EventSnapshot(e, "after an open");
@@ -498,6 +502,11 @@ void OpenEvent(const std::string& path, const std::vector<std::string>& files, s
   engine.SetProjectFolder(project);
 }
 
+void OpenEvent(const std::string& path, const std::vector<std::string>& files, std::string_view input,
+               bool inputPath, bool now) {
+  OpenEventWith(path, &files, input, inputPath, now);
+}
+
 /// The event's text (State let) and its file alone, then the file opened with the sample event's modules;
 /// a refused text or file changes neither the event nor any file.
 void EventInput(std::string_view input) {
@@ -507,7 +516,9 @@ void EventInput(std::string_view input) {
   const std::string path = EventFolder() + "fuzz input.evt";
   WriteFileBytes(path, input);
   Kept<velmora::SimEvent>& kept = KeptEvent();
-  std::vector<std::string> files = Listing(ScratchFolder());
+  // What the refused reads write is told by the scratch folder's watch, marked before them.
+  ScratchWrites& watch = ScratchWatch();
+  watch.Mark();
   static const Kept<velmora::SimEvent>::Read reads[] = {
       {"a failed State let changed the event", "a failed State let of an event wrote a file",
        &RepeatStateLet<velmora::SimEvent>},
@@ -524,11 +535,11 @@ void EventInput(std::string_view input) {
     fileRead = fromFile;
     const std::unique_ptr<velmora::SimEvent> used = kept.Take();
     UseReadComponent(e, fromFile ? "after a file read" : "after a State let");
-    files = Listing(ScratchFolder());  // what a taken read's checks write is no refused read's
+    watch.Mark();  // what a taken read's checks write is no refused read's
   }
-  // The open's listing is the one before the refused reads above, whose checks wait for the open's.
-  OpenEvent(path, files, input, true, fileRead);
-  kept.Settle(files);
+  // The open's mark is the one before the refused reads above, whose checks wait for the open's.
+  OpenEventWith(path, nullptr, input, true, fileRead);
+  kept.Settle(watch.Since(), false);
   engine.SetRunMode(mode);
 }
 

@@ -113,6 +113,13 @@ public:
     if (Listing(ScratchFolder()) != files) FailedCheck();
     SettleChecked(now);
   }
+  /// As Settle, for reads whose files were watched since before the first of them: `wrote` tells whether
+  /// anything was written since (ScratchWrites).
+  void Settle(bool wrote, bool now) {
+    if (current_ == 0) return;
+    if (wrote) FailedCheck();
+    SettleChecked(now);
+  }
   /// Compares the object now for the reads whose check waits (their files were checked), as the check of a
   /// later input would.
   void CheckWaiting() override {

@@ -4,10 +4,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -152,6 +154,88 @@ std::vector<std::string> Listing(const std::string& folder, const std::string& e
   ListFolder(dir, name, except, files);
   std::sort(files.begin(), files.end());
   return files;
+}
+
+namespace {
+/// The changes a watch is told of: anything a listing of the folder would show, and a file written again.
+constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO |
+                              IN_DELETE_SELF | IN_MOVE_SELF;
+}  // namespace
+
+ScratchWrites::ScratchWrites() : buffer_(64 * 1024) {
+  fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd_ >= 0) Watch(ScratchFolder());
+  if (fd_ < 0) marked_ = Listing(ScratchFolder());
+}
+
+ScratchWrites::~ScratchWrites() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void ScratchWrites::Watch(const std::string& path) {
+  if (fd_ < 0) return;
+  const int wd = ::inotify_add_watch(fd_, path.c_str(), kChanges | IN_ONLYDIR);
+  if (wd < 0) {
+    // A folder removed again before it was watched: its removal is a notice of its own.
+    if (errno == ENOENT || errno == ENOTDIR) return;
+    // A folder that cannot be watched (the system's limit): the listings stand in for every notice.
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  const auto known = std::find_if(folders_.begin(), folders_.end(), [&](const auto& f) { return f.first == wd; });
+  if (known != folders_.end())
+    known->second = path;
+  else
+    folders_.emplace_back(wd, path);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(path, ec))
+    if (entry.is_directory(ec) && !entry.is_symlink(ec)) Watch(entry.path().string() + "/");
+}
+
+bool ScratchWrites::Drain() {
+  bool changed = false;
+  while (fd_ >= 0) {
+    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    if (n <= 0) break;
+    std::vector<std::string> made;  // folders made or moved in, watched once these notices are read
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buffer_.data() + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      if (e->mask & (kChanges | IN_Q_OVERFLOW)) changed = true;
+      if (e->mask & IN_IGNORED) {
+        folders_.erase(std::remove_if(folders_.begin(), folders_.end(), [&](const auto& f) { return f.first == e->wd; }),
+                       folders_.end());
+        continue;
+      }
+      if ((e->mask & IN_ISDIR) && (e->mask & (IN_CREATE | IN_MOVED_TO)) && e->len > 0) {
+        const auto parent =
+            std::find_if(folders_.begin(), folders_.end(), [&](const auto& f) { return f.first == e->wd; });
+        if (parent != folders_.end()) made.push_back(parent->second + e->name + "/");
+      }
+    }
+    for (const std::string& folder : made) Watch(folder);
+  }
+  return changed;
+}
+
+void ScratchWrites::Mark() {
+  written_ = false;
+  if (fd_ >= 0) Drain();
+  // Without a watch (or with one lost on the way) the next answer compares listings.
+  if (fd_ < 0) marked_ = Listing(ScratchFolder());
+}
+
+bool ScratchWrites::Since() {
+  if (written_) return true;
+  // The notices tell of everything up to now, even when the watch is lost while they are read.
+  written_ = fd_ >= 0 ? Drain() : Listing(ScratchFolder()) != marked_;
+  return written_;
+}
+
+ScratchWrites& ScratchWatch() {
+  static ScratchWrites watch;
+  return watch;
 }
 
 const Target* FindTarget(const std::vector<Target>& targets, std::string_view name) {

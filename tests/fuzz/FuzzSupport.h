@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FuzzEntries.h"
@@ -56,5 +57,36 @@ void CheckWaitingReads();
 /// The regular files under a folder, but for those under `except` (relative paths with their sizes and
 /// modification times, sorted): what a read wrote shows as a difference of two listings.
 std::vector<std::string> Listing(const std::string& folder, const std::string& except = std::string());
+
+/// Whether anything under the scratch folder was written since a mark: a file or folder made, written,
+/// truncated, removed, moved or given other attributes, in the scratch folder or any folder under it (those
+/// made later too). It answers what two listings of the folder (Listing) would, and a file written again
+/// with its old size and time besides, from the system's notices of changes (inotify) instead of a walk of
+/// the folder; where the system gives none, from the listings.
+class ScratchWrites {
+public:
+  ScratchWrites();
+  ~ScratchWrites();
+  ScratchWrites(const ScratchWrites&) = delete;
+  ScratchWrites& operator=(const ScratchWrites&) = delete;
+  /// Forgets what was written so far: Since answers for what follows.
+  void Mark();
+  /// Whether anything was written since the last Mark.
+  bool Since();
+
+private:
+  /// Takes the notices waiting; true when one tells of a change.
+  bool Drain();
+  /// Watches the folder `path` (ending in "/") and every folder under it.
+  void Watch(const std::string& path);
+  int fd_ = -1;
+  std::vector<std::pair<int, std::string>> folders_;  ///< each watch with its folder
+  std::vector<std::string> marked_;  ///< the listing at the mark, without notices
+  bool written_ = false;             ///< something was written since the mark
+  std::vector<char> buffer_;
+};
+
+/// The process's watch of the scratch folder, made at its first use.
+ScratchWrites& ScratchWatch();
 
 }  // namespace velmora_fuzz

@@ -3,8 +3,11 @@
 // the read and input at fault.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -144,6 +147,24 @@ TEST_F(KeptTest, AFileWrittenIsFoundAtOnceThoughTheObjectCheckWaits) {
   EXPECT_EQ(Refuse("write"), "the read wrote a file");
 }
 
+TEST_F(KeptTest, AFileWrittenIsFoundByTheScratchFoldersWatchAndItsReadNamed) {
+  velmora_fuzz::SetDeferredInputs(4);
+  velmora_fuzz::ScratchWrites& watch = velmora_fuzz::ScratchWatch();
+  const auto refuse = [&](const std::string& input) {
+    try {
+      watch.Mark();
+      FaultyRead(kept_.Get(), input, std::string());
+      kept_.Refused(kRead, input);
+      kept_.Settle(watch.Since(), false);
+    } catch (const velmora_fuzz::Finding& f) {
+      return std::string(f.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(refuse("ok"), "");
+  EXPECT_EQ(refuse("write"), "the read wrote a file");
+}
+
 TEST_F(KeptTest, AChangeIsFoundWhenALaterReadSucceedsOnTheObject) {
   velmora_fuzz::SetDeferredInputs(4);
   EXPECT_EQ(Refuse("bad"), "");
@@ -202,6 +223,65 @@ TEST_F(KeptTest, ACheckAskedForAtOnceDoesNotWait) {
     finding = f.what();
   }
   EXPECT_EQ(finding, "the read changed the probe");
+}
+
+// The watch of the scratch folder tells of what two listings of it would show, and of a file written again
+// with its old bytes within the system clock's tick (which its time does not show); a read tells nothing.
+TEST_F(KeptTest, TheScratchFoldersWatchTellsOfEveryWriteUnderItAndOfNothingElse) {
+  namespace fs = std::filesystem;
+  const std::string root = velmora_fuzz::ScratchFolder();
+  const std::string file = root + "watched.txt";
+  const std::string later = root + "made later/";
+  const auto put = [](const std::string& path, const char* text) { velmora_fuzz::WriteFileBytes(path, text); };
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // made before the mark
+    std::function<void()> after;   // made after it
+    bool written;
+    bool listingShows;  // two listings show it too
+  };
+  const std::vector<Case> cases = {
+      {"a file read", [&] { put(file, "text"); }, [&] { (void)FileText(file); }, false, true},
+      {"nothing after a write before the mark", [&] { put(file, "text"); }, [] {}, false, true},
+      {"a new file", [] {}, [&] { put(file, "text"); }, true, true},
+      {"a file written again with its bytes", [&] { put(file, "text"); }, [&] { put(file, "text"); }, true, false},
+      {"a file cut short", [&] { put(file, "text"); }, [&] { fs::resize_file(file, 2); }, true, true},
+      {"a file removed", [&] { put(file, "text"); }, [&] { fs::remove(file); }, true, true},
+      {"a file renamed", [&] { put(file, "text"); }, [&] { fs::rename(file, root + "renamed.txt"); }, true, true},
+      {"a file's time set",
+       [&] { put(file, "text"); },
+       [&] { fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1)); }, true, true},
+      {"a file in a folder below", [] {}, [&] { put(root + "settings/watched.txt", "text"); }, true, true},
+      {"a folder made", [] {}, [&] { fs::create_directory(later); }, true, false},
+      // A folder gone again before the watch comes to it leaves the watch of the others as it was.
+      {"a folder made after one removed before it was watched",
+       [&] {
+         fs::create_directory(root + "gone/");
+         fs::remove(root + "gone/");
+       },
+       [&] { fs::create_directory(later); }, true, false},
+      {"a file in a folder made after the watch began",
+       [&] {
+         fs::create_directory(later);
+         velmora_fuzz::ScratchWatch().Mark();  // the folder is told of, and watched from then on
+       },
+       [&] { put(later + "watched.txt", "text"); }, true, true},
+  };
+  velmora_fuzz::ScratchWrites& watch = velmora_fuzz::ScratchWatch();
+  for (const Case& c : cases) {
+    c.before();
+    watch.Mark();
+    const std::vector<std::string> listed = velmora_fuzz::Listing(root);
+    c.after();
+    EXPECT_EQ(watch.Since(), c.written) << c.what;
+    if (c.listingShows) {
+      EXPECT_EQ(velmora_fuzz::Listing(root) != listed, c.written) << c.what;
+    }
+    EXPECT_EQ(watch.Since(), c.written) << c.what << ": asked again";
+    std::error_code ec;
+    for (const std::string& path : {file, root + "renamed.txt", root + "settings/watched.txt", later})
+      fs::remove_all(path, ec);
+  }
 }
 
 /// A check of what a read gave that a faulty copy fails: the input "bad" reads into something whose copy

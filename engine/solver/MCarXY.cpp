@@ -198,10 +198,15 @@ bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request
                              double bank, double grade, double curvature, double yawMoment,
                              const PositionValues& toe, const PositionValues& forceX, AxleGripTable& capacity,
                              CornerGripTable& availableX, PlanarTables* tablesOut) {
-  // The tables start cleared: the caller's, else a local set (made only then: they are large).
-  std::optional<PlanarTables> local;
-  if (tablesOut != nullptr) tablesOut->Clear();
-  PlanarTables& t = tablesOut != nullptr ? *tablesOut : local.emplace();
+  // The tables start cleared: the caller's, else a set of its own (made only then: they are large, and a
+  // room for them in this frame would be written whole on every balance).
+  if (tablesOut == nullptr) {
+    PlanarTables local;
+    return CalcPlanarState(c, request, row, ay, bank, grade, curvature, yawMoment, toe, forceX, capacity, availableX,
+                           &local);
+  }
+  PlanarTables& t = *tablesOut;
+  t.Clear();
   t.toe = toe;
   t.forceX = forceX;
   t.loadL[ePosF] = row[ch::ZT_FL];

@@ -121,18 +121,32 @@ double SuspSteering::WheelSteerAngle(int32_t corner, double strutLength, double 
 
 SuspSteering::FrontLookup::FrontLookup(const SuspSteering& steering, double strutMean, double strutFL,
                                        double strutFR)
-    : steering_(&steering), strut_{strutMean, strutFL, strutFR} {
-  if (steering.nCols_ > 1) rack_ = MMaths::ColumnLookup(steering.rackForSteer_, strutMean, steering.nRows_, steering.nCols_);
+    : steering_(&steering),
+      strut_{strutMean, strutFL, strutFR},
+      // Each lookup is made where it stays: one made aside and copied in would write its tables three times.
+      rack_(steering.nCols_ > 1
+                ? MMaths::ColumnLookup(steering.rackForSteer_, strutMean, steering.nRows_, steering.nCols_)
+                : MMaths::ColumnLookup()),
+      wheel_{WheelLookup(steering, 0, strutFL), WheelLookup(steering, 1, strutFR)} {
   if (steering.nCols_ < 2) return;
   for (int32_t k = 0; k < 2; ++k) {
     const SuspVariable* geometry = steering.geometry_[k].get();
     if (geometry == nullptr) continue;
     int32_t struts = 0;
     int32_t racks = 0;
-    const DoubleArray* table = geometry->RoadWheelTable(struts, racks);
-    passWheel_[k] = table == nullptr;
-    if (table != nullptr) wheel_[k] = MMaths::ColumnLookup(*table, strut_[k + 1], struts, racks);
+    passWheel_[k] = geometry->RoadWheelTable(struts, racks) == nullptr;
   }
+}
+
+MMaths::ColumnLookup SuspSteering::FrontLookup::WheelLookup(const SuspSteering& steering, int32_t k, double strut) {
+  if (steering.nCols_ < 2) return MMaths::ColumnLookup();
+  const SuspVariable* geometry = steering.geometry_[k].get();
+  if (geometry == nullptr) return MMaths::ColumnLookup();
+  int32_t struts = 0;
+  int32_t racks = 0;
+  const DoubleArray* table = geometry->RoadWheelTable(struts, racks);
+  if (table == nullptr) return MMaths::ColumnLookup();
+  return MMaths::ColumnLookup(*table, strut, struts, racks);
 }
 
 double SuspSteering::FrontLookup::RackTravelForSteer(double meanSteerAngle, bool& clipped) const {

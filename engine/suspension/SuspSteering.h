@@ -47,6 +47,10 @@ public:
     double WheelSteerAngle(int32_t corner, double rackTravel, bool& clipped) const;
 
   private:
+    /// The road-wheel lookup of front corner k (0 FL, 1 FR) at its strut length [mm]; one that serves nothing
+    /// where the corner has no table of its own.
+    static MMaths::ColumnLookup WheelLookup(const SuspSteering& steering, int32_t k, double strut);
+
     const SuspSteering* steering_;
     double strut_[3];  // mean, FL, FR
     MMaths::ColumnLookup rack_;

@@ -149,21 +149,6 @@ MMaths::ColumnLookup SuspSteering::FrontLookup::WheelLookup(const SuspSteering& 
   return MMaths::ColumnLookup(*table, strut, struts, racks);
 }
 
-double SuspSteering::FrontLookup::RackTravelForSteer(double meanSteerAngle, bool& clipped) const {
-  if (!rack_.Serves()) return steering_->RackTravelForSteer(strut_[0], meanSteerAngle, clipped);
-  return rack_(meanSteerAngle, clipped);
-}
-
-double SuspSteering::FrontLookup::WheelSteerAngle(int32_t corner, double rackTravel, bool& clipped) const {
-  const int32_t k = corner == ePosFR ? 1 : 0;
-  if (passWheel_[k]) {
-    clipped = false;
-    return rackTravel;
-  }
-  if (!wheel_[k].Serves()) return steering_->WheelSteerAngle(corner, strut_[k + 1], rackTravel, clipped);
-  return wheel_[k](rackTravel, clipped);
-}
-
 double SuspSteering::SteeringRatio(int32_t side, double strutLength, double rackTravel) const {
   if (nCols_ < 2) return 1;
   int32_t code = 0;

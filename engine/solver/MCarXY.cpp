@@ -105,8 +105,10 @@ void AxleTrialMemo::Arm(int32_t axle, const Inputs& inputs) noexcept {
   a.armed = true;
 }
 
-const AxleTrialMemo::Result* AxleTrialMemo::Find(int32_t axle, double rearSlip, double trial,
-                                                 std::size_t& emptySlot) const noexcept {
+// Inline in the one search that asks it, on every trial.
+[[gnu::always_inline]] inline const AxleTrialMemo::Result* AxleTrialMemo::Find(int32_t axle, double rearSlip,
+                                                                              double trial,
+                                                                              std::size_t& emptySlot) const noexcept {
   const Axle& a = axles_[axle == ePosF ? 0 : 1];
   const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
   const uint64_t x = std::bit_cast<uint64_t>(trial);

@@ -439,8 +439,9 @@ double Tyre::LongitudinalForceMaxCombined(double load, double camber, double lat
   return LongitudinalForceOfEllipse(load, EllipseAt(load, camber), lateralForce, status);
 }
 
-double Tyre::LongitudinalForceOfEllipse(double load, const Ellipse& ellipse, double lateralForce,
-                                        ETyreStatus& status) const {
+// Inline in its two callers here: a solver's tyre search asks it on every trial.
+[[gnu::always_inline]] inline double Tyre::LongitudinalForceOfEllipse(double load, const Ellipse& ellipse,
+                                                                     double lateralForce, ETyreStatus& status) const {
   if (side_ == 1) lateralForce = -lateralForce;
   const double s = ellipse.shape;
   double a2 = 0;

@@ -32,6 +32,15 @@ std::size_t CornerIndex(int32_t corner) noexcept { return static_cast<std::size_
 /// Rounds to the nearest whole number, a half to the even neighbour.
 double RoundHalfEven(double v) noexcept { return std::nearbyint(v); }
 
+/// MCarXY::CalcAxleTrialState, inline in the axle searches that make a trial of it on every step.
+[[gnu::always_inline]] inline bool AxleTrial(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
+                                             double rearSlip, double trial, double kinematicSteer, const StateRow& row,
+                                             PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
+                                             const std::array<double, 10>* knownPath,
+                                             const std::array<double, 2>* knownRearSteer,
+                                             const SuspSteering::FrontLookup* frontSteering,
+                                             const std::array<const Tyre*, 2>* knownTyres);
+
 }  // namespace
 
 // --- kept axle trials --------------------------------------------------------------------------------
@@ -369,7 +378,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const auto trialState = [&](double rearSlip, double trial, double& force, double& capacity) {
     if (memo == nullptr) {
       if (!prepared) prepare();
-      return CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
+      return AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
                                 capacity, knownPath, knownRearSteer, knownSteering, &axleTyres);
     }
     const std::array<int32_t, 2> wheels{left, right};
@@ -395,7 +404,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     std::array<double, 10> rearPath{};
     if (axle == ePosR) memo->RearPathAngles(c.geometry, rearSlip, curvature, rearPath);
     const std::array<double, 10>* paths = axle == ePosR ? &rearPath : knownPath;
-    const bool ok = CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel,
+    const bool ok = AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel,
                                        force, capacity, paths, knownRearSteer, knownSteering, &axleTyres);
     if (!ellipsesKnown) memo->KeepEllipses(axle, t.ellipse[left], t.ellipse[right]);
     if (AxleTrialMemo::Result* found = memo->Keep(axle, rearSlip, trial, emptySlot)) {
@@ -736,13 +745,12 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   error = fineEnding.error;
 }
 
-bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
-                                double rearSlip, double trial, double kinematicSteer, const StateRow& row,
-                                PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
-                                const std::array<double, 10>* knownPath,
-                                const std::array<double, 2>* knownRearSteer,
-                                const SuspSteering::FrontLookup* frontSteering,
-                                const std::array<const Tyre*, 2>* knownTyres) {
+namespace {
+
+bool AxleTrial(const PlanarContext& c, double gripFactor, double curvature, int32_t axle, double rearSlip, double trial,
+               double kinematicSteer, const StateRow& row, PlanarTables& t, double& rackTravel, double& axleForce,
+               double& capacity, const std::array<double, 10>* knownPath, const std::array<double, 2>* knownRearSteer,
+               const SuspSteering::FrontLookup* frontSteering, const std::array<const Tyre*, 2>* knownTyres) {
   const VerticalContext& v = *c.vertical;
   const SuspSteering& steering = v.suspension->Steering();
   int32_t left = 0;
@@ -779,7 +787,7 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
   std::array<double, 10> found;  // filled only where no path is known
   if (knownPath == nullptr) {
     found.fill(0.0);
-    CalcWheelPathAngles(c.geometry, rearSlip, axle, curvature, found);
+    MCarXY::CalcWheelPathAngles(c.geometry, rearSlip, axle, curvature, found);
   }
   const std::array<double, 10>& path = knownPath != nullptr ? *knownPath : found;
   t.heading[left] = rearSlip + t.wheelSteer[left];
@@ -794,10 +802,10 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
   c.tyreCalls += 2;
   const Tyre& tyreL = knownTyres != nullptr ? *(*knownTyres)[0] : v.tyres->Tyres(left);
   const Tyre& tyreR = knownTyres != nullptr ? *(*knownTyres)[1] : v.tyres->Tyres(right);
-  const ETyreStatus statusL = FindTyreLimitState(tyreL, gripFactor, loadL, t.slip[left],
+  const ETyreStatus statusL = MCarXY::FindTyreLimitState(tyreL, gripFactor, loadL, t.slip[left],
                                                  t.camberL[axle], t.ellipse[left], sv, t.availableX[left],
                                                  t.lateral[left]);
-  const ETyreStatus statusR = FindTyreLimitState(tyreR, gripFactor, loadR, t.slip[right],
+  const ETyreStatus statusR = MCarXY::FindTyreLimitState(tyreR, gripFactor, loadR, t.slip[right],
                                                  t.camberR[axle], t.ellipse[right], sv, t.availableX[right],
                                                  t.lateral[right]);
   const double hL = Rad(t.heading[left]);
@@ -812,6 +820,19 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
   if (axle == ePosF && clipL && clipR) return false;
   if (axle == ePosF && clipRack) return false;
   return true;
+}
+
+}  // namespace
+
+bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
+                                double rearSlip, double trial, double kinematicSteer, const StateRow& row,
+                                PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
+                                const std::array<double, 10>* knownPath,
+                                const std::array<double, 2>* knownRearSteer,
+                                const SuspSteering::FrontLookup* frontSteering,
+                                const std::array<const Tyre*, 2>* knownTyres) {
+  return AxleTrial(c, gripFactor, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, axleForce,
+                   capacity, knownPath, knownRearSteer, frontSteering, knownTyres);
 }
 
 void MCarXY::CalcWheelPathAngles(const CarGeometry& g, double rearSlip, int32_t axle, double curvature,

@@ -106,8 +106,9 @@ struct Layer {
 }
 
 /// Bilinear lookup in one layer; a zero fraction never reads the next row or column.
-double Bilinear(const Layer& layer, int32_t nRows, int32_t nCols, double rowOrdinate, double columnOrdinate,
-                int32_t& status, const char* source) {
+/// Inline in the interpolations (each asks it for every page it reads), as the searches it makes are short.
+[[gnu::always_inline]] inline double Bilinear(const Layer& layer, int32_t nRows, int32_t nCols, double rowOrdinate,
+                                             double columnOrdinate, int32_t& status, const char* source) {
   status = kInside;
   double t = 0.0;
   double u = 0.0;

@@ -59,6 +59,13 @@ void AxleTrialMemo::RearPathAngles(const CarGeometry& g, double rearSlip, double
     for (Path& p : paths_) p.kept = false;
     pathGeometry_ = geometry;
   }
+  RearPathAnglesOfGeometry(g, rearSlip, curvature, angles);
+}
+
+// Inline in the rear search's trials, which come here once the search's first asking has taken the geometry.
+[[gnu::always_inline]] inline void AxleTrialMemo::RearPathAnglesOfGeometry(const CarGeometry& g, double rearSlip,
+                                                                          double curvature,
+                                                                          std::array<double, 10>& angles) noexcept {
   const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
   const uint64_t k = std::bit_cast<uint64_t>(curvature);
   Path& p = paths_[Hash(r, k) & (kPathSlots - 1)];
@@ -378,8 +385,8 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const auto trialState = [&](double rearSlip, double trial, double& force, double& capacity) {
     if (memo == nullptr) {
       if (!prepared) prepare();
-      return AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
-                                capacity, knownPath, knownRearSteer, knownSteering, &axleTyres);
+      return AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force, capacity,
+                       knownPath, knownRearSteer, knownSteering, &axleTyres);
     }
     const std::array<int32_t, 2> wheels{left, right};
     std::size_t emptySlot = 0;
@@ -402,10 +409,10 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     if (!prepared) prepare();
     const bool ellipsesKnown = t.ellipse[left].known && t.ellipse[right].known;
     std::array<double, 10> rearPath{};
-    if (axle == ePosR) memo->RearPathAngles(c.geometry, rearSlip, curvature, rearPath);
+    if (axle == ePosR) memo->RearPathAnglesOfGeometry(c.geometry, rearSlip, curvature, rearPath);
     const std::array<double, 10>* paths = axle == ePosR ? &rearPath : knownPath;
-    const bool ok = AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel,
-                                       force, capacity, paths, knownRearSteer, knownSteering, &axleTyres);
+    const bool ok = AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
+                              capacity, paths, knownRearSteer, knownSteering, &axleTyres);
     if (!ellipsesKnown) memo->KeepEllipses(axle, t.ellipse[left], t.ellipse[right]);
     if (AxleTrialMemo::Result* found = memo->Keep(axle, rearSlip, trial, emptySlot)) {
       found->ok = ok;

@@ -382,7 +382,10 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   };
   const std::array<double, 10>* knownPath = axle == ePosF ? &path : nullptr;
   const std::array<double, 2>* knownRearSteer = axle == ePosR ? &rearSteer : nullptr;
-  const auto trialState = [&](double rearSlip, double trial, double& force, double& capacity) {
+  // The search's constants are taken into it by value (each read is then one load, not two); what the trials
+  // and their preparation write stays a reference.
+  const auto trialState = [&, memo, axle, left, right, grip, curvature, kinematicSteer, knownPath,
+                           knownRearSteer](double rearSlip, double trial, double& force, double& capacity) {
     if (memo == nullptr) {
       if (!prepared) prepare();
       return AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force, capacity,

@@ -106,8 +106,9 @@ struct Layer {
 }
 
 /// Bilinear lookup in one layer; a zero fraction never reads the next row or column.
-double Bilinear(const Layer& layer, int32_t nRows, int32_t nCols, double rowOrdinate, double columnOrdinate,
-                int32_t& status, const char* source) {
+/// Inline in the interpolations (each asks it for every page it reads), as the searches it makes are short.
+[[gnu::always_inline]] inline double Bilinear(const Layer& layer, int32_t nRows, int32_t nCols, double rowOrdinate,
+                                             double columnOrdinate, int32_t& status, const char* source) {
   status = kInside;
   double t = 0.0;
   double u = 0.0;
@@ -406,30 +407,6 @@ ColumnLookup::ColumnLookup(const platform::DoubleArray& table, double rowOrdinat
     values_[j] = v;
   }
   n_ = nCols;
-}
-
-double ColumnLookup::operator()(double x, bool& columnClipped) const noexcept {
-  // Locate's interval on rising ordinates (the first ordinate not below x), then Bilinear's arithmetic.
-  int32_t g = 1;
-  double u = 0.0;
-  columnClipped = false;
-  if (x <= columns_[1]) {
-    columnClipped = x < columns_[1];
-  } else if (!(x <= columns_[n_])) {
-    g = n_;  // above the last ordinate (or not a number)
-    columnClipped = true;
-  } else {
-    int32_t k = interval_;
-    while (!(x <= columns_[k])) ++k;
-    while (!(columns_[k - 1] < x)) --k;
-    interval_ = k;
-    const double previous = columns_[k - 1];
-    u = (x - previous) / (columns_[k] - previous);
-    g = k - 1;
-  }
-  const double a = values_[g];
-  const double b = u != 0.0 ? values_[g + 1] : 0.0;
-  return a + u * (b - a);
 }
 
 bool Table3dServable(const platform::DoubleArray& table, int32_t nRows, int32_t nCols, int32_t nPages) {

@@ -141,8 +141,31 @@ public:
   /// Whether the lookup answers (else the general routine must).
   bool Serves() const noexcept { return n_ > 0; }
   /// The value at a column ordinate; `columnClipped`: whether the general routine's status would be a column
-  /// code (kColumnBelow or kColumnAbove). Only while it serves.
-  double operator()(double x, bool& columnClipped) const noexcept;
+  /// code (kColumnBelow or kColumnAbove). Only while it serves. Inline: the steering lookups of every axle
+  /// trial come here.
+  double operator()(double x, bool& columnClipped) const noexcept {
+    // Locate's interval on rising ordinates (the first ordinate not below x), then Bilinear's arithmetic.
+    int32_t g = 1;
+    double u = 0.0;
+    columnClipped = false;
+    if (x <= columns_[1]) {
+      columnClipped = x < columns_[1];
+    } else if (!(x <= columns_[n_])) {
+      g = n_;  // above the last ordinate (or not a number)
+      columnClipped = true;
+    } else {
+      int32_t k = interval_;
+      while (!(x <= columns_[k])) ++k;
+      while (!(columns_[k - 1] < x)) --k;
+      interval_ = k;
+      const double previous = columns_[k - 1];
+      u = (x - previous) / (columns_[k] - previous);
+      g = k - 1;
+    }
+    const double a = values_[g];
+    const double b = u != 0.0 ? values_[g + 1] : 0.0;
+    return a + u * (b - a);
+  }
 
 private:
   int32_t n_ = 0;

@@ -193,31 +193,6 @@ int32_t AxleOfCorner(int32_t position) noexcept {
   }
 }
 
-void CornersOfAxle(int32_t axle, int32_t& firstCorner, int32_t& secondCorner) noexcept {
-  if (axle == ePosF) {
-    firstCorner = ePosFL;
-    secondCorner = ePosFR;
-  } else if (axle == ePosR) {
-    firstCorner = ePosRL;
-    secondCorner = ePosRR;
-  }
-}
-
-int32_t OtherCornerOfAxle(int32_t position) noexcept {
-  switch (position) {
-    case ePosFL:
-      return ePosFR;
-    case ePosFR:
-      return ePosFL;
-    case ePosRL:
-      return ePosRR;
-    case ePosRR:
-      return ePosRL;
-    default:
-      return 0;
-  }
-}
-
 double RoundSignificant(double value, int32_t figures) {
   if (value == 0.0) return 0.0;
   try {

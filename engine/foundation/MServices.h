@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/Positions.h"
 #include "platform/SafeArray.h"
 #include "platform/Variant.h"
 
@@ -67,10 +68,26 @@ bool SpecialFolderPath(int32_t folderNumber, std::string& path);
 /// The axle of a corner: 1 for corners 4 and 5, 2 for corners 6 and 7, 0 for anything else.
 int32_t AxleOfCorner(int32_t position) noexcept;
 /// The corners of an axle, left first: axle 1 gives 4 and 5, axle 2 gives 6 and 7; any other axle
-/// leaves both outputs unchanged.
-void CornersOfAxle(int32_t axle, int32_t& firstCorner, int32_t& secondCorner) noexcept;
+/// leaves both outputs unchanged. Here, so that the solver's searches, which ask on every trial, take it inline.
+inline void CornersOfAxle(int32_t axle, int32_t& firstCorner, int32_t& secondCorner) noexcept {
+  if (axle == ePosF) {
+    firstCorner = ePosFL;
+    secondCorner = ePosFR;
+  } else if (axle == ePosR) {
+    firstCorner = ePosRL;
+    secondCorner = ePosRR;
+  }
+}
 /// The other corner of the same axle (4 and 5, 6 and 7 give each other); 0 for anything else.
-int32_t OtherCornerOfAxle(int32_t position) noexcept;
+inline int32_t OtherCornerOfAxle(int32_t position) noexcept {
+  switch (position) {
+    case ePosFL: return ePosFR;
+    case ePosFR: return ePosFL;
+    case ePosRL: return ePosRR;
+    case ePosRR: return ePosRL;
+    default: return 0;
+  }
+}
 
 // --- numbers ----------------------------------------------------------------------------------
 

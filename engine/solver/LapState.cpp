@@ -193,7 +193,7 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
   CornerGripTable available;
   double previousF = 0.0;
   double previousR = 0.0;
-  PlanarTables tables;  // cleared by each balance
+  PlanarTables& tables = c.planarTables;  // cleared by each balance
   for (int32_t k = 1;; ++k) {
     ++c.counters.planarStates;
     const bool solved = MCarXY::CalcPlanarState(c.planar, request, row, ay, bank, grade, curvature, correction, toe,

@@ -76,6 +76,9 @@ public:
   LapStateCounters counters;
   Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)
+  /// The working tables of a state's planar balances (each balance clears them first): kept here, so that a
+  /// state does not build them anew.
+  PlanarTables planarTables;
   /// The last bisections of a braking row's start speed (`Lap::BrakingEntryLimit`) between two speeds to a
   /// tolerance on a curvature, and where each ended; cleared by Refresh.
   struct EntryBracket {

@@ -32,6 +32,15 @@ std::size_t CornerIndex(int32_t corner) noexcept { return static_cast<std::size_
 /// Rounds to the nearest whole number, a half to the even neighbour.
 double RoundHalfEven(double v) noexcept { return std::nearbyint(v); }
 
+/// MCarXY::CalcAxleTrialState, inline in the axle searches that make a trial of it on every step.
+[[gnu::always_inline]] inline bool AxleTrial(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
+                                             double rearSlip, double trial, double kinematicSteer, const StateRow& row,
+                                             PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
+                                             const std::array<double, 10>* knownPath,
+                                             const std::array<double, 2>* knownRearSteer,
+                                             const SuspSteering::FrontLookup* frontSteering,
+                                             const std::array<const Tyre*, 2>* knownTyres);
+
 }  // namespace
 
 // --- kept axle trials --------------------------------------------------------------------------------
@@ -50,6 +59,13 @@ void AxleTrialMemo::RearPathAngles(const CarGeometry& g, double rearSlip, double
     for (Path& p : paths_) p.kept = false;
     pathGeometry_ = geometry;
   }
+  RearPathAnglesOfGeometry(g, rearSlip, curvature, angles);
+}
+
+// Inline in the rear search's trials, which come here once the search's first asking has taken the geometry.
+[[gnu::always_inline]] inline void AxleTrialMemo::RearPathAnglesOfGeometry(const CarGeometry& g, double rearSlip,
+                                                                          double curvature,
+                                                                          std::array<double, 10>& angles) noexcept {
   const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
   const uint64_t k = std::bit_cast<uint64_t>(curvature);
   Path& p = paths_[Hash(r, k) & (kPathSlots - 1)];
@@ -105,8 +121,10 @@ void AxleTrialMemo::Arm(int32_t axle, const Inputs& inputs) noexcept {
   a.armed = true;
 }
 
-const AxleTrialMemo::Result* AxleTrialMemo::Find(int32_t axle, double rearSlip, double trial,
-                                                 std::size_t& emptySlot) const noexcept {
+// Inline in the one search that asks it, on every trial.
+[[gnu::always_inline]] inline const AxleTrialMemo::Result* AxleTrialMemo::Find(int32_t axle, double rearSlip,
+                                                                              double trial,
+                                                                              std::size_t& emptySlot) const noexcept {
   const Axle& a = axles_[axle == ePosF ? 0 : 1];
   const uint64_t r = std::bit_cast<uint64_t>(rearSlip);
   const uint64_t x = std::bit_cast<uint64_t>(trial);
@@ -198,10 +216,15 @@ bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request
                              double bank, double grade, double curvature, double yawMoment,
                              const PositionValues& toe, const PositionValues& forceX, AxleGripTable& capacity,
                              CornerGripTable& availableX, PlanarTables* tablesOut) {
-  // The tables start cleared: the caller's, else a local set (made only then: they are large).
-  std::optional<PlanarTables> local;
-  if (tablesOut != nullptr) tablesOut->Clear();
-  PlanarTables& t = tablesOut != nullptr ? *tablesOut : local.emplace();
+  // The tables start cleared: the caller's, else a set of its own (made only then: they are large, and a
+  // room for them in this frame would be written whole on every balance).
+  if (tablesOut == nullptr) {
+    PlanarTables local;
+    return CalcPlanarState(c, request, row, ay, bank, grade, curvature, yawMoment, toe, forceX, capacity, availableX,
+                           &local);
+  }
+  PlanarTables& t = *tablesOut;
+  t.Clear();
   t.toe = toe;
   t.forceX = forceX;
   t.loadL[ePosF] = row[ch::ZT_FL];
@@ -359,11 +382,14 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   };
   const std::array<double, 10>* knownPath = axle == ePosF ? &path : nullptr;
   const std::array<double, 2>* knownRearSteer = axle == ePosR ? &rearSteer : nullptr;
-  const auto trialState = [&](double rearSlip, double trial, double& force, double& capacity) {
+  // The search's constants are taken into it by value (each read is then one load, not two); what the trials
+  // and their preparation write stays a reference.
+  const auto trialState = [&, memo, axle, left, right, grip, curvature, kinematicSteer, knownPath,
+                           knownRearSteer](double rearSlip, double trial, double& force, double& capacity) {
     if (memo == nullptr) {
       if (!prepared) prepare();
-      return CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
-                                capacity, knownPath, knownRearSteer, knownSteering, &axleTyres);
+      return AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force, capacity,
+                       knownPath, knownRearSteer, knownSteering, &axleTyres);
     }
     const std::array<int32_t, 2> wheels{left, right};
     std::size_t emptySlot = 0;
@@ -386,10 +412,10 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     if (!prepared) prepare();
     const bool ellipsesKnown = t.ellipse[left].known && t.ellipse[right].known;
     std::array<double, 10> rearPath{};
-    if (axle == ePosR) memo->RearPathAngles(c.geometry, rearSlip, curvature, rearPath);
+    if (axle == ePosR) memo->RearPathAnglesOfGeometry(c.geometry, rearSlip, curvature, rearPath);
     const std::array<double, 10>* paths = axle == ePosR ? &rearPath : knownPath;
-    const bool ok = CalcAxleTrialState(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel,
-                                       force, capacity, paths, knownRearSteer, knownSteering, &axleTyres);
+    const bool ok = AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
+                              capacity, paths, knownRearSteer, knownSteering, &axleTyres);
     if (!ellipsesKnown) memo->KeepEllipses(axle, t.ellipse[left], t.ellipse[right]);
     if (AxleTrialMemo::Result* found = memo->Keep(axle, rearSlip, trial, emptySlot)) {
       found->ok = ok;
@@ -729,13 +755,12 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   error = fineEnding.error;
 }
 
-bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
-                                double rearSlip, double trial, double kinematicSteer, const StateRow& row,
-                                PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
-                                const std::array<double, 10>* knownPath,
-                                const std::array<double, 2>* knownRearSteer,
-                                const SuspSteering::FrontLookup* frontSteering,
-                                const std::array<const Tyre*, 2>* knownTyres) {
+namespace {
+
+bool AxleTrial(const PlanarContext& c, double gripFactor, double curvature, int32_t axle, double rearSlip, double trial,
+               double kinematicSteer, const StateRow& row, PlanarTables& t, double& rackTravel, double& axleForce,
+               double& capacity, const std::array<double, 10>* knownPath, const std::array<double, 2>* knownRearSteer,
+               const SuspSteering::FrontLookup* frontSteering, const std::array<const Tyre*, 2>* knownTyres) {
   const VerticalContext& v = *c.vertical;
   const SuspSteering& steering = v.suspension->Steering();
   int32_t left = 0;
@@ -772,7 +797,7 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
   std::array<double, 10> found;  // filled only where no path is known
   if (knownPath == nullptr) {
     found.fill(0.0);
-    CalcWheelPathAngles(c.geometry, rearSlip, axle, curvature, found);
+    MCarXY::CalcWheelPathAngles(c.geometry, rearSlip, axle, curvature, found);
   }
   const std::array<double, 10>& path = knownPath != nullptr ? *knownPath : found;
   t.heading[left] = rearSlip + t.wheelSteer[left];
@@ -787,10 +812,10 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
   c.tyreCalls += 2;
   const Tyre& tyreL = knownTyres != nullptr ? *(*knownTyres)[0] : v.tyres->Tyres(left);
   const Tyre& tyreR = knownTyres != nullptr ? *(*knownTyres)[1] : v.tyres->Tyres(right);
-  const ETyreStatus statusL = FindTyreLimitState(tyreL, gripFactor, loadL, t.slip[left],
+  const ETyreStatus statusL = MCarXY::FindTyreLimitState(tyreL, gripFactor, loadL, t.slip[left],
                                                  t.camberL[axle], t.ellipse[left], sv, t.availableX[left],
                                                  t.lateral[left]);
-  const ETyreStatus statusR = FindTyreLimitState(tyreR, gripFactor, loadR, t.slip[right],
+  const ETyreStatus statusR = MCarXY::FindTyreLimitState(tyreR, gripFactor, loadR, t.slip[right],
                                                  t.camberR[axle], t.ellipse[right], sv, t.availableX[right],
                                                  t.lateral[right]);
   const double hL = Rad(t.heading[left]);
@@ -805,6 +830,19 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
   if (axle == ePosF && clipL && clipR) return false;
   if (axle == ePosF && clipRack) return false;
   return true;
+}
+
+}  // namespace
+
+bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
+                                double rearSlip, double trial, double kinematicSteer, const StateRow& row,
+                                PlanarTables& t, double& rackTravel, double& axleForce, double& capacity,
+                                const std::array<double, 10>* knownPath,
+                                const std::array<double, 2>* knownRearSteer,
+                                const SuspSteering::FrontLookup* frontSteering,
+                                const std::array<const Tyre*, 2>* knownTyres) {
+  return AxleTrial(c, gripFactor, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, axleForce,
+                   capacity, knownPath, knownRearSteer, frontSteering, knownTyres);
 }
 
 void MCarXY::CalcWheelPathAngles(const CarGeometry& g, double rearSlip, int32_t axle, double curvature,

@@ -161,6 +161,10 @@ public:
   /// curvature, kept across searches and states: a rear search's trials on one curvature are the same angles
   /// every time. Found and kept on the first asking; the geometry they are taken with forgets them when it changes.
   void RearPathAngles(const CarGeometry& g, double rearSlip, double curvature, std::array<double, 10>& angles) noexcept;
+  /// The same once the geometry has been taken (by a RearPathAngles call with it since the last Clear, and no
+  /// other geometry since): a rear search asks so on its trials, after its own first asking.
+  void RearPathAnglesOfGeometry(const CarGeometry& g, double rearSlip, double curvature,
+                                std::array<double, 10>& angles) noexcept;
   /// The front steering lookups at the front struts' lengths [mm] (the rack's at their mean), kept across
   /// searches and states while the steering and both lengths are the same, bit for bit; built again otherwise.
   const SuspSteering::FrontLookup& FrontSteering(const SuspSteering& steering, double strutFL, double strutFR);

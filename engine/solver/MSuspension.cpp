@@ -126,7 +126,11 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   VerticalLookups::Corner::Evaluation* const memo =
       prepared && !centreEngages && !c.fixedCharacteristics ? &k.last : nullptr;
 
-  const auto evaluate = [&](double& x) {
+  // The numbers and flags it reads are taken into it by value (each read is then one load, not two); the
+  // corner states it writes and the lookups it asks stay references.
+  const auto evaluate = [&, lower, upper, memo, rideHeight, otherLength, counters, offset, hubDroop, corner, first,
+                         second, lengthMax, centreEngages, axle, otherAxle, rackTravel, freeRadius, travel,
+                         bar](double& x) {
     x = std::clamp(x, lower, upper);
     if (memo != nullptr && memo->valid && memo->hubHeight == x && memo->rideHeight == rideHeight &&
         memo->otherLength == otherLength && memo->forceLink == me.ForceLink && memo->forceUnspr == me.ForceUnspr) {

@@ -121,33 +121,32 @@ double SuspSteering::WheelSteerAngle(int32_t corner, double strutLength, double 
 
 SuspSteering::FrontLookup::FrontLookup(const SuspSteering& steering, double strutMean, double strutFL,
                                        double strutFR)
-    : steering_(&steering), strut_{strutMean, strutFL, strutFR} {
-  if (steering.nCols_ > 1) rack_ = MMaths::ColumnLookup(steering.rackForSteer_, strutMean, steering.nRows_, steering.nCols_);
+    : steering_(&steering),
+      strut_{strutMean, strutFL, strutFR},
+      // Each lookup is made where it stays: one made aside and copied in would write its tables three times.
+      rack_(steering.nCols_ > 1
+                ? MMaths::ColumnLookup(steering.rackForSteer_, strutMean, steering.nRows_, steering.nCols_)
+                : MMaths::ColumnLookup()),
+      wheel_{WheelLookup(steering, 0, strutFL), WheelLookup(steering, 1, strutFR)} {
   if (steering.nCols_ < 2) return;
   for (int32_t k = 0; k < 2; ++k) {
     const SuspVariable* geometry = steering.geometry_[k].get();
     if (geometry == nullptr) continue;
     int32_t struts = 0;
     int32_t racks = 0;
-    const DoubleArray* table = geometry->RoadWheelTable(struts, racks);
-    passWheel_[k] = table == nullptr;
-    if (table != nullptr) wheel_[k] = MMaths::ColumnLookup(*table, strut_[k + 1], struts, racks);
+    passWheel_[k] = geometry->RoadWheelTable(struts, racks) == nullptr;
   }
 }
 
-double SuspSteering::FrontLookup::RackTravelForSteer(double meanSteerAngle, bool& clipped) const {
-  if (!rack_.Serves()) return steering_->RackTravelForSteer(strut_[0], meanSteerAngle, clipped);
-  return rack_(meanSteerAngle, clipped);
-}
-
-double SuspSteering::FrontLookup::WheelSteerAngle(int32_t corner, double rackTravel, bool& clipped) const {
-  const int32_t k = corner == ePosFR ? 1 : 0;
-  if (passWheel_[k]) {
-    clipped = false;
-    return rackTravel;
-  }
-  if (!wheel_[k].Serves()) return steering_->WheelSteerAngle(corner, strut_[k + 1], rackTravel, clipped);
-  return wheel_[k](rackTravel, clipped);
+MMaths::ColumnLookup SuspSteering::FrontLookup::WheelLookup(const SuspSteering& steering, int32_t k, double strut) {
+  if (steering.nCols_ < 2) return MMaths::ColumnLookup();
+  const SuspVariable* geometry = steering.geometry_[k].get();
+  if (geometry == nullptr) return MMaths::ColumnLookup();
+  int32_t struts = 0;
+  int32_t racks = 0;
+  const DoubleArray* table = geometry->RoadWheelTable(struts, racks);
+  if (table == nullptr) return MMaths::ColumnLookup();
+  return MMaths::ColumnLookup(*table, strut, struts, racks);
 }
 
 double SuspSteering::SteeringRatio(int32_t side, double strutLength, double rackTravel) const {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/MMaths.h"
+#include "foundation/Positions.h"
 #include "platform/SafeArray.h"
 
 namespace velmora {
@@ -42,11 +43,27 @@ public:
   public:
     /// At the mean strut length of the rack lookup and the front-left and front-right strut lengths [mm].
     FrontLookup(const SuspSteering& steering, double strutMean, double strutFL, double strutFR);
-    double RackTravelForSteer(double meanSteerAngle, bool& clipped) const;
+    /// Inline, as the lookups they read: every front axle trial asks both.
+    double RackTravelForSteer(double meanSteerAngle, bool& clipped) const {
+      if (!rack_.Serves()) return steering_->RackTravelForSteer(strut_[0], meanSteerAngle, clipped);
+      return rack_(meanSteerAngle, clipped);
+    }
     /// The front-left (ePosFL) or front-right (ePosFR) corner at a rack travel [mm].
-    double WheelSteerAngle(int32_t corner, double rackTravel, bool& clipped) const;
+    double WheelSteerAngle(int32_t corner, double rackTravel, bool& clipped) const {
+      const int32_t k = corner == ePosFR ? 1 : 0;
+      if (passWheel_[k]) {
+        clipped = false;
+        return rackTravel;
+      }
+      if (!wheel_[k].Serves()) return steering_->WheelSteerAngle(corner, strut_[k + 1], rackTravel, clipped);
+      return wheel_[k](rackTravel, clipped);
+    }
 
   private:
+    /// The road-wheel lookup of front corner k (0 FL, 1 FR) at its strut length [mm]; one that serves nothing
+    /// where the corner has no table of its own.
+    static MMaths::ColumnLookup WheelLookup(const SuspSteering& steering, int32_t k, double strut);
+
     const SuspSteering* steering_;
     double strut_[3];  // mean, FL, FR
     MMaths::ColumnLookup rack_;

@@ -365,9 +365,21 @@ public:
                                    double& lateralForce, double& longitudinalForce) const;
   /// The same within a search at one load and camber: `ellipse` is found on the first call (its lateral table
   /// before the lateral force, which every call takes from the table where it serves; the rest after it) and
-  /// reused while known. The caller clears it when the load or camber changes.
+  /// reused while known. The caller clears it when the load or camber changes. Inline where the ellipse is
+  /// known and its table serves (every trial of a search after its first): the rest is the full routine's.
   ETyreStatus FindLatLongMaxForces(double alpha, double load, double camber, Ellipse& ellipse,
-                                   platform::DoubleArray& sv, double& lateralForce, double& longitudinalForce) const;
+                                   platform::DoubleArray& sv, double& lateralForce, double& longitudinalForce) const {
+    if (fullAltUse_ || !ellipse.known || !ellipse.lateralMu.Serves())
+      return FindLatLongMaxForcesFully(alpha, load, camber, ellipse, sv, lateralForce, longitudinalForce);
+    // LateralMuSAE's arithmetic on the prepared table (the load's scale factor found with it).
+    const bool left = side_ == 1;
+    double mu = ellipse.lateralMu(left ? -alpha : alpha);
+    if (ellipse.lateralMu.ColumnClipped()) mu *= ellipse.scale;
+    lateralForce = (left ? -mu : mu) * load;
+    ETyreStatus status = eTyreStatusOk;
+    longitudinalForce = LongitudinalForceOfEllipse(load, ellipse, lateralForce, status);
+    return status;
+  }
   /// The slip-angle limit [deg] of the lateral data.
   double SlipAngleMax() const;
   /// Aligning torque [N.m] at slip angle [deg], vertical load [N] and camber [deg].
@@ -442,8 +454,36 @@ private:
   const TyreSet* owner_ = nullptr;
   int32_t corner_ = 0;
   int32_t side_ = 0;
+  /// The radicand band of the friction ellipse inside which the lateral force uses all the grip.
+  static constexpr double kEllipseLimitBand = 0.001;
   /// Longitudinal force [N] the ellipse leaves at vertical load [N] and lateral force [N].
-  double LongitudinalForceOfEllipse(double load, const Ellipse& ellipse, double lateralForce, ETyreStatus& status) const;
+  double LongitudinalForceOfEllipse(double load, const Ellipse& ellipse, double lateralForce,
+                                    ETyreStatus& status) const {
+    if (side_ == 1) lateralForce = -lateralForce;
+    const double s = ellipse.shape;
+    double a2 = 0;
+    double d = 0;
+    if (load > 0) {
+      a2 = ellipse.halfWidth2;  // the half width of the coefficient range (× shape), squared
+      d = lateralForce / load - ellipse.centre;
+    }
+    const double r = a2 - (d * s) * (d * s);
+    if (r > kEllipseLimitBand) {
+      status = eTyreStatusOk;
+      return load * std::sqrt(r);
+    }
+    if (r > -kEllipseLimitBand) {
+      status = eTyreStatusLimit;
+      return 0;
+    }
+    status = eTyreStatusSaturated;
+    return -1;
+  }
+  /// FindLatLongMaxForces within a search, every case: the external model's, the first call of a search (which
+  /// finds the ellipse) and a table that does not serve.
+  ETyreStatus FindLatLongMaxForcesFully(double alpha, double load, double camber, Ellipse& ellipse,
+                                        platform::DoubleArray& sv, double& lateralForce,
+                                        double& longitudinalForce) const;
   bool fullAltUse_ = false;
   bool partialAltUse_ = false;
   mutable std::string savedAltState_;  // full external use, detached: the state kept for the library

@@ -37,9 +37,6 @@ const bku::CMathUtils& MathUtils() {
   return math;
 }
 
-/// The radicand band of the friction ellipse inside which the lateral force uses all the grip.
-constexpr double kEllipseLimitBand = 0.001;
-
 }  // namespace
 
 // --- Refresh ---------------------------------------------------------------------------------------------
@@ -439,38 +436,15 @@ double Tyre::LongitudinalForceMaxCombined(double load, double camber, double lat
   return LongitudinalForceOfEllipse(load, EllipseAt(load, camber), lateralForce, status);
 }
 
-double Tyre::LongitudinalForceOfEllipse(double load, const Ellipse& ellipse, double lateralForce,
-                                        ETyreStatus& status) const {
-  if (side_ == 1) lateralForce = -lateralForce;
-  const double s = ellipse.shape;
-  double a2 = 0;
-  double d = 0;
-  if (load > 0) {
-    a2 = ellipse.halfWidth2;  // the half width of the coefficient range (× shape), squared
-    d = lateralForce / load - ellipse.centre;
-  }
-  const double r = a2 - (d * s) * (d * s);
-  if (r > kEllipseLimitBand) {
-    status = eTyreStatusOk;
-    return load * std::sqrt(r);
-  }
-  if (r > -kEllipseLimitBand) {
-    status = eTyreStatusLimit;
-    return 0;
-  }
-  status = eTyreStatusSaturated;
-  return -1;
-}
-
 ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber, platform::DoubleArray& sv,
                                        double& lateralForce, double& longitudinalForce) const {
   Ellipse ellipse;
   return FindLatLongMaxForces(alpha, load, camber, ellipse, sv, lateralForce, longitudinalForce);
 }
 
-ETyreStatus Tyre::FindLatLongMaxForces(double alpha, double load, double camber, Ellipse& ellipse,
-                                       platform::DoubleArray& sv, double& lateralForce,
-                                       double& longitudinalForce) const {
+ETyreStatus Tyre::FindLatLongMaxForcesFully(double alpha, double load, double camber, Ellipse& ellipse,
+                                            platform::DoubleArray& sv, double& lateralForce,
+                                            double& longitudinalForce) const {
   if (fullAltUse_) {
     const int32_t code =
         Library().FindLatLongMaxForces(Client(), corner_, alpha, load, camber, sv, lateralForce, longitudinalForce);

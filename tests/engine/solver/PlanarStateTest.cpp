@@ -267,6 +267,48 @@ TEST_F(PlanarStateTest, KeptTrialsAnswerBitForBitAsAFreshSearch) {
   EXPECT_LT(keptCalls, freshCalls / 2);
 }
 
+TEST_F(PlanarStateTest, KeptPathAnglesFollowTheCarsGeometry) {
+  // The kept rear path angles are taken with the geometry a rear search starts with, and its trials read them
+  // without asking again: a balance after the wheelbase, the rear track or the mass split changed (and back) must
+  // be a balance without a memo at that geometry, bit for bit. The loads move by a bit from one to the next, so
+  // that no kept trial answers and only the path angles could be stale.
+  const StateRow solved = Solved(14);
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  const velmora::CarGeometry sample = Context().planar.geometry;
+  struct Case {
+    const char* name;
+    double wheelbase, trackR, massPropFront;
+  };
+  const Case cases[] = {{"sample", 0, 0, 0},          {"longer wheelbase", 50, 0, 0}, {"narrower rear", 0, -40, 0},
+                        {"more weight in front", 0, 0, 0.02}, {"all three", 50, -40, 0.02},  {"sample again", 0, 0, 0}};
+  StateRow start = solved;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    velmora::PlanarContext kept = Context().planar;
+    kept.geometry.wheelbase = sample.wheelbase + k.wheelbase;
+    kept.geometry.trackR = sample.trackR + k.trackR;
+    kept.geometry.massPropFront = sample.massPropFront + k.massPropFront;
+    velmora::PlanarContext fresh = kept;
+    fresh.memo = nullptr;
+    ASSERT_NE(kept.memo, nullptr);
+    start[ch::ZT_RL] = std::nextafter(start[ch::ZT_RL], 0.0);
+    start[ch::ZT_FL] = std::nextafter(start[ch::ZT_FL], 0.0);
+    StateRow withMemo = start;
+    StateRow without = start;
+    velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, solved[ch::SP]);
+    velmora::AxleGripTable capacity;
+    velmora::CornerGripTable available;
+    const bool okK = MCarXY::CalcPlanarState(kept, r, withMemo, 14, 0, 0, curvature, 0, velmora::PositionValues{},
+                                             velmora::PositionValues{}, capacity, available);
+    const bool okF = MCarXY::CalcPlanarState(fresh, r, without, 14, 0, 0, curvature, 0, velmora::PositionValues{},
+                                             velmora::PositionValues{}, capacity, available);
+    ASSERT_TRUE(okF);
+    EXPECT_EQ(okK, okF);
+    EXPECT_EQ(0, std::memcmp(withMemo.data(), without.data(), sizeof withMemo));
+    EXPECT_EQ(std::bit_cast<uint64_t>(withMemo[ch::SA_R]), std::bit_cast<uint64_t>(without[ch::SA_R]));
+  }
+}
+
 TEST_F(PlanarStateTest, KeptSteeringFollowsTheFrontStrutLengths) {
   // The memo keeps the front steering lookups from one front search to the next while the struts' lengths are
   // the same; a search at other lengths (one strut, the other, both about the same mean, one bit) must steer as

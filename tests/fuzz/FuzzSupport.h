@@ -2,6 +2,7 @@
 // input written as a file, a listing of what a read wrote, and the raising of a finding.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,5 +57,13 @@ void CheckWaitingReads();
 /// The regular files under a folder, but for those under `except` (relative paths with their sizes and
 /// modification times, sorted): what a read wrote shows as a difference of two listings.
 std::vector<std::string> Listing(const std::string& folder, const std::string& except = std::string());
+
+/// A fingerprint of the same files as Listing (their relative paths, sizes and modification times) at a
+/// fraction of its cost: listings that differ give the same fingerprint with a chance of about 2^-64. It is
+/// the sum of a word per file, so a file added moves it by FileFingerprint of that file, one removed back.
+std::uint64_t Fingerprint(const std::string& folder, const std::string& except = std::string());
+/// The word of the file at `name` under `folder` in a fingerprint of that folder (0 when Listing would not
+/// list it).
+std::uint64_t FileFingerprint(const std::string& folder, const std::string& name);
 
 }  // namespace velmora_fuzz

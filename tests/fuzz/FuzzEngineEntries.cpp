@@ -595,7 +595,8 @@ void EventDumpInput(std::string_view input) {
   const std::uint64_t outside = Fingerprint(ScratchFolder(), "unpacked/");
   Kept<velmora::SimEvent>& kept = KeptEvent();
   const bool unpacked = Unpack(kept.Get(), dump);
-  const std::vector<std::string> written = Listing(folder);
+  std::uint64_t writtenPrint = 0;
+  const std::vector<std::string> written = Listing(folder, std::string(), &writtenPrint);
   if (Fingerprint(ScratchFolder(), "unpacked/") != outside) Found("unpacking a dump changed files outside its folder");
   if (!unpacked) {
     if (!written.empty()) Found("a dump that was not unpacked wrote " + written.front());
@@ -625,9 +626,12 @@ void EventDumpInput(std::string_view input) {
       [](velmora::SimEvent& target, const std::string&, const std::string& file) { Unpack(target, file); }};
   if (Unpack(kept.Get(), dump)) Found("a dump was unpacked over the files of an earlier unpacking without leave");
   kept.Refused(again, input, dump);
-  if (Listing(folder) != written) Found("a refused second unpacking changed the files it found");
+  if (Fingerprint(folder) != writtenPrint) Found("a refused second unpacking changed the files it found");
   // With leave to overwrite, a link where the event file stands is refused and never written through. The
-  // files beside the folder are those the checks above left, with the two the link adds there.
+  // files in the folder are those it wrote with the link for the event file, and those beside it the ones
+  // the checks above left with the two the link adds there.
+  const std::string eventName = e->Filepath().substr(folder.size());
+  const std::uint64_t eventWord = FileFingerprint(folder, eventName);
   static const Kept<velmora::SimEvent>::Read overwrite = {
       "a refused overwrite through a link changed the event", "a refused overwrite through a link wrote a file",
       [](velmora::SimEvent& target, const std::string&, const std::string& file) {
@@ -636,12 +640,12 @@ void EventDumpInput(std::string_view input) {
       }};
   {
     const LinkForEvent link;
-    const std::vector<std::string> withLink = Listing(folder);
+    const std::uint64_t withLink = writtenPrint - eventWord + FileFingerprint(folder, eventName);
     const std::uint64_t outsideWithLink = outsideTaken + FileFingerprint(ScratchFolder(), LinkForEvent::kOutside) +
                                           FileFingerprint(ScratchFolder(), LinkForEvent::kAside);
     const bool through = Unpack(kept.Get(), dump, true);
     kept.Refused(overwrite, input, dump);
-    if (through || Listing(folder) != withLink) Found("unpacking with leave to overwrite wrote through a link");
+    if (through || Fingerprint(folder) != withLink) Found("unpacking with leave to overwrite wrote through a link");
     if (Fingerprint(ScratchFolder(), "unpacked/") != outsideWithLink)
       Found("a refused second unpacking, or a refused overwrite through a link, changed files outside its folder");
   }

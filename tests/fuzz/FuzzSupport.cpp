@@ -158,9 +158,15 @@ std::uint64_t Mix(std::uint64_t x) {
 
 }  // namespace
 
-std::vector<std::string> Listing(const std::string& folder, const std::string& except) {
+namespace {
+std::uint64_t FileWord(const std::string& name, const struct stat& st);
+}  // namespace
+
+std::vector<std::string> Listing(const std::string& folder, const std::string& except, std::uint64_t* fingerprint) {
   std::vector<std::string> files;
+  if (fingerprint != nullptr) *fingerprint = 0;
   Walk(folder, except, [&](const std::string& name, const struct stat& st) {
+    if (fingerprint != nullptr) *fingerprint += FileWord(name, st);
     char numbers[80];
     const int n = std::snprintf(numbers, sizeof numbers, " %lld %lld.%ld", static_cast<long long>(st.st_size),
                                 static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec));

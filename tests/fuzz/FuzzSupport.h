@@ -55,8 +55,10 @@ public:
 void CheckWaitingReads();
 
 /// The regular files under a folder, but for those under `except` (relative paths with their sizes and
-/// modification times, sorted): what a read wrote shows as a difference of two listings.
-std::vector<std::string> Listing(const std::string& folder, const std::string& except = std::string());
+/// modification times, sorted): what a read wrote shows as a difference of two listings. `fingerprint`, when
+/// given, is set to the listing's Fingerprint.
+std::vector<std::string> Listing(const std::string& folder, const std::string& except = std::string(),
+                                 std::uint64_t* fingerprint = nullptr);
 
 /// A fingerprint of the same files as Listing (their relative paths, sizes and modification times) at a
 /// fraction of its cost: listings that differ give the same fingerprint with a chance of about 2^-64. It is

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string_view>
@@ -189,31 +190,64 @@ struct DumpSection {
   platform::Raise(err::kArgumentOutOfRange, "", "The dump file \"" + dump + "\" " + what);
 }
 
-/// The sections of a dump's bytes; lines before the first section line are skipped.
+/// Appends the lines of bytes[begin, end) to `out`, each ended by CR LF: a line ends at LF, one CR before
+/// that LF belongs to the line end, and a last line without LF is ended as well. Runs of lines already
+/// ended by CR LF are copied whole.
+void AppendCrLfLines(const std::string& bytes, std::size_t begin, std::size_t end, std::string& out) {
+  std::size_t run = begin;  // the start of the run of bytes copied as they stand
+  std::size_t pos = begin;
+  while (pos < end) {
+    const void* found = std::memchr(bytes.data() + pos, '\n', end - pos);
+    if (found == nullptr) {
+      // A last line without a line end.
+      std::size_t stop = end;
+      if (stop > pos && bytes[stop - 1] == '\r') --stop;
+      out.append(bytes, run, stop - run);
+      out += "\r\n";
+      return;
+    }
+    const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+    if (lf == pos || bytes[lf - 1] != '\r') {
+      // A line ended by LF alone takes a CR before it.
+      out.append(bytes, run, lf - run);
+      out += "\r\n";
+      run = lf + 1;
+    }
+    pos = lf + 1;
+  }
+  out.append(bytes, run, end - run);
+}
+
+/// The sections of a dump's bytes; lines before the first section line are skipped. The section lines are
+/// found and checked first, so that a dump refused for them copies no section's text.
 std::vector<DumpSection> SplitSections(const std::string& bytes, const std::string& dump) {
   std::vector<DumpSection> sections;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t end = bytes.find('\n', pos);
-    const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
-    if (end == std::string::npos) end = bytes.size();
-    std::size_t stop = end;
-    if (stop > pos && bytes[stop - 1] == '\r') --stop;
-    const std::string_view line(bytes.data() + pos, stop - pos);
-    if (line.substr(0, kSectionMark.size()) == kSectionMark) {
-      if (sections.size() == kMostSections)
-        RaiseDoctored(dump, "holds more than " + std::to_string(kMostSections) +
-                                " sections, more files than an event names");
-      DumpSection section;
-      section.name = platform::Cp1252ToUtf8(line.substr(kSectionMark.size()));
-      if (!IsBareFileName(section.name) || section.name.size() > kLongestFileName)
-        RaiseDoctored(dump, "names a section \"" + section.name + "\" that is not a plain file name");
-      sections.push_back(std::move(section));
-    } else if (!sections.empty()) {
-      sections.back().bytes.append(line);
-      sections.back().bytes += "\r\n";
-    }
-    pos = next;
+  std::vector<std::pair<std::size_t, std::size_t>> texts;  // each section's text: after its line, to the next
+  const std::string_view all(bytes);
+  std::size_t line = all.compare(0, kSectionMark.size(), kSectionMark) == 0 ? 0 : all.find("\n~!~");
+  if (line != 0 && line != std::string_view::npos) ++line;
+  while (line != std::string_view::npos) {
+    std::size_t end = all.find('\n', line);
+    const std::size_t next = end == std::string_view::npos ? all.size() : end + 1;
+    if (end == std::string_view::npos) end = all.size();
+    if (end > line && all[end - 1] == '\r') --end;
+    if (sections.size() == kMostSections)
+      RaiseDoctored(dump, "holds more than " + std::to_string(kMostSections) +
+                              " sections, more files than an event names");
+    DumpSection section;
+    const std::size_t nameStart = line + kSectionMark.size();
+    section.name = platform::Cp1252ToUtf8(all.substr(nameStart, std::max(end, nameStart) - nameStart));
+    if (!IsBareFileName(section.name) || section.name.size() > kLongestFileName)
+      RaiseDoctored(dump, "names a section \"" + section.name + "\" that is not a plain file name");
+    sections.push_back(std::move(section));
+    line = next < all.size() ? all.find("\n~!~", next - 1) : std::string_view::npos;
+    if (line != std::string_view::npos) ++line;
+    texts.emplace_back(next, line == std::string_view::npos ? all.size() : line);
+  }
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const auto [begin, end] = texts[i];
+    sections[i].bytes.reserve(end - begin + 2);
+    AppendCrLfLines(bytes, begin, end, sections[i].bytes);
   }
   // A dump ends with a line end: one that stops inside a line, or right after a section line, is cut.
   if (!sections.empty() && (bytes.back() != '\n' || sections.back().bytes.empty()))
@@ -224,9 +258,9 @@ std::vector<DumpSection> SplitSections(const std::string& bytes, const std::stri
 /// What stands at a path where a file is to be written: nothing, a file, or something that must not be
 /// replaced (named in `what`).
 enum class Target { kNone, kFile, kOther };
-Target TargetAt(const std::string& path, std::string& what) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return Target::kNone;
+/// `st`: what lstat gave for the path, when `exists`.
+Target TargetAt(bool exists, const struct stat& st, std::string& what) {
+  if (!exists) return Target::kNone;
   if (S_ISREG(st.st_mode)) return Target::kFile;
   what = S_ISLNK(st.st_mode) ? "a link" : S_ISDIR(st.st_mode) ? "a folder" : "not a regular file";
   return Target::kOther;
@@ -240,7 +274,7 @@ std::string NamedFile(bku::CFileStream& fs, const char* key) {
 }
 
 /// Every module file the event names must have its section.
-void CheckEventModules(const DumpSection& event, const std::set<std::string>& names, const std::string& dump) {
+void CheckEventModules(const DumpSection& event, const std::map<std::string, std::size_t>& names, const std::string& dump) {
   bku::CFileStream fs;
   fs.SetContents(platform::Cp1252ToUtf8(event.bytes));
   bool generic = false;
@@ -296,9 +330,7 @@ bool SimEvent::DataReadDump(const std::string& asSourceFilePath, const std::stri
     std::rotate(files.begin() + static_cast<std::ptrdiff_t>(eventIndex),
                 files.begin() + static_cast<std::ptrdiff_t>(eventIndex) + 1, files.end());
     const DumpSection* event = &files.back();
-    std::set<std::string> present;
-    for (const auto& entry : names) present.insert(entry.first);
-    CheckEventModules(*event, present, asSourceFilePath);
+    CheckEventModules(*event, names, asSourceFilePath);
 
     if (!platform::IsFolder(asTargetFolder))
       platform::Raise(platform::err::kPathNotFound, "", "The folder \"" + asTargetFolder + "\" does not exist");
@@ -312,9 +344,10 @@ bool SimEvent::DataReadDump(const std::string& asSourceFilePath, const std::stri
       const std::string path = folder + files[i].name;
       std::string what;
       struct stat st {};
-      if (sourceKnown && ::lstat(path.c_str(), &st) == 0 && st.st_dev == source.st_dev && st.st_ino == source.st_ino)
+      const bool exists = ::lstat(path.c_str(), &st) == 0;
+      if (sourceKnown && exists && st.st_dev == source.st_dev && st.st_ino == source.st_ino)
         RaiseDoctored(asSourceFilePath, "names a section \"" + files[i].name + "\" that would replace the dump itself");
-      switch (TargetAt(path, what)) {
+      switch (TargetAt(exists, st, what)) {
         case Target::kNone: break;
         case Target::kOther:
           platform::Raise(platform::err::kPathFileAccessError, "",

@@ -543,81 +543,125 @@ void EventInput(std::string_view input) {
   engine.SetRunMode(mode);
 }
 
+/// The folder dumps are unpacked into, ending in "/".
+std::string UnpackFolder() { return ScratchFolder() + "unpacked/"; }
+
+/// Unpacks a dump into the folder, refused or not.
+bool Unpack(velmora::SimEvent& target, const std::string& dump, bool overwrite = false) {
+  try {
+    return target.DataReadDump(dump, UnpackFolder(), overwrite);
+  } catch (const platform::Error&) {
+    return false;
+  }
+}
+
+/// The event file of the dump unpacked last, which a link to a file outside the folder takes the place of.
+std::string& UnpackedEvent() {
+  static std::string path;
+  return path;
+}
+
+/// A link in the place of the unpacked event file, to a file beside the folder; the event file waits beside
+/// the folder meanwhile (moved, it keeps its bytes and time). Put back as it was by its destructor.
+class LinkForEvent {
+public:
+  LinkForEvent() {
+    {
+      std::ofstream out(Outside(), std::ios::binary | std::ios::trunc);
+      out << "outside";
+    }
+    std::error_code ec;
+    fs::rename(UnpackedEvent(), Aside(), ec);
+    fs::create_symlink(Outside(), UnpackedEvent(), ec);
+  }
+  ~LinkForEvent() {
+    std::error_code ec;
+    fs::remove(UnpackedEvent(), ec);
+    fs::rename(Aside(), UnpackedEvent(), ec);
+    fs::remove(Outside(), ec);
+  }
+  LinkForEvent(const LinkForEvent&) = delete;
+  LinkForEvent& operator=(const LinkForEvent&) = delete;
+
+  /// The names in the scratch folder of the file the link leads to and of the event file set aside.
+  static constexpr const char* kOutside = "outside.txt";
+  static constexpr const char* kAside = "unpacked event aside";
+
+private:
+  static std::string Outside() { return ScratchFolder() + kOutside; }
+  static std::string Aside() { return ScratchFolder() + kAside; }
+};
+
 /// A dump unpacked into an empty folder: a dump refused writes nothing anywhere and leaves the event's path;
 /// one unpacked writes its files into that folder alone, sets the path to its event file, and is refused
-/// when unpacked again over them without leave. The unpacked event is then opened.
+/// when unpacked again over them without leave, and with leave where a link stands for its event file. The
+/// unpacked event is then opened. What a read wrote outside the folder shows in the scratch folder's
+/// fingerprint, what it wrote in the folder in the folder's listing.
 void EventDumpInput(std::string_view input) {
   const std::string dump = InputFile(input, "dmp");
-  const std::string folder = ScratchFolder() + "unpacked/";
+  const std::string folder = UnpackFolder();
   std::error_code ec;
   fs::remove_all(folder, ec);
   fs::create_directories(folder, ec);
-  const std::vector<std::string> outside = Listing(ScratchFolder(), "unpacked/");
+  const std::uint64_t outside = Fingerprint(ScratchFolder(), "unpacked/");
   Kept<velmora::SimEvent>& kept = KeptEvent();
-  bool unpacked = false;
-  try {
-    unpacked = kept.Get().DataReadDump(dump, folder);
-  } catch (const platform::Error&) {
-  }
-  const std::vector<std::string> written = Listing(folder);
-  if (Listing(ScratchFolder(), "unpacked/") != outside) Found("unpacking a dump changed files outside its folder");
+  const bool unpacked = Unpack(kept.Get(), dump);
+  std::uint64_t writtenPrint = 0;
+  const std::vector<std::string> written = Listing(folder, std::string(), &writtenPrint);
+  if (Fingerprint(ScratchFolder(), "unpacked/") != outside) Found("unpacking a dump changed files outside its folder");
   if (!unpacked) {
     if (!written.empty()) Found("a dump that was not unpacked wrote " + written.front());
     static const Kept<velmora::SimEvent>::Read unpack = {
         "a dump that was not unpacked changed the event", "a dump that was not unpacked wrote a file",
-        [](velmora::SimEvent& target, const std::string&, const std::string& file) {
-          try {
-            target.DataReadDump(file, ScratchFolder() + "unpacked/");
-          } catch (const platform::Error&) {
-          }
-        }};
+        [](velmora::SimEvent& target, const std::string&, const std::string& file) { Unpack(target, file); }};
     kept.Refused(unpack, input, dump);
     kept.SettleChecked();
     return;
   }
-  const std::unique_ptr<velmora::SimEvent> e = kept.Take();
+  // The refusals below and the open's are checked on the event together, which the reads refused before
+  // are repeated on first. Those write their inputs again: the input file's change is the only change of
+  // the files beside the folder, which moves their fingerprint by the change of its word.
+  const std::string inputName = dump.substr(ScratchFolder().size());
+  const std::uint64_t inputWord = FileFingerprint(ScratchFolder(), inputName);
+  const std::unique_ptr<velmora::SimEvent> e = kept.TakeCarrying();
+  const std::uint64_t outsideTaken = outside - inputWord + FileFingerprint(ScratchFolder(), inputName);
+  UnpackedEvent() = e->Filepath();
   const fs::path event(e->Filepath());
   if (event.parent_path().string() + "/" != folder || !fs::is_regular_file(event, ec))
     Found("an unpacked dump's event path is " + e->Filepath());
   for (const std::string& file : written)
     if (file.find('/') != std::string::npos) Found("an unpacked dump wrote " + file + " below its folder");
   // Again over the files it wrote: nothing is replaced without leave.
-  bool twice = false;
-  try {
-    twice = kept.Get().DataReadDump(dump, folder);
-  } catch (const platform::Error&) {
-  }
-  if (twice) Found("a dump was unpacked over the files of an earlier unpacking without leave");
-  if (Listing(folder) != written) Found("a refused second unpacking changed the files it found");
-  // The event it was refused on is compared with a new one together with the open's check (which the
-  // open makes at once, or on a new event when it succeeds), while the files it found still stand.
   static const Kept<velmora::SimEvent>::Read again = {
       "a refused second unpacking changed the event", "a refused second unpacking wrote a file",
-      [](velmora::SimEvent& target, const std::string&, const std::string& file) {
-        try {
-          target.DataReadDump(file, ScratchFolder() + "unpacked/");
-        } catch (const platform::Error&) {
-        }
-      }};
+      [](velmora::SimEvent& target, const std::string&, const std::string& file) { Unpack(target, file); }};
+  if (Unpack(kept.Get(), dump)) Found("a dump was unpacked over the files of an earlier unpacking without leave");
   kept.Refused(again, input, dump);
-  OpenEvent(e->Filepath(), Listing(ScratchFolder()), input, false, true);
-  // With leave to overwrite, a link where one of its files stands is refused and never written through.
-  const std::string outsideFile = ScratchFolder() + "outside.txt";
+  if (Fingerprint(folder) != writtenPrint) Found("a refused second unpacking changed the files it found");
+  // With leave to overwrite, a link where the event file stands is refused and never written through. The
+  // files in the folder are those it wrote with the link for the event file, and those beside it the ones
+  // the checks above left with the two the link adds there.
+  const std::string eventName = e->Filepath().substr(folder.size());
+  const std::uint64_t eventWord = FileFingerprint(folder, eventName);
+  static const Kept<velmora::SimEvent>::Read overwrite = {
+      "a refused overwrite through a link changed the event", "a refused overwrite through a link wrote a file",
+      [](velmora::SimEvent& target, const std::string&, const std::string& file) {
+        const LinkForEvent link;
+        Unpack(target, file, true);
+      }};
   {
-    std::ofstream out(outsideFile, std::ios::binary | std::ios::trunc);
-    out << "outside";
+    const LinkForEvent link;
+    const std::uint64_t withLink = writtenPrint - eventWord + FileFingerprint(folder, eventName);
+    const std::uint64_t outsideWithLink = outsideTaken + FileFingerprint(ScratchFolder(), LinkForEvent::kOutside) +
+                                          FileFingerprint(ScratchFolder(), LinkForEvent::kAside);
+    const bool through = Unpack(kept.Get(), dump, true);
+    kept.Refused(overwrite, input, dump);
+    if (through || Fingerprint(folder) != withLink) Found("unpacking with leave to overwrite wrote through a link");
+    if (Fingerprint(ScratchFolder(), "unpacked/") != outsideWithLink)
+      Found("a refused second unpacking, or a refused overwrite through a link, changed files outside its folder");
   }
-  fs::remove(event, ec);
-  fs::create_symlink(outsideFile, event, ec);
-  const std::vector<std::string> withLink = Listing(ScratchFolder());
-  bool through = false;
-  try {
-    through = kept.Get().DataReadDump(dump, folder, true);
-  } catch (const platform::Error&) {
-  }
-  if (through || Listing(ScratchFolder()) != withLink || !kept.Unchanged("after a refused overwrite"))
-    Found("unpacking with leave to overwrite wrote through a link");
-  fs::remove(outsideFile, ec);
+  // The open checks the event at once, with the two refusals above.
+  OpenEvent(e->Filepath(), Listing(ScratchFolder()), input, false, true);
   fs::remove_all(folder, ec);
 }
 

@@ -92,6 +92,15 @@ public:
     }
     return taken;
   }
+  /// As Take, where the reads that follow on the object are refused reads checked with it at once (Settle
+  /// with `now`): the reads it refused before are repeated on the new object that serves them, and are
+  /// checked with them, not on their own first.
+  std::unique_ptr<T> TakeCarrying() {
+    if (used_ == 0) return Take();
+    std::unique_ptr<T> taken = std::move(object_);
+    object_ = RepeatOnNew();
+    return taken;
+  }
   /// A read of this input that the object refused, whose check waits for Settle: it read `input`, as the
   /// file `path` (none: as a text), which is written again before the read is repeated unless `putInput` is
   /// false (a read of another file, which stands until the check).
@@ -193,8 +202,16 @@ private:
     Found("a refused read changed the object or a file, but not when repeated on a new object");
   }
   /// Repeats the noted reads together on a new object, checking the files of this input's reads after each
-  /// and the object after all; the new object serves the next input. The input files are left as they were.
+  /// and the object after all; the new object serves the next input.
   void CheckOnNew() {
+    std::unique_ptr<T> fresh = RepeatOnNew();
+    if (snapshot_(*fresh, "after a failed read") != before_) FailedCheck();
+    Forget();
+    spare_ = std::move(fresh);
+  }
+  /// A new object that did the noted reads, checking the files of this input's reads after each. The input
+  /// files are left as they were.
+  std::unique_ptr<T> RepeatOnNew() {
     std::vector<std::pair<std::string, std::string>> inputs;  // each input file's bytes, put back after
     for (std::size_t i = 0; i < used_; ++i) {
       const std::string& path = noted_[i].inputPath;
@@ -215,10 +232,8 @@ private:
       n.read->repeat(*fresh, n.input, n.inputPath);
       if (Listing(ScratchFolder()) != files) FoundIn(n, n.read->wrote);
     }
-    if (snapshot_(*fresh, "after a failed read") != before_) FailedCheck();
     for (const auto& [path, bytes] : inputs) WriteFileBytes(path, bytes);
-    Forget();
-    spare_ = std::move(fresh);
+    return fresh;
   }
 
   std::vector<Noted> noted_;  ///< the noted reads are the first used_

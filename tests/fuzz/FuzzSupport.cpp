@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -102,9 +103,11 @@ void SetFindingPrefix(std::string prefix) { gFindingPrefix = std::move(prefix); 
 
 namespace {
 
-/// Adds the files under the folder `dir` (open, named `name` relative to the listing's folder: "" or ending
-/// in "/") to `files`, but for those under `except`.
-void ListFolder(int dir, std::string& name, const std::string& except, std::vector<std::string>& files) {
+/// Calls `visit` with each file under the folder `dir` (open, named `name` relative to the walk's folder: ""
+/// or ending in "/"), but for those under `except`, with its relative name and what lstat gave for it (a
+/// link counts as the file it leads to, with its own size and time).
+template <class Visit>
+void WalkFolder(int dir, std::string& name, const std::string& except, Visit& visit) {
   DIR* stream = ::fdopendir(dir);
   if (stream == nullptr) {
     ::close(dir);
@@ -123,15 +126,49 @@ void ListFolder(int dir, std::string& name, const std::string& except, std::vect
       // A folder left out is not walked.
       if (!except.empty() && name.rfind(except, 0) == 0) continue;
       const int sub = ::openat(dir, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub >= 0) ListFolder(sub, name, except, files);
+      if (sub >= 0) WalkFolder(sub, name, except, visit);
       continue;
     }
-    // A link counts as the file it leads to, with its own size and time.
     struct stat target {};
     if (!S_ISREG(st.st_mode) && !(S_ISLNK(st.st_mode) && ::fstatat(dir, entry->d_name, &target, 0) == 0 &&
                                   S_ISREG(target.st_mode)))
       continue;
     if (!except.empty() && name.rfind(except, 0) == 0) continue;
+    visit(name, st);
+  }
+  name.resize(length);
+  ::closedir(stream);
+}
+
+/// Walks the files under a folder (see WalkFolder).
+template <class Visit>
+void Walk(const std::string& folder, const std::string& except, Visit visit) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  std::string name;
+  WalkFolder(dir, name, except, visit);
+}
+
+/// A 64-bit mix of a word (the finaliser of splitmix64): every bit of the input moves half the output's.
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
+}  // namespace
+
+namespace {
+std::uint64_t FileWord(const std::string& name, const struct stat& st);
+}  // namespace
+
+std::vector<std::string> Listing(const std::string& folder, const std::string& except, std::uint64_t* fingerprint) {
+  std::vector<std::string> files;
+  if (fingerprint != nullptr) *fingerprint = 0;
+  Walk(folder, except, [&](const std::string& name, const struct stat& st) {
+    if (fingerprint != nullptr) *fingerprint += FileWord(name, st);
     char numbers[80];
     const int n = std::snprintf(numbers, sizeof numbers, " %lld %lld.%ld", static_cast<long long>(st.st_size),
                                 static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec));
@@ -139,19 +176,7 @@ void ListFolder(int dir, std::string& name, const std::string& except, std::vect
     line.reserve(name.size() + static_cast<std::size_t>(n));
     line.append(name).append(numbers, static_cast<std::size_t>(n));
     files.push_back(std::move(line));
-  }
-  name.resize(length);
-  ::closedir(stream);
-}
-
-}  // namespace
-
-std::vector<std::string> Listing(const std::string& folder, const std::string& except) {
-  std::vector<std::string> files;
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return files;
-  std::string name;
-  ListFolder(dir, name, except, files);
+  });
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -236,6 +261,33 @@ bool ScratchWrites::Since() {
 ScratchWrites& ScratchWatch() {
   static ScratchWrites watch;
   return watch;
+}
+
+namespace {
+/// The word of a file in a fingerprint: its name, size and time mixed.
+std::uint64_t FileWord(const std::string& name, const struct stat& st) {
+  std::uint64_t h = Mix(std::hash<std::string_view>{}(name));
+  h = Mix(h ^ static_cast<std::uint64_t>(st.st_size));
+  h = Mix(h ^ static_cast<std::uint64_t>(st.st_mtim.tv_sec));
+  return Mix(h ^ static_cast<std::uint64_t>(st.st_mtim.tv_nsec));
+}
+}  // namespace
+
+std::uint64_t Fingerprint(const std::string& folder, const std::string& except) {
+  // The words are summed, so that the order in which the folder gives its files does not count.
+  std::uint64_t sum = 0;
+  Walk(folder, except, [&](const std::string& name, const struct stat& st) { sum += FileWord(name, st); });
+  return sum;
+}
+
+std::uint64_t FileFingerprint(const std::string& folder, const std::string& name) {
+  struct stat st {};
+  struct stat target {};
+  const std::string path = folder + name;
+  if (::lstat(path.c_str(), &st) != 0) return 0;
+  if (!S_ISREG(st.st_mode) && !(S_ISLNK(st.st_mode) && ::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)))
+    return 0;
+  return FileWord(name, st);
 }
 
 const Target* FindTarget(const std::vector<Target>& targets, std::string_view name) {

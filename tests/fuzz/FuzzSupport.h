@@ -2,6 +2,7 @@
 // input written as a file, a listing of what a read wrote, and the raising of a finding.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,8 +56,18 @@ public:
 void CheckWaitingReads();
 
 /// The regular files under a folder, but for those under `except` (relative paths with their sizes and
-/// modification times, sorted): what a read wrote shows as a difference of two listings.
-std::vector<std::string> Listing(const std::string& folder, const std::string& except = std::string());
+/// modification times, sorted): what a read wrote shows as a difference of two listings. `fingerprint`, when
+/// given, is set to the listing's Fingerprint.
+std::vector<std::string> Listing(const std::string& folder, const std::string& except = std::string(),
+                                 std::uint64_t* fingerprint = nullptr);
+
+/// A fingerprint of the same files as Listing (their relative paths, sizes and modification times) at a
+/// fraction of its cost: listings that differ give the same fingerprint with a chance of about 2^-64. It is
+/// the sum of a word per file, so a file added moves it by FileFingerprint of that file, one removed back.
+std::uint64_t Fingerprint(const std::string& folder, const std::string& except = std::string());
+/// The word of the file at `name` under `folder` in a fingerprint of that folder (0 when Listing would not
+/// list it).
+std::uint64_t FileFingerprint(const std::string& folder, const std::string& name);
 
 /// Whether anything under the scratch folder was written since a mark: a file or folder made, written,
 /// truncated, removed, moved or given other attributes, in the scratch folder or any folder under it (those

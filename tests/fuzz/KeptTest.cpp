@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -187,6 +188,94 @@ TEST_F(KeptTest, CleanRefusalsPassAndTheObjectAfterASuccessfulReadIsANewOne) {
   EXPECT_EQ(taken.get(), &read);
   EXPECT_EQ(kept_.Get().text, "new");
   EXPECT_EQ(Refuse("ok"), "");
+}
+
+// An entry whose reads after a successful one are checked at once takes the object with the reads refused
+// before carried onto the new one: they are checked with the next check, which names the input at fault.
+TEST_F(KeptTest, RefusalsCarriedOntoTheNewObjectAreCheckedWithItsNextCheck) {
+  velmora_fuzz::SetDeferredInputs(4);
+  for (const bool faulty : {false, true}) {
+    SCOPED_TRACE(faulty ? "a faulty refusal before" : "clean refusals before");
+    EXPECT_EQ(Refuse("ok"), "");
+    EXPECT_EQ(Refuse(faulty ? "bad" : "fine"), "");
+    Probe& read = kept_.Get();
+    read.text = "read";  // a read that took its input
+    std::unique_ptr<Probe> taken;
+    EXPECT_NO_THROW(taken = kept_.TakeCarrying());  // nothing is compared yet
+    EXPECT_EQ(taken.get(), &read);
+    std::string finding;  // a refusal of the same input, checked at once
+    try {
+      const std::vector<std::string> files = velmora_fuzz::Listing(velmora_fuzz::ScratchFolder());
+      FaultyRead(kept_.Get(), "ok", std::string());
+      kept_.Refused(kRead, "ok");
+      kept_.Settle(files, true);
+    } catch (const velmora_fuzz::Finding& f) {
+      finding = f.what();
+    }
+    if (faulty) {
+      EXPECT_EQ(finding.rfind("the read changed the probe (an earlier input's read", 0), 0u) << finding;
+      EXPECT_EQ(FileText(SavedPath(finding)), "bad");
+    } else {
+      EXPECT_EQ(finding, "");
+      EXPECT_EQ(kept_.Get().text, "new");
+    }
+  }
+}
+
+// The fingerprint of a folder changes exactly where its listing does: a file's size or time, a file added,
+// removed or renamed, in the folder or below it, but not under the folder left out; and a file added moves
+// it by that file's word.
+TEST_F(KeptTest, AFingerprintChangesWhereTheListingDoes) {
+  namespace fs = std::filesystem;
+  const std::string folder = velmora_fuzz::ScratchFolder() + "fingerprinted/";
+  const auto reset = [&] {
+    fs::remove_all(folder);
+    fs::create_directories(folder + "below");
+    fs::create_directories(folder + "left out");
+    for (const char* name : {"a.txt", "b.txt", "below/c.txt", "left out/d.txt"})
+      velmora_fuzz::WriteFileBytes(folder + name, "1234");
+    for (const char* name : {"a.txt", "b.txt", "below/c.txt", "left out/d.txt"})
+      fs::last_write_time(folder + name, fs::file_time_type(std::chrono::seconds(1700000000)));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool changes;
+  };
+  const auto later = fs::file_time_type(std::chrono::seconds(1700000000) + std::chrono::nanoseconds(1));
+  const Case cases[] = {
+      {"nothing", [] {}, false},
+      {"bytes of the same size, the time kept", [&] {
+         velmora_fuzz::WriteFileBytes(folder + "a.txt", "abcd");
+         fs::last_write_time(folder + "a.txt", fs::file_time_type(std::chrono::seconds(1700000000)));
+       }, false},
+      {"a time a nanosecond later", [&] { fs::last_write_time(folder + "a.txt", later); }, true},
+      {"a size", [&] { fs::resize_file(folder + "b.txt", 5); }, true},
+      {"a file below changed", [&] { fs::last_write_time(folder + "below/c.txt", later); }, true},
+      {"a file added", [&] { velmora_fuzz::WriteFileBytes(folder + "e.txt", ""); }, true},
+      {"a file removed", [&] { fs::remove(folder + "b.txt"); }, true},
+      {"a file renamed", [&] { fs::rename(folder + "b.txt", folder + "f.txt"); }, true},
+      {"two files' times swapped", [&] {
+         fs::last_write_time(folder + "a.txt", later);
+         fs::last_write_time(folder + "below/c.txt", later);
+       }, true},
+      {"a file under the folder left out", [&] { fs::resize_file(folder + "left out/d.txt", 9); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    const std::vector<std::string> listing = velmora_fuzz::Listing(folder, "left out/");
+    const std::uint64_t fingerprint = velmora_fuzz::Fingerprint(folder, "left out/");
+    c.change();
+    EXPECT_EQ(velmora_fuzz::Listing(folder, "left out/") != listing, c.changes);
+    EXPECT_EQ(velmora_fuzz::Fingerprint(folder, "left out/") != fingerprint, c.changes);
+  }
+  reset();
+  const std::uint64_t before = velmora_fuzz::Fingerprint(folder);
+  velmora_fuzz::WriteFileBytes(folder + "below/added.txt", "added");
+  EXPECT_EQ(velmora_fuzz::Fingerprint(folder), before + velmora_fuzz::FileFingerprint(folder, "below/added.txt"));
+  EXPECT_EQ(velmora_fuzz::FileFingerprint(folder, "missing.txt"), 0u);
+  fs::remove_all(folder);
 }
 
 TEST_F(KeptTest, TheChecksStillWaitingWhenTheRunEndsAreMade) {

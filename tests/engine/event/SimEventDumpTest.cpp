@@ -280,3 +280,44 @@ TEST_F(EventDump, CornersSharingOneFileHoldOneSectionFromTheEditedCopy) {
 }
 
 }  // namespace
+
+// A line of a dump ends at its line feed, one carriage return before it belonging to the line end: every
+// line unpacked ends in CR LF, whatever ended it in the dump, and a carriage return elsewhere stays where it
+// is. Lines before the first section line belong to no file, and a section without lines is an empty file.
+TEST(EventDumpLines, EveryUnpackedLineEndsInCarriageReturnLineFeedWhateverEndedItInTheDump) {
+  struct Case {
+    const char* what;
+    std::string dump;
+    std::vector<std::pair<std::string, std::string>> files;  // sorted by name
+  };
+  const std::string event = "~!~e.evt\r\n[DESCRIPTION]\tlines\r\n";
+  const Case cases[] = {
+      {"CR LF throughout", event + "~!~n.txt\r\na\r\nb\r\n", {{"e.evt", "[DESCRIPTION]\tlines\r\n"}, {"n.txt", "a\r\nb\r\n"}}},
+      {"LF alone throughout", "~!~e.evt\n[DESCRIPTION]\tlines\n~!~n.txt\na\nb\n",
+       {{"e.evt", "[DESCRIPTION]\tlines\r\n"}, {"n.txt", "a\r\nb\r\n"}}},
+      {"empty lines of either ending", event + "~!~n.txt\r\n\n\r\na\nb\r\n\n",
+       {{"e.evt", "[DESCRIPTION]\tlines\r\n"}, {"n.txt", "\r\n\r\na\r\nb\r\n\r\n"}}},
+      {"carriage returns inside a line and before its end", event + "~!~n.txt\na\rb\nc\r\r\n\r\r\n",
+       {{"e.evt", "[DESCRIPTION]\tlines\r\n"}, {"n.txt", "a\rb\r\nc\r\r\n\r\r\n"}}},
+      {"a mark after a carriage return alone", event + "~!~n.txt\r\nx\r~!~y.txt\ny\r\n",
+       {{"e.evt", "[DESCRIPTION]\tlines\r\n"}, {"n.txt", "x\r~!~y.txt\r\ny\r\n"}}},
+      {"lines before the first section and a section without lines",
+       "2026-01-01\r\n\r\n/cars/\n" + event + "~!~empty.txt\n~!~n.txt\r\nz\n",
+       {{"e.evt", "[DESCRIPTION]\tlines\r\n"}, {"empty.txt", ""}, {"n.txt", "z\r\n"}}},
+  };
+  velmora::EngineContext engine;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder out;
+    ScratchFolder target;
+    WriteBytes(out.File("lines.dmp"), c.dump);
+    SimEvent reader{engine};
+    ASSERT_TRUE(reader.DataReadDump(out.File("lines.dmp"), target.Path()));
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : c.files) {
+      names.push_back(name);
+      EXPECT_EQ(ReadBytes(target.File(name)), bytes) << name;
+    }
+    EXPECT_EQ(FilesIn(target.Path()), names);
+  }
+}

@@ -64,6 +64,13 @@ void DataComponent::Initialise(const platform::VariantArray& avParamarray) {
   TakeInitialSnapshot();
 }
 
+void DataComponent::InitialiseConstructed() {
+  description_.clear();
+  SetFilepath(std::string());
+  Refresh();
+  TakeInitialSnapshot();
+}
+
 void DataComponent::SetDescription(std::string asDescription) {
   if (asDescription.find_first_of("[\r\n") != std::string::npos)
     platform::Raise(platform::err::kInvalidPropertyValue, std::string(ClassName()) + ".Description",

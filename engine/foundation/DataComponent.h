@@ -164,6 +164,9 @@ protected:
   /// 8004843A, source Name + ".ComponentsRead" and ComponentReadProblemsMessage: DataRead passes it on as raised.
   virtual void ReadSubComponents() {}
 
+  /// Initialise, at the end of the constructor of a class whose members as constructed hold what ResetData
+  /// gives them (data declared with their defaults, nothing else reset): the data are not made twice.
+  void InitialiseConstructed();
   /// Sets Filepath and raises FilepathChanged.
   void SetFilepath(std::string asFilePath);
   /// Resets the snapshot to the current State and clears the dirty mark.
@@ -203,7 +206,8 @@ template <class Derived>
 concept DeclaresFields = requires { Derived::Fields(); };
 
 /// Supplies the class-specific plumbing of a component: derive as `class Track : public Component<Track>`.
-/// The derived constructor ends with `Initialise();`. A component that declares its fields keeps its
+/// The derived constructor ends with `Initialise();` (`InitialiseConstructed();` where its members as
+/// constructed are what ResetData gives them). A component that declares its fields keeps its
 /// file data in one member `Data data_`, public `static const FieldList<Data>& Fields()` and befriends
 /// `Component<Derived>`: writing, reading, comparing, resetting, walking and moving its data then come
 /// from the declaration (a derived class may still take over any of them and call this one's).

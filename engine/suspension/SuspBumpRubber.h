@@ -35,7 +35,7 @@ public:
   static constexpr Quantity<Data> kFreeHeight{&Data::freeHeight, {eUCDisplacement}};
 
   /// A rubber at its defaults (free height 0, no data pairs).
-  SuspBumpRubber() { Initialise(); }
+  SuspBumpRubber() { InitialiseConstructed(); }
 
   /// The short name of the position, a blank and "BumpRubber" ("FL BumpRubber"; " BumpRubber" with no position).
   const char* Name() const override { return name_.c_str(); }

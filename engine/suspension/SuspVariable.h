@@ -68,7 +68,7 @@ public:
   static const FieldList<Data>& Fields();
 
   /// A component at its defaults (left hand, parallel steering, one zero row and column).
-  SuspVariable() { Initialise(); }
+  SuspVariable() { InitialiseConstructed(); }
 
   /// "SuspVariable " followed by the short name of Position ("SuspVariable FL"); nothing after the blank
   /// while Position names no axle, corner or total.

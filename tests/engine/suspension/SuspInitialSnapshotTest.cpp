@@ -56,4 +56,52 @@ TEST(SuspInitialSnapshot, EveryInitialisedBumpRubberAnswersIsDirtyAsOneThatWrote
   ExpectEveryInitialisedObjectAnswersAsWritten<velmora::SuspBumpRubber>(DataFile("bumprubber.rub"));
 }
 
+// A new geometry and bump rubber are made without resetting data that their construction has just
+// made: each must be exactly what Initialise leaves an object that held a file's data and was refreshed
+// (its text, its cleanness and what its Refresh builds: the mirrored steering, the lookups).
+TEST(SuspInitialSnapshot, ANewComponentIsWhatInitialiseLeavesOneThatHeldAFile) {
+  const auto initialised = [](auto& c, const std::string& file) {
+    c.SetPosition(velmora::ePosFR);
+    c.DataRead(file);
+    c.SetDescription("read");
+    c.Refresh();
+    c.Initialise();
+  };
+  {
+    SCOPED_TRACE("geometry");
+    velmora::SuspVariable fresh;
+    velmora::SuspVariable used;
+    initialised(used, DataFile("suspvar v2.2.svr"));
+    EXPECT_EQ(fresh.State(), used.State());
+    EXPECT_FALSE(fresh.IsDirty());
+    EXPECT_FALSE(used.IsDirty());
+    EXPECT_EQ(fresh.Filepath(), used.Filepath());
+    for (const int32_t position : {velmora::ePosFL, velmora::ePosFR}) {
+      fresh.SetPosition(position);
+      used.SetPosition(position);
+      for (const double rack : {-20.0, 0.0, 7.5, 20.0}) {
+        int32_t freshCode = 0;
+        int32_t usedCode = 0;
+        EXPECT_EQ(fresh.RoadWheelAngle(0, rack, freshCode), used.RoadWheelAngle(0, rack, usedCode)) << rack;
+        EXPECT_EQ(freshCode, usedCode);
+        EXPECT_EQ(fresh.CamberAngle(0.5, rack), used.CamberAngle(0.5, rack)) << rack;
+        EXPECT_EQ(fresh.AntiDive(0.5, rack), used.AntiDive(0.5, rack)) << rack;
+        EXPECT_EQ(fresh.ARBRatio(0.5, rack), used.ARBRatio(0.5, rack)) << rack;
+        EXPECT_EQ(fresh.KingpinOffset(0.5, rack), used.KingpinOffset(0.5, rack)) << rack;
+      }
+    }
+  }
+  {
+    SCOPED_TRACE("bump rubber");
+    velmora::SuspBumpRubber fresh;
+    velmora::SuspBumpRubber used;
+    initialised(used, DataFile("bumprubber.rub"));
+    EXPECT_EQ(fresh.State(), used.State());
+    EXPECT_FALSE(fresh.IsDirty());
+    EXPECT_FALSE(used.IsDirty());
+    EXPECT_EQ(fresh.Filepath(), used.Filepath());
+    for (const double compression : {-1.0, 0.0, 3.0, 50.0}) EXPECT_EQ(fresh.FindForce(compression), used.FindForce(compression));
+  }
+}
+
 }  // namespace

@@ -40,7 +40,10 @@ const Target* FindTarget(const std::vector<Target>& targets, std::string_view na
 /// Readies the process for the entry points: messages and beeps go nowhere, the settings store and
 /// the engine's project, settings and diagnostics folders are a fresh scratch folder holding the
 /// sub-component files that the seed files name. Removed again when the process ends. Idempotent.
-void PrepareProcess();
+/// `target`: the one target the process runs (none: any). The sample event's files, which only the event
+/// and dump targets open, are left out for the others: every check of what a read wrote lists the
+/// scratch folder, and a folder of fewer files costs each listing less.
+void PrepareProcess(std::string_view target = {});
 /// The scratch folder of PrepareProcess, ending in "/".
 const std::string& ScratchFolder();
 

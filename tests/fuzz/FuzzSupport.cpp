@@ -298,7 +298,7 @@ const Target* FindTarget(const std::vector<Target>& targets, std::string_view na
 
 const std::string& ScratchFolder() { return gScratch; }
 
-void PrepareProcess() {
+void PrepareProcess(std::string_view target) {
   if (!gScratch.empty()) return;
   std::error_code ec;
   // The scratch folder lies in memory where the system has a folder there, so that the inputs' files
@@ -334,11 +334,13 @@ void PrepareProcess() {
   for (const char* table : {"front rocker.roc", "rear rocker.roc", "front camber.cam", "rear camber.cam"})
     Place((std::string("tests/engine/suspension/data/") + table).c_str(), table);
   // The sample event's module and component files, beside which event inputs are opened.
-  fs::create_directories(gScratch + "event", ec);
-  for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "samples/single-seater", ec))
-    if (entry.path().extension() != ".md" && entry.path().extension() != ".evt")
-      Place(("samples/single-seater/" + entry.path().filename().string()).c_str(),
-            ("event/" + entry.path().filename().string()).c_str());
+  if (target.empty() || target == "event" || target == "eventdump") {
+    fs::create_directories(gScratch + "event", ec);
+    for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "samples/single-seater", ec))
+      if (entry.path().extension() != ".md" && entry.path().extension() != ".evt")
+        Place(("samples/single-seater/" + entry.path().filename().string()).c_str(),
+              ("event/" + entry.path().filename().string()).c_str());
+  }
   velmora::EngineContext& engine = FuzzEngine();
   engine.SetProjectFolder(gScratch);
   engine.SetSettingsFolder(gScratch + "settings");

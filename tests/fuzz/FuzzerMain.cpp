@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::fprintf(stderr, "\n");
     std::exit(2);
   }
-  velmora_fuzz::PrepareProcess();
+  velmora_fuzz::PrepareProcess(gTarget->name);
   // Fuzzing (the inputs given are folders of a corpus), the refused reads of a kept object are checked for
   // many inputs at once; an input file given to be run alone is checked whole.
   bool inputFiles = false;

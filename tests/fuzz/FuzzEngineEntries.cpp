@@ -17,6 +17,7 @@
 #include "FuzzSupport.h"
 #include "event/SimEvent.h"
 #include "external/EngineContext.h"
+#include "foundation/EngineErrors.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
@@ -354,7 +355,11 @@ void CopySuspension(const velmora::Suspension& s) {
 /// text, each copied) cost about three fifths of the entry's time: they are made on a sample of the reads,
 /// and the last one passed over is read again for them when the run ends. So is the use of a suspension
 /// that took a State let of a text whose file read took too: its refresh reads the component files that
-/// read read, into the same data, and builds what it built.
+/// read read, into the same data, and builds what it built. And so is the refresh of one that took a State
+/// let of a text whose file read was refused at its component files: that read read every component the
+/// text names (a failed one is not taken by the next that names its file, which reads it again), and the
+/// refresh reads the same names from the same files, fails at the same ones and raises before it builds
+/// anything; its text is still written at once.
 SampledCheck& SuspensionCopies() {
   static SampledCheck check([](const std::string& input, int how) {
     const bool fromFile = how != 0;
@@ -391,10 +396,21 @@ void SuspensionInput(std::string_view input) {
   // than the check of the object, which is made at once.
   bool deep = false;
   bool fileTook = false;
+  bool componentsRefused = false;  // the file read was refused at the component files its text names
   std::unique_ptr<velmora::Suspension> letTook;  // used once the file read is known
   for (const bool fromFile : {false, true}) {
     velmora::Suspension& s = kept.Get();
-    if (!InputRead<velmora::Suspension>(fromFile, text, path)(s)) {
+    bool took = true;
+    try {
+      if (fromFile)
+        s.DataRead(path);
+      else
+        s.SetState(text);
+    } catch (const platform::Error& e) {
+      took = false;
+      componentsRefused = fromFile && e.Number() == velmora::err::kComponentFilesUnreadable;
+    }
+    if (!took) {
       kept.Refused(reads[fromFile ? 1 : 0], input, fromFile ? path : std::string());
       continue;
     }
@@ -412,7 +428,10 @@ void SuspensionInput(std::string_view input) {
   kept.Settle(files, deep);
   if (!letTook) return;
   const bool due = SuspensionCopies().Due(input, 0);
-  if (!fileTook || due) UseReadComponent(*letTook, "after a State let");
+  if (due || (!fileTook && !componentsRefused))
+    UseReadComponent(*letTook, "after a State let");
+  else if (!fileTook)
+    StateOf(*letTook, "after a State let");
   if (due) CopySuspension(*letTook);
 }
 

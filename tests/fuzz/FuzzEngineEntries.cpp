@@ -391,7 +391,9 @@ void SuspensionInput(std::string_view input) {
        &RepeatFileRead<velmora::Suspension>}};
   const std::string text(input);
   const std::string path = InputFile(input, "sus");
-  std::vector<std::string> files = Listing(ScratchFolder());
+  // What the refused reads write is told by the scratch folder's watch, marked before them.
+  ScratchWrites& watch = ScratchWatch();
+  watch.Mark();
   // A file read refused after its text was taken got as far as the components: repeating it costs more
   // than the check of the object, which is made at once.
   bool deep = false;
@@ -416,7 +418,7 @@ void SuspensionInput(std::string_view input) {
     }
     deep = !fromFile;
     std::unique_ptr<velmora::Suspension> taken = kept.Take();
-    files = Listing(ScratchFolder());  // what a taken read's checks write is no refused read's
+    watch.Mark();  // what a taken read's checks write is no refused read's
     if (!fromFile) {
       letTook = std::move(taken);
       continue;
@@ -425,7 +427,7 @@ void SuspensionInput(std::string_view input) {
     UseReadComponent(s, "after a file read");
     if (SuspensionCopies().Due(input, 1)) CopySuspension(s);
   }
-  kept.Settle(files, deep);
+  kept.Settle(watch.Since(), deep);
   if (!letTook) return;
   const bool due = SuspensionCopies().Due(input, 0);
   if (due || (!fileTook && !componentsRefused))

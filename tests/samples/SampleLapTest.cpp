@@ -34,41 +34,7 @@ namespace {
 
 enum class Course { kSample, kGrandPrix };
 
-/// One element of a short course: its length [m], turn radius [m] (0 straight, positive anticlockwise) and
-/// energy-function code (1 boost on, 1000 boost off) with its data.
-struct CoursePiece {
-  double length;
-  double radius;
-  int32_t energy = 0;
-  double energyData = 0;
-};
-
-/// The element table of the pieces, one after the other from the origin heading along +x; level, unbanked.
-platform::DoubleArray CourseTable(const std::vector<CoursePiece>& pieces) {
-  using velmora::Track;
-  platform::DoubleArray table(platform::Bounds{0, static_cast<int32_t>(pieces.size()) - 1}, platform::Bounds{0, 15});
-  double x = 0, y = 0, heading = 0;
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    const CoursePiece& p = pieces[k];
-    if (p.radius == 0) {
-      x += p.length * std::cos(heading);
-      y += p.length * std::sin(heading);
-    } else {
-      const double turn = p.length / p.radius;
-      x += p.radius * (std::sin(heading + turn) - std::sin(heading));
-      y -= p.radius * (std::cos(heading + turn) - std::cos(heading));
-      heading += turn;
-    }
-    const auto i = static_cast<int32_t>(k);
-    table(i, Track::eColX) = x;
-    table(i, Track::eColY) = y;
-    table(i, Track::eColRadius) = p.radius;
-    table(i, Track::eColGrip) = 1;
-    table(i, Track::eColEnergyFunction) = p.energy;
-    table(i, Track::eColEnergyData) = p.energyData;
-  }
-  return table;
-}
+using testing_support::event_files::CoursePiece;
 
 class SampleLap : public ::testing::Test {
 protected:
@@ -98,7 +64,7 @@ protected:
   /// Lays a course of the pieces, cut into about `segments` segments.
   void Lay(const std::vector<CoursePiece>& pieces, int32_t segments) {
     velmora::Track& track = event_->TrackModule();
-    track.SetElementDataTable(CourseTable(pieces));
+    track.SetElementDataTable(testing_support::event_files::CourseElementTable(pieces));
     track.SetResolution(segments);
     event_->Refresh();
     track.Refresh();
@@ -275,10 +241,10 @@ TEST_F(SampleLap, AnOnsetAfterTheFlyingStartTakesTheIntervalFromTheLapsOwnLastBo
   // A straight with an onset 300 m along it, a hairpin (the tightest corner: the flying lap starts at its
   // exit), a straight with an onset right after the start, and a wide turn back.
   Lay({{300, 0},
-       {600, 0, kBoostOn, 120000},
-       {kPi * 20, 20, kBoostOff},
-       {1600, 0, kBoostOn, 120000},
-       {kPi * 50, 50, kBoostOff}},
+       {600, 0, 1, kBoostOn, 120000},
+       {kPi * 20, 20, 1, kBoostOff},
+       {1600, 0, 1, kBoostOn, 120000},
+       {kPi * 50, 50, 1, kBoostOff}},
       250);
   {
     const testing_support::Raised raised =

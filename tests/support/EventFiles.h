@@ -92,6 +92,43 @@ inline void BuildCircuit(velmora::Track& track, int32_t segments) {
   track.SetResolution(segments);
 }
 
+/// One element of a short level, unbanked course: its length [m], turn radius [m] (0 straight, positive
+/// anticlockwise), grip factor and energy-function code (1 boost on, 1000 boost off) with its data.
+struct CoursePiece {
+  double length;
+  double radius;
+  double grip = 1;
+  int32_t energy = 0;
+  double energyData = 0;
+};
+
+/// The element table of the pieces, one after the other from the origin heading along +x.
+inline platform::DoubleArray CourseElementTable(const std::vector<CoursePiece>& pieces) {
+  using velmora::Track;
+  platform::DoubleArray table(platform::Bounds{0, static_cast<int32_t>(pieces.size()) - 1}, platform::Bounds{0, 15});
+  double x = 0, y = 0, heading = 0;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const CoursePiece& p = pieces[k];
+    if (p.radius == 0) {
+      x += p.length * std::cos(heading);
+      y += p.length * std::sin(heading);
+    } else {
+      const double turn = p.length / p.radius;
+      x += p.radius * (std::sin(heading + turn) - std::sin(heading));
+      y -= p.radius * (std::cos(heading + turn) - std::cos(heading));
+      heading += turn;
+    }
+    const auto i = static_cast<int32_t>(k);
+    table(i, Track::eColX) = x;
+    table(i, Track::eColY) = y;
+    table(i, Track::eColRadius) = p.radius;
+    table(i, Track::eColGrip) = p.grip;
+    table(i, Track::eColEnergyFunction) = p.energy;
+    table(i, Track::eColEnergyData) = p.energyData;
+  }
+  return table;
+}
+
 /// One piece of the road course below: a straight of a length, or a corner of `arcs` arcs whose radius
 /// runs linearly from its entry to its apex (over the first `apexAt` of the turn) and on to its exit.
 struct CourseSection {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "EventFiles.h"
 #include "SampleCar.h"
 #include "TestSupport.h"
 #include "foundation/ChannelIndex.h"
@@ -34,13 +35,8 @@
 
 namespace solver_testing {
 
-/// One element of a test track: its length [m], turn radius [m] (0 straight, positive anticlockwise) and
-/// grip modifier.
-struct TrackPiece {
-  double length;
-  double radius;
-  double grip = 1;
-};
+/// One element of a test track: its length, turn radius and grip modifier.
+using TrackPiece = testing_support::event_files::CoursePiece;
 
 class LapSolverTest : public SampleCar {
 public:
@@ -111,26 +107,9 @@ public:
   /// Replaces the track by the pieces, one after the other from the origin heading along +x, cut into
   /// segments of about `segmentLength` metres; level and unbanked.
   void BuildTrack(const std::vector<TrackPiece>& pieces, double segmentLength) {
-    double x = 0, y = 0, heading = 0, total = 0;
-    platform::DoubleArray table(platform::Bounds{0, static_cast<int32_t>(pieces.size()) - 1}, platform::Bounds{0, 15});
-    for (std::size_t r = 0; r < pieces.size(); ++r) {
-      const TrackPiece& p = pieces[r];
-      if (p.radius == 0) {
-        x += p.length * std::cos(heading);
-        y += p.length * std::sin(heading);
-      } else {
-        const double turn = p.length / p.radius;
-        x += p.radius * (std::sin(heading + turn) - std::sin(heading));
-        y -= p.radius * (std::cos(heading + turn) - std::cos(heading));
-        heading += turn;
-      }
-      total += p.length;
-      const auto i = static_cast<int32_t>(r);
-      table(i, velmora::Track::eColX) = x;
-      table(i, velmora::Track::eColY) = y;
-      table(i, velmora::Track::eColRadius) = p.radius;
-      table(i, velmora::Track::eColGrip) = p.grip;
-    }
+    double total = 0;
+    for (const TrackPiece& p : pieces) total += p.length;
+    const platform::DoubleArray table = testing_support::event_files::CourseElementTable(pieces);
     velmora::Track& track = Event().TrackModule();
     track.SetElementDataTable(table);
     track.SetStartElement(1);

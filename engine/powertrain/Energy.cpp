@@ -47,7 +47,7 @@ platform::DoubleArray TableIn(const UnitsConverter& converter, const platform::D
 }  // namespace
 
 Energy::Energy() {
-  Initialise();
+  InitialiseConstructed();
   SetPowertrainType(ePowertrainConventional);
 }
 

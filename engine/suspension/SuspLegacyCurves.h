@@ -57,7 +57,7 @@ protected:
 class SuspRocker final : public SuspCurve<SuspRocker> {
 public:
   static constexpr std::string_view kFileVersion = "VELRATIO 2.0";
-  SuspRocker() { Initialise(); }
+  SuspRocker() { InitialiseConstructed(); }
   /// "SuspRocker".
   const char* Name() const override { return "SuspRocker"; }
   /// Rows [0..n-1]: column 0 the velocity ratio, column 1 the strut length in `aeUnitsName`.
@@ -86,7 +86,7 @@ protected:
 class SuspCamber final : public SuspCurve<SuspCamber> {
 public:
   static constexpr std::string_view kFileVersion = "CAMBER 1.0";
-  SuspCamber() { Initialise(); }
+  SuspCamber() { InitialiseConstructed(); }
   /// "Camber".
   const char* Name() const override { return "Camber"; }
   /// Rows [0..n-1]: column 0 the camber [deg], column 1 the strut length in `aeUnitsName`.

@@ -56,7 +56,7 @@ void CheckPoints(const platform::DoubleArray& table, int32_t count, Where where)
 
 }  // namespace
 
-TrackProfile::TrackProfile() { Initialise(); }
+TrackProfile::TrackProfile() { InitialiseConstructed(); }
 
 namespace {
 

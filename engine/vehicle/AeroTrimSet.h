@@ -43,7 +43,7 @@ public:
   static const FieldList<Data>& Fields();
 
   /// An empty set, refreshed.
-  AeroTrimSet() { Initialise(); }
+  AeroTrimSet() { InitialiseConstructed(); }
 
   /// "AeroTrimSet".
   const char* Name() const override { return "AeroTrimSet"; }

@@ -43,7 +43,7 @@ public:
   static const FieldList<Data>& Fields();
 
   /// An all-zero 1 by 1 map, refreshed.
-  AeroVariable() { Initialise(); }
+  AeroVariable() { InitialiseConstructed(); }
 
   /// "AeroVariable".
   const char* Name() const override { return "AeroVariable"; }

@@ -167,4 +167,31 @@ void ExpectInitialisedAsWritten(const std::function<std::unique_ptr<C>()>& make,
   }
 }
 
+/// A new object of class C, whose construction leaves the data as made rather than resetting them, must
+/// be exactly what Initialise leaves one that held other data (`fill` puts them in: a file's, a table, a
+/// selection) and a description and was refreshed: the same text, description and file path, clean, dirty
+/// after each edit as one that wrote its own snapshot, and the same values Refresh derives from the data
+/// (`expectSameDerived(fresh, used)` compares them).
+template <class C>
+void ExpectNewIsWhatInitialiseLeaves(const std::function<void(C&)>& fill,
+                                     const std::function<void(const C&, const C&)>& expectSameDerived) {
+  C fresh;
+  C used;
+  fill(used);
+  used.SetDescription("held");
+  used.Refresh();
+  ASSERT_NE(fresh.State(), used.State()) << "the fill must change what a new object holds";
+  used.Initialise();
+  EXPECT_EQ(fresh.State(), used.State());
+  EXPECT_EQ(fresh.Description(), used.Description());
+  EXPECT_EQ(fresh.Filepath(), used.Filepath());
+  EXPECT_FALSE(fresh.IsDirty());
+  EXPECT_FALSE(used.IsDirty());
+  expectSameDerived(fresh, used);
+  int dirty = 0;
+  int clean = 0;
+  ExpectInitialisedAsWritten<C>([] { return std::make_unique<C>(); }, dirty, clean, false);
+  EXPECT_GT(dirty, 0) << "no edit of a new object counted as a change";
+}
+
 }  // namespace testing_support

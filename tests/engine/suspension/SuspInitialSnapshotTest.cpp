@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ComponentFieldWalk.h"
 #include "foundation/Positions.h"
 #include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspLegacyCurves.h"
 #include "suspension/SuspVariable.h"
 
 namespace {
@@ -56,9 +58,10 @@ TEST(SuspInitialSnapshot, EveryInitialisedBumpRubberAnswersIsDirtyAsOneThatWrote
   ExpectEveryInitialisedObjectAnswersAsWritten<velmora::SuspBumpRubber>(DataFile("bumprubber.rub"));
 }
 
-// A new geometry and bump rubber are made without resetting data that their construction has just
-// made: each must be exactly what Initialise leaves an object that held a file's data and was refreshed
-// (its text, its cleanness and what its Refresh builds: the mirrored steering, the lookups).
+// A new geometry, bump rubber, rocker and camber table are made without resetting data that their
+// construction has just made: each must be exactly what Initialise leaves an object that held a file's
+// data and was refreshed (its text, its cleanness and what its Refresh builds: the mirrored steering,
+// the lookups).
 TEST(SuspInitialSnapshot, ANewComponentIsWhatInitialiseLeavesOneThatHeldAFile) {
   const auto initialised = [](auto& c, const std::string& file) {
     c.SetPosition(velmora::ePosFR);
@@ -101,6 +104,32 @@ TEST(SuspInitialSnapshot, ANewComponentIsWhatInitialiseLeavesOneThatHeldAFile) {
     EXPECT_FALSE(used.IsDirty());
     EXPECT_EQ(fresh.Filepath(), used.Filepath());
     for (const double compression : {-1.0, 0.0, 3.0, 50.0}) EXPECT_EQ(fresh.FindForce(compression), used.FindForce(compression));
+  }
+  // The older rocker and camber tables, read to convert older suspension files, are made the same way.
+  const std::vector<double> lengths{-10.0, 0.0, 150.0, 275.5, 1000.0};
+  const std::vector<std::pair<std::string, std::function<void()>>> curves{
+      {"rocker",
+       [&] {
+         testing_support::ExpectNewIsWhatInitialiseLeaves<velmora::SuspRocker>(
+             [](velmora::SuspRocker& c) { ASSERT_TRUE(c.DataRead(DataFile("front rocker.roc"))); },
+             [&](const velmora::SuspRocker& fresh, const velmora::SuspRocker& used) {
+               EXPECT_EQ(fresh.PairCount(), used.PairCount());
+               for (const double l : lengths) EXPECT_EQ(fresh.RatioAt(l), used.RatioAt(l)) << l;
+             });
+       }},
+      {"camber",
+       [&] {
+         testing_support::ExpectNewIsWhatInitialiseLeaves<velmora::SuspCamber>(
+             [](velmora::SuspCamber& c) { ASSERT_TRUE(c.DataRead(DataFile("rear camber.cam"))); },
+             [&](const velmora::SuspCamber& fresh, const velmora::SuspCamber& used) {
+               EXPECT_EQ(fresh.PairCount(), used.PairCount());
+               for (const double l : lengths) EXPECT_EQ(fresh.CamberAt(l), used.CamberAt(l)) << l;
+             });
+       }},
+  };
+  for (const auto& [name, expect] : curves) {
+    SCOPED_TRACE(name);
+    expect();
   }
 }
 

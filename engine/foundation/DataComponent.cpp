@@ -58,10 +58,7 @@ DataComponent& DataComponent::operator=(DataComponent&& other) noexcept {
 void DataComponent::Initialise(const platform::VariantArray& avParamarray) {
   (void)avParamarray;
   ResetData();
-  description_.clear();
-  SetFilepath(std::string());
-  Refresh();
-  TakeInitialSnapshot();
+  InitialiseConstructed();
 }
 
 void DataComponent::InitialiseConstructed() {

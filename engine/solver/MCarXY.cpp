@@ -813,11 +813,11 @@ bool AxleTrial(const PlanarContext& c, double gripFactor, double curvature, int3
   const Tyre& tyreL = knownTyres != nullptr ? *(*knownTyres)[0] : v.tyres->Tyres(left);
   const Tyre& tyreR = knownTyres != nullptr ? *(*knownTyres)[1] : v.tyres->Tyres(right);
   const ETyreStatus statusL = MCarXY::FindTyreLimitState(tyreL, gripFactor, loadL, t.slip[left],
-                                                 t.camberL[axle], t.ellipse[left], sv, t.availableX[left],
-                                                 t.lateral[left]);
+                                                         t.camberL[axle], t.ellipse[left], sv,
+                                                         t.availableX[left], t.lateral[left]);
   const ETyreStatus statusR = MCarXY::FindTyreLimitState(tyreR, gripFactor, loadR, t.slip[right],
-                                                 t.camberR[axle], t.ellipse[right], sv, t.availableX[right],
-                                                 t.lateral[right]);
+                                                         t.camberR[axle], t.ellipse[right], sv,
+                                                         t.availableX[right], t.lateral[right]);
   const double hL = Rad(t.heading[left]);
   const double hR = Rad(t.heading[right]);
   capacity = std::cos(hL) * t.availableX[left] + std::cos(hR) * t.availableX[right];

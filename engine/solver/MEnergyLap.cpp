@@ -215,15 +215,16 @@ int32_t MEnergy::CheckEndOfLapBoost(int32_t& segment, LapResultsTable& table) {
     // seeded interval, before the end of the lap that precedes them is known; the lap is solved again
     // from there. The lap start's own row, which a restart does not solve again, is left to the seed's
     // rules below.
-    if (onsetHere && s != l0 && r[ch::EFBD] == duration && (c == 3 || c == 5) &&
-        std::fabs(rem - duration) >= 1e-9 && inter < interval - 1e-3 && boostSegmentCount_ != 1 &&
+    // The onset's row holds the whole duration, boosting or held by the grip.
+    const bool wholeDuration = r[ch::EFBD] == duration && (c == 3 || c == 5);
+    if (onsetHere && s != l0 && wholeDuration && std::fabs(rem - duration) >= 1e-9 && inter < interval - 1e-3 && boostSegmentCount_ != 1 &&
         (rem > 0 || !energy.BoostActivationCanWait())) {
       segment = s;
       return flags | 0x10000;
     }
     if (std::fabs(r[ch::EFBD] - rem) < 1e-9) {
       if (timeShiftPending) clearTimeShift();
-    } else if (onsetHere && ((r[ch::EFBD] == duration && (c == 3 || c == 5)) || (r[ch::EFBD] == 0 && c == 2))) {
+    } else if (onsetHere && (wholeDuration || (r[ch::EFBD] == 0 && c == 2))) {
       rem = r[ch::EFBD];
       c = Whole(r[ch::EFBS]);
       if (timeShiftPending) clearTimeShift();

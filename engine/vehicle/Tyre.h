@@ -371,11 +371,7 @@ public:
                                    platform::DoubleArray& sv, double& lateralForce, double& longitudinalForce) const {
     if (fullAltUse_ || !ellipse.known || !ellipse.lateralMu.Serves())
       return FindLatLongMaxForcesFully(alpha, load, camber, ellipse, sv, lateralForce, longitudinalForce);
-    // LateralMuSAE's arithmetic on the prepared table (the load's scale factor found with it).
-    const bool left = side_ == 1;
-    double mu = ellipse.lateralMu(left ? -alpha : alpha);
-    if (ellipse.lateralMu.ColumnClipped()) mu *= ellipse.scale;
-    lateralForce = (left ? -mu : mu) * load;
+    lateralForce = LateralForceOfTable(alpha, load, ellipse);
     ETyreStatus status = eTyreStatusOk;
     longitudinalForce = LongitudinalForceOfEllipse(load, ellipse, lateralForce, status);
     return status;
@@ -456,6 +452,14 @@ private:
   int32_t side_ = 0;
   /// The radicand band of the friction ellipse inside which the lateral force uses all the grip.
   static constexpr double kEllipseLimitBand = 0.001;
+  /// Lateral force [N] at slip angle [deg] and vertical load [N] from the ellipse's prepared lateral table, while
+  /// it serves: LateralMuSAE's arithmetic (the load's scale factor found with the table).
+  double LateralForceOfTable(double alpha, double load, const Ellipse& ellipse) const {
+    const bool left = side_ == 1;
+    double mu = ellipse.lateralMu(left ? -alpha : alpha);
+    if (ellipse.lateralMu.ColumnClipped()) mu *= ellipse.scale;
+    return (left ? -mu : mu) * load;
+  }
   /// Longitudinal force [N] the ellipse leaves at vertical load [N] and lateral force [N].
   double LongitudinalForceOfEllipse(double load, const Ellipse& ellipse, double lateralForce,
                                     ETyreStatus& status) const {

@@ -463,15 +463,8 @@ ETyreStatus Tyre::FindLatLongMaxForcesFully(double alpha, double load, double ca
     }
     ellipse.scale = ellipse.lateralMu.Serves() && ellipse.lateralMu.ColumnClipped() ? FEScaleFactor(load) : 1;
   }
-  if (ellipse.lateralMu.Serves()) {
-    // LateralMuSAE's arithmetic on the prepared table (the load's scale factor found with it).
-    const bool left = side_ == 1;
-    double mu = ellipse.lateralMu(left ? -alpha : alpha);
-    if (ellipse.lateralMu.ColumnClipped()) mu *= ellipse.scale;
-    lateralForce = (left ? -mu : mu) * load;
-  } else {
-    lateralForce = LateralForce(alpha, load, camber);
-  }
+  lateralForce =
+      ellipse.lateralMu.Serves() ? LateralForceOfTable(alpha, load, ellipse) : LateralForce(alpha, load, camber);
   if (!ellipse.known) {
     const Ellipse found = EllipseAt(load, camber);
     ellipse.shape = found.shape;

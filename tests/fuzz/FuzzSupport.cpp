@@ -158,10 +158,14 @@ std::uint64_t Mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-}  // namespace
+/// The word of a file in a fingerprint: its name, size and time mixed.
+std::uint64_t FileWord(const std::string& name, const struct stat& st) {
+  std::uint64_t h = Mix(std::hash<std::string_view>{}(name));
+  h = Mix(h ^ static_cast<std::uint64_t>(st.st_size));
+  h = Mix(h ^ static_cast<std::uint64_t>(st.st_mtim.tv_sec));
+  return Mix(h ^ static_cast<std::uint64_t>(st.st_mtim.tv_nsec));
+}
 
-namespace {
-std::uint64_t FileWord(const std::string& name, const struct stat& st);
 }  // namespace
 
 std::vector<std::string> Listing(const std::string& folder, const std::string& except, std::uint64_t* fingerprint) {
@@ -262,16 +266,6 @@ ScratchWrites& ScratchWatch() {
   static ScratchWrites watch;
   return watch;
 }
-
-namespace {
-/// The word of a file in a fingerprint: its name, size and time mixed.
-std::uint64_t FileWord(const std::string& name, const struct stat& st) {
-  std::uint64_t h = Mix(std::hash<std::string_view>{}(name));
-  h = Mix(h ^ static_cast<std::uint64_t>(st.st_size));
-  h = Mix(h ^ static_cast<std::uint64_t>(st.st_mtim.tv_sec));
-  return Mix(h ^ static_cast<std::uint64_t>(st.st_mtim.tv_nsec));
-}
-}  // namespace
 
 std::uint64_t Fingerprint(const std::string& folder, const std::string& except) {
   // The words are summed, so that the order in which the folder gives its files does not count.

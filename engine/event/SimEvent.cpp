@@ -115,7 +115,10 @@ SimEvent::SimEvent(EngineContext& engine) {
   moduleLinks_.isCurrent = [this] { return IsCurrent(); };
   for (const ModuleInfo& module : ModuleTable()) ListenTo(module.kind);
   WireModules();
-  Initialise();
+  // Each module as made holds what its Initialise gives it, and the wiring changes none of that (no default
+  // module names a file to read from the project folder, nor uses a library); the event's data, description,
+  // path and notice are their defaults as constructed. Only the event's own snapshot is still to be taken.
+  TakeInitialSnapshot();
 }
 
 SimEvent::~SimEvent() = default;
@@ -313,6 +316,12 @@ void SimEvent::SetSSGeneralValues(int32_t anValueIdx, double value) {
 
 void SimEvent::Initialise(const platform::VariantArray& avParamarray) {
   (void)avParamarray;
+  Reset();
+  // An event made to be read into (the fresh event of an open) takes no text of its defaults.
+  TakeInitialSnapshot();
+}
+
+void SimEvent::Reset() {
   SetDescription(std::string());
   SetFilepath(std::string());
   switchNotice_.clear();
@@ -322,8 +331,6 @@ void SimEvent::Initialise(const platform::VariantArray& avParamarray) {
   // Initialise's business.
   ResetData();
   LinksChanged();
-  // An event made to be read into (the fresh event of an open) takes no text of its defaults.
-  TakeInitialSnapshot();
 }
 
 void SimEvent::Refresh() {

@@ -456,8 +456,11 @@ private:
   Parsed Parse(const std::string& text, const Data& current) const;
   /// The event file read and parsed against `current`; raises (source "SimEvent.DataRead", naming the file).
   Parsed ReadFile(const std::string& asFilePath, const Data& current) const;
+  /// Initialise but for the event's snapshot.
+  void Reset();
   /// Takes over an event file read: the modules at their defaults, the file's data, its path, clean.
-  void CommitFile(Parsed&& parsed, const std::string& asFilePath);
+  /// `asMade`: the event is as its constructor left it, whose modules are at their defaults already.
+  void CommitFile(Parsed&& parsed, const std::string& asFilePath, bool asMade = false);
   void Commit(Parsed&& parsed, bool keepFilepath);
   void ApplySwitchesToModules();
   void ListenTo(ModuleKind kind);

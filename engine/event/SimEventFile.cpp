@@ -188,8 +188,9 @@ SimEvent::Parsed SimEvent::ReadFile(const std::string& asFilePath, const Data& c
   }
 }
 
-void SimEvent::CommitFile(Parsed&& parsed, const std::string& asFilePath) {
-  Initialise();
+void SimEvent::CommitFile(Parsed&& parsed, const std::string& asFilePath, bool asMade) {
+  // Initialise's snapshot would be replaced by the one taken below.
+  if (!asMade) Reset();
   Commit(std::move(parsed), true);
   SetFilepath(asFilePath);
   TakeSnapshot();
@@ -316,7 +317,7 @@ bool SimEvent::DataReadAll(const std::string& asFilePath, std::string& asStatus)
         fresh = std::make_unique<SimEvent>(engine);
       }
       try {
-        fresh->CommitFile(std::move(*parsed), asFilePath);
+        fresh->CommitFile(std::move(*parsed), asFilePath, true);
         read = true;
       } catch (const platform::Error& e) {
         problem = e.Description();

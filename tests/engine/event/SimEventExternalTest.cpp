@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +20,21 @@
 #include "foundation/EngineErrors.h"
 #include "foundation/MHandshakeCrc.h"
 #include "platform/Error.h"
+#include "foundation/DataComponent.h"
+#include "foundation/Positions.h"
+#include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "suspension/CDSusStrut.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspVariable.h"
+#include "suspension/Suspension.h"
 #include "track/Environment.h"
+#include "track/Track.h"
+#include "vehicle/AeroTrimSet.h"
+#include "vehicle/AeroVariable.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
 #include "utilities/CFileStream.h"
 #include "vehicle/Aero.h"
 #include "vehicle/TyreSet.h"
@@ -188,6 +203,151 @@ TEST_F(EventExternal, AnEventWhoseLibrariesAreMissingOpensAndEditsWithItsSwitche
   EXPECT_TRUE(e.IsDirty());
   const std::unique_ptr<SimEvent> copy = e.CloneAll();
   EXPECT_DOUBLE_EQ(copy->RPSpeedMax(), 44);
+}
+
+/// All an event holds that its Initialise decides: its own and every module's and component's text, the
+/// unsaved changes and pending reads, the reports and what the modules' Refresh derives.
+std::string Portrait(const SimEvent& e) {
+  std::string out = e.State() + "\n--- notice " + e.SwitchNotice();
+  std::string dirty;
+  e.IsDirtyAll(dirty);
+  std::string valid;
+  e.IsValidAll(valid);
+  out += "\n--- dirty " + dirty + std::to_string(e.IsDirty()) + "\n--- valid " + valid;
+  const auto add = [&](const char* name, const DataComponent& c) {
+    out += std::string("\n--- ") + name + " " + c.Filepath() + " " + c.Description() + " dirty " +
+           std::to_string(c.IsDirty()) + "\n" + c.State();
+  };
+  const auto number = [&](const char* name, double v) { out += std::string("\n") + name + " " + std::to_string(v); };
+  add("aero", e.AeroModule());
+  add("aero map", e.AeroModule().AeroVariable());
+  add("aero trims", e.AeroModule().AeroTrimSet());
+  number("aero pending", e.AeroModule().AeroVariablePending() + 2 * e.AeroModule().AeroTrimSetPending());
+  number("aero alt", e.AeroModule().AltAeroUse());
+  add("chassis", e.ChassisModule());
+  for (int32_t p = ePosFL; p <= ePosRR; ++p) {
+    number("grid mass", e.ChassisModule().TotalMassGrid(p));
+    number("sprung mass", e.ChassisModule().SprungMassGrid(p));
+  }
+  number("front share", e.ChassisModule().MassPropFrontGrid());
+  add("energy", e.EnergyModule());
+  add("engine", e.EngineModule());
+  number("engine alt", e.EngineModule().AltEngineUse());
+  add("environment", e.EnvironmentModule());
+  add("gearbox", e.GearboxModule());
+  for (int32_t gear = 0; gear <= 10; ++gear) number("ratio", e.GearboxModule().Ratio(gear));
+  const Suspension& s = e.SuspensionModule();
+  add("suspension", s);
+  number("inventory changed", s.SuspInventoryChanged());
+  for (const int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR}) {
+    const CDSusStrut& strut = s.Strut(p);
+    for (const double v : {strut.SpringRate(), strut.BumpTravel(), strut.DroopTravel(), strut.RideHeightSetup(),
+                           strut.RideHeightStatic(), strut.StrutLengthSetup(), strut.HubPositionSetup(),
+                           strut.SpringForceAtFullDroop(), strut.VelocityRatioFixed()})
+      number("strut", v);
+    add("bump rubber", s.BumpRubber(p));
+    number("bump rubber changed", s.BumpRubberChanged(p));
+  }
+  for (int32_t p = ePosFL; p <= ePosRR; ++p) {
+    add("geometry", s.SuspVariable(p));
+    number("geometry changed", s.SuspVariableChanged(p));
+    number("camber offset", s.CamberSetupOffset(p));
+  }
+  for (const int32_t p : {ePosF, ePosR}) number("bar", s.ARBTorsionalRateInUse(p));
+  add("track", e.TrackModule());
+  number("segments", e.TrackModule().SegmentCount());
+  number("length", e.TrackModule().TrackLength());
+  add("tyre set", e.TyreSetModule());
+  number("tyre alt", e.TyreSetModule().AltTyreUse());
+  for (int32_t p = ePosFL; p <= ePosRR; ++p) {
+    add("tyre", e.TyreSetModule().Tyres(p));
+    number("tyre pending", e.TyreSetModule().TyrePending(p));
+  }
+  return out;
+}
+
+// A new event's modules are made before the event wires them to its engine state; they are not
+// initialised again once wired. Whatever that state holds (a project folder of module and component
+// files, a lap run, the external libraries with their full interfaces), a new event must be what
+// Initialise leaves it, and so must an event made to be read into (whose modules an open's file read
+// initialised again, taking their snapshots, before they were read): the same text, derived values and
+// reports, refreshed alike, and the same unsaved changes after each edit of a module that an open may
+// leave unread.
+TEST_F(EventExternal, ANewEventIsWhatItsInitialiseLeavesItWhateverItsEngineStateHolds) {
+  ScratchFolder folder;
+  testing_support::WriteEventFiles(folder.Path(), {});
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+  };
+  const std::vector<Case> cases{
+      {"a plain engine state", [] {}},
+      {"a project folder of the event's files, in a lap run",
+       [&] {
+         engine_.SetProjectFolder(folder.Path());
+         engine_.SetRunMode(4);
+       }},
+      {"the external libraries started", [&] { Start(); }},
+  };
+  struct Edit {
+    const char* name;
+    std::function<void(SimEvent&)> apply;
+  };
+  const std::vector<Edit> edits{
+      {"none", [](SimEvent&) {}},
+      {"the event's own", [](SimEvent& e) { e.SetRPSpeedMax(44); }},
+      {"the suspension's", [](SimEvent& e) { e.SuspensionModule().SetSpringRate(ePosFL, 123456); }},
+      {"the track's, below its compared decimals",
+       [](SimEvent& e) { e.TrackModule().SetTrackLengthOfficial(e.TrackModule().TrackLengthOfficial() + 1e-9); }},
+      {"the track's", [](SimEvent& e) { e.TrackModule().SetTrackLengthOfficial(e.TrackModule().TrackLengthOfficial() + 1); }},
+      {"the gearbox's", [](SimEvent& e) { e.GearboxModule().SetFinalDriveTeethIn(7); }},
+      {"the environment's, below its compared decimals",
+       [](SimEvent& e) { e.EnvironmentModule().SetTemperature(e.EnvironmentModule().Temperature() + 1e-9); }},
+      {"the environment's", [](SimEvent& e) { e.EnvironmentModule().SetTemperature(e.EnvironmentModule().Temperature() + 1); }},
+      {"the tyre set's", [](SimEvent& e) { e.TyreSetModule().SetGripModifierGlobal(0.5); }},
+      {"the chassis's", [](SimEvent& e) { e.ChassisModule().SetTotalMassSetup(ePosFL, 200); }},
+      {"the energy system's", [](SimEvent& e) { e.EnergyModule().SetDescription("edited"); }},
+      {"the engine's", [](SimEvent& e) { e.EngineModule().SetDescription("edited"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    for (const bool readInto : {false, true}) {
+      SCOPED_TRACE(readInto ? "made to be read into" : "made for use");
+      std::unique_ptr<SimEvent> made;
+      std::unique_ptr<SimEvent> initialised;
+      const auto make = [&] {
+        {
+          std::optional<DataComponent::ParseTargetScope> scope;
+          if (readInto) scope.emplace();
+          made = std::make_unique<SimEvent>(engine_);
+          initialised = std::make_unique<SimEvent>(engine_);
+        }
+        initialised->Initialise();
+      };
+      make();
+      EXPECT_EQ(Portrait(*made), Portrait(*initialised));
+      EXPECT_FALSE(made->IsDirty());
+      made->Refresh();
+      initialised->Refresh();
+      EXPECT_EQ(Portrait(*made), Portrait(*initialised)) << "after a Refresh";
+      int dirty = 0;
+      for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        make();
+        edit.apply(*made);
+        edit.apply(*initialised);
+        std::string madeDirty;
+        std::string initialisedDirty;
+        made->IsDirtyAll(madeDirty);
+        initialised->IsDirtyAll(initialisedDirty);
+        EXPECT_EQ(madeDirty, initialisedDirty);
+        EXPECT_EQ(Portrait(*made), Portrait(*initialised));
+        dirty += !madeDirty.empty();
+      }
+      EXPECT_GE(dirty, 8) << "the edits that count were seen";
+    }
+  }
 }
 
 }  // namespace

@@ -78,6 +78,15 @@ Tyre::~Tyre() = default;
 
 void Tyre::TakeData(DataComponent&& other) {
   Component<Tyre>::TakeData(std::move(other));
+  ForgetModelState();
+}
+
+void Tyre::CopyData(const DataComponent& other) {
+  Component<Tyre>::CopyData(other);
+  ForgetModelState();
+}
+
+void Tyre::ForgetModelState() {
   // Reading a file text re-initialises the tyre: external use off, derived lateral tables empty.
   fullAltUse_ = false;
   partialAltUse_ = false;

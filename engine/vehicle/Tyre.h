@@ -426,10 +426,15 @@ protected:
   /// Takes the data of a freshly read tyre: reading a file text re-initialises the tyre (external use
   /// off, derived lateral tables empty); corner, side, owner, slip-angle limit and deflection data stay.
   void TakeData(DataComponent&& other) override;
+  /// Copies the data of a tyre that took a file (TakeReadOf) as TakeData takes them from a read: external
+  /// use off, derived lateral tables empty.
+  void CopyData(const DataComponent& other) override;
   void Validate(std::string& problems) const override;
 
 private:
   void ValidateInternal(std::string& problems, bool partialChecks) const;
+  /// What taking a file text does besides the data: external use off, derived lateral tables empty.
+  void ForgetModelState();
   /// The data with the rolling radius the file is written with (under partial external use the library's).
   Data WithRollingRadiusAsWritten() const;
   std::string AltState() const;

@@ -3,6 +3,11 @@
 // tyres' data, comparison, dirtiness and validation.
 #include "vehicle/TyreSet.h"
 
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "external/ExternalLibraries.h"
@@ -174,6 +179,16 @@ void TyreSet::ComponentsRead() {
   const std::string extension = external ? "stt" : "td1";
   const std::string folder = wired::ProjectFolder(WiredEngine());
   std::string failures;
+  // The corners whose tyre read its file here, each with that file and the tyre's path before the read. A
+  // tyre's own model reads a file into its data alone, whatever its corner (the corners of an axle share
+  // one file as a rule): a corner whose file an earlier corner read takes that read rather than parsing
+  // the file again, where the two tyres had one path before (it is written into the read's snapshot). A
+  // tyre of the external model is read by the library, each corner for itself.
+  struct Read {
+    std::string path;
+    std::string pathBefore;
+  };
+  std::array<std::optional<Read>, 4> reads;
   for (std::size_t i = 0; i < tyres_.size(); ++i) {
     if (!tyrePending_[i]) continue;
     const int32_t corner = CornerOf(i);
@@ -188,8 +203,21 @@ void TyreSet::ComponentsRead() {
       } else {
         // A bare file title inside the project folder, found whatever the letter case of its extension.
         path = MLibDataClass::ComponentFilePath(folder, name, extension);
-        // A library that declines to load the file has failed as surely as a missing file.
-        if (tyre.DataRead(path)) {
+        const bool ownModel = !external && !tyre.AltTyreUse();
+        std::string pathBefore = ownModel ? tyre.Filepath() : std::string();
+        const Tyre* earlier = nullptr;
+        for (std::size_t j = 0; ownModel && earlier == nullptr && j < i; ++j) {
+          const Tyre& other = *tyres_[j];
+          if (reads[j] && reads[j]->path == path && reads[j]->pathBefore == pathBefore && typeid(other) == typeid(tyre))
+            earlier = &other;
+        }
+        if (earlier != nullptr) {
+          tyre.TakeReadOf(*earlier);
+          tyre.Refresh();
+          ok = true;
+        } else if (tyre.DataRead(path)) {
+          // A library that declines to load the file has failed as surely as a missing file.
+          if (ownModel) reads[i] = Read{path, std::move(pathBefore)};
           tyre.Refresh();
           ok = true;
         }

@@ -3,6 +3,7 @@
 // dirtiness and validation.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -387,4 +388,81 @@ TEST_F(TyreSetTest, EveryDeclaredFieldSurvivesStateCloneAndComparison) {
   s.SetEngine(&engine_);
   ASSERT_TRUE(s.DataRead(Fixture("tyreset-2.2.tyr")));
   testing_support::CheckEveryDeclaredFieldRoundTrips(s);
+}
+
+namespace {
+
+/// What a tyre holds once its corner's file was read and it was refreshed: its text, description, path and
+/// unsaved changes, its switch and what its queries answer from the derived tables.
+std::string TyrePortrait(const Tyre& t) {
+  std::string out = t.State() + "\n" + t.Description() + "\n" + t.Filepath() + "\ndirty " +
+                    std::to_string(t.IsDirty()) + " alt " + std::to_string(t.AltTyreUse()) + "\n";
+  if (!t.LateralMuTable().IsAllocated()) return out + "no lateral table";
+  platform::DoubleArray sv;
+  for (const double load : {1500.0, 4000.0})
+    for (const double alpha : {-6.0, 2.5})
+      out += std::to_string(t.LateralMuSAE(alpha, load, 0.5)) + " " + std::to_string(t.LateralForce(alpha, load, 0)) +
+             " " + std::to_string(t.LoadedRadius(30, load, 0.5, sv)) + "\n";
+  return out + std::to_string(t.SlipAngleMax());
+}
+
+}  // namespace
+
+// Corners that name one file (an axle's, as a rule) are read once: a corner whose file an earlier corner read
+// takes that read. Each must then be what reading its own file would have made of it, whatever the tyres
+// held before, and a file that cannot be read fails every corner naming it.
+TEST_F(TyreSetTest, ACornerTakingAnEarlierCornersReadOfItsFileIsWhatItsOwnReadWouldMake) {
+  Place("tyre-2.5.td1", "front.td1");
+  Place("tyre-2.3.td1", "rear.td1");
+  Place("spring rate not a number.td1", "broken.td1");
+  struct Case {
+    const char* name;
+    std::array<const char*, 4> before;  // the files the tyres read first (none: new tyres)
+    std::array<const char*, 4> names;
+    bool fails = false;
+  };
+  const std::vector<Case> cases{
+      {"an axle to a file", {}, {"front", "front", "rear", "rear"}},
+      {"one file for all", {}, {"rear", "rear", "rear", "rear"}},
+      {"the files crossed", {}, {"front", "rear", "rear", "front"}},
+      {"tyres that held the same file before", {"rear", "rear", "front", "front"}, {"front", "front", "rear", "rear"}},
+      {"tyres that held other files before", {"front", "rear", "front", "rear"}, {"rear", "rear", "front", "front"}},
+      {"a file that cannot be read", {}, {"broken", "broken", "rear", "rear"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Read together, and corner by corner (one pending corner to each Refresh: no read to take).
+    TyreSet together;
+    TyreSet alone;
+    for (TyreSet* s : {&together, &alone}) {
+      s->SetEngine(&engine_);
+      for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p) {
+        const char* before = c.before[static_cast<std::size_t>(p - velmora::ePosFL)];
+        if (before != nullptr) s->SetTyreComponentName(p, before);
+      }
+      ASSERT_EQ(ErrorNumberOf([&] { s->Refresh(); }), 0);
+      for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p)
+        s->SetTyreComponentName(p, c.names[static_cast<std::size_t>(p - velmora::ePosFL)]);
+    }
+    const testing_support::Raised failed = testing_support::Catch([&] { together.Refresh(); });
+    std::string failedAlone;
+    for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p) {
+      for (int32_t q = velmora::ePosFL; q <= velmora::ePosRR; ++q) alone.SetTyrePending(q, q == p);
+      failedAlone += testing_support::Catch([&] { alone.Refresh(); }).description;
+    }
+    // Each failed corner is listed as its own read lists it.
+    EXPECT_EQ(failed.number != 0, c.fails);
+    EXPECT_EQ(failedAlone.empty(), !c.fails);
+    for (const char* corner : {"Front Left", "Front Right", "Rear Left", "Rear Right"})
+      EXPECT_EQ(failed.description.find(corner) != std::string::npos, failedAlone.find(corner) != std::string::npos)
+          << corner;
+    for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p) {
+      SCOPED_TRACE(p);
+      EXPECT_EQ(TyrePortrait(together.Tyres(p)), TyrePortrait(alone.Tyres(p)));
+      // Its own data: an edit of one corner leaves the corner it took the read from as it was.
+      together.Tyres(p).SetSpringRate(123);
+      alone.Tyres(p).SetSpringRate(123);
+      EXPECT_EQ(TyrePortrait(together.Tyres(p)), TyrePortrait(alone.Tyres(p))) << "after an edit";
+    }
+  }
 }

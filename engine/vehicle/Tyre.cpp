@@ -72,7 +72,11 @@ const char* TyreStatusText(ETyreStatus status) noexcept {
 
 // --- construction and defaults -----------------------------------------------------------------------
 
-Tyre::Tyre() { Initialise(); }
+Tyre::Tyre() {
+  // As constructed the tyre holds what Initialise's reset gives it (its own model, no loaded-radius title,
+  // empty derived tables): only the snapshot is still to be taken.
+  TakeInitialSnapshot();
+}
 
 Tyre::~Tyre() = default;
 

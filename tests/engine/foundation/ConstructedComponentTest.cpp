@@ -1,6 +1,6 @@
 // Components made by the dozen with every event (the energy system, the aero trims and map, the track
-// profile) are initialised at construction without resetting the data their members were just made
-// with: a new one must be exactly what Initialise leaves one that held a file's data.
+// profile, the tyres) are initialised at construction without resetting the data their members were just
+// made with: a new one must be exactly what Initialise leaves one that held a file's data.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "track/TrackProfile.h"
 #include "vehicle/AeroTrimSet.h"
 #include "vehicle/AeroVariable.h"
+#include "vehicle/Tyre.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ TEST(ConstructedComponent, ANewComponentIsWhatInitialiseLeavesOneThatHeldAFile) 
   using velmora::AeroVariable;
   using velmora::Energy;
   using velmora::TrackProfile;
+  using velmora::Tyre;
   const std::vector<std::pair<std::string, std::function<void()>>> cases{
       {"energy",
        [] {
@@ -84,6 +86,21 @@ TEST(ConstructedComponent, ANewComponentIsWhatInitialiseLeavesOneThatHeldAFile) 
                  EXPECT_EQ(balanceFresh, balanceUsed) << front << " " << rear;
                  EXPECT_EQ(clippedFresh, clippedUsed) << front << " " << rear;
                }
+             });
+       }},
+      {"tyre",
+       [] {
+         ExpectNewIsWhatInitialiseLeaves<Tyre>(
+             [](Tyre& c) {
+               ASSERT_TRUE(c.DataRead(TestFile("vehicle/data/tyre/tyre-2.5.td1")));
+               c.SetSpringRate(321);
+             },
+             // Its Initialise builds no derived table (the next Refresh does): those of the read are gone.
+             [](const Tyre& fresh, const Tyre& used) {
+               EXPECT_EQ(fresh.AltTyreUse(), used.AltTyreUse());
+               EXPECT_EQ(fresh.LateralMuTable().IsAllocated(), used.LateralMuTable().IsAllocated());
+               EXPECT_EQ(fresh.PeakMuTable().IsAllocated(), used.PeakMuTable().IsAllocated());
+               EXPECT_EQ(fresh.LoadedRadiusComponentName(), used.LoadedRadiusComponentName());
              });
        }},
       {"track profile",

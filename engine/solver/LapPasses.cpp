@@ -337,8 +337,9 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
           // apex. Where the run has three apexes, this one on a wider curve than the one before, and more than
           // kFarPeriods periods still to go to the segment the forward pass could not reach, the braking back
           // goes on from the segment two periods above that one instead, as an apex of its own at most the
-          // speed the forward pass came with: the run's apexes below it fall as they would, a row apart at
-          // most, and the rows above are left to the forward pass, which resumes at it or below.
+          // speed the forward pass came with: the run's apexes below it fall as they would (its lowest a row
+          // apart at most), and the rows above are left to the forward pass, which resumes at it or below (the
+          // apexes it holds on the way up land where it needs them rather than on the run's).
           const double curvature = std::fabs(track.SegmentInvRadius(apex));
           const double above = previousOwn != 0 ? std::fabs(track.SegmentInvRadius(previousOwn)) : 0.0;
           const bool wider = previousOwn != 0 && curvature < above;

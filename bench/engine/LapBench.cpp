@@ -2,8 +2,8 @@
 // its own road course and on a 5.3 km Grand Prix course of 528 arcs with tightening and opening corners, a
 // flying lap from the empty table to the post-processed results, at 5 m, 1 m and 0.25 m segments and at
 // 1,000 to 20,000 segments. Reports the lap time, the time per segment, the states (CalcState calls) and
-// cornering trials per segment, and the rows a braking back wrote as repeats; the cost of a lap should grow
-// linearly with its segments. It also splits the lap's own CPU time between the solving (the cornering search
+// cornering trials per segment, the rows a braking back wrote as repeats and the runs of apexes of their own it
+// jumped down; the cost of a lap should grow linearly with its segments. It also splits the lap's own CPU time between the solving (the cornering search
 // at the start and the road-course pass) and the rest of the lap (the models made, the results table shaped,
 // the track channels, the energy and strut preparations, the post-processing), counts the page faults of the
 // lap (fresh memory first written: with one iteration a benchmark is a lap in a new process, as a lap run from
@@ -102,7 +102,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   velmora::LapResultsTable results, reference;
   int64_t states = 0, trials = 0, laps = 0;
   int64_t apexStates = 0, ownApexStates = 0, ownApexSearches = 0;
-  int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0;
+  int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0, runJumps = 0;
   int64_t pageFaults = 0;
   double lapMs = 0.0, solveMs = 0.0;
   for (auto _ : state) {
@@ -139,6 +139,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     forwardStates += solver.PassStates().forwardStates;
     brakingStates += solver.PassStates().brakingStates;
     repeatedRows += solver.PassStates().repeatedRows;
+    runJumps += solver.PassStates().runJumps;
     entryStates += context.counters.entryStates;
     ++laps;
   }
@@ -164,6 +165,8 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["page_faults"] = static_cast<double>(pageFaults) / static_cast<double>(laps);
   // The rows a braking back wrote as repeats of the rows above them rather than solving them.
   state.counters["repeated_rows_per_segment"] = static_cast<double>(repeatedRows) / segments;
+  // The braking backs that went on from near the foot of a long run of apexes of their own, a lap.
+  state.counters["run_jumps"] = static_cast<double>(runJumps) / static_cast<double>(laps);
   state.counters["time_per_segment"] =
       benchmark::Counter(segments, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -109,11 +109,16 @@ public:
     int64_t forwardStates = 0;
     int64_t brakingStates = 0;
     int64_t repeatedRows = 0;  ///< Rows a braking back wrote as repeats of the rows above them
+    int64_t runJumps = 0;      ///< Braking backs that went on from far down a run of apexes of their own
   };
   const PassStateCounts& PassStates() const noexcept { return passStates_; }
   /// Whether a braking back writes the rows that repeat those above it rather than solving them again (on
   /// unless turned off, as a test does to compare with every row solved).
   void SetRepeatsWritten(bool on) noexcept { repeatsWritten_ = on; }
+  /// Whether a braking back down a long run of apexes of their own on a tightening curve, each short of the
+  /// braking above it, goes on from two periods above the segment the forward pass could not reach rather
+  /// than period by period (on unless turned off, as a test does to compare with the whole run).
+  void SetRunJumps(bool on) noexcept { runJumps_ = on; }
 
 private:
   bool EnergyInUse() const;
@@ -179,6 +184,7 @@ private:
   int64_t solves_ = 0;
   int64_t solveLimit_ = 0;
   bool repeatsWritten_ = true;
+  bool runJumps_ = true;
 };
 
 /// The driver's steps wired to a solver and the run's models: the powertrain's and energy management's

@@ -47,6 +47,7 @@ thread_local int parseTargets = 0;
 
 DataComponent::ParseTargetScope::ParseTargetScope() noexcept { ++parseTargets; }
 DataComponent::ParseTargetScope::~ParseTargetScope() { --parseTargets; }
+bool DataComponent::ParseTargetScope::Active() noexcept { return parseTargets > 0; }
 
 DataComponent::~DataComponent() = default;
 

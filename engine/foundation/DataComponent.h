@@ -105,6 +105,8 @@ public:
     ~ParseTargetScope();
     ParseTargetScope(const ParseTargetScope&) = delete;
     ParseTargetScope& operator=(const ParseTargetScope&) = delete;
+    /// Whether one lives on this thread.
+    static bool Active() noexcept;
   };
 
 protected:

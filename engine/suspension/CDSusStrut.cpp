@@ -46,12 +46,24 @@ void LogEntry(const Suspension& suspension, const std::string& text, bku::ELogAc
 CDSusStrut::CDSusStrut()
     : bumpRubber_(std::make_shared<SuspBumpRubber>()), suspVariable_(std::make_shared<velmora::SuspVariable>()) {}
 
+CDSusStrut::CDSusStrut(ComponentsWhenAsked) {}
+
 CDSusStrut::~CDSusStrut() = default;
+
+void CDSusStrut::MakeBumpRubber() const {
+  bumpRubber_ = std::make_shared<SuspBumpRubber>();
+  bumpRubber_->SetPosition(position_);
+}
+
+void CDSusStrut::MakeSuspVariable() const {
+  suspVariable_ = std::make_shared<velmora::SuspVariable>();
+  suspVariable_->SetPosition(position_);
+}
 
 void CDSusStrut::SetPosition(int32_t anPosition) {
   position_ = anPosition;
-  suspVariable_->SetPosition(anPosition);
-  bumpRubber_->SetPosition(anPosition);
+  if (suspVariable_) suspVariable_->SetPosition(anPosition);
+  if (bumpRubber_) bumpRubber_->SetPosition(anPosition);
 }
 
 void CDSusStrut::SetBumpRubber(std::shared_ptr<SuspBumpRubber> rubber) {
@@ -64,6 +76,11 @@ void CDSusStrut::SetSuspVariable(std::shared_ptr<velmora::SuspVariable> geometry
   if (!geometry) geometry = std::make_shared<velmora::SuspVariable>();
   geometry->SetPosition(position_);
   suspVariable_ = std::move(geometry);
+}
+
+void CDSusStrut::TakeComponents(const CDSusStrut& other) {
+  SetBumpRubber(other.bumpRubber_);
+  SetSuspVariable(other.suspVariable_);
 }
 
 CDSusStrut::BuildState CDSusStrut::SaveBuildState() const {
@@ -84,8 +101,9 @@ double CDSusStrut::StrutForceWith(double strutLength, double springForceAtFullDr
   const double total = bumpTravel_ + droopTravel_;
   double compression = StrutLengthMax() - strutLength;
   if (compression > total) compression = total;  // held at full bump; no stop at the droop end
-  const double rubberCompression = compression - (total - bumpRubber_->FreeHeight());
-  return damperPreload_ + compression * springRate_ + springForceAtFullDroop + bumpRubber_->FindForce(rubberCompression);
+  const SuspBumpRubber& rubber = BumpRubber();
+  const double rubberCompression = compression - (total - rubber.FreeHeight());
+  return damperPreload_ + compression * springRate_ + springForceAtFullDroop + rubber.FindForce(rubberCompression);
 }
 
 double CDSusStrut::StrutForce(double strutLength) const { return StrutForceWith(strutLength, tables_.springForceAtFullDroop); }
@@ -121,7 +139,7 @@ void CDSusStrut::BuildStrutTable(const Suspension& suspension, double hubHeightS
     Tables t;
     t.springForceAtFullDroop = springForceAtFullDroop;
     t.velocityRatioFixed = velocityRatioFixed;
-    const DoubleArray geometry = suspVariable_->SuspensionDataTables(eUCDisplacement_mm);
+    const DoubleArray geometry = SuspVariable().SuspensionDataTables(eUCDisplacement_mm);
     BuildRackTravelData(geometry, t);
     CalcSetupPoint(suspension, geometry, hubHeightSetup, t);
     BuildStrutRackTable(suspension, geometry, t);

@@ -60,6 +60,11 @@ public:
 
   /// A strut with a new bump rubber and geometry component, fixed velocity ratio 1, everything else 0.
   CDSusStrut();
+  /// As CDSusStrut(), but each component is made when it is first asked for (a new one made then is what
+  /// one made now would be): the struts of a suspension made to have a text read into it, which asks for
+  /// few of its fourteen components.
+  struct ComponentsWhenAsked {};
+  explicit CDSusStrut(ComponentsWhenAsked);
   ~CDSusStrut();
   CDSusStrut(const CDSusStrut&) = delete;
   CDSusStrut& operator=(const CDSusStrut&) = delete;
@@ -136,17 +141,28 @@ public:
   /// Sets the position served, and that of the bump rubber and geometry component.
   void SetPosition(int32_t anPosition);
   /// The bump rubber component itself.
-  SuspBumpRubber& BumpRubber() const noexcept { return *bumpRubber_; }
+  SuspBumpRubber& BumpRubber() const { return *SharedBumpRubber(); }
   /// The bump rubber component as shared.
-  const std::shared_ptr<SuspBumpRubber>& SharedBumpRubber() const noexcept { return bumpRubber_; }
-  /// Replaces the bump rubber component (it takes the strut's position).
+  const std::shared_ptr<SuspBumpRubber>& SharedBumpRubber() const {
+    if (!bumpRubber_) [[unlikely]]
+      MakeBumpRubber();
+    return bumpRubber_;
+  }
+  /// Replaces the bump rubber component (it takes the strut's position; none: a new one).
   void SetBumpRubber(std::shared_ptr<SuspBumpRubber> rubber);
   /// The geometry component itself.
-  velmora::SuspVariable& SuspVariable() const noexcept { return *suspVariable_; }
+  velmora::SuspVariable& SuspVariable() const { return *SharedSuspVariable(); }
   /// The geometry component as shared (the steering model keeps it).
-  const std::shared_ptr<velmora::SuspVariable>& SharedSuspVariable() const noexcept { return suspVariable_; }
-  /// Replaces the geometry component (it takes the strut's position).
+  const std::shared_ptr<velmora::SuspVariable>& SharedSuspVariable() const {
+    if (!suspVariable_) [[unlikely]]
+      MakeSuspVariable();
+    return suspVariable_;
+  }
+  /// Replaces the geometry component (it takes the strut's position; none: a new one).
   void SetSuspVariable(std::shared_ptr<velmora::SuspVariable> geometry);
+  /// Takes the bump rubber and the geometry of another strut, as SetBumpRubber and SetSuspVariable with its
+  /// shared components would; a component the other has not made yet is a new one here too.
+  void TakeComponents(const CDSusStrut& other);
 
   /// Travel from setup to full bump [mm].
   double BumpTravel() const noexcept { return bumpTravel_; }
@@ -196,8 +212,10 @@ private:
   void BuildHubStrutTable(const platform::DoubleArray& geometry, Tables& t) const;
   void WriteStrutTableFile(const Suspension& suspension, const Tables& t) const;
   double PerRack(const platform::DoubleArray& values, double rackTravel) const;
+  void MakeBumpRubber() const;
+  void MakeSuspVariable() const;
 
-  std::shared_ptr<SuspBumpRubber> bumpRubber_;
+  mutable std::shared_ptr<SuspBumpRubber> bumpRubber_;  // none: a new one, made when first asked for
   double bumpTravel_ = 0;
   double droopTravel_ = 0;
   bool isFixedCharacteristics_ = false;
@@ -205,7 +223,7 @@ private:
   double damperPreload_ = 0;
   double springPreload_ = 0;
   double rideHeightSetupRef_ = 0;
-  std::shared_ptr<velmora::SuspVariable> suspVariable_;
+  mutable std::shared_ptr<velmora::SuspVariable> suspVariable_;  // as bumpRubber_
   double strutLengthSetup_ = 0;
   int32_t position_ = 0;
   double rideHeightSetup_ = 0;

@@ -69,7 +69,7 @@ constexpr const char* kPagesKey = "SUSPENSION DATA TABLES";
 std::string PageKey(int32_t page) { return std::string(kPagesKey) + " PAGE " + std::to_string(page); }
 
 // Whether every cell can be written to a table field (finite, within single precision).
-void RequireWritableCells(const DoubleArray& t, int32_t page, const std::string& key) {
+void RequireWritableCells(const DoubleArray& t, int32_t page) {
   const int32_t rows = t.UBound(1);
   const int32_t columns = t.UBound(2);
   // The cells from (0, 0) on lie within the table when that one does.
@@ -80,14 +80,15 @@ void RequireWritableCells(const DoubleArray& t, int32_t page, const std::string&
       const double v = cells[t.OffsetUnchecked(i, j, page)];
       if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
         platform::Raise(platform::err::kInvalidPropertyValue, "",
-                        "The field \"" + key + "\" holds a value beyond the range a table cell can be written with");
+                        "The field \"" + PageKey(page) +
+                            "\" holds a value beyond the range a table cell can be written with");
     }
 }
 
 // The page count and the twelve pages, each its own table field.
 void WritePages(const SuspVariable::Data& d, bku::CFileStream& fs) {
   fs.AddField("SUSPENSION DATA TYPE COUNT", Variant(static_cast<int32_t>(eSVPageCount)));
-  for (int32_t page = 1; page <= d.geometry.UBound(3); ++page) RequireWritableCells(d.geometry, page, PageKey(page));
+  for (int32_t page = 1; page <= d.geometry.UBound(3); ++page) RequireWritableCells(d.geometry, page);
   if (!fs.AddTable3d(kPagesKey, d.geometry, 0, 0, 0))
     platform::Raise(platform::err::kInvalidPropertyValue, "", "The field \"" + PageKey(1) + "\" cannot be written");
 }
@@ -189,7 +190,7 @@ const FieldList<SuspVariable::Data>& SuspVariable::Fields() {
 // --- construction and copies ------------------------------------------------------------------
 
 std::unique_ptr<DataComponent> SuspVariable::NewObject() const {
-  auto fresh = std::make_unique<SuspVariable>();
+  std::unique_ptr<SuspVariable> fresh(ParseTargetScope::Active() ? new SuspVariable(ReadTarget{}) : new SuspVariable());
   fresh->SetPosition(position_);
   return fresh;
 }

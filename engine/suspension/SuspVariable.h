@@ -206,6 +206,10 @@ protected:
   bool NewObjectIsReset() const override { return true; }
 
 private:
+  /// A geometry made to have a text read into it (NewObject while a ParseTargetScope lives): at its
+  /// defaults, not refreshed (a read takes its data, never the steering tables its Refresh derives).
+  struct ReadTarget {};
+  explicit SuspVariable(ReadTarget) { TakeInitialSnapshot(); }
   /// The sample geometry with its tables given in millimetres.
   static std::unique_ptr<SuspVariable> CreateTestSuspVariable();
   /// The sample geometry with its ordinates and length pages given in inches.

@@ -68,9 +68,28 @@ void SetForceStiffness(const UnitsConverter& units, Suspension::AxisTable& table
 
 }  // namespace
 
-Suspension::Suspension() { Initialise(); }
+// The members as constructed are what ResetData gives them: the parts are made once.
+Suspension::Suspension() {
+  MakeParts();
+  InitialiseConstructed();
+}
+
+Suspension::Suspension(ReadTarget) {
+  MakeParts(true);
+  TakeInitialSnapshot();
+}
 
 Suspension::~Suspension() = default;
+
+void Suspension::MakeParts(bool readTarget) {
+  for (int32_t p = ePosF; p <= ePosRR; ++p) {
+    struts_[Index(p)] = readTarget ? std::make_unique<CDSusStrut>(CDSusStrut::ComponentsWhenAsked{})
+                                   : std::make_unique<CDSusStrut>();
+    struts_[Index(p)]->SetPosition(p);
+  }
+  steering_ = std::make_unique<SuspSteering>();
+  inventory_ = std::make_unique<velmora::SuspInventory>();
+}
 
 void Suspension::ResetData() {
   // The inventory name is emptied through its setter, so that a name that was set marks the inventory.
@@ -80,16 +99,12 @@ void Suspension::ResetData() {
   antiRollFixed_ = 0;
   arbTorsionalRateInUse_ = {};
   suspVariableUnsaved_ = {};
-  for (int32_t p = ePosF; p <= ePosRR; ++p) {
-    struts_[Index(p)] = std::make_unique<CDSusStrut>();
-    struts_[Index(p)]->SetPosition(p);
-  }
-  steering_ = std::make_unique<SuspSteering>();
-  inventory_ = std::make_unique<velmora::SuspInventory>();
+  MakeParts();
 }
 
 std::unique_ptr<DataComponent> Suspension::NewObject() const {
-  auto fresh = std::make_unique<Suspension>();
+  // An object to read a text into or to compare with needs no refresh: nothing it would build is taken.
+  std::unique_ptr<Suspension> fresh(ParseTargetScope::Active() ? new Suspension(ReadTarget{}) : new Suspension());
   fresh->conversionChassis_ = conversionChassis_;
   fresh->extGeneric_ = extGeneric_;
   fresh->holdComponentsRead_ = holdComponentsRead_;
@@ -112,8 +127,7 @@ void Suspension::TakeData(DataComponent&& other) {
     inventory_ = std::move(o.inventory_);
     for (int32_t p = ePosF; p <= ePosRR; ++p) {
       if (p == ePosT) continue;
-      struts_[Index(p)]->SetBumpRubber(o.struts_[Index(p)]->SharedBumpRubber());
-      struts_[Index(p)]->SetSuspVariable(o.struts_[Index(p)]->SharedSuspVariable());
+      struts_[Index(p)]->TakeComponents(*o.struts_[Index(p)]);
     }
     suspInventoryChanged_ = o.suspInventoryChanged_;
     bumpRubberChanged_ = o.bumpRubberChanged_;

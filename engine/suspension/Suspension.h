@@ -502,6 +502,15 @@ protected:
   void Validate(std::string& problems) const override;
 
 private:
+  /// A suspension made to have a text read into it (NewObject while a ParseTargetScope lives): at its
+  /// defaults, with new struts, steering and inventory, but not refreshed, and its struts make their
+  /// components when first asked for. A read takes its data and the components it read from it, never
+  /// what its construction's Refresh would have built.
+  struct ReadTarget {};
+  explicit Suspension(ReadTarget);
+  /// Makes the struts of positions 1 to 7, the steering and the inventory anew; `readTarget`: struts that
+  /// make their components when first asked for.
+  void MakeParts(bool readTarget = false);
 
   double CompliancePart(const AxisTable& force, const PositionTable& moment, double forceX, double forceY,
                         double forceZ, double momentValue, int32_t anPosition) const;

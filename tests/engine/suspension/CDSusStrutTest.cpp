@@ -307,3 +307,53 @@ TEST(CDSusStrut, DumpWheelRateUsesTheZeroRackColumnThroughout) {
   EXPECT_EQ(text.substr(second + 2, text.find("\r\n", second + 2) - second - 2),
             "1\t1\t1.2\t1150\t958.333\t204\t1.2\t69.4444\t100");
 }
+
+TEST(CDSusStrut, AComponentMadeWhenAskedForIsWhatAStrutMadeWithItHolds) {
+  // Positions 1 to 7, each given before the components are asked for, and the front-left given again after.
+  for (int32_t p = velmora::ePosF; p <= velmora::ePosRR; ++p) {
+    SCOPED_TRACE(p);
+    CDSusStrut made;
+    made.SetPosition(p);
+    CDSusStrut asked{CDSusStrut::ComponentsWhenAsked{}};
+    asked.SetPosition(p);
+    EXPECT_EQ(asked.BumpRubber().State(), made.BumpRubber().State());
+    EXPECT_STREQ(asked.BumpRubber().Name(), made.BumpRubber().Name());
+    EXPECT_FALSE(asked.BumpRubber().IsDirty());
+    EXPECT_EQ(asked.SuspVariable().State(), made.SuspVariable().State());
+    EXPECT_STREQ(asked.SuspVariable().Name(), made.SuspVariable().Name());
+    EXPECT_EQ(asked.SuspVariable().Position(), p);
+    EXPECT_FALSE(asked.SuspVariable().IsDirty());
+    // Made once: asked again, the same object.
+    EXPECT_EQ(asked.SharedSuspVariable().get(), &asked.SuspVariable());
+    asked.SetPosition(kFL);
+    EXPECT_EQ(asked.SuspVariable().Position(), kFL);
+    EXPECT_STREQ(asked.BumpRubber().Name(), "FL BumpRubber");
+  }
+}
+
+TEST(CDSusStrut, TakingTheComponentsOfAnotherSharesThoseItMadeAndGivesNewOnesForTheRest) {
+  for (const bool rubberMade : {false, true}) {
+    for (const bool geometryMade : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "rubber made " << rubberMade << ", geometry made " << geometryMade);
+      CDSusStrut read{CDSusStrut::ComponentsWhenAsked{}};
+      read.SetPosition(velmora::ePosRL);
+      if (rubberMade) read.BumpRubber().SetDescription("read");
+      if (geometryMade) read.SuspVariable().SetDescription("read");
+      CDSusStrut held;
+      held.SetPosition(velmora::ePosRL);
+      held.BumpRubber().SetDescription("held before");
+      held.SuspVariable().SetDescription("held before");
+      const velmora::SuspBumpRubber* oldRubber = &held.BumpRubber();
+      const velmora::SuspVariable* oldGeometry = &held.SuspVariable();
+      held.TakeComponents(read);
+      EXPECT_NE(&held.BumpRubber(), oldRubber);
+      EXPECT_NE(&held.SuspVariable(), oldGeometry);
+      EXPECT_EQ(held.BumpRubber().Description(), rubberMade ? "read" : "");
+      EXPECT_EQ(held.SuspVariable().Description(), geometryMade ? "read" : "");
+      EXPECT_EQ(&held.BumpRubber() == &read.BumpRubber(), rubberMade);
+      EXPECT_EQ(&held.SuspVariable() == &read.SuspVariable(), geometryMade);
+      EXPECT_EQ(held.SuspVariable().Position(), velmora::ePosRL);
+      EXPECT_STREQ(held.BumpRubber().Name(), "RL BumpRubber");
+    }
+  }
+}

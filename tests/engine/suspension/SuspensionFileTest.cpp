@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "ComponentFieldWalk.h"
@@ -622,5 +623,67 @@ TEST(SuspensionFile, ComponentsNamingOneFileEachHoldWhatTheirOwnReadOfItGives) {
     for (int32_t c = velmora::ePosFR; c <= velmora::ePosRR; ++c) EXPECT_FALSE(s.SuspVariable(c).IsDirty()) << c;
     for (const int32_t p : {velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR})
       EXPECT_FALSE(s.BumpRubber(p).IsDirty()) << p;
+  }
+}
+
+TEST(SuspensionFile, AFileReadHoldsNewComponentsWhereItsFileNamesNoneAndNoneHeldBefore) {
+  const int32_t kPositions[] = {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL,
+                                velmora::ePosRR};
+  struct Case {
+    const char* what;
+    std::set<int32_t> rubbers;     // the positions whose bump rubber the file names
+    std::set<int32_t> geometries;  // the corners whose geometry it names
+  };
+  const Case cases[] = {
+      {"no component", {}, {}},
+      {"the front-left geometry and the front axle's rubber", {velmora::ePosF}, {velmora::ePosFL}},
+      {"every rubber, the rear geometry", {kPositions[0], kPositions[1], kPositions[2], kPositions[3], kPositions[4],
+                                           kPositions[5]}, {velmora::ePosRL, velmora::ePosRR}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjectFolder project;
+    project.Copy("suspvar v2.2.svr", "geometry.svr");
+    project.Copy("bumprubber.rub", "stop.rub");
+    const auto write = [&](const std::string& name, const std::set<int32_t>& rubbers, const std::set<int32_t>& corners) {
+      std::unique_ptr<Suspension> written = Suspension::CreateSampleSuspension();
+      written->SetIsFixedCharacteristics(false);
+      for (const int32_t p : kPositions) written->SetBumpRubberComponentName(p, rubbers.count(p) != 0 ? "stop" : "");
+      for (int32_t k = velmora::ePosFL; k <= velmora::ePosRR; ++k)
+        written->SetSuspVariableComponentName(k, corners.count(k) != 0 ? "geometry" : "");
+      project.Write(name, written->State());
+    };
+    write("every.sus", {std::begin(kPositions), std::end(kPositions)},
+          {velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR});
+    write("case.sus", c.rubbers, c.geometries);
+
+    Suspension s;
+    s.SetEngine(&project.Engine());
+    ASSERT_TRUE(s.DataRead(project.File("every.sus")));
+    std::map<int32_t, const velmora::DataComponent*> before;
+    for (const int32_t p : kPositions) before[p] = &s.BumpRubber(p);
+    ASSERT_TRUE(s.DataRead(project.File("case.sus")));
+
+    for (const int32_t p : kPositions) {
+      velmora::SuspBumpRubber expected;
+      expected.SetPosition(p);
+      if (c.rubbers.count(p) != 0) ASSERT_TRUE(expected.DataRead(project.File("stop.rub")));
+      const velmora::SuspBumpRubber& held = s.BumpRubber(p);
+      EXPECT_NE(&held, before[p]) << "rubber " << p;
+      EXPECT_EQ(held.State(), expected.State()) << "rubber " << p;
+      EXPECT_STREQ(held.Name(), expected.Name());
+      EXPECT_FALSE(held.IsDirty()) << "rubber " << p;
+    }
+    for (int32_t k = velmora::ePosFL; k <= velmora::ePosRR; ++k) {
+      velmora::SuspVariable expected;
+      expected.SetPosition(k);
+      if (c.geometries.count(k) != 0) ASSERT_TRUE(expected.DataRead(project.File("geometry.svr")));
+      const velmora::SuspVariable& held = s.SuspVariable(k);
+      EXPECT_EQ(held.State(), expected.State()) << "corner " << k;
+      EXPECT_EQ(held.Position(), k);
+      EXPECT_STREQ(held.Name(), expected.Name());
+      EXPECT_FALSE(held.IsDirty()) << "corner " << k;
+    }
+    EXPECT_FALSE(s.IsDirty());
   }
 }

@@ -3,6 +3,7 @@
 // modules), the event dump, the column import and the units file.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -604,15 +605,14 @@ std::string& UnpackedEvent() {
   return path;
 }
 
-/// A link in the place of the unpacked event file, to a file beside the folder; the event file waits beside
-/// the folder meanwhile (moved, it keeps its bytes and time). Put back as it was by its destructor.
+/// A link in the place of the unpacked event file, to a file beside the folder (made when missing, and left
+/// there for the next link); the event file waits beside the folder meanwhile (moved, it keeps its bytes and
+/// time). Put back as it was by its destructor.
 class LinkForEvent {
 public:
   LinkForEvent() {
-    {
-      std::ofstream out(Outside(), std::ios::binary | std::ios::trunc);
-      out << "outside";
-    }
+    struct stat st {};
+    if (::lstat(Outside().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) WriteFileBytes(Outside(), "outside");
     std::error_code ec;
     fs::rename(UnpackedEvent(), Aside(), ec);
     fs::create_symlink(Outside(), UnpackedEvent(), ec);
@@ -621,7 +621,6 @@ public:
     std::error_code ec;
     fs::remove(UnpackedEvent(), ec);
     fs::rename(Aside(), UnpackedEvent(), ec);
-    fs::remove(Outside(), ec);
   }
   LinkForEvent(const LinkForEvent&) = delete;
   LinkForEvent& operator=(const LinkForEvent&) = delete;
@@ -649,7 +648,8 @@ void EventDumpInput(std::string_view input) {
   watch.Mark(folderName);
   Kept<velmora::SimEvent>& kept = KeptEvent();
   const bool unpacked = Unpack(kept.Get(), dump);
-  const std::vector<std::string> written = Listing(folder);
+  // A folder nothing was written in since it was emptied is empty: it is listed only where the watch saw a write.
+  const std::vector<std::string> written = watch.Since() ? Listing(folder) : std::vector<std::string>();
   if (watch.SinceOutside()) Found("unpacking a dump changed files outside its folder");
   if (!unpacked) {
     if (!written.empty()) Found("a dump that was not unpacked wrote " + written.front());

@@ -1,6 +1,11 @@
 // The fuzz entry points of the engine's readers: the tagged-field stream, every component's State let and file
 // read, the suspension with its components, the event (its text, its file alone and opened with its
 // modules), the event dump, the column import and the units file.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -523,11 +528,6 @@ void OpenEventWith(const std::string& path, const std::vector<std::string>* file
   engine.SetProjectFolder(project);
 }
 
-void OpenEvent(const std::string& path, const std::vector<std::string>& files, std::string_view input,
-               bool inputPath, bool now) {
-  OpenEventWith(path, &files, input, inputPath, now);
-}
-
 /// The event's text (State let) and its file alone, then the file opened with the sample event's modules;
 /// a refused text or file changes neither the event nor any file.
 void EventInput(std::string_view input) {
@@ -567,6 +567,29 @@ void EventInput(std::string_view input) {
 /// The folder dumps are unpacked into, ending in "/".
 std::string UnpackFolder() { return ScratchFolder() + "unpacked/"; }
 
+/// Empties the folder dumps are unpacked into: the files an input left there are removed, and the folder is
+/// kept (made anew only when missing or holding anything but files), so that the watch keeps watching it.
+void EmptyUnpackFolder() {
+  const std::string folder = UnpackFolder();
+  bool kept = false;
+  if (const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+    if (DIR* dir = ::fdopendir(fd)) {
+      kept = true;
+      while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && ::unlinkat(fd, entry->d_name, 0) != 0) kept = false;
+      }
+      ::closedir(dir);
+    } else {
+      ::close(fd);
+    }
+  }
+  if (kept) return;
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+}
+
 /// Unpacks a dump into the folder, refused or not.
 bool Unpack(velmora::SimEvent& target, const std::string& dump, bool overwrite = false) {
   try {
@@ -582,15 +605,14 @@ std::string& UnpackedEvent() {
   return path;
 }
 
-/// A link in the place of the unpacked event file, to a file beside the folder; the event file waits beside
-/// the folder meanwhile (moved, it keeps its bytes and time). Put back as it was by its destructor.
+/// A link in the place of the unpacked event file, to a file beside the folder (made when missing, and left
+/// there for the next link); the event file waits beside the folder meanwhile (moved, it keeps its bytes and
+/// time). Put back as it was by its destructor.
 class LinkForEvent {
 public:
   LinkForEvent() {
-    {
-      std::ofstream out(Outside(), std::ios::binary | std::ios::trunc);
-      out << "outside";
-    }
+    struct stat st {};
+    if (::lstat(Outside().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) WriteFileBytes(Outside(), "outside");
     std::error_code ec;
     fs::rename(UnpackedEvent(), Aside(), ec);
     fs::create_symlink(Outside(), UnpackedEvent(), ec);
@@ -599,7 +621,6 @@ public:
     std::error_code ec;
     fs::remove(UnpackedEvent(), ec);
     fs::rename(Aside(), UnpackedEvent(), ec);
-    fs::remove(Outside(), ec);
   }
   LinkForEvent(const LinkForEvent&) = delete;
   LinkForEvent& operator=(const LinkForEvent&) = delete;
@@ -616,20 +637,20 @@ private:
 /// A dump unpacked into an empty folder: a dump refused writes nothing anywhere and leaves the event's path;
 /// one unpacked writes its files into that folder alone, sets the path to its event file, and is refused
 /// when unpacked again over them without leave, and with leave where a link stands for its event file. The
-/// unpacked event is then opened. What a read wrote outside the folder shows in the scratch folder's
-/// fingerprint, what it wrote in the folder in the folder's listing.
+/// unpacked event is then opened. What each read wrote is told by the scratch folder's watch, marked before
+/// it with the unpacking's folder as its own; the files the first one wrote are those of the folder's listing.
 void EventDumpInput(std::string_view input) {
   const std::string dump = InputFile(input, "dmp");
   const std::string folder = UnpackFolder();
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-  fs::create_directories(folder, ec);
-  const std::uint64_t outside = Fingerprint(ScratchFolder(), "unpacked/");
+  const std::string folderName = folder.substr(ScratchFolder().size());
+  EmptyUnpackFolder();
+  ScratchWrites& watch = ScratchWatch();
+  watch.Mark(folderName);
   Kept<velmora::SimEvent>& kept = KeptEvent();
   const bool unpacked = Unpack(kept.Get(), dump);
-  std::uint64_t writtenPrint = 0;
-  const std::vector<std::string> written = Listing(folder, std::string(), &writtenPrint);
-  if (Fingerprint(ScratchFolder(), "unpacked/") != outside) Found("unpacking a dump changed files outside its folder");
+  // A folder nothing was written in since it was emptied is empty: it is listed only where the watch saw a write.
+  const std::vector<std::string> written = watch.Since() ? Listing(folder) : std::vector<std::string>();
+  if (watch.SinceOutside()) Found("unpacking a dump changed files outside its folder");
   if (!unpacked) {
     if (!written.empty()) Found("a dump that was not unpacked wrote " + written.front());
     static const Kept<velmora::SimEvent>::Read unpack = {
@@ -640,14 +661,11 @@ void EventDumpInput(std::string_view input) {
     return;
   }
   // The refusals below and the open's are checked on the event together, which the reads refused before
-  // are repeated on first. Those write their inputs again: the input file's change is the only change of
-  // the files beside the folder, which moves their fingerprint by the change of its word.
-  const std::string inputName = dump.substr(ScratchFolder().size());
-  const std::uint64_t inputWord = FileFingerprint(ScratchFolder(), inputName);
+  // are repeated on first (they write their inputs again, and put this one back).
   const std::unique_ptr<velmora::SimEvent> e = kept.TakeCarrying();
-  const std::uint64_t outsideTaken = outside - inputWord + FileFingerprint(ScratchFolder(), inputName);
   UnpackedEvent() = e->Filepath();
   const fs::path event(e->Filepath());
+  std::error_code ec;
   if (event.parent_path().string() + "/" != folder || !fs::is_regular_file(event, ec))
     Found("an unpacked dump's event path is " + e->Filepath());
   for (const std::string& file : written)
@@ -656,14 +674,12 @@ void EventDumpInput(std::string_view input) {
   static const Kept<velmora::SimEvent>::Read again = {
       "a refused second unpacking changed the event", "a refused second unpacking wrote a file",
       [](velmora::SimEvent& target, const std::string&, const std::string& file) { Unpack(target, file); }};
+  watch.Mark(folderName);
   if (Unpack(kept.Get(), dump)) Found("a dump was unpacked over the files of an earlier unpacking without leave");
   kept.Refused(again, input, dump);
-  if (Fingerprint(folder) != writtenPrint) Found("a refused second unpacking changed the files it found");
-  // With leave to overwrite, a link where the event file stands is refused and never written through. The
-  // files in the folder are those it wrote with the link for the event file, and those beside it the ones
-  // the checks above left with the two the link adds there.
-  const std::string eventName = e->Filepath().substr(folder.size());
-  const std::uint64_t eventWord = FileFingerprint(folder, eventName);
+  if (watch.SinceOutside()) Found("a refused second unpacking changed files outside its folder");
+  if (watch.Since()) Found("a refused second unpacking changed the files it found");
+  // With leave to overwrite, a link where the event file stands is refused and never written through.
   static const Kept<velmora::SimEvent>::Read overwrite = {
       "a refused overwrite through a link changed the event", "a refused overwrite through a link wrote a file",
       [](velmora::SimEvent& target, const std::string&, const std::string& file) {
@@ -672,18 +688,18 @@ void EventDumpInput(std::string_view input) {
       }};
   {
     const LinkForEvent link;
-    const std::uint64_t withLink = writtenPrint - eventWord + FileFingerprint(folder, eventName);
-    const std::uint64_t outsideWithLink = outsideTaken + FileFingerprint(ScratchFolder(), LinkForEvent::kOutside) +
-                                          FileFingerprint(ScratchFolder(), LinkForEvent::kAside);
+    watch.Mark(folderName);
     const bool through = Unpack(kept.Get(), dump, true);
     kept.Refused(overwrite, input, dump);
-    if (through || Fingerprint(folder) != withLink) Found("unpacking with leave to overwrite wrote through a link");
-    if (Fingerprint(ScratchFolder(), "unpacked/") != outsideWithLink)
-      Found("a refused second unpacking, or a refused overwrite through a link, changed files outside its folder");
+    if (through || watch.Since()) {
+      if (through || !watch.SinceOutside()) Found("unpacking with leave to overwrite wrote through a link");
+      Found("a refused overwrite through a link changed files outside its folder");
+    }
   }
   // The open checks the event at once, with the two refusals above.
-  OpenEvent(e->Filepath(), Listing(ScratchFolder()), input, false, true);
-  fs::remove_all(folder, ec);
+  watch.Mark();
+  OpenEventWith(e->Filepath(), nullptr, input, false, true);
+  EmptyUnpackFolder();
 }
 
 // --- column import -------------------------------------------------------------------------------

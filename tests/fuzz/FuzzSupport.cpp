@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -67,10 +66,17 @@ std::string InputFile(std::string_view input, const std::string& extension) {
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) Found("the input file " + path + " cannot be written");
+  // Written by the system's calls: a stream's buffers and locale cost more than the write of most inputs.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  bool ok = fd >= 0;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (!ok) Found("the input file " + path + " cannot be written");
 }
 
 std::string SaveFindingInput(std::string_view input) {
@@ -222,8 +228,7 @@ void ScratchWrites::Watch(const std::string& path) {
     if (entry.is_directory(ec) && !entry.is_symlink(ec)) Watch(entry.path().string() + "/");
 }
 
-bool ScratchWrites::Drain() {
-  bool changed = false;
+void ScratchWrites::Drain() {
   while (fd_ >= 0) {
     const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
     if (n <= 0) break;
@@ -231,35 +236,59 @@ bool ScratchWrites::Drain() {
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const inotify_event*>(buffer_.data() + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-      if (e->mask & (kChanges | IN_Q_OVERFLOW)) changed = true;
+      const auto folder = std::find_if(folders_.begin(), folders_.end(), [&](const auto& f) { return f.first == e->wd; });
+      if (e->mask & (kChanges | IN_Q_OVERFLOW)) {
+        written_ = true;
+        // A change in the own folder or below it, or of that folder itself; a lost notice could be anywhere.
+        if (!outside_) {
+          std::string path;
+          if (folder != folders_.end() && !(e->mask & IN_Q_OVERFLOW)) {
+            path = folder->second;
+            if (e->len > 0) path.append(e->name).append((e->mask & IN_ISDIR) ? "/" : "");
+          }
+          outside_ = own_.empty() || path.rfind(own_, 0) != 0;
+        }
+      }
       if (e->mask & IN_IGNORED) {
-        folders_.erase(std::remove_if(folders_.begin(), folders_.end(), [&](const auto& f) { return f.first == e->wd; }),
-                       folders_.end());
+        if (folder != folders_.end()) folders_.erase(folder);
         continue;
       }
-      if ((e->mask & IN_ISDIR) && (e->mask & (IN_CREATE | IN_MOVED_TO)) && e->len > 0) {
-        const auto parent =
-            std::find_if(folders_.begin(), folders_.end(), [&](const auto& f) { return f.first == e->wd; });
-        if (parent != folders_.end()) made.push_back(parent->second + e->name + "/");
-      }
+      if ((e->mask & IN_ISDIR) && (e->mask & (IN_CREATE | IN_MOVED_TO)) && e->len > 0 && folder != folders_.end())
+        made.push_back(folder->second + e->name + "/");
     }
     for (const std::string& folder : made) Watch(folder);
   }
-  return changed;
 }
 
-void ScratchWrites::Mark() {
-  written_ = false;
+void ScratchWrites::Mark(const std::string& own) {
   if (fd_ >= 0) Drain();
-  // Without a watch (or with one lost on the way) the next answer compares listings.
-  if (fd_ < 0) marked_ = Listing(ScratchFolder());
+  written_ = false;
+  outside_ = false;
+  own_ = own.empty() ? std::string() : ScratchFolder() + own;
+  // Without a watch (or with one lost on the way) the next answers compare listings.
+  if (fd_ < 0) {
+    marked_ = Listing(ScratchFolder());
+    if (!own.empty()) markedOutside_ = Listing(ScratchFolder(), own);
+  }
 }
 
 bool ScratchWrites::Since() {
   if (written_) return true;
   // The notices tell of everything up to now, even when the watch is lost while they are read.
-  written_ = fd_ >= 0 ? Drain() : Listing(ScratchFolder()) != marked_;
+  if (fd_ >= 0)
+    Drain();
+  else
+    written_ = Listing(ScratchFolder()) != marked_;
   return written_;
+}
+
+bool ScratchWrites::SinceOutside() {
+  if (outside_) return true;
+  if (fd_ >= 0)
+    Drain();
+  else
+    outside_ = own_.empty() ? Since() : Listing(ScratchFolder(), own_.substr(ScratchFolder().size())) != markedOutside_;
+  return outside_;
 }
 
 ScratchWrites& ScratchWatch() {

@@ -80,20 +80,28 @@ public:
   ~ScratchWrites();
   ScratchWrites(const ScratchWrites&) = delete;
   ScratchWrites& operator=(const ScratchWrites&) = delete;
-  /// Forgets what was written so far: Since answers for what follows.
-  void Mark();
+  /// Forgets what was written so far: Since answers for what follows. `own`, when given, is a folder under
+  /// the scratch folder (relative to it, ending in "/") where the reads that follow may write: SinceOutside
+  /// answers for the rest.
+  void Mark(const std::string& own = std::string());
   /// Whether anything was written since the last Mark.
   bool Since();
+  /// Whether anything was written since the last Mark but in the folder it named and under it (that folder
+  /// made or removed included): what two listings of the scratch folder without it would show, and more.
+  bool SinceOutside();
 
 private:
-  /// Takes the notices waiting; true when one tells of a change.
-  bool Drain();
+  /// Takes the notices waiting into written_ and outside_.
+  void Drain();
   /// Watches the folder `path` (ending in "/") and every folder under it.
   void Watch(const std::string& path);
   int fd_ = -1;
   std::vector<std::pair<int, std::string>> folders_;  ///< each watch with its folder
   std::vector<std::string> marked_;  ///< the listing at the mark, without notices
+  std::vector<std::string> markedOutside_;  ///< the same without the own folder, when the mark named one
+  std::string own_;                  ///< the folder the mark named, as a path ("" for none)
   bool written_ = false;             ///< something was written since the mark
+  bool outside_ = false;             ///< something outside the own folder was written since the mark
   std::vector<char> buffer_;
 };
 

@@ -373,6 +373,76 @@ TEST_F(KeptTest, TheScratchFoldersWatchTellsOfEveryWriteUnderItAndOfNothingElse)
   }
 }
 
+// A mark may name the folder the reads after it may write in: the watch then tells a write there, below it
+// or of that folder itself apart from one anywhere else, a folder of a longer name or a file of its name
+// beside it and a file written through a link in it included.
+TEST_F(KeptTest, TheScratchFoldersWatchTellsAWriteInTheMarksOwnFolderFromOneOutsideIt) {
+  namespace fs = std::filesystem;
+  const std::string root = velmora_fuzz::ScratchFolder();
+  const std::string own = root + "own/";
+  const auto put = [](const std::string& path, const char* text) { velmora_fuzz::WriteFileBytes(path, text); };
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // made before the mark
+    std::function<void()> after;   // made after it
+    bool written;
+    bool outside;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, [] {}, false, false},
+      {"a new file in it", [] {}, [&] { put(own + "module.cha", "text"); }, true, false},
+      {"a file in it written again", [&] { put(own + "module.cha", "text"); }, [&] { put(own + "module.cha", "text"); },
+       true, false},
+      {"a file in it removed", [&] { put(own + "module.cha", "text"); }, [&] { fs::remove(own + "module.cha"); }, true,
+       false},
+      {"a file in a folder below it", [] {}, [&] { put(own + "below/module.cha", "text"); }, true, false},
+      {"a folder made in it", [] {}, [&] { fs::create_directory(own + "made/"); }, true, false},
+      {"the folder removed and made again", [] {}, [&] {
+         fs::remove_all(own);
+         fs::create_directory(own);
+       },
+       true, false},
+      {"a file beside it", [] {}, [&] { put(root + "beside.txt", "text"); }, true, true},
+      {"a file in a folder whose name begins with its name", [&] { fs::create_directory(root + "own2/"); },
+       [&] { put(root + "own2/module.cha", "text"); }, true, true},
+      {"a file of its name where it stood", [&] { fs::remove_all(own); }, [&] { put(root + "own", "text"); }, true,
+       true},
+      {"a file beside it written through a link in it",
+       [&] {
+         put(root + "beside.txt", "text");
+         fs::create_symlink(root + "beside.txt", own + "module.cha");
+       },
+       [&] {
+         std::ofstream out(own + "module.cha", std::ios::binary | std::ios::app);
+         out << "through";
+       },
+       true, true},
+  };
+  velmora_fuzz::ScratchWrites& watch = velmora_fuzz::ScratchWatch();
+  const auto clear = [&] {
+    std::error_code ec;
+    for (const std::string& path : {own, root + "own", root + "own2/", root + "beside.txt"}) fs::remove_all(path, ec);
+  };
+  for (const Case& c : cases) {
+    clear();
+    fs::create_directories(own + "below/");
+    c.before();
+    watch.Mark("own/");
+    c.after();
+    EXPECT_EQ(watch.SinceOutside(), c.outside) << c.what;
+    EXPECT_EQ(watch.Since(), c.written) << c.what;
+    EXPECT_EQ(watch.SinceOutside(), c.outside) << c.what << ": asked again";
+  }
+  // A mark without a folder of its own counts a write anywhere as outside.
+  clear();
+  fs::create_directories(own);
+  watch.Mark("own/");
+  watch.Mark();
+  put(own + "module.cha", "text");
+  EXPECT_TRUE(watch.SinceOutside());
+  clear();
+}
+
 /// A check of what a read gave that a faulty copy fails: the input "bad" reads into something whose copy
 /// is wrong. The repeat reads the input again and checks it, as an entry's does at the run's end.
 void CheckCopyOf(const std::string& input, int) {

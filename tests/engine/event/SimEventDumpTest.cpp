@@ -13,6 +13,7 @@
 #include "event/SimEvent.h"
 #include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
+#include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/Suspension.h"
@@ -174,6 +175,77 @@ TEST_F(EventDump, DoctoredAndTruncatedDumpsAreRefusedBeforeAnythingIsWritten) {
     EXPECT_TRUE(std::filesystem::is_empty(target.Path()));
     EXPECT_FALSE(std::filesystem::exists(out.Path() + "chassis.cha"));
     EXPECT_EQ(reader.Filepath(), "");
+  }
+}
+
+// A section's name is held to a folder's longest file name as the file is named, in UTF-8: a letter of the
+// dump's code page above 0x7F takes two or three bytes there.
+TEST_F(EventDump, ASectionNameIsHeldToTheLongestFileNameInItsUtf8Bytes) {
+  ScratchFolder out;
+  ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
+  const std::string good = ReadBytes(out.File("packed.dmp"));
+  struct Case {
+    const char* what;
+    char letter;         // a byte of the dump's code page
+    int count;           // how many of it begin the name, before ".txt"
+    std::size_t length;  // the name's length in UTF-8
+  };
+  const Case cases[] = {
+      {"two-byte letters to 244 bytes", '\xE9', 120, 244},
+      {"two-byte letters to 256 bytes", '\xE9', 126, 256},
+      {"three-byte letters to 244 bytes", '\x80', 80, 244},
+      {"three-byte letters to 256 bytes", '\x80', 84, 256},
+      {"plain letters to 256 bytes", 'a', 252, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = std::string(static_cast<std::size_t>(c.count), c.letter) + ".txt";
+    WriteBytes(out.File("long.dmp"), good + "~!~" + name + "\r\n[X]\t1\r\n");
+    ScratchFolder target;
+    SimEvent reader{engine_};
+    const auto r = Catch([&] { reader.DataReadDump(out.File("long.dmp"), target.Path()); });
+    const std::string utf8 = platform::Cp1252ToUtf8(name);
+    ASSERT_EQ(utf8.size(), c.length);
+    if (c.length > 255) {
+      EXPECT_NE(r.description.find("that is not a plain file name"), std::string::npos) << r.description;
+      EXPECT_TRUE(std::filesystem::is_empty(target.Path()));
+    } else {
+      EXPECT_EQ(r.number, 0) << r.description;
+      EXPECT_EQ(ReadBytes(target.File(utf8)), "[X]\t1\r\n");
+    }
+  }
+}
+
+// A file may stand twice in a dump: once written when both sections give it the same bytes, whatever ends
+// their lines, and refused when they differ.
+TEST_F(EventDump, ASectionRepeatedWithTheSameFileBytesIsWrittenOnceAndOneWithOthersIsRefused) {
+  ScratchFolder out;
+  ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
+  const std::string good = ReadBytes(out.File("packed.dmp"));
+  struct Case {
+    const char* what;
+    const char* first;
+    const char* second;
+    bool unpacks;
+  };
+  const Case cases[] = {
+      {"the same text", "[X]\t1\r\n[Y]\t2\r\n", "[X]\t1\r\n[Y]\t2\r\n", true},
+      {"the same lines ended by LF alone", "[X]\t1\r\n[Y]\t2\r\n", "[X]\t1\n[Y]\t2\n", true},
+      {"another value", "[X]\t1\r\n[Y]\t2\r\n", "[X]\t1\r\n[Y]\t3\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(out.File("twice.dmp"), good + "~!~notes.txt\r\n" + c.first + "~!~notes.txt\r\n" + c.second);
+    ScratchFolder target;
+    SimEvent reader{engine_};
+    const auto r = Catch([&] { reader.DataReadDump(out.File("twice.dmp"), target.Path()); });
+    if (c.unpacks) {
+      EXPECT_EQ(r.number, 0) << r.description;
+      EXPECT_EQ(ReadBytes(target.File("notes.txt")), "[X]\t1\r\n[Y]\t2\r\n");
+    } else {
+      EXPECT_NE(r.description.find("holds two different sections \"notes.txt\""), std::string::npos) << r.description;
+      EXPECT_TRUE(std::filesystem::is_empty(target.Path()));
+    }
   }
 }
 

@@ -208,9 +208,12 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
     const double tol = event.SSSlipAngleTolerance() * 1.000001;
     const bool settled = std::fabs(next - correction) < 1000.0 ||
                          (k > 1 && std::fabs(previousF - row[ch::SA_F]) <= tol &&
-                          std::fabs(previousR - row[ch::SA_R]) <= tol) ||
-                         k > 10;
+                          std::fabs(previousR - row[ch::SA_R]) <= tol);
     if (settled) break;
+    if (k > 10) {
+      ++c.counters.unsettledStates;
+      break;
+    }
     correction = next;
     previousF = row[ch::SA_F];
     previousR = row[ch::SA_R];

@@ -51,6 +51,12 @@ namespace Lap {
 
 namespace {
 
+/// The balances of the tyre yaw-moment iteration made at the correction the balance before gave back (a state
+/// that settles within them settles as the plain iteration does).
+constexpr int32_t kPlainBalances = 4;
+/// The least fall of the yaw-moment residual per unit of correction at which the iteration takes a secant step.
+constexpr double kSecantSlope = 0.25;
+
 constexpr std::size_t Corner(std::size_t k) noexcept { return static_cast<std::size_t>(ePosFL) + k; }
 
 bool EnergyInUse(const LapContext& c) { return c.event.EnergyModule().IsInUse(); }
@@ -185,14 +191,23 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
     row[ch::TAC_FL + k] = compliantToe[k];
   }
 
+  // The tyre yaw-moment correction the iteration takes is the yaw moment of the longitudinal tyre forces at
+  // the balance's wheel angles (the lateral forces' moment is what the balance shares out as a couple). A state
+  // reached from a neighbour starts where the neighbour's own iteration would have gone next, the moment of its
+  // longitudinal forces alone. A cornering trial starts from the moment of all its seed's forces: whether the
+  // car holds a speed at its limit can turn on where the iteration settles, and the cornering searches' trials
+  // keep settling where they did.
   const CarGeometry& g = c.planar.geometry;
+  const CornerValues& seedForceY = request.Sense == eSenseCornering ? request.TyreForceY : CornerValues{};
   double correction =
-      MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, request.TyreForceY, request.WheelYaw, request.SlipAngleR);
+      MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, seedForceY, request.WheelYaw, request.SlipAngleR);
   const bool iterate = event.SSIterateUTYM();
   AxleGripTable capacity;
   CornerGripTable available;
   double previousF = 0.0;
   double previousR = 0.0;
+  double previousCorrection = 0.0;
+  double previousResidual = 0.0;
   PlanarTables& tables = c.planarTables;  // cleared by each balance
   for (int32_t k = 1;; ++k) {
     ++c.counters.planarStates;
@@ -214,7 +229,20 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
       ++c.counters.unsettledStates;
       break;
     }
-    correction = next;
+    // The correction a balance gives back often swings about the one it was given, and where it swings widely
+    // the iteration settles slowly, or not within its balances. The first balances are each made at the
+    // correction the one before gave back; after them the next correction is where the line through the last
+    // two balances' residuals (answer less correction) reaches zero, wherever that line says the answer moves by
+    // no more than 0.75 of a change in the correction, and elsewhere the answer as before.
+    const double residual = next - correction;
+    double following = next;
+    if (k >= kPlainBalances) {
+      const double slope = (residual - previousResidual) / (correction - previousCorrection);
+      if (slope <= -kSecantSlope) following = correction - residual / slope;
+    }
+    previousCorrection = correction;
+    previousResidual = residual;
+    correction = following;
     previousF = row[ch::SA_F];
     previousR = row[ch::SA_R];
   }

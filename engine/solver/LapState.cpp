@@ -93,7 +93,17 @@ double CalcHeadwind(const SimEvent& event, int32_t anSegment) {
   return HeadwindFrom(d, s, env.WindDirection(), env.WindSpeed(eUCSpeed_m_per_s), track.SegmentDirection(anSegment));
 }
 
+double TyreYawMomentStart(const CarGeometry& g, const StateRequest& request) {
+  const CornerValues& seedForceY = request.Sense == eSenseCornering ? request.TyreForceY : CornerValues{};
+  return MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, seedForceY, request.WheelYaw,
+                                             request.SlipAngleR);
+}
+
 bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
+  return CalcState(c, request, row, TyreYawMomentStart(c.planar.geometry, request));
+}
+
+bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMomentStart) {
   ++c.counters.states;
   c.PollCancel();
   SimEvent& event = c.event;
@@ -191,16 +201,8 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
     row[ch::TAC_FL + k] = compliantToe[k];
   }
 
-  // The tyre yaw-moment correction the iteration takes is the yaw moment of the longitudinal tyre forces at
-  // the balance's wheel angles (the lateral forces' moment is what the balance shares out as a couple). A state
-  // reached from a neighbour starts where the neighbour's own iteration would have gone next, the moment of its
-  // longitudinal forces alone. A cornering trial starts from the moment of all its seed's forces: whether the
-  // car holds a speed at its limit can turn on where the iteration settles, and the cornering searches' trials
-  // keep settling where they did.
   const CarGeometry& g = c.planar.geometry;
-  const CornerValues& seedForceY = request.Sense == eSenseCornering ? request.TyreForceY : CornerValues{};
-  double correction =
-      MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, seedForceY, request.WheelYaw, request.SlipAngleR);
+  double correction = yawMomentStart;
   const bool iterate = event.SSIterateUTYM();
   AxleGripTable capacity;
   CornerGripTable available;

@@ -132,15 +132,16 @@ TEST_F(LapStateTest, YawMomentIterationRunsOnlyWhenAskedAndIsBounded) {
   (void)fx;
 }
 
-// The tyre yaw-moment iteration settles wherever it starts. Rows solved one from the next as the lap's passes
-// solve them (accelerating through a corner at a held speed and along a straight, braking into the corner, boosted,
-// and cornering trials each seeded from the trial before) are each solved again from no correction and from the
-// moment of all the neighbour's forces: every start ends at the same slip angles within twice the iteration's
-// tolerance and at the same tyre forces within 1 % of the wheel's load (two tolerances of slip angle move a tyre's
-// force by well under that). A row reached from a neighbour takes fewer balances from the start the state gives it
-// than from either other start and leaves no more states unsettled; through a steady corner the neighbour's start
-// is where the row settles, one balance a row. A cornering trial starts from the moment of all its seed's forces,
-// so its state is the one that start gives, to the bit.
+// The tyre yaw-moment iteration settles wherever it starts. Rows solved one from the next as the lap's passes solve
+// them (accelerating through a corner at held speeds, one near the car's limit there, where a row takes up to six
+// balances, and along a straight, braking into the corner, boosted, and cornering trials each seeded from the trial
+// before) are each solved again from no correction and from the moment of all the neighbour's forces: every start
+// ends at the same slip angles within twice the iteration's tolerance and at the same tyre forces within 1 % of the
+// wheel's load (two tolerances of slip angle move a tyre's force by well under that). A row reached from a
+// neighbour takes fewer balances from the start the state gives it than from either other start and leaves no more
+// states unsettled; through a steady corner the neighbour's start is where the row settles, one balance a row. A
+// cornering trial starts from the moment of all its seed's forces, so its state is the one that start gives, to the
+// bit.
 TEST_F(LapStateTest, TheYawMomentIterationSettlesWhereverItStartsAndANeighboursStartTakesFewerBalances) {
   using velmora::StateRequest;
   velmora::LapContext& c = Context();
@@ -165,6 +166,8 @@ TEST_F(LapStateTest, TheYawMomentIterationSettlesWhereverItStartsAndANeighboursS
   // The corner (a 70 m arc of the sample circuit) starts two rows after the first of the corner's cases.
   const Case cases[] = {
       {"accelerating through the corner", velmora::eSenseAccelerating, step(curve_, 2, false), 26, 1, true, false},
+      {"accelerating through the corner near its limit", velmora::eSenseAccelerating, step(curve_, 2, false), 40, 1, true,
+       false},
       {"accelerating along the straight", velmora::eSenseAccelerating, step(straight_, 1, true), 40, 4, false, false},
       {"braking into the corner", velmora::eSenseBraking, step(curve_, 8, true), 26, -12, false, false},
       {"boosted along the straight", velmora::eSenseAccelerating, step(straight_, 1, true), 40, 4, false, true},

@@ -1,14 +1,14 @@
-// Speed of a whole lap: the sample single-seater (with its energy system) on the 5 km test circuit, on
-// its own road course and on a 5.3 km Grand Prix course of 528 arcs with tightening and opening corners, a
-// flying lap from the empty table to the post-processed results, at 5 m, 1 m and 0.25 m segments and at
-// 1,000 to 20,000 segments. Reports the lap time, the time per segment, the states (CalcState calls) and
-// cornering trials per segment, the rows a braking back wrote as repeats and the runs of apexes of their own it
-// jumped down; the cost of a lap should grow linearly with its segments. It also splits the lap's own CPU time between the solving (the cornering search
-// at the start and the road-course pass) and the rest of the lap (the models made, the results table shaped,
-// the track channels, the energy and strut preparations, the post-processing), counts the page faults of the
-// lap (fresh memory first written: with one iteration a benchmark is a lap in a new process, as a lap run from
-// the command line is) and gives the mean segment length, which on a course of many short arcs is below the
-// spacing asked for.
+// Speed of a whole lap: the sample single-seater (with its energy system) on the 5 km test circuit, on its own
+// road course and on a 5.3 km Grand Prix course of 528 arcs with tightening and opening corners, a flying lap from
+// the empty table to the post-processed results, at 5 m, 1 m and 0.25 m segments and at 1,000 to 20,000 segments.
+// Reports the lap time, the time per segment, the states (CalcState calls) and cornering trials per segment, the
+// planar balances per state and the states left unsettled at the last balance, the rows a braking back wrote as
+// repeats and the runs of apexes of their own it jumped down; the cost of a lap should grow linearly with its
+// segments. It also splits the lap's own CPU time between the solving (the cornering search at the start and the
+// road-course pass) and the rest of the lap (the models made, the results table shaped, the track channels, the
+// energy and strut preparations, the post-processing), counts the page faults of the lap (fresh memory first
+// written: with one iteration a benchmark is a lap in a new process, as a lap run from the command line is) and
+// gives the mean segment length, which on a course of many short arcs is below the spacing asked for.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -100,7 +100,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   auto event = OpenSample(engine, segmentsAimed, course);
   const int32_t n = event->TrackModule().SegmentCount();
   velmora::LapResultsTable results, reference;
-  int64_t states = 0, trials = 0, laps = 0;
+  int64_t states = 0, balances = 0, unsettled = 0, trials = 0, laps = 0;
   int64_t apexStates = 0, ownApexStates = 0, ownApexSearches = 0;
   int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0, runJumps = 0;
   int64_t pageFaults = 0;
@@ -132,6 +132,8 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     lapMs += ThreadCpuMs() - lapStart;
     pageFaults += ThreadPageFaults() - faultsBefore;
     states += context.counters.states;
+    balances += context.counters.planarStates;
+    unsettled += context.counters.unsettledStates;
     trials += solver.CorneringTrials();
     apexStates += solver.CornerSearches().apexStates;
     ownApexStates += solver.CornerSearches().ownApexStates;
@@ -148,6 +150,10 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["segment_m"] = event->TrackModule().TrackLength() / static_cast<double>(n);  // the mean [m]
   state.counters["lap_time_s"] = results(velmora::ch::QTIS, n);
   state.counters["states_per_segment"] = static_cast<double>(states) / segments;
+  // The planar balances a state solves (the tyre yaw-moment iteration's).
+  state.counters["balances_per_state"] = states > 0 ? static_cast<double>(balances) / static_cast<double>(states) : 0.0;
+  // The states a lap leaves at the iteration's last balance without settling.
+  state.counters["unsettled_states"] = static_cast<double>(unsettled) / static_cast<double>(laps);
   state.counters["corner_trials_per_segment"] = static_cast<double>(trials) / segments;
   // The cornering searches' share of the states: at the corners' apexes and at the segments of a braking
   // back that became apexes of their own (with how many of those a lap makes).

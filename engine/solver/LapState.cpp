@@ -51,6 +51,12 @@ namespace Lap {
 
 namespace {
 
+/// The balances of the tyre yaw-moment iteration made at the correction the balance before gave back (a state
+/// that settles within them settles as the plain iteration does).
+constexpr int32_t kPlainBalances = 4;
+/// The least fall of the yaw-moment residual per unit of correction at which the iteration takes a secant step.
+constexpr double kSecantSlope = 0.25;
+
 constexpr std::size_t Corner(std::size_t k) noexcept { return static_cast<std::size_t>(ePosFL) + k; }
 
 bool EnergyInUse(const LapContext& c) { return c.event.EnergyModule().IsInUse(); }
@@ -87,7 +93,17 @@ double CalcHeadwind(const SimEvent& event, int32_t anSegment) {
   return HeadwindFrom(d, s, env.WindDirection(), env.WindSpeed(eUCSpeed_m_per_s), track.SegmentDirection(anSegment));
 }
 
+double TyreYawMomentStart(const CarGeometry& g, const StateRequest& request) {
+  const CornerValues& seedForceY = request.Sense == eSenseCornering ? request.TyreForceY : CornerValues{};
+  return MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, seedForceY, request.WheelYaw,
+                                             request.SlipAngleR);
+}
+
 bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
+  return CalcState(c, request, row, TyreYawMomentStart(c.planar.geometry, request));
+}
+
+bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMomentStart) {
   ++c.counters.states;
   c.PollCancel();
   SimEvent& event = c.event;
@@ -186,13 +202,14 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
   }
 
   const CarGeometry& g = c.planar.geometry;
-  double correction =
-      MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, request.TyreForceY, request.WheelYaw, request.SlipAngleR);
+  double correction = yawMomentStart;
   const bool iterate = event.SSIterateUTYM();
   AxleGripTable capacity;
   CornerGripTable available;
   double previousF = 0.0;
   double previousR = 0.0;
+  double previousCorrection = 0.0;
+  double previousResidual = 0.0;
   PlanarTables& tables = c.planarTables;  // cleared by each balance
   for (int32_t k = 1;; ++k) {
     ++c.counters.planarStates;
@@ -208,10 +225,26 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
     const double tol = event.SSSlipAngleTolerance() * 1.000001;
     const bool settled = std::fabs(next - correction) < 1000.0 ||
                          (k > 1 && std::fabs(previousF - row[ch::SA_F]) <= tol &&
-                          std::fabs(previousR - row[ch::SA_R]) <= tol) ||
-                         k > 10;
+                          std::fabs(previousR - row[ch::SA_R]) <= tol);
     if (settled) break;
-    correction = next;
+    if (k > 10) {
+      ++c.counters.unsettledStates;
+      break;
+    }
+    // The correction a balance gives back often swings about the one it was given, and where it swings widely
+    // the iteration settles slowly, or not within its balances. The first balances are each made at the
+    // correction the one before gave back; after them the next correction is where the line through the last
+    // two balances' residuals (answer less correction) reaches zero, wherever that line says the answer moves by
+    // no more than 0.75 of a change in the correction, and elsewhere the answer as before.
+    const double residual = next - correction;
+    double following = next;
+    if (k >= kPlainBalances) {
+      const double slope = (residual - previousResidual) / (correction - previousCorrection);
+      if (slope <= -kSecantSlope) following = correction - residual / slope;
+    }
+    previousCorrection = correction;
+    previousResidual = residual;
+    correction = following;
     previousF = row[ch::SA_F];
     previousR = row[ch::SA_R];
   }

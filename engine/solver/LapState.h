@@ -42,6 +42,7 @@ struct LapStateCounters {
   int64_t states = 0;          ///< CalcState calls
   int64_t verticalStates = 0;  ///< Vertical states solved
   int64_t planarStates = 0;    ///< Planar balances solved
+  int64_t unsettledStates = 0; ///< States whose tyre yaw-moment iteration ended at its last balance unsettled
   int64_t tyreCalls = 0;       ///< Tyre evaluations of the state itself (aligning torques, driven wheel slip)
   int64_t axleTrials = 0;      ///< Axle trials of the planar balances
   int64_t entryStates = 0;     ///< States of the braking rows' start-speed checks (`Lap::BrakingEntryLimit`)
@@ -130,6 +131,15 @@ double CalcHeadwind(const SimEvent& event, int32_t anSegment);
 /// Evaluates one state into the row; true when the row holds a complete state, false when the vertical
 /// or planar model finds none (the row may then hold partial values). Kinematic errors pass on.
 bool CalcState(LapContext& c, StateRequest& request, StateRow& row);
+/// CalcState with its tyre yaw-moment iteration started from a correction [N·mm] given.
+bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMomentStart);
+/// The tyre yaw-moment correction [N·mm] a state's iteration starts from. The correction the iteration takes is
+/// the yaw moment of the longitudinal tyre forces at the balance's wheel angles (the lateral forces' moment is what
+/// the balance shares out as a couple), so a state reached from a neighbour starts where the neighbour's own
+/// iteration would have gone next: the moment of its longitudinal forces alone. A cornering trial starts from the
+/// moment of all its seed's forces: whether the car holds a speed at its limit can turn on where the iteration
+/// settles, and the cornering searches' trials keep settling where they did.
+double TyreYawMomentStart(const CarGeometry& g, const StateRequest& request);
 
 /// Exit speed and time of a segment re-timed at a trial acceleration from a recorded acceleration, speed and
 /// time (the speed at the segment's start is recovered from them); any sense but 1 to 3 changes nothing.

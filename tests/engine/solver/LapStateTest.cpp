@@ -2,7 +2,8 @@
 // constant speed on a level straight the thrust balances aerodynamic drag and rolling resistance, and
 // the drag grows with the square of the speed; across a corner the tyres' lateral force is the car's
 // mass times its lateral acceleration; the largest lateral acceleration falls with the tyres' friction.
-// Also the head wind, the yaw-moment iteration's bound, the gear-change time and the energy channels.
+// Also the head wind, the yaw-moment iteration's bound and its start, the gear-change time and the energy
+// channels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,6 +130,140 @@ TEST_F(LapStateTest, YawMomentIterationRunsOnlyWhenAskedAndIsBounded) {
   const velmora::CornerValues fx{iterated[ch::TX_FL], iterated[ch::TX_FR], iterated[ch::TX_RL], iterated[ch::TX_RR]};
   EXPECT_NE(iterated[ch::MZD], 0.0);
   (void)fx;
+}
+
+// The tyre yaw-moment iteration settles wherever it starts. Rows solved one from the next as the lap's passes solve
+// them (accelerating through a corner at held speeds, one near the car's limit there, where a row takes up to six
+// balances, and along a straight, braking into the corner, boosted, and cornering trials each seeded from the trial
+// before) are each solved again from no correction and from the moment of all the neighbour's forces: every start
+// ends at the same slip angles within twice the iteration's tolerance and at the same tyre forces within 1 % of the
+// wheel's load (two tolerances of slip angle move a tyre's force by well under that). A row reached from a
+// neighbour takes fewer balances from the start the state gives it than from either other start and leaves no more
+// states unsettled; through a steady corner the neighbour's start is where the row settles, one balance a row. A
+// cornering trial starts from the moment of all its seed's forces, so its state is the one that start gives, to the
+// bit.
+TEST_F(LapStateTest, TheYawMomentIterationSettlesWhereverItStartsAndANeighboursStartTakesFewerBalances) {
+  using velmora::StateRequest;
+  velmora::LapContext& c = Context();
+  const velmora::CarGeometry& g = c.planar.geometry;
+  const velmora::Track& track = Event().TrackModule();
+  const double tol = Event().SSSlipAngleTolerance();
+  ASSERT_TRUE(Event().SSIterateUTYM());
+  ASSERT_GT(tol, 0);
+  const auto step = [&](int32_t s, int32_t count, bool forward) {
+    for (int32_t i = 0; i < count; ++i) s = forward ? track.NextSegment(s) : track.PreviousSegment(s);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    int32_t sense;
+    int32_t first;  ///< the first row's segment
+    double speed;   ///< the first neighbour's speed [m/s]
+    double ax;      ///< the rows' acceleration asked for [m/s²]
+    bool held;      ///< every row at the first neighbour's speed, else at the speed its neighbour reached
+    bool boost;
+  };
+  // The corner (a 70 m arc of the sample circuit) starts two rows after the first of the corner's cases.
+  const Case cases[] = {
+      {"accelerating through the corner", velmora::eSenseAccelerating, step(curve_, 2, false), 26, 1, true, false},
+      {"accelerating through the corner near its limit", velmora::eSenseAccelerating, step(curve_, 2, false), 40, 1, true,
+       false},
+      {"accelerating along the straight", velmora::eSenseAccelerating, step(straight_, 1, true), 40, 4, false, false},
+      {"braking into the corner", velmora::eSenseBraking, step(curve_, 8, true), 26, -12, false, false},
+      {"boosted along the straight", velmora::eSenseAccelerating, step(straight_, 1, true), 40, 4, false, true},
+      {"cornering trials", velmora::eSenseCornering, curve_, 0, 0, false, false},
+  };
+  constexpr int32_t kRows = 24;
+  struct Solve {
+    StateRow row{};
+    bool solved = false;
+    int64_t balances = 0, unsettled = 0;
+  };
+  struct Totals {
+    int64_t balances = 0, unsettled = 0;
+    void Add(const Solve& s) {
+      balances += s.balances;
+      unsettled += s.unsettled;
+    }
+  };
+  Totals own, none, all;  // the rows reached from a neighbour, from each start
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const bool cornering = k.sense == velmora::eSenseCornering;
+    StateRow previous{};
+    if (!cornering) {
+      StateRequest first = Request(step(k.first, 1, k.sense == velmora::eSenseBraking), velmora::eSenseCornering, k.speed);
+      ASSERT_TRUE(velmora::Lap::CalcState(c, first, previous));
+    }
+    int32_t boosted = 0;  // rows the boost drove
+    int32_t segment = k.first;
+    for (int32_t i = 0; i < kRows; ++i) {
+      SCOPED_TRACE("row " + std::to_string(i));
+      StateRequest asked;
+      if (cornering) {
+        // Trials from 0.6 g to 1.2 g, each seeded from the one before, as a cornering search makes them.
+        const double radius = 1.0 / std::fabs(track.SegmentInvRadius(curve_));
+        asked = Request(curve_, velmora::eSenseCornering, std::sqrt((0.6 + 0.025 * i) * solver_testing::kG * radius));
+        if (i > 0) velmora::Lap::SeedStateRequest(previous, asked);
+      } else {
+        asked = velmora::Lap::FillStateRequest(previous, segment, k.sense, previous[ch::GE]);
+        asked.AX = k.ax;
+        if (k.held) asked.Speed = k.speed;
+      }
+      if (k.boost) {
+        asked.EnergyState.ActiveFunctions = velmora::eEnergyFunctionBoost;
+        asked.EnergyState.BoostStatus = velmora::eBoostStatusBoosting;
+        asked.EnergyState.BoostDemand = 60000;  // [W]: the sample circuit's boost demand is a power
+        asked.EnergyState.BoostTimeLeft = 5;
+      }
+      const auto solve = [&](const double* start) {
+        StateRequest r = asked;
+        Solve s;
+        const velmora::LapStateCounters before = c.counters;
+        s.solved = start == nullptr ? velmora::Lap::CalcState(c, r, s.row) : velmora::Lap::CalcState(c, r, s.row, *start);
+        EXPECT_TRUE(s.solved);
+        s.balances = c.counters.planarStates - before.planarStates;
+        s.unsettled = c.counters.unsettledStates - before.unsettledStates;
+        EXPECT_LE(s.balances, 11);
+        return s;
+      };
+      const double zero = 0.0;
+      const double allForces = velmora::MCarXY::CalcTyreYawMomentCorrection(g, asked.TyreGripUsedX, asked.TyreForceY,
+                                                                             asked.WheelYaw, asked.SlipAngleR);
+      const Solve fromOwn = solve(nullptr);
+      const Solve fromNone = solve(&zero);
+      const Solve fromAll = solve(&allForces);
+      if (!fromOwn.solved || !fromNone.solved || !fromAll.solved) return;
+      if (fromOwn.row[ch::ETBO] > 0) ++boosted;
+      for (const Solve* other : {&fromNone, &fromAll}) {
+        for (const std::size_t a : {ch::SA_F, ch::SA_R}) EXPECT_NEAR(fromOwn.row[a], other->row[a], 2 * tol) << a;
+        for (std::size_t w = 0; w < 4; ++w) {
+          const double bound = 0.01 * fromOwn.row[ch::ZT_FL + w];
+          EXPECT_NEAR(fromOwn.row[ch::TY_FL + w], other->row[ch::TY_FL + w], bound) << "wheel " << w;
+          EXPECT_NEAR(fromOwn.row[ch::TX_FL + w], other->row[ch::TX_FL + w], bound) << "wheel " << w;
+        }
+      }
+      if (cornering) {
+        EXPECT_EQ(fromOwn.row, fromAll.row);
+      } else {
+        own.Add(fromOwn);
+        none.Add(fromNone);
+        all.Add(fromAll);
+      }
+      if (k.held && i >= kRows / 2) {
+        EXPECT_EQ(fromOwn.balances, 1) << "a row of the steady corner";
+      }
+      previous = fromOwn.row;
+      segment = step(segment, 1, k.sense != velmora::eSenseBraking);
+    }
+    if (k.boost) {
+      EXPECT_GT(boosted, kRows / 2);
+    }
+  }
+  EXPECT_LT(own.balances, none.balances);
+  EXPECT_LT(own.balances, all.balances);
+  EXPECT_LE(own.unsettled, none.unsettled);
+  EXPECT_LE(own.unsettled, all.unsettled);
 }
 
 TEST(LapHeadwind, SegmentWindEnvironmentWindAndDirections) {

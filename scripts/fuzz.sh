@@ -39,7 +39,7 @@ while [ $# -gt 0 ]; do
     --seed) seed=$2; shift 2 ;;
     --quick-build) optimization=0; shift ;;
     --build-only) build_only=1; shift ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac

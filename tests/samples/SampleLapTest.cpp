@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,30 @@ protected:
   }
   int32_t Segments() const { return event_->TrackModule().SegmentCount(); }
   double LapTime() const { return results_(ch::QTIS, Segments()); }
+  /// What a flying lap through the lap driver with the run's own models cost: its states and the passes'
+  /// counts.
+  struct LapCounts {
+    int64_t states = 0;
+    velmora::Lap::LapSolver::PassStateCounts passes;
+  };
+  /// A flying lap of the course as it is laid, through the lap driver with the run's own models and the
+  /// solver's switches as `set` leaves them; it must solve.
+  LapCounts RunLapWith(const std::function<void(velmora::Lap::LapSolver&)>& set) {
+    velmora::MPowertrain powertrain(engine_, *event_);
+    velmora::MEnergy energy(engine_, *event_);
+    energy.AttachPowertrain(powertrain);
+    velmora::LapContext context(engine_, *event_, powertrain);
+    velmora::MEnergyLapLink link(energy, context);
+    context.energy = &link;
+    velmora::Lap::LapSolver solver(context, &energy);
+    set(solver);
+    const auto r = testing_support::Catch([&] {
+      velmora::Lap::DoLapMain(engine_, *event_, velmora::Lap::MakeLapSteps(solver, context, &energy), results_,
+                              reference_);
+    });
+    EXPECT_EQ(r.number, 0) << r.source << ": " << r.description;
+    return LapCounts{context.counters.states, solver.PassStates()};
+  }
 
   testing_support::ScratchFolder dir_;
   std::shared_ptr<velmora::SimEvent> event_;
@@ -306,23 +331,10 @@ namespace {
 // sample's course and on the Grand Prix course, the lap with repeats written is the lap with every row solved
 // in every channel of every row, and the sample's arcs take repeats.
 TEST_F(SampleLap, TheRowsABrakingBackWritesAsRepeatsAreThoseItWouldSolve) {
-  // A flying lap through the lap driver with the run's own models, repeats written or not; the rows written
-  // as repeats.
+  // A flying lap, repeats written or not; the rows written as repeats.
   const auto lap = [&](bool repeats) {
-    velmora::MPowertrain powertrain(engine_, *event_);
-    velmora::MEnergy energy(engine_, *event_);
-    energy.AttachPowertrain(powertrain);
-    velmora::LapContext context(engine_, *event_, powertrain);
-    velmora::MEnergyLapLink link(energy, context);
-    context.energy = &link;
-    velmora::Lap::LapSolver solver(context, &energy);
-    solver.SetRepeatsWritten(repeats);
-    const auto r = testing_support::Catch([&] {
-      velmora::Lap::DoLapMain(engine_, *event_, velmora::Lap::MakeLapSteps(solver, context, &energy), results_,
-                              reference_);
-    });
-    EXPECT_EQ(r.number, 0) << r.source << ": " << r.description;
-    return solver.PassStates().repeatedRows;
+    return RunLapWith([&](velmora::Lap::LapSolver& solver) { solver.SetRepeatsWritten(repeats); })
+        .passes.repeatedRows;
   };
   int64_t sampleRepeats = 0;
   for (const Course course : {Course::kSample, Course::kGrandPrix}) {
@@ -363,20 +375,8 @@ TEST_F(SampleLap, ABrakingBackDownALongRunOfApexesOfTheirOwnGoesOnFromNearItsFoo
     int64_t jumps = 0;
   };
   const auto lap = [&](bool jumps) {
-    velmora::MPowertrain powertrain(engine_, *event_);
-    velmora::MEnergy energy(engine_, *event_);
-    energy.AttachPowertrain(powertrain);
-    velmora::LapContext context(engine_, *event_, powertrain);
-    velmora::MEnergyLapLink link(energy, context);
-    context.energy = &link;
-    velmora::Lap::LapSolver solver(context, &energy);
-    solver.SetRunJumps(jumps);
-    const auto r = testing_support::Catch([&] {
-      velmora::Lap::DoLapMain(engine_, *event_, velmora::Lap::MakeLapSteps(solver, context, &energy), results_,
-                              reference_);
-    });
-    EXPECT_EQ(r.number, 0) << r.source << ": " << r.description;
-    return Lap{results_, context.counters.states, solver.PassStates().runJumps};
+    const LapCounts counts = RunLapWith([&](velmora::Lap::LapSolver& solver) { solver.SetRunJumps(jumps); });
+    return Lap{results_, counts.states, counts.passes.runJumps};
   };
   for (const int32_t segments : {1000, 2000, 5000}) {
     SCOPED_TRACE("grand prix at " + std::to_string(segments) + " segments");

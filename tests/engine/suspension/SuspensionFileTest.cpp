@@ -667,7 +667,9 @@ TEST(SuspensionFile, AFileReadHoldsNewComponentsWhereItsFileNamesNoneAndNoneHeld
     for (const int32_t p : kPositions) {
       velmora::SuspBumpRubber expected;
       expected.SetPosition(p);
-      if (c.rubbers.count(p) != 0) ASSERT_TRUE(expected.DataRead(project.File("stop.rub")));
+      if (c.rubbers.count(p) != 0) {
+        ASSERT_TRUE(expected.DataRead(project.File("stop.rub")));
+      }
       const velmora::SuspBumpRubber& held = s.BumpRubber(p);
       EXPECT_NE(&held, before[p]) << "rubber " << p;
       EXPECT_EQ(held.State(), expected.State()) << "rubber " << p;
@@ -677,7 +679,9 @@ TEST(SuspensionFile, AFileReadHoldsNewComponentsWhereItsFileNamesNoneAndNoneHeld
     for (int32_t k = velmora::ePosFL; k <= velmora::ePosRR; ++k) {
       velmora::SuspVariable expected;
       expected.SetPosition(k);
-      if (c.geometries.count(k) != 0) ASSERT_TRUE(expected.DataRead(project.File("geometry.svr")));
+      if (c.geometries.count(k) != 0) {
+        ASSERT_TRUE(expected.DataRead(project.File("geometry.svr")));
+      }
       const velmora::SuspVariable& held = s.SuspVariable(k);
       EXPECT_EQ(held.State(), expected.State()) << "corner " << k;
       EXPECT_EQ(held.Position(), k);

@@ -259,6 +259,64 @@ TEST(CFileStreamFields, ManyAddedNamesAreReplacedAndRemovedLikeFew) {
   EXPECT_EQ(fs.GetContents(), expected + "[FILEVERSION]\tv\r\n[DEC SEP]\t.\r\n");
 }
 
+// One stream taking text after text, as a reader reuses one: the names added after each new text are
+// found again by the next add and remove of the same name, whether the last text's names are among them
+// or not and however far the table of added names grew before. Checked against a plain list of lines.
+TEST(CFileStreamFields, AStreamTakingANewTextFindsTheNamesAddedAfterIt) {
+  struct Round {
+    bool initialise;  // Initialise, else SetContents of `text`
+    const char* text;
+    int first, count;  // names N<first> ... added, then every third added again and every fifth removed
+  };
+  const Round rounds[] = {
+      {false, "[N3]\tbefore\r\n", 0, 400},   // grows the table
+      {false, "[N1]\tbefore\r\n", 0, 10},    // the same names, few: the last ones are still in the table
+      {true, "", 200, 600},                    // grows it again with names of both earlier rounds
+      {false, "", 5, 3},
+      {false, "[N900]\tbefore\r\n[N2]\tx\r\n", 890, 20},
+  };
+  CFileStream fs;
+  for (const Round& r : rounds) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    if (r.initialise) {
+      fs.Initialise("V 1.0", {});
+      lines = {{"DEC SEP", "."}, {"FILEVERSION", "V 1.0"}};
+    } else {
+      fs.SetContents(r.text);
+      for (std::string_view t = r.text; !t.empty();) {
+        const std::size_t close = t.find(']'), tab = t.find('\t'), end = t.find('\r');
+        lines.emplace_back(std::string(t.substr(1, close - 1)), std::string(t.substr(tab + 1, end - tab - 1)));
+        t.remove_prefix(end + 2);
+      }
+    }
+    const auto removeFirst = [&lines](const std::string& name) {
+      for (auto it = lines.begin(); it != lines.end(); ++it) {
+        if (it->first != name) continue;
+        lines.erase(it);
+        return true;
+      }
+      return false;
+    };
+    const auto add = [&](const std::string& name, const std::string& value) {
+      fs.AddField(name, Variant(value));
+      removeFirst(name);
+      lines.emplace_back(name, value);
+    };
+    for (int i = r.first; i < r.first + r.count; ++i) add("N" + std::to_string(i), std::to_string(i));
+    for (int i = r.first; i < r.first + r.count; i += 3) add("N" + std::to_string(i), "again");
+    for (int i = r.first + 1; i < r.first + r.count; i += 5) {
+      const std::string name = "N" + std::to_string(i);
+      const bool expected = removeFirst(name);
+      EXPECT_EQ(fs.RemoveField(name), expected) << r.first << " " << name;
+    }
+    add("FILEVERSION", "v");
+    add("DEC SEP", ".");
+    std::string expected;
+    for (const auto& [name, value] : lines) expected += "[" + name + "]\t" + value + "\r\n";
+    EXPECT_EQ(fs.GetContents(), expected) << "the round from N" << r.first;
+  }
+}
+
 // Numbers and whole numbers are written in place: the user's separator, exponents and signs as NumberText
 // and the whole number's digits give them.
 TEST(CFileStreamFields, NumberFieldsAreWrittenAsTheirTexts) {

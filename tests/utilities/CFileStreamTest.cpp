@@ -59,6 +59,35 @@ CFileStream StreamOf(const std::string& text) {
   return fs;
 }
 
+// The lines a stream's text should hold, kept as a plain list: a field added replaces the first line of its
+// name and goes last, a removal takes the first line of the name.
+class PlainLines {
+public:
+  explicit PlainLines(std::vector<std::pair<std::string, std::string>> lines = {}) : lines_(std::move(lines)) {}
+  bool Remove(const std::string& name) {
+    for (auto it = lines_.begin(); it != lines_.end(); ++it) {
+      if (it->first != name) continue;
+      lines_.erase(it);
+      return true;
+    }
+    return false;
+  }
+  /// Adds the field to the stream and to the list.
+  void Add(CFileStream& fs, const std::string& name, const std::string& value) {
+    fs.AddField(name, Variant(value));
+    Remove(name);
+    lines_.emplace_back(name, value);
+  }
+  std::string Text() const {
+    std::string text;
+    for (const auto& [name, value] : lines_) text += "[" + name + "]\t" + value + "\r\n";
+    return text;
+  }
+
+private:
+  std::vector<std::pair<std::string, std::string>> lines_;
+};
+
 }  // namespace
 
 TEST(CFileStreamLayout, FieldsStandInOrderAsLinesOfTabbedValues) {
@@ -227,33 +256,20 @@ TEST(CFileStreamFields, FieldsAddedAfterATextReplaceAndRemoveTheFirstOfTheirName
 // adds again, however many names it has added, and the text before them still counts: checked against a
 // plain list of the lines.
 TEST(CFileStreamFields, ManyAddedNamesAreReplacedAndRemovedLikeFew) {
-  std::vector<std::pair<std::string, std::string>> lines = {{"N7", "before"}, {"X", "x"}};
+  PlainLines lines({{"N7", "before"}, {"X", "x"}});
   CFileStream fs = StreamOf("[N7]\tbefore\r\n[X]\tx\r\n");
-  const auto removeFirst = [&lines](const std::string& name) {
-    for (auto it = lines.begin(); it != lines.end(); ++it) {
-      if (it->first != name) continue;
-      lines.erase(it);
-      return true;
-    }
-    return false;
-  };
-  const auto add = [&](const std::string& name, const std::string& value) {
-    fs.AddField(name, Variant(value));
-    removeFirst(name);
-    lines.emplace_back(name, value);
-  };
+  const auto add = [&](const std::string& name, const std::string& value) { lines.Add(fs, name, value); };
   for (int i = 0; i < 600; ++i) add("N" + std::to_string(i), std::to_string(i));
   for (int i = 0; i < 600; i += 3) add("N" + std::to_string(i), "again " + std::to_string(i));
   for (int i = 1; i < 600; i += 7) {
     const std::string name = "N" + std::to_string(i);
-    const bool expected = removeFirst(name);
+    const bool expected = lines.Remove(name);
     EXPECT_EQ(fs.RemoveField(name), expected) << name;
   }
   for (int i = 1; i < 600; i += 14) add("N" + std::to_string(i), "back " + std::to_string(i));
   EXPECT_FALSE(fs.RemoveField("N600"));
   add("X", "last");
-  std::string expected;
-  for (const auto& [name, value] : lines) expected += "[" + name + "]\t" + value + "\r\n";
+  const std::string expected = lines.Text();
   fs.AddField("FILEVERSION", Variant("v"));
   fs.AddField("DEC SEP", Variant("."));
   EXPECT_EQ(fs.GetContents(), expected + "[FILEVERSION]\tv\r\n[DEC SEP]\t.\r\n");
@@ -277,43 +293,30 @@ TEST(CFileStreamFields, AStreamTakingANewTextFindsTheNamesAddedAfterIt) {
   };
   CFileStream fs;
   for (const Round& r : rounds) {
-    std::vector<std::pair<std::string, std::string>> lines;
+    std::vector<std::pair<std::string, std::string>> held;
     if (r.initialise) {
       fs.Initialise("V 1.0", {});
-      lines = {{"DEC SEP", "."}, {"FILEVERSION", "V 1.0"}};
+      held = {{"DEC SEP", "."}, {"FILEVERSION", "V 1.0"}};
     } else {
       fs.SetContents(r.text);
       for (std::string_view t = r.text; !t.empty();) {
         const std::size_t close = t.find(']'), tab = t.find('\t'), end = t.find('\r');
-        lines.emplace_back(std::string(t.substr(1, close - 1)), std::string(t.substr(tab + 1, end - tab - 1)));
+        held.emplace_back(std::string(t.substr(1, close - 1)), std::string(t.substr(tab + 1, end - tab - 1)));
         t.remove_prefix(end + 2);
       }
     }
-    const auto removeFirst = [&lines](const std::string& name) {
-      for (auto it = lines.begin(); it != lines.end(); ++it) {
-        if (it->first != name) continue;
-        lines.erase(it);
-        return true;
-      }
-      return false;
-    };
-    const auto add = [&](const std::string& name, const std::string& value) {
-      fs.AddField(name, Variant(value));
-      removeFirst(name);
-      lines.emplace_back(name, value);
-    };
+    PlainLines lines(std::move(held));
+    const auto add = [&](const std::string& name, const std::string& value) { lines.Add(fs, name, value); };
     for (int i = r.first; i < r.first + r.count; ++i) add("N" + std::to_string(i), std::to_string(i));
     for (int i = r.first; i < r.first + r.count; i += 3) add("N" + std::to_string(i), "again");
     for (int i = r.first + 1; i < r.first + r.count; i += 5) {
       const std::string name = "N" + std::to_string(i);
-      const bool expected = removeFirst(name);
+      const bool expected = lines.Remove(name);
       EXPECT_EQ(fs.RemoveField(name), expected) << r.first << " " << name;
     }
     add("FILEVERSION", "v");
     add("DEC SEP", ".");
-    std::string expected;
-    for (const auto& [name, value] : lines) expected += "[" + name + "]\t" + value + "\r\n";
-    EXPECT_EQ(fs.GetContents(), expected) << "the round from N" << r.first;
+    EXPECT_EQ(fs.GetContents(), lines.Text()) << "the round from N" << r.first;
   }
 }
 

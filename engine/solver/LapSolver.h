@@ -110,6 +110,19 @@ public:
     int64_t brakingStates = 0;
     int64_t repeatedRows = 0;  ///< Rows a braking back wrote as repeats of the rows above them
     int64_t runJumps = 0;      ///< Braking backs that went on from far down a run of apexes of their own
+    /// Where those states went. Each row of the lap is charged the states that solved what it holds; a row
+    /// written again hands its charge to what it held: a forward row braked over or cornered, a braking row
+    /// solved again forward, an apex row (a corner's or one of its own) solved again. The states of the
+    /// braking rows where the braking met the forward curve (their forward state kept) and of the solves
+    /// refused are counted apart, and what the finished lap's rows hold is kept: the forward, braking and
+    /// apex states of the pass are these together.
+    int64_t forwardOverwritten = 0;
+    int64_t brakingOverwritten = 0;
+    int64_t apexOverwritten = 0;
+    int64_t meetingStates = 0;   ///< Braking states at the rows where the braking met the forward curve
+    int64_t forwardRefused = 0;  ///< States of forward solves that found no accelerating state
+    int64_t brakingRefused = 0;  ///< States of braking solves that found no braking state
+    int64_t keptStates = 0;      ///< States charged to the rows of the finished lap
   };
   const PassStateCounts& PassStates() const noexcept { return passStates_; }
   /// Whether a braking back writes the rows that repeat those above it rather than solving them again (on
@@ -149,6 +162,14 @@ private:
                               int32_t& ownApex, int32_t& braked, bool& refused);
   /// Counts one segment solution of a pass; 80048439 once the pass has made too many.
   void CountSolve(const char* source);
+  /// What solved a row of the lap, for the accounting of the pass's states.
+  enum class RowSource : uint8_t { kNone, kForward, kBraking, kApex };
+  /// Charges the row the states that solved what it now holds, its earlier charge handed to what it held.
+  void ChargeRow(int32_t anSegment, RowSource source, int64_t states);
+
+  /// The states charged to each row and what solved it (indexed by segment).
+  std::vector<int64_t> rowStates_;
+  std::vector<RowSource> rowSources_;
 
   LapContext& c_;
   MEnergy* energy_;

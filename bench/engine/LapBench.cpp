@@ -3,13 +3,14 @@
 // empty table to the post-processed results, at 5 m, 1 m and 0.25 m segments and at 1,000 to 20,000 segments.
 // Reports the lap time, the time per segment, the states (CalcState calls) and cornering trials per segment, the
 // planar balances per state and the states left unsettled at the last balance, the rows a braking back wrote as
-// repeats and the runs of apexes of their own it jumped down, and where the states went that the finished lap does
-// not hold (rows written over, the braking rows met by the forward curve, refusals); the cost of a lap should grow
-// linearly with its segments. It also splits the lap's own CPU time between the solving (the cornering search at the
-// start and the road-course pass) and the rest of the lap (the models made, the results table shaped, the track
-// channels, the energy and strut preparations, the post-processing), counts the page faults of the lap (fresh memory
-// first written: with one iteration a benchmark is a lap in a new process, as a lap run from the command line is)
-// and gives the mean segment length, which on a course of many short arcs is below the spacing asked for.
+// repeats, the braking rows it wrote from a cornering search's trial states and the runs of apexes of their own it
+// jumped down, and where the states went that the finished lap does not hold (rows written over, the braking rows
+// met by the forward curve, refusals); the cost of a lap should grow linearly with its segments. It also splits the
+// lap's own CPU time between the solving (the cornering search at the start and the road-course pass) and the rest
+// of the lap (the models made, the results table shaped, the track channels, the energy and strut preparations, the
+// post-processing), counts the page faults of the lap (fresh memory first written: with one iteration a benchmark is
+// a lap in a new process, as a lap run from the command line is) and gives the mean segment length, which on a
+// course of many short arcs is below the spacing asked for.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -105,7 +106,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t apexStates = 0, ownApexStates = 0, ownApexSearches = 0;
   int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0, runJumps = 0;
   velmora::Lap::LapSolver::PassStateCounts spent;  // where the pass's states went, summed over the laps
-  int64_t pageFaults = 0;
+  int64_t pageFaults = 0, reusedTrials = 0;
   double lapMs = 0.0, solveMs = 0.0;
   for (auto _ : state) {
     const double lapStart = ThreadCpuMs();
@@ -151,6 +152,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     spent.forwardRefused += solver.PassStates().forwardRefused;
     spent.brakingRefused += solver.PassStates().brakingRefused;
     entryStates += context.counters.entryStates;
+    reusedTrials += solver.ReusedTrialStates();
     ++laps;
   }
   const double segments = static_cast<double>(n) * static_cast<double>(laps);
@@ -188,6 +190,8 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["page_faults"] = static_cast<double>(pageFaults) / static_cast<double>(laps);
   // The rows a braking back wrote as repeats of the rows above them rather than solving them.
   state.counters["repeated_rows_per_segment"] = static_cast<double>(repeatedRows) / segments;
+  // The braking rows written from the state a cornering search's braking test solved there, a lap.
+  state.counters["reused_trial_states"] = static_cast<double>(reusedTrials) / static_cast<double>(laps);
   // The braking backs that went on from near the foot of a long run of apexes of their own, a lap.
   state.counters["run_jumps"] = static_cast<double>(runJumps) / static_cast<double>(laps);
   state.counters["time_per_segment"] =

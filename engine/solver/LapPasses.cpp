@@ -166,6 +166,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
   const Track& track = TrackModule();
   const int32_t n = track.SegmentCount();
   PrepareLapResults(backup_, n);
+  brakingTrial_.kept = false;
   rowStates_.assign(static_cast<std::size_t>(n) + 1, 0);
   rowSources_.assign(static_cast<std::size_t>(n) + 1, RowSource::kNone);
   solves_ = 0;
@@ -307,6 +308,12 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
       const double invRadius = track.SegmentInvRadius(apex);
       const double distance = track.SegmentDistance(apex);
       const CornerGuess known = cornerLimits_.Guess(invRadius, distance);
+      // The search's braking trials keep their states meanwhile: the braking back asks for the last again.
+      struct Searching {
+        bool& on;
+        explicit Searching(bool& flag) : on(flag) { on = true; }
+        ~Searching() { on = false; }
+      } searching(inCornerSearch_);
       if (apex == cornerApex) {
         SegmentCorner(apex, cornerGear, cap, results, known.speed, known.spread);
         cornerSearches_.apexStates += c_.counters.states - statesBefore;

@@ -132,6 +132,12 @@ public:
   /// braking above it, goes on from two periods above the segment the forward pass could not reach rather
   /// than period by period (on unless turned off, as a test does to compare with the whole run).
   void SetRunJumps(bool on) noexcept { runJumps_ = on; }
+  /// Whether the braking back writes the row before an apex from the state the apex's cornering search solved
+  /// there in its braking test, where the inputs are bit for bit the same, rather than solving it again (on
+  /// unless turned off, as a test does to compare with every row solved).
+  void SetTrialStatesReused(bool on) noexcept { trialStatesReused_ = on; }
+  /// Braking rows written from a cornering search's trial state (for benchmarks).
+  int64_t ReusedTrialStates() const noexcept { return reusedTrialStates_; }
 
 private:
   bool EnergyInUse() const;
@@ -162,6 +168,29 @@ private:
                               int32_t& ownApex, int32_t& braked, bool& refused);
   /// Counts one segment solution of a pass; 80048439 once the pass has made too many.
   void CountSolve(const char* source);
+  /// The row before an apex as the apex's cornering search solved it in its braking test at the first try (the
+  /// state of its request alone, no deceleration searched), with the inputs it was solved from: the apex's row,
+  /// the segment's track channels, the gear and the energy record. The braking back asks for it again; where
+  /// the inputs are bit for bit the same the solve gives the same state and leaves the same request. (The
+  /// accelerating away is asked again too, but the apex row it starts from then holds the stored energy and
+  /// boost clocks the braking back gave it.)
+  struct TrialState {
+    bool kept = false;
+    int32_t segment = 0;
+    int32_t gear = 0;
+    StateRow neighbour{};
+    StateRow state{};  ///< the state solved, its track channels those it was solved on
+    SegmentEnergyState energy{};
+    StateRequest request{};  ///< the request as the solve left it
+  };
+  /// The braking trial state kept when it was solved from these inputs, else nullptr.
+  const TrialState* KeptTrialState(int32_t anSegment, int32_t anGear, const StateRow& neighbour,
+                                   const SegmentEnergyState& energy, const LapResultsTable& results) const;
+  TrialState brakingTrial_;
+  /// Whether a cornering search of the road-course pass is under way (its trials' states are kept).
+  bool inCornerSearch_ = false;
+  bool trialStatesReused_ = true;
+  int64_t reusedTrialStates_ = 0;
   /// What solved a row of the lap, for the accounting of the pass's states.
   enum class RowSource : uint8_t { kNone, kForward, kBraking, kApex };
   /// Charges the row the states that solved what it now holds, its earlier charge handed to what it held.

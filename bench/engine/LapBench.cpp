@@ -1,14 +1,16 @@
-// Speed of a whole lap: the sample single-seater (with its energy system) on the 5 km test circuit, on its own
-// road course and on a 5.3 km Grand Prix course of 528 arcs with tightening and opening corners, a flying lap from
-// the empty table to the post-processed results, at 5 m, 1 m and 0.25 m segments and at 1,000 to 20,000 segments.
+// Speed of a whole lap: the sample single-seater (with its energy system) on the 5 km test circuit, on its own road
+// course and on a 5.3 km Grand Prix course of 528 arcs with tightening and opening corners, a flying lap from the
+// empty table to the post-processed results, at 5 m, 1 m and 0.25 m segments and at 1,000 to 20,000 segments.
 // Reports the lap time, the time per segment, the states (CalcState calls) and cornering trials per segment, the
 // planar balances per state and the states left unsettled at the last balance, the rows a braking back wrote as
-// repeats and the runs of apexes of their own it jumped down; the cost of a lap should grow linearly with its
-// segments. It also splits the lap's own CPU time between the solving (the cornering search at the start and the
-// road-course pass) and the rest of the lap (the models made, the results table shaped, the track channels, the
-// energy and strut preparations, the post-processing), counts the page faults of the lap (fresh memory first
-// written: with one iteration a benchmark is a lap in a new process, as a lap run from the command line is) and
-// gives the mean segment length, which on a course of many short arcs is below the spacing asked for.
+// repeats, the braking rows it wrote from a cornering search's trial states and the runs of apexes of their own it
+// jumped down, and where the states went that the finished lap does not hold (rows written over, the braking rows
+// met by the forward curve, refusals); the cost of a lap should grow linearly with its segments. It also splits the
+// lap's own CPU time between the solving (the cornering search at the start and the road-course pass) and the rest
+// of the lap (the models made, the results table shaped, the track channels, the energy and strut preparations, the
+// post-processing), counts the page faults of the lap (fresh memory first written: with one iteration a benchmark is
+// a lap in a new process, as a lap run from the command line is) and gives the mean segment length, which on a
+// course of many short arcs is below the spacing asked for.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -103,7 +105,8 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t states = 0, balances = 0, unsettled = 0, trials = 0, laps = 0;
   int64_t apexStates = 0, ownApexStates = 0, ownApexSearches = 0;
   int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0, runJumps = 0;
-  int64_t pageFaults = 0;
+  velmora::Lap::LapSolver::PassStateCounts spent;  // where the pass's states went, summed over the laps
+  int64_t pageFaults = 0, reusedTrials = 0;
   double lapMs = 0.0, solveMs = 0.0;
   for (auto _ : state) {
     const double lapStart = ThreadCpuMs();
@@ -142,7 +145,14 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     brakingStates += solver.PassStates().brakingStates;
     repeatedRows += solver.PassStates().repeatedRows;
     runJumps += solver.PassStates().runJumps;
+    spent.forwardOverwritten += solver.PassStates().forwardOverwritten;
+    spent.brakingOverwritten += solver.PassStates().brakingOverwritten;
+    spent.apexOverwritten += solver.PassStates().apexOverwritten;
+    spent.meetingStates += solver.PassStates().meetingStates;
+    spent.forwardRefused += solver.PassStates().forwardRefused;
+    spent.brakingRefused += solver.PassStates().brakingRefused;
     entryStates += context.counters.entryStates;
+    reusedTrials += solver.ReusedTrialStates();
     ++laps;
   }
   const double segments = static_cast<double>(n) * static_cast<double>(laps);
@@ -165,12 +175,23 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["forward_states_per_segment"] = static_cast<double>(forwardStates) / segments;
   state.counters["braking_states_per_segment"] = static_cast<double>(brakingStates) / segments;
   state.counters["entry_states_per_segment"] = static_cast<double>(entryStates) / segments;
+  // Where the pass's states went that the finished lap does not hold: forward rows braked over or cornered,
+  // braking rows solved again forward, apex rows (a corner's or of their own) solved again, the braking rows
+  // where the braking met the forward curve (their forward state kept), and the solves refused.
+  state.counters["forward_overwritten_per_segment"] = static_cast<double>(spent.forwardOverwritten) / segments;
+  state.counters["braking_overwritten_per_segment"] = static_cast<double>(spent.brakingOverwritten) / segments;
+  state.counters["apex_overwritten_per_segment"] = static_cast<double>(spent.apexOverwritten) / segments;
+  state.counters["meeting_states_per_segment"] = static_cast<double>(spent.meetingStates) / segments;
+  state.counters["forward_refused_per_segment"] = static_cast<double>(spent.forwardRefused) / segments;
+  state.counters["braking_refused_per_segment"] = static_cast<double>(spent.brakingRefused) / segments;
   // Where the lap's CPU time goes: the solving, and the rest of the lap; with the page faults of a lap.
   state.counters["solve_ms"] = solveMs / static_cast<double>(laps);
   state.counters["other_ms"] = (lapMs - solveMs) / static_cast<double>(laps);
   state.counters["page_faults"] = static_cast<double>(pageFaults) / static_cast<double>(laps);
   // The rows a braking back wrote as repeats of the rows above them rather than solving them.
   state.counters["repeated_rows_per_segment"] = static_cast<double>(repeatedRows) / segments;
+  // The braking rows written from the state a cornering search's braking test solved there, a lap.
+  state.counters["reused_trial_states"] = static_cast<double>(reusedTrials) / static_cast<double>(laps);
   // The braking backs that went on from near the foot of a long run of apexes of their own, a lap.
   state.counters["run_jumps"] = static_cast<double>(runJumps) / static_cast<double>(laps);
   state.counters["time_per_segment"] =

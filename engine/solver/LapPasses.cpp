@@ -115,6 +115,17 @@ void LapSolver::CountSolve(const char* source) {
                       " segment solutions: the passes were stopped");
 }
 
+void LapSolver::ChargeRow(int32_t anSegment, RowSource source, int64_t states) {
+  const auto k = static_cast<std::size_t>(anSegment);
+  if (k >= rowStates_.size()) return;
+  const int64_t held = rowStates_[k];
+  if (rowSources_[k] == RowSource::kForward) passStates_.forwardOverwritten += held;
+  else if (rowSources_[k] == RowSource::kBraking) passStates_.brakingOverwritten += held;
+  else if (rowSources_[k] == RowSource::kApex) passStates_.apexOverwritten += held;
+  rowStates_[k] = states;
+  rowSources_[k] = source;
+}
+
 bool LapSolver::HonourRestart(int32_t current, LapResultsTable& results, int32_t& restartSegment) {
   const Lap::RestartPending& request = c_.restart;
   if (!request.pending || request.segment != current) return false;
@@ -155,6 +166,9 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
   const Track& track = TrackModule();
   const int32_t n = track.SegmentCount();
   PrepareLapResults(backup_, n);
+  brakingTrial_.kept = false;
+  rowStates_.assign(static_cast<std::size_t>(n) + 1, 0);
+  rowSources_.assign(static_cast<std::size_t>(n) + 1, RowSource::kNone);
   solves_ = 0;
   solveLimit_ = static_cast<int64_t>(kMaxSolvesPerSegment) * n + 100;
   int32_t restarts = 0;
@@ -170,7 +184,10 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
     ReportProgress(current, start);
     const int64_t statesBefore = c_.counters.states;
     const int32_t status = SegmentAccelerate(current, results);
-    passStates_.forwardStates += c_.counters.states - statesBefore;
+    const int64_t forwardStates = c_.counters.states - statesBefore;
+    passStates_.forwardStates += forwardStates;
+    if (status == eSegmentSolved) ChargeRow(current, RowSource::kForward, forwardStates);
+    else passStates_.forwardRefused += forwardStates;
     int32_t restart = 0;
     if (status == eSegmentRestartRequested && HonourRestart(current, results, restart)) {
       // A pass started again solves as a fresh one: the limits found under the energy state before
@@ -199,7 +216,10 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
       current = track.NextSegment(current);
       continue;
     }
-    if (EndOfLap(results, start, restarts, restart)) return;
+    if (EndOfLap(results, start, restarts, restart)) {
+      for (const int64_t states : rowStates_) passStates_.keptStates += states;
+      return;
+    }
     startCornered = false;
     pastEnd = false;
     StartPassAfresh();
@@ -288,6 +308,12 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
       const double invRadius = track.SegmentInvRadius(apex);
       const double distance = track.SegmentDistance(apex);
       const CornerGuess known = cornerLimits_.Guess(invRadius, distance);
+      // The search's braking trials keep their states meanwhile: the braking back asks for the last again.
+      struct Searching {
+        bool& on;
+        explicit Searching(bool& flag) : on(flag) { on = true; }
+        ~Searching() { on = false; }
+      } searching(inCornerSearch_);
       if (apex == cornerApex) {
         SegmentCorner(apex, cornerGear, cap, results, known.speed, known.spread);
         cornerSearches_.apexStates += c_.counters.states - statesBefore;
@@ -299,6 +325,7 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
         ++cornerSearches_.ownApexSearches;
         cornerSearches_.ownApexStates += c_.counters.states - statesBefore;
       }
+      ChargeRow(apex, RowSource::kApex, c_.counters.states - statesBefore);
       const double found = results(ch::SP, apex);
       cornerLimits_.Keep(invRadius, distance, found, cap > 0.0 && found >= cap - c_.event.SSSCIterationTolerance());
     }
@@ -399,11 +426,15 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
           // The braking passes forward states that later braking overwrote: put back what the forward pass
           // solved after the accelerating segment, and clear what it never reached.
           int32_t c = track.NextSegment(lastAccelerating);
-          for (; c <= current && backup_(ch::QSEN, c) == 1.0; ++c) CopySegmentRow(c, backup_, results);
+          for (; c <= current && backup_(ch::QSEN, c) == 1.0; ++c) {
+            CopySegmentRow(c, backup_, results);
+            ChargeRow(c, RowSource::kForward, 0);
+          }
           for (; c <= current; ++c)
             if (results(ch::QSEN, c) != 0.0) {
               results(ch::QSEN, c) = 0.0;
               results(ch::SP, c) = 0.0;
+              ChargeRow(c, RowSource::kNone, 0);
             }
           FindPreviousAcceleratingSegment(track, current, results, lastAccelerating, brakingGear);
           check = lastAccelerating;
@@ -413,8 +444,10 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
       }
       const int64_t statesBefore = c_.counters.states;
       const int32_t braked = SegmentBrake(current, brakingGear, results);
-      passStates_.brakingStates += c_.counters.states - statesBefore;
+      const int64_t brakingStates = c_.counters.states - statesBefore;
+      passStates_.brakingStates += brakingStates;
       if (braked == eSegmentNoAccelState) {
+        passStates_.brakingRefused += brakingStates;
         noGrip = true;
         break;
       }
@@ -424,6 +457,9 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
       }
       if (current == check) reached = true;
       if (reached && results(ch::SP, current) > results(ch::SP, track.PreviousSegment(current))) met = true;
+      // Where the braking meets the forward curve the row keeps its forward state (an apex row the braking).
+      if (met && !wasApex) passStates_.meetingStates += brakingStates;
+      else ChargeRow(current, RowSource::kBraking, brakingStates);
       if (met) break;
     }
     if (!noGrip) break;
@@ -529,6 +565,7 @@ int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, i
     const double* from = LapResultsRow(results, source);
     std::copy(from, from + ch::kCount, to);
     ++passStates_.repeatedRows;
+    ChargeRow(target, RowSource::kBraking, 0);
     to[ch::LDIS - 1] = place[0];
     to[ch::TR_H - 1] = place[1];
     to[ch::TR_Z - 1] = place[2];

@@ -2,6 +2,7 @@
 // after it.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "event/SimEvent.h"
@@ -19,6 +20,23 @@ namespace {
 
 int32_t Whole(double value) noexcept { return static_cast<int32_t>(std::nearbyint(value)); }
 
+bool SameBits(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+/// Two energy records alike in every field, bit for bit.
+bool SameRecord(const SegmentEnergyState& a, const SegmentEnergyState& b) noexcept {
+  return a.FunctionsOn == b.FunctionsOn && a.FunctionsOff == b.FunctionsOff && a.ActiveFunctions == b.ActiveFunctions &&
+         SameBits(a.BoostDemand, b.BoostDemand) && SameBits(a.LiftOffDemand, b.LiftOffDemand) &&
+         SameBits(a.RegenDemand, b.RegenDemand) && SameBits(a.BoostLevel, b.BoostLevel) &&
+         a.MotorControl == b.MotorControl && SameBits(a.BoostTimeLeft, b.BoostTimeLeft) &&
+         SameBits(a.TimeSinceBoost, b.TimeSinceBoost) && a.BoostStatus == b.BoostStatus &&
+         SameBits(a.BoostTorque, b.BoostTorque) && SameBits(a.LiftOffTorque, b.LiftOffTorque) &&
+         SameBits(a.RegenExtraTorque, b.RegenExtraTorque) && a.MotorMap == b.MotorMap &&
+         SameBits(a.MotorTorque, b.MotorTorque) && a.DenialReason == b.DenialReason;
+}
+
+constexpr std::size_t kTrackChannels[] = {ch::LDIS, ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_Z,
+                                          ch::TR_V, ch::TR_H, ch::TR_EF, ch::TR_ED};
+
 // The trace labels, made once (a solve builds no text).
 const std::string kAccelerating = "  ++Accelerating++";
 const std::string kBraking = "  --Braking--";
@@ -27,9 +45,7 @@ const std::string kBraking = "  --Braking--";
 
 void CopyTrackChannels(const LapResultsTable& results, int32_t anSegment, StateRow& row) {
   const double* source = LapResultsRow(results, anSegment);  // channel 1 first
-  for (const std::size_t channel : {ch::LDIS, ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_Z, ch::TR_V, ch::TR_H, ch::TR_EF,
-                                    ch::TR_ED})
-    row[channel] = source[channel - 1];
+  for (const std::size_t channel : kTrackChannels) row[channel] = source[channel - 1];
 }
 
 void CopySegmentRow(int32_t anSegment, const LapResultsTable& source, LapResultsTable& target) {
@@ -43,6 +59,19 @@ LapSolver::LapSolver(LapContext& context, MEnergy* energy) : c_(context), energy
 bool LapSolver::EnergyInUse() const { return energy_ != nullptr && c_.event.EnergyModule().IsInUse(); }
 
 const Track& LapSolver::TrackModule() const { return c_.event.TrackModule(); }
+
+const LapSolver::TrialState* LapSolver::KeptTrialState(int32_t anSegment, int32_t anGear, const StateRow& neighbour,
+                                                       const SegmentEnergyState& energy,
+                                                       const LapResultsTable& results) const {
+  const TrialState& kept = brakingTrial_;
+  if (!kept.kept || kept.segment != anSegment || kept.gear != anGear || inCornerSearch_ || !trialStatesReused_)
+    return nullptr;
+  if (std::memcmp(kept.neighbour.data(), neighbour.data(), sizeof(double) * neighbour.size()) != 0) return nullptr;
+  const double* track = LapResultsRow(results, anSegment);
+  for (const std::size_t channel : kTrackChannels)
+    if (!SameBits(kept.state[channel], track[channel - 1])) return nullptr;
+  return SameRecord(kept.energy, energy) ? &kept : nullptr;
+}
 
 int32_t LapSolver::SegmentAccelerate(int32_t anSegment, LapResultsTable& results) {
   const Track& track = TrackModule();
@@ -115,8 +144,20 @@ int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTab
     request.StoredEnergy = neighbour[ch::ESOE];
   }
 
-  int32_t status = 0;
-  if (!CalcStateIterator(c_, request, state, neighbour, status)) return eSegmentNoAccelState;
+  // The braking into an apex that its cornering search tried into the same row: the same state and request.
+  if (const TrialState* kept = KeptTrialState(anSegment, anGear, neighbour, request.EnergyState, results)) {
+    ++reusedTrialStates_;
+    state = kept->state;
+    request = kept->request;
+  } else {
+    const SegmentEnergyState energy = request.EnergyState;
+    int32_t status = 0;
+    if (!CalcStateIterator(c_, request, state, neighbour, status)) return eSegmentNoAccelState;
+    // A search's trial solved at the first try is kept (a state found by searching the deceleration completes
+    // the row after it, and is solved again).
+    if (inCornerSearch_ && Whole(state[ch::QSYN]) == 0)
+      brakingTrial_ = {true, anSegment, anGear, neighbour, state, energy, request};
+  }
   // The braking the state allows halfway along the row must not start the row faster than the car can
   // take its curve: where it would, the row brakes less, and where braking less is not braking at all,
   // no braking state reaches the next row.

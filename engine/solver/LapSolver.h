@@ -110,6 +110,19 @@ public:
     int64_t brakingStates = 0;
     int64_t repeatedRows = 0;  ///< Rows a braking back wrote as repeats of the rows above them
     int64_t runJumps = 0;      ///< Braking backs that went on from far down a run of apexes of their own
+    /// Where those states went. Each row of the lap is charged the states that solved what it holds; a row
+    /// written again hands its charge to what it held: a forward row braked over or cornered, a braking row
+    /// solved again forward, an apex row (a corner's or one of its own) solved again. The states of the
+    /// braking rows where the braking met the forward curve (their forward state kept) and of the solves
+    /// refused are counted apart, and what the finished lap's rows hold is kept: the forward, braking and
+    /// apex states of the pass are these together.
+    int64_t forwardOverwritten = 0;
+    int64_t brakingOverwritten = 0;
+    int64_t apexOverwritten = 0;
+    int64_t meetingStates = 0;   ///< Braking states at the rows where the braking met the forward curve
+    int64_t forwardRefused = 0;  ///< States of forward solves that found no accelerating state
+    int64_t brakingRefused = 0;  ///< States of braking solves that found no braking state
+    int64_t keptStates = 0;      ///< States charged to the rows of the finished lap
   };
   const PassStateCounts& PassStates() const noexcept { return passStates_; }
   /// Whether a braking back writes the rows that repeat those above it rather than solving them again (on
@@ -119,6 +132,12 @@ public:
   /// braking above it, goes on from two periods above the segment the forward pass could not reach rather
   /// than period by period (on unless turned off, as a test does to compare with the whole run).
   void SetRunJumps(bool on) noexcept { runJumps_ = on; }
+  /// Whether the braking back writes the row before an apex from the state the apex's cornering search solved
+  /// there in its braking test, where the inputs are bit for bit the same, rather than solving it again (on
+  /// unless turned off, as a test does to compare with every row solved).
+  void SetTrialStatesReused(bool on) noexcept { trialStatesReused_ = on; }
+  /// Braking rows written from a cornering search's trial state (for benchmarks).
+  int64_t ReusedTrialStates() const noexcept { return reusedTrialStates_; }
 
 private:
   bool EnergyInUse() const;
@@ -149,6 +168,37 @@ private:
                               int32_t& ownApex, int32_t& braked, bool& refused);
   /// Counts one segment solution of a pass; 80048439 once the pass has made too many.
   void CountSolve(const char* source);
+  /// The row before an apex as the apex's cornering search solved it in its braking test at the first try (the
+  /// state of its request alone, no deceleration searched), with the inputs it was solved from: the apex's row,
+  /// the segment's track channels, the gear and the energy record. The braking back asks for it again; where
+  /// the inputs are bit for bit the same the solve gives the same state and leaves the same request. (The
+  /// accelerating away is asked again too, but the apex row it starts from then holds the stored energy and
+  /// boost clocks the braking back gave it.)
+  struct TrialState {
+    bool kept = false;
+    int32_t segment = 0;
+    int32_t gear = 0;
+    StateRow neighbour{};
+    StateRow state{};  ///< the state solved, its track channels those it was solved on
+    SegmentEnergyState energy{};
+    StateRequest request{};  ///< the request as the solve left it
+  };
+  /// The braking trial state kept when it was solved from these inputs, else nullptr.
+  const TrialState* KeptTrialState(int32_t anSegment, int32_t anGear, const StateRow& neighbour,
+                                   const SegmentEnergyState& energy, const LapResultsTable& results) const;
+  TrialState brakingTrial_;
+  /// Whether a cornering search of the road-course pass is under way (its trials' states are kept).
+  bool inCornerSearch_ = false;
+  bool trialStatesReused_ = true;
+  int64_t reusedTrialStates_ = 0;
+  /// What solved a row of the lap, for the accounting of the pass's states.
+  enum class RowSource : uint8_t { kNone, kForward, kBraking, kApex };
+  /// Charges the row the states that solved what it now holds, its earlier charge handed to what it held.
+  void ChargeRow(int32_t anSegment, RowSource source, int64_t states);
+
+  /// The states charged to each row and what solved it (indexed by segment).
+  std::vector<int64_t> rowStates_;
+  std::vector<RowSource> rowSources_;
 
   LapContext& c_;
   MEnergy* energy_;

@@ -6,7 +6,9 @@
 // own, a rolling start whose last apex lies past the line ends after one circuit, and a speedway flying lap
 // closes on itself (a lap that fails after its warm-up leaves no good results); a restart asked for while a
 // segment is solved is honoured once and an endless one is stopped; the rows a braking back writes as repeats
-// of those above it are the rows it would solve. And the helpers of the passes:
+// of those above it are the rows it would solve; every state of a pass is kept by a row of the lap or counted
+// where it went; the braking rows written from a cornering search's trial states are the rows it would solve.
+// And the helpers of the passes:
 // the previous accelerating segment, the cleared sense marks and the progress percentage.
 #include <gtest/gtest.h>
 
@@ -667,6 +669,106 @@ TEST_F(RunJumps, ALongRunOfApexesOfTheirOwnOnATighteningCurveIsJumpedWithTheSame
         EXPECT_EQ(worst, 0.0) << "row " << worstRow;
         EXPECT_EQ(results_(ch::QTIS, n), whole(ch::QTIS, n));
         EXPECT_EQ(context_->counters.states, wholeStates);
+      }
+    }
+  }
+}
+
+
+class TrialStates : public LapPasses {
+protected:
+  void Lap(bool reused) {
+    Event().SetRPLapType(velmora::eLapRoadCourseFlying);
+    MakeSolver();
+    solver_->SetTrialStatesReused(reused);
+    const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
+    engine_.SetDataGood(false);
+    const auto r = testing_support::Catch([&] { velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_); });
+    ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
+  }
+};
+
+TEST_F(TrialStates, TheBrakingRowsWrittenFromACorneringSearchsTrialsAreTheRowsTheBrakingBackSolves) {
+  std::vector<solver_testing::TrackPiece> spiral = {{900, 0}};
+  for (int32_t i = 0; i < 48; ++i) spiral.push_back({12.0, 100.0 - 65.0 * static_cast<double>(i) / 47.0});
+  spiral.push_back({700, 0});
+  spiral.push_back({3.14159265358979 * 40, 40});
+  const double quarter = 3.14159265358979 / 2 * kR;
+  struct Case {
+    const char* name;
+    std::vector<solver_testing::TrackPiece> course;
+    bool reuses;  ///< whether an apex is braked into from a segment of other inputs (its search tests the braking)
+  };
+  const std::vector<Case> cases = {
+      {"an oval", {{600, 0}, {quarter, kR}, {quarter, kR}, {600, 0}, {quarter, kR}, {quarter, kR}}, false},
+      {"a spiral", spiral, true},
+      {"tighter at its end", {{800, 0}, {300, 80}, {60, 60}, {600, 0}, {3.14159265358979 * 40, 40}}, true},
+  };
+  for (const Case& c : cases) {
+    for (const double length : {2.0, 1.0}) {
+      SCOPED_TRACE(std::string(c.name) + ", segments of " + std::to_string(length) + " m");
+      BuildTrack(c.course, length);
+      Lap(false);
+      EXPECT_EQ(solver_->ReusedTrialStates(), 0);
+      const velmora::LapResultsTable solved = results_;
+      const int64_t solvedStates = context_->counters.states;
+      Lap(true);
+      const int64_t reused = solver_->ReusedTrialStates();
+      EXPECT_EQ(reused > 0, c.reuses);
+      int32_t differ = 0;
+      std::string where;
+      for (int32_t s = 1; s <= Segments(); ++s)
+        for (int32_t k = 1; k <= velmora::ch::kCount; ++k) {
+          const double a = solved(k, s), b = results_(k, s);
+          if (std::memcmp(&a, &b, sizeof a) != 0 && ++differ <= 5)
+            where += " row " + std::to_string(s) + " channel " + std::to_string(k) + ": " + std::to_string(a) +
+                     " / " + std::to_string(b);
+        }
+      EXPECT_EQ(differ, 0) << where;
+      // Each row written from a trial is the one state its solve would have evaluated, and nothing else moved.
+      EXPECT_EQ(solvedStates - context_->counters.states, reused);
+    }
+  }
+}
+
+TEST_F(RunJumps, EveryStateOfThePassIsKeptByARowOfTheLapOrCountedWhereItWent) {
+  std::vector<solver_testing::TrackPiece> spiral = {{900, 0}};
+  for (int32_t i = 0; i < 48; ++i) spiral.push_back({12.0, 100.0 - 65.0 * static_cast<double>(i) / 47.0});
+  spiral.push_back({700, 0});
+  spiral.push_back({3.14159265358979 * 40, 40});
+  const double quarter = 3.14159265358979 / 2 * kR;
+  struct Case {
+    const char* name;
+    std::vector<solver_testing::TrackPiece> course;
+    bool ownApexes;  ///< whether braking runs out of grip (apexes of their own, their rows solved again forward)
+  };
+  const std::vector<Case> cases = {
+      {"an oval", {{600, 0}, {quarter, kR}, {quarter, kR}, {600, 0}, {quarter, kR}, {quarter, kR}}, false},
+      {"a spiral", spiral, true},
+      {"tighter at its end", {{800, 0}, {300, 80}, {60, 60}, {600, 0}, {3.14159265358979 * 40, 40}}, true},
+  };
+  for (const Case& c : cases) {
+    for (const double length : {2.0, 1.0}) {
+      SCOPED_TRACE(std::string(c.name) + ", segments of " + std::to_string(length) + " m");
+      BuildTrack(c.course, length);
+      Lap(true);
+      const auto& p = solver_->PassStates();
+      const auto& corners = solver_->CornerSearches();
+      const int64_t spent = p.forwardStates + p.brakingStates + corners.apexStates + corners.ownApexStates;
+      const int64_t accounted = p.keptStates + p.forwardOverwritten + p.brakingOverwritten + p.apexOverwritten +
+                                p.meetingStates + p.forwardRefused + p.brakingRefused;
+      EXPECT_EQ(accounted, spent);
+      // Every row of the lap but the start (solved before the pass) and the repeats cost at least one state.
+      EXPECT_GE(p.keptStates, Segments() - 1 - p.repeatedRows);
+      EXPECT_LE(p.keptStates, context_->counters.states);
+      // Each corner is found by the forward pass refused past the braking point, and the braking into it meets
+      // the forward curve.
+      EXPECT_GT(p.forwardOverwritten, 0);
+      EXPECT_GT(p.forwardRefused, 0);
+      EXPECT_GT(p.meetingStates, 0);
+      if (c.ownApexes) {
+        EXPECT_GT(p.brakingRefused, 0);
+        EXPECT_GT(p.apexOverwritten + p.brakingOverwritten, 0);
       }
     }
   }

@@ -104,6 +104,8 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   velmora::LapResultsTable results, reference;
   int64_t states = 0, balances = 0, unsettled = 0, trials = 0, laps = 0;
   int64_t apexStates = 0, ownApexStates = 0, ownApexSearches = 0;
+  int64_t cornerTrialStates = 0, cornerTrialBalances = 0, cornerBrakingStates = 0, cornerAwayStates = 0;
+  int64_t searchesFromCap = 0;
   int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0, runJumps = 0;
   velmora::Lap::LapSolver::PassStateCounts spent;  // where the pass's states went, summed over the laps
   int64_t pageFaults = 0, reusedTrials = 0;
@@ -141,6 +143,11 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     apexStates += solver.CornerSearches().apexStates;
     ownApexStates += solver.CornerSearches().ownApexStates;
     ownApexSearches += solver.CornerSearches().ownApexSearches;
+    cornerTrialStates += solver.CornerSearches().trialStates;
+    cornerTrialBalances += solver.CornerSearches().trialBalances;
+    cornerBrakingStates += solver.CornerSearches().brakingTestStates;
+    cornerAwayStates += solver.CornerSearches().awayTestStates;
+    searchesFromCap += solver.CornerSearches().searchesFromCap;
     forwardStates += solver.PassStates().forwardStates;
     brakingStates += solver.PassStates().brakingStates;
     repeatedRows += solver.PassStates().repeatedRows;
@@ -170,6 +177,15 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["apex_states_per_segment"] = static_cast<double>(apexStates) / segments;
   state.counters["own_apex_states_per_segment"] = static_cast<double>(ownApexStates) / segments;
   state.counters["own_apexes"] = static_cast<double>(ownApexSearches) / static_cast<double>(laps);
+  // What every cornering search of the lap spent its states on (a fixed cost of each corner, shared by more
+  // segments the finer the lap): the trials' own states with their planar balances per state, the braking
+  // into the trial rows and the accelerating away from them, and the searches a lap runs from the cap down.
+  state.counters["corner_trial_states_per_segment"] = static_cast<double>(cornerTrialStates) / segments;
+  state.counters["corner_trial_balances_per_state"] =
+      cornerTrialStates > 0 ? static_cast<double>(cornerTrialBalances) / static_cast<double>(cornerTrialStates) : 0.0;
+  state.counters["corner_braking_test_states_per_segment"] = static_cast<double>(cornerBrakingStates) / segments;
+  state.counters["corner_away_test_states_per_segment"] = static_cast<double>(cornerAwayStates) / segments;
+  state.counters["corner_searches_from_cap"] = static_cast<double>(searchesFromCap) / static_cast<double>(laps);
   // The passes' own share: the segments solved forward, and braked back (the checks of the braking rows'
   // start speeds, made there and in the cornering searches' braking tests, also on their own).
   state.counters["forward_states_per_segment"] = static_cast<double>(forwardStates) / segments;

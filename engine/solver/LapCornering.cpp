@@ -106,7 +106,9 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     if (enteredLevel) return true;
     CopyResultsRow(eCopyRowToTable, row, results, anSegment);
     CopyResultsRow(eCopyTableToRow, rollbackBefore_, results, previous);
+    const int64_t statesBefore = c_.counters.states;
     const int32_t status = SegmentBrake(previous, anGear, results, false);
+    cornerSearches_.brakingTestStates += c_.counters.states - statesBefore;
     CopyResultsRow(eCopyRowToTable, rollbackBefore_, results, previous);
     return status == eSegmentSolved;
   };
@@ -136,7 +138,11 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     for (;;) {
       if (haveState) SeedStateRequest(state, request);
       vTried = v;
+      const int64_t statesBefore = c_.counters.states;
+      const int64_t balancesBefore = c_.counters.planarStates;
       haveState = CalcState(c_, request, state);
+      cornerSearches_.trialStates += c_.counters.states - statesBefore;
+      cornerSearches_.trialBalances += c_.counters.planarStates - balancesBefore;
       if (!haveState) return false;
       ++states;
       if (states >= stateLimit) break;
@@ -167,7 +173,9 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
   const auto awayHolds = [&](StateRow& row) {
     CopyResultsRow(eCopyRowToTable, row, results, anSegment);
     CopyResultsRow(eCopyTableToRow, rollbackAfter_, results, next);
+    const int64_t statesBefore = c_.counters.states;
     const int32_t status = SegmentAccelerate(next, results);
+    cornerSearches_.awayTestStates += c_.counters.states - statesBefore;
     const double awayAccel = results(ch::AX, next);
     CopyResultsRow(eCopyRowToTable, rollbackAfter_, results, next);
     CopyResultsRow(eCopyRowToTable, row, results, anSegment);
@@ -279,6 +287,7 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     CopyResultsRow(eCopyRowToTable, best, results, anSegment);
     return;
   }
+  ++cornerSearches_.searchesFromCap;
   for (;;) {
     // B. Start of the search (and of every restart below the speed found).
     bool upperKnown = cap > 0.0;

@@ -97,10 +97,19 @@ public:
   int64_t CorneringTrials() const noexcept { return corneringTrials_; }
   /// The cornering searches of the road-course pass by caller and the states they evaluated (for
   /// benchmarks): the corners' apexes, and the segments of a braking back that became apexes of their own.
+  /// Beside them, what every cornering search (the pass's and any other) spent its states on: the trials'
+  /// own states at their speeds with the planar balances those solved, the braking into the trial rows
+  /// from the segment before, the accelerating away into the segment after, and how many searches ran
+  /// from the cap down (no guess, or a guess whose steps down reached the minimum corner speed).
   struct CornerSearchCounts {
     int64_t apexStates = 0;
     int64_t ownApexSearches = 0;
     int64_t ownApexStates = 0;
+    int64_t trialStates = 0;
+    int64_t trialBalances = 0;
+    int64_t brakingTestStates = 0;
+    int64_t awayTestStates = 0;
+    int64_t searchesFromCap = 0;
   };
   const CornerSearchCounts& CornerSearches() const noexcept { return cornerSearches_; }
   /// The states the road-course pass evaluated solving segments forward and braking back (with the checks

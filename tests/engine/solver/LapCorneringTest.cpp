@@ -385,6 +385,49 @@ TEST_F(Cornering, ARowEnteredFromOneOfTheSameInputsIsNotTriedForTheBrakingIntoIt
   }
 }
 
+// Every state a cornering search evaluates is counted once, in one of its parts: the trials' own states (each
+// with at least one planar balance), the braking into a trial row from the segment before (none where that
+// segment has the same inputs) and the accelerating away into the segment after; a search from the cap down is
+// counted as such, a search from a good guess is not. On the half circle's middle and first row, from the cap
+// and from guesses at and above the limit, and from the cap on the tighter arc's first row (entered from the
+// wider arc, so its full trials try the braking in).
+TEST_F(Cornering, TheStatesOfACorneringSearchAreCountedOnceByWhatTheyWereFor) {
+  const velmora::Track& track = Event().TrackModule();
+  int32_t first = 1;
+  while (std::fabs(track.SegmentInvRadius(first) - 1 / kR) > 1e-9) ++first;
+  ASSERT_EQ(track.SegmentInvRadius(first - 1), 0) << "the first row is entered from the straight";
+  const int32_t middle = first + 15;  // where the two quarters meet
+  ASSERT_DOUBLE_EQ(track.SegmentInvRadius(middle - 1), 1 / kR);
+  solver_->SegmentCorner(middle, 0, 0, results_);
+  const double limit = Speed(middle);
+  struct Case {
+    const char* what;
+    int32_t segment;
+    double guess;  ///< [m/s], 0 for the search from the cap
+    bool brakingTried;
+  };
+  const Case cases[] = {{"from the cap on the middle", middle, 0, false},
+                        {"from the limit on the middle", middle, limit, false},
+                        {"from above the limit on the middle", middle, limit + 1, false},
+                        {"from the limit on the first row", first, limit, true},
+                        {"from the cap on the tighter arc's first row", tighter_, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeSolver();  // nothing kept from the search before
+    const int64_t states = context_->counters.states;
+    const int64_t trials = solver_->CorneringTrials();
+    solver_->SegmentCorner(c.segment, 0, 0, results_, c.guess);
+    const velmora::Lap::LapSolver::CornerSearchCounts& n = solver_->CornerSearches();
+    EXPECT_EQ(n.trialStates + n.brakingTestStates + n.awayTestStates, context_->counters.states - states);
+    EXPECT_GE(n.trialStates, solver_->CorneringTrials() - trials) << "a trial takes a state at least";
+    EXPECT_GE(n.trialBalances, n.trialStates) << "a state takes a balance at least";
+    EXPECT_GT(n.awayTestStates, 0) << "the accelerating away is tried";
+    EXPECT_EQ(n.brakingTestStates > 0, c.brakingTried);
+    EXPECT_EQ(n.searchesFromCap, c.guess > 0 ? 0 : 1);
+    EXPECT_EQ(n.apexStates + n.ownApexStates + n.ownApexSearches, 0) << "those the pass counts";
+  }
+}
+
 // The speed the car could not hold in a search from a guess counts as refused in the next search on a
 // segment with the same inputs: a search there from the limit found takes one trial (a fresh solver takes
 // two) and finds the same speed. An arc of the same radius with more grip is not the same: its search from

@@ -207,19 +207,17 @@ void TyreSet::ComponentsRead() {
         path = MLibDataClass::ComponentFilePath(folder, name, extension);
         const bool ownModel = !external && !tyre.AltTyreUse();
         std::string pathBefore = ownModel ? tyre.Filepath() : std::string();
-        const Tyre* earlier = nullptr;
-        const Read* earlierRead = nullptr;
-        for (std::size_t j = 0; ownModel && earlier == nullptr && j < i; ++j) {
+        std::size_t earlier = i;  // the corner whose read this one takes (i: none)
+        for (std::size_t j = 0; ownModel && earlier == i && j < i; ++j) {
           const Tyre& other = *tyres_[j];
-          if (reads[j] && reads[j]->path == path && reads[j]->pathBefore == pathBefore && typeid(other) == typeid(tyre)) {
-            earlier = &other;
-            earlierRead = &*reads[j];
-          }
+          if (reads[j] && reads[j]->path == path && reads[j]->pathBefore == pathBefore && typeid(other) == typeid(tyre))
+            earlier = j;
         }
-        if (earlier != nullptr) {
-          tyre.TakeReadOf(*earlier);
-          if (earlierRead->refreshed && typeid(tyre) == typeid(Tyre))
-            tyre.TakeRefreshOf(*earlier);
+        if (earlier != i) {
+          const Tyre& read = *tyres_[earlier];
+          tyre.TakeReadOf(read);
+          if (reads[earlier]->refreshed && typeid(tyre) == typeid(Tyre))
+            tyre.TakeRefreshOf(read);
           else
             tyre.Refresh();  // fails as the earlier corner's did, naming this corner
           ok = true;

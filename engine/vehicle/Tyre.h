@@ -130,6 +130,11 @@ public:
   /// full external use. Error 8004843A "Alt tyre model" when the library cannot load the loaded-radius component;
   /// error 80048439 when the derived tables cannot be built.
   void Refresh() override;
+  /// Becomes what Refresh would make of this tyre, from a tyre of its own model whose Refresh succeeded and
+  /// that has held the same data since (this one took its read, TakeReadOf): the derived tables are copied
+  /// rather than built again. The deflection curves are this tyre's own under a fixed spring rate, which
+  /// Refresh leaves as they are.
+  void TakeRefreshOf(const Tyre& refreshed);
 
   // --- tables -------------------------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 // The tyre's file and state: the "TYRE DATA 2.5" text (with the older lateral-force layouts and
 // versions read), and the hand-over of state, file and path to the external tyre model library
 // under full external use.
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,8 +164,11 @@ platform::DoubleArray ReadPages(const ReadContext& context, const char* key, int
                       "The field \"" + name + "\" holds rows 0 to " + std::to_string(page.UBound(1)) + " and columns 0 to " +
                           std::to_string(page.UBound(2)) + " where its counts ask for " + std::to_string(endRow) +
                           " and " + std::to_string(endCol));
-    for (int32_t i = 0; i <= endRow; ++i)
-      for (int32_t j = 0; j <= endCol; ++j) table(i, j, k) = page(i, j);
+    // The page's rows 0 to endRow (its first index, which runs fastest in storage) are copied column by
+    // column: both tables hold them, as the bounds above and the page's first row and column 0 say.
+    const std::size_t rows = static_cast<std::size_t>(endRow) + 1;
+    for (int32_t j = 0; j <= endCol; ++j)
+      std::copy_n(page.data() + page.OffsetUnchecked(0, j), rows, table.data() + table.OffsetUnchecked(0, j, k));
   }
   return table;
 }

@@ -64,6 +64,21 @@ void Tyre::Refresh() {
   }
 }
 
+void Tyre::TakeRefreshOf(const Tyre& refreshed) {
+  // What RefreshLateralForceData sets, and RefreshLoadedRadiusData unless the spring rate is fixed.
+  slipAngleMax_ = refreshed.slipAngleMax_;
+  lateralCounts_ = refreshed.lateralCounts_;
+  lateralForceScaled_ = refreshed.lateralForceScaled_;
+  lateralMu_ = refreshed.lateralMu_;
+  lateralMuServable_ = refreshed.lateralMuServable_;
+  peakMu_ = refreshed.peakMu_;
+  if (data_.isFixedSpringRate) return;
+  deflectionLoadAxis_ = refreshed.deflectionLoadAxis_;
+  deflectionSpeedAxis_ = refreshed.deflectionSpeedAxis_;
+  deflectionCamberAxis_ = refreshed.deflectionCamberAxis_;
+  deflectionCurves_ = refreshed.deflectionCurves_;
+}
+
 void Tyre::RefreshLoadedRadiusData() {
   if (partialAltUse_) {
     bool loaded = false;

@@ -182,11 +182,13 @@ void TyreSet::ComponentsRead() {
   // The corners whose tyre read its file here, each with that file and the tyre's path before the read. A
   // tyre's own model reads a file into its data alone, whatever its corner (the corners of an axle share
   // one file as a rule): a corner whose file an earlier corner read takes that read rather than parsing
-  // the file again, where the two tyres had one path before (it is written into the read's snapshot). A
+  // the file again, where the two tyres had one path before (it is written into the read's snapshot), and
+  // the derived tables of that read's Refresh when it succeeded (they are built from the data alone). A
   // tyre of the external model is read by the library, each corner for itself.
   struct Read {
     std::string path;
     std::string pathBefore;
+    bool refreshed = false;
   };
   std::array<std::optional<Read>, 4> reads;
   for (std::size_t i = 0; i < tyres_.size(); ++i) {
@@ -205,20 +207,25 @@ void TyreSet::ComponentsRead() {
         path = MLibDataClass::ComponentFilePath(folder, name, extension);
         const bool ownModel = !external && !tyre.AltTyreUse();
         std::string pathBefore = ownModel ? tyre.Filepath() : std::string();
-        const Tyre* earlier = nullptr;
-        for (std::size_t j = 0; ownModel && earlier == nullptr && j < i; ++j) {
+        std::size_t earlier = i;  // the corner whose read this one takes (i: none)
+        for (std::size_t j = 0; ownModel && earlier == i && j < i; ++j) {
           const Tyre& other = *tyres_[j];
           if (reads[j] && reads[j]->path == path && reads[j]->pathBefore == pathBefore && typeid(other) == typeid(tyre))
-            earlier = &other;
+            earlier = j;
         }
-        if (earlier != nullptr) {
-          tyre.TakeReadOf(*earlier);
-          tyre.Refresh();
+        if (earlier != i) {
+          const Tyre& read = *tyres_[earlier];
+          tyre.TakeReadOf(read);
+          if (reads[earlier]->refreshed && typeid(tyre) == typeid(Tyre))
+            tyre.TakeRefreshOf(read);
+          else
+            tyre.Refresh();  // fails as the earlier corner's did, naming this corner
           ok = true;
         } else if (tyre.DataRead(path)) {
           // A library that declines to load the file has failed as surely as a missing file.
           if (ownModel) reads[i] = Read{path, std::move(pathBefore)};
           tyre.Refresh();
+          if (ownModel) reads[i]->refreshed = true;
           ok = true;
         }
       }

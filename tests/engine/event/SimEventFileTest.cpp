@@ -15,6 +15,7 @@
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
+#include "platform/Numbers.h"
 #include "powertrain/Energy.h"
 #include "utilities/CFileStream.h"
 
@@ -97,6 +98,62 @@ TEST_F(SimEventFile, OlderVersionsReadWithTheMissingKeysAtTheirDefaults) {
   }
 }
 
+// The event reads its fields through one index of its text: each must read as the stream's own field readers
+// read it from the same text, whatever the text does with its keys and values.
+TEST_F(SimEventFile, EachFieldReadsAsTheStreamsFieldReadersReadIt) {
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const auto decimalComma = [](const Fields& fields) {
+    std::string text = EventText("EVENT 2.2", fields);
+    text.replace(text.find("[DEC SEP]\t."), 11, "[DEC SEP]\t,");
+    return text;
+  };
+  const Case cases[] = {
+      {"keys given twice", EventText("EVENT 2.2", {{"MAX SPEED", "41"}, {"AERO", "a.aro"}, {"LAP TYPE", "6"},
+                                                   {"MAX SPEED", "42"}, {"AERO", "b.aro"}, {"LAP TYPE", "7"}})},
+      {"values after TABs and before blanks",
+       EventText("EVENT 2.2", {{"AERO", "\t\ta.aro  "}, {"MAX SPEED", "\t 41.5 "}, {"SSRetryFromStatic", "\t-1 "}})},
+      {"whole numbers that round", EventText("EVENT 2.2", {{"LAP TYPE", "5.4"}, {"SSEquilibriumLoops", "7.5"}})},
+      {"a decimal comma", decimalComma({{"MAX SPEED", "41,25"}, {"SSEquilibriumLoops", "12,0"}})},
+      {"a list where a text stands", EventText("EVENT 2.2", {{"AERO", "a\tb.aro"}})},
+      {"empty values", EventText("EVENT 2.2", {{"AERO", ""}, {"MAX SPEED", ""}, {"LAP TYPE", ""},
+                                               {"SSRetryFromStatic", ""}})},
+      {"a key in other letters", EventText("EVENT 2.2", {{"max speed", "45"}, {"Aero", "c.aro"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimEvent e{engine_};
+    e.SetRPSpeedMax(33);
+    e.SetSSRetryFromStatic(true);
+    const SimEvent fresh{engine_};  // the defaults
+    e.SetState(c.text);
+    // What the stream's readers give, from the defaults and from the value an absent MAX SPEED keeps.
+    bku::CFileStream fs;
+    fs.SetContents(c.text);
+    std::string aero;
+    MLibDataClass::ReadTextField(fs, "AERO", aero);
+    std::string chassis;
+    MLibDataClass::ReadTextField(fs, "CHASSIS", chassis);
+    double speedMax = 33;
+    MLibDataClass::ReadNumberField(fs, "MAX SPEED", speedMax);
+    double lapType = fresh.RPLapType();
+    MLibDataClass::ReadNumberField(fs, "LAP TYPE", lapType);
+    double loops = fresh.SSEquilibriumLoops();
+    MLibDataClass::ReadNumberField(fs, "SSEquilibriumLoops", loops);
+    bool retry = fresh.SSRetryFromStatic();
+    MLibDataClass::ReadFlagField(fs, "SSRetryFromStatic", retry);
+    EXPECT_EQ(e.AeroModuleName(), aero);
+    EXPECT_EQ(e.ChassisModuleName(), chassis);
+    EXPECT_EQ(e.RPSpeedMax(), speedMax);
+    EXPECT_EQ(e.RPLapType(), platform::ToLongRounded(lapType));
+    EXPECT_EQ(e.SSEquilibriumLoops(), platform::ToLongRounded(loops));
+    EXPECT_EQ(e.SSRetryFromStatic(), retry);
+  }
+}
+
 TEST_F(SimEventFile, RefusedTextsLeaveTheEventAsItWas) {
   struct Case {
     const char* what;
@@ -119,6 +176,12 @@ TEST_F(SimEventFile, RefusedTextsLeaveTheEventAsItWas) {
        "SSRetryFromStatic"},
       {"a whole number beyond its range", EventText("EVENT 2.2", {{"SSEquilibriumLoops", "1e12"}}),
        platform::err::kOverflow, "SSEquilibriumLoops"},
+      {"a list where a number stands", EventText("EVENT 2.2", {{"AERO", "b.aro"}, {"MAX SPEED", "40\t41"}}),
+       platform::err::kTypeMismatch, "\"MAX SPEED\" holds a list"},
+      {"a text that runs on into the next key", "[DEC SEP]\t.\r\n[FILEVERSION]\tEVENT 2.2\r\n[AERO][CHASSIS]\tc.cha\r\n",
+       platform::err::kTypeMismatch, "\"AERO\" holds \"[\""},
+      {"a list where a flag stands", EventText("EVENT 2.2", {{"SSIterateUTYM", "1\t0"}}), platform::err::kTypeMismatch,
+       "\"SSIterateUTYM\" holds a list"},
       // texts its State could not write again
       {"a description of two lines", EventText("EVENT 2.2", {{"DESCRIPTION", "wet\r\nrace"}, {"AERO", "b.aro"}}),
        platform::err::kTypeMismatch, "\"DESCRIPTION\""},

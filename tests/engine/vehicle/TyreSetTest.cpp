@@ -393,28 +393,44 @@ TEST_F(TyreSetTest, EveryDeclaredFieldSurvivesStateCloneAndComparison) {
 namespace {
 
 /// What a tyre holds once its corner's file was read and it was refreshed: its text, description, path and
-/// unsaved changes, its switch and what its queries answer from the derived tables.
+/// unsaved changes, its switch and what its queries answer from the derived tables (the deflection curves too).
 std::string TyrePortrait(const Tyre& t) {
   std::string out = t.State() + "\n" + t.Description() + "\n" + t.Filepath() + "\ndirty " +
                     std::to_string(t.IsDirty()) + " alt " + std::to_string(t.AltTyreUse()) + "\n";
   if (!t.LateralMuTable().IsAllocated()) return out + "no lateral table";
   platform::DoubleArray sv;
+  // A query that raises (a tyre whose deflection curves could not be built) answers its error.
+  const auto answer = [](auto&& query) {
+    std::string text;
+    const testing_support::Raised raised = testing_support::Catch([&] { text = std::to_string(query()); });
+    return raised.number != 0 ? "error " + std::to_string(raised.number) : text;
+  };
   for (const double load : {1500.0, 4000.0})
     for (const double alpha : {-6.0, 2.5})
-      out += std::to_string(t.LateralMuSAE(alpha, load, 0.5)) + " " + std::to_string(t.LateralForce(alpha, load, 0)) +
-             " " + std::to_string(t.LoadedRadius(30, load, 0.5, sv)) + "\n";
+      out += answer([&] { return t.LateralMuSAE(alpha, load, 0.5); }) + " " +
+             answer([&] { return t.LateralForce(alpha, load, 0); }) + " " +
+             answer([&] { return t.LoadedRadius(30, load, 0.5, sv); }) + "\n";
+  for (const double deflection : {5.0, 15.0})
+    out += answer([&] { return t.LoadFromDeflection(0.5, 30, deflection); }) + "\n";
   return out + std::to_string(t.SlipAngleMax());
 }
 
 }  // namespace
 
 // Corners that name one file (an axle's, as a rule) are read once: a corner whose file an earlier corner read
-// takes that read. Each must then be what reading its own file would have made of it, whatever the tyres
-// held before, and a file that cannot be read fails every corner naming it.
+// takes that read, and the derived tables of its Refresh when they were built. Each must then be what reading
+// its own file would have made of it, whatever the tyres held before, and a file that cannot be read, or whose
+// derived tables cannot be built, fails every corner naming it.
 TEST_F(TyreSetTest, ACornerTakingAnEarlierCornersReadOfItsFileIsWhatItsOwnReadWouldMake) {
   Place("tyre-2.5.td1", "front.td1");
   Place("tyre-2.3.td1", "rear.td1");
   Place("spring rate not a number.td1", "broken.td1");
+  // Read, but its derived tables cannot be built: its loaded radius rises with the load at 80 km/h.
+  std::string rising = testing_support::ReadBytes(Fixture("tyre-2.5.td1"));
+  const std::string fallingRow = "80\t332\t325\t310";
+  ASSERT_NE(rising.find(fallingRow), std::string::npos);
+  rising.replace(rising.find(fallingRow), fallingRow.size(), "80\t332\t335\t310");
+  testing_support::WriteBytes(project.File("rising.td1"), rising);
   struct Case {
     const char* name;
     std::array<const char*, 4> before;  // the files the tyres read first (none: new tyres)
@@ -428,6 +444,9 @@ TEST_F(TyreSetTest, ACornerTakingAnEarlierCornersReadOfItsFileIsWhatItsOwnReadWo
       {"tyres that held the same file before", {"rear", "rear", "front", "front"}, {"front", "front", "rear", "rear"}},
       {"tyres that held other files before", {"front", "rear", "front", "rear"}, {"rear", "rear", "front", "front"}},
       {"a file that cannot be read", {}, {"broken", "broken", "rear", "rear"}, true},
+      {"a file whose derived tables cannot be built", {}, {"rising", "rising", "front", "front"}, true},
+      {"such a file over tyres that held another", {"front", "front", "rear", "rear"}, {"rear", "rear", "rising", "rising"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -237,6 +237,13 @@ std::unique_ptr<DataComponent> DataComponent::NewScratchObject() const {
   return NewObject();
 }
 
+namespace {
+
+/// The copy CloneComponent is making clean, whose SetIsDirty(false) takes the snapshot of a read.
+thread_local const DataComponent* cloneTakingSnapshot = nullptr;
+
+}  // namespace
+
 bool DataComponent::IsDirty() const {
   if (dirtyMark_) return true;
   // The object of the snapshot is only compared with.
@@ -264,6 +271,8 @@ void DataComponent::SetIsDirty(bool abDirty) {
     snapshotCopy_.reset();
     snapshotIsNew_ = true;
     dirtyMark_ = true;
+  } else if (cloneTakingSnapshot == this) {
+    TakeSnapshotOfRead();
   } else {
     TakeSnapshot();
   }
@@ -299,7 +308,16 @@ std::unique_ptr<DataComponent> DataComponent::CloneComponent() const {
     copy->Refresh();  // the data are copied whole; derived values that cannot be built stay unbuilt
   } catch (...) {
   }
-  copy->SetIsDirty(IsDirty());
+  {
+    // The copy's data are what its State let took and its Refresh left (a read, which can always be written
+    // again): its clean snapshot is that of a read, whatever its class's SetIsDirty does besides.
+    const bool dirty = IsDirty();
+    cloneTakingSnapshot = copy.get();
+    struct Done {
+      ~Done() { cloneTakingSnapshot = nullptr; }
+    } done;
+    copy->SetIsDirty(dirty);
+  }
   return copy;
 }
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "ComponentFieldWalk.h"
 #include "event/SimEvent.h"
@@ -17,7 +18,9 @@
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
+#include "suspension/SuspBumpRubber.h"
 #include "suspension/SuspInventory.h"
+#include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
 #include "track/Track.h"
@@ -51,18 +54,23 @@ std::unique_ptr<C> WiredToTheSample() {
   return c;
 }
 
-/// Objects of class C that read `file` (made by `make`), edited by every field walk step before anything
-/// asks for their snapshot, against ones that wrote their snapshot after the same read.
+/// Objects of class C that read `file` (made by `make`), or the clean copies of such objects, edited by
+/// every field walk step before anything asks for their snapshot, against ones that wrote their snapshot
+/// after the same read (or copy).
 template <class C>
 void ExpectEveryReadObjectAnswersAsWritten(const std::string& file, bool declared = true,
-                                           const std::function<std::unique_ptr<C>()>& make = &WiredToTheSample<C>) {
+                                           const std::function<std::unique_ptr<C>()>& make = &WiredToTheSample<C>,
+                                           bool copied = false) {
   int dirty = 0;
   int clean = 0;
   ExpectSnapshotAnswersAsWritten<C>(
       [&] {
         std::unique_ptr<C> c = make();
         EXPECT_TRUE(c->DataRead(file)) << file;
-        return c;
+        if (!copied) return c;
+        std::unique_ptr<C> copy = c->Clone();
+        c.reset();  // what the copy holds is its own
+        return copy;
       },
       {1.25, 1e-9, kNaN}, dirty, clean, declared);
   // The walk reached edits that count and, where fields are declared, edits that do not.
@@ -103,6 +111,35 @@ TEST(ModuleReadSnapshot, EveryModuleReadFromItsFileAnswersIsDirtyAsOneThatWroteI
          ExpectEveryReadObjectAnswersAsWritten<velmora::SimEvent>(
              SampleFile("sample.evt"), true, [] { return std::make_unique<velmora::SimEvent>(SampleEngine()); });
        }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.check();
+  }
+}
+
+// A copy (Clone) of a component that read its file is clean: its snapshot is that of what its State let took.
+TEST(ModuleReadSnapshot, ACleanCopyOfAReadModuleAnswersIsDirtyAsOneThatWroteItsSnapshot) {
+  const auto copied = [](auto* tag, const char* file) {
+    using C = std::remove_pointer_t<decltype(tag)>;
+    ExpectEveryReadObjectAnswersAsWritten<C>(SampleFile(file), true, &WiredToTheSample<C>, true);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> check;
+  } cases[] = {
+      {"aero map", [&] { copied(static_cast<velmora::AeroVariable*>(nullptr), "aero-map.ext"); }},
+      {"chassis", [&] { copied(static_cast<velmora::Chassis*>(nullptr), "chassis.cha"); }},
+      {"energy", [&] { copied(static_cast<velmora::Energy*>(nullptr), "hybrid.egy"); }},
+      {"engine", [&] { copied(static_cast<velmora::Engine*>(nullptr), "engine.eng"); }},
+      {"environment", [&] { copied(static_cast<velmora::Environment*>(nullptr), "ambient.env"); }},
+      {"gearbox", [&] { copied(static_cast<velmora::Gearbox*>(nullptr), "gearbox.gbx"); }},
+      {"bump rubber", [&] { copied(static_cast<velmora::SuspBumpRubber*>(nullptr), "bump-rubber-front.rub"); }},
+      {"geometry", [&] { copied(static_cast<velmora::SuspVariable*>(nullptr), "geometry-rear.svr"); }},
+      {"suspension", [&] { copied(static_cast<velmora::Suspension*>(nullptr), "suspension.sus"); }},
+      {"track", [&] { copied(static_cast<velmora::Track*>(nullptr), "circuit.trk"); }},
+      {"tyre", [&] { copied(static_cast<velmora::Tyre*>(nullptr), "tyre-front.td1"); }},
+      {"tyre set", [&] { copied(static_cast<velmora::TyreSet*>(nullptr), "tyres.tyr"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

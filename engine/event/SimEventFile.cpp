@@ -263,7 +263,7 @@ void SimEvent::CommitFile(Parsed&& parsed, const std::string& asFilePath, bool a
   if (!asMade) Reset();
   Commit(std::move(parsed), true);
   SetFilepath(asFilePath);
-  TakeSnapshot();
+  TakeSnapshotOfRead();
 }
 
 bool SimEvent::DataRead(const std::string& asFilePath) {
@@ -274,12 +274,14 @@ bool SimEvent::DataRead(const std::string& asFilePath) {
 bool SimEvent::DataWrite(const std::string& asFilePath) {
   const std::string old = Filepath();
   bool ok = false;
+  std::string state;
   try {
     // The file records the path it is written to.
     SetFilepath(asFilePath);
     bku::CFileStream fs;
     fs.Initialise(std::string(kFileVersion), std::vector<std::string>{});
-    fs.SetContents(State());
+    state = State();
+    fs.SetContents(state);
     ok = fs.FileWrite(asFilePath, false);
   } catch (...) {
     SetFilepath(old);
@@ -289,7 +291,7 @@ bool SimEvent::DataWrite(const std::string& asFilePath) {
     SetFilepath(old);
     return false;
   }
-  TakeSnapshot();
+  TakeSnapshotOfState(std::move(state));
   return true;
 }
 

@@ -76,17 +76,26 @@ void DataComponent::SetDescription(std::string asDescription) {
   description_ = std::move(asDescription);
 }
 
-std::string DataComponent::State() const {
+DataComponent::SnapshotCopy::~SnapshotCopy() = default;
+
+template <class WriteFieldsOf>
+std::string DataComponent::StateText(const std::string& version, const std::string& description,
+                                     const std::string& filepath, WriteFieldsOf&& writeFields) const {
   try {
     bku::CFileStream fs;
-    fs.Initialise(std::string(CurrentVersion()), std::vector<std::string>{});
-    fs.AddField("DESCRIPTION", platform::Variant(description_));
-    fs.AddField("FILEPATH", platform::Variant(filepath_));
-    WriteFields(fs);
+    fs.Initialise(version, std::vector<std::string>{});
+    fs.AddField("DESCRIPTION", platform::Variant(description));
+    fs.AddField("FILEPATH", platform::Variant(filepath));
+    writeFields(fs);
     return fs.TakeContents();
   } catch (...) {
     platform::Reraise(std::string(ClassName()) + ".State");
   }
+}
+
+std::string DataComponent::State() const {
+  return StateText(std::string(CurrentVersion()), description_, filepath_,
+                   [this](bku::CFileStream& fs) { WriteFields(fs); });
 }
 
 void DataComponent::ApplyText(const std::string& text, bool fromFile) {
@@ -168,23 +177,25 @@ bool DataComponent::DataRead(const std::string& asFilePath) {
     if (description.find(asFilePath) == std::string::npos) description += " (file \"" + asFilePath + "\")";
     throw platform::Error(e.Number(), std::string(Name()) + ".DataRead", description);
   }
-  TakeSnapshot();
+  TakeSnapshotOfRead();
   SetFilepath(asFilePath);
   return true;
 }
 
 bool DataComponent::DataWrite(const std::string& asFilePath) {
   bool ok = false;
+  std::string state;
   try {
     bku::CFileStream fs;
     fs.Initialise(std::string(CurrentVersion()), std::vector<std::string>{});
-    fs.SetContents(State());
+    state = State();
+    fs.SetContents(state);
     ok = fs.FileWrite(asFilePath, false);
   } catch (...) {
     platform::Reraise(std::string(Name()) + ".DataWrite");
   }
   if (ok) {
-    TakeSnapshot();
+    TakeSnapshotOfState(std::move(state));
     SetFilepath(asFilePath);
     Written();
   }
@@ -204,6 +215,7 @@ void DataComponent::TakeReadOf(const DataComponent& read) {
   CopyData(read);
   description_ = read.description_;
   snapshot_ = read.snapshot_;
+  snapshotCopy_ = read.snapshotCopy_;  // never changed once made: the two write the same text from it
   snapshotIsNew_ = read.snapshotIsNew_;
   dirtyMark_ = read.dirtyMark_;
   SetFilepath(read.filepath_);
@@ -225,20 +237,42 @@ std::unique_ptr<DataComponent> DataComponent::NewScratchObject() const {
   return NewObject();
 }
 
+namespace {
+
+/// The copy CloneComponent is making clean, whose SetIsDirty(false) takes the snapshot of a read.
+thread_local const DataComponent* cloneTakingSnapshot = nullptr;
+
+}  // namespace
+
 bool DataComponent::IsDirty() const {
   if (dirtyMark_) return true;
   // The object of the snapshot is only compared with.
   const std::unique_ptr<DataComponent> saved = NewScratchObject();
   saved->SetEngine(engine_);
-  if (!snapshotIsNew_) saved->SetState(snapshot_);
+  if (!snapshotIsNew_) saved->SetState(SnapshotText());
   return DiffersFromSnapshot(*saved);
+}
+
+const std::string& DataComponent::SnapshotText() const {
+  if (snapshotCopy_ != nullptr) {
+    const SnapshotCopy& copy = *snapshotCopy_;
+    snapshot_ = StateText(copy.version, copy.description, copy.filepath,
+                          [&](bku::CFileStream& fs) { WriteSnapshotFields(copy, fs); });
+    snapshotCopy_.reset();
+  }
+  return snapshot_;
 }
 
 void DataComponent::SetIsDirty(bool abDirty) {
   if (abDirty) {
-    snapshot_ = NewScratchObject()->State();
-    snapshotIsNew_ = false;
+    // While the mark stands the snapshot is never compared with (IsDirty is true until a snapshot is taken
+    // again, which replaces it): it is that of a new component, of which no text is written.
+    snapshot_.clear();
+    snapshotCopy_.reset();
+    snapshotIsNew_ = true;
     dirtyMark_ = true;
+  } else if (cloneTakingSnapshot == this) {
+    TakeSnapshotOfRead();
   } else {
     TakeSnapshot();
   }
@@ -274,7 +308,16 @@ std::unique_ptr<DataComponent> DataComponent::CloneComponent() const {
     copy->Refresh();  // the data are copied whole; derived values that cannot be built stay unbuilt
   } catch (...) {
   }
-  copy->SetIsDirty(IsDirty());
+  {
+    // The copy's data are what its State let took and its Refresh left (a read, which can always be written
+    // again): its clean snapshot is that of a read, whatever its class's SetIsDirty does besides.
+    const bool dirty = IsDirty();
+    cloneTakingSnapshot = copy.get();
+    struct Done {
+      ~Done() { cloneTakingSnapshot = nullptr; }
+    } done;
+    copy->SetIsDirty(dirty);
+  }
   return copy;
 }
 
@@ -283,8 +326,32 @@ void DataComponent::SetFilepath(std::string asFilePath) {
   FilepathChanged.Raise(filepath_);
 }
 
-void DataComponent::TakeSnapshot() {
-  snapshot_ = State();
+void DataComponent::TakeSnapshot() { TakeSnapshotOfState(State()); }
+
+void DataComponent::TakeSnapshotOfState(std::string state) {
+  snapshot_ = std::move(state);
+  snapshotCopy_.reset();
+  snapshotIsNew_ = false;
+  dirtyMark_ = false;
+}
+
+void DataComponent::TakeSnapshotOfRead() {
+  // A description or path that the stream would leave out of the text (with a message) is written at once,
+  // as is the text of a component that keeps no copy of its data.
+  constexpr const char* kUnwritable = "[\r\n";
+  std::unique_ptr<SnapshotCopy> copy;
+  if (description_.find_first_of(kUnwritable) == std::string::npos &&
+      filepath_.find_first_of(kUnwritable) == std::string::npos)
+    copy = CopyDataForSnapshot();
+  if (copy == nullptr) {
+    TakeSnapshot();
+    return;
+  }
+  copy->version = std::string(CurrentVersion());
+  copy->description = description_;
+  copy->filepath = filepath_;
+  snapshot_.clear();
+  snapshotCopy_ = std::move(copy);
   snapshotIsNew_ = false;
   dirtyMark_ = false;
 }
@@ -293,6 +360,7 @@ void DataComponent::TakeInitialSnapshot() {
   if (parseTargets == 0) {
     if (const std::string* text = InitialisedState()) {
       snapshot_ = *text;
+      snapshotCopy_.reset();
       snapshotIsNew_ = false;
       dirtyMark_ = false;
       return;
@@ -301,6 +369,7 @@ void DataComponent::TakeInitialSnapshot() {
     return;
   }
   snapshot_.clear();
+  snapshotCopy_.reset();
   snapshotIsNew_ = true;
   dirtyMark_ = false;
 }

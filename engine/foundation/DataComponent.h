@@ -115,6 +115,27 @@ protected:
   /// of this object (its events, snapshot and dirty mark) stays.
   DataComponent& operator=(DataComponent&& other) noexcept;
 
+  /// What a snapshot taken by copy holds until its text is wanted: what State writes besides the fields
+  /// (the derived copy holds the data the fields are written from). It is never changed once made.
+  struct SnapshotCopy {
+    virtual ~SnapshotCopy();
+    std::string version;
+    std::string description;
+    std::string filepath;
+  };
+  /// A copy of the data the component's State writes its fields from, for a snapshot whose text is written
+  /// later; none (the default, and a declared component that WritesDataAlone says not): the text is written
+  /// at once.
+  virtual std::unique_ptr<SnapshotCopy> CopyDataForSnapshot() const { return nullptr; }
+  /// Writes the fields of a copy CopyDataForSnapshot made, as WriteFields wrote them from the data copied.
+  virtual void WriteSnapshotFields(const SnapshotCopy& copy, bku::CFileStream& stream) const {
+    (void)copy;
+    (void)stream;
+  }
+  /// Whether WriteFields writes the declared fields from the data alone, as the declaration does: a component
+  /// that writes something else in some use (a value an external model holds) says not while in it.
+  virtual bool WritesDataAlone() const { return true; }
+
   // --- what each component supplies ---
   /// The current file version ("TRACK 2.10").
   virtual std::string_view CurrentVersion() const = 0;
@@ -173,6 +194,12 @@ protected:
   void SetFilepath(std::string asFilePath);
   /// Resets the snapshot to the current State and clears the dirty mark.
   void TakeSnapshot();
+  /// TakeSnapshot at the end of a successful read, whose data a State can write (a read takes nothing its
+  /// State could not write again): a class that writes its text from its data alone keeps a copy of them,
+  /// and the snapshot's text is written from the copy when first wanted, as it would have been written now.
+  void TakeSnapshotOfRead();
+  /// TakeSnapshot when `state` is the State just written (by DataWrite): the same text, not written again.
+  void TakeSnapshotOfState(std::string state);
   /// The snapshot of Initialise: its State, or InitialisedState where the class gives it. A component made
   /// to have a text parsed into it (whose snapshot nobody asks for) takes no text: its snapshot is that of
   /// a new component, which IsDirty compares with.
@@ -189,6 +216,12 @@ protected:
 
 private:
   void ApplyText(const std::string& text, bool fromFile);
+  /// The text State writes of the version, description, path and fields given.
+  template <class WriteFieldsOf>
+  std::string StateText(const std::string& version, const std::string& description, const std::string& filepath,
+                        WriteFieldsOf&& writeFields) const;
+  /// The snapshot's text, written from its copy when this is the first time it is wanted.
+  const std::string& SnapshotText() const;
   /// A new object of this class only to compare with or to take text from: it and its components take no
   /// snapshots of their own.
   std::unique_ptr<DataComponent> NewScratchObject() const;
@@ -197,7 +230,10 @@ private:
   EngineContext* engine_ = nullptr;
   std::string description_;
   std::string filepath_;
-  std::string snapshot_;
+  mutable std::string snapshot_;  // the snapshot's text, once written
+  // While set, the snapshot's text is yet to be written from it (snapshot_ holds none); shared by the
+  // components that take the read of this one.
+  mutable std::shared_ptr<const SnapshotCopy> snapshotCopy_;
   bool snapshotIsNew_ = false;  // the snapshot is a new component's (snapshot_ holds no text)
   bool dirtyMark_ = false;
 };
@@ -283,8 +319,27 @@ protected:
       return false;
     }
   }
+  std::unique_ptr<SnapshotCopy> CopyDataForSnapshot() const override {
+    if constexpr (DeclaresFields<Derived>) {
+      if (!WritesDataAlone()) return nullptr;
+      auto copy = std::make_unique<DataCopy<Derived>>();
+      copy->data = Self().data_;  // as CopyData copies them
+      return copy;
+    } else {
+      return nullptr;
+    }
+  }
+  void WriteSnapshotFields(const SnapshotCopy& copy, bku::CFileStream& stream) const override {
+    if constexpr (DeclaresFields<Derived>) Derived::Fields().Write(static_cast<const DataCopy<Derived>&>(copy).data, stream);
+  }
 
 private:
+  /// The snapshot copy of a component that declares its fields: its data.
+  template <class C>
+  struct DataCopy final : SnapshotCopy {
+    typename C::Data data;
+  };
+
   Derived& Self() { return static_cast<Derived&>(*this); }
   const Derived& Self() const { return static_cast<const Derived&>(*this); }
 };

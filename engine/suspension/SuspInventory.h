@@ -95,6 +95,9 @@ protected:
   void ResetData() override;
   void ReadFields(const ReadContext& context) override;
   bool DataDiffers(const DataComponent& other) const override;
+  /// Its items are objects the lists share, which a copy of the lists would share too: the snapshot's
+  /// text is written at once.
+  std::unique_ptr<SnapshotCopy> CopyDataForSnapshot() const override { return nullptr; }
   /// The loaded version comes along only when the other inventory was read from a file.
   void TakeData(DataComponent&& other) override;
   void Validate(std::string& problems) const override;

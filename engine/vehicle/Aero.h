@@ -285,6 +285,8 @@ protected:
   void ResetData() override;
   /// The declared fields, "REFAREA" as RefArea answers (1 while the external model is in use).
   void WriteFields(bku::CFileStream& stream) const override;
+  /// Not while the external model is in use ("REFAREA" is then its own).
+  bool WritesDataAlone() const override { return !altAeroUse_; }
   /// The declared fields; the component names are stored as their lets store them ("none" as "").
   void ReadFields(const ReadContext& context) override;
   /// The declared comparison, "REFAREA" as RefArea answers.

@@ -96,6 +96,9 @@ protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   /// Every object is alike once initialised.
   const std::string* InitialisedState() const override { return &InitialisedStateOf<AeroTrimSet>(); }
+  /// Its items are objects the lists share, which a copy of the lists would share too: the snapshot's
+  /// text is written at once.
+  std::unique_ptr<SnapshotCopy> CopyDataForSnapshot() const override { return nullptr; }
   std::vector<std::string> CompatibleVersions() const override { return {"TRIM 2.0"}; }
   void Validate(std::string& problems) const override;
 

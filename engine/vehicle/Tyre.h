@@ -424,6 +424,8 @@ protected:
   void ResetData() override;
   /// The declared fields (under partial external use with the library's rolling radius).
   void WriteFields(bku::CFileStream& stream) const override;
+  /// Not under external use (the library's rolling radius, or its whole text).
+  bool WritesDataAlone() const override { return !partialAltUse_ && !fullAltUse_; }
   /// The declared fields, then the shape-factor table, whose counts follow the lateral-force table's.
   void ReadFields(const ReadContext& context) override;
   /// The declared comparison (under partial external use with the library's rolling radii).

@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/DataComponent.h"
+#include "platform/Error.h"
 
 namespace testing_support {
 
@@ -136,6 +138,41 @@ inline std::string EditField(velmora::DataComponent& component, int n, double st
   return edit.info.key;
 }
 
+/// Every edit of every field of objects made by `make` (and of their description), each by every step of
+/// `steps` (a NaN step makes a number or a table's first cell NaN), on one object as made and on one that
+/// then wrote its own snapshot: both must answer IsDirty alike, the one as made asked first after the edit.
+/// Adds how many edits made them dirty and how many did not. A class whose file has a layout of its own
+/// (`declared` false) is edited in its description alone.
+template <class C>
+void ExpectSnapshotAnswersAsWritten(const std::function<std::unique_ptr<C>()>& make, std::initializer_list<double> steps,
+                                    int& dirty, int& clean, bool declared = true) {
+  field_walk::Editor counter(field_walk::Editor::Mode::Count, -1);
+  make()->VisitFields(counter);
+  if (declared) {
+    ASSERT_GT(counter.count, 0);
+  }
+  for (int n = -1; n < counter.count; ++n) {
+    for (const double step : steps) {
+      const std::unique_ptr<C> made = make();
+      const std::unique_ptr<C> written = make();
+      written->SetIsDirty(false);  // its snapshot written from itself
+      const std::string key = EditField(*made, n, step);
+      EditField(*written, n, step);
+      // The answer, or the error raised instead (a comparison that writes a value the text cannot hold).
+      const auto answer = [](const C& c) -> std::string {
+        try {
+          return c.IsDirty() ? "dirty" : "clean";
+        } catch (const platform::Error& e) {
+          return "raises " + std::to_string(e.Number()) + " " + e.Source() + ": " + e.Description();
+        }
+      };
+      const std::string want = answer(*written);
+      EXPECT_EQ(answer(*made), want) << "field \"" << key << "\" moved by " << step;
+      ++(want == "dirty" ? dirty : clean);
+    }
+  }
+}
+
 /// Every edit of every field of objects made by `make` (and of their description), each by a whole step
 /// and by one below the compared decimals, on one object as made and on one that then wrote its own
 /// snapshot: both must be dirty alike. Adds how many edits made them dirty and how many did not. A class
@@ -144,27 +181,11 @@ inline std::string EditField(velmora::DataComponent& component, int n, double st
 template <class C>
 void ExpectInitialisedAsWritten(const std::function<std::unique_ptr<C>()>& make, int& dirty, int& clean,
                                 bool declared = true) {
-  field_walk::Editor counter(field_walk::Editor::Mode::Count, -1);
-  make()->VisitFields(counter);
-  if (declared) {
-    ASSERT_GT(counter.count, 0);
-  }
   {
     const std::unique_ptr<C> made = make();
     EXPECT_FALSE(made->IsDirty()) << "an initialised object holds no change";
   }
-  for (int n = -1; n < counter.count; ++n) {
-    for (const double step : {1.25, 1e-9}) {
-      const std::unique_ptr<C> made = make();
-      const std::unique_ptr<C> written = make();
-      written->SetIsDirty(false);  // its snapshot written from itself
-      const std::string key = EditField(*made, n, step);
-      EditField(*written, n, step);
-      const bool want = written->IsDirty();
-      EXPECT_EQ(made->IsDirty(), want) << "field \"" << key << "\" moved by " << step;
-      ++(want ? dirty : clean);
-    }
-  }
+  ExpectSnapshotAnswersAsWritten<C>(make, {1.25, 1e-9}, dirty, clean, declared);
 }
 
 /// A new object of class C, whose construction leaves the data as made rather than resetting them, must

@@ -196,6 +196,64 @@ TEST(DataComponent, DirtinessFollowsTheComparisonTolerances) {
   EXPECT_TRUE(a.IsDirty());
 }
 
+// Components of one class whose snapshots are the same text share the object that text was read into for
+// IsDirty: each must still answer from its own snapshot, whether the texts of the components asked in turn
+// are alike or not, and whatever was asked of the others before.
+TEST(DataComponent, ComponentsAskedInTurnEachAnswerFromTheirOwnSnapshot) {
+  testing_support::ScratchFolder dir;
+  Sample written;
+  written.data_.speed = 20;
+  written.data_.label = "first";
+  ASSERT_TRUE(written.DataWrite(dir.File("first.smp")));
+  written.data_.speed = 30;
+  written.data_.label = "second";
+  ASSERT_TRUE(written.DataWrite(dir.File("second.smp")));
+  const auto read = [&](const char* name) {
+    auto s = std::make_unique<Sample>();
+    EXPECT_TRUE(s->DataRead(dir.File(name)));
+    return s;
+  };
+  written.data_.speed = 40;
+  written.data_.label = "third";
+  ASSERT_TRUE(written.DataWrite(dir.File("third.smp")));
+  const std::unique_ptr<Sample> a = read("first.smp");
+  const std::unique_ptr<Sample> b = read("first.smp");
+  const std::unique_ptr<Sample> c = read("second.smp");
+  const std::unique_ptr<Sample> d = read("third.smp");  // three texts asked in turn
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+    bool a, b, c;  // dirty after the edit (d never is)
+  } cases[] = {
+      {"nothing", [] {}, false, false, false},
+      {"b's speed", [&] { b->data_.speed = 20.5; }, false, true, false},
+      {"b back to its snapshot", [&] { b->data_.speed = 20; }, false, false, false},
+      {"a given c's data", [&] { a->data_ = c->data_; }, true, false, false},
+      {"c given a's data (its first file's)", [&] { c->data_ = b->data_; }, true, false, true},
+      {"a's snapshot taken of c's data", [&] { a->SetIsDirty(false); }, false, false, true},
+      {"a and c back to their files", [&] {
+         a->data_ = b->data_;
+         c->data_.speed = 30;
+         c->data_.label = "second";
+       }, true, false, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    k.edit();
+    // Asked in both orders, twice each.
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(a->IsDirty(), k.a);
+      EXPECT_EQ(b->IsDirty(), k.b);
+      EXPECT_EQ(c->IsDirty(), k.c);
+      EXPECT_FALSE(d->IsDirty());
+      EXPECT_EQ(c->IsDirty(), k.c);
+      EXPECT_EQ(b->IsDirty(), k.b);
+      EXPECT_EQ(a->IsDirty(), k.a);
+      EXPECT_FALSE(d->IsDirty());
+    }
+  }
+}
+
 TEST(DataComponent, ACommittedEditStaysDirtyEvenWhenItEqualsTheDefaults) {
   Sample component;
   auto clone = component.Clone();

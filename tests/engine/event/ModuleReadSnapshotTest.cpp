@@ -1,0 +1,223 @@
+// A component that reads its file keeps a copy of the data it read and writes its snapshot's text from that
+// copy only when IsDirty (or a copy of its read) first wants it. Whatever is edited between the read and
+// that first want, by a whole step, by a step below the compared decimals or to NaN, it must answer IsDirty
+// exactly as one whose snapshot was written from the same data at once; so must a component that took the
+// read of another, whatever the other did after.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "ComponentFieldWalk.h"
+#include "event/SimEvent.h"
+#include "external/EngineContext.h"
+#include "powertrain/Energy.h"
+#include "powertrain/Engine.h"
+#include "powertrain/Gearbox.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspInventory.h"
+#include "suspension/SuspVariable.h"
+#include "suspension/Suspension.h"
+#include "track/Environment.h"
+#include "track/Track.h"
+#include "vehicle/Aero.h"
+#include "vehicle/AeroTrimItem.h"
+#include "vehicle/AeroTrimSet.h"
+#include "vehicle/AeroVariable.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
+
+namespace {
+
+using testing_support::ExpectSnapshotAnswersAsWritten;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::string SampleFile(const std::string& name) { return std::string(VELMORA_SAMPLES_DIR) + "/single-seater/" + name; }
+
+/// An engine state whose project folder is the sample event's, where the modules find their component files.
+velmora::EngineContext& SampleEngine() {
+  static velmora::EngineContext engine;
+  engine.SetProjectFolder(SampleFile(""));
+  return engine;
+}
+
+template <class C>
+std::unique_ptr<C> WiredToTheSample() {
+  auto c = std::make_unique<C>();
+  c->SetEngine(&SampleEngine());
+  return c;
+}
+
+/// Objects of class C that read `file` (made by `make`), or the clean copies of such objects, edited by
+/// every field walk step before anything asks for their snapshot, against ones that wrote their snapshot
+/// after the same read (or copy).
+template <class C>
+void ExpectEveryReadObjectAnswersAsWritten(const std::string& file, bool declared = true,
+                                           const std::function<std::unique_ptr<C>()>& make = &WiredToTheSample<C>,
+                                           bool copied = false) {
+  int dirty = 0;
+  int clean = 0;
+  ExpectSnapshotAnswersAsWritten<C>(
+      [&] {
+        std::unique_ptr<C> c = make();
+        EXPECT_TRUE(c->DataRead(file)) << file;
+        if (!copied) return c;
+        std::unique_ptr<C> copy = c->Clone();
+        c.reset();  // what the copy holds is its own
+        return copy;
+      },
+      {1.25, 1e-9, kNaN}, dirty, clean, declared);
+  // The walk reached edits that count and, where fields are declared, edits that do not.
+  EXPECT_GT(dirty, 0);
+  if (declared) {
+    EXPECT_GT(clean, 0);
+  }
+}
+
+TEST(ModuleReadSnapshot, EveryModuleReadFromItsFileAnswersIsDirtyAsOneThatWroteItsSnapshotAtTheRead) {
+  const struct {
+    const char* what;
+    std::function<void()> check;
+  } cases[] = {
+      {"aero", [] { ExpectEveryReadObjectAnswersAsWritten<velmora::Aero>(SampleFile("aero.aro")); }},
+      {"aero trim set",
+       [] {
+         ExpectEveryReadObjectAnswersAsWritten<velmora::AeroTrimSet>(
+             SampleFile("../../tests/engine/vehicle/data/aero/trims-2.1.trm"), false);
+       }},
+      {"aero map", [] { ExpectEveryReadObjectAnswersAsWritten<velmora::AeroVariable>(SampleFile("aero-map.ext")); }},
+      {"chassis", [] { ExpectEveryReadObjectAnswersAsWritten<velmora::Chassis>(SampleFile("chassis.cha")); }},
+      {"energy", [] { ExpectEveryReadObjectAnswersAsWritten<velmora::Energy>(SampleFile("hybrid.egy")); }},
+      {"engine", [] { ExpectEveryReadObjectAnswersAsWritten<velmora::Engine>(SampleFile("engine.eng")); }},
+      {"environment", [] { ExpectEveryReadObjectAnswersAsWritten<velmora::Environment>(SampleFile("ambient.env")); }},
+      {"gearbox", [] { ExpectEveryReadObjectAnswersAsWritten<velmora::Gearbox>(SampleFile("gearbox.gbx")); }},
+      {"suspension", [] { ExpectEveryReadObjectAnswersAsWritten<velmora::Suspension>(SampleFile("suspension.sus")); }},
+      {"suspension inventory",
+       [] {
+         ExpectEveryReadObjectAnswersAsWritten<velmora::SuspInventory>(
+             SampleFile("../../tests/engine/suspension/data/inventory v1.1.sin"), false);
+       }},
+      {"track", [] { ExpectEveryReadObjectAnswersAsWritten<velmora::Track>(SampleFile("circuit.trk")); }},
+      {"tyre", [] { ExpectEveryReadObjectAnswersAsWritten<velmora::Tyre>(SampleFile("tyre-front.td1")); }},
+      {"tyre set", [] { ExpectEveryReadObjectAnswersAsWritten<velmora::TyreSet>(SampleFile("tyres.tyr")); }},
+      {"event",
+       [] {
+         ExpectEveryReadObjectAnswersAsWritten<velmora::SimEvent>(
+             SampleFile("sample.evt"), true, [] { return std::make_unique<velmora::SimEvent>(SampleEngine()); });
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.check();
+  }
+}
+
+// A copy (Clone) of a component that read its file is clean: its snapshot is that of what its State let took.
+TEST(ModuleReadSnapshot, ACleanCopyOfAReadModuleAnswersIsDirtyAsOneThatWroteItsSnapshot) {
+  const auto copied = [](auto* tag, const char* file) {
+    using C = std::remove_pointer_t<decltype(tag)>;
+    ExpectEveryReadObjectAnswersAsWritten<C>(SampleFile(file), true, &WiredToTheSample<C>, true);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> check;
+  } cases[] = {
+      {"aero map", [&] { copied(static_cast<velmora::AeroVariable*>(nullptr), "aero-map.ext"); }},
+      {"chassis", [&] { copied(static_cast<velmora::Chassis*>(nullptr), "chassis.cha"); }},
+      {"energy", [&] { copied(static_cast<velmora::Energy*>(nullptr), "hybrid.egy"); }},
+      {"engine", [&] { copied(static_cast<velmora::Engine*>(nullptr), "engine.eng"); }},
+      {"environment", [&] { copied(static_cast<velmora::Environment*>(nullptr), "ambient.env"); }},
+      {"gearbox", [&] { copied(static_cast<velmora::Gearbox*>(nullptr), "gearbox.gbx"); }},
+      {"bump rubber", [&] { copied(static_cast<velmora::SuspBumpRubber*>(nullptr), "bump-rubber-front.rub"); }},
+      {"geometry", [&] { copied(static_cast<velmora::SuspVariable*>(nullptr), "geometry-rear.svr"); }},
+      {"suspension", [&] { copied(static_cast<velmora::Suspension*>(nullptr), "suspension.sus"); }},
+      {"track", [&] { copied(static_cast<velmora::Track*>(nullptr), "circuit.trk"); }},
+      {"tyre", [&] { copied(static_cast<velmora::Tyre*>(nullptr), "tyre-front.td1"); }},
+      {"tyre set", [&] { copied(static_cast<velmora::TyreSet*>(nullptr), "tyres.tyr"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.check();
+  }
+}
+
+// The read a tyre takes from another shares the other's copy of its data: what the other does after (an
+// edit, a snapshot of its own, another read) must not reach the snapshot of the one that took it.
+TEST(ModuleReadSnapshot, ATyreTakingTheReadOfAnotherAnswersAsItsOwnReadWhateverTheOtherDoesAfter) {
+  const std::string front = SampleFile("tyre-front.td1");
+  const std::string rear = SampleFile("tyre-rear.td1");
+  const struct {
+    const char* what;
+    std::function<void(velmora::Tyre&)> after;
+  } cases[] = {
+      {"nothing", [](velmora::Tyre&) {}},
+      {"its fields edited", [](velmora::Tyre& t) { testing_support::EditField(t, 0, 1.25); testing_support::EditField(t, 3, kNaN); }},
+      {"its description edited and its snapshot written", [](velmora::Tyre& t) { t.SetDescription("other"); t.SetIsDirty(false); }},
+      {"another file read", [&](velmora::Tyre& t) { ASSERT_TRUE(t.DataRead(rear)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int dirty = 0;
+    int clean = 0;
+    ExpectSnapshotAnswersAsWritten<velmora::Tyre>(
+        [&] {
+          velmora::Tyre read;
+          EXPECT_TRUE(read.DataRead(front));
+          auto taker = std::make_unique<velmora::Tyre>();
+          taker->TakeReadOf(read);
+          c.after(read);
+          return taker;
+        },
+        {1.25, 1e-9, kNaN}, dirty, clean);
+    EXPECT_GT(dirty, 0);
+    EXPECT_GT(clean, 0);
+  }
+}
+
+// The inventory's and the trim set's items are objects their lists share: an item edited in place after
+// the read (its rate, its name, a trim's coefficient) must count as a change, as it does for one whose
+// snapshot was written at the read.
+TEST(ModuleReadSnapshot, AnItemOfASharedListEditedInPlaceAfterTheReadCountsAsAChange) {
+  const std::string inventory = SampleFile("../../tests/engine/suspension/data/inventory v1.1.sin");
+  const std::string trims = SampleFile("../../tests/engine/vehicle/data/aero/trims-2.1.trm");
+  const struct {
+    const char* what;
+    std::function<std::unique_ptr<velmora::DataComponent>(bool edit)> read;
+  } cases[] = {
+      {"spring rate",
+       [&](bool edit) {
+         auto c = WiredToTheSample<velmora::SuspInventory>();
+         EXPECT_TRUE(c->DataRead(inventory));
+         if (edit) c->SpringInventoryItems()(1)->SetValue(c->SpringInventoryItems()(1)->Value() + 1.25);
+         return std::unique_ptr<velmora::DataComponent>(std::move(c));
+       }},
+      {"anti-roll bar name",
+       [&](bool edit) {
+         auto c = WiredToTheSample<velmora::SuspInventory>();
+         EXPECT_TRUE(c->DataRead(inventory));
+         if (edit) c->ARBInventoryItems()(1)->SetName("renamed");
+         return std::unique_ptr<velmora::DataComponent>(std::move(c));
+       }},
+      {"trim list item's front lift",
+       [&](bool edit) {
+         auto c = WiredToTheSample<velmora::AeroTrimSet>();
+         EXPECT_TRUE(c->DataRead(trims));
+         EXPECT_GT(c->TrimListCount(), 0);
+         if (edit) c->TrimListItems()(1)->SetCzF(c->TrimListItems()(1)->CzF() + 1.25);
+         return std::unique_ptr<velmora::DataComponent>(std::move(c));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.read(false)->IsDirty());
+    EXPECT_TRUE(c.read(true)->IsDirty());
+  }
+}
+
+}  // namespace

@@ -634,48 +634,157 @@ private:
   static std::string Aside() { return ScratchFolder() + kAside; }
 };
 
+/// Whether anything but files stands in a folder (a folder below it, or a name the system does not type).
+bool HoldsOtherThanFiles(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return true;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return true;
+  }
+  bool other = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != ".." && entry->d_type != DT_REG && entry->d_type != DT_LNK) other = true;
+  }
+  ::closedir(dir);
+  return other;
+}
+
+/// How many inputs' reads the dump's entry checks its event for together at most: an open that succeeds
+/// repeats the reads noted since the last check on a new event (the opens among them with their
+/// unpackings), which this keeps short.
+constexpr unsigned kDumpEventCheckEvery = 16;
+
+/// The event the dump's entry unpacks its inputs with (KeptEvent's kind), kept while its reads fail or are
+/// put back.
+Kept<velmora::SimEvent>& KeptDumpEvent() {
+  static Kept<velmora::SimEvent> kept(
+      [] {
+        auto e = std::make_unique<velmora::SimEvent>(FuzzEngine());
+        e->SetDescription("event before the unpacking");
+        return e;
+      },
+      [](const velmora::SimEvent& e, const char* when) { return EventSnapshot(e, when); }, kDumpEventCheckEvery);
+  return kept;
+}
+
+/// The setter of a component's path, which a class of the event's own may name: an unpacking's path is
+/// put back with it.
+struct EventPath : velmora::SimEvent {
+  static constexpr void (velmora::DataComponent::*kSet)(std::string) = &EventPath::SetFilepath;
+};
+
+/// Unpacks a dump on an event that it leaves as it was: the path it sets (its event file's, kept as the
+/// event unpacked last) is put back. Answers whether it was unpacked.
+bool UnpackPutBack(velmora::SimEvent& target, const std::string& dump) {
+  std::string before = target.Filepath();
+  if (!Unpack(target, dump)) return false;
+  UnpackedEvent() = target.Filepath();
+  (target.*EventPath::kSet)(std::move(before));
+  return true;
+}
+
+/// Opens the event a dump unpacked (at `path`; `input` the dump): an open that fails (or reports a problem)
+/// leaves the event, the project folder and every file as they were, and its check waits with the
+/// unpackings'; one that succeeds gives an event whose parts can be written and checked.
+void OpenUnpackedEvent(const std::string& path, std::string_view input) {
+  static const Kept<velmora::SimEvent>::Read open = {
+      "a failed open changed the event", "a failed open wrote a file",
+      [](velmora::SimEvent& target, const std::string&, const std::string& file) {
+        std::string again;
+        try {
+          target.DataReadAll(file, again);
+        } catch (const platform::Error&) {
+        }
+      }};
+  velmora::EngineContext& engine = FuzzEngine();
+  const std::string project = engine.ProjectFolder();
+  Kept<velmora::SimEvent>& kept = KeptDumpEvent();
+  velmora::SimEvent& e = kept.Get();
+  ScratchWrites& watch = ScratchWatch();
+  watch.Mark();
+  bool opened = false;
+  std::string status;
+  try {
+    opened = e.DataReadAll(path, status);
+  } catch (const platform::Error&) {
+  }
+  if (!opened && e.SwitchNotice().empty()) {
+    if (engine.ProjectFolder() != project) Found("a failed open changed the project folder");
+    // The file at `path` is no input: it stands until the check, which the unpacking repeated puts back.
+    kept.Refused(open, input, path, false);
+    kept.Settle(watch.Since(), false);
+    return;
+  }
+  EventSnapshot(e, "after an open");
+  e.IsValidAll(status);
+  std::string dirty;
+  e.IsDirtyAll(dirty);
+  try {
+    e.Refresh();
+  } catch (const platform::Error&) {
+  }
+  engine.SetProjectFolder(project);
+  // The reads noted before are repeated on a new object, which serves the next input.
+  const std::unique_ptr<velmora::SimEvent> used = kept.Take();
+}
+
 /// A dump unpacked into an empty folder: a dump refused writes nothing anywhere and leaves the event's path;
 /// one unpacked writes its files into that folder alone, sets the path to its event file, and is refused
 /// when unpacked again over them without leave, and with leave where a link stands for its event file. The
 /// unpacked event is then opened. What each read wrote is told by the scratch folder's watch, marked before
-/// it with the unpacking's folder as its own; the files the first one wrote are those of the folder's listing.
+/// it with the unpacking's folder as its own; the files the first one wrote are those of the folder.
+///
+/// The event is kept through an unpacking: the path it set is put back, and the unpacking is noted with
+/// the refusals (its repeat unpacks into the emptied folder again), so that the event's check after them,
+/// with those of later inputs, finds any other change it made. Each repeat finds what its read found: the
+/// unpacking an empty folder, the refusals and the open the files it wrote (the reads of one input are
+/// noted and repeated together, in their order).
 void EventDumpInput(std::string_view input) {
+  static const Kept<velmora::SimEvent>::Read unpack = {
+      "a dump that was not unpacked changed the event", "a dump that was not unpacked wrote a file",
+      [](velmora::SimEvent& target, const std::string&, const std::string& file) { Unpack(target, file); },
+      &EmptyUnpackFolder};
+  static const Kept<velmora::SimEvent>::Read unpacked = {
+      "an unpacked dump changed the event beyond its path", nullptr,
+      [](velmora::SimEvent& target, const std::string&, const std::string& file) { UnpackPutBack(target, file); },
+      &EmptyUnpackFolder};
   const std::string dump = InputFile(input, "dmp");
   const std::string folder = UnpackFolder();
   const std::string folderName = folder.substr(ScratchFolder().size());
   EmptyUnpackFolder();
   ScratchWrites& watch = ScratchWatch();
   watch.Mark(folderName);
-  Kept<velmora::SimEvent>& kept = KeptEvent();
-  const bool unpacked = Unpack(kept.Get(), dump);
-  // A folder nothing was written in since it was emptied is empty: it is listed only where the watch saw a write.
-  const std::vector<std::string> written = watch.Since() ? Listing(folder) : std::vector<std::string>();
+  Kept<velmora::SimEvent>& kept = KeptDumpEvent();
+  velmora::SimEvent& target = kept.Get();
+  const bool took = UnpackPutBack(target, dump);
+  // A folder nothing was written in since it was emptied is empty: a refusal's is listed only where the
+  // watch saw a write.
+  const std::vector<std::string> written = !took && watch.Since() ? Listing(folder) : std::vector<std::string>();
   if (watch.SinceOutside()) Found("unpacking a dump changed files outside its folder");
-  if (!unpacked) {
+  if (!took) {
     if (!written.empty()) Found("a dump that was not unpacked wrote " + written.front());
-    static const Kept<velmora::SimEvent>::Read unpack = {
-        "a dump that was not unpacked changed the event", "a dump that was not unpacked wrote a file",
-        [](velmora::SimEvent& target, const std::string&, const std::string& file) { Unpack(target, file); }};
     kept.Refused(unpack, input, dump);
     kept.SettleChecked();
     return;
   }
-  // The refusals below and the open's are checked on the event together, which the reads refused before
-  // are repeated on first (they write their inputs again, and put this one back).
-  const std::unique_ptr<velmora::SimEvent> e = kept.TakeCarrying();
-  UnpackedEvent() = e->Filepath();
-  const fs::path event(e->Filepath());
+  kept.Refused(unpacked, input, dump);
+  const fs::path event(UnpackedEvent());
   std::error_code ec;
   if (event.parent_path().string() + "/" != folder || !fs::is_regular_file(event, ec))
-    Found("an unpacked dump's event path is " + e->Filepath());
-  for (const std::string& file : written)
-    if (file.find('/') != std::string::npos) Found("an unpacked dump wrote " + file + " below its folder");
+    Found("an unpacked dump's event path is " + UnpackedEvent());
+  // Only a folder below it can hold a file written below the folder.
+  if (HoldsOtherThanFiles(folder))
+    for (const std::string& file : Listing(folder))
+      if (file.find('/') != std::string::npos) Found("an unpacked dump wrote " + file + " below its folder");
   // Again over the files it wrote: nothing is replaced without leave.
   static const Kept<velmora::SimEvent>::Read again = {
       "a refused second unpacking changed the event", "a refused second unpacking wrote a file",
       [](velmora::SimEvent& target, const std::string&, const std::string& file) { Unpack(target, file); }};
   watch.Mark(folderName);
-  if (Unpack(kept.Get(), dump)) Found("a dump was unpacked over the files of an earlier unpacking without leave");
+  if (Unpack(target, dump)) Found("a dump was unpacked over the files of an earlier unpacking without leave");
   kept.Refused(again, input, dump);
   if (watch.SinceOutside()) Found("a refused second unpacking changed files outside its folder");
   if (watch.Since()) Found("a refused second unpacking changed the files it found");
@@ -689,16 +798,14 @@ void EventDumpInput(std::string_view input) {
   {
     const LinkForEvent link;
     watch.Mark(folderName);
-    const bool through = Unpack(kept.Get(), dump, true);
+    const bool through = Unpack(target, dump, true);
     kept.Refused(overwrite, input, dump);
     if (through || watch.Since()) {
       if (through || !watch.SinceOutside()) Found("unpacking with leave to overwrite wrote through a link");
       Found("a refused overwrite through a link changed files outside its folder");
     }
   }
-  // The open checks the event at once, with the two refusals above.
-  watch.Mark();
-  OpenEventWith(e->Filepath(), nullptr, input, false, true);
+  OpenUnpackedEvent(UnpackedEvent(), input);
   EmptyUnpackFolder();
 }
 

@@ -42,6 +42,11 @@ namespace velmora_fuzz {
 /// object of that check, unchanged, serves the next input. The reads still waiting for the object's check
 /// when the fuzzer's run ends are checked then (CheckWaiting, through CheckWaitingReads).
 ///
+/// A read that took its input but set nothing of the object that the entry cannot put back as it was (a
+/// dump's unpacking sets the event's path alone) need not cost a new object: the entry puts that back and
+/// notes the read as a refused one (of a Read without `wrote`: it writes files, where the entry checks), so
+/// that any other change it made is found by the next check and named as the others are.
+///
 /// The noted reads keep their texts in slots that outlive them: once the slots are large enough, noting a
 /// read allocates nothing, so that an input whose reads wait for a later check has no more allocations
 /// than frees (which the fuzzer would take for a leak, and search for one at every such input).
@@ -49,11 +54,15 @@ template <class T>
 class Kept : public WaitingCheck {
 public:
   /// A read an entry does on the object: the findings of a change of the object and of a file written when
-  /// it is refused, and the read done again on another object, of the input noted with it.
+  /// it is refused, and the read done again on another object, of the input noted with it. `wrote` is none
+  /// for a read that writes files where it may (the entry checks where): its repeats are not taken for
+  /// writes. `prepare`, when given, puts back before each repeat what the read found when it was made (a
+  /// folder it wrote into, emptied), and counts as no write of the repeat.
   struct Read {
     const char* changed;
     const char* wrote;
     void (*repeat)(T& target, const std::string& input, const std::string& inputPath);
+    void (*prepare)() = nullptr;
   };
 
   /// `checkEvery`: the object is compared once in that many inputs at most (0: DeferredInputs()), for an
@@ -101,7 +110,8 @@ public:
     object_ = RepeatOnNew();
     return taken;
   }
-  /// A read of this input that the object refused, whose check waits for Settle: it read `input`, as the
+  /// A read of this input that the object refused (or that the entry put back, see above), whose check
+  /// waits for Settle: it read `input`, as the
   /// file `path` (none: as a text), which is written again before the read is repeated unless `putInput` is
   /// false (a read of another file, which stands until the check).
   void Refused(const Read& read, std::string_view input, std::string_view path = {}, bool putInput = true) {
@@ -179,8 +189,17 @@ private:
   }
   /// Does a noted read again on `target`, with its input where it found it.
   static void Repeat(const Noted& n, T& target) {
-    if (n.putInput) WriteFileBytes(n.inputPath, n.input);
+    Prepare(n);
     n.read->repeat(target, n.input, n.inputPath);
+  }
+  /// Puts back what a noted read found: its input where it read it, and what its own preparation puts back.
+  static void Prepare(const Noted& n) {
+    if (n.putInput) WriteFileBytes(n.inputPath, n.input);
+    if (n.read->prepare != nullptr) n.read->prepare();
+  }
+  /// Whether a noted read of this input wrote a file in its repeat, where its listing before was `files`.
+  static bool Wrote(const Noted& n, const std::vector<std::string>& files) {
+    return n.current && n.read->wrote != nullptr && Listing(ScratchFolder()) != files;
   }
   /// Raises the finding of a read, which names the input at fault when it is an earlier one.
   [[noreturn]] static void FoundIn(const Noted& n, const char* what) {
@@ -193,11 +212,11 @@ private:
     const std::unique_ptr<T> fresh = Make();
     for (std::size_t i = 0; i < used_; ++i) {
       const Noted& n = noted_[i];
-      if (n.putInput) WriteFileBytes(n.inputPath, n.input);
+      Prepare(n);
       const std::vector<std::string> files = Listing(ScratchFolder());
       n.read->repeat(*fresh, n.input, n.inputPath);
       if (snapshot_(*fresh, "after a failed read") != before_) FoundIn(n, n.read->changed);
-      if (n.current && Listing(ScratchFolder()) != files) FoundIn(n, n.read->wrote);
+      if (Wrote(n, files)) FoundIn(n, n.read->wrote);
     }
     Found("a refused read changed the object or a file, but not when repeated on a new object");
   }
@@ -227,10 +246,10 @@ private:
         Repeat(n, *fresh);
         continue;
       }
-      if (n.putInput) WriteFileBytes(n.inputPath, n.input);
+      Prepare(n);
       const std::vector<std::string> files = Listing(ScratchFolder());
       n.read->repeat(*fresh, n.input, n.inputPath);
-      if (Listing(ScratchFolder()) != files) FoundIn(n, n.read->wrote);
+      if (Wrote(n, files)) FoundIn(n, n.read->wrote);
     }
     for (const auto& [path, bytes] : inputs) WriteFileBytes(path, bytes);
     return fresh;

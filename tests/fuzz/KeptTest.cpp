@@ -222,6 +222,88 @@ TEST_F(KeptTest, RefusalsCarriedOntoTheNewObjectAreCheckedWithItsNextCheck) {
   }
 }
 
+// A read that took its input and was put back by the entry (as a dump's unpacking is: it writes files into
+// a folder of its own and sets nothing of the object that is not put back) is noted with the refusals of
+// the same input, which find the files it wrote. Its repeats start from the emptied folder, as it did, and
+// their writes are no fault of theirs; a change it made beyond what was put back is found at the check, and
+// so is a change of a refusal after it, named as its own.
+namespace taken {
+
+std::string Folder() { return velmora_fuzz::ScratchFolder() + "taken/"; }
+void EmptyFolder() {
+  std::filesystem::remove_all(Folder());
+  std::filesystem::create_directories(Folder());
+}
+/// Takes its input only into an empty folder, writing a file named by it there; "leaky" changes the probe.
+void TakeAndPutBack(Probe& probe, const std::string& input, const std::string&) {
+  if (!std::filesystem::is_empty(Folder())) return;  // refused: a file stands in its place
+  velmora_fuzz::WriteFileBytes(Folder() + input, input);
+  if (input == "leaky") probe.text = "leaked";
+}
+/// Refused where the taken read's file stands (else it takes the input: the probe changes); "bad" changes
+/// the probe as it is refused.
+void RefuseOverIt(Probe& probe, const std::string& input, const std::string&) {
+  if (!std::filesystem::exists(Folder() + input) || input == "bad") probe.text = "changed by the refusal";
+}
+const Kept<Probe>::Read kTaken = {"the taken read changed the probe", nullptr, &TakeAndPutBack, &EmptyFolder};
+const Kept<Probe>::Read kOver = {"the refusal over it changed the probe", "the refusal over it wrote a file",
+                                 &RefuseOverIt};
+
+}  // namespace taken
+
+TEST_F(KeptTest, AReadPutBackIsCheckedWithTheRefusalsThatFindWhatItWrote) {
+  struct Case {
+    const char* what;
+    unsigned deferred;
+    std::vector<std::string> inputs;
+    bool takenAfter;        // a later read takes its input (else the run ends)
+    const char* finding;    // how the finding begins ("" for none)
+    const char* savedInput; // the earlier input it names (none: the input being run)
+  };
+  const Case cases[] = {
+      {"clean inputs, a later read taken", 4, {"a", "b", "c"}, true, "", nullptr},
+      {"clean inputs to the run's end", 4, {"a", "b", "c"}, false, "", nullptr},
+      {"each input checked", 1, {"a", "b", "c", "d", "e"}, false, "", nullptr},
+      {"a change of the read put back, checked at once", 1, {"a", "leaky"}, false, "the taken read changed the probe",
+       nullptr},
+      {"a change of the read put back, a later read taken", 4, {"a", "leaky", "c"}, true,
+       "the taken read changed the probe (an earlier input's read", "leaky"},
+      {"a change of the refusal after it, checked at once", 1, {"a", "bad"}, false,
+       "the refusal over it changed the probe", nullptr},
+      {"a change of the refusal after it, at the run's end", 4, {"bad", "b"}, false,
+       "the refusal over it changed the probe (an earlier input's read", "bad"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    velmora_fuzz::SetDeferredInputs(c.deferred);
+    Kept<Probe> kept([] { return std::make_unique<Probe>(); }, [](const Probe& p, const char*) { return p.text; });
+    std::string finding;
+    try {
+      for (const std::string& input : c.inputs) {
+        taken::EmptyFolder();
+        taken::TakeAndPutBack(kept.Get(), input, std::string());
+        kept.Refused(taken::kTaken, input);
+        taken::RefuseOverIt(kept.Get(), input, std::string());
+        kept.Refused(taken::kOver, input);
+        kept.SettleChecked();
+      }
+      if (c.takenAfter) {
+        kept.Get().text = "read";
+        kept.Take();
+        EXPECT_EQ(kept.Get().text, "new");
+      } else {
+        kept.CheckWaiting();
+      }
+    } catch (const velmora_fuzz::Finding& f) {
+      finding = f.what();
+    }
+    EXPECT_EQ(finding.rfind(c.finding, 0), 0u) << finding;
+    EXPECT_EQ(finding.empty(), std::string(c.finding).empty()) << finding;
+    if (c.savedInput != nullptr) EXPECT_EQ(FileText(SavedPath(finding)), c.savedInput);
+  }
+  std::filesystem::remove_all(taken::Folder());
+}
+
 // The fingerprint of a folder changes exactly where its listing does: a file's size or time, a file added,
 // removed or renamed, in the folder or below it, but not under the folder left out; and a file added moves
 // it by that file's word.

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <bit>
 
+#include "external/ExtGeneric.h"
 #include "platform/Error.h"
+#include "suspension/CDSusStrut.h"
+#include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "vehicle/TyreSet.h"
 
@@ -29,12 +32,31 @@ CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double 
       wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
       antiRollBar(*c.suspension, corner, rackTravel) {}
 
+namespace {
+
+/// Whether a corner's rack parts hold the same values at every rack travel: its geometry has one rack-travel
+/// column (every lookup of its strut, wheel-force and bar tables then reads that column whatever the rack
+/// travel), and no external bar hook is handed the rack travel.
+bool RackFree(const VerticalContext& c, int32_t corner) {
+  if (c.fixedCharacteristics) return false;
+  if (c.generic != nullptr && c.generic->AntiRollBarHookAvailable()) return false;
+  return c.suspension->Strut(corner).SuspVariable().RackCount() == 1;
+}
+
+}  // namespace
+
 const std::array<std::optional<CornerRackPart>, 8>& CornerRackKeep::At(const VerticalContext& c, double rackTravel) {
   const uint64_t rack = std::bit_cast<uint64_t>(rackTravel);
   if (kept_ && rack_ == rack && suspension_ == c.suspension) return corners_;
+  const bool sameSuspension = kept_ && suspension_ == c.suspension;
   kept_ = false;
   ++finds_;
-  for (int32_t i = ePosFL; i <= ePosRR; ++i) corners_[i].emplace(c, i, rackTravel);
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    if (sameSuspension && rackFree_[i]) continue;
+    corners_[i].emplace(c, i, rackTravel);
+    ++cornerFinds_;
+    rackFree_[i] = RackFree(c, i);
+  }
   kept_ = true;
   rack_ = rack;
   suspension_ = c.suspension;

@@ -35,7 +35,8 @@ struct CornerRackPart {
 };
 
 /// The four corners' rack parts at the last rack travel asked for, kept across states: a state that asks at the
-/// same rack travel (bit for bit) and suspension takes them as they were found. The owner forgets them
+/// same rack travel (bit for bit) and suspension takes them as they were found; at another rack travel the parts
+/// of a corner whose geometry has no rack-travel axis (the rear, mostly) stay as they are. The owner forgets them
 /// (`Clear`) whenever the suspension's struts are built again. Room for them is made once.
 class CornerRackKeep {
 public:
@@ -48,13 +49,18 @@ public:
   void Clear() noexcept { kept_ = false; }
   /// How many times the parts were found (not kept).
   int64_t Finds() const noexcept { return finds_; }
+  /// How many corners' parts were found: at another rack travel only those of the corners whose geometry has a
+  /// rack-travel axis are found again (the others hold the same values at every rack travel).
+  int64_t CornerFinds() const noexcept { return cornerFinds_; }
 
 private:
   bool kept_ = false;
   int64_t finds_ = 0;
+  int64_t cornerFinds_ = 0;
   uint64_t rack_ = 0;
   const Suspension* suspension_ = nullptr;
   std::array<std::optional<CornerRackPart>, 8> corners_;
+  std::array<bool, 8> rackFree_{};  // the corner's parts do not change with the rack travel
 };
 
 struct VerticalLookups {

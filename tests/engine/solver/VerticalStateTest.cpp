@@ -495,17 +495,28 @@ TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesBy
   const double up = std::nextafter(6.0, 1e300);
   struct Step {
     double rack;
-    int64_t finds;  // after the state
+    int64_t finds;        // after the state
+    int64_t cornerFinds;  // after the state: the sample's rear geometry has one rack-travel column, the front five
   };
-  const std::array<Step, 10> steps = {
-      {{6.0, 1}, {6.0, 1}, {up, 2}, {6.0, 3}, {40.0, 4}, {40.0, 4}, {0.0, 5}, {-0.0, 6}, {-40.0, 7}, {-40.0, 7}}};
+  const std::array<Step, 10> steps = {{{6.0, 1, 4},
+                                        {6.0, 1, 4},
+                                        {up, 2, 6},
+                                        {6.0, 3, 8},
+                                        {40.0, 4, 10},
+                                        {40.0, 4, 10},
+                                        {0.0, 5, 12},
+                                        {-0.0, 6, 14},
+                                        {-40.0, 7, 16},
+                                        {-40.0, 7, 16}}};
   for (const Step& step : steps) {
     EXPECT_TRUE(same(solve(kept, step.rack), solve(own, step.rack))) << step.rack;
     EXPECT_EQ(keep.Finds(), step.finds) << step.rack;
+    EXPECT_EQ(keep.CornerFinds(), step.cornerFinds) << step.rack;
   }
   keep.Clear();
   EXPECT_TRUE(same(solve(kept, -40.0), solve(own, -40.0)));
   EXPECT_EQ(keep.Finds(), 8) << "found again after Clear";
+  EXPECT_EQ(keep.CornerFinds(), 20) << "all four corners found again after Clear";
 }
 
 TEST_F(VerticalState, CornerLookupsKeptAcrossStatesAnswerAsFreshOnesWhereverTheLastStateLeftThem) {

@@ -7,6 +7,7 @@
 #include "external/ExtGeneric.h"
 #include "platform/Error.h"
 #include "suspension/CDSusStrut.h"
+#include "suspension/SuspBumpRubber.h"
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "vehicle/TyreSet.h"
@@ -44,6 +45,28 @@ bool RackFree(const VerticalContext& c, int32_t corner) {
 }
 
 }  // namespace
+
+SuspensionFixedParts::SuspensionFixedParts(const VerticalContext& c) {
+  const Suspension& susp = *c.suspension;
+  for (int32_t p : {ePosF, ePosR}) {
+    travelLessRubber[p] = susp.BumpTravel(p) + susp.DroopTravel(p) - susp.BumpRubber(p).FreeHeight();
+    droopGapCentre[p] = susp.DroopGapCentre(p);
+    centreEngages[p] = susp.CentreSpringEngages(p);
+  }
+  for (int32_t p = ePosFL; p <= ePosRR; ++p) {
+    const CDSusStrut& strut = susp.Strut(p);
+    travelLessRubber[p] = strut.BumpTravel() + strut.DroopTravel() - strut.BumpRubber().FreeHeight();
+  }
+}
+
+const SuspensionFixedParts& CornerRackKeep::FixedParts(const VerticalContext& c) {
+  if (!fixed_ || fixedSuspension_ != c.suspension) {
+    fixed_.reset();
+    fixed_.emplace(c);
+    fixedSuspension_ = c.suspension;
+  }
+  return *fixed_;
+}
 
 const std::array<std::optional<CornerRackPart>, 8>& CornerRackKeep::At(const VerticalContext& c, double rackTravel) {
   const uint64_t rack = std::bit_cast<uint64_t>(rackTravel);
@@ -92,7 +115,11 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
                                    : corners[i].emplace(c, i, tyre, s, cam[i], rack, *c.stateVector);
       k.liftHeight = tyre.LoadedRadius(s, 0.0, c.suspension->CamberSetup(i), *c.stateVector) - k.hubDroop - k.offset;
     }
-    for (int32_t axle : {ePosF, ePosR}) centreEngages[axle] = c.suspension->CentreSpringEngages(axle);
+    if (c.rackKeep != nullptr) {
+      centreEngages = c.rackKeep->FixedParts(c).centreEngages;
+    } else {
+      for (int32_t axle : {ePosF, ePosR}) centreEngages[axle] = c.suspension->CentreSpringEngages(axle);
+    }
     ready = true;
   } catch (const platform::Error&) {
     // The solver asks the components, and meets the error inside the equilibrium.

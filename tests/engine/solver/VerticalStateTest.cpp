@@ -17,6 +17,7 @@
 #include "solver/MSuspension.h"
 #include "solver/VerticalLookups.h"
 #include "suspension/CDSusStrut.h"
+#include "suspension/SuspBumpRubber.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
 #include "vehicle/Aero.h"
@@ -517,6 +518,50 @@ TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesBy
   EXPECT_TRUE(same(solve(kept, -40.0), solve(own, -40.0)));
   EXPECT_EQ(keep.Finds(), 8) << "found again after Clear";
   EXPECT_EQ(keep.CornerFinds(), 20) << "all four corners found again after Clear";
+}
+
+TEST_F(VerticalState, TheSuspensionsFixedPartsAreItsOwnAnswersAtEachPositionUntilTheKeepIsCleared) {
+  // Each position's strut travel less its bump rubber's free height, the centre droop gaps and the centre springs'
+  // engagement, given distinct values so that a part read at another position shows; the clearance channels of
+  // a state solved with the keep are the travels less the damper displacements; a keep finds them again only
+  // after Clear.
+  Suspension& s = Event().SuspensionModule();
+  const auto travel = [&](int32_t p) {
+    if (p == ePosF || p == ePosR) return s.BumpTravel(p) + s.DroopTravel(p) - s.BumpRubber(p).FreeHeight();
+    const CDSusStrut& strut = s.Strut(p);
+    return strut.BumpTravel() + strut.DroopTravel() - strut.BumpRubber().FreeHeight();
+  };
+  const auto matches = [&](const SuspensionFixedParts& parts, const std::string& when) {
+    for (int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR})
+      EXPECT_EQ(std::bit_cast<uint64_t>(parts.travelLessRubber[p]), std::bit_cast<uint64_t>(travel(p)))
+          << when << ": position " << p;
+    for (int32_t axle : {ePosF, ePosR}) {
+      EXPECT_EQ(parts.droopGapCentre[axle], s.DroopGapCentre(axle)) << when << ": axle " << axle;
+      EXPECT_EQ(parts.centreEngages[axle], s.CentreSpringEngages(axle)) << when << ": axle " << axle;
+    }
+  };
+  VerticalContext kept = Context();
+  CornerRackKeep keep;
+  kept.rackKeep = &keep;
+  auto in = Request(45.0, -8.0, 14.0);
+  StateRow row{};
+  ASSERT_TRUE(MCarZ::CalcVerticalState(kept, in, row));
+  for (int32_t k = 0; k < 4; ++k)
+    EXPECT_EQ(row[ch::DC_FL + k], travel(ePosFL + k) - row[ch::DD_FL + k]) << "corner " << k;
+  EXPECT_EQ(row[ch::DC_F], travel(ePosF) - row[ch::DD_F]);
+  EXPECT_EQ(row[ch::DC_R], travel(ePosR) - row[ch::DD_R]);
+  matches(keep.FixedParts(kept), "the sample");
+
+  const std::array<int32_t, 6> positions = {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR};
+  for (std::size_t k = 0; k < positions.size(); ++k)
+    s.BumpRubber(positions[k]).SetFreeHeight(3.0 + static_cast<double>(k));
+  s.SetDroopGapCentre(ePosF, 1.5);
+  s.SetDroopGapCentre(ePosR, 2.5);
+  matches(SuspensionFixedParts(kept), "its own parts after the edits");
+  const double before = keep.FixedParts(kept).travelLessRubber[ePosRR];
+  EXPECT_NE(before, travel(ePosRR)) << "kept until cleared";
+  keep.Clear();
+  matches(keep.FixedParts(kept), "after Clear");
 }
 
 TEST_F(VerticalState, CornerLookupsKeptAcrossStatesAnswerAsFreshOnesWhereverTheLastStateLeftThem) {

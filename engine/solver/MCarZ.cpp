@@ -518,8 +518,12 @@ void WriteResults(const VerticalContext& c, const VerticalStateInputs& in, const
   for (int32_t k = 0; k < 4; ++k) row[ch::SL_FL + k] = susp.Strut(ePosFL + k).StrutLengthMax() - row[ch::DD_FL + k];
   row[ch::SL_FC] = susp.Strut(ePosF).StrutLengthMax() - row[ch::DD_F];
   row[ch::SL_RC] = susp.Strut(ePosR).StrutLengthMax() - row[ch::DD_R];
-  for (int32_t k = 0; k < 4; ++k)
-    row[ch::VR_FL + k] = susp.VelRatio(row[ch::SL_FL + k], in.rackTravel, ePosFL + k);
+  for (int32_t k = 0; k < 4; ++k) {
+    const int32_t p = ePosFL + k;
+    const MMaths::RowLookup* ratio =
+        c.lookups != nullptr && c.lookups->ready ? c.lookups->corners[p]->velocityRatio : nullptr;
+    row[ch::VR_FL + k] = ratio != nullptr ? (*ratio)(row[ch::SL_FL + k]) : susp.VelRatio(row[ch::SL_FL + k], in.rackTravel, p);
+  }
   row[ch::VR_FC] = susp.VelRatio(row[ch::SL_FC], in.rackTravel, ePosF);
   row[ch::VR_RC] = susp.VelRatio(row[ch::SL_RC], in.rackTravel, ePosR);
   row[ch::AD_FL] = w[ePosFL].AngleAntiDive;

@@ -22,17 +22,6 @@ VerticalLookups::Corner::Corner(const CornerRackPart& rack, const Tyre& t, doubl
                                 platform::DoubleArray& vector)
     : Corner(&rack, nullptr, 0, 0.0, t, speed, camber, vector) {}
 
-CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel)
-    : hubDroop(c.suspension->Strut(corner).HubPositionFullDroop(rackTravel)),
-      hubBump(c.suspension->Strut(corner).HubPositionFullBump(rackTravel)),
-      lengthMax(c.suspension->Strut(corner).StrutLengthMax()),
-      offset(c.suspension->Strut(corner).RideHeightOffset()),
-      installationRate(c.suspension->VerticalInstallationRate(corner, eUCSpringRate_N_per_mm)),
-      setupHubDisp(std::clamp(c.suspension->Strut(corner).HubPositionSetup() - hubDroop, 0.0, hubBump - hubDroop)),
-      strutLength(c.suspension->Strut(corner), rackTravel),
-      wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
-      antiRollBar(*c.suspension, corner, rackTravel) {}
-
 namespace {
 
 /// Whether a corner's rack parts hold the same values at every rack travel: its geometry has one rack-travel
@@ -45,6 +34,22 @@ bool RackFree(const VerticalContext& c, int32_t corner) {
 }
 
 }  // namespace
+
+CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel)
+    : hubDroop(c.suspension->Strut(corner).HubPositionFullDroop(rackTravel)),
+      hubBump(c.suspension->Strut(corner).HubPositionFullBump(rackTravel)),
+      lengthMax(c.suspension->Strut(corner).StrutLengthMax()),
+      offset(c.suspension->Strut(corner).RideHeightOffset()),
+      installationRate(c.suspension->VerticalInstallationRate(corner, eUCSpringRate_N_per_mm)),
+      setupHubDisp(std::clamp(c.suspension->Strut(corner).HubPositionSetup() - hubDroop, 0.0, hubBump - hubDroop)),
+      strutLength(c.suspension->Strut(corner), rackTravel),
+      wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
+      antiRollBar(*c.suspension, corner, rackTravel) {
+  // One rack-travel column: the page's lookup answers at every rack travel.
+  if (RackFree(c, corner))
+    velocityRatio.emplace(c.suspension->Strut(corner).SuspVariable().PageLookup(eSVPageVelocityRatio, rackTravel));
+}
+
 
 SuspensionFixedParts::SuspensionFixedParts(const VerticalContext& c) {
   const Suspension& susp = *c.suspension;
@@ -101,7 +106,8 @@ VerticalLookups::Corner::Corner(const CornerRackPart* kept, const VerticalContex
       strutLength(rack_.strutLength),
       wheelForce(rack_.wheelForce),
       tyreForce(*tyre, speed, camber, vector),
-      antiRollBar(rack_.antiRollBar) {}
+      antiRollBar(rack_.antiRollBar),
+      velocityRatio(rack_.velocityRatio ? &*rack_.velocityRatio : nullptr) {}
 
 VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack, const PositionValues& cam)
     : speed(s), rackTravel(rack), camber(cam) {

@@ -32,6 +32,9 @@ struct CornerRackPart {
   CDSusStrut::StrutLengthLookup strutLength;
   MMaths::RowLookup wheelForce;
   Suspension::AntiRollBarLookup antiRollBar;
+  /// The velocity ratio of a corner whose parts do not change with the rack travel (Suspension::VelRatio's
+  /// answers bit for bit); none for the others.
+  std::optional<MMaths::RowLookup> velocityRatio;
 };
 
 /// The four corners' rack parts at the last rack travel asked for, kept across states: a state that asks at the
@@ -109,6 +112,8 @@ struct VerticalLookups {
     double installationRate;  ///< Vertical installation rate [N/mm]; 0: no installation deflection
     double setupHubDisp;   ///< Hub displacement [mm] at the strut's set-up length, within the travel
     double liftHeight = 0; ///< Ride height above which the wheel hangs free (set-up camber) [mm]; set by the set
+    /// The corner's velocity ratio at a strut length where its parts hold one (null: Suspension::VelRatio).
+    const MMaths::RowLookup* velocityRatio;
     /// Rate [N/mm] of the corner's residual in hub height as its last solution measured it (0: none yet): the
     /// next hub search of the state starts its Newton steps on it.
     mutable double rate = 0;

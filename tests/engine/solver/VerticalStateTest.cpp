@@ -564,6 +564,40 @@ TEST_F(VerticalState, TheSuspensionsFixedPartsAreItsOwnAnswersAtEachPositionUnti
   matches(keep.FixedParts(kept), "after Clear");
 }
 
+TEST_F(VerticalState, EachCornersVelocityRatioIsTheSuspensionsAtItsStrutLengthAndRackTravel) {
+  // The velocity ratio channels of states in turn (with the corner keep and without), their strut lengths moving
+  // far and back and the rack travel changing, are the suspension's own answers bit for bit at every corner
+  // (the rear's kept across rack travels, the front's found at each).
+  VerticalContext own = Context();
+  VerticalContext kept = Context();
+  CornerRackKeep keep;
+  kept.rackKeep = &keep;
+  const Suspension& s = Event().SuspensionModule();
+  struct Step {
+    double speed, ax, ay, rack;
+  };
+  const std::array<Step, 7> steps = {{{45.0, 3.0, 14.0, 6.0},
+                                       {80.0, -20.0, 0.0, 6.0},
+                                       {20.0, 4.0, -22.0, -30.0},
+                                       {20.0, 4.0, 22.0, 30.0},
+                                       {60.0, 0.0, 30.0, 30.0},
+                                       {10.0, 8.0, 0.0, 0.0},
+                                       {45.0, 3.0, 14.0, 6.0}}};
+  for (const Step& step : steps) {
+    for (const VerticalContext* c : {&kept, &own}) {
+      auto in = Request(step.speed, step.ax, step.ay);
+      in.rackTravel = step.rack;
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) in.forceY[i] = 120.0 * step.ay;
+      StateRow row{};
+      ASSERT_TRUE(MCarZ::CalcVerticalState(*c, in, row)) << step.speed << " " << step.ax << " " << step.ay;
+      for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(std::bit_cast<uint64_t>(row[ch::VR_FL + k]),
+                  std::bit_cast<uint64_t>(s.VelRatio(row[ch::SL_FL + k], step.rack, ePosFL + k)))
+            << "corner " << k << " at " << step.speed << " " << step.ax << " " << step.ay << " " << step.rack;
+    }
+  }
+}
+
 TEST_F(VerticalState, CornerLookupsKeptAcrossStatesAnswerAsFreshOnesWhereverTheLastStateLeftThem) {
   // The kept corner lookups are read where they are kept, so each state's row searches start where the last
   // state's ended. States in turn whose corners move far apart and back (heave with speed, roll both ways,

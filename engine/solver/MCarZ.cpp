@@ -495,20 +495,20 @@ void WriteResults(const VerticalContext& c, const VerticalStateInputs& in, const
   row[ch::RH_F] = w[ePosF].RideHeight;
   row[ch::RH_R] = w[ePosR].RideHeight;
   row[ch::RH_RA] = row[ch::RH_R] - row[ch::RH_F];
-  row[ch::DD_F] = susp.DroopGapCentre(ePosF) + w[ePosF].CentreDisp;
-  row[ch::DD_R] = susp.DroopGapCentre(ePosR) + w[ePosR].CentreDisp;
+  // The suspension's own parts: kept for it where the context keeps its corner lookups.
+  const std::optional<SuspensionFixedParts> own =
+      c.rackKeep != nullptr ? std::nullopt : std::optional<SuspensionFixedParts>(std::in_place, c);
+  const SuspensionFixedParts& fixed = c.rackKeep != nullptr ? c.rackKeep->FixedParts(c) : *own;
+  row[ch::DD_F] = fixed.droopGapCentre[ePosF] + w[ePosF].CentreDisp;
+  row[ch::DD_R] = fixed.droopGapCentre[ePosR] + w[ePosR].CentreDisp;
   for (int32_t k = 0; k < 4; ++k) {
     const CornerState& s = w[ePosFL + k];
     row[ch::DH_FL + k] = s.HubDisp;
     row[ch::DI_FL + k] = s.InstallDisp;
   }
-  for (int32_t k = 0; k < 4; ++k) {
-    const CDSusStrut& strut = susp.Strut(ePosFL + k);
-    row[ch::DC_FL + k] =
-        strut.BumpTravel() + strut.DroopTravel() - strut.BumpRubber().FreeHeight() - row[ch::DD_FL + k];
-  }
-  row[ch::DC_F] = susp.BumpTravel(ePosF) + susp.DroopTravel(ePosF) - susp.BumpRubber(ePosF).FreeHeight() - row[ch::DD_F];
-  row[ch::DC_R] = susp.BumpTravel(ePosR) + susp.DroopTravel(ePosR) - susp.BumpRubber(ePosR).FreeHeight() - row[ch::DD_R];
+  for (int32_t k = 0; k < 4; ++k) row[ch::DC_FL + k] = fixed.travelLessRubber[ePosFL + k] - row[ch::DD_FL + k];
+  row[ch::DC_F] = fixed.travelLessRubber[ePosF] - row[ch::DD_F];
+  row[ch::DC_R] = fixed.travelLessRubber[ePosR] - row[ch::DD_R];
   row[ch::AT_F] = row[ch::DT_FR] - row[ch::DT_FL];
   row[ch::AT_R] = row[ch::DT_RR] - row[ch::DT_RL];
   row[ch::AB_F] = row[ch::DH_FR] - row[ch::DH_FL];
@@ -518,8 +518,12 @@ void WriteResults(const VerticalContext& c, const VerticalStateInputs& in, const
   for (int32_t k = 0; k < 4; ++k) row[ch::SL_FL + k] = susp.Strut(ePosFL + k).StrutLengthMax() - row[ch::DD_FL + k];
   row[ch::SL_FC] = susp.Strut(ePosF).StrutLengthMax() - row[ch::DD_F];
   row[ch::SL_RC] = susp.Strut(ePosR).StrutLengthMax() - row[ch::DD_R];
-  for (int32_t k = 0; k < 4; ++k)
-    row[ch::VR_FL + k] = susp.VelRatio(row[ch::SL_FL + k], in.rackTravel, ePosFL + k);
+  for (int32_t k = 0; k < 4; ++k) {
+    const int32_t p = ePosFL + k;
+    const MMaths::RowLookup* ratio =
+        c.lookups != nullptr && c.lookups->ready ? c.lookups->corners[p]->velocityRatio : nullptr;
+    row[ch::VR_FL + k] = ratio != nullptr ? (*ratio)(row[ch::SL_FL + k]) : susp.VelRatio(row[ch::SL_FL + k], in.rackTravel, p);
+  }
   row[ch::VR_FC] = susp.VelRatio(row[ch::SL_FC], in.rackTravel, ePosF);
   row[ch::VR_RC] = susp.VelRatio(row[ch::SL_RC], in.rackTravel, ePosR);
   row[ch::AD_FL] = w[ePosFL].AngleAntiDive;

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <bit>
 
+#include "external/ExtGeneric.h"
 #include "platform/Error.h"
+#include "suspension/CDSusStrut.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "vehicle/TyreSet.h"
 
@@ -18,6 +22,19 @@ VerticalLookups::Corner::Corner(const CornerRackPart& rack, const Tyre& t, doubl
                                 platform::DoubleArray& vector)
     : Corner(&rack, nullptr, 0, 0.0, t, speed, camber, vector) {}
 
+namespace {
+
+/// Whether a corner's rack parts hold the same values at every rack travel: its geometry has one rack-travel
+/// column (every lookup of its strut, wheel-force and bar tables then reads that column whatever the rack
+/// travel), and no external bar hook is handed the rack travel.
+bool RackFree(const VerticalContext& c, int32_t corner) {
+  if (c.fixedCharacteristics) return false;
+  if (c.generic != nullptr && c.generic->AntiRollBarHookAvailable()) return false;
+  return c.suspension->Strut(corner).SuspVariable().RackCount() == 1;
+}
+
+}  // namespace
+
 CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel)
     : hubDroop(c.suspension->Strut(corner).HubPositionFullDroop(rackTravel)),
       hubBump(c.suspension->Strut(corner).HubPositionFullBump(rackTravel)),
@@ -27,14 +44,47 @@ CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double 
       setupHubDisp(std::clamp(c.suspension->Strut(corner).HubPositionSetup() - hubDroop, 0.0, hubBump - hubDroop)),
       strutLength(c.suspension->Strut(corner), rackTravel),
       wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
-      antiRollBar(*c.suspension, corner, rackTravel) {}
+      antiRollBar(*c.suspension, corner, rackTravel) {
+  // One rack-travel column: the page's lookup answers at every rack travel.
+  if (RackFree(c, corner))
+    velocityRatio.emplace(c.suspension->Strut(corner).SuspVariable().PageLookup(eSVPageVelocityRatio, rackTravel));
+}
+
+
+SuspensionFixedParts::SuspensionFixedParts(const VerticalContext& c) {
+  const Suspension& susp = *c.suspension;
+  for (int32_t p : {ePosF, ePosR}) {
+    travelLessRubber[p] = susp.BumpTravel(p) + susp.DroopTravel(p) - susp.BumpRubber(p).FreeHeight();
+    droopGapCentre[p] = susp.DroopGapCentre(p);
+    centreEngages[p] = susp.CentreSpringEngages(p);
+  }
+  for (int32_t p = ePosFL; p <= ePosRR; ++p) {
+    const CDSusStrut& strut = susp.Strut(p);
+    travelLessRubber[p] = strut.BumpTravel() + strut.DroopTravel() - strut.BumpRubber().FreeHeight();
+  }
+}
+
+const SuspensionFixedParts& CornerRackKeep::FixedParts(const VerticalContext& c) {
+  if (!fixed_ || fixedSuspension_ != c.suspension) {
+    fixed_.reset();
+    fixed_.emplace(c);
+    fixedSuspension_ = c.suspension;
+  }
+  return *fixed_;
+}
 
 const std::array<std::optional<CornerRackPart>, 8>& CornerRackKeep::At(const VerticalContext& c, double rackTravel) {
   const uint64_t rack = std::bit_cast<uint64_t>(rackTravel);
   if (kept_ && rack_ == rack && suspension_ == c.suspension) return corners_;
+  const bool sameSuspension = kept_ && suspension_ == c.suspension;
   kept_ = false;
   ++finds_;
-  for (int32_t i = ePosFL; i <= ePosRR; ++i) corners_[i].emplace(c, i, rackTravel);
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    if (sameSuspension && rackFree_[i]) continue;
+    corners_[i].emplace(c, i, rackTravel);
+    ++cornerFinds_;
+    rackFree_[i] = RackFree(c, i);
+  }
   kept_ = true;
   rack_ = rack;
   suspension_ = c.suspension;
@@ -56,7 +106,8 @@ VerticalLookups::Corner::Corner(const CornerRackPart* kept, const VerticalContex
       strutLength(rack_.strutLength),
       wheelForce(rack_.wheelForce),
       tyreForce(*tyre, speed, camber, vector),
-      antiRollBar(rack_.antiRollBar) {}
+      antiRollBar(rack_.antiRollBar),
+      velocityRatio(rack_.velocityRatio ? &*rack_.velocityRatio : nullptr) {}
 
 VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack, const PositionValues& cam)
     : speed(s), rackTravel(rack), camber(cam) {
@@ -70,7 +121,11 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
                                    : corners[i].emplace(c, i, tyre, s, cam[i], rack, *c.stateVector);
       k.liftHeight = tyre.LoadedRadius(s, 0.0, c.suspension->CamberSetup(i), *c.stateVector) - k.hubDroop - k.offset;
     }
-    for (int32_t axle : {ePosF, ePosR}) centreEngages[axle] = c.suspension->CentreSpringEngages(axle);
+    if (c.rackKeep != nullptr) {
+      centreEngages = c.rackKeep->FixedParts(c).centreEngages;
+    } else {
+      for (int32_t axle : {ePosF, ePosR}) centreEngages[axle] = c.suspension->CentreSpringEngages(axle);
+    }
     ready = true;
   } catch (const platform::Error&) {
     // The solver asks the components, and meets the error inside the equilibrium.

@@ -32,11 +32,26 @@ struct CornerRackPart {
   CDSusStrut::StrutLengthLookup strutLength;
   MMaths::RowLookup wheelForce;
   Suspension::AntiRollBarLookup antiRollBar;
+  /// The velocity ratio of a corner whose parts do not change with the rack travel (Suspension::VelRatio's
+  /// answers bit for bit); none for the others.
+  std::optional<MMaths::RowLookup> velocityRatio;
 };
 
 /// The four corners' rack parts at the last rack travel asked for, kept across states: a state that asks at the
-/// same rack travel (bit for bit) and suspension takes them as they were found. The owner forgets them
+/// same rack travel (bit for bit) and suspension takes them as they were found; at another rack travel the parts
+/// of a corner whose geometry has no rack-travel axis (the rear, mostly) stay as they are. The owner forgets them
 /// (`Clear`) whenever the suspension's struts are built again. Room for them is made once.
+/// What a vertical state reads of the suspension alone, the same at every state: each strut's travel less its
+/// bump rubber's free height (the corners' and the centre struts') and the centre droop gaps [mm], and whether each
+/// axle's centre spring engages.
+struct SuspensionFixedParts {
+  std::array<double, 8> travelLessRubber{};  ///< positions 1, 2 (centre struts) and 4 to 7
+  std::array<double, 3> droopGapCentre{};    ///< axles 1 and 2
+  std::array<bool, 3> centreEngages{};       ///< axles 1 and 2: Suspension::CentreSpringEngages
+  /// The parts of the context's suspension.
+  explicit SuspensionFixedParts(const VerticalContext& c);
+};
+
 class CornerRackKeep {
 public:
   /// The corners' rack parts at this rack travel (indexed by corner, 4 to 7): the kept ones, else found and
@@ -44,17 +59,29 @@ public:
   /// the next call at another rack travel or `Clear`: a state's corners read them there, so no state may ask
   /// for parts while another one's corners still read them.
   const std::array<std::optional<CornerRackPart>, 8>& At(const VerticalContext& c, double rackTravel);
+  /// The suspension's fixed parts, found once for it and kept until `Clear`.
+  const SuspensionFixedParts& FixedParts(const VerticalContext& c);
   /// Forgets the kept parts.
-  void Clear() noexcept { kept_ = false; }
+  void Clear() noexcept {
+    kept_ = false;
+    fixed_.reset();
+  }
   /// How many times the parts were found (not kept).
   int64_t Finds() const noexcept { return finds_; }
+  /// How many corners' parts were found: at another rack travel only those of the corners whose geometry has a
+  /// rack-travel axis are found again (the others hold the same values at every rack travel).
+  int64_t CornerFinds() const noexcept { return cornerFinds_; }
 
 private:
   bool kept_ = false;
   int64_t finds_ = 0;
+  int64_t cornerFinds_ = 0;
   uint64_t rack_ = 0;
   const Suspension* suspension_ = nullptr;
   std::array<std::optional<CornerRackPart>, 8> corners_;
+  std::array<bool, 8> rackFree_{};  // the corner's parts do not change with the rack travel
+  std::optional<SuspensionFixedParts> fixed_;
+  const Suspension* fixedSuspension_ = nullptr;
 };
 
 struct VerticalLookups {
@@ -85,6 +112,8 @@ struct VerticalLookups {
     double installationRate;  ///< Vertical installation rate [N/mm]; 0: no installation deflection
     double setupHubDisp;   ///< Hub displacement [mm] at the strut's set-up length, within the travel
     double liftHeight = 0; ///< Ride height above which the wheel hangs free (set-up camber) [mm]; set by the set
+    /// The corner's velocity ratio at a strut length where its parts hold one (null: Suspension::VelRatio).
+    const MMaths::RowLookup* velocityRatio;
     /// Rate [N/mm] of the corner's residual in hub height as its last solution measured it (0: none yet): the
     /// next hub search of the state starts its Newton steps on it.
     mutable double rate = 0;

@@ -17,6 +17,7 @@
 #include "solver/MSuspension.h"
 #include "solver/VerticalLookups.h"
 #include "suspension/CDSusStrut.h"
+#include "suspension/SuspBumpRubber.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
 #include "vehicle/Aero.h"
@@ -495,17 +496,106 @@ TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesBy
   const double up = std::nextafter(6.0, 1e300);
   struct Step {
     double rack;
-    int64_t finds;  // after the state
+    int64_t finds;        // after the state
+    int64_t cornerFinds;  // after the state: the sample's rear geometry has one rack-travel column, the front five
   };
-  const std::array<Step, 10> steps = {
-      {{6.0, 1}, {6.0, 1}, {up, 2}, {6.0, 3}, {40.0, 4}, {40.0, 4}, {0.0, 5}, {-0.0, 6}, {-40.0, 7}, {-40.0, 7}}};
+  const std::array<Step, 10> steps = {{{6.0, 1, 4},
+                                        {6.0, 1, 4},
+                                        {up, 2, 6},
+                                        {6.0, 3, 8},
+                                        {40.0, 4, 10},
+                                        {40.0, 4, 10},
+                                        {0.0, 5, 12},
+                                        {-0.0, 6, 14},
+                                        {-40.0, 7, 16},
+                                        {-40.0, 7, 16}}};
   for (const Step& step : steps) {
     EXPECT_TRUE(same(solve(kept, step.rack), solve(own, step.rack))) << step.rack;
     EXPECT_EQ(keep.Finds(), step.finds) << step.rack;
+    EXPECT_EQ(keep.CornerFinds(), step.cornerFinds) << step.rack;
   }
   keep.Clear();
   EXPECT_TRUE(same(solve(kept, -40.0), solve(own, -40.0)));
   EXPECT_EQ(keep.Finds(), 8) << "found again after Clear";
+  EXPECT_EQ(keep.CornerFinds(), 20) << "all four corners found again after Clear";
+}
+
+TEST_F(VerticalState, TheSuspensionsFixedPartsAreItsOwnAnswersAtEachPositionUntilTheKeepIsCleared) {
+  // Each position's strut travel less its bump rubber's free height, the centre droop gaps and the centre springs'
+  // engagement, given distinct values so that a part read at another position shows; the clearance channels of
+  // a state solved with the keep are the travels less the damper displacements; a keep finds them again only
+  // after Clear.
+  Suspension& s = Event().SuspensionModule();
+  const auto travel = [&](int32_t p) {
+    if (p == ePosF || p == ePosR) return s.BumpTravel(p) + s.DroopTravel(p) - s.BumpRubber(p).FreeHeight();
+    const CDSusStrut& strut = s.Strut(p);
+    return strut.BumpTravel() + strut.DroopTravel() - strut.BumpRubber().FreeHeight();
+  };
+  const auto matches = [&](const SuspensionFixedParts& parts, const std::string& when) {
+    for (int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR})
+      EXPECT_EQ(std::bit_cast<uint64_t>(parts.travelLessRubber[p]), std::bit_cast<uint64_t>(travel(p)))
+          << when << ": position " << p;
+    for (int32_t axle : {ePosF, ePosR}) {
+      EXPECT_EQ(parts.droopGapCentre[axle], s.DroopGapCentre(axle)) << when << ": axle " << axle;
+      EXPECT_EQ(parts.centreEngages[axle], s.CentreSpringEngages(axle)) << when << ": axle " << axle;
+    }
+  };
+  VerticalContext kept = Context();
+  CornerRackKeep keep;
+  kept.rackKeep = &keep;
+  auto in = Request(45.0, -8.0, 14.0);
+  StateRow row{};
+  ASSERT_TRUE(MCarZ::CalcVerticalState(kept, in, row));
+  for (int32_t k = 0; k < 4; ++k)
+    EXPECT_EQ(row[ch::DC_FL + k], travel(ePosFL + k) - row[ch::DD_FL + k]) << "corner " << k;
+  EXPECT_EQ(row[ch::DC_F], travel(ePosF) - row[ch::DD_F]);
+  EXPECT_EQ(row[ch::DC_R], travel(ePosR) - row[ch::DD_R]);
+  matches(keep.FixedParts(kept), "the sample");
+
+  const std::array<int32_t, 6> positions = {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR};
+  for (std::size_t k = 0; k < positions.size(); ++k)
+    s.BumpRubber(positions[k]).SetFreeHeight(3.0 + static_cast<double>(k));
+  s.SetDroopGapCentre(ePosF, 1.5);
+  s.SetDroopGapCentre(ePosR, 2.5);
+  matches(SuspensionFixedParts(kept), "its own parts after the edits");
+  const double before = keep.FixedParts(kept).travelLessRubber[ePosRR];
+  EXPECT_NE(before, travel(ePosRR)) << "kept until cleared";
+  keep.Clear();
+  matches(keep.FixedParts(kept), "after Clear");
+}
+
+TEST_F(VerticalState, EachCornersVelocityRatioIsTheSuspensionsAtItsStrutLengthAndRackTravel) {
+  // The velocity ratio channels of states in turn (with the corner keep and without), their strut lengths moving
+  // far and back and the rack travel changing, are the suspension's own answers bit for bit at every corner
+  // (the rear's kept across rack travels, the front's found at each).
+  VerticalContext own = Context();
+  VerticalContext kept = Context();
+  CornerRackKeep keep;
+  kept.rackKeep = &keep;
+  const Suspension& s = Event().SuspensionModule();
+  struct Step {
+    double speed, ax, ay, rack;
+  };
+  const std::array<Step, 7> steps = {{{45.0, 3.0, 14.0, 6.0},
+                                       {80.0, -20.0, 0.0, 6.0},
+                                       {20.0, 4.0, -22.0, -30.0},
+                                       {20.0, 4.0, 22.0, 30.0},
+                                       {60.0, 0.0, 30.0, 30.0},
+                                       {10.0, 8.0, 0.0, 0.0},
+                                       {45.0, 3.0, 14.0, 6.0}}};
+  for (const Step& step : steps) {
+    for (const VerticalContext* c : {&kept, &own}) {
+      auto in = Request(step.speed, step.ax, step.ay);
+      in.rackTravel = step.rack;
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) in.forceY[i] = 120.0 * step.ay;
+      StateRow row{};
+      ASSERT_TRUE(MCarZ::CalcVerticalState(*c, in, row)) << step.speed << " " << step.ax << " " << step.ay;
+      for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(std::bit_cast<uint64_t>(row[ch::VR_FL + k]),
+                  std::bit_cast<uint64_t>(s.VelRatio(row[ch::SL_FL + k], step.rack, ePosFL + k)))
+            << "corner " << k << " at " << step.speed << " " << step.ax << " " << step.ay << " " << step.rack;
+    }
+  }
 }
 
 TEST_F(VerticalState, CornerLookupsKeptAcrossStatesAnswerAsFreshOnesWhereverTheLastStateLeftThem) {

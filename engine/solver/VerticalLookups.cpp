@@ -103,11 +103,11 @@ VerticalLookups::Corner::Corner(const CornerRackPart* kept, const VerticalContex
       freeRadius(tyre->LoadedRadius(speed, 0.0, camber, vector)),
       installationRate(rack_.installationRate),
       setupHubDisp(rack_.setupHubDisp),
+      velocityRatio(rack_.velocityRatio ? &*rack_.velocityRatio : nullptr),
       strutLength(rack_.strutLength),
       wheelForce(rack_.wheelForce),
       tyreForce(*tyre, speed, camber, vector),
-      antiRollBar(rack_.antiRollBar),
-      velocityRatio(rack_.velocityRatio ? &*rack_.velocityRatio : nullptr) {}
+      antiRollBar(rack_.antiRollBar) {}
 
 VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack, const PositionValues& cam)
     : speed(s), rackTravel(rack), camber(cam) {

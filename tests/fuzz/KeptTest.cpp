@@ -299,7 +299,9 @@ TEST_F(KeptTest, AReadPutBackIsCheckedWithTheRefusalsThatFindWhatItWrote) {
     }
     EXPECT_EQ(finding.rfind(c.finding, 0), 0u) << finding;
     EXPECT_EQ(finding.empty(), std::string(c.finding).empty()) << finding;
-    if (c.savedInput != nullptr) EXPECT_EQ(FileText(SavedPath(finding)), c.savedInput);
+    if (c.savedInput != nullptr) {
+      EXPECT_EQ(FileText(SavedPath(finding)), c.savedInput);
+    }
   }
   std::filesystem::remove_all(taken::Folder());
 }

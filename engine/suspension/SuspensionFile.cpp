@@ -263,12 +263,15 @@ void Suspension::ReadFields(const ReadContext& context) {
   const F& declared = oldest ? OldestFields() : Fields();
   static const std::vector<std::string> currentKeys = KeysOf(Fields());
   static const std::vector<std::string> oldestKeys = KeysOf(OldestFields());
+  const std::vector<std::string>& keys = oldest ? oldestKeys : currentKeys;
   const FieldIndex index(context);
-  ReadDeclared(declared, oldest ? oldestKeys : currentKeys, data_, index);
+  ReadDeclared(declared, keys, data_, index);
   Data& d = data_;
   // A text the file could not be written with again is refused here, before anything is taken in.
-  for (const F::Entry& e : declared.Entries())
-    if (e.info.kind == FieldKind::Text) susp_fields::RequireWritableText(e.info.key, e.Value<std::string>(d));
+  for (std::size_t k = 0; k < declared.Entries().size(); ++k) {
+    const F::Entry& e = declared.Entries()[k];
+    if (e.info.kind == FieldKind::Text) susp_fields::RequireWritableText(keys[k], e.Value<std::string>(d));
+  }
 
   // The names go through their setters: "none" is no name, and a name marks its component for reading.
   const auto name = [](std::string& title, bool& changed) {

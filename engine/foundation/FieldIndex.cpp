@@ -39,26 +39,45 @@ void FieldIndex::Build() {
   const std::string_view t = text_;
   // Every "[" may open a field: its name runs to the next "]" unless another "[" comes first. The
   // value is found as the stream finds it. Each search runs forward from the last, so the pass is
-  // linear in the text whatever it holds.
+  // linear in the text whatever it holds; the "[" that follows a field is known from its name and value,
+  // so that each is found once. The fields are at most the "[" of the text, counted first so that their
+  // list is made once.
+  std::size_t opens = 0;
+  for (const char* at = t.data(); !t.empty();) {
+    at = static_cast<const char*>(std::memchr(at, '[', static_cast<std::size_t>(t.data() + t.size() - at)));
+    if (at == nullptr) break;
+    ++opens;
+    ++at;
+  }
+  fields_.reserve(opens);
   std::size_t close = std::string_view::npos;
-  for (std::size_t open = t.find('['); open != std::string_view::npos; open = t.find('[', open + 1)) {
+  std::size_t open = t.find('[');
+  while (open != std::string_view::npos) {
     if (close == std::string_view::npos || close <= open) {
       close = t.find(']', open + 1);
       if (close == std::string_view::npos) break;  // no name can close after this
     }
-    if (std::memchr(t.data() + open + 1, '[', close - open - 1) != nullptr) continue;  // a "[" opens it again
+    if (const void* again = std::memchr(t.data() + open + 1, '[', close - open - 1)) {
+      open = static_cast<std::size_t>(static_cast<const char*>(again) - t.data());  // a "[" opens it again
+      continue;
+    }
     ++fieldCount_;
     Span span;
     span.start = close + 1;
+    // The next "[" lies after the "]": right after it, or where the value's search finds it.
+    std::size_t next = std::string_view::npos;
     if (t.size() < span.start + 2 || t[span.start + 1] == '[') {
       span.fails = true;
+      if (span.start < t.size()) next = t[span.start] == '[' ? span.start : t.find('[', span.start + 1);
     } else {
-      const std::size_t next = t.find('[', span.start + 1);
+      next = t.find('[', span.start + 1);
       std::size_t end = (next == std::string_view::npos ? t.size() : next) - 1;
       while (end > span.start && IsLineBreak(t[end])) --end;
       span.end = end;
+      if (t[span.start] == '[') next = span.start;
     }
     fields_.push_back(Field{t.substr(open + 1, close - open - 1), span});
+    open = next;
   }
   // The first field of a name is the one read: fields are placed in the text's order, and a name placed
   // already keeps its slot.

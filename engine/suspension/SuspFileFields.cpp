@@ -11,6 +11,9 @@ namespace velmora::susp_fields {
 
 namespace {
 
+/// The shared index of the innermost read on this thread.
+thread_local SharedIndex* current = nullptr;
+
 [[noreturn]] void RaiseUnwritable(const std::string& key, const char* why) {
   platform::Raise(platform::err::kInvalidPropertyValue, "", "The field \"" + key + "\" " + why);
 }
@@ -31,6 +34,16 @@ void WriteTextAndNumber(bku::CFileStream& fs, const std::string& key, const std:
   if (text.find_first_of("[\r\n") != std::string::npos) RaiseUnwritable(key, "cannot hold \"[\", CR or LF");
   if (!std::isfinite(value)) RaiseUnwritable(key, "holds a value that is not a finite number");
   fs.AddField(key, platform::Variant::List({platform::Variant(text), platform::Variant(value)}));
+}
+
+SharedIndex::SharedIndex(bku::CFileStream& stream) noexcept : stream_(stream), outer_(current) { current = this; }
+
+SharedIndex::~SharedIndex() { current = outer_; }
+
+const FieldIndex& SharedIndex::Of(bku::CFileStream& stream, std::optional<FieldIndex>& own) {
+  if (current == nullptr || &current->stream_ != &stream) return own.emplace(stream);
+  if (!current->index_) current->index_.emplace(stream);
+  return *current->index_;
 }
 
 int32_t ReadCount(const ReadContext& context, const FieldIndex& index, const FieldInfo& info, std::size_t perItem) {

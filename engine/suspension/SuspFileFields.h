@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "foundation/ComponentFields.h"
@@ -29,6 +30,29 @@ void WriteTextAndNumber(bku::CFileStream& fs, const std::string& key, const std:
 int32_t ReadCount(const ReadContext& context, const FieldIndex& index, const FieldInfo& info, std::size_t perItem = 1);
 /// The parts of a list field, at least `count` of them; error 9 naming the field when it is absent or shorter.
 std::vector<std::string_view> RequireParts(const FieldIndex& index, const std::string& key, std::size_t count);
+
+/// The one index of the text a component's read takes in, shared by the parts of that read that look
+/// fields up by name (the geometry's pages and steering table, the inventory's springs and bars). A
+/// component's ReadFields holds one for the read; the first part that asks for it builds it from the
+/// read's stream, where that part built an index of its own before (the build completes the stream's
+/// "FILEVERSION" and "DEC SEP", and may raise for them), and the parts after it take that one: nothing
+/// a read does writes to its stream, so each of them would have built the same. The read of another
+/// stream (a component read within a read) builds its own.
+class SharedIndex {
+public:
+  explicit SharedIndex(bku::CFileStream& stream) noexcept;
+  ~SharedIndex();
+  SharedIndex(const SharedIndex&) = delete;
+  SharedIndex& operator=(const SharedIndex&) = delete;
+  /// The index of `stream`'s text: the shared one of the read of that stream on this thread, else one
+  /// built into `own`.
+  static const FieldIndex& Of(bku::CFileStream& stream, std::optional<FieldIndex>& own);
+
+private:
+  bku::CFileStream& stream_;
+  std::optional<FieldIndex> index_;
+  SharedIndex* outer_;
+};
 
 /// Error 13 naming the field when a text read from it holds a line break or "[": no field can be
 /// written with it, so the component could not be saved (or snapshot) after taking it in.

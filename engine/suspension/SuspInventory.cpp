@@ -39,7 +39,8 @@ void WriteItems(bku::CFileStream& fs, const InventoryItemArray& items, const cha
 // A count, then one field of name and value per item: the count is checked against the fields the
 // text holds before anything is allocated, and the items are found through one index.
 InventoryItemArray ReadItems(const ReadContext& context, const char* countKey, const char* itemKey) {
-  const FieldIndex index(context.stream);
+  std::optional<FieldIndex> own;
+  const FieldIndex& index = susp_fields::SharedIndex::Of(context.stream, own);
   FieldInfo count;
   count.key = countKey;
   count.kind = FieldKind::Integer;
@@ -186,6 +187,7 @@ const InventoryItem* SuspInventory::FindARBItem(const std::string& name) const n
 }
 
 void SuspInventory::ReadFields(const ReadContext& context) {
+  const susp_fields::SharedIndex index(context.stream);  // the springs' and the bars' lists
   Component<SuspInventory>::ReadFields(context);
   if (context.fromFile) {
     loadedVersion_ = context.version;

@@ -99,7 +99,8 @@ void WritePages(const SuspVariable::Data& d, bku::CFileStream& fs) {
 void ReadPages(SuspVariable::Data& d, const ReadContext& context) {
   const std::string number = MLibDataClass::VersionNumberOf(context.version);
   if (MLibDataClass::CompareVersionNumbers(number, "2.0") < 0) return;  // the legacy table is read afterwards
-  const FieldIndex index(context.stream);
+  std::optional<FieldIndex> own;
+  const FieldIndex& index = susp_fields::SharedIndex::Of(context.stream, own);
   FieldInfo countInfo;
   countInfo.key = "SUSPENSION DATA TYPE COUNT";
   countInfo.kind = FieldKind::Integer;
@@ -382,24 +383,36 @@ void SuspVariable::LegacySteeringTableSet(const DoubleArray& legacy) {
   SetSteerDataTable(t, eUCDisplacement_mm);
 }
 
-bool SuspVariable::LegacyFileRead(const std::string& path, bool merge, DoubleArray& legacy) {
+bool SuspVariable::LegacyFileRead(const std::string& path, bool merge, DoubleArray& legacy, LegacyFileReads* reads) {
   bku::CFile file;
   std::string extension = file.ParseFileExt(path);
   for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  DoubleArray t;
   int32_t column = 0;
-  if (extension == "ROC") {
-    SuspRocker rocker;
-    rocker.DataRead(path);
-    t = rocker.RatioLengthTable(eUCDisplacement_mm);
+  if (extension == "ROC")
     column = 1;
-  } else if (extension == "CAM") {
-    SuspCamber camber;
-    camber.DataRead(path);
-    t = camber.CamberLengthTable(eUCDisplacement_mm);
+  else if (extension == "CAM")
     column = 2;
-  } else {
+  else
     return false;
+  const DoubleArray* read = nullptr;
+  if (reads != nullptr) {
+    for (const auto& [file, table] : reads->tables)
+      if (file == path) read = &table;
+  }
+  DoubleArray t;
+  if (read == nullptr) {
+    if (column == 1) {
+      SuspRocker rocker;
+      rocker.DataRead(path);
+      t = rocker.RatioLengthTable(eUCDisplacement_mm);
+    } else {
+      SuspCamber camber;
+      camber.DataRead(path);
+      t = camber.CamberLengthTable(eUCDisplacement_mm);
+    }
+    if (reads != nullptr) reads->tables.emplace_back(path, t);
+  } else {
+    t = *read;
   }
   const int32_t rows = t.UBound(1) + 1;
   if (!merge) {
@@ -428,7 +441,7 @@ bool SuspVariable::LegacyFileRead(const std::string& path, bool merge, DoubleArr
 
 void SuspVariable::LegacyConvert(const std::string& folder, const Variant& velocityRatio, const Variant& camber,
                                  double antiDive, double antiLift, double antiRise, double antiSquat,
-                                 double antiRoll) {
+                                 double antiRoll, LegacyFileReads* reads) {
   const bool ratioIsTitle = velocityRatio.IsString();
   const bool camberIsTitle = camber.IsString();
   if (!ratioIsTitle && !camberIsTitle)
@@ -439,10 +452,10 @@ void SuspVariable::LegacyConvert(const std::string& folder, const Variant& veloc
   };
   DoubleArray legacy;
   if (ratioIsTitle) {
-    LegacyFileRead(path(velocityRatio, "roc"), false, legacy);
-    if (camberIsTitle) LegacyFileRead(path(camber, "cam"), true, legacy);
+    LegacyFileRead(path(velocityRatio, "roc"), false, legacy, reads);
+    if (camberIsTitle) LegacyFileRead(path(camber, "cam"), true, legacy, reads);
   } else {
-    LegacyFileRead(path(camber, "cam"), false, legacy);
+    LegacyFileRead(path(camber, "cam"), false, legacy, reads);
   }
   for (int32_t i = 0; i <= legacy.UBound(1); ++i) {
     if (!ratioIsTitle)
@@ -466,6 +479,8 @@ void SuspVariable::LegacyConvert(const std::string& folder, const Variant& veloc
 // --- file -------------------------------------------------------------------------------------
 
 void SuspVariable::ReadFields(const ReadContext& context) {
+  // The pages, the steering table and the legacy tables are found through one index of the text.
+  const susp_fields::SharedIndex shared(context.stream);
   Component<SuspVariable>::ReadFields(context);
   Data& d = data_;
   if (d.hand == 1) d.hand = ePosLH;  // codes of the oldest files
@@ -488,18 +503,21 @@ void SuspVariable::ReadFields(const ReadContext& context) {
     keepsSteering_ = true;  // the oldest files hold no steering
   } else if (is("1.1") || is("2.0")) {
     if (fs.FieldExists("STEERING TABLE")) {
-      const FieldIndex index(fs);
+      std::optional<FieldIndex> own;
+      const FieldIndex& index = susp_fields::SharedIndex::Of(fs, own);
       LegacySteeringTableSet(ReadLegacyTable(index, "STEERING TABLE", 2));
     }
   } else if (!fs.FieldExists("STEERING DATA TABLE")) {
     d.steering.ReDim(Bounds{0, 0}, Bounds{0, 0});  // a steering table without rack travels
   } else {
     // The declared reader accepts any table; the steering table is checked like the pages.
-    const FieldIndex index(fs);
+    std::optional<FieldIndex> own;
+    const FieldIndex& index = susp_fields::SharedIndex::Of(fs, own);
     d.steering = index.Table("STEERING DATA TABLE");
   }
   if (is("1.0") || is("1.1")) {
-    const FieldIndex index(fs);
+    std::optional<FieldIndex> own;
+    const FieldIndex& index = susp_fields::SharedIndex::Of(fs, own);
     SetLegacyTable(ReadLegacyTable(index, "SUSPVAR TABLE", eSVPageAntiRoll), eUCDisplacement_mm);
   }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/DataComponent.h"
@@ -175,13 +176,24 @@ public:
   /// value in column 1 (rocker) or 2 (camber); with `merge` the table keeps its rows and the column takes
   /// the file's values interpolated at their strut lengths, the end segments extended. False for another
   /// extension; the file's read errors pass on (53 for a missing file).
-  bool LegacyFileRead(const std::string& path, bool merge, platform::DoubleArray& legacy);
+  /// `reads`: the tables of the rocker and camber files read before for the same read of the files' folder
+  /// (by path), which a file read again takes rather than reading it anew; this read's table is added.
+  struct LegacyFileReads;
+  bool LegacyFileRead(const std::string& path, bool merge, platform::DoubleArray& legacy,
+                      LegacyFileReads* reads = nullptr);
+  /// The tables of the rocker and camber files that LegacyFileRead read, by path, while nothing in their
+  /// folder changes (one suspension read converting its corners): the same file gives the same table.
+  struct LegacyFileReads {
+    std::vector<std::pair<std::string, platform::DoubleArray>> tables;
+  };
   /// Rebuilds the component from a corner's older data, the rocker and camber files read from `folder`:
   /// `velocityRatio` is a fixed ratio (a number) or the title of a rocker file, `camber` a fixed camber or
   /// the title of a camber file (at least one of them a title); the anti angles [deg] fill every row.
   /// The component is left in memory, described as converted and dirty; writing it is its owner's choice.
+  /// `reads`: as LegacyFileRead takes them.
   void LegacyConvert(const std::string& folder, const platform::Variant& velocityRatio, const platform::Variant& camber,
-                     double antiDive, double antiLift, double antiRise, double antiSquat, double antiRoll);
+                     double antiDive, double antiLift, double antiRise, double antiSquat, double antiRoll,
+                     LegacyFileReads* reads = nullptr);
 
   // --- self-tests ---
 

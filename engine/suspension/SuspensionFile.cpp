@@ -2,11 +2,15 @@
 // and rocker and camber tables (converted into geometry kept in memory until the suspension is
 // written), the comparison of names, and the writing of converted geometry under titles that
 // replace no file.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "external/WiredEngine.h"
 #include "foundation/EngineErrors.h"
@@ -148,14 +152,55 @@ std::string LegacyTablePath(const std::string& folder, const std::string& title,
   return path;
 }
 
+// Whether a geometry file of the title stands in the project folder, as its path names one.
+bool GeometryFileExists(const std::string& folder, const std::string& title) {
+  std::error_code ec;
+  return std::filesystem::exists(MLibDataClass::ComponentFilePath(folder, title, "svr"), ec);
+}
+
 // A title for a converted geometry that no geometry file of the project folder has.
 std::string FreeGeometryTitle(const std::string& folder, const std::string& base) {
-  std::error_code ec;
   std::string title = base;
-  for (int n = 2; std::filesystem::exists(MLibDataClass::ComponentFilePath(folder, title, "svr"), ec); ++n)
-    title = base + " " + std::to_string(n);
+  for (int n = 2; GeometryFileExists(folder, title); ++n) title = base + " " + std::to_string(n);
   return title;
 }
+
+// The titles FreeGeometryTitle gives the corners a read converts, while nothing in the project folder
+// changes: its names are listed once, and a title that no name of the listing spells (its extension in
+// any letter case) has no file there, which the path of its title would otherwise be looked for as. A
+// title some name spells is looked for as FreeGeometryTitle looks.
+class FreeGeometryTitles {
+public:
+  explicit FreeGeometryTitles(std::string folder) : folder_(std::move(folder)) {
+    std::string dir = folder_;
+    if (!dir.empty() && dir.back() != '/') dir.push_back('/');
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+      names_.push_back(it->path().filename().string());
+    listed_ = !ec;
+  }
+  std::string For(const std::string& base) const {
+    std::string title = base;
+    for (int n = 2; Exists(title); ++n) title = base + " " + std::to_string(n);
+    return title;
+  }
+
+private:
+  bool Exists(const std::string& title) const {
+    if (listed_) {
+      const bool spelt = std::any_of(names_.begin(), names_.end(), [&](const std::string& name) {
+        return name.size() == title.size() + 4 && name.compare(0, title.size(), title) == 0 &&
+               name[title.size()] == '.' && platform::EqualsIgnoreCase(name.substr(title.size() + 1), "svr");
+      });
+      if (!spelt) return false;
+    }
+    return GeometryFileExists(folder_, title);
+  }
+  std::string folder_;
+  std::vector<std::string> names_;
+  bool listed_ = false;
+};
 
 // The anti-roll angle [deg] seen from the contact patch, half a track out, up to the roll centre,
 // rounded to two decimals whatever the user's number format.
@@ -170,11 +215,11 @@ double ConversionAntiRoll(double height, double halfTrack) {
 // The declared fields read through one index of the text: a suspension file holds some 170 fields, and
 // the stream's own lookup searches the whole text for each. The suspension declares numbers, flags and
 // texts alone, each read by the engine's one policy for its kind; the values and refusals are those of
-// FieldList::Read.
-void ReadDeclared(const F& declared, Data& d, const FieldIndex& index) {
-  std::string key;
+// FieldList::Read. `keys` are the entries' keys as texts, in their order.
+void ReadDeclared(const F& declared, const std::vector<std::string>& keys, Data& d, const FieldIndex& index) {
+  std::size_t k = 0;
   for (const F::Entry& e : declared.Entries()) {
-    key.assign(e.info.key);
+    const std::string& key = keys[k++];
     if (e.info.since != nullptr || e.info.until != nullptr || e.info.required || e.info.fileScale != 1 ||
         e.checked != nullptr || (e.info.absentSet && e.info.kind != FieldKind::Number))
       platform::Raise(platform::err::kInternalError, "Suspension.ReadFields",
@@ -196,6 +241,14 @@ void ReadDeclared(const F& declared, Data& d, const FieldIndex& index) {
   }
 }
 
+// The keys of a declaration's entries as texts, made once for every read to look them up by.
+std::vector<std::string> KeysOf(const F& declared) {
+  std::vector<std::string> keys;
+  keys.reserve(declared.Entries().size());
+  for (const F::Entry& e : declared.Entries()) keys.emplace_back(e.info.key);
+  return keys;
+}
+
 }  // namespace
 
 const FieldList<Suspension::Data>& Suspension::Fields() {
@@ -208,12 +261,17 @@ void Suspension::ReadFields(const ReadContext& context) {
   const auto compare = [&](const char* v) { return MLibDataClass::CompareVersionNumbers(version, v); };
   const bool oldest = compare("2.0") == 0;
   const F& declared = oldest ? OldestFields() : Fields();
+  static const std::vector<std::string> currentKeys = KeysOf(Fields());
+  static const std::vector<std::string> oldestKeys = KeysOf(OldestFields());
+  const std::vector<std::string>& keys = oldest ? oldestKeys : currentKeys;
   const FieldIndex index(context);
-  ReadDeclared(declared, data_, index);
+  ReadDeclared(declared, keys, data_, index);
   Data& d = data_;
   // A text the file could not be written with again is refused here, before anything is taken in.
-  for (const F::Entry& e : declared.Entries())
-    if (e.info.kind == FieldKind::Text) susp_fields::RequireWritableText(e.info.key, e.Value<std::string>(d));
+  for (std::size_t k = 0; k < declared.Entries().size(); ++k) {
+    const F::Entry& e = declared.Entries()[k];
+    if (e.info.kind == FieldKind::Text) susp_fields::RequireWritableText(keys[k], e.Value<std::string>(d));
+  }
 
   // The names go through their setters: "none" is no name, and a name marks its component for reading.
   const auto name = [](std::string& title, bool& changed) {
@@ -235,6 +293,10 @@ void Suspension::ReadFields(const ReadContext& context) {
   index.ReadFlag("FIXED CAMBER 4", fixedCamber);
   if (!fixedRocker || !fixedCamber) {
     const std::string folder = wired::ProjectFolder(WiredEngine());
+    // The corners naming the same table files take their first read, and the converted geometry's
+    // titles are found in one listing of the folder: nothing is written there meanwhile.
+    SuspVariable::LegacyFileReads reads;
+    std::optional<FreeGeometryTitles> titles;
     for (int32_t c = ePosFL; c <= ePosRR; ++c) {
       const int32_t k = oldest ? MServices::AxleOfCorner(c) : c;
       const auto title = [&](const char* word, const char* extension) {
@@ -253,10 +315,10 @@ void Suspension::ReadFields(const ReadContext& context) {
       const double rideHeight = d.rideHeightSetup[Index(c == ePosRR ? ePosRL : c)];
       const double antiRoll = ConversionAntiRoll(rideHeight + d.rollCentreHeightRef[Index(axle)], halfTrack);
       struts_[Index(c)]->SuspVariable().LegacyConvert(folder, ratio, camber, d.antiDiveFixed, d.antiLiftFixed,
-                                                      d.antiRiseFixed, d.antiSquatFixed, antiRoll);
+                                                      d.antiRiseFixed, d.antiSquatFixed, antiRoll, &reads);
       // The converted geometry stays in memory under a title that names no file yet; DataWrite writes it.
-      d.suspVariableComponentName[Index(c)] =
-          FreeGeometryTitle(folder, "autoconversion " + MLibDataClass::PositionName(k, false));
+      if (!titles) titles.emplace(folder);
+      d.suspVariableComponentName[Index(c)] = titles->For("autoconversion " + MLibDataClass::PositionName(k, false));
       suspVariableChanged_[Index(c)] = false;
       suspVariableUnsaved_[Index(c)] = true;
     }

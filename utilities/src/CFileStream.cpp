@@ -6,8 +6,10 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 #include "platform/CodePage.h"
@@ -189,7 +191,14 @@ void RemoveFile(const std::string& path) {
 }
 
 /// A field name whose tag can only match a tag of the same name: no "[", "]" or line break.
-bool PlainName(std::string_view name) { return name.find_first_of("[]\r\n") == std::string_view::npos; }
+bool PlainName(std::string_view name) {
+  // A search of the name for each of the four characters: a search of the four for each of the name's
+  // characters (find_first_of) cost more than the rest of a line's addition together.
+  if (name.empty()) return true;
+  for (const char special : {'[', ']', '\r', '\n'})
+    if (std::memchr(name.data(), special, name.size()) != nullptr) return false;
+  return true;
+}
 
 /// Where the tag "[" name "]" first stands in the text; npos when nowhere.
 std::size_t FindTag(std::string_view text, std::string_view name) {

@@ -47,6 +47,14 @@ TEST(FieldIndex, FindsWhatTheStreamFinds) {
       "[a[b]\tone\n[b]\ttwo\r[c]\tthree]\r\n[d]\t\t\tfour\t\t\r\n\r\n",
       "noise [x]\tv1\t\tv3\r\n[y]\r\n[x]\tlater\r\n[[z]]\tw\r\n",
       "[DEC SEP]\t,\r\n[N]\t2,5\r\n[P]\t\r\n0\t1,5\r\n2,25\t3\r\n",
+      // A "[" right after a name's "]" or one character later, a name opened again right after a value,
+      // and texts ending one character after a "]" or on a "[" that opens no name: the next field is
+      // found from where the last one ends.
+      "[A][B]\tx\r\n[C]\ty\r\n",
+      "[A]\t[B]\tv\r\n[C][",
+      "[A][[B]\tv\r\n[C]x",
+      "[A]]\t1\r\n[B]\t2[C]\t3\r\n[Z]\t]",
+      "[A]\t1\r\n[B]",
   };
   // Names hold neither "[" nor "]", as the format says.
   const std::vector<std::string> names = {"DEC SEP", "A", "B", "C", "T", "Z", "b", "c", "d", "x", "y", "z", "N", "P", "missing"};

@@ -470,6 +470,42 @@ TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatRe
   EXPECT_EQ(project.Files(), saved);
 }
 
+TEST(SuspensionFile, AConvertedCornersTitleIsOneNoFileOrFolderOfTheProjectFolderTakes) {
+  // What the project folder holds besides the older tables, and the titles the front-left and rear-left
+  // geometry then get: a geometry file is taken whatever the letter case of its extension, a folder of
+  // that name too, but not a name that differs in its title or its extension.
+  const struct {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    const char* frontLeft;
+    const char* rearLeft;
+  } cases[] = {
+      {{}, {}, "autoconversion Front Left", "autoconversion Rear Left"},
+      {{"autoconversion Front Left.SVR"}, {}, "autoconversion Front Left 2", "autoconversion Rear Left"},
+      {{}, {"autoconversion Front Left.svr"}, "autoconversion Front Left 2", "autoconversion Rear Left"},
+      {{"autoconversion Front Left.svr", "autoconversion Front Left 2.sVr", "autoconversion Rear Left.svr"}, {},
+       "autoconversion Front Left 3", "autoconversion Rear Left 2"},
+      {{"Autoconversion Front Left.svr", "autoconversion Front Left.sv", "autoconversion Front Left.svr.bak",
+        "autoconversion Front Left2.svr", "autoconversion Rear Left.svrx"},
+       {},
+       "autoconversion Front Left", "autoconversion Rear Left"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frontLeft);
+    ProjectFolder project;
+    for (const std::string& file : kOldGeometryFolderFiles) project.Copy(file, file);
+    for (const std::string& file : c.files) project.Write(file, "someone else's");
+    for (const std::string& folder : c.folders) std::filesystem::create_directory(project.File(folder));
+    const std::vector<std::string> before = project.Files();
+    Suspension s;
+    s.SetEngine(&project.Engine());
+    s.SetState(Saved("suspension v3.2.sus"));
+    EXPECT_EQ(s.SuspVariableComponentName(velmora::ePosFL), c.frontLeft);
+    EXPECT_EQ(s.SuspVariableComponentName(velmora::ePosRL), c.rearLeft);
+    EXPECT_EQ(project.Files(), before) << "reading writes nothing";
+  }
+}
+
 TEST(SuspensionFile, MissingOrBrokenOlderTablesAndComponentsLeaveTheSuspensionAsItWas) {
   const std::string old = Saved("suspension v3.2.sus");
   const struct {

@@ -477,6 +477,20 @@ Kept<velmora::SimEvent>& KeptEvent() {
   return kept;
 }
 
+/// The read a refused open is repeated with when its check comes: the same open of the same file.
+const Kept<velmora::SimEvent>::Read& FailedOpen() {
+  static const Kept<velmora::SimEvent>::Read open = {
+      "a failed open changed the event", "a failed open wrote a file",
+      [](velmora::SimEvent& target, const std::string&, const std::string& file) {
+        std::string again;
+        try {
+          target.DataReadAll(file, again);
+        } catch (const platform::Error&) {
+        }
+      }};
+  return open;
+}
+
 /// Opens an event file with its module files: an open that fails (or reports a problem) leaves the event,
 /// its modules, the project folder and every file as they were; one that succeeds gives an event whose
 /// parts can be written and checked.
@@ -487,15 +501,7 @@ Kept<velmora::SimEvent>& KeptEvent() {
 /// and repeating it costs more than the check).
 void OpenEventWith(const std::string& path, const std::vector<std::string>* files, std::string_view input,
                    bool inputPath, bool now) {
-  static const Kept<velmora::SimEvent>::Read open = {
-      "a failed open changed the event", "a failed open wrote a file",
-      [](velmora::SimEvent& target, const std::string&, const std::string& file) {
-        std::string again;
-        try {
-          target.DataReadAll(file, again);
-        } catch (const platform::Error&) {
-        }
-      }};
+  const Kept<velmora::SimEvent>::Read& open = FailedOpen();
   velmora::EngineContext& engine = FuzzEngine();
   const std::string project = engine.ProjectFolder();
   Kept<velmora::SimEvent>& kept = KeptEvent();
@@ -690,15 +696,7 @@ bool UnpackPutBack(velmora::SimEvent& target, const std::string& dump) {
 /// leaves the event, the project folder and every file as they were, and its check waits with the
 /// unpackings'; one that succeeds gives an event whose parts can be written and checked.
 void OpenUnpackedEvent(const std::string& path, std::string_view input) {
-  static const Kept<velmora::SimEvent>::Read open = {
-      "a failed open changed the event", "a failed open wrote a file",
-      [](velmora::SimEvent& target, const std::string&, const std::string& file) {
-        std::string again;
-        try {
-          target.DataReadAll(file, again);
-        } catch (const platform::Error&) {
-        }
-      }};
+  const Kept<velmora::SimEvent>::Read& open = FailedOpen();
   velmora::EngineContext& engine = FuzzEngine();
   const std::string project = engine.ProjectFolder();
   Kept<velmora::SimEvent>& kept = KeptDumpEvent();

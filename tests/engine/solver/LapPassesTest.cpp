@@ -47,6 +47,26 @@ protected:
     return testing_support::Catch([&] { velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_); }).number;
   }
   int32_t Segments() const { return Event().TrackModule().SegmentCount(); }
+  /// One flying lap of the road course with the solver as `configure` sets it; it must run without error.
+  template <typename Configure>
+  void FlyingLap(Configure configure) {
+    Event().SetRPLapType(velmora::eLapRoadCourseFlying);
+    MakeSolver();
+    configure(*solver_);
+    const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
+    engine_.SetDataGood(false);
+    const auto r = testing_support::Catch([&] { velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_); });
+    ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
+  }
+  /// A 900 m straight into a curve of 48 arcs of 12 m tightening from 100 m to 35 m radius, a 700 m straight
+  /// and a half circle of 40 m.
+  static std::vector<solver_testing::TrackPiece> Spiral() {
+    std::vector<solver_testing::TrackPiece> spiral = {{900, 0}};
+    for (int32_t i = 0; i < 48; ++i) spiral.push_back({12.0, 100.0 - 65.0 * static_cast<double>(i) / 47.0});
+    spiral.push_back({700, 0});
+    spiral.push_back({3.14159265358979 * 40, 40});
+    return spiral;
+  }
   double LapTime() const { return results_(ch::QTIS, Segments()); }
   std::string Log() {
     engine_.RunLog().StopLogging();
@@ -553,13 +573,7 @@ namespace {
 class RepeatedBraking : public LapPasses {
 protected:
   void Lap(bool repeats) {
-    Event().SetRPLapType(velmora::eLapRoadCourseFlying);
-    MakeSolver();
-    solver_->SetRepeatsWritten(repeats);
-    const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
-    engine_.SetDataGood(false);
-    const auto r = testing_support::Catch([&] { velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_); });
-    ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
+    FlyingLap([&](velmora::Lap::LapSolver& solver) { solver.SetRepeatsWritten(repeats); });
   }
 };
 
@@ -616,21 +630,12 @@ namespace {
 class RunJumps : public LapPasses {
 protected:
   void Lap(bool jumps) {
-    Event().SetRPLapType(velmora::eLapRoadCourseFlying);
-    MakeSolver();
-    solver_->SetRunJumps(jumps);
-    const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
-    engine_.SetDataGood(false);
-    const auto r = testing_support::Catch([&] { velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_); });
-    ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
+    FlyingLap([&](velmora::Lap::LapSolver& solver) { solver.SetRunJumps(jumps); });
   }
 };
 
 TEST_F(RunJumps, ALongRunOfApexesOfTheirOwnOnATighteningCurveIsJumpedWithTheSameLap) {
-  std::vector<solver_testing::TrackPiece> spiral = {{900, 0}};
-  for (int32_t i = 0; i < 48; ++i) spiral.push_back({12.0, 100.0 - 65.0 * static_cast<double>(i) / 47.0});
-  spiral.push_back({700, 0});
-  spiral.push_back({3.14159265358979 * 40, 40});
+  const std::vector<solver_testing::TrackPiece> spiral = Spiral();
   struct Case {
     const char* name;
     std::vector<solver_testing::TrackPiece> course;
@@ -678,21 +683,12 @@ TEST_F(RunJumps, ALongRunOfApexesOfTheirOwnOnATighteningCurveIsJumpedWithTheSame
 class TrialStates : public LapPasses {
 protected:
   void Lap(bool reused) {
-    Event().SetRPLapType(velmora::eLapRoadCourseFlying);
-    MakeSolver();
-    solver_->SetTrialStatesReused(reused);
-    const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
-    engine_.SetDataGood(false);
-    const auto r = testing_support::Catch([&] { velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_); });
-    ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
+    FlyingLap([&](velmora::Lap::LapSolver& solver) { solver.SetTrialStatesReused(reused); });
   }
 };
 
 TEST_F(TrialStates, TheBrakingRowsWrittenFromACorneringSearchsTrialsAreTheRowsTheBrakingBackSolves) {
-  std::vector<solver_testing::TrackPiece> spiral = {{900, 0}};
-  for (int32_t i = 0; i < 48; ++i) spiral.push_back({12.0, 100.0 - 65.0 * static_cast<double>(i) / 47.0});
-  spiral.push_back({700, 0});
-  spiral.push_back({3.14159265358979 * 40, 40});
+  const std::vector<solver_testing::TrackPiece> spiral = Spiral();
   const double quarter = 3.14159265358979 / 2 * kR;
   struct Case {
     const char* name;
@@ -732,10 +728,7 @@ TEST_F(TrialStates, TheBrakingRowsWrittenFromACorneringSearchsTrialsAreTheRowsTh
 }
 
 TEST_F(RunJumps, EveryStateOfThePassIsKeptByARowOfTheLapOrCountedWhereItWent) {
-  std::vector<solver_testing::TrackPiece> spiral = {{900, 0}};
-  for (int32_t i = 0; i < 48; ++i) spiral.push_back({12.0, 100.0 - 65.0 * static_cast<double>(i) / 47.0});
-  spiral.push_back({700, 0});
-  spiral.push_back({3.14159265358979 * 40, 40});
+  const std::vector<solver_testing::TrackPiece> spiral = Spiral();
   const double quarter = 3.14159265358979 / 2 * kR;
   struct Case {
     const char* name;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/NumberTextGeneral.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -55,6 +56,7 @@ std::string Localise(std::string s, char sep) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 
 // The decimal digits of |v| rounded half away from zero to `decimals` places, taken from its
@@ -217,6 +219,22 @@ std::string NumberText(double v) {
 }
 
 void AppendNumberText(std::string& out, double v) {
+  // A whole number of at most 15 digits is its own 15-significant-digit text: its integer digits.
+  if (v > -1e15 && v < 1e15 && v != 0.0) {
+    const auto whole = static_cast<long long>(v);
+    if (static_cast<double>(whole) == v) {
+      char buf[24];
+      const auto res = std::to_chars(buf, buf + sizeof buf, whole);
+      out.append(buf, res.ptr);
+      return;
+    }
+  }
+  detail::AppendNumberTextGeneral(out, v);
+}
+
+namespace detail {
+
+void AppendNumberTextGeneral(std::string& out, double v) {
   if (v == 0.0 || !std::isfinite(v)) {
     out += GeneralText(v, 15);
     return;
@@ -230,6 +248,8 @@ void AppendNumberText(std::string& out, double v) {
   }
   out.append(buf, res.ptr);
 }
+
+}  // namespace detail
 
 std::string SingleText(float v) {
   if (v == 0.0f) return "0";
@@ -275,7 +295,9 @@ std::string FormatNumber(double v, std::string_view pattern) {
 
 bool TryParseNumber(std::string_view text, double& out) { return TryParseNumber(text, out, UserDecimalSeparator()); }
 
-bool TryParseNumber(std::string_view text, double& out, char decimalSeparator) {
+namespace detail {
+
+bool TryParseNumberGeneral(std::string_view text, double& out, char decimalSeparator) {
   std::size_t n = 0;
   const std::size_t len = text.size();
   while (n < len && IsBlank(text[n])) ++n;
@@ -326,6 +348,57 @@ bool TryParseNumber(std::string_view text, double& out, char decimalSeparator) {
   }
   out = negative ? -value : value;
   return true;
+}
+
+}  // namespace detail
+
+bool TryParseNumber(std::string_view text, double& out, char decimalSeparator) {
+  // Plain text with "." as the point and an "e"/"E" exponent is read where it stands: the
+  // characters from_chars sees are those the general routine would hand it. Anything else (another
+  // separator, a "d" exponent, out-of-range values, refusals) goes the general way.
+  if (decimalSeparator == '.') {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && IsBlank(*p)) ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+      negative = *p == '-';
+      ++p;
+    }
+    const char* const start = p;
+    bool anyDigit = false;
+    while (p != end && IsDigit(*p)) {
+      ++p;
+      anyDigit = true;
+    }
+    if (p != end && *p == '.') {
+      ++p;
+      while (p != end && IsDigit(*p)) {
+        ++p;
+        anyDigit = true;
+      }
+    }
+    bool plain = anyDigit;
+    if (plain && p != end && (*p == 'e' || *p == 'E')) {
+      const char* m = p + 1;
+      if (m != end && (*m == '+' || *m == '-')) ++m;
+      const char* const expStart = m;
+      while (m != end && IsDigit(*m)) ++m;
+      plain = m != expStart;
+      p = m;
+    }
+    const char* const numberEnd = p;
+    while (p != end && IsBlank(*p)) ++p;
+    if (plain && p == end) {
+      double value = 0;
+      const auto res = std::from_chars(start, numberEnd, value);
+      if (res.ec == std::errc() && res.ptr == numberEnd) {
+        out = negative ? -value : value;
+        return true;
+      }
+    }
+  }
+  return detail::TryParseNumberGeneral(text, out, decimalSeparator);
 }
 
 double LeadingNumber(std::string_view text) {

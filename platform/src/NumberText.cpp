@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/Error.h"
@@ -203,6 +204,81 @@ std::string ApplySection(const Section& s, double v, bool withSign) {
   return out;
 }
 
+// The 15-significant-digit text of a finite normal v ("%.15g" with "E" and the separator `sep`)
+// written from the shortest digits that name v, which are cheaper to find than the digits to a
+// precision. They decide the 15-digit value: up to 15 shortest digits are that value (a double keeps
+// every decimal of 15 digits apart); of 16 or 17, rounding them gives the value the exact number
+// rounds to, since no nearer decimal of 16 digits than the shortest names the double, save when the
+// 16th digit is a final 5 (a tie in the short text that the exact value breaks). False where the
+// shortest digits do not decide it (subnormals, that tie): the caller takes the general way.
+bool AppendFromShortestDigits(std::string& out, double v, char sep) {
+  if (!(std::fabs(v) >= std::numeric_limits<double>::min()) || std::isinf(v)) return false;
+  char buf[48];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  const char* p = buf;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  char digits[24];
+  int n = 0;
+  for (; p != res.ptr && *p != 'e'; ++p)
+    if (*p != '.') {
+      if (n == static_cast<int>(sizeof digits)) return false;
+      digits[n++] = *p;
+    }
+  if (p == res.ptr || n == 0) return false;
+  ++p;  // 'e'
+  bool negativeExponent = false;
+  if (p != res.ptr && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+  int exponent = 0;
+  for (; p != res.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+  if (negativeExponent) exponent = -exponent;
+  if (n > 15) {
+    if (n == 16 && digits[15] == '5') return false;
+    const bool up = digits[15] >= '5';
+    n = 15;
+    if (up) {
+      int k = 14;
+      while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+      if (k >= 0) {
+        ++digits[k];
+      } else {
+        digits[0] = '1';
+        ++exponent;
+      }
+    }
+    while (n > 1 && digits[n - 1] == '0') --n;
+  }
+  char text[48];
+  char* t = text;
+  if (negative) *t++ = '-';
+  if (exponent < -4 || exponent >= 15) {
+    *t++ = digits[0];
+    if (n > 1) {
+      *t++ = sep;
+      for (int k = 1; k < n; ++k) *t++ = digits[k];
+    }
+    *t++ = 'E';
+    *t++ = exponent < 0 ? '-' : '+';
+    const int e = exponent < 0 ? -exponent : exponent;
+    if (e >= 100) *t++ = static_cast<char>('0' + e / 100);
+    *t++ = static_cast<char>('0' + e / 10 % 10);
+    *t++ = static_cast<char>('0' + e % 10);
+  } else if (exponent >= 0) {
+    for (int k = 0; k <= exponent; ++k) *t++ = k < n ? digits[k] : '0';
+    if (n > exponent + 1) {
+      *t++ = sep;
+      for (int k = exponent + 1; k < n; ++k) *t++ = digits[k];
+    }
+  } else {
+    *t++ = '0';
+    *t++ = sep;
+    for (int k = -1; k > exponent; --k) *t++ = '0';
+    for (int k = 0; k < n; ++k) *t++ = digits[k];
+  }
+  out.append(text, t);
+  return true;
+}
+
 }  // namespace
 
 char UserDecimalSeparator() noexcept {
@@ -229,6 +305,7 @@ void AppendNumberText(std::string& out, double v) {
       return;
     }
   }
+  if (AppendFromShortestDigits(out, v, UserDecimalSeparator())) return;
   detail::AppendNumberTextGeneral(out, v);
 }
 

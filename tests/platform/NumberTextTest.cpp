@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -246,6 +247,24 @@ TEST(NumberText, WriterFastPathMatchesTheGeneralRoutine) {
     values.push_back(-std::ldexp(3.0, n) + 1.0);
     values.push_back(std::nextafter(std::ldexp(1.0, n), 0.0));
     values.push_back(std::round(std::ldexp(1.0, n) / 3.0));
+  }
+  // Decimals of 15, 16 and 17 digits whose 16th digit is a 5 or whose rounding carries (a tie in the
+  // shortest digits, 9s that round up to the next power of ten), at the fixed/exponent form borders.
+  for (const char* text :
+       {"1.234567890123455", "1.2345678901234550001", "1.234567890123445", "9.999999999999995", "9.9999999999999949",
+        "9.99999999999999951", "99999999999999.95", "999999999999999.5", "999999999999999.4", "9999999999999999",
+        "0.00009999999999999995", "0.0001", "0.00010000000000000005", "1.0000000000000005e-5", "0.1234567890123455",
+        "5.000000000000005e300", "2.225073858507202e-308", "1.797693134862315e308", "123.4567890123455",
+        "1e22", "1e23", "8.5e15", "0.3", "1.1", "123.456"})
+    values.push_back(std::strtod(text, nullptr));
+  std::uint64_t state = 0x2545F4914F6CDD1Dull;
+  for (int n = 0; n < 20000; ++n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    values.push_back(std::bit_cast<double>(state));                     // any bits
+    values.push_back(static_cast<double>(state % 100000000) / 1000.0);  // data file figures
+    values.push_back(std::ldexp(static_cast<double>(state >> 11), -52) * 1e-4);
   }
   for (const char sep : {'.', ','}) {
     DecimalSeparatorScope scope(sep);

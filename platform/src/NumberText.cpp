@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/NumberTextGeneral.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -55,6 +57,7 @@ std::string Localise(std::string s, char sep) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 
 // The decimal digits of |v| rounded half away from zero to `decimals` places, taken from its
@@ -201,6 +204,81 @@ std::string ApplySection(const Section& s, double v, bool withSign) {
   return out;
 }
 
+// The 15-significant-digit text of a finite normal v ("%.15g" with "E" and the separator `sep`)
+// written from the shortest digits that name v, which are cheaper to find than the digits to a
+// precision. They decide the 15-digit value: up to 15 shortest digits are that value (a double keeps
+// every decimal of 15 digits apart); of 16 or 17, rounding them gives the value the exact number
+// rounds to, since no nearer decimal of 16 digits than the shortest names the double, save when the
+// 16th digit is a final 5 (a tie in the short text that the exact value breaks). False where the
+// shortest digits do not decide it (subnormals, that tie): the caller takes the general way.
+bool AppendFromShortestDigits(std::string& out, double v, char sep) {
+  if (!(std::fabs(v) >= std::numeric_limits<double>::min()) || std::isinf(v)) return false;
+  char buf[48];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  const char* p = buf;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  char digits[24];
+  int n = 0;
+  for (; p != res.ptr && *p != 'e'; ++p)
+    if (*p != '.') {
+      if (n == static_cast<int>(sizeof digits)) return false;
+      digits[n++] = *p;
+    }
+  if (p == res.ptr || n == 0) return false;
+  ++p;  // 'e'
+  bool negativeExponent = false;
+  if (p != res.ptr && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+  int exponent = 0;
+  for (; p != res.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+  if (negativeExponent) exponent = -exponent;
+  if (n > 15) {
+    if (n == 16 && digits[15] == '5') return false;
+    const bool up = digits[15] >= '5';
+    n = 15;
+    if (up) {
+      int k = 14;
+      while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+      if (k >= 0) {
+        ++digits[k];
+      } else {
+        digits[0] = '1';
+        ++exponent;
+      }
+    }
+    while (n > 1 && digits[n - 1] == '0') --n;
+  }
+  char text[48];
+  char* t = text;
+  if (negative) *t++ = '-';
+  if (exponent < -4 || exponent >= 15) {
+    *t++ = digits[0];
+    if (n > 1) {
+      *t++ = sep;
+      for (int k = 1; k < n; ++k) *t++ = digits[k];
+    }
+    *t++ = 'E';
+    *t++ = exponent < 0 ? '-' : '+';
+    const int e = exponent < 0 ? -exponent : exponent;
+    if (e >= 100) *t++ = static_cast<char>('0' + e / 100);
+    *t++ = static_cast<char>('0' + e / 10 % 10);
+    *t++ = static_cast<char>('0' + e % 10);
+  } else if (exponent >= 0) {
+    for (int k = 0; k <= exponent; ++k) *t++ = k < n ? digits[k] : '0';
+    if (n > exponent + 1) {
+      *t++ = sep;
+      for (int k = exponent + 1; k < n; ++k) *t++ = digits[k];
+    }
+  } else {
+    *t++ = '0';
+    *t++ = sep;
+    for (int k = -1; k > exponent; --k) *t++ = '0';
+    for (int k = 0; k < n; ++k) *t++ = digits[k];
+  }
+  out.append(text, t);
+  return true;
+}
+
 }  // namespace
 
 char UserDecimalSeparator() noexcept {
@@ -217,6 +295,23 @@ std::string NumberText(double v) {
 }
 
 void AppendNumberText(std::string& out, double v) {
+  // A whole number of at most 15 digits is its own 15-significant-digit text: its integer digits.
+  if (v > -1e15 && v < 1e15 && v != 0.0) {
+    const auto whole = static_cast<long long>(v);
+    if (static_cast<double>(whole) == v) {
+      char buf[24];
+      const auto res = std::to_chars(buf, buf + sizeof buf, whole);
+      out.append(buf, res.ptr);
+      return;
+    }
+  }
+  if (AppendFromShortestDigits(out, v, UserDecimalSeparator())) return;
+  detail::AppendNumberTextGeneral(out, v);
+}
+
+namespace detail {
+
+void AppendNumberTextGeneral(std::string& out, double v) {
   if (v == 0.0 || !std::isfinite(v)) {
     out += GeneralText(v, 15);
     return;
@@ -230,6 +325,8 @@ void AppendNumberText(std::string& out, double v) {
   }
   out.append(buf, res.ptr);
 }
+
+}  // namespace detail
 
 std::string SingleText(float v) {
   if (v == 0.0f) return "0";
@@ -275,7 +372,9 @@ std::string FormatNumber(double v, std::string_view pattern) {
 
 bool TryParseNumber(std::string_view text, double& out) { return TryParseNumber(text, out, UserDecimalSeparator()); }
 
-bool TryParseNumber(std::string_view text, double& out, char decimalSeparator) {
+namespace detail {
+
+bool TryParseNumberGeneral(std::string_view text, double& out, char decimalSeparator) {
   std::size_t n = 0;
   const std::size_t len = text.size();
   while (n < len && IsBlank(text[n])) ++n;
@@ -326,6 +425,57 @@ bool TryParseNumber(std::string_view text, double& out, char decimalSeparator) {
   }
   out = negative ? -value : value;
   return true;
+}
+
+}  // namespace detail
+
+bool TryParseNumber(std::string_view text, double& out, char decimalSeparator) {
+  // Plain text with "." as the point and an "e"/"E" exponent is read where it stands: the
+  // characters from_chars sees are those the general routine would hand it. Anything else (another
+  // separator, a "d" exponent, out-of-range values, refusals) goes the general way.
+  if (decimalSeparator == '.') {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && IsBlank(*p)) ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+      negative = *p == '-';
+      ++p;
+    }
+    const char* const start = p;
+    bool anyDigit = false;
+    while (p != end && IsDigit(*p)) {
+      ++p;
+      anyDigit = true;
+    }
+    if (p != end && *p == '.') {
+      ++p;
+      while (p != end && IsDigit(*p)) {
+        ++p;
+        anyDigit = true;
+      }
+    }
+    bool plain = anyDigit;
+    if (plain && p != end && (*p == 'e' || *p == 'E')) {
+      const char* m = p + 1;
+      if (m != end && (*m == '+' || *m == '-')) ++m;
+      const char* const expStart = m;
+      while (m != end && IsDigit(*m)) ++m;
+      plain = m != expStart;
+      p = m;
+    }
+    const char* const numberEnd = p;
+    while (p != end && IsBlank(*p)) ++p;
+    if (plain && p == end) {
+      double value = 0;
+      const auto res = std::from_chars(start, numberEnd, value);
+      if (res.ec == std::errc() && res.ptr == numberEnd) {
+        out = negative ? -value : value;
+        return true;
+      }
+    }
+  }
+  return detail::TryParseNumberGeneral(text, out, decimalSeparator);
 }
 
 double LeadingNumber(std::string_view text) {

@@ -1,12 +1,20 @@
 // Number text: the data files' number format, the sign-blank form, format patterns and readers.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
+#include "platform/NumberTextGeneral.h"
 
 using testing_support::DecimalSeparatorScope;
 
@@ -148,4 +156,123 @@ TEST(NumberText, TextWrittenReadsBackExactly) {
 TEST(NumberText, LeadingNumberTooLargeForADoubleOverflows) {
   EXPECT_THROW(platform::LeadingNumber("1e999"), platform::Error);
   EXPECT_EQ(platform::LeadingNumber("1e-999"), 0.0);
+}
+
+// The fast paths of the readers and writers against the general routines they stand in for: the same
+// acceptance, the same double bit for bit (sign of zero included), the same text byte for byte.
+namespace {
+
+std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// Texts the strict reader meets or could meet: plain numbers, signs, exponents, separators, blanks,
+// forms from_chars or strtod would take but the reader refuses, the edges of the double's range.
+std::vector<std::string> StrictReaderTexts() {
+  std::vector<std::string> texts = {
+      "0", "-0", "+0", "1", "-1", "007", "1.5", "-1.5", " 1.5 ", "\t\r\n2\n", "1.", ".5", "-.5", "+.5", "-0.0",
+      ".", "-.", "+", "-", "", "   ", "\t", "1e5", "1E5", "1e+5", "1e-5", "1E-05", "-2.5E+07", ".5e1", "5.e1",
+      "1e", "1e+", "1e-", "1E+ 5", "1 e5", "e5", ".e5", "1d5", "1D-5", "1.5d+3", "-2D2", "1,5", "1,5e3", ",5", "5,",
+      "1 2", "1..2", "1.2.3", "1,2,3", "--1", "+-1", "-+1", "- 1", "1-", "1+", "0x10", "0X1A", "0x1p3", "1p3",
+      "nan", "NaN", "-nan", "inf", "-inf", "Inf", "Infinity", "1e400", "-1e400", "1e-400", "-1e-400", "4.9e-324",
+      "-4.9e-324", "2.4703282292062327e-324", "2.4703282292062328e-324", "2.4e-324", "1.7976931348623157e308",
+      "1.7976931348623158e308", "1.7976931348623159e308", "-1.7976931348623159e308", "2.2250738585072011e-308",
+      "2.2250738585072014e-308", "0.1000000000000000055511151231257827021181583404541015625", "9007199254740993",
+      "9007199254740993.0000000000000000000001", "123456789012345678901234567890", "1e99999999999",
+      "1e-99999999999", "0e99999999999", "00000000000000000000001.5", "1.5\x01", "1.5 x", "x1.5", "\xef\xbc\x91",
+      "1_000", " +3.25E+2\t", "\v1", "1\f", "1\r", "1\n\n", "  -  ", "1.5e3.2", "1e3e4", "١",
+  };
+  texts.push_back(std::string("1") + std::string(400, '0'));
+  texts.push_back("0." + std::string(400, '0') + "1");
+  texts.push_back(std::string(800, '9') + "e-800");
+  texts.push_back("1." + std::string(300, '3') + "e-5");
+  texts.push_back(std::string("1\0", 2));
+  texts.push_back(std::string("1\0" "2", 3));
+  // Numbers across the range in the forms the writers and other programs produce.
+  const double mantissas[] = {1.0, 1.2345678901234567, 2.5, 7.0 / 3.0, 9.999999999999999, 0.1 + 0.2};
+  for (int e = -330; e <= 310; e += 7)
+    for (const double m : mantissas) {
+      const double v = m * std::pow(10.0, e);
+      char buf[64];
+      for (const char* format : {"%.17g", "%.15g", "%.15E", "%.3f", " %+.10e\t"}) {
+        std::snprintf(buf, sizeof buf, format, v);
+        texts.emplace_back(buf);
+        std::snprintf(buf, sizeof buf, format, -v);
+        texts.emplace_back(buf);
+      }
+    }
+  return texts;
+}
+
+}  // namespace
+
+TEST(NumberText, StrictReaderFastPathMatchesTheGeneralRoutine) {
+  for (const std::string& text : StrictReaderTexts())
+    for (const char sep : {'.', ','}) {
+      double fast = -99.0, general = -99.0;
+      const bool fastOk = platform::TryParseNumber(text, fast, sep);
+      const bool generalOk = platform::detail::TryParseNumberGeneral(text, general, sep);
+      EXPECT_EQ(fastOk, generalOk) << '"' << text << "\" sep " << sep;
+      EXPECT_EQ(Bits(fast), Bits(general)) << '"' << text << "\" sep " << sep << ": " << fast << " vs " << general;
+    }
+}
+
+TEST(NumberText, StrictReaderReadsTheShortestTextOfEveryDoubleBackExactly) {
+  // An independent check of both routines: the shortest text that names a double reads back as it.
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int n = 0; n < 20000; ++n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const double v = std::bit_cast<double>(state);
+    if (!std::isfinite(v)) continue;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    const std::string text(buf, res.ptr);
+    double back = 0.0;
+    ASSERT_TRUE(platform::TryParseNumber(text, back, '.')) << text;
+    EXPECT_EQ(Bits(back), Bits(v)) << text;
+  }
+}
+
+TEST(NumberText, WriterFastPathMatchesTheGeneralRoutine) {
+  std::vector<double> values = {
+      0.0, -0.0, 1.0, -1.0, 7.0, 10.0, 100.0, 123456789012345.0, -123456789012345.0, 999999999999999.0,
+      -999999999999999.0, 1e15, -1e15, 1e15 - 0.5, 1e15 + 2, 999999999999999.5, 9007199254740992.0, 1e14 + 0.5,
+      0.5, -0.5, 0.1, 2.5, 1e-5, 4.9e-324, -4.9e-324, 1.7976931348623157e308, -1.7976931348623157e308,
+      9.2233720368547758e18, -9.2233720368547758e18, 1e19, -1e19, 1e300, std::numeric_limits<double>::infinity(),
+      -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 4503599627370495.5,
+      4503599627370496.0, 2147483648.0, -2147483649.0,
+  };
+  for (int n = -60; n <= 60; ++n) {
+    values.push_back(std::ldexp(1.0, n));
+    values.push_back(-std::ldexp(3.0, n) + 1.0);
+    values.push_back(std::nextafter(std::ldexp(1.0, n), 0.0));
+    values.push_back(std::round(std::ldexp(1.0, n) / 3.0));
+  }
+  // Decimals of 15, 16 and 17 digits whose 16th digit is a 5 or whose rounding carries (a tie in the
+  // shortest digits, 9s that round up to the next power of ten), at the fixed/exponent form borders.
+  for (const char* text :
+       {"1.234567890123455", "1.2345678901234550001", "1.234567890123445", "9.999999999999995", "9.9999999999999949",
+        "9.99999999999999951", "99999999999999.95", "999999999999999.5", "999999999999999.4", "9999999999999999",
+        "0.00009999999999999995", "0.0001", "0.00010000000000000005", "1.0000000000000005e-5", "0.1234567890123455",
+        "5.000000000000005e300", "2.225073858507202e-308", "1.797693134862315e308", "123.4567890123455",
+        "1e22", "1e23", "8.5e15", "0.3", "1.1", "123.456"})
+    values.push_back(std::strtod(text, nullptr));
+  std::uint64_t state = 0x2545F4914F6CDD1Dull;
+  for (int n = 0; n < 20000; ++n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    values.push_back(std::bit_cast<double>(state));                     // any bits
+    values.push_back(static_cast<double>(state % 100000000) / 1000.0);  // data file figures
+    values.push_back(std::ldexp(static_cast<double>(state >> 11), -52) * 1e-4);
+  }
+  for (const char sep : {'.', ','}) {
+    DecimalSeparatorScope scope(sep);
+    for (const double v : values) {
+      std::string fast = "[F]\t", general = "[F]\t";
+      platform::AppendNumberText(fast, v);
+      platform::detail::AppendNumberTextGeneral(general, v);
+      EXPECT_EQ(fast, general) << v << " sep " << sep;
+    }
+  }
 }

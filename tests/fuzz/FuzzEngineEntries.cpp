@@ -477,6 +477,19 @@ Kept<velmora::SimEvent>& KeptEvent() {
   return kept;
 }
 
+/// An event an open gave is used as the program would: its texts written, its validity and
+/// unsaved changes asked for, its derived values made again.
+void UseOpenedEvent(velmora::SimEvent& e, std::string& status) {
+  EventSnapshot(e, "after an open");
+  e.IsValidAll(status);
+  std::string dirty;
+  e.IsDirtyAll(dirty);
+  try {
+    e.Refresh();
+  } catch (const platform::Error&) {
+  }
+}
+
 /// The read a refused open is repeated with when its check comes: the same open of the same file.
 const Kept<velmora::SimEvent>::Read& FailedOpen() {
   static const Kept<velmora::SimEvent>::Read open = {
@@ -522,14 +535,7 @@ void OpenEventWith(const std::string& path, const std::vector<std::string>* file
       kept.Settle(ScratchWatch().Since(), now || !inputPath);
   } else {
     const std::unique_ptr<velmora::SimEvent> used = kept.Take();
-    EventSnapshot(e, "after an open");
-    e.IsValidAll(status);
-    std::string dirty;
-    e.IsDirtyAll(dirty);
-    try {
-      e.Refresh();
-    } catch (const platform::Error&) {
-    }
+    UseOpenedEvent(e, status);
   }
   engine.SetProjectFolder(project);
 }
@@ -716,14 +722,7 @@ void OpenUnpackedEvent(const std::string& path, std::string_view input) {
     kept.Settle(watch.Since(), false);
     return;
   }
-  EventSnapshot(e, "after an open");
-  e.IsValidAll(status);
-  std::string dirty;
-  e.IsDirtyAll(dirty);
-  try {
-    e.Refresh();
-  } catch (const platform::Error&) {
-  }
+  UseOpenedEvent(e, status);
   engine.SetProjectFolder(project);
   // The reads noted before are repeated on a new object, which serves the next input.
   const std::unique_ptr<velmora::SimEvent> used = kept.Take();

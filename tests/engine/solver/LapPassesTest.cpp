@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LapSolverFixture.h"
@@ -66,6 +67,13 @@ protected:
     spiral.push_back({700, 0});
     spiral.push_back({3.14159265358979 * 40, 40});
     return spiral;
+  }
+  /// An oval (no braking runs out of grip), the spiral and a curve tighter at its end (both do), by name.
+  static std::vector<std::pair<const char*, std::vector<solver_testing::TrackPiece>>> ThreeCourses() {
+    const double quarter = 3.14159265358979 / 2 * kR;
+    return {{"an oval", {{600, 0}, {quarter, kR}, {quarter, kR}, {600, 0}, {quarter, kR}, {quarter, kR}}},
+            {"a spiral", Spiral()},
+            {"tighter at its end", {{800, 0}, {300, 80}, {60, 60}, {600, 0}, {3.14159265358979 * 40, 40}}}};
   }
   double LapTime() const { return results_(ch::QTIS, Segments()); }
   std::string Log() {
@@ -688,29 +696,19 @@ protected:
 };
 
 TEST_F(TrialStates, TheBrakingRowsWrittenFromACorneringSearchsTrialsAreTheRowsTheBrakingBackSolves) {
-  const std::vector<solver_testing::TrackPiece> spiral = Spiral();
-  const double quarter = 3.14159265358979 / 2 * kR;
-  struct Case {
-    const char* name;
-    std::vector<solver_testing::TrackPiece> course;
-    bool reuses;  ///< whether an apex is braked into from a segment of other inputs (its search tests the braking)
-  };
-  const std::vector<Case> cases = {
-      {"an oval", {{600, 0}, {quarter, kR}, {quarter, kR}, {600, 0}, {quarter, kR}, {quarter, kR}}, false},
-      {"a spiral", spiral, true},
-      {"tighter at its end", {{800, 0}, {300, 80}, {60, 60}, {600, 0}, {3.14159265358979 * 40, 40}}, true},
-  };
-  for (const Case& c : cases) {
+  for (const auto& [name, course] : ThreeCourses()) {
+    // Whether an apex is braked into from a segment of other inputs (its search tests the braking).
+    const bool reuses = std::string(name) != "an oval";
     for (const double length : {2.0, 1.0}) {
-      SCOPED_TRACE(std::string(c.name) + ", segments of " + std::to_string(length) + " m");
-      BuildTrack(c.course, length);
+      SCOPED_TRACE(std::string(name) + ", segments of " + std::to_string(length) + " m");
+      BuildTrack(course, length);
       Lap(false);
       EXPECT_EQ(solver_->ReusedTrialStates(), 0);
       const velmora::LapResultsTable solved = results_;
       const int64_t solvedStates = context_->counters.states;
       Lap(true);
       const int64_t reused = solver_->ReusedTrialStates();
-      EXPECT_EQ(reused > 0, c.reuses);
+      EXPECT_EQ(reused > 0, reuses);
       int32_t differ = 0;
       std::string where;
       for (int32_t s = 1; s <= Segments(); ++s)
@@ -728,22 +726,12 @@ TEST_F(TrialStates, TheBrakingRowsWrittenFromACorneringSearchsTrialsAreTheRowsTh
 }
 
 TEST_F(RunJumps, EveryStateOfThePassIsKeptByARowOfTheLapOrCountedWhereItWent) {
-  const std::vector<solver_testing::TrackPiece> spiral = Spiral();
-  const double quarter = 3.14159265358979 / 2 * kR;
-  struct Case {
-    const char* name;
-    std::vector<solver_testing::TrackPiece> course;
-    bool ownApexes;  ///< whether braking runs out of grip (apexes of their own, their rows solved again forward)
-  };
-  const std::vector<Case> cases = {
-      {"an oval", {{600, 0}, {quarter, kR}, {quarter, kR}, {600, 0}, {quarter, kR}, {quarter, kR}}, false},
-      {"a spiral", spiral, true},
-      {"tighter at its end", {{800, 0}, {300, 80}, {60, 60}, {600, 0}, {3.14159265358979 * 40, 40}}, true},
-  };
-  for (const Case& c : cases) {
+  for (const auto& [name, course] : ThreeCourses()) {
+    // Whether braking runs out of grip (apexes of their own, their rows solved again forward).
+    const bool ownApexes = std::string(name) != "an oval";
     for (const double length : {2.0, 1.0}) {
-      SCOPED_TRACE(std::string(c.name) + ", segments of " + std::to_string(length) + " m");
-      BuildTrack(c.course, length);
+      SCOPED_TRACE(std::string(name) + ", segments of " + std::to_string(length) + " m");
+      BuildTrack(course, length);
       Lap(true);
       const auto& p = solver_->PassStates();
       const auto& corners = solver_->CornerSearches();
@@ -759,7 +747,7 @@ TEST_F(RunJumps, EveryStateOfThePassIsKeptByARowOfTheLapOrCountedWhereItWent) {
       EXPECT_GT(p.forwardOverwritten, 0);
       EXPECT_GT(p.forwardRefused, 0);
       EXPECT_GT(p.meetingStates, 0);
-      if (c.ownApexes) {
+      if (ownApexes) {
         EXPECT_GT(p.brakingRefused, 0);
         EXPECT_GT(p.apexOverwritten + p.brakingOverwritten, 0);
       }

@@ -48,6 +48,20 @@ protected:
     return testing_support::Catch([&] { velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_); }).number;
   }
   int32_t Segments() const { return Event().TrackModule().SegmentCount(); }
+  /// Every channel of every row of the last lap is the one of `solved`, bit for bit (the first five that
+  /// differ are named).
+  void ExpectTheLapBitForBit(const velmora::LapResultsTable& solved) const {
+    int32_t differ = 0;
+    std::string where;
+    for (int32_t s = 1; s <= Segments(); ++s)
+      for (int32_t k = 1; k <= velmora::ch::kCount; ++k) {
+        const double a = solved(k, s), b = results_(k, s);
+        if (std::memcmp(&a, &b, sizeof a) != 0 && ++differ <= 5)
+          where += " row " + std::to_string(s) + " channel " + std::to_string(k) + ": " + std::to_string(a) +
+                   " / " + std::to_string(b);
+      }
+    EXPECT_EQ(differ, 0) << where;
+  }
   /// One flying lap of the road course with the solver as `configure` sets it; it must run without error.
   template <typename Configure>
   void FlyingLap(Configure configure) {
@@ -606,16 +620,7 @@ TEST_F(RepeatedBraking, TheRowsWrittenAsRepeatsAreTheRowsTheBrakingBackSolves) {
       Lap(true);
       const int64_t rows = solver_->PassStates().repeatedRows;
       EXPECT_GT(rows, 0) << "the braking back along the arc repeats";
-      int32_t differ = 0;
-      std::string where;
-      for (int32_t s = 1; s <= Segments(); ++s)
-        for (int32_t k = 1; k <= velmora::ch::kCount; ++k) {
-          const double a = solved(k, s), b = results_(k, s);
-          if (std::memcmp(&a, &b, sizeof a) != 0 && ++differ <= 5)
-            where += " row " + std::to_string(s) + " channel " + std::to_string(k) + ": " + std::to_string(a) +
-                     " / " + std::to_string(b);
-        }
-      EXPECT_EQ(differ, 0) << where;
+      ExpectTheLapBitForBit(solved);
       EXPECT_LT(context_->counters.states, solvedStates) << "a repeat saves the states of its rows";
     }
   }
@@ -709,16 +714,7 @@ TEST_F(TrialStates, TheBrakingRowsWrittenFromACorneringSearchsTrialsAreTheRowsTh
       Lap(true);
       const int64_t reused = solver_->ReusedTrialStates();
       EXPECT_EQ(reused > 0, reuses);
-      int32_t differ = 0;
-      std::string where;
-      for (int32_t s = 1; s <= Segments(); ++s)
-        for (int32_t k = 1; k <= velmora::ch::kCount; ++k) {
-          const double a = solved(k, s), b = results_(k, s);
-          if (std::memcmp(&a, &b, sizeof a) != 0 && ++differ <= 5)
-            where += " row " + std::to_string(s) + " channel " + std::to_string(k) + ": " + std::to_string(a) +
-                     " / " + std::to_string(b);
-        }
-      EXPECT_EQ(differ, 0) << where;
+      ExpectTheLapBitForBit(solved);
       // Each row written from a trial is the one state its solve would have evaluated, and nothing else moved.
       EXPECT_EQ(solvedStates - context_->counters.states, reused);
     }

@@ -2,7 +2,6 @@
 // (read into a new event and taken over only when complete) and saving it with them.
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,7 +20,6 @@
 #include "foundation/Positions.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
-#include "platform/Numbers.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
@@ -68,66 +66,6 @@ void ReadTextOf(const FieldIndex& index, const std::string& key, std::string& va
   if (!text.empty()) value.assign(text);
 }
 
-/// The event's declared fields read through one index of the text, in declaration order: the event is read
-/// three times over in an open (its text checked, its file alone, then with its modules), and the stream's
-/// own lookup searches the whole text for each of its fifty fields. Each field is read by the engine's one
-/// policy for its kind, with the rules FieldList::Read applies; the values and refusals are its.
-void ReadDeclared(const FieldList<SimEvent::Data>& declared, SimEvent::Data& d, const ReadContext& context,
-                  const FieldIndex& index) {
-  using Kind = FieldKind;
-  std::string key;
-  for (const auto& e : declared.Entries()) {
-    if (e.info.kind == Kind::Custom) {
-      e.read(d, context);
-      continue;
-    }
-    if (!context.VersionHolds(e.info.since, e.info.until)) continue;
-    key.assign(e.info.key);
-    if (e.info.required)
-      platform::Raise(platform::err::kInternalError, "SimEvent.Fields",
-                      "The field \"" + key + "\" is declared with a rule the event does not read");
-    switch (e.info.kind) {
-      case Kind::Number: {
-        double& value = e.Value<double>(d);
-        if (e.info.absentSet) value = e.info.absentValue;
-        double v = value * e.info.fileScale;
-        index.ReadNumber(key, v);
-        value = e.info.fileScale == 1 ? v : v / e.info.fileScale;
-        break;
-      }
-      case Kind::Integer: {
-        int32_t& value = e.Value<int32_t>(d);
-        double v = e.info.absentSet ? e.info.absentValue : value;
-        index.ReadNumber(key, v);
-        if (!(v >= std::numeric_limits<int32_t>::min() - 0.5 && v < std::numeric_limits<int32_t>::max() + 0.5))
-          platform::Raise(platform::err::kOverflow, "",
-                          "The field \"" + key + "\" holds a number beyond a whole number's range");
-        value = platform::ToLongRounded(v);
-        break;
-      }
-      case Kind::Flag: {
-        bool& value = e.Value<bool>(d);
-        if (e.info.absentSet) value = e.info.absentValue != 0;
-        index.ReadFlag(key, value);
-        break;
-      }
-      case Kind::Text: {
-        // As fields::ReadText: the value the field leaves, read or kept, must be one its text can hold.
-        std::string& value = e.Value<std::string>(d);
-        std::string read = value;
-        ReadTextOf(index, key, read);
-        fields::CheckTextWritable(key, read);
-        value = std::move(read);
-        break;
-      }
-      default:
-        platform::Raise(platform::err::kInternalError, "SimEvent.Fields",
-                        "The field \"" + key + "\" is of a kind the event does not read");
-    }
-    if (e.checked != nullptr) e.checked(d);
-  }
-}
-
 }  // namespace
 
 // --- the event text --------------------------------------------------------------------------------
@@ -170,7 +108,10 @@ SimEvent::Parsed SimEvent::Parse(const std::string& text, const Data& current) c
   ReadTextOf(index, "DESCRIPTION", p.description);
   fields::CheckTextWritable("DESCRIPTION", p.description);
   ReadTextOf(index, "FILEPATH", p.filepath);
-  ReadDeclared(Fields(), p.data, context, index);
+  // The event is read three times over in an open (its text checked, its file alone, then with its
+  // modules): its fifty declared fields are found through the one index.
+  static const std::vector<std::string> keys = FieldIndex::KeysOf(Fields());
+  index.ReadDeclared(Fields(), keys, p.data);
 
   if (!IsPowertrainType(p.data.powertrainType))
     platform::Raise(err::kArgumentOutOfRange, "",

@@ -10,6 +10,7 @@
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
+#include "platform/Numbers.h"
 #include "utilities/CFileStream.h"
 
 namespace velmora {
@@ -181,6 +182,46 @@ void FieldIndex::ReadText(const std::string& name, std::string& value) const {
   if (text.empty()) return;
   fields::CheckTextWritable(name, text);
   value.assign(text);
+}
+
+void FieldIndex::RaiseNotRead(const std::string& key) {
+  platform::Raise(platform::err::kInternalError, "FieldIndex.ReadDeclared",
+                  "The field \"" + key + "\" is declared with a rule the index does not read");
+}
+
+void FieldIndex::ReadField(const FieldInfo& info, const std::string& key, double& value) const {
+  if (info.required) RaiseNotRead(key);
+  if (info.absentSet) value = info.absentValue;
+  double v = value * info.fileScale;
+  ReadNumber(key, v);
+  value = info.fileScale == 1 ? v : v / info.fileScale;
+}
+
+void FieldIndex::ReadField(const FieldInfo& info, const std::string& key, int32_t& value) const {
+  if (info.required) RaiseNotRead(key);
+  double v = info.absentSet ? info.absentValue : value;
+  ReadNumber(key, v);
+  if (!(v >= std::numeric_limits<int32_t>::min() - 0.5 && v < std::numeric_limits<int32_t>::max() + 0.5))
+    platform::Raise(platform::err::kOverflow, "", "The field \"" + key + "\" holds a number beyond a whole number's range");
+  value = platform::ToLongRounded(v);
+}
+
+void FieldIndex::ReadField(const FieldInfo& info, const std::string& key, bool& value) const {
+  if (info.required) RaiseNotRead(key);
+  if (info.absentSet) value = info.absentValue != 0;
+  ReadFlag(key, value);
+}
+
+void FieldIndex::ReadField(const FieldInfo& info, const std::string& key, std::string& value) const {
+  if (info.required) RaiseNotRead(key);
+  // The value the field leaves, read or kept, must be one its text can hold.
+  const std::string_view text = Value(key);
+  if (!text.empty()) {
+    fields::CheckTextWritable(key, text);
+    value.assign(text);
+  } else {
+    fields::CheckTextWritable(key, value);
+  }
 }
 
 double FieldIndex::NumberOf(const std::string& name, std::string_view part) const {

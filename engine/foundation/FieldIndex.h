@@ -63,6 +63,47 @@ public:
   /// A value read as a number in the text's decimal separator; false when it is none.
   bool ParseNumber(std::string_view part, double& value) const;
 
+  /// A declared field as fields::ReadNumber, ReadInteger, ReadFlag and ReadText read it from the stream
+  /// (its absent value and file scale, a whole number's range, a text its file can hold, read or kept);
+  /// `key` is its key as a text. A required field is not read here (an internal error).
+  void ReadField(const FieldInfo& info, const std::string& key, double& value) const;
+  void ReadField(const FieldInfo& info, const std::string& key, int32_t& value) const;
+  void ReadField(const FieldInfo& info, const std::string& key, bool& value) const;
+  void ReadField(const FieldInfo& info, const std::string& key, std::string& value) const;
+  /// The declared fields read through the index as FieldList::Read reads them from the stream (the same
+  /// values and refusals), for a text of many fields, which the stream's lookup searches whole for each:
+  /// in declaration order, a field the text's version does not hold left as it is, Custom entries by their
+  /// own reader, each checked as declared once read. `keys` are the entries' keys as texts (KeysOf). A
+  /// table field is not read here (an internal error).
+  template <class D>
+  void ReadDeclared(const FieldList<D>& declared, const std::vector<std::string>& keys, D& d) const {
+    std::size_t k = 0;
+    for (const auto& e : declared.Entries()) {
+      const std::string& key = keys[k++];
+      if (e.info.kind == FieldKind::Custom) {
+        e.read(d, context_);
+        continue;
+      }
+      if (!context_.VersionHolds(e.info.since, e.info.until)) continue;
+      switch (e.info.kind) {
+        case FieldKind::Number: ReadField(e.info, key, e.template Value<double>(d)); break;
+        case FieldKind::Integer: ReadField(e.info, key, e.template Value<int32_t>(d)); break;
+        case FieldKind::Flag: ReadField(e.info, key, e.template Value<bool>(d)); break;
+        case FieldKind::Text: ReadField(e.info, key, e.template Value<std::string>(d)); break;
+        default: RaiseNotRead(key);
+      }
+      if (e.checked != nullptr) e.checked(d);
+    }
+  }
+  /// The keys of a declaration's entries as texts, in their order: made once, for every read to look up.
+  template <class D>
+  static std::vector<std::string> KeysOf(const FieldList<D>& declared) {
+    std::vector<std::string> keys;
+    keys.reserve(declared.Entries().size());
+    for (const auto& e : declared.Entries()) keys.emplace_back(e.info.key);
+    return keys;
+  }
+
   /// A table field read as fields::ReadNumberTable reads it (rows after the field's first line, cells
   /// strictly: 13 for a cell that is no number, 6 beyond single precision, 9 for a short row, each
   /// naming the field); 13 for a value that holds no table; rank 0 when absent.
@@ -92,6 +133,7 @@ private:
   void AppendField(std::string& out, const std::string& name, const Span& span) const;
   /// A text holding the text's "DEC SEP" field, for a stream that reads some of its fields alone.
   std::string SubText() const;
+  [[noreturn]] static void RaiseNotRead(const std::string& key);
 
   std::string ownText_;  ///< the copied text of an index made from a stream
   const ReadContext context_;

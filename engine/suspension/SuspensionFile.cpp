@@ -212,43 +212,6 @@ double ConversionAntiRoll(double height, double halfTrack) {
   return rounded;
 }
 
-// The declared fields read through one index of the text: a suspension file holds some 170 fields, and
-// the stream's own lookup searches the whole text for each. The suspension declares numbers, flags and
-// texts alone, each read by the engine's one policy for its kind; the values and refusals are those of
-// FieldList::Read. `keys` are the entries' keys as texts, in their order.
-void ReadDeclared(const F& declared, const std::vector<std::string>& keys, Data& d, const FieldIndex& index) {
-  std::size_t k = 0;
-  for (const F::Entry& e : declared.Entries()) {
-    const std::string& key = keys[k++];
-    if (e.info.since != nullptr || e.info.until != nullptr || e.info.required || e.info.fileScale != 1 ||
-        e.checked != nullptr || (e.info.absentSet && e.info.kind != FieldKind::Number))
-      platform::Raise(platform::err::kInternalError, "Suspension.ReadFields",
-                      "The field \"" + key + "\" is declared with a rule the suspension does not read");
-    switch (e.info.kind) {
-      case FieldKind::Number: {
-        double& value = e.Value<double>(d);
-        if (e.info.absentSet) value = e.info.absentValue;
-        index.ReadNumber(key, value);
-        break;
-      }
-      case FieldKind::Flag: index.ReadFlag(key, e.Value<bool>(d)); break;
-      // A list's parts joined again by their TABs are the value itself, as fields::ReadText joins them.
-      case FieldKind::Text: index.ReadText(key, e.Value<std::string>(d)); break;
-      default:
-        platform::Raise(platform::err::kInternalError, "Suspension.ReadFields",
-                        "The field \"" + key + "\" is of a kind the suspension does not read");
-    }
-  }
-}
-
-// The keys of a declaration's entries as texts, made once for every read to look them up by.
-std::vector<std::string> KeysOf(const F& declared) {
-  std::vector<std::string> keys;
-  keys.reserve(declared.Entries().size());
-  for (const F::Entry& e : declared.Entries()) keys.emplace_back(e.info.key);
-  return keys;
-}
-
 }  // namespace
 
 const FieldList<Suspension::Data>& Suspension::Fields() {
@@ -261,11 +224,12 @@ void Suspension::ReadFields(const ReadContext& context) {
   const auto compare = [&](const char* v) { return MLibDataClass::CompareVersionNumbers(version, v); };
   const bool oldest = compare("2.0") == 0;
   const F& declared = oldest ? OldestFields() : Fields();
-  static const std::vector<std::string> currentKeys = KeysOf(Fields());
-  static const std::vector<std::string> oldestKeys = KeysOf(OldestFields());
+  // A suspension file holds some 170 declared fields: they are found through one index of the text.
+  static const std::vector<std::string> currentKeys = FieldIndex::KeysOf(Fields());
+  static const std::vector<std::string> oldestKeys = FieldIndex::KeysOf(OldestFields());
   const std::vector<std::string>& keys = oldest ? oldestKeys : currentKeys;
   const FieldIndex index(context);
-  ReadDeclared(declared, keys, data_, index);
+  index.ReadDeclared(declared, keys, data_);
   Data& d = data_;
   // A text the file could not be written with again is refused here, before anything is taken in.
   for (std::size_t k = 0; k < declared.Entries().size(); ++k) {

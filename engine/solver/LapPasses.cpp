@@ -165,7 +165,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
   static constexpr const char* kSource = "Lap.DoLapRoadCourse";
   const Track& track = TrackModule();
   const int32_t n = track.SegmentCount();
-  PrepareLapResults(backup_, n);
+  backup_.Start(n);
   brakingTrial_.kept = false;
   rowStates_.assign(static_cast<std::size_t>(n) + 1, 0);
   rowSources_.assign(static_cast<std::size_t>(n) + 1, RowSource::kNone);
@@ -200,7 +200,7 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
     if (status == eSegmentNoAccelState) {
       lapEnds = CornerAndBrakeBack(results, start, current, startCornered, pastEnd);
     } else if (status == eSegmentSolved) {
-      CopySegmentRow(current, results, backup_);
+      backup_.Keep(current, results);
     } else {
       platform::Raise(err::kChannelCountMismatch, kSource, "Unhandled case status");
     }
@@ -426,8 +426,8 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
           // The braking passes forward states that later braking overwrote: put back what the forward pass
           // solved after the accelerating segment, and clear what it never reached.
           int32_t c = track.NextSegment(lastAccelerating);
-          for (; c <= current && backup_(ch::QSEN, c) == 1.0; ++c) {
-            CopySegmentRow(c, backup_, results);
+          for (; c <= current && backup_.Kept(c) && backup_.Value(ch::QSEN, c) == 1.0; ++c) {
+            backup_.Restore(c, results);
             ChargeRow(c, RowSource::kForward, 0);
           }
           for (; c <= current; ++c)

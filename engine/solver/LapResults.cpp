@@ -35,6 +35,45 @@ const double* LapResultsRow(const LapResultsTable& table, int32_t segment) {
   return table.data() + table.OffsetUnchecked(1, segment);
 }
 
+void KeptLapRows::Start(int32_t segmentCount) {
+  if (segmentCount < 0) platform::RaiseSubscriptOutOfRange();
+  const auto rows = static_cast<std::size_t>(segmentCount);
+  if (rows > capacity_) {
+    // Not value-initialised: a room is read only once its row is kept.
+    values_.reset(new double[rows * static_cast<std::size_t>(ch::kCount)]);
+    capacity_ = rows;
+  }
+  count_ = segmentCount;
+  kept_.assign(rows + 1, 0);
+}
+
+std::size_t KeptLapRows::Room(int32_t segment) const {
+  if (segment < 1 || segment > count_) platform::RaiseSubscriptOutOfRange();
+  return static_cast<std::size_t>(segment - 1) * static_cast<std::size_t>(ch::kCount);
+}
+
+void KeptLapRows::Keep(int32_t segment, const LapResultsTable& results) {
+  const double* from = LapResultsRow(results, segment);
+  std::copy(from, from + ch::kCount, values_.get() + Room(segment));
+  kept_[static_cast<std::size_t>(segment)] = 1;
+}
+
+bool KeptLapRows::Kept(int32_t segment) const {
+  Room(segment);
+  return kept_[static_cast<std::size_t>(segment)] != 0;
+}
+
+double KeptLapRows::Value(int32_t channel, int32_t segment) const {
+  if (channel < 1 || channel > ch::kCount || !Kept(segment)) platform::RaiseSubscriptOutOfRange();
+  return values_[Room(segment) + static_cast<std::size_t>(channel - 1)];
+}
+
+void KeptLapRows::Restore(int32_t segment, LapResultsTable& results) const {
+  if (!Kept(segment)) platform::RaiseSubscriptOutOfRange();
+  const double* from = values_.get() + Room(segment);
+  std::copy(from, from + ch::kCount, LapResultsRow(results, segment));
+}
+
 namespace Lap {
 
 int32_t CopyResultsRow(int32_t anMode, StateRow& row, LapResultsTable& table, int32_t anSegment) {

@@ -2,7 +2,10 @@
 // one vehicle state between a state row and the table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/SafeArray.h"
 #include "solver/StateRow.h"
@@ -22,6 +25,31 @@ void PrepareLapResults(LapResultsTable& table, int32_t segmentCount);
 /// or a table that is not shaped as a lap results table.
 double* LapResultsRow(LapResultsTable& table, int32_t segment);
 const double* LapResultsRow(const LapResultsTable& table, int32_t segment);
+
+/// Rows of a lap's results kept aside, one room for each segment's row. Starting a lap forgets every row
+/// without clearing the rooms (a lap's table is written whole by PrepareLapResults; the rooms are written
+/// only where a row is kept), so a row not kept since the start reads as none.
+class KeptLapRows {
+public:
+  /// Room for segments 1 to `segmentCount`, none of them kept; a count below 0 raises 9. The storage is
+  /// allocated only when it grows.
+  void Start(int32_t segmentCount);
+  /// Keeps the segment's row of the table (all ch::kCount values); raises 9 for a segment outside either.
+  void Keep(int32_t segment, const LapResultsTable& results);
+  /// Whether the segment's row has been kept since the start; raises 9 for a segment outside the rooms.
+  bool Kept(int32_t segment) const;
+  /// The value of channel `channel` of the segment's kept row; the row must be kept.
+  double Value(int32_t channel, int32_t segment) const;
+  /// Writes the segment's kept row back into the table's row; the row must be kept.
+  void Restore(int32_t segment, LapResultsTable& results) const;
+
+private:
+  std::size_t Room(int32_t segment) const;
+  int32_t count_ = 0;
+  std::size_t capacity_ = 0;            ///< rows the storage holds
+  std::unique_ptr<double[]> values_;    ///< row by row, ch::kCount values each (uninitialised until kept)
+  std::vector<unsigned char> kept_;     ///< by segment (0 unused)
+};
 
 namespace Lap {
 

@@ -211,7 +211,7 @@ private:
 
   LapContext& c_;
   MEnergy* energy_;
-  LapResultsTable backup_;       ///< Last forward state of every segment (road course)
+  KeptLapRows backup_;           ///< Last forward state of every segment (road course)
   std::vector<int32_t> marks_;   ///< Segments whose speed the speedway pass reduced
   /// Corner apexes whose braking back ran out of grip at a segment that cannot carry the speed the braking
   /// needs there (the forward pass solves on from that segment); cleared when a lap starts or restarts.

@@ -95,4 +95,69 @@ TEST(LapResults, ASegmentOutsideTheTableIsRefusedAndChangesNothing) {
   EXPECT_EQ(Catch([] { LapResultsTable t; PrepareLapResults(t, -1); }).number, 9);
 }
 
+/// A lap table of `segments` rows, each numbered as NumberedRow numbers it, offset by `lap` * 100.
+LapResultsTable NumberedTable(int32_t segments, int32_t lap) {
+  LapResultsTable table;
+  PrepareLapResults(table, segments);
+  for (int32_t s = 1; s <= segments; ++s)
+    for (int32_t c = 1; c <= ch::kCount; ++c) table(c, s) = s * 1000.0 + c + lap * 100.0;
+  return table;
+}
+
+TEST(KeptLapRows, ARowKeptComesBackWholeAndARowNotKeptSinceTheStartIsNone) {
+  KeptLapRows kept;
+  kept.Start(6);
+  LapResultsTable first = NumberedTable(6, 1);
+  for (int32_t s : {2, 5}) kept.Keep(s, first);
+  // Each kept row reads back bit for bit and restores into its own row only.
+  for (int32_t s = 1; s <= 6; ++s) EXPECT_EQ(kept.Kept(s), s == 2 || s == 5) << s;
+  for (int32_t c = 1; c <= ch::kCount; ++c) ASSERT_EQ(kept.Value(c, 5), first(c, 5)) << c;
+  LapResultsTable target;
+  PrepareLapResults(target, 6);
+  const std::size_t before = allocation_counter::Count();
+  kept.Restore(5, target);
+  EXPECT_EQ(allocation_counter::Count(), before);
+  for (int32_t s = 1; s <= 6; ++s)
+    for (int32_t c = 1; c <= ch::kCount; ++c) ASSERT_EQ(target(c, s), s == 5 ? first(c, 5) : 0.0) << c << "," << s;
+
+  // A later keep of the same row replaces it; a new start forgets every row though the rooms still hold
+  // the last lap's values, at the same count (reusing the storage), at fewer and at more segments.
+  LapResultsTable second = NumberedTable(6, 2);
+  kept.Keep(5, second);
+  EXPECT_EQ(kept.Value(ch::QSEN, 5), second(ch::QSEN, 5));
+  for (const int32_t count : {6, 3, 9}) {
+    const std::size_t start = allocation_counter::Count();
+    kept.Start(count);
+    if (count <= 6) {
+      EXPECT_EQ(allocation_counter::Count(), start) << count;
+    }
+    for (int32_t s = 1; s <= count; ++s) ASSERT_FALSE(kept.Kept(s)) << count << "," << s;
+    LapResultsTable lap = NumberedTable(count, count);
+    kept.Keep(count, lap);
+    EXPECT_EQ(kept.Value(ch::kCount, count), lap(ch::kCount, count)) << count;
+    EXPECT_FALSE(kept.Kept(count - 1)) << count;
+  }
+}
+
+TEST(KeptLapRows, ASegmentOutsideTheRoomsOrARowNotKeptIsRefused) {
+  KeptLapRows kept;
+  kept.Start(4);
+  LapResultsTable table = NumberedTable(4, 0);
+  LapResultsTable shorter = NumberedTable(2, 0);
+  kept.Keep(1, table);
+  for (int32_t segment : {0, 5, -3}) {
+    EXPECT_EQ(Catch([&] { kept.Keep(segment, table); }).number, 9) << segment;
+    EXPECT_EQ(Catch([&] { (void)kept.Kept(segment); }).number, 9) << segment;
+    EXPECT_EQ(Catch([&] { kept.Restore(segment, table); }).number, 9) << segment;
+  }
+  // A table without the segment's row, a channel outside the row, a row not kept.
+  EXPECT_EQ(Catch([&] { kept.Keep(3, shorter); }).number, 9);
+  EXPECT_FALSE(kept.Kept(3));
+  for (int32_t channel : {0, ch::kCount + 1}) EXPECT_EQ(Catch([&] { (void)kept.Value(channel, 1); }).number, 9);
+  EXPECT_EQ(Catch([&] { (void)kept.Value(ch::SP, 2); }).number, 9);
+  EXPECT_EQ(Catch([&] { kept.Restore(2, table); }).number, 9);
+  EXPECT_EQ(Catch([&] { kept.Restore(1, shorter); }).number, 0);
+  EXPECT_EQ(Catch([&] { kept.Start(-1); }).number, 9);
+}
+
 }  // namespace

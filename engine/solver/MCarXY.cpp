@@ -32,6 +32,19 @@ std::size_t CornerIndex(int32_t corner) noexcept { return static_cast<std::size_
 /// Rounds to the nearest whole number, a half to the even neighbour.
 double RoundHalfEven(double v) noexcept { return std::nearbyint(v); }
 
+/// MCarXY::FindTyreLimitState within a search, inline in the axle trials that make two of them on every step.
+[[gnu::always_inline]] inline ETyreStatus TyreLimitState(const Tyre& tyre, double gripFactor, double load,
+                                                         double slipAngle, double camber, Tyre::Ellipse& ellipse,
+                                                         platform::DoubleArray& sv, double& availableX,
+                                                         double& lateral) {
+  double fy = 0.0;
+  double fx = 0.0;
+  const ETyreStatus status = tyre.FindLatLongMaxForces(slipAngle, load, camber, ellipse, sv, fy, fx);
+  lateral = -fy * gripFactor;
+  availableX = fx * gripFactor;
+  return status;
+}
+
 /// MCarXY::CalcAxleTrialState, inline in the axle searches that make a trial of it on every step.
 [[gnu::always_inline]] inline bool AxleTrial(const PlanarContext& c, double gripFactor, double curvature, int32_t axle,
                                              double rearSlip, double trial, double kinematicSteer, const StateRow& row,
@@ -812,12 +825,10 @@ bool AxleTrial(const PlanarContext& c, double gripFactor, double curvature, int3
   c.tyreCalls += 2;
   const Tyre& tyreL = knownTyres != nullptr ? *(*knownTyres)[0] : v.tyres->Tyres(left);
   const Tyre& tyreR = knownTyres != nullptr ? *(*knownTyres)[1] : v.tyres->Tyres(right);
-  const ETyreStatus statusL = MCarXY::FindTyreLimitState(tyreL, gripFactor, loadL, t.slip[left],
-                                                         t.camberL[axle], t.ellipse[left], sv,
-                                                         t.availableX[left], t.lateral[left]);
-  const ETyreStatus statusR = MCarXY::FindTyreLimitState(tyreR, gripFactor, loadR, t.slip[right],
-                                                         t.camberR[axle], t.ellipse[right], sv,
-                                                         t.availableX[right], t.lateral[right]);
+  const ETyreStatus statusL = TyreLimitState(tyreL, gripFactor, loadL, t.slip[left], t.camberL[axle], t.ellipse[left],
+                                              sv, t.availableX[left], t.lateral[left]);
+  const ETyreStatus statusR = TyreLimitState(tyreR, gripFactor, loadR, t.slip[right], t.camberR[axle],
+                                              t.ellipse[right], sv, t.availableX[right], t.lateral[right]);
   const double hL = Rad(t.heading[left]);
   const double hR = Rad(t.heading[right]);
   capacity = std::cos(hL) * t.availableX[left] + std::cos(hR) * t.availableX[right];
@@ -884,12 +895,7 @@ ETyreStatus MCarXY::FindTyreLimitState(const Tyre& tyre, double gripFactor, doub
 ETyreStatus MCarXY::FindTyreLimitState(const Tyre& tyre, double gripFactor, double load, double slipAngle,
                                        double camber, Tyre::Ellipse& ellipse, platform::DoubleArray& sv,
                                        double& availableX, double& lateral) {
-  double fy = 0.0;
-  double fx = 0.0;
-  const ETyreStatus status = tyre.FindLatLongMaxForces(slipAngle, load, camber, ellipse, sv, fy, fx);
-  lateral = -fy * gripFactor;
-  availableX = fx * gripFactor;
-  return status;
+  return TyreLimitState(tyre, gripFactor, load, slipAngle, camber, ellipse, sv, availableX, lateral);
 }
 
 double MCarXY::GradeForce(double totalMass, double grade) { return totalMass * kGravity * std::sin(Rad(grade)); }

@@ -372,8 +372,9 @@ public:
   /// before the lateral force, which every call takes from the table where it serves; the rest after it) and
   /// reused while known. The caller clears it when the load or camber changes. Inline where the ellipse is
   /// known and its table serves (every trial of a search after its first): the rest is the full routine's.
-  ETyreStatus FindLatLongMaxForces(double alpha, double load, double camber, Ellipse& ellipse,
-                                   platform::DoubleArray& sv, double& lateralForce, double& longitudinalForce) const {
+  [[gnu::always_inline]] ETyreStatus FindLatLongMaxForces(double alpha, double load, double camber, Ellipse& ellipse,
+                                                          platform::DoubleArray& sv, double& lateralForce,
+                                                          double& longitudinalForce) const {
     if (fullAltUse_ || !ellipse.known || !ellipse.lateralMu.Serves())
       return FindLatLongMaxForcesFully(alpha, load, camber, ellipse, sv, lateralForce, longitudinalForce);
     lateralForce = LateralForceOfTable(alpha, load, ellipse);
@@ -466,7 +467,7 @@ private:
   static constexpr double kEllipseLimitBand = 0.001;
   /// Lateral force [N] at slip angle [deg] and vertical load [N] from the ellipse's prepared lateral table, while
   /// it serves: LateralMuSAE's arithmetic (the load's scale factor found with the table).
-  double LateralForceOfTable(double alpha, double load, const Ellipse& ellipse) const {
+  [[gnu::always_inline]] double LateralForceOfTable(double alpha, double load, const Ellipse& ellipse) const {
     const bool left = side_ == 1;
     double mu = ellipse.lateralMu(left ? -alpha : alpha);
     if (ellipse.lateralMu.ColumnClipped()) mu *= ellipse.scale;

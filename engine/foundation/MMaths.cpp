@@ -342,8 +342,41 @@ double RowLookup::Find(double x, bool keep) const {
   return Answer(Place(x, keep), x, keep);
 }
 
-double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
-                             double pageOrdinate, int32_t nRows, int32_t nCols, int32_t nPages, int32_t& status) {
+namespace {
+
+/// The lookup of page k of Interpolate3dTableDbl, answered from and kept in `keep` where kKeep.
+template <bool kKeep>
+[[gnu::always_inline]] inline double PageValue(const double* page1, std::ptrdiff_t pageStride, std::ptrdiff_t colStride,
+                                              int32_t k, int32_t nRows, int32_t nCols, double rowOrdinate,
+                                              double columnOrdinate, int32_t& status, Table3dPageKeep* keep) {
+  if constexpr (kKeep) {
+    for (int32_t i = 0; i < keep->count; ++i) {
+      const auto n = static_cast<std::size_t>(i);
+      if (keep->page[n] == k) {
+        status = keep->status[n];
+        return keep->value[n];
+      }
+    }
+  }
+  const Layer layer{page1 + (k - 1) * pageStride, colStride};
+  const double v = Bilinear(layer, nRows, nCols, rowOrdinate, columnOrdinate, status, kInterpolate3d);
+  if constexpr (kKeep) {
+    if (keep->count < static_cast<int32_t>(keep->page.size())) {
+      const auto n = static_cast<std::size_t>(keep->count++);
+      keep->page[n] = k;
+      keep->value[n] = v;
+      keep->status[n] = status;
+    }
+  }
+  return v;
+}
+
+/// Interpolate3dTableDbl, its page lookups answered from and kept in `keep` where kKeep.
+template <bool kKeep>
+[[gnu::always_inline]] inline double Interpolate3d(const platform::DoubleArray& table, double rowOrdinate,
+                                                  double columnOrdinate, double pageOrdinate, int32_t nRows,
+                                                  int32_t nCols, int32_t nPages, int32_t& status,
+                                                  Table3dPageKeep* keep) {
   status = kInside;
   const int32_t maxRow = std::max(nRows, 1);
   const int32_t maxCol = std::max(nCols, 1);
@@ -377,12 +410,25 @@ double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdin
     }
   }
 
-  const Layer lowerPage{page1 + (lower - 1) * pageStride, colStride};
-  const double low = Bilinear(lowerPage, nRows, nCols, rowOrdinate, columnOrdinate, status, kInterpolate3d);
+  const double low = PageValue<kKeep>(page1, pageStride, colStride, lower, nRows, nCols, rowOrdinate, columnOrdinate,
+                                     status, keep);
   if (std::fabs(w) <= kPageWeightThreshold) return low;
-  const Layer upperPage{lowerPage.origin + pageStride, colStride};
-  const double high = Bilinear(upperPage, nRows, nCols, rowOrdinate, columnOrdinate, status, kInterpolate3d);
+  const double high = PageValue<kKeep>(page1, pageStride, colStride, lower + 1, nRows, nCols, rowOrdinate,
+                                      columnOrdinate, status, keep);
   return Finite(low + w * (high - low), kInterpolate3d);
+}
+
+}  // namespace
+
+double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
+                             double pageOrdinate, int32_t nRows, int32_t nCols, int32_t nPages, int32_t& status) {
+  return Interpolate3d<false>(table, rowOrdinate, columnOrdinate, pageOrdinate, nRows, nCols, nPages, status, nullptr);
+}
+
+double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
+                             double pageOrdinate, int32_t nRows, int32_t nCols, int32_t nPages, int32_t& status,
+                             Table3dPageKeep& keep) {
+  return Interpolate3d<true>(table, rowOrdinate, columnOrdinate, pageOrdinate, nRows, nCols, nPages, status, &keep);
 }
 
 ColumnLookup::ColumnLookup(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols) {

@@ -226,6 +226,20 @@ bool Table3dServable(const platform::DoubleArray& table, int32_t nRows, int32_t 
 /// page, which have no status code of their own); `status` is the code of the last page lookup.
 double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
                              double pageOrdinate, int32_t nRows, int32_t nCols, int32_t nPages, int32_t& status);
+/// The page lookups Interpolate3dTableDbl made with a keep, for the next lookups of the same table, row and
+/// column ordinates and counts (at other page ordinates): a page read again is answered from its keep.
+struct Table3dPageKeep {
+  int32_t count = 0;
+  std::array<int32_t, 4> page{};
+  std::array<double, 4> value{};
+  std::array<int32_t, 4> status{};
+};
+/// Interpolate3dTableDbl, each page read answered from `keep` where kept (the same value and status, bit for
+/// bit, as the page's own lookup) and kept otherwise; the caller keeps the table, ordinates and counts as they
+/// were for the keep's earlier lookups.
+double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
+                             double pageOrdinate, int32_t nRows, int32_t nCols, int32_t nPages, int32_t& status,
+                             Table3dPageKeep& keep);
 
 /// The column ordinate at which the table row interpolated at `rowOrdinate` reaches `target` (the first
 /// bracketing column interval wins; otherwise the column where the row comes closest). Needs nCols >= 2.

@@ -437,8 +437,18 @@ Tyre::Ellipse Tyre::EllipseAt(double load, double camber) const {
   Ellipse e;
   e.shape = FEShapeFactor(load, camber);
   if (load > 0) {
-    e.peakPositive = LateralMuMaxSAE(load, 1, camber);
-    e.peakNegative = LateralMuMaxSAE(load, -1, camber);
+    // LateralMuMaxSAE in each direction: both look up the peaks at the same load and camber, so a page the
+    // second reads again is taken from the first's, and the load's scale factor is the first's.
+    const double positivePage = side_ == 1 ? -1.0 : 1.0;
+    MMaths::Table3dPageKeep pages;
+    int32_t status = 0;
+    const double positive = MMaths::Interpolate3dTableDbl(peakMu_, load, camber, positivePage, lateralCounts_.cols,
+                                                          lateralCounts_.pages, 2, status, pages);
+    const double scale = FEScaleFactor(load);
+    e.peakPositive = positive * scale;
+    const double negative = MMaths::Interpolate3dTableDbl(peakMu_, load, camber, -positivePage, lateralCounts_.cols,
+                                                          lateralCounts_.pages, 2, status, pages);
+    e.peakNegative = negative * scale;
   }
   const double a = (std::fabs(e.peakPositive) + std::fabs(e.peakNegative)) / 2 * e.shape;  // half width
   e.halfWidth2 = a * a;

@@ -218,6 +218,45 @@ TEST(MMathsInterpolate3dTable, StatusIsThatOfTheLastPageRead) {
   EXPECT_EQ(status, 0);
 }
 
+TEST(MMathsInterpolate3dTable, AKeepAnswersEachPageAsTheLookupWithoutItDoes) {
+  // Four pages of their own values; page 2's rows end below the row ordinate, so its status differs.
+  LayerData lowRows = kDoubling;
+  lowRows.rows = {1, 2, 3};
+  std::vector<LayerData> pages{kDoubling, lowRows, kDoubling, kDoubling};
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    for (auto& row : pages[p].values)
+      for (double& v : row) v = v * (1.0 + 0.37 * static_cast<double>(p)) + static_cast<double>(p);
+  const DoubleArray t = Table3D({1, 2, 3, 4}, pages);
+  // Sequences of page ordinates at one row and column ordinate, each through one keep: pages read again
+  // (either side of a page, on it, clipped beyond the last and below the first) and more pages than it keeps.
+  const std::vector<std::vector<double>> sequences{
+      {1.5, 1, 2, 1.5},      {-1, 1, 1.75, 2},        {1.25, 3.5, 2.5, 4, 0.5, 3.25, 9},
+      {2, 2, 2},             {4.5, 3.999, 1.0000001}, {kNaN, 2.5, -kNaN},
+  };
+  for (const double column : {2.5, 1.0, 7.0}) {
+    for (const auto& sequence : sequences) {
+      MMaths::Table3dPageKeep keep;
+      for (const double page : sequence) {
+        int32_t plainStatus = 99;
+        int32_t keptStatus = 99;
+        const double plain = MMaths::Interpolate3dTableDbl(t, 5, column, page, 3, 3, 4, plainStatus);
+        const double kept = MMaths::Interpolate3dTableDbl(t, 5, column, page, 3, 3, 4, keptStatus, keep);
+        EXPECT_EQ(std::bit_cast<uint64_t>(kept), std::bit_cast<uint64_t>(plain)) << column << " page " << page;
+        EXPECT_EQ(keptStatus, plainStatus) << column << " page " << page;
+      }
+    }
+  }
+  // A page read for the first time after others were kept still raises as it does alone.
+  LayerData broken = kDoubling;
+  broken.values[1][1] = kNaN;
+  const DoubleArray b = Table3D({1, 2}, {kDoubling, broken});
+  MMaths::Table3dPageKeep keep;
+  int32_t status = 0;
+  EXPECT_EQ(MMaths::Interpolate3dTableDbl(b, 5, 2.5, 1, 3, 3, 2, status, keep), 9);
+  ExpectError(platform::err::kOverflow, "MMaths.Interpolate3dTableDbl",
+              [&] { MMaths::Interpolate3dTableDbl(b, 5, 2.5, 1.5, 3, 3, 2, status, keep); });
+}
+
 struct BackCase {
   const char* what;
   double row;

@@ -300,6 +300,39 @@ TEST_F(TyreModel, PeakFrictionByDirection) {
   EXPECT_DOUBLE_EQ(t.LateralMuMaxSAE(2000, 1, 0), 1.5);  // the direction reversed, the value not negated
 }
 
+TEST_F(TyreModel, TheEllipsesPeaksAreEachDirectionsPeakFrictionBitForBit) {
+  // Loads inside the table (2000 and 6000 N at its columns), between and beyond them (the grip scaled), none;
+  // cambers on, between and beyond the pages; both sides, whose directions turn round.
+  Tyre right;
+  Lateral(right);
+  right.SetFELossCoefficient(-0.22);
+  right.Refresh();
+  Tyre left;
+  Lateral(left);
+  left.SetFELossCoefficient(-0.22);
+  left.SetSide(1);
+  left.Refresh();
+  for (const Tyre* t : {&right, &left}) {
+    for (const double load : {2000.0, 3100.5, 6000.0, 900.0, 11000.0, 0.0, -50.0}) {
+      for (const double camber : {0.0, 0.7, 2.0, -3.0, 5.0}) {
+        SCOPED_TRACE(testing::Message() << (t == &left ? "left" : "right") << ", load " << load << ", camber "
+                                        << camber);
+        const Tyre::Ellipse e = t->EllipseAt(load, camber);
+        const double positive = load > 0 ? t->LateralMuMaxSAE(load, 1, camber) : 0.0;
+        const double negative = load > 0 ? t->LateralMuMaxSAE(load, -1, camber) : 0.0;
+        EXPECT_EQ(std::bit_cast<uint64_t>(e.peakPositive), std::bit_cast<uint64_t>(positive));
+        EXPECT_EQ(std::bit_cast<uint64_t>(e.peakNegative), std::bit_cast<uint64_t>(negative));
+        const double a = (std::fabs(positive) + std::fabs(negative)) / 2 * 0.8;
+        EXPECT_EQ(std::bit_cast<uint64_t>(e.halfWidth2), std::bit_cast<uint64_t>(a * a));
+        EXPECT_EQ(std::bit_cast<uint64_t>(e.centre), std::bit_cast<uint64_t>((positive + negative) / 2));
+      }
+    }
+  }
+  // The two directions differ at this load (-1.4 and 1.5 on the right), so a swap would show.
+  EXPECT_NE(right.EllipseAt(2000, 0).peakPositive, right.EllipseAt(2000, 0).peakNegative);
+  EXPECT_EQ(left.EllipseAt(2000, 0).peakPositive, right.EllipseAt(2000, 0).peakNegative);
+}
+
 TEST_F(TyreModel, FrictionEllipse) {
   Tyre t;
   Lateral(t);  // at 2000 N and camber 0 the coefficients run from -1.4 to 1.5: centre 0.05, half width 1.45

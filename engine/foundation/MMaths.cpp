@@ -105,6 +105,19 @@ struct Layer {
   return n;
 }
 
+/// The value of a layer at located rows and columns: row f towards f + 1 by t, column g towards g + 1 by u.
+[[gnu::always_inline]] inline double BilinearAt(const Layer& layer, int32_t f, double t, int32_t g, double u,
+                                               const char* source) {
+  const double* column = layer.Column(g);
+  const double a = t == 0.0 ? column[f] : column[f] + t * (column[f + 1] - column[f]);
+  double b = 0.0;
+  if (u != 0.0) {
+    const double* next = column + layer.colStride;
+    b = t == 0.0 ? next[f] : next[f] + t * (next[f + 1] - next[f]);
+  }
+  return Finite(a + u * (b - a), source);
+}
+
 /// Bilinear lookup in one layer; a zero fraction never reads the next row or column.
 /// Inline in the interpolations (each asks it for every page it reads), as the searches it makes are short.
 [[gnu::always_inline]] inline double Bilinear(const Layer& layer, int32_t nRows, int32_t nCols, double rowOrdinate,
@@ -115,14 +128,7 @@ struct Layer {
   const int32_t f = Locate(layer.origin, 1, nRows, rowOrdinate, kRowBelow, kRowAbove, status, t, source);
   const int32_t g =
       Locate(layer.origin, layer.colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u, source);
-  const double* column = layer.Column(g);
-  const double a = t == 0.0 ? column[f] : column[f] + t * (column[f + 1] - column[f]);
-  double b = 0.0;
-  if (u != 0.0) {
-    const double* next = column + layer.colStride;
-    b = t == 0.0 ? next[f] : next[f] + t * (next[f + 1] - next[f]);
-  }
-  return Finite(a + u * (b - a), source);
+  return BilinearAt(layer, f, t, g, u, source);
 }
 
 /// Back-interpolation in one layer whose rows 0 to max(nRows, 1) and columns 0 to nCols (>= 2) exist.
@@ -239,6 +245,28 @@ double InterpolatePageDbl(const platform::DoubleArray& table, int32_t page, doub
   status = kInside;
   const Layer layer = CheckedPage(table, page, std::max(nRows, 1), std::max(nCols, 1), kInterpolatePage);
   return Bilinear(layer, nRows, nCols, rowOrdinate, columnOrdinate, status, kInterpolatePage);
+}
+
+void InterpolatePagesDbl(const platform::DoubleArray& table, int32_t firstPage, int32_t pageCount,
+                         double rowOrdinate, double columnOrdinate, int32_t nRows, int32_t nCols, double* values,
+                         int32_t& status) {
+  const int32_t maxRow = std::max(nRows, 1);
+  const int32_t maxCol = std::max(nCols, 1);
+  int32_t f = 0;
+  int32_t g = 0;
+  double t = 0.0;
+  double u = 0.0;
+  for (int32_t k = 0; k < pageCount; ++k) {
+    const Layer layer = CheckedPage(table, firstPage + k, maxRow, maxCol, kInterpolatePage);
+    if (k == 0) {
+      // As Bilinear locates them on each page, whose ordinates are these.
+      status = kInside;
+      f = Locate(layer.origin, 1, nRows, rowOrdinate, kRowBelow, kRowAbove, status, t, kInterpolatePage);
+      g = Locate(layer.origin, layer.colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u,
+                 kInterpolatePage);
+    }
+    values[k] = BilinearAt(layer, f, t, g, u, kInterpolatePage);
+  }
 }
 
 bool RowsRise(const platform::DoubleArray& table, int32_t page, int32_t nRows) {

@@ -44,6 +44,12 @@ double InterpolateTableDbl(const platform::DoubleArray& table, double rowOrdinat
 /// Bilinear lookup in page `page` of a 3-D ordinate table (that page's own ordinates), clipped at its ends.
 double InterpolatePageDbl(const platform::DoubleArray& table, int32_t page, double rowOrdinate,
                           double columnOrdinate, int32_t nRows, int32_t nCols, int32_t& status);
+/// InterpolatePageDbl on `pageCount` pages from `firstPage` whose row and column ordinates are the first page's,
+/// bit for bit (the caller has found them so): the ordinates are located once, and each page answers into
+/// `values` as its own lookup does, its checks and errors in the same order. `status` is that of each lookup.
+void InterpolatePagesDbl(const platform::DoubleArray& table, int32_t firstPage, int32_t pageCount,
+                         double rowOrdinate, double columnOrdinate, int32_t nRows, int32_t nCols, double* values,
+                         int32_t& status);
 
 /// InterpolateTableDbl or InterpolatePageDbl at one column ordinate, prepared for many row ordinates: the
 /// column is located once and each row search starts from the row the last lookup found, so a solver

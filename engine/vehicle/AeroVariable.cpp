@@ -4,6 +4,8 @@
 #include "vehicle/AeroVariable.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 #include "external/EngineContext.h"
@@ -180,6 +182,15 @@ void AeroVariable::Refresh() {
   for (int32_t p = 1; p <= kPageCount; ++p)
     for (int32_t i = 0; i <= rowCount; ++i)
       for (int32_t j = 0; j <= columnCount; ++j) lookup_(j, i, p) = tables(i, j, p);
+  // The pages' ride heights, as a lookup at rear and front ride heights reads them.
+  const auto same = [this](int32_t j, int32_t i, int32_t p) {
+    return std::bit_cast<uint64_t>(lookup_(j, i, p)) == std::bit_cast<uint64_t>(lookup_(j, i, 1));
+  };
+  lookupAxesShared_ = true;
+  for (int32_t p = 2; p <= kPageCount; ++p) {
+    for (int32_t j = 1; j <= columnCount; ++j) lookupAxesShared_ = lookupAxesShared_ && same(j, 0, p);
+    for (int32_t i = 1; i <= rowCount; ++i) lookupAxesShared_ = lookupAxesShared_ && same(0, i, p);
+  }
 }
 
 void AeroVariable::AeroCoeffsAtRideHeights(double arFrontRideHeight, double arRearRideHeight, double& cz, double& cx,
@@ -208,6 +219,15 @@ void AeroVariable::AeroCoeffsAtRideHeights(double arFrontRideHeight, double arRe
     clipped = true;
   }
   int32_t status = 0;
+  if (lookupAxesShared_) {
+    std::array<double, kPageCount> values{};
+    MMaths::InterpolatePagesDbl(lookup_, 1, kPageCount, rear, front, data_.columnCount, data_.rowCount, values.data(),
+                                status);
+    cz = values[0];
+    cx = values[1];
+    balance = values[2];
+    return;
+  }
   cz = MMaths::InterpolatePageDbl(lookup_, 1, rear, front, data_.columnCount, data_.rowCount, status);
   cx = MMaths::InterpolatePageDbl(lookup_, 2, rear, front, data_.columnCount, data_.rowCount, status);
   balance = MMaths::InterpolatePageDbl(lookup_, 3, rear, front, data_.columnCount, data_.rowCount, status);

@@ -124,6 +124,7 @@ private:
   double frontWingDeltaCzr_ = 0;
   double frontWingDeltaCx_ = 0;
   platform::DoubleArray lookup_;  // (0..column count, 0..row count, 1..3): the tables transposed
+  bool lookupAxesShared_ = false;  // every page of lookup_ has the first page's ride heights, bit for bit
 };
 
 }  // namespace velmora

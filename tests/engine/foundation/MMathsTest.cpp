@@ -2,6 +2,7 @@
 // back-interpolation, bounds and overflow errors, the sort, range extremes and the module's self-test.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -166,6 +167,48 @@ TEST(MMathsInterpolatePage, ReadsOnlyThePageGiven) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(MMaths::InterpolatePageDbl(t, 2, 5, 2.5, 3, 3, status), 300);  // below page 2's rows
   EXPECT_EQ(status, 1);
+}
+
+TEST(MMathsInterpolatePage, PagesSharingTheirOrdinatesAnswerAsEachPagesOwnLookup) {
+  // Three pages on the same ordinates with values of their own (the middle one falling, the last not finite
+  // at one cell), looked up inside, on ordinates, clipped at each end of each axis and at no number.
+  std::vector<LayerData> pages{kDoubling, kDoubling, kDoubling};
+  for (auto& row : pages[1].values)
+    for (double& v : row) v = 20.0 - 1.3 * v;
+  for (auto& row : pages[2].values)
+    for (double& v : row) v = v / 3.0 + 0.1;
+  pages[2].values[2][2] = kNaN;
+  const DoubleArray t = Table3D({1, 2, 3}, pages);
+  struct Case {
+    double row, column;
+    int32_t pages;  // how many pages from page 1 the lookup can take (the NaN cell read by page 3)
+  };
+  const Case cases[] = {{3, 1.5, 3},  {4, 2, 3},   {2, 1, 3},   {1, 2.5, 3},   {5, 0.5, 3},
+                        {1, -4, 3},   {3, 9, 3},   {kNaN, 2, 3}, {5, 2.5, 2},  {7, 3.5, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << ", column " << c.column);
+    std::array<double, 3> values{-1, -1, -1};
+    int32_t status = 99;
+    MMaths::InterpolatePagesDbl(t, 1, c.pages, c.row, c.column, 3, 3, values.data(), status);
+    for (int32_t k = 0; k < c.pages; ++k) {
+      int32_t own = 99;
+      const double expected = MMaths::InterpolatePageDbl(t, 1 + k, c.row, c.column, 3, 3, own);
+      EXPECT_EQ(std::bit_cast<uint64_t>(values[static_cast<std::size_t>(k)]), std::bit_cast<uint64_t>(expected));
+      EXPECT_EQ(status, own);
+    }
+  }
+  // The errors come as the pages' own lookups in turn raise them: the NaN once page 3 is read, a page beyond
+  // the table once the pages before it have answered.
+  std::array<double, 4> values{-1, -1, -1, -1};
+  int32_t status = 0;
+  ExpectError(platform::err::kOverflow, "MMaths.InterpolatePageDbl",
+              [&] { MMaths::InterpolatePagesDbl(t, 1, 3, 6, 3, 3, 3, values.data(), status); });
+  EXPECT_EQ(values[1], 20.0 - 1.3 * 16);
+  values = {-1, -1, -1, -1};
+  ExpectError(platform::err::kSubscriptOutOfRange, "MMaths.InterpolatePageDbl",
+              [&] { MMaths::InterpolatePagesDbl(t, 2, 3, 3, 1.5, 3, 3, values.data(), status); });
+  EXPECT_EQ(values[1], MMaths::InterpolatePageDbl(t, 3, 3, 1.5, 3, 3, status));
+  EXPECT_EQ(values[2], -1);
 }
 
 TEST(MMathsInterpolate3dTable, PageWeightsAndClipping) {

@@ -75,6 +75,39 @@ TEST_F(AeroVariableTest, LookupInterpolatesAndClampsEachRideHeight) {
   }
 }
 
+TEST_F(AeroVariableTest, EachCoefficientIsLookedUpOnItsOwnPagesRideHeights) {
+  // Lift and balance on rear ride heights 0 and 10 mm, drag on 0 and 20 mm (fronts 0 and 10 mm on all):
+  // lift = front + rear, drag = front + 2 × rear on its own rear heights, balance = 100 - front.
+  platform::DoubleArray table(Bounds{0, 2}, Bounds{0, 2}, Bounds{0, 3});
+  for (int32_t p = 1; p <= 3; ++p) {
+    for (int32_t i = 1; i <= 2; ++i) table(i, 0, p) = 10.0 * (i - 1);
+    for (int32_t j = 1; j <= 2; ++j) table(0, j, p) = (p == 2 ? 20.0 : 10.0) * (j - 1);
+    for (int32_t i = 1; i <= 2; ++i)
+      for (int32_t j = 1; j <= 2; ++j) {
+        const double front = table(i, 0, p);
+        const double rear = table(0, j, p);
+        table(i, j, p) = p == 1 ? front + rear : p == 2 ? front + 2 * rear : 100 - front;
+      }
+  }
+  AeroVariable map;
+  map.SetAeroDataTables(table);
+  map.Refresh();
+  for (const auto& [front, rear] : {std::pair{5.0, 5.0}, {2.5, 7.5}, {10.0, 0.0}}) {
+    const Coeffs got = Lookup(map, front, rear);
+    EXPECT_DOUBLE_EQ(got.cz, front + rear) << front << " " << rear;
+    EXPECT_DOUBLE_EQ(got.cx, front + 2 * rear) << front << " " << rear;
+    EXPECT_DOUBLE_EQ(got.balance, 100 - front) << front << " " << rear;
+  }
+  // With the drag page's heights made the others', the same map answers as before on them.
+  for (int32_t j = 1; j <= 2; ++j) table(0, j, 2) = 10.0 * (j - 1);
+  map.SetAeroDataTables(table);
+  map.Refresh();
+  const Coeffs shared = Lookup(map, 5, 5);
+  EXPECT_DOUBLE_EQ(shared.cz, 10);
+  EXPECT_DOUBLE_EQ(shared.cx, 5 + 2 * 5 * 2);  // the drag values were made on 0 and 20 mm
+  EXPECT_DOUBLE_EQ(shared.balance, 95);
+}
+
 TEST_F(AeroVariableTest, NewMapLooksUpZerosAndIsInvalid) {
   AeroVariable map;
   for (const auto& [front, rear, clipped] : {std::tuple{0.0, 0.0, false}, {10.0, 0.0, true}, {0.0, -1.0, true}}) {

@@ -551,30 +551,10 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     return p;
   };
   const auto endsWalk = [](const Probe& p) { return p.outcome != EAxleOutcome::None; };
-  // The walk's trials along a grid, summed as the walk sums them (the first steps kept as they are found).
-  struct Grid {
-    double increment = 0.0;  // with the direction's sign
-    std::array<double, 256> values;  // filled as far as `known`
-    int64_t known = 0;
-    void Start(double from, double by) noexcept {
-      increment = by;
-      values[0] = from;
-      known = 1;
-    }
-    double operator()(int64_t k) noexcept {
-      const auto n = static_cast<int64_t>(values.size());
-      for (; known <= k && known < n; ++known) {
-        const auto i = static_cast<std::size_t>(known);
-        values[i] = values[i - 1] + increment;
-      }
-      if (k < n) return values[static_cast<std::size_t>(k)];
-      double x = values[values.size() - 1];
-      for (int64_t i = n - 1; i < k; ++i) x += increment;
-      return x;
-    }
-  };
-  Grid coarseGrid;
-  Grid fineGrid;
+  // The walk's trials along a grid, summed as the walk sums them: the tables keep each axle's last coarse and
+  // fine grids, whose values a search on the same grid (the next balance's, as a rule) takes again.
+  AxleSearchGrid& coarseGrid = t.coarseGrids[axle == ePosF ? 0 : 1];
+  AxleSearchGrid& fineGrid = t.fineGrids[axle == ePosF ? 0 : 1];
   const auto at = [&](int64_t k) { return coarseGrid(k); };
   // Ends the search at a trial made before: the tables take its values again (from the kept trials where kept).
   const auto finish = [&](const Probe& p) {

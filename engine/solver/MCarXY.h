@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -109,10 +110,48 @@ struct PlanarSolution {
   int64_t trials = 0;                  ///< Axle trials of the solution
 };
 
+/// The trial values of an axle search along a grid, from its first value by an increment: each the one before
+/// it plus the increment, as the walk sums them. Started again at the same first value and increment (bit for
+/// bit), it keeps the values it has summed.
+struct AxleSearchGrid {
+  void Start(double from, double by) noexcept {
+    const uint64_t f = std::bit_cast<uint64_t>(from);
+    const uint64_t b = std::bit_cast<uint64_t>(by);
+    if (known_ > 0 && f == from_ && b == by_) return;
+    from_ = f;
+    by_ = b;
+    increment_ = by;
+    values_[0] = from;
+    known_ = 1;
+  }
+  /// The value k steps on.
+  double operator()(int64_t k) noexcept {
+    const auto n = static_cast<int64_t>(values_.size());
+    for (; known_ <= k && known_ < n; ++known_) {
+      const auto i = static_cast<std::size_t>(known_);
+      values_[i] = values_[i - 1] + increment_;
+    }
+    if (k < n) return values_[static_cast<std::size_t>(k)];
+    double x = values_[values_.size() - 1];
+    for (int64_t i = n - 1; i < k; ++i) x += increment_;
+    return x;
+  }
+
+private:
+  uint64_t from_ = 0;
+  uint64_t by_ = 0;
+  double increment_ = 0.0;          // with the direction's sign
+  std::array<double, 256> values_;  // filled as far as `known_`
+  int64_t known_ = 0;
+};
+
 /// The working tables of one planar solution, by position.
 struct PlanarTables : PlanarSolution {
   /// corners: the tyre's friction ellipse at its load and camber, found on an axle search's first computed trial
   std::array<Tyre::Ellipse, 8> ellipse{};
+  /// Each axle's last coarse and fine search grids (front, rear), kept across solutions.
+  std::array<AxleSearchGrid, 2> coarseGrids{};
+  std::array<AxleSearchGrid, 2> fineGrids{};
 
   /// Clears the tables for a new solution. The ellipses (large, with their prepared lateral tables) are only
   /// marked unknown: each axle search starts its wheels' from nothing before its first trial.

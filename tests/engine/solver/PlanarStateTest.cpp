@@ -533,6 +533,30 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
   EXPECT_LT(bracketTrials * 3, walkTrials);
 }
 
+TEST(AxleSearchGrid, EachValueIsTheStepsSummedInTurnAndAGridStartedAgainKeepsOnlyItsOwn) {
+  // The value k steps on, as a walk from `from` sums it.
+  const auto walked = [](double from, double by, int64_t k) {
+    double x = from;
+    for (int64_t i = 0; i < k; ++i) x += by;
+    return x;
+  };
+  struct Ask {
+    double from, by;
+    int64_t k;
+  };
+  // One grid through every ask: out and back along it, past the values it holds (256), started again at the
+  // same grid, at another first value, at another increment, at the first value's other zero, and back.
+  const Ask asks[] = {{0.3, 0.1, 5},    {0.3, 0.1, 2},     {0.3, 0.1, 300},  {0.3, 0.1, 255}, {0.3, 0.1, 40},
+                      {0.7, 0.1, 40},   {0.7, -0.1, 40},   {0.7, -0.1, 3},   {0.0, 0.001, 90}, {-0.0, 0.001, 90},
+                      {0.0, -0.0, 7},   {0.3, 0.1, 41},    {0.3, 0.1, 0},    {1e-9, 0.25, 256}, {1e-9, 0.25, 257}};
+  velmora::AxleSearchGrid grid;
+  for (const Ask& a : asks) {
+    grid.Start(a.from, a.by);
+    EXPECT_EQ(std::bit_cast<uint64_t>(grid(a.k)), std::bit_cast<uint64_t>(walked(a.from, a.by, a.k)))
+        << a.from << " by " << a.by << ", step " << a.k;
+  }
+}
+
 TEST(PlanarGradeForce, WeightAlongTheGrade) {
   EXPECT_NEAR(MCarXY::GradeForce(700, 2), 700 * 9.80665 * std::sin(2 * M_PI / 180), 1e-4);  // the model's own degree factor
   EXPECT_NEAR(MCarXY::GradeForce(700, -2), -MCarXY::GradeForce(700, 2), 1e-9);

@@ -424,7 +424,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     }
     if (!prepared) prepare();
     const bool ellipsesKnown = t.ellipse[left].known && t.ellipse[right].known;
-    std::array<double, 10> rearPath{};
+    std::array<double, 10> rearPath;  // the trial reads the two wheels' entries only, which the asking writes
     if (axle == ePosR) memo->RearPathAnglesOfGeometry(c.geometry, rearSlip, curvature, rearPath);
     const std::array<double, 10>* paths = axle == ePosR ? &rearPath : knownPath;
     const bool ok = AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,

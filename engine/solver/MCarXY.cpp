@@ -381,8 +381,9 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const auto prepare = [&] {
     prepared = true;
     if (memo == nullptr || !memo->Ellipses(axle, t.ellipse[left], t.ellipse[right])) {
-      t.ellipse[left] = Tyre::Ellipse{};
-      t.ellipse[right] = Tyre::Ellipse{};
+      // Marked unknown, as the tables' clearing marks them: the first trial finds every part of each.
+      t.ellipse[left].known = false;
+      t.ellipse[right].known = false;
     }
     const SuspSteering& steering = c.vertical->suspension->Steering();
     if (axle == ePosR) {

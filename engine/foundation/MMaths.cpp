@@ -256,11 +256,11 @@ void InterpolatePagesDbl(const platform::DoubleArray& table, int32_t firstPage, 
   int32_t g = 0;
   double t = 0.0;
   double u = 0.0;
+  status = kInside;
   for (int32_t k = 0; k < pageCount; ++k) {
     const Layer layer = CheckedPage(table, firstPage + k, maxRow, maxCol, kInterpolatePage);
     if (k == 0) {
       // As Bilinear locates them on each page, whose ordinates are these.
-      status = kInside;
       f = Locate(layer.origin, 1, nRows, rowOrdinate, kRowBelow, kRowAbove, status, t, kInterpolatePage);
       g = Locate(layer.origin, layer.colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u,
                  kInterpolatePage);

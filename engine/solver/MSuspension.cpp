@@ -76,6 +76,27 @@ bool CheckAndFixWheelLift(const VerticalContext& c, double speed, double rackTra
 
 namespace {
 
+/// Whether a corner's last evaluation was made at this hub height with all else it depends on as it is now.
+bool Holds(const VerticalLookups::Corner::Evaluation& m, double x, double rideHeight, double otherLength,
+           const CornerState& me) {
+  return m.valid && m.hubHeight == x && m.rideHeight == rideHeight && m.otherLength == otherLength &&
+         m.forceLink == me.ForceLink && m.forceUnspr == me.ForceUnspr;
+}
+
+/// Gives a corner the results of its last evaluation again.
+void Repeat(const VerticalLookups::Corner::Evaluation& m, CornerState& me, CornerState& axleEntry) {
+  me.HubDisp = m.hubDisp;
+  me.FVstrut = m.fVstrut;
+  me.ForceARB = m.forceARB;
+  axleEntry.ARBAngle = m.arbAngle;
+  me.VStrutDisp = m.vStrutDisp;
+  me.F3Spr = 0.0;
+  me.InstallDisp = m.installDisp;
+  me.TyreDisp = m.tyreDisp;
+  me.LoadedRadius = m.loadedRadius;
+  me.ForceTotal = m.forceTotal;
+}
+
 /// One corner's hub search on its lookups `k`: the state's prepared ones (`prepared`) or its own.
 bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight, double rackTravel,
                  const VerticalLookups::Corner& k, bool prepared, CornerStateSet& set, StateRow& row,
@@ -117,7 +138,6 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   const CDSusStrut::StrutLengthLookup& strutLength = k.strutLength;
   const MMaths::RowLookup& wheelForce = k.wheelForce;
   const Suspension::AntiRollBarLookup& antiRollBar = k.antiRollBar;
-  const Suspension::AntiRollBarLookup::Binding bar = antiRollBar.Bind(otherLength);
   const Tyre::ForceLookup& tyreForce = k.tyreForce;
   const bool centreEngages = !prepared || c.lookups->centreEngages[axle];
   // An evaluation depends on nothing but its hub height, the ride height, the partner's strut length and the
@@ -125,58 +145,6 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   // fixed characteristics (the axle's hub displacements) take part.
   VerticalLookups::Corner::Evaluation* const memo =
       prepared && !centreEngages && !c.fixedCharacteristics ? &k.last : nullptr;
-
-  // The numbers and flags it reads are taken into it by value (each read is then one load, not two); the
-  // corner states it writes and the lookups it asks stay references.
-  const auto evaluate = [&, lower, upper, memo, rideHeight, otherLength, counters, offset, hubDroop, corner, first,
-                         second, lengthMax, centreEngages, axle, otherAxle, rackTravel, freeRadius, travel,
-                         bar](double& x) {
-    x = std::clamp(x, lower, upper);
-    if (memo != nullptr && memo->valid && memo->hubHeight == x && memo->rideHeight == rideHeight &&
-        memo->otherLength == otherLength && memo->forceLink == me.ForceLink && memo->forceUnspr == me.ForceUnspr) {
-      me.HubDisp = memo->hubDisp;
-      me.FVstrut = memo->fVstrut;
-      me.ForceARB = memo->forceARB;
-      axleEntry.ARBAngle = memo->arbAngle;
-      me.VStrutDisp = memo->vStrutDisp;
-      me.F3Spr = 0.0;
-      me.InstallDisp = memo->installDisp;
-      me.TyreDisp = memo->tyreDisp;
-      me.LoadedRadius = memo->loadedRadius;
-      me.ForceTotal = memo->forceTotal;
-      return memo->residual;
-    }
-    if (counters != nullptr) ++counters->cornerEvaluations;
-    const double hub = x - rideHeight - offset;
-    const double length = strutLength(hub);
-    me.HubDisp = std::max(hub - hubDroop, 0.0);
-    me.FVstrut = wheelForce(length);
-    const double left = IsLeft(corner) ? length : otherLength;
-    const double right = IsLeft(corner) ? otherLength : length;
-    const double dispFirst = c.fixedCharacteristics ? set[first].HubDisp : 0.0;
-    const double dispSecond = c.fixedCharacteristics ? set[second].HubDisp : 0.0;
-    me.ForceARB = antiRollBar(bar, dispFirst, dispSecond, axleEntry.ARBAngle, vector, left, right);
-    me.VStrutDisp = lengthMax - length;
-    const double centre = !centreEngages ? 0.0
-                                         : susp.ForceCentreSpring(axle, set[first].VStrutDisp, set[second].VStrutDisp,
-                                                                  set[otherAxle].CentreDisp, false, axleEntry.CentreDisp);
-    // Without a centre force there is nothing to carry to the wheel (and no velocity ratio to look up).
-    me.F3Spr = centre != 0.0 ? centre / susp.VelRatio(length, rackTravel, corner) : 0.0;
-    const double hubForce = me.ForceARB + me.FVstrut + me.F3Spr + me.ForceLink + me.ForceUnspr;
-    me.InstallDisp = k.installationRate == 0 ? 0.0 : hubForce / k.installationRate;  // InstallationDeflection
-    const double contact = x + me.InstallDisp;
-    me.TyreDisp = freeRadius - contact;
-    me.LoadedRadius = freeRadius < contact ? freeRadius : contact;
-    me.ForceTotal = tyreForce(me.TyreDisp);
-    double r = hubForce - me.ForceTotal;
-    if (std::fabs(me.HubDisp) < kOnDroopStop && r > 0.0) r = 0.0;         // resting on the droop stop
-    if (std::fabs(me.HubDisp - travel) < kOnBumpStop && r < 0.0) r = 0.0;  // resting on the bump stop
-    if (memo != nullptr)
-      *memo = {true,         x,          rideHeight,         otherLength,   me.ForceLink,
-               me.ForceUnspr, me.HubDisp, me.FVstrut,         me.ForceARB,   axleEntry.ARBAngle,
-               me.VStrutDisp, me.InstallDisp, me.TyreDisp,    me.LoadedRadius, me.ForceTotal, r};
-    return r;
-  };
 
   // The hub search: Newton steps on the corner's rate as the last solution of this state measured it (the
   // hub force rises and the tyre force falls with the hub height), kept inside a bracket once it has one.
@@ -192,16 +160,73 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   }
   if (counters != nullptr) ++counters->cornerSolutions;
   MMaths::SecantSearch search;
-  search.xTolerance = kHubBracketTolerance;
-  search.fTolerance = kHubForceTolerance;
-  search.firstStep = kHubFirstStep;
-  search.slopeSign = 1.0;
-  search.maxSteps = kHubSearchSteps;
   search.slope = prepared ? k.rate : 0.0;
-  const bool found = MMaths::SecantRoot(search, x, [&](double& at, double& r) {
-    r = evaluate(at);
-    return true;
-  });
+  bool found = false;
+  const double start = std::clamp(x, lower, upper);
+  if (memo != nullptr && Holds(*memo, start, rideHeight, otherLength, me) &&
+      std::fabs(memo->residual) <= kHubForceTolerance) {
+    // A corner asked again where nothing moved since its last evaluation, which met the tolerance: the search
+    // would stop at its first evaluation, answered from the last one (the bar binding it would make first is the
+    // one that evaluation was made with).
+    x = start;
+    Repeat(*memo, me, axleEntry);
+    found = true;
+  } else {
+    const Suspension::AntiRollBarLookup::Binding bar = antiRollBar.Bind(otherLength);
+
+    // The numbers and flags it reads are taken into it by value (each read is then one load, not two); the
+    // corner states it writes and the lookups it asks stay references.
+    const auto evaluate = [&, lower, upper, memo, rideHeight, otherLength, counters, offset, hubDroop, corner, first,
+                           second, lengthMax, centreEngages, axle, otherAxle, rackTravel, freeRadius, travel,
+                           bar](double& x) {
+      x = std::clamp(x, lower, upper);
+      if (memo != nullptr && Holds(*memo, x, rideHeight, otherLength, me)) {
+        Repeat(*memo, me, axleEntry);
+        return memo->residual;
+      }
+      if (counters != nullptr) ++counters->cornerEvaluations;
+      const double hub = x - rideHeight - offset;
+      const double length = strutLength(hub);
+      me.HubDisp = std::max(hub - hubDroop, 0.0);
+      me.FVstrut = wheelForce(length);
+      const double left = IsLeft(corner) ? length : otherLength;
+      const double right = IsLeft(corner) ? otherLength : length;
+      const double dispFirst = c.fixedCharacteristics ? set[first].HubDisp : 0.0;
+      const double dispSecond = c.fixedCharacteristics ? set[second].HubDisp : 0.0;
+      me.ForceARB = antiRollBar(bar, dispFirst, dispSecond, axleEntry.ARBAngle, vector, left, right);
+      me.VStrutDisp = lengthMax - length;
+      const double centre =
+          !centreEngages ? 0.0
+                         : susp.ForceCentreSpring(axle, set[first].VStrutDisp, set[second].VStrutDisp,
+                                                  set[otherAxle].CentreDisp, false, axleEntry.CentreDisp);
+      // Without a centre force there is nothing to carry to the wheel (and no velocity ratio to look up).
+      me.F3Spr = centre != 0.0 ? centre / susp.VelRatio(length, rackTravel, corner) : 0.0;
+      const double hubForce = me.ForceARB + me.FVstrut + me.F3Spr + me.ForceLink + me.ForceUnspr;
+      me.InstallDisp = k.installationRate == 0 ? 0.0 : hubForce / k.installationRate;  // InstallationDeflection
+      const double contact = x + me.InstallDisp;
+      me.TyreDisp = freeRadius - contact;
+      me.LoadedRadius = freeRadius < contact ? freeRadius : contact;
+      me.ForceTotal = tyreForce(me.TyreDisp);
+      double r = hubForce - me.ForceTotal;
+      if (std::fabs(me.HubDisp) < kOnDroopStop && r > 0.0) r = 0.0;         // resting on the droop stop
+      if (std::fabs(me.HubDisp - travel) < kOnBumpStop && r < 0.0) r = 0.0;  // resting on the bump stop
+      if (memo != nullptr)
+        *memo = {true,         x,          rideHeight,         otherLength,   me.ForceLink,
+                 me.ForceUnspr, me.HubDisp, me.FVstrut,         me.ForceARB,   axleEntry.ARBAngle,
+                 me.VStrutDisp, me.InstallDisp, me.TyreDisp,    me.LoadedRadius, me.ForceTotal, r};
+      return r;
+    };
+
+    search.xTolerance = kHubBracketTolerance;
+    search.fTolerance = kHubForceTolerance;
+    search.firstStep = kHubFirstStep;
+    search.slopeSign = 1.0;
+    search.maxSteps = kHubSearchSteps;
+    found = MMaths::SecantRoot(search, x, [&](double& at, double& r) {
+      r = evaluate(at);
+      return true;
+    });
+  }
   if (prepared) k.predicted = false;
   if (prepared && found) {
     k.rate = search.slope;

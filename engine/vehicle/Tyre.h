@@ -258,8 +258,22 @@ public:
   /// Wheel surface speed [m/s] at road speed [m/s] and vertical load [N].
   double WheelSpeedWithSlip(double speed, double load) const noexcept;
 
+  /// A straight line of a deflection curve of n points as the interpolation with extrapolation takes it, and the
+  /// span of deflections [lo, hi) it answers: line 0 (the first interval's) up to and including the second
+  /// point, line i (1 to n - 2) from point i to point i + 1 (line 1 from above the second point, line n - 2 up
+  /// to and including the last point), line n - 1 (the last interval's, from the last point) above the last
+  /// point. `slope` is not a number where the interpolation would raise. The refresh draws n for each curve.
+  struct DeflectionLine {
+    double lo = 0;
+    double hi = 0;
+    double anchorX = 0;  ///< the deflection of the point the line is drawn from
+    double anchorY = 0;  ///< its load
+    double slope = 0;
+  };
+
   /// TyreForce at one speed and camber, prepared for many deflections: the speed and camber brackets of the
-  /// deflection curves are found once and each curve's search starts from where the last one ended. Every value
+  /// deflection curves are found once and each curve's search starts from where the first curve's last one
+  /// ended, taking the line the refresh drew for the interval found. Every value
   /// is bit for bit TyreForce's; an external model, a fixed spring rate, or a value that cannot be taken the
   /// short way (not finite, coincident ordinates) is answered by TyreForce itself. Reads the tyre's curves in
   /// place: it must outlive no refresh of the tyre.
@@ -270,11 +284,14 @@ public:
     /// result not finite (the ordinate steps are finite and not 0), so one check at the end finds it.
     double operator()(double deflection) const {
       if (fast_ && deflection > 0) {
-        double load = curves_[0].Load(deflection, loads_);
-        if (blendSpeed_) load = Blend(load, curves_[1].Load(deflection, loads_), speedStep_, speedWeight_);
+        // The curves' deflections lie close together, so an interval the first curve has found is where the
+        // others' searches start.
+        const Curve& lead = curves_[0];
+        double load = lead.Load(deflection, lead.hint);
+        if (blendSpeed_) load = Blend(load, curves_[1].Load(deflection, lead.hint), speedStep_, speedWeight_);
         if (blendCamber_) {
-          double load2 = curves_[2].Load(deflection, loads_);
-          if (blendSpeed_) load2 = Blend(load2, curves_[3].Load(deflection, loads_), speedStep_, speedWeight_);
+          double load2 = curves_[2].Load(deflection, lead.hint);
+          if (blendSpeed_) load2 = Blend(load2, curves_[3].Load(deflection, lead.hint), speedStep_, speedWeight_);
           if (load != load2) load = Blend(load, load2, camberStep_, camberWeight_);
         }
         if (std::isfinite(load)) return load;
@@ -283,20 +300,23 @@ public:
     }
 
   private:
-    /// One deflection curve: deflections x[0..n-1] rising strictly, against the loads y[0..n-1] of the load axis.
+    /// One deflection curve: deflections x[0..n-1] rising strictly, against the loads y[0..n-1] of the load axis,
+    /// with its lines drawn at the refresh (`DeflectionLine`, n of them).
     struct Curve {
       const double* x = nullptr;
+      const DeflectionLine* lines = nullptr;
       int32_t n = 0;
       /// The load at a deflection, by the straight line of the curve's interval (the end intervals extended):
-      /// the interval of the last deflection answers at once when the deflection lies in its span.
-      double Load(double d, const double* y) const {
+      /// the interval of the last deflection answers at once when the deflection lies in its span, else the
+      /// search starts from interval `start` (any of 1 to n - 2: it finds the same interval from each).
+      double Load(double d, int32_t start) const {
         if (lo <= d && d < hi) return slope * (d - anchorX) + anchorY;
-        return Find(d, y);
+        return Find(d, start);
       }
-      /// Finds the interval of a deflection (the search starts from the last one) and caches its span and
-      /// line; a line that cannot be taken (a step not finite) gets a slope that is not a number.
-      double Find(double d, const double* y) const;
-      mutable int32_t hint = 1;
+      /// Finds the interval of a deflection (the search starting from `start`) and caches its span and line;
+      /// a line that cannot be taken (a step not finite) has a slope that is not a number.
+      double Find(double d, int32_t start) const;
+      mutable int32_t hint = 1;  ///< the interval the last search inside the curve found
       mutable double lo = std::numeric_limits<double>::quiet_NaN();  ///< span [lo, hi) of the cached line
       mutable double hi = std::numeric_limits<double>::quiet_NaN();
       mutable double anchorX = 0;
@@ -313,7 +333,6 @@ public:
     bool fast_ = false;
     bool blendSpeed_ = false;
     bool blendCamber_ = false;
-    const double* loads_ = nullptr;  // the load axis of the curves
     Curve curves_[4];  // camber page 1: speed rows 1, 2; camber page 2: speed rows 1, 2
     // The blends as the interpolation between two points takes them: the ordinate step from the lower
     // bracketing speed (camber) to the upper one, and the distance of the lookup's speed (camber) from it.
@@ -517,6 +536,7 @@ private:
   platform::DoubleArray deflectionSpeedAxis_;
   platform::DoubleArray deflectionCamberAxis_;
   std::vector<platform::DoubleArray> deflectionCurves_;  // page-major: page * speed count + row
+  std::vector<DeflectionLine> deflectionLines_;  // each curve's lines in the curves' order, a load count each
 };
 
 }  // namespace velmora

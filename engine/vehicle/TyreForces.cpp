@@ -37,6 +37,34 @@ const bku::CMathUtils& MathUtils() {
   return math;
 }
 
+/// The lines of a deflection curve x[0..n-1] against the loads y[0..n-1], appended to `lines`: OneDLinearInterpolate
+/// with extrapolation on a rising curve, each line with the span of deflections it answers (half-open [lo, hi):
+/// d <= v is d < next(v)) and OneDLinearInterpolateFromPoints's slope, not a number where that would raise.
+void AppendDeflectionLines(const double* x, const double* y, int32_t n, std::vector<Tyre::DeflectionLine>& lines) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  // The next double above v (v itself when infinite): std::nextafter's answer, without its call.
+  const auto after = [](double v) {
+    if (!(v < kInfinity)) return v;
+    if (v == 0.0) return std::numeric_limits<double>::denorm_min();
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    return std::bit_cast<double>(v > 0.0 ? bits + 1 : bits - 1);
+  };
+  const auto line = [&](int32_t first, int32_t second, double lo, double hi) {
+    const double dx = x[second] - x[first];
+    const double dy = y[second] - y[first];
+    double s = dy / dx;
+    if (dx == 0.0 || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(s))
+      s = std::numeric_limits<double>::quiet_NaN();
+    lines.push_back({lo, hi, x[first], y[first], s});
+  };
+  // Below the second point, the line of the first interval (the line through the first point towards the second).
+  line(0, 1, -kInfinity, after(x[1]));
+  for (int32_t i = 1; i <= n - 2; ++i)
+    line(i, i + 1, i == 1 ? after(x[1]) : x[i], i == n - 2 ? after(x[n - 1]) : x[i + 1]);
+  // Above the last point, the line of the last interval taken from the last point.
+  line(n - 1, n - 2, after(x[n - 1]), kInfinity);
+}
+
 }  // namespace
 
 // --- Refresh ---------------------------------------------------------------------------------------------
@@ -77,6 +105,7 @@ void Tyre::TakeRefreshOf(const Tyre& refreshed) {
   deflectionSpeedAxis_ = refreshed.deflectionSpeedAxis_;
   deflectionCamberAxis_ = refreshed.deflectionCamberAxis_;
   deflectionCurves_ = refreshed.deflectionCurves_;
+  deflectionLines_ = refreshed.deflectionLines_;
 }
 
 void Tyre::RefreshLoadedRadiusData() {
@@ -127,10 +156,14 @@ void Tyre::RefreshLoadedRadiusData() {
       curves.push_back(std::move(curve));
     }
   }
+  std::vector<DeflectionLine> lines;
+  lines.reserve(curves.size() * static_cast<std::size_t>(loads));
+  for (const platform::DoubleArray& curve : curves) AppendDeflectionLines(curve.data(), loadAxis.data(), loads, lines);
   deflectionLoadAxis_ = std::move(loadAxis);
   deflectionSpeedAxis_ = std::move(speedAxis);
   deflectionCamberAxis_ = std::move(camberAxis);
   deflectionCurves_ = std::move(curves);
+  deflectionLines_ = std::move(lines);
 }
 
 void Tyre::RefreshLateralForceData() {
@@ -267,6 +300,8 @@ Tyre::ForceLookup::ForceLookup(const Tyre& tyre, double speed, double camber, pl
   const int32_t cambers = tyre.deflectionCamberAxis_.IsAllocated() ? tyre.deflectionCamberAxis_.Count(1) : 0;
   const int32_t n = tyre.deflectionLoadAxis_.IsAllocated() ? tyre.deflectionLoadAxis_.Count(1) : 0;
   if (speeds < 1 || cambers < 1 || n < 2 || std::isnan(speed) || std::isnan(camber)) return;
+  // The refresh draws every curve's lines with the curves (n each).
+  if (tyre.deflectionLines_.size() != tyre.deflectionCurves_.size() * static_cast<std::size_t>(n)) return;
   int32_t c1 = 0, c2 = 0, s1 = 0, s2 = 0;
   Bracket(tyre.deflectionCamberAxis_, camber, c1, c2);
   Bracket(tyre.deflectionSpeedAxis_, speed, s1, s2);
@@ -280,15 +315,19 @@ Tyre::ForceLookup::ForceLookup(const Tyre& tyre, double speed, double camber, pl
   const int32_t rows[2] = {s1, s2};
   for (int32_t p = 0; p < 2; ++p) {
     for (int32_t r = 0; r < 2; ++r) {
-      const platform::DoubleArray& curve = tyre.DeflectionCurve(pages[p], rows[r]);
+      // DeflectionCurve's curve (the brackets lie on the axes).
+      const std::size_t index =
+          static_cast<std::size_t>(pages[p]) * static_cast<std::size_t>(speeds) + static_cast<std::size_t>(rows[r]);
+      if (index >= tyre.deflectionCurves_.size()) return;
+      const platform::DoubleArray& curve = tyre.deflectionCurves_[index];
       // The refresh builds only curves whose deflections rise strictly; a value that is not finite makes
       // the short way's result not finite, and TyreForce answers.
       if (curve.Rank() != 1 || curve.Count(1) != n || curve.LBound(1) != 0) return;
       curves_[2 * p + r].x = curve.data();
+      curves_[2 * p + r].lines = tyre.deflectionLines_.data() + index * static_cast<std::size_t>(n);
       curves_[2 * p + r].n = n;
     }
   }
-  loads_ = tyre.deflectionLoadAxis_.data();
   speed_ = speed;
   speedStep_ = speed2 - speed1;
   speedWeight_ = speed_ - speed1;
@@ -298,51 +337,28 @@ Tyre::ForceLookup::ForceLookup(const Tyre& tyre, double speed, double camber, pl
   fast_ = (!blendSpeed_ || std::isfinite(speedStep_)) && (!blendCamber_ || std::isfinite(camberStep_));
 }
 
-double Tyre::ForceLookup::Curve::Find(double d, const double* y) const {
-  // OneDLinearInterpolate with extrapolation on a rising curve: inside, the interval of the largest
-  // ordinate not above d (the first interval while d lies within it); outside, the end interval, taken from
-  // its outer point above the curve. Each interval's span as a half-open [lo, hi): d <= v is d < next(v).
-  constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  // The next double above v (v itself when infinite): std::nextafter's answer, without its call.
-  const auto after = [](double v) {
-    if (!(v < kInfinity)) return v;
-    if (v == 0.0) return std::numeric_limits<double>::denorm_min();
-    const uint64_t bits = std::bit_cast<uint64_t>(v);
-    return std::bit_cast<double>(v > 0.0 ? bits + 1 : bits - 1);
-  };
-  int32_t first = 0;  // the line through point `first` towards point `second`
-  int32_t second = 1;
-  double spanLo = -kInfinity;
-  double spanHi = after(x[1]);
+double Tyre::ForceLookup::Curve::Find(double d, int32_t start) const {
+  // OneDLinearInterpolate with extrapolation on a rising curve: inside, the interval of the largest ordinate not
+  // above d (the first interval while d lies within it); outside, the end interval, taken from its outer point.
+  int32_t k = 0;  // the line below the second point
   if (d < x[0]) {
     // the first interval's line
   } else if (d > x[n - 1]) {
-    first = n - 1;
-    second = n - 2;
-    spanLo = after(x[n - 1]);
-    spanHi = kInfinity;
+    k = n - 1;
   } else if (d > x[1]) {
-    int32_t i = hint;
+    int32_t i = start;
     while (i < n - 2 && x[i + 1] <= d) ++i;
     while (x[i] > d) --i;
     hint = i;
-    first = i;
-    second = i + 1;
-    spanLo = i == 1 ? after(x[1]) : x[i];
-    spanHi = i == n - 2 ? after(x[n - 1]) : x[i + 1];
+    k = i;
   }
-  // OneDLinearInterpolateFromPoints's arithmetic; where it would raise, the slope poisons the result.
-  const double dx = x[second] - x[first];
-  const double dy = y[second] - y[first];
-  double s = dy / dx;
-  if (dx == 0.0 || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(s))
-    s = std::numeric_limits<double>::quiet_NaN();
-  lo = spanLo;
-  hi = spanHi;
-  anchorX = x[first];
-  anchorY = y[first];
-  slope = s;
-  return s * (d - x[first]) + y[first];
+  const DeflectionLine& line = lines[k];
+  lo = line.lo;
+  hi = line.hi;
+  anchorX = line.anchorX;
+  anchorY = line.anchorY;
+  slope = line.slope;
+  return line.slope * (d - line.anchorX) + line.anchorY;
 }
 
 const platform::DoubleArray& Tyre::DeflectionCurve(int32_t page, int32_t row) const {

@@ -218,6 +218,50 @@ TEST_F(AxleStates, ACornerAskedAgainWhereNothingMovedAnswersAsItsLastEvaluationD
   EXPECT_TRUE(evaluatesAgain([](CornerStateSet& m) { m[ePosFL].RideHeight += 0.5; }));
 }
 
+TEST_F(AxleStates, ARepeatedCornerStopsOnlyWhereItsLastEvaluationMetTheToleranceAndKeepsItsSolutionAsTheSearchWould) {
+  // A corner asked again where nothing moved answers from its last evaluation without a search only because that
+  // evaluation met the hub force tolerance: the search would have stopped there. It leaves the corner's solution
+  // as the search leaves it (the start it predicted used up, its rate, hub and ride heights, how far it follows
+  // the body and its loads as they were); a last evaluation outside the tolerance (5 N) searches on.
+  VerticalContext c = Context();
+  PositionValues camber{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) camber[i] = Event().SuspensionModule().CamberSetup(i);
+  const VerticalLookups lookups(c, 30, 0, camber);
+  ASSERT_TRUE(lookups.ready);
+  c.lookups = &lookups;
+  const VerticalLookups::Corner& k = *lookups.corners[ePosFL];
+  const Tyre& tyre = Event().TyreSetModule().Tyres(ePosFL);
+  CornerStateSet set = StaticSet();
+  set[ePosFR].HubDisp = 20;
+  StateRow row{};
+  std::string status;
+  MSuspension::AxleCounters n;
+  ASSERT_TRUE(MSuspension::CalcCornerState3(c, ePosFL, 30, 0, camber[ePosFL], 0, tyre, set, row, status, &n));
+  ASSERT_TRUE(k.solved);
+  ASSERT_LE(std::fabs(k.last.residual), 5.0);
+  const double solution[] = {k.rate, k.lastHubHeight, k.lastRideHeight, k.follow, k.lastLoads};
+
+  // Predicted where it last settled: the repeat uses the prediction up.
+  k.predicted = true;
+  k.predictedHubHeight = k.lastHubHeight;
+  const int64_t evaluations = n.cornerEvaluations;
+  const int64_t solutions = n.cornerSolutions;
+  ASSERT_TRUE(MSuspension::CalcCornerState3(c, ePosFL, 30, 0, camber[ePosFL], 0, tyre, set, row, status, &n));
+  EXPECT_EQ(n.cornerEvaluations, evaluations);
+  EXPECT_EQ(n.cornerSolutions, solutions + 1);
+  EXPECT_FALSE(k.predicted);
+  const double repeated[] = {k.rate, k.lastHubHeight, k.lastRideHeight, k.follow, k.lastLoads};
+  for (std::size_t i = 0; i < std::size(solution); ++i) EXPECT_EQ(repeated[i], solution[i]) << i;
+
+  // The same evaluation held to have missed the tolerance: the search goes on from it.
+  for (const double residual : {5.5, -7.0}) {
+    k.last.residual = residual;
+    const int64_t before = n.cornerEvaluations;
+    ASSERT_TRUE(MSuspension::CalcCornerState3(c, ePosFL, 30, 0, camber[ePosFL], 0, tyre, set, row, status, &n));
+    EXPECT_GT(n.cornerEvaluations, before) << residual;
+  }
+}
+
 TEST_F(AxleStates, BothHubsOfAnAxleStartWhereTheirStiffnessesSayTheyWillSettle) {
   // Once the corners are solved and their stiffnesses measured, a new attitude and new loads put each axle's
   // hub searches where the springs, the bar and the tyres say the two hubs settle together: nearer the new

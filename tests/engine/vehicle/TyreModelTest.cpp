@@ -152,6 +152,52 @@ TEST_F(TyreModel, PreparedVerticalForceIsTyreForceWhereAValueOnTheWayIsNotFinite
   EXPECT_GT(generalErrors, 0);  // the general routine refuses some of them: the short way met them
 }
 
+TEST_F(TyreModel, PreparedVerticalForceIsTyreForceWhereTheBlendedCurvesLieInDifferentIntervals) {
+  // Seven loads, three speeds and three cambers whose deflection curves lie far apart (from 0.25 to 4 mm per kN),
+  // so that one deflection falls in a different interval of each of the four curves a lookup blends; a walk back
+  // and forth over every interval, on the points and beyond both ends. A tyre that took this one's refresh
+  // answers the same.
+  const std::vector<double> loads = {0, 1000, 2000, 4000, 6000, 9000, 12000};
+  const std::vector<std::vector<std::vector<double>>> deflections = {
+      {{0, 1, 2, 4, 6, 9, 12}, {0, 3, 6, 12, 18, 27, 36}, {0, 0.5, 1, 2, 3, 4.5, 6}},
+      {{0, 2, 5, 9, 14, 20, 27}, {0, 0.25, 0.5, 1.5, 2.5, 4, 5.5}, {0, 4, 8, 16, 24, 36, 48}},
+      {{0, 1.5, 3, 6, 9, 13.5, 18}, {0, 4.5, 9, 18, 27, 40.5, 54}, {0, 0.75, 1.5, 3, 4.5, 6.75, 9}}};
+  const double speeds[] = {0, 40, 80};
+  const double cambers[] = {-3, 0, 3};
+  std::vector<std::vector<std::vector<double>>> pages;
+  for (int32_t k = 0; k < 3; ++k) {
+    std::vector<std::vector<double>> page{{cambers[k]}};
+    page[0].insert(page[0].end(), loads.begin(), loads.end());
+    for (int32_t i = 0; i < 3; ++i) {
+      std::vector<double> row{speeds[i]};
+      for (const double d : deflections[k][i]) row.push_back(330 + speeds[i] / 40 - d);
+      page.push_back(row);
+    }
+    pages.push_back(page);
+  }
+  Tyre t;
+  t.SetIsFixedSpringRate(false);
+  t.SetLoadedRadiusDataTable(Table3dFromPages(pages));
+  t.Refresh();
+  Tyre taken;
+  taken.SetIsFixedSpringRate(false);
+  taken.SetLoadedRadiusDataTable(Table3dFromPages(pages));
+  taken.TakeRefreshOf(t);
+  const double walk[] = {0.25, 3, 0.5, 12, 40, 1, 27, 5.5, 0.1, 48, 60, 2, 18, 4.5, 9, 0.75, 36, 1.5, 100, 13.5};
+  for (const Tyre* tyre : {&t, &taken}) {
+    for (const double speed : {10.0, 40.0, 60.0, 95.0}) {
+      for (const double camber : {-3.0, -1.5, 1.0, 3.0, 5.0}) {
+        const Tyre::ForceLookup lookup(*tyre, speed, camber, sv);
+        for (const double d : walk) {
+          SCOPED_TRACE(testing::Message() << (tyre == &t ? "refreshed" : "taken") << " speed " << speed << " camber "
+                                          << camber << " deflection " << d);
+          EXPECT_EQ(std::bit_cast<uint64_t>(lookup(d)), std::bit_cast<uint64_t>(t.TyreForce(speed, d, camber, sv)));
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TyreModel, RefreshReportsTablesItCannotBuild) {
   struct Case {
     const char* what;

@@ -504,16 +504,21 @@ const Kept<velmora::SimEvent>::Read& FailedOpen() {
   return open;
 }
 
-/// Opens an event file with its module files: an open that fails (or reports a problem) leaves the event,
-/// its modules, the project folder and every file as they were; one that succeeds gives an event whose
-/// parts can be written and checked.
-/// `files` is the scratch folder's listing before the event's refused reads that wait for their check
-/// (none: the scratch folder's watch was marked before them); `input` is the input being run, which is the
-/// file at `path` when `inputPath` (else a refused open is checked at once: the file will not stand there
-/// again); `now`: a refused open is checked at once (the event file was read, so the open read modules too,
-/// and repeating it costs more than the check).
-void OpenEventWith(const std::string& path, const std::vector<std::string>* files, std::string_view input,
-                   bool inputPath, bool now) {
+/// Whether a refused open got as far as the event's module files: every refusal of the event file itself
+/// begins with this line, which names it.
+bool OpenReadModules(const std::string& status) {
+  static const std::string refusedFile = "The following file could not be found or could not be read successfully:";
+  return status.compare(0, refusedFile.size(), refusedFile) != 0;
+}
+
+/// Opens the input's event file (at `path`) with its module files: an open that fails (or reports a problem)
+/// leaves the event, its modules, the project folder and every file as they were; one that succeeds gives an
+/// event whose parts can be written and checked. Answers whether it took the open (whose checks may write).
+///
+/// A refused open that read module files is checked at once, with the refused reads of earlier inputs that
+/// wait on the same event: repeating it when a later read takes would read those files again, which costs
+/// more than the check. One refused at its event file waits with the reads of this input.
+bool OpenEventWith(const std::string& path, std::string_view input) {
   const Kept<velmora::SimEvent>::Read& open = FailedOpen();
   velmora::EngineContext& engine = FuzzEngine();
   const std::string project = engine.ProjectFolder();
@@ -528,20 +533,24 @@ void OpenEventWith(const std::string& path, const std::vector<std::string>* file
   const bool taken = opened || !e.SwitchNotice().empty();
   if (!taken) {
     if (engine.ProjectFolder() != project) Found("a failed open changed the project folder");
-    kept.Refused(open, input, path, inputPath);
-    if (files != nullptr)
-      kept.Settle(*files, now || !inputPath);
-    else
-      kept.Settle(ScratchWatch().Since(), now || !inputPath);
+    kept.Refused(open, input, path);
+    // The scratch folder's watch was marked before the open, the first read of the input.
+    if (OpenReadModules(status)) kept.Settle(ScratchWatch().Since(), true);
   } else {
     const std::unique_ptr<velmora::SimEvent> used = kept.Take();
     UseOpenedEvent(e, status);
   }
   engine.SetProjectFolder(project);
+  return taken;
 }
 
-/// The event's text (State let) and its file alone, then the file opened with the sample event's modules;
-/// a refused text or file changes neither the event nor any file.
+/// The event file opened with the sample event's modules, then the event's text (State let) and its file
+/// alone; a refused open, text or file changes neither the event nor any file.
+///
+/// The open comes first: an input whose event file reads is mostly refused at the module files it names,
+/// and that refusal is checked at once (see OpenEventWith) together with the refused reads of the inputs
+/// before it, so that the State let and the file read that then take find no read waiting, none to repeat
+/// on a new event before the event is handed over.
 void EventInput(std::string_view input) {
   velmora::EngineContext& engine = FuzzEngine();
   const int32_t mode = engine.RunMode();
@@ -552,26 +561,23 @@ void EventInput(std::string_view input) {
   // What the refused reads write is told by the scratch folder's watch, marked before them.
   ScratchWrites& watch = ScratchWatch();
   watch.Mark();
+  if (OpenEventWith(path, input)) watch.Mark();  // what a taken open's checks write is no refused read's
   static const Kept<velmora::SimEvent>::Read reads[] = {
       {"a failed State let changed the event", "a failed State let of an event wrote a file",
        &RepeatStateLet<velmora::SimEvent>},
       {"a failed file read changed the event", "a failed file read of an event wrote a file",
        &RepeatFileRead<velmora::SimEvent>}};
   const std::string text(input);
-  bool fileRead = false;
   for (const bool fromFile : {false, true}) {
     velmora::SimEvent& e = kept.Get();
     if (!InputRead<velmora::SimEvent>(fromFile, text, path)(e)) {
       kept.Refused(reads[fromFile ? 1 : 0], input, fromFile ? path : std::string());
       continue;
     }
-    fileRead = fromFile;
     const std::unique_ptr<velmora::SimEvent> used = kept.Take();
     UseReadComponent(e, fromFile ? "after a file read" : "after a State let");
     watch.Mark();  // what a taken read's checks write is no refused read's
   }
-  // The open's mark is the one before the refused reads above, whose checks wait for the open's.
-  OpenEventWith(path, nullptr, input, true, fileRead);
   kept.Settle(watch.Since(), false);
   engine.SetRunMode(mode);
 }

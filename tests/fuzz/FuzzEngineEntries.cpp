@@ -511,13 +511,27 @@ bool OpenReadModules(const std::string& status) {
   return status.compare(0, refusedFile.size(), refusedFile) != 0;
 }
 
+/// Whether a text ends in a key with no value behind it on a last line without a line end: the event's file
+/// read refuses such a text as cut short, where its State let (a whole text) may take it.
+bool EndsInBareKey(std::string_view text) {
+  if (text.empty() || text.back() == '\n' || text.back() == '\r') return false;
+  const std::size_t lineBreak = text.find_last_of("\r\n");
+  const std::string_view line = lineBreak == std::string_view::npos ? text : text.substr(lineBreak + 1);
+  const std::size_t close = line.find(']');
+  return !line.empty() && line.front() == '[' && close != std::string_view::npos &&
+         line.find_first_not_of(" \t", close + 1) == std::string_view::npos;
+}
+
 /// Opens the input's event file (at `path`) with its module files: an open that fails (or reports a problem)
 /// leaves the event, its modules, the project folder and every file as they were; one that succeeds gives an
 /// event whose parts can be written and checked. Answers whether it took the open (whose checks may write).
 ///
 /// A refused open that read module files is checked at once, with the refused reads of earlier inputs that
 /// wait on the same event: repeating it when a later read takes would read those files again, which costs
-/// more than the check. One refused at its event file waits with the reads of this input.
+/// more than the check. So is one refused at an event file that ends in a bare key (EndsInBareKey), which the
+/// State let that follows may take: it would find the reads waiting and repeat them on a new event first.
+/// Another one refused at its event file waits with the reads of this input. Which of the two a refusal is
+/// decides only when its check is made, never whether.
 bool OpenEventWith(const std::string& path, std::string_view input) {
   const Kept<velmora::SimEvent>::Read& open = FailedOpen();
   velmora::EngineContext& engine = FuzzEngine();
@@ -535,7 +549,7 @@ bool OpenEventWith(const std::string& path, std::string_view input) {
     if (engine.ProjectFolder() != project) Found("a failed open changed the project folder");
     kept.Refused(open, input, path);
     // The scratch folder's watch was marked before the open, the first read of the input.
-    if (OpenReadModules(status)) kept.Settle(ScratchWatch().Since(), true);
+    if (OpenReadModules(status) || EndsInBareKey(input)) kept.Settle(ScratchWatch().Since(), true);
   } else {
     const std::unique_ptr<velmora::SimEvent> used = kept.Take();
     UseOpenedEvent(e, status);

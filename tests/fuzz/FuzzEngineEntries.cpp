@@ -522,17 +522,24 @@ bool EndsInBareKey(std::string_view text) {
          line.find_first_not_of(" \t", close + 1) == std::string_view::npos;
 }
 
+/// What an input's open tells of its State let and file read: which of them are expected to take.
+struct OpenTells {
+  bool taken = false;     ///< the open took the input (its checks may have written files)
+  bool letTakes = false;  ///< the State let is expected to take
+  bool fileTakes = false; ///< the file read is expected to take
+};
+
 /// Opens the input's event file (at `path`) with its module files: an open that fails (or reports a problem)
 /// leaves the event, its modules, the project folder and every file as they were; one that succeeds gives an
-/// event whose parts can be written and checked. Answers whether it took the open (whose checks may write).
+/// event whose parts can be written and checked.
 ///
-/// A refused open that read module files is checked at once, with the refused reads of earlier inputs that
-/// wait on the same event: repeating it when a later read takes would read those files again, which costs
-/// more than the check. So is one refused at an event file that ends in a bare key (EndsInBareKey), which the
-/// State let that follows may take: it would find the reads waiting and repeat them on a new event first.
-/// Another one refused at its event file waits with the reads of this input. Which of the two a refusal is
-/// decides only when its check is made, never whether.
-bool OpenEventWith(const std::string& path, std::string_view input) {
+/// A refused open waits for the kept event's check with the refused reads before it, its files checked at
+/// once. One that read module files got past its event file, whose text its State let and file read are
+/// then expected to take; one refused at a file that ends in a bare key (EndsInBareKey), its State let. A read
+/// expected to take is made on a new event (Kept::Fresh), so that one that takes finds no read waiting to be
+/// repeated first; the open itself read module files, which its repeat would read again. What the open tells
+/// decides on which event a read is made, never whether a read or a check is made.
+OpenTells OpenEventWith(const std::string& path, std::string_view input) {
   const Kept<velmora::SimEvent>::Read& open = FailedOpen();
   velmora::EngineContext& engine = FuzzEngine();
   const std::string project = engine.ProjectFolder();
@@ -544,27 +551,31 @@ bool OpenEventWith(const std::string& path, std::string_view input) {
     opened = e.DataReadAll(path, status);
   } catch (const platform::Error&) {
   }
-  const bool taken = opened || !e.SwitchNotice().empty();
-  if (!taken) {
+  OpenTells tells;
+  tells.taken = opened || !e.SwitchNotice().empty();
+  if (!tells.taken) {
     if (engine.ProjectFolder() != project) Found("a failed open changed the project folder");
     kept.Refused(open, input, path);
-    // The scratch folder's watch was marked before the open, the first read of the input.
-    if (OpenReadModules(status) || EndsInBareKey(input)) kept.Settle(ScratchWatch().Since(), true);
+    tells.fileTakes = OpenReadModules(status);
+    tells.letTakes = tells.fileTakes || EndsInBareKey(input);
+    // The scratch folder's watch was marked before the open, the first read of the input: a read expected
+    // to take marks it again once it took, so what the open wrote is asked now (the check of the object
+    // still waits for the input's Settle).
+    if (tells.letTakes && ScratchWatch().Since()) kept.Settle(true, false);
   } else {
     const std::unique_ptr<velmora::SimEvent> used = kept.Take();
     UseOpenedEvent(e, status);
   }
   engine.SetProjectFolder(project);
-  return taken;
+  return tells;
 }
 
 /// The event file opened with the sample event's modules, then the event's text (State let) and its file
 /// alone; a refused open, text or file changes neither the event nor any file.
 ///
 /// The open comes first: an input whose event file reads is mostly refused at the module files it names,
-/// and that refusal is checked at once (see OpenEventWith) together with the refused reads of the inputs
-/// before it, so that the State let and the file read that then take find no read waiting, none to repeat
-/// on a new event before the event is handed over.
+/// and its State let and file read, which then mostly take, are made on new events (see OpenEventWith):
+/// those that take find no read waiting, none to repeat on a new event before the event is handed over.
 void EventInput(std::string_view input) {
   velmora::EngineContext& engine = FuzzEngine();
   const int32_t mode = engine.RunMode();
@@ -575,7 +586,8 @@ void EventInput(std::string_view input) {
   // What the refused reads write is told by the scratch folder's watch, marked before them.
   ScratchWrites& watch = ScratchWatch();
   watch.Mark();
-  if (OpenEventWith(path, input)) watch.Mark();  // what a taken open's checks write is no refused read's
+  const OpenTells tells = OpenEventWith(path, input);
+  if (tells.taken) watch.Mark();  // what a taken open's checks write is no refused read's
   static const Kept<velmora::SimEvent>::Read reads[] = {
       {"a failed State let changed the event", "a failed State let of an event wrote a file",
        &RepeatStateLet<velmora::SimEvent>},
@@ -583,12 +595,17 @@ void EventInput(std::string_view input) {
        &RepeatFileRead<velmora::SimEvent>}};
   const std::string text(input);
   for (const bool fromFile : {false, true}) {
-    velmora::SimEvent& e = kept.Get();
+    const Kept<velmora::SimEvent>::Read& read = reads[fromFile ? 1 : 0];
+    const bool fresh = fromFile ? tells.fileTakes : tells.letTakes;
+    velmora::SimEvent& e = fresh ? kept.Fresh() : kept.Get();
     if (!InputRead<velmora::SimEvent>(fromFile, text, path)(e)) {
-      kept.Refused(reads[fromFile ? 1 : 0], input, fromFile ? path : std::string());
+      if (fresh)
+        kept.RefusedFresh(read, watch.Since());
+      else
+        kept.Refused(read, input, fromFile ? path : std::string());
       continue;
     }
-    const std::unique_ptr<velmora::SimEvent> used = kept.Take();
+    const std::unique_ptr<velmora::SimEvent> used = fresh ? kept.TakeFresh() : kept.Take();
     UseReadComponent(e, fromFile ? "after a file read" : "after a State let");
     watch.Mark();  // what a taken read's checks write is no refused read's
   }

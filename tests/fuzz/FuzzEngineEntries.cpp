@@ -522,6 +522,12 @@ bool EndsInBareKey(std::string_view text) {
          line.find_first_not_of(" \t", close + 1) == std::string_view::npos;
 }
 
+/// How many refused opens that read module files may wait for the kept event's check. Each one waiting costs
+/// an open that takes more than a check of the event does (it repeats them all before it is handed over),
+/// and a check for each one costs more than they do when opens rarely take: two keeps either cost within
+/// about half again of the better one.
+constexpr unsigned kReadModulesWaiting = 2;
+
 /// What an input's open tells of its State let and file read: which of them are expected to take.
 struct OpenTells {
   bool taken = false;     ///< the open took the input (its checks may have written files)
@@ -553,6 +559,9 @@ OpenTells OpenEventWith(const std::string& path, std::string_view input) {
   }
   OpenTells tells;
   tells.taken = opened || !e.SwitchNotice().empty();
+  // The refused opens that read module files waiting for the kept event's check (none once it was made).
+  static unsigned readModulesWaiting = 0;
+  if (kept.Waiting() == 0) readModulesWaiting = 0;
   if (!tells.taken) {
     if (engine.ProjectFolder() != project) Found("a failed open changed the project folder");
     kept.Refused(open, input, path);
@@ -560,8 +569,15 @@ OpenTells OpenEventWith(const std::string& path, std::string_view input) {
     tells.letTakes = tells.fileTakes || EndsInBareKey(input);
     // The scratch folder's watch was marked before the open, the first read of the input: a read expected
     // to take marks it again once it took, so what the open wrote is asked now (the check of the object
-    // still waits for the input's Settle).
-    if (tells.letTakes && ScratchWatch().Since()) kept.Settle(true, false);
+    // still waits for the input's Settle). An open that takes repeats every refused open waiting, and
+    // those that read module files cost it most: the event is compared at once when they come to
+    // kReadModulesWaiting.
+    if (tells.fileTakes && ++readModulesWaiting >= kReadModulesWaiting) {
+      kept.Settle(ScratchWatch().Since(), true);
+      readModulesWaiting = 0;
+    } else if (tells.letTakes && ScratchWatch().Since()) {
+      kept.Settle(true, false);
+    }
   } else {
     const std::unique_ptr<velmora::SimEvent> used = kept.Take();
     UseOpenedEvent(e, status);

@@ -95,6 +95,8 @@ public:
     if (wrote && read.wrote != nullptr) Found(read.wrote);
     if (snapshot_(*spare_, "after a failed read") != before_) Found(read.changed);
   }
+  /// How many refused reads wait for the object's check.
+  std::size_t Waiting() const noexcept { return used_; }
   /// Whether the object is as it was made.
   bool Unchanged(const char* when) const { return snapshot_(*object_, when) == before_; }
   /// The object, which took a read: the next input gets a new one. The reads it refused before are checked

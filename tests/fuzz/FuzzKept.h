@@ -80,6 +80,7 @@ public:
   /// the object's next input when the object is taken, made when there is none. The object and its waiting
   /// reads are left as they are.
   T& Fresh() {
+    keepsSpare_ = true;
     if (!spare_) spare_ = MakeNew();
     return *spare_;
   }
@@ -109,6 +110,13 @@ public:
     if (!spare_) {
       Get();
       spare_ = std::move(object_);
+    }
+    // An entry that makes reads on Fresh objects keeps a spare beside the object (each such read takes it
+    // and makes the next while the taken one stands): the spare becomes the object, and the next spare is
+    // made now, while the taken one stands, rather than by a later Fresh whose input would free nothing.
+    if (keepsSpare_) {
+      object_ = std::move(spare_);
+      spare_ = MakeNew();
     }
     return taken;
   }
@@ -289,6 +297,7 @@ private:
   static constexpr unsigned kRecheckEvery = 64;
   std::unique_ptr<T> object_;
   std::unique_ptr<T> spare_;  ///< a new object whose refused reads were checked, for the next input
+  bool keepsSpare_ = false;   ///< Fresh was asked for: a spare stands beside the object
   std::string before_;
   unsigned made_ = 0;
 };

@@ -504,16 +504,48 @@ const Kept<velmora::SimEvent>::Read& FailedOpen() {
   return open;
 }
 
-/// Opens an event file with its module files: an open that fails (or reports a problem) leaves the event,
-/// its modules, the project folder and every file as they were; one that succeeds gives an event whose
-/// parts can be written and checked.
-/// `files` is the scratch folder's listing before the event's refused reads that wait for their check
-/// (none: the scratch folder's watch was marked before them); `input` is the input being run, which is the
-/// file at `path` when `inputPath` (else a refused open is checked at once: the file will not stand there
-/// again); `now`: a refused open is checked at once (the event file was read, so the open read modules too,
-/// and repeating it costs more than the check).
-void OpenEventWith(const std::string& path, const std::vector<std::string>* files, std::string_view input,
-                   bool inputPath, bool now) {
+/// Whether a refused open got as far as the event's module files: every refusal of the event file itself
+/// begins with this line, which names it.
+bool OpenReadModules(const std::string& status) {
+  static const std::string refusedFile = "The following file could not be found or could not be read successfully:";
+  return status.compare(0, refusedFile.size(), refusedFile) != 0;
+}
+
+/// Whether a text ends in a key with no value behind it on a last line without a line end: the event's file
+/// read refuses such a text as cut short, where its State let (a whole text) may take it.
+bool EndsInBareKey(std::string_view text) {
+  if (text.empty() || text.back() == '\n' || text.back() == '\r') return false;
+  const std::size_t lineBreak = text.find_last_of("\r\n");
+  const std::string_view line = lineBreak == std::string_view::npos ? text : text.substr(lineBreak + 1);
+  const std::size_t close = line.find(']');
+  return !line.empty() && line.front() == '[' && close != std::string_view::npos &&
+         line.find_first_not_of(" \t", close + 1) == std::string_view::npos;
+}
+
+/// How many refused opens that read module files may wait for the kept event's check. Each one waiting costs
+/// an open that takes more than a check of the event does (it repeats them all before it is handed over),
+/// and a check for each one costs more than they do when opens rarely take: two keeps either cost within
+/// about half again of the better one.
+constexpr unsigned kReadModulesWaiting = 2;
+
+/// What an input's open tells of its State let and file read: which of them are expected to take.
+struct OpenTells {
+  bool taken = false;     ///< the open took the input (its checks may have written files)
+  bool letTakes = false;  ///< the State let is expected to take
+  bool fileTakes = false; ///< the file read is expected to take
+};
+
+/// Opens the input's event file (at `path`) with its module files: an open that fails (or reports a problem)
+/// leaves the event, its modules, the project folder and every file as they were; one that succeeds gives an
+/// event whose parts can be written and checked.
+///
+/// A refused open waits for the kept event's check with the refused reads before it, its files checked at
+/// once. One that read module files got past its event file, whose text its State let and file read are
+/// then expected to take; one refused at a file that ends in a bare key (EndsInBareKey), its State let. A read
+/// expected to take is made on a new event (Kept::Fresh), so that one that takes finds no read waiting to be
+/// repeated first; the open itself read module files, which its repeat would read again. What the open tells
+/// decides on which event a read is made, never whether a read or a check is made.
+OpenTells OpenEventWith(const std::string& path, std::string_view input) {
   const Kept<velmora::SimEvent>::Read& open = FailedOpen();
   velmora::EngineContext& engine = FuzzEngine();
   const std::string project = engine.ProjectFolder();
@@ -525,23 +557,41 @@ void OpenEventWith(const std::string& path, const std::vector<std::string>* file
     opened = e.DataReadAll(path, status);
   } catch (const platform::Error&) {
   }
-  const bool taken = opened || !e.SwitchNotice().empty();
-  if (!taken) {
+  OpenTells tells;
+  tells.taken = opened || !e.SwitchNotice().empty();
+  // The refused opens that read module files waiting for the kept event's check (none once it was made).
+  static unsigned readModulesWaiting = 0;
+  if (kept.Waiting() == 0) readModulesWaiting = 0;
+  if (!tells.taken) {
     if (engine.ProjectFolder() != project) Found("a failed open changed the project folder");
-    kept.Refused(open, input, path, inputPath);
-    if (files != nullptr)
-      kept.Settle(*files, now || !inputPath);
-    else
-      kept.Settle(ScratchWatch().Since(), now || !inputPath);
+    kept.Refused(open, input, path);
+    tells.fileTakes = OpenReadModules(status);
+    tells.letTakes = tells.fileTakes || EndsInBareKey(input);
+    // The scratch folder's watch was marked before the open, the first read of the input: a read expected
+    // to take marks it again once it took, so what the open wrote is asked now (the check of the object
+    // still waits for the input's Settle). An open that takes repeats every refused open waiting, and
+    // those that read module files cost it most: the event is compared at once when they come to
+    // kReadModulesWaiting.
+    if (tells.fileTakes && ++readModulesWaiting >= kReadModulesWaiting) {
+      kept.Settle(ScratchWatch().Since(), true);
+      readModulesWaiting = 0;
+    } else if (tells.letTakes && ScratchWatch().Since()) {
+      kept.Settle(true, false);
+    }
   } else {
     const std::unique_ptr<velmora::SimEvent> used = kept.Take();
     UseOpenedEvent(e, status);
   }
   engine.SetProjectFolder(project);
+  return tells;
 }
 
-/// The event's text (State let) and its file alone, then the file opened with the sample event's modules;
-/// a refused text or file changes neither the event nor any file.
+/// The event file opened with the sample event's modules, then the event's text (State let) and its file
+/// alone; a refused open, text or file changes neither the event nor any file.
+///
+/// The open comes first: an input whose event file reads is mostly refused at the module files it names,
+/// and its State let and file read, which then mostly take, are made on new events (see OpenEventWith):
+/// those that take find no read waiting, none to repeat on a new event before the event is handed over.
 void EventInput(std::string_view input) {
   velmora::EngineContext& engine = FuzzEngine();
   const int32_t mode = engine.RunMode();
@@ -552,26 +602,29 @@ void EventInput(std::string_view input) {
   // What the refused reads write is told by the scratch folder's watch, marked before them.
   ScratchWrites& watch = ScratchWatch();
   watch.Mark();
+  const OpenTells tells = OpenEventWith(path, input);
+  if (tells.taken) watch.Mark();  // what a taken open's checks write is no refused read's
   static const Kept<velmora::SimEvent>::Read reads[] = {
       {"a failed State let changed the event", "a failed State let of an event wrote a file",
        &RepeatStateLet<velmora::SimEvent>},
       {"a failed file read changed the event", "a failed file read of an event wrote a file",
        &RepeatFileRead<velmora::SimEvent>}};
   const std::string text(input);
-  bool fileRead = false;
   for (const bool fromFile : {false, true}) {
-    velmora::SimEvent& e = kept.Get();
+    const Kept<velmora::SimEvent>::Read& read = reads[fromFile ? 1 : 0];
+    const bool fresh = fromFile ? tells.fileTakes : tells.letTakes;
+    velmora::SimEvent& e = fresh ? kept.Fresh() : kept.Get();
     if (!InputRead<velmora::SimEvent>(fromFile, text, path)(e)) {
-      kept.Refused(reads[fromFile ? 1 : 0], input, fromFile ? path : std::string());
+      if (fresh)
+        kept.RefusedFresh(read, watch.Since());
+      else
+        kept.Refused(read, input, fromFile ? path : std::string());
       continue;
     }
-    fileRead = fromFile;
-    const std::unique_ptr<velmora::SimEvent> used = kept.Take();
+    const std::unique_ptr<velmora::SimEvent> used = fresh ? kept.TakeFresh() : kept.Take();
     UseReadComponent(e, fromFile ? "after a file read" : "after a State let");
     watch.Mark();  // what a taken read's checks write is no refused read's
   }
-  // The open's mark is the one before the refused reads above, whose checks wait for the open's.
-  OpenEventWith(path, nullptr, input, true, fileRead);
   kept.Settle(watch.Since(), false);
   engine.SetRunMode(mode);
 }

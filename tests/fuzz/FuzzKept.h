@@ -72,20 +72,32 @@ public:
       : make_(std::move(make)), snapshot_(std::move(snapshot)), checkEvery_(checkEvery) {}
   /// The object, made when there is none.
   T& Get() {
-    if (!object_) {
-      if (spare_) {
-        object_ = std::move(spare_);
-        return *object_;
-      }
-      object_ = Make();
-      if (before_.empty()) {
-        before_ = snapshot_(*object_, "before a read");
-      } else if (++made_ % kRecheckEvery == 0 && !Unchanged("when made")) {
-        Found("a new object's snapshot differs from the first new one's");
-      }
-    }
+    if (!object_) object_ = spare_ ? std::move(spare_) : MakeNew();
     return *object_;
   }
+  /// A new object that no read was made on, for a read of this input expected to take while refused reads
+  /// wait on the object (a read that takes there repeats them on a new object first): the one that serves
+  /// the object's next input when the object is taken, made when there is none. The object and its waiting
+  /// reads are left as they are.
+  T& Fresh() {
+    keepsSpare_ = true;
+    if (!spare_) spare_ = MakeNew();
+    return *spare_;
+  }
+  /// The object Fresh gave, which took a read; the next one is made while it stands (as Take makes its).
+  std::unique_ptr<T> TakeFresh() {
+    std::unique_ptr<T> taken = std::move(spare_);
+    spare_ = MakeNew();
+    return taken;
+  }
+  /// A read of this input that the object Fresh gave refused, the only read made on it: whether it wrote a
+  /// file (the entry watched) is checked, and the object is compared at once; unchanged, it serves on as new.
+  void RefusedFresh(const Read& read, bool wrote) {
+    if (wrote && read.wrote != nullptr) Found(read.wrote);
+    if (snapshot_(*spare_, "after a failed read") != before_) Found(read.changed);
+  }
+  /// How many refused reads wait for the object's check.
+  std::size_t Waiting() const noexcept { return used_; }
   /// Whether the object is as it was made.
   bool Unchanged(const char* when) const { return snapshot_(*object_, when) == before_; }
   /// The object, which took a read: the next input gets a new one. The reads it refused before are checked
@@ -98,6 +110,13 @@ public:
     if (!spare_) {
       Get();
       spare_ = std::move(object_);
+    }
+    // An entry that makes reads on Fresh objects keeps a spare beside the object (each such read takes it
+    // and makes the next while the taken one stands): the spare becomes the object, and the next spare is
+    // made now, while the taken one stands, rather than by a later Fresh whose input would free nothing.
+    if (keepsSpare_) {
+      object_ = std::move(spare_);
+      spare_ = MakeNew();
     }
     return taken;
   }
@@ -181,6 +200,16 @@ private:
   std::unique_ptr<T> Make() const {
     const velmora::DataComponent::ParseTargetScope scope;
     return make_();
+  }
+  /// A new object: the first one's snapshot is taken, and every kRecheckEvery-th one's compared with it.
+  std::unique_ptr<T> MakeNew() {
+    std::unique_ptr<T> made = Make();
+    if (before_.empty()) {
+      before_ = snapshot_(*made, "before a read");
+    } else if (++made_ % kRecheckEvery == 0 && snapshot_(*made, "when made") != before_) {
+      Found("a new object's snapshot differs from the first new one's");
+    }
+    return made;
   }
   void Forget() {
     used_ = 0;
@@ -268,6 +297,7 @@ private:
   static constexpr unsigned kRecheckEvery = 64;
   std::unique_ptr<T> object_;
   std::unique_ptr<T> spare_;  ///< a new object whose refused reads were checked, for the next input
+  bool keepsSpare_ = false;   ///< Fresh was asked for: a spare stands beside the object
   std::string before_;
   unsigned made_ = 0;
 };

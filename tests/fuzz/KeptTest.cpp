@@ -578,3 +578,68 @@ TEST_F(KeptTest, ASampledCheckFindsAFaultOnItsSampleOrAtTheRunsEnd) {
 }
 
 }  // namespace
+
+// A read expected to take is made on a new object (Fresh) while refused reads wait on the kept one: one that
+// takes leaves them waiting for their own check, which still finds a change and names its input; one that
+// is refused is checked at once, as the only read made on its object, which then serves on as new.
+TEST_F(KeptTest, AReadOnAFreshObjectLeavesTheWaitingReadsToTheirCheckAndIsCheckedAtOnceWhenRefused) {
+  struct Case {
+    const char* what;
+    const char* waiting;    // the refusal waiting on the kept object
+    const char* freshRead;  // the fresh object's read: "take" takes it, else FaultyRead refuses it
+    const char* atOnce;     // the finding of the fresh read ("" for none)
+    const char* atCheck;    // how the finding of the kept object's check begins ("" for none)
+  };
+  const Case cases[] = {
+      {"clean, taken", "ok", "take", "", ""},
+      {"clean, refused", "ok", "fine", "", ""},
+      {"a change waiting, taken fresh", "bad", "take", "", "the read changed the probe (an earlier input's read"},
+      {"a change waiting, refused fresh", "bad", "ok", "", "the read changed the probe (an earlier input's read"},
+      {"a change of the fresh refusal", "ok", "bad", "the read changed the probe", ""},
+      {"a file written by the fresh refusal", "ok", "write", "the read wrote a file", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    velmora_fuzz::SetDeferredInputs(4);
+    Kept<Probe> kept([] { return std::make_unique<Probe>(); }, [](const Probe& p, const char*) { return p.text; });
+    velmora_fuzz::ScratchWrites& watch = velmora_fuzz::ScratchWatch();
+    std::string atOnce;
+    std::string atCheck;
+    try {
+      watch.Mark();
+      Probe& held = kept.Get();
+      FaultyRead(held, c.waiting, std::string());
+      kept.Refused(kRead, c.waiting);
+      kept.Settle(watch.Since(), false);  // waits: the first of four inputs
+      Probe& fresh = kept.Fresh();
+      EXPECT_NE(&fresh, &held);
+      EXPECT_EQ(fresh.text, "new");
+      if (std::string(c.freshRead) == "take") {
+        fresh.text = "read";
+        const std::unique_ptr<Probe> taken = kept.TakeFresh();
+        EXPECT_EQ(taken.get(), &fresh);
+        EXPECT_EQ(kept.Fresh().text, "new");
+      } else {
+        watch.Mark();
+        FaultyRead(fresh, c.freshRead, std::string());
+        kept.RefusedFresh(kRead, watch.Since());
+        EXPECT_EQ(&kept.Fresh(), &fresh);  // unchanged, it serves on
+      }
+      EXPECT_EQ(&kept.Get(), &held);  // the kept object and its waiting read are left alone
+    } catch (const velmora_fuzz::Finding& f) {
+      atOnce = f.what();
+    }
+    try {
+      kept.CheckWaiting();
+    } catch (const velmora_fuzz::Finding& f) {
+      atCheck = f.what();
+    }
+    EXPECT_EQ(atOnce, c.atOnce);
+    EXPECT_EQ(atCheck.rfind(c.atCheck, 0), 0u) << atCheck;
+    EXPECT_EQ(atCheck.empty(), std::string(c.atCheck).empty()) << atCheck;
+    if (!atCheck.empty()) {
+      EXPECT_EQ(FileText(SavedPath(atCheck)), c.waiting);
+    }
+    std::remove((velmora_fuzz::ScratchFolder() + "stray.txt").c_str());
+  }
+}

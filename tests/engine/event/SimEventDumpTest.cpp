@@ -3,6 +3,11 @@
 // dumps refused before anything is written.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -321,6 +326,61 @@ TEST_F(EventDump, ASectionStartsOnlyAtTheBeginningOfALineAndADumpWithoutOneUnpac
   // A dump without a single section unpacks nothing.
   WriteBytes(out.File("none.dmp"), "a dump without sections\r\n\r\n");
   EXPECT_FALSE(reader.DataReadDump(out.File("none.dmp"), target.Path(), true));
+}
+
+// An unpacking whose write of a file fails part way takes back what it wrote, and one whose process dies
+// part way through a file leaves only whole files of the dump and no event file: no later open finds a
+// half-written module or an event without its modules. The child unpacking may grow a file to the size of
+// the largest module file; a text section after the modules is larger.
+TEST_F(EventDump, AnUnpackingThatFailsOrDiesPartWayLeavesNoHalfFileAndNoEvent) {
+  ScratchFolder out;
+  ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
+  ScratchFolder whole;
+  SimEvent reader{engine_};
+  ASSERT_TRUE(reader.DataReadDump(out.File("packed.dmp"), whole.Path()));
+  std::vector<std::string> modules = FilesIn(whole.Path());
+  modules.erase(std::find(modules.begin(), modules.end(), EventFileNames::kEvent));
+  std::uintmax_t largest = 0;
+  for (const std::string& name : modules) largest = std::max(largest, std::filesystem::file_size(whole.File(name)));
+  std::string notes;
+  while (notes.size() <= largest + 4096) notes += "[X]\t1\r\n";
+  WriteBytes(out.File("notes.dmp"), ReadBytes(out.File("packed.dmp")) + "~!~notes.txt\r\n" + notes);
+  for (const bool dies : {false, true}) {
+    SCOPED_TRACE(dies ? "dies" : "fails");
+    ScratchFolder target;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const rlimit none{0, 0};
+      ::setrlimit(RLIMIT_CORE, &none);
+      ::signal(SIGXFSZ, dies ? SIG_DFL : SIG_IGN);
+      const rlimit size{largest, largest};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+      SimEvent unpacking{engine_};
+      bool unpacked = true;
+      try {
+        unpacked = unpacking.DataReadDump(out.File("notes.dmp"), target.Path());
+      } catch (const platform::Error&) {
+        unpacked = false;
+      }
+      ::_exit(unpacked ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (dies) {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+      std::vector<std::string> present;
+      for (const std::string& name : FilesIn(target.Path())) {
+        // A temporary file beside a name (where the file system takes no unnamed file) is read by nothing.
+        if (name.find(".tmp-") == std::string::npos) present.push_back(name);
+      }
+      EXPECT_EQ(present, modules) << "the modules, whole, and neither the file cut short nor the event";
+      for (const std::string& name : present)
+        EXPECT_EQ(ReadBytes(target.File(name)), ReadBytes(whole.File(name))) << name << " is not whole";
+    } else {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unpacking was refused, status " << status;
+      EXPECT_TRUE(std::filesystem::is_empty(target.Path()));
+    }
+  }
 }
 
 TEST_F(EventDump, ABumpRubberTitledNoneHasNoSectionButOneMerelyContainingItHas) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -222,30 +223,40 @@ void AppendCrLfLines(const std::string& bytes, std::size_t begin, std::size_t en
   out.append(bytes, run, end - run);
 }
 
-/// Whether AppendCrLfLines would give a text back as it stands: every line of it ends in CR LF.
-bool EndsEveryLineInCrLf(std::string_view text) {
-  if (text.empty()) return true;
-  if (text.back() != '\n') return false;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const void* found = std::memchr(text.data() + pos, '\n', text.size() - pos);
-    const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    if (lf == pos || text[lf - 1] != '\r') return false;
-    pos = lf + 1;
-  }
-  return true;
+/// Whether a line of the dump begins with the section mark at `pos`.
+bool StartsSection(std::string_view all, std::size_t pos) {
+  return all.size() - pos >= 3 && all[pos] == '~' && all[pos + 1] == '!' && all[pos + 2] == '~';
 }
 
-/// The sections of a dump's bytes; lines before the first section line are skipped. The section lines are
-/// found and checked first, so that a dump refused for them looks at no section's text. A section's bytes
-/// are those of the dump where its lines end in CR LF already, else a text of `converted` (which holds
-/// them while the sections are used).
+/// The start of the first line at or after `from` (a line's start) that begins with the section mark, npos
+/// when none does. `bare` is set when a line before it ends in LF alone (AppendCrLfLines gives it a CR).
+std::size_t NextSectionLine(std::string_view all, std::size_t from, bool& bare) {
+  for (std::size_t pos = from; pos < all.size();) {
+    if (StartsSection(all, pos)) return pos;
+    const void* found = std::memchr(all.data() + pos, '\n', all.size() - pos);
+    if (found == nullptr) break;
+    const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - all.data());
+    if (lf == 0 || all[lf - 1] != '\r') bare = true;
+    pos = lf + 1;
+  }
+  return std::string_view::npos;
+}
+
+/// The sections of a dump's bytes; lines before the first section line are skipped. One pass over the
+/// lines finds and checks the section lines, so that a dump refused for them copies no section's text. A
+/// section's bytes are those of the dump where its lines end in CR LF already, else a text of `converted`
+/// (which holds them while the sections are used).
 Refusal SplitSections(const std::string& bytes, const std::string& dump, std::vector<DumpSection>& sections,
                       std::vector<std::string>& converted) {
   sections.clear();
-  std::vector<std::pair<std::size_t, std::size_t>> texts;  // each section's text: after its line, to the next
+  struct Text {
+    std::size_t begin, end;  ///< after its section's line, to the next
+    bool convert;            ///< a line of it ends otherwise than in CR LF
+  };
+  std::vector<Text> texts;
   const std::string_view all(bytes);
-  std::size_t line = all.compare(0, kSectionMark.size(), kSectionMark) == 0 ? 0 : all.find("\n~!~");
-  if (line != 0 && line != std::string_view::npos) ++line;
+  bool before = false;  // the lines before the first section belong to no file
+  std::size_t line = NextSectionLine(all, 0, before);
   while (line != std::string_view::npos) {
     std::size_t end = all.find('\n', line);
     const std::size_t next = end == std::string_view::npos ? all.size() : end + 1;
@@ -260,66 +271,79 @@ Refusal SplitSections(const std::string& bytes, const std::string& dump, std::ve
     if (!IsBareFileName(section.name) || section.name.size() > kLongestFileName)
       return Doctored(dump, "names a section \"" + section.name + "\" that is not a plain file name");
     sections.push_back(std::move(section));
-    line = next < all.size() ? all.find("\n~!~", next - 1) : std::string_view::npos;
-    if (line != std::string_view::npos) ++line;
-    texts.emplace_back(next, line == std::string_view::npos ? all.size() : line);
+    bool bare = false;
+    line = next < all.size() ? NextSectionLine(all, next, bare) : std::string_view::npos;
+    const std::size_t stop = line == std::string_view::npos ? all.size() : line;
+    texts.push_back({next, stop, bare || (stop > next && all[stop - 1] != '\n')});
   }
   // A dump ends with a line end: one that stops inside a line, or right after a section line, is cut.
-  if (!sections.empty() && (bytes.back() != '\n' || texts.back().first == texts.back().second))
+  if (!sections.empty() && (bytes.back() != '\n' || texts.back().begin == texts.back().end))
     return Doctored(dump, "ends inside its section \"" + sections.back().name + "\": the dump is cut short");
   converted.clear();
   converted.reserve(sections.size());  // no text moves once a section's bytes are in it
   for (std::size_t i = 0; i < sections.size(); ++i) {
-    const auto [begin, end] = texts[i];
-    sections[i].bytes = all.substr(begin, end - begin);
-    if (EndsEveryLineInCrLf(sections[i].bytes)) continue;
+    const Text& t = texts[i];
+    if (!t.convert) {
+      sections[i].bytes = all.substr(t.begin, t.end - t.begin);
+      continue;
+    }
     std::string& text = converted.emplace_back();
-    text.reserve(end - begin + 2);
-    AppendCrLfLines(bytes, begin, end, text);
+    text.reserve(t.end - t.begin + 2);
+    AppendCrLfLines(bytes, t.begin, t.end, text);
     sections[i].bytes = text;
   }
   return std::nullopt;
 }
 
-/// The sections of a dump by name: the first section of each name comes first among those of that name.
+/// The sections of a dump by name, in a table of their names' hashes.
 class SectionsByName {
 public:
-  explicit SectionsByName(const std::vector<DumpSection>& sections) : sections_(sections), order_(sections.size()) {
-    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::size_t a, std::size_t b) { return sections_[a].name < sections_[b].name; });
+  explicit SectionsByName(const std::vector<DumpSection>& sections)
+      : sections_(sections), hashes_(sections.size()), first_(sections.size()) {
+    std::size_t size = 16;
+    while (size < 2 * sections.size()) size *= 2;
+    slots_.assign(size, kNone);
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      hashes_[i] = std::hash<std::string_view>{}(sections[i].name);
+      std::size_t& slot = slots_[Slot(sections[i].name, hashes_[i])];
+      if (slot == kNone) slot = i;
+      first_[i] = slot;
+    }
   }
   /// The sections in the dump's order, each name's first alone: a later one of the same name must give
   /// the same bytes, and the first that does not is refused.
   Refusal Files(const std::string& dump, std::vector<std::size_t>& files) const {
-    std::vector<bool> repeated(sections_.size(), false);
-    std::size_t clash = sections_.size();  // the first section of a taken name with other bytes
-    for (std::size_t k = 1, first = order_.empty() ? 0 : order_[0]; k < order_.size(); ++k) {
-      const DumpSection& section = sections_[order_[k]];
-      if (section.name != sections_[first].name) {
-        first = order_[k];
-        continue;
-      }
-      repeated[order_[k]] = true;
-      if (section.bytes != sections_[first].bytes) clash = std::min(clash, order_[k]);
-    }
-    if (clash != sections_.size()) return Doctored(dump, "holds two different sections \"" + sections_[clash].name + "\"");
     files.clear();
     files.reserve(sections_.size());
-    for (std::size_t i = 0; i < sections_.size(); ++i)
-      if (!repeated[i]) files.push_back(i);
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+      if (first_[i] == i) {
+        files.push_back(i);
+      } else if (sections_[i].bytes != sections_[first_[i]].bytes) {
+        return Doctored(dump, "holds two different sections \"" + sections_[i].name + "\"");
+      }
+    }
     return std::nullopt;
   }
   /// Whether a section has the name.
   bool Holds(const std::string& name) const {
-    const auto at = std::lower_bound(order_.begin(), order_.end(), name,
-                                     [&](std::size_t i, const std::string& n) { return sections_[i].name < n; });
-    return at != order_.end() && sections_[*at].name == name;
+    return slots_[Slot(name, std::hash<std::string_view>{}(name))] != kNone;
   }
 
 private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  /// The slot of the name: the one holding its first section, else the free one where it would go.
+  std::size_t Slot(std::string_view name, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+      const std::size_t i = slots_[s];
+      if (i == kNone || (hashes_[i] == hash && sections_[i].name == name)) return s;
+    }
+  }
+
   const std::vector<DumpSection>& sections_;
-  std::vector<std::size_t> order_;  ///< the sections' indices, ordered by name and then by place
+  std::vector<std::size_t> hashes_;  ///< each section's name's
+  std::vector<std::size_t> first_;   ///< the first section of each section's name
+  std::vector<std::size_t> slots_;   ///< a section's index by its name's hash (kNone: free); at most half taken
 };
 
 /// What stands at a path where a file is to be written: nothing, a file, or something that must not be

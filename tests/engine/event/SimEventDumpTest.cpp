@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -452,4 +455,81 @@ TEST(EventDumpLines, EveryUnpackedLineEndsInCarriageReturnLineFeedWhateverEndedI
     }
     EXPECT_EQ(FilesIn(target.Path()), names);
   }
+}
+
+namespace {
+
+/// The files a dump unpacks into by a plain reading of its rules, line by line (none when it is refused):
+/// a line beginning with "~!~" starts a section named by the rest of it, every other line after the first
+/// section is a line of that section's file, ended by CR LF in place of a LF or of a CR LF; a dump must end
+/// with a line end and its last section must hold a line; names must be plain, and a name given twice
+/// must give the same file.
+std::optional<std::map<std::string, std::string>> FilesByTheRules(const std::string& dump) {
+  std::vector<std::pair<std::string, std::string>> sections;
+  for (std::size_t pos = 0; pos < dump.size();) {
+    const std::size_t lf = dump.find('\n', pos);
+    std::string line = dump.substr(pos, lf == std::string::npos ? std::string::npos : lf - pos);
+    pos = lf == std::string::npos ? dump.size() : lf + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("~!~", 0) == 0) {
+      sections.emplace_back(line.substr(3), "");
+    } else if (!sections.empty()) {
+      sections.back().second += line + "\r\n";
+    }
+  }
+  std::map<std::string, std::string> files;
+  for (const auto& [name, text] : sections) {
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\\x7f") != std::string::npos ||
+        std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+      return std::nullopt;
+    const auto [at, added] = files.emplace(name, text);
+    if (!added && at->second != text) return std::nullopt;
+  }
+  if (!sections.empty() && (dump.back() != '\n' || sections.back().second.empty())) return std::nullopt;
+  return files;
+}
+
+}  // namespace
+
+// Dumps made of line ends, carriage returns, marks and their parts in every order unpack as the plain
+// reading of the rules has them: the same files with the same bytes, or refused where it refuses.
+TEST(EventDumpLines, GeneratedDumpsUnpackAsALineByLineReadingOfTheRulesHasThem) {
+  const char* const pieces[] = {"a", "\r", "\n", "\r\n", "~!~", "~", "!", "~!~n.txt\r\n", "\n~!~", "\r\r\n"};
+  std::mt19937 random(20261219);
+  velmora::EngineContext engine;
+  ScratchFolder out;
+  int unpacked = 0;
+  int refused = 0;
+  for (int round = 0; round < 600; ++round) {
+    std::string dump = "2026-01-01\r\n\r\n~!~e.evt\r\n[DESCRIPTION]\tlines\r\n";
+    const int count = static_cast<int>(random() % 3);
+    for (int s = 0; s < count; ++s) {
+      dump += "~!~f" + std::to_string(s) + ".txt\n";
+      for (int n = static_cast<int>(random() % 12); n > 0; --n) dump += pieces[random() % std::size(pieces)];
+    }
+    if (random() % 4 != 0) dump += "\r\n";
+    SCOPED_TRACE(testing::PrintToString(dump));
+    WriteBytes(out.File("generated.dmp"), dump);
+    ScratchFolder target;
+    SimEvent reader{engine};
+    const auto r = Catch([&] { reader.DataReadDump(out.File("generated.dmp"), target.Path()); });
+    const std::optional<std::map<std::string, std::string>> expected = FilesByTheRules(dump);
+    if (!expected) {
+      ++refused;
+      EXPECT_NE(r.number, 0);
+      EXPECT_TRUE(std::filesystem::is_empty(target.Path()));
+      continue;
+    }
+    ++unpacked;
+    ASSERT_EQ(r.number, 0) << r.description;
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : *expected) {
+      names.push_back(name);
+      EXPECT_EQ(ReadBytes(target.File(name)), bytes) << name;
+    }
+    EXPECT_EQ(FilesIn(target.Path()), names);
+  }
+  // Both ways are taken often.
+  EXPECT_GT(unpacked, 100);
+  EXPECT_GT(refused, 100);
 }

@@ -396,7 +396,8 @@ Refusal CheckEventModules(const DumpSection& event, const SectionsByName& names,
 /// the event's fields are raised.
 Refusal UnpackDump(const std::string& source, const std::string& targetFolder, bool overwrite, std::string& event) {
   std::string bytes;
-  if (!platform::IsRegularFile(source) || !platform::ReadFileBytes(source, bytes))
+  struct stat dump {};  // the dump's file, which no section may replace
+  if (!platform::ReadFileBytes(source, bytes, dump))
     return platform::Error(platform::err::kFileNotFound, "", "File \"" + source + "\" not found");
   std::vector<DumpSection> sections;
   std::vector<std::string> converted;
@@ -427,14 +428,12 @@ Refusal UnpackDump(const std::string& source, const std::string& targetFolder, b
   // Every target is checked before the first is written: a link, a folder or any other non-file is
   // never replaced or written through, and a file only with leave to overwrite.
   std::vector<mode_t> existing(files.size(), 0);  // the type and mode of each file that stands, 0 where none does
-  struct stat dump {};
-  const bool dumpKnown = ::stat(source.c_str(), &dump) == 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& name = sections[files[i]].name;
     std::string what;
     struct stat st {};
     const bool exists = target.Stat(name, st);
-    if (dumpKnown && exists && st.st_dev == dump.st_dev && st.st_ino == dump.st_ino)
+    if (exists && st.st_dev == dump.st_dev && st.st_ino == dump.st_ino)
       return Doctored(source, "names a section \"" + name + "\" that would replace the dump itself");
     switch (TargetAt(exists, st, what)) {
       case Target::kNone: break;

@@ -55,11 +55,12 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
+namespace {
+/// ReadFileBytes, the file opened with `flags` besides O_RDONLY | O_CLOEXEC.
+bool ReadFileBytesOpened(const std::string& path, int flags, std::string& bytes, struct stat& st) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
   if (fd < 0) return false;
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;
@@ -78,6 +79,17 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
   }
   ::close(fd);
   return true;
+}
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+  struct stat st {};
+  return ReadFileBytesOpened(path, 0, bytes, st);
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, struct stat& st) {
+  // Opened without waiting: a pipe is refused as no regular file rather than waited on.
+  return ReadFileBytesOpened(path, O_NONBLOCK, bytes, st);
 }
 
 void RequireReadable(const std::string& path) {

@@ -14,6 +14,9 @@ namespace platform {
 
 /// Reads the whole file into `bytes`; false when it cannot be opened or read (bytes then hold what was read).
 bool ReadFileBytes(const std::string& path, std::string& bytes);
+/// As ReadFileBytes, and `st` what fstat gave for the file read (when true): one look at the file serves
+/// both. A file that is no regular file is refused (a pipe without waiting for a writer).
+bool ReadFileBytes(const std::string& path, std::string& bytes, struct stat& st);
 /// Raises the file error naming the path and why (70 when the user may not read it, 53 when it is
 /// missing, 75 for a folder or otherwise) when the file cannot be opened for reading.
 void RequireReadable(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -311,6 +312,24 @@ TEST_F(EventDump, ASectionNamedLikeTheDumpItselfIsRefused) {
   EXPECT_NE(r.description.find("replace the dump itself"), std::string::npos) << r.description;
   EXPECT_EQ(ReadBytes(out.File("packed.dmp")), dump);
   EXPECT_EQ(FilesIn(out.Path()), std::vector<std::string>{"packed.dmp"});
+}
+
+// A dump path that names no regular file is refused as not found, a pipe without waiting for a writer,
+// and nothing is written.
+TEST_F(EventDump, ADumpThatIsNoRegularFileIsRefusedAsNotFound) {
+  ScratchFolder out;
+  std::filesystem::create_directories(out.File("a folder.dmp"));
+  ASSERT_EQ(::mkfifo(out.File("a pipe.dmp").c_str(), 0600), 0);
+  for (const char* name : {"missing.dmp", "a folder.dmp", "a pipe.dmp"}) {
+    SCOPED_TRACE(name);
+    ScratchFolder target;
+    SimEvent reader{engine_};
+    const auto r = Catch([&] { reader.DataReadDump(out.File(name), target.Path()); });
+    EXPECT_EQ(r.number, platform::err::kFileNotFound);
+    EXPECT_NE(r.description.find(out.File(name)), std::string::npos) << r.description;
+    EXPECT_TRUE(std::filesystem::is_empty(target.Path()));
+    EXPECT_EQ(reader.Filepath(), "");
+  }
 }
 
 TEST_F(EventDump, ASectionStartsOnlyAtTheBeginningOfALineAndADumpWithoutOneUnpacksNothing) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -300,9 +301,9 @@ class SectionsByName {
 public:
   explicit SectionsByName(const std::vector<DumpSection>& sections)
       : sections_(sections), hashes_(sections.size()), first_(sections.size()) {
-    std::size_t size = 16;
-    while (size < 2 * sections.size()) size *= 2;
-    slots_.assign(size, kNone);
+    // Sized without a loop whose turns grow with the dump: a fuzzer would take each new count of them for
+    // new behaviour and keep ever larger dumps.
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * sections.size())), kNone);
     for (std::size_t i = 0; i < sections.size(); ++i) {
       hashes_[i] = std::hash<std::string_view>{}(sections[i].name);
       std::size_t& slot = slots_[Slot(sections[i].name, hashes_[i])];

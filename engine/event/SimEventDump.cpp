@@ -392,6 +392,13 @@ Refusal CheckEventModules(const DumpSection& event, const SectionsByName& names,
   return missing;
 }
 
+/// Whether a section's name (a bare file name) is an event file's: its extension, after its last full stop,
+/// is "evt" in any case (as ExtensionOf gives it, without making a text of it).
+bool IsEventName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string::npos && platform::EqualsIgnoreCase(std::string_view(name).substr(dot + 1), "evt");
+}
+
 /// Unpacks a dump as DataReadDump does, answering why it was refused (none when it was unpacked, or held no
 /// section: `event` is then the path of the event file written, or ""). Errors of the file system and of
 /// the event's fields are raised.
@@ -411,7 +418,7 @@ Refusal UnpackDump(const std::string& source, const std::string& targetFolder, b
   if (Refusal refusal = names.Files(source, files)) return refusal;
   std::size_t eventIndex = files.size();
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!platform::EqualsIgnoreCase(ExtensionOf(sections[files[i]].name), "evt")) continue;
+    if (!IsEventName(sections[files[i]].name)) continue;
     if (eventIndex != files.size()) return Doctored(source, "holds more than one event");
     eventIndex = i;
   }

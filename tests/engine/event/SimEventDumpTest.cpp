@@ -157,6 +157,7 @@ TEST_F(EventDump, DoctoredAndTruncatedDumpsAreRefusedBeforeAnythingIsWritten) {
       {"a section name no folder can hold", replaced("~!~chassis.cha", "~!~" + std::string(300, 'c') + ".cha"),
        "ccc.cha"},
       {"two events", good + "~!~other.evt\r\n[FILEVERSION]\tEVENT 2.2\r\n", "more than one event"},
+      {"two events, one named in capitals", good + "~!~OTHER.EVT\r\n[FILEVERSION]\tEVENT 2.2\r\n", "more than one event"},
       {"no event", replaced("~!~event.evt", "~!~event.txt"), "holds no event"},
       {"two different sections of one name", good + "~!~track.trk\r\n[FILEVERSION]\tTRACK 2.10\r\n", "track.trk"},
       {"a dump cut after the suspension", cut(EventFileNames::kTrack), "track.trk"},

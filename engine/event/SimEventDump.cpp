@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <map>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -182,12 +184,16 @@ bool SimEvent::DataWriteDump(const std::string& asFilePath) {
 namespace {
 
 struct DumpSection {
-  std::string name;   ///< UTF-8
-  std::string bytes;  ///< the file's bytes, each line ended by CR LF
+  std::string name;        ///< UTF-8
+  std::string_view bytes;  ///< the file's bytes, each line ended by CR LF: in the dump's bytes or in a text of its own
 };
 
-[[noreturn]] void RaiseDoctored(const std::string& dump, const std::string& what) {
-  platform::Raise(err::kArgumentOutOfRange, "", "The dump file \"" + dump + "\" " + what);
+/// Why a dump is not unpacked, when it is not. The unpacking raises it once, with its own source: raised
+/// where it is found and again with that source, each refusal would cost two exceptions.
+using Refusal = std::optional<platform::Error>;
+
+platform::Error Doctored(const std::string& dump, const std::string& what) {
+  return platform::Error(err::kArgumentOutOfRange, "", "The dump file \"" + dump + "\" " + what);
 }
 
 /// Appends the lines of bytes[begin, end) to `out`, each ended by CR LF: a line ends at LF, one CR before
@@ -218,42 +224,128 @@ void AppendCrLfLines(const std::string& bytes, std::size_t begin, std::size_t en
   out.append(bytes, run, end - run);
 }
 
-/// The sections of a dump's bytes; lines before the first section line are skipped. The section lines are
-/// found and checked first, so that a dump refused for them copies no section's text.
-std::vector<DumpSection> SplitSections(const std::string& bytes, const std::string& dump) {
-  std::vector<DumpSection> sections;
-  std::vector<std::pair<std::size_t, std::size_t>> texts;  // each section's text: after its line, to the next
+/// Whether a line of the dump begins with the section mark at `pos`.
+bool StartsSection(std::string_view all, std::size_t pos) {
+  return all.size() - pos >= 3 && all[pos] == '~' && all[pos + 1] == '!' && all[pos + 2] == '~';
+}
+
+/// The start of the first line at or after `from` (a line's start) that begins with the section mark, npos
+/// when none does. `bare` is set when a line before it ends in LF alone (AppendCrLfLines gives it a CR).
+std::size_t NextSectionLine(std::string_view all, std::size_t from, bool& bare) {
+  for (std::size_t pos = from; pos < all.size();) {
+    if (StartsSection(all, pos)) return pos;
+    const void* found = std::memchr(all.data() + pos, '\n', all.size() - pos);
+    if (found == nullptr) break;
+    const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - all.data());
+    if (lf == 0 || all[lf - 1] != '\r') bare = true;
+    pos = lf + 1;
+  }
+  return std::string_view::npos;
+}
+
+/// The sections of a dump's bytes; lines before the first section line are skipped. One pass over the
+/// lines finds and checks the section lines, so that a dump refused for them copies no section's text. A
+/// section's bytes are those of the dump where its lines end in CR LF already, else a text of `converted`
+/// (which holds them while the sections are used).
+Refusal SplitSections(const std::string& bytes, const std::string& dump, std::vector<DumpSection>& sections,
+                      std::vector<std::string>& converted) {
+  sections.clear();
+  struct Text {
+    std::size_t begin, end;  ///< after its section's line, to the next
+    bool convert;            ///< a line of it ends otherwise than in CR LF
+  };
+  std::vector<Text> texts;
   const std::string_view all(bytes);
-  std::size_t line = all.compare(0, kSectionMark.size(), kSectionMark) == 0 ? 0 : all.find("\n~!~");
-  if (line != 0 && line != std::string_view::npos) ++line;
+  bool before = false;  // the lines before the first section belong to no file
+  std::size_t line = NextSectionLine(all, 0, before);
   while (line != std::string_view::npos) {
     std::size_t end = all.find('\n', line);
     const std::size_t next = end == std::string_view::npos ? all.size() : end + 1;
     if (end == std::string_view::npos) end = all.size();
     if (end > line && all[end - 1] == '\r') --end;
     if (sections.size() == kMostSections)
-      RaiseDoctored(dump, "holds more than " + std::to_string(kMostSections) +
-                              " sections, more files than an event names");
+      return Doctored(dump, "holds more than " + std::to_string(kMostSections) +
+                                " sections, more files than an event names");
     DumpSection section;
     const std::size_t nameStart = line + kSectionMark.size();
     section.name = platform::Cp1252ToUtf8(all.substr(nameStart, std::max(end, nameStart) - nameStart));
     if (!IsBareFileName(section.name) || section.name.size() > kLongestFileName)
-      RaiseDoctored(dump, "names a section \"" + section.name + "\" that is not a plain file name");
+      return Doctored(dump, "names a section \"" + section.name + "\" that is not a plain file name");
     sections.push_back(std::move(section));
-    line = next < all.size() ? all.find("\n~!~", next - 1) : std::string_view::npos;
-    if (line != std::string_view::npos) ++line;
-    texts.emplace_back(next, line == std::string_view::npos ? all.size() : line);
-  }
-  for (std::size_t i = 0; i < sections.size(); ++i) {
-    const auto [begin, end] = texts[i];
-    sections[i].bytes.reserve(end - begin + 2);
-    AppendCrLfLines(bytes, begin, end, sections[i].bytes);
+    bool bare = false;
+    line = next < all.size() ? NextSectionLine(all, next, bare) : std::string_view::npos;
+    const std::size_t stop = line == std::string_view::npos ? all.size() : line;
+    texts.push_back({next, stop, bare || (stop > next && all[stop - 1] != '\n')});
   }
   // A dump ends with a line end: one that stops inside a line, or right after a section line, is cut.
-  if (!sections.empty() && (bytes.back() != '\n' || sections.back().bytes.empty()))
-    RaiseDoctored(dump, "ends inside its section \"" + sections.back().name + "\": the dump is cut short");
-  return sections;
+  if (!sections.empty() && (bytes.back() != '\n' || texts.back().begin == texts.back().end))
+    return Doctored(dump, "ends inside its section \"" + sections.back().name + "\": the dump is cut short");
+  converted.clear();
+  converted.reserve(sections.size());  // no text moves once a section's bytes are in it
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const Text& t = texts[i];
+    if (!t.convert) {
+      sections[i].bytes = all.substr(t.begin, t.end - t.begin);
+      continue;
+    }
+    std::string& text = converted.emplace_back();
+    text.reserve(t.end - t.begin + 2);
+    AppendCrLfLines(bytes, t.begin, t.end, text);
+    sections[i].bytes = text;
+  }
+  return std::nullopt;
 }
+
+/// The sections of a dump by name, in a table of their names' hashes.
+class SectionsByName {
+public:
+  explicit SectionsByName(const std::vector<DumpSection>& sections)
+      : sections_(sections), hashes_(sections.size()), first_(sections.size()) {
+    // Sized without a loop whose turns grow with the dump: a fuzzer would take each new count of them for
+    // new behaviour and keep ever larger dumps.
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * sections.size())), kNone);
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      hashes_[i] = std::hash<std::string_view>{}(sections[i].name);
+      std::size_t& slot = slots_[Slot(sections[i].name, hashes_[i])];
+      if (slot == kNone) slot = i;
+      first_[i] = slot;
+    }
+  }
+  /// The sections in the dump's order, each name's first alone: a later one of the same name must give
+  /// the same bytes, and the first that does not is refused.
+  Refusal Files(const std::string& dump, std::vector<std::size_t>& files) const {
+    files.clear();
+    files.reserve(sections_.size());
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+      if (first_[i] == i) {
+        files.push_back(i);
+      } else if (sections_[i].bytes != sections_[first_[i]].bytes) {
+        return Doctored(dump, "holds two different sections \"" + sections_[i].name + "\"");
+      }
+    }
+    return std::nullopt;
+  }
+  /// Whether a section has the name.
+  bool Holds(const std::string& name) const {
+    return slots_[Slot(name, std::hash<std::string_view>{}(name))] != kNone;
+  }
+
+private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  /// The slot of the name: the one holding its first section, else the free one where it would go.
+  std::size_t Slot(std::string_view name, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+      const std::size_t i = slots_[s];
+      if (i == kNone || (hashes_[i] == hash && sections_[i].name == name)) return s;
+    }
+  }
+
+  const std::vector<DumpSection>& sections_;
+  std::vector<std::size_t> hashes_;  ///< each section's name's
+  std::vector<std::size_t> first_;   ///< the first section of each section's name
+  std::vector<std::size_t> slots_;   ///< a section's index by its name's hash (kNone: free); at most half taken
+};
 
 /// What stands at a path where a file is to be written: nothing, a file, or something that must not be
 /// replaced (named in `what`).
@@ -274,18 +366,20 @@ std::string NamedFile(bku::CFileStream& fs, const char* key) {
 }
 
 /// Every module file the event names must have its section.
-void CheckEventModules(const DumpSection& event, const std::map<std::string, std::size_t>& names, const std::string& dump) {
+Refusal CheckEventModules(const DumpSection& event, const SectionsByName& names, const std::string& dump) {
   bku::CFileStream fs;
   fs.SetContents(platform::Cp1252ToUtf8(event.bytes));
   bool generic = false;
   double powertrain = 0;
   MLibDataClass::ReadFlagField(fs, "USE EXTERNAL GENERIC DLL", generic);
   MLibDataClass::ReadNumberField(fs, "POWERTRAIN TYPE", powertrain);
+  Refusal missing;
   const auto require = [&](const char* key) {
+    if (missing) return;
     const std::string name = NamedFile(fs, key);
-    if (name.empty() || names.count(name) != 0) return;
-    RaiseDoctored(dump, "holds no section for the module file \"" + name + "\" (" + key + ") that its event \"" +
-                            event.name + "\" names: the dump is incomplete");
+    if (name.empty() || names.Holds(name)) return;
+    missing = Doctored(dump, "holds no section for the module file \"" + name + "\" (" + key + ") that its event \"" +
+                                 event.name + "\" names: the dump is incomplete");
   };
   // Every module the event names, the energy module only for a car with more than an engine and the
   // generic library's only while it takes part, after the others.
@@ -295,98 +389,121 @@ void CheckEventModules(const DumpSection& event, const std::map<std::string, std
     if (!conditional(info.kind)) require(info.key);
   if (powertrain != 0) require(SimEvent::Module(Kind::kEnergy).key);
   if (generic) require(SimEvent::Module(Kind::kGeneric).key);
+  return missing;
+}
+
+/// Whether a section's name (a bare file name) is an event file's: its extension, after its last full stop,
+/// is "evt" in any case (as ExtensionOf gives it, without making a text of it).
+bool IsEventName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string::npos && platform::EqualsIgnoreCase(std::string_view(name).substr(dot + 1), "evt");
+}
+
+/// Unpacks a dump as DataReadDump does, answering why it was refused (none when it was unpacked, or held no
+/// section: `event` is then the path of the event file written, or ""). Errors of the file system and of
+/// the event's fields are raised.
+Refusal UnpackDump(const std::string& source, const std::string& targetFolder, bool overwrite, std::string& event) {
+  std::string bytes;
+  struct stat dump {};  // the dump's file, which no section may replace
+  if (!platform::ReadFileBytes(source, bytes, dump))
+    return platform::Error(platform::err::kFileNotFound, "", "File \"" + source + "\" not found");
+  std::vector<DumpSection> sections;
+  std::vector<std::string> converted;
+  if (Refusal refusal = SplitSections(bytes, source, sections, converted)) return refusal;
+  if (sections.empty()) return std::nullopt;
+
+  // The whole dump is checked before any file is written.
+  const SectionsByName names(sections);
+  std::vector<std::size_t> files;
+  if (Refusal refusal = names.Files(source, files)) return refusal;
+  std::size_t eventIndex = files.size();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!IsEventName(sections[files[i]].name)) continue;
+    if (eventIndex != files.size()) return Doctored(source, "holds more than one event");
+    eventIndex = i;
+  }
+  if (eventIndex == files.size()) return Doctored(source, "holds no event");
+  // The event is written last, so that no event file stands in the folder without its modules.
+  std::rotate(files.begin() + static_cast<std::ptrdiff_t>(eventIndex),
+              files.begin() + static_cast<std::ptrdiff_t>(eventIndex) + 1, files.end());
+  const DumpSection& eventFile = sections[files.back()];
+  if (Refusal refusal = CheckEventModules(eventFile, names, source)) return refusal;
+
+  platform::FolderWriter target(targetFolder);
+  if (!target.IsOpen())
+    return platform::Error(platform::err::kPathNotFound, "", "The folder \"" + targetFolder + "\" does not exist");
+  const std::string& folder = target.Path();
+  // Every target is checked before the first is written: a link, a folder or any other non-file is
+  // never replaced or written through, and a file only with leave to overwrite.
+  std::vector<mode_t> existing(files.size(), 0);  // the type and mode of each file that stands, 0 where none does
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& name = sections[files[i]].name;
+    std::string what;
+    struct stat st {};
+    const bool exists = target.Stat(name, st);
+    if (exists && st.st_dev == dump.st_dev && st.st_ino == dump.st_ino)
+      return Doctored(source, "names a section \"" + name + "\" that would replace the dump itself");
+    switch (TargetAt(exists, st, what)) {
+      case Target::kNone: break;
+      case Target::kOther:
+        return platform::Error(platform::err::kPathFileAccessError, "",
+                               "\"" + folder + name + "\" is " + what + ", where the dump's file \"" + name +
+                                   "\" would be written");
+      case Target::kFile:
+        if (!overwrite)
+          return platform::Error(platform::err::kFileAlreadyExists, "",
+                                 "The file \"" + folder + name + "\" already exists and would be overwritten");
+        existing[i] = S_IFREG | (st.st_mode & 07777);
+        break;
+    }
+  }
+  // A write that fails part way takes back what was written: new files go, replaced ones get their bytes back.
+  std::vector<std::string> before(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (existing[i] != 0) platform::ReadFileBytes(folder + sections[files[i]].name, before[i]);
+  std::size_t written = 0;
+  try {
+    for (; written < files.size(); ++written) {
+      const DumpSection& file = sections[files[written]];
+      if (existing[written] != 0)
+        target.Replace(file.name, file.bytes, existing[written] & 07777);
+      else
+        target.WriteNew(file.name, file.bytes);
+    }
+  } catch (...) {
+    for (std::size_t i = 0; i < written; ++i) {
+      const std::string& name = sections[files[i]].name;
+      try {
+        if (existing[i] != 0)
+          target.Replace(name, before[i], existing[i] & 07777);
+        else
+          target.Remove(name);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  event = folder + eventFile.name;
+  return std::nullopt;
 }
 
 }  // namespace
 
 bool SimEvent::DataReadDump(const std::string& asSourceFilePath, const std::string& asTargetFolder, bool abOverwrite) {
+  Refusal refusal;
+  std::string event;
   try {
-    std::string bytes;
-    if (!platform::IsRegularFile(asSourceFilePath) || !platform::ReadFileBytes(asSourceFilePath, bytes))
-      platform::Raise(platform::err::kFileNotFound, "", "File \"" + asSourceFilePath + "\" not found");
-    std::vector<DumpSection> sections = SplitSections(bytes, asSourceFilePath);
-    if (sections.empty()) return false;
-
-    // The whole dump is checked before any file is written.
-    std::vector<DumpSection> files;
-    std::map<std::string, std::size_t> names;
-    for (DumpSection& section : sections) {
-      const auto [at, added] = names.emplace(section.name, files.size());
-      if (!added) {
-        if (files[at->second].bytes != section.bytes)
-          RaiseDoctored(asSourceFilePath, "holds two different sections \"" + section.name + "\"");
-        continue;
-      }
-      files.push_back(std::move(section));
-    }
-    std::size_t eventIndex = files.size();
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      if (!platform::EqualsIgnoreCase(ExtensionOf(files[i].name), "evt")) continue;
-      if (eventIndex != files.size()) RaiseDoctored(asSourceFilePath, "holds more than one event");
-      eventIndex = i;
-    }
-    if (eventIndex == files.size()) RaiseDoctored(asSourceFilePath, "holds no event");
-    // The event is written last, so that no event file stands in the folder without its modules.
-    std::rotate(files.begin() + static_cast<std::ptrdiff_t>(eventIndex),
-                files.begin() + static_cast<std::ptrdiff_t>(eventIndex) + 1, files.end());
-    const DumpSection* event = &files.back();
-    CheckEventModules(*event, names, asSourceFilePath);
-
-    if (!platform::IsFolder(asTargetFolder))
-      platform::Raise(platform::err::kPathNotFound, "", "The folder \"" + asTargetFolder + "\" does not exist");
-    const std::string folder = WithSeparator(asTargetFolder);
-    // Every target is checked before the first is written: a link, a folder or any other non-file is
-    // never replaced or written through, and a file only with leave to overwrite.
-    std::vector<bool> existed(files.size(), false);
-    struct stat source {};
-    const bool sourceKnown = ::stat(asSourceFilePath.c_str(), &source) == 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      const std::string path = folder + files[i].name;
-      std::string what;
-      struct stat st {};
-      const bool exists = ::lstat(path.c_str(), &st) == 0;
-      if (sourceKnown && exists && st.st_dev == source.st_dev && st.st_ino == source.st_ino)
-        RaiseDoctored(asSourceFilePath, "names a section \"" + files[i].name + "\" that would replace the dump itself");
-      switch (TargetAt(exists, st, what)) {
-        case Target::kNone: break;
-        case Target::kOther:
-          platform::Raise(platform::err::kPathFileAccessError, "",
-                          "\"" + path + "\" is " + what + ", where the dump's file \"" + files[i].name + "\" would be written");
-        case Target::kFile:
-          if (!abOverwrite)
-            platform::Raise(platform::err::kFileAlreadyExists, "",
-                            "The file \"" + path + "\" already exists and would be overwritten");
-          existed[i] = true;
-          break;
-      }
-    }
-    // A write that fails part way takes back what was written: new files go, replaced ones get their bytes back.
-    std::vector<std::string> before(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i)
-      if (existed[i]) platform::ReadFileBytes(folder + files[i].name, before[i]);
-    std::size_t written = 0;
-    try {
-      for (; written < files.size(); ++written) platform::WriteFileAtomically(folder + files[written].name, files[written].bytes);
-    } catch (...) {
-      for (std::size_t i = 0; i < written; ++i) {
-        const std::string path = folder + files[i].name;
-        try {
-          if (existed[i])
-            platform::WriteFileAtomically(path, before[i]);
-          else
-            ::unlink(path.c_str());
-        } catch (...) {
-        }
-      }
-      throw;
-    }
-    SetFilepath(folder + event->name);
-    return true;
+    refusal = UnpackDump(asSourceFilePath, asTargetFolder, abOverwrite, event);
+    if (!refusal && !event.empty()) SetFilepath(event);
+  } catch (const platform::Error& e) {
+    refusal = e;
   } catch (...) {
-    const platform::Error e = platform::CurrentError();
-    throw platform::Error(e.Number(), "SimEvent.DataReadDump",
-                          "There was an error while unpacking a dump file. Error was: " + e.Description());
+    refusal = platform::CurrentError();
   }
+  if (refusal)
+    throw platform::Error(refusal->Number(), "SimEvent.DataReadDump",
+                          "There was an error while unpacking a dump file. Error was: " + refusal->Description());
+  return !event.empty();
 }
 
 }  // namespace velmora

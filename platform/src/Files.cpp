@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -54,11 +55,12 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
+namespace {
+/// ReadFileBytes, the file opened with `flags` besides O_RDONLY | O_CLOEXEC.
+bool ReadFileBytesOpened(const std::string& path, int flags, std::string& bytes, struct stat& st) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
   if (fd < 0) return false;
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;
@@ -77,6 +79,17 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
   }
   ::close(fd);
   return true;
+}
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+  struct stat st {};
+  return ReadFileBytesOpened(path, 0, bytes, st);
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, struct stat& st) {
+  // Opened without waiting: a pipe is refused as no regular file rather than waited on.
+  return ReadFileBytesOpened(path, O_NONBLOCK, bytes, st);
 }
 
 void RequireReadable(const std::string& path) {
@@ -105,15 +118,13 @@ bool EndsWithLineEnd(const std::string& path) noexcept {
   return ok;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  // A link at the path is refused, never followed: the write stays in the folder the path names.
-  mode_t mode = 0644;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode))
-      RaiseNotRegular(path, S_ISLNK(st.st_mode) ? "a link" : S_ISDIR(st.st_mode) ? "a folder" : "not a regular file");
-    mode = st.st_mode & 07777;
-  }
+namespace {
+
+/// Writes `bytes` to a new temporary file beside `path` with `mode` and renames it to the path: over
+/// whatever stands there when `replace` (a rename never writes through a link), else only where nothing
+/// does (the rename refused with EEXIST otherwise; a file system that cannot tell renames as when
+/// replacing).
+void WriteThroughTemporaryFile(const std::string& path, std::string_view bytes, mode_t mode, bool replace) {
   std::string temp = path + ".tmp-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) RaiseErrno(errno, path);
@@ -123,12 +134,35 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     ::unlink(temp.c_str());
     RaiseErrno(ok ? errno : writeErrno, path);
   }
-  // The rename replaces whatever took the path's place meanwhile; it never writes through a link.
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  int renamed = -1;
+  if (!replace) {
+    renamed = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0 && errno != EINVAL && errno != ENOSYS) {
+      const int e = errno;
+      ::unlink(temp.c_str());
+      RaiseErrno(e, path);
+    }
+  }
+  if (renamed != 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
     const int e = errno;
     ::unlink(temp.c_str());
     RaiseErrno(e, path);
   }
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  // A link at the path is refused, never followed: the write stays in the folder the path names.
+  mode_t mode = 0644;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode))
+      RaiseNotRegular(path, S_ISLNK(st.st_mode) ? "a link" : S_ISDIR(st.st_mode) ? "a folder" : "not a regular file");
+    mode = st.st_mode & 07777;
+  }
+  // The rename replaces whatever took the path's place meanwhile; it never writes through a link.
+  WriteThroughTemporaryFile(path, bytes, mode, true);
 }
 
 void AppendToFile(const std::string& path, std::string_view bytes) {
@@ -164,6 +198,94 @@ bool IsRegularFile(const std::string& path) noexcept {
 bool IsFolder(const std::string& path) noexcept {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// --- FolderWriter -----------------------------------------------------------------------------------
+
+namespace {
+/// The longest name a folder holds, and what a temporary file's name adds to the name it stands for.
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kTemporarySuffix = sizeof(".tmp-XXXXXX") - 1;
+}  // namespace
+
+FolderWriter::FolderWriter(const std::string& folder) : path_(folder) {
+  if (!path_.empty() && path_.back() != '/') path_.push_back('/');
+  if (!folder.empty()) fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+FolderWriter::~FolderWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FolderWriter::Stat(const std::string& name, struct stat& st) const noexcept {
+  return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool FolderWriter::Remove(const std::string& name) noexcept { return ::unlinkat(fd_, name.c_str(), 0) == 0; }
+
+void FolderWriter::Replace(const std::string& name, std::string_view bytes, mode_t mode) {
+  WriteThroughTemporary(name, bytes, mode, true);
+}
+
+void FolderWriter::WriteThroughTemporary(const std::string& name, std::string_view bytes, mode_t mode, bool replace) {
+  WriteThroughTemporaryFile(path_ + name, bytes, mode, replace);
+}
+
+void FolderWriter::WriteNew(const std::string& name, std::string_view bytes) {
+  constexpr mode_t kMode = 0644;
+  // A name with no room for a temporary file's suffix goes the way of its later replacement, which needs
+  // that room, and fails as that would.
+  if (!unnamed_ || name.size() + kTemporarySuffix > kLongestName) {
+    WriteThroughTemporary(name, bytes, kMode, false);
+    return;
+  }
+  const int fd = ::openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kMode);
+  if (fd < 0) {
+    const int e = errno;
+    // A file system without unnamed files.
+    if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) RaiseErrno(e, path_ + name);
+    unnamed_ = false;
+    WriteThroughTemporary(name, bytes, kMode, false);
+    return;
+  }
+  const auto fail = [&](int e) {
+    ::close(fd);
+    RaiseErrno(e, path_ + name);
+  };
+  if (!WriteAll(fd, bytes)) fail(errno);
+  // The umask may take bits of the mode the file is made with: the first file tells.
+  if (madeWhole_ < 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) fail(errno);
+    madeWhole_ = (st.st_mode & 07777) == kMode ? 1 : 0;
+  }
+  if (madeWhole_ == 0 && ::fchmod(fd, kMode) != 0) fail(errno);
+  // The file takes its name by its descriptor where the system lets this process (the file's maker) do
+  // so, else by its path under /proc; neither replaces anything standing at the name.
+  int linked = -1;
+  if (linkBy_ != 2) {
+    linked = ::linkat(fd, "", fd_, name.c_str(), AT_EMPTY_PATH);
+    if (linked == 0) linkBy_ = 1;
+    else if (linkBy_ == 0 && (errno == ENOENT || errno == EPERM)) linkBy_ = 2;
+    else fail(errno);
+  }
+  if (linked != 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), fd_, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      const int e = errno;
+      if (e != ENOENT) fail(e);
+      // No /proc either: temporary files from here on.
+      ::close(fd);
+      unnamed_ = false;
+      WriteThroughTemporary(name, bytes, kMode, false);
+      return;
+    }
+  }
+  if (::close(fd) != 0) {
+    const int e = errno;
+    ::unlinkat(fd_, name.c_str(), 0);
+    RaiseErrno(e, path_ + name);
+  }
 }
 
 }  // namespace platform

@@ -632,22 +632,35 @@ void EventInput(std::string_view input) {
 /// The folder dumps are unpacked into, ending in "/".
 std::string UnpackFolder() { return ScratchFolder() + "unpacked/"; }
 
+/// Calls `visit` with the name and type (d_type) of each entry of the open folder `fd` but "." and "..",
+/// reading the entries by the system's call into a buffer of its own: a directory stream would allocate
+/// one anew for each walk. False when the folder cannot be read.
+template <class Visit>
+bool EachEntry(int fd, Visit visit) {
+  alignas(dirent64) char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") visit(entry->d_name, entry->d_type);
+    }
+  }
+}
+
 /// Empties the folder dumps are unpacked into: the files an input left there are removed, and the folder is
 /// kept (made anew only when missing or holding anything but files), so that the watch keeps watching it.
 void EmptyUnpackFolder() {
   const std::string folder = UnpackFolder();
   bool kept = false;
   if (const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
-    if (DIR* dir = ::fdopendir(fd)) {
-      kept = true;
-      while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != ".." && ::unlinkat(fd, entry->d_name, 0) != 0) kept = false;
-      }
-      ::closedir(dir);
-    } else {
-      ::close(fd);
-    }
+    bool removed = true;
+    kept = EachEntry(fd, [&](const char* name, unsigned char) { removed = ::unlinkat(fd, name, 0) == 0 && removed; }) &&
+           removed;
+    ::close(fd);
   }
   if (kept) return;
   std::error_code ec;
@@ -703,17 +716,10 @@ private:
 bool HoldsOtherThanFiles(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return true;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return true;
-  }
   bool other = false;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != ".." && entry->d_type != DT_REG && entry->d_type != DT_LNK) other = true;
-  }
-  ::closedir(dir);
+  if (!EachEntry(fd, [&](const char*, unsigned char type) { other = other || (type != DT_REG && type != DT_LNK); }))
+    other = true;
+  ::close(fd);
   return other;
 }
 

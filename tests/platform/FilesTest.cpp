@@ -1,9 +1,17 @@
 // Whole-file I/O and the atomic replace.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "platform/Error.h"
@@ -108,4 +116,135 @@ TEST(Files, WritesRefuseLinksAndNonFilesNamingThem) {
   std::size_t entries = 0;
   for (const auto& e : fs::directory_iterator(dir.File("elsewhere"))) entries += e.path().empty() ? 0 : 1;
   EXPECT_EQ(entries, 1u) << "no temporary file is left in the folder a link pointed at";
+}
+
+namespace {
+
+/// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+/// Runs `work` in a child process whose files may grow to `limit` bytes: a write past it fails (EFBIG) where
+/// `crash` is false, and kills the child on the spot (SIGXFSZ) where it is true. Answers how the child
+/// ended: the signal that killed it, else 1000 + its exit status (0 when `work` raised, 1 when not).
+int InChildWithFileLimit(rlim_t limit, bool crash, const std::function<void()>& work) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::signal(SIGXFSZ, crash ? SIG_DFL : SIG_IGN);
+    const rlimit size{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    try {
+      work();
+    } catch (...) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 1000 + WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// A new file is made with mode 0644 whatever the umask takes away, the first file of a writer and those after
+// it alike (a writer learns from its first file whether the umask takes anything).
+TEST(FolderWriter, NewFilesHaveMode0644WhateverTheUmask) {
+  for (const char* mask : {"022", "077", "000", "777"}) {
+    SCOPED_TRACE(std::string("umask ") + mask);
+    testing_support::ScratchFolder dir;
+    const mode_t before = ::umask(static_cast<mode_t>(std::stoi(mask, nullptr, 8)));
+    {
+      platform::FolderWriter writer(dir.Path());
+      ASSERT_TRUE(writer.IsOpen());
+      writer.WriteNew("first.trk", "first\r\n");
+      writer.WriteNew("second.trk", "second\r\n");
+    }
+    ::umask(before);
+    EXPECT_EQ(ModeOf(dir.File("first.trk")), 0644u);
+    EXPECT_EQ(ModeOf(dir.File("second.trk")), 0644u);
+    EXPECT_EQ(testing_support::ReadBytes(dir.File("first.trk")), "first\r\n");
+    EXPECT_EQ(testing_support::ReadBytes(dir.File("second.trk")), "second\r\n");
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"first.trk", "second.trk"})) << "no temporary file is left";
+  }
+}
+
+// A new file never goes where anything stands already: a link is not written through nor replaced, and a file,
+// a folder or a pipe stays as it was; each is refused naming the path.
+TEST(FolderWriter, ANewFileReplacesNothingAndWritesThroughNoLink) {
+  namespace fs = std::filesystem;
+  testing_support::ScratchFolder elsewhere;
+  const std::string precious = elsewhere.File("precious.txt");
+  testing_support::WriteBytes(precious, "precious");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;  // makes what stands at the path
+  };
+  const Case cases[] = {
+      {"a link to a file", [&](const std::string& p) { fs::create_symlink(precious, p); }},
+      {"a dangling link", [&](const std::string& p) { fs::create_symlink(elsewhere.File("none.txt"), p); }},
+      {"a file", [](const std::string& p) { testing_support::WriteBytes(p, "kept"); }},
+      {"a folder", [](const std::string& p) { fs::create_directories(p); }},
+      {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::ScratchFolder dir;
+    const std::string path = dir.File("taken.trk");
+    c.make(path);
+    platform::FolderWriter writer(dir.Path());
+    try {
+      writer.WriteNew("taken.trk", "written");
+      ADD_FAILURE() << "accepted";
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(e.Number(), 75);
+      EXPECT_NE(e.Description().find(path), std::string::npos) << e.Description();
+    }
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"taken.trk"}) << "no temporary file is left";
+    if (fs::is_regular_file(fs::symlink_status(path))) {
+      EXPECT_EQ(testing_support::ReadBytes(path), "kept");
+    }
+    EXPECT_EQ(testing_support::ReadBytes(precious), "precious");
+    EXPECT_EQ(NamesIn(elsewhere.Path()), std::vector<std::string>{"precious.txt"});
+  }
+}
+
+// A write that fails part way, or whose process dies part way through it, leaves no half-written file for a
+// later read to take: a new file is not there at all, and a replaced one keeps its old bytes.
+TEST(FolderWriter, AWriteThatFailsOrDiesPartWayLeavesNoHalfFile) {
+  const std::string big(64 * 1024, 'x');
+  for (const bool crash : {false, true}) {
+    for (const bool replace : {false, true}) {
+      SCOPED_TRACE(std::string(crash ? "dies" : "fails") + (replace ? ", replacing a file" : ", a new file"));
+      testing_support::ScratchFolder dir;
+      if (replace) testing_support::WriteBytes(dir.File("data.trk"), "good");
+      const int ended = InChildWithFileLimit(4096, crash, [&] {
+        platform::FolderWriter writer(dir.Path());
+        if (replace)
+          writer.Replace("data.trk", big, 0644);
+        else
+          writer.WriteNew("data.trk", big);
+      });
+      EXPECT_EQ(ended, crash ? SIGXFSZ : 1000) << "the write went past the limit";
+      if (replace) {
+        EXPECT_EQ(testing_support::ReadBytes(dir.File("data.trk")), "good");
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.File("data.trk"))));
+        // An unnamed file leaves nothing when its process dies; a temporary file (where the folder's file
+        // system takes no unnamed file) is never taken for the file itself.
+        for (const std::string& name : NamesIn(dir.Path())) EXPECT_EQ(name.rfind("data.trk.tmp-", 0), 0u) << name;
+      }
+    }
+  }
 }

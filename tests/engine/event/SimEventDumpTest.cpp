@@ -3,8 +3,17 @@
 // dumps refused before anything is written.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -148,6 +157,7 @@ TEST_F(EventDump, DoctoredAndTruncatedDumpsAreRefusedBeforeAnythingIsWritten) {
       {"a section name no folder can hold", replaced("~!~chassis.cha", "~!~" + std::string(300, 'c') + ".cha"),
        "ccc.cha"},
       {"two events", good + "~!~other.evt\r\n[FILEVERSION]\tEVENT 2.2\r\n", "more than one event"},
+      {"two events, one named in capitals", good + "~!~OTHER.EVT\r\n[FILEVERSION]\tEVENT 2.2\r\n", "more than one event"},
       {"no event", replaced("~!~event.evt", "~!~event.txt"), "holds no event"},
       {"two different sections of one name", good + "~!~track.trk\r\n[FILEVERSION]\tTRACK 2.10\r\n", "track.trk"},
       {"a dump cut after the suspension", cut(EventFileNames::kTrack), "track.trk"},
@@ -305,6 +315,24 @@ TEST_F(EventDump, ASectionNamedLikeTheDumpItselfIsRefused) {
   EXPECT_EQ(FilesIn(out.Path()), std::vector<std::string>{"packed.dmp"});
 }
 
+// A dump path that names no regular file is refused as not found, a pipe without waiting for a writer,
+// and nothing is written.
+TEST_F(EventDump, ADumpThatIsNoRegularFileIsRefusedAsNotFound) {
+  ScratchFolder out;
+  std::filesystem::create_directories(out.File("a folder.dmp"));
+  ASSERT_EQ(::mkfifo(out.File("a pipe.dmp").c_str(), 0600), 0);
+  for (const char* name : {"missing.dmp", "a folder.dmp", "a pipe.dmp"}) {
+    SCOPED_TRACE(name);
+    ScratchFolder target;
+    SimEvent reader{engine_};
+    const auto r = Catch([&] { reader.DataReadDump(out.File(name), target.Path()); });
+    EXPECT_EQ(r.number, platform::err::kFileNotFound);
+    EXPECT_NE(r.description.find(out.File(name)), std::string::npos) << r.description;
+    EXPECT_TRUE(std::filesystem::is_empty(target.Path()));
+    EXPECT_EQ(reader.Filepath(), "");
+  }
+}
+
 TEST_F(EventDump, ASectionStartsOnlyAtTheBeginningOfALineAndADumpWithoutOneUnpacksNothing) {
   ScratchFolder out;
   ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
@@ -321,6 +349,61 @@ TEST_F(EventDump, ASectionStartsOnlyAtTheBeginningOfALineAndADumpWithoutOneUnpac
   // A dump without a single section unpacks nothing.
   WriteBytes(out.File("none.dmp"), "a dump without sections\r\n\r\n");
   EXPECT_FALSE(reader.DataReadDump(out.File("none.dmp"), target.Path(), true));
+}
+
+// An unpacking whose write of a file fails part way takes back what it wrote, and one whose process dies
+// part way through a file leaves only whole files of the dump and no event file: no later open finds a
+// half-written module or an event without its modules. The child unpacking may grow a file to the size of
+// the largest module file; a text section after the modules is larger.
+TEST_F(EventDump, AnUnpackingThatFailsOrDiesPartWayLeavesNoHalfFileAndNoEvent) {
+  ScratchFolder out;
+  ASSERT_TRUE(event_.DataWriteDump(out.File("packed.dmp")));
+  ScratchFolder whole;
+  SimEvent reader{engine_};
+  ASSERT_TRUE(reader.DataReadDump(out.File("packed.dmp"), whole.Path()));
+  std::vector<std::string> modules = FilesIn(whole.Path());
+  modules.erase(std::find(modules.begin(), modules.end(), EventFileNames::kEvent));
+  std::uintmax_t largest = 0;
+  for (const std::string& name : modules) largest = std::max(largest, std::filesystem::file_size(whole.File(name)));
+  std::string notes;
+  while (notes.size() <= largest + 4096) notes += "[X]\t1\r\n";
+  WriteBytes(out.File("notes.dmp"), ReadBytes(out.File("packed.dmp")) + "~!~notes.txt\r\n" + notes);
+  for (const bool dies : {false, true}) {
+    SCOPED_TRACE(dies ? "dies" : "fails");
+    ScratchFolder target;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const rlimit none{0, 0};
+      ::setrlimit(RLIMIT_CORE, &none);
+      ::signal(SIGXFSZ, dies ? SIG_DFL : SIG_IGN);
+      const rlimit size{largest, largest};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+      SimEvent unpacking{engine_};
+      bool unpacked = true;
+      try {
+        unpacked = unpacking.DataReadDump(out.File("notes.dmp"), target.Path());
+      } catch (const platform::Error&) {
+        unpacked = false;
+      }
+      ::_exit(unpacked ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (dies) {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+      std::vector<std::string> present;
+      for (const std::string& name : FilesIn(target.Path())) {
+        // A temporary file beside a name (where the file system takes no unnamed file) is read by nothing.
+        if (name.find(".tmp-") == std::string::npos) present.push_back(name);
+      }
+      EXPECT_EQ(present, modules) << "the modules, whole, and neither the file cut short nor the event";
+      for (const std::string& name : present)
+        EXPECT_EQ(ReadBytes(target.File(name)), ReadBytes(whole.File(name))) << name << " is not whole";
+    } else {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unpacking was refused, status " << status;
+      EXPECT_TRUE(std::filesystem::is_empty(target.Path()));
+    }
+  }
 }
 
 TEST_F(EventDump, ABumpRubberTitledNoneHasNoSectionButOneMerelyContainingItHas) {
@@ -392,4 +475,81 @@ TEST(EventDumpLines, EveryUnpackedLineEndsInCarriageReturnLineFeedWhateverEndedI
     }
     EXPECT_EQ(FilesIn(target.Path()), names);
   }
+}
+
+namespace {
+
+/// The files a dump unpacks into by a plain reading of its rules, line by line (none when it is refused):
+/// a line beginning with "~!~" starts a section named by the rest of it, every other line after the first
+/// section is a line of that section's file, ended by CR LF in place of a LF or of a CR LF; a dump must end
+/// with a line end and its last section must hold a line; names must be plain, and a name given twice
+/// must give the same file.
+std::optional<std::map<std::string, std::string>> FilesByTheRules(const std::string& dump) {
+  std::vector<std::pair<std::string, std::string>> sections;
+  for (std::size_t pos = 0; pos < dump.size();) {
+    const std::size_t lf = dump.find('\n', pos);
+    std::string line = dump.substr(pos, lf == std::string::npos ? std::string::npos : lf - pos);
+    pos = lf == std::string::npos ? dump.size() : lf + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("~!~", 0) == 0) {
+      sections.emplace_back(line.substr(3), "");
+    } else if (!sections.empty()) {
+      sections.back().second += line + "\r\n";
+    }
+  }
+  std::map<std::string, std::string> files;
+  for (const auto& [name, text] : sections) {
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\\x7f") != std::string::npos ||
+        std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+      return std::nullopt;
+    const auto [at, added] = files.emplace(name, text);
+    if (!added && at->second != text) return std::nullopt;
+  }
+  if (!sections.empty() && (dump.back() != '\n' || sections.back().second.empty())) return std::nullopt;
+  return files;
+}
+
+}  // namespace
+
+// Dumps made of line ends, carriage returns, marks and their parts in every order unpack as the plain
+// reading of the rules has them: the same files with the same bytes, or refused where it refuses.
+TEST(EventDumpLines, GeneratedDumpsUnpackAsALineByLineReadingOfTheRulesHasThem) {
+  const char* const pieces[] = {"a", "\r", "\n", "\r\n", "~!~", "~", "!", "~!~n.txt\r\n", "\n~!~", "\r\r\n"};
+  std::mt19937 random(20261219);
+  velmora::EngineContext engine;
+  ScratchFolder out;
+  int unpacked = 0;
+  int refused = 0;
+  for (int round = 0; round < 600; ++round) {
+    std::string dump = "2026-01-01\r\n\r\n~!~e.evt\r\n[DESCRIPTION]\tlines\r\n";
+    const int count = static_cast<int>(random() % 3);
+    for (int s = 0; s < count; ++s) {
+      dump += "~!~f" + std::to_string(s) + ".txt\n";
+      for (int n = static_cast<int>(random() % 12); n > 0; --n) dump += pieces[random() % std::size(pieces)];
+    }
+    if (random() % 4 != 0) dump += "\r\n";
+    SCOPED_TRACE(testing::PrintToString(dump));
+    WriteBytes(out.File("generated.dmp"), dump);
+    ScratchFolder target;
+    SimEvent reader{engine};
+    const auto r = Catch([&] { reader.DataReadDump(out.File("generated.dmp"), target.Path()); });
+    const std::optional<std::map<std::string, std::string>> expected = FilesByTheRules(dump);
+    if (!expected) {
+      ++refused;
+      EXPECT_NE(r.number, 0);
+      EXPECT_TRUE(std::filesystem::is_empty(target.Path()));
+      continue;
+    }
+    ++unpacked;
+    ASSERT_EQ(r.number, 0) << r.description;
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : *expected) {
+      names.push_back(name);
+      EXPECT_EQ(ReadBytes(target.File(name)), bytes) << name;
+    }
+    EXPECT_EQ(FilesIn(target.Path()), names);
+  }
+  // Both ways are taken often.
+  EXPECT_GT(unpacked, 100);
+  EXPECT_GT(refused, 100);
 }

@@ -150,8 +150,11 @@ void RaiseUnreadableField(const std::string& fieldName) {
 }
 
 char DecimalSeparatorOf(bku::CFileStream& stream) {
-  // A field written by hand may put blanks between the name and the value ("[DEC SEP]   .").
-  const std::string separator = stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
+  // A field written by hand may put blanks between the name and the value ("[DEC SEP]   ."). The stream
+  // reads the field once for its text; a list (error 13) and a faulty tag are read here each time.
+  const std::string* known = stream.DecimalSeparatorField();
+  const std::string separator =
+      known != nullptr ? *known : stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
   const std::size_t first = separator.find_first_not_of(' ');
   return first == std::string::npos ? '.' : separator[first];
 }
@@ -178,20 +181,22 @@ void ReadFlagText(const std::string& fieldName, const std::string& text, char se
   value = number != 0.0;
 }
 
+// The value of a field as GetFieldString reads it: a value with a TAB is a list of its parts.
 void ReadNumberField(bku::CFileStream& stream, const std::string& fieldName, double& value) {
-  const platform::Variant v = stream.GetFieldString(fieldName);
-  if (v.IsArray()) platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" holds a list, not a number");
-  const std::string text = v.ToString();
-  if (text.empty()) return;
+  const std::string_view found = stream.FieldValue(fieldName);
+  if (found.find('\t') != std::string_view::npos)
+    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" holds a list, not a number");
+  if (found.empty()) return;
+  const std::string text(found);
   ReadNumberText(fieldName, text, DecimalSeparatorOf(stream), value);
 }
 
 void ReadFlagField(bku::CFileStream& stream, const std::string& fieldName, bool& value) {
-  const platform::Variant v = stream.GetFieldString(fieldName);
-  if (v.IsArray())
+  const std::string_view found = stream.FieldValue(fieldName);
+  if (found.find('\t') != std::string_view::npos)
     platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" holds a list, not a truth value");
-  const std::string text = v.ToString();
-  if (text.empty()) return;
+  if (found.empty()) return;
+  const std::string text(found);
   ReadFlagText(fieldName, text, DecimalSeparatorOf(stream), value);
 }
 

@@ -1,6 +1,7 @@
 // Shared component routines.
 #include "foundation/MLibDataClass.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -201,25 +202,23 @@ void ReadFlagField(bku::CFileStream& stream, const std::string& fieldName, bool&
 }
 
 std::vector<double> ReadNumberList(bku::CFileStream& stream, const std::string& fieldName) {
-  const platform::Variant v = stream.GetFieldString(fieldName);
-  std::vector<std::string> parts;
-  if (v.IsArray()) {
-    const platform::VariantArray& items = v.Array();
-    for (int32_t i = items.LBound(); i <= items.UBound(); ++i) parts.push_back(items(i).ToString());
-  } else if (!v.ToString().empty()) {
-    parts.push_back(v.ToString());
-  }
+  // The parts of the value between TABs, as GetFieldString gives them (none for an empty value).
+  const std::string_view found = stream.FieldValue(fieldName);
   const char separator = DecimalSeparatorOf(stream);
   std::vector<double> values;
-  values.reserve(parts.size());
-  for (const std::string& part : parts) {
+  if (found.empty()) return values;
+  values.reserve(static_cast<std::size_t>(std::count(found.begin(), found.end(), '\t')) + 1);
+  for (std::size_t pos = 0;;) {
+    const std::size_t tab = std::min(found.find('\t', pos), found.size());
+    const std::string_view part = found.substr(pos, tab - pos);
     double parsed = 0;
     if (!part.empty() && !platform::TryParseNumber(part, parsed, separator))
       platform::Raise(platform::err::kTypeMismatch, "",
-                      "The field \"" + fieldName + "\" holds \"" + part + "\", which is not a number");
+                      "The field \"" + fieldName + "\" holds \"" + std::string(part) + "\", which is not a number");
     values.push_back(parsed);
+    if (tab == found.size()) return values;
+    pos = tab + 1;
   }
-  return values;
 }
 
 void ReadTextField(bku::CFileStream& stream, const std::string& fieldName, std::string& value) {

@@ -328,8 +328,12 @@ bool CFileStream::TagIndex::Build(std::string_view text) {
   if (text.size() >= UINT32_MAX) return false;
   tags_.clear();
   // Each "[" is taken up to the first "]" after it; a "[" before that "]" opens the tag again. Every search
-  // runs forward from the last, so the pass is linear in the text whatever it holds.
+  // runs forward from the last, so the pass is linear in the text whatever it holds. The tags are at most
+  // the "[" of the text, counted first so that their list is made once.
   const char* const data = text.data();
+  std::size_t opens = 0;
+  for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 1)) ++opens;
+  tags_.reserve(opens);
   std::size_t close = std::string_view::npos;
   std::size_t open = text.find('[');
   while (open != std::string_view::npos) {

@@ -58,8 +58,11 @@ std::string Localise(std::string s, char sep) {
   return s;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Each with one comparison for most characters (a digit or a letter is told from a blank by the first).
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+}
+bool IsDigit(char c) { return static_cast<unsigned char>(c) - 48u <= 9u; }
 
 
 // The decimal digits of |v| rounded half away from zero to `decimals` places, taken from its
@@ -494,7 +497,7 @@ bool TryParseNumber(std::string_view text, double& out, char decimalSeparator) {
     while (p != end && IsBlank(*p)) ++p;
     if (plain && p == end) {
       const std::ptrdiff_t power = exponent - fractionDigits;
-      if (digits <= 19 && exponentSmall && whole <= kExactIntegerLimit && power >= -22 && power <= 22) {
+      if (digits <= 19 && exponentSmall && whole <= kExactIntegerLimit && static_cast<std::size_t>(power + 22) <= 44) {
         const double exact = static_cast<double>(whole);
         const double value = power >= 0 ? exact * kExactPowersOfTen[power] : exact / kExactPowersOfTen[-power];
         out = negative ? -value : value;

@@ -160,16 +160,16 @@ char DecimalSeparatorOf(bku::CFileStream& stream) {
   return first == std::string::npos ? '.' : separator[first];
 }
 
-void ReadNumberText(const std::string& fieldName, const std::string& text, char separator, double& value) {
+void ReadNumberText(std::string_view fieldName, std::string_view text, char separator, double& value) {
   if (text.empty()) return;
   double parsed = 0;
   if (!platform::TryParseNumber(text, parsed, separator))
     platform::Raise(platform::err::kTypeMismatch, "",
-                    "The field \"" + fieldName + "\" holds \"" + text + "\", which is not a number");
+                    "The field \"" + std::string(fieldName) + "\" holds \"" + std::string(text) + "\", which is not a number");
   value = parsed;
 }
 
-void ReadFlagText(const std::string& fieldName, const std::string& text, char separator, bool& value) {
+void ReadFlagText(std::string_view fieldName, std::string_view text, char separator, bool& value) {
   if (text.empty()) return;
   if (platform::EqualsIgnoreCase(text, "True") || platform::EqualsIgnoreCase(text, "False")) {
     value = platform::EqualsIgnoreCase(text, "True");
@@ -178,27 +178,27 @@ void ReadFlagText(const std::string& fieldName, const std::string& text, char se
   double number = 0;
   if (!platform::TryParseNumber(text, number, separator))
     platform::Raise(platform::err::kTypeMismatch, "",
-                    "The field \"" + fieldName + "\" holds \"" + text + "\", which is not a truth value");
+                    "The field \"" + std::string(fieldName) + "\" holds \"" + std::string(text) + "\", which is not a truth value");
   value = number != 0.0;
 }
 
 // The value of a field as GetFieldString reads it: a value with a TAB is a list of its parts.
-void ReadNumberField(bku::CFileStream& stream, const std::string& fieldName, double& value) {
+void ReadNumberField(bku::CFileStream& stream, std::string_view fieldName, double& value) {
   const std::string_view found = stream.FieldValue(fieldName);
   if (found.find('\t') != std::string_view::npos)
-    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" holds a list, not a number");
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field \"" + std::string(fieldName) + "\" holds a list, not a number");
   if (found.empty()) return;
-  const std::string text(found);
-  ReadNumberText(fieldName, text, DecimalSeparatorOf(stream), value);
+  ReadNumberText(fieldName, found, DecimalSeparatorOf(stream), value);
 }
 
-void ReadFlagField(bku::CFileStream& stream, const std::string& fieldName, bool& value) {
+void ReadFlagField(bku::CFileStream& stream, std::string_view fieldName, bool& value) {
   const std::string_view found = stream.FieldValue(fieldName);
   if (found.find('\t') != std::string_view::npos)
-    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" holds a list, not a truth value");
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field \"" + std::string(fieldName) + "\" holds a list, not a truth value");
   if (found.empty()) return;
-  const std::string text(found);
-  ReadFlagText(fieldName, text, DecimalSeparatorOf(stream), value);
+  ReadFlagText(fieldName, found, DecimalSeparatorOf(stream), value);
 }
 
 std::vector<double> ReadNumberList(bku::CFileStream& stream, const std::string& fieldName) {

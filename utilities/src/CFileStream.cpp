@@ -579,7 +579,7 @@ std::string CFileStream::FieldText(const std::string& asFieldName, const char* p
   return v.StringRef();
 }
 
-std::string_view CFileStream::FieldValue(const std::string& asFieldName) {
+std::string_view CFileStream::FieldValue(std::string_view asFieldName) {
   bool found = false;
   return GetField(asFieldName, found);
 }

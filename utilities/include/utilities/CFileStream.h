@@ -85,7 +85,7 @@ class CFileStream {
                               const std::string& asFileStream);
   /// The field's value as GetFieldString finds it (leading TABs and trailing white space left out, a list
   /// with its TABs), "" when missing; valid until the text changes.
-  std::string_view FieldValue(const std::string& asFieldName);
+  std::string_view FieldValue(std::string_view asFieldName);
   /// The "DEC SEP" field as GetFieldString reads it with "." for a missing or empty value, read once for each
   /// text; nullptr when it holds a list or its lookup reports a fault (each read of it says so again).
   const std::string* DecimalSeparatorField();

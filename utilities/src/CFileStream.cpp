@@ -428,6 +428,10 @@ void CFileStream::ForgetAppended() noexcept {
 std::string_view CFileStream::GetField(std::string_view asFieldName, bool& found) {
   const FieldSpan span = SpanAt(text_, TagInText(asFieldName), asFieldName);
   found = span.found;
+  return ValueOf(span);
+}
+
+std::string_view CFileStream::ValueOf(const FieldSpan& span) const {
   if (!span.found) return {};
   std::string_view value(text_.data() + span.start, span.end - span.start + 1);
   while (!value.empty() && value.front() == '\t') value.remove_prefix(1);
@@ -587,14 +591,16 @@ std::string_view CFileStream::FieldValue(std::string_view asFieldName) {
 const std::string* CFileStream::DecimalSeparatorField() {
   if (separatorKnown_) return &separatorField_;
   constexpr std::string_view kName = "DEC SEP";
-  const std::size_t pos = TagInText(kName);
+  // Found where the index has it, else by the search of the text (the field stands first in most texts),
+  // without counting as one of the text's searches: a reader that asks for the separator alone (an index
+  // of its own, a table) makes no index of the stream's text.
+  const std::size_t pos = tags_.Built() ? tags_.Find(text_, kName) : FindTag(text_, kName);
   if (pos != std::string_view::npos) {
     // A tag whose value begins the next field is reported by the lookup at every read: not kept.
     const std::size_t start = pos + kName.size() + 2;
     if (text_.size() < start + 2 || text_[start + 1] == '[') return nullptr;
   }
-  bool found = false;
-  const std::string_view value = pos == std::string_view::npos ? std::string_view() : GetField(kName, found);
+  const std::string_view value = ValueOf(SpanAt(text_, pos, kName));
   if (value.find('\t') != std::string_view::npos) return nullptr;  // a list
   separatorField_.assign(value.empty() ? std::string_view(".") : value);
   separatorKnown_ = true;

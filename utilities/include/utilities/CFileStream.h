@@ -135,6 +135,8 @@ class CFileStream {
   /// Forgets the appended lines: the whole text is searched again.
   void ForgetAppended() noexcept;
   std::string_view GetField(std::string_view asFieldName, bool& found);
+  /// The value of a span as GetField gives it: leading TABs and trailing white space left out.
+  std::string_view ValueOf(const FieldSpan& span) const;
   std::string FileDecimalSeparator();
   /// The cells of a table field's value (rows after its first line, columns up to the last one row 0
   /// fills), rows and columns beyond the end indices (when 0 or above) shaped but left out; false for a

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 
 #include "platform/CodePage.h"
@@ -248,36 +249,38 @@ uint32_t CFileStream::AppendedNames::Hash(std::string_view name) noexcept {
 std::size_t CFileStream::AppendedNames::Find(uint32_t hash) const noexcept {
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
-  while (slots_[i].count >= 0 && slots_[i].hash != hash) i = (i + 1) & mask;
+  while (slots_[i].uses != 0 && slots_[i].hash != hash) i = (i + 1) & mask;
   return i;
 }
 
 bool CFileStream::AppendedNames::MayHold(uint32_t hash) const noexcept {
   if (used_ == 0) return false;
   const Slot& slot = slots_[Find(hash)];
-  return slot.count > 0;
+  return slot.uses > 1;
 }
 
 void CFileStream::AppendedNames::Add(uint32_t hash) {
   if (2 * (used_ + 1) > slots_.size()) Grow();
   Slot& slot = slots_[Find(hash)];
-  if (slot.count < 0) {
+  if (slot.uses == 0) {
     slot.hash = hash;
-    slot.count = 0;
+    slot.uses = 1;
     ++used_;
   }
-  ++slot.count;
+  ++slot.uses;
 }
 
 void CFileStream::AppendedNames::Remove(uint32_t hash) noexcept {
   if (used_ == 0) return;
   Slot& slot = slots_[Find(hash)];
-  if (slot.count > 0) --slot.count;
+  if (slot.uses > 1) --slot.uses;
 }
 
 void CFileStream::AppendedNames::Clear() noexcept {
   if (used_ == 0) return;
-  for (Slot& slot : slots_) slot = Slot{};
+  // A slot never used is all zeros.
+  static_assert(std::is_trivially_copyable_v<Slot>);
+  std::memset(static_cast<void*>(slots_.data()), 0, slots_.size() * sizeof(Slot));
   used_ = 0;
 }
 
@@ -286,13 +289,13 @@ void CFileStream::AppendedNames::Grow() {
   std::vector<Slot> old;
   old.swap(slots_);
   std::size_t kept = 0;
-  for (const Slot& slot : old) kept += slot.count > 0 ? 1 : 0;
+  for (const Slot& slot : old) kept += slot.uses > 1 ? 1 : 0;
   std::size_t size = 32;
   while (size < 4 * (kept + 1)) size *= 2;
   slots_.assign(size, Slot{});
   used_ = 0;
   for (const Slot& slot : old) {
-    if (slot.count <= 0) continue;
+    if (slot.uses <= 1) continue;
     slots_[Find(slot.hash)] = slot;
     ++used_;
   }

@@ -199,7 +199,7 @@ class CFileStream {
    private:
     struct Slot {
       uint32_t hash = 0;
-      int32_t count = -1;  ///< -1: never used; 0: its lines were removed
+      uint32_t uses = 0;  ///< 1 + its lines; 0: never used, 1: its lines were removed
     };
     /// The slot of the hash, or the first never-used slot where it would go.
     std::size_t Find(uint32_t hash) const noexcept;

@@ -230,7 +230,10 @@ bool IsWritableCell(double value) noexcept {
 
 namespace {
 
-bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// One comparison for a character above the blank, as most cells' first and last are.
+bool IsWhiteSpace(char c) {
+  return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+}
 
 std::string_view TrimmedCell(std::string_view cell) {
   while (!cell.empty() && IsWhiteSpace(cell.front())) cell.remove_prefix(1);

@@ -101,8 +101,7 @@ std::string DataComponent::State() const {
 void DataComponent::ApplyText(const std::string& text, bool fromFile) {
   bku::CFileStream fs;
   const std::vector<std::string> compatible = CompatibleVersions();
-  fs.Initialise(std::string(CurrentVersion()), compatible);
-  fs.SetContents(text);
+  fs.InitialiseWithContents(std::string(CurrentVersion()), compatible, text);
   std::string version = fs.FileVersion();
   if (version.empty()) version = fs.GetFieldString("FILE VERSION").ToString();
   // The whole version must be this component's current or an older version it reads: a file of
@@ -162,10 +161,9 @@ bool DataComponent::DataRead(const std::string& asFilePath) {
     if (!file.FileExists(asFilePath))
       platform::Raise(platform::err::kFileNotFound, "", "File \"" + asFilePath + "\" not found");
     bku::CFileStream fs;
-    fs.Initialise(std::string(), std::vector<std::string>{});
     std::string text;
     // A file that cannot be read says why, rather than reading as a text without a version.
-    if (!fs.FileRead(asFilePath, text)) platform::RequireReadable(asFilePath);
+    if (!fs.FileReadText(asFilePath, text)) platform::RequireReadable(asFilePath);
     fields::CheckNotCutShort(text, platform::EndsWithLineEnd(asFilePath));
     ApplyText(text, true);
   } catch (const SubComponentsUnreadable& e) {

@@ -166,7 +166,7 @@ void FieldIndex::ReadNumber(const std::string& name, double& value) const {
   if (text.empty()) return;
   if (text.find('\t') != std::string_view::npos)
     platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + name + "\" holds a list, not a number");
-  MLibDataClass::ReadNumberText(name, std::string(text), separator_, value);
+  MLibDataClass::ReadNumberText(name, text, separator_, value);
 }
 
 void FieldIndex::ReadFlag(const std::string& name, bool& value) const {
@@ -226,13 +226,13 @@ void FieldIndex::ReadField(const FieldInfo& info, const std::string& key, std::s
 
 double FieldIndex::NumberOf(const std::string& name, std::string_view part) const {
   double value = 0;
-  MLibDataClass::ReadNumberText(name, std::string(part), separator_, value);
+  MLibDataClass::ReadNumberText(name, part, separator_, value);
   return value;
 }
 
 bool FieldIndex::FlagOf(const std::string& name, std::string_view part) const {
   bool value = false;
-  MLibDataClass::ReadFlagText(name, std::string(part), separator_, value);
+  MLibDataClass::ReadFlagText(name, part, separator_, value);
   return value;
 }
 

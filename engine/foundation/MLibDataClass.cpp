@@ -1,6 +1,7 @@
 // Shared component routines.
 #include "foundation/MLibDataClass.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -150,22 +151,25 @@ void RaiseUnreadableField(const std::string& fieldName) {
 }
 
 char DecimalSeparatorOf(bku::CFileStream& stream) {
-  // A field written by hand may put blanks between the name and the value ("[DEC SEP]   .").
-  const std::string separator = stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
+  // A field written by hand may put blanks between the name and the value ("[DEC SEP]   ."). The stream
+  // reads the field once for its text; a list (error 13) and a faulty tag are read here each time.
+  const std::string* known = stream.DecimalSeparatorField();
+  const std::string separator =
+      known != nullptr ? *known : stream.GetFieldString("DEC SEP", platform::Variant(".")).ToString();
   const std::size_t first = separator.find_first_not_of(' ');
   return first == std::string::npos ? '.' : separator[first];
 }
 
-void ReadNumberText(const std::string& fieldName, const std::string& text, char separator, double& value) {
+void ReadNumberText(std::string_view fieldName, std::string_view text, char separator, double& value) {
   if (text.empty()) return;
   double parsed = 0;
   if (!platform::TryParseNumber(text, parsed, separator))
     platform::Raise(platform::err::kTypeMismatch, "",
-                    "The field \"" + fieldName + "\" holds \"" + text + "\", which is not a number");
+                    "The field \"" + std::string(fieldName) + "\" holds \"" + std::string(text) + "\", which is not a number");
   value = parsed;
 }
 
-void ReadFlagText(const std::string& fieldName, const std::string& text, char separator, bool& value) {
+void ReadFlagText(std::string_view fieldName, std::string_view text, char separator, bool& value) {
   if (text.empty()) return;
   if (platform::EqualsIgnoreCase(text, "True") || platform::EqualsIgnoreCase(text, "False")) {
     value = platform::EqualsIgnoreCase(text, "True");
@@ -174,47 +178,47 @@ void ReadFlagText(const std::string& fieldName, const std::string& text, char se
   double number = 0;
   if (!platform::TryParseNumber(text, number, separator))
     platform::Raise(platform::err::kTypeMismatch, "",
-                    "The field \"" + fieldName + "\" holds \"" + text + "\", which is not a truth value");
+                    "The field \"" + std::string(fieldName) + "\" holds \"" + std::string(text) + "\", which is not a truth value");
   value = number != 0.0;
 }
 
-void ReadNumberField(bku::CFileStream& stream, const std::string& fieldName, double& value) {
-  const platform::Variant v = stream.GetFieldString(fieldName);
-  if (v.IsArray()) platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" holds a list, not a number");
-  const std::string text = v.ToString();
-  if (text.empty()) return;
-  ReadNumberText(fieldName, text, DecimalSeparatorOf(stream), value);
+// The value of a field as GetFieldString reads it: a value with a TAB is a list of its parts.
+void ReadNumberField(bku::CFileStream& stream, std::string_view fieldName, double& value) {
+  const std::string_view found = stream.FieldValue(fieldName);
+  if (found.find('\t') != std::string_view::npos)
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field \"" + std::string(fieldName) + "\" holds a list, not a number");
+  if (found.empty()) return;
+  ReadNumberText(fieldName, found, DecimalSeparatorOf(stream), value);
 }
 
-void ReadFlagField(bku::CFileStream& stream, const std::string& fieldName, bool& value) {
-  const platform::Variant v = stream.GetFieldString(fieldName);
-  if (v.IsArray())
-    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + fieldName + "\" holds a list, not a truth value");
-  const std::string text = v.ToString();
-  if (text.empty()) return;
-  ReadFlagText(fieldName, text, DecimalSeparatorOf(stream), value);
+void ReadFlagField(bku::CFileStream& stream, std::string_view fieldName, bool& value) {
+  const std::string_view found = stream.FieldValue(fieldName);
+  if (found.find('\t') != std::string_view::npos)
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field \"" + std::string(fieldName) + "\" holds a list, not a truth value");
+  if (found.empty()) return;
+  ReadFlagText(fieldName, found, DecimalSeparatorOf(stream), value);
 }
 
 std::vector<double> ReadNumberList(bku::CFileStream& stream, const std::string& fieldName) {
-  const platform::Variant v = stream.GetFieldString(fieldName);
-  std::vector<std::string> parts;
-  if (v.IsArray()) {
-    const platform::VariantArray& items = v.Array();
-    for (int32_t i = items.LBound(); i <= items.UBound(); ++i) parts.push_back(items(i).ToString());
-  } else if (!v.ToString().empty()) {
-    parts.push_back(v.ToString());
-  }
+  // The parts of the value between TABs, as GetFieldString gives them (none for an empty value).
+  const std::string_view found = stream.FieldValue(fieldName);
   const char separator = DecimalSeparatorOf(stream);
   std::vector<double> values;
-  values.reserve(parts.size());
-  for (const std::string& part : parts) {
+  if (found.empty()) return values;
+  values.reserve(static_cast<std::size_t>(std::count(found.begin(), found.end(), '\t')) + 1);
+  for (std::size_t pos = 0;;) {
+    const std::size_t tab = std::min(found.find('\t', pos), found.size());
+    const std::string_view part = found.substr(pos, tab - pos);
     double parsed = 0;
     if (!part.empty() && !platform::TryParseNumber(part, parsed, separator))
       platform::Raise(platform::err::kTypeMismatch, "",
-                      "The field \"" + fieldName + "\" holds \"" + part + "\", which is not a number");
+                      "The field \"" + fieldName + "\" holds \"" + std::string(part) + "\", which is not a number");
     values.push_back(parsed);
+    if (tab == found.size()) return values;
+    pos = tab + 1;
   }
-  return values;
 }
 
 void ReadTextField(bku::CFileStream& stream, const std::string& fieldName, std::string& value) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,18 +59,18 @@ bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b
 [[noreturn]] void RaiseUnreadableField(const std::string& fieldName);
 /// Reads a number field strictly: a missing or empty field leaves `value` as it is (the default); a
 /// value that is no number in the text's decimal separator (or NaN) raises error 13 naming the field.
-void ReadNumberField(bku::CFileStream& stream, const std::string& fieldName, double& value);
+void ReadNumberField(bku::CFileStream& stream, std::string_view fieldName, double& value);
 /// Reads a flag field strictly: a number (any non-zero is true) or the words True and False in any
 /// letter case; a missing or empty field leaves `value` as it is; anything else raises error 13 naming the field.
-void ReadFlagField(bku::CFileStream& stream, const std::string& fieldName, bool& value);
+void ReadFlagField(bku::CFileStream& stream, std::string_view fieldName, bool& value);
 /// The decimal separator of a text: the first character of its "DEC SEP" field other than a blank, "."
 /// when it has none.
 char DecimalSeparatorOf(bku::CFileStream& stream);
 /// Reads the text of a number field as ReadNumberField does: an empty text leaves `value`; a text that is
 /// no number in the separator raises error 13 naming the field.
-void ReadNumberText(const std::string& fieldName, const std::string& text, char separator, double& value);
+void ReadNumberText(std::string_view fieldName, std::string_view text, char separator, double& value);
 /// Reads the text of a flag field as ReadFlagField does.
-void ReadFlagText(const std::string& fieldName, const std::string& text, char separator, bool& value);
+void ReadFlagText(std::string_view fieldName, std::string_view text, char separator, bool& value);
 /// Reads the values of a list field (one value or TAB-separated values) strictly in the text's decimal
 /// separator: an empty value reads as 0, a value that is no number raises error 13 naming the field.
 /// A missing or empty field gives no values.

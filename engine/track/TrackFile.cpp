@@ -47,18 +47,25 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-std::vector<std::string_view> Split(std::string_view s, char separator) {
-  std::vector<std::string_view> parts;
+// The parts of a text between separators, into a list whose room is kept from one row to the next.
+void SplitInto(std::vector<std::string_view>& parts, std::string_view s, char separator) {
+  parts.clear();
   std::size_t pos = 0;
   for (;;) {
     const std::size_t hit = s.find(separator, pos);
     if (hit == std::string_view::npos) {
       parts.push_back(s.substr(pos));
-      return parts;
+      return;
     }
     parts.push_back(s.substr(pos, hit - pos));
     pos = hit + 1;
   }
+}
+
+std::vector<std::string_view> Split(std::string_view s, char separator) {
+  std::vector<std::string_view> parts;
+  SplitInto(parts, s, separator);
+  return parts;
 }
 
 // One cell of an element as the file holds it: empty is 0, anything else a number in the text's
@@ -100,8 +107,10 @@ void ReadElementTable(Data& d, const ReadContext& context, const FieldIndex& num
                         " columns; the elements of a \"" + context.version + "\" text need " + std::to_string(needed));
   const auto count = static_cast<int32_t>(lines.size() - 1);
   platform::DoubleArray table(platform::Bounds{0, count - 1}, platform::Bounds{0, Track::kElementColumns - 1});
+  std::vector<std::string_view> cells;
+  cells.reserve(header.size());
   for (int32_t r = 1; r <= count; ++r) {
-    const std::vector<std::string_view> cells = Split(lines[static_cast<std::size_t>(r)], '\t');
+    SplitInto(cells, lines[static_cast<std::size_t>(r)], '\t');
     auto where = [&] {
       return "Row " + std::to_string(r) + " (element " + std::to_string(r) + ") of the field \"" + kTableField + "\"";
     };

@@ -5,7 +5,9 @@
 #include <locale.h>
 
 #include <atomic>
+#include <cfloat>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -56,8 +58,11 @@ std::string Localise(std::string s, char sep) {
   return s;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Each with one comparison for most characters (a digit or a letter is told from a blank by the first).
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+}
+bool IsDigit(char c) { return static_cast<unsigned char>(c) - 48u <= 9u; }
 
 
 // The decimal digits of |v| rounded half away from zero to `decimals` places, taken from its
@@ -429,10 +434,26 @@ bool TryParseNumberGeneral(std::string_view text, double& out, char decimalSepar
 
 }  // namespace detail
 
+namespace {
+
+// The powers of ten a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kExactIntegerLimit = uint64_t{1} << 53;
+// The quotient or product below is the one rounding of the exact value only where doubles are evaluated
+// in their own precision.
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double precision");
+
+}  // namespace
+
 bool TryParseNumber(std::string_view text, double& out, char decimalSeparator) {
   // Plain text with "." as the point and an "e"/"E" exponent is read where it stands: the
   // characters from_chars sees are those the general routine would hand it. Anything else (another
   // separator, a "d" exponent, out-of-range values, refusals) goes the general way.
+  // A text whose digits make a whole number a double holds exactly (at most 2^53) and whose power of ten
+  // is one a double holds exactly (up to 22) is that number times or divided by that power: both are
+  // exact, so the one rounding of the product or quotient is the correctly rounded value that from_chars
+  // gives too. Other texts are read by from_chars.
   if (decimalSeparator == '.') {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -443,30 +464,45 @@ bool TryParseNumber(std::string_view text, double& out, char decimalSeparator) {
       ++p;
     }
     const char* const start = p;
-    bool anyDigit = false;
-    while (p != end && IsDigit(*p)) {
-      ++p;
-      anyDigit = true;
-    }
+    // The digits read as one whole number (wrapping round past 19 digits, where it is not used).
+    uint64_t whole = 0;
+    while (p != end && IsDigit(*p)) whole = whole * 10 + static_cast<uint64_t>(*p++ - '0');
+    std::ptrdiff_t digits = p - start;
+    std::ptrdiff_t fractionDigits = 0;
     if (p != end && *p == '.') {
-      ++p;
-      while (p != end && IsDigit(*p)) {
-        ++p;
-        anyDigit = true;
-      }
+      const char* const fraction = ++p;
+      while (p != end && IsDigit(*p)) whole = whole * 10 + static_cast<uint64_t>(*p++ - '0');
+      fractionDigits = p - fraction;
+      digits += fractionDigits;
     }
+    const bool anyDigit = digits > 0;
     bool plain = anyDigit;
+    int exponent = 0;
+    bool exponentSmall = true;
     if (plain && p != end && (*p == 'e' || *p == 'E')) {
       const char* m = p + 1;
-      if (m != end && (*m == '+' || *m == '-')) ++m;
+      bool exponentNegative = false;
+      if (m != end && (*m == '+' || *m == '-')) exponentNegative = *m++ == '-';
       const char* const expStart = m;
-      while (m != end && IsDigit(*m)) ++m;
+      while (m != end && IsDigit(*m)) {
+        if (exponent < 10000) exponent = exponent * 10 + (*m - '0');
+        else exponentSmall = false;
+        ++m;
+      }
+      if (exponentNegative) exponent = -exponent;
       plain = m != expStart;
       p = m;
     }
     const char* const numberEnd = p;
     while (p != end && IsBlank(*p)) ++p;
     if (plain && p == end) {
+      const std::ptrdiff_t power = exponent - fractionDigits;
+      if (digits <= 19 && exponentSmall && whole <= kExactIntegerLimit && static_cast<std::size_t>(power + 22) <= 44) {
+        const double exact = static_cast<double>(whole);
+        const double value = power >= 0 ? exact * kExactPowersOfTen[power] : exact / kExactPowersOfTen[-power];
+        out = negative ? -value : value;
+        return true;
+      }
       double value = 0;
       const auto res = std::from_chars(start, numberEnd, value);
       if (res.ec == std::errc() && res.ptr == numberEnd) {

@@ -215,6 +215,56 @@ TEST(NumberText, StrictReaderFastPathMatchesTheGeneralRoutine) {
     }
 }
 
+// Texts at the borders of the reader's exact case (a whole number of at most 2^53 times or divided by a
+// power of ten up to 22) and across them: digit counts around 15, 16, 19 and 20, powers around 22,
+// leading and trailing zeros, exponents that the point's place offsets, and generated texts of every
+// digit count, point place and exponent from -30 to 30.
+namespace {
+
+std::vector<std::string> ExactCaseTexts() {
+  std::vector<std::string> texts = {
+      "9007199254740992", "9007199254740993", "9007199254740994", "9007199254740995", "-9007199254740993",
+      "900719925474099.3", "90071992547409.93e2", "9007199254740993e-16", "18014398509481985", "1e22", "1e23",
+      "-1e22", "1e-22", "1e-23", "9e22", "9e-22", "123e20", "123e21", "1.23e24", "1.23e25", "0.000123e5",
+      "123e-25", "123e-22", "12.3e-21", "0.0000000000000000000001", "0.00000000000000000000001",
+      "1000000000000000000000", "10000000000000000000000", "100000000000000000000000", "9999999999999999999",
+      "99999999999999999999", "1.000000000000000000", "1.0000000000000000000", "1.00000000000000000000",
+      "0000000000000000000000000000001", "0.1", "0.2", "0.3", "0.7", "2.675", "1.005", "8.5", "-0.0e5", "0e-30",
+      "0e30", "5e-1", "5e+0", "5e-0", "4.35", "1234567890123456789e-19", "123456789012345678e3",
+      "3.0000000000000004", "0.30000000000000004", "4503599627370497.5", "2251799813685248.25",
+      "1e010000", "1e-010000", "1e0000000000000000000000005", "1.5e-00022", "1.5e+00022",
+  };
+  std::uint64_t state = 0x2545F4914F6CDD1Dull;
+  const auto next = [&state] {
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    return state * 0x2545F4914F6CDD1Dull;
+  };
+  for (int n = 0; n < 40000; ++n) {
+    const int digits = 1 + static_cast<int>(next() % 20);
+    std::string body;
+    for (int d = 0; d < digits; ++d) body.push_back(static_cast<char>('0' + next() % 10));
+    const std::size_t point = next() % (body.size() + 1);
+    std::string text = (next() % 4 == 0 ? "-" : "") + body.substr(0, point) + "." + body.substr(point);
+    if (next() % 2 == 0) text += "e" + std::to_string(static_cast<int>(next() % 61) - 30);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+}  // namespace
+
+TEST(NumberText, StrictReaderExactCaseMatchesTheGeneralRoutine) {
+  for (const std::string& text : ExactCaseTexts()) {
+    double fast = -99.0, general = -99.0;
+    const bool fastOk = platform::TryParseNumber(text, fast, '.');
+    const bool generalOk = platform::detail::TryParseNumberGeneral(text, general, '.');
+    EXPECT_EQ(fastOk, generalOk) << '"' << text << '"';
+    EXPECT_EQ(Bits(fast), Bits(general)) << '"' << text << "\": " << fast << " vs " << general;
+  }
+}
+
 TEST(NumberText, StrictReaderReadsTheShortestTextOfEveryDoubleBackExactly) {
   // An independent check of both routines: the shortest text that names a double reads back as it.
   std::uint64_t state = 0x9E3779B97F4A7C15ull;

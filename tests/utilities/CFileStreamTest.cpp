@@ -2,7 +2,10 @@
 // damaged texts, Windows-1252 files, appending, write failures and the files' decimal separators.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -694,4 +697,174 @@ TEST(CFileStreamInitialise, VersionListsAndTheirErrors) {
   e = ErrorOf([&] { fs.Initialise("C", VariantArray::FromList({Variant::Null()})); });
   ASSERT_TRUE(e);
   EXPECT_EQ(e->Number(), platform::err::kInvalidUseOfNull);
+}
+
+// A text read whole is searched through an index of its tags once it is searched often: every lookup,
+// messages included, must find what the search of the whole text finds, whatever the text holds.
+namespace {
+
+/// What one lookup of a name in a stream gives: existence, the value as a text (or a list's parts) and
+/// the messages it reported.
+std::string LookupOf(CFileStream& fs, const std::string& name, RecordingSink& sink) {
+  sink.Clear();
+  std::string out = fs.FieldExists(name) ? "exists " : "absent ";
+  const Variant v = fs.GetFieldString(name, Variant("default"));
+  for (const std::string& t : Texts(v)) out += "<" + t + ">";
+  for (const std::string& p : Prompts(sink)) out += " message:" + p;
+  return out;
+}
+
+}  // namespace
+
+TEST(CFileStreamFields, ATextSearchedManyTimesFindsWhatOneSearchOfItFinds) {
+  RecordingSink sink;
+  std::vector<std::string> texts = {
+      "[A]\t1\r\n[B]\t2\r\n[A]\t3\r\n",       "[[A]]\t1\r\n[A]\t2\r\n",          "[A[B]\t1\r\n[B]\t2\r\n",
+      "[A]B]\t1\r\n[A]\t2\r\n",               "[]\t0\r\n[A]\t1\r\n",              "[A]\t[B]\t2\r\n[A]\t3\r\n",
+      "[A]\t1\r\n[B]",                        "[A]\t1\r\n[B]\t",                  "x[A]\t1",
+      "[A]\tv[B]w\r\n[B]\t2\r\n",              "[A]\t1\n[B]\t2\n[C]\t3",           "[A B]\t1\r\n[A\nB]\t2\r\n[A\tB]\t3",
+      "[DEC SEP]\t,\r\n[X]\t1,5\r\n[X]\t2",   "]]]][[[[A]\t1\r\n",                "[A]\t\r\n1\t2\r\n3\t4\r\n[B]\t1\t2\r\n",
+      "[A]]\t1\r\n[A]\t2\r\n",                "[[[B]\t1\r\n[B]]\t2",              "",
+  };
+  // Texts of tags, values and line breaks in every arrangement, many of them damaged.
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const std::string_view pieces[] = {"[", "]", "A", "B", "AB", "\t", "\r\n", "\n", " ", "1", "[A]", "[B]\t2"};
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    for (int k = static_cast<int>(next() % 24); k > 0; --k) text += pieces[next() % std::size(pieces)];
+    texts.push_back(text);
+  }
+  const std::string names[] = {"A", "B", "AB", "C", "", "A]", "[A", "A B", "A\nB", "A\tB", "DEC SEP", "X", "1"};
+  for (const std::string& text : texts) {
+    CFileStream many = StreamOf(text);
+    for (int pass = 0; pass < 2; ++pass)
+      for (const std::string& name : names) {
+        CFileStream once = StreamOf(text);  // its first search after the text's own is of the whole text
+        const std::string expected = LookupOf(once, name, sink);
+        EXPECT_EQ(LookupOf(many, name, sink), expected) << '"' << text << "\" name \"" << name << '"';
+      }
+    // A field removed from the searched text takes out what the whole text's search finds.
+    CFileStream once = StreamOf(text);
+    EXPECT_EQ(many.RemoveField("A"), once.RemoveField("A")) << text;
+    EXPECT_EQ(LookupOf(many, "A", sink), LookupOf(once, "A", sink)) << text;
+  }
+}
+
+// The text's decimal separator is read once for each text, and again after every change of the text.
+TEST(CFileStreamSeparators, TheSeparatorIsReadAgainAfterEveryChangeOfTheText) {
+  RecordingSink sink;
+  DecimalSeparatorScope dot('.');
+  ScratchFolder dir;
+  WriteBytes(dir.File("comma.dat"), "[DEC SEP]\t,\r\n[x]\t7,5\r\n\r\n");
+  CFileStream fs = StreamOf("[DEC SEP]\t,\r\n[x]\t1,5\r\n");
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    double x;  // "x" read as a number after the change
+  };
+  // Each change gives "x" another value than the separator read before it would.
+  const Step steps[] = {
+      {"read", [] {}, 1.5},
+      {"DEC SEP removed", [&] { fs.RemoveField("DEC SEP"); }, 0.0},  // "1,5" is no number where "." is
+      {"DEC SEP added", [&] { fs.AddField("DEC SEP", Variant(",")); }, 1.5},
+      // A table in its place, whose text "\r\n0" is no separator "1,5" holds.
+      {"DEC SEP as a table", [&] { fs.AddTable2d("DEC SEP", platform::DoubleArray(Bounds{0, 0}, Bounds{0, 0})); }, 0.0},
+      {"new text", [&] { fs.SetContents("[DEC SEP]\t,\r\n[x]\t4,5\r\n"); }, 4.5},
+      {"initialised", [&] { fs.Initialise("v", {}); fs.AddField("x", Variant("5,5")); }, 0.0},
+      {"taken", [&] { fs.TakeContents(); fs.AddField("x", Variant("6.5")); }, 6.5},
+      {"file read", [&] { std::string text; fs.FileRead(dir.File("comma.dat"), text); }, 7.5},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(fs.GetFieldNumber("x").ToDouble(), s.x) << s.what;
+    EXPECT_EQ(fs.GetFieldNumber("x").ToDouble(), s.x) << s.what << ", read again";
+    EXPECT_TRUE(sink.Messages().empty()) << s.what << ": " << sink.Messages().front().prompt;
+  }
+}
+
+// A separator field that the lookup reports, or that holds a list, is read (and reported) at every read.
+TEST(CFileStreamSeparators, ASeparatorFieldThatCannotBeReadSaysSoAtEveryRead) {
+  RecordingSink sink;
+  CFileStream cut = StreamOf("[DEC SEP]\t[x]\t1.5\r\n");
+  for (int read = 1; read <= 3; ++read) {
+    EXPECT_EQ(cut.GetFieldNumber("x").ToDouble(), 1.5);
+    EXPECT_EQ(Prompts(sink), std::vector<std::string>(read, "An error occurred while finding field: DEC SEP"));
+  }
+  CFileStream list = StreamOf("[DEC SEP]\t,\t.\r\n[x]\t1.5\r\n");
+  for (int read = 1; read <= 3; ++read) {
+    const auto e = ErrorOf([&] { list.GetFieldNumber("x"); });
+    ASSERT_TRUE(e) << read;
+    EXPECT_EQ(e->Number(), platform::err::kTypeMismatch);
+  }
+}
+
+// FileReadText gives what FileRead gives, with the same messages, and leaves the stream's text alone.
+TEST(CFileStreamFiles, ReadingAFilesTextAloneGivesWhatFileReadGives) {
+  RecordingSink sink;
+  ScratchFolder dir;
+  WriteBytes(dir.File("plain.dat"), "[A]\t1\r\n[B]\t\xe9t\xe9\r\n\r\n");
+  WriteBytes(dir.File("lf.dat"), "[A]\t1\n");
+  WriteBytes(dir.File("bare.dat"), "[A]\t1");
+  WriteBytes(dir.File("empty.dat"), "");
+  for (const std::string& file : {dir.File("plain.dat"), dir.File("lf.dat"), dir.File("bare.dat"),
+                                  dir.File("empty.dat"), dir.File("missing.dat"), dir.Path()}) {
+    sink.Clear();
+    CFileStream whole;
+    std::string wholeText = "stale";
+    const bool wholeRead = whole.FileRead(file, wholeText);
+    const std::vector<std::string> wholePrompts = Prompts(sink);
+    sink.Clear();
+    CFileStream alone = StreamOf("[KEEP]\t1\r\n");
+    std::string aloneText = "stale";
+    EXPECT_EQ(alone.FileReadText(file, aloneText), wholeRead) << file;
+    EXPECT_EQ(aloneText, wholeText) << file;
+    EXPECT_EQ(Prompts(sink), wholePrompts) << file;
+    EXPECT_EQ(alone.GetFieldString("KEEP").StringRef(), "1") << file;
+    EXPECT_FALSE(alone.FieldExists("A")) << file;
+  }
+}
+
+// InitialiseWithContents leaves the stream as Initialise and SetContents leave it: text, versions and
+// the messages of a separator Initialise cannot write.
+TEST(CFileStreamInitialise, InitialiseWithContentsIsInitialiseThenSetContents) {
+  RecordingSink sink;
+  struct Case {
+    char separator;
+    const char* current;
+    std::vector<std::string> older;
+    const char* text;
+  };
+  const Case cases[] = {
+      {'.', "TYRE 2.0", {"TYRE 1.0", "TYRE 1.5"}, "[FILEVERSION]\tTYRE 1.5\r\n[A]\t1\r\n"},
+      {'.', " TYRE 2.0 ", {}, "[A]\t1\r\n"},  // no version of its own: the current one stays
+      {',', "V 1", {" ", "V 0"}, "[DEC SEP]\t,\r\n[FILEVERSION]\t\r\n"},
+      {'[', "V 1", {"V 0"}, "[A]\t1\r\n"},  // a separator the field cannot hold is reported
+      {'.', "", {}, ""},
+  };
+  for (const Case& c : cases) {
+    DecimalSeparatorScope scope(c.separator);
+    sink.Clear();
+    CFileStream two;
+    two.Initialise(c.current, c.older);
+    two.SetContents(c.text);
+    const std::vector<std::string> twoPrompts = Prompts(sink);
+    sink.Clear();
+    CFileStream one;
+    one.InitialiseWithContents(c.current, c.older, c.text);
+    EXPECT_EQ(Prompts(sink), twoPrompts) << c.text;
+    for (const char* version : {"TYRE 2.0", "TYRE 1.0", "TYRE 1.5", "V 0", "V 1", "X", ""}) {
+      std::string oneStatus, twoStatus;
+      EXPECT_EQ(one.IsCompatibleVersion(true, Variant(version), Variant::Missing(), Variant::Missing(), oneStatus),
+                two.IsCompatibleVersion(true, Variant(version), Variant::Missing(), Variant::Missing(), twoStatus))
+          << c.text << " " << version;
+      EXPECT_EQ(oneStatus, twoStatus) << c.text << " " << version;
+    }
+    EXPECT_EQ(one.GetContents(), two.GetContents()) << c.text;
+  }
 }

@@ -58,6 +58,14 @@ TEST(CFileStreamVersion, TheFileVersionMustBeTheCurrentOrAnOlderOneAsAWhole) {
       {"TRACK 2.1", {"TRACK 2.0"}, "TRACK 2.10", false},
       {"TRACK 2.10", {"TRACK 2.0", "TRACK 2.1"}, "TRACK 2.1", true},
       {"TRACK 2.10", {}, "TRACK 2.10", true},
+      // The blanks and letters of the versions listed count as those of the file's version.
+      {"TYRE DATA 2.5", {"  tyre   data 2.0  "}, "TYRE DATA 2.0", true},
+      {"TYRE DATA 2.5", {"TYRE DATA 2.0X"}, "TYRE DATA 2.0", false},
+      {"TYRE DATA 2.5", {"TYRE DATA 2.0"}, "TYRE DATA 2.0X", false},
+      {"A B", {}, "A", false},
+      {"A", {}, "A B", false},
+      {"A", {}, "AB", false},
+      {"a b", {}, " A  B ", true},
   };
   for (const Case& c : cases) {
     CFileStream fs = Reader(c.current, c.older, c.file);

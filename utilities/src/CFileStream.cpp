@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 
 #include "platform/CodePage.h"
@@ -86,6 +87,29 @@ std::string VersionKey(std::string_view s) {
     key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
   }
   return key;
+}
+
+// Whether the version's key (VersionKey) is `key`, found without making it.
+bool HasVersionKey(std::string_view version, std::string_view key) {
+  std::size_t k = 0;
+  bool gap = false;
+  bool any = false;
+  for (const char c : version) {
+    if (c == ' ') {
+      gap = any;
+      continue;
+    }
+    if (gap) {
+      if (k >= key.size() || key[k] != ' ') return false;
+      ++k;
+    }
+    gap = false;
+    any = true;
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    if (k >= key.size() || key[k] != upper) return false;
+    ++k;
+  }
+  return k == key.size();
 }
 
 // Splits a blank-separated list of versions after each word that ends in a digit:
@@ -225,36 +249,38 @@ uint32_t CFileStream::AppendedNames::Hash(std::string_view name) noexcept {
 std::size_t CFileStream::AppendedNames::Find(uint32_t hash) const noexcept {
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
-  while (slots_[i].count >= 0 && slots_[i].hash != hash) i = (i + 1) & mask;
+  while (slots_[i].uses != 0 && slots_[i].hash != hash) i = (i + 1) & mask;
   return i;
 }
 
 bool CFileStream::AppendedNames::MayHold(uint32_t hash) const noexcept {
   if (used_ == 0) return false;
   const Slot& slot = slots_[Find(hash)];
-  return slot.count > 0;
+  return slot.uses > 1;
 }
 
 void CFileStream::AppendedNames::Add(uint32_t hash) {
   if (2 * (used_ + 1) > slots_.size()) Grow();
   Slot& slot = slots_[Find(hash)];
-  if (slot.count < 0) {
+  if (slot.uses == 0) {
     slot.hash = hash;
-    slot.count = 0;
+    slot.uses = 1;
     ++used_;
   }
-  ++slot.count;
+  ++slot.uses;
 }
 
 void CFileStream::AppendedNames::Remove(uint32_t hash) noexcept {
   if (used_ == 0) return;
   Slot& slot = slots_[Find(hash)];
-  if (slot.count > 0) --slot.count;
+  if (slot.uses > 1) --slot.uses;
 }
 
 void CFileStream::AppendedNames::Clear() noexcept {
   if (used_ == 0) return;
-  for (Slot& slot : slots_) slot = Slot{};
+  // A slot never used is all zeros.
+  static_assert(std::is_trivially_copyable_v<Slot>);
+  std::memset(static_cast<void*>(slots_.data()), 0, slots_.size() * sizeof(Slot));
   used_ = 0;
 }
 
@@ -263,13 +289,13 @@ void CFileStream::AppendedNames::Grow() {
   std::vector<Slot> old;
   old.swap(slots_);
   std::size_t kept = 0;
-  for (const Slot& slot : old) kept += slot.count > 0 ? 1 : 0;
+  for (const Slot& slot : old) kept += slot.uses > 1 ? 1 : 0;
   std::size_t size = 32;
   while (size < 4 * (kept + 1)) size *= 2;
   slots_.assign(size, Slot{});
   used_ = 0;
   for (const Slot& slot : old) {
-    if (slot.count <= 0) continue;
+    if (slot.uses <= 1) continue;
     slots_[Find(slot.hash)] = slot;
     ++used_;
   }
@@ -279,8 +305,11 @@ void CFileStream::AppendedNames::Grow() {
 // Fields
 
 CFileStream::FieldSpan CFileStream::FindField(std::string_view text, std::string_view asFieldName) {
+  return SpanAt(text, FindTag(text, asFieldName), asFieldName);
+}
+
+CFileStream::FieldSpan CFileStream::SpanAt(std::string_view text, std::size_t pos, std::string_view asFieldName) {
   FieldSpan span;
-  const std::size_t pos = FindTag(text, asFieldName);
   if (pos == std::string_view::npos) return span;
   const std::size_t start = pos + asFieldName.size() + 2;
   // A value needs at least the character after "]" and one more before the next field begins.
@@ -297,6 +326,76 @@ CFileStream::FieldSpan CFileStream::FindField(std::string_view text, std::string
   return span;
 }
 
+bool CFileStream::TagIndex::Build(std::string_view text) {
+  built_ = false;
+  if (text.size() >= UINT32_MAX) return false;
+  tags_.clear();
+  // Each "[" is taken up to the first "]" after it; a "[" before that "]" opens the tag again. Every search
+  // runs forward from the last, so the pass is linear in the text whatever it holds. The tags are at most
+  // the "[" of the text, counted first so that their list is made once.
+  const char* const data = text.data();
+  std::size_t opens = 0;
+  for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 1)) ++opens;
+  tags_.reserve(opens);
+  std::size_t close = std::string_view::npos;
+  std::size_t open = text.find('[');
+  while (open != std::string_view::npos) {
+    if (close == std::string_view::npos || close <= open) {
+      close = text.find(']', open + 1);
+      if (close == std::string_view::npos) break;  // no tag closes after this
+    }
+    if (const void* again = std::memchr(data + open + 1, '[', close - open - 1)) {
+      open = static_cast<std::size_t>(static_cast<const char*>(again) - data);
+      continue;
+    }
+    tags_.push_back(Tag{static_cast<uint32_t>(open), static_cast<uint32_t>(close - open - 1)});
+    open = text.find('[', close + 1);
+  }
+  std::size_t size = 16;
+  while (size < 2 * tags_.size()) size *= 2;
+  slots_.assign(size, 0);
+  const std::size_t mask = size - 1;
+  for (std::size_t i = 0; i < tags_.size(); ++i) {
+    const std::string_view name = text.substr(tags_[i].open + 1, tags_[i].length);
+    std::size_t slot = std::hash<std::string_view>{}(name) & mask;
+    while (slots_[slot] != 0) {
+      const Tag& held = tags_[slots_[slot] - 1];
+      if (text.substr(held.open + 1, held.length) == name) break;  // an earlier tag of the name keeps its slot
+      slot = (slot + 1) & mask;
+    }
+    if (slots_[slot] == 0) slots_[slot] = static_cast<uint32_t>(i + 1);
+  }
+  built_ = true;
+  return true;
+}
+
+std::size_t CFileStream::TagIndex::Find(std::string_view text, std::string_view name) const noexcept {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = std::hash<std::string_view>{}(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const Tag& tag = tags_[slots_[slot] - 1];
+    if (tag.length == name.size() && text.compare(tag.open + 1, tag.length, name) == 0) return tag.open;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t CFileStream::TagInText(std::string_view asFieldName) {
+  // A name holding "[" or "]" can match a tag the index does not hold (one that such a character opens or
+  // closes), and an empty one is searched as it always was.
+  if (searches_ < 0 || asFieldName.empty() || std::memchr(asFieldName.data(), '[', asFieldName.size()) != nullptr ||
+      std::memchr(asFieldName.data(), ']', asFieldName.size()) != nullptr)
+    return FindTag(text_, asFieldName);
+  if (!tags_.Built()) {
+    if (++searches_ < 3 || !tags_.Build(text_)) return FindTag(text_, asFieldName);
+  }
+  return tags_.Find(text_, asFieldName);
+}
+
+void CFileStream::TextChanged() noexcept {
+  searches_ = -1;
+  tags_.Clear();
+  separatorKnown_ = false;
+}
+
 CFileStream::NameKey CFileStream::KeyOf(std::string_view asFieldName) {
   NameKey key;
   key.plain = PlainName(asFieldName);
@@ -306,7 +405,7 @@ CFileStream::NameKey CFileStream::KeyOf(std::string_view asFieldName) {
 
 CFileStream::FieldSpan CFileStream::FindInText(std::string_view asFieldName, const NameKey& key) {
   if (appendedFrom_ >= text_.size() || !key.plain || appendedNames_.MayHold(key.hash))
-    return FindField(text_, asFieldName);
+    return SpanAt(text_, TagInText(asFieldName), asFieldName);
   // Only the text before the appended lines can hold the field; its value is measured in the whole text.
   const std::size_t pos = FindTag(std::string_view(text_).substr(0, appendedFrom_), asFieldName);
   if (pos == std::string_view::npos) return FieldSpan{};
@@ -330,8 +429,12 @@ void CFileStream::ForgetAppended() noexcept {
 }
 
 std::string_view CFileStream::GetField(std::string_view asFieldName, bool& found) {
-  const FieldSpan span = FindField(text_, asFieldName);
+  const FieldSpan span = SpanAt(text_, TagInText(asFieldName), asFieldName);
   found = span.found;
+  return ValueOf(span);
+}
+
+std::string_view CFileStream::ValueOf(const FieldSpan& span) const {
   if (!span.found) return {};
   std::string_view value(text_.data() + span.start, span.end - span.start + 1);
   while (!value.empty() && value.front() == '\t') value.remove_prefix(1);
@@ -356,6 +459,7 @@ bool CFileStream::RemoveField(std::string_view asFieldName, const NameKey& key) 
     std::size_t after = span.end + 1;
     while (after < text_.size() && IsLineBreak(text_[after])) ++after;
     text_.erase(begin, after - begin);
+    TextChanged();
     if (after <= appendedFrom_) {
       appendedFrom_ -= after - begin;  // a field before the appended lines
     } else if (begin >= appendedFrom_ && key.plain) {
@@ -374,6 +478,7 @@ void CFileStream::ReplaceFieldLine(std::string_view asFieldName, std::string_vie
   const NameKey key = KeyOf(asFieldName);
   RemoveField(asFieldName, key);
   text_.append(line);
+  TextChanged();
   NoteAppended(key, line);
 }
 
@@ -382,6 +487,7 @@ void CFileStream::AddField(std::string_view asFieldName, const Variant& avFieldV
   RemoveField(asFieldName, key);
   // The line is written in place at the end of the text, and cut off again when it cannot stand.
   const std::size_t lineStart = text_.size();
+  TextChanged();
   try {
     text_.push_back('[');
     text_.append(asFieldName);
@@ -421,8 +527,8 @@ Variant CFileStream::GetFieldString(const std::string& asFieldName, const Varian
   bool found = false;
   const std::string_view value = GetField(asFieldName, found);
   if (value.empty()) return avDefaultValues.IsMissing() ? Variant(std::string()) : avDefaultValues;
+  if (value.find('\t') == std::string_view::npos) return Variant(std::string(value));  // one part
   const std::vector<std::string_view> parts = SplitTabs(value);
-  if (parts.size() == 1) return Variant(std::string(value));
   std::size_t count = parts.size();
   try {
     const bool hasDefault = !avDefaultValues.IsMissing();
@@ -480,7 +586,32 @@ std::string CFileStream::FieldText(const std::string& asFieldName, const char* p
   return v.StringRef();
 }
 
+std::string_view CFileStream::FieldValue(std::string_view asFieldName) {
+  bool found = false;
+  return GetField(asFieldName, found);
+}
+
+const std::string* CFileStream::DecimalSeparatorField() {
+  if (separatorKnown_) return &separatorField_;
+  constexpr std::string_view kName = "DEC SEP";
+  // Found where the index has it, else by the search of the text (the field stands first in most texts),
+  // without counting as one of the text's searches: a reader that asks for the separator alone (an index
+  // of its own, a table) makes no index of the stream's text.
+  const std::size_t pos = tags_.Built() ? tags_.Find(text_, kName) : FindTag(text_, kName);
+  if (pos != std::string_view::npos) {
+    // A tag whose value begins the next field is reported by the lookup at every read: not kept.
+    const std::size_t start = pos + kName.size() + 2;
+    if (text_.size() < start + 2 || text_[start + 1] == '[') return nullptr;
+  }
+  const std::string_view value = ValueOf(SpanAt(text_, pos, kName));
+  if (value.find('\t') != std::string_view::npos) return nullptr;  // a list
+  separatorField_.assign(value.empty() ? std::string_view(".") : value);
+  separatorKnown_ = true;
+  return &separatorField_;
+}
+
 std::string CFileStream::FileDecimalSeparator() {
+  if (const std::string* known = DecimalSeparatorField()) return *known;
   const Variant v = GetFieldString("DEC SEP", Variant("."));
   if (!v.IsString()) platform::Raise(platform::err::kTypeMismatch, "CFileStream.FileDecimalSeparator");
   return v.StringRef();
@@ -551,6 +682,7 @@ Variant CFileStream::Initialise(const std::string& asCurrentVersion,
   currentVersion_ = version + " ";
   SetCompatibleVersions(aaCompatibleVersions);
   text_.clear();
+  TextChanged();
   ForgetAppended();
   AddField("DEC SEP", Variant(systemSeparator_));
   AddField("FILEVERSION", Variant(version));
@@ -572,12 +704,15 @@ std::string CFileStream::TakeContents() {
   CompleteSpecialFields();
   std::string text = std::move(text_);
   text_.clear();
+  TextChanged();
   ForgetAppended();
   return text;
 }
 
 void CFileStream::SetContents(const std::string& asFileStream) {
   text_ = asFileStream;
+  TextChanged();
+  searches_ = 0;
   ForgetAppended();
   std::string version = FieldText("FILEVERSION", "CFileStream.SetContents");
   if (!version.empty()) currentVersion_ = std::move(version);
@@ -601,6 +736,37 @@ bool CFileStream::FileWrite(const std::string& asFilePath, bool abAppend) {
 }
 
 bool CFileStream::FileRead(const std::string& asFilePath, std::string& asFileStream) {
+  if (!FileReadText(asFilePath, asFileStream)) return false;
+  try {
+    text_ = asFileStream;
+  } catch (...) {
+    asFileStream.clear();
+    Message("An error occurred while reading file: " + asFilePath);
+    return false;
+  }
+  TextChanged();
+  searches_ = 0;
+  ForgetAppended();
+  return true;
+}
+
+void CFileStream::InitialiseWithContents(const std::string& asCurrentVersion,
+                                         const std::vector<std::string>& aaCompatibleVersions,
+                                         const std::string& asFileStream) {
+  // Initialise writes its two fields only for SetContents to replace them; a value they cannot hold is
+  // reported by Initialise, which is left to do it.
+  const std::string version = TrimBlanks(asCurrentVersion);
+  if (version.find_first_of("[\r\n") != std::string::npos ||
+      systemSeparator_.find_first_of("[\r\n") != std::string::npos) {
+    Initialise(asCurrentVersion, aaCompatibleVersions);
+  } else {
+    currentVersion_ = version + " ";
+    SetCompatibleVersions(aaCompatibleVersions);
+  }
+  SetContents(asFileStream);
+}
+
+bool CFileStream::FileReadText(const std::string& asFilePath, std::string& asFileStream) {
   asFileStream.clear();
   try {
     if (!file_.FileExists(asFilePath)) return false;
@@ -612,9 +778,7 @@ bool CFileStream::FileRead(const std::string& asFilePath, std::string& asFileStr
     std::string text = platform::Cp1252ToUtf8(bytes);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     if (!text.empty() && text.back() == '\r') text.pop_back();
-    asFileStream = text;
-    text_ = std::move(text);
-    ForgetAppended();
+    asFileStream = std::move(text);
     return true;
   } catch (...) {
     asFileStream.clear();
@@ -665,26 +829,26 @@ bool CFileStream::IsCompatibleVersion(bool abSilent, const Variant& asActualVers
     }
     const std::string current =
         TrimBlanks(asCurrentVersion.IsMissing() ? currentVersion_ : ValueText(asCurrentVersion)) + " ";
-    std::vector<std::string> versions;
+    std::vector<std::string> given;
+    const std::vector<std::string>* versions = &compatibleVersions_;
     if (!asCompatibleVersions.IsMissing()) {
       // An empty list given adds nothing to the required list (not a blank of its own).
       compatibleText = TrimBlanks(ValueText(asCompatibleVersions));
       if (!compatibleText.empty()) compatibleText += " ";
-      versions = SplitVersionList(compatibleText);
+      given = SplitVersionList(compatibleText);
+      versions = &given;
     } else {
       compatibleText = compatibleText_;
-      versions = compatibleVersions_;
     }
-    versions.push_back(current);
     // Whole versions are compared, so that neither another file type nor a part of a version passes.
     const std::string actualKey = VersionKey(actual);
-    const std::string required = Upper(compatibleText + " " + current);
+    const auto required = [&] { return Upper(compatibleText + " " + current); };
     if (actualKey.empty()) {
-      asStatus = kWrongVersion + required + "\r\nNo file version available";
+      asStatus = kWrongVersion + required() + "\r\nNo file version available";
     } else {
-      for (const std::string& v : versions)
-        if (VersionKey(v) == actualKey) compatible = true;
-      if (!compatible) asStatus = kWrongVersion + required + "\r\nFile version available = " + Upper(actual);
+      compatible = HasVersionKey(current, actualKey);
+      for (std::size_t v = 0; !compatible && v < versions->size(); ++v) compatible = HasVersionKey((*versions)[v], actualKey);
+      if (!compatible) asStatus = kWrongVersion + required() + "\r\nFile version available = " + Upper(actual);
     }
   } catch (...) {
     const platform::Error e = platform::CurrentError();

@@ -549,3 +549,54 @@ TEST(DataComponent, TheDeclarationTakesEachDefaultFromTheMemberAndAResetGivesItB
   EXPECT_EQ(a.data_.speed, 10);
   EXPECT_EQ(a.data_.label, "default");
 }
+
+// The number, flag and list readers read a field as the stream's text reader gives it: leading TABs and
+// trailing blanks left out, a TAB making a list (of empty parts too), the text's own separator, a
+// missing or empty field leaving the value, and a faulty tag reported.
+TEST(DataComponent, TheFieldReadersReadAValueAsTheStreamGivesIt) {
+  using velmora::MLibDataClass::ReadFlagField;
+  using velmora::MLibDataClass::ReadNumberField;
+  using velmora::MLibDataClass::ReadNumberList;
+  testing_support::RecordingSink sink;
+  struct Case {
+    const char* text;
+    double number;  // -99: refused; the value left is 7
+    int flag;       // -1: refused; the flag left is 2 (false)
+    std::vector<double> list;
+    bool listRefused;
+    std::size_t messages;
+  };
+  const Case cases[] = {
+      {"[F]\t1.5\r\n", 1.5, 1, {1.5}, false, 0},
+      {"[F]\t\r\n[G]\t1\r\n", 7, 2, {}, false, 0},
+      {"[G]\t1\r\n", 7, 2, {}, false, 0},
+      {"[F]\t\t\t2 \r\n", 2, 1, {2}, false, 0},
+      {"[F]\t0\r\n", 0, 0, {0}, false, 0},
+      {"[F]\t1\t2\r\n", -99, -1, {1, 2}, false, 0},
+      {"[F]\t1\t\t-2.5e1\r\n", -99, -1, {1, 0, -25}, false, 0},
+      {"[F]\tx\r\n", -99, -1, {}, true, 0},
+      {"[F]\t1\tx\r\n", -99, -1, {}, true, 0},
+      {"[DEC SEP]\t,\r\n[F]\t1,5\r\n", 1.5, 1, {1.5}, false, 0},
+      {"[DEC SEP]\t,\r\n[F]\t1,5\t2,25\r\n", -99, -1, {1.5, 2.25}, false, 0},
+      {"[F]\t[G]\t1\r\n", 7, 2, {}, false, 1},  // the value begins the next field: reported, not found
+      {"[F]\ttrue\r\n", -99, 1, {}, true, 0},
+  };
+  for (const Case& c : cases) {
+    bku::CFileStream fs;
+    fs.SetContents(c.text);
+    sink.Clear();
+    double number = 7;
+    const int numberError = ErrorNumberOf([&] { ReadNumberField(fs, "F", number); });
+    EXPECT_EQ(numberError, c.number == -99 ? 13 : 0) << c.text;
+    EXPECT_EQ(number, c.number == -99 ? 7 : c.number) << c.text;
+    bool flag = false;
+    const int flagError = ErrorNumberOf([&] { ReadFlagField(fs, "F", flag); });
+    EXPECT_EQ(flagError, c.flag == -1 ? 13 : 0) << c.text;
+    EXPECT_EQ(flag, c.flag == 1) << c.text;
+    std::vector<double> list;
+    const int listError = ErrorNumberOf([&] { list = ReadNumberList(fs, "F"); });
+    EXPECT_EQ(listError, c.listRefused ? 13 : 0) << c.text;
+    EXPECT_EQ(list, c.list) << c.text;
+    EXPECT_EQ(sink.Messages().size(), 3 * c.messages) << c.text;
+  }
+}

@@ -33,6 +33,8 @@ class CFileStream {
                   int32_t anEndlnColIdx, int32_t anEndPageIdx);
   /// Reads the whole file as the stream text and into `asFileStream`; false for a missing, unreadable or empty file.
   bool FileRead(const std::string& asFilePath, std::string& asFileStream);
+  /// FileRead into `asFileStream` alone (the same text, messages and answer), leaving the stream text as it was.
+  bool FileReadText(const std::string& asFilePath, std::string& asFileStream);
   /// Writes the stream text and CR LF, replacing the file atomically or appending; raises "CFileStream.FileWrite"
   /// errors.
   bool FileWrite(const std::string& asFilePath, bool abAppend);
@@ -77,6 +79,16 @@ class CFileStream {
   bool RemoveField(std::string_view asFieldName);
   /// Makes the text the stream text; its "FILEVERSION", when not empty, becomes the current version.
   void SetContents(const std::string& asFileStream);
+  /// Initialise followed by SetContents (the same versions, text and messages), without writing the two fields
+  /// the text then replaces.
+  void InitialiseWithContents(const std::string& asCurrentVersion, const std::vector<std::string>& aaCompatibleVersions,
+                              const std::string& asFileStream);
+  /// The field's value as GetFieldString finds it (leading TABs and trailing white space left out, a list
+  /// with its TABs), "" when missing; valid until the text changes.
+  std::string_view FieldValue(std::string_view asFieldName);
+  /// The "DEC SEP" field as GetFieldString reads it with "." for a missing or empty value, read once for each
+  /// text; nullptr when it holds a list or its lookup reports a fault (each read of it says so again).
+  const std::string* DecimalSeparatorField();
   /// Whether a field of the name stands in the text (also with an empty value).
   bool FieldExists(const std::string& asFieldName);
   /// The value of "FILEVERSION" ("" when missing).
@@ -107,6 +119,13 @@ class CFileStream {
   static NameKey KeyOf(std::string_view asFieldName);
 
   FieldSpan FindField(std::string_view text, std::string_view asFieldName);
+  /// FindField's span of the tag found at `pos` (npos: none).
+  FieldSpan SpanAt(std::string_view text, std::size_t pos, std::string_view asFieldName);
+  /// Where the tag of the name first stands in the stream text (npos: nowhere), through the tag index once
+  /// a text read whole is searched often enough.
+  std::size_t TagInText(std::string_view asFieldName);
+  /// Forgets what was found in the text (its tags and separator): called wherever the text changes.
+  void TextChanged() noexcept;
   /// FindField in the stream text, searching only the text before the appended lines for a name none of them has.
   FieldSpan FindInText(std::string_view asFieldName, const NameKey& key);
   /// RemoveField of a name whose key is known.
@@ -116,6 +135,8 @@ class CFileStream {
   /// Forgets the appended lines: the whole text is searched again.
   void ForgetAppended() noexcept;
   std::string_view GetField(std::string_view asFieldName, bool& found);
+  /// The value of a span as GetField gives it: leading TABs and trailing white space left out.
+  std::string_view ValueOf(const FieldSpan& span) const;
   std::string FileDecimalSeparator();
   /// The cells of a table field's value (rows after its first line, columns up to the last one row 0
   /// fills), rows and columns beyond the end indices (when 0 or above) shaped but left out; false for a
@@ -178,7 +199,7 @@ class CFileStream {
    private:
     struct Slot {
       uint32_t hash = 0;
-      int32_t count = -1;  ///< -1: never used; 0: its lines were removed
+      uint32_t uses = 0;  ///< 1 + its lines; 0: never used, 1: its lines were removed
     };
     /// The slot of the hash, or the first never-used slot where it would go.
     std::size_t Find(uint32_t hash) const noexcept;
@@ -187,6 +208,35 @@ class CFileStream {
     std::size_t used_ = 0;  ///< slots ever used since the last Clear
   };
   AppendedNames appendedNames_;
+  /// The tags of a text: every "[" that a "]" closes with no "[" between, with the first of each name by
+  /// its hash (open addressing). Where a tag of a name without "[" or "]" can stand, one of them stands,
+  /// so that the first of its name is where the stream's search finds that name.
+  class TagIndex {
+   public:
+    bool Built() const noexcept { return built_; }
+    /// Forgets the tags (keeping the room they took for the next text).
+    void Clear() noexcept { built_ = false; }
+    /// Finds the tags of the text; false (nothing built) for a text too long to index.
+    bool Build(std::string_view text);
+    /// Where "[" name "]" first stands in the text the index was built of (a name without "[" or "]").
+    std::size_t Find(std::string_view text, std::string_view name) const noexcept;
+
+   private:
+    struct Tag {
+      uint32_t open = 0;    ///< the "["
+      uint32_t length = 0;  ///< of the name between "[" and "]"
+    };
+    std::vector<Tag> tags_;        ///< in the text's order
+    std::vector<uint32_t> slots_;  ///< 1 + the place in tags_ of the first tag of a name; 0 for a free slot
+    bool built_ = false;
+  };
+  TagIndex tags_;
+  /// How often the text has been searched since it was read whole (SetContents, FileRead): indexed from
+  /// the third search on, as a reader of its fields searches it many times; -1 once the text changes
+  /// otherwise, as a writer's text is searched once for each line it adds.
+  int32_t searches_ = -1;
+  std::string separatorField_;    ///< DecimalSeparatorField of the text, when separatorKnown_
+  bool separatorKnown_ = false;
 };
 
 }  // namespace bku

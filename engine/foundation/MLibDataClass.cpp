@@ -182,21 +182,28 @@ void ReadFlagText(std::string_view fieldName, std::string_view text, char separa
   value = number != 0.0;
 }
 
-// The value of a field as GetFieldString reads it: a value with a TAB is a list of its parts.
-void ReadNumberField(bku::CFileStream& stream, std::string_view fieldName, double& value) {
+namespace {
+
+// The value of a field as GetFieldString reads it, refused where it holds a TAB: such a value is a list of
+// its parts, not the one `what` the field is read as.
+std::string_view SingleValue(bku::CFileStream& stream, std::string_view fieldName, const char* what) {
   const std::string_view found = stream.FieldValue(fieldName);
   if (found.find('\t') != std::string_view::npos)
     platform::Raise(platform::err::kTypeMismatch, "",
-                    "The field \"" + std::string(fieldName) + "\" holds a list, not a number");
+                    "The field \"" + std::string(fieldName) + "\" holds a list, not " + what);
+  return found;
+}
+
+}  // namespace
+
+void ReadNumberField(bku::CFileStream& stream, std::string_view fieldName, double& value) {
+  const std::string_view found = SingleValue(stream, fieldName, "a number");
   if (found.empty()) return;
   ReadNumberText(fieldName, found, DecimalSeparatorOf(stream), value);
 }
 
 void ReadFlagField(bku::CFileStream& stream, std::string_view fieldName, bool& value) {
-  const std::string_view found = stream.FieldValue(fieldName);
-  if (found.find('\t') != std::string_view::npos)
-    platform::Raise(platform::err::kTypeMismatch, "",
-                    "The field \"" + std::string(fieldName) + "\" holds a list, not a truth value");
+  const std::string_view found = SingleValue(stream, fieldName, "a truth value");
   if (found.empty()) return;
   ReadFlagText(fieldName, found, DecimalSeparatorOf(stream), value);
 }

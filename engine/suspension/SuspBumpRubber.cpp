@@ -68,6 +68,14 @@ const FieldList<SuspBumpRubber::Data>& SuspBumpRubber::Fields() {
   return fields;
 }
 
+// Equal to Initialise on a constructed rubber: description and path are empty, and it has no Refresh of its own.
+SuspBumpRubber::SuspBumpRubber() : data_(DefaultData()) { TakeInitialSnapshot(); }
+
+const SuspBumpRubber::Data& SuspBumpRubber::DefaultData() {
+  static const Data data;
+  return data;
+}
+
 std::unique_ptr<DataComponent> SuspBumpRubber::NewObject() const {
   auto fresh = std::make_unique<SuspBumpRubber>();
   fresh->SetPosition(position_);

@@ -34,8 +34,8 @@ public:
   /// The free height with its units, as its accessors and its file field reach it.
   static constexpr Quantity<Data> kFreeHeight{&Data::freeHeight, {eUCDisplacement}};
 
-  /// A rubber at its defaults (free height 0, no data pairs).
-  SuspBumpRubber() { InitialiseConstructed(); }
+  /// A rubber at its defaults (free height 0, no data pairs): the data are copied from defaults made once.
+  SuspBumpRubber();
 
   /// The short name of the position, a blank and "BumpRubber" ("FL BumpRubber"; " BumpRubber" with no position).
   const char* Name() const override { return name_.c_str(); }
@@ -87,6 +87,7 @@ protected:
   bool NewObjectIsReset() const override { return true; }
 
 private:
+  static const Data& DefaultData();
   friend class Component<SuspBumpRubber>;
   Data data_;
   int32_t position_ = 0;

@@ -95,7 +95,7 @@ void WritePages(const SuspVariable::Data& d, bku::CFileStream& fs) {
 
 // The geometry of a text: one legacy table in the 1.x versions, the page tables from 2.0 on (the pages
 // beyond the twelve the component keeps are not read). Every table is read strictly and checked against
-// the counts before the pages are allocated.
+// the counts before its cells are copied into the pages.
 void ReadPages(SuspVariable::Data& d, const ReadContext& context) {
   const std::string number = MLibDataClass::VersionNumberOf(context.version);
   if (MLibDataClass::CompareVersionNumbers(number, "2.0") < 0) return;  // the legacy table is read afterwards
@@ -118,29 +118,33 @@ void ReadPages(SuspVariable::Data& d, const ReadContext& context) {
     platform::Raise(platform::err::kSubscriptOutOfRange, "",
                     "The fields \"STRUT LENGTH COUNT\" and \"RACK TRAVEL COUNT\" count more cells than the text holds");
   const int32_t read = std::min<int32_t>(pages, eSVPageCount);
-  std::vector<DoubleArray> tables;
-  tables.reserve(static_cast<std::size_t>(read));
+  // Each page is copied into the geometry as soon as it is read and checked: it holds the counts' cells from
+  // (0, 0) on (its rows and columns numbered from 0), and the geometry is made for them. A page of exactly the
+  // counts' shape is one run of the geometry's cells. The geometry is made once a page was found to fill it.
+  DoubleArray geometry;
+  const auto make = [&] { geometry.ReDim(Bounds{0, d.n}, Bounds{0, d.m}, Bounds{0, eSVPageCount}); };
+  const std::size_t rows = static_cast<std::size_t>(d.n) + 1;
+  const std::size_t pageCells = rows * (static_cast<std::size_t>(d.m) + 1);
   for (int32_t page = 1; page <= read; ++page) {
     const std::string key = PageKey(page);
-    DoubleArray t = index.Table(key);
+    const DoubleArray t = index.Table(key);
     if (t.Rank() != 2)
       platform::Raise(platform::err::kSubscriptOutOfRange, "", "The field \"" + key + "\" is missing");
     if (!t.Contains(d.n, d.m))
       platform::Raise(platform::err::kSubscriptOutOfRange, "",
                       "The field \"" + key + "\" holds fewer rows or columns than \"STRUT LENGTH COUNT\" and "
                       "\"RACK TRAVEL COUNT\" say");
-    tables.push_back(std::move(t));
-  }
-  DoubleArray geometry(Bounds{0, d.n}, Bounds{0, d.m}, Bounds{0, eSVPageCount});
-  // Each page holds the counts' cells from (0, 0) on (checked above, its rows and columns numbered from 0),
-  // and the geometry is made for them.
-  double* const cells = geometry.data();
-  for (int32_t page = 1; page <= read; ++page) {
-    const DoubleArray& t = tables[static_cast<std::size_t>(page - 1)];
+    if (!geometry.IsAllocated()) make();
     const double* const from = t.data();
+    double* const to = geometry.data() + geometry.OffsetUnchecked(0, 0, page);
+    if (t.size() == pageCells) {
+      std::copy(from, from + pageCells, to);
+      continue;
+    }
     for (int32_t j = 0; j <= d.m; ++j)
-      for (int32_t i = 0; i <= d.n; ++i) cells[geometry.OffsetUnchecked(i, j, page)] = from[t.OffsetUnchecked(i, j)];
+      std::copy(from + t.OffsetUnchecked(0, j), from + t.OffsetUnchecked(0, j) + rows, to + rows * static_cast<std::size_t>(j));
   }
+  if (!geometry.IsAllocated()) make();
   if (MLibDataClass::CompareVersionNumbers(number, "2.2") < 0) {
     // These versions had no anti-roll bar pages: a ratio of 1 and an input angle equal to the hub position.
     MServices::CopyPageOrdinates(geometry, eSVPageHubPosition, eSVPageARBRatio);
@@ -189,6 +193,27 @@ const FieldList<SuspVariable::Data>& SuspVariable::Fields() {
 }
 
 // --- construction and copies ------------------------------------------------------------------
+
+const SuspVariable::Made& SuspVariable::DefaultMade() {
+  static const Made made = [] {
+    // Made as a read target, which takes no snapshot text (the initialised text is written by a new
+    // component, which copies these), then refreshed as a new component is.
+    const ParseTargetScope scope;
+    SuspVariable v{ReadTarget{}};
+    v.Refresh();
+    return Made{v.data_, v.leftSteering_, v.rightSteering_};
+  }();
+  return made;
+}
+
+// Equal to Initialise on a constructed component: description and path are empty, and Refresh depends on the
+// data alone, which are the defaults.
+SuspVariable::SuspVariable()
+    : data_(DefaultMade().data),
+      leftSteering_(DefaultMade().leftSteering),
+      rightSteering_(DefaultMade().rightSteering) {
+  TakeInitialSnapshot();
+}
 
 std::unique_ptr<DataComponent> SuspVariable::NewObject() const {
   std::unique_ptr<SuspVariable> fresh(ParseTargetScope::Active() ? new SuspVariable(ReadTarget{}) : new SuspVariable());

@@ -68,8 +68,9 @@ public:
   /// The geometry file's fields.
   static const FieldList<Data>& Fields();
 
-  /// A component at its defaults (left hand, parallel steering, one zero row and column).
-  SuspVariable() { InitialiseConstructed(); }
+  /// A component at its defaults (left hand, parallel steering, one zero row and column), refreshed: its
+  /// data and steering tables are copied from those made once for every new component.
+  SuspVariable();
 
   /// "SuspVariable " followed by the short name of Position ("SuspVariable FL"); nothing after the blank
   /// while Position names no axle, corner or total.
@@ -222,6 +223,13 @@ private:
   /// defaults, not refreshed (a read takes its data, never the steering tables its Refresh derives).
   struct ReadTarget {};
   explicit SuspVariable(ReadTarget) { TakeInitialSnapshot(); }
+  /// What every new component holds: the default data and the side tables its Refresh derives from them.
+  struct Made {
+    Data data;
+    platform::DoubleArray leftSteering;
+    platform::DoubleArray rightSteering;
+  };
+  static const Made& DefaultMade();
   /// The sample geometry with its tables given in millimetres.
   static std::unique_ptr<SuspVariable> CreateTestSuspVariable();
   /// The sample geometry with its ordinates and length pages given in inches.

@@ -380,6 +380,36 @@ TEST(SuspVariable, Version2Point2ReadsAsWrittenAndAShortPageCountLeavesPagesEmpt
   EXPECT_FALSE(w.IsValid(status));
 }
 
+TEST(SuspVariable, PagesWiderAndLongerThanTheCountsKeepOnlyTheCountsCellsInPlace) {
+  // Each page's cells are placed by row and column: a page with more rows or columns than the counts say
+  // gives the counts' cells only, each where the whole page has it.
+  testing_support::ScratchFolder dir;
+  const std::string whole = testing_support::ReadBytes(DataFile("suspvar v2.2.svr"));
+  SuspVariable full;
+  ASSERT_TRUE(full.DataRead(DataFile("suspvar v2.2.svr")));
+  const DoubleArray all = full.SuspensionDataTables();
+  struct Case {
+    int32_t n, m;
+  };
+  for (const Case c : {Case{2, 3}, Case{1, 3}, Case{2, 2}, Case{1, 1}, Case{0, 2}, Case{2, 0}}) {
+    SCOPED_TRACE(testing::Message() << "counts " << c.n << ", " << c.m);
+    std::string text = whole;
+    text.replace(text.find("[STRUT LENGTH COUNT]\t2"), 22, "[STRUT LENGTH COUNT]\t" + std::to_string(c.n));
+    text.replace(text.find("[RACK TRAVEL COUNT]\t3"), 21, "[RACK TRAVEL COUNT]\t" + std::to_string(c.m));
+    testing_support::WriteBytes(dir.File("part.svr"), text);
+    SuspVariable v;
+    ASSERT_TRUE(v.DataRead(dir.File("part.svr")));
+    const DoubleArray t = v.SuspensionDataTables();
+    ASSERT_EQ(t.UBound(1), c.n);
+    ASSERT_EQ(t.UBound(2), c.m);
+    ASSERT_EQ(t.UBound(3), 12);
+    for (int32_t k = 0; k <= 12; ++k)
+      for (int32_t j = 0; j <= c.m; ++j)
+        for (int32_t i = 0; i <= c.n; ++i)
+          ASSERT_EQ(t(i, j, k), k == 0 ? 0.0 : all(i, j, k)) << "cell " << i << ", " << j << " of page " << k;
+  }
+}
+
 TEST(SuspVariable, OtherVersionsAndOtherFileTypesAreRefusedWithoutChange) {
   testing_support::ScratchFolder dir;
   const std::string good = testing_support::ReadBytes(DataFile("suspvar v2.2.svr"));

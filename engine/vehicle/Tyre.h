@@ -547,7 +547,26 @@ private:
   bool deflectionCurvesReady_ = false;
   int32_t deflectionSpeedCount_ = 0;
   int32_t deflectionLoadCount_ = 0;
+  // Whether the speed and camber axes are finite and rise strictly (then Bracket's answer is found in place).
+  bool deflectionAxesRise_ = false;
   void DeflectionCurvesChanged() noexcept;
+  /// Bracket on an axis of n values, finite and rising strictly, at x (not a number excluded).
+  static void BracketRising(const double* axis, int32_t n, double x, int32_t& first, int32_t& second) noexcept {
+    if (n < 2 || x < axis[0]) {
+      first = second = 0;
+    } else if (x > axis[n - 1]) {
+      first = second = n - 1;
+    } else {
+      // The last interval whose lower end is not above x; the first while x lies within it.
+      int32_t i = 0;
+      if (x > axis[1]) {
+        i = 1;
+        while (i < n - 2 && axis[i + 1] <= x) ++i;
+      }
+      first = i;
+      second = i + 1;
+    }
+  }
 };
 
 }  // namespace velmora

@@ -116,6 +116,7 @@ void Tyre::DeflectionCurvesChanged() noexcept {
   deflectionSpeedCount_ = speeds;
   deflectionLoadCount_ = n;
   deflectionCurvesReady_ = false;
+  deflectionAxesRise_ = false;
   if (speeds < 1 || cambers < 1 || n < 2) return;
   if (deflectionLines_.size() != deflectionCurves_.size() * static_cast<std::size_t>(n)) return;
   // The brackets lie on the axes: every curve a lookup can read is one of the first speeds × cambers.
@@ -126,6 +127,15 @@ void Tyre::DeflectionCurvesChanged() noexcept {
     if (curve.Rank() != 1 || curve.Count(1) != n || curve.LBound(1) != 0) return;
   }
   deflectionCurvesReady_ = true;
+  const auto rises = [](const platform::DoubleArray& axis, int32_t count) {
+    if (axis.LBound(1) != 0) return false;
+    const double* x = axis.data();
+    for (int32_t i = 0; i < count; ++i) {
+      if (!std::isfinite(x[i]) || (i > 0 && !(x[i] > x[i - 1]))) return false;
+    }
+    return true;
+  };
+  deflectionAxesRise_ = rises(deflectionSpeedAxis_, speeds) && rises(deflectionCamberAxis_, cambers);
 }
 
 void Tyre::RefreshLoadedRadiusData() {
@@ -332,8 +342,13 @@ Tyre::ForceLookup::ForceLookup(const Tyre& tyre, double speed, double camber, pl
     const int32_t speeds = tyre.deflectionSpeedCount_;
     const int32_t n = tyre.deflectionLoadCount_;
     int32_t c1 = 0, c2 = 0, s1 = 0, s2 = 0;
-    Bracket(tyre.deflectionCamberAxis_, camber, c1, c2);
-    Bracket(tyre.deflectionSpeedAxis_, speed, s1, s2);
+    if (tyre.deflectionAxesRise_) {
+      BracketRising(tyre.deflectionCamberAxis_.data(), tyre.deflectionCamberAxis_.Count(1), camber, c1, c2);
+      BracketRising(tyre.deflectionSpeedAxis_.data(), speeds, speed, s1, s2);
+    } else {
+      Bracket(tyre.deflectionCamberAxis_, camber, c1, c2);
+      Bracket(tyre.deflectionSpeedAxis_, speed, s1, s2);
+    }
     const double camber1 = tyre.deflectionCamberAxis_(c1);
     const double camber2 = tyre.deflectionCamberAxis_(c2);
     const double speed1 = tyre.deflectionSpeedAxis_(s1);

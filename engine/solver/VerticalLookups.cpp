@@ -16,11 +16,15 @@ namespace velmora {
 
 VerticalLookups::Corner::Corner(const VerticalContext& c, int32_t corner, const Tyre& t, double speed, double camber,
                                 double rackTravel, platform::DoubleArray& vector)
-    : Corner(nullptr, &c, corner, rackTravel, t, speed, camber, vector) {}
+    : Corner(nullptr, &c, corner, rackTravel, t, speed, camber, vector, nullptr) {}
 
 VerticalLookups::Corner::Corner(const CornerRackPart& rack, const Tyre& t, double speed, double camber,
                                 platform::DoubleArray& vector)
-    : Corner(&rack, nullptr, 0, 0.0, t, speed, camber, vector) {}
+    : Corner(&rack, nullptr, 0, 0.0, t, speed, camber, vector, nullptr) {}
+
+VerticalLookups::Corner::Corner(const CornerRackPart& rack, const Tyre& t, double speed, double camber,
+                                platform::DoubleArray& vector, MMaths::Table3dPageKeep& radiusKeep)
+    : Corner(&rack, nullptr, 0, 0.0, t, speed, camber, vector, &radiusKeep) {}
 
 namespace {
 
@@ -92,7 +96,8 @@ const std::array<std::optional<CornerRackPart>, 8>& CornerRackKeep::At(const Ver
 }
 
 VerticalLookups::Corner::Corner(const CornerRackPart* kept, const VerticalContext* c, int32_t corner, double rackTravel,
-                                const Tyre& t, double speed, double camber, platform::DoubleArray& vector)
+                                const Tyre& t, double speed, double camber, platform::DoubleArray& vector,
+                                MMaths::Table3dPageKeep* radiusKeep)
     : ownRack_(kept != nullptr ? std::nullopt : std::optional<CornerRackPart>(std::in_place, *c, corner, rackTravel)),
       rack_(kept != nullptr ? *kept : *ownRack_),
       tyre(&t),
@@ -100,7 +105,8 @@ VerticalLookups::Corner::Corner(const CornerRackPart* kept, const VerticalContex
       hubBump(rack_.hubBump),
       lengthMax(rack_.lengthMax),
       offset(rack_.offset),
-      freeRadius(tyre->LoadedRadius(speed, 0.0, camber, vector)),
+      freeRadius(radiusKeep != nullptr ? tyre->LoadedRadius(speed, 0.0, camber, vector, *radiusKeep)
+                                       : tyre->LoadedRadius(speed, 0.0, camber, vector)),
       installationRate(rack_.installationRate),
       setupHubDisp(rack_.setupHubDisp),
       velocityRatio(rack_.velocityRatio ? &*rack_.velocityRatio : nullptr),
@@ -117,9 +123,15 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
         c.rackKeep != nullptr ? &c.rackKeep->At(c, rack) : nullptr;
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
       const Tyre& tyre = c.tyres->Tyres(i);
-      Corner& k = parts != nullptr ? corners[i].emplace(*(*parts)[i], tyre, s, cam[i], *c.stateVector)
+      // The free radius and the lift height ask the tyre at the same speed and no load, at two cambers: the
+      // pages the first reads answer the second where it reads them too.
+      MMaths::Table3dPageKeep radiusKeep;
+      Corner& k = parts != nullptr ? corners[i].emplace(*(*parts)[i], tyre, s, cam[i], *c.stateVector, radiusKeep)
                                    : corners[i].emplace(c, i, tyre, s, cam[i], rack, *c.stateVector);
-      k.liftHeight = tyre.LoadedRadius(s, 0.0, c.suspension->CamberSetup(i), *c.stateVector) - k.hubDroop - k.offset;
+      const double setupCamber = c.suspension->CamberSetup(i);
+      const double liftRadius = parts != nullptr ? tyre.LoadedRadius(s, 0.0, setupCamber, *c.stateVector, radiusKeep)
+                                                 : tyre.LoadedRadius(s, 0.0, setupCamber, *c.stateVector);
+      k.liftHeight = liftRadius - k.hubDroop - k.offset;
     }
     if (c.rackKeep != nullptr) {
       centreEngages = c.rackKeep->FixedParts(c).centreEngages;

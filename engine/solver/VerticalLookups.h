@@ -93,12 +93,16 @@ struct VerticalLookups {
     /// The same with the parts at its rack travel found before: their lookups are read where they are kept (each
     /// row search starting where the last state's ended), so they must outlive the corner.
     Corner(const CornerRackPart& rack, const Tyre& tyre, double speed, double camber, platform::DoubleArray& vector);
+    /// The same, the free radius's loaded-radius pages kept in `radiusKeep` for the state's other asks at its
+    /// speed and no load (the wheel-lift height's).
+    Corner(const CornerRackPart& rack, const Tyre& tyre, double speed, double camber, platform::DoubleArray& vector,
+           MMaths::Table3dPageKeep& radiusKeep);
     Corner(const Corner&) = delete;
     Corner& operator=(const Corner&) = delete;
 
   private:
     Corner(const CornerRackPart* kept, const VerticalContext* c, int32_t corner, double rackTravel, const Tyre& tyre,
-           double speed, double camber, platform::DoubleArray& vector);
+           double speed, double camber, platform::DoubleArray& vector, MMaths::Table3dPageKeep* radiusKeep);
     std::optional<CornerRackPart> ownRack_;  ///< the parts when none are kept
     const CornerRackPart& rack_;             ///< the parts read: the kept ones or its own
 

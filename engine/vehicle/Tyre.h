@@ -242,6 +242,10 @@ public:
   void RefreshLoadedRadiusData();
   /// Loaded radius [mm] at speed [m/s], vertical load [N] (negative taken as 0) and camber [deg].
   double LoadedRadius(double speed, double load, double camber, platform::DoubleArray& sv) const;
+  /// The same, the loaded-radius table's camber pages read from `keep` where an earlier call with it read them
+  /// (bit for bit the same answer): the caller asks with one keep only at this speed and load.
+  double LoadedRadius(double speed, double load, double camber, platform::DoubleArray& sv,
+                      MMaths::Table3dPageKeep& keep) const;
   /// Vertical force [N] at speed [m/s] (negative taken as 0), deflection [mm] and camber [deg]; 0 for no deflection.
   double TyreForce(double speed, double deflection, double camber, platform::DoubleArray& sv) const;
   /// Vertical force [N] from the deflection curves at camber [deg], speed [m/s] and deflection [mm].
@@ -537,6 +541,32 @@ private:
   platform::DoubleArray deflectionCamberAxis_;
   std::vector<platform::DoubleArray> deflectionCurves_;  // page-major: page * speed count + row
   std::vector<DeflectionLine> deflectionLines_;  // each curve's lines in the curves' order, a load count each
+  // Whether every curve of the deflection axes can be read the short way by a ForceLookup: the axes hold one
+  // speed, one camber and two loads or more, each curve of their brackets is there with a deflection a load
+  // from 0, and every curve's lines are drawn. Set with the curves (DeflectionCurvesChanged), with the counts.
+  bool deflectionCurvesReady_ = false;
+  int32_t deflectionSpeedCount_ = 0;
+  int32_t deflectionLoadCount_ = 0;
+  // Whether the speed and camber axes are finite and rise strictly (then Bracket's answer is found in place).
+  bool deflectionAxesRise_ = false;
+  void DeflectionCurvesChanged() noexcept;
+  /// Bracket on an axis of n values, finite and rising strictly, at x (not a number excluded).
+  static void BracketRising(const double* axis, int32_t n, double x, int32_t& first, int32_t& second) noexcept {
+    if (n < 2 || x < axis[0]) {
+      first = second = 0;
+    } else if (x > axis[n - 1]) {
+      first = second = n - 1;
+    } else {
+      // The last interval whose lower end is not above x; the first while x lies within it.
+      int32_t i = 0;
+      if (x > axis[1]) {
+        i = 1;
+        while (i < n - 2 && axis[i + 1] <= x) ++i;
+      }
+      first = i;
+      second = i + 1;
+    }
+  }
 };
 
 }  // namespace velmora

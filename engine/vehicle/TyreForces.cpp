@@ -106,6 +106,36 @@ void Tyre::TakeRefreshOf(const Tyre& refreshed) {
   deflectionCamberAxis_ = refreshed.deflectionCamberAxis_;
   deflectionCurves_ = refreshed.deflectionCurves_;
   deflectionLines_ = refreshed.deflectionLines_;
+  DeflectionCurvesChanged();
+}
+
+void Tyre::DeflectionCurvesChanged() noexcept {
+  const int32_t speeds = deflectionSpeedAxis_.IsAllocated() ? deflectionSpeedAxis_.Count(1) : 0;
+  const int32_t cambers = deflectionCamberAxis_.IsAllocated() ? deflectionCamberAxis_.Count(1) : 0;
+  const int32_t n = deflectionLoadAxis_.IsAllocated() ? deflectionLoadAxis_.Count(1) : 0;
+  deflectionSpeedCount_ = speeds;
+  deflectionLoadCount_ = n;
+  deflectionCurvesReady_ = false;
+  deflectionAxesRise_ = false;
+  if (speeds < 1 || cambers < 1 || n < 2) return;
+  if (deflectionLines_.size() != deflectionCurves_.size() * static_cast<std::size_t>(n)) return;
+  // The brackets lie on the axes: every curve a lookup can read is one of the first speeds × cambers.
+  const std::size_t used = static_cast<std::size_t>(speeds) * static_cast<std::size_t>(cambers);
+  if (deflectionCurves_.size() < used) return;
+  for (std::size_t index = 0; index < used; ++index) {
+    const platform::DoubleArray& curve = deflectionCurves_[index];
+    if (curve.Rank() != 1 || curve.Count(1) != n || curve.LBound(1) != 0) return;
+  }
+  deflectionCurvesReady_ = true;
+  const auto rises = [](const platform::DoubleArray& axis, int32_t count) {
+    if (axis.LBound(1) != 0) return false;
+    const double* x = axis.data();
+    for (int32_t i = 0; i < count; ++i) {
+      if (!std::isfinite(x[i]) || (i > 0 && !(x[i] > x[i - 1]))) return false;
+    }
+    return true;
+  };
+  deflectionAxesRise_ = rises(deflectionSpeedAxis_, speeds) && rises(deflectionCamberAxis_, cambers);
 }
 
 void Tyre::RefreshLoadedRadiusData() {
@@ -164,6 +194,7 @@ void Tyre::RefreshLoadedRadiusData() {
   deflectionCamberAxis_ = std::move(camberAxis);
   deflectionCurves_ = std::move(curves);
   deflectionLines_ = std::move(lines);
+  DeflectionCurvesChanged();
 }
 
 void Tyre::RefreshLateralForceData() {
@@ -238,6 +269,15 @@ double Tyre::LoadedRadius(double speed, double load, double camber, platform::Do
   return MMaths::Interpolate3dTableDbl(data_.loadedRadius, speed, load, camber, n.rows, n.cols, n.pages, status);
 }
 
+double Tyre::LoadedRadius(double speed, double load, double camber, platform::DoubleArray& sv,
+                          MMaths::Table3dPageKeep& keep) const {
+  if (fullAltUse_ || partialAltUse_ || data_.isFixedSpringRate) return LoadedRadius(speed, load, camber, sv);
+  if (load < 0) load = 0;
+  int32_t status = 0;
+  const TableCounts& n = data_.loadedRadiusCounts;
+  return MMaths::Interpolate3dTableDbl(data_.loadedRadius, speed, load, camber, n.rows, n.cols, n.pages, status, keep);
+}
+
 double Tyre::TyreForce(double speed, double deflection, double camber, platform::DoubleArray& sv) const {
   if (speed < 0) speed = 0;
   if (deflection <= 0) return 0;
@@ -296,6 +336,44 @@ Tyre::ForceLookup::ForceLookup(const Tyre& tyre, double speed, double camber, pl
     : tyre_(&tyre), speed_(speed), camber_(camber), sv_(&sv) {
   if (tyre.fullAltUse_ || tyre.partialAltUse_ || tyre.data_.isFixedSpringRate) return;
   if (speed < 0) speed = 0;
+  if (tyre.deflectionCurvesReady_) {
+    // The curves were checked when they were drawn: only the brackets are found.
+    if (std::isnan(speed) || std::isnan(camber)) return;
+    const int32_t speeds = tyre.deflectionSpeedCount_;
+    const int32_t n = tyre.deflectionLoadCount_;
+    int32_t c1 = 0, c2 = 0, s1 = 0, s2 = 0;
+    if (tyre.deflectionAxesRise_) {
+      BracketRising(tyre.deflectionCamberAxis_.data(), tyre.deflectionCamberAxis_.Count(1), camber, c1, c2);
+      BracketRising(tyre.deflectionSpeedAxis_.data(), speeds, speed, s1, s2);
+    } else {
+      Bracket(tyre.deflectionCamberAxis_, camber, c1, c2);
+      Bracket(tyre.deflectionSpeedAxis_, speed, s1, s2);
+    }
+    const double camber1 = tyre.deflectionCamberAxis_(c1);
+    const double camber2 = tyre.deflectionCamberAxis_(c2);
+    const double speed1 = tyre.deflectionSpeedAxis_(s1);
+    const double speed2 = tyre.deflectionSpeedAxis_(s2);
+    blendCamber_ = camber1 != camber2;
+    blendSpeed_ = s1 != s2 && speed1 != speed2;
+    const int32_t pages[2] = {c1, c2};
+    const int32_t rows[2] = {s1, s2};
+    for (int32_t p = 0; p < 2; ++p) {
+      for (int32_t r = 0; r < 2; ++r) {
+        const std::size_t index =
+            static_cast<std::size_t>(pages[p]) * static_cast<std::size_t>(speeds) + static_cast<std::size_t>(rows[r]);
+        curves_[2 * p + r].x = tyre.deflectionCurves_[index].data();
+        curves_[2 * p + r].lines = tyre.deflectionLines_.data() + index * static_cast<std::size_t>(n);
+        curves_[2 * p + r].n = n;
+      }
+    }
+    speed_ = speed;
+    speedStep_ = speed2 - speed1;
+    speedWeight_ = speed_ - speed1;
+    camberStep_ = camber2 - camber1;
+    camberWeight_ = camber_ - camber1;
+    fast_ = (!blendSpeed_ || std::isfinite(speedStep_)) && (!blendCamber_ || std::isfinite(camberStep_));
+    return;
+  }
   const int32_t speeds = tyre.deflectionSpeedAxis_.IsAllocated() ? tyre.deflectionSpeedAxis_.Count(1) : 0;
   const int32_t cambers = tyre.deflectionCamberAxis_.IsAllocated() ? tyre.deflectionCamberAxis_.Count(1) : 0;
   const int32_t n = tyre.deflectionLoadAxis_.IsAllocated() ? tyre.deflectionLoadAxis_.Count(1) : 0;

@@ -198,6 +198,77 @@ TEST_F(TyreModel, PreparedVerticalForceIsTyreForceWhereTheBlendedCurvesLieInDiff
   }
 }
 
+TEST_F(TyreModel, PreparedVerticalForceReadsTheCurvesOfTheTyresLastRefreshWhateverTheirShape) {
+  // The short way reads the curves by the counts checked when they were drawn: a tyre refreshed again with a table
+  // of another shape (more or fewer speeds, cambers and loads), or taking the refresh of a tyre of another shape,
+  // must read its new curves. Stale counts would read another curve (or beyond the curves) and give another load.
+  struct Shape {
+    std::vector<double> speeds, cambers, loads;
+  };
+  const auto table = [](const Shape& shape) {
+    std::vector<std::vector<std::vector<double>>> pages;
+    for (std::size_t k = 0; k < shape.cambers.size(); ++k) {
+      std::vector<std::vector<double>> page{{shape.cambers[k]}};
+      page[0].insert(page[0].end(), shape.loads.begin(), shape.loads.end());
+      for (std::size_t i = 0; i < shape.speeds.size(); ++i) {
+        std::vector<double> row{shape.speeds[i]};
+        // Each curve its own stiffness (from 0.5 to about 4 mm per kN), a little stiffer at each load.
+        const double perKn = 0.5 + 0.9 * static_cast<double>(k) + 0.6 * static_cast<double>(i);
+        for (std::size_t j = 0; j < shape.loads.size(); ++j)
+          row.push_back(330 + shape.speeds[i] / 40 - perKn * shape.loads[j] / 1000 * (1 - 0.02 * static_cast<double>(j)));
+        page.push_back(row);
+      }
+      pages.push_back(page);
+    }
+    return Table3dFromPages(pages);
+  };
+  const Shape large{{0, 40, 80}, {-3, 0, 3}, {0, 1000, 2000, 4000, 6000, 9000, 12000}};
+  const Shape small{{20}, {-1, 2}, {0, 3000, 7000, 11000}};
+  const Shape wide{{0, 30, 60, 90, 120}, {1}, {0, 5000, 10000}};
+  const auto refresh = [&](Tyre& t, const Shape& shape) {
+    t.SetIsFixedSpringRate(false);
+    t.SetLoadedRadiusDataTable(table(shape));
+    t.Refresh();
+  };
+  struct Case {
+    const char* what;
+    std::vector<const Shape*> refreshes;  // refreshed with each in turn
+    const Shape* taken;                   // then takes the refresh of a tyre of this shape (none: not)
+  };
+  const Case cases[] = {
+      {"large, then small", {&large, &small}, nullptr},
+      {"small, then large", {&small, &large}, nullptr},
+      {"large, then wide", {&large, &wide}, nullptr},
+      {"small, taking large", {&small}, &large},
+      {"large, taking wide", {&large}, &wide},
+      {"wide, taking small", {&wide}, &small},
+  };
+  const double walk[] = {0.25, 3, 12, 40, 1, 27, 5.5, 0.1, 48, 2, 18, 9, 0.75, 36, 100};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tyre t;
+    for (const Shape* shape : c.refreshes) refresh(t, *shape);
+    Tyre source;
+    if (c.taken != nullptr) {
+      refresh(source, *c.taken);
+      t.SetLoadedRadiusDataTable(table(*c.taken));
+      t.TakeRefreshOf(source);
+    }
+    // The answers of a tyre refreshed once with the last shape, the general way.
+    Tyre fresh;
+    refresh(fresh, c.taken != nullptr ? *c.taken : *c.refreshes.back());
+    for (const double speed : {10.0, 45.0, 100.0}) {
+      for (const double camber : {-2.0, 0.5, 2.5}) {
+        const Tyre::ForceLookup lookup(t, speed, camber, sv);
+        for (const double d : walk) {
+          SCOPED_TRACE(testing::Message() << "speed " << speed << " camber " << camber << " deflection " << d);
+          EXPECT_EQ(std::bit_cast<uint64_t>(lookup(d)), std::bit_cast<uint64_t>(fresh.TyreForce(speed, d, camber, sv)));
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TyreModel, RefreshReportsTablesItCannotBuild) {
   struct Case {
     const char* what;

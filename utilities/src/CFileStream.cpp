@@ -512,7 +512,10 @@ void CFileStream::ReplaceFieldLine(std::string_view asFieldName, std::string_vie
 
 void CFileStream::AddField(std::string_view asFieldName, const Variant& avFieldValues) {
   const NameKey key = KeyOf(asFieldName);
-  RemoveField(asFieldName, key);
+  // A text of appended lines alone (a State being written) holds no field of a plain name that none of
+  // them has: nothing to remove, and no search made of it.
+  const bool absent = key.plain && appendedFrom_ == 0 && (text_.empty() || !appendedNames_.MayHold(key.hash));
+  if (!absent) RemoveField(asFieldName, key);
   // The line is written in place at the end of the text, and cut off again when it cannot stand.
   const std::size_t lineStart = text_.size();
   TextChanged();

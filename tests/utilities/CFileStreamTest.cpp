@@ -278,6 +278,36 @@ TEST(CFileStreamFields, ManyAddedNamesAreReplacedAndRemovedLikeFew) {
   EXPECT_EQ(fs.GetContents(), expected + "[FILEVERSION]\tv\r\n[DEC SEP]\t.\r\n");
 }
 
+// A name holding "[" or "]" anywhere (in the first, a middle or the last of its eight-byte words, or its
+// short tail) holds a tag of another name. Added after a text, such a name's line is found by that other
+// name, and by its own name again, as in a stream that took the same text anew and searches all of it.
+// Names holding a line break are run the same way: their tag matches only their own name.
+TEST(CFileStreamFields, ANameHoldingABracketOrLineBreakAnywhereIsFoundAsInATextTakenAnew) {
+  for (const char special : {'[', ']', '\r', '\n'}) {
+    for (std::size_t length = 1; length <= 20; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string name(length, 'n');
+        for (std::size_t i = 0; i < length; ++i) name[i] = static_cast<char>('a' + i);
+        name[at] = special;
+        // The other name a tag inside this one's line stands for: "[" its part before a "]", or its part
+        // after a "[" "]".
+        const std::string other = special == ']' ? name.substr(0, at) : name.substr(at + 1);
+        CFileStream added = StreamOf("[Q]\tq\r\n");
+        added.AddField(name, Variant("1"));
+        CFileStream anew = StreamOf(added.GetContents());
+        const std::string where = "\"" + name + "\" (" + std::to_string(at) + " of " + std::to_string(length) + ")";
+        for (CFileStream* fs : {&added, &anew}) {
+          fs->AddField(other, Variant("2"));
+          fs->AddField(name, Variant("3"));
+        }
+        EXPECT_EQ(added.GetContents(), anew.GetContents()) << where;
+        EXPECT_EQ(added.RemoveField(name), anew.RemoveField(name)) << where;
+        EXPECT_EQ(added.GetContents(), anew.GetContents()) << where;
+      }
+    }
+  }
+}
+
 // One stream taking text after text, as a reader reuses one: the names added after each new text are
 // found again by the next add and remove of the same name, whether the last text's names are among them
 // or not and however far the table of added names grew before. Checked against a plain list of lines.

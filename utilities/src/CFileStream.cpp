@@ -214,14 +214,30 @@ void RemoveFile(const std::string& path) {
   std::filesystem::remove(path, ec);
 }
 
-/// A field name whose tag can only match a tag of the same name: no "[", "]" or line break.
-bool PlainName(std::string_view name) {
-  // A search of the name for each of the four characters: a search of the four for each of the name's
-  // characters (find_first_of) cost more than the rest of a line's addition together.
-  if (name.empty()) return true;
-  for (const char special : {'[', ']', '\r', '\n'})
-    if (std::memchr(name.data(), special, name.size()) != nullptr) return false;
-  return true;
+/// The name's bytes from `at`, eight of them (fewer at its end, the rest zero) as one word.
+uint64_t WordAt(const char* at, std::size_t left) noexcept {
+  uint64_t word = 0;
+  if (left >= 8) {
+    std::memcpy(&word, at, 8);
+  } else if (left >= 4) {
+    // Two loads of four that overlap where fewer than eight are left.
+    uint32_t low = 0, high = 0;
+    std::memcpy(&low, at, 4);
+    std::memcpy(&high, at + left - 4, 4);
+    word = low | (static_cast<uint64_t>(high) << 32);
+  } else if (left > 0) {
+    word = static_cast<unsigned char>(at[0]) | (static_cast<uint64_t>(static_cast<unsigned char>(at[left / 2])) << 8) |
+           (static_cast<uint64_t>(static_cast<unsigned char>(at[left - 1])) << 16);
+  }
+  return word;
+}
+
+/// Whether any byte of the word is `c` (not zero): the bytes equal to it are the zero bytes of the word
+/// XOR it in every byte, which the borrow of a subtraction marks in their top bit.
+constexpr bool WordHolds(uint64_t word, unsigned char c) noexcept {
+  constexpr uint64_t ones = 0x0101010101010101ull;
+  const uint64_t x = word ^ (ones * c);
+  return ((x - ones) & ~x & (ones << 7)) != 0;
 }
 
 /// Where the tag "[" name "]" first stands in the text; npos when nowhere.
@@ -240,11 +256,6 @@ CFileStream::CFileStream() : systemSeparator_(1, platform::UserDecimalSeparator(
 
 // ---------------------------------------------------------------------------------------------
 // The names of the appended lines
-
-uint32_t CFileStream::AppendedNames::Hash(std::string_view name) noexcept {
-  const std::size_t h = std::hash<std::string_view>{}(name);
-  return static_cast<uint32_t>(h ^ (h >> 32));
-}
 
 std::size_t CFileStream::AppendedNames::Find(uint32_t hash) const noexcept {
   const std::size_t mask = slots_.size() - 1;
@@ -397,9 +408,26 @@ void CFileStream::TextChanged() noexcept {
 }
 
 CFileStream::NameKey CFileStream::KeyOf(std::string_view asFieldName) {
+  // One pass over the name, eight bytes at a time, both for the four characters that make it not plain
+  // and for its hash (any hash serves: a name whose hash another's shares is searched in the whole text).
+  // Searching the name once for each character cost about as much as the rest of a line's addition.
+  const char* const data = asFieldName.data();
+  const std::size_t size = asFieldName.size();
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
+  bool special = false;
+  std::size_t at = 0;
+  do {
+    // The last word of a name longer than eight is its last eight bytes, overlapping the one before.
+    const std::size_t from = size > 8 && size - at < 8 ? size - 8 : at;
+    const uint64_t word = WordAt(data + from, size - from);
+    special = special || WordHolds(word, '[') || WordHolds(word, ']') || WordHolds(word, '\r') || WordHolds(word, '\n');
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+    at = from + 8;
+  } while (at < size);
   NameKey key;
-  key.plain = PlainName(asFieldName);
-  if (key.plain) key.hash = AppendedNames::Hash(asFieldName);
+  key.plain = !special;
+  if (key.plain) key.hash = static_cast<uint32_t>(hash ^ (hash >> 32));
   return key;
 }
 
@@ -484,7 +512,10 @@ void CFileStream::ReplaceFieldLine(std::string_view asFieldName, std::string_vie
 
 void CFileStream::AddField(std::string_view asFieldName, const Variant& avFieldValues) {
   const NameKey key = KeyOf(asFieldName);
-  RemoveField(asFieldName, key);
+  // A text of appended lines alone (a State being written) holds no field of a plain name that none of
+  // them has: nothing to remove, and no search made of it.
+  const bool absent = key.plain && appendedFrom_ == 0 && (text_.empty() || !appendedNames_.MayHold(key.hash));
+  if (!absent) RemoveField(asFieldName, key);
   // The line is written in place at the end of the text, and cut off again when it cannot stand.
   const std::size_t lineStart = text_.size();
   TextChanged();
@@ -505,7 +536,9 @@ void CFileStream::AddField(std::string_view asFieldName, const Variant& avFieldV
       AppendValueText(text_, avFieldValues);
     }
     // A "[" would end the value on reading and a line break would be taken for a table row.
-    if (std::string_view(text_).find_first_of("[\r\n", valueStart) != std::string_view::npos) {
+    // (A loop over the value: find_first_of searches the three characters once for each of its characters.)
+    const auto stops = [](char c) { return c == '[' || c == '\r' || c == '\n'; };
+    if (std::any_of(text_.cbegin() + static_cast<std::ptrdiff_t>(valueStart), text_.cend(), stops)) {
       text_.resize(lineStart);
       Message("An error occurred while adding field: " + std::string(asFieldName) + " to the filestream\r\n" +
               "Error was: a field value cannot hold \"[\", CR or LF");

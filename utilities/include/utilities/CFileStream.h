@@ -189,12 +189,11 @@ class CFileStream {
   /// whole text, which finds what the search before them would.
   class AppendedNames {
    public:
-    /// By a name's hash (Hash).
+    /// By a name's hash (KeyOf).
     bool MayHold(uint32_t hash) const noexcept;
     void Add(uint32_t hash);
     void Remove(uint32_t hash) noexcept;
     void Clear() noexcept;
-    static uint32_t Hash(std::string_view name) noexcept;
 
    private:
     struct Slot {

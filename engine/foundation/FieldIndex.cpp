@@ -43,25 +43,8 @@ void FieldIndex::Build() {
   // linear in the text whatever it holds; the "[" that follows a field is known from its name and value,
   // so that each is found once. The fields are at most the "[" of the text, counted first so that their
   // list is made once.
-  std::size_t opens = 0;
-  for (const char* at = t.data(); !t.empty();) {
-    at = static_cast<const char*>(std::memchr(at, '[', static_cast<std::size_t>(t.data() + t.size() - at)));
-    if (at == nullptr) break;
-    ++opens;
-    ++at;
-  }
-  fields_.reserve(opens);
-  std::size_t close = std::string_view::npos;
-  std::size_t open = t.find('[');
-  while (open != std::string_view::npos) {
-    if (close == std::string_view::npos || close <= open) {
-      close = t.find(']', open + 1);
-      if (close == std::string_view::npos) break;  // no name can close after this
-    }
-    if (const void* again = std::memchr(t.data() + open + 1, '[', close - open - 1)) {
-      open = static_cast<std::size_t>(static_cast<const char*>(again) - t.data());  // a "[" opens it again
-      continue;
-    }
+  fields_.reserve(bku::tags::CountOpens(t));
+  bku::tags::ForEach(t, [&](std::size_t open, std::size_t close) {
     ++fieldCount_;
     Span span;
     span.start = close + 1;
@@ -78,30 +61,16 @@ void FieldIndex::Build() {
       if (t[span.start] == '[') next = span.start;
     }
     fields_.push_back(Field{t.substr(open + 1, close - open - 1), span});
-    open = next;
-  }
-  // The first field of a name is the one read: fields are placed in the text's order, and a name placed
-  // already keeps its slot.
-  std::size_t size = 16;
-  while (size < 2 * fields_.size()) size *= 2;
-  slots_.assign(size, 0);
-  const std::size_t mask = size - 1;
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    std::size_t slot = std::hash<std::string_view>{}(fields_[i].name) & mask;
-    while (slots_[slot] != 0 && fields_[slots_[slot] - 1].name != fields_[i].name) slot = (slot + 1) & mask;
-    if (slots_[slot] == 0) slots_[slot] = static_cast<uint32_t>(i + 1);
-  }
+    return next;
+  });
+  // The first field of a name is the one read.
+  first_.Build(fields_.size(), [&](std::size_t i) { return fields_[i].name; });
   separator_ = MLibDataClass::DecimalSeparatorOf(stream_);
 }
 
 const FieldIndex::Span* FieldIndex::Find(const std::string& name) const {
-  const std::string_view wanted(name);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = std::hash<std::string_view>{}(wanted) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-    const Field& field = fields_[slots_[slot] - 1];
-    if (field.name == wanted) return &field.span;
-  }
-  return nullptr;
+  const std::size_t i = first_.Find(name, [&](std::size_t k) { return fields_[k].name; });
+  return i == std::string_view::npos ? nullptr : &fields_[i].span;
 }
 
 void FieldIndex::RequireCount(const std::string& key, double count, double fieldsPerItem) const {

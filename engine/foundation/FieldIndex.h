@@ -14,6 +14,7 @@
 
 #include "foundation/ComponentFields.h"
 #include "platform/Variant.h"
+#include "utilities/TextTags.h"
 
 namespace bku {
 class CFileStream;
@@ -144,10 +145,7 @@ private:
     Span span;
   };
   std::vector<Field> fields_;  ///< in the text's order
-  /// The first field of each name, by the hash of its name (open addressing): 1 + its place in fields_, 0
-  /// for a free slot. A text of many fields is read field by field: a sort of them by name cost more
-  /// than every lookup of the read together.
-  std::vector<uint32_t> slots_;
+  bku::tags::FirstOfName first_;  ///< the first field of each name
   std::size_t fieldCount_ = 0;
   char separator_ = '.';
 };

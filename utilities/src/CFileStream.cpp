@@ -341,52 +341,20 @@ bool CFileStream::TagIndex::Build(std::string_view text) {
   built_ = false;
   if (text.size() >= UINT32_MAX) return false;
   tags_.clear();
-  // Each "[" is taken up to the first "]" after it; a "[" before that "]" opens the tag again. Every search
-  // runs forward from the last, so the pass is linear in the text whatever it holds. The tags are at most
-  // the "[" of the text, counted first so that their list is made once.
-  const char* const data = text.data();
-  std::size_t opens = 0;
-  for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 1)) ++opens;
-  tags_.reserve(opens);
-  std::size_t close = std::string_view::npos;
-  std::size_t open = text.find('[');
-  while (open != std::string_view::npos) {
-    if (close == std::string_view::npos || close <= open) {
-      close = text.find(']', open + 1);
-      if (close == std::string_view::npos) break;  // no tag closes after this
-    }
-    if (const void* again = std::memchr(data + open + 1, '[', close - open - 1)) {
-      open = static_cast<std::size_t>(static_cast<const char*>(again) - data);
-      continue;
-    }
+  tags_.reserve(tags::CountOpens(text));
+  tags::ForEach(text, [&](std::size_t open, std::size_t close) {
     tags_.push_back(Tag{static_cast<uint32_t>(open), static_cast<uint32_t>(close - open - 1)});
-    open = text.find('[', close + 1);
-  }
-  std::size_t size = 16;
-  while (size < 2 * tags_.size()) size *= 2;
-  slots_.assign(size, 0);
-  const std::size_t mask = size - 1;
-  for (std::size_t i = 0; i < tags_.size(); ++i) {
-    const std::string_view name = text.substr(tags_[i].open + 1, tags_[i].length);
-    std::size_t slot = std::hash<std::string_view>{}(name) & mask;
-    while (slots_[slot] != 0) {
-      const Tag& held = tags_[slots_[slot] - 1];
-      if (text.substr(held.open + 1, held.length) == name) break;  // an earlier tag of the name keeps its slot
-      slot = (slot + 1) & mask;
-    }
-    if (slots_[slot] == 0) slots_[slot] = static_cast<uint32_t>(i + 1);
-  }
+    return text.find('[', close + 1);
+  });
+  first_.Build(tags_.size(), [&](std::size_t i) { return text.substr(tags_[i].open + 1, tags_[i].length); });
   built_ = true;
   return true;
 }
 
 std::size_t CFileStream::TagIndex::Find(std::string_view text, std::string_view name) const noexcept {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = std::hash<std::string_view>{}(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-    const Tag& tag = tags_[slots_[slot] - 1];
-    if (tag.length == name.size() && text.compare(tag.open + 1, tag.length, name) == 0) return tag.open;
-  }
-  return std::string_view::npos;
+  const std::size_t i =
+      first_.Find(name, [&](std::size_t k) { return text.substr(tags_[k].open + 1, tags_[k].length); });
+  return i == std::string_view::npos ? i : tags_[i].open;
 }
 
 std::size_t CFileStream::TagInText(std::string_view asFieldName) {

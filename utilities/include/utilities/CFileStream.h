@@ -12,6 +12,7 @@
 #include "platform/Variant.h"
 #include "utilities/CFile.h"
 #include "utilities/Common.h"
+#include "utilities/TextTags.h"
 
 namespace bku {
 
@@ -225,8 +226,8 @@ class CFileStream {
       uint32_t open = 0;    ///< the "["
       uint32_t length = 0;  ///< of the name between "[" and "]"
     };
-    std::vector<Tag> tags_;        ///< in the text's order
-    std::vector<uint32_t> slots_;  ///< 1 + the place in tags_ of the first tag of a name; 0 for a free slot
+    std::vector<Tag> tags_;    ///< in the text's order
+    tags::FirstOfName first_;  ///< the first tag of each name
     bool built_ = false;
   };
   TagIndex tags_;

@@ -336,53 +336,28 @@ Tyre::ForceLookup::ForceLookup(const Tyre& tyre, double speed, double camber, pl
     : tyre_(&tyre), speed_(speed), camber_(camber), sv_(&sv) {
   if (tyre.fullAltUse_ || tyre.partialAltUse_ || tyre.data_.isFixedSpringRate) return;
   if (speed < 0) speed = 0;
-  if (tyre.deflectionCurvesReady_) {
-    // The curves were checked when they were drawn: only the brackets are found.
+  // Curves the refresh checked when it drew them need only their brackets found; others are checked here.
+  const bool checked = tyre.deflectionCurvesReady_;
+  int32_t speeds = 0, n = 0, c1 = 0, c2 = 0, s1 = 0, s2 = 0;
+  if (checked) {
     if (std::isnan(speed) || std::isnan(camber)) return;
-    const int32_t speeds = tyre.deflectionSpeedCount_;
-    const int32_t n = tyre.deflectionLoadCount_;
-    int32_t c1 = 0, c2 = 0, s1 = 0, s2 = 0;
-    if (tyre.deflectionAxesRise_) {
-      BracketRising(tyre.deflectionCamberAxis_.data(), tyre.deflectionCamberAxis_.Count(1), camber, c1, c2);
-      BracketRising(tyre.deflectionSpeedAxis_.data(), speeds, speed, s1, s2);
-    } else {
-      Bracket(tyre.deflectionCamberAxis_, camber, c1, c2);
-      Bracket(tyre.deflectionSpeedAxis_, speed, s1, s2);
-    }
-    const double camber1 = tyre.deflectionCamberAxis_(c1);
-    const double camber2 = tyre.deflectionCamberAxis_(c2);
-    const double speed1 = tyre.deflectionSpeedAxis_(s1);
-    const double speed2 = tyre.deflectionSpeedAxis_(s2);
-    blendCamber_ = camber1 != camber2;
-    blendSpeed_ = s1 != s2 && speed1 != speed2;
-    const int32_t pages[2] = {c1, c2};
-    const int32_t rows[2] = {s1, s2};
-    for (int32_t p = 0; p < 2; ++p) {
-      for (int32_t r = 0; r < 2; ++r) {
-        const std::size_t index =
-            static_cast<std::size_t>(pages[p]) * static_cast<std::size_t>(speeds) + static_cast<std::size_t>(rows[r]);
-        curves_[2 * p + r].x = tyre.deflectionCurves_[index].data();
-        curves_[2 * p + r].lines = tyre.deflectionLines_.data() + index * static_cast<std::size_t>(n);
-        curves_[2 * p + r].n = n;
-      }
-    }
-    speed_ = speed;
-    speedStep_ = speed2 - speed1;
-    speedWeight_ = speed_ - speed1;
-    camberStep_ = camber2 - camber1;
-    camberWeight_ = camber_ - camber1;
-    fast_ = (!blendSpeed_ || std::isfinite(speedStep_)) && (!blendCamber_ || std::isfinite(camberStep_));
-    return;
+    speeds = tyre.deflectionSpeedCount_;
+    n = tyre.deflectionLoadCount_;
+  } else {
+    speeds = tyre.deflectionSpeedAxis_.IsAllocated() ? tyre.deflectionSpeedAxis_.Count(1) : 0;
+    const int32_t cambers = tyre.deflectionCamberAxis_.IsAllocated() ? tyre.deflectionCamberAxis_.Count(1) : 0;
+    n = tyre.deflectionLoadAxis_.IsAllocated() ? tyre.deflectionLoadAxis_.Count(1) : 0;
+    if (speeds < 1 || cambers < 1 || n < 2 || std::isnan(speed) || std::isnan(camber)) return;
+    // The refresh draws every curve's lines with the curves (n each).
+    if (tyre.deflectionLines_.size() != tyre.deflectionCurves_.size() * static_cast<std::size_t>(n)) return;
   }
-  const int32_t speeds = tyre.deflectionSpeedAxis_.IsAllocated() ? tyre.deflectionSpeedAxis_.Count(1) : 0;
-  const int32_t cambers = tyre.deflectionCamberAxis_.IsAllocated() ? tyre.deflectionCamberAxis_.Count(1) : 0;
-  const int32_t n = tyre.deflectionLoadAxis_.IsAllocated() ? tyre.deflectionLoadAxis_.Count(1) : 0;
-  if (speeds < 1 || cambers < 1 || n < 2 || std::isnan(speed) || std::isnan(camber)) return;
-  // The refresh draws every curve's lines with the curves (n each).
-  if (tyre.deflectionLines_.size() != tyre.deflectionCurves_.size() * static_cast<std::size_t>(n)) return;
-  int32_t c1 = 0, c2 = 0, s1 = 0, s2 = 0;
-  Bracket(tyre.deflectionCamberAxis_, camber, c1, c2);
-  Bracket(tyre.deflectionSpeedAxis_, speed, s1, s2);
+  if (checked && tyre.deflectionAxesRise_) {
+    BracketRising(tyre.deflectionCamberAxis_.data(), tyre.deflectionCamberAxis_.Count(1), camber, c1, c2);
+    BracketRising(tyre.deflectionSpeedAxis_.data(), speeds, speed, s1, s2);
+  } else {
+    Bracket(tyre.deflectionCamberAxis_, camber, c1, c2);
+    Bracket(tyre.deflectionSpeedAxis_, speed, s1, s2);
+  }
   const double camber1 = tyre.deflectionCamberAxis_(c1);
   const double camber2 = tyre.deflectionCamberAxis_(c2);
   const double speed1 = tyre.deflectionSpeedAxis_(s1);
@@ -396,12 +371,14 @@ Tyre::ForceLookup::ForceLookup(const Tyre& tyre, double speed, double camber, pl
       // DeflectionCurve's curve (the brackets lie on the axes).
       const std::size_t index =
           static_cast<std::size_t>(pages[p]) * static_cast<std::size_t>(speeds) + static_cast<std::size_t>(rows[r]);
-      if (index >= tyre.deflectionCurves_.size()) return;
-      const platform::DoubleArray& curve = tyre.deflectionCurves_[index];
-      // The refresh builds only curves whose deflections rise strictly; a value that is not finite makes
-      // the short way's result not finite, and TyreForce answers.
-      if (curve.Rank() != 1 || curve.Count(1) != n || curve.LBound(1) != 0) return;
-      curves_[2 * p + r].x = curve.data();
+      if (!checked) {
+        if (index >= tyre.deflectionCurves_.size()) return;
+        const platform::DoubleArray& curve = tyre.deflectionCurves_[index];
+        // The refresh builds only curves whose deflections rise strictly; a value that is not finite makes
+        // the short way's result not finite, and TyreForce answers.
+        if (curve.Rank() != 1 || curve.Count(1) != n || curve.LBound(1) != 0) return;
+      }
+      curves_[2 * p + r].x = tyre.deflectionCurves_[index].data();
       curves_[2 * p + r].lines = tyre.deflectionLines_.data() + index * static_cast<std::size_t>(n);
       curves_[2 * p + r].n = n;
     }

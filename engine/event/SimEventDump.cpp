@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -39,6 +37,7 @@
 #include "track/Environment.h"
 #include "track/Track.h"
 #include "utilities/CFileStream.h"
+#include "utilities/TextTags.h"
 #include "vehicle/Aero.h"
 #include "vehicle/AeroTrimSet.h"
 #include "vehicle/AeroVariable.h"
@@ -296,20 +295,11 @@ Refusal SplitSections(const std::string& bytes, const std::string& dump, std::ve
   return std::nullopt;
 }
 
-/// The sections of a dump by name, in a table of their names' hashes.
+/// The sections of a dump by name.
 class SectionsByName {
 public:
-  explicit SectionsByName(const std::vector<DumpSection>& sections)
-      : sections_(sections), hashes_(sections.size()), first_(sections.size()) {
-    // Sized without a loop whose turns grow with the dump: a fuzzer would take each new count of them for
-    // new behaviour and keep ever larger dumps.
-    slots_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * sections.size())), kNone);
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-      hashes_[i] = std::hash<std::string_view>{}(sections[i].name);
-      std::size_t& slot = slots_[Slot(sections[i].name, hashes_[i])];
-      if (slot == kNone) slot = i;
-      first_[i] = slot;
-    }
+  explicit SectionsByName(const std::vector<DumpSection>& sections) : sections_(sections) {
+    first_.Build(sections.size(), NameOf());
   }
   /// The sections in the dump's order, each name's first alone: a later one of the same name must give
   /// the same bytes, and the first that does not is refused.
@@ -317,34 +307,27 @@ public:
     files.clear();
     files.reserve(sections_.size());
     for (std::size_t i = 0; i < sections_.size(); ++i) {
-      if (first_[i] == i) {
+      const std::size_t first = first_.Find(sections_[i].name, NameOf());
+      if (first == i) {
         files.push_back(i);
-      } else if (sections_[i].bytes != sections_[first_[i]].bytes) {
+      } else if (sections_[i].bytes != sections_[first].bytes) {
         return Doctored(dump, "holds two different sections \"" + sections_[i].name + "\"");
       }
     }
     return std::nullopt;
   }
   /// Whether a section has the name.
-  bool Holds(const std::string& name) const {
-    return slots_[Slot(name, std::hash<std::string_view>{}(name))] != kNone;
-  }
+  bool Holds(const std::string& name) const { return first_.Find(name, NameOf()) != std::string_view::npos; }
 
 private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  /// The slot of the name: the one holding its first section, else the free one where it would go.
-  std::size_t Slot(std::string_view name, std::size_t hash) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
-      const std::size_t i = slots_[s];
-      if (i == kNone || (hashes_[i] == hash && sections_[i].name == name)) return s;
-    }
-  }
+  struct Names {
+    const std::vector<DumpSection>& sections;
+    std::string_view operator()(std::size_t i) const { return sections[i].name; }
+  };
+  Names NameOf() const { return Names{sections_}; }
 
   const std::vector<DumpSection>& sections_;
-  std::vector<std::size_t> hashes_;  ///< each section's name's
-  std::vector<std::size_t> first_;   ///< the first section of each section's name
-  std::vector<std::size_t> slots_;   ///< a section's index by its name's hash (kNone: free); at most half taken
+  bku::tags::FirstOfName first_;
 };
 
 /// What stands at a path where a file is to be written: nothing, a file, or something that must not be

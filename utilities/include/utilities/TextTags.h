@@ -3,6 +3,8 @@
 /// The "[name]" tags of a tagged-field text as the stream reads them, for the stream's own index and for
 /// readers that index a text themselves: one set of rules, found in one linear pass.
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,15 +48,16 @@ void ForEach(std::string_view text, Found&& found) {
   }
 }
 
-/// The first of each name in a list of named items, by the hash of its name (open addressing). A text of
-/// many fields is read field by field: a sort of them by name costs more than every lookup of the read
-/// together. `nameOf(i)` gives the name of item `i`.
+/// The first of each name in a list of named items (a text's tags, a dump's sections), by the hash of its
+/// name (open addressing). A text of many fields is read field by field: a sort of them by name costs more
+/// than every lookup of the read together. `nameOf(i)` gives the name of item `i`.
 class FirstOfName {
  public:
   template <class NameOf>
   void Build(std::size_t count, NameOf&& nameOf) {
-    std::size_t size = 16;
-    while (size < 2 * count) size *= 2;
+    // At most half the slots taken. Sized without a loop whose turns grow with the count: a fuzzer takes
+    // each new count of them for new behaviour and keeps ever larger inputs.
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(16, 2 * count));
     slots_.assign(size, 0);
     const std::size_t mask = size - 1;
     for (std::size_t i = 0; i < count; ++i) {

@@ -120,12 +120,26 @@ bool EndsWithLineEnd(const std::string& path) noexcept {
 
 namespace {
 
+/// The longest name a folder holds, and what a temporary file's name adds to the name it stands for.
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kTemporarySuffix = sizeof(".tmp-XXXXXX") - 1;
+
+/// A template for `mkstemp` of a temporary file beside `path`: the path's name with the suffix, that name
+/// cut short where the whole would be longer than a folder holds.
+std::string TemporaryTemplate(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string temp = path;
+  if (temp.size() - nameStart + kTemporarySuffix > kLongestName) temp.resize(nameStart + kLongestName - kTemporarySuffix);
+  return temp + ".tmp-XXXXXX";
+}
+
 /// Writes `bytes` to a new temporary file beside `path` with `mode` and renames it to the path: over
 /// whatever stands there when `replace` (a rename never writes through a link), else only where nothing
 /// does (the rename refused with EEXIST otherwise; a file system that cannot tell renames as when
 /// replacing).
 void WriteThroughTemporaryFile(const std::string& path, std::string_view bytes, mode_t mode, bool replace) {
-  std::string temp = path + ".tmp-XXXXXX";
+  std::string temp = TemporaryTemplate(path);
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) RaiseErrno(errno, path);
   const bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0;
@@ -202,12 +216,6 @@ bool IsFolder(const std::string& path) noexcept {
 
 // --- FolderWriter -----------------------------------------------------------------------------------
 
-namespace {
-/// The longest name a folder holds, and what a temporary file's name adds to the name it stands for.
-constexpr std::size_t kLongestName = 255;
-constexpr std::size_t kTemporarySuffix = sizeof(".tmp-XXXXXX") - 1;
-}  // namespace
-
 FolderWriter::FolderWriter(const std::string& folder) : path_(folder) {
   if (!path_.empty() && path_.back() != '/') path_.push_back('/');
   if (!folder.empty()) fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -233,9 +241,7 @@ void FolderWriter::WriteThroughTemporary(const std::string& name, std::string_vi
 
 void FolderWriter::WriteNew(const std::string& name, std::string_view bytes) {
   constexpr mode_t kMode = 0644;
-  // A name with no room for a temporary file's suffix goes the way of its later replacement, which needs
-  // that room, and fails as that would.
-  if (!unnamed_ || name.size() + kTemporarySuffix > kLongestName) {
+  if (!unnamed_) {
     WriteThroughTemporary(name, bytes, kMode, false);
     return;
   }

@@ -158,6 +158,29 @@ int InChildWithFileLimit(rlim_t limit, bool crash, const std::function<void()>& 
 
 }  // namespace
 
+// A temporary file's name is cut short where the name it stands for leaves no room for its suffix, so that
+// every name a folder holds can be written new and replaced, through a path or a held folder alike.
+TEST(FolderWriter, NamesAsLongAsAFolderHoldsAreWrittenAndReplacedLeavingNoTemporaryFile) {
+  for (const std::size_t length : {std::size_t{1}, std::size_t{244}, std::size_t{245}, std::size_t{250}, std::size_t{255}}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'n');
+    testing_support::ScratchFolder dir;
+    const std::string path = dir.File(name);
+    platform::WriteFileAtomically(path, "first");
+    platform::WriteFileAtomically(path, "second");
+    EXPECT_EQ(testing_support::ReadBytes(path), "second");
+    platform::FolderWriter writer(dir.Path());
+    ASSERT_TRUE(writer.IsOpen());
+    const std::string other(length, 'o');
+    writer.WriteNew(other, "new");
+    writer.Replace(other, "replaced", 0644);
+    EXPECT_EQ(testing_support::ReadBytes(dir.File(other)), "replaced");
+    std::vector<std::string> names = {name, other};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(NamesIn(dir.Path()), names);
+  }
+}
+
 // A new file is made with mode 0644 whatever the umask takes away, the first file of a writer and those after
 // it alike (a writer learns from its first file whether the umask takes anything).
 TEST(FolderWriter, NewFilesHaveMode0644WhateverTheUmask) {

@@ -205,6 +205,8 @@ TEST_F(EventDump, ASectionNameIsHeldToTheLongestFileNameInItsUtf8Bytes) {
       {"two-byte letters to 256 bytes", '\xE9', 126, 256},
       {"three-byte letters to 244 bytes", '\x80', 80, 244},
       {"three-byte letters to 256 bytes", '\x80', 84, 256},
+      {"plain letters to 245 bytes", 'a', 241, 245},
+      {"plain letters to 255 bytes", 'a', 251, 255},
       {"plain letters to 256 bytes", 'a', 252, 256},
   };
   for (const Case& c : cases) {
@@ -222,6 +224,15 @@ TEST_F(EventDump, ASectionNameIsHeldToTheLongestFileNameInItsUtf8Bytes) {
     } else {
       EXPECT_EQ(r.number, 0) << r.description;
       EXPECT_EQ(ReadBytes(target.File(utf8)), "[X]\t1\r\n");
+      // With leave to overwrite, a name as long as a folder holds is replaced as a short one is, and no
+      // temporary file is left beside it.
+      const std::vector<std::string> before = FilesIn(target.Path());
+      WriteBytes(out.File("long.dmp"), good + "~!~" + name + "\r\n[X]\t2\r\n");
+      SimEvent again{engine_};
+      const auto replaced = Catch([&] { again.DataReadDump(out.File("long.dmp"), target.Path(), true); });
+      EXPECT_EQ(replaced.number, 0) << replaced.description;
+      EXPECT_EQ(ReadBytes(target.File(utf8)), "[X]\t2\r\n");
+      EXPECT_EQ(FilesIn(target.Path()), before);
     }
   }
 }

@@ -3,6 +3,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace velmora {
 
@@ -18,10 +26,53 @@ bool HoldsRow(const LapResultsTable& table, int32_t segment) {
          table.Contains(1, segment);
 }
 
+/// The size of a large page [bytes]: storage of this size or more is mapped in large pages where it can be.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+std::size_t TableValues(int32_t segmentCount) {
+  return static_cast<std::size_t>(ch::kCount) * static_cast<std::size_t>(segmentCount);
+}
+
 }  // namespace
+
+void MapFreshStorage(void* first, std::size_t bytes, std::size_t held) {
+#if defined(__linux__)
+#if !defined(MADV_POPULATE_WRITE)
+  constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+  const long systemPage = sysconf(_SC_PAGESIZE);
+  if (first == nullptr || systemPage <= 0) return;
+  const auto page = static_cast<std::uintptr_t>(systemPage);
+  const auto begin = reinterpret_cast<std::uintptr_t>(first);
+  const auto inside = [begin](std::uintptr_t unit, std::size_t length) {
+    const std::uintptr_t end = begin + length;
+    return std::pair{(begin + unit - 1) / unit * unit, end / unit * unit};  // the whole units inside
+  };
+  const auto [largeBegin, largeEnd] = inside(kLargePage, std::max(bytes, held));
+  if (largeEnd > largeBegin)
+    (void)madvise(reinterpret_cast<void*>(largeBegin), largeEnd - largeBegin, MADV_HUGEPAGE);
+  const auto [pagesBegin, pagesEnd] = inside(page, bytes);
+  if (pagesEnd > pagesBegin)
+    (void)madvise(reinterpret_cast<void*>(pagesBegin), pagesEnd - pagesBegin, MADV_POPULATE_WRITE);
+#else
+  (void)first;
+  (void)bytes;
+  (void)held;
+#endif
+}
 
 void PrepareLapResults(LapResultsTable& table, int32_t segmentCount) {
   if (segmentCount < 0) platform::RaiseSubscriptOutOfRange();
+  const std::size_t values = TableValues(segmentCount);
+  if (table.size() < values && values * sizeof(double) >= kLargePage) {
+    // New storage, mapped whole before the table's shaping zeroes it in the capacity reserved here. The
+    // storage starts where the allocator puts it, so a large page's worth more is reserved: the large pages
+    // then reach from the first whole one to the table's end.
+    std::vector<double> storage;
+    storage.reserve(values + kLargePage / sizeof(double));
+    MapFreshStorage(storage.data(), values * sizeof(double), storage.capacity() * sizeof(double));
+    table = LapResultsTable::FromVector(std::move(storage));
+  }
   table.ReDim(platform::Bounds{1, ch::kCount}, platform::Bounds{1, segmentCount});
 }
 
@@ -39,12 +90,28 @@ void KeptLapRows::Start(int32_t segmentCount) {
   if (segmentCount < 0) platform::RaiseSubscriptOutOfRange();
   const auto rows = static_cast<std::size_t>(segmentCount);
   if (rows > capacity_) {
-    // Not value-initialised: a room is read only once its row is kept.
-    values_.reset(new double[rows * static_cast<std::size_t>(ch::kCount)]);
-    capacity_ = rows;
+    // Not value-initialised: a room is read only once its row is kept. From a large page's size on, the rooms
+    // are whole large pages, which a lap's keeps then fault in once every 2 MiB.
+    std::size_t bytes = TableValues(segmentCount) * sizeof(double);
+    FreeAligned free;
+    if (bytes >= kLargePage) {
+      bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+      free.alignment = kLargePage;
+    }
+    values_.reset();
+    values_ = std::unique_ptr<double[], FreeAligned>(
+        static_cast<double*>(::operator new(bytes, std::align_val_t{free.alignment})), free);
+#if defined(__linux__)
+    if (free.alignment == kLargePage) (void)madvise(values_.get(), bytes, MADV_HUGEPAGE);
+#endif
+    capacity_ = bytes / (sizeof(double) * static_cast<std::size_t>(ch::kCount));
   }
   count_ = segmentCount;
   kept_.assign(rows + 1, 0);
+}
+
+void FreeAligned::operator()(double* values) const noexcept {
+  ::operator delete(values, std::align_val_t{alignment});
 }
 
 std::size_t KeptLapRows::Room(int32_t segment) const {

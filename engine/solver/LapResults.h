@@ -18,13 +18,28 @@ namespace velmora {
 using LapResultsTable = platform::DoubleArray;
 
 /// Shapes the table for a lap of `segmentCount` segments, every value 0. The storage is allocated
-/// once (and not at all when the table already held as many values); a count below 0 raises 9.
+/// once (and not at all when the table already held as many values); a count below 0 raises 9. New storage
+/// of a large page (2 MiB) or more is mapped whole before it is zeroed (see MapFreshStorage).
 void PrepareLapResults(LapResultsTable& table, int32_t segmentCount);
+
+/// Asks the system to map fresh memory `[first, first + bytes)` at once rather than one 4 KiB page at each
+/// page's first write: the whole large pages (2 MiB) inside the storage held from `first` (`held` bytes, at
+/// least `bytes`) are to be backed as large pages, and all whole pages of the first `bytes` are mapped writable
+/// in one call. A lap in a new process otherwise spends a page fault on every 4 KiB of its tables. The
+/// contents do not change, and a system refusing either request leaves the memory as it was; memory already
+/// mapped stays as it is.
+void MapFreshStorage(void* first, std::size_t bytes, std::size_t held = 0);
 
 /// The first of the ch::kCount values of the segment's row; raises 9 for a segment outside the table
 /// or a table that is not shaped as a lap results table.
 double* LapResultsRow(LapResultsTable& table, int32_t segment);
 const double* LapResultsRow(const LapResultsTable& table, int32_t segment);
+
+/// Frees storage allocated at the alignment it holds (the rooms of KeptLapRows).
+struct FreeAligned {
+  std::size_t alignment = alignof(double);
+  void operator()(double* values) const noexcept;
+};
 
 /// Rows of a lap's results kept aside, one room for each segment's row. Starting a lap forgets every row
 /// without clearing the rooms (a lap's table is written whole by PrepareLapResults; the rooms are written
@@ -46,9 +61,10 @@ public:
 private:
   std::size_t Room(int32_t segment) const;
   int32_t count_ = 0;
-  std::size_t capacity_ = 0;            ///< rows the storage holds
-  std::unique_ptr<double[]> values_;    ///< row by row, ch::kCount values each (uninitialised until kept)
-  std::vector<unsigned char> kept_;     ///< by segment (0 unused)
+  std::size_t capacity_ = 0;                    ///< rows the storage holds
+  std::unique_ptr<double[], FreeAligned> values_;///< row by row, ch::kCount values each (uninitialised until
+                                                ///< kept); from a large page's size on, whole large pages
+  std::vector<unsigned char> kept_;             ///< by segment (0 unused)
 };
 
 namespace Lap {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "TestSupport.h"
@@ -42,6 +43,46 @@ TEST(LapResults, ALapTableIsOneZeroedBlockWithRowsOfEveryChannel) {
   PrepareLapResults(table, 5000);
   EXPECT_EQ(allocation_counter::Count(), reused);
   EXPECT_EQ(table(ch::QSEN, 12), 0.0);
+}
+
+TEST(LapResults, ATableShapedAgainAtAnyCountIsZeroedWholeWhetherItsStorageIsNewOrReused) {
+  // 879 rows lie just below a large page (2 MiB) and 880 just above: below it the table's storage is the
+  // allocator's alone, above it new storage is mapped whole before it is zeroed.
+  LapResultsTable table;
+  for (const int32_t count : {3, 880, 879, 5000, 5000, 880, 12000}) {
+    PrepareLapResults(table, count);
+    ASSERT_EQ(table.UBound(1), ch::kCount) << count;
+    ASSERT_EQ(table.UBound(2), count) << count;
+    ASSERT_EQ(table.size(), static_cast<std::size_t>(count) * ch::kCount) << count;
+    std::size_t n = 0;
+    for (double v : table) ASSERT_EQ(v, 0.0) << count << " at " << n++;
+    // The next shaping must zero what this lap writes, to the last channel of the last segment.
+    for (double& v : table) v = -1.5;
+    EXPECT_EQ(&table(ch::kCount, count) - &table(1, 1), static_cast<std::ptrdiff_t>(table.size()) - 1) << count;
+  }
+}
+
+TEST(LapResults, MappingStorageAheadKeepsItsContentsAndItStaysWritable) {
+  // Memory written before, at offsets that are no page or large page boundary, and ranges of no whole page.
+  std::vector<double> values(3u << 20);  // 24 MiB
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i) * 0.25 - 7.0;
+  const struct {
+    std::size_t first, count, held;
+  } cases[] = {{0, values.size(), 0},       {13, 700000, 0},   {1, 3, 0},         {5, 0, 0},
+               {100, 300000, 2000000},     {257, 511, 300000}, {values.size() - 9, 9, 9}};
+  for (const auto& c : cases) {
+    MapFreshStorage(values.data() + c.first, c.count * sizeof(double), c.held * sizeof(double));
+    for (std::size_t i = 0; i < values.size(); ++i)
+      ASSERT_EQ(values[i], static_cast<double>(i) * 0.25 - 7.0) << c.first << "+" << c.count << " at " << i;
+  }
+  MapFreshStorage(nullptr, 4096);
+  // Fresh storage mapped ahead reads as the allocator gave it and takes every write.
+  std::vector<double> fresh;
+  fresh.reserve(700001);
+  MapFreshStorage(fresh.data(), 700001 * sizeof(double), fresh.capacity() * sizeof(double));
+  fresh.assign(700001, 2.0);
+  for (std::size_t i = 0; i < fresh.size(); i += 97) fresh[i] = static_cast<double>(i);
+  for (std::size_t i = 0; i < fresh.size(); ++i) ASSERT_EQ(fresh[i], i % 97 == 0 ? static_cast<double>(i) : 2.0) << i;
 }
 
 TEST(LapResults, ARowCopiedInAndOutComesBackWholeAndTouchesOnlyItsSegment) {
@@ -136,6 +177,31 @@ TEST(KeptLapRows, ARowKeptComesBackWholeAndARowNotKeptSinceTheStartIsNone) {
     kept.Keep(count, lap);
     EXPECT_EQ(kept.Value(ch::kCount, count), lap(ch::kCount, count)) << count;
     EXPECT_FALSE(kept.Kept(count - 1)) << count;
+  }
+}
+
+TEST(KeptLapRows, RoomsOfEveryStorageSizeKeepTheirRowsApartToTheLastRoom) {
+  // Rooms of a large page (2 MiB, 880 rows) or more are whole large pages: rows at the first and last room,
+  // around the large page boundaries and in rooms grown from one storage to the other come back whole.
+  KeptLapRows kept;
+  for (const int32_t count : {879, 880, 2000, 6, 9000}) {
+    kept.Start(count);
+    LapResultsTable lap = NumberedTable(count, count % 7);
+    std::vector<int32_t> rows{1, count};
+    for (int32_t boundary = 880; boundary < count; boundary += 880) {
+      rows.push_back(boundary - 1);
+      rows.push_back(boundary);
+      rows.push_back(boundary + 1);
+    }
+    for (const int32_t s : rows) kept.Keep(s, lap);
+    LapResultsTable target;
+    PrepareLapResults(target, count);
+    for (const int32_t s : rows) {
+      ASSERT_TRUE(kept.Kept(s)) << count << "," << s;
+      kept.Restore(s, target);
+      for (int32_t c = 1; c <= ch::kCount; ++c) ASSERT_EQ(target(c, s), lap(c, s)) << count << "," << s << "," << c;
+    }
+    EXPECT_FALSE(kept.Kept(count / 2 + 1)) << count;
   }
 }
 

@@ -219,6 +219,12 @@ void DataComponent::TakeReadOf(const DataComponent& read) {
   SetFilepath(read.filepath_);
 }
 
+std::unique_ptr<DataComponent> DataComponent::CopyOfRead() const {
+  std::unique_ptr<DataComponent> copy = NewScratchObject();
+  copy->TakeReadOf(*this);
+  return copy;
+}
+
 bool DataComponent::IsDifferent(const DataComponent& aoRefObject) const {
   try {
     if (typeid(*this) != typeid(aoRefObject))

@@ -91,6 +91,9 @@ public:
   /// would give this one the same data, description and snapshot. Filepath is set (and FilepathChanged
   /// raised) as the read does; no Refresh. Error 13 for another class or one that does not declare its fields.
   void TakeReadOf(const DataComponent& read);
+  /// A new object of this class that has taken this one's read (TakeReadOf), made only to be given to
+  /// TakeReadOf later: it and its components take no snapshots of their own.
+  std::unique_ptr<DataComponent> CopyOfRead() const;
   /// Walks the component's declared file fields in file order (fields of a layout of their own are not visited).
   virtual void VisitFields(FieldVisitor& visitor) { (void)visitor; }
 

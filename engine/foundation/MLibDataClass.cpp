@@ -108,7 +108,7 @@ struct Kept {
 };
 
 /// The reads kept, the oldest replaced first once there are kKeptReads.
-constexpr std::size_t kKeptReads = 8;
+constexpr std::size_t kKeptReads = 16;
 struct KeptReads {
   std::vector<Kept> reads;
   std::size_t next = 0;  // the one replaced next once all are taken

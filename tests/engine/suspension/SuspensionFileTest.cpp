@@ -690,8 +690,8 @@ TEST(SuspensionFile, AReadTakesAKeptReadOfAComponentFileOnlyWhileTheFileHoldsThe
       if (fresh) velmora::MLibDataClass::ForgetKeptReads();
       Suspension s;
       s.SetEngine(&project.Engine());
-      std::string out = Catch([&] { s.DataRead(project.File("kept.sus")); }).description + "\n" + s.State() +
-                        "\ndirty " + std::to_string(s.IsDirty()) + "\n";
+      std::string out = Catch([&] { s.DataRead(project.File("kept.sus")); }).description;
+      out += "\n" + s.State() + "\ndirty " + std::to_string(s.IsDirty()) + "\n";
       for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) {
         const velmora::SuspVariable& v = s.SuspVariable(c);
         out += v.State() + "\n" + v.Filepath() + " " + v.Name() + " dirty " + std::to_string(v.IsDirty()) + " " +

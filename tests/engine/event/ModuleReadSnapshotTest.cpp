@@ -292,6 +292,7 @@ TEST(ModuleReadSnapshot, AModuleTakingAKeptReadOfItsFileIsWhatAReadWithNothingKe
     std::filesystem::remove(folder.File("module"));
   };
   check(static_cast<velmora::Chassis*>(nullptr), "chassis.cha");
+  check(static_cast<velmora::Engine*>(nullptr), "engine.eng");
   check(static_cast<velmora::Environment*>(nullptr), "ambient.env");
   check(static_cast<velmora::Gearbox*>(nullptr), "gearbox.gbx");
   check(static_cast<velmora::Track*>(nullptr), "circuit.trk");

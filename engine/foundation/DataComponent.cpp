@@ -156,15 +156,24 @@ void DataComponent::SetState(const std::string& asState) {
 }
 
 bool DataComponent::DataRead(const std::string& asFilePath) {
+  const bool keeps = KeepsReads();
+  std::string text;
+  const std::string pathBefore = keeps ? filepath_ : std::string();
   try {
     bku::CFile file;
     if (!file.FileExists(asFilePath))
       platform::Raise(platform::err::kFileNotFound, "", "File \"" + asFilePath + "\" not found");
     bku::CFileStream fs;
-    std::string text;
     // A file that cannot be read says why, rather than reading as a text without a version.
     if (!fs.FileReadText(asFilePath, text)) platform::RequireReadable(asFilePath);
     fields::CheckNotCutShort(text, platform::EndsWithLineEnd(asFilePath));
+    // The read of the same text kept on this thread gives this object what parsing it would, path included.
+    if (keeps) {
+      if (const DataComponent* kept = MLibDataClass::KeptRead(asFilePath, pathBefore, *this, text)) {
+        TakeReadOf(*kept);
+        return true;
+      }
+    }
     ApplyText(text, true);
   } catch (const SubComponentsUnreadable& e) {
     throw platform::Error(e);
@@ -177,6 +186,7 @@ bool DataComponent::DataRead(const std::string& asFilePath) {
   }
   TakeSnapshotOfRead();
   SetFilepath(asFilePath);
+  if (keeps) MLibDataClass::KeepRead(asFilePath, pathBefore, std::move(text), CopyOfRead());
   return true;
 }
 
@@ -217,6 +227,12 @@ void DataComponent::TakeReadOf(const DataComponent& read) {
   snapshotIsNew_ = read.snapshotIsNew_;
   dirtyMark_ = read.dirtyMark_;
   SetFilepath(read.filepath_);
+}
+
+std::unique_ptr<DataComponent> DataComponent::CopyOfRead() const {
+  std::unique_ptr<DataComponent> copy = NewScratchObject();
+  copy->TakeReadOf(*this);
+  return copy;
 }
 
 bool DataComponent::IsDifferent(const DataComponent& aoRefObject) const {

@@ -91,6 +91,9 @@ public:
   /// would give this one the same data, description and snapshot. Filepath is set (and FilepathChanged
   /// raised) as the read does; no Refresh. Error 13 for another class or one that does not declare its fields.
   void TakeReadOf(const DataComponent& read);
+  /// A new object of this class that has taken this one's read (TakeReadOf), made only to be given to
+  /// TakeReadOf later: it and its components take no snapshots of their own.
+  std::unique_ptr<DataComponent> CopyOfRead() const;
   /// Walks the component's declared file fields in file order (fields of a layout of their own are not visited).
   virtual void VisitFields(FieldVisitor& visitor) { (void)visitor; }
 
@@ -182,6 +185,11 @@ protected:
   /// read into it reaches and everything it hands on (its Refresh at construction changes none of that):
   /// a text is then read into it without a second reset. False (the default): it is reset first.
   virtual bool NewObjectIsReset() const { return false; }
+  /// Whether a file read of this class gives what it gives whatever the object held before but its path (its
+  /// new object carries nothing the read uses, its TakeData replaces everything the read gives, and it reads
+  /// no sub-components), so that DataRead takes a read kept on this thread of the same path and text from
+  /// the same path before (MLibDataClass::KeptRead) rather than parsing the text again, and keeps its own.
+  virtual bool KeepsReads() const { return false; }
   /// Reads what a module reads besides its own text (its sub-components) into a freshly read object;
   /// raising here leaves the component being read untouched. Report failed sub-components with
   /// 8004843A, source Name + ".ComponentsRead" and ComponentReadProblemsMessage: DataRead passes it on as raised.

@@ -8,10 +8,14 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <typeinfo>
+
+#include <sys/stat.h>
 
 #include "foundation/DataComponent.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
+#include "platform/Files.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "utilities/CFile.h"
@@ -90,6 +94,89 @@ bool LoadComponentAsRead(const std::string& path, const DataComponent& read, Dat
     component.TakeReadOf(read);
     component.Refresh();
   });
+}
+
+namespace {
+
+/// A read kept on this thread for KeptRead: the file's path and bytes, the path its reader had before, and a
+/// copy of the reader as the read left it.
+struct Kept {
+  std::string path;
+  std::string pathBefore;
+  std::string bytes;
+  std::unique_ptr<DataComponent> read;
+};
+
+/// The reads kept, the oldest replaced first once there are kKeptReads.
+constexpr std::size_t kKeptReads = 16;
+struct KeptReads {
+  std::vector<Kept> reads;
+  std::size_t next = 0;  // the one replaced next once all are taken
+};
+
+KeptReads& ThreadKeptReads() {
+  thread_local KeptReads kept;
+  return kept;
+}
+
+}  // namespace
+
+const DataComponent* KeptRead(const std::string& path, const std::string& pathBefore, const DataComponent& like,
+                              std::string_view bytes) {
+  for (const Kept& k : ThreadKeptReads().reads)
+    if (k.path == path && k.pathBefore == pathBefore && typeid(*k.read) == typeid(like) && k.bytes == bytes)
+      return k.read.get();
+  return nullptr;
+}
+
+void KeepRead(const std::string& path, const std::string& pathBefore, std::string bytes,
+              std::unique_ptr<DataComponent> read) {
+  if (read == nullptr) return;
+  KeptReads& kept = ThreadKeptReads();
+  Kept entry{path, pathBefore, std::move(bytes), std::move(read)};
+  for (Kept& k : kept.reads) {
+    if (k.path == entry.path && k.pathBefore == entry.pathBefore && typeid(*k.read) == typeid(*entry.read)) {
+      k = std::move(entry);
+      return;
+    }
+  }
+  if (kept.reads.size() < kKeptReads) {
+    kept.reads.push_back(std::move(entry));
+    return;
+  }
+  kept.reads[kept.next] = std::move(entry);
+  kept.next = (kept.next + 1) % kKeptReads;
+}
+
+void ForgetKeptReads() {
+  KeptReads& kept = ThreadKeptReads();
+  kept.reads.clear();
+  kept.next = 0;
+}
+
+bool LoadComponentKeepingReads(const std::string& path, DataComponent& component, const std::string& label,
+                               std::string& problem) {
+  if (IsNoneFile(path)) return LoadComponent(path, component, label, problem);
+  // The file's bytes, read without waiting on a pipe: a file that cannot be read so is loaded as ever.
+  std::string bytes;
+  struct stat st {};
+  if (!platform::ReadFileBytes(path, bytes, st)) return LoadComponent(path, component, label, problem);
+  const std::string pathBefore = component.Filepath();
+  if (const DataComponent* read = KeptRead(path, pathBefore, component, bytes))
+    return LoadComponentAsRead(path, *read, component, label, problem);
+  std::unique_ptr<DataComponent> copy;
+  const bool ok = LoadNamingProblem(path, label, problem, [&] {
+    if (!component.DataRead(path)) return;
+    // The copy is of the read itself, before Refresh, as TakeReadOf would be given it by LoadComponent's reader.
+    copy = component.CopyOfRead();
+    component.Refresh();
+  });
+  // Kept only where the file still holds the bytes it was found with: what the read took is what they say.
+  std::string after;
+  struct stat stAfter {};
+  if (ok && copy != nullptr && platform::ReadFileBytes(path, after, stAfter) && after == bytes)
+    KeepRead(path, pathBefore, std::move(bytes), std::move(copy));
+  return ok;
 }
 
 std::string ComponentReadProblemsMessage(const std::string& moduleName, const std::string& failureLines) {

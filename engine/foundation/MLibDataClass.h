@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,23 @@ bool LoadComponent(const std::string& path, DataComponent& component, const std:
 /// took the file at `path` by LoadComponent, rather than reading the file again; then Refresh.
 bool LoadComponentAsRead(const std::string& path, const DataComponent& read, DataComponent& component,
                          const std::string& label, std::string& problem);
+/// As LoadComponent, for a component as made (new, or as a freshly read module makes it) of a class whose
+/// file read depends on the file alone, as the geometry and bump rubber reads do: a file whose bytes are
+/// those of a read this thread kept of the same path into the same class, from the same path before, takes
+/// that read (LoadComponentAsRead) rather than being parsed again. A read that took is kept (KeepRead).
+bool LoadComponentKeepingReads(const std::string& path, DataComponent& component, const std::string& label,
+                               std::string& problem);
+/// The read this thread kept (KeepRead) of the file at `path` into an object of `like`'s class whose path was
+/// `pathBefore`, when the file's bytes are still `bytes`; null otherwise. It lives until the next KeepRead.
+const DataComponent* KeptRead(const std::string& path, const std::string& pathBefore, const DataComponent& like,
+                              std::string_view bytes);
+/// Keeps `read` (a copy of a component that read the file at `path`, holding `bytes`, where its path was
+/// `pathBefore`) for KeptRead on this thread, in the place of an earlier read of that path, class and path
+/// before, or of the read kept longest among the last few.
+void KeepRead(const std::string& path, const std::string& pathBefore, std::string bytes,
+              std::unique_ptr<DataComponent> read);
+/// Forgets the reads kept on this thread: the next read of each file parses it.
+void ForgetKeptReads();
 /// The module's report of the sub-components that failed to load.
 std::string ComponentReadProblemsMessage(const std::string& moduleName, const std::string& failureLines);
 /// True when the path names no file: its file title is empty or "none".

@@ -199,6 +199,9 @@ protected:
     return {"ENGINE 2.0", "ENGINE 2.1", "ENGINE 2.2"};
   }
   void ResetData() override;
+  /// Its own model's file read depends on the file's text alone (its powertrain type is no part of it): its
+  /// data replaced whole. The external model's read goes to the library and never reaches it.
+  bool KeepsReads() const override { return true; }
   /// The declared fields; an output modifier of 0 reads as 1.
   void ReadFields(const ReadContext& context) override;
   /// The declared comparison; while the external model is in use, the model's dirtiness.

@@ -146,6 +146,8 @@ protected:
     return {"GEARBOX 2.0", "GEARBOX 2.1", "GEARBOX 2.2"};
   }
   void ResetData() override;
+  /// A file read depends on the file's text alone: its data replaced whole, the CVT switch of a new gearbox.
+  bool KeepsReads() const override { return true; }
   void Validate(std::string& problems) const override;
   int DashCount() const override { return 16; }
 

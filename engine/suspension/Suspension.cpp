@@ -434,12 +434,15 @@ void Suspension::ComponentsRead(bool shareReads) {
         return;
       }
     }
-    if (!MLibDataClass::LoadComponent(path, component, label, problem)) {
+    // The geometry and bump rubber reads depend on nothing the new component holds (its position is not
+    // read): those of an earlier suspension's components as made are taken while their files keep their
+    // bytes. The inventory is read once anyway.
+    const bool keep = shareReads && &component != inventory_.get();
+    if (!(keep ? MLibDataClass::LoadComponentKeepingReads(path, component, label, problem)
+               : MLibDataClass::LoadComponent(path, component, label, problem))) {
       failures += problem;
       return;
     }
-    // The geometry and bump rubber reads depend on nothing the new component holds (its position is not
-    // read); the inventory is read once anyway.
     if (shareReads && !MLibDataClass::IsNoneFile(path)) taken.emplace_back(path, &component);
   };
 

@@ -96,6 +96,8 @@ protected:
   }
   std::vector<std::string> CompatibleVersions() const override { return {"ENV 2.0"}; }
   void ResetData() override;
+  /// A file read depends on the file's text alone: its data replaced whole (the density is that of the defaults after it).
+  bool KeepsReads() const override { return true; }
   bool DiffersFromSnapshot(const DataComponent& snapshot) const override;
   void Validate(std::string& problems) const override;
 

@@ -261,6 +261,8 @@ protected:
   const std::string* InitialisedState() const override { return &InitialisedStateOf<Track>(); }
   std::vector<std::string> CompatibleVersions() const override;
   void ResetData() override;
+  /// A file read depends on the file's text alone: its data replaced whole (the segments are cleared after it).
+  bool KeepsReads() const override { return true; }
   void Validate(std::string& problems) const override;
 
 private:

@@ -236,6 +236,8 @@ protected:
   }
   std::vector<std::string> CompatibleVersions() const override { return {"CHASSIS 2.0", "CHASSIS 3.0"}; }
   void ResetData() override;
+  /// A file read depends on the file's text alone: its data replaced whole (the derived values are cleared after it).
+  bool KeepsReads() const override { return true; }
   /// The declared fields, then what older files say in other keys: the drive type of files without one,
   /// the corner masses of "CHASSIS 2.0".
   void ReadFields(const ReadContext& context) override;

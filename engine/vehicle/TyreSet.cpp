@@ -10,6 +10,8 @@
 #include <typeinfo>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "external/ExternalLibraries.h"
 #include "external/WiredEngine.h"
 #include "foundation/EngineErrors.h"
@@ -17,6 +19,7 @@
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
 #include "platform/Error.h"
+#include "platform/Files.h"
 #include "platform/Variant.h"
 #include "utilities/CFile.h"
 #include "utilities/CFileStream.h"
@@ -213,6 +216,15 @@ void TyreSet::ComponentsRead() {
           if (reads[j] && reads[j]->path == path && reads[j]->pathBefore == pathBefore && typeid(other) == typeid(tyre))
             earlier = j;
         }
+        // A tyre of this class of its own model whose file holds the bytes of a read this thread kept of it
+        // (from the same path before) takes that read and its Refresh's tables, as a later corner does here;
+        // its own read is kept once refreshed, while the file still holds those bytes.
+        const bool keeps = ownModel && typeid(tyre) == typeid(Tyre);
+        std::string bytes;
+        struct stat st {};
+        const bool bytesRead = keeps && earlier == i && platform::ReadFileBytes(path, bytes, st);
+        const auto* kept =
+            bytesRead ? static_cast<const Tyre*>(MLibDataClass::KeptRead(path, pathBefore, tyre, bytes)) : nullptr;
         if (earlier != i) {
           const Tyre& read = *tyres_[earlier];
           tyre.TakeReadOf(read);
@@ -221,11 +233,22 @@ void TyreSet::ComponentsRead() {
           else
             tyre.Refresh();  // fails as the earlier corner's did, naming this corner
           ok = true;
+        } else if (kept != nullptr) {
+          tyre.TakeReadOf(*kept);
+          tyre.TakeRefreshOf(*kept);
+          reads[i] = Read{path, std::move(pathBefore), true};
+          ok = true;
         } else if (tyre.DataRead(path)) {
           // A library that declines to load the file has failed as surely as a missing file.
-          if (ownModel) reads[i] = Read{path, std::move(pathBefore)};
+          if (ownModel) reads[i] = Read{path, pathBefore};
           tyre.Refresh();
           if (ownModel) reads[i]->refreshed = true;
+          std::string after;
+          if (bytesRead && platform::ReadFileBytes(path, after, st) && after == bytes) {
+            std::unique_ptr<DataComponent> copy = tyre.CopyOfRead();
+            static_cast<Tyre&>(*copy).TakeRefreshOf(tyre);
+            MLibDataClass::KeepRead(path, pathBefore, std::move(bytes), std::move(copy));
+          }
           ok = true;
         }
       }

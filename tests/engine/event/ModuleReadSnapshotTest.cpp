@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -13,8 +14,10 @@
 #include <type_traits>
 
 #include "ComponentFieldWalk.h"
+#include "TestSupport.h"
 #include "event/SimEvent.h"
 #include "external/EngineContext.h"
+#include "foundation/MLibDataClass.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
@@ -221,3 +224,76 @@ TEST(ModuleReadSnapshot, AnItemOfASharedListEditedInPlaceAfterTheReadCountsAsACh
 }
 
 }  // namespace
+
+namespace {
+
+/// What reading `name` of the folder into a new C gives (after reading `before` into it, when given; `fresh`:
+/// with no read kept on this thread): the refusal, its text, path and unsaved changes, and whether an edit
+/// counts and its undoing does not. The object is edited afterwards, as a user would edit what was read.
+template <class C>
+std::string ReadOfModule(const testing_support::ScratchFolder& folder, const std::string& name, bool fresh,
+                         const std::string& before = std::string()) {
+  std::unique_ptr<C> c = WiredToTheSample<C>();
+  if (!before.empty()) {
+    EXPECT_TRUE(c->DataRead(folder.File(before))) << before;
+  }
+  if (fresh) velmora::MLibDataClass::ForgetKeptReads();
+  std::string out = testing_support::Catch([&] { c->DataRead(folder.File(name)); }).description;
+  out += "\n" + c->State() + "\n" + c->Filepath() + " dirty " + std::to_string(c->IsDirty());
+  const std::string description = c->Description();
+  c->SetDescription(description + " edited");
+  out += " " + std::to_string(c->IsDirty());
+  c->SetDescription(description);
+  out += " " + std::to_string(c->IsDirty());
+  c->SetDescription("edited");
+  return out;
+}
+
+}  // namespace
+
+// The modules whose file read depends on its text alone take the read of the same file that this thread
+// kept, from the same path before, while the file holds the same text, whatever became of the object that
+// read it: each then holds what a read with nothing kept gives. A file changed since (the same size), one
+// that is no longer a file, and an object that read another file first are read as with nothing kept.
+TEST(ModuleReadSnapshot, AModuleTakingAKeptReadOfItsFileIsWhatAReadWithNothingKeptGives) {
+  const auto check = [](auto* tag, const char* sample) {
+    using C = std::remove_pointer_t<decltype(tag)>;
+    SCOPED_TRACE(sample);
+    testing_support::ScratchFolder folder;
+    const std::string original = testing_support::ReadBytes(SampleFile(sample));
+    testing_support::WriteBytes(folder.File("module"), original);
+    testing_support::WriteBytes(folder.File("other"), original);
+    velmora::MLibDataClass::ForgetKeptReads();
+    const std::string first = ReadOfModule<C>(folder, "module", true);
+    ASSERT_EQ(first.front(), '\n') << first;
+    EXPECT_EQ(ReadOfModule<C>(folder, "module", false), first) << "the same file again, its first reader edited";
+
+    // Each read with the reads kept comes before the one with nothing kept, which keeps a read of its own.
+    std::string changed = original;
+    const std::size_t description = changed.find("[DESCRIPTION]\t") + 14;
+    ASSERT_LT(description, changed.size());
+    changed[description] = changed[description] == 'X' ? 'Y' : 'X';
+    testing_support::WriteBytes(folder.File("module"), changed);
+    const std::string changedKept = ReadOfModule<C>(folder, "module", false);
+    const std::string changedFresh = ReadOfModule<C>(folder, "module", true);
+    EXPECT_NE(changedFresh, first);
+    EXPECT_EQ(changedKept, changedFresh) << "a changed file is read anew";
+
+    const std::string otherFirstKept = ReadOfModule<C>(folder, "module", false, "other");
+    const std::string otherFirstFresh = ReadOfModule<C>(folder, "module", true, "other");
+    EXPECT_EQ(otherFirstKept, otherFirstFresh) << "an object that read another file first";
+
+    std::filesystem::remove(folder.File("module"));
+    std::filesystem::create_directory(folder.File("module"));
+    const std::string goneKept = ReadOfModule<C>(folder, "module", false);
+    const std::string goneFresh = ReadOfModule<C>(folder, "module", true);
+    EXPECT_NE(goneFresh.front(), '\n');
+    EXPECT_EQ(goneKept, goneFresh) << "a file that is no longer one";
+    std::filesystem::remove(folder.File("module"));
+  };
+  check(static_cast<velmora::Chassis*>(nullptr), "chassis.cha");
+  check(static_cast<velmora::Engine*>(nullptr), "engine.eng");
+  check(static_cast<velmora::Environment*>(nullptr), "ambient.env");
+  check(static_cast<velmora::Gearbox*>(nullptr), "gearbox.gbx");
+  check(static_cast<velmora::Track*>(nullptr), "circuit.trk");
+}

@@ -11,6 +11,7 @@
 #include "ComponentFieldWalk.h"
 #include "SuspensionFiles.h"
 #include "foundation/EngineErrors.h"
+#include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/SuspBumpRubber.h"
@@ -659,6 +660,77 @@ TEST(SuspensionFile, ComponentsNamingOneFileEachHoldWhatTheirOwnReadOfItGives) {
     for (int32_t c = velmora::ePosFR; c <= velmora::ePosRR; ++c) EXPECT_FALSE(s.SuspVariable(c).IsDirty()) << c;
     for (const int32_t p : {velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR})
       EXPECT_FALSE(s.BumpRubber(p).IsDirty()) << p;
+  }
+}
+
+// A file read takes the read of a geometry or bump rubber file that an earlier suspension's read kept on this
+// thread while the file holds the same bytes, whatever became of the components that read it since: each
+// component then holds what a read with nothing kept gives. A file changed since (the same size), or one that
+// no longer reads, is read anew, and a refusal is reported as a read with nothing kept reports it; for the
+// current geometry version and for the oldest one, whose read keeps the steering the component held.
+TEST(SuspensionFile, AReadTakesAKeptReadOfAComponentFileOnlyWhileTheFileHoldsTheSameBytes) {
+  for (const char* geometryFile : {"suspvar v2.2.svr", "suspvar v1.0.svr"}) {
+    SCOPED_TRACE(geometryFile);
+    ProjectFolder project;
+    project.Copy(geometryFile, "front geometry.svr");
+    project.Copy("suspvar v2.2.svr", "rear geometry.svr");
+    project.Copy("bumprubber.rub", "stop.rub");
+    std::unique_ptr<Suspension> written = Suspension::CreateSampleSuspension();
+    written->SetIsFixedCharacteristics(false);
+    for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c)
+      written->SetSuspVariableComponentName(c, c <= velmora::ePosFR ? "front geometry" : "rear geometry");
+    for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR})
+      written->SetBumpRubberComponentName(p, "stop");
+    project.Write("kept.sus", written->State());
+
+    // What a read of the suspension gives (`fresh`: with no read kept on this thread): its refusal, its text
+    // and unsaved changes, and each component's text, path, name, unsaved changes and steering. Its components
+    // are edited afterwards.
+    const auto read = [&](bool fresh) {
+      if (fresh) velmora::MLibDataClass::ForgetKeptReads();
+      Suspension s;
+      s.SetEngine(&project.Engine());
+      std::string out = Catch([&] { s.DataRead(project.File("kept.sus")); }).description;
+      out += "\n" + s.State() + "\ndirty " + std::to_string(s.IsDirty()) + "\n";
+      for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) {
+        const velmora::SuspVariable& v = s.SuspVariable(c);
+        out += v.State() + "\n" + v.Filepath() + " " + v.Name() + " dirty " + std::to_string(v.IsDirty()) + " " +
+               std::to_string(v.CornerRackTravel(10)) + "\n";
+        int32_t struts = 0, racks = 0;
+        if (const platform::DoubleArray* t = v.RoadWheelTable(struts, racks); t != nullptr)
+          for (int32_t i = t->LBound(1); i <= t->UBound(1); ++i)
+            for (int32_t j = t->LBound(2); j <= t->UBound(2); ++j) out += std::to_string((*t)(i, j)) + " ";
+        out += "\n";
+      }
+      for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR}) {
+        const velmora::SuspBumpRubber& b = s.BumpRubber(p);
+        out += b.State() + "\n" + b.Filepath() + " dirty " + std::to_string(b.IsDirty()) + "\n";
+      }
+      for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) s.SuspVariable(c).SetDescription("edited");
+      s.BumpRubber(velmora::ePosF).SetFreeHeight(99, velmora::eUCDisplacement_mm);
+      return out;
+    };
+    const std::string first = read(true);
+    ASSERT_EQ(first.front(), '\n') << "the files read: " << first.substr(0, first.find('\n'));
+    EXPECT_EQ(read(false), first) << "the same files again, the components that read them edited since";
+
+    // The same size, one letter of the description and one digit of the height changed.
+    std::string geometry = project.Read("front geometry.svr");
+    const std::size_t description = geometry.find("[DESCRIPTION]\t") + 14;
+    geometry[description] = geometry[description] == 'X' ? 'Y' : 'X';
+    project.Write("front geometry.svr", geometry);
+    project.Write("stop.rub", Edited(project.Read("stop.rub"), "[HEIGHT]\t30.1", "[HEIGHT]\t30.2"));
+    // Each read with the reads kept comes before the one with nothing kept, which keeps reads of its own.
+    const std::string changedKept = read(false);
+    const std::string changed = read(true);
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(changedKept, changed) << "changed files are read anew";
+
+    project.Write("front geometry.svr", Edited(geometry, "[FILEVERSION]\tSUSPVAR ", "[FILEVERSION]\tSUSPVAR 9"));
+    const std::string refusedKept = read(false);
+    const std::string refused = read(true);
+    EXPECT_NE(refused.find("front geometry.svr"), std::string::npos) << refused;
+    EXPECT_EQ(refusedKept, refused) << "a file that no longer reads is refused as ever";
   }
 }
 

@@ -13,6 +13,7 @@
 #include "external/ModuleEventLinks.h"
 #include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
+#include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "utilities/CFileStream.h"
 #include "vehicle/TyreSet.h"
@@ -450,10 +451,13 @@ TEST_F(TyreSetTest, ACornerTakingAnEarlierCornersReadOfItsFileIsWhatItsOwnReadWo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Read together, and corner by corner (one pending corner to each Refresh: no read to take).
+    // Read together, and corner by corner (one pending corner to each Refresh: no read to take), each with no
+    // read kept from before; then together again, taking the reads the first set kept (of the files that
+    // read and refreshed).
     TyreSet together;
     TyreSet alone;
-    for (TyreSet* s : {&together, &alone}) {
+    TyreSet kept;
+    for (TyreSet* s : {&together, &alone, &kept}) {
       s->SetEngine(&engine_);
       for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p) {
         const char* before = c.before[static_cast<std::size_t>(p - velmora::ePosFL)];
@@ -463,25 +467,98 @@ TEST_F(TyreSetTest, ACornerTakingAnEarlierCornersReadOfItsFileIsWhatItsOwnReadWo
       for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p)
         s->SetTyreComponentName(p, c.names[static_cast<std::size_t>(p - velmora::ePosFL)]);
     }
+    velmora::MLibDataClass::ForgetKeptReads();
     const testing_support::Raised failed = testing_support::Catch([&] { together.Refresh(); });
+    // The front left corner's read is kept where its file read and refreshed, and only then.
+    const std::string firstName = c.names[0];
+    const std::string firstFile = project.File(firstName + ".td1");
+    const bool firstKept = velmora::MLibDataClass::KeptRead(firstFile, kept.Tyres(velmora::ePosFL).Filepath(),
+                                                            kept.Tyres(velmora::ePosFL),
+                                                            testing_support::ReadBytes(firstFile)) != nullptr;
+    EXPECT_EQ(firstKept, firstName != "broken" && firstName != "rising");
+    const testing_support::Raised failedKept = testing_support::Catch([&] { kept.Refresh(); });
     std::string failedAlone;
     for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p) {
       for (int32_t q = velmora::ePosFL; q <= velmora::ePosRR; ++q) alone.SetTyrePending(q, q == p);
+      velmora::MLibDataClass::ForgetKeptReads();
       failedAlone += testing_support::Catch([&] { alone.Refresh(); }).description;
     }
     // Each failed corner is listed as its own read lists it.
     EXPECT_EQ(failed.number != 0, c.fails);
     EXPECT_EQ(failedAlone.empty(), !c.fails);
+    EXPECT_EQ(failedKept.number, failed.number);
+    EXPECT_EQ(failedKept.description, failed.description);
     for (const char* corner : {"Front Left", "Front Right", "Rear Left", "Rear Right"})
       EXPECT_EQ(failed.description.find(corner) != std::string::npos, failedAlone.find(corner) != std::string::npos)
           << corner;
     for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p) {
       SCOPED_TRACE(p);
       EXPECT_EQ(TyrePortrait(together.Tyres(p)), TyrePortrait(alone.Tyres(p)));
+      EXPECT_EQ(TyrePortrait(kept.Tyres(p)), TyrePortrait(alone.Tyres(p))) << "taken from a kept read";
       // Its own data: an edit of one corner leaves the corner it took the read from as it was.
       together.Tyres(p).SetSpringRate(123);
       alone.Tyres(p).SetSpringRate(123);
       EXPECT_EQ(TyrePortrait(together.Tyres(p)), TyrePortrait(alone.Tyres(p))) << "after an edit";
     }
   }
+}
+
+// A tyre file read once is taken from the read kept of it while it holds the same bytes, whatever became of
+// the tyres that read it: a file changed since (the same size, one digit of a table), one that can no longer be
+// read, and tyres that held another file before are read anew, each as a set that kept nothing reads it.
+TEST_F(TyreSetTest, AKeptReadIsTakenOnlyForTheSameBytesPathAndPathBefore) {
+  Place("tyre-2.5.td1", "front.td1");
+  Place("tyre-2.3.td1", "rear.td1");
+  const std::string original = testing_support::ReadBytes(project.File("front.td1"));
+  const std::string fallingRow = "80\t332\t325\t310";
+  ASSERT_NE(original.find(fallingRow), std::string::npos);
+  std::string changed = original;
+  changed.replace(changed.find(fallingRow), fallingRow.size(), "80\t332\t324\t310");
+  // Reads a set's corners from `names` (after `before`, when given) and answers its error's description and
+  // its tyres' portraits; `fresh`: with no read kept on this thread. The tyres are edited afterwards.
+  const auto read = [&](std::array<const char*, 4> names, bool fresh, std::array<const char*, 4> before = {}) {
+    TyreSet s;
+    s.SetEngine(&engine_);
+    for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p)
+      if (const char* b = before[static_cast<std::size_t>(p - velmora::ePosFL)]; b != nullptr) s.SetTyreComponentName(p, b);
+    EXPECT_EQ(ErrorNumberOf([&] { s.Refresh(); }), 0);
+    for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p)
+      s.SetTyreComponentName(p, names[static_cast<std::size_t>(p - velmora::ePosFL)]);
+    if (fresh) velmora::MLibDataClass::ForgetKeptReads();
+    std::string out = testing_support::Catch([&] { s.Refresh(); }).description + "\n";
+    for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p) {
+      out += TyrePortrait(s.Tyres(p)) + "\n";
+      s.Tyres(p).SetSpringRate(123);
+      s.Tyres(p).SetDescription("edited");
+    }
+    return out;
+  };
+  const std::array<const char*, 4> axles{"front", "front", "rear", "rear"};
+  velmora::MLibDataClass::ForgetKeptReads();
+  const std::string first = read(axles, true);
+  EXPECT_EQ(read(axles, false), first) << "the same files again, the tyres that read them edited since";
+
+  // Each read with the reads kept comes before the one with nothing kept, which keeps reads of its own.
+  testing_support::WriteBytes(project.File("front.td1"), changed);
+  const std::string afterChangeKept = read(axles, false);
+  const std::string afterChange = read(axles, true);
+  EXPECT_NE(afterChange, first) << "the change shows in a read of its own";
+  EXPECT_EQ(afterChangeKept, afterChange) << "a changed file is read anew";
+
+  std::filesystem::remove(project.File("front.td1"));
+  std::filesystem::create_directory(project.File("front.td1"));
+  const std::string goneKept = read(axles, false);
+  const std::string gone = read(axles, true);
+  EXPECT_NE(gone.find("Front Left"), std::string::npos) << gone;
+  EXPECT_EQ(goneKept, gone) << "a file that is no longer one fails as it does for a set that kept nothing";
+  std::filesystem::remove(project.File("front.td1"));
+  testing_support::WriteBytes(project.File("front.td1"), original);
+
+  // Tyres that held another file before read it as a set that kept nothing reads it (the path before is part
+  // of the read's snapshot).
+  const std::array<const char*, 4> rearFirst{"rear", "rear", "rear", "rear"};
+  const std::string fromRear = read(axles, true, rearFirst);
+  velmora::MLibDataClass::ForgetKeptReads();
+  EXPECT_EQ(read(axles, false), first);
+  EXPECT_EQ(read(axles, false, rearFirst), fromRear);
 }

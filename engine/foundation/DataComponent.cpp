@@ -2,13 +2,17 @@
 #include "foundation/DataComponent.h"
 
 #include <cmath>
+#include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 #include "foundation/ComponentFields.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/MessageSink.h"
+#include "platform/NumberText.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "utilities/CFile.h"
@@ -258,21 +262,87 @@ thread_local const DataComponent* cloneTakingSnapshot = nullptr;
 
 }  // namespace
 
+namespace {
+
+/// An object IsDirty made of a snapshot text by State let, of a class whose State let reads the text alone
+/// (StateLetReadsTextAlone): what it holds is what a State let of the same text, with the same engine
+/// and decimal separator, would make again.
+struct MadeSnapshot {
+  std::type_index type;
+  const EngineContext* engine = nullptr;
+  char separator = '\0';
+  std::string text;
+  std::unique_ptr<const DataComponent> object;
+};
+
+/// The objects made lately on this thread, the last used first: a few for each class, as the corners of a car
+/// hold one file for each axle and an open asks each of them in turn.
+constexpr std::size_t kMadeSnapshots = 32;
+thread_local std::vector<MadeSnapshot> madeSnapshots;
+
+}  // namespace
+
 bool DataComponent::IsDirty() const {
   if (dirtyMark_) return true;
-  // The object of the snapshot is only compared with.
-  const std::unique_ptr<DataComponent> saved = NewScratchObject();
-  saved->SetEngine(engine_);
-  if (!snapshotIsNew_) saved->SetState(SnapshotText());
-  return DiffersFromSnapshot(*saved);
+  if (snapshotIsNew_ || !StateLetReadsTextAlone()) {
+    // The object of the snapshot is only compared with.
+    const std::unique_ptr<DataComponent> saved = NewScratchObject();
+    saved->SetEngine(engine_);
+    if (!snapshotIsNew_) saved->SetState(SnapshotText());
+    return DiffersFromSnapshot(*saved);
+  }
+  // The object made of the same text before is taken out while it is compared with (a comparison may ask
+  // another component), and put back first.
+  MadeSnapshot made{typeid(*this), engine_, platform::UserDecimalSeparator(), SnapshotText(), nullptr};
+  std::vector<MadeSnapshot>& kept = madeSnapshots;
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->type == made.type && it->engine == made.engine && it->separator == made.separator &&
+        it->text == made.text) {
+      made.object = std::move(it->object);
+      kept.erase(it);
+      break;
+    }
+  }
+  if (made.object == nullptr) {
+    std::unique_ptr<DataComponent> saved = NewScratchObject();
+    saved->SetEngine(engine_);
+    const unsigned long long shown = platform::MessagesShownOnThisThread();
+    saved->SetState(made.text);
+    // A reading that showed the user anything is made again each time, as it was.
+    if (platform::MessagesShownOnThisThread() != shown) return DiffersFromSnapshot(*saved);
+    made.object = std::move(saved);
+  }
+  const bool differs = DiffersFromSnapshot(*made.object);
+  if (kept.size() >= kMadeSnapshots) kept.pop_back();
+  kept.insert(kept.begin(), std::move(made));
+  return differs;
 }
 
 const std::string& DataComponent::SnapshotText() const {
   if (snapshotCopy_ != nullptr) {
-    const SnapshotCopy& copy = *snapshotCopy_;
-    snapshot_ = StateText(copy.version, copy.description, copy.filepath,
-                          [&](bku::CFileStream& fs) { WriteSnapshotFields(copy, fs); });
-    snapshotCopy_.reset();
+    // Held here until the text is taken: the last component to share it lets it go.
+    const std::shared_ptr<const SnapshotCopy> shared = std::move(snapshotCopy_);
+    const SnapshotCopy& copy = *shared;
+    // The components that took one read share its copy: its text, written from the same data with the same
+    // separator, is written once for them all.
+    const char separator = platform::UserDecimalSeparator();
+    const std::lock_guard lock(copy.textMutex);
+    if (copy.textSeparator != '\0' && copy.textSeparator == separator) {
+      snapshot_ = copy.text;
+    } else {
+      const unsigned long long shown = platform::MessagesShownOnThisThread();
+      try {
+        snapshot_ = StateText(copy.version, copy.description, copy.filepath,
+                              [&](bku::CFileStream& fs) { WriteSnapshotFields(copy, fs); });
+      } catch (...) {
+        snapshotCopy_ = shared;  // its text is still to be written
+        throw;
+      }
+      if (platform::MessagesShownOnThisThread() == shown) {
+        copy.text = snapshot_;
+        copy.textSeparator = separator;
+      }
+    }
   }
   return snapshot_;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -125,6 +126,11 @@ protected:
     std::string version;
     std::string description;
     std::string filepath;
+    /// The text written from it by the first of the components sharing it to want one, with the decimal
+    /// separator it was written with (none: not written yet, or its writing showed the user something).
+    mutable std::mutex textMutex;
+    mutable std::string text;
+    mutable char textSeparator = '\0';
   };
   /// A copy of the data the component's State writes its fields from, for a snapshot whose text is written
   /// later; none (the default, and a declared component that WritesDataAlone says not): the text is written
@@ -158,6 +164,11 @@ protected:
   /// Whether the data differ from the snapshot of the last read or write, for IsDirty; default IsDifferent.
   /// A component whose IsDifferent leaves out items that still count as unsaved changes extends it.
   virtual bool DiffersFromSnapshot(const DataComponent& snapshot) const;
+  /// Whether what a State let of this class makes of a text depends on that text alone (and the decimal
+  /// separator): it reads no engine state, file, library or setting, and changes nothing outside the object
+  /// it reads into. IsDirty then compares with the object it made of the same snapshot text before, rather
+  /// than read the text again (DataComponent.cpp, MadeSnapshots). False (the default): read for each.
+  virtual bool StateLetReadsTextAlone() const { return false; }
   /// Whether "DESCRIPTION" takes part in IsDifferent.
   virtual bool CompareDescription() const { return true; }
   /// Appends one "* " line per problem to `problems`.

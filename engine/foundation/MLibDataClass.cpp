@@ -228,8 +228,18 @@ bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b
     if (a.LBound(d) != b.LBound(d) || a.UBound(d) != b.UBound(d)) return true;
   const double* x = a.data();
   const double* y = b.data();
-  for (std::size_t n = 0; n < a.size(); ++n)
-    if (NumbersDiffer(x[n], y[n], ndp)) return true;
+  if (a.size() == 0) return false;
+  // NumbersDiffer cell by cell, its tolerance worked out once for the table.
+  const double tolerance = 1.0 / std::pow(10.0, ndp);
+  for (std::size_t n = 0; n < a.size(); ++n) {
+    const double p = x[n];
+    const double q = y[n];
+    if (std::isnan(p) || std::isnan(q)) {
+      if (std::isnan(p) != std::isnan(q)) return true;
+      continue;
+    }
+    if (std::fabs(p - q) > tolerance) return true;
+  }
   return false;
 }
 

@@ -245,6 +245,7 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return "ENERGY 1.2"; }
+  bool StateLetReadsTextAlone() const override { return true; }
   /// Every object is alike once initialised: its powertrain type is not in its text.
   const std::string* InitialisedState() const override { return &InitialisedStateOf<Energy>(); }
   std::vector<std::string> CompatibleVersions() const override { return {"ENERGY 1.0", "ENERGY 1.1"}; }

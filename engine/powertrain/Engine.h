@@ -193,6 +193,7 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return "ENGINE 2.3"; }
+  bool StateLetReadsTextAlone() const override { return true; }
   /// Every object is alike once initialised: its powertrain type and links are not in its text.
   const std::string* InitialisedState() const override { return &InitialisedStateOf<Engine>(); }
   std::vector<std::string> CompatibleVersions() const override {

@@ -138,6 +138,7 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return "GEARBOX 2.3"; }
+  bool StateLetReadsTextAlone() const override { return true; }
   /// An object is as a new one once initialised unless it keeps the CVT switch on (its reset keeps it).
   const std::string* InitialisedState() const override {
     return !data_.isCVT ? &InitialisedStateOf<Gearbox>() : nullptr;

@@ -78,6 +78,7 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  bool StateLetReadsTextAlone() const override { return true; }
   void Validate(std::string& problems) const override;
   int DashCount() const override { return 15; }
   std::unique_ptr<DataComponent> NewObject() const override;

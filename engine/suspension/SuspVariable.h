@@ -205,6 +205,7 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  bool StateLetReadsTextAlone() const override { return true; }
   std::vector<std::string> CompatibleVersions() const override {
     return {"SUSPVAR 1.0", "SUSPVAR 1.1", "SUSPVAR 2.0", "SUSPVAR 2.1"};
   }

@@ -473,6 +473,8 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  /// Its text alone: only the older files' rocker and camber flags, which State never writes, read table files.
+  bool StateLetReadsTextAlone() const override { return true; }
   /// Every object is alike once initialised: its links and pending flags are not in its text.
   const std::string* InitialisedState() const override { return &InitialisedStateOf<Suspension>(); }
   /// A new suspension is reset: what its construction's Refresh builds (the struts' settings, the steering

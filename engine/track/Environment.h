@@ -90,6 +90,7 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  bool StateLetReadsTextAlone() const override { return true; }
   /// An object is as a new one once initialised unless it keeps the altitude switch on (its reset keeps it).
   const std::string* InitialisedState() const override {
     return !data_.useAltitude ? &InitialisedStateOf<Environment>() : nullptr;

@@ -257,6 +257,7 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  bool StateLetReadsTextAlone() const override { return true; }
   /// Every object is alike once initialised.
   const std::string* InitialisedState() const override { return &InitialisedStateOf<Track>(); }
   std::vector<std::string> CompatibleVersions() const override;

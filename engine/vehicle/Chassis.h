@@ -230,6 +230,7 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  bool StateLetReadsTextAlone() const override { return true; }
   /// An object is as a new one once initialised unless it keeps a lazy gear change (its reset keeps it).
   const std::string* InitialisedState() const override {
     return !data_.lazyGearChange ? &InitialisedStateOf<Chassis>() : nullptr;

@@ -440,6 +440,8 @@ public:
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
+  /// A tyre of its own model reads its text alone (a new tyre, which IsDirty reads into, is one).
+  bool StateLetReadsTextAlone() const override { return true; }
   /// An object is as a new one once initialised unless it keeps a loaded-radius title (its reset keeps it).
   const std::string* InitialisedState() const override {
     return data_.loadedRadiusComponentName.empty() ? &InitialisedStateOf<Tyre>() : nullptr;

@@ -11,6 +11,7 @@ namespace {
 std::mutex gMutex;
 MessageSink gMessageSink;
 BeepSink gBeepSink;
+thread_local unsigned long long gShownOnThisThread = 0;
 
 }  // namespace
 
@@ -42,7 +43,10 @@ BeepSink SetBeepSink(BeepSink sink) {
   return old;
 }
 
+unsigned long long MessagesShownOnThisThread() noexcept { return gShownOnThisThread; }
+
 MsgBoxResult ShowMessage(const std::string& prompt, int style, const std::string& title) {
+  ++gShownOnThisThread;
   MessageSink sink;
   {
     std::lock_guard lock(gMutex);
@@ -54,6 +58,7 @@ MsgBoxResult ShowMessage(const std::string& prompt, int style, const std::string
 }
 
 void Beep() {
+  ++gShownOnThisThread;
   BeepSink sink;
   {
     std::lock_guard lock(gMutex);

@@ -449,9 +449,20 @@ std::string EventFolder() { return ScratchFolder() + "event/"; }
 
 /// Everything opening an event may change: its text, switch notice and every module's text.
 std::string EventSnapshot(const velmora::SimEvent& e, const char* when) {
-  std::string out = StateOf(e, when) + "\n--- notice\n" + e.SwitchNotice();
+  // Written in place, in room for a snapshot as long as the last one: its parts are large texts.
+  static std::size_t lastSize = 0;
+  std::string out;
+  out.reserve(lastSize);
+  out += StateOf(e, when);
+  out += "\n--- notice\n";
+  out += e.SwitchNotice();
   const auto add = [&](const char* name, const velmora::DataComponent& module) {
-    out += std::string("\n--- ") + name + " " + module.Filepath() + "\n" + StateOf(module, when);
+    out += "\n--- ";
+    out += name;
+    out += ' ';
+    out += module.Filepath();
+    out += '\n';
+    out += StateOf(module, when);
   };
   add("aero", e.AeroModule());
   add("chassis", e.ChassisModule());
@@ -462,6 +473,7 @@ std::string EventSnapshot(const velmora::SimEvent& e, const char* when) {
   add("suspension", e.SuspensionModule());
   add("track", e.TrackModule());
   add("tyre set", e.TyreSetModule());
+  lastSize = out.size();
   return out;
 }
 

@@ -46,6 +46,9 @@ BeepSink SetBeepSink(BeepSink sink);
 MsgBoxResult ShowMessage(const std::string& prompt, int style, const std::string& title);
 /// Sounds the default beep through the sink.
 void Beep();
+/// How many message boxes and beeps this thread has sent to the sinks: a caller tells by it whether some
+/// work it did showed the user anything.
+unsigned long long MessagesShownOnThisThread() noexcept;
 
 /// The button a box of this style answers with when nobody is there to press one.
 MsgBoxResult DefaultButton(int style) noexcept;

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #include "ComponentFieldWalk.h"
@@ -121,6 +122,106 @@ TEST(ModuleReadSnapshot, EveryModuleReadFromItsFileAnswersIsDirtyAsOneThatWroteI
   }
 }
 
+/// The answer of IsDirty, or the error raised instead.
+std::string DirtyAnswer(const velmora::DataComponent& c) {
+  try {
+    return c.IsDirty() ? "dirty" : "clean";
+  } catch (const platform::Error& e) {
+    return "raises " + std::to_string(e.Number()) + " " + e.Source() + ": " + e.Description();
+  }
+}
+
+/// The answer of IsDirty asked on a thread of its own, which has made no object of any snapshot text yet: the
+/// snapshot's text is read anew.
+std::string DirtyAnswerReadAnew(const velmora::DataComponent& c) {
+  std::string answer;
+  std::thread([&] { answer = DirtyAnswer(c); }).join();
+  return answer;
+}
+
+/// Objects of class C that read `file` or `other` (made by `make`), each edit of every field by a whole step,
+/// by one below the compared decimals and to NaN, asked after objects of both files were asked (so that this
+/// thread holds the objects it made of both snapshot texts): each must answer as a reading of its text anew.
+template <class C>
+void ExpectKeptSnapshotsAnswerAsReadAnew(const std::function<std::unique_ptr<C>(bool other)>& make) {
+  testing_support::field_walk::Editor counter(testing_support::field_walk::Editor::Mode::Count, -1);
+  make(false)->VisitFields(counter);
+  ASSERT_GT(counter.count, 0);
+  int dirty = 0;
+  int clean = 0;
+  for (int n = -1; n < counter.count; ++n) {
+    for (const double step : {1.25, 1e-9, kNaN}) {
+      for (const bool other : {false, true}) {
+        for (const bool primed : {true, false}) {
+          const std::unique_ptr<C> unedited = make(primed);
+          EXPECT_EQ(DirtyAnswer(*unedited), DirtyAnswerReadAnew(*unedited)) << "unedited";
+        }
+        const std::unique_ptr<C> edited = make(other);
+        const std::string key = testing_support::EditField(*edited, n, step);
+        const std::string want = DirtyAnswerReadAnew(*edited);
+        EXPECT_EQ(DirtyAnswer(*edited), want) << (other ? "other " : "") << "field \"" << key << "\" moved by " << step;
+        ++(want == "dirty" ? dirty : clean);
+      }
+    }
+  }
+  EXPECT_GT(dirty, 0);
+  EXPECT_GT(clean, 0);
+}
+
+/// Objects that read `file`, or (`other`) `otherFile`; without one, the same file read and then given another
+/// description and a snapshot of its own, whose text differs from the read's.
+template <class C>
+std::function<std::unique_ptr<C>(bool)> ReadOfEither(const std::string& file, const std::string& otherFile = {}) {
+  return [=](bool other) {
+    std::unique_ptr<C> c = WiredToTheSample<C>();
+    EXPECT_TRUE(c->DataRead(other && !otherFile.empty() ? otherFile : file));
+    if (other && otherFile.empty()) {
+      c->SetDescription("the other side");
+      c->SetIsDirty(false);
+    }
+    return c;
+  };
+}
+
+// A component whose State let reads its text alone is compared by IsDirty with the object made of the same
+// snapshot text before. Whatever was edited, and whichever of two texts of its class were made last, it must
+// answer as a reading of its snapshot text anew does.
+TEST(ModuleReadSnapshot, AComparisonWithTheObjectMadeOfTheSameTextBeforeAnswersAsReadingTheTextAnew) {
+  const struct {
+    const char* what;
+    std::function<void()> check;
+  } cases[] = {
+      {"chassis", [] { ExpectKeptSnapshotsAnswerAsReadAnew<velmora::Chassis>(ReadOfEither<velmora::Chassis>(SampleFile("chassis.cha"))); }},
+      {"energy", [] { ExpectKeptSnapshotsAnswerAsReadAnew<velmora::Energy>(ReadOfEither<velmora::Energy>(SampleFile("hybrid.egy"))); }},
+      {"engine", [] { ExpectKeptSnapshotsAnswerAsReadAnew<velmora::Engine>(ReadOfEither<velmora::Engine>(SampleFile("engine.eng"))); }},
+      {"environment",
+       [] { ExpectKeptSnapshotsAnswerAsReadAnew<velmora::Environment>(ReadOfEither<velmora::Environment>(SampleFile("ambient.env"))); }},
+      {"gearbox", [] { ExpectKeptSnapshotsAnswerAsReadAnew<velmora::Gearbox>(ReadOfEither<velmora::Gearbox>(SampleFile("gearbox.gbx"))); }},
+      {"bump rubber",
+       [] {
+         ExpectKeptSnapshotsAnswerAsReadAnew<velmora::SuspBumpRubber>(ReadOfEither<velmora::SuspBumpRubber>(
+             SampleFile("bump-rubber-front.rub"), SampleFile("bump-rubber-rear.rub")));
+       }},
+      {"geometry",
+       [] {
+         ExpectKeptSnapshotsAnswerAsReadAnew<velmora::SuspVariable>(
+             ReadOfEither<velmora::SuspVariable>(SampleFile("geometry-front.svr"), SampleFile("geometry-rear.svr")));
+       }},
+      {"suspension",
+       [] { ExpectKeptSnapshotsAnswerAsReadAnew<velmora::Suspension>(ReadOfEither<velmora::Suspension>(SampleFile("suspension.sus"))); }},
+      {"track", [] { ExpectKeptSnapshotsAnswerAsReadAnew<velmora::Track>(ReadOfEither<velmora::Track>(SampleFile("circuit.trk"))); }},
+      {"tyre",
+       [] {
+         ExpectKeptSnapshotsAnswerAsReadAnew<velmora::Tyre>(
+             ReadOfEither<velmora::Tyre>(SampleFile("tyre-front.td1"), SampleFile("tyre-rear.td1")));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.check();
+  }
+}
+
 // A copy (Clone) of a component that read its file is clean: its snapshot is that of what its State let took.
 TEST(ModuleReadSnapshot, ACleanCopyOfAReadModuleAnswersIsDirtyAsOneThatWroteItsSnapshot) {
   const auto copied = [](auto* tag, const char* file) {
@@ -150,7 +251,7 @@ TEST(ModuleReadSnapshot, ACleanCopyOfAReadModuleAnswersIsDirtyAsOneThatWroteItsS
   }
 }
 
-// The read a tyre takes from another shares the other's copy of its data: what the other does after (an
+// The read a tyre takes from another shares the other's copy of its data: what the other does after (its snapshot's text written first, an
 // edit, a snapshot of its own, another read) must not reach the snapshot of the one that took it.
 TEST(ModuleReadSnapshot, ATyreTakingTheReadOfAnotherAnswersAsItsOwnReadWhateverTheOtherDoesAfter) {
   const std::string front = SampleFile("tyre-front.td1");
@@ -162,6 +263,12 @@ TEST(ModuleReadSnapshot, ATyreTakingTheReadOfAnotherAnswersAsItsOwnReadWhateverT
       {"nothing", [](velmora::Tyre&) {}},
       {"its fields edited", [](velmora::Tyre& t) { testing_support::EditField(t, 0, 1.25); testing_support::EditField(t, 3, kNaN); }},
       {"its description edited and its snapshot written", [](velmora::Tyre& t) { t.SetDescription("other"); t.SetIsDirty(false); }},
+      {"asked for its dirtiness (the shared text written), then edited",
+       [](velmora::Tyre& t) {
+         EXPECT_FALSE(t.IsDirty());
+         testing_support::EditField(t, 0, 1.25);
+         t.SetDescription("other");
+       }},
       {"another file read", [&](velmora::Tyre& t) { ASSERT_TRUE(t.DataRead(rear)); }},
   };
   for (const auto& c : cases) {

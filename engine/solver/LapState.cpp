@@ -501,32 +501,50 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
     return CalcState(c, trial, trialRow);
   };
   if (holds(start)) return true;
+  // The braking [m/s², negative] from the row's end up to a start speed along the row. It falls with the
+  // start speed (the rounded square and difference cannot rise as the speed does), so that once braking up to
+  // a speed the car does not hold is less than the row slows by without its brakes, braking up to any speed
+  // below it is too: the row is refused wherever the bisection would end.
+  const double length = track.SegmentLength(seg, eUCDistance_m);
+  const auto brakingTo = [&](double v) { return -(v * v - entry * entry) / (2.0 * length); };
+  const auto refusedBelow = [&](double v) { return c.entryRefusalEarly && !(brakingTo(v) <= least); };
+  if (refusedBelow(start)) return false;
   // The row's end (where the braking after it starts) is within the grip, its start is not: the highest
   // start speed between them that is, to the cornering speed tolerance.
   const double tol = std::max(c.event.SSSCIterationTolerance(), 1e-6);
   double low = entry;
   double high = start;
   // A bisection between the same two speeds to the same tolerance on the same curvature as one before (the
-  // rows of an arc braked into apexes at the same limit) tries the same speeds, and ends where that one ended wherever the car
-  // holds the speed it ended on and not the one above: those two are tried, not the ones before them.
+  // rows of an arc braked into apexes at the same limit) tries the same speeds, and ends where that one ended
+  // wherever the car holds the speed it ended on and not the one above: those two are tried, not the ones
+  // before them. A bisection kept where it stopped short of the tolerance (its row refused) goes on from there.
   const auto kept =
       std::find_if(c.entryBrackets.begin(), c.entryBrackets.end(), [&](const LapContext::EntryBracket& b) {
         return b.entry == entry && b.start == start && b.tolerance == tol && b.curvature == curvature &&
                b.high > b.low;
       });
+  LapContext::EntryBracket* slot = nullptr;
   if (kept != c.entryBrackets.end() && holds(kept->low) && !holds(kept->high)) {
     low = kept->low;
     high = kept->high;
+    if (high - low > tol) slot = &*kept;
   } else {
-    while (high - low > tol) {
-      const double v = 0.5 * (low + high);
-      (holds(v) ? low : high) = v;
-    }
-    c.entryBrackets[c.nextEntryBracket] = {entry, start, tol, curvature, low, high};
+    slot = &c.entryBrackets[c.nextEntryBracket];
     c.nextEntryBracket = (c.nextEntryBracket + 1) % c.entryBrackets.size();
   }
-  const double length = track.SegmentLength(seg, eUCDistance_m);
-  accel = -(low * low - entry * entry) / (2.0 * length);
+  bool refused = refusedBelow(high);
+  while (!refused && high - low > tol) {
+    const double v = 0.5 * (low + high);
+    if (holds(v)) {
+      low = v;
+    } else {
+      high = v;
+      refused = refusedBelow(high);
+    }
+  }
+  if (slot != nullptr) *slot = {entry, start, tol, curvature, low, high};
+  if (refused) return false;
+  accel = brakingTo(low);
   // Braking that little the row cannot do: it slows more than that without its brakes.
   return accel <= least;
 }

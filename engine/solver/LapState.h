@@ -92,6 +92,9 @@ public:
   };
   std::array<EntryBracket, 8> entryBrackets{};
   std::size_t nextEntryBracket = 0;  ///< The slot the next bisection is kept in
+  /// Whether a braking row's start-speed bisection stops as soon as the row's refusal is certain (the
+  /// bisection to the tolerance otherwise, which refuses the same rows).
+  bool entryRefusalEarly = true;
   /// The last bisections of a braking row's deceleration (`Lap::CalcStateIterator`) from an estimate and a
   /// refused deceleration, with the neighbour's speed, deceleration and time the row is timed from, and the
   /// two decelerations each ended between; cleared by Refresh.
@@ -164,8 +167,8 @@ void CalcStateReducer(LapContext& c, StateRequest& request, StateRow& row, const
 /// half the row's braking or more (it then stands for the row to the segment's length) or where the car
 /// holds a state at the row's start speed on its curve; or else the braking that starts from the highest
 /// speed between the row's two ends at which it does (to the cornering speed tolerance). False where that braking is
-/// less than the row slows by without its brakes: no braking through the row starts within its grip.
-/// Uses the context's best row.
+/// less than the row slows by without its brakes: no braking through the row starts within its grip (`accel`
+/// then holds no braking the row takes). Uses the context's best row.
 bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRow& row, double& accel);
 /// Makes a solved row agree with a trial acceleration that differs from its own.
 void CompleteSegmentState(LapContext& c, double accel, StateRow& row, const LapResultsTable& results);

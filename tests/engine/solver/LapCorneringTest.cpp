@@ -504,6 +504,88 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectedAgainBetweenTheSameSpeedsIsTheFr
   EXPECT_EQ(bisected(*context_, arcs[1], states), fresh[1]);
 }
 
+// A braking row whose start-speed bisection stops once no speed below the one refused last could be braked
+// from (the braking up to it less than the row slows by without its brakes) refuses exactly the rows the
+// bisection to the tolerance refuses, and takes the same braking for every row it accepts; bisected again
+// from where it stopped, it refuses again. Rows from a twentieth to an eighth faster at their start than at
+// their end, with resistances from none to far beyond the brakes (the least braking the row can have
+// crossing the braking it needs), each in a context of its own.
+TEST_F(Cornering, ABrakingRowsStartSpeedBisectionStoppedAtACertainRefusalGivesTheFullBisectionsAnswer) {
+  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
+  solver_->SegmentCorner(arcs[0], 0, 0, results_);
+  const double limit = Speed(arcs[0]);
+  struct Outcome {
+    bool accepted;
+    double accel;
+    int64_t states;
+  };
+  const auto check = [&](velmora::LapContext& context, double startFactor, double resistance) {
+    velmora::StateRequest request = velmora::Lap::FillCorneringRequest(arcs[0], 0);
+    request.Sense = velmora::eSenseBraking;
+    request.Speed = 0.9 * limit;
+    request.DrivenWheelSpeed = request.Speed;
+    velmora::StateRow state{};
+    EXPECT_TRUE(velmora::Lap::CalcState(context, request, state));
+    state[ch::SP] = startFactor * limit;
+    state[ch::AX] = -30;
+    state[ch::XR] = resistance;
+    const int64_t before = context.counters.states;
+    Outcome o{};
+    o.accepted = velmora::Lap::BrakingEntryLimit(context, request, state, o.accel);
+    o.states = context.counters.states - before;
+    return o;
+  };
+  int accepted = 0, refused = 0, shorter = 0;
+  const auto compare = [&](double startFactor, double resistance) {
+    SCOPED_TRACE("start " + std::to_string(startFactor) + " x limit, resistance " + std::to_string(resistance));
+    velmora::LapContext full(engine_, Event(), *powertrain_);
+    full.entryRefusalEarly = false;
+    const Outcome want = check(full, startFactor, resistance);
+    velmora::LapContext early(engine_, Event(), *powertrain_);
+    const Outcome got = check(early, startFactor, resistance);
+    EXPECT_EQ(got.accepted, want.accepted);
+    EXPECT_LE(got.states, want.states);
+    if (want.accepted) {
+      EXPECT_EQ(got.accel, want.accel);
+      EXPECT_EQ(got.states, want.states) << "an accepted row is bisected to the tolerance";
+      ++accepted;
+    } else {
+      shorter += got.states < want.states && got.states > 1;
+      ++refused;
+    }
+    // The same row again, in the context that kept where its bisection stopped, and with no resistance (it
+    // then brakes from the speed the full bisection ends at, whatever was kept).
+    const Outcome again = check(early, startFactor, resistance);
+    EXPECT_EQ(again.accepted, want.accepted);
+    if (want.accepted) EXPECT_EQ(again.accel, want.accel);
+    const Outcome free = check(early, startFactor, 0);
+    velmora::LapContext freeFull(engine_, Event(), *powertrain_);
+    freeFull.entryRefusalEarly = false;
+    const Outcome freeWant = check(freeFull, startFactor, 0);
+    EXPECT_TRUE(freeWant.accepted);
+    EXPECT_TRUE(free.accepted);
+    EXPECT_EQ(free.accel, freeWant.accel);
+    return want.accepted;
+  };
+  for (const double startFactor : {1.05, 1.08, 1.125}) {
+    // Resistances growing by half until the row is refused, then in 24 steps between the last two: the least
+    // braking then falls through the speeds the bisection tries.
+    double below = 0, above = 0;
+    for (double resistance = 0; resistance < 2e5; resistance = resistance == 0 ? 250 : 1.5 * resistance) {
+      if (!compare(startFactor, resistance)) {
+        above = resistance;
+        break;
+      }
+      below = resistance;
+    }
+    ASSERT_GT(above, below) << "the row is refused with resistance enough";
+    for (int k = 1; k < 24; ++k) compare(startFactor, below + (above - below) * k / 24);
+  }
+  EXPECT_GT(accepted, 2);
+  EXPECT_GT(refused, 2);
+  EXPECT_GT(shorter, 2) << "refusals certain part way through the bisection";
+}
+
 TEST_F(Cornering, TheCarCanAccelerateAwayIntoATighterSegment) {
   const int32_t apex = tighter_ - 1;
   solver_->SegmentCorner(apex, 0, 0, results_);

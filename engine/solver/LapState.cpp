@@ -38,6 +38,8 @@ void LapContext::Refresh() {
   nextEntryBracket = 0;
   accelBrackets = {};
   nextAccelBracket = 0;
+  accelLimits = {};
+  nextAccelLimit = 0;
 }
 
 void LapContext::PollCancel() {
@@ -425,6 +427,68 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
   // Every trial after the first two halves the bracket; the bound only guards against a tolerance below
   // what doubles resolve.
   static constexpr int32_t kMaxTrials = 200;
+  // The bisection below with each trial's outcome given: the two decelerations it ends between, and whether
+  // any trial held.
+  struct Ends {
+    bool found = false;
+    double good = 0.0;
+    double bad = 0.0;
+  };
+  const auto bisection = [&](const auto& holds) {
+    Ends ends{false, good, bad};
+    double a = r.AX;
+    for (int32_t k = 1; k <= kMaxTrials; ++k) {
+      if (holds(a)) {
+        ends.good = a;
+        ends.found = true;
+        a = (ends.bad + a) / 2.0;
+      } else {
+        ends.bad = a;
+        a = k == 1 ? e : (ends.good + a) / 2.0;
+      }
+      if (!(std::fabs(ends.bad - ends.good) >= tol && (std::fabs(ends.bad - e) >= kEstimateGuard || k <= 1))) break;
+    }
+    return ends;
+  };
+  // The decelerations a braking row holds are those up to a limit, which the rows of an arc braked back
+  // from apexes at about the same limit share to within a trial or two. The bisection guessed with that limit
+  // taken as the last row's of the same curvature and length ends where the full bisection ends wherever the
+  // car holds the deceleration it ends on and not the one it ends refused at: every trial before lay on the
+  // side of those two it was guessed on. Those two are tried, not the ones before.
+  const double firstBad = bad;
+  const LapContext::AccelLimit* lastLimit = nullptr;
+  for (const LapContext::AccelLimit& l : c.accelLimits) {
+    if (!l.known || l.curvature != curvature || l.length != length || l.tolerance != tol) continue;
+    const double apart = std::max(std::fabs(l.estimate - e), std::fabs(l.refused - firstBad));
+    if (apart <= LapContext::kAccelLimitNear &&
+        (lastLimit == nullptr || apart < std::max(std::fabs(lastLimit->estimate - e), std::fabs(lastLimit->refused - firstBad))))
+      lastLimit = &l;
+  }
+  const auto keepLimit = [&](double held, double refused) {
+    c.accelLimits[c.nextAccelLimit] = {true, curvature, length, tol, e, firstBad, 0.5 * (held + refused)};
+    c.nextAccelLimit = (c.nextAccelLimit + 1) % c.accelLimits.size();
+  };
+  if (r.Sense == eSenseBraking && c.accelLimitGuessed && lastLimit != nullptr) {
+    const double limit = lastLimit->limit;
+    const Ends guessed = bisection([limit](double a) { return a > limit; });
+    const double start = r.AX;
+    if (guessed.found && tryAccel(guessed.good)) {
+      CopyStateRow(s, best);
+      goodSpeed = r.Speed;
+      goodTime = r.SegmentTime;
+      if (!tryAccel(guessed.bad)) {
+        c.accelBrackets[c.nextAccelBracket] = {key, guessed.good, guessed.bad};
+        c.nextAccelBracket = (c.nextAccelBracket + 1) % c.accelBrackets.size();
+        keepLimit(guessed.good, guessed.bad);
+        CopyStateRow(best, s);
+        r.AX = guessed.good;
+        r.Speed = goodSpeed;
+        r.SegmentTime = goodTime;
+        return true;
+      }
+    }
+    r.AX = start;
+  }
   for (int32_t k = 1; k <= kMaxTrials; ++k) {
     RetimeSegment(c, neighbourSense, neighbourSegment, n[ch::AX], n[ch::SP], n[ch::QTI], r.AX, code, r.Speed,
                   r.SegmentTime);
@@ -452,6 +516,7 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
   if (r.Sense == eSenseBraking) {
     c.accelBrackets[c.nextAccelBracket] = {key, good, bad};
     c.nextAccelBracket = (c.nextAccelBracket + 1) % c.accelBrackets.size();
+    keepLimit(good, bad);
   }
   CopyStateRow(best, s);
   r.AX = good;

@@ -117,6 +117,25 @@ public:
   };
   std::array<AccelBracket, 8> accelBrackets{};
   std::size_t nextAccelBracket = 0;  ///< The slot the next bisection is kept in
+  /// The decelerations [m/s²] between which the last braking rows' bisections ended (the middle of the two),
+  /// each with its segment's curvature and length and the tolerance; cleared by Refresh.
+  struct AccelLimit {
+    bool known = false;
+    double curvature = 0.0;  ///< [1/m]
+    double length = 0.0;     ///< [m]
+    double tolerance = 0.0;
+    double estimate = 0.0;  ///< the bisection's estimate [m/s²]
+    double refused = 0.0;   ///< the deceleration its first try was refused at [m/s²]
+    double limit = 0.0;
+  };
+  /// How near [m/s²] a row's estimate and first refused deceleration lie to a kept limit's for the limit to
+  /// guess its bisection.
+  static constexpr double kAccelLimitNear = 0.025;
+  std::array<AccelLimit, 8> accelLimits{};
+  std::size_t nextAccelLimit = 0;  ///< The slot the next limit is kept in
+  /// Whether a braking row's deceleration bisection is first guessed from the limit of the last row with the
+  /// same curvature and length (and then two of its trials made); the full bisection otherwise.
+  bool accelLimitGuessed = true;
 
 private:
   std::chrono::steady_clock::time_point lastPoll_{};

@@ -36,6 +36,8 @@ void LapContext::Refresh() {
   planar.memo = &axleTrials;
   entryBrackets = {};
   nextEntryBracket = 0;
+  entryLimits = {};
+  nextEntryLimit = 0;
   accelBrackets = {};
   nextAccelBracket = 0;
   accelLimits = {};
@@ -464,8 +466,8 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
         (lastLimit == nullptr || apart < std::max(std::fabs(lastLimit->estimate - e), std::fabs(lastLimit->refused - firstBad))))
       lastLimit = &l;
   }
-  const auto keepLimit = [&](double held, double refused) {
-    c.accelLimits[c.nextAccelLimit] = {true, curvature, length, tol, e, firstBad, 0.5 * (held + refused)};
+  const auto keepLimit = [&](double limit) {
+    c.accelLimits[c.nextAccelLimit] = {true, curvature, length, tol, e, firstBad, limit};
     c.nextAccelLimit = (c.nextAccelLimit + 1) % c.accelLimits.size();
   };
   if (r.Sense == eSenseBraking && c.accelLimitGuessed && lastLimit != nullptr) {
@@ -479,7 +481,7 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
       if (!tryAccel(guessed.bad)) {
         c.accelBrackets[c.nextAccelBracket] = {key, guessed.good, guessed.bad};
         c.nextAccelBracket = (c.nextAccelBracket + 1) % c.accelBrackets.size();
-        keepLimit(guessed.good, guessed.bad);
+        keepLimit(0.5 * (guessed.good + guessed.bad));
         CopyStateRow(best, s);
         r.AX = guessed.good;
         r.Speed = goodSpeed;
@@ -487,6 +489,9 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
         return true;
       }
     }
+    // Guessed to hold no deceleration: where the car does not hold the least, the estimate, it holds none of
+    // the more the bisection tries before it, and the bisection ends there, refused.
+    if (!guessed.found && !tryAccel(e)) return false;
     r.AX = start;
   }
   for (int32_t k = 1; k <= kMaxTrials; ++k) {
@@ -512,11 +517,15 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     }
     if (!(std::fabs(bad - good) >= tol && (std::fabs(bad - e) >= kEstimateGuard || k <= 1))) break;
   }
-  if (!found) return false;
+  if (!found) {
+    // Not even the estimate holds: the limit lies beyond it.
+    if (r.Sense == eSenseBraking) keepLimit(e);
+    return false;
+  }
   if (r.Sense == eSenseBraking) {
     c.accelBrackets[c.nextAccelBracket] = {key, good, bad};
     c.nextAccelBracket = (c.nextAccelBracket + 1) % c.accelBrackets.size();
-    keepLimit(good, bad);
+    keepLimit(0.5 * (good + bad));
   }
   CopyStateRow(best, s);
   r.AX = good;
@@ -596,6 +605,32 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
   } else {
     slot = &c.entryBrackets[c.nextEntryBracket];
     c.nextEntryBracket = (c.nextEntryBracket + 1) % c.entryBrackets.size();
+    // The start speeds the car holds on a curve are those up to a limit, which the rows braked into apexes
+    // at about the same speeds share to within a trial or two. The bisection guessed with that limit taken as
+    // the last row's on the same curvature between two speeds each within the tolerance of this row's ends
+    // where the full bisection ends wherever the car holds the speed it ends on and not the one above: every
+    // speed tried before lay on the side of those two it was guessed on. Those two are tried, not the ones
+    // before (the row's end always holds, and its start was refused).
+    const LapContext::EntryLimit* near = nullptr;
+    const auto apart = [&](const LapContext::EntryLimit& l) {
+      return std::max(std::fabs(l.entry - entry), std::fabs(l.start - start));
+    };
+    for (const LapContext::EntryLimit& l : c.entryLimits)
+      if (c.entryLimitGuessed && l.known && l.curvature == curvature && l.tolerance == tol && apart(l) <= tol &&
+          (near == nullptr || apart(l) < apart(*near)))
+        near = &l;
+    if (near != nullptr) {
+      double guessedLow = entry;
+      double guessedHigh = start;
+      while (guessedHigh - guessedLow > tol) {
+        const double v = 0.5 * (guessedLow + guessedHigh);
+        (v < near->limit ? guessedLow : guessedHigh) = v;
+      }
+      if ((guessedLow == entry || holds(guessedLow)) && (guessedHigh == start || !holds(guessedHigh))) {
+        low = guessedLow;
+        high = guessedHigh;
+      }
+    }
   }
   bool refused = refusedBelow(high);
   while (!refused && high - low > tol) {
@@ -608,6 +643,10 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
     }
   }
   if (slot != nullptr) *slot = {entry, start, tol, curvature, low, high};
+  if (!(high - low > tol)) {
+    c.entryLimits[c.nextEntryLimit] = {true, entry, start, tol, curvature, 0.5 * (low + high)};
+    c.nextEntryLimit = (c.nextEntryLimit + 1) % c.entryLimits.size();
+  }
   if (refused) return false;
   accel = brakingTo(low);
   // Braking that little the row cannot do: it slows more than that without its brakes.

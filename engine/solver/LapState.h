@@ -95,6 +95,21 @@ public:
   /// Whether a braking row's start-speed bisection stops as soon as the row's refusal is certain (the
   /// bisection to the tolerance otherwise, which refuses the same rows).
   bool entryRefusalEarly = true;
+  /// The start speeds [m/s] between which the last braking rows' start-speed bisections ended (the middle
+  /// of the two), each with the two speeds it ran between, its tolerance and curvature; cleared by Refresh.
+  struct EntryLimit {
+    bool known = false;
+    double entry = 0.0;
+    double start = 0.0;
+    double tolerance = 0.0;
+    double curvature = 0.0;  ///< [1/m]
+    double limit = 0.0;
+  };
+  std::array<EntryLimit, 8> entryLimits{};
+  std::size_t nextEntryLimit = 0;  ///< The slot the next limit is kept in
+  /// Whether a braking row's start-speed bisection is first guessed from the limit of a row between speeds
+  /// near its own on the same curvature (and then two of its speeds tried); the full bisection otherwise.
+  bool entryLimitGuessed = true;
   /// The last bisections of a braking row's deceleration (`Lap::CalcStateIterator`) from an estimate and a
   /// refused deceleration, with the neighbour's speed, deceleration and time the row is timed from, and the
   /// two decelerations each ended between; cleared by Refresh.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "event/SimEvent.h"
 #include "external/EngineContext.h"
@@ -300,6 +301,9 @@ namespace {
 
 constexpr double kEstimateGuard = 0.0001;
 
+/// Two decelerations alike bit for bit.
+bool SameAccel(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 /// The drive [N] an axle's two wheels can take together with the longitudinal grip each has left [N]: both
 /// wheels loaded take equal shares (the differential), so no more than twice the weaker wheel's; a wheel off
 /// the ground leaves it all to the other.
@@ -470,15 +474,27 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     c.accelLimits[c.nextAccelLimit] = {true, curvature, length, tol, e, firstBad, limit};
     c.nextAccelLimit = (c.nextAccelLimit + 1) % c.accelLimits.size();
   };
+  // The decelerations a refused guess tried, and whether each held, for the full bisection after it, which
+  // tries them again wherever the guess was out by no more than its last step (the state at a deceleration
+  // held is kept in the context's guess row).
+  struct Tried {
+    bool known = false;
+    double accel = 0.0;
+    bool held = false;
+  };
+  Tried triedGood, triedBad;
   if (r.Sense == eSenseBraking && c.accelLimitGuessed && lastLimit != nullptr) {
     const double limit = lastLimit->limit;
     const Ends guessed = bisection([limit](double a) { return a > limit; });
     const double start = r.AX;
-    if (guessed.found && tryAccel(guessed.good)) {
+    if (guessed.found) triedGood = {true, guessed.good, tryAccel(guessed.good)};
+    if (triedGood.held) {
       CopyStateRow(s, best);
       goodSpeed = r.Speed;
       goodTime = r.SegmentTime;
-      if (!tryAccel(guessed.bad)) {
+      triedBad = {true, guessed.bad, tryAccel(guessed.bad)};
+      if (triedBad.held) CopyStateRow(s, c.guessRow);
+      if (!triedBad.held) {
         c.accelBrackets[c.nextAccelBracket] = {key, guessed.good, guessed.bad};
         c.nextAccelBracket = (c.nextAccelBracket + 1) % c.accelBrackets.size();
         keepLimit(0.5 * (guessed.good + guessed.bad));
@@ -491,7 +507,11 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     }
     // Guessed to hold no deceleration: where the car does not hold the least, the estimate, it holds none of
     // the more the bisection tries before it, and the bisection ends there, refused.
-    if (!guessed.found && !tryAccel(e)) return false;
+    if (!guessed.found) {
+      triedBad = {true, e, tryAccel(e)};
+      if (!triedBad.held) return false;
+      CopyStateRow(s, c.guessRow);
+    }
     r.AX = start;
   }
   for (int32_t k = 1; k <= kMaxTrials; ++k) {
@@ -504,7 +524,19 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
         return false;
       }
     }
-    if (CalcState(c, r, s)) {
+    // A deceleration the guess tried: its outcome (and, held, its state) again.
+    const auto again = [&r](const Tried& t) { return t.known && SameAccel(t.accel, r.AX); };
+    bool held = false;
+    if (again(triedGood)) {
+      held = triedGood.held;  // held: the guess's state is the best row
+      if (held) CopyStateRow(best, s);
+    } else if (again(triedBad)) {
+      held = triedBad.held;
+      if (held) CopyStateRow(c.guessRow, s);
+    } else {
+      held = CalcState(c, r, s);
+    }
+    if (held) {
       good = r.AX;
       goodSpeed = r.Speed;
       goodTime = r.SegmentTime;

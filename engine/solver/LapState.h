@@ -77,6 +77,7 @@ public:
   LapStateCounters counters;
   Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)
+  StateRow guessRow{};                 ///< A guessed acceleration search's state at the end it refused and held
   /// The working tables of a state's planar balances (each balance clears them first): kept here, so that a
   /// state does not build them anew.
   PlanarTables planarTables;

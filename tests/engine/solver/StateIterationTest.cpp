@@ -309,7 +309,8 @@ namespace {
 // deceleration, speed and time to the bit: with the limit as the row before left it (neighbours a few
 // thousandths of a metre a second apart), and with that limit moved by a fraction of the tolerance to many
 // tolerances either way, or beyond the estimate, where the two trials refuse the guess and the row is
-// bisected in full. The guess saves trials where it holds.
+// bisected in full (taking back the guess's two trials where it comes to them). The guess saves trials where it
+// holds.
 TEST_F(StateIterationTest, ABrakingRowsBisectionGuessedFromANearRowsLimitIsTheFullBisection) {
   Event().SetSSAXIterationTolerance(0.05);
   const double tol = 0.05;
@@ -376,6 +377,7 @@ TEST_F(StateIterationTest, ABrakingRowsBisectionGuessedFromANearRowsLimitIsTheFu
       if (l.known) l.limit += shift;
     const Outcome got = bisect(Context(), speeds[1]);
     expectSame(got, want[1]);
+    EXPECT_LE(got.states, want[1].states + 2) << "a refused guess costs two trials at most";
   }
 }
 

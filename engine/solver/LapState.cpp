@@ -458,9 +458,10 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
   };
   // The decelerations a braking row holds are those up to a limit, which the rows of an arc braked back
   // from apexes at about the same limit share to within a trial or two. The bisection guessed with that limit
-  // taken as the last row's of the same curvature and length ends where the full bisection ends wherever the
-  // car holds the deceleration it ends on and not the one it ends refused at: every trial before lay on the
-  // side of those two it was guessed on. Those two are tried, not the ones before.
+  // taken as the one kept from a row on a segment of the same curvature and length whose estimate and first
+  // refused deceleration lie nearest this row's (within kAccelLimitNear) ends where the full bisection ends
+  // wherever the car holds the deceleration it ends on and not the one it ends refused at: every trial before
+  // lay on the side of those two it was guessed on. Those two are tried, not the ones before.
   const double firstBad = bad;
   const LapContext::AccelLimit* lastLimit = nullptr;
   for (const LapContext::AccelLimit& l : c.accelLimits) {
@@ -475,8 +476,8 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     c.nextAccelLimit = (c.nextAccelLimit + 1) % c.accelLimits.size();
   };
   // The decelerations a refused guess tried, and whether each held, for the full bisection after it, which
-  // tries them again wherever the guess was out by no more than its last step (the state at a deceleration
-  // held is kept in the context's guess row).
+  // often comes to them again where the guess was out by little (the state at the refused end, where it held,
+  // is kept in the context's guess row; at the good end it is the best row).
   struct Tried {
     bool known = false;
     double accel = 0.0;
@@ -639,10 +640,10 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
     c.nextEntryBracket = (c.nextEntryBracket + 1) % c.entryBrackets.size();
     // The start speeds the car holds on a curve are those up to a limit, which the rows braked into apexes
     // at about the same speeds share to within a trial or two. The bisection guessed with that limit taken as
-    // the last row's on the same curvature between two speeds each within the tolerance of this row's ends
-    // where the full bisection ends wherever the car holds the speed it ends on and not the one above: every
-    // speed tried before lay on the side of those two it was guessed on. Those two are tried, not the ones
-    // before (the row's end always holds, and its start was refused).
+    // the one kept from a row on the same curvature bisected between two speeds each within the tolerance of
+    // this row's ends (the nearest) ends where the full bisection ends wherever the car holds the speed it ends
+    // on and not the one above: every speed tried before lay on the side of those two it was guessed on. Those
+    // two are tried, not the ones before (the row's end counts as held, and its start was refused).
     const LapContext::EntryLimit* near = nullptr;
     const auto apart = [&](const LapContext::EntryLimit& l) {
       return std::max(std::fabs(l.entry - entry), std::fabs(l.start - start));

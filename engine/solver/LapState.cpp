@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "event/SimEvent.h"
 #include "external/EngineContext.h"
@@ -36,8 +37,12 @@ void LapContext::Refresh() {
   planar.memo = &axleTrials;
   entryBrackets = {};
   nextEntryBracket = 0;
+  entryLimits = {};
+  nextEntryLimit = 0;
   accelBrackets = {};
   nextAccelBracket = 0;
+  accelLimits = {};
+  nextAccelLimit = 0;
 }
 
 void LapContext::PollCancel() {
@@ -296,6 +301,9 @@ namespace {
 
 constexpr double kEstimateGuard = 0.0001;
 
+/// Two decelerations alike bit for bit.
+bool SameAccel(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 /// The drive [N] an axle's two wheels can take together with the longitudinal grip each has left [N]: both
 /// wheels loaded take equal shares (the differential), so no more than twice the weaker wheel's; a wheel off
 /// the ground leaves it all to the other.
@@ -425,6 +433,88 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
   // Every trial after the first two halves the bracket; the bound only guards against a tolerance below
   // what doubles resolve.
   static constexpr int32_t kMaxTrials = 200;
+  // The bisection below with each trial's outcome given: the two decelerations it ends between, and whether
+  // any trial held.
+  struct Ends {
+    bool found = false;
+    double good = 0.0;
+    double bad = 0.0;
+  };
+  const auto bisection = [&](const auto& holds) {
+    Ends ends{false, good, bad};
+    double a = r.AX;
+    for (int32_t k = 1; k <= kMaxTrials; ++k) {
+      if (holds(a)) {
+        ends.good = a;
+        ends.found = true;
+        a = (ends.bad + a) / 2.0;
+      } else {
+        ends.bad = a;
+        a = k == 1 ? e : (ends.good + a) / 2.0;
+      }
+      if (!(std::fabs(ends.bad - ends.good) >= tol && (std::fabs(ends.bad - e) >= kEstimateGuard || k <= 1))) break;
+    }
+    return ends;
+  };
+  // The decelerations a braking row holds are those up to a limit, which the rows of an arc braked back
+  // from apexes at about the same limit share to within a trial or two. The bisection guessed with that limit
+  // taken as the one kept from a row on a segment of the same curvature and length whose estimate and first
+  // refused deceleration lie nearest this row's (within kAccelLimitNear) ends where the full bisection ends
+  // wherever the car holds the deceleration it ends on and not the one it ends refused at: every trial before
+  // lay on the side of those two it was guessed on. Those two are tried, not the ones before.
+  const double firstBad = bad;
+  const LapContext::AccelLimit* lastLimit = nullptr;
+  for (const LapContext::AccelLimit& l : c.accelLimits) {
+    if (!l.known || l.curvature != curvature || l.length != length || l.tolerance != tol) continue;
+    const double apart = std::max(std::fabs(l.estimate - e), std::fabs(l.refused - firstBad));
+    if (apart <= LapContext::kAccelLimitNear &&
+        (lastLimit == nullptr || apart < std::max(std::fabs(lastLimit->estimate - e), std::fabs(lastLimit->refused - firstBad))))
+      lastLimit = &l;
+  }
+  const auto keepLimit = [&](double limit) {
+    c.accelLimits[c.nextAccelLimit] = {true, curvature, length, tol, e, firstBad, limit};
+    c.nextAccelLimit = (c.nextAccelLimit + 1) % c.accelLimits.size();
+  };
+  // The decelerations a refused guess tried, and whether each held, for the full bisection after it, which
+  // often comes to them again where the guess was out by little (the state at the refused end, where it held,
+  // is kept in the context's guess row; at the good end it is the best row).
+  struct Tried {
+    bool known = false;
+    double accel = 0.0;
+    bool held = false;
+  };
+  Tried triedGood, triedBad;
+  if (r.Sense == eSenseBraking && c.accelLimitGuessed && lastLimit != nullptr) {
+    const double limit = lastLimit->limit;
+    const Ends guessed = bisection([limit](double a) { return a > limit; });
+    const double start = r.AX;
+    if (guessed.found) triedGood = {true, guessed.good, tryAccel(guessed.good)};
+    if (triedGood.held) {
+      CopyStateRow(s, best);
+      goodSpeed = r.Speed;
+      goodTime = r.SegmentTime;
+      triedBad = {true, guessed.bad, tryAccel(guessed.bad)};
+      if (triedBad.held) CopyStateRow(s, c.guessRow);
+      if (!triedBad.held) {
+        c.accelBrackets[c.nextAccelBracket] = {key, guessed.good, guessed.bad};
+        c.nextAccelBracket = (c.nextAccelBracket + 1) % c.accelBrackets.size();
+        keepLimit(0.5 * (guessed.good + guessed.bad));
+        CopyStateRow(best, s);
+        r.AX = guessed.good;
+        r.Speed = goodSpeed;
+        r.SegmentTime = goodTime;
+        return true;
+      }
+    }
+    // Guessed to hold no deceleration: where the car does not hold the least, the estimate, it holds none of
+    // the more the bisection tries before it, and the bisection ends there, refused.
+    if (!guessed.found) {
+      triedBad = {true, e, tryAccel(e)};
+      if (!triedBad.held) return false;
+      CopyStateRow(s, c.guessRow);
+    }
+    r.AX = start;
+  }
   for (int32_t k = 1; k <= kMaxTrials; ++k) {
     RetimeSegment(c, neighbourSense, neighbourSegment, n[ch::AX], n[ch::SP], n[ch::QTI], r.AX, code, r.Speed,
                   r.SegmentTime);
@@ -435,7 +525,19 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
         return false;
       }
     }
-    if (CalcState(c, r, s)) {
+    // A deceleration the guess tried: its outcome (and, held, its state) again.
+    const auto again = [&r](const Tried& t) { return t.known && SameAccel(t.accel, r.AX); };
+    bool held = false;
+    if (again(triedGood)) {
+      held = triedGood.held;  // held: the guess's state is the best row
+      if (held) CopyStateRow(best, s);
+    } else if (again(triedBad)) {
+      held = triedBad.held;
+      if (held) CopyStateRow(c.guessRow, s);
+    } else {
+      held = CalcState(c, r, s);
+    }
+    if (held) {
       good = r.AX;
       goodSpeed = r.Speed;
       goodTime = r.SegmentTime;
@@ -448,10 +550,15 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     }
     if (!(std::fabs(bad - good) >= tol && (std::fabs(bad - e) >= kEstimateGuard || k <= 1))) break;
   }
-  if (!found) return false;
+  if (!found) {
+    // Not even the estimate holds: the limit lies beyond it.
+    if (r.Sense == eSenseBraking) keepLimit(e);
+    return false;
+  }
   if (r.Sense == eSenseBraking) {
     c.accelBrackets[c.nextAccelBracket] = {key, good, bad};
     c.nextAccelBracket = (c.nextAccelBracket + 1) % c.accelBrackets.size();
+    keepLimit(0.5 * (good + bad));
   }
   CopyStateRow(best, s);
   r.AX = good;
@@ -501,32 +608,80 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
     return CalcState(c, trial, trialRow);
   };
   if (holds(start)) return true;
+  // The braking [m/s², negative] from the row's end up to a start speed along the row. It falls with the
+  // start speed (the rounded square and difference cannot rise as the speed does), so that once braking up to
+  // a speed the car does not hold is less than the row slows by without its brakes, braking up to any speed
+  // below it is too: the row is refused wherever the bisection would end.
+  const double length = track.SegmentLength(seg, eUCDistance_m);
+  const auto brakingTo = [&](double v) { return -(v * v - entry * entry) / (2.0 * length); };
+  const auto refusedBelow = [&](double v) { return c.entryRefusalEarly && !(brakingTo(v) <= least); };
+  if (refusedBelow(start)) return false;
   // The row's end (where the braking after it starts) is within the grip, its start is not: the highest
   // start speed between them that is, to the cornering speed tolerance.
   const double tol = std::max(c.event.SSSCIterationTolerance(), 1e-6);
   double low = entry;
   double high = start;
   // A bisection between the same two speeds to the same tolerance on the same curvature as one before (the
-  // rows of an arc braked into apexes at the same limit) tries the same speeds, and ends where that one ended wherever the car
-  // holds the speed it ended on and not the one above: those two are tried, not the ones before them.
+  // rows of an arc braked into apexes at the same limit) tries the same speeds, and ends where that one ended
+  // wherever the car holds the speed it ended on and not the one above: those two are tried, not the ones
+  // before them. A bisection kept where it stopped short of the tolerance (its row refused) goes on from there.
   const auto kept =
       std::find_if(c.entryBrackets.begin(), c.entryBrackets.end(), [&](const LapContext::EntryBracket& b) {
         return b.entry == entry && b.start == start && b.tolerance == tol && b.curvature == curvature &&
                b.high > b.low;
       });
+  LapContext::EntryBracket* slot = nullptr;
   if (kept != c.entryBrackets.end() && holds(kept->low) && !holds(kept->high)) {
     low = kept->low;
     high = kept->high;
+    if (high - low > tol) slot = &*kept;
   } else {
-    while (high - low > tol) {
-      const double v = 0.5 * (low + high);
-      (holds(v) ? low : high) = v;
-    }
-    c.entryBrackets[c.nextEntryBracket] = {entry, start, tol, curvature, low, high};
+    slot = &c.entryBrackets[c.nextEntryBracket];
     c.nextEntryBracket = (c.nextEntryBracket + 1) % c.entryBrackets.size();
+    // The start speeds the car holds on a curve are those up to a limit, which the rows braked into apexes
+    // at about the same speeds share to within a trial or two. The bisection guessed with that limit taken as
+    // the one kept from a row on the same curvature bisected between two speeds each within the tolerance of
+    // this row's ends (the nearest) ends where the full bisection ends wherever the car holds the speed it ends
+    // on and not the one above: every speed tried before lay on the side of those two it was guessed on. Those
+    // two are tried, not the ones before (the row's end counts as held, and its start was refused).
+    const LapContext::EntryLimit* near = nullptr;
+    const auto apart = [&](const LapContext::EntryLimit& l) {
+      return std::max(std::fabs(l.entry - entry), std::fabs(l.start - start));
+    };
+    for (const LapContext::EntryLimit& l : c.entryLimits)
+      if (c.entryLimitGuessed && l.known && l.curvature == curvature && l.tolerance == tol && apart(l) <= tol &&
+          (near == nullptr || apart(l) < apart(*near)))
+        near = &l;
+    if (near != nullptr) {
+      double guessedLow = entry;
+      double guessedHigh = start;
+      while (guessedHigh - guessedLow > tol) {
+        const double v = 0.5 * (guessedLow + guessedHigh);
+        (v < near->limit ? guessedLow : guessedHigh) = v;
+      }
+      if ((guessedLow == entry || holds(guessedLow)) && (guessedHigh == start || !holds(guessedHigh))) {
+        low = guessedLow;
+        high = guessedHigh;
+      }
+    }
   }
-  const double length = track.SegmentLength(seg, eUCDistance_m);
-  accel = -(low * low - entry * entry) / (2.0 * length);
+  bool refused = refusedBelow(high);
+  while (!refused && high - low > tol) {
+    const double v = 0.5 * (low + high);
+    if (holds(v)) {
+      low = v;
+    } else {
+      high = v;
+      refused = refusedBelow(high);
+    }
+  }
+  if (slot != nullptr) *slot = {entry, start, tol, curvature, low, high};
+  if (!(high - low > tol)) {
+    c.entryLimits[c.nextEntryLimit] = {true, entry, start, tol, curvature, 0.5 * (low + high)};
+    c.nextEntryLimit = (c.nextEntryLimit + 1) % c.entryLimits.size();
+  }
+  if (refused) return false;
+  accel = brakingTo(low);
   // Braking that little the row cannot do: it slows more than that without its brakes.
   return accel <= least;
 }

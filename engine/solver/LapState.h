@@ -77,6 +77,7 @@ public:
   LapStateCounters counters;
   Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)
+  StateRow guessRow{};                 ///< A guessed acceleration search's state at the end it refused and held
   /// The working tables of a state's planar balances (each balance clears them first): kept here, so that a
   /// state does not build them anew.
   PlanarTables planarTables;
@@ -92,6 +93,24 @@ public:
   };
   std::array<EntryBracket, 8> entryBrackets{};
   std::size_t nextEntryBracket = 0;  ///< The slot the next bisection is kept in
+  /// Whether a braking row's start-speed bisection stops as soon as the row's refusal is certain (the
+  /// bisection to the tolerance otherwise, which refuses the same rows).
+  bool entryRefusalEarly = true;
+  /// The start speeds [m/s] between which the last braking rows' start-speed bisections ended (the middle
+  /// of the two), each with the two speeds it ran between, its tolerance and curvature; cleared by Refresh.
+  struct EntryLimit {
+    bool known = false;
+    double entry = 0.0;
+    double start = 0.0;
+    double tolerance = 0.0;
+    double curvature = 0.0;  ///< [1/m]
+    double limit = 0.0;
+  };
+  std::array<EntryLimit, 8> entryLimits{};
+  std::size_t nextEntryLimit = 0;  ///< The slot the next limit is kept in
+  /// Whether a braking row's start-speed bisection is first guessed from the limit of a row between speeds
+  /// near its own on the same curvature (and then two of its speeds tried); the full bisection otherwise.
+  bool entryLimitGuessed = true;
   /// The last bisections of a braking row's deceleration (`Lap::CalcStateIterator`) from an estimate and a
   /// refused deceleration, with the neighbour's speed, deceleration and time the row is timed from, and the
   /// two decelerations each ended between; cleared by Refresh.
@@ -114,6 +133,25 @@ public:
   };
   std::array<AccelBracket, 8> accelBrackets{};
   std::size_t nextAccelBracket = 0;  ///< The slot the next bisection is kept in
+  /// The decelerations [m/s²] between which the last braking rows' bisections ended (the middle of the two),
+  /// each with its segment's curvature and length and the tolerance; cleared by Refresh.
+  struct AccelLimit {
+    bool known = false;
+    double curvature = 0.0;  ///< [1/m]
+    double length = 0.0;     ///< [m]
+    double tolerance = 0.0;
+    double estimate = 0.0;  ///< the bisection's estimate [m/s²]
+    double refused = 0.0;   ///< the deceleration its first try was refused at [m/s²]
+    double limit = 0.0;
+  };
+  /// How near [m/s²] a row's estimate and first refused deceleration lie to a kept limit's for the limit to
+  /// guess its bisection.
+  static constexpr double kAccelLimitNear = 0.025;
+  std::array<AccelLimit, 8> accelLimits{};
+  std::size_t nextAccelLimit = 0;  ///< The slot the next limit is kept in
+  /// Whether a braking row's deceleration bisection is first guessed from the limit of the last row with the
+  /// same curvature and length (and then two of its trials made); the full bisection otherwise.
+  bool accelLimitGuessed = true;
 
 private:
   std::chrono::steady_clock::time_point lastPoll_{};
@@ -164,8 +202,8 @@ void CalcStateReducer(LapContext& c, StateRequest& request, StateRow& row, const
 /// half the row's braking or more (it then stands for the row to the segment's length) or where the car
 /// holds a state at the row's start speed on its curve; or else the braking that starts from the highest
 /// speed between the row's two ends at which it does (to the cornering speed tolerance). False where that braking is
-/// less than the row slows by without its brakes: no braking through the row starts within its grip.
-/// Uses the context's best row.
+/// less than the row slows by without its brakes: no braking through the row starts within its grip (`accel`
+/// then holds no braking the row takes). Uses the context's best row.
 bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRow& row, double& accel);
 /// Makes a solved row agree with a trial acceleration that differs from its own.
 void CompleteSegmentState(LapContext& c, double accel, StateRow& row, const LapResultsTable& results);

@@ -504,6 +504,166 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectedAgainBetweenTheSameSpeedsIsTheFr
   EXPECT_EQ(bisected(*context_, arcs[1], states), fresh[1]);
 }
 
+// A braking row whose start-speed bisection stops once no speed below the one refused last could be braked
+// from (the braking up to it less than the row slows by without its brakes) refuses exactly the rows the
+// bisection to the tolerance refuses, and takes the same braking for every row it accepts; bisected again
+// from where it stopped, it refuses again. Rows from a twentieth to an eighth faster at their start than at
+// their end, with resistances from none to far beyond the brakes (the least braking the row can have
+// crossing the braking it needs), each in a context of its own.
+TEST_F(Cornering, ABrakingRowsStartSpeedBisectionStoppedAtACertainRefusalGivesTheFullBisectionsAnswer) {
+  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
+  solver_->SegmentCorner(arcs[0], 0, 0, results_);
+  const double limit = Speed(arcs[0]);
+  struct Outcome {
+    bool accepted;
+    double accel;
+    int64_t states;
+  };
+  const auto check = [&](velmora::LapContext& context, double startFactor, double resistance) {
+    velmora::StateRequest request = velmora::Lap::FillCorneringRequest(arcs[0], 0);
+    request.Sense = velmora::eSenseBraking;
+    request.Speed = 0.9 * limit;
+    request.DrivenWheelSpeed = request.Speed;
+    velmora::StateRow state{};
+    EXPECT_TRUE(velmora::Lap::CalcState(context, request, state));
+    state[ch::SP] = startFactor * limit;
+    state[ch::AX] = -30;
+    state[ch::XR] = resistance;
+    const int64_t before = context.counters.states;
+    Outcome o{};
+    o.accepted = velmora::Lap::BrakingEntryLimit(context, request, state, o.accel);
+    o.states = context.counters.states - before;
+    return o;
+  };
+  int accepted = 0, refused = 0, shorter = 0;
+  const auto compare = [&](double startFactor, double resistance) {
+    SCOPED_TRACE("start " + std::to_string(startFactor) + " x limit, resistance " + std::to_string(resistance));
+    velmora::LapContext full(engine_, Event(), *powertrain_);
+    full.entryRefusalEarly = false;
+    full.entryLimitGuessed = false;
+    const Outcome want = check(full, startFactor, resistance);
+    velmora::LapContext early(engine_, Event(), *powertrain_);
+    early.entryLimitGuessed = false;
+    const Outcome got = check(early, startFactor, resistance);
+    EXPECT_EQ(got.accepted, want.accepted);
+    EXPECT_LE(got.states, want.states);
+    if (want.accepted) {
+      EXPECT_EQ(got.accel, want.accel);
+      EXPECT_EQ(got.states, want.states) << "an accepted row is bisected to the tolerance";
+      ++accepted;
+    } else {
+      shorter += got.states < want.states && got.states > 1;
+      ++refused;
+    }
+    // The same row again, in the context that kept where its bisection stopped, and with no resistance (it
+    // then brakes from the speed the full bisection ends at, whatever was kept).
+    const Outcome again = check(early, startFactor, resistance);
+    EXPECT_EQ(again.accepted, want.accepted);
+    if (want.accepted) {
+      EXPECT_EQ(again.accel, want.accel);
+    }
+    const Outcome free = check(early, startFactor, 0);
+    velmora::LapContext freeFull(engine_, Event(), *powertrain_);
+    freeFull.entryRefusalEarly = false;
+    freeFull.entryLimitGuessed = false;
+    const Outcome freeWant = check(freeFull, startFactor, 0);
+    EXPECT_TRUE(freeWant.accepted);
+    EXPECT_TRUE(free.accepted);
+    EXPECT_EQ(free.accel, freeWant.accel);
+    return want.accepted;
+  };
+  for (const double startFactor : {1.05, 1.08, 1.125}) {
+    // Resistances growing by half until the row is refused, then in 24 steps between the last two: the least
+    // braking then falls through the speeds the bisection tries.
+    double below = 0, above = 0;
+    for (double resistance = 0; resistance < 2e5; resistance = resistance == 0 ? 250 : 1.5 * resistance) {
+      if (!compare(startFactor, resistance)) {
+        above = resistance;
+        break;
+      }
+      below = resistance;
+    }
+    ASSERT_GT(above, below) << "the row is refused with resistance enough";
+    for (int k = 1; k < 24; ++k) compare(startFactor, below + (above - below) * k / 24);
+  }
+  EXPECT_GT(accepted, 2);
+  EXPECT_GT(refused, 2);
+  EXPECT_GT(shorter, 2) << "refusals certain part way through the bisection";
+}
+
+// A braking row's start-speed bisection guessed from the limit kept from a row on the same curvature between
+// speeds within the tolerance of its own ends gives the full bisection's answer: rows a few thousandths of the
+// limit apart at their start solved in turn, accepted (no resistance) and refused (a resistance the row cannot
+// brake against), and a row after the limit kept was moved by a fraction of the tolerance to many tolerances
+// either way, where the two speeds tried refuse the guess and the row is bisected in full. Where the guess
+// holds it costs the start speed and the two speeds that end the bisection.
+TEST_F(Cornering, ABrakingRowsStartSpeedBisectionGuessedFromANearRowsLimitIsTheFullBisection) {
+  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
+  solver_->SegmentCorner(arcs[0], 0, 0, results_);
+  const double limit = Speed(arcs[0]);
+  const double tol = Event().SSSCIterationTolerance();
+  struct Outcome {
+    bool accepted;
+    double accel;
+    int64_t states;
+  };
+  const auto check = [&](velmora::LapContext& context, double startFactor, double resistance) {
+    velmora::StateRequest request = velmora::Lap::FillCorneringRequest(arcs[0], 0);
+    request.Sense = velmora::eSenseBraking;
+    request.Speed = 0.9 * limit;
+    request.DrivenWheelSpeed = request.Speed;
+    velmora::StateRow state{};
+    EXPECT_TRUE(velmora::Lap::CalcState(context, request, state));
+    state[ch::SP] = startFactor * limit;
+    state[ch::AX] = -30;
+    state[ch::XR] = resistance;
+    const int64_t before = context.counters.states;
+    Outcome o{};
+    o.accepted = velmora::Lap::BrakingEntryLimit(context, request, state, o.accel);
+    o.states = context.counters.states - before;
+    return o;
+  };
+  const auto full = [&](double startFactor, double resistance) {
+    velmora::LapContext context(engine_, Event(), *powertrain_);
+    context.entryRefusalEarly = false;
+    context.entryLimitGuessed = false;
+    return check(context, startFactor, resistance);
+  };
+  const auto expectSame = [](const Outcome& got, const Outcome& want) {
+    EXPECT_EQ(got.accepted, want.accepted);
+    if (want.accepted) {
+      EXPECT_EQ(got.accel, want.accel);
+    }
+  };
+  const double factors[] = {1.06, 1.0601, 1.0603, 1.0602, 1.0599, 1.0605, 1.0597};
+  for (const double resistance : {0.0, 1e6}) {
+    SCOPED_TRACE("resistance " + std::to_string(resistance));
+    velmora::LapContext context(engine_, Event(), *powertrain_);
+    int guessed = 0;
+    for (const double f : factors) {
+      SCOPED_TRACE("start " + std::to_string(f) + " x limit");
+      const Outcome want = full(f, resistance);
+      const Outcome got = check(context, f, resistance);
+      expectSame(got, want);
+      guessed += want.accepted && got.states == 3;
+    }
+    if (resistance == 0) {
+      ASSERT_TRUE(full(factors[0], 0).accepted);
+      EXPECT_GT(full(factors[0], 0).states, 5) << "a bisection, not a guess";
+      EXPECT_GT(guessed, 2) << "the rows after the first are guessed from a row before";
+    }
+  }
+  for (const double shift : {0.3 * tol, -0.3 * tol, 0.6 * tol, -0.6 * tol, 1.5 * tol, -1.5 * tol, 10 * tol, -10 * tol}) {
+    SCOPED_TRACE("limit moved by " + std::to_string(shift) + " m/s");
+    velmora::LapContext context(engine_, Event(), *powertrain_);
+    check(context, factors[0], 0);
+    for (velmora::LapContext::EntryLimit& l : context.entryLimits)
+      if (l.known) l.limit += shift;
+    for (velmora::LapContext::EntryBracket& b : context.entryBrackets) b = {};
+    expectSame(check(context, factors[1], 0), full(factors[1], 0));
+  }
+}
+
 TEST_F(Cornering, TheCarCanAccelerateAwayIntoATighterSegment) {
   const int32_t apex = tighter_ - 1;
   solver_->SegmentCorner(apex, 0, 0, results_);

@@ -301,3 +301,84 @@ TEST_F(StateIterationTest, ABrakingRowBisectedAgainFromTheSameStartIsTheFreshBis
 }
 
 }  // namespace
+
+namespace {
+
+// A braking row's deceleration bisection guessed from the limit kept from a row of the same curvature and
+// length whose estimate and first refused deceleration lie near its own gives the full bisection's state,
+// deceleration, speed and time to the bit: with the limit as the row before left it (neighbours a few
+// thousandths of a metre a second apart), and with that limit moved by a fraction of the tolerance to many
+// tolerances either way, or beyond the estimate, where the two trials refuse the guess and the row is
+// bisected in full (taking back the guess's two trials where it comes to them). The guess saves trials where it
+// holds.
+TEST_F(StateIterationTest, ABrakingRowsBisectionGuessedFromANearRowsLimitIsTheFullBisection) {
+  Event().SetSSAXIterationTolerance(0.05);
+  const double tol = 0.05;
+  const int32_t next = Event().TrackModule().NextSegment(along_);
+  struct Outcome {
+    bool solved;
+    double ax, speed, time;
+    StateRow row;
+    int64_t states;
+  };
+  const auto bisect = [&](velmora::LapContext& context, double speed) {
+    const StateRow n = SolvedNeighbour(next, speed, velmora::eSenseBraking);
+    velmora::StateRequest r = velmora::Lap::FillStateRequest(n, along_, velmora::eSenseBraking, 0);
+    r.AX = -1000;  // far beyond the car's brakes
+    Outcome o{};
+    int32_t status = 1;
+    const int64_t before = context.counters.states;
+    o.solved = velmora::Lap::CalcStateIterator(context, r, o.row, n, status);
+    o.states = context.counters.states - before;
+    o.ax = r.AX;
+    o.speed = r.Speed;
+    o.time = r.SegmentTime;
+    return o;
+  };
+  const auto full = [&](double speed) {
+    Context().Refresh();
+    Context().accelLimitGuessed = false;
+    const Outcome o = bisect(Context(), speed);
+    Context().accelLimitGuessed = true;
+    return o;
+  };
+  const auto expectSame = [](const Outcome& a, const Outcome& b) {
+    ASSERT_TRUE(a.solved);
+    ASSERT_TRUE(b.solved);
+    EXPECT_EQ(a.ax, b.ax);
+    EXPECT_EQ(a.speed, b.speed);
+    EXPECT_EQ(a.time, b.time);
+    for (std::size_t i = 0; i < a.row.size(); ++i) ASSERT_EQ(a.row[i], b.row[i]) << "channel " << i;
+  };
+  const double speeds[] = {40, 40.002, 40.005, 40.003, 39.998, 40.008, 39.995};
+  std::vector<Outcome> want;
+  for (const double v : speeds) want.push_back(full(v));
+  ASSERT_GT(want[0].states, 5) << "a bisection, not a first try";
+
+  // In turn, each row after the one before it.
+  Context().Refresh();
+  int saved = 0;
+  for (std::size_t i = 0; i < std::size(speeds); ++i) {
+    SCOPED_TRACE("neighbour at " + std::to_string(speeds[i]) + " m/s");
+    const Outcome got = bisect(Context(), speeds[i]);
+    expectSame(got, want[i]);
+    EXPECT_LE(got.states, want[i].states + 2) << "a refused guess costs two trials at most";
+    saved += got.states < want[i].states;
+  }
+  EXPECT_GT(saved, 2) << "the rows after the first are guessed from the one before";
+
+  // The limit kept from the first row, moved.
+  for (const double shift : {0.3 * tol, -0.3 * tol, 0.6 * tol, -0.6 * tol, 1.5 * tol, -1.5 * tol, 10 * tol,
+                             -10 * tol, 1000.0}) {
+    SCOPED_TRACE("limit moved by " + std::to_string(shift) + " m/s2");
+    Context().Refresh();
+    bisect(Context(), speeds[0]);
+    for (velmora::LapContext::AccelLimit& l : Context().accelLimits)
+      if (l.known) l.limit += shift;
+    const Outcome got = bisect(Context(), speeds[1]);
+    expectSame(got, want[1]);
+    EXPECT_LE(got.states, want[1].states + 2) << "a refused guess costs two trials at most";
+  }
+}
+
+}  // namespace

@@ -504,6 +504,37 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectedAgainBetweenTheSameSpeedsIsTheFr
   EXPECT_EQ(bisected(*context_, arcs[1], states), fresh[1]);
 }
 
+namespace {
+
+/// What a braking row's entry check answers, and the states it took.
+struct EntryOutcome {
+  bool accepted;
+  double accel;
+  int64_t states;
+};
+
+/// The entry check of a braking row on `arc` from a state at 0.9 of the arc's `limit` speed, the row started
+/// at `startFactor` times the limit against `resistance`.
+EntryOutcome BrakingEntryOf(velmora::LapContext& context, int32_t arc, double limit, double startFactor,
+                            double resistance) {
+  velmora::StateRequest request = velmora::Lap::FillCorneringRequest(arc, 0);
+  request.Sense = velmora::eSenseBraking;
+  request.Speed = 0.9 * limit;
+  request.DrivenWheelSpeed = request.Speed;
+  velmora::StateRow state{};
+  EXPECT_TRUE(velmora::Lap::CalcState(context, request, state));
+  state[ch::SP] = startFactor * limit;
+  state[ch::AX] = -30;
+  state[ch::XR] = resistance;
+  const int64_t before = context.counters.states;
+  EntryOutcome o{};
+  o.accepted = velmora::Lap::BrakingEntryLimit(context, request, state, o.accel);
+  o.states = context.counters.states - before;
+  return o;
+}
+
+}  // namespace
+
 // A braking row whose start-speed bisection stops once no speed below the one refused last could be braked
 // from (the braking up to it less than the row slows by without its brakes) refuses exactly the rows the
 // bisection to the tolerance refuses, and takes the same braking for every row it accepts; bisected again
@@ -514,26 +545,9 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionStoppedAtACertainRefusalGivesTh
   const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
   solver_->SegmentCorner(arcs[0], 0, 0, results_);
   const double limit = Speed(arcs[0]);
-  struct Outcome {
-    bool accepted;
-    double accel;
-    int64_t states;
-  };
+  using Outcome = EntryOutcome;
   const auto check = [&](velmora::LapContext& context, double startFactor, double resistance) {
-    velmora::StateRequest request = velmora::Lap::FillCorneringRequest(arcs[0], 0);
-    request.Sense = velmora::eSenseBraking;
-    request.Speed = 0.9 * limit;
-    request.DrivenWheelSpeed = request.Speed;
-    velmora::StateRow state{};
-    EXPECT_TRUE(velmora::Lap::CalcState(context, request, state));
-    state[ch::SP] = startFactor * limit;
-    state[ch::AX] = -30;
-    state[ch::XR] = resistance;
-    const int64_t before = context.counters.states;
-    Outcome o{};
-    o.accepted = velmora::Lap::BrakingEntryLimit(context, request, state, o.accel);
-    o.states = context.counters.states - before;
-    return o;
+    return BrakingEntryOf(context, arcs[0], limit, startFactor, resistance);
   };
   int accepted = 0, refused = 0, shorter = 0;
   const auto compare = [&](double startFactor, double resistance) {
@@ -602,26 +616,9 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionGuessedFromANearRowsLimitIsTheF
   solver_->SegmentCorner(arcs[0], 0, 0, results_);
   const double limit = Speed(arcs[0]);
   const double tol = Event().SSSCIterationTolerance();
-  struct Outcome {
-    bool accepted;
-    double accel;
-    int64_t states;
-  };
+  using Outcome = EntryOutcome;
   const auto check = [&](velmora::LapContext& context, double startFactor, double resistance) {
-    velmora::StateRequest request = velmora::Lap::FillCorneringRequest(arcs[0], 0);
-    request.Sense = velmora::eSenseBraking;
-    request.Speed = 0.9 * limit;
-    request.DrivenWheelSpeed = request.Speed;
-    velmora::StateRow state{};
-    EXPECT_TRUE(velmora::Lap::CalcState(context, request, state));
-    state[ch::SP] = startFactor * limit;
-    state[ch::AX] = -30;
-    state[ch::XR] = resistance;
-    const int64_t before = context.counters.states;
-    Outcome o{};
-    o.accepted = velmora::Lap::BrakingEntryLimit(context, request, state, o.accel);
-    o.states = context.counters.states - before;
-    return o;
+    return BrakingEntryOf(context, arcs[0], limit, startFactor, resistance);
   };
   const auto full = [&](double startFactor, double resistance) {
     velmora::LapContext context(engine_, Event(), *powertrain_);

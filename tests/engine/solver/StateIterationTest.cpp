@@ -46,6 +46,38 @@ protected:
     return r;
   }
   int32_t Previous(int32_t s) { return Event().TrackModule().PreviousSegment(s); }
+
+  /// A braking row's bisection on the straight, from a neighbour solved at a speed on the next segment.
+  struct Bisection {
+    bool solved;
+    double ax, speed, time;
+    StateRow row;
+    int64_t states;
+  };
+  /// Bisects the row on the straight against a deceleration far beyond the car's brakes, in `context`.
+  Bisection BisectBraking(velmora::LapContext& context, double speed) {
+    const StateRow n = SolvedNeighbour(Event().TrackModule().NextSegment(along_), speed, velmora::eSenseBraking);
+    velmora::StateRequest r = velmora::Lap::FillStateRequest(n, along_, velmora::eSenseBraking, 0);
+    r.AX = -1000;  // far beyond the car's brakes
+    Bisection o{};
+    int32_t status = 1;
+    const int64_t before = context.counters.states;
+    o.solved = velmora::Lap::CalcStateIterator(context, r, o.row, n, status);
+    o.states = context.counters.states - before;
+    o.ax = r.AX;
+    o.speed = r.Speed;
+    o.time = r.SegmentTime;
+    return o;
+  }
+  /// Both bisections solved, to the same deceleration, speed, time and state to the bit.
+  static void ExpectSameBisection(const Bisection& a, const Bisection& b) {
+    ASSERT_TRUE(a.solved);
+    ASSERT_TRUE(b.solved);
+    EXPECT_EQ(a.ax, b.ax);
+    EXPECT_EQ(a.speed, b.speed);
+    EXPECT_EQ(a.time, b.time);
+    for (std::size_t i = 0; i < a.row.size(); ++i) ASSERT_EQ(a.row[i], b.row[i]) << "channel " << i;
+  }
 };
 
 TEST_F(StateIterationTest, StateAtTheNeighboursAccelerationNeedsOneEvaluation) {
@@ -236,35 +268,9 @@ TEST_F(StateIterationTest, TraceLineEndsWithTheLabelOnAStraight) {
 // a fresh bisection, which it then gives.
 TEST_F(StateIterationTest, ABrakingRowBisectedAgainFromTheSameStartIsTheFreshBisection) {
   Event().SetSSAXIterationTolerance(0.05);
-  const int32_t next = Event().TrackModule().NextSegment(along_);
-  struct Outcome {
-    bool solved;
-    double ax, speed, time;
-    StateRow row;
-    int64_t states;
-  };
-  const auto bisect = [&](double speed) {
-    const StateRow n = SolvedNeighbour(next, speed, velmora::eSenseBraking);
-    velmora::StateRequest r = velmora::Lap::FillStateRequest(n, along_, velmora::eSenseBraking, 0);
-    r.AX = -1000;  // far beyond the car's brakes
-    Outcome o{};
-    int32_t status = 1;
-    const int64_t before = Context().counters.states;
-    o.solved = velmora::Lap::CalcStateIterator(Context(), r, o.row, n, status);
-    o.states = Context().counters.states - before;
-    o.ax = r.AX;
-    o.speed = r.Speed;
-    o.time = r.SegmentTime;
-    return o;
-  };
-  const auto expectSame = [](const Outcome& a, const Outcome& b) {
-    ASSERT_TRUE(a.solved);
-    ASSERT_TRUE(b.solved);
-    EXPECT_EQ(a.ax, b.ax);
-    EXPECT_EQ(a.speed, b.speed);
-    EXPECT_EQ(a.time, b.time);
-    for (std::size_t i = 0; i < a.row.size(); ++i) ASSERT_EQ(a.row[i], b.row[i]) << "channel " << i;
-  };
+  using Outcome = Bisection;
+  const auto bisect = [&](double speed) { return BisectBraking(Context(), speed); };
+  const auto expectSame = ExpectSameBisection;
   Context().Refresh();
   const Outcome fresh = bisect(40);
   ASSERT_TRUE(fresh.solved);
@@ -314,27 +320,8 @@ namespace {
 TEST_F(StateIterationTest, ABrakingRowsBisectionGuessedFromANearRowsLimitIsTheFullBisection) {
   Event().SetSSAXIterationTolerance(0.05);
   const double tol = 0.05;
-  const int32_t next = Event().TrackModule().NextSegment(along_);
-  struct Outcome {
-    bool solved;
-    double ax, speed, time;
-    StateRow row;
-    int64_t states;
-  };
-  const auto bisect = [&](velmora::LapContext& context, double speed) {
-    const StateRow n = SolvedNeighbour(next, speed, velmora::eSenseBraking);
-    velmora::StateRequest r = velmora::Lap::FillStateRequest(n, along_, velmora::eSenseBraking, 0);
-    r.AX = -1000;  // far beyond the car's brakes
-    Outcome o{};
-    int32_t status = 1;
-    const int64_t before = context.counters.states;
-    o.solved = velmora::Lap::CalcStateIterator(context, r, o.row, n, status);
-    o.states = context.counters.states - before;
-    o.ax = r.AX;
-    o.speed = r.Speed;
-    o.time = r.SegmentTime;
-    return o;
-  };
+  using Outcome = Bisection;
+  const auto bisect = [&](velmora::LapContext& context, double speed) { return BisectBraking(context, speed); };
   const auto full = [&](double speed) {
     Context().Refresh();
     Context().accelLimitGuessed = false;
@@ -342,14 +329,7 @@ TEST_F(StateIterationTest, ABrakingRowsBisectionGuessedFromANearRowsLimitIsTheFu
     Context().accelLimitGuessed = true;
     return o;
   };
-  const auto expectSame = [](const Outcome& a, const Outcome& b) {
-    ASSERT_TRUE(a.solved);
-    ASSERT_TRUE(b.solved);
-    EXPECT_EQ(a.ax, b.ax);
-    EXPECT_EQ(a.speed, b.speed);
-    EXPECT_EQ(a.time, b.time);
-    for (std::size_t i = 0; i < a.row.size(); ++i) ASSERT_EQ(a.row[i], b.row[i]) << "channel " << i;
-  };
+  const auto expectSame = ExpectSameBisection;
   const double speeds[] = {40, 40.002, 40.005, 40.003, 39.998, 40.008, 39.995};
   std::vector<Outcome> want;
   for (const double v : speeds) want.push_back(full(v));

@@ -119,12 +119,15 @@ KeptReads& ThreadKeptReads() {
   return kept;
 }
 
+/// Whether two components are of one class.
+bool SameClass(const DataComponent& a, const DataComponent& b) { return typeid(a) == typeid(b); }
+
 }  // namespace
 
 const DataComponent* KeptRead(const std::string& path, const std::string& pathBefore, const DataComponent& like,
                               std::string_view bytes) {
   for (const Kept& k : ThreadKeptReads().reads)
-    if (k.path == path && k.pathBefore == pathBefore && typeid(*k.read) == typeid(like) && k.bytes == bytes)
+    if (k.path == path && k.pathBefore == pathBefore && SameClass(*k.read, like) && k.bytes == bytes)
       return k.read.get();
   return nullptr;
 }
@@ -135,7 +138,7 @@ void KeepRead(const std::string& path, const std::string& pathBefore, std::strin
   KeptReads& kept = ThreadKeptReads();
   Kept entry{path, pathBefore, std::move(bytes), std::move(read)};
   for (Kept& k : kept.reads) {
-    if (k.path == entry.path && k.pathBefore == entry.pathBefore && typeid(*k.read) == typeid(*entry.read)) {
+    if (k.path == entry.path && k.pathBefore == entry.pathBefore && SameClass(*k.read, *entry.read)) {
       k = std::move(entry);
       return;
     }

@@ -176,8 +176,10 @@ public:
 private:
   int32_t n_ = 0;
   mutable int32_t interval_ = 2;  // the column k of the last search: columns_[k - 1] < x <= columns_[k]
-  std::array<double, kMaxColumns + 1> columns_{};  // column ordinates 1..n
-  std::array<double, kMaxColumns + 1> values_{};   // the row's value at each column, 1..n
+  // Column ordinates and the row's values, 1..n: a lookup reads no other entry, so a lookup made at a row
+  // ordinate writes those alone (the empty lookup's are zero).
+  std::array<double, kMaxColumns + 1> columns_;
+  std::array<double, kMaxColumns + 1> values_;
 };
 
 /// Interpolate3dTableDbl at one column and page ordinate, prepared for many row ordinates: the page bracket and

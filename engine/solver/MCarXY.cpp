@@ -955,6 +955,11 @@ double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerVal
   std::array<double, 4> cs{};
   std::array<double, 4> sn{};
   for (std::size_t k = 0; k < 4; ++k) {
+    // A wheel that carries no force (either zero) at a finite angle adds a zero to the moment below (at finite
+    // wheel positions), which leaves the sum as it is (one that starts at +0 is never -0): its angle's cosine
+    // and sine are not needed, and the zeros stand in for them. Any other wheel, or an angle that is not
+    // finite, takes them.
+    if (fx[k] == 0.0 && fy[k] == 0.0 && std::isfinite(wheelAngle[k])) continue;
     cs[k] = std::cos(Rad(wheelAngle[k]));
     sn[k] = std::sin(Rad(wheelAngle[k]));
   }

@@ -6,8 +6,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -667,6 +670,43 @@ TEST(MMathsColumnLookup, EveryValueAndColumnCodeIsTheGeneralRoutinesBitForBit) {
   int32_t status = 0;
   bool clipped = false;
   EXPECT_EQ(MMaths::ColumnLookup(single, 7, 1, 3)(3, clipped), MMaths::InterpolateTableDbl(single, 7, 3, 1, 3, status));
+}
+
+TEST(MMathsColumnLookup, ALookupMadeOverAnyOldContentsReadsOnlyWhatItWrote) {
+  // A lookup writes its column ordinates and values 1..n alone: one made where other bytes lay (all NaN, or a
+  // huge number) answers as the general routine does at every column ordinate, at each one's both sides and
+  // beyond both ends, from two columns to the most a lookup takes.
+  for (const int32_t nCols : {2, 3, 5, 17, MMaths::ColumnLookup::kMaxColumns}) {
+    LayerData d{{1, 2, 4}, {}, Grid(3, std::vector<double>(static_cast<std::size_t>(nCols)))};
+    std::vector<double> walk = {-1e9, 1e9, kNaN};
+    for (int32_t j = 0; j < nCols; ++j) {
+      const double ordinate = 0.5 * j * j - 3.0;
+      d.cols.push_back(ordinate);
+      for (const double x : {ordinate, std::nextafter(ordinate, -1e300), std::nextafter(ordinate, 1e300),
+                             ordinate + 0.25})
+        walk.push_back(x);
+      for (std::size_t i = 0; i < d.rows.size(); ++i)
+        d.values[i][static_cast<std::size_t>(j)] = std::sin(1.0 + j + 3.0 * static_cast<double>(i)) * 100.0;
+    }
+    const DoubleArray t = Table2D(d);
+    for (const unsigned char fill : {static_cast<unsigned char>(0xFF), static_cast<unsigned char>(0x7F)}) {
+      for (const double row : {0.0, 1.0, 1.5, 3.0, 9.0}) {
+        alignas(MMaths::ColumnLookup) unsigned char room[sizeof(MMaths::ColumnLookup)];
+        std::memset(room, fill, sizeof room);
+        const MMaths::ColumnLookup* lookup = new (room) MMaths::ColumnLookup(t, row, 3, nCols);
+        ASSERT_TRUE(lookup->Serves()) << nCols << " " << row;
+        for (const double column : walk) {
+          int32_t status = 0;
+          const double expected = MMaths::InterpolateTableDbl(t, row, column, 3, nCols, status);
+          bool clipped = false;
+          const double value = (*lookup)(column, clipped);
+          EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected))
+              << nCols << " columns, row " << row << ", column " << column << ", fill " << int{fill};
+        }
+        std::destroy_at(lookup);
+      }
+    }
+  }
 }
 
 TEST(MMathsColumnLookup, ServesNoTableTheGeneralRoutineMightRefuseOnTheWay) {

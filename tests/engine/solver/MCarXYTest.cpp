@@ -3,7 +3,12 @@
 // self-test entry with the comparisons it makes.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 #include <memory>
 
 #include "PowertrainTestCar.h"
@@ -102,6 +107,73 @@ TEST(MCarXYYawMoment, MirrorImagesNegateTheMoment) {
   CornerValues angle{11, 0, 0, 11};
   EXPECT_NEAR(MCarXY::CalcTyreYawMomentCorrection(Fixture(), fx, CornerValues{}, angle, 10),
               Moment(false, 0, 100, 11, 10) + Moment(false, 3, 50, 11, 10), 1e-6);
+}
+
+TEST(MCarXYYawMoment, AWheelWithoutForcesAddsNothingWhateverItsAngleBitForBit) {
+  // Every wheel's cosine and sine taken, as the moment is written out: a wheel whose forces are both zero
+  // (of either sign) at a finite angle may leave them out, any other may not.
+  const auto everyWheel = [](const CarGeometry& g, const CornerValues& fx, const CornerValues& fy,
+                             const CornerValues& angle, double positionAngle) {
+    WheelPositionTable p;
+    MCarXY::CalcWheelPositions(g, positionAngle, p);
+    std::array<double, 4> cs{};
+    std::array<double, 4> sn{};
+    for (std::size_t k = 0; k < 4; ++k) {
+      cs[k] = std::cos(angle[k] * velmora::kDegToRad);
+      sn[k] = std::sin(angle[k] * velmora::kDegToRad);
+    }
+    const auto P = [&p](int32_t axle, int32_t side, int32_t coord) { return p.At(axle, side, coord); };
+    double m = 0.0;
+    m += fx[0] * (-cs[0] * P(1, 8, 2) - sn[0] * P(1, 8, 1));
+    m += fx[1] * (cs[1] * P(1, 9, 2) - sn[1] * P(1, 9, 1));
+    m += fx[2] * (-cs[2] * P(2, 8, 2) + sn[2] * P(2, 8, 1));
+    m += fx[3] * (sn[3] * P(2, 9, 1) + cs[3] * P(2, 9, 2));
+    m += fy[0] * (cs[0] * P(1, 8, 1) - sn[0] * P(1, 8, 2));
+    m += fy[1] * (cs[1] * P(1, 9, 1) + sn[1] * P(1, 9, 2));
+    m += fy[2] * (-cs[2] * P(2, 8, 1) - sn[2] * P(2, 8, 2));
+    m += fy[3] * (-cs[3] * P(2, 9, 1) + sn[3] * P(2, 9, 2));
+    return m;
+  };
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  // Each wheel's forces and angle from these, in turn over the wheels, so that every wheel meets each.
+  struct Wheel {
+    double fx, fy, angle;
+  };
+  const Wheel wheels[] = {{0.0, 0.0, 11.0},      {-0.0, 0.0, -3.5},  {0.0, -0.0, 1e6},     {-0.0, -0.0, 0.0},
+                          {0.0, 0.0, kNaN},      {0.0, 0.0, kInf},   {-0.0, 0.0, -kInf},   {0.0, 250.0, 7.0},
+                          {-1300.0, 0.0, -2.0},  {5e-324, 0.0, 4.0}, {0.0, -5e-324, 90.0}, {812.5, -640.25, 33.0},
+                          {0.0, 0.0, 180.0},     {-0.0, 0.0, 1e-300}};
+  const std::size_t n = std::size(wheels);
+  int32_t cases = 0;
+  for (const double positionAngle : {0.0, 10.0, -7.25}) {
+    for (std::size_t first = 0; first < n; ++first) {
+      for (std::size_t step = 1; step <= 5; ++step) {
+        CornerValues fx{}, fy{}, angle{};
+        for (std::size_t k = 0; k < 4; ++k) {
+          const Wheel& w = wheels[(first + k * step) % n];
+          fx[k] = w.fx;
+          fy[k] = w.fy;
+          angle[k] = w.angle;
+        }
+        const double expected = everyWheel(Fixture(), fx, fy, angle, positionAngle);
+        const double moment = MCarXY::CalcTyreYawMomentCorrection(Fixture(), fx, fy, angle, positionAngle);
+        ++cases;
+        if (std::isnan(expected)) {
+          EXPECT_TRUE(std::isnan(moment)) << first << " " << step << " " << positionAngle;
+        } else {
+          EXPECT_EQ(std::bit_cast<uint64_t>(moment), std::bit_cast<uint64_t>(expected))
+              << first << " " << step << " " << positionAngle << ": " << moment << " against " << expected;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(cases, 3 * 14 * 5);
+  // No force anywhere is a moment of +0 at any angles.
+  const double none = MCarXY::CalcTyreYawMomentCorrection(Fixture(), CornerValues{-0.0, 0.0, -0.0, -0.0},
+                                                          CornerValues{0.0, -0.0, -0.0, 0.0},
+                                                          CornerValues{3.0, -8.0, 0.5, 2.0}, 10.0);
+  EXPECT_EQ(std::bit_cast<uint64_t>(none), std::bit_cast<uint64_t>(0.0));
 }
 
 TEST(MCarXYRotation, TurnsByTheAngleAndLeavesForcesAloneAtZero) {

@@ -42,25 +42,47 @@ bool ReadContext::VersionHolds(const char* since, const char* until) const {
 
 namespace fields {
 
+namespace {
+
+/// The field's line of the value, with the name's key the declaration kept where it still serves.
+void AddLine(bku::CFileStream& fs, const FieldInfo& info, const platform::Variant& value) {
+  if (info.keyOf != nullptr && info.keyOf == info.key)
+    fs.AddField(info.key, bku::CFileStream::NameKey{info.keyPlain, info.keyHash}, value);
+  else
+    fs.AddField(info.key, value);
+}
+
+}  // namespace
+
+void KeepNameKey(FieldInfo& info) {
+  const bku::CFileStream::NameKey key = bku::CFileStream::KeyOf(info.key);
+  info.keyOf = info.key;
+  info.keyPlain = key.plain;
+  info.keyHash = key.hash;
+}
+
 void WriteNumber(bku::CFileStream& fs, const FieldInfo& info, double value) {
   const double written = value * info.fileScale;
   if (!std::isfinite(written)) RaiseUnwritable(info, "holds a value that is not a finite number");
-  fs.AddField(info.key, platform::Variant(written));
+  AddLine(fs, info, platform::Variant(written));
 }
 
 void WriteInteger(bku::CFileStream& fs, const FieldInfo& info, int32_t value) {
-  fs.AddField(info.key, platform::Variant(value));
+  AddLine(fs, info, platform::Variant(value));
 }
 
 void WriteFlag(bku::CFileStream& fs, const FieldInfo& info, bool value) {
-  fs.AddField(info.key, platform::Variant(int32_t{value ? -1 : 0}));
+  AddLine(fs, info, platform::Variant(int32_t{value ? -1 : 0}));
 }
 
 void WriteText(bku::CFileStream& fs, const FieldInfo& info, const std::string& value) {
   // A "[" would end the value on reading and a line break would be taken for a table row: refused
   // here rather than left out of the file.
   if (value.find_first_of("[\r\n") != std::string::npos) RaiseUnwritable(info, "cannot hold \"[\", CR or LF");
-  fs.AddField(info.key, platform::Variant(value));
+  if (info.keyOf != nullptr && info.keyOf == info.key)
+    fs.AddTextField(info.key, bku::CFileStream::NameKey{info.keyPlain, info.keyHash}, value);
+  else
+    fs.AddTextField(info.key, value);
 }
 
 void WriteTable2d(bku::CFileStream& fs, const FieldInfo& info, const platform::DoubleArray& table) {

@@ -59,6 +59,12 @@ struct FieldInfo {
   double absentValue = 0;        ///< number, whole number or flag of an absent key (with absentSet); a 2-D table: its one cell
   double fileScale = 1;          ///< the file holds value × fileScale
   bool required = false;         ///< a version that holds the key must have it (error 13 when absent or empty)
+  /// The stream's key of the field name (bku::CFileStream::KeyOf), found once by the declaration for every
+  /// line of the field written: it serves while `keyOf` is still `key` (an info made or changed elsewhere
+  /// has its key found at each line).
+  const char* keyOf = nullptr;
+  bool keyPlain = false;
+  uint32_t keyHash = 0;
 };
 
 /// Walks a component's declared fields in file order, with references to their values (the tests'
@@ -77,6 +83,8 @@ public:
 
 namespace fields {
 
+/// Finds the stream's key of the field name once, for the writers below (FieldInfo::keyOf).
+void KeepNameKey(FieldInfo& info);
 /// Writes one field of each kind, refusing a value the file cannot hold (error 380 naming the field).
 void WriteNumber(bku::CFileStream& fs, const FieldInfo& info, double value);
 void WriteInteger(bku::CFileStream& fs, const FieldInfo& info, int32_t value);
@@ -424,6 +432,7 @@ private:
   // The declaration's defaults as `D{}` holds them, for those who read a field's information alone.
   void TakeDefaults() {
     for (Entry& e : entries_) {
+      fields::KeepNameKey(e.info);
       switch (e.info.kind) {
         case FieldKind::Number: e.info.numberDefault = e.template Value<double>(defaults_); break;
         case FieldKind::Integer: e.info.numberDefault = e.template Value<int32_t>(defaults_); break;

@@ -1,6 +1,7 @@
 // The component contract's shared mechanics.
 #include "foundation/DataComponent.h"
 
+#include <array>
 #include <cmath>
 #include <typeindex>
 #include <typeinfo>
@@ -82,16 +83,42 @@ void DataComponent::SetDescription(std::string asDescription) {
 
 DataComponent::SnapshotCopy::~SnapshotCopy() = default;
 
+namespace {
+
+/// How long the last State text of a class written on this thread was, by the class's name (each class
+/// gives one text of its own): the next one is written into room made once for about as much, rather than
+/// in a text that grows through every size below it. Room only: the text is the same either way.
+std::size_t& LastStateLength(const char* className) {
+  struct Entry {
+    const char* name = nullptr;
+    std::size_t length = 0;
+  };
+  thread_local std::array<Entry, 32> entries;
+  thread_local std::size_t next = 0;
+  for (Entry& e : entries)
+    if (e.name == className) return e.length;
+  Entry& e = entries[next];
+  next = (next + 1) % entries.size();
+  e = Entry{className, 0};
+  return e.length;
+}
+
+}  // namespace
+
 template <class WriteFieldsOf>
 std::string DataComponent::StateText(const std::string& version, const std::string& description,
                                      const std::string& filepath, WriteFieldsOf&& writeFields) const {
   try {
+    std::size_t& lastLength = LastStateLength(ClassName());
     bku::CFileStream fs;
+    fs.Reserve(lastLength + lastLength / 8 + description.size() + filepath.size());
     fs.Initialise(version, std::vector<std::string>{});
-    fs.AddField("DESCRIPTION", platform::Variant(description));
-    fs.AddField("FILEPATH", platform::Variant(filepath));
+    fs.AddTextField("DESCRIPTION", description);
+    fs.AddTextField("FILEPATH", filepath);
     writeFields(fs);
-    return fs.TakeContents();
+    std::string text = fs.TakeContents();
+    lastLength = text.size();
+    return text;
   } catch (...) {
     platform::Reraise(std::string(ClassName()) + ".State");
   }

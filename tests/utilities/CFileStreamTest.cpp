@@ -898,3 +898,121 @@ TEST(CFileStreamInitialise, InitialiseWithContentsIsInitialiseThenSetContents) {
     EXPECT_EQ(one.GetContents(), two.GetContents()) << c.text;
   }
 }
+
+namespace {
+
+// The stream's completed text, or the error its completion raises (a version or separator written as a list).
+std::string ContentsOrError(CFileStream& fs) {
+  try {
+    return fs.GetContents();
+  } catch (const platform::Error& e) {
+    return "error " + std::to_string(e.Number()) + ": " + e.Description();
+  }
+}
+
+}  // namespace
+
+// A text field written without a value made of it gives AddField's line of that value: the same text and
+// messages, on a new stream, one taken from a text, one of added lines, with names plain, special and
+// taken, and with texts the field cannot hold. A text lying in the stream's own text (the value of the
+// field it replaces, or another's) is written as it was before the line was removed or the text grew.
+TEST(CFileStreamFields, ATextFieldIsWrittenAsAddFieldWritesTheTextAsAValue) {
+  RecordingSink sink;
+  const std::vector<std::string> names = {"A", "DESCRIPTION", "FILEVERSION", "DEC SEP", "LONG NAME OF A FIELD 12",
+                                          "", "a]b", "[c", "x\ry", "A "};
+  const std::vector<std::string> texts = {"", "plain", "a\tb\t", "  blanks  ", "[opens", "cr\r", "lf\n",
+                                          std::string(300, 'w'), "\xC3\xA9t\xC3\xA9", "A]"};
+  const std::vector<std::string> starts = {"", "[A]\told\r\n[B]\tb\r\n", "[x\ry]\t1\r\n[a]b]\t2\r\n[A ]\t3\r\n"};
+  for (const std::string& start : starts) {
+    for (const std::string& name : names) {
+      for (const std::string& text : texts) {
+        const std::string where = "\"" + name + "\" = \"" + text + "\" after \"" + start + "\"";
+        CFileStream general = StreamOf(start), direct = StreamOf(start);
+        for (CFileStream* fs : {&general, &direct}) fs->AddField("B", Variant("added"));
+        sink.Clear();
+        general.AddField(name, Variant(text));
+        const std::vector<std::string> generalPrompts = Prompts(sink);
+        sink.Clear();
+        direct.AddTextField(name, text);
+        EXPECT_EQ(Prompts(sink), generalPrompts) << where;
+        EXPECT_EQ(ContentsOrError(direct), ContentsOrError(general)) << where;
+        // The stream's bookkeeping of the added line finds it again as AddField's does.
+        for (CFileStream* fs : {&general, &direct}) fs->AddField(name, Variant("again"));
+        EXPECT_EQ(ContentsOrError(direct), ContentsOrError(general)) << where;
+      }
+    }
+  }
+  // Texts from the stream's own text: the replaced field's value, another field's, and part of one.
+  for (const char* from : {"A", "B", "LAST"}) {
+    for (const char* to : {"A", "B", "NEW"}) {
+      const std::string text = "[A]\tfirst value\r\n[B]\tsecond\r\n";
+      CFileStream general = StreamOf(text), direct = StreamOf(text);
+      for (CFileStream* fs : {&general, &direct}) fs->AddField("LAST", Variant(std::string(100, 'z')));
+      const std::string value(general.FieldValue(from));
+      general.AddField(to, Variant(value));
+      direct.AddTextField(to, direct.FieldValue(from));
+      EXPECT_EQ(direct.GetContents(), general.GetContents()) << from << " to " << to;
+      direct.AddTextField("PART", direct.FieldValue("LAST").substr(10, 20));
+      general.AddField("PART", Variant(std::string(20, 'z')));
+      EXPECT_EQ(direct.GetContents(), general.GetContents()) << from << " to " << to;
+    }
+  }
+}
+
+// Generated writers: runs of text fields, value fields and removals over a few hundred names (the table of
+// added names grows past what the stream holds in itself, and shrinks again at a new text), on one stream
+// through AddTextField and on another through AddField, give the same texts and answers at every step,
+// and each stream copied part way on goes on as its original does.
+TEST(CFileStreamFields, GeneratedWritesOfTextFieldsGiveWhatAddFieldGives) {
+  RecordingSink sink;
+  uint64_t seed = 0x2545F4914F6CDD1Dull;
+  const auto next = [&](uint64_t n) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed % n;
+  };
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t nameCount = 1 + next(round % 4 == 0 ? 400 : 60);
+    CFileStream general, direct;
+    general.Initialise("V 1", {});
+    direct.Initialise("V 1", {});
+    std::optional<CFileStream> generalCopy, directCopy;
+    const int steps = 50 + static_cast<int>(next(700));
+    for (int step = 0; step < steps; ++step) {
+      const std::string name = "F" + std::to_string(next(nameCount)) + (next(30) == 0 ? "]" : "");
+      const uint64_t kind = next(20);
+      std::string text = std::to_string(next(100000));
+      if (next(25) == 0) text += "[";
+      if (kind < 12) {
+        general.AddField(name, Variant(text));
+        direct.AddTextField(name, text);
+      } else if (kind < 16) {
+        general.AddField(name, Variant(static_cast<double>(next(1000)) / 8));
+        direct.AddField(name, Variant(static_cast<double>(seed % 1000) / 8));
+      } else if (kind < 19) {
+        EXPECT_EQ(direct.RemoveField(name), general.RemoveField(name)) << round << " " << step;
+      } else {
+        // A new text, as a reader reuses a stream: the added names are forgotten.
+        const std::string contents = general.GetContents();
+        general.SetContents(contents);
+        direct.SetContents(direct.GetContents());
+      }
+      if (step == steps / 2) {
+        generalCopy.emplace(general);
+        directCopy.emplace(direct);
+      }
+      ASSERT_EQ(direct.GetContents(), general.GetContents()) << round << " " << step;
+    }
+    ASSERT_TRUE(generalCopy && directCopy);
+    for (std::size_t i = 0; i < nameCount; i += 1 + nameCount / 50) {
+      const std::string name = "F" + std::to_string(i);
+      for (CFileStream* fs : {&general, &*generalCopy}) fs->AddField(name, Variant("end"));
+      directCopy->AddTextField(name, "end");
+      direct.AddTextField(name, "end");
+      EXPECT_EQ(directCopy->RemoveField("F0"), generalCopy->RemoveField("F0")) << round;
+    }
+    EXPECT_EQ(direct.GetContents(), general.GetContents()) << round;
+    EXPECT_EQ(directCopy->GetContents(), generalCopy->GetContents()) << round;
+  }
+}

@@ -258,21 +258,22 @@ CFileStream::CFileStream() : systemSeparator_(1, platform::UserDecimalSeparator(
 // The names of the appended lines
 
 std::size_t CFileStream::AppendedNames::Find(uint32_t hash) const noexcept {
-  const std::size_t mask = slots_.size() - 1;
+  const Slot* const slots = Slots();
+  const std::size_t mask = size_ - 1;
   std::size_t i = hash & mask;
-  while (slots_[i].uses != 0 && slots_[i].hash != hash) i = (i + 1) & mask;
+  while (slots[i].uses != 0 && slots[i].hash != hash) i = (i + 1) & mask;
   return i;
 }
 
 bool CFileStream::AppendedNames::MayHold(uint32_t hash) const noexcept {
   if (used_ == 0) return false;
-  const Slot& slot = slots_[Find(hash)];
+  const Slot& slot = Slots()[Find(hash)];
   return slot.uses > 1;
 }
 
 void CFileStream::AppendedNames::Add(uint32_t hash) {
-  if (2 * (used_ + 1) > slots_.size()) Grow();
-  Slot& slot = slots_[Find(hash)];
+  if (2 * (used_ + 1) > size_) Grow();
+  Slot& slot = Slots()[Find(hash)];
   if (slot.uses == 0) {
     slot.hash = hash;
     slot.uses = 1;
@@ -283,7 +284,7 @@ void CFileStream::AppendedNames::Add(uint32_t hash) {
 
 void CFileStream::AppendedNames::Remove(uint32_t hash) noexcept {
   if (used_ == 0) return;
-  Slot& slot = slots_[Find(hash)];
+  Slot& slot = Slots()[Find(hash)];
   if (slot.uses > 1) --slot.uses;
 }
 
@@ -291,23 +292,38 @@ void CFileStream::AppendedNames::Clear() noexcept {
   if (used_ == 0) return;
   // A slot never used is all zeros.
   static_assert(std::is_trivially_copyable_v<Slot>);
-  std::memset(static_cast<void*>(slots_.data()), 0, slots_.size() * sizeof(Slot));
+  std::memset(static_cast<void*>(Slots()), 0, size_ * sizeof(Slot));
   used_ = 0;
 }
 
 void CFileStream::AppendedNames::Grow() {
-  // Slots whose lines were all removed are left behind.
-  std::vector<Slot> old;
-  old.swap(slots_);
+  // The table never holds fewer slots than the stream holds in itself. The old slots are set aside (on
+  // the stack while the table was small) and rehashed into the new table; slots whose lines were all
+  // removed are left behind.
+  std::array<Slot, kSmallSlots> smallOld;
+  std::vector<Slot> largeOld;
+  const std::size_t oldSize = size_;
+  const Slot* old = smallOld.data();
+  if (large_.empty()) {
+    std::copy_n(small_.begin(), oldSize, smallOld.begin());
+  } else {
+    largeOld.swap(large_);
+    old = largeOld.data();
+  }
   std::size_t kept = 0;
-  for (const Slot& slot : old) kept += slot.uses > 1 ? 1 : 0;
-  std::size_t size = 32;
+  for (std::size_t i = 0; i < oldSize; ++i) kept += old[i].uses > 1 ? 1 : 0;
+  std::size_t size = kSmallSlots;
   while (size < 4 * (kept + 1)) size *= 2;
-  slots_.assign(size, Slot{});
+  if (size <= kSmallSlots)
+    std::fill_n(small_.begin(), size, Slot{});
+  else
+    large_.assign(size, Slot{});
+  size_ = size;
   used_ = 0;
-  for (const Slot& slot : old) {
-    if (slot.uses <= 1) continue;
-    slots_[Find(slot.hash)] = slot;
+  Slot* const slots = Slots();
+  for (std::size_t i = 0; i < oldSize; ++i) {
+    if (old[i].uses <= 1) continue;
+    slots[Find(old[i].hash)] = old[i];
     ++used_;
   }
 }
@@ -479,19 +495,11 @@ void CFileStream::ReplaceFieldLine(std::string_view asFieldName, std::string_vie
 }
 
 void CFileStream::AddField(std::string_view asFieldName, const Variant& avFieldValues) {
-  const NameKey key = KeyOf(asFieldName);
-  // A text of appended lines alone (a State being written) holds no field of a plain name that none of
-  // them has: nothing to remove, and no search made of it.
-  const bool absent = key.plain && appendedFrom_ == 0 && (text_.empty() || !appendedNames_.MayHold(key.hash));
-  if (!absent) RemoveField(asFieldName, key);
-  // The line is written in place at the end of the text, and cut off again when it cannot stand.
-  const std::size_t lineStart = text_.size();
-  TextChanged();
-  try {
-    text_.push_back('[');
-    text_.append(asFieldName);
-    text_.push_back(']');
-    const std::size_t valueStart = text_.size();
+  AddField(asFieldName, KeyOf(asFieldName), avFieldValues);
+}
+
+void CFileStream::AddField(std::string_view asFieldName, const NameKey& key, const Variant& avFieldValues) {
+  AddFieldLine(asFieldName, key, [&] {
     if (avFieldValues.IsArray()) {
       const VariantArray& values = avFieldValues.Array();
       if (values.Rank() != 1 || values.LBound(1) != 0) platform::RaiseSubscriptOutOfRange();
@@ -503,6 +511,53 @@ void CFileStream::AddField(std::string_view asFieldName, const Variant& avFieldV
       text_.push_back('\t');
       AppendValueText(text_, avFieldValues);
     }
+  });
+}
+
+void CFileStream::AddTextField(std::string_view asFieldName, std::string_view asText) {
+  AddTextField(asFieldName, KeyOf(asFieldName), asText);
+}
+
+void CFileStream::AddTextField(std::string_view asFieldName, const NameKey& key, std::string_view asText) {
+  // A text taken from the stream's own text is copied first: the field it replaces may hold it, and the
+  // line's writing may move it.
+  const std::less<const char*> before;
+  if (!asText.empty() && !before(asText.data(), text_.data()) && before(asText.data(), text_.data() + text_.size())) {
+    const std::string copy(asText);
+    AddTextField(asFieldName, key, copy);
+    return;
+  }
+  // What AddField writes of a text value, without a copy of the text made into a value first.
+  AddFieldLine(asFieldName, key, [&] {
+    text_.push_back('\t');
+    text_.append(asText);
+  });
+}
+
+template <class WriteValue>
+void CFileStream::AddFieldLine(std::string_view asFieldName, const NameKey& key, WriteValue writeValue) {
+  // A text of appended lines alone (a State being written) holds no field of a plain name that none of
+  // them has: nothing to remove, and no search made of it.
+  const bool absent = key.plain && appendedFrom_ == 0 && (text_.empty() || !appendedNames_.MayHold(key.hash));
+  if (!absent) RemoveField(asFieldName, key);
+  // The line is written in place at the end of the text, and cut off again when it cannot stand.
+  const std::size_t lineStart = text_.size();
+  TextChanged();
+  try {
+    // The tag is appended at once where it is short, as nearly every field name is.
+    char tag[64];
+    if (asFieldName.size() + 2 <= sizeof tag) {
+      tag[0] = '[';
+      if (!asFieldName.empty()) std::memcpy(tag + 1, asFieldName.data(), asFieldName.size());
+      tag[asFieldName.size() + 1] = ']';
+      text_.append(tag, asFieldName.size() + 2);
+    } else {
+      text_.push_back('[');
+      text_.append(asFieldName);
+      text_.push_back(']');
+    }
+    const std::size_t valueStart = text_.size();
+    writeValue();
     // A "[" would end the value on reading and a line break would be taken for a table row.
     // (A loop over the value: find_first_of searches the three characters once for each of its characters.)
     const auto stops = [](char c) { return c == '[' || c == '\r' || c == '\n'; };
@@ -523,6 +578,8 @@ void CFileStream::AddField(std::string_view asFieldName, const Variant& avFieldV
     Message("An error occurred while adding field: " + std::string(asFieldName) + " to the filestream");
   }
 }
+
+void CFileStream::Reserve(std::size_t bytes) { text_.reserve(bytes); }
 
 Variant CFileStream::GetFieldString(const std::string& asFieldName, const Variant& avDefaultValues) {
   bool found = false;
@@ -685,8 +742,8 @@ Variant CFileStream::Initialise(const std::string& asCurrentVersion,
   text_.clear();
   TextChanged();
   ForgetAppended();
-  AddField("DEC SEP", Variant(systemSeparator_));
-  AddField("FILEVERSION", Variant(version));
+  AddTextField("DEC SEP", systemSeparator_);
+  AddTextField("FILEVERSION", version);
   return Variant();
 }
 

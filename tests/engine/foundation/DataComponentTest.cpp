@@ -101,6 +101,55 @@ TEST(DataComponent, StateStartsWithDescriptionAndFilepath) {
   EXPECT_NE(s.find("[ABS]\t0"), std::string::npos);
 }
 
+// The State is the text the stream's general writers give for the same fields in the same order (each
+// name's key found anew, each value made a Variant), for short and long descriptions and paths, written
+// again and again (the later texts are written into room the earlier ones measured) and after the data
+// grew; a declared key kept for one name serves no other name its info is given afterwards.
+TEST(DataComponent, TheStateIsWhatTheStreamsGeneralWritersGive) {
+  const auto general = [](const Sample& a) {
+    bku::CFileStream fs;
+    fs.Initialise("SAMPLE 2.10", std::vector<std::string>{});
+    fs.AddField("DESCRIPTION", platform::Variant(a.Description()));
+    fs.AddField("FILEPATH", platform::Variant(a.Filepath()));
+    fs.AddField("SPEED", platform::Variant(a.data_.speed));
+    fs.AddField("GEAR", platform::Variant(a.data_.gear));
+    fs.AddField("ABS", platform::Variant(int32_t{a.data_.abs ? -1 : 0}));
+    fs.AddField("LABEL", platform::Variant(a.data_.label));
+    fs.AddField("NOT COMPARED", platform::Variant(a.data_.notCompared));
+    fs.AddField("SINCE 2.9", platform::Variant(a.data_.since29));
+    EXPECT_TRUE(fs.AddTable2d("TABLE", a.data_.table));
+    return fs.TakeContents();
+  };
+  testing_support::ScratchFolder dir;
+  Sample a;
+  for (int round = 0; round < 6; ++round) {
+    a.SetDescription(std::string(round * 40, 'd') + "description " + std::to_string(round));
+    a.data_.label = std::string(round % 3 * 100, 'l');
+    a.data_.speed = 10 + round / 8.0;
+    a.data_.abs = round % 2 == 1;
+    if (round == 3) a.data_.table.ReDim({0, 40}, {0, 5});
+    if (round == 4) ASSERT_TRUE(a.DataWrite(dir.File(std::string(120, 'p') + ".smp")));
+    EXPECT_EQ(a.State(), general(a)) << round;
+    EXPECT_EQ(a.State(), general(a)) << round;
+  }
+  // An info whose key was kept for "A" and then given "B" writes B's line under B's key: a later line
+  // of B replaces it.
+  velmora::FieldInfo info;
+  info.key = "A";
+  velmora::fields::KeepNameKey(info);
+  info.key = "B";
+  bku::CFileStream kept, plain;
+  kept.Initialise("V", std::vector<std::string>{});
+  plain.Initialise("V", std::vector<std::string>{});
+  velmora::fields::WriteNumber(kept, info, 1);
+  velmora::fields::WriteText(kept, info, "two");
+  kept.AddField("B", platform::Variant(3.0));
+  plain.AddField("B", platform::Variant(1.0));
+  plain.AddField("B", platform::Variant("two"));
+  plain.AddField("B", platform::Variant(3.0));
+  EXPECT_EQ(kept.GetContents(), plain.GetContents());
+}
+
 TEST(DataComponent, MissingFileRaises53AndLeavesTheComponentAsItWas) {
   testing_support::ScratchFolder dir;
   Sample a;

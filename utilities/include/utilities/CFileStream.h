@@ -3,6 +3,7 @@
 // the file's version and decimal separator, and whole-file reading and writing in Windows-1252.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -23,6 +24,22 @@ class CFileStream {
 
   /// Replaces the field by a line at the end holding the value or the array's values; refuses "[", CR and LF in them.
   void AddField(std::string_view asFieldName, const platform::Variant& avFieldValues);
+  /// AddField of a text value (the same line, refusal and message), without a value made of the text.
+  void AddTextField(std::string_view asFieldName, std::string_view asText);
+  /// What the search among the appended lines needs of a field name, found once for every use by one
+  /// line added: whether it is plain (no "[", "]" or line break: its tag can only match its own name) and,
+  /// when it is, its hash.
+  struct NameKey {
+    bool plain = false;
+    uint32_t hash = 0;
+  };
+  static NameKey KeyOf(std::string_view asFieldName);
+  /// AddField and AddTextField of a name whose key the caller found once (KeyOf of that name) for all the
+  /// lines it adds of it.
+  void AddField(std::string_view asFieldName, const NameKey& key, const platform::Variant& avFieldValues);
+  void AddTextField(std::string_view asFieldName, const NameKey& key, std::string_view asText);
+  /// Makes room for a text of `bytes` (a writer that knows about how long its text grows); the text is unchanged.
+  void Reserve(std::size_t bytes);
   /// Writes a 2-D array (rows, columns from 0) as a table field; false with a message when a cell cannot be written.
   bool AddTable2d(const std::string& asTableName, const platform::Variant& avTable);
   /// Writes pages 1 to the page end of a 3-D array as tables name + " PAGE " + k; an end index 0 means the upper bound.
@@ -110,15 +127,6 @@ class CFileStream {
     std::size_t end = 0;
   };
 
-  /// What the search among the appended lines needs of a field name, found once for every use by one
-  /// line added: whether it is plain (no "[", "]" or line break: its tag can only match its own name) and,
-  /// when it is, its hash.
-  struct NameKey {
-    bool plain = false;
-    uint32_t hash = 0;
-  };
-  static NameKey KeyOf(std::string_view asFieldName);
-
   FieldSpan FindField(std::string_view text, std::string_view asFieldName);
   /// FindField's span of the tag found at `pos` (npos: none).
   FieldSpan SpanAt(std::string_view text, std::size_t pos, std::string_view asFieldName);
@@ -153,6 +161,9 @@ class CFileStream {
   std::string FieldText(const std::string& asFieldName, const char* procedure);
   /// Appends "FILEVERSION" and "DEC SEP" when either is missing or empty.
   void CompleteSpecialFields();
+  /// AddField's line of the name, whose value `writeValue` appends to the text (each value after a TAB).
+  template <class WriteValue>
+  void AddFieldLine(std::string_view asFieldName, const NameKey& key, WriteValue writeValue);
   /// Replaces the field by a prepared line ("[" name "]", its value text, which may span lines, CR LF).
   void ReplaceFieldLine(std::string_view asFieldName, std::string_view line);
   /// AddTable2d and AddTable3d of an array of values or of numbers (its rank checked by the caller for 3-D).
@@ -204,7 +215,14 @@ class CFileStream {
     /// The slot of the hash, or the first never-used slot where it would go.
     std::size_t Find(uint32_t hash) const noexcept;
     void Grow();
-    std::vector<Slot> slots_;
+    Slot* Slots() noexcept { return large_.empty() ? small_.data() : large_.data(); }
+    const Slot* Slots() const noexcept { return large_.empty() ? small_.data() : large_.data(); }
+    /// The table stands in the stream while it is small (a State's names take no allocation of their
+    /// own), and in `large_` once it outgrows that.
+    static constexpr std::size_t kSmallSlots = 128;
+    std::array<Slot, kSmallSlots> small_{};
+    std::vector<Slot> large_;
+    std::size_t size_ = kSmallSlots;  ///< slots in the table (a power of 2)
     std::size_t used_ = 0;  ///< slots ever used since the last Clear
   };
   AppendedNames appendedNames_;

@@ -48,7 +48,6 @@ using platform::DoubleArray;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kGravity = 9.80665;  // [m/s2]
 /// The track integrates grade [deg] along the length as a slope in radians per degree.
 constexpr double kTrackRadiansPerDegree = 0.017453293;
 

@@ -128,7 +128,9 @@ TEST(DataComponent, TheStateIsWhatTheStreamsGeneralWritersGive) {
     a.data_.speed = 10 + round / 8.0;
     a.data_.abs = round % 2 == 1;
     if (round == 3) a.data_.table.ReDim({0, 40}, {0, 5});
-    if (round == 4) ASSERT_TRUE(a.DataWrite(dir.File(std::string(120, 'p') + ".smp")));
+    if (round == 4) {
+      ASSERT_TRUE(a.DataWrite(dir.File(std::string(120, 'p') + ".smp")));
+    }
     EXPECT_EQ(a.State(), general(a)) << round;
     EXPECT_EQ(a.State(), general(a)) << round;
   }

@@ -220,10 +220,20 @@ double NumberOrZero(const platform::Variant& value) {
   return value.ToDouble();
 }
 
-bool NumbersDiffer(double a, double b, int ndp) noexcept {
+namespace {
+
+/// Whether two numbers differ by more than `tolerance`, a NaN differing from every number but a NaN.
+bool DifferBeyond(double a, double b, double tolerance) noexcept {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) != std::isnan(b);
-  return std::fabs(a - b) > 1.0 / std::pow(10.0, ndp);
+  return std::fabs(a - b) > tolerance;
 }
+
+/// The tolerance of a comparison to `ndp` decimal places.
+double ToleranceOf(int ndp) noexcept { return 1.0 / std::pow(10.0, ndp); }
+
+}  // namespace
+
+bool NumbersDiffer(double a, double b, int ndp) noexcept { return DifferBeyond(a, b, ToleranceOf(ndp)); }
 
 bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b, int ndp) noexcept {
   if (a.Rank() != b.Rank()) return true;
@@ -233,16 +243,9 @@ bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b
   const double* y = b.data();
   if (a.size() == 0) return false;
   // NumbersDiffer cell by cell, its tolerance worked out once for the table.
-  const double tolerance = 1.0 / std::pow(10.0, ndp);
-  for (std::size_t n = 0; n < a.size(); ++n) {
-    const double p = x[n];
-    const double q = y[n];
-    if (std::isnan(p) || std::isnan(q)) {
-      if (std::isnan(p) != std::isnan(q)) return true;
-      continue;
-    }
-    if (std::fabs(p - q) > tolerance) return true;
-  }
+  const double tolerance = ToleranceOf(ndp);
+  for (std::size_t n = 0; n < a.size(); ++n)
+    if (DifferBeyond(x[n], y[n], tolerance)) return true;
   return false;
 }
 

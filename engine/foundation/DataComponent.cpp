@@ -320,17 +320,20 @@ bool DataComponent::IsDirty() const {
   }
   // The object made of the same text before is taken out while it is compared with (a comparison may ask
   // another component), and put back first.
-  MadeSnapshot made{typeid(*this), engine_, platform::UserDecimalSeparator(), SnapshotText(), nullptr};
+  const std::type_index type = typeid(*this);
+  const char separator = platform::UserDecimalSeparator();
+  const std::string& text = SnapshotText();
   std::vector<MadeSnapshot>& kept = madeSnapshots;
+  MadeSnapshot made{type, engine_, separator, std::string(), nullptr};
   for (auto it = kept.begin(); it != kept.end(); ++it) {
-    if (it->type == made.type && it->engine == made.engine && it->separator == made.separator &&
-        it->text == made.text) {
-      made.object = std::move(it->object);
+    if (it->type == type && it->engine == engine_ && it->separator == separator && it->text == text) {
+      made = std::move(*it);
       kept.erase(it);
       break;
     }
   }
   if (made.object == nullptr) {
+    made.text = text;
     std::unique_ptr<DataComponent> saved = NewScratchObject();
     saved->SetEngine(engine_);
     const unsigned long long shown = platform::MessagesShownOnThisThread();

@@ -304,6 +304,25 @@ constexpr double kEstimateGuard = 0.0001;
 /// Two decelerations alike bit for bit.
 bool SameAccel(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+/// The deceleration a braking row's bisection tries after the `k`th trial at `a` held or not, between the
+/// good and bad ends as they stood before it (the first refusal goes to the estimate `e`).
+double NextBisectionTrial(bool held, int32_t k, double a, double good, double bad, double e) noexcept {
+  return held ? (bad + a) / 2.0 : (k == 1 ? e : (good + a) / 2.0);
+}
+
+/// Whether the bisection ends after its `k`th trial: its ends lie within the tolerance, or the refused end
+/// within the estimate's guard of the estimate (after the first trial).
+bool BisectionEnded(double good, double bad, double e, double tol, int32_t k) noexcept {
+  return !(std::fabs(bad - good) >= tol && (std::fabs(bad - e) >= kEstimateGuard || k <= 1));
+}
+
+/// Keeps `value` in the ring's slot `next`, which then moves on to the one kept longest.
+template <class T, std::size_t N>
+void KeepInRing(std::array<T, N>& ring, std::size_t& next, const T& value) {
+  ring[next] = value;
+  next = (next + 1) % N;
+}
+
 /// The drive [N] an axle's two wheels can take together with the longitudinal grip each has left [N]: both
 /// wheels loaded take equal shares (the differential), so no more than twice the weaker wheel's; a wheel off
 /// the ground leaves it all to the other.
@@ -444,15 +463,12 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     Ends ends{false, good, bad};
     double a = r.AX;
     for (int32_t k = 1; k <= kMaxTrials; ++k) {
-      if (holds(a)) {
-        ends.good = a;
-        ends.found = true;
-        a = (ends.bad + a) / 2.0;
-      } else {
-        ends.bad = a;
-        a = k == 1 ? e : (ends.good + a) / 2.0;
-      }
-      if (!(std::fabs(ends.bad - ends.good) >= tol && (std::fabs(ends.bad - e) >= kEstimateGuard || k <= 1))) break;
+      const bool held = holds(a);
+      const double next = NextBisectionTrial(held, k, a, ends.good, ends.bad, e);
+      (held ? ends.good : ends.bad) = a;
+      ends.found = ends.found || held;
+      a = next;
+      if (BisectionEnded(ends.good, ends.bad, e, tol, k)) break;
     }
     return ends;
   };
@@ -472,8 +488,7 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
       lastLimit = &l;
   }
   const auto keepLimit = [&](double limit) {
-    c.accelLimits[c.nextAccelLimit] = {true, curvature, length, tol, e, firstBad, limit};
-    c.nextAccelLimit = (c.nextAccelLimit + 1) % c.accelLimits.size();
+    KeepInRing(c.accelLimits, c.nextAccelLimit, {true, curvature, length, tol, e, firstBad, limit});
   };
   // The decelerations a refused guess tried, and whether each held, for the full bisection after it, which
   // often comes to them again where the guess was out by little (the state at the refused end, where it held,
@@ -496,8 +511,7 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
       triedBad = {true, guessed.bad, tryAccel(guessed.bad)};
       if (triedBad.held) CopyStateRow(s, c.guessRow);
       if (!triedBad.held) {
-        c.accelBrackets[c.nextAccelBracket] = {key, guessed.good, guessed.bad};
-        c.nextAccelBracket = (c.nextAccelBracket + 1) % c.accelBrackets.size();
+        KeepInRing(c.accelBrackets, c.nextAccelBracket, {key, guessed.good, guessed.bad});
         keepLimit(0.5 * (guessed.good + guessed.bad));
         CopyStateRow(best, s);
         r.AX = guessed.good;
@@ -537,18 +551,18 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     } else {
       held = CalcState(c, r, s);
     }
+    const double next = NextBisectionTrial(held, k, r.AX, good, bad, e);
     if (held) {
       good = r.AX;
       goodSpeed = r.Speed;
       goodTime = r.SegmentTime;
       found = true;
       CopyStateRow(s, best);
-      r.AX = (bad + r.AX) / 2.0;
     } else {
       bad = r.AX;
-      r.AX = k == 1 ? e : (good + r.AX) / 2.0;
     }
-    if (!(std::fabs(bad - good) >= tol && (std::fabs(bad - e) >= kEstimateGuard || k <= 1))) break;
+    r.AX = next;
+    if (BisectionEnded(good, bad, e, tol, k)) break;
   }
   if (!found) {
     // Not even the estimate holds: the limit lies beyond it.
@@ -556,8 +570,7 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     return false;
   }
   if (r.Sense == eSenseBraking) {
-    c.accelBrackets[c.nextAccelBracket] = {key, good, bad};
-    c.nextAccelBracket = (c.nextAccelBracket + 1) % c.accelBrackets.size();
+    KeepInRing(c.accelBrackets, c.nextAccelBracket, {key, good, bad});
     keepLimit(0.5 * (good + bad));
   }
   CopyStateRow(best, s);
@@ -677,8 +690,7 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
   }
   if (slot != nullptr) *slot = {entry, start, tol, curvature, low, high};
   if (!(high - low > tol)) {
-    c.entryLimits[c.nextEntryLimit] = {true, entry, start, tol, curvature, 0.5 * (low + high)};
-    c.nextEntryLimit = (c.nextEntryLimit + 1) % c.entryLimits.size();
+    KeepInRing(c.entryLimits, c.nextEntryLimit, {true, entry, start, tol, curvature, 0.5 * (low + high)});
   }
   if (refused) return false;
   accel = brakingTo(low);

@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,29 +131,6 @@ mode_t ModeOf(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-/// Runs `work` in a child process whose files may grow to `limit` bytes: a write past it fails (EFBIG) where
-/// `crash` is false, and kills the child on the spot (SIGXFSZ) where it is true. Answers how the child
-/// ended: the signal that killed it, else 1000 + its exit status (0 when `work` raised, 1 when not).
-int InChildWithFileLimit(rlim_t limit, bool crash, const std::function<void()>& work) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const rlimit none{0, 0};
-    ::setrlimit(RLIMIT_CORE, &none);
-    ::signal(SIGXFSZ, crash ? SIG_DFL : SIG_IGN);
-    const rlimit size{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &size);
-    try {
-      work();
-    } catch (...) {
-      ::_exit(0);
-    }
-    ::_exit(1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFSIGNALED(status) ? WTERMSIG(status) : 1000 + WEXITSTATUS(status);
-}
-
 }  // namespace
 
 // A temporary file's name is cut short where the name it stands for leaves no room for its suffix, so that
@@ -252,7 +227,7 @@ TEST(FolderWriter, AWriteThatFailsOrDiesPartWayLeavesNoHalfFile) {
       SCOPED_TRACE(std::string(crash ? "dies" : "fails") + (replace ? ", replacing a file" : ", a new file"));
       testing_support::ScratchFolder dir;
       if (replace) testing_support::WriteBytes(dir.File("data.trk"), "good");
-      const int ended = InChildWithFileLimit(4096, crash, [&] {
+      const int ended = testing_support::InChildWithFileLimit(4096, crash, [&] {
         platform::FolderWriter writer(dir.Path());
         if (replace)
           writer.Replace("data.trk", big, 0644);

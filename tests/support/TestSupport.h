@@ -110,4 +110,9 @@ std::string ReadBytes(const std::string& path);
 /// Writes bytes to a file (replacing it).
 void WriteBytes(const std::string& path, const std::string& bytes);
 
+/// Runs `work` in a child process whose files may grow to `limit` bytes: a write past it fails (EFBIG) where
+/// `crash` is false, and kills the child on the spot (SIGXFSZ) where it is true. Answers how the child
+/// ended: the signal that killed it, else 1000 + its exit status (0 when `work` raised, 1 when not).
+int InChildWithFileLimit(std::uintmax_t limit, bool crash, const std::function<void()>& work);
+
 }  // namespace testing_support

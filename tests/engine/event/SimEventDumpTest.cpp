@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -382,26 +381,19 @@ TEST_F(EventDump, AnUnpackingThatFailsOrDiesPartWayLeavesNoHalfFileAndNoEvent) {
   for (const bool dies : {false, true}) {
     SCOPED_TRACE(dies ? "dies" : "fails");
     ScratchFolder target;
-    const pid_t child = ::fork();
-    if (child == 0) {
-      const rlimit none{0, 0};
-      ::setrlimit(RLIMIT_CORE, &none);
-      ::signal(SIGXFSZ, dies ? SIG_DFL : SIG_IGN);
-      const rlimit size{largest, largest};
-      ::setrlimit(RLIMIT_FSIZE, &size);
+    // The child's work raises where the unpacking is refused, as a refusal that returns false would.
+    const int ended = testing_support::InChildWithFileLimit(largest, dies, [&] {
       SimEvent unpacking{engine_};
-      bool unpacked = true;
       try {
-        unpacked = unpacking.DataReadDump(out.File("notes.dmp"), target.Path());
+        if (!unpacking.DataReadDump(out.File("notes.dmp"), target.Path())) throw platform::Error(0, "", "refused");
       } catch (const platform::Error&) {
-        unpacked = false;
+        throw;
+      } catch (...) {
+        std::abort();  // anything else is no refusal
       }
-      ::_exit(unpacked ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    });
     if (dies) {
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+      ASSERT_EQ(ended, SIGXFSZ);
       std::vector<std::string> present;
       for (const std::string& name : FilesIn(target.Path())) {
         // A temporary file beside a name (where the file system takes no unnamed file) is read by nothing.
@@ -411,7 +403,7 @@ TEST_F(EventDump, AnUnpackingThatFailsOrDiesPartWayLeavesNoHalfFileAndNoEvent) {
       for (const std::string& name : present)
         EXPECT_EQ(ReadBytes(target.File(name)), ReadBytes(whole.File(name))) << name << " is not whole";
     } else {
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unpacking was refused, status " << status;
+      ASSERT_EQ(ended, 1000) << "the unpacking was refused";
       EXPECT_TRUE(std::filesystem::is_empty(target.Path()));
     }
   }

@@ -77,7 +77,8 @@ int32_t LapSolver::SegmentAccelerate(int32_t anSegment, LapResultsTable& results
   const Track& track = TrackModule();
   const int32_t previous = track.PreviousSegment(anSegment);
   StateRow state{};
-  StateRow neighbour{};
+  StateRow neighbour;  // every channel copied from the table's row below (not zeroed first)
+  neighbour[0] = 0.0;
   CopyTrackChannels(results, anSegment, state);
   CopyResultsRow(eCopyTableToRow, neighbour, results, previous);
   TraceSegment(c_, anSegment, kAccelerating);
@@ -125,7 +126,8 @@ int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTab
   const Track& track = TrackModule();
   const int32_t next = track.NextSegment(anSegment);
   StateRow state{};
-  StateRow neighbour{};
+  StateRow neighbour;  // every channel copied from the table's row above (not zeroed first)
+  neighbour[0] = 0.0;
   CopyTrackChannels(results, anSegment, state);
   CopyResultsRow(eCopyTableToRow, neighbour, results, next);
   TraceSegment(c_, anSegment, kBraking);

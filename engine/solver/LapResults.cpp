@@ -65,12 +65,12 @@ void PrepareLapResults(LapResultsTable& table, int32_t segmentCount) {
   if (segmentCount < 0) platform::RaiseSubscriptOutOfRange();
   const std::size_t values = TableValues(segmentCount);
   if (table.size() < values && values * sizeof(double) >= kLargePage) {
-    // New storage, mapped whole before the table's shaping zeroes it in the capacity reserved here. The
-    // storage starts where the allocator puts it, so a large page's worth more is reserved: the large pages
-    // then reach from the first whole one to the table's end.
+    // New storage of the table's size, mapped whole before the table's shaping zeroes it. Large pages are asked
+    // for only where they lie inside the table: a large page reaching past its end would be zeroed whole by
+    // the system for the table's last rows.
     std::vector<double> storage;
-    storage.reserve(values + kLargePage / sizeof(double));
-    MapFreshStorage(storage.data(), values * sizeof(double), storage.capacity() * sizeof(double));
+    storage.reserve(values);
+    MapFreshStorage(storage.data(), values * sizeof(double));
     table = LapResultsTable::FromVector(std::move(storage));
   }
   table.ReDim(platform::Bounds{1, ch::kCount}, platform::Bounds{1, segmentCount});
@@ -91,20 +91,16 @@ void KeptLapRows::Start(int32_t segmentCount) {
   const auto rows = static_cast<std::size_t>(segmentCount);
   if (rows > capacity_) {
     // Not value-initialised: a room is read only once its row is kept. From a large page's size on, the rooms
-    // are whole large pages, which a lap's keeps then fault in once every 2 MiB.
-    std::size_t bytes = TableValues(segmentCount) * sizeof(double);
+    // start on a large page, so that their whole large pages are as many as they fill; the rooms are mapped
+    // at once (a lap keeps nearly every forward row), the part past the last whole large page in small pages.
+    const std::size_t bytes = TableValues(segmentCount) * sizeof(double);
     FreeAligned free;
-    if (bytes >= kLargePage) {
-      bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-      free.alignment = kLargePage;
-    }
+    if (bytes >= kLargePage) free.alignment = kLargePage;
     values_.reset();
     values_ = std::unique_ptr<double[], FreeAligned>(
         static_cast<double*>(::operator new(bytes, std::align_val_t{free.alignment})), free);
-#if defined(__linux__)
-    if (free.alignment == kLargePage) (void)madvise(values_.get(), bytes, MADV_HUGEPAGE);
-#endif
-    capacity_ = bytes / (sizeof(double) * static_cast<std::size_t>(ch::kCount));
+    MapFreshStorage(values_.get(), bytes);
+    capacity_ = rows;
   }
   count_ = segmentCount;
   kept_.assign(rows + 1, 0);

@@ -62,8 +62,8 @@ private:
   std::size_t Room(int32_t segment) const;
   int32_t count_ = 0;
   std::size_t capacity_ = 0;  ///< rows the storage holds
-  /// Row by row, ch::kCount values each (uninitialised until kept); from a large page's size on, whole large
-  /// pages.
+  /// Row by row, ch::kCount values each (uninitialised until kept); from a large page's size on, starting on a
+  /// large page.
   std::unique_ptr<double[], FreeAligned> values_;
   std::vector<unsigned char> kept_;  ///< by segment (0 unused)
 };

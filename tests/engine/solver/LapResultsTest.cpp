@@ -181,10 +181,11 @@ TEST(KeptLapRows, ARowKeptComesBackWholeAndARowNotKeptSinceTheStartIsNone) {
 }
 
 TEST(KeptLapRows, RoomsOfEveryStorageSizeKeepTheirRowsApartToTheLastRoom) {
-  // Rooms of a large page (2 MiB, 880 rows) or more are whole large pages: rows at the first and last room,
-  // around the large page boundaries and in rooms grown from one storage to the other come back whole.
+  // Rooms of a large page (2 MiB, 880 rows) or more start on a large page, the rooms past the last whole one in
+  // small pages: rows at the first and last room, around the large page boundaries and in rooms grown from one
+  // storage to the other come back whole (a lap of one row more than the storage holds takes new storage).
   KeptLapRows kept;
-  for (const int32_t count : {879, 880, 2000, 6, 9000}) {
+  for (const int32_t count : {879, 880, 2000, 2001, 6, 9000}) {
     kept.Start(count);
     LapResultsTable lap = NumberedTable(count, count % 7);
     std::vector<int32_t> rows{1, count};

@@ -9,14 +9,16 @@
 // lap's own CPU time between the solving (the cornering search at the start and the road-course pass) and the rest
 // of the lap (the models made, the results table shaped, the track channels, the energy and strut preparations, the
 // post-processing), counts the page faults of the lap (fresh memory first written: with one iteration a benchmark is
-// a lap in a new process, as a lap run from the command line is) and gives the mean segment length, which on a
-// course of many short arcs is below the spacing asked for.
+// a lap in a new process, as a lap run from the command line is) and the memory it made resident (all of which the
+// system zeroed first), and gives the mean segment length, which on a course of many short arcs is below the
+// spacing asked for.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +53,16 @@ int64_t ThreadPageFaults() {
   rusage usage{};
   getrusage(RUSAGE_THREAD, &usage);
   return static_cast<int64_t>(usage.ru_minflt) + static_cast<int64_t>(usage.ru_majflt);
+}
+
+/// The process's resident memory [bytes] (what the system has backed, zeroed first when it was fresh).
+int64_t ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<int64_t>(resident) * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
 }
 
 /// The run log's folder, made once and removed with what the laps wrote in it when the process ends.
@@ -108,9 +120,10 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t searchesFromCap = 0;
   int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0, runJumps = 0;
   velmora::Lap::LapSolver::PassStateCounts spent;  // where the pass's states went, summed over the laps
-  int64_t pageFaults = 0, reusedTrials = 0;
+  int64_t pageFaults = 0, reusedTrials = 0, residentGrowth = 0;
   double lapMs = 0.0, solveMs = 0.0;
   for (auto _ : state) {
+    const int64_t residentBefore = ResidentBytes();  // read outside the lap's time
     const double lapStart = ThreadCpuMs();
     const int64_t faultsBefore = ThreadPageFaults();
     velmora::MPowertrain powertrain(engine, *event);
@@ -136,6 +149,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     velmora::Lap::DoLapMain(engine, *event, steps, results, reference);
     lapMs += ThreadCpuMs() - lapStart;
     pageFaults += ThreadPageFaults() - faultsBefore;
+    residentGrowth = std::max(residentGrowth, ResidentBytes() - residentBefore);
     states += context.counters.states;
     balances += context.counters.planarStates;
     unsettled += context.counters.unsettledStates;
@@ -204,6 +218,8 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["solve_ms"] = solveMs / static_cast<double>(laps);
   state.counters["other_ms"] = (lapMs - solveMs) / static_cast<double>(laps);
   state.counters["page_faults"] = static_cast<double>(pageFaults) / static_cast<double>(laps);
+  // The memory the lap made resident (fresh memory the system zeroed for it), the largest of the laps [MiB].
+  state.counters["resident_growth_mib"] = static_cast<double>(residentGrowth) / (1024.0 * 1024.0);
   // The rows a braking back wrote as repeats of the rows above them rather than solving them.
   state.counters["repeated_rows_per_segment"] = static_cast<double>(repeatedRows) / segments;
   // The braking rows written from the state a cornering search's braking test solved there, a lap.

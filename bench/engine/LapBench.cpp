@@ -117,7 +117,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t states = 0, balances = 0, unsettled = 0, trials = 0, laps = 0;
   int64_t apexStates = 0, ownApexStates = 0, ownApexSearches = 0;
   int64_t cornerTrialStates = 0, cornerTrialBalances = 0, cornerBrakingStates = 0, cornerAwayStates = 0;
-  int64_t searchesFromCap = 0;
+  int64_t searchesFromCap = 0, keptTrials = 0;
   int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0, runJumps = 0;
   velmora::Lap::LapSolver::PassStateCounts spent;  // where the pass's states went, summed over the laps
   int64_t pageFaults = 0, reusedTrials = 0, residentGrowth = 0;
@@ -162,6 +162,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     cornerBrakingStates += solver.CornerSearches().brakingTestStates;
     cornerAwayStates += solver.CornerSearches().awayTestStates;
     searchesFromCap += solver.CornerSearches().searchesFromCap;
+    keptTrials += solver.CornerSearches().keptTrials;
     forwardStates += solver.PassStates().forwardStates;
     brakingStates += solver.PassStates().brakingStates;
     repeatedRows += solver.PassStates().repeatedRows;
@@ -200,6 +201,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["corner_braking_test_states_per_segment"] = static_cast<double>(cornerBrakingStates) / segments;
   state.counters["corner_away_test_states_per_segment"] = static_cast<double>(cornerAwayStates) / segments;
   state.counters["corner_searches_from_cap"] = static_cast<double>(searchesFromCap) / static_cast<double>(laps);
+  state.counters["corner_kept_trials"] = static_cast<double>(keptTrials) / static_cast<double>(laps);
   // The passes' own share: the segments solved forward, and braked back (the checks of the braking rows'
   // start speeds, made there and in the cornering searches' braking tests, also on their own).
   state.counters["forward_states_per_segment"] = static_cast<double>(forwardStates) / segments;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "event/SimEvent.h"
@@ -31,6 +32,62 @@ constexpr double kHoldAccel = -0.001;
 constexpr double kTiny = 0.000001;
 const std::string kCornering = "  **Cornering**";
 constexpr std::size_t kRideHeights[4] = {ch::RH_FL, ch::RH_FR, ch::RH_RL, ch::RH_RR};
+
+/// Whether two values hold the same bits.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// A field added to the request or the energy record must be compared below too.
+static_assert(sizeof(SegmentEnergyState) == 128 && sizeof(StateRequest) == 608,
+              "compare every field of the request and the energy record");
+
+/// Whether two energy records hold the same bits, field by field (not the padding between them).
+bool SameBits(const SegmentEnergyState& a, const SegmentEnergyState& b) {
+  return SameBits(a.FunctionsOn, b.FunctionsOn) && SameBits(a.FunctionsOff, b.FunctionsOff) &&
+         SameBits(a.ActiveFunctions, b.ActiveFunctions) && SameBits(a.BoostDemand, b.BoostDemand) &&
+         SameBits(a.LiftOffDemand, b.LiftOffDemand) && SameBits(a.RegenDemand, b.RegenDemand) &&
+         SameBits(a.BoostLevel, b.BoostLevel) && SameBits(a.MotorControl, b.MotorControl) &&
+         SameBits(a.BoostTimeLeft, b.BoostTimeLeft) && SameBits(a.TimeSinceBoost, b.TimeSinceBoost) &&
+         SameBits(a.BoostStatus, b.BoostStatus) && SameBits(a.BoostTorque, b.BoostTorque) &&
+         SameBits(a.LiftOffTorque, b.LiftOffTorque) && SameBits(a.RegenExtraTorque, b.RegenExtraTorque) &&
+         SameBits(a.MotorMap, b.MotorMap) && SameBits(a.MotorTorque, b.MotorTorque) &&
+         SameBits(a.DenialReason, b.DenialReason);
+}
+
+/// Whether two requests hold the same bits, field by field (not the padding between them).
+bool SameBits(const StateRequest& a, const StateRequest& b) {
+  return SameBits(a.Segment, b.Segment) && SameBits(a.Sense, b.Sense) && SameBits(a.AX, b.AX) &&
+         SameBits(a.BrakeForce, b.BrakeForce) && SameBits(a.Gear, b.Gear) && SameBits(a.GearHint, b.GearHint) &&
+         SameBits(a.GearChangeTime, b.GearChangeTime) && SameBits(a.FreeGearChoice, b.FreeGearChoice) &&
+         SameBits(a.RefPlaneRollF, b.RefPlaneRollF) && SameBits(a.SteerAngle, b.SteerAngle) &&
+         SameBits(a.RackTravel, b.RackTravel) && SameBits(a.SlipAngleR, b.SlipAngleR) &&
+         SameBits(a.SlipAngle, b.SlipAngle) && SameBits(a.Camber, b.Camber) && SameBits(a.RideHeight, b.RideHeight) &&
+         SameBits(a.StrutLength, b.StrutLength) && SameBits(a.WheelSteer, b.WheelSteer) &&
+         SameBits(a.TyreGripUsedX, b.TyreGripUsedX) && SameBits(a.TyreForceY, b.TyreForceY) &&
+         SameBits(a.TotalLoad, b.TotalLoad) && SameBits(a.WheelYaw, b.WheelYaw) &&
+         SameBits(a.EnergyState, b.EnergyState) && SameBits(a.StoredEnergy, b.StoredEnergy) &&
+         SameBits(a.GearRatio, b.GearRatio) && SameBits(a.RollingRadiusF, b.RollingRadiusF) &&
+         SameBits(a.RollingRadiusR, b.RollingRadiusR) && SameBits(a.RollingRadiusT, b.RollingRadiusT) &&
+         SameBits(a.MguBrakeTorque, b.MguBrakeTorque) && SameBits(a.EngineThrust, b.EngineThrust) &&
+         SameBits(a.EngineTorqueFrontShare, b.EngineTorqueFrontShare) && SameBits(a.SegmentTime, b.SegmentTime) &&
+         SameBits(a.Synthesized, b.Synthesized) && SameBits(a.Throttle, b.Throttle) && SameBits(a.Speed, b.Speed) &&
+         SameBits(a.DrivenWheelSpeed, b.DrivenWheelSpeed);
+}
+
+/// Clears what a request and a row hold of their place: the segment's number, distance, heading and elevation.
+void PlaceFree(StateRequest& request, StateRow& row) {
+  request.Segment = 0;
+  for (const std::size_t channel : {ch::LDIS, ch::TR_H, ch::TR_Z, ch::QSEG}) row[channel] = 0.0;
+}
+
+/// Whether a cornering trial starts where a kept one started (both place-free).
+bool SameStart(const LapContext::CornerTrial& a, const LapContext::CornerTrial& b) {
+  return SameBits(a.request.Speed, b.request.Speed) && SameBits(a.inputs, b.inputs) && SameBits(a.length, b.length) &&
+         a.firstSegment == b.firstSegment && a.seeded == b.seeded && SameBits(a.row, b.row) &&
+         SameBits(a.request, b.request);
+}
 
 /// Rounds a speed down to a whole number of tolerances (a millionth up first, against representation).
 double RoundDown(double v, double tol) { return std::trunc((v + kTiny) / tol) * tol; }
@@ -114,6 +171,51 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
   };
   bool haveState = false;
   bool haveBest = false;
+  // A trial's states depend only on the segment's inputs to them and its length (its time, and with it the
+  // energy channels), on whether it is the lap's first segment (whose stored energy the energy channels
+  // start from), and on the request and row they start from, but for the place (the segment's number, its
+  // distance, heading and elevation, which no state reads): a trial that starts where a kept one started
+  // ends where it ended, bit for bit, the place its own. `solve` evaluates the states where none is kept;
+  // true where the last found a state.
+  const double length = track.SegmentLength(anSegment, eUCDistance_m);
+  static_assert(LapContext::CornerTrial::kInputs == SteadyRefusal::kInputs);
+  const auto keptStates = [&](const auto& solve) {
+    if (!c_.cornerTrialsKept) return solve();
+    LapContext::CornerTrial start;
+    start.inputs = inputs;
+    start.length = length;
+    start.firstSegment = anSegment == 1;
+    start.seeded = haveState;
+    start.request = request;
+    start.row = state;
+    PlaceFree(start.request, start.row);
+    for (const LapContext::CornerTrial& kept : c_.cornerTrials) {
+      if (!SameStart(kept, start)) continue;
+      const double place[3] = {state[ch::LDIS], state[ch::TR_H], state[ch::TR_Z]};
+      request = kept.requestAfter;
+      request.Segment = anSegment;
+      state = kept.rowAfter;
+      state[ch::LDIS] = place[0];
+      state[ch::TR_H] = place[1];
+      state[ch::TR_Z] = place[2];
+      state[ch::QSEG] = anSegment;
+      haveState = kept.found;
+      ++cornerSearches_.keptTrials;
+      return kept.found;
+    }
+    const bool found = solve();
+    start.found = found;
+    start.requestAfter = request;
+    start.rowAfter = state;
+    PlaceFree(start.requestAfter, start.rowAfter);
+    if (c_.cornerTrials.size() < LapContext::kKeptCornerTrials) {
+      c_.cornerTrials.push_back(start);
+    } else {
+      c_.cornerTrials[c_.nextCornerTrial] = start;
+      c_.nextCornerTrial = (c_.nextCornerTrial + 1) % LapContext::kKeptCornerTrials;
+    }
+    return found;
+  };
   bool restarted = false;
   int32_t trials = 0;
   double step = 0.0;
@@ -133,29 +235,33 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     request.Throttle = 0.0;
     request.Speed = v;
     request.DrivenWheelSpeed = state[ch::SP] > 0.0 && haveState ? state[ch::SPT] / state[ch::SP] * v : v;
-    int32_t states = 0;
-    double lastAccel = 0.0;
-    for (;;) {
-      if (haveState) SeedStateRequest(state, request);
-      vTried = v;
-      const int64_t statesBefore = c_.counters.states;
-      const int64_t balancesBefore = c_.counters.planarStates;
-      haveState = CalcState(c_, request, state);
-      cornerSearches_.trialStates += c_.counters.states - statesBefore;
-      cornerSearches_.trialBalances += c_.counters.planarStates - balancesBefore;
-      if (!haveState) return false;
-      ++states;
-      if (states >= stateLimit) break;
-      // A state that falls short of holding the speed by more than twice what the last iteration changed
-      // refuses it whether or not the throttle and ride heights settle further.
-      const double accel = state[ch::AX];
-      if (states >= 2 && accel < kHoldAccel && 2.0 * std::fabs(accel - lastAccel) < kHoldAccel - accel) break;
-      lastAccel = accel;
-      bool settled = std::fabs(state[ch::THR] - request.Throttle) <= throttleTolerance;
-      for (std::size_t k = 0; k < 4 && settled; ++k)
-        settled = std::fabs(state[kRideHeights[k]] - request.RideHeight[k]) <= rideHeightTolerance;
-      if (settled) break;
-    }
+    vTried = v;
+    // The trial's states, until the throttle and ride heights settle: true where the last found a state.
+    const auto states = [&]() {
+      int32_t count = 0;
+      double lastAccel = 0.0;
+      for (;;) {
+        if (haveState) SeedStateRequest(state, request);
+        const int64_t statesBefore = c_.counters.states;
+        const int64_t balancesBefore = c_.counters.planarStates;
+        haveState = CalcState(c_, request, state);
+        cornerSearches_.trialStates += c_.counters.states - statesBefore;
+        cornerSearches_.trialBalances += c_.counters.planarStates - balancesBefore;
+        if (!haveState) return false;
+        ++count;
+        if (count >= stateLimit) return true;
+        // A state that falls short of holding the speed by more than twice what the last iteration changed
+        // refuses it whether or not the throttle and ride heights settle further.
+        const double accel = state[ch::AX];
+        if (count >= 2 && accel < kHoldAccel && 2.0 * std::fabs(accel - lastAccel) < kHoldAccel - accel) return true;
+        lastAccel = accel;
+        bool settled = std::fabs(state[ch::THR] - request.Throttle) <= throttleTolerance;
+        for (std::size_t k = 0; k < 4 && settled; ++k)
+          settled = std::fabs(state[kRideHeights[k]] - request.RideHeight[k]) <= rideHeightTolerance;
+        if (settled) return true;
+      }
+    };
+    if (!keptStates(states)) return false;
     if (state[ch::AX] < kHoldAccel) {
       shortfall = state[ch::AX] - kHoldAccel;
       haveState = false;

@@ -110,6 +110,7 @@ public:
     int64_t brakingTestStates = 0;
     int64_t awayTestStates = 0;
     int64_t searchesFromCap = 0;
+    int64_t keptTrials = 0;  ///< trials that took their states from a kept trial's
   };
   const CornerSearchCounts& CornerSearches() const noexcept { return cornerSearches_; }
   /// The states the road-course pass evaluated solving segments forward and braking back (with the checks

@@ -43,6 +43,9 @@ void LapContext::Refresh() {
   nextAccelBracket = 0;
   accelLimits = {};
   nextAccelLimit = 0;
+  cornerTrials.clear();
+  cornerTrials.reserve(kKeptCornerTrials);
+  nextCornerTrial = 0;
 }
 
 void LapContext::PollCancel() {

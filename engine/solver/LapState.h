@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "solver/LapResults.h"
 #include "solver/LapSegment.h"
@@ -152,6 +153,29 @@ public:
   /// Whether a braking row's deceleration bisection is first guessed from the limit of the last row with the
   /// same curvature and length (and then two of its trials made); the full bisection otherwise.
   bool accelLimitGuessed = true;
+  /// The last cornering trials' states (`Lap::LapSolver::SegmentCorner`): what each trial's states started
+  /// from (the segment's inputs to them and its length, whether it is the lap's first segment, whether the
+  /// trial seeded its first state from the row, the request but its segment, the row but the channels of
+  /// the place) and what they left (the request and row, and whether the last found a state); cleared by
+  /// Refresh.
+  struct CornerTrial {
+    static constexpr std::size_t kInputs = 13;
+    std::array<double, kInputs> inputs{};
+    double length = 0.0;  ///< [m]
+    bool firstSegment = false;
+    bool seeded = false;
+    StateRequest request{};
+    StateRow row{};
+    bool found = false;
+    StateRequest requestAfter{};
+    StateRow rowAfter{};
+  };
+  static constexpr std::size_t kKeptCornerTrials = 16;
+  std::vector<CornerTrial> cornerTrials;  ///< at most kKeptCornerTrials, its room taken by Refresh
+  std::size_t nextCornerTrial = 0;        ///< The slot the next trial is kept in once all are taken
+  /// Whether a cornering trial that starts from what a kept one started from takes its states from it (each
+  /// trial evaluates its own otherwise).
+  bool cornerTrialsKept = true;
 
 private:
   std::chrono::steady_clock::time_point lastPoll_{};

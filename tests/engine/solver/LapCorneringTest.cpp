@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "LapSolverFixture.h"
@@ -659,6 +661,79 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionGuessedFromANearRowsLimitIsTheF
     for (velmora::LapContext::EntryBracket& b : context.entryBrackets) b = {};
     expectSame(check(context, factors[1], 0), full(factors[1], 0));
   }
+}
+
+// A cornering trial whose states start from what a kept trial's started from (the segment's inputs and length,
+// the request and the row, the place aside) takes that trial's states, with its own place. A full search on an
+// arc, then searches from the limit it found at two other segments of the arc, on an arc of the same radius cut
+// into longer segments and on one of less grip: every row is the row of the searches each trial of which
+// evaluates its own states, bit for bit, in every channel of the table. The second search from the limit on the
+// arc takes every trial from the first's; the full search, the longer segments and the lesser grip take none (a
+// trial taken there would time the row at another length or hold it at another grip).
+TEST_F(Cornering, ATrialStartedWhereAKeptOneStartedEndsWhereItsOwnStatesEndBitForBit) {
+  const double quarter = 3.14159265358979 / 2 * kR;
+  BuildTrack({{300, 0}, {quarter, kR}, {300, 0}, {1.05 * quarter, kR}, {300, 0}, {quarter, kR, 0.95}, {300, 0}}, 10);
+  // A segment in the middle of each arc.
+  std::vector<int32_t> arcs;
+  {
+    MakeSolver();
+    const velmora::Track& track = Event().TrackModule();
+    int32_t first = 0;
+    for (int32_t s = 1; s <= track.SegmentCount(); ++s) {
+      const bool onArc = track.SegmentInvRadius(s) != 0;
+      if (onArc && first == 0) first = s;
+      if (!onArc && first != 0) {
+        arcs.push_back((first + s) / 2);
+        first = 0;
+      }
+    }
+    ASSERT_EQ(arcs.size(), 3u);
+    ASSERT_NE(track.SegmentLength(arcs[0]), track.SegmentLength(arcs[1]));
+  }
+  enum class Taken { kNone, kAll, kAny };
+  struct Search {
+    const char* what;
+    int32_t segment;
+    bool fromLimit;  ///< from the limit the full search found, else from the cap
+    Taken taken;     ///< which trials are taken from those kept
+  };
+  const Search searches[] = {{"the full search", arcs[0], false, Taken::kNone},
+                             {"from its limit three segments on", arcs[0] + 3, true, Taken::kAny},
+                             {"from its limit four segments back", arcs[0] - 4, true, Taken::kAll},
+                             {"longer segments", arcs[1], true, Taken::kNone},
+                             {"less grip", arcs[2], true, Taken::kNone}};
+  const auto searchAll = [&](bool kept) {
+    MakeSolver();
+    context_->cornerTrialsKept = kept;
+    double limit = 0.0;
+    for (const Search& search : searches) {
+      SCOPED_TRACE(search.what);
+      const int64_t trials = solver_->CorneringTrials();
+      const int64_t keptTrials = solver_->CornerSearches().keptTrials;
+      const int64_t trialStates = solver_->CornerSearches().trialStates;
+      solver_->SegmentCorner(search.segment, 0, 0, results_, search.fromLimit ? limit : 0.0);
+      EXPECT_EQ(results_(ch::QSEN, search.segment), velmora::eSenseCornering);
+      if (!search.fromLimit) limit = Speed(search.segment);
+      const int64_t taken = solver_->CornerSearches().keptTrials - keptTrials;
+      if (!kept || search.taken == Taken::kNone) {
+        EXPECT_EQ(taken, 0);
+        EXPECT_GT(solver_->CornerSearches().trialStates, trialStates);
+      } else if (search.taken == Taken::kAll) {
+        EXPECT_EQ(taken, solver_->CorneringTrials() - trials);
+        EXPECT_EQ(solver_->CornerSearches().trialStates, trialStates);
+      }
+    }
+    return Table();
+  };
+  const std::vector<double> own = searchAll(false);
+  const std::vector<double> kept = searchAll(true);
+  ASSERT_EQ(kept.size(), own.size());
+  int32_t differ = 0;
+  std::string where;
+  for (std::size_t i = 0; i < own.size(); ++i)
+    if (std::memcmp(&own[i], &kept[i], sizeof(double)) != 0 && ++differ <= 5)
+      where += " row " + std::to_string(i / ch::kCount + 1) + " channel " + std::to_string(i % ch::kCount + 1);
+  EXPECT_EQ(differ, 0) << where;
 }
 
 TEST_F(Cornering, TheCarCanAccelerateAwayIntoATighterSegment) {

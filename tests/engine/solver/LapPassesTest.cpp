@@ -721,6 +721,41 @@ TEST_F(TrialStates, TheBrakingRowsWrittenFromACorneringSearchsTrialsAreTheRowsTh
   }
 }
 
+// The apexes a pass searches along an arc of one radius (its corners' and those of their own a braking back
+// makes) are searched from the same limit on the same inputs, trial by trial as the search before them: their
+// trials take the states kept from those. On the three courses and on a long arc of one radius, at two segment
+// lengths, trials are taken, and the lap with trials kept is the lap with every trial's states evaluated, bit for
+// bit in every channel, short by the states those trials took and no others.
+class KeptTrials : public LapPasses {
+protected:
+  void Lap(bool kept) {
+    FlyingLap([&](velmora::Lap::LapSolver&) { context_->cornerTrialsKept = kept; });
+  }
+};
+
+TEST_F(KeptTrials, TheLapWithCorneringTrialsTakenFromKeptOnesIsTheLapWithEveryTrialsOwnStates) {
+  auto courses = ThreeCourses();
+  courses.push_back({"a long arc", {{800, 0}, {400, 80}, {600, 0}, {3.14159265358979 * 40, 40}}});
+  for (const auto& [name, course] : courses) {
+    for (const double length : {2.0, 1.0}) {
+      SCOPED_TRACE(std::string(name) + ", segments of " + std::to_string(length) + " m");
+      BuildTrack(course, length);
+      Lap(false);
+      EXPECT_EQ(solver_->CornerSearches().keptTrials, 0);
+      const velmora::LapResultsTable own = results_;
+      const int64_t ownStates = context_->counters.states;
+      const int64_t ownTrialStates = solver_->CornerSearches().trialStates;
+      Lap(true);
+      ExpectTheLapBitForBit(own);
+      const int64_t taken = solver_->CornerSearches().keptTrials;
+      EXPECT_GT(taken, 0);
+      // Nothing but the trials' own states was left out.
+      EXPECT_EQ(ownStates - context_->counters.states, ownTrialStates - solver_->CornerSearches().trialStates);
+      EXPECT_GE(ownStates - context_->counters.states, taken);
+    }
+  }
+}
+
 TEST_F(RunJumps, EveryStateOfThePassIsKeptByARowOfTheLapOrCountedWhereItWent) {
   for (const auto& [name, course] : ThreeCourses()) {
     // Whether braking runs out of grip (apexes of their own, their rows solved again forward).

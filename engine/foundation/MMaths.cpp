@@ -575,6 +575,21 @@ double Table3dRowLookup::BothFound(double x) const {
   return low + w_ * (high_.Answer(span, x, true) - low);
 }
 
+RowLookupPair::RowLookupPair(const RowLookup& first, const RowLookup& second) : first_(first), second_(second) {
+  const int32_t n = first_.nRows_;
+  shared_ = first_.rows_ != nullptr && second_.rows_ != nullptr && second_.nRows_ == n &&
+            std::memcmp(first_.rows_ + 1, second_.rows_ + 1, static_cast<std::size_t>(n) * sizeof(double)) == 0;
+}
+
+void RowLookupPair::BothFound(double x, double& first, double& second) const {
+  // As the two lookups in turn: their rows are the same bits, so the interval the first's search finds is the
+  // second's, and each answers on it with its own values (and raises where its own lookup raises).
+  const RowLookup::Span span = first_.Place(x, true);
+  second_.interval_ = first_.interval_;
+  first = first_.Answer(span, x, true);
+  second = second_.Answer(span, x, true);
+}
+
 double BackInterpolateTableDbl(const platform::DoubleArray& table, double rowOrdinate, double target,
                                int32_t nRows, int32_t nCols, int32_t& status) {
   status = kInside;

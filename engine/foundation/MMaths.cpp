@@ -539,6 +539,12 @@ Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double co
   // Every page read: its rows rise, its located columns hold values that cannot overflow on the way, and
   // the status the general routine leaves is that of the last page read.
   bool clipped = false;
+  struct Located {
+    Layer layer;
+    int32_t column;
+    double fraction;
+  };
+  std::array<Located, 2> located{};  // the pages read, lower first: their layers and located columns
   for (int32_t page = lower; page <= (blend ? lower + 1 : lower); ++page) {
     if (!checked && !RowsRise(table, page, nRows)) return;
     const Layer layer{page1 + (page - 1) * pageStride, colStride};
@@ -553,13 +559,26 @@ Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double co
       }
     }
     clipped = status == kColumnBelow || status == kColumnAbove;
+    located[page - lower] = {layer, g, u};
   }
-  low_ = RowLookup(table, lower, columnOrdinate, nRows, nCols, true);
-  if (blend) {
-    high_ = RowLookup(table, lower + 1, columnOrdinate, nRows, nCols, true);
-    sameRows_ = low_.rows_ != nullptr && high_.rows_ != nullptr &&
-                std::memcmp(low_.rows_ + 1, high_.rows_ + 1, static_cast<std::size_t>(nRows) * sizeof(double)) == 0;
+  // Each page's row lookup as RowLookup(table, page, columnOrdinate, nRows, nCols, true) prepares it: the table
+  // holds the page (its bounds checked above, at least two rows, which rise) and its column is the one located
+  // on the same layer above, so it is taken as found rather than checked and located again.
+  for (int32_t n = 0; n <= (blend ? 1 : 0); ++n) {
+    RowLookup& k = n == 0 ? low_ : high_;
+    const Located& at = located[n];
+    k.table_ = &table;
+    k.columnOrdinate_ = columnOrdinate;
+    k.page_ = lower + n;
+    k.nRows_ = nRows;
+    k.nCols_ = nCols;
+    k.rows_ = at.layer.origin;
+    k.lower_ = at.layer.Column(at.column);
+    k.upper_ = k.lower_ + at.layer.colStride;
+    k.u_ = at.fraction;
   }
+  if (blend)
+    sameRows_ = std::memcmp(low_.rows_ + 1, high_.rows_ + 1, static_cast<std::size_t>(nRows) * sizeof(double)) == 0;
   w_ = w;
   blend_ = blend;
   columnClipped_ = clipped;
@@ -573,6 +592,21 @@ double Table3dRowLookup::BothFound(double x) const {
   high_.interval_ = low_.interval_;
   const double low = low_.Answer(span, x, true);
   return low + w_ * (high_.Answer(span, x, true) - low);
+}
+
+RowLookupPair::RowLookupPair(const RowLookup& first, const RowLookup& second) : first_(first), second_(second) {
+  const int32_t n = first_.nRows_;
+  shared_ = first_.rows_ != nullptr && second_.rows_ != nullptr && second_.nRows_ == n &&
+            std::memcmp(first_.rows_ + 1, second_.rows_ + 1, static_cast<std::size_t>(n) * sizeof(double)) == 0;
+}
+
+void RowLookupPair::BothFound(double x, double& first, double& second) const {
+  // As the two lookups in turn: their rows are the same bits, so the interval the first's search finds is the
+  // second's, and each answers on it with its own values (and raises where its own lookup raises).
+  const RowLookup::Span span = first_.Place(x, true);
+  second_.interval_ = first_.interval_;
+  first = first_.Answer(span, x, true);
+  second = second_.Answer(span, x, true);
 }
 
 double BackInterpolateTableDbl(const platform::DoubleArray& table, double rowOrdinate, double target,

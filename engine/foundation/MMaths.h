@@ -85,6 +85,7 @@ public:
 
 private:
   friend class Table3dRowLookup;
+  friend class RowLookupPair;
   /// The row interval of an ordinate as Find places it: the lower row, the fraction towards the next row, and
   /// the span (lo, hi] of ordinates that share them with its anchor and step (an infinite step: clipped).
   struct Span {
@@ -224,6 +225,48 @@ private:
   bool sameRows_ = false;  ///< the two pages blended have the very same row ordinates
   bool serves_ = false;
   bool columnClipped_ = false;
+};
+
+/// Two RowLookups asked at the same row ordinates, each answering as its own lookup does bit for bit. Where both
+/// are prepared on rows of the very same ordinates (bit for bit: two pages of one table, as a rule), they keep
+/// one span between them: a row ordinate in it is placed once for both, and one outside it is searched for once.
+/// Otherwise each asks its own lookup, the first before the second.
+class RowLookupPair {
+public:
+  /// A pair that answers nothing.
+  RowLookupPair() = default;
+  RowLookupPair(const RowLookup& first, const RowLookup& second);
+  /// Whether the two share their rows (and so their spans and searches).
+  bool Shared() const noexcept { return shared_; }
+  /// The two values at a row ordinate, the first found first (its error, if any, raised before the second's).
+  void operator()(double x, double& first, double& second) const {
+    if (shared_ && first_.lo_ < x && x <= first_.hi_ && second_.lo_ < x && x <= second_.hi_) {
+      // On the same rows two spans that hold x are one: the same fraction, each with its own values.
+      const double t = (x - first_.anchor_) / first_.step_;  // 0 in a clipped span (infinite step)
+      first = Spanned(first_, t);
+      second = Spanned(second_, t);
+      if (std::isfinite(first) && std::isfinite(second)) return;
+    }
+    if (shared_) {
+      BothFound(x, first, second);
+      return;
+    }
+    first = first_(x);
+    second = second_(x);
+  }
+
+private:
+  static double Spanned(const RowLookup& k, double t) noexcept {
+    const double a = t == 0.0 ? k.a0_ : k.a0_ + t * k.da_;
+    const double b = t == 0.0 ? k.b0_ : k.b0_ + t * k.db_;
+    return a + k.u_ * (b - a);
+  }
+  /// Both values at a row ordinate outside the shared span (or not finite there), the interval located once.
+  void BothFound(double x, double& first, double& second) const;
+
+  RowLookup first_;
+  RowLookup second_;
+  bool shared_ = false;
 };
 
 /// Whether a Table3dRowLookup would serve the table on any of its pages and columns as far as the rows and

@@ -240,8 +240,10 @@ bool CornerRates(const VerticalContext& c, const CornerStateSet& set, Equilibriu
     double compliance = 1.0 / kt;
     if (ki > 0.0) compliance += 1.0 / ki;
     const double h = k.hubDroop + set[i].HubDisp;
-    const double spring =
-        std::fabs(k.wheelForce(k.strutLength(h + kStep)) - k.wheelForce(k.strutLength(h - kStep))) / (2.0 * kStep);
+    // Asides: the lookups' spans stay where the corner's solution left them, for the hub searches that follow.
+    const double spring = std::fabs(k.wheelForce.Aside(k.strutLength.Aside(h + kStep)) -
+                                    k.wheelForce.Aside(k.strutLength.Aside(h - kStep))) /
+                          (2.0 * kStep);
     // The hub search's rate = kh + kt (1 + kh / ki), kh the hub's own rate (spring and bar).
     const double kh = ki > 0.0 ? (k.rate - kt) / (1.0 + kt / ki) : k.rate - kt;
     const double bar = std::isfinite(kh) ? std::max(kh - spring, 0.0) : 0.0;

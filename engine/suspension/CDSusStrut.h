@@ -116,6 +116,10 @@ public:
     double operator()(double hubPosition) const {
       return fixed_ ? strut_->StrutLengthAtHubPosition(hubPosition, rackTravel_) : table_(hubPosition);
     }
+    /// The same, leaving the row span of the last lookup in place: for a lookup aside from a walk.
+    double Aside(double hubPosition) const {
+      return fixed_ ? strut_->StrutLengthAtHubPosition(hubPosition, rackTravel_) : table_.Aside(hubPosition);
+    }
 
   private:
     const CDSusStrut* strut_;

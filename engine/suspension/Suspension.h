@@ -396,9 +396,10 @@ public:
       const double partner = left_ ? rightStrutLength : leftStrutLength;
       if (ready && partner == partnerLength) {
         const double own = left_ ? leftStrutLength : rightStrutLength;
-        const double input = tables_->input(own);
+        double input = 0.0;
+        double ratio = 0.0;
+        tables_->own(own, input, ratio);
         const double in = left_ ? partnerInput - input : input - partnerInput;
-        const double ratio = tables_->ratio(own);
         const double force = rate_ * in / ratio;
         if (ratio != 0.0 && std::isfinite(force)) {
           barInput = in;
@@ -408,11 +409,11 @@ public:
       return suspension_->ForceAntiRollBar(corner_, leftDisplacement, rightDisplacement, barInput, state,
                                            leftStrutLength, rightStrutLength, rackTravel_);
     }
-    /// The geometry pages of the bar input angle and the bar ratio at the rack travel; the input angle twice,
-    /// for the own corner's lengths and for the partner's, each keeping the span of its own last lookup.
+    /// The geometry pages of the bar input angle and the bar ratio at the rack travel: the two together at the own
+    /// corner's lengths (pages of one table, whose rows are searched once for both), and the input angle again at
+    /// the partner's, each keeping the span of its own last lookup.
     struct Tables {
-      MMaths::RowLookup input;
-      MMaths::RowLookup ratio;
+      MMaths::RowLookupPair own;  ///< input angle, ratio
       MMaths::RowLookup partner;
     };
     /// A lookup sharing `source`'s tables, bound to a partner length.

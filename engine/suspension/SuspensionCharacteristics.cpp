@@ -163,9 +163,9 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, i
   const velmora::SuspVariable& geometry = suspension.struts_[Index(corner)]->SuspVariable();
   left_ = IsLeftCorner(corner);
   rate_ = suspension.arbTorsionalRateInUse_[Index(axle)];
-  own_.input = geometry.PageLookup(eSVPageARBInputAngle, rackTravel);
-  own_.ratio = geometry.PageLookup(eSVPageARBRatio, rackTravel);
-  own_.partner = own_.input;
+  const MMaths::RowLookup input = geometry.PageLookup(eSVPageARBInputAngle, rackTravel);
+  own_.own = MMaths::RowLookupPair(input, geometry.PageLookup(eSVPageARBRatio, rackTravel));
+  own_.partner = input;
   fast_ = true;
 }
 

@@ -610,6 +610,89 @@ TEST(MMathsTable3dRowLookup, PagesOfTheVeryRowsLocatedOnceAnswerAsTheGeneralRout
   }
 }
 
+TEST(MMathsRowLookupPair, EachValueIsItsOwnPagesLookupBitForBitWithRowsSharedOrNot) {
+  // Pages 1 and 2 share their row ordinates bit for bit; page 3's differ from them in one bit of one ordinate.
+  // Pairs of them in either order, built from fresh lookups or from lookups asked before at other intervals (the
+  // two cached spans apart), answer each page as its general routine does on a walk in and out of the rows.
+  LayerData same = Wide();
+  for (auto& row : same.values) row = {row[1] * 0.5, row[2] - 4, row[0] * 3};
+  LayerData bitApart = same;
+  bitApart.rows[2] = std::nextafter(bitApart.rows[2], 100.0);
+  const DoubleArray t = Table3D({1, 2, 3}, {Wide(), same, bitApart});
+  struct Case {
+    int32_t first, second;
+    bool shared;
+    double firstAskedAt, secondAskedAt;  // not a number: not asked before the pairing
+  };
+  // The walk starts at 5: a first lookup asked at 4.5 or 5.5 holds its interval, the second's is elsewhere.
+  const std::vector<Case> cases = {{1, 2, true, kNaN, kNaN}, {2, 1, true, kNaN, kNaN}, {1, 2, true, 4.5, 9.5},
+                                   {2, 1, true, 5.5, 2.5},   {1, 2, true, 9.5, 5},      {2, 1, true, 3, 11},
+                                   {1, 3, false, kNaN, kNaN}, {3, 2, false, 5, 7.5}};
+  for (const Case& k : cases) {
+    for (const double column : {0.0, 1.0, 1.6, 3.0, 4.0}) {
+      const MMaths::RowLookup first(t, k.first, column, 5, 3);
+      const MMaths::RowLookup second(t, k.second, column, 5, 3);
+      if (!std::isnan(k.firstAskedAt)) first(k.firstAskedAt);
+      if (!std::isnan(k.secondAskedAt)) second(k.secondAskedAt);
+      const MMaths::RowLookupPair pair(first, second);
+      EXPECT_EQ(pair.Shared(), k.shared) << k.first << " " << k.second;
+      for (const double row : kWalk) {
+        int32_t status = 0;
+        const double a = MMaths::InterpolatePageDbl(t, k.first, row, column, 5, 3, status);
+        const double b = MMaths::InterpolatePageDbl(t, k.second, row, column, 5, 3, status);
+        double va = 0.0;
+        double vb = 0.0;
+        pair(row, va, vb);
+        EXPECT_EQ(std::bit_cast<uint64_t>(va), std::bit_cast<uint64_t>(a))
+            << k.first << " " << k.second << " " << row << " " << column;
+        EXPECT_EQ(std::bit_cast<uint64_t>(vb), std::bit_cast<uint64_t>(b))
+            << k.first << " " << k.second << " " << row << " " << column;
+      }
+    }
+  }
+}
+
+TEST(MMathsRowLookupPair, AValueThatIsNotFiniteRaisesAsItsOwnLookupAndTheOtherStaysRight) {
+  // Rows 1, 2, 3 on both pages; page 2 overflows in its interval from row 1 to row 2 (its ends there finite) and
+  // is plain beyond. Whichever page comes first, the pair raises error 6 wherever page 2 does, after the first page's value
+  // when that page comes first, and answers both pages right again at once: a pair that kept the first page's
+  // span where the second raised would answer the second from its old span at the next ordinate, not raise.
+  const LayerData plain{{1, 2, 3}, {1, 2}, {{1, 2}, {3, 4}, {5, 6}}};
+  const LayerData wide{{1, 2, 3}, {1, 2}, {{1e308, 1e308}, {-1e308, -1e308}, {7, 8}}};
+  const DoubleArray t = Table3D({1, 2}, {plain, wide});
+  for (const bool plainFirst : {true, false}) {
+    const int32_t p = plainFirst ? 1 : 2;
+    const int32_t q = plainFirst ? 2 : 1;
+    const MMaths::RowLookupPair pair(MMaths::RowLookup(t, p, 1.5, 3, 2), MMaths::RowLookup(t, q, 1.5, 3, 2));
+    ASSERT_TRUE(pair.Shared());
+    for (const double row : {2.5, 1.1, 1.5, 2.75, 1.9, 1.0, 2.0, 0.5}) {
+      int32_t status = 0;
+      double vp = kNaN;
+      double vq = kNaN;
+      bool overflows = false;  // as page 2's own lookup: at the rows strictly above row 1 up to row 2
+      try {
+        MMaths::InterpolatePageDbl(t, 2, row, 1.5, 3, 2, status);
+      } catch (const platform::Error&) {
+        overflows = true;
+      }
+      EXPECT_EQ(overflows, row > 1.0 && row <= 2.0) << row;
+      if (overflows) {
+        ExpectError(platform::err::kOverflow, "MMaths.InterpolatePageDbl", [&] { pair(row, vp, vq); });
+        if (plainFirst)
+          EXPECT_EQ(vp, MMaths::InterpolatePageDbl(t, 1, row, 1.5, 3, 2, status)) << row;
+        else
+          EXPECT_TRUE(std::isnan(vq)) << row;  // nothing after the first page's error
+        continue;
+      }
+      pair(row, vp, vq);
+      EXPECT_EQ(std::bit_cast<uint64_t>(vp), std::bit_cast<uint64_t>(MMaths::InterpolatePageDbl(t, p, row, 1.5, 3, 2, status)))
+          << plainFirst << " " << row;
+      EXPECT_EQ(std::bit_cast<uint64_t>(vq), std::bit_cast<uint64_t>(MMaths::InterpolatePageDbl(t, q, row, 1.5, 3, 2, status)))
+          << plainFirst << " " << row;
+    }
+  }
+}
+
 TEST(MMathsTable3dRowLookup, ServesNoTableTheGeneralRoutineMightRefuseOnTheWay) {
   const DoubleArray t = Table3D({1, 2}, {Wide(), Wide()});
   EXPECT_TRUE(MMaths::Table3dRowLookup(t, 2, 1.5, 5, 3, 2).Serves());

@@ -58,6 +58,15 @@ TEST_F(ComponentLookups, StrutWheelForceAndLengthAtOneRackTravel) {
         EXPECT_EQ(Bits(wheelForce(l)), Bits(strut.WheelForce(l, rack))) << corner << " " << rack << " " << l;
         EXPECT_EQ(Bits(length(hubSetup + d)), Bits(strut.StrutLengthAtHubPosition(hubSetup + d, rack)))
             << corner << " " << rack << " " << d;
+        // Asides between the walk's steps (the corner's rates measured either side of its hub): each the
+        // component's answer, whether it falls in the walk's last span or away from it, and the walk goes on
+        // exact from where it was.
+        for (const double aside : {d + 0.25, d - 0.25, -d - 3.5}) {
+          const double la = strut.StrutLengthSetup() + aside;
+          EXPECT_EQ(Bits(wheelForce.Aside(la)), Bits(strut.WheelForce(la, rack))) << corner << " " << rack << " " << la;
+          EXPECT_EQ(Bits(length.Aside(hubSetup + aside)), Bits(strut.StrutLengthAtHubPosition(hubSetup + aside, rack)))
+              << corner << " " << rack << " " << aside;
+        }
       }
     }
   }

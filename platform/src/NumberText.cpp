@@ -324,16 +324,20 @@ char* WriteShortDecimal(char* t, double v, char sep) {
   const int scale = 14 - exponent;  // 0 to 18: a * 10^scale lies in [1E+14, 1E+15)
   const double scaled = a * kPowersOfTen[scale] + 0.5;
   if (!(scaled < 1e15)) return nullptr;
-  const auto m = static_cast<std::uint64_t>(scaled);
+  auto m = static_cast<std::uint64_t>(scaled);
   if (static_cast<double>(m) / kPowersOfTen[scale] != a) return nullptr;
+  // The trailing zeros of m among its decimals left out (at most 14 of them), 8, 4, 2 and 1 at a time.
+  int decimals = scale;
+  for (const int step : {8, 4, 2, 1}) {
+    const auto power = static_cast<std::uint64_t>(kPowersOfTen[step]);
+    if (decimals >= step && m % power == 0) {
+      m /= power;
+      decimals -= step;
+    }
+  }
   char digits[24];
   const auto res = std::to_chars(digits, digits + sizeof digits, m);
-  int count = static_cast<int>(res.ptr - digits);
-  int decimals = scale;
-  while (decimals > 0 && digits[count - 1] == '0') {
-    --count;
-    --decimals;
-  }
+  const int count = static_cast<int>(res.ptr - digits);
   if (v < 0) *t++ = '-';
   if (count > decimals) {
     const int whole = count - decimals;

@@ -261,11 +261,14 @@ std::string FailedAddMessage(std::string_view name) {
 /// Whether the text holds "[", CR or LF (which a field value cannot hold), looked for eight characters at a
 /// time: a value is searched once for each line added.
 bool HoldsLineStop(std::string_view text) noexcept {
+  constexpr uint64_t ones = 0x0101010101010101ull;
   const char* const data = text.data();
   const std::size_t size = text.size();
   for (std::size_t at = 0; at < size; at += 8) {
+    // WordHolds of the three characters at once: a byte equal to one is a zero byte of the word XOR it.
     const uint64_t word = WordAt(data + at, size - at);
-    if (WordHolds(word, '[') || WordHolds(word, '\r') || WordHolds(word, '\n')) return true;
+    const uint64_t open = word ^ (ones * '['), cr = word ^ (ones * '\r'), lf = word ^ (ones * '\n');
+    if ((((open - ones) & ~open) | ((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & (ones << 7)) return true;
   }
   return false;
 }

@@ -2,13 +2,14 @@
 // fields behind such a table (every field added searches the whole text first), and of a component's
 // State text: a new stream given a description, a path and many number, whole-number and flag fields
 // under names of a component's length, as the fuzz entries and the editors' change checks write it for
-// every snapshot.
+// every snapshot, its numbers given as values or, as the declared fields write them, as texts.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/NumberWriting.h"
 #include "utilities/CFileStream.h"
 
 namespace {
@@ -101,5 +102,38 @@ void BM_WriteStateFields(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_WriteStateFields)->Arg(40)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// The same State with its numbers figures as data files hold them (a few decimals), written as AddField of
+// their values (range(1) 0) or as the declared fields write them (1): a text field of each number's text
+// put together in room on the stack.
+void BM_WriteStateFigures(benchmark::State& state) {
+  const std::vector<std::string> names = FieldNames(static_cast<int>(state.range(0)));
+  const bool asTexts = state.range(1) != 0;
+  std::vector<bku::CFileStream::NameKey> keys;
+  for (const std::string& name : names) keys.push_back(bku::CFileStream::KeyOf(name));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bku::CFileStream fs;
+    fs.Initialise("SUSPENSION 2.2", {});
+    fs.AddTextField("DESCRIPTION", "bench suspension");
+    fs.AddTextField("FILEPATH", "/home/user/project/front.sus");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const double figure = static_cast<double>(i % 4 == 0 ? i : i * 125 % 1000) / (i % 4 == 0 ? 1 : 8);
+      if (!asTexts) {
+        fs.AddField(names[i], keys[i], platform::Variant(figure));
+        continue;
+      }
+      char text[platform::kNumberTextRoom];
+      const char* end = platform::WriteNumberText(text, figure);
+      fs.AddTextField(names[i], keys[i], std::string_view(text, static_cast<std::size_t>(end - text)));
+    }
+    const std::string text = fs.GetContents();
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WriteStateFigures)->Args({40, 0})->Args({40, 1})->Args({400, 0})->Args({400, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "foundation/ComponentFields.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
+#include "platform/NumberWriting.h"
 #include "platform/Numbers.h"
 #include "platform/Variant.h"
 #include "utilities/CFileStream.h"
@@ -44,12 +46,10 @@ namespace fields {
 
 namespace {
 
-/// The field's line of the value, with the name's key the declaration kept where it still serves.
-void AddLine(bku::CFileStream& fs, const FieldInfo& info, const platform::Variant& value) {
-  if (info.keyOf != nullptr && info.keyOf == info.key)
-    fs.AddField(info.key, bku::CFileStream::NameKey{info.keyPlain, info.keyHash}, value);
-  else
-    fs.AddField(info.key, value);
+/// The stream's key of the field's name: the one the declaration kept where it still serves.
+bku::CFileStream::NameKey KeyOf(const FieldInfo& info) {
+  if (info.keyOf != nullptr && info.keyOf == info.key) return bku::CFileStream::NameKey{info.keyPlain, info.keyHash};
+  return bku::CFileStream::KeyOf(info.key);
 }
 
 }  // namespace
@@ -64,25 +64,28 @@ void KeepNameKey(FieldInfo& info) {
 void WriteNumber(bku::CFileStream& fs, const FieldInfo& info, double value) {
   const double written = value * info.fileScale;
   if (!std::isfinite(written)) RaiseUnwritable(info, "holds a value that is not a finite number");
-  AddLine(fs, info, platform::Variant(written));
+  // The line AddField writes of a value of the number: its text, written without a value or a text of its own.
+  char text[platform::kNumberTextRoom];
+  const char* end = platform::WriteNumberText(text, written);
+  fs.AddTextField(info.key, KeyOf(info), std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void WriteInteger(bku::CFileStream& fs, const FieldInfo& info, int32_t value) {
-  AddLine(fs, info, platform::Variant(value));
+  // The line AddField writes of a value of the whole number: its decimal digits.
+  char text[16];
+  const auto res = std::to_chars(text, text + sizeof text, value);
+  fs.AddTextField(info.key, KeyOf(info), std::string_view(text, static_cast<std::size_t>(res.ptr - text)));
 }
 
 void WriteFlag(bku::CFileStream& fs, const FieldInfo& info, bool value) {
-  AddLine(fs, info, platform::Variant(int32_t{value ? -1 : 0}));
+  WriteInteger(fs, info, value ? -1 : 0);
 }
 
 void WriteText(bku::CFileStream& fs, const FieldInfo& info, const std::string& value) {
   // A "[" would end the value on reading and a line break would be taken for a table row: refused
   // here rather than left out of the file.
   if (value.find_first_of("[\r\n") != std::string::npos) RaiseUnwritable(info, "cannot hold \"[\", CR or LF");
-  if (info.keyOf != nullptr && info.keyOf == info.key)
-    fs.AddTextField(info.key, bku::CFileStream::NameKey{info.keyPlain, info.keyHash}, value);
-  else
-    fs.AddTextField(info.key, value);
+  fs.AddTextField(info.key, KeyOf(info), value);
 }
 
 void WriteTable2d(bku::CFileStream& fs, const FieldInfo& info, const platform::DoubleArray& table) {

@@ -113,8 +113,10 @@ std::string DataComponent::StateText(const std::string& version, const std::stri
     bku::CFileStream fs;
     fs.Reserve(lastLength + lastLength / 8 + description.size() + filepath.size());
     fs.Initialise(version, std::vector<std::string>{});
-    fs.AddTextField("DESCRIPTION", description);
-    fs.AddTextField("FILEPATH", filepath);
+    static const bku::CFileStream::NameKey descriptionKey = bku::CFileStream::KeyOf("DESCRIPTION");
+    static const bku::CFileStream::NameKey filepathKey = bku::CFileStream::KeyOf("FILEPATH");
+    fs.AddTextField("DESCRIPTION", descriptionKey, description);
+    fs.AddTextField("FILEPATH", filepathKey, filepath);
     writeFields(fs);
     std::string text = fs.TakeContents();
     lastLength = text.size();

@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include <atomic>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "platform/Error.h"
 #include "platform/NumberTextGeneral.h"
+#include "platform/NumberWriting.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -214,10 +216,11 @@ std::string ApplySection(const Section& s, double v, bool withSign) {
 // precision. They decide the 15-digit value: up to 15 shortest digits are that value (a double keeps
 // every decimal of 15 digits apart); of 16 or 17, rounding them gives the value the exact number
 // rounds to, since no nearer decimal of 16 digits than the shortest names the double, save when the
-// 16th digit is a final 5 (a tie in the short text that the exact value breaks). False where the
-// shortest digits do not decide it (subnormals, that tie): the caller takes the general way.
-bool AppendFromShortestDigits(std::string& out, double v, char sep) {
-  if (!(std::fabs(v) >= std::numeric_limits<double>::min()) || std::isinf(v)) return false;
+// 16th digit is a final 5 (a tie in the short text that the exact value breaks). Written at `out`, with
+// the end returned; null where the shortest digits do not decide it (subnormals, that tie): the caller
+// takes the general way.
+char* WriteFromShortestDigits(char* out, double v, char sep) {
+  if (!(std::fabs(v) >= std::numeric_limits<double>::min()) || std::isinf(v)) return nullptr;
   char buf[48];
   const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   const char* p = buf;
@@ -227,10 +230,10 @@ bool AppendFromShortestDigits(std::string& out, double v, char sep) {
   int n = 0;
   for (; p != res.ptr && *p != 'e'; ++p)
     if (*p != '.') {
-      if (n == static_cast<int>(sizeof digits)) return false;
+      if (n == static_cast<int>(sizeof digits)) return nullptr;
       digits[n++] = *p;
     }
-  if (p == res.ptr || n == 0) return false;
+  if (p == res.ptr || n == 0) return nullptr;
   ++p;  // 'e'
   bool negativeExponent = false;
   if (p != res.ptr && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
@@ -238,7 +241,7 @@ bool AppendFromShortestDigits(std::string& out, double v, char sep) {
   for (; p != res.ptr; ++p) exponent = exponent * 10 + (*p - '0');
   if (negativeExponent) exponent = -exponent;
   if (n > 15) {
-    if (n == 16 && digits[15] == '5') return false;
+    if (n == 16 && digits[15] == '5') return nullptr;
     const bool up = digits[15] >= '5';
     n = 15;
     if (up) {
@@ -253,8 +256,7 @@ bool AppendFromShortestDigits(std::string& out, double v, char sep) {
     }
     while (n > 1 && digits[n - 1] == '0') --n;
   }
-  char text[48];
-  char* t = text;
+  char* t = out;
   if (negative) *t++ = '-';
   if (exponent < -4 || exponent >= 15) {
     *t++ = digits[0];
@@ -280,8 +282,81 @@ bool AppendFromShortestDigits(std::string& out, double v, char sep) {
     for (int k = -1; k > exponent; --k) *t++ = '0';
     for (int k = 0; k < n; ++k) *t++ = digits[k];
   }
-  out.append(text, t);
-  return true;
+  return t;
+}
+
+// NumberText of v at `out` by "%.15g" ("E" for "e", the separator for "."); the end returned.
+char* WriteGeneral(char* out, double v) {
+  if (v == 0.0 || !std::isfinite(v)) {
+    const std::string text = GeneralText(v, 15);
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+  const auto res = std::to_chars(out, out + kNumberTextRoom, v, std::chars_format::general, 15);
+  const char sep = UserDecimalSeparator();
+  for (char* c = out; c != res.ptr; ++c) {
+    if (*c == 'e') *c = 'E';
+    else if (*c == '.') *c = sep;
+  }
+  return res.ptr;
+}
+
+// 10^k for k from 0 to 18, each a double exactly.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+// The 15-significant-digit text of v when v is the double nearest a decimal d of at most 15 significant
+// digits between 1E-4 and 1E+15, as nearly every figure a data file holds is: "%.15g" writes v as d,
+// since a double keeps every decimal of 15 digits apart (DBL_DIG), and d has no exponent form there. d is
+// found as v's 15 significant digits scaled to a whole number m, taken from one product and kept only
+// where m / 10^k, correctly rounded, is v itself; so a product that rounded wrong can only send v the
+// general way. Writes at `t` (nothing where it returns null: the caller takes another way).
+char* WriteShortDecimal(char* t, double v, char sep) {
+  const double a = std::fabs(v);
+  if (!(a >= 1e-4 && a < 1e15)) return nullptr;
+  // The decimal exponent of a: from its binary one (floor(e * log10(2)) within one), then set by one
+  // comparison.
+  const int binary = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7FF) - 1023;
+  int exponent = (binary * 78913) >> 18;
+  constexpr double kPowersFrom5[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4, 1e5,
+                                     1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (a >= kPowersFrom5[exponent + 6]) ++exponent;
+  const int scale = 14 - exponent;  // 0 to 18: a * 10^scale lies in [1E+14, 1E+15)
+  const double scaled = a * kPowersOfTen[scale] + 0.5;
+  if (!(scaled < 1e15)) return nullptr;
+  auto m = static_cast<std::uint64_t>(scaled);
+  if (static_cast<double>(m) / kPowersOfTen[scale] != a) return nullptr;
+  // The trailing zeros of m among its decimals left out (at most 14 of them), 8, 4, 2 and 1 at a time.
+  int decimals = scale;
+  for (const int step : {8, 4, 2, 1}) {
+    const auto power = static_cast<std::uint64_t>(kPowersOfTen[step]);
+    if (decimals >= step && m % power == 0) {
+      m /= power;
+      decimals -= step;
+    }
+  }
+  char digits[24];
+  const auto res = std::to_chars(digits, digits + sizeof digits, m);
+  const int count = static_cast<int>(res.ptr - digits);
+  if (v < 0) *t++ = '-';
+  if (count > decimals) {
+    const int whole = count - decimals;
+    std::memcpy(t, digits, static_cast<std::size_t>(whole));
+    t += whole;
+    if (decimals > 0) {
+      *t++ = sep;
+      std::memcpy(t, digits + whole, static_cast<std::size_t>(decimals));
+      t += decimals;
+    }
+  } else {
+    *t++ = '0';
+    *t++ = sep;
+    std::memset(t, '0', static_cast<std::size_t>(decimals - count));
+    t += decimals - count;
+    std::memcpy(t, digits, static_cast<std::size_t>(count));
+    t += count;
+  }
+  return t;
 }
 
 }  // namespace
@@ -300,35 +375,32 @@ std::string NumberText(double v) {
 }
 
 void AppendNumberText(std::string& out, double v) {
-  // A whole number of at most 15 digits is its own 15-significant-digit text: its integer digits.
-  if (v > -1e15 && v < 1e15 && v != 0.0) {
-    const auto whole = static_cast<long long>(v);
-    if (static_cast<double>(whole) == v) {
-      char buf[24];
-      const auto res = std::to_chars(buf, buf + sizeof buf, whole);
-      out.append(buf, res.ptr);
-      return;
-    }
+  char text[kNumberTextRoom];
+  out.append(text, WriteNumberText(text, v));
+}
+
+char* WriteNumberText(char* out, double v) {
+  // Zero of either sign is "0"; a whole number of at most 15 digits is its own 15-significant-digit text:
+  // its integer digits.
+  if (v == 0.0) {
+    *out = '0';
+    return out + 1;
   }
-  if (AppendFromShortestDigits(out, v, UserDecimalSeparator())) return;
-  detail::AppendNumberTextGeneral(out, v);
+  if (v > -1e15 && v < 1e15) {
+    const auto whole = static_cast<long long>(v);
+    if (static_cast<double>(whole) == v) return std::to_chars(out, out + kNumberTextRoom, whole).ptr;
+  }
+  const char sep = UserDecimalSeparator();
+  if (char* end = WriteShortDecimal(out, v, sep)) return end;
+  if (char* end = WriteFromShortestDigits(out, v, sep)) return end;
+  return WriteGeneral(out, v);
 }
 
 namespace detail {
 
 void AppendNumberTextGeneral(std::string& out, double v) {
-  if (v == 0.0 || !std::isfinite(v)) {
-    out += GeneralText(v, 15);
-    return;
-  }
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-  const char sep = UserDecimalSeparator();
-  for (char* c = buf; c != res.ptr; ++c) {
-    if (*c == 'e') *c = 'E';
-    else if (*c == '.') *c = sep;
-  }
-  out.append(buf, res.ptr);
+  char text[kNumberTextRoom];
+  out.append(text, WriteGeneral(text, v));
 }
 
 }  // namespace detail

@@ -15,6 +15,7 @@
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/NumberTextGeneral.h"
+#include "platform/NumberWriting.h"
 
 using testing_support::DecimalSeparatorScope;
 
@@ -323,6 +324,54 @@ TEST(NumberText, WriterFastPathMatchesTheGeneralRoutine) {
       platform::AppendNumberText(fast, v);
       platform::detail::AppendNumberTextGeneral(general, v);
       EXPECT_EQ(fast, general) << v << " sep " << sep;
+    }
+  }
+}
+
+// Decimals of 1 to 17 significant digits at every decimal exponent from -7 to 16, both signs, and the
+// doubles either side of each: the figures a data file holds, across both borders of the plain form
+// (1E-4 and 1E+15), with the 9s that round up to the next power of ten at 15 digits, written with each
+// separator at `out` and appended, against the general routine.
+TEST(NumberText, WriterShortDecimalsMatchTheGeneralRoutine) {
+  std::vector<std::string> mantissas = {"1",  "5",      "25",        "125",        "3",         "7",
+                                        "99", "999999", "123456789", "1000000001", "999999999999999",
+                                        "100000000000001", "123456789012345", "1234567890123456", "99999999999999999",
+                                        "9999999999999995", "4503599627370497"};
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int n = 0; n < 300; ++n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const int digits = 1 + static_cast<int>(state % 15);
+    mantissas.push_back(std::to_string(state >> 4).substr(0, static_cast<std::size_t>(digits)));
+  }
+  std::vector<double> values;
+  for (const std::string& m : mantissas) {
+    for (int exponent = -7; exponent <= 16; ++exponent) {
+      for (const char* sign : {"", "-"}) {
+        // The mantissa with its point after the first digit, at the exponent.
+        const std::string text = sign + m.substr(0, 1) + "." + m.substr(1) + "e" + std::to_string(exponent);
+        const double v = std::strtod(text.c_str(), nullptr);
+        values.push_back(v);
+        values.push_back(std::nextafter(v, 0.0));
+        values.push_back(std::nextafter(v, 2 * v));
+      }
+    }
+  }
+  for (const double v : {1e-4, std::nextafter(1e-4, 0.0), 0.00009999999999999995, 1e15 - 0.5, 999999999999999.4,
+                         99999999999999.99, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0e-4, 1.15, 1.005, 8.675, 0.07})
+    values.push_back(v);
+  for (const char sep : {'.', ','}) {
+    DecimalSeparatorScope scope(sep);
+    for (const double v : values) {
+      std::string general = "[F]\t";
+      platform::detail::AppendNumberTextGeneral(general, v);
+      std::string appended = "[F]\t";
+      platform::AppendNumberText(appended, v);
+      EXPECT_EQ(appended, general) << v << " sep " << sep;
+      char text[platform::kNumberTextRoom];
+      const char* end = platform::WriteNumberText(text, v);
+      EXPECT_EQ("[F]\t" + std::string(static_cast<const char*>(text), end), general) << v << " sep " << sep;
     }
   }
 }

@@ -2,16 +2,22 @@
 // damaged texts, Windows-1252 files, appending, write failures and the files' decimal separators.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "platform/Error.h"
+#include "platform/NumberTextGeneral.h"
+#include "platform/NumberWriting.h"
 #include "utilities/CFileStream.h"
 
 using bku::CFileStream;
@@ -901,6 +907,16 @@ TEST(CFileStreamInitialise, InitialiseWithContentsIsInitialiseThenSetContents) {
 
 namespace {
 
+// A number's text and a whole number's, written in room of their own as the declared fields' writers write them.
+std::string RoomText(double v) {
+  char text[platform::kNumberTextRoom];
+  return std::string(text, platform::WriteNumberText(text, v));
+}
+std::string RoomText(int32_t i) {
+  char text[16];
+  return std::string(text, std::to_chars(text, text + sizeof text, i).ptr);
+}
+
 // The stream's completed text, or the error its completion raises (a version or separator written as a list).
 std::string ContentsOrError(CFileStream& fs) {
   try {
@@ -921,7 +937,9 @@ TEST(CFileStreamFields, ATextFieldIsWrittenAsAddFieldWritesTheTextAsAValue) {
   const std::vector<std::string> names = {"A", "DESCRIPTION", "FILEVERSION", "DEC SEP", "LONG NAME OF A FIELD 12",
                                           "", "a]b", "[c", "x\ry", "A "};
   const std::vector<std::string> texts = {"", "plain", "a\tb\t", "  blanks  ", "[opens", "cr\r", "lf\n",
-                                          std::string(300, 'w'), "\xC3\xA9t\xC3\xA9", "A]"};
+                                          std::string(300, 'w'), "\xC3\xA9t\xC3\xA9", "A]",
+                                          // a stop past the first eight characters, in a whole and a part word
+                                          "eight ch[r", "sixteen characte\r", std::string(17, 'x') + "\n"};
   const std::vector<std::string> starts = {"", "[A]\told\r\n[B]\tb\r\n", "[x\ry]\t1\r\n[a]b]\t2\r\n[A ]\t3\r\n"};
   for (const std::string& start : starts) {
     for (const std::string& name : names) {
@@ -1014,5 +1032,117 @@ TEST(CFileStreamFields, GeneratedWritesOfTextFieldsGiveWhatAddFieldGives) {
     }
     EXPECT_EQ(direct.GetContents(), general.GetContents()) << round;
     EXPECT_EQ(directCopy->GetContents(), generalCopy->GetContents()) << round;
+  }
+}
+
+// A number or whole number written as a text field of its text, that text written in a room of the caller's
+// (as the declared fields' writers do), gives AddField's line of a value of it, byte for byte: zeros of both
+// signs, subnormals, NaN and infinities, the largest doubles, figures of 1 to 17 significant digits either
+// side of the plain form's borders, whole numbers to the 32-bit limits; with each separator, one that a
+// field value cannot hold among them ("[" refuses every number that shows it, with AddField's message);
+// under names plain, special and taken, on new, read and added texts, and found again by the stream's
+// bookkeeping of added lines.
+TEST(CFileStreamFields, ANumberWrittenAsATextOfItsOwnGivesAddFieldsLineOfTheNumber) {
+  RecordingSink sink;
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> numbers = {
+      0.0, -0.0, 4.9e-324, -2.2250738585072009e-308, 2.2250738585072014e-308, 1e-300, 9.99999e-5, 1e-4, -1e-4,
+      0.00012345678901234, 0.1, -0.5, 0.3, 0.1 + 0.2, 1.0 / 3.0, 1.25, -12.5, 1.15, 123.456, 1234567.891,
+      99999999999999.99, 999999999999999.4, 999999999999999.5, 1e15, -1e15, 1.5e20, 9.2233720368547758e18,
+      1.7976931348623157e308, -1.7976931348623157e308, 1.234567890123455, 1.2345678901234567, 12345678901234567.0,
+      42.0, -7.0, 2147483648.0, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
+  const std::vector<int32_t> integers = {0, 1, -1, 7, -12345, 2147483647, -2147483647 - 1};
+  const std::vector<std::string> names = {"A", "DEC SEP", "FILEVERSION", "LONG NAME OF A FIELD 12",
+                                          std::string(150, 'n'), "", "a]b", "[c", "x\ry"};
+  const std::vector<std::string> starts = {"", "[A]\told\r\n[B]\tb\r\n", "[x\ry]\t1\r\n[a]b]\t2\r\n"};
+  for (const char sep : {'.', ',', '['}) {
+    DecimalSeparatorScope scope(sep);
+    for (const std::string& start : starts) {
+      for (const std::string& name : names) {
+        // Against AddField of the value, and of the text the number routine's general way gives (or, for a
+        // whole number, its decimal digits).
+        const auto check = [&](const Variant& value, const std::string& text, const auto& write) {
+          const std::string where = "\"" + name + "\" = " + text + " sep " + sep + " after \"" + start + "\"";
+          CFileStream general = StreamOf(start), direct = StreamOf(start), reference = StreamOf(start);
+          for (CFileStream* fs : {&general, &direct, &reference}) fs->AddField("B", Variant("added"));
+          sink.Clear();
+          general.AddField(name, value);
+          const std::vector<std::string> generalPrompts = Prompts(sink);
+          sink.Clear();
+          reference.AddField(name, Variant(text));
+          EXPECT_EQ(Prompts(sink), generalPrompts) << where;
+          sink.Clear();
+          write(direct, CFileStream::KeyOf(name));
+          EXPECT_EQ(Prompts(sink), generalPrompts) << where;
+          const std::string directText = ContentsOrError(direct);
+          EXPECT_EQ(directText, ContentsOrError(general)) << where;
+          EXPECT_EQ(directText, ContentsOrError(reference)) << where;
+          for (CFileStream* fs : {&general, &direct}) fs->AddField(name, Variant("again"));
+          EXPECT_EQ(ContentsOrError(direct), ContentsOrError(general)) << where;
+        };
+        for (const double v : numbers) {
+          std::string text;
+          platform::detail::AppendNumberTextGeneral(text, v);
+          check(Variant(v), text,
+                [&](CFileStream& fs, const CFileStream::NameKey& key) { fs.AddTextField(name, key, RoomText(v)); });
+        }
+        for (const int32_t i : integers)
+          check(Variant(i), std::to_string(i),
+                [&](CFileStream& fs, const CFileStream::NameKey& key) { fs.AddTextField(name, key, RoomText(i)); });
+      }
+    }
+  }
+}
+
+// Generated writers of State-like texts: runs of number, whole number, text and value fields and removals
+// over a few hundred names (past the names the stream holds in itself), the numbers drawn as data files
+// hold them (figures of a few decimals at any scale) and as any bits, on one stream as text fields of their
+// texts written in room of their own and on another through AddField of their values, give the same texts
+// at every step with each separator.
+TEST(CFileStreamFields, GeneratedWritesOfNumberFieldsGiveWhatAddFieldGives) {
+  RecordingSink sink;
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  const auto next = [&](uint64_t n) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed % n;
+  };
+  for (int round = 0; round < 30; ++round) {
+    DecimalSeparatorScope scope(round % 3 == 2 ? ',' : '.');
+    const std::size_t nameCount = 1 + next(round % 4 == 0 ? 400 : 60);
+    CFileStream general, direct;
+    general.Initialise("V 1", {});
+    direct.Initialise("V 1", {});
+    const int steps = 50 + static_cast<int>(next(600));
+    for (int step = 0; step < steps; ++step) {
+      const std::string name = "F" + std::to_string(next(nameCount)) + (next(30) == 0 ? "]" : "");
+      const uint64_t kind = next(20);
+      if (kind < 8) {
+        const double scale = std::pow(10.0, static_cast<double>(next(24)) - 8);
+        const double v = static_cast<double>(next(2000000)) / std::pow(10.0, static_cast<double>(next(7))) * scale *
+                         (next(2) == 0 ? 1 : -1);
+        general.AddField(name, Variant(v));
+        direct.AddTextField(name, CFileStream::KeyOf(name), RoomText(v));
+      } else if (kind < 10) {
+        const double v = std::bit_cast<double>(seed * 0x2545F4914F6CDD1Dull);
+        general.AddField(name, Variant(v));
+        direct.AddTextField(name, CFileStream::KeyOf(name), RoomText(v));
+      } else if (kind < 13) {
+        const auto i = static_cast<int32_t>(static_cast<uint32_t>(seed >> 17));
+        general.AddField(name, Variant(i));
+        direct.AddTextField(name, CFileStream::KeyOf(name), RoomText(i));
+      } else if (kind < 16) {
+        const std::string text = std::to_string(next(100000));
+        general.AddField(name, Variant(text));
+        direct.AddTextField(name, text);
+      } else if (kind < 19) {
+        EXPECT_EQ(direct.RemoveField(name), general.RemoveField(name)) << round << " " << step;
+      } else {
+        general.SetContents(general.GetContents());
+        direct.SetContents(direct.GetContents());
+      }
+      ASSERT_EQ(direct.GetContents(), general.GetContents()) << round << " " << step;
+    }
   }
 }

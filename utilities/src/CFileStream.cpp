@@ -17,6 +17,7 @@
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/NumberText.h"
+#include "platform/NumberWriting.h"
 
 namespace bku {
 
@@ -175,12 +176,21 @@ void AppendCellText(std::string& out, const Variant& cell) {
     out += ValueText(cell);
 }
 
-// The same for a cell of a table of numbers, written as its value would be.
-void AppendCellText(std::string& out, double d) {
-  if (CellIsZero(d))
-    out.push_back('0');
-  else
-    platform::AppendNumberText(out, d);
+// The text AppendCellText gives a cell: of a value, in `scratch`; of a number, as its value would be
+// written, at `room` (platform::kNumberTextRoom characters) without a text of its own.
+std::string_view CellText(const Variant& cell, char* room, std::string& scratch) {
+  (void)room;
+  scratch.clear();
+  AppendCellText(scratch, cell);
+  return scratch;
+}
+std::string_view CellText(double d, char* room, std::string& scratch) {
+  (void)scratch;
+  if (CellIsZero(d)) {
+    room[0] = '0';
+    return std::string_view(room, 1);
+  }
+  return std::string_view(room, static_cast<std::size_t>(platform::WriteNumberText(room, d) - room));
 }
 
 // The field line of a table: "[" name "]" TAB CR LF, then the rows, cells separated by TABs and rows
@@ -196,12 +206,11 @@ std::string TableLine(const std::string& name, int32_t rows, int32_t columns, Ce
   append(line, name);
   append(line, "]\t\r\n");
   std::string cell;  // each cell's text, in one buffer for all
+  char room[platform::kNumberTextRoom];
   for (int32_t r = 0; r < rows; ++r) {
     for (int32_t c = 0; c < columns; ++c) {
       if (c > 0) append(line, "\t");
-      cell.clear();
-      AppendCellText(cell, cellAt(r, c));
-      append(line, cell);
+      append(line, CellText(cellAt(r, c), room, cell));
     }
     if (r < rows - 1) append(line, kCrLf);
   }
@@ -238,6 +247,30 @@ constexpr bool WordHolds(uint64_t word, unsigned char c) noexcept {
   constexpr uint64_t ones = 0x0101010101010101ull;
   const uint64_t x = word ^ (ones * c);
   return ((x - ones) & ~x & (ones << 7)) != 0;
+}
+
+/// The messages of a field line refused for its value's text, and of one that could not be added.
+std::string RefusedValueMessage(std::string_view name) {
+  return "An error occurred while adding field: " + std::string(name) + " to the filestream\r\n" +
+         "Error was: a field value cannot hold \"[\", CR or LF";
+}
+std::string FailedAddMessage(std::string_view name) {
+  return "An error occurred while adding field: " + std::string(name) + " to the filestream";
+}
+
+/// Whether the text holds "[", CR or LF (which a field value cannot hold), looked for eight characters at a
+/// time: a value is searched once for each line added.
+bool HoldsLineStop(std::string_view text) noexcept {
+  constexpr uint64_t ones = 0x0101010101010101ull;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  for (std::size_t at = 0; at < size; at += 8) {
+    // WordHolds of the three characters at once: a byte equal to one is a zero byte of the word XOR it.
+    const uint64_t word = WordAt(data + at, size - at);
+    const uint64_t open = word ^ (ones * '['), cr = word ^ (ones * '\r'), lf = word ^ (ones * '\n');
+    if ((((open - ones) & ~open) | ((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & (ones << 7)) return true;
+  }
+  return false;
 }
 
 /// Where the tag "[" name "]" first stands in the text; npos when nowhere.
@@ -527,11 +560,46 @@ void CFileStream::AddTextField(std::string_view asFieldName, const NameKey& key,
     AddTextField(asFieldName, key, copy);
     return;
   }
-  // What AddField writes of a text value, without a copy of the text made into a value first.
-  AddFieldLine(asFieldName, key, [&] {
-    text_.push_back('\t');
-    text_.append(asText);
-  });
+  // What AddField writes of a text value, without a copy of the text made into a value first. A short line
+  // (nearly every one: a number's, a name's) is put together first and appended whole, in AddFieldLine's
+  // order: the old field removed, then the line, refused as there.
+  char line[128];
+  const std::size_t size = asFieldName.size() + asText.size() + 5;
+  if (size > sizeof line) {
+    AddFieldLine(asFieldName, key, [&] {
+      text_.push_back('\t');
+      text_.append(asText);
+    });
+    return;
+  }
+  const bool absent = key.plain && appendedFrom_ == 0 && (text_.empty() || !appendedNames_.MayHold(key.hash));
+  if (!absent) RemoveField(asFieldName, key);
+  const std::size_t lineStart = text_.size();
+  TextChanged();
+  try {
+    if (HoldsLineStop(asText)) {
+      Message(RefusedValueMessage(asFieldName));
+      return;
+    }
+    char* t = line;
+    *t++ = '[';
+    if (!asFieldName.empty()) std::memcpy(t, asFieldName.data(), asFieldName.size());
+    t += asFieldName.size();
+    *t++ = ']';
+    *t++ = '\t';
+    if (!asText.empty()) std::memcpy(t, asText.data(), asText.size());
+    t += asText.size();
+    *t++ = '\r';
+    *t = '\n';
+    text_.append(line, size);
+    if (key.plain)
+      appendedNames_.Add(key.hash);
+    else
+      ForgetAppended();
+  } catch (...) {
+    text_.resize(lineStart);
+    Message(FailedAddMessage(asFieldName));
+  }
 }
 
 template <class WriteValue>
@@ -559,12 +627,9 @@ void CFileStream::AddFieldLine(std::string_view asFieldName, const NameKey& key,
     const std::size_t valueStart = text_.size();
     writeValue();
     // A "[" would end the value on reading and a line break would be taken for a table row.
-    // (A loop over the value: find_first_of searches the three characters once for each of its characters.)
-    const auto stops = [](char c) { return c == '[' || c == '\r' || c == '\n'; };
-    if (std::any_of(text_.cbegin() + static_cast<std::ptrdiff_t>(valueStart), text_.cend(), stops)) {
+    if (HoldsLineStop(std::string_view(text_).substr(valueStart))) {
       text_.resize(lineStart);
-      Message("An error occurred while adding field: " + std::string(asFieldName) + " to the filestream\r\n" +
-              "Error was: a field value cannot hold \"[\", CR or LF");
+      Message(RefusedValueMessage(asFieldName));
       return;
     }
     text_ += kCrLf;
@@ -575,7 +640,7 @@ void CFileStream::AddFieldLine(std::string_view asFieldName, const NameKey& key,
       ForgetAppended();
   } catch (...) {
     text_.resize(lineStart);
-    Message("An error occurred while adding field: " + std::string(asFieldName) + " to the filestream");
+    Message(FailedAddMessage(asFieldName));
   }
 }
 
@@ -742,15 +807,24 @@ Variant CFileStream::Initialise(const std::string& asCurrentVersion,
   text_.clear();
   TextChanged();
   ForgetAppended();
-  AddTextField("DEC SEP", systemSeparator_);
-  AddTextField("FILEVERSION", version);
+  static const NameKey separatorKey = KeyOf("DEC SEP");
+  static const NameKey versionKey = KeyOf("FILEVERSION");
+  AddTextField("DEC SEP", separatorKey, systemSeparator_);
+  AddTextField("FILEVERSION", versionKey, version);
   return Variant();
 }
 
 void CFileStream::CompleteSpecialFields() {
-  if (FieldText("FILEVERSION", "CFileStream.GetContents").empty())
-    AddField("FILEVERSION", Variant(TrimBlanks(currentVersion_)));
-  if (FieldText("DEC SEP", "CFileStream.GetContents").empty()) AddField("DEC SEP", Variant(systemSeparator_));
+  // FieldText's answer read from the value in place: empty, or error 13 for a list (a value with a TAB
+  // between its parts).
+  const auto missing = [this](std::string_view name) {
+    const std::string_view value = FieldValue(name);
+    if (value.find('\t') != std::string_view::npos)
+      platform::Raise(platform::err::kTypeMismatch, "CFileStream.GetContents");
+    return value.empty();
+  };
+  if (missing("FILEVERSION")) AddField("FILEVERSION", Variant(TrimBlanks(currentVersion_)));
+  if (missing("DEC SEP")) AddField("DEC SEP", Variant(systemSeparator_));
 }
 
 std::string CFileStream::GetContents() {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -178,42 +179,60 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
 }
 
 void DataComponent::SetState(const std::string& asState) {
-  try {
-    fields::CheckNotCutShort(asState, true);
-    ApplyText(asState, false);
-  } catch (...) {
-    platform::Reraise(StateLetErrorSource());
+  // A refusal is raised once, from here, with the let's source.
+  std::optional<platform::Error> refusal = fields::CutShortError(asState, true);
+  if (!refusal) {
+    try {
+      ApplyText(asState, false);
+      return;
+    } catch (const platform::Error& e) {
+      refusal = e;
+    } catch (...) {
+      refusal = platform::CurrentError();
+    }
   }
+  throw refusal->WithSource(StateLetErrorSource());
 }
 
 bool DataComponent::DataRead(const std::string& asFilePath) {
   const bool keeps = KeepsReads();
   std::string text;
   const std::string pathBefore = keeps ? filepath_ : std::string();
+  // The file's own refusals (missing, unreadable, cut short) are reported to the raise below rather than
+  // raised and caught on the way; the read's are caught there. Either is raised once, naming the file.
+  std::optional<platform::Error> refusal;
   try {
     bku::CFile file;
-    if (!file.FileExists(asFilePath))
-      platform::Raise(platform::err::kFileNotFound, "", "File \"" + asFilePath + "\" not found");
     bku::CFileStream fs;
+    bool lineEnded = false;
+    if (!file.FileExists(asFilePath))
+      refusal = platform::Error(platform::err::kFileNotFound, "", "File \"" + asFilePath + "\" not found");
     // A file that cannot be read says why, rather than reading as a text without a version.
-    if (!fs.FileReadText(asFilePath, text)) platform::RequireReadable(asFilePath);
-    fields::CheckNotCutShort(text, platform::EndsWithLineEnd(asFilePath));
-    // The read of the same text kept on this thread gives this object what parsing it would, path included.
-    if (keeps) {
-      if (const DataComponent* kept = MLibDataClass::KeptRead(asFilePath, pathBefore, *this, text)) {
-        TakeReadOf(*kept);
-        return true;
+    else if (!fs.ReadFoundFileText(asFilePath, text, lineEnded))
+      refusal = platform::UnreadableFileError(asFilePath);
+    if (!refusal) refusal = fields::CutShortError(text, lineEnded);
+    if (!refusal) {
+      // The read of the same text kept on this thread gives this object what parsing it would, path included.
+      if (keeps) {
+        if (const DataComponent* kept = MLibDataClass::KeptRead(asFilePath, pathBefore, *this, text)) {
+          TakeReadOf(*kept);
+          return true;
+        }
       }
+      ApplyText(text, true);
     }
-    ApplyText(text, true);
   } catch (const SubComponentsUnreadable& e) {
     throw platform::Error(e);
+  } catch (const platform::Error& e) {
+    refusal = e;
   } catch (...) {
+    refusal = platform::CurrentError();
+  }
+  if (refusal) {
     // The error names the file it came from, unless it already does.
-    platform::Error e = platform::CurrentError();
-    std::string description = e.Description();
+    std::string description = refusal->Description();
     if (description.find(asFilePath) == std::string::npos) description += " (file \"" + asFilePath + "\")";
-    throw platform::Error(e.Number(), std::string(Name()) + ".DataRead", description);
+    throw platform::Error(refusal->Number(), std::string(Name()) + ".DataRead", std::move(description));
   }
   TakeSnapshotOfRead();
   SetFilepath(asFilePath);

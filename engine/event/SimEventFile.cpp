@@ -113,7 +113,7 @@ std::optional<SimEvent::Parsed> SimEvent::Parse(const std::string& text, const D
   // The event is read three times over in an open (its text checked, its file alone, then with its
   // modules): its fifty declared fields are found through the one index.
   static const std::vector<std::string> keys = FieldIndex::KeysOf(Fields());
-  index.ReadDeclared(Fields(), keys, p.data);
+  if ((refusal = index.DeclaredFieldsError(Fields(), keys, p.data))) return std::nullopt;
 
   if (!IsPowertrainType(p.data.powertrainType)) {
     refusal = platform::Error(err::kArgumentOutOfRange, "",
@@ -294,7 +294,11 @@ bool SimEvent::ModulesRead(std::string& asStatus) {
       }
       if (!platform::IsRegularFile(folder + name)) missing = true;
       try {
-        if (!row.read(*this, folder + name)) lines += name + kCrLf;
+        std::optional<platform::Error> refusal;
+        if (!row.read(*this, folder + name, refusal)) {
+          lines += name + kCrLf;
+          if (refusal) lines += "(Error: " + refusal->Description() + ")" + kCrLf;
+        }
       } catch (const platform::Error& e) {
         lines += name + kCrLf + "(Error: " + e.Description() + ")" + kCrLf;
       } catch (...) {

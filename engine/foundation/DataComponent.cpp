@@ -195,12 +195,18 @@ void DataComponent::SetState(const std::string& asState) {
 }
 
 bool DataComponent::DataRead(const std::string& asFilePath) {
+  std::optional<platform::Error> refusal;
+  if (!DataReadReporting(asFilePath, refusal)) throw platform::Error(std::move(*refusal));
+  return true;
+}
+
+bool DataComponent::DataReadReporting(const std::string& asFilePath, std::optional<platform::Error>& refusal) {
   const bool keeps = KeepsReads();
   std::string text;
   const std::string pathBefore = keeps ? filepath_ : std::string();
-  // The file's own refusals (missing, unreadable, cut short) are reported to the raise below rather than
-  // raised and caught on the way; the read's are caught there. Either is raised once, naming the file.
-  std::optional<platform::Error> refusal;
+  // The file's own refusals (missing, unreadable, cut short) are reported rather than raised and caught on
+  // the way; the read's are caught here. Either is reported naming the file.
+  refusal.reset();
   try {
     bku::CFile file;
     bku::CFileStream fs;
@@ -222,7 +228,9 @@ bool DataComponent::DataRead(const std::string& asFilePath) {
       ApplyText(text, true);
     }
   } catch (const SubComponentsUnreadable& e) {
-    throw platform::Error(e);
+    // The module's report of its sub-components passes on as it was made.
+    refusal = platform::Error(e);
+    return false;
   } catch (const platform::Error& e) {
     refusal = e;
   } catch (...) {
@@ -232,7 +240,8 @@ bool DataComponent::DataRead(const std::string& asFilePath) {
     // The error names the file it came from, unless it already does.
     std::string description = refusal->Description();
     if (description.find(asFilePath) == std::string::npos) description += " (file \"" + asFilePath + "\")";
-    throw platform::Error(refusal->Number(), std::string(Name()) + ".DataRead", std::move(description));
+    refusal = platform::Error(refusal->Number(), std::string(Name()) + ".DataRead", std::move(description));
+    return false;
   }
   TakeSnapshotOfRead();
   SetFilepath(asFilePath);

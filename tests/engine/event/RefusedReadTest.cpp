@@ -63,6 +63,7 @@ struct Case {
   const char* source;       ///< raised
   std::string description;  ///< raised, or the open's whole status
   std::vector<std::string> messages;  ///< the prompts of the message boxes shown, in order
+  const char* file = EventFileNames::kChassis;  ///< the module file a kModuleOpen case replaces
 };
 
 class RefusedRead : public ::testing::Test {
@@ -120,7 +121,7 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
       "\r\nAll files in an Event must be present in the same folder as that Event.\r\nCheck that these files are present.";
   const std::string eventFile = "\r\nEvent file: {folder}event.evt";
 
-  const Case cases[] = {
+  std::vector<Case> cases = {
       // the event file alone
       {"no file", Read::kEventFile, At::kNothing, "", platform::err::kFileNotFound, "SimEvent.DataRead",
        "File \"{path}\" not found", {}},
@@ -195,15 +196,63 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
        platform::err::kInputPastEndOfFile, "Chassis.State", chInKey, {}},
       {"chassis let: a number that is no number", Read::kChassisLet, At::kBytes, chassisBadNumber,
        platform::err::kTypeMismatch, "Chassis.State", mass, {}},
+      // a module read as every component is (the gearbox), and one whose own component is missing
+      {"module: no gearbox file", Read::kModuleOpen, At::kNothing, "", 0, "",
+       "Problems were encountered loading the following files: \r\n\r\ngearbox.gbx\r\n(Error: File "
+       "\"{folder}gearbox.gbx\" not found)\r\n" + hint + eventFile, {}, EventFileNames::kGearbox},
+      {"module: a gearbox file cut inside a key", Read::kModuleOpen, At::kBytes, "[DEC SEP]\t.\r\n[FILEVE", 0, "",
+       "Problems were encountered loading the following files: \r\n\r\ngearbox.gbx\r\n(Error: The text ends inside "
+       "the key \"[FILEVE\": it is cut short (file \"{folder}gearbox.gbx\"))\r\n" + eventFile, {},
+       EventFileNames::kGearbox},
+      {"module: the suspension's bump rubber missing", Read::kModuleOpen, At::kNothing, "", 0, "",
+       "Problems were encountered loading the following files: \r\n\r\nsuspension.sus\r\n(Error: There were problems "
+       "trying to read the following component file/s for the Suspension module: \r\tFront Left Bump Rubber file = "
+       "{path}\r\tFront Right Bump Rubber file = {path}\r\tRear Left Bump Rubber file = {path}\r\tRear Right Bump "
+       "Rubber file = {path}\r\rCheck that each file exists in the current project folder, and that it contains valid "
+       "data\r)\r\n" + eventFile, {},
+       EventFileNames::kBumpRubber},
   };
+  // Event texts refused by their parse, each read as the file alone, opened and let.
+  struct Refused {
+    const char* what;
+    std::string text;
+    int32_t number;
+    std::string description;
+  };
+  // A text is the whole event text where it begins with its separator's key, else the tail of EventText.
+  const Refused refused[] = {
+      {"a description of two lines", "[DEC SEP]\t.\r\n[FILEVERSION]\tEVENT 2.2\r\n[DESCRIPTION]\twet\r\nrace\r\n",
+       platform::err::kTypeMismatch, "The field \"DESCRIPTION\" holds a line break, which its text cannot hold"},
+      {"a flag that is no flag", "[SSRetryFromStatic]\tperhaps\r\n", platform::err::kTypeMismatch,
+       "The field \"SSRetryFromStatic\" holds \"perhaps\", which is not a truth value"},
+      {"a whole number beyond its range", "[SSEquilibriumLoops]\t1e12\r\n", platform::err::kOverflow,
+       "The field \"SSEquilibriumLoops\" holds a number beyond a whole number's range"},
+      {"a list where a number stands", "[MAX SPEED]\t40\t41\r\n", platform::err::kTypeMismatch,
+       "The field \"MAX SPEED\" holds a list, not a number"},
+      {"a list where a flag stands", "[SSIterateUTYM]\t1\t0\r\n", platform::err::kTypeMismatch,
+       "The field \"SSIterateUTYM\" holds a list, not a truth value"},
+      {"a text that runs on into the next key", "[AERO][CHASSIS]\tc.cha\r\n", platform::err::kTypeMismatch,
+       "The field \"AERO\" holds \"[\", which its text cannot hold"},
+      {"a powertrain type out of range", "[POWERTRAIN TYPE]\t5\r\n", err::kArgumentOutOfRange,
+       "The field \"POWERTRAIN TYPE\" holds 5: the powertrain type must be between 0 and 4"},
+  };
+  for (const Refused& r : refused) {
+    const std::string named = r.description + " (file \"{path}\")";
+    const std::string text = r.text.compare(0, 9, "[DEC SEP]") == 0 ? r.text : EventText(r.text);
+    cases.push_back({r.what, Read::kEventFile, At::kBytes, text, r.number, "SimEvent.DataRead", named, {}});
+    cases.push_back({r.what, Read::kEventOpen, At::kBytes, text, 0, "", kRefusedFile + named + ")", {}});
+    cases.push_back({r.what, Read::kEventLet, At::kBytes, text, r.number, "SimEvent.State", r.description, {}});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.at == At::kUnreadable && root) continue;  // run unprivileged (scripts/test-unprivileged.sh)
     ScratchFolder folder;
     SimEvent written{engine_};
     const bool whole = c.read == Read::kEventOpen || c.read == Read::kModuleOpen;
-    if (whole) testing_support::WriteEventFiles(folder.Path(), {}, &written);
-    const std::string path = c.read == Read::kModuleOpen ? folder.File(EventFileNames::kChassis) : folder.File("input");
+    testing_support::EventFileOptions options;
+    options.bumpRubbers = c.file == EventFileNames::kBumpRubber;
+    if (whole) testing_support::WriteEventFiles(folder.Path(), options, &written);
+    const std::string path = c.read == Read::kModuleOpen ? folder.File(c.file) : folder.File("input");
     std::filesystem::remove(path);
     if (c.at == At::kFolder) std::filesystem::create_directory(path);
     if (c.at == At::kBytes || c.at == At::kUnreadable) WriteBytes(path, c.bytes);

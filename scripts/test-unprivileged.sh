@@ -19,7 +19,7 @@ tests=(
   "utilities_tests CFileRead.AnUnreadableFileAnswersFalseWithTheMessage:CFileWrite.AFileInAReadOnlyFolderKeepsItsOldText:CFileStreamSuite.TestsInAReadOnlyFolderFail:CImportColumnDataTest.AFileThatCannotBeOpenedFailsWithTheReason"
   "engine_foundation_tests UnitsFile.AFileThatCannotBeOpenedChangesNothing"
   "ui_tests ProgramRun.BadInputEndsWithItsMessageAndAFailureStatus"
-  "engine_event_tests EventOpenSave.AModuleFileThatCannotBeReadSaysSo"
+  "engine_event_tests EventOpenSave.AModuleFileThatCannotBeReadSaysSo:RefusedRead.EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChangesNothing"
 )
 
 scratch=$(mktemp -d)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,6 +18,7 @@
 #include "foundation/DataComponent.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/UnitsClasses.h"
+#include "platform/Error.h"
 #include "platform/Event.h"
 #include "utilities/Common.h"
 
@@ -452,10 +454,14 @@ private:
   /// Listens to a new module object and wires it as its kind wants.
   void Adopt(ModuleKind kind);
 
-  /// An event text read and checked against `current`, whose values the keys the text lacks keep.
-  Parsed Parse(const std::string& text, const Data& current) const;
-  /// The event file read and parsed against `current`; raises (source "SimEvent.DataRead", naming the file).
-  Parsed ReadFile(const std::string& asFilePath, const Data& current) const;
+  /// An event text read and checked against `current`, whose values the keys the text lacks keep. Its own
+  /// checks put their refusal in `refusal` (none read); what the field readers raise passes on.
+  std::optional<Parsed> Parse(const std::string& text, const Data& current,
+                              std::optional<platform::Error>& refusal) const;
+  /// The event file read and parsed against `current`; none read, with the refusal in `refusal` (source
+  /// "SimEvent.DataRead", naming the file), rather than raised.
+  std::optional<Parsed> ReadFile(const std::string& asFilePath, const Data& current,
+                                 std::optional<platform::Error>& refusal) const;
   /// Initialise but for the event's snapshot.
   void Reset();
   /// Takes over an event file read: the modules at their defaults, the file's data, its path, clean.

@@ -51,12 +51,11 @@ std::string JoinVersions(const std::vector<std::string>& versions) {
   return out;
 }
 
-/// An error of a read, naming the file it came from unless it already does.
-[[noreturn]] void RaiseNamingFile(const std::string& source, const std::string& path) {
-  const platform::Error e = platform::CurrentError();
+/// An error of a read with the given source, naming the file it came from unless it already does.
+platform::Error NamingFile(const platform::Error& e, const std::string& source, const std::string& path) {
   std::string description = e.Description();
   if (description.find(path) == std::string::npos) description += " (file \"" + path + "\")";
-  throw platform::Error(e.Number(), source, description);
+  return platform::Error(e.Number(), source, std::move(description));
 }
 
 /// A text field as the stream's reader takes it (MLibDataClass::ReadTextField): an empty or missing value
@@ -78,7 +77,8 @@ struct SimEvent::Parsed {
   std::string notice;  ///< switches left off, one line each
 };
 
-SimEvent::Parsed SimEvent::Parse(const std::string& text, const Data& current) const {
+std::optional<SimEvent::Parsed> SimEvent::Parse(const std::string& text, const Data& current,
+                                                std::optional<platform::Error>& refusal) const {
   bku::CFileStream fs;
   const std::vector<std::string> compatible = CompatibleVersions();
   fs.Initialise(std::string(kFileVersion), compatible);
@@ -88,10 +88,12 @@ SimEvent::Parsed SimEvent::Parse(const std::string& text, const Data& current) c
   std::string status;
   if (!fs.IsCompatibleVersion(true, platform::Variant(version), platform::Variant(std::string(kFileVersion)),
                               platform::Variant(JoinVersions(compatible)), status)) {
-    platform::Raise(err::kIncompatibleFileVersion, "SimEvent.State", std::string("SimEvent") + kCrLf + status);
+    refusal = platform::Error(err::kIncompatibleFileVersion, "SimEvent.State", std::string("SimEvent") + kCrLf + status);
+    return std::nullopt;
   }
 
-  Parsed p;
+  std::optional<Parsed> parsed(std::in_place);
+  Parsed& p = *parsed;
   Fields().ApplyDefaults(p.data);
   // Keys whose absence keeps the event's current value rather than the default.
   p.data.powertrainType = current.powertrainType;
@@ -106,21 +108,25 @@ SimEvent::Parsed SimEvent::Parse(const std::string& text, const Data& current) c
   const ReadContext context{fs, version, false, text};
   const FieldIndex index(context);
   ReadTextOf(index, "DESCRIPTION", p.description);
-  fields::CheckTextWritable("DESCRIPTION", p.description);
+  if ((refusal = fields::UnwritableTextError("DESCRIPTION", p.description))) return std::nullopt;
   ReadTextOf(index, "FILEPATH", p.filepath);
   // The event is read three times over in an open (its text checked, its file alone, then with its
   // modules): its fifty declared fields are found through the one index.
   static const std::vector<std::string> keys = FieldIndex::KeysOf(Fields());
-  index.ReadDeclared(Fields(), keys, p.data);
+  if ((refusal = index.DeclaredFieldsError(Fields(), keys, p.data))) return std::nullopt;
 
-  if (!IsPowertrainType(p.data.powertrainType))
-    platform::Raise(err::kArgumentOutOfRange, "",
-                    "The field \"POWERTRAIN TYPE\" holds " + std::to_string(p.data.powertrainType) +
-                        ": the powertrain type must be between 0 and 4");
-  if (p.data.lapType < eLapRoadCourseRollingStart || p.data.lapType > eLapSpeedwayRollingStart)
-    platform::Raise(err::kArgumentOutOfRange, "",
-                    "The field \"LAP TYPE\" holds " + std::to_string(p.data.lapType) +
-                        ": the lap type must be between 4 and 7");
+  if (!IsPowertrainType(p.data.powertrainType)) {
+    refusal = platform::Error(err::kArgumentOutOfRange, "",
+                              "The field \"POWERTRAIN TYPE\" holds " + std::to_string(p.data.powertrainType) +
+                                  ": the powertrain type must be between 0 and 4");
+    return std::nullopt;
+  }
+  if (p.data.lapType < eLapRoadCourseRollingStart || p.data.lapType > eLapSpeedwayRollingStart) {
+    refusal = platform::Error(err::kArgumentOutOfRange, "",
+                              "The field \"LAP TYPE\" holds " + std::to_string(p.data.lapType) +
+                                  ": the lap type must be between 4 and 7");
+    return std::nullopt;
+  }
 
   // Each switch as its let decides it; a library that is missing or refuses the event leaves its switch
   // off, reported, so that the event still opens and can be edited.
@@ -152,9 +158,9 @@ SimEvent::Parsed SimEvent::Parse(const std::string& text, const Data& current) c
   if (p.data.extGenericUse) {
     p.data.genericName.clear();
     ReadTextOf(index, "GENERIC", p.data.genericName);
-    fields::CheckTextWritable("GENERIC", p.data.genericName);
+    if ((refusal = fields::UnwritableTextError("GENERIC", p.data.genericName))) return std::nullopt;
   }
-  return p;
+  return parsed;
 }
 
 void SimEvent::Commit(Parsed&& parsed, bool keepFilepath) {
@@ -169,34 +175,53 @@ void SimEvent::Commit(Parsed&& parsed, bool keepFilepath) {
 }
 
 void SimEvent::SetState(const std::string& asState) {
-  try {
-    fields::CheckNotCutShort(asState, true);
-    Parsed parsed = Parse(asState, data_);
-    // The event takes the path of a text, which its State must be able to write again.
-    fields::CheckTextWritable("FILEPATH", parsed.filepath);
-    Commit(std::move(parsed), false);
-  } catch (...) {
-    platform::Reraise("SimEvent.State");
+  // A refusal is raised once, from here, with the let's source.
+  std::optional<platform::Error> refusal = fields::CutShortError(asState, true);
+  if (!refusal) {
+    try {
+      std::optional<Parsed> parsed = Parse(asState, data_, refusal);
+      // The event takes the path of a text, which its State must be able to write again.
+      if (parsed) refusal = fields::UnwritableTextError("FILEPATH", parsed->filepath);
+      if (!refusal) {
+        Commit(std::move(*parsed), false);
+        return;
+      }
+    } catch (const platform::Error& e) {
+      refusal = e;
+    } catch (...) {
+      refusal = platform::CurrentError();
+    }
   }
+  throw refusal->WithSource("SimEvent.State");
 }
 
 // --- the event file alone ----------------------------------------------------------------------------
 
-SimEvent::Parsed SimEvent::ReadFile(const std::string& asFilePath, const Data& current) const {
+std::optional<SimEvent::Parsed> SimEvent::ReadFile(const std::string& asFilePath, const Data& current,
+                                                   std::optional<platform::Error>& refusal) const {
   try {
     bku::CFile file;
-    if (!file.FileExists(asFilePath))
-      platform::Raise(platform::err::kFileNotFound, "", "File \"" + asFilePath + "\" not found");
-    bku::CFileStream fs;
-    fs.Initialise(std::string(), std::vector<std::string>{});
-    std::string text;
-    // A file that cannot be read says why; one cut short is refused before anything is read from it.
-    if (!fs.FileRead(asFilePath, text)) platform::RequireReadable(asFilePath);
-    fields::CheckNotCutShort(text, platform::EndsWithLineEnd(asFilePath));
-    return Parse(text, current);
+    if (!file.FileExists(asFilePath)) {
+      refusal = platform::Error(platform::err::kFileNotFound, "", "File \"" + asFilePath + "\" not found");
+    } else {
+      bku::CFileStream fs;
+      fs.Initialise(std::string(), std::vector<std::string>{});
+      std::string text;
+      bool lineEnded = false;
+      // A file that cannot be read says why; one cut short is refused before anything is read from it.
+      if (!fs.ReadFoundFileText(asFilePath, text, lineEnded)) refusal = platform::UnreadableFileError(asFilePath);
+      if (!refusal) refusal = fields::CutShortError(text, lineEnded);
+      if (!refusal) {
+        if (std::optional<Parsed> parsed = Parse(text, current, refusal)) return parsed;
+      }
+    }
+  } catch (const platform::Error& e) {
+    refusal = e;
   } catch (...) {
-    RaiseNamingFile("SimEvent.DataRead", asFilePath);
+    refusal = platform::CurrentError();
   }
+  refusal = NamingFile(*refusal, "SimEvent.DataRead", asFilePath);
+  return std::nullopt;
 }
 
 void SimEvent::CommitFile(Parsed&& parsed, const std::string& asFilePath, bool asMade) {
@@ -208,7 +233,10 @@ void SimEvent::CommitFile(Parsed&& parsed, const std::string& asFilePath, bool a
 }
 
 bool SimEvent::DataRead(const std::string& asFilePath) {
-  CommitFile(ReadFile(asFilePath, data_), asFilePath);
+  std::optional<platform::Error> refusal;
+  std::optional<Parsed> parsed = ReadFile(asFilePath, data_, refusal);
+  if (!parsed) throw platform::Error(std::move(*refusal));
+  CommitFile(std::move(*parsed), asFilePath);
   return true;
 }
 
@@ -266,7 +294,13 @@ bool SimEvent::ModulesRead(std::string& asStatus) {
       }
       if (!platform::IsRegularFile(folder + name)) missing = true;
       try {
-        if (!row.read(*this, folder + name)) lines += name + kCrLf;
+        std::optional<platform::Error> refusal;
+        if (!row.read(*this, folder + name, refusal)) {
+          lines += name + kCrLf;
+          if (refusal) lines += "(Error: " + refusal->Description() + ")" + kCrLf;
+        }
+      } catch (const platform::Error& e) {
+        lines += name + kCrLf + "(Error: " + e.Description() + ")" + kCrLf;
       } catch (...) {
         lines += name + kCrLf + "(Error: " + platform::CurrentError().Description() + ")" + kCrLf;
       }
@@ -317,12 +351,9 @@ bool SimEvent::DataReadAll(const std::string& asFilePath, std::string& asStatus)
     std::unique_ptr<SimEvent> fresh;
     bool read = false;
     std::string problem;
-    std::optional<Parsed> parsed;
-    try {
-      parsed = ReadFile(asFilePath, Data{});
-    } catch (const platform::Error& e) {
-      problem = e.Description();
-    }
+    std::optional<platform::Error> refusal;
+    std::optional<Parsed> parsed = ReadFile(asFilePath, Data{}, refusal);
+    if (!parsed) problem = refusal->Description();
     if (parsed) {
       {
         // Its modules are made to be read into; those that are not read stay as new.

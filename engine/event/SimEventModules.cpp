@@ -54,6 +54,16 @@ struct SlotOf<std::unique_ptr<M> SimEvent::*> {
 /// The data modules are components; the generic library's module is the library's proxy and none.
 template <class M>
 constexpr bool kIsComponent = std::is_base_of_v<DataComponent, M>;
+/// Whether a module's class reads its file by DataComponent's DataRead, overriding it nowhere.
+template <class M>
+constexpr bool ReadsAsComponent() {
+  if constexpr (kIsComponent<M>)
+    return std::is_same_v<decltype(&M::DataRead), bool (DataComponent::*)(const std::string&)>;
+  else
+    return false;
+}
+template <class M>
+constexpr bool kReadsAsComponent = ReadsAsComponent<M>();
 
 std::string Corner(int32_t p) { return MLibDataClass::PositionName(p, false); }
 
@@ -243,7 +253,13 @@ SimEvent::ModuleRow SimEvent::MakeRow(void (*adopt)(SimEvent&)) {
   };
   row.adopt = adopt;
   row.initialise = [](SimEvent& e) { (e.*kSlot)->Initialise(); };
-  row.read = [](SimEvent& e, const std::string& path) { return (e.*kSlot)->DataRead(path); };
+  row.read = [](SimEvent& e, const std::string& path, std::optional<platform::Error>& refusal) {
+    // A module whose class leaves DataRead as the component's reads through it reporting its refusal.
+    if constexpr (kReadsAsComponent<M>)
+      return (e.*kSlot)->DataReadReporting(path, refusal);
+    else
+      return (e.*kSlot)->DataRead(path);
+  };
   if constexpr (kIsComponent<M>) {
     row.move = [](SimEvent& to, SimEvent& from) { to.*kSlot = std::move(from.*kSlot); };
     row.clone = [](const SimEvent& from, SimEvent& to) { to.TakeModule(to.*kSlot, CopyOf(*(from.*kSlot)), K); };

@@ -4,6 +4,7 @@
 // lives in their rows, written once in SimEventModules.cpp.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "event/SimEvent.h"
@@ -22,7 +23,9 @@ struct SimEvent::ModuleRow {
   void (*adopt)(SimEvent& event);
   void (*initialise)(SimEvent& event);
   /// DataRead of the module's file.
-  bool (*read)(SimEvent& event, const std::string& path);
+  /// DataRead of the module's file; a module read as every component is reports its refusal in `refusal`
+  /// (false) rather than raising it, any other raises as its DataRead does.
+  bool (*read)(SimEvent& event, const std::string& path, std::optional<platform::Error>& refusal);
   /// Whether the event uses the module at all (none: always).
   bool (*inUse)(const SimEvent& event);
   /// Whether saving an event of a lap run writes it (none: always).

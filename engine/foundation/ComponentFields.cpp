@@ -199,30 +199,41 @@ void CheckCellsWritable(const std::string& key, const platform::DoubleArray& tab
 }
 
 void CheckTextWritable(const std::string& key, std::string_view text) {
+  if (std::optional<platform::Error> e = UnwritableTextError(key, text)) throw platform::Error(std::move(*e));
+}
+
+std::optional<platform::Error> UnwritableTextError(const std::string& key, std::string_view text) {
   if (text.find_first_of("\r\n") != std::string_view::npos)
-    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + key + "\" holds a line break, which its text cannot hold");
+    return platform::Error(platform::err::kTypeMismatch, "",
+                           "The field \"" + key + "\" holds a line break, which its text cannot hold");
   // A value read with a "[" (one that stands right after its name's "]") could not be written again.
   if (text.find('[') != std::string_view::npos)
-    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + key + "\" holds \"[\", which its text cannot hold");
+    return platform::Error(platform::err::kTypeMismatch, "", "The field \"" + key + "\" holds \"[\", which its text cannot hold");
+  return std::nullopt;
 }
 
 void CheckNotCutShort(std::string_view text, bool lineEnded) {
+  if (std::optional<platform::Error> e = CutShortError(text, lineEnded)) throw platform::Error(std::move(*e));
+}
+
+std::optional<platform::Error> CutShortError(std::string_view text, bool lineEnded) {
   std::size_t end = text.size();
   while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n')) --end;
   const std::string_view body = text.substr(0, end);
   const std::size_t lineBreak = body.find_last_of("\r\n");
   const std::string_view line = lineBreak == std::string_view::npos ? body : body.substr(lineBreak + 1);
-  if (line.empty() || line.front() != '[') return;
+  if (line.empty() || line.front() != '[') return std::nullopt;
   const std::size_t close = line.find(']');
   if (close == std::string_view::npos)
-    platform::Raise(platform::err::kInputPastEndOfFile, "",
-                    "The text ends inside the key \"" + std::string(line) + "\": it is cut short");
-  if (lineEnded) return;
+    return platform::Error(platform::err::kInputPastEndOfFile, "",
+                           "The text ends inside the key \"" + std::string(line) + "\": it is cut short");
+  if (lineEnded) return std::nullopt;
   const std::string_view value = line.substr(close + 1);
   if (value.find_first_not_of(" \t") == std::string_view::npos)
-    platform::Raise(platform::err::kInputPastEndOfFile, "",
-                    "The text ends after the key \"" + std::string(line.substr(0, close + 1)) +
-                        "\" before its value: it is cut short");
+    return platform::Error(platform::err::kInputPastEndOfFile, "",
+                           "The text ends after the key \"" + std::string(line.substr(0, close + 1)) +
+                               "\" before its value: it is cut short");
+  return std::nullopt;
 }
 
 void RaiseCountBeyondText(const std::string& key, double count) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -180,42 +181,69 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
 }
 
 void DataComponent::SetState(const std::string& asState) {
-  try {
-    fields::CheckNotCutShort(asState, true);
-    ApplyText(asState, false);
-  } catch (...) {
-    platform::Reraise(StateLetErrorSource());
+  // A refusal is raised once, from here, with the let's source.
+  std::optional<platform::Error> refusal = fields::CutShortError(asState, true);
+  if (!refusal) {
+    try {
+      ApplyText(asState, false);
+      return;
+    } catch (const platform::Error& e) {
+      refusal = e;
+    } catch (...) {
+      refusal = platform::CurrentError();
+    }
   }
+  throw refusal->WithSource(StateLetErrorSource());
 }
 
 bool DataComponent::DataRead(const std::string& asFilePath) {
+  std::optional<platform::Error> refusal;
+  if (!DataReadReporting(asFilePath, refusal)) throw platform::Error(std::move(*refusal));
+  return true;
+}
+
+bool DataComponent::DataReadReporting(const std::string& asFilePath, std::optional<platform::Error>& refusal) {
   const bool keeps = KeepsReads();
   std::string text;
   const std::string pathBefore = keeps ? filepath_ : std::string();
+  // The file's own refusals (missing, unreadable, cut short) are reported rather than raised and caught on
+  // the way; the read's are caught here. Either is reported naming the file.
+  refusal.reset();
   try {
     bku::CFile file;
-    if (!file.FileExists(asFilePath))
-      platform::Raise(platform::err::kFileNotFound, "", "File \"" + asFilePath + "\" not found");
     bku::CFileStream fs;
+    bool lineEnded = false;
+    if (!file.FileExists(asFilePath))
+      refusal = platform::Error(platform::err::kFileNotFound, "", "File \"" + asFilePath + "\" not found");
     // A file that cannot be read says why, rather than reading as a text without a version.
-    if (!fs.FileReadText(asFilePath, text)) platform::RequireReadable(asFilePath);
-    fields::CheckNotCutShort(text, platform::EndsWithLineEnd(asFilePath));
-    // The read of the same text kept on this thread gives this object what parsing it would, path included.
-    if (keeps) {
-      if (const DataComponent* kept = MLibDataClass::KeptRead(asFilePath, pathBefore, *this, text)) {
-        TakeReadOf(*kept);
-        return true;
+    else if (!fs.ReadFoundFileText(asFilePath, text, lineEnded))
+      refusal = platform::UnreadableFileError(asFilePath);
+    if (!refusal) refusal = fields::CutShortError(text, lineEnded);
+    if (!refusal) {
+      // The read of the same text kept on this thread gives this object what parsing it would, path included.
+      if (keeps) {
+        if (const DataComponent* kept = MLibDataClass::KeptRead(asFilePath, pathBefore, *this, text)) {
+          TakeReadOf(*kept);
+          return true;
+        }
       }
+      ApplyText(text, true);
     }
-    ApplyText(text, true);
   } catch (const SubComponentsUnreadable& e) {
-    throw platform::Error(e);
+    // The module's report of its sub-components passes on as it was made.
+    refusal = platform::Error(e);
+    return false;
+  } catch (const platform::Error& e) {
+    refusal = e;
   } catch (...) {
+    refusal = platform::CurrentError();
+  }
+  if (refusal) {
     // The error names the file it came from, unless it already does.
-    platform::Error e = platform::CurrentError();
-    std::string description = e.Description();
+    std::string description = refusal->Description();
     if (description.find(asFilePath) == std::string::npos) description += " (file \"" + asFilePath + "\")";
-    throw platform::Error(e.Number(), std::string(Name()) + ".DataRead", description);
+    refusal = platform::Error(refusal->Number(), std::string(Name()) + ".DataRead", std::move(description));
+    return false;
   }
   TakeSnapshotOfRead();
   SetFilepath(asFilePath);

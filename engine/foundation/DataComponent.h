@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,6 +17,7 @@
 
 #include "foundation/ComponentFields.h"
 #include "foundation/UnitsConverter.h"
+#include "platform/Error.h"
 #include "platform/Event.h"
 #include "platform/SafeArray.h"
 #include "platform/Variant.h"
@@ -43,6 +45,9 @@ public:
   /// a module's report 8004843A of sub-components that failed to load keeps its own source and description)
   /// and the component stays as it was.
   virtual bool DataRead(const std::string& asFilePath);
+  /// DataComponent's own DataRead (not a class's override of it), the error it would raise put in
+  /// `refusal` rather than raised: false then, and the component as it was.
+  bool DataReadReporting(const std::string& asFilePath, std::optional<platform::Error>& refusal);
   /// Writes the component's file, replacing it; true on success (source Name + ".DataWrite" on error).
   virtual bool DataWrite(const std::string& asFilePath);
   /// The units converter the component's user-unit accessors convert with: its engine's, handed over by

@@ -130,20 +130,34 @@ std::vector<std::string_view> FieldIndex::Parts(const std::string& name) const {
   }
 }
 
-void FieldIndex::ReadNumber(const std::string& name, double& value) const {
-  const std::string_view text = Value(name);
-  if (text.empty()) return;
-  if (text.find('\t') != std::string_view::npos)
-    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + name + "\" holds a list, not a number");
-  MLibDataClass::ReadNumberText(name, text, separator_, value);
+namespace {
+
+/// Raises the error a reader reported, if any.
+void RaiseIf(std::optional<platform::Error>&& e) {
+  if (e) throw platform::Error(std::move(*e));
 }
 
-void FieldIndex::ReadFlag(const std::string& name, bool& value) const {
+}  // namespace
+
+void FieldIndex::ReadNumber(const std::string& name, double& value) const { RaiseIf(NumberError(name, value)); }
+
+std::optional<platform::Error> FieldIndex::NumberError(const std::string& name, double& value) const {
   const std::string_view text = Value(name);
-  if (text.empty()) return;
+  if (text.empty()) return std::nullopt;
   if (text.find('\t') != std::string_view::npos)
-    platform::Raise(platform::err::kTypeMismatch, "", "The field \"" + name + "\" holds a list, not a truth value");
-  value = FlagOf(name, text);
+    return platform::Error(platform::err::kTypeMismatch, "", "The field \"" + name + "\" holds a list, not a number");
+  return MLibDataClass::NumberTextError(name, text, separator_, value);
+}
+
+void FieldIndex::ReadFlag(const std::string& name, bool& value) const { RaiseIf(FlagError(name, value)); }
+
+std::optional<platform::Error> FieldIndex::FlagError(const std::string& name, bool& value) const {
+  const std::string_view text = Value(name);
+  if (text.empty()) return std::nullopt;
+  if (text.find('\t') != std::string_view::npos)
+    return platform::Error(platform::err::kTypeMismatch, "", "The field \"" + name + "\" holds a list, not a truth value");
+  // The text is not empty: it is read, or refused.
+  return MLibDataClass::FlagTextError(name, text, separator_, value);
 }
 
 void FieldIndex::ReadText(const std::string& name, std::string& value) const {
@@ -153,44 +167,66 @@ void FieldIndex::ReadText(const std::string& name, std::string& value) const {
   value.assign(text);
 }
 
-void FieldIndex::RaiseNotRead(const std::string& key) {
-  platform::Raise(platform::err::kInternalError, "FieldIndex.ReadDeclared",
-                  "The field \"" + key + "\" is declared with a rule the index does not read");
+void FieldIndex::RaiseNotRead(const std::string& key) { throw NotReadError(key); }
+
+platform::Error FieldIndex::NotReadError(const std::string& key) {
+  return platform::Error(platform::err::kInternalError, "FieldIndex.ReadDeclared",
+                         "The field \"" + key + "\" is declared with a rule the index does not read");
 }
 
 void FieldIndex::ReadField(const FieldInfo& info, const std::string& key, double& value) const {
-  if (info.required) RaiseNotRead(key);
-  if (info.absentSet) value = info.absentValue;
-  double v = value * info.fileScale;
-  ReadNumber(key, v);
-  value = info.fileScale == 1 ? v : v / info.fileScale;
+  RaiseIf(FieldError(info, key, value));
 }
 
 void FieldIndex::ReadField(const FieldInfo& info, const std::string& key, int32_t& value) const {
-  if (info.required) RaiseNotRead(key);
-  double v = info.absentSet ? info.absentValue : value;
-  ReadNumber(key, v);
-  if (!(v >= std::numeric_limits<int32_t>::min() - 0.5 && v < std::numeric_limits<int32_t>::max() + 0.5))
-    platform::Raise(platform::err::kOverflow, "", "The field \"" + key + "\" holds a number beyond a whole number's range");
-  value = platform::ToLongRounded(v);
+  RaiseIf(FieldError(info, key, value));
 }
 
 void FieldIndex::ReadField(const FieldInfo& info, const std::string& key, bool& value) const {
-  if (info.required) RaiseNotRead(key);
-  if (info.absentSet) value = info.absentValue != 0;
-  ReadFlag(key, value);
+  RaiseIf(FieldError(info, key, value));
 }
 
 void FieldIndex::ReadField(const FieldInfo& info, const std::string& key, std::string& value) const {
-  if (info.required) RaiseNotRead(key);
+  RaiseIf(FieldError(info, key, value));
+}
+
+std::optional<platform::Error> FieldIndex::FieldError(const FieldInfo& info, const std::string& key, double& value) const {
+  if (info.required) return NotReadError(key);
+  if (info.absentSet) value = info.absentValue;
+  double v = value * info.fileScale;
+  if (std::optional<platform::Error> e = NumberError(key, v)) return e;
+  value = info.fileScale == 1 ? v : v / info.fileScale;
+  return std::nullopt;
+}
+
+std::optional<platform::Error> FieldIndex::FieldError(const FieldInfo& info, const std::string& key, int32_t& value) const {
+  if (info.required) return NotReadError(key);
+  double v = info.absentSet ? info.absentValue : value;
+  if (std::optional<platform::Error> e = NumberError(key, v)) return e;
+  if (!(v >= std::numeric_limits<int32_t>::min() - 0.5 && v < std::numeric_limits<int32_t>::max() + 0.5))
+    return platform::Error(platform::err::kOverflow, "",
+                           "The field \"" + key + "\" holds a number beyond a whole number's range");
+  value = platform::ToLongRounded(v);
+  return std::nullopt;
+}
+
+std::optional<platform::Error> FieldIndex::FieldError(const FieldInfo& info, const std::string& key, bool& value) const {
+  if (info.required) return NotReadError(key);
+  if (info.absentSet) value = info.absentValue != 0;
+  return FlagError(key, value);
+}
+
+std::optional<platform::Error> FieldIndex::FieldError(const FieldInfo& info, const std::string& key,
+                                                     std::string& value) const {
+  if (info.required) return NotReadError(key);
   // The value the field leaves, read or kept, must be one its text can hold.
   const std::string_view text = Value(key);
   if (!text.empty()) {
-    fields::CheckTextWritable(key, text);
+    if (std::optional<platform::Error> e = fields::UnwritableTextError(key, text)) return e;
     value.assign(text);
-  } else {
-    fields::CheckTextWritable(key, value);
+    return std::nullopt;
   }
+  return fields::UnwritableTextError(key, value);
 }
 
 double FieldIndex::NumberOf(const std::string& name, std::string_view part) const {

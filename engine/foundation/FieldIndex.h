@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,14 @@ public:
   /// table field is not read here (an internal error).
   template <class D>
   void ReadDeclared(const FieldList<D>& declared, const std::vector<std::string>& keys, D& d) const {
+    if (std::optional<platform::Error> e = DeclaredFieldsError(declared, keys, d)) throw platform::Error(std::move(*e));
+  }
+  /// ReadDeclared, the first refusal of a field's value given as a value (none when every field read) and
+  /// the fields after it left unread, as ReadDeclared's raise leaves them; what a Custom entry's reader or a
+  /// field's check raises passes on.
+  template <class D>
+  std::optional<platform::Error> DeclaredFieldsError(const FieldList<D>& declared, const std::vector<std::string>& keys,
+                                                     D& d) const {
     std::size_t k = 0;
     for (const auto& e : declared.Entries()) {
       const std::string& key = keys[k++];
@@ -86,15 +95,18 @@ public:
         continue;
       }
       if (!context_.VersionHolds(e.info.since, e.info.until)) continue;
+      std::optional<platform::Error> refusal;
       switch (e.info.kind) {
-        case FieldKind::Number: ReadField(e.info, key, e.template Value<double>(d)); break;
-        case FieldKind::Integer: ReadField(e.info, key, e.template Value<int32_t>(d)); break;
-        case FieldKind::Flag: ReadField(e.info, key, e.template Value<bool>(d)); break;
-        case FieldKind::Text: ReadField(e.info, key, e.template Value<std::string>(d)); break;
-        default: RaiseNotRead(key);
+        case FieldKind::Number: refusal = FieldError(e.info, key, e.template Value<double>(d)); break;
+        case FieldKind::Integer: refusal = FieldError(e.info, key, e.template Value<int32_t>(d)); break;
+        case FieldKind::Flag: refusal = FieldError(e.info, key, e.template Value<bool>(d)); break;
+        case FieldKind::Text: refusal = FieldError(e.info, key, e.template Value<std::string>(d)); break;
+        default: refusal = NotReadError(key);
       }
+      if (refusal) return refusal;
       if (e.checked != nullptr) e.checked(d);
     }
+    return std::nullopt;
   }
   /// The keys of a declaration's entries as texts, in their order: made once, for every read to look up.
   template <class D>
@@ -135,6 +147,14 @@ private:
   /// A text holding the text's "DEC SEP" field, for a stream that reads some of its fields alone.
   std::string SubText() const;
   [[noreturn]] static void RaiseNotRead(const std::string& key);
+  static platform::Error NotReadError(const std::string& key);
+  /// ReadNumber, ReadFlag and ReadField giving the error they raise as a value (none when the field read).
+  std::optional<platform::Error> NumberError(const std::string& name, double& value) const;
+  std::optional<platform::Error> FlagError(const std::string& name, bool& value) const;
+  std::optional<platform::Error> FieldError(const FieldInfo& info, const std::string& key, double& value) const;
+  std::optional<platform::Error> FieldError(const FieldInfo& info, const std::string& key, int32_t& value) const;
+  std::optional<platform::Error> FieldError(const FieldInfo& info, const std::string& key, bool& value) const;
+  std::optional<platform::Error> FieldError(const FieldInfo& info, const std::string& key, std::string& value) const;
 
   std::string ownText_;  ///< the copied text of an index made from a stream
   const ReadContext context_;

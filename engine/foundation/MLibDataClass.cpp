@@ -264,25 +264,40 @@ char DecimalSeparatorOf(bku::CFileStream& stream) {
 }
 
 void ReadNumberText(std::string_view fieldName, std::string_view text, char separator, double& value) {
-  if (text.empty()) return;
-  double parsed = 0;
-  if (!platform::TryParseNumber(text, parsed, separator))
-    platform::Raise(platform::err::kTypeMismatch, "",
-                    "The field \"" + std::string(fieldName) + "\" holds \"" + std::string(text) + "\", which is not a number");
-  value = parsed;
+  if (std::optional<platform::Error> e = NumberTextError(fieldName, text, separator, value))
+    throw platform::Error(std::move(*e));
 }
 
 void ReadFlagText(std::string_view fieldName, std::string_view text, char separator, bool& value) {
-  if (text.empty()) return;
+  if (std::optional<platform::Error> e = FlagTextError(fieldName, text, separator, value))
+    throw platform::Error(std::move(*e));
+}
+
+std::optional<platform::Error> NumberTextError(std::string_view fieldName, std::string_view text, char separator,
+                                               double& value) {
+  if (text.empty()) return std::nullopt;
+  double parsed = 0;
+  if (!platform::TryParseNumber(text, parsed, separator))
+    return platform::Error(platform::err::kTypeMismatch, "",
+                           "The field \"" + std::string(fieldName) + "\" holds \"" + std::string(text) + "\", which is not a number");
+  value = parsed;
+  return std::nullopt;
+}
+
+std::optional<platform::Error> FlagTextError(std::string_view fieldName, std::string_view text, char separator,
+                                             bool& value) {
+  if (text.empty()) return std::nullopt;
   if (platform::EqualsIgnoreCase(text, "True") || platform::EqualsIgnoreCase(text, "False")) {
     value = platform::EqualsIgnoreCase(text, "True");
-    return;
+    return std::nullopt;
   }
   double number = 0;
   if (!platform::TryParseNumber(text, number, separator))
-    platform::Raise(platform::err::kTypeMismatch, "",
-                    "The field \"" + std::string(fieldName) + "\" holds \"" + std::string(text) + "\", which is not a truth value");
+    return platform::Error(platform::err::kTypeMismatch, "",
+                           "The field \"" + std::string(fieldName) + "\" holds \"" + std::string(text) +
+                               "\", which is not a truth value");
   value = number != 0.0;
+  return std::nullopt;
 }
 
 namespace {

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "foundation/Positions.h"
+#include "platform/Error.h"
 #include "platform/SafeArray.h"
 #include "platform/Variant.h"
 #include "utilities/CMathUtils.h"
@@ -89,6 +91,12 @@ char DecimalSeparatorOf(bku::CFileStream& stream);
 void ReadNumberText(std::string_view fieldName, std::string_view text, char separator, double& value);
 /// Reads the text of a flag field as ReadFlagField does.
 void ReadFlagText(std::string_view fieldName, std::string_view text, char separator, bool& value);
+/// ReadNumberText and ReadFlagText giving the error they raise as a value (none when the text was read),
+/// for a reader that reports its refusals rather than raising them.
+std::optional<platform::Error> NumberTextError(std::string_view fieldName, std::string_view text, char separator,
+                                               double& value);
+std::optional<platform::Error> FlagTextError(std::string_view fieldName, std::string_view text, char separator,
+                                             bool& value);
 /// Reads the values of a list field (one value or TAB-separated values) strictly in the text's decimal
 /// separator: an empty value reads as 0, a value that is no number raises error 13 naming the field.
 /// A missing or empty field gives no values.

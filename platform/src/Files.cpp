@@ -93,18 +93,23 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, struct stat& st)
 }
 
 void RequireReadable(const std::string& path) {
+  if (std::optional<Error> e = UnreadableFileError(path)) throw Error(std::move(*e));
+}
+
+std::optional<Error> UnreadableFileError(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int e = errno;
     int32_t number = err::kPathFileAccessError;
     if (e == EACCES || e == EPERM) number = err::kPermissionDenied;
     if (e == ENOENT) number = err::kFileNotFound;
-    Raise(number, "", "File \"" + path + "\" cannot be read (" + std::strerror(e) + ")");
+    return Error(number, "", "File \"" + path + "\" cannot be read (" + std::strerror(e) + ")");
   }
   struct stat st {};
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  if (!regular) Raise(err::kPathFileAccessError, "", "File \"" + path + "\" cannot be read (not a regular file)");
+  if (!regular) return Error(err::kPathFileAccessError, "", "File \"" + path + "\" cannot be read (not a regular file)");
+  return std::nullopt;
 }
 
 bool EndsWithLineEnd(const std::string& path) noexcept {

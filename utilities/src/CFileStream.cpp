@@ -902,11 +902,24 @@ bool CFileStream::FileReadText(const std::string& asFilePath, std::string& asFil
   asFileStream.clear();
   try {
     if (!file_.FileExists(asFilePath)) return false;
+  } catch (...) {
+    Message("An error occurred while reading file: " + asFilePath);
+    return false;
+  }
+  bool lineEnded = false;
+  return ReadFoundFileText(asFilePath, asFileStream, lineEnded);
+}
+
+bool CFileStream::ReadFoundFileText(const std::string& asFilePath, std::string& asFileStream, bool& lineEnded) {
+  asFileStream.clear();
+  lineEnded = false;
+  try {
     std::string bytes;
     if (!platform::ReadFileBytes(asFilePath, bytes) || bytes.empty()) {
       Message("An error occurred while reading file: " + asFilePath);
       return false;
     }
+    lineEnded = bytes.back() == '\n';
     std::string text = platform::Cp1252ToUtf8(bytes);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     if (!text.empty() && text.back() == '\r') text.pop_back();

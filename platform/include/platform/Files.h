@@ -5,8 +5,11 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/Error.h"
 
 struct stat;
 
@@ -20,6 +23,9 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, struct stat& st)
 /// Raises the file error naming the path and why (70 when the user may not read it, 53 when it is
 /// missing, 75 for a folder or otherwise) when the file cannot be opened for reading.
 void RequireReadable(const std::string& path);
+/// The error RequireReadable raises for the path, as a value (none when the file can be opened for reading):
+/// for a reader that reports its refusals rather than raising them.
+std::optional<Error> UnreadableFileError(const std::string& path);
 /// Whether the file's last byte is a line end (LF); false for an empty or unreadable file.
 bool EndsWithLineEnd(const std::string& path) noexcept;
 /// Replaces (or creates) the file with `bytes` through a temporary file and a rename. A link, a folder or

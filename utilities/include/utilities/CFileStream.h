@@ -53,6 +53,9 @@ class CFileStream {
   bool FileRead(const std::string& asFilePath, std::string& asFileStream);
   /// FileRead into `asFileStream` alone (the same text, messages and answer), leaving the stream text as it was.
   bool FileReadText(const std::string& asFilePath, std::string& asFileStream);
+  /// FileReadText of a file that FileExists has just found (it is not looked for again); `lineEnded` tells
+  /// whether the file's last byte was a line end (LF), as platform::EndsWithLineEnd would answer of the bytes read.
+  bool ReadFoundFileText(const std::string& asFilePath, std::string& asFileStream, bool& lineEnded);
   /// Writes the stream text and CR LF, replacing the file atomically or appending; raises "CFileStream.FileWrite"
   /// errors.
   bool FileWrite(const std::string& asFilePath, bool abAppend);

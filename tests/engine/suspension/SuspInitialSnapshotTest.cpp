@@ -14,6 +14,7 @@
 #include "foundation/Positions.h"
 #include "platform/SafeArray.h"
 #include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspInventory.h"
 #include "suspension/SuspLegacyCurves.h"
 #include "suspension/SuspVariable.h"
 
@@ -59,7 +60,7 @@ TEST(SuspInitialSnapshot, EveryInitialisedBumpRubberAnswersIsDirtyAsOneThatWrote
   ExpectEveryInitialisedObjectAnswersAsWritten<velmora::SuspBumpRubber>(DataFile("bumprubber.rub"));
 }
 
-// A new geometry, bump rubber, rocker and camber table are made without resetting data that their
+// A new geometry, bump rubber, inventory, rocker and camber table are made without resetting data that their
 // construction has just made: each must be exactly what Initialise leaves an object that held a file's
 // data and was refreshed (its text, its cleanness and what its Refresh builds: the mirrored steering,
 // the lookups).
@@ -108,6 +109,18 @@ TEST(SuspInitialSnapshot, ANewComponentIsWhatInitialiseLeavesOneThatHeldAFile) {
   }
   // The older rocker and camber tables, read to convert older suspension files, are made the same way.
   const std::vector<double> lengths{-10.0, 0.0, 150.0, 275.5, 1000.0};
+  {
+    SCOPED_TRACE("inventory");
+    // The older version read leaves its version loaded, which Initialise forgets.
+    testing_support::ExpectNewIsWhatInitialiseLeaves<velmora::SuspInventory>(
+        [](velmora::SuspInventory& c) { ASSERT_TRUE(c.DataRead(DataFile("inventory v1.0.sin"))); },
+        [](const velmora::SuspInventory& fresh, const velmora::SuspInventory& used) {
+          EXPECT_EQ(fresh.LoadedVersion(), used.LoadedVersion());
+          EXPECT_EQ(fresh.SpringItemCount(), used.SpringItemCount());
+          EXPECT_EQ(fresh.ARBItemCount(), used.ARBItemCount());
+          EXPECT_EQ(fresh.FindSpringItem(""), used.FindSpringItem(""));
+        });
+  }
   const std::vector<std::pair<std::string, std::function<void()>>> curves{
       {"rocker",
        [&] {

@@ -321,6 +321,13 @@ void SimEvent::Initialise(const platform::VariantArray& avParamarray) {
   TakeInitialSnapshot();
 }
 
+const std::string* SimEvent::InitialisedState() const {
+  // Written once, by the first event that takes it as its snapshot: Initialise and the constructor ask for it
+  // only of an event as Initialise leaves it, whose text is that of every such event.
+  static const std::string text = State();
+  return &text;
+}
+
 void SimEvent::Reset() {
   SetDescription(std::string());
   SetFilepath(std::string());

@@ -419,6 +419,9 @@ protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
   std::vector<std::string> CompatibleVersions() const override { return {"EVENT 2.0", "EVENT 2.1"}; }
   void Validate(std::string& problems) const override;
+  /// Every event is alike once initialised: its text holds its own settings, names, switches and identifiers
+  /// alone, all at their defaults (the modules are texts of their own).
+  const std::string* InitialisedState() const override;
 
 private:
   friend class Component<SimEvent>;

@@ -284,6 +284,7 @@ void DataComponent::TakeReadOf(const DataComponent& read) {
   CopyData(read);
   description_ = read.description_;
   snapshot_ = read.snapshot_;
+  sharedSnapshot_ = read.sharedSnapshot_;
   snapshotCopy_ = read.snapshotCopy_;  // never changed once made: the two write the same text from it
   snapshotIsNew_ = read.snapshotIsNew_;
   dirtyMark_ = read.dirtyMark_;
@@ -379,6 +380,7 @@ bool DataComponent::IsDirty() const {
 }
 
 const std::string& DataComponent::SnapshotText() const {
+  if (sharedSnapshot_ != nullptr) return *sharedSnapshot_;
   if (snapshotCopy_ != nullptr) {
     // Held here until the text is taken: the last component to share it lets it go.
     const std::shared_ptr<const SnapshotCopy> shared = std::move(snapshotCopy_);
@@ -412,6 +414,7 @@ void DataComponent::SetIsDirty(bool abDirty) {
     // While the mark stands the snapshot is never compared with (IsDirty is true until a snapshot is taken
     // again, which replaces it): it is that of a new component, of which no text is written.
     snapshot_.clear();
+    sharedSnapshot_ = nullptr;
     snapshotCopy_.reset();
     snapshotIsNew_ = true;
     dirtyMark_ = true;
@@ -474,6 +477,7 @@ void DataComponent::TakeSnapshot() { TakeSnapshotOfState(State()); }
 
 void DataComponent::TakeSnapshotOfState(std::string state) {
   snapshot_ = std::move(state);
+  sharedSnapshot_ = nullptr;
   snapshotCopy_.reset();
   snapshotIsNew_ = false;
   dirtyMark_ = false;
@@ -495,6 +499,7 @@ void DataComponent::TakeSnapshotOfRead() {
   copy->description = description_;
   copy->filepath = filepath_;
   snapshot_.clear();
+  sharedSnapshot_ = nullptr;
   snapshotCopy_ = std::move(copy);
   snapshotIsNew_ = false;
   dirtyMark_ = false;
@@ -503,7 +508,9 @@ void DataComponent::TakeSnapshotOfRead() {
 void DataComponent::TakeInitialSnapshot() {
   if (parseTargets == 0) {
     if (const std::string* text = InitialisedState()) {
-      snapshot_ = *text;
+      // The one text of the class is shared rather than copied into each object.
+      snapshot_.clear();
+      sharedSnapshot_ = text;
       snapshotCopy_.reset();
       snapshotIsNew_ = false;
       dirtyMark_ = false;
@@ -513,6 +520,7 @@ void DataComponent::TakeInitialSnapshot() {
     return;
   }
   snapshot_.clear();
+  sharedSnapshot_ = nullptr;
   snapshotCopy_.reset();
   snapshotIsNew_ = true;
   dirtyMark_ = false;

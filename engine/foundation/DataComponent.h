@@ -194,7 +194,8 @@ protected:
   virtual void Written() {}
   /// The State text of an object of this class as Initialise leaves it, for a class whose every object
   /// Initialise leaves alike (its text depends on nothing Initialise keeps): Initialise takes it as the
-  /// snapshot rather than writing the same text again for each object. None (the default): the text is
+  /// snapshot rather than writing the same text again for each object, and the objects share that one text
+  /// (it must live as long as the program, as InitialisedStateOf's does). None (the default): the text is
   /// written for each.
   virtual const std::string* InitialisedState() const { return nullptr; }
   /// Whether an object NewObject makes already holds what ResetData would give it, in everything a text
@@ -255,6 +256,9 @@ private:
   std::string description_;
   std::string filepath_;
   mutable std::string snapshot_;  // the snapshot's text, once written
+  // While set, the snapshot's text is this one, shared by every object of the class that Initialise left alike
+  // (InitialisedState, which lives as long as the program): snapshot_ holds none.
+  const std::string* sharedSnapshot_ = nullptr;
   // While set, the snapshot's text is yet to be written from it (snapshot_ holds none); shared by the
   // components that take the read of this one.
   mutable std::shared_ptr<const SnapshotCopy> snapshotCopy_;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
+#include <list>
 #include <optional>
 #include <string>
 
@@ -58,7 +58,8 @@ private:
 /// written with it, so the component could not be saved (or snapshot) after taking it in.
 void RequireWritableText(const std::string& key, const std::string& text);
 
-/// Keys of list items that a component walks as fields: they live as long as the store.
+/// Keys of list items that a component walks as fields: they live as long as the store. A store that holds
+/// none (every component's until its fields are walked) holds no storage either.
 class KeyStore {
 public:
   /// A field description of a list item (`FieldKind::Number` or `Text`) under `key`.
@@ -66,7 +67,7 @@ public:
   void Clear() { keys_.clear(); }
 
 private:
-  std::deque<std::string> keys_;
+  std::list<std::string> keys_;  // a key stays where it is while others are added
 };
 
 }  // namespace velmora::susp_fields

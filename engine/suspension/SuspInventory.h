@@ -48,8 +48,9 @@ public:
   /// The inventory file's fields.
   static const FieldList<Data>& Fields();
 
-  /// An inventory without items.
-  SuspInventory() { Initialise(); }
+  /// An inventory without items. Its members as constructed are what its reset gives them (one empty slot in
+  /// each list, no loaded version): they are not made twice.
+  SuspInventory() { InitialiseConstructed(); }
 
   /// "SuspInventory".
   const char* Name() const override { return "SuspInventory"; }

@@ -28,11 +28,12 @@ void SuspSteering::BuildSteeringTables(const Suspension& suspension) {
   const double rackRatio = suspension.RackRatio(eUCDisplacement_mm);
   std::shared_ptr<const SuspVariable> geometry[4];
   for (int32_t i = 0; i < 4; ++i) geometry[i] = suspension.Strut(ePosFL + i).SharedSuspVariable();
-  const DoubleArray fl = geometry[0]->SteerDataTable(eUCDisplacement_mm);
-  const DoubleArray fr = geometry[1]->SteerDataTable(eUCDisplacement_mm);
+  // Read in place: the geometries are held here until the tables are built.
+  const DoubleArray& fl = geometry[0]->HeldSteerDataTable();
+  const DoubleArray& fr = geometry[1]->HeldSteerDataTable();
   const int32_t nRows = fl.UBound(1);
   const int32_t nCols = fl.UBound(2);
-  const int32_t nColsRear = geometry[2]->SteerDataTable(eUCDisplacement_mm).UBound(2);
+  const int32_t nColsRear = geometry[2]->HeldSteerDataTable().UBound(2);
 
   DoubleArray rackForSteer = rackForSteer_;
   if (nCols >= 2) {

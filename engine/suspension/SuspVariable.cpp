@@ -207,13 +207,8 @@ const SuspVariable::Made& SuspVariable::DefaultMade() {
 }
 
 // Equal to Initialise on a constructed component: description and path are empty, and Refresh depends on the
-// data alone, which are the defaults.
-SuspVariable::SuspVariable()
-    : data_(DefaultMade().data),
-      leftSteering_(DefaultMade().leftSteering),
-      rightSteering_(DefaultMade().rightSteering) {
-  TakeInitialSnapshot();
-}
+// data alone, which are the defaults: the side tables it would derive are DefaultMade's, shared until written.
+SuspVariable::SuspVariable() : data_(DefaultMade().data), sharedSides_(&DefaultMade()) { TakeInitialSnapshot(); }
 
 std::unique_ptr<DataComponent> SuspVariable::NewObject() const {
   std::unique_ptr<SuspVariable> fresh(ParseTargetScope::Active() ? new SuspVariable(ReadTarget{}) : new SuspVariable());
@@ -307,6 +302,7 @@ void SuspVariable::Refresh() {
     leftSteering_ = steering;
     rightSteering_ = std::move(mirror);
   }
+  sharedSides_ = nullptr;
 }
 
 // --- lookups ----------------------------------------------------------------------------------
@@ -332,7 +328,7 @@ double SuspVariable::VelocityRatio(double strutLength, double rackTravel) const 
 
 double SuspVariable::RoadWheelAngle(double strutLength, double rackTravel, int32_t& edgeCode) const {
   if (data_.steeringGeometryType != eSteeringGeometryUserDefined) return rackTravel;
-  const DoubleArray& table = (position_ == ePosFL || position_ == ePosRL) ? leftSteering_ : rightSteering_;
+  const DoubleArray& table = (position_ == ePosFL || position_ == ePosRL) ? LeftSteering() : RightSteering();
   return MMaths::InterpolateTableDbl(table, strutLength, rackTravel, SteerStrutCount(), SteerRackCount(), edgeCode);
 }
 
@@ -340,7 +336,7 @@ const DoubleArray* SuspVariable::RoadWheelTable(int32_t& struts, int32_t& racks)
   if (data_.steeringGeometryType != eSteeringGeometryUserDefined) return nullptr;
   struts = SteerStrutCount();
   racks = SteerRackCount();
-  return (position_ == ePosFL || position_ == ePosRL) ? &leftSteering_ : &rightSteering_;
+  return (position_ == ePosFL || position_ == ePosRL) ? &LeftSteering() : &RightSteering();
 }
 
 bool SuspVariable::FindZeroRackOrdinate(int32_t& index) const {

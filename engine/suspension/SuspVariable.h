@@ -95,6 +95,8 @@ public:
   void SetSuspensionDataTables(const platform::DoubleArray& table, int32_t aeUnitsName = eUCDisplacement_mm);
   /// The steering table [0..ns][0..ms], ordinates converted from [mm] to `aeUnitsName`, angles [deg] unchanged.
   platform::DoubleArray SteerDataTable(int32_t aeUnitsName = eUCDisplacement_mm) const;
+  /// The steering table as held, ordinates in [mm]: what SteerDataTable gives in [mm], read in place.
+  const platform::DoubleArray& HeldSteerDataTable() const noexcept { return data_.steering; }
   /// Replaces the steering table by a table indexed from 0 with ordinates in `aeUnitsName`. Error 9 for
   /// a table that is not two-dimensional from 0.
   void SetSteerDataTable(const platform::DoubleArray& table, int32_t aeUnitsName = eUCDisplacement_mm);
@@ -244,9 +246,17 @@ private:
   int32_t position_ = 0;
   std::string name_ = "SuspVariable ";
   bool keepsSteering_ = false;  // set in a freshly read object of the oldest version
-  // Derived by Refresh: the steering table of each side.
+  // Derived by Refresh: the steering table of each side. A new component shares those of DefaultMade until
+  // its first Refresh that builds them writes its own (sharedSides_ is then none): nothing else writes them.
   platform::DoubleArray leftSteering_;
   platform::DoubleArray rightSteering_;
+  const Made* sharedSides_ = nullptr;
+  const platform::DoubleArray& LeftSteering() const noexcept {
+    return sharedSides_ != nullptr ? sharedSides_->leftSteering : leftSteering_;
+  }
+  const platform::DoubleArray& RightSteering() const noexcept {
+    return sharedSides_ != nullptr ? sharedSides_->rightSteering : rightSteering_;
+  }
 };
 
 }  // namespace velmora

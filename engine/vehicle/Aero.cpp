@@ -67,7 +67,12 @@ std::string FailureLine(const std::string& label, const std::string& path) {
 
 }  // namespace
 
-Aero::Aero() { Initialise(); }
+// Equal to Initialise on a constructed module: its reset would make the components that are made here, and
+// reset data and flags that are as constructed already (no component name to empty marks one pending).
+Aero::Aero()
+    : aeroVariable_(std::make_unique<velmora::AeroVariable>()), aeroTrimSet_(std::make_unique<velmora::AeroTrimSet>()) {
+  InitialiseConstructed();
+}
 
 bool Aero::HoldsComponentFile(const DataComponent& component, const std::string& title,
                               const char* extension) const {

@@ -12,10 +12,14 @@
 
 #include "ComponentFieldWalk.h"
 #include "TestSupport.h"
+#include "event/SimEvent.h"
+#include "external/EngineContext.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
+#include "suspension/SuspBumpRubber.h"
 #include "suspension/SuspInventory.h"
+#include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
 #include "track/Track.h"
@@ -123,6 +127,27 @@ TEST(ModuleInitialSnapshot, EveryInitialisedModuleAnswersIsDirtyAsOneThatWroteIt
     SCOPED_TRACE("tyre set");
     ExpectEveryInitialisedObjectAnswersAsWritten<velmora::TyreSet>("tyres.tyr");
   }
+  {
+    SCOPED_TRACE("event");
+    velmora::EngineContext engine;
+    const std::string text = Sample("sample.evt");
+    ASSERT_FALSE(text.empty());
+    int dirty = 0;
+    int clean = 0;
+    ExpectInitialisedAsWritten<velmora::SimEvent>([&] { return std::make_unique<velmora::SimEvent>(engine); }, dirty,
+                                                  clean);
+    ExpectInitialisedAsWritten<velmora::SimEvent>(
+        [&] {
+          auto e = std::make_unique<velmora::SimEvent>(engine);
+          e->SetState(text);
+          e->SetDescription("read");
+          e->Initialise();
+          return e;
+        },
+        dirty, clean);
+    EXPECT_GT(dirty, 0);
+    EXPECT_GT(clean, 0);
+  }
 }
 
 // The items a reset keeps, set away from a new object's: the object's text after Initialise is then not
@@ -147,6 +172,110 @@ TEST(ModuleInitialSnapshot, AnObjectKeepingAnItemOfItsTextThroughItsResetAnswers
     SCOPED_TRACE("tyre with a loaded-radius title");
     ExpectEveryInitialisedObjectAnswersAsWritten<velmora::Tyre>(
         "tyre-front.td1", [](velmora::Tyre& t) { t.SetLoadedRadiusComponentName("radius"); });
+  }
+}
+
+/// New objects of class C share the one text of an initialised object as their snapshot. Each way an object
+/// takes a snapshot of its own after that (marked clean or written after an edit, a file read, the read of
+/// another taken, marked dirty) must replace the shared text for that object alone: taken on an object as
+/// made and on one that wrote its own snapshot first, both must answer IsDirty alike before and after the
+/// edit is undone (an object still answering from the shared text is clean again once undone), and an
+/// object made before them and one made after must be clean, with the text of a new object.
+template <class C>
+void ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone(
+    const testing_support::ScratchFolder& folder,
+    const std::function<std::unique_ptr<C>()>& make = [] { return std::make_unique<C>(); }) {
+  const std::string newText = make()->State();
+  const std::unique_ptr<C> before = make();
+  const auto edited = [&](const std::string& name) {
+    const std::unique_ptr<C> writer = make();
+    writer->SetDescription("edited");
+    EXPECT_TRUE(writer->DataWrite(folder.File(name)));
+    return folder.File(name);
+  };
+  const struct {
+    const char* what;
+    std::function<void(C&, const std::string&)> take;
+  } ways[] = {
+      {"marked clean after an edit",
+       [](C& c, const std::string&) {
+         c.SetDescription("edited");
+         c.SetIsDirty(false);
+       }},
+      {"written after an edit",
+       [&](C& c, const std::string& name) {
+         c.SetDescription("edited");
+         EXPECT_TRUE(c.DataWrite(folder.File(name)));
+       }},
+      {"a file read", [&](C& c, const std::string& name) { EXPECT_TRUE(c.DataRead(edited(name))); }},
+      {"the read of another taken",
+       [&](C& c, const std::string& name) {
+         if constexpr (velmora::DeclaresFields<C>) {
+           const std::unique_ptr<C> read = make();
+           EXPECT_TRUE(read->DataRead(edited(name)));
+           c.TakeReadOf(*read);
+         } else {
+           c.SetDescription("edited");
+           c.SetIsDirty(false);
+         }
+       }},
+      {"marked dirty",
+       [](C& c, const std::string&) {
+         c.SetDescription("edited");
+         c.SetIsDirty(true);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    const std::unique_ptr<C> shared = make();
+    const std::unique_ptr<C> own = make();
+    own->SetIsDirty(false);  // its snapshot written from itself
+    way.take(*shared, "shared");
+    way.take(*own, "own");
+    EXPECT_EQ(shared->IsDirty(), own->IsDirty());
+    shared->SetDescription("");
+    own->SetDescription("");
+    EXPECT_TRUE(own->IsDirty()) << "the snapshot taken holds the edit";
+    EXPECT_EQ(shared->IsDirty(), own->IsDirty());
+  }
+  const std::unique_ptr<C> after = make();
+  EXPECT_EQ(after->State(), newText);
+  EXPECT_FALSE(after->IsDirty());
+  EXPECT_EQ(before->State(), newText);
+  EXPECT_FALSE(before->IsDirty());
+}
+
+TEST(ModuleInitialSnapshot, EverySnapshotAnObjectTakesReplacesTheTextNewObjectsShareForItAlone) {
+  const testing_support::ScratchFolder folder;
+  const struct {
+    const char* what;
+    std::function<void()> expect;
+  } classes[] = {
+      {"aero", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::Aero>(folder); }},
+      {"aero trim set", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::AeroTrimSet>(folder); }},
+      {"aero map", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::AeroVariable>(folder); }},
+      {"bump rubber", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::SuspBumpRubber>(folder); }},
+      {"chassis", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::Chassis>(folder); }},
+      {"energy", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::Energy>(folder); }},
+      {"engine", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::Engine>(folder); }},
+      {"environment", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::Environment>(folder); }},
+      {"gearbox", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::Gearbox>(folder); }},
+      {"geometry", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::SuspVariable>(folder); }},
+      {"suspension", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::Suspension>(folder); }},
+      {"suspension inventory", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::SuspInventory>(folder); }},
+      {"track", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::Track>(folder); }},
+      {"tyre", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::Tyre>(folder); }},
+      {"tyre set", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::TyreSet>(folder); }},
+      {"event",
+       [&] {
+         velmora::EngineContext engine;
+         ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::SimEvent>(
+             folder, [&] { return std::make_unique<velmora::SimEvent>(engine); });
+       }},
+  };
+  for (const auto& c : classes) {
+    SCOPED_TRACE(c.what);
+    c.expect();
   }
 }
 

@@ -1,4 +1,4 @@
-// Components made by the dozen with every event (the energy system, the aero trims and map, the track
+// Components made by the dozen with every event (the energy system, the aero module, its trims and map, the track
 // profile, the tyres) are initialised at construction without resetting the data their members were just
 // made with: a new one must be exactly what Initialise leaves one that held a file's data.
 
@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "ComponentFieldWalk.h"
+#include "TestSupport.h"
 #include "platform/SafeArray.h"
 #include "powertrain/Energy.h"
 #include "track/TrackProfile.h"
+#include "vehicle/Aero.h"
 #include "vehicle/AeroTrimSet.h"
 #include "vehicle/AeroVariable.h"
 #include "vehicle/Tyre.h"
@@ -47,6 +49,33 @@ TEST(ConstructedComponent, ANewComponentIsWhatInitialiseLeavesOneThatHeldAFile) 
                EXPECT_EQ(fresh.MinStoredEnergy(), used.MinStoredEnergy());
                EXPECT_EQ(fresh.MotorMapCount(), used.MotorMapCount());
                EXPECT_EQ(fresh.IsInUse(), used.IsInUse());
+             });
+       }},
+      {"aero",
+       [] {
+         const std::filesystem::path sample = kTests.parent_path().parent_path() / "samples/single-seater";
+         ExpectNewIsWhatInitialiseLeaves<velmora::Aero>(
+             [&](velmora::Aero& c) {
+               // The sample's data with components of its own rather than files to read.
+               c.SetState(testing_support::ReadBytes((sample / "aero.aro").string()));
+               c.SetAeroVariableComponentName("");
+               c.SetAeroTrimSetComponentName("");
+               c.Refresh();
+               c.AeroVariable().SetState(testing_support::ReadBytes((sample / "aero-map.ext").string()));
+               c.AeroTrimSet().SetDescription("held");
+             },
+             // Its components are reset in place, with their own snapshots.
+             [](const velmora::Aero& fresh, const velmora::Aero& used) {
+               EXPECT_EQ(fresh.AeroVariable().State(), used.AeroVariable().State());
+               EXPECT_EQ(fresh.AeroTrimSet().State(), used.AeroTrimSet().State());
+               EXPECT_FALSE(fresh.AeroVariable().IsDirty());
+               EXPECT_FALSE(fresh.AeroTrimSet().IsDirty());
+               EXPECT_FALSE(used.AeroVariable().IsDirty());
+               EXPECT_FALSE(used.AeroTrimSet().IsDirty());
+               EXPECT_EQ(fresh.AltAeroUse(), used.AltAeroUse());
+               EXPECT_EQ(fresh.IsFixedAero(), used.IsFixedAero());
+               EXPECT_FALSE(fresh.AeroVariablePending());
+               EXPECT_FALSE(fresh.AeroTrimSetPending());
              });
        }},
       {"aero trim set",

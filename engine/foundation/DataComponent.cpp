@@ -217,7 +217,7 @@ bool DataComponent::DataRead(const std::string& asFilePath) {
   }
   TakeSnapshotOfRead();
   SetFilepath(asFilePath);
-  if (keeps) MLibDataClass::KeepRead(asFilePath, pathBefore, std::move(text), CopyOfRead());
+  if (keeps && ReadIsKeepable()) MLibDataClass::KeepRead(asFilePath, pathBefore, std::move(text), CopyOfRead());
   return true;
 }
 

@@ -128,7 +128,7 @@ const DataComponent* KeptRead(const std::string& path, const std::string& pathBe
                               std::string_view bytes) {
   for (const Kept& k : ThreadKeptReads().reads)
     if (k.path == path && k.pathBefore == pathBefore && SameClass(*k.read, like) && k.bytes == bytes)
-      return k.read.get();
+      return like.TakesKeptRead(*k.read) ? k.read.get() : nullptr;
   return nullptr;
 }
 

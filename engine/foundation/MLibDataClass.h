@@ -44,7 +44,8 @@ bool LoadComponentAsRead(const std::string& path, const DataComponent& read, Dat
 bool LoadComponentKeepingReads(const std::string& path, DataComponent& component, const std::string& label,
                                std::string& problem);
 /// The read this thread kept (KeepRead) of the file at `path` into an object of `like`'s class whose path was
-/// `pathBefore`, when the file's bytes are still `bytes`; null otherwise. It lives until the next KeepRead.
+/// `pathBefore`, when the file's bytes are still `bytes` and `like` takes it (DataComponent::TakesKeptRead);
+/// null otherwise. It lives until the next KeepRead.
 const DataComponent* KeptRead(const std::string& path, const std::string& pathBefore, const DataComponent& like,
                               std::string_view bytes);
 /// Keeps `read` (a copy of a component that read the file at `path`, holding `bytes`, where its path was

@@ -158,15 +158,19 @@ void ForgetKeptReads() {
 }
 
 bool LoadComponentKeepingReads(const std::string& path, DataComponent& component, const std::string& label,
-                               std::string& problem) {
+                               std::string& problem, std::string* bytesTaken) {
+  if (bytesTaken != nullptr) bytesTaken->clear();
   if (IsNoneFile(path)) return LoadComponent(path, component, label, problem);
   // The file's bytes, read without waiting on a pipe: a file that cannot be read so is loaded as ever.
   std::string bytes;
   struct stat st {};
   if (!platform::ReadFileBytes(path, bytes, st)) return LoadComponent(path, component, label, problem);
   const std::string pathBefore = component.Filepath();
-  if (const DataComponent* read = KeptRead(path, pathBefore, component, bytes))
-    return LoadComponentAsRead(path, *read, component, label, problem);
+  if (const DataComponent* read = KeptRead(path, pathBefore, component, bytes)) {
+    const bool ok = LoadComponentAsRead(path, *read, component, label, problem);
+    if (ok && bytesTaken != nullptr) *bytesTaken = std::move(bytes);
+    return ok;
+  }
   std::unique_ptr<DataComponent> copy;
   const bool ok = LoadNamingProblem(path, label, problem, [&] {
     if (!component.DataRead(path)) return;
@@ -177,8 +181,10 @@ bool LoadComponentKeepingReads(const std::string& path, DataComponent& component
   // Kept only where the file still holds the bytes it was found with: what the read took is what they say.
   std::string after;
   struct stat stAfter {};
-  if (ok && copy != nullptr && platform::ReadFileBytes(path, after, stAfter) && after == bytes)
+  if (ok && copy != nullptr && platform::ReadFileBytes(path, after, stAfter) && after == bytes) {
+    if (bytesTaken != nullptr) *bytesTaken = bytes;
     KeepRead(path, pathBefore, std::move(bytes), std::move(copy));
+  }
   return ok;
 }
 

@@ -190,6 +190,7 @@ bool DataComponent::DataRead(const std::string& asFilePath) {
   const bool keeps = KeepsReads();
   std::string text;
   const std::string pathBefore = keeps ? filepath_ : std::string();
+  const unsigned long long shownBefore = keeps ? platform::MessagesShownOnThisThread() : 0;
   try {
     bku::CFile file;
     if (!file.FileExists(asFilePath))
@@ -217,7 +218,9 @@ bool DataComponent::DataRead(const std::string& asFilePath) {
   }
   TakeSnapshotOfRead();
   SetFilepath(asFilePath);
-  if (keeps && ReadIsKeepable()) MLibDataClass::KeepRead(asFilePath, pathBefore, std::move(text), CopyOfRead());
+  // A read that showed the user a message is not kept: each read of the file shows it again.
+  if (keeps && ReadIsKeepable() && platform::MessagesShownOnThisThread() == shownBefore)
+    MLibDataClass::KeepRead(asFilePath, pathBefore, std::move(text), CopyOfRead());
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/MessageSink.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "utilities/CFile.h"
@@ -172,18 +173,21 @@ bool LoadComponentKeepingReads(const std::string& path, DataComponent& component
     return ok;
   }
   std::unique_ptr<DataComponent> copy;
+  const unsigned long long shownBefore = platform::MessagesShownOnThisThread();
   const bool ok = LoadNamingProblem(path, label, problem, [&] {
     if (!component.DataRead(path)) return;
     // The copy is of the read itself, before Refresh, as TakeReadOf would be given it by LoadComponent's reader.
     copy = component.CopyOfRead();
     component.Refresh();
   });
-  // Kept only where the file still holds the bytes it was found with: what the read took is what they say.
+  // Kept only where the file still holds the bytes it was found with: what the read took is what they say;
+  // and only where it showed the user nothing, which each read of the file shows again.
   std::string after;
   struct stat stAfter {};
   if (ok && copy != nullptr && platform::ReadFileBytes(path, after, stAfter) && after == bytes) {
     if (bytesTaken != nullptr) *bytesTaken = bytes;
-    KeepRead(path, pathBefore, std::move(bytes), std::move(copy));
+    if (platform::MessagesShownOnThisThread() == shownBefore)
+      KeepRead(path, pathBefore, std::move(bytes), std::move(copy));
   }
   return ok;
 }

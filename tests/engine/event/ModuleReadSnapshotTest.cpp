@@ -19,6 +19,7 @@
 #include "event/SimEvent.h"
 #include "external/EngineContext.h"
 #include "foundation/MLibDataClass.h"
+#include "platform/MessageSink.h"
 #include "platform/NumberText.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
@@ -347,7 +348,9 @@ std::string ReadOfModule(const testing_support::ScratchFolder& folder, const std
     EXPECT_TRUE(c->DataRead(folder.File(before))) << before;
   }
   if (fresh) velmora::MLibDataClass::ForgetKeptReads();
+  const unsigned long long shown = platform::MessagesShownOnThisThread();
   std::string out = testing_support::Catch([&] { c->DataRead(folder.File(name)); }).description;
+  out += " messages " + std::to_string(platform::MessagesShownOnThisThread() - shown);
   out += "\n" + c->State() + "\n" + c->Filepath() + " dirty " + std::to_string(c->IsDirty());
   const std::string description = c->Description();
   c->SetDescription(description + " edited");
@@ -374,7 +377,7 @@ TEST(ModuleReadSnapshot, AModuleTakingAKeptReadOfItsFileIsWhatAReadWithNothingKe
     testing_support::WriteBytes(folder.File("other"), original);
     velmora::MLibDataClass::ForgetKeptReads();
     const std::string first = ReadOfModule<C>(folder, "module", true);
-    ASSERT_EQ(first.front(), '\n') << first;
+    ASSERT_EQ(first.substr(0, 12), " messages 0\n") << first;
     EXPECT_EQ(ReadOfModule<C>(folder, "module", false), first) << "the same file again, its first reader edited";
 
     // Each read with the reads kept comes before the one with nothing kept, which keeps a read of its own.
@@ -396,9 +399,19 @@ TEST(ModuleReadSnapshot, AModuleTakingAKeptReadOfItsFileIsWhatAReadWithNothingKe
     std::filesystem::create_directory(folder.File("module"));
     const std::string goneKept = ReadOfModule<C>(folder, "module", false);
     const std::string goneFresh = ReadOfModule<C>(folder, "module", true);
-    EXPECT_NE(goneFresh.front(), '\n');
+    EXPECT_NE(goneFresh.front(), ' ');
     EXPECT_EQ(goneKept, goneFresh) << "a file that is no longer one";
     std::filesystem::remove(folder.File("module"));
+
+    // The description's value and line end left out, the next field behind its tag: each read finds the
+    // description cut short and says so.
+    const std::size_t from = original.find("[DESCRIPTION]\t") + 14;
+    const std::size_t to = original.find("[FILEPATH]");
+    ASSERT_LT(from, to);
+    testing_support::WriteBytes(folder.File("module"), original.substr(0, from) + original.substr(to));
+    const std::string toldFresh = ReadOfModule<C>(folder, "module", true);
+    ASSERT_NE(toldFresh.substr(0, 12), " messages 0\n") << toldFresh;
+    EXPECT_EQ(ReadOfModule<C>(folder, "module", false), toldFresh) << "a read that showed a message, read again";
   };
   check(static_cast<velmora::Chassis*>(nullptr), "chassis.cha");
   check(static_cast<velmora::Energy*>(nullptr), "hybrid.egy");

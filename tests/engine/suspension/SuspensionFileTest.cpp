@@ -13,6 +13,7 @@
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
+#include "platform/MessageSink.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/SuspInventory.h"
@@ -761,7 +762,9 @@ std::string ReadOfSuspension(const std::string& path, const SuspensionReader& re
   Suspension s;
   s.SetEngine(reader.engine);
   s.SetHoldComponentsRead(reader.holdComponentsRead);
+  const unsigned long long shown = platform::MessagesShownOnThisThread();
   std::string out = Catch([&] { s.DataRead(path); }).description;
+  out += " messages " + std::to_string(platform::MessagesShownOnThisThread() - shown);
   out += "\n" + s.State() + "\n" + s.Filepath() + " dirty " + std::to_string(s.IsDirty()) + "\nto read";
   for (int32_t p = velmora::ePosF; p <= velmora::ePosRR; ++p) out += " " + std::to_string(s.BumpRubberChanged(p));
   for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c)
@@ -804,10 +807,11 @@ TEST(SuspensionFile, ASuspensionTakingAKeptReadOfItsFileIsWhatAReadWithNothingKe
     std::function<void(const ProjectFolder&, SuspensionReader&)> change;  // what changes before the second
     bool keepable;  // the first read is kept
     bool kept;      // the second read takes it
+    bool changes = true;  // the change reaches a read with nothing kept
   };
   // The suspension of the current version: a geometry for each axle's corners and one bump rubber for all.
   const auto current = [](const ProjectFolder& project, const std::string& inventory, const std::string& stop,
-                          bool fixed = false) {
+                          bool fixed = false, bool asState = false) {
     project.Copy("suspvar v2.2.svr", "front geometry.svr");
     project.Copy("suspvar v2.1.svr", "rear geometry.svr");
     project.Copy("bumprubber.rub", stop);
@@ -822,17 +826,30 @@ TEST(SuspensionFile, ASuspensionTakingAKeptReadOfItsFileIsWhatAReadWithNothingKe
       project.Copy("inventory v1.1.sin", inventory + ".sin");
       written->SetSuspInventoryComponentName(inventory);
     }
-    project.Write("kept.sus", written->State());
+    written->SetEngine(&project.Engine());
+    if (asState) project.Write("kept.sus", written->State());
+    else EXPECT_TRUE(written->DataWrite(project.File("kept.sus")));
   };
   const auto plain = [&](const ProjectFolder& project) { current(project, "", "stop.rub"); };
   const auto sameSize = [](const ProjectFolder& project, const std::string& name, const std::string& from,
                            const std::string& to) { project.Write(name, Edited(project.Read(name), from, to)); };
   const ProjectFolder other;  // another project folder: the same titles, a rubber of another height
   const Case cases[] = {
-      {"the same files", plain, [](const ProjectFolder&, SuspensionReader&) {}, true, true},
+      {"the same files", plain, [](const ProjectFolder&, SuspensionReader&) {}, true, true, false},
       {"the same files, the geometry waiting for its tables to be switched on",
        [&](const ProjectFolder& project) { current(project, "", "stop.rub", true); },
-       [](const ProjectFolder&, SuspensionReader&) {}, true, true},
+       [](const ProjectFolder&, SuspensionReader&) {}, true, true, false},
+      {"a bump rubber whose read shows a message (its description cut short, the next field behind its tag)",
+       [&](const ProjectFolder& project) {
+         plain(project);
+         const std::string rubber = project.Read("stop.rub");
+         const std::size_t from = rubber.find("[DESCRIPTION]\t") + 14;
+         project.Write("stop.rub", rubber.substr(0, from) + rubber.substr(rubber.find("[FILEPATH]")));
+       },
+       [](const ProjectFolder&, SuspensionReader&) {}, false, false, false},
+      {"the same files, the suspension's read showing a message (its text ends in a field without a value)",
+       [&](const ProjectFolder& project) { current(project, "", "stop.rub", false, true); },
+       [](const ProjectFolder&, SuspensionReader&) {}, false, false, false},
       {"a geometry file changed at the same size", plain,
        [&](const ProjectFolder& project, SuspensionReader&) {
          sameSize(project, "rear geometry.svr", "PAGE 2]\t\r\n0\t0\r\n250\t2", "PAGE 2]\t\r\n0\t0\r\n250\t3");
@@ -889,7 +906,7 @@ TEST(SuspensionFile, ASuspensionTakingAKeptReadOfItsFileIsWhatAReadWithNothingKe
     SuspensionReader reader{&project.Engine(), false};
     const std::string path = project.File("kept.sus");
     const std::string first = ReadOfSuspension(path, reader, true);
-    ASSERT_EQ(first.front(), '\n') << "the files read: " << first.substr(0, first.find('\n'));
+    ASSERT_EQ(first.front(), ' ') << "the files read: " << first.substr(0, first.find('\n'));
     Suspension like;
     like.SetEngine(&project.Engine());
     EXPECT_EQ(velmora::MLibDataClass::KeptRead(path, "", like, TextOfFile(path)) != nullptr,
@@ -903,10 +920,10 @@ TEST(SuspensionFile, ASuspensionTakingAKeptReadOfItsFileIsWhatAReadWithNothingKe
     const std::string fresh = ReadOfSuspension(path, reader, true);
     EXPECT_EQ(second, fresh);
     EXPECT_EQ(taken, c.kept);
-    if (c.kept) {
-      EXPECT_EQ(fresh, first) << "nothing changed";
-    } else {
+    if (c.changes) {
       EXPECT_NE(fresh, first) << "the change reaches a read with nothing kept";
+    } else {
+      EXPECT_EQ(fresh, first) << "nothing changed";
     }
     if (std::filesystem::is_directory(project.File("front geometry.svr")))
       std::filesystem::remove(project.File("front geometry.svr"));

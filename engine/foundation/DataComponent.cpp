@@ -206,6 +206,7 @@ bool DataComponent::DataReadReporting(const std::string& asFilePath, std::option
   const bool keeps = KeepsReads();
   std::string text;
   const std::string pathBefore = keeps ? filepath_ : std::string();
+  const unsigned long long shownBefore = keeps ? platform::MessagesShownOnThisThread() : 0;
   // The file's own refusals (missing, unreadable, cut short) are reported rather than raised and caught on
   // the way; the read's are caught here. Either is reported naming the file.
   refusal.reset();
@@ -247,7 +248,9 @@ bool DataComponent::DataReadReporting(const std::string& asFilePath, std::option
   }
   TakeSnapshotOfRead();
   SetFilepath(asFilePath);
-  if (keeps) MLibDataClass::KeepRead(asFilePath, pathBefore, std::move(text), CopyOfRead());
+  // A read that showed the user a message is not kept: each read of the file shows it again.
+  if (keeps && ReadIsKeepable() && platform::MessagesShownOnThisThread() == shownBefore)
+    MLibDataClass::KeepRead(asFilePath, pathBefore, std::move(text), CopyOfRead());
   return true;
 }
 

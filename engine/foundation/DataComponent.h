@@ -100,6 +100,14 @@ public:
   /// A new object of this class that has taken this one's read (TakeReadOf), made only to be given to
   /// TakeReadOf later: it and its components take no snapshots of their own.
   std::unique_ptr<DataComponent> CopyOfRead() const;
+  /// Whether `kept`, a copy of a read of this class (CopyOfRead) of a file holding the same bytes, read from
+  /// the same path before, is what a read of that file would make of this object now: a class whose read
+  /// depends on more than its text (KeepsReads) compares what else it read then with what it would read
+  /// now. True (the default): the text alone.
+  virtual bool TakesKeptRead(const DataComponent& kept) const {
+    (void)kept;
+    return true;
+  }
   /// Walks the component's declared file fields in file order (fields of a layout of their own are not visited).
   virtual void VisitFields(FieldVisitor& visitor) { (void)visitor; }
 
@@ -206,7 +214,13 @@ protected:
   /// new object carries nothing the read uses, its TakeData replaces everything the read gives, and it reads
   /// no sub-components), so that DataRead takes a read kept on this thread of the same path and text from
   /// the same path before (MLibDataClass::KeptRead) rather than parsing the text again, and keeps its own.
+  /// A class whose read depends on more (a setting its new object carries, the files of its sub-components)
+  /// says in TakesKeptRead whether a kept read was made of the same, and in ReadIsKeepable which reads it
+  /// can say that of.
   virtual bool KeepsReads() const { return false; }
+  /// Whether the read just taken by DataRead is kept (KeepsReads): false for a read that depended on
+  /// something TakesKeptRead cannot check. True (the default).
+  virtual bool ReadIsKeepable() const { return true; }
   /// Reads what a module reads besides its own text (its sub-components) into a freshly read object;
   /// raising here leaves the component being read untouched. Report failed sub-components with
   /// 8004843A, source Name + ".ComponentsRead" and ComponentReadProblemsMessage: DataRead passes it on as raised.

@@ -16,6 +16,7 @@
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/MessageSink.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "utilities/CFile.h"
@@ -128,7 +129,7 @@ const DataComponent* KeptRead(const std::string& path, const std::string& pathBe
                               std::string_view bytes) {
   for (const Kept& k : ThreadKeptReads().reads)
     if (k.path == path && k.pathBefore == pathBefore && SameClass(*k.read, like) && k.bytes == bytes)
-      return k.read.get();
+      return like.TakesKeptRead(*k.read) ? k.read.get() : nullptr;
   return nullptr;
 }
 
@@ -158,27 +159,36 @@ void ForgetKeptReads() {
 }
 
 bool LoadComponentKeepingReads(const std::string& path, DataComponent& component, const std::string& label,
-                               std::string& problem) {
+                               std::string& problem, std::string* bytesTaken) {
+  if (bytesTaken != nullptr) bytesTaken->clear();
   if (IsNoneFile(path)) return LoadComponent(path, component, label, problem);
   // The file's bytes, read without waiting on a pipe: a file that cannot be read so is loaded as ever.
   std::string bytes;
   struct stat st {};
   if (!platform::ReadFileBytes(path, bytes, st)) return LoadComponent(path, component, label, problem);
   const std::string pathBefore = component.Filepath();
-  if (const DataComponent* read = KeptRead(path, pathBefore, component, bytes))
-    return LoadComponentAsRead(path, *read, component, label, problem);
+  if (const DataComponent* read = KeptRead(path, pathBefore, component, bytes)) {
+    const bool ok = LoadComponentAsRead(path, *read, component, label, problem);
+    if (ok && bytesTaken != nullptr) *bytesTaken = std::move(bytes);
+    return ok;
+  }
   std::unique_ptr<DataComponent> copy;
+  const unsigned long long shownBefore = platform::MessagesShownOnThisThread();
   const bool ok = LoadNamingProblem(path, label, problem, [&] {
     if (!component.DataRead(path)) return;
     // The copy is of the read itself, before Refresh, as TakeReadOf would be given it by LoadComponent's reader.
     copy = component.CopyOfRead();
     component.Refresh();
   });
-  // Kept only where the file still holds the bytes it was found with: what the read took is what they say.
+  // Kept only where the file still holds the bytes it was found with: what the read took is what they say;
+  // and only where it showed the user nothing, which each read of the file shows again.
   std::string after;
   struct stat stAfter {};
-  if (ok && copy != nullptr && platform::ReadFileBytes(path, after, stAfter) && after == bytes)
-    KeepRead(path, pathBefore, std::move(bytes), std::move(copy));
+  if (ok && copy != nullptr && platform::ReadFileBytes(path, after, stAfter) && after == bytes) {
+    if (bytesTaken != nullptr) *bytesTaken = bytes;
+    if (platform::MessagesShownOnThisThread() == shownBefore)
+      KeepRead(path, pathBefore, std::move(bytes), std::move(copy));
+  }
   return ok;
 }
 

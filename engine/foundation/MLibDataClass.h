@@ -43,10 +43,14 @@ bool LoadComponentAsRead(const std::string& path, const DataComponent& read, Dat
 /// file read depends on the file alone, as the geometry and bump rubber reads do: a file whose bytes are
 /// those of a read this thread kept of the same path into the same class, from the same path before, takes
 /// that read (LoadComponentAsRead) rather than being parsed again. A read that took is kept (KeepRead).
+/// `bytesTaken`, when given, receives the bytes the component's data were taken from: those of the kept read
+/// it took, or those the file held both before and after its read; it is left empty otherwise (a none file,
+/// a file that could not be read so, or one that changed meanwhile).
 bool LoadComponentKeepingReads(const std::string& path, DataComponent& component, const std::string& label,
-                               std::string& problem);
+                               std::string& problem, std::string* bytesTaken = nullptr);
 /// The read this thread kept (KeepRead) of the file at `path` into an object of `like`'s class whose path was
-/// `pathBefore`, when the file's bytes are still `bytes`; null otherwise. It lives until the next KeepRead.
+/// `pathBefore`, when the file's bytes are still `bytes` and `like` takes it (DataComponent::TakesKeptRead);
+/// null otherwise. It lives until the next KeepRead.
 const DataComponent* KeptRead(const std::string& path, const std::string& pathBefore, const DataComponent& like,
                               std::string_view bytes);
 /// Keeps `read` (a copy of a component that read the file at `path`, holding `bytes`, where its path was

@@ -58,6 +58,15 @@ void Energy::TakeData(DataComponent&& other) {
   Component<Energy>::TakeData(std::move(other));
 }
 
+void Energy::CopyData(const DataComponent& other) {
+  derived_ = static_cast<const Energy&>(other).derived_;
+  Component<Energy>::CopyData(other);
+}
+
+bool Energy::TakesKeptRead(const DataComponent& kept) const {
+  return static_cast<const Energy&>(kept).powertrainType_ == powertrainType_;
+}
+
 std::unique_ptr<DataComponent> Energy::NewObject() const {
   auto fresh = std::make_unique<Energy>();
   fresh->SetPowertrainType(powertrainType_);

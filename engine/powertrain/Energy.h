@@ -205,6 +205,8 @@ public:
   const char* Name() const override { return "Energy"; }
   /// Rebuilds the type flags and derived values; never raises (a step that fails is skipped).
   void Refresh() override;
+  /// A kept read made by an energy system of this one's powertrain type.
+  bool TakesKeptRead(const DataComponent& kept) const override;
 
   // --- engine-internal operations ---
   /// The event's powertrain type.
@@ -253,6 +255,12 @@ protected:
   bool DataDiffers(const DataComponent& other) const override;
   /// Takes another energy system's data and the values its Refresh derived; the powertrain type stays.
   void TakeData(DataComponent&& other) override;
+  /// Its file read gives the data of the text and the values derived for a new energy system (its new object's
+  /// powertrain type is set after those were derived, and TakeData keeps this one's type): a kept read is
+  /// taken as TakeData takes a read, and only from an object of the same powertrain type (TakesKeptRead).
+  bool KeepsReads() const override { return true; }
+  /// Copies the data and the derived values, as TakeData takes them; the powertrain type stays.
+  void CopyData(const DataComponent& other) override;
   void Validate(std::string& problems) const override;
   int DashCount() const override { return 11; }
   /// A default Energy of this object's powertrain type (the type is the event's, not the file's).

@@ -7,12 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "external/WiredEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
 #include "platform/Error.h"
+#include "platform/Files.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/SuspInventory.h"
@@ -114,8 +117,76 @@ std::unique_ptr<DataComponent> Suspension::NewObject() const {
 }
 
 void Suspension::ReadSubComponents() {
-  if (!holdComponentsRead_) ComponentsRead(true);
+  if (!holdComponentsRead_) {
+    ComponentsRead(true);
+  } else {
+    auto sources = std::make_shared<ReadSources>();
+    sources->componentsHeld = true;
+    readSources_ = std::move(sources);
+  }
   componentsLoaded_ = true;
+}
+
+bool Suspension::ReadIsKeepable() const {
+  if (readSources_ == nullptr || !readSources_->complete) return false;
+  // Converted tables of an older file were read from table files and the folder's listing.
+  for (const bool unsaved : suspVariableUnsaved_)
+    if (unsaved) return false;
+  return true;
+}
+
+bool Suspension::TakesKeptRead(const DataComponent& kept) const {
+  const ReadSources* sources = static_cast<const Suspension&>(kept).readSources_.get();
+  if (sources == nullptr || sources->componentsHeld != holdComponentsRead_) return false;
+  if (sources->componentsHeld) return true;
+  if (wired::ProjectFolder(WiredEngine()) != sources->folder) return false;
+  try {
+    std::string bytes;
+    struct stat st {};
+    for (const ReadSources::File& file : sources->files) {
+      if (MLibDataClass::ComponentFilePath(sources->folder, file.title, file.extension) != file.path) return false;
+      if (!platform::ReadFileBytes(file.path, bytes, st) || bytes != file.bytes) return false;
+    }
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+/// A new component, as a strut makes one, that took the read of `read` and was refreshed, as
+/// MLibDataClass::LoadComponentAsRead gives a component the read of another.
+template <class C>
+std::shared_ptr<C> ComponentTakingReadOf(const C& read) {
+  auto component = std::make_shared<C>();
+  component->TakeReadOf(read);
+  component->Refresh();
+  return component;
+}
+
+}  // namespace
+
+void Suspension::CopyData(const DataComponent& other) {
+  const auto& o = static_cast<const Suspension&>(other);
+  Component<Suspension>::CopyData(other);
+  {
+    // No inventory was read (ReadIsKeepable): the read left the new one its object made to be read into.
+    const ParseTargetScope scope;
+    inventory_ = std::make_unique<velmora::SuspInventory>();
+  }
+  for (int32_t p = ePosF; p <= ePosRR; ++p) {
+    if (p == ePosT) continue;
+    CDSusStrut& strut = *struts_[Index(p)];
+    const CDSusStrut& from = *o.struts_[Index(p)];
+    strut.SetBumpRubber(ComponentTakingReadOf(from.BumpRubber()));
+    if (IsCorner(p)) strut.SetSuspVariable(ComponentTakingReadOf(from.SuspVariable()));
+  }
+  suspInventoryChanged_ = o.suspInventoryChanged_;
+  bumpRubberChanged_ = o.bumpRubberChanged_;
+  suspVariableChanged_ = o.suspVariableChanged_;
+  suspVariableUnsaved_ = o.suspVariableUnsaved_;
+  readSources_ = o.readSources_;
 }
 
 void Suspension::TakeData(DataComponent&& other) {
@@ -133,6 +204,7 @@ void Suspension::TakeData(DataComponent&& other) {
     bumpRubberChanged_ = o.bumpRubberChanged_;
     suspVariableChanged_ = o.suspVariableChanged_;
     suspVariableUnsaved_ = o.suspVariableUnsaved_;
+    readSources_ = std::move(o.readSources_);
     return;
   }
   // A text: a changed name marks its component for reading, as its setter does; geometry converted
@@ -410,6 +482,12 @@ double Suspension::ARBTorsionalRateInUse(int32_t anPosition) const {
 void Suspension::ComponentsRead(bool shareReads) {
   const std::string folder = wired::ProjectFolder(WiredEngine());
   std::string failures;
+  // What a freshly read suspension read, for the kept copies of its read.
+  std::shared_ptr<ReadSources> sources;
+  if (shareReads) {
+    sources = std::make_shared<ReadSources>();
+    sources->folder = folder;
+  }
   // The files read so far with the component that took each (corners and axles often share one).
   std::vector<std::pair<std::string, const DataComponent*>> taken;
   // One component: a bare file title in the project folder, an empty title giving a default component.
@@ -438,10 +516,15 @@ void Suspension::ComponentsRead(bool shareReads) {
     // read): those of an earlier suspension's components as made are taken while their files keep their
     // bytes. The inventory is read once anyway.
     const bool keep = shareReads && &component != inventory_.get();
-    if (!(keep ? MLibDataClass::LoadComponentKeepingReads(path, component, label, problem)
+    std::string bytes;
+    if (!(keep ? MLibDataClass::LoadComponentKeepingReads(path, component, label, problem, &bytes)
                : MLibDataClass::LoadComponent(path, component, label, problem))) {
       failures += problem;
       return;
+    }
+    if (sources != nullptr) {
+      if (bytes.empty()) sources->complete = false;  // not known to be of bytes that can be looked at again
+      else sources->files.push_back({title, extension, path, std::move(bytes)});
     }
     if (shareReads && !MLibDataClass::IsNoneFile(path)) taken.emplace_back(path, &component);
   };
@@ -471,6 +554,7 @@ void Suspension::ComponentsRead(bool shareReads) {
       bumpRubberChanged_[Index(axle)] = false;
     }
   }
+  if (sources != nullptr) readSources_ = std::move(sources);
   if (!failures.empty()) {
     platform::Raise(err::kComponentFilesUnreadable, "Suspension.ComponentsRead",
                     MLibDataClass::ComponentReadProblemsMessage("Suspension", failures));

@@ -281,6 +281,9 @@ public:
   /// While true, Refresh reads no component files.
   bool HoldComponentsRead() const noexcept { return holdComponentsRead_; }
   void SetHoldComponentsRead(bool value) noexcept { holdComponentsRead_ = value; }
+  /// A kept read made with the same project folder and holding of the components' reads, whose component
+  /// files still resolve to the same paths holding the same bytes.
+  bool TakesKeptRead(const DataComponent& kept) const override;
   /// Loads every component marked for reading from the project folder; error 8004843A naming those that
   /// failed, after trying all of them.
   void ComponentsRead() { ComponentsRead(false); }
@@ -503,6 +506,14 @@ protected:
   void TakeData(DataComponent&& other) override;
   std::unique_ptr<DataComponent> NewObject() const override;
   void Validate(std::string& problems) const override;
+  /// A file read depends on its text, the project folder, whether the components' reads are held and the
+  /// component files read (ReadSources); older files' table conversions and an inventory are read anew.
+  bool KeepsReads() const override { return true; }
+  /// A read whose component files were all taken from known bytes, with no inventory and nothing converted.
+  bool ReadIsKeepable() const override;
+  /// Copies what TakeData takes of a file read: the data, the flags of components still to be read, and new
+  /// components that took the reads of the other's (its total strut's keep theirs, as TakeData leaves them).
+  void CopyData(const DataComponent& other) override;
 
 private:
   /// A suspension made to have a text read into it (NewObject while a ParseTargetScope lives): at its
@@ -520,7 +531,24 @@ private:
   void BuildCorner(const Chassis& chassis, const TyreSet& tyreSet, int32_t corner, bool writeDumps,
                      std::string& message);
 
+  /// What a file read took besides its text, for TakesKeptRead on its kept copies: set by the freshly read
+  /// suspension's component reads and taken with the read.
+  struct ReadSources {
+    /// A component file read: its title and extension, the path they gave and the bytes its data came from.
+    struct File {
+      std::string title;
+      const char* extension = "";
+      std::string path;
+      std::string bytes;
+    };
+    std::string folder;           // the project folder the components were looked for in
+    bool componentsHeld = false;  // the components' reads were held: none was read
+    bool complete = true;         // every file read is listed with its bytes
+    std::vector<File> files;      // each path once
+  };
+
   // Not data: state kept across reads.
+  std::shared_ptr<const ReadSources> readSources_;
   bool holdComponentsRead_ = false;
   bool suspInventoryChanged_ = false;
   PositionFlags suspVariableChanged_{};

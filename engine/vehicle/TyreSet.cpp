@@ -20,6 +20,7 @@
 #include "foundation/MServices.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/MessageSink.h"
 #include "platform/Variant.h"
 #include "utilities/CFile.h"
 #include "utilities/CFileStream.h"
@@ -238,13 +239,15 @@ void TyreSet::ComponentsRead() {
           tyre.TakeRefreshOf(*kept);
           reads[i] = Read{path, std::move(pathBefore), true};
           ok = true;
-        } else if (tyre.DataRead(path)) {
+        } else if (const unsigned long long shownBefore = platform::MessagesShownOnThisThread(); tyre.DataRead(path)) {
           // A library that declines to load the file has failed as surely as a missing file.
           if (ownModel) reads[i] = Read{path, pathBefore};
           tyre.Refresh();
           if (ownModel) reads[i]->refreshed = true;
+          // Kept while the file holds the bytes found, where the read and its Refresh showed the user nothing.
           std::string after;
-          if (bytesRead && platform::ReadFileBytes(path, after, st) && after == bytes) {
+          if (bytesRead && platform::MessagesShownOnThisThread() == shownBefore &&
+              platform::ReadFileBytes(path, after, st) && after == bytes) {
             std::unique_ptr<DataComponent> copy = tyre.CopyOfRead();
             static_cast<Tyre&>(*copy).TakeRefreshOf(tyre);
             MLibDataClass::KeepRead(path, pathBefore, std::move(bytes), std::move(copy));

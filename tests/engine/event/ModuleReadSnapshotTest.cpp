@@ -19,6 +19,8 @@
 #include "event/SimEvent.h"
 #include "external/EngineContext.h"
 #include "foundation/MLibDataClass.h"
+#include "platform/MessageSink.h"
+#include "platform/NumberText.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
@@ -28,6 +30,7 @@
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
 #include "track/Track.h"
+#include "utilities/CFileStream.h"
 #include "vehicle/Aero.h"
 #include "vehicle/AeroTrimItem.h"
 #include "vehicle/AeroTrimSet.h"
@@ -345,7 +348,9 @@ std::string ReadOfModule(const testing_support::ScratchFolder& folder, const std
     EXPECT_TRUE(c->DataRead(folder.File(before))) << before;
   }
   if (fresh) velmora::MLibDataClass::ForgetKeptReads();
+  const unsigned long long shown = platform::MessagesShownOnThisThread();
   std::string out = testing_support::Catch([&] { c->DataRead(folder.File(name)); }).description;
+  out += " messages " + std::to_string(platform::MessagesShownOnThisThread() - shown);
   out += "\n" + c->State() + "\n" + c->Filepath() + " dirty " + std::to_string(c->IsDirty());
   const std::string description = c->Description();
   c->SetDescription(description + " edited");
@@ -372,7 +377,7 @@ TEST(ModuleReadSnapshot, AModuleTakingAKeptReadOfItsFileIsWhatAReadWithNothingKe
     testing_support::WriteBytes(folder.File("other"), original);
     velmora::MLibDataClass::ForgetKeptReads();
     const std::string first = ReadOfModule<C>(folder, "module", true);
-    ASSERT_EQ(first.front(), '\n') << first;
+    ASSERT_EQ(first.substr(0, 12), " messages 0\n") << first;
     EXPECT_EQ(ReadOfModule<C>(folder, "module", false), first) << "the same file again, its first reader edited";
 
     // Each read with the reads kept comes before the one with nothing kept, which keeps a read of its own.
@@ -394,13 +399,121 @@ TEST(ModuleReadSnapshot, AModuleTakingAKeptReadOfItsFileIsWhatAReadWithNothingKe
     std::filesystem::create_directory(folder.File("module"));
     const std::string goneKept = ReadOfModule<C>(folder, "module", false);
     const std::string goneFresh = ReadOfModule<C>(folder, "module", true);
-    EXPECT_NE(goneFresh.front(), '\n');
+    EXPECT_NE(goneFresh.front(), ' ');
     EXPECT_EQ(goneKept, goneFresh) << "a file that is no longer one";
     std::filesystem::remove(folder.File("module"));
+
+    // The description's value and line end left out, the next field behind its tag: each read finds the
+    // description cut short and says so.
+    const std::size_t from = original.find("[DESCRIPTION]\t") + 14;
+    const std::size_t to = original.find("[FILEPATH]");
+    ASSERT_LT(from, to);
+    testing_support::WriteBytes(folder.File("module"), original.substr(0, from) + original.substr(to));
+    const std::string toldFresh = ReadOfModule<C>(folder, "module", true);
+    ASSERT_NE(toldFresh.substr(0, 12), " messages 0\n") << toldFresh;
+    EXPECT_EQ(ReadOfModule<C>(folder, "module", false), toldFresh) << "a read that showed a message, read again";
   };
   check(static_cast<velmora::Chassis*>(nullptr), "chassis.cha");
+  check(static_cast<velmora::Energy*>(nullptr), "hybrid.egy");
   check(static_cast<velmora::Engine*>(nullptr), "engine.eng");
   check(static_cast<velmora::Environment*>(nullptr), "ambient.env");
   check(static_cast<velmora::Gearbox*>(nullptr), "gearbox.gbx");
   check(static_cast<velmora::Track*>(nullptr), "circuit.trk");
 }
+
+namespace {
+
+/// What an energy system holds besides its text: its powertrain type with its flags, and the values derived.
+std::string EnergyBesidesItsText(const velmora::Energy& e) {
+  std::string out = "type " + std::to_string(e.PowertrainType()) + " " + std::to_string(e.IsInUse()) +
+                    std::to_string(e.UsesMotorMaps()) + std::to_string(e.IsEnginePowerSource()) +
+                    std::to_string(e.IsExtraPowerSource()) + std::to_string(e.IsIndependentPowerDelivery()) +
+                    " boost " + std::to_string(e.IsBoostAvailable()) + " stored " +
+                    platform::NumberText(e.InitialStoredEnergy()) + " " + platform::NumberText(e.MaxStoredEnergy()) +
+                    " " + platform::NumberText(e.MinStoredEnergy()) + " rpm";
+  for (int32_t k = 0; k < e.MotorMapCount(); ++k) {
+    int32_t rpm = 0;
+    out += " " + testing_support::Catch([&] { rpm = e.MaxPowerRpmOfMap(k); }).description + std::to_string(rpm);
+  }
+  for (const double power : {-1000.0, 1000.0}) {
+    double loss = 0, voltage = 0, current = 0;
+    out += " loss " + testing_support::Catch([&] { loss = e.FindBatteryPowerLoss(power, 1e6, voltage, current); })
+                          .description +
+           platform::NumberText(loss);
+  }
+  return out;
+}
+
+/// An energy system of powertrain type `type`; `refreshed`: its store, efficiencies and boost set and refreshed,
+/// so that every value it derives differs from a new one's.
+std::unique_ptr<velmora::Energy> EnergyOfType(int32_t type, bool refreshed) {
+  auto e = WiredToTheSample<velmora::Energy>();
+  e->SetPowertrainType(type);
+  if (refreshed) {
+    e->SetStoredEnergyMax(velmora::eUCEnergy_J, 5e6);
+    e->SetStoredChargeInitial(0.5);
+    e->SetStoredChargeMax(0.9);
+    e->SetStoredChargeMin(0.1);
+    e->SetFixedChargeEfficiency(0.9);
+    e->SetFixedDischargeEfficiency(0.8);
+    e->SetBoostPowerMax(velmora::eUCPower_W, 1e5);
+    e->SetBoostSecondsMax(30);
+    e->SetBoostActivations(3);
+    e->SetBoostDuration(5);
+    e->Refresh();
+  }
+  return e;
+}
+
+}  // namespace
+
+// An energy system's file read gives the text's data and the values derived for a new energy system, and keeps
+// its own powertrain type. A kept read of the same file is taken only by an energy system of the type of the one
+// that read it; then, and where it is not taken, the reader holds what a read with nothing kept gives, its type,
+// flags and derived values included, whatever it held before.
+TEST(ModuleReadSnapshot, AnEnergySystemTakingAKeptReadOfItsFileIsWhatAReadWithNothingKeptGives) {
+  struct Case {
+    const char* what;
+    int32_t firstType;
+    int32_t secondType;
+    bool refreshedBefore;  // the second reader's derived values were refreshed from other data before its read
+    bool kept;             // the second read takes the first one's
+  };
+  const Case cases[] = {
+      {"the same type", 4, 4, false, true},
+      {"a reader holding values derived from other data", 4, 4, true, true},
+      {"another powertrain type", 1, 4, false, false},
+      {"another powertrain type, the reader refreshed before", 3, 0, true, false},
+  };
+  testing_support::ScratchFolder folder;
+  testing_support::WriteBytes(folder.File("hybrid.egy"), testing_support::ReadBytes(SampleFile("hybrid.egy")));
+  const std::string path = folder.File("hybrid.egy");
+  const auto read = [&](int32_t type, bool refreshed, bool fresh) {
+    std::unique_ptr<velmora::Energy> e = EnergyOfType(type, refreshed);
+    if (fresh) velmora::MLibDataClass::ForgetKeptReads();
+    std::string out = testing_support::Catch([&] { e->DataRead(path); }).description;
+    out += "\n" + e->State() + "\n" + e->Filepath() + " dirty " + std::to_string(e->IsDirty()) + "\n" +
+           EnergyBesidesItsText(*e);
+    e->SetStoredEnergyMax(velmora::eUCEnergy_J, 1);  // what the reader does afterwards is its own
+    e->Refresh();
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string first = read(c.firstType, false, true);
+    ASSERT_EQ(first.front(), '\n') << first;
+    const std::unique_ptr<velmora::Energy> like = EnergyOfType(c.secondType, false);
+    std::string text;
+    ASSERT_TRUE(bku::CFileStream().FileReadText(path, text));
+    EXPECT_EQ(velmora::MLibDataClass::KeptRead(path, "", *like, text) != nullptr, c.kept);
+    // The read with the reads kept comes before the one with nothing kept.
+    const std::string second = read(c.secondType, c.refreshedBefore, false);
+    const std::string fresh = read(c.secondType, c.refreshedBefore, true);
+    EXPECT_EQ(second, fresh);
+    if (c.refreshedBefore) {
+      EXPECT_NE(EnergyBesidesItsText(*EnergyOfType(c.secondType, true)), fresh.substr(fresh.rfind('\n') + 1))
+          << "the reader's values before the read are not those of the read";
+    }
+  }
+}
+

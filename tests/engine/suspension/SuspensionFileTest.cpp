@@ -13,11 +13,14 @@
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
+#include "platform/MessageSink.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspInventory.h"
 #include "suspension/SuspLegacyCurves.h"
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
+#include "utilities/CFileStream.h"
 #include "vehicle/Chassis.h"
 
 using suspension_files::DataFile;
@@ -731,6 +734,199 @@ TEST(SuspensionFile, AReadTakesAKeptReadOfAComponentFileOnlyWhileTheFileHoldsThe
     const std::string refused = read(true);
     EXPECT_NE(refused.find("front geometry.svr"), std::string::npos) << refused;
     EXPECT_EQ(refusedKept, refused) << "a file that no longer reads is refused as ever";
+  }
+}
+
+namespace {
+
+/// The text of a file as a module's file read takes it, as the reads it keeps are keyed.
+std::string TextOfFile(const std::string& path) {
+  std::string text;
+  EXPECT_TRUE(bku::CFileStream().FileReadText(path, text)) << path;
+  return text;
+}
+
+/// How the second read of a kept-read case is made: the engine state its suspension is wired with and whether
+/// it holds its components' reads.
+struct SuspensionReader {
+  velmora::EngineContext* engine = nullptr;
+  bool holdComponentsRead = false;
+};
+
+/// What reading `path` into a new suspension gives (`fresh`: with no read kept on this thread): its refusal, text
+/// and unsaved changes, the components still to be read and the converted geometry waiting to be written, the
+/// inventory, and each component's text, path, name, unsaved changes and steering. Its components are edited
+/// afterwards, as a user would edit what was read.
+std::string ReadOfSuspension(const std::string& path, const SuspensionReader& reader, bool fresh) {
+  if (fresh) velmora::MLibDataClass::ForgetKeptReads();
+  Suspension s;
+  s.SetEngine(reader.engine);
+  s.SetHoldComponentsRead(reader.holdComponentsRead);
+  const unsigned long long shown = platform::MessagesShownOnThisThread();
+  std::string out = Catch([&] { s.DataRead(path); }).description;
+  out += " messages " + std::to_string(platform::MessagesShownOnThisThread() - shown);
+  out += "\n" + s.State() + "\n" + s.Filepath() + " dirty " + std::to_string(s.IsDirty()) + "\nto read";
+  for (int32_t p = velmora::ePosF; p <= velmora::ePosRR; ++p) out += " " + std::to_string(s.BumpRubberChanged(p));
+  for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c)
+    out += " " + std::to_string(s.SuspVariableChanged(c)) + std::to_string(s.SuspVariableUnsaved(c));
+  out += "\ninventory " + s.SuspInventory().State() + " dirty " + std::to_string(s.SuspInventory().IsDirty()) + "\n";
+  for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) {
+    const velmora::SuspVariable& v = s.SuspVariable(c);
+    out += v.State() + "\n" + v.Filepath() + " " + v.Name() + " dirty " + std::to_string(v.IsDirty()) + " " +
+           std::to_string(v.CornerRackTravel(10)) + "\n";
+    int32_t struts = 0, racks = 0;
+    if (const platform::DoubleArray* t = v.RoadWheelTable(struts, racks); t != nullptr)
+      for (int32_t i = t->LBound(1); i <= t->UBound(1); ++i)
+        for (int32_t j = t->LBound(2); j <= t->UBound(2); ++j) out += std::to_string((*t)(i, j)) + " ";
+    out += "\n";
+  }
+  for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL,
+                          velmora::ePosRR}) {
+    const velmora::SuspBumpRubber& b = s.BumpRubber(p);
+    out += b.State() + "\n" + b.Filepath() + " " + b.Name() + " dirty " + std::to_string(b.IsDirty()) + "\n";
+  }
+  for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) s.SuspVariable(c).SetDescription("edited");
+  s.BumpRubber(velmora::ePosF).SetFreeHeight(99, velmora::eUCDisplacement_mm);
+  s.SuspInventory().SetDescription("edited");
+  return out;
+}
+
+}  // namespace
+
+// A suspension's file read depends on its text, the project folder, whether its components' reads are held and
+// the component files it reads. A read kept on this thread is taken only where all of those are what they were
+// at the read it keeps; then, and in every case where it is not taken, the suspension holds what a read with
+// nothing kept gives (the components still to be read included): a component file changed at the same size,
+// one that no longer is a file, a component title that now names another file, another project folder, the
+// components' reads held, an inventory named, and an older file whose tables were converted into geometry
+// waiting to be written.
+TEST(SuspensionFile, ASuspensionTakingAKeptReadOfItsFileIsWhatAReadWithNothingKeptGives) {
+  struct Case {
+    const char* what;
+    std::function<void(const ProjectFolder&)> setUp;                      // the files of the first read
+    std::function<void(const ProjectFolder&, SuspensionReader&)> change;  // what changes before the second
+    bool keepable;  // the first read is kept
+    bool kept;      // the second read takes it
+    bool changes = true;  // the change reaches a read with nothing kept
+  };
+  // The suspension of the current version: a geometry for each axle's corners and one bump rubber for all.
+  const auto current = [](const ProjectFolder& project, const std::string& inventory, const std::string& stop,
+                          bool fixed = false, bool asState = false) {
+    project.Copy("suspvar v2.2.svr", "front geometry.svr");
+    project.Copy("suspvar v2.1.svr", "rear geometry.svr");
+    project.Copy("bumprubber.rub", stop);
+    std::unique_ptr<Suspension> written = Suspension::CreateSampleSuspension();
+    written->SetIsFixedCharacteristics(fixed);
+    for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c)
+      written->SetSuspVariableComponentName(c, c <= velmora::ePosFR ? "front geometry" : "rear geometry");
+    for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL,
+                            velmora::ePosRR})
+      written->SetBumpRubberComponentName(p, "stop");
+    if (!inventory.empty()) {
+      project.Copy("inventory v1.1.sin", inventory + ".sin");
+      written->SetSuspInventoryComponentName(inventory);
+    }
+    written->SetEngine(&project.Engine());
+    if (asState) project.Write("kept.sus", written->State());
+    else EXPECT_TRUE(written->DataWrite(project.File("kept.sus")));
+  };
+  const auto plain = [&](const ProjectFolder& project) { current(project, "", "stop.rub"); };
+  const auto sameSize = [](const ProjectFolder& project, const std::string& name, const std::string& from,
+                           const std::string& to) { project.Write(name, Edited(project.Read(name), from, to)); };
+  const ProjectFolder other;  // another project folder: the same titles, a rubber of another height
+  const Case cases[] = {
+      {"the same files", plain, [](const ProjectFolder&, SuspensionReader&) {}, true, true, false},
+      {"the same files, the geometry waiting for its tables to be switched on",
+       [&](const ProjectFolder& project) { current(project, "", "stop.rub", true); },
+       [](const ProjectFolder&, SuspensionReader&) {}, true, true, false},
+      {"a bump rubber whose read shows a message (its description cut short, the next field behind its tag)",
+       [&](const ProjectFolder& project) {
+         plain(project);
+         const std::string rubber = project.Read("stop.rub");
+         const std::size_t from = rubber.find("[DESCRIPTION]\t") + 14;
+         project.Write("stop.rub", rubber.substr(0, from) + rubber.substr(rubber.find("[FILEPATH]")));
+       },
+       [](const ProjectFolder&, SuspensionReader&) {}, false, false, false},
+      {"the same files, the suspension's read showing a message (its text ends in a field without a value)",
+       [&](const ProjectFolder& project) { current(project, "", "stop.rub", false, true); },
+       [](const ProjectFolder&, SuspensionReader&) {}, false, false, false},
+      {"a geometry file changed at the same size", plain,
+       [&](const ProjectFolder& project, SuspensionReader&) {
+         sameSize(project, "rear geometry.svr", "PAGE 2]\t\r\n0\t0\r\n250\t2", "PAGE 2]\t\r\n0\t0\r\n250\t3");
+       },
+       true, false},
+      {"a bump rubber changed at the same size", plain,
+       [&](const ProjectFolder& project, SuspensionReader&) {
+         sameSize(project, "stop.rub", "[HEIGHT]\t30.1", "[HEIGHT]\t30.2");
+       },
+       true, false},
+      {"a geometry file that is no longer a file", plain,
+       [](const ProjectFolder& project, SuspensionReader&) {
+         std::filesystem::remove(project.File("front geometry.svr"));
+         std::filesystem::create_directory(project.File("front geometry.svr"));
+       },
+       true, false},
+      {"a title now naming a file of its exact name",
+       [&](const ProjectFolder& project) { current(project, "", "stop.RUB"); },
+       [&](const ProjectFolder& project, SuspensionReader&) {
+         project.Write("stop.rub", Edited(project.Read("stop.RUB"), "[HEIGHT]\t30.1", "[HEIGHT]\t30.2"));
+       },
+       true, false},
+      {"another project folder", plain,
+       [&](const ProjectFolder& project, SuspensionReader& reader) {
+         for (const char* name : {"front geometry.svr", "rear geometry.svr"})
+           other.Write(name, project.Read(name));
+         other.Write("stop.rub", Edited(project.Read("stop.rub"), "[HEIGHT]\t30.1", "[HEIGHT]\t30.2"));
+         reader.engine = &other.Engine();
+       },
+       true, false},
+      {"the components' reads held", plain,
+       [](const ProjectFolder&, SuspensionReader& reader) { reader.holdComponentsRead = true; }, true,
+       false},
+      {"an inventory named", [&](const ProjectFolder& project) { current(project, "parts", "stop.rub"); },
+       [&](const ProjectFolder& project, SuspensionReader&) {
+         sameSize(project, "parts.sin", "[ARB INVENTORY ITEM  1]\tBar A\t350", "[ARB INVENTORY ITEM  1]\tBar A\t360");
+       },
+       false, false},
+      {"an older file's tables converted into geometry",
+       [](const ProjectFolder& project) {
+         project.Copy("suspension v3.2.sus", "kept.sus");
+         for (const std::string& name : kOldGeometryFolderFiles) project.Copy(name, name);
+         for (const char* stop : {"front stop.rub", "rear stop.rub", "third stop.rub"}) project.Copy("bumprubber.rub", stop);
+       },
+       [&](const ProjectFolder& project, SuspensionReader&) {
+         sameSize(project, "front rocker.roc", "[ITEM 2]\t310\t1.05", "[ITEM 2]\t310\t1.07");
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjectFolder project;
+    c.setUp(project);
+    SuspensionReader reader{&project.Engine(), false};
+    const std::string path = project.File("kept.sus");
+    const std::string first = ReadOfSuspension(path, reader, true);
+    ASSERT_EQ(first.front(), ' ') << "the files read: " << first.substr(0, first.find('\n'));
+    Suspension like;
+    like.SetEngine(&project.Engine());
+    EXPECT_EQ(velmora::MLibDataClass::KeptRead(path, "", like, TextOfFile(path)) != nullptr,
+              c.keepable);
+    c.change(project, reader);
+    like.SetEngine(reader.engine);
+    like.SetHoldComponentsRead(reader.holdComponentsRead);
+    const bool taken = velmora::MLibDataClass::KeptRead(path, "", like, TextOfFile(path)) != nullptr;
+    // The read with the reads kept comes before the one with nothing kept, which keeps a read of its own.
+    const std::string second = ReadOfSuspension(path, reader, false);
+    const std::string fresh = ReadOfSuspension(path, reader, true);
+    EXPECT_EQ(second, fresh);
+    EXPECT_EQ(taken, c.kept);
+    if (c.changes) {
+      EXPECT_NE(fresh, first) << "the change reaches a read with nothing kept";
+    } else {
+      EXPECT_EQ(fresh, first) << "nothing changed";
+    }
+    if (std::filesystem::is_directory(project.File("front geometry.svr")))
+      std::filesystem::remove(project.File("front geometry.svr"));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
+#include "platform/MessageSink.h"
 #include "utilities/CFileStream.h"
 #include "vehicle/TyreSet.h"
 
@@ -561,4 +562,19 @@ TEST_F(TyreSetTest, AKeptReadIsTakenOnlyForTheSameBytesPathAndPathBefore) {
   velmora::MLibDataClass::ForgetKeptReads();
   EXPECT_EQ(read(axles, false), first);
   EXPECT_EQ(read(axles, false, rearFirst), fromRear);
+
+  // A file whose read shows the user a message (its description cut short, the next field behind its tag) is
+  // read anew each time, so that each read shows it.
+  const std::size_t from = original.find("[DESCRIPTION]\t") + 14;
+  const std::size_t to = original.find("[FILEPATH]");
+  ASSERT_LT(from, to);
+  testing_support::WriteBytes(project.File("front.td1"), original.substr(0, from) + original.substr(to));
+  const auto readTelling = [&](bool fresh) {
+    const unsigned long long shown = platform::MessagesShownOnThisThread();
+    const std::string out = read(axles, fresh);
+    return std::to_string(platform::MessagesShownOnThisThread() - shown) + " messages\n" + out;
+  };
+  const std::string told = readTelling(true);
+  EXPECT_NE(told.substr(0, 11), "0 messages\n") << told;
+  EXPECT_EQ(readTelling(false), told) << "a read that showed a message, read again";
 }

@@ -65,10 +65,12 @@ done
 if ! command -v llvm-symbolizer >/dev/null; then
   for s in /usr/bin/llvm-symbolizer-*; do [ -x "$s" ] && export ASAN_SYMBOLIZER_PATH=$s; done
 fi
-# Allocation and free stacks of 8 frames cost far less at every allocation than the default 30; a finding's
-# input is run again with the full stacks for its log (below).
+# Allocation and free stacks are kept two frames deep: the allocator and the code that called it, which the
+# sanitizer takes without unwinding. Deeper stacks are unwound and stored at every allocation and free (at
+# 8 frames about 15 % of an event input's CPU time; the default is 30); a finding's input is run again with
+# the full stacks for its log (below).
 full_asan=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:malloc_context_size=8}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:malloc_context_size=2}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # A dictionary per target: the field names of its seeds and the texts that border on a reader's limits.

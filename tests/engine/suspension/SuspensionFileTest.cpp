@@ -671,6 +671,32 @@ TEST(SuspensionFile, ComponentsNamingOneFileEachHoldWhatTheirOwnReadOfItGives) {
 // component then holds what a read with nothing kept gives. A file changed since (the same size), or one that
 // no longer reads, is read anew, and a refusal is reported as a read with nothing kept reports it; for the
 // current geometry version and for the oldest one, whose read keeps the steering the component held.
+namespace {
+
+/// Each corner geometry's text, path, name, unsaved changes, steering and road-wheel table, then each bump
+/// rubber's text, path, name and unsaved changes.
+std::string ComponentsOf(const Suspension& s) {
+  std::string out;
+  for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) {
+    const velmora::SuspVariable& v = s.SuspVariable(c);
+    out += v.State() + "\n" + v.Filepath() + " " + v.Name() + " dirty " + std::to_string(v.IsDirty()) + " " +
+           std::to_string(v.CornerRackTravel(10)) + "\n";
+    int32_t struts = 0, racks = 0;
+    if (const platform::DoubleArray* t = v.RoadWheelTable(struts, racks); t != nullptr)
+      for (int32_t i = t->LBound(1); i <= t->UBound(1); ++i)
+        for (int32_t j = t->LBound(2); j <= t->UBound(2); ++j) out += std::to_string((*t)(i, j)) + " ";
+    out += "\n";
+  }
+  for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL,
+                          velmora::ePosRR}) {
+    const velmora::SuspBumpRubber& b = s.BumpRubber(p);
+    out += b.State() + "\n" + b.Filepath() + " " + b.Name() + " dirty " + std::to_string(b.IsDirty()) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
 TEST(SuspensionFile, AReadTakesAKeptReadOfAComponentFileOnlyWhileTheFileHoldsTheSameBytes) {
   for (const char* geometryFile : {"suspvar v2.2.svr", "suspvar v1.0.svr"}) {
     SCOPED_TRACE(geometryFile);
@@ -695,20 +721,7 @@ TEST(SuspensionFile, AReadTakesAKeptReadOfAComponentFileOnlyWhileTheFileHoldsThe
       s.SetEngine(&project.Engine());
       std::string out = Catch([&] { s.DataRead(project.File("kept.sus")); }).description;
       out += "\n" + s.State() + "\ndirty " + std::to_string(s.IsDirty()) + "\n";
-      for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) {
-        const velmora::SuspVariable& v = s.SuspVariable(c);
-        out += v.State() + "\n" + v.Filepath() + " " + v.Name() + " dirty " + std::to_string(v.IsDirty()) + " " +
-               std::to_string(v.CornerRackTravel(10)) + "\n";
-        int32_t struts = 0, racks = 0;
-        if (const platform::DoubleArray* t = v.RoadWheelTable(struts, racks); t != nullptr)
-          for (int32_t i = t->LBound(1); i <= t->UBound(1); ++i)
-            for (int32_t j = t->LBound(2); j <= t->UBound(2); ++j) out += std::to_string((*t)(i, j)) + " ";
-        out += "\n";
-      }
-      for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR}) {
-        const velmora::SuspBumpRubber& b = s.BumpRubber(p);
-        out += b.State() + "\n" + b.Filepath() + " dirty " + std::to_string(b.IsDirty()) + "\n";
-      }
+      out += ComponentsOf(s);
       for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) s.SuspVariable(c).SetDescription("edited");
       s.BumpRubber(velmora::ePosF).SetFreeHeight(99, velmora::eUCDisplacement_mm);
       return out;
@@ -770,21 +783,7 @@ std::string ReadOfSuspension(const std::string& path, const SuspensionReader& re
   for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c)
     out += " " + std::to_string(s.SuspVariableChanged(c)) + std::to_string(s.SuspVariableUnsaved(c));
   out += "\ninventory " + s.SuspInventory().State() + " dirty " + std::to_string(s.SuspInventory().IsDirty()) + "\n";
-  for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) {
-    const velmora::SuspVariable& v = s.SuspVariable(c);
-    out += v.State() + "\n" + v.Filepath() + " " + v.Name() + " dirty " + std::to_string(v.IsDirty()) + " " +
-           std::to_string(v.CornerRackTravel(10)) + "\n";
-    int32_t struts = 0, racks = 0;
-    if (const platform::DoubleArray* t = v.RoadWheelTable(struts, racks); t != nullptr)
-      for (int32_t i = t->LBound(1); i <= t->UBound(1); ++i)
-        for (int32_t j = t->LBound(2); j <= t->UBound(2); ++j) out += std::to_string((*t)(i, j)) + " ";
-    out += "\n";
-  }
-  for (const int32_t p : {velmora::ePosF, velmora::ePosR, velmora::ePosFL, velmora::ePosFR, velmora::ePosRL,
-                          velmora::ePosRR}) {
-    const velmora::SuspBumpRubber& b = s.BumpRubber(p);
-    out += b.State() + "\n" + b.Filepath() + " " + b.Name() + " dirty " + std::to_string(b.IsDirty()) + "\n";
-  }
+  out += ComponentsOf(s);
   for (int32_t c = velmora::ePosFL; c <= velmora::ePosRR; ++c) s.SuspVariable(c).SetDescription("edited");
   s.BumpRubber(velmora::ePosF).SetFreeHeight(99, velmora::eUCDisplacement_mm);
   s.SuspInventory().SetDescription("edited");

@@ -10,7 +10,7 @@
 # --timeout    seconds one input may take before it counts as a hang (default 10)
 # --rss-limit-mb  memory one run may use before it counts as a blow-up (default 2048)
 # --seed       the mutations' random seed (default: a new one each run), so that a run can be repeated
-# --quick-build  build without optimisation (CI): a shorter build, fewer inputs per second
+# --quick-build  build without optimisation: a shorter build, about a third of the inputs per second
 # Runs of a minute or less use libFuzzer's plain schedule (-entropic=0): the entropic schedule's bookkeeping of
 # every feature an input reaches takes a quarter to a third of each input's time in the larger readers, and in
 # runs of 20 s the plain schedule ran 1.3 to 2.6 times the inputs to about the same coverage. Longer runs keep

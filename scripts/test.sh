@@ -9,5 +9,6 @@ ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 120
 # The tests that need file permissions to bind skip as root: they run again as a user they bind.
 ./scripts/test-unprivileged.sh build
 # The fuzz targets under the sanitizers (clang, build-fuzz/), a few seconds each from a fixed seed, so that
-# a finding can be repeated: any finding fails.
-./scripts/fuzz.sh --time 3 --seed 1 --quick-build
+# a finding can be repeated: any finding fails. The optimised fuzz build takes about half as long again to
+# build as an unoptimised one (--quick-build) and runs about three times the inputs in those seconds.
+./scripts/fuzz.sh --time 3 --seed 1

@@ -212,10 +212,6 @@ std::optional<platform::Error> UnwritableTextError(const std::string& key, std::
   return std::nullopt;
 }
 
-void CheckNotCutShort(std::string_view text, bool lineEnded) {
-  if (std::optional<platform::Error> e = CutShortError(text, lineEnded)) throw platform::Error(std::move(*e));
-}
-
 std::optional<platform::Error> CutShortError(std::string_view text, bool lineEnded) {
   std::size_t end = text.size();
   while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n')) --end;

@@ -114,12 +114,10 @@ void CheckCellsWritable(const std::string& key, const platform::DoubleArray& tab
 void CheckTextWritable(const std::string& key, std::string_view text);
 /// The error CheckTextWritable raises, as a value (none for a text its field can be written with).
 std::optional<platform::Error> UnwritableTextError(const std::string& key, std::string_view text);
-/// Raises error 62 naming the field when a text ends before its last field does: inside a key (a "["
-/// without its "]"), or, when `lineEnded` is false because its file stopped inside its last line, right
-/// after a key whose value it never reached. A truncated text is refused, never read in part.
-void CheckNotCutShort(std::string_view text, bool lineEnded);
-/// The error CheckNotCutShort raises, as a value (none for a text that is not cut short): for a reader
-/// that reports its refusals rather than raising them.
+/// Error 62 naming the field when a text ends before its last field does: inside a key (a "[" without its
+/// "]"), or, when `lineEnded` is false because its file stopped inside its last line, right after a key whose
+/// value it never reached; none for a text that is not cut short. A truncated text is refused, never read in
+/// part; the error is given as a value for readers that report their refusals rather than raising them.
 std::optional<platform::Error> CutShortError(std::string_view text, bool lineEnded);
 /// Raises error 9 naming the field when a count read from the text asks for more than the text can hold:
 /// what it shapes needs at least `charactersNeeded` characters of the text.

@@ -167,27 +167,9 @@ void FieldIndex::ReadText(const std::string& name, std::string& value) const {
   value.assign(text);
 }
 
-void FieldIndex::RaiseNotRead(const std::string& key) { throw NotReadError(key); }
-
 platform::Error FieldIndex::NotReadError(const std::string& key) {
   return platform::Error(platform::err::kInternalError, "FieldIndex.ReadDeclared",
                          "The field \"" + key + "\" is declared with a rule the index does not read");
-}
-
-void FieldIndex::ReadField(const FieldInfo& info, const std::string& key, double& value) const {
-  RaiseIf(FieldError(info, key, value));
-}
-
-void FieldIndex::ReadField(const FieldInfo& info, const std::string& key, int32_t& value) const {
-  RaiseIf(FieldError(info, key, value));
-}
-
-void FieldIndex::ReadField(const FieldInfo& info, const std::string& key, bool& value) const {
-  RaiseIf(FieldError(info, key, value));
-}
-
-void FieldIndex::ReadField(const FieldInfo& info, const std::string& key, std::string& value) const {
-  RaiseIf(FieldError(info, key, value));
 }
 
 std::optional<platform::Error> FieldIndex::FieldError(const FieldInfo& info, const std::string& key, double& value) const {

@@ -65,13 +65,6 @@ public:
   /// A value read as a number in the text's decimal separator; false when it is none.
   bool ParseNumber(std::string_view part, double& value) const;
 
-  /// A declared field as fields::ReadNumber, ReadInteger, ReadFlag and ReadText read it from the stream
-  /// (its absent value and file scale, a whole number's range, a text its file can hold, read or kept);
-  /// `key` is its key as a text. A required field is not read here (an internal error).
-  void ReadField(const FieldInfo& info, const std::string& key, double& value) const;
-  void ReadField(const FieldInfo& info, const std::string& key, int32_t& value) const;
-  void ReadField(const FieldInfo& info, const std::string& key, bool& value) const;
-  void ReadField(const FieldInfo& info, const std::string& key, std::string& value) const;
   /// The declared fields read through the index as FieldList::Read reads them from the stream (the same
   /// values and refusals), for a text of many fields, which the stream's lookup searches whole for each:
   /// in declaration order, a field the text's version does not hold left as it is, Custom entries by their
@@ -146,9 +139,11 @@ private:
   void AppendField(std::string& out, const std::string& name, const Span& span) const;
   /// A text holding the text's "DEC SEP" field, for a stream that reads some of its fields alone.
   std::string SubText() const;
-  [[noreturn]] static void RaiseNotRead(const std::string& key);
   static platform::Error NotReadError(const std::string& key);
-  /// ReadNumber, ReadFlag and ReadField giving the error they raise as a value (none when the field read).
+  /// ReadNumber and ReadFlag giving the error they raise as a value (none when the field read); and a declared
+  /// field as fields::ReadNumber, ReadInteger, ReadFlag and ReadText read it from the stream (its absent value
+  /// and file scale, a whole number's range, a text its file can hold, read or kept), `key` its key as a text,
+  /// its refusal given likewise. A required field is not read here (an internal error).
   std::optional<platform::Error> NumberError(const std::string& name, double& value) const;
   std::optional<platform::Error> FlagError(const std::string& name, bool& value) const;
   std::optional<platform::Error> FieldError(const FieldInfo& info, const std::string& key, double& value) const;

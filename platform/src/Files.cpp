@@ -112,17 +112,6 @@ std::optional<Error> UnreadableFileError(const std::string& path) {
   return std::nullopt;
 }
 
-bool EndsWithLineEnd(const std::string& path) noexcept {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  char last = 0;
-  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-                  ::pread(fd, &last, 1, st.st_size - 1) == 1 && last == '\n';
-  ::close(fd);
-  return ok;
-}
-
 namespace {
 
 /// The longest name a folder holds, and what a temporary file's name adds to the name it stands for.

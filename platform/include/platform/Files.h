@@ -26,8 +26,6 @@ void RequireReadable(const std::string& path);
 /// The error RequireReadable raises for the path, as a value (none when the file can be opened for reading):
 /// for a reader that reports its refusals rather than raising them.
 std::optional<Error> UnreadableFileError(const std::string& path);
-/// Whether the file's last byte is a line end (LF); false for an empty or unreadable file.
-bool EndsWithLineEnd(const std::string& path) noexcept;
 /// Replaces (or creates) the file with `bytes` through a temporary file and a rename. A link, a folder or
 /// any other non-file at the path is refused with 75 naming it, never written through.
 /// Raises the file error (53 missing folder, 70 permission denied, 61 disk full, 75 otherwise).

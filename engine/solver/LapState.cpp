@@ -60,8 +60,12 @@ namespace Lap {
 namespace {
 
 /// The balances of the tyre yaw-moment iteration made at the correction the balance before gave back (a state
-/// that settles within them settles as the plain iteration does).
+/// that settles within them settles as the plain iteration does): a cornering trial's first four, any other
+/// state's first two. Whether a cornering trial holds its speed at the car's limit can turn on where its iteration
+/// settles within the tolerance, and a search finds the same limit from a guess, or capped at the limit it found,
+/// as from the full search only where its trials make four plain balances first.
 constexpr int32_t kPlainBalances = 4;
+constexpr int32_t kPlainBalancesOfARow = 2;
 /// The least fall of the yaw-moment residual per unit of correction at which the iteration takes a secant step.
 constexpr double kSecantSlope = 0.25;
 
@@ -246,7 +250,7 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
     // no more than 0.75 of a change in the correction, and elsewhere the answer as before.
     const double residual = next - correction;
     double following = next;
-    if (k >= kPlainBalances) {
+    if (k >= (request.Sense == eSenseCornering ? kPlainBalances : kPlainBalancesOfARow)) {
       const double slope = (residual - previousResidual) / (correction - previousCorrection);
       if (slope <= -kSecantSlope) following = correction - residual / slope;
     }

@@ -133,8 +133,8 @@ TEST_F(LapStateTest, YawMomentIterationRunsOnlyWhenAskedAndIsBounded) {
 }
 
 // The tyre yaw-moment iteration settles wherever it starts. Rows solved one from the next as the lap's passes solve
-// them (accelerating through a corner at held speeds, one near the car's limit there, where a row takes up to six
-// balances, and along a straight, braking into the corner, boosted, and cornering trials each seeded from the trial
+// them (accelerating through a corner at held speeds, one near the car's limit there, where a row's iteration
+// swings, and along a straight, braking into the corner, boosted, and cornering trials each seeded from the trial
 // before) are each solved again from no correction and from the moment of all the neighbour's forces: every start
 // ends at the same slip angles within twice the iteration's tolerance and at the same tyre forces within 1 % of the
 // wheel's load (two tolerances of slip angle move a tyre's force by well under that). A row reached from a
@@ -436,4 +436,50 @@ TEST_F(LapStateTest, EachWheelsFrictionUsedIsThatOfTheForcesTheStateEndsWith) {
     ASSERT_TRUE(velmora::Lap::CalcState(Context(), again, over));
     for (std::size_t w = 0; w < 4; ++w) EXPECT_EQ(over[ch::MU_FL + w], row[ch::MU_FL + w]) << "wheel " << w;
   }
+}
+
+// A row whose tyre yaw-moment iteration swings about where it settles takes secant steps once two balances have
+// shown the swing. Rows accelerating through the sample's corner at 40 m/s, near the car's limit there (a row
+// seeded from the one before, from a cornering state), are each solved from their own start and from starts far
+// from where they settle (no correction, twice their own start, -1,000 N·m and 3,000 N·m): from every start each
+// settles within four balances (with secant steps only after the fourth, up to six), at the slip angles its own
+// start gives within twice the iteration's tolerance.
+TEST_F(LapStateTest, ARowWhoseYawMomentIterationSwingsSettlesWithinFourBalancesFromAnyStart) {
+  velmora::LapContext& c = Context();
+  const velmora::Track& track = Event().TrackModule();
+  const double tol = Event().SSSlipAngleTolerance();
+  ASSERT_TRUE(Event().SSIterateUTYM());
+  int32_t segment = track.PreviousSegment(track.PreviousSegment(curve_));
+  StateRow previous{};
+  velmora::StateRequest first = Request(track.PreviousSegment(segment), velmora::eSenseCornering, 40);
+  ASSERT_TRUE(velmora::Lap::CalcState(c, first, previous));
+  int32_t farOff = 0;  // solves from a far start that took more than one balance
+  for (int32_t i = 0; i < 16; ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    velmora::StateRequest asked =
+        velmora::Lap::FillStateRequest(previous, segment, velmora::eSenseAccelerating, previous[ch::GE]);
+    asked.AX = 1;
+    asked.Speed = 40;
+    const auto solve = [&](const double* start, StateRow& row) {
+      velmora::StateRequest r = asked;
+      const velmora::LapStateCounters before = c.counters;
+      EXPECT_TRUE(start == nullptr ? velmora::Lap::CalcState(c, r, row) : velmora::Lap::CalcState(c, r, row, *start));
+      EXPECT_EQ(c.counters.unsettledStates, before.unsettledStates);
+      return c.counters.planarStates - before.planarStates;
+    };
+    StateRow own{};
+    EXPECT_LE(solve(nullptr, own), 4);
+    const double ownStart = velmora::Lap::TyreYawMomentStart(c.planar.geometry, asked);
+    for (const double start : {0.0, 2 * ownStart, -1e6, 3e6}) {
+      SCOPED_TRACE("from " + std::to_string(start) + " N·mm");
+      StateRow row{};
+      const int64_t balances = solve(&start, row);
+      EXPECT_LE(balances, 4);
+      if (balances > 1) ++farOff;
+      for (const std::size_t a : {ch::SA_F, ch::SA_R}) EXPECT_NEAR(row[a], own[a], 2 * tol) << a;
+    }
+    previous = own;
+    segment = track.NextSegment(segment);
+  }
+  EXPECT_GT(farOff, 40) << "the far starts lie far from where the rows settle";
 }

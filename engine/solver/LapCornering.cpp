@@ -171,6 +171,10 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
   };
   bool haveState = false;
   bool haveBest = false;
+  // Whether the trial row holds a state a trial found, held or refused, for the next trial to start from.
+  bool seedable = false;
+  // Whether the trial under way started its first state from the trial row.
+  bool trialSeeded = false;
   // A trial's states depend only on the segment's inputs to them and its length (its time, and with it the
   // energy channels), on whether it is the lap's first segment (whose stored energy the energy channels
   // start from), and on the request and row they start from, but for the place (the segment's number, its
@@ -185,7 +189,7 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     start.inputs = inputs;
     start.length = length;
     start.firstSegment = anSegment == 1;
-    start.seeded = haveState;
+    start.seeded = trialSeeded;
     start.request = request;
     start.row = state;
     PlaceFree(start.request, start.row);
@@ -229,22 +233,32 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
   const auto trial = [&](bool steady = false) {
     ++corneringTrials_;
     shortfall = 0.0;
-    request.RideHeight = {};
-    for (const std::size_t channel : kRideHeights) state[channel] = 0.0;
-    state[ch::THR] = 0.0;
-    request.Throttle = 0.0;
+    // A trial starts from the last state its search found, at a speed near its own, with that state's
+    // throttle and ride heights: a settled state at a speed a tolerance or a step away is settled, or nearly,
+    // at this one too. The first trial of a search, or one after a trial that found no state, starts from
+    // the static ride heights and no throttle.
+    trialSeeded = c_.cornerTrialsSeeded ? seedable : haveState;
+    const bool seeded = trialSeeded;
+    if (!seeded || !c_.cornerTrialsSeeded) {
+      request.RideHeight = {};
+      for (const std::size_t channel : kRideHeights) state[channel] = 0.0;
+      state[ch::THR] = 0.0;
+      request.Throttle = 0.0;
+    }
     request.Speed = v;
-    request.DrivenWheelSpeed = state[ch::SP] > 0.0 && haveState ? state[ch::SPT] / state[ch::SP] * v : v;
+    request.DrivenWheelSpeed = state[ch::SP] > 0.0 && seeded ? state[ch::SPT] / state[ch::SP] * v : v;
     vTried = v;
     // The trial's states, until the throttle and ride heights settle: true where the last found a state.
     const auto states = [&]() {
       int32_t count = 0;
       double lastAccel = 0.0;
+      bool from = seeded;
       for (;;) {
-        if (haveState) SeedStateRequest(state, request);
+        if (from) SeedStateRequest(state, request);
         const int64_t statesBefore = c_.counters.states;
         const int64_t balancesBefore = c_.counters.planarStates;
         haveState = CalcState(c_, request, state);
+        from = haveState;
         cornerSearches_.trialStates += c_.counters.states - statesBefore;
         cornerSearches_.trialBalances += c_.counters.planarStates - balancesBefore;
         if (!haveState) return false;
@@ -261,7 +275,8 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
         if (settled) return true;
       }
     };
-    if (!keptStates(states)) return false;
+    seedable = keptStates(states);
+    if (!seedable) return false;
     if (state[ch::AX] < kHoldAccel) {
       shortfall = state[ch::AX] - kHoldAccel;
       haveState = false;

@@ -176,6 +176,10 @@ public:
   /// Whether a cornering trial that starts from what a kept one started from takes its states from it (each
   /// trial evaluates its own otherwise).
   bool cornerTrialsKept = true;
+  /// Whether a cornering trial starts from the last state its search found, held or refused, with its
+  /// throttle and ride heights (from the static ride heights and no throttle otherwise, seeded only after a
+  /// held trial).
+  bool cornerTrialsSeeded = true;
 
 private:
   std::chrono::steady_clock::time_point lastPoll_{};

@@ -356,6 +356,61 @@ TEST_F(Cornering, ASearchFromAGuessOffTheLimitClosesOnItBySecantStepsAndRefusesA
   }
 }
 
+// Each trial of a search starts from the last state the search found, held or refused, with its throttle and
+// ride heights, rather than from the static ride heights: its states settle in fewer iterations, and where
+// the car holds a speed is judged as well as before. On arcs of three radii with and without downforce, the
+// search from the cap and from guesses below and above the limit, with trials so started and with every trial
+// from the static ride heights, each lands within three tolerances of the car's settled steady limit (a state
+// seeded with itself until it no longer moves) at a speed it holds (either way a search near the limit may
+// end two tolerances below it), and the trials so started take a tenth fewer states.
+TEST_F(Cornering, TrialsStartedFromTheLastStateFoundLandAtTheSettledLimitInFewerStates) {
+  const double tol = Event().SSSCIterationTolerance();
+  struct Guess {
+    double offset;  ///< the guess less the settled limit [m/s]
+    double spread;  ///< [m/s]
+  };
+  const Guess guesses[] = {{-3, 1}, {-0.3, 0}, {0, 0}, {0.3, 0}, {3, 1}, {25, 0}};
+  int64_t trialStates[2] = {0, 0};
+  int64_t trials[2] = {0, 0};
+  for (const double clA : {kClA, 0.0}) {
+    velmora::Aero& aero = Event().AeroModule();
+    aero.SetFixedCz(clA / kRefArea);
+    aero.Refresh();
+    for (const double radius : {40.0, 100.0, 250.0}) {
+      SCOPED_TRACE("radius " + std::to_string(radius) + " m, ClA " + std::to_string(clA) + " m2");
+      BuildTrack({{300, 0}, {3.14159265358979 / 2 * radius, radius}, {300, 0}}, 5);
+      MakeSolver();
+      const velmora::Track& track = Event().TrackModule();
+      int32_t first = 0, last = 0;
+      for (int32_t s = 1; s <= track.SegmentCount(); ++s)
+        if (std::fabs(track.SegmentInvRadius(s) - 1 / radius) < 1e-9) (first == 0 ? first : last) = s;
+      ASSERT_GT(last, first);
+      const int32_t apex = (first + last) / 2;
+      const double limit = SteadyLimit(apex);
+      for (const bool seeded : {false, true}) {
+        SCOPED_TRACE(seeded ? "trials from the last state found" : "trials from the static ride heights");
+        for (std::size_t g = 0; g <= std::size(guesses); ++g) {
+          const bool fromCap = g == std::size(guesses);
+          const double guess = fromCap ? 0.0 : limit + guesses[g].offset;
+          SCOPED_TRACE(fromCap ? std::string("from the cap") : "from " + std::to_string(guess) + " m/s");
+          MakeSolver();  // nothing kept from the search before
+          context_->cornerTrialsSeeded = seeded;
+          const int64_t statesBefore = solver_->CornerSearches().trialStates;
+          const int64_t trialsBefore = solver_->CorneringTrials();
+          solver_->SegmentCorner(apex, 0, 0, results_, guess, fromCap ? 0.0 : guesses[g].spread);
+          trialStates[seeded] += solver_->CornerSearches().trialStates - statesBefore;
+          trials[seeded] += solver_->CorneringTrials() - trialsBefore;
+          EXPECT_NEAR(Speed(apex), limit, 3 * tol);
+          EXPECT_EQ(results_(ch::QSEN, apex), velmora::eSenseCornering);
+          EXPECT_GE(results_(ch::AX, apex), -0.001) << "the car holds the speed found";
+        }
+      }
+    }
+  }
+  EXPECT_LT(static_cast<double>(trialStates[1]), 0.9 * static_cast<double>(trialStates[0]))
+      << "in " << trials[1] << " trials, against " << trials[0] << " from the static ride heights";
+}
+
 // A row entered from a row of the same inputs is reached at its own steady speed (the braking back holds that
 // row at it too), so a search there does not try the braking into it: from guesses below, at and above the
 // limit, a search on the half circle's middle finds the full search's speed, in fewer states than the same
@@ -444,18 +499,18 @@ TEST_F(Cornering, TheSpeedRefusedOnASegmentIsRefusedOnOneWithTheSameInputsOnly) 
   const double limit = Speed(arcs[0]);
   ASSERT_GT(grippier, limit + 10 * tol);
 
-  const auto trialsFromLimit = [&](int32_t segment) {
+  const auto trialsFrom = [&](int32_t segment, double guess) {
     const int64_t before = solver_->CorneringTrials();
-    solver_->SegmentCorner(segment, 0, 0, results_, limit);
+    solver_->SegmentCorner(segment, 0, 0, results_, guess);
     return solver_->CorneringTrials() - before;
   };
   MakeSolver();
-  EXPECT_EQ(trialsFromLimit(arcs[0]), 2) << "a fresh solver tries the limit and a tolerance above it";
+  EXPECT_EQ(trialsFrom(arcs[0], limit), 2) << "a fresh solver tries the limit and a tolerance beside it";
   EXPECT_NEAR(Speed(arcs[0]), limit, 5 * tol + 1e-9);
   const double found = Speed(arcs[0]);
-  EXPECT_EQ(trialsFromLimit(arcs[0] + 1), 1) << "the same inputs: the speed above was refused already";
+  EXPECT_EQ(trialsFrom(arcs[0] + 1, found), 1) << "the same inputs: the speed above was refused already";
   EXPECT_EQ(Speed(arcs[0] + 1), found);
-  trialsFromLimit(arcs[1]);
+  trialsFrom(arcs[1], limit);
   EXPECT_NEAR(Speed(arcs[1]), grippier, 5 * tol + 1e-9) << "more grip: a limit of its own";
 }
 

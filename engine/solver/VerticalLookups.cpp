@@ -49,9 +49,21 @@ CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double 
       strutLength(c.suspension->Strut(corner), rackTravel),
       wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
       antiRollBar(*c.suspension, corner, rackTravel) {
-  // One rack-travel column: the page's lookup answers at every rack travel.
-  if (RackFree(c, corner))
-    velocityRatio.emplace(c.suspension->Strut(corner).SuspVariable().PageLookup(eSVPageVelocityRatio, rackTravel));
+  // One rack-travel column: the pages' lookups answer at every rack travel, so they are prepared once for all the
+  // states (a corner whose parts change with the rack travel reads them from the suspension, as preparing them
+  // for each rack travel would cost more than the reads). The anti-geometry pages that cannot be prepared are left
+  // to the suspension too, which meets their errors where it reads them.
+  if (!RackFree(c, corner)) return;
+  const SuspVariable& geometry = c.suspension->Strut(corner).SuspVariable();
+  velocityRatio.emplace(geometry.PageLookup(eSVPageVelocityRatio, rackTravel));
+  try {
+    const bool front = corner == ePosFL || corner == ePosFR;
+    anti.emplace(AntiLookups{geometry.PageLookup(eSVPageAntiRoll, rackTravel),
+                             geometry.PageLookup(front ? eSVPageAntiLift : eSVPageAntiSquat, rackTravel),
+                             geometry.PageLookup(front ? eSVPageAntiDive : eSVPageAntiRise, rackTravel)});
+  } catch (const platform::Error&) {
+    anti.reset();
+  }
 }
 
 

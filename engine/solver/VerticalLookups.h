@@ -35,6 +35,15 @@ struct CornerRackPart {
   /// The velocity ratio of a corner whose parts do not change with the rack travel (Suspension::VelRatio's
   /// answers bit for bit); none for the others.
   std::optional<MMaths::RowLookup> velocityRatio;
+  /// The anti-geometry angles [deg] by strut length of a corner whose parts do not change with the rack travel:
+  /// Suspension::AntiRoll's and AntiLift and AntiDive's (front corners) or AntiSquat and AntiRise's (rear corners)
+  /// answers bit for bit; none for the others.
+  struct AntiLookups {
+    MMaths::RowLookup roll;
+    MMaths::RowLookup liftOrSquat;  ///< anti-lift (front), anti-squat (rear)
+    MMaths::RowLookup diveOrRise;   ///< anti-dive (front), anti-rise (rear)
+  };
+  std::optional<AntiLookups> anti;
 };
 
 /// The four corners' rack parts at the last rack travel asked for, kept across states: a state that asks at the
@@ -107,6 +116,8 @@ struct VerticalLookups {
     const CornerRackPart& rack_;             ///< the parts read: the kept ones or its own
 
   public:
+    /// The parts at the state's rack travel.
+    const CornerRackPart& Rack() const noexcept { return rack_; }
     const Tyre* tyre;
     double hubDroop;       ///< Hub position at full droop [mm]
     double hubBump;        ///< Hub position at full bump [mm]

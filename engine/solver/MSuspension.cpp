@@ -44,16 +44,13 @@ bool CheckAndFixWheelLift(const VerticalContext& c, double speed, double rackTra
     std::array<bool, 8> lifted{};
     const bool prepared = c.lookups != nullptr && c.lookups->ServeLift(speed, rackTravel);
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
-      double liftHeight = 0.0;
       if (prepared) {
-        liftHeight = c.lookups->corners[i]->liftHeight;
-      } else {
-        const CDSusStrut& strut = c.suspension->Strut(i);
-        const double free =
-            c.tyres->Tyres(i).LoadedRadius(speed, 0.0, c.suspension->CamberSetup(i), c.Vector(row));
-        liftHeight = free - strut.HubPositionFullDroop(rackTravel) - strut.RideHeightOffset();
+        lifted[i] = c.lookups->Lifted(i, set[i].RideHeight);
+        continue;
       }
-      lifted[i] = set[i].RideHeight > liftHeight;
+      const CDSusStrut& strut = c.suspension->Strut(i);
+      const double free = c.tyres->Tyres(i).LoadedRadius(speed, 0.0, c.suspension->CamberSetup(i), c.Vector(row));
+      lifted[i] = set[i].RideHeight > free - strut.HubPositionFullDroop(rackTravel) - strut.RideHeightOffset();
     }
     if ((lifted[ePosFL] && lifted[ePosFR]) || (lifted[ePosRL] && lifted[ePosRR])) return false;  // pitched over
     if ((lifted[ePosFL] && lifted[ePosRL]) || (lifted[ePosFR] && lifted[ePosRR])) return false;  // rolled over

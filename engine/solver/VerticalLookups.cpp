@@ -89,6 +89,18 @@ const SuspensionFixedParts& CornerRackKeep::FixedParts(const VerticalContext& c)
   return *fixed_;
 }
 
+bool CornerRackKeep::FreeRadiusRange(int32_t corner, const Tyre& tyre, double& lowest, double& highest) {
+  RadiusRange& r = radii_[static_cast<std::size_t>(corner)];
+  if (r.tyre != &tyre) {
+    r = RadiusRange{};
+    r.bounded = tyre.FreeRadiusRange(r.lowest, r.highest);
+    r.tyre = &tyre;
+  }
+  lowest = r.lowest;
+  highest = r.highest;
+  return r.bounded;
+}
+
 const std::array<std::optional<CornerRackPart>, 8>& CornerRackKeep::At(const VerticalContext& c, double rackTravel) {
   const uint64_t rack = std::bit_cast<uint64_t>(rackTravel);
   if (kept_ && rack_ == rack && suspension_ == c.suspension) return corners_;
@@ -141,10 +153,23 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
       Corner& k = parts != nullptr ? corners[i].emplace(*(*parts)[i], tyre, s, cam[i], *c.stateVector, radiusKeep)
                                    : corners[i].emplace(c, i, tyre, s, cam[i], rack, *c.stateVector);
       const double setupCamber = c.suspension->CamberSetup(i);
-      const double liftRadius = parts != nullptr ? tyre.LoadedRadius(s, 0.0, setupCamber, *c.stateVector, radiusKeep)
-                                                 : tyre.LoadedRadius(s, 0.0, setupCamber, *c.stateVector);
-      k.liftHeight = liftRadius - k.hubDroop - k.offset;
+      k.setupCamber = setupCamber;
+      double lowest = 0.0;
+      double highest = 0.0;
+      if (c.rackKeep != nullptr && c.rackKeep->FreeRadiusRange(i, tyre, lowest, highest)) {
+        // As the lift height's arithmetic, which no rounding turns about: the bounds of every lift height.
+        k.liftLow = lowest - k.hubDroop - k.offset;
+        k.liftHigh = highest - k.hubDroop - k.offset;
+        k.liftKnown = false;
+      } else {
+        const double liftRadius = parts != nullptr
+                                      ? tyre.LoadedRadius(s, 0.0, setupCamber, *c.stateVector, radiusKeep)
+                                      : tyre.LoadedRadius(s, 0.0, setupCamber, *c.stateVector);
+        k.liftHeight = liftRadius - k.hubDroop - k.offset;
+        k.liftKnown = true;
+      }
     }
+    vector = c.stateVector;
     if (c.rackKeep != nullptr) {
       centreEngages = c.rackKeep->FixedParts(c).centreEngages;
     } else {

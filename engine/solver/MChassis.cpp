@@ -1,6 +1,8 @@
 // The chassis mechanics of a trial attitude.
 #include "solver/MChassis.h"
 
+#include "solver/VerticalLookups.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -187,6 +189,14 @@ namespace {
 /// The anti-geometry lookups of the suspension, in the order TrialKeep keeps them.
 enum AntiKind : std::size_t { kAntiRoll = 0, kAntiLift, kAntiDive, kAntiSquat, kAntiRise };
 
+/// A corner's prepared page of one anti-geometry kind; null where it has none.
+const MMaths::RowLookup* PreparedPage(const VerticalLookups::Corner& k, AntiKind kind) {
+  const std::optional<CornerRackPart::AntiLookups>& anti = k.Rack().anti;
+  if (!anti) return nullptr;
+  if (kind == kAntiRoll) return &anti->roll;
+  return kind == kAntiLift || kind == kAntiSquat ? &anti->liftOrSquat : &anti->diveOrRise;
+}
+
 /// The suspension's anti-geometry angles [deg] of one kind at each corner's strut length and the rack travel
 /// (the front corners for lift and dive, the rear for squat and rise, all four for roll), from the state's keep
 /// where it holds them at these inputs. `out` holds them when there is no keep.
@@ -204,21 +214,28 @@ const PositionValues& Links(const VerticalContext& c, double rackTravel, const T
   }
   PositionValues& v = keep != nullptr ? keep->links[kind] : out;
   const Suspension& s = *c.suspension;
+  // A corner whose geometry does not change with the rack travel has the pages prepared in the state's lookups.
+  const VerticalLookups* const lookups =
+      c.lookups != nullptr && c.lookups->ready && c.lookups->rackTravel == rackTravel ? c.lookups : nullptr;
+  const auto angle = [&](int32_t i, double (Suspension::*own)(int32_t, double, double) const) {
+    const MMaths::RowLookup* const page = lookups != nullptr ? PreparedPage(*lookups->corners[i], kind) : nullptr;
+    v[i] = page != nullptr ? (*page)(sl[i]) : (s.*own)(i, sl[i], rackTravel);
+  };
   switch (kind) {
     case kAntiRoll:
-      for (int32_t i = ePosFL; i <= ePosRR; ++i) v[i] = s.AntiRoll(i, sl[i], rackTravel);
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) angle(i, &Suspension::AntiRoll);
       break;
     case kAntiLift:
-      for (int32_t i : {ePosFL, ePosFR}) v[i] = s.AntiLift(i, sl[i], rackTravel);
+      for (int32_t i : {ePosFL, ePosFR}) angle(i, &Suspension::AntiLift);
       break;
     case kAntiDive:
-      for (int32_t i : {ePosFL, ePosFR}) v[i] = s.AntiDive(i, sl[i], rackTravel);
+      for (int32_t i : {ePosFL, ePosFR}) angle(i, &Suspension::AntiDive);
       break;
     case kAntiSquat:
-      for (int32_t i : {ePosRL, ePosRR}) v[i] = s.AntiSquat(i, sl[i], rackTravel);
+      for (int32_t i : {ePosRL, ePosRR}) angle(i, &Suspension::AntiSquat);
       break;
     case kAntiRise:
-      for (int32_t i : {ePosRL, ePosRR}) v[i] = s.AntiRise(i, sl[i], rackTravel);
+      for (int32_t i : {ePosRL, ePosRR}) angle(i, &Suspension::AntiRise);
       break;
   }
   if (keep != nullptr) keep->linkKnown[kind] = true;

@@ -44,16 +44,13 @@ bool CheckAndFixWheelLift(const VerticalContext& c, double speed, double rackTra
     std::array<bool, 8> lifted{};
     const bool prepared = c.lookups != nullptr && c.lookups->ServeLift(speed, rackTravel);
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
-      double liftHeight = 0.0;
       if (prepared) {
-        liftHeight = c.lookups->corners[i]->liftHeight;
-      } else {
-        const CDSusStrut& strut = c.suspension->Strut(i);
-        const double free =
-            c.tyres->Tyres(i).LoadedRadius(speed, 0.0, c.suspension->CamberSetup(i), c.Vector(row));
-        liftHeight = free - strut.HubPositionFullDroop(rackTravel) - strut.RideHeightOffset();
+        lifted[i] = c.lookups->Lifted(i, set[i].RideHeight);
+        continue;
       }
-      lifted[i] = set[i].RideHeight > liftHeight;
+      const CDSusStrut& strut = c.suspension->Strut(i);
+      const double free = c.tyres->Tyres(i).LoadedRadius(speed, 0.0, c.suspension->CamberSetup(i), c.Vector(row));
+      lifted[i] = set[i].RideHeight > free - strut.HubPositionFullDroop(rackTravel) - strut.RideHeightOffset();
     }
     if ((lifted[ePosFL] && lifted[ePosFR]) || (lifted[ePosRL] && lifted[ePosRR])) return false;  // pitched over
     if ((lifted[ePosFL] && lifted[ePosRL]) || (lifted[ePosFR] && lifted[ePosRR])) return false;  // rolled over
@@ -273,6 +270,22 @@ void PlaceHubForSearch(const VerticalContext& c, int32_t corner, double speed, d
   s.HubDisp = std::clamp(hub - k.hubDroop, 0.0, k.hubBump - k.hubDroop);
 }
 
+/// The state's prepared lookups of a corner where they serve its solutions at this speed, rack travel and camber
+/// with this tyre (as CalcCornerState3 finds them); null otherwise.
+const VerticalLookups::Corner* ServedCorner(const VerticalContext& c, int32_t corner, double speed, double rackTravel,
+                                            double camber, const Tyre& tyre) {
+  if (c.lookups == nullptr || !c.lookups->Serve(corner, speed, rackTravel, camber, tyre)) return nullptr;
+  return &*c.lookups->corners[corner];
+}
+
+/// CalcCornerState3 from the corner's own hub start, its serving lookups found beforehand (`served`, null: none).
+bool SolveCornerOn(const VerticalContext& c, int32_t corner, double speed, double camber, double rackTravel,
+                   const Tyre& tyre, const VerticalLookups::Corner* served, CornerStateSet& set, StateRow& row,
+                   std::string& status, AxleCounters* counters) {
+  if (served != nullptr) return SolveCorner(c, corner, 0.0, rackTravel, *served, true, set, row, status, counters);
+  return CalcCornerState3(c, corner, speed, 0.0, camber, rackTravel, tyre, set, row, status, counters);
+}
+
 /// Predicts where both hubs of an axle settle at their new ride heights and loads, from their last solutions
 /// and their stiffnesses: each hub search's residual moves with its own hub, with both ride heights (the
 /// spring and the bar) and with the partner's hub (the bar) as the stiffnesses say, and the two residuals
@@ -328,6 +341,12 @@ bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues
         // The first corner is solved against the second's hub where the second's own search will start.
         PredictAxle(c, first, second, set);
         PlaceHubForSearch(c, second, speed, rackTravel, camber[second], tyreSecond, set);
+        // Every pass asks both corners at the same speed, rack travel and cambers: whether the state's lookups
+        // serve them is found once.
+        const VerticalLookups::Corner* const lookupsFirst =
+            ServedCorner(c, first, speed, rackTravel, camber[first], tyreFirst);
+        const VerticalLookups::Corner* const lookupsSecond =
+            ServedCorner(c, second, speed, rackTravel, camber[second], tyreSecond);
         double previousFirst = 0.0;
         double previousSecond = 0.0;
         for (int32_t pass = 1;; ++pass) {
@@ -335,15 +354,15 @@ bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues
             platform::Raise(err::kDerivedTablesFailed, kAxleSource,
                             std::string("Excessive iteration while trying to find the suspension state for ") +
                                 AxleText(axle));
-          if (!CalcCornerState3(c, first, speed, 0.0, camber[first], rackTravel, tyreFirst, set, row, status,
-                                counters))
+          if (!SolveCornerOn(c, first, speed, camber[first], rackTravel, tyreFirst, lookupsFirst, set, row, status,
+                             counters))
             return false;
           const double measureFirst = set[first].LoadedRadius - set[first].InstallDisp;
           const double changeFirst = previousFirst - measureFirst;
           previousFirst = measureFirst;
           if (std::fabs(changeFirst) < kSettle && changeFirst != 0.0) break;
-          if (!CalcCornerState3(c, second, speed, 0.0, camber[second], rackTravel, tyreSecond, set, row, status,
-                                counters))
+          if (!SolveCornerOn(c, second, speed, camber[second], rackTravel, tyreSecond, lookupsSecond, set, row,
+                             status, counters))
             return false;
           const double measureSecond = set[second].LoadedRadius - set[second].InstallDisp;
           const double changeSecond = previousSecond - measureSecond;

@@ -49,9 +49,21 @@ CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double 
       strutLength(c.suspension->Strut(corner), rackTravel),
       wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
       antiRollBar(*c.suspension, corner, rackTravel) {
-  // One rack-travel column: the page's lookup answers at every rack travel.
-  if (RackFree(c, corner))
-    velocityRatio.emplace(c.suspension->Strut(corner).SuspVariable().PageLookup(eSVPageVelocityRatio, rackTravel));
+  // One rack-travel column: the pages' lookups answer at every rack travel, so they are prepared once for all the
+  // states (a corner whose parts change with the rack travel reads them from the suspension, as preparing them
+  // for each rack travel would cost more than the reads). The anti-geometry pages that cannot be prepared are left
+  // to the suspension too, which meets their errors where it reads them.
+  if (!RackFree(c, corner)) return;
+  const SuspVariable& geometry = c.suspension->Strut(corner).SuspVariable();
+  velocityRatio.emplace(geometry.PageLookup(eSVPageVelocityRatio, rackTravel));
+  try {
+    const bool front = corner == ePosFL || corner == ePosFR;
+    anti.emplace(AntiLookups{geometry.PageLookup(eSVPageAntiRoll, rackTravel),
+                             geometry.PageLookup(front ? eSVPageAntiLift : eSVPageAntiSquat, rackTravel),
+                             geometry.PageLookup(front ? eSVPageAntiDive : eSVPageAntiRise, rackTravel)});
+  } catch (const platform::Error&) {
+    anti.reset();
+  }
 }
 
 
@@ -75,6 +87,18 @@ const SuspensionFixedParts& CornerRackKeep::FixedParts(const VerticalContext& c)
     fixedSuspension_ = c.suspension;
   }
   return *fixed_;
+}
+
+bool CornerRackKeep::FreeRadiusRange(int32_t corner, const Tyre& tyre, double& lowest, double& highest) {
+  RadiusRange& r = radii_[static_cast<std::size_t>(corner)];
+  if (r.tyre != &tyre) {
+    r = RadiusRange{};
+    r.bounded = tyre.FreeRadiusRange(r.lowest, r.highest);
+    r.tyre = &tyre;
+  }
+  lowest = r.lowest;
+  highest = r.highest;
+  return r.bounded;
 }
 
 const std::array<std::optional<CornerRackPart>, 8>& CornerRackKeep::At(const VerticalContext& c, double rackTravel) {
@@ -129,10 +153,23 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
       Corner& k = parts != nullptr ? corners[i].emplace(*(*parts)[i], tyre, s, cam[i], *c.stateVector, radiusKeep)
                                    : corners[i].emplace(c, i, tyre, s, cam[i], rack, *c.stateVector);
       const double setupCamber = c.suspension->CamberSetup(i);
-      const double liftRadius = parts != nullptr ? tyre.LoadedRadius(s, 0.0, setupCamber, *c.stateVector, radiusKeep)
-                                                 : tyre.LoadedRadius(s, 0.0, setupCamber, *c.stateVector);
-      k.liftHeight = liftRadius - k.hubDroop - k.offset;
+      k.setupCamber = setupCamber;
+      double lowest = 0.0;
+      double highest = 0.0;
+      if (c.rackKeep != nullptr && c.rackKeep->FreeRadiusRange(i, tyre, lowest, highest)) {
+        // As the lift height's arithmetic, which no rounding turns about: the bounds of every lift height.
+        k.liftLow = lowest - k.hubDroop - k.offset;
+        k.liftHigh = highest - k.hubDroop - k.offset;
+        k.liftKnown = false;
+      } else {
+        const double liftRadius = parts != nullptr
+                                      ? tyre.LoadedRadius(s, 0.0, setupCamber, *c.stateVector, radiusKeep)
+                                      : tyre.LoadedRadius(s, 0.0, setupCamber, *c.stateVector);
+        k.liftHeight = liftRadius - k.hubDroop - k.offset;
+        k.liftKnown = true;
+      }
     }
+    vector = c.stateVector;
     if (c.rackKeep != nullptr) {
       centreEngages = c.rackKeep->FixedParts(c).centreEngages;
     } else {

@@ -35,6 +35,15 @@ struct CornerRackPart {
   /// The velocity ratio of a corner whose parts do not change with the rack travel (Suspension::VelRatio's
   /// answers bit for bit); none for the others.
   std::optional<MMaths::RowLookup> velocityRatio;
+  /// The anti-geometry angles [deg] by strut length of a corner whose parts do not change with the rack travel:
+  /// Suspension::AntiRoll's and AntiLift and AntiDive's (front corners) or AntiSquat and AntiRise's (rear corners)
+  /// answers bit for bit; none for the others.
+  struct AntiLookups {
+    MMaths::RowLookup roll;
+    MMaths::RowLookup liftOrSquat;  ///< anti-lift (front), anti-squat (rear)
+    MMaths::RowLookup diveOrRise;   ///< anti-dive (front), anti-rise (rear)
+  };
+  std::optional<AntiLookups> anti;
 };
 
 /// The four corners' rack parts at the last rack travel asked for, kept across states: a state that asks at the
@@ -65,12 +74,16 @@ public:
   void Clear() noexcept {
     kept_ = false;
     fixed_.reset();
+    radii_ = {};
   }
   /// How many times the parts were found (not kept).
   int64_t Finds() const noexcept { return finds_; }
   /// How many corners' parts were found: at another rack travel only those of the corners whose geometry has a
   /// rack-travel axis are found again (the others hold the same values at every rack travel).
   int64_t CornerFinds() const noexcept { return cornerFinds_; }
+  /// Tyre::FreeRadiusRange of a corner's tyre, found once for it and kept until `Clear`; false where the tyre
+  /// gives none.
+  bool FreeRadiusRange(int32_t corner, const Tyre& tyre, double& lowest, double& highest);
 
 private:
   bool kept_ = false;
@@ -82,6 +95,13 @@ private:
   std::array<bool, 8> rackFree_{};  // the corner's parts do not change with the rack travel
   std::optional<SuspensionFixedParts> fixed_;
   const Suspension* fixedSuspension_ = nullptr;
+  struct RadiusRange {
+    const Tyre* tyre = nullptr;  ///< the tyre it was found for (none: not found)
+    bool bounded = false;
+    double lowest = 0.0;
+    double highest = 0.0;
+  };
+  std::array<RadiusRange, 8> radii_{};
 };
 
 struct VerticalLookups {
@@ -107,6 +127,8 @@ struct VerticalLookups {
     const CornerRackPart& rack_;             ///< the parts read: the kept ones or its own
 
   public:
+    /// The parts at the state's rack travel.
+    const CornerRackPart& Rack() const noexcept { return rack_; }
     const Tyre* tyre;
     double hubDroop;       ///< Hub position at full droop [mm]
     double hubBump;        ///< Hub position at full bump [mm]
@@ -115,7 +137,14 @@ struct VerticalLookups {
     double freeRadius;     ///< Tyre radius under no load at the corner's camber [mm]
     double installationRate;  ///< Vertical installation rate [N/mm]; 0: no installation deflection
     double setupHubDisp;   ///< Hub displacement [mm] at the strut's set-up length, within the travel
-    double liftHeight = 0; ///< Ride height above which the wheel hangs free (set-up camber) [mm]; set by the set
+    /// Ride height above which the wheel hangs free (set-up camber) [mm], set by the set where it is found at
+    /// once (`liftKnown`). Otherwise it lies in [liftLow, liftHigh] and is found when a ride height between them
+    /// asks (Lifted).
+    mutable double liftHeight = 0;
+    mutable bool liftKnown = true;
+    double liftLow = 0;
+    double liftHigh = 0;
+    double setupCamber = 0;  ///< [deg]
     /// The corner's velocity ratio at a strut length where its parts hold one (null: Suspension::VelRatio).
     const MMaths::RowLookup* velocityRatio;
     /// Rate [N/mm] of the corner's residual in hub height as its last solution measured it (0: none yet): the
@@ -173,6 +202,19 @@ struct VerticalLookups {
   }
   /// Whether they serve the wheel-lift check at this speed and rack travel.
   bool ServeLift(double s, double rack) const { return ready && s == speed && rack == rackTravel; }
+  /// Whether a corner's wheel hangs free at a ride height [mm] (above its lift height); only while they serve the
+  /// wheel-lift check. A lift height not yet found is looked up only where its bounds cannot tell.
+  bool Lifted(int32_t corner, double rideHeight) const {
+    const Corner& k = *corners[corner];
+    if (!k.liftKnown) {
+      if (rideHeight <= k.liftLow) return false;  // at or below every lift height the tyre can give
+      if (rideHeight > k.liftHigh) return true;
+      // The tyre's range says its lookup at no load cannot raise here.
+      k.liftHeight = k.tyre->LoadedRadius(speed, 0.0, k.setupCamber, *vector) - k.hubDroop - k.offset;
+      k.liftKnown = true;
+    }
+    return rideHeight > k.liftHeight;
+  }
 
   /// Room for one corner's lookups, filled by `emplace` and read only once filled. Unlike std::optional it
   /// leaves the room unwritten until then: the lookups are built for every state the solvers try.
@@ -207,6 +249,7 @@ struct VerticalLookups {
   double rackTravel = 0.0;
   PositionValues camber{};
   std::array<CornerSlot, 8> corners;  ///< corners 4 to 7
+  platform::DoubleArray* vector = nullptr;  ///< the row view the component queries take
   std::array<bool, 3> centreEngages{};           ///< axles 1 and 2: Suspension::CentreSpringEngages
   /// What the chassis loads of the state's trial attitudes share (kept with the inputs it was found at).
   mutable MChassis::TrialKeep chassis;

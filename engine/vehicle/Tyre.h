@@ -246,6 +246,10 @@ public:
   /// (bit for bit the same answer): the caller asks with one keep only at this speed and load.
   double LoadedRadius(double speed, double load, double camber, platform::DoubleArray& sv,
                       MMaths::Table3dPageKeep& keep) const;
+  /// Bounds [mm] of every answer LoadedRadius gives at no load, whatever the speed and camber (its rounding
+  /// included). False where it cannot bound them, and where a lookup at no load might raise: an external model
+  /// answers, or the table's ordinates or the values a lookup at no load reads are not all finite (within ±1e300).
+  bool FreeRadiusRange(double& lowest, double& highest) const;
   /// Vertical force [N] at speed [m/s] (negative taken as 0), deflection [mm] and camber [deg]; 0 for no deflection.
   double TyreForce(double speed, double deflection, double camber, platform::DoubleArray& sv) const;
   /// Vertical force [N] from the deflection curves at camber [deg], speed [m/s] and deflection [mm].

@@ -278,6 +278,62 @@ double Tyre::LoadedRadius(double speed, double load, double camber, platform::Do
   return MMaths::Interpolate3dTableDbl(data_.loadedRadius, speed, load, camber, n.rows, n.cols, n.pages, status, keep);
 }
 
+bool Tyre::FreeRadiusRange(double& lowest, double& highest) const {
+  constexpr double kLargest = 1e300;
+  const auto usable = [](double v) { return std::isfinite(v) && std::fabs(v) <= kLargest; };
+  if (fullAltUse_ || partialAltUse_) return false;
+  if (data_.isFixedSpringRate) {
+    if (!usable(data_.rollingRadius)) return false;
+    lowest = highest = data_.rollingRadius;  // the answer at no load
+    return true;
+  }
+  // The lookup at no load reads, on every page, every speed row of the load columns about no load (the first
+  // load ordinate not below it and the one before, or the end column): it interpolates between their values
+  // (clipped beyond the ordinates, never extrapolated), so its answers lie among them but for rounding.
+  const platform::DoubleArray& t = data_.loadedRadius;
+  const TableCounts& n = data_.loadedRadiusCounts;
+  const int32_t rows = std::max(n.rows, 1);
+  const int32_t cols = std::max(n.cols, 1);
+  const int32_t pages = std::max(n.pages, 1);
+  if (t.Rank() != 3 || !t.Contains(0, 0, 1) || !t.Contains(rows, cols, pages)) return false;
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  for (int32_t k = 1; k <= pages; ++k) {
+    if (!usable(t.data()[t.OffsetUnchecked(0, 0, k)])) return false;
+    for (int32_t i = 1; i <= rows; ++i)
+      if (!usable(t.data()[t.OffsetUnchecked(i, 0, k)])) return false;
+    int32_t first = 1;
+    int32_t last = 1;
+    for (int32_t j = 1; j <= cols; ++j) {
+      const double ordinate = t.data()[t.OffsetUnchecked(0, j, k)];
+      if (!usable(ordinate)) return false;
+    }
+    if (n.cols >= 2 && !(0.0 <= t.data()[t.OffsetUnchecked(0, 1, k)])) {
+      first = last = n.cols;
+      for (int32_t j = 2; j <= n.cols; ++j) {
+        if (0.0 <= t.data()[t.OffsetUnchecked(0, j, k)]) {
+          first = j - 1;
+          last = j;
+          break;
+        }
+      }
+    }
+    for (int32_t j = first; j <= last; ++j) {
+      for (int32_t i = 1; i <= rows; ++i) {
+        const double v = t.data()[t.OffsetUnchecked(i, j, k)];
+        if (!usable(v)) return false;
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+    }
+  }
+  // Each of the three blends rounds a few times: far less than this margin.
+  const double margin = 1e-9 * std::max(std::fabs(low), std::fabs(high));
+  lowest = low - margin;
+  highest = high + margin;
+  return true;
+}
+
 double Tyre::TyreForce(double speed, double deflection, double camber, platform::DoubleArray& sv) const {
   if (speed < 0) speed = 0;
   if (deflection <= 0) return 0;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,64 @@ TEST_F(AxleStates, OneLiftedWheelHandsItsLoadsToItsAxlePartnerAndTwoOnAnAxleOrSi
       } else {
         EXPECT_EQ(set[i].ForceLink, before[i].ForceLink) << i;
         EXPECT_EQ(set[i].ForceUnspr, before[i].ForceUnspr) << i;
+      }
+    }
+  }
+}
+
+TEST_F(AxleStates, TheStatesLiftCheckDecidesAsTheComponentsDoAboutEveryLiftHeightAndLooksUpOnlyNearIt) {
+  // The state's lookups bound each corner's lift height by its tyre's free radius range and look it up only for
+  // a ride height between the bounds. Ride heights far below, just below, at, just above and far above the lift
+  // height (and not a number) on one corner at a time give the wheel-lift check's answer and loads that asking
+  // the components gives, bit for bit, at two speeds and rack travels; those far from it leave the lift height
+  // unlooked up.
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const Suspension& s = Event().SuspensionModule();
+  platform::DoubleArray sv(platform::Bounds{1, ch::kCount});
+  for (const double speed : {0.0, 60.0}) {
+    const double rack = speed == 0.0 ? 0.0 : 6.0;
+    VerticalContext plain = Context();
+    VerticalContext prepared = Context();
+    CornerRackKeep keep;
+    prepared.rackKeep = &keep;
+    for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) {
+      const CDSusStrut& strut = s.Strut(corner);
+      const double lift = Event().TyreSetModule().Tyres(corner).LoadedRadius(speed, 0, s.CamberSetup(corner), sv) -
+                          strut.HubPositionFullDroop(rack) - strut.RideHeightOffset();
+      struct Height {
+        double rideHeight;
+        bool far;  // decided by the bounds alone
+      };
+      const std::vector<Height> heights = {{lift - 60.0, true},
+                                           {lift - 1e-9, false},
+                                           {std::nextafter(lift, -1e300), false},
+                                           {lift, false},
+                                           {std::nextafter(lift, 1e300), false},
+                                           {lift + 1e-9, false},
+                                           {lift + 60.0, true},
+                                           {kNaN, false}};
+      for (const Height& h : heights) {
+        const PositionValues camber{};
+        const VerticalLookups lookups(prepared, speed, rack, camber);
+        ASSERT_TRUE(lookups.ready);
+        prepared.lookups = &lookups;
+        CornerStateSet a = StaticSet();
+        a[corner].RideHeight = h.rideHeight;
+        CornerStateSet b = a;
+        StateRow row{};
+        const bool withLookups = MSuspension::CheckAndFixWheelLift(prepared, speed, rack, a, row);
+        const bool withComponents = MSuspension::CheckAndFixWheelLift(plain, speed, rack, b, row);
+        const std::string at = "corner " + std::to_string(corner) + " at " + std::to_string(h.rideHeight - lift) +
+                               " from its lift height, speed " + std::to_string(speed);
+        EXPECT_EQ(withLookups, withComponents) << at;
+        for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+          EXPECT_EQ(std::bit_cast<uint64_t>(a[i].ForceLink), std::bit_cast<uint64_t>(b[i].ForceLink)) << at;
+          EXPECT_EQ(std::bit_cast<uint64_t>(a[i].ForceUnspr), std::bit_cast<uint64_t>(b[i].ForceUnspr)) << at;
+        }
+        if (h.far) {
+          EXPECT_FALSE(lookups.corners[corner]->liftKnown) << at << ": decided by the bounds";
+        }
+        prepared.lookups = nullptr;
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "SampleCar.h"
@@ -468,6 +469,77 @@ TEST_F(VerticalState, ChassisLoadsKeptForAStateAnswerAsFoundWhateverInputChanges
     EXPECT_TRUE(same(loadsAt(x, tx, &keep), moved)) << name << " by " << change.step;
     EXPECT_TRUE(same(loadsAt(in, tables, &keep), fresh)) << name << " by " << change.step << ", and back";
   }
+}
+
+TEST_F(VerticalState, TheLinkLoadsOnTheStatesCornerLookupsAreTheSuspensionsOwnWhereverTheStrutLengthsLie) {
+  // A corner whose geometry has one rack-travel column reads its anti-geometry pages from the state's prepared
+  // lookups. The link loads and every anti-geometry angle of a trial on those lookups (kept across rack travels
+  // or the state's own) are the ones a trial that asks the suspension gives, bit for bit: strut lengths at the
+  // ends of the geometry, beyond them, between rows, one bit apart and not a number, at several rack travels,
+  // with drive and braking on every corner so that every kind is read (on its own page: a page read for
+  // another kind or corner shows).
+  const VerticalContext plain = Context();
+  const Suspension& s = Event().SuspensionModule();
+  CornerRackKeep keep;
+  const auto linksAt = [&](const VerticalContext& c, const PositionValues& lengths, double rack) {
+    PositionValues forceX{};
+    PositionValues forceY{};
+    PositionValues braking{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      forceX[i] = 1500.0 + 100.0 * i;
+      braking[i] = 600.0 + 50.0 * i;
+      forceY[i] = 2000.0 - 80.0 * i;
+    }
+    const MChassis::TrialTables t{&lengths, &forceX, &forceY, &braking, nullptr};
+    CornerStateSet set{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) set[i].RideHeight = 30.0 + 1.5 * i;
+    set[ePosF].RideHeight = (set[ePosFL].RideHeight + set[ePosFR].RideHeight) / 2.0;
+    set[ePosR].RideHeight = (set[ePosRL].RideHeight + set[ePosRR].RideHeight) / 2.0;
+    MChassis::CalcLinkLoads(c, rack, t, set);
+    return set;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  int32_t prepared = 0;
+  for (const double rack : {6.0, -30.0, 0.0, 45.0}) {
+    for (const bool kept : {true, false}) {
+      VerticalContext c = Context();
+      c.rackKeep = kept ? &keep : nullptr;
+      const PositionValues camber{};
+      const VerticalLookups lookups(c, 40.0, rack, camber);
+      ASSERT_TRUE(lookups.ready);
+      c.lookups = &lookups;
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) prepared += lookups.corners[i]->Rack().anti.has_value() ? 1 : 0;
+      for (const double from : {0.0, 0.5, 7.25, 31.0, 64.0, 130.0, 400.0, -15.0}) {
+        for (const bool nudged : {false, true}) {
+          PositionValues lengths{};
+          for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+            const double length = s.Strut(i).StrutLengthMax() - from - 0.3 * i;
+            lengths[i] = nudged ? std::nextafter(length, 1e300) : length;
+          }
+          const CornerStateSet a = linksAt(c, lengths, rack);
+          const CornerStateSet b = linksAt(plain, lengths, rack);
+          for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+            const std::string at = "corner " + std::to_string(i) + " at " + std::to_string(from) + " below the " +
+                                   "longest, rack " + std::to_string(rack) + (kept ? ", kept" : "");
+            EXPECT_EQ(bits(a[i].ForceLink), bits(b[i].ForceLink)) << at;
+            EXPECT_EQ(bits(a[i].AngleAntiRoll), bits(b[i].AngleAntiRoll)) << at;
+            EXPECT_EQ(bits(a[i].AngleAntiLift), bits(b[i].AngleAntiLift)) << at;
+            EXPECT_EQ(bits(a[i].AngleAntiDive), bits(b[i].AngleAntiDive)) << at;
+            EXPECT_EQ(bits(a[i].AngleAntiSquat), bits(b[i].AngleAntiSquat)) << at;
+            EXPECT_EQ(bits(a[i].AngleAntiRise), bits(b[i].AngleAntiRise)) << at;
+          }
+        }
+      }
+      PositionValues lengths{};
+      lengths.fill(std::numeric_limits<double>::quiet_NaN());
+      const CornerStateSet a = linksAt(c, lengths, rack);
+      const CornerStateSet b = linksAt(plain, lengths, rack);
+      for (int32_t i = ePosFL; i <= ePosRR; ++i)
+        EXPECT_EQ(bits(a[i].ForceLink), bits(b[i].ForceLink)) << "not a number, corner " << i << ", rack " << rack;
+    }
+  }
+  // The sample's rear geometry has one rack-travel column and the front's five: the rear pages are prepared.
+  EXPECT_EQ(prepared, 4 * 2 * 2);
 }
 
 TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesByABit) {

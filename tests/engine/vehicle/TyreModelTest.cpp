@@ -3,9 +3,11 @@
 // aligning torque, and the failures of Refresh and of queries on data that were never refreshed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +77,92 @@ TEST_F(TyreModel, FixedSpringRate) {
   t.SetSpringRate(0);
   EXPECT_EQ(t.LoadedRadius(10, 0, 0, sv), 330);
   EXPECT_EQ(ErrorNumberOf([&] { t.LoadedRadius(10, 100, 0, sv); }), platform::err::kDivisionByZero);
+}
+
+TEST_F(TyreModel, TheFreeRadiusRangeHoldsEveryAnswerAtNoLoadAndIsRefusedWhereALookupCouldRaise) {
+  // Load axes that start at no load, above it, about it and below it: the range holds the answer at no load of
+  // every speed and camber on the axes, between them, beyond them and not a number, and is no wider than those
+  // answers but for its rounding margin. A value that is not finite in a column a lookup at no load reads, or an
+  // ordinate that is not finite, refuses it; one in a column it never reads does not. (About no load the range
+  // is that of the two columns the answers blend.)
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const auto table = [](const std::vector<double>& loads, double spoiled, std::size_t spoiledColumn,
+                        double spoiledSpeed) {
+    std::vector<std::vector<std::vector<double>>> pages;
+    for (const double camber : {-2.0, 0.5, 3.0}) {
+      std::vector<std::vector<double>> page{{camber}};
+      page[0].insert(page[0].end(), loads.begin(), loads.end());
+      for (const double speed : {0.0, 40.0, spoiledSpeed}) {
+        std::vector<double> row{speed};
+        for (std::size_t j = 0; j < loads.size(); ++j)
+          row.push_back(j + 1 == spoiledColumn && speed == spoiledSpeed ? spoiled
+                                                                        : 330 + speed / 20 + camber * 0.7 - loads[j] / 300);
+        page.push_back(row);
+      }
+      pages.push_back(page);
+    }
+    return Table3dFromPages(pages);
+  };
+  struct Case {
+    const char* name;
+    std::vector<double> loads;
+    double spoiled;             // a value put at the highest speed of one column (0: none)
+    std::size_t spoiledColumn;  // 1-based
+    double highestSpeed;
+    bool bounded;
+    bool oneColumn;  // the answers at no load read one load column (the range is theirs)
+  };
+  const std::vector<Case> cases = {
+      {"from no load", {0, 2500, 7500}, 0, 0, 80, true, true},
+      {"above no load", {500, 2500, 7500}, 0, 0, 80, true, true},
+      {"about no load", {-1000, 1000, 5000}, 0, 0, 80, true, false},
+      {"below no load", {-3000, -1000}, 0, 0, 80, true, true},
+      {"one load", {2500}, 0, 0, 80, true, true},
+      {"not a number where no load reads", {0, 2500, 7500}, kNaN, 1, 80, false, true},
+      {"infinite where no load reads", {-1000, 1000, 5000}, kInf, 2, 80, false, false},
+      {"huge where no load reads", {500, 2500}, 2e300, 1, 80, false, true},
+      {"not a number where no load never reads", {0, 2500, 7500}, kNaN, 3, 80, true, true},
+      {"an infinite speed", {0, 2500, 7500}, 0, 0, kInf, false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Tyre t;
+    t.SetIsFixedSpringRate(false);
+    t.SetLoadedRadiusDataTable(table(k.loads, k.spoiled, k.spoiledColumn, k.highestSpeed));
+    double lowest = 0.0;
+    double highest = 0.0;
+    ASSERT_EQ(t.FreeRadiusRange(lowest, highest), k.bounded);
+    if (!k.bounded) continue;
+    double least = kInf;
+    double most = -kInf;
+    for (const double speed : {-10.0, 0.0, 13.0, 40.0, 61.5, 80.0, 120.0, kNaN}) {
+      for (const double camber : {-5.0, -2.0, -0.4, 0.5, 1.9, 3.0, 7.0, kNaN}) {
+        const double r = t.LoadedRadius(speed, 0.0, camber, sv);
+        EXPECT_GE(r, lowest) << "speed " << speed << ", camber " << camber;
+        EXPECT_LE(r, highest) << "speed " << speed << ", camber " << camber;
+        least = std::min(least, r);
+        most = std::max(most, r);
+      }
+    }
+    if (k.oneColumn) {
+      EXPECT_NEAR(lowest, least, 1e-6);
+      EXPECT_NEAR(highest, most, 1e-6);
+    } else {
+      // The columns at -1000 and 1000 N lie 3.33 mm either side of the answers.
+      EXPECT_NEAR(lowest, least - 10.0 / 3.0, 1e-6);
+      EXPECT_NEAR(highest, most + 10.0 / 3.0, 1e-6);
+    }
+  }
+
+  Tyre fixed;
+  fixed.SetRollingRadius(330);
+  fixed.SetSpringRate(250);
+  double lowest = 0.0;
+  double highest = 0.0;
+  ASSERT_TRUE(fixed.FreeRadiusRange(lowest, highest));
+  EXPECT_EQ(lowest, 330);
+  EXPECT_EQ(highest, 330);
 }
 
 TEST_F(TyreModel, VerticalForceFromTheDeflectionCurves) {

@@ -619,8 +619,11 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
   StateRequest trial = request;
   SeedStateRequest(s, trial);
   const double wheelRatio = s[ch::SP] > 0.0 ? s[ch::SPT] / s[ch::SP] : 1.0;
+  // The highest speed known to be held without a state of its own (every speed up to a held one is held).
+  double heldTo = -1.0;
   // A state at the speed with the brakes as the grip there allows (no deceleration asked of the balance).
   const auto holds = [&](double v) {
+    if (v <= heldTo) return true;
     trial.Speed = v;
     trial.DrivenWheelSpeed = wheelRatio * v;
     trial.AX = 0.0;
@@ -683,6 +686,19 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
         low = guessedLow;
         high = guessedHigh;
       }
+    } else if (c.entryRefusalTried && c.entryLimitGuessed && refusedBelow(entry)) {
+      // Unguessed, the row is refused exactly where the bisection ends on a speed it cannot brake up to:
+      // where the car does not hold the least speed of the bisection's grid that it can brake up to (the speeds
+      // it holds being those up to a limit, the bisection then ends below that speed; where it holds it, at or
+      // above it). That speed is tried first; held, it stands for every speed below it.
+      double below = entry;
+      double above = start;
+      while (above - below > tol) {
+        const double v = 0.5 * (below + above);
+        (refusedBelow(v) ? below : above) = v;
+      }
+      if (!(above < start) || !holds(above)) return false;
+      heldTo = above;
     }
   }
   bool refused = refusedBelow(high);

@@ -112,6 +112,9 @@ public:
   /// Whether a braking row's start-speed bisection is first guessed from the limit of a row between speeds
   /// near its own on the same curvature (and then two of its speeds tried); the full bisection otherwise.
   bool entryLimitGuessed = true;
+  /// Whether a braking row's start-speed bisection guessed from no kept limit first tries the least speed of its
+  /// grid that the row can brake up to, which settles whether the row is refused (the full bisection otherwise).
+  bool entryRefusalTried = true;
   /// The last bisections of a braking row's deceleration (`Lap::CalcStateIterator`) from an estimate and a
   /// refused deceleration, with the neighbour's speed, deceleration and time the row is timed from, and the
   /// two decelerations each ended between; cleared by Refresh.

@@ -662,6 +662,63 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionStoppedAtACertainRefusalGivesTh
   EXPECT_GT(shorter, 2) << "refusals certain part way through the bisection";
 }
 
+// A braking row with no kept limit near it first tries the least speed of its start-speed bisection's grid that
+// it can brake up to: it refuses exactly the rows the bisection to the tolerance refuses, at two states (the
+// start speed and that speed), and takes the same braking for every row it accepts, at one state more than
+// without that try at most. Rows from a twentieth to an eighth faster at their start than at their end, with
+// resistances stepped across the refusal and then bisected down to where the row turns refused (the least
+// braking the row can have then crosses the speeds of the grid, the last of them beside the limit), each in
+// fresh contexts.
+TEST_F(Cornering, ABrakingRowsRefusalTriedAtTheLeastSpeedItCanBrakeUpToIsTheFullBisectionsRefusal) {
+  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
+  solver_->SegmentCorner(arcs[0], 0, 0, results_);
+  const double limit = Speed(arcs[0]);
+  int accepted = 0, refused = 0, cheaper = 0;
+  const auto compare = [&](double startFactor, double resistance) {
+    SCOPED_TRACE("start " + std::to_string(startFactor) + " x limit, resistance " + std::to_string(resistance));
+    velmora::LapContext full(engine_, Event(), *powertrain_);
+    full.entryRefusalEarly = false;
+    full.entryLimitGuessed = false;
+    const EntryOutcome want = BrakingEntryOf(full, arcs[0], limit, startFactor, resistance);
+    velmora::LapContext untried(engine_, Event(), *powertrain_);
+    untried.entryRefusalTried = false;
+    const EntryOutcome before = BrakingEntryOf(untried, arcs[0], limit, startFactor, resistance);
+    velmora::LapContext tried(engine_, Event(), *powertrain_);
+    const EntryOutcome got = BrakingEntryOf(tried, arcs[0], limit, startFactor, resistance);
+    EXPECT_EQ(got.accepted, want.accepted);
+    if (want.accepted) {
+      EXPECT_EQ(got.accel, want.accel);
+      EXPECT_LE(got.states, before.states + 1) << "the speed tried costs one state at most";
+      ++accepted;
+    } else {
+      EXPECT_LE(got.states, 2) << "the start speed and the speed tried";
+      cheaper += got.states < before.states;
+      ++refused;
+    }
+    return want.accepted;
+  };
+  for (const double startFactor : {1.05, 1.08, 1.125}) {
+    double below = 0, above = 0;
+    for (double resistance = 0; resistance < 2e5; resistance = resistance == 0 ? 250 : 1.5 * resistance) {
+      if (!compare(startFactor, resistance)) {
+        above = resistance;
+        break;
+      }
+      below = resistance;
+    }
+    ASSERT_GT(above, below) << "the row is refused with resistance enough";
+    for (int k = 1; k < 24; ++k) compare(startFactor, below + (above - below) * k / 24);
+    // Down to the resistance at which the row turns refused: the speed tried there lies just above the limit.
+    for (int k = 0; k < 40; ++k) {
+      const double middle = 0.5 * (below + above);
+      (compare(startFactor, middle) ? below : above) = middle;
+    }
+  }
+  EXPECT_GT(accepted, 2);
+  EXPECT_GT(refused, 2);
+  EXPECT_GT(cheaper, 2) << "refusals settled before the bisection would have settled them";
+}
+
 // A braking row's start-speed bisection guessed from the limit kept from a row on the same curvature between
 // speeds within the tolerance of its own ends gives the full bisection's answer: rows a few thousandths of the
 // limit apart at their start solved in turn, accepted (no resistance) and refused (a resistance the row cannot

@@ -536,6 +536,20 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     }
     r.AX = start;
   }
+  // A narrow bisection (the first refused deceleration within a few tolerances of the estimate) is most often
+  // that of a row that holds no deceleration at all. Its estimate, which it tries after its first trial wherever
+  // that is refused, is then tried first, and where the car does not hold it the row is refused.
+  if (r.Sense == eSenseBraking && c.estimateTriedFirst && !triedGood.known && !triedBad.known && !SameAccel(r.AX, e) &&
+      std::fabs(firstBad - e) <= LapContext::kEstimateFirstSpan * tol) {
+    const double start = r.AX;
+    triedBad = {true, e, tryAccel(e)};
+    if (!triedBad.held) {
+      keepLimit(e);
+      return false;
+    }
+    CopyStateRow(s, c.guessRow);
+    r.AX = start;
+  }
   for (int32_t k = 1; k <= kMaxTrials; ++k) {
     RetimeSegment(c, neighbourSense, neighbourSegment, n[ch::AX], n[ch::SP], n[ch::QTI], r.AX, code, r.Speed,
                   r.SegmentTime);

@@ -156,6 +156,12 @@ public:
   /// Whether a braking row's deceleration bisection is first guessed from the limit of the last row with the
   /// same curvature and length (and then two of its trials made); the full bisection otherwise.
   bool accelLimitGuessed = true;
+  /// The span [tolerances] between a braking row's estimate and first refused deceleration within which its
+  /// bisection tries the estimate first (the row most often holds none of its decelerations).
+  static constexpr double kEstimateFirstSpan = 2.5;
+  /// Whether a braking row's bisection over such a span, guessed from no kept limit, tries the estimate first
+  /// (where the car does not hold it, it holds none of them); its first trial first otherwise.
+  bool estimateTriedFirst = true;
   /// The last cornering trials' states (`Lap::LapSolver::SegmentCorner`): what each trial's states started
   /// from (the segment's inputs to them and its length, whether it is the lap's first segment, whether the
   /// trial seeded its first state from the row, the request but its segment, the row but the channels of

@@ -662,6 +662,87 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionStoppedAtACertainRefusalGivesTh
   EXPECT_GT(shorter, 2) << "refusals certain part way through the bisection";
 }
 
+// A braking row on a curve whose first refused deceleration lies within a few tolerances of its estimate tries
+// the estimate first: the row is the row of the bisection that tries its first trial first, bit for bit (held:
+// its deceleration, speed, time and state; or refused), one state cheaper where the car holds none of its
+// decelerations, at most one dearer where it holds some. Rows ended at speeds about the arc's limit, their first
+// try from a tolerance past the estimate (the first trial is then the estimate) to beyond the span, each in fresh
+// contexts.
+TEST_F(Cornering, ABrakingRowsNarrowBisectionTryingItsEstimateFirstIsTheBisectionTryingItsFirstTrialFirst) {
+  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
+  solver_->SegmentCorner(arcs[0], 0, 0, results_);
+  const double limit = Speed(arcs[0]);
+  const velmora::Track& track = Event().TrackModule();
+  const int32_t above = track.NextSegment(arcs[0]);
+  const double tol = Event().SSAXIterationTolerance();
+  ASSERT_GT(tol, 0);
+  struct Outcome {
+    bool solved;
+    double ax, speed, time, estimate;
+    velmora::StateRow row;
+    int64_t states;
+  };
+  // The row on the arc braked into a braking row above it at `speed`, first tried at `span` beyond the estimate.
+  const auto braked = [&](bool estimateFirst, double speed, double span) {
+    velmora::LapContext context(engine_, Event(), *powertrain_);
+    context.estimateTriedFirst = estimateFirst;
+    velmora::StateRequest nr = velmora::Lap::FillCorneringRequest(above, 0);
+    nr.Sense = velmora::eSenseBraking;
+    nr.Speed = speed;
+    nr.DrivenWheelSpeed = speed;
+    nr.AX = 0;
+    velmora::StateRow n{};
+    EXPECT_TRUE(velmora::Lap::CalcState(context, nr, n));
+    n[ch::QSEN] = velmora::eSenseBraking;
+    velmora::StateRequest r = velmora::Lap::FillStateRequest(n, arcs[0], velmora::eSenseBraking, 0);
+    Outcome o{};
+    o.estimate = velmora::Lap::EstimateAccel(context, n);
+    r.AX = o.estimate - span;
+    int32_t status = 1;
+    const int64_t before = context.counters.states;
+    o.solved = velmora::Lap::CalcStateIterator(context, r, o.row, n, status);
+    o.states = context.counters.states - before;
+    o.ax = r.AX;
+    o.speed = r.Speed;
+    o.time = r.SegmentTime;
+    return o;
+  };
+  int held = 0, refused = 0, cheaper = 0;
+  std::vector<double> factors{0.995, 1.0, 1.005, 1.01};
+  for (int k = 0; k <= 20; ++k) factors.push_back(1.01 + 0.0005 * k);  // across the speed that holds nothing
+  int atEstimate = 0;
+  for (const double factor : factors) {
+    for (const double spanTols : {1.0, 1.5, 2.0, 2.4, 3.0}) {
+      SCOPED_TRACE("at " + std::to_string(factor) + " x limit, first try " + std::to_string(spanTols) +
+                   " tolerances past the estimate");
+      const Outcome want = braked(false, factor * limit, spanTols * tol);
+      const Outcome got = braked(true, factor * limit, spanTols * tol);
+      ASSERT_EQ(got.solved, want.solved);
+      if (want.states == 1) continue;  // the first try held
+      // Within the span, and the first trial not the estimate already (three quarters of the way to the first
+      // try, brought to the estimate within a tolerance of it).
+      const bool narrow = spanTols <= velmora::LapContext::kEstimateFirstSpan && 0.75 * spanTols > 1.0;
+      if (want.solved) {
+        EXPECT_EQ(got.ax, want.ax);
+        EXPECT_EQ(got.speed, want.speed);
+        EXPECT_EQ(got.time, want.time);
+        for (std::size_t i = 0; i < got.row.size(); ++i) ASSERT_EQ(got.row[i], want.row[i]) << "channel " << i;
+        EXPECT_LE(got.states, want.states + (narrow ? 1 : 0));
+        ++held;
+        atEstimate += narrow && want.ax == want.estimate;
+      } else {
+        EXPECT_EQ(got.states, want.states - (narrow ? 1 : 0));
+        cheaper += got.states < want.states;
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(held, 2);
+  EXPECT_GT(refused, 2);
+  EXPECT_GT(cheaper, 2);
+  EXPECT_GT(atEstimate, 0) << "rows that hold their estimate and no more";
+}
+
 // A braking row with no kept limit near it first tries the least speed of its start-speed bisection's grid that
 // it can brake up to: it refuses exactly the rows the bisection to the tolerance refuses, at two states (the
 // start speed and that speed), and takes the same braking for every row it accepts, at one state more than

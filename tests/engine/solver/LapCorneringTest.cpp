@@ -590,6 +590,29 @@ EntryOutcome BrakingEntryOf(velmora::LapContext& context, int32_t arc, double li
   return o;
 }
 
+/// Walks a braking row's resistance across its refusal for each start factor: growing by half from none until
+/// `accepts(startFactor, resistance)` refuses, then in 24 steps between the last two, then `bisections` halvings
+/// down to the resistance at which the row turns refused.
+template <typename Accepts>
+void WalkResistancesAcrossTheRefusal(const Accepts& accepts, int bisections) {
+  for (const double startFactor : {1.05, 1.08, 1.125}) {
+    double below = 0, above = 0;
+    for (double resistance = 0; resistance < 2e5; resistance = resistance == 0 ? 250 : 1.5 * resistance) {
+      if (!accepts(startFactor, resistance)) {
+        above = resistance;
+        break;
+      }
+      below = resistance;
+    }
+    ASSERT_GT(above, below) << "the row is refused with resistance enough";
+    for (int k = 1; k < 24; ++k) accepts(startFactor, below + (above - below) * k / 24);
+    for (int k = 0; k < bisections; ++k) {
+      const double middle = 0.5 * (below + above);
+      (accepts(startFactor, middle) ? below : above) = middle;
+    }
+  }
+}
+
 }  // namespace
 
 // A braking row whose start-speed bisection stops once no speed below the one refused last could be braked
@@ -643,20 +666,9 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionStoppedAtACertainRefusalGivesTh
     EXPECT_EQ(free.accel, freeWant.accel);
     return want.accepted;
   };
-  for (const double startFactor : {1.05, 1.08, 1.125}) {
-    // Resistances growing by half until the row is refused, then in 24 steps between the last two: the least
-    // braking then falls through the speeds the bisection tries.
-    double below = 0, above = 0;
-    for (double resistance = 0; resistance < 2e5; resistance = resistance == 0 ? 250 : 1.5 * resistance) {
-      if (!compare(startFactor, resistance)) {
-        above = resistance;
-        break;
-      }
-      below = resistance;
-    }
-    ASSERT_GT(above, below) << "the row is refused with resistance enough";
-    for (int k = 1; k < 24; ++k) compare(startFactor, below + (above - below) * k / 24);
-  }
+  // Resistances growing by half until the row is refused, then in 24 steps between the last two: the least
+  // braking then falls through the speeds the bisection tries.
+  WalkResistancesAcrossTheRefusal(compare, 0);
   EXPECT_GT(accepted, 2);
   EXPECT_GT(refused, 2);
   EXPECT_GT(shorter, 2) << "refusals certain part way through the bisection";
@@ -778,23 +790,8 @@ TEST_F(Cornering, ABrakingRowsRefusalTriedAtTheLeastSpeedItCanBrakeUpToIsTheFull
     }
     return want.accepted;
   };
-  for (const double startFactor : {1.05, 1.08, 1.125}) {
-    double below = 0, above = 0;
-    for (double resistance = 0; resistance < 2e5; resistance = resistance == 0 ? 250 : 1.5 * resistance) {
-      if (!compare(startFactor, resistance)) {
-        above = resistance;
-        break;
-      }
-      below = resistance;
-    }
-    ASSERT_GT(above, below) << "the row is refused with resistance enough";
-    for (int k = 1; k < 24; ++k) compare(startFactor, below + (above - below) * k / 24);
-    // Down to the resistance at which the row turns refused: the speed tried there lies just above the limit.
-    for (int k = 0; k < 40; ++k) {
-      const double middle = 0.5 * (below + above);
-      (compare(startFactor, middle) ? below : above) = middle;
-    }
-  }
+  // Down to the resistance at which the row turns refused: the speed tried there lies just above the limit.
+  WalkResistancesAcrossTheRefusal(compare, 40);
   EXPECT_GT(accepted, 2);
   EXPECT_GT(refused, 2);
   EXPECT_GT(cheaper, 2) << "refusals settled before the bisection would have settled them";

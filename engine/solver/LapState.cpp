@@ -69,6 +69,16 @@ constexpr int32_t kPlainBalancesOfARow = 2;
 /// The least fall of the yaw-moment residual per unit of correction at which the iteration takes a secant step.
 constexpr double kSecantSlope = 0.25;
 
+/// The least share of the residual before it that a residual of the opposite sign keeps for the iteration to count
+/// as a two-cycle (one that swings back by about as much as it moved, rather than closing in).
+constexpr double kTwoCycleShare = 0.5;
+
+/// Whether a balance's residual (answer less correction) after one of `previous` marks a two-cycle.
+bool IsTwoCycle(double residual, double previous) noexcept {
+  return previous != 0.0 && (residual > 0.0) != (previous > 0.0) &&
+         std::fabs(residual) >= kTwoCycleShare * std::fabs(previous);
+}
+
 constexpr std::size_t Corner(std::size_t k) noexcept { return static_cast<std::size_t>(ePosFL) + k; }
 
 bool EnergyInUse(const LapContext& c) { return c.event.EnergyModule().IsInUse(); }
@@ -222,6 +232,8 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
   double previousR = 0.0;
   double previousCorrection = 0.0;
   double previousResidual = 0.0;
+  // Whether the balance under way is made at the middle of a two-cycle, and ends the iteration.
+  bool atMiddle = false;
   PlanarTables& tables = c.planarTables;  // cleared by each balance
   for (int32_t k = 1;; ++k) {
     ++c.counters.planarStates;
@@ -230,15 +242,30 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
     c.counters.axleTrials += tables.trials;
     if (!solved) return false;
     c.powertrain.CalcPowertrainThrust(request, capacity, available, row);
-    if (!iterate) break;
+    if (!iterate || atMiddle) break;
     const CornerValues fx{row[ch::TX_FL], row[ch::TX_FR], row[ch::TX_RL], row[ch::TX_RR]};
     const CornerValues yaw{row[ch::WFL_RZ], row[ch::WFR_RZ], row[ch::WRL_RZ], row[ch::WRR_RZ]};
     const double next = MCarXY::CalcTyreYawMomentCorrection(g, fx, CornerValues{}, yaw, row[ch::SA_R]);
     const double tol = event.SSSlipAngleTolerance() * 1.000001;
-    const bool settled = std::fabs(next - correction) < 1000.0 ||
+    const double residual = next - correction;
+    const bool settled = std::fabs(residual) < 1000.0 ||
                          (k > 1 && std::fabs(previousF - row[ch::SA_F]) <= tol &&
                           std::fabs(previousR - row[ch::SA_R]) <= tol);
-    if (settled) break;
+    if (settled) {
+      // Settled on the slip angles while the correction still swings back by about as much as it moved (at the
+      // car's limit the iteration can fall into a two-cycle, both phases within the tolerance): the state would
+      // stand for whichever phase the iteration stopped at, and so for where it started. It ends instead with
+      // a balance where the line through the last two balances' residuals reaches zero, for a two-cycle its
+      // middle, the same from either phase.
+      if (request.Sense == eSenseCornering && k > 1 && std::fabs(residual) >= 1000.0 &&
+          IsTwoCycle(residual, previousResidual)) {
+        correction = correction - residual * (correction - previousCorrection) / (residual - previousResidual);
+        atMiddle = true;
+        ++c.counters.cycledStates;
+        continue;
+      }
+      break;
+    }
     if (k > 10) {
       ++c.counters.unsettledStates;
       break;
@@ -248,7 +275,6 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
     // correction the one before gave back; after them the next correction is where the line through the last
     // two balances' residuals (answer less correction) reaches zero, wherever that line says the answer moves by
     // no more than 0.75 of a change in the correction, and elsewhere the answer as before.
-    const double residual = next - correction;
     double following = next;
     if (k >= (request.Sense == eSenseCornering ? kPlainBalances : kPlainBalancesOfARow)) {
       const double slope = (residual - previousResidual) / (correction - previousCorrection);

@@ -44,6 +44,7 @@ struct LapStateCounters {
   int64_t verticalStates = 0;  ///< Vertical states solved
   int64_t planarStates = 0;    ///< Planar balances solved
   int64_t unsettledStates = 0; ///< States whose tyre yaw-moment iteration ended at its last balance unsettled
+  int64_t cycledStates = 0;    ///< States whose tyre yaw-moment iteration ended a two-cycle at its middle
   int64_t tyreCalls = 0;       ///< Tyre evaluations of the state itself (aligning torques, driven wheel slip)
   int64_t axleTrials = 0;      ///< Axle trials of the planar balances
   int64_t entryStates = 0;     ///< States of the braking rows' start-speed checks (`Lap::BrakingEntryLimit`)

@@ -483,3 +483,52 @@ TEST_F(LapStateTest, ARowWhoseYawMomentIterationSwingsSettlesWithinFourBalancesF
   }
   EXPECT_GT(farOff, 40) << "the far starts lie far from where the rows settle";
 }
+
+// A cornering state at the car's limit whose tyre yaw-moment iteration falls into a two-cycle (both phases within
+// the slip-angle tolerance) ends at the cycle's middle, so whether it holds its speed does not turn on the phase
+// its iteration stopped at, nor so on where it started. Cornering states across the sample corner's limit, 2 mm/s
+// apart and three at each speed, each seeded from the one before as a search's trials are: every state that ends
+// a two-cycle is solved again from a start on either phase (the correction its last balance gives back, and that
+// mirrored about the correction the balance was made at), and from each holds its speed (an acceleration of at
+// least -0.001 m/s²) or not as it did. The states met include cycles that hold and cycles that do not (ended at a
+// phase instead, one just below the limit holds from one start and not from the other).
+TEST_F(LapStateTest, ACorneringStateAtTheLimitHoldsItsSpeedOrNotAlikeFromEitherPhaseOfATwoCycle) {
+  velmora::LapContext& c = Context();
+  ASSERT_TRUE(Event().SSIterateUTYM());
+  const velmora::CarGeometry& g = c.planar.geometry;
+  constexpr double kHold = -0.001;
+  StateRow previous{};
+  velmora::StateRequest first = Request(curve_, velmora::eSenseCornering, 40);
+  ASSERT_TRUE(velmora::Lap::CalcState(c, first, previous));
+  int32_t held = 0;
+  int32_t refused = 0;
+  for (int32_t i = 0; i < 120; ++i) {
+    const double v = 41.3 + 0.002 * i;  // [m/s]: the car's limit there lies near 41.46 m/s
+    for (int32_t again = 0; again < 3; ++again) {
+      SCOPED_TRACE("at " + std::to_string(v) + " m/s, state " + std::to_string(again));
+      velmora::StateRequest asked = Request(curve_, velmora::eSenseCornering, v);
+      velmora::Lap::SeedStateRequest(previous, asked);
+      velmora::StateRequest r = asked;
+      StateRow own{};
+      const int64_t before = c.counters.cycledStates;
+      ASSERT_TRUE(velmora::Lap::CalcState(c, r, own));
+      previous = own;
+      if (c.counters.cycledStates == before) continue;
+      const bool holds = own[ch::AX] >= kHold;
+      ++(holds ? held : refused);
+      const double madeAt = own[ch::MZD] * 1000.0;  // [N·mm]
+      const double givenBack = velmora::MCarXY::CalcTyreYawMomentCorrection(
+          g, {own[ch::TX_FL], own[ch::TX_FR], own[ch::TX_RL], own[ch::TX_RR]}, velmora::CornerValues{},
+          {own[ch::WFL_RZ], own[ch::WFR_RZ], own[ch::WRL_RZ], own[ch::WRR_RZ]}, own[ch::SA_R]);
+      for (const double start : {givenBack, 2 * madeAt - givenBack}) {
+        SCOPED_TRACE("from " + std::to_string(start) + " N·mm");
+        velmora::StateRequest retried = asked;
+        StateRow row{};
+        ASSERT_TRUE(velmora::Lap::CalcState(c, retried, row, start));
+        EXPECT_EQ(row[ch::AX] >= kHold, holds) << row[ch::AX] << " m/s² against " << own[ch::AX];
+      }
+    }
+  }
+  EXPECT_GT(held, 0) << "states that end a two-cycle and hold their speed";
+  EXPECT_GT(refused, 0) << "states that end a two-cycle and refuse their speed";
+}

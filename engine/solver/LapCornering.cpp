@@ -257,7 +257,10 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
         if (from) SeedStateRequest(state, request);
         const int64_t statesBefore = c_.counters.states;
         const int64_t balancesBefore = c_.counters.planarStates;
-        haveState = CalcState(c_, request, state);
+        // A state after the trial's first is seeded from the one before at the same speed, and starts its tyre
+        // yaw-moment iteration where that one settled.
+        haveState = count > 0 ? CalcState(c_, request, state, TyreYawMomentNearStart(c_.planar.geometry, request))
+                              : CalcState(c_, request, state);
         from = haveState;
         cornerSearches_.trialStates += c_.counters.states - statesBefore;
         cornerSearches_.trialBalances += c_.counters.planarStates - balancesBefore;

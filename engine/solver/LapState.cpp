@@ -116,8 +116,13 @@ double CalcHeadwind(const SimEvent& event, int32_t anSegment) {
 }
 
 double TyreYawMomentStart(const CarGeometry& g, const StateRequest& request) {
-  const CornerValues& seedForceY = request.Sense == eSenseCornering ? request.TyreForceY : CornerValues{};
-  return MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, seedForceY, request.WheelYaw,
+  if (request.Sense != eSenseCornering) return TyreYawMomentNearStart(g, request);
+  return MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, request.TyreForceY, request.WheelYaw,
+                                             request.SlipAngleR);
+}
+
+double TyreYawMomentNearStart(const CarGeometry& g, const StateRequest& request) {
+  return MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, CornerValues{}, request.WheelYaw,
                                              request.SlipAngleR);
 }
 

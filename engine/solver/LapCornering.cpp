@@ -239,7 +239,7 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     // the static ride heights and no throttle.
     trialSeeded = c_.cornerTrialsSeeded ? seedable : haveState;
     const bool seeded = trialSeeded;
-    if (!seeded || !c_.cornerTrialsSeeded) {
+    if (!(seeded && c_.cornerTrialsSeeded)) {
       request.RideHeight = {};
       for (const std::size_t channel : kRideHeights) state[channel] = 0.0;
       state[ch::THR] = 0.0;

@@ -66,6 +66,8 @@ namespace {
 /// as from the full search only where its trials make four plain balances first.
 constexpr int32_t kPlainBalances = 4;
 constexpr int32_t kPlainBalancesOfARow = 2;
+/// The residual [N·mm] (answer less correction) below which the tyre yaw-moment iteration has settled.
+constexpr double kSettledResidual = 1000.0;
 /// The least fall of the yaw-moment residual per unit of correction at which the iteration takes a secant step.
 constexpr double kSecantSlope = 0.25;
 
@@ -253,7 +255,7 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
     const double next = MCarXY::CalcTyreYawMomentCorrection(g, fx, CornerValues{}, yaw, row[ch::SA_R]);
     const double tol = event.SSSlipAngleTolerance() * 1.000001;
     const double residual = next - correction;
-    const bool settled = std::fabs(residual) < 1000.0 ||
+    const bool settled = std::fabs(residual) < kSettledResidual ||
                          (k > 1 && std::fabs(previousF - row[ch::SA_F]) <= tol &&
                           std::fabs(previousR - row[ch::SA_R]) <= tol);
     if (settled) {
@@ -262,7 +264,7 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
       // stand for whichever phase the iteration stopped at, and so for where it started. It ends instead with
       // a balance where the line through the last two balances' residuals reaches zero, for a two-cycle its
       // middle, the same from either phase.
-      if (request.Sense == eSenseCornering && k > 1 && std::fabs(residual) >= 1000.0 &&
+      if (request.Sense == eSenseCornering && k > 1 && std::fabs(residual) >= kSettledResidual &&
           IsTwoCycle(residual, previousResidual)) {
         correction = correction - residual * (correction - previousCorrection) / (residual - previousResidual);
         atMiddle = true;

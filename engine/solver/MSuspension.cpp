@@ -237,19 +237,42 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   return found;
 }
 
+/// The state's prepared lookups of a corner where they serve its solutions at this speed, rack travel and camber
+/// with this tyre; null otherwise.
+const VerticalLookups::Corner* ServedCorner(const VerticalContext& c, int32_t corner, double speed, double rackTravel,
+                                            double camber, const Tyre& tyre) {
+  if (c.lookups == nullptr || !c.lookups->Serve(corner, speed, rackTravel, camber, tyre)) return nullptr;
+  return &*c.lookups->corners[corner];
+}
+
+/// A corner's solution from a hub start. The rack travel, speed, camber and the partner's strut length hold
+/// through the search: the travel limits, the free radius and the table lookups of the evaluations are the
+/// state's prepared ones where they serve the corner (`served`, found beforehand by ServedCorner), or are
+/// prepared here for this solution (null).
+/// A corner's solution on lookups of its own, prepared for it (out of line: the served solutions of the axle
+/// searches stay free of the lookups' room on their stack).
+[[gnu::noinline]] bool SolveCornerOnOwn(const VerticalContext& c, int32_t corner, double speed, double startHubHeight,
+                                        double camber, double rackTravel, const Tyre& tyre, CornerStateSet& set,
+                                        StateRow& row, std::string& status, AxleCounters* counters) {
+  const VerticalLookups::Corner own(c, corner, tyre, speed, camber, rackTravel, c.Vector(row));
+  return SolveCorner(c, corner, startHubHeight, rackTravel, own, false, set, row, status, counters);
+}
+
+bool SolveCornerOn(const VerticalContext& c, int32_t corner, double speed, double startHubHeight, double camber,
+                   double rackTravel, const Tyre& tyre, const VerticalLookups::Corner* served, CornerStateSet& set,
+                   StateRow& row, std::string& status, AxleCounters* counters) {
+  if (served != nullptr)
+    return SolveCorner(c, corner, startHubHeight, rackTravel, *served, true, set, row, status, counters);
+  return SolveCornerOnOwn(c, corner, speed, startHubHeight, camber, rackTravel, tyre, set, row, status, counters);
+}
+
 }  // namespace
 
 bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, double startHubHeight, double camber,
                       double rackTravel, const Tyre& tyre, CornerStateSet& set, StateRow& row, std::string& status,
                       AxleCounters* counters) {
-  // The rack travel, speed, camber and the partner's strut length hold through the search: the travel
-  // limits, the free radius and the table lookups of the evaluations are the state's prepared ones, or are
-  // prepared here for this solution.
-  if (c.lookups != nullptr && c.lookups->Serve(corner, speed, rackTravel, camber, tyre))
-    return SolveCorner(c, corner, startHubHeight, rackTravel, *c.lookups->corners[corner], true, set, row, status,
-                       counters);
-  const VerticalLookups::Corner own(c, corner, tyre, speed, camber, rackTravel, c.Vector(row));
-  return SolveCorner(c, corner, startHubHeight, rackTravel, own, false, set, row, status, counters);
+  return SolveCornerOn(c, corner, speed, startHubHeight, camber, rackTravel, tyre,
+                       ServedCorner(c, corner, speed, rackTravel, camber, tyre), set, row, status, counters);
 }
 
 namespace {
@@ -259,8 +282,9 @@ namespace {
 /// no displacement at its place at the strut's set-up length.
 void PlaceHubForSearch(const VerticalContext& c, int32_t corner, double speed, double rackTravel, double camber,
                        const Tyre& tyre, CornerStateSet& set) {
-  if (c.lookups == nullptr || !c.lookups->Serve(corner, speed, rackTravel, camber, tyre)) return;
-  const VerticalLookups::Corner& k = *c.lookups->corners[corner];
+  const VerticalLookups::Corner* const served = ServedCorner(c, corner, speed, rackTravel, camber, tyre);
+  if (served == nullptr) return;
+  const VerticalLookups::Corner& k = *served;
   CornerState& s = set[corner];
   if (!k.solved) {
     if (s.HubDisp == 0.0) s.HubDisp = k.setupHubDisp;
@@ -268,22 +292,6 @@ void PlaceHubForSearch(const VerticalContext& c, int32_t corner, double speed, d
   }
   const double hub = k.NextHubHeight(s.RideHeight) - s.RideHeight - k.offset;
   s.HubDisp = std::clamp(hub - k.hubDroop, 0.0, k.hubBump - k.hubDroop);
-}
-
-/// The state's prepared lookups of a corner where they serve its solutions at this speed, rack travel and camber
-/// with this tyre (as CalcCornerState3 finds them); null otherwise.
-const VerticalLookups::Corner* ServedCorner(const VerticalContext& c, int32_t corner, double speed, double rackTravel,
-                                            double camber, const Tyre& tyre) {
-  if (c.lookups == nullptr || !c.lookups->Serve(corner, speed, rackTravel, camber, tyre)) return nullptr;
-  return &*c.lookups->corners[corner];
-}
-
-/// CalcCornerState3 from the corner's own hub start, its serving lookups found beforehand (`served`, null: none).
-bool SolveCornerOn(const VerticalContext& c, int32_t corner, double speed, double camber, double rackTravel,
-                   const Tyre& tyre, const VerticalLookups::Corner* served, CornerStateSet& set, StateRow& row,
-                   std::string& status, AxleCounters* counters) {
-  if (served != nullptr) return SolveCorner(c, corner, 0.0, rackTravel, *served, true, set, row, status, counters);
-  return CalcCornerState3(c, corner, speed, 0.0, camber, rackTravel, tyre, set, row, status, counters);
 }
 
 /// Predicts where both hubs of an axle settle at their new ride heights and loads, from their last solutions
@@ -354,14 +362,14 @@ bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues
             platform::Raise(err::kDerivedTablesFailed, kAxleSource,
                             std::string("Excessive iteration while trying to find the suspension state for ") +
                                 AxleText(axle));
-          if (!SolveCornerOn(c, first, speed, camber[first], rackTravel, tyreFirst, lookupsFirst, set, row, status,
-                             counters))
+          if (!SolveCornerOn(c, first, speed, 0.0, camber[first], rackTravel, tyreFirst, lookupsFirst, set, row,
+                             status, counters))
             return false;
           const double measureFirst = set[first].LoadedRadius - set[first].InstallDisp;
           const double changeFirst = previousFirst - measureFirst;
           previousFirst = measureFirst;
           if (std::fabs(changeFirst) < kSettle && changeFirst != 0.0) break;
-          if (!SolveCornerOn(c, second, speed, camber[second], rackTravel, tyreSecond, lookupsSecond, set, row,
+          if (!SolveCornerOn(c, second, speed, 0.0, camber[second], rackTravel, tyreSecond, lookupsSecond, set, row,
                              status, counters))
             return false;
           const double measureSecond = set[second].LoadedRadius - set[second].InstallDisp;

@@ -40,7 +40,7 @@ bool SameBits(const T& a, const T& b) {
 }
 
 // A field added to the request or the energy record must be compared below too.
-static_assert(sizeof(SegmentEnergyState) == 128 && sizeof(StateRequest) == 608,
+static_assert(sizeof(SegmentEnergyState) == 128 && sizeof(StateRequest) == 640,
               "compare every field of the request and the energy record");
 
 /// Whether two energy records hold the same bits, field by field (not the padding between them).
@@ -64,7 +64,8 @@ bool SameBits(const StateRequest& a, const StateRequest& b) {
          SameBits(a.RefPlaneRollF, b.RefPlaneRollF) && SameBits(a.SteerAngle, b.SteerAngle) &&
          SameBits(a.RackTravel, b.RackTravel) && SameBits(a.SlipAngleR, b.SlipAngleR) &&
          SameBits(a.SlipAngle, b.SlipAngle) && SameBits(a.Camber, b.Camber) && SameBits(a.RideHeight, b.RideHeight) &&
-         SameBits(a.StrutLength, b.StrutLength) && SameBits(a.WheelSteer, b.WheelSteer) &&
+         SameBits(a.HubDisp, b.HubDisp) && SameBits(a.StrutLength, b.StrutLength) &&
+         SameBits(a.WheelSteer, b.WheelSteer) &&
          SameBits(a.TyreGripUsedX, b.TyreGripUsedX) && SameBits(a.TyreForceY, b.TyreForceY) &&
          SameBits(a.TotalLoad, b.TotalLoad) && SameBits(a.WheelYaw, b.WheelYaw) &&
          SameBits(a.EnergyState, b.EnergyState) && SameBits(a.StoredEnergy, b.StoredEnergy) &&
@@ -125,6 +126,14 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
   const Track& track = TrackModule();
   const int32_t previous = track.PreviousSegment(anSegment);
   const int32_t next = track.NextSegment(anSegment);
+  // The search's states start their hub searches cold, its tests of the accelerating away too
+  // (LapContext::hubStartsSeeded).
+  struct ColdHubs {
+    bool& on;
+    const bool was;
+    explicit ColdHubs(bool& flag) : on(flag), was(flag) { on = false; }
+    ~ColdHubs() { on = was; }
+  } coldHubs(c_.hubStartsSeeded);
 
   // A. Set-up.
   const double throttleTolerance = event.SSGeneralValues(0);
@@ -241,6 +250,7 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     const bool seeded = trialSeeded;
     if (!(seeded && c_.cornerTrialsSeeded)) {
       request.RideHeight = {};
+      request.HubDisp = {};
       for (const std::size_t channel : kRideHeights) state[channel] = 0.0;
       state[ch::THR] = 0.0;
       request.Throttle = 0.0;

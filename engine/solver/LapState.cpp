@@ -166,6 +166,7 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
     const std::size_t p = Corner(k);
     in.camber[p] = request.Camber[k];
     in.rideHeight[p] = request.RideHeight[k];
+    in.hubDisp[p] = c.hubStartsSeeded && request.Sense == eSenseAccelerating ? request.HubDisp[k] : 0.0;
     in.strutLength[p] = request.StrutLength[k];
     in.wheelSteer[p] = request.WheelSteer[k];
     in.forceX[p] = request.TyreGripUsedX[k];

@@ -190,6 +190,11 @@ public:
   /// throttle and ride heights (from the static ride heights and no throttle otherwise, seeded only after a
   /// held trial).
   bool cornerTrialsSeeded = true;
+  /// Whether an accelerating state starts its corners' hub searches from the hub displacements its request
+  /// carries (its seed's). Off while a cornering search runs: the accelerating away from its trial rows starts
+  /// them cold, as cornering and braking states always do (a braking back takes the braking a search tried into
+  /// a trial row as its own row), so that where a search finds the limit turns on what it turned on before.
+  bool hubStartsSeeded = true;
 
 private:
   std::chrono::steady_clock::time_point lastPoll_{};

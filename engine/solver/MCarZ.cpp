@@ -552,7 +552,12 @@ bool CalcVerticalState(const VerticalContext& context, VerticalStateInputs& in, 
   CornerStateSet start{};
   CornerStateSet work{};
   for (int32_t i = ePosFL; i <= ePosRR; ++i) {
-    if (in.rideHeight[i] == 0.0) in.rideHeight[i] = susp.Strut(i).RideHeightStatic();
+    if (in.rideHeight[i] == 0.0) {
+      in.rideHeight[i] = susp.Strut(i).RideHeightStatic();
+    } else {
+      start[i].HubDisp = std::isfinite(in.hubDisp[i]) ? in.hubDisp[i] : 0.0;
+      if (lookups.ready) lookups.corners[i]->hubSeeded = start[i].HubDisp != 0.0;
+    }
     start[i].RideHeight = in.rideHeight[i];
   }
   start[ePosF].RideHeight = (start[ePosFL].RideHeight + start[ePosFR].RideHeight) / 2.0;
@@ -581,7 +586,11 @@ bool CalcVerticalState(const VerticalContext& context, VerticalStateInputs& in, 
 
   bool solved = CalcTransferState2(c, trial, in, start, work, row, counters);
   if (!solved && c.retryFromStatic) {
-    for (int32_t i = ePosFL; i <= ePosRR; ++i) start[i].RideHeight = susp.Strut(i).RideHeightStatic();
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      start[i].RideHeight = susp.Strut(i).RideHeightStatic();
+      start[i].HubDisp = 0.0;
+      if (lookups.ready) lookups.corners[i]->hubSeeded = false;
+    }
     trial.gradient = 0.0;
     solved = CalcTransferState2(c, trial, in, start, work, row, counters);
   }

@@ -33,6 +33,9 @@ struct VerticalStateInputs {
   PositionValues forceX{};       ///< Longitudinal force of each tyre, drive and braking [N]
   PositionValues forceY{};       ///< Lateral force of each tyre [N]
   PositionValues rideHeight{};   ///< Ride heights to start from; 0 asks for the static ride height (written back)
+  /// Hub displacements at those ride heights to start each corner's first hub search from (a solved state's, at
+  /// its own ride heights); 0, or a static ride height, starts it cold
+  PositionValues hubDisp{};
   PositionValues wheelSteer{};   ///< Road-wheel steer angle of each corner
   PositionValues braking{};      ///< Braking part of each tyre's longitudinal force [N]
 };

@@ -94,6 +94,21 @@ void Repeat(const VerticalLookups::Corner::Evaluation& m, CornerState& me, Corne
   me.ForceTotal = m.forceTotal;
 }
 
+/// The rate [N/mm] of a corner's hub-search residual in hub height at a hub position [mm] and tyre deflection
+/// [mm], from the hub's spring and the tyre as its lookups give them (the bar, which depends on the partner, left
+/// out); 0 where the tyre carries nothing there.
+double SeededRate(const VerticalLookups::Corner& k, double hub, double tyreDisp) {
+  constexpr double kStep = 0.25;  // [mm] either side
+  const double kt = (k.tyreForce(tyreDisp + kStep) - k.tyreForce(tyreDisp - kStep)) / (2.0 * kStep);
+  if (!(kt > 0.0)) return 0.0;
+  // Asides: the lookups' spans stay where the search's evaluations leave them.
+  const double kh = std::fabs(k.wheelForce.Aside(k.strutLength.Aside(hub + kStep)) -
+                              k.wheelForce.Aside(k.strutLength.Aside(hub - kStep))) /
+                    (2.0 * kStep);
+  const double ki = k.installationRate;
+  return ki > 0.0 ? kh + kt * (1.0 + kh / ki) : kh + kt;
+}
+
 /// One corner's hub search on its lookups `k`: the state's prepared ones (`prepared`) or its own.
 bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight, double rackTravel,
                  const VerticalLookups::Corner& k, bool prepared, CornerStateSet& set, StateRow& row,
@@ -147,7 +162,8 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   // hub force rises and the tyre force falls with the hub height), kept inside a bracket once it has one.
   // It starts from the hub's place under the body, or, after an earlier solution of the corner in the state,
   // from that solution's hub height moved as far as the hub followed the ride height last time.
-  // A corner that carries no hub displacement yet starts from the hub's place at the strut's set-up length.
+  // A corner that carries no hub displacement yet starts from the hub's place at the strut's set-up length; one
+  // the state was given (its seed's, at the seed's ride heights) starts there.
   double x = startHubHeight;
   if (x == 0.0) {
     if (prepared && k.solved)
@@ -158,6 +174,9 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   if (counters != nullptr) ++counters->cornerSolutions;
   MMaths::SecantSearch search;
   search.slope = prepared ? k.rate : 0.0;
+  // A corner's first search from the hub the state was given has no rate measured yet: where its start misses, it
+  // takes one from the corner's spring and tyre there (the first evaluation's tyre deflection).
+  bool rateWanted = prepared && !k.solved && k.hubSeeded;
   bool found = false;
   const double start = std::clamp(x, lower, upper);
   if (memo != nullptr && Holds(*memo, start, rideHeight, otherLength, me) &&
@@ -207,6 +226,10 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
       double r = hubForce - me.ForceTotal;
       if (std::fabs(me.HubDisp) < kOnDroopStop && r > 0.0) r = 0.0;         // resting on the droop stop
       if (std::fabs(me.HubDisp - travel) < kOnBumpStop && r < 0.0) r = 0.0;  // resting on the bump stop
+      if (rateWanted) {
+        rateWanted = false;
+        if (std::fabs(r) > kHubForceTolerance) search.slope = SeededRate(k, x - rideHeight - offset, me.TyreDisp);
+      }
       if (memo != nullptr)
         *memo = {true,         x,          rideHeight,         otherLength,   me.ForceLink,
                  me.ForceUnspr, me.HubDisp, me.FVstrut,         me.ForceARB,   axleEntry.ARBAngle,

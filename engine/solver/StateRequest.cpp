@@ -21,6 +21,7 @@ void SeedStateRequest(const StateRow& n, StateRequest& r) {
   CopyCorners(n, ch::SA_FL, r.SlipAngle);
   CopyCorners(n, ch::CA_FL, r.Camber);
   CopyCorners(n, ch::RH_FL, r.RideHeight);
+  CopyCorners(n, ch::DH_FL, r.HubDisp);
   CopyCorners(n, ch::SL_FL, r.StrutLength);
   CopyCorners(n, ch::SW_FL, r.WheelSteer);
   CopyCorners(n, ch::TX_FL, r.TyreGripUsedX);

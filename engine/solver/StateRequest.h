@@ -48,6 +48,7 @@ struct StateRequest {
   CornerValues SlipAngle{};             ///< Neighbour's slip angles [deg]
   CornerValues Camber{};                ///< Neighbour's cambers [deg]
   CornerValues RideHeight{};            ///< Neighbour's ride heights [mm]
+  CornerValues HubDisp{};               ///< Neighbour's hub displacements at those ride heights [mm]
   CornerValues StrutLength{};           ///< Neighbour's strut lengths [mm]
   CornerValues WheelSteer{};            ///< Neighbour's wheel steer angles [deg]
   CornerValues TyreGripUsedX{};         ///< Neighbour's longitudinal tyre force used [N]
@@ -81,9 +82,10 @@ StateRequest FillStateRequest(const StateRow& neighbour, int32_t anSegment, int3
 /// A cornering trial of a segment (sense 3): no acceleration, the gear hint, a change time of -1 and
 /// a free gear choice; every other field 0.
 StateRequest FillCorneringRequest(int32_t anSegment, double gearHint);
-/// Copies the seeds of a solved state (the steering, slip angles, cambers, ride heights, struts, wheel
-/// steer, tyre forces, loads and wheel yaw, the ratio, rolling radii, motor-generator braking, engine
-/// thrust and its front share, and the throttle) into a request; leaves the rest alone.
+/// Copies the seeds of a solved state (the steering, slip angles, cambers, ride heights and the hub
+/// displacements at them, struts, wheel steer, tyre forces, loads and wheel yaw, the ratio, rolling radii,
+/// motor-generator braking, engine thrust and its front share, and the throttle) into a request; leaves the
+/// rest alone.
 void SeedStateRequest(const StateRow& row, StateRequest& request);
 
 }  // namespace Lap

@@ -170,6 +170,9 @@ struct VerticalLookups {
     /// corners' moves since their last solutions.
     mutable bool predicted = false;
     mutable double predictedHubHeight = 0;
+    /// Whether the state started the corner's hub from its seed's (a first hub search without a rate then takes
+    /// one from the corner's own stiffnesses).
+    mutable bool hubSeeded = false;
     /// Where the corner's next hub search starts at a ride height [mm], once it has been solved in the state:
     /// the predicted hub height, else its last hub height moved as far as the hub followed the body.
     double NextHubHeight(double rideHeight) const {

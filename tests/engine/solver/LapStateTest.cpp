@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "LapStateFixture.h"
 #include "TestSupport.h"
@@ -531,4 +533,55 @@ TEST_F(LapStateTest, ACorneringStateAtTheLimitHoldsItsSpeedOrNotAlikeFromEitherP
   }
   EXPECT_GT(held, 0) << "states that end a two-cycle and hold their speed";
   EXPECT_GT(refused, 0) << "states that end a two-cycle and refuse their speed";
+}
+
+// A forward row's state starts its corners' hub searches from the hub displacements its request carries (its
+// seed row's); a braking or cornering state, and every state while a cornering search runs, starts them cold,
+// so that the request's hubs change nothing there, bit for bit. The forward state so started lands within the
+// solver's tolerances of the same request started cold.
+TEST_F(LapStateTest, OnlyAForwardStateOutsideACorneringSearchStartsItsHubsFromItsSeed) {
+  struct Case {
+    int32_t sense;
+    double ax;            // [m/s²]
+    bool searchRunning;   // LapContext::hubStartsSeeded off
+    bool fromSeed;        // the request's hubs start the hub searches
+  };
+  const Case cases[] = {{velmora::eSenseAccelerating, 2.0, false, true},
+                        {velmora::eSenseAccelerating, 2.0, true, false},
+                        {velmora::eSenseBraking, 8.0, false, false},
+                        {velmora::eSenseBraking, 8.0, true, false},
+                        {velmora::eSenseCornering, 0.0, false, false},
+                        {velmora::eSenseCornering, 0.0, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("sense " + std::to_string(c.sense) + (c.searchRunning ? ", in a cornering search" : ""));
+    // The seed: the same kind of state a little slower, itself seeded with its own first solution.
+    velmora::StateRequest seedRequest = Request(curve_, c.sense, 39.5, c.ax);
+    StateRow seed{};
+    ASSERT_TRUE(velmora::Lap::CalcState(Context(), seedRequest, seed));
+    velmora::Lap::SeedStateRequest(seed, seedRequest);
+    ASSERT_TRUE(velmora::Lap::CalcState(Context(), seedRequest, seed));
+    velmora::StateRequest given = Request(curve_, c.sense, 40.0, c.ax);
+    velmora::Lap::SeedStateRequest(seed, given);
+    for (std::size_t k = 0; k < 4; ++k) ASSERT_NE(given.HubDisp[k], 0.0) << "the seed's hubs travel with its ride heights";
+    velmora::StateRequest cold = given;
+    cold.HubDisp = {};
+    Context().hubStartsSeeded = !c.searchRunning;
+    StateRow a{}, b{};
+    ASSERT_TRUE(velmora::Lap::CalcState(Context(), given, a));
+    ASSERT_TRUE(velmora::Lap::CalcState(Context(), cold, b));
+    Context().hubStartsSeeded = true;
+    int32_t differ = 0;
+    for (std::size_t k = 1; k < a.size(); ++k)
+      if (std::memcmp(&a[k], &b[k], sizeof(double)) != 0) ++differ;
+    if (!c.fromSeed) {
+      EXPECT_EQ(differ, 0) << "channels that moved with the request's hubs";
+      continue;
+    }
+    EXPECT_GT(differ, 0) << "the hub searches started from the seed's hubs";
+    EXPECT_NEAR(a[ch::AX], b[ch::AX], 0.2);
+    for (int32_t k = 0; k < 4; ++k) {
+      EXPECT_NEAR(a[ch::RH_FL + k], b[ch::RH_FL + k], 0.1) << "corner " << k;
+      EXPECT_NEAR(a[ch::ZT_FL + k], b[ch::ZT_FL + k], 10.0) << "corner " << k;
+    }
+  }
 }

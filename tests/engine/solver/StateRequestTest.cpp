@@ -35,6 +35,7 @@ TEST(StateRequestFill, AcceleratingAndBrakingCopyTheNeighbour) {
       EXPECT_EQ(r.SlipAngle[k], n[ch::SA_FL + k]);
       EXPECT_EQ(r.Camber[k], n[ch::CA_FL + k]);
       EXPECT_EQ(r.RideHeight[k], n[ch::RH_FL + k]);
+      EXPECT_EQ(r.HubDisp[k], n[ch::DH_FL + k]);
       EXPECT_EQ(r.StrutLength[k], n[ch::SL_FL + k]);
       EXPECT_EQ(r.WheelSteer[k], n[ch::SW_FL + k]);
       EXPECT_EQ(r.TyreGripUsedX[k], n[ch::TX_FL + k]);

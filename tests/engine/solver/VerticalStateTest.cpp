@@ -709,6 +709,156 @@ TEST_F(VerticalState, CornerLookupsKeptAcrossStatesAnswerAsFreshOnesWhereverTheL
   EXPECT_EQ(keep.Finds(), 1);
 }
 
+namespace {
+
+/// The hub displacements of a row, by position, to start a state's hub searches from.
+PositionValues HubsOf(const StateRow& row) {
+  PositionValues hubs{};
+  for (int32_t k = 0; k < 4; ++k) hubs[ePosFL + k] = row[ch::DH_FL + k];
+  return hubs;
+}
+
+/// The first channel at which two rows differ in their bits; the row's size where none does.
+std::size_t FirstDifference(const StateRow& a, const StateRow& b) {
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (std::bit_cast<uint64_t>(a[k]) != std::bit_cast<uint64_t>(b[k])) return k;
+  return a.size();
+}
+
+}  // namespace
+
+TEST_F(VerticalState, AStateStartedFromItsSeedsHubsLandsWhereItsColdStartLandsWithFewerCornerEvaluations) {
+  // A seed row gives a state its ride heights and the hub displacements it had at them: each corner's first hub
+  // search starts at the seed's hub (taking a rate from the corner's spring and tyre where that start misses)
+  // rather than at the strut's set-up length with none. Seeds from the state itself and from states a segment or
+  // more away (speed, braking, drive and cornering moved, a wheel near lifting) must land within the searches'
+  // tolerances of the same seed's cold start, with fewer corner evaluations in all; a state seeded with its own
+  // row is found at its first trial.
+  struct Case {
+    double speed, ax, ay;     // the state
+    double dSpeed, dAx, dAy;  // the seed's state less the state's
+  };
+  const Case cases[] = {{50, 0, 25, 0, 0, 0},           {75, -35, 0, 0, 0, 0},     {30, 8, 12, 0, 0, 0},
+                        {50, 0, 25, 0.4, 0, 0.4},       {75, -35, 0, 0.6, 1.5, 0}, {30, 8, 12, 0.3, -0.5, 0.8},
+                        {60, -15, 20, -0.5, 2.0, -1.0}, {85, 3, 0, 1.0, 0.5, 0},   {40, 0, -30, 0, 0, 1.5},
+                        {20, 4, 22, 0.2, 0, -0.5},      {60, -15, 20, 3.0, 6.0, 4.0}};
+  int64_t coldEvaluations = 0;
+  int64_t warmEvaluations = 0;
+  for (const Case& s : cases) {
+    const std::string at = std::to_string(s.speed) + " " + std::to_string(s.ax) + " " + std::to_string(s.ay) +
+                           " seeded from " + std::to_string(s.dSpeed) + " " + std::to_string(s.dAx) + " " +
+                           std::to_string(s.dAy) + " away";
+    const StateRow seed = Solve(s.speed + s.dSpeed, s.ax + s.dAx, s.ay + s.dAy);
+    auto in = Request(s.speed, s.ax, s.ay);
+    for (int32_t k = 0; k < 4; ++k) in.rideHeight[ePosFL + k] = seed[ch::RH_FL + k];
+    const auto solve = [&](bool warm, MCarZ::VerticalCounters& n) {
+      auto request = in;
+      if (warm) request.hubDisp = HubsOf(seed);
+      StateRow row{};
+      EXPECT_TRUE(MCarZ::CalcVerticalState(Context(), request, row, &n)) << at;
+      return row;
+    };
+    MCarZ::VerticalCounters cold;
+    MCarZ::VerticalCounters warm;
+    const StateRow a = solve(false, cold);
+    const StateRow b = solve(true, warm);
+    coldEvaluations += cold.axle.cornerEvaluations;
+    warmEvaluations += warm.axle.cornerEvaluations;
+    if (s.dSpeed == 0.0 && s.dAx == 0.0 && s.dAy == 0.0) {
+      EXPECT_EQ(warm.trials, 1) << at;
+    }
+    EXPECT_NEAR(b[ch::ZT_T], Mass() * kG + b[ch::ZA_T], 12.0) << at;
+    for (int32_t k = 0; k < 4; ++k) {
+      EXPECT_NEAR(b[ch::RH_FL + k], a[ch::RH_FL + k], 0.1) << at << ", corner " << k;
+      EXPECT_NEAR(b[ch::DH_FL + k], a[ch::DH_FL + k], 0.1) << at << ", corner " << k;
+      EXPECT_NEAR(b[ch::ZT_FL + k], a[ch::ZT_FL + k], 10.0) << at << ", corner " << k;
+    }
+  }
+  EXPECT_LT(warmEvaluations * 3, coldEvaluations * 2) << warmEvaluations << " against " << coldEvaluations;
+}
+
+TEST_F(VerticalState, AStatesHubStartIsItsRequestsOwnAndWhereTheRequestGivesNoneItIsTheColdStart) {
+  // The hub start and its rate come from the request alone: a seeded state solved again after others, with the
+  // corner lookups kept across them or not, gives the same bits. Where the request gives a corner no hub to start
+  // from (none, not a number, or the corner at its static ride height) the state is the cold start's bit for bit,
+  // and so is a state retried from static after its seeded start failed. A hub beyond either end of the travel
+  // starts from that end.
+  VerticalContext kept = Context();
+  CornerRackKeep keep;
+  kept.rackKeep = &keep;
+  const StateRow seed = Solve(60, -15, 20);
+  auto seeded = Request(60, -13, 21);
+  for (int32_t k = 0; k < 4; ++k) seeded.rideHeight[ePosFL + k] = seed[ch::RH_FL + k];
+  seeded.hubDisp = HubsOf(seed);
+  const auto solve = [&](const VerticalContext& c, MCarZ::VerticalStateInputs in) {
+    StateRow row{};
+    EXPECT_TRUE(MCarZ::CalcVerticalState(c, in, row));
+    return row;
+  };
+  const StateRow first = solve(kept, seeded);
+  for (const double ay : {-25.0, 5.0}) {
+    auto other = Request(30, 8, ay);
+    const StateRow between = solve(kept, other);
+    for (int32_t k = 0; k < 4; ++k) other.rideHeight[ePosFL + k] = between[ch::RH_FL + k] + 3.0;
+    other.hubDisp = HubsOf(between);
+    solve(kept, other);
+  }
+  EXPECT_EQ(FirstDifference(solve(kept, seeded), first), first.size()) << "after other states, kept lookups";
+  EXPECT_EQ(FirstDifference(solve(Context(), seeded), first), first.size()) << "lookups of its own";
+
+  // Requests that give some corner no hub, each against the same request with that corner's hub 0.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct NoHub {
+    const char* what;
+    PositionValues rideHeight;  // 0: the corner's static ride height
+    PositionValues hubDisp;
+    PositionValues coldHubDisp;
+  };
+  const PositionValues rh = seeded.rideHeight;
+  const PositionValues hubs = seeded.hubDisp;
+  PositionValues nanHubs = hubs;
+  nanHubs[ePosFL] = nanHubs[ePosRR] = nan;
+  PositionValues coldOfNan = hubs;
+  coldOfNan[ePosFL] = coldOfNan[ePosRR] = 0.0;
+  PositionValues staticFront = rh;
+  staticFront[ePosFL] = staticFront[ePosFR] = 0.0;
+  PositionValues coldOfStaticFront = hubs;
+  coldOfStaticFront[ePosFL] = coldOfStaticFront[ePosFR] = 0.0;
+  const NoHub noHubs[] = {{"no hubs", rh, PositionValues{}, PositionValues{}},
+                          {"two hubs not a number", rh, nanHubs, coldOfNan},
+                          {"every corner static", PositionValues{}, hubs, PositionValues{}},
+                          {"the front static", staticFront, hubs, coldOfStaticFront}};
+  for (const NoHub& c : noHubs) {
+    auto given = seeded;
+    given.rideHeight = c.rideHeight;
+    given.hubDisp = c.hubDisp;
+    auto cold = given;
+    cold.hubDisp = c.coldHubDisp;
+    EXPECT_EQ(FirstDifference(solve(kept, given), solve(kept, cold)), first.size()) << c.what;
+  }
+  {
+    // Every wheel in the air: the seeded start fails, and the retry from static starts cold.
+    Event().SetSSRetryFromStatic(true);
+    auto given = Request(0, 0, 0);
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) given.rideHeight[i] = 500.0;
+    given.hubDisp = hubs;
+    auto cold = given;
+    cold.hubDisp = PositionValues{};
+    const VerticalContext retrying = Context();
+    EXPECT_EQ(FirstDifference(solve(retrying, given), solve(retrying, cold)), first.size()) << "retried from static";
+    Event().SetSSRetryFromStatic(false);
+  }
+  for (const double beyond : {-1000.0, 1000.0}) {
+    auto given = seeded;
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) given.hubDisp[i] = beyond;
+    const StateRow row = solve(kept, given);
+    for (int32_t k = 0; k < 4; ++k) {
+      EXPECT_NEAR(row[ch::RH_FL + k], first[ch::RH_FL + k], 0.1) << beyond << ", corner " << k;
+      EXPECT_NEAR(row[ch::ZT_FL + k], first[ch::ZT_FL + k], 10.0) << beyond << ", corner " << k;
+    }
+  }
+}
+
 TEST(TransferState, RideHeightsSettleWithinFourTolerancesSummedOverTheCorners) {
   CornerStateSet heave{}, roll{}, pitch{};
   for (int32_t i = ePosFL; i <= ePosRR; ++i) heave[i].RideHeight = roll[i].RideHeight = pitch[i].RideHeight = 40;

@@ -61,6 +61,26 @@ protected:
     return arcs;
   }
 
+  /// Sets the downforce area `clA` [m²] and builds an arc of `radius` [m] between straights in 5 m segments, a
+  /// quarter circle followed by an arc a fifth tighter (a quarter circle, or a sixteenth where `tighterAfter`);
+  /// answers the segment before the tighter arc where `tighterAfter`, else one in the middle of the arc (0 where
+  /// none is found).
+  int32_t ArcApex(double radius, double clA, bool tighterAfter) {
+    velmora::Aero& aero = Event().AeroModule();
+    aero.SetFixedCz(clA / kRefArea);
+    aero.Refresh();
+    const double quarter = 3.14159265358979 / 2 * radius;
+    BuildTrack({{300, 0}, {quarter, radius}, {tighterAfter ? quarter / 4 : quarter, 0.8 * radius}, {300, 0}}, 5);
+    const velmora::Track& track = Event().TrackModule();
+    int32_t apex = 0;
+    for (int32_t s = 2; s < track.SegmentCount(); ++s) {
+      const bool onArc = std::fabs(track.SegmentInvRadius(s) - 1 / radius) < 1e-9;
+      if (onArc && std::fabs(track.SegmentInvRadius(s + 1) - 1 / (0.8 * radius)) < 1e-9) apex = s;
+    }
+    if (apex > 0 && !tighterAfter) apex -= static_cast<int32_t>(quarter / 10);
+    return apex;
+  }
+
   int32_t middle_ = 0;   ///< a segment well inside the radius-kR arc
   int32_t tighter_ = 0;  ///< the first segment of the tighter arc
 };
@@ -129,22 +149,11 @@ TEST_F(Cornering, ASearchFromAGuessFindsTheLimitOfTheFullSearch) {
                       Arc{100, 0, true}, Arc{250, 0, false}}) {
     SCOPED_TRACE("radius " + std::to_string(a.radius) + " m, ClA " + std::to_string(a.clA) + " m2" +
                  (a.tighterAfter ? ", a tighter arc after" : ""));
-    velmora::Aero& aero = Event().AeroModule();
-    aero.SetFixedCz(a.clA / kRefArea);
-    aero.Refresh();
-    const double quarter = 3.14159265358979 / 2 * a.radius;
-    BuildTrack({{300, 0}, {quarter, a.radius}, {a.tighterAfter ? quarter / 4 : quarter, 0.8 * a.radius}, {300, 0}},
-               5);
+    // The segment before the tighter arc, or one in the middle of the arc.
+    const int32_t apex = ArcApex(a.radius, a.clA, a.tighterAfter);
     MakeSolver();
     const velmora::Track& track = Event().TrackModule();
-    // The segment before the tighter arc, or one in the middle of the arc.
-    int32_t apex = 0;
-    for (int32_t s = 2; s < track.SegmentCount(); ++s) {
-      const bool onArc = std::fabs(track.SegmentInvRadius(s) - 1 / a.radius) < 1e-9;
-      if (onArc && std::fabs(track.SegmentInvRadius(s + 1) - 1 / (0.8 * a.radius)) < 1e-9) apex = s;
-    }
     ASSERT_GT(apex, 0);
-    if (!a.tighterAfter) apex -= static_cast<int32_t>(quarter / 10);
     ASSERT_LT(std::fabs(track.SegmentInvRadius(apex) - 1 / a.radius), 1e-9);
 
     const int64_t before = solver_->CorneringTrials();
@@ -195,22 +204,10 @@ TEST_F(Cornering, ASearchFromTheEstimatedLimitEndsAtTheFullSearchsBracket) {
                       Arc{40, 0, false}, Arc{250, 0, false}}) {
     SCOPED_TRACE("radius " + std::to_string(a.radius) + " m, ClA " + std::to_string(a.clA) + " m2" +
                  (a.tighterAfter ? ", a tighter arc after" : ""));
-    velmora::Aero& aero = Event().AeroModule();
-    aero.SetFixedCz(a.clA / kRefArea);
-    aero.Refresh();
-    const double quarter = 3.14159265358979 / 2 * a.radius;
-    BuildTrack({{300, 0}, {quarter, a.radius}, {a.tighterAfter ? quarter / 4 : quarter, 0.8 * a.radius}, {300, 0}},
-               5);
-    const velmora::Track& track = Event().TrackModule();
-    // The segment before the tighter arc, or one in the middle of the arc.
-    int32_t apex = 0;
-    for (int32_t s = 2; s < track.SegmentCount(); ++s) {
-      const bool onArc = std::fabs(track.SegmentInvRadius(s) - 1 / a.radius) < 1e-9;
-      if (onArc && std::fabs(track.SegmentInvRadius(s + 1) - 1 / (0.8 * a.radius)) < 1e-9) apex = s;
-    }
+    // The segment before the tighter arc, or one in the middle of the arc, and the row before it on the arc.
+    const int32_t apex = ArcApex(a.radius, a.clA, a.tighterAfter);
     ASSERT_GT(apex, 0);
-    if (!a.tighterAfter) apex -= static_cast<int32_t>(quarter / 10);
-    ASSERT_LT(std::fabs(track.SegmentInvRadius(apex - 1) - 1 / a.radius), 1e-9);
+    ASSERT_LT(std::fabs(Event().TrackModule().SegmentInvRadius(apex - 1) - 1 / a.radius), 1e-9);
 
     // The downforce unknown (no row solved before the segment), then known from the row before it, solved by a
     // full search.

@@ -27,8 +27,15 @@ void CornerLimits::Keep(double invRadius, double distance, double speed, bool ca
 double CornerLimits::FittedSpeed(double k) const {
   // Least squares of the lateral acceleration v² k against v².
   double n = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+  // Limits all on one radius fix no law (their lateral accelerations lie on v² k whatever the downforce, and
+  // the fit through them is rounding): on that radius their mean speed is the guess, elsewhere there is none.
+  double oneRadius = -1.0;
+  double speeds = 0.0;
   for (const Limit& limit : limits_) {
     if (limit.capped) continue;
+    const double magnitude = std::fabs(limit.invRadius);
+    oneRadius = oneRadius < 0.0 || oneRadius == magnitude ? magnitude : 0.0;
+    speeds += limit.speed;
     const double x = limit.speed * limit.speed;
     const double y = x * std::fabs(limit.invRadius);
     n += 1.0;
@@ -37,8 +44,10 @@ double CornerLimits::FittedSpeed(double k) const {
     sxx += x * x;
     sxy += x * y;
   }
+  if (n < 2.0) return 0.0;
+  if (oneRadius > 0.0) return oneRadius == k ? speeds / n : 0.0;
   const double det = n * sxx - sx * sx;
-  if (n < 2.0 || !(det > 1e-9 * sxx * n)) return 0.0;
+  if (!(det > 1e-9 * sxx * n)) return 0.0;
   const double b = (n * sxy - sx * sy) / det;
   const double a = (sy - b * sx) / n;
   if (!(a > 0.0) || !(k > b)) return 0.0;

@@ -21,7 +21,8 @@ struct CornerGuess {
 /// the square of the speed as between the two nearest (the downforce's share), or held as on the nearest
 /// one where only one is known. Near means within `kReach` along the lap (not across the line): another
 /// corner's banking, gradient and gear make its limits a rougher guess. A corner with no limit met near
-/// takes the lateral acceleration a + b v² fitted to every limit of the lap by least squares, its spread
+/// takes the lateral acceleration a + b v² fitted to every limit of the lap by least squares (limits all on one
+/// radius fix no such law: they guess their mean speed on that radius and nothing elsewhere), its spread
 /// the mean miss of such guesses so far on the lap, at least a hundredth of the speed (at first a fiftieth).
 /// Only a guess: the search checks it with its own trials.
 class CornerLimits {

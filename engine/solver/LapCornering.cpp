@@ -19,6 +19,9 @@
 #include "solver/MEnergy.h"
 #include "solver/StateRequest.h"
 #include "track/Track.h"
+#include "vehicle/Chassis.h"
+#include "vehicle/Tyre.h"
+#include "vehicle/TyreSet.h"
 
 namespace velmora::Lap {
 
@@ -30,6 +33,8 @@ constexpr double kTopSpeed = 100.0;
 /// Least longitudinal acceleration with which the car holds a speed [m/s²].
 constexpr double kHoldAccel = -0.001;
 constexpr double kTiny = 0.000001;
+/// How far off a cornering limit estimated from the tyres' peak grip may be, as a share of it.
+constexpr double kEstimateSpread = 0.02;
 const std::string kCornering = "  **Cornering**";
 constexpr std::size_t kRideHeights[4] = {ch::RH_FL, ch::RH_FR, ch::RH_RL, ch::RH_RR};
 
@@ -118,6 +123,50 @@ std::array<double, LapSolver::SteadyRefusal::kInputs> LapSolver::CornerInputs(in
           static_cast<double>(track.SegmentEngineMap(anSegment)),
           static_cast<double>(track.SegmentEnergyFunction(anSegment)),
           static_cast<double>(anGear)};
+}
+
+CornerGuess LapSolver::CornerEstimate(int32_t anSegment, const LapResultsTable& results, int32_t solved) const {
+  const Track& track = TrackModule();
+  const double k = std::fabs(track.SegmentInvRadius(anSegment, eUCDistance_m));
+  const TyreSet& tyres = *c_.vertical.tyres;
+  if (!(k > 0.0) || !std::isfinite(k) || tyres.IsAltTyreActive()) return {};
+  const Chassis& chassis = c_.event.ChassisModule();
+  const double mass[2] = {chassis.TotalMassGrid(ePosF, eUCMass_kg), chassis.TotalMassGrid(ePosR, eUCMass_kg)};
+  // The solved row's downforce at its speed, and its front share: a coefficient of the speed's square.
+  double lift[2] = {0.0, 0.0};
+  if (solved >= 1 && solved <= track.SegmentCount()) {
+    const double speed = results(ch::SP, solved);
+    const double downforce = results(ch::ZA_T, solved);
+    const double front = results(ch::PctF_ZA, solved);
+    if (results(ch::QSEN, solved) > 0.0 && speed > 0.0 && std::isfinite(speed) && downforce > 0.0 &&
+        std::isfinite(downforce) && front >= 0.0 && front <= 1.0) {
+      lift[0] = front * downforce / (speed * speed);
+      lift[1] = (1.0 - front) * downforce / (speed * speed);
+    }
+  }
+  const double grip = tyres.GripModifierGlobal() * track.SegmentGripModifierLocal(anSegment);
+  const std::array<int32_t, 2> left{ePosFL, ePosRL};
+  const std::array<int32_t, 2> right{ePosFR, ePosRR};
+  // Whether each axle's tyres, sharing its weight and downforce evenly, take its share of the centripetal force.
+  const auto holds = [&](double v) {
+    const double v2 = v * v;
+    for (std::size_t a = 0; a < 2; ++a) {
+      const int32_t axle = a == 0 ? ePosF : ePosR;
+      const double load = mass[a] * kGravity + lift[a] * v2;
+      const double mu = 0.5 * (std::fabs(tyres.Tyres(left[a]).LateralMuMaxSAE(0.5 * load, 1.0, 0.0)) +
+                               std::fabs(tyres.Tyres(right[a]).LateralMuMaxSAE(0.5 * load, 1.0, 0.0))) *
+                        grip * tyres.GripModifierAxle(axle);
+      if (!(mu * load >= mass[a] * v2 * k)) return false;
+    }
+    return true;
+  };
+  double low = 1.0;
+  double high = kTopSpeed;
+  if (!holds(low)) return {};
+  if (holds(high)) return {high, kEstimateSpread * high};
+  while (high - low > 0.01 * low) (holds(0.5 * (low + high)) ? low : high) = 0.5 * (low + high);
+  const double v = 0.5 * (low + high);
+  return {v, kEstimateSpread * v};
 }
 
 void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, LapResultsTable& results,
@@ -343,8 +392,10 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     double good = 0.0;
     double refused = 0.0;
     bool steady = true;
-    // The speed the car could not hold on a segment with the same inputs is refused here too.
-    if (steadyRefusal_.speed > v && steadyRefusal_.inputs == inputs) refused = steadyRefusal_.speed;
+    // The speed the car could not hold on a segment with the same inputs is refused here too; above the top
+    // it bounds nothing (the top does), and halving towards it would try speeds over the cap.
+    if (steadyRefusal_.speed > v && steadyRefusal_.speed <= top + kTiny && steadyRefusal_.inputs == inputs)
+      refused = steadyRefusal_.speed;
     // The first step: the tolerance, or the spread given where that is more (a whole number of tolerances
     // where speeds are rounded).
     double stride = tol;

@@ -307,7 +307,7 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
       // starts from the speed it failed to brake at.
       const double invRadius = track.SegmentInvRadius(apex);
       const double distance = track.SegmentDistance(apex);
-      const CornerGuess known = cornerLimits_.Guess(invRadius, distance);
+      CornerGuess known = cornerLimits_.Guess(invRadius, distance);
       // The search's braking trials keep their states meanwhile: the braking back asks for the last again.
       struct Searching {
         bool& on;
@@ -315,6 +315,8 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
         ~Searching() { on = false; }
       } searching(inCornerSearch_);
       if (apex == cornerApex) {
+        // Nothing to go by: the estimate, with the downforce of the last row the forward pass solved.
+        if (!(known.speed > 0.0)) known = CornerEstimate(apex, results, p);
         SegmentCorner(apex, cornerGear, cap, results, known.speed, known.spread);
         cornerSearches_.apexStates += c_.counters.states - statesBefore;
       } else {

@@ -31,7 +31,9 @@ LapSteps MakeLapSteps(LapSolver& solver, LapContext& context, MEnergy* energy) {
     return solver.SegmentAccelerate(segment, results);
   };
   steps.segmentCorner = [&solver](int32_t segment, int32_t gear, double cap, LapResultsTable& results) {
-    solver.SegmentCorner(segment, gear, cap, results);
+    // The lap's first search: no row solved yet to take the downforce from.
+    const CornerGuess estimate = solver.CornerEstimate(segment, results, 0);
+    solver.SegmentCorner(segment, gear, cap, results, estimate.speed, estimate.spread);
   };
   steps.roadCourse = [&solver](LapResultsTable& results, int32_t start) { solver.DoLapRoadCourse(results, start); };
   steps.speedway = [&solver](LapResultsTable& results, int32_t start, int32_t pass) {

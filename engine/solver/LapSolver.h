@@ -82,6 +82,13 @@ public:
   /// not hold there as refused here too, so that a search at the limit found there takes one trial.
   void SegmentCorner(int32_t anSegment, int32_t anGear, double cap, LapResultsTable& results, double guess = 0.0,
                      double spread = 0.0);
+  /// An estimate of the segment's steady cornering limit [m/s] from its curvature, the tyres' peak lateral
+  /// grip at each axle's weight and downforce and the axles' shares of the mass, as a guess for
+  /// `SegmentCorner`, with how far off it may be (0 where there is none: a straight, an external tyre model,
+  /// or tyres without grip; the search's top speed where the axles hold it). The downforce is that of the
+  /// table's row `solved` (a segment the lap has solved, 0 for none), scaled with the square of the speed;
+  /// without one it is left out.
+  CornerGuess CornerEstimate(int32_t anSegment, const LapResultsTable& results, int32_t solved) const;
 
   /// The road-course pass: every segment after the start segment on to the one before it, braking back
   /// from each apex, with the restarts of energy management.

@@ -106,6 +106,19 @@ TEST(CornerLimits, WithNothingMetNearTheLapsFittedLateralAccelerationGuessesWith
   steep.Keep(1 / 40.0, 0, 20.0);
   steep.Keep(1 / 400.0, 0, 200.0);  // a = 9.09 m/s², b = 0.00227 1/m above 1/500
   EXPECT_EQ(steep.Guess(1 / 500.0, 10 * kReach).speed, 0.0);
+  // Limits all on one radius (met the other way round too) fix no law: on that radius the guess is their mean
+  // speed, whichever way the rounding of a fit through them would fall; on another radius there is none.
+  for (const double second : {30.0, 30.01, 29.99}) {
+    SCOPED_TRACE("second limit " + std::to_string(second) + " m/s");
+    CornerLimits single;
+    single.Keep(1 / 80.0, 0, 30.0);
+    single.Keep(-1 / 80.0, 50, second);
+    guess = single.Guess(1 / 80.0, 10 * kReach);
+    EXPECT_TRUE(guess.fitted);
+    EXPECT_NEAR(guess.speed, (30.0 + second) / 2, 1e-9);
+    EXPECT_NEAR(guess.spread, 0.02 * guess.speed, 1e-9);
+    EXPECT_EQ(single.Guess(1 / 60.0, 10 * kReach).speed, 0.0);
+  }
   // Cleared: nothing is known.
   limits.Clear();
   EXPECT_EQ(limits.Guess(1 / 70.0, 10 * kReach).speed, 0.0);

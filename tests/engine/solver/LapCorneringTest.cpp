@@ -61,6 +61,26 @@ protected:
     return arcs;
   }
 
+  /// Sets the downforce area `clA` [m²] and builds an arc of `radius` [m] between straights in 5 m segments, a
+  /// quarter circle followed by an arc a fifth tighter (a quarter circle, or a sixteenth where `tighterAfter`);
+  /// answers the segment before the tighter arc where `tighterAfter`, else one in the middle of the arc (0 where
+  /// none is found).
+  int32_t ArcApex(double radius, double clA, bool tighterAfter) {
+    velmora::Aero& aero = Event().AeroModule();
+    aero.SetFixedCz(clA / kRefArea);
+    aero.Refresh();
+    const double quarter = 3.14159265358979 / 2 * radius;
+    BuildTrack({{300, 0}, {quarter, radius}, {tighterAfter ? quarter / 4 : quarter, 0.8 * radius}, {300, 0}}, 5);
+    const velmora::Track& track = Event().TrackModule();
+    int32_t apex = 0;
+    for (int32_t s = 2; s < track.SegmentCount(); ++s) {
+      const bool onArc = std::fabs(track.SegmentInvRadius(s) - 1 / radius) < 1e-9;
+      if (onArc && std::fabs(track.SegmentInvRadius(s + 1) - 1 / (0.8 * radius)) < 1e-9) apex = s;
+    }
+    if (apex > 0 && !tighterAfter) apex -= static_cast<int32_t>(quarter / 10);
+    return apex;
+  }
+
   int32_t middle_ = 0;   ///< a segment well inside the radius-kR arc
   int32_t tighter_ = 0;  ///< the first segment of the tighter arc
 };
@@ -129,22 +149,11 @@ TEST_F(Cornering, ASearchFromAGuessFindsTheLimitOfTheFullSearch) {
                       Arc{100, 0, true}, Arc{250, 0, false}}) {
     SCOPED_TRACE("radius " + std::to_string(a.radius) + " m, ClA " + std::to_string(a.clA) + " m2" +
                  (a.tighterAfter ? ", a tighter arc after" : ""));
-    velmora::Aero& aero = Event().AeroModule();
-    aero.SetFixedCz(a.clA / kRefArea);
-    aero.Refresh();
-    const double quarter = 3.14159265358979 / 2 * a.radius;
-    BuildTrack({{300, 0}, {quarter, a.radius}, {a.tighterAfter ? quarter / 4 : quarter, 0.8 * a.radius}, {300, 0}},
-               5);
+    // The segment before the tighter arc, or one in the middle of the arc.
+    const int32_t apex = ArcApex(a.radius, a.clA, a.tighterAfter);
     MakeSolver();
     const velmora::Track& track = Event().TrackModule();
-    // The segment before the tighter arc, or one in the middle of the arc.
-    int32_t apex = 0;
-    for (int32_t s = 2; s < track.SegmentCount(); ++s) {
-      const bool onArc = std::fabs(track.SegmentInvRadius(s) - 1 / a.radius) < 1e-9;
-      if (onArc && std::fabs(track.SegmentInvRadius(s + 1) - 1 / (0.8 * a.radius)) < 1e-9) apex = s;
-    }
     ASSERT_GT(apex, 0);
-    if (!a.tighterAfter) apex -= static_cast<int32_t>(quarter / 10);
     ASSERT_LT(std::fabs(track.SegmentInvRadius(apex) - 1 / a.radius), 1e-9);
 
     const int64_t before = solver_->CorneringTrials();
@@ -173,6 +182,77 @@ TEST_F(Cornering, ASearchFromAGuessFindsTheLimitOfTheFullSearch) {
       EXPECT_NEAR(Speed(apex), found, 1e-9);
     }
   }
+}
+
+// A search that no earlier limit guesses starts from the limit estimated from the tyres' peak grip, the axles'
+// weights and the downforce of a solved row (solver/LapSolver.h, CornerEstimate): it must
+// end where the full search from the cap ends, to the tolerance, at a speed the car holds, within a cap, and the
+// full search must keep the speed it found. The estimate lies near the limit wherever it is made (with the
+// downforce known from the row before or not, and before a tighter arc, where the car cannot accelerate away
+// from the speed it holds on the arc alone, so the estimate lies well above the speed found), and the
+// searches from it take fewer trials than the full searches. A row not solved gives no downforce, and on a
+// straight there is no estimate.
+TEST_F(Cornering, ASearchFromTheEstimatedLimitEndsAtTheFullSearchsBracket) {
+  const double tol = Event().SSSCIterationTolerance();
+  struct Arc {
+    double radius, clA;
+    bool tighterAfter;
+  };
+  int64_t fullTrials = 0;
+  int64_t estimateTrials = 0;
+  for (const Arc a : {Arc{40, kClA, false}, Arc{100, kClA, false}, Arc{250, kClA, false}, Arc{100, kClA, true},
+                      Arc{40, 0, false}, Arc{250, 0, false}}) {
+    SCOPED_TRACE("radius " + std::to_string(a.radius) + " m, ClA " + std::to_string(a.clA) + " m2" +
+                 (a.tighterAfter ? ", a tighter arc after" : ""));
+    // The segment before the tighter arc, or one in the middle of the arc, and the row before it on the arc.
+    const int32_t apex = ArcApex(a.radius, a.clA, a.tighterAfter);
+    ASSERT_GT(apex, 0);
+    ASSERT_LT(std::fabs(Event().TrackModule().SegmentInvRadius(apex - 1) - 1 / a.radius), 1e-9);
+
+    // The downforce unknown (no row solved before the segment), then known from the row before it, solved by a
+    // full search.
+    for (const bool rowBefore : {false, true}) {
+      SCOPED_TRACE(rowBefore ? "the row before solved" : "no row solved before");
+      MakeSolver();
+      int64_t before = solver_->CorneringTrials();
+      solver_->SegmentCorner(apex, 0, 0, results_);
+      fullTrials += solver_->CorneringTrials() - before;
+      const double full = Speed(apex);
+      if (rowBefore) {
+        solver_->SegmentCorner(apex - 1, 0, 0, results_);
+        ASSERT_GT(results_(ch::ZA_T, apex - 1), a.clA > 0 ? 0.0 : -1.0);
+      }
+      const velmora::Lap::CornerGuess estimate = solver_->CornerEstimate(apex, results_, rowBefore ? apex - 1 : 0);
+      ASSERT_GT(estimate.speed, 0);
+      if (!rowBefore) {
+        EXPECT_EQ(solver_->CornerEstimate(apex, results_, apex - 1).speed, estimate.speed) << "the row is not solved";
+      }
+      EXPECT_GT(estimate.spread, 0);
+      // Without the downforce the estimate is the limit the tyres' grip alone gives.
+      const double near = rowBefore || a.clA == 0 ? full : FrictionLimit(a.radius, 0);
+      EXPECT_NEAR(estimate.speed, near, (a.tighterAfter ? 0.3 : 0.15) * near) << "found " << full << " m/s";
+      for (const double capBelow : {0.0, 1.5}) {
+        SCOPED_TRACE(capBelow > 0 ? "a cap below the limit" : "no cap");
+        const double cap = capBelow > 0 ? full - capBelow : 0;
+        solver_->SegmentCorner(apex, 0, cap, results_);
+        const double capped = Speed(apex);
+        before = solver_->CorneringTrials();
+        solver_->SegmentCorner(apex, 0, cap, results_, estimate.speed, estimate.spread);
+        if (cap == 0) estimateTrials += solver_->CorneringTrials() - before;
+        const double found = Speed(apex);
+        EXPECT_NEAR(found, capped, tol + 1e-9) << "the full search finds " << capped << " m/s";
+        if (cap > 0) {
+          EXPECT_LE(found, cap + 1e-9);
+        }
+        EXPECT_EQ(results_(ch::QSEN, apex), velmora::eSenseCornering);
+        EXPECT_GE(results_(ch::AX, apex), -0.001) << "the car holds the speed found";
+        solver_->SegmentCorner(apex, 0, found, results_);
+        EXPECT_NEAR(Speed(apex), found, 1e-9) << "the full search keeps the speed found";
+      }
+    }
+    EXPECT_EQ(solver_->CornerEstimate(2, results_, 1).speed, 0) << "no estimate on the straight";
+  }
+  EXPECT_LT(estimateTrials, fullTrials / 2) << "the searches from the estimate bracket the limit sooner";
 }
 
 // The lap seeds each cornering search with the limits it has found on other radii (solver/CornerLimits.h):

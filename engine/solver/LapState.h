@@ -190,6 +190,10 @@ public:
   /// throttle and ride heights (from the static ride heights and no throttle otherwise, seeded only after a
   /// held trial).
   bool cornerTrialsSeeded = true;
+  /// Whether a state's axle searches look first near the slip angles of the state its request was seeded from,
+  /// and at its later balances near those of the balance before (each strides out from its first trial
+  /// otherwise). Where an axle's outcome changes once along its search, the state is the same bit for bit.
+  bool axleSearchesNear = true;
 
 private:
   std::chrono::steady_clock::time_point lastPoll_{};

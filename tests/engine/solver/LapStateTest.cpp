@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "LapStateFixture.h"
 #include "TestSupport.h"
@@ -531,4 +532,94 @@ TEST_F(LapStateTest, ACorneringStateAtTheLimitHoldsItsSpeedOrNotAlikeFromEitherP
   }
   EXPECT_GT(held, 0) << "states that end a two-cycle and hold their speed";
   EXPECT_GT(refused, 0) << "states that end a two-cycle and refuse their speed";
+}
+
+// A state's axle searches look first near the slip angles of the state its request was seeded from, and at its
+// later balances near those of the balance before; where they are, the state is the one the searches striding out
+// from their first trials give, bit for bit, refused where that is. Rows solved one from the next as the passes
+// solve them (accelerating through the sample's corner at a held speed and near the car's limit there, along the
+// straight, braking into the corner, cornering trials from 0.6 g to beyond the limit each seeded from the one
+// before), each from its own start and from no correction (which takes it through balances far from where it
+// settles), with the searches looking near and not: every row alike, in under three quarters of the axle trials.
+TEST_F(LapStateTest, AStatesAxleSearchesLookingNearTheSlipAnglesOfItsSeedEndAsFromTheirFirstTrialsInFewerTrials) {
+  using velmora::StateRequest;
+  velmora::LapContext& c = Context();
+  const velmora::Track& track = Event().TrackModule();
+  ASSERT_TRUE(Event().SSIterateUTYM());
+  struct Case {
+    const char* what;
+    int32_t sense;
+    int32_t first;  ///< the first row's segment
+    double speed;   ///< the first neighbour's speed [m/s]
+    double ax;      ///< the rows' acceleration asked for [m/s²]
+    bool held;      ///< every row at the first neighbour's speed, else at the speed its neighbour reached
+  };
+  const int32_t beforeCurve = track.PreviousSegment(track.PreviousSegment(curve_));
+  int32_t intoCurve = curve_;
+  for (int32_t i = 0; i < 8; ++i) intoCurve = track.NextSegment(intoCurve);
+  const Case cases[] = {
+      {"accelerating through the corner", velmora::eSenseAccelerating, beforeCurve, 26, 1, true},
+      {"accelerating through the corner near its limit", velmora::eSenseAccelerating, beforeCurve, 40, 1, true},
+      {"accelerating along the straight", velmora::eSenseAccelerating, track.NextSegment(straight_), 40, 4, false},
+      {"braking into the corner", velmora::eSenseBraking, intoCurve, 26, -12, false},
+      {"cornering trials", velmora::eSenseCornering, curve_, 0, 0, false},
+  };
+  constexpr int32_t kRows = 16;
+  int64_t trialsNear = 0, trialsOut = 0, refused = 0, solves = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const bool cornering = k.sense == velmora::eSenseCornering;
+    const bool braking = k.sense == velmora::eSenseBraking;
+    StateRow previous{};
+    if (!cornering) {
+      StateRequest first =
+          Request(braking ? track.NextSegment(k.first) : track.PreviousSegment(k.first), velmora::eSenseCornering, k.speed);
+      ASSERT_TRUE(velmora::Lap::CalcState(c, first, previous));
+    }
+    int32_t segment = k.first;
+    for (int32_t i = 0; i < kRows; ++i) {
+      SCOPED_TRACE("row " + std::to_string(i));
+      StateRequest asked;
+      if (cornering) {
+        const double radius = 1.0 / std::fabs(track.SegmentInvRadius(curve_));
+        asked = Request(curve_, velmora::eSenseCornering, std::sqrt((0.6 + 0.2 * i) * solver_testing::kG * radius));
+        if (i > 0) velmora::Lap::SeedStateRequest(previous, asked);
+      } else {
+        asked = velmora::Lap::FillStateRequest(previous, segment, k.sense, previous[ch::GE]);
+        asked.AX = k.ax;
+        if (k.held) asked.Speed = k.speed;
+      }
+      const double zero = 0.0;
+      StateRow own{};
+      for (const double* start : {static_cast<const double*>(nullptr), &zero}) {
+        const auto solve = [&](bool near, StateRow& row) {
+          c.axleSearchesNear = near;
+          StateRequest r = asked;
+          const int64_t before = c.counters.axleTrials;
+          const bool solved = start == nullptr ? velmora::Lap::CalcState(c, r, row) : velmora::Lap::CalcState(c, r, row, *start);
+          (near ? trialsNear : trialsOut) += c.counters.axleTrials - before;
+          return solved;
+        };
+        StateRow fromNear{}, fromFirst{};
+        const bool solvedNear = solve(true, fromNear);
+        const bool solvedOut = solve(false, fromFirst);
+        ++solves;
+        ASSERT_EQ(solvedNear, solvedOut) << (start == nullptr ? "own start" : "no correction");
+        if (!solvedNear) {
+          ++refused;
+          continue;
+        }
+        EXPECT_EQ(std::memcmp(fromNear.data(), fromFirst.data(), sizeof fromNear), 0)
+            << (start == nullptr ? "own start" : "no correction");
+        if (start == nullptr) own = fromNear;
+      }
+      c.axleSearchesNear = true;
+      if (own[ch::SP] == 0.0) break;  // refused: the trials beyond the limit end here
+      previous = own;
+      segment = braking ? track.PreviousSegment(segment) : track.NextSegment(segment);
+    }
+  }
+  EXPECT_GT(refused, 0) << "the cornering trials pass the car's limit";
+  EXPECT_LT(refused * 4, solves);
+  EXPECT_LT(trialsNear * 4, trialsOut * 3) << trialsNear << " axle trials looking near, " << trialsOut << " without";
 }

@@ -34,6 +34,36 @@ double RollingResistance(velmora::SimEvent& e, const StateRow& row) {
   return total;
 }
 
+/// A run of rows solved one from the next as the passes solve them: the sense, the first row's segment, the first
+/// neighbour's speed [m/s], the rows' acceleration asked for [m/s²], whether every row is at the first neighbour's
+/// speed (else at the speed its neighbour reached), and whether the energy system boosts them.
+struct RowRun {
+  const char* what;
+  int32_t sense;
+  int32_t first;
+  double speed;
+  double ax;
+  bool held;
+  bool boost = false;
+};
+
+/// The request of a run's row from the one before it: on the corner of `t` a cornering trial at `g` times the
+/// gravity's lateral acceleration, seeded from the trial before (unseeded as the first), as a cornering search
+/// makes them; else a row of the run's sense filled from the row before.
+velmora::StateRequest RequestAfter(LapStateTest& t, const velmora::Track& track, const RowRun& k, int32_t segment,
+                                   const StateRow& previous, bool first, double g) {
+  if (k.sense == velmora::eSenseCornering) {
+    const double radius = 1.0 / std::fabs(track.SegmentInvRadius(t.curve_));
+    velmora::StateRequest r = t.Request(t.curve_, velmora::eSenseCornering, std::sqrt(g * solver_testing::kG * radius));
+    if (!first) velmora::Lap::SeedStateRequest(previous, r);
+    return r;
+  }
+  velmora::StateRequest r = velmora::Lap::FillStateRequest(previous, segment, k.sense, previous[ch::GE]);
+  r.AX = k.ax;
+  if (k.held) r.Speed = k.speed;
+  return r;
+}
+
 TEST_F(LapStateTest, ConstantSpeedOnAStraightBalancesDragAndRollingResistance) {
   double previousDrag = 0;
   for (const double v : {30.0, 60.0}) {
@@ -155,15 +185,7 @@ TEST_F(LapStateTest, TheYawMomentIterationSettlesWhereverItStartsAndANeighboursS
     for (int32_t i = 0; i < count; ++i) s = forward ? track.NextSegment(s) : track.PreviousSegment(s);
     return s;
   };
-  struct Case {
-    const char* what;
-    int32_t sense;
-    int32_t first;  ///< the first row's segment
-    double speed;   ///< the first neighbour's speed [m/s]
-    double ax;      ///< the rows' acceleration asked for [m/s²]
-    bool held;      ///< every row at the first neighbour's speed, else at the speed its neighbour reached
-    bool boost;
-  };
+  using Case = RowRun;
   // The corner (a 70 m arc of the sample circuit) starts two rows after the first of the corner's cases.
   const Case cases[] = {
       {"accelerating through the corner", velmora::eSenseAccelerating, step(curve_, 2, false), 26, 1, true, false},
@@ -200,17 +222,8 @@ TEST_F(LapStateTest, TheYawMomentIterationSettlesWhereverItStartsAndANeighboursS
     int32_t segment = k.first;
     for (int32_t i = 0; i < kRows; ++i) {
       SCOPED_TRACE("row " + std::to_string(i));
-      StateRequest asked;
-      if (cornering) {
-        // Trials from 0.6 g to 1.2 g, each seeded from the one before, as a cornering search makes them.
-        const double radius = 1.0 / std::fabs(track.SegmentInvRadius(curve_));
-        asked = Request(curve_, velmora::eSenseCornering, std::sqrt((0.6 + 0.025 * i) * solver_testing::kG * radius));
-        if (i > 0) velmora::Lap::SeedStateRequest(previous, asked);
-      } else {
-        asked = velmora::Lap::FillStateRequest(previous, segment, k.sense, previous[ch::GE]);
-        asked.AX = k.ax;
-        if (k.held) asked.Speed = k.speed;
-      }
+      // Cornering trials from 0.6 g to 1.2 g, each seeded from the one before, as a cornering search makes them.
+      StateRequest asked = RequestAfter(*this, track, k, segment, previous, i == 0, 0.6 + 0.025 * i);
       if (k.boost) {
         asked.EnergyState.ActiveFunctions = velmora::eEnergyFunctionBoost;
         asked.EnergyState.BoostStatus = velmora::eBoostStatusBoosting;
@@ -546,14 +559,7 @@ TEST_F(LapStateTest, AStatesAxleSearchesLookingNearTheSlipAnglesOfItsSeedEndAsFr
   velmora::LapContext& c = Context();
   const velmora::Track& track = Event().TrackModule();
   ASSERT_TRUE(Event().SSIterateUTYM());
-  struct Case {
-    const char* what;
-    int32_t sense;
-    int32_t first;  ///< the first row's segment
-    double speed;   ///< the first neighbour's speed [m/s]
-    double ax;      ///< the rows' acceleration asked for [m/s²]
-    bool held;      ///< every row at the first neighbour's speed, else at the speed its neighbour reached
-  };
+  using Case = RowRun;
   const int32_t beforeCurve = track.PreviousSegment(track.PreviousSegment(curve_));
   int32_t intoCurve = curve_;
   for (int32_t i = 0; i < 8; ++i) intoCurve = track.NextSegment(intoCurve);
@@ -579,16 +585,7 @@ TEST_F(LapStateTest, AStatesAxleSearchesLookingNearTheSlipAnglesOfItsSeedEndAsFr
     int32_t segment = k.first;
     for (int32_t i = 0; i < kRows; ++i) {
       SCOPED_TRACE("row " + std::to_string(i));
-      StateRequest asked;
-      if (cornering) {
-        const double radius = 1.0 / std::fabs(track.SegmentInvRadius(curve_));
-        asked = Request(curve_, velmora::eSenseCornering, std::sqrt((0.6 + 0.2 * i) * solver_testing::kG * radius));
-        if (i > 0) velmora::Lap::SeedStateRequest(previous, asked);
-      } else {
-        asked = velmora::Lap::FillStateRequest(previous, segment, k.sense, previous[ch::GE]);
-        asked.AX = k.ax;
-        if (k.held) asked.Speed = k.speed;
-      }
+      const StateRequest asked = RequestAfter(*this, track, k, segment, previous, i == 0, 0.6 + 0.2 * i);
       const double zero = 0.0;
       StateRow own{};
       for (const double* start : {static_cast<const double*>(nullptr), &zero}) {

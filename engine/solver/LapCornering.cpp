@@ -45,7 +45,7 @@ bool SameBits(const T& a, const T& b) {
 }
 
 // A field added to the request or the energy record must be compared below too.
-static_assert(sizeof(SegmentEnergyState) == 128 && sizeof(StateRequest) == 640,
+static_assert(sizeof(SegmentEnergyState) == 128 && sizeof(StateRequest) == 648,
               "compare every field of the request and the energy record");
 
 /// Whether two energy records hold the same bits, field by field (not the padding between them).
@@ -68,6 +68,7 @@ bool SameBits(const StateRequest& a, const StateRequest& b) {
          SameBits(a.GearChangeTime, b.GearChangeTime) && SameBits(a.FreeGearChoice, b.FreeGearChoice) &&
          SameBits(a.RefPlaneRollF, b.RefPlaneRollF) && SameBits(a.SteerAngle, b.SteerAngle) &&
          SameBits(a.RackTravel, b.RackTravel) && SameBits(a.SlipAngleR, b.SlipAngleR) &&
+         SameBits(a.SlipAngleF, b.SlipAngleF) &&
          SameBits(a.SlipAngle, b.SlipAngle) && SameBits(a.Camber, b.Camber) && SameBits(a.RideHeight, b.RideHeight) &&
          SameBits(a.HubDisp, b.HubDisp) && SameBits(a.StrutLength, b.StrutLength) &&
          SameBits(a.WheelSteer, b.WheelSteer) &&

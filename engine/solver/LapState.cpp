@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "event/SimEvent.h"
 #include "external/EngineContext.h"
@@ -243,6 +244,11 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
   // Whether the balance under way is made at the middle of a two-cycle, and ends the iteration.
   bool atMiddle = false;
   PlanarTables& tables = c.planarTables;  // cleared by each balance
+  // The axle searches look first near the slip angles of the state the request was seeded from, then near those
+  // of the balance before.
+  constexpr double kNowhere = std::numeric_limits<double>::quiet_NaN();
+  tables.searchNear = c.axleSearchesNear ? std::array<double, 2>{request.SlipAngleF, request.SlipAngleR}
+                                         : std::array<double, 2>{kNowhere, kNowhere};
   for (int32_t k = 1;; ++k) {
     ++c.counters.planarStates;
     const bool solved = MCarXY::CalcPlanarState(c.planar, request, row, ay, bank, grade, curvature, correction, toe,
@@ -250,6 +256,7 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
     c.counters.axleTrials += tables.trials;
     if (!solved) return false;
     c.powertrain.CalcPowertrainThrust(request, capacity, available, row);
+    if (c.axleSearchesNear) tables.searchNear = {row[ch::SA_F], row[ch::SA_R]};
     if (!iterate || atMiddle) break;
     const CornerValues fx{row[ch::TX_FL], row[ch::TX_FR], row[ch::TX_RL], row[ch::TX_RR]};
     const CornerValues yaw{row[ch::WFL_RZ], row[ch::WFR_RZ], row[ch::WRL_RZ], row[ch::WRR_RZ]};

@@ -195,6 +195,10 @@ public:
   /// them cold, as cornering and braking states always do (a braking back takes the braking a search tried into
   /// a trial row as its own row), so that where a search finds the limit turns on what it turned on before.
   bool hubStartsSeeded = true;
+  /// Whether a state's axle searches look first near the slip angles of the state its request was seeded from,
+  /// and at its later balances near those of the balance before (each strides out from its first trial
+  /// otherwise). Where an axle's outcome changes once along its search, the state is the same bit for bit.
+  bool axleSearchesNear = true;
 
 private:
   std::chrono::steady_clock::time_point lastPoll_{};

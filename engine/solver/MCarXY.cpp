@@ -620,66 +620,125 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     // doubled, never beyond kMaxStride; beyond the force's peak, kMaxStridePastPeak).
     constexpr int64_t kMaxStride = 8;
     constexpr int64_t kMaxStridePastPeak = 32;
+    // The share of a grid step by which a slip angle expected at a step may lie past it.
+    constexpr double kNearSlack = 1e-6;
     kBefore = 0;
     Probe older = origin;  // the one before `before`, at grid step kOlder
     int64_t kOlder = 0;
     int64_t stride = 1;
     bool pastPeak = false;
-    for (;;) {
-      int64_t next = stride;
-      if (kBefore > kOlder && !pastPeak) {
-        const double gain = direction * (before.force - older.force) / static_cast<double>(kBefore - kOlder);
-        if (gain > 0.0) {
-          const double forecast = std::ceil(1.25 * direction * before.error / gain);
-          next = forecast < static_cast<double>(next) ? static_cast<int64_t>(std::max(1.0, forecast)) : next;
+    // Near where the search is expected to end: where the grid step at or past that slip angle ends the walk with
+    // the demand met and the step below it does not, the two bracket the walk's end at once; where both end it so,
+    // its end lies below them. Where the step does not end the walk, the search goes on from it and keeps the end
+    // it finds beyond only where that meets the demand. Anywhere else (the tyres out of slip angle there or beyond,
+    // a trial refused, the force falling past its peak short of the demand) the search strides out from the first
+    // trial, meeting any peak of the force on the way, as it does without a slip angle to look near.
+    bool bracketed = false;
+    bool goneOn = false;
+    const double near = t.searchNear[axle == ePosF ? 0 : 1];
+    if (std::isfinite(near)) {
+      const double steps = std::ceil(direction * (near - first) / coarse - kNearSlack);
+      if (steps >= 2.0 && steps < static_cast<double>(kMaxAxleTrials - 1)) {
+        const auto k = static_cast<int64_t>(steps);
+        const Probe p = probe(at(k));
+        if (p.outcome == EAxleOutcome::Ok) {
+          const Probe q = probe(at(k - 1));
+          if (!endsWalk(q)) {
+            before = q;
+            kBefore = k - 1;
+            ending = p;
+            kEnding = k;
+            bracketed = true;
+          } else if (q.outcome == EAxleOutcome::Ok) {
+            ending = q;
+            kEnding = firstEnding(at, 0, before, k - 1, ending);
+            kBefore = kEnding - 1;
+            bracketed = true;
+          }
+        } else if (!endsWalk(p)) {
+          before = p;
+          kBefore = k;
+          goneOn = true;
         }
       }
-      if (!pastPeak) next = std::min(next, kMaxStride);
-      const int64_t k = std::min<int64_t>(kBefore + next, kMaxAxleTrials - 1);
-      const Probe p = probe(at(k));
-      if (endsWalk(p)) {
-        ending = p;
-        kEnding = k;
-        break;
-      }
-      if (k == kMaxAxleTrials - 1) {
-        outcome = EAxleOutcome::Saturated;  // the demand was not met within any sensible slip angle
-        t.capacity[axle] = p.capacity;
-        error = p.error;
-        return;
-      }
-      if (pastPeak && direction * p.force > direction * before.force) {
-        // Rising again (the wheels' peaks apart): strides are held short again until the next turn.
-        pastPeak = false;
-        next = 1;
-      } else if (!pastPeak && direction * p.force < direction * before.force) {
-        // The force turned: every grid step between kOlder and k, as the walk makes them.
-        bool found = false;
-        Probe previous = older;
-        int64_t kPrevious = kOlder;
-        for (int64_t m = kOlder + 1; m < k; ++m) {
-          const Probe pm = m == kBefore ? before : probe(at(m));
-          if (endsWalk(pm)) {
-            ending = pm;
-            kEnding = m;
-            found = true;
+    }
+    // Out from `before` to the first grid step that ends the walk (none before the last: the tables hold that).
+    bool ended = true;
+    while (!bracketed) {
+      for (;;) {
+        int64_t next = stride;
+        if (kBefore > kOlder && !pastPeak) {
+          const double gain = direction * (before.force - older.force) / static_cast<double>(kBefore - kOlder);
+          if (gain > 0.0) {
+            const double forecast = std::ceil(1.25 * direction * before.error / gain);
+            next = forecast < static_cast<double>(next) ? static_cast<int64_t>(std::max(1.0, forecast)) : next;
+          }
+        }
+        if (!pastPeak) next = std::min(next, kMaxStride);
+        const int64_t k = std::min<int64_t>(kBefore + next, kMaxAxleTrials - 1);
+        const Probe p = probe(at(k));
+        if (endsWalk(p)) {
+          ending = p;
+          kEnding = k;
+          break;
+        }
+        if (k == kMaxAxleTrials - 1) {
+          ended = false;
+          break;
+        }
+        if (pastPeak && direction * p.force > direction * before.force) {
+          // Rising again (the wheels' peaks apart): strides are held short again until the next turn.
+          pastPeak = false;
+          next = 1;
+        } else if (!pastPeak && direction * p.force < direction * before.force) {
+          // The force turned: every grid step between kOlder and k, as the walk makes them; gone on from near where
+          // the search was expected to end, again from the first trial.
+          if (goneOn) {
+            ended = false;
             break;
           }
-          previous = pm;
-          kPrevious = m;
+          bool found = false;
+          Probe previous = older;
+          int64_t kPrevious = kOlder;
+          for (int64_t m = kOlder + 1; m < k; ++m) {
+            const Probe pm = m == kBefore ? before : probe(at(m));
+            if (endsWalk(pm)) {
+              ending = pm;
+              kEnding = m;
+              found = true;
+              break;
+            }
+            previous = pm;
+            kPrevious = m;
+          }
+          before = previous;  // every grid step up to it did not end the walk
+          kBefore = kPrevious;
+          if (found) break;
+          pastPeak = true;  // beyond its peak the force falls: on to where the tyres run out of slip angle
         }
-        before = previous;  // every grid step up to it did not end the walk
-        kBefore = kPrevious;
-        if (found) break;
-        pastPeak = true;  // beyond its peak the force falls: on to where the tyres run out of slip angle
+        older = before;
+        kOlder = kBefore;
+        before = p;
+        kBefore = k;
+        stride = std::min(2 * next, pastPeak ? kMaxStridePastPeak : kMaxStride);
       }
-      older = before;
-      kOlder = kBefore;
-      before = p;
-      kBefore = k;
-      stride = std::min(2 * next, pastPeak ? kMaxStridePastPeak : kMaxStride);
+      if (ended) kEnding = firstEnding(at, kBefore, before, kEnding, ending);
+      if (!goneOn || (ended && ending.outcome == EAxleOutcome::Ok)) break;
+      goneOn = false;  // again from the first trial
+      before = origin;
+      kBefore = 0;
+      older = origin;
+      kOlder = 0;
+      stride = 1;
+      pastPeak = false;
+      ended = true;
     }
-    kEnding = firstEnding(at, kBefore, before, kEnding, ending);
+    if (!ended) {
+      outcome = EAxleOutcome::Saturated;  // the demand was not met within any sensible slip angle
+      t.capacity[axle] = last.capacity;
+      error = last.error;
+      return;
+    }
   }
 
   // Where the walk goes on at the fine step: from one coarse step back past the balance, from two back after a

@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,6 +153,11 @@ struct PlanarTables : PlanarSolution {
   /// Each axle's last coarse and fine search grids (front, rear), kept across solutions.
   std::array<AxleSearchGrid, 2> coarseGrids{};
   std::array<AxleSearchGrid, 2> fineGrids{};
+  /// The search variable [deg] near which each axle's search (front, rear) is expected to end, kept across
+  /// solutions (not a number: none). The bracketing search looks first about it; where the outcome of the walk's
+  /// trials changes once it ends where it ends from any start, so this sets only how many trials it makes.
+  std::array<double, 2> searchNear{std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::quiet_NaN()};
 
   /// Clears the tables for a new solution. The ellipses (large, with their prepared lateral tables) are only
   /// marked unknown: each axle search starts its wheels' from nothing before its first trial.
@@ -288,7 +294,8 @@ public:
                                     std::array<double, 3>& demand);
   /// The search over one axle's search variable (rear: rear slip angle; front: front slip angle). The
   /// bracketing search ends on the walk's last trial (the same value, bit for bit) wherever the outcome of
-  /// the walk's trials changes once between two trials it makes.
+  /// the walk's trials changes once between two trials it makes; it looks first near the tables' `searchNear`
+  /// for the axle where that is a number, which changes only the trials it makes.
   static void FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t axle, double heldRearSlip,
                                  double curvature, const StateRow& row, PlanarTables& t, double& kinematicSteer,
                                  double& rackTravel, double& error, EAxleOutcome& outcome,

@@ -18,6 +18,7 @@ void SeedStateRequest(const StateRow& n, StateRequest& r) {
   r.SteerAngle = n[ch::ST];
   r.RackTravel = n[ch::RT];
   r.SlipAngleR = n[ch::SA_R];
+  r.SlipAngleF = n[ch::SA_F];
   CopyCorners(n, ch::SA_FL, r.SlipAngle);
   CopyCorners(n, ch::CA_FL, r.Camber);
   CopyCorners(n, ch::RH_FL, r.RideHeight);

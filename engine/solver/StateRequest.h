@@ -45,6 +45,7 @@ struct StateRequest {
   double SteerAngle = 0.0;              ///< Neighbour's steering angle [deg]
   double RackTravel = 0.0;              ///< Neighbour's rack travel [mm]
   double SlipAngleR = 0.0;              ///< Neighbour's rear slip angle [deg]
+  double SlipAngleF = 0.0;              ///< Neighbour's front slip angle [deg]
   CornerValues SlipAngle{};             ///< Neighbour's slip angles [deg]
   CornerValues Camber{};                ///< Neighbour's cambers [deg]
   CornerValues RideHeight{};            ///< Neighbour's ride heights [mm]

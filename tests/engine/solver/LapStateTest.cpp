@@ -35,6 +35,36 @@ double RollingResistance(velmora::SimEvent& e, const StateRow& row) {
   return total;
 }
 
+/// A run of rows solved one from the next as the passes solve them: the sense, the first row's segment, the first
+/// neighbour's speed [m/s], the rows' acceleration asked for [m/s²], whether every row is at the first neighbour's
+/// speed (else at the speed its neighbour reached), and whether the energy system boosts them.
+struct RowRun {
+  const char* what;
+  int32_t sense;
+  int32_t first;
+  double speed;
+  double ax;
+  bool held;
+  bool boost = false;
+};
+
+/// The request of a run's row from the one before it: on the corner of `t` a cornering trial at `g` times the
+/// gravity's lateral acceleration, seeded from the trial before (unseeded as the first), as a cornering search
+/// makes them; else a row of the run's sense filled from the row before.
+velmora::StateRequest RequestAfter(LapStateTest& t, const velmora::Track& track, const RowRun& k, int32_t segment,
+                                   const StateRow& previous, bool first, double g) {
+  if (k.sense == velmora::eSenseCornering) {
+    const double radius = 1.0 / std::fabs(track.SegmentInvRadius(t.curve_));
+    velmora::StateRequest r = t.Request(t.curve_, velmora::eSenseCornering, std::sqrt(g * solver_testing::kG * radius));
+    if (!first) velmora::Lap::SeedStateRequest(previous, r);
+    return r;
+  }
+  velmora::StateRequest r = velmora::Lap::FillStateRequest(previous, segment, k.sense, previous[ch::GE]);
+  r.AX = k.ax;
+  if (k.held) r.Speed = k.speed;
+  return r;
+}
+
 TEST_F(LapStateTest, ConstantSpeedOnAStraightBalancesDragAndRollingResistance) {
   double previousDrag = 0;
   for (const double v : {30.0, 60.0}) {
@@ -156,15 +186,7 @@ TEST_F(LapStateTest, TheYawMomentIterationSettlesWhereverItStartsAndANeighboursS
     for (int32_t i = 0; i < count; ++i) s = forward ? track.NextSegment(s) : track.PreviousSegment(s);
     return s;
   };
-  struct Case {
-    const char* what;
-    int32_t sense;
-    int32_t first;  ///< the first row's segment
-    double speed;   ///< the first neighbour's speed [m/s]
-    double ax;      ///< the rows' acceleration asked for [m/s²]
-    bool held;      ///< every row at the first neighbour's speed, else at the speed its neighbour reached
-    bool boost;
-  };
+  using Case = RowRun;
   // The corner (a 70 m arc of the sample circuit) starts two rows after the first of the corner's cases.
   const Case cases[] = {
       {"accelerating through the corner", velmora::eSenseAccelerating, step(curve_, 2, false), 26, 1, true, false},
@@ -201,17 +223,8 @@ TEST_F(LapStateTest, TheYawMomentIterationSettlesWhereverItStartsAndANeighboursS
     int32_t segment = k.first;
     for (int32_t i = 0; i < kRows; ++i) {
       SCOPED_TRACE("row " + std::to_string(i));
-      StateRequest asked;
-      if (cornering) {
-        // Trials from 0.6 g to 1.2 g, each seeded from the one before, as a cornering search makes them.
-        const double radius = 1.0 / std::fabs(track.SegmentInvRadius(curve_));
-        asked = Request(curve_, velmora::eSenseCornering, std::sqrt((0.6 + 0.025 * i) * solver_testing::kG * radius));
-        if (i > 0) velmora::Lap::SeedStateRequest(previous, asked);
-      } else {
-        asked = velmora::Lap::FillStateRequest(previous, segment, k.sense, previous[ch::GE]);
-        asked.AX = k.ax;
-        if (k.held) asked.Speed = k.speed;
-      }
+      // Cornering trials from 0.6 g to 1.2 g, each seeded from the one before, as a cornering search makes them.
+      StateRequest asked = RequestAfter(*this, track, k, segment, previous, i == 0, 0.6 + 0.025 * i);
       if (k.boost) {
         asked.EnergyState.ActiveFunctions = velmora::eEnergyFunctionBoost;
         asked.EnergyState.BoostStatus = velmora::eBoostStatusBoosting;
@@ -584,4 +597,78 @@ TEST_F(LapStateTest, OnlyAForwardStateOutsideACorneringSearchStartsItsHubsFromIt
       EXPECT_NEAR(a[ch::ZT_FL + k], b[ch::ZT_FL + k], 10.0) << "corner " << k;
     }
   }
+}
+
+// A state's axle searches look first near the slip angles of the state its request was seeded from, and at its
+// later balances near those of the balance before; where they are, the state is the one the searches striding out
+// from their first trials give, bit for bit, refused where that is. Rows solved one from the next as the passes
+// solve them (accelerating through the sample's corner at a held speed and near the car's limit there, along the
+// straight, braking into the corner, cornering trials from 0.6 g to beyond the limit each seeded from the one
+// before), each from its own start and from no correction (which takes it through balances far from where it
+// settles), with the searches looking near and not: every row alike, in under three quarters of the axle trials.
+TEST_F(LapStateTest, AStatesAxleSearchesLookingNearTheSlipAnglesOfItsSeedEndAsFromTheirFirstTrialsInFewerTrials) {
+  using velmora::StateRequest;
+  velmora::LapContext& c = Context();
+  const velmora::Track& track = Event().TrackModule();
+  ASSERT_TRUE(Event().SSIterateUTYM());
+  using Case = RowRun;
+  const int32_t beforeCurve = track.PreviousSegment(track.PreviousSegment(curve_));
+  int32_t intoCurve = curve_;
+  for (int32_t i = 0; i < 8; ++i) intoCurve = track.NextSegment(intoCurve);
+  const Case cases[] = {
+      {"accelerating through the corner", velmora::eSenseAccelerating, beforeCurve, 26, 1, true},
+      {"accelerating through the corner near its limit", velmora::eSenseAccelerating, beforeCurve, 40, 1, true},
+      {"accelerating along the straight", velmora::eSenseAccelerating, track.NextSegment(straight_), 40, 4, false},
+      {"braking into the corner", velmora::eSenseBraking, intoCurve, 26, -12, false},
+      {"cornering trials", velmora::eSenseCornering, curve_, 0, 0, false},
+  };
+  constexpr int32_t kRows = 16;
+  int64_t trialsNear = 0, trialsOut = 0, refused = 0, solves = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const bool cornering = k.sense == velmora::eSenseCornering;
+    const bool braking = k.sense == velmora::eSenseBraking;
+    StateRow previous{};
+    if (!cornering) {
+      StateRequest first =
+          Request(braking ? track.NextSegment(k.first) : track.PreviousSegment(k.first), velmora::eSenseCornering, k.speed);
+      ASSERT_TRUE(velmora::Lap::CalcState(c, first, previous));
+    }
+    int32_t segment = k.first;
+    for (int32_t i = 0; i < kRows; ++i) {
+      SCOPED_TRACE("row " + std::to_string(i));
+      const StateRequest asked = RequestAfter(*this, track, k, segment, previous, i == 0, 0.6 + 0.2 * i);
+      const double zero = 0.0;
+      StateRow own{};
+      for (const double* start : {static_cast<const double*>(nullptr), &zero}) {
+        const auto solve = [&](bool near, StateRow& row) {
+          c.axleSearchesNear = near;
+          StateRequest r = asked;
+          const int64_t before = c.counters.axleTrials;
+          const bool solved = start == nullptr ? velmora::Lap::CalcState(c, r, row) : velmora::Lap::CalcState(c, r, row, *start);
+          (near ? trialsNear : trialsOut) += c.counters.axleTrials - before;
+          return solved;
+        };
+        StateRow fromNear{}, fromFirst{};
+        const bool solvedNear = solve(true, fromNear);
+        const bool solvedOut = solve(false, fromFirst);
+        ++solves;
+        ASSERT_EQ(solvedNear, solvedOut) << (start == nullptr ? "own start" : "no correction");
+        if (!solvedNear) {
+          ++refused;
+          continue;
+        }
+        EXPECT_EQ(std::memcmp(fromNear.data(), fromFirst.data(), sizeof fromNear), 0)
+            << (start == nullptr ? "own start" : "no correction");
+        if (start == nullptr) own = fromNear;
+      }
+      c.axleSearchesNear = true;
+      if (own[ch::SP] == 0.0) break;  // refused: the trials beyond the limit end here
+      previous = own;
+      segment = braking ? track.PreviousSegment(segment) : track.NextSegment(segment);
+    }
+  }
+  EXPECT_GT(refused, 0) << "the cornering trials pass the car's limit";
+  EXPECT_LT(refused * 4, solves);
+  EXPECT_LT(trialsNear * 4, trialsOut * 3) << trialsNear << " axle trials looking near, " << trialsOut << " without";
 }

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -410,6 +411,10 @@ TEST_F(PlanarStateTest, KeptSteeringFollowsTheFrontStrutLengths) {
 /// loads scaled (none, light, as solved, heavy), a demand as a share of the axle's peak force (well below,
 /// near and just below the peak, just beyond it where the force falls again before the tyres run out of slip
 /// angle, far beyond), either sign, three slip-angle tolerances (0 refines at the smallest fine step).
+/// The bracketing search also from a table of slip angles it is told to look near first: the walk's own end,
+/// a fine and a coarse step either side of it, further below and above, its mirror, well past the force's peak
+/// on either side (where a step ends the walk only as the tyres run out of slip angle), and none that is a
+/// number. From each it ends on the walk's own trial; from the walk's own end it makes fewer trials.
 TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
   const StateRow solved = Solved(14);
   velmora::PlanarContext c = Context().planar;
@@ -449,9 +454,10 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
     velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
   };
   const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double heldRearSlip, double demand,
-                          velmora::EAxleSearch way) {
+                          velmora::EAxleSearch way, double near = std::numeric_limits<double>::quiet_NaN()) {
     Search s{from, 0, velmora::EAxleOutcome::None};
     s.t.demand[axle] = demand;
+    s.t.searchNear[axle == velmora::ePosF ? 0 : 1] = near;
     double steer = 0, rack = 0;
     MCarXY::FindAxleLimitState(c, curve_, axle, heldRearSlip, curvature, solved, s.t, steer, rack, s.error,
                                s.outcome, way);
@@ -460,7 +466,10 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
 
   int64_t walkTrials = 0;
   int64_t bracketTrials = 0;
+  int64_t ownEndBracketTrials = 0;  // of the searches ended "ok", without and then near the walk's own end
+  int64_t ownEndNearTrials = 0;
   std::array<int32_t, 4> outcomes{};
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   const auto runTable = [&] {
     for (const double loadScale : {0.0, 0.35, 1.0, 1.6}) {
       for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
@@ -494,16 +503,32 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
               ++outcomes[static_cast<std::size_t>(w.outcome)];
               const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
                                         " demand " + std::to_string(demand) + " tol " + std::to_string(tol);
-              ASSERT_EQ(b.outcome, w.outcome) << where;
               // Ending on the walk's own last trial: the same slip angle, error, capacity and wheel values, bit for bit.
-              const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-              EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle]))
-                  << where << ": " << b.t.slip[axle] << " against " << w.t.slip[axle];
-              EXPECT_EQ(bits(b.error), bits(w.error)) << where;
-              EXPECT_EQ(bits(b.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
-              for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-                EXPECT_EQ(bits(b.t.lateral[i]), bits(w.t.lateral[i])) << where;
-                EXPECT_EQ(bits(b.t.availableX[i]), bits(w.t.availableX[i])) << where;
+              const auto endsAsTheWalk = [&](const Search& b, const std::string& from) {
+                ASSERT_EQ(b.outcome, w.outcome) << where << from;
+                EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle]))
+                    << where << from << ": " << b.t.slip[axle] << " against " << w.t.slip[axle];
+                EXPECT_EQ(bits(b.error), bits(w.error)) << where << from;
+                EXPECT_EQ(bits(b.t.capacity[axle]), bits(w.t.capacity[axle])) << where << from;
+                for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+                  EXPECT_EQ(bits(b.t.lateral[i]), bits(w.t.lateral[i])) << where << from;
+                  EXPECT_EQ(bits(b.t.availableX[i]), bits(w.t.availableX[i])) << where << from;
+                }
+              };
+              endsAsTheWalk(b, "");
+              const double end = w.t.slip[axle];
+              const double fine = std::max(tol, MCarXY::kMinFineStep);
+              const double nears[] = {end,        end - fine, end + fine, end - coarse,
+                                      end + coarse, end - 5 * coarse, end + 3 * coarse, 0.5 * end,
+                                      -end,       16.0,       -16.0,      std::numeric_limits<double>::infinity(),
+                                      std::numeric_limits<double>::quiet_NaN()};
+              for (const double near : nears) {
+                const Search n = search(t, axle, held, demand, velmora::EAxleSearch::Bracketing, near);
+                endsAsTheWalk(n, " looked for near " + std::to_string(near));
+                if (near == end && w.outcome == velmora::EAxleOutcome::Ok) {
+                  ownEndBracketTrials += b.t.trials;
+                  ownEndNearTrials += n.t.trials;
+                }
               }
             }
           }
@@ -531,6 +556,7 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
   EXPECT_GT(outcomes[static_cast<std::size_t>(velmora::EAxleOutcome::SlipAngleLimited)], 0);
   EXPECT_GT(outcomes[static_cast<std::size_t>(velmora::EAxleOutcome::Saturated)], 0);
   EXPECT_LT(bracketTrials * 3, walkTrials);
+  EXPECT_LT(ownEndNearTrials * 10, ownEndBracketTrials * 7) << "near the walk's own end the search makes fewer trials";
 }
 
 TEST(AxleSearchGrid, EachValueIsTheStepsSummedInTurnAndAGridStartedAgainKeepsOnlyItsOwn) {

@@ -31,6 +31,7 @@ TEST(StateRequestFill, AcceleratingAndBrakingCopyTheNeighbour) {
     EXPECT_EQ(r.SteerAngle, n[ch::ST]);
     EXPECT_EQ(r.RackTravel, n[ch::RT]);
     EXPECT_EQ(r.SlipAngleR, n[ch::SA_R]);
+    EXPECT_EQ(r.SlipAngleF, n[ch::SA_F]);
     for (std::size_t k = 0; k < 4; ++k) {
       EXPECT_EQ(r.SlipAngle[k], n[ch::SA_FL + k]);
       EXPECT_EQ(r.Camber[k], n[ch::CA_FL + k]);

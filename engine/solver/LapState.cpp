@@ -583,6 +583,15 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     CopyStateRow(s, c.guessRow);
     r.AX = start;
   }
+  // A braking row's full bisection whose first trial is refused tries its estimate next, which it holds wherever
+  // it holds any of the decelerations between (those it holds being the ones up to a limit), and which any later
+  // trial that holds therefore says held. Over a span of many tolerances, where the row most often holds some of
+  // them, the estimate is taken as held and made only where no later trial held: the bisection then tries what it
+  // tries with the estimate made in its turn and ends where that one ends, the row refused where the car does not
+  // hold the estimate.
+  const bool estimateDeferred = r.Sense == eSenseBraking && c.estimateDeferred && tol >= kEstimateGuard &&
+                                std::fabs(firstBad - e) > LapContext::kEstimateDeferredSpan * tol;
+  bool estimateTaken = false;  // taken as held, and no trial after it held yet
   for (int32_t k = 1; k <= kMaxTrials; ++k) {
     RetimeSegment(c, neighbourSense, neighbourSegment, n[ch::AX], n[ch::SP], n[ch::QTI], r.AX, code, r.Speed,
                   r.SegmentTime);
@@ -595,8 +604,14 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     }
     // A deceleration the guess tried: its outcome (and, held, its state) again.
     const auto again = [&r](const Tried& t) { return t.known && SameAccel(t.accel, r.AX); };
+    // The estimate, tried after a refused first trial (unless the guess tried it).
+    const bool taken =
+        estimateDeferred && k == 2 && SameAccel(r.AX, e) && !again(triedGood) && !again(triedBad);
     bool held = false;
-    if (again(triedGood)) {
+    if (taken) {
+      held = true;
+      estimateTaken = true;
+    } else if (again(triedGood)) {
       held = triedGood.held;  // held: the guess's state is the best row
       if (held) CopyStateRow(best, s);
     } else if (again(triedBad)) {
@@ -611,12 +626,24 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
       goodSpeed = r.Speed;
       goodTime = r.SegmentTime;
       found = true;
-      CopyStateRow(s, best);
+      if (!taken) {
+        CopyStateRow(s, best);
+        estimateTaken = false;
+      }
     } else {
       bad = r.AX;
     }
     r.AX = next;
     if (BisectionEnded(good, bad, e, tol, k)) break;
+  }
+  // Taken as held and ended on: the estimate is made now.
+  if (estimateTaken) {
+    found = tryAccel(e);
+    if (found) {
+      CopyStateRow(s, best);
+      goodSpeed = r.Speed;
+      goodTime = r.SegmentTime;
+    }
   }
   if (!found) {
     // Not even the estimate holds: the limit lies beyond it.

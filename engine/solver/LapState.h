@@ -163,6 +163,12 @@ public:
   /// Whether a braking row's bisection over such a span, guessed from no kept limit, tries the estimate first
   /// (where the car does not hold it, it holds none of them); its first trial first otherwise.
   bool estimateTriedFirst = true;
+  /// The span [tolerances] between a braking row's estimate and first refused deceleration beyond which its
+  /// bisection takes the estimate as held until its last trial (the row most often holds some of them).
+  static constexpr double kEstimateDeferredSpan = 7.5;
+  /// Whether a braking row's bisection over a span beyond kEstimateDeferredSpan takes its estimate as held and
+  /// makes it only where no later trial holds (in its turn otherwise).
+  bool estimateDeferred = true;
   /// The last cornering trials' states (`Lap::LapSolver::SegmentCorner`): what each trial's states started
   /// from (the segment's inputs to them and its length, whether it is the lap's first segment, whether the
   /// trial seeded its first state from the row, the request but its segment, the row but the channels of

@@ -755,6 +755,113 @@ TEST_F(Cornering, ABrakingRowsNarrowBisectionTryingItsEstimateFirstIsTheBisectio
   EXPECT_GT(atEstimate, 0) << "rows that hold their estimate and no more";
 }
 
+// A braking row whose bisection spans many tolerances takes its estimate as held and makes it only where no later
+// trial holds: the row is the row of the bisection that makes the estimate in its turn, bit for bit (held: its
+// deceleration, speed, time and state; or refused), a state cheaper wherever a later trial holds, as dear where
+// the bisection ends on the estimate, dearer only where the car holds none of the decelerations. Whatever the
+// finder, a row it holds ends between its estimate and its first try at a deceleration the row holds, a
+// tolerance short of one it is refused (each solved again as the bisection solves its trials), and a row it
+// refuses does not hold its estimate. Rows ended at speeds about the arc's limit, their first try from just
+// beyond the span to far beyond the brakes, each in fresh contexts.
+TEST_F(Cornering, ABrakingRowsWideBisectionTakingItsEstimateAsHeldEndsWhereMakingItInItsTurnEnds) {
+  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
+  solver_->SegmentCorner(arcs[0], 0, 0, results_);
+  const double limit = Speed(arcs[0]);
+  const velmora::Track& track = Event().TrackModule();
+  const int32_t above = track.NextSegment(arcs[0]);
+  const double tol = Event().SSAXIterationTolerance();
+  ASSERT_GT(tol, 0);
+  // The braking row above the arc's row at `speed`, in `context`.
+  const auto neighbourAt = [&](velmora::LapContext& context, double speed) {
+    velmora::StateRequest nr = velmora::Lap::FillCorneringRequest(above, 0);
+    nr.Sense = velmora::eSenseBraking;
+    nr.Speed = speed;
+    nr.DrivenWheelSpeed = speed;
+    nr.AX = 0;
+    velmora::StateRow n{};
+    EXPECT_TRUE(velmora::Lap::CalcState(context, nr, n));
+    n[ch::QSEN] = velmora::eSenseBraking;
+    return n;
+  };
+  struct Outcome {
+    bool solved;
+    double ax, speed, time, estimate;
+    velmora::StateRow row;
+    int64_t states;
+  };
+  // The arc's row braked into the row above at `speed`, first tried at `span` beyond the estimate.
+  const auto braked = [&](bool deferred, double speed, double span) {
+    velmora::LapContext context(engine_, Event(), *powertrain_);
+    context.estimateDeferred = deferred;
+    const velmora::StateRow n = neighbourAt(context, speed);
+    velmora::StateRequest r = velmora::Lap::FillStateRequest(n, arcs[0], velmora::eSenseBraking, 0);
+    Outcome o{};
+    o.estimate = velmora::Lap::EstimateAccel(context, n);
+    r.AX = o.estimate - span;
+    int32_t status = 1;
+    const int64_t before = context.counters.states;
+    o.solved = velmora::Lap::CalcStateIterator(context, r, o.row, n, status);
+    o.states = context.counters.states - before;
+    o.ax = r.AX;
+    o.speed = r.Speed;
+    o.time = r.SegmentTime;
+    return o;
+  };
+  // Whether the arc's row holds `accel`, timed from the row above at `speed` as the bisection times its trials.
+  const auto holds = [&](double speed, double accel) {
+    velmora::LapContext context(engine_, Event(), *powertrain_);
+    const velmora::StateRow n = neighbourAt(context, speed);
+    velmora::StateRequest r = velmora::Lap::FillStateRequest(n, arcs[0], velmora::eSenseBraking, 0);
+    r.AX = accel;
+    velmora::Lap::RetimeSegment(context, velmora::eSenseBraking, above, n[ch::AX], n[ch::SP], n[ch::QTI], accel,
+                                static_cast<int32_t>(std::nearbyint(n[ch::EFUN])), r.Speed, r.SegmentTime);
+    velmora::StateRow s{};
+    return velmora::Lap::CalcState(context, r, s);
+  };
+  int cheaper = 0, atEstimate = 0, refused = 0;
+  std::vector<double> factors;
+  for (int k = 0; k <= 16; ++k) factors.push_back(0.94 + 0.005 * k);  // from well below to beyond what holds
+  for (const double factor : factors) {
+    for (const double spanTols : {8.0, 12.0, 25.0, 60.0, 5000.0}) {
+      SCOPED_TRACE("at " + std::to_string(factor) + " x limit, first try " + std::to_string(spanTols) +
+                   " tolerances past the estimate");
+      const double speed = factor * limit;
+      const Outcome want = braked(false, speed, spanTols * tol);
+      const Outcome got = braked(true, speed, spanTols * tol);
+      ASSERT_EQ(got.solved, want.solved);
+      if (want.states == 1) continue;  // the first try held
+      // The trials after the estimate halve three quarters of the span down to the tolerance.
+      const int64_t halvings = static_cast<int64_t>(std::ceil(std::log2(0.75 * spanTols)));
+      if (got.solved) {
+        EXPECT_EQ(got.ax, want.ax);
+        EXPECT_EQ(got.speed, want.speed);
+        EXPECT_EQ(got.time, want.time);
+        for (std::size_t i = 0; i < got.row.size(); ++i) ASSERT_EQ(got.row[i], want.row[i]) << "channel " << i;
+        EXPECT_LE(got.ax, got.estimate);
+        EXPECT_GT(got.ax, got.estimate - spanTols * tol);
+        EXPECT_TRUE(holds(speed, got.ax)) << "ended at a deceleration the row does not hold";
+        EXPECT_FALSE(holds(speed, got.ax - tol)) << "ended more than a tolerance short of the limit";
+        // The estimate is tried after a refused first trial (three quarters of the way to the first try), and
+        // saved where a trial after it holds.
+        const bool firstRefused = got.ax > got.estimate - 0.75 * spanTols * tol;
+        const bool onEstimate = got.ax == got.estimate;
+        const bool saved = firstRefused && !onEstimate;
+        EXPECT_EQ(got.states, want.states - (saved ? 1 : 0));
+        cheaper += saved;
+        atEstimate += onEstimate;
+      } else {
+        EXPECT_FALSE(holds(speed, got.estimate));
+        EXPECT_GE(got.states, want.states);
+        EXPECT_LE(got.states, want.states + halvings);
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(cheaper, 10);
+  EXPECT_GT(atEstimate, 0) << "rows that hold their estimate and no more";
+  EXPECT_GT(refused, 2);
+}
+
 // A braking row with no kept limit near it first tries the least speed of its start-speed bisection's grid that
 // it can brake up to: it refuses exactly the rows the bisection to the tolerance refuses, at two states (the
 // start speed and that speed), and takes the same braking for every row it accepts, at one state more than

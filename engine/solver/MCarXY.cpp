@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "event/SimEvent.h"
@@ -398,8 +399,8 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const std::array<double, 2>* knownRearSteer = axle == ePosR ? &rearSteer : nullptr;
   // The search's constants are taken into it by value (each read is then one load, not two); what the trials
   // and their preparation write stays a reference.
-  const auto trialState = [&, memo, axle, left, right, grip, curvature, kinematicSteer, knownPath,
-                           knownRearSteer](double rearSlip, double trial, double& force, double& capacity) {
+  const auto trialOf = [&, memo, axle, left, right, grip, curvature, kinematicSteer, knownPath,
+                        knownRearSteer](double rearSlip, double trial, double& force, double& capacity) {
     if (memo == nullptr) {
       if (!prepared) prepare();
       return AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force, capacity,
@@ -446,6 +447,14 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
         found->scrub[k] = t.scrub[w];
       }
     }
+    return ok;
+  };
+  // Each trial, and the most force toward the demand the trials reach.
+  t.reached[axle] = -std::numeric_limits<double>::infinity();
+  const bool towardPositive = t.demand[axle] >= 0.0;
+  const auto trialState = [&, axle, towardPositive](double rearSlip, double trial, double& force, double& capacity) {
+    const bool ok = trialOf(rearSlip, trial, force, capacity);
+    t.reached[axle] = std::max(t.reached[axle], towardPositive ? force : -force);
     return ok;
   };
   const double start = -(path[ePosLH] + path[ePosRH]) / 2.0 - kinematicSteer - step;

@@ -449,12 +449,17 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     }
     return ok;
   };
-  // Each trial, and the most force toward the demand the trials reach.
-  t.reached[axle] = -std::numeric_limits<double>::infinity();
-  const bool towardPositive = t.demand[axle] >= 0.0;
-  const auto trialState = [&, axle, towardPositive](double rearSlip, double trial, double& force, double& capacity) {
+  // Each trial, and the most force toward the demand the trials reach (kept in the tables as the search ends).
+  struct Reached {
+    double& kept;
+    double most = -std::numeric_limits<double>::infinity();
+    ~Reached() { kept = most; }
+  } reached{t.reached[axle]};
+  const double toward = t.demand[axle] >= 0.0 ? 1.0 : -1.0;
+  const auto trialState = [&trialOf, &reached, toward](double rearSlip, double trial, double& force,
+                                                       double& capacity) {
     const bool ok = trialOf(rearSlip, trial, force, capacity);
-    t.reached[axle] = std::max(t.reached[axle], towardPositive ? force : -force);
+    reached.most = std::max(reached.most, toward * force);
     return ok;
   };
   const double start = -(path[ePosLH] + path[ePosRH]) / 2.0 - kinematicSteer - step;

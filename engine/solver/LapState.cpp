@@ -352,6 +352,21 @@ constexpr double kEstimateGuard = 0.0001;
 /// Two decelerations alike bit for bit.
 bool SameAccel(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+/// How far [N] a refused state fell short of the lateral force its failing axle was asked for (the demand less the
+/// most any trial of its search reached), with that axle; no shortfall (NaN) where the state was refused before
+/// a planar balance failed (`balancesBefore`, the balances counted before it, tells).
+struct Shortfall {
+  double force = std::numeric_limits<double>::quiet_NaN();
+  int32_t axle = 0;
+};
+Shortfall RefusedShortfall(const LapContext& c, int64_t balancesBefore) noexcept {
+  const PlanarTables& t = c.planarTables;
+  if (c.counters.planarStates == balancesBefore) return {};
+  for (const int32_t axle : {ePosR, ePosF})
+    if (t.outcome[axle] != EAxleOutcome::Ok) return {std::fabs(t.demand[axle]) - t.reached[axle], axle};
+  return {};
+}
+
 /// The deceleration a braking row's bisection tries after the `k`th trial at `a` held or not, between the
 /// good and bad ends as they stood before it (the first refusal goes to the estimate `e`).
 double NextBisectionTrial(bool held, int32_t k, double a, double good, double bad, double e) noexcept {
@@ -435,10 +450,12 @@ double EstimateAccel(LapContext& c, const StateRow& n) {
 
 bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateRow& n, int32_t& status) {
   const double tol = c.event.SSAXIterationTolerance();
+  const int64_t firstBalances = c.counters.planarStates;
   if (CalcState(c, r, s)) {
     s[ch::QSYN] = 0;
     return true;
   }
+  const Shortfall firstShortfall = RefusedShortfall(c, firstBalances);
   status = eSegmentIterating;
   // A tolerance of 0 or below asks for a single try at zero acceleration.
   if (tol <= 0.0) {
@@ -591,6 +608,68 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     CopyStateRow(s, c.guessRow);
     r.AX = start;
   }
+  // A braking row refused at its first try and at its bisection's first trial falls short of the lateral force its
+  // failing axle is asked for by about as much more as it asks more deceleration (the demand and the grip both
+  // grow with the square of the speed, and that with the deceleration): the line through the two shortfalls
+  // reaches none near the limit. The bisection guessed with that limit ends where the full bisection ends
+  // wherever the car holds the deceleration it ends on and not the one it ends refused at (as a guess from a kept
+  // limit); those two are tried, and where they do not bracket the limit, the full bisection takes back all three
+  // trials where it comes to them.
+  Tried triedFirst;
+  if (r.Sense == eSenseBraking && c.accelLimitFromShortfall && !triedGood.known && !triedBad.known &&
+      !SameAccel(r.AX, e) && firstShortfall.force > 0.0 &&
+      std::fabs(firstBad - e) > LapContext::kEstimateDeferredSpan * tol) {
+    const double start = r.AX;
+    const int64_t balances = c.counters.planarStates;
+    triedFirst = {true, start, tryAccel(start)};
+    const Shortfall shortfall = RefusedShortfall(c, balances);
+    if (triedFirst.held) {
+      CopyStateRow(s, c.firstRow);
+    } else if (shortfall.axle == firstShortfall.axle && shortfall.force > 0.0 &&
+               shortfall.force < firstShortfall.force) {
+      const double limit =
+          start - shortfall.force * (start - firstBad) / (shortfall.force - firstShortfall.force);
+      const Ends guessed = bisection([limit](double a) { return a > limit; });
+      // Decelerations tried already need no state of their own: the first try and trial were refused.
+      const auto refusedBefore = [&](double a) { return SameAccel(a, firstBad) || SameAccel(a, start); };
+      if (guessed.found) triedGood = {true, guessed.good, tryAccel(guessed.good)};
+      if (triedGood.held) {
+        CopyStateRow(s, best);
+        goodSpeed = r.Speed;
+        goodTime = r.SegmentTime;
+        triedBad = {true, guessed.bad, !refusedBefore(guessed.bad) && tryAccel(guessed.bad)};
+        if (triedBad.held) CopyStateRow(s, c.guessRow);
+        if (!triedBad.held) {
+          KeepInRing(c.accelBrackets, c.nextAccelBracket, {key, guessed.good, guessed.bad});
+          keepLimit(0.5 * (guessed.good + guessed.bad));
+          CopyStateRow(best, s);
+          r.AX = guessed.good;
+          r.Speed = goodSpeed;
+          r.SegmentTime = goodTime;
+          return true;
+        }
+      }
+      if (!guessed.found) {
+        // Guessed to hold none: where the car does not hold the estimate, it holds none of them.
+        triedBad = {true, e, tryAccel(e)};
+        if (!triedBad.held) {
+          keepLimit(e);
+          return false;
+        }
+        CopyStateRow(s, c.guessRow);
+      }
+    }
+    r.AX = start;
+  }
+  // A braking row's full bisection whose first trial is refused tries its estimate next, which it holds wherever
+  // it holds any of the decelerations between (those it holds being the ones up to a limit), and which any later
+  // trial that holds therefore says held. Over a span of many tolerances, where the row most often holds some of
+  // them, the estimate is taken as held and made only where no later trial held: the bisection then tries what it
+  // tries with the estimate made in its turn and ends where that one ends, the row refused where the car does not
+  // hold the estimate.
+  const bool estimateDeferred = r.Sense == eSenseBraking && c.estimateDeferred && tol >= kEstimateGuard &&
+                                std::fabs(firstBad - e) > LapContext::kEstimateDeferredSpan * tol;
+  bool estimateTaken = false;  // taken as held, and no trial after it held yet
   for (int32_t k = 1; k <= kMaxTrials; ++k) {
     RetimeSegment(c, neighbourSense, neighbourSegment, n[ch::AX], n[ch::SP], n[ch::QTI], r.AX, code, r.Speed,
                   r.SegmentTime);
@@ -603,13 +682,22 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     }
     // A deceleration the guess tried: its outcome (and, held, its state) again.
     const auto again = [&r](const Tried& t) { return t.known && SameAccel(t.accel, r.AX); };
+    // The estimate, tried after a refused first trial (unless the guess tried it).
+    const bool taken = estimateDeferred && k == 2 && SameAccel(r.AX, e) && !again(triedGood) && !again(triedBad) &&
+                       !again(triedFirst);
     bool held = false;
-    if (again(triedGood)) {
+    if (taken) {
+      held = true;
+      estimateTaken = true;
+    } else if (again(triedGood)) {
       held = triedGood.held;  // held: the guess's state is the best row
       if (held) CopyStateRow(best, s);
     } else if (again(triedBad)) {
       held = triedBad.held;
       if (held) CopyStateRow(c.guessRow, s);
+    } else if (again(triedFirst)) {
+      held = triedFirst.held;
+      if (held) CopyStateRow(c.firstRow, s);
     } else {
       held = CalcState(c, r, s);
     }
@@ -619,12 +707,24 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
       goodSpeed = r.Speed;
       goodTime = r.SegmentTime;
       found = true;
-      CopyStateRow(s, best);
+      if (!taken) {
+        CopyStateRow(s, best);
+        estimateTaken = false;
+      }
     } else {
       bad = r.AX;
     }
     r.AX = next;
     if (BisectionEnded(good, bad, e, tol, k)) break;
+  }
+  // Taken as held and ended on: the estimate is made now.
+  if (estimateTaken) {
+    found = tryAccel(e);
+    if (found) {
+      CopyStateRow(s, best);
+      goodSpeed = r.Speed;
+      goodTime = r.SegmentTime;
+    }
   }
   if (!found) {
     // Not even the estimate holds: the limit lies beyond it.

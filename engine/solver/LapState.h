@@ -80,6 +80,7 @@ public:
   Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)
   StateRow guessRow{};                 ///< A guessed acceleration search's state at the end it refused and held
+  StateRow firstRow{};                 ///< A guessed braking bisection's state at its first trial, where it held
   /// The working tables of a state's planar balances (each balance clears them first): kept here, so that a
   /// state does not build them anew.
   PlanarTables planarTables;
@@ -163,6 +164,17 @@ public:
   /// Whether a braking row's bisection over such a span, guessed from no kept limit, tries the estimate first
   /// (where the car does not hold it, it holds none of them); its first trial first otherwise.
   bool estimateTriedFirst = true;
+  /// The span [tolerances] between a braking row's estimate and first refused deceleration beyond which its
+  /// bisection takes the estimate as held until its last trial (the row most often holds some of them), and is
+  /// guessed from its first two states' shortfalls (its halvings then cost more than a guess's two trials).
+  static constexpr double kEstimateDeferredSpan = 7.5;
+  /// Whether a braking row's bisection over a span beyond kEstimateDeferredSpan takes its estimate as held and
+  /// makes it only where no later trial holds (in its turn otherwise).
+  bool estimateDeferred = true;
+  /// Whether a braking row's bisection over a span beyond kEstimateDeferredSpan, guessed from no kept limit and
+  /// refused at its first try and first trial, is guessed from the limit where the line through the two states'
+  /// lateral shortfalls reaches none (and then two of its trials made); the full bisection otherwise.
+  bool accelLimitFromShortfall = true;
   /// The last cornering trials' states (`Lap::LapSolver::SegmentCorner`): what each trial's states started
   /// from (the segment's inputs to them and its length, whether it is the lap's first segment, whether the
   /// trial seeded its first state from the row, the request but its segment, the row but the channels of

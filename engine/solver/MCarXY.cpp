@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "event/SimEvent.h"
@@ -398,8 +399,8 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const std::array<double, 2>* knownRearSteer = axle == ePosR ? &rearSteer : nullptr;
   // The search's constants are taken into it by value (each read is then one load, not two); what the trials
   // and their preparation write stays a reference.
-  const auto trialState = [&, memo, axle, left, right, grip, curvature, kinematicSteer, knownPath,
-                           knownRearSteer](double rearSlip, double trial, double& force, double& capacity) {
+  const auto trialOf = [&, memo, axle, left, right, grip, curvature, kinematicSteer, knownPath,
+                        knownRearSteer](double rearSlip, double trial, double& force, double& capacity) {
     if (memo == nullptr) {
       if (!prepared) prepare();
       return AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force, capacity,
@@ -446,6 +447,19 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
         found->scrub[k] = t.scrub[w];
       }
     }
+    return ok;
+  };
+  // Each trial, and the most force toward the demand the trials reach (kept in the tables as the search ends).
+  struct Reached {
+    double& kept;
+    double most = -std::numeric_limits<double>::infinity();
+    ~Reached() { kept = most; }
+  } reached{t.reached[axle]};
+  const double toward = t.demand[axle] >= 0.0 ? 1.0 : -1.0;
+  const auto trialState = [&trialOf, &reached, toward](double rearSlip, double trial, double& force,
+                                                       double& capacity) {
+    const bool ok = trialOf(rearSlip, trial, force, capacity);
+    reached.most = std::max(reached.most, toward * force);
     return ok;
   };
   const double start = -(path[ePosLH] + path[ePosRH]) / 2.0 - kinematicSteer - step;

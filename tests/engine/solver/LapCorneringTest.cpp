@@ -81,6 +81,79 @@ protected:
     return apex;
   }
 
+  /// A braking row's deceleration bisection and what it cost.
+  struct BrakedRow {
+    bool solved;
+    double ax, speed, time, estimate;
+    velmora::StateRow row;
+    int64_t states;
+  };
+  /// The braking row above `row` (the next segment) at `speed`, solved with no deceleration, in `context`.
+  velmora::StateRow BrakingRowAbove(velmora::LapContext& context, int32_t row, double speed) {
+    velmora::StateRequest nr = velmora::Lap::FillCorneringRequest(Event().TrackModule().NextSegment(row), 0);
+    nr.Sense = velmora::eSenseBraking;
+    nr.Speed = speed;
+    nr.DrivenWheelSpeed = speed;
+    nr.AX = 0;
+    velmora::StateRow n{};
+    EXPECT_TRUE(velmora::Lap::CalcState(context, nr, n));
+    n[ch::QSEN] = velmora::eSenseBraking;
+    return n;
+  }
+  /// `row` braked into the braking row above it at `speed`, first tried at `span` beyond its estimate, in
+  /// `context`.
+  BrakedRow BrakeInto(velmora::LapContext& context, int32_t row, double speed, double span) {
+    const velmora::StateRow n = BrakingRowAbove(context, row, speed);
+    velmora::StateRequest r = velmora::Lap::FillStateRequest(n, row, velmora::eSenseBraking, 0);
+    BrakedRow o{};
+    o.estimate = velmora::Lap::EstimateAccel(context, n);
+    r.AX = o.estimate - span;
+    int32_t status = 1;
+    const int64_t before = context.counters.states;
+    o.solved = velmora::Lap::CalcStateIterator(context, r, o.row, n, status);
+    o.states = context.counters.states - before;
+    o.ax = r.AX;
+    o.speed = r.Speed;
+    o.time = r.SegmentTime;
+    return o;
+  }
+  /// Whether `row` holds `accel` braked into the braking row above it at `speed`, timed from that row as the
+  /// bisection times its trials, in a fresh context.
+  bool BrakedRowHolds(int32_t row, double speed, double accel) {
+    velmora::LapContext context(engine_, Event(), *powertrain_);
+    const velmora::StateRow n = BrakingRowAbove(context, row, speed);
+    velmora::StateRequest r = velmora::Lap::FillStateRequest(n, row, velmora::eSenseBraking, 0);
+    r.AX = accel;
+    velmora::Lap::RetimeSegment(context, velmora::eSenseBraking, Event().TrackModule().NextSegment(row), n[ch::AX],
+                                n[ch::SP], n[ch::QTI], accel, static_cast<int32_t>(std::nearbyint(n[ch::EFUN])),
+                                r.Speed, r.SegmentTime);
+    velmora::StateRow s{};
+    return velmora::Lap::CalcState(context, r, s);
+  }
+  /// The two bisections alike: both held, to the same deceleration, speed, time and state to the bit, or both
+  /// refused.
+  static void ExpectSameBraking(const BrakedRow& got, const BrakedRow& want) {
+    ASSERT_EQ(got.solved, want.solved);
+    if (!want.solved) return;
+    EXPECT_EQ(got.ax, want.ax);
+    EXPECT_EQ(got.speed, want.speed);
+    EXPECT_EQ(got.time, want.time);
+    for (std::size_t i = 0; i < got.row.size(); ++i) ASSERT_EQ(got.row[i], want.row[i]) << "channel " << i;
+  }
+  /// A held row ends between its estimate and its first try (`span` beyond) at a deceleration it holds, within a
+  /// tolerance of one it is refused; a refused row does not hold its estimate.
+  void ExpectWithinTheBracket(const BrakedRow& got, int32_t row, double speed, double span) {
+    const double tol = Event().SSAXIterationTolerance();
+    if (!got.solved) {
+      EXPECT_FALSE(BrakedRowHolds(row, speed, got.estimate)) << "refused a row that holds its estimate";
+      return;
+    }
+    EXPECT_LE(got.ax, got.estimate);
+    EXPECT_GT(got.ax, got.estimate - span);
+    EXPECT_TRUE(BrakedRowHolds(row, speed, got.ax)) << "ended at a deceleration the row does not hold";
+    EXPECT_FALSE(BrakedRowHolds(row, speed, got.ax - tol)) << "ended more than a tolerance short of the limit";
+  }
+
   int32_t middle_ = 0;   ///< a segment well inside the radius-kR arc
   int32_t tighter_ = 0;  ///< the first segment of the tighter arc
 };
@@ -833,6 +906,109 @@ TEST_F(Cornering, ABrakingRowsNarrowBisectionTryingItsEstimateFirstIsTheBisectio
   EXPECT_GT(refused, 2);
   EXPECT_GT(cheaper, 2);
   EXPECT_GT(atEstimate, 0) << "rows that hold their estimate and no more";
+}
+
+// A braking row whose bisection spans many tolerances takes its estimate as held and makes it only where no later
+// trial holds: the row is the row of the bisection that makes the estimate in its turn, bit for bit (held: its
+// deceleration, speed, time and state; or refused), a state cheaper wherever a later trial holds, as dear where
+// the bisection ends on the estimate, dearer only where the car holds none of the decelerations. Whatever the
+// finder, a row it holds ends between its estimate and its first try at a deceleration the row holds, a
+// tolerance short of one it is refused (each solved again as the bisection solves its trials), and a row it
+// refuses does not hold its estimate. Rows ended at speeds about the arc's limit, their first try from just
+// beyond the span to far beyond the brakes, each in fresh contexts.
+TEST_F(Cornering, ABrakingRowsWideBisectionTakingItsEstimateAsHeldEndsWhereMakingItInItsTurnEnds) {
+  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
+  solver_->SegmentCorner(arcs[0], 0, 0, results_);
+  const double limit = Speed(arcs[0]);
+  const double tol = Event().SSAXIterationTolerance();
+  ASSERT_GT(tol, 0);
+  const auto braked = [&](bool deferred, double speed, double span) {
+    velmora::LapContext context(engine_, Event(), *powertrain_);
+    context.estimateDeferred = deferred;
+    context.accelLimitFromShortfall = false;
+    return BrakeInto(context, arcs[0], speed, span);
+  };
+  int cheaper = 0, atEstimate = 0, refused = 0;
+  std::vector<double> factors;
+  for (int k = 0; k <= 16; ++k) factors.push_back(0.94 + 0.005 * k);  // from well below to beyond what holds
+  for (const double factor : factors) {
+    for (const double spanTols : {8.0, 12.0, 25.0, 60.0, 5000.0}) {
+      SCOPED_TRACE("at " + std::to_string(factor) + " x limit, first try " + std::to_string(spanTols) +
+                   " tolerances past the estimate");
+      const double speed = factor * limit;
+      const BrakedRow want = braked(false, speed, spanTols * tol);
+      const BrakedRow got = braked(true, speed, spanTols * tol);
+      ExpectSameBraking(got, want);
+      if (want.states == 1) continue;  // the first try held
+      ExpectWithinTheBracket(got, arcs[0], speed, spanTols * tol);
+      // The trials after the estimate halve three quarters of the span down to the tolerance.
+      const int64_t halvings = static_cast<int64_t>(std::ceil(std::log2(0.75 * spanTols)));
+      if (got.solved) {
+        // The estimate is tried after a refused first trial (three quarters of the way to the first try), and
+        // saved where a trial after it holds.
+        const bool firstRefused = got.ax > got.estimate - 0.75 * spanTols * tol;
+        const bool onEstimate = got.ax == got.estimate;
+        const bool saved = firstRefused && !onEstimate;
+        EXPECT_EQ(got.states, want.states - (saved ? 1 : 0));
+        cheaper += saved;
+        atEstimate += onEstimate;
+      } else {
+        EXPECT_GE(got.states, want.states);
+        EXPECT_LE(got.states, want.states + halvings);
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(cheaper, 10);
+  EXPECT_GT(atEstimate, 0) << "rows that hold their estimate and no more";
+  EXPECT_GT(refused, 2);
+}
+
+// A braking row refused at its first try and its bisection's first trial guessed from the limit where the line
+// through the two states' lateral shortfalls reaches none is the row of the full bisection, bit for bit (held: its
+// deceleration, speed, time and state; or refused), at most two states dearer where the guess misses, and ends
+// within the bracket as any finder must; over the rows the guess saves states, refusing a row that holds none in
+// three where the full bisection takes six or more. Rows ended at speeds about the arc's limit, their first try from just
+// beyond the span that defers the estimate to far beyond the brakes, each in fresh contexts, with the estimate
+// deferred and not.
+TEST_F(Cornering, ABrakingRowsBisectionGuessedFromItsTwoRefusedShortfallsIsTheFullBisection) {
+  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
+  solver_->SegmentCorner(arcs[0], 0, 0, results_);
+  const double limit = Speed(arcs[0]);
+  const double tol = Event().SSAXIterationTolerance();
+  ASSERT_GT(tol, 0);
+  const auto braked = [&](bool guessed, bool deferred, double speed, double span) {
+    velmora::LapContext context(engine_, Event(), *powertrain_);
+    context.accelLimitFromShortfall = guessed;
+    context.estimateDeferred = deferred;
+    return BrakeInto(context, arcs[0], speed, span);
+  };
+  int guessedRows = 0, refusedInThree = 0;
+  int64_t statesFull = 0, statesGuessed = 0;
+  for (int k = 0; k <= 16; ++k) {
+    const double factor = 0.94 + 0.005 * k;  // from well below to beyond what holds
+    for (const double spanTols : {4.0, 8.0, 12.0, 25.0, 60.0, 5000.0}) {
+      for (const bool deferred : {false, true}) {
+        SCOPED_TRACE("at " + std::to_string(factor) + " x limit, first try " + std::to_string(spanTols) +
+                     " tolerances past the estimate" + (deferred ? ", the estimate deferred" : ""));
+        const double speed = factor * limit;
+        const BrakedRow want = braked(false, deferred, speed, spanTols * tol);
+        const BrakedRow got = braked(true, deferred, speed, spanTols * tol);
+        ExpectSameBraking(got, want);
+        if (want.states == 1) continue;  // the first try held
+        ExpectWithinTheBracket(got, arcs[0], speed, spanTols * tol);
+        EXPECT_LE(got.states, want.states + 2) << "a missed guess costs two trials at most";
+        statesFull += want.states;
+        statesGuessed += got.states;
+        guessedRows += got.states < want.states;
+        // Guessed to hold none: refused at the estimate, its third state.
+        refusedInThree += !got.solved && got.states == 3 && want.states >= 6;
+      }
+    }
+  }
+  EXPECT_LT(statesGuessed, statesFull);
+  EXPECT_GT(guessedRows, 10);
+  EXPECT_GT(refusedInThree, 5);
 }
 
 // A braking row with no kept limit near it first tries the least speed of its start-speed bisection's grid that

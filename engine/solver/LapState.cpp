@@ -564,16 +564,21 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     bool held = false;
   };
   Tried triedGood, triedBad;
-  if (r.Sense == eSenseBraking && c.accelLimitGuessed && lastLimit != nullptr) {
-    const double limit = lastLimit->limit;
+  // The bisection guessed with `limit`, from the deceleration last set: its good end is tried and, held, its bad
+  // end (unless `refusedBefore` says that one was refused already). Where the good end holds and the bad one does
+  // not, the row ends held at the good end. Guessed to hold no deceleration: where the car does not hold the
+  // least, the estimate, it holds none of the more the bisection tries before it, and the row is refused there
+  // (its estimate kept as the limit where `keepRefusedEstimate`). Otherwise the full bisection goes on, with
+  // what was tried kept in triedGood and triedBad.
+  enum class Guessed { Held, Refused, Open };
+  const auto tryGuessedLimit = [&](double limit, const auto& refusedBefore, bool keepRefusedEstimate) {
     const Ends guessed = bisection([limit](double a) { return a > limit; });
-    const double start = r.AX;
     if (guessed.found) triedGood = {true, guessed.good, tryAccel(guessed.good)};
     if (triedGood.held) {
       CopyStateRow(s, best);
       goodSpeed = r.Speed;
       goodTime = r.SegmentTime;
-      triedBad = {true, guessed.bad, tryAccel(guessed.bad)};
+      triedBad = {true, guessed.bad, !refusedBefore(guessed.bad) && tryAccel(guessed.bad)};
       if (triedBad.held) CopyStateRow(s, c.guessRow);
       if (!triedBad.held) {
         KeepInRing(c.accelBrackets, c.nextAccelBracket, {key, guessed.good, guessed.bad});
@@ -582,16 +587,23 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
         r.AX = guessed.good;
         r.Speed = goodSpeed;
         r.SegmentTime = goodTime;
-        return true;
+        return Guessed::Held;
       }
     }
-    // Guessed to hold no deceleration: where the car does not hold the least, the estimate, it holds none of
-    // the more the bisection tries before it, and the bisection ends there, refused.
     if (!guessed.found) {
       triedBad = {true, e, tryAccel(e)};
-      if (!triedBad.held) return false;
+      if (!triedBad.held) {
+        if (keepRefusedEstimate) keepLimit(e);
+        return Guessed::Refused;
+      }
       CopyStateRow(s, c.guessRow);
     }
+    return Guessed::Open;
+  };
+  if (r.Sense == eSenseBraking && c.accelLimitGuessed && lastLimit != nullptr) {
+    const double start = r.AX;
+    const Guessed g = tryGuessedLimit(lastLimit->limit, [](double) { return false; }, false);
+    if (g != Guessed::Open) return g == Guessed::Held;
     r.AX = start;
   }
   // A narrow bisection (the first refused deceleration within a few tolerances of the estimate) is most often
@@ -629,35 +641,10 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
                shortfall.force < firstShortfall.force) {
       const double limit =
           start - shortfall.force * (start - firstBad) / (shortfall.force - firstShortfall.force);
-      const Ends guessed = bisection([limit](double a) { return a > limit; });
       // Decelerations tried already need no state of their own: the first try and trial were refused.
       const auto refusedBefore = [&](double a) { return SameAccel(a, firstBad) || SameAccel(a, start); };
-      if (guessed.found) triedGood = {true, guessed.good, tryAccel(guessed.good)};
-      if (triedGood.held) {
-        CopyStateRow(s, best);
-        goodSpeed = r.Speed;
-        goodTime = r.SegmentTime;
-        triedBad = {true, guessed.bad, !refusedBefore(guessed.bad) && tryAccel(guessed.bad)};
-        if (triedBad.held) CopyStateRow(s, c.guessRow);
-        if (!triedBad.held) {
-          KeepInRing(c.accelBrackets, c.nextAccelBracket, {key, guessed.good, guessed.bad});
-          keepLimit(0.5 * (guessed.good + guessed.bad));
-          CopyStateRow(best, s);
-          r.AX = guessed.good;
-          r.Speed = goodSpeed;
-          r.SegmentTime = goodTime;
-          return true;
-        }
-      }
-      if (!guessed.found) {
-        // Guessed to hold none: where the car does not hold the estimate, it holds none of them.
-        triedBad = {true, e, tryAccel(e)};
-        if (!triedBad.held) {
-          keepLimit(e);
-          return false;
-        }
-        CopyStateRow(s, c.guessRow);
-      }
+      const Guessed g = tryGuessedLimit(limit, refusedBefore, true);
+      if (g != Guessed::Open) return g == Guessed::Held;
     }
     r.AX = start;
   }

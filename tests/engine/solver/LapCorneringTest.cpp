@@ -837,40 +837,13 @@ TEST_F(Cornering, ABrakingRowsNarrowBisectionTryingItsEstimateFirstIsTheBisectio
   const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
   solver_->SegmentCorner(arcs[0], 0, 0, results_);
   const double limit = Speed(arcs[0]);
-  const velmora::Track& track = Event().TrackModule();
-  const int32_t above = track.NextSegment(arcs[0]);
   const double tol = Event().SSAXIterationTolerance();
   ASSERT_GT(tol, 0);
-  struct Outcome {
-    bool solved;
-    double ax, speed, time, estimate;
-    velmora::StateRow row;
-    int64_t states;
-  };
   // The row on the arc braked into a braking row above it at `speed`, first tried at `span` beyond the estimate.
   const auto braked = [&](bool estimateFirst, double speed, double span) {
     velmora::LapContext context(engine_, Event(), *powertrain_);
     context.estimateTriedFirst = estimateFirst;
-    velmora::StateRequest nr = velmora::Lap::FillCorneringRequest(above, 0);
-    nr.Sense = velmora::eSenseBraking;
-    nr.Speed = speed;
-    nr.DrivenWheelSpeed = speed;
-    nr.AX = 0;
-    velmora::StateRow n{};
-    EXPECT_TRUE(velmora::Lap::CalcState(context, nr, n));
-    n[ch::QSEN] = velmora::eSenseBraking;
-    velmora::StateRequest r = velmora::Lap::FillStateRequest(n, arcs[0], velmora::eSenseBraking, 0);
-    Outcome o{};
-    o.estimate = velmora::Lap::EstimateAccel(context, n);
-    r.AX = o.estimate - span;
-    int32_t status = 1;
-    const int64_t before = context.counters.states;
-    o.solved = velmora::Lap::CalcStateIterator(context, r, o.row, n, status);
-    o.states = context.counters.states - before;
-    o.ax = r.AX;
-    o.speed = r.Speed;
-    o.time = r.SegmentTime;
-    return o;
+    return BrakeInto(context, arcs[0], speed, span);
   };
   int held = 0, refused = 0, cheaper = 0;
   std::vector<double> factors{0.995, 1.0, 1.005, 1.01};
@@ -880,8 +853,8 @@ TEST_F(Cornering, ABrakingRowsNarrowBisectionTryingItsEstimateFirstIsTheBisectio
     for (const double spanTols : {1.0, 1.5, 2.0, 2.4, 3.0}) {
       SCOPED_TRACE("at " + std::to_string(factor) + " x limit, first try " + std::to_string(spanTols) +
                    " tolerances past the estimate");
-      const Outcome want = braked(false, factor * limit, spanTols * tol);
-      const Outcome got = braked(true, factor * limit, spanTols * tol);
+      const BrakedRow want = braked(false, factor * limit, spanTols * tol);
+      const BrakedRow got = braked(true, factor * limit, spanTols * tol);
       ASSERT_EQ(got.solved, want.solved);
       if (want.states == 1) continue;  // the first try held
       // Within the span, and the first trial not the estimate already (three quarters of the way to the first

@@ -449,17 +449,17 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     }
     return ok;
   };
-  // Each trial, and the most force toward the demand the trials reach (kept in the tables as the search ends).
+  // Each trial, and the most force toward the demand the walk's trials reach (kept in the tables as the search ends).
   struct Reached {
     double& kept;
     double most = -std::numeric_limits<double>::infinity();
     ~Reached() { kept = most; }
   } reached{t.reached[axle]};
   const double toward = t.demand[axle] >= 0.0 ? 1.0 : -1.0;
-  const auto trialState = [&trialOf, &reached, toward](double rearSlip, double trial, double& force,
-                                                       double& capacity) {
+  const auto reach = [&reached, toward](double force) { reached.most = std::max(reached.most, toward * force); };
+  const auto trialState = [&trialOf, &reach](double rearSlip, double trial, double& force, double& capacity) {
     const bool ok = trialOf(rearSlip, trial, force, capacity);
-    reached.most = std::max(reached.most, toward * force);
+    reach(force);
     return ok;
   };
   const double start = -(path[ePosLH] + path[ePosRH]) / 2.0 - kinematicSteer - step;
@@ -556,12 +556,17 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     p.trial = trial;
     const double rearSlip = axle == ePosF ? heldRearSlip : trial;
     ++t.trials;
-    const bool ok = trialState(rearSlip, trial, p.force, p.capacity);
+    const bool ok = trialOf(rearSlip, trial, p.force, p.capacity);
     p.error = t.demand[axle] - p.force;
     if (direction == 0) direction = p.error < 0.0 ? -1 : 1;
     if (!ok) p.outcome = EAxleOutcome::Saturated;
     if (std::fabs(p.error) <= kLateralForceTolerance || direction * p.error <= 0.0) p.outcome = EAxleOutcome::Ok;
-    if (limit()) p.outcome = EAxleOutcome::SlipAngleLimited;
+    // A trial with both wheels beyond the axle's peak slip angle lies where the walk has ended or ends: the walk
+    // makes it only as its end, where the search counts its force as it ends on it (`finish`), and never beyond.
+    if (limit())
+      p.outcome = EAxleOutcome::SlipAngleLimited;
+    else
+      reach(p.force);
     last = p;
     return p;
   };
@@ -574,6 +579,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   // Ends the search at a trial made before: the tables take its values again (from the kept trials where kept).
   const auto finish = [&](const Probe& p) {
     if (std::bit_cast<uint64_t>(last.trial) != std::bit_cast<uint64_t>(p.trial)) probe(p.trial);
+    reach(p.force);
     t.capacity[axle] = p.capacity;
     error = p.error;
     outcome = p.outcome;

@@ -107,8 +107,9 @@ struct PlanarSolution {
   std::array<double, 3> capacity{};    ///< axles 1-2: available longitudinal force along the path [N]
   PositionValues scrub{};              ///< corners: drag component of the lateral force [N]
   std::array<double, 3> error{};       ///< axles 1-2: demand minus produced lateral force [N]
-  /// axles 1-2: the most lateral force toward the demand any trial of the axle's search produced [N] (where the
-  /// search fails, the demand less this is how far the axle fell short of it)
+  /// axles 1-2: the most lateral force toward the demand any trial of the axle's search produced that the walk makes
+  /// (none with both wheels beyond the axle's peak slip angle but the search's last) [N] (where the search fails, the
+  /// demand less this is how far the axle fell short of it)
   std::array<double, 3> reached{};
   std::array<EAxleOutcome, 3> outcome{};
   int64_t trials = 0;                  ///< Axle trials of the solution

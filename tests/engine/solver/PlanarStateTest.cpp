@@ -559,6 +559,143 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
   EXPECT_LT(ownEndNearTrials * 10, ownEndBracketTrials * 7) << "near the walk's own end the search makes fewer trials";
 }
 
+/// The searches that cannot meet their demand against the full walk, on a table of axle states: loads scaled
+/// (light, as solved, heavy), each axle, either sign, longitudinal forces none, driving or braking (which turn the
+/// axle's force up again as the wheels head further round), demands beyond the axle's peak force (just, well and
+/// far beyond, and just beyond the highest force of the walk's coarse trials), three slip-angle tolerances, with
+/// and without kept trials (asked twice with them: the second search answers from what the first kept), on the
+/// sample's tyres and on tyres whose force holds up beyond their peak to the end of their data. Every refused
+/// search reports what the walk reports: its outcome, the slip, error and capacity of the walk's last trial, its
+/// wheels' values, and the most force toward the demand among the walk's own trials, never one of a trial beyond
+/// the walk's end (where the driving force turns the axle's force up again as the wheels run out of slip angle).
+TEST_F(PlanarStateTest, ARefusedSearchReportsWhatTheFullWalkReports) {
+  const StateRow solved = Solved(14);
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  velmora::PlanarContext alone = Context().planar;
+  alone.memo = nullptr;
+  velmora::AxleTrialMemo own;
+  velmora::PlanarContext kept = Context().planar;
+  kept.memo = &own;
+  const auto tablesAt = [&](double loadScale, double forceX) {
+    velmora::PlanarTables t;
+    t.loadL[velmora::ePosF] = loadScale * solved[ch::ZT_FL];
+    t.loadL[velmora::ePosR] = loadScale * solved[ch::ZT_RL];
+    t.loadR[velmora::ePosF] = loadScale * solved[ch::ZT_FR];
+    t.loadR[velmora::ePosR] = loadScale * solved[ch::ZT_RR];
+    t.camberL[velmora::ePosF] = solved[ch::CA_FL];
+    t.camberL[velmora::ePosR] = solved[ch::CA_RL];
+    t.camberR[velmora::ePosF] = solved[ch::CA_FR];
+    t.camberR[velmora::ePosR] = solved[ch::CA_RR];
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+      t.strut[i] = solved[ch::SL_FL + static_cast<std::size_t>(i - velmora::ePosFL)];
+      t.toe[i] = 0.02 * (i - 5.5);
+      t.forceX[i] = forceX;
+    }
+    return t;
+  };
+  struct Search {
+    velmora::PlanarTables t;
+    double error = 0, steer = 0, rack = 0;
+    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
+  };
+  const auto search = [&](const velmora::PlanarContext& c, const velmora::PlanarTables& from, int32_t axle,
+                          double held, double demand, velmora::EAxleSearch way) {
+    Search s{from};
+    s.t.demand[axle] = demand;
+    MCarXY::FindAxleLimitState(c, curve_, axle, held, curvature, solved, s.t, s.steer, s.rack, s.error, s.outcome,
+                               way);
+    return s;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  std::array<int32_t, 4> refused{};
+  int32_t heldUpBeyondTheWalk = 0;  // searches whose force beyond the walk's end rises over the walk's most
+  const auto runTable = [&] {
+    for (const double loadScale : {0.35, 1.0, 1.6}) {
+      for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+        const double held = axle == velmora::ePosF ? 1.2 : 0.0;
+        for (const double forceX : {0.0, 2500.0, -2500.0}) {
+          for (const double sign : {1.0, -1.0}) {
+            for (const double tol : {0.01, 0.0, 0.5}) {
+              Event().SetSSSlipAngleTolerance(tol);
+              const velmora::PlanarTables t = tablesAt(loadScale, forceX);
+              // The walk with a demand it cannot meet gives the most force of its trials (none toward the demand: a
+              // driving or braking force the axle's tyres cannot turn).
+              const double walkPeak = search(alone, t, axle, held, sign * 1e6, velmora::EAxleSearch::Walk).t.reached[axle];
+              if (!(walkPeak > 0.0)) continue;
+              for (const double demand : {1.003 * walkPeak, 1.05 * walkPeak, 1.5 * walkPeak, walkPeak + 3.0}) {
+                const Search w = search(alone, t, axle, held, sign * demand, velmora::EAxleSearch::Walk);
+                if (w.outcome == velmora::EAxleOutcome::Ok) continue;
+                ++refused[static_cast<std::size_t>(w.outcome)];
+                own.Clear();
+                const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                          " forceX " + std::to_string(forceX) + " demand " +
+                                          std::to_string(sign * demand) + " tol " + std::to_string(tol) + " outcome " +
+                                          std::to_string(static_cast<int>(w.outcome));
+                for (const auto& [c, from] : {std::pair{&alone, " alone"}, std::pair{&kept, " kept"},
+                                              std::pair{&kept, " kept again"}}) {
+                  const Search b = search(*c, t, axle, held, sign * demand, velmora::EAxleSearch::Bracketing);
+                  ASSERT_EQ(b.outcome, w.outcome) << where << from;
+                  EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle])) << where << from;
+                  EXPECT_EQ(bits(b.error), bits(w.error)) << where << from;
+                  EXPECT_EQ(bits(b.t.capacity[axle]), bits(w.t.capacity[axle])) << where << from;
+                  // No trial beyond the walk's end counts; on the finest coarse grid every trial about the force's
+                  // peak is made (on a coarser one the strides out may pass over the walk's highest trial).
+                  EXPECT_LE(b.t.reached[axle], w.t.reached[axle]) << where << from;
+                  if (tol <= MCarXY::kMinCoarseStep)
+                    EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle]))
+                        << where << from << ": " << b.t.reached[axle] << " against " << w.t.reached[axle];
+                  EXPECT_EQ(bits(b.rack), bits(w.rack)) << where << from;
+                  for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+                    EXPECT_EQ(bits(b.t.slip[i]), bits(w.t.slip[i])) << where << from << " wheel " << i;
+                    EXPECT_EQ(bits(b.t.lateral[i]), bits(w.t.lateral[i])) << where << from << " wheel " << i;
+                    EXPECT_EQ(bits(b.t.availableX[i]), bits(w.t.availableX[i])) << where << from << " wheel " << i;
+                    EXPECT_EQ(bits(b.t.wheelSteer[i]), bits(w.t.wheelSteer[i])) << where << from << " wheel " << i;
+                    EXPECT_EQ(bits(b.t.heading[i]), bits(w.t.heading[i])) << where << from << " wheel " << i;
+                    EXPECT_EQ(bits(b.t.scrub[i]), bits(w.t.scrub[i])) << where << from << " wheel " << i;
+                  }
+                }
+                // Whether the force a few coarse steps past the walk's end rises over the most it reached.
+                double rack = 0, force = 0, capacity = 0;
+                velmora::PlanarTables past = t;
+                const double step = std::max(tol, MCarXY::kMinCoarseStep);
+                const double trial = w.t.slip[axle] + sign * 3.0 * step;
+                MCarXY::CalcAxleTrialState(alone, 1.0, curvature, axle, axle == velmora::ePosF ? held : trial, trial,
+                                           w.steer, solved, past, rack, force, capacity);
+                if (sign * force > w.t.reached[axle]) ++heldUpBeyondTheWalk;
+              }
+            }
+          }
+        }
+      }
+    }
+  };
+  runTable();
+  // Tyres whose force beyond their peak holds up to the end of their data (each row past the peak as high as it).
+  for (int32_t corner = velmora::ePosFL; corner <= velmora::ePosRR; ++corner) {
+    velmora::Tyre& tyre = Event().TyreSetModule().Tyres(corner);
+    platform::DoubleArray table = tyre.LateralForceDataTable(velmora::eUCForce_N);
+    const velmora::Tyre::TableCounts n = tyre.LateralForceCounts();
+    for (int32_t k = 1; k <= n.pages; ++k)
+      for (int32_t j = 1; j <= n.cols; ++j) {
+        int32_t top = 1;  // the row of the column's largest force toward positive slip
+        for (int32_t i = 1; i <= n.rows; ++i)
+          if (table(i, j, k) > table(top, j, k)) top = i;
+        for (int32_t i = top + 1; i <= n.rows; ++i) table(i, j, k) = std::max(table(i, j, k), 0.98 * table(top, j, k));
+        int32_t bottom = 1;  // and toward negative slip
+        for (int32_t i = 1; i <= n.rows; ++i)
+          if (table(i, j, k) < table(bottom, j, k)) bottom = i;
+        for (int32_t i = 1; i < bottom; ++i) table(i, j, k) = std::min(table(i, j, k), 0.98 * table(bottom, j, k));
+      }
+    tyre.SetLateralForceDataTable(table, velmora::eUCForce_N);
+    tyre.Refresh();
+  }
+  runTable();
+  // The table reaches both refusals, and searches whose force rises again beyond the walk's end.
+  EXPECT_GT(refused[static_cast<std::size_t>(velmora::EAxleOutcome::SlipAngleLimited)], 0);
+  EXPECT_GT(refused[static_cast<std::size_t>(velmora::EAxleOutcome::Saturated)], 0);
+  EXPECT_GT(heldUpBeyondTheWalk, 0);
+}
+
 TEST(AxleSearchGrid, EachValueIsTheStepsSummedInTurnAndAGridStartedAgainKeepsOnlyItsOwn) {
   // The value k steps on, as a walk from `from` sums it.
   const auto walked = [](double from, double by, int64_t k) {

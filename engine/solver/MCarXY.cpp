@@ -295,7 +295,7 @@ bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request
     load[i] = row[ch::ZT_FL + CornerIndex(i)];
     camber[i] = row[ch::CA_FL + CornerIndex(i)];
   }
-  const double gradeForce = GradeForce(c.totalMass, grade);
+  const double gradeForce = c.totalMass * kGravity * c.road.GradeSine(grade);  // GradeForce's
   const double rolling = RollingResistanceTotal(c, row[ch::SP], load, camber, row);
   const double corneringDrag =
       std::fabs(t.demand[ePosF] + t.demand[ePosR]) * c.vertical->tyres->CorneringDragFactor();
@@ -333,7 +333,10 @@ bool MCarXY::SolveAxleLimitStates(const PlanarContext& c, double yawMoment, cons
 void MCarXY::CalcAxleLateralDemand(const PlanarContext& c, double yawMoment, double ay, double bank,
                                    std::array<double, 3>& demand) {
   const Chassis& chassis = *c.vertical->chassis;
-  const double across = std::cos(Rad(bank)) * ay - std::sin(Rad(bank)) * kGravity;
+  double cosBank = 0.0;
+  double sinBank = 0.0;
+  c.road.Bank(bank, cosBank, sinBank);
+  const double across = cosBank * ay - sinBank * kGravity;
   const double couple = yawMoment / c.geometry.wheelbase;
   demand[ePosF] = across * chassis.TotalMassGrid(ePosF, eUCMass_kg) - couple;
   demand[ePosR] = across * chassis.TotalMassGrid(ePosR, eUCMass_kg) + couple;

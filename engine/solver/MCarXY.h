@@ -78,6 +78,43 @@ class AxleTrialMemo;
 
 /// What the planar model reads of the event for one state: the vertical model's context (components and
 /// the row view the component queries take), the event's settings and the car's geometry, taken once.
+/// The road angles [deg] a planar balance turns its forces by, with their sines and cosines as last found: a
+/// state's balances, and a segment's states, ask them again at the same angles. An angle that differs in any
+/// bit finds its own.
+class PlanarRoadTrig {
+public:
+  /// The cosine and sine of the bank [deg].
+  void Bank(double bank, double& cosBank, double& sinBank) const noexcept {
+    if (!bankKnown_ || std::bit_cast<uint64_t>(bank) != bank_) {
+      const double theta = bank * kDegToRad;
+      cosBank_ = std::cos(theta);
+      sinBank_ = std::sin(theta);
+      bank_ = std::bit_cast<uint64_t>(bank);
+      bankKnown_ = true;
+    }
+    cosBank = cosBank_;
+    sinBank = sinBank_;
+  }
+  /// The sine of the grade [deg].
+  double GradeSine(double grade) const noexcept {
+    if (!gradeKnown_ || std::bit_cast<uint64_t>(grade) != grade_) {
+      sinGrade_ = std::sin(grade * kDegToRad);
+      grade_ = std::bit_cast<uint64_t>(grade);
+      gradeKnown_ = true;
+    }
+    return sinGrade_;
+  }
+
+private:
+  mutable bool bankKnown_ = false;
+  mutable bool gradeKnown_ = false;
+  mutable uint64_t bank_ = 0;
+  mutable uint64_t grade_ = 0;
+  mutable double cosBank_ = 0.0;
+  mutable double sinBank_ = 0.0;
+  mutable double sinGrade_ = 0.0;
+};
+
 struct PlanarContext {
   const VerticalContext* vertical = nullptr;
   SimEvent* event = nullptr;
@@ -87,6 +124,8 @@ struct PlanarContext {
   /// The axle trials kept for a balance asked again at the same wheel inputs (nullptr: none kept). The
   /// owner of the context owns it; it is used only while no external model reads the state row.
   AxleTrialMemo* memo = nullptr;
+  /// The last balance's road angles and their sines and cosines.
+  PlanarRoadTrig road;
 
   static PlanarContext FromEvent(SimEvent& event, const VerticalContext& vertical);
 };

@@ -68,6 +68,35 @@ TEST_F(PlanarStateTest, AxleDemandIsTheMassAcrossTheBankedPathPlusTheYawCouple) 
   EXPECT_NEAR(m[velmora::ePosR], 0, 1e-3);
 }
 
+TEST_F(PlanarStateTest, EachBalancesBankAndGradeTakeTheirOwnSinesAndCosinesWhateverTheBalanceBeforeAsked) {
+  // The balances keep the last road angles' sines and cosines. In a run of balances whose bank and grade are
+  // asked again, moved by one bit, turned to the other zero, taken to the other side, not a number and back,
+  // each balance's axle demands and grade force are those of its own angles, bit for bit (the demand as the
+  // mass across the banked path less the yaw couple; the grade force as the car's weight on the grade's sine).
+  const velmora::PlanarContext& c = Context().planar;
+  const velmora::Chassis& chassis = Event().ChassisModule();
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> angles = {4.0, 4.0, std::nextafter(4.0, 5.0), 4.0, 0.0, -0.0, 0.0, -4.0,
+                                      -4.0, nan, nan, 4.0, 1e-300, 35.0, 4.0};
+  const double ay = 11.0;
+  const double yawMoment = 2.5e6;
+  for (std::size_t k = 0; k < angles.size(); ++k) {
+    const double angle = angles[k];
+    const std::string at = "balance " + std::to_string(k) + ", angle " + std::to_string(angle);
+    std::array<double, 3> d{};
+    MCarXY::CalcAxleLateralDemand(c, yawMoment, ay, angle, d);
+    const double theta = angle * velmora::kDegToRad;
+    const double across = std::cos(theta) * ay - std::sin(theta) * velmora::kGravity;
+    const double couple = yawMoment / c.geometry.wheelbase;
+    EXPECT_EQ(bits(d[velmora::ePosF]), bits(across * chassis.TotalMassGrid(velmora::ePosF) - couple)) << at;
+    EXPECT_EQ(bits(d[velmora::ePosR]), bits(across * chassis.TotalMassGrid(velmora::ePosR) + couple)) << at;
+    EXPECT_EQ(bits(c.totalMass * velmora::kGravity * c.road.GradeSine(angle)),
+              bits(MCarXY::GradeForce(c.totalMass, angle)))
+        << at;
+  }
+}
+
 TEST_F(PlanarStateTest, SearchEndsForEveryTolerance) {
   StateRow reference = Solved(10);
   velmora::PlanarTables tables;

@@ -1007,9 +1007,10 @@ void MCarXY::RotateVector(double x, double y, double angle, double& xOut, double
   yOut = sn * x + cs * y;
 }
 
-void MCarXY::CalcWheelPositions(const CarGeometry& g, double angle, WheelPositionTable& p) {
-  const double cs = std::cos(Rad(angle));
-  const double sn = std::sin(Rad(angle));
+namespace {
+
+/// The wheel positions at an angle of the given cosine and sine.
+[[gnu::always_inline]] inline void WheelPositionsAt(const CarGeometry& g, double cs, double sn, WheelPositionTable& p) {
   const double a = g.ToFront();
   const double b = g.ToRear();
   const double tf = g.trackF / 2.0;
@@ -1024,10 +1025,29 @@ void MCarXY::CalcWheelPositions(const CarGeometry& g, double angle, WheelPositio
   p.At(ePosR, ePosRH, 2) = tr * cs - b * sn;
 }
 
-double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& fx, const CornerValues& fy,
-                                           const CornerValues& wheelAngle, double positionAngle) {
+}  // namespace
+
+void MCarXY::CalcWheelPositions(const CarGeometry& g, double angle, WheelPositionTable& p) {
+  const double cs = std::cos(Rad(angle));
+  const double sn = std::sin(Rad(angle));
+  WheelPositionsAt(g, cs, sn, p);
+}
+
+namespace {
+
+/// The tyre yaw moment, its cosines and sines from the keep where one is given.
+[[gnu::always_inline]] inline double TyreYawMoment(const CarGeometry& g, const CornerValues& fx,
+                                                   const CornerValues& fy, const CornerValues& wheelAngle,
+                                                   double positionAngle, TyreYawMomentKeep* keep) {
   WheelPositionTable p;
-  CalcWheelPositions(g, positionAngle, p);
+  if (keep != nullptr) {
+    double cs = 0.0;
+    double sn = 0.0;
+    keep->CosSin(4, positionAngle, cs, sn);
+    WheelPositionsAt(g, cs, sn, p);
+  } else {
+    MCarXY::CalcWheelPositions(g, positionAngle, p);
+  }
   std::array<double, 4> cs{};
   std::array<double, 4> sn{};
   for (std::size_t k = 0; k < 4; ++k) {
@@ -1036,6 +1056,10 @@ double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerVal
     // and sine are not needed, and the zeros stand in for them. Any other wheel, or an angle that is not
     // finite, takes them.
     if (fx[k] == 0.0 && fy[k] == 0.0 && std::isfinite(wheelAngle[k])) continue;
+    if (keep != nullptr) {
+      keep->CosSin(k, wheelAngle[k], cs[k], sn[k]);
+      continue;
+    }
     cs[k] = std::cos(Rad(wheelAngle[k]));
     sn[k] = std::sin(Rad(wheelAngle[k]));
   }
@@ -1050,6 +1074,19 @@ double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerVal
   m += fy[2] * (-cs[2] * P(2, 8, 1) - sn[2] * P(2, 8, 2));
   m += fy[3] * (-cs[3] * P(2, 9, 1) + sn[3] * P(2, 9, 2));
   return m;
+}
+
+}  // namespace
+
+double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& fx, const CornerValues& fy,
+                                           const CornerValues& wheelAngle, double positionAngle) {
+  return TyreYawMoment(g, fx, fy, wheelAngle, positionAngle, nullptr);
+}
+
+double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& fx, const CornerValues& fy,
+                                           const CornerValues& wheelAngle, double positionAngle,
+                                           TyreYawMomentKeep& keep) {
+  return TyreYawMoment(g, fx, fy, wheelAngle, positionAngle, &keep);
 }
 
 double MCarXY::CalcHandWheelTorque(const Suspension& suspension, double rackTravel, double strutFL, double strutFR,

@@ -592,7 +592,8 @@ TEST_F(VerticalState, EachCornersLinkLoadTakesItsOwnAnglesTangentWhetherItsAxleP
       const auto pitch = [&](const CornerState& q) {
         return front ? std::array{q.AngleAntiLift, q.AngleAntiDive} : std::array{q.AngleAntiSquat, q.AngleAntiRise};
       };
-      for (const std::size_t a : {0u, 1u}) (bits(pitch(set[first])[a]) == bits(pitch(set[second])[a]) ? pairsAlike : pairsApart)++;
+      for (const std::size_t a : {0u, 1u})
+        (bits(pitch(set[first])[a]) == bits(pitch(set[second])[a]) ? pairsAlike : pairsApart)++;
       (bits(set[first].AngleAntiRoll) == bits(set[second].AngleAntiRoll) ? pairsAlike : pairsApart)++;
     }
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {

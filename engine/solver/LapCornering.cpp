@@ -319,8 +319,10 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
         const int64_t balancesBefore = c_.counters.planarStates;
         // A state after the trial's first is seeded from the one before at the same speed, and starts its tyre
         // yaw-moment iteration where that one settled.
-        haveState = count > 0 ? CalcState(c_, request, state, TyreYawMomentNearStart(c_.planar.geometry, request))
-                              : CalcState(c_, request, state);
+        TyreYawMomentKeep& keep = c_.planarTables.yawMoment;
+        haveState = count > 0
+                        ? CalcState(c_, request, state, TyreYawMomentNearStart(c_.planar.geometry, request, &keep))
+                        : CalcState(c_, request, state);
         from = haveState;
         cornerSearches_.trialStates += c_.counters.states - statesBefore;
         cornerSearches_.trialBalances += c_.counters.planarStates - balancesBefore;

@@ -118,19 +118,25 @@ double CalcHeadwind(const SimEvent& event, int32_t anSegment) {
   return HeadwindFrom(d, s, env.WindDirection(), env.WindSpeed(eUCSpeed_m_per_s), track.SegmentDirection(anSegment));
 }
 
-double TyreYawMomentStart(const CarGeometry& g, const StateRequest& request) {
-  if (request.Sense != eSenseCornering) return TyreYawMomentNearStart(g, request);
+double TyreYawMomentStart(const CarGeometry& g, const StateRequest& request, TyreYawMomentKeep* keep) {
+  if (request.Sense != eSenseCornering) return TyreYawMomentNearStart(g, request, keep);
+  if (keep != nullptr)
+    return MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, request.TyreForceY, request.WheelYaw,
+                                               request.SlipAngleR, *keep);
   return MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, request.TyreForceY, request.WheelYaw,
                                              request.SlipAngleR);
 }
 
-double TyreYawMomentNearStart(const CarGeometry& g, const StateRequest& request) {
+double TyreYawMomentNearStart(const CarGeometry& g, const StateRequest& request, TyreYawMomentKeep* keep) {
+  if (keep != nullptr)
+    return MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, CornerValues{}, request.WheelYaw,
+                                               request.SlipAngleR, *keep);
   return MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, CornerValues{}, request.WheelYaw,
                                              request.SlipAngleR);
 }
 
 bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
-  return CalcState(c, request, row, TyreYawMomentStart(c.planar.geometry, request));
+  return CalcState(c, request, row, TyreYawMomentStart(c.planar.geometry, request, &c.planarTables.yawMoment));
 }
 
 bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMomentStart) {
@@ -260,7 +266,8 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
     if (!iterate || atMiddle) break;
     const CornerValues fx{row[ch::TX_FL], row[ch::TX_FR], row[ch::TX_RL], row[ch::TX_RR]};
     const CornerValues yaw{row[ch::WFL_RZ], row[ch::WFR_RZ], row[ch::WRL_RZ], row[ch::WRR_RZ]};
-    const double next = MCarXY::CalcTyreYawMomentCorrection(g, fx, CornerValues{}, yaw, row[ch::SA_R]);
+    const double next =
+        MCarXY::CalcTyreYawMomentCorrection(g, fx, CornerValues{}, yaw, row[ch::SA_R], tables.yawMoment);
     const double tol = event.SSSlipAngleTolerance() * 1.000001;
     const double residual = next - correction;
     const bool settled = std::fabs(residual) < kSettledResidual ||

@@ -236,12 +236,13 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
 /// iteration would have gone next: the moment of its longitudinal forces alone. A cornering trial starts from the
 /// moment of all its seed's forces: whether the car holds a speed at its limit can turn on where the iteration
 /// settles, and the cornering searches' trials keep settling where they did.
-double TyreYawMomentStart(const CarGeometry& g, const StateRequest& request);
+/// Its cosines and sines are taken from the keep where one is given (bit for bit the same).
+double TyreYawMomentStart(const CarGeometry& g, const StateRequest& request, TyreYawMomentKeep* keep = nullptr);
 /// The correction [N·mm] a state seeded from a neighbour at its own speed starts from where the neighbour settled:
 /// the moment of the neighbour's longitudinal forces alone, where its iteration would have gone next (the start of
 /// any state but a cornering trial's). A cornering trial's states after its first start from it (the iteration
 /// ends a two-cycle at its middle, so a state at the car's limit holds its speed or not alike from either phase).
-double TyreYawMomentNearStart(const CarGeometry& g, const StateRequest& request);
+double TyreYawMomentNearStart(const CarGeometry& g, const StateRequest& request, TyreYawMomentKeep* keep = nullptr);
 
 /// Exit speed and time of a segment re-timed at a trial acceleration from a recorded acceleration, speed and
 /// time (the speed at the segment's start is recovered from them); any sense but 1 to 3 changes nothing.

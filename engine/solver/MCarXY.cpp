@@ -295,7 +295,7 @@ bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request
     load[i] = row[ch::ZT_FL + CornerIndex(i)];
     camber[i] = row[ch::CA_FL + CornerIndex(i)];
   }
-  const double gradeForce = GradeForce(c.totalMass, grade);
+  const double gradeForce = c.totalMass * kGravity * c.road.GradeSine(grade);  // GradeForce's
   const double rolling = RollingResistanceTotal(c, row[ch::SP], load, camber, row);
   const double corneringDrag =
       std::fabs(t.demand[ePosF] + t.demand[ePosR]) * c.vertical->tyres->CorneringDragFactor();
@@ -333,7 +333,10 @@ bool MCarXY::SolveAxleLimitStates(const PlanarContext& c, double yawMoment, cons
 void MCarXY::CalcAxleLateralDemand(const PlanarContext& c, double yawMoment, double ay, double bank,
                                    std::array<double, 3>& demand) {
   const Chassis& chassis = *c.vertical->chassis;
-  const double across = std::cos(Rad(bank)) * ay - std::sin(Rad(bank)) * kGravity;
+  double cosBank = 0.0;
+  double sinBank = 0.0;
+  c.road.Bank(bank, cosBank, sinBank);
+  const double across = cosBank * ay - sinBank * kGravity;
   const double couple = yawMoment / c.geometry.wheelbase;
   demand[ePosF] = across * chassis.TotalMassGrid(ePosF, eUCMass_kg) - couple;
   demand[ePosR] = across * chassis.TotalMassGrid(ePosR, eUCMass_kg) + couple;
@@ -1010,9 +1013,10 @@ void MCarXY::RotateVector(double x, double y, double angle, double& xOut, double
   yOut = sn * x + cs * y;
 }
 
-void MCarXY::CalcWheelPositions(const CarGeometry& g, double angle, WheelPositionTable& p) {
-  const double cs = std::cos(Rad(angle));
-  const double sn = std::sin(Rad(angle));
+namespace {
+
+/// The wheel positions at an angle of the given cosine and sine.
+[[gnu::always_inline]] inline void WheelPositionsAt(const CarGeometry& g, double cs, double sn, WheelPositionTable& p) {
   const double a = g.ToFront();
   const double b = g.ToRear();
   const double tf = g.trackF / 2.0;
@@ -1027,10 +1031,29 @@ void MCarXY::CalcWheelPositions(const CarGeometry& g, double angle, WheelPositio
   p.At(ePosR, ePosRH, 2) = tr * cs - b * sn;
 }
 
-double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& fx, const CornerValues& fy,
-                                           const CornerValues& wheelAngle, double positionAngle) {
+}  // namespace
+
+void MCarXY::CalcWheelPositions(const CarGeometry& g, double angle, WheelPositionTable& p) {
+  const double cs = std::cos(Rad(angle));
+  const double sn = std::sin(Rad(angle));
+  WheelPositionsAt(g, cs, sn, p);
+}
+
+namespace {
+
+/// The tyre yaw moment, its cosines and sines from the keep where one is given.
+[[gnu::always_inline]] inline double TyreYawMoment(const CarGeometry& g, const CornerValues& fx,
+                                                   const CornerValues& fy, const CornerValues& wheelAngle,
+                                                   double positionAngle, TyreYawMomentKeep* keep) {
   WheelPositionTable p;
-  CalcWheelPositions(g, positionAngle, p);
+  if (keep != nullptr) {
+    double cs = 0.0;
+    double sn = 0.0;
+    keep->CosSin(4, positionAngle, cs, sn);
+    WheelPositionsAt(g, cs, sn, p);
+  } else {
+    MCarXY::CalcWheelPositions(g, positionAngle, p);
+  }
   std::array<double, 4> cs{};
   std::array<double, 4> sn{};
   for (std::size_t k = 0; k < 4; ++k) {
@@ -1039,6 +1062,10 @@ double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerVal
     // and sine are not needed, and the zeros stand in for them. Any other wheel, or an angle that is not
     // finite, takes them.
     if (fx[k] == 0.0 && fy[k] == 0.0 && std::isfinite(wheelAngle[k])) continue;
+    if (keep != nullptr) {
+      keep->CosSin(k, wheelAngle[k], cs[k], sn[k]);
+      continue;
+    }
     cs[k] = std::cos(Rad(wheelAngle[k]));
     sn[k] = std::sin(Rad(wheelAngle[k]));
   }
@@ -1053,6 +1080,19 @@ double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerVal
   m += fy[2] * (-cs[2] * P(2, 8, 1) - sn[2] * P(2, 8, 2));
   m += fy[3] * (-cs[3] * P(2, 9, 1) + sn[3] * P(2, 9, 2));
   return m;
+}
+
+}  // namespace
+
+double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& fx, const CornerValues& fy,
+                                           const CornerValues& wheelAngle, double positionAngle) {
+  return TyreYawMoment(g, fx, fy, wheelAngle, positionAngle, nullptr);
+}
+
+double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& fx, const CornerValues& fy,
+                                           const CornerValues& wheelAngle, double positionAngle,
+                                           TyreYawMomentKeep& keep) {
+  return TyreYawMoment(g, fx, fy, wheelAngle, positionAngle, &keep);
 }
 
 double MCarXY::CalcHandWheelTorque(const Suspension& suspension, double rackTravel, double strutFL, double strutFR,

@@ -76,6 +76,43 @@ private:
 
 class AxleTrialMemo;
 
+/// The road angles [deg] a planar balance turns its forces by, with their sines and cosines as last found: a
+/// state's balances, and a segment's states, ask them again at the same angles. An angle that differs in any
+/// bit finds its own.
+class PlanarRoadTrig {
+public:
+  /// The cosine and sine of the bank [deg].
+  void Bank(double bank, double& cosBank, double& sinBank) const noexcept {
+    if (!bankKnown_ || std::bit_cast<uint64_t>(bank) != bank_) {
+      const double theta = bank * kDegToRad;
+      cosBank_ = std::cos(theta);
+      sinBank_ = std::sin(theta);
+      bank_ = std::bit_cast<uint64_t>(bank);
+      bankKnown_ = true;
+    }
+    cosBank = cosBank_;
+    sinBank = sinBank_;
+  }
+  /// The sine of the grade [deg].
+  double GradeSine(double grade) const noexcept {
+    if (!gradeKnown_ || std::bit_cast<uint64_t>(grade) != grade_) {
+      sinGrade_ = std::sin(grade * kDegToRad);
+      grade_ = std::bit_cast<uint64_t>(grade);
+      gradeKnown_ = true;
+    }
+    return sinGrade_;
+  }
+
+private:
+  mutable bool bankKnown_ = false;
+  mutable bool gradeKnown_ = false;
+  mutable uint64_t bank_ = 0;
+  mutable uint64_t grade_ = 0;
+  mutable double cosBank_ = 0.0;
+  mutable double sinBank_ = 0.0;
+  mutable double sinGrade_ = 0.0;
+};
+
 /// What the planar model reads of the event for one state: the vertical model's context (components and
 /// the row view the component queries take), the event's settings and the car's geometry, taken once.
 struct PlanarContext {
@@ -87,6 +124,8 @@ struct PlanarContext {
   /// The axle trials kept for a balance asked again at the same wheel inputs (nullptr: none kept). The
   /// owner of the context owns it; it is used only while no external model reads the state row.
   AxleTrialMemo* memo = nullptr;
+  /// The last balance's road angles and their sines and cosines.
+  PlanarRoadTrig road;
 
   static PlanarContext FromEvent(SimEvent& event, const VerticalContext& vertical);
 };
@@ -150,6 +189,35 @@ private:
   int64_t known_ = 0;
 };
 
+/// The cosines and sines a tyre yaw moment last took, each with the angle [deg] it is of: the position angle's and
+/// each wheel's (FL, FR, RL, RR). The balances of a state's yaw-moment iteration settle on the same slip angles
+/// and wheel headings, bit for bit, again and again; an angle that differs in any bit finds its own.
+class TyreYawMomentKeep {
+public:
+  /// The cosine and sine of an angle [deg] at a slot (0 to 3: the wheels, 4: the position angle).
+  void CosSin(std::size_t slot, double angle, double& cs, double& sn) noexcept {
+    Slot& k = slots_[slot];
+    if (!k.known || std::bit_cast<uint64_t>(angle) != k.angle) {
+      const double radians = angle * kDegToRad;
+      k.cos = std::cos(radians);
+      k.sin = std::sin(radians);
+      k.angle = std::bit_cast<uint64_t>(angle);
+      k.known = true;
+    }
+    cs = k.cos;
+    sn = k.sin;
+  }
+
+private:
+  struct Slot {
+    bool known = false;
+    uint64_t angle = 0;
+    double cos = 0.0;
+    double sin = 0.0;
+  };
+  std::array<Slot, 5> slots_{};
+};
+
 /// The working tables of one planar solution, by position.
 struct PlanarTables : PlanarSolution {
   /// corners: the tyre's friction ellipse at its load and camber, found on an axle search's first computed trial
@@ -162,6 +230,8 @@ struct PlanarTables : PlanarSolution {
   /// trials changes once it ends where it ends from any start, so this sets only how many trials it makes.
   std::array<double, 2> searchNear{std::numeric_limits<double>::quiet_NaN(),
                                    std::numeric_limits<double>::quiet_NaN()};
+  /// The cosines and sines of the last tyre yaw moment of a balance's wheels, kept across solutions.
+  TyreYawMomentKeep yawMoment;
 
   /// Clears the tables for a new solution. The ellipses (large, with their prepared lateral tables) are only
   /// marked unknown: each axle search starts its wheels' from nothing before its first trial.
@@ -354,6 +424,10 @@ public:
   static double CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& forceX,
                                             const CornerValues& forceY, const CornerValues& wheelAngle,
                                             double positionAngle);
+  /// The same, the cosines and sines taken from a keep (bit for bit the moment above).
+  static double CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& forceX,
+                                            const CornerValues& forceY, const CornerValues& wheelAngle,
+                                            double positionAngle, TyreYawMomentKeep& keep);
   /// The wheel positions about the centre of mass in a frame turned by the angle [deg].
   static void CalcWheelPositions(const CarGeometry& g, double angle, WheelPositionTable& positions);
   /// Hand-wheel torque [N·m] of the front axle.

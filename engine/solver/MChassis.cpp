@@ -3,7 +3,9 @@
 
 #include "solver/VerticalLookups.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "external/ExtGeneric.h"
@@ -26,6 +28,13 @@ double ArcSin(double value) {
 }
 
 double TanDeg(double degrees) { return std::tan(degrees * kDegToRad); }
+
+/// The tangents of a pair of angles [deg] (an axle's two corners): the second is the first's where the two
+/// angles are the same in every bit, as they are where the corners stand alike.
+void TanDegPair(double first, double second, double& tanFirst, double& tanSecond) {
+  tanFirst = TanDeg(first);
+  tanSecond = std::bit_cast<uint64_t>(second) == std::bit_cast<uint64_t>(first) ? tanFirst : TanDeg(second);
+}
 
 }  // namespace
 
@@ -69,19 +78,34 @@ double RollCentreHeight(const VerticalContext& c, double front, double rear, int
 
 namespace {
 
+/// The sines and cosines of the bank and grade of the road [deg] the mass loads take, found once for the sprung
+/// and unsprung masses alike.
+struct RoadTrig {
+  double sinBank = 0.0;
+  double cosBank = 0.0;
+  double sinGrade = 0.0;
+  double cosGrade = 0.0;
+  RoadTrig(double bank, double gradient) {
+    const double theta = bank * kDegToRad;
+    const double gamma = gradient * kDegToRad;
+    sinBank = std::sin(theta);
+    cosBank = std::cos(theta);
+    sinGrade = std::sin(gamma);
+    cosGrade = std::cos(gamma);
+  }
+};
+
 /// The forces of CalcSprungMassLoads, which do not depend on the attitude.
-void SprungMassForces(const VerticalContext& c, double bank, double gradient, double ax, double ay,
-                      double normalAccel, LoadSet& loads) {
-  const double theta = bank * kDegToRad;
-  const double gamma = gradient * kDegToRad;
+void SprungMassForces(const VerticalContext& c, const RoadTrig& road, double ax, double ay, double normalAccel,
+                      LoadSet& loads) {
   const double ms = c.sprungMass;
   const double w = ms * kGravity;
   const double x = -ms * ax;
   const double y = ms * ay;
   const double n = ms * normalAccel;
-  loads.Fx = x - w * std::sin(gamma);
-  loads.Fy = y * std::cos(theta) - w * std::sin(theta) - n * std::sin(theta);
-  loads.Fz = w * std::cos(theta) * std::cos(gamma) + y * std::sin(theta) + n * std::cos(theta);
+  loads.Fx = x - w * road.sinGrade;
+  loads.Fy = y * road.cosBank - w * road.sinBank - n * road.sinBank;
+  loads.Fz = w * road.cosBank * road.cosGrade + y * road.sinBank + n * road.cosBank;
 }
 
 /// The moments of CalcSprungMassLoads about the sprung mass's centre of gravity at the set's attitude.
@@ -93,22 +117,9 @@ void SprungMassMoments(const VerticalContext& c, const CornerStateSet& set, Load
   loads.Mz = d * loads.Fy;
 }
 
-bool SameBits(const double* a, const double* b, std::size_t n) noexcept {
-  return std::memcmp(a, b, n * sizeof(double)) == 0;
-}
-
-}  // namespace
-
-void CalcSprungMassLoads(const VerticalContext& c, double bank, double gradient, double ax, double ay,
-                         double normalAccel, const CornerStateSet& set, LoadSet& loads) {
-  SprungMassForces(c, bank, gradient, ax, ay, normalAccel, loads);
-  SprungMassMoments(c, set, loads);
-}
-
-void CalcUnsprungMassLoads(const VerticalContext& c, double bank, double gradient, double ax, double ay,
-                           double normalAccel, CornerStateSet& set, LoadSet& loads) {
-  const double theta = bank * kDegToRad;
-  const double gamma = gradient * kDegToRad;
+/// CalcUnsprungMassLoads at the road's sines and cosines.
+void UnsprungMassLoads(const VerticalContext& c, const RoadTrig& road, double ax, double ay, double normalAccel,
+                       CornerStateSet& set, LoadSet& loads) {
   PositionValues fx{};
   PositionValues fy{};
   PositionValues fz{};
@@ -118,9 +129,9 @@ void CalcUnsprungMassLoads(const VerticalContext& c, double bank, double gradien
     const double x = -mu * ax;
     const double y = mu * ay;
     const double n = mu * normalAccel;
-    fx[i] = x - w * std::sin(gamma);
-    fy[i] = y * std::cos(theta) - w * std::sin(theta) - n * std::sin(theta);
-    fz[i] = w * std::cos(theta) * std::cos(gamma) + y * std::sin(theta) + n * std::cos(theta);
+    fx[i] = x - w * road.sinGrade;
+    fy[i] = y * road.cosBank - w * road.sinBank - n * road.sinBank;
+    fz[i] = w * road.cosBank * road.cosGrade + y * road.sinBank + n * road.cosBank;
     set[i].ForceUnspr = fz[i];
   }
   const double a = (1.0 - c.massPropFront) * c.wheelbase;
@@ -133,6 +144,23 @@ void CalcUnsprungMassLoads(const VerticalContext& c, double bank, double gradien
   loads.Mx = (fy[4] + fy[5]) * hF + (fy[6] + fy[7]) * hR;
   loads.My = -(fx[4] + fx[5]) * hF - (fx[6] + fx[7]) * hR - (fz[4] + fz[5]) * a + (fz[6] + fz[7]) * b;
   loads.Mz = (fy[4] + fy[5]) * a - (fy[6] + fy[7]) * b;
+}
+
+bool SameBits(const double* a, const double* b, std::size_t n) noexcept {
+  return std::memcmp(a, b, n * sizeof(double)) == 0;
+}
+
+}  // namespace
+
+void CalcSprungMassLoads(const VerticalContext& c, double bank, double gradient, double ax, double ay,
+                         double normalAccel, const CornerStateSet& set, LoadSet& loads) {
+  SprungMassForces(c, RoadTrig(bank, gradient), ax, ay, normalAccel, loads);
+  SprungMassMoments(c, set, loads);
+}
+
+void CalcUnsprungMassLoads(const VerticalContext& c, double bank, double gradient, double ax, double ay,
+                           double normalAccel, CornerStateSet& set, LoadSet& loads) {
+  UnsprungMassLoads(c, RoadTrig(bank, gradient), ax, ay, normalAccel, set, loads);
 }
 
 void CalcAeroLoads(const VerticalContext& c, double airSpeed, double roll, const CornerStateSet& set, LoadSet& loads,
@@ -258,10 +286,13 @@ void CalcAntiRollJacking(const VerticalContext& c, double front, double rear, do
     angle[ePosRL] = anti[ePosRL] - rho;
     angle[ePosRR] = rho + anti[ePosRR];
   }
-  jacking[ePosFL] = -fy[ePosFL] * TanDeg(angle[ePosFL]);
-  jacking[ePosFR] = fy[ePosFR] * TanDeg(angle[ePosFR]);
-  jacking[ePosRL] = -fy[ePosRL] * TanDeg(angle[ePosRL]);
-  jacking[ePosRR] = fy[ePosRR] * TanDeg(angle[ePosRR]);
+  PositionValues tangent{};
+  TanDegPair(angle[ePosFL], angle[ePosFR], tangent[ePosFL], tangent[ePosFR]);
+  TanDegPair(angle[ePosRL], angle[ePosRR], tangent[ePosRL], tangent[ePosRR]);
+  jacking[ePosFL] = -fy[ePosFL] * tangent[ePosFL];
+  jacking[ePosFR] = fy[ePosFR] * tangent[ePosFR];
+  jacking[ePosRL] = -fy[ePosRL] * tangent[ePosRL];
+  jacking[ePosRR] = fy[ePosRR] * tangent[ePosRR];
 }
 
 /// Anti-pitch angles [deg] (anti-lift, anti-dive of the front corners, anti-squat, anti-rise of the rear)
@@ -279,34 +310,34 @@ void CalcAntiPitchJacking(const VerticalContext& c, double front, double rear, d
   for (int32_t i : {ePosFL, ePosFR}) set[i].AngleAntiLift = 0.0;
   if (drive[ePosFL] != 0.0 || drive[ePosFR] != 0.0) {
     const PositionValues& anti = Links(c, rackTravel, t, kAntiLift, own);
-    for (int32_t i : {ePosFL, ePosFR}) {
-      set[i].AngleAntiLift = anti[i] + psi;
-      jacking[i] -= drive[i] * TanDeg(set[i].AngleAntiLift);
-    }
+    for (int32_t i : {ePosFL, ePosFR}) set[i].AngleAntiLift = anti[i] + psi;
+    PositionValues tangent{};
+    TanDegPair(set[ePosFL].AngleAntiLift, set[ePosFR].AngleAntiLift, tangent[ePosFL], tangent[ePosFR]);
+    for (int32_t i : {ePosFL, ePosFR}) jacking[i] -= drive[i] * tangent[i];
   }
   for (int32_t i : {ePosFL, ePosFR}) set[i].AngleAntiDive = 0.0;
   if (br[ePosFL] != 0.0 || br[ePosFR] != 0.0) {
     const PositionValues& anti = Links(c, rackTravel, t, kAntiDive, own);
-    for (int32_t i : {ePosFL, ePosFR}) {
-      set[i].AngleAntiDive = anti[i] + psi;
-      jacking[i] -= br[i] * TanDeg(set[i].AngleAntiDive);
-    }
+    for (int32_t i : {ePosFL, ePosFR}) set[i].AngleAntiDive = anti[i] + psi;
+    PositionValues tangent{};
+    TanDegPair(set[ePosFL].AngleAntiDive, set[ePosFR].AngleAntiDive, tangent[ePosFL], tangent[ePosFR]);
+    for (int32_t i : {ePosFL, ePosFR}) jacking[i] -= br[i] * tangent[i];
   }
   for (int32_t i : {ePosRL, ePosRR}) set[i].AngleAntiSquat = 0.0;
   if (drive[ePosRL] != 0.0 || drive[ePosRR] != 0.0) {
     const PositionValues& anti = Links(c, rackTravel, t, kAntiSquat, own);
-    for (int32_t i : {ePosRL, ePosRR}) {
-      set[i].AngleAntiSquat = anti[i] - psi;
-      jacking[i] += drive[i] * TanDeg(set[i].AngleAntiSquat);
-    }
+    for (int32_t i : {ePosRL, ePosRR}) set[i].AngleAntiSquat = anti[i] - psi;
+    PositionValues tangent{};
+    TanDegPair(set[ePosRL].AngleAntiSquat, set[ePosRR].AngleAntiSquat, tangent[ePosRL], tangent[ePosRR]);
+    for (int32_t i : {ePosRL, ePosRR}) jacking[i] += drive[i] * tangent[i];
   }
   for (int32_t i : {ePosRL, ePosRR}) set[i].AngleAntiRise = 0.0;
   if (br[ePosRL] != 0.0 || br[ePosRR] != 0.0) {
     const PositionValues& anti = Links(c, rackTravel, t, kAntiRise, own);
-    for (int32_t i : {ePosRL, ePosRR}) {
-      set[i].AngleAntiRise = anti[i] - psi;
-      jacking[i] += br[i] * TanDeg(set[i].AngleAntiRise);
-    }
+    for (int32_t i : {ePosRL, ePosRR}) set[i].AngleAntiRise = anti[i] - psi;
+    PositionValues tangent{};
+    TanDegPair(set[ePosRL].AngleAntiRise, set[ePosRR].AngleAntiRise, tangent[ePosRL], tangent[ePosRR]);
+    for (int32_t i : {ePosRL, ePosRR}) jacking[i] += br[i] * tangent[i];
   }
 }
 
@@ -341,8 +372,10 @@ void CalcChassisLoads(const VerticalContext& c, const TrialInputs& in, const Tri
     unsprung = keep->unsprung;
     for (int32_t i = ePosFL; i <= ePosRR; ++i) set[i].ForceUnspr = keep->unsprungFz[i];
   } else {
-    CalcSprungMassLoads(c, in.bank, in.gradient, in.ax, in.ay, in.normalAccel, set, sprung);
-    CalcUnsprungMassLoads(c, in.bank, in.gradient, in.ax, in.ay, in.normalAccel, set, unsprung);
+    const RoadTrig road(in.bank, in.gradient);
+    SprungMassForces(c, road, in.ax, in.ay, in.normalAccel, sprung);
+    SprungMassMoments(c, set, sprung);
+    UnsprungMassLoads(c, road, in.ax, in.ay, in.normalAccel, set, unsprung);
     if (keep != nullptr) {
       keep->massKnown = true;
       keep->massInputs = mass;

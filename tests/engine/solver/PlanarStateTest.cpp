@@ -68,6 +68,78 @@ TEST_F(PlanarStateTest, AxleDemandIsTheMassAcrossTheBankedPathPlusTheYawCouple) 
   EXPECT_NEAR(m[velmora::ePosR], 0, 1e-3);
 }
 
+TEST_F(PlanarStateTest, EachBalancesBankAndGradeTakeTheirOwnSinesAndCosinesWhateverTheBalanceBeforeAsked) {
+  // The balances keep the last road angles' sines and cosines. In a run of balances whose bank and grade are
+  // asked again, moved by one bit, turned to the other zero, taken to the other side, not a number and back,
+  // each balance's axle demands and grade force are those of its own angles, bit for bit (the demand as the
+  // mass across the banked path less the yaw couple; the grade force as the car's weight on the grade's sine).
+  const velmora::PlanarContext& c = Context().planar;
+  const velmora::Chassis& chassis = Event().ChassisModule();
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> angles = {4.0, 4.0, std::nextafter(4.0, 5.0), 4.0, 0.0, -0.0, 0.0, -4.0,
+                                      -4.0, nan, nan, 4.0, 1e-300, 35.0, 4.0};
+  const double ay = 11.0;
+  const double yawMoment = 2.5e6;
+  for (std::size_t k = 0; k < angles.size(); ++k) {
+    const double angle = angles[k];
+    const std::string at = "balance " + std::to_string(k) + ", angle " + std::to_string(angle);
+    std::array<double, 3> d{};
+    MCarXY::CalcAxleLateralDemand(c, yawMoment, ay, angle, d);
+    const double theta = angle * velmora::kDegToRad;
+    const double across = std::cos(theta) * ay - std::sin(theta) * velmora::kGravity;
+    const double couple = yawMoment / c.geometry.wheelbase;
+    EXPECT_EQ(bits(d[velmora::ePosF]), bits(across * chassis.TotalMassGrid(velmora::ePosF) - couple)) << at;
+    EXPECT_EQ(bits(d[velmora::ePosR]), bits(across * chassis.TotalMassGrid(velmora::ePosR) + couple)) << at;
+    EXPECT_EQ(bits(c.totalMass * velmora::kGravity * c.road.GradeSine(angle)),
+              bits(MCarXY::GradeForce(c.totalMass, angle)))
+        << at;
+  }
+}
+
+TEST_F(PlanarStateTest, ATyreYawMomentOnKeptCosinesAndSinesIsTheMomentOnItsOwnWhateverTheMomentBeforeTook) {
+  // A keep answers a yaw moment's cosines and sines from the last moment's where an angle is the same bit for
+  // bit. Through a run of moments on one keep (the same angles again, one wheel or the position angle moved by
+  // one bit, the position angle taking a wheel's angle and a wheel the position's, the two zeros, a wheel
+  // without force, an angle not a number, and back) each moment is the one found without a keep, bit for bit.
+  const velmora::CarGeometry& g = Context().planar.geometry;
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // One bit at 60 degrees moves the cosine and sine (a bit at a few degrees may leave them as they are).
+  const double up = std::nextafter(60.0, 61.0);
+  struct Moment {
+    velmora::CornerValues fx;
+    velmora::CornerValues fy;
+    velmora::CornerValues angle;
+    double position;
+  };
+  const velmora::CornerValues fx{900.0, -700.0, 2500.0, 2300.0};
+  const velmora::CornerValues fy{3100.0, 2900.0, 3600.0, 3300.0};
+  const std::vector<Moment> run = {
+      {fx, fy, {2.0, 1.5, -1.0, -1.25}, -1.0},
+      {fx, fy, {2.0, 1.5, -1.0, -1.25}, -1.0},
+      {fx, fy, {60.0, 1.5, -1.0, -1.25}, -60.0},
+      {fx, fy, {up, 1.5, -1.0, -1.25}, -60.0},
+      {fx, fy, {60.0, 1.5, -1.0, -1.25}, std::nextafter(-60.0, 0.0)},
+      {fx, fy, {60.0, 1.5, -1.0, -1.25}, -60.0},
+      {fx, fy, {-1.0, 1.5, 2.0, -1.25}, 1.5},
+      {fx, fy, {0.0, -0.0, 0.0, -0.0}, -0.0},
+      {fx, fy, {-0.0, 0.0, -0.0, 0.0}, 0.0},
+      {{0.0, -700.0, 2500.0, 2300.0}, {0.0, 2900.0, 3600.0, 3300.0}, {7.0, 1.5, -1.0, -1.25}, -1.0},
+      {fx, fy, {7.0, 1.5, -1.0, -1.25}, -1.0},
+      {fx, fy, {nan, 1.5, nan, -1.25}, nan},
+      {fx, fy, {2.0, 1.5, -1.0, -1.25}, -1.0},
+      {fx, velmora::CornerValues{}, {2.0, 1.5, -1.0, -1.25}, -1.0},
+  };
+  velmora::TyreYawMomentKeep keep;
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    const Moment& m = run[k];
+    const double own = MCarXY::CalcTyreYawMomentCorrection(g, m.fx, m.fy, m.angle, m.position);
+    const double kept = MCarXY::CalcTyreYawMomentCorrection(g, m.fx, m.fy, m.angle, m.position, keep);
+    EXPECT_EQ(bits(kept), bits(own)) << "moment " << k;
+  }
+}
+
 TEST_F(PlanarStateTest, SearchEndsForEveryTolerance) {
   StateRow reference = Solved(10);
   velmora::PlanarTables tables;

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <string>
+#include <utility>
 
 #include "SampleCar.h"
 #include "foundation/ChannelIndex.h"
@@ -540,6 +542,141 @@ TEST_F(VerticalState, TheLinkLoadsOnTheStatesCornerLookupsAreTheSuspensionsOwnWh
   }
   // The sample's rear geometry has one rack-travel column and the front's five: the rear pages are prepared.
   EXPECT_EQ(prepared, 4 * 2 * 2);
+}
+
+TEST_F(VerticalState, EachCornersLinkLoadTakesItsOwnAnglesTangentWhetherItsAxlePartnersAngleIsTheSameOrNot) {
+  // An axle's two corners share a jacking tangent only where their angles are the same in every bit. Each
+  // corner's link load is its drive, braking and lateral forces on the tangents of its own anti-lift or
+  // anti-squat, anti-dive or anti-rise and anti-roll angles, summed as the chassis sums them, exactly: with the
+  // car standing alike left and right (every pair of angles the same), with one corner's strut apart, with the
+  // body rolled, and with both. The forces differ on every corner, so a partner's tangent taken for a corner's
+  // own shows in its load.
+  const VerticalContext c = Context();
+  const Suspension& s = Event().SuspensionModule();
+  const auto tanDeg = [](double degrees) { return std::tan(degrees * kDegToRad); };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  struct Case {
+    const char* name;
+    int32_t apartCorner;  // whose strut is 4 mm shorter (0: none)
+    double roll;          // left ride heights up, right down [mm]
+  };
+  const std::array<Case, 5> cases = {{{"alike", 0, 0.0},
+                                      {"front left strut apart", ePosFL, 0.0},
+                                      {"rear right strut apart", ePosRR, 0.0},
+                                      {"rolled", 0, 1.5},
+                                      {"rolled, front right strut apart", ePosFR, -2.0}}};
+  int32_t pairsAlike = 0;
+  int32_t pairsApart = 0;
+  for (const Case& k : cases) {
+    PositionValues lengths{};
+    PositionValues forceX{};
+    PositionValues forceY{};
+    PositionValues braking{};
+    CornerStateSet set{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      const bool front = i <= ePosFR;
+      const bool left = i == ePosFL || i == ePosRL;
+      lengths[i] = s.Strut(i).StrutLengthMax() - (front ? 20.0 : 25.0) - (i == k.apartCorner ? 4.0 : 0.0);
+      forceX[i] = 1500.0 + 100.0 * i;
+      braking[i] = 600.0 + 50.0 * i;
+      forceY[i] = 2000.0 - 80.0 * i;
+      set[i].RideHeight = (front ? 30.0 : 45.0) + (left ? k.roll : -k.roll);
+    }
+    set[ePosF].RideHeight = (set[ePosFL].RideHeight + set[ePosFR].RideHeight) / 2.0;
+    set[ePosR].RideHeight = (set[ePosRL].RideHeight + set[ePosRR].RideHeight) / 2.0;
+    const MChassis::TrialTables t{&lengths, &forceX, &forceY, &braking, nullptr};
+    MChassis::CalcLinkLoads(c, 0.0, t, set);
+
+    for (const auto& [first, second] : {std::pair{ePosFL, ePosFR}, std::pair{ePosRL, ePosRR}}) {
+      const bool front = first == ePosFL;
+      const auto pitch = [&](const CornerState& q) {
+        return front ? std::array{q.AngleAntiLift, q.AngleAntiDive} : std::array{q.AngleAntiSquat, q.AngleAntiRise};
+      };
+      for (const std::size_t a : {0u, 1u})
+        (bits(pitch(set[first])[a]) == bits(pitch(set[second])[a]) ? pairsAlike : pairsApart)++;
+      (bits(set[first].AngleAntiRoll) == bits(set[second].AngleAntiRoll) ? pairsAlike : pairsApart)++;
+    }
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      const CornerState& q = set[i];
+      const bool front = i <= ePosFR;
+      const bool left = i == ePosFL || i == ePosRL;
+      const double drive = forceX[i] - braking[i];
+      double pitch = 0.0;
+      if (front) {
+        pitch -= drive * tanDeg(q.AngleAntiLift);
+        pitch -= braking[i] * tanDeg(q.AngleAntiDive);
+      } else {
+        pitch += drive * tanDeg(q.AngleAntiSquat);
+        pitch += braking[i] * tanDeg(q.AngleAntiRise);
+      }
+      const double roll = (left ? -forceY[i] : forceY[i]) * tanDeg(q.AngleAntiRoll);
+      EXPECT_EQ(bits(q.ForceLink), bits(pitch + roll)) << k.name << ", corner " << i;
+    }
+  }
+  // Both ways of an axle's pair are taken.
+  EXPECT_GT(pairsAlike, 0);
+  EXPECT_GT(pairsApart, 0);
+}
+
+TEST_F(VerticalState, TheMassLoadsOnABankedAndGradedRoadAreTheWeightAndTheLateralInertiaTurnedByTheRoad) {
+  // The weight of the whole car on a road banked and graded (each alone, both, either sign) and a lateral
+  // acceleration in the road's plane: along the car the weight's grade component, across it the lateral
+  // inertia on the bank's cosine less the weight's bank component, and normal to the road the weight on both
+  // cosines with the lateral inertia on the bank's sine. A bank read as a grade, or a sine for a cosine, shows.
+  // A trial's chassis loads (standing, so without aerodynamic loads) are the two masses' loads the functions
+  // give on their own, bit for bit, and each corner's unsprung load too.
+  const VerticalContext c = Context();
+  double mass = c.sprungMass;
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) mass += c.unsprungMass[i];
+  struct Road {
+    double bank;
+    double grade;
+    double ay;
+  };
+  const std::array<Road, 7> roads = {{{0.0, 0.0, 0.0},
+                                      {8.0, 0.0, 0.0},
+                                      {0.0, 6.0, 0.0},
+                                      {8.0, -3.0, 0.0},
+                                      {-5.0, 10.0, 0.0},
+                                      {12.0, 4.0, 15.0},
+                                      {-7.0, -2.0, -9.0}}};
+  for (const Road& r : roads) {
+    const std::string at = "bank " + std::to_string(r.bank) + ", grade " + std::to_string(r.grade) + ", ay " +
+                           std::to_string(r.ay);
+    CornerStateSet set{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) set[i].RideHeight = 35.0;
+    set[ePosF].RideHeight = set[ePosR].RideHeight = 35.0;
+    LoadSet sprung;
+    LoadSet unsprung;
+    MChassis::CalcSprungMassLoads(c, r.bank, r.grade, 0.0, r.ay, 0.0, set, sprung);
+    CornerStateSet own = set;
+    MChassis::CalcUnsprungMassLoads(c, r.bank, r.grade, 0.0, r.ay, 0.0, own, unsprung);
+    const double theta = r.bank * std::numbers::pi / 180.0;
+    const double gamma = r.grade * std::numbers::pi / 180.0;
+    const double w = mass * kG;
+    const double tol = 1e-6 * w;
+    EXPECT_NEAR(sprung.Fx + unsprung.Fx, -w * std::sin(gamma), tol) << at;
+    EXPECT_NEAR(sprung.Fy + unsprung.Fy, mass * r.ay * std::cos(theta) - w * std::sin(theta), tol) << at;
+    EXPECT_NEAR(sprung.Fz + unsprung.Fz, w * std::cos(theta) * std::cos(gamma) + mass * r.ay * std::sin(theta), tol)
+        << at;
+
+    MChassis::TrialInputs in;
+    in.bank = r.bank;
+    in.gradient = r.grade;
+    in.ay = r.ay;
+    const PositionValues lengths = Request(0.0, 0.0, 0.0).strutLength;
+    const PositionValues none{};
+    const MChassis::TrialTables t{&lengths, &none, &none, &none, nullptr};
+    LoadSet loads;
+    StateRow row{};
+    CornerStateSet trial = set;
+    MChassis::CalcChassisLoads(c, in, t, trial, loads, row);
+    EXPECT_EQ(loads.Fx, sprung.Fx + unsprung.Fx) << at;
+    EXPECT_EQ(loads.Fy, sprung.Fy + unsprung.Fy) << at;
+    EXPECT_EQ(loads.Fz, sprung.Fz + unsprung.Fz) << at;
+    for (int32_t i = ePosFL; i <= ePosRR; ++i)
+      EXPECT_EQ(std::bit_cast<uint64_t>(trial[i].ForceUnspr), std::bit_cast<uint64_t>(own[i].ForceUnspr)) << at;
+  }
 }
 
 TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesByABit) {

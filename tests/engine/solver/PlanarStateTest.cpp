@@ -713,9 +713,10 @@ TEST_F(PlanarStateTest, ARefusedSearchReportsWhatTheFullWalkReports) {
                   // No trial beyond the walk's end counts; on the finest coarse grid every trial about the force's
                   // peak is made (on a coarser one the strides out may pass over the walk's highest trial).
                   EXPECT_LE(b.t.reached[axle], w.t.reached[axle]) << where << from;
-                  if (tol <= MCarXY::kMinCoarseStep)
+                  if (tol <= MCarXY::kMinCoarseStep) {
                     EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle]))
                         << where << from << ": " << b.t.reached[axle] << " against " << w.t.reached[axle];
+                  }
                   EXPECT_EQ(bits(b.rack), bits(w.rack)) << where << from;
                   for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
                     EXPECT_EQ(bits(b.t.slip[i]), bits(w.t.slip[i])) << where << from << " wheel " << i;

@@ -294,8 +294,9 @@ namespace {
 /// from every step taken: Broyden). True when a trial brings all three residuals within their tolerances; the working set
 /// then holds that trial. False when a corner solution fails where halving the step does not help, the
 /// rates cannot be solved, the step limit is reached, or an error other than a cancel is met; the caller
-/// then balances the three in turn. `steps`: the trials made after the first. `overturning`: whether the loads of
-/// some trial rolled the body beyond any balance (Overturning).
+/// then balances the three in turn. `steps`: the trials made after the first. `overturning`: whether the search
+/// ended at a trial whose loads roll the body beyond any balance (Overturning), where no balance in turn is found
+/// either.
 bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInputs& in,
                             const VerticalStateInputs& tables, CornerStateSet& work, StateRow& row, int64_t& steps,
                             bool& overturning, VerticalCounters* counters) {
@@ -312,7 +313,11 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
       MChassis::DisplaceCorners(c, d[0], d[1] / c.trackF, d[2] / c.wheelbase, work);
       if (counters != nullptr) ++counters->trials;
       MChassis::CalcChassisLoads(c, in, t, work, loads, row);
-      if (Overturning(c, loads)) overturning = true;
+      if (Overturning(c, loads)) {
+        overturning = true;  // no attitude balances the state: the search ends at this trial
+        PutAttitude(base, work);
+        return false;
+      }
       std::string status;
       if (!MSuspension::CalcAxleStates(c, in.speed, tables.camber, in.rackTravel, work, row, status,
                                        counters != nullptr ? &counters->axle : nullptr)) {
@@ -356,6 +361,7 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
           solved = true;
           break;
         }
+        if (overturning) return false;
         for (double& v : d) v /= 2.0;
       }
       if (!solved) return false;

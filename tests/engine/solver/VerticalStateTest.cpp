@@ -861,12 +861,11 @@ TEST_F(VerticalState, AStatesHubStartIsItsRequestsOwnAndWhereTheRequestGivesNone
 
 TEST_F(VerticalState, AStateRolledBeyondAnyBalanceFailsWithItsCoupledSearchWithoutTheEquilibriaInTurn) {
   // Cornering at fifteen g and more rolls the body with a moment well past what all of the car's vertical load
-  // could resist at the track: no attitude balances it, and the equilibria in turn, which spent some forty trials
-  // finding that out after the coupled search, are not run. Each such state fails within the coupled search's
-  // own trials, from the static ride heights and from a seed's, either way round and braking or driving; a state
-  // of three g whose coupled search is cut short still hands over to the equilibria in turn (the test of the cut
-  // coupled search).
-  const int32_t loops = Event().SSEquilibriumLoops();
+  // could resist at the track: no attitude balances it, and neither the coupled search's steps, halved into
+  // lifting wheels, nor the equilibria in turn after it, which spent some forty trials in all finding that out, are
+  // run. Each such state fails at its first trial, whose loads already roll it so, from the static ride heights
+  // and from a seed's, either way round and braking or driving; a state of three g whose coupled search is cut
+  // short still hands over to the equilibria in turn (the test of the cut coupled search).
   struct Case {
     double speed, ax, ay;
     bool seeded;  // from the ride heights and hubs of the state at two and a half g of cornering the same way
@@ -887,7 +886,8 @@ TEST_F(VerticalState, AStateRolledBeyondAnyBalanceFailsWithItsCoupledSearchWitho
     // Every trial but the first a step of the coupled search: each equilibrium in turn would add a first trial
     // that is not one of its steps.
     EXPECT_EQ(static_cast<double>(n.trials), row[ch::QNTS] + 1.0) << at << ": the equilibria in turn ran";
-    EXPECT_LE(n.trials, loops + 1) << at;
+    EXPECT_EQ(n.trials, 1) << at;
+    EXPECT_EQ(n.axle.cornerSolutions, 0) << at << ": the corners were solved at loads beyond any balance";
   }
 }
 

@@ -181,6 +181,16 @@ constexpr double kRateStep = 1.0;
 constexpr double kRatesRefreshStep = 2.0;
 /// Times a coupled step is halved when its corners cannot be solved.
 constexpr int32_t kStepHalvings = 4;
+/// How far a roll moment must pass the most the corners' loads can resist at the tracks before no attitude is
+/// taken to balance it (the loads move a little with the attitude: the aero loads, the centre of mass's height).
+constexpr double kOverturnMargin = 1.5;
+
+/// Whether the loads roll the body beyond any balance: the corners, carrying no more than the vertical load in all
+/// and none of them pulling, resist no more roll moment than all of it at the wider track's half.
+bool Overturning(const VerticalContext& c, const LoadSet& loads) {
+  const double arm = std::max(c.trackF, c.trackR) / 2.0;
+  return std::fabs(loads.Mx) > kOverturnMargin * arm * std::max(loads.Fz, 0.0);
+}
 
 bool WithinTolerance(const Residuals& f) {
   for (std::size_t k = 0; k < 3; ++k)
@@ -284,11 +294,14 @@ namespace {
 /// from every step taken: Broyden). True when a trial brings all three residuals within their tolerances; the working set
 /// then holds that trial. False when a corner solution fails where halving the step does not help, the
 /// rates cannot be solved, the step limit is reached, or an error other than a cancel is met; the caller
-/// then balances the three in turn. `steps`: the trials made after the first.
+/// then balances the three in turn. `steps`: the trials made after the first. `overturning`: whether the search
+/// ended at a trial whose loads roll the body beyond any balance (Overturning), where no balance in turn is found
+/// either.
 bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInputs& in,
                             const VerticalStateInputs& tables, CornerStateSet& work, StateRow& row, int64_t& steps,
-                            VerticalCounters* counters) {
+                            bool& overturning, VerticalCounters* counters) {
   steps = 0;
+  overturning = false;
   try {
     const MChassis::TrialTables t = TablesOf(c, tables);
     Attitude base{};
@@ -300,6 +313,11 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
       MChassis::DisplaceCorners(c, d[0], d[1] / c.trackF, d[2] / c.wheelbase, work);
       if (counters != nullptr) ++counters->trials;
       MChassis::CalcChassisLoads(c, in, t, work, loads, row);
+      if (Overturning(c, loads)) {
+        overturning = true;  // no attitude balances the state: the search ends at this trial
+        PutAttitude(base, work);
+        return false;
+      }
       std::string status;
       if (!MSuspension::CalcAxleStates(c, in.speed, tables.camber, in.rackTravel, work, row, status,
                                        counters != nullptr ? &counters->axle : nullptr)) {
@@ -343,6 +361,7 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
           solved = true;
           break;
         }
+        if (overturning) return false;
         for (double& v : d) v /= 2.0;
       }
       if (!solved) return false;
@@ -391,10 +410,17 @@ bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& i
   CornerStateSet afterRoll{};
   CopyStartCornerStates(work, start);
   int64_t coupledSteps = 0;
-  if (CalcCoupledEquilibrium(c, in, tables, work, row, coupledSteps, counters)) {
+  bool overturning = false;
+  if (CalcCoupledEquilibrium(c, in, tables, work, row, coupledSteps, overturning, counters)) {
     row[ch::QNTS] = static_cast<double>(coupledSteps);
     row[ch::QNTA] = 0;
     return true;
+  }
+  // Loads that roll the body beyond any balance have none in turn either.
+  if (overturning) {
+    row[ch::QNTS] = static_cast<double>(coupledSteps);
+    row[ch::QNTA] = 0;
+    return false;
   }
   // Balanced in turn from the start, as far as the coupled search got counted in the step total.
   stepTotal = coupledSteps;

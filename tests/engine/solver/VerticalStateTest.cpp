@@ -996,6 +996,38 @@ TEST_F(VerticalState, AStatesHubStartIsItsRequestsOwnAndWhereTheRequestGivesNone
   }
 }
 
+TEST_F(VerticalState, AStateRolledBeyondAnyBalanceFailsWithItsCoupledSearchWithoutTheEquilibriaInTurn) {
+  // Cornering at fifteen g and more rolls the body with a moment well past what all of the car's vertical load
+  // could resist at the track: no attitude balances it, and neither the coupled search's steps, halved into
+  // lifting wheels, nor the equilibria in turn after it, which spent some forty trials in all finding that out, are
+  // run. Each such state fails at its first trial, whose loads already roll it so, from the static ride heights
+  // and from a seed's, either way round and braking or driving; a state of three g whose coupled search is cut
+  // short still hands over to the equilibria in turn (the test of the cut coupled search).
+  struct Case {
+    double speed, ax, ay;
+    bool seeded;  // from the ride heights and hubs of the state at two and a half g of cornering the same way
+  };
+  const Case cases[] = {{90, 0, 205, false}, {90, -1, -205, true}, {70, -20, 150, false},
+                        {60, 8, -160, true},  {85, 3, 300, false}};
+  for (const Case& s : cases) {
+    const std::string at = std::to_string(s.speed) + " " + std::to_string(s.ax) + " " + std::to_string(s.ay);
+    auto in = Request(s.speed, s.ax, s.ay);
+    if (s.seeded) {
+      const StateRow seed = Solve(s.speed, s.ax, std::copysign(25.0, s.ay));
+      for (int32_t k = 0; k < 4; ++k) in.rideHeight[ePosFL + k] = seed[ch::RH_FL + k];
+      in.hubDisp = HubsOf(seed);
+    }
+    MCarZ::VerticalCounters n;
+    StateRow row{};
+    EXPECT_FALSE(MCarZ::CalcVerticalState(Context(), in, row, &n)) << at;
+    // Every trial but the first a step of the coupled search: each equilibrium in turn would add a first trial
+    // that is not one of its steps.
+    EXPECT_EQ(static_cast<double>(n.trials), row[ch::QNTS] + 1.0) << at << ": the equilibria in turn ran";
+    EXPECT_EQ(n.trials, 1) << at;
+    EXPECT_EQ(n.axle.cornerSolutions, 0) << at << ": the corners were solved at loads beyond any balance";
+  }
+}
+
 TEST(TransferState, RideHeightsSettleWithinFourTolerancesSummedOverTheCorners) {
   CornerStateSet heave{}, roll{}, pitch{};
   for (int32_t i = ePosFL; i <= ePosRR; ++i) heave[i].RideHeight = roll[i].RideHeight = pitch[i].RideHeight = 40;

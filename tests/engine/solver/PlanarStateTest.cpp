@@ -37,6 +37,32 @@ protected:
     EXPECT_TRUE(velmora::Lap::CalcState(Context(), r, row));
     return row;
   }
+  /// The tables of an axle search at `solved`'s wheels: its loads scaled by `loadScale`, its cambers and struts.
+  static velmora::PlanarTables TablesAt(const StateRow& solved, double loadScale) {
+    velmora::PlanarTables t;
+    t.loadL[velmora::ePosF] = loadScale * solved[ch::ZT_FL];
+    t.loadL[velmora::ePosR] = loadScale * solved[ch::ZT_RL];
+    t.loadR[velmora::ePosF] = loadScale * solved[ch::ZT_FR];
+    t.loadR[velmora::ePosR] = loadScale * solved[ch::ZT_RR];
+    t.camberL[velmora::ePosF] = solved[ch::CA_FL];
+    t.camberL[velmora::ePosR] = solved[ch::CA_RL];
+    t.camberR[velmora::ePosF] = solved[ch::CA_FR];
+    t.camberR[velmora::ePosR] = solved[ch::CA_RR];
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i)
+      t.strut[i] = solved[ch::SL_FL + static_cast<std::size_t>(i - velmora::ePosFL)];
+    return t;
+  }
+  /// Reshapes every tyre's lateral force table [N] with `edit(table, counts)`.
+  template <class Edit>
+  void EditLateralForces(const Edit& edit) {
+    for (int32_t corner = velmora::ePosFL; corner <= velmora::ePosRR; ++corner) {
+      velmora::Tyre& tyre = Event().TyreSetModule().Tyres(corner);
+      platform::DoubleArray table = tyre.LateralForceDataTable(velmora::eUCForce_N);
+      edit(table, tyre.LateralForceCounts());
+      tyre.SetLateralForceDataTable(table, velmora::eUCForce_N);
+      tyre.Refresh();
+    }
+  }
   bool Planar(StateRow& row, double ay, velmora::PlanarTables* tables = nullptr) {
     velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, row[ch::SP]);
     velmora::AxleGripTable capacity;
@@ -493,19 +519,8 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
   c.memo = nullptr;  // each search makes its own trials
   const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
   const auto tablesAt = [&](double loadScale) {
-    velmora::PlanarTables t;
-    t.loadL[velmora::ePosF] = loadScale * solved[ch::ZT_FL];
-    t.loadL[velmora::ePosR] = loadScale * solved[ch::ZT_RL];
-    t.loadR[velmora::ePosF] = loadScale * solved[ch::ZT_FR];
-    t.loadR[velmora::ePosR] = loadScale * solved[ch::ZT_RR];
-    t.camberL[velmora::ePosF] = solved[ch::CA_FL];
-    t.camberL[velmora::ePosR] = solved[ch::CA_RL];
-    t.camberR[velmora::ePosF] = solved[ch::CA_FR];
-    t.camberR[velmora::ePosR] = solved[ch::CA_RR];
-    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-      t.strut[i] = solved[ch::SL_FL + static_cast<std::size_t>(i - velmora::ePosFL)];
-      t.forceX[i] = 150.0 * (i - 5);
-    }
+    velmora::PlanarTables t = TablesAt(solved, loadScale);
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) t.forceX[i] = 150.0 * (i - 5);
     return t;
   };
   const auto kinematic = [&](int32_t axle) {
@@ -611,17 +626,12 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
   runTable();
   // The same with tyres whose force peaks sharply at 5 degrees (the rows there 12 % up): strides that grow on
   // the way to it could pass over a peak that alone meets the demand.
-  for (int32_t corner = velmora::ePosFL; corner <= velmora::ePosRR; ++corner) {
-    velmora::Tyre& tyre = Event().TyreSetModule().Tyres(corner);
-    platform::DoubleArray table = tyre.LateralForceDataTable(velmora::eUCForce_N);
-    const velmora::Tyre::TableCounts n = tyre.LateralForceCounts();
+  EditLateralForces([](platform::DoubleArray& table, const velmora::Tyre::TableCounts& n) {
     for (int32_t k = 1; k <= n.pages; ++k)
       for (int32_t i = 1; i <= n.rows; ++i)
         if (std::fabs(std::fabs(table(i, 0, k)) - 5.0) < 1e-9)
           for (int32_t j = 1; j <= n.cols; ++j) table(i, j, k) *= 1.12;
-    tyre.SetLateralForceDataTable(table, velmora::eUCForce_N);
-    tyre.Refresh();
-  }
+  });
   runTable();
   // The table reaches every ending.
   EXPECT_GT(outcomes[static_cast<std::size_t>(velmora::EAxleOutcome::Ok)], 0);
@@ -649,17 +659,8 @@ TEST_F(PlanarStateTest, ARefusedSearchReportsWhatTheFullWalkReports) {
   velmora::PlanarContext kept = Context().planar;
   kept.memo = &own;
   const auto tablesAt = [&](double loadScale, double forceX) {
-    velmora::PlanarTables t;
-    t.loadL[velmora::ePosF] = loadScale * solved[ch::ZT_FL];
-    t.loadL[velmora::ePosR] = loadScale * solved[ch::ZT_RL];
-    t.loadR[velmora::ePosF] = loadScale * solved[ch::ZT_FR];
-    t.loadR[velmora::ePosR] = loadScale * solved[ch::ZT_RR];
-    t.camberL[velmora::ePosF] = solved[ch::CA_FL];
-    t.camberL[velmora::ePosR] = solved[ch::CA_RL];
-    t.camberR[velmora::ePosF] = solved[ch::CA_FR];
-    t.camberR[velmora::ePosR] = solved[ch::CA_RR];
+    velmora::PlanarTables t = TablesAt(solved, loadScale);
     for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-      t.strut[i] = solved[ch::SL_FL + static_cast<std::size_t>(i - velmora::ePosFL)];
       t.toe[i] = 0.02 * (i - 5.5);
       t.forceX[i] = forceX;
     }
@@ -744,10 +745,7 @@ TEST_F(PlanarStateTest, ARefusedSearchReportsWhatTheFullWalkReports) {
   };
   runTable();
   // Tyres whose force beyond their peak holds up to the end of their data (each row past the peak as high as it).
-  for (int32_t corner = velmora::ePosFL; corner <= velmora::ePosRR; ++corner) {
-    velmora::Tyre& tyre = Event().TyreSetModule().Tyres(corner);
-    platform::DoubleArray table = tyre.LateralForceDataTable(velmora::eUCForce_N);
-    const velmora::Tyre::TableCounts n = tyre.LateralForceCounts();
+  EditLateralForces([](platform::DoubleArray& table, const velmora::Tyre::TableCounts& n) {
     for (int32_t k = 1; k <= n.pages; ++k)
       for (int32_t j = 1; j <= n.cols; ++j) {
         int32_t top = 1;  // the row of the column's largest force toward positive slip
@@ -759,9 +757,7 @@ TEST_F(PlanarStateTest, ARefusedSearchReportsWhatTheFullWalkReports) {
           if (table(i, j, k) < table(bottom, j, k)) bottom = i;
         for (int32_t i = 1; i < bottom; ++i) table(i, j, k) = std::min(table(i, j, k), 0.98 * table(bottom, j, k));
       }
-    tyre.SetLateralForceDataTable(table, velmora::eUCForce_N);
-    tyre.Refresh();
-  }
+  });
   runTable();
   // The table reaches both refusals, and searches whose force rises again beyond the walk's end.
   EXPECT_GT(refused[static_cast<std::size_t>(velmora::EAxleOutcome::SlipAngleLimited)], 0);

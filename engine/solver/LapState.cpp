@@ -120,19 +120,13 @@ double CalcHeadwind(const SimEvent& event, int32_t anSegment) {
 
 double TyreYawMomentStart(const CarGeometry& g, const StateRequest& request, TyreYawMomentKeep* keep) {
   if (request.Sense != eSenseCornering) return TyreYawMomentNearStart(g, request, keep);
-  if (keep != nullptr)
-    return MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, request.TyreForceY, request.WheelYaw,
-                                               request.SlipAngleR, *keep);
   return MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, request.TyreForceY, request.WheelYaw,
-                                             request.SlipAngleR);
+                                             request.SlipAngleR, keep);
 }
 
 double TyreYawMomentNearStart(const CarGeometry& g, const StateRequest& request, TyreYawMomentKeep* keep) {
-  if (keep != nullptr)
-    return MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, CornerValues{}, request.WheelYaw,
-                                               request.SlipAngleR, *keep);
   return MCarXY::CalcTyreYawMomentCorrection(g, request.TyreGripUsedX, CornerValues{}, request.WheelYaw,
-                                             request.SlipAngleR);
+                                             request.SlipAngleR, keep);
 }
 
 bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
@@ -267,7 +261,7 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
     const CornerValues fx{row[ch::TX_FL], row[ch::TX_FR], row[ch::TX_RL], row[ch::TX_RR]};
     const CornerValues yaw{row[ch::WFL_RZ], row[ch::WFR_RZ], row[ch::WRL_RZ], row[ch::WRR_RZ]};
     const double next =
-        MCarXY::CalcTyreYawMomentCorrection(g, fx, CornerValues{}, yaw, row[ch::SA_R], tables.yawMoment);
+        MCarXY::CalcTyreYawMomentCorrection(g, fx, CornerValues{}, yaw, row[ch::SA_R], &tables.yawMoment);
     const double tol = event.SSSlipAngleTolerance() * 1.000001;
     const double residual = next - correction;
     const bool settled = std::fabs(residual) < kSettledResidual ||

@@ -1085,14 +1085,9 @@ namespace {
 }  // namespace
 
 double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& fx, const CornerValues& fy,
-                                           const CornerValues& wheelAngle, double positionAngle) {
-  return TyreYawMoment(g, fx, fy, wheelAngle, positionAngle, nullptr);
-}
-
-double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& fx, const CornerValues& fy,
                                            const CornerValues& wheelAngle, double positionAngle,
-                                           TyreYawMomentKeep& keep) {
-  return TyreYawMoment(g, fx, fy, wheelAngle, positionAngle, &keep);
+                                           TyreYawMomentKeep* keep) {
+  return TyreYawMoment(g, fx, fy, wheelAngle, positionAngle, keep);
 }
 
 double MCarXY::CalcHandWheelTorque(const Suspension& suspension, double rackTravel, double strutFL, double strutFR,

@@ -76,41 +76,46 @@ private:
 
 class AxleTrialMemo;
 
-/// The road angles [deg] a planar balance turns its forces by, with their sines and cosines as last found: a
-/// state's balances, and a segment's states, ask them again at the same angles. An angle that differs in any
-/// bit finds its own.
-class PlanarRoadTrig {
+/// The cosine and sine of the last angle [deg] asked, kept with the angle's bits: asked again at the same angle, the
+/// same values bit for bit; an angle that differs in any bit finds its own.
+class KeptCosSin {
 public:
-  /// The cosine and sine of the bank [deg].
-  void Bank(double bank, double& cosBank, double& sinBank) const noexcept {
-    if (!bankKnown_ || std::bit_cast<uint64_t>(bank) != bank_) {
-      const double theta = bank * kDegToRad;
-      cosBank_ = std::cos(theta);
-      sinBank_ = std::sin(theta);
-      bank_ = std::bit_cast<uint64_t>(bank);
-      bankKnown_ = true;
+  void Of(double angle, double& cs, double& sn) noexcept {
+    if (!known_ || std::bit_cast<uint64_t>(angle) != angle_) {
+      const double radians = angle * kDegToRad;
+      cos_ = std::cos(radians);
+      sin_ = std::sin(radians);
+      angle_ = std::bit_cast<uint64_t>(angle);
+      known_ = true;
     }
-    cosBank = cosBank_;
-    sinBank = sinBank_;
-  }
-  /// The sine of the grade [deg].
-  double GradeSine(double grade) const noexcept {
-    if (!gradeKnown_ || std::bit_cast<uint64_t>(grade) != grade_) {
-      sinGrade_ = std::sin(grade * kDegToRad);
-      grade_ = std::bit_cast<uint64_t>(grade);
-      gradeKnown_ = true;
-    }
-    return sinGrade_;
+    cs = cos_;
+    sn = sin_;
   }
 
 private:
-  mutable bool bankKnown_ = false;
-  mutable bool gradeKnown_ = false;
-  mutable uint64_t bank_ = 0;
-  mutable uint64_t grade_ = 0;
-  mutable double cosBank_ = 0.0;
-  mutable double sinBank_ = 0.0;
-  mutable double sinGrade_ = 0.0;
+  bool known_ = false;
+  uint64_t angle_ = 0;
+  double cos_ = 0.0;
+  double sin_ = 0.0;
+};
+
+/// The road angles [deg] a planar balance turns its forces by, with their sines and cosines as last found: a
+/// state's balances, and a segment's states, ask them again at the same angles.
+class PlanarRoadTrig {
+public:
+  /// The cosine and sine of the bank [deg].
+  void Bank(double bank, double& cosBank, double& sinBank) const noexcept { bank_.Of(bank, cosBank, sinBank); }
+  /// The sine of the grade [deg].
+  double GradeSine(double grade) const noexcept {
+    double cosGrade = 0.0;
+    double sinGrade = 0.0;
+    grade_.Of(grade, cosGrade, sinGrade);
+    return sinGrade;
+  }
+
+private:
+  mutable KeptCosSin bank_;
+  mutable KeptCosSin grade_;
 };
 
 /// What the planar model reads of the event for one state: the vertical model's context (components and
@@ -195,27 +200,10 @@ private:
 class TyreYawMomentKeep {
 public:
   /// The cosine and sine of an angle [deg] at a slot (0 to 3: the wheels, 4: the position angle).
-  void CosSin(std::size_t slot, double angle, double& cs, double& sn) noexcept {
-    Slot& k = slots_[slot];
-    if (!k.known || std::bit_cast<uint64_t>(angle) != k.angle) {
-      const double radians = angle * kDegToRad;
-      k.cos = std::cos(radians);
-      k.sin = std::sin(radians);
-      k.angle = std::bit_cast<uint64_t>(angle);
-      k.known = true;
-    }
-    cs = k.cos;
-    sn = k.sin;
-  }
+  void CosSin(std::size_t slot, double angle, double& cs, double& sn) noexcept { slots_[slot].Of(angle, cs, sn); }
 
 private:
-  struct Slot {
-    bool known = false;
-    uint64_t angle = 0;
-    double cos = 0.0;
-    double sin = 0.0;
-  };
-  std::array<Slot, 5> slots_{};
+  std::array<KeptCosSin, 5> slots_{};
 };
 
 /// The working tables of one planar solution, by position.
@@ -420,14 +408,11 @@ public:
   /// (x, y) turned by an angle [deg].
   static void RotateVector(double x, double y, double angle, double& xOut, double& yOut) noexcept;
   /// Yaw moment [N·mm] of the tyres' longitudinal and lateral forces (FL, FR, RL, RR) at their wheel angles
-  /// [deg] about the centre of mass, the wheel positions taken at the position angle [deg].
+  /// [deg] about the centre of mass, the wheel positions taken at the position angle [deg]; the cosines and sines
+  /// taken from `keep` where one is given (bit for bit the same moment).
   static double CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& forceX,
                                             const CornerValues& forceY, const CornerValues& wheelAngle,
-                                            double positionAngle);
-  /// The same, the cosines and sines taken from a keep (bit for bit the moment above).
-  static double CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerValues& forceX,
-                                            const CornerValues& forceY, const CornerValues& wheelAngle,
-                                            double positionAngle, TyreYawMomentKeep& keep);
+                                            double positionAngle, TyreYawMomentKeep* keep = nullptr);
   /// The wheel positions about the centre of mass in a frame turned by the angle [deg].
   static void CalcWheelPositions(const CarGeometry& g, double angle, WheelPositionTable& positions);
   /// Hand-wheel torque [N·m] of the front axle.

@@ -411,16 +411,12 @@ bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& i
   CopyStartCornerStates(work, start);
   int64_t coupledSteps = 0;
   bool overturning = false;
-  if (CalcCoupledEquilibrium(c, in, tables, work, row, coupledSteps, overturning, counters)) {
-    row[ch::QNTS] = static_cast<double>(coupledSteps);
-    row[ch::QNTA] = 0;
-    return true;
-  }
+  const bool coupled = CalcCoupledEquilibrium(c, in, tables, work, row, coupledSteps, overturning, counters);
   // Loads that roll the body beyond any balance have none in turn either.
-  if (overturning) {
+  if (coupled || overturning) {
     row[ch::QNTS] = static_cast<double>(coupledSteps);
     row[ch::QNTA] = 0;
-    return false;
+    return coupled;
   }
   // Balanced in turn from the start, as far as the coupled search got counted in the step total.
   stepTotal = coupledSteps;

@@ -268,10 +268,6 @@ const VerticalLookups::Corner* ServedCorner(const VerticalContext& c, int32_t co
   return &*c.lookups->corners[corner];
 }
 
-/// A corner's solution from a hub start. The rack travel, speed, camber and the partner's strut length hold
-/// through the search: the travel limits, the free radius and the table lookups of the evaluations are the
-/// state's prepared ones where they serve the corner (`served`, found beforehand by ServedCorner), or are
-/// prepared here for this solution (null).
 /// A corner's solution on lookups of its own, prepared for it (out of line: the served solutions of the axle
 /// searches stay free of the lookups' room on their stack).
 [[gnu::noinline]] bool SolveCornerOnOwn(const VerticalContext& c, int32_t corner, double speed, double startHubHeight,
@@ -281,6 +277,10 @@ const VerticalLookups::Corner* ServedCorner(const VerticalContext& c, int32_t co
   return SolveCorner(c, corner, startHubHeight, rackTravel, own, false, set, row, status, counters);
 }
 
+/// A corner's solution from a hub start. The rack travel, speed, camber and the partner's strut length hold
+/// through the search: the travel limits, the free radius and the table lookups of the evaluations are the
+/// state's prepared ones where they serve the corner (`served`, found beforehand by ServedCorner), or are
+/// prepared here for this solution (null).
 bool SolveCornerOn(const VerticalContext& c, int32_t corner, double speed, double startHubHeight, double camber,
                    double rackTravel, const Tyre& tyre, const VerticalLookups::Corner* served, CornerStateSet& set,
                    StateRow& row, std::string& status, AxleCounters* counters) {

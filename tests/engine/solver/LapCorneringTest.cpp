@@ -861,10 +861,7 @@ TEST_F(Cornering, ABrakingRowsNarrowBisectionTryingItsEstimateFirstIsTheBisectio
       // try, brought to the estimate within a tolerance of it).
       const bool narrow = spanTols <= velmora::LapContext::kEstimateFirstSpan && 0.75 * spanTols > 1.0;
       if (want.solved) {
-        EXPECT_EQ(got.ax, want.ax);
-        EXPECT_EQ(got.speed, want.speed);
-        EXPECT_EQ(got.time, want.time);
-        for (std::size_t i = 0; i < got.row.size(); ++i) ASSERT_EQ(got.row[i], want.row[i]) << "channel " << i;
+        ExpectSameBraking(got, want);
         EXPECT_LE(got.states, want.states + (narrow ? 1 : 0));
         ++held;
         atEstimate += narrow && want.ax == want.estimate;

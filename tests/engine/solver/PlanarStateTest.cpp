@@ -161,7 +161,7 @@ TEST_F(PlanarStateTest, ATyreYawMomentOnKeptCosinesAndSinesIsTheMomentOnItsOwnWh
   for (std::size_t k = 0; k < run.size(); ++k) {
     const Moment& m = run[k];
     const double own = MCarXY::CalcTyreYawMomentCorrection(g, m.fx, m.fy, m.angle, m.position);
-    const double kept = MCarXY::CalcTyreYawMomentCorrection(g, m.fx, m.fy, m.angle, m.position, keep);
+    const double kept = MCarXY::CalcTyreYawMomentCorrection(g, m.fx, m.fy, m.angle, m.position, &keep);
     EXPECT_EQ(bits(kept), bits(own)) << "moment " << k;
   }
 }

@@ -198,6 +198,18 @@ bool WithinTolerance(const Residuals& f) {
   return true;
 }
 
+/// Size of the residuals (ResidualSize) above which a coupled step that leaves them larger is halved: about ten
+/// tolerances. Nearer the balance the corners' own tolerances make the residuals move by about as much from trial to
+/// trial whatever the step, and the next full step is taken.
+constexpr double kSwingSize = 100.0;
+
+/// The size of an attitude's residuals: the sum of their squares, each in its tolerances.
+double ResidualSize(const Residuals& f) {
+  double size = 0.0;
+  for (std::size_t k = 0; k < 3; ++k) size += (f[k] / kResidualTolerance[k]) * (f[k] / kResidualTolerance[k]);
+  return size;
+}
+
 /// Solves J d = −f for the step d; false when J is (nearly) singular.
 bool NewtonStep(const std::array<Residuals, 3>& jacobian, const Residuals& f, Residuals& d) {
   // Gaussian elimination with partial pivoting on the 3 × 3 system (rows: residuals, columns: increments).
@@ -354,14 +366,23 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
         for (double& v : d) v *= maxStep / longest;
       Residuals fn{};
       bool solved = false;
+      // A step that leaves the residuals larger than they were, while still far from the balance, is halved once:
+      // near a corner's stop or a bump rubber's contact the rates change across the step, and full steps on them
+      // can swing about the balance without closing on it.
+      bool shortened = false;
+      const double before = ResidualSize(f);
       for (int32_t halving = 0; halving <= kStepHalvings; ++halving) {
         if (steps >= limit) return false;
         ++steps;
         if (trial(d, fn)) {
-          solved = true;
-          break;
+          if (shortened || halving == kStepHalvings || before <= kSwingSize || ResidualSize(fn) < before) {
+            solved = true;
+            break;
+          }
+          shortened = true;
+        } else if (overturning) {
+          return false;
         }
-        if (overturning) return false;
         for (double& v : d) v /= 2.0;
       }
       if (!solved) return false;

@@ -1028,6 +1028,50 @@ TEST_F(VerticalState, AStateRolledBeyondAnyBalanceFailsWithItsCoupledSearchWitho
   }
 }
 
+TEST_F(VerticalState, ACoupledStepThatLeavesTheResidualsLargerIsHalvedRatherThanLeftToSwingAboutTheBalance) {
+  // States of a lap's corner at 2.3 g, seeded from a state of much less cornering, braking and driving: the first
+  // steps roll the body some 30 mm, and near the balance the corners' rates change across a full step, so that full
+  // steps swing about the balance, each leaving the residuals larger than the last, until the coupled search runs out
+  // of steps and the equilibria in turn take over (some 60 steps more, landing up to half a mm away). Halving such a
+  // step closes on the balance: the coupled search alone balances the state, where it balances from the static ride
+  // heights and cold hubs.
+  struct Case {
+    double speed, ax, ay;
+  };
+  const Case cases[] = {{36.35, 6.943, -24.28}, {35.09, -5.001, -22.63}, {35.27, -3.321, -22.86}};
+  for (const Case& s : cases) {
+    const std::string at = std::to_string(s.speed) + " " + std::to_string(s.ax) + " " + std::to_string(s.ay);
+    auto in = Request(s.speed, s.ax, s.ay);
+    in.gradient = -0.01428;
+    in.bank = -1.0;
+    in.slipAngleR = 1.05;
+    in.steerAngle = 35.0;
+    in.rackTravel = 7.778;
+    in.camber = {0, 0, 0, 0, -3.471, -2.661, -1.926, -1.032};
+    in.strutLength = {0, 0, 0, 0, 250.43, 246.42, 247.86, 244.02};
+    in.forceX = {0, 0, 0, 0, 0.0, 0.0, 1600.6, 4831.7};
+    in.forceY = {0, 0, 0, 0, 1140.5, 3993.0, 1884.0, 5781.6};
+    in.wheelSteer = {0, 0, 0, 0, 2.570, 2.408, -0.2, 0.2};
+    MCarZ::VerticalStateInputs cold = in;
+    in.rideHeight = {0, 0, 0, 0, 48.68, 35.125, 86.261, 73.130};
+    in.hubDisp = {0, 0, 0, 0, 6.958, 13.740, 6.273, 12.043};
+    MCarZ::VerticalCounters n;
+    StateRow row{};
+    ASSERT_TRUE(MCarZ::CalcVerticalState(Context(), in, row, &n)) << at;
+    // Every trial but the first a step of the coupled search: each equilibrium in turn would add a first trial that
+    // is not one of its steps.
+    EXPECT_EQ(static_cast<double>(n.trials), row[ch::QNTS] + 1.0) << at << ": the equilibria in turn ran";
+    EXPECT_EQ(row[ch::QNTA], 0.0) << at;
+    EXPECT_LE(n.trials, 30) << at;
+    StateRow fromStatic{};
+    ASSERT_TRUE(MCarZ::CalcVerticalState(Context(), cold, fromStatic)) << at;
+    for (int32_t k = 0; k < 4; ++k) {
+      EXPECT_NEAR(row[ch::RH_FL + k], fromStatic[ch::RH_FL + k], 0.4) << at << " " << k;
+      EXPECT_NEAR(row[ch::ZT_FL + k], fromStatic[ch::ZT_FL + k], 40.0) << at << " " << k;
+    }
+  }
+}
+
 TEST(TransferState, RideHeightsSettleWithinFourTolerancesSummedOverTheCorners) {
   CornerStateSet heave{}, roll{}, pitch{};
   for (int32_t i = ePosFL; i <= ePosRR; ++i) heave[i].RideHeight = roll[i].RideHeight = pitch[i].RideHeight = 40;

@@ -279,6 +279,69 @@ TEST_F(AxleStates, ACornerAskedAgainWhereNothingMovedAnswersAsItsLastEvaluationD
   EXPECT_TRUE(evaluatesAgain([](CornerStateSet& m) { m[ePosFL].RideHeight += 0.5; }));
 }
 
+TEST_F(AxleStates, ACornerIsAskedAgainWithoutEvaluatingExactlyWhereItsPartnersStrutLengthIsTheSameBitForBit) {
+  // The bar works against the partner's strut length: a corner asked again with its partner's hub moved, by a
+  // millimetre or by one bit either way, answers from its last evaluation exactly where the partner's strut length
+  // there is that evaluation's bit for bit, and evaluates again wherever it differs (a key that took near lengths
+  // as equal would answer for another bar load), landing where a search from that start on lookups of the corner's
+  // own lands.
+  VerticalContext c = Context();
+  PositionValues camber{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) camber[i] = Event().SuspensionModule().CamberSetup(i);
+  const VerticalLookups lookups(c, 30, 0, camber);
+  ASSERT_TRUE(lookups.ready);
+  c.lookups = &lookups;
+  const VerticalLookups::Corner& k = *lookups.corners[ePosFL];
+  const VerticalLookups::Corner& partner = *lookups.corners[ePosFR];
+  const Tyre& tyre = Event().TyreSetModule().Tyres(ePosFL);
+  StateRow row{};
+  std::string status;
+  struct Case {
+    const char* what;
+    double hub;  // the partner's hub displacement the corner is asked again at [mm]
+  };
+  const double at = 20;
+  const Case cases[] = {{"unmoved", at},
+                        {"one bit up", std::nextafter(at, 100.0)},
+                        {"one bit down", std::nextafter(at, 0.0)},
+                        {"a nanometre up", at + 1e-6},
+                        {"a micrometre down", at - 1e-3},
+                        {"a millimetre up", at + 1}};
+  int32_t repeats = 0;
+  int32_t searches = 0;
+  for (const Case& m : cases) {
+    CornerStateSet set = StaticSet();
+    set[ePosFR].HubDisp = at;
+    MSuspension::AxleCounters n;
+    ASSERT_TRUE(MSuspension::CalcCornerState3(c, ePosFL, 30, 0, camber[ePosFL], 0, tyre, set, row, status, &n));
+    ASSERT_LE(std::fabs(k.last.residual), 5.0) << m.what;
+    const double lengthBefore = k.last.otherLength;
+    const CornerState before = set[ePosFL];
+    set[ePosFR].HubDisp = m.hub;
+    const bool sameLength = partner.strutLength(partner.hubDroop + m.hub) == lengthBefore;
+    // A search from the same start with the same partner and loads, on lookups of the corner's own.
+    CornerStateSet own = set;
+    const int64_t evaluations = n.cornerEvaluations;
+    ASSERT_TRUE(MSuspension::CalcCornerState3(c, ePosFL, 30, 0, camber[ePosFL], 0, tyre, set, row, status, &n));
+    if (sameLength) {
+      ++repeats;
+      EXPECT_EQ(n.cornerEvaluations, evaluations) << m.what << ": the same strut length, answered as before";
+      EXPECT_EQ(set[ePosFL].HubDisp, before.HubDisp) << m.what;
+      EXPECT_EQ(set[ePosFL].ForceTotal, before.ForceTotal) << m.what;
+      EXPECT_EQ(set[ePosFL].ForceARB, before.ForceARB) << m.what;
+    } else {
+      ++searches;
+      EXPECT_GT(n.cornerEvaluations, evaluations) << m.what << ": another strut length, evaluated again";
+      const VerticalContext unprepared = Context();
+      ASSERT_TRUE(MSuspension::CalcCornerState3(unprepared, ePosFL, 30, 0, camber[ePosFL], 0, tyre, own, row, status));
+      EXPECT_NEAR(set[ePosFL].ForceTotal, own[ePosFL].ForceTotal, 10.0) << m.what;
+      EXPECT_NEAR(set[ePosFL].HubDisp, own[ePosFL].HubDisp, 0.05) << m.what;
+    }
+  }
+  EXPECT_GE(repeats, 1);
+  EXPECT_GE(searches, 2);
+}
+
 TEST_F(AxleStates, ARepeatedCornerStopsOnlyWhereItsLastEvaluationMetTheToleranceAndKeepsItsSolutionAsTheSearchWould) {
   // A corner asked again where nothing moved answers from its last evaluation without a search only because that
   // evaluation met the hub force tolerance: the search would have stopped there. It leaves the corner's solution

@@ -198,6 +198,10 @@ bool WithinTolerance(const Residuals& f) {
   return true;
 }
 
+/// The longest a coupled step may grow to [mm], four times the first longest: a state seeded from one cornering the
+/// other way rolls the body some 50 mm.
+constexpr double kLongestCoupledStep = 48.0;
+
 /// Size of the residuals (ResidualSize) above which a coupled step that leaves them larger is halved: about ten
 /// tolerances. Nearer the balance the corners' own tolerances make the residuals move by about as much from trial to
 /// trial whatever the step, and the next full step is taken.
@@ -357,13 +361,17 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
       if (!trial(d, fk)) return false;
       for (std::size_t r = 0; r < 3; ++r) jacobian[r][k] = (fk[r] - f[r]) / d[k];
     }
-    const double maxStep = EquilibriumSettings{}.maxStep;
+    // The longest step, grown after a step cut to it closes on the balance as the rates say it would.
+    double maxStep = EquilibriumSettings{}.maxStep;
     for (;;) {
       Residuals d{};
       if (!NewtonStep(jacobian, f, d)) return false;
       double longest = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
-      if (longest > maxStep)
-        for (double& v : d) v *= maxStep / longest;
+      double cut = 1.0;
+      if (longest > maxStep) {
+        cut = maxStep / longest;
+        for (double& v : d) v *= cut;
+      }
       Residuals fn{};
       bool solved = false;
       // A step that leaves the residuals larger than they were, while still far from the balance, is halved once:
@@ -386,6 +394,12 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
         for (double& v : d) v /= 2.0;
       }
       if (!solved) return false;
+      // A step cut to the longest and taken whole, whose residuals fell by at least half of what the rates said it
+      // would take off them (the share `cut` of them, were they linear): the rates hold that far, and the next step
+      // may be twice as long.
+      const double longestStep = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
+      if (cut < 1.0 && longestStep >= 0.999 * maxStep && std::sqrt(ResidualSize(fn) / before) <= 1.0 - cut / 2.0)
+        maxStep = std::min(2.0 * maxStep, kLongestCoupledStep);
       if (WithinTolerance(fn)) return true;
       // The rates at the new attitude: after a long step the corners' own, where they gave the first ones (the
       // tyres stiffen and the bump rubbers engage as the loads grow, which a correction from the steps taken

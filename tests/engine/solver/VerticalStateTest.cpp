@@ -1072,6 +1072,35 @@ TEST_F(VerticalState, ACoupledStepThatLeavesTheResidualsLargerIsHalvedRatherThan
   }
 }
 
+TEST_F(VerticalState, ACoupledStepCutToTheLongestGrowsWhereTheRatesHoldSoAStateSeededFromTheOtherWayRoundClosesSooner) {
+  // Seeded from the state cornering as hard the other way, the body rolls some 50 mm: the first steps are cut to the
+  // longest (12 mm), and where each closes on the balance as the corners' rates say, the next may be twice as long
+  // (to 48 mm). The state is balanced by the coupled search alone in at most seven trials (nine with the steps kept
+  // at 12 mm), where it balances from the static ride heights and cold hubs.
+  struct Case {
+    double speed, ax, ay;
+  };
+  const Case cases[] = {{30, 0, 28},   {30, 8, -28},  {30, -15, 22}, {50, -15, -28},
+                        {50, 0, 28},   {50, 8, -22},  {70, -15, 28}, {70, 0, -28}};
+  for (const Case& s : cases) {
+    const std::string at = std::to_string(s.speed) + " " + std::to_string(s.ax) + " " + std::to_string(s.ay);
+    const StateRow seed = Solve(s.speed, 0, -s.ay);
+    auto in = Request(s.speed, s.ax, s.ay);
+    for (int32_t k = 0; k < 4; ++k) in.rideHeight[ePosFL + k] = seed[ch::RH_FL + k];
+    in.hubDisp = HubsOf(seed);
+    MCarZ::VerticalCounters n;
+    StateRow row{};
+    ASSERT_TRUE(MCarZ::CalcVerticalState(Context(), in, row, &n)) << at;
+    EXPECT_EQ(static_cast<double>(n.trials), row[ch::QNTS] + 1.0) << at << ": the equilibria in turn ran";
+    EXPECT_LE(n.trials, 7) << at;
+    const StateRow fromStatic = Solve(s.speed, s.ax, s.ay);
+    for (int32_t k = 0; k < 4; ++k) {
+      EXPECT_NEAR(row[ch::RH_FL + k], fromStatic[ch::RH_FL + k], 0.4) << at << " " << k;
+      EXPECT_NEAR(row[ch::ZT_FL + k], fromStatic[ch::ZT_FL + k], 40.0) << at << " " << k;
+    }
+  }
+}
+
 TEST(TransferState, RideHeightsSettleWithinFourTolerancesSummedOverTheCorners) {
   CornerStateSet heave{}, roll{}, pitch{};
   for (int32_t i = ePosFL; i <= ePosRR; ++i) heave[i].RideHeight = roll[i].RideHeight = pitch[i].RideHeight = 40;

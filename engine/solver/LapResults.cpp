@@ -29,6 +29,14 @@ bool HoldsRow(const LapResultsTable& table, int32_t segment) {
 /// The size of a large page [bytes]: storage of this size or more is mapped in large pages where it can be.
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
+/// The bytes to hold for storage of `bytes` that starts on a large page: to the end of its last large page where
+/// that page would be a quarter full or more. Mapping a large page costs the system about as much as mapping a
+/// hundred small ones.
+std::size_t LargePageHolding(std::size_t bytes) {
+  const std::size_t whole = bytes / kLargePage * kLargePage;
+  return bytes - whole >= kLargePage / 4 ? whole + kLargePage : bytes;
+}
+
 std::size_t TableValues(int32_t segmentCount) {
   return static_cast<std::size_t>(ch::kCount) * static_cast<std::size_t>(segmentCount);
 }
@@ -91,15 +99,20 @@ void KeptLapRows::Start(int32_t segmentCount) {
   const auto rows = static_cast<std::size_t>(segmentCount);
   if (rows > capacity_) {
     // Not value-initialised: a room is read only once its row is kept. From a large page's size on, the rooms
-    // start on a large page, so that their whole large pages are as many as they fill; the rooms are mapped
-    // at once (a lap keeps nearly every forward row), the part past the last whole large page in small pages.
+    // start on a large page and are held to the end of their last one where it would be a quarter full or
+    // more, so that their large pages are as many as they fill; the rooms are mapped at once (a lap keeps
+    // nearly every forward row), a part past the last large page held in small pages.
     const std::size_t bytes = TableValues(segmentCount) * sizeof(double);
     FreeAligned free;
-    if (bytes >= kLargePage) free.alignment = kLargePage;
+    std::size_t held = bytes;
+    if (bytes >= kLargePage) {
+      free.alignment = kLargePage;
+      held = LargePageHolding(bytes);
+    }
     values_.reset();
     values_ = std::unique_ptr<double[], FreeAligned>(
-        static_cast<double*>(::operator new(bytes, std::align_val_t{free.alignment})), free);
-    MapFreshStorage(values_.get(), bytes);
+        static_cast<double*>(::operator new(held, std::align_val_t{free.alignment})), free);
+    MapFreshStorage(values_.get(), bytes, held);
     capacity_ = rows;
   }
   count_ = segmentCount;

@@ -181,8 +181,9 @@ TEST(KeptLapRows, ARowKeptComesBackWholeAndARowNotKeptSinceTheStartIsNone) {
 }
 
 TEST(KeptLapRows, RoomsOfEveryStorageSizeKeepTheirRowsApartToTheLastRoom) {
-  // Rooms of a large page (2 MiB, 880 rows) or more start on a large page, the rooms past the last whole one in
-  // small pages: rows at the first and last room, around the large page boundaries and in rooms grown from one
+  // Rooms of a large page (2 MiB, 880 rows) or more start on a large page, held to the end of their last one
+  // where that is a quarter full or more (2000 rows), else the rooms past the last whole one in small pages (9000
+  // rows): rows at the first and last room, around the large page boundaries and in rooms grown from one
   // storage to the other come back whole (a lap of one row more than the storage holds takes new storage).
   KeptLapRows kept;
   for (const int32_t count : {879, 880, 2000, 2001, 6, 9000}) {

@@ -59,6 +59,7 @@ void CalcChassisAndWheelPaths(EngineContext& engine, SimEvent& event, LapResults
   const VerticalContext context = VerticalContext::FromEvent(engine, event);
 
   int32_t wraps = 0;  // whole turns taken off the heading so that the yaw runs on through north
+  double headingBefore = 0.0;  // the heading of the segment before (i - 1)
   const int32_t upper = results.UBound(2);
   for (int32_t i = 1; i <= upper; ++i) {
     results(ch::CH_X, i) = track.SegmentX(i, eUCDistance_m) * 1000;
@@ -71,14 +72,16 @@ void CalcChassisAndWheelPaths(EngineContext& engine, SimEvent& event, LapResults
     results(ch::CH_RY, i) = Degrees(std::atan(platform::CheckedDivide(results(ch::RH_RA, i), wheelbase)));
     results(ch::CH_RY, i) = track.SegmentGradient(i) - results(ch::CH_RY, i);
 
-    results(ch::CH_RZ, i) = track.SegmentHeading(i);
+    const double heading = track.SegmentHeading(i);
+    results(ch::CH_RZ, i) = heading;
     if (i > 1) {
-      const double step = track.SegmentHeading(i) - track.SegmentHeading(track.PreviousSegment(i));
+      const double step = heading - headingBefore;
       if (step > 180)
         --wraps;
       else if (step < -180)
         ++wraps;
     }
+    headingBefore = heading;
     results(ch::CH_RZ, i) = results(ch::CH_RZ, i) + 360.0 * wraps;
 
     h = MChassis::SprungCGHeight(context, results(ch::RH_F, i), results(ch::RH_R, i));

@@ -29,6 +29,17 @@ bool HoldsRow(const LapResultsTable& table, int32_t segment) {
 /// The size of a large page [bytes]: storage of this size or more is mapped in large pages where it can be.
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
+/// The bytes the allocator keeps with a block it maps on its own, before and after it (a bound).
+constexpr std::size_t kAllocationHeader = 32;
+
+/// The bytes to hold for storage of `bytes` that starts on a large page: to the end of its last large page where
+/// that page would be a quarter full or more. Mapping a large page costs the system about as much as mapping a
+/// hundred small ones.
+std::size_t LargePageHolding(std::size_t bytes) {
+  const std::size_t whole = bytes / kLargePage * kLargePage;
+  return bytes - whole >= kLargePage / 4 ? whole + kLargePage : bytes;
+}
+
 std::size_t TableValues(int32_t segmentCount) {
   return static_cast<std::size_t>(ch::kCount) * static_cast<std::size_t>(segmentCount);
 }
@@ -40,18 +51,27 @@ void MapFreshStorage(void* first, std::size_t bytes, std::size_t held) {
 #if !defined(MADV_POPULATE_WRITE)
   constexpr int MADV_POPULATE_WRITE = 23;
 #endif
+#if !defined(MADV_COLLAPSE)
+  constexpr int MADV_COLLAPSE = 25;
+#endif
   const long systemPage = sysconf(_SC_PAGESIZE);
   if (first == nullptr || systemPage <= 0) return;
   const auto page = static_cast<std::uintptr_t>(systemPage);
   const auto begin = reinterpret_cast<std::uintptr_t>(first);
-  const auto inside = [begin](std::uintptr_t unit, std::size_t length) {
-    const std::uintptr_t end = begin + length;
-    return std::pair{(begin + unit - 1) / unit * unit, end / unit * unit};  // the whole units inside
-  };
-  const auto [largeBegin, largeEnd] = inside(kLargePage, std::max(bytes, held));
-  if (largeEnd > largeBegin)
+  const auto down = [](std::uintptr_t at, std::uintptr_t unit) { return at / unit * unit; };
+  const auto up = [](std::uintptr_t at, std::uintptr_t unit) { return (at + unit - 1) / unit * unit; };
+  // The system pages holding any of the storage are mapped with it: the large pages within them.
+  const std::uintptr_t pagesBegin = down(begin, page);
+  const std::uintptr_t largeBegin = up(pagesBegin, kLargePage);
+  const std::uintptr_t largeEnd = down(up(begin + std::max(bytes, held), page), kLargePage);
+  if (largeEnd > largeBegin) {
     (void)madvise(reinterpret_cast<void*>(largeBegin), largeEnd - largeBegin, MADV_HUGEPAGE);
-  const auto [pagesBegin, pagesEnd] = inside(page, bytes);
+    // A large page that starts before the storage, in its first system page, may have that page mapped already
+    // (the allocator's header before the storage): the system then maps the rest of it in small pages unless the
+    // large page is made at once.
+    if (largeBegin < begin) (void)madvise(reinterpret_cast<void*>(largeBegin), kLargePage, MADV_COLLAPSE);
+  }
+  const std::uintptr_t pagesEnd = up(begin + bytes, page);
   if (pagesEnd > pagesBegin)
     (void)madvise(reinterpret_cast<void*>(pagesBegin), pagesEnd - pagesBegin, MADV_POPULATE_WRITE);
 #else
@@ -65,12 +85,14 @@ void PrepareLapResults(LapResultsTable& table, int32_t segmentCount) {
   if (segmentCount < 0) platform::RaiseSubscriptOutOfRange();
   const std::size_t values = TableValues(segmentCount);
   if (table.size() < values && values * sizeof(double) >= kLargePage) {
-    // New storage of the table's size, mapped whole before the table's shaping zeroes it. Large pages are asked
-    // for only where they lie inside the table: a large page reaching past its end would be zeroed whole by
-    // the system for the table's last rows.
+    // New storage mapped whole before the table's shaping zeroes it, held to the end of its last large page: the
+    // allocator maps a block this large on its own, a header before it and its length in whole system pages,
+    // and the system starts a mapping of whole large pages on a large page. So the block asked is a header
+    // short of whole large pages, and its large pages begin in the system page the table starts in.
+    const std::size_t held = (values * sizeof(double) + kAllocationHeader + kLargePage - 1) / kLargePage * kLargePage;
     std::vector<double> storage;
-    storage.reserve(values);
-    MapFreshStorage(storage.data(), values * sizeof(double));
+    storage.reserve((held - kAllocationHeader) / sizeof(double));
+    MapFreshStorage(storage.data(), values * sizeof(double), storage.capacity() * sizeof(double));
     table = LapResultsTable::FromVector(std::move(storage));
   }
   table.ReDim(platform::Bounds{1, ch::kCount}, platform::Bounds{1, segmentCount});
@@ -91,15 +113,20 @@ void KeptLapRows::Start(int32_t segmentCount) {
   const auto rows = static_cast<std::size_t>(segmentCount);
   if (rows > capacity_) {
     // Not value-initialised: a room is read only once its row is kept. From a large page's size on, the rooms
-    // start on a large page, so that their whole large pages are as many as they fill; the rooms are mapped
-    // at once (a lap keeps nearly every forward row), the part past the last whole large page in small pages.
+    // start on a large page and are held to the end of their last one where it would be a quarter full or
+    // more, so that their large pages are as many as they fill; the rooms are mapped at once (a lap keeps
+    // nearly every forward row), a part past the last large page held in small pages.
     const std::size_t bytes = TableValues(segmentCount) * sizeof(double);
     FreeAligned free;
-    if (bytes >= kLargePage) free.alignment = kLargePage;
+    std::size_t held = bytes;
+    if (bytes >= kLargePage) {
+      free.alignment = kLargePage;
+      held = LargePageHolding(bytes);
+    }
     values_.reset();
     values_ = std::unique_ptr<double[], FreeAligned>(
-        static_cast<double*>(::operator new(bytes, std::align_val_t{free.alignment})), free);
-    MapFreshStorage(values_.get(), bytes);
+        static_cast<double*>(::operator new(held, std::align_val_t{free.alignment})), free);
+    MapFreshStorage(values_.get(), bytes, held);
     capacity_ = rows;
   }
   count_ = segmentCount;

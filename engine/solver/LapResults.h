@@ -19,13 +19,15 @@ using LapResultsTable = platform::DoubleArray;
 
 /// Shapes the table for a lap of `segmentCount` segments, every value 0. The storage is allocated
 /// once (and not at all when the table already held as many values); a count below 0 raises 9. New storage
-/// of a large page (2 MiB) or more is mapped whole before it is zeroed (see MapFreshStorage).
+/// of a large page (2 MiB) or more is held to the end of its last large page and mapped whole before it is
+/// zeroed (see MapFreshStorage).
 void PrepareLapResults(LapResultsTable& table, int32_t segmentCount);
 
 /// Asks the system to map fresh memory `[first, first + bytes)` at once rather than one 4 KiB page at each
-/// page's first write: the whole large pages (2 MiB) inside the storage held from `first` (`held` bytes, at
-/// least `bytes`) are to be backed as large pages, and all whole pages of the first `bytes` are mapped writable
-/// in one call. A lap in a new process otherwise spends a page fault on every 4 KiB of its tables. The
+/// page's first write: the whole large pages (2 MiB) within the system pages holding the storage held from
+/// `first` (`held` bytes, at least `bytes`) are to be backed as large pages (one that begins in the storage's
+/// first system page, before the storage, made at once: that page may be mapped already), and all pages
+/// holding the first `bytes` are mapped writable in one call. A lap in a new process otherwise spends a page fault on every 4 KiB of its tables. The
 /// contents do not change, and a system refusing either request leaves the memory as it was; memory already
 /// mapped stays as it is.
 void MapFreshStorage(void* first, std::size_t bytes, std::size_t held = 0);

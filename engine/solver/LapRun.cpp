@@ -15,7 +15,11 @@ namespace velmora::Lap {
 
 LapSteps MakeLapSteps(LapSolver& solver, LapContext& context, MEnergy* energy) {
   LapSteps steps;
-  steps.preparePowertrain = [&context] { context.powertrain.InitPowertrain(); };
+  // The event's data stay as they are while the lap runs: a state's balances may share their powertrain state.
+  steps.preparePowertrain = [&context] {
+    context.powertrain.InitPowertrain();
+    context.powertrain.KeepTrialStates(true);
+  };
   if (energy != nullptr) {
     steps.prepareEnergy = [energy] { energy->InitEnergyManagement(); };
     steps.prepareFlyingStart = [energy](int32_t start, LapResultsTable& results) {

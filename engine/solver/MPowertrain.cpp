@@ -75,6 +75,7 @@ void MPowertrain::InitPowertrain() {
     prep_ = p;
     prepared_ = true;
     demandTypes_ = types;
+    trialKeep_ = TrialKeep{};
     ResultsInfo& info = engine_.Results();
     info.SetChangeSpeeds(std::move(down), std::move(up));
     info.SetEquivalentMasses(std::move(front), std::move(rear));
@@ -270,6 +271,7 @@ int32_t MPowertrain::TopGearLimitRpm(const Preparation& p) const {
 void MPowertrain::AttachEnergyManagement(const MEnergy* energy) noexcept {
   energyManagement_ = energy;
   if (energy != nullptr) demandTypes_ = energy->DemandTypes();
+  trialKeep_ = TrialKeep{};
 }
 
 bool MPowertrain::IsBoostActive(const SegmentEnergyState& s) const noexcept { return MEnergy::IsBoosting(s); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -147,6 +148,12 @@ public:
   /// throttle, thrust and brake forces into `row`; the request's energy record is rewritten.
   void CalcPowertrainThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
                             StateRow& row);
+  /// Whether CalcPowertrainThrust may give a trial the rolling radii and powertrain state it found last where
+  /// their inputs are the same bit for bit. Only for a caller that changes none of the event's data between
+  /// such calls without preparing the powertrain again (a lap does not); off until switched on.
+  void KeepTrialStates(bool on) noexcept;
+  /// The powertrain states CalcPowertrainThrust gave as kept since keeping was last switched.
+  int64_t KeptTrialStates() const noexcept { return keptTrialStates_; }
   /// Shares a thrust demand [N] between the axles within their grip [N] by drive type and centre
   /// differential; `frontExtra` and `rearExtra` act outside the shared driveline; a cornering demand is
   /// capped at `thrustCap`.
@@ -225,6 +232,13 @@ private:
   bool IsLiftOffActive(const SegmentEnergyState& s) const noexcept;
   bool IsRegenActive(const SegmentEnergyState& s) const noexcept;
   void InterruptBoost(SegmentEnergyState& s, int32_t cause) const;
+  /// The rolling radii of a trial's thrust: those kept where the request's wheel speed, cambers and loads are
+  /// the kept ones bit for bit.
+  RollingRadii TrialRollingRadii(const StateRequest& request, const StateRow& row);
+  /// The powertrain state of a trial's thrust at `throttle` (CalcPowertrainState on the request, its energy
+  /// record rewritten, `throttle` and `result` set): the kept one where every input is the kept one bit for bit.
+  void TrialPowertrainState(StateRequest& request, double& throttle, int32_t engineMap, const RollingRadii& radii,
+                            const StateRow& row, PowertrainStateResult& result);
   /// The accelerating and cornering part of CalcPowertrainThrust.
   void DriveThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
                    StateRow& row, const RollingRadii& radii, int32_t engineMap, double& throttle,
@@ -237,6 +251,25 @@ private:
   bool prepared_ = false;
   EnergyDemandTypes demandTypes_;
   const MEnergy* energyManagement_ = nullptr;
+  /// What a trial's thrust last found before the grip comes in, with the inputs it was found from bit for bit:
+  /// the planar balances of one vehicle state ask for its thrust again from the same inputs, only their grip
+  /// differing. Kept only while keeping is on; forgotten at each preparation, when energy management is attached
+  /// and when keeping is switched; never kept while an external engine or tyre model reads the rows.
+  struct TrialKeep {
+    static constexpr std::size_t kRadiiInputs = 9;
+    static constexpr std::size_t kStateInputs = 30;
+    bool radiiKept = false;
+    std::array<uint64_t, kRadiiInputs> radiiInputs{};
+    RollingRadii radii;
+    bool stateKept = false;
+    std::array<uint64_t, kStateInputs> stateInputs{};
+    double throttle = 0.0;
+    SegmentEnergyState energyState;
+    PowertrainStateResult result;
+  };
+  TrialKeep trialKeep_;
+  bool keepingTrials_ = false;
+  int64_t keptTrialStates_ = 0;
   platform::DoubleArray stateVector_;   ///< channels 1 to the channel count
   platform::DoubleArray hookCorners_;   ///< positions 4 to 7
 };

@@ -1,8 +1,12 @@
 // Thrust at the wheels of one trial state within the grip the planar balance left (its share between
 // the axles, the energy torques a grip limit takes back, the throttle for the thrust used), the brake
 // forces of a braking state, the throttle's roll-on, the wheels' share of an axle's force, the
-// re-alignment of a solved segment with a new acceleration, and the self-test of the thrust authority.
+// re-alignment of a solved segment with a new acceleration, and the self-test of the thrust authority. The
+// balances of one state, which differ only in their grip, share the rolling radii and powertrain state kept from
+// the balance before where keeping is on.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "event/SimEvent.h"
@@ -80,6 +84,10 @@ double WithinGrip(double force, double grip) {
   return force > g ? g : (force < -g ? -g : force);
 }
 
+/// A value's bits, for inputs compared bit for bit.
+uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
+uint64_t Bits(int32_t value) { return static_cast<uint64_t>(static_cast<uint32_t>(value)); }
+
 /// One case of the thrust authority's self-test.
 struct AuthorityCase {
   int32_t change;  ///< 0 none, 1 active centre differential on, 2 fixed split 0, 3 fixed split 1
@@ -127,11 +135,70 @@ private:
 
 // --- thrust of one state -----------------------------------------------------------------------
 
+void MPowertrain::KeepTrialStates(bool on) noexcept {
+  keepingTrials_ = on;
+  trialKeep_ = TrialKeep{};
+  keptTrialStates_ = 0;
+}
+
+RollingRadii MPowertrain::TrialRollingRadii(const StateRequest& request, const StateRow& row) {
+  const std::array<uint64_t, TrialKeep::kRadiiInputs> inputs{
+      Bits(request.DrivenWheelSpeed), Bits(request.Camber[0]),    Bits(request.Camber[1]),
+      Bits(request.Camber[2]),        Bits(request.Camber[3]),    Bits(request.TotalLoad[0]),
+      Bits(request.TotalLoad[1]),     Bits(request.TotalLoad[2]), Bits(request.TotalLoad[3])};
+  TrialKeep& keep = trialKeep_;
+  const bool keeping = keepingTrials_ && !(event_.AltEngineUse() || event_.AltTyreUse());
+  if (keeping && keep.radiiKept && keep.radiiInputs == inputs) return keep.radii;
+  keep.radiiKept = false;
+  const RollingRadii radii = CalcRollingRadii(request.DrivenWheelSpeed, request.Camber, request.TotalLoad, row);
+  if (keeping) {
+    keep.radiiInputs = inputs;
+    keep.radii = radii;
+    keep.radiiKept = true;
+  }
+  return radii;
+}
+
+void MPowertrain::TrialPowertrainState(StateRequest& request, double& throttle, int32_t engineMap,
+                                       const RollingRadii& radii, const StateRow& row, PowertrainStateResult& result) {
+  SegmentEnergyState& es = request.EnergyState;
+  // The energy record's torques and motor map are the state's answers, written before anything reads them.
+  const std::array<uint64_t, TrialKeep::kStateInputs> inputs{
+      Bits(request.DrivenWheelSpeed), Bits(request.AX),       Bits(request.Sense),         Bits(request.Gear),
+      Bits(request.GearHint),         Bits(request.GearChangeTime), uint64_t{request.FreeGearChoice},
+      Bits(throttle),                 Bits(engineMap),        Bits(request.StoredEnergy),  Bits(row[ch::QSEG]),
+      Bits(radii.FL),                 Bits(radii.FR),         Bits(radii.RL),              Bits(radii.RR),
+      Bits(radii.Front),              Bits(radii.Rear),       Bits(radii.Total),           Bits(es.FunctionsOn),
+      Bits(es.FunctionsOff),          Bits(es.ActiveFunctions), Bits(es.BoostDemand),      Bits(es.LiftOffDemand),
+      Bits(es.RegenDemand),           Bits(es.BoostLevel),    Bits(es.MotorControl),       Bits(es.BoostTimeLeft),
+      Bits(es.TimeSinceBoost),        Bits(es.BoostStatus),   Bits(es.DenialReason)};
+  TrialKeep& keep = trialKeep_;
+  const bool keeping = keepingTrials_ && !(event_.AltEngineUse() || event_.AltTyreUse());
+  if (keeping && keep.stateKept && keep.stateInputs == inputs) {
+    throttle = keep.throttle;
+    es = keep.energyState;
+    result = keep.result;
+    ++keptTrialStates_;
+    return;
+  }
+  keep.stateKept = false;
+  CalcPowertrainState(request.DrivenWheelSpeed, request.AX, request.Sense, request.Gear, request.GearHint,
+                      request.GearChangeTime, request.FreeGearChoice, throttle, engineMap, request.StoredEnergy, es,
+                      radii, row, result);
+  if (keeping) {
+    keep.stateInputs = inputs;
+    keep.throttle = throttle;
+    keep.energyState = es;
+    keep.result = result;
+    keep.stateKept = true;
+  }
+}
+
 void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTable& axleGrip,
                                        const CornerGripTable& cornerGrip, StateRow& row) {
   const Chassis& chassis = event_.ChassisModule();
   const Energy& energy = event_.EnergyModule();
-  const RollingRadii radii = CalcRollingRadii(request.DrivenWheelSpeed, request.Camber, request.TotalLoad, row);
+  const RollingRadii radii = TrialRollingRadii(request, row);
   const int32_t engineMap = Whole(At(row, ch::EM));
   double frontGrip = axleGrip[ePosF];
   double rearGrip = axleGrip[ePosR];
@@ -148,9 +215,7 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
         rearGrip = EqualShareGrip(rearGrip, cornerGrip[ePosRL], cornerGrip[ePosRR], At(row, ch::ZT_RL), At(row, ch::ZT_RR));
       }
       throttle = RollOnThrottleLimit(request.SegmentTime, request.Throttle, eSenseBraking);
-      CalcPowertrainState(request.DrivenWheelSpeed, request.AX, eSenseBraking, request.Gear, request.GearHint,
-                          request.GearChangeTime, request.FreeGearChoice, throttle, engineMap, request.StoredEnergy,
-                          request.EnergyState, radii, row, st);
+      TrialPowertrainState(request, throttle, engineMap, radii, row, st);
       achieved = st.wheelThrust;
       finalDelivered = st.deliveredTorque;
       switch (chassis.DriveType()) {
@@ -282,8 +347,7 @@ void MPowertrain::DriveThrust(StateRequest& request, const AxleGripTable& axleGr
   else if (request.Synthesized != 0) throttle = request.Throttle;
   else throttle = RollOnThrottleLimit(request.SegmentTime, request.Throttle, eSenseAccelerating);
 
-  CalcPowertrainState(v, request.AX, request.Sense, request.Gear, request.GearHint, request.GearChangeTime,
-                      request.FreeGearChoice, throttle, engineMap, request.StoredEnergy, es, radii, row, st);
+  TrialPowertrainState(request, throttle, engineMap, radii, row, st);
   demand = st.wheelThrust;
   double extraF = st.frontIndependentThrust;
   double extraR = st.rearIndependentThrust;

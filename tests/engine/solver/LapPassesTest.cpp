@@ -786,4 +786,41 @@ TEST_F(RunJumps, EveryStateOfThePassIsKeptByARowOfTheLapOrCountedWhereItWent) {
   }
 }
 
+// The balances of one state ask the powertrain again from the same inputs, only the grip differing, and a lap
+// lets it give them the gear, torques and energy record it found for the balance before. On the three courses at
+// two segment lengths states are given so, and the lap is the lap whose balances each find their own, bit for
+// bit in every channel, in as many states.
+class KeptPowertrainStates : public LapPasses {
+protected:
+  void Lap(bool kept) {
+    Event().SetRPLapType(velmora::eLapRoadCourseFlying);
+    MakeSolver();
+    velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
+    if (!kept) steps.preparePowertrain = [this] { powertrain_->InitPowertrain(); };
+    engine_.SetDataGood(false);
+    const auto r = testing_support::Catch([&] { velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_); });
+    ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
+  }
+};
+
+TEST_F(KeptPowertrainStates, ALapWhoseBalancesShareTheirPowertrainStateIsTheLapWhoseBalancesFindTheirOwn) {
+  for (const auto& [name, course] : ThreeCourses()) {
+    for (const double length : {2.0, 1.0}) {
+      SCOPED_TRACE(std::string(name) + ", segments of " + std::to_string(length) + " m");
+      BuildTrack(course, length);
+      Lap(false);
+      EXPECT_EQ(powertrain_->KeptTrialStates(), 0);
+      const velmora::LapResultsTable own = results_;
+      const int64_t ownStates = context_->counters.states;
+      const int64_t ownBalances = context_->counters.planarStates;
+      Lap(true);
+      EXPECT_GT(powertrain_->KeptTrialStates(), 0);
+      EXPECT_LT(powertrain_->KeptTrialStates(), context_->counters.planarStates);
+      ExpectTheLapBitForBit(own);
+      EXPECT_EQ(context_->counters.states, ownStates);
+      EXPECT_EQ(context_->counters.planarStates, ownBalances);
+    }
+  }
+}
+
 }  // namespace

@@ -75,6 +75,19 @@ TEST(LapResults, MappingStorageAheadKeepsItsContentsAndItStaysWritable) {
     for (std::size_t i = 0; i < values.size(); ++i)
       ASSERT_EQ(values[i], static_cast<double>(i) * 0.25 - 7.0) << c.first << "+" << c.count << " at " << i;
   }
+  // Storage that starts just past a large page boundary, in the boundary's own system page (so its first large
+  // page is made at once, with what the page holds before the storage) or in the page after it, held to the
+  // end of a large page.
+  const std::uintptr_t large = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(values.data());
+  const std::size_t boundary = ((start + large - 1) / large * large - start) / sizeof(double);
+  for (const std::size_t past : {2u, 511u, 513u}) {
+    const std::size_t first = boundary + past;
+    const std::size_t held = 2 * large / sizeof(double) - past;
+    MapFreshStorage(values.data() + first, 300000 * sizeof(double), held * sizeof(double));
+    for (std::size_t i = 0; i < values.size(); ++i)
+      ASSERT_EQ(values[i], static_cast<double>(i) * 0.25 - 7.0) << past << " past a boundary, at " << i;
+  }
   MapFreshStorage(nullptr, 4096);
   // Fresh storage mapped ahead reads as the allocator gave it and takes every write.
   std::vector<double> fresh;
@@ -181,8 +194,9 @@ TEST(KeptLapRows, ARowKeptComesBackWholeAndARowNotKeptSinceTheStartIsNone) {
 }
 
 TEST(KeptLapRows, RoomsOfEveryStorageSizeKeepTheirRowsApartToTheLastRoom) {
-  // Rooms of a large page (2 MiB, 880 rows) or more start on a large page, the rooms past the last whole one in
-  // small pages: rows at the first and last room, around the large page boundaries and in rooms grown from one
+  // Rooms of a large page (2 MiB, 880 rows) or more start on a large page, held to the end of their last one
+  // where that is a quarter full or more (2000 rows), else the rooms past the last whole one in small pages (9000
+  // rows): rows at the first and last room, around the large page boundaries and in rooms grown from one
   // storage to the other come back whole (a lap of one row more than the storage holds takes new storage).
   KeptLapRows kept;
   for (const int32_t count : {879, 880, 2000, 2001, 6, 9000}) {

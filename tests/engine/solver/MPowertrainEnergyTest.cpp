@@ -3,7 +3,9 @@
 // within the generator limit, and a boost that waits through a gear change.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "PowertrainTestCar.h"
 #include "TestSupport.h"
@@ -182,6 +184,77 @@ TEST_F(EnergyThrust, ABoostThatHasNotStartedWaitsThroughAGearChange) {
       EXPECT_EQ(es.BoostStatus, velmora::eBoostStatusBoosting) << "not interrupted";
     }
   }
+}
+
+// A model that keeps its trials' powertrain states gives each trial what a model that keeps none gives it, bit
+// for bit in every channel and in the energy record, whether the trial has the kept inputs (the balances of one
+// state: only the grip differs) or differs from them in one input: each change below moves the answer, so a kept
+// state taken for it would show. The kept one is taken only where the inputs are the same.
+TEST_F(EnergyThrust, AKeptTrialStateIsTakenOnlyForTheSameInputsAndIsTheStateFoundAfresh) {
+  UseType(velmora::ePowertrainBoostThroughEngine);
+  energy().SetCancelBoostWhenGripLimited(true);
+  MPowertrain plain(engine_, *event);
+  plain.InitPowertrain();
+  model->KeepTrialStates(true);
+  using Request = velmora::StateRequest;
+  const struct {
+    const char* what;
+    void (*change)(Request&);
+  } cases[] = {
+      {"the same inputs", [](Request&) {}},
+      {"the driven wheels' speed", [](Request& r) { r.DrivenWheelSpeed = 31; }},
+      {"the acceleration", [](Request& r) { r.AX = 2; }},
+      {"a braking state", [](Request& r) { r.Sense = velmora::eSenseBraking; }},
+      {"a change into second under way", [](Request& r) { r.Gear = 2, r.GearChangeTime = 0.01; }},
+      {"the gear hint", [](Request& r) { r.Sense = velmora::eSenseCornering, r.GearHint = 1; }},
+      {"the throttle it rolls on from", [](Request& r) { r.Throttle = 0.2, r.SegmentTime = 0.01; }},
+      {"the boost's demand", [](Request& r) { r.EnergyState.BoostDemand = 20; }},
+      {"the boost's status", [](Request& r) { r.EnergyState.BoostStatus = velmora::eBoostStatusDemanded; }},
+      {"no energy function", [](Request& r) { r.EnergyState.ActiveFunctions = 0; }},
+  };
+  const auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const auto expectSame = [&](const StateRow& a, const StateRow& b, const SegmentEnergyState& x,
+                              const SegmentEnergyState& y) {
+    for (std::size_t k = 1; k <= ch::kCount; ++k) EXPECT_TRUE(sameBits(a[k], b[k])) << "channel " << k;
+    EXPECT_TRUE(sameBits(x.BoostTorque, y.BoostTorque) && sameBits(x.RegenExtraTorque, y.RegenExtraTorque) &&
+                sameBits(x.MotorTorque, y.MotorTorque) && sameBits(x.BoostTimeLeft, y.BoostTimeLeft) &&
+                x.BoostStatus == y.BoostStatus && x.ActiveFunctions == y.ActiveFunctions &&
+                x.MotorMap == y.MotorMap && x.DenialReason == y.DenialReason);
+  };
+  const auto thrust = [](MPowertrain& m, Request& request, double rearGrip) {
+    StateRow row{};
+    row[ch::QSEG] = 1;
+    velmora::AxleGripTable axles;
+    axles[velmora::ePosF] = 20000;
+    axles[velmora::ePosR] = rearGrip;
+    velmora::CornerGripTable corners;
+    corners[velmora::ePosFL] = corners[velmora::ePosFR] = 10000;
+    corners[velmora::ePosRL] = corners[velmora::ePosRR] = rearGrip / 2;
+    m.CalcPowertrainThrust(request, axles, corners, row);
+    return row;
+  };
+  int64_t kept = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Request first = Boosting(40);
+    thrust(*model, first, 20000);  // kept
+    Request changed = Boosting(40);
+    c.change(changed);
+    Request fresh = changed;
+    // Grip-limited, so that the boost is taken back from the record the trial is given.
+    const StateRow keptRow = thrust(*model, changed, 3000);
+    const StateRow freshRow = thrust(plain, fresh, 3000);
+    expectSame(keptRow, freshRow, changed.EnergyState, fresh.EnergyState);
+    const int64_t taken = model->KeptTrialStates() - kept;
+    kept = model->KeptTrialStates();
+    EXPECT_EQ(taken, std::string(c.what) == "the same inputs" ? 1 : 0);
+    // The balance after, on the record the last one gave back, as a state's balances follow one another.
+    const StateRow keptAgain = thrust(*model, changed, 3000);
+    const StateRow freshAgain = thrust(plain, fresh, 3000);
+    expectSame(keptAgain, freshAgain, changed.EnergyState, fresh.EnergyState);
+    kept = model->KeptTrialStates();
+  }
+  EXPECT_EQ(plain.KeptTrialStates(), 0);
 }
 
 }  // namespace

@@ -251,10 +251,16 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
                                          : std::array<double, 2>{kNowhere, kNowhere};
   for (int32_t k = 1;; ++k) {
     ++c.counters.planarStates;
-    const bool solved = MCarXY::CalcPlanarState(c.planar, request, row, ay, bank, grade, curvature, correction, toe,
-                                                in.forceX, capacity, available, &tables);
-    c.counters.axleTrials += tables.trials;
-    if (!solved) return false;
+    // A later balance changes only the axles' lateral demand: where neither axle's demand crosses a trial about
+    // its search's end, the searches would end where they ended, and the balance is made from the one before.
+    if (k > 1 && c.balancesKept && MCarXY::RebalancePlanarState(c.planar, row, ay, bank, correction, tables)) {
+      ++c.counters.keptBalances;
+    } else {
+      const bool solved = MCarXY::CalcPlanarState(c.planar, request, row, ay, bank, grade, curvature, correction,
+                                                  toe, in.forceX, capacity, available, &tables);
+      c.counters.axleTrials += tables.trials;
+      if (!solved) return false;
+    }
     c.powertrain.CalcPowertrainThrust(request, capacity, available, row);
     if (c.axleSearchesNear) tables.searchNear = {row[ch::SA_F], row[ch::SA_R]};
     if (!iterate || atMiddle) break;

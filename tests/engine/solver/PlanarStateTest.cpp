@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -364,6 +365,111 @@ TEST_F(PlanarStateTest, KeptTrialsAnswerBitForBitAsAFreshSearch) {
     EXPECT_EQ(0, std::memcmp(kept.data(), alone.data(), sizeof kept)) << yaw;
   }
   EXPECT_LT(keptCalls, freshCalls / 2);
+}
+
+// A balance at another tyre yaw moment made from the balance before at the same wheels is the balance searched at
+// that moment wherever it is made, in every channel and table it writes; where it is refused it writes nothing, and
+// a search there ends on another trial. From balances at 8 and 14 m/s² with longitudinal forces and toe, at the
+// sample's slip-angle tolerance and a tenth of it: yaw moments that put each axle's demand a thousandth of a newton
+// inside and outside the force tolerance about each trial its search's end turned on, and steps of 1 to 4e5 N·mm
+// either way; each made from the balance before and, as the yaw-moment iteration makes them one after another,
+// from the last one made.
+TEST_F(PlanarStateTest, ABalanceMadeFromTheOneBeforeIsTheBalanceSearchedAtItsYawMoment) {
+  const velmora::PlanarContext& planar = Context().planar;
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  const double wheelbase = planar.geometry.wheelbase;
+  const double sampleTolerance = Event().SSSlipAngleTolerance();
+  velmora::PositionValues toe{};
+  velmora::PositionValues forceX{};
+  for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+    toe[i] = 0.05 * (i - 5.5);
+    forceX[i] = 300.0 * (i - 4);
+  }
+  constexpr double kStart = 1.0e5;  // [N·mm]
+  struct Balance {
+    bool solved = false;
+    StateRow row{};
+    velmora::PlanarTables tables;
+    velmora::AxleGripTable capacity{};
+    velmora::CornerGripTable available{};
+  };
+  const auto search = [&](const StateRow& from, double ay, double yaw, Balance& b) {
+    b.row = from;
+    velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, from[ch::SP]);
+    b.solved = MCarXY::CalcPlanarState(planar, r, b.row, ay, 0, 0, curvature, yaw, toe, forceX, b.capacity,
+                                       b.available, &b.tables);
+  };
+  const auto sameBits = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+  int32_t made = 0;
+  int32_t refused = 0;
+  for (const double tolerance : {sampleTolerance, sampleTolerance / 10}) {
+    Event().SetSSSlipAngleTolerance(tolerance);
+    for (const double lateral : {8.0, 14.0}) {
+      SCOPED_TRACE("at " + std::to_string(lateral) + " m/s², tolerance " + std::to_string(tolerance));
+      const StateRow solved = Solved(lateral);
+      const double ay = std::copysign(lateral, curvature);
+      auto before = std::make_unique<Balance>();
+      search(solved, ay, kStart, *before);
+      ASSERT_TRUE(before->solved);
+      std::array<double, 3> unturned{};  // each axle's demand without a yaw moment
+      MCarXY::CalcAxleLateralDemand(planar, 0, ay, 0, unturned);
+      std::vector<double> moments;
+      for (const double step : {1.0, 10.0, 1e2, 1e3, 1e4, 1e5, 4e5}) {
+        moments.push_back(kStart + step);
+        moments.push_back(kStart - step);
+      }
+      for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+        const velmora::AxleSearchEnd& end = before->tables.ends[axle];
+        ASSERT_TRUE(end.known) << axle;
+        std::vector<double> forces{end.origin, end.belowCoarse, end.coarse};
+        if (end.atFine) forces.insert(forces.end(), {end.belowFine, end.fine});
+        for (const double force : forces) {
+          for (const double edge : {-MCarXY::kLateralForceTolerance, 0.0, MCarXY::kLateralForceTolerance}) {
+            for (const double nudge : {-1e-3, 1e-3}) {
+              const double demand = force + edge + nudge;
+              // The front's demand is its share less the couple, the rear's its share plus it.
+              moments.push_back((axle == velmora::ePosF ? unturned[axle] - demand : demand - unturned[axle]) * wheelbase);
+            }
+          }
+        }
+      }
+      auto chain = std::make_unique<Balance>(*before);  // the balances one after another
+      for (const double yaw : moments) {
+        SCOPED_TRACE("at " + std::to_string(yaw) + " N·mm");
+        auto searched = std::make_unique<Balance>();
+        search(solved, ay, yaw, *searched);
+        auto kept = std::make_unique<Balance>(*before);
+        if (!MCarXY::RebalancePlanarState(planar, kept->row, ay, 0, yaw, kept->tables)) {
+          ++refused;
+          EXPECT_EQ(std::memcmp(kept->row.data(), before->row.data(), sizeof kept->row), 0);
+          EXPECT_TRUE(!searched->solved ||
+                      !sameBits(searched->tables.slip[velmora::ePosR], before->tables.slip[velmora::ePosR]) ||
+                      !sameBits(searched->tables.slip[velmora::ePosF], before->tables.slip[velmora::ePosF]))
+              << "a search at the new demand ends on the trials the balance before ended on";
+        } else {
+          ++made;
+          ASSERT_TRUE(searched->solved);
+          EXPECT_EQ(std::memcmp(kept->row.data(), searched->row.data(), sizeof kept->row), 0);
+          for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+            EXPECT_TRUE(sameBits(kept->tables.demand[axle], searched->tables.demand[axle])) << axle;
+            EXPECT_TRUE(sameBits(kept->tables.error[axle], searched->tables.error[axle])) << axle;
+            EXPECT_TRUE(sameBits(kept->tables.ends[axle].Force(), searched->tables.ends[axle].Force())) << axle;
+          }
+        }
+        if (!searched->solved) continue;
+        if (!MCarXY::RebalancePlanarState(planar, chain->row, ay, 0, yaw, chain->tables)) search(solved, ay, yaw, *chain);
+        ASSERT_TRUE(chain->solved);
+        EXPECT_EQ(std::memcmp(chain->row.data(), searched->row.data(), sizeof chain->row), 0) << "one after another";
+        EXPECT_EQ(std::memcmp(chain->capacity.values.data(), searched->capacity.values.data(),
+                              sizeof chain->capacity.values), 0);
+        EXPECT_EQ(std::memcmp(chain->available.values.data(), searched->available.values.data(),
+                              sizeof chain->available.values), 0);
+      }
+    }
+  }
+  Event().SetSSSlipAngleTolerance(sampleTolerance);
+  EXPECT_GT(made, 20);
+  EXPECT_GT(refused, 20);
 }
 
 TEST_F(PlanarStateTest, KeptPathAnglesFollowTheCarsGeometry) {

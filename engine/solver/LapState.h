@@ -209,8 +209,8 @@ public:
   /// a trial row as its own row), so that where a search finds the limit turns on what it turned on before.
   bool hubStartsSeeded = true;
   /// Whether a state's axle searches look first near the slip angles of the state its request was seeded from,
-  /// and at its later balances near those of the balance before (each strides out from its first trial
-  /// otherwise). Where an axle's outcome changes once along its search, the state is the same bit for bit.
+  /// and at its later balances near those of the balance before, moved by the change of each axle's demand over
+  /// its search's slope at its end where that is known (each strides out from its first trial otherwise). Where an axle's outcome changes once along its search, the state is the same bit for bit.
   bool axleSearchesNear = true;
   /// Whether a state's later balance whose axle searches would end on the trials the balance before ended on
   /// (the new yaw moment moving neither axle's demand across a trial about its end) is made from that balance

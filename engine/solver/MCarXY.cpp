@@ -332,6 +332,17 @@ bool MCarXY::EndsAlike(const AxleSearchEnd& end, double demand) noexcept {
   return !end.atFine || (!meets(end.belowFine) && meets(end.fine));
 }
 
+void MCarXY::ForecastSearchNear(const PlanarContext& c, double ay, double bank, double yawMoment, PlanarTables& t) {
+  std::array<double, 3> demand{};
+  CalcAxleLateralDemand(c, yawMoment, ay, bank, demand);
+  for (const int32_t axle : {ePosF, ePosR}) {
+    const AxleSearchEnd& end = t.ends[axle];
+    if (!end.known) continue;
+    const double move = (demand[axle] - end.Force()) / end.slope;
+    if (std::isfinite(move)) t.searchNear[axle == ePosF ? 0 : 1] = t.slip[axle] + move;
+  }
+}
+
 bool MCarXY::RebalancePlanarState(const PlanarContext& c, StateRow& row, double ay, double bank, double yawMoment,
                                   PlanarTables& t) {
   std::array<double, 3> demand{};
@@ -815,10 +826,13 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     e.origin = origin.force;
     e.belowCoarse = before.force;
     e.coarse = ending.force;
+    const Probe& end = endFine != nullptr ? *endFine : ending;
+    const Probe& below = endFine != nullptr ? *belowFine : before;
     if (endFine != nullptr) {
-      e.belowFine = belowFine->force;
-      e.fine = endFine->force;
+      e.belowFine = below.force;
+      e.fine = end.force;
     }
+    e.slope = (end.force - below.force) / (end.trial - below.trial);
   };
   double base = 0.0;
   if (ending.outcome == EAxleOutcome::Ok) {

@@ -149,6 +149,8 @@ struct AxleSearchEnd {
   double coarse = 0.0;      ///< [N] the force at the coarse step that met the demand
   double belowFine = 0.0;   ///< [N] the force at the fine step below the end (the coarse step below where that is it)
   double fine = 0.0;        ///< [N] the force at the fine step the search ended on
+  /// [N/deg] the force's slope over the step below the end (its force less the one below, over the step)
+  double slope = 0.0;
   /// The force of the trial the search ended on [N].
   double Force() const noexcept { return atFine ? fine : coarse; }
 };
@@ -373,6 +375,10 @@ public:
   /// otherwise, and nothing is written: the balance must be made in full.
   static bool RebalancePlanarState(const PlanarContext& c, StateRow& row, double ay, double bank, double yawMoment,
                                    PlanarTables& t);
+  /// Sets the slip angles the next balance's axle searches look near (the tables' `searchNear`) where the balance
+  /// the tables hold recorded its searches' ends: each axle's slip angle moved by the change of its demand at the
+  /// new tyre yaw moment [N·mm] over its search's slope at its end. The searches end as from anywhere else.
+  static void ForecastSearchNear(const PlanarContext& c, double ay, double bank, double yawMoment, PlanarTables& t);
   /// Whether an axle search at the same inputs and this lateral demand [N] ends on the trial the search that
   /// `end` records ended on.
   static bool EndsAlike(const AxleSearchEnd& end, double demand) noexcept;

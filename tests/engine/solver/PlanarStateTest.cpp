@@ -472,6 +472,83 @@ TEST_F(PlanarStateTest, ABalanceMadeFromTheOneBeforeIsTheBalanceSearchedAtItsYaw
   EXPECT_GT(refused, 20);
 }
 
+// The slip angles a balance's searches look near after the balance before, that balance's moved by each axle's
+// change of demand over its search's slope at its end, lie near where the searches at the new demand end (within a
+// quarter of the move and two fine steps), and the searches end there as they end looking near the balance
+// before's own slip angles, bit for bit, in fewer trials over the table. Yaw moments 1e3 to 4e5 N·mm either way of
+// balances at 8 and 14 m/s² with longitudinal forces and toe; an axle whose end is not known keeps its slip angle.
+TEST_F(PlanarStateTest, TheSlipAnglesALaterBalanceLooksNearMoveWithTheDemandToWhereItsSearchesEnd) {
+  const velmora::PlanarContext& planar = Context().planar;
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  const double fine = Event().SSSlipAngleTolerance();
+  velmora::PositionValues toe{};
+  velmora::PositionValues forceX{};
+  for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+    toe[i] = 0.05 * (i - 5.5);
+    forceX[i] = 300.0 * (i - 4);
+  }
+  constexpr double kStart = 1.0e5;  // [N·mm]
+  struct Balance {
+    bool solved = false;
+    StateRow row{};
+    velmora::PlanarTables tables;
+  };
+  const auto search = [&](const StateRow& from, double ay, double yaw, Balance& b) {
+    b.row = from;
+    velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, from[ch::SP]);
+    velmora::AxleGripTable capacity;
+    velmora::CornerGripTable available;
+    b.solved = MCarXY::CalcPlanarState(planar, r, b.row, ay, 0, 0, curvature, yaw, toe, forceX, capacity, available,
+                                       &b.tables);
+  };
+  int64_t trialsForecast = 0;
+  int64_t trialsBefore = 0;
+  int32_t compared = 0;
+  for (const double lateral : {8.0, 14.0}) {
+    SCOPED_TRACE("at " + std::to_string(lateral) + " m/s²");
+    const StateRow solved = Solved(lateral);
+    const double ay = std::copysign(lateral, curvature);
+    auto before = std::make_unique<Balance>();
+    search(solved, ay, kStart, *before);
+    ASSERT_TRUE(before->solved);
+    const std::array<double, 2> own{before->tables.slip[velmora::ePosF], before->tables.slip[velmora::ePosR]};
+    before->tables.searchNear = own;
+    {  // without a known end the slip angle stays
+      auto unknown = std::make_unique<Balance>(*before);
+      unknown->tables.ends[velmora::ePosF].known = false;
+      MCarXY::ForecastSearchNear(planar, ay, 0, kStart + 1e5, unknown->tables);
+      EXPECT_EQ(std::bit_cast<uint64_t>(unknown->tables.searchNear[0]), std::bit_cast<uint64_t>(own[0]));
+      EXPECT_NE(std::bit_cast<uint64_t>(unknown->tables.searchNear[1]), std::bit_cast<uint64_t>(own[1]));
+    }
+    for (const double step : {1e3, 1e4, 5e4, 1e5, 2e5, 4e5}) {
+      for (const double sign : {-1.0, 1.0}) {
+        const double yaw = kStart + sign * step;
+        SCOPED_TRACE("at " + std::to_string(yaw) + " N·mm");
+        auto forecast = std::make_unique<Balance>(*before);
+        MCarXY::ForecastSearchNear(planar, ay, 0, yaw, forecast->tables);
+        const std::array<double, 2> near = forecast->tables.searchNear;
+        auto plain = std::make_unique<Balance>(*before);
+        search(solved, ay, yaw, *forecast);
+        search(solved, ay, yaw, *plain);
+        ASSERT_EQ(forecast->solved, plain->solved);
+        if (!forecast->solved) continue;
+        ++compared;
+        EXPECT_EQ(std::memcmp(forecast->row.data(), plain->row.data(), sizeof plain->row), 0);
+        trialsForecast += forecast->tables.trials;
+        trialsBefore += plain->tables.trials;
+        for (const int32_t axle : {velmora::ePosF, velmora::ePosR}) {
+          const std::size_t k = axle == velmora::ePosF ? 0 : 1;
+          const double end = forecast->tables.slip[axle];
+          EXPECT_LE(std::fabs(near[k] - end), 0.25 * std::fabs(end - own[k]) + 2 * fine)
+              << axle << ": looked near " << near[k] << "°, ended at " << end << "° from " << own[k] << "°";
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 16);
+  EXPECT_LT(trialsForecast, trialsBefore);
+}
+
 TEST_F(PlanarStateTest, KeptPathAnglesFollowTheCarsGeometry) {
   // The kept rear path angles are taken with the geometry a rear search starts with, and its trials read them
   // without asking again: a balance after the wheelbase, the rear track or the mass split changed (and back) must

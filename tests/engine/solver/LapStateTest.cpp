@@ -6,6 +6,8 @@
 // channels.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -63,6 +65,33 @@ velmora::StateRequest RequestAfter(LapStateTest& t, const velmora::Track& track,
   r.AX = k.ax;
   if (k.held) r.Speed = k.speed;
   return r;
+}
+
+/// The row a run's first row is solved from: a cornering state at the run's speed on the segment before it (after
+/// it braking), solved; none before cornering trials, whose first is unseeded.
+StateRow RunNeighbour(LapStateTest& t, const velmora::Track& track, const RowRun& k) {
+  StateRow row{};
+  if (k.sense == velmora::eSenseCornering) return row;
+  velmora::StateRequest first =
+      t.Request(k.sense == velmora::eSenseBraking ? track.NextSegment(k.first) : track.PreviousSegment(k.first),
+                velmora::eSenseCornering, k.speed);
+  EXPECT_TRUE(velmora::Lap::CalcState(t.Context(), first, row));
+  return row;
+}
+
+/// The runs of rows through the sample's corner as the passes solve them: accelerating through it at a held speed
+/// and near the car's limit there, along the straight, braking into it, and cornering trials on it.
+std::array<RowRun, 5> RunsThroughTheCorner(const velmora::Track& track, int32_t curve, int32_t straight) {
+  const int32_t beforeCurve = track.PreviousSegment(track.PreviousSegment(curve));
+  int32_t intoCurve = curve;
+  for (int32_t i = 0; i < 8; ++i) intoCurve = track.NextSegment(intoCurve);
+  return {{
+      {"accelerating through the corner", velmora::eSenseAccelerating, beforeCurve, 26, 1, true},
+      {"accelerating through the corner near its limit", velmora::eSenseAccelerating, beforeCurve, 40, 1, true},
+      {"accelerating along the straight", velmora::eSenseAccelerating, track.NextSegment(straight), 40, 4, false},
+      {"braking into the corner", velmora::eSenseBraking, intoCurve, 26, -12, false},
+      {"cornering trials", velmora::eSenseCornering, curve, 0, 0, false},
+  }};
 }
 
 TEST_F(LapStateTest, ConstantSpeedOnAStraightBalancesDragAndRollingResistance) {
@@ -612,28 +641,13 @@ TEST_F(LapStateTest, AStatesAxleSearchesLookingNearTheSlipAnglesOfItsSeedEndAsFr
   const velmora::Track& track = Event().TrackModule();
   ASSERT_TRUE(Event().SSIterateUTYM());
   using Case = RowRun;
-  const int32_t beforeCurve = track.PreviousSegment(track.PreviousSegment(curve_));
-  int32_t intoCurve = curve_;
-  for (int32_t i = 0; i < 8; ++i) intoCurve = track.NextSegment(intoCurve);
-  const Case cases[] = {
-      {"accelerating through the corner", velmora::eSenseAccelerating, beforeCurve, 26, 1, true},
-      {"accelerating through the corner near its limit", velmora::eSenseAccelerating, beforeCurve, 40, 1, true},
-      {"accelerating along the straight", velmora::eSenseAccelerating, track.NextSegment(straight_), 40, 4, false},
-      {"braking into the corner", velmora::eSenseBraking, intoCurve, 26, -12, false},
-      {"cornering trials", velmora::eSenseCornering, curve_, 0, 0, false},
-  };
+  const auto cases = RunsThroughTheCorner(track, curve_, straight_);
   constexpr int32_t kRows = 16;
   int64_t trialsNear = 0, trialsOut = 0, refused = 0, solves = 0;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    const bool cornering = k.sense == velmora::eSenseCornering;
     const bool braking = k.sense == velmora::eSenseBraking;
-    StateRow previous{};
-    if (!cornering) {
-      StateRequest first =
-          Request(braking ? track.NextSegment(k.first) : track.PreviousSegment(k.first), velmora::eSenseCornering, k.speed);
-      ASSERT_TRUE(velmora::Lap::CalcState(c, first, previous));
-    }
+    StateRow previous = RunNeighbour(*this, track, k);
     int32_t segment = k.first;
     for (int32_t i = 0; i < kRows; ++i) {
       SCOPED_TRACE("row " + std::to_string(i));
@@ -687,16 +701,7 @@ TEST_F(LapStateTest, AStatesBalanceMadeFromTheOneBeforeIsTheBalanceSearched) {
   const velmora::Track& track = Event().TrackModule();
   ASSERT_TRUE(Event().SSIterateUTYM());
   const double sampleTolerance = Event().SSSlipAngleTolerance();
-  const int32_t beforeCurve = track.PreviousSegment(track.PreviousSegment(curve_));
-  int32_t intoCurve = curve_;
-  for (int32_t i = 0; i < 8; ++i) intoCurve = track.NextSegment(intoCurve);
-  const RowRun cases[] = {
-      {"accelerating through the corner", velmora::eSenseAccelerating, beforeCurve, 26, 1, true},
-      {"accelerating through the corner near its limit", velmora::eSenseAccelerating, beforeCurve, 40, 1, true},
-      {"accelerating along the straight", velmora::eSenseAccelerating, track.NextSegment(straight_), 40, 4, false},
-      {"braking into the corner", velmora::eSenseBraking, intoCurve, 26, -12, false},
-      {"cornering trials", velmora::eSenseCornering, curve_, 0, 0, false},
-  };
+  const auto cases = RunsThroughTheCorner(track, curve_, straight_);
   constexpr int32_t kRows = 12;
   for (const double tolerance : {sampleTolerance, sampleTolerance / 10}) {
     SCOPED_TRACE("slip-angle tolerance " + std::to_string(tolerance));
@@ -704,14 +709,8 @@ TEST_F(LapStateTest, AStatesBalanceMadeFromTheOneBeforeIsTheBalanceSearched) {
     int64_t trialsKept = 0, trialsSearched = 0, kept = 0, refused = 0;
     for (const RowRun& k : cases) {
       SCOPED_TRACE(k.what);
-      const bool cornering = k.sense == velmora::eSenseCornering;
       const bool braking = k.sense == velmora::eSenseBraking;
-      StateRow previous{};
-      if (!cornering) {
-        StateRequest first = Request(braking ? track.NextSegment(k.first) : track.PreviousSegment(k.first),
-                                     velmora::eSenseCornering, k.speed);
-        ASSERT_TRUE(velmora::Lap::CalcState(c, first, previous));
-      }
+      StateRow previous = RunNeighbour(*this, track, k);
       int32_t segment = k.first;
       for (int32_t i = 0; i < kRows; ++i) {
         SCOPED_TRACE("row " + std::to_string(i));

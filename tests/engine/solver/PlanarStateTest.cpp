@@ -64,6 +64,31 @@ protected:
       tyre.Refresh();
     }
   }
+  /// A balance into tables of its own, with its grip tables.
+  struct Balance {
+    bool solved = false;
+    StateRow row{};
+    velmora::PlanarTables tables;
+    velmora::AxleGripTable capacity{};
+    velmora::CornerGripTable available{};
+  };
+  /// Each wheel's toe [deg] and longitudinal force [N], unlike at every wheel.
+  static void UnlikeWheels(velmora::PositionValues& toe, velmora::PositionValues& forceX) {
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+      toe[i] = 0.05 * (i - 5.5);
+      forceX[i] = 300.0 * (i - 4);
+    }
+  }
+  /// The balance of `from`'s wheels on the corner at a lateral acceleration [m/s²] and tyre yaw moment [N·mm],
+  /// with each wheel's toe [deg] and longitudinal force [N], into `b` (its tables as they stand).
+  void BalanceAt(const StateRow& from, double ay, double yaw, const velmora::PositionValues& toe,
+                 const velmora::PositionValues& forceX, Balance& b) {
+    b.row = from;
+    velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, from[ch::SP]);
+    const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+    b.solved = MCarXY::CalcPlanarState(Context().planar, r, b.row, ay, 0, 0, curvature, yaw, toe, forceX, b.capacity,
+                                       b.available, &b.tables);
+  }
   bool Planar(StateRow& row, double ay, velmora::PlanarTables* tables = nullptr) {
     velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, row[ch::SP]);
     velmora::AxleGripTable capacity;
@@ -381,23 +406,10 @@ TEST_F(PlanarStateTest, ABalanceMadeFromTheOneBeforeIsTheBalanceSearchedAtItsYaw
   const double sampleTolerance = Event().SSSlipAngleTolerance();
   velmora::PositionValues toe{};
   velmora::PositionValues forceX{};
-  for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-    toe[i] = 0.05 * (i - 5.5);
-    forceX[i] = 300.0 * (i - 4);
-  }
+  UnlikeWheels(toe, forceX);
   constexpr double kStart = 1.0e5;  // [N·mm]
-  struct Balance {
-    bool solved = false;
-    StateRow row{};
-    velmora::PlanarTables tables;
-    velmora::AxleGripTable capacity{};
-    velmora::CornerGripTable available{};
-  };
   const auto search = [&](const StateRow& from, double ay, double yaw, Balance& b) {
-    b.row = from;
-    velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, from[ch::SP]);
-    b.solved = MCarXY::CalcPlanarState(planar, r, b.row, ay, 0, 0, curvature, yaw, toe, forceX, b.capacity,
-                                       b.available, &b.tables);
+    BalanceAt(from, ay, yaw, toe, forceX, b);
   };
   const auto sameBits = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
   int32_t made = 0;
@@ -483,23 +495,10 @@ TEST_F(PlanarStateTest, TheSlipAnglesALaterBalanceLooksNearMoveWithTheDemandToWh
   const double fine = Event().SSSlipAngleTolerance();
   velmora::PositionValues toe{};
   velmora::PositionValues forceX{};
-  for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-    toe[i] = 0.05 * (i - 5.5);
-    forceX[i] = 300.0 * (i - 4);
-  }
+  UnlikeWheels(toe, forceX);
   constexpr double kStart = 1.0e5;  // [N·mm]
-  struct Balance {
-    bool solved = false;
-    StateRow row{};
-    velmora::PlanarTables tables;
-  };
   const auto search = [&](const StateRow& from, double ay, double yaw, Balance& b) {
-    b.row = from;
-    velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, from[ch::SP]);
-    velmora::AxleGripTable capacity;
-    velmora::CornerGripTable available;
-    b.solved = MCarXY::CalcPlanarState(planar, r, b.row, ay, 0, 0, curvature, yaw, toe, forceX, capacity, available,
-                                       &b.tables);
+    BalanceAt(from, ay, yaw, toe, forceX, b);
   };
   int64_t trialsForecast = 0;
   int64_t trialsBefore = 0;

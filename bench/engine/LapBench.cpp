@@ -121,6 +121,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0, runJumps = 0;
   velmora::Lap::LapSolver::PassStateCounts spent;  // where the pass's states went, summed over the laps
   int64_t pageFaults = 0, reusedTrials = 0, residentGrowth = 0;
+  int64_t keptBalances = 0, axleTrials = 0;
   double lapMs = 0.0, solveMs = 0.0;
   for (auto _ : state) {
     const int64_t residentBefore = ResidentBytes();  // read outside the lap's time
@@ -152,6 +153,8 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     residentGrowth = std::max(residentGrowth, ResidentBytes() - residentBefore);
     states += context.counters.states;
     balances += context.counters.planarStates;
+    keptBalances += context.counters.keptBalances;
+    axleTrials += context.counters.axleTrials;
     unsettled += context.counters.unsettledStates;
     trials += solver.CorneringTrials();
     apexStates += solver.CornerSearches().apexStates;
@@ -184,6 +187,12 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["states_per_segment"] = static_cast<double>(states) / segments;
   // The planar balances a state solves (the tyre yaw-moment iteration's).
   state.counters["balances_per_state"] = states > 0 ? static_cast<double>(balances) / static_cast<double>(states) : 0.0;
+  // Of those, the ones made from the balance before without searching (its axle searches' ends held at the new
+  // demand), and the axle trials of the searched ones.
+  state.counters["kept_balances_per_state"] =
+      states > 0 ? static_cast<double>(keptBalances) / static_cast<double>(states) : 0.0;
+  state.counters["axle_trials_per_searched_balance"] =
+      balances > keptBalances ? static_cast<double>(axleTrials) / static_cast<double>(balances - keptBalances) : 0.0;
   // The states a lap leaves at the iteration's last balance without settling.
   state.counters["unsettled_states"] = static_cast<double>(unsettled) / static_cast<double>(laps);
   state.counters["corner_trials_per_segment"] = static_cast<double>(trials) / segments;

@@ -245,16 +245,24 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
   bool atMiddle = false;
   PlanarTables& tables = c.planarTables;  // cleared by each balance
   // The axle searches look first near the slip angles of the state the request was seeded from, then near those
-  // of the balance before.
+  // of the balance before, moved with the demand.
   constexpr double kNowhere = std::numeric_limits<double>::quiet_NaN();
   tables.searchNear = c.axleSearchesNear ? std::array<double, 2>{request.SlipAngleF, request.SlipAngleR}
                                          : std::array<double, 2>{kNowhere, kNowhere};
   for (int32_t k = 1;; ++k) {
     ++c.counters.planarStates;
-    const bool solved = MCarXY::CalcPlanarState(c.planar, request, row, ay, bank, grade, curvature, correction, toe,
-                                                in.forceX, capacity, available, &tables);
-    c.counters.axleTrials += tables.trials;
-    if (!solved) return false;
+    // A later balance changes only the axles' lateral demand: where neither axle's demand crosses a trial about
+    // its search's end, the searches would end where they ended, and the balance is made from the one before.
+    if (k > 1 && c.balancesKept && MCarXY::RebalancePlanarState(c.planar, row, ay, bank, correction, tables)) {
+      ++c.counters.keptBalances;
+    } else {
+      // Near the slip angles the balance before's move to with the new demand, over each search's slope at its end.
+      if (k > 1 && c.axleSearchesNear) MCarXY::ForecastSearchNear(c.planar, ay, bank, correction, tables);
+      const bool solved = MCarXY::CalcPlanarState(c.planar, request, row, ay, bank, grade, curvature, correction,
+                                                  toe, in.forceX, capacity, available, &tables);
+      c.counters.axleTrials += tables.trials;
+      if (!solved) return false;
+    }
     c.powertrain.CalcPowertrainThrust(request, capacity, available, row);
     if (c.axleSearchesNear) tables.searchNear = {row[ch::SA_F], row[ch::SA_R]};
     if (!iterate || atMiddle) break;

@@ -42,7 +42,8 @@ public:
 struct LapStateCounters {
   int64_t states = 0;          ///< CalcState calls
   int64_t verticalStates = 0;  ///< Vertical states solved
-  int64_t planarStates = 0;    ///< Planar balances solved
+  int64_t planarStates = 0;    ///< Planar balances solved (searched or kept)
+  int64_t keptBalances = 0;    ///< Planar balances made from the balance before without searching
   int64_t unsettledStates = 0; ///< States whose tyre yaw-moment iteration ended at its last balance unsettled
   int64_t cycledStates = 0;    ///< States whose tyre yaw-moment iteration ended a two-cycle at its middle
   int64_t tyreCalls = 0;       ///< Tyre evaluations of the state itself (aligning torques, driven wheel slip)
@@ -208,9 +209,13 @@ public:
   /// a trial row as its own row), so that where a search finds the limit turns on what it turned on before.
   bool hubStartsSeeded = true;
   /// Whether a state's axle searches look first near the slip angles of the state its request was seeded from,
-  /// and at its later balances near those of the balance before (each strides out from its first trial
-  /// otherwise). Where an axle's outcome changes once along its search, the state is the same bit for bit.
+  /// and at its later balances near those of the balance before, moved by the change of each axle's demand over
+  /// its search's slope at its end where that is known (each strides out from its first trial otherwise). Where an axle's outcome changes once along its search, the state is the same bit for bit.
   bool axleSearchesNear = true;
+  /// Whether a state's later balance whose axle searches would end on the trials the balance before ended on
+  /// (the new yaw moment moving neither axle's demand across a trial about its end) is made from that balance
+  /// without searching. The state is the same bit for bit either way.
+  bool balancesKept = true;
 
 private:
   std::chrono::steady_clock::time_point lastPoll_{};

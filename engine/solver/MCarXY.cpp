@@ -226,6 +226,30 @@ PlanarContext PlanarContext::FromEvent(SimEvent& event, const VerticalContext& v
 
 // --- planar balance ---------------------------------------------------------------------------------
 
+namespace {
+
+/// The channels of a balance that its lateral demand decides beyond its searches' ends: the yaw moment it was
+/// made at, the searches' summed error, each axle's grip used, and the resistances with the cornering drag.
+void WriteDemandChannels(const PlanarContext& c, StateRow& row, const PlanarTables& t, double yawMoment,
+                         double totalError) {
+  row[ch::MZD] = yawMoment / 1000.0;
+  row[ch::QCDE] = totalError;
+  // An axle without load uses no grip (rather than dividing by zero).
+  const double loadF = row[ch::ZT_FL] + row[ch::ZT_FR];
+  const double loadR = row[ch::ZT_RL] + row[ch::ZT_RR];
+  row[ch::MU_F] = loadF != 0.0 ? std::hypot(t.demand[ePosF], t.capacity[ePosF]) / loadF : 0.0;
+  row[ch::MU_R] = loadR != 0.0 ? std::hypot(t.demand[ePosR], t.capacity[ePosR]) / loadR : 0.0;
+  const double corneringDrag =
+      std::fabs(t.demand[ePosF] + t.demand[ePosR]) * c.vertical->tyres->CorneringDragFactor();
+  // The row reports aerodynamic drag as a force along the direction of travel (negative for drag), so
+  // as a resistance it enters with its sign reversed.
+  const double aeroResistance = -row[ch::XA];
+  row[ch::XR] = row[ch::XTS_T] + aeroResistance + corneringDrag + t.gradeForce + t.rolling;
+  row[ch::XTD] = row[ch::XTS_T] + corneringDrag + t.rolling;
+}
+
+}  // namespace
+
 bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request, StateRow& row, double ay,
                              double bank, double grade, double curvature, double yawMoment,
                              const PositionValues& toe, const PositionValues& forceX, AxleGripTable& capacity,
@@ -262,8 +286,6 @@ bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request
   if (!solved) return false;
 
   const Suspension& suspension = *c.vertical->suspension;
-  row[ch::MZD] = yawMoment / 1000.0;
-  row[ch::QCDE] = totalError;
   row[ch::SA_F] = t.slip[ePosF];
   row[ch::SA_R] = t.slip[ePosR];
   row[ch::STK] = kinematicSteer;
@@ -278,12 +300,6 @@ bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request
     row[ch::TXA_FL + k] = t.availableX[i];
     row[ch::TY_FL + k] = t.lateral[i];
   }
-  // An axle without load uses no grip (rather than dividing by zero).
-  const double loadF = row[ch::ZT_FL] + row[ch::ZT_FR];
-  const double loadR = row[ch::ZT_RL] + row[ch::ZT_RR];
-  row[ch::MU_F] = loadF != 0.0 ? std::hypot(t.demand[ePosF], t.capacity[ePosF]) / loadF : 0.0;
-  row[ch::MU_R] = loadR != 0.0 ? std::hypot(t.demand[ePosR], t.capacity[ePosR]) / loadR : 0.0;
-
   for (int32_t i = ePosFL; i <= ePosRR; ++i) row[ch::XTS_FL + CornerIndex(i)] = t.scrub[i];
   row[ch::XTS_F] = t.scrub[ePosFL] + t.scrub[ePosFR];
   row[ch::XTS_R] = t.scrub[ePosRL] + t.scrub[ePosRR];
@@ -295,15 +311,46 @@ bool MCarXY::CalcPlanarState(const PlanarContext& c, const StateRequest& request
     load[i] = row[ch::ZT_FL + CornerIndex(i)];
     camber[i] = row[ch::CA_FL + CornerIndex(i)];
   }
-  const double gradeForce = c.totalMass * kGravity * c.road.GradeSine(grade);  // GradeForce's
-  const double rolling = RollingResistanceTotal(c, row[ch::SP], load, camber, row);
-  const double corneringDrag =
-      std::fabs(t.demand[ePosF] + t.demand[ePosR]) * c.vertical->tyres->CorneringDragFactor();
-  // The row reports aerodynamic drag as a force along the direction of travel (negative for drag), so
-  // as a resistance it enters with its sign reversed.
-  const double aeroResistance = -row[ch::XA];
-  row[ch::XR] = row[ch::XTS_T] + aeroResistance + corneringDrag + gradeForce + rolling;
-  row[ch::XTD] = row[ch::XTS_T] + corneringDrag + rolling;
+  t.gradeForce = c.totalMass * kGravity * c.road.GradeSine(grade);  // GradeForce's
+  t.rolling = RollingResistanceTotal(c, row[ch::SP], load, camber, row);
+  WriteDemandChannels(c, row, t, yawMoment, totalError);
+  return true;
+}
+
+bool MCarXY::EndsAlike(const AxleSearchEnd& end, double demand) noexcept {
+  if (!end.known) return false;
+  // Each trial classed as the search classes it: the demand met where the error is within the tolerance or
+  // on the far side of the balance.
+  const auto meets = [&end, demand](double force) {
+    const double error = demand - force;
+    return std::fabs(error) <= kLateralForceTolerance || end.direction * error <= 0.0;
+  };
+  const int32_t direction = demand - end.origin < 0.0 ? -1 : 1;
+  if (direction != end.direction || meets(end.origin) || meets(end.belowCoarse) || !meets(end.coarse)) return false;
+  const bool atCoarse = std::fabs(demand - end.coarse) <= kLateralForceTolerance || end.fineOnly;
+  if (atCoarse == end.atFine) return false;
+  return !end.atFine || (!meets(end.belowFine) && meets(end.fine));
+}
+
+void MCarXY::ForecastSearchNear(const PlanarContext& c, double ay, double bank, double yawMoment, PlanarTables& t) {
+  std::array<double, 3> demand{};
+  CalcAxleLateralDemand(c, yawMoment, ay, bank, demand);
+  for (const int32_t axle : {ePosF, ePosR}) {
+    const AxleSearchEnd& end = t.ends[axle];
+    if (!end.known) continue;
+    const double move = (demand[axle] - end.Force()) / end.slope;
+    if (std::isfinite(move)) t.searchNear[axle == ePosF ? 0 : 1] = t.slip[axle] + move;
+  }
+}
+
+bool MCarXY::RebalancePlanarState(const PlanarContext& c, StateRow& row, double ay, double bank, double yawMoment,
+                                  PlanarTables& t) {
+  std::array<double, 3> demand{};
+  CalcAxleLateralDemand(c, yawMoment, ay, bank, demand);
+  if (!EndsAlike(t.ends[ePosR], demand[ePosR]) || !EndsAlike(t.ends[ePosF], demand[ePosF])) return false;
+  t.demand = demand;
+  for (const int32_t axle : {ePosR, ePosF}) t.error[axle] = demand[axle] - t.ends[axle].Force();
+  WriteDemandChannels(c, row, t, yawMoment, t.error[ePosF] + t.error[ePosR]);
   return true;
 }
 
@@ -359,6 +406,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const auto fineStep = [&event] { return std::max(event.SSSlipAngleTolerance(), kMinFineStep); };
   const double tol = event.SSSlipAngleTolerance();
   double step = tol > kMinCoarseStep ? tol : kMinCoarseStep;
+  t.ends[axle] = AxleSearchEnd{};
 
   // Trials made before at these inputs are answered from what they found; not while an external model
   // reads the row, as its answers may depend on more than the inputs.
@@ -643,8 +691,6 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     // doubled, never beyond kMaxStride; beyond the force's peak, kMaxStridePastPeak).
     constexpr int64_t kMaxStride = 8;
     constexpr int64_t kMaxStridePastPeak = 32;
-    // The share of a grid step by which a slip angle expected at a step may lie past it.
-    constexpr double kNearSlack = 1e-6;
     kBefore = 0;
     Probe older = origin;  // the one before `before`, at grid step kOlder
     int64_t kOlder = 0;
@@ -658,6 +704,8 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     // trial, meeting any peak of the force on the way, as it does without a slip angle to look near.
     bool bracketed = false;
     bool goneOn = false;
+    // The share of a grid step by which a slip angle expected at a step may lie past it.
+    constexpr double kNearSlack = 1e-6;
     const double near = t.searchNear[axle == ePosF ? 0 : 1];
     if (std::isfinite(near)) {
       const double steps = std::ceil(direction * (near - first) / coarse - kNearSlack);
@@ -766,10 +814,31 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
 
   // Where the walk goes on at the fine step: from one coarse step back past the balance, from two back after a
   // saturated trial where the force turned (the trend of the two grid steps before it).
+  // What the end turned on, where the search ended "ok" past its first trial (`before` at the coarse step below
+  // `ending`) and no external model answers the trials.
+  const auto keepEnd = [&](const Probe* belowFine, const Probe* endFine) {
+    if (kEnding < 1 || c.vertical->mirrorRow || (endFine != nullptr && endFine->outcome != EAxleOutcome::Ok)) return;
+    AxleSearchEnd& e = t.ends[axle];
+    e.known = true;
+    e.atFine = endFine != nullptr;
+    e.fineOnly = isFine;
+    e.direction = direction;
+    e.origin = origin.force;
+    e.belowCoarse = before.force;
+    e.coarse = ending.force;
+    const Probe& end = endFine != nullptr ? *endFine : ending;
+    const Probe& below = endFine != nullptr ? *belowFine : before;
+    if (endFine != nullptr) {
+      e.belowFine = below.force;
+      e.fine = end.force;
+    }
+    e.slope = (end.force - below.force) / (end.trial - below.trial);
+  };
   double base = 0.0;
   if (ending.outcome == EAxleOutcome::Ok) {
     if (std::fabs(ending.error) <= kLateralForceTolerance || isFine) {
       finish(ending);
+      keepEnd(nullptr, nullptr);
       return;
     }
     base = ending.trial - direction * coarse;
@@ -801,6 +870,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     const int64_t j = firstEnding(atFine, jBelow, below, jEnding, fineEnding);
     if (j < jEnding || std::bit_cast<uint64_t>(atFine(j)) == std::bit_cast<uint64_t>(fineEnding.trial)) {
       finish(fineEnding);
+      keepEnd(&below, &fineEnding);
       return;
     }
     // The stand-in: the fine step itself, and on while the walk would go on.
@@ -810,6 +880,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     }
     if (endsWalk(fineEnding)) {
       finish(fineEnding);
+      if (jEnding == j) keepEnd(&below, &fineEnding);
       return;
     }
   } else {

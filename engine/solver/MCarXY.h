@@ -135,6 +135,26 @@ struct PlanarContext {
   static PlanarContext FromEvent(SimEvent& event, const VerticalContext& vertical);
 };
 
+/// What one axle search's end turned on, where only its lateral demand decides whether a search at the same
+/// inputs ends on the same trial: the demand's side (the sign of the first trial's error), and the forces of the
+/// trials about the end, each of which a search at another demand classes anew. Known only for a search that
+/// ended "ok" past its first trial, on the coarse step that met the demand or on a fine step up to it.
+struct AxleSearchEnd {
+  bool known = false;
+  bool atFine = false;   ///< ended on the fine grid (else on the coarse step that met the demand)
+  bool fineOnly = false; ///< the fine step was no finer than the coarse one (no fine stage)
+  int32_t direction = 0; ///< the demand's side of the first trial: -1 or 1
+  double origin = 0.0;      ///< [N] the first trial's force
+  double belowCoarse = 0.0; ///< [N] the force at the coarse step below the one that met the demand
+  double coarse = 0.0;      ///< [N] the force at the coarse step that met the demand
+  double belowFine = 0.0;   ///< [N] the force at the fine step below the end (the coarse step below where that is it)
+  double fine = 0.0;        ///< [N] the force at the fine step the search ended on
+  /// [N/deg] the force's slope over the step below the end (its force less the one below, over the step)
+  double slope = 0.0;
+  /// The force of the trial the search ended on [N].
+  double Force() const noexcept { return atFine ? fine : coarse; }
+};
+
 /// The working tables of one planar solution, by position, but for the tyres' friction ellipses.
 struct PlanarSolution {
   std::array<double, 3> demand{};      ///< axles 1-2: lateral force demand [N]
@@ -157,6 +177,10 @@ struct PlanarSolution {
   std::array<double, 3> reached{};
   std::array<EAxleOutcome, 3> outcome{};
   int64_t trials = 0;                  ///< Axle trials of the solution
+  /// axles 1-2: what each search's end turned on (the searches of a written balance)
+  std::array<AxleSearchEnd, 3> ends{};
+  double gradeForce = 0.0;  ///< the grade's resistance the written balance counted [N]
+  double rolling = 0.0;     ///< the tyres' rolling resistance the written balance counted [N]
 };
 
 /// The trial values of an axle search along a grid, from its first value by an increment: each the one before
@@ -343,6 +367,21 @@ public:
                               double bank, double grade, double curvature, double yawMoment,
                               const PositionValues& toe, const PositionValues& forceX, AxleGripTable& capacity,
                               CornerGripTable& availableX, PlanarTables* tablesOut = nullptr);
+  /// The balance at another tyre yaw moment [N·mm] made from the last one the tables hold (the same state's,
+  /// at the same lateral acceleration and bank) where the two axle searches would end on the trials they ended
+  /// on, bit for bit: the demand at the new moment lies, for each axle, on the same side of every trial about
+  /// its search's end. The row and tables are then those the balance itself writes (the slip angles, wheels and
+  /// grip as they stand; the demand, its errors, the grip used and the resistances anew) and it is true. False
+  /// otherwise, and nothing is written: the balance must be made in full.
+  static bool RebalancePlanarState(const PlanarContext& c, StateRow& row, double ay, double bank, double yawMoment,
+                                   PlanarTables& t);
+  /// Sets the slip angles the next balance's axle searches look near (the tables' `searchNear`) where the balance
+  /// the tables hold recorded its searches' ends: each axle's slip angle moved by the change of its demand at the
+  /// new tyre yaw moment [N·mm] over its search's slope at its end. The searches end as from anywhere else.
+  static void ForecastSearchNear(const PlanarContext& c, double ay, double bank, double yawMoment, PlanarTables& t);
+  /// Whether an axle search at the same inputs and this lateral demand [N] ends on the trial the search that
+  /// `end` records ended on.
+  static bool EndsAlike(const AxleSearchEnd& end, double demand) noexcept;
   /// Each wheel's friction used: its combined tyre force over its load (none without load). Made once the
   /// row's longitudinal tyre forces are final, after the drive and brakes are shared out.
   static void CalcWheelFrictionUse(StateRow& row);

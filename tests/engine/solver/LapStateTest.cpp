@@ -6,6 +6,8 @@
 // channels.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -63,6 +65,33 @@ velmora::StateRequest RequestAfter(LapStateTest& t, const velmora::Track& track,
   r.AX = k.ax;
   if (k.held) r.Speed = k.speed;
   return r;
+}
+
+/// The row a run's first row is solved from: a cornering state at the run's speed on the segment before it (after
+/// it braking), solved; none before cornering trials, whose first is unseeded.
+StateRow RunNeighbour(LapStateTest& t, const velmora::Track& track, const RowRun& k) {
+  StateRow row{};
+  if (k.sense == velmora::eSenseCornering) return row;
+  velmora::StateRequest first =
+      t.Request(k.sense == velmora::eSenseBraking ? track.NextSegment(k.first) : track.PreviousSegment(k.first),
+                velmora::eSenseCornering, k.speed);
+  EXPECT_TRUE(velmora::Lap::CalcState(t.Context(), first, row));
+  return row;
+}
+
+/// The runs of rows through the sample's corner as the passes solve them: accelerating through it at a held speed
+/// and near the car's limit there, along the straight, braking into it, and cornering trials on it.
+std::array<RowRun, 5> RunsThroughTheCorner(const velmora::Track& track, int32_t curve, int32_t straight) {
+  const int32_t beforeCurve = track.PreviousSegment(track.PreviousSegment(curve));
+  int32_t intoCurve = curve;
+  for (int32_t i = 0; i < 8; ++i) intoCurve = track.NextSegment(intoCurve);
+  return {{
+      {"accelerating through the corner", velmora::eSenseAccelerating, beforeCurve, 26, 1, true},
+      {"accelerating through the corner near its limit", velmora::eSenseAccelerating, beforeCurve, 40, 1, true},
+      {"accelerating along the straight", velmora::eSenseAccelerating, track.NextSegment(straight), 40, 4, false},
+      {"braking into the corner", velmora::eSenseBraking, intoCurve, 26, -12, false},
+      {"cornering trials", velmora::eSenseCornering, curve, 0, 0, false},
+  }};
 }
 
 TEST_F(LapStateTest, ConstantSpeedOnAStraightBalancesDragAndRollingResistance) {
@@ -612,28 +641,13 @@ TEST_F(LapStateTest, AStatesAxleSearchesLookingNearTheSlipAnglesOfItsSeedEndAsFr
   const velmora::Track& track = Event().TrackModule();
   ASSERT_TRUE(Event().SSIterateUTYM());
   using Case = RowRun;
-  const int32_t beforeCurve = track.PreviousSegment(track.PreviousSegment(curve_));
-  int32_t intoCurve = curve_;
-  for (int32_t i = 0; i < 8; ++i) intoCurve = track.NextSegment(intoCurve);
-  const Case cases[] = {
-      {"accelerating through the corner", velmora::eSenseAccelerating, beforeCurve, 26, 1, true},
-      {"accelerating through the corner near its limit", velmora::eSenseAccelerating, beforeCurve, 40, 1, true},
-      {"accelerating along the straight", velmora::eSenseAccelerating, track.NextSegment(straight_), 40, 4, false},
-      {"braking into the corner", velmora::eSenseBraking, intoCurve, 26, -12, false},
-      {"cornering trials", velmora::eSenseCornering, curve_, 0, 0, false},
-  };
+  const auto cases = RunsThroughTheCorner(track, curve_, straight_);
   constexpr int32_t kRows = 16;
   int64_t trialsNear = 0, trialsOut = 0, refused = 0, solves = 0;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    const bool cornering = k.sense == velmora::eSenseCornering;
     const bool braking = k.sense == velmora::eSenseBraking;
-    StateRow previous{};
-    if (!cornering) {
-      StateRequest first =
-          Request(braking ? track.NextSegment(k.first) : track.PreviousSegment(k.first), velmora::eSenseCornering, k.speed);
-      ASSERT_TRUE(velmora::Lap::CalcState(c, first, previous));
-    }
+    StateRow previous = RunNeighbour(*this, track, k);
     int32_t segment = k.first;
     for (int32_t i = 0; i < kRows; ++i) {
       SCOPED_TRACE("row " + std::to_string(i));
@@ -671,4 +685,81 @@ TEST_F(LapStateTest, AStatesAxleSearchesLookingNearTheSlipAnglesOfItsSeedEndAsFr
   EXPECT_GT(refused, 0) << "the cornering trials pass the car's limit";
   EXPECT_LT(refused * 4, solves);
   EXPECT_LT(trialsNear * 4, trialsOut * 3) << trialsNear << " axle trials looking near, " << trialsOut << " without";
+}
+
+// A state's later balance whose axle searches would end on the trials the balance before ended on is made from that
+// balance without searching: the state is the one every balance searched gives, bit for bit, refused where that
+// is, with the same balances. Rows solved one from the next as the passes solve them (accelerating through the
+// sample's corner and near its limit, along the straight, braking into the corner, cornering trials from 0.6 g to
+// beyond the limit), each from its own start, from no correction and from a far one (which take it through
+// balances whose demand moves widely), at the sample's slip-angle tolerance and at a tenth of it (a finer grid,
+// whose ends a new demand crosses more often): every row alike, balances made so at each tolerance, in fewer axle
+// trials.
+TEST_F(LapStateTest, AStatesBalanceMadeFromTheOneBeforeIsTheBalanceSearched) {
+  using velmora::StateRequest;
+  velmora::LapContext& c = Context();
+  const velmora::Track& track = Event().TrackModule();
+  ASSERT_TRUE(Event().SSIterateUTYM());
+  const double sampleTolerance = Event().SSSlipAngleTolerance();
+  const auto cases = RunsThroughTheCorner(track, curve_, straight_);
+  constexpr int32_t kRows = 12;
+  for (const double tolerance : {sampleTolerance, sampleTolerance / 10}) {
+    SCOPED_TRACE("slip-angle tolerance " + std::to_string(tolerance));
+    Event().SetSSSlipAngleTolerance(tolerance);
+    int64_t trialsKept = 0, trialsSearched = 0, kept = 0, refused = 0;
+    for (const RowRun& k : cases) {
+      SCOPED_TRACE(k.what);
+      const bool braking = k.sense == velmora::eSenseBraking;
+      StateRow previous = RunNeighbour(*this, track, k);
+      int32_t segment = k.first;
+      for (int32_t i = 0; i < kRows; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        const StateRequest asked = RequestAfter(*this, track, k, segment, previous, i == 0, 0.6 + 0.2 * i);
+        const double zero = 0.0;
+        const double far = 2.0e6;  // [N·mm]
+        StateRow own{};
+        for (const double* start : {static_cast<const double*>(nullptr), &zero, &far}) {
+          const std::string from = start == nullptr ? "own start" : "from " + std::to_string(*start) + " N·mm";
+          struct Solve {
+            bool solved = false;
+            StateRow row{};
+            velmora::LapStateCounters spent;
+          };
+          const auto solve = [&](bool keep) {
+            c.balancesKept = keep;
+            StateRequest r = asked;
+            Solve s;
+            const velmora::LapStateCounters before = c.counters;
+            s.solved = start == nullptr ? velmora::Lap::CalcState(c, r, s.row) : velmora::Lap::CalcState(c, r, s.row, *start);
+            s.spent.planarStates = c.counters.planarStates - before.planarStates;
+            s.spent.keptBalances = c.counters.keptBalances - before.keptBalances;
+            s.spent.axleTrials = c.counters.axleTrials - before.axleTrials;
+            return s;
+          };
+          const Solve withKept = solve(true);
+          const Solve searched = solve(false);
+          c.balancesKept = true;
+          ASSERT_EQ(withKept.solved, searched.solved) << from;
+          EXPECT_EQ(withKept.spent.planarStates, searched.spent.planarStates) << from;
+          EXPECT_EQ(searched.spent.keptBalances, 0) << from;
+          kept += withKept.spent.keptBalances;
+          trialsKept += withKept.spent.axleTrials;
+          trialsSearched += searched.spent.axleTrials;
+          if (!withKept.solved) {
+            ++refused;
+            continue;
+          }
+          EXPECT_EQ(std::memcmp(withKept.row.data(), searched.row.data(), sizeof withKept.row), 0) << from;
+          if (start == nullptr) own = withKept.row;
+        }
+        if (own[ch::SP] == 0.0) break;  // refused: the trials beyond the limit end here
+        previous = own;
+        segment = braking ? track.PreviousSegment(segment) : track.NextSegment(segment);
+      }
+    }
+    EXPECT_GT(refused, 0) << "the cornering trials pass the car's limit";
+    EXPECT_GT(kept, 10) << "balances made from the one before";
+    EXPECT_LT(trialsKept, trialsSearched) << kept << " balances kept";
+  }
+  Event().SetSSSlipAngleTolerance(sampleTolerance);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,31 @@ protected:
       tyre.SetLateralForceDataTable(table, velmora::eUCForce_N);
       tyre.Refresh();
     }
+  }
+  /// A balance into tables of its own, with its grip tables.
+  struct Balance {
+    bool solved = false;
+    StateRow row{};
+    velmora::PlanarTables tables;
+    velmora::AxleGripTable capacity{};
+    velmora::CornerGripTable available{};
+  };
+  /// Each wheel's toe [deg] and longitudinal force [N], unlike at every wheel.
+  static void UnlikeWheels(velmora::PositionValues& toe, velmora::PositionValues& forceX) {
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+      toe[i] = 0.05 * (i - 5.5);
+      forceX[i] = 300.0 * (i - 4);
+    }
+  }
+  /// The balance of `from`'s wheels on the corner at a lateral acceleration [m/s²] and tyre yaw moment [N·mm],
+  /// with each wheel's toe [deg] and longitudinal force [N], into `b` (its tables as they stand).
+  void BalanceAt(const StateRow& from, double ay, double yaw, const velmora::PositionValues& toe,
+                 const velmora::PositionValues& forceX, Balance& b) {
+    b.row = from;
+    velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, from[ch::SP]);
+    const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+    b.solved = MCarXY::CalcPlanarState(Context().planar, r, b.row, ay, 0, 0, curvature, yaw, toe, forceX, b.capacity,
+                                       b.available, &b.tables);
   }
   bool Planar(StateRow& row, double ay, velmora::PlanarTables* tables = nullptr) {
     velmora::StateRequest r = Request(curve_, velmora::eSenseCornering, row[ch::SP]);
@@ -364,6 +390,162 @@ TEST_F(PlanarStateTest, KeptTrialsAnswerBitForBitAsAFreshSearch) {
     EXPECT_EQ(0, std::memcmp(kept.data(), alone.data(), sizeof kept)) << yaw;
   }
   EXPECT_LT(keptCalls, freshCalls / 2);
+}
+
+// A balance at another tyre yaw moment made from the balance before at the same wheels is the balance searched at
+// that moment wherever it is made, in every channel and table it writes; where it is refused it writes nothing, and
+// a search there ends on another trial. From balances at 8 and 14 m/s² with longitudinal forces and toe, at the
+// sample's slip-angle tolerance and a tenth of it: yaw moments that put each axle's demand a thousandth of a newton
+// inside and outside the force tolerance about each trial its search's end turned on, and steps of 1 to 4e5 N·mm
+// either way; each made from the balance before and, as the yaw-moment iteration makes them one after another,
+// from the last one made.
+TEST_F(PlanarStateTest, ABalanceMadeFromTheOneBeforeIsTheBalanceSearchedAtItsYawMoment) {
+  const velmora::PlanarContext& planar = Context().planar;
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  const double wheelbase = planar.geometry.wheelbase;
+  const double sampleTolerance = Event().SSSlipAngleTolerance();
+  velmora::PositionValues toe{};
+  velmora::PositionValues forceX{};
+  UnlikeWheels(toe, forceX);
+  constexpr double kStart = 1.0e5;  // [N·mm]
+  const auto search = [&](const StateRow& from, double ay, double yaw, Balance& b) {
+    BalanceAt(from, ay, yaw, toe, forceX, b);
+  };
+  const auto sameBits = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+  int32_t made = 0;
+  int32_t refused = 0;
+  for (const double tolerance : {sampleTolerance, sampleTolerance / 10}) {
+    Event().SetSSSlipAngleTolerance(tolerance);
+    for (const double lateral : {8.0, 14.0}) {
+      SCOPED_TRACE("at " + std::to_string(lateral) + " m/s², tolerance " + std::to_string(tolerance));
+      const StateRow solved = Solved(lateral);
+      const double ay = std::copysign(lateral, curvature);
+      auto before = std::make_unique<Balance>();
+      search(solved, ay, kStart, *before);
+      ASSERT_TRUE(before->solved);
+      std::array<double, 3> unturned{};  // each axle's demand without a yaw moment
+      MCarXY::CalcAxleLateralDemand(planar, 0, ay, 0, unturned);
+      std::vector<double> moments;
+      for (const double step : {1.0, 10.0, 1e2, 1e3, 1e4, 1e5, 4e5}) {
+        moments.push_back(kStart + step);
+        moments.push_back(kStart - step);
+      }
+      for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+        const velmora::AxleSearchEnd& end = before->tables.ends[axle];
+        ASSERT_TRUE(end.known) << axle;
+        std::vector<double> forces{end.origin, end.belowCoarse, end.coarse};
+        if (end.atFine) forces.insert(forces.end(), {end.belowFine, end.fine});
+        for (const double force : forces) {
+          for (const double edge : {-MCarXY::kLateralForceTolerance, 0.0, MCarXY::kLateralForceTolerance}) {
+            for (const double nudge : {-1e-3, 1e-3}) {
+              const double demand = force + edge + nudge;
+              // The front's demand is its share less the couple, the rear's its share plus it.
+              moments.push_back((axle == velmora::ePosF ? unturned[axle] - demand : demand - unturned[axle]) * wheelbase);
+            }
+          }
+        }
+      }
+      auto chain = std::make_unique<Balance>(*before);  // the balances one after another
+      for (const double yaw : moments) {
+        SCOPED_TRACE("at " + std::to_string(yaw) + " N·mm");
+        auto searched = std::make_unique<Balance>();
+        search(solved, ay, yaw, *searched);
+        auto kept = std::make_unique<Balance>(*before);
+        if (!MCarXY::RebalancePlanarState(planar, kept->row, ay, 0, yaw, kept->tables)) {
+          ++refused;
+          EXPECT_EQ(std::memcmp(kept->row.data(), before->row.data(), sizeof kept->row), 0);
+          EXPECT_TRUE(!searched->solved ||
+                      !sameBits(searched->tables.slip[velmora::ePosR], before->tables.slip[velmora::ePosR]) ||
+                      !sameBits(searched->tables.slip[velmora::ePosF], before->tables.slip[velmora::ePosF]))
+              << "a search at the new demand ends on the trials the balance before ended on";
+        } else {
+          ++made;
+          ASSERT_TRUE(searched->solved);
+          EXPECT_EQ(std::memcmp(kept->row.data(), searched->row.data(), sizeof kept->row), 0);
+          for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+            EXPECT_TRUE(sameBits(kept->tables.demand[axle], searched->tables.demand[axle])) << axle;
+            EXPECT_TRUE(sameBits(kept->tables.error[axle], searched->tables.error[axle])) << axle;
+            EXPECT_TRUE(sameBits(kept->tables.ends[axle].Force(), searched->tables.ends[axle].Force())) << axle;
+          }
+        }
+        if (!searched->solved) continue;
+        if (!MCarXY::RebalancePlanarState(planar, chain->row, ay, 0, yaw, chain->tables)) search(solved, ay, yaw, *chain);
+        ASSERT_TRUE(chain->solved);
+        EXPECT_EQ(std::memcmp(chain->row.data(), searched->row.data(), sizeof chain->row), 0) << "one after another";
+        EXPECT_EQ(std::memcmp(chain->capacity.values.data(), searched->capacity.values.data(),
+                              sizeof chain->capacity.values), 0);
+        EXPECT_EQ(std::memcmp(chain->available.values.data(), searched->available.values.data(),
+                              sizeof chain->available.values), 0);
+      }
+    }
+  }
+  Event().SetSSSlipAngleTolerance(sampleTolerance);
+  EXPECT_GT(made, 20);
+  EXPECT_GT(refused, 20);
+}
+
+// The slip angles a balance's searches look near after the balance before, that balance's moved by each axle's
+// change of demand over its search's slope at its end, lie near where the searches at the new demand end (within a
+// quarter of the move and two fine steps), and the searches end there as they end looking near the balance
+// before's own slip angles, bit for bit, in fewer trials over the table. Yaw moments 1e3 to 4e5 N·mm either way of
+// balances at 8 and 14 m/s² with longitudinal forces and toe; an axle whose end is not known keeps its slip angle.
+TEST_F(PlanarStateTest, TheSlipAnglesALaterBalanceLooksNearMoveWithTheDemandToWhereItsSearchesEnd) {
+  const velmora::PlanarContext& planar = Context().planar;
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  const double fine = Event().SSSlipAngleTolerance();
+  velmora::PositionValues toe{};
+  velmora::PositionValues forceX{};
+  UnlikeWheels(toe, forceX);
+  constexpr double kStart = 1.0e5;  // [N·mm]
+  const auto search = [&](const StateRow& from, double ay, double yaw, Balance& b) {
+    BalanceAt(from, ay, yaw, toe, forceX, b);
+  };
+  int64_t trialsForecast = 0;
+  int64_t trialsBefore = 0;
+  int32_t compared = 0;
+  for (const double lateral : {8.0, 14.0}) {
+    SCOPED_TRACE("at " + std::to_string(lateral) + " m/s²");
+    const StateRow solved = Solved(lateral);
+    const double ay = std::copysign(lateral, curvature);
+    auto before = std::make_unique<Balance>();
+    search(solved, ay, kStart, *before);
+    ASSERT_TRUE(before->solved);
+    const std::array<double, 2> own{before->tables.slip[velmora::ePosF], before->tables.slip[velmora::ePosR]};
+    before->tables.searchNear = own;
+    {  // without a known end the slip angle stays
+      auto unknown = std::make_unique<Balance>(*before);
+      unknown->tables.ends[velmora::ePosF].known = false;
+      MCarXY::ForecastSearchNear(planar, ay, 0, kStart + 1e5, unknown->tables);
+      EXPECT_EQ(std::bit_cast<uint64_t>(unknown->tables.searchNear[0]), std::bit_cast<uint64_t>(own[0]));
+      EXPECT_NE(std::bit_cast<uint64_t>(unknown->tables.searchNear[1]), std::bit_cast<uint64_t>(own[1]));
+    }
+    for (const double step : {1e3, 1e4, 5e4, 1e5, 2e5, 4e5}) {
+      for (const double sign : {-1.0, 1.0}) {
+        const double yaw = kStart + sign * step;
+        SCOPED_TRACE("at " + std::to_string(yaw) + " N·mm");
+        auto forecast = std::make_unique<Balance>(*before);
+        MCarXY::ForecastSearchNear(planar, ay, 0, yaw, forecast->tables);
+        const std::array<double, 2> near = forecast->tables.searchNear;
+        auto plain = std::make_unique<Balance>(*before);
+        search(solved, ay, yaw, *forecast);
+        search(solved, ay, yaw, *plain);
+        ASSERT_EQ(forecast->solved, plain->solved);
+        if (!forecast->solved) continue;
+        ++compared;
+        EXPECT_EQ(std::memcmp(forecast->row.data(), plain->row.data(), sizeof plain->row), 0);
+        trialsForecast += forecast->tables.trials;
+        trialsBefore += plain->tables.trials;
+        for (const int32_t axle : {velmora::ePosF, velmora::ePosR}) {
+          const std::size_t k = axle == velmora::ePosF ? 0 : 1;
+          const double end = forecast->tables.slip[axle];
+          EXPECT_LE(std::fabs(near[k] - end), 0.25 * std::fabs(end - own[k]) + 2 * fine)
+              << axle << ": looked near " << near[k] << "°, ended at " << end << "° from " << own[k] << "°";
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 16);
+  EXPECT_LT(trialsForecast, trialsBefore);
 }
 
 TEST_F(PlanarStateTest, KeptPathAnglesFollowTheCarsGeometry) {

@@ -376,6 +376,29 @@ Shortfall RefusedShortfall(const LapContext& c, int64_t balancesBefore) noexcept
   return {};
 }
 
+/// Whether a limit is kept from a braking row on `segment`'s curvature and length at the tolerance `tol` whose first
+/// try was refused within kAccelLimitNear of `firstAccel`.
+bool KeptLimitNear(const LapContext& c, int32_t segment, double tol, double firstAccel) {
+  const auto near = [&](const LapContext::AccelLimit& l) {
+    return l.known && l.tolerance == tol && std::fabs(l.refused - firstAccel) <= LapContext::kAccelLimitNear;
+  };
+  if (std::none_of(c.accelLimits.begin(), c.accelLimits.end(), near)) return false;
+  const Track& track = c.event.TrackModule();
+  const double curvature = track.SegmentInvRadius(segment, eUCDistance_m);
+  const double length = track.SegmentLength(segment, eUCDistance_m);
+  return std::any_of(c.accelLimits.begin(), c.accelLimits.end(), [&](const LapContext::AccelLimit& l) {
+    return near(l) && l.curvature == curvature && l.length == length;
+  });
+}
+
+/// Whether a braking row first tried at `firstAccel` below the row `n` lies within kEstimateFirstSpan tolerances
+/// `tol` of its estimate, `n` having been found by a bisection of its deceleration.
+bool NarrowBelowABisectedRow(LapContext& c, const StateRow& n, double tol, double firstAccel) {
+  if (!c.estimateTriedFirst || static_cast<int32_t>(std::nearbyint(n[ch::QSYN])) != 2) return false;
+  const double span = std::fabs(firstAccel - EstimateAccel(c, n));
+  return span > kEstimateGuard && span <= LapContext::kEstimateFirstSpan * tol;
+}
+
 /// The deceleration a braking row's bisection tries after the `k`th trial at `a` held or not, between the
 /// good and bad ends as they stood before it (the first refusal goes to the estimate `e`).
 double NextBisectionTrial(bool held, int32_t k, double a, double good, double bad, double e) noexcept {
@@ -459,26 +482,57 @@ double EstimateAccel(LapContext& c, const StateRow& n) {
 
 bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateRow& n, int32_t& status) {
   const double tol = c.event.SSAXIterationTolerance();
-  const int64_t firstBalances = c.counters.planarStates;
-  if (CalcState(c, r, s)) {
-    s[ch::QSYN] = 0;
-    return true;
+  const auto intoCorner = [&n] { return static_cast<int32_t>(std::nearbyint(n[ch::QSEN])) == eSenseCornering; };
+  // A braking row whose bisection a limit kept from a row like it guesses, or a narrow one below a row found by a
+  // bisection (see below), makes that guess or tries its estimate before its first try, and the first try only
+  // where that leaves the row open.
+  const bool firstTryDeferred = r.Sense == eSenseBraking && c.firstTryDeferred && tol > 0.0 && !intoCorner() &&
+                                (KeptLimitNear(c, r.Segment, tol, r.AX) || NarrowBelowABisectedRow(c, n, tol, r.AX));
+  int64_t firstBalances = c.counters.planarStates;
+  Shortfall firstShortfall;
+  if (!firstTryDeferred) {
+    if (CalcState(c, r, s)) {
+      s[ch::QSYN] = 0;
+      return true;
+    }
+    firstShortfall = RefusedShortfall(c, firstBalances);
+    status = eSegmentIterating;
   }
-  const Shortfall firstShortfall = RefusedShortfall(c, firstBalances);
-  status = eSegmentIterating;
+  bool firstTried = !firstTryDeferred;
   // A tolerance of 0 or below asks for a single try at zero acceleration.
   if (tol <= 0.0) {
     s[ch::QSYN] = 1;
     r.AX = 0.0;
     return CalcState(c, r, s);
   }
-  if (static_cast<int32_t>(std::nearbyint(n[ch::QSEN])) == eSenseCornering) return false;
+  if (intoCorner()) return false;
+  // The deferred first try, at the deceleration, speed and time asked (which the trials before it change): held,
+  // the row ends there, as it ends made first.
+  const double askedAccel = r.AX;
+  const double askedSpeed = r.Speed;
+  const double askedTime = r.SegmentTime;
+  const int32_t statusAsked = status;
+  status = eSegmentIterating;
+  const auto firstTryHolds = [&] {
+    firstTried = true;
+    r.AX = askedAccel;
+    r.Speed = askedSpeed;
+    r.SegmentTime = askedTime;
+    firstBalances = c.counters.planarStates;
+    if (CalcState(c, r, s)) {
+      s[ch::QSYN] = 0;
+      status = statusAsked;
+      return true;
+    }
+    firstShortfall = RefusedShortfall(c, firstBalances);
+    return false;
+  };
   s[ch::QSYN] = 2;
   const double e = EstimateAccel(c, n);
   double bad = r.AX;
   double good = e;
   bool found = false;
-  if (std::fabs(e - bad) <= kEstimateGuard) return false;
+  if (std::fabs(e - bad) <= kEstimateGuard) return !firstTried && firstTryHolds();
   r.AX = e + 0.75 * (bad - e);
   if (std::fabs(r.AX - e) - tol < kEstimateGuard) r.AX = e;
 
@@ -504,9 +558,20 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
                   r.SegmentTime);
     return CalcState(c, r, s);
   };
+  // The first try, where it was deferred, made now (the deceleration last set kept).
+  const auto firstTryMadeHolds = [&] {
+    if (firstTried) return false;
+    const double start = r.AX;
+    if (firstTryHolds()) return true;
+    r.AX = start;
+    return false;
+  };
+  const double firstBad = bad;
   if (r.Sense == eSenseBraking) {
     const auto kept = std::find_if(c.accelBrackets.begin(), c.accelBrackets.end(), same);
     if (kept != c.accelBrackets.end()) {
+      // A row bisected again tries the kept bracket after its first try, as its first bisection did.
+      if (firstTryMadeHolds()) return true;
       const double start = r.AX;
       if (tryAccel(kept->good)) {
         CopyStateRow(s, best);
@@ -552,7 +617,6 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
   // refused deceleration lie nearest this row's (within kAccelLimitNear) ends where the full bisection ends
   // wherever the car holds the deceleration it ends on and not the one it ends refused at: every trial before
   // lay on the side of those two it was guessed on. Those two are tried, not the ones before.
-  const double firstBad = bad;
   const LapContext::AccelLimit* lastLimit = nullptr;
   for (const LapContext::AccelLimit& l : c.accelLimits) {
     if (!l.known || l.curvature != curvature || l.length != length || l.tolerance != tol) continue;
@@ -609,15 +673,37 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     }
     return Guessed::Open;
   };
-  if (r.Sense == eSenseBraking && c.accelLimitGuessed && lastLimit != nullptr) {
+  const auto guessedFromLimit = [&] {
     const double start = r.AX;
     const Guessed g = tryGuessedLimit(lastLimit->limit, [](double) { return false; }, false);
+    if (g == Guessed::Open) r.AX = start;
+    return g;
+  };
+  // Before the first try, the guess is made where it holds some deceleration and its bracket does not end refused
+  // at the first try's (the guess's trial there is timed otherwise). A guess that holds none tries only the
+  // estimate, which the car holds about as often as the first try where the segments are short: it makes the
+  // first try first.
+  const auto guessedBeforeFirstTry = [&] {
+    const Ends guessed = bisection([&](double a) { return a > lastLimit->limit; });
+    return guessed.found && !SameAccel(guessed.bad, firstBad);
+  };
+  bool limitGuessed = false;
+  if (r.Sense == eSenseBraking && c.accelLimitGuessed && lastLimit != nullptr &&
+      (firstTried || guessedBeforeFirstTry())) {
+    const Guessed g = guessedFromLimit();
     if (g != Guessed::Open) return g == Guessed::Held;
-    r.AX = start;
+    limitGuessed = true;
+  }
+  if (r.Sense == eSenseBraking && c.accelLimitGuessed && lastLimit != nullptr && !limitGuessed) {
+    if (firstTryMadeHolds()) return true;
+    const Guessed g = guessedFromLimit();
+    if (g != Guessed::Open) return g == Guessed::Held;
   }
   // A narrow bisection (the first refused deceleration within a few tolerances of the estimate) is most often
   // that of a row that holds no deceleration at all. Its estimate, which it tries after its first trial wherever
-  // that is refused, is then tried first, and where the car does not hold it the row is refused.
+  // that is refused, is then tried first, and where the car does not hold it the row is refused. Below a row
+  // found by a bisection (braking at its limit), whose first try the car most often does not hold either, it is
+  // tried before the first try, which it then makes needless where the car does not hold it.
   if (r.Sense == eSenseBraking && c.estimateTriedFirst && !triedGood.known && !triedBad.known && !SameAccel(r.AX, e) &&
       std::fabs(firstBad - e) <= LapContext::kEstimateFirstSpan * tol) {
     const double start = r.AX;
@@ -629,6 +715,11 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     CopyStateRow(s, c.guessRow);
     r.AX = start;
   }
+  // Made after a guess or an estimate that left the row open, the first try ends the row where it holds, as it
+  // ends it made first. A guess or an estimate that settles the row makes it needless: the car holds every
+  // deceleration up to a limit, so the guess's refused end (or the estimate, where it holds none) refuses the
+  // first try's deceleration too, which lies beyond. What was tried before it is what is tried after it.
+  if (firstTryMadeHolds()) return true;
   // A braking row refused at its first try and at its bisection's first trial falls short of the lateral force its
   // failing axle is asked for by about as much more as it asks more deceleration (the demand and the grip both
   // grow with the square of the speed, and that with the deceleration): the line through the two shortfalls

@@ -159,6 +159,12 @@ public:
   /// Whether a braking row's deceleration bisection is first guessed from the limit of the last row with the
   /// same curvature and length (and then two of its trials made); the full bisection otherwise.
   bool accelLimitGuessed = true;
+  /// Whether a braking row guessed from a kept limit (and not bisected again from a kept bracket) to hold some
+  /// deceleration, its guessed bracket not ending on its first try, makes the guess before its first try, and a
+  /// narrow one (within
+  /// kEstimateFirstSpan) below a row found by a bisection tries its estimate before it, making the first try
+  /// only where that leaves the row open; the first try first otherwise.
+  bool firstTryDeferred = true;
   /// The span [tolerances] between a braking row's estimate and first refused deceleration within which its
   /// bisection tries the estimate first (the row most often holds none of its decelerations).
   static constexpr double kEstimateFirstSpan = 2.5;

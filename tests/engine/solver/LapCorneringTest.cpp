@@ -87,6 +87,7 @@ protected:
     double ax, speed, time, estimate;
     velmora::StateRow row;
     int64_t states;
+    int32_t status;
   };
   /// The braking row above `row` (the next segment) at `speed`, solved with no deceleration, in `context`.
   velmora::StateRow BrakingRowAbove(velmora::LapContext& context, int32_t row, double speed) {
@@ -101,9 +102,10 @@ protected:
     return n;
   }
   /// `row` braked into the braking row above it at `speed`, first tried at `span` beyond its estimate, in
-  /// `context`.
-  BrakedRow BrakeInto(velmora::LapContext& context, int32_t row, double speed, double span) {
-    const velmora::StateRow n = BrakingRowAbove(context, row, speed);
+  /// `context`; the row above marked as found by a bisection of its deceleration where `aboveBisected`.
+  BrakedRow BrakeInto(velmora::LapContext& context, int32_t row, double speed, double span, bool aboveBisected = false) {
+    velmora::StateRow n = BrakingRowAbove(context, row, speed);
+    if (aboveBisected) n[ch::QSYN] = 2;
     velmora::StateRequest r = velmora::Lap::FillStateRequest(n, row, velmora::eSenseBraking, 0);
     BrakedRow o{};
     o.estimate = velmora::Lap::EstimateAccel(context, n);
@@ -112,6 +114,7 @@ protected:
     const int64_t before = context.counters.states;
     o.solved = velmora::Lap::CalcStateIterator(context, r, o.row, n, status);
     o.states = context.counters.states - before;
+    o.status = status;
     o.ax = r.AX;
     o.speed = r.Speed;
     o.time = r.SegmentTime;
@@ -131,9 +134,10 @@ protected:
     return velmora::Lap::CalcState(context, r, s);
   }
   /// The two bisections alike: both held, to the same deceleration, speed, time and state to the bit, or both
-  /// refused.
+  /// refused; either way with the same status.
   static void ExpectSameBraking(const BrakedRow& got, const BrakedRow& want) {
     ASSERT_EQ(got.solved, want.solved);
+    EXPECT_EQ(got.status, want.status);
     if (!want.solved) return;
     EXPECT_EQ(got.ax, want.ax);
     EXPECT_EQ(got.speed, want.speed);
@@ -979,6 +983,118 @@ TEST_F(Cornering, ABrakingRowsBisectionGuessedFromItsTwoRefusedShortfallsIsTheFu
   EXPECT_LT(statesGuessed, statesFull);
   EXPECT_GT(guessedRows, 10);
   EXPECT_GT(refusedInThree, 5);
+}
+
+// A braking row that the limit kept from a row like it guesses makes the guess before its first try, and the first
+// try only where the guess leaves the row open: it is the row of the guess made after the first try, bit for bit
+// (held: its deceleration, speed, time, status and every channel of its state, the code that says whether it
+// completes the row above among them; or refused), whatever the kept limit says. Where the guess settles the row
+// held it saves the first try; a guess that holds nothing makes the first try first and costs what it cost; where
+// the guess leaves the row open it costs what the guess after the first try costs, and where the first try then
+// holds, the guess's two trials at most. Rows near a row bisected before them (the same speed to half a
+// per cent slower), about the arc's limit, their first try from a few tolerances to far beyond the brakes, with
+// the kept limit as that row left it and moved by a fraction of a tolerance to beyond the first try or the
+// estimate, each pair in fresh contexts.
+TEST_F(Cornering, ABrakingRowGuessedFromANearRowsLimitBeforeItsFirstTryIsTheRowGuessedAfterIt) {
+  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
+  solver_->SegmentCorner(arcs[0], 0, 0, results_);
+  const double limit = Speed(arcs[0]);
+  const double tol = Event().SSAXIterationTolerance();
+  ASSERT_GT(tol, 0);
+  // The row at `speed` braked after the row at `before`, with what that one kept of its limit moved by `shift`.
+  const auto braked = [&](bool deferred, double before, double speed, double span, double shift) {
+    velmora::LapContext context(engine_, Event(), *powertrain_);
+    context.firstTryDeferred = deferred;
+    BrakeInto(context, arcs[0], before, span);
+    for (velmora::LapContext::AccelLimit& l : context.accelLimits)
+      if (l.known) l.limit += shift;
+    return BrakeInto(context, arcs[0], speed, span);
+  };
+  int settledHeld = 0, refused = 0, openThenFirstHeld = 0, open = 0;
+  for (const double factor : {0.95, 0.97, 0.99, 1.0, 1.005, 1.01, 1.02}) {
+    for (const double spanTols : {4.0, 12.0, 60.0, 5000.0}) {
+      for (const double slower : {0.0, 1e-4, 1e-3, 5e-3}) {
+        for (const double shiftTols : {0.0, 0.3, -0.3, 1.5, -1.5, 10.0, -10.0, -spanTols - 1, 40.0}) {
+          SCOPED_TRACE("at " + std::to_string(factor) + " x limit, first try " + std::to_string(spanTols) +
+                       " tolerances past the estimate, " + std::to_string(slower) + " slower than the row before, " +
+                       "its limit moved by " + std::to_string(shiftTols) + " tolerances");
+          const double before = factor * limit;
+          const double speed = before * (1 - slower);
+          const BrakedRow want = braked(false, before, speed, spanTols * tol, shiftTols * tol);
+          const BrakedRow got = braked(true, before, speed, spanTols * tol, shiftTols * tol);
+          ExpectSameBraking(got, want);
+          if (want.states == 1) {
+            // The first try held: a guess before it, where one was made, was open.
+            EXPECT_LE(got.states, 3) << "the guess's two trials and the first try";
+            openThenFirstHeld += got.states > 1;
+            continue;
+          }
+          EXPECT_LE(got.states, want.states) << "a deferred first try made after an open guess is made once";
+          if (!want.solved) {
+            EXPECT_EQ(got.states, want.states) << "a refused row makes its first try first";
+            ++refused;
+          }
+          settledHeld += want.solved && got.states == want.states - 1;
+          open += want.solved && got.states == want.states;
+        }
+      }
+    }
+  }
+  EXPECT_GT(settledHeld, 20) << "held rows guessed without their first try";
+  EXPECT_GT(refused, 5) << "refused rows";
+  EXPECT_GT(open, 20) << "rows the guess left open";
+  EXPECT_GT(openThenFirstHeld, 0) << "rows whose first try held after an open guess";
+}
+
+// A narrow braking row (its first try within 2.5 tolerances of its estimate) below a row found by a bisection tries
+// its estimate before its first try: it is the row that makes its first try first, bit for bit (held: its
+// deceleration, speed, time, status and state; or refused), a state cheaper where the car does not hold the
+// estimate (refused without its first try), a state dearer where the car holds the first try, and as dear where
+// the first try is refused and the estimate held. Below a row held at its first try, and over wider spans or
+// spans so narrow that the bisection's first trial is the estimate, every row costs what it cost. Rows about the
+// speed at which the row holds nothing, each in fresh contexts.
+TEST_F(Cornering, ANarrowBrakingRowBelowABisectedRowTriesItsEstimateBeforeItsFirstTry) {
+  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
+  solver_->SegmentCorner(arcs[0], 0, 0, results_);
+  const double limit = Speed(arcs[0]);
+  const double tol = Event().SSAXIterationTolerance();
+  ASSERT_GT(tol, 0);
+  const auto braked = [&](bool deferred, bool aboveBisected, double speed, double span) {
+    velmora::LapContext context(engine_, Event(), *powertrain_);
+    context.firstTryDeferred = deferred;
+    return BrakeInto(context, arcs[0], speed, span, aboveBisected);
+  };
+  int refusedCheaper = 0, firstHeldDearer = 0, estimateHeld = 0;
+  std::vector<double> factors{0.95, 0.98, 0.995, 1.0, 1.005, 1.01};
+  for (int k = 0; k <= 20; ++k) factors.push_back(1.01 + 0.0005 * k);  // across the speed that holds nothing
+  for (const double factor : factors) {
+    for (const double spanTols : {0.2, 1.0, 1.5, 2.0, 2.4, 3.0, 8.0}) {
+      for (const bool aboveBisected : {false, true}) {
+        SCOPED_TRACE("at " + std::to_string(factor) + " x limit, first try " + std::to_string(spanTols) +
+                     " tolerances past the estimate" + (aboveBisected ? ", below a bisected row" : ""));
+        const BrakedRow want = braked(false, aboveBisected, factor * limit, spanTols * tol);
+        const BrakedRow got = braked(true, aboveBisected, factor * limit, spanTols * tol);
+        ExpectSameBraking(got, want);
+        // The estimate tried first: within the span, and the first trial not the estimate already.
+        const bool narrow = spanTols <= velmora::LapContext::kEstimateFirstSpan && 0.75 * spanTols > 1.0;
+        if (!aboveBisected || !narrow) {
+          EXPECT_EQ(got.states, want.states);
+        } else if (!want.solved) {
+          EXPECT_EQ(got.states, want.states - 1) << "refused at the estimate alone";
+          ++refusedCheaper;
+        } else if (want.states == 1) {
+          EXPECT_EQ(got.states, 2) << "the estimate, then the first try";
+          ++firstHeldDearer;
+        } else {
+          EXPECT_EQ(got.states, want.states);
+          ++estimateHeld;
+        }
+      }
+    }
+  }
+  EXPECT_GT(refusedCheaper, 5);
+  EXPECT_GT(firstHeldDearer, 0);
+  EXPECT_GT(estimateHeld, 0);
 }
 
 // A braking row with no kept limit near it first tries the least speed of its start-speed bisection's grid that

@@ -38,6 +38,12 @@ protected:
         0, 0, Event().SuspensionModule().CamberSetup(corner), sv);
     return free - s.HubPositionFullDroop(0) - s.RideHeightOffset();
   }
+  /// Every corner's set-up camber [deg].
+  PositionValues SetupCambers() {
+    PositionValues camber{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) camber[i] = Event().SuspensionModule().CamberSetup(i);
+    return camber;
+  }
   /// A set at the static ride heights with the unsprung weights and a jacking force on every corner.
   CornerStateSet StaticSet() {
     CornerStateSet set{};
@@ -207,8 +213,7 @@ TEST_F(AxleStates, BothAxlesSettleAndCarryTheirCornersSums) {
     set[ePosT].LateralAccel = lateral;  // chooses which corner of an axle goes first
     set[ePosFL].RideHeight -= 4;        // a rolled and pitched body
     set[ePosRL].RideHeight -= 2;
-    PositionValues camber{};
-    for (int32_t i = ePosFL; i <= ePosRR; ++i) camber[i] = Event().SuspensionModule().CamberSetup(i);
+    const PositionValues camber = SetupCambers();
     StateRow row{};
     std::string status;
     MSuspension::AxleCounters n;
@@ -235,8 +240,7 @@ TEST_F(AxleStates, ACornerAskedAgainWhereNothingMovedAnswersAsItsLastEvaluationD
   // its last evaluation's answer instead of evaluating: every field it writes comes back bit for bit, the
   // axle's bar input among them (which the partner's evaluations overwrite), however the set was left.
   VerticalContext c = Context();
-  PositionValues camber{};
-  for (int32_t i = ePosFL; i <= ePosRR; ++i) camber[i] = Event().SuspensionModule().CamberSetup(i);
+  const PositionValues camber = SetupCambers();
   const VerticalLookups lookups(c, 30, 0, camber);
   ASSERT_TRUE(lookups.ready);
   c.lookups = &lookups;
@@ -286,8 +290,7 @@ TEST_F(AxleStates, ACornerIsAskedAgainWithoutEvaluatingExactlyWhereItsPartnersSt
   // as equal would answer for another bar load), landing where a search from that start on lookups of the corner's
   // own lands.
   VerticalContext c = Context();
-  PositionValues camber{};
-  for (int32_t i = ePosFL; i <= ePosRR; ++i) camber[i] = Event().SuspensionModule().CamberSetup(i);
+  const PositionValues camber = SetupCambers();
   const VerticalLookups lookups(c, 30, 0, camber);
   ASSERT_TRUE(lookups.ready);
   c.lookups = &lookups;
@@ -348,8 +351,7 @@ TEST_F(AxleStates, ARepeatedCornerStopsOnlyWhereItsLastEvaluationMetTheTolerance
   // as the search leaves it (the start it predicted used up, its rate, hub and ride heights, how far it follows
   // the body and its loads as they were); a last evaluation outside the tolerance (5 N) searches on.
   VerticalContext c = Context();
-  PositionValues camber{};
-  for (int32_t i = ePosFL; i <= ePosRR; ++i) camber[i] = Event().SuspensionModule().CamberSetup(i);
+  const PositionValues camber = SetupCambers();
   const VerticalLookups lookups(c, 30, 0, camber);
   ASSERT_TRUE(lookups.ready);
   c.lookups = &lookups;
@@ -391,8 +393,7 @@ TEST_F(AxleStates, BothHubsOfAnAxleStartWhereTheirStiffnessesSayTheyWillSettle) 
   // hub searches where the springs, the bar and the tyres say the two hubs settle together: nearer the new
   // solution than a hub that keeps its place under the body, for the body heaving, rolling and loaded.
   VerticalContext c = Context();
-  PositionValues camber{};
-  for (int32_t i = ePosFL; i <= ePosRR; ++i) camber[i] = Event().SuspensionModule().CamberSetup(i);
+  const PositionValues camber = SetupCambers();
   struct Move {
     const char* what;
     double dFL, dFR, dRL, dRR;  // ride-height changes [mm]

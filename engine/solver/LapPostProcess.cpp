@@ -43,7 +43,7 @@ bool ComparesWith(const LapResultsTable& reference, int32_t upper) {
 void ForgetZeroTimeWarning() noexcept { zeroTimeWarned = false; }
 
 void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTable& results,
-                           const LapResultsTable& reference) {
+                           const LapResultsTable& reference, ETrackChannels trackChannels) {
   const Track& track = event.TrackModule();
   const Chassis& chassis = event.ChassisModule();
   const Engine& powerUnit = event.EngineModule();
@@ -52,8 +52,9 @@ void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTab
   double revLimitTime = 0.0;
   engine.Results().SetTimeOnRevLimit(0.0);
 
+  const bool writeTrack = trackChannels != eTrackChannelsKept;
   // The last segment is the previous segment of the first: the sums start from it.
-  Skipping([&] { results(ch::LDIS, track.SegmentCount()) = 0.0; });
+  if (writeTrack) Skipping([&] { results(ch::LDIS, track.SegmentCount()) = 0.0; });
   Skipping([&] { results(ch::QTIS, track.SegmentCount()) = 0.0; });
 
   int32_t upper = 0;
@@ -72,7 +73,7 @@ void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTab
   double dF = 0, dR = 0, eF = 0, eR = 0, power = 0, fuelMass = 0, fuelRate = 0;
 
   for (int32_t i = 1; i <= upper; ++i) {
-    rows::WriteLapDistance(track, results, i);
+    if (writeTrack) rows::WriteLapDistance(track, results, i);
     Skipping([&] { results(ch::QTIS, i) = results(ch::QTIS, track.PreviousSegment(i)) + results(ch::QTI, i); });
     Skipping([&] {
       if (results(ch::QTI, i) == 0.0 && !zeroTimeWarned.exchange(true))
@@ -81,7 +82,7 @@ void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTab
                                      "repeated.",
                                  bku::logException);
     });
-    rows::WriteTrackShape(track, results, i);
+    if (writeTrack) rows::WriteTrackShape(track, results, i);
     if (compare) Skipping([&] { results(ch::TDIFF, i) = results(ch::QTIS, i) - reference(ch::QTIS, i); });
 
     // Ride heights at the measurement points: every offset from the heights as the solver left them.
@@ -129,7 +130,7 @@ void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTab
       results(ch::QSEG, i) = i;
       if (i % 2 == 1) results(ch::QTCK, i) = 1;
     });
-    rows::WriteHeading(track, results, i);
+    if (writeTrack) rows::WriteHeading(track, results, i);
     Skipping([&] { results(ch::SA_D, i) = results(ch::SA_F, i) - results(ch::SA_R, i); });
     Skipping([&] {
       results(ch::HWT, i) = MCarXY::CalcHandWheelTorque(

@@ -474,6 +474,33 @@ TEST_F(LapPostProcess, ChannelsHiddenInTheRunModeReadMinus99AndThePathsComeLast)
   }
 }
 
+TEST_F(LapPostProcess, KeptTrackChannelsAreLeftAsTheRowsHoldThemAndEveryOtherChannelIsDerivedAlike) {
+  // The solved lap with stale track channels in every row: written again, they are the track's; kept, they
+  // stay as they were (the last row's distance too, which the written sum starts from 0), and no other
+  // channel of any row differs between the two.
+  LapResultsTable stale = SolvedLap();
+  for (int32_t i = 1; i <= 5; ++i)
+    for (int32_t k = ch::LDIS; k <= ch::TR_ED; ++k) stale(k, i) = 1000.0 * k + i;
+  LapResultsTable track = Table();
+  Lap::PreProcessTrackResults(TrackModule(), track);
+  LapResultsTable written = stale, kept = stale;
+  EXPECT_NO_THROW(Lap::PostProcessLapResults(engine_, Event(), written, LapResultsTable()));
+  EXPECT_NO_THROW(Lap::PostProcessLapResults(engine_, Event(), kept, LapResultsTable(), Lap::eTrackChannelsKept));
+  for (int32_t i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    for (int32_t k = 1; k <= ch::kCount; ++k) {
+      if (k >= ch::LDIS && k <= ch::TR_ED) {
+        EXPECT_EQ(written(k, i), track(k, i)) << "written, channel " << k;
+        EXPECT_EQ(kept(k, i), stale(k, i)) << "kept, channel " << k;
+      } else {
+        EXPECT_EQ(kept(k, i), written(k, i)) << "channel " << k;
+      }
+    }
+  }
+  EXPECT_NEAR(written(ch::LDIS, 5), TrackModule().TrackLength(), 1e-9);
+  EXPECT_GT(kept(ch::CH_X, 2), 0) << "the paths still come last";
+}
+
 TEST_F(LapPostProcess, AZeroSegmentTimeIsReportedOnceWhileTheEngineIsLoaded) {
   LapResultsTable t = SolvedLap();
   t(ch::QTI, 3) = 0;

@@ -75,7 +75,7 @@ void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTab
   const rows::LapCells at(results);
 
   for (int32_t i = 1; i <= upper; ++i) {
-    if (writeTrack) rows::WriteLapDistance(track, results, i);
+    if (writeTrack) rows::WriteLapDistance(track, at, i);
     Skipping([&] { at(ch::QTIS, i) = at(ch::QTIS, track.PreviousSegment(i)) + at(ch::QTI, i); });
     Skipping([&] {
       if (at(ch::QTI, i) == 0.0 && !zeroTimeWarned.exchange(true))
@@ -84,7 +84,7 @@ void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTab
                                      "repeated.",
                                  bku::logException);
     });
-    if (writeTrack) rows::WriteTrackShape(track, results, i);
+    if (writeTrack) rows::WriteTrackShape(track, at, i);
     if (compare) Skipping([&] { at(ch::TDIFF, i) = at(ch::QTIS, i) - reference(ch::QTIS, i); });
 
     // Ride heights at the measurement points: every offset from the heights as the solver left them.
@@ -131,7 +131,7 @@ void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTab
       at(ch::QSEG, i) = i;
       if (i % 2 == 1) at(ch::QTCK, i) = 1;
     });
-    if (writeTrack) rows::WriteHeading(track, results, i);
+    if (writeTrack) rows::WriteHeading(track, at, i);
     Skipping([&] { at(ch::SA_D, i) = at(ch::SA_F, i) - at(ch::SA_R, i); });
     Skipping([&] {
       at(ch::HWT, i) = MCarXY::CalcHandWheelTorque(suspension, at(ch::RT, i), at(ch::SL_FL, i), at(ch::SL_FR, i),

@@ -50,11 +50,11 @@ private:
 };
 
 /// LDIS(i) = the segment's length + LDIS of the previous segment (which must be set already).
-void WriteLapDistance(const Track& track, LapResultsTable& results, int32_t i) noexcept;
+void WriteLapDistance(const Track& track, const LapCells& results, int32_t i) noexcept;
 /// TR_R, TR_B, TR_G, TR_Z, TR_V, TR_EF, TR_ED of row i, each statement skipped on failure (not TR_H).
-void WriteTrackShape(const Track& track, LapResultsTable& results, int32_t i) noexcept;
+void WriteTrackShape(const Track& track, const LapCells& results, int32_t i) noexcept;
 /// TR_H of row i, skipped on failure.
-void WriteHeading(const Track& track, LapResultsTable& results, int32_t i) noexcept;
+void WriteHeading(const Track& track, const LapCells& results, int32_t i) noexcept;
 
 }  // namespace Lap::rows
 

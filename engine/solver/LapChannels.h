@@ -32,14 +32,22 @@ void PreProcessTrackResults(const Track& track, LapResultsTable& results);
 /// before keep their paths.
 void CalcChassisAndWheelPaths(EngineContext& engine, SimEvent& event, LapResultsTable& results);
 
-/// Finishes a solved lap in place: track channels again, the time sum QTIS, TDIFF against the reference
-/// run when it is a lap of as many segments (nothing otherwise), ride heights moved to the chassis's
-/// measurement points, engine power, energy and fuel (through the engine's fuel routine unless the
-/// electric machine is the power source), QSEG and QTCK, SA_D, the rev-limit time (to ResultsInfo),
-/// -99 in every row of the channels hidden in the current run mode, then the paths. Every failing
-/// statement is skipped and nothing raises. The first segment found with a time of exactly 0 is written
-/// to the run log once while the engine is loaded.
-void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference);
+/// Whether the post-processing writes the track channels of every row or leaves them as they are.
+enum ETrackChannels : int32_t {
+  eTrackChannelsWritten = 1,  ///< Written again from the track, as PreProcessTrackResults writes them
+  eTrackChannelsKept = 2      ///< Left as the rows hold them: written before the lap and kept by its passes
+};
+
+/// Finishes a solved lap in place: the track channels again (unless `trackChannels` is eTrackChannelsKept,
+/// which leaves LDIS, TR_H, TR_R, TR_B, TR_G, TR_Z, TR_V, TR_EF and TR_ED of every row as they are), the time
+/// sum QTIS, TDIFF against the reference run when it is a lap of as many segments (nothing otherwise), ride
+/// heights moved to the chassis's measurement points, engine power, energy and fuel (through the engine's fuel
+/// routine unless the electric machine is the power source), QSEG and QTCK, SA_D, the rev-limit time (to
+/// ResultsInfo), -99 in every row of the channels hidden in the current run mode, then the paths. Every
+/// failing statement is skipped and nothing raises. The first segment found with a time of exactly 0 is
+/// written to the run log once while the engine is loaded.
+void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTable& results,
+                           const LapResultsTable& reference, ETrackChannels trackChannels = eTrackChannelsWritten);
 
 /// Forgets that the zero segment time warning was written, as a freshly loaded engine (for tests).
 void ForgetZeroTimeWarning() noexcept;

@@ -116,7 +116,9 @@ void DoLapMain(EngineContext& engine, SimEvent& event, const LapSteps& steps, La
         platform::Raise(err::kChannelCountMismatch, kSource, "Unhandled Select Case guAppInfo.RunParams.LapType");
     }
 
-    PostProcessLapResults(engine, event, results, reference);
+    // The passes leave every row's track channels as written above (a row is written only from a state that took
+    // them from it, from the row itself kept earlier, or from a row alike in them): they are not written again.
+    PostProcessLapResults(engine, event, results, reference, eTrackChannelsKept);
     if (energy) Needed(steps.reportLowStateOfCharge, "the energy management")(results);
   } catch (...) {
     if (warmUp) {

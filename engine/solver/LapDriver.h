@@ -16,7 +16,9 @@ class EngineContext;
 namespace Lap {
 
 /// What the driver has done by the models of the run: the preparations and the solvers and passes of the
-/// lap. A step left empty that the lap needs raises 80048440 when it is reached.
+/// lap. A step left empty that the lap needs raises 80048440 when it is reached. The solvers and passes leave
+/// the track channels of every row as the driver wrote them before the lap: the post-processing does not
+/// write them again.
 struct LapSteps {
   std::function<void()> preparePowertrain;     ///< The powertrain model's preparation of the lap
   std::function<void()> prepareEnergy;         ///< The energy management's set-up (energy in use only)

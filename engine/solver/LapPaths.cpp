@@ -9,6 +9,7 @@
 #include "foundation/Positions.h"
 #include "platform/Numbers.h"
 #include "solver/LapChannels.h"
+#include "solver/LapRows.h"
 #include "solver/MChassis.h"
 #include "solver/VerticalContext.h"
 #include "suspension/Suspension.h"
@@ -61,19 +62,20 @@ void CalcChassisAndWheelPaths(EngineContext& engine, SimEvent& event, LapResults
   int32_t wraps = 0;  // whole turns taken off the heading so that the yaw runs on through north
   double headingBefore = 0.0;  // the heading of the segment before (i - 1)
   const int32_t upper = results.UBound(2);
+  const rows::LapCells at(results);
   for (int32_t i = 1; i <= upper; ++i) {
-    results(ch::CH_X, i) = track.SegmentX(i, eUCDistance_m) * 1000;
-    results(ch::CH_Y, i) = track.SegmentY(i, eUCDistance_m) * 1000;
-    double h = MChassis::SprungCGHeight(context, results(ch::RH_F, i), results(ch::RH_R, i));
-    results(ch::CH_Z, i) = track.SegmentZ(i, eUCDistance_m) * 1000 + h;
+    at(ch::CH_X, i) = track.SegmentX(i, eUCDistance_m) * 1000;
+    at(ch::CH_Y, i) = track.SegmentY(i, eUCDistance_m) * 1000;
+    double h = MChassis::SprungCGHeight(context, at(ch::RH_F, i), at(ch::RH_R, i));
+    at(ch::CH_Z, i) = track.SegmentZ(i, eUCDistance_m) * 1000 + h;
 
-    results(ch::CH_RX, i) = -Degrees(std::atan(platform::CheckedDivide(results(ch::AR_F, i), trackF)));
-    results(ch::CH_RX, i) = results(ch::CH_RX, i) + track.SegmentBanking(i);
-    results(ch::CH_RY, i) = Degrees(std::atan(platform::CheckedDivide(results(ch::RH_RA, i), wheelbase)));
-    results(ch::CH_RY, i) = track.SegmentGradient(i) - results(ch::CH_RY, i);
+    at(ch::CH_RX, i) = -Degrees(std::atan(platform::CheckedDivide(at(ch::AR_F, i), trackF)));
+    at(ch::CH_RX, i) = at(ch::CH_RX, i) + track.SegmentBanking(i);
+    at(ch::CH_RY, i) = Degrees(std::atan(platform::CheckedDivide(at(ch::RH_RA, i), wheelbase)));
+    at(ch::CH_RY, i) = track.SegmentGradient(i) - at(ch::CH_RY, i);
 
     const double heading = track.SegmentHeading(i);
-    results(ch::CH_RZ, i) = heading;
+    at(ch::CH_RZ, i) = heading;
     if (i > 1) {
       const double step = heading - headingBefore;
       if (step > 180)
@@ -82,19 +84,19 @@ void CalcChassisAndWheelPaths(EngineContext& engine, SimEvent& event, LapResults
         ++wraps;
     }
     headingBefore = heading;
-    results(ch::CH_RZ, i) = results(ch::CH_RZ, i) + 360.0 * wraps;
+    at(ch::CH_RZ, i) = at(ch::CH_RZ, i) + 360.0 * wraps;
 
-    h = MChassis::SprungCGHeight(context, results(ch::RH_F, i), results(ch::RH_R, i));
+    h = MChassis::SprungCGHeight(context, at(ch::RH_F, i), at(ch::RH_R, i));
     for (int32_t k = 0; k < 4; ++k) {
       const WheelChannels& w = kWheels[k];
-      results(w.x, i) = wheelX[k];
-      results(w.y, i) = wheelY[k];
-      results(w.z, i) = unloadedRadius[k] - results(w.deflection, i) - h;
+      at(w.x, i) = wheelX[k];
+      at(w.y, i) = wheelY[k];
+      at(w.z, i) = unloadedRadius[k] - at(w.deflection, i) - h;
     }
-    results(ch::WFL_RZ, i) = results(ch::ST, i) - toeIn[0];
-    results(ch::WFR_RZ, i) = results(ch::ST, i) + toeIn[1];
-    results(ch::WRL_RZ, i) = -toeIn[2];
-    results(ch::WRR_RZ, i) = toeIn[3];
+    at(ch::WFL_RZ, i) = at(ch::ST, i) - toeIn[0];
+    at(ch::WFR_RZ, i) = at(ch::ST, i) + toeIn[1];
+    at(ch::WRL_RZ, i) = -toeIn[2];
+    at(ch::WRR_RZ, i) = toeIn[3];
   }
 }
 

@@ -43,7 +43,7 @@ bool ComparesWith(const LapResultsTable& reference, int32_t upper) {
 void ForgetZeroTimeWarning() noexcept { zeroTimeWarned = false; }
 
 void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTable& results,
-                           const LapResultsTable& reference) {
+                           const LapResultsTable& reference, ETrackChannels trackChannels) {
   const Track& track = event.TrackModule();
   const Chassis& chassis = event.ChassisModule();
   const Engine& powerUnit = event.EngineModule();
@@ -52,8 +52,9 @@ void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTab
   double revLimitTime = 0.0;
   engine.Results().SetTimeOnRevLimit(0.0);
 
+  const bool writeTrack = trackChannels != eTrackChannelsKept;
   // The last segment is the previous segment of the first: the sums start from it.
-  Skipping([&] { results(ch::LDIS, track.SegmentCount()) = 0.0; });
+  if (writeTrack) Skipping([&] { results(ch::LDIS, track.SegmentCount()) = 0.0; });
   Skipping([&] { results(ch::QTIS, track.SegmentCount()) = 0.0; });
 
   int32_t upper = 0;
@@ -71,71 +72,72 @@ void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTab
   // Values carried from row to row: a statement that fails leaves the previous row's value.
   double dF = 0, dR = 0, eF = 0, eR = 0, power = 0, fuelMass = 0, fuelRate = 0;
 
+  const rows::LapCells at(results);
+
   for (int32_t i = 1; i <= upper; ++i) {
-    rows::WriteLapDistance(track, results, i);
-    Skipping([&] { results(ch::QTIS, i) = results(ch::QTIS, track.PreviousSegment(i)) + results(ch::QTI, i); });
+    if (writeTrack) rows::WriteLapDistance(track, at, i);
+    Skipping([&] { at(ch::QTIS, i) = at(ch::QTIS, track.PreviousSegment(i)) + at(ch::QTI, i); });
     Skipping([&] {
-      if (results(ch::QTI, i) == 0.0 && !zeroTimeWarned.exchange(true))
+      if (at(ch::QTI, i) == 0.0 && !zeroTimeWarned.exchange(true))
         engine.RunLog().AddEntry("Time taken for segment " + std::to_string(i) +
                                      " = 0. This indicates a problem in the simulation. This warning will not be "
                                      "repeated.",
                                  bku::logException);
     });
-    rows::WriteTrackShape(track, results, i);
-    if (compare) Skipping([&] { results(ch::TDIFF, i) = results(ch::QTIS, i) - reference(ch::QTIS, i); });
+    if (writeTrack) rows::WriteTrackShape(track, at, i);
+    if (compare) Skipping([&] { at(ch::TDIFF, i) = at(ch::QTIS, i) - reference(ch::QTIS, i); });
 
     // Ride heights at the measurement points: every offset from the heights as the solver left them.
-    Skipping([&] { dF = platform::CheckedDivide((results(ch::RH_R, i) - results(ch::RH_F, i)) * xF, wheelbase); });
-    Skipping([&] { dR = platform::CheckedDivide((results(ch::RH_R, i) - results(ch::RH_F, i)) * xR, wheelbase); });
+    Skipping([&] { dF = platform::CheckedDivide((at(ch::RH_R, i) - at(ch::RH_F, i)) * xF, wheelbase); });
+    Skipping([&] { dR = platform::CheckedDivide((at(ch::RH_R, i) - at(ch::RH_F, i)) * xR, wheelbase); });
     if (yF != 0)
       Skipping([&] {
-        eF = platform::CheckedDivide((results(ch::RH_FR, i) - results(ch::RH_FL, i)) / 2 * (trackF - 2 * yF), trackF);
+        eF = platform::CheckedDivide((at(ch::RH_FR, i) - at(ch::RH_FL, i)) / 2 * (trackF - 2 * yF), trackF);
       });
     if (yR != 0)
       Skipping([&] {
-        eR = platform::CheckedDivide((results(ch::RH_RR, i) - results(ch::RH_RL, i)) / 2 * (trackR - 2 * yR), trackR);
+        eR = platform::CheckedDivide((at(ch::RH_RR, i) - at(ch::RH_RL, i)) / 2 * (trackR - 2 * yR), trackR);
       });
-    Skipping([&] { results(ch::RH_F, i) -= dF; });
-    Skipping([&] { results(ch::RH_R, i) -= dR; });
-    Skipping([&] { results(ch::RH_FL, i) = results(ch::RH_FL, i) - dF + eF; });
-    Skipping([&] { results(ch::RH_FR, i) = results(ch::RH_FR, i) - dF - eF; });
-    Skipping([&] { results(ch::RH_RL, i) = results(ch::RH_RL, i) - dR + eR; });
-    Skipping([&] { results(ch::RH_RR, i) = results(ch::RH_RR, i) - dR - eR; });
+    Skipping([&] { at(ch::RH_F, i) -= dF; });
+    Skipping([&] { at(ch::RH_R, i) -= dR; });
+    Skipping([&] { at(ch::RH_FL, i) = at(ch::RH_FL, i) - dF + eF; });
+    Skipping([&] { at(ch::RH_FR, i) = at(ch::RH_FR, i) - dF - eF; });
+    Skipping([&] { at(ch::RH_RL, i) = at(ch::RH_RL, i) - dR + eR; });
+    Skipping([&] { at(ch::RH_RR, i) = at(ch::RH_RR, i) - dR - eR; });
 
     // Engine power and energy; the energy sums over row numbers.
-    Skipping([&] { power = 2 * kPi * (results(ch::RPM, i) / 60) * results(ch::ET, i); });
+    Skipping([&] { power = 2 * kPi * (at(ch::RPM, i) / 60) * at(ch::ET, i); });
     Skipping([&] {
-      const double energy = power * results(ch::QTI, i);
-      results(ch::EE, i) = i > 1 ? energy + results(ch::EE, i - 1) : energy;
+      const double energy = power * at(ch::QTI, i);
+      at(ch::EE, i) = i > 1 ? energy + at(ch::EE, i - 1) : energy;
     });
-    Skipping([&] { results(ch::EP, i) = power; });
+    Skipping([&] { at(ch::EP, i) = power; });
     Skipping([&] {
-      if (results(ch::LMT, i) != 0) revLimitTime += results(ch::QTI, i);
+      if (at(ch::LMT, i) != 0) revLimitTime += at(ch::QTI, i);
     });
 
     // Fuel: none when the electric machine is the car's power source.
     if (!electricSource)
       Skipping([&] {
         double mass = 0, flow = 0;
-        powerUnit.FindFuelConsumption(results(ch::RPM, i), results(ch::THR, i), results(ch::QTI, i),
-                                      results(ch::EP, i), mass, flow);
+        powerUnit.FindFuelConsumption(at(ch::RPM, i), at(ch::THR, i), at(ch::QTI, i), at(ch::EP, i), mass, flow);
         fuelMass = mass;
         fuelRate = flow;
       });
-    Skipping([&] { results(ch::FCT, i) = i > 1 ? fuelMass + results(ch::FCT, i - 1) : fuelMass; });
-    Skipping([&] { results(ch::FCR, i) = fuelRate; });
+    Skipping([&] { at(ch::FCT, i) = i > 1 ? fuelMass + at(ch::FCT, i - 1) : fuelMass; });
+    Skipping([&] { at(ch::FCR, i) = fuelRate; });
 
     Skipping([&] {
-      results(ch::QSEG, i) = i;
-      if (i % 2 == 1) results(ch::QTCK, i) = 1;
+      at(ch::QSEG, i) = i;
+      if (i % 2 == 1) at(ch::QTCK, i) = 1;
     });
-    rows::WriteHeading(track, results, i);
-    Skipping([&] { results(ch::SA_D, i) = results(ch::SA_F, i) - results(ch::SA_R, i); });
+    if (writeTrack) rows::WriteHeading(track, at, i);
+    Skipping([&] { at(ch::SA_D, i) = at(ch::SA_F, i) - at(ch::SA_R, i); });
     Skipping([&] {
-      results(ch::HWT, i) = MCarXY::CalcHandWheelTorque(
-          suspension, results(ch::RT, i), results(ch::SL_FL, i), results(ch::SL_FR, i), results(ch::SW_FL, i),
-          results(ch::SW_FR, i), results(ch::TX_FL, i), results(ch::TX_FR, i), results(ch::TY_FL, i),
-          results(ch::TY_FR, i), results(ch::SAT_FL, i), results(ch::SAT_FR, i));
+      at(ch::HWT, i) = MCarXY::CalcHandWheelTorque(suspension, at(ch::RT, i), at(ch::SL_FL, i), at(ch::SL_FR, i),
+                                                   at(ch::SW_FL, i), at(ch::SW_FR, i), at(ch::TX_FL, i),
+                                                   at(ch::TX_FR, i), at(ch::TY_FL, i), at(ch::TY_FR, i),
+                                                   at(ch::SAT_FL, i), at(ch::SAT_FR, i));
     });
   }
   engine.Results().SetTimeOnRevLimit(revLimitTime);

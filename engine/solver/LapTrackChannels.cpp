@@ -17,13 +17,13 @@ double RadiusOf(double curvature) { return curvature != 0.0 ? 1.0 / curvature : 
 
 }  // namespace
 
-void WriteLapDistance(const Track& track, LapResultsTable& results, int32_t i) noexcept {
+void WriteLapDistance(const Track& track, const LapCells& results, int32_t i) noexcept {
   Skipping([&] {
     results(ch::LDIS, i) = track.SegmentLength(i, eUCDistance_m) + results(ch::LDIS, track.PreviousSegment(i));
   });
 }
 
-void WriteTrackShape(const Track& track, LapResultsTable& results, int32_t i) noexcept {
+void WriteTrackShape(const Track& track, const LapCells& results, int32_t i) noexcept {
   Skipping([&] { results(ch::TR_R, i) = RadiusOf(track.SegmentInvRadius(i, eUCDistance_m)); });
   Skipping([&] { results(ch::TR_B, i) = track.SegmentBanking(i); });
   Skipping([&] { results(ch::TR_G, i) = track.SegmentGradient(i); });
@@ -33,7 +33,7 @@ void WriteTrackShape(const Track& track, LapResultsTable& results, int32_t i) no
   Skipping([&] { results(ch::TR_ED, i) = track.SegmentEnergyData(i); });
 }
 
-void WriteHeading(const Track& track, LapResultsTable& results, int32_t i) noexcept {
+void WriteHeading(const Track& track, const LapCells& results, int32_t i) noexcept {
   Skipping([&] { results(ch::TR_H, i) = track.SegmentHeading(i); });
 }
 
@@ -44,10 +44,11 @@ void PreProcessTrackResults(const Track& track, LapResultsTable& results) {
   rows::Skipping([&] { results(ch::LDIS, track.SegmentCount()) = 0.0; });
   int32_t upper = 0;
   rows::Skipping([&] { upper = results.UBound(2); });
+  const rows::LapCells cells(results);
   for (int32_t i = 1; i <= upper; ++i) {
-    rows::WriteLapDistance(track, results, i);
-    rows::WriteTrackShape(track, results, i);
-    rows::WriteHeading(track, results, i);
+    rows::WriteLapDistance(track, cells, i);
+    rows::WriteTrackShape(track, cells, i);
+    rows::WriteHeading(track, cells, i);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "powertrain/PowertrainType.h"
 #include "solver/LapChannels.h"
 #include "solver/LapResults.h"
+#include "solver/LapRows.h"
 #include "solver/MChassis.h"
 #include "suspension/Suspension.h"
 #include "track/Track.h"
@@ -282,6 +283,35 @@ TEST_F(LapChannels, APathFailureEndsTheRoutineAndTheRowsBeforeKeepTheirPaths) {
   EXPECT_EQ(t(ch::CH_X, n + 2), 3) << "a row after the failure keeps what it held";
 }
 
+TEST_F(LapChannels, TheCellsOfALapTableAreItsElementsAndAnyOtherRowOrShapeGoesThroughItsChecks) {
+  // Rows from 1 and every channel: each cell is the table's element; a row outside raises as the table does.
+  // Fewer channels, or rows from 0: every cell is still the table's element and the checks still raise.
+  struct Shape {
+    const char* name;
+    platform::Bounds channels, rows;
+  };
+  const Shape shapes[] = {{"a lap table", {1, ch::kCount}, {1, 4}},
+                          {"fewer channels", {1, ch::QTIS}, {1, 4}},
+                          {"rows from 0", {1, ch::kCount}, {0, 3}}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    LapResultsTable t(shape.channels, shape.rows);
+    const Lap::rows::LapCells cells(t);
+    for (int32_t i = shape.rows.lower; i <= shape.rows.upper; ++i)
+      for (const int32_t k : {int32_t{1}, int32_t{ch::QTI}, shape.channels.upper}) {
+        cells(k, i) = 100.0 * i + k;
+        EXPECT_EQ(&cells(k, i), &t(k, i)) << "channel " << k << " row " << i;
+        EXPECT_EQ(t(k, i), 100.0 * i + k);
+      }
+    for (const int32_t row : {shape.rows.lower - 1, shape.rows.upper + 1}) {
+      EXPECT_EQ(testing_support::Catch([&] { cells(ch::QTI, row) = 1; }).number, 9) << "row " << row;
+    }
+    if (shape.channels.upper < ch::kCount) {
+      EXPECT_EQ(testing_support::Catch([&] { cells(ch::kCount, 1) = 1; }).number, 9) << "a channel it lacks";
+    }
+  }
+}
+
 }  // namespace
 
 // --- post-processing ------------------------------------------------------------------------------
@@ -472,6 +502,33 @@ TEST_F(LapPostProcess, ChannelsHiddenInTheRunModeReadMinus99AndThePathsComeLast)
     EXPECT_NE(t(ch::CH_X, 2), Lap::kHiddenChannel);
     EXPECT_NE(t(ch::CH_X, 2), 0) << "the paths are written after the fill";
   }
+}
+
+TEST_F(LapPostProcess, KeptTrackChannelsAreLeftAsTheRowsHoldThemAndEveryOtherChannelIsDerivedAlike) {
+  // The solved lap with stale track channels in every row: written again, they are the track's; kept, they
+  // stay as they were (the last row's distance too, which the written sum starts from 0), and no other
+  // channel of any row differs between the two.
+  LapResultsTable stale = SolvedLap();
+  for (int32_t i = 1; i <= 5; ++i)
+    for (int32_t k = ch::LDIS; k <= ch::TR_ED; ++k) stale(k, i) = 1000.0 * k + i;
+  LapResultsTable track = Table();
+  Lap::PreProcessTrackResults(TrackModule(), track);
+  LapResultsTable written = stale, kept = stale;
+  EXPECT_NO_THROW(Lap::PostProcessLapResults(engine_, Event(), written, LapResultsTable()));
+  EXPECT_NO_THROW(Lap::PostProcessLapResults(engine_, Event(), kept, LapResultsTable(), Lap::eTrackChannelsKept));
+  for (int32_t i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    for (int32_t k = 1; k <= ch::kCount; ++k) {
+      if (k >= ch::LDIS && k <= ch::TR_ED) {
+        EXPECT_EQ(written(k, i), track(k, i)) << "written, channel " << k;
+        EXPECT_EQ(kept(k, i), stale(k, i)) << "kept, channel " << k;
+      } else {
+        EXPECT_EQ(kept(k, i), written(k, i)) << "channel " << k;
+      }
+    }
+  }
+  EXPECT_NEAR(written(ch::LDIS, 5), TrackModule().TrackLength(), 1e-9);
+  EXPECT_GT(kept(ch::CH_X, 2), 0) << "the paths still come last";
 }
 
 TEST_F(LapPostProcess, AZeroSegmentTimeIsReportedOnceWhileTheEngineIsLoaded) {

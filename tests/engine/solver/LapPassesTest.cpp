@@ -330,6 +330,45 @@ TEST_F(LapPasses, ASpeedwayFlyingLapClosesOnItself) {
   }
 }
 
+// The post-processing leaves the track channels as the rows hold them: every pass of every lap kind must leave
+// each row's distance, heading, radii, angles, elevation and energy channels as the track gives them, bit for
+// bit, also in the rows a braking back wrote over, put back from the forward pass or repeated from the rows
+// above, and in those a speedway lap solved more than once.
+TEST_F(LapPasses, EveryLapKindLeavesEachRowsTrackChannelsAsTheTrackGivesThem) {
+  Event().SetRPRollingStartSpeed(30);
+  Event().SetSSSpeedwayWarmUpTolerance(0.25);
+  Event().SetSSSpeedwayLapsMax(6);
+  const std::pair<int32_t, const char*> kinds[] = {{velmora::eLapRoadCourseFlying, "road course, flying"},
+                                                   {velmora::eLapRoadCourseRollingStart, "road course, rolling start"},
+                                                   {velmora::eLapSpeedwayFlying, "speedway, flying"},
+                                                   {velmora::eLapSpeedwayRollingStart, "speedway, rolling start"}};
+  for (const auto& [name, course] : ThreeCourses()) {
+    for (const double length : {5.0, 2.0}) {
+      BuildTrack(course, length);
+      velmora::LapResultsTable track;
+      velmora::PrepareLapResults(track, Segments());
+      velmora::Lap::PreProcessTrackResults(Event().TrackModule(), track);
+      for (const auto& [lapType, kind] : kinds) {
+        SCOPED_TRACE(std::string(kind) + " on " + name + ", segments of " + std::to_string(length) + " m");
+        ASSERT_EQ(RunLap(lapType), 0);
+        int32_t solved = 0, differ = 0;
+        std::string where;
+        for (int32_t s = 1; s <= Segments(); ++s) {
+          solved += results_(ch::QSEN, s) >= 1;
+          for (int32_t k = ch::LDIS; k <= ch::TR_ED; ++k) {
+            const double want = track(k, s), got = results_(k, s);
+            if (std::memcmp(&want, &got, sizeof want) != 0 && ++differ <= 5)
+              where += " row " + std::to_string(s) + " channel " + std::to_string(k) + ": " + std::to_string(got) +
+                       " for " + std::to_string(want);
+          }
+        }
+        EXPECT_EQ(solved, Segments()) << "every row solved";
+        EXPECT_EQ(differ, 0) << where;
+      }
+    }
+  }
+}
+
 TEST_F(LapPasses, ASpeedwayLapThatFailsAfterItsWarmUpLapLeavesNoGoodResults) {
   BuildOval(40);
   Event().SetRPLapType(velmora::eLapSpeedwayFlying);

@@ -1034,9 +1034,9 @@ TEST_F(VerticalState, ACoupledSearchStopsWhereItsSettledLoadsRollTheBodyBeyondAn
   // step, without the equilibria in turn. The stop must never take a state the equilibria in turn would balance. For
   // each case the highest lateral acceleration the state balances at is found to 0.05 m/s²; every state past it that
   // the stop fails must not balance in turn either, run here on their own from the same start, and the state a third
-  // past it must fail without them. The
-  // cases span little and much downforce (the fast state's downforce grows by a tenth as it settles from static),
-  // braking and driving, either way round, from static and from a seed's ride heights and hubs.
+  // past it must fail without them. The cases span little and much downforce (the fast state's downforce grows by a
+  // tenth as it settles from static), braking and driving, either way round, from static and from a seed's ride
+  // heights and hubs.
   struct Case {
     double speed, ax;
     double sign;  // which way round
@@ -1133,12 +1133,12 @@ TEST_F(VerticalState, ACoupledSearchStopsWhereItsSettledLoadsRollTheBodyBeyondAn
       if (n.trials == 1 || static_cast<double>(n.trials) != row[ch::QNTS] + 1.0) continue;
       ++stopped;
       EXPECT_FALSE(balancesInTurn(request(s, ay))) << at << " at " << ay << ": stopped where it balances in turn";
-      if (past == 1.3) EXPECT_LE(n.trials, 12) << at;
     }
     EXPECT_GE(stopped, 1) << at;
     MCarZ::VerticalCounters n;
     EXPECT_FALSE(balances(s, 1.3 * hi, &n, row)) << at;
     EXPECT_GT(n.trials, 1) << at << ": stopped at the first trial";
+    EXPECT_LE(n.trials, 12) << at;
     EXPECT_EQ(static_cast<double>(n.trials), row[ch::QNTS] + 1.0) << at << ": the equilibria in turn ran";
   }
 }

@@ -185,11 +185,17 @@ constexpr int32_t kStepHalvings = 4;
 /// taken to balance it (the loads move a little with the attitude: the aero loads, the centre of mass's height).
 constexpr double kOverturnMargin = 1.5;
 
-/// Whether the loads roll the body beyond any balance: the corners, carrying no more than the vertical load in all
-/// and none of them pulling, resist no more roll moment than all of it at the wider track's half.
-bool Overturning(const VerticalContext& c, const LoadSet& loads) {
+/// The margin at a coupled step's trial whose corners were solved, after a first trial whose corners were solved too:
+/// the body then sits on its springs under about the loads of any balance, and they move much less from there (the
+/// roll moment over the vertical load by under 5 % on to the balance in every state that balances), where from the
+/// first trial's attitude, a seed's or the static one, a fast state's downforce may still grow by a tenth.
+constexpr double kOverturnMarginSolved = 1.1;
+
+/// Whether the loads roll the body beyond any balance by `margin`: the corners, carrying no more than the vertical
+/// load in all and none of them pulling, resist no more roll moment than all of it at the wider track's half.
+bool Overturning(const VerticalContext& c, const LoadSet& loads, double margin = kOverturnMargin) {
   const double arm = std::max(c.trackF, c.trackR) / 2.0;
-  return std::fabs(loads.Mx) > kOverturnMargin * arm * std::max(loads.Fz, 0.0);
+  return std::fabs(loads.Mx) > margin * arm * std::max(loads.Fz, 0.0);
 }
 
 bool WithinTolerance(const Residuals& f) {
@@ -311,8 +317,8 @@ namespace {
 /// then holds that trial. False when a corner solution fails where halving the step does not help, the
 /// rates cannot be solved, the step limit is reached, or an error other than a cancel is met; the caller
 /// then balances the three in turn. `steps`: the trials made after the first. `overturning`: whether the search
-/// ended at a trial whose loads roll the body beyond any balance (Overturning), where no balance in turn is found
-/// either.
+/// ended at a trial whose loads roll the body beyond any balance (Overturning: at the first trial, or by the
+/// smaller margin at a trial after one whose corners were solved), where no balance in turn is found either.
 bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInputs& in,
                             const VerticalStateInputs& tables, CornerStateSet& work, StateRow& row, int64_t& steps,
                             bool& overturning, VerticalCounters* counters) {
@@ -323,6 +329,7 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
     Attitude base{};
     TakeAttitude(work, base);
     LoadSet loads;
+    bool stepped = false;  // whether a trial's corners were solved
     // A trial at the increments d from the base attitude; on failure the corners stand at the base again.
     const auto trial = [&](const Residuals& d, Residuals& f) {
       PutAttitude(base, work);
@@ -340,6 +347,12 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
         PutAttitude(base, work);
         return false;
       }
+      if (stepped && Overturning(c, loads, kOverturnMarginSolved)) {
+        overturning = true;  // settled on its springs and still rolled beyond any balance
+        PutAttitude(base, work);
+        return false;
+      }
+      stepped = true;  // every later trial is a step from an attitude the corners were solved at
       f[0] = Residual(EEquilibrium::Heave, c, loads, work);
       f[1] = Residual(EEquilibrium::Roll, c, loads, work);
       f[2] = Residual(EEquilibrium::Pitch, c, loads, work);

@@ -1028,6 +1028,121 @@ TEST_F(VerticalState, AStateRolledBeyondAnyBalanceFailsWithItsCoupledSearchWitho
   }
 }
 
+TEST_F(VerticalState, ACoupledSearchStopsWhereItsSettledLoadsRollTheBodyBeyondAnyBalanceOnlyPastTheLastStateThatBalances) {
+  // Between about seven g and the first trial's overturning margin, a cornering search's trial states settle on their
+  // springs in the coupled search's first steps and are still rolled beyond any balance there: they fail at such a
+  // step, without the equilibria in turn. The stop must never take a state the equilibria in turn would balance. For
+  // each case the highest lateral acceleration the state balances at is found to 0.05 m/s²; every state past it that
+  // the stop fails must not balance in turn either, run here on their own from the same start, and the state a third
+  // past it must fail without them. The cases span little and much downforce (the fast state's downforce grows by a
+  // tenth as it settles from static), braking and driving, either way round, from static and from a seed's ride
+  // heights and hubs.
+  struct Case {
+    double speed, ax;
+    double sign;  // which way round
+    bool seeded;  // from the state at two and a half g of cornering the same way
+  };
+  const Case cases[] = {{30, 0, 1, false},  {30, -8, -1, true}, {66, 3, 1, false}, {66, -6, -1, true},
+                        {80, 2, -1, false}, {80, -8, 1, true},  {100, 0, 1, false}};
+  const auto request = [&](const Case& s, double ay) {
+    auto in = Request(s.speed, s.ax, s.sign * ay);
+    if (s.seeded) {
+      const StateRow seed = Solve(s.speed, s.ax, s.sign * 25.0);
+      for (int32_t k = 0; k < 4; ++k) in.rideHeight[ePosFL + k] = seed[ch::RH_FL + k];
+      in.hubDisp = HubsOf(seed);
+    }
+    return in;
+  };
+  // Pitch, heave and roll balanced in turn from the request's start, on the state's prepared lookups, until the ride
+  // heights settle, as the state balances them after a coupled search that gives up: the same passes, the
+  // tolerance doubled as often, each equilibrium's search started on the rate its last one measured.
+  const auto balancesInTurn = [&](const MCarZ::VerticalStateInputs& in) {
+    VerticalContext c = Context();
+    const VerticalLookups lookups(c, in.speed, in.rackTravel, in.camber);
+    c.lookups = &lookups;
+    CornerStateSet start{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      start[i].RideHeight = in.rideHeight[i];
+      start[i].HubDisp = in.hubDisp[i];
+      if (lookups.ready) lookups.corners[i]->hubSeeded = in.hubDisp[i] != 0.0;
+    }
+    start[ePosF].RideHeight = (start[ePosFL].RideHeight + start[ePosFR].RideHeight) / 2.0;
+    start[ePosR].RideHeight = (start[ePosRL].RideHeight + start[ePosRR].RideHeight) / 2.0;
+    start[ePosT].LateralAccel = in.ay;
+    MChassis::TrialInputs trial;
+    trial.speed = in.speed;
+    trial.ax = in.ax;
+    trial.ay = in.ay;
+    CornerStateSet work{};
+    MCarZ::CopyStartCornerStates(work, start);
+    StateRow row{};
+    std::array<double, 3> rates{};
+    double tolerance = 0.1;
+    int32_t passLimit = 50;
+    int32_t adjustments = 0;
+    for (int32_t pass = 1;; ++pass) {
+      int32_t steps = 0;
+      if (!MCarZ::CalcEquilibrium(MCarZ::EEquilibrium::Pitch, c, trial, in, work, row, steps, nullptr, &rates[0]))
+        return false;
+      const CornerStateSet pitch = work;
+      bool last = false;
+      if (pass > passLimit) {
+        if (++adjustments > c.toleranceAdjustments) {
+          last = true;
+        } else {
+          tolerance *= 2.0;
+          passLimit += 10;
+        }
+      }
+      if (!MCarZ::CalcEquilibrium(MCarZ::EEquilibrium::Heave, c, trial, in, work, row, steps, nullptr, &rates[1]))
+        return false;
+      const CornerStateSet heave = work;
+      if (!MCarZ::CalcEquilibrium(MCarZ::EEquilibrium::Roll, c, trial, in, work, row, steps, nullptr, &rates[2]))
+        return false;
+      if (MCarZ::RideHeightsSettled(tolerance, heave, work, pitch)) return true;
+      if (last) return false;
+    }
+  };
+  const auto balances = [&](const Case& s, double ay, MCarZ::VerticalCounters* n, StateRow& row) {
+    auto in = request(s, ay);
+    row = StateRow{};
+    return MCarZ::CalcVerticalState(Context(), in, row, n);
+  };
+  for (const Case& s : cases) {
+    const std::string at = std::to_string(s.speed) + " " + std::to_string(s.ax) + " " + std::to_string(s.sign);
+    double lo = 25.0;  // balances
+    double hi = 200.0;  // rolled beyond any balance at its first trial
+    StateRow row{};
+    ASSERT_TRUE(balances(s, lo, nullptr, row)) << at;
+    ASSERT_FALSE(balances(s, hi, nullptr, row)) << at;
+    while (hi - lo > 0.05) {
+      const double mid = (lo + hi) / 2.0;
+      (balances(s, mid, nullptr, row) ? lo : hi) = mid;
+    }
+    EXPECT_GT(lo, 2.5 * kG) << at;
+    // Past the last state that balances, every state the settled step stops must have no balance in turn either; a
+    // third past it, where the lap's cornering searches try their states, the first trial's margin lets the state
+    // through and a settled step stops it.
+    int32_t stopped = 0;
+    for (const double past : {1.0, 1.02, 1.05, 1.1, 1.15, 1.2, 1.3}) {
+      const double ay = past * hi;
+      MCarZ::VerticalCounters n;
+      if (balances(s, ay, &n, row)) continue;
+      // Every trial but the first a step of the coupled search: each equilibrium in turn adds a first trial that is
+      // not one of its steps.
+      if (n.trials == 1 || static_cast<double>(n.trials) != row[ch::QNTS] + 1.0) continue;
+      ++stopped;
+      EXPECT_FALSE(balancesInTurn(request(s, ay))) << at << " at " << ay << ": stopped where it balances in turn";
+    }
+    EXPECT_GE(stopped, 1) << at;
+    MCarZ::VerticalCounters n;
+    EXPECT_FALSE(balances(s, 1.3 * hi, &n, row)) << at;
+    EXPECT_GT(n.trials, 1) << at << ": stopped at the first trial";
+    EXPECT_LE(n.trials, 12) << at;
+    EXPECT_EQ(static_cast<double>(n.trials), row[ch::QNTS] + 1.0) << at << ": the equilibria in turn ran";
+  }
+}
+
 TEST_F(VerticalState, ACoupledStepThatLeavesTheResidualsLargerIsHalvedRatherThanLeftToSwingAboutTheBalance) {
   // States of a lap's corner at 2.3 g, seeded from a state of much less cornering, braking and driving: the first
   // steps roll the body some 30 mm, and near the balance the corners' rates change across a full step, so that full

@@ -171,12 +171,19 @@ const SuspSteering::FrontLookup& AxleTrialMemo::FrontSteering(const SuspSteering
                                                                double strutFR) {
   const uint64_t fl = std::bit_cast<uint64_t>(strutFL);
   const uint64_t fr = std::bit_cast<uint64_t>(strutFR);
-  if (!front_ || frontOf_ != &steering || frontFL_ != fl || frontFR_ != fr) {
-    front_.emplace(steering, (strutFL + strutFR) / 2.0, strutFL, strutFR);
-    frontOf_ = &steering;
-    frontFL_ = fl;
-    frontFR_ = fr;
+  if (front_ && frontOf_ == &steering) {
+    // The same steering (no build since the last Clear): its tables' checks stand, and only the rows move.
+    if (frontFL_ != fl || frontFR_ != fr) {
+      front_->AtStruts((strutFL + strutFR) / 2.0, strutFL, strutFR);
+      frontFL_ = fl;
+      frontFR_ = fr;
+    }
+    return *front_;
   }
+  front_.emplace(steering, (strutFL + strutFR) / 2.0, strutFL, strutFR);
+  frontOf_ = &steering;
+  frontFL_ = fl;
+  frontFR_ = fr;
   return *front_;
 }
 

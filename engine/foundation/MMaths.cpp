@@ -460,10 +460,40 @@ double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdin
 }
 
 ColumnLookup::ColumnLookup(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols) {
-  constexpr double kLargest = 1e300;
+  Make(table, rowOrdinate, nRows, nCols);
+}
+
+void ColumnLookup::Make(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols) {
+  n_ = 0;
+  interval_ = 2;
   if (!std::isfinite(rowOrdinate) || nCols < 2 || nCols > kMaxColumns || table.Rank() != 2) return;
   if (!table.Contains(0, 0) || !table.Contains(std::max(nRows, 1), nCols)) return;
   if (nRows >= 2 && !RowsRise(table, 0, nRows)) return;
+  const std::size_t origin = table.OffsetUnchecked(0, 0);
+  const Layer layer{table.data() + origin, static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1) - origin)};
+  for (int32_t j = 1; j <= nCols; ++j) {
+    const double ordinate = layer.ColumnOrdinate(j);
+    if (!std::isfinite(ordinate) || (j > 1 && !(ordinate > columns_[j - 1] && std::isfinite(ordinate - columns_[j - 1]))))
+      return;
+    columns_[j] = ordinate;
+  }
+  if (!TakeRow(table, rowOrdinate, nRows, nCols)) return;
+  n_ = nCols;
+  nRows_ = nRows;
+  table_ = &table;
+}
+
+void ColumnLookup::AtRow(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols) {
+  if (n_ == 0 || &table != table_ || nRows != nRows_ || nCols != n_) {
+    Make(table, rowOrdinate, nRows, nCols);
+    return;
+  }
+  // The checks the table passed hold: the row ordinate and its values are all that is new.
+  if (!std::isfinite(rowOrdinate) || !TakeRow(table, rowOrdinate, nRows, nCols)) n_ = 0;
+}
+
+bool ColumnLookup::TakeRow(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols) {
+  constexpr double kLargest = 1e300;
   const std::size_t origin = table.OffsetUnchecked(0, 0);
   const Layer layer{table.data() + origin, static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1) - origin)};
   // The row as Bilinear takes it (finite rows: the search cannot raise).
@@ -471,16 +501,12 @@ ColumnLookup::ColumnLookup(const platform::DoubleArray& table, double rowOrdinat
   double t = 0.0;
   const int32_t f = Locate(layer.origin, 1, nRows, rowOrdinate, kRowBelow, kRowAbove, status, t, kInterpolateTable);
   for (int32_t j = 1; j <= nCols; ++j) {
-    const double ordinate = layer.ColumnOrdinate(j);
-    if (!std::isfinite(ordinate) || (j > 1 && !(ordinate > columns_[j - 1] && std::isfinite(ordinate - columns_[j - 1]))))
-      return;
     const double* column = layer.Column(j);
     const double v = t == 0.0 ? column[f] : column[f] + t * (column[f + 1] - column[f]);
-    if (!(std::fabs(v) <= kLargest)) return;
-    columns_[j] = ordinate;
+    if (!(std::fabs(v) <= kLargest)) return false;
     values_[j] = v;
   }
-  n_ = nCols;
+  return true;
 }
 
 bool Table3dServable(const platform::DoubleArray& table, int32_t nRows, int32_t nCols, int32_t nPages) {

@@ -145,6 +145,10 @@ public:
   /// A lookup that serves nothing.
   ColumnLookup() = default;
   ColumnLookup(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols);
+  /// Makes this the lookup at another row ordinate, as one made there would be. A lookup that serves has found
+  /// the rows and column ordinates of its table fit: on the same table with the same counts only the row is
+  /// located and its values taken again (which the caller vouches has not changed since). Any other is made anew.
+  void AtRow(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols);
   /// Whether the lookup answers (else the general routine must).
   bool Serves() const noexcept { return n_ > 0; }
   /// The value at a column ordinate; `columnClipped`: whether the general routine's status would be a column
@@ -175,7 +179,14 @@ public:
   }
 
 private:
+  /// Checks the table and takes the row at the row ordinate (serving nothing where it cannot answer).
+  void Make(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols);
+  /// Locates the row ordinate and takes the row's values at every column (false where a value could overflow).
+  bool TakeRow(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols);
+
   int32_t n_ = 0;
+  int32_t nRows_ = 0;                            // of the table it serves
+  const platform::DoubleArray* table_ = nullptr;  // the table it serves
   mutable int32_t interval_ = 2;  // the column k of the last search: columns_[k - 1] < x <= columns_[k]
   // Column ordinates and the row's values, 1..n: a lookup reads no other entry, so a lookup made at a row
   // ordinate writes those alone (the empty lookup's are zero).

@@ -171,12 +171,19 @@ const SuspSteering::FrontLookup& AxleTrialMemo::FrontSteering(const SuspSteering
                                                                double strutFR) {
   const uint64_t fl = std::bit_cast<uint64_t>(strutFL);
   const uint64_t fr = std::bit_cast<uint64_t>(strutFR);
-  if (!front_ || frontOf_ != &steering || frontFL_ != fl || frontFR_ != fr) {
-    front_.emplace(steering, (strutFL + strutFR) / 2.0, strutFL, strutFR);
-    frontOf_ = &steering;
-    frontFL_ = fl;
-    frontFR_ = fr;
+  if (front_ && frontOf_ == &steering) {
+    // The same steering (no build since the last Clear): its tables' checks stand, and only the rows move.
+    if (frontFL_ != fl || frontFR_ != fr) {
+      front_->AtStruts((strutFL + strutFR) / 2.0, strutFL, strutFR);
+      frontFL_ = fl;
+      frontFR_ = fr;
+    }
+    return *front_;
   }
+  front_.emplace(steering, (strutFL + strutFR) / 2.0, strutFL, strutFR);
+  frontOf_ = &steering;
+  frontFL_ = fl;
+  frontFR_ = fr;
   return *front_;
 }
 
@@ -1161,26 +1168,40 @@ double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerVal
   return TyreYawMoment(g, fx, fy, wheelAngle, positionAngle, keep);
 }
 
-double MCarXY::CalcHandWheelTorque(const Suspension& suspension, double rackTravel, double strutFL, double strutFR,
-                                   double steerFL, double steerFR, double forceXFL, double forceXFR,
-                                   double forceYFL, double forceYFR, double aligningFL, double aligningFR) {
-  return CalcSideSteeringTorque(suspension, ePosLH, strutFL, rackTravel, steerFL, forceXFL, forceYFL, aligningFL) +
-         CalcSideSteeringTorque(suspension, ePosRH, strutFR, rackTravel, steerFR, forceXFR, forceYFR, aligningFR);
-}
+namespace {
 
-double MCarXY::CalcSideSteeringTorque(const Suspension& suspension, int32_t side, double strutLength,
-                                      double rackTravel, double wheelSteer, double forceX, double forceY,
-                                      double aligningTorque) {
+/// The torque one front wheel puts on the hand wheel, at the suspension's rack ratio.
+double SideSteeringTorque(const Suspension& suspension, int32_t side, double strutLength, double rackTravel,
+                          double wheelSteer, double forceX, double forceY, double aligningTorque, double rackRatio) {
   double x = 0.0;
   double y = 0.0;
-  RotateVector(forceX, forceY, wheelSteer, x, y);
+  MCarXY::RotateVector(forceX, forceY, wheelSteer, x, y);
   const int32_t corner = side == ePosLH ? ePosFL : ePosFR;
   const double sign = side == ePosLH ? 1.0 : -1.0;
   const double kingpin = suspension.KingpinOffset(strutLength, rackTravel, corner) * sign;
   const double trail = suspension.CasterTrail(strutLength, rackTravel, corner);
   const double steeringRatio = suspension.SteeringRatio(side, strutLength, rackTravel);
-  const double rackRatio = suspension.RackRatio(eUCDisplacement_mm);
   return ((trail * y + x * kingpin) / 1000.0 + aligningTorque) / (rackRatio / steeringRatio);
+}
+
+}  // namespace
+
+double MCarXY::CalcHandWheelTorque(const Suspension& suspension, double rackTravel, double strutFL, double strutFR,
+                                   double steerFL, double steerFR, double forceXFL, double forceXFR,
+                                   double forceYFL, double forceYFR, double aligningFL, double aligningFR) {
+  // One rack ratio for both sides: the suspension's, as each side's own torque reads it.
+  const double rackRatio = suspension.RackRatio(eUCDisplacement_mm);
+  return SideSteeringTorque(suspension, ePosLH, strutFL, rackTravel, steerFL, forceXFL, forceYFL, aligningFL,
+                            rackRatio) +
+         SideSteeringTorque(suspension, ePosRH, strutFR, rackTravel, steerFR, forceXFR, forceYFR, aligningFR,
+                            rackRatio);
+}
+
+double MCarXY::CalcSideSteeringTorque(const Suspension& suspension, int32_t side, double strutLength,
+                                      double rackTravel, double wheelSteer, double forceX, double forceY,
+                                      double aligningTorque) {
+  return SideSteeringTorque(suspension, side, strutLength, rackTravel, wheelSteer, forceX, forceY, aligningTorque,
+                            suspension.RackRatio(eUCDisplacement_mm));
 }
 
 // --- force and acceleration ---------------------------------------------------------------------------

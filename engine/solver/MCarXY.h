@@ -297,7 +297,8 @@ public:
   void RearPathAnglesOfGeometry(const CarGeometry& g, double rearSlip, double curvature,
                                 std::array<double, 10>& angles) noexcept;
   /// The front steering lookups at the front struts' lengths [mm] (the rack's at their mean), kept across
-  /// searches and states while the steering and both lengths are the same, bit for bit; built again otherwise.
+  /// searches and states while the steering and both lengths are the same, bit for bit; at other lengths of the
+  /// same steering only their rows are found again (its tables passed their checks when they were first made).
   const SuspSteering::FrontLookup& FrontSteering(const SuspSteering& steering, double strutFL, double strutFR);
   /// Forgets every trial, path angle and steering lookup.
   void Clear() noexcept;

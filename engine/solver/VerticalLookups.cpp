@@ -40,6 +40,14 @@ bool RackFree(const VerticalContext& c, int32_t corner) {
 }  // namespace
 
 CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel)
+    : CornerRackPart(c, corner, rackTravel, false) {}
+
+bool CornerRackPart::BarRowsRise(const VerticalContext& c, int32_t corner) {
+  const SuspVariable& geometry = c.suspension->Strut(corner).SuspVariable();
+  return geometry.PageRowsRise(eSVPageARBInputAngle) && geometry.PageRowsRise(eSVPageARBRatio);
+}
+
+CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel, bool barRowsChecked)
     : hubDroop(c.suspension->Strut(corner).HubPositionFullDroop(rackTravel)),
       hubBump(c.suspension->Strut(corner).HubPositionFullBump(rackTravel)),
       lengthMax(c.suspension->Strut(corner).StrutLengthMax()),
@@ -48,7 +56,7 @@ CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double 
       setupHubDisp(std::clamp(c.suspension->Strut(corner).HubPositionSetup() - hubDroop, 0.0, hubBump - hubDroop)),
       strutLength(c.suspension->Strut(corner), rackTravel),
       wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
-      antiRollBar(*c.suspension, corner, rackTravel) {
+      antiRollBar(*c.suspension, corner, rackTravel, barRowsChecked) {
   // One rack-travel column: the pages' lookups answer at every rack travel, so they are prepared once for all the
   // states (a corner whose parts change with the rack travel reads them from the suspension, as preparing them
   // for each rack travel would cost more than the reads). The anti-geometry pages that cannot be prepared are left
@@ -109,7 +117,9 @@ const std::array<std::optional<CornerRackPart>, 8>& CornerRackKeep::At(const Ver
   ++finds_;
   for (int32_t i = ePosFL; i <= ePosRR; ++i) {
     if (sameSuspension && rackFree_[i]) continue;
-    corners_[i].emplace(c, i, rackTravel);
+    // The bar pages' rows are checked once for the suspension: a rack travel of its own moves only the column.
+    if (!sameSuspension) barRowsRise_[i] = CornerRackPart::BarRowsRise(c, i);
+    corners_[i].emplace(c, i, rackTravel, barRowsRise_[i]);
     ++cornerFinds_;
     rackFree_[i] = RackFree(c, i);
   }

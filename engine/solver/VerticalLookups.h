@@ -22,6 +22,11 @@ namespace velmora {
 /// What a corner's lookups hold that depends on the rack travel alone (with the suspension's built struts).
 struct CornerRackPart {
   CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel);
+  /// The same, `barRowsChecked`: the caller has found that the strut-length ordinates of the corner's bar pages
+  /// rise strictly (BarRowsRise), and the geometry has not changed since.
+  CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel, bool barRowsChecked);
+  /// Whether the strut-length ordinates of both bar pages of a corner's geometry rise strictly.
+  static bool BarRowsRise(const VerticalContext& c, int32_t corner);
 
   double hubDroop;          ///< Hub position at full droop [mm]
   double hubBump;           ///< Hub position at full bump [mm]
@@ -93,6 +98,7 @@ private:
   const Suspension* suspension_ = nullptr;
   std::array<std::optional<CornerRackPart>, 8> corners_;
   std::array<bool, 8> rackFree_{};  // the corner's parts do not change with the rack travel
+  std::array<bool, 8> barRowsRise_{};  // CornerRackPart::BarRowsRise of the corner, found with the suspension
   std::optional<SuspensionFixedParts> fixed_;
   const Suspension* fixedSuspension_ = nullptr;
   struct RadiusRange {

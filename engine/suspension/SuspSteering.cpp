@@ -139,6 +139,23 @@ SuspSteering::FrontLookup::FrontLookup(const SuspSteering& steering, double stru
   }
 }
 
+void SuspSteering::FrontLookup::AtStruts(double strutMean, double strutFL, double strutFR) {
+  const SuspSteering& steering = *steering_;
+  strut_[0] = strutMean;
+  strut_[1] = strutFL;
+  strut_[2] = strutFR;
+  if (steering.nCols_ < 2) return;  // none of the lookups serves
+  rack_.AtRow(steering.rackForSteer_, strutMean, steering.nRows_, steering.nCols_);
+  for (int32_t k = 0; k < 2; ++k) {
+    const SuspVariable* geometry = steering.geometry_[k].get();
+    if (geometry == nullptr) continue;  // as WheelLookup: it serves nothing
+    int32_t struts = 0;
+    int32_t racks = 0;
+    const DoubleArray* table = geometry->RoadWheelTable(struts, racks);
+    if (table != nullptr) wheel_[k].AtRow(*table, strut_[k + 1], struts, racks);
+  }
+}
+
 MMaths::ColumnLookup SuspSteering::FrontLookup::WheelLookup(const SuspSteering& steering, int32_t k, double strut) {
   if (steering.nCols_ < 2) return MMaths::ColumnLookup();
   const SuspVariable* geometry = steering.geometry_[k].get();

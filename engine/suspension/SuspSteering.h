@@ -43,6 +43,10 @@ public:
   public:
     /// At the mean strut length of the rack lookup and the front-left and front-right strut lengths [mm].
     FrontLookup(const SuspSteering& steering, double strutMean, double strutFL, double strutFR);
+    /// Makes this the lookup at other strut lengths, as one made there would be: the tables it was made on (of
+    /// the same steering, with no build since) keep the checks they passed, and only their strut rows are
+    /// located again.
+    void AtStruts(double strutMean, double strutFL, double strutFR);
     /// Inline, as the lookups they read: every front axle trial asks both.
     double RackTravelForSteer(double meanSteerAngle, bool& clipped) const {
       if (!rack_.Serves()) return steering_->RackTravelForSteer(strut_[0], meanSteerAngle, clipped);

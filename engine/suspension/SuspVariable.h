@@ -137,9 +137,13 @@ public:
   }
   /// A geometry page at one rack travel [mm] (turned to the corner's side as the page lookups turn it), prepared
   /// for many strut lengths: the same values bit for bit. Reads the tables in place.
-  MMaths::RowLookup PageLookup(int32_t page, double rackTravel) const {
-    return MMaths::RowLookup(data_.geometry, page, CornerRackTravel(rackTravel), data_.n, data_.m);
+  /// `rowsChecked`: the caller has found with PageRowsRise that the page's strut-length ordinates rise strictly
+  /// (and nothing has changed them since), so they are not checked again.
+  MMaths::RowLookup PageLookup(int32_t page, double rackTravel, bool rowsChecked = false) const {
+    return MMaths::RowLookup(data_.geometry, page, CornerRackTravel(rackTravel), data_.n, data_.m, rowsChecked);
   }
+  /// Whether a geometry page's strut-length ordinates are finite and rise strictly (MMaths::RowsRise).
+  bool PageRowsRise(int32_t page) const { return MMaths::RowsRise(data_.geometry, page, data_.n); }
   /// Velocity ratio at strut length [mm] and rack travel [mm]; the rack travel is not turned to the corner's side.
   double VelocityRatio(double strutLength, double rackTravel) const;
   /// Road-wheel steer angle [deg] at strut length [mm] and rack travel [mm]: from the side's steering table

@@ -358,6 +358,9 @@ public:
     AntiRollBarLookup(const Suspension& suspension, int32_t corner, double partnerStrutLength, double rackTravel);
     /// The corner's lookups prepared for a partner length still to be given (Rebind).
     AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel);
+    /// The same, `barRowsChecked`: the caller has found that the strut-length ordinates of the corner's bar input
+    /// angle and bar ratio pages rise strictly (SuspVariable::PageRowsRise, nothing changed since).
+    AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel, bool barRowsChecked);
     /// A copy holds its own copy of the lookups its source holds, and shares those its source shares.
     AntiRollBarLookup(const AntiRollBarLookup& other);
     AntiRollBarLookup& operator=(const AntiRollBarLookup& other);

@@ -154,6 +154,10 @@ double Suspension::ForceAntiRollBar(int32_t anPosition, double leftDisplacement,
 }
 
 Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel)
+    : AntiRollBarLookup(suspension, corner, rackTravel, false) {}
+
+Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel,
+                                                 bool barRowsChecked)
     : suspension_(&suspension), partnerLength_(0), rackTravel_(rackTravel), corner_(corner) {
   tables_ = &own_;
   const int32_t axle = MServices::AxleOfCorner(corner);
@@ -163,8 +167,8 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, i
   const velmora::SuspVariable& geometry = suspension.struts_[Index(corner)]->SuspVariable();
   left_ = IsLeftCorner(corner);
   rate_ = suspension.arbTorsionalRateInUse_[Index(axle)];
-  const MMaths::RowLookup input = geometry.PageLookup(eSVPageARBInputAngle, rackTravel);
-  own_.own = MMaths::RowLookupPair(input, geometry.PageLookup(eSVPageARBRatio, rackTravel));
+  const MMaths::RowLookup input = geometry.PageLookup(eSVPageARBInputAngle, rackTravel, barRowsChecked);
+  own_.own = MMaths::RowLookupPair(input, geometry.PageLookup(eSVPageARBRatio, rackTravel, barRowsChecked));
   own_.partner = input;
   fast_ = true;
 }

@@ -810,3 +810,52 @@ TEST(MMathsColumnLookup, ServesNoTableTheGeneralRoutineMightRefuseOnTheWay) {
   for (std::size_t j = 0; j < many.size(); ++j) many[j] = static_cast<double>(j);
   EXPECT_FALSE(MMaths::ColumnLookup(Table2D({{1}, many, {many}}), 1, 1, static_cast<int32_t>(many.size())).Serves());
 }
+
+TEST(MMathsColumnLookup, ALookupMovedToAnotherRowAnswersAsOneMadeThere) {
+  // One lookup moved along a walk of rows and tables serves at each step where one made there serves, and then
+  // answers every column ordinate as the general routine does, bit for bit. The walk crosses the rows both ways
+  // and beyond both ends; meets a row ordinate that is not a number and rows whose values could overflow (the
+  // lookup must stop serving there and serve again after); and changes to tables of fewer columns than its
+  // last search reached, to tables whose columns or rows do not rise, and to fewer counted rows of one table.
+  const LayerData five{{1, 2, 4}, {-3, -1, 0, 2, 7}, {{1, 2, 3, 4, 5}, {-1e17, 0.3, 1e17, -0.0, 6}, {9, 7, 5, 3, 1}}};
+  LayerData hugeData = five;
+  hugeData.values[2][3] = 1e305;  // read by every row ordinate above 2
+  const DoubleArray a = Table2D(five);
+  const DoubleArray huge = Table2D(hugeData);
+  const DoubleArray two = Table2D({{1, 3}, {0, 10}, {{1, 2}, {3, 4}}});
+  const DoubleArray falling = Table2D({{1, 3}, {0, 10, 5}, {{1, 2, 3}, {3, 4, 5}}});
+  const DoubleArray flat = Table2D({{1, 1}, {0, 10}, {{1, 2}, {3, 4}}});
+  struct Step {
+    const DoubleArray* table;
+    double row;
+    int32_t nRows, nCols;
+  };
+  const std::vector<Step> walk = {
+      {&a, 1.5, 3, 5},   {&a, 4, 3, 5},     {&a, 9, 3, 5},       {&a, 0, 3, 5},    {&a, 2, 3, 5},
+      {&a, kNaN, 3, 5},  {&a, 3, 3, 5},     {&huge, 1.5, 3, 5},  {&huge, 3, 3, 5}, {&huge, 1, 3, 5},
+      {&two, 2, 2, 2},   {&a, 3, 3, 5},     {&falling, 2, 2, 3}, {&two, 2, 2, 2},  {&flat, 2, 2, 2},
+      {&a, 2.5, 3, 5},   {&a, 2.5, 2, 5},   {&a, 3.5, 3, 5}};
+  std::vector<double> columns = {-50, 50, kNaN, 0.5, 4, 10, 5};
+  for (const double c : five.cols) {
+    for (const double x : {c, std::nextafter(c, -1e300), std::nextafter(c, 1e300)}) columns.push_back(x);
+  }
+  MMaths::ColumnLookup lookup;
+  for (std::size_t k = 0; k < walk.size(); ++k) {
+    const Step& step = walk[k];
+    lookup.AtRow(*step.table, step.row, step.nRows, step.nCols);
+    const MMaths::ColumnLookup made(*step.table, step.row, step.nRows, step.nCols);
+    ASSERT_EQ(lookup.Serves(), made.Serves()) << "step " << k;
+    if (!lookup.Serves()) continue;
+    for (const double column : columns) {
+      int32_t status = 0;
+      const double expected = MMaths::InterpolateTableDbl(*step.table, step.row, column, step.nRows, step.nCols, status);
+      bool clipped = false;
+      const double value = lookup(column, clipped);
+      EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected)) << "step " << k << ", column " << column;
+      EXPECT_EQ(clipped, status == MMaths::kColumnBelow || status == MMaths::kColumnAbove) << "step " << k;
+    }
+    // The last search at the last column: the next table's columns must not be searched from there.
+    bool clipped = false;
+    lookup(std::nextafter(five.cols.back(), -1e300), clipped);
+  }
+}

@@ -12,11 +12,13 @@
 #include <memory>
 
 #include "PowertrainTestCar.h"
+#include "SampleCar.h"
 #include "TestSupport.h"
 #include "external/EngineContext.h"
 #include "foundation/Positions.h"
 #include "solver/MCarXY.h"
 #include "solver/MPowertrain.h"
+#include "suspension/Suspension.h"
 #include "vehicle/Chassis.h"
 
 using velmora::CarGeometry;
@@ -185,6 +187,51 @@ TEST(MCarXYRotation, TurnsByTheAngleAndLeavesForcesAloneAtZero) {
   MCarXY::RotateVector(100, 0, 90, x, y);
   EXPECT_NEAR(x, 0, 1e-5);
   EXPECT_NEAR(y, 100, 1e-9);
+}
+
+class MCarXYHandWheel : public solver_testing::SampleCar {};
+
+TEST_F(MCarXYHandWheel, TheTorqueIsTheFrontWheelsOwnTorquesAtTheSuspensionsRackRatioAsItStands) {
+  // The hand-wheel torque reads the rack ratio once for both wheels: it is the two sides' own torques summed,
+  // bit for bit, over rack travels, strut lengths, steer angles and forces of both signs; and it reads the ratio
+  // the suspension holds at each call (a doubled ratio halves every torque exactly).
+  velmora::Suspension& s = Event().SuspensionModule();
+  const double setup = s.Strut(velmora::ePosFL).StrutLengthSetup();
+  struct Wheel {
+    double steer, fx, fy, aligning;
+  };
+  struct Case {
+    double rack, strutFL, strutFR;
+    Wheel left, right;
+  };
+  const Case cases[] = {{0, setup, setup, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                        {12.5, setup - 3, setup + 4.5, {4.2, -800, 5200, 61}, {3.1, -750, 4900, 55}},
+                        {-30, setup + 9, setup - 11, {-6.5, 1200, -6100, -80}, {-7.9, 1100, -6400, -92}},
+                        {55, setup - 40, setup + 40, {14, -2500, 300, 4}, {11, 2600, -200, -3}}};
+  for (const double ratio : {1.0, 2.0}) {
+    if (ratio != 1.0) s.SetRackRatio(s.RackRatio(velmora::eUCDisplacement_mm) * ratio, velmora::eUCDisplacement_mm);
+    for (const Case& c : cases) {
+      const double left = MCarXY::CalcSideSteeringTorque(s, ePosLH, c.strutFL, c.rack, c.left.steer, c.left.fx,
+                                                         c.left.fy, c.left.aligning);
+      const double right = MCarXY::CalcSideSteeringTorque(s, ePosRH, c.strutFR, c.rack, c.right.steer, c.right.fx,
+                                                          c.right.fy, c.right.aligning);
+      const double torque = MCarXY::CalcHandWheelTorque(s, c.rack, c.strutFL, c.strutFR, c.left.steer, c.right.steer,
+                                                        c.left.fx, c.right.fx, c.left.fy, c.right.fy, c.left.aligning,
+                                                        c.right.aligning);
+      EXPECT_EQ(std::bit_cast<uint64_t>(torque), std::bit_cast<uint64_t>(left + right)) << ratio << " " << c.rack;
+      if (ratio == 1.0) continue;
+      // The same wheels at the ratio before: each side's torque was twice as large.
+      s.SetRackRatio(s.RackRatio(velmora::eUCDisplacement_mm) / ratio, velmora::eUCDisplacement_mm);
+      const double before = MCarXY::CalcHandWheelTorque(s, c.rack, c.strutFL, c.strutFR, c.left.steer, c.right.steer,
+                                                        c.left.fx, c.right.fx, c.left.fy, c.right.fy, c.left.aligning,
+                                                        c.right.aligning);
+      s.SetRackRatio(s.RackRatio(velmora::eUCDisplacement_mm) * ratio, velmora::eUCDisplacement_mm);
+      EXPECT_EQ(std::bit_cast<uint64_t>(torque), std::bit_cast<uint64_t>(before / 2)) << c.rack;
+      if (c.rack != 0) {
+        EXPECT_NE(torque, 0.0) << c.rack;
+      }
+    }
+  }
 }
 
 TEST(MCarXYPathAngles, StraightGivesNoAngleAndTheSignOfTheSlipIsNotUsed) {

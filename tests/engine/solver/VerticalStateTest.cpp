@@ -15,12 +15,14 @@
 
 #include "SampleCar.h"
 #include "foundation/ChannelIndex.h"
+#include "platform/Error.h"
 #include "solver/MCarZ.h"
 #include "solver/MChassis.h"
 #include "solver/MSuspension.h"
 #include "solver/VerticalLookups.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
 #include "vehicle/Aero.h"
@@ -727,6 +729,67 @@ TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesBy
   EXPECT_TRUE(same(solve(kept, -40.0), solve(own, -40.0)));
   EXPECT_EQ(keep.Finds(), 8) << "found again after Clear";
   EXPECT_EQ(keep.CornerFinds(), 20) << "all four corners found again after Clear";
+}
+
+TEST_F(VerticalState, TheKeepChecksTheBarPagesRowsOnceAndLeavesRowsThatDoNotRiseToTheSuspension) {
+  // At each new rack travel a keep takes the front corners' anti-roll bar pages' rows as it checked them when it
+  // first saw the suspension. Rows that do not rise on either bar page (two swapped, or one not a number) leave
+  // the bar to the suspension's own routine; rows spoiled on a page the bar does not read change nothing. At
+  // rack travels in turn, the front-left bar the keep holds answers as ForceAntiRollBar (or raises as it does)
+  // along a walk of the corner's lengths both ways.
+  struct Case {
+    const char* name;
+    int32_t page;  // 0: none spoiled
+    bool notANumber;
+    bool rise;
+  };
+  const std::array<Case, 5> cases = {{{"none", 0, false, true},
+                                      {"input angle swapped", eSVPageARBInputAngle, false, false},
+                                      {"ratio swapped", eSVPageARBRatio, false, false},
+                                      {"input angle not a number", eSVPageARBInputAngle, true, false},
+                                      {"camber swapped", eSVPageCamber, false, true}}};
+  Suspension& s = Event().SuspensionModule();
+  SuspVariable& geometry = s.Strut(ePosFL).SuspVariable();
+  const platform::DoubleArray original = geometry.SuspensionDataTables();
+  platform::DoubleArray sv(platform::Bounds{1, 298});
+  const double setup = s.Strut(ePosFL).StrutLengthSetup();
+  const double partner = setup - 4.5;
+  // The value, or the error number (negated) where the routine raises.
+  const auto answer = [](auto&& f) {
+    try {
+      return f();
+    } catch (const platform::Error& e) {
+      return -static_cast<double>(e.Number());
+    }
+  };
+  for (const Case& c : cases) {
+    platform::DoubleArray t = original;
+    if (c.page != 0) {
+      if (c.notANumber) {
+        t(4, 0, c.page) = std::numeric_limits<double>::quiet_NaN();
+      } else {
+        std::swap(t(3, 0, c.page), t(5, 0, c.page));
+      }
+    }
+    geometry.SetSuspensionDataTables(t);
+    const VerticalContext context = Context();
+    EXPECT_EQ(CornerRackPart::BarRowsRise(context, ePosFL), c.rise) << c.name;
+    CornerRackKeep keep;
+    for (const double rack : {6.0, -20.0, 35.0, 6.0}) {
+      const CornerRackPart& part = *keep.At(context, rack)[ePosFL];
+      const Suspension::AntiRollBarLookup::Binding bar = part.antiRollBar.Bind(partner);
+      for (const double d : {0.0, -12.0, 9.5, -3.0, 14.0, 13.9, -22.0, 2.5, 0.0}) {
+        double inKept = -1;  // left as it is where the routine raises
+        double inGeneral = -1;
+        const double kept = answer([&] { return part.antiRollBar(bar, 0, 0, inKept, sv, setup + d, partner); });
+        const double general =
+            answer([&] { return s.ForceAntiRollBar(ePosFL, 0, 0, inGeneral, sv, setup + d, partner, rack); });
+        EXPECT_EQ(std::bit_cast<uint64_t>(kept), std::bit_cast<uint64_t>(general)) << c.name << " " << rack << " " << d;
+        EXPECT_EQ(std::bit_cast<uint64_t>(inKept), std::bit_cast<uint64_t>(inGeneral)) << c.name << " " << rack << " " << d;
+      }
+    }
+  }
+  geometry.SetSuspensionDataTables(original);
 }
 
 TEST_F(VerticalState, TheSuspensionsFixedPartsAreItsOwnAnswersAtEachPositionUntilTheKeepIsCleared) {

@@ -74,6 +74,8 @@ void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTab
 
   const rows::LapCells at(results);
 
+  // The hand-wheel torque's suspension lookups, kept over the rows at one rack travel.
+  HandWheelTorqueKeep handWheelKeep;
   for (int32_t i = 1; i <= upper; ++i) {
     if (writeTrack) rows::WriteLapDistance(track, at, i);
     Skipping([&] { at(ch::QTIS, i) = at(ch::QTIS, track.PreviousSegment(i)) + at(ch::QTI, i); });
@@ -137,7 +139,7 @@ void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTab
       at(ch::HWT, i) = MCarXY::CalcHandWheelTorque(suspension, at(ch::RT, i), at(ch::SL_FL, i), at(ch::SL_FR, i),
                                                    at(ch::SW_FL, i), at(ch::SW_FR, i), at(ch::TX_FL, i),
                                                    at(ch::TX_FR, i), at(ch::TY_FL, i), at(ch::TY_FR, i),
-                                                   at(ch::SAT_FL, i), at(ch::SAT_FR, i));
+                                                   at(ch::SAT_FL, i), at(ch::SAT_FR, i), &handWheelKeep);
     });
   }
   engine.Results().SetTimeOnRevLimit(revLimitTime);

@@ -15,6 +15,7 @@
 #include "platform/Numbers.h"
 #include "solver/MPowertrain.h"
 #include "suspension/SuspSteering.h"
+#include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "track/Track.h"
 #include "vehicle/Chassis.h"
@@ -1170,38 +1171,72 @@ double MCarXY::CalcTyreYawMomentCorrection(const CarGeometry& g, const CornerVal
 
 namespace {
 
-/// The torque one front wheel puts on the hand wheel, at the suspension's rack ratio.
+/// The torque one front wheel puts on the hand wheel, at the suspension's rack ratio; the suspension's lookups read
+/// through `keep` where one is given.
 double SideSteeringTorque(const Suspension& suspension, int32_t side, double strutLength, double rackTravel,
-                          double wheelSteer, double forceX, double forceY, double aligningTorque, double rackRatio) {
+                          double wheelSteer, double forceX, double forceY, double aligningTorque, double rackRatio,
+                          HandWheelTorqueKeep* keep) {
   double x = 0.0;
   double y = 0.0;
   MCarXY::RotateVector(forceX, forceY, wheelSteer, x, y);
   const int32_t corner = side == ePosLH ? ePosFL : ePosFR;
   const double sign = side == ePosLH ? 1.0 : -1.0;
-  const double kingpin = suspension.KingpinOffset(strutLength, rackTravel, corner) * sign;
-  const double trail = suspension.CasterTrail(strutLength, rackTravel, corner);
-  const double steeringRatio = suspension.SteeringRatio(side, strutLength, rackTravel);
+  double kingpin = 0.0;
+  double trail = 0.0;
+  double steeringRatio = 0.0;
+  if (keep == nullptr || suspension.IsFixedCharacteristics()) {
+    kingpin = suspension.KingpinOffset(strutLength, rackTravel, corner) * sign;
+    trail = suspension.CasterTrail(strutLength, rackTravel, corner);
+    steeringRatio = suspension.SteeringRatio(side, strutLength, rackTravel);
+  } else {
+    // In the suspension's order: a table that raises raises as there.
+    kingpin = keep->Value(suspension, side, HandWheelTorqueKeep::kKingpinOffset, strutLength, rackTravel) * sign;
+    trail = keep->Value(suspension, side, HandWheelTorqueKeep::kCasterTrail, strutLength, rackTravel);
+    steeringRatio = suspension.Steering().ColumnCount() < 2
+                        ? suspension.SteeringRatio(side, strutLength, rackTravel)
+                        : keep->Value(suspension, side, HandWheelTorqueKeep::kSteeringRatio, strutLength, rackTravel);
+  }
   return ((trail * y + x * kingpin) / 1000.0 + aligningTorque) / (rackRatio / steeringRatio);
 }
 
 }  // namespace
 
+double HandWheelTorqueKeep::Value(const Suspension& suspension, int32_t side, Kind kind, double strutLength,
+                                  double rackTravel) {
+  Kept& k = kept_[side == ePosLH ? 0 : 1][static_cast<std::size_t>(kind)];
+  const uint64_t rack = std::bit_cast<uint64_t>(rackTravel);
+  if (!k.made || k.rack != rack) {
+    k.made = false;  // a lookup that raises while it is prepared is not kept
+    if (kind == kSteeringRatio) {
+      k.lookup = suspension.Steering().SteeringRatioLookup(side, rackTravel);
+    } else {
+      const SuspVariable& geometry = suspension.SuspVariable(side == ePosLH ? ePosFL : ePosFR);
+      k.lookup = geometry.PageLookup(kind == kKingpinOffset ? eSVPageKingpinOffset : eSVPageCasterOffset, rackTravel);
+    }
+    k.made = true;
+    k.rack = rack;
+    ++made_;
+  }
+  return k.lookup(strutLength);
+}
+
 double MCarXY::CalcHandWheelTorque(const Suspension& suspension, double rackTravel, double strutFL, double strutFR,
                                    double steerFL, double steerFR, double forceXFL, double forceXFR,
-                                   double forceYFL, double forceYFR, double aligningFL, double aligningFR) {
+                                   double forceYFL, double forceYFR, double aligningFL, double aligningFR,
+                                   HandWheelTorqueKeep* keep) {
   // One rack ratio for both sides: the suspension's, as each side's own torque reads it.
   const double rackRatio = suspension.RackRatio(eUCDisplacement_mm);
   return SideSteeringTorque(suspension, ePosLH, strutFL, rackTravel, steerFL, forceXFL, forceYFL, aligningFL,
-                            rackRatio) +
+                            rackRatio, keep) +
          SideSteeringTorque(suspension, ePosRH, strutFR, rackTravel, steerFR, forceXFR, forceYFR, aligningFR,
-                            rackRatio);
+                            rackRatio, keep);
 }
 
 double MCarXY::CalcSideSteeringTorque(const Suspension& suspension, int32_t side, double strutLength,
                                       double rackTravel, double wheelSteer, double forceX, double forceY,
                                       double aligningTorque) {
   return SideSteeringTorque(suspension, side, strutLength, rackTravel, wheelSteer, forceX, forceY, aligningTorque,
-                            suspension.RackRatio(eUCDisplacement_mm));
+                            suspension.RackRatio(eUCDisplacement_mm), nullptr);
 }
 
 // --- force and acceleration ---------------------------------------------------------------------------

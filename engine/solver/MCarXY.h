@@ -230,6 +230,30 @@ private:
   std::array<KeptCosSin, 5> slots_{};
 };
 
+/// The front wheels' kingpin-offset, caster-trail and steering-ratio lookups of the hand-wheel torque at the last
+/// rack travel each was asked at, prepared for many strut lengths: the rows of a lap hold one rack travel, bit for
+/// bit, over long runs, and each row then locates only its strut lengths. Every answer is the suspension's own bit
+/// for bit (Suspension::KingpinOffset, CasterTrail and SteeringRatio). For one suspension, whose tables it reads in
+/// place: it must outlive no build of them.
+class HandWheelTorqueKeep {
+public:
+  enum Kind { kKingpinOffset = 0, kCasterTrail = 1, kSteeringRatio = 2 };
+  /// The kind's value of a front side (ePosLH or ePosRH) at a strut length and rack travel [mm], with a geometry
+  /// of the suspension's own (no fixed characteristics; a steering ratio only from tables of 2 or more columns).
+  double Value(const Suspension& suspension, int32_t side, Kind kind, double strutLength, double rackTravel);
+  /// How many lookups were prepared (a new rack travel of a side and kind).
+  int64_t Made() const noexcept { return made_; }
+
+private:
+  struct Kept {
+    bool made = false;
+    uint64_t rack = 0;
+    MMaths::RowLookup lookup;
+  };
+  std::array<std::array<Kept, 3>, 2> kept_{};  // by side (left, right) and kind
+  int64_t made_ = 0;
+};
+
 /// The working tables of one planar solution, by position.
 struct PlanarTables : PlanarSolution {
   /// corners: the tyre's friction ellipse at its load and camber, found on an axle search's first computed trial
@@ -455,10 +479,12 @@ public:
                                             double positionAngle, TyreYawMomentKeep* keep = nullptr);
   /// The wheel positions about the centre of mass in a frame turned by the angle [deg].
   static void CalcWheelPositions(const CarGeometry& g, double angle, WheelPositionTable& positions);
-  /// Hand-wheel torque [N·m] of the front axle.
+  /// Hand-wheel torque [N·m] of the front axle; the suspension's lookups read through `keep` where one is given
+  /// (bit for bit the same torque).
   static double CalcHandWheelTorque(const Suspension& suspension, double rackTravel, double strutFL, double strutFR,
                                     double steerFL, double steerFR, double forceXFL, double forceXFR,
-                                    double forceYFL, double forceYFR, double aligningFL, double aligningFR);
+                                    double forceYFL, double forceYFR, double aligningFL, double aligningFR,
+                                    HandWheelTorqueKeep* keep = nullptr);
   /// The torque one front wheel (side 8 or 9) puts on the hand wheel [N·m].
   static double CalcSideSteeringTorque(const Suspension& suspension, int32_t side, double strutLength,
                                        double rackTravel, double wheelSteer, double forceX, double forceY,

@@ -34,6 +34,12 @@ public:
   /// Road-wheel angle per rack travel [deg/mm] of the left (ePosLH) or right side at a strut length [mm] and
   /// rack travel [mm].
   double SteeringRatio(int32_t side, double strutLength, double rackTravel) const;
+  /// SteeringRatio of a side at one rack travel [mm], prepared for many strut lengths: its answers bit for bit
+  /// where the tables have 2 or more columns (with fewer the ratio is 1, which this does not answer). Reads the
+  /// table in place: it must outlive no build.
+  MMaths::RowLookup SteeringRatioLookup(int32_t side, double rackTravel) const {
+    return MMaths::RowLookup(side == ePosLH ? leftRatio_ : rightRatio_, 0, rackTravel, nRows_, nCols_);
+  }
 
   /// RackTravelForSteer and the front wheels' WheelSteerAngle at the front struts' lengths, prepared for many
   /// steer angles and rack travels: each table's strut row is located once. Every value and clipping is bit for

@@ -234,6 +234,64 @@ TEST_F(MCarXYHandWheel, TheTorqueIsTheFrontWheelsOwnTorquesAtTheSuspensionsRackR
   }
 }
 
+TEST_F(MCarXYHandWheel, RowsReadingThroughAKeepGetTheSuspensionsOwnTorqueAndPrepareLookupsOnlyAtANewRackTravel) {
+  // A walk of rows as a lap gives them: runs at one rack travel with the strut lengths moving within and across
+  // the tables' rows (and beyond their ends), a rack travel left and come back to, and -0 against 0. Each row's
+  // torque through the keep is the one without it, bit for bit; each new rack travel (in any bit) prepares the
+  // three lookups of both sides once, and a run at one rack travel prepares none.
+  velmora::Suspension& s = Event().SuspensionModule();
+  ASSERT_FALSE(s.IsFixedCharacteristics());
+  ASSERT_GE(s.Steering().ColumnCount(), 2);
+  const double setup = s.Strut(velmora::ePosFL).StrutLengthSetup();
+  struct Row {
+    double rack, strutFL, strutFR;
+    bool newRack;  // the rack travel differs from the row before's
+  };
+  const Row rows[] = {{0.0, setup, setup, true},
+                      {0.0, setup - 0.3, setup + 0.2, false},
+                      {0.0, setup + 25, setup - 35, false},
+                      {-0.0, setup + 25, setup - 35, true},
+                      {14.25, setup - 2, setup + 3, true},
+                      {14.25, setup - 2, setup + 3, false},
+                      {14.25, setup - 2.5, setup + 3.5, false},
+                      {14.25, setup - 500, setup + 500, false},
+                      {14.25, setup + 500, setup - 500, false},
+                      {14.25, setup + 7, setup - 6, false},
+                      {-22.0, setup + 7, setup - 6, true},
+                      {-22.0, setup + 8, setup - 6.5, false},
+                      {14.25, setup + 8, setup - 6.5, true},
+                      {1e6, setup, setup, true},
+                      {1e6, setup + 1, setup - 1, false}};
+  velmora::HandWheelTorqueKeep keep;
+  int64_t made = 0;
+  int32_t n = 0;
+  for (const Row& r : rows) {
+    const double steerFL = 0.1 * r.rack + 0.01 * n;
+    const double steerFR = 0.09 * r.rack - 0.02 * n;
+    const double plain = MCarXY::CalcHandWheelTorque(s, r.rack, r.strutFL, r.strutFR, steerFL, steerFR, -700, 650,
+                                                     4800 - 90.0 * n, -5100, 40, -35);
+    const double kept = MCarXY::CalcHandWheelTorque(s, r.rack, r.strutFL, r.strutFR, steerFL, steerFR, -700, 650,
+                                                    4800 - 90.0 * n, -5100, 40, -35, &keep);
+    EXPECT_EQ(std::bit_cast<uint64_t>(kept), std::bit_cast<uint64_t>(plain)) << "row " << n;
+    if (r.newRack) made += 6;
+    EXPECT_EQ(keep.Made(), made) << "row " << n;
+    ++n;
+  }
+  // The sides read their own tables: the two wheels at one rack travel and strut length give different torques.
+  const double left = MCarXY::CalcSideSteeringTorque(s, ePosLH, setup, 14.25, 1.0, -700, 4800, 40);
+  const double right = MCarXY::CalcSideSteeringTorque(s, ePosRH, setup, 14.25, 1.0, -700, 4800, 40);
+  EXPECT_NE(left, right);
+
+  // With fixed characteristics the keep is not read (the suspension answers 0, 0 and 1 without its tables).
+  s.SetIsFixedCharacteristics(true);
+  const double plain = MCarXY::CalcHandWheelTorque(s, 3.5, setup, setup, 0.4, 0.3, -700, 650, 4800, -5100, 40, -35);
+  const double kept =
+      MCarXY::CalcHandWheelTorque(s, 3.5, setup, setup, 0.4, 0.3, -700, 650, 4800, -5100, 40, -35, &keep);
+  s.SetIsFixedCharacteristics(false);
+  EXPECT_EQ(std::bit_cast<uint64_t>(kept), std::bit_cast<uint64_t>(plain));
+  EXPECT_EQ(keep.Made(), made);
+}
+
 TEST(MCarXYPathAngles, StraightGivesNoAngleAndTheSignOfTheSlipIsNotUsed) {
   const CarGeometry g = Fixture();
   std::array<double, 10> a{};

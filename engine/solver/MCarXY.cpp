@@ -1205,16 +1205,34 @@ double HandWheelTorqueKeep::Value(const Suspension& suspension, int32_t side, Ki
                                   double rackTravel) {
   Kept& k = kept_[side == ePosLH ? 0 : 1][static_cast<std::size_t>(kind)];
   const uint64_t rack = std::bit_cast<uint64_t>(rackTravel);
+  const int32_t corner = side == ePosLH ? ePosFL : ePosFR;
   if (!k.made || k.rack != rack) {
-    k.made = false;  // a lookup that raises while it is prepared is not kept
-    if (kind == kSteeringRatio) {
-      k.lookup = suspension.Steering().SteeringRatioLookup(side, rackTravel);
-    } else {
-      const SuspVariable& geometry = suspension.SuspVariable(side == ePosLH ? ePosFL : ePosFR);
-      k.lookup = geometry.PageLookup(kind == kKingpinOffset ? eSVPageKingpinOffset : eSVPageCasterOffset, rackTravel);
+    // A rack travel met for the first time is answered by the suspension: preparing a lookup costs more than one
+    // answer, and pays only for a run of rows at it. The second row at it prepares one.
+    if (!k.seen || k.rack != rack) {
+      k.made = false;
+      k.seen = true;
+      k.rack = rack;
+      switch (kind) {
+        case kKingpinOffset:
+          return suspension.KingpinOffset(strutLength, rackTravel, corner);
+        case kCasterTrail:
+          return suspension.CasterTrail(strutLength, rackTravel, corner);
+        case kSteeringRatio:
+          break;
+      }
+      return suspension.SteeringRatio(side, strutLength, rackTravel);
     }
+    // The table's row ordinates are checked once: no build changes them while the keep serves.
+    const SuspVariable& geometry = suspension.SuspVariable(corner);
+    const int32_t page = kind == kKingpinOffset ? eSVPageKingpinOffset : eSVPageCasterOffset;
+    if (!k.rowsFound) {
+      k.rowsRise = kind == kSteeringRatio ? suspension.Steering().SteeringRatioRowsRise(side) : geometry.PageRowsRise(page);
+      k.rowsFound = true;
+    }
+    k.lookup = kind == kSteeringRatio ? suspension.Steering().SteeringRatioLookup(side, rackTravel, k.rowsRise)
+                                      : geometry.PageLookup(page, rackTravel, k.rowsRise);
     k.made = true;
-    k.rack = rack;
     ++made_;
   }
   return k.lookup(strutLength);

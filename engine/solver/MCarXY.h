@@ -231,8 +231,8 @@ private:
 };
 
 /// The front wheels' kingpin-offset, caster-trail and steering-ratio lookups of the hand-wheel torque at the last
-/// rack travel each was asked at, prepared for many strut lengths: the rows of a lap hold one rack travel, bit for
-/// bit, over long runs, and each row then locates only its strut lengths. Every answer is the suspension's own bit
+/// rack travel each was asked at, prepared for many strut lengths: the rows of a lap often hold one rack travel, bit
+/// for bit, over runs of rows, and each row of a run after its first then locates only its strut lengths. Every answer is the suspension's own bit
 /// for bit (Suspension::KingpinOffset, CasterTrail and SteeringRatio). For one suspension, whose tables it reads in
 /// place: it must outlive no build of them.
 class HandWheelTorqueKeep {
@@ -241,12 +241,15 @@ public:
   /// The kind's value of a front side (ePosLH or ePosRH) at a strut length and rack travel [mm], with a geometry
   /// of the suspension's own (no fixed characteristics; a steering ratio only from tables of 2 or more columns).
   double Value(const Suspension& suspension, int32_t side, Kind kind, double strutLength, double rackTravel);
-  /// How many lookups were prepared (a new rack travel of a side and kind).
+  /// How many lookups were prepared (at the second row in a run at one rack travel, for each side and kind).
   int64_t Made() const noexcept { return made_; }
 
 private:
   struct Kept {
-    bool made = false;
+    bool seen = false;       // `rack` holds the last rack travel asked at
+    bool made = false;       // `lookup` is prepared at `rack`
+    bool rowsFound = false;  // `rowsRise` is found
+    bool rowsRise = false;   // the table's row ordinates rise strictly
     uint64_t rack = 0;
     MMaths::RowLookup lookup;
   };

@@ -37,8 +37,14 @@ public:
   /// SteeringRatio of a side at one rack travel [mm], prepared for many strut lengths: its answers bit for bit
   /// where the tables have 2 or more columns (with fewer the ratio is 1, which this does not answer). Reads the
   /// table in place: it must outlive no build.
-  MMaths::RowLookup SteeringRatioLookup(int32_t side, double rackTravel) const {
-    return MMaths::RowLookup(side == ePosLH ? leftRatio_ : rightRatio_, 0, rackTravel, nRows_, nCols_);
+  /// `rowsChecked`: the caller has found with SteeringRatioRowsRise that the side's strut-length ordinates rise
+  /// strictly, and no build has come since.
+  MMaths::RowLookup SteeringRatioLookup(int32_t side, double rackTravel, bool rowsChecked = false) const {
+    return MMaths::RowLookup(side == ePosLH ? leftRatio_ : rightRatio_, 0, rackTravel, nRows_, nCols_, rowsChecked);
+  }
+  /// Whether the strut-length ordinates of a side's steering-ratio table are finite and rise strictly.
+  bool SteeringRatioRowsRise(int32_t side) const {
+    return MMaths::RowsRise(side == ePosLH ? leftRatio_ : rightRatio_, 0, nRows_);
   }
 
   /// RackTravelForSteer and the front wheels' WheelSteerAngle at the front struts' lengths, prepared for many

@@ -237,31 +237,33 @@ TEST_F(MCarXYHandWheel, TheTorqueIsTheFrontWheelsOwnTorquesAtTheSuspensionsRackR
 TEST_F(MCarXYHandWheel, RowsReadingThroughAKeepGetTheSuspensionsOwnTorqueAndPrepareLookupsOnlyAtANewRackTravel) {
   // A walk of rows as a lap gives them: runs at one rack travel with the strut lengths moving within and across
   // the tables' rows (and beyond their ends), a rack travel left and come back to, and -0 against 0. Each row's
-  // torque through the keep is the one without it, bit for bit; each new rack travel (in any bit) prepares the
-  // three lookups of both sides once, and a run at one rack travel prepares none.
+  // torque through the keep is the one without it, bit for bit; the first row at a new rack travel (in any bit)
+  // is answered by the suspension, the second prepares the three lookups of both sides, and the rest prepare none.
   velmora::Suspension& s = Event().SuspensionModule();
   ASSERT_FALSE(s.IsFixedCharacteristics());
   ASSERT_GE(s.Steering().ColumnCount(), 2);
   const double setup = s.Strut(velmora::ePosFL).StrutLengthSetup();
   struct Row {
     double rack, strutFL, strutFR;
-    bool newRack;  // the rack travel differs from the row before's
+    int32_t prepared;  // lookups prepared at this row
   };
-  const Row rows[] = {{0.0, setup, setup, true},
-                      {0.0, setup - 0.3, setup + 0.2, false},
-                      {0.0, setup + 25, setup - 35, false},
-                      {-0.0, setup + 25, setup - 35, true},
-                      {14.25, setup - 2, setup + 3, true},
-                      {14.25, setup - 2, setup + 3, false},
-                      {14.25, setup - 2.5, setup + 3.5, false},
-                      {14.25, setup - 500, setup + 500, false},
-                      {14.25, setup + 500, setup - 500, false},
-                      {14.25, setup + 7, setup - 6, false},
-                      {-22.0, setup + 7, setup - 6, true},
-                      {-22.0, setup + 8, setup - 6.5, false},
-                      {14.25, setup + 8, setup - 6.5, true},
-                      {1e6, setup, setup, true},
-                      {1e6, setup + 1, setup - 1, false}};
+  const Row rows[] = {{0.0, setup, setup, 0},
+                      {0.0, setup - 0.3, setup + 0.2, 6},
+                      {0.0, setup + 25, setup - 35, 0},
+                      {-0.0, setup + 25, setup - 35, 0},
+                      {14.25, setup - 2, setup + 3, 0},
+                      {14.25, setup - 2, setup + 3, 6},
+                      {14.25, setup - 2.5, setup + 3.5, 0},
+                      {14.25, setup - 500, setup + 500, 0},
+                      {14.25, setup + 500, setup - 500, 0},
+                      {14.25, setup + 7, setup - 6, 0},
+                      {-22.0, setup + 7, setup - 6, 0},
+                      {-22.0, setup + 8, setup - 6.5, 6},
+                      {14.25, setup + 8, setup - 6.5, 0},
+                      {14.25, setup + 9, setup - 7.5, 6},
+                      {1e6, setup, setup, 0},
+                      {1e6, setup + 1, setup - 1, 6},
+                      {1e6, setup + 2, setup - 2, 0}};
   velmora::HandWheelTorqueKeep keep;
   int64_t made = 0;
   int32_t n = 0;
@@ -273,7 +275,7 @@ TEST_F(MCarXYHandWheel, RowsReadingThroughAKeepGetTheSuspensionsOwnTorqueAndPrep
     const double kept = MCarXY::CalcHandWheelTorque(s, r.rack, r.strutFL, r.strutFR, steerFL, steerFR, -700, 650,
                                                     4800 - 90.0 * n, -5100, 40, -35, &keep);
     EXPECT_EQ(std::bit_cast<uint64_t>(kept), std::bit_cast<uint64_t>(plain)) << "row " << n;
-    if (r.newRack) made += 6;
+    made += r.prepared;
     EXPECT_EQ(keep.Made(), made) << "row " << n;
     ++n;
   }

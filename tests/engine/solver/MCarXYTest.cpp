@@ -234,7 +234,7 @@ TEST_F(MCarXYHandWheel, TheTorqueIsTheFrontWheelsOwnTorquesAtTheSuspensionsRackR
   }
 }
 
-TEST_F(MCarXYHandWheel, RowsReadingThroughAKeepGetTheSuspensionsOwnTorqueAndPrepareLookupsOnlyAtANewRackTravel) {
+TEST_F(MCarXYHandWheel, RowsReadingThroughAKeepGetTheSuspensionsOwnTorqueAndPrepareLookupsOnceARunAtOneRackTravelGoesOn) {
   // A walk of rows as a lap gives them: runs at one rack travel with the strut lengths moving within and across
   // the tables' rows (and beyond their ends), a rack travel left and come back to, and -0 against 0. Each row's
   // torque through the keep is the one without it, bit for bit; the first row at a new rack travel (in any bit)

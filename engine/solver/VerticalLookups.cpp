@@ -47,9 +47,24 @@ bool CornerRackPart::BarRowsRise(const VerticalContext& c, int32_t corner) {
   return geometry.PageRowsRise(eSVPageARBInputAngle) && geometry.PageRowsRise(eSVPageARBRatio);
 }
 
+namespace {
+
+/// The strut's hub positions at full droop and full bump at a rack travel, found together.
+std::pair<double, double> HubEnds(const CDSusStrut& strut, double rackTravel) {
+  std::pair<double, double> ends{0.0, 0.0};
+  strut.HubPositionsFull(rackTravel, ends.first, ends.second);
+  return ends;
+}
+
+}  // namespace
+
 CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel, bool barRowsChecked)
-    : hubDroop(c.suspension->Strut(corner).HubPositionFullDroop(rackTravel)),
-      hubBump(c.suspension->Strut(corner).HubPositionFullBump(rackTravel)),
+    : CornerRackPart(c, corner, rackTravel, barRowsChecked, HubEnds(c.suspension->Strut(corner), rackTravel)) {}
+
+CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel, bool barRowsChecked,
+                               std::pair<double, double> hubEnds)
+    : hubDroop(hubEnds.first),
+      hubBump(hubEnds.second),
       lengthMax(c.suspension->Strut(corner).StrutLengthMax()),
       offset(c.suspension->Strut(corner).RideHeightOffset()),
       installationRate(c.suspension->VerticalInstallationRate(corner, eUCSpringRate_N_per_mm)),

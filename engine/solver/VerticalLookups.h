@@ -49,6 +49,11 @@ struct CornerRackPart {
     MMaths::RowLookup diveOrRise;   ///< anti-dive (front), anti-rise (rear)
   };
   std::optional<AntiLookups> anti;
+
+private:
+  /// With the hub positions at full droop and full bump found for the rack travel.
+  CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel, bool barRowsChecked,
+                 std::pair<double, double> hubEnds);
 };
 
 /// The four corners' rack parts at the last rack travel asked for, kept across states: a state that asks at the

@@ -12,6 +12,7 @@
 #include "foundation/MServices.h"
 #include "foundation/NumericTools.h"
 #include "platform/Error.h"
+#include "utilities/CMathUtils.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
 #include "suspension/SuspBumpRubber.h"
@@ -125,6 +126,37 @@ double CDSusStrut::HubPositionFullBump(double rackTravel) const { return PerRack
 
 double CDSusStrut::HubPositionFullDroop(double rackTravel) const { return PerRack(tables_.hubFullDroop, rackTravel); }
 
+void CDSusStrut::HubPositionsFull(double rackTravel, double& droop, double& bump) const {
+  const int32_t up = tables_.nRack - 1;
+  if (up < 1 || !tables_.hubEndsChecked || std::isnan(rackTravel)) {
+    droop = HubPositionFullDroop(rackTravel);
+    bump = HubPositionFullBump(rackTravel);
+    return;
+  }
+  // The general lookup's steps on the checked tables: the same interval, the same two-point formula.
+  const DoubleArray& x = tables_.rackTravels;
+  const DoubleArray& d = tables_.hubFullDroop;
+  const DoubleArray& b = tables_.hubFullBump;
+  const bku::CInterpolate& in = Interpolator();
+  static const bku::CMathUtils utils;
+  int32_t i = 0;
+  if (!utils.ArrayLocate(x.data(), 0, up + 1, rackTravel, i)) {
+    // Outside the table: a falling table (or one with equal ends) has its lower-index end above.
+    const bool rising = x(0) < x(up);
+    const bool atLowerEnd = rising ? rackTravel < x(0) : rackTravel > x(0);
+    if (atLowerEnd) {
+      droop = in.OneDLinearInterpolateFromPoints(x(0), x(1), d(0), d(1), rackTravel);
+      bump = in.OneDLinearInterpolateFromPoints(x(0), x(1), b(0), b(1), rackTravel);
+    } else {
+      droop = in.OneDLinearInterpolateFromPoints(x(up), x(up - 1), d(up), d(up - 1), rackTravel);
+      bump = in.OneDLinearInterpolateFromPoints(x(up), x(up - 1), b(up), b(up - 1), rackTravel);
+    }
+    return;
+  }
+  droop = in.OneDLinearInterpolateFromPoints(x(i), x(i + 1), d(i), d(i + 1), rackTravel);
+  bump = in.OneDLinearInterpolateFromPoints(x(i), x(i + 1), b(i), b(i + 1), rackTravel);
+}
+
 double CDSusStrut::StrutLengthAtHubPosition(double hubPosition, double rackTravel) const {
   if (isFixedCharacteristics_) return strutLengthSetup_ - platform::CheckedDivide(hubPosition, tables_.velocityRatioFixed);
   int32_t code = 0;
@@ -146,6 +178,8 @@ void CDSusStrut::BuildStrutTable(const Suspension& suspension, double hubHeightS
     t.wheelForceFullBump.ReDim(Bounds{0, t.nRack - 1});
     t.hubFullBump.ReDim(Bounds{0, t.nRack - 1});
     t.hubFullDroop.ReDim(Bounds{0, t.nRack - 1});
+    t.hubEndsChecked = t.rackTravels.Rank() == 1 && t.rackTravels.LBound(1) == 0 &&
+                       t.rackTravels.UBound(1) == t.nRack - 1;
     for (int32_t i = 1; i <= t.nRack; ++i) {
       t.wheelForceFullBump(i - 1) = t.strut(1, i, eStrutPageWheelForce);
       t.hubFullBump(i - 1) = t.strut(1, i, eStrutPageHubPosition);

@@ -47,6 +47,7 @@ public:
     int32_t zeroRackColumn = 0;                ///< the rack column whose ordinate is 0
     bool strutRowsRise = false;                ///< the strut lengths of the strut table rise strictly
     bool hubRowsRise = false;                  ///< the hub positions of the hub-to-strut table rise strictly
+    bool hubEndsChecked = false;  ///< rack travels and the full-bump and full-droop hub positions all hold 0 to nRack - 1
   };
 
   /// What a setup build changes in a strut, kept so that a failed build can be undone.
@@ -94,6 +95,9 @@ public:
   double HubPositionFullBump(double rackTravel) const;
   /// Hub position [mm] at full droop for a rack travel [mm].
   double HubPositionFullDroop(double rackTravel) const;
+  /// HubPositionFullDroop and HubPositionFullBump at one rack travel [mm], bit for bit, their rack travel located once
+  /// on tables whose bounds the build has checked.
+  void HubPositionsFull(double rackTravel, double& droop, double& bump) const;
   /// The strut length [mm] that puts the hub at a hub position [mm] for a rack travel [mm].
   double StrutLengthAtHubPosition(double hubPosition, double rackTravel) const;
   /// WheelForce at one rack travel [mm], prepared for many strut lengths (the same values bit for bit). Reads

@@ -2,7 +2,9 @@
 // characteristics and with geometry, their lookups, build failures and the "VST-" dump.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -199,6 +201,48 @@ TEST(CDSusStrut, GeometryHubPositionsAreInterpolatedAndExtendedWithTheRatio) {
     // The per-rack limits extend linearly beyond the rack points.
     EXPECT_NEAR(strut.HubPositionFullBump(40), 18 + 2, 1e-9);
     EXPECT_NEAR(strut.HubPositionFullDroop(-40), (5 - droop) * 1.2 - 2, 1e-9);
+  }
+}
+
+TEST(CDSusStrut, BothFullHubPositionsTogetherAreEachOnesOwnAnswerAndRaiseAsItDoes) {
+  // Three rack columns (located once for both ends) and one (held at every rack travel): at and between the rack
+  // points, beyond both ends, at -0, where the extrapolation overflows and at a rack travel that is not a number,
+  // the pair is the two lookups' answers bit for bit, or raises the error the first of them raises.
+  auto geometric = Corner(10, 5.0, false);
+  geometric->SuspVariable(kFL).SetSuspensionDataTables(Geometry());
+  geometric->Strut(kFL).BuildStrutTable(*geometric, 300, 1000, 1.5, false);
+  auto fixed = Corner(30, 2);
+  fixed->Strut(kFL).BuildStrutTable(*fixed, 300, 1000, 1.5, false);
+  const double nan = std::nan("");
+  for (velmora::Suspension* s : {geometric.get(), fixed.get()}) {
+    const CDSusStrut& strut = s->Strut(kFL);
+    SCOPED_TRACE(strut.StrutTables().nRack);
+    const double first = strut.StrutTables().rackTravels(0);
+    for (const double rack : {first, first - 7.5, -20.0, -5.0, -0.0, 0.0, 0.25, 13.0, 20.0, 33.0, 1e307, -1e307,
+                              1e308, nan}) {
+      SCOPED_TRACE(rack);
+      double droop = 0.0;
+      double bump = 0.0;
+      int32_t pairError = 0;
+      try {
+        strut.HubPositionsFull(rack, droop, bump);
+      } catch (const platform::Error& e) {
+        pairError = e.Number();
+      }
+      int32_t ownError = 0;
+      double ownDroop = 0.0;
+      double ownBump = 0.0;
+      try {
+        ownDroop = strut.HubPositionFullDroop(rack);
+        ownBump = strut.HubPositionFullBump(rack);
+      } catch (const platform::Error& e) {
+        ownError = e.Number();
+      }
+      EXPECT_EQ(pairError, ownError);
+      if (ownError != 0) continue;
+      EXPECT_EQ(std::bit_cast<uint64_t>(droop), std::bit_cast<uint64_t>(ownDroop));
+      EXPECT_EQ(std::bit_cast<uint64_t>(bump), std::bit_cast<uint64_t>(ownBump));
+    }
   }
 }
 

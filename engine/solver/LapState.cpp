@@ -687,15 +687,8 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
     const Ends guessed = bisection([&](double a) { return a > lastLimit->limit; });
     return guessed.found && !SameAccel(guessed.bad, firstBad);
   };
-  bool limitGuessed = false;
-  if (r.Sense == eSenseBraking && c.accelLimitGuessed && lastLimit != nullptr &&
-      (firstTried || guessedBeforeFirstTry())) {
-    const Guessed g = guessedFromLimit();
-    if (g != Guessed::Open) return g == Guessed::Held;
-    limitGuessed = true;
-  }
-  if (r.Sense == eSenseBraking && c.accelLimitGuessed && lastLimit != nullptr && !limitGuessed) {
-    if (firstTryMadeHolds()) return true;
+  if (r.Sense == eSenseBraking && c.accelLimitGuessed && lastLimit != nullptr) {
+    if (!firstTried && !guessedBeforeFirstTry() && firstTryMadeHolds()) return true;
     const Guessed g = guessedFromLimit();
     if (g != Guessed::Open) return g == Guessed::Held;
   }

@@ -161,9 +161,8 @@ public:
   bool accelLimitGuessed = true;
   /// Whether a braking row guessed from a kept limit (and not bisected again from a kept bracket) to hold some
   /// deceleration, its guessed bracket not ending on its first try, makes the guess before its first try, and a
-  /// narrow one (within
-  /// kEstimateFirstSpan) below a row found by a bisection tries its estimate before it, making the first try
-  /// only where that leaves the row open; the first try first otherwise.
+  /// narrow one (within kEstimateFirstSpan) below a row found by a bisection tries its estimate before it, making
+  /// the first try only where that leaves the row open; the first try first otherwise.
   bool firstTryDeferred = true;
   /// The span [tolerances] between a braking row's estimate and first refused deceleration within which its
   /// bisection tries the estimate first (the row most often holds none of its decelerations).
@@ -216,7 +215,8 @@ public:
   bool hubStartsSeeded = true;
   /// Whether a state's axle searches look first near the slip angles of the state its request was seeded from,
   /// and at its later balances near those of the balance before, moved by the change of each axle's demand over
-  /// its search's slope at its end where that is known (each strides out from its first trial otherwise). Where an axle's outcome changes once along its search, the state is the same bit for bit.
+  /// its search's slope at its end where that is known (each strides out from its first trial otherwise). Where
+  /// an axle's outcome changes once along its search, the state is the same bit for bit.
   bool axleSearchesNear = true;
   /// Whether a state's later balance whose axle searches would end on the trials the balance before ended on
   /// (the new yaw moment moving neither axle's demand across a trial about its end) is made from that balance

@@ -232,9 +232,9 @@ private:
 
 /// The front wheels' kingpin-offset, caster-trail and steering-ratio lookups of the hand-wheel torque at the last
 /// rack travel each was asked at, prepared for many strut lengths: the rows of a lap often hold one rack travel, bit
-/// for bit, over runs of rows, and each row of a run after its first then locates only its strut lengths. Every answer is the suspension's own bit
-/// for bit (Suspension::KingpinOffset, CasterTrail and SteeringRatio). For one suspension, whose tables it reads in
-/// place: it must outlive no build of them.
+/// for bit, over runs of rows, and each row of a run after its first then locates only its strut lengths. Every
+/// answer is the suspension's own bit for bit (Suspension::KingpinOffset, CasterTrail and SteeringRatio). For one
+/// suspension, whose tables it reads in place: it must outlive no build of them.
 class HandWheelTorqueKeep {
 public:
   enum Kind { kKingpinOffset = 0, kCasterTrail = 1, kSteeringRatio = 2 };

@@ -39,9 +39,6 @@ bool RackFree(const VerticalContext& c, int32_t corner) {
 
 }  // namespace
 
-CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel)
-    : CornerRackPart(c, corner, rackTravel, false) {}
-
 bool CornerRackPart::BarRowsRise(const VerticalContext& c, int32_t corner) {
   const SuspVariable& geometry = c.suspension->Strut(corner).SuspVariable();
   return geometry.PageRowsRise(eSVPageARBInputAngle) && geometry.PageRowsRise(eSVPageARBRatio);

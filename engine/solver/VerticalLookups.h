@@ -21,10 +21,9 @@ namespace velmora {
 
 /// What a corner's lookups hold that depends on the rack travel alone (with the suspension's built struts).
 struct CornerRackPart {
-  CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel);
-  /// The same, `barRowsChecked`: the caller has found that the strut-length ordinates of the corner's bar pages
-  /// rise strictly (BarRowsRise), and the geometry has not changed since.
-  CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel, bool barRowsChecked);
+  /// `barRowsChecked`: the caller has found that the strut-length ordinates of the corner's bar pages rise strictly
+  /// (BarRowsRise), and the geometry has not changed since.
+  CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel, bool barRowsChecked = false);
   /// Whether the strut-length ordinates of both bar pages of a corner's geometry rise strictly.
   static bool BarRowsRise(const VerticalContext& c, int32_t corner);
 

@@ -12,7 +12,6 @@
 #include "foundation/MServices.h"
 #include "foundation/NumericTools.h"
 #include "platform/Error.h"
-#include "utilities/CMathUtils.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
 #include "suspension/SuspBumpRubber.h"
@@ -21,6 +20,7 @@
 #include "utilities/CFile.h"
 #include "utilities/CInterpolate.h"
 #include "utilities/CLog.h"
+#include "utilities/CMathUtils.h"
 
 namespace velmora {
 

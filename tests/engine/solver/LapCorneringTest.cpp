@@ -568,6 +568,100 @@ TEST_F(Cornering, TrialsStartedFromTheLastStateFoundLandAtTheSettledLimitInFewer
       << "in " << trials[1] << " trials, against " << trials[0] << " from the static ride heights";
 }
 
+// A search's first trial starts from the state the search before found where that search was on an arc curving
+// the same way, and as that search's first trial started where it was on a segment with the same inputs and
+// length. Searches in turn over arcs of three radii and both senses, each from a guess off its limit, land at the
+// settled limit as the searches from the static ride heights do; the first search, and one after a search on an
+// arc curving the other way, are those searches bit for bit; a search further along the same arc from the same
+// guess finds the row the search before found, bit for bit but for the place, taking every trial's states from
+// those kept.
+TEST_F(Cornering, AFirstTrialStartsFromTheSearchBeforeOnAnArcCurvingTheSameWay) {
+  const double tol = Event().SSSCIterationTolerance();
+  const auto quarter = [](double r) { return 3.14159265358979 / 2 * std::fabs(r); };
+  const double radii[] = {100, 80, -80, 120};
+  BuildTrack({{300, 0}, {quarter(radii[0]), radii[0]}, {300, 0}, {quarter(radii[1]), radii[1]}, {300, 0},
+              {quarter(radii[2]), radii[2]}, {300, 0}, {quarter(radii[3]), radii[3]}, {300, 0}},
+             5);
+  MakeSolver();
+  const velmora::Track& track = Event().TrackModule();
+  // The middle of each arc.
+  std::vector<int32_t> arcs;
+  for (const double r : radii) {
+    int32_t first = 0, last = 0;
+    for (int32_t s = 1; s <= track.SegmentCount(); ++s)
+      if (std::fabs(track.SegmentInvRadius(s) - 1 / r) < 1e-9) (first == 0 ? first : last) = s;
+    ASSERT_GT(last, first + 8);
+    arcs.push_back((first + last) / 2);
+  }
+  enum class Start { kCold, kSeeded, kAsBefore };
+  struct Search {
+    const char* what;
+    int32_t segment;
+    double offset;  ///< the guess less the settled limit [m/s]
+    Start start;    ///< how the first trial starts with the searches seeded
+  };
+  const Search searches[] = {{"the first search", arcs[0], -0.3, Start::kCold},
+                             {"a tighter arc the same way", arcs[1], -0.3, Start::kSeeded},
+                             {"the first arc again", arcs[0] + 3, 0.3, Start::kSeeded},
+                             {"further along the first arc", arcs[0] - 4, 0.3, Start::kAsBefore},
+                             {"a wider arc the same way", arcs[3], -0.3, Start::kSeeded},
+                             {"the arc curving the other way", arcs[2], -0.3, Start::kCold}};
+  std::vector<double> limits;
+  for (const Search& search : searches) limits.push_back(SteadyLimit(search.segment));
+  struct Found {
+    int64_t states;
+    int64_t trials;
+    int64_t kept;
+    velmora::StateRow row;
+  };
+  const auto searchAll = [&](bool seeded) {
+    MakeSolver();
+    context_->cornerSearchesSeeded = seeded;
+    std::vector<Found> found;
+    for (std::size_t i = 0; i < std::size(searches); ++i) {
+      const Search& search = searches[i];
+      SCOPED_TRACE(std::string(search.what) + (seeded ? ", seeded" : ", from the static ride heights"));
+      const int64_t states = solver_->CornerSearches().trialStates;
+      const int64_t trials = solver_->CorneringTrials();
+      const int64_t kept = solver_->CornerSearches().keptTrials;
+      solver_->SegmentCorner(search.segment, 0, 0, results_, limits[i] + search.offset, 0.0);
+      EXPECT_NEAR(Speed(search.segment), limits[i], 3 * tol);
+      EXPECT_EQ(results_(ch::QSEN, search.segment), velmora::eSenseCornering);
+      EXPECT_GE(results_(ch::AX, search.segment), -0.001) << "the car holds the speed found";
+      Found f{solver_->CornerSearches().trialStates - states, solver_->CorneringTrials() - trials,
+              solver_->CornerSearches().keptTrials - kept, {}};
+      velmora::Lap::CopyResultsRow(velmora::Lap::eCopyTableToRow, f.row, results_, search.segment);
+      for (const std::size_t channel : {ch::LDIS, ch::TR_H, ch::TR_Z, ch::QSEG}) f.row[channel] = 0.0;
+      found.push_back(f);
+    }
+    return found;
+  };
+  const std::vector<Found> cold = searchAll(false);
+  const std::vector<Found> seeded = searchAll(true);
+  const auto sameRow = [](const velmora::StateRow& a, const velmora::StateRow& b) {
+    return std::memcmp(a.data(), b.data(), sizeof(velmora::StateRow)) == 0;
+  };
+  for (std::size_t i = 0; i < std::size(searches); ++i) {
+    SCOPED_TRACE(searches[i].what);
+    switch (searches[i].start) {
+      case Start::kCold:
+        EXPECT_EQ(seeded[i].states, cold[i].states);
+        EXPECT_TRUE(sameRow(seeded[i].row, cold[i].row))
+            << "a search started from the static ride heights finds the row it finds unseeded";
+        break;
+      case Start::kSeeded:
+        EXPECT_GT(seeded[i].states, 0);
+        break;
+      case Start::kAsBefore:
+        EXPECT_EQ(seeded[i].states, 0) << "every trial's states taken from those the search before kept";
+        EXPECT_EQ(seeded[i].kept, seeded[i].trials);
+        EXPECT_TRUE(sameRow(seeded[i].row, seeded[i - 1].row))
+            << "the row the search before found, but for the place";
+        break;
+    }
+  }
+}
+
 // A row entered from a row of the same inputs is reached at its own steady speed (the braking back holds that
 // row at it too), so a search there does not try the braking into it: from guesses below, at and above the
 // limit, a search on the half circle's middle finds the full search's speed, in fewer states than the same

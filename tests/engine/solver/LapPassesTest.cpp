@@ -863,3 +863,37 @@ TEST_F(KeptPowertrainStates, ALapWhoseBalancesShareTheirPowertrainStateIsTheLapW
 }
 
 }  // namespace
+
+class SeededSearches : public LapPasses {
+protected:
+  void Lap(bool seeded) {
+    FlyingLap([&](velmora::Lap::LapSolver&) { context_->cornerSearchesSeeded = seeded; });
+  }
+};
+
+// A cornering search whose first trial starts from the state the search before found (on an arc curving the same
+// way) or as that search's first trial started (on a segment with the same inputs) lands where the search from
+// the static ride heights lands, within a tolerance, so that the lap is that lap to well within its own error,
+// and on the three courses together its trials take fewer states.
+TEST_F(SeededSearches, SearchesStartedFromTheSearchBeforeSolveTheLapInFewerTrialStates) {
+  int64_t states[2] = {0, 0};
+  for (const auto& [name, course] : ThreeCourses()) {
+    for (const double length : {5.0, 2.0}) {
+      SCOPED_TRACE(std::string(name) + ", segments of " + std::to_string(length) + " m");
+      BuildTrack(course, length);
+      double time[2] = {0.0, 0.0};
+      for (const bool seeded : {false, true}) {
+        Lap(seeded);
+        time[seeded] = LapTime();
+        states[seeded] += solver_->CornerSearches().trialStates;
+        int32_t unsolved = 0;
+        for (int32_t s = 1; s <= Segments(); ++s)
+          if (!(results_(ch::QSEN, s) > 0.0) || !(results_(ch::SP, s) > 0.0)) ++unsolved;
+        EXPECT_EQ(unsolved, 0);
+      }
+      EXPECT_NEAR(time[1], time[0], 2e-4 * time[0]);
+    }
+  }
+  EXPECT_LT(static_cast<double>(states[1]), 0.93 * static_cast<double>(states[0]))
+      << states[1] << " trial states seeded against " << states[0] << " from the static ride heights";
+}

@@ -117,14 +117,14 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   const int32_t otherCorner = MServices::OtherCornerOfAxle(corner);
   platform::DoubleArray& vector = c.Vector(row);
   double otherLength = 0.0;
+  const double otherHubDisp = set[otherCorner].HubDisp;
   if (!c.fixedCharacteristics) {
     if (prepared) {
       const VerticalLookups::Corner& o = *c.lookups->corners[otherCorner];
-      otherLength = o.strutLength(o.hubDroop + set[otherCorner].HubDisp);
+      otherLength = o.strutLength(o.hubDroop + otherHubDisp);
     } else {
       const CDSusStrut& o = susp.Strut(otherCorner);
-      otherLength =
-          o.StrutLengthAtHubPosition(o.HubPositionFullDroop(rackTravel) + set[otherCorner].HubDisp, rackTravel);
+      otherLength = o.StrutLengthAtHubPosition(o.HubPositionFullDroop(rackTravel) + otherHubDisp, rackTravel);
     }
   }
   const double hubDroop = k.hubDroop;
@@ -192,9 +192,9 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
 
     // The numbers and flags it reads are taken into it by value (each read is then one load, not two); the
     // corner states it writes and the lookups it asks stay references.
-    const auto evaluate = [&, lower, upper, memo, rideHeight, otherLength, counters, offset, hubDroop, corner, first,
-                           second, lengthMax, centreEngages, axle, otherAxle, rackTravel, freeRadius, travel,
-                           bar](double& x) {
+    const auto evaluate = [&, lower, upper, memo, rideHeight, otherLength, otherHubDisp, counters, offset, hubDroop,
+                           corner, first, second, lengthMax, centreEngages, axle, otherAxle, rackTravel, freeRadius,
+                           travel, bar](double& x) {
       x = std::clamp(x, lower, upper);
       if (memo != nullptr && Holds(*memo, x, rideHeight, otherLength, me)) {
         Repeat(*memo, me, axleEntry);
@@ -231,9 +231,9 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
         if (std::fabs(r) > kHubForceTolerance) search.slope = SeededRate(k, x - rideHeight - offset, me.TyreDisp);
       }
       if (memo != nullptr)
-        *memo = {true,         x,          rideHeight,         otherLength,   me.ForceLink,
-                 me.ForceUnspr, me.HubDisp, me.FVstrut,         me.ForceARB,   axleEntry.ARBAngle,
-                 me.VStrutDisp, me.InstallDisp, me.TyreDisp,    me.LoadedRadius, me.ForceTotal, r};
+        *memo = {true,          x,          rideHeight,  otherLength,        otherHubDisp,   me.ForceLink,
+                 me.ForceUnspr, me.HubDisp, me.FVstrut,  me.ForceARB,        axleEntry.ARBAngle, me.VStrutDisp,
+                 me.InstallDisp, me.TyreDisp, me.LoadedRadius, me.ForceTotal, r};
       return r;
     };
 
@@ -349,6 +349,28 @@ void PredictAxle(const VerticalContext& c, int32_t first, int32_t second, const 
   p.predicted = q.predicted = true;
 }
 
+/// Answers a corner solved before in an axle's passes from its last evaluation where its next hub search would
+/// stop there at once, as that search would answer (true); false where the search must run. Through the passes
+/// the ride heights and loads hold and a search starts where the corner's last solution ended, so the search
+/// stops at once where that solution's evaluation met the tolerance against the partner's hub where it is now:
+/// the same hub displacement gives the same strut length bit for bit, which is not looked up again. Only on the
+/// state's lookups of the corner (`k`) with their memo in use (`memo`).
+[[gnu::always_inline]] inline bool RepeatInPasses(const VerticalLookups::Corner* k, bool memo, int32_t corner,
+                                                  CornerStateSet& set, AxleCounters* counters) {
+  if (k == nullptr || !memo) return false;
+  const VerticalLookups::Corner::Evaluation& m = k->last;
+  const CornerState& me = set[corner];
+  // The partner's hub first after the memo's validity: where the search must run, it has moved as a rule.
+  if (!m.valid || m.otherHubDisp != set[MServices::OtherCornerOfAxle(corner)].HubDisp ||
+      !(std::fabs(m.residual) <= kHubForceTolerance) || !k->solved || k->predicted || m.hubHeight != k->lastHubHeight ||
+      m.rideHeight != me.RideHeight || m.rideHeight != k->lastRideHeight || m.forceLink != me.ForceLink ||
+      m.forceUnspr != me.ForceUnspr)
+    return false;
+  Repeat(m, set[corner], set[corner <= ePosFR ? ePosF : ePosR]);
+  if (counters != nullptr) ++counters->cornerSolutions;
+  return true;
+}
+
 }  // namespace
 
 bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues& camber, double rackTravel,
@@ -378,6 +400,8 @@ bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues
             ServedCorner(c, first, speed, rackTravel, camber[first], tyreFirst);
         const VerticalLookups::Corner* const lookupsSecond =
             ServedCorner(c, second, speed, rackTravel, camber[second], tyreSecond);
+        // From the second pass on, a corner whose search would stop at once is answered without one.
+        const bool memo = c.lookups != nullptr && !c.fixedCharacteristics && !c.lookups->centreEngages[axle];
         double previousFirst = 0.0;
         double previousSecond = 0.0;
         for (int32_t pass = 1;; ++pass) {
@@ -385,14 +409,16 @@ bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues
             platform::Raise(err::kDerivedTablesFailed, kAxleSource,
                             std::string("Excessive iteration while trying to find the suspension state for ") +
                                 AxleText(axle));
-          if (!SolveCornerOn(c, first, speed, 0.0, camber[first], rackTravel, tyreFirst, lookupsFirst, set, row,
+          if (!(pass > 1 && RepeatInPasses(lookupsFirst, memo, first, set, counters)) &&
+              !SolveCornerOn(c, first, speed, 0.0, camber[first], rackTravel, tyreFirst, lookupsFirst, set, row,
                              status, counters))
             return false;
           const double measureFirst = set[first].LoadedRadius - set[first].InstallDisp;
           const double changeFirst = previousFirst - measureFirst;
           previousFirst = measureFirst;
           if (std::fabs(changeFirst) < kSettle && changeFirst != 0.0) break;
-          if (!SolveCornerOn(c, second, speed, 0.0, camber[second], rackTravel, tyreSecond, lookupsSecond, set, row,
+          if (!(pass > 1 && RepeatInPasses(lookupsSecond, memo, second, set, counters)) &&
+              !SolveCornerOn(c, second, speed, 0.0, camber[second], rackTravel, tyreSecond, lookupsSecond, set, row,
                              status, counters))
             return false;
           const double measureSecond = set[second].LoadedRadius - set[second].InstallDisp;

@@ -189,11 +189,12 @@ struct VerticalLookups {
       return predicted ? predictedHubHeight : lastHubHeight + follow * (rideHeight - lastRideHeight);
     }
     /// The corner's last evaluation in the state: what it was given (hub height, ride height, partner strut
-    /// length, link and unsprung loads) and what it gave. An axle whose corners have stopped moving asks
-    /// again at the same point; the answer is taken from here, the same bit for bit.
+    /// length and the partner's hub displacement it was found at, link and unsprung loads) and what it gave. An
+    /// axle whose corners have stopped moving asks again at the same point; the answer is taken from here, the
+    /// same bit for bit.
     struct Evaluation {
       bool valid = false;
-      double hubHeight, rideHeight, otherLength, forceLink, forceUnspr;
+      double hubHeight, rideHeight, otherLength, otherHubDisp, forceLink, forceUnspr;
       double hubDisp, fVstrut, forceARB, arbAngle, vStrutDisp, installDisp, tyreDisp, loadedRadius, forceTotal;
       double residual;
     };

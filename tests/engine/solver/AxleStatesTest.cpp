@@ -3,6 +3,7 @@
 // lifted wheel's loads moved to its axle partner; and the axle states as a whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -386,6 +387,125 @@ TEST_F(AxleStates, ARepeatedCornerStopsOnlyWhereItsLastEvaluationMetTheTolerance
     ASSERT_TRUE(MSuspension::CalcCornerState3(c, ePosFL, 30, 0, camber[ePosFL], 0, tyre, set, row, status, &n));
     EXPECT_GT(n.cornerEvaluations, before) << residual;
   }
+}
+
+TEST_F(AxleStates, AnAxlesLaterPassesAnswerACornerWithoutItsSearchExactlyAsTheSearchWould) {
+  // From an axle's second pass on, a corner whose partner's hub has not moved since its last solution is answered
+  // from its last evaluation without a search. The axles must come out as the corners' own solutions give them,
+  // asked pass by pass the same way (the second corner placed where its search starts, then the two in turn until
+  // they settle): the same set bit for bit, the same evaluations and solutions counted, and each corner's kept
+  // solution the same, over a run of attitudes within one state (each starting from the last one's solutions).
+  VerticalContext c = Context();
+  const PositionValues camber = SetupCambers();
+  constexpr double speed = 30;
+  const VerticalLookups byAxle(c, speed, 0, camber);
+  const VerticalLookups byCorner(c, speed, 0, camber);
+  ASSERT_TRUE(byAxle.ready);
+  ASSERT_TRUE(byCorner.ready);
+  VerticalContext axleContext = c;
+  axleContext.lookups = &byAxle;
+  VerticalContext cornerContext = c;
+  cornerContext.lookups = &byCorner;
+
+  // CalcAxleStates's passes, each corner solved on its own (no stiffnesses are measured, so nothing is predicted).
+  const auto cornerByCorner = [&](CornerStateSet& set, MSuspension::AxleCounters& n) {
+    StateRow row{};
+    std::string status;
+    if (!MSuspension::CheckAndFixWheelLift(cornerContext, speed, 0, set, row)) return false;
+    for (int32_t axle : {ePosF, ePosR}) {
+      const int32_t left = axle == ePosF ? ePosFL : ePosRL;
+      const bool leftFirst = set[ePosT].LateralAccel >= 0.0;
+      const int32_t first = leftFirst ? left : left + 1;
+      const int32_t second = leftFirst ? left + 1 : left;
+      const VerticalLookups::Corner& k = *byCorner.corners[second];
+      CornerState& placed = set[second];
+      if (!k.solved) {
+        if (placed.HubDisp == 0.0) placed.HubDisp = k.setupHubDisp;
+      } else {
+        const double hub = k.NextHubHeight(placed.RideHeight) - placed.RideHeight - k.offset;
+        placed.HubDisp = std::clamp(hub - k.hubDroop, 0.0, k.hubBump - k.hubDroop);
+      }
+      const auto solve = [&](int32_t corner) {
+        return MSuspension::CalcCornerState3(cornerContext, corner, speed, 0, camber[corner], 0,
+                                             Event().TyreSetModule().Tyres(corner), set, row, status, &n);
+      };
+      constexpr double settle = 0.02;  // [mm]
+      double previousFirst = 0.0;
+      double previousSecond = 0.0;
+      for (int32_t pass = 1;; ++pass) {
+        if (pass > MSuspension::kAxlePassLimit || !solve(first)) return false;
+        const double measureFirst = set[first].LoadedRadius - set[first].InstallDisp;
+        const double changeFirst = previousFirst - measureFirst;
+        previousFirst = measureFirst;
+        if (std::fabs(changeFirst) < settle && changeFirst != 0.0) break;
+        if (!solve(second)) return false;
+        const double measureSecond = set[second].LoadedRadius - set[second].InstallDisp;
+        const double changeSecond = previousSecond - measureSecond;
+        previousSecond = measureSecond;
+        if (std::fabs(changeFirst) <= settle && std::fabs(changeSecond) <= settle) break;
+      }
+      CornerState& sum = set[axle];
+      sum.ForceARB = set[left].ForceARB + set[left + 1].ForceARB;
+      sum.F3Spr = set[left].F3Spr + set[left + 1].F3Spr;
+      sum.FVstrut = set[left].FVstrut + set[left + 1].FVstrut;
+      sum.ForceTotal = set[left].ForceTotal + set[left + 1].ForceTotal;
+    }
+    return true;
+  };
+
+  struct Attitude {
+    const char* what;
+    double lateral;             // [m/s²]: its sign chooses which corner of an axle goes first
+    double dFL, dFR, dRL, dRR;  // ride-height changes [mm] from the attitude before
+    double loadFL;              // link load added at the front left [N]
+  };
+  const Attitude attitudes[] = {{"static", 0, 0, 0, 0, 0, 0},
+                                {"rolled onto the left", 3, -4, 0, -2, 0, 0},
+                                {"rolled back a little", 3, 0.7, -0.3, 0.4, 0, 0},
+                                {"rolled onto the right", -3, 5, -4, 3, -2, 0},
+                                {"heaved", -3, -2, -2, -2, -2, 0},
+                                {"loaded at the front left", 3, 0, 0, 0, 0, 400},
+                                {"unmoved", 3, 0, 0, 0, 0, 0},
+                                {"compressed", 3, -25, -22, -25, -22, 0},
+                                {"compressed further onto the right", -3, -8, -5, -8, -5, 0}};
+  CornerStateSet axleSet = StaticSet();
+  CornerStateSet cornerSet = axleSet;
+  MSuspension::AxleCounters axleCount;
+  MSuspension::AxleCounters cornerCount;
+  for (const Attitude& a : attitudes) {
+    for (CornerStateSet* set : {&axleSet, &cornerSet}) {
+      CornerStateSet& s = *set;
+      s[ePosT].LateralAccel = a.lateral;
+      s[ePosFL].RideHeight += a.dFL;
+      s[ePosFR].RideHeight += a.dFR;
+      s[ePosRL].RideHeight += a.dRL;
+      s[ePosRR].RideHeight += a.dRR;
+      s[ePosFL].ForceLink += a.loadFL;
+    }
+    StateRow row{};
+    std::string status;
+    ASSERT_TRUE(MSuspension::CalcAxleStates(axleContext, speed, camber, 0, axleSet, row, status, &axleCount))
+        << a.what << ": " << status;
+    ASSERT_TRUE(cornerByCorner(cornerSet, cornerCount)) << a.what;
+    for (int32_t i = ePosF; i <= ePosRR; ++i) {
+      const auto got = std::bit_cast<std::array<uint64_t, 20>>(axleSet[i]);
+      const auto want = std::bit_cast<std::array<uint64_t, 20>>(cornerSet[i]);
+      for (std::size_t f = 0; f < got.size(); ++f)
+        EXPECT_EQ(got[f], want[f]) << a.what << ": entry " << i << " field " << f;
+    }
+    EXPECT_EQ(axleCount.cornerEvaluations, cornerCount.cornerEvaluations) << a.what;
+    EXPECT_EQ(axleCount.cornerSolutions, cornerCount.cornerSolutions) << a.what;
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      const VerticalLookups::Corner& p = *byAxle.corners[i];
+      const VerticalLookups::Corner& q = *byCorner.corners[i];
+      const double got[] = {p.rate, p.lastHubHeight, p.lastRideHeight, p.follow, p.lastLoads, p.last.hubHeight};
+      const double want[] = {q.rate, q.lastHubHeight, q.lastRideHeight, q.follow, q.lastLoads, q.last.hubHeight};
+      for (std::size_t f = 0; f < std::size(got); ++f)
+        EXPECT_EQ(got[f], want[f]) << a.what << ": corner " << i << " kept value " << f;
+    }
+  }
+  // The run went past the first pass (so the corners asked again were answered either way).
+  EXPECT_GT(axleCount.cornerSolutions, 4 * static_cast<int64_t>(std::size(attitudes)) + 8);
 }
 
 TEST_F(AxleStates, BothHubsOfAnAxleStartWhereTheirStiffnessesSayTheyWillSettle) {

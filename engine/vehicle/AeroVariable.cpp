@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -177,7 +178,9 @@ void AeroVariable::Refresh() {
   const int32_t columnCount = data_.columnCount;
   const platform::DoubleArray& tables = data_.tables;
   // The lookup map holds the rear ride height along its first index, so that each page's lookup runs
-  // along contiguous columns of front ride height.
+  // along contiguous columns of front ride height. Until it is made whole the lookup reads it as the interpolation
+  // does.
+  lookupGrid_ = false;
   lookup_.ReDim(Bounds{0, columnCount}, Bounds{0, rowCount}, Bounds{1, kPageCount});
   for (int32_t p = 1; p <= kPageCount; ++p)
     for (int32_t i = 0; i <= rowCount; ++i)
@@ -191,13 +194,106 @@ void AeroVariable::Refresh() {
     for (int32_t j = 1; j <= columnCount; ++j) lookupAxesShared_ = lookupAxesShared_ && same(j, 0, p);
     for (int32_t i = 1; i <= rowCount; ++i) lookupAxesShared_ = lookupAxesShared_ && same(0, i, p);
   }
+  // Both ride heights running strictly upwards in finite steps: each lies in one interval of its ordinates, the one
+  // the interpolation's search from the first ordinate ends in, and a search from any other interval finds it.
+  const auto rise = [this](int32_t count, auto ordinate) {
+    for (int32_t k = 1; k <= count; ++k) {
+      if (!std::isfinite(ordinate(k))) return false;
+      if (k > 1 && !(ordinate(k) > ordinate(k - 1) && std::isfinite(ordinate(k) - ordinate(k - 1)))) return false;
+    }
+    return true;
+  };
+  lookupGrid_ = lookupAxesShared_ && rowCount >= 2 && columnCount >= 2 &&
+                rise(columnCount, [this](int32_t j) { return lookup_(j, 0, 1); }) &&
+                rise(rowCount, [this](int32_t i) { return lookup_(0, i, 1); });
+  rearCell_ = 1;
+  frontCell_ = 1;
+  if (!lookupGrid_) return;
+  gridRows_ = rowCount;
+  gridColumns_ = columnCount;
+  for (int32_t p = 1; p <= kPageCount; ++p) lookupPages_[p - 1] = lookup_.OffsetUnchecked(0, 0, p);
+  lookupColumnStride_ = static_cast<std::ptrdiff_t>(lookup_.OffsetUnchecked(0, 1, 1) - lookupPages_[0]);
+  frontLow_ = lookup_(0, 1, 1);
+  frontHigh_ = lookup_(0, rowCount, 1);
+  rearLow_ = lookup_(1, 0, 1);
+  rearHigh_ = lookup_(columnCount, 0, 1);
 }
+
+namespace {
+
+/// Locates a ride height x (a number no higher than the last ordinate) on rising ordinates at[k * stride], k = 1 to
+/// n with n at least 2, as the interpolation does: at or below the first, interval 1 with no fraction; otherwise the
+/// interval k with at[k] < x <= at[k + 1], searched from `cell` and kept there, and the fraction towards k + 1.
+[[gnu::always_inline]] inline int32_t PlaceOnGrid(const double* at, std::ptrdiff_t stride, double x, int32_t& cell,
+                                                  double& fraction) {
+  const auto ordinate = [&](int32_t k) { return at[k * stride]; };
+  fraction = 0.0;
+  if (x <= ordinate(1)) return 1;
+  int32_t k = cell;
+  while (!(x <= ordinate(k + 1))) ++k;
+  while (!(ordinate(k) < x)) --k;
+  cell = k;
+  fraction = (x - ordinate(k)) / (ordinate(k + 1) - ordinate(k));
+  return k;
+}
+
+}  // namespace
 
 void AeroVariable::AeroCoeffsAtRideHeights(double arFrontRideHeight, double arRearRideHeight, double& cz, double& cx,
                                            double& balance, bool& clipped) const {
   clipped = false;
   double front = arFrontRideHeight;
   double rear = arRearRideHeight;
+  // The grid answers for the counts it was made with; a map given other counts since reads as the interpolation
+  // reads it (and meets its errors).
+  if (lookupGrid_ && data_.rowCount == gridRows_ && data_.columnCount == gridColumns_ && std::isfinite(front) &&
+      std::isfinite(rear)) {
+    // The interpolation's own arithmetic on the cells found from the last lookup's.
+    if (front > frontHigh_) {
+      front = frontHigh_;
+      clipped = true;
+    }
+    if (front < frontLow_) {
+      front = frontLow_;
+      clipped = true;
+    }
+    if (rear > rearHigh_) {
+      rear = rearHigh_;
+      clipped = true;
+    }
+    if (rear < rearLow_) {
+      rear = rearLow_;
+      clipped = true;
+    }
+    const double* const data = lookup_.data();
+    const double* const first = data + lookupPages_[0];
+    const std::ptrdiff_t stride = lookupColumnStride_;
+    double t = 0.0;
+    double u = 0.0;
+    const int32_t f = PlaceOnGrid(first, 1, rear, rearCell_, t);
+    const int32_t g = PlaceOnGrid(first, stride, front, frontCell_, u);
+    std::array<double, kPageCount> values{};
+    for (int32_t p = 0; p < kPageCount; ++p) {
+      const double* const column = data + lookupPages_[p] + g * stride;
+      const double a = t == 0.0 ? column[f] : column[f] + t * (column[f + 1] - column[f]);
+      double b = 0.0;
+      if (u != 0.0) {
+        const double* const next = column + stride;
+        b = t == 0.0 ? next[f] : next[f] + t * (next[f + 1] - next[f]);
+      }
+      values[p] = a + u * (b - a);
+    }
+    if (std::isfinite(values[0]) && std::isfinite(values[1]) && std::isfinite(values[2])) {
+      cz = values[0];
+      cx = values[1];
+      balance = values[2];
+      return;
+    }
+    // A value that is not finite: the interpolation meets it again and raises its error.
+    front = arFrontRideHeight;
+    rear = arRearRideHeight;
+    clipped = false;
+  }
   const double frontLow = lookup_(0, 1, 1);
   const double frontHigh = lookup_(0, data_.rowCount, 1);
   if (front > frontHigh) {

@@ -4,6 +4,8 @@
 // lookup that the aero module asks for every vehicle state, and its self-tests.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,7 +91,8 @@ public:
   double FrontWingDeltaCx() const noexcept { return frontWingDeltaCx_; }
   /// The downforce coefficient, drag coefficient and front balance [%] at a front and a rear ride height
   /// [mm], each height first clamped to page 1's ordinates (`clipped` true when either was); bilinear on
-  /// each page. Reads the lookup map of the last Refresh; allocates nothing.
+  /// each page. Reads the lookup map of the last Refresh; allocates nothing. On a map whose ride heights rise
+  /// strictly the search for each height's interval starts from the last lookup's, which the map keeps.
   void AeroCoeffsAtRideHeights(double arFrontRideHeight, double arRearRideHeight, double& cz, double& cx,
                                double& balance, bool& clipped) const;
 
@@ -125,6 +128,21 @@ private:
   double frontWingDeltaCx_ = 0;
   platform::DoubleArray lookup_;  // (0..column count, 0..row count, 1..3): the tables transposed
   bool lookupAxesShared_ = false;  // every page of lookup_ has the first page's ride heights, bit for bit
+  /// Whether the lookup may take its cells as the kept ones say: the pages share their ride heights, at least two
+  /// of each, and both run strictly upwards in finite steps, so each ride height lies in one interval only.
+  bool lookupGrid_ = false;
+  /// With `lookupGrid_`: the row and column counts it was made for, where each page's element (0, 0) lies in
+  /// lookup_, the distance from one front ride height's column to the next, and page 1's first and last front and
+  /// rear ride heights.
+  int32_t gridRows_ = 0;
+  int32_t gridColumns_ = 0;
+  std::array<std::size_t, 3> lookupPages_{};
+  std::ptrdiff_t lookupColumnStride_ = 0;
+  double frontLow_ = 0, frontHigh_ = 0, rearLow_ = 0, rearHigh_ = 0;
+  /// The rear and front intervals of the last lookup on the grid: a car's ride heights move little from one
+  /// lookup to the next, and the search for the next cell starts from them (any start finds the same cell).
+  mutable int32_t rearCell_ = 1;
+  mutable int32_t frontCell_ = 1;
 };
 
 }  // namespace velmora

@@ -4,12 +4,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
+#include "foundation/MMaths.h"
 #include "platform/Error.h"
 #include "vehicle/AeroVariable.h"
 
@@ -106,6 +110,105 @@ TEST_F(AeroVariableTest, EachCoefficientIsLookedUpOnItsOwnPagesRideHeights) {
   EXPECT_DOUBLE_EQ(shared.cz, 10);
   EXPECT_DOUBLE_EQ(shared.cx, 5 + 2 * 5 * 2);  // the drag values were made on 0 and 20 mm
   EXPECT_DOUBLE_EQ(shared.balance, 95);
+}
+
+namespace {
+
+/// A map of `fronts` front and `rears` rear ride heights [mm] whose three pages curve in both (no cell answers as
+/// another does), the same ordinates on every page.
+platform::DoubleArray CurvedMapTables(const std::vector<double>& fronts, const std::vector<double>& rears) {
+  const auto n = static_cast<int32_t>(fronts.size());
+  const auto m = static_cast<int32_t>(rears.size());
+  platform::DoubleArray table(Bounds{0, n}, Bounds{0, m}, Bounds{0, 3});
+  for (int32_t p = 1; p <= 3; ++p) {
+    for (int32_t i = 1; i <= n; ++i) table(i, 0, p) = fronts[i - 1];
+    for (int32_t j = 1; j <= m; ++j) table(0, j, p) = rears[j - 1];
+    for (int32_t i = 1; i <= n; ++i)
+      for (int32_t j = 1; j <= m; ++j) {
+        const double f = fronts[i - 1];
+        const double r = rears[j - 1];
+        table(i, j, p) = p == 1 ? 2.0 + 0.01 * f * f - 0.003 * f * r + 0.02 * r
+                         : p == 2 ? 0.6 + 0.0007 * r * r + 0.001 * f
+                                  : 45.0 + 0.3 * f - 0.2 * r + 0.004 * f * r;
+      }
+  }
+  return table;
+}
+
+/// The lookup as the general interpolation gives it: each ride height clamped to the ordinates of the map's first
+/// page, then each page interpolated on its own.
+Coeffs InterpolatedLookup(const platform::DoubleArray& table, double front, double rear) {
+  const int32_t n = table.UBound(1);
+  const int32_t m = table.UBound(2);
+  platform::DoubleArray turned(Bounds{0, m}, Bounds{0, n}, Bounds{1, 3});
+  for (int32_t p = 1; p <= 3; ++p)
+    for (int32_t i = 0; i <= n; ++i)
+      for (int32_t j = 0; j <= m; ++j) turned(j, i, p) = table(i, j, p);
+  Coeffs c;
+  double f = front;
+  double r = rear;
+  if (f > table(n, 0, 1)) f = table(n, 0, 1), c.clipped = true;
+  if (f < table(1, 0, 1)) f = table(1, 0, 1), c.clipped = true;
+  if (r > table(0, m, 1)) r = table(0, m, 1), c.clipped = true;
+  if (r < table(0, 1, 1)) r = table(0, 1, 1), c.clipped = true;
+  int32_t status = 0;
+  c.cz = MMaths::InterpolatePageDbl(turned, 1, r, f, m, n, status);
+  c.cx = MMaths::InterpolatePageDbl(turned, 2, r, f, m, n, status);
+  c.balance = MMaths::InterpolatePageDbl(turned, 3, r, f, m, n, status);
+  return c;
+}
+
+}  // namespace
+
+TEST_F(AeroVariableTest, LookupsInTurnAnswerAsTheInterpolationWhereverTheLastOneLay) {
+  // Ride heights walked up and down across several cells at a time, on ordinates, inside one cell and beyond both
+  // ends: each lookup starts its search where the last one ended and must find the interpolation's cell all the
+  // same. The second map's front heights fall between its second and third ordinates, where a search that starts
+  // from the interval it last found ends in another one than the interpolation's.
+  struct Map {
+    const char* what;
+    std::vector<double> fronts, rears;
+  };
+  const Map maps[] = {
+      {"rising unevenly", {10, 14, 15, 22, 30, 41}, {20, 24, 31, 33, 40, 52, 60}},
+      {"front heights falling once", {10, 30, 20, 40}, {20, 40, 60}},
+  };
+  const std::pair<double, double> walk[] = {
+      {12, 22},   {13, 23},   {35, 55},  {11, 21},   {22, 33},  {22, 33},  {25, 35},  {14.5, 31.5}, {40.9, 59.9},
+      {10, 20},   {41, 60},   {0, 100},  {16, 34},   {100, 0},  {29.99, 52.01}, {15, 24}, {10.0001, 59.9999},
+      {36, 45},   {21, 50},   {35, 45},  {25, 45},   {5, 25},   {37, 26},  {18, 58},  {33, 39},
+  };
+  for (const Map& m : maps) {
+    const platform::DoubleArray table = CurvedMapTables(m.fronts, m.rears);
+    AeroVariable map;
+    map.SetAeroDataTables(table);
+    map.Refresh();
+    for (const auto& [front, rear] : walk) {
+      const Coeffs want = InterpolatedLookup(table, front, rear);
+      const Coeffs got = Lookup(map, front, rear);
+      // Bit for bit: the lap's aero loads are the interpolation's.
+      EXPECT_EQ(got.cz, want.cz) << m.what << " at " << front << " " << rear;
+      EXPECT_EQ(got.cx, want.cx) << m.what << " at " << front << " " << rear;
+      EXPECT_EQ(got.balance, want.balance) << m.what << " at " << front << " " << rear;
+      EXPECT_EQ(got.clipped, want.clipped) << m.what << " at " << front << " " << rear;
+    }
+  }
+}
+
+TEST_F(AeroVariableTest, ALookupOnACellThatIsNoNumberRaisesTheInterpolationsError) {
+  const std::vector<double> fronts{10, 20, 30};
+  const std::vector<double> rears{20, 40, 60};
+  platform::DoubleArray table = CurvedMapTables(fronts, rears);
+  table(3, 3, 2) = std::numeric_limits<double>::infinity();  // drag at the highest front and rear heights
+  AeroVariable map;
+  map.SetAeroDataTables(table);
+  map.Refresh();
+  // The cell next to it answers; the cells that reach the value raise the interpolation's overflow, and the
+  // lookup after them answers again.
+  EXPECT_EQ(Lookup(map, 12, 22).cx, InterpolatedLookup(table, 12, 22).cx);
+  EXPECT_EQ(testing_support::ErrorNumberOf([&] { Lookup(map, 25, 50); }), platform::err::kOverflow);
+  EXPECT_EQ(testing_support::ErrorNumberOf([&] { Lookup(map, 30, 60); }), platform::err::kOverflow);
+  EXPECT_EQ(Lookup(map, 15, 30).cz, InterpolatedLookup(table, 15, 30).cz);
 }
 
 TEST_F(AeroVariableTest, NewMapLooksUpZerosAndIsInvalid) {

@@ -114,7 +114,13 @@ void MPowertrain::BuildPreparation(Preparation& p) {
     camber[static_cast<std::size_t>(c - ePosFL)] = suspension.CamberSetup(c);
     load[static_cast<std::size_t>(c - ePosFL)] = chassis.TotalMassGrid(c, eUCMass_kg) * kGravity;
   }
-  const RollingRadii radii = CalcRollingRadii(0, camber, load, scratch);
+  const RollingRadii radii = LookUpRollingRadii(0, camber, load, scratch);
+  // A tyre whose radius is fixed in its own data rolls on it at every speed, load and camber.
+  const TyreSet& tyres = event_.TyreSetModule();
+  p.fixedRadii = true;
+  for (int32_t c = ePosFL; c <= ePosRR; ++c)
+    if (!tyres.Tyres(c).IsFixedRollingRadius() || tyres.Tyres(c).AltTyreUse()) p.fixedRadii = false;
+  p.radii = radii;
   const double rF = radii.Front / 1000;
   const double rR = radii.Rear / 1000;
 
@@ -206,6 +212,12 @@ platform::DoubleArray& MPowertrain::StateVector(const StateRow& row) {
 
 RollingRadii MPowertrain::CalcRollingRadii(double speed, const CornerValues& camber, const CornerValues& load,
                                            const StateRow& row) {
+  if (prep_.fixedRadii && !event_.AltTyreUse()) return prep_.radii;
+  return LookUpRollingRadii(speed, camber, load, row);
+}
+
+RollingRadii MPowertrain::LookUpRollingRadii(double speed, const CornerValues& camber, const CornerValues& load,
+                                             const StateRow& row) {
   const TyreSet& tyres = event_.TyreSetModule();
   platform::DoubleArray& sv = StateVector(row);
   std::array<double, 4> r{};

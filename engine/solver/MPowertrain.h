@@ -106,7 +106,8 @@ public:
   double DrivenEquivalentMass(int32_t anGear) const;
   /// Equivalent mass [kg] of the undriven axle in a gear (0 with four-wheel drive).
   double UndrivenEquivalentMass(int32_t anGear) const;
-  /// The four tyres' rolling radii at speed [m/s], cambers [deg] and vertical loads [N], FL to RR.
+  /// The four tyres' rolling radii at speed [m/s], cambers [deg] and vertical loads [N], FL to RR. Once prepared
+  /// with every tyre's radius fixed in its own data, those fixed radii, which no speed, load or camber changes.
   RollingRadii CalcRollingRadii(double speed, const CornerValues& camber, const CornerValues& load,
                                 const StateRow& row);
   /// Rolling radius [mm] of the driven wheels by drive type (0 for an unknown type).
@@ -219,11 +220,16 @@ private:
     std::array<double, 11> changeUp{};
     std::array<double, 11> changeDown{};
     std::array<std::array<double, 11>, 2> equivalentMass{};  ///< front, rear by gear
+    bool fixedRadii = false;  ///< whether every tyre's rolling radius is the fixed one of its own data
+    RollingRadii radii{};     ///< the static rolling radii, every state's where they are fixed
   };
 
   static std::size_t GearIndex(const Preparation& p, int32_t anGear);
   int32_t TopGearLimitRpm(const Preparation& p) const;
   void BuildPreparation(Preparation& p);
+  /// The four tyres' rolling radii as each tyre finds them.
+  RollingRadii LookUpRollingRadii(double speed, const CornerValues& camber, const CornerValues& load,
+                                  const StateRow& row);
   /// The state vector the component lookups take, holding `row` when an external model reads it.
   platform::DoubleArray& StateVector(const StateRow& row);
   // The energy records, as energy management reads them.
@@ -232,8 +238,8 @@ private:
   bool IsLiftOffActive(const SegmentEnergyState& s) const noexcept;
   bool IsRegenActive(const SegmentEnergyState& s) const noexcept;
   void InterruptBoost(SegmentEnergyState& s, int32_t cause) const;
-  /// The rolling radii of a trial's thrust: those kept where the request's wheel speed, cambers and loads are
-  /// the kept ones bit for bit.
+  /// The rolling radii of a trial's thrust: the fixed ones where they are fixed, else those kept where the
+  /// request's wheel speed, cambers and loads are the kept ones bit for bit.
   RollingRadii TrialRollingRadii(const StateRequest& request, const StateRow& row);
   /// The powertrain state of a trial's thrust at `throttle` (CalcPowertrainState on the request, its energy
   /// record rewritten, `throttle` and `result` set): the kept one where every input is the kept one bit for bit.

@@ -142,6 +142,8 @@ void MPowertrain::KeepTrialStates(bool on) noexcept {
 }
 
 RollingRadii MPowertrain::TrialRollingRadii(const StateRequest& request, const StateRow& row) {
+  // Fixed radii are every state's: nothing to compare.
+  if (prep_.fixedRadii && !event_.AltTyreUse()) return prep_.radii;
   const std::array<uint64_t, TrialKeep::kRadiiInputs> inputs{
       Bits(request.DrivenWheelSpeed), Bits(request.Camber[0]),    Bits(request.Camber[1]),
       Bits(request.Camber[2]),        Bits(request.Camber[3]),    Bits(request.TotalLoad[0]),

@@ -1,7 +1,7 @@
 // Thrust at the wheels of one state on the test car: the thrust authority by drive type, centre
 // differential, extras and corner cap; the throttle's roll-on; the wheels' share of an axle's force;
-// whole states accelerating, grip-limited, cornering and braking with their force balance; and the
-// self-test of the thrust authority.
+// whole states accelerating, grip-limited, cornering and braking with their force balance; the rolling radii
+// a state rolls on as prepared; and the self-test of the thrust authority.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -217,6 +217,61 @@ TEST_F(Thrust, AnAcceleratingStateWithinItsGripGetsTheFullThrust) {
   EXPECT_EQ(row[ch::TX_FL], 0);
   EXPECT_EQ(row[ch::TRR_T], PowertrainTestCar::kRadius);
   EXPECT_NEAR(row[ch::XN], row[ch::XE_T] - 500, 1e-9);
+}
+
+// The radii a state rolls on are its tyres' as last prepared: a tyre on its rolling-radius table rolls on the
+// radius of the state's speed and load (each corner in turn, the three others fixed at 300 mm), with the trial
+// keep off and on, and a fixed radius changed before a new preparation is the new one.
+TEST_F(Thrust, EachStateRollsOnTheRadiiItsTyresGiveAtThatPreparation) {
+  // Speed 30 m/s of 80 between the table's rows: 320 to 324 mm at 2000 N, 312 to 316 mm at 6000 N.
+  const struct {
+    double load, radius;
+  } loads[] = {{2000, 321.5}, {6000, 313.5}, {2000, 321.5}};
+  for (const bool keeping : {false, true}) {
+    for (int32_t corner = velmora::ePosFL; corner <= velmora::ePosRR; ++corner) {
+      SCOPED_TRACE(testing::Message() << "corner " << corner << (keeping ? ", keeping" : ""));
+      event = std::make_unique<SimEvent>(engine_);
+      PowertrainTestCar::Fill(*event);
+      velmora::Tyre& tyre = event->TyreSetModule().Tyres(corner);
+      tyre.SetIsFixedRollingRadius(false);
+      tyre.SetRollingRadiusDataTable(
+          testing_support::Table3dFromPages({{{0, 2000, 6000}, {0, 320, 312}, {80, 324, 316}}}));
+      model = std::make_unique<MPowertrain>(engine_, *event);
+      model->InitPowertrain();
+      model->KeepTrialStates(keeping);
+      for (const auto& l : loads) {
+        velmora::StateRequest request = Request(velmora::eSenseAccelerating);
+        request.TotalLoad = {l.load, l.load, l.load, l.load};
+        StateRow row = Row(500);
+        model->CalcPowertrainThrust(request, Axles(20000, 20000), Corners(20000, 20000), row);
+        double r[4];
+        for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p) {
+          r[p - velmora::ePosFL] = p == corner ? l.radius : PowertrainTestCar::kRadius;
+          EXPECT_NEAR(row[ch::TRR_FL + (p - velmora::ePosFL)], r[p - velmora::ePosFL], 1e-9) << l.load;
+        }
+        EXPECT_NEAR(row[ch::TRR_F], (r[0] + r[1]) / 2, 1e-9) << l.load;
+        EXPECT_NEAR(row[ch::TRR_R], (r[2] + r[3]) / 2, 1e-9) << l.load;
+        EXPECT_NEAR(row[ch::TRR_T], (r[0] + r[1] + r[2] + r[3]) / 4, 1e-9) << l.load;
+      }
+    }
+  }
+
+  event = std::make_unique<SimEvent>(engine_);
+  PowertrainTestCar::Fill(*event);
+  model = std::make_unique<MPowertrain>(engine_, *event);
+  model->InitPowertrain();
+  model->KeepTrialStates(true);
+  event->TyreSetModule().Tyres(velmora::ePosRL).SetRollingRadius(320);
+  model->InitPowertrain();
+  EXPECT_DOUBLE_EQ(model->InitDrivenRollingRadius(), 0.31) << "rear drive: the rear axle's mean";
+  velmora::StateRequest request = Request(velmora::eSenseAccelerating);
+  StateRow row = Row(500);
+  model->CalcPowertrainThrust(request, Axles(20000, 20000), Corners(20000, 20000), row);
+  EXPECT_EQ(row[ch::TRR_RL], 320);
+  EXPECT_EQ(row[ch::TRR_RR], PowertrainTestCar::kRadius);
+  EXPECT_EQ(row[ch::TRR_R], 310);
+  EXPECT_EQ(row[ch::TRR_T], 305);
+  EXPECT_EQ(row[ch::RPM], model->EngineRpmInGear(30, 2, 0.31));
 }
 
 // Physics: a grip-limited state uses exactly the grip, and its torque and throttle are those that give

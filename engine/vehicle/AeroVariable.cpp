@@ -221,6 +221,19 @@ void AeroVariable::Refresh() {
 
 namespace {
 
+/// Clamps a ride height to its first and last ordinates, the last first (`clipped` set where it moved; a height
+/// that is not a number stays as it is).
+inline void ClipToOrdinates(double& x, double low, double high, bool& clipped) {
+  if (x > high) {
+    x = high;
+    clipped = true;
+  }
+  if (x < low) {
+    x = low;
+    clipped = true;
+  }
+}
+
 /// Locates a ride height x (a number no higher than the last ordinate) on rising ordinates at[k * stride], k = 1 to
 /// n with n at least 2, as the interpolation does: at or below the first, interval 1 with no fraction; otherwise the
 /// interval k with at[k] < x <= at[k + 1], searched from `cell` and kept there, and the fraction towards k + 1.
@@ -249,22 +262,8 @@ void AeroVariable::AeroCoeffsAtRideHeights(double arFrontRideHeight, double arRe
   if (lookupGrid_ && data_.rowCount == gridRows_ && data_.columnCount == gridColumns_ && std::isfinite(front) &&
       std::isfinite(rear)) {
     // The interpolation's own arithmetic on the cells found from the last lookup's.
-    if (front > frontHigh_) {
-      front = frontHigh_;
-      clipped = true;
-    }
-    if (front < frontLow_) {
-      front = frontLow_;
-      clipped = true;
-    }
-    if (rear > rearHigh_) {
-      rear = rearHigh_;
-      clipped = true;
-    }
-    if (rear < rearLow_) {
-      rear = rearLow_;
-      clipped = true;
-    }
+    ClipToOrdinates(front, frontLow_, frontHigh_, clipped);
+    ClipToOrdinates(rear, rearLow_, rearHigh_, clipped);
     const double* const data = lookup_.data();
     const double* const first = data + lookupPages_[0];
     const std::ptrdiff_t stride = lookupColumnStride_;
@@ -294,26 +293,8 @@ void AeroVariable::AeroCoeffsAtRideHeights(double arFrontRideHeight, double arRe
     rear = arRearRideHeight;
     clipped = false;
   }
-  const double frontLow = lookup_(0, 1, 1);
-  const double frontHigh = lookup_(0, data_.rowCount, 1);
-  if (front > frontHigh) {
-    front = frontHigh;
-    clipped = true;
-  }
-  if (front < frontLow) {
-    front = frontLow;
-    clipped = true;
-  }
-  const double rearLow = lookup_(1, 0, 1);
-  const double rearHigh = lookup_(data_.columnCount, 0, 1);
-  if (rear > rearHigh) {
-    rear = rearHigh;
-    clipped = true;
-  }
-  if (rear < rearLow) {
-    rear = rearLow;
-    clipped = true;
-  }
+  ClipToOrdinates(front, lookup_(0, 1, 1), lookup_(0, data_.rowCount, 1), clipped);
+  ClipToOrdinates(rear, lookup_(1, 0, 1), lookup_(data_.columnCount, 0, 1), clipped);
   int32_t status = 0;
   if (lookupAxesShared_) {
     std::array<double, kPageCount> values{};

@@ -54,9 +54,17 @@ double RoundHalfEven(double v) noexcept { return std::nearbyint(v); }
                                              const std::array<double, 10>* knownPath,
                                              const std::array<double, 2>* knownRearSteer,
                                              const SuspSteering::FrontLookup* frontSteering,
-                                             const std::array<const Tyre*, 2>* knownTyres);
+                                             const std::array<const Tyre*, 2>* knownTyres, AxleTrialMemo* memo);
 
 }  // namespace
+
+// --- kept cosines and sines ----------------------------------------------------------------------------
+
+KeptCosSinTable::KeptCosSinTable()
+    : entries_(kSlots, Entry{std::bit_cast<uint64_t>(0.0), std::cos(0.0 * kDegToRad), std::sin(0.0 * kDegToRad)}) {}
+
+KeptCosTable::KeptCosTable()
+    : entries_(KeptCosSinTable::kSlots, Entry{std::bit_cast<uint64_t>(0.0), std::cos(0.0 * kDegToRad)}) {}
 
 // --- kept axle trials --------------------------------------------------------------------------------
 
@@ -463,7 +471,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     if (memo == nullptr) {
       if (!prepared) prepare();
       return AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force, capacity,
-                       knownPath, knownRearSteer, knownSteering, &axleTyres);
+                       knownPath, knownRearSteer, knownSteering, &axleTyres, nullptr);
     }
     const std::array<int32_t, 2> wheels{left, right};
     std::size_t emptySlot = 0;
@@ -489,7 +497,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     if (axle == ePosR) memo->RearPathAnglesOfGeometry(c.geometry, rearSlip, curvature, rearPath);
     const std::array<double, 10>* paths = axle == ePosR ? &rearPath : knownPath;
     const bool ok = AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
-                              capacity, paths, knownRearSteer, knownSteering, &axleTyres);
+                              capacity, paths, knownRearSteer, knownSteering, &axleTyres, memo);
     if (!ellipsesKnown) memo->KeepEllipses(axle, t.ellipse[left], t.ellipse[right]);
     if (AxleTrialMemo::Result* found = memo->Keep(axle, rearSlip, trial, emptySlot)) {
       found->ok = ok;
@@ -915,7 +923,8 @@ namespace {
 bool AxleTrial(const PlanarContext& c, double gripFactor, double curvature, int32_t axle, double rearSlip, double trial,
                double kinematicSteer, const StateRow& row, PlanarTables& t, double& rackTravel, double& axleForce,
                double& capacity, const std::array<double, 10>* knownPath, const std::array<double, 2>* knownRearSteer,
-               const SuspSteering::FrontLookup* frontSteering, const std::array<const Tyre*, 2>* knownTyres) {
+               const SuspSteering::FrontLookup* frontSteering, const std::array<const Tyre*, 2>* knownTyres,
+               AxleTrialMemo* memo) {
   const VerticalContext& v = *c.vertical;
   const SuspSteering& steering = v.suspension->Steering();
   int32_t left = 0;
@@ -971,13 +980,32 @@ bool AxleTrial(const PlanarContext& c, double gripFactor, double curvature, int3
                                               sv, t.availableX[left], t.lateral[left]);
   const ETyreStatus statusR = TyreLimitState(tyreR, gripFactor, loadR, t.slip[right], t.camberR[axle],
                                               t.ellipse[right], sv, t.availableX[right], t.lateral[right]);
-  const double hL = Rad(t.heading[left]);
-  const double hR = Rad(t.heading[right]);
-  capacity = std::cos(hL) * t.availableX[left] + std::cos(hR) * t.availableX[right];
-  axleForce = std::cos(Rad(t.slip[left])) * t.lateral[left] + std::cos(Rad(t.slip[right])) * t.lateral[right] +
-              std::sin(hL) * t.forceX[left] + std::sin(hR) * t.forceX[right];
-  t.scrub[left] = std::fabs(std::sin(hL) * t.lateral[left]);
-  t.scrub[right] = std::fabs(std::sin(hR) * t.lateral[right]);
+  double cosHL = 0.0;
+  double sinHL = 0.0;
+  double cosHR = 0.0;
+  double sinHR = 0.0;
+  double cosSL = 0.0;
+  double cosSR = 0.0;
+  if (memo != nullptr && axle == ePosR) {
+    // The rear trials' angles come back from search to search: their cosines and sines are kept.
+    memo->RearHeadingTrig().Of(t.heading[left], cosHL, sinHL);
+    memo->RearHeadingTrig().Of(t.heading[right], cosHR, sinHR);
+    cosSL = memo->RearSlipCos().Of(t.slip[left]);
+    cosSR = memo->RearSlipCos().Of(t.slip[right]);
+  } else {
+    const double hL = Rad(t.heading[left]);
+    const double hR = Rad(t.heading[right]);
+    cosHL = std::cos(hL);
+    sinHL = std::sin(hL);
+    cosHR = std::cos(hR);
+    sinHR = std::sin(hR);
+    cosSL = std::cos(Rad(t.slip[left]));
+    cosSR = std::cos(Rad(t.slip[right]));
+  }
+  capacity = cosHL * t.availableX[left] + cosHR * t.availableX[right];
+  axleForce = cosSL * t.lateral[left] + cosSR * t.lateral[right] + sinHL * t.forceX[left] + sinHR * t.forceX[right];
+  t.scrub[left] = std::fabs(sinHL * t.lateral[left]);
+  t.scrub[right] = std::fabs(sinHR * t.lateral[right]);
 
   if (statusL != eTyreStatusOk && statusR != eTyreStatusOk) return false;
   if (axle == ePosF && clipL && clipR) return false;
@@ -995,7 +1023,7 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
                                 const SuspSteering::FrontLookup* frontSteering,
                                 const std::array<const Tyre*, 2>* knownTyres) {
   return AxleTrial(c, gripFactor, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, axleForce,
-                   capacity, knownPath, knownRearSteer, frontSteering, knownTyres);
+                   capacity, knownPath, knownRearSteer, frontSteering, knownTyres, nullptr);
 }
 
 void MCarXY::CalcWheelPathAngles(const CarGeometry& g, double rearSlip, int32_t axle, double curvature,

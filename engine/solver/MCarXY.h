@@ -9,6 +9,8 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -97,6 +99,60 @@ private:
   uint64_t angle_ = 0;
   double cos_ = 0.0;
   double sin_ = 0.0;
+};
+
+/// The cosines and sines of many angles [deg], each kept with its angle's bits in a direct-mapped table: an angle
+/// asked again (and not pushed out by another of its slot since) is answered with the values found for it, bit for
+/// bit; any other angle finds its own and takes the slot. Every slot holds an angle with its values, so there is no
+/// empty slot to mistake for one (the slots start at +0).
+class KeptCosSinTable {
+public:
+  KeptCosSinTable();
+  void Of(double angle, double& cs, double& sn) noexcept {
+    const uint64_t bits = std::bit_cast<uint64_t>(angle);
+    Entry& e = entries_[Slot(bits)];
+    if (e.angle != bits) {
+      const double radians = angle * kDegToRad;
+      e.cos = std::cos(radians);
+      e.sin = std::sin(radians);
+      e.angle = bits;
+    }
+    cs = e.cos;
+    sn = e.sin;
+  }
+  /// The slot of an angle's bits (one of kSlots).
+  static std::size_t Slot(uint64_t bits) noexcept { return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 52); }
+  static constexpr std::size_t kSlots = std::size_t{1} << 12;
+
+private:
+  struct Entry {
+    uint64_t angle;
+    double cos;
+    double sin;
+  };
+  std::vector<Entry> entries_;
+};
+
+/// The same for cosines alone.
+class KeptCosTable {
+public:
+  KeptCosTable();
+  double Of(double angle) noexcept {
+    const uint64_t bits = std::bit_cast<uint64_t>(angle);
+    Entry& e = entries_[KeptCosSinTable::Slot(bits)];
+    if (e.angle != bits) {
+      e.cos = std::cos(angle * kDegToRad);
+      e.angle = bits;
+    }
+    return e.cos;
+  }
+
+private:
+  struct Entry {
+    uint64_t angle;
+    double cos;
+  };
+  std::vector<Entry> entries_;
 };
 
 /// The road angles [deg] a planar balance turns its forces by, with their sines and cosines as last found: a
@@ -329,6 +385,12 @@ public:
   const SuspSteering::FrontLookup& FrontSteering(const SuspSteering& steering, double strutFL, double strutFR);
   /// Forgets every trial, path angle and steering lookup.
   void Clear() noexcept;
+  /// The rear wheels' heading angles' cosines and sines, and their slip angles' cosines, kept across searches and
+  /// states: the rear searches step their slip angle on grids they take again, and their wheels' steer and toe
+  /// move seldom, so the same angles come back though the loads have changed. They depend on the angle alone and
+  /// are never forgotten.
+  KeptCosSinTable& RearHeadingTrig() noexcept { return rearHeadings_; }
+  KeptCosTable& RearSlipCos() noexcept { return rearSlips_; }
 
 private:
   static constexpr std::size_t kRoom = 512;         ///< Trials kept per axle
@@ -372,6 +434,8 @@ private:
   const SuspSteering* frontOf_ = nullptr;
   uint64_t frontFL_ = 0;
   uint64_t frontFR_ = 0;
+  KeptCosSinTable rearHeadings_;
+  KeptCosTable rearSlips_;
 };
 
 class MCarXY {

@@ -971,6 +971,45 @@ TEST(AxleSearchGrid, EachValueIsTheStepsSummedInTurnAndAGridStartedAgainKeepsOnl
   }
 }
 
+TEST(KeptTrigTables, EachAngleIsAnsweredWithItsOwnCosineAndSineWhateverItsSlotHeldBefore) {
+  // Two tables asked through one run of angles: a rear search's grid out and back (the angles again), angles that
+  // share a slot taken in turn, one bit either side of an angle, the two zeros (the slots start at +0, whose sine's
+  // sign differs from -0's), infinities and not a number. Every answer is the angle's own cosine and sine, bit for
+  // bit, as std::cos and std::sin give them.
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const auto slot = [&bits](double a) { return velmora::KeptCosSinTable::Slot(bits(a)); };
+  std::vector<double> run;
+  for (int k = -40; k <= 40; ++k) run.push_back(-0.4 + 0.1 * k);
+  for (int k = 40; k >= -40; --k) run.push_back(-0.4 + 0.1 * k);
+  // Angles sharing a slot with 2.5 deg, found by stepping a bit at a time, each followed by 2.5 again.
+  std::vector<double> sharing;
+  for (double a = 2.5; sharing.size() < 3; a = std::nextafter(a, 3.0))
+    if (a != 2.5 && slot(a) == slot(2.5)) sharing.push_back(a);
+  for (const double a : sharing) {
+    run.push_back(a);
+    run.push_back(2.5);
+    run.push_back(a);
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double a : {-0.0, 0.0, -0.0, 60.0, std::nextafter(60.0, 61.0), std::nextafter(60.0, 59.0), 60.0,
+                         -60.0, inf, -inf, nan, 1e-300, -1e-300, 1e300, 3.0, -0.0})
+    run.push_back(a);
+  velmora::KeptCosSinTable both;
+  velmora::KeptCosTable cosines;
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    const double a = run[k];
+    const double radians = a * velmora::kDegToRad;
+    double cs = 0.0;
+    double sn = 0.0;
+    both.Of(a, cs, sn);
+    const std::string at = "ask " + std::to_string(k) + ", angle " + std::to_string(a);
+    EXPECT_EQ(bits(cs), bits(std::cos(radians))) << at;
+    EXPECT_EQ(bits(sn), bits(std::sin(radians))) << at;
+    EXPECT_EQ(bits(cosines.Of(a)), bits(std::cos(radians))) << at;
+  }
+}
+
 TEST(PlanarGradeForce, WeightAlongTheGrade) {
   EXPECT_NEAR(MCarXY::GradeForce(700, 2), 700 * 9.80665 * std::sin(2 * M_PI / 180), 1e-4);  // the model's own degree factor
   EXPECT_NEAR(MCarXY::GradeForce(700, -2), -MCarXY::GradeForce(700, 2), 1e-9);

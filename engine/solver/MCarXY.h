@@ -316,6 +316,7 @@ private:
 /// The working tables of one planar solution, by position.
 struct PlanarTables : PlanarSolution {
   /// corners: the tyre's friction ellipse at its load and camber, found on an axle search's first computed trial
+  /// where the search has no memo (a memo holds the ellipses its searches find)
   std::array<Tyre::Ellipse, 8> ellipse{};
   /// Each axle's last coarse and fine search grids (front, rear), kept across solutions.
   std::array<AxleSearchGrid, 2> coarseGrids{};
@@ -367,10 +368,14 @@ public:
   /// has filled it in (nullptr when the room is full). The trial must not be kept already, and nothing else
   /// may be kept or found for the axle before it is filled.
   Result* Keep(int32_t axle, double rearSlip, double trial, std::size_t emptySlot) noexcept;
-  /// Keeps the friction ellipses (with their prepared lateral tables) the axle's searches found at these inputs.
-  void KeepEllipses(int32_t axle, const Tyre::Ellipse& left, const Tyre::Ellipse& right) noexcept;
-  /// The kept friction ellipses of the axle (false when none are kept).
-  bool Ellipses(int32_t axle, Tyre::Ellipse& left, Tyre::Ellipse& right) const noexcept;
+  /// The friction ellipses (with their prepared lateral tables) of the axle's wheels, left then right, which the
+  /// axle's searches at these inputs read and find in place: the first computed trial finds them, the trials after
+  /// it (of that search and the others at the same inputs) take them as found.
+  std::array<Tyre::Ellipse, 2>& Ellipses(int32_t axle) noexcept { return axles_[axle == ePosF ? 0 : 1].ellipses; }
+  /// Whether a search at these inputs has found the axle's ellipses (`Ellipses`) since the inputs were armed.
+  bool EllipsesKept(int32_t axle) const noexcept { return axles_[axle == ePosF ? 0 : 1].ellipsesKept; }
+  /// Marks the axle's ellipses found at these inputs.
+  void KeepEllipses(int32_t axle) noexcept { axles_[axle == ePosF ? 0 : 1].ellipsesKept = true; }
   /// The rear wheels' path angles (CalcWheelPathAngles of the rear axle) at a rear slip angle on a path
   /// curvature, kept across searches and states: a rear search's trials on one curvature are the same angles
   /// every time. Found and kept on the first asking; the geometry they are taken with forgets them when it changes.

@@ -986,6 +986,13 @@ bool AxleTrial(const PlanarContext& c, double gripFactor, double curvature, int3
     memo->RearHeadingTrig().Of(t.heading[right], cosHR, sinHR);
     cosSL = memo->RearSlipCos().Of(t.slip[left]);
     cosSR = memo->RearSlipCos().Of(t.slip[right]);
+  } else if (memo != nullptr) {
+    // The front wheels' headings come back where the held rear slip angle does, their slip angles seldom enough
+    // that keeping their cosines costs more than it saves: the headings' cosines and sines alone are kept.
+    memo->FrontHeadingTrig().Of(t.heading[left], cosHL, sinHL);
+    memo->FrontHeadingTrig().Of(t.heading[right], cosHR, sinHR);
+    cosSL = std::cos(Rad(t.slip[left]));
+    cosSR = std::cos(Rad(t.slip[right]));
   } else {
     const double hL = Rad(t.heading[left]);
     const double hR = Rad(t.heading[right]);

@@ -396,6 +396,9 @@ public:
   /// are never forgotten.
   KeptCosSinTable& RearHeadingTrig() noexcept { return rearHeadings_; }
   KeptCosTable& RearSlipCos() noexcept { return rearSlips_; }
+  /// The front wheels' heading angles' cosines and sines, kept in the same way: they come back where a front
+  /// search holds a rear slip angle held before.
+  KeptCosSinTable& FrontHeadingTrig() noexcept { return frontHeadings_; }
 
 private:
   static constexpr std::size_t kRoom = 512;         ///< Trials kept per axle
@@ -441,6 +444,7 @@ private:
   uint64_t frontFR_ = 0;
   KeptCosSinTable rearHeadings_;
   KeptCosTable rearSlips_;
+  KeptCosSinTable frontHeadings_;
 };
 
 class MCarXY {

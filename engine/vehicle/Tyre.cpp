@@ -100,6 +100,7 @@ void Tyre::ForgetModelState() {
   lateralMu_.Erase();
   lateralMuServable_ = false;
   peakMu_.Erase();
+  peakPagesShared_ = false;
 }
 
 std::vector<std::string> Tyre::CompatibleVersions() const {
@@ -117,6 +118,7 @@ void Tyre::ResetData() {
   lateralMu_.Erase();
   lateralMuServable_ = false;
   peakMu_.Erase();
+  peakPagesShared_ = false;
 }
 
 void Tyre::Initialise(const platform::VariantArray& avParamarray) {

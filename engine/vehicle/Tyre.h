@@ -542,6 +542,7 @@ private:
   platform::DoubleArray lateralMu_;
   bool lateralMuServable_ = false;  // MMaths::Table3dServable of lateralMu_ (false while it is erased)
   platform::DoubleArray peakMu_;
+  bool peakPagesShared_ = false;  // MMaths::PagesShareOrdinates of peakMu_ (false while it is erased)
   platform::DoubleArray deflectionLoadAxis_;
   platform::DoubleArray deflectionSpeedAxis_;
   platform::DoubleArray deflectionCamberAxis_;

@@ -100,6 +100,7 @@ void Tyre::TakeRefreshOf(const Tyre& refreshed) {
   lateralMu_ = refreshed.lateralMu_;
   lateralMuServable_ = refreshed.lateralMuServable_;
   peakMu_ = refreshed.peakMu_;
+  peakPagesShared_ = refreshed.peakPagesShared_;
   if (data_.isFixedSpringRate) return;
   deflectionLoadAxis_ = refreshed.deflectionLoadAxis_;
   deflectionSpeedAxis_ = refreshed.deflectionSpeedAxis_;
@@ -251,6 +252,7 @@ void Tyre::RefreshLateralForceData() {
   lateralMu_ = std::move(mu);
   lateralMuServable_ = MMaths::Table3dServable(lateralMu_, n.rows, n.cols, n.pages);
   peakMu_ = std::move(peak);
+  peakPagesShared_ = MMaths::PagesShareOrdinates(peakMu_, n.cols, n.pages, 2);
 }
 
 // --- radius, vertical force and rolling ---------------------------------------------------------------------
@@ -567,15 +569,27 @@ Tyre::Ellipse Tyre::EllipseAt(double load, double camber) const {
     // LateralMuMaxSAE in each direction: both look up the peaks at the same load and camber, so a page the
     // second reads again is taken from the first's, and the load's scale factor is the first's.
     const double positivePage = side_ == 1 ? -1.0 : 1.0;
-    MMaths::Table3dPageKeep pages;
-    int32_t status = 0;
-    const double positive = MMaths::Interpolate3dTableDbl(peakMu_, load, camber, positivePage, lateralCounts_.cols,
-                                                          lateralCounts_.pages, 2, status, pages);
-    const double scale = FEScaleFactor(load);
-    e.peakPositive = positive * scale;
-    const double negative = MMaths::Interpolate3dTableDbl(peakMu_, load, camber, -positivePage, lateralCounts_.cols,
-                                                          lateralCounts_.pages, 2, status, pages);
-    e.peakNegative = negative * scale;
+    if (peakPagesShared_) {
+      // The two directions' pages share their loads and cambers (as the refresh builds them): both looked up at
+      // once, the load and camber located once.
+      double positive = 0;
+      double negative = 0;
+      MMaths::Interpolate3dTableDblAtTwoPages(peakMu_, load, camber, positivePage, -positivePage, lateralCounts_.cols,
+                                              lateralCounts_.pages, 2, positive, negative);
+      const double scale = FEScaleFactor(load);
+      e.peakPositive = positive * scale;
+      e.peakNegative = negative * scale;
+    } else {
+      MMaths::Table3dPageKeep pages;
+      int32_t status = 0;
+      const double positive = MMaths::Interpolate3dTableDbl(peakMu_, load, camber, positivePage, lateralCounts_.cols,
+                                                            lateralCounts_.pages, 2, status, pages);
+      const double scale = FEScaleFactor(load);
+      e.peakPositive = positive * scale;
+      const double negative = MMaths::Interpolate3dTableDbl(peakMu_, load, camber, -positivePage, lateralCounts_.cols,
+                                                            lateralCounts_.pages, 2, status, pages);
+      e.peakNegative = negative * scale;
+    }
   }
   const double a = (std::fabs(e.peakPositive) + std::fabs(e.peakNegative)) / 2 * e.shape;  // half width
   e.halfWidth2 = a * a;

@@ -595,7 +595,7 @@ bool Table3dServable(const platform::DoubleArray& table, int32_t nRows, int32_t 
 }
 
 Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate,
-                                   int32_t nRows, int32_t nCols, int32_t nPages, bool checked) {
+                                   int32_t nRows, int32_t nCols, int32_t nPages, bool checked, bool pagesShared) {
   constexpr double kLargest = 1e300;
   if (!std::isfinite(columnOrdinate) || !std::isfinite(pageOrdinate) || nRows < 2 || table.Rank() != 3) return;
   const int32_t maxCol = std::max(nCols, 1);
@@ -670,7 +670,8 @@ Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double co
     k.u_ = at.fraction;
   }
   if (blend)
-    sameRows_ = std::memcmp(low_.rows_ + 1, high_.rows_ + 1, static_cast<std::size_t>(nRows) * sizeof(double)) == 0;
+    sameRows_ = pagesShared ||
+                std::memcmp(low_.rows_ + 1, high_.rows_ + 1, static_cast<std::size_t>(nRows) * sizeof(double)) == 0;
   w_ = w;
   blend_ = blend;
   columnClipped_ = clipped;

@@ -205,8 +205,10 @@ public:
   /// A lookup that serves nothing.
   Table3dRowLookup() = default;
   /// `checked`: the owner has found with Table3dServable that every page serves, and no page is checked again.
+  /// `pagesShared`: the owner has found with PagesShareOrdinates that the pages share their ordinates, and the
+  /// rows of the two pages blended are not compared.
   Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate, int32_t nRows,
-                   int32_t nCols, int32_t nPages, bool checked = false);
+                   int32_t nCols, int32_t nPages, bool checked = false, bool pagesShared = false);
   /// Whether the lookup answers (else the general routine must).
   bool Serves() const noexcept { return serves_; }
   /// Whether the general routine's status would be a column code (kColumnBelow or kColumnAbove) at every row

@@ -99,6 +99,7 @@ void Tyre::ForgetModelState() {
   lateralForceScaled_.Erase();
   lateralMu_.Erase();
   lateralMuServable_ = false;
+  lateralMuPagesShared_ = false;
   peakMu_.Erase();
   peakPagesShared_ = false;
 }
@@ -117,6 +118,7 @@ void Tyre::ResetData() {
   lateralForceScaled_.Erase();
   lateralMu_.Erase();
   lateralMuServable_ = false;
+  lateralMuPagesShared_ = false;
   peakMu_.Erase();
   peakPagesShared_ = false;
 }

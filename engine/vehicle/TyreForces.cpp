@@ -99,6 +99,7 @@ void Tyre::TakeRefreshOf(const Tyre& refreshed) {
   lateralForceScaled_ = refreshed.lateralForceScaled_;
   lateralMu_ = refreshed.lateralMu_;
   lateralMuServable_ = refreshed.lateralMuServable_;
+  lateralMuPagesShared_ = refreshed.lateralMuPagesShared_;
   peakMu_ = refreshed.peakMu_;
   peakPagesShared_ = refreshed.peakPagesShared_;
   if (data_.isFixedSpringRate) return;
@@ -251,6 +252,7 @@ void Tyre::RefreshLateralForceData() {
   lateralForceScaled_ = std::move(s);
   lateralMu_ = std::move(mu);
   lateralMuServable_ = MMaths::Table3dServable(lateralMu_, n.rows, n.cols, n.pages);
+  lateralMuPagesShared_ = MMaths::PagesShareOrdinates(lateralMu_, n.rows, n.cols, n.pages);
   peakMu_ = std::move(peak);
   peakPagesShared_ = MMaths::PagesShareOrdinates(peakMu_, n.cols, n.pages, 2);
 }
@@ -564,7 +566,14 @@ double Tyre::LateralMuMaxSAE(double load, double direction, double camber) const
 
 Tyre::Ellipse Tyre::EllipseAt(double load, double camber) const {
   Ellipse e;
+  FindEllipse(load, camber, e);
+  return e;
+}
+
+void Tyre::FindEllipse(double load, double camber, Ellipse& e) const {
   e.shape = FEShapeFactor(load, camber);
+  e.peakPositive = 0;
+  e.peakNegative = 0;
   if (load > 0) {
     // LateralMuMaxSAE in each direction: both look up the peaks at the same load and camber, so a page the
     // second reads again is taken from the first's, and the load's scale factor is the first's.
@@ -595,7 +604,6 @@ Tyre::Ellipse Tyre::EllipseAt(double load, double camber) const {
   e.halfWidth2 = a * a;
   e.centre = (e.peakPositive + e.peakNegative) / 2;
   e.known = true;
-  return e;
 }
 
 double Tyre::LongitudinalForceMaxCombined(double load, double camber, double lateralForce, ETyreStatus& status) const {
@@ -623,7 +631,8 @@ ETyreStatus Tyre::FindLatLongMaxForcesFully(double alpha, double load, double ca
     // so the first lateral force of a search is taken from it as the others are; then the ellipse.
     if (load > 0) {
       const TableCounts& n = lateralCounts_;
-      ellipse.lateralMu = MMaths::Table3dRowLookup(lateralMu_, load, camber, n.rows, n.cols, n.pages, lateralMuServable_);
+      ellipse.lateralMu = MMaths::Table3dRowLookup(lateralMu_, load, camber, n.rows, n.cols, n.pages, lateralMuServable_,
+                                                   lateralMuPagesShared_);
     } else {
       ellipse.lateralMu = MMaths::Table3dRowLookup();
     }
@@ -631,15 +640,7 @@ ETyreStatus Tyre::FindLatLongMaxForcesFully(double alpha, double load, double ca
   }
   lateralForce =
       ellipse.lateralMu.Serves() ? LateralForceOfTable(alpha, load, ellipse) : LateralForce(alpha, load, camber);
-  if (!ellipse.known) {
-    const Ellipse found = EllipseAt(load, camber);
-    ellipse.shape = found.shape;
-    ellipse.peakPositive = found.peakPositive;
-    ellipse.peakNegative = found.peakNegative;
-    ellipse.halfWidth2 = found.halfWidth2;
-    ellipse.centre = found.centre;
-    ellipse.known = true;
-  }
+  if (!ellipse.known) FindEllipse(load, camber, ellipse);
   ETyreStatus status = eTyreStatusOk;
   longitudinalForce = LongitudinalForceOfEllipse(load, ellipse, lateralForce, status);
   return status;

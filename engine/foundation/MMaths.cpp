@@ -511,7 +511,8 @@ void Interpolate3dTableDblAtTwoPages(const platform::DoubleArray& table, double 
   double t = 0.0;
   double u = 0.0;
   const int32_t f = Locate(page1, 1, nRows, rowOrdinate, kRowBelow, kRowAbove, status, t, kInterpolate3d);
-  const int32_t g = Locate(page1, colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u, kInterpolate3d);
+  const int32_t g =
+      Locate(page1, colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u, kInterpolate3d);
   const auto page = [&](int32_t k) {
     return BilinearAt(Layer{page1 + (k - 1) * pageStride, colStride}, f, t, g, u, kInterpolate3d);
   };

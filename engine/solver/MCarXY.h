@@ -108,6 +108,7 @@ private:
 class KeptCosSinTable {
 public:
   KeptCosSinTable();
+  /// The cosine and sine of an angle [deg], as std::cos and std::sin give them at the angle in radians.
   void Of(double angle, double& cs, double& sn) noexcept {
     const uint64_t bits = std::bit_cast<uint64_t>(angle);
     Entry& e = entries_[Slot(bits)];
@@ -120,9 +121,12 @@ public:
     cs = e.cos;
     sn = e.sin;
   }
+  static constexpr int kSlotBits = 12;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
   /// The slot of an angle's bits (one of kSlots).
-  static std::size_t Slot(uint64_t bits) noexcept { return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 52); }
-  static constexpr std::size_t kSlots = std::size_t{1} << 12;
+  static std::size_t Slot(uint64_t bits) noexcept {
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  }
 
 private:
   struct Entry {
@@ -137,6 +141,7 @@ private:
 class KeptCosTable {
 public:
   KeptCosTable();
+  /// The cosine of an angle [deg], as std::cos gives it at the angle in radians.
   double Of(double angle) noexcept {
     const uint64_t bits = std::bit_cast<uint64_t>(angle);
     Entry& e = entries_[KeptCosSinTable::Slot(bits)];

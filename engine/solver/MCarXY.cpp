@@ -1109,9 +1109,13 @@ void MCarXY::CalcCornerCompliance(const PlanarContext& c, int32_t corner, double
   const Suspension& suspension = *c.vertical->suspension;
   const double side = (corner == ePosFL || corner == ePosRL) ? -1.0 : 1.0;
   const double rollCamber = roll / track * kRadToDeg * side;
-  double x = 0.0;
-  double y = 0.0;
-  RotateVector(forceX, forceY, forceAngle, x, y);
+  // The forces turned by the force angle as RotateVector turns them, its cosine and sine kept for the corner: a
+  // state's balances, and a segment's states, ask the same angle again.
+  double cs = 0.0;
+  double sn = 0.0;
+  c.forceAngles[CornerIndex(corner)].Of(forceAngle, cs, sn);
+  const double x = cs * forceX - sn * forceY;
+  const double y = sn * forceX + cs * forceY;
   compliantCamber = suspension.CamberCompliance(x, y, load, aligningTorque, corner);
   totalCamber = suspension.CamberKinematic(strutLength, rackTravel, corner) + compliantCamber + rollCamber;
   compliantToe = suspension.ToeCompliance(x, y, load, aligningTorque, corner);

@@ -192,6 +192,8 @@ struct PlanarContext {
   AxleTrialMemo* memo = nullptr;
   /// The last balance's road angles and their sines and cosines.
   PlanarRoadTrig road;
+  /// Each corner's last compliance force angle [deg] with its cosine and sine.
+  mutable std::array<KeptCosSin, 4> forceAngles;
 
   static PlanarContext FromEvent(SimEvent& event, const VerticalContext& vertical);
 };

@@ -305,6 +305,41 @@ TEST_F(PlanarStateTest, ComplianceRollCamberAndForceAngle) {
   }
 }
 
+TEST_F(PlanarStateTest, EachCornersComplianceTurnsItsForcesByItsOwnAngleWhateverItTurnedThemByBefore) {
+  // The compliance keeps each corner's last force angle with its cosine and sine. Through a run of corners and
+  // angles on one context (the same angle again, one bit either way at 60 degrees, another corner's angle, the
+  // two zeros, not a number, and back) each corner's compliant camber and toe are those of the forces turned by its
+  // own angle, bit for bit. The sample's stiffnesses take no longitudinal or lateral force: these take both.
+  velmora::Suspension& susp = Event().SuspensionModule();
+  for (const int32_t axle : {velmora::ePosF, velmora::ePosR}) {
+    for (const int32_t axis : {0, 1}) {
+      susp.SetCamberStiffnessForce(axis, axle, axis == 0 ? 9000.0 : 7000.0);
+      susp.SetToeStiffnessForce(axis, axle, axis == 0 ? 41000.0 : 23000.0);
+    }
+  }
+  const velmora::PlanarContext& c = Context().planar;
+  const double strut = Request(curve_, 3, 20).StrutLength[0];
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const int32_t fl = velmora::ePosFL;
+  const int32_t rr = velmora::ePosRR;
+  const std::pair<int32_t, double> run[] = {
+      {fl, 2.0},  {fl, 2.0},  {rr, 2.0},  {fl, 60.0}, {fl, std::nextafter(60.0, 61.0)}, {fl, 60.0},
+      {rr, std::nextafter(60.0, 59.0)}, {velmora::ePosFR, -1.5}, {velmora::ePosRL, -1.5}, {fl, 0.0}, {fl, -0.0},
+      {rr, nan},  {rr, 60.0}, {fl, 2.0}};
+  for (std::size_t n = 0; n < std::size(run); ++n) {
+    const auto [k, angle] = run[n];
+    double total = 0, compliant = 0, toe = 0, compliantToe = 0;
+    MCarXY::CalcCornerCompliance(c, k, 800, -2500, 3000, 40, strut, 1.5, angle, 0, 1600, total, compliant, toe,
+                                 compliantToe);
+    double x = 0;
+    double y = 0;
+    MCarXY::RotateVector(800, -2500, angle, x, y);
+    EXPECT_EQ(bits(compliant), bits(susp.CamberCompliance(x, y, 3000, 40, k))) << "ask " << n;
+    EXPECT_EQ(bits(compliantToe), bits(susp.ToeCompliance(x, y, 3000, 40, k))) << "ask " << n;
+  }
+}
+
 TEST_F(PlanarStateTest, KeptTrialsAnswerBitForBitAsAFreshSearch) {
   // The yaw-moment iteration asks the same balance with another demand: the kept trials must give what a search
   // without them gives, channel for channel and in the tables, also after an input changed by one bit.

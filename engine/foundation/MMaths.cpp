@@ -4,6 +4,7 @@
 #include "foundation/MMaths.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <cstddef>
@@ -399,26 +400,12 @@ template <bool kKeep>
   return v;
 }
 
-/// Interpolate3dTableDbl, its page lookups answered from and kept in `keep` where kKeep.
-template <bool kKeep>
-[[gnu::always_inline]] inline double Interpolate3d(const platform::DoubleArray& table, double rowOrdinate,
-                                                  double columnOrdinate, double pageOrdinate, int32_t nRows,
-                                                  int32_t nCols, int32_t nPages, int32_t& status,
-                                                  Table3dPageKeep* keep) {
-  status = kInside;
-  const int32_t maxRow = std::max(nRows, 1);
-  const int32_t maxCol = std::max(nCols, 1);
-  const int32_t maxPage = std::max(nPages, 1);
-  // Pages 1 to maxPage with rows and columns 0 to their maximum: every page read below exists.
-  if (!table.Contains(0, 0, 1) || !table.Contains(maxRow, maxCol, maxPage)) RaiseSubscript(kInterpolate3d);
-  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
-  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
-  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
-  const double* page1 = table.data() + origin;  // page k starts at page1 + (k - 1) * pageStride
+/// The page bracket of a page ordinate as Interpolate3dTableDbl finds it: the lower page and the weight of the next.
+[[gnu::always_inline]] inline void PageBracket(const double* page1, std::ptrdiff_t pageStride, int32_t nPages,
+                                              double pageOrdinate, int32_t& lower, double& w) {
   const auto pageOrdinateOf = [&](int32_t k) { return page1[(k - 1) * pageStride]; };
-
-  int32_t lower = 1;
-  double w = 0.0;
+  lower = 1;
+  w = 0.0;
   if (nPages > 1) {
     const double first = pageOrdinateOf(1);
     if (!(pageOrdinate <= first)) {
@@ -437,6 +424,28 @@ template <bool kKeep>
       }
     }
   }
+}
+
+/// Interpolate3dTableDbl, its page lookups answered from and kept in `keep` where kKeep.
+template <bool kKeep>
+[[gnu::always_inline]] inline double Interpolate3d(const platform::DoubleArray& table, double rowOrdinate,
+                                                  double columnOrdinate, double pageOrdinate, int32_t nRows,
+                                                  int32_t nCols, int32_t nPages, int32_t& status,
+                                                  Table3dPageKeep* keep) {
+  status = kInside;
+  const int32_t maxRow = std::max(nRows, 1);
+  const int32_t maxCol = std::max(nCols, 1);
+  const int32_t maxPage = std::max(nPages, 1);
+  // Pages 1 to maxPage with rows and columns 0 to their maximum: every page read below exists.
+  if (!table.Contains(0, 0, 1) || !table.Contains(maxRow, maxCol, maxPage)) RaiseSubscript(kInterpolate3d);
+  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
+  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
+  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
+  const double* page1 = table.data() + origin;  // page k starts at page1 + (k - 1) * pageStride
+
+  int32_t lower = 1;
+  double w = 0.0;
+  PageBracket(page1, pageStride, nPages, pageOrdinate, lower, w);
 
   const double low = PageValue<kKeep>(page1, pageStride, colStride, lower, nRows, nCols, rowOrdinate, columnOrdinate,
                                      status, keep);
@@ -457,6 +466,64 @@ double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdin
                              double pageOrdinate, int32_t nRows, int32_t nCols, int32_t nPages, int32_t& status,
                              Table3dPageKeep& keep) {
   return Interpolate3d<true>(table, rowOrdinate, columnOrdinate, pageOrdinate, nRows, nCols, nPages, status, &keep);
+}
+
+bool PagesShareOrdinates(const platform::DoubleArray& table, int32_t nRows, int32_t nCols, int32_t nPages) {
+  const int32_t maxRow = std::max(nRows, 1);
+  const int32_t maxCol = std::max(nCols, 1);
+  const int32_t maxPage = std::max(nPages, 1);
+  if (table.Rank() != 3 || !table.Contains(0, 0, 1) || !table.Contains(maxRow, maxCol, maxPage)) return false;
+  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
+  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
+  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
+  const double* page1 = table.data() + origin;
+  const auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+  for (int32_t k = 2; k <= maxPage; ++k) {
+    const double* page = page1 + (k - 1) * pageStride;
+    for (int32_t i = 1; i <= maxRow; ++i)
+      if (!same(page[i], page1[i])) return false;
+    for (int32_t j = 1; j <= maxCol; ++j)
+      if (!same(page[j * colStride], page1[j * colStride])) return false;
+  }
+  return true;
+}
+
+void Interpolate3dTableDblAtTwoPages(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
+                                     double pageOrdinateA, double pageOrdinateB, int32_t nRows, int32_t nCols,
+                                     int32_t nPages, double& valueA, double& valueB) {
+  // As Interpolate3d checks and brackets each page ordinate; every page read has the first page's ordinates, so
+  // the row and column each page's Bilinear would locate are located once, with the errors they would raise.
+  const int32_t maxRow = std::max(nRows, 1);
+  const int32_t maxCol = std::max(nCols, 1);
+  const int32_t maxPage = std::max(nPages, 1);
+  if (!table.Contains(0, 0, 1) || !table.Contains(maxRow, maxCol, maxPage)) RaiseSubscript(kInterpolate3d);
+  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
+  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
+  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
+  const double* page1 = table.data() + origin;
+  int32_t lowerA = 1;
+  int32_t lowerB = 1;
+  double wA = 0.0;
+  double wB = 0.0;
+  PageBracket(page1, pageStride, nPages, pageOrdinateA, lowerA, wA);
+  PageBracket(page1, pageStride, nPages, pageOrdinateB, lowerB, wB);
+  int32_t status = kInside;
+  double t = 0.0;
+  double u = 0.0;
+  const int32_t f = Locate(page1, 1, nRows, rowOrdinate, kRowBelow, kRowAbove, status, t, kInterpolate3d);
+  const int32_t g =
+      Locate(page1, colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u, kInterpolate3d);
+  const auto page = [&](int32_t k) {
+    return BilinearAt(Layer{page1 + (k - 1) * pageStride, colStride}, f, t, g, u, kInterpolate3d);
+  };
+  const auto value = [&](int32_t lower, double w) {
+    const double low = page(lower);
+    if (std::fabs(w) <= kPageWeightThreshold) return low;
+    const double high = page(lower + 1);
+    return Finite(low + w * (high - low), kInterpolate3d);
+  };
+  valueA = value(lowerA, wA);
+  valueB = value(lowerB, wB);
 }
 
 ColumnLookup::ColumnLookup(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols) {
@@ -529,7 +596,7 @@ bool Table3dServable(const platform::DoubleArray& table, int32_t nRows, int32_t 
 }
 
 Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate,
-                                   int32_t nRows, int32_t nCols, int32_t nPages, bool checked) {
+                                   int32_t nRows, int32_t nCols, int32_t nPages, bool checked, bool pagesShared) {
   constexpr double kLargest = 1e300;
   if (!std::isfinite(columnOrdinate) || !std::isfinite(pageOrdinate) || nRows < 2 || table.Rank() != 3) return;
   const int32_t maxCol = std::max(nCols, 1);
@@ -604,7 +671,8 @@ Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double co
     k.u_ = at.fraction;
   }
   if (blend)
-    sameRows_ = std::memcmp(low_.rows_ + 1, high_.rows_ + 1, static_cast<std::size_t>(nRows) * sizeof(double)) == 0;
+    sameRows_ = pagesShared ||
+                std::memcmp(low_.rows_ + 1, high_.rows_ + 1, static_cast<std::size_t>(nRows) * sizeof(double)) == 0;
   w_ = w;
   blend_ = blend;
   columnClipped_ = clipped;

@@ -205,8 +205,10 @@ public:
   /// A lookup that serves nothing.
   Table3dRowLookup() = default;
   /// `checked`: the owner has found with Table3dServable that every page serves, and no page is checked again.
+  /// `pagesShared`: the owner has found with PagesShareOrdinates that the pages share their ordinates, and the
+  /// rows of the two pages blended are not compared.
   Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate, int32_t nRows,
-                   int32_t nCols, int32_t nPages, bool checked = false);
+                   int32_t nCols, int32_t nPages, bool checked = false, bool pagesShared = false);
   /// Whether the lookup answers (else the general routine must).
   bool Serves() const noexcept { return serves_; }
   /// Whether the general routine's status would be a column code (kColumnBelow or kColumnAbove) at every row
@@ -302,6 +304,17 @@ struct Table3dPageKeep {
 double Interpolate3dTableDbl(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
                              double pageOrdinate, int32_t nRows, int32_t nCols, int32_t nPages, int32_t& status,
                              Table3dPageKeep& keep);
+
+/// Whether every page of a 3-D ordinate table holds the row and column ordinates of its first page, bit for bit
+/// (false where a page, row or column of pages 1 to max(nPages, 1), rows 0 to max(nRows, 1) and columns 0 to
+/// max(nCols, 1) is not there).
+bool PagesShareOrdinates(const platform::DoubleArray& table, int32_t nRows, int32_t nCols, int32_t nPages);
+/// Interpolate3dTableDbl at one row and column ordinate and two page ordinates, on a table whose pages share their
+/// row and column ordinates (PagesShareOrdinates): the row and column are located once for every page read. Each
+/// value is Interpolate3dTableDbl's at its page ordinate, bit for bit, and what either of the two raises is raised.
+void Interpolate3dTableDblAtTwoPages(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
+                                     double pageOrdinateA, double pageOrdinateB, int32_t nRows, int32_t nCols,
+                                     int32_t nPages, double& valueA, double& valueB);
 
 /// The column ordinate at which the table row interpolated at `rowOrdinate` reaches `target` (the first
 /// bracketing column interval wins; otherwise the column where the row comes closest). Needs nCols >= 2.

@@ -54,9 +54,18 @@ double RoundHalfEven(double v) noexcept { return std::nearbyint(v); }
                                              const std::array<double, 10>* knownPath,
                                              const std::array<double, 2>* knownRearSteer,
                                              const SuspSteering::FrontLookup* frontSteering,
-                                             const std::array<const Tyre*, 2>* knownTyres);
+                                             const std::array<const Tyre*, 2>* knownTyres, AxleTrialMemo* memo,
+                                             const std::array<Tyre::Ellipse*, 2>& ellipses);
 
 }  // namespace
+
+// --- kept cosines and sines ----------------------------------------------------------------------------
+
+KeptCosSinTable::KeptCosSinTable()
+    : entries_(kSlots, Entry{std::bit_cast<uint64_t>(0.0), std::cos(0.0 * kDegToRad), std::sin(0.0 * kDegToRad)}) {}
+
+KeptCosTable::KeptCosTable()
+    : entries_(KeptCosSinTable::kSlots, Entry{std::bit_cast<uint64_t>(0.0), std::cos(0.0 * kDegToRad)}) {}
 
 // --- kept axle trials --------------------------------------------------------------------------------
 
@@ -111,20 +120,6 @@ void AxleTrialMemo::Forget(Axle& axle) noexcept {
     axle.slots.assign(kSlots, Slot{});
     axle.generation = 1;
   }
-}
-
-void AxleTrialMemo::KeepEllipses(int32_t axle, const Tyre::Ellipse& left, const Tyre::Ellipse& right) noexcept {
-  Axle& a = axles_[axle == ePosF ? 0 : 1];
-  a.ellipses = {left, right};
-  a.ellipsesKept = true;
-}
-
-bool AxleTrialMemo::Ellipses(int32_t axle, Tyre::Ellipse& left, Tyre::Ellipse& right) const noexcept {
-  const Axle& a = axles_[axle == ePosF ? 0 : 1];
-  if (!a.ellipsesKept) return false;
-  left = a.ellipses[0];
-  right = a.ellipses[1];
-  return true;
 }
 
 void AxleTrialMemo::Arm(int32_t axle, const Inputs& inputs) noexcept {
@@ -438,12 +433,19 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   bool prepared = false;
   std::array<double, 2> rearSteer{};
   const SuspSteering::FrontLookup* knownSteering = nullptr;  // none without a memo: the general lookups answer
+  // The ellipses the trials read and find: the memo's where there is one (found in place, so that the searches
+  // after at the same inputs take them without a copy), else the tables'.
+  std::array<Tyre::Ellipse*, 2> ellipses{&t.ellipse[left], &t.ellipse[right]};
   const auto prepare = [&] {
     prepared = true;
-    if (memo == nullptr || !memo->Ellipses(axle, t.ellipse[left], t.ellipse[right])) {
+    if (memo != nullptr) {
+      std::array<Tyre::Ellipse, 2>& kept = memo->Ellipses(axle);
+      ellipses = {&kept[0], &kept[1]};
+    }
+    if (memo == nullptr || !memo->EllipsesKept(axle)) {
       // Marked unknown, as the tables' clearing marks them: the first trial finds every part of each.
-      t.ellipse[left].known = false;
-      t.ellipse[right].known = false;
+      ellipses[0]->known = false;
+      ellipses[1]->known = false;
     }
     const SuspSteering& steering = c.vertical->suspension->Steering();
     if (axle == ePosR) {
@@ -463,7 +465,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     if (memo == nullptr) {
       if (!prepared) prepare();
       return AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force, capacity,
-                       knownPath, knownRearSteer, knownSteering, &axleTyres);
+                       knownPath, knownRearSteer, knownSteering, &axleTyres, nullptr, ellipses);
     }
     const std::array<int32_t, 2> wheels{left, right};
     std::size_t emptySlot = 0;
@@ -484,13 +486,13 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
       return kept->ok;
     }
     if (!prepared) prepare();
-    const bool ellipsesKnown = t.ellipse[left].known && t.ellipse[right].known;
+    const bool ellipsesKnown = memo->EllipsesKept(axle);
     std::array<double, 10> rearPath;  // the trial reads the two wheels' entries only, which the asking writes
     if (axle == ePosR) memo->RearPathAnglesOfGeometry(c.geometry, rearSlip, curvature, rearPath);
     const std::array<double, 10>* paths = axle == ePosR ? &rearPath : knownPath;
     const bool ok = AxleTrial(c, grip, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, force,
-                              capacity, paths, knownRearSteer, knownSteering, &axleTyres);
-    if (!ellipsesKnown) memo->KeepEllipses(axle, t.ellipse[left], t.ellipse[right]);
+                              capacity, paths, knownRearSteer, knownSteering, &axleTyres, memo, ellipses);
+    if (!ellipsesKnown) memo->KeepEllipses(axle);
     if (AxleTrialMemo::Result* found = memo->Keep(axle, rearSlip, trial, emptySlot)) {
       found->ok = ok;
       found->rackTravel = rackTravel;
@@ -915,7 +917,8 @@ namespace {
 bool AxleTrial(const PlanarContext& c, double gripFactor, double curvature, int32_t axle, double rearSlip, double trial,
                double kinematicSteer, const StateRow& row, PlanarTables& t, double& rackTravel, double& axleForce,
                double& capacity, const std::array<double, 10>* knownPath, const std::array<double, 2>* knownRearSteer,
-               const SuspSteering::FrontLookup* frontSteering, const std::array<const Tyre*, 2>* knownTyres) {
+               const SuspSteering::FrontLookup* frontSteering, const std::array<const Tyre*, 2>* knownTyres,
+               AxleTrialMemo* memo, const std::array<Tyre::Ellipse*, 2>& ellipses) {
   const VerticalContext& v = *c.vertical;
   const SuspSteering& steering = v.suspension->Steering();
   int32_t left = 0;
@@ -967,17 +970,43 @@ bool AxleTrial(const PlanarContext& c, double gripFactor, double curvature, int3
   c.tyreCalls += 2;
   const Tyre& tyreL = knownTyres != nullptr ? *(*knownTyres)[0] : v.tyres->Tyres(left);
   const Tyre& tyreR = knownTyres != nullptr ? *(*knownTyres)[1] : v.tyres->Tyres(right);
-  const ETyreStatus statusL = TyreLimitState(tyreL, gripFactor, loadL, t.slip[left], t.camberL[axle], t.ellipse[left],
+  const ETyreStatus statusL = TyreLimitState(tyreL, gripFactor, loadL, t.slip[left], t.camberL[axle], *ellipses[0],
                                               sv, t.availableX[left], t.lateral[left]);
-  const ETyreStatus statusR = TyreLimitState(tyreR, gripFactor, loadR, t.slip[right], t.camberR[axle],
-                                              t.ellipse[right], sv, t.availableX[right], t.lateral[right]);
-  const double hL = Rad(t.heading[left]);
-  const double hR = Rad(t.heading[right]);
-  capacity = std::cos(hL) * t.availableX[left] + std::cos(hR) * t.availableX[right];
-  axleForce = std::cos(Rad(t.slip[left])) * t.lateral[left] + std::cos(Rad(t.slip[right])) * t.lateral[right] +
-              std::sin(hL) * t.forceX[left] + std::sin(hR) * t.forceX[right];
-  t.scrub[left] = std::fabs(std::sin(hL) * t.lateral[left]);
-  t.scrub[right] = std::fabs(std::sin(hR) * t.lateral[right]);
+  const ETyreStatus statusR = TyreLimitState(tyreR, gripFactor, loadR, t.slip[right], t.camberR[axle], *ellipses[1],
+                                              sv, t.availableX[right], t.lateral[right]);
+  double cosHL = 0.0;
+  double sinHL = 0.0;
+  double cosHR = 0.0;
+  double sinHR = 0.0;
+  double cosSL = 0.0;
+  double cosSR = 0.0;
+  if (memo != nullptr && axle == ePosR) {
+    // The rear trials' angles come back from search to search: their cosines and sines are kept.
+    memo->RearHeadingTrig().Of(t.heading[left], cosHL, sinHL);
+    memo->RearHeadingTrig().Of(t.heading[right], cosHR, sinHR);
+    cosSL = memo->RearSlipCos().Of(t.slip[left]);
+    cosSR = memo->RearSlipCos().Of(t.slip[right]);
+  } else if (memo != nullptr) {
+    // The front wheels' headings come back where the held rear slip angle does, their slip angles seldom enough
+    // that keeping their cosines costs more than it saves: the headings' cosines and sines alone are kept.
+    memo->FrontHeadingTrig().Of(t.heading[left], cosHL, sinHL);
+    memo->FrontHeadingTrig().Of(t.heading[right], cosHR, sinHR);
+    cosSL = std::cos(Rad(t.slip[left]));
+    cosSR = std::cos(Rad(t.slip[right]));
+  } else {
+    const double hL = Rad(t.heading[left]);
+    const double hR = Rad(t.heading[right]);
+    cosHL = std::cos(hL);
+    sinHL = std::sin(hL);
+    cosHR = std::cos(hR);
+    sinHR = std::sin(hR);
+    cosSL = std::cos(Rad(t.slip[left]));
+    cosSR = std::cos(Rad(t.slip[right]));
+  }
+  capacity = cosHL * t.availableX[left] + cosHR * t.availableX[right];
+  axleForce = cosSL * t.lateral[left] + cosSR * t.lateral[right] + sinHL * t.forceX[left] + sinHR * t.forceX[right];
+  t.scrub[left] = std::fabs(sinHL * t.lateral[left]);
+  t.scrub[right] = std::fabs(sinHR * t.lateral[right]);
 
   if (statusL != eTyreStatusOk && statusR != eTyreStatusOk) return false;
   if (axle == ePosF && clipL && clipR) return false;
@@ -994,8 +1023,12 @@ bool MCarXY::CalcAxleTrialState(const PlanarContext& c, double gripFactor, doubl
                                 const std::array<double, 2>* knownRearSteer,
                                 const SuspSteering::FrontLookup* frontSteering,
                                 const std::array<const Tyre*, 2>* knownTyres) {
+  int32_t left = 0;
+  int32_t right = 0;
+  MServices::CornersOfAxle(axle, left, right);
   return AxleTrial(c, gripFactor, curvature, axle, rearSlip, trial, kinematicSteer, row, t, rackTravel, axleForce,
-                   capacity, knownPath, knownRearSteer, frontSteering, knownTyres);
+                   capacity, knownPath, knownRearSteer, frontSteering, knownTyres, nullptr,
+                   {&t.ellipse[left], &t.ellipse[right]});
 }
 
 void MCarXY::CalcWheelPathAngles(const CarGeometry& g, double rearSlip, int32_t axle, double curvature,
@@ -1076,9 +1109,13 @@ void MCarXY::CalcCornerCompliance(const PlanarContext& c, int32_t corner, double
   const Suspension& suspension = *c.vertical->suspension;
   const double side = (corner == ePosFL || corner == ePosRL) ? -1.0 : 1.0;
   const double rollCamber = roll / track * kRadToDeg * side;
-  double x = 0.0;
-  double y = 0.0;
-  RotateVector(forceX, forceY, forceAngle, x, y);
+  // The forces turned by the force angle as RotateVector turns them, its cosine and sine kept for the corner: a
+  // state's balances, and a segment's states, ask the same angle again.
+  double cs = 0.0;
+  double sn = 0.0;
+  c.forceAngles[CornerIndex(corner)].Of(forceAngle, cs, sn);
+  const double x = cs * forceX - sn * forceY;
+  const double y = sn * forceX + cs * forceY;
   compliantCamber = suspension.CamberCompliance(x, y, load, aligningTorque, corner);
   totalCamber = suspension.CamberKinematic(strutLength, rackTravel, corner) + compliantCamber + rollCamber;
   compliantToe = suspension.ToeCompliance(x, y, load, aligningTorque, corner);

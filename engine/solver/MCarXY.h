@@ -9,6 +9,8 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -99,6 +101,65 @@ private:
   double sin_ = 0.0;
 };
 
+/// The cosines and sines of many angles [deg], each kept with its angle's bits in a direct-mapped table: an angle
+/// asked again (and not pushed out by another of its slot since) is answered with the values found for it, bit for
+/// bit; any other angle finds its own and takes the slot. Every slot holds an angle with its values, so there is no
+/// empty slot to mistake for one (the slots start at +0).
+class KeptCosSinTable {
+public:
+  KeptCosSinTable();
+  /// The cosine and sine of an angle [deg], as std::cos and std::sin give them at the angle in radians.
+  void Of(double angle, double& cs, double& sn) noexcept {
+    const uint64_t bits = std::bit_cast<uint64_t>(angle);
+    Entry& e = entries_[Slot(bits)];
+    if (e.angle != bits) {
+      const double radians = angle * kDegToRad;
+      e.cos = std::cos(radians);
+      e.sin = std::sin(radians);
+      e.angle = bits;
+    }
+    cs = e.cos;
+    sn = e.sin;
+  }
+  static constexpr int kSlotBits = 12;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+  /// The slot of an angle's bits (one of kSlots).
+  static std::size_t Slot(uint64_t bits) noexcept {
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  }
+
+private:
+  struct Entry {
+    uint64_t angle;
+    double cos;
+    double sin;
+  };
+  std::vector<Entry> entries_;
+};
+
+/// The same for cosines alone.
+class KeptCosTable {
+public:
+  KeptCosTable();
+  /// The cosine of an angle [deg], as std::cos gives it at the angle in radians.
+  double Of(double angle) noexcept {
+    const uint64_t bits = std::bit_cast<uint64_t>(angle);
+    Entry& e = entries_[KeptCosSinTable::Slot(bits)];
+    if (e.angle != bits) {
+      e.cos = std::cos(angle * kDegToRad);
+      e.angle = bits;
+    }
+    return e.cos;
+  }
+
+private:
+  struct Entry {
+    uint64_t angle;
+    double cos;
+  };
+  std::vector<Entry> entries_;
+};
+
 /// The road angles [deg] a planar balance turns its forces by, with their sines and cosines as last found: a
 /// state's balances, and a segment's states, ask them again at the same angles.
 class PlanarRoadTrig {
@@ -131,6 +192,8 @@ struct PlanarContext {
   AxleTrialMemo* memo = nullptr;
   /// The last balance's road angles and their sines and cosines.
   PlanarRoadTrig road;
+  /// Each corner's last compliance force angle [deg] with its cosine and sine.
+  mutable std::array<KeptCosSin, 4> forceAngles;
 
   static PlanarContext FromEvent(SimEvent& event, const VerticalContext& vertical);
 };
@@ -260,6 +323,7 @@ private:
 /// The working tables of one planar solution, by position.
 struct PlanarTables : PlanarSolution {
   /// corners: the tyre's friction ellipse at its load and camber, found on an axle search's first computed trial
+  /// where the search has no memo (a memo holds the ellipses its searches find)
   std::array<Tyre::Ellipse, 8> ellipse{};
   /// Each axle's last coarse and fine search grids (front, rear), kept across solutions.
   std::array<AxleSearchGrid, 2> coarseGrids{};
@@ -311,10 +375,14 @@ public:
   /// has filled it in (nullptr when the room is full). The trial must not be kept already, and nothing else
   /// may be kept or found for the axle before it is filled.
   Result* Keep(int32_t axle, double rearSlip, double trial, std::size_t emptySlot) noexcept;
-  /// Keeps the friction ellipses (with their prepared lateral tables) the axle's searches found at these inputs.
-  void KeepEllipses(int32_t axle, const Tyre::Ellipse& left, const Tyre::Ellipse& right) noexcept;
-  /// The kept friction ellipses of the axle (false when none are kept).
-  bool Ellipses(int32_t axle, Tyre::Ellipse& left, Tyre::Ellipse& right) const noexcept;
+  /// The friction ellipses (with their prepared lateral tables) of the axle's wheels, left then right, which the
+  /// axle's searches at these inputs read and find in place: the first computed trial finds them, the trials after
+  /// it (of that search and the others at the same inputs) take them as found.
+  std::array<Tyre::Ellipse, 2>& Ellipses(int32_t axle) noexcept { return axles_[axle == ePosF ? 0 : 1].ellipses; }
+  /// Whether a search at these inputs has found the axle's ellipses (`Ellipses`) since the inputs were armed.
+  bool EllipsesKept(int32_t axle) const noexcept { return axles_[axle == ePosF ? 0 : 1].ellipsesKept; }
+  /// Marks the axle's ellipses found at these inputs.
+  void KeepEllipses(int32_t axle) noexcept { axles_[axle == ePosF ? 0 : 1].ellipsesKept = true; }
   /// The rear wheels' path angles (CalcWheelPathAngles of the rear axle) at a rear slip angle on a path
   /// curvature, kept across searches and states: a rear search's trials on one curvature are the same angles
   /// every time. Found and kept on the first asking; the geometry they are taken with forgets them when it changes.
@@ -329,6 +397,15 @@ public:
   const SuspSteering::FrontLookup& FrontSteering(const SuspSteering& steering, double strutFL, double strutFR);
   /// Forgets every trial, path angle and steering lookup.
   void Clear() noexcept;
+  /// The rear wheels' heading angles' cosines and sines, and their slip angles' cosines, kept across searches and
+  /// states: the rear searches step their slip angle on grids they take again, and their wheels' steer and toe
+  /// move seldom, so the same angles come back though the loads have changed. They depend on the angle alone and
+  /// are never forgotten.
+  KeptCosSinTable& RearHeadingTrig() noexcept { return rearHeadings_; }
+  KeptCosTable& RearSlipCos() noexcept { return rearSlips_; }
+  /// The front wheels' heading angles' cosines and sines, kept in the same way: they come back where a front
+  /// search holds a rear slip angle held before.
+  KeptCosSinTable& FrontHeadingTrig() noexcept { return frontHeadings_; }
 
 private:
   static constexpr std::size_t kRoom = 512;         ///< Trials kept per axle
@@ -372,6 +449,9 @@ private:
   const SuspSteering* frontOf_ = nullptr;
   uint64_t frontFL_ = 0;
   uint64_t frontFR_ = 0;
+  KeptCosSinTable rearHeadings_;
+  KeptCosTable rearSlips_;
+  KeptCosSinTable frontHeadings_;
 };
 
 class MCarXY {

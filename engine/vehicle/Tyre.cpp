@@ -99,7 +99,9 @@ void Tyre::ForgetModelState() {
   lateralForceScaled_.Erase();
   lateralMu_.Erase();
   lateralMuServable_ = false;
+  lateralMuPagesShared_ = false;
   peakMu_.Erase();
+  peakPagesShared_ = false;
 }
 
 std::vector<std::string> Tyre::CompatibleVersions() const {
@@ -116,7 +118,9 @@ void Tyre::ResetData() {
   lateralForceScaled_.Erase();
   lateralMu_.Erase();
   lateralMuServable_ = false;
+  lateralMuPagesShared_ = false;
   peakMu_.Erase();
+  peakPagesShared_ = false;
 }
 
 void Tyre::Initialise(const platform::VariantArray& avParamarray) {

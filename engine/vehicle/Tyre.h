@@ -525,6 +525,9 @@ private:
     status = eTyreStatusSaturated;
     return -1;
   }
+  /// EllipseAt's shape factor, peaks, half width and centre, written into `e` (marked known); its lateral table and
+  /// scale are left as they are.
+  void FindEllipse(double load, double camber, Ellipse& e) const;
   /// FindLatLongMaxForces within a search, every case: the external model's, the first call of a search (which
   /// finds the ellipse) and a table that does not serve.
   ETyreStatus FindLatLongMaxForcesFully(double alpha, double load, double camber, Ellipse& ellipse,
@@ -541,7 +544,9 @@ private:
   platform::DoubleArray lateralForceScaled_;
   platform::DoubleArray lateralMu_;
   bool lateralMuServable_ = false;  // MMaths::Table3dServable of lateralMu_ (false while it is erased)
+  bool lateralMuPagesShared_ = false;  // MMaths::PagesShareOrdinates of lateralMu_ (false while it is erased)
   platform::DoubleArray peakMu_;
+  bool peakPagesShared_ = false;  // MMaths::PagesShareOrdinates of peakMu_ (false while it is erased)
   platform::DoubleArray deflectionLoadAxis_;
   platform::DoubleArray deflectionSpeedAxis_;
   platform::DoubleArray deflectionCamberAxis_;

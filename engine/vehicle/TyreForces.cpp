@@ -99,7 +99,9 @@ void Tyre::TakeRefreshOf(const Tyre& refreshed) {
   lateralForceScaled_ = refreshed.lateralForceScaled_;
   lateralMu_ = refreshed.lateralMu_;
   lateralMuServable_ = refreshed.lateralMuServable_;
+  lateralMuPagesShared_ = refreshed.lateralMuPagesShared_;
   peakMu_ = refreshed.peakMu_;
+  peakPagesShared_ = refreshed.peakPagesShared_;
   if (data_.isFixedSpringRate) return;
   deflectionLoadAxis_ = refreshed.deflectionLoadAxis_;
   deflectionSpeedAxis_ = refreshed.deflectionSpeedAxis_;
@@ -250,7 +252,9 @@ void Tyre::RefreshLateralForceData() {
   lateralForceScaled_ = std::move(s);
   lateralMu_ = std::move(mu);
   lateralMuServable_ = MMaths::Table3dServable(lateralMu_, n.rows, n.cols, n.pages);
+  lateralMuPagesShared_ = MMaths::PagesShareOrdinates(lateralMu_, n.rows, n.cols, n.pages);
   peakMu_ = std::move(peak);
+  peakPagesShared_ = MMaths::PagesShareOrdinates(peakMu_, n.cols, n.pages, 2);
 }
 
 // --- radius, vertical force and rolling ---------------------------------------------------------------------
@@ -562,26 +566,44 @@ double Tyre::LateralMuMaxSAE(double load, double direction, double camber) const
 
 Tyre::Ellipse Tyre::EllipseAt(double load, double camber) const {
   Ellipse e;
+  FindEllipse(load, camber, e);
+  return e;
+}
+
+void Tyre::FindEllipse(double load, double camber, Ellipse& e) const {
   e.shape = FEShapeFactor(load, camber);
+  e.peakPositive = 0;
+  e.peakNegative = 0;
   if (load > 0) {
     // LateralMuMaxSAE in each direction: both look up the peaks at the same load and camber, so a page the
     // second reads again is taken from the first's, and the load's scale factor is the first's.
     const double positivePage = side_ == 1 ? -1.0 : 1.0;
-    MMaths::Table3dPageKeep pages;
-    int32_t status = 0;
-    const double positive = MMaths::Interpolate3dTableDbl(peakMu_, load, camber, positivePage, lateralCounts_.cols,
-                                                          lateralCounts_.pages, 2, status, pages);
-    const double scale = FEScaleFactor(load);
-    e.peakPositive = positive * scale;
-    const double negative = MMaths::Interpolate3dTableDbl(peakMu_, load, camber, -positivePage, lateralCounts_.cols,
-                                                          lateralCounts_.pages, 2, status, pages);
-    e.peakNegative = negative * scale;
+    if (peakPagesShared_) {
+      // The two directions' pages share their loads and cambers (as the refresh builds them): both looked up at
+      // once, the load and camber located once.
+      double positive = 0;
+      double negative = 0;
+      MMaths::Interpolate3dTableDblAtTwoPages(peakMu_, load, camber, positivePage, -positivePage, lateralCounts_.cols,
+                                              lateralCounts_.pages, 2, positive, negative);
+      const double scale = FEScaleFactor(load);
+      e.peakPositive = positive * scale;
+      e.peakNegative = negative * scale;
+    } else {
+      MMaths::Table3dPageKeep pages;
+      int32_t status = 0;
+      const double positive = MMaths::Interpolate3dTableDbl(peakMu_, load, camber, positivePage, lateralCounts_.cols,
+                                                            lateralCounts_.pages, 2, status, pages);
+      const double scale = FEScaleFactor(load);
+      e.peakPositive = positive * scale;
+      const double negative = MMaths::Interpolate3dTableDbl(peakMu_, load, camber, -positivePage, lateralCounts_.cols,
+                                                            lateralCounts_.pages, 2, status, pages);
+      e.peakNegative = negative * scale;
+    }
   }
   const double a = (std::fabs(e.peakPositive) + std::fabs(e.peakNegative)) / 2 * e.shape;  // half width
   e.halfWidth2 = a * a;
   e.centre = (e.peakPositive + e.peakNegative) / 2;
   e.known = true;
-  return e;
 }
 
 double Tyre::LongitudinalForceMaxCombined(double load, double camber, double lateralForce, ETyreStatus& status) const {
@@ -609,7 +631,8 @@ ETyreStatus Tyre::FindLatLongMaxForcesFully(double alpha, double load, double ca
     // so the first lateral force of a search is taken from it as the others are; then the ellipse.
     if (load > 0) {
       const TableCounts& n = lateralCounts_;
-      ellipse.lateralMu = MMaths::Table3dRowLookup(lateralMu_, load, camber, n.rows, n.cols, n.pages, lateralMuServable_);
+      ellipse.lateralMu = MMaths::Table3dRowLookup(lateralMu_, load, camber, n.rows, n.cols, n.pages,
+                                                   lateralMuServable_, lateralMuPagesShared_);
     } else {
       ellipse.lateralMu = MMaths::Table3dRowLookup();
     }
@@ -617,15 +640,7 @@ ETyreStatus Tyre::FindLatLongMaxForcesFully(double alpha, double load, double ca
   }
   lateralForce =
       ellipse.lateralMu.Serves() ? LateralForceOfTable(alpha, load, ellipse) : LateralForce(alpha, load, camber);
-  if (!ellipse.known) {
-    const Ellipse found = EllipseAt(load, camber);
-    ellipse.shape = found.shape;
-    ellipse.peakPositive = found.peakPositive;
-    ellipse.peakNegative = found.peakNegative;
-    ellipse.halfWidth2 = found.halfWidth2;
-    ellipse.centre = found.centre;
-    ellipse.known = true;
-  }
+  if (!ellipse.known) FindEllipse(load, camber, ellipse);
   ETyreStatus status = eTyreStatusOk;
   longitudinalForce = LongitudinalForceOfEllipse(load, ellipse, lateralForce, status);
   return status;

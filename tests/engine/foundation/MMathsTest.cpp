@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/MMaths.h"
@@ -301,6 +302,73 @@ TEST(MMathsInterpolate3dTable, AKeepAnswersEachPageAsTheLookupWithoutItDoes) {
   EXPECT_EQ(MMaths::Interpolate3dTableDbl(b, 5, 2.5, 1, 3, 3, 2, status, keep), 9);
   ExpectError(platform::err::kOverflow, "MMaths.Interpolate3dTableDbl",
               [&] { MMaths::Interpolate3dTableDbl(b, 5, 2.5, 1.5, 3, 3, 2, status, keep); });
+}
+
+TEST(MMathsInterpolate3dTable, TwoPageOrdinatesAtOnceAreEachTheLookupAtItsOwn) {
+  // Four pages of their own values on the same rows and columns. Pairs of page ordinates (either order, on a
+  // page, between pages, clipped below the first and beyond the last, a weight under the threshold, the same
+  // twice, not a number) at row and column ordinates inside, on the first, below and beyond the ordinates, over
+  // every page count up to the table's: each value is the lookup's at its own page ordinate, bit for bit.
+  std::vector<LayerData> pages(4, kDoubling);
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    for (auto& row : pages[p].values)
+      for (double& v : row) v = v * (1.0 + 0.37 * static_cast<double>(p)) + static_cast<double>(p);
+  const DoubleArray t = Table3D({1, 2, 3, 4}, pages);
+  ASSERT_TRUE(MMaths::PagesShareOrdinates(t, 3, 3, 4));
+  const std::pair<double, double> pairs[] = {{-1, 1},   {1, -1},          {1.5, 2.5},  {2, 2},          {4.5, 0.5},
+                                             {3.25, 1}, {1 + 1e-7, 3.999}, {kNaN, 2.5}, {3.25, -kNaN}};
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const int32_t nPages : {4, 3, 2, 1})
+    for (const double row : {5.0, 2.0, 1.0, 7.0, 4.5})
+      for (const double column : {2.5, 1.0, 7.0, 0.0})
+        for (const auto& [a, b] : pairs) {
+          SCOPED_TRACE(testing::Message() << nPages << " pages, row " << row << ", column " << column << ", pages "
+                                          << a << " and " << b);
+          double valueA = 0;
+          double valueB = 0;
+          MMaths::Interpolate3dTableDblAtTwoPages(t, row, column, a, b, 3, 3, nPages, valueA, valueB);
+          int32_t status = 0;
+          EXPECT_EQ(bits(valueA), bits(MMaths::Interpolate3dTableDbl(t, row, column, a, 3, 3, nPages, status)));
+          EXPECT_EQ(bits(valueB), bits(MMaths::Interpolate3dTableDbl(t, row, column, b, 3, 3, nPages, status)));
+        }
+  // A page that cannot be read raises where either lookup reads it, as the lookup raises, and is left alone
+  // where neither does.
+  pages[2].values[1][1] = kNaN;
+  const DoubleArray broken = Table3D({1, 2, 3, 4}, pages);
+  double valueA = 0;
+  double valueB = 0;
+  MMaths::Interpolate3dTableDblAtTwoPages(broken, 5, 2.5, 1.5, 1, 3, 3, 4, valueA, valueB);
+  int32_t status = 0;
+  EXPECT_EQ(bits(valueA), bits(MMaths::Interpolate3dTableDbl(t, 5, 2.5, 1.5, 3, 3, 4, status)));
+  for (const auto& [a, b] : {std::pair{1.5, 2.5}, std::pair{3.0, 1.0}, std::pair{1.0, 3.5}})
+    ExpectError(platform::err::kOverflow, "MMaths.Interpolate3dTableDbl",
+                [&] { MMaths::Interpolate3dTableDblAtTwoPages(broken, 5, 2.5, a, b, 3, 3, 4, valueA, valueB); });
+}
+
+TEST(MMathsInterpolate3dTable, PagesShareOrdinatesOnlyWhereEveryPageHoldsTheFirstPagesRowsAndColumns) {
+  const std::vector<LayerData> same(3, kDoubling);
+  LayerData rowMoved = kDoubling;
+  rowMoved.rows[1] = std::nextafter(4.0, 5.0);
+  LayerData columnMoved = kDoubling;
+  columnMoved.cols[2] = std::nextafter(3.0, 2.0);
+  LayerData valuesMoved = kDoubling;
+  valuesMoved.values[2][2] = 99;
+  struct Case {
+    const char* what;
+    DoubleArray table;
+    int32_t nPages;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"the same rows and columns on every page", Table3D({1, 2, 3}, same), 3, true},
+      {"other values on the same ordinates", Table3D({1, 2, 3}, {kDoubling, valuesMoved, kDoubling}), 3, true},
+      {"the last page's row one bit up", Table3D({1, 2, 3}, {kDoubling, kDoubling, rowMoved}), 3, false},
+      {"the second page's column one bit down", Table3D({1, 2, 3}, {kDoubling, columnMoved, kDoubling}), 3, false},
+      {"a moved page beyond the pages counted", Table3D({1, 2, 3}, {kDoubling, kDoubling, rowMoved}), 2, true},
+      {"more pages counted than the table holds", Table3D({1, 2, 3}, same), 4, false},
+      {"a 2-D table", Table2D(kDoubling), 1, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MMaths::PagesShareOrdinates(c.table, 3, 3, c.nPages), c.shared) << c.what;
 }
 
 struct BackCase {

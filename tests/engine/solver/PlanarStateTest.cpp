@@ -305,6 +305,41 @@ TEST_F(PlanarStateTest, ComplianceRollCamberAndForceAngle) {
   }
 }
 
+TEST_F(PlanarStateTest, EachCornersComplianceTurnsItsForcesByItsOwnAngleWhateverItTurnedThemByBefore) {
+  // The compliance keeps each corner's last force angle with its cosine and sine. Through a run of corners and
+  // angles on one context (the same angle again, one bit either way at 60 degrees, another corner's angle, the
+  // two zeros, not a number, and back) each corner's compliant camber and toe are those of the forces turned by its
+  // own angle, bit for bit. The sample's stiffnesses take no longitudinal or lateral force: these take both.
+  velmora::Suspension& susp = Event().SuspensionModule();
+  for (const int32_t axle : {velmora::ePosF, velmora::ePosR}) {
+    for (const int32_t axis : {0, 1}) {
+      susp.SetCamberStiffnessForce(axis, axle, axis == 0 ? 9000.0 : 7000.0);
+      susp.SetToeStiffnessForce(axis, axle, axis == 0 ? 41000.0 : 23000.0);
+    }
+  }
+  const velmora::PlanarContext& c = Context().planar;
+  const double strut = Request(curve_, 3, 20).StrutLength[0];
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const int32_t fl = velmora::ePosFL;
+  const int32_t rr = velmora::ePosRR;
+  const std::pair<int32_t, double> run[] = {
+      {fl, 2.0},  {fl, 2.0},  {rr, 2.0},  {fl, 60.0}, {fl, std::nextafter(60.0, 61.0)}, {fl, 60.0},
+      {rr, std::nextafter(60.0, 59.0)}, {velmora::ePosFR, -1.5}, {velmora::ePosRL, -1.5}, {fl, 0.0}, {fl, -0.0},
+      {rr, nan},  {rr, 60.0}, {fl, 2.0}};
+  for (std::size_t n = 0; n < std::size(run); ++n) {
+    const auto [k, angle] = run[n];
+    double total = 0, compliant = 0, toe = 0, compliantToe = 0;
+    MCarXY::CalcCornerCompliance(c, k, 800, -2500, 3000, 40, strut, 1.5, angle, 0, 1600, total, compliant, toe,
+                                 compliantToe);
+    double x = 0;
+    double y = 0;
+    MCarXY::RotateVector(800, -2500, angle, x, y);
+    EXPECT_EQ(bits(compliant), bits(susp.CamberCompliance(x, y, 3000, 40, k))) << "ask " << n;
+    EXPECT_EQ(bits(compliantToe), bits(susp.ToeCompliance(x, y, 3000, 40, k))) << "ask " << n;
+  }
+}
+
 TEST_F(PlanarStateTest, KeptTrialsAnswerBitForBitAsAFreshSearch) {
   // The yaw-moment iteration asks the same balance with another demand: the kept trials must give what a search
   // without them gives, channel for channel and in the tables, also after an input changed by one bit.
@@ -968,6 +1003,45 @@ TEST(AxleSearchGrid, EachValueIsTheStepsSummedInTurnAndAGridStartedAgainKeepsOnl
     grid.Start(a.from, a.by);
     EXPECT_EQ(std::bit_cast<uint64_t>(grid(a.k)), std::bit_cast<uint64_t>(walked(a.from, a.by, a.k)))
         << a.from << " by " << a.by << ", step " << a.k;
+  }
+}
+
+TEST(KeptTrigTables, EachAngleIsAnsweredWithItsOwnCosineAndSineWhateverItsSlotHeldBefore) {
+  // Two tables asked through one run of angles: a rear search's grid out and back (the angles again), angles that
+  // share a slot taken in turn, one bit either side of an angle, the two zeros (the slots start at +0, whose sine's
+  // sign differs from -0's), infinities and not a number. Every answer is the angle's own cosine and sine, bit for
+  // bit, as std::cos and std::sin give them.
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const auto slot = [&bits](double a) { return velmora::KeptCosSinTable::Slot(bits(a)); };
+  std::vector<double> run;
+  for (int k = -40; k <= 40; ++k) run.push_back(-0.4 + 0.1 * k);
+  for (int k = 40; k >= -40; --k) run.push_back(-0.4 + 0.1 * k);
+  // Angles sharing a slot with 2.5 deg, found by stepping a bit at a time, each followed by 2.5 again.
+  std::vector<double> sharing;
+  for (double a = 2.5; sharing.size() < 3; a = std::nextafter(a, 3.0))
+    if (a != 2.5 && slot(a) == slot(2.5)) sharing.push_back(a);
+  for (const double a : sharing) {
+    run.push_back(a);
+    run.push_back(2.5);
+    run.push_back(a);
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double a : {-0.0, 0.0, -0.0, 60.0, std::nextafter(60.0, 61.0), std::nextafter(60.0, 59.0), 60.0,
+                         -60.0, inf, -inf, nan, 1e-300, -1e-300, 1e300, 3.0, -0.0})
+    run.push_back(a);
+  velmora::KeptCosSinTable both;
+  velmora::KeptCosTable cosines;
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    const double a = run[k];
+    const double radians = a * velmora::kDegToRad;
+    double cs = 0.0;
+    double sn = 0.0;
+    both.Of(a, cs, sn);
+    const std::string at = "ask " + std::to_string(k) + ", angle " + std::to_string(a);
+    EXPECT_EQ(bits(cs), bits(std::cos(radians))) << at;
+    EXPECT_EQ(bits(sn), bits(std::sin(radians))) << at;
+    EXPECT_EQ(bits(cosines.Of(a)), bits(std::cos(radians))) << at;
   }
 }
 

@@ -652,6 +652,51 @@ TEST_F(TyreModel, TheFirstQueryOfAnEllipseIsTheQueryOfItsOwnBitForBit) {
   }
 }
 
+TEST_F(TyreModel, AnEllipseFoundAgainInPlaceIsTheEllipseOfItsOwnLoadAndCamber) {
+  // An axle search finds its ellipse in the one it found the last search's in, marked unknown: after a search at
+  // one load and camber, one at another (none, below none, on and between the pages, beyond the loads), the
+  // first query and every part of the ellipse are those of a new ellipse, bit for bit. Also on a tyre whose camber
+  // pages take other slip angles, whose two pages' rows a lookup between them cannot share.
+  Tyre right;
+  Lateral(right);
+  Tyre left;
+  Lateral(left);
+  left.SetSide(1);
+  Tyre ownRows;
+  ownRows.SetLateralForceDataTable(Table3dFromPages({{{0, 2000, 6000}, {-10, 3000, 7800}, {-5, 2400, 6600},
+                                                      {0, 200, 300}, {5, -2200, -6000}, {10, -2800, -7200}},
+                                                     {{2, 2000, 6000}, {-12, 3300, 8600}, {-4, 2500, 7000},
+                                                      {0.5, 300, 500}, {4, -1900, -5300}, {11, -2700, -6800}}}));
+  ownRows.Refresh();
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const std::pair<double, double> searches[] = {{2000, 0},  {0, 0.7},    {3333.3, 0.7}, {-50, 2},  {6000, 1.3},
+                                                {9000, 2},  {3333.3, 0.7}, {0, 0},      {1500, 3}, {2000, 0}};
+  for (const Tyre* t : {&right, &left, &ownRows}) {
+    Tyre::Ellipse kept;
+    for (const auto& [load, camber] : searches) {
+      SCOPED_TRACE(testing::Message() << (t == &left ? "left" : t == &right ? "right" : "own rows") << " load "
+                                      << load << " camber " << camber);
+      kept.known = false;
+      Tyre::Ellipse fresh;
+      double fy = -1, fx = -1, fyFresh = -2, fxFresh = -2;
+      for (const double alpha : {3.3, -7.1, 0.2, 10.5}) {
+        const auto status = t->FindLatLongMaxForces(alpha, load, camber, kept, sv, fy, fx);
+        EXPECT_EQ(status, t->FindLatLongMaxForces(alpha, load, camber, fresh, sv, fyFresh, fxFresh)) << alpha;
+        EXPECT_EQ(bits(fy), bits(fyFresh)) << alpha;
+        EXPECT_EQ(bits(fx), bits(fxFresh)) << alpha;
+        EXPECT_EQ(bits(fy), bits(t->LateralForce(alpha, load, camber))) << alpha;
+      }
+      EXPECT_EQ(kept.lateralMu.Serves(), fresh.lateralMu.Serves());
+      EXPECT_EQ(bits(kept.shape), bits(fresh.shape));
+      EXPECT_EQ(bits(kept.peakPositive), bits(fresh.peakPositive));
+      EXPECT_EQ(bits(kept.peakNegative), bits(fresh.peakNegative));
+      EXPECT_EQ(bits(kept.halfWidth2), bits(fresh.halfWidth2));
+      EXPECT_EQ(bits(kept.centre), bits(fresh.centre));
+      EXPECT_EQ(bits(kept.scale), bits(fresh.scale));
+    }
+  }
+}
+
 TEST_F(TyreModel, FrictionEllipseBandEndsExactly) {
   // At 1 N the coefficients are the table's forces: -a to a gives half width a and centre 0, so with shape
   // factor 1 the radicand is a * a - Fy * Fy. These pairs make it exactly 0.001 and -0.001.

@@ -201,10 +201,19 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
         return memo->residual;
       }
       if (counters != nullptr) ++counters->cornerEvaluations;
-      const double hub = x - rideHeight - offset;
-      const double length = strutLength(hub);
-      me.HubDisp = std::max(hub - hubDroop, 0.0);
-      me.FVstrut = wheelForce(length);
+      // The strut length and its wheel force depend on the hub alone: where only the partner or the loads moved
+      // since the corner's last evaluation (the same hub height and ride height), they are that evaluation's.
+      double length;
+      if (memo != nullptr && memo->valid && memo->hubHeight == x && memo->rideHeight == rideHeight) {
+        length = memo->length;
+        me.HubDisp = memo->hubDisp;
+        me.FVstrut = memo->fVstrut;
+      } else {
+        const double hub = x - rideHeight - offset;
+        length = strutLength(hub);
+        me.HubDisp = std::max(hub - hubDroop, 0.0);
+        me.FVstrut = wheelForce(length);
+      }
       const double left = IsLeft(corner) ? length : otherLength;
       const double right = IsLeft(corner) ? otherLength : length;
       const double dispFirst = c.fixedCharacteristics ? set[first].HubDisp : 0.0;
@@ -231,9 +240,9 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
         if (std::fabs(r) > kHubForceTolerance) search.slope = SeededRate(k, x - rideHeight - offset, me.TyreDisp);
       }
       if (memo != nullptr)
-        *memo = {true,          x,          rideHeight,  otherLength,        otherHubDisp,   me.ForceLink,
-                 me.ForceUnspr, me.HubDisp, me.FVstrut,  me.ForceARB,        axleEntry.ARBAngle, me.VStrutDisp,
-                 me.InstallDisp, me.TyreDisp, me.LoadedRadius, me.ForceTotal, r};
+        *memo = {true,          x,          rideHeight, otherLength, otherHubDisp,       me.ForceLink,
+                 me.ForceUnspr, me.HubDisp, length,     me.FVstrut,  me.ForceARB,        axleEntry.ARBAngle,
+                 me.VStrutDisp, me.InstallDisp, me.TyreDisp, me.LoadedRadius, me.ForceTotal, r};
       return r;
     };
 

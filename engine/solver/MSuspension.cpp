@@ -121,7 +121,11 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   if (!c.fixedCharacteristics) {
     if (prepared) {
       const VerticalLookups::Corner& o = *c.lookups->corners[otherCorner];
-      otherLength = o.strutLength(o.hubDroop + otherHubDisp);
+      // A partner's hub where its last evaluation put it (the same hub position bit for bit) has that evaluation's
+      // strut length.
+      const VerticalLookups::Corner::Evaluation& p = o.last;
+      const double at = o.hubDroop + otherHubDisp;
+      otherLength = p.valid && p.hubHeight - p.rideHeight - o.offset == at ? p.length : o.strutLength(at);
     } else {
       const CDSusStrut& o = susp.Strut(otherCorner);
       otherLength = o.StrutLengthAtHubPosition(o.HubPositionFullDroop(rackTravel) + otherHubDisp, rackTravel);

@@ -603,6 +603,96 @@ TEST_F(AxleStates, ACornerAskedAtItsLastHubAndRideHeightsKeepsItsStrutLengthAndA
   }
 }
 
+TEST_F(AxleStates, ACornerTakesItsPartnersStrutLengthFromThePartnersLastEvaluationOnlyAtThatHubBitForBit) {
+  // A corner's bar works against its partner's strut length at the partner's hub displacement. Where the partner's
+  // last evaluation put its hub at that very position (the droop position plus the displacement, bit for bit)
+  // the length is that evaluation's, not looked up; a displacement one bit off, set from outside or rounded on
+  // its way from the hub position looks it up. The two corners of the front axle asked in turn through moves of the body, the
+  // loads and, by hand, the partner's hub must come out as a reference whose partner's last evaluation is hidden
+  // at each ask: every entry bit for bit, the same evaluations and the same kept solutions.
+  VerticalContext c = Context();
+  const PositionValues camber = SetupCambers();
+  constexpr double speed = 30;
+  const VerticalLookups tried(c, speed, 0, camber);
+  const VerticalLookups reference(c, speed, 0, camber);
+  ASSERT_TRUE(tried.ready);
+  ASSERT_TRUE(reference.ready);
+  VerticalContext triedContext = c;
+  triedContext.lookups = &tried;
+  VerticalContext referenceContext = c;
+  referenceContext.lookups = &reference;
+  struct Move {
+    const char* what;
+    double dFL, dFR;    // ride-height changes [mm]
+    double loadFL;      // link load added at the front left [N]
+    double partnerHub;  // added by hand to the second corner's hub displacement before the first ask [mm]
+    bool oneBit;        // the second corner's hub moved up by one bit by hand instead
+  };
+  const Move moves[] = {{"static", 0, 0, 0, 0, false},
+                        {"rolled onto the left", -4, 1, 0, 0, false},
+                        {"loaded", 0, 0, 300, 0, false},
+                        {"partner's hub moved by hand", 0, 0, 0, 0.7, false},
+                        {"partner's hub one bit up", 0, 0, 0, 0, true},
+                        {"heaved", -3, -3, 0, 0, false},
+                        {"raised far", 30, 60, 0, 0, false},
+                        {"back down", -30, -60, -200, 0, false}};
+  CornerStateSet triedSet = StaticSet();
+  CornerStateSet referenceSet = triedSet;
+  MSuspension::AxleCounters nt;
+  MSuspension::AxleCounters nr;
+  int32_t taken = 0;
+  int32_t lookedUp = 0;
+  for (const Move& m : moves) {
+    for (CornerStateSet* set : {&triedSet, &referenceSet}) {
+      CornerStateSet& s = *set;
+      s[ePosFL].RideHeight += m.dFL;
+      s[ePosFR].RideHeight += m.dFR;
+      s[ePosFL].ForceLink += m.loadFL;
+      s[ePosFR].HubDisp += m.partnerHub;
+      if (m.oneBit) s[ePosFR].HubDisp = std::nextafter(s[ePosFR].HubDisp, 1e9);
+    }
+    for (int32_t ask = 0; ask < 6; ++ask) {
+      const int32_t corner = ask % 2 == 0 ? ePosFL : ePosFR;
+      const int32_t partner = corner == ePosFL ? ePosFR : ePosFL;
+      const VerticalLookups::Corner& o = *tried.corners[partner];
+      const VerticalLookups::Corner::Evaluation& p = o.last;
+      if (p.valid && p.hubHeight - p.rideHeight - o.offset == o.hubDroop + triedSet[partner].HubDisp)
+        ++taken;
+      else
+        ++lookedUp;
+      const VerticalLookups::Corner::Evaluation hidden = reference.corners[partner]->last;
+      reference.corners[partner]->last.valid = false;
+      StateRow row{};
+      std::string status;
+      const Tyre& tyre = Event().TyreSetModule().Tyres(corner);
+      ASSERT_TRUE(MSuspension::CalcCornerState3(triedContext, corner, speed, 0, camber[corner], 0, tyre, triedSet,
+                                                row, status, &nt))
+          << m.what << " ask " << ask;
+      ASSERT_TRUE(MSuspension::CalcCornerState3(referenceContext, corner, speed, 0, camber[corner], 0, tyre,
+                                                referenceSet, row, status, &nr))
+          << m.what << " ask " << ask;
+      reference.corners[partner]->last = hidden;
+      for (int32_t i : {static_cast<int32_t>(ePosF), static_cast<int32_t>(ePosFL), static_cast<int32_t>(ePosFR)}) {
+        const auto got = std::bit_cast<std::array<uint64_t, 20>>(triedSet[i]);
+        const auto want = std::bit_cast<std::array<uint64_t, 20>>(referenceSet[i]);
+        for (std::size_t f = 0; f < got.size(); ++f)
+          EXPECT_EQ(got[f], want[f]) << m.what << " ask " << ask << ": entry " << i << " field " << f;
+      }
+      EXPECT_EQ(nt.cornerEvaluations, nr.cornerEvaluations) << m.what << " ask " << ask;
+      const VerticalLookups::Corner& kt = *tried.corners[corner];
+      const VerticalLookups::Corner& kr = *reference.corners[corner];
+      const double got[] = {kt.rate, kt.lastHubHeight, kt.last.otherLength, kt.last.length, kt.last.residual};
+      const double want[] = {kr.rate, kr.lastHubHeight, kr.last.otherLength, kr.last.length, kr.last.residual};
+      for (std::size_t f = 0; f < std::size(got); ++f)
+        EXPECT_EQ(std::bit_cast<uint64_t>(got[f]), std::bit_cast<uint64_t>(want[f]))
+            << m.what << " ask " << ask << ": kept value " << f;
+    }
+  }
+  // Both ways were met: lengths taken from the partner and lengths looked up.
+  EXPECT_GE(taken, 10);
+  EXPECT_GE(lookedUp, 8);
+}
+
 TEST_F(AxleStates, BothHubsOfAnAxleStartWhereTheirStiffnessesSayTheyWillSettle) {
   // Once the corners are solved and their stiffnesses measured, a new attitude and new loads put each axle's
   // hub searches where the springs, the bar and the tyres say the two hubs settle together: nearer the new

@@ -121,7 +121,11 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   if (!c.fixedCharacteristics) {
     if (prepared) {
       const VerticalLookups::Corner& o = *c.lookups->corners[otherCorner];
-      otherLength = o.strutLength(o.hubDroop + otherHubDisp);
+      // A partner's hub where its last evaluation put it (the same hub position bit for bit) has that evaluation's
+      // strut length.
+      const VerticalLookups::Corner::Evaluation& p = o.last;
+      const double at = o.hubDroop + otherHubDisp;
+      otherLength = p.valid && p.hubHeight - p.rideHeight - o.offset == at ? p.length : o.strutLength(at);
     } else {
       const CDSusStrut& o = susp.Strut(otherCorner);
       otherLength = o.StrutLengthAtHubPosition(o.HubPositionFullDroop(rackTravel) + otherHubDisp, rackTravel);
@@ -201,10 +205,19 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
         return memo->residual;
       }
       if (counters != nullptr) ++counters->cornerEvaluations;
-      const double hub = x - rideHeight - offset;
-      const double length = strutLength(hub);
-      me.HubDisp = std::max(hub - hubDroop, 0.0);
-      me.FVstrut = wheelForce(length);
+      // The strut length and its wheel force depend on the hub alone: where only the partner or the loads moved
+      // since the corner's last evaluation (the same hub height and ride height), they are that evaluation's.
+      double length;
+      if (memo != nullptr && memo->valid && memo->hubHeight == x && memo->rideHeight == rideHeight) {
+        length = memo->length;
+        me.HubDisp = memo->hubDisp;
+        me.FVstrut = memo->fVstrut;
+      } else {
+        const double hub = x - rideHeight - offset;
+        length = strutLength(hub);
+        me.HubDisp = std::max(hub - hubDroop, 0.0);
+        me.FVstrut = wheelForce(length);
+      }
       const double left = IsLeft(corner) ? length : otherLength;
       const double right = IsLeft(corner) ? otherLength : length;
       const double dispFirst = c.fixedCharacteristics ? set[first].HubDisp : 0.0;
@@ -231,9 +244,9 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
         if (std::fabs(r) > kHubForceTolerance) search.slope = SeededRate(k, x - rideHeight - offset, me.TyreDisp);
       }
       if (memo != nullptr)
-        *memo = {true,          x,          rideHeight,  otherLength,        otherHubDisp,   me.ForceLink,
-                 me.ForceUnspr, me.HubDisp, me.FVstrut,  me.ForceARB,        axleEntry.ARBAngle, me.VStrutDisp,
-                 me.InstallDisp, me.TyreDisp, me.LoadedRadius, me.ForceTotal, r};
+        *memo = {true,          x,          rideHeight, otherLength, otherHubDisp,       me.ForceLink,
+                 me.ForceUnspr, me.HubDisp, length,     me.FVstrut,  me.ForceARB,        axleEntry.ARBAngle,
+                 me.VStrutDisp, me.InstallDisp, me.TyreDisp, me.LoadedRadius, me.ForceTotal, r};
       return r;
     };
 

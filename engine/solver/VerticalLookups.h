@@ -191,11 +191,12 @@ struct VerticalLookups {
     /// The corner's last evaluation in the state: what it was given (hub height, ride height, partner strut
     /// length and the partner's hub displacement it was found at, link and unsprung loads) and what it gave. An
     /// axle whose corners have stopped moving asks again at the same point; the answer is taken from here, the
-    /// same bit for bit.
+    /// same bit for bit. One asked at the same hub and ride heights after its partner moved takes the strut
+    /// length (`length`) and the wheel force from here.
     struct Evaluation {
       bool valid = false;
       double hubHeight, rideHeight, otherLength, otherHubDisp, forceLink, forceUnspr;
-      double hubDisp, fVstrut, forceARB, arbAngle, vStrutDisp, installDisp, tyreDisp, loadedRadius, forceTotal;
+      double hubDisp, length, fVstrut, forceARB, arbAngle, vStrutDisp, installDisp, tyreDisp, loadedRadius, forceTotal;
       double residual;
     };
     mutable Evaluation last;

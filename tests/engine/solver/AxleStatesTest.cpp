@@ -508,6 +508,191 @@ TEST_F(AxleStates, AnAxlesLaterPassesAnswerACornerWithoutItsSearchExactlyAsTheSe
   EXPECT_GT(axleCount.cornerSolutions, 4 * static_cast<int64_t>(std::size(attitudes)) + 8);
 }
 
+TEST_F(AxleStates, ACornerAskedAtItsLastHubAndRideHeightsKeepsItsStrutLengthAndAnswersAsAFullEvaluation) {
+  // A corner asked again at the hub and ride heights of its last evaluation, with its partner or its loads moved,
+  // takes that evaluation's strut length and wheel force instead of looking them up; anywhere else it looks
+  // them up. Either way it must answer as a search whose first evaluation looks everything up: the same corner
+  // and axle entries bit for bit, the same evaluations counted and the same kept solution, asked twice in turn
+  // (the second time from an evaluation that took them over). The reference corner is the same corner, with the
+  // same history, whose last evaluation is forgotten before each ask.
+  VerticalContext c = Context();
+  const PositionValues camber = SetupCambers();
+  const Tyre& tyre = Event().TyreSetModule().Tyres(ePosFL);
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    double partner;    // the partner's hub moved [mm]
+    double load;       // link load added [N]
+    double ride;       // ride height moved [mm]
+    double follow;     // how far the hub follows the body (NaN: as measured)
+    double predicted;  // the predicted start moved from the last hub height [mm] (NaN: none predicted)
+    bool sameHub;      // whether the first evaluation is at the last one's hub and ride heights
+  };
+  const Case cases[] = {{"partner moved", 1, 0, 0, nan, nan, true},
+                        {"partner moved back", -3, 0, 0, nan, nan, true},
+                        {"loads moved", 0, 150, 0, nan, nan, true},
+                        {"partner and loads moved", 2, -80, 0, nan, nan, true},
+                        {"body moved, the hub kept at its height", 1, 0, 1.5, 0, nan, false},
+                        {"body moved, the hub following it", 1, 0, -1.5, nan, nan, false},
+                        {"hub predicted elsewhere", 1, 0, 0, nan, 0.4, false}};
+  for (const Case& m : cases) {
+    const VerticalLookups tried(c, 30, 0, camber);
+    const VerticalLookups reference(c, 30, 0, camber);
+    ASSERT_TRUE(tried.ready);
+    ASSERT_TRUE(reference.ready);
+    VerticalContext triedContext = c;
+    triedContext.lookups = &tried;
+    VerticalContext referenceContext = c;
+    referenceContext.lookups = &reference;
+    const VerticalLookups::Corner& kt = *tried.corners[ePosFL];
+    const VerticalLookups::Corner& kr = *reference.corners[ePosFL];
+    CornerStateSet triedSet = StaticSet();
+    triedSet[ePosFR].HubDisp = 20;
+    CornerStateSet referenceSet = triedSet;
+    StateRow row{};
+    std::string status;
+    MSuspension::AxleCounters nt;
+    MSuspension::AxleCounters nr;
+    ASSERT_TRUE(MSuspension::CalcCornerState3(triedContext, ePosFL, 30, 0, camber[ePosFL], 0, tyre, triedSet, row,
+                                              status, &nt));
+    ASSERT_TRUE(MSuspension::CalcCornerState3(referenceContext, ePosFL, 30, 0, camber[ePosFL], 0, tyre,
+                                              referenceSet, row, status, &nr));
+    for (int32_t ask = 1; ask <= 2; ++ask) {
+      for (CornerStateSet* set : {&triedSet, &referenceSet}) {
+        CornerStateSet& s = *set;
+        s[ePosFR].HubDisp += ask == 1 ? m.partner : 0.5;
+        if (ask == 1) {
+          s[ePosFL].ForceLink += m.load;
+          s[ePosFL].RideHeight += m.ride;
+        }
+      }
+      for (const VerticalLookups::Corner* k : {&kt, &kr}) {
+        if (ask == 1 && !std::isnan(m.follow)) k->follow = m.follow;
+        if (ask == 1 && !std::isnan(m.predicted)) {
+          k->predicted = true;
+          k->predictedHubHeight = k->lastHubHeight + m.predicted;
+        }
+      }
+      kr.last.valid = false;
+      const double rideHeight = triedSet[ePosFL].RideHeight;
+      const double start = std::clamp(kt.NextHubHeight(rideHeight), kt.hubDroop + rideHeight + kt.offset,
+                                      kt.hubBump + rideHeight + kt.offset);
+      const bool sameHub = kt.last.valid && kt.last.hubHeight == start && kt.last.rideHeight == rideHeight;
+      if (ask == 1) EXPECT_EQ(sameHub, m.sameHub) << m.what;
+      ASSERT_TRUE(MSuspension::CalcCornerState3(triedContext, ePosFL, 30, 0, camber[ePosFL], 0, tyre, triedSet, row,
+                                                status, &nt))
+          << m.what << " ask " << ask;
+      ASSERT_TRUE(MSuspension::CalcCornerState3(referenceContext, ePosFL, 30, 0, camber[ePosFL], 0, tyre,
+                                                referenceSet, row, status, &nr))
+          << m.what << " ask " << ask;
+      for (int32_t i : {static_cast<int32_t>(ePosF), static_cast<int32_t>(ePosFL)}) {
+        const auto got = std::bit_cast<std::array<uint64_t, 20>>(triedSet[i]);
+        const auto want = std::bit_cast<std::array<uint64_t, 20>>(referenceSet[i]);
+        for (std::size_t f = 0; f < got.size(); ++f)
+          EXPECT_EQ(got[f], want[f]) << m.what << " ask " << ask << ": entry " << i << " field " << f;
+      }
+      EXPECT_EQ(nt.cornerEvaluations, nr.cornerEvaluations) << m.what << " ask " << ask;
+      const double got[] = {kt.rate,          kt.lastHubHeight,  kt.lastRideHeight, kt.follow,
+                            kt.last.hubHeight, kt.last.length,   kt.last.fVstrut,   kt.last.residual};
+      const double want[] = {kr.rate,          kr.lastHubHeight,  kr.lastRideHeight, kr.follow,
+                             kr.last.hubHeight, kr.last.length,   kr.last.fVstrut,   kr.last.residual};
+      for (std::size_t f = 0; f < std::size(got); ++f)
+        EXPECT_EQ(std::bit_cast<uint64_t>(got[f]), std::bit_cast<uint64_t>(want[f]))
+            << m.what << " ask " << ask << ": kept value " << f;
+    }
+  }
+}
+
+TEST_F(AxleStates, ACornerTakesItsPartnersStrutLengthFromThePartnersLastEvaluationOnlyAtThatHubBitForBit) {
+  // A corner's bar works against its partner's strut length at the partner's hub displacement. Where the partner's
+  // last evaluation put its hub at that very position (the droop position plus the displacement, bit for bit)
+  // the length is that evaluation's, not looked up; a displacement one bit off, set from outside or rounded on
+  // its way from the hub position looks it up. The two corners of the front axle asked in turn through moves of the body, the
+  // loads and, by hand, the partner's hub must come out as a reference whose partner's last evaluation is hidden
+  // at each ask: every entry bit for bit, the same evaluations and the same kept solutions.
+  VerticalContext c = Context();
+  const PositionValues camber = SetupCambers();
+  constexpr double speed = 30;
+  const VerticalLookups tried(c, speed, 0, camber);
+  const VerticalLookups reference(c, speed, 0, camber);
+  ASSERT_TRUE(tried.ready);
+  ASSERT_TRUE(reference.ready);
+  VerticalContext triedContext = c;
+  triedContext.lookups = &tried;
+  VerticalContext referenceContext = c;
+  referenceContext.lookups = &reference;
+  struct Move {
+    const char* what;
+    double dFL, dFR;    // ride-height changes [mm]
+    double loadFL;      // link load added at the front left [N]
+    double partnerHub;  // added by hand to the second corner's hub displacement before the first ask [mm]
+    bool oneBit;        // the second corner's hub moved up by one bit by hand instead
+  };
+  const Move moves[] = {{"static", 0, 0, 0, 0, false},
+                        {"rolled onto the left", -4, 1, 0, 0, false},
+                        {"loaded", 0, 0, 300, 0, false},
+                        {"partner's hub moved by hand", 0, 0, 0, 0.7, false},
+                        {"partner's hub one bit up", 0, 0, 0, 0, true},
+                        {"heaved", -3, -3, 0, 0, false},
+                        {"raised far", 30, 60, 0, 0, false},
+                        {"back down", -30, -60, -200, 0, false}};
+  CornerStateSet triedSet = StaticSet();
+  CornerStateSet referenceSet = triedSet;
+  MSuspension::AxleCounters nt;
+  MSuspension::AxleCounters nr;
+  int32_t taken = 0;
+  int32_t lookedUp = 0;
+  for (const Move& m : moves) {
+    for (CornerStateSet* set : {&triedSet, &referenceSet}) {
+      CornerStateSet& s = *set;
+      s[ePosFL].RideHeight += m.dFL;
+      s[ePosFR].RideHeight += m.dFR;
+      s[ePosFL].ForceLink += m.loadFL;
+      s[ePosFR].HubDisp += m.partnerHub;
+      if (m.oneBit) s[ePosFR].HubDisp = std::nextafter(s[ePosFR].HubDisp, 1e9);
+    }
+    for (int32_t ask = 0; ask < 6; ++ask) {
+      const int32_t corner = ask % 2 == 0 ? ePosFL : ePosFR;
+      const int32_t partner = corner == ePosFL ? ePosFR : ePosFL;
+      const VerticalLookups::Corner& o = *tried.corners[partner];
+      const VerticalLookups::Corner::Evaluation& p = o.last;
+      if (p.valid && p.hubHeight - p.rideHeight - o.offset == o.hubDroop + triedSet[partner].HubDisp)
+        ++taken;
+      else
+        ++lookedUp;
+      const VerticalLookups::Corner::Evaluation hidden = reference.corners[partner]->last;
+      reference.corners[partner]->last.valid = false;
+      StateRow row{};
+      std::string status;
+      const Tyre& tyre = Event().TyreSetModule().Tyres(corner);
+      ASSERT_TRUE(MSuspension::CalcCornerState3(triedContext, corner, speed, 0, camber[corner], 0, tyre, triedSet,
+                                                row, status, &nt))
+          << m.what << " ask " << ask;
+      ASSERT_TRUE(MSuspension::CalcCornerState3(referenceContext, corner, speed, 0, camber[corner], 0, tyre,
+                                                referenceSet, row, status, &nr))
+          << m.what << " ask " << ask;
+      reference.corners[partner]->last = hidden;
+      for (int32_t i : {static_cast<int32_t>(ePosF), static_cast<int32_t>(ePosFL), static_cast<int32_t>(ePosFR)}) {
+        const auto got = std::bit_cast<std::array<uint64_t, 20>>(triedSet[i]);
+        const auto want = std::bit_cast<std::array<uint64_t, 20>>(referenceSet[i]);
+        for (std::size_t f = 0; f < got.size(); ++f)
+          EXPECT_EQ(got[f], want[f]) << m.what << " ask " << ask << ": entry " << i << " field " << f;
+      }
+      EXPECT_EQ(nt.cornerEvaluations, nr.cornerEvaluations) << m.what << " ask " << ask;
+      const VerticalLookups::Corner& kt = *tried.corners[corner];
+      const VerticalLookups::Corner& kr = *reference.corners[corner];
+      const double got[] = {kt.rate, kt.lastHubHeight, kt.last.otherLength, kt.last.length, kt.last.residual};
+      const double want[] = {kr.rate, kr.lastHubHeight, kr.last.otherLength, kr.last.length, kr.last.residual};
+      for (std::size_t f = 0; f < std::size(got); ++f)
+        EXPECT_EQ(std::bit_cast<uint64_t>(got[f]), std::bit_cast<uint64_t>(want[f]))
+            << m.what << " ask " << ask << ": kept value " << f;
+    }
+  }
+  // Both ways were met: lengths taken from the partner and lengths looked up.
+  EXPECT_GE(taken, 10);
+  EXPECT_GE(lookedUp, 8);
+}
+
 TEST_F(AxleStates, BothHubsOfAnAxleStartWhereTheirStiffnessesSayTheyWillSettle) {
   // Once the corners are solved and their stiffnesses measured, a new attitude and new loads put each axle's
   // hub searches where the springs, the bar and the tyres say the two hubs settle together: nearer the new

@@ -196,7 +196,7 @@ void AeroVariable::Refresh() {
   }
   // Both ride heights running strictly upwards in finite steps: each lies in one interval of its ordinates, the one
   // the interpolation's search from the first ordinate ends in, and a search from any other interval finds it.
-  const auto rise = [this](int32_t count, auto ordinate) {
+  const auto rise = [](int32_t count, auto ordinate) {
     for (int32_t k = 1; k <= count; ++k) {
       if (!std::isfinite(ordinate(k))) return false;
       if (k > 1 && !(ordinate(k) > ordinate(k - 1) && std::isfinite(ordinate(k) - ordinate(k - 1)))) return false;

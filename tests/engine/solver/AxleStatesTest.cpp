@@ -578,7 +578,9 @@ TEST_F(AxleStates, ACornerAskedAtItsLastHubAndRideHeightsKeepsItsStrutLengthAndA
       const double start = std::clamp(kt.NextHubHeight(rideHeight), kt.hubDroop + rideHeight + kt.offset,
                                       kt.hubBump + rideHeight + kt.offset);
       const bool sameHub = kt.last.valid && kt.last.hubHeight == start && kt.last.rideHeight == rideHeight;
-      if (ask == 1) EXPECT_EQ(sameHub, m.sameHub) << m.what;
+      if (ask == 1) {
+        EXPECT_EQ(sameHub, m.sameHub) << m.what;
+      }
       ASSERT_TRUE(MSuspension::CalcCornerState3(triedContext, ePosFL, 30, 0, camber[ePosFL], 0, tyre, triedSet, row,
                                                 status, &nt))
           << m.what << " ask " << ask;

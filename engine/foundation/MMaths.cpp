@@ -526,6 +526,34 @@ void Interpolate3dTableDblAtTwoPages(const platform::DoubleArray& table, double 
   valueB = value(lowerB, wB);
 }
 
+double Interpolate3dTableDblOnSharedPages(const platform::DoubleArray& table, double rowOrdinate,
+                                          double columnOrdinate, double pageOrdinate, int32_t nRows, int32_t nCols,
+                                          int32_t nPages, int32_t& status) {
+  // As Interpolate3d checks and brackets the page ordinate; both pages read have the first page's ordinates, so
+  // the row and column each page's Bilinear would locate, and the status it would give, are found once.
+  const int32_t maxRow = std::max(nRows, 1);
+  const int32_t maxCol = std::max(nCols, 1);
+  const int32_t maxPage = std::max(nPages, 1);
+  if (!table.Contains(0, 0, 1) || !table.Contains(maxRow, maxCol, maxPage)) RaiseSubscript(kInterpolate3d);
+  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
+  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
+  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
+  const double* page1 = table.data() + origin;
+  int32_t lower = 1;
+  double w = 0.0;
+  PageBracket(page1, pageStride, nPages, pageOrdinate, lower, w);
+  status = kInside;
+  double t = 0.0;
+  double u = 0.0;
+  const int32_t f = Locate(page1, 1, nRows, rowOrdinate, kRowBelow, kRowAbove, status, t, kInterpolate3d);
+  const int32_t g = Locate(page1, colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u, kInterpolate3d);
+  const double* lowPage = page1 + (lower - 1) * pageStride;
+  const double low = BilinearAt(Layer{lowPage, colStride}, f, t, g, u, kInterpolate3d);
+  if (std::fabs(w) <= kPageWeightThreshold) return low;
+  const double high = BilinearAt(Layer{lowPage + pageStride, colStride}, f, t, g, u, kInterpolate3d);
+  return Finite(low + w * (high - low), kInterpolate3d);
+}
+
 ColumnLookup::ColumnLookup(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols) {
   Make(table, rowOrdinate, nRows, nCols);
 }

@@ -315,6 +315,12 @@ bool PagesShareOrdinates(const platform::DoubleArray& table, int32_t nRows, int3
 void Interpolate3dTableDblAtTwoPages(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
                                      double pageOrdinateA, double pageOrdinateB, int32_t nRows, int32_t nCols,
                                      int32_t nPages, double& valueA, double& valueB);
+/// Interpolate3dTableDbl on a table whose pages share their row and column ordinates (PagesShareOrdinates): the
+/// row and column are located once for both pages read. The value and status are Interpolate3dTableDbl's, bit for
+/// bit, and what it raises is raised.
+double Interpolate3dTableDblOnSharedPages(const platform::DoubleArray& table, double rowOrdinate,
+                                          double columnOrdinate, double pageOrdinate, int32_t nRows, int32_t nCols,
+                                          int32_t nPages, int32_t& status);
 
 /// The column ordinate at which the table row interpolated at `rowOrdinate` reaches `target` (the first
 /// bracketing column interval wins; otherwise the column where the row comes closest). Needs nCols >= 2.

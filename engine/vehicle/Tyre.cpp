@@ -102,6 +102,7 @@ void Tyre::ForgetModelState() {
   lateralMuPagesShared_ = false;
   peakMu_.Erase();
   peakPagesShared_ = false;
+  aligningPagesShared_ = false;
 }
 
 std::vector<std::string> Tyre::CompatibleVersions() const {
@@ -121,6 +122,7 @@ void Tyre::ResetData() {
   lateralMuPagesShared_ = false;
   peakMu_.Erase();
   peakPagesShared_ = false;
+  aligningPagesShared_ = false;
 }
 
 void Tyre::Initialise(const platform::VariantArray& avParamarray) {
@@ -188,6 +190,7 @@ void Tyre::SetAligningTorqueDataTable(const platform::DoubleArray& table, int32_
                                  eUCAngle, kCurrentDisplayUnits, eUCTorque, aeTorqueUnitsName);
   data_.aligningTorqueCounts = CountsOf(stored);
   data_.aligningTorque = std::move(stored);
+  aligningPagesShared_ = false;  // until the next Refresh finds it again
 }
 
 platform::DoubleArray Tyre::LoadedRadiusDataTable(int32_t aeForceUnitsName, int32_t aeSpeedUnitsName,

@@ -547,6 +547,9 @@ private:
   bool lateralMuPagesShared_ = false;  // MMaths::PagesShareOrdinates of lateralMu_ (false while it is erased)
   platform::DoubleArray peakMu_;
   bool peakPagesShared_ = false;  // MMaths::PagesShareOrdinates of peakMu_ (false while it is erased)
+  // MMaths::PagesShareOrdinates of the aligning-torque table over its counts, found by Refresh (and
+  // TakeRefreshOf) and false from every write of the table until the next: true only while it holds.
+  bool aligningPagesShared_ = false;
   platform::DoubleArray deflectionLoadAxis_;
   platform::DoubleArray deflectionSpeedAxis_;
   platform::DoubleArray deflectionCamberAxis_;
@@ -561,6 +564,8 @@ private:
   // Whether the speed and camber axes are finite and rise strictly (then Bracket's answer is found in place).
   bool deflectionAxesRise_ = false;
   void DeflectionCurvesChanged() noexcept;
+  /// Finds aligningPagesShared_ of the aligning-torque table as it is now.
+  void FindAligningPagesShared();
   /// Bracket on an axis of n values, finite and rising strictly, at x (not a number excluded).
   static void BracketRising(const double* axis, int32_t n, double x, int32_t& first, int32_t& second) noexcept {
     if (n < 2 || x < axis[0]) {

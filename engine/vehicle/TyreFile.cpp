@@ -431,6 +431,7 @@ void Tyre::WriteFields(bku::CFileStream& fs) const {
 }
 
 void Tyre::ReadFields(const ReadContext& context) {
+  aligningPagesShared_ = false;  // the aligning-torque table read is found again by the next Refresh
   Component<Tyre>::ReadFields(context);
   ReadShapeFactor(data_, context);
 }

@@ -70,6 +70,7 @@ void AppendDeflectionLines(const double* x, const double* y, int32_t n, std::vec
 // --- Refresh ---------------------------------------------------------------------------------------------
 
 void Tyre::Refresh() {
+  FindAligningPagesShared();
   if (fullAltUse_) return;  // the library holds the model
   std::optional<platform::Error> failure;
   const auto run = [&](auto&& step) {
@@ -102,6 +103,7 @@ void Tyre::TakeRefreshOf(const Tyre& refreshed) {
   lateralMuPagesShared_ = refreshed.lateralMuPagesShared_;
   peakMu_ = refreshed.peakMu_;
   peakPagesShared_ = refreshed.peakPagesShared_;
+  FindAligningPagesShared();  // of this tyre's own aligning-torque table
   if (data_.isFixedSpringRate) return;
   deflectionLoadAxis_ = refreshed.deflectionLoadAxis_;
   deflectionSpeedAxis_ = refreshed.deflectionSpeedAxis_;
@@ -109,6 +111,11 @@ void Tyre::TakeRefreshOf(const Tyre& refreshed) {
   deflectionCurves_ = refreshed.deflectionCurves_;
   deflectionLines_ = refreshed.deflectionLines_;
   DeflectionCurvesChanged();
+}
+
+void Tyre::FindAligningPagesShared() {
+  const TableCounts& n = data_.aligningTorqueCounts;
+  aligningPagesShared_ = MMaths::PagesShareOrdinates(data_.aligningTorque, n.rows, n.cols, n.pages);
 }
 
 void Tyre::DeflectionCurvesChanged() noexcept {
@@ -657,6 +664,11 @@ double Tyre::FindAligningTorque(double alpha, double load, double camber, platfo
   const TableCounts& n = data_.aligningTorqueCounts;
   if (n.pages <= 1 && n.cols <= 1) return 0;
   int32_t status = 0;
+  // Where the camber pages share their slip angles and loads (as the last Refresh found them), the slip angle and
+  // load are located once for both pages read.
+  if (aligningPagesShared_)
+    return MMaths::Interpolate3dTableDblOnSharedPages(data_.aligningTorque, alpha, load, camber, n.rows, n.cols,
+                                                      n.pages, status);
   return MMaths::Interpolate3dTableDbl(data_.aligningTorque, alpha, load, camber, n.rows, n.cols, n.pages, status);
 }
 

@@ -345,6 +345,47 @@ TEST(MMathsInterpolate3dTable, TwoPageOrdinatesAtOnceAreEachTheLookupAtItsOwn) {
                 [&] { MMaths::Interpolate3dTableDblAtTwoPages(broken, 5, 2.5, a, b, 3, 3, 4, valueA, valueB); });
 }
 
+TEST(MMathsInterpolate3dTable, ALookupOnSharedPagesIsTheLookupWithItsStatus) {
+  // Four pages of their own values on the same rows and columns. Page ordinates on a page, between pages, clipped
+  // below the first and beyond the last, a weight under the threshold and not a number, at row and column
+  // ordinates inside, on the first, below and beyond the ordinates, over every page count up to the table's: the
+  // value and the status are the lookup's, bit for bit.
+  std::vector<LayerData> pages(4, kDoubling);
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    for (auto& row : pages[p].values)
+      for (double& v : row) v = v * (1.0 + 0.37 * static_cast<double>(p)) + static_cast<double>(p);
+  const DoubleArray t = Table3D({1, 2, 3, 4}, pages);
+  ASSERT_TRUE(MMaths::PagesShareOrdinates(t, 3, 3, 4));
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const int32_t nPages : {4, 3, 2, 1})
+    for (const double row : {5.0, 2.0, 1.0, 7.0, 4.5, kNaN})
+      for (const double column : {2.5, 1.0, 7.0, 0.0})
+        for (const double page : {-1.0, 1.0, 1.5, 2.0, 3.25, 4.5, 1 + 1e-13, 3.999, kNaN}) {
+          SCOPED_TRACE(testing::Message() << nPages << " pages, row " << row << ", column " << column << ", page "
+                                          << page);
+          int32_t status = -7;
+          int32_t expectedStatus = -9;
+          const double value = MMaths::Interpolate3dTableDblOnSharedPages(t, row, column, page, 3, 3, nPages, status);
+          EXPECT_EQ(bits(value), bits(MMaths::Interpolate3dTableDbl(t, row, column, page, 3, 3, nPages,
+                                                                     expectedStatus)));
+          EXPECT_EQ(status, expectedStatus);
+        }
+  // A page that cannot be read raises where the lookup reads it, as the lookup raises, and is left alone where it
+  // does not; a page count the table does not hold raises as the lookup does.
+  pages[2].values[1][1] = kNaN;
+  const DoubleArray broken = Table3D({1, 2, 3, 4}, pages);
+  int32_t status = 0;
+  for (const double page : {1.5, 4.5, 1.0, 2.0})
+    EXPECT_EQ(bits(MMaths::Interpolate3dTableDblOnSharedPages(broken, 5, 2.5, page, 3, 3, 4, status)),
+              bits(MMaths::Interpolate3dTableDbl(t, 5, 2.5, page, 3, 3, 4, status)))
+        << page;
+  for (const double page : {2.5, 3.0, 3.5})
+    ExpectError(platform::err::kOverflow, "MMaths.Interpolate3dTableDbl",
+                [&] { MMaths::Interpolate3dTableDblOnSharedPages(broken, 5, 2.5, page, 3, 3, 4, status); });
+  ExpectError(platform::err::kSubscriptOutOfRange, "MMaths.Interpolate3dTableDbl",
+              [&] { MMaths::Interpolate3dTableDblOnSharedPages(t, 5, 2.5, 1.5, 3, 3, 5, status); });
+}
+
 TEST(MMathsInterpolate3dTable, PagesShareOrdinatesOnlyWhereEveryPageHoldsTheFirstPagesRowsAndColumns) {
   const std::vector<LayerData> same(3, kDoubling);
   LayerData rowMoved = kDoubling;

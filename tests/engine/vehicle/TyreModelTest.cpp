@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -755,6 +756,63 @@ TEST_F(TyreModel, AligningTorque) {
   t.SetAligningTorqueDataTable(Table3dFromPages({{{0, 2000, 6000}, {-10, -20, -60}, {0, 0, 0}, {10, 20, 60}}}));
   EXPECT_NEAR(t.FindAligningTorque(5, 4000, 0, sv), 20, 1e-12);
   EXPECT_NEAR(t.FindAligningTorque(-15, 9000, 3, sv), -60, 1e-12);
+}
+
+TEST_F(TyreModel, AligningTorqueAfterEachWriteOfItsTableIsTheLookupOfThatTable) {
+  // A refreshed tyre whose camber pages share their slip angles and loads locates them once for both pages. Each
+  // way of writing the table, here with a table whose second page has loads of its own, leaves it answering as a
+  // tyre given that table and never refreshed, bit for bit, before and after its next Refresh; as does taking
+  // the refresh of a tyre whose pages share theirs.
+  const DoubleArray shared = Table3dFromPages({{{0, 2000, 6000}, {-10, -20, -70}, {0, 1, 2}, {10, 25, 60}},
+                                               {{2, 2000, 6000}, {-10, -26, -80}, {0, 3, 5}, {10, 30, 66}}});
+  const DoubleArray ownLoads = Table3dFromPages({{{0, 2000, 6000}, {-10, -20, -70}, {0, 1, 2}, {10, 25, 60}},
+                                                 {{2, 2500, 7000}, {-10, -26, -80}, {0, 3, 5}, {10, 30, 66}}});
+  testing_support::ScratchFolder dir;
+  Tyre source;
+  source.SetAligningTorqueDataTable(ownLoads);
+  const std::string file = dir.File("own-loads.td1");
+  ASSERT_TRUE(source.DataWrite(file));
+  Tyre refreshedShared;
+  refreshedShared.SetAligningTorqueDataTable(shared);
+  Lateral(refreshedShared);
+  struct Write {
+    const char* what;
+    std::function<void(Tyre&)> write;
+  };
+  const Write writes[] = {
+      {"set", [&](Tyre& t) { t.SetAligningTorqueDataTable(ownLoads); }},
+      {"read from a file", [&](Tyre& t) { ASSERT_TRUE(t.DataRead(file)); }},
+      {"taken from another tyre's read", [&](Tyre& t) { t.TakeReadOf(source); }},
+      {"set, then another's refresh taken",
+       [&](Tyre& t) {
+         t.SetAligningTorqueDataTable(ownLoads);
+         t.TakeRefreshOf(refreshedShared);
+       }},
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const auto expectAnswers = [&](const Tyre& t, const Tyre& reference) {
+    for (const double alpha : {-12.0, -4.0, 0.0, 3.5, 10.0})
+      for (const double load : {1000.0, 2000.0, 2400.0, 4000.0, 6500.0, 9000.0})
+        for (const double camber : {-1.0, 0.0, 0.5, 1.7, 2.0, 3.0})
+          EXPECT_EQ(bits(t.FindAligningTorque(alpha, load, camber, sv)),
+                    bits(reference.FindAligningTorque(alpha, load, camber, sv)))
+              << alpha << " deg, " << load << " N, " << camber << " deg";
+  };
+  Tyre neverRefreshed;
+  neverRefreshed.SetAligningTorqueDataTable(shared);
+  expectAnswers(refreshedShared, neverRefreshed);
+  Tyre ownLoadsNeverRefreshed;
+  ownLoadsNeverRefreshed.SetAligningTorqueDataTable(ownLoads);
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.what);
+    Tyre t;
+    t.SetAligningTorqueDataTable(shared);
+    Lateral(t);
+    w.write(t);
+    expectAnswers(t, ownLoadsNeverRefreshed);
+    Lateral(t);
+    expectAnswers(t, ownLoadsNeverRefreshed);
+  }
 }
 
 TEST_F(TyreModel, LateralQueriesOnATyreNeverRefreshedRaise9) {

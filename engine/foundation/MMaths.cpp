@@ -488,70 +488,79 @@ bool PagesShareOrdinates(const platform::DoubleArray& table, int32_t nRows, int3
   return true;
 }
 
+namespace {
+
+/// A 3-D table whose pages all have the first page's row and column ordinates, read as Interpolate3d reads it: the
+/// subscripts checked first, each page ordinate bracketed as it is, and a row and column located once for every page
+/// read, with the status and errors each page's Bilinear would give.
+class SharedPagesReader {
+public:
+  SharedPagesReader(const platform::DoubleArray& table, int32_t nRows, int32_t nCols, int32_t nPages)
+      : nRows_(nRows), nCols_(nCols), nPages_(nPages) {
+    if (!table.Contains(0, 0, 1) || !table.Contains(std::max(nRows, 1), std::max(nCols, 1), std::max(nPages, 1)))
+      RaiseSubscript(kInterpolate3d);
+    const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
+    colStride_ = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
+    pageStride_ = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
+    page1_ = table.data() + origin;
+  }
+  /// The lower page of a page ordinate's bracket and the weight towards the next.
+  void Bracket(double pageOrdinate, int32_t& lower, double& w) const {
+    PageBracket(page1_, pageStride_, nPages_, pageOrdinate, lower, w);
+  }
+  /// Locates the row and column every page is then read at.
+  void Locate(double rowOrdinate, double columnOrdinate, int32_t& status) {
+    status = kInside;
+    f_ = MMaths::Locate(page1_, 1, nRows_, rowOrdinate, kRowBelow, kRowAbove, status, t_, kInterpolate3d);
+    g_ = MMaths::Locate(page1_, colStride_, nCols_, columnOrdinate, kColumnBelow, kColumnAbove, status, u_,
+                        kInterpolate3d);
+  }
+  /// The value between a bracket's lower page and the next, at the located row and column.
+  double Between(int32_t lower, double w) const {
+    const double low = Page(lower);
+    if (std::fabs(w) <= kPageWeightThreshold) return low;
+    const double high = Page(lower + 1);
+    return Finite(low + w * (high - low), kInterpolate3d);
+  }
+
+private:
+  double Page(int32_t k) const {
+    return BilinearAt(Layer{page1_ + (k - 1) * pageStride_, colStride_}, f_, t_, g_, u_, kInterpolate3d);
+  }
+  int32_t nRows_, nCols_, nPages_;
+  std::ptrdiff_t colStride_ = 0, pageStride_ = 0;
+  const double* page1_ = nullptr;
+  int32_t f_ = 1, g_ = 1;
+  double t_ = 0.0, u_ = 0.0;
+};
+
+}  // namespace
+
 void Interpolate3dTableDblAtTwoPages(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
                                      double pageOrdinateA, double pageOrdinateB, int32_t nRows, int32_t nCols,
                                      int32_t nPages, double& valueA, double& valueB) {
-  // As Interpolate3d checks and brackets each page ordinate; every page read has the first page's ordinates, so
-  // the row and column each page's Bilinear would locate are located once, with the errors they would raise.
-  const int32_t maxRow = std::max(nRows, 1);
-  const int32_t maxCol = std::max(nCols, 1);
-  const int32_t maxPage = std::max(nPages, 1);
-  if (!table.Contains(0, 0, 1) || !table.Contains(maxRow, maxCol, maxPage)) RaiseSubscript(kInterpolate3d);
-  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
-  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
-  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
-  const double* page1 = table.data() + origin;
+  SharedPagesReader reader(table, nRows, nCols, nPages);
   int32_t lowerA = 1;
   int32_t lowerB = 1;
   double wA = 0.0;
   double wB = 0.0;
-  PageBracket(page1, pageStride, nPages, pageOrdinateA, lowerA, wA);
-  PageBracket(page1, pageStride, nPages, pageOrdinateB, lowerB, wB);
+  reader.Bracket(pageOrdinateA, lowerA, wA);
+  reader.Bracket(pageOrdinateB, lowerB, wB);
   int32_t status = kInside;
-  double t = 0.0;
-  double u = 0.0;
-  const int32_t f = Locate(page1, 1, nRows, rowOrdinate, kRowBelow, kRowAbove, status, t, kInterpolate3d);
-  const int32_t g =
-      Locate(page1, colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u, kInterpolate3d);
-  const auto page = [&](int32_t k) {
-    return BilinearAt(Layer{page1 + (k - 1) * pageStride, colStride}, f, t, g, u, kInterpolate3d);
-  };
-  const auto value = [&](int32_t lower, double w) {
-    const double low = page(lower);
-    if (std::fabs(w) <= kPageWeightThreshold) return low;
-    const double high = page(lower + 1);
-    return Finite(low + w * (high - low), kInterpolate3d);
-  };
-  valueA = value(lowerA, wA);
-  valueB = value(lowerB, wB);
+  reader.Locate(rowOrdinate, columnOrdinate, status);
+  valueA = reader.Between(lowerA, wA);
+  valueB = reader.Between(lowerB, wB);
 }
 
 double Interpolate3dTableDblOnSharedPages(const platform::DoubleArray& table, double rowOrdinate,
                                           double columnOrdinate, double pageOrdinate, int32_t nRows, int32_t nCols,
                                           int32_t nPages, int32_t& status) {
-  // As Interpolate3d checks and brackets the page ordinate; both pages read have the first page's ordinates, so
-  // the row and column each page's Bilinear would locate, and the status it would give, are found once.
-  const int32_t maxRow = std::max(nRows, 1);
-  const int32_t maxCol = std::max(nCols, 1);
-  const int32_t maxPage = std::max(nPages, 1);
-  if (!table.Contains(0, 0, 1) || !table.Contains(maxRow, maxCol, maxPage)) RaiseSubscript(kInterpolate3d);
-  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
-  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
-  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
-  const double* page1 = table.data() + origin;
+  SharedPagesReader reader(table, nRows, nCols, nPages);
   int32_t lower = 1;
   double w = 0.0;
-  PageBracket(page1, pageStride, nPages, pageOrdinate, lower, w);
-  status = kInside;
-  double t = 0.0;
-  double u = 0.0;
-  const int32_t f = Locate(page1, 1, nRows, rowOrdinate, kRowBelow, kRowAbove, status, t, kInterpolate3d);
-  const int32_t g = Locate(page1, colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u, kInterpolate3d);
-  const double* lowPage = page1 + (lower - 1) * pageStride;
-  const double low = BilinearAt(Layer{lowPage, colStride}, f, t, g, u, kInterpolate3d);
-  if (std::fabs(w) <= kPageWeightThreshold) return low;
-  const double high = BilinearAt(Layer{lowPage + pageStride, colStride}, f, t, g, u, kInterpolate3d);
-  return Finite(low + w * (high - low), kInterpolate3d);
+  reader.Bracket(pageOrdinate, lower, w);
+  reader.Locate(rowOrdinate, columnOrdinate, status);
+  return reader.Between(lower, w);
 }
 
 ColumnLookup::ColumnLookup(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols) {

@@ -304,15 +304,25 @@ TEST(MMathsInterpolate3dTable, AKeepAnswersEachPageAsTheLookupWithoutItDoes) {
               [&] { MMaths::Interpolate3dTableDbl(b, 5, 2.5, 1.5, 3, 3, 2, status, keep); });
 }
 
+namespace {
+
+/// Pages on kDoubling's rows and columns, each with values of its own.
+std::vector<LayerData> PagesOfTheirOwn(std::size_t count) {
+  std::vector<LayerData> pages(count, kDoubling);
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    for (auto& row : pages[p].values)
+      for (double& v : row) v = v * (1.0 + 0.37 * static_cast<double>(p)) + static_cast<double>(p);
+  return pages;
+}
+
+}  // namespace
+
 TEST(MMathsInterpolate3dTable, TwoPageOrdinatesAtOnceAreEachTheLookupAtItsOwn) {
   // Four pages of their own values on the same rows and columns. Pairs of page ordinates (either order, on a
   // page, between pages, clipped below the first and beyond the last, a weight under the threshold, the same
   // twice, not a number) at row and column ordinates inside, on the first, below and beyond the ordinates, over
   // every page count up to the table's: each value is the lookup's at its own page ordinate, bit for bit.
-  std::vector<LayerData> pages(4, kDoubling);
-  for (std::size_t p = 0; p < pages.size(); ++p)
-    for (auto& row : pages[p].values)
-      for (double& v : row) v = v * (1.0 + 0.37 * static_cast<double>(p)) + static_cast<double>(p);
+  std::vector<LayerData> pages = PagesOfTheirOwn(4);
   const DoubleArray t = Table3D({1, 2, 3, 4}, pages);
   ASSERT_TRUE(MMaths::PagesShareOrdinates(t, 3, 3, 4));
   const std::pair<double, double> pairs[] = {{-1, 1},   {1, -1},          {1.5, 2.5},  {2, 2},          {4.5, 0.5},
@@ -350,10 +360,7 @@ TEST(MMathsInterpolate3dTable, ALookupOnSharedPagesIsTheLookupWithItsStatus) {
   // below the first and beyond the last, a weight under the threshold and not a number, at row and column
   // ordinates inside, on the first, below and beyond the ordinates, over every page count up to the table's: the
   // value and the status are the lookup's, bit for bit.
-  std::vector<LayerData> pages(4, kDoubling);
-  for (std::size_t p = 0; p < pages.size(); ++p)
-    for (auto& row : pages[p].values)
-      for (double& v : row) v = v * (1.0 + 0.37 * static_cast<double>(p)) + static_cast<double>(p);
+  std::vector<LayerData> pages = PagesOfTheirOwn(4);
   const DoubleArray t = Table3D({1, 2, 3, 4}, pages);
   ASSERT_TRUE(MMaths::PagesShareOrdinates(t, 3, 3, 4));
   const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };

@@ -609,9 +609,9 @@ TEST_F(AxleStates, ACornerTakesItsPartnersStrutLengthFromThePartnersLastEvaluati
   // A corner's bar works against its partner's strut length at the partner's hub displacement. Where the partner's
   // last evaluation put its hub at that very position (the droop position plus the displacement, bit for bit)
   // the length is that evaluation's, not looked up; a displacement one bit off, set from outside or rounded on
-  // its way from the hub position looks it up. The two corners of the front axle asked in turn through moves of the body, the
-  // loads and, by hand, the partner's hub must come out as a reference whose partner's last evaluation is hidden
-  // at each ask: every entry bit for bit, the same evaluations and the same kept solutions.
+  // its way from the hub position looks it up. The two corners of the front axle asked in turn through moves of
+  // the body, the loads and, by hand, the partner's hub must come out as a reference whose partner's last
+  // evaluation is hidden at each ask: every entry bit for bit, the same evaluations and the same kept solutions.
   VerticalContext c = Context();
   const PositionValues camber = SetupCambers();
   constexpr double speed = 30;

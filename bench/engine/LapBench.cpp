@@ -118,6 +118,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t apexStates = 0, ownApexStates = 0, ownApexSearches = 0;
   int64_t cornerTrialStates = 0, cornerTrialBalances = 0, cornerBrakingStates = 0, cornerAwayStates = 0;
   int64_t searchesFromCap = 0, keptTrials = 0;
+  int64_t accelStates = 0, accelBalances = 0;
   int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0, runJumps = 0;
   velmora::Lap::LapSolver::PassStateCounts spent;  // where the pass's states went, summed over the laps
   int64_t pageFaults = 0, reusedTrials = 0, residentGrowth = 0;
@@ -167,6 +168,8 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     searchesFromCap += solver.CornerSearches().searchesFromCap;
     keptTrials += solver.CornerSearches().keptTrials;
     forwardStates += solver.PassStates().forwardStates;
+    accelStates += context.counters.accelStates;
+    accelBalances += context.counters.accelBalances;
     brakingStates += solver.PassStates().brakingStates;
     repeatedRows += solver.PassStates().repeatedRows;
     runJumps += solver.PassStates().runJumps;
@@ -187,6 +190,9 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["states_per_segment"] = static_cast<double>(states) / segments;
   // The planar balances a state solves (the tyre yaw-moment iteration's).
   state.counters["balances_per_state"] = states > 0 ? static_cast<double>(balances) / static_cast<double>(states) : 0.0;
+  // The accelerating states' own (the forward rows' and their acceleration searches').
+  state.counters["accelerating_balances_per_state"] =
+      accelStates > 0 ? static_cast<double>(accelBalances) / static_cast<double>(accelStates) : 0.0;
   // Of those, the ones made from the balance before without searching (its axle searches' ends held at the new
   // demand), and the axle trials of the searched ones.
   state.counters["kept_balances_per_state"] =

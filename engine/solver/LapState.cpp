@@ -249,8 +249,11 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
   constexpr double kNowhere = std::numeric_limits<double>::quiet_NaN();
   tables.searchNear = c.axleSearchesNear ? std::array<double, 2>{request.SlipAngleF, request.SlipAngleR}
                                          : std::array<double, 2>{kNowhere, kNowhere};
+  const bool accelerating = request.Sense == eSenseAccelerating;
+  if (accelerating) ++c.counters.accelStates;
   for (int32_t k = 1;; ++k) {
     ++c.counters.planarStates;
+    if (accelerating) ++c.counters.accelBalances;
     // A later balance changes only the axles' lateral demand: where neither axle's demand crosses a trial about
     // its search's end, the searches would end where they ended, and the balance is made from the one before.
     if (k > 1 && c.balancesKept && MCarXY::RebalancePlanarState(c.planar, row, ay, bank, correction, tables)) {

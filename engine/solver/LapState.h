@@ -49,6 +49,8 @@ struct LapStateCounters {
   int64_t tyreCalls = 0;       ///< Tyre evaluations of the state itself (aligning torques, driven wheel slip)
   int64_t axleTrials = 0;      ///< Axle trials of the planar balances
   int64_t entryStates = 0;     ///< States of the braking rows' start-speed checks (`Lap::BrakingEntryLimit`)
+  int64_t accelStates = 0;     ///< Accelerating states (the forward rows' and their acceleration searches')
+  int64_t accelBalances = 0;   ///< Planar balances of the accelerating states
 };
 
 /// The lap solver's view of one run: the engine state it runs in, the event, its powertrain model and energy

@@ -1117,7 +1117,31 @@ void MCarXY::CalcCornerCompliance(const PlanarContext& c, int32_t corner, double
   const double x = cs * forceX - sn * forceY;
   const double y = sn * forceX + cs * forceY;
   compliantCamber = suspension.CamberCompliance(x, y, load, aligningTorque, corner);
-  totalCamber = suspension.CamberKinematic(strutLength, rackTravel, corner) + compliantCamber + rollCamber;
+  // The kinematic camber as the suspension gives it: a rack travel met for the first time is answered by the
+  // suspension (preparing a lookup pays only for a run of states at it); the second asking there prepares one.
+  double kinematic = 0.0;
+  PlanarContext::KeptCamberLookup& kept = c.camberLookups[CornerIndex(corner)];
+  const uint64_t rack = std::bit_cast<uint64_t>(rackTravel);
+  if (suspension.IsFixedCharacteristics() || !kept.seen || kept.rack != rack) {
+    kept.seen = true;
+    kept.made = false;
+    kept.rack = rack;
+    kinematic = suspension.CamberKinematic(strutLength, rackTravel, corner);
+  } else {
+    if (!kept.made) {
+      // The page's row ordinates are checked once: no build changes them while the context serves.
+      const SuspVariable& geometry = suspension.SuspVariable(corner);
+      if (!kept.rowsFound) {
+        kept.rowsRise = geometry.PageRowsRise(eSVPageCamber);
+        kept.rowsFound = true;
+      }
+      kept.lookup = geometry.PageLookup(eSVPageCamber, rackTravel, kept.rowsRise);
+      kept.offset = suspension.CamberSetupOffset(corner);
+      kept.made = true;
+    }
+    kinematic = kept.lookup(strutLength) + kept.offset;
+  }
+  totalCamber = kinematic + compliantCamber + rollCamber;
   compliantToe = suspension.ToeCompliance(x, y, load, aligningTorque, corner);
   totalToe = c.vertical->tyres->ToeIn(corner) + compliantToe;
 }

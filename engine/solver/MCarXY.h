@@ -194,6 +194,19 @@ struct PlanarContext {
   PlanarRoadTrig road;
   /// Each corner's last compliance force angle [deg] with its cosine and sine.
   mutable std::array<KeptCosSin, 4> forceAngles;
+  /// Each corner's kinematic camber lookup at the last rack travel it was asked at (by its bits), prepared for
+  /// many strut lengths on the second asking there: a segment's states often hold one rack travel. Of the
+  /// suspension's tables as they stood when the context was taken; a context taken again forgets them.
+  struct KeptCamberLookup {
+    bool seen = false;  // `rack` holds the last rack travel asked at
+    bool made = false;  // `lookup` and `offset` are prepared at `rack`
+    bool rowsFound = false;  // `rowsRise` is found
+    bool rowsRise = false;   // the camber page's strut-length ordinates rise strictly
+    uint64_t rack = 0;
+    MMaths::RowLookup lookup;
+    double offset = 0.0;  // the corner's camber set-up offset [deg]
+  };
+  mutable std::array<KeptCamberLookup, 4> camberLookups{};
 
   static PlanarContext FromEvent(SimEvent& event, const VerticalContext& vertical);
 };

@@ -18,6 +18,7 @@
 #include "foundation/Positions.h"
 #include "solver/MCarXY.h"
 #include "solver/MPowertrain.h"
+#include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "vehicle/Chassis.h"
 
@@ -292,6 +293,67 @@ TEST_F(MCarXYHandWheel, RowsReadingThroughAKeepGetTheSuspensionsOwnTorqueAndPrep
   s.SetIsFixedCharacteristics(false);
   EXPECT_EQ(std::bit_cast<uint64_t>(kept), std::bit_cast<uint64_t>(plain));
   EXPECT_EQ(keep.Made(), made);
+}
+
+TEST_F(MCarXYHandWheel, EachCornersKinematicCamberThroughItsKeptLookupIsTheSuspensionsOwnWhateverItWasAskedBefore) {
+  // The compliance keeps each corner's camber lookup at the last rack travel it was asked at, prepared on the
+  // second asking there. Through a run of corners, strut lengths and rack travels on one context (a run at one
+  // rack travel, another corner's between, one bit either way, the two zeros, lengths and travels beyond the
+  // tables, and back) each corner's total camber is the suspension's own kinematic camber plus the compliant
+  // one, bit for bit.
+  velmora::Suspension& susp = Event().SuspensionModule();
+  ASSERT_FALSE(susp.IsFixedCharacteristics());
+  const int32_t fl = velmora::ePosFL;
+  const int32_t fr = velmora::ePosFR;
+  const int32_t rl = velmora::ePosRL;
+  // The sample's front camber does not move with the rack travel: here it does (more at longer struts), so a
+  // lookup kept at another travel, or of the other front side (whose travel the tables see negated), would show.
+  velmora::SuspVariable& geometry = susp.Strut(fl).SuspVariable();
+  const platform::DoubleArray original = geometry.SuspensionDataTables();
+  platform::DoubleArray tables = original;
+  for (int32_t i = 1; i <= tables.UBound(1); ++i)
+    for (int32_t j = 1; j <= tables.UBound(2); ++j)
+      tables(i, j, velmora::eSVPageCamber) += 0.01 * i * tables(0, j, velmora::eSVPageCamber);
+  geometry.SetSuspensionDataTables(tables);
+  const velmora::VerticalContext vertical = Context();
+  const velmora::PlanarContext c = velmora::PlanarContext::FromEvent(Event(), vertical);
+  const double strut = susp.Strut(fl).StrutLengthSetup();
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  ASSERT_NE(susp.CamberKinematic(strut, 1.5, fl), susp.CamberKinematic(strut, 4.0, fl));
+  ASSERT_NE(susp.CamberKinematic(strut, 1.5, fl), susp.CamberKinematic(strut, 1.5, fr));
+  struct Ask {
+    int32_t corner;
+    double strut;
+    double rack;
+  };
+  const double up = std::nextafter(1.5, 2.0);
+  const Ask run[] = {{fl, strut, 1.5},        {fl, strut, 1.5},      {fl, strut + 3.25, 1.5}, {fr, strut, 1.5},
+                     {fr, strut - 7.0, 1.5},  {fl, strut - 7.0, 1.5}, {fl, strut, up},         {fl, strut + 1.0, up},
+                     {fl, strut + 1.0, 1.5},  {fl, strut, 1.5},      {fl, strut, 4.0},        {fl, strut, 4.0},
+                     {fl, strut, -4.0},       {fl, strut, -4.0},     {rl, strut, 0.0},        {rl, strut, -0.0},
+                     {rl, strut + 2.0, -0.0}, {rl, strut, 0.0},      {fr, strut, 1.5},        {fr, strut + 500.0, 1.5},
+                     {fr, strut - 500.0, 1.5}, {fr, strut, 900.0},   {fr, strut, 900.0},      {fl, strut, 1.5}};
+  for (std::size_t n = 0; n < std::size(run); ++n) {
+    const Ask& a = run[n];
+    double total = 0, compliant = 0, toe = 0, compliantToe = 0;
+    MCarXY::CalcCornerCompliance(c, a.corner, 800, -2500, 3000, 40, a.strut, a.rack, 0, 0, 1600, total, compliant,
+                                 toe, compliantToe);
+    EXPECT_EQ(bits(total), bits(susp.CamberKinematic(a.strut, a.rack, a.corner) + compliant + 0.0)) << "ask " << n;
+  }
+  // With fixed characteristics the lookup is not read (the suspension answers its set-up camber), and once the
+  // tables are back a kept lookup answers as they do.
+  const auto total = [&](int32_t corner, double length, double rack) {
+    double t = 0, compliant = 0, toe = 0, compliantToe = 0;
+    MCarXY::CalcCornerCompliance(c, corner, 800, -2500, 3000, 40, length, rack, 0, 0, 1600, t, compliant, toe,
+                                 compliantToe);
+    return t - compliant;
+  };
+  susp.SetIsFixedCharacteristics(true);
+  EXPECT_EQ(bits(total(fl, strut + 4.0, 1.5)), bits(susp.CamberKinematic(strut + 4.0, 1.5, fl)));
+  susp.SetIsFixedCharacteristics(false);
+  EXPECT_EQ(bits(total(fl, strut + 4.0, 1.5)), bits(susp.CamberKinematic(strut + 4.0, 1.5, fl)));
+  EXPECT_EQ(bits(total(fl, strut + 5.0, 1.5)), bits(susp.CamberKinematic(strut + 5.0, 1.5, fl)));
+  geometry.SetSuspensionDataTables(original);
 }
 
 TEST(MCarXYPathAngles, StraightGivesNoAngleAndTheSignOfTheSlipIsNotUsed) {

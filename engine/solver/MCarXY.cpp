@@ -1117,30 +1117,20 @@ void MCarXY::CalcCornerCompliance(const PlanarContext& c, int32_t corner, double
   const double x = cs * forceX - sn * forceY;
   const double y = sn * forceX + cs * forceY;
   compliantCamber = suspension.CamberCompliance(x, y, load, aligningTorque, corner);
-  // The kinematic camber as the suspension gives it: a rack travel met for the first time is answered by the
-  // suspension (preparing a lookup pays only for a run of states at it); the second asking there prepares one.
+  // The kinematic camber as the suspension gives it, through the corner's lookup kept at its rack travel.
   double kinematic = 0.0;
   PlanarContext::KeptCamberLookup& kept = c.camberLookups[CornerIndex(corner)];
-  const uint64_t rack = std::bit_cast<uint64_t>(rackTravel);
-  if (suspension.IsFixedCharacteristics() || !kept.seen || kept.rack != rack) {
-    kept.seen = true;
-    kept.made = false;
-    kept.rack = rack;
-    kinematic = suspension.CamberKinematic(strutLength, rackTravel, corner);
-  } else {
-    if (!kept.made) {
-      // The page's row ordinates are checked once: no build changes them while the context serves.
-      const SuspVariable& geometry = suspension.SuspVariable(corner);
-      if (!kept.rowsFound) {
-        kept.rowsRise = geometry.PageRowsRise(eSVPageCamber);
-        kept.rowsFound = true;
-      }
-      kept.lookup = geometry.PageLookup(eSVPageCamber, rackTravel, kept.rowsRise);
-      kept.offset = suspension.CamberSetupOffset(corner);
-      kept.made = true;
-    }
-    kinematic = kept.lookup(strutLength) + kept.offset;
-  }
+  const MMaths::RowLookup* lookup =
+      suspension.IsFixedCharacteristics()
+          ? nullptr
+          : kept.lookup.At(
+                rackTravel, [&] { return suspension.SuspVariable(corner).PageRowsRise(eSVPageCamber); },
+                [&](bool rowsRise) {
+                  kept.offset = suspension.CamberSetupOffset(corner);
+                  return suspension.SuspVariable(corner).PageLookup(eSVPageCamber, rackTravel, rowsRise);
+                });
+  kinematic = lookup != nullptr ? (*lookup)(strutLength) + kept.offset
+                                : suspension.CamberKinematic(strutLength, rackTravel, corner);
   totalCamber = kinematic + compliantCamber + rollCamber;
   compliantToe = suspension.ToeCompliance(x, y, load, aligningTorque, corner);
   totalToe = c.vertical->tyres->ToeIn(corner) + compliantToe;
@@ -1264,39 +1254,30 @@ double SideSteeringTorque(const Suspension& suspension, int32_t side, double str
 
 double HandWheelTorqueKeep::Value(const Suspension& suspension, int32_t side, Kind kind, double strutLength,
                                   double rackTravel) {
-  Kept& k = kept_[side == ePosLH ? 0 : 1][static_cast<std::size_t>(kind)];
-  const uint64_t rack = std::bit_cast<uint64_t>(rackTravel);
+  RackTravelLookupKeep& k = kept_[side == ePosLH ? 0 : 1][static_cast<std::size_t>(kind)];
   const int32_t corner = side == ePosLH ? ePosFL : ePosFR;
-  if (!k.made || k.rack != rack) {
-    // A rack travel met for the first time is answered by the suspension: preparing a lookup costs more than one
-    // answer, and pays only for a run of rows at it. The second row at it prepares one.
-    if (!k.seen || k.rack != rack) {
-      k.made = false;
-      k.seen = true;
-      k.rack = rack;
-      switch (kind) {
-        case kKingpinOffset:
-          return suspension.KingpinOffset(strutLength, rackTravel, corner);
-        case kCasterTrail:
-          return suspension.CasterTrail(strutLength, rackTravel, corner);
-        case kSteeringRatio:
-          break;
-      }
-      return suspension.SteeringRatio(side, strutLength, rackTravel);
-    }
-    // The table's row ordinates are checked once: no build changes them while the keep serves.
-    const SuspVariable& geometry = suspension.SuspVariable(corner);
-    const int32_t page = kind == kKingpinOffset ? eSVPageKingpinOffset : eSVPageCasterOffset;
-    if (!k.rowsFound) {
-      k.rowsRise = kind == kSteeringRatio ? suspension.Steering().SteeringRatioRowsRise(side) : geometry.PageRowsRise(page);
-      k.rowsFound = true;
-    }
-    k.lookup = kind == kSteeringRatio ? suspension.Steering().SteeringRatioLookup(side, rackTravel, k.rowsRise)
-                                      : geometry.PageLookup(page, rackTravel, k.rowsRise);
-    k.made = true;
-    ++made_;
+  const int32_t page = kind == kKingpinOffset ? eSVPageKingpinOffset : eSVPageCasterOffset;
+  const MMaths::RowLookup* lookup = k.At(
+      rackTravel,
+      [&] {
+        return kind == kSteeringRatio ? suspension.Steering().SteeringRatioRowsRise(side)
+                                      : suspension.SuspVariable(corner).PageRowsRise(page);
+      },
+      [&](bool rowsRise) {
+        ++made_;
+        return kind == kSteeringRatio ? suspension.Steering().SteeringRatioLookup(side, rackTravel, rowsRise)
+                                      : suspension.SuspVariable(corner).PageLookup(page, rackTravel, rowsRise);
+      });
+  if (lookup != nullptr) return (*lookup)(strutLength);
+  switch (kind) {
+    case kKingpinOffset:
+      return suspension.KingpinOffset(strutLength, rackTravel, corner);
+    case kCasterTrail:
+      return suspension.CasterTrail(strutLength, rackTravel, corner);
+    case kSteeringRatio:
+      break;
   }
-  return k.lookup(strutLength);
+  return suspension.SteeringRatio(side, strutLength, rackTravel);
 }
 
 double MCarXY::CalcHandWheelTorque(const Suspension& suspension, double rackTravel, double strutFL, double strutFR,

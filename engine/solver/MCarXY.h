@@ -179,6 +179,43 @@ private:
   mutable KeptCosSin grade_;
 };
 
+/// A row lookup of one geometry table kept at the last rack travel it was asked at (by its bits). A rack travel met
+/// for the first time is answered by the caller as the suspension answers it: preparing a lookup costs more than
+/// one answer, and pays only for a run at one rack travel. The second asking there prepares the lookup, the
+/// table's row ordinates checked once (no build changes them while the keep serves).
+class RackTravelLookupKeep {
+public:
+  /// The lookup at a rack travel [mm], prepared by `prepare(rowsRise)` with `rowsRise()` found once; nullptr at a
+  /// rack travel met for the first time.
+  template <class RowsRise, class Prepare>
+  const MMaths::RowLookup* At(double rackTravel, RowsRise&& rowsRise, Prepare&& prepare) {
+    const uint64_t rack = std::bit_cast<uint64_t>(rackTravel);
+    if (!made_ || rack_ != rack) {
+      if (!seen_ || rack_ != rack) {
+        made_ = false;
+        seen_ = true;
+        rack_ = rack;
+        return nullptr;
+      }
+      if (!rowsFound_) {
+        rowsRise_ = rowsRise();
+        rowsFound_ = true;
+      }
+      lookup_ = prepare(rowsRise_);
+      made_ = true;
+    }
+    return &lookup_;
+  }
+
+private:
+  bool seen_ = false;       // `rack_` holds the last rack travel asked at
+  bool made_ = false;       // `lookup_` is prepared at `rack_`
+  bool rowsFound_ = false;  // `rowsRise_` is found
+  bool rowsRise_ = false;   // the table's row ordinates rise strictly
+  uint64_t rack_ = 0;
+  MMaths::RowLookup lookup_;
+};
+
 /// What the planar model reads of the event for one state: the vertical model's context (components and
 /// the row view the component queries take), the event's settings and the car's geometry, taken once.
 struct PlanarContext {
@@ -194,17 +231,13 @@ struct PlanarContext {
   PlanarRoadTrig road;
   /// Each corner's last compliance force angle [deg] with its cosine and sine.
   mutable std::array<KeptCosSin, 4> forceAngles;
-  /// Each corner's kinematic camber lookup at the last rack travel it was asked at (by its bits), prepared for
-  /// many strut lengths on the second asking there: a segment's states often hold one rack travel. Of the
-  /// suspension's tables as they stood when the context was taken; a context taken again forgets them.
+  /// Each corner's kinematic camber lookup at the last rack travel it was asked at, prepared for many strut
+  /// lengths on the second asking there (a segment's states often hold one rack travel), with the corner's camber
+  /// set-up offset [deg] it was prepared with. Of the suspension's tables as they stood when the context was taken;
+  /// a context taken again forgets them.
   struct KeptCamberLookup {
-    bool seen = false;  // `rack` holds the last rack travel asked at
-    bool made = false;  // `lookup` and `offset` are prepared at `rack`
-    bool rowsFound = false;  // `rowsRise` is found
-    bool rowsRise = false;   // the camber page's strut-length ordinates rise strictly
-    uint64_t rack = 0;
-    MMaths::RowLookup lookup;
-    double offset = 0.0;  // the corner's camber set-up offset [deg]
+    RackTravelLookupKeep lookup;
+    double offset = 0.0;
   };
   mutable std::array<KeptCamberLookup, 4> camberLookups{};
 
@@ -321,15 +354,7 @@ public:
   int64_t Made() const noexcept { return made_; }
 
 private:
-  struct Kept {
-    bool seen = false;       // `rack` holds the last rack travel asked at
-    bool made = false;       // `lookup` is prepared at `rack`
-    bool rowsFound = false;  // `rowsRise` is found
-    bool rowsRise = false;   // the table's row ordinates rise strictly
-    uint64_t rack = 0;
-    MMaths::RowLookup lookup;
-  };
-  std::array<std::array<Kept, 3>, 2> kept_{};  // by side (left, right) and kind
+  std::array<std::array<RackTravelLookupKeep, 3>, 2> kept_{};  // by side (left, right) and kind
   int64_t made_ = 0;
 };
 

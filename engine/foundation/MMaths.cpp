@@ -371,6 +371,34 @@ double RowLookup::Find(double x, bool keep) const {
   return Answer(Place(x, keep), x, keep);
 }
 
+CellLookup::CellLookup(const platform::DoubleArray& table, int32_t page, int32_t nRows, int32_t nCols)
+    : table_(&table), page_(page), nRows_(nRows), nCols_(nCols) {
+  if (nRows < 2 || nCols < 2) return;  // the general routine answers a single row or column
+  const bool exists = page == 0 ? table.Rank() == 2 && table.Contains(0, 0) && table.Contains(nRows, nCols)
+                                : table.Rank() == 3 && table.Contains(0, 0, page) && table.Contains(nRows, nCols, page);
+  if (!exists || !RowsRise(table, page, nRows)) return;
+  // The layer as CheckedTable or CheckedPage gives it; its bounds are checked above.
+  const std::size_t origin = page == 0 ? table.OffsetUnchecked(0, 0) : table.OffsetUnchecked(0, 0, page);
+  const std::size_t column1 = page == 0 ? table.OffsetUnchecked(0, 1) : table.OffsetUnchecked(0, 1, page);
+  const Layer layer{table.data() + origin, static_cast<std::ptrdiff_t>(column1 - origin)};
+  // Column ordinates as RowsRise wants the rows: finite, each step up finite, so no search can raise.
+  for (int32_t j = 1; j <= nCols; ++j) {
+    const double c = layer.ColumnOrdinate(j);
+    if (!std::isfinite(c)) return;
+    if (j > 1) {
+      const double previous = layer.ColumnOrdinate(j - 1);
+      if (!(c > previous && std::isfinite(c - previous))) return;
+    }
+  }
+  origin_ = layer.origin;
+  colStride_ = layer.colStride;
+}
+
+double CellLookup::General(double rowOrdinate, double columnOrdinate, int32_t& status) const {
+  return page_ == 0 ? InterpolateTableDbl(*table_, rowOrdinate, columnOrdinate, nRows_, nCols_, status)
+                    : InterpolatePageDbl(*table_, page_, rowOrdinate, columnOrdinate, nRows_, nCols_, status);
+}
+
 namespace {
 
 /// The lookup of page k of Interpolate3dTableDbl, answered from and kept in `keep` where kKeep.

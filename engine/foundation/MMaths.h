@@ -133,6 +133,80 @@ private:
   mutable double db_ = 0.0;
 };
 
+/// InterpolateTableDbl (`page` 0) or InterpolatePageDbl prepared for lookups at any row and column ordinates:
+/// the table's ordinates are checked once, and each lookup's row and column searches start from the cell the
+/// last lookup found, so a caller whose ordinates move a little between lookups pays only for the cells they
+/// cross. Every value and status is bit for bit the general routine's. It serves only a table it holds at the
+/// counts whose row and column ordinates (at least two of each) are finite and rise strictly; otherwise
+/// `Serves()` is false and the caller asks the general routine. A value that is not finite is answered (and its
+/// error raised) by the general routine itself. The lookup reads the table in place: it must outlive no change
+/// of the table.
+class CellLookup {
+public:
+  /// A lookup that serves nothing.
+  CellLookup() = default;
+  CellLookup(const platform::DoubleArray& table, int32_t page, int32_t nRows, int32_t nCols);
+  /// Whether the lookup answers (else the general routine must).
+  bool Serves() const noexcept { return origin_ != nullptr; }
+  /// The value at a row and column ordinate; only while it serves.
+  double operator()(double rowOrdinate, double columnOrdinate) const {
+    int32_t status = kInside;
+    return (*this)(rowOrdinate, columnOrdinate, status);
+  }
+  /// The value and the general routine's status at a row and column ordinate; only while it serves.
+  double operator()(double rowOrdinate, double columnOrdinate, int32_t& status) const {
+    status = kInside;
+    double t = 0.0;
+    double u = 0.0;
+    const int32_t f = Place(origin_, 1, nRows_, rowOrdinate, row_, kRowBelow, kRowAbove, status, t);
+    const int32_t g = Place(origin_, colStride_, nCols_, columnOrdinate, column_, kColumnBelow, kColumnAbove, status, u);
+    // Bilinear's arithmetic on the cell found: a zero fraction never reads the next row or column.
+    const double* column = origin_ + g * colStride_;
+    const double a = t == 0.0 ? column[f] : column[f] + t * (column[f + 1] - column[f]);
+    double b = 0.0;
+    if (u != 0.0) {
+      const double* next = column + colStride_;
+      b = t == 0.0 ? next[f] : next[f] + t * (next[f + 1] - next[f]);
+    }
+    const double v = a + u * (b - a);
+    if (!std::isfinite(v)) return General(rowOrdinate, columnOrdinate, status);  // raises as it does
+    return v;
+  }
+
+private:
+  /// The interval of x on the rising ordinates at[k * stride], k = 1..n, as the general routine's search finds it
+  /// (the first ordinate not below x ends it), walking from the interval `cell` the last lookup found; the
+  /// fraction towards the next ordinate, and the clipping code where x lies outside (or is not a number).
+  static int32_t Place(const double* at, std::ptrdiff_t stride, int32_t n, double x, int32_t& cell, int32_t lowerCode,
+                       int32_t upperCode, int32_t& status, double& fraction) noexcept {
+    if (x <= at[stride]) {
+      if (x < at[stride]) status = lowerCode;
+      return 1;
+    }
+    if (!(x <= at[n * stride])) {
+      status = upperCode;
+      return n;
+    }
+    int32_t k = cell;  // at[k] < x <= at[k + 1]
+    while (!(x <= at[(k + 1) * stride])) ++k;
+    while (!(at[k * stride] < x)) --k;
+    cell = k;
+    const double previous = at[k * stride];
+    fraction = (x - previous) / (at[(k + 1) * stride] - previous);
+    return k;
+  }
+  double General(double rowOrdinate, double columnOrdinate, int32_t& status) const;
+
+  const platform::DoubleArray* table_ = nullptr;
+  const double* origin_ = nullptr;  // cell (0, 0) of the layer; none: the general routine answers
+  std::ptrdiff_t colStride_ = 0;
+  int32_t page_ = 0;
+  int32_t nRows_ = 0;
+  int32_t nCols_ = 0;
+  mutable int32_t row_ = 1;     // the row interval the last search found
+  mutable int32_t column_ = 1;  // the column interval the last search found
+};
+
 /// InterpolateTableDbl at one row ordinate, prepared for many column ordinates: the row is located once and
 /// the row's value at every column taken then, each column search starting from the interval the last lookup
 /// found. It serves only a table it can answer bit for bit without an error on the way: the row ordinate

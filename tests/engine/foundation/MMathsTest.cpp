@@ -670,6 +670,132 @@ TEST(MMathsRowLookup, TablesTheShortWayCannotServeAreAnsweredByTheGeneralRoutine
   ExpectError(platform::err::kOverflow, "MMaths.InterpolateTableDbl", [&] { h(1.1); });
 }
 
+namespace {
+
+/// Rows 2 to 10 in steps of 2 and uneven columns -3, -1, 0, 2, 5; values alternate huge and small in both
+/// directions, so that an ordinate reached from the cell below (fraction 1) rounds to another value than from the
+/// cell above, along the rows as along the columns.
+LayerData Checkered() {
+  LayerData d{{2, 4, 6, 8, 10}, {-3, -1, 0, 2, 5}, {}};
+  for (std::size_t i = 0; i < d.rows.size(); ++i) {
+    std::vector<double> row;
+    for (std::size_t j = 0; j < d.cols.size(); ++j)
+      row.push_back(((i + j) % 2 == 0 ? 1e17 : 0.3) + d.rows[i] * d.cols[j] / 7);
+    d.values.push_back(row);
+  }
+  return d;
+}
+
+/// Column ordinates to look up against the columns of Checkered: on every ordinate, between them, outside,
+/// jumping both ways, infinite and not a number.
+const std::vector<double> kColumnWalk = {0.5, 0,  -1, -0.999, 2, 5, 4.99, -3, -2.9999999, -7, 1e9, 0.0000001,
+                                         -1,  3,  kNaN, std::numeric_limits<double>::infinity(), -2, 2};
+
+}  // namespace
+
+TEST(MMathsCellLookup, EveryValueAndStatusIsTheGeneralRoutinesBitForBit) {
+  // Both searches start from the cell the last lookup found: walks moving the row and column together, or one
+  // at a time, in every direction, must still find the general routine's cell (on an ordinate, the cell below
+  // it), so its exact rounding and its status.
+  const DoubleArray t2 = Table2D(Checkered());
+  LayerData other = Checkered();
+  other.rows = {1, 3, 5, 7, 9};
+  for (auto& row : other.values) {
+    for (double& v : row) v = -v;
+  }
+  const DoubleArray t3 = Table3D({1, 2, 3}, {other, Checkered(), other});
+  const MMaths::CellLookup table(t2, 0, 5, 5);
+  const MMaths::CellLookup page(t3, 2, 5, 5);
+  ASSERT_TRUE(table.Serves());
+  ASSERT_TRUE(page.Serves());
+  const auto expectGeneral = [&](double row, double column) {
+    int32_t s2 = -1;
+    int32_t s3 = -1;
+    int32_t cellStatus2 = -1;
+    int32_t cellStatus3 = -1;
+    const double a = MMaths::InterpolateTableDbl(t2, row, column, 5, 5, s2);
+    const double b = MMaths::InterpolatePageDbl(t3, 2, row, column, 5, 5, s3);
+    EXPECT_EQ(std::bit_cast<uint64_t>(table(row, column, cellStatus2)), std::bit_cast<uint64_t>(a)) << row << " " << column;
+    EXPECT_EQ(std::bit_cast<uint64_t>(page(row, column, cellStatus3)), std::bit_cast<uint64_t>(b)) << row << " " << column;
+    EXPECT_EQ(std::bit_cast<uint64_t>(page(row, column)), std::bit_cast<uint64_t>(b)) << row << " " << column;
+    EXPECT_EQ(cellStatus2, s2) << row << " " << column;
+    EXPECT_EQ(cellStatus3, s3) << row << " " << column;
+  };
+  for (const double row : kWalk) {
+    for (const double column : kColumnWalk) expectGeneral(row, column);
+  }
+  for (const double column : kColumnWalk) {
+    for (const double row : kWalk) expectGeneral(row, column);
+  }
+  for (std::size_t k = 0; k < kWalk.size(); ++k) expectGeneral(kWalk[k], kColumnWalk[k % kColumnWalk.size()]);
+}
+
+TEST(MMathsCellLookup, ServesNoTableTheGeneralRoutineMightRefuseOrAnswerAnotherWay) {
+  // Where the short way could meet another cell than the general routine's first ordinate not below, or a step
+  // it cannot take, or a subscript the table lacks, the caller must be told to ask the general routine.
+  const DoubleArray fit = Table2D(Checkered());
+  const DoubleArray fitPages = Table3D({1, 2}, {Checkered(), Checkered()});
+  LayerData coincidentRows = Checkered();
+  coincidentRows.rows[2] = 4;
+  LayerData coincidentColumns = Checkered();
+  coincidentColumns.cols[3] = 0;
+  LayerData fallingColumns = Checkered();
+  fallingColumns.cols = {5, 2, 0, -1, -3};
+  LayerData unboundedColumn = Checkered();
+  unboundedColumn.cols[4] = std::numeric_limits<double>::infinity();
+  LayerData hugeColumnStep = Checkered();
+  hugeColumnStep.cols = {-1.7e308, 1.6e308, 1.65e308, 1.7e308, 1.75e308};
+  LayerData missingRow = Checkered();
+  missingRow.rows[1] = kNaN;
+  const DoubleArray tables[] = {Table2D(coincidentRows), Table2D(coincidentColumns), Table2D(fallingColumns),
+                                Table2D(unboundedColumn), Table2D(hugeColumnStep),   Table2D(missingRow)};
+  struct Case {
+    const char* what;
+    const DoubleArray* table;
+    int32_t page, rows, cols;
+    bool serves;
+  } cases[] = {
+      {"fits", &fit, 0, 5, 5, true},
+      {"a page that fits", &fitPages, 2, 5, 5, true},
+      {"fewer rows and columns than held", &fit, 0, 3, 4, true},
+      {"coincident rows", &tables[0], 0, 5, 5, false},
+      {"coincident columns", &tables[1], 0, 5, 5, false},
+      {"falling columns", &tables[2], 0, 5, 5, false},
+      {"an infinite column ordinate", &tables[3], 0, 5, 5, false},
+      {"a column step that overflows", &tables[4], 0, 5, 5, false},
+      {"a row ordinate not a number", &tables[5], 0, 5, 5, false},
+      {"a single row", &fit, 0, 1, 5, false},
+      {"a single column", &fit, 0, 5, 1, false},
+      {"more rows than held", &fit, 0, 6, 5, false},
+      {"more columns than held", &fit, 0, 5, 6, false},
+      {"a page not held", &fitPages, 3, 5, 5, false},
+      {"a 2-D table asked for a page", &fit, 1, 5, 5, false},
+      {"a 3-D table asked as 2-D", &fitPages, 0, 5, 5, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MMaths::CellLookup(*c.table, c.page, c.rows, c.cols).Serves(), c.serves) << c.what;
+  }
+  EXPECT_FALSE(MMaths::CellLookup().Serves());
+}
+
+TEST(MMathsCellLookup, AValueThatIsNotFiniteRaisesAsTheGeneralRoutineAndTheCellStaysRight) {
+  // Within one cell the value is finite near row 2 and overflows near row 1: the cell that served the first
+  // lookup must not serve the second the short way, and a finite lookup after the error is right again.
+  int32_t s = 0;
+  const LayerData halfWide{{1, 2}, {1, 2}, {{1e308, -1e308}, {1e308, 0}}};
+  const DoubleArray t2 = Table2D(halfWide);
+  const DoubleArray t3 = Table3D({1, 2}, {{{1, 2}, {1, 2}, {{1, 2}, {3, 4}}}, halfWide});
+  const MMaths::CellLookup table(t2, 0, 2, 2);
+  const MMaths::CellLookup page(t3, 2, 2, 2);
+  ASSERT_TRUE(table.Serves());
+  ASSERT_TRUE(page.Serves());
+  EXPECT_EQ(table(1.9, 1.5), MMaths::InterpolateTableDbl(t2, 1.9, 1.5, 2, 2, s));
+  ExpectError(platform::err::kOverflow, "MMaths.InterpolateTableDbl", [&] { table(1.1, 1.5); });
+  EXPECT_EQ(table(1.95, 1.25), MMaths::InterpolateTableDbl(t2, 1.95, 1.25, 2, 2, s));
+  EXPECT_EQ(page(1.9, 1.5), MMaths::InterpolatePageDbl(t3, 2, 1.9, 1.5, 2, 2, s));
+  ExpectError(platform::err::kOverflow, "MMaths.InterpolatePageDbl", [&] { page(1.1, 1.5); });
+}
+
 TEST(MMathsTable3dRowLookup, EveryValueAndColumnCodeIsTheGeneralRoutinesBitForBit) {
   // Three pages whose rows and columns differ, page ordinates 1, 2 and 4: page ordinates below, on, between (also
   // within the weight below which the next page is not read) and above them; columns outside, on and between.

@@ -373,7 +373,7 @@ double RowLookup::Find(double x, bool keep) const {
 
 CellLookup::CellLookup(const platform::DoubleArray& table, int32_t page, int32_t nRows, int32_t nCols)
     : table_(&table), page_(page), nRows_(nRows), nCols_(nCols) {
-  if (nRows < 2 || nCols < 2) return;  // the general routine answers a single row or column
+  if (nRows < 1 || nCols < 1) return;  // the general routine reads row and column 1 of an empty table
   const bool exists = page == 0 ? table.Rank() == 2 && table.Contains(0, 0) && table.Contains(nRows, nCols)
                                 : table.Rank() == 3 && table.Contains(0, 0, page) && table.Contains(nRows, nCols, page);
   if (!exists || !RowsRise(table, page, nRows)) return;

@@ -137,7 +137,7 @@ private:
 /// the table's ordinates are checked once, and each lookup's row and column searches start from the cell the
 /// last lookup found, so a caller whose ordinates move a little between lookups pays only for the cells they
 /// cross. Every value and status is bit for bit the general routine's. It serves only a table it holds at the
-/// counts whose row and column ordinates (at least two of each) are finite and rise strictly; otherwise
+/// counts whose row and column ordinates (at least one of each) are finite and rise strictly; otherwise
 /// `Serves()` is false and the caller asks the general routine. A value that is not finite is answered (and its
 /// error raised) by the general routine itself. The lookup reads the table in place: it must outlive no change
 /// of the table.
@@ -184,7 +184,7 @@ private:
       return 1;
     }
     if (!(x <= at[n * stride])) {
-      status = upperCode;
+      if (n > 1 || x > at[stride]) status = upperCode;  // a single ordinate gives no code to a non-number
       return n;
     }
     int32_t k = cell;  // at[k] < x <= at[k + 1]

@@ -730,6 +730,29 @@ TEST(MMathsCellLookup, EveryValueAndStatusIsTheGeneralRoutinesBitForBit) {
   for (std::size_t k = 0; k < kWalk.size(); ++k) expectGeneral(kWalk[k], kColumnWalk[k % kColumnWalk.size()]);
 }
 
+TEST(MMathsCellLookup, ASingleRowOrColumnIsReadAsTheGeneralRoutineReadsIt) {
+  // One ordinate has no interval: the general routine reads its row or column at any ordinate, with a code on
+  // either side of it and none for a number that is not one; the other direction is still searched.
+  const DoubleArray t = Table2D(Checkered());
+  struct Case {
+    int32_t rows, cols;
+  } cases[] = {{1, 5}, {5, 1}, {1, 1}, {2, 1}, {1, 2}};
+  for (const Case& c : cases) {
+    const MMaths::CellLookup cells(t, 0, c.rows, c.cols);
+    ASSERT_TRUE(cells.Serves()) << c.rows << " x " << c.cols;
+    for (const double row : kWalk) {
+      for (const double column : kColumnWalk) {
+        int32_t s = -1;
+        int32_t cellStatus = -1;
+        const double v = MMaths::InterpolateTableDbl(t, row, column, c.rows, c.cols, s);
+        EXPECT_EQ(std::bit_cast<uint64_t>(cells(row, column, cellStatus)), std::bit_cast<uint64_t>(v))
+            << c.rows << " x " << c.cols << " at " << row << " " << column;
+        EXPECT_EQ(cellStatus, s) << c.rows << " x " << c.cols << " at " << row << " " << column;
+      }
+    }
+  }
+}
+
 TEST(MMathsCellLookup, ServesNoTableTheGeneralRoutineMightRefuseOrAnswerAnotherWay) {
   // Where the short way could meet another cell than the general routine's first ordinate not below, or a step
   // it cannot take, or a subscript the table lacks, the caller must be told to ask the general routine.
@@ -764,8 +787,8 @@ TEST(MMathsCellLookup, ServesNoTableTheGeneralRoutineMightRefuseOrAnswerAnotherW
       {"an infinite column ordinate", &tables[3], 0, 5, 5, false},
       {"a column step that overflows", &tables[4], 0, 5, 5, false},
       {"a row ordinate not a number", &tables[5], 0, 5, 5, false},
-      {"a single row", &fit, 0, 1, 5, false},
-      {"a single column", &fit, 0, 5, 1, false},
+      {"no rows", &fit, 0, 0, 5, false},
+      {"no columns", &fit, 0, 5, 0, false},
       {"more rows than held", &fit, 0, 6, 5, false},
       {"more columns than held", &fit, 0, 5, 6, false},
       {"a page not held", &fitPages, 3, 5, 5, false},

@@ -33,6 +33,8 @@ void LapContext::Refresh() {
   vertical = VerticalContext::FromEvent(engine, event);
   rackLookups.Clear();
   vertical.rackKeep = &rackLookups;
+  linkPages.Clear();
+  vertical.linkPages = &linkPages;
   planar = PlanarContext::FromEvent(event, vertical);
   axleTrials.Clear();
   planar.memo = &axleTrials;

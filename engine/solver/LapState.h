@@ -79,6 +79,7 @@ public:
   PlanarContext planar;
   AxleTrialMemo axleTrials;            ///< The planar balances' kept axle trials (the planar context's memo)
   CornerRackKeep rackLookups;          ///< The vertical states' kept corner lookups at a rack travel
+  MChassis::LinkPageKeep linkPages;    ///< The vertical states' kept anti-geometry pages at any rack travel
   LapStateCounters counters;
   Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)

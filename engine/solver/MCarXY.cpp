@@ -1129,8 +1129,19 @@ void MCarXY::CalcCornerCompliance(const PlanarContext& c, int32_t corner, double
                   kept.offset = suspension.CamberSetupOffset(corner);
                   return suspension.SuspVariable(corner).PageLookup(eSVPageCamber, rackTravel, rowsRise);
                 });
-  kinematic = lookup != nullptr ? (*lookup)(strutLength) + kept.offset
-                                : suspension.CamberKinematic(strutLength, rackTravel, corner);
+  if (lookup != nullptr) {
+    kinematic = (*lookup)(strutLength) + kept.offset;
+  } else if (!suspension.IsFixedCharacteristics()) {
+    // A rack travel met for the first time: the page at any rack travel, as CamberKinematic reads it.
+    if (!kept.cellsMade) {
+      kept.cellsOffset = suspension.CamberSetupOffset(corner);
+      kept.cells = suspension.SuspVariable(corner).PageCellLookup(eSVPageCamber);
+      kept.cellsMade = true;
+    }
+    kinematic = kept.cells(strutLength, rackTravel) + kept.cellsOffset;
+  } else {
+    kinematic = suspension.CamberKinematic(strutLength, rackTravel, corner);
+  }
   totalCamber = kinematic + compliantCamber + rollCamber;
   compliantToe = suspension.ToeCompliance(x, y, load, aligningTorque, corner);
   totalToe = c.vertical->tyres->ToeIn(corner) + compliantToe;
@@ -1269,15 +1280,20 @@ double HandWheelTorqueKeep::Value(const Suspension& suspension, int32_t side, Ki
                                       : suspension.SuspVariable(corner).PageLookup(page, rackTravel, rowsRise);
       });
   if (lookup != nullptr) return (*lookup)(strutLength);
-  switch (kind) {
-    case kKingpinOffset:
-      return suspension.KingpinOffset(strutLength, rackTravel, corner);
-    case kCasterTrail:
-      return suspension.CasterTrail(strutLength, rackTravel, corner);
-    case kSteeringRatio:
-      break;
+  // A rack travel met for the first time: the side's lookup at any rack travel, bit for bit the suspension's.
+  const std::size_t s = side == ePosLH ? 0 : 1;
+  const auto n = static_cast<std::size_t>(kind);
+  if (!cellsMade_[s][n]) {
+    if (kind == kSteeringRatio) {
+      ratioCells_[s] = suspension.Steering().SteeringRatioCells(side);
+    } else {
+      pageCells_[s][n] = suspension.SuspVariable(corner).PageCellLookup(page);
+    }
+    cellsMade_[s][n] = true;
   }
-  return suspension.SteeringRatio(side, strutLength, rackTravel);
+  if (kind != kSteeringRatio) return pageCells_[s][n](strutLength, rackTravel);
+  const MMaths::CellLookup& ratio = ratioCells_[s];
+  return ratio.Serves() ? ratio(strutLength, rackTravel) : suspension.SteeringRatio(side, strutLength, rackTravel);
 }
 
 double MCarXY::CalcHandWheelTorque(const Suspension& suspension, double rackTravel, double strutFL, double strutFR,

@@ -22,6 +22,7 @@
 #include "solver/StateRow.h"
 #include "solver/VerticalContext.h"
 #include "suspension/SuspSteering.h"
+#include "suspension/SuspVariable.h"
 #include "utilities/Common.h"
 #include "vehicle/Tyre.h"
 
@@ -238,6 +239,11 @@ struct PlanarContext {
   struct KeptCamberLookup {
     RackTravelLookupKeep lookup;
     double offset = 0.0;
+    /// The page at any rack travel, which answers a rack travel met for the first time (made on the first such
+    /// asking), with the camber set-up offset it was made with.
+    SuspVariable::PageCells cells;
+    bool cellsMade = false;
+    double cellsOffset = 0.0;
   };
   mutable std::array<KeptCamberLookup, 4> camberLookups{};
 
@@ -356,6 +362,11 @@ public:
 private:
   std::array<std::array<RackTravelLookupKeep, 3>, 2> kept_{};  // by side (left, right) and kind
   int64_t made_ = 0;
+  // By side: the lookups at any rack travel that answer a rack travel met for the first time, made on the first
+  // such asking of their kind (kingpin offset and caster trail, then the steering ratio).
+  std::array<std::array<bool, 3>, 2> cellsMade_{};
+  std::array<std::array<SuspVariable::PageCells, 2>, 2> pageCells_{};
+  std::array<MMaths::CellLookup, 2> ratioCells_{};
 };
 
 /// The working tables of one planar solution, by position.

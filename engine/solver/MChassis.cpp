@@ -245,9 +245,17 @@ const PositionValues& Links(const VerticalContext& c, double rackTravel, const T
   // A corner whose geometry does not change with the rack travel has the pages prepared in the state's lookups.
   const VerticalLookups* const lookups =
       c.lookups != nullptr && c.lookups->ready && c.lookups->rackTravel == rackTravel ? c.lookups : nullptr;
+  // Any other corner's pages are kept across states where the context keeps them.
+  LinkPageKeep* const pages = c.linkPages != nullptr && !s.IsFixedCharacteristics() ? c.linkPages : nullptr;
   const auto angle = [&](int32_t i, double (Suspension::*own)(int32_t, double, double) const) {
     const MMaths::RowLookup* const page = lookups != nullptr ? PreparedPage(*lookups->corners[i], kind) : nullptr;
-    v[i] = page != nullptr ? (*page)(sl[i]) : (s.*own)(i, sl[i], rackTravel);
+    if (page != nullptr) {
+      v[i] = (*page)(sl[i]);
+    } else if (pages != nullptr) {
+      v[i] = pages->Angle(s, i, kind, sl[i], rackTravel);
+    } else {
+      v[i] = (s.*own)(i, sl[i], rackTravel);
+    }
   };
   switch (kind) {
     case kAntiRoll:
@@ -342,6 +350,19 @@ void CalcAntiPitchJacking(const VerticalContext& c, double front, double rear, d
 }
 
 }  // namespace
+
+double LinkPageKeep::Angle(const Suspension& suspension, int32_t corner, std::size_t kind, double strutLength,
+                           double rackTravel) {
+  // The suspension's page of each kind, in TrialKeep's order.
+  static constexpr std::array<int32_t, 5> kPages{eSVPageAntiRoll, eSVPageAntiLift, eSVPageAntiDive, eSVPageAntiSquat,
+                                                 eSVPageAntiRise};
+  const auto i = static_cast<std::size_t>(corner - ePosFL);
+  if (!made_[i][kind]) {
+    pages_[i][kind] = suspension.SuspVariable(corner).PageCellLookup(kPages[kind]);
+    made_[i][kind] = true;
+  }
+  return pages_[i][kind](strutLength, rackTravel);
+}
 
 void CalcLinkLoads(const VerticalContext& c, double rackTravel, const TrialTables& t, CornerStateSet& set) {
   const double front = set[ePosF].RideHeight;

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "solver/CornerState.h"
 #include "solver/StateRow.h"
 #include "solver/VerticalContext.h"
+#include "suspension/SuspVariable.h"
 
 namespace velmora::MChassis {
 
@@ -41,6 +44,24 @@ struct TrialKeep {
   std::array<double, 5> linkInputs{};
   std::array<bool, 5> linkKnown{};
   std::array<PositionValues, 5> links{};
+};
+
+/// Each corner's anti-geometry pages prepared for lookups at any strut length and rack travel, for the corners the
+/// state's lookups hold no page of (a corner whose geometry moves with the rack travel): every angle is the
+/// suspension's own, bit for bit. The owner of the vertical context keeps it across states and clears it whenever
+/// it takes the context again; each page is prepared on its first asking, of the tables as they stand then.
+class LinkPageKeep {
+public:
+  /// Forgets every prepared page.
+  void Clear() noexcept { made_ = {}; }
+  /// The anti-geometry angle [deg] of a kind (TrialKeep's order: anti-roll, anti-lift, anti-dive, anti-squat,
+  /// anti-rise) at a corner (4 to 7) of a suspension without fixed characteristics, at a strut length and rack
+  /// travel [mm], as the suspension's lookup of that kind gives it.
+  double Angle(const Suspension& suspension, int32_t corner, std::size_t kind, double strutLength, double rackTravel);
+
+private:
+  std::array<std::array<bool, 5>, 4> made_{};  // by corner and kind
+  std::array<std::array<SuspVariable::PageCells, 5>, 4> pages_{};
 };
 
 /// The per-corner tables a trial's link loads read (corners 4 to 7).

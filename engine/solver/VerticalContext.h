@@ -25,6 +25,9 @@ class Track;
 class TyreSet;
 struct VerticalLookups;
 class CornerRackKeep;
+namespace MChassis {
+class LinkPageKeep;
+}
 
 /// A value per EPosition 0 to 7 (entry 0 unused; corners 4 to 7).
 using PositionValues = std::array<double, 8>;
@@ -76,6 +79,9 @@ struct VerticalContext {
   /// The corner lookups at a rack travel kept across states (nullptr: each state prepares its own); its owner
   /// forgets them whenever the struts are built again.
   CornerRackKeep* rackKeep = nullptr;
+  /// The anti-geometry pages kept across states for the corners the state's lookups hold none of (nullptr: the
+  /// suspension answers each); its owner forgets them whenever it takes the context again.
+  MChassis::LinkPageKeep* linkPages = nullptr;
 
   /// Hands the row to the component queries: brings the mirror up to date when an external model reads it.
   platform::DoubleArray& Vector(const StateRow& row) const {

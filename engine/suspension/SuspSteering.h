@@ -46,6 +46,12 @@ public:
   bool SteeringRatioRowsRise(int32_t side) const {
     return MMaths::RowsRise(side == ePosLH ? leftRatio_ : rightRatio_, 0, nRows_);
   }
+  /// A side's steering-ratio table prepared for lookups at any strut length and rack travel (with at least two
+  /// rack columns, where SteeringRatio reads the table): bit for bit SteeringRatio's values where it serves.
+  /// Reads the table in place: it must outlive no build.
+  MMaths::CellLookup SteeringRatioCells(int32_t side) const {
+    return MMaths::CellLookup(side == ePosLH ? leftRatio_ : rightRatio_, 0, nRows_, nCols_);
+  }
 
   /// RackTravelForSteer and the front wheels' WheelSteerAngle at the front struts' lengths, prepared for many
   /// steer angles and rack travels: each table's strut row is located once. Every value and clipping is bit for

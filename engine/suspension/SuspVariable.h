@@ -144,6 +144,36 @@ public:
   }
   /// Whether a geometry page's strut-length ordinates are finite and rise strictly (MMaths::RowsRise).
   bool PageRowsRise(int32_t page) const { return MMaths::RowsRise(data_.geometry, page, data_.n); }
+  /// A geometry page prepared for lookups at any strut length and rack travel, turned to the corner's side as the
+  /// page lookups turn it: each value is the page lookup's, bit for bit, each search starting from the cell the
+  /// last lookup found (MMaths::CellLookup; the page lookup itself answers a page that lookup cannot serve).
+  /// Reads the tables in place: it must outlive no change of them.
+  class PageCells {
+  public:
+    /// Cells that answer nothing.
+    PageCells() = default;
+    /// The page's value at a strut length [mm] and rack travel [mm].
+    double operator()(double strutLength, double rackTravel) const {
+      if (!cells_.Serves()) return variable_->Page(page_, strutLength, rackTravel);
+      return cells_(strutLength, otherSide_ ? -rackTravel : rackTravel);
+    }
+
+  private:
+    friend class SuspVariable;
+    MMaths::CellLookup cells_;
+    const SuspVariable* variable_ = nullptr;
+    int32_t page_ = 0;
+    bool otherSide_ = false;
+  };
+  /// Page `page` prepared as PageCells.
+  PageCells PageCellLookup(int32_t page) const {
+    PageCells p;
+    p.cells_ = MMaths::CellLookup(data_.geometry, page, data_.n, data_.m);
+    p.variable_ = this;
+    p.page_ = page;
+    p.otherSide_ = CornerRackTravel(1.0) < 0.0;
+    return p;
+  }
   /// Velocity ratio at strut length [mm] and rack travel [mm]; the rack travel is not turned to the corner's side.
   double VelocityRatio(double strutLength, double rackTravel) const;
   /// Road-wheel steer angle [deg] at strut length [mm] and rack travel [mm]: from the side's steering table

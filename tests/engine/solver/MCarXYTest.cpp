@@ -356,6 +356,66 @@ TEST_F(MCarXYHandWheel, EachCornersKinematicCamberThroughItsKeptLookupIsTheSuspe
   geometry.SetSuspensionDataTables(original);
 }
 
+TEST_F(MCarXYHandWheel, RackTravelsMetForTheFirstTimeAreReadAtAnyRackTravelAsTheSuspensionReadsThem) {
+  // A keep answers a rack travel it meets for the first time through each page prepared for any rack travel,
+  // whose searches start from the cell the last lookup found. Here the front camber, caster and kingpin pages move
+  // with the rack travel and the strut length, each front corner's by its own amount, and every row comes at a
+  // new rack travel (on and between the columns, beyond the ends, both zeros, and back): each hand-wheel torque and
+  // kinematic camber is the suspension's own, bit for bit, so a cell kept from an earlier lookup, a rack travel not
+  // turned to the corner's side or another page shows, and no lookup at one rack travel is prepared.
+  velmora::Suspension& susp = Event().SuspensionModule();
+  ASSERT_FALSE(susp.IsFixedCharacteristics());
+  const int32_t fl = velmora::ePosFL;
+  const int32_t fr = velmora::ePosFR;
+  std::array<platform::DoubleArray, 2> originals;
+  for (const int32_t corner : {fl, fr}) {
+    velmora::SuspVariable& geometry = susp.Strut(corner).SuspVariable();
+    platform::DoubleArray tables = geometry.SuspensionDataTables();
+    originals[corner == fl ? 0 : 1] = tables;
+    for (const int32_t k : {velmora::eSVPageCamber, velmora::eSVPageCasterOffset, velmora::eSVPageKingpinOffset})
+      for (int32_t i = 1; i <= tables.UBound(1); ++i)
+        for (int32_t j = 1; j <= tables.UBound(2); ++j)
+          tables(i, j, k) += (0.01 * (corner - 3) + 0.002 * k) * tables(0, j, k) + 0.001 * i * j;
+    geometry.SetSuspensionDataTables(tables);
+  }
+  const double strut = susp.Strut(fl).StrutLengthSetup();
+  ASSERT_NE(susp.KingpinOffset(strut, 6.0, fl), susp.KingpinOffset(strut, -6.0, fl));
+  ASSERT_NE(susp.CasterTrail(strut, 6.0, fr), susp.CasterTrail(strut, -6.0, fr));
+  ASSERT_NE(susp.CamberKinematic(strut, 6.0, fr), susp.CamberKinematic(strut, -6.0, fr));
+  const velmora::VerticalContext vertical = Context();
+  const velmora::PlanarContext c = velmora::PlanarContext::FromEvent(Event(), vertical);
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const double column = susp.Strut(fl).SuspVariable().SuspensionDataTables()(0, 2, velmora::eSVPageCamber);
+  const double racks[] = {6.0, 6.5, column, -column, -30.0, 0.0, -0.0, 1e6, -1e6, 45.0, 6.0, -6.0};
+  velmora::HandWheelTorqueKeep keep;
+  int32_t n = 0;
+  for (const double rack : racks) {
+    for (const double from : {0.0, 3.25, -7.0, 500.0, -500.0}) {
+      // A new rack travel at every row: the next lookup's strut lengths move while its rack travel stays new.
+      const double r = rack + 1e-9 * n;
+      const double strutFL = strut + from + 0.1 * n;
+      const double strutFR = strut - from + 0.05 * n;
+      const double plain = MCarXY::CalcHandWheelTorque(susp, r, strutFL, strutFR, 0.1 * r, 0.09 * r, -700, 650,
+                                                       4800 - 90.0 * n, -5100, 40, -35);
+      const double kept = MCarXY::CalcHandWheelTorque(susp, r, strutFL, strutFR, 0.1 * r, 0.09 * r, -700, 650,
+                                                      4800 - 90.0 * n, -5100, 40, -35, &keep);
+      EXPECT_EQ(bits(kept), bits(plain)) << "row " << n << " at rack " << r;
+      for (const int32_t corner : {fl, fr}) {
+        const double length = corner == fl ? strutFL : strutFR;
+        double total = 0, compliant = 0, toe = 0, compliantToe = 0;
+        MCarXY::CalcCornerCompliance(c, corner, 800, -2500, 3000, 40, length, r, 0, 0, 1600, total, compliant, toe,
+                                     compliantToe);
+        EXPECT_EQ(bits(total), bits(susp.CamberKinematic(length, r, corner) + compliant + 0.0))
+            << "corner " << corner << ", row " << n << " at rack " << r;
+      }
+      ++n;
+    }
+  }
+  EXPECT_EQ(keep.Made(), 0);
+  for (const int32_t corner : {fl, fr})
+    susp.Strut(corner).SuspVariable().SetSuspensionDataTables(originals[corner == fl ? 0 : 1]);
+}
+
 TEST(MCarXYPathAngles, StraightGivesNoAngleAndTheSignOfTheSlipIsNotUsed) {
   const CarGeometry g = Fixture();
   std::array<double, 10> a{};

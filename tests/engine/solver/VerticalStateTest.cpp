@@ -546,6 +546,77 @@ TEST_F(VerticalState, TheLinkLoadsOnTheStatesCornerLookupsAreTheSuspensionsOwnWh
   EXPECT_EQ(prepared, 4 * 2 * 2);
 }
 
+TEST_F(VerticalState, TheLinkLoadsThroughPagesKeptAcrossStatesAreTheSuspensionsOwnAtAnyRackTravel) {
+  // A context that keeps its corners' anti-geometry pages across states reads every corner the state's lookups
+  // hold no page of through them, at whatever strut lengths and rack travels the states bring. The link loads
+  // and every angle are the ones a trial that asks the suspension gives, bit for bit. The front pages here move
+  // with the rack travel and the strut length (and each front corner's by its own amount), so a cell kept from
+  // an earlier lookup, a rack travel not turned to the corner's side, or another corner's or kind's page shows;
+  // the rear's single rack column is read at any rack travel.
+  Suspension& s = Event().SuspensionModule();
+  ASSERT_FALSE(s.IsFixedCharacteristics());
+  std::array<platform::DoubleArray, 2> originals;
+  for (const int32_t corner : {ePosFL, ePosFR}) {
+    SuspVariable& geometry = s.Strut(corner).SuspVariable();
+    platform::DoubleArray tables = geometry.SuspensionDataTables();
+    originals[corner == ePosFL ? 0 : 1] = tables;
+    for (int32_t k = eSVPageAntiDive; k <= eSVPageAntiRoll; ++k)
+      for (int32_t i = 1; i <= tables.UBound(1); ++i)
+        for (int32_t j = 1; j <= tables.UBound(2); ++j)
+          tables(i, j, k) += (0.01 * (corner - 3) + 0.002 * k) * tables(0, j, k) + 0.001 * i * j;
+    geometry.SetSuspensionDataTables(tables);
+  }
+  ASSERT_NE(s.AntiRoll(ePosFL, 400.0, 6.0), s.AntiRoll(ePosFL, 400.0, -6.0));
+  ASSERT_NE(s.AntiRoll(ePosFL, 400.0, 6.0), s.AntiRoll(ePosFR, 400.0, 6.0));
+  const VerticalContext plain = Context();
+  MChassis::LinkPageKeep pages;
+  VerticalContext c = Context();
+  c.linkPages = &pages;
+  const auto linksAt = [&](const VerticalContext& context, const PositionValues& lengths, double rack) {
+    PositionValues forceX{};
+    PositionValues forceY{};
+    PositionValues braking{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      forceX[i] = 1500.0 + 100.0 * i;
+      braking[i] = 600.0 + 50.0 * i;
+      forceY[i] = 2000.0 - 80.0 * i;
+    }
+    const MChassis::TrialTables t{&lengths, &forceX, &forceY, &braking, nullptr};
+    CornerStateSet set{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) set[i].RideHeight = 30.0 + 1.5 * i;
+    set[ePosF].RideHeight = (set[ePosFL].RideHeight + set[ePosFR].RideHeight) / 2.0;
+    set[ePosR].RideHeight = (set[ePosRL].RideHeight + set[ePosRR].RideHeight) / 2.0;
+    MChassis::CalcLinkLoads(context, rack, t, set);
+    return set;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  // The states of a lap: rack travels on and between the columns, beyond the ends, both zeros and back again,
+  // each with strut lengths on and between the rows, beyond them and not a number.
+  const double rackColumn = s.Strut(ePosFL).SuspVariable().SuspensionDataTables()(0, 2, eSVPageAntiRoll);
+  const double racks[] = {6.0, 6.5, rackColumn, -rackColumn, -30.0, 0.0, -0.0, 1e6, -1e6, 45.0, 6.0};
+  for (const double rack : racks) {
+    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+    for (const double from : {0.0, 0.5, 7.25, 31.0, 64.0, 130.0, 400.0, -15.0, kNotANumber}) {
+      PositionValues lengths{};
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) lengths[i] = s.Strut(i).StrutLengthMax() - from - 0.3 * i;
+      const CornerStateSet a = linksAt(c, lengths, rack);
+      const CornerStateSet b = linksAt(plain, lengths, rack);
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+        const std::string at = "corner " + std::to_string(i) + " at " + std::to_string(from) +
+                               " below the longest, rack " + std::to_string(rack);
+        EXPECT_EQ(bits(a[i].ForceLink), bits(b[i].ForceLink)) << at;
+        EXPECT_EQ(bits(a[i].AngleAntiRoll), bits(b[i].AngleAntiRoll)) << at;
+        EXPECT_EQ(bits(a[i].AngleAntiLift), bits(b[i].AngleAntiLift)) << at;
+        EXPECT_EQ(bits(a[i].AngleAntiDive), bits(b[i].AngleAntiDive)) << at;
+        EXPECT_EQ(bits(a[i].AngleAntiSquat), bits(b[i].AngleAntiSquat)) << at;
+        EXPECT_EQ(bits(a[i].AngleAntiRise), bits(b[i].AngleAntiRise)) << at;
+      }
+    }
+  }
+  for (const int32_t corner : {ePosFL, ePosFR})
+    s.Strut(corner).SuspVariable().SetSuspensionDataTables(originals[corner == ePosFL ? 0 : 1]);
+}
+
 TEST_F(VerticalState, EachCornersLinkLoadTakesItsOwnAnglesTangentWhetherItsAxlePartnersAngleIsTheSameOrNot) {
   // An axle's two corners share a jacking tangent only where their angles are the same in every bit. Each
   // corner's link load is its drive, braking and lateral forces on the tangents of its own anti-lift or

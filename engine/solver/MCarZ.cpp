@@ -220,12 +220,16 @@ double ResidualSize(const Residuals& f) {
   return size;
 }
 
-/// Solves J d = −f for the step d; false when J is (nearly) singular.
-bool NewtonStep(const std::array<Residuals, 3>& jacobian, const Residuals& f, Residuals& d) {
-  // Gaussian elimination with partial pivoting on the 3 × 3 system (rows: residuals, columns: increments).
+}  // namespace
+
+bool NewtonStep(const EquilibriumRates& jacobian, const std::array<double, 3>& f, std::array<double, 3>& d) {
+  // Gaussian elimination with partial pivoting on the 3 × 3 system (rows: residuals, columns: increments). The
+  // loops are short and of fixed length and run once or more each coupled step: they are written out whole.
   std::array<std::array<double, 4>, 3> a{};
   double scale = 0.0;
+#pragma GCC unroll 3
   for (std::size_t r = 0; r < 3; ++r) {
+#pragma GCC unroll 3
     for (std::size_t k = 0; k < 3; ++k) {
       a[r][k] = jacobian[r][k] / kResidualTolerance[r];
       scale = std::max(scale, std::fabs(a[r][k]));
@@ -233,26 +237,31 @@ bool NewtonStep(const std::array<Residuals, 3>& jacobian, const Residuals& f, Re
     a[r][3] = -f[r] / kResidualTolerance[r];
   }
   if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+#pragma GCC unroll 3
   for (std::size_t k = 0; k < 3; ++k) {
     std::size_t pivot = k;
+#pragma GCC unroll 3
     for (std::size_t r = k + 1; r < 3; ++r)
       if (std::fabs(a[r][k]) > std::fabs(a[pivot][k])) pivot = r;
     if (!(std::fabs(a[pivot][k]) > 1e-9 * scale)) return false;
     std::swap(a[k], a[pivot]);
+#pragma GCC unroll 3
     for (std::size_t r = k + 1; r < 3; ++r) {
       const double m = a[r][k] / a[k][k];
-      for (std::size_t j = k; j < 4; ++j) a[r][j] -= m * a[k][j];
+      // The column being eliminated is left as it stands: neither the pivots nor the back-substitution read it.
+#pragma GCC unroll 4
+      for (std::size_t j = k + 1; j < 4; ++j) a[r][j] -= m * a[k][j];
     }
   }
+#pragma GCC unroll 3
   for (std::size_t k = 3; k-- > 0;) {
     double v = a[k][3];
+#pragma GCC unroll 3
     for (std::size_t j = k + 1; j < 3; ++j) v -= a[k][j] * d[j];
     d[k] = v / a[k][k];
   }
   return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
 }
-
-}  // namespace
 
 bool CornerRates(const VerticalContext& c, const CornerStateSet& set, EquilibriumRates& jacobian) {
   if (c.lookups == nullptr || !c.lookups->ready) return false;
@@ -298,10 +307,13 @@ bool CornerRates(const VerticalContext& c, const CornerStateSet& set, Equilibriu
                                                      {-1.0, -c.trackF / 2.0, c.wheelbase * front},
                                                      {-1.0, c.trackR / 2.0, -c.wheelbase * c.massPropFront},
                                                      {-1.0, -c.trackR / 2.0, -c.wheelbase * c.massPropFront}}};
+#pragma GCC unroll 3
   for (std::size_t r = 0; r < 3; ++r)
+#pragma GCC unroll 3
     for (std::size_t k = 0; k < 3; ++k) {
       double v = 0.0;
       // A corner's load falls by its rate as its ride height rises; each residual carries the load by its arm.
+#pragma GCC unroll 4
       for (int32_t i = ePosFL; i <= ePosRR; ++i) v += arm[i][r] * -(k == 1 ? apart : together)[i] * move[i][k];
       jacobian[r][k] = v;
     }

@@ -4,6 +4,7 @@
 // car; and what the state writes when it is found, when it is not, and when it is retried from static.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -1276,6 +1277,86 @@ TEST_F(VerticalState, ACoupledStepCutToTheLongestGrowsWhereTheRatesHoldSoAStateS
       EXPECT_NEAR(row[ch::RH_FL + k], fromStatic[ch::RH_FL + k], 0.4) << at << " " << k;
       EXPECT_NEAR(row[ch::ZT_FL + k], fromStatic[ch::ZT_FL + k], 40.0) << at << " " << k;
     }
+  }
+}
+
+/// The coupled step by Gaussian elimination with partial pivoting as written out in full: every column of each row
+/// below the pivot eliminated, the pivot's own among them.
+bool ReferenceNewtonStep(const MCarZ::EquilibriumRates& jacobian, const std::array<double, 3>& f,
+                         std::array<double, 3>& d) {
+  constexpr std::array<double, 3> kTolerance = {5.0, 5000.0, 10000.0};
+  std::array<std::array<double, 4>, 3> a{};
+  double scale = 0.0;
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      a[r][k] = jacobian[r][k] / kTolerance[r];
+      scale = std::max(scale, std::fabs(a[r][k]));
+    }
+    a[r][3] = -f[r] / kTolerance[r];
+  }
+  if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::size_t pivot = k;
+    for (std::size_t r = k + 1; r < 3; ++r)
+      if (std::fabs(a[r][k]) > std::fabs(a[pivot][k])) pivot = r;
+    if (!(std::fabs(a[pivot][k]) > 1e-9 * scale)) return false;
+    std::swap(a[k], a[pivot]);
+    for (std::size_t r = k + 1; r < 3; ++r) {
+      const double m = a[r][k] / a[k][k];
+      for (std::size_t j = k; j < 4; ++j) a[r][j] -= m * a[k][j];
+    }
+  }
+  for (std::size_t k = 3; k-- > 0;) {
+    double v = a[k][3];
+    for (std::size_t j = k + 1; j < 3; ++j) v -= a[k][j] * d[j];
+    d[k] = v / a[k][k];
+  }
+  return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
+}
+
+TEST(TransferState, TheCoupledStepIsTheFullEliminationsBitForBitWhereverItsPivotsLie) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    MCarZ::EquilibriumRates rates;
+    std::array<double, 3> f;
+    bool solved;
+  };
+  const Case cases[] = {
+      {"a state's rates: no row changes place",
+       {{{-412.3, 37.1, -95.7}, {1.9e3, -1.17e5, 4.4e2}, {-3.1e4, 2.2e3, -1.43e6}}}, {123.4, -5.6e4, 2.1e5}, true},
+      {"the pitch row pivots the first column, the heave row the second",
+       {{{1.3, 2.9, -3.7}, {4.1e3, 5.3e2, 6.7e3}, {9.1e4, 8.3e1, 7.9e2}}}, {-7.5, 3.3e3, -1.1e4}, true},
+      {"the first row pivots the first column, the pitch row the second",
+       {{{-41.0, 2.5, 3.5}, {1.7e3, 2.0e2, -6.1e3}, {-2.3e4, 9.7e4, 1.9e3}}}, {2.0, -4.0e3, 6.0e3}, true},
+      {"a tie for the first pivot keeps the upper row",
+       {{{5.0, 1.5, -2.5}, {-5.0e3, 3.5e3, 4.5e2}, {1.0e3, -7.0e2, 8.5e4}}}, {1.0, 1.0e3, -1.0e3}, true},
+      {"no residual: a step of zeros, signed as the elimination signs them",
+       {{{-300.0, 10.0, 20.0}, {500.0, -8.0e4, 900.0}, {-700.0, 600.0, -9.0e5}}}, {0.0, -0.0, 0.0}, true},
+      {"a pivot just over a billionth of the largest rate", {{{1.0, 0.0, 0.0}, {0.0, 1.1e-6, 0.0}, {0.0, 0.0, 10.0}}},
+       {1.0, 1.0, 1.0}, true},
+      {"the pitch row twice the roll row", {{{-400.0, 30.0, 50.0}, {2.0e3, -9.0e4, 3.0e3}, {4.0e3, -1.8e5, 6.0e3}}},
+       {10.0, 20.0, 30.0}, false},
+      {"no rates at all", {}, {1.0, 2.0, 3.0}, false},
+      {"a rate that is infinite", {{{-400.0, kInf, 0.0}, {0.0, -9.0e4, 0.0}, {0.0, 0.0, -1.0e6}}}, {1.0, 1.0, 1.0},
+       false},
+      {"a coupling that is not a number", {{{-400.0, 0.0, kNaN}, {0.0, -9.0e4, 0.0}, {0.0, 0.0, -1.0e6}}},
+       {1.0, 1.0, 1.0}, false},
+      {"a residual too large for a finite step", {{{-1.0e-3, 0.0, 0.0}, {0.0, -9.0e4, 0.0}, {0.0, 0.0, -1.0e6}}},
+       {1.0e306, 1.0, 1.0}, false},
+  };
+  const auto bits = [](const std::array<double, 3>& v) {
+    return std::array<uint64_t, 3>{std::bit_cast<uint64_t>(v[0]), std::bit_cast<uint64_t>(v[1]),
+                                   std::bit_cast<uint64_t>(v[2])};
+  };
+  for (const Case& k : cases) {
+    std::array<double, 3> expected = {7.0, 7.0, 7.0};
+    std::array<double, 3> step = expected;
+    const bool reference = ReferenceNewtonStep(k.rates, k.f, expected);
+    EXPECT_EQ(reference, k.solved) << k.what << ": the case is not the one it says";
+    EXPECT_EQ(MCarZ::NewtonStep(k.rates, k.f, step), reference) << k.what;
+    EXPECT_EQ(bits(step), bits(expected)) << k.what;
   }
 }
 

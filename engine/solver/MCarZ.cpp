@@ -69,11 +69,15 @@ double Residual(EEquilibrium kind, const VerticalContext& c, const LoadSet& load
 /// The ride heights of positions 1 to 7: the attitude of a trial.
 using Attitude = std::array<double, 8>;
 
+// The short loops of fixed length over the positions and the three residuals run at every trial and coupled step:
+// they are written out whole (unroll).
 void TakeAttitude(const CornerStateSet& set, Attitude& a) {
+#pragma GCC unroll 7
   for (int32_t p = ePosF; p <= ePosRR; ++p) a[p] = set[p].RideHeight;
 }
 
 void PutAttitude(const Attitude& a, CornerStateSet& set) {
+#pragma GCC unroll 7
   for (int32_t p = ePosF; p <= ePosRR; ++p) set[p].RideHeight = a[p];
 }
 
@@ -86,6 +90,7 @@ MChassis::TrialTables TablesOf(const VerticalContext& c, const VerticalStateInpu
 }  // namespace
 
 void CopyStartCornerStates(CornerStateSet& work, const CornerStateSet& start) {
+#pragma GCC unroll 8
   for (std::size_t p = 0; p < work.size(); ++p) {
     const CornerState& s = start[p];
     CornerState& w = work[p];
@@ -199,6 +204,7 @@ bool Overturning(const VerticalContext& c, const LoadSet& loads, double margin =
 }
 
 bool WithinTolerance(const Residuals& f) {
+#pragma GCC unroll 3
   for (std::size_t k = 0; k < 3; ++k)
     if (!(std::fabs(f[k]) <= kResidualTolerance[k])) return false;
   return true;
@@ -216,6 +222,7 @@ constexpr double kSwingSize = 100.0;
 /// The size of an attitude's residuals: the sum of their squares, each in its tolerances.
 double ResidualSize(const Residuals& f) {
   double size = 0.0;
+#pragma GCC unroll 3
   for (std::size_t k = 0; k < 3; ++k) size += (f[k] / kResidualTolerance[k]) * (f[k] / kResidualTolerance[k]);
   return size;
 }
@@ -271,6 +278,7 @@ bool CornerRates(const VerticalContext& c, const CornerStateSet& set, Equilibriu
   // rate, the hub search's rate less the spring's, counted again for the partner's opposite move).
   std::array<double, 8> together{};
   std::array<double, 8> apart{};
+#pragma GCC unroll 4
   for (int32_t i = ePosFL; i <= ePosRR; ++i) {
     const VerticalLookups::Corner& k = *c.lookups->corners[i];
     if (!k.solved) return false;
@@ -433,9 +441,11 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
       if (!(known && longestTaken > kRatesRefreshStep && CornerRates(c, work, jacobian))) {
         const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
         if (dd > 0.0) {
+#pragma GCC unroll 3
           for (std::size_t r = 0; r < 3; ++r) {
             const double predicted = jacobian[r][0] * d[0] + jacobian[r][1] * d[1] + jacobian[r][2] * d[2];
             const double miss = (fn[r] - f[r] - predicted) / dd;
+#pragma GCC unroll 3
             for (std::size_t k = 0; k < 3; ++k) jacobian[r][k] += miss * d[k];
           }
         }

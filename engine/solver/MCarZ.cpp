@@ -69,11 +69,15 @@ double Residual(EEquilibrium kind, const VerticalContext& c, const LoadSet& load
 /// The ride heights of positions 1 to 7: the attitude of a trial.
 using Attitude = std::array<double, 8>;
 
+// The short loops of fixed length over the positions and the three residuals run at every trial and coupled step:
+// they are written out whole (unroll).
 void TakeAttitude(const CornerStateSet& set, Attitude& a) {
+#pragma GCC unroll 7
   for (int32_t p = ePosF; p <= ePosRR; ++p) a[p] = set[p].RideHeight;
 }
 
 void PutAttitude(const Attitude& a, CornerStateSet& set) {
+#pragma GCC unroll 7
   for (int32_t p = ePosF; p <= ePosRR; ++p) set[p].RideHeight = a[p];
 }
 
@@ -86,6 +90,7 @@ MChassis::TrialTables TablesOf(const VerticalContext& c, const VerticalStateInpu
 }  // namespace
 
 void CopyStartCornerStates(CornerStateSet& work, const CornerStateSet& start) {
+#pragma GCC unroll 8
   for (std::size_t p = 0; p < work.size(); ++p) {
     const CornerState& s = start[p];
     CornerState& w = work[p];
@@ -199,6 +204,7 @@ bool Overturning(const VerticalContext& c, const LoadSet& loads, double margin =
 }
 
 bool WithinTolerance(const Residuals& f) {
+#pragma GCC unroll 3
   for (std::size_t k = 0; k < 3; ++k)
     if (!(std::fabs(f[k]) <= kResidualTolerance[k])) return false;
   return true;
@@ -216,16 +222,21 @@ constexpr double kSwingSize = 100.0;
 /// The size of an attitude's residuals: the sum of their squares, each in its tolerances.
 double ResidualSize(const Residuals& f) {
   double size = 0.0;
+#pragma GCC unroll 3
   for (std::size_t k = 0; k < 3; ++k) size += (f[k] / kResidualTolerance[k]) * (f[k] / kResidualTolerance[k]);
   return size;
 }
 
-/// Solves J d = −f for the step d; false when J is (nearly) singular.
-bool NewtonStep(const std::array<Residuals, 3>& jacobian, const Residuals& f, Residuals& d) {
-  // Gaussian elimination with partial pivoting on the 3 × 3 system (rows: residuals, columns: increments).
+}  // namespace
+
+bool NewtonStep(const EquilibriumRates& jacobian, const std::array<double, 3>& f, std::array<double, 3>& d) {
+  // Gaussian elimination with partial pivoting on the 3 × 3 system (rows: residuals, columns: increments). The
+  // loops are short and of fixed length and run once or more each coupled step: they are written out whole.
   std::array<std::array<double, 4>, 3> a{};
   double scale = 0.0;
+#pragma GCC unroll 3
   for (std::size_t r = 0; r < 3; ++r) {
+#pragma GCC unroll 3
     for (std::size_t k = 0; k < 3; ++k) {
       a[r][k] = jacobian[r][k] / kResidualTolerance[r];
       scale = std::max(scale, std::fabs(a[r][k]));
@@ -233,26 +244,31 @@ bool NewtonStep(const std::array<Residuals, 3>& jacobian, const Residuals& f, Re
     a[r][3] = -f[r] / kResidualTolerance[r];
   }
   if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+#pragma GCC unroll 3
   for (std::size_t k = 0; k < 3; ++k) {
     std::size_t pivot = k;
+#pragma GCC unroll 3
     for (std::size_t r = k + 1; r < 3; ++r)
       if (std::fabs(a[r][k]) > std::fabs(a[pivot][k])) pivot = r;
     if (!(std::fabs(a[pivot][k]) > 1e-9 * scale)) return false;
     std::swap(a[k], a[pivot]);
+#pragma GCC unroll 3
     for (std::size_t r = k + 1; r < 3; ++r) {
       const double m = a[r][k] / a[k][k];
-      for (std::size_t j = k; j < 4; ++j) a[r][j] -= m * a[k][j];
+      // The column being eliminated is left as it stands: neither the pivots nor the back-substitution read it.
+#pragma GCC unroll 4
+      for (std::size_t j = k + 1; j < 4; ++j) a[r][j] -= m * a[k][j];
     }
   }
+#pragma GCC unroll 3
   for (std::size_t k = 3; k-- > 0;) {
     double v = a[k][3];
+#pragma GCC unroll 3
     for (std::size_t j = k + 1; j < 3; ++j) v -= a[k][j] * d[j];
     d[k] = v / a[k][k];
   }
   return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
 }
-
-}  // namespace
 
 bool CornerRates(const VerticalContext& c, const CornerStateSet& set, EquilibriumRates& jacobian) {
   if (c.lookups == nullptr || !c.lookups->ready) return false;
@@ -262,6 +278,7 @@ bool CornerRates(const VerticalContext& c, const CornerStateSet& set, Equilibriu
   // rate, the hub search's rate less the spring's, counted again for the partner's opposite move).
   std::array<double, 8> together{};
   std::array<double, 8> apart{};
+#pragma GCC unroll 4
   for (int32_t i = ePosFL; i <= ePosRR; ++i) {
     const VerticalLookups::Corner& k = *c.lookups->corners[i];
     if (!k.solved) return false;
@@ -298,10 +315,13 @@ bool CornerRates(const VerticalContext& c, const CornerStateSet& set, Equilibriu
                                                      {-1.0, -c.trackF / 2.0, c.wheelbase * front},
                                                      {-1.0, c.trackR / 2.0, -c.wheelbase * c.massPropFront},
                                                      {-1.0, -c.trackR / 2.0, -c.wheelbase * c.massPropFront}}};
+#pragma GCC unroll 3
   for (std::size_t r = 0; r < 3; ++r)
+#pragma GCC unroll 3
     for (std::size_t k = 0; k < 3; ++k) {
       double v = 0.0;
       // A corner's load falls by its rate as its ride height rises; each residual carries the load by its arm.
+#pragma GCC unroll 4
       for (int32_t i = ePosFL; i <= ePosRR; ++i) v += arm[i][r] * -(k == 1 ? apart : together)[i] * move[i][k];
       jacobian[r][k] = v;
     }
@@ -421,9 +441,11 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
       if (!(known && longestTaken > kRatesRefreshStep && CornerRates(c, work, jacobian))) {
         const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
         if (dd > 0.0) {
+#pragma GCC unroll 3
           for (std::size_t r = 0; r < 3; ++r) {
             const double predicted = jacobian[r][0] * d[0] + jacobian[r][1] * d[1] + jacobian[r][2] * d[2];
             const double miss = (fn[r] - f[r] - predicted) / dd;
+#pragma GCC unroll 3
             for (std::size_t k = 0; k < 3; ++k) jacobian[r][k] += miss * d[k];
           }
         }

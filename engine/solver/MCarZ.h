@@ -82,6 +82,12 @@ bool CalcEquilibrium(EEquilibrium kind, const VerticalContext& c, const MChassis
 /// The rates of the heave [N], roll and pitch [N·mm] residuals (rows) per mm of the heave, roll (at the front
 /// track) and pitch (at the wheelbase) increments (columns), as the four corners' loads give them.
 using EquilibriumRates = std::array<std::array<double, 3>, 3>;
+/// The coupled step d of the increments with rates · d = −f for the residuals f (heave [N], roll and pitch [N·mm]),
+/// by Gaussian elimination with partial pivoting on the rows scaled by the residuals' tolerances. False when the
+/// largest scaled rate is not a positive finite number, when a pivot is not over 1e-9 of it (the rates (nearly)
+/// singular), or when the step is not finite.
+bool NewtonStep(const EquilibriumRates& rates, const std::array<double, 3>& f, std::array<double, 3>& d);
+
 /// The equilibrium rates of the corners' loads at the attitude the set holds, from the corners' own
 /// stiffnesses: each corner's last hub search in the state measured the rate of its hub force against its
 /// tyre force in hub height, the tyre's rate at its deflection splits off the hub's own rate, and hub, tyre

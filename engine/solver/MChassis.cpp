@@ -22,7 +22,11 @@ namespace velmora::MChassis {
 
 namespace {
 
+/// The library's arc sine: the arc tangent of value / √(1 − value²) inside ±1, taken here (a trial attitude's pitch and
+/// roll each ask for one), and the library's call at and beyond ±1 and for a value that is not a number, for its
+/// clamping and its error.
 double ArcSin(double value) {
+  if (std::fabs(value) < 1.0) return std::atan(value / std::sqrt(1.0 - value * value));
   static const bku::CTrigonometry trig;
   return trig.ArcSin(value);
 }
@@ -95,6 +99,26 @@ struct RoadTrig {
   }
 };
 
+/// The road's sines and cosines at a bank and gradient [deg], the last road's kept by the thread: the states of a
+/// segment, and of the segments of one stretch of road, ask for the same bank and gradient one after another. Kept
+/// by their bits, so that a bank or gradient of −0 has its own (signed) sine.
+const RoadTrig& RoadAt(double bank, double gradient) {
+  struct Kept {
+    uint64_t bank = std::bit_cast<uint64_t>(0.0);
+    uint64_t gradient = std::bit_cast<uint64_t>(0.0);
+    RoadTrig road{0.0, 0.0};
+  };
+  thread_local Kept kept;
+  const uint64_t b = std::bit_cast<uint64_t>(bank);
+  const uint64_t g = std::bit_cast<uint64_t>(gradient);
+  if (b != kept.bank || g != kept.gradient) {
+    kept.road = RoadTrig(bank, gradient);
+    kept.bank = b;
+    kept.gradient = g;
+  }
+  return kept.road;
+}
+
 /// The forces of CalcSprungMassLoads, which do not depend on the attitude.
 void SprungMassForces(const VerticalContext& c, const RoadTrig& road, double ax, double ay, double normalAccel,
                       LoadSet& loads) {
@@ -154,17 +178,29 @@ bool SameBits(const double* a, const double* b, std::size_t n) noexcept {
 
 void CalcSprungMassLoads(const VerticalContext& c, double bank, double gradient, double ax, double ay,
                          double normalAccel, const CornerStateSet& set, LoadSet& loads) {
-  SprungMassForces(c, RoadTrig(bank, gradient), ax, ay, normalAccel, loads);
+  SprungMassForces(c, RoadAt(bank, gradient), ax, ay, normalAccel, loads);
   SprungMassMoments(c, set, loads);
 }
 
 void CalcUnsprungMassLoads(const VerticalContext& c, double bank, double gradient, double ax, double ay,
                            double normalAccel, CornerStateSet& set, LoadSet& loads) {
-  UnsprungMassLoads(c, RoadTrig(bank, gradient), ax, ay, normalAccel, set, loads);
+  UnsprungMassLoads(c, RoadAt(bank, gradient), ax, ay, normalAccel, set, loads);
 }
 
-void CalcAeroLoads(const VerticalContext& c, double airSpeed, double roll, const CornerStateSet& set, LoadSet& loads,
-                   StateRow& row) {
+namespace {
+
+/// Whether the row's state lies on a segment of the track, whose aero offsets then apply.
+bool OnSegment(const VerticalContext& c, const StateRow& row) { return row[ch::QSEN] > 0.0 && c.track != nullptr; }
+
+/// The aero offsets CzF, CzR and Cx of the row's segment.
+std::array<double, 3> SegmentOffsets(const VerticalContext& c, const StateRow& row) {
+  const auto segment = static_cast<int32_t>(std::lround(row[ch::QSEG]));
+  return {c.track->SegmentOffsetCzF(segment), c.track->SegmentOffsetCzR(segment), c.track->SegmentOffsetCx(segment)};
+}
+
+/// CalcAeroLoads at the segment's aero offsets (CzF, CzR, Cx).
+void AeroLoads(const VerticalContext& c, double airSpeed, double roll, const CornerStateSet& set,
+               const std::array<double, 3>& offsets, LoadSet& loads, StateRow& row) {
   const double front = (set[ePosFL].RideHeight + set[ePosFR].RideHeight) / 2.0;
   const double rear = (set[ePosRL].RideHeight + set[ePosRR].RideHeight) / 2.0;
   row[ch::RH_F] = front;
@@ -172,17 +208,8 @@ void CalcAeroLoads(const VerticalContext& c, double airSpeed, double roll, const
   row[ch::SPA] = airSpeed;
   const double h = SprungCGHeight(c, front, rear);
 
-  double offsetCzF = 0.0;
-  double offsetCzR = 0.0;
-  double offsetCx = 0.0;
-  if (row[ch::QSEN] > 0.0 && c.track != nullptr) {
-    const auto segment = static_cast<int32_t>(std::lround(row[ch::QSEG]));
-    offsetCzF = c.track->SegmentOffsetCzF(segment);
-    offsetCzR = c.track->SegmentOffsetCzR(segment);
-    offsetCx = c.track->SegmentOffsetCx(segment);
-  }
   AeroCoeffs coeffs;
-  c.aero->FindAeroCoeffs(front, rear, airSpeed, offsetCzF, offsetCzR, offsetCx, c.Vector(row), coeffs);
+  c.aero->FindAeroCoeffs(front, rear, airSpeed, offsets[0], offsets[1], offsets[2], c.Vector(row), coeffs);
   AeroForces forces;
   c.aero->FindAeroForces(coeffs, airSpeed, forces);
   const double downforce = forces.Fz;
@@ -202,6 +229,13 @@ void CalcAeroLoads(const VerticalContext& c, double airSpeed, double roll, const
   row[ch::L_D] = coeffs.LiftDrag;
   row[ch::XA] = loads.Fx;
   row[ch::ZA_T] = loads.Fz;
+}
+
+}  // namespace
+
+void CalcAeroLoads(const VerticalContext& c, double airSpeed, double roll, const CornerStateSet& set, LoadSet& loads,
+                   StateRow& row) {
+  AeroLoads(c, airSpeed, roll, set, OnSegment(c, row) ? SegmentOffsets(c, row) : std::array<double, 3>{}, loads, row);
 }
 
 void CalcGenericLoads(const VerticalContext& c, LoadSet& loads, StateRow& row) {
@@ -393,7 +427,7 @@ void CalcChassisLoads(const VerticalContext& c, const TrialInputs& in, const Tri
     unsprung = keep->unsprung;
     for (int32_t i = ePosFL; i <= ePosRR; ++i) set[i].ForceUnspr = keep->unsprungFz[i];
   } else {
-    const RoadTrig road(in.bank, in.gradient);
+    const RoadTrig& road = RoadAt(in.bank, in.gradient);
     SprungMassForces(c, road, in.ax, in.ay, in.normalAccel, sprung);
     SprungMassMoments(c, set, sprung);
     UnsprungMassLoads(c, road, in.ax, in.ay, in.normalAccel, set, unsprung);
@@ -407,8 +441,23 @@ void CalcChassisLoads(const VerticalContext& c, const TrialInputs& in, const Tri
       for (int32_t i = ePosFL; i <= ePosRR; ++i) keep->unsprungFz[i] = set[i].ForceUnspr;
     }
   }
+  // The segment's aero offsets, from the state's keep where it holds them for the row's segment.
+  std::array<double, 3> offsets{};
+  if (OnSegment(c, row)) {
+    const uint64_t segment = std::bit_cast<uint64_t>(row[ch::QSEG]);
+    if (keep != nullptr && keep->offsetsKnown && keep->offsetsSegment == segment) {
+      offsets = keep->offsets;
+    } else {
+      offsets = SegmentOffsets(c, row);
+      if (keep != nullptr) {
+        keep->offsetsKnown = true;
+        keep->offsetsSegment = segment;
+        keep->offsets = offsets;
+      }
+    }
+  }
   LoadSet aero;
-  CalcAeroLoads(c, in.speed + in.headWind, roll, set, aero, row);
+  AeroLoads(c, in.speed + in.headWind, roll, set, offsets, aero, row);
   LoadSet generic;
   CalcGenericLoads(c, generic, row);
   loads = sprung;

@@ -30,8 +30,8 @@ struct TrialInputs {
 /// What the loads of one state's trial attitudes share, found on the first trial that asks and answered again
 /// while its inputs are the same bit for bit: the weight and inertia forces of the sprung mass and of the four
 /// unsprung masses (bank, grade and accelerations), and each corner's anti-geometry angles from the suspension
-/// at its strut length and the rack travel. Inputs that differ in any bit take them again. A trial's attitude
-/// (ride heights, roll and pitch) is never kept.
+/// at its strut length and the rack travel, and the aero offsets of the state's segment. Inputs that differ in any
+/// bit take them again. A trial's attitude (ride heights, roll and pitch) is never kept.
 struct TrialKeep {
   /// The mass loads' inputs: bank, gradient, ax, ay, normal acceleration.
   bool massKnown = false;
@@ -44,6 +44,10 @@ struct TrialKeep {
   std::array<double, 5> linkInputs{};
   std::array<bool, 5> linkKnown{};
   std::array<PositionValues, 5> links{};
+  /// The segment (its QSEG channel's bits) whose aero offsets CzF, CzR and Cx `offsets` holds.
+  bool offsetsKnown = false;
+  uint64_t offsetsSegment = 0;
+  std::array<double, 3> offsets{};
 };
 
 /// Each corner's anti-geometry pages prepared for lookups at any strut length and rack travel, for the corners the

@@ -243,12 +243,22 @@ double Chassis::TotalMassGrid(int32_t anPosition, int32_t aeUnitsName) const {
   return kTotalMassSetup.units.Out(Units(), totalMassGrid_[Index(anPosition)], aeUnitsName);
 }
 
-double Chassis::PitchAngle(double front, double rear) const {
-  return Trigonometry().ArcTan2(data_.wheelbase, rear - front) * kDegreesPerRadian;
+namespace {
+
+/// The angle [deg] of the point (x, y), x first, as the library's two-argument arc tangent gives it. Where x is
+/// positive and y / x finite (a body's pitch over its wheelbase, its roll over its track) that is the arc tangent
+/// of y / x, taken here: the vertical state asks for both at every trial attitude. Every other point goes to the
+/// library, for its quadrants and its errors.
+double AngleDegrees(double x, double y) {
+  const double slope = y / x;
+  if (x > 0.0 && std::isfinite(slope)) return std::atan(slope) * kDegreesPerRadian;
+  return Trigonometry().ArcTan2(x, y) * kDegreesPerRadian;
 }
 
-double Chassis::RollAngle(double left, double right) const {
-  return Trigonometry().ArcTan2(data_.track[ePosF], left - right) * kDegreesPerRadian;
-}
+}  // namespace
+
+double Chassis::PitchAngle(double front, double rear) const { return AngleDegrees(data_.wheelbase, rear - front); }
+
+double Chassis::RollAngle(double left, double right) const { return AngleDegrees(data_.track[ePosF], left - right); }
 
 }  // namespace velmora

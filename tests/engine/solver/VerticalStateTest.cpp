@@ -4,16 +4,19 @@
 // car; and what the state writes when it is found, when it is not, and when it is retried from static.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <utility>
 
 #include "SampleCar.h"
+#include "TestSupport.h"
 #include "foundation/ChannelIndex.h"
 #include "platform/Error.h"
 #include "solver/MCarZ.h"
@@ -25,6 +28,8 @@
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
+#include "track/Track.h"
+#include "utilities/CTrigonometry.h"
 #include "vehicle/Aero.h"
 #include "vehicle/Chassis.h"
 #include "vehicle/Tyre.h"
@@ -473,6 +478,129 @@ TEST_F(VerticalState, ChassisLoadsKeptForAStateAnswerAsFoundWhateverInputChanges
     EXPECT_TRUE(same(loadsAt(x, tx, &keep), moved)) << name << " by " << change.step;
     EXPECT_TRUE(same(loadsAt(in, tables, &keep), fresh)) << name << " by " << change.step << ", and back";
   }
+}
+
+TEST_F(VerticalState, DisplacedCornersStandWhereTheLibrarysArcSinesPutThemBitForBitInsideAndBeyondTheirRange) {
+  // Displacing the corners takes the arc sines of the attitude's pitch and roll itself inside ±1 and leaves the
+  // rest to the library (its clamping at and beyond ±1, its error for a value that is not a number). Against the
+  // displacement on the library's arc sines throughout, over attitudes level, leaning, at ±1 and beyond, tiny and
+  // not a number, every position's ride height comes out the same in every bit, or the same error is raised. At ±1
+  // the increments turn the body well back from upright, where the sine shows the library's pi/2 to its last bit.
+  const VerticalContext c = Context();
+  const auto reference = [&](double heave, double roll, double pitch, CornerStateSet& set) {
+    const bku::CTrigonometry trig;
+    CornerState& fl = set[ePosFL];
+    CornerState& fr = set[ePosFR];
+    CornerState& rl = set[ePosRL];
+    CornerState& rr = set[ePosRR];
+    const double front = (fl.RideHeight + fr.RideHeight) / 2.0;
+    const double rear = (rl.RideHeight + rr.RideHeight) / 2.0;
+    set[ePosT].RideHeight = front + (rear - front) * (1.0 - c.massPropFront);
+    const double pitch0 = trig.ArcSin((front - rear) / c.wheelbase);
+    const double roll0 = trig.ArcSin((fl.RideHeight - fr.RideHeight) / c.trackF);
+    const double centre = (front + rear) / 2.0;
+    const double d = c.wheelbase * std::sin(pitch0 + pitch);
+    fl.RideHeight = fr.RideHeight = centre + d / 2.0;
+    rl.RideHeight = rr.RideHeight = centre - d / 2.0;
+    const double s = std::sin(roll0 + roll);
+    fl.RideHeight += s * c.trackF / 2.0 - heave;
+    fr.RideHeight += -(s * c.trackF / 2.0) - heave;
+    rl.RideHeight += s * c.trackR / 2.0 - heave;
+    rr.RideHeight += -(s * c.trackR / 2.0) - heave;
+    set[ePosF].RideHeight = (fl.RideHeight + fr.RideHeight) / 2.0;
+    set[ePosR].RideHeight = (rl.RideHeight + rr.RideHeight) / 2.0;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::array<double, 4> rideHeight;  // FL, FR, RL, RR
+    std::array<double, 3> increment;   // heave, roll, pitch
+  };
+  const Case cases[] = {
+      {"level", {40, 40, 40, 40}, {1.5, 0.002, -0.001}},
+      {"leaning and pitched", {45, 35, 52, 44}, {-0.7, -0.004, 0.003}},
+      {"tiny heights", {1e-300, -1e-300, 0, 5e-324}, {0, 0, 0}},
+      {"rolled to nearly the track", {0.999999 * c.trackF, 0, 0, 0}, {0.5, -0.8, 0.001}},
+      {"rolled to +1 of the track", {c.trackF, 0, 0, 0}, {0.5, -0.8, 0.001}},
+      {"rolled to -1 of the track", {0, c.trackF, 0, 0}, {0.5, 0.8, 0.001}},
+      {"rolled beyond the track", {2.0 * c.trackF, 0, 0, 0}, {0, 0, 0}},
+      {"pitched to +1 of the wheelbase", {c.wheelbase, c.wheelbase, 0, 0}, {0, -0.002, -0.8}},
+      {"pitched beyond the wheelbase", {0, 0, 3.0 * c.wheelbase, 3.0 * c.wheelbase}, {0, 0, 0}},
+      {"a height that is not a number", {nan, 40, 40, 40}, {0, 0, 0}},
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const Case& k : cases) {
+    CornerStateSet set{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) set[i].RideHeight = k.rideHeight[i - ePosFL];
+    CornerStateSet expected = set;
+    const auto& [heave, roll, pitch] = k.increment;
+    const int32_t raised =
+        testing_support::Catch([&] { MChassis::DisplaceCorners(c, heave, roll, pitch, set); }).number;
+    const int32_t expectedRaised = testing_support::Catch([&] { reference(heave, roll, pitch, expected); }).number;
+    EXPECT_EQ(raised, expectedRaised) << k.what;
+    for (int32_t p = ePosF; p <= ePosRR; ++p)
+      EXPECT_EQ(bits(set[p].RideHeight), bits(expected[p].RideHeight)) << k.what << ", position " << p;
+  }
+}
+
+TEST_F(VerticalState, ChassisLoadsKeptForAStateTakeTheAeroOffsetsOfTheSegmentTheRowNames) {
+  // The keep holds the aero offsets of the segment a trial's row names. On a square of four segments, each with
+  // its own offsets, trials that go from segment to segment, off the track and back on one keep give what trials
+  // without a keep give, bit for bit: the loads and the aero channels.
+  auto track = std::make_unique<Track>();
+  platform::DoubleArray elements(platform::Bounds{0, 3}, platform::Bounds{0, 15});
+  const double corners[4][2] = {{100, 0}, {100, 100}, {0, 100}, {0, 0}};
+  for (int32_t r = 0; r < 4; ++r) {
+    elements(r, Track::eColX) = corners[r][0];
+    elements(r, Track::eColY) = corners[r][1];
+    elements(r, Track::eColGrip) = 1;
+    elements(r, Track::eColOffsetCzF) = 0.1 * (r + 1);
+    elements(r, Track::eColOffsetCzR) = -0.05 * (r + 1);
+    elements(r, Track::eColOffsetCx) = 0.02 * (r + 1);
+  }
+  track->SetElementDataTable(elements);
+  track->SetResolution(4);
+  track->Refresh();
+  ASSERT_EQ(track->SegmentCount(), 4);
+  ASSERT_NE(track->SegmentOffsetCzF(1), track->SegmentOffsetCzF(3));
+  VerticalContext c = Context();
+  c.track = track.get();
+  const auto base = Request(60.0, 0.0, 0.0);
+  MChassis::TrialInputs in;
+  in.speed = 60.0;
+  struct Result {
+    LoadSet loads;
+    std::array<double, 5> aero;
+  };
+  const auto loadsAt = [&](double sense, double segment, MChassis::TrialKeep* keep) {
+    const MChassis::TrialTables t{&base.strutLength, &base.forceX, &base.forceY, &base.braking, keep};
+    CornerStateSet set{};
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) set[i].RideHeight = base.rideHeight[i];
+    set[ePosF].RideHeight = (set[ePosFL].RideHeight + set[ePosFR].RideHeight) / 2.0;
+    set[ePosR].RideHeight = (set[ePosRL].RideHeight + set[ePosRR].RideHeight) / 2.0;
+    StateRow row{};
+    row[ch::QSEN] = sense;
+    row[ch::QSEG] = segment;
+    Result r{};
+    MChassis::CalcChassisLoads(c, in, t, set, r.loads, row);
+    r.aero = {row[ch::Clf], row[ch::Clr], row[ch::Cd], row[ch::ZA_T], row[ch::XA]};
+    return r;
+  };
+  const auto bits = [](const Result& r) {
+    const auto b = [](double v) { return std::bit_cast<uint64_t>(v); };
+    return std::array<uint64_t, 11>{b(r.loads.Fx), b(r.loads.Fy), b(r.loads.Fz), b(r.loads.Mx), b(r.loads.My),
+                                    b(r.loads.Mz), b(r.aero[0]),  b(r.aero[1]),  b(r.aero[2]),  b(r.aero[3]),
+                                    b(r.aero[4])};
+  };
+  EXPECT_NE(bits(loadsAt(1, 1, nullptr)), bits(loadsAt(1, 3, nullptr))) << "the offsets show in the loads";
+  struct Step {
+    double sense, segment;
+  };
+  const Step steps[] = {{1, 1}, {1, 1}, {1, 3}, {1, 3}, {0, 3}, {-1, 3}, {1, 3}, {1, 1}, {1, 2}, {1, 4}, {1, 1}};
+  MChassis::TrialKeep keep;
+  for (const Step& step : steps)
+    EXPECT_EQ(bits(loadsAt(step.sense, step.segment, &keep)), bits(loadsAt(step.sense, step.segment, nullptr)))
+        << "sense " << step.sense << ", segment " << step.segment;
 }
 
 TEST_F(VerticalState, TheLinkLoadsOnTheStatesCornerLookupsAreTheSuspensionsOwnWhereverTheStrutLengthsLie) {
@@ -1347,6 +1475,86 @@ TEST_F(VerticalState, ACoupledStepCutToTheLongestGrowsWhereTheRatesHoldSoAStateS
       EXPECT_NEAR(row[ch::RH_FL + k], fromStatic[ch::RH_FL + k], 0.4) << at << " " << k;
       EXPECT_NEAR(row[ch::ZT_FL + k], fromStatic[ch::ZT_FL + k], 40.0) << at << " " << k;
     }
+  }
+}
+
+/// The coupled step by Gaussian elimination with partial pivoting as written out in full: every column of each row
+/// below the pivot eliminated, the pivot's own among them.
+bool ReferenceNewtonStep(const MCarZ::EquilibriumRates& jacobian, const std::array<double, 3>& f,
+                         std::array<double, 3>& d) {
+  constexpr std::array<double, 3> kTolerance = {5.0, 5000.0, 10000.0};
+  std::array<std::array<double, 4>, 3> a{};
+  double scale = 0.0;
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      a[r][k] = jacobian[r][k] / kTolerance[r];
+      scale = std::max(scale, std::fabs(a[r][k]));
+    }
+    a[r][3] = -f[r] / kTolerance[r];
+  }
+  if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::size_t pivot = k;
+    for (std::size_t r = k + 1; r < 3; ++r)
+      if (std::fabs(a[r][k]) > std::fabs(a[pivot][k])) pivot = r;
+    if (!(std::fabs(a[pivot][k]) > 1e-9 * scale)) return false;
+    std::swap(a[k], a[pivot]);
+    for (std::size_t r = k + 1; r < 3; ++r) {
+      const double m = a[r][k] / a[k][k];
+      for (std::size_t j = k; j < 4; ++j) a[r][j] -= m * a[k][j];
+    }
+  }
+  for (std::size_t k = 3; k-- > 0;) {
+    double v = a[k][3];
+    for (std::size_t j = k + 1; j < 3; ++j) v -= a[k][j] * d[j];
+    d[k] = v / a[k][k];
+  }
+  return std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(d[2]);
+}
+
+TEST(TransferState, TheCoupledStepIsTheFullEliminationsBitForBitWhereverItsPivotsLie) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    MCarZ::EquilibriumRates rates;
+    std::array<double, 3> f;
+    bool solved;
+  };
+  const Case cases[] = {
+      {"a state's rates: no row changes place",
+       {{{-412.3, 37.1, -95.7}, {1.9e3, -1.17e5, 4.4e2}, {-3.1e4, 2.2e3, -1.43e6}}}, {123.4, -5.6e4, 2.1e5}, true},
+      {"the pitch row pivots the first column, the heave row the second",
+       {{{1.3, 2.9, -3.7}, {4.1e3, 5.3e2, 6.7e3}, {9.1e4, 8.3e1, 7.9e2}}}, {-7.5, 3.3e3, -1.1e4}, true},
+      {"the first row pivots the first column, the pitch row the second",
+       {{{-41.0, 2.5, 3.5}, {1.7e3, 2.0e2, -6.1e3}, {-2.3e4, 9.7e4, 1.9e3}}}, {2.0, -4.0e3, 6.0e3}, true},
+      {"a tie for the first pivot keeps the upper row",
+       {{{5.0, 1.5, -2.5}, {-5.0e3, 3.5e3, 4.5e2}, {1.0e3, -7.0e2, 8.5e4}}}, {1.0, 1.0e3, -1.0e3}, true},
+      {"no residual: a step of zeros, signed as the elimination signs them",
+       {{{-300.0, 10.0, 20.0}, {500.0, -8.0e4, 900.0}, {-700.0, 600.0, -9.0e5}}}, {0.0, -0.0, 0.0}, true},
+      {"a pivot just over a billionth of the largest rate", {{{1.0, 0.0, 0.0}, {0.0, 1.1e-6, 0.0}, {0.0, 0.0, 10.0}}},
+       {1.0, 1.0, 1.0}, true},
+      {"the pitch row twice the roll row", {{{-400.0, 30.0, 50.0}, {2.0e3, -9.0e4, 3.0e3}, {4.0e3, -1.8e5, 6.0e3}}},
+       {10.0, 20.0, 30.0}, false},
+      {"no rates at all", {}, {1.0, 2.0, 3.0}, false},
+      {"a rate that is infinite", {{{-400.0, kInf, 0.0}, {0.0, -9.0e4, 0.0}, {0.0, 0.0, -1.0e6}}}, {1.0, 1.0, 1.0},
+       false},
+      {"a coupling that is not a number", {{{-400.0, 0.0, kNaN}, {0.0, -9.0e4, 0.0}, {0.0, 0.0, -1.0e6}}},
+       {1.0, 1.0, 1.0}, false},
+      {"a residual too large for a finite step", {{{-1.0e-3, 0.0, 0.0}, {0.0, -9.0e4, 0.0}, {0.0, 0.0, -1.0e6}}},
+       {1.0e306, 1.0, 1.0}, false},
+  };
+  const auto bits = [](const std::array<double, 3>& v) {
+    return std::array<uint64_t, 3>{std::bit_cast<uint64_t>(v[0]), std::bit_cast<uint64_t>(v[1]),
+                                   std::bit_cast<uint64_t>(v[2])};
+  };
+  for (const Case& k : cases) {
+    std::array<double, 3> expected = {7.0, 7.0, 7.0};
+    std::array<double, 3> step = expected;
+    const bool reference = ReferenceNewtonStep(k.rates, k.f, expected);
+    EXPECT_EQ(reference, k.solved) << k.what << ": the case is not the one it says";
+    EXPECT_EQ(MCarZ::NewtonStep(k.rates, k.f, step), reference) << k.what;
+    EXPECT_EQ(bits(step), bits(expected)) << k.what;
   }
 }
 

@@ -1,12 +1,17 @@
 // The chassis's properties (positions, units, defaults) and the masses, shares and angles it derives.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <functional>
 #include <set>
 
 #include "TestSupport.h"
 #include "foundation/EngineLibrary.h"
 #include "platform/Error.h"
+#include "utilities/CTrigonometry.h"
 #include "vehicle/Chassis.h"
 
 using testing_support::Catch;
@@ -263,6 +268,45 @@ TEST(ChassisMasses, PitchAndRollAnglesFollowTheHeightDifferences) {
   for (const Case& k : cases) {
     EXPECT_NEAR(c.PitchAngle(k.a, k.b), k.pitch, 1e-6) << k.a << " " << k.b;
     EXPECT_NEAR(c.RollAngle(k.a, k.b), k.roll, 1e-6) << k.a << " " << k.b;
+  }
+}
+
+TEST(ChassisMasses, PitchAndRollAnglesAreTheLibrarysArcTangentsBitForBitInEveryQuadrantAndEveryError) {
+  // The angles take the arc tangent of the slope themselves where the wheelbase and track are positive and the
+  // slope finite; everywhere else the library's two-argument arc tangent answers, and raises. Both ways give its
+  // answer in every bit, or its error, over lengths of either sign and zero and differences of every kind.
+  constexpr double kDegreesPerRadian = 360.0 / 2.0 / 3.141592654;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const bku::CTrigonometry trig;
+  struct Lengths {
+    double wheelbase, track;
+  };
+  const Lengths lengths[] = {{2800, 2000}, {0, 0}, {-2800, -2000}, {1e-300, 1e-300}};
+  struct Heights {
+    double a, b;
+  };
+  const Heights heights[] = {{0, 28},         {28, 0},   {0, 0},    {-0.0, 0.0}, {0.0, -0.0}, {1e-320, 0}, {-3.5, 1e-9},
+                             {1e308, -1e308}, {kInf, 0}, {0, kInf}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const Lengths& l : lengths) {
+    Chassis c;
+    c.SetWheelbase(l.wheelbase);
+    c.SetTrack(ePosF, l.track);
+    ASSERT_EQ(bits(c.Wheelbase()), bits(l.wheelbase));
+    for (const Heights& h : heights) {
+      const std::string at = std::to_string(l.wheelbase) + " " + std::to_string(h.a) + " " + std::to_string(h.b);
+      double pitch = 0, roll = 0, expectedPitch = 0, expectedRoll = 0;
+      const Raised pitchRaised = Catch([&] { pitch = c.PitchAngle(h.a, h.b); });
+      const Raised rollRaised = Catch([&] { roll = c.RollAngle(h.a, h.b); });
+      const Raised expectedPitchRaised =
+          Catch([&] { expectedPitch = trig.ArcTan2(l.wheelbase, h.b - h.a) * kDegreesPerRadian; });
+      const Raised expectedRollRaised =
+          Catch([&] { expectedRoll = trig.ArcTan2(l.track, h.a - h.b) * kDegreesPerRadian; });
+      EXPECT_EQ(pitchRaised.number, expectedPitchRaised.number) << at;
+      EXPECT_EQ(rollRaised.number, expectedRollRaised.number) << at;
+      EXPECT_EQ(bits(pitch), bits(expectedPitch)) << at;
+      EXPECT_EQ(bits(roll), bits(expectedRoll)) << at;
+    }
   }
 }
 

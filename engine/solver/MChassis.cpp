@@ -101,8 +101,9 @@ struct RoadTrig {
 
 /// The road's sines and cosines at a bank and gradient [deg], the last road's kept by the thread: the states of a
 /// segment, and of the segments of one stretch of road, ask for the same bank and gradient one after another. Kept
-/// by their bits, so that a bank or gradient of −0 has its own (signed) sine.
-const RoadTrig& RoadAt(double bank, double gradient) {
+/// by their bits, so that a bank or gradient of −0 has its own (signed) sine; a copy is returned, so that no caller
+/// holds the keep while another road is asked for.
+RoadTrig RoadAt(double bank, double gradient) {
   struct Kept {
     uint64_t bank = std::bit_cast<uint64_t>(0.0);
     uint64_t gradient = std::bit_cast<uint64_t>(0.0);
@@ -427,7 +428,7 @@ void CalcChassisLoads(const VerticalContext& c, const TrialInputs& in, const Tri
     unsprung = keep->unsprung;
     for (int32_t i = ePosFL; i <= ePosRR; ++i) set[i].ForceUnspr = keep->unsprungFz[i];
   } else {
-    const RoadTrig& road = RoadAt(in.bank, in.gradient);
+    const RoadTrig road = RoadAt(in.bank, in.gradient);
     SprungMassForces(c, road, in.ax, in.ay, in.normalAccel, sprung);
     SprungMassMoments(c, set, sprung);
     UnsprungMassLoads(c, road, in.ax, in.ay, in.normalAccel, set, unsprung);

@@ -109,16 +109,21 @@ double SeededRate(const VerticalLookups::Corner& k, double hub, double tyreDisp)
   return ki > 0.0 ? kh + kt * (1.0 + kh / ki) : kh + kt;
 }
 
-/// One corner's hub search on its lookups `k`: the state's prepared ones (`prepared`) or its own.
+/// One corner's hub search on its lookups `k`: the state's prepared ones (`prepared`) or its own. `kPlain`: on the
+/// prepared lookups with the memo in use, neither the centre spring nor the fixed characteristics taking part (the
+/// search then tests none of them).
+template <bool kPlain>
 bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight, double rackTravel,
                  const VerticalLookups::Corner& k, bool prepared, CornerStateSet& set, StateRow& row,
                  std::string& status, AxleCounters* counters) {
+  if constexpr (kPlain) prepared = true;
+  const bool fixedCharacteristics = !kPlain && c.fixedCharacteristics;
   const Suspension& susp = *c.suspension;
   const int32_t otherCorner = MServices::OtherCornerOfAxle(corner);
   platform::DoubleArray& vector = c.Vector(row);
   double otherLength = 0.0;
   const double otherHubDisp = set[otherCorner].HubDisp;
-  if (!c.fixedCharacteristics) {
+  if (!fixedCharacteristics) {
     if (prepared) {
       const VerticalLookups::Corner& o = *c.lookups->corners[otherCorner];
       // A partner's hub where its last evaluation put it (the same hub position bit for bit) has that evaluation's
@@ -155,12 +160,12 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   const MMaths::RowLookup& wheelForce = k.wheelForce;
   const Suspension::AntiRollBarLookup& antiRollBar = k.antiRollBar;
   const Tyre::ForceLookup& tyreForce = k.tyreForce;
-  const bool centreEngages = !prepared || c.lookups->centreEngages[axle];
+  const bool centreEngages = !kPlain && (!prepared || c.lookups->centreEngages[axle]);
   // An evaluation depends on nothing but its hub height, the ride height, the partner's strut length and the
   // link and unsprung loads, unless the centre spring (the other corners' and the other axle's state) or the
   // fixed characteristics (the axle's hub displacements) take part.
   VerticalLookups::Corner::Evaluation* const memo =
-      prepared && !centreEngages && !c.fixedCharacteristics ? &k.last : nullptr;
+      kPlain || (prepared && !centreEngages && !fixedCharacteristics) ? &k.last : nullptr;
 
   // The hub search: Newton steps on the corner's rate as the last solution of this state measured it (the
   // hub force rises and the tyre force falls with the hub height), kept inside a bracket once it has one.
@@ -200,7 +205,7 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
                            corner, first, second, lengthMax, centreEngages, axle, otherAxle, rackTravel, freeRadius,
                            travel, bar](double& x) {
       x = std::clamp(x, lower, upper);
-      if (memo != nullptr && Holds(*memo, x, rideHeight, otherLength, me)) {
+      if ((kPlain || memo != nullptr) && Holds(*memo, x, rideHeight, otherLength, me)) {
         Repeat(*memo, me, axleEntry);
         return memo->residual;
       }
@@ -208,7 +213,7 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
       // The strut length and its wheel force depend on the hub alone: where only the partner or the loads moved
       // since the corner's last evaluation (the same hub height and ride height), they are that evaluation's.
       double length;
-      if (memo != nullptr && memo->valid && memo->hubHeight == x && memo->rideHeight == rideHeight) {
+      if ((kPlain || memo != nullptr) && memo->valid && memo->hubHeight == x && memo->rideHeight == rideHeight) {
         length = memo->length;
         me.HubDisp = memo->hubDisp;
         me.FVstrut = memo->fVstrut;
@@ -220,12 +225,12 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
       }
       const double left = IsLeft(corner) ? length : otherLength;
       const double right = IsLeft(corner) ? otherLength : length;
-      const double dispFirst = c.fixedCharacteristics ? set[first].HubDisp : 0.0;
-      const double dispSecond = c.fixedCharacteristics ? set[second].HubDisp : 0.0;
+      const double dispFirst = !kPlain && fixedCharacteristics ? set[first].HubDisp : 0.0;
+      const double dispSecond = !kPlain && fixedCharacteristics ? set[second].HubDisp : 0.0;
       me.ForceARB = antiRollBar(bar, dispFirst, dispSecond, axleEntry.ARBAngle, vector, left, right);
       me.VStrutDisp = lengthMax - length;
       const double centre =
-          !centreEngages ? 0.0
+          kPlain || !centreEngages ? 0.0
                          : susp.ForceCentreSpring(axle, set[first].VStrutDisp, set[second].VStrutDisp,
                                                   set[otherAxle].CentreDisp, false, axleEntry.CentreDisp);
       // Without a centre force there is nothing to carry to the wheel (and no velocity ratio to look up).
@@ -243,7 +248,7 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
         rateWanted = false;
         if (std::fabs(r) > kHubForceTolerance) search.slope = SeededRate(k, x - rideHeight - offset, me.TyreDisp);
       }
-      if (memo != nullptr)
+      if (kPlain || memo != nullptr)
         *memo = {true,          x,          rideHeight, otherLength, otherHubDisp,       me.ForceLink,
                  me.ForceUnspr, me.HubDisp, length,     me.FVstrut,  me.ForceARB,        axleEntry.ARBAngle,
                  me.VStrutDisp, me.InstallDisp, me.TyreDisp, me.LoadedRadius, me.ForceTotal, r};
@@ -287,7 +292,7 @@ const VerticalLookups::Corner* ServedCorner(const VerticalContext& c, int32_t co
                                         double camber, double rackTravel, const Tyre& tyre, CornerStateSet& set,
                                         StateRow& row, std::string& status, AxleCounters* counters) {
   const VerticalLookups::Corner own(c, corner, tyre, speed, camber, rackTravel, c.Vector(row));
-  return SolveCorner(c, corner, startHubHeight, rackTravel, own, false, set, row, status, counters);
+  return SolveCorner<false>(c, corner, startHubHeight, rackTravel, own, false, set, row, status, counters);
 }
 
 /// A corner's solution from a hub start. The rack travel, speed, camber and the partner's strut length hold
@@ -297,8 +302,12 @@ const VerticalLookups::Corner* ServedCorner(const VerticalContext& c, int32_t co
 bool SolveCornerOn(const VerticalContext& c, int32_t corner, double speed, double startHubHeight, double camber,
                    double rackTravel, const Tyre& tyre, const VerticalLookups::Corner* served, CornerStateSet& set,
                    StateRow& row, std::string& status, AxleCounters* counters) {
-  if (served != nullptr)
-    return SolveCorner(c, corner, startHubHeight, rackTravel, *served, true, set, row, status, counters);
+  if (served != nullptr) {
+    const int32_t axle = corner <= ePosFR ? ePosF : ePosR;
+    if (!c.fixedCharacteristics && !c.lookups->centreEngages[axle])
+      return SolveCorner<true>(c, corner, startHubHeight, rackTravel, *served, true, set, row, status, counters);
+    return SolveCorner<false>(c, corner, startHubHeight, rackTravel, *served, true, set, row, status, counters);
+  }
   return SolveCornerOnOwn(c, corner, speed, startHubHeight, camber, rackTravel, tyre, set, row, status, counters);
 }
 

@@ -295,16 +295,21 @@ const VerticalLookups::Corner* ServedCorner(const VerticalContext& c, int32_t co
   return SolveCorner<false>(c, corner, startHubHeight, rackTravel, own, false, set, row, status, counters);
 }
 
+/// Whether a corner's searches on the state's lookups keep their memo: neither the centre spring of its axle nor
+/// the fixed characteristics take part.
+bool MemoInUse(const VerticalContext& c, int32_t axle) {
+  return c.lookups != nullptr && !c.fixedCharacteristics && !c.lookups->centreEngages[axle];
+}
+
 /// A corner's solution from a hub start. The rack travel, speed, camber and the partner's strut length hold
 /// through the search: the travel limits, the free radius and the table lookups of the evaluations are the
 /// state's prepared ones where they serve the corner (`served`, found beforehand by ServedCorner), or are
-/// prepared here for this solution (null).
+/// prepared here for this solution (null). `memo`: MemoInUse for the corner's axle.
 bool SolveCornerOn(const VerticalContext& c, int32_t corner, double speed, double startHubHeight, double camber,
-                   double rackTravel, const Tyre& tyre, const VerticalLookups::Corner* served, CornerStateSet& set,
-                   StateRow& row, std::string& status, AxleCounters* counters) {
+                   double rackTravel, const Tyre& tyre, const VerticalLookups::Corner* served, bool memo,
+                   CornerStateSet& set, StateRow& row, std::string& status, AxleCounters* counters) {
   if (served != nullptr) {
-    const int32_t axle = corner <= ePosFR ? ePosF : ePosR;
-    if (!c.fixedCharacteristics && !c.lookups->centreEngages[axle])
+    if (memo)
       return SolveCorner<true>(c, corner, startHubHeight, rackTravel, *served, true, set, row, status, counters);
     return SolveCorner<false>(c, corner, startHubHeight, rackTravel, *served, true, set, row, status, counters);
   }
@@ -317,17 +322,16 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
                       double rackTravel, const Tyre& tyre, CornerStateSet& set, StateRow& row, std::string& status,
                       AxleCounters* counters) {
   return SolveCornerOn(c, corner, speed, startHubHeight, camber, rackTravel, tyre,
-                       ServedCorner(c, corner, speed, rackTravel, camber, tyre), set, row, status, counters);
+                       ServedCorner(c, corner, speed, rackTravel, camber, tyre),
+                       MemoInUse(c, corner <= ePosFR ? ePosF : ePosR), set, row, status, counters);
 }
 
 namespace {
 
 /// Puts a corner's hub (`HubDisp`) where its next hub search in the state starts: the hub height of its last
 /// solution moved as far as the hub followed the ride height then; before any solution, a hub that carries
-/// no displacement at its place at the strut's set-up length.
-void PlaceHubForSearch(const VerticalContext& c, int32_t corner, double speed, double rackTravel, double camber,
-                       const Tyre& tyre, CornerStateSet& set) {
-  const VerticalLookups::Corner* const served = ServedCorner(c, corner, speed, rackTravel, camber, tyre);
+/// no displacement at its place at the strut's set-up length. Only on the state's lookups of the corner (`served`).
+void PlaceHubForSearch(const VerticalLookups::Corner* served, int32_t corner, CornerStateSet& set) {
   if (served == nullptr) return;
   const VerticalLookups::Corner& k = *served;
   CornerState& s = set[corner];
@@ -413,17 +417,17 @@ bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues
         const int32_t second = leftFirst ? right : left;
         const Tyre& tyreFirst = c.tyres->Tyres(first);
         const Tyre& tyreSecond = c.tyres->Tyres(second);
-        // The first corner is solved against the second's hub where the second's own search will start.
-        PredictAxle(c, first, second, set);
-        PlaceHubForSearch(c, second, speed, rackTravel, camber[second], tyreSecond, set);
         // Every pass asks both corners at the same speed, rack travel and cambers: whether the state's lookups
         // serve them is found once.
         const VerticalLookups::Corner* const lookupsFirst =
             ServedCorner(c, first, speed, rackTravel, camber[first], tyreFirst);
         const VerticalLookups::Corner* const lookupsSecond =
             ServedCorner(c, second, speed, rackTravel, camber[second], tyreSecond);
+        // The first corner is solved against the second's hub where the second's own search will start.
+        PredictAxle(c, first, second, set);
+        PlaceHubForSearch(lookupsSecond, second, set);
         // From the second pass on, a corner whose search would stop at once is answered without one.
-        const bool memo = c.lookups != nullptr && !c.fixedCharacteristics && !c.lookups->centreEngages[axle];
+        const bool memo = MemoInUse(c, axle);
         double previousFirst = 0.0;
         double previousSecond = 0.0;
         for (int32_t pass = 1;; ++pass) {
@@ -432,16 +436,16 @@ bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues
                             std::string("Excessive iteration while trying to find the suspension state for ") +
                                 AxleText(axle));
           if (!(pass > 1 && RepeatInPasses(lookupsFirst, memo, first, set, counters)) &&
-              !SolveCornerOn(c, first, speed, 0.0, camber[first], rackTravel, tyreFirst, lookupsFirst, set, row,
-                             status, counters))
+              !SolveCornerOn(c, first, speed, 0.0, camber[first], rackTravel, tyreFirst, lookupsFirst, memo, set,
+                             row, status, counters))
             return false;
           const double measureFirst = set[first].LoadedRadius - set[first].InstallDisp;
           const double changeFirst = previousFirst - measureFirst;
           previousFirst = measureFirst;
           if (std::fabs(changeFirst) < kSettle && changeFirst != 0.0) break;
           if (!(pass > 1 && RepeatInPasses(lookupsSecond, memo, second, set, counters)) &&
-              !SolveCornerOn(c, second, speed, 0.0, camber[second], rackTravel, tyreSecond, lookupsSecond, set, row,
-                             status, counters))
+              !SolveCornerOn(c, second, speed, 0.0, camber[second], rackTravel, tyreSecond, lookupsSecond, memo,
+                             set, row, status, counters))
             return false;
           const double measureSecond = set[second].LoadedRadius - set[second].InstallDisp;
           const double changeSecond = previousSecond - measureSecond;

@@ -103,6 +103,7 @@ SuspensionFixedParts::SuspensionFixedParts(const VerticalContext& c) {
   for (int32_t p = ePosFL; p <= ePosRR; ++p) {
     const CDSusStrut& strut = susp.Strut(p);
     travelLessRubber[p] = strut.BumpTravel() + strut.DroopTravel() - strut.BumpRubber().FreeHeight();
+    camberSetup[p] = susp.CamberSetup(p);
   }
 }
 
@@ -161,27 +162,13 @@ double FreeRadiusLookup::operator()(double speed, double camber, platform::Doubl
   return std::isfinite(v) ? v : tyre_->LoadedRadius(speed, 0.0, camber, sv);
 }
 
-CornerRackKeep::RadiusRange& CornerRackKeep::Radius(int32_t corner, const Tyre& tyre) {
+const CornerRackKeep::RadiusRange& CornerRackKeep::Radius(int32_t corner, const Tyre& tyre) {
   RadiusRange& r = radii_[static_cast<std::size_t>(corner)];
-  if (r.tyre != &tyre) {
-    r.Reset();
-    r.bounded = tyre.FreeRadiusRange(r.lowest, r.highest);
-    r.lookup.emplace(tyre, r.bounded);
-    r.tyre = &tyre;
-  }
+  r.Reset();
+  r.bounded = tyre.FreeRadiusRange(r.lowest, r.highest);
+  r.lookup.emplace(tyre, r.bounded);
+  r.tyre = &tyre;
   return r;
-}
-
-bool CornerRackKeep::FreeRadiusRange(int32_t corner, const Tyre& tyre, double& lowest, double& highest) {
-  const RadiusRange& r = Radius(corner, tyre);
-  lowest = r.lowest;
-  highest = r.highest;
-  return r.bounded;
-}
-
-const FreeRadiusLookup* CornerRackKeep::FreeRadius(int32_t corner, const Tyre& tyre) {
-  const RadiusRange& r = Radius(corner, tyre);
-  return r.lookup->Serves() ? &*r.lookup : nullptr;
 }
 
 const std::array<std::optional<CornerRackPart>, 8>& CornerRackKeep::At(const VerticalContext& c, double rackTravel) {
@@ -231,6 +218,7 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
   try {
     const std::array<std::optional<CornerRackPart>, 8>* parts =
         c.rackKeep != nullptr ? &c.rackKeep->At(c, rack) : nullptr;
+    const SuspensionFixedParts* fixed = c.rackKeep != nullptr ? &c.rackKeep->FixedParts(c) : nullptr;
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
       const Tyre& tyre = c.tyres->Tyres(i);
       // The free radius and the lift height ask the tyre at the same speed and no load, at two cambers: the
@@ -240,7 +228,7 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
       Corner& k = parts != nullptr ? corners[i].emplace(*(*parts)[i], tyre, s, cam[i], *c.stateVector, radiusKeep,
                                                         c.rackKeep->FreeRadius(i, tyre))
                                    : corners[i].emplace(c, i, tyre, s, cam[i], rack, *c.stateVector);
-      const double setupCamber = c.suspension->CamberSetup(i);
+      const double setupCamber = fixed != nullptr ? fixed->camberSetup[i] : c.suspension->CamberSetup(i);
       k.setupCamber = setupCamber;
       double lowest = 0.0;
       double highest = 0.0;
@@ -258,8 +246,8 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
       }
     }
     vector = c.stateVector;
-    if (c.rackKeep != nullptr) {
-      centreEngages = c.rackKeep->FixedParts(c).centreEngages;
+    if (fixed != nullptr) {
+      centreEngages = fixed->centreEngages;
     } else {
       for (int32_t axle : {ePosF, ePosR}) centreEngages[axle] = c.suspension->CentreSpringEngages(axle);
     }

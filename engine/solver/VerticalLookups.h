@@ -61,12 +61,13 @@ private:
 /// of a corner whose geometry has no rack-travel axis (the rear, mostly) stay as they are. The owner forgets them
 /// (`Clear`) whenever the suspension's struts are built again. Room for them is made once.
 /// What a vertical state reads of the suspension alone, the same at every state: each strut's travel less its
-/// bump rubber's free height (the corners' and the centre struts') and the centre droop gaps [mm], and whether each
-/// axle's centre spring engages.
+/// bump rubber's free height (the corners' and the centre struts') and the centre droop gaps [mm], whether each
+/// axle's centre spring engages, and each corner's set-up camber.
 struct SuspensionFixedParts {
   std::array<double, 8> travelLessRubber{};  ///< positions 1, 2 (centre struts) and 4 to 7
   std::array<double, 3> droopGapCentre{};    ///< axles 1 and 2
   std::array<bool, 3> centreEngages{};       ///< axles 1 and 2: Suspension::CentreSpringEngages
+  std::array<double, 8> camberSetup{};       ///< corners 4 to 7: Suspension::CamberSetup [deg]
   /// The parts of the context's suspension.
   explicit SuspensionFixedParts(const VerticalContext& c);
 };
@@ -119,10 +120,18 @@ public:
   int64_t CornerFinds() const noexcept { return cornerFinds_; }
   /// Tyre::FreeRadiusRange of a corner's tyre, found once for it and kept until `Clear`; false where the tyre
   /// gives none.
-  bool FreeRadiusRange(int32_t corner, const Tyre& tyre, double& lowest, double& highest);
+  bool FreeRadiusRange(int32_t corner, const Tyre& tyre, double& lowest, double& highest) {
+    const RadiusRange& r = RadiusOf(corner, tyre);
+    lowest = r.lowest;
+    highest = r.highest;
+    return r.bounded;
+  }
   /// The free-radius lookup of a corner's tyre, made once for it and kept until `Clear`; null where it does not
   /// serve the tyre.
-  const FreeRadiusLookup* FreeRadius(int32_t corner, const Tyre& tyre);
+  const FreeRadiusLookup* FreeRadius(int32_t corner, const Tyre& tyre) {
+    const RadiusRange& r = RadiusOf(corner, tyre);
+    return r.lookup->Serves() ? &*r.lookup : nullptr;
+  }
 
 private:
   bool kept_ = false;
@@ -149,7 +158,11 @@ private:
     }
   };
   /// A corner's radius range and lookup for this tyre, found again where they were found for another (or not yet).
-  RadiusRange& Radius(int32_t corner, const Tyre& tyre);
+  const RadiusRange& RadiusOf(int32_t corner, const Tyre& tyre) {
+    const RadiusRange& r = radii_[static_cast<std::size_t>(corner)];
+    return r.tyre == &tyre ? r : Radius(corner, tyre);
+  }
+  const RadiusRange& Radius(int32_t corner, const Tyre& tyre);
   std::array<RadiusRange, 8> radii_{};
 };
 

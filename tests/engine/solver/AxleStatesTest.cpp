@@ -240,7 +240,8 @@ TEST_F(AxleStates, ACornerOnTheStatesLookupsAnswersAsOnItsOwnWhetherTheCentreSpr
   // A corner's first search on the state's prepared lookups starts where one on lookups of its own starts (the hub
   // the set gives) and must land where that one lands, bit for bit in every field it writes and with as many
   // evaluations, whether or not a centre spring engages on either axle and with fixed characteristics (the axle's
-  // hub displacements then work the bar); neither may leave the centre spring's force out where it engages.
+  // hub displacements then work the bar); neither may leave the centre spring's force out where it engages, nor
+  // may the axles' passes on the state's lookups.
   struct Case {
     const char* what;
     int32_t centre;  // the axle whose centre spring engages (0: none)
@@ -300,6 +301,16 @@ TEST_F(AxleStates, ACornerOnTheStatesLookupsAnswersAsOnItsOwnWhetherTheCentreSpr
         EXPECT_NE(a.F3Spr, 0.0) << "the centre spring carries";
       }
     }
+    VerticalContext c = Context();
+    const VerticalLookups lookups(c, 30, 0, camber);
+    ASSERT_TRUE(lookups.ready);
+    c.lookups = &lookups;
+    CornerStateSet set = StaticSet();
+    StateRow row{};
+    std::string status;
+    ASSERT_TRUE(MSuspension::CalcAxleStates(c, 30, camber, 0, set, row, status)) << status;
+    for (int32_t corner = ePosFL; corner <= ePosRR; ++corner)
+      EXPECT_EQ(set[corner].F3Spr != 0.0, (corner <= ePosFR ? ePosF : ePosR) == m.centre) << corner;
   }
 }
 

@@ -109,16 +109,21 @@ double SeededRate(const VerticalLookups::Corner& k, double hub, double tyreDisp)
   return ki > 0.0 ? kh + kt * (1.0 + kh / ki) : kh + kt;
 }
 
-/// One corner's hub search on its lookups `k`: the state's prepared ones (`prepared`) or its own.
+/// One corner's hub search on its lookups `k`: the state's prepared ones (`prepared`) or its own. `kPlain`: on the
+/// prepared lookups with the memo in use, neither the centre spring nor the fixed characteristics taking part (the
+/// search then tests none of them).
+template <bool kPlain>
 bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight, double rackTravel,
                  const VerticalLookups::Corner& k, bool prepared, CornerStateSet& set, StateRow& row,
                  std::string& status, AxleCounters* counters) {
+  if constexpr (kPlain) prepared = true;
+  const bool fixedCharacteristics = !kPlain && c.fixedCharacteristics;
   const Suspension& susp = *c.suspension;
   const int32_t otherCorner = MServices::OtherCornerOfAxle(corner);
   platform::DoubleArray& vector = c.Vector(row);
   double otherLength = 0.0;
   const double otherHubDisp = set[otherCorner].HubDisp;
-  if (!c.fixedCharacteristics) {
+  if (!fixedCharacteristics) {
     if (prepared) {
       const VerticalLookups::Corner& o = *c.lookups->corners[otherCorner];
       // A partner's hub where its last evaluation put it (the same hub position bit for bit) has that evaluation's
@@ -155,12 +160,12 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   const MMaths::RowLookup& wheelForce = k.wheelForce;
   const Suspension::AntiRollBarLookup& antiRollBar = k.antiRollBar;
   const Tyre::ForceLookup& tyreForce = k.tyreForce;
-  const bool centreEngages = !prepared || c.lookups->centreEngages[axle];
+  const bool centreEngages = !kPlain && (!prepared || c.lookups->centreEngages[axle]);
   // An evaluation depends on nothing but its hub height, the ride height, the partner's strut length and the
   // link and unsprung loads, unless the centre spring (the other corners' and the other axle's state) or the
   // fixed characteristics (the axle's hub displacements) take part.
   VerticalLookups::Corner::Evaluation* const memo =
-      prepared && !centreEngages && !c.fixedCharacteristics ? &k.last : nullptr;
+      kPlain || (prepared && !centreEngages && !fixedCharacteristics) ? &k.last : nullptr;
 
   // The hub search: Newton steps on the corner's rate as the last solution of this state measured it (the
   // hub force rises and the tyre force falls with the hub height), kept inside a bracket once it has one.
@@ -200,7 +205,7 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
                            corner, first, second, lengthMax, centreEngages, axle, otherAxle, rackTravel, freeRadius,
                            travel, bar](double& x) {
       x = std::clamp(x, lower, upper);
-      if (memo != nullptr && Holds(*memo, x, rideHeight, otherLength, me)) {
+      if ((kPlain || memo != nullptr) && Holds(*memo, x, rideHeight, otherLength, me)) {
         Repeat(*memo, me, axleEntry);
         return memo->residual;
       }
@@ -208,7 +213,7 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
       // The strut length and its wheel force depend on the hub alone: where only the partner or the loads moved
       // since the corner's last evaluation (the same hub height and ride height), they are that evaluation's.
       double length;
-      if (memo != nullptr && memo->valid && memo->hubHeight == x && memo->rideHeight == rideHeight) {
+      if ((kPlain || memo != nullptr) && memo->valid && memo->hubHeight == x && memo->rideHeight == rideHeight) {
         length = memo->length;
         me.HubDisp = memo->hubDisp;
         me.FVstrut = memo->fVstrut;
@@ -220,12 +225,12 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
       }
       const double left = IsLeft(corner) ? length : otherLength;
       const double right = IsLeft(corner) ? otherLength : length;
-      const double dispFirst = c.fixedCharacteristics ? set[first].HubDisp : 0.0;
-      const double dispSecond = c.fixedCharacteristics ? set[second].HubDisp : 0.0;
+      const double dispFirst = !kPlain && fixedCharacteristics ? set[first].HubDisp : 0.0;
+      const double dispSecond = !kPlain && fixedCharacteristics ? set[second].HubDisp : 0.0;
       me.ForceARB = antiRollBar(bar, dispFirst, dispSecond, axleEntry.ARBAngle, vector, left, right);
       me.VStrutDisp = lengthMax - length;
       const double centre =
-          !centreEngages ? 0.0
+          kPlain || !centreEngages ? 0.0
                          : susp.ForceCentreSpring(axle, set[first].VStrutDisp, set[second].VStrutDisp,
                                                   set[otherAxle].CentreDisp, false, axleEntry.CentreDisp);
       // Without a centre force there is nothing to carry to the wheel (and no velocity ratio to look up).
@@ -243,7 +248,7 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
         rateWanted = false;
         if (std::fabs(r) > kHubForceTolerance) search.slope = SeededRate(k, x - rideHeight - offset, me.TyreDisp);
       }
-      if (memo != nullptr)
+      if (kPlain || memo != nullptr)
         *memo = {true,          x,          rideHeight, otherLength, otherHubDisp,       me.ForceLink,
                  me.ForceUnspr, me.HubDisp, length,     me.FVstrut,  me.ForceARB,        axleEntry.ARBAngle,
                  me.VStrutDisp, me.InstallDisp, me.TyreDisp, me.LoadedRadius, me.ForceTotal, r};
@@ -287,18 +292,27 @@ const VerticalLookups::Corner* ServedCorner(const VerticalContext& c, int32_t co
                                         double camber, double rackTravel, const Tyre& tyre, CornerStateSet& set,
                                         StateRow& row, std::string& status, AxleCounters* counters) {
   const VerticalLookups::Corner own(c, corner, tyre, speed, camber, rackTravel, c.Vector(row));
-  return SolveCorner(c, corner, startHubHeight, rackTravel, own, false, set, row, status, counters);
+  return SolveCorner<false>(c, corner, startHubHeight, rackTravel, own, false, set, row, status, counters);
+}
+
+/// Whether a corner's searches on the state's lookups keep their memo: neither the centre spring of its axle nor
+/// the fixed characteristics take part.
+bool MemoInUse(const VerticalContext& c, int32_t axle) {
+  return c.lookups != nullptr && !c.fixedCharacteristics && !c.lookups->centreEngages[axle];
 }
 
 /// A corner's solution from a hub start. The rack travel, speed, camber and the partner's strut length hold
 /// through the search: the travel limits, the free radius and the table lookups of the evaluations are the
 /// state's prepared ones where they serve the corner (`served`, found beforehand by ServedCorner), or are
-/// prepared here for this solution (null).
+/// prepared here for this solution (null). `memo`: MemoInUse for the corner's axle.
 bool SolveCornerOn(const VerticalContext& c, int32_t corner, double speed, double startHubHeight, double camber,
-                   double rackTravel, const Tyre& tyre, const VerticalLookups::Corner* served, CornerStateSet& set,
-                   StateRow& row, std::string& status, AxleCounters* counters) {
-  if (served != nullptr)
-    return SolveCorner(c, corner, startHubHeight, rackTravel, *served, true, set, row, status, counters);
+                   double rackTravel, const Tyre& tyre, const VerticalLookups::Corner* served, bool memo,
+                   CornerStateSet& set, StateRow& row, std::string& status, AxleCounters* counters) {
+  if (served != nullptr) {
+    if (memo)
+      return SolveCorner<true>(c, corner, startHubHeight, rackTravel, *served, true, set, row, status, counters);
+    return SolveCorner<false>(c, corner, startHubHeight, rackTravel, *served, true, set, row, status, counters);
+  }
   return SolveCornerOnOwn(c, corner, speed, startHubHeight, camber, rackTravel, tyre, set, row, status, counters);
 }
 
@@ -308,17 +322,16 @@ bool CalcCornerState3(const VerticalContext& c, int32_t corner, double speed, do
                       double rackTravel, const Tyre& tyre, CornerStateSet& set, StateRow& row, std::string& status,
                       AxleCounters* counters) {
   return SolveCornerOn(c, corner, speed, startHubHeight, camber, rackTravel, tyre,
-                       ServedCorner(c, corner, speed, rackTravel, camber, tyre), set, row, status, counters);
+                       ServedCorner(c, corner, speed, rackTravel, camber, tyre),
+                       MemoInUse(c, corner <= ePosFR ? ePosF : ePosR), set, row, status, counters);
 }
 
 namespace {
 
 /// Puts a corner's hub (`HubDisp`) where its next hub search in the state starts: the hub height of its last
 /// solution moved as far as the hub followed the ride height then; before any solution, a hub that carries
-/// no displacement at its place at the strut's set-up length.
-void PlaceHubForSearch(const VerticalContext& c, int32_t corner, double speed, double rackTravel, double camber,
-                       const Tyre& tyre, CornerStateSet& set) {
-  const VerticalLookups::Corner* const served = ServedCorner(c, corner, speed, rackTravel, camber, tyre);
+/// no displacement at its place at the strut's set-up length. Only on the state's lookups of the corner (`served`).
+void PlaceHubForSearch(const VerticalLookups::Corner* served, int32_t corner, CornerStateSet& set) {
   if (served == nullptr) return;
   const VerticalLookups::Corner& k = *served;
   CornerState& s = set[corner];
@@ -404,17 +417,17 @@ bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues
         const int32_t second = leftFirst ? right : left;
         const Tyre& tyreFirst = c.tyres->Tyres(first);
         const Tyre& tyreSecond = c.tyres->Tyres(second);
-        // The first corner is solved against the second's hub where the second's own search will start.
-        PredictAxle(c, first, second, set);
-        PlaceHubForSearch(c, second, speed, rackTravel, camber[second], tyreSecond, set);
         // Every pass asks both corners at the same speed, rack travel and cambers: whether the state's lookups
         // serve them is found once.
         const VerticalLookups::Corner* const lookupsFirst =
             ServedCorner(c, first, speed, rackTravel, camber[first], tyreFirst);
         const VerticalLookups::Corner* const lookupsSecond =
             ServedCorner(c, second, speed, rackTravel, camber[second], tyreSecond);
+        // The first corner is solved against the second's hub where the second's own search will start.
+        PredictAxle(c, first, second, set);
+        PlaceHubForSearch(lookupsSecond, second, set);
         // From the second pass on, a corner whose search would stop at once is answered without one.
-        const bool memo = c.lookups != nullptr && !c.fixedCharacteristics && !c.lookups->centreEngages[axle];
+        const bool memo = MemoInUse(c, axle);
         double previousFirst = 0.0;
         double previousSecond = 0.0;
         for (int32_t pass = 1;; ++pass) {
@@ -423,16 +436,16 @@ bool CalcAxleStates(const VerticalContext& c, double speed, const PositionValues
                             std::string("Excessive iteration while trying to find the suspension state for ") +
                                 AxleText(axle));
           if (!(pass > 1 && RepeatInPasses(lookupsFirst, memo, first, set, counters)) &&
-              !SolveCornerOn(c, first, speed, 0.0, camber[first], rackTravel, tyreFirst, lookupsFirst, set, row,
-                             status, counters))
+              !SolveCornerOn(c, first, speed, 0.0, camber[first], rackTravel, tyreFirst, lookupsFirst, memo, set,
+                             row, status, counters))
             return false;
           const double measureFirst = set[first].LoadedRadius - set[first].InstallDisp;
           const double changeFirst = previousFirst - measureFirst;
           previousFirst = measureFirst;
           if (std::fabs(changeFirst) < kSettle && changeFirst != 0.0) break;
           if (!(pass > 1 && RepeatInPasses(lookupsSecond, memo, second, set, counters)) &&
-              !SolveCornerOn(c, second, speed, 0.0, camber[second], rackTravel, tyreSecond, lookupsSecond, set, row,
-                             status, counters))
+              !SolveCornerOn(c, second, speed, 0.0, camber[second], rackTravel, tyreSecond, lookupsSecond, memo,
+                             set, row, status, counters))
             return false;
           const double measureSecond = set[second].LoadedRadius - set[second].InstallDisp;
           const double changeSecond = previousSecond - measureSecond;

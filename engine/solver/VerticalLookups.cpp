@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "external/ExtGeneric.h"
 #include "platform/Error.h"
@@ -16,15 +17,20 @@ namespace velmora {
 
 VerticalLookups::Corner::Corner(const VerticalContext& c, int32_t corner, const Tyre& t, double speed, double camber,
                                 double rackTravel, platform::DoubleArray& vector)
-    : Corner(nullptr, &c, corner, rackTravel, t, speed, camber, vector, nullptr) {}
+    : Corner(nullptr, &c, corner, rackTravel, t, speed, camber, vector, nullptr, nullptr) {}
 
 VerticalLookups::Corner::Corner(const CornerRackPart& rack, const Tyre& t, double speed, double camber,
                                 platform::DoubleArray& vector)
-    : Corner(&rack, nullptr, 0, 0.0, t, speed, camber, vector, nullptr) {}
+    : Corner(&rack, nullptr, 0, 0.0, t, speed, camber, vector, nullptr, nullptr) {}
 
 VerticalLookups::Corner::Corner(const CornerRackPart& rack, const Tyre& t, double speed, double camber,
                                 platform::DoubleArray& vector, MMaths::Table3dPageKeep& radiusKeep)
-    : Corner(&rack, nullptr, 0, 0.0, t, speed, camber, vector, &radiusKeep) {}
+    : Corner(&rack, nullptr, 0, 0.0, t, speed, camber, vector, &radiusKeep, nullptr) {}
+
+VerticalLookups::Corner::Corner(const CornerRackPart& rack, const Tyre& t, double speed, double camber,
+                                platform::DoubleArray& vector, MMaths::Table3dPageKeep& radiusKeep,
+                                const FreeRadiusLookup* freeRadius)
+    : Corner(&rack, nullptr, 0, 0.0, t, speed, camber, vector, &radiusKeep, freeRadius) {}
 
 namespace {
 
@@ -97,6 +103,7 @@ SuspensionFixedParts::SuspensionFixedParts(const VerticalContext& c) {
   for (int32_t p = ePosFL; p <= ePosRR; ++p) {
     const CDSusStrut& strut = susp.Strut(p);
     travelLessRubber[p] = strut.BumpTravel() + strut.DroopTravel() - strut.BumpRubber().FreeHeight();
+    camberSetup[p] = susp.CamberSetup(p);
   }
 }
 
@@ -109,16 +116,59 @@ const SuspensionFixedParts& CornerRackKeep::FixedParts(const VerticalContext& c)
   return *fixed_;
 }
 
-bool CornerRackKeep::FreeRadiusRange(int32_t corner, const Tyre& tyre, double& lowest, double& highest) {
-  RadiusRange& r = radii_[static_cast<std::size_t>(corner)];
-  if (r.tyre != &tyre) {
-    r = RadiusRange{};
-    r.bounded = tyre.FreeRadiusRange(r.lowest, r.highest);
-    r.tyre = &tyre;
+namespace {
+
+/// The page weight at or below which Interpolate3dTableDbl reads the lower page alone.
+constexpr double kPageWeightThreshold = 1e-6;
+
+}  // namespace
+
+FreeRadiusLookup::FreeRadiusLookup(const Tyre& tyre, bool bounded) : tyre_(&tyre) {
+  if (!bounded || tyre.AltTyreUse() || tyre.IsFixedSpringRate()) return;
+  // In the internal units the table is the tyre's own, bit for bit.
+  table_ = tyre.LoadedRadiusDataTable();
+  const Tyre::TableCounts n = tyre.LoadedRadiusCounts();
+  const int32_t maxPage = std::max(n.pages, 1);
+  if (table_.Rank() != 3 || !table_.Contains(0, 0, 1) ||
+      !table_.Contains(std::max(n.rows, 1), std::max(n.cols, 1), maxPage))
+    return;
+  nPages_ = n.pages;
+  ordinates_.reserve(static_cast<std::size_t>(maxPage));
+  pages_.reserve(static_cast<std::size_t>(maxPage));
+  for (int32_t k = 1; k <= maxPage; ++k) {
+    ordinates_.push_back(table_.data()[table_.OffsetUnchecked(0, 0, k)]);
+    pages_.emplace_back(table_, k, 0.0, n.rows, n.cols);
   }
-  lowest = r.lowest;
-  highest = r.highest;
-  return r.bounded;
+}
+
+double FreeRadiusLookup::operator()(double speed, double camber, platform::DoubleArray& sv) const {
+  // The page bracket as Interpolate3dTableDbl finds it: the first page ordinate not below the camber ends it; at or
+  // below the first ordinate, and above the last (or not a number), one end page answers alone.
+  std::size_t lower = 0;
+  double w = 0.0;
+  if (nPages_ > 1 && !(camber <= ordinates_[0])) {
+    lower = static_cast<std::size_t>(nPages_ - 1);
+    for (std::size_t k = 1; k < static_cast<std::size_t>(nPages_); ++k) {
+      if (camber <= ordinates_[k]) {
+        w = (camber - ordinates_[k - 1]) / (ordinates_[k] - ordinates_[k - 1]);
+        lower = k - 1;
+        break;
+      }
+    }
+  }
+  const double low = pages_[lower](speed);
+  if (std::fabs(w) <= kPageWeightThreshold) return low;
+  const double v = low + w * (pages_[lower + 1](speed) - low);
+  return std::isfinite(v) ? v : tyre_->LoadedRadius(speed, 0.0, camber, sv);
+}
+
+const CornerRackKeep::RadiusRange& CornerRackKeep::Radius(int32_t corner, const Tyre& tyre) {
+  RadiusRange& r = radii_[static_cast<std::size_t>(corner)];
+  r.Reset();
+  r.bounded = tyre.FreeRadiusRange(r.lowest, r.highest);
+  r.lookup.emplace(tyre, r.bounded);
+  r.tyre = &tyre;
+  return r;
 }
 
 const std::array<std::optional<CornerRackPart>, 8>& CornerRackKeep::At(const VerticalContext& c, double rackTravel) {
@@ -143,7 +193,7 @@ const std::array<std::optional<CornerRackPart>, 8>& CornerRackKeep::At(const Ver
 
 VerticalLookups::Corner::Corner(const CornerRackPart* kept, const VerticalContext* c, int32_t corner, double rackTravel,
                                 const Tyre& t, double speed, double camber, platform::DoubleArray& vector,
-                                MMaths::Table3dPageKeep* radiusKeep)
+                                MMaths::Table3dPageKeep* radiusKeep, const FreeRadiusLookup* freeLookup)
     : ownRack_(kept != nullptr ? std::nullopt : std::optional<CornerRackPart>(std::in_place, *c, corner, rackTravel)),
       rack_(kept != nullptr ? *kept : *ownRack_),
       tyre(&t),
@@ -151,8 +201,9 @@ VerticalLookups::Corner::Corner(const CornerRackPart* kept, const VerticalContex
       hubBump(rack_.hubBump),
       lengthMax(rack_.lengthMax),
       offset(rack_.offset),
-      freeRadius(radiusKeep != nullptr ? tyre->LoadedRadius(speed, 0.0, camber, vector, *radiusKeep)
-                                       : tyre->LoadedRadius(speed, 0.0, camber, vector)),
+      freeRadius(freeLookup != nullptr   ? (*freeLookup)(speed, camber, vector)
+                 : radiusKeep != nullptr ? tyre->LoadedRadius(speed, 0.0, camber, vector, *radiusKeep)
+                                         : tyre->LoadedRadius(speed, 0.0, camber, vector)),
       installationRate(rack_.installationRate),
       setupHubDisp(rack_.setupHubDisp),
       velocityRatio(rack_.velocityRatio ? &*rack_.velocityRatio : nullptr),
@@ -167,14 +218,17 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
   try {
     const std::array<std::optional<CornerRackPart>, 8>* parts =
         c.rackKeep != nullptr ? &c.rackKeep->At(c, rack) : nullptr;
+    const SuspensionFixedParts* fixed = c.rackKeep != nullptr ? &c.rackKeep->FixedParts(c) : nullptr;
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
       const Tyre& tyre = c.tyres->Tyres(i);
       // The free radius and the lift height ask the tyre at the same speed and no load, at two cambers: the
       // pages the first reads answer the second where it reads them too.
       MMaths::Table3dPageKeep radiusKeep;
-      Corner& k = parts != nullptr ? corners[i].emplace(*(*parts)[i], tyre, s, cam[i], *c.stateVector, radiusKeep)
+      // The free radius is the keep's lookup's where it serves the tyre.
+      Corner& k = parts != nullptr ? corners[i].emplace(*(*parts)[i], tyre, s, cam[i], *c.stateVector, radiusKeep,
+                                                        c.rackKeep->FreeRadius(i, tyre))
                                    : corners[i].emplace(c, i, tyre, s, cam[i], rack, *c.stateVector);
-      const double setupCamber = c.suspension->CamberSetup(i);
+      const double setupCamber = fixed != nullptr ? fixed->camberSetup[i] : c.suspension->CamberSetup(i);
       k.setupCamber = setupCamber;
       double lowest = 0.0;
       double highest = 0.0;
@@ -192,8 +246,8 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
       }
     }
     vector = c.stateVector;
-    if (c.rackKeep != nullptr) {
-      centreEngages = c.rackKeep->FixedParts(c).centreEngages;
+    if (fixed != nullptr) {
+      centreEngages = fixed->centreEngages;
     } else {
       for (int32_t axle : {ePosF, ePosR}) centreEngages[axle] = c.suspension->CentreSpringEngages(axle);
     }

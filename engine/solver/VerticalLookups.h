@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "foundation/MMaths.h"
 #include "solver/MChassis.h"
@@ -60,14 +61,41 @@ private:
 /// of a corner whose geometry has no rack-travel axis (the rear, mostly) stay as they are. The owner forgets them
 /// (`Clear`) whenever the suspension's struts are built again. Room for them is made once.
 /// What a vertical state reads of the suspension alone, the same at every state: each strut's travel less its
-/// bump rubber's free height (the corners' and the centre struts') and the centre droop gaps [mm], and whether each
-/// axle's centre spring engages.
+/// bump rubber's free height (the corners' and the centre struts') and the centre droop gaps [mm], whether each
+/// axle's centre spring engages, and each corner's set-up camber.
 struct SuspensionFixedParts {
   std::array<double, 8> travelLessRubber{};  ///< positions 1, 2 (centre struts) and 4 to 7
   std::array<double, 3> droopGapCentre{};    ///< axles 1 and 2
   std::array<bool, 3> centreEngages{};       ///< axles 1 and 2: Suspension::CentreSpringEngages
+  std::array<double, 8> camberSetup{};       ///< corners 4 to 7: Suspension::CamberSetup [deg]
   /// The parts of the context's suspension.
   explicit SuspensionFixedParts(const VerticalContext& c);
+};
+
+/// Tyre::LoadedRadius at no load (the free radius) of a tyre that answers from its loaded-radius table, bit for bit,
+/// on a copy of that table taken once: each camber page's lookup at no load is prepared once
+/// (`MMaths::RowLookup` at the no-load column), so an answer brackets its camber among the page ordinates and reads
+/// its speed on one page, or two where it blends them, each row search starting where that page's last one ended.
+/// It serves only a tyre whose answers at no load cannot raise (Tyre::FreeRadiusRange bounds them) and that answers
+/// from its table (no external model, no fixed spring rate); an answer that is not finite is the tyre's own. The
+/// tyre's table must not change while the lookup is kept.
+class FreeRadiusLookup {
+public:
+  /// `bounded`: Tyre::FreeRadiusRange bounds the tyre's answers at no load.
+  FreeRadiusLookup(const Tyre& tyre, bool bounded);
+  FreeRadiusLookup(const FreeRadiusLookup&) = delete;
+  FreeRadiusLookup& operator=(const FreeRadiusLookup&) = delete;
+  /// Whether it answers (else the tyre must).
+  bool Serves() const noexcept { return !pages_.empty(); }
+  /// The loaded radius [mm] at speed [m/s], no load and camber [deg]; only while it serves.
+  double operator()(double speed, double camber, platform::DoubleArray& sv) const;
+
+private:
+  const Tyre* tyre_;
+  platform::DoubleArray table_;            ///< the tyre's loaded-radius table
+  std::vector<double> ordinates_;          ///< the camber ordinate of each page, 1 to n at 0 to n - 1
+  std::vector<MMaths::RowLookup> pages_;   ///< each page's lookup at no load, likewise (none: it does not serve)
+  int32_t nPages_ = 0;                     ///< the table's page count, as the lookup brackets its pages
 };
 
 class CornerRackKeep {
@@ -83,7 +111,7 @@ public:
   void Clear() noexcept {
     kept_ = false;
     fixed_.reset();
-    radii_ = {};
+    for (RadiusRange& r : radii_) r.Reset();
   }
   /// How many times the parts were found (not kept).
   int64_t Finds() const noexcept { return finds_; }
@@ -92,7 +120,18 @@ public:
   int64_t CornerFinds() const noexcept { return cornerFinds_; }
   /// Tyre::FreeRadiusRange of a corner's tyre, found once for it and kept until `Clear`; false where the tyre
   /// gives none.
-  bool FreeRadiusRange(int32_t corner, const Tyre& tyre, double& lowest, double& highest);
+  bool FreeRadiusRange(int32_t corner, const Tyre& tyre, double& lowest, double& highest) {
+    const RadiusRange& r = RadiusOf(corner, tyre);
+    lowest = r.lowest;
+    highest = r.highest;
+    return r.bounded;
+  }
+  /// The free-radius lookup of a corner's tyre, made once for it and kept until `Clear`; null where it does not
+  /// serve the tyre.
+  const FreeRadiusLookup* FreeRadius(int32_t corner, const Tyre& tyre) {
+    const RadiusRange& r = RadiusOf(corner, tyre);
+    return r.lookup->Serves() ? &*r.lookup : nullptr;
+  }
 
 private:
   bool kept_ = false;
@@ -110,7 +149,20 @@ private:
     bool bounded = false;
     double lowest = 0.0;
     double highest = 0.0;
+    std::optional<FreeRadiusLookup> lookup;
+    void Reset() noexcept {
+      tyre = nullptr;
+      bounded = false;
+      lowest = highest = 0.0;
+      lookup.reset();
+    }
   };
+  /// A corner's radius range and lookup for this tyre, found again where they were found for another (or not yet).
+  const RadiusRange& RadiusOf(int32_t corner, const Tyre& tyre) {
+    const RadiusRange& r = radii_[static_cast<std::size_t>(corner)];
+    return r.tyre == &tyre ? r : Radius(corner, tyre);
+  }
+  const RadiusRange& Radius(int32_t corner, const Tyre& tyre);
   std::array<RadiusRange, 8> radii_{};
 };
 
@@ -127,12 +179,17 @@ struct VerticalLookups {
     /// speed and no load (the wheel-lift height's).
     Corner(const CornerRackPart& rack, const Tyre& tyre, double speed, double camber, platform::DoubleArray& vector,
            MMaths::Table3dPageKeep& radiusKeep);
+    /// The same, the free radius answered by the tyre's kept lookup `freeRadius` where one is given (its pages
+    /// are not read then, and `radiusKeep` keeps none).
+    Corner(const CornerRackPart& rack, const Tyre& tyre, double speed, double camber, platform::DoubleArray& vector,
+           MMaths::Table3dPageKeep& radiusKeep, const FreeRadiusLookup* freeRadius);
     Corner(const Corner&) = delete;
     Corner& operator=(const Corner&) = delete;
 
   private:
     Corner(const CornerRackPart* kept, const VerticalContext* c, int32_t corner, double rackTravel, const Tyre& tyre,
-           double speed, double camber, platform::DoubleArray& vector, MMaths::Table3dPageKeep* radiusKeep);
+           double speed, double camber, platform::DoubleArray& vector, MMaths::Table3dPageKeep* radiusKeep,
+           const FreeRadiusLookup* freeRadius);
     std::optional<CornerRackPart> ownRack_;  ///< the parts when none are kept
     const CornerRackPart& rack_;             ///< the parts read: the kept ones or its own
 

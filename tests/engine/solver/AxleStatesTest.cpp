@@ -236,6 +236,84 @@ TEST_F(AxleStates, BothAxlesSettleAndCarryTheirCornersSums) {
   }
 }
 
+TEST_F(AxleStates, ACornerOnTheStatesLookupsAnswersAsOnItsOwnWhetherTheCentreSpringOrFixedCharacteristicsTakePart) {
+  // A corner's first search on the state's prepared lookups starts where one on lookups of its own starts (the hub
+  // the set gives) and must land where that one lands, bit for bit in every field it writes and with as many
+  // evaluations, whether or not a centre spring engages on either axle and with fixed characteristics (the axle's
+  // hub displacements then work the bar); neither may leave the centre spring's force out where it engages, nor
+  // may the axles' passes on the state's lookups.
+  struct Case {
+    const char* what;
+    int32_t centre;  // the axle whose centre spring engages (0: none)
+    bool fixed;      // fixed characteristics
+  };
+  const Case cases[] = {{"neither", 0, false},
+                        {"a front centre spring", ePosF, false},
+                        {"a rear centre spring", ePosR, false},
+                        {"fixed characteristics", 0, true}};
+  const PositionValues camber = SetupCambers();
+  for (const Case& m : cases) {
+    SCOPED_TRACE(m.what);
+    Suspension& susp = Event().SuspensionModule();
+    for (int32_t axle : {ePosF, ePosR}) susp.Strut(axle).SetSpringRate(axle == m.centre ? 40.0 : 0.0);
+    susp.SetIsFixedCharacteristics(m.fixed);
+    ASSERT_NO_THROW(MCarZ::PrepareVirtualStruts(Event()));
+    for (int32_t axle : {ePosF, ePosR}) ASSERT_EQ(susp.CentreSpringEngages(axle), axle == m.centre);
+    for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) {
+      SCOPED_TRACE(corner);
+      VerticalContext own = Context();
+      ASSERT_EQ(own.fixedCharacteristics, m.fixed);
+      VerticalContext prepared = own;
+      const VerticalLookups lookups(prepared, 30, 0, camber);
+      ASSERT_TRUE(lookups.ready);
+      prepared.lookups = &lookups;
+      own.lookups = nullptr;
+      CornerStateSet set = StaticSet();
+      const std::array<double, 4> hubs = {12.0, 20.0, 9.0, 15.0};
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+        set[i].HubDisp = hubs[static_cast<std::size_t>(i - ePosFL)];
+        set[i].VStrutDisp = 3.0 + i;
+      }
+      CornerStateSet ownSet = set;
+      const Tyre& tyre = Event().TyreSetModule().Tyres(corner);
+      StateRow row{};
+      std::string status;
+      MSuspension::AxleCounters n;
+      MSuspension::AxleCounters nOwn;
+      ASSERT_TRUE(MSuspension::CalcCornerState3(prepared, corner, 30, 0, camber[corner], 0, tyre, set, row, status, &n))
+          << status;
+      ASSERT_TRUE(
+          MSuspension::CalcCornerState3(own, corner, 30, 0, camber[corner], 0, tyre, ownSet, row, status, &nOwn))
+          << status;
+      EXPECT_EQ(n.cornerEvaluations, nOwn.cornerEvaluations);
+      const int32_t axle = corner <= ePosFR ? ePosF : ePosR;
+      const CornerState& a = set[corner];
+      const CornerState& b = ownSet[corner];
+      const double got[] = {a.HubDisp,     a.FVstrut,  a.ForceARB,     a.VStrutDisp, a.F3Spr,
+                            a.InstallDisp, a.TyreDisp, a.LoadedRadius, a.ForceTotal, set[axle].ARBAngle,
+                            set[axle].CentreDisp};
+      const double want[] = {b.HubDisp,     b.FVstrut,  b.ForceARB,     b.VStrutDisp, b.F3Spr,
+                             b.InstallDisp, b.TyreDisp, b.LoadedRadius, b.ForceTotal, ownSet[axle].ARBAngle,
+                             ownSet[axle].CentreDisp};
+      for (std::size_t k = 0; k < std::size(got); ++k)
+        EXPECT_EQ(std::bit_cast<uint64_t>(got[k]), std::bit_cast<uint64_t>(want[k])) << "field " << k;
+      if (axle == m.centre) {
+        EXPECT_NE(a.F3Spr, 0.0) << "the centre spring carries";
+      }
+    }
+    VerticalContext c = Context();
+    const VerticalLookups lookups(c, 30, 0, camber);
+    ASSERT_TRUE(lookups.ready);
+    c.lookups = &lookups;
+    CornerStateSet set = StaticSet();
+    StateRow row{};
+    std::string status;
+    ASSERT_TRUE(MSuspension::CalcAxleStates(c, 30, camber, 0, set, row, status)) << status;
+    for (int32_t corner = ePosFL; corner <= ePosRR; ++corner)
+      EXPECT_EQ(set[corner].F3Spr != 0.0, (corner <= ePosFR ? ePosF : ePosR) == m.centre) << corner;
+  }
+}
+
 TEST_F(AxleStates, ACornerAskedAgainWhereNothingMovedAnswersAsItsLastEvaluationDid) {
   // On the state's prepared lookups a corner asked again at the same ride height, partner and loads takes
   // its last evaluation's answer instead of evaluating: every field it writes comes back bit for bit, the

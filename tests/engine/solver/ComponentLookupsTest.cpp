@@ -1,16 +1,21 @@
 // The prepared lookups the corner solver makes its evaluations with (tyre vertical force, strut wheel force and
 // strut length, anti-roll bar force) give the components' own answers bit for bit on the sample single-seater,
-// wherever a search walks: inside and outside the tables, on and between their ordinates, back and forth.
+// wherever a search walks: inside and outside the tables, on and between their ordinates, back and forth. So does
+// the kept lookup of a tyre's free radius, on the sample's tyres and on tables of other shapes.
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "SampleCar.h"
+#include "TestSupport.h"
+#include "solver/VerticalLookups.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/Suspension.h"
 #include "vehicle/Tyre.h"
@@ -164,6 +169,121 @@ TEST_F(ComponentLookups, AntiRollBarLookupCopiesAnswerForTheirOwnCorner) {
       EXPECT_EQ(Bits((*lookup)(0, 0, inFast, sv, l, partner)), Bits(general)) << d;
       EXPECT_EQ(Bits(inFast), Bits(inGeneral)) << d;
     }
+  }
+}
+
+/// A loaded-radius table of pages at these cambers [deg], each with its own speed ordinates [m/s] (one list per
+/// page, or the first list for every page), over these loads [N]; the radii fall with load, rise with speed and
+/// camber, and bend, so that no blend of two values is exact by chance.
+platform::DoubleArray RadiusTable(const std::vector<double>& cambers, const std::vector<std::vector<double>>& speeds,
+                                  const std::vector<double>& loads) {
+  std::vector<std::vector<std::vector<double>>> pages;
+  for (std::size_t k = 0; k < cambers.size(); ++k) {
+    std::vector<std::vector<double>> page{{cambers[k]}};
+    page[0].insert(page[0].end(), loads.begin(), loads.end());
+    for (const double speed : speeds[speeds.size() == 1 ? 0 : k]) {
+      std::vector<double> row{speed};
+      for (const double load : loads)
+        row.push_back(330.0 + speed / 17.3 + speed * speed / 4111.0 + cambers[k] * 0.713 - load / 297.0 +
+                      static_cast<double>(k) / 7.0);
+      page.push_back(row);
+    }
+    pages.push_back(page);
+  }
+  return testing_support::Table3dFromPages(pages);
+}
+
+/// Cambers [deg] about a table's page ordinates: beyond both ends, on each, a page weight either side of the one at
+/// or below which the lower page answers alone, between them, and not a number.
+std::vector<double> CambersAbout(const std::vector<double>& ordinates) {
+  std::vector<double> cambers{ordinates.front() - 1.0, std::numeric_limits<double>::quiet_NaN()};
+  for (std::size_t k = 0; k < ordinates.size(); ++k) {
+    cambers.push_back(ordinates[k]);
+    if (k + 1 == ordinates.size()) break;
+    const double step = ordinates[k + 1] - ordinates[k];
+    for (const double w : {0.9e-6, 1.1e-6, 0.37, 0.5, 1.0 - 1e-7})
+      cambers.push_back(ordinates[k] + w * step);
+  }
+  cambers.push_back(ordinates.back() + 2.5);
+  return cambers;
+}
+
+TEST_F(ComponentLookups, TheKeptFreeRadiusIsTheTyresLoadedRadiusAtNoLoad) {
+  // Tyres of the sample and of tables of other shapes: pages that share their speeds and pages with speeds of
+  // their own, a load axis from no load and one about it (two columns blended), one page, and page ordinates that
+  // do not rise. Each tyre's kept lookup answers as the tyre at no load, bit for bit, at cambers about every page
+  // ordinate (the page weight either side of the one below which one page answers alone) and at speeds that walk
+  // the rows back and forth, beyond them and not a number.
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  platform::DoubleArray sv(platform::Bounds{1, 298});
+  const std::vector<double> speeds = {13.0, 0.0, -10.0, 40.0, 39.999, 61.5, 80.0, 120.0, kNaN, 5.0, 44.0, 79.0};
+  struct Case {
+    const char* name;
+    std::vector<double> cambers;
+    std::vector<std::vector<double>> speeds;
+    std::vector<double> loads;
+  };
+  const std::vector<Case> cases = {
+      {"pages sharing their speeds", {-4.0, -2.0, 0.5}, {{0.0, 40.0, 80.0}}, {0.0, 1500.0, 3000.0}},
+      {"speeds of each page's own", {-4.0, -2.0, 0.5}, {{0.0, 40.0, 80.0}, {0.0, 25.0, 90.0}, {10.0, 50.0, 70.0}},
+       {0.0, 1500.0, 3000.0}},
+      {"loads about no load", {-3.0, 1.0}, {{0.0, 60.0}}, {-1000.0, 1000.0, 5000.0}},
+      {"one page", {-1.5}, {{0.0, 40.0, 80.0}}, {0.0, 2500.0}},
+      {"page ordinates that fall back", {0.0, -1.0, 2.0}, {{0.0, 40.0, 80.0}}, {0.0, 2500.0}},
+  };
+  const auto check = [&](const Tyre& tyre, const std::vector<double>& ordinates) {
+    CornerRackKeep keep;
+    const FreeRadiusLookup* lookup = keep.FreeRadius(ePosFL, tyre);
+    ASSERT_NE(lookup, nullptr);
+    for (const double camber : CambersAbout(ordinates))
+      for (const double speed : speeds)
+        EXPECT_EQ(Bits((*lookup)(speed, camber, sv)), Bits(tyre.LoadedRadius(speed, 0.0, camber, sv)))
+            << "speed " << speed << ", camber " << camber;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Tyre tyre;
+    tyre.SetIsFixedSpringRate(false);
+    tyre.SetLoadedRadiusDataTable(RadiusTable(k.cambers, k.speeds, k.loads));
+    check(tyre, k.cambers);
+  }
+  for (int32_t corner : {ePosFL, ePosRR}) {
+    SCOPED_TRACE(corner);
+    check(Event().TyreSetModule().Tyres(corner), {-4.0, -2.0, 0.0});
+  }
+}
+
+TEST_F(ComponentLookups, AFreeRadiusIsKeptOnlyForATableTyreWhoseAnswersAtNoLoadCannotRaiseAndFollowsTheTyre) {
+  // No lookup for a tyre of a fixed spring rate or one whose lookups at no load could raise (a value a lookup at
+  // no load reads is not a number): the tyre answers. A corner asked with another tyre takes that tyre's lookup,
+  // and a cleared keep finds it again.
+  platform::DoubleArray sv(platform::Bounds{1, 298});
+  Tyre fixed;
+  fixed.SetRollingRadius(330);
+  fixed.SetSpringRate(250);
+  Tyre spoiled;
+  spoiled.SetIsFixedSpringRate(false);
+  platform::DoubleArray table = RadiusTable({-1.0, 1.0}, {{0.0, 50.0}}, {0.0, 2500.0});
+  table(2, 1, 2) = std::numeric_limits<double>::quiet_NaN();
+  spoiled.SetLoadedRadiusDataTable(table);
+  Tyre first;
+  first.SetIsFixedSpringRate(false);
+  first.SetLoadedRadiusDataTable(RadiusTable({-1.0, 1.0}, {{0.0, 50.0}}, {0.0, 2500.0}));
+  Tyre second;
+  second.SetIsFixedSpringRate(false);
+  second.SetLoadedRadiusDataTable(RadiusTable({-2.0, 3.0}, {{0.0, 30.0}}, {0.0, 2500.0}));
+  ASSERT_NE(first.LoadedRadius(20.0, 0.0, 0.5, sv), second.LoadedRadius(20.0, 0.0, 0.5, sv));
+
+  CornerRackKeep keep;
+  EXPECT_EQ(keep.FreeRadius(ePosFL, fixed), nullptr);
+  EXPECT_EQ(keep.FreeRadius(ePosFR, spoiled), nullptr);
+  for (int32_t round = 0; round < 2; ++round) {
+    for (const Tyre* tyre : {&first, &second, &first}) {
+      const FreeRadiusLookup* lookup = keep.FreeRadius(ePosRL, *tyre);
+      ASSERT_NE(lookup, nullptr);
+      EXPECT_EQ(Bits((*lookup)(20.0, 0.5, sv)), Bits(tyre->LoadedRadius(20.0, 0.0, 0.5, sv)));
+    }
+    keep.Clear();
   }
 }
 

@@ -992,10 +992,10 @@ TEST_F(VerticalState, TheKeepChecksTheBarPagesRowsOnceAndLeavesRowsThatDoNotRise
 }
 
 TEST_F(VerticalState, TheSuspensionsFixedPartsAreItsOwnAnswersAtEachPositionUntilTheKeepIsCleared) {
-  // Each position's strut travel less its bump rubber's free height, the centre droop gaps and the centre springs'
-  // engagement, given distinct values so that a part read at another position shows; the clearance channels of
-  // a state solved with the keep are the travels less the damper displacements; a keep finds them again only
-  // after Clear.
+  // Each position's strut travel less its bump rubber's free height, the centre droop gaps, the centre springs'
+  // engagement and the corners' set-up cambers, given distinct values so that a part read at another position
+  // shows; the clearance channels of a state solved with the keep are the travels less the damper displacements; a
+  // keep finds them again only after Clear.
   Suspension& s = Event().SuspensionModule();
   const auto travel = [&](int32_t p) {
     if (p == ePosF || p == ePosR) return s.BumpTravel(p) + s.DroopTravel(p) - s.BumpRubber(p).FreeHeight();
@@ -1010,6 +1010,9 @@ TEST_F(VerticalState, TheSuspensionsFixedPartsAreItsOwnAnswersAtEachPositionUnti
       EXPECT_EQ(parts.droopGapCentre[axle], s.DroopGapCentre(axle)) << when << ": axle " << axle;
       EXPECT_EQ(parts.centreEngages[axle], s.CentreSpringEngages(axle)) << when << ": axle " << axle;
     }
+    for (int32_t p = ePosFL; p <= ePosRR; ++p)
+      EXPECT_EQ(std::bit_cast<uint64_t>(parts.camberSetup[p]), std::bit_cast<uint64_t>(s.CamberSetup(p)))
+          << when << ": corner " << p;
   };
   VerticalContext kept = Context();
   CornerRackKeep keep;
@@ -1028,6 +1031,7 @@ TEST_F(VerticalState, TheSuspensionsFixedPartsAreItsOwnAnswersAtEachPositionUnti
     s.BumpRubber(positions[k]).SetFreeHeight(3.0 + static_cast<double>(k));
   s.SetDroopGapCentre(ePosF, 1.5);
   s.SetDroopGapCentre(ePosR, 2.5);
+  for (int32_t p = ePosFL; p <= ePosRR; ++p) s.SetCamberSetup(p, -1.0 - 0.25 * (p - ePosFL));
   matches(SuspensionFixedParts(kept), "its own parts after the edits");
   const double before = keep.FixedParts(kept).travelLessRubber[ePosRR];
   EXPECT_NE(before, travel(ePosRR)) << "kept until cleared";

@@ -731,8 +731,32 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
             kEnding = k;
             bracketed = true;
           } else if (q.outcome == EAxleOutcome::Ok) {
+            // Both meet the demand: the end lies below k - 1, most often a step or a few. Down from k - 1 to a step
+            // that does not end the walk, the first time to the grid step at or above where the line through the
+            // pair's errors leaves the demand unmet (a tyre's force flattens as it rises, so that line forecasts the
+            // end low), at least one step and at most kMaxStride (the line is flat about the force's peak), then in
+            // doubling steps, the origin the lowest; then the first ending step between the two.
             ending = q;
-            kEnding = firstEnding(at, 0, before, k - 1, ending);
+            int64_t kHigh = k - 1;
+            const double gq = direction * q.error - kLateralForceTolerance;  // <= 0: the demand met
+            const double fall = (direction * p.error - kLateralForceTolerance) - gq;  // the error's change a step up
+            int64_t down = 1;
+            if (fall < 0.0)
+              down = static_cast<int64_t>(std::clamp(std::floor(gq / fall), 1.0, static_cast<double>(kMaxStride)));
+            for (;;) {
+              const int64_t m = kHigh - down;
+              if (m <= 0) break;  // `before` is the origin, at step 0
+              const Probe r = probe(at(m));
+              if (!endsWalk(r)) {
+                before = r;
+                kBefore = m;
+                break;
+              }
+              kHigh = m;
+              ending = r;
+              down *= 2;
+            }
+            kEnding = firstEnding(at, kBefore, before, kHigh, ending);
             kBefore = kEnding - 1;
             bracketed = true;
           }

@@ -858,6 +858,74 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
   EXPECT_LT(ownEndNearTrials * 10, ownEndBracketTrials * 7) << "near the walk's own end the search makes fewer trials";
 }
 
+/// A search told to look near a slip angle a few coarse steps off the walk's end, either way (1, 2, 3, 5 and 8
+/// steps), on the wheels of a solved corner with the loads scaled, each axle, either sign and demands from well
+/// below to near the axle's peak force: it ends on the walk's own trial, and makes few trials more than from the
+/// walk's own end, however far that end lies from the first trial: 1 at a step off, and at most 1 + 2 log2 of the
+/// steps off. A guess above the end is taken down from there, not searched for again from the first trial.
+TEST_F(PlanarStateTest, ASearchLookingNearAFewStepsOffTheWalksEndTakesFewTrialsMore) {
+  const StateRow solved = Solved(14);
+  velmora::PlanarContext c = Context().planar;
+  c.memo = nullptr;  // every trial made is counted
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  const double coarse = std::max(Event().SSSlipAngleTolerance(), MCarXY::kMinCoarseStep);
+  struct Search {
+    velmora::PlanarTables t;
+    double error = 0;
+    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
+  };
+  const auto search = [&](double loadScale, int32_t axle, double demand, velmora::EAxleSearch way,
+                          double near = std::numeric_limits<double>::quiet_NaN()) {
+    Search s{TablesAt(solved, loadScale)};
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) s.t.forceX[i] = 150.0 * (i - 5);
+    s.t.demand[axle] = demand;
+    s.t.searchNear[axle == velmora::ePosF ? 0 : 1] = near;
+    double steer = 0, rack = 0;
+    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, steer,
+                               rack, s.error, s.outcome, way);
+    return s;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  int32_t farFromTheOrigin = 0;  // searches whose end lies 20 coarse steps or more from their first trial
+  int32_t compared = 0;
+  for (const double loadScale : {0.35, 1.0, 1.6}) {
+    for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+      for (const double sign : {1.0, -1.0}) {
+        const double peak = search(loadScale, axle, sign * 1e6, velmora::EAxleSearch::Walk).t.reached[axle];
+        for (const double share : {0.3, 0.6, 0.9, 0.98}) {
+          const double demand = sign * share * peak;
+          const Search w = search(loadScale, axle, demand, velmora::EAxleSearch::Walk);
+          ASSERT_EQ(w.outcome, velmora::EAxleOutcome::Ok);
+          const double end = w.t.slip[axle];
+          const Search own = search(loadScale, axle, demand, velmora::EAxleSearch::Bracketing, end);
+          const double first = search(loadScale, axle, 0.0, velmora::EAxleSearch::Walk).t.slip[axle];
+          if (std::fabs(end - first) < 6 * coarse) continue;  // too near the first trial to look near
+          if (std::fabs(end - first) >= 20 * coarse) ++farFromTheOrigin;
+          for (const int32_t off : {1, 2, 3, 5, 8}) {
+            for (const double way : {1.0, -1.0}) {
+              const double near = end + way * off * coarse;
+              const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                        " demand " + std::to_string(demand) + " near " + std::to_string(near) +
+                                        " end " + std::to_string(end);
+              const Search n = search(loadScale, axle, demand, velmora::EAxleSearch::Bracketing, near);
+              ++compared;
+              ASSERT_EQ(n.outcome, w.outcome) << where;
+              EXPECT_EQ(bits(n.t.slip[axle]), bits(end)) << where;
+              EXPECT_EQ(bits(n.error), bits(w.error)) << where;
+              EXPECT_EQ(bits(n.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
+              const int64_t allowed = off == 1 ? 1 : 1 + 2 * static_cast<int64_t>(std::ceil(std::log2(off)));
+              EXPECT_LE(n.t.trials - own.t.trials, allowed) << where << ": " << n.t.trials << " trials against "
+                                                             << own.t.trials << " from the end";
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 100);
+  EXPECT_GT(farFromTheOrigin, 4);
+}
+
 /// The searches that cannot meet their demand against the full walk, on a table of axle states: loads scaled
 /// (light, as solved, heavy), each axle, either sign, longitudinal forces none, driving or braking (which turn the
 /// axle's force up again as the wheels head further round), demands beyond the axle's peak force (just, well and

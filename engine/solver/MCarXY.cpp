@@ -410,6 +410,9 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const double tol = event.SSSlipAngleTolerance();
   double step = tol > kMinCoarseStep ? tol : kMinCoarseStep;
   t.ends[axle] = AxleSearchEnd{};
+  // The axle's search end before this search, which this one replaces (with none where it records none).
+  const PlanarTables::KeptEnd endBefore = t.keptEnds[axle == ePosF ? 0 : 1];
+  t.keptEnds[axle == ePosF ? 0 : 1].known = false;
 
   // Trials made before at these inputs are answered from what they found; not while an external model
   // reads the row, as its answers may depend on more than the inputs.
@@ -716,7 +719,21 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     bool goneOn = false;
     // The share of a grid step by which a slip angle expected at a step may lie past it.
     constexpr double kNearSlack = 1e-6;
-    const double near = t.searchNear[axle == ePosF ? 0 : 1];
+    double near = t.searchNear[axle == ePosF ? 0 : 1];
+    // Told to look near the slip angle the axle's search before ended on (bit for bit) at other loads, as the first
+    // balance of a state seeded from the state before is as a rule: where that end moves to with the demand, taken
+    // at the loads before (the force at a slip angle nearly in proportion to the load), over its slope there. Not
+    // by less than half a coarse step: the step looked at first is then as a rule the one the search before ended
+    // on or the one beside it, and its trials there cost less again, their angles kept, than a step nearer saves.
+    // Within a state the loads stay, and the balances after the first are told where to look so already.
+    constexpr double kLeastMove = 0.5;  // [coarse steps]
+    const double load = t.loadL[axle] + t.loadR[axle];
+    if (endBefore.known && std::bit_cast<uint64_t>(near) == std::bit_cast<uint64_t>(endBefore.slip) &&
+        std::bit_cast<uint64_t>(load) != std::bit_cast<uint64_t>(endBefore.load) && load > 0.0 &&
+        endBefore.load > 0.0) {
+      const double move = (t.demand[axle] * (endBefore.load / load) - endBefore.force) / endBefore.slope;
+      if (std::isfinite(move) && std::fabs(move) >= kLeastMove * coarse) near = endBefore.slip + move;
+    }
     if (std::isfinite(near)) {
       const double steps = std::ceil(direction * (near - first) / coarse - kNearSlack);
       if (steps >= 2.0 && steps < static_cast<double>(kMaxAxleTrials - 1)) {
@@ -867,6 +884,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
       e.fine = end.force;
     }
     e.slope = (end.force - below.force) / (end.trial - below.trial);
+    t.keptEnds[axle == ePosF ? 0 : 1] = {true, end.trial, end.force, e.slope, t.loadL[axle] + t.loadR[axle]};
   };
   double base = 0.0;
   if (ending.outcome == EAxleOutcome::Ok) {

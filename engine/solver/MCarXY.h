@@ -367,10 +367,24 @@ struct PlanarTables : PlanarSolution {
   std::array<AxleSearchGrid, 2> coarseGrids{};
   std::array<AxleSearchGrid, 2> fineGrids{};
   /// The search variable [deg] near which each axle's search (front, rear) is expected to end, kept across
-  /// solutions (not a number: none). The bracketing search looks first about it; where the outcome of the walk's
-  /// trials changes once it ends where it ends from any start, so this sets only how many trials it makes.
+  /// solutions (not a number: none). The bracketing search looks first about it (about where the axle's kept end
+  /// moves to with the demand and load, where it is that end's slip angle at another load: `keptEnds`); where the
+  /// outcome of the walk's trials changes once it ends where it ends from any start, so this sets only how many
+  /// trials it makes.
   std::array<double, 2> searchNear{std::numeric_limits<double>::quiet_NaN(),
                                    std::numeric_limits<double>::quiet_NaN()};
+  /// An axle search's end as its search recorded it (`AxleSearchEnd`): the slip angle, the force and the slope there,
+  /// and the axle's load (both wheels') [deg, N, N/deg, N].
+  struct KeptEnd {
+    bool known = false;
+    double slip = 0.0;
+    double force = 0.0;
+    double slope = 0.0;
+    double load = 0.0;
+  };
+  /// Each axle's (front, rear) last search end, kept across solutions while the axle's searches after it record
+  /// theirs (unknown after one that records none).
+  std::array<KeptEnd, 2> keptEnds{};
   /// The cosines and sines of the last tyre yaw moment of a balance's wheels, kept across solutions.
   TyreYawMomentKeep yawMoment;
 

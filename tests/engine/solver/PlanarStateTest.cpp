@@ -583,6 +583,59 @@ TEST_F(PlanarStateTest, TheSlipAnglesALaterBalanceLooksNearMoveWithTheDemandToWh
   EXPECT_LT(trialsForecast, trialsBefore);
 }
 
+// The first balance of a state seeded from the state before looks near the slip angles that state's balance ended on;
+// where the tables hold that balance's search ends, each moves to where the end moves with the demand at the new
+// loads. On a table of balances (at 8 and 14 m/s², with longitudinal forces and toe) followed by one with every
+// load scaled by 0.85 to 1.15 and the lateral acceleration by 0.9 to 1.1, the balance ends as one whose tables have
+// forgotten the ends (which looks near the slip angles themselves), bit for bit, in fewer trials over the table;
+// and a balance at the very loads before, as within a state, makes the same trials as that one.
+TEST_F(PlanarStateTest, TheFirstBalanceAtNewLoadsLooksWhereTheEndBeforeMovesToWithTheDemandAndLoads) {
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  velmora::PositionValues toe{};
+  velmora::PositionValues forceX{};
+  UnlikeWheels(toe, forceX);
+  int64_t trialsMoved = 0;
+  int64_t trialsForgotten = 0;
+  int32_t compared = 0;
+  for (const double lateral : {8.0, 14.0}) {
+    const StateRow solved = Solved(lateral);
+    const double ay = std::copysign(lateral, curvature);
+    auto before = std::make_unique<Balance>();
+    BalanceAt(solved, ay, 0, toe, forceX, *before);
+    ASSERT_TRUE(before->solved);
+    // As a state seeded from the balance's row sets them.
+    before->tables.searchNear = {before->row[ch::SA_F], before->row[ch::SA_R]};
+    for (const double loadScale : {0.85, 0.95, 1.0, 1.05, 1.15}) {
+      for (const double ayScale : {0.9, 1.0, 1.1}) {
+        if (loadScale == 1.0 && ayScale == 1.0) continue;
+        SCOPED_TRACE("at " + std::to_string(lateral) + " m/s², loads x" + std::to_string(loadScale) +
+                     ", lateral acceleration x" + std::to_string(ayScale));
+        StateRow next = solved;
+        for (std::size_t k = 0; k < 4; ++k) next[ch::ZT_FL + k] *= loadScale;
+        auto moved = std::make_unique<Balance>(*before);
+        auto forgotten = std::make_unique<Balance>(*before);
+        for (auto& end : forgotten->tables.keptEnds) end.known = false;
+        BalanceAt(next, ayScale * ay, 0, toe, forceX, *moved);
+        BalanceAt(next, ayScale * ay, 0, toe, forceX, *forgotten);
+        ASSERT_EQ(moved->solved, forgotten->solved);
+        if (!moved->solved) continue;
+        ++compared;
+        EXPECT_EQ(std::memcmp(moved->row.data(), forgotten->row.data(), sizeof forgotten->row), 0);
+        for (const int32_t axle : {velmora::ePosF, velmora::ePosR})
+          EXPECT_EQ(std::bit_cast<uint64_t>(moved->tables.slip[axle]), std::bit_cast<uint64_t>(forgotten->tables.slip[axle]));
+        if (loadScale == 1.0) {  // the loads as before: nothing moves
+          EXPECT_EQ(moved->tables.trials, forgotten->tables.trials);
+          continue;
+        }
+        trialsMoved += moved->tables.trials;
+        trialsForgotten += forgotten->tables.trials;
+      }
+    }
+  }
+  EXPECT_GT(compared, 20);
+  EXPECT_LT(trialsMoved * 10, trialsForgotten * 9) << "looking where the end moves to saves a tenth of the trials";
+}
+
 TEST_F(PlanarStateTest, KeptPathAnglesFollowTheCarsGeometry) {
   // The kept rear path angles are taken with the geometry a rear search starts with, and its trials read them
   // without asking again: a balance after the wheelbase, the rear track or the mass split changed (and back) must

@@ -413,6 +413,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   // The axle's search end before this search, which this one replaces (with none where it records none).
   const PlanarTables::KeptEnd endBefore = t.keptEnds[axle == ePosF ? 0 : 1];
   t.keptEnds[axle == ePosF ? 0 : 1].known = false;
+  double& limitBefore = t.keptLimits[axle == ePosF ? 0 : 1];
 
   // Trials made before at these inputs are answered from what they found; not while an external model
   // reads the row, as its answers may depend on more than the inputs.
@@ -784,6 +785,14 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
         }
       }
     }
+    // The grid step at or past the slip angle where the axle's search before ran out of slip angle (none: -1).
+    // Beyond the force's peak the strides go no further than it, and where it ends the walk so the step below is
+    // tried next: the tyres' slip angles at a step move little from one search to the next.
+    int64_t kLimit = -1;
+    if (std::isfinite(limitBefore)) {
+      const double steps = std::ceil(direction * (limitBefore - first) / coarse - kNearSlack);
+      if (steps >= 2.0 && steps < static_cast<double>(kMaxAxleTrials - 1)) kLimit = static_cast<int64_t>(steps);
+    }
     // Out from `before` to the first grid step that ends the walk (none before the last: the tables hold that).
     bool ended = true;
     while (!bracketed) {
@@ -797,11 +806,22 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
           }
         }
         if (!pastPeak) next = std::min(next, kMaxStride);
+        if (pastPeak && kLimit > kBefore) next = std::min(next, kLimit - kBefore);
         const int64_t k = std::min<int64_t>(kBefore + next, kMaxAxleTrials - 1);
         const Probe p = probe(at(k));
         if (endsWalk(p)) {
           ending = p;
           kEnding = k;
+          if (k == kLimit && p.outcome == EAxleOutcome::SlipAngleLimited && k - 1 > kBefore) {
+            const Probe q = probe(at(k - 1));
+            if (endsWalk(q)) {
+              ending = q;
+              kEnding = k - 1;
+            } else {
+              before = q;
+              kBefore = k - 1;
+            }
+          }
           break;
         }
         if (k == kMaxAxleTrials - 1) {
@@ -907,6 +927,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     if (direction * base < 0.0) base = 0.0;
   } else {
     finish(ending);
+    if (outcome == EAxleOutcome::SlipAngleLimited) limitBefore = ending.trial;
     return;
   }
   fineGrid.Start(base, direction * fine);

@@ -385,6 +385,11 @@ struct PlanarTables : PlanarSolution {
   /// Each axle's (front, rear) last search end, kept across solutions while the axle's searches after it record
   /// theirs (unknown after one that records none).
   std::array<KeptEnd, 2> keptEnds{};
+  /// Each axle's (front, rear) slip angle [deg] where its last search that ran out of slip angle on the coarse grid
+  /// ended (not a number: none), kept across solutions: beyond the force's peak the searches after it stride no
+  /// further than it, and try the step below it next; they end as from anywhere else.
+  std::array<double, 2> keptLimits{std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::quiet_NaN()};
   /// The cosines and sines of the last tyre yaw moment of a balance's wheels, kept across solutions.
   TyreYawMomentKeep yawMoment;
 

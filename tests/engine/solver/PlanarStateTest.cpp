@@ -1103,6 +1103,86 @@ TEST_F(PlanarStateTest, ARefusedSearchReportsWhatTheFullWalkReports) {
   EXPECT_GT(heldUpBeyondTheWalk, 0);
 }
 
+/// A search beyond the axle's peak force after one that ran out of slip angle: on a table of axle states (loads
+/// scaled, each axle, either sign, demands beyond the peak), a search that ended with the tyres out of slip angle is
+/// followed by one at loads 3 % up and the demand moved. Told where the first ended (the tables keep it), and told a
+/// slip angle a few coarse steps either side of that, the second reports what the full walk at its inputs reports,
+/// bit for bit (outcome, slip, error, capacity, the most force reached, the wheels); told where the first ended, it
+/// makes fewer trials over the table than told nothing.
+TEST_F(PlanarStateTest, ASearchAfterOneThatRanOutOfSlipAngleLooksThereFirstAndReportsWhatTheWalkReports) {
+  const StateRow solved = Solved(14);
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  velmora::PlanarContext c = Context().planar;
+  c.memo = nullptr;  // every trial made is counted
+  const double coarse = std::max(Event().SSSlipAngleTolerance(), MCarXY::kMinCoarseStep);
+  const auto tablesAt = [&](double loadScale) {
+    velmora::PlanarTables t = TablesAt(solved, loadScale);
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) t.forceX[i] = 150.0 * (i - 5);
+    return t;
+  };
+  struct Search {
+    velmora::PlanarTables t;
+    double error = 0, steer = 0, rack = 0;
+    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
+  };
+  const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way) {
+    Search s{from};
+    s.t.demand[axle] = demand;
+    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, s.steer,
+                               s.rack, s.error, s.outcome, way);
+    return s;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  int64_t trialsKept = 0;
+  int64_t trialsNone = 0;
+  int32_t compared = 0;
+  for (const double loadScale : {0.35, 1.0, 1.6}) {
+    for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+      const std::size_t a = axle == velmora::ePosF ? 0 : 1;
+      for (const double sign : {1.0, -1.0}) {
+        const double peak = search(tablesAt(loadScale), axle, sign * 1e6, velmora::EAxleSearch::Walk).t.reached[axle];
+        for (const double share : {1.05, 1.5}) {
+          const Search first = search(tablesAt(loadScale), axle, sign * share * peak, velmora::EAxleSearch::Bracketing);
+          if (first.outcome != velmora::EAxleOutcome::SlipAngleLimited) continue;
+          const double limit = first.t.keptLimits[a];
+          ASSERT_EQ(bits(limit), bits(first.t.slip[axle]));
+          const velmora::PlanarTables next = tablesAt(1.03 * loadScale);
+          const double demand = sign * share * 1.02 * peak;
+          const Search w = search(next, axle, demand, velmora::EAxleSearch::Walk);
+          ASSERT_EQ(w.outcome, velmora::EAxleOutcome::SlipAngleLimited);
+          for (const double off : {0.0, -3.0, -1.0, 1.0, 3.0, std::numeric_limits<double>::quiet_NaN()}) {
+            const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                      " demand " + std::to_string(demand) + " told " + std::to_string(off) +
+                                      " steps from " + std::to_string(limit);
+            velmora::PlanarTables told = next;
+            told.keptLimits[a] = limit + sign * off * coarse;
+            const Search b = search(told, axle, demand, velmora::EAxleSearch::Bracketing);
+            ASSERT_EQ(b.outcome, w.outcome) << where;
+            EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle])) << where;
+            EXPECT_EQ(bits(b.error), bits(w.error)) << where;
+            EXPECT_EQ(bits(b.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
+            EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle])) << where;
+            EXPECT_EQ(bits(b.rack), bits(w.rack)) << where;
+            for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+              EXPECT_EQ(bits(b.t.slip[i]), bits(w.t.slip[i])) << where << " wheel " << i;
+              EXPECT_EQ(bits(b.t.lateral[i]), bits(w.t.lateral[i])) << where << " wheel " << i;
+            }
+            EXPECT_EQ(bits(b.t.keptLimits[a]), bits(w.t.slip[axle])) << where << ": it keeps where it ended";
+            if (off == 0.0) {
+              ++compared;
+              trialsKept += b.t.trials;
+            } else if (std::isnan(off)) {
+              trialsNone += b.t.trials;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 4);
+  EXPECT_LT(trialsKept * 10, trialsNone * 9) << "told where the search before ran out of slip angle";
+}
+
 TEST(AxleSearchGrid, EachValueIsTheStepsSummedInTurnAndAGridStartedAgainKeepsOnlyItsOwn) {
   // The value k steps on, as a walk from `from` sums it.
   const auto walked = [](double from, double by, int64_t k) {

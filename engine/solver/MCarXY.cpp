@@ -410,6 +410,10 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   const double tol = event.SSSlipAngleTolerance();
   double step = tol > kMinCoarseStep ? tol : kMinCoarseStep;
   t.ends[axle] = AxleSearchEnd{};
+  // The axle's search end before this search, which this one replaces (with none where it records none).
+  const PlanarTables::KeptEnd endBefore = t.keptEnds[axle == ePosF ? 0 : 1];
+  t.keptEnds[axle == ePosF ? 0 : 1].known = false;
+  double& limitBefore = t.keptLimits[axle == ePosF ? 0 : 1];
 
   // Trials made before at these inputs are answered from what they found; not while an external model
   // reads the row, as its answers may depend on more than the inputs.
@@ -716,7 +720,21 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     bool goneOn = false;
     // The share of a grid step by which a slip angle expected at a step may lie past it.
     constexpr double kNearSlack = 1e-6;
-    const double near = t.searchNear[axle == ePosF ? 0 : 1];
+    double near = t.searchNear[axle == ePosF ? 0 : 1];
+    // Told to look near the slip angle the axle's search before ended on (bit for bit) at other loads, as the first
+    // balance of a state seeded from the state before is as a rule: where that end moves to with the demand, taken
+    // at the loads before (the force at a slip angle nearly in proportion to the load), over its slope there. Not
+    // by less than half a coarse step: the step looked at first is then as a rule the one the search before ended
+    // on or the one beside it, and its trials there cost less again, their angles kept, than a step nearer saves.
+    // Within a state the loads stay, and the balances after the first are told where to look so already.
+    constexpr double kLeastMove = 0.5;  // [coarse steps]
+    const double load = t.loadL[axle] + t.loadR[axle];
+    if (endBefore.known && std::bit_cast<uint64_t>(near) == std::bit_cast<uint64_t>(endBefore.slip) &&
+        std::bit_cast<uint64_t>(load) != std::bit_cast<uint64_t>(endBefore.load) && load > 0.0 &&
+        endBefore.load > 0.0) {
+      const double move = (t.demand[axle] * (endBefore.load / load) - endBefore.force) / endBefore.slope;
+      if (std::isfinite(move) && std::fabs(move) >= kLeastMove * coarse) near = endBefore.slip + move;
+    }
     if (std::isfinite(near)) {
       const double steps = std::ceil(direction * (near - first) / coarse - kNearSlack);
       if (steps >= 2.0 && steps < static_cast<double>(kMaxAxleTrials - 1)) {
@@ -731,8 +749,32 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
             kEnding = k;
             bracketed = true;
           } else if (q.outcome == EAxleOutcome::Ok) {
+            // Both meet the demand: the end lies below k - 1, most often a step or a few. Down from k - 1 to a step
+            // that does not end the walk, the first time to the grid step at or above where the line through the
+            // pair's errors leaves the demand unmet (a tyre's force flattens as it rises, so that line forecasts the
+            // end low), at least one step and at most kMaxStride (the line is flat about the force's peak), then in
+            // doubling steps, the origin the lowest; then the first ending step between the two.
             ending = q;
-            kEnding = firstEnding(at, 0, before, k - 1, ending);
+            int64_t kHigh = k - 1;
+            const double gq = direction * q.error - kLateralForceTolerance;  // <= 0: the demand met
+            const double fall = (direction * p.error - kLateralForceTolerance) - gq;  // the error's change a step up
+            int64_t down = 1;
+            if (fall < 0.0)
+              down = static_cast<int64_t>(std::clamp(std::floor(gq / fall), 1.0, static_cast<double>(kMaxStride)));
+            for (;;) {
+              const int64_t m = kHigh - down;
+              if (m <= 0) break;  // `before` is the origin, at step 0
+              const Probe r = probe(at(m));
+              if (!endsWalk(r)) {
+                before = r;
+                kBefore = m;
+                break;
+              }
+              kHigh = m;
+              ending = r;
+              down *= 2;
+            }
+            kEnding = firstEnding(at, kBefore, before, kHigh, ending);
             kBefore = kEnding - 1;
             bracketed = true;
           }
@@ -742,6 +784,14 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
           goneOn = true;
         }
       }
+    }
+    // The grid step at or past the slip angle where the axle's search before ran out of slip angle (none: -1).
+    // Beyond the force's peak the strides go no further than it, and where it ends the walk so the step below is
+    // tried next: the tyres' slip angles at a step move little from one search to the next.
+    int64_t kLimit = -1;
+    if (std::isfinite(limitBefore)) {
+      const double steps = std::ceil(direction * (limitBefore - first) / coarse - kNearSlack);
+      if (steps >= 2.0 && steps < static_cast<double>(kMaxAxleTrials - 1)) kLimit = static_cast<int64_t>(steps);
     }
     // Out from `before` to the first grid step that ends the walk (none before the last: the tables hold that).
     bool ended = true;
@@ -756,11 +806,22 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
           }
         }
         if (!pastPeak) next = std::min(next, kMaxStride);
+        if (pastPeak && kLimit > kBefore) next = std::min(next, kLimit - kBefore);
         const int64_t k = std::min<int64_t>(kBefore + next, kMaxAxleTrials - 1);
         const Probe p = probe(at(k));
         if (endsWalk(p)) {
           ending = p;
           kEnding = k;
+          if (k == kLimit && p.outcome == EAxleOutcome::SlipAngleLimited && k - 1 > kBefore) {
+            const Probe q = probe(at(k - 1));
+            if (endsWalk(q)) {
+              ending = q;
+              kEnding = k - 1;
+            } else {
+              before = q;
+              kBefore = k - 1;
+            }
+          }
           break;
         }
         if (k == kMaxAxleTrials - 1) {
@@ -843,6 +904,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
       e.fine = end.force;
     }
     e.slope = (end.force - below.force) / (end.trial - below.trial);
+    t.keptEnds[axle == ePosF ? 0 : 1] = {true, end.trial, end.force, e.slope, t.loadL[axle] + t.loadR[axle]};
   };
   double base = 0.0;
   if (ending.outcome == EAxleOutcome::Ok) {
@@ -865,6 +927,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     if (direction * base < 0.0) base = 0.0;
   } else {
     finish(ending);
+    if (outcome == EAxleOutcome::SlipAngleLimited) limitBefore = ending.trial;
     return;
   }
   fineGrid.Start(base, direction * fine);

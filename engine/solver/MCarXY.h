@@ -378,9 +378,28 @@ struct PlanarTables : PlanarSolution {
   std::array<AxleSearchGrid, 2> coarseGrids{};
   std::array<AxleSearchGrid, 2> fineGrids{};
   /// The search variable [deg] near which each axle's search (front, rear) is expected to end, kept across
-  /// solutions (not a number: none). The bracketing search looks first about it; where the outcome of the walk's
-  /// trials changes once it ends where it ends from any start, so this sets only how many trials it makes.
+  /// solutions (not a number: none). The bracketing search looks first about it (about where the axle's kept end
+  /// moves to with the demand and load, where it is that end's slip angle at another load: `keptEnds`); where the
+  /// outcome of the walk's trials changes once it ends where it ends from any start, so this sets only how many
+  /// trials it makes.
   std::array<double, 2> searchNear{std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::quiet_NaN()};
+  /// An axle search's end as its search recorded it (`AxleSearchEnd`): the slip angle, the force and the slope there,
+  /// and the axle's load (both wheels') [deg, N, N/deg, N].
+  struct KeptEnd {
+    bool known = false;
+    double slip = 0.0;
+    double force = 0.0;
+    double slope = 0.0;
+    double load = 0.0;
+  };
+  /// Each axle's (front, rear) last search end, kept across solutions while the axle's searches after it record
+  /// theirs (unknown after one that records none).
+  std::array<KeptEnd, 2> keptEnds{};
+  /// Each axle's (front, rear) slip angle [deg] where its last search that ran out of slip angle on the coarse grid
+  /// ended (not a number: none), kept across solutions: beyond the force's peak the searches after it stride no
+  /// further than it, and try the step below it next; they end as from anywhere else.
+  std::array<double, 2> keptLimits{std::numeric_limits<double>::quiet_NaN(),
                                    std::numeric_limits<double>::quiet_NaN()};
   /// The cosines and sines of the last tyre yaw moment of a balance's wheels, kept across solutions.
   TyreYawMomentKeep yawMoment;

@@ -583,6 +583,59 @@ TEST_F(PlanarStateTest, TheSlipAnglesALaterBalanceLooksNearMoveWithTheDemandToWh
   EXPECT_LT(trialsForecast, trialsBefore);
 }
 
+// The first balance of a state seeded from the state before looks near the slip angles that state's balance ended on;
+// where the tables hold that balance's search ends, each moves to where the end moves with the demand at the new
+// loads. On a table of balances (at 8 and 14 m/s², with longitudinal forces and toe) followed by one with every
+// load scaled by 0.85 to 1.15 and the lateral acceleration by 0.9 to 1.1, the balance ends as one whose tables have
+// forgotten the ends (which looks near the slip angles themselves), bit for bit, in fewer trials over the table;
+// and a balance at the very loads before, as within a state, makes the same trials as that one.
+TEST_F(PlanarStateTest, TheFirstBalanceAtNewLoadsLooksWhereTheEndBeforeMovesToWithTheDemandAndLoads) {
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  velmora::PositionValues toe{};
+  velmora::PositionValues forceX{};
+  UnlikeWheels(toe, forceX);
+  int64_t trialsMoved = 0;
+  int64_t trialsForgotten = 0;
+  int32_t compared = 0;
+  for (const double lateral : {8.0, 14.0}) {
+    const StateRow solved = Solved(lateral);
+    const double ay = std::copysign(lateral, curvature);
+    auto before = std::make_unique<Balance>();
+    BalanceAt(solved, ay, 0, toe, forceX, *before);
+    ASSERT_TRUE(before->solved);
+    // As a state seeded from the balance's row sets them.
+    before->tables.searchNear = {before->row[ch::SA_F], before->row[ch::SA_R]};
+    for (const double loadScale : {0.85, 0.95, 1.0, 1.05, 1.15}) {
+      for (const double ayScale : {0.9, 1.0, 1.1}) {
+        if (loadScale == 1.0 && ayScale == 1.0) continue;
+        SCOPED_TRACE("at " + std::to_string(lateral) + " m/s², loads x" + std::to_string(loadScale) +
+                     ", lateral acceleration x" + std::to_string(ayScale));
+        StateRow next = solved;
+        for (std::size_t k = 0; k < 4; ++k) next[ch::ZT_FL + k] *= loadScale;
+        auto moved = std::make_unique<Balance>(*before);
+        auto forgotten = std::make_unique<Balance>(*before);
+        for (auto& end : forgotten->tables.keptEnds) end.known = false;
+        BalanceAt(next, ayScale * ay, 0, toe, forceX, *moved);
+        BalanceAt(next, ayScale * ay, 0, toe, forceX, *forgotten);
+        ASSERT_EQ(moved->solved, forgotten->solved);
+        if (!moved->solved) continue;
+        ++compared;
+        EXPECT_EQ(std::memcmp(moved->row.data(), forgotten->row.data(), sizeof forgotten->row), 0);
+        for (const int32_t axle : {velmora::ePosF, velmora::ePosR})
+          EXPECT_EQ(std::bit_cast<uint64_t>(moved->tables.slip[axle]), std::bit_cast<uint64_t>(forgotten->tables.slip[axle]));
+        if (loadScale == 1.0) {  // the loads as before: nothing moves
+          EXPECT_EQ(moved->tables.trials, forgotten->tables.trials);
+          continue;
+        }
+        trialsMoved += moved->tables.trials;
+        trialsForgotten += forgotten->tables.trials;
+      }
+    }
+  }
+  EXPECT_GT(compared, 20);
+  EXPECT_LT(trialsMoved * 10, trialsForgotten * 9) << "looking where the end moves to saves a tenth of the trials";
+}
+
 TEST_F(PlanarStateTest, KeptPathAnglesFollowTheCarsGeometry) {
   // The kept rear path angles are taken with the geometry a rear search starts with, and its trials read them
   // without asking again: a balance after the wheelbase, the rear track or the mass split changed (and back) must
@@ -858,6 +911,74 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
   EXPECT_LT(ownEndNearTrials * 10, ownEndBracketTrials * 7) << "near the walk's own end the search makes fewer trials";
 }
 
+/// A search told to look near a slip angle a few coarse steps off the walk's end, either way (1, 2, 3, 5 and 8
+/// steps), on the wheels of a solved corner with the loads scaled, each axle, either sign and demands from well
+/// below to near the axle's peak force: it ends on the walk's own trial, and makes few trials more than from the
+/// walk's own end, however far that end lies from the first trial: 1 at a step off, and at most 1 + 2 log2 of the
+/// steps off. A guess above the end is taken down from there, not searched for again from the first trial.
+TEST_F(PlanarStateTest, ASearchLookingNearAFewStepsOffTheWalksEndTakesFewTrialsMore) {
+  const StateRow solved = Solved(14);
+  velmora::PlanarContext c = Context().planar;
+  c.memo = nullptr;  // every trial made is counted
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  const double coarse = std::max(Event().SSSlipAngleTolerance(), MCarXY::kMinCoarseStep);
+  struct Search {
+    velmora::PlanarTables t;
+    double error = 0;
+    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
+  };
+  const auto search = [&](double loadScale, int32_t axle, double demand, velmora::EAxleSearch way,
+                          double near = std::numeric_limits<double>::quiet_NaN()) {
+    Search s{TablesAt(solved, loadScale)};
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) s.t.forceX[i] = 150.0 * (i - 5);
+    s.t.demand[axle] = demand;
+    s.t.searchNear[axle == velmora::ePosF ? 0 : 1] = near;
+    double steer = 0, rack = 0;
+    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, steer,
+                               rack, s.error, s.outcome, way);
+    return s;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  int32_t farFromTheOrigin = 0;  // searches whose end lies 20 coarse steps or more from their first trial
+  int32_t compared = 0;
+  for (const double loadScale : {0.35, 1.0, 1.6}) {
+    for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+      for (const double sign : {1.0, -1.0}) {
+        const double peak = search(loadScale, axle, sign * 1e6, velmora::EAxleSearch::Walk).t.reached[axle];
+        for (const double share : {0.3, 0.6, 0.9, 0.98}) {
+          const double demand = sign * share * peak;
+          const Search w = search(loadScale, axle, demand, velmora::EAxleSearch::Walk);
+          ASSERT_EQ(w.outcome, velmora::EAxleOutcome::Ok);
+          const double end = w.t.slip[axle];
+          const Search own = search(loadScale, axle, demand, velmora::EAxleSearch::Bracketing, end);
+          const double first = search(loadScale, axle, 0.0, velmora::EAxleSearch::Walk).t.slip[axle];
+          if (std::fabs(end - first) < 6 * coarse) continue;  // too near the first trial to look near
+          if (std::fabs(end - first) >= 20 * coarse) ++farFromTheOrigin;
+          for (const int32_t off : {1, 2, 3, 5, 8}) {
+            for (const double way : {1.0, -1.0}) {
+              const double near = end + way * off * coarse;
+              const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                        " demand " + std::to_string(demand) + " near " + std::to_string(near) +
+                                        " end " + std::to_string(end);
+              const Search n = search(loadScale, axle, demand, velmora::EAxleSearch::Bracketing, near);
+              ++compared;
+              ASSERT_EQ(n.outcome, w.outcome) << where;
+              EXPECT_EQ(bits(n.t.slip[axle]), bits(end)) << where;
+              EXPECT_EQ(bits(n.error), bits(w.error)) << where;
+              EXPECT_EQ(bits(n.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
+              const int64_t allowed = off == 1 ? 1 : 1 + 2 * static_cast<int64_t>(std::ceil(std::log2(off)));
+              EXPECT_LE(n.t.trials - own.t.trials, allowed) << where << ": " << n.t.trials << " trials against "
+                                                             << own.t.trials << " from the end";
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 100);
+  EXPECT_GT(farFromTheOrigin, 4);
+}
+
 /// The searches that cannot meet their demand against the full walk, on a table of axle states: loads scaled
 /// (light, as solved, heavy), each axle, either sign, longitudinal forces none, driving or braking (which turn the
 /// axle's force up again as the wheels head further round), demands beyond the axle's peak force (just, well and
@@ -980,6 +1101,86 @@ TEST_F(PlanarStateTest, ARefusedSearchReportsWhatTheFullWalkReports) {
   EXPECT_GT(refused[static_cast<std::size_t>(velmora::EAxleOutcome::SlipAngleLimited)], 0);
   EXPECT_GT(refused[static_cast<std::size_t>(velmora::EAxleOutcome::Saturated)], 0);
   EXPECT_GT(heldUpBeyondTheWalk, 0);
+}
+
+/// A search beyond the axle's peak force after one that ran out of slip angle: on a table of axle states (loads
+/// scaled, each axle, either sign, demands beyond the peak), a search that ended with the tyres out of slip angle is
+/// followed by one at loads 3 % up and the demand moved. Told where the first ended (the tables keep it), and told a
+/// slip angle a few coarse steps either side of that, the second reports what the full walk at its inputs reports,
+/// bit for bit (outcome, slip, error, capacity, the most force reached, the wheels); told where the first ended, it
+/// makes fewer trials over the table than told nothing.
+TEST_F(PlanarStateTest, ASearchAfterOneThatRanOutOfSlipAngleLooksThereFirstAndReportsWhatTheWalkReports) {
+  const StateRow solved = Solved(14);
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  velmora::PlanarContext c = Context().planar;
+  c.memo = nullptr;  // every trial made is counted
+  const double coarse = std::max(Event().SSSlipAngleTolerance(), MCarXY::kMinCoarseStep);
+  const auto tablesAt = [&](double loadScale) {
+    velmora::PlanarTables t = TablesAt(solved, loadScale);
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) t.forceX[i] = 150.0 * (i - 5);
+    return t;
+  };
+  struct Search {
+    velmora::PlanarTables t;
+    double error = 0, steer = 0, rack = 0;
+    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
+  };
+  const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way) {
+    Search s{from};
+    s.t.demand[axle] = demand;
+    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, s.steer,
+                               s.rack, s.error, s.outcome, way);
+    return s;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  int64_t trialsKept = 0;
+  int64_t trialsNone = 0;
+  int32_t compared = 0;
+  for (const double loadScale : {0.35, 1.0, 1.6}) {
+    for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+      const std::size_t a = axle == velmora::ePosF ? 0 : 1;
+      for (const double sign : {1.0, -1.0}) {
+        const double peak = search(tablesAt(loadScale), axle, sign * 1e6, velmora::EAxleSearch::Walk).t.reached[axle];
+        for (const double share : {1.05, 1.5}) {
+          const Search first = search(tablesAt(loadScale), axle, sign * share * peak, velmora::EAxleSearch::Bracketing);
+          if (first.outcome != velmora::EAxleOutcome::SlipAngleLimited) continue;
+          const double limit = first.t.keptLimits[a];
+          ASSERT_EQ(bits(limit), bits(first.t.slip[axle]));
+          const velmora::PlanarTables next = tablesAt(1.03 * loadScale);
+          const double demand = sign * share * 1.02 * peak;
+          const Search w = search(next, axle, demand, velmora::EAxleSearch::Walk);
+          ASSERT_EQ(w.outcome, velmora::EAxleOutcome::SlipAngleLimited);
+          for (const double off : {0.0, -3.0, -1.0, 1.0, 3.0, std::numeric_limits<double>::quiet_NaN()}) {
+            const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                      " demand " + std::to_string(demand) + " told " + std::to_string(off) +
+                                      " steps from " + std::to_string(limit);
+            velmora::PlanarTables told = next;
+            told.keptLimits[a] = limit + sign * off * coarse;
+            const Search b = search(told, axle, demand, velmora::EAxleSearch::Bracketing);
+            ASSERT_EQ(b.outcome, w.outcome) << where;
+            EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle])) << where;
+            EXPECT_EQ(bits(b.error), bits(w.error)) << where;
+            EXPECT_EQ(bits(b.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
+            EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle])) << where;
+            EXPECT_EQ(bits(b.rack), bits(w.rack)) << where;
+            for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+              EXPECT_EQ(bits(b.t.slip[i]), bits(w.t.slip[i])) << where << " wheel " << i;
+              EXPECT_EQ(bits(b.t.lateral[i]), bits(w.t.lateral[i])) << where << " wheel " << i;
+            }
+            EXPECT_EQ(bits(b.t.keptLimits[a]), bits(w.t.slip[axle])) << where << ": it keeps where it ended";
+            if (off == 0.0) {
+              ++compared;
+              trialsKept += b.t.trials;
+            } else if (std::isnan(off)) {
+              trialsNone += b.t.trials;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 4);
+  EXPECT_LT(trialsKept * 10, trialsNone * 9) << "told where the search before ran out of slip angle";
 }
 
 TEST(AxleSearchGrid, EachValueIsTheStepsSummedInTurnAndAGridStartedAgainKeepsOnlyItsOwn) {

@@ -634,7 +634,20 @@ bool Table3dServable(const platform::DoubleArray& table, int32_t nRows, int32_t 
 
 Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate,
                                    int32_t nRows, int32_t nCols, int32_t nPages, bool checked, bool pagesShared) {
+  Prepare(table, columnOrdinate, pageOrdinate, nRows, nCols, nPages, checked, pagesShared);
+}
+
+void Table3dRowLookup::Prepare(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate,
+                               int32_t nRows, int32_t nCols, int32_t nPages, bool checked, bool pagesShared) {
   constexpr double kLargest = 1e300;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  // What a lookup that serves nothing holds; the last search's interval is kept as the next one's start.
+  const int32_t start = low_.interval_;
+  serves_ = false;
+  blend_ = false;
+  sameRows_ = false;
+  columnClipped_ = false;
+  w_ = 0.0;
   if (!std::isfinite(columnOrdinate) || !std::isfinite(pageOrdinate) || nRows < 2 || table.Rank() != 3) return;
   const int32_t maxCol = std::max(nCols, 1);
   const int32_t maxPage = std::max(nPages, 1);
@@ -693,10 +706,16 @@ Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double co
   }
   // Each page's row lookup as RowLookup(table, page, columnOrdinate, nRows, nCols, true) prepares it: the table
   // holds the page (its bounds checked above, at least two rows, which rise) and its column is the one located
-  // on the same layer above, so it is taken as found rather than checked and located again.
+  // on the same layer above, so it is taken as found rather than checked and located again. It holds no span,
+  // and its row search starts from the last search's interval, within rows 1 to nRows (any interval there
+  // finds the same one).
+  const int32_t interval = std::clamp(start, 1, nRows - 1);
   for (int32_t n = 0; n <= (blend ? 1 : 0); ++n) {
     RowLookup& k = n == 0 ? low_ : high_;
     const Located& at = located[n];
+    k.interval_ = interval;
+    k.lo_ = kNaN;
+    k.hi_ = kNaN;
     k.table_ = &table;
     k.columnOrdinate_ = columnOrdinate;
     k.page_ = lower + n;

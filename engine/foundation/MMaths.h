@@ -209,6 +209,11 @@ public:
   /// rows of the two pages blended are not compared.
   Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate, int32_t nRows,
                    int32_t nCols, int32_t nPages, bool checked = false, bool pagesShared = false);
+  /// Makes this the lookup the constructor makes with these arguments, in place, every value it answers bit for
+  /// bit that lookup's. Its first row search starts from the interval this lookup's last search found (within the
+  /// new rows), where a search at a nearby column and page ordinate is likely to find its first row ordinate.
+  void Prepare(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate, int32_t nRows,
+               int32_t nCols, int32_t nPages, bool checked = false, bool pagesShared = false);
   /// Whether the lookup answers (else the general routine must).
   bool Serves() const noexcept { return serves_; }
   /// Whether the general routine's status would be a column code (kColumnBelow or kColumnAbove) at every row

@@ -638,8 +638,8 @@ ETyreStatus Tyre::FindLatLongMaxForcesFully(double alpha, double load, double ca
     // so the first lateral force of a search is taken from it as the others are; then the ellipse.
     if (load > 0) {
       const TableCounts& n = lateralCounts_;
-      ellipse.lateralMu = MMaths::Table3dRowLookup(lateralMu_, load, camber, n.rows, n.cols, n.pages,
-                                                   lateralMuServable_, lateralMuPagesShared_);
+      ellipse.lateralMu.Prepare(lateralMu_, load, camber, n.rows, n.cols, n.pages, lateralMuServable_,
+                                lateralMuPagesShared_);
     } else {
       ellipse.lateralMu = MMaths::Table3dRowLookup();
     }

@@ -726,6 +726,59 @@ TEST(MMathsTable3dRowLookup, PagesOfTheVeryRowsLocatedOnceAnswerAsTheGeneralRout
   }
 }
 
+TEST(MMathsTable3dRowLookup, ALookupPreparedInPlaceAnswersAsOneMadeAnewWhateverItHeldBefore) {
+  // One lookup prepared in turn on tables of eight and of five rows, at columns and pages blended or not, and
+  // where it cannot serve. Each step first asks the row ordinate the step before ended on, which lies in the span
+  // the lookup held (a span kept from before its preparation answers it wrongly), then walks the rows, then ends
+  // on a row ordinate at an edge of its table: the top interval of eight rows is beyond the five of the next step's
+  // table, where its row search must start within the rows. Every value, column code and service is the one a
+  // lookup made anew gives, and every value is the general routine's, bit for bit.
+  LayerData tall{{-15, -9, -4, -1, 0, 1, 4, 9}, {1, 2, 3}, {}};
+  for (double r : tall.rows) tall.values.push_back({r / 7, (static_cast<int32_t>(r) % 2 == 0 ? 1e16 : 0.7) - r, r * r});
+  LayerData tallOther = tall;
+  for (auto& row : tallOther.values) row = {row[2] - 5, row[0] * 3, row[1] / 9};
+  const DoubleArray eight = Table3D({1, 2}, {tall, tallOther});
+  LayerData second = Wide();
+  for (auto& row : second.values) row = {row[1] * 0.5, row[2] - 4, row[0] * 3};
+  const DoubleArray five = Table3D({1, 2, 4}, {Wide(), second, Wide()});
+  struct Step {
+    const DoubleArray* table;
+    int32_t nRows, nPages;
+    double column, page, last;
+  };
+  const Step steps[] = {
+      {&eight, 8, 2, 1.5, 1.5, 8.5},    // blended, ends in the top interval of eight rows
+      {&five, 5, 3, 2.2, 1.3, 9.5},     // five rows: the top interval is the fourth
+      {&five, 5, 3, 1.3, 2.0, 2.5},     // on a page (not blended), another column; ends in the first interval
+      {&five, 5, 3, 3.0, 3.0, 11},      // blended again; ends above the rows (the clipped span)
+      {&five, 5, 3, kNaN, 3.0, 5},      // serves nothing
+      {&eight, 8, 2, 0.5, 2.5, -20},    // beyond the last page and the first column; ends below the rows
+      {&eight, 8, 2, 2.5, 1.0, 0.5},    // on the first page; ends inside
+      {&five, 5, 3, 2.0, 1.0000001, 4}, // within the weight that leaves the next page unread; ends on a row
+  };
+  MMaths::Table3dRowLookup prepared;
+  double previous = 5;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.nRows << " rows, column " << step.column << ", page " << step.page);
+    prepared.Prepare(*step.table, step.column, step.page, step.nRows, 3, step.nPages);
+    const MMaths::Table3dRowLookup fresh(*step.table, step.column, step.page, step.nRows, 3, step.nPages);
+    ASSERT_EQ(prepared.Serves(), fresh.Serves());
+    if (!prepared.Serves()) continue;
+    EXPECT_EQ(prepared.ColumnClipped(), fresh.ColumnClipped());
+    std::vector<double> rows{previous};
+    rows.insert(rows.end(), kWalk.begin(), kWalk.end());
+    rows.push_back(step.last);
+    for (const double row : rows) {
+      int32_t status = 0;
+      const double expected =
+          MMaths::Interpolate3dTableDbl(*step.table, row, step.column, step.page, step.nRows, 3, step.nPages, status);
+      EXPECT_EQ(std::bit_cast<uint64_t>(prepared(row)), std::bit_cast<uint64_t>(expected)) << row;
+      EXPECT_EQ(std::bit_cast<uint64_t>(fresh(row)), std::bit_cast<uint64_t>(expected)) << row;
+    }
+    previous = step.last;
+  }
+}
+
 TEST(MMathsRowLookupPair, EachValueIsItsOwnPagesLookupBitForBitWithRowsSharedOrNot) {
   // Pages 1 and 2 share their row ordinates bit for bit; page 3's differ from them in one bit of one ordinate.
   // Pairs of them in either order, built from fresh lookups or from lookups asked before at other intervals (the

@@ -515,6 +515,13 @@ public:
     g_ = MMaths::Locate(page1_, colStride_, nCols_, columnOrdinate, kColumnBelow, kColumnAbove, status, u_,
                         kInterpolate3d);
   }
+  /// Takes the row and column every page is then read at as the caller located them.
+  void Located(int32_t row, double rowFraction, int32_t column, double columnFraction) {
+    f_ = row;
+    t_ = rowFraction;
+    g_ = column;
+    u_ = columnFraction;
+  }
   /// The value between a bracket's lower page and the next, at the located row and column.
   double Between(int32_t lower, double w) const {
     const double low = Page(lower);
@@ -550,6 +557,70 @@ void Interpolate3dTableDblAtTwoPages(const platform::DoubleArray& table, double 
   reader.Locate(rowOrdinate, columnOrdinate, status);
   valueA = reader.Between(lowerA, wA);
   valueB = reader.Between(lowerB, wB);
+}
+
+void Interpolate3dTableDblAtTwoPagesLocated(const platform::DoubleArray& table, int32_t row, double rowFraction,
+                                            int32_t column, double columnFraction, double pageOrdinateA,
+                                            double pageOrdinateB, int32_t nRows, int32_t nCols, int32_t nPages,
+                                            double& valueA, double& valueB) {
+  SharedPagesReader reader(table, nRows, nCols, nPages);
+  int32_t lowerA = 1;
+  int32_t lowerB = 1;
+  double wA = 0.0;
+  double wB = 0.0;
+  reader.Bracket(pageOrdinateA, lowerA, wA);
+  reader.Bracket(pageOrdinateB, lowerB, wB);
+  reader.Located(row, rowFraction, column, columnFraction);
+  valueA = reader.Between(lowerA, wA);
+  valueB = reader.Between(lowerB, wB);
+}
+
+TwoPagesLocated::TwoPagesLocated(const platform::DoubleArray& table, double pageOrdinateA, double pageOrdinateB,
+                                 int32_t nRows, int32_t nCols, int32_t nPages)
+    : nRows_(nRows), nCols_(nCols), nPages_(nPages), pageOrdinateA_(pageOrdinateA), pageOrdinateB_(pageOrdinateB) {
+  // SharedPagesReader's checks and brackets, where they raise nothing.
+  if (table.Rank() != 3 || !table.Contains(0, 0, 1) ||
+      !table.Contains(std::max(nRows, 1), std::max(nCols, 1), std::max(nPages, 1)))
+    return;
+  origin_ = table.OffsetUnchecked(0, 0, 1);
+  colStride_ = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin_);
+  pageStride_ = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin_);
+  const double* page1 = table.data() + origin_;
+  for (int32_t k = 2; k <= nPages; ++k) {
+    if (!std::isfinite(page1[(k - 1) * pageStride_] - page1[(k - 2) * pageStride_])) return;  // a bracket may raise
+  }
+  PageBracket(page1, pageStride_, nPages, pageOrdinateA, lowerA_, wA_);
+  PageBracket(page1, pageStride_, nPages, pageOrdinateB, lowerB_, wB_);
+  serves_ = true;
+}
+
+void TwoPagesLocated::operator()(const platform::DoubleArray& table, int32_t row, double rowFraction, int32_t column,
+                                 double columnFraction, double& valueA, double& valueB) const {
+  // SharedPagesReader::Between's arithmetic with its checks left to the end: a value that is not finite on the
+  // way leaves the result not finite, which the routine itself then answers.
+  const double* page1 = table.data() + origin_;
+  const auto page = [&](int32_t k) {
+    const double* c = page1 + (k - 1) * pageStride_ + column * colStride_;
+    const double t = rowFraction;
+    const double a = t == 0.0 ? c[row] : c[row] + t * (c[row + 1] - c[row]);
+    double b = 0.0;
+    if (columnFraction != 0.0) {
+      const double* next = c + colStride_;
+      b = t == 0.0 ? next[row] : next[row] + t * (next[row + 1] - next[row]);
+    }
+    return a + columnFraction * (b - a);
+  };
+  const auto between = [&](int32_t lower, double w) {
+    const double low = page(lower);
+    if (std::fabs(w) <= kPageWeightThreshold) return low;
+    const double high = page(lower + 1);
+    return low + w * (high - low);
+  };
+  valueA = between(lowerA_, wA_);
+  valueB = between(lowerB_, wB_);
+  if (std::isfinite(valueA) && std::isfinite(valueB)) return;
+  Interpolate3dTableDblAtTwoPagesLocated(table, row, rowFraction, column, columnFraction, pageOrdinateA_,
+                                         pageOrdinateB_, nRows_, nCols_, nPages_, valueA, valueB);
 }
 
 double Interpolate3dTableDblOnSharedPages(const platform::DoubleArray& table, double rowOrdinate,
@@ -709,6 +780,7 @@ void Table3dRowLookup::Prepare(const platform::DoubleArray& table, double column
   // on the same layer above, so it is taken as found rather than checked and located again. It holds no span,
   // and its row search starts from the last search's interval, within rows 1 to nRows (any interval there
   // finds the same one).
+  column_ = located[0].column;
   const int32_t interval = std::clamp(start, 1, nRows - 1);
   for (int32_t n = 0; n <= (blend ? 1 : 0); ++n) {
     RowLookup& k = n == 0 ? low_ : high_;

@@ -355,6 +355,73 @@ TEST(MMathsInterpolate3dTable, TwoPageOrdinatesAtOnceAreEachTheLookupAtItsOwn) {
                 [&] { MMaths::Interpolate3dTableDblAtTwoPages(broken, 5, 2.5, a, b, 3, 3, 4, valueA, valueB); });
 }
 
+TEST(MMathsInterpolate3dTable, TwoPagesAtARowAndColumnLocatedElsewhereAreTheLookupsAtTheirOrdinates) {
+  // The row and column ordinates are located by a row lookup on another table whose columns are this table's rows
+  // and whose pages are its columns (as a tyre's friction coefficients locate its peaks' load and camber): inside,
+  // on the first and an inner ordinate, below and beyond them, and a column a weight under the page threshold from
+  // one. At every pair of page ordinates of the test above and every page count, both the routine at the located
+  // ordinates and the lookup prepared for the pair give Interpolate3dTableDblAtTwoPages's values, bit for bit.
+  std::vector<LayerData> pages = PagesOfTheirOwn(4);
+  const DoubleArray t = Table3D({1, 2, 3, 4}, pages);
+  const LayerData across{{0, 1}, kDoubling.rows, {{1, 2, 3}, {4, 5, 6}}};
+  const DoubleArray locating = Table3D(kDoubling.cols, {across, across, across});
+  const std::pair<double, double> pairs[] = {{-1, 1},   {1, -1},          {1.5, 2.5},  {2, 2},          {4.5, 0.5},
+                                             {3.25, 1}, {1 + 1e-7, 3.999}, {kNaN, 2.5}, {3.25, -kNaN}};
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const int32_t nPages : {4, 3, 2, 1})
+    for (const auto& [a, b] : pairs) {
+      const MMaths::TwoPagesLocated prepared(t, a, b, 3, 3, nPages);
+      ASSERT_TRUE(prepared.Serves());
+      for (const double row : {5.0, 2.0, 4.0, 1.0, 7.0})
+        for (const double column : {2.5, 1.0, 7.0, 0.0, 2.0 + 1e-7, 3.0 - 1e-7}) {
+          SCOPED_TRACE(testing::Message() << nPages << " pages, row " << row << ", column " << column << ", pages "
+                                          << a << " and " << b);
+          const MMaths::Table3dRowLookup located(locating, row, column, 2, 3, 3);
+          ASSERT_TRUE(located.Serves());
+          const MMaths::Table3dRowLookup::Location at = located.Located();
+          double expectedA = 0, expectedB = 0, valueA = 1, valueB = 1, preparedA = 2, preparedB = 2;
+          MMaths::Interpolate3dTableDblAtTwoPages(t, row, column, a, b, 3, 3, nPages, expectedA, expectedB);
+          MMaths::Interpolate3dTableDblAtTwoPagesLocated(t, at.column, at.columnFraction, at.page, at.pageWeight, a, b,
+                                                         3, 3, nPages, valueA, valueB);
+          prepared(t, at.column, at.columnFraction, at.page, at.pageWeight, preparedA, preparedB);
+          EXPECT_EQ(bits(valueA), bits(expectedA));
+          EXPECT_EQ(bits(valueB), bits(expectedB));
+          EXPECT_EQ(bits(preparedA), bits(expectedA));
+          EXPECT_EQ(bits(preparedB), bits(expectedB));
+        }
+    }
+  // The prepared lookup keeps nothing of the table it was prepared on: it reads the table it is handed.
+  DoubleArray changed = t;
+  const MMaths::TwoPagesLocated onChanged(changed, 1.5, 3, 3, 3, 4);
+  const DoubleArray kept = changed;
+  changed(2, 2, 2) += 1000;
+  double keptA = 0, keptB = 0, expectedA = 1, expectedB = 1;
+  onChanged(kept, 2, 0.25, 2, 0.5, keptA, keptB);
+  MMaths::Interpolate3dTableDblAtTwoPagesLocated(t, 2, 0.25, 2, 0.5, 1.5, 3, 3, 3, 4, expectedA, expectedB);
+  EXPECT_EQ(bits(keptA), bits(expectedA));
+  EXPECT_EQ(bits(keptB), bits(expectedB));
+  // A value that is not finite raises where the routine reads it, as the routine raises, and is left alone where
+  // it does not read it.
+  pages[2].values[1][1] = kNaN;
+  const DoubleArray broken = Table3D({1, 2, 3, 4}, pages);
+  double valueA = 0, valueB = 0;
+  MMaths::TwoPagesLocated(broken, 1.5, 1, 3, 3, 4)(broken, 2, 0.5, 2, 0.5, valueA, valueB);
+  MMaths::Interpolate3dTableDblAtTwoPagesLocated(t, 2, 0.5, 2, 0.5, 1.5, 1, 3, 3, 4, expectedA, expectedB);
+  EXPECT_EQ(bits(valueA), bits(expectedA));
+  EXPECT_EQ(bits(valueB), bits(expectedB));
+  for (const auto& [a, b] : {std::pair{1.5, 2.5}, std::pair{3.0, 1.0}, std::pair{1.0, 3.5}})
+    ExpectError(platform::err::kOverflow, "MMaths.Interpolate3dTableDbl",
+                [&] { MMaths::TwoPagesLocated(broken, a, b, 3, 3, 4)(broken, 2, 0.5, 2, 0.5, valueA, valueB); });
+  // It serves no table whose preparation could raise: smaller than its counts, not 3-D, or with a page step that
+  // is not finite.
+  EXPECT_FALSE(MMaths::TwoPagesLocated().Serves());
+  EXPECT_FALSE(MMaths::TwoPagesLocated(t, 1, -1, 4, 3, 4).Serves());
+  EXPECT_FALSE(MMaths::TwoPagesLocated(t, 1, -1, 3, 3, 5).Serves());
+  EXPECT_FALSE(MMaths::TwoPagesLocated(Table2D(kDoubling), 1, -1, 3, 3, 1).Serves());
+  const double kHuge = std::numeric_limits<double>::max();
+  EXPECT_FALSE(MMaths::TwoPagesLocated(Table3D({-kHuge, kHuge}, {kDoubling, kDoubling}), 1, -1, 3, 3, 2).Serves());
+}
+
 TEST(MMathsInterpolate3dTable, ALookupOnSharedPagesIsTheLookupWithItsStatus) {
   // Four pages of their own values on the same rows and columns. Page ordinates on a page, between pages, clipped
   // below the first and beyond the last, a weight under the threshold and not a number, at row and column

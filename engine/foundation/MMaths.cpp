@@ -610,14 +610,14 @@ void TwoPagesLocated::operator()(const platform::DoubleArray& table, int32_t row
     }
     return a + columnFraction * (b - a);
   };
-  const auto between = [&](int32_t lower, double w) {
-    const double low = page(lower);
-    if (std::fabs(w) <= kPageWeightThreshold) return low;
-    const double high = page(lower + 1);
-    return low + w * (high - low);
-  };
-  valueA = between(lowerA_, wA_);
-  valueB = between(lowerB_, wB_);
+  // A page the first bracket has read is not read again for the second (its value is the same bits).
+  const double lowA = page(lowerA_);
+  const bool blendA = !(std::fabs(wA_) <= kPageWeightThreshold);
+  const double highA = blendA ? page(lowerA_ + 1) : 0.0;
+  valueA = blendA ? lowA + wA_ * (highA - lowA) : lowA;
+  const auto read = [&](int32_t k) { return k == lowerA_ ? lowA : blendA && k == lowerA_ + 1 ? highA : page(k); };
+  const double lowB = read(lowerB_);
+  valueB = std::fabs(wB_) <= kPageWeightThreshold ? lowB : lowB + wB_ * (read(lowerB_ + 1) - lowB);
   if (std::isfinite(valueA) && std::isfinite(valueB)) return;
   Interpolate3dTableDblAtTwoPagesLocated(table, row, rowFraction, column, columnFraction, pageOrdinateA_,
                                          pageOrdinateB_, nRows_, nCols_, nPages_, valueA, valueB);

@@ -612,7 +612,8 @@ void Tyre::FindEllipse(double load, double camber, Ellipse& e, const MMaths::Tab
       double up = 0;
       double down = 0;
       peaksLocated_(peakMu_, at.column, at.columnFraction, at.page, at.pageWeight, up, down);
-      const double scale = FEScaleFactor(load);
+      // The load lies within the loads' range (where the scale factor is 1) unless its column is clipped.
+      const double scale = located->ColumnClipped() ? FEScaleFactor(load) : 1.0;
       e.peakPositive = (side_ == 1 ? down : up) * scale;
       e.peakNegative = (side_ == 1 ? up : down) * scale;
     } else if (peakPagesShared_) {

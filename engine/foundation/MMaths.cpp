@@ -719,10 +719,11 @@ void Table3dRowLookup::Prepare(const platform::DoubleArray& table, double column
   sameRows_ = false;
   columnClipped_ = false;
   w_ = 0.0;
-  if (!std::isfinite(columnOrdinate) || !std::isfinite(pageOrdinate) || nRows < 2 || table.Rank() != 3) return;
-  const int32_t maxCol = std::max(nCols, 1);
-  const int32_t maxPage = std::max(nPages, 1);
-  if (!table.Contains(0, 0, 1) || !table.Contains(nRows, maxCol, maxPage)) return;
+  if (!std::isfinite(columnOrdinate) || !std::isfinite(pageOrdinate) || nRows < 2) return;
+  // A table Table3dServable has found serving holds its counts' rows, columns and pages.
+  if (!checked && (table.Rank() != 3 || !table.Contains(0, 0, 1) ||
+                   !table.Contains(nRows, std::max(nCols, 1), std::max(nPages, 1))))
+    return;
   const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
   const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
   const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
@@ -762,18 +763,24 @@ void Table3dRowLookup::Prepare(const platform::DoubleArray& table, double column
   for (int32_t page = lower; page <= (blend ? lower + 1 : lower); ++page) {
     if (!checked && !RowsRise(table, page, nRows)) return;
     const Layer layer{page1 + (page - 1) * pageStride, colStride};
-    int32_t status = kInside;
-    double u = 0.0;
-    const int32_t g =
-        Locate(layer.origin, layer.colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u, kInterpolate3d);
-    for (int32_t j = g; !checked && j <= (u != 0.0 ? g + 1 : g); ++j) {
+    if (pagesShared && page > lower) {
+      // The pages share their column ordinates: the column, and so its clipping, is the lower page's.
+      located[1] = {layer, located[0].column, located[0].fraction};
+    } else {
+      int32_t status = kInside;
+      double u = 0.0;
+      const int32_t g = Locate(layer.origin, layer.colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status,
+                               u, kInterpolate3d);
+      clipped = status == kColumnBelow || status == kColumnAbove;
+      located[page - lower] = {layer, g, u};
+    }
+    const Located& at = located[page - lower];
+    for (int32_t j = at.column; !checked && j <= (at.fraction != 0.0 ? at.column + 1 : at.column); ++j) {
       const double* column = layer.Column(j);
       for (int32_t i = 1; i <= nRows; ++i) {
         if (!(std::fabs(column[i]) <= kLargest)) return;
       }
     }
-    clipped = status == kColumnBelow || status == kColumnAbove;
-    located[page - lower] = {layer, g, u};
   }
   // Each page's row lookup as RowLookup(table, page, columnOrdinate, nRows, nCols, true) prepares it: the table
   // holds the page (its bounds checked above, at least two rows, which rise) and its column is the one located

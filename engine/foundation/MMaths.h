@@ -204,9 +204,10 @@ class Table3dRowLookup {
 public:
   /// A lookup that serves nothing.
   Table3dRowLookup() = default;
-  /// `checked`: the owner has found with Table3dServable that every page serves, and no page is checked again.
+  /// `checked`: the owner has found with Table3dServable that every page serves (so the table holds the counts'
+  /// rows, columns and pages), and neither the table's bounds nor any page are checked again.
   /// `pagesShared`: the owner has found with PagesShareOrdinates that the pages share their ordinates, and the
-  /// rows of the two pages blended are not compared.
+  /// rows of the two pages blended are not compared, nor the column located on the upper page again.
   Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate, int32_t nRows,
                    int32_t nCols, int32_t nPages, bool checked = false, bool pagesShared = false);
   /// Makes this the lookup the constructor makes with these arguments, in place, every value it answers bit for

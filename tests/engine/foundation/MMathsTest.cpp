@@ -793,6 +793,42 @@ TEST(MMathsTable3dRowLookup, PagesOfTheVeryRowsLocatedOnceAnswerAsTheGeneralRout
   }
 }
 
+TEST(MMathsTable3dRowLookup, PagesSharingTheirOrdinatesLocateTheColumnOnceAndStillCheckEachPage) {
+  // Pages whose rows and columns are the same bits, as the owner vouches: the column is located on the lower page
+  // alone, for both pages blended. At page ordinates below, on, between (and within the weight that leaves the
+  // next page unread) and beyond the pages, and columns outside, on and between theirs, every value and column
+  // code is the general routine's, bit for bit, whether the owner has checked the table or not. Unchecked, each
+  // page read is still checked: a value that could overflow in the upper page's located column refuses the lookup
+  // where that page is read.
+  LayerData second = Wide();
+  for (auto& row : second.values) row = {row[1] * 0.5, row[2] - 4, row[0] * 3};
+  LayerData third = Wide();
+  for (auto& row : third.values) row = {row[2] * 7, row[0] + 1e15, row[1] / 3};
+  const DoubleArray t = Table3D({1, 2, 4}, {Wide(), second, third});
+  ASSERT_TRUE(MMaths::PagesShareOrdinates(t, 5, 3, 3));
+  for (const bool checked : {false, true})
+    for (const double page : {0.5, 1.0, 1.25, 2.0 + 1e-7, 3.0, 4.0, 6.0})
+      for (const double column : {0.0, 1.0, 1.6, 2.0, 2.75, 3.0, 4.0}) {
+        SCOPED_TRACE(testing::Message() << (checked ? "checked" : "unchecked") << ", page " << page << ", column "
+                                        << column);
+        const MMaths::Table3dRowLookup lookup(t, column, page, 5, 3, 3, checked, true);
+        ASSERT_TRUE(lookup.Serves());
+        for (const double row : kWalk) {
+          int32_t status = 0;
+          const double expected = MMaths::Interpolate3dTableDbl(t, row, column, page, 5, 3, 3, status);
+          EXPECT_EQ(std::bit_cast<uint64_t>(lookup(row)), std::bit_cast<uint64_t>(expected)) << row;
+          EXPECT_EQ(lookup.ColumnClipped(), status == MMaths::kColumnBelow || status == MMaths::kColumnAbove) << row;
+        }
+      }
+  LayerData huge = second;
+  huge.values[2][1] = 1e305;  // in column 2, read at column ordinates between 1 and 3
+  const DoubleArray h = Table3D({1, 2, 4}, {Wide(), huge, third});
+  EXPECT_FALSE(MMaths::Table3dRowLookup(h, 2.2, 1.5, 5, 3, 3, false, true).Serves()) << "the upper page read";
+  EXPECT_FALSE(MMaths::Table3dRowLookup(h, 1.5, 3.0, 5, 3, 3, false, true).Serves()) << "the lower page read";
+  EXPECT_TRUE(MMaths::Table3dRowLookup(h, 2.2, 1.0, 5, 3, 3, false, true).Serves()) << "neither page read";
+  EXPECT_TRUE(MMaths::Table3dRowLookup(h, 3.5, 1.5, 5, 3, 3, false, true).Serves()) << "another column read";
+}
+
 TEST(MMathsTable3dRowLookup, ALookupPreparedInPlaceAnswersAsOneMadeAnewWhateverItHeldBefore) {
   // One lookup prepared in turn on tables of eight and of five rows, at columns and pages blended or not, and
   // where it cannot serve. Each step first asks the row ordinate the step before ended on, which lies in the span

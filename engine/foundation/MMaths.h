@@ -334,8 +334,8 @@ void Interpolate3dTableDblAtTwoPages(const platform::DoubleArray& table, double 
                                      int32_t nPages, double& valueA, double& valueB);
 /// Interpolate3dTableDblAtTwoPages at a row and column ordinate the caller has located as the general routine
 /// locates them on the table's first page: the lower row `row` and the fraction `rowFraction` towards the next, the
-/// lower column `column` and the fraction `columnFraction` (each 1 and 0 where the ordinate lies below the first,
-/// the last and 0 above the last). Each value is Interpolate3dTableDblAtTwoPages's at those ordinates, bit for bit,
+/// lower column `column` and the fraction `columnFraction` (the first and 0 where the ordinate lies at or below the
+/// first ordinate, the last and 0 where above the last). Each value is Interpolate3dTableDblAtTwoPages's at those ordinates, bit for bit,
 /// and what it would raise on the way is raised.
 void Interpolate3dTableDblAtTwoPagesLocated(const platform::DoubleArray& table, int32_t row, double rowFraction,
                                             int32_t column, double columnFraction, double pageOrdinateA,

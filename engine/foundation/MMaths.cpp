@@ -543,6 +543,13 @@ public:
     g_ = MMaths::Locate(page1_, colStride_, nCols_, columnOrdinate, kColumnBelow, kColumnAbove, status, u_,
                         kInterpolate3d);
   }
+  /// Takes the row and column every page is then read at as the caller located them.
+  void Located(int32_t row, double rowFraction, int32_t column, double columnFraction) {
+    f_ = row;
+    t_ = rowFraction;
+    g_ = column;
+    u_ = columnFraction;
+  }
   /// The value between a bracket's lower page and the next, at the located row and column.
   double Between(int32_t lower, double w) const {
     const double low = Page(lower);
@@ -578,6 +585,70 @@ void Interpolate3dTableDblAtTwoPages(const platform::DoubleArray& table, double 
   reader.Locate(rowOrdinate, columnOrdinate, status);
   valueA = reader.Between(lowerA, wA);
   valueB = reader.Between(lowerB, wB);
+}
+
+void Interpolate3dTableDblAtTwoPagesLocated(const platform::DoubleArray& table, int32_t row, double rowFraction,
+                                            int32_t column, double columnFraction, double pageOrdinateA,
+                                            double pageOrdinateB, int32_t nRows, int32_t nCols, int32_t nPages,
+                                            double& valueA, double& valueB) {
+  SharedPagesReader reader(table, nRows, nCols, nPages);
+  int32_t lowerA = 1;
+  int32_t lowerB = 1;
+  double wA = 0.0;
+  double wB = 0.0;
+  reader.Bracket(pageOrdinateA, lowerA, wA);
+  reader.Bracket(pageOrdinateB, lowerB, wB);
+  reader.Located(row, rowFraction, column, columnFraction);
+  valueA = reader.Between(lowerA, wA);
+  valueB = reader.Between(lowerB, wB);
+}
+
+TwoPagesLocated::TwoPagesLocated(const platform::DoubleArray& table, double pageOrdinateA, double pageOrdinateB,
+                                 int32_t nRows, int32_t nCols, int32_t nPages)
+    : nRows_(nRows), nCols_(nCols), nPages_(nPages), pageOrdinateA_(pageOrdinateA), pageOrdinateB_(pageOrdinateB) {
+  // SharedPagesReader's checks and brackets, where they raise nothing.
+  if (table.Rank() != 3 || !table.Contains(0, 0, 1) ||
+      !table.Contains(std::max(nRows, 1), std::max(nCols, 1), std::max(nPages, 1)))
+    return;
+  origin_ = table.OffsetUnchecked(0, 0, 1);
+  colStride_ = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin_);
+  pageStride_ = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin_);
+  const double* page1 = table.data() + origin_;
+  for (int32_t k = 2; k <= nPages; ++k) {
+    if (!std::isfinite(page1[(k - 1) * pageStride_] - page1[(k - 2) * pageStride_])) return;  // a bracket may raise
+  }
+  PageBracket(page1, pageStride_, nPages, pageOrdinateA, lowerA_, wA_);
+  PageBracket(page1, pageStride_, nPages, pageOrdinateB, lowerB_, wB_);
+  serves_ = true;
+}
+
+void TwoPagesLocated::operator()(const platform::DoubleArray& table, int32_t row, double rowFraction, int32_t column,
+                                 double columnFraction, double& valueA, double& valueB) const {
+  // SharedPagesReader::Between's arithmetic with its checks left to the end: a value that is not finite on the
+  // way leaves the result not finite, which the routine itself then answers.
+  const double* page1 = table.data() + origin_;
+  const auto page = [&](int32_t k) {
+    const double* c = page1 + (k - 1) * pageStride_ + column * colStride_;
+    const double t = rowFraction;
+    const double a = t == 0.0 ? c[row] : c[row] + t * (c[row + 1] - c[row]);
+    double b = 0.0;
+    if (columnFraction != 0.0) {
+      const double* next = c + colStride_;
+      b = t == 0.0 ? next[row] : next[row] + t * (next[row + 1] - next[row]);
+    }
+    return a + columnFraction * (b - a);
+  };
+  // A page the first bracket has read is not read again for the second (its value is the same bits).
+  const double lowA = page(lowerA_);
+  const bool blendA = !(std::fabs(wA_) <= kPageWeightThreshold);
+  const double highA = blendA ? page(lowerA_ + 1) : 0.0;
+  valueA = blendA ? lowA + wA_ * (highA - lowA) : lowA;
+  const auto read = [&](int32_t k) { return k == lowerA_ ? lowA : blendA && k == lowerA_ + 1 ? highA : page(k); };
+  const double lowB = read(lowerB_);
+  valueB = std::fabs(wB_) <= kPageWeightThreshold ? lowB : lowB + wB_ * (read(lowerB_ + 1) - lowB);
+  if (std::isfinite(valueA) && std::isfinite(valueB)) return;
+  Interpolate3dTableDblAtTwoPagesLocated(table, row, rowFraction, column, columnFraction, pageOrdinateA_,
+                                         pageOrdinateB_, nRows_, nCols_, nPages_, valueA, valueB);
 }
 
 double Interpolate3dTableDblOnSharedPages(const platform::DoubleArray& table, double rowOrdinate,
@@ -662,11 +733,25 @@ bool Table3dServable(const platform::DoubleArray& table, int32_t nRows, int32_t 
 
 Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate,
                                    int32_t nRows, int32_t nCols, int32_t nPages, bool checked, bool pagesShared) {
+  Prepare(table, columnOrdinate, pageOrdinate, nRows, nCols, nPages, checked, pagesShared);
+}
+
+void Table3dRowLookup::Prepare(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate,
+                               int32_t nRows, int32_t nCols, int32_t nPages, bool checked, bool pagesShared) {
   constexpr double kLargest = 1e300;
-  if (!std::isfinite(columnOrdinate) || !std::isfinite(pageOrdinate) || nRows < 2 || table.Rank() != 3) return;
-  const int32_t maxCol = std::max(nCols, 1);
-  const int32_t maxPage = std::max(nPages, 1);
-  if (!table.Contains(0, 0, 1) || !table.Contains(nRows, maxCol, maxPage)) return;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  // What a lookup that serves nothing holds; the last search's interval is kept as the next one's start.
+  const int32_t start = low_.interval_;
+  serves_ = false;
+  blend_ = false;
+  sameRows_ = false;
+  columnClipped_ = false;
+  w_ = 0.0;
+  if (!std::isfinite(columnOrdinate) || !std::isfinite(pageOrdinate) || nRows < 2) return;
+  // A table Table3dServable has found serving holds its counts' rows, columns and pages.
+  if (!checked && (table.Rank() != 3 || !table.Contains(0, 0, 1) ||
+                   !table.Contains(nRows, std::max(nCols, 1), std::max(nPages, 1))))
+    return;
   const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
   const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
   const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
@@ -706,25 +791,38 @@ Table3dRowLookup::Table3dRowLookup(const platform::DoubleArray& table, double co
   for (int32_t page = lower; page <= (blend ? lower + 1 : lower); ++page) {
     if (!checked && !RowsRise(table, page, nRows)) return;
     const Layer layer{page1 + (page - 1) * pageStride, colStride};
-    int32_t status = kInside;
-    double u = 0.0;
-    const int32_t g =
-        Locate(layer.origin, layer.colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u, kInterpolate3d);
-    for (int32_t j = g; !checked && j <= (u != 0.0 ? g + 1 : g); ++j) {
+    if (pagesShared && page > lower) {
+      // The pages share their column ordinates: the column, and so its clipping, is the lower page's.
+      located[1] = {layer, located[0].column, located[0].fraction};
+    } else {
+      int32_t status = kInside;
+      double u = 0.0;
+      const int32_t g = Locate(layer.origin, layer.colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status,
+                               u, kInterpolate3d);
+      clipped = status == kColumnBelow || status == kColumnAbove;
+      located[page - lower] = {layer, g, u};
+    }
+    const Located& at = located[page - lower];
+    for (int32_t j = at.column; !checked && j <= (at.fraction != 0.0 ? at.column + 1 : at.column); ++j) {
       const double* column = layer.Column(j);
       for (int32_t i = 1; i <= nRows; ++i) {
         if (!(std::fabs(column[i]) <= kLargest)) return;
       }
     }
-    clipped = status == kColumnBelow || status == kColumnAbove;
-    located[page - lower] = {layer, g, u};
   }
   // Each page's row lookup as RowLookup(table, page, columnOrdinate, nRows, nCols, true) prepares it: the table
   // holds the page (its bounds checked above, at least two rows, which rise) and its column is the one located
-  // on the same layer above, so it is taken as found rather than checked and located again.
+  // on the same layer above, so it is taken as found rather than checked and located again. It holds no span,
+  // and its row search starts from the last search's interval, within rows 1 to nRows (any interval there
+  // finds the same one).
+  column_ = located[0].column;
+  const int32_t interval = std::clamp(start, 1, nRows - 1);
   for (int32_t n = 0; n <= (blend ? 1 : 0); ++n) {
     RowLookup& k = n == 0 ? low_ : high_;
     const Located& at = located[n];
+    k.interval_ = interval;
+    k.lo_ = kNaN;
+    k.hi_ = kNaN;
     k.table_ = &table;
     k.columnOrdinate_ = columnOrdinate;
     k.page_ = lower + n;

@@ -278,13 +278,29 @@ class Table3dRowLookup {
 public:
   /// A lookup that serves nothing.
   Table3dRowLookup() = default;
-  /// `checked`: the owner has found with Table3dServable that every page serves, and no page is checked again.
+  /// `checked`: the owner has found with Table3dServable that every page serves (so the table holds the counts'
+  /// rows, columns and pages), and neither the table's bounds nor any page are checked again.
   /// `pagesShared`: the owner has found with PagesShareOrdinates that the pages share their ordinates, and the
-  /// rows of the two pages blended are not compared.
+  /// rows of the two pages blended are not compared, nor the column located on the upper page again.
   Table3dRowLookup(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate, int32_t nRows,
                    int32_t nCols, int32_t nPages, bool checked = false, bool pagesShared = false);
+  /// Makes this the lookup the constructor makes with these arguments, in place, every value it answers bit for
+  /// bit that lookup's. Its first row search starts from the interval this lookup's last search found (within the
+  /// new rows), where a search at a nearby column and page ordinate is likely to find its first row ordinate.
+  void Prepare(const platform::DoubleArray& table, double columnOrdinate, double pageOrdinate, int32_t nRows,
+               int32_t nCols, int32_t nPages, bool checked = false, bool pagesShared = false);
   /// Whether the lookup answers (else the general routine must).
   bool Serves() const noexcept { return serves_; }
+  /// Where the column and page ordinates lie, as the general routine locates them: the lower column located on
+  /// the lower page and the fraction towards the next, the lower page and the weight of the next (before the
+  /// weight below which the next page is left unread). Only while it serves.
+  struct Location {
+    int32_t column;
+    double columnFraction;
+    int32_t page;
+    double pageWeight;
+  };
+  Location Located() const noexcept { return {column_, low_.u_, low_.page_, w_}; }
   /// Whether the general routine's status would be a column code (kColumnBelow or kColumnAbove) at every row
   /// ordinate; only while it serves.
   bool ColumnClipped() const noexcept { return columnClipped_; }
@@ -308,6 +324,7 @@ private:
   RowLookup low_;
   RowLookup high_;
   double w_ = 0.0;
+  int32_t column_ = 1;  ///< the lower column located on the lower page
   bool blend_ = false;
   bool sameRows_ = false;  ///< the two pages blended have the very same row ordinates
   bool serves_ = false;
@@ -389,6 +406,43 @@ bool PagesShareOrdinates(const platform::DoubleArray& table, int32_t nRows, int3
 void Interpolate3dTableDblAtTwoPages(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
                                      double pageOrdinateA, double pageOrdinateB, int32_t nRows, int32_t nCols,
                                      int32_t nPages, double& valueA, double& valueB);
+/// Interpolate3dTableDblAtTwoPages at a row and column ordinate the caller has located as the general routine
+/// locates them on the table's first page: the lower row `row` and the fraction `rowFraction` towards the next, the
+/// lower column `column` and the fraction `columnFraction` (the first and 0 where the ordinate lies at or below the
+/// first ordinate, the last and 0 where above the last). Each value is Interpolate3dTableDblAtTwoPages's at those ordinates, bit for bit,
+/// and what it would raise on the way is raised.
+void Interpolate3dTableDblAtTwoPagesLocated(const platform::DoubleArray& table, int32_t row, double rowFraction,
+                                            int32_t column, double columnFraction, double pageOrdinateA,
+                                            double pageOrdinateB, int32_t nRows, int32_t nCols, int32_t nPages,
+                                            double& valueA, double& valueB);
+/// Interpolate3dTableDblAtTwoPagesLocated prepared for one table, its counts and two page ordinates: the subscripts
+/// are checked and both page ordinates bracketed once, so that each lookup reads its pages alone. Each value is that
+/// routine's bit for bit, and where a value is not finite the routine itself answers (and raises). It serves only
+/// where the preparation raises nothing (the subscripts inside the table, the page steps finite). It keeps no
+/// pointer into the table, which each lookup is handed: the same table, with the same bounds and ordinates.
+class TwoPagesLocated {
+public:
+  /// A lookup that serves nothing.
+  TwoPagesLocated() = default;
+  TwoPagesLocated(const platform::DoubleArray& table, double pageOrdinateA, double pageOrdinateB, int32_t nRows,
+                  int32_t nCols, int32_t nPages);
+  /// Whether the lookup answers (else Interpolate3dTableDblAtTwoPagesLocated must).
+  bool Serves() const noexcept { return serves_; }
+  /// The values at the two page ordinates of the row and column located as Interpolate3dTableDblAtTwoPagesLocated
+  /// takes them; only while it serves.
+  void operator()(const platform::DoubleArray& table, int32_t row, double rowFraction, int32_t column,
+                  double columnFraction, double& valueA, double& valueB) const;
+
+private:
+  std::size_t origin_ = 0;  // offset of element (0, 0, 1)
+  std::ptrdiff_t colStride_ = 0;
+  std::ptrdiff_t pageStride_ = 0;
+  int32_t nRows_ = 0, nCols_ = 0, nPages_ = 0;
+  double pageOrdinateA_ = 0.0, pageOrdinateB_ = 0.0;
+  int32_t lowerA_ = 1, lowerB_ = 1;  // each page ordinate's bracket: the lower page and the weight of the next
+  double wA_ = 0.0, wB_ = 0.0;
+  bool serves_ = false;
+};
 /// Interpolate3dTableDbl on a table whose pages share their row and column ordinates (PagesShareOrdinates): the
 /// row and column are located once for both pages read. The value and status are Interpolate3dTableDbl's, bit for
 /// bit, and what it raises is raised.

@@ -102,6 +102,8 @@ void Tyre::ForgetModelState() {
   lateralMuPagesShared_ = false;
   peakMu_.Erase();
   peakPagesShared_ = false;
+  peaksOnLateralMuOrdinates_ = false;
+  peaksLocated_ = MMaths::TwoPagesLocated();
   aligningPagesShared_ = false;
 }
 
@@ -122,6 +124,8 @@ void Tyre::ResetData() {
   lateralMuPagesShared_ = false;
   peakMu_.Erase();
   peakPagesShared_ = false;
+  peaksOnLateralMuOrdinates_ = false;
+  peaksLocated_ = MMaths::TwoPagesLocated();
   aligningPagesShared_ = false;
 }
 

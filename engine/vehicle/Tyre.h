@@ -526,8 +526,11 @@ private:
     return -1;
   }
   /// EllipseAt's shape factor, peaks, half width and centre, written into `e` (marked known); its lateral table and
-  /// scale are left as they are.
-  void FindEllipse(double load, double camber, Ellipse& e) const;
+  /// scale are left as they are. `located`: the lateral table prepared at this load and camber, whose located load
+  /// and camber the peaks are read at where they share the table's ordinates (else located again).
+  void FindEllipse(double load, double camber, Ellipse& e, const MMaths::Table3dRowLookup* located = nullptr) const;
+  /// Whether the peaks' loads and cambers are the friction coefficients' (as the refresh builds them), bit for bit.
+  bool PeaksOnLateralMuOrdinates() const;
   /// FindLatLongMaxForces within a search, every case: the external model's, the first call of a search (which
   /// finds the ellipse) and a table that does not serve.
   ETyreStatus FindLatLongMaxForcesFully(double alpha, double load, double camber, Ellipse& ellipse,
@@ -547,6 +550,12 @@ private:
   bool lateralMuPagesShared_ = false;  // MMaths::PagesShareOrdinates of lateralMu_ (false while it is erased)
   platform::DoubleArray peakMu_;
   bool peakPagesShared_ = false;  // MMaths::PagesShareOrdinates of peakMu_ (false while it is erased)
+  // Whether the peaks' loads and cambers are the friction coefficients' own, bit for bit, and both tables' pages
+  // share them (so a load and camber located on one are located on the other); false while they are erased.
+  bool peaksOnLateralMuOrdinates_ = false;
+  // The peaks at +1 and -1 (the directions' page ordinates) at a load and camber located on the friction
+  // coefficients (as of the last Refresh; serving only where peaksOnLateralMuOrdinates_ holds).
+  MMaths::TwoPagesLocated peaksLocated_;
   // MMaths::PagesShareOrdinates of the aligning-torque table over its counts, found by Refresh (and
   // TakeRefreshOf) and false from every write of the table until the next: true only while it holds.
   bool aligningPagesShared_ = false;

@@ -103,6 +103,8 @@ void Tyre::TakeRefreshOf(const Tyre& refreshed) {
   lateralMuPagesShared_ = refreshed.lateralMuPagesShared_;
   peakMu_ = refreshed.peakMu_;
   peakPagesShared_ = refreshed.peakPagesShared_;
+  peaksOnLateralMuOrdinates_ = refreshed.peaksOnLateralMuOrdinates_;
+  peaksLocated_ = refreshed.peaksLocated_;
   FindAligningPagesShared();  // of this tyre's own aligning-torque table
   if (data_.isFixedSpringRate) return;
   deflectionLoadAxis_ = refreshed.deflectionLoadAxis_;
@@ -262,6 +264,9 @@ void Tyre::RefreshLateralForceData() {
   lateralMuPagesShared_ = MMaths::PagesShareOrdinates(lateralMu_, n.rows, n.cols, n.pages);
   peakMu_ = std::move(peak);
   peakPagesShared_ = MMaths::PagesShareOrdinates(peakMu_, n.cols, n.pages, 2);
+  peaksLocated_ = MMaths::TwoPagesLocated(peakMu_, 1.0, -1.0, n.cols, n.pages, 2);
+  peaksOnLateralMuOrdinates_ =
+      lateralMuPagesShared_ && peakPagesShared_ && peaksLocated_.Serves() && PeaksOnLateralMuOrdinates();
 }
 
 // --- radius, vertical force and rolling ---------------------------------------------------------------------
@@ -577,7 +582,22 @@ Tyre::Ellipse Tyre::EllipseAt(double load, double camber) const {
   return e;
 }
 
-void Tyre::FindEllipse(double load, double camber, Ellipse& e) const {
+bool Tyre::PeaksOnLateralMuOrdinates() const {
+  // The peaks' rows are the loads (the coefficients' columns), their columns the cambers (the coefficients'
+  // pages); the tables' pages share their ordinates, so the first page of each is compared.
+  const TableCounts& n = lateralCounts_;
+  const int32_t cols = std::max(n.cols, 1);
+  const int32_t pages = std::max(n.pages, 1);
+  if (!lateralMu_.Contains(0, cols, pages) || !peakMu_.Contains(cols, pages, 1)) return false;
+  const auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+  for (int32_t j = 1; j <= cols; ++j)
+    if (!same(peakMu_(j, 0, 1), lateralMu_(0, j, 1))) return false;
+  for (int32_t k = 1; k <= pages; ++k)
+    if (!same(peakMu_(0, k, 1), lateralMu_(0, 0, k))) return false;
+  return true;
+}
+
+void Tyre::FindEllipse(double load, double camber, Ellipse& e, const MMaths::Table3dRowLookup* located) const {
   e.shape = FEShapeFactor(load, camber);
   e.peakPositive = 0;
   e.peakNegative = 0;
@@ -585,7 +605,18 @@ void Tyre::FindEllipse(double load, double camber, Ellipse& e) const {
     // LateralMuMaxSAE in each direction: both look up the peaks at the same load and camber, so a page the
     // second reads again is taken from the first's, and the load's scale factor is the first's.
     const double positivePage = side_ == 1 ? -1.0 : 1.0;
-    if (peakPagesShared_) {
+    if (peaksOnLateralMuOrdinates_ && located != nullptr && located->Serves()) {
+      // The lateral table prepared at this load and camber has located them on the peaks' own ordinates: the
+      // load is its column, the camber its page. The two directions' pages were bracketed by the refresh.
+      const MMaths::Table3dRowLookup::Location at = located->Located();
+      double up = 0;
+      double down = 0;
+      peaksLocated_(peakMu_, at.column, at.columnFraction, at.page, at.pageWeight, up, down);
+      // The load lies within the loads' range (where the scale factor is 1) unless its column is clipped.
+      const double scale = located->ColumnClipped() ? FEScaleFactor(load) : 1.0;
+      e.peakPositive = (side_ == 1 ? down : up) * scale;
+      e.peakNegative = (side_ == 1 ? up : down) * scale;
+    } else if (peakPagesShared_) {
       // The two directions' pages share their loads and cambers (as the refresh builds them): both looked up at
       // once, the load and camber located once.
       double positive = 0;
@@ -638,8 +669,8 @@ ETyreStatus Tyre::FindLatLongMaxForcesFully(double alpha, double load, double ca
     // so the first lateral force of a search is taken from it as the others are; then the ellipse.
     if (load > 0) {
       const TableCounts& n = lateralCounts_;
-      ellipse.lateralMu = MMaths::Table3dRowLookup(lateralMu_, load, camber, n.rows, n.cols, n.pages,
-                                                   lateralMuServable_, lateralMuPagesShared_);
+      ellipse.lateralMu.Prepare(lateralMu_, load, camber, n.rows, n.cols, n.pages, lateralMuServable_,
+                                lateralMuPagesShared_);
     } else {
       ellipse.lateralMu = MMaths::Table3dRowLookup();
     }
@@ -647,7 +678,7 @@ ETyreStatus Tyre::FindLatLongMaxForcesFully(double alpha, double load, double ca
   }
   lateralForce =
       ellipse.lateralMu.Serves() ? LateralForceOfTable(alpha, load, ellipse) : LateralForce(alpha, load, camber);
-  if (!ellipse.known) FindEllipse(load, camber, ellipse);
+  if (!ellipse.known) FindEllipse(load, camber, ellipse, &ellipse.lateralMu);
   ETyreStatus status = eTyreStatusOk;
   longitudinalForce = LongitudinalForceOfEllipse(load, ellipse, lateralForce, status);
   return status;

@@ -355,6 +355,73 @@ TEST(MMathsInterpolate3dTable, TwoPageOrdinatesAtOnceAreEachTheLookupAtItsOwn) {
                 [&] { MMaths::Interpolate3dTableDblAtTwoPages(broken, 5, 2.5, a, b, 3, 3, 4, valueA, valueB); });
 }
 
+TEST(MMathsInterpolate3dTable, TwoPagesAtARowAndColumnLocatedElsewhereAreTheLookupsAtTheirOrdinates) {
+  // The row and column ordinates are located by a row lookup on another table whose columns are this table's rows
+  // and whose pages are its columns (as a tyre's friction coefficients locate its peaks' load and camber): inside,
+  // on the first and an inner ordinate, below and beyond them, and a column a weight under the page threshold from
+  // one. At every pair of page ordinates of the test above and every page count, both the routine at the located
+  // ordinates and the lookup prepared for the pair give Interpolate3dTableDblAtTwoPages's values, bit for bit.
+  std::vector<LayerData> pages = PagesOfTheirOwn(4);
+  const DoubleArray t = Table3D({1, 2, 3, 4}, pages);
+  const LayerData across{{0, 1}, kDoubling.rows, {{1, 2, 3}, {4, 5, 6}}};
+  const DoubleArray locating = Table3D(kDoubling.cols, {across, across, across});
+  const std::pair<double, double> pairs[] = {{-1, 1},   {1, -1},          {1.5, 2.5},  {2, 2},          {4.5, 0.5},
+                                             {3.25, 1}, {1 + 1e-7, 3.999}, {kNaN, 2.5}, {3.25, -kNaN}};
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const int32_t nPages : {4, 3, 2, 1})
+    for (const auto& [a, b] : pairs) {
+      const MMaths::TwoPagesLocated prepared(t, a, b, 3, 3, nPages);
+      ASSERT_TRUE(prepared.Serves());
+      for (const double row : {5.0, 2.0, 4.0, 1.0, 7.0})
+        for (const double column : {2.5, 1.0, 7.0, 0.0, 2.0 + 1e-7, 3.0 - 1e-7}) {
+          SCOPED_TRACE(testing::Message() << nPages << " pages, row " << row << ", column " << column << ", pages "
+                                          << a << " and " << b);
+          const MMaths::Table3dRowLookup located(locating, row, column, 2, 3, 3);
+          ASSERT_TRUE(located.Serves());
+          const MMaths::Table3dRowLookup::Location at = located.Located();
+          double expectedA = 0, expectedB = 0, valueA = 1, valueB = 1, preparedA = 2, preparedB = 2;
+          MMaths::Interpolate3dTableDblAtTwoPages(t, row, column, a, b, 3, 3, nPages, expectedA, expectedB);
+          MMaths::Interpolate3dTableDblAtTwoPagesLocated(t, at.column, at.columnFraction, at.page, at.pageWeight, a, b,
+                                                         3, 3, nPages, valueA, valueB);
+          prepared(t, at.column, at.columnFraction, at.page, at.pageWeight, preparedA, preparedB);
+          EXPECT_EQ(bits(valueA), bits(expectedA));
+          EXPECT_EQ(bits(valueB), bits(expectedB));
+          EXPECT_EQ(bits(preparedA), bits(expectedA));
+          EXPECT_EQ(bits(preparedB), bits(expectedB));
+        }
+    }
+  // The prepared lookup keeps nothing of the table it was prepared on: it reads the table it is handed.
+  DoubleArray changed = t;
+  const MMaths::TwoPagesLocated onChanged(changed, 1.5, 3, 3, 3, 4);
+  const DoubleArray kept = changed;
+  changed(2, 2, 2) += 1000;
+  double keptA = 0, keptB = 0, expectedA = 1, expectedB = 1;
+  onChanged(kept, 2, 0.25, 2, 0.5, keptA, keptB);
+  MMaths::Interpolate3dTableDblAtTwoPagesLocated(t, 2, 0.25, 2, 0.5, 1.5, 3, 3, 3, 4, expectedA, expectedB);
+  EXPECT_EQ(bits(keptA), bits(expectedA));
+  EXPECT_EQ(bits(keptB), bits(expectedB));
+  // A value that is not finite raises where the routine reads it, as the routine raises, and is left alone where
+  // it does not read it.
+  pages[2].values[1][1] = kNaN;
+  const DoubleArray broken = Table3D({1, 2, 3, 4}, pages);
+  double valueA = 0, valueB = 0;
+  MMaths::TwoPagesLocated(broken, 1.5, 1, 3, 3, 4)(broken, 2, 0.5, 2, 0.5, valueA, valueB);
+  MMaths::Interpolate3dTableDblAtTwoPagesLocated(t, 2, 0.5, 2, 0.5, 1.5, 1, 3, 3, 4, expectedA, expectedB);
+  EXPECT_EQ(bits(valueA), bits(expectedA));
+  EXPECT_EQ(bits(valueB), bits(expectedB));
+  for (const auto& [a, b] : {std::pair{1.5, 2.5}, std::pair{3.0, 1.0}, std::pair{1.0, 3.5}})
+    ExpectError(platform::err::kOverflow, "MMaths.Interpolate3dTableDbl",
+                [&] { MMaths::TwoPagesLocated(broken, a, b, 3, 3, 4)(broken, 2, 0.5, 2, 0.5, valueA, valueB); });
+  // It serves no table whose preparation could raise: smaller than its counts, not 3-D, or with a page step that
+  // is not finite.
+  EXPECT_FALSE(MMaths::TwoPagesLocated().Serves());
+  EXPECT_FALSE(MMaths::TwoPagesLocated(t, 1, -1, 4, 3, 4).Serves());
+  EXPECT_FALSE(MMaths::TwoPagesLocated(t, 1, -1, 3, 3, 5).Serves());
+  EXPECT_FALSE(MMaths::TwoPagesLocated(Table2D(kDoubling), 1, -1, 3, 3, 1).Serves());
+  const double kHuge = std::numeric_limits<double>::max();
+  EXPECT_FALSE(MMaths::TwoPagesLocated(Table3D({-kHuge, kHuge}, {kDoubling, kDoubling}), 1, -1, 3, 3, 2).Serves());
+}
+
 TEST(MMathsInterpolate3dTable, ALookupOnSharedPagesIsTheLookupWithItsStatus) {
   // Four pages of their own values on the same rows and columns. Page ordinates on a page, between pages, clipped
   // below the first and beyond the last, a weight under the threshold and not a number, at row and column
@@ -872,6 +939,95 @@ TEST(MMathsTable3dRowLookup, PagesOfTheVeryRowsLocatedOnceAnswerAsTheGeneralRout
             << row << " " << column << " " << page;
       }
     }
+  }
+}
+
+TEST(MMathsTable3dRowLookup, PagesSharingTheirOrdinatesLocateTheColumnOnceAndStillCheckEachPage) {
+  // Pages whose rows and columns are the same bits, as the owner vouches: the column is located on the lower page
+  // alone, for both pages blended. At page ordinates below, on, between (and within the weight that leaves the
+  // next page unread) and beyond the pages, and columns outside, on and between theirs, every value and column
+  // code is the general routine's, bit for bit, whether the owner has checked the table or not. Unchecked, each
+  // page read is still checked: a value that could overflow in the upper page's located column refuses the lookup
+  // where that page is read.
+  LayerData second = Wide();
+  for (auto& row : second.values) row = {row[1] * 0.5, row[2] - 4, row[0] * 3};
+  LayerData third = Wide();
+  for (auto& row : third.values) row = {row[2] * 7, row[0] + 1e15, row[1] / 3};
+  const DoubleArray t = Table3D({1, 2, 4}, {Wide(), second, third});
+  ASSERT_TRUE(MMaths::PagesShareOrdinates(t, 5, 3, 3));
+  for (const bool checked : {false, true})
+    for (const double page : {0.5, 1.0, 1.25, 2.0 + 1e-7, 3.0, 4.0, 6.0})
+      for (const double column : {0.0, 1.0, 1.6, 2.0, 2.75, 3.0, 4.0}) {
+        SCOPED_TRACE(testing::Message() << (checked ? "checked" : "unchecked") << ", page " << page << ", column "
+                                        << column);
+        const MMaths::Table3dRowLookup lookup(t, column, page, 5, 3, 3, checked, true);
+        ASSERT_TRUE(lookup.Serves());
+        for (const double row : kWalk) {
+          int32_t status = 0;
+          const double expected = MMaths::Interpolate3dTableDbl(t, row, column, page, 5, 3, 3, status);
+          EXPECT_EQ(std::bit_cast<uint64_t>(lookup(row)), std::bit_cast<uint64_t>(expected)) << row;
+          EXPECT_EQ(lookup.ColumnClipped(), status == MMaths::kColumnBelow || status == MMaths::kColumnAbove) << row;
+        }
+      }
+  LayerData huge = second;
+  huge.values[2][1] = 1e305;  // in column 2, read at column ordinates between 1 and 3
+  const DoubleArray h = Table3D({1, 2, 4}, {Wide(), huge, third});
+  EXPECT_FALSE(MMaths::Table3dRowLookup(h, 2.2, 1.5, 5, 3, 3, false, true).Serves()) << "the upper page read";
+  EXPECT_FALSE(MMaths::Table3dRowLookup(h, 1.5, 3.0, 5, 3, 3, false, true).Serves()) << "the lower page read";
+  EXPECT_TRUE(MMaths::Table3dRowLookup(h, 2.2, 1.0, 5, 3, 3, false, true).Serves()) << "neither page read";
+  EXPECT_TRUE(MMaths::Table3dRowLookup(h, 3.5, 1.5, 5, 3, 3, false, true).Serves()) << "another column read";
+}
+
+TEST(MMathsTable3dRowLookup, ALookupPreparedInPlaceAnswersAsOneMadeAnewWhateverItHeldBefore) {
+  // One lookup prepared in turn on tables of eight and of five rows, at columns and pages blended or not, and
+  // where it cannot serve. Each step first asks the row ordinate the step before ended on, which lies in the span
+  // the lookup held (a span kept from before its preparation answers it wrongly), then walks the rows, then ends
+  // on a row ordinate at an edge of its table: the top interval of eight rows is beyond the five of the next step's
+  // table, where its row search must start within the rows. Every value, column code and service is the one a
+  // lookup made anew gives, and every value is the general routine's, bit for bit.
+  LayerData tall{{-15, -9, -4, -1, 0, 1, 4, 9}, {1, 2, 3}, {}};
+  for (double r : tall.rows) tall.values.push_back({r / 7, (static_cast<int32_t>(r) % 2 == 0 ? 1e16 : 0.7) - r, r * r});
+  LayerData tallOther = tall;
+  for (auto& row : tallOther.values) row = {row[2] - 5, row[0] * 3, row[1] / 9};
+  const DoubleArray eight = Table3D({1, 2}, {tall, tallOther});
+  LayerData second = Wide();
+  for (auto& row : second.values) row = {row[1] * 0.5, row[2] - 4, row[0] * 3};
+  const DoubleArray five = Table3D({1, 2, 4}, {Wide(), second, Wide()});
+  struct Step {
+    const DoubleArray* table;
+    int32_t nRows, nPages;
+    double column, page, last;
+  };
+  const Step steps[] = {
+      {&eight, 8, 2, 1.5, 1.5, 8.5},    // blended, ends in the top interval of eight rows
+      {&five, 5, 3, 2.2, 1.3, 9.5},     // five rows: the top interval is the fourth
+      {&five, 5, 3, 1.3, 2.0, 2.5},     // on a page (not blended), another column; ends in the first interval
+      {&five, 5, 3, 3.0, 3.0, 11},      // blended again; ends above the rows (the clipped span)
+      {&five, 5, 3, kNaN, 3.0, 5},      // serves nothing
+      {&eight, 8, 2, 0.5, 2.5, -20},    // beyond the last page and the first column; ends below the rows
+      {&eight, 8, 2, 2.5, 1.0, 0.5},    // on the first page; ends inside
+      {&five, 5, 3, 2.0, 1.0000001, 4}, // within the weight that leaves the next page unread; ends on a row
+  };
+  MMaths::Table3dRowLookup prepared;
+  double previous = 5;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.nRows << " rows, column " << step.column << ", page " << step.page);
+    prepared.Prepare(*step.table, step.column, step.page, step.nRows, 3, step.nPages);
+    const MMaths::Table3dRowLookup fresh(*step.table, step.column, step.page, step.nRows, 3, step.nPages);
+    ASSERT_EQ(prepared.Serves(), fresh.Serves());
+    if (!prepared.Serves()) continue;
+    EXPECT_EQ(prepared.ColumnClipped(), fresh.ColumnClipped());
+    std::vector<double> rows{previous};
+    rows.insert(rows.end(), kWalk.begin(), kWalk.end());
+    rows.push_back(step.last);
+    for (const double row : rows) {
+      int32_t status = 0;
+      const double expected =
+          MMaths::Interpolate3dTableDbl(*step.table, row, step.column, step.page, step.nRows, 3, step.nPages, status);
+      EXPECT_EQ(std::bit_cast<uint64_t>(prepared(row)), std::bit_cast<uint64_t>(expected)) << row;
+      EXPECT_EQ(std::bit_cast<uint64_t>(fresh(row)), std::bit_cast<uint64_t>(expected)) << row;
+    }
+    previous = step.last;
   }
 }
 

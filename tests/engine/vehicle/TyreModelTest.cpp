@@ -698,6 +698,51 @@ TEST_F(TyreModel, AnEllipseFoundAgainInPlaceIsTheEllipseOfItsOwnLoadAndCamber) {
   }
 }
 
+TEST_F(TyreModel, AnEllipseFoundInPlaceForAnotherTyreIsThatTyresOwn) {
+  // An ellipse that served a search of one tyre is found for the next search on another whose lateral table has
+  // fewer slip angles: the last search of the tyre with thirteen ended in its top interval, beyond the five
+  // slip angles of the other. Each search's queries, ending near the top, in the middle and below the slip
+  // angles, are those of a new ellipse and of the general lookup, bit for bit.
+  std::vector<std::vector<std::vector<double>>> pages;
+  for (const double camber : {0.0, 2.0}) {
+    std::vector<std::vector<double>> page{{camber, 2000, 6000}};
+    for (double alpha = -12; alpha <= 12; alpha += 2)
+      page.push_back({alpha, -alpha * (260 + camber * 7) + 40, -alpha * (700 - camber * 11) + 90});
+    pages.push_back(page);
+  }
+  Tyre many;
+  many.SetLateralForceDataTable(Table3dFromPages(pages));
+  many.SetFEShapeFactorFixed(0.8);
+  many.Refresh();
+  Tyre five;
+  Lateral(five);
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  struct Search {
+    const Tyre* tyre;
+    double load, camber;
+    std::vector<double> alphas;
+  };
+  const Search searches[] = {{&many, 3000, 0.5, {-3.1, 4.4, 9.6, 11.5}},  {&five, 2500, 1.0, {8.0, -2.2, 9.9}},
+                             {&many, 5500, 1.7, {11.9, 0.3, -6.6}},       {&five, 4000, 0.2, {-12.0, 6.1, 9.5}},
+                             {&many, 2000, 2.0, {-13.0, 2.2, 11.0, 12.5}}, {&five, 6000, 2.0, {0.1, -9.9}}};
+  Tyre::Ellipse kept;
+  for (const Search& search : searches) {
+    SCOPED_TRACE(testing::Message() << (search.tyre == &many ? "thirteen" : "five") << " slip angles, load "
+                                    << search.load << " camber " << search.camber);
+    kept.known = false;
+    Tyre::Ellipse fresh;
+    for (const double alpha : search.alphas) {
+      double fy = -1, fx = -1, fyFresh = -2, fxFresh = -2;
+      const auto status = search.tyre->FindLatLongMaxForces(alpha, search.load, search.camber, kept, sv, fy, fx);
+      EXPECT_EQ(status,
+                search.tyre->FindLatLongMaxForces(alpha, search.load, search.camber, fresh, sv, fyFresh, fxFresh));
+      EXPECT_EQ(bits(fy), bits(fyFresh)) << alpha;
+      EXPECT_EQ(bits(fx), bits(fxFresh)) << alpha;
+      EXPECT_EQ(bits(fy), bits(search.tyre->LateralForce(alpha, search.load, search.camber))) << alpha;
+    }
+  }
+}
+
 TEST_F(TyreModel, FrictionEllipseBandEndsExactly) {
   // At 1 N the coefficients are the table's forces: -a to a gives half width a and centre 0, so with shape
   // factor 1 the radicand is a * a - Fy * Fy. These pairs make it exactly 0.001 and -0.001.

@@ -370,11 +370,13 @@ bool MCarXY::SolveAxleLimitStates(const PlanarContext& c, double yawMoment, cons
                                   double curvature, double ay, double bank, const StateRow& row, PlanarTables& t,
                                   double& kinematicSteer, double& rackTravel, double& totalError) {
   CalcAxleLateralDemand(c, yawMoment, ay, bank, t.demand);
+  // A refused balance is read only for the axle that refused and the most force its search reached, so its
+  // searches end as soon as a refusal is certain.
   FindAxleLimitState(c, request.Segment, ePosR, 0.0, curvature, row, t, kinematicSteer, rackTravel, t.error[ePosR],
-                     t.outcome[ePosR]);
+                     t.outcome[ePosR], EAxleSearch::BracketingToRefusal);
   if (t.outcome[ePosR] != EAxleOutcome::Ok) return false;
   FindAxleLimitState(c, request.Segment, ePosF, t.slip[ePosR], curvature, row, t, kinematicSteer, rackTravel,
-                     t.error[ePosF], t.outcome[ePosF]);
+                     t.error[ePosF], t.outcome[ePosF], EAxleSearch::BracketingToRefusal);
   if (t.outcome[ePosF] != EAxleOutcome::Ok) return false;
   totalError = t.error[ePosF] + t.error[ePosR];
   return true;
@@ -856,6 +858,13 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
           before = previous;  // every grid step up to it did not end the walk
           kBefore = kPrevious;
           if (found) break;
+          // Short of the demand at and about its peak, and beyond it the force falls short of the demand on to where
+          // the tyres run out of slip angle (as the strides beyond take it): the walk is refused. Told to end once
+          // a refusal is certain, the search ends here with the most force it reached.
+          if (search == EAxleSearch::BracketingToRefusal) {
+            ended = false;
+            break;
+          }
           pastPeak = true;  // beyond its peak the force falls: on to where the tyres run out of slip angle
         }
         older = before;

@@ -1103,6 +1103,109 @@ TEST_F(PlanarStateTest, ARefusedSearchReportsWhatTheFullWalkReports) {
   EXPECT_GT(heldUpBeyondTheWalk, 0);
 }
 
+/// A search ended once a refusal is certain against the full walk and the full bracketing search, on a table of
+/// axle states: loads scaled (light, as solved, heavy), each axle, either sign, the wheels alike or with their peaks
+/// apart (toe that heads them 3 degrees apart), two slip-angle tolerances, demands beyond the axle's peak force (just,
+/// well and far beyond, and just beyond the highest force of the walk's coarse trials) and below it (where it meets
+/// them), told to look near nothing, near the walk's end, half way to it, far past the peak and at the first trial.
+/// Where the walk meets the demand the search ends as the bracketing search, in every value; where the walk is
+/// refused the search is refused, with the most force reached of both the walk and the bracketing search, bit for
+/// bit. It never makes more trials than the bracketing search, and over the refusals markedly fewer.
+TEST_F(PlanarStateTest, ASearchEndedOnceRefusedReportsWhatTheWalkReportsOfARefusalWithFewerTrials) {
+  const StateRow solved = Solved(14);
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  velmora::PlanarContext c = Context().planar;
+  c.memo = nullptr;  // every trial made is counted
+  const auto tablesAt = [&](double loadScale, double toeApart) {
+    velmora::PlanarTables t = TablesAt(solved, loadScale);
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+      const bool leftWheel = i == velmora::ePosFL || i == velmora::ePosRL;
+      t.toe[i] = (leftWheel ? -0.5 : 0.5) * toeApart + 0.02 * (i - 5.5);
+      t.forceX[i] = 150.0 * (i - 5);
+    }
+    return t;
+  };
+  struct Search {
+    velmora::PlanarTables t;
+    double error = 0;
+    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
+  };
+  const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way,
+                          double near) {
+    Search s{from};
+    s.t.demand[axle] = demand;
+    s.t.searchNear[axle == velmora::ePosF ? 0 : 1] = near;
+    double steer = 0, rack = 0;
+    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, steer,
+                               rack, s.error, s.outcome, way);
+    return s;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  int64_t refusedTrials = 0;      // of the refusals, ended once certain
+  int64_t refusedFullTrials = 0;  // and in full
+  int32_t refusals = 0;
+  int32_t endedShort = 0;  // refusals that ended on fewer trials
+  int32_t met = 0;
+  for (const double loadScale : {0.35, 1.0, 1.6}) {
+    for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+      for (const double toeApart : {0.0, 3.0}) {
+        for (const double sign : {1.0, -1.0}) {
+          for (const double tol : {0.01, 0.5}) {
+            Event().SetSSSlipAngleTolerance(tol);
+            const velmora::PlanarTables t = tablesAt(loadScale, toeApart);
+            const double walkPeak =
+                search(t, axle, sign * 1e6, velmora::EAxleSearch::Walk, kNone).t.reached[axle];
+            ASSERT_GT(walkPeak, 0.0);
+            for (const double share : {0.6, 0.97, 1.003, 1.05, 1.5, 0.0}) {
+              const double demand = sign * (share > 0.0 ? share * walkPeak : walkPeak + 3.0);
+              const Search w = search(t, axle, demand, velmora::EAxleSearch::Walk, kNone);
+              const double end = w.t.slip[axle];
+              for (const double near : {kNone, end, 0.5 * end, sign * 16.0, 0.0}) {
+                const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                          " toe apart " + std::to_string(toeApart) + " demand " +
+                                          std::to_string(demand) + " tol " + std::to_string(tol) + " near " +
+                                          std::to_string(near);
+                const Search full = search(t, axle, demand, velmora::EAxleSearch::Bracketing, near);
+                const Search b = search(t, axle, demand, velmora::EAxleSearch::BracketingToRefusal, near);
+                EXPECT_LE(b.t.trials, full.t.trials) << where;
+                if (w.outcome == velmora::EAxleOutcome::Ok) {
+                  ++met;
+                  ASSERT_EQ(b.outcome, velmora::EAxleOutcome::Ok) << where;
+                  EXPECT_EQ(b.t.trials, full.t.trials) << where;
+                  EXPECT_EQ(bits(b.t.slip[axle]), bits(full.t.slip[axle])) << where;
+                  EXPECT_EQ(bits(b.error), bits(full.error)) << where;
+                  EXPECT_EQ(bits(b.t.capacity[axle]), bits(full.t.capacity[axle])) << where;
+                  EXPECT_EQ(bits(b.t.reached[axle]), bits(full.t.reached[axle])) << where;
+                  for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i)
+                    EXPECT_EQ(bits(b.t.lateral[i]), bits(full.t.lateral[i])) << where << " wheel " << i;
+                  continue;
+                }
+                ++refusals;
+                EXPECT_NE(b.outcome, velmora::EAxleOutcome::Ok) << where;
+                EXPECT_EQ(bits(b.t.reached[axle]), bits(full.t.reached[axle]))
+                    << where << ": " << b.t.reached[axle] << " against " << full.t.reached[axle];
+                // On the finest coarse grid every trial about the force's peak is made, as the walk makes it.
+                if (tol <= MCarXY::kMinCoarseStep) {
+                  EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle]))
+                      << where << ": " << b.t.reached[axle] << " against the walk's " << w.t.reached[axle];
+                }
+                refusedTrials += b.t.trials;
+                refusedFullTrials += full.t.trials;
+                if (b.t.trials < full.t.trials) ++endedShort;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(met, 50);
+  EXPECT_GT(refusals, 100);
+  EXPECT_GT(endedShort * 2, refusals) << "most refusals end before the tyres run out of slip angle";
+  EXPECT_LT(refusedTrials * 4, refusedFullTrials * 3) << refusedTrials << " trials against " << refusedFullTrials;
+}
+
 /// A search beyond the axle's peak force after one that ran out of slip angle: on a table of axle states (loads
 /// scaled, each axle, either sign, demands beyond the peak), a search that ended with the tyres out of slip angle is
 /// followed by one at loads 3 % up and the demand moved. Told where the first ended (the tables keep it), and told a

@@ -715,9 +715,12 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     // Near where the search is expected to end: where the grid step at or past that slip angle ends the walk with
     // the demand met and the step below it does not, the two bracket the walk's end at once; where both end it so,
     // its end lies below them. Where the step does not end the walk, the search goes on from it and keeps the end
-    // it finds beyond only where that meets the demand. Anywhere else (the tyres out of slip angle there or beyond,
-    // a trial refused, the force falling past its peak short of the demand) the search strides out from the first
-    // trial, meeting any peak of the force on the way, as it does without a slip angle to look near.
+    // it finds beyond where that meets the demand, or where the force rose beyond the step before it turned: the
+    // step then lies short of the force's peak, every grid step about which is tried, and the walk's trials below
+    // it, between two that do not end the walk (the first and the step), end nothing and reach less force than the
+    // peak. Anywhere else (the tyres out of slip angle there or beyond, a trial refused, the force falling from the
+    // step on) the search strides out from the first trial, meeting any peak of the force on the way, as it does
+    // without a slip angle to look near.
     bool bracketed = false;
     bool goneOn = false;
     // The share of a grid step by which a slip angle expected at a step may lie past it.
@@ -835,12 +838,15 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
           pastPeak = false;
           next = 1;
         } else if (!pastPeak && direction * p.force < direction * before.force) {
-          // The force turned: every grid step between kOlder and k, as the walk makes them; gone on from near where
-          // the search was expected to end, again from the first trial.
-          if (goneOn) {
+          // The force turned: every grid step between kOlder and k, as the walk makes them. Gone on from near where
+          // the search was expected to end and falling from there at once (kOlder the first trial, as the step
+          // might lie past the peak), again from the first trial; risen beyond it first, the search goes on as
+          // from the first trial.
+          if (goneOn && kOlder == 0) {
             ended = false;
             break;
           }
+          goneOn = false;
           bool found = false;
           Probe previous = older;
           int64_t kPrevious = kOlder;

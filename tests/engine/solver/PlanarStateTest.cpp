@@ -1206,6 +1206,110 @@ TEST_F(PlanarStateTest, ASearchEndedOnceRefusedReportsWhatTheWalkReportsOfARefus
   EXPECT_LT(refusedTrials * 4, refusedFullTrials * 3) << refusedTrials << " trials against " << refusedFullTrials;
 }
 
+/// A search told to look near a slip angle short of the force's peak, where the force rises beyond it and turns: on
+/// a table of axle states (loads scaled, each axle, either sign, the wheels alike or with their peaks apart, two
+/// slip-angle tolerances), demands beyond the axle's peak force and below it, told to look at shares of the way from
+/// the first trial to the force's peak (and beyond it, where the search starts again from its first trial), both
+/// searches report what the walk reports: the full search every value of the walk's last trial and the most force
+/// reached, the one ended once refused the outcome and the most force reached. Short of the peak the step looked
+/// near is gone on from: the refusals take fewer trials over the table than told nothing.
+TEST_F(PlanarStateTest, ASearchGoneOnFromShortOfThePeakReportsWhatTheWalkReports) {
+  const StateRow solved = Solved(14);
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  velmora::PlanarContext c = Context().planar;
+  c.memo = nullptr;  // every trial made is counted
+  const auto tablesAt = [&](double loadScale, double toeApart) {
+    velmora::PlanarTables t = TablesAt(solved, loadScale);
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+      const bool leftWheel = i == velmora::ePosFL || i == velmora::ePosRL;
+      t.toe[i] = (leftWheel ? -0.5 : 0.5) * toeApart;
+      t.forceX[i] = 150.0 * (i - 5);
+    }
+    return t;
+  };
+  struct Search {
+    velmora::PlanarTables t;
+    double error = 0, rack = 0;
+    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
+  };
+  const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way,
+                          double near) {
+    Search s{from};
+    s.t.demand[axle] = demand;
+    s.t.searchNear[axle == velmora::ePosF ? 0 : 1] = near;
+    double steer = 0;
+    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, steer,
+                               s.rack, s.error, s.outcome, way);
+    return s;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  int64_t nearTrials = 0;  // of the refusals told to look short of the peak
+  int64_t noneTrials = 0;  // and told nothing
+  int32_t refusals = 0;
+  int32_t met = 0;
+  for (const double loadScale : {0.35, 1.0, 1.6}) {
+    for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+      for (const double toeApart : {0.0, 3.0}) {
+        for (const double sign : {1.0, -1.0}) {
+          for (const double tol : {0.01, 0.0}) {
+            Event().SetSSSlipAngleTolerance(tol);
+            const velmora::PlanarTables t = tablesAt(loadScale, toeApart);
+            const double walkPeak = search(t, axle, sign * 1e6, velmora::EAxleSearch::Walk, kNone).t.reached[axle];
+            ASSERT_GT(walkPeak, 0.0);
+            const double first = search(t, axle, 0.0, velmora::EAxleSearch::Walk, kNone).t.slip[axle];
+            // Where the walk first meets nearly all of its peak force: a little short of the peak.
+            const double peakSlip = search(t, axle, sign * 0.999 * walkPeak, velmora::EAxleSearch::Walk, kNone).t.slip[axle];
+            for (const double share : {0.6, 0.97, 1.003, 1.05, 1.5}) {
+              const double demand = sign * share * walkPeak;
+              const Search w = search(t, axle, demand, velmora::EAxleSearch::Walk, kNone);
+              const Search none = search(t, axle, demand, velmora::EAxleSearch::BracketingToRefusal, kNone);
+              for (const double way : {0.3, 0.6, 0.85, 1.4}) {
+                const double near = first + way * (peakSlip - first);
+                const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                          " toe apart " + std::to_string(toeApart) + " demand " +
+                                          std::to_string(demand) + " tol " + std::to_string(tol) + " near " +
+                                          std::to_string(near);
+                const Search full = search(t, axle, demand, velmora::EAxleSearch::Bracketing, near);
+                const Search b = search(t, axle, demand, velmora::EAxleSearch::BracketingToRefusal, near);
+                ASSERT_EQ(full.outcome, w.outcome) << where;
+                EXPECT_EQ(bits(full.t.slip[axle]), bits(w.t.slip[axle])) << where;
+                EXPECT_EQ(bits(full.error), bits(w.error)) << where;
+                EXPECT_EQ(bits(full.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
+                EXPECT_EQ(bits(full.rack), bits(w.rack)) << where;
+                for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+                  EXPECT_EQ(bits(full.t.lateral[i]), bits(w.t.lateral[i])) << where << " wheel " << i;
+                  EXPECT_EQ(bits(full.t.availableX[i]), bits(w.t.availableX[i])) << where << " wheel " << i;
+                }
+                if (w.outcome == velmora::EAxleOutcome::Ok) {
+                  ++met;
+                  ASSERT_EQ(b.outcome, velmora::EAxleOutcome::Ok) << where;
+                  EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle])) << where;
+                  EXPECT_EQ(bits(b.error), bits(w.error)) << where;
+                  continue;
+                }
+                ++refusals;
+                EXPECT_NE(b.outcome, velmora::EAxleOutcome::Ok) << where;
+                EXPECT_EQ(bits(full.t.reached[axle]), bits(w.t.reached[axle]))
+                    << where << ": " << full.t.reached[axle] << " against the walk's " << w.t.reached[axle];
+                EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle]))
+                    << where << ": " << b.t.reached[axle] << " against the walk's " << w.t.reached[axle];
+                if (way < 1.0) {
+                  nearTrials += b.t.trials;
+                  noneTrials += none.t.trials;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(met, 50);
+  EXPECT_GT(refusals, 100);
+  EXPECT_LT(nearTrials, noneTrials) << nearTrials << " trials against " << noneTrials << " told nothing";
+}
+
 /// A search beyond the axle's peak force after one that ran out of slip angle: on a table of axle states (loads
 /// scaled, each axle, either sign, demands beyond the peak), a search that ended with the tyres out of slip angle is
 /// followed by one at loads 3 % up and the demand moved. Told where the first ended (the tables keep it), and told a

@@ -800,6 +800,15 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     }
     // Out from `before` to the first grid step that ends the walk (none before the last: the tables hold that).
     bool ended = true;
+    // The force's gain a grid step over the first stride out [N]. As the gain falls toward the force's peak the
+    // strides are held shorter (at most kNearingPeakStride below kNearingPeakGain of it, kNearPeakStride below
+    // kNearPeakGain), so that where the force turns, the grid steps about its peak, every one of which is tried,
+    // are fewer; only the trials made change.
+    constexpr double kNearingPeakGain = 0.25;
+    constexpr int64_t kNearingPeakStride = 4;
+    constexpr double kNearPeakGain = 0.05;
+    constexpr int64_t kNearPeakStride = 2;
+    double firstGain = 0.0;
     while (!bracketed) {
       for (;;) {
         int64_t next = stride;
@@ -809,6 +818,12 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
             const double forecast = std::ceil(1.25 * direction * before.error / gain);
             next = forecast < static_cast<double>(next) ? static_cast<int64_t>(std::max(1.0, forecast)) : next;
           }
+          if (!(firstGain > 0.0))
+            firstGain = gain;
+          else if (gain < kNearPeakGain * firstGain)
+            next = std::min(next, kNearPeakStride);
+          else if (gain < kNearingPeakGain * firstGain)
+            next = std::min(next, kNearingPeakStride);
         }
         if (!pastPeak) next = std::min(next, kMaxStride);
         if (pastPeak && kLimit > kBefore) next = std::min(next, kLimit - kBefore);
@@ -889,6 +904,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
       stride = 1;
       pastPeak = false;
       ended = true;
+      firstGain = 0.0;
     }
     if (!ended) {
       outcome = EAxleOutcome::Saturated;  // the demand was not met within any sensible slip angle

@@ -1310,6 +1310,92 @@ TEST_F(PlanarStateTest, ASearchGoneOnFromShortOfThePeakReportsWhatTheWalkReports
   EXPECT_LT(nearTrials, noneTrials) << nearTrials << " trials against " << noneTrials << " told nothing";
 }
 
+/// A search striding out toward a peak of the force that falls short of its demand, told nothing: on a table of axle
+/// states (loads scaled, each axle, either sign, the wheels alike or with their peaks apart), demands just, well
+/// and far beyond the axle's peak force, at the sample's slip-angle tolerance. As the force flattens toward its peak
+/// the strides are held short, so the grid steps about the peak, every one of which is tried where the force turns,
+/// are few: beyond the strides of 8 it takes out to the walk's highest grid step, the search makes at most 14 trials,
+/// and over the table fewer than 11 on average (strides of 8 up to the turn leave up to 15 steps between the two
+/// strides about the peak to try: 16 more on average over this table). The refusal and the most force reached are
+/// the walk's.
+TEST_F(PlanarStateTest, AStrideTowardAFlatteningPeakIsHeldShortSoFewStepsAboutThePeakAreTried) {
+  const StateRow solved = Solved(14);
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  velmora::PlanarContext c = Context().planar;
+  c.memo = nullptr;  // every trial made is counted
+  const auto tablesAt = [&](double loadScale, double toeApart) {
+    velmora::PlanarTables t = TablesAt(solved, loadScale);
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+      const bool leftWheel = i == velmora::ePosFL || i == velmora::ePosRL;
+      t.toe[i] = (leftWheel ? -0.5 : 0.5) * toeApart;
+      t.forceX[i] = 150.0 * (i - 5);
+    }
+    return t;
+  };
+  struct Search {
+    velmora::PlanarTables t;
+    double error = 0, steer = 0;
+    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
+  };
+  const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way) {
+    Search s{from};
+    s.t.demand[axle] = demand;
+    double rack = 0;
+    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, s.steer,
+                               rack, s.error, s.outcome, way);
+    return s;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  int32_t compared = 0;
+  int32_t farFromTheOrigin = 0;  // peaks 24 grid steps or more from the first trial
+  int64_t beyondStrides = 0;     // trials beyond the strides of 8 out to the peak, over the table
+  for (const double loadScale : {0.35, 1.0, 1.6}) {
+    for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+      const double held = axle == velmora::ePosF ? 1.2 : 0.0;
+      for (const double toeApart : {0.0, 3.0}) {
+        for (const double sign : {1.0, -1.0}) {
+          const velmora::PlanarTables t = tablesAt(loadScale, toeApart);
+          const double walkPeak = search(t, axle, sign * 1e6, velmora::EAxleSearch::Walk).t.reached[axle];
+          ASSERT_GT(walkPeak, 0.0);
+          for (const double share : {1.003, 1.05, 1.5}) {
+            const double demand = sign * share * walkPeak;
+            const Search w = search(t, axle, demand, velmora::EAxleSearch::Walk);
+            ASSERT_NE(w.outcome, velmora::EAxleOutcome::Ok);
+            const Search b = search(t, axle, demand, velmora::EAxleSearch::BracketingToRefusal);
+            const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                      " toe apart " + std::to_string(toeApart) + " demand " + std::to_string(demand);
+            ASSERT_NE(b.outcome, velmora::EAxleOutcome::Ok) << where;
+            EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle])) << where;
+            // The walk's highest grid step (the search's grid sums its steps as the walk does), up to its end.
+            velmora::AxleSearchGrid grid = b.t.coarseGrids[axle == velmora::ePosF ? 0 : 1];
+            int64_t kPeak = 0;
+            double most = -std::numeric_limits<double>::infinity();
+            for (int64_t k = 0; sign * (grid(k) - w.t.slip[axle]) <= 1e-9; ++k) {
+              velmora::PlanarTables at = t;
+              double rack = 0, force = 0, capacity = 0;
+              const double trial = grid(k);
+              MCarXY::CalcAxleTrialState(c, 1.0, curvature, axle, axle == velmora::ePosF ? held : trial, trial,
+                                         w.steer, solved, at, rack, force, capacity);
+              if (sign * force > most) {
+                most = sign * force;
+                kPeak = k;
+              }
+            }
+            if (kPeak >= 24) ++farFromTheOrigin;
+            const int64_t strides = (kPeak + 7) / 8;
+            EXPECT_LE(b.t.trials, strides + 14) << where << ": the walk's highest grid step is " << kPeak << " steps out";
+            beyondStrides += b.t.trials - strides;
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 30);
+  EXPECT_GT(farFromTheOrigin, 8);
+  EXPECT_LT(beyondStrides, 11 * compared) << beyondStrides << " trials beyond the strides over " << compared;
+}
+
 /// A search beyond the axle's peak force after one that ran out of slip angle: on a table of axle states (loads
 /// scaled, each axle, either sign, demands beyond the peak), a search that ended with the tyres out of slip angle is
 /// followed by one at loads 3 % up and the demand moved. Told where the first ended (the tables keep it), and told a

@@ -717,8 +717,8 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     // its end lies below them. Where the step does not end the walk, the search goes on from it and keeps the end
     // it finds beyond where that meets the demand, or where the force rose beyond the step before it turned: the
     // step then lies short of the force's peak, every grid step about which is tried, and the walk's trials below
-    // it, between two that do not end the walk (the first and the step), end nothing and reach less force than the
-    // peak. Anywhere else (the tyres out of slip angle there or beyond, a trial refused, the force falling from the
+    // it, between two that do not end the walk (the first and the step), end nothing and, on a force with one peak
+    // there, reach less force than it. Anywhere else (the tyres out of slip angle there or beyond, a trial refused, the force falling from the
     // step on) the search strides out from the first trial, meeting any peak of the force on the way, as it does
     // without a slip angle to look near.
     bool bracketed = false;

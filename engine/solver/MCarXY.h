@@ -49,7 +49,8 @@ enum class EAxleSearch : int32_t {
   /// Every coarse step from the kinematic position, then every fine step after the error changed sign
   Walk = 1,
   /// The bracketing search, ended as soon as a refusal is certain: where the force has turned short of the demand
-  /// and no grid step about its peak meets it, the search ends there "saturated", its error and capacity those of
+  /// and no grid step about its peak meets it (beyond which the bracketing search, striding on, takes the force to
+  /// fall short of the demand), the search ends there "saturated", its error and capacity those of
   /// its last trial, instead of going on to where the tyres run out of slip angle. What a refusal is read for, the
   /// outcome not "ok" and the most force reached, is as the bracketing search finds it; the trial ended on is not.
   BracketingToRefusal = 2

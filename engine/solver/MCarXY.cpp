@@ -370,11 +370,13 @@ bool MCarXY::SolveAxleLimitStates(const PlanarContext& c, double yawMoment, cons
                                   double curvature, double ay, double bank, const StateRow& row, PlanarTables& t,
                                   double& kinematicSteer, double& rackTravel, double& totalError) {
   CalcAxleLateralDemand(c, yawMoment, ay, bank, t.demand);
+  // A refused balance is read only for the axle that refused and the most force its search reached, so its
+  // searches end as soon as a refusal is certain.
   FindAxleLimitState(c, request.Segment, ePosR, 0.0, curvature, row, t, kinematicSteer, rackTravel, t.error[ePosR],
-                     t.outcome[ePosR]);
+                     t.outcome[ePosR], EAxleSearch::BracketingToRefusal);
   if (t.outcome[ePosR] != EAxleOutcome::Ok) return false;
   FindAxleLimitState(c, request.Segment, ePosF, t.slip[ePosR], curvature, row, t, kinematicSteer, rackTravel,
-                     t.error[ePosF], t.outcome[ePosF]);
+                     t.error[ePosF], t.outcome[ePosF], EAxleSearch::BracketingToRefusal);
   if (t.outcome[ePosF] != EAxleOutcome::Ok) return false;
   totalError = t.error[ePosF] + t.error[ePosR];
   return true;
@@ -713,9 +715,12 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     // Near where the search is expected to end: where the grid step at or past that slip angle ends the walk with
     // the demand met and the step below it does not, the two bracket the walk's end at once; where both end it so,
     // its end lies below them. Where the step does not end the walk, the search goes on from it and keeps the end
-    // it finds beyond only where that meets the demand. Anywhere else (the tyres out of slip angle there or beyond,
-    // a trial refused, the force falling past its peak short of the demand) the search strides out from the first
-    // trial, meeting any peak of the force on the way, as it does without a slip angle to look near.
+    // it finds beyond where that meets the demand, or where the force rose beyond the step before it turned: the
+    // step then lies short of the force's peak, every grid step about which is tried, and the walk's trials below
+    // it, between two that do not end the walk (the first and the step), end nothing and, on a force with one peak
+    // there, reach less force than it. Anywhere else (the tyres out of slip angle there or beyond, a trial refused, the force falling from the
+    // step on) the search strides out from the first trial, meeting any peak of the force on the way, as it does
+    // without a slip angle to look near.
     bool bracketed = false;
     bool goneOn = false;
     // The share of a grid step by which a slip angle expected at a step may lie past it.
@@ -795,6 +800,15 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     }
     // Out from `before` to the first grid step that ends the walk (none before the last: the tables hold that).
     bool ended = true;
+    // The force's gain a grid step over the first stride out [N]. As the gain falls toward the force's peak the
+    // strides are held shorter (at most kNearingPeakStride below kNearingPeakGain of it, kNearPeakStride below
+    // kNearPeakGain), so that where the force turns, the grid steps about its peak, every one of which is tried,
+    // are fewer; only the trials made change.
+    constexpr double kNearingPeakGain = 0.25;
+    constexpr int64_t kNearingPeakStride = 4;
+    constexpr double kNearPeakGain = 0.05;
+    constexpr int64_t kNearPeakStride = 2;
+    double firstGain = 0.0;
     while (!bracketed) {
       for (;;) {
         int64_t next = stride;
@@ -804,6 +818,12 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
             const double forecast = std::ceil(1.25 * direction * before.error / gain);
             next = forecast < static_cast<double>(next) ? static_cast<int64_t>(std::max(1.0, forecast)) : next;
           }
+          if (!(firstGain > 0.0))
+            firstGain = gain;
+          else if (gain < kNearPeakGain * firstGain)
+            next = std::min(next, kNearPeakStride);
+          else if (gain < kNearingPeakGain * firstGain)
+            next = std::min(next, kNearingPeakStride);
         }
         if (!pastPeak) next = std::min(next, kMaxStride);
         if (pastPeak && kLimit > kBefore) next = std::min(next, kLimit - kBefore);
@@ -833,12 +853,15 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
           pastPeak = false;
           next = 1;
         } else if (!pastPeak && direction * p.force < direction * before.force) {
-          // The force turned: every grid step between kOlder and k, as the walk makes them; gone on from near where
-          // the search was expected to end, again from the first trial.
-          if (goneOn) {
+          // The force turned: every grid step between kOlder and k, as the walk makes them. Gone on from near where
+          // the search was expected to end and falling from there at once (kOlder the first trial, as the step
+          // might lie past the peak), again from the first trial; risen beyond it first, the search goes on as
+          // from the first trial.
+          if (goneOn && kOlder == 0) {
             ended = false;
             break;
           }
+          goneOn = false;
           bool found = false;
           Probe previous = older;
           int64_t kPrevious = kOlder;
@@ -856,6 +879,13 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
           before = previous;  // every grid step up to it did not end the walk
           kBefore = kPrevious;
           if (found) break;
+          // Short of the demand at and about its peak, and beyond it the force falls short of the demand on to where
+          // the tyres run out of slip angle (as the strides beyond take it): the walk is refused. Told to end once
+          // a refusal is certain, the search ends here with the most force it reached.
+          if (search == EAxleSearch::BracketingToRefusal) {
+            ended = false;
+            break;
+          }
           pastPeak = true;  // beyond its peak the force falls: on to where the tyres run out of slip angle
         }
         older = before;
@@ -874,6 +904,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
       stride = 1;
       pastPeak = false;
       ended = true;
+      firstGain = 0.0;
     }
     if (!ended) {
       outcome = EAxleOutcome::Saturated;  // the demand was not met within any sensible slip angle

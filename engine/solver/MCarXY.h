@@ -47,7 +47,13 @@ enum class EAxleSearch : int32_t {
   /// the coarse and of the fine grid by interpolation and bisection
   Bracketing = 0,
   /// Every coarse step from the kinematic position, then every fine step after the error changed sign
-  Walk = 1
+  Walk = 1,
+  /// The bracketing search, ended as soon as a refusal is certain: where the force has turned short of the demand
+  /// and no grid step about its peak meets it (beyond which the bracketing search, striding on, takes the force to
+  /// fall short of the demand), the search ends there "saturated", its error and capacity those of
+  /// its last trial, instead of going on to where the tyres run out of slip angle. What a refusal is read for, the
+  /// outcome not "ok" and the most force reached, is as the bracketing search finds it; the trial ended on is not.
+  BracketingToRefusal = 2
 };
 
 /// The outcome's text ("" while the search goes on).
@@ -538,7 +544,8 @@ public:
   /// [deg], path curvature [1/m] and tyre yaw moment [N·mm], with each wheel's total toe and longitudinal
   /// force. True when both axles end "ok": then the steering, slip-angle, lateral tyre force, axle grip-used
   /// and resistance channels are written. False otherwise, and no channel of the row is written. The two
-  /// output tables hold the last trial's values in either case.
+  /// output tables hold the last trial's values in either case (on a refusal, of the last trial made: the searches
+  /// end as soon as the refusal is certain, EAxleSearch::BracketingToRefusal).
   static bool CalcPlanarState(const PlanarContext& c, const StateRequest& request, StateRow& row, double ay,
                               double bank, double grade, double curvature, double yawMoment,
                               const PositionValues& toe, const PositionValues& forceX, AxleGripTable& capacity,
@@ -561,7 +568,8 @@ public:
   /// Each wheel's friction used: its combined tyre force over its load (none without load). Made once the
   /// row's longitudinal tyre forces are final, after the drive and brakes are shared out.
   static void CalcWheelFrictionUse(StateRow& row);
-  /// The two axle searches in order, rear first; the tables must hold the wheel values.
+  /// The two axle searches in order, rear first, each ended as soon as a refusal is certain
+  /// (EAxleSearch::BracketingToRefusal); the tables must hold the wheel values.
   static bool SolveAxleLimitStates(const PlanarContext& c, double yawMoment, const StateRequest& request,
                                    double curvature, double ay, double bank, const StateRow& row, PlanarTables& t,
                                    double& kinematicSteer, double& rackTravel, double& totalError);

@@ -1103,6 +1103,299 @@ TEST_F(PlanarStateTest, ARefusedSearchReportsWhatTheFullWalkReports) {
   EXPECT_GT(heldUpBeyondTheWalk, 0);
 }
 
+/// A search ended once a refusal is certain against the full walk and the full bracketing search, on a table of
+/// axle states: loads scaled (light, as solved, heavy), each axle, either sign, the wheels alike or with their peaks
+/// apart (toe that heads them 3 degrees apart), two slip-angle tolerances, demands beyond the axle's peak force (just,
+/// well and far beyond, and just beyond the highest force of the walk's coarse trials) and below it (where it meets
+/// them), told to look near nothing, near the walk's end, half way to it, far past the peak and at the first trial.
+/// Where the walk meets the demand the search ends as the bracketing search, in every value; where the walk is
+/// refused the search is refused, with the most force reached of both the walk and the bracketing search, bit for
+/// bit. It never makes more trials than the bracketing search, and over the refusals markedly fewer.
+TEST_F(PlanarStateTest, ASearchEndedOnceRefusedReportsWhatTheWalkReportsOfARefusalWithFewerTrials) {
+  const StateRow solved = Solved(14);
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  velmora::PlanarContext c = Context().planar;
+  c.memo = nullptr;  // every trial made is counted
+  const auto tablesAt = [&](double loadScale, double toeApart) {
+    velmora::PlanarTables t = TablesAt(solved, loadScale);
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+      const bool leftWheel = i == velmora::ePosFL || i == velmora::ePosRL;
+      t.toe[i] = (leftWheel ? -0.5 : 0.5) * toeApart + 0.02 * (i - 5.5);
+      t.forceX[i] = 150.0 * (i - 5);
+    }
+    return t;
+  };
+  struct Search {
+    velmora::PlanarTables t;
+    double error = 0;
+    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
+  };
+  const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way,
+                          double near) {
+    Search s{from};
+    s.t.demand[axle] = demand;
+    s.t.searchNear[axle == velmora::ePosF ? 0 : 1] = near;
+    double steer = 0, rack = 0;
+    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, steer,
+                               rack, s.error, s.outcome, way);
+    return s;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  int64_t refusedTrials = 0;      // of the refusals, ended once certain
+  int64_t refusedFullTrials = 0;  // and in full
+  int32_t refusals = 0;
+  int32_t endedShort = 0;  // refusals that ended on fewer trials
+  int32_t met = 0;
+  for (const double loadScale : {0.35, 1.0, 1.6}) {
+    for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+      for (const double toeApart : {0.0, 3.0}) {
+        for (const double sign : {1.0, -1.0}) {
+          for (const double tol : {0.01, 0.5}) {
+            Event().SetSSSlipAngleTolerance(tol);
+            const velmora::PlanarTables t = tablesAt(loadScale, toeApart);
+            const double walkPeak =
+                search(t, axle, sign * 1e6, velmora::EAxleSearch::Walk, kNone).t.reached[axle];
+            ASSERT_GT(walkPeak, 0.0);
+            for (const double share : {0.6, 0.97, 1.003, 1.05, 1.5, 0.0}) {
+              const double demand = sign * (share > 0.0 ? share * walkPeak : walkPeak + 3.0);
+              const Search w = search(t, axle, demand, velmora::EAxleSearch::Walk, kNone);
+              const double end = w.t.slip[axle];
+              for (const double near : {kNone, end, 0.5 * end, sign * 16.0, 0.0}) {
+                const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                          " toe apart " + std::to_string(toeApart) + " demand " +
+                                          std::to_string(demand) + " tol " + std::to_string(tol) + " near " +
+                                          std::to_string(near);
+                const Search full = search(t, axle, demand, velmora::EAxleSearch::Bracketing, near);
+                const Search b = search(t, axle, demand, velmora::EAxleSearch::BracketingToRefusal, near);
+                EXPECT_LE(b.t.trials, full.t.trials) << where;
+                if (w.outcome == velmora::EAxleOutcome::Ok) {
+                  ++met;
+                  ASSERT_EQ(b.outcome, velmora::EAxleOutcome::Ok) << where;
+                  EXPECT_EQ(b.t.trials, full.t.trials) << where;
+                  EXPECT_EQ(bits(b.t.slip[axle]), bits(full.t.slip[axle])) << where;
+                  EXPECT_EQ(bits(b.error), bits(full.error)) << where;
+                  EXPECT_EQ(bits(b.t.capacity[axle]), bits(full.t.capacity[axle])) << where;
+                  EXPECT_EQ(bits(b.t.reached[axle]), bits(full.t.reached[axle])) << where;
+                  for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i)
+                    EXPECT_EQ(bits(b.t.lateral[i]), bits(full.t.lateral[i])) << where << " wheel " << i;
+                  continue;
+                }
+                ++refusals;
+                EXPECT_NE(b.outcome, velmora::EAxleOutcome::Ok) << where;
+                EXPECT_EQ(bits(b.t.reached[axle]), bits(full.t.reached[axle]))
+                    << where << ": " << b.t.reached[axle] << " against " << full.t.reached[axle];
+                // On the finest coarse grid every trial about the force's peak is made, as the walk makes it.
+                if (tol <= MCarXY::kMinCoarseStep) {
+                  EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle]))
+                      << where << ": " << b.t.reached[axle] << " against the walk's " << w.t.reached[axle];
+                }
+                refusedTrials += b.t.trials;
+                refusedFullTrials += full.t.trials;
+                if (b.t.trials < full.t.trials) ++endedShort;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(met, 50);
+  EXPECT_GT(refusals, 100);
+  EXPECT_GT(endedShort * 2, refusals) << "most refusals end before the tyres run out of slip angle";
+  EXPECT_LT(refusedTrials * 4, refusedFullTrials * 3) << refusedTrials << " trials against " << refusedFullTrials;
+}
+
+/// A search told to look near a slip angle short of the force's peak, where the force rises beyond it and turns: on
+/// a table of axle states (loads scaled, each axle, either sign, the wheels alike or with their peaks apart, two
+/// slip-angle tolerances), demands beyond the axle's peak force and below it, told to look at shares of the way from
+/// the first trial to the force's peak (and beyond it, where the search starts again from its first trial), both
+/// searches report what the walk reports: the full search every value of the walk's last trial and the most force
+/// reached, the one ended once refused the outcome and the most force reached. Short of the peak the step looked
+/// near is gone on from: the refusals take fewer trials over the table than told nothing.
+TEST_F(PlanarStateTest, ASearchGoneOnFromShortOfThePeakReportsWhatTheWalkReports) {
+  const StateRow solved = Solved(14);
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  velmora::PlanarContext c = Context().planar;
+  c.memo = nullptr;  // every trial made is counted
+  const auto tablesAt = [&](double loadScale, double toeApart) {
+    velmora::PlanarTables t = TablesAt(solved, loadScale);
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+      const bool leftWheel = i == velmora::ePosFL || i == velmora::ePosRL;
+      t.toe[i] = (leftWheel ? -0.5 : 0.5) * toeApart;
+      t.forceX[i] = 150.0 * (i - 5);
+    }
+    return t;
+  };
+  struct Search {
+    velmora::PlanarTables t;
+    double error = 0, rack = 0;
+    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
+  };
+  const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way,
+                          double near) {
+    Search s{from};
+    s.t.demand[axle] = demand;
+    s.t.searchNear[axle == velmora::ePosF ? 0 : 1] = near;
+    double steer = 0;
+    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, steer,
+                               s.rack, s.error, s.outcome, way);
+    return s;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  int64_t nearTrials = 0;  // of the refusals told to look short of the peak
+  int64_t noneTrials = 0;  // and told nothing
+  int32_t refusals = 0;
+  int32_t met = 0;
+  for (const double loadScale : {0.35, 1.0, 1.6}) {
+    for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+      for (const double toeApart : {0.0, 3.0}) {
+        for (const double sign : {1.0, -1.0}) {
+          for (const double tol : {0.01, 0.0}) {
+            Event().SetSSSlipAngleTolerance(tol);
+            const velmora::PlanarTables t = tablesAt(loadScale, toeApart);
+            const double walkPeak = search(t, axle, sign * 1e6, velmora::EAxleSearch::Walk, kNone).t.reached[axle];
+            ASSERT_GT(walkPeak, 0.0);
+            const double first = search(t, axle, 0.0, velmora::EAxleSearch::Walk, kNone).t.slip[axle];
+            // Where the walk first meets nearly all of its peak force: a little short of the peak.
+            const double peakSlip = search(t, axle, sign * 0.999 * walkPeak, velmora::EAxleSearch::Walk, kNone).t.slip[axle];
+            for (const double share : {0.6, 0.97, 1.003, 1.05, 1.5}) {
+              const double demand = sign * share * walkPeak;
+              const Search w = search(t, axle, demand, velmora::EAxleSearch::Walk, kNone);
+              const Search none = search(t, axle, demand, velmora::EAxleSearch::BracketingToRefusal, kNone);
+              for (const double way : {0.3, 0.6, 0.85, 1.4}) {
+                const double near = first + way * (peakSlip - first);
+                const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                          " toe apart " + std::to_string(toeApart) + " demand " +
+                                          std::to_string(demand) + " tol " + std::to_string(tol) + " near " +
+                                          std::to_string(near);
+                const Search full = search(t, axle, demand, velmora::EAxleSearch::Bracketing, near);
+                const Search b = search(t, axle, demand, velmora::EAxleSearch::BracketingToRefusal, near);
+                ASSERT_EQ(full.outcome, w.outcome) << where;
+                EXPECT_EQ(bits(full.t.slip[axle]), bits(w.t.slip[axle])) << where;
+                EXPECT_EQ(bits(full.error), bits(w.error)) << where;
+                EXPECT_EQ(bits(full.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
+                EXPECT_EQ(bits(full.rack), bits(w.rack)) << where;
+                for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+                  EXPECT_EQ(bits(full.t.lateral[i]), bits(w.t.lateral[i])) << where << " wheel " << i;
+                  EXPECT_EQ(bits(full.t.availableX[i]), bits(w.t.availableX[i])) << where << " wheel " << i;
+                }
+                if (w.outcome == velmora::EAxleOutcome::Ok) {
+                  ++met;
+                  ASSERT_EQ(b.outcome, velmora::EAxleOutcome::Ok) << where;
+                  EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle])) << where;
+                  EXPECT_EQ(bits(b.error), bits(w.error)) << where;
+                  continue;
+                }
+                ++refusals;
+                EXPECT_NE(b.outcome, velmora::EAxleOutcome::Ok) << where;
+                EXPECT_EQ(bits(full.t.reached[axle]), bits(w.t.reached[axle]))
+                    << where << ": " << full.t.reached[axle] << " against the walk's " << w.t.reached[axle];
+                EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle]))
+                    << where << ": " << b.t.reached[axle] << " against the walk's " << w.t.reached[axle];
+                if (way < 1.0) {
+                  nearTrials += b.t.trials;
+                  noneTrials += none.t.trials;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(met, 50);
+  EXPECT_GT(refusals, 100);
+  EXPECT_LT(nearTrials, noneTrials) << nearTrials << " trials against " << noneTrials << " told nothing";
+}
+
+/// A search striding out toward a peak of the force that falls short of its demand, told nothing: on a table of axle
+/// states (loads scaled, each axle, either sign, the wheels alike or with their peaks apart), demands just, well
+/// and far beyond the axle's peak force, at the sample's slip-angle tolerance. As the force flattens toward its peak
+/// the strides are held short, so the grid steps about the peak, every one of which is tried where the force turns,
+/// are few: beyond the strides of 8 it takes out to the walk's highest grid step, the search makes at most 14 trials,
+/// and over the table fewer than 11 on average (strides of 8 up to the turn leave up to 15 steps between the two
+/// strides about the peak to try: 16 more on average over this table). The refusal and the most force reached are
+/// the walk's.
+TEST_F(PlanarStateTest, AStrideTowardAFlatteningPeakIsHeldShortSoFewStepsAboutThePeakAreTried) {
+  const StateRow solved = Solved(14);
+  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+  velmora::PlanarContext c = Context().planar;
+  c.memo = nullptr;  // every trial made is counted
+  const auto tablesAt = [&](double loadScale, double toeApart) {
+    velmora::PlanarTables t = TablesAt(solved, loadScale);
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+      const bool leftWheel = i == velmora::ePosFL || i == velmora::ePosRL;
+      t.toe[i] = (leftWheel ? -0.5 : 0.5) * toeApart;
+      t.forceX[i] = 150.0 * (i - 5);
+    }
+    return t;
+  };
+  struct Search {
+    velmora::PlanarTables t;
+    double error = 0, steer = 0;
+    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
+  };
+  const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way) {
+    Search s{from};
+    s.t.demand[axle] = demand;
+    double rack = 0;
+    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, s.steer,
+                               rack, s.error, s.outcome, way);
+    return s;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  int32_t compared = 0;
+  int32_t farFromTheOrigin = 0;  // peaks 24 grid steps or more from the first trial
+  int64_t beyondStrides = 0;     // trials beyond the strides of 8 out to the peak, over the table
+  for (const double loadScale : {0.35, 1.0, 1.6}) {
+    for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+      const double held = axle == velmora::ePosF ? 1.2 : 0.0;
+      for (const double toeApart : {0.0, 3.0}) {
+        for (const double sign : {1.0, -1.0}) {
+          const velmora::PlanarTables t = tablesAt(loadScale, toeApart);
+          const double walkPeak = search(t, axle, sign * 1e6, velmora::EAxleSearch::Walk).t.reached[axle];
+          ASSERT_GT(walkPeak, 0.0);
+          for (const double share : {1.003, 1.05, 1.5}) {
+            const double demand = sign * share * walkPeak;
+            const Search w = search(t, axle, demand, velmora::EAxleSearch::Walk);
+            ASSERT_NE(w.outcome, velmora::EAxleOutcome::Ok);
+            const Search b = search(t, axle, demand, velmora::EAxleSearch::BracketingToRefusal);
+            const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                      " toe apart " + std::to_string(toeApart) + " demand " + std::to_string(demand);
+            ASSERT_NE(b.outcome, velmora::EAxleOutcome::Ok) << where;
+            EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle])) << where;
+            // The walk's highest grid step (the search's grid sums its steps as the walk does), up to its end.
+            velmora::AxleSearchGrid grid = b.t.coarseGrids[axle == velmora::ePosF ? 0 : 1];
+            int64_t kPeak = 0;
+            double most = -std::numeric_limits<double>::infinity();
+            for (int64_t k = 0; sign * (grid(k) - w.t.slip[axle]) <= 1e-9; ++k) {
+              velmora::PlanarTables at = t;
+              double rack = 0, force = 0, capacity = 0;
+              const double trial = grid(k);
+              MCarXY::CalcAxleTrialState(c, 1.0, curvature, axle, axle == velmora::ePosF ? held : trial, trial,
+                                         w.steer, solved, at, rack, force, capacity);
+              if (sign * force > most) {
+                most = sign * force;
+                kPeak = k;
+              }
+            }
+            if (kPeak >= 24) ++farFromTheOrigin;
+            const int64_t strides = (kPeak + 7) / 8;
+            EXPECT_LE(b.t.trials, strides + 14) << where << ": the walk's highest grid step is " << kPeak << " steps out";
+            beyondStrides += b.t.trials - strides;
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 30);
+  EXPECT_GT(farFromTheOrigin, 8);
+  EXPECT_LT(beyondStrides, 11 * compared) << beyondStrides << " trials beyond the strides over " << compared;
+}
+
 /// A search beyond the axle's peak force after one that ran out of slip angle: on a table of axle states (loads
 /// scaled, each axle, either sign, demands beyond the peak), a search that ended with the tyres out of slip angle is
 /// followed by one at loads 3 % up and the demand moved. Told where the first ended (the tables keep it), and told a

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -881,11 +882,14 @@ TEST_F(VerticalState, TheMassLoadsOnABankedAndGradedRoadAreTheWeightAndTheLatera
 }
 
 TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesByABit) {
-  // The corner lookups that depend on the rack travel alone are kept across states. States solved in turn at
-  // rack travels that repeat, move by one bit, move further and come back find them again exactly when the rack
-  // travel differs from the last state's in any bit (or the keep was cleared), and give every channel a context
-  // without the keep gives, bit for bit. (The sample's corners do not change with the rack travel, so the
-  // channels cannot show a part kept at another one: the finds do.)
+  // The corner lookups that depend on the rack travel alone are kept across states, for the last rack travels
+  // asked for. States solved in turn at rack travels that repeat, move by one bit, move further and come back
+  // find them again exactly when the rack travel differs in some bit from every kept one (the one asked for
+  // longest ago giving way to a new one once the keep is full), or the keep was cleared; they give every channel
+  // a context without the keep gives, bit for bit, and a kept rack travel's parts are the very ones found for it.
+  // (The sample's corners do not change with the rack travel, so the channels cannot show a part kept at another
+  // one: the finds and the parts' places do.)
+  static_assert(CornerRackKeep::kKeptRacks == 8, "the steps fill the keep and go past it");
   VerticalContext own = Context();
   VerticalContext kept = Context();
   CornerRackKeep keep;
@@ -909,25 +913,47 @@ TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesBy
     int64_t finds;        // after the state
     int64_t cornerFinds;  // after the state: the sample's rear geometry has one rack-travel column, the front five
   };
-  const std::array<Step, 10> steps = {{{6.0, 1, 4},
+  const std::array<Step, 21> steps = {{{6.0, 1, 4},
                                         {6.0, 1, 4},
                                         {up, 2, 6},
-                                        {6.0, 3, 8},
-                                        {40.0, 4, 10},
-                                        {40.0, 4, 10},
-                                        {0.0, 5, 12},
-                                        {-0.0, 6, 14},
-                                        {-40.0, 7, 16},
-                                        {-40.0, 7, 16}}};
+                                        {6.0, 2, 6},  // kept with the one after it
+                                        {40.0, 3, 8},
+                                        {40.0, 3, 8},
+                                        {0.0, 4, 10},
+                                        {-0.0, 5, 12},
+                                        {-40.0, 6, 14},
+                                        {-40.0, 6, 14},
+                                        {1.0, 7, 16},
+                                        {2.0, 8, 18},   // the keep is full
+                                        {6.0, 8, 18},   // asked for again: now the last to give way
+                                        {3.0, 9, 20},   // in place of `up`, asked for longest ago
+                                        {4.0, 10, 22},  // in place of 40
+                                        {6.0, 10, 22},  // kept, though found before `up` and 40
+                                        {40.0, 11, 24},  // in place of 0
+                                        {up, 12, 26},    // in place of -0
+                                        {-40.0, 12, 26},
+                                        {0.0, 13, 28},    // in place of 1
+                                        {-0.0, 14, 30}}};  // in place of 2
+  // Where each rack travel's front-left parts were found, and the rear-left parts found once for every one.
+  std::map<uint64_t, const CornerRackPart*> placed;
+  const CornerRackPart* rear = nullptr;
   for (const Step& step : steps) {
+    const int64_t before = keep.Finds();
     EXPECT_TRUE(same(solve(kept, step.rack), solve(own, step.rack))) << step.rack;
     EXPECT_EQ(keep.Finds(), step.finds) << step.rack;
     EXPECT_EQ(keep.CornerFinds(), step.cornerFinds) << step.rack;
+    const CornerRackKeep::Parts parts = keep.At(kept, step.rack);  // the rack travel asked for last: kept
+    EXPECT_EQ(keep.Finds(), step.finds) << step.rack;
+    const uint64_t bits = std::bit_cast<uint64_t>(step.rack);
+    if (keep.Finds() == before) EXPECT_EQ(parts[ePosFL], placed[bits]) << step.rack;
+    placed[bits] = parts[ePosFL];
+    if (rear == nullptr) rear = parts[ePosRL];
+    EXPECT_EQ(parts[ePosRL], rear) << step.rack;
   }
   keep.Clear();
   EXPECT_TRUE(same(solve(kept, -40.0), solve(own, -40.0)));
-  EXPECT_EQ(keep.Finds(), 8) << "found again after Clear";
-  EXPECT_EQ(keep.CornerFinds(), 20) << "all four corners found again after Clear";
+  EXPECT_EQ(keep.Finds(), 15) << "found again after Clear";
+  EXPECT_EQ(keep.CornerFinds(), 34) << "all four corners found again after Clear";
 }
 
 TEST_F(VerticalState, TheKeepChecksTheBarPagesRowsOnceAndLeavesRowsThatDoNotRiseToTheSuspension) {

@@ -41,17 +41,23 @@ const char* AxleText(int32_t axle) { return axle == ePosF ? " 1" : " 2"; }
 bool CheckAndFixWheelLift(const VerticalContext& c, double speed, double rackTravel, CornerStateSet& set,
                           StateRow& row) {
   try {
-    std::array<bool, 8> lifted{};
-    const bool prepared = c.lookups != nullptr && c.lookups->ServeLift(speed, rackTravel);
-    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
-      if (prepared) {
-        lifted[i] = c.lookups->Lifted(i, set[i].RideHeight);
-        continue;
+    std::array<bool, 8> lifted;  // corners 4 to 7
+    if (c.lookups != nullptr && c.lookups->ServeLift(speed, rackTravel)) {
+      // Every corner in turn, as on the components (a lift height looked up is kept for the state).
+      const VerticalLookups& l = *c.lookups;
+      lifted[ePosFL] = l.Lifted(ePosFL, set[ePosFL].RideHeight);
+      lifted[ePosFR] = l.Lifted(ePosFR, set[ePosFR].RideHeight);
+      lifted[ePosRL] = l.Lifted(ePosRL, set[ePosRL].RideHeight);
+      lifted[ePosRR] = l.Lifted(ePosRR, set[ePosRR].RideHeight);
+    } else {
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+        const CDSusStrut& strut = c.suspension->Strut(i);
+        const double free = c.tyres->Tyres(i).LoadedRadius(speed, 0.0, c.suspension->CamberSetup(i), c.Vector(row));
+        lifted[i] = set[i].RideHeight > free - strut.HubPositionFullDroop(rackTravel) - strut.RideHeightOffset();
       }
-      const CDSusStrut& strut = c.suspension->Strut(i);
-      const double free = c.tyres->Tyres(i).LoadedRadius(speed, 0.0, c.suspension->CamberSetup(i), c.Vector(row));
-      lifted[i] = set[i].RideHeight > free - strut.HubPositionFullDroop(rackTravel) - strut.RideHeightOffset();
     }
+    // As a rule no wheel hangs free: nothing to refuse or to hand over.
+    if (!(lifted[ePosFL] | lifted[ePosFR] | lifted[ePosRL] | lifted[ePosRR])) return true;
     if ((lifted[ePosFL] && lifted[ePosFR]) || (lifted[ePosRL] && lifted[ePosRR])) return false;  // pitched over
     if ((lifted[ePosFL] && lifted[ePosRL]) || (lifted[ePosFR] && lifted[ePosRR])) return false;  // rolled over
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {

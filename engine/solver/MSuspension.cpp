@@ -386,17 +386,24 @@ void PredictAxle(const VerticalContext& c, int32_t first, int32_t second, const 
 /// the ride heights and loads hold and a search starts where the corner's last solution ended, so the search
 /// stops at once where that solution's evaluation met the tolerance against the partner's hub where it is now:
 /// the same hub displacement gives the same strut length bit for bit, which is not looked up again. Only on the
-/// state's lookups of the corner (`k`) with their memo in use (`memo`).
+/// state's lookups of the corner (`k`) with their memo in use (`memo`), for a corner solved in an earlier pass of
+/// the same passes.
+///
+/// What that earlier pass left holds without a test: it solved the corner on these lookups with the memo (a
+/// search that fails ends the passes), and a solution on the memo gives it an evaluation (`valid`), made at the
+/// corner's ride height, link and unsprung loads as they were then, and marks the corner solved, not predicted,
+/// at that ride height (`lastRideHeight`). Nothing in the passes moves a ride height or a load, nor predicts a
+/// hub (PredictAxle runs before them), so the evaluation's ride height and loads are the corner's now and its
+/// last solution's. The solution's hub height (`lastHubHeight`) is the evaluation's too: a search that finds its
+/// root ends where it evaluated last (SecantRoot), and one answered from the memo at once ends where the memo
+/// was made. Left to test: the partner's hub and the evaluation's residual (a search may end on its bracket).
 [[gnu::always_inline]] inline bool RepeatInPasses(const VerticalLookups::Corner* k, bool memo, int32_t corner,
                                                   CornerStateSet& set, AxleCounters* counters) {
   if (k == nullptr || !memo) return false;
   const VerticalLookups::Corner::Evaluation& m = k->last;
-  const CornerState& me = set[corner];
-  // The partner's hub first after the memo's validity: where the search must run, it has moved as a rule.
-  if (!m.valid || m.otherHubDisp != set[MServices::OtherCornerOfAxle(corner)].HubDisp ||
-      !(std::fabs(m.residual) <= kHubForceTolerance) || !k->solved || k->predicted || m.hubHeight != k->lastHubHeight ||
-      m.rideHeight != me.RideHeight || m.rideHeight != k->lastRideHeight || m.forceLink != me.ForceLink ||
-      m.forceUnspr != me.ForceUnspr)
+  // The partner's hub first: where the search must run, it has moved as a rule.
+  if (m.otherHubDisp != set[MServices::OtherCornerOfAxle(corner)].HubDisp ||
+      !(std::fabs(m.residual) <= kHubForceTolerance))
     return false;
   Repeat(m, set[corner], set[corner <= ePosFR ? ePosF : ePosR]);
   if (counters != nullptr) ++counters->cornerSolutions;

@@ -185,7 +185,7 @@ const CornerRackKeep::RadiusRange& CornerRackKeep::Radius(int32_t corner, const 
   return r;
 }
 
-CornerRackKeep::Parts CornerRackKeep::At(const VerticalContext& c, double rackTravel) {
+const CornerRackKeep::Parts& CornerRackKeep::At(const VerticalContext& c, double rackTravel) {
   const uint64_t rack = std::bit_cast<uint64_t>(rackTravel);
   if (!racks_) racks_ = std::make_unique<Rack[]>(kKeptRacks);
   bool found = false;  // the call has counted its find
@@ -231,8 +231,12 @@ CornerRackKeep::Parts CornerRackKeep::At(const VerticalContext& c, double rackTr
     r.used = false;
     if (!found) ++finds_;
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
-      if (facts_[i].rackFree) continue;
+      if (facts_[i].rackFree) {
+        r.parts[i] = &*rackFree_[i];
+        continue;
+      }
       r.corners[i].emplace(c, i, rackTravel, facts_[i]);
+      r.parts[i] = &*r.corners[i];
       ++cornerFinds_;
     }
     r.used = true;
@@ -241,9 +245,7 @@ CornerRackKeep::Parts CornerRackKeep::At(const VerticalContext& c, double rackTr
   Rack& r = racks_[at];
   r.lastAsk = ++asks_;
   last_ = at;
-  Parts parts{};
-  for (int32_t i = ePosFL; i <= ePosRR; ++i) parts[i] = facts_[i].rackFree ? &*rackFree_[i] : &*r.corners[i];
-  return parts;
+  return r.parts;
 }
 
 VerticalLookups::Corner::Corner(const CornerRackPart* kept, const VerticalContext* c, int32_t corner, double rackTravel,
@@ -271,8 +273,7 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
     : speed(s), rackTravel(rack), camber(cam) {
   if (c.mirrorRow || c.suspension == nullptr || c.tyres == nullptr || c.stateVector == nullptr) return;
   try {
-    std::optional<CornerRackKeep::Parts> parts;
-    if (c.rackKeep != nullptr) parts = c.rackKeep->At(c, rack);
+    const CornerRackKeep::Parts* parts = c.rackKeep != nullptr ? &c.rackKeep->At(c, rack) : nullptr;
     const SuspensionFixedParts* fixed = c.rackKeep != nullptr ? &c.rackKeep->FixedParts(c) : nullptr;
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
       const Tyre& tyre = c.tyres->Tyres(i);
@@ -280,7 +281,7 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
       // pages the first reads answer the second where it reads them too.
       MMaths::Table3dPageKeep radiusKeep;
       // The free radius is the keep's lookup's where it serves the tyre.
-      Corner& k = parts ? corners[i].emplace(*(*parts)[i], tyre, s, cam[i], *c.stateVector, radiusKeep,
+      Corner& k = parts != nullptr ? corners[i].emplace(*(*parts)[i], tyre, s, cam[i], *c.stateVector, radiusKeep,
                                                         c.rackKeep->FreeRadius(i, tyre))
                                    : corners[i].emplace(c, i, tyre, s, cam[i], rack, *c.stateVector);
       const double setupCamber = fixed != nullptr ? fixed->camberSetup[i] : c.suspension->CamberSetup(i);
@@ -293,7 +294,7 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
         k.liftHigh = highest - k.hubDroop - k.offset;
         k.liftKnown = false;
       } else {
-        const double liftRadius = parts
+        const double liftRadius = parts != nullptr
                                       ? tyre.LoadedRadius(s, 0.0, setupCamber, *c.stateVector, radiusKeep)
                                       : tyre.LoadedRadius(s, 0.0, setupCamber, *c.stateVector);
         k.liftHeight = liftRadius - k.hubDroop - k.offset;

@@ -123,7 +123,7 @@ public:
   /// for longest ago. What the components raise passes on, and nothing is kept then. The parts stay where they
   /// are until they give way to another rack travel's or `Clear`: a state's corners read them there, so no
   /// state may ask for parts while another one's corners still read them.
-  Parts At(const VerticalContext& c, double rackTravel);
+  const Parts& At(const VerticalContext& c, double rackTravel);
   /// The suspension's fixed parts, found once for it and kept until `Clear`.
   const SuspensionFixedParts& FixedParts(const VerticalContext& c);
   /// Forgets the kept parts.
@@ -168,6 +168,7 @@ private:
     uint64_t rack = 0;     ///< the rack travel's bits
     uint64_t lastAsk = 0;  ///< when it was last asked for (`asks_`)
     std::array<std::optional<CornerRackPart>, 8> corners;
+    Parts parts{};  ///< where each corner's parts at the rack travel lie: here, or with the rack-free ones
   };
   std::unique_ptr<Rack[]> racks_;  ///< kKeptRacks of them, made at the first ask
   std::size_t last_ = 0;           ///< the rack asked for last

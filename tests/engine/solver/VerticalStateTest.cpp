@@ -956,6 +956,44 @@ TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesBy
   EXPECT_EQ(keep.CornerFinds(), 34) << "all four corners found again after Clear";
 }
 
+TEST_F(VerticalState, TheKeptPartsAreThoseFoundAfreshAndTakeTheSuspensionsInstallationRatesAsTheyWereUntilCleared) {
+  // What each corner takes of the suspension alone is found once for it: at every rack travel the kept parts are
+  // those a corner's parts found afresh hold, bit for bit (travel ends, installation rate, set-up hub and the
+  // lookups prepared for a rack-free corner alone), while the installation rates stay as the keep found them
+  // until it is cleared, when the suspension's new ones are taken by every corner.
+  Suspension& s = Event().SuspensionModule();
+  const VerticalContext c = Context();
+  CornerRackKeep keep;
+  std::array<double, 8> rates{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) rates[i] = s.VerticalInstallationRate(i, eUCSpringRate_N_per_mm);
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const auto check = [&](double rack, const std::array<double, 8>& want, const char* when) {
+    const CornerRackKeep::Parts parts = keep.At(c, rack);
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      const CornerRackPart fresh(c, i, rack);
+      const CornerRackPart& k = *parts[i];
+      const std::string at = std::string(when) + ", corner " + std::to_string(i) + " at " + std::to_string(rack);
+      EXPECT_EQ(bits(k.installationRate), bits(want[i])) << at;
+      EXPECT_EQ(bits(k.hubDroop), bits(fresh.hubDroop)) << at;
+      EXPECT_EQ(bits(k.hubBump), bits(fresh.hubBump)) << at;
+      EXPECT_EQ(bits(k.setupHubDisp), bits(fresh.setupHubDisp)) << at;
+      EXPECT_EQ(k.velocityRatio.has_value(), fresh.velocityRatio.has_value()) << at;
+      EXPECT_EQ(k.anti.has_value(), fresh.anti.has_value()) << at;
+    }
+  };
+  for (const double rack : {6.0, -20.0, 35.0}) check(rack, rates, "as found");
+  std::array<double, 8> changed = rates;
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    changed[i] = 2.0 * rates[i] + i;
+    s.SetVerticalInstallationRate(i, changed[i], eUCSpringRate_N_per_mm);
+  }
+  // A rack travel not kept finds the front corners' parts again, with the rates as the keep found them.
+  for (const double rack : {12.0, 6.0}) check(rack, rates, "kept");
+  keep.Clear();
+  for (const double rack : {12.0, -20.0}) check(rack, changed, "cleared");
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) s.SetVerticalInstallationRate(i, rates[i], eUCSpringRate_N_per_mm);
+}
+
 TEST_F(VerticalState, TheKeepChecksTheBarPagesRowsOnceAndLeavesRowsThatDoNotRiseToTheSuspension) {
   // At each new rack travel a keep takes the front corners' anti-roll bar pages' rows as it checked them when it
   // first saw the suspension. Rows that do not rise on either bar page (two swapped, or one not a number) leave

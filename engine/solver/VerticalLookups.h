@@ -108,9 +108,9 @@ private:
 
 /// The four corners' rack parts at the last few rack travels asked for, kept across states: a state that asks at
 /// one of them (bit for bit) with the same suspension takes them as they were found; the parts of a corner whose
-/// geometry has no rack-travel axis (the rear, mostly) are found once for all rack travels. A lap's states come
-/// back to rack travels met a few states before (a segment's passes, a cornering search's trials), so the parts
-/// of the rack travels asked for last are kept, the one asked for longest ago giving way to a new one. What each
+/// geometry has no rack-travel axis (the rear, mostly) are found once for all rack travels. A lap's states often
+/// come back to a rack travel met a few states before, so the parts of the rack travels asked for last are kept,
+/// the one asked for longest ago giving way to a new one. What each
 /// corner takes of the suspension alone (CornerRackPart::SuspensionFacts) is found once for the suspension. The
 /// owner forgets them (`Clear`) whenever the suspension's struts are built again. Room for them is made once.
 class CornerRackKeep {

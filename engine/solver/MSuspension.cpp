@@ -41,17 +41,23 @@ const char* AxleText(int32_t axle) { return axle == ePosF ? " 1" : " 2"; }
 bool CheckAndFixWheelLift(const VerticalContext& c, double speed, double rackTravel, CornerStateSet& set,
                           StateRow& row) {
   try {
-    std::array<bool, 8> lifted{};
-    const bool prepared = c.lookups != nullptr && c.lookups->ServeLift(speed, rackTravel);
-    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
-      if (prepared) {
-        lifted[i] = c.lookups->Lifted(i, set[i].RideHeight);
-        continue;
+    std::array<bool, 8> lifted;  // corners 4 to 7
+    if (c.lookups != nullptr && c.lookups->ServeLift(speed, rackTravel)) {
+      // Every corner in turn, as on the components (a lift height looked up is kept for the state).
+      const VerticalLookups& l = *c.lookups;
+      lifted[ePosFL] = l.Lifted(ePosFL, set[ePosFL].RideHeight);
+      lifted[ePosFR] = l.Lifted(ePosFR, set[ePosFR].RideHeight);
+      lifted[ePosRL] = l.Lifted(ePosRL, set[ePosRL].RideHeight);
+      lifted[ePosRR] = l.Lifted(ePosRR, set[ePosRR].RideHeight);
+    } else {
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+        const CDSusStrut& strut = c.suspension->Strut(i);
+        const double free = c.tyres->Tyres(i).LoadedRadius(speed, 0.0, c.suspension->CamberSetup(i), c.Vector(row));
+        lifted[i] = set[i].RideHeight > free - strut.HubPositionFullDroop(rackTravel) - strut.RideHeightOffset();
       }
-      const CDSusStrut& strut = c.suspension->Strut(i);
-      const double free = c.tyres->Tyres(i).LoadedRadius(speed, 0.0, c.suspension->CamberSetup(i), c.Vector(row));
-      lifted[i] = set[i].RideHeight > free - strut.HubPositionFullDroop(rackTravel) - strut.RideHeightOffset();
     }
+    // As a rule no wheel hangs free: nothing to refuse or to hand over.
+    if (!(lifted[ePosFL] | lifted[ePosFR] | lifted[ePosRL] | lifted[ePosRR])) return true;
     if ((lifted[ePosFL] && lifted[ePosFR]) || (lifted[ePosRL] && lifted[ePosRR])) return false;  // pitched over
     if ((lifted[ePosFL] && lifted[ePosRL]) || (lifted[ePosFR] && lifted[ePosRR])) return false;  // rolled over
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
@@ -380,17 +386,24 @@ void PredictAxle(const VerticalContext& c, int32_t first, int32_t second, const 
 /// the ride heights and loads hold and a search starts where the corner's last solution ended, so the search
 /// stops at once where that solution's evaluation met the tolerance against the partner's hub where it is now:
 /// the same hub displacement gives the same strut length bit for bit, which is not looked up again. Only on the
-/// state's lookups of the corner (`k`) with their memo in use (`memo`).
+/// state's lookups of the corner (`k`) with their memo in use (`memo`), for a corner solved in an earlier pass of
+/// the same passes.
+///
+/// What that earlier pass left holds without a test: it solved the corner on these lookups with the memo (a
+/// search that fails ends the passes), and a solution on the memo gives it an evaluation (`valid`), made at the
+/// corner's ride height, link and unsprung loads as they were then, and marks the corner solved, not predicted,
+/// at that ride height (`lastRideHeight`). Nothing in the passes moves a ride height or a load, nor predicts a
+/// hub (PredictAxle runs before them), so the evaluation's ride height and loads are the corner's now and its
+/// last solution's. The solution's hub height (`lastHubHeight`) is the evaluation's too: a search that finds its
+/// root ends where it evaluated last (SecantRoot), and one answered from the memo at once ends where the memo
+/// was made. Left to test: the partner's hub and the evaluation's residual (a search may end on its bracket).
 [[gnu::always_inline]] inline bool RepeatInPasses(const VerticalLookups::Corner* k, bool memo, int32_t corner,
                                                   CornerStateSet& set, AxleCounters* counters) {
   if (k == nullptr || !memo) return false;
   const VerticalLookups::Corner::Evaluation& m = k->last;
-  const CornerState& me = set[corner];
-  // The partner's hub first after the memo's validity: where the search must run, it has moved as a rule.
-  if (!m.valid || m.otherHubDisp != set[MServices::OtherCornerOfAxle(corner)].HubDisp ||
-      !(std::fabs(m.residual) <= kHubForceTolerance) || !k->solved || k->predicted || m.hubHeight != k->lastHubHeight ||
-      m.rideHeight != me.RideHeight || m.rideHeight != k->lastRideHeight || m.forceLink != me.ForceLink ||
-      m.forceUnspr != me.ForceUnspr)
+  // The partner's hub first: where the search must run, it has moved as a rule.
+  if (m.otherHubDisp != set[MServices::OtherCornerOfAxle(corner)].HubDisp ||
+      !(std::fabs(m.residual) <= kHubForceTolerance))
     return false;
   Repeat(m, set[corner], set[corner <= ePosFR ? ePosF : ePosR]);
   if (counters != nullptr) ++counters->cornerSolutions;

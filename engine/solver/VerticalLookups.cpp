@@ -61,25 +61,39 @@ std::pair<double, double> HubEnds(const CDSusStrut& strut, double rackTravel) {
 
 }  // namespace
 
-CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel, bool barRowsChecked)
-    : CornerRackPart(c, corner, rackTravel, barRowsChecked, HubEnds(c.suspension->Strut(corner), rackTravel)) {}
+CornerRackPart::SuspensionFacts CornerRackPart::SuspensionFacts::Of(const VerticalContext& c, int32_t corner) {
+  SuspensionFacts f;
+  f.barRowsChecked = BarRowsRise(c, corner);
+  f.rackFree = RackFree(c, corner);
+  f.installationRate = c.suspension->VerticalInstallationRate(corner, eUCSpringRate_N_per_mm);
+  return f;
+}
 
-CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel, bool barRowsChecked,
-                               std::pair<double, double> hubEnds)
+CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel, bool barRowsChecked)
+    : CornerRackPart(c, corner, rackTravel,
+                     SuspensionFacts{barRowsChecked, RackFree(c, corner),
+                                     c.suspension->VerticalInstallationRate(corner, eUCSpringRate_N_per_mm)}) {}
+
+CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel,
+                               const SuspensionFacts& facts)
+    : CornerRackPart(c, corner, rackTravel, facts, HubEnds(c.suspension->Strut(corner), rackTravel)) {}
+
+CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel,
+                               const SuspensionFacts& facts, std::pair<double, double> hubEnds)
     : hubDroop(hubEnds.first),
       hubBump(hubEnds.second),
       lengthMax(c.suspension->Strut(corner).StrutLengthMax()),
       offset(c.suspension->Strut(corner).RideHeightOffset()),
-      installationRate(c.suspension->VerticalInstallationRate(corner, eUCSpringRate_N_per_mm)),
+      installationRate(facts.installationRate),
       setupHubDisp(std::clamp(c.suspension->Strut(corner).HubPositionSetup() - hubDroop, 0.0, hubBump - hubDroop)),
       strutLength(c.suspension->Strut(corner), rackTravel),
       wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
-      antiRollBar(*c.suspension, corner, rackTravel, barRowsChecked) {
+      antiRollBar(*c.suspension, corner, rackTravel, facts.barRowsChecked) {
   // One rack-travel column: the pages' lookups answer at every rack travel, so they are prepared once for all the
   // states (a corner whose parts change with the rack travel reads them from the suspension, as preparing them
   // for each rack travel would cost more than the reads). The anti-geometry pages that cannot be prepared are left
   // to the suspension too, which meets their errors where it reads them.
-  if (!RackFree(c, corner)) return;
+  if (!facts.rackFree) return;
   const SuspVariable& geometry = c.suspension->Strut(corner).SuspVariable();
   velocityRatio.emplace(geometry.PageLookup(eSVPageVelocityRatio, rackTravel));
   try {
@@ -171,24 +185,67 @@ const CornerRackKeep::RadiusRange& CornerRackKeep::Radius(int32_t corner, const 
   return r;
 }
 
-const std::array<std::optional<CornerRackPart>, 8>& CornerRackKeep::At(const VerticalContext& c, double rackTravel) {
+const CornerRackKeep::Parts& CornerRackKeep::At(const VerticalContext& c, double rackTravel) {
   const uint64_t rack = std::bit_cast<uint64_t>(rackTravel);
-  if (kept_ && rack_ == rack && suspension_ == c.suspension) return corners_;
-  const bool sameSuspension = kept_ && suspension_ == c.suspension;
-  kept_ = false;
-  ++finds_;
-  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
-    if (sameSuspension && rackFree_[i]) continue;
-    // The bar pages' rows are checked once for the suspension: a rack travel of its own moves only the column.
-    if (!sameSuspension) barRowsRise_[i] = CornerRackPart::BarRowsRise(c, i);
-    corners_[i].emplace(c, i, rackTravel, barRowsRise_[i]);
-    ++cornerFinds_;
-    rackFree_[i] = RackFree(c, i);
+  if (!racks_) racks_ = std::make_unique<Rack[]>(kKeptRacks);
+  bool found = false;  // the call has counted its find
+  if (suspension_ != c.suspension) {
+    // Another suspension (or none found yet): its facts and its rack-free corners' parts first, and no rack
+    // travel's parts kept for the one before. The suspension is taken only once all are found.
+    suspension_ = nullptr;
+    for (std::size_t k = 0; k < kKeptRacks; ++k) racks_[k].used = false;
+    ++finds_;
+    found = true;
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      facts_[i] = CornerRackPart::SuspensionFacts::Of(c, i);
+      rackFree_[i].reset();
+      if (!facts_[i].rackFree) continue;
+      rackFree_[i].emplace(c, i, rackTravel, facts_[i]);
+      ++cornerFinds_;
+    }
+    suspension_ = c.suspension;
   }
-  kept_ = true;
-  rack_ = rack;
-  suspension_ = c.suspension;
-  return corners_;
+  // The rack travel asked for last, then the others kept.
+  std::size_t at = kKeptRacks;
+  if (racks_[last_].used && racks_[last_].rack == rack) {
+    at = last_;
+  } else {
+    for (std::size_t k = 0; k < kKeptRacks; ++k) {
+      if (racks_[k].used && racks_[k].rack == rack) {
+        at = k;
+        break;
+      }
+    }
+  }
+  if (at == kKeptRacks) {
+    // Found in the room of a rack travel not in use, else of the one asked for longest ago.
+    at = 0;
+    for (std::size_t k = 0; k < kKeptRacks; ++k) {
+      if (!racks_[k].used) {
+        at = k;
+        break;
+      }
+      if (racks_[k].lastAsk < racks_[at].lastAsk) at = k;
+    }
+    Rack& r = racks_[at];
+    r.used = false;
+    if (!found) ++finds_;
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      if (facts_[i].rackFree) {
+        r.parts[i] = &*rackFree_[i];
+        continue;
+      }
+      r.corners[i].emplace(c, i, rackTravel, facts_[i]);
+      r.parts[i] = &*r.corners[i];
+      ++cornerFinds_;
+    }
+    r.used = true;
+    r.rack = rack;
+  }
+  Rack& r = racks_[at];
+  r.lastAsk = ++asks_;
+  last_ = at;
+  return r.parts;
 }
 
 VerticalLookups::Corner::Corner(const CornerRackPart* kept, const VerticalContext* c, int32_t corner, double rackTravel,
@@ -216,8 +273,7 @@ VerticalLookups::VerticalLookups(const VerticalContext& c, double s, double rack
     : speed(s), rackTravel(rack), camber(cam) {
   if (c.mirrorRow || c.suspension == nullptr || c.tyres == nullptr || c.stateVector == nullptr) return;
   try {
-    const std::array<std::optional<CornerRackPart>, 8>* parts =
-        c.rackKeep != nullptr ? &c.rackKeep->At(c, rack) : nullptr;
+    const CornerRackKeep::Parts* parts = c.rackKeep != nullptr ? &c.rackKeep->At(c, rack) : nullptr;
     const SuspensionFixedParts* fixed = c.rackKeep != nullptr ? &c.rackKeep->FixedParts(c) : nullptr;
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
       const Tyre& tyre = c.tyres->Tyres(i);

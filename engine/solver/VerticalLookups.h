@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -50,16 +51,23 @@ struct CornerRackPart {
   };
   std::optional<AntiLookups> anti;
 
+  /// What a corner's parts take of the suspension alone, the same at every rack travel.
+  struct SuspensionFacts {
+    bool barRowsChecked = false;    ///< as the public constructor's
+    bool rackFree = false;          ///< the parts do not change with the rack travel
+    double installationRate = 0.0;  ///< Suspension::VerticalInstallationRate [N/mm]
+    /// The corner's facts, the bar pages' rows checked with BarRowsRise.
+    static SuspensionFacts Of(const VerticalContext& c, int32_t corner);
+  };
+  /// The same parts with the suspension's facts of the corner found before (bit for bit the same parts).
+  CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel, const SuspensionFacts& facts);
+
 private:
   /// With the hub positions at full droop and full bump found for the rack travel.
-  CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel, bool barRowsChecked,
+  CornerRackPart(const VerticalContext& c, int32_t corner, double rackTravel, const SuspensionFacts& facts,
                  std::pair<double, double> hubEnds);
 };
 
-/// The four corners' rack parts at the last rack travel asked for, kept across states: a state that asks at the
-/// same rack travel (bit for bit) and suspension takes them as they were found; at another rack travel the parts
-/// of a corner whose geometry has no rack-travel axis (the rear, mostly) stay as they are. The owner forgets them
-/// (`Clear`) whenever the suspension's struts are built again. Room for them is made once.
 /// What a vertical state reads of the suspension alone, the same at every state: each strut's travel less its
 /// bump rubber's free height (the corners' and the centre struts') and the centre droop gaps [mm], whether each
 /// axle's centre spring engages, and each corner's set-up camber.
@@ -98,25 +106,39 @@ private:
   int32_t nPages_ = 0;                     ///< the table's page count, as the lookup brackets its pages
 };
 
+/// The four corners' rack parts at the last few rack travels asked for, kept across states: a state that asks at
+/// one of them (bit for bit) with the same suspension takes them as they were found; the parts of a corner whose
+/// geometry has no rack-travel axis (the rear, mostly) are found once for all rack travels. A lap's states often
+/// come back to a rack travel met a few states before, so the parts of the rack travels asked for last are kept,
+/// the one asked for longest ago giving way to a new one. What each
+/// corner takes of the suspension alone (CornerRackPart::SuspensionFacts) is found once for the suspension. The
+/// owner forgets them (`Clear`) whenever the suspension's struts are built again. Room for them is made once.
 class CornerRackKeep {
 public:
-  /// The corners' rack parts at this rack travel (indexed by corner, 4 to 7): the kept ones, else found and
-  /// kept. What the components raise passes on, and nothing is kept then. The parts stay where they are until
-  /// the next call at another rack travel or `Clear`: a state's corners read them there, so no state may ask
-  /// for parts while another one's corners still read them.
-  const std::array<std::optional<CornerRackPart>, 8>& At(const VerticalContext& c, double rackTravel);
+  /// How many rack travels' parts are kept.
+  static constexpr std::size_t kKeptRacks = 8;
+  /// The corners' rack parts at one rack travel (indexed by corner, 4 to 7).
+  using Parts = std::array<const CornerRackPart*, 8>;
+  /// The corners' rack parts at this rack travel: the kept ones, else found and kept in place of those asked
+  /// for longest ago. What the components raise passes on, and nothing is kept then. The parts stay where they
+  /// are until they give way to another rack travel's or `Clear`: a state's corners read them there, so no
+  /// state may ask for parts while another one's corners still read them.
+  const Parts& At(const VerticalContext& c, double rackTravel);
   /// The suspension's fixed parts, found once for it and kept until `Clear`.
   const SuspensionFixedParts& FixedParts(const VerticalContext& c);
   /// Forgets the kept parts.
   void Clear() noexcept {
-    kept_ = false;
+    suspension_ = nullptr;
+    if (racks_) {
+      for (std::size_t k = 0; k < kKeptRacks; ++k) racks_[k].used = false;
+    }
     fixed_.reset();
     for (RadiusRange& r : radii_) r.Reset();
   }
   /// How many times the parts were found (not kept).
   int64_t Finds() const noexcept { return finds_; }
-  /// How many corners' parts were found: at another rack travel only those of the corners whose geometry has a
-  /// rack-travel axis are found again (the others hold the same values at every rack travel).
+  /// How many corners' parts were found: at a rack travel not kept only those of the corners whose geometry has a
+  /// rack-travel axis are found (the others hold the same values at every rack travel).
   int64_t CornerFinds() const noexcept { return cornerFinds_; }
   /// Tyre::FreeRadiusRange of a corner's tyre, found once for it and kept until `Clear`; false where the tyre
   /// gives none.
@@ -134,14 +156,23 @@ public:
   }
 
 private:
-  bool kept_ = false;
   int64_t finds_ = 0;
   int64_t cornerFinds_ = 0;
-  uint64_t rack_ = 0;
+  /// The suspension the facts and the rack-free corners' parts were found for (none: not found).
   const Suspension* suspension_ = nullptr;
-  std::array<std::optional<CornerRackPart>, 8> corners_;
-  std::array<bool, 8> rackFree_{};  // the corner's parts do not change with the rack travel
-  std::array<bool, 8> barRowsRise_{};  // CornerRackPart::BarRowsRise of the corner, found with the suspension
+  std::array<CornerRackPart::SuspensionFacts, 8> facts_{};
+  std::array<std::optional<CornerRackPart>, 8> rackFree_;  // the parts of the corners whose parts are rack free
+  /// One rack travel's parts of the corners whose parts change with it.
+  struct Rack {
+    bool used = false;
+    uint64_t rack = 0;     ///< the rack travel's bits
+    uint64_t lastAsk = 0;  ///< when it was last asked for (`asks_`)
+    std::array<std::optional<CornerRackPart>, 8> corners;
+    Parts parts{};  ///< where each corner's parts at the rack travel lie: here, or with the rack-free ones
+  };
+  std::unique_ptr<Rack[]> racks_;  ///< kKeptRacks of them, made at the first ask
+  std::size_t last_ = 0;           ///< the rack asked for last
+  uint64_t asks_ = 0;
   std::optional<SuspensionFixedParts> fixed_;
   const Suspension* fixedSuspension_ = nullptr;
   struct RadiusRange {

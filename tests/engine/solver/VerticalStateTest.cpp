@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -881,11 +882,14 @@ TEST_F(VerticalState, TheMassLoadsOnABankedAndGradedRoadAreTheWeightAndTheLatera
 }
 
 TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesByABit) {
-  // The corner lookups that depend on the rack travel alone are kept across states. States solved in turn at
-  // rack travels that repeat, move by one bit, move further and come back find them again exactly when the rack
-  // travel differs from the last state's in any bit (or the keep was cleared), and give every channel a context
-  // without the keep gives, bit for bit. (The sample's corners do not change with the rack travel, so the
-  // channels cannot show a part kept at another one: the finds do.)
+  // The corner lookups that depend on the rack travel alone are kept across states, for the last rack travels
+  // asked for. States solved in turn at rack travels that repeat, move by one bit, move further and come back
+  // find them again exactly when the rack travel differs in some bit from every kept one (the one asked for
+  // longest ago giving way to a new one once the keep is full), or the keep was cleared; they give every channel
+  // a context without the keep gives, bit for bit, and a kept rack travel's parts are the very ones found for it.
+  // (The sample's corners do not change with the rack travel, so the channels cannot show a part kept at another
+  // one: the finds and the parts' places do.)
+  static_assert(CornerRackKeep::kKeptRacks == 8, "the steps fill the keep and go past it");
   VerticalContext own = Context();
   VerticalContext kept = Context();
   CornerRackKeep keep;
@@ -909,25 +913,85 @@ TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesBy
     int64_t finds;        // after the state
     int64_t cornerFinds;  // after the state: the sample's rear geometry has one rack-travel column, the front five
   };
-  const std::array<Step, 10> steps = {{{6.0, 1, 4},
+  const std::array<Step, 21> steps = {{{6.0, 1, 4},
                                         {6.0, 1, 4},
                                         {up, 2, 6},
-                                        {6.0, 3, 8},
-                                        {40.0, 4, 10},
-                                        {40.0, 4, 10},
-                                        {0.0, 5, 12},
-                                        {-0.0, 6, 14},
-                                        {-40.0, 7, 16},
-                                        {-40.0, 7, 16}}};
+                                        {6.0, 2, 6},  // kept with the one after it
+                                        {40.0, 3, 8},
+                                        {40.0, 3, 8},
+                                        {0.0, 4, 10},
+                                        {-0.0, 5, 12},
+                                        {-40.0, 6, 14},
+                                        {-40.0, 6, 14},
+                                        {1.0, 7, 16},
+                                        {2.0, 8, 18},   // the keep is full
+                                        {6.0, 8, 18},   // asked for again: now the last to give way
+                                        {3.0, 9, 20},   // in place of `up`, asked for longest ago
+                                        {4.0, 10, 22},  // in place of 40
+                                        {6.0, 10, 22},  // kept, though found before `up` and 40
+                                        {40.0, 11, 24},  // in place of 0
+                                        {up, 12, 26},    // in place of -0
+                                        {-40.0, 12, 26},
+                                        {0.0, 13, 28},    // in place of 1
+                                        {-0.0, 14, 30}}};  // in place of 2
+  // Where each rack travel's front-left parts were found, and the rear-left parts found once for every one.
+  std::map<uint64_t, const CornerRackPart*> placed;
+  const CornerRackPart* rear = nullptr;
   for (const Step& step : steps) {
+    const int64_t before = keep.Finds();
     EXPECT_TRUE(same(solve(kept, step.rack), solve(own, step.rack))) << step.rack;
     EXPECT_EQ(keep.Finds(), step.finds) << step.rack;
     EXPECT_EQ(keep.CornerFinds(), step.cornerFinds) << step.rack;
+    const CornerRackKeep::Parts parts = keep.At(kept, step.rack);  // the rack travel asked for last: kept
+    EXPECT_EQ(keep.Finds(), step.finds) << step.rack;
+    const uint64_t bits = std::bit_cast<uint64_t>(step.rack);
+    if (keep.Finds() == before) EXPECT_EQ(parts[ePosFL], placed[bits]) << step.rack;
+    placed[bits] = parts[ePosFL];
+    if (rear == nullptr) rear = parts[ePosRL];
+    EXPECT_EQ(parts[ePosRL], rear) << step.rack;
   }
   keep.Clear();
   EXPECT_TRUE(same(solve(kept, -40.0), solve(own, -40.0)));
-  EXPECT_EQ(keep.Finds(), 8) << "found again after Clear";
-  EXPECT_EQ(keep.CornerFinds(), 20) << "all four corners found again after Clear";
+  EXPECT_EQ(keep.Finds(), 15) << "found again after Clear";
+  EXPECT_EQ(keep.CornerFinds(), 34) << "all four corners found again after Clear";
+}
+
+TEST_F(VerticalState, TheKeptPartsAreThoseFoundAfreshAndTakeTheSuspensionsInstallationRatesAsTheyWereUntilCleared) {
+  // What each corner takes of the suspension alone is found once for it: at every rack travel the kept parts are
+  // those a corner's parts found afresh hold, bit for bit (travel ends, installation rate, set-up hub and the
+  // lookups prepared for a rack-free corner alone), while the installation rates stay as the keep found them
+  // until it is cleared, when the suspension's new ones are taken by every corner.
+  Suspension& s = Event().SuspensionModule();
+  const VerticalContext c = Context();
+  CornerRackKeep keep;
+  std::array<double, 8> rates{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) rates[i] = s.VerticalInstallationRate(i, eUCSpringRate_N_per_mm);
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const auto check = [&](double rack, const std::array<double, 8>& want, const char* when) {
+    const CornerRackKeep::Parts parts = keep.At(c, rack);
+    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+      const CornerRackPart fresh(c, i, rack);
+      const CornerRackPart& k = *parts[i];
+      const std::string at = std::string(when) + ", corner " + std::to_string(i) + " at " + std::to_string(rack);
+      EXPECT_EQ(bits(k.installationRate), bits(want[i])) << at;
+      EXPECT_EQ(bits(k.hubDroop), bits(fresh.hubDroop)) << at;
+      EXPECT_EQ(bits(k.hubBump), bits(fresh.hubBump)) << at;
+      EXPECT_EQ(bits(k.setupHubDisp), bits(fresh.setupHubDisp)) << at;
+      EXPECT_EQ(k.velocityRatio.has_value(), fresh.velocityRatio.has_value()) << at;
+      EXPECT_EQ(k.anti.has_value(), fresh.anti.has_value()) << at;
+    }
+  };
+  for (const double rack : {6.0, -20.0, 35.0}) check(rack, rates, "as found");
+  std::array<double, 8> changed = rates;
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    changed[i] = 2.0 * rates[i] + i;
+    s.SetVerticalInstallationRate(i, changed[i], eUCSpringRate_N_per_mm);
+  }
+  // A rack travel not kept finds the front corners' parts again, with the rates as the keep found them.
+  for (const double rack : {12.0, 6.0}) check(rack, rates, "kept");
+  keep.Clear();
+  for (const double rack : {12.0, -20.0}) check(rack, changed, "cleared");
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) s.SetVerticalInstallationRate(i, rates[i], eUCSpringRate_N_per_mm);
 }
 
 TEST_F(VerticalState, TheKeepChecksTheBarPagesRowsOnceAndLeavesRowsThatDoNotRiseToTheSuspension) {

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -945,7 +945,9 @@ TEST_F(VerticalState, CornerLookupsKeptAtARackTravelAreFoundAgainWhenItChangesBy
     const CornerRackKeep::Parts parts = keep.At(kept, step.rack);  // the rack travel asked for last: kept
     EXPECT_EQ(keep.Finds(), step.finds) << step.rack;
     const uint64_t bits = std::bit_cast<uint64_t>(step.rack);
-    if (keep.Finds() == before) EXPECT_EQ(parts[ePosFL], placed[bits]) << step.rack;
+    if (keep.Finds() == before) {
+      EXPECT_EQ(parts[ePosFL], placed[bits]) << step.rack;
+    }
     placed[bits] = parts[ePosFL];
     if (rear == nullptr) rear = parts[ePosRL];
     EXPECT_EQ(parts[ePosRL], rear) << step.rack;

@@ -53,6 +53,37 @@ protected:
       t.strut[i] = solved[ch::SL_FL + static_cast<std::size_t>(i - velmora::ePosFL)];
     return t;
   }
+  /// `TablesAt`'s tables with each wheel's toe set apart from its partner's by `toeApart` [deg] (and staggered by
+  /// `stagger` a corner), so that the two wheels' peaks lie apart, and a longitudinal force of its own on each wheel.
+  static velmora::PlanarTables TablesWithToeApart(const StateRow& solved, double loadScale, double toeApart,
+                                                  double stagger = 0.0) {
+    velmora::PlanarTables t = TablesAt(solved, loadScale);
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+      const bool leftWheel = i == velmora::ePosFL || i == velmora::ePosRL;
+      t.toe[i] = (leftWheel ? -0.5 : 0.5) * toeApart + stagger * (i - 5.5);
+      t.forceX[i] = 150.0 * (i - 5);
+    }
+    return t;
+  }
+  /// One axle search on tables of its own, and what it reports.
+  struct AxleSearch {
+    velmora::PlanarTables t;
+    double error = 0, steer = 0, rack = 0;
+    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
+  };
+  /// The search of `axle` on `from` at `solved`'s row on the test's curve toward `demand` [N], the front axle with
+  /// the rear's slip angle held at 1.2 deg, looking near `near` (none where it is not a number).
+  AxleSearch SearchAxle(const velmora::PlanarContext& c, const StateRow& solved, const velmora::PlanarTables& from,
+                        int32_t axle, double demand, velmora::EAxleSearch way,
+                        double near = std::numeric_limits<double>::quiet_NaN()) {
+    AxleSearch s{from};
+    s.t.demand[axle] = demand;
+    s.t.searchNear[axle == velmora::ePosF ? 0 : 1] = near;
+    const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
+    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, s.steer,
+                               s.rack, s.error, s.outcome, way);
+    return s;
+  }
   /// Reshapes every tyre's lateral force table [N] with `edit(table, counts)`.
   template <class Edit>
   void EditLateralForces(const Edit& edit) {
@@ -1113,33 +1144,14 @@ TEST_F(PlanarStateTest, ARefusedSearchReportsWhatTheFullWalkReports) {
 /// bit. It never makes more trials than the bracketing search, and over the refusals markedly fewer.
 TEST_F(PlanarStateTest, ASearchEndedOnceRefusedReportsWhatTheWalkReportsOfARefusalWithFewerTrials) {
   const StateRow solved = Solved(14);
-  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
   velmora::PlanarContext c = Context().planar;
   c.memo = nullptr;  // every trial made is counted
   const auto tablesAt = [&](double loadScale, double toeApart) {
-    velmora::PlanarTables t = TablesAt(solved, loadScale);
-    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-      const bool leftWheel = i == velmora::ePosFL || i == velmora::ePosRL;
-      t.toe[i] = (leftWheel ? -0.5 : 0.5) * toeApart + 0.02 * (i - 5.5);
-      t.forceX[i] = 150.0 * (i - 5);
-    }
-    return t;
+    return TablesWithToeApart(solved, loadScale, toeApart, 0.02);
   };
-  struct Search {
-    velmora::PlanarTables t;
-    double error = 0;
-    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
-  };
+  using Search = AxleSearch;
   const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way,
-                          double near) {
-    Search s{from};
-    s.t.demand[axle] = demand;
-    s.t.searchNear[axle == velmora::ePosF ? 0 : 1] = near;
-    double steer = 0, rack = 0;
-    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, steer,
-                               rack, s.error, s.outcome, way);
-    return s;
-  };
+                          double near) { return SearchAxle(c, solved, from, axle, demand, way, near); };
   const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   int64_t refusedTrials = 0;      // of the refusals, ended once certain
@@ -1215,33 +1227,14 @@ TEST_F(PlanarStateTest, ASearchEndedOnceRefusedReportsWhatTheWalkReportsOfARefus
 /// near is gone on from: the refusals take fewer trials over the table than told nothing.
 TEST_F(PlanarStateTest, ASearchGoneOnFromShortOfThePeakReportsWhatTheWalkReports) {
   const StateRow solved = Solved(14);
-  const double curvature = Event().TrackModule().SegmentInvRadius(curve_);
   velmora::PlanarContext c = Context().planar;
   c.memo = nullptr;  // every trial made is counted
   const auto tablesAt = [&](double loadScale, double toeApart) {
-    velmora::PlanarTables t = TablesAt(solved, loadScale);
-    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-      const bool leftWheel = i == velmora::ePosFL || i == velmora::ePosRL;
-      t.toe[i] = (leftWheel ? -0.5 : 0.5) * toeApart;
-      t.forceX[i] = 150.0 * (i - 5);
-    }
-    return t;
+    return TablesWithToeApart(solved, loadScale, toeApart);
   };
-  struct Search {
-    velmora::PlanarTables t;
-    double error = 0, rack = 0;
-    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
-  };
+  using Search = AxleSearch;
   const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way,
-                          double near) {
-    Search s{from};
-    s.t.demand[axle] = demand;
-    s.t.searchNear[axle == velmora::ePosF ? 0 : 1] = near;
-    double steer = 0;
-    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, steer,
-                               s.rack, s.error, s.outcome, way);
-    return s;
-  };
+                          double near) { return SearchAxle(c, solved, from, axle, demand, way, near); };
   const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   int64_t nearTrials = 0;  // of the refusals told to look short of the peak
@@ -1324,26 +1317,11 @@ TEST_F(PlanarStateTest, AStrideTowardAFlatteningPeakIsHeldShortSoFewStepsAboutTh
   velmora::PlanarContext c = Context().planar;
   c.memo = nullptr;  // every trial made is counted
   const auto tablesAt = [&](double loadScale, double toeApart) {
-    velmora::PlanarTables t = TablesAt(solved, loadScale);
-    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-      const bool leftWheel = i == velmora::ePosFL || i == velmora::ePosRL;
-      t.toe[i] = (leftWheel ? -0.5 : 0.5) * toeApart;
-      t.forceX[i] = 150.0 * (i - 5);
-    }
-    return t;
+    return TablesWithToeApart(solved, loadScale, toeApart);
   };
-  struct Search {
-    velmora::PlanarTables t;
-    double error = 0, steer = 0;
-    velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
-  };
+  using Search = AxleSearch;
   const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way) {
-    Search s{from};
-    s.t.demand[axle] = demand;
-    double rack = 0;
-    MCarXY::FindAxleLimitState(c, curve_, axle, axle == velmora::ePosF ? 1.2 : 0.0, curvature, solved, s.t, s.steer,
-                               rack, s.error, s.outcome, way);
-    return s;
+    return SearchAxle(c, solved, from, axle, demand, way);
   };
   const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   int32_t compared = 0;

@@ -665,11 +665,20 @@ void WriteResults(const VerticalContext& c, const VerticalStateInputs& in, const
   for (int32_t k = 0; k < 4; ++k) row[ch::SL_FL + k] = susp.Strut(ePosFL + k).StrutLengthMax() - row[ch::DD_FL + k];
   row[ch::SL_FC] = susp.Strut(ePosF).StrutLengthMax() - row[ch::DD_F];
   row[ch::SL_RC] = susp.Strut(ePosR).StrutLengthMax() - row[ch::DD_R];
+  // A corner whose geometry moves with the rack travel has no ratio in the state's lookups: its page is kept across
+  // states where the context keeps pages.
+  MChassis::LinkPageKeep* const pages = c.linkPages != nullptr && !susp.IsFixedCharacteristics() ? c.linkPages : nullptr;
   for (int32_t k = 0; k < 4; ++k) {
     const int32_t p = ePosFL + k;
     const MMaths::RowLookup* ratio =
         c.lookups != nullptr && c.lookups->ready ? c.lookups->corners[p]->velocityRatio : nullptr;
-    row[ch::VR_FL + k] = ratio != nullptr ? (*ratio)(row[ch::SL_FL + k]) : susp.VelRatio(row[ch::SL_FL + k], in.rackTravel, p);
+    const double length = row[ch::SL_FL + k];
+    if (ratio != nullptr)
+      row[ch::VR_FL + k] = (*ratio)(length);
+    else if (pages != nullptr)
+      row[ch::VR_FL + k] = pages->VelocityRatio(susp, p, length, in.rackTravel);
+    else
+      row[ch::VR_FL + k] = susp.VelRatio(length, in.rackTravel, p);
   }
   row[ch::VR_FC] = susp.VelRatio(row[ch::SL_FC], in.rackTravel, ePosF);
   row[ch::VR_RC] = susp.VelRatio(row[ch::SL_RC], in.rackTravel, ePosR);

@@ -461,9 +461,13 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
 
 }  // namespace
 
-bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& in, const VerticalStateInputs& tables,
-                        const CornerStateSet& start, CornerStateSet& work, StateRow& row,
-                        VerticalCounters* counters) {
+namespace {
+
+/// CalcTransferState2 with the start's fields put on the working set by `restart(work)`, as CopyStartCornerStates
+/// puts those of a start set.
+template <class Restart>
+bool TransferState(const VerticalContext& c, const MChassis::TrialInputs& in, const VerticalStateInputs& tables,
+                   const Restart& restart, CornerStateSet& work, StateRow& row, VerticalCounters* counters) {
   if (c.Diagnostics())
     c.Log("\t\tCalcTransferState2  SP = " + platform::NumberText(in.speed) + ", AX = " + platform::NumberText(in.ax) +
               ", AY = " + platform::NumberText(in.ay),
@@ -478,7 +482,7 @@ bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& i
   CornerStateSet afterPitch{};
   CornerStateSet afterHeave{};
   CornerStateSet afterRoll{};
-  CopyStartCornerStates(work, start);
+  restart(work);
   int64_t coupledSteps = 0;
   bool overturning = false;
   const bool coupled = CalcCoupledEquilibrium(c, in, tables, work, row, coupledSteps, overturning, counters);
@@ -490,7 +494,7 @@ bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& i
   }
   // Balanced in turn from the start, as far as the coupled search got counted in the step total.
   stepTotal = coupledSteps;
-  CopyStartCornerStates(work, start);
+  restart(work);
   // The rate of each equilibrium's residual as its last search measured it: the next search of the same
   // equilibrium starts its Newton steps on it.
   double pitchRate = 0.0;
@@ -534,7 +538,56 @@ bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& i
   return !failed && !loopFailed;
 }
 
+}  // namespace
+
+bool CalcTransferState2(const VerticalContext& c, const MChassis::TrialInputs& in, const VerticalStateInputs& tables,
+                        const CornerStateSet& start, CornerStateSet& work, StateRow& row,
+                        VerticalCounters* counters) {
+  return TransferState(c, in, tables, [&](CornerStateSet& w) { CopyStartCornerStates(w, start); }, work, row,
+                       counters);
+}
+
 namespace {
+
+/// What a state's equilibria start from: the fields of its start set that are not zero (the T entry's lateral
+/// acceleration, the ride heights of positions 1, 2 and 4 to 7 and the corners' hub displacements).
+struct StartAttitude {
+  PositionValues rideHeight{};
+  PositionValues hubDisp{};
+  double lateralAccel = 0.0;
+  /// The centre dampers' displacements at full droop (with the centre spring hook), which the start copies no
+  /// more than CopyStartCornerStates copies a start set's: the equilibria start every centre damper from zero.
+  std::array<double, 3> centreDisp{};
+
+  /// Puts the start on the working set as CopyStartCornerStates puts the start set that holds it (and zeros
+  /// elsewhere). `clean`: every field of the set is zero, and only those of the start that may not be are written.
+  void PutOn(CornerStateSet& work, bool clean) const {
+    if (clean) {
+#pragma GCC unroll 8
+      for (int32_t p = ePosF; p <= ePosRR; ++p) work[p].RideHeight = rideHeight[p];
+#pragma GCC unroll 4
+      for (int32_t p = ePosFL; p <= ePosRR; ++p) work[p].HubDisp = hubDisp[p];
+      work[ePosT].LateralAccel = lateralAccel;
+      return;
+    }
+#pragma GCC unroll 8
+    for (std::size_t p = 0; p < work.size(); ++p) {
+      CornerState& w = work[p];
+      w.RideHeight = rideHeight[p];
+      w.HubDisp = hubDisp[p];
+      w.TyreDisp = 0.0;
+      w.InstallDisp = 0.0;
+      w.LoadedRadius = 0.0;
+      w.ForceARB = 0.0;
+      w.F3Spr = 0.0;
+      w.FVstrut = 0.0;
+      w.ForceTotal = 0.0;
+      w.ForceLink = 0.0;
+      w.ForceUnspr = 0.0;
+      w.LateralAccel = p == ePosT ? lateralAccel : 0.0;
+    }
+  }
+};
 
 /// The result channels of a balanced state.
 void WriteResults(const VerticalContext& c, const VerticalStateInputs& in, const CornerStateSet& w, StateRow& row) {
@@ -612,11 +665,20 @@ void WriteResults(const VerticalContext& c, const VerticalStateInputs& in, const
   for (int32_t k = 0; k < 4; ++k) row[ch::SL_FL + k] = susp.Strut(ePosFL + k).StrutLengthMax() - row[ch::DD_FL + k];
   row[ch::SL_FC] = susp.Strut(ePosF).StrutLengthMax() - row[ch::DD_F];
   row[ch::SL_RC] = susp.Strut(ePosR).StrutLengthMax() - row[ch::DD_R];
+  // A corner whose geometry moves with the rack travel has no ratio in the state's lookups: its page is kept across
+  // states where the context keeps pages.
+  MChassis::LinkPageKeep* const pages = c.linkPages != nullptr && !susp.IsFixedCharacteristics() ? c.linkPages : nullptr;
   for (int32_t k = 0; k < 4; ++k) {
     const int32_t p = ePosFL + k;
     const MMaths::RowLookup* ratio =
         c.lookups != nullptr && c.lookups->ready ? c.lookups->corners[p]->velocityRatio : nullptr;
-    row[ch::VR_FL + k] = ratio != nullptr ? (*ratio)(row[ch::SL_FL + k]) : susp.VelRatio(row[ch::SL_FL + k], in.rackTravel, p);
+    const double length = row[ch::SL_FL + k];
+    if (ratio != nullptr)
+      row[ch::VR_FL + k] = (*ratio)(length);
+    else if (pages != nullptr)
+      row[ch::VR_FL + k] = pages->VelocityRatio(susp, p, length, in.rackTravel);
+    else
+      row[ch::VR_FL + k] = susp.VelRatio(length, in.rackTravel, p);
   }
   row[ch::VR_FC] = susp.VelRatio(row[ch::SL_FC], in.rackTravel, ePosF);
   row[ch::VR_RC] = susp.VelRatio(row[ch::SL_RC], in.rackTravel, ePosR);
@@ -641,24 +703,31 @@ bool CalcVerticalState(const VerticalContext& context, VerticalStateInputs& in, 
   VerticalContext c = context;
   c.lookups = &lookups;
   const Suspension& susp = *c.suspension;
-  CornerStateSet start{};
+  StartAttitude start;
+  // Every field of the working set the start does not set is zero until the equilibria first write it: the centre
+  // springs read the strut displacements of corners and the centre displacements of axles not solved yet.
   CornerStateSet work{};
   for (int32_t i = ePosFL; i <= ePosRR; ++i) {
     if (in.rideHeight[i] == 0.0) {
       in.rideHeight[i] = susp.Strut(i).RideHeightStatic();
     } else {
-      start[i].HubDisp = std::isfinite(in.hubDisp[i]) ? in.hubDisp[i] : 0.0;
-      if (lookups.ready) lookups.corners[i]->hubSeeded = start[i].HubDisp != 0.0;
+      start.hubDisp[i] = std::isfinite(in.hubDisp[i]) ? in.hubDisp[i] : 0.0;
+      if (lookups.ready) lookups.corners[i]->hubSeeded = start.hubDisp[i] != 0.0;
     }
-    start[i].RideHeight = in.rideHeight[i];
+    start.rideHeight[i] = in.rideHeight[i];
   }
-  start[ePosF].RideHeight = (start[ePosFL].RideHeight + start[ePosFR].RideHeight) / 2.0;
-  start[ePosR].RideHeight = (start[ePosRL].RideHeight + start[ePosRR].RideHeight) / 2.0;
-  start[ePosT].LateralAccel = in.ay;
+  start.rideHeight[ePosF] = (start.rideHeight[ePosFL] + start.rideHeight[ePosFR]) / 2.0;
+  start.rideHeight[ePosR] = (start.rideHeight[ePosRL] + start.rideHeight[ePosRR]) / 2.0;
+  start.lateralAccel = in.ay;
   if (c.centreSpringHook) {
-    start[ePosF].CentreDisp = susp.DroopTravel(ePosF) - susp.DroopGapCentre(ePosF);
-    start[ePosR].CentreDisp = susp.DroopTravel(ePosR) - susp.DroopGapCentre(ePosR);
+    start.centreDisp[ePosF] = susp.DroopTravel(ePosF) - susp.DroopGapCentre(ePosF);
+    start.centreDisp[ePosR] = susp.DroopTravel(ePosR) - susp.DroopGapCentre(ePosR);
   }
+  bool clean = true;  // the working set is still all zero
+  const auto restart = [&](CornerStateSet& w) {
+    start.PutOn(w, clean);
+    clean = false;
+  };
   row[ch::AR_F] = in.refPlaneRollF;
   row[ch::SA_R] = in.slipAngleR;
   row[ch::ST] = in.steerAngle;
@@ -676,15 +745,16 @@ bool CalcVerticalState(const VerticalContext& context, VerticalStateInputs& in, 
   trial.normalAccel = in.normalAccel;
   trial.rackTravel = in.rackTravel;
 
-  bool solved = CalcTransferState2(c, trial, in, start, work, row, counters);
+  bool solved = TransferState(c, trial, in, restart, work, row, counters);
   if (!solved && c.retryFromStatic) {
+    // The axles' ride heights stay those of the first start.
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
-      start[i].RideHeight = susp.Strut(i).RideHeightStatic();
-      start[i].HubDisp = 0.0;
+      start.rideHeight[i] = susp.Strut(i).RideHeightStatic();
+      start.hubDisp[i] = 0.0;
       if (lookups.ready) lookups.corners[i]->hubSeeded = false;
     }
     trial.gradient = 0.0;
-    solved = CalcTransferState2(c, trial, in, start, work, row, counters);
+    solved = TransferState(c, trial, in, restart, work, row, counters);
   }
   if (!solved) return false;
   WriteResults(c, in, work, row);

@@ -11,6 +11,7 @@
 #include "solver/StateRow.h"
 #include "solver/VerticalContext.h"
 #include "suspension/SuspVariable.h"
+#include "suspension/Suspension.h"
 
 namespace velmora::MChassis {
 
@@ -50,22 +51,38 @@ struct TrialKeep {
   std::array<double, 3> offsets{};
 };
 
-/// Each corner's anti-geometry pages prepared for lookups at any strut length and rack travel, for the corners the
-/// state's lookups hold no page of (a corner whose geometry moves with the rack travel): every angle is the
-/// suspension's own, bit for bit. The owner of the vertical context keeps it across states and clears it whenever
-/// it takes the context again; each page is prepared on its first asking, of the tables as they stand then.
+/// Each corner's anti-geometry pages and velocity ratio page prepared for lookups at any strut length and rack
+/// travel, for the corners the state's lookups hold no page of (a corner whose geometry moves with the rack travel):
+/// every angle and ratio is the suspension's own, bit for bit. The owner of the vertical context keeps it across
+/// states and clears it whenever it takes the context again; each page is prepared on its first asking, of the
+/// tables as they stand then.
 class LinkPageKeep {
 public:
   /// Forgets every prepared page.
-  void Clear() noexcept { made_ = {}; }
+  void Clear() noexcept {
+    made_ = {};
+    ratioMade_ = {};
+  }
   /// The anti-geometry angle [deg] of a kind (TrialKeep's order: anti-roll, anti-lift, anti-dive, anti-squat,
   /// anti-rise) at a corner (4 to 7) of a suspension without fixed characteristics, at a strut length and rack
   /// travel [mm], as the suspension's lookup of that kind gives it.
   double Angle(const Suspension& suspension, int32_t corner, std::size_t kind, double strutLength, double rackTravel);
+  /// The velocity ratio at a corner (4 to 7) of a suspension without fixed characteristics, at a strut length and
+  /// rack travel [mm], as Suspension::VelRatio gives it.
+  double VelocityRatio(const Suspension& suspension, int32_t corner, double strutLength, double rackTravel) {
+    const auto i = static_cast<std::size_t>(corner - ePosFL);
+    if (!ratioMade_[i]) {
+      ratios_[i] = suspension.SuspVariable(corner).VelocityRatioLookup();
+      ratioMade_[i] = true;
+    }
+    return ratios_[i](strutLength, rackTravel);
+  }
 
 private:
   std::array<std::array<bool, 5>, 4> made_{};  // by corner and kind
   std::array<std::array<SuspVariable::PageCells, 5>, 4> pages_{};
+  std::array<bool, 4> ratioMade_{};  // by corner
+  std::array<SuspVariable::RatioLookup, 4> ratios_{};
 };
 
 /// The per-corner tables a trial's link loads read (corners 4 to 7).

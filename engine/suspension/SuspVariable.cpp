@@ -3,8 +3,10 @@
 #include "suspension/SuspVariable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -324,6 +326,22 @@ double SuspVariable::VelocityRatio(double strutLength, double rackTravel) const 
   int32_t code = 0;
   return MMaths::InterpolatePageDbl(data_.geometry, eSVPageVelocityRatio, strutLength, rackTravel, data_.n, data_.m,
                                     code);
+}
+
+SuspVariable::RatioLookup SuspVariable::VelocityRatioLookup() const {
+  RatioLookup r;
+  r.cells_ = VelocityRatioCells();
+  if (!r.cells_.cells_.Serves()) return r;
+  // The cells serve: the table holds the counts' rows and columns, whose ordinates are finite and rise strictly.
+  const DoubleArray& t = data_.geometry;
+  for (int32_t i = 1; i <= data_.n; ++i) {
+    const double first = t(i, 1, eSVPageVelocityRatio);
+    for (int32_t j = 2; j <= data_.m; ++j)
+      if (std::bit_cast<uint64_t>(t(i, j, eSVPageVelocityRatio)) != std::bit_cast<uint64_t>(first)) return r;
+  }
+  r.column_ = MMaths::RowLookup(t, eSVPageVelocityRatio, t(0, 1, eSVPageVelocityRatio), data_.n, data_.m);
+  r.rackFree_ = true;
+  return r;
 }
 
 double SuspVariable::RoadWheelAngle(double strutLength, double rackTravel, int32_t& edgeCode) const {

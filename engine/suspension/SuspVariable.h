@@ -154,7 +154,10 @@ public:
     PageCells() = default;
     /// The page's value at a strut length [mm] and rack travel [mm].
     double operator()(double strutLength, double rackTravel) const {
-      if (!cells_.Serves()) return variable_->Page(page_, strutLength, rackTravel);
+      if (!cells_.Serves()) {
+        return turned_ ? variable_->Page(page_, strutLength, rackTravel)
+                       : variable_->VelocityRatio(strutLength, rackTravel);
+      }
       return cells_(strutLength, otherSide_ ? -rackTravel : rackTravel);
     }
 
@@ -164,6 +167,7 @@ public:
     const SuspVariable* variable_ = nullptr;
     int32_t page_ = 0;
     bool otherSide_ = false;
+    bool turned_ = true;  // the page lookup turns the rack travel (all but the velocity ratio's)
   };
   /// Page `page` prepared as PageCells.
   PageCells PageCellLookup(int32_t page) const {
@@ -176,6 +180,40 @@ public:
   }
   /// Velocity ratio at strut length [mm] and rack travel [mm]; the rack travel is not turned to the corner's side.
   double VelocityRatio(double strutLength, double rackTravel) const;
+  /// The velocity ratio page prepared as PageCells: each value VelocityRatio's bit for bit, the rack travel taken as
+  /// given on either side (VelocityRatio itself answers a page the cells cannot serve).
+  PageCells VelocityRatioCells() const {
+    PageCells p;
+    p.cells_ = MMaths::CellLookup(data_.geometry, eSVPageVelocityRatio, data_.n, data_.m);
+    p.variable_ = this;
+    p.page_ = eSVPageVelocityRatio;
+    p.turned_ = false;
+    return p;
+  }
+  /// The velocity ratio prepared for lookups at any strut length and rack travel: each value VelocityRatio's bit for
+  /// bit. A page the cells serve whose every column holds the first one's values, bit for bit, gives the same value
+  /// at every rack travel (VelocityRatio blends two equal values to what it gives on the first column): it is looked
+  /// up in its first column alone. Any other page is looked up in its cells (VelocityRatioCells). Reads the tables in place: it
+  /// must outlive no change of them.
+  class RatioLookup {
+  public:
+    /// A lookup to be made by VelocityRatioLookup (it answers nothing before).
+    RatioLookup() = default;
+    /// The velocity ratio at a strut length [mm] and rack travel [mm].
+    double operator()(double strutLength, double rackTravel) const {
+      return rackFree_ ? column_(strutLength) : cells_(strutLength, rackTravel);
+    }
+    /// Whether the page is looked up in its first column alone.
+    bool RackFree() const noexcept { return rackFree_; }
+
+  private:
+    friend class SuspVariable;
+    bool rackFree_ = false;
+    MMaths::RowLookup column_;
+    PageCells cells_;
+  };
+  /// The velocity ratio page prepared as RatioLookup.
+  RatioLookup VelocityRatioLookup() const;
   /// Road-wheel steer angle [deg] at strut length [mm] and rack travel [mm]: from the side's steering table
   /// with user-defined steering (`edgeCode` receives the lookup's clipping code), else the rack travel itself
   /// (`edgeCode` left as it is).

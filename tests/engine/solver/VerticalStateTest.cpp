@@ -1106,13 +1106,19 @@ TEST_F(VerticalState, TheSuspensionsFixedPartsAreItsOwnAnswersAtEachPositionUnti
 }
 
 TEST_F(VerticalState, EachCornersVelocityRatioIsTheSuspensionsAtItsStrutLengthAndRackTravel) {
-  // The velocity ratio channels of states in turn (with the corner keep and without), their strut lengths moving
-  // far and back and the rack travel changing, are the suspension's own answers bit for bit at every corner
-  // (the rear's kept across rack travels, the front's found at each).
+  // The velocity ratio channels of states in turn (with the corner keep and without, and with the page keep), their
+  // strut lengths moving far and back and the rack travel changing, are the suspension's own answers bit for bit at
+  // every corner (the rear's kept across rack travels, the front's found at each, or kept in the page keep across
+  // states at any rack travel, each lookup starting where the last state's ended).
   VerticalContext own = Context();
   VerticalContext kept = Context();
   CornerRackKeep keep;
   kept.rackKeep = &keep;
+  VerticalContext paged = Context();
+  CornerRackKeep pagedKeep;
+  MChassis::LinkPageKeep pages;
+  paged.rackKeep = &pagedKeep;
+  paged.linkPages = &pages;
   const Suspension& s = Event().SuspensionModule();
   struct Step {
     double speed, ax, ay, rack;
@@ -1125,7 +1131,7 @@ TEST_F(VerticalState, EachCornersVelocityRatioIsTheSuspensionsAtItsStrutLengthAn
                                        {10.0, 8.0, 0.0, 0.0},
                                        {45.0, 3.0, 14.0, 6.0}}};
   for (const Step& step : steps) {
-    for (const VerticalContext* c : {&kept, &own}) {
+    for (const VerticalContext* c : {&kept, &own, &paged}) {
       auto in = Request(step.speed, step.ax, step.ay);
       in.rackTravel = step.rack;
       for (int32_t i = ePosFL; i <= ePosRR; ++i) in.forceY[i] = 120.0 * step.ay;

@@ -2,6 +2,9 @@
 // conversions, the ".svr" file in its current and older versions, comparison and validation.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -131,6 +134,67 @@ TEST(SuspVariable, TheOtherSideLooksUpAtTheNegatedRackTravelExceptForTheVelocity
     EXPECT_EQ(other.VelocityRatio(305, 10), own.VelocityRatio(305, 10)) << c.mirrored;
     EXPECT_EQ(other.CornerRackTravel(7), -7);
     EXPECT_EQ(own.CornerRackTravel(7), 7);
+  }
+}
+
+TEST(SuspVariable, PreparedVelocityRatiosAnswerAsTheVelocityRatioOnEverySideAndEdgeWhereverTheLastLookupEnded) {
+  // The prepared velocity ratios (the cells, and the lookup that reads a page equal in every column in its first
+  // column alone) of each corner of either hand (the mirrored corners among them, whose other pages turn the rack
+  // travel and whose velocity ratio does not) give the velocity ratio's own value bit for bit at strut lengths and
+  // rack travels inside, on the ordinates and beyond both ends, asked in an order that moves the search far both
+  // ways. The pages bend in both ordinates, so that a lookup in a neighbouring cell or at the turned rack travel
+  // answers otherwise; a page equal in every column but one cell, or whose strut lengths do not rise strictly (which
+  // the velocity ratio itself then answers), is not read in one column; one equal in every column is, a row of
+  // negative zeros among its values.
+  const auto bent = [](int page, double length, double rack) {
+    return page == 2 ? 1.0 + 0.05 * std::sin(length * 0.37 + rack * 0.21) + 0.0004 * rack * rack
+                     : SampleValue(page, length, rack);
+  };
+  const auto level = [](int page, double length, double rack) {
+    return page == 2 ? (length == 312 ? -0.0 : 1.0 + 0.05 * std::sin(length * 0.37)) : SampleValue(page, length, rack);
+  };
+  const std::vector<double> lengths = {300, 305, 312, 320, 331};
+  const std::vector<double> racks = {-30, -12, 0, 7, 25};
+  DoubleArray oneCell = Geometry(lengths, racks, level);
+  oneCell(4, 5, velmora::eSVPageVelocityRatio) += 0.125;
+  struct Table {
+    const char* name;
+    DoubleArray geometry;
+    bool rackFree;
+  };
+  const Table tables[] = {{"bending both ways", Geometry(lengths, racks, bent), false},
+                          {"strut lengths not rising", Geometry({300, 312, 312, 331}, racks, bent), false},
+                          {"level across the rack travels", Geometry(lengths, racks, level), true},
+                          {"level but for one cell", oneCell, false},
+                          {"level, strut lengths not rising", Geometry({300, 312, 312, 331}, racks, level), false}};
+  struct Ask {
+    double length, rack;
+  };
+  const Ask asks[] = {{310, 3},    {312, 7},   {331, 25},  {340, 40},  {290, -40}, {300, -30}, {301, -29}, {312, -12},
+                      {330.9, 24}, {305, -12}, {306, 0},   {325, -31}, {299, 26},  {318, 6.5}, {303, -11}, {320, 25}};
+  for (const Table& t : tables) {
+    for (int32_t hand : {velmora::ePosLH, velmora::ePosRH}) {
+      for (int32_t corner : {velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR}) {
+        SuspVariable v;
+        v.SetSuspensionDataTables(t.geometry);
+        v.SetHand(hand);
+        v.SetPosition(corner);
+        const SuspVariable::PageCells cells = v.VelocityRatioCells();
+        const SuspVariable::RatioLookup lookup = v.VelocityRatioLookup();
+        EXPECT_EQ(lookup.RackFree(), t.rackFree) << t.name;
+        for (int32_t round = 0; round < 2; ++round) {
+          for (const Ask& a : asks) {
+            const uint64_t own = std::bit_cast<uint64_t>(v.VelocityRatio(a.length, a.rack));
+            EXPECT_EQ(std::bit_cast<uint64_t>(cells(a.length, a.rack)), own)
+                << "cells, " << t.name << ", hand " << hand << " corner " << corner << " at " << a.length << " "
+                << a.rack;
+            EXPECT_EQ(std::bit_cast<uint64_t>(lookup(a.length, a.rack)), own)
+                << "lookup, " << t.name << ", hand " << hand << " corner " << corner << " at " << a.length << " "
+                << a.rack;
+          }
+        }
+      }
+    }
   }
 }
 

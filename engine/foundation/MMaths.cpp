@@ -571,9 +571,12 @@ private:
 
 }  // namespace
 
-void Interpolate3dTableDblAtTwoPages(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
-                                     double pageOrdinateA, double pageOrdinateB, int32_t nRows, int32_t nCols,
-                                     int32_t nPages, double& valueA, double& valueB) {
+namespace {
+
+/// The values of pages A and B of `table` where `locate` places the reader among its rows and columns.
+template <class Locate>
+void ReadTwoPages(const platform::DoubleArray& table, double pageOrdinateA, double pageOrdinateB, int32_t nRows,
+                  int32_t nCols, int32_t nPages, const Locate& locate, double& valueA, double& valueB) {
   SharedPagesReader reader(table, nRows, nCols, nPages);
   int32_t lowerA = 1;
   int32_t lowerB = 1;
@@ -581,26 +584,31 @@ void Interpolate3dTableDblAtTwoPages(const platform::DoubleArray& table, double 
   double wB = 0.0;
   reader.Bracket(pageOrdinateA, lowerA, wA);
   reader.Bracket(pageOrdinateB, lowerB, wB);
-  int32_t status = kInside;
-  reader.Locate(rowOrdinate, columnOrdinate, status);
+  locate(reader);
   valueA = reader.Between(lowerA, wA);
   valueB = reader.Between(lowerB, wB);
+}
+
+}  // namespace
+
+void Interpolate3dTableDblAtTwoPages(const platform::DoubleArray& table, double rowOrdinate, double columnOrdinate,
+                                     double pageOrdinateA, double pageOrdinateB, int32_t nRows, int32_t nCols,
+                                     int32_t nPages, double& valueA, double& valueB) {
+  const auto locate = [rowOrdinate, columnOrdinate](SharedPagesReader& reader) {
+    int32_t status = kInside;
+    reader.Locate(rowOrdinate, columnOrdinate, status);
+  };
+  ReadTwoPages(table, pageOrdinateA, pageOrdinateB, nRows, nCols, nPages, locate, valueA, valueB);
 }
 
 void Interpolate3dTableDblAtTwoPagesLocated(const platform::DoubleArray& table, int32_t row, double rowFraction,
                                             int32_t column, double columnFraction, double pageOrdinateA,
                                             double pageOrdinateB, int32_t nRows, int32_t nCols, int32_t nPages,
                                             double& valueA, double& valueB) {
-  SharedPagesReader reader(table, nRows, nCols, nPages);
-  int32_t lowerA = 1;
-  int32_t lowerB = 1;
-  double wA = 0.0;
-  double wB = 0.0;
-  reader.Bracket(pageOrdinateA, lowerA, wA);
-  reader.Bracket(pageOrdinateB, lowerB, wB);
-  reader.Located(row, rowFraction, column, columnFraction);
-  valueA = reader.Between(lowerA, wA);
-  valueB = reader.Between(lowerB, wB);
+  const auto locate = [row, rowFraction, column, columnFraction](SharedPagesReader& reader) {
+    reader.Located(row, rowFraction, column, columnFraction);
+  };
+  ReadTwoPages(table, pageOrdinateA, pageOrdinateB, nRows, nCols, nPages, locate, valueA, valueB);
 }
 
 TwoPagesLocated::TwoPagesLocated(const platform::DoubleArray& table, double pageOrdinateA, double pageOrdinateB,

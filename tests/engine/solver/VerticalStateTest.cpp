@@ -57,6 +57,37 @@ std::array<double, 3> Solve3(const MCarZ::EquilibriumRates& a, const std::array<
   return x;
 }
 
+/// The link loads of a trial at strut lengths `lengths` and rack travel `rack`, with drive, braking and lateral
+/// forces of its own on every corner (so that every anti-geometry kind is read) and ride heights of their own.
+CornerStateSet LinkLoadsAt(const VerticalContext& c, const PositionValues& lengths, double rack) {
+  PositionValues forceX{};
+  PositionValues forceY{};
+  PositionValues braking{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+    forceX[i] = 1500.0 + 100.0 * i;
+    braking[i] = 600.0 + 50.0 * i;
+    forceY[i] = 2000.0 - 80.0 * i;
+  }
+  const MChassis::TrialTables t{&lengths, &forceX, &forceY, &braking, nullptr};
+  CornerStateSet set{};
+  for (int32_t i = ePosFL; i <= ePosRR; ++i) set[i].RideHeight = 30.0 + 1.5 * i;
+  set[ePosF].RideHeight = (set[ePosFL].RideHeight + set[ePosFR].RideHeight) / 2.0;
+  set[ePosR].RideHeight = (set[ePosRL].RideHeight + set[ePosRR].RideHeight) / 2.0;
+  MChassis::CalcLinkLoads(c, rack, t, set);
+  return set;
+}
+
+/// A corner's link load and anti-geometry angles in `a` are those of `b`, bit for bit.
+void ExpectSameLinks(const CornerState& a, const CornerState& b, const std::string& at) {
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  EXPECT_EQ(bits(a.ForceLink), bits(b.ForceLink)) << at;
+  EXPECT_EQ(bits(a.AngleAntiRoll), bits(b.AngleAntiRoll)) << at;
+  EXPECT_EQ(bits(a.AngleAntiLift), bits(b.AngleAntiLift)) << at;
+  EXPECT_EQ(bits(a.AngleAntiDive), bits(b.AngleAntiDive)) << at;
+  EXPECT_EQ(bits(a.AngleAntiSquat), bits(b.AngleAntiSquat)) << at;
+  EXPECT_EQ(bits(a.AngleAntiRise), bits(b.AngleAntiRise)) << at;
+}
+
 class VerticalState : public solver_testing::SampleCar {
 protected:
   /// Solves a state of the sweep's kind; fails the test when it is not found.
@@ -614,23 +645,6 @@ TEST_F(VerticalState, TheLinkLoadsOnTheStatesCornerLookupsAreTheSuspensionsOwnWh
   const VerticalContext plain = Context();
   const Suspension& s = Event().SuspensionModule();
   CornerRackKeep keep;
-  const auto linksAt = [&](const VerticalContext& c, const PositionValues& lengths, double rack) {
-    PositionValues forceX{};
-    PositionValues forceY{};
-    PositionValues braking{};
-    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
-      forceX[i] = 1500.0 + 100.0 * i;
-      braking[i] = 600.0 + 50.0 * i;
-      forceY[i] = 2000.0 - 80.0 * i;
-    }
-    const MChassis::TrialTables t{&lengths, &forceX, &forceY, &braking, nullptr};
-    CornerStateSet set{};
-    for (int32_t i = ePosFL; i <= ePosRR; ++i) set[i].RideHeight = 30.0 + 1.5 * i;
-    set[ePosF].RideHeight = (set[ePosFL].RideHeight + set[ePosFR].RideHeight) / 2.0;
-    set[ePosR].RideHeight = (set[ePosRL].RideHeight + set[ePosRR].RideHeight) / 2.0;
-    MChassis::CalcLinkLoads(c, rack, t, set);
-    return set;
-  };
   const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   int32_t prepared = 0;
   for (const double rack : {6.0, -30.0, 0.0, 45.0}) {
@@ -649,24 +663,19 @@ TEST_F(VerticalState, TheLinkLoadsOnTheStatesCornerLookupsAreTheSuspensionsOwnWh
             const double length = s.Strut(i).StrutLengthMax() - from - 0.3 * i;
             lengths[i] = nudged ? std::nextafter(length, 1e300) : length;
           }
-          const CornerStateSet a = linksAt(c, lengths, rack);
-          const CornerStateSet b = linksAt(plain, lengths, rack);
+          const CornerStateSet a = LinkLoadsAt(c, lengths, rack);
+          const CornerStateSet b = LinkLoadsAt(plain, lengths, rack);
           for (int32_t i = ePosFL; i <= ePosRR; ++i) {
             const std::string at = "corner " + std::to_string(i) + " at " + std::to_string(from) + " below the " +
                                    "longest, rack " + std::to_string(rack) + (kept ? ", kept" : "");
-            EXPECT_EQ(bits(a[i].ForceLink), bits(b[i].ForceLink)) << at;
-            EXPECT_EQ(bits(a[i].AngleAntiRoll), bits(b[i].AngleAntiRoll)) << at;
-            EXPECT_EQ(bits(a[i].AngleAntiLift), bits(b[i].AngleAntiLift)) << at;
-            EXPECT_EQ(bits(a[i].AngleAntiDive), bits(b[i].AngleAntiDive)) << at;
-            EXPECT_EQ(bits(a[i].AngleAntiSquat), bits(b[i].AngleAntiSquat)) << at;
-            EXPECT_EQ(bits(a[i].AngleAntiRise), bits(b[i].AngleAntiRise)) << at;
+            ExpectSameLinks(a[i], b[i], at);
           }
         }
       }
       PositionValues lengths{};
       lengths.fill(std::numeric_limits<double>::quiet_NaN());
-      const CornerStateSet a = linksAt(c, lengths, rack);
-      const CornerStateSet b = linksAt(plain, lengths, rack);
+      const CornerStateSet a = LinkLoadsAt(c, lengths, rack);
+      const CornerStateSet b = LinkLoadsAt(plain, lengths, rack);
       for (int32_t i = ePosFL; i <= ePosRR; ++i)
         EXPECT_EQ(bits(a[i].ForceLink), bits(b[i].ForceLink)) << "not a number, corner " << i << ", rack " << rack;
     }
@@ -701,24 +710,6 @@ TEST_F(VerticalState, TheLinkLoadsThroughPagesKeptAcrossStatesAreTheSuspensionsO
   MChassis::LinkPageKeep pages;
   VerticalContext c = Context();
   c.linkPages = &pages;
-  const auto linksAt = [&](const VerticalContext& context, const PositionValues& lengths, double rack) {
-    PositionValues forceX{};
-    PositionValues forceY{};
-    PositionValues braking{};
-    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
-      forceX[i] = 1500.0 + 100.0 * i;
-      braking[i] = 600.0 + 50.0 * i;
-      forceY[i] = 2000.0 - 80.0 * i;
-    }
-    const MChassis::TrialTables t{&lengths, &forceX, &forceY, &braking, nullptr};
-    CornerStateSet set{};
-    for (int32_t i = ePosFL; i <= ePosRR; ++i) set[i].RideHeight = 30.0 + 1.5 * i;
-    set[ePosF].RideHeight = (set[ePosFL].RideHeight + set[ePosFR].RideHeight) / 2.0;
-    set[ePosR].RideHeight = (set[ePosRL].RideHeight + set[ePosRR].RideHeight) / 2.0;
-    MChassis::CalcLinkLoads(context, rack, t, set);
-    return set;
-  };
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   // The states of a lap: rack travels on and between the columns, beyond the ends, both zeros and back again,
   // each with strut lengths on and between the rows, beyond them and not a number.
   const double rackColumn = s.Strut(ePosFL).SuspVariable().SuspensionDataTables()(0, 2, eSVPageAntiRoll);
@@ -728,17 +719,12 @@ TEST_F(VerticalState, TheLinkLoadsThroughPagesKeptAcrossStatesAreTheSuspensionsO
     for (const double from : {0.0, 0.5, 7.25, 31.0, 64.0, 130.0, 400.0, -15.0, kNotANumber}) {
       PositionValues lengths{};
       for (int32_t i = ePosFL; i <= ePosRR; ++i) lengths[i] = s.Strut(i).StrutLengthMax() - from - 0.3 * i;
-      const CornerStateSet a = linksAt(c, lengths, rack);
-      const CornerStateSet b = linksAt(plain, lengths, rack);
+      const CornerStateSet a = LinkLoadsAt(c, lengths, rack);
+      const CornerStateSet b = LinkLoadsAt(plain, lengths, rack);
       for (int32_t i = ePosFL; i <= ePosRR; ++i) {
         const std::string at = "corner " + std::to_string(i) + " at " + std::to_string(from) +
                                " below the longest, rack " + std::to_string(rack);
-        EXPECT_EQ(bits(a[i].ForceLink), bits(b[i].ForceLink)) << at;
-        EXPECT_EQ(bits(a[i].AngleAntiRoll), bits(b[i].AngleAntiRoll)) << at;
-        EXPECT_EQ(bits(a[i].AngleAntiLift), bits(b[i].AngleAntiLift)) << at;
-        EXPECT_EQ(bits(a[i].AngleAntiDive), bits(b[i].AngleAntiDive)) << at;
-        EXPECT_EQ(bits(a[i].AngleAntiSquat), bits(b[i].AngleAntiSquat)) << at;
-        EXPECT_EQ(bits(a[i].AngleAntiRise), bits(b[i].AngleAntiRise)) << at;
+        ExpectSameLinks(a[i], b[i], at);
       }
     }
   }

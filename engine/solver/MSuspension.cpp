@@ -57,7 +57,7 @@ bool CheckAndFixWheelLift(const VerticalContext& c, double speed, double rackTra
       }
     }
     // As a rule no wheel hangs free: nothing to refuse or to hand over.
-    if (!(lifted[ePosFL] | lifted[ePosFR] | lifted[ePosRL] | lifted[ePosRR])) return true;
+    if (!(lifted[ePosFL] || lifted[ePosFR] || lifted[ePosRL] || lifted[ePosRR])) return true;
     if ((lifted[ePosFL] && lifted[ePosFR]) || (lifted[ePosRL] && lifted[ePosRR])) return false;  // pitched over
     if ((lifted[ePosFL] && lifted[ePosRL]) || (lifted[ePosFR] && lifted[ePosRR])) return false;  // rolled over
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
@@ -166,7 +166,8 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   const MMaths::RowLookup& wheelForce = k.wheelForce;
   const Suspension::AntiRollBarLookup& antiRollBar = k.antiRollBar;
   const Tyre::ForceLookup& tyreForce = k.tyreForce;
-  const bool centreEngages = !kPlain && (!prepared || c.lookups->centreEngages[axle]);
+  // Not const: the evaluation takes it by value in both versions (a constant would need no capture in the plain one).
+  bool centreEngages = !kPlain && (!prepared || c.lookups->centreEngages[axle]);
   // An evaluation depends on nothing but its hub height, the ride height, the partner's strut length and the
   // link and unsprung loads, unless the centre spring (the other corners' and the other axle's state) or the
   // fixed characteristics (the axle's hub displacements) take part.

@@ -670,6 +670,58 @@ double Interpolate3dTableDblOnSharedPages(const platform::DoubleArray& table, do
   return reader.Between(lower, w);
 }
 
+double Interpolate3dTableDblOnSharedRisingPages(const platform::DoubleArray& table, double rowOrdinate,
+                                                double columnOrdinate, double pageOrdinate, int32_t nRows,
+                                                int32_t nCols, int32_t nPages, int32_t& status, bool checked) {
+  if (nRows < 2)
+    return Interpolate3dTableDblOnSharedPages(table, rowOrdinate, columnOrdinate, pageOrdinate, nRows, nCols, nPages,
+                                              status);
+  // SharedPagesReader's steps with its state in locals: the subscripts checked unless the caller has, the page
+  // bracketed, then the row and the column located and the pages read at them.
+  if (!checked && (!table.Contains(0, 0, 1) || !table.Contains(nRows, std::max(nCols, 1), std::max(nPages, 1))))
+    RaiseSubscript(kInterpolate3d);
+  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
+  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
+  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
+  const double* page1 = table.data() + origin;
+  int32_t lower = 1;
+  double w = 0.0;
+  PageBracket(page1, pageStride, nPages, pageOrdinate, lower, w);
+  status = kInside;
+  const double* rows = page1;
+  const double x = rowOrdinate;
+  int32_t f = 1;
+  double t = 0.0;
+  if (x <= rows[1]) {
+    if (x < rows[1]) status = kRowBelow;
+  } else if (!(x <= rows[nRows])) {
+    status = kRowAbove;  // above the last ordinate (or not a number)
+    f = nRows;
+  } else {
+    // The first of rows 2 to nRows not below x, halving the candidates with no branch on the ordinates; x is a
+    // number here, so "not below" is "not less than". On rising rows that is the first the linear search stops at.
+    const double* base = rows + 2;
+    std::size_t count = static_cast<std::size_t>(nRows - 1);
+    while (count > 1) {
+      const std::size_t half = count / 2;
+      base = base[half - 1] < x ? base + half : base;
+      count -= half;
+    }
+    if (*base < x) ++base;
+    f = static_cast<int32_t>(base - rows) - 1;
+    const double step = rows[f + 1] - rows[f];
+    if (!std::isfinite(step)) RaiseOverflow(kInterpolate3d);
+    t = (x - rows[f]) / step;
+  }
+  double u = 0.0;
+  const int32_t g = Locate(page1, colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u,
+                           kInterpolate3d);
+  const double low = BilinearAt(Layer{page1 + (lower - 1) * pageStride, colStride}, f, t, g, u, kInterpolate3d);
+  if (std::fabs(w) <= kPageWeightThreshold) return low;
+  const double high = BilinearAt(Layer{page1 + lower * pageStride, colStride}, f, t, g, u, kInterpolate3d);
+  return Finite(low + w * (high - low), kInterpolate3d);
+}
+
 ColumnLookup::ColumnLookup(const platform::DoubleArray& table, double rowOrdinate, int32_t nRows, int32_t nCols) {
   Make(table, rowOrdinate, nRows, nCols);
 }

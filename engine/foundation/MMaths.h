@@ -450,6 +450,15 @@ double Interpolate3dTableDblOnSharedPages(const platform::DoubleArray& table, do
                                           double columnOrdinate, double pageOrdinate, int32_t nRows, int32_t nCols,
                                           int32_t nPages, int32_t& status);
 
+/// Interpolate3dTableDblOnSharedPages on a table whose row ordinates also rise (RowsRise of page 1): the row is found
+/// by bisection rather than by a linear search. The value and status are Interpolate3dTableDbl's, bit for bit, and
+/// what it raises is raised. The caller checks that the rows rise; fewer than two rows go the general way.
+/// `checked`: PagesShareOrdinates has found the table as it is now sharing its ordinates over these counts, so its
+/// rank and subscripts are not checked again.
+double Interpolate3dTableDblOnSharedRisingPages(const platform::DoubleArray& table, double rowOrdinate,
+                                                double columnOrdinate, double pageOrdinate, int32_t nRows,
+                                                int32_t nCols, int32_t nPages, int32_t& status, bool checked = false);
+
 /// The column ordinate at which the table row interpolated at `rowOrdinate` reaches `target` (the first
 /// bracketing column interval wins; otherwise the column where the row comes closest). Needs nCols >= 2.
 /// `status`: the row code the forward lookup gives for `rowOrdinate`, replaced by 3 (target below every

@@ -559,6 +559,9 @@ private:
   // MMaths::PagesShareOrdinates of the aligning-torque table over its counts, found by Refresh (and
   // TakeRefreshOf) and false from every write of the table until the next: true only while it holds.
   bool aligningPagesShared_ = false;
+  // Whether the aligning-torque table's slip angles rise (RowsRise), found with aligningPagesShared_ and read only
+  // while that holds.
+  bool aligningRowsRise_ = false;
   platform::DoubleArray deflectionLoadAxis_;
   platform::DoubleArray deflectionSpeedAxis_;
   platform::DoubleArray deflectionCamberAxis_;
@@ -573,7 +576,7 @@ private:
   // Whether the speed and camber axes are finite and rise strictly (then Bracket's answer is found in place).
   bool deflectionAxesRise_ = false;
   void DeflectionCurvesChanged() noexcept;
-  /// Finds aligningPagesShared_ of the aligning-torque table as it is now.
+  /// Finds aligningPagesShared_ and aligningRowsRise_ of the aligning-torque table as it is now.
   void FindAligningPagesShared();
   /// Bracket on an axis of n values, finite and rising strictly, at x (not a number excluded).
   static void BracketRising(const double* axis, int32_t n, double x, int32_t& first, int32_t& second) noexcept {

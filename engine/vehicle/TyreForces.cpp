@@ -118,6 +118,8 @@ void Tyre::TakeRefreshOf(const Tyre& refreshed) {
 void Tyre::FindAligningPagesShared() {
   const TableCounts& n = data_.aligningTorqueCounts;
   aligningPagesShared_ = MMaths::PagesShareOrdinates(data_.aligningTorque, n.rows, n.cols, n.pages);
+  // Read only while aligningPagesShared_ holds, which every change of the table clears.
+  aligningRowsRise_ = aligningPagesShared_ && n.rows >= 2 && MMaths::RowsRise(data_.aligningTorque, 1, n.rows);
 }
 
 void Tyre::DeflectionCurvesChanged() noexcept {
@@ -697,6 +699,11 @@ double Tyre::FindAligningTorque(double alpha, double load, double camber, platfo
   int32_t status = 0;
   // Where the camber pages share their slip angles and loads (as the last Refresh found them), the slip angle and
   // load are located once for both pages read.
+  // Rising slip angles (as the last Refresh found them) are searched by bisection, in a table whose subscripts
+  // PagesShareOrdinates has checked.
+  if (aligningPagesShared_ && aligningRowsRise_)
+    return MMaths::Interpolate3dTableDblOnSharedRisingPages(data_.aligningTorque, alpha, load, camber, n.rows, n.cols,
+                                                            n.pages, status, true);
   if (aligningPagesShared_)
     return MMaths::Interpolate3dTableDblOnSharedPages(data_.aligningTorque, alpha, load, camber, n.rows, n.cols,
                                                       n.pages, status);

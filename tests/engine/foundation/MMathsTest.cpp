@@ -460,6 +460,66 @@ TEST(MMathsInterpolate3dTable, ALookupOnSharedPagesIsTheLookupWithItsStatus) {
               [&] { MMaths::Interpolate3dTableDblOnSharedPages(t, 5, 2.5, 1.5, 3, 3, 5, status); });
 }
 
+TEST(MMathsInterpolate3dTable, ALookupOnSharedRisingRowsIsTheLookupWithItsStatus) {
+  // Three pages on the same nine unevenly spaced rows and four columns, their values irregular so that a row
+  // interval found one off (the row below at weight 1 for the row itself) changes the bits. Over every row count
+  // from 2, slip-like row ordinates on each row, between each pair, below the first, beyond the last, infinite and
+  // not a number, with columns and pages likewise, checked or not: the value and the status are the lookup's, bit
+  // for bit.
+  const std::vector<double> rows = {-15, -11, -6.5, -2, 0, 1, 4.25, 9, 15};
+  const std::vector<double> cols = {500, 1500, 4000, 8000};
+  std::vector<LayerData> pages;
+  for (int32_t p = 0; p < 3; ++p) {
+    LayerData d{rows, cols, Grid(rows.size(), std::vector<double>(cols.size()))};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (std::size_t j = 0; j < cols.size(); ++j)
+        d.values[i][j] = std::sin(0.7 * static_cast<double>(i) + 1.3 * static_cast<double>(j) + p) * 100.0 / 3.0;
+    pages.push_back(d);
+  }
+  const DoubleArray t = Table3D({-4, -2, 0.5}, pages);
+  ASSERT_TRUE(MMaths::PagesShareOrdinates(t, 9, 4, 3));
+  const double kInf = std::numeric_limits<double>::infinity();
+  std::vector<double> rowOrdinates = {-20, kInf, -kInf, kNaN, 14.999999999999998};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rowOrdinates.push_back(rows[i]);
+    if (i + 1 < rows.size()) rowOrdinates.push_back((rows[i] + rows[i + 1]) / 3.0 + rows[i + 1] / 3.0);
+  }
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const int32_t nRows : {9, 8, 5, 4, 3, 2})
+    for (const bool checked : {false, true})
+      for (const double row : rowOrdinates)
+        for (const double column : {250.0, 500.0, 2300.0, 8000.0, 9000.0, kNaN})
+          for (const double page : {-5.0, -4.0, -3.1, -2.0, 0.5, 2.0, kNaN}) {
+            SCOPED_TRACE(testing::Message() << nRows << " rows, checked " << checked << ", row " << row
+                                            << ", column " << column << ", page " << page);
+            int32_t status = -7;
+            int32_t expectedStatus = -9;
+            const double value = MMaths::Interpolate3dTableDblOnSharedRisingPages(t, row, column, page, nRows, 4, 3,
+                                                                                  status, checked);
+            EXPECT_EQ(bits(value), bits(MMaths::Interpolate3dTableDbl(t, row, column, page, nRows, 4, 3,
+                                                                       expectedStatus)));
+            EXPECT_EQ(status, expectedStatus);
+          }
+  // A single row goes the general way, as does its status.
+  int32_t status = -7;
+  int32_t expectedStatus = -9;
+  EXPECT_EQ(bits(MMaths::Interpolate3dTableDblOnSharedRisingPages(t, -1, 2300, -3, 1, 4, 3, status)),
+            bits(MMaths::Interpolate3dTableDbl(t, -1, 2300, -3, 1, 4, 3, expectedStatus)));
+  EXPECT_EQ(status, expectedStatus);
+  // A value that cannot be read raises where the lookup reads it, as the lookup raises, and is left alone where it
+  // does not; unchecked, a row or page count the table does not hold raises as the lookup does.
+  pages[1].values[3][1] = kNaN;
+  const DoubleArray broken = Table3D({-4, -2, 0.5}, pages);
+  EXPECT_EQ(bits(MMaths::Interpolate3dTableDblOnSharedRisingPages(broken, -3, 2300, -4, 9, 4, 3, status)),
+            bits(MMaths::Interpolate3dTableDbl(broken, -3, 2300, -4, 9, 4, 3, status)));
+  ExpectError(platform::err::kOverflow, "MMaths.Interpolate3dTableDbl",
+              [&] { MMaths::Interpolate3dTableDblOnSharedRisingPages(broken, -3, 2300, -3, 9, 4, 3, status); });
+  ExpectError(platform::err::kSubscriptOutOfRange, "MMaths.Interpolate3dTableDbl",
+              [&] { MMaths::Interpolate3dTableDblOnSharedRisingPages(t, -3, 2300, -3, 10, 4, 3, status); });
+  ExpectError(platform::err::kSubscriptOutOfRange, "MMaths.Interpolate3dTableDbl",
+              [&] { MMaths::Interpolate3dTableDblOnSharedRisingPages(t, -3, 2300, -3, 9, 4, 4, status); });
+}
+
 TEST(MMathsInterpolate3dTable, PagesShareOrdinatesOnlyWhereEveryPageHoldsTheFirstPagesRowsAndColumns) {
   const std::vector<LayerData> same(3, kDoubling);
   LayerData rowMoved = kDoubling;

@@ -15,6 +15,7 @@
 
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
+#include "foundation/MMaths.h"
 #include "platform/Error.h"
 #include "vehicle/Tyre.h"
 
@@ -857,6 +858,45 @@ TEST_F(TyreModel, AligningTorqueAfterEachWriteOfItsTableIsTheLookupOfThatTable) 
     expectAnswers(t, ownLoadsNeverRefreshed);
     Lateral(t);
     expectAnswers(t, ownLoadsNeverRefreshed);
+  }
+}
+
+TEST_F(TyreModel, AligningTorqueOfARefreshedTyreIsTheTableLookupWhetherOrNotItsSlipAnglesRise) {
+  // Camber pages sharing their slip angles and loads, the slip angles rising or not (out of order, or the same
+  // twice): a refreshed tyre answers as the general table lookup, bit for bit, at slip angles over the whole range
+  // and beyond, on and between the loads and cambers. A search that takes the slip angles as rising where they do
+  // not finds another interval for some of them.
+  const auto pagesOn = [](const std::vector<double>& slips) {
+    std::vector<std::vector<std::vector<double>>> pages;
+    for (const double camber : {-2.0, 1.0}) {
+      std::vector<std::vector<double>> page = {{camber, 1500, 4000, 9000}};
+      for (std::size_t i = 0; i < slips.size(); ++i) {
+        const double s = slips[i];
+        page.push_back({s, 7.3 * s + 0.1 * camber * static_cast<double>(i), 19.7 * s - camber / 3.0,
+                        41.3 * s + static_cast<double>(i * i) / 7.0});
+      }
+      pages.push_back(page);
+    }
+    return Table3dFromPages(pages);
+  };
+  const std::vector<double> slipTables[] = {{-12, -8, -3, -1, 0, 0.5, 2, 6, 11},
+                                            {-12, 4, 6, -1, 2, 8, 0.5, 9, 11},
+                                            {-12, -8, -3, -3, 0, 0.5, 2, 6, 11}};
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const auto& slips : slipTables) {
+    const DoubleArray table = pagesOn(slips);
+    Tyre t;
+    t.SetAligningTorqueDataTable(table);
+    Lateral(t);
+    ASSERT_EQ(t.AligningTorqueCounts().rows, 9);
+    for (double alpha = -14; alpha <= 14; alpha += 0.25)
+      for (const double load : {1000.0, 1500.0, 2600.0, 9000.0, 9500.0})
+        for (const double camber : {-3.0, -2.0, 0.25, 1.0, 2.0}) {
+          int32_t status = 0;
+          EXPECT_EQ(bits(t.FindAligningTorque(alpha, load, camber, sv)),
+                    bits(velmora::MMaths::Interpolate3dTableDbl(table, alpha, load, camber, 9, 3, 2, status)))
+              << slips[1] << " second slip angle; " << alpha << " deg, " << load << " N, " << camber << " deg";
+        }
   }
 }
 

@@ -917,6 +917,64 @@ RowLookupPair::RowLookupPair(const RowLookup& first, const RowLookup& second) : 
             std::memcmp(first_.rows_ + 1, second_.rows_ + 1, static_cast<std::size_t>(n) * sizeof(double)) == 0;
 }
 
+RowLookupPair RowLookupPair::OnSharedPages(const platform::DoubleArray& table, int32_t first, int32_t second,
+                                           double columnOrdinate, int32_t nRows, int32_t nCols) {
+  RowLookupPair pair;
+  pair.PrepareOnSharedPages(table, first, second, columnOrdinate, nRows, nCols);
+  return pair;
+}
+
+void RowLookupPair::PrepareOnSharedPages(const platform::DoubleArray& table, int32_t first, int32_t second,
+                                         double columnOrdinate, int32_t nRows, int32_t nCols) {
+  // The second page's column ordinates are the first's, bit for bit: its column search finds the same column and
+  // fraction (and raises where the first's raises), so its lookup is the first's moved to its page.
+  // The owner has found both pages there at the counts, with two rows or more rising strictly: the lookup
+  // RowLookup's constructor makes with its rows checked, without checking the bounds again.
+  first_ = RowLookup();
+  first_.table_ = &table;
+  first_.columnOrdinate_ = columnOrdinate;
+  first_.page_ = first;
+  first_.nRows_ = nRows;
+  first_.nCols_ = nCols;
+  const std::size_t origin = table.OffsetUnchecked(0, 0, first);
+  const Layer layer{table.data() + origin, static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, first) - origin)};
+  int32_t status = kInside;
+  double u = 0.0;
+  const int32_t g = Locate(layer.origin, layer.colStride, nCols, columnOrdinate, kColumnBelow, kColumnAbove, status, u,
+                           kInterpolatePage);
+  first_.rows_ = layer.origin;
+  first_.lower_ = layer.Column(g);
+  first_.upper_ = first_.lower_ + layer.colStride;
+  first_.u_ = u;
+  second_ = first_;
+  second_.page_ = second;
+  const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, second)) -
+                               static_cast<std::ptrdiff_t>(origin);
+  second_.rows_ += shift;
+  second_.lower_ += shift;
+  second_.upper_ += shift;
+  shared_ = true;
+}
+
+bool PagesShareRowsAndColumns(const platform::DoubleArray& table, int32_t first, int32_t second, int32_t nRows,
+                              int32_t nCols) {
+  const int32_t maxRow = std::max(nRows, 1);
+  const int32_t maxCol = std::max(nCols, 1);
+  if (nRows < 2 || table.Rank() != 3) return false;
+  for (int32_t page : {first, second}) {
+    if (!table.Contains(0, 0, page) || !table.Contains(maxRow, maxCol, page)) return false;
+  }
+  const double* a = table.data() + table.OffsetUnchecked(0, 0, first);
+  const double* b = table.data() + table.OffsetUnchecked(0, 0, second);
+  const std::ptrdiff_t stride =
+      static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, first) - table.OffsetUnchecked(0, 0, first));
+  if (std::memcmp(a + 1, b + 1, static_cast<std::size_t>(nRows) * sizeof(double)) != 0) return false;
+  for (int32_t j = 1; j <= nCols; ++j) {
+    if (std::memcmp(a + j * stride, b + j * stride, sizeof(double)) != 0) return false;
+  }
+  return true;
+}
+
 void RowLookupPair::BothFound(double x, double& first, double& second) const {
   // As the two lookups in turn: their rows are the same bits, so the interval the first's search finds is the
   // second's, and each answers on it with its own values (and raises where its own lookup raises).

@@ -340,8 +340,20 @@ public:
   /// A pair that answers nothing.
   RowLookupPair() = default;
   RowLookupPair(const RowLookup& first, const RowLookup& second);
+  /// The pair of RowLookups at one column ordinate on pages `first` and `second` of a 3-D ordinate table, bit for
+  /// bit the pair of the two lookups (rows checked) in every answer: the owner has found with RowsRise that the
+  /// first page's row ordinates rise strictly and with PagesShareRowsAndColumns that both pages are there at the
+  /// counts and hold the very same row and column ordinates, so the bounds are not checked, the column is located
+  /// once for both and the rows are not compared.
+  static RowLookupPair OnSharedPages(const platform::DoubleArray& table, int32_t first, int32_t second,
+                                     double columnOrdinate, int32_t nRows, int32_t nCols);
+  /// Makes this the pair OnSharedPages gives for these arguments, in place.
+  void PrepareOnSharedPages(const platform::DoubleArray& table, int32_t first, int32_t second, double columnOrdinate,
+                            int32_t nRows, int32_t nCols);
   /// Whether the two share their rows (and so their spans and searches).
   bool Shared() const noexcept { return shared_; }
+  /// The first lookup, as prepared (with the span of the pair's last lookup).
+  const RowLookup& First() const noexcept { return first_; }
   /// The two values at a row ordinate, the first found first (its error, if any, raised before the second's).
   void operator()(double x, double& first, double& second) const {
     if (shared_ && first_.lo_ < x && x <= first_.hi_ && second_.lo_ < x && x <= second_.hi_) {
@@ -372,6 +384,12 @@ private:
   RowLookup second_;
   bool shared_ = false;
 };
+
+/// Whether pages `first` and `second` of a 3-D ordinate table both hold rows 0 to max(nRows, 1) and columns 0 to
+/// max(nCols, 1), at least two rows, and the very same row ordinates 1 to nRows and column ordinates 1 to nCols,
+/// bit for bit.
+bool PagesShareRowsAndColumns(const platform::DoubleArray& table, int32_t first, int32_t second, int32_t nRows,
+                              int32_t nCols);
 
 /// Whether a Table3dRowLookup would serve the table on any of its pages and columns as far as the rows and
 /// values go: on every page at least two row ordinates rising strictly and every value finite and within ±1e300.

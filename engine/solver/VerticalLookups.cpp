@@ -64,6 +64,8 @@ std::pair<double, double> HubEnds(const CDSusStrut& strut, double rackTravel) {
 CornerRackPart::SuspensionFacts CornerRackPart::SuspensionFacts::Of(const VerticalContext& c, int32_t corner) {
   SuspensionFacts f;
   f.barRowsChecked = BarRowsRise(c, corner);
+  const SuspVariable& geometry = c.suspension->Strut(corner).SuspVariable();
+  f.barPagesShared = geometry.PagesShareOrdinates(eSVPageARBInputAngle, eSVPageARBRatio);
   f.rackFree = RackFree(c, corner);
   f.installationRate = c.suspension->VerticalInstallationRate(corner, eUCSpringRate_N_per_mm);
   return f;
@@ -88,7 +90,7 @@ CornerRackPart::CornerRackPart(const VerticalContext& c, int32_t corner, double 
       setupHubDisp(std::clamp(c.suspension->Strut(corner).HubPositionSetup() - hubDroop, 0.0, hubBump - hubDroop)),
       strutLength(c.suspension->Strut(corner), rackTravel),
       wheelForce(c.suspension->Strut(corner).WheelForceLookup(rackTravel)),
-      antiRollBar(*c.suspension, corner, rackTravel, facts.barRowsChecked) {
+      antiRollBar(*c.suspension, corner, rackTravel, facts.barRowsChecked, facts.barPagesShared) {
   // One rack-travel column: the pages' lookups answer at every rack travel, so they are prepared once for all the
   // states (a corner whose parts change with the rack travel reads them from the suspension, as preparing them
   // for each rack travel would cost more than the reads). The anti-geometry pages that cannot be prepared are left

@@ -56,7 +56,8 @@ struct CornerRackPart {
     bool barRowsChecked = false;    ///< as the public constructor's
     bool rackFree = false;          ///< the parts do not change with the rack travel
     double installationRate = 0.0;  ///< Suspension::VerticalInstallationRate [N/mm]
-    /// The corner's facts, the bar pages' rows checked with BarRowsRise.
+    bool barPagesShared = false;    ///< the bar ratio page holds the bar input angle page's ordinates
+    /// The corner's facts, the bar pages' rows checked with BarRowsRise and their ordinates compared.
     static SuspensionFacts Of(const VerticalContext& c, int32_t corner);
   };
   /// The same parts with the suspension's facts of the corner found before (bit for bit the same parts).

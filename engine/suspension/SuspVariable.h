@@ -144,6 +144,16 @@ public:
   }
   /// Whether a geometry page's strut-length ordinates are finite and rise strictly (MMaths::RowsRise).
   bool PageRowsRise(int32_t page) const { return MMaths::RowsRise(data_.geometry, page, data_.n); }
+  /// Whether two geometry pages hold the very same strut-length and rack-travel ordinates
+  /// (MMaths::PagesShareRowsAndColumns).
+  bool PagesShareOrdinates(int32_t first, int32_t second) const {
+    return MMaths::PagesShareRowsAndColumns(data_.geometry, first, second, data_.n, data_.m);
+  }
+  /// PageLookup of two pages at one rack travel made into `pair`, where PageRowsRise holds for the first and
+  /// PagesShareOrdinates for the two (MMaths::RowLookupPair::OnSharedPages).
+  void SharedPageLookups(int32_t first, int32_t second, double rackTravel, MMaths::RowLookupPair& pair) const {
+    pair.PrepareOnSharedPages(data_.geometry, first, second, CornerRackTravel(rackTravel), data_.n, data_.m);
+  }
   /// A geometry page prepared for lookups at any strut length and rack travel, turned to the corner's side as the
   /// page lookups turn it: each value is the page lookup's, bit for bit, each search starting from the cell the
   /// last lookup found (MMaths::CellLookup; the page lookup itself answers a page that lookup cannot serve).

@@ -361,6 +361,11 @@ public:
     /// The same, `barRowsChecked`: the caller has found that the strut-length ordinates of the corner's bar input
     /// angle and bar ratio pages rise strictly (SuspVariable::PageRowsRise, nothing changed since).
     AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel, bool barRowsChecked);
+    /// The same, `barPagesShared` also: the caller has found that the bar ratio page holds the bar input angle
+    /// page's ordinates, bit for bit (SuspVariable::PagesShareOrdinates, nothing changed since), so the rack travel
+    /// is located once for both pages. Only with `barRowsChecked`.
+    AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel, bool barRowsChecked,
+                      bool barPagesShared);
     /// A copy holds its own copy of the lookups its source holds, and shares those its source shares.
     AntiRollBarLookup(const AntiRollBarLookup& other);
     AntiRollBarLookup& operator=(const AntiRollBarLookup& other);

@@ -158,6 +158,10 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, i
 
 Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel,
                                                  bool barRowsChecked)
+    : AntiRollBarLookup(suspension, corner, rackTravel, barRowsChecked, false) {}
+
+Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, int32_t corner, double rackTravel,
+                                                 bool barRowsChecked, bool barPagesShared)
     : suspension_(&suspension), partnerLength_(0), rackTravel_(rackTravel), corner_(corner) {
   tables_ = &own_;
   const int32_t axle = MServices::AxleOfCorner(corner);
@@ -167,6 +171,12 @@ Suspension::AntiRollBarLookup::AntiRollBarLookup(const Suspension& suspension, i
   const velmora::SuspVariable& geometry = suspension.struts_[Index(corner)]->SuspVariable();
   left_ = IsLeftCorner(corner);
   rate_ = suspension.arbTorsionalRateInUse_[Index(axle)];
+  if (barRowsChecked && barPagesShared) {
+    geometry.SharedPageLookups(eSVPageARBInputAngle, eSVPageARBRatio, rackTravel, own_.own);
+    own_.partner = own_.own.First();
+    fast_ = true;
+    return;
+  }
   const MMaths::RowLookup input = geometry.PageLookup(eSVPageARBInputAngle, rackTravel, barRowsChecked);
   own_.own = MMaths::RowLookupPair(input, geometry.PageLookup(eSVPageARBRatio, rackTravel, barRowsChecked));
   own_.partner = input;

@@ -1133,6 +1133,53 @@ TEST(MMathsRowLookupPair, EachValueIsItsOwnPagesLookupBitForBitWithRowsSharedOrN
   }
 }
 
+TEST(MMathsRowLookupPair, PagesSharingTheirOrdinatesArePairedAsTheirOwnLookups) {
+  // Which pages share their row and column ordinates bit for bit: one row or one column ordinate a bit apart, a page
+  // the table does not hold or a single row makes them not share. A pair prepared on pages that share, in either
+  // order and again in place of another pair, answers each page as its general routine does at column ordinates on
+  // and between the columns, beyond both ends and at both zeros, on a walk in and out of the rows.
+  LayerData same = Wide();
+  for (auto& row : same.values) row = {row[1] * 0.5, row[2] - 4, row[0] * 3};
+  LayerData rowApart = same;
+  rowApart.rows[2] = std::nextafter(rowApart.rows[2], 100.0);
+  LayerData columnApart = same;
+  columnApart.cols[1] = std::nextafter(columnApart.cols[1], 0.0);
+  const DoubleArray t = Table3D({1, 2, 3, 4}, {Wide(), same, rowApart, columnApart});
+  struct Share {
+    int32_t first, second, nRows;
+    bool shared;
+  };
+  for (const Share& k : std::vector<Share>{{1, 2, 5, true}, {2, 1, 5, true}, {1, 1, 5, true}, {1, 3, 5, false},
+                                           {3, 1, 5, false}, {1, 4, 5, false}, {4, 2, 5, false}, {1, 5, 5, false},
+                                           {1, 2, 1, false}, {1, 2, 6, false}})
+    EXPECT_EQ(MMaths::PagesShareRowsAndColumns(t, k.first, k.second, k.nRows, 3), k.shared)
+        << k.first << " " << k.second << " " << k.nRows;
+
+  MMaths::RowLookupPair reused = MMaths::RowLookupPair::OnSharedPages(t, 2, 1, 2.5, 5, 3);
+  double ignored = 0.0;
+  reused(7.0, ignored, ignored);
+  for (const auto& [first, second] : std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {2, 1}}) {
+    for (const double column : {-1.0, 0.0, -0.0, 1.0, 1.6, 2.0, 2.5, 3.0, 4.0}) {
+      const MMaths::RowLookupPair made = MMaths::RowLookupPair::OnSharedPages(t, first, second, column, 5, 3);
+      reused.PrepareOnSharedPages(t, first, second, column, 5, 3);
+      EXPECT_TRUE(made.Shared());
+      for (const MMaths::RowLookupPair* pair : {&made, static_cast<const MMaths::RowLookupPair*>(&reused)}) {
+        for (const double row : kWalk) {
+          int32_t status = 0;
+          const double a = MMaths::InterpolatePageDbl(t, first, row, column, 5, 3, status);
+          const double b = MMaths::InterpolatePageDbl(t, second, row, column, 5, 3, status);
+          double va = 0.0;
+          double vb = 0.0;
+          (*pair)(row, va, vb);
+          EXPECT_EQ(std::bit_cast<uint64_t>(va), std::bit_cast<uint64_t>(a)) << first << " " << row << " " << column;
+          EXPECT_EQ(std::bit_cast<uint64_t>(vb), std::bit_cast<uint64_t>(b)) << second << " " << row << " " << column;
+          EXPECT_EQ(std::bit_cast<uint64_t>(pair->First().Aside(row)), std::bit_cast<uint64_t>(a)) << row;
+        }
+      }
+    }
+  }
+}
+
 TEST(MMathsRowLookupPair, AValueThatIsNotFiniteRaisesAsItsOwnLookupAndTheOtherStaysRight) {
   // Rows 1, 2, 3 on both pages; page 2 overflows in its interval from row 1 to row 2 (its ends there finite) and
   // is plain beyond. Whichever page comes first, the pair raises error 6 wherever page 2 does, after the first page's value

@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 #include "solver/VerticalLookups.h"
 #include "suspension/CDSusStrut.h"
+#include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "vehicle/Tyre.h"
 #include "vehicle/TyreSet.h"
@@ -130,6 +131,52 @@ TEST_F(ComponentLookups, AntiRollBarBindingsFollowThePartnerOnASpanOfTheirOwn) {
           EXPECT_EQ(Bits(inBound), Bits(inGeneral));
           EXPECT_EQ(Bits(inMade), Bits(inGeneral));
           EXPECT_EQ(Bits(inRebound), Bits(inGeneral));
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ComponentLookups, AntiRollBarLookupOnSharedPagesAtEveryKindOfRackTravel) {
+  // The bar pages of the sample's geometry share their ordinates, so a lookup told so locates the rack travel once
+  // for both. At rack travels on the geometry's rack columns, between them, beyond both ends and at both zeros
+  // (either sign, as the right corners read the columns turned), on all four corners, it answers as
+  // ForceAntiRollBar and as the lookup that checks its pages itself, bit for bit, bound to partner lengths about
+  // the set-up with the own length walking.
+  const Suspension& s = Event().SuspensionModule();
+  platform::DoubleArray sv(platform::Bounds{1, 298});
+  for (int32_t corner : {ePosFL, ePosFR, ePosRL, ePosRR}) {
+    const SuspVariable& geometry = s.Strut(corner).SuspVariable();
+    ASSERT_TRUE(geometry.PageRowsRise(eSVPageARBInputAngle)) << corner;
+    ASSERT_TRUE(geometry.PagesShareOrdinates(eSVPageARBInputAngle, eSVPageARBRatio)) << corner;
+    const platform::DoubleArray table = geometry.SuspensionDataTables();
+    std::vector<double> racks = {0.0, -0.0};
+    const int32_t m = geometry.RackCount();
+    for (int32_t j = 1; j <= m; ++j) {
+      const double column = table(0, j, eSVPageARBInputAngle);
+      racks.insert(racks.end(), {column, -column});
+      if (j < m) racks.push_back((column + table(0, j + 1, eSVPageARBInputAngle)) / 2);
+    }
+    const double first = table(0, 1, eSVPageARBInputAngle);
+    const double last = table(0, m, eSVPageARBInputAngle);
+    racks.insert(racks.end(), {first - 25, last + 25, -(first - 25), -(last + 25)});
+    const double setup = s.Strut(corner).StrutLengthSetup();
+    const bool left = corner == ePosFL || corner == ePosRL;
+    for (const double rack : racks) {
+      const Suspension::AntiRollBarLookup shared(s, corner, rack, true, true);
+      const Suspension::AntiRollBarLookup checked(s, corner, rack);
+      for (const double partner : {setup, setup - 4.5, setup + 30}) {
+        const Suspension::AntiRollBarLookup::Binding bar = shared.Bind(partner);
+        const Suspension::AntiRollBarLookup::Binding own = checked.Bind(partner);
+        for (const double d : kWalk) {
+          const double l = left ? setup + d : partner;
+          const double r = left ? partner : setup + d;
+          double inGeneral = -2, inShared = -1, inChecked = -3;
+          const double general = s.ForceAntiRollBar(corner, 0, 0, inGeneral, sv, l, r, rack);
+          EXPECT_EQ(Bits(shared(bar, 0, 0, inShared, sv, l, r)), Bits(general)) << corner << " " << rack << " " << d;
+          EXPECT_EQ(Bits(checked(own, 0, 0, inChecked, sv, l, r)), Bits(general)) << corner << " " << rack << " " << d;
+          EXPECT_EQ(Bits(inShared), Bits(inGeneral)) << corner << " " << rack << " " << d;
+          EXPECT_EQ(Bits(inChecked), Bits(inGeneral));
         }
       }
     }

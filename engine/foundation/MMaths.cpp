@@ -917,13 +917,6 @@ RowLookupPair::RowLookupPair(const RowLookup& first, const RowLookup& second) : 
             std::memcmp(first_.rows_ + 1, second_.rows_ + 1, static_cast<std::size_t>(n) * sizeof(double)) == 0;
 }
 
-RowLookupPair RowLookupPair::OnSharedPages(const platform::DoubleArray& table, int32_t first, int32_t second,
-                                           double columnOrdinate, int32_t nRows, int32_t nCols) {
-  RowLookupPair pair;
-  pair.PrepareOnSharedPages(table, first, second, columnOrdinate, nRows, nCols);
-  return pair;
-}
-
 void RowLookupPair::PrepareOnSharedPages(const platform::DoubleArray& table, int32_t first, int32_t second,
                                          double columnOrdinate, int32_t nRows, int32_t nCols) {
   // The second page's column ordinates are the first's, bit for bit: its column search finds the same column and

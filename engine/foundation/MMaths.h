@@ -340,14 +340,11 @@ public:
   /// A pair that answers nothing.
   RowLookupPair() = default;
   RowLookupPair(const RowLookup& first, const RowLookup& second);
-  /// The pair of RowLookups at one column ordinate on pages `first` and `second` of a 3-D ordinate table, bit for
-  /// bit the pair of the two lookups (rows checked) in every answer: the owner has found with RowsRise that the
-  /// first page's row ordinates rise strictly and with PagesShareRowsAndColumns that both pages are there at the
-  /// counts and hold the very same row and column ordinates, so the bounds are not checked, the column is located
-  /// once for both and the rows are not compared.
-  static RowLookupPair OnSharedPages(const platform::DoubleArray& table, int32_t first, int32_t second,
-                                     double columnOrdinate, int32_t nRows, int32_t nCols);
-  /// Makes this the pair OnSharedPages gives for these arguments, in place.
+  /// Makes this, in place, the pair of RowLookups at one column ordinate on pages `first` and `second` of a 3-D
+  /// ordinate table, bit for bit the pair of the two lookups (rows checked) in every answer: the owner has found
+  /// with RowsRise that the first page's row ordinates rise strictly and with PagesShareRowsAndColumns that both
+  /// pages are there at the counts and hold the very same row and column ordinates, so the bounds are not checked,
+  /// the column is located once for both and the rows are not compared.
   void PrepareOnSharedPages(const platform::DoubleArray& table, int32_t first, int32_t second, double columnOrdinate,
                             int32_t nRows, int32_t nCols);
   /// Whether the two share their rows (and so their spans and searches).

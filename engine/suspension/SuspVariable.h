@@ -150,7 +150,7 @@ public:
     return MMaths::PagesShareRowsAndColumns(data_.geometry, first, second, data_.n, data_.m);
   }
   /// PageLookup of two pages at one rack travel made into `pair`, where PageRowsRise holds for the first and
-  /// PagesShareOrdinates for the two (MMaths::RowLookupPair::OnSharedPages).
+  /// PagesShareOrdinates for the two (MMaths::RowLookupPair::PrepareOnSharedPages).
   void SharedPageLookups(int32_t first, int32_t second, double rackTravel, MMaths::RowLookupPair& pair) const {
     pair.PrepareOnSharedPages(data_.geometry, first, second, CornerRackTravel(rackTravel), data_.n, data_.m);
   }

@@ -698,9 +698,8 @@ double Tyre::FindAligningTorque(double alpha, double load, double camber, platfo
   if (n.pages <= 1 && n.cols <= 1) return 0;
   int32_t status = 0;
   // Where the camber pages share their slip angles and loads (as the last Refresh found them), the slip angle and
-  // load are located once for both pages read.
-  // Rising slip angles (as the last Refresh found them) are searched by bisection, in a table whose subscripts
-  // PagesShareOrdinates has checked.
+  // load are located once for both pages read; where the slip angles also rise, the slip angle by bisection, in a
+  // table whose subscripts PagesShareOrdinates has checked.
   if (aligningPagesShared_ && aligningRowsRise_)
     return MMaths::Interpolate3dTableDblOnSharedRisingPages(data_.aligningTorque, alpha, load, camber, n.rows, n.cols,
                                                             n.pages, status, true);

@@ -1155,12 +1155,17 @@ TEST(MMathsRowLookupPair, PagesSharingTheirOrdinatesArePairedAsTheirOwnLookups) 
     EXPECT_EQ(MMaths::PagesShareRowsAndColumns(t, k.first, k.second, k.nRows, 3), k.shared)
         << k.first << " " << k.second << " " << k.nRows;
 
-  MMaths::RowLookupPair reused = MMaths::RowLookupPair::OnSharedPages(t, 2, 1, 2.5, 5, 3);
+  const auto onSharedPages = [&t](int32_t first, int32_t second, double column) {
+    MMaths::RowLookupPair pair;
+    pair.PrepareOnSharedPages(t, first, second, column, 5, 3);
+    return pair;
+  };
+  MMaths::RowLookupPair reused = onSharedPages(2, 1, 2.5);
   double ignored = 0.0;
   reused(7.0, ignored, ignored);
   for (const auto& [first, second] : std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {2, 1}}) {
     for (const double column : {-1.0, 0.0, -0.0, 1.0, 1.6, 2.0, 2.5, 3.0, 4.0}) {
-      const MMaths::RowLookupPair made = MMaths::RowLookupPair::OnSharedPages(t, first, second, column, 5, 3);
+      const MMaths::RowLookupPair made = onSharedPages(first, second, column);
       reused.PrepareOnSharedPages(t, first, second, column, 5, 3);
       EXPECT_TRUE(made.Shared());
       for (const MMaths::RowLookupPair* pair : {&made, static_cast<const MMaths::RowLookupPair*>(&reused)}) {

@@ -809,7 +809,72 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     constexpr double kNearPeakGain = 0.05;
     constexpr int64_t kNearPeakStride = 2;
     double firstGain = 0.0;
-    while (!bracketed) {
+    // Where the axle's last search ended once refused found the force's peak. Told to end once a refusal is
+    // certain, and expecting one (the demand, taken at the loads of that search, beyond the force found there), the
+    // search tries the grid step below that slip angle and then the step at it, as a rule its peak again: where the
+    // force rose from where the search stands to the step below and falls from there to the step, the peak lies at or
+    // below the step below, and the steps down from it are tried until the force falls; where it rose on, the search
+    // strides on from the step. Each trial that meets the demand brackets the walk's end with the last that did not;
+    // anywhere else (the force falling to the step below, a trial refused or out of slip angle) the search strides out
+    // as it would have, the trials made so far spent. Under one peak of the force between the trials it makes, its
+    // grid step with the most force is the step above which the force falls and below which it is less, so the
+    // refusal and the most force reached are those the bracketing search finds.
+    PlanarTables::KeptPeak& keptPeak = t.keptPeaks[(axle == ePosF ? 0 : 2) + (direction > 0 ? 1 : 0)];
+    const PlanarTables::KeptPeak peakBefore = keptPeak;
+    bool refusedAtPeak = false;  // refused with every grid step about the force's peak tried
+    Probe peak;                  // then the grid step with the most force
+    if (search == EAxleSearch::BracketingToRefusal && !bracketed && peakBefore.known && peakBefore.load > 0.0 &&
+        load > 0.0 &&
+        direction * (t.demand[axle] * (peakBefore.load / load) - peakBefore.force) > kLateralForceTolerance) {
+      const double steps = std::ceil(direction * (peakBefore.slip - first) / coarse - kNearSlack);
+      if (steps >= 2.0 && steps < static_cast<double>(kMaxAxleTrials - 1) &&
+          static_cast<int64_t>(steps) - 1 > kBefore) {
+        const auto kPeak = static_cast<int64_t>(steps);
+        const auto bracketTo = [&](const Probe& p, int64_t k) {
+          ending = p;
+          kEnding = firstEnding(at, kBefore, before, k, ending);
+          kBefore = kEnding - 1;
+          bracketed = true;
+        };
+        const Probe below = probe(at(kPeak - 1));
+        if (below.outcome == EAxleOutcome::Ok) {
+          bracketTo(below, kPeak - 1);
+        } else if (!endsWalk(below) && direction * below.force > direction * before.force) {
+          const Probe p = probe(at(kPeak));
+          if (p.outcome == EAxleOutcome::Ok) {
+            before = below;
+            kBefore = kPeak - 1;
+            ending = p;
+            kEnding = kPeak;
+            bracketed = true;
+          } else if (!endsWalk(p) && direction * p.force >= direction * below.force) {
+            older = below;  // rising on: strides from the step
+            kOlder = kPeak - 1;
+            before = p;
+            kBefore = kPeak;
+          } else if (!endsWalk(p)) {
+            // Down from the step below to where the force falls: the step above that is the peak.
+            Probe upper = below;
+            for (int64_t m = kPeak - 2; m >= kBefore; --m) {
+              const Probe q = m == kBefore ? before : probe(at(m));
+              if (q.outcome == EAxleOutcome::Ok) {
+                bracketTo(q, m);
+                break;
+              }
+              if (endsWalk(q)) break;
+              if (direction * q.force < direction * upper.force) {
+                peak = upper;
+                refusedAtPeak = true;
+                ended = false;
+                break;
+              }
+              upper = q;
+            }
+          }
+        }
+      }
+    }
+    while (!bracketed && ended) {
       for (;;) {
         int64_t next = stride;
         if (kBefore > kOlder && !pastPeak) {
@@ -865,6 +930,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
           bool found = false;
           Probe previous = older;
           int64_t kPrevious = kOlder;
+          peak = before;
           for (int64_t m = kOlder + 1; m < k; ++m) {
             const Probe pm = m == kBefore ? before : probe(at(m));
             if (endsWalk(pm)) {
@@ -873,6 +939,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
               found = true;
               break;
             }
+            if (direction * pm.force > direction * peak.force) peak = pm;
             previous = pm;
             kPrevious = m;
           }
@@ -883,6 +950,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
           // the tyres run out of slip angle (as the strides beyond take it): the walk is refused. Told to end once
           // a refusal is certain, the search ends here with the most force it reached.
           if (search == EAxleSearch::BracketingToRefusal) {
+            refusedAtPeak = true;
             ended = false;
             break;
           }
@@ -907,6 +975,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
       firstGain = 0.0;
     }
     if (!ended) {
+      if (refusedAtPeak) keptPeak = {true, peak.trial, peak.force, load};
       outcome = EAxleOutcome::Saturated;  // the demand was not met within any sensible slip angle
       t.capacity[axle] = last.capacity;
       error = last.error;

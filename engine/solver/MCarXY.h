@@ -407,6 +407,18 @@ struct PlanarTables : PlanarSolution {
   /// further than it, and try the step below it next; they end as from anywhere else.
   std::array<double, 2> keptLimits{std::numeric_limits<double>::quiet_NaN(),
                                    std::numeric_limits<double>::quiet_NaN()};
+  /// Where an axle search refused found the force's peak: the grid step's slip angle and force, and the axle's load
+  /// (both wheels') [deg, N, N].
+  struct KeptPeak {
+    bool known = false;
+    double slip = 0.0;
+    double force = 0.0;
+    double load = 0.0;
+  };
+  /// Each axle's peak of its last search ended once refused on the coarse grid toward either side (front toward
+  /// negative and positive force, then rear), kept across solutions: a search told to end once refused that expects to be (its demand, taken at that search's loads,
+  /// beyond the force found there) looks about that slip angle first; it ends as from anywhere else.
+  std::array<KeptPeak, 4> keptPeaks{};
   /// The cosines and sines of the last tyre yaw moment of a balance's wheels, kept across solutions.
   TyreYawMomentKeep yawMoment;
 

@@ -1374,6 +1374,96 @@ TEST_F(PlanarStateTest, AStrideTowardAFlatteningPeakIsHeldShortSoFewStepsAboutTh
   EXPECT_LT(beyondStrides, 11 * compared) << beyondStrides << " trials beyond the strides over " << compared;
 }
 
+/// A search ended once refused after one that was, at loads 3 % up and down: on a table of axle states (loads scaled,
+/// each axle, either sign, the wheels alike or with their peaks apart), the first search refused just beyond the
+/// axle's peak force keeps the grid step of its most force; the second, at the other loads, toward demands from well
+/// below to far beyond the axle's peak force there, looking near nothing and near a slip angle short of the peak, is
+/// told where the first found the peak and a slip angle 1, 3 and 8 coarse steps either side of that. Where the walk
+/// meets the demand the search ends on the full search's own trial, bit for bit (slip, error, capacity, the wheels);
+/// where it does not, it is refused with the walk's most force reached and keeps the step of that force. Told where
+/// the first found the peak, the refusals take under 40 % of the trials they take told nothing.
+TEST_F(PlanarStateTest, ARefusalAfterOneAtOtherLoadsLooksAboutThePeakItFoundAndReportsWhatTheWalkReports) {
+  const StateRow solved = Solved(14);
+  velmora::PlanarContext c = Context().planar;
+  c.memo = nullptr;  // every trial made is counted
+  const double coarse = std::max(Event().SSSlipAngleTolerance(), MCarXY::kMinCoarseStep);
+  using Search = AxleSearch;
+  const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way,
+                          double near) { return SearchAxle(c, solved, from, axle, demand, way, near); };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  int64_t toldTrials = 0;  // of the refusals told where the search before found the peak
+  int64_t noneTrials = 0;  // and told nothing
+  int32_t refusals = 0;
+  int32_t met = 0;
+  for (const double loadScale : {0.35, 1.0, 1.6}) {
+    for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+      for (const double toeApart : {0.0, 3.0}) {
+        for (const double sign : {1.0, -1.0}) {
+          const std::size_t slot = (axle == velmora::ePosF ? 0 : 2) + (sign > 0.0 ? 1 : 0);
+          const velmora::PlanarTables t0 = TablesWithToeApart(solved, loadScale, toeApart);
+          const double peak0 = search(t0, axle, sign * 1e6, velmora::EAxleSearch::Walk, kNone).t.reached[axle];
+          const Search before = search(t0, axle, sign * 1.05 * peak0, velmora::EAxleSearch::BracketingToRefusal, kNone);
+          ASSERT_NE(before.outcome, velmora::EAxleOutcome::Ok);
+          const velmora::PlanarTables::KeptPeak kept = before.t.keptPeaks[slot];
+          ASSERT_TRUE(kept.known);
+          EXPECT_EQ(bits(sign * kept.force), bits(before.t.reached[axle])) << "the step of the most force reached";
+          for (const double loadNext : {1.03, 0.97}) {
+            velmora::PlanarTables next = TablesWithToeApart(solved, loadNext * loadScale, toeApart);
+            const double peak = search(next, axle, sign * 1e6, velmora::EAxleSearch::Walk, kNone).t.reached[axle];
+            const double first = search(next, axle, 0.0, velmora::EAxleSearch::Walk, kNone).t.slip[axle];
+            for (const double share : {0.6, 0.97, 0.995, 1.003, 1.05, 1.5}) {
+              const double demand = sign * share * peak;
+              const Search w = search(next, axle, demand, velmora::EAxleSearch::Walk, kNone);
+              for (const double near : {kNone, first + 0.5 * (kept.slip - first)}) {
+                const Search full = search(next, axle, demand, velmora::EAxleSearch::Bracketing, near);
+                const Search none = search(next, axle, demand, velmora::EAxleSearch::BracketingToRefusal, near);
+                for (const double off : {0.0, -1.0, 1.0, -3.0, 3.0, -8.0, 8.0}) {
+                  const std::string where = "load x" + std::to_string(loadScale * loadNext) + " axle " +
+                                            std::to_string(axle) + " toe apart " + std::to_string(toeApart) +
+                                            " demand " + std::to_string(demand) + " near " + std::to_string(near) +
+                                            " told " + std::to_string(off) + " steps from " + std::to_string(kept.slip);
+                  velmora::PlanarTables told = next;
+                  told.keptPeaks[slot] = kept;
+                  told.keptPeaks[slot].slip = kept.slip + sign * off * coarse;
+                  const Search b = search(told, axle, demand, velmora::EAxleSearch::BracketingToRefusal, near);
+                  if (w.outcome == velmora::EAxleOutcome::Ok) {
+                    ++met;
+                    ASSERT_EQ(full.outcome, velmora::EAxleOutcome::Ok) << where;
+                    ASSERT_EQ(b.outcome, velmora::EAxleOutcome::Ok) << where;
+                    EXPECT_EQ(bits(b.t.slip[axle]), bits(full.t.slip[axle])) << where;
+                    EXPECT_EQ(bits(b.error), bits(full.error)) << where;
+                    EXPECT_EQ(bits(b.t.capacity[axle]), bits(full.t.capacity[axle])) << where;
+                    EXPECT_EQ(bits(b.rack), bits(full.rack)) << where;
+                    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+                      EXPECT_EQ(bits(b.t.lateral[i]), bits(full.t.lateral[i])) << where << " wheel " << i;
+                      EXPECT_EQ(bits(b.t.availableX[i]), bits(full.t.availableX[i])) << where << " wheel " << i;
+                    }
+                    continue;
+                  }
+                  ++refusals;
+                  EXPECT_NE(b.outcome, velmora::EAxleOutcome::Ok) << where;
+                  EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle]))
+                      << where << ": " << b.t.reached[axle] << " against the walk's " << w.t.reached[axle];
+                  ASSERT_TRUE(b.t.keptPeaks[slot].known) << where;
+                  EXPECT_EQ(bits(sign * b.t.keptPeaks[slot].force), bits(w.t.reached[axle])) << where;
+                  if (off == 0.0) {
+                    toldTrials += b.t.trials;
+                    noneTrials += none.t.trials;
+                  }
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(met, 1000);
+  EXPECT_GT(refusals, 1000);
+  EXPECT_LT(toldTrials * 5, noneTrials * 2) << toldTrials << " trials against " << noneTrials << " told nothing";
+}
+
 /// A search beyond the axle's peak force after one that ran out of slip angle: on a table of axle states (loads
 /// scaled, each axle, either sign, demands beyond the peak), a search that ended with the tyres out of slip angle is
 /// followed by one at loads 3 % up and the demand moved. Told where the first ended (the tables keep it), and told a

@@ -149,6 +149,11 @@ void AxleTrialMemo::Arm(int32_t axle, const Inputs& inputs) noexcept {
   }
 }
 
+bool AxleTrialMemo::Kept(int32_t axle, double rearSlip, double trial) const noexcept {
+  std::size_t slot = 0;
+  return Find(axle, rearSlip, trial, slot) != nullptr;
+}
+
 AxleTrialMemo::Result* AxleTrialMemo::Keep(int32_t axle, double rearSlip, double trial, std::size_t emptySlot) noexcept {
   Axle& a = axles_[axle == ePosF ? 0 : 1];
   if (a.count >= kRoom) return nullptr;
@@ -696,100 +701,150 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     return hi;
   };
 
-  const Probe origin = probe(first);
-  coarseGrid.Start(first, direction * coarse);
-  Probe before = origin;  // the last trial that did not end the walk, at grid step kBefore
+  // The share of a grid step by which a slip angle expected at a step may lie past it.
+  constexpr double kNearSlack = 1e-6;
+  // Out along the grid, the stride growing with the secant's forecast of the balance (never more than
+  // doubled, never beyond kMaxStride; beyond the force's peak, kMaxStridePastPeak).
+  constexpr int64_t kMaxStride = 8;
+  constexpr int64_t kMaxStridePastPeak = 32;
+  double near = t.searchNear[axle == ePosF ? 0 : 1];
+  // Told to look near the slip angle the axle's search before ended on (bit for bit) at other loads, as the first
+  // balance of a state seeded from the state before is as a rule: where that end moves to with the demand, taken
+  // at the loads before (the force at a slip angle nearly in proportion to the load), over its slope there. Not
+  // by less than half a coarse step: the step looked at first is then as a rule the one the search before ended
+  // on or the one beside it, and its trials there cost less again, their angles kept, than a step nearer saves.
+  // Within a state the loads stay, and the balances after the first are told where to look so already.
+  constexpr double kLeastMove = 0.5;  // [coarse steps]
+  const double load = t.loadL[axle] + t.loadR[axle];
+  if (endBefore.known && std::bit_cast<uint64_t>(near) == std::bit_cast<uint64_t>(endBefore.slip) &&
+      std::bit_cast<uint64_t>(load) != std::bit_cast<uint64_t>(endBefore.load) && load > 0.0 &&
+      endBefore.load > 0.0) {
+    const double move = (t.demand[axle] * (endBefore.load / load) - endBefore.force) / endBefore.slope;
+    if (std::isfinite(move) && std::fabs(move) >= kLeastMove * coarse) near = endBefore.slip + move;
+  }
+  // Near where the search is expected to end: where the grid step at or past that slip angle ends the walk with
+  // the demand met and the step below it does not, the two bracket the walk's end at once; where both end it so,
+  // its end lies below them. Where the step does not end the walk, the search goes on from it and keeps the end
+  // it finds beyond where that meets the demand, or where the force rose beyond the step before it turned: the
+  // step then lies short of the force's peak, every grid step about which is tried, and the walk's trials below
+  // it, between two that do not end the walk (the first and the step), end nothing and, on a force with one peak
+  // there, reach less force than it. Anywhere else (the tyres out of slip angle there or beyond, a trial refused, the
+  // force falling from the step on) the search strides out from the first trial, meeting any peak of the force on
+  // the way, as it does without a slip angle to look near.
+  // A slip angle two grid steps or more from the first trial is looked near before the first trial is tried, the
+  // trials classed as toward the side it lies on. Where the steps there bracket the walk's end without the first
+  // trial, it is never tried: the force takes the walk toward the demand from the first trial to the step below the
+  // end, so the first trial lies short of the demand on the side its steps go, as the bracketing search takes the
+  // outcome to change once between the trials it makes (the end's record takes the step below for the first trial:
+  // a search at another demand classes the two alike). Anywhere else the first trial is tried next, and where it
+  // finds the demand on the other side, or ends the walk itself, the search goes on from it as without a slip angle
+  // to look near.
+  int32_t nearSide = 0;  // the side of the step looked near (0: none)
+  int64_t kNear = 0;
+  if (std::isfinite(near)) {
+    const int32_t side = near - first < 0.0 ? -1 : 1;
+    const double steps = std::ceil(side * (near - first) / coarse - kNearSlack);
+    if (steps >= 2.0 && steps < static_cast<double>(kMaxAxleTrials - 1)) {
+      nearSide = side;
+      kNear = static_cast<int64_t>(steps);
+      direction = side;
+      coarseGrid.Start(first, direction * coarse);
+    }
+  }
+  Probe origin;
+  bool originTried = false;
+  // The first trial, which finds the demand's side and the grid: true where that is the side looked near and the
+  // trial does not end the walk.
+  const auto tryOrigin = [&] {
+    direction = 0;
+    origin = probe(first);
+    originTried = true;
+    coarseGrid.Start(first, direction * coarse);
+    return direction == nearSide && !endsWalk(origin);
+  };
+  Probe before;  // the last trial that did not end the walk, at grid step kBefore
   int64_t kBefore = -1;
-  Probe ending = origin;  // the first trial known to end it, at grid step kEnding
+  Probe ending;  // the first trial known to end it, at grid step kEnding
   int64_t kEnding = 0;
-  if (!endsWalk(origin)) {
-    // Out along the grid, the stride growing with the secant's forecast of the balance (never more than
-    // doubled, never beyond kMaxStride; beyond the force's peak, kMaxStridePastPeak).
-    constexpr int64_t kMaxStride = 8;
-    constexpr int64_t kMaxStridePastPeak = 32;
-    kBefore = 0;
+  bool bracketed = false;
+  bool goneOn = false;
+  if (kNear > 0) {
+    const int64_t k = kNear;
+    const Probe p = probe(at(k));
+    if (p.outcome == EAxleOutcome::Ok) {
+      const Probe q = probe(at(k - 1));
+      if (!endsWalk(q)) {
+        before = q;
+        kBefore = k - 1;
+        ending = p;
+        kEnding = k;
+        bracketed = true;
+      } else if (q.outcome == EAxleOutcome::Ok) {
+        // Both meet the demand: the end lies below k - 1, most often a step or a few. Down from k - 1 to a step
+        // that does not end the walk, the first time to the grid step at or above where the line through the
+        // pair's errors leaves the demand unmet (a tyre's force flattens as it rises, so that line forecasts the
+        // end low), at least one step and at most kMaxStride (the line is flat about the force's peak), then in
+        // doubling steps, the first trial the lowest; then the first ending step between the two.
+        ending = q;
+        int64_t kHigh = k - 1;
+        const double gq = direction * q.error - kLateralForceTolerance;  // <= 0: the demand met
+        const double fall = (direction * p.error - kLateralForceTolerance) - gq;  // the error's change a step up
+        int64_t down = 1;
+        if (fall < 0.0)
+          down = static_cast<int64_t>(std::clamp(std::floor(gq / fall), 1.0, static_cast<double>(kMaxStride)));
+        bool found = false;
+        for (;;) {
+          const int64_t m = kHigh - down;
+          if (m <= 0) break;  // `before` is the first trial, at step 0
+          const Probe r = probe(at(m));
+          if (!endsWalk(r)) {
+            before = r;
+            kBefore = m;
+            found = true;
+            break;
+          }
+          kHigh = m;
+          ending = r;
+          down *= 2;
+        }
+        if (found || tryOrigin()) {
+          if (!found) {
+            before = origin;
+            kBefore = 0;
+          }
+          kEnding = firstEnding(at, kBefore, before, kHigh, ending);
+          kBefore = kEnding - 1;
+          bracketed = true;
+        }
+      }
+    } else if (!endsWalk(p)) {
+      before = p;
+      kBefore = k;
+      goneOn = true;
+    }
+  }
+  if (!bracketed) {
+    if (!originTried) tryOrigin();
+    if (direction != nearSide) goneOn = false;  // the step looked near lies on the other side: none
+    if (!goneOn) {
+      before = origin;
+      kBefore = 0;
+    }
+    ending = origin;
+    kEnding = 0;
+    if (endsWalk(origin)) {
+      before = origin;
+      kBefore = -1;
+      ending = origin;
+      kEnding = 0;
+      goneOn = false;
+    }
+  }
+  if (bracketed || !endsWalk(origin)) {
     Probe older = origin;  // the one before `before`, at grid step kOlder
     int64_t kOlder = 0;
     int64_t stride = 1;
     bool pastPeak = false;
-    // Near where the search is expected to end: where the grid step at or past that slip angle ends the walk with
-    // the demand met and the step below it does not, the two bracket the walk's end at once; where both end it so,
-    // its end lies below them. Where the step does not end the walk, the search goes on from it and keeps the end
-    // it finds beyond where that meets the demand, or where the force rose beyond the step before it turned: the
-    // step then lies short of the force's peak, every grid step about which is tried, and the walk's trials below
-    // it, between two that do not end the walk (the first and the step), end nothing and, on a force with one peak
-    // there, reach less force than it. Anywhere else (the tyres out of slip angle there or beyond, a trial refused, the force falling from the
-    // step on) the search strides out from the first trial, meeting any peak of the force on the way, as it does
-    // without a slip angle to look near.
-    bool bracketed = false;
-    bool goneOn = false;
-    // The share of a grid step by which a slip angle expected at a step may lie past it.
-    constexpr double kNearSlack = 1e-6;
-    double near = t.searchNear[axle == ePosF ? 0 : 1];
-    // Told to look near the slip angle the axle's search before ended on (bit for bit) at other loads, as the first
-    // balance of a state seeded from the state before is as a rule: where that end moves to with the demand, taken
-    // at the loads before (the force at a slip angle nearly in proportion to the load), over its slope there. Not
-    // by less than half a coarse step: the step looked at first is then as a rule the one the search before ended
-    // on or the one beside it, and its trials there cost less again, their angles kept, than a step nearer saves.
-    // Within a state the loads stay, and the balances after the first are told where to look so already.
-    constexpr double kLeastMove = 0.5;  // [coarse steps]
-    const double load = t.loadL[axle] + t.loadR[axle];
-    if (endBefore.known && std::bit_cast<uint64_t>(near) == std::bit_cast<uint64_t>(endBefore.slip) &&
-        std::bit_cast<uint64_t>(load) != std::bit_cast<uint64_t>(endBefore.load) && load > 0.0 &&
-        endBefore.load > 0.0) {
-      const double move = (t.demand[axle] * (endBefore.load / load) - endBefore.force) / endBefore.slope;
-      if (std::isfinite(move) && std::fabs(move) >= kLeastMove * coarse) near = endBefore.slip + move;
-    }
-    if (std::isfinite(near)) {
-      const double steps = std::ceil(direction * (near - first) / coarse - kNearSlack);
-      if (steps >= 2.0 && steps < static_cast<double>(kMaxAxleTrials - 1)) {
-        const auto k = static_cast<int64_t>(steps);
-        const Probe p = probe(at(k));
-        if (p.outcome == EAxleOutcome::Ok) {
-          const Probe q = probe(at(k - 1));
-          if (!endsWalk(q)) {
-            before = q;
-            kBefore = k - 1;
-            ending = p;
-            kEnding = k;
-            bracketed = true;
-          } else if (q.outcome == EAxleOutcome::Ok) {
-            // Both meet the demand: the end lies below k - 1, most often a step or a few. Down from k - 1 to a step
-            // that does not end the walk, the first time to the grid step at or above where the line through the
-            // pair's errors leaves the demand unmet (a tyre's force flattens as it rises, so that line forecasts the
-            // end low), at least one step and at most kMaxStride (the line is flat about the force's peak), then in
-            // doubling steps, the origin the lowest; then the first ending step between the two.
-            ending = q;
-            int64_t kHigh = k - 1;
-            const double gq = direction * q.error - kLateralForceTolerance;  // <= 0: the demand met
-            const double fall = (direction * p.error - kLateralForceTolerance) - gq;  // the error's change a step up
-            int64_t down = 1;
-            if (fall < 0.0)
-              down = static_cast<int64_t>(std::clamp(std::floor(gq / fall), 1.0, static_cast<double>(kMaxStride)));
-            for (;;) {
-              const int64_t m = kHigh - down;
-              if (m <= 0) break;  // `before` is the origin, at step 0
-              const Probe r = probe(at(m));
-              if (!endsWalk(r)) {
-                before = r;
-                kBefore = m;
-                break;
-              }
-              kHigh = m;
-              ending = r;
-              down *= 2;
-            }
-            kEnding = firstEnding(at, kBefore, before, kHigh, ending);
-            kBefore = kEnding - 1;
-            bracketed = true;
-          }
-        } else if (!endsWalk(p)) {
-          before = p;
-          kBefore = k;
-          goneOn = true;
-        }
-      }
-    }
     // The grid step at or past the slip angle where the axle's search before ran out of slip angle (none: -1).
     // Beyond the force's peak the strides go no further than it, and where it ends the walk so the step below is
     // tried next: the tyres' slip angles at a step move little from one search to the next.
@@ -994,7 +1049,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     e.atFine = endFine != nullptr;
     e.fineOnly = isFine;
     e.direction = direction;
-    e.origin = origin.force;
+    e.origin = originTried ? origin.force : before.force;
     e.belowCoarse = before.force;
     e.coarse = ending.force;
     const Probe& end = endFine != nullptr ? *endFine : ending;

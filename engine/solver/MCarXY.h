@@ -265,7 +265,9 @@ struct AxleSearchEnd {
   bool atFine = false;   ///< ended on the fine grid (else on the coarse step that met the demand)
   bool fineOnly = false; ///< the fine step was no finer than the coarse one (no fine stage)
   int32_t direction = 0; ///< the demand's side of the first trial: -1 or 1
-  double origin = 0.0;      ///< [N] the first trial's force
+  /// [N] the first trial's force (where the search did not make it, that of the coarse step below the one that met
+  /// the demand: on the same side of any demand a later search meets at the same end)
+  double origin = 0.0;
   double belowCoarse = 0.0; ///< [N] the force at the coarse step below the one that met the demand
   double coarse = 0.0;      ///< [N] the force at the coarse step that met the demand
   double belowFine = 0.0;   ///< [N] the force at the fine step below the end (the coarse step below where that is it)
@@ -457,6 +459,9 @@ public:
   /// The kept trial of the axle at this rear slip angle and search variable (bit for bit), or nullptr; when
   /// it is not kept, the hash slot where `Keep` would keep it (valid until the next keep).
   const Result* Find(int32_t axle, double rearSlip, double trial, std::size_t& emptySlot) const noexcept;
+  /// Whether the axle's trial at this rear slip angle and search variable (bit for bit) is kept: whether a search at
+  /// these inputs made it.
+  bool Kept(int32_t axle, double rearSlip, double trial) const noexcept;
   /// Room for a trial of the axle at the hash slot the last `Find` of this trial gave, kept once the caller
   /// has filled it in (nullptr when the room is full). The trial must not be kept already, and nothing else
   /// may be kept or found for the axle before it is filled.

@@ -1374,6 +1374,95 @@ TEST_F(PlanarStateTest, AStrideTowardAFlatteningPeakIsHeldShortSoFewStepsAboutTh
   EXPECT_LT(beyondStrides, 11 * compared) << beyondStrides << " trials beyond the strides over " << compared;
 }
 
+/// A search whose step looked near brackets its end, at once or stepping down from above it: on a table of axle
+/// states (loads scaled, each axle, either sign, the wheels alike or with their peaks apart, two slip-angle
+/// tolerances) and demands from well below to near the axle's peak force, told to look near the walk's own end and
+/// 1, 2 and 5 coarse steps beyond it, the search never tries its first trial (the trials kept hold none there), ends
+/// on the walk's own trial bit for bit (slip, error, capacity, rack, the wheels), and records its end so that a
+/// demand its record classes as ending alike (demands a little either side, the other side, nearly none) is one at
+/// which the walk ends on that very trial. Told to look short of the end, it tries its first trial as before.
+TEST_F(PlanarStateTest, ASearchBracketingItsEndNearWhereItLooksNeverTriesItsFirstTrial) {
+  const StateRow solved = Solved(14);
+  velmora::PlanarContext alone = Context().planar;
+  alone.memo = nullptr;
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  int32_t untried = 0;  // searches that did not try their first trial
+  int32_t tried = 0;    // told to look short of the end, searches that did
+  int32_t alike = 0;    // demands classed as ending alike
+  for (const double tol : {0.01, 0.0}) {
+    Event().SetSSSlipAngleTolerance(tol);
+    const double coarse = std::max(tol, MCarXY::kMinCoarseStep);
+    for (const double loadScale : {0.35, 1.0, 1.6}) {
+      for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
+        const double held = axle == velmora::ePosF ? 1.2 : 0.0;
+        for (const double toeApart : {0.0, 3.0}) {
+          for (const double sign : {1.0, -1.0}) {
+            const velmora::PlanarTables t = TablesWithToeApart(solved, loadScale, toeApart);
+            const double peak = SearchAxle(alone, solved, t, axle, sign * 1e6, velmora::EAxleSearch::Walk).t.reached[axle];
+            for (const double share : {0.3, 0.6, 0.9, 0.98}) {
+              const double demand = sign * share * peak;
+              const AxleSearch w = SearchAxle(alone, solved, t, axle, demand, velmora::EAxleSearch::Walk);
+              ASSERT_EQ(w.outcome, velmora::EAxleOutcome::Ok);
+              const double end = w.t.slip[axle];
+              // The first trial, where the bracketing search's grid starts.
+              velmora::AxleSearchGrid grid =
+                  SearchAxle(alone, solved, t, axle, demand, velmora::EAxleSearch::Bracketing).t.coarseGrids[axle == velmora::ePosF ? 0 : 1];
+              const double first = grid(0);
+              if (std::fabs(end - first) < 12 * coarse) continue;  // too near the first trial to look near
+              for (const double off : {0.0, 1.0, 2.0, 5.0, -3.0}) {
+                const double near = end + sign * off * coarse;
+                const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
+                                          " toe apart " + std::to_string(toeApart) + " demand " +
+                                          std::to_string(demand) + " tol " + std::to_string(tol) + " near " +
+                                          std::to_string(near);
+                velmora::AxleTrialMemo memo;
+                velmora::PlanarContext c = Context().planar;
+                c.memo = &memo;
+                const AxleSearch b = SearchAxle(c, solved, t, axle, demand, velmora::EAxleSearch::BracketingToRefusal, near);
+                ASSERT_EQ(b.outcome, velmora::EAxleOutcome::Ok) << where;
+                EXPECT_EQ(bits(b.t.slip[axle]), bits(end)) << where;
+                EXPECT_EQ(bits(b.error), bits(w.error)) << where;
+                EXPECT_EQ(bits(b.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
+                EXPECT_EQ(bits(b.rack), bits(w.rack)) << where;
+                for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+                  EXPECT_EQ(bits(b.t.lateral[i]), bits(w.t.lateral[i])) << where << " wheel " << i;
+                  EXPECT_EQ(bits(b.t.availableX[i]), bits(w.t.availableX[i])) << where << " wheel " << i;
+                }
+                const bool firstTried = memo.Kept(axle, axle == velmora::ePosF ? held : first, first);
+                if (off < 0.0) {
+                  EXPECT_TRUE(firstTried) << where;
+                  tried += firstTried ? 1 : 0;
+                  continue;
+                }
+                EXPECT_FALSE(firstTried) << where;
+                untried += firstTried ? 0 : 1;
+                // What the end's record classes as ending alike ends so.
+                const velmora::AxleSearchEnd& e = b.t.ends[axle];
+                ASSERT_TRUE(e.known) << where;
+                for (const double other : {0.8 * demand, 0.99 * demand, 0.999 * demand, 0.9999 * demand, demand,
+                                           1.0001 * demand, 1.001 * demand, 1.01 * demand, 1.2 * demand, -demand,
+                                           sign * 1.0, 0.0}) {
+                  if (!MCarXY::EndsAlike(e, other)) continue;
+                  ++alike;
+                  const AxleSearch o = SearchAxle(alone, solved, t, axle, other, velmora::EAxleSearch::Walk);
+                  ASSERT_EQ(o.outcome, velmora::EAxleOutcome::Ok) << where << " other demand " << other;
+                  EXPECT_EQ(bits(o.t.slip[axle]), bits(end)) << where << " other demand " << other;
+                  EXPECT_EQ(bits(o.t.lateral[axle == velmora::ePosF ? velmora::ePosFL : velmora::ePosRL]),
+                            bits(w.t.lateral[axle == velmora::ePosF ? velmora::ePosFL : velmora::ePosRL]))
+                      << where << " other demand " << other;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(untried, 400);
+  EXPECT_GT(tried, 100);
+  EXPECT_GT(alike, 1000);
+}
+
 /// A search ended once refused after one that was, at loads 3 % up and down: on a table of axle states (loads scaled,
 /// each axle, either sign, the wheels alike or with their peaks apart), the first search refused just beyond the
 /// axle's peak force keeps the grid step of its most force; the second, at the other loads, toward demands from well

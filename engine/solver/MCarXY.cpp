@@ -733,8 +733,9 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   // the way, as it does without a slip angle to look near.
   // A slip angle two grid steps or more from the first trial is looked near before the first trial is tried, the
   // trials classed as toward the side it lies on. Where the steps there bracket the walk's end without the first
-  // trial, it is never tried: the force takes the walk toward the demand from the first trial to the step below the
-  // end, so the first trial lies short of the demand on the side its steps go, as the bracketing search takes the
+  // trial (where that step falls short of the demand, with the step above it, which the strides from it try first),
+  // it is never tried: the force takes the walk toward the demand from the first trial to the step below the end,
+  // so the first trial lies short of the demand on the side its steps go, as the bracketing search takes the
   // outcome to change once between the trials it makes (the end's record takes the step below for the first trial:
   // a search at another demand classes the two alike). Anywhere else the first trial is tried next, and where it
   // finds the demand on the other side, or ends the walk itself, the search goes on from it as without a slip angle
@@ -768,6 +769,8 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
   int64_t kEnding = 0;
   bool bracketed = false;
   bool goneOn = false;
+  Probe above;  // the step above a step looked near that is gone on from, at grid step kAbove (none: -1)
+  int64_t kAbove = -1;
   if (kNear > 0) {
     const int64_t k = kNear;
     const Probe p = probe(at(k));
@@ -821,11 +824,24 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
       before = p;
       kBefore = k;
       goneOn = true;
+      // The step above, which the strides from the step try first: where it meets the demand the two bracket the
+      // end as above, without the first trial; else the strides take it as their first.
+      above = probe(at(k + 1));
+      kAbove = k + 1;
+      if (above.outcome == EAxleOutcome::Ok) {
+        ending = above;
+        kEnding = k + 1;
+        bracketed = true;
+        goneOn = false;
+      }
     }
   }
   if (!bracketed) {
     if (!originTried) tryOrigin();
-    if (direction != nearSide) goneOn = false;  // the step looked near lies on the other side: none
+    if (direction != nearSide) {  // the step looked near lies on the other side: none
+      goneOn = false;
+      kAbove = -1;
+    }
     if (!goneOn) {
       before = origin;
       kBefore = 0;
@@ -948,7 +964,8 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
         if (!pastPeak) next = std::min(next, kMaxStride);
         if (pastPeak && kLimit > kBefore) next = std::min(next, kLimit - kBefore);
         const int64_t k = std::min<int64_t>(kBefore + next, kMaxAxleTrials - 1);
-        const Probe p = probe(at(k));
+        const Probe p = k == kAbove ? above : probe(at(k));
+        kAbove = -1;
         if (endsWalk(p)) {
           ending = p;
           kEnding = k;

@@ -1374,13 +1374,14 @@ TEST_F(PlanarStateTest, AStrideTowardAFlatteningPeakIsHeldShortSoFewStepsAboutTh
   EXPECT_LT(beyondStrides, 11 * compared) << beyondStrides << " trials beyond the strides over " << compared;
 }
 
-/// A search whose step looked near brackets its end, at once or stepping down from above it: on a table of axle
-/// states (loads scaled, each axle, either sign, the wheels alike or with their peaks apart, two slip-angle
-/// tolerances) and demands from well below to near the axle's peak force, told to look near the walk's own end and
-/// 1, 2 and 5 coarse steps beyond it, the search never tries its first trial (the trials kept hold none there), ends
-/// on the walk's own trial bit for bit (slip, error, capacity, rack, the wheels), and records its end so that a
-/// demand its record classes as ending alike (demands a little either side, the other side, nearly none) is one at
-/// which the walk ends on that very trial. Told to look short of the end, it tries its first trial as before.
+/// A search whose step looked near brackets its end, at once, stepping down from above it or with the step above it:
+/// on a table of axle states (loads scaled, each axle, either sign, the wheels alike or with their peaks apart, two
+/// slip-angle tolerances) and demands from well below to near the axle's peak force, told to look near the walk's own
+/// end, 1, 2 and 5 coarse steps beyond it and a step short of it, the search never tries its first trial (the trials
+/// kept hold none there), ends on the walk's own trial bit for bit (slip, error, capacity, rack, the wheels), and
+/// records its end so that a demand its record classes as ending alike (demands a little either side, the other
+/// side, nearly none) is one at which the walk ends on that very trial. Told to look 3 steps short of the end, it
+/// tries its first trial as before.
 TEST_F(PlanarStateTest, ASearchBracketingItsEndNearWhereItLooksNeverTriesItsFirstTrial) {
   const StateRow solved = Solved(14);
   velmora::PlanarContext alone = Context().planar;
@@ -1409,7 +1410,7 @@ TEST_F(PlanarStateTest, ASearchBracketingItsEndNearWhereItLooksNeverTriesItsFirs
                   SearchAxle(alone, solved, t, axle, demand, velmora::EAxleSearch::Bracketing).t.coarseGrids[axle == velmora::ePosF ? 0 : 1];
               const double first = grid(0);
               if (std::fabs(end - first) < 12 * coarse) continue;  // too near the first trial to look near
-              for (const double off : {0.0, 1.0, 2.0, 5.0, -3.0}) {
+              for (const double off : {0.0, 1.0, 2.0, 5.0, -1.0, -3.0}) {
                 const double near = end + sign * off * coarse;
                 const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
                                           " toe apart " + std::to_string(toeApart) + " demand " +
@@ -1429,7 +1430,7 @@ TEST_F(PlanarStateTest, ASearchBracketingItsEndNearWhereItLooksNeverTriesItsFirs
                   EXPECT_EQ(bits(b.t.availableX[i]), bits(w.t.availableX[i])) << where << " wheel " << i;
                 }
                 const bool firstTried = memo.Kept(axle, axle == velmora::ePosF ? held : first, first);
-                if (off < 0.0) {
+                if (off < -1.0) {
                   EXPECT_TRUE(firstTried) << where;
                   tried += firstTried ? 1 : 0;
                   continue;

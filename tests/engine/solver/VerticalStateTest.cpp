@@ -1639,3 +1639,38 @@ TEST(TransferState, RideHeightsSettleWithinFourTolerancesSummedOverTheCorners) {
 }
 
 }  // namespace
+
+TEST_F(VerticalState, ACornerTurningTheOtherWayIsItsMirrorImage) {
+  // The sample car is the same on both sides, so a state at -ay is the one at +ay seen in a mirror: each corner's
+  // loads, ride height and suspension travel are its opposite partner's, and the load differences across the axles
+  // change sign. The suspension solves an axle's two corners in turn, the turn's direction choosing which goes
+  // first, so a state that lost the direction on the way to its corners would solve them in one order on both hands
+  // and stand apart from its mirror by about the suspension's tolerance.
+  const Suspension& s = Event().SuspensionModule();
+  const Chassis& c = Event().ChassisModule();
+  for (int32_t i : {ePosFL, ePosRL}) {
+    ASSERT_EQ(s.CamberSetup(i), s.CamberSetup(i + 1));
+    ASSERT_EQ(s.Strut(i).RideHeightStatic(), s.Strut(i + 1).RideHeightStatic());
+    ASSERT_EQ(c.TotalMassGrid(i), c.TotalMassGrid(i + 1));
+  }
+  struct Case {
+    double speed, ax, ay;  // [m/s], [m/s²], [m/s²]
+  };
+  for (const Case& k : {Case{0, 0, 4}, Case{40, 0, 12}, Case{60, -20, 25}, Case{25, 6, 9}}) {
+    const StateRow left = Solve(k.speed, k.ax, k.ay);
+    const StateRow right = Solve(k.speed, k.ax, -k.ay);
+    SCOPED_TRACE(testing::Message() << k.speed << " m/s, ax " << k.ax << " m/s², ay " << k.ay << " m/s²");
+    for (const std::size_t first : {ch::ZT_FL, ch::ZR_FL, ch::ZL_FL, ch::RH_FL, ch::DT_FL, ch::TLR_FL, ch::DD_FL,
+                                    ch::DH_FL, ch::SL_FL}) {
+      for (const std::size_t axle : {std::size_t{0}, std::size_t{2}}) {
+        EXPECT_NEAR(left[first + axle], right[first + axle + 1], 1e-9 * (1 + std::fabs(left[first + axle])))
+            << "channel " << first + axle;
+        EXPECT_NEAR(left[first + axle + 1], right[first + axle], 1e-9 * (1 + std::fabs(left[first + axle + 1])))
+            << "channel " << first + axle + 1;
+      }
+    }
+    EXPECT_NEAR(left[ch::ZTD_F], -right[ch::ZTD_F], 1e-9 * std::fabs(left[ch::ZTD_F]));
+    EXPECT_NEAR(left[ch::ZTD_R], -right[ch::ZTD_R], 1e-9 * std::fabs(left[ch::ZTD_R]));
+    EXPECT_GT(std::fabs(left[ch::ZTD_F]), 100.0) << "the case transfers load across the front";
+  }
+}

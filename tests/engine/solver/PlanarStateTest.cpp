@@ -84,6 +84,21 @@ protected:
                                s.rack, s.error, s.outcome, way);
     return s;
   }
+  /// Expects a search of `axle` that met its demand to end as `want` did, bit for bit: on the same slip angle and
+  /// rack travel, with the same error, the axle's capacity and most force, and every wheel's lateral force and grip
+  /// left for drive.
+  static void ExpectSameEnd(const AxleSearch& got, const AxleSearch& want, int32_t axle, const std::string& where) {
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    EXPECT_EQ(bits(got.t.slip[axle]), bits(want.t.slip[axle])) << where;
+    EXPECT_EQ(bits(got.rack), bits(want.rack)) << where;
+    EXPECT_EQ(bits(got.error), bits(want.error)) << where;
+    EXPECT_EQ(bits(got.t.capacity[axle]), bits(want.t.capacity[axle])) << where;
+    EXPECT_EQ(bits(got.t.reached[axle]), bits(want.t.reached[axle])) << where;
+    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
+      EXPECT_EQ(bits(got.t.lateral[i]), bits(want.t.lateral[i])) << where << " wheel " << i;
+      EXPECT_EQ(bits(got.t.availableX[i]), bits(want.t.availableX[i])) << where << " wheel " << i;
+    }
+  }
   /// Reshapes every tyre's lateral force table [N] with `edit(table, counts)`.
   template <class Edit>
   void EditLateralForces(const Edit& edit) {
@@ -1185,12 +1200,7 @@ TEST_F(PlanarStateTest, ASearchEndedOnceRefusedReportsWhatTheWalkReportsOfARefus
                   ++met;
                   ASSERT_EQ(b.outcome, velmora::EAxleOutcome::Ok) << where;
                   EXPECT_EQ(b.t.trials, full.t.trials) << where;
-                  EXPECT_EQ(bits(b.t.slip[axle]), bits(full.t.slip[axle])) << where;
-                  EXPECT_EQ(bits(b.error), bits(full.error)) << where;
-                  EXPECT_EQ(bits(b.t.capacity[axle]), bits(full.t.capacity[axle])) << where;
-                  EXPECT_EQ(bits(b.t.reached[axle]), bits(full.t.reached[axle])) << where;
-                  for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i)
-                    EXPECT_EQ(bits(b.t.lateral[i]), bits(full.t.lateral[i])) << where << " wheel " << i;
+                  ExpectSameEnd(b, full, axle, where);
                   continue;
                 }
                 ++refusals;
@@ -1521,14 +1531,7 @@ TEST_F(PlanarStateTest, ARefusalAfterOneAtOtherLoadsLooksAboutThePeakItFoundAndR
                     ++met;
                     ASSERT_EQ(full.outcome, velmora::EAxleOutcome::Ok) << where;
                     ASSERT_EQ(b.outcome, velmora::EAxleOutcome::Ok) << where;
-                    EXPECT_EQ(bits(b.t.slip[axle]), bits(full.t.slip[axle])) << where;
-                    EXPECT_EQ(bits(b.error), bits(full.error)) << where;
-                    EXPECT_EQ(bits(b.t.capacity[axle]), bits(full.t.capacity[axle])) << where;
-                    EXPECT_EQ(bits(b.rack), bits(full.rack)) << where;
-                    for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-                      EXPECT_EQ(bits(b.t.lateral[i]), bits(full.t.lateral[i])) << where << " wheel " << i;
-                      EXPECT_EQ(bits(b.t.availableX[i]), bits(full.t.availableX[i])) << where << " wheel " << i;
-                    }
+                    ExpectSameEnd(b, full, axle, where);
                     continue;
                   }
                   ++refusals;

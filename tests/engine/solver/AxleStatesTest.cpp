@@ -19,6 +19,7 @@
 #include "solver/MSuspension.h"
 #include "solver/VerticalLookups.h"
 #include "suspension/CDSusStrut.h"
+#include "suspension/SuspBumpRubber.h"
 #include "suspension/Suspension.h"
 #include "vehicle/Chassis.h"
 #include "vehicle/Tyre.h"
@@ -473,117 +474,149 @@ TEST_F(AxleStates, AnAxlesLaterPassesAnswerACornerWithoutItsSearchExactlyAsTheSe
   // asked pass by pass the same way (the second corner placed where its search starts, then the two in turn until
   // they settle): the same set bit for bit, the same evaluations and solutions counted, and each corner's kept
   // solution the same, over a run of attitudes within one state (each starting from the last one's solutions).
-  VerticalContext c = Context();
-  const PositionValues camber = SetupCambers();
-  constexpr double speed = 30;
-  const VerticalLookups byAxle(c, speed, 0, camber);
-  const VerticalLookups byCorner(c, speed, 0, camber);
-  ASSERT_TRUE(byAxle.ready);
-  ASSERT_TRUE(byCorner.ready);
-  VerticalContext axleContext = c;
-  axleContext.lookups = &byAxle;
-  VerticalContext cornerContext = c;
-  cornerContext.lookups = &byCorner;
-
-  // CalcAxleStates's passes, each corner solved on its own (no stiffnesses are measured, so nothing is predicted).
-  const auto cornerByCorner = [&](CornerStateSet& set, MSuspension::AxleCounters& n) {
-    StateRow row{};
-    std::string status;
-    if (!MSuspension::CheckAndFixWheelLift(cornerContext, speed, 0, set, row)) return false;
-    for (int32_t axle : {ePosF, ePosR}) {
-      const int32_t left = axle == ePosF ? ePosFL : ePosRL;
-      const bool leftFirst = set[ePosT].LateralAccel >= 0.0;
-      const int32_t first = leftFirst ? left : left + 1;
-      const int32_t second = leftFirst ? left + 1 : left;
-      const VerticalLookups::Corner& k = *byCorner.corners[second];
-      CornerState& placed = set[second];
-      if (!k.solved) {
-        if (placed.HubDisp == 0.0) placed.HubDisp = k.setupHubDisp;
-      } else {
-        const double hub = k.NextHubHeight(placed.RideHeight) - placed.RideHeight - k.offset;
-        placed.HubDisp = std::clamp(hub - k.hubDroop, 0.0, k.hubBump - k.hubDroop);
-      }
-      const auto solve = [&](int32_t corner) {
-        return MSuspension::CalcCornerState3(cornerContext, corner, speed, 0, camber[corner], 0,
-                                             Event().TyreSetModule().Tyres(corner), set, row, status, &n);
-      };
-      constexpr double settle = 0.02;  // [mm]
-      double previousFirst = 0.0;
-      double previousSecond = 0.0;
-      for (int32_t pass = 1;; ++pass) {
-        if (pass > MSuspension::kAxlePassLimit || !solve(first)) return false;
-        const double measureFirst = set[first].LoadedRadius - set[first].InstallDisp;
-        const double changeFirst = previousFirst - measureFirst;
-        previousFirst = measureFirst;
-        if (std::fabs(changeFirst) < settle && changeFirst != 0.0) break;
-        if (!solve(second)) return false;
-        const double measureSecond = set[second].LoadedRadius - set[second].InstallDisp;
-        const double changeSecond = previousSecond - measureSecond;
-        previousSecond = measureSecond;
-        if (std::fabs(changeFirst) <= settle && std::fabs(changeSecond) <= settle) break;
-      }
-      CornerState& sum = set[axle];
-      sum.ForceARB = set[left].ForceARB + set[left + 1].ForceARB;
-      sum.F3Spr = set[left].F3Spr + set[left + 1].F3Spr;
-      sum.FVstrut = set[left].FVstrut + set[left + 1].FVstrut;
-      sum.ForceTotal = set[left].ForceTotal + set[left + 1].ForceTotal;
-    }
-    return true;
-  };
-
-  struct Attitude {
+  // The run is made on the sample car and again with rear packers that are all but solid (50 kN at their first
+  // millimetre): where a rear strut comes to rest just past its packer's contact, the wheel force rises there about
+  // 150 times as fast as before it (some 23 kN/mm of hub travel against 145), and a search can end on its bracket
+  // (0.01 mm wide) with a residual far above the tolerance (5 N). A corner asked again after such a search, its
+  // partner's hub unmoved, must search on, not be answered from that evaluation; the packer run has to ask one so.
+  struct Car {
     const char* what;
-    double lateral;             // [m/s²]: its sign chooses which corner of an axle goes first
-    double dFL, dFR, dRL, dRR;  // ride-height changes [mm] from the attitude before
-    double loadFL;              // link load added at the front left [N]
+    double packerForce;  // [N] at the rear packers' first millimetre; 0: the sample's packers
   };
-  const Attitude attitudes[] = {{"static", 0, 0, 0, 0, 0, 0},
-                                {"rolled onto the left", 3, -4, 0, -2, 0, 0},
-                                {"rolled back a little", 3, 0.7, -0.3, 0.4, 0, 0},
-                                {"rolled onto the right", -3, 5, -4, 3, -2, 0},
-                                {"heaved", -3, -2, -2, -2, -2, 0},
-                                {"loaded at the front left", 3, 0, 0, 0, 0, 400},
-                                {"unmoved", 3, 0, 0, 0, 0, 0},
-                                {"compressed", 3, -25, -22, -25, -22, 0},
-                                {"compressed further onto the right", -3, -8, -5, -8, -5, 0}};
-  CornerStateSet axleSet = StaticSet();
-  CornerStateSet cornerSet = axleSet;
-  MSuspension::AxleCounters axleCount;
-  MSuspension::AxleCounters cornerCount;
-  for (const Attitude& a : attitudes) {
-    for (CornerStateSet* set : {&axleSet, &cornerSet}) {
-      CornerStateSet& s = *set;
-      s[ePosT].LateralAccel = a.lateral;
-      s[ePosFL].RideHeight += a.dFL;
-      s[ePosFR].RideHeight += a.dFR;
-      s[ePosRL].RideHeight += a.dRL;
-      s[ePosRR].RideHeight += a.dRR;
-      s[ePosFL].ForceLink += a.loadFL;
+  for (const Car& car : {Car{"the sample car", 0}, Car{"stiff rear packers", 50000}}) {
+    SCOPED_TRACE(car.what);
+    if (car.packerForce > 0) {
+      platform::DoubleArray pairs(platform::Bounds{0, 1}, platform::Bounds{0, 1});
+      pairs(1, 0) = car.packerForce;
+      pairs(1, 1) = 1.0;
+      for (int32_t i : {ePosRL, ePosRR})
+        Event().SuspensionModule().Strut(i).BumpRubber().SetForceDisplacementTable(pairs);
+      ASSERT_NO_THROW(MCarZ::PrepareVirtualStruts(Event()));
     }
-    StateRow row{};
-    std::string status;
-    ASSERT_TRUE(MSuspension::CalcAxleStates(axleContext, speed, camber, 0, axleSet, row, status, &axleCount))
-        << a.what << ": " << status;
-    ASSERT_TRUE(cornerByCorner(cornerSet, cornerCount)) << a.what;
-    for (int32_t i = ePosF; i <= ePosRR; ++i) {
-      const auto got = std::bit_cast<std::array<uint64_t, 20>>(axleSet[i]);
-      const auto want = std::bit_cast<std::array<uint64_t, 20>>(cornerSet[i]);
-      for (std::size_t f = 0; f < got.size(); ++f)
-        EXPECT_EQ(got[f], want[f]) << a.what << ": entry " << i << " field " << f;
+    VerticalContext c = Context();
+    const PositionValues camber = SetupCambers();
+    constexpr double speed = 30;
+    const VerticalLookups byAxle(c, speed, 0, camber);
+    const VerticalLookups byCorner(c, speed, 0, camber);
+    ASSERT_TRUE(byAxle.ready);
+    ASSERT_TRUE(byCorner.ready);
+    VerticalContext axleContext = c;
+    axleContext.lookups = &byAxle;
+    VerticalContext cornerContext = c;
+    cornerContext.lookups = &byCorner;
+
+    // CalcAxleStates's passes, each corner solved on its own (no stiffnesses are measured, so nothing is predicted).
+    // Counted: the corners asked again in a later pass with their partner's hub where their last evaluation had it
+    // and that evaluation's residual outside the tolerance.
+    int32_t askedAfterUnmetTolerance = 0;
+    const auto cornerByCorner = [&](CornerStateSet& set, MSuspension::AxleCounters& n) {
+      StateRow row{};
+      std::string status;
+      if (!MSuspension::CheckAndFixWheelLift(cornerContext, speed, 0, set, row)) return false;
+      for (int32_t axle : {ePosF, ePosR}) {
+        const int32_t left = axle == ePosF ? ePosFL : ePosRL;
+        const bool leftFirst = set[ePosT].LateralAccel >= 0.0;
+        const int32_t first = leftFirst ? left : left + 1;
+        const int32_t second = leftFirst ? left + 1 : left;
+        const VerticalLookups::Corner& k = *byCorner.corners[second];
+        CornerState& placed = set[second];
+        if (!k.solved) {
+          if (placed.HubDisp == 0.0) placed.HubDisp = k.setupHubDisp;
+        } else {
+          const double hub = k.NextHubHeight(placed.RideHeight) - placed.RideHeight - k.offset;
+          placed.HubDisp = std::clamp(hub - k.hubDroop, 0.0, k.hubBump - k.hubDroop);
+        }
+        int32_t pass = 0;
+        const auto solve = [&](int32_t corner) {
+          const VerticalLookups::Corner::Evaluation& m = byCorner.corners[corner]->last;
+          if (pass > 1 && m.valid && m.otherHubDisp == set[MServices::OtherCornerOfAxle(corner)].HubDisp &&
+              std::fabs(m.residual) > 5.0)
+            ++askedAfterUnmetTolerance;
+          return MSuspension::CalcCornerState3(cornerContext, corner, speed, 0, camber[corner], 0,
+                                               Event().TyreSetModule().Tyres(corner), set, row, status, &n);
+        };
+        constexpr double settle = 0.02;  // [mm]
+        double previousFirst = 0.0;
+        double previousSecond = 0.0;
+        for (pass = 1;; ++pass) {
+          if (pass > MSuspension::kAxlePassLimit || !solve(first)) return false;
+          const double measureFirst = set[first].LoadedRadius - set[first].InstallDisp;
+          const double changeFirst = previousFirst - measureFirst;
+          previousFirst = measureFirst;
+          if (std::fabs(changeFirst) < settle && changeFirst != 0.0) break;
+          if (!solve(second)) return false;
+          const double measureSecond = set[second].LoadedRadius - set[second].InstallDisp;
+          const double changeSecond = previousSecond - measureSecond;
+          previousSecond = measureSecond;
+          if (std::fabs(changeFirst) <= settle && std::fabs(changeSecond) <= settle) break;
+        }
+        CornerState& sum = set[axle];
+        sum.ForceARB = set[left].ForceARB + set[left + 1].ForceARB;
+        sum.F3Spr = set[left].F3Spr + set[left + 1].F3Spr;
+        sum.FVstrut = set[left].FVstrut + set[left + 1].FVstrut;
+        sum.ForceTotal = set[left].ForceTotal + set[left + 1].ForceTotal;
+      }
+      return true;
+    };
+
+    struct Attitude {
+      const char* what;
+      double lateral;             // [m/s²]: its sign chooses which corner of an axle goes first
+      double dFL, dFR, dRL, dRR;  // ride-height changes [mm] from the attitude before
+      double loadFL;              // link load added at the front left [N]
+    };
+    const Attitude attitudes[] = {{"static", 0, 0, 0, 0, 0, 0},
+                                  {"rolled onto the left", 3, -4, 0, -2, 0, 0},
+                                  {"rolled back a little", 3, 0.7, -0.3, 0.4, 0, 0},
+                                  {"rolled onto the right", -3, 5, -4, 3, -2, 0},
+                                  {"heaved", -3, -2, -2, -2, -2, 0},
+                                  {"loaded at the front left", 3, 0, 0, 0, 0, 400},
+                                  {"unmoved", 3, 0, 0, 0, 0, 0},
+                                  {"compressed", 3, -25, -22, -25, -22, 0},
+                                  {"compressed further onto the right", -3, -8, -5, -8, -5, 0},
+                                  {"risen at the rear to its packers' contact", -3, 0, 0, 26, 24, 0}};
+    CornerStateSet axleSet = StaticSet();
+    CornerStateSet cornerSet = axleSet;
+    MSuspension::AxleCounters axleCount;
+    MSuspension::AxleCounters cornerCount;
+    for (const Attitude& a : attitudes) {
+      for (CornerStateSet* set : {&axleSet, &cornerSet}) {
+        CornerStateSet& s = *set;
+        s[ePosT].LateralAccel = a.lateral;
+        s[ePosFL].RideHeight += a.dFL;
+        s[ePosFR].RideHeight += a.dFR;
+        s[ePosRL].RideHeight += a.dRL;
+        s[ePosRR].RideHeight += a.dRR;
+        s[ePosFL].ForceLink += a.loadFL;
+      }
+      StateRow row{};
+      std::string status;
+      ASSERT_TRUE(MSuspension::CalcAxleStates(axleContext, speed, camber, 0, axleSet, row, status, &axleCount))
+          << a.what << ": " << status;
+      ASSERT_TRUE(cornerByCorner(cornerSet, cornerCount)) << a.what;
+      for (int32_t i = ePosF; i <= ePosRR; ++i) {
+        const auto got = std::bit_cast<std::array<uint64_t, 20>>(axleSet[i]);
+        const auto want = std::bit_cast<std::array<uint64_t, 20>>(cornerSet[i]);
+        for (std::size_t f = 0; f < got.size(); ++f)
+          EXPECT_EQ(got[f], want[f]) << a.what << ": entry " << i << " field " << f;
+      }
+      EXPECT_EQ(axleCount.cornerEvaluations, cornerCount.cornerEvaluations) << a.what;
+      EXPECT_EQ(axleCount.cornerSolutions, cornerCount.cornerSolutions) << a.what;
+      for (int32_t i = ePosFL; i <= ePosRR; ++i) {
+        const VerticalLookups::Corner& p = *byAxle.corners[i];
+        const VerticalLookups::Corner& q = *byCorner.corners[i];
+        const double got[] = {p.rate, p.lastHubHeight, p.lastRideHeight, p.follow, p.lastLoads, p.last.hubHeight};
+        const double want[] = {q.rate, q.lastHubHeight, q.lastRideHeight, q.follow, q.lastLoads, q.last.hubHeight};
+        for (std::size_t f = 0; f < std::size(got); ++f)
+          EXPECT_EQ(got[f], want[f]) << a.what << ": corner " << i << " kept value " << f;
+      }
     }
-    EXPECT_EQ(axleCount.cornerEvaluations, cornerCount.cornerEvaluations) << a.what;
-    EXPECT_EQ(axleCount.cornerSolutions, cornerCount.cornerSolutions) << a.what;
-    for (int32_t i = ePosFL; i <= ePosRR; ++i) {
-      const VerticalLookups::Corner& p = *byAxle.corners[i];
-      const VerticalLookups::Corner& q = *byCorner.corners[i];
-      const double got[] = {p.rate, p.lastHubHeight, p.lastRideHeight, p.follow, p.lastLoads, p.last.hubHeight};
-      const double want[] = {q.rate, q.lastHubHeight, q.lastRideHeight, q.follow, q.lastLoads, q.last.hubHeight};
-      for (std::size_t f = 0; f < std::size(got); ++f)
-        EXPECT_EQ(got[f], want[f]) << a.what << ": corner " << i << " kept value " << f;
+    // The run went past the first pass (so the corners asked again were answered either way).
+    EXPECT_GT(axleCount.cornerSolutions, 4 * static_cast<int64_t>(std::size(attitudes)) + 8);
+    if (car.packerForce > 0) {
+      EXPECT_GT(askedAfterUnmetTolerance, 0) << "no corner was asked again after a search that missed the tolerance";
     }
   }
-  // The run went past the first pass (so the corners asked again were answered either way).
-  EXPECT_GT(axleCount.cornerSolutions, 4 * static_cast<int64_t>(std::size(attitudes)) + 8);
 }
 
 TEST_F(AxleStates, ACornerAskedAtItsLastHubAndRideHeightsKeepsItsStrutLengthAndAnswersAsAFullEvaluation) {

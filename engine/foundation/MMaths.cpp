@@ -428,9 +428,10 @@ template <bool kKeep>
   return v;
 }
 
-/// The page bracket of a page ordinate as Interpolate3dTableDbl finds it: the lower page and the weight of the next.
-[[gnu::always_inline]] inline void PageBracket(const double* page1, std::ptrdiff_t pageStride, int32_t nPages,
-                                              double pageOrdinate, int32_t& lower, double& w) {
+/// The page bracket of a page ordinate as Interpolate3dTableDbl finds it: the lower page and the weight of the next;
+/// false where two page ordinates about it lie too far apart for a weight (where that routine raises).
+[[gnu::always_inline]] inline bool PageBracketFinite(const double* page1, std::ptrdiff_t pageStride, int32_t nPages,
+                                                    double pageOrdinate, int32_t& lower, double& w) {
   const auto pageOrdinateOf = [&](int32_t k) { return page1[(k - 1) * pageStride]; };
   lower = 1;
   w = 0.0;
@@ -443,7 +444,7 @@ template <bool kKeep>
         const double ordinate = pageOrdinateOf(k);
         if (pageOrdinate <= ordinate) {
           const double step = ordinate - previous;
-          if (!std::isfinite(step)) RaiseOverflow(kInterpolate3d);
+          if (!std::isfinite(step)) return false;
           w = (pageOrdinate - previous) / step;
           lower = k - 1;
           break;
@@ -452,6 +453,13 @@ template <bool kKeep>
       }
     }
   }
+  return true;
+}
+
+/// PageBracketFinite, raising where it finds no weight.
+[[gnu::always_inline]] inline void PageBracket(const double* page1, std::ptrdiff_t pageStride, int32_t nPages,
+                                              double pageOrdinate, int32_t& lower, double& w) {
+  if (!PageBracketFinite(page1, pageStride, nPages, pageOrdinate, lower, w)) RaiseOverflow(kInterpolate3d);
 }
 
 /// Interpolate3dTableDbl, its page lookups answered from and kept in `keep` where kKeep.
@@ -817,27 +825,10 @@ void Table3dRowLookup::Prepare(const platform::DoubleArray& table, double column
   const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
   const double* page1 = table.data() + origin;
 
-  // The page bracket as Interpolate3dTableDbl finds it.
+  // The page bracket as Interpolate3dTableDbl finds it; where that raises, the lookup serves nothing.
   int32_t lower = 1;
   double w = 0.0;
-  if (nPages > 1) {
-    const double first = page1[0];
-    if (!(pageOrdinate <= first)) {
-      lower = nPages;
-      double previous = first;
-      for (int32_t k = 2; k <= nPages; ++k) {
-        const double ordinate = page1[(k - 1) * pageStride];
-        if (pageOrdinate <= ordinate) {
-          const double step = ordinate - previous;
-          if (!std::isfinite(step)) return;  // the general routine raises
-          w = (pageOrdinate - previous) / step;
-          lower = k - 1;
-          break;
-        }
-        previous = ordinate;
-      }
-    }
-  }
+  if (!PageBracketFinite(page1, pageStride, nPages, pageOrdinate, lower, w)) return;
   const bool blend = !(std::fabs(w) <= kPageWeightThreshold);
   // Every page read: its rows rise, its located columns hold values that cannot overflow on the way, and
   // the status the general routine leaves is that of the last page read.

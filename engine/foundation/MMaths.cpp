@@ -401,6 +401,21 @@ double CellLookup::General(double rowOrdinate, double columnOrdinate, int32_t& s
 
 namespace {
 
+/// Where a 3-D table's page 1 (element (0, 0, 1)) lies in its storage and the steps to the next column and the next
+/// page: the layout every reading of its pages works on. The caller has checked the subscripts it will read.
+struct PagesLayout {
+  std::size_t origin;
+  std::ptrdiff_t colStride;
+  std::ptrdiff_t pageStride;
+  const double* page1;  // page k starts at page1 + (k - 1) * pageStride
+};
+
+[[gnu::always_inline]] inline PagesLayout LayoutOfPages(const platform::DoubleArray& table) {
+  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
+  return {origin, static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin),
+          static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin), table.data() + origin};
+}
+
 /// The lookup of page k of Interpolate3dTableDbl, answered from and kept in `keep` where kKeep.
 template <bool kKeep>
 [[gnu::always_inline]] inline double PageValue(const double* page1, std::ptrdiff_t pageStride, std::ptrdiff_t colStride,
@@ -474,10 +489,7 @@ template <bool kKeep>
   const int32_t maxPage = std::max(nPages, 1);
   // Pages 1 to maxPage with rows and columns 0 to their maximum: every page read below exists.
   if (!table.Contains(0, 0, 1) || !table.Contains(maxRow, maxCol, maxPage)) RaiseSubscript(kInterpolate3d);
-  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
-  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
-  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
-  const double* page1 = table.data() + origin;  // page k starts at page1 + (k - 1) * pageStride
+  const auto [origin, colStride, pageStride, page1] = LayoutOfPages(table);
 
   int32_t lower = 1;
   double w = 0.0;
@@ -509,10 +521,7 @@ bool PagesShareOrdinates(const platform::DoubleArray& table, int32_t nRows, int3
   const int32_t maxCol = std::max(nCols, 1);
   const int32_t maxPage = std::max(nPages, 1);
   if (table.Rank() != 3 || !table.Contains(0, 0, 1) || !table.Contains(maxRow, maxCol, maxPage)) return false;
-  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
-  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
-  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
-  const double* page1 = table.data() + origin;
+  const auto [origin, colStride, pageStride, page1] = LayoutOfPages(table);
   const auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
   for (int32_t k = 2; k <= maxPage; ++k) {
     const double* page = page1 + (k - 1) * pageStride;
@@ -535,10 +544,10 @@ public:
       : nRows_(nRows), nCols_(nCols), nPages_(nPages) {
     if (!table.Contains(0, 0, 1) || !table.Contains(std::max(nRows, 1), std::max(nCols, 1), std::max(nPages, 1)))
       RaiseSubscript(kInterpolate3d);
-    const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
-    colStride_ = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
-    pageStride_ = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
-    page1_ = table.data() + origin;
+    const PagesLayout pages = LayoutOfPages(table);
+    colStride_ = pages.colStride;
+    pageStride_ = pages.pageStride;
+    page1_ = pages.page1;
   }
   /// The lower page of a page ordinate's bracket and the weight towards the next.
   void Bracket(double pageOrdinate, int32_t& lower, double& w) const {
@@ -626,10 +635,11 @@ TwoPagesLocated::TwoPagesLocated(const platform::DoubleArray& table, double page
   if (table.Rank() != 3 || !table.Contains(0, 0, 1) ||
       !table.Contains(std::max(nRows, 1), std::max(nCols, 1), std::max(nPages, 1)))
     return;
-  origin_ = table.OffsetUnchecked(0, 0, 1);
-  colStride_ = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin_);
-  pageStride_ = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin_);
-  const double* page1 = table.data() + origin_;
+  const PagesLayout pages = LayoutOfPages(table);
+  origin_ = pages.origin;
+  colStride_ = pages.colStride;
+  pageStride_ = pages.pageStride;
+  const double* page1 = pages.page1;
   for (int32_t k = 2; k <= nPages; ++k) {
     if (!std::isfinite(page1[(k - 1) * pageStride_] - page1[(k - 2) * pageStride_])) return;  // a bracket may raise
   }
@@ -688,10 +698,7 @@ double Interpolate3dTableDblOnSharedRisingPages(const platform::DoubleArray& tab
   // bracketed, then the row and the column located and the pages read at them.
   if (!checked && (!table.Contains(0, 0, 1) || !table.Contains(nRows, std::max(nCols, 1), std::max(nPages, 1))))
     RaiseSubscript(kInterpolate3d);
-  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
-  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
-  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
-  const double* page1 = table.data() + origin;
+  const auto [origin, colStride, pageStride, page1] = LayoutOfPages(table);
   int32_t lower = 1;
   double w = 0.0;
   PageBracket(page1, pageStride, nPages, pageOrdinate, lower, w);
@@ -820,10 +827,7 @@ void Table3dRowLookup::Prepare(const platform::DoubleArray& table, double column
   if (!checked && (table.Rank() != 3 || !table.Contains(0, 0, 1) ||
                    !table.Contains(nRows, std::max(nCols, 1), std::max(nPages, 1))))
     return;
-  const std::size_t origin = table.OffsetUnchecked(0, 0, 1);
-  const std::ptrdiff_t colStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 1, 1) - origin);
-  const std::ptrdiff_t pageStride = static_cast<std::ptrdiff_t>(table.OffsetUnchecked(0, 0, 2) - origin);
-  const double* page1 = table.data() + origin;
+  const auto [origin, colStride, pageStride, page1] = LayoutOfPages(table);
 
   // The page bracket as Interpolate3dTableDbl finds it; where that raises, the lookup serves nothing.
   int32_t lower = 1;

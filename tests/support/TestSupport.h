@@ -1,6 +1,7 @@
 // Helpers shared by the unit tests: scratch folders, a recording message sink, the decimal separator.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -14,6 +15,9 @@
 #include "platform/SafeArray.h"
 
 namespace testing_support {
+
+/// A double's bits: two values compared through them are the same bit for bit (a NaN matches itself).
+inline uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
 
 /// A fresh, empty folder for one test (ending in "/"), removed when the object goes.
 class ScratchFolder {

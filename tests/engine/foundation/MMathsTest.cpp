@@ -15,10 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "TestSupport.h"
 #include "foundation/MMaths.h"
 #include "platform/Error.h"
 
 namespace MMaths = velmora::MMaths;
+using testing_support::Bits;
 using platform::Bounds;
 using platform::DoubleArray;
 
@@ -327,7 +329,6 @@ TEST(MMathsInterpolate3dTable, TwoPageOrdinatesAtOnceAreEachTheLookupAtItsOwn) {
   ASSERT_TRUE(MMaths::PagesShareOrdinates(t, 3, 3, 4));
   const std::pair<double, double> pairs[] = {{-1, 1},   {1, -1},          {1.5, 2.5},  {2, 2},          {4.5, 0.5},
                                              {3.25, 1}, {1 + 1e-7, 3.999}, {kNaN, 2.5}, {3.25, -kNaN}};
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   for (const int32_t nPages : {4, 3, 2, 1})
     for (const double row : {5.0, 2.0, 1.0, 7.0, 4.5})
       for (const double column : {2.5, 1.0, 7.0, 0.0})
@@ -338,8 +339,8 @@ TEST(MMathsInterpolate3dTable, TwoPageOrdinatesAtOnceAreEachTheLookupAtItsOwn) {
           double valueB = 0;
           MMaths::Interpolate3dTableDblAtTwoPages(t, row, column, a, b, 3, 3, nPages, valueA, valueB);
           int32_t status = 0;
-          EXPECT_EQ(bits(valueA), bits(MMaths::Interpolate3dTableDbl(t, row, column, a, 3, 3, nPages, status)));
-          EXPECT_EQ(bits(valueB), bits(MMaths::Interpolate3dTableDbl(t, row, column, b, 3, 3, nPages, status)));
+          EXPECT_EQ(Bits(valueA), Bits(MMaths::Interpolate3dTableDbl(t, row, column, a, 3, 3, nPages, status)));
+          EXPECT_EQ(Bits(valueB), Bits(MMaths::Interpolate3dTableDbl(t, row, column, b, 3, 3, nPages, status)));
         }
   // A page that cannot be read raises where either lookup reads it, as the lookup raises, and is left alone
   // where neither does.
@@ -349,7 +350,7 @@ TEST(MMathsInterpolate3dTable, TwoPageOrdinatesAtOnceAreEachTheLookupAtItsOwn) {
   double valueB = 0;
   MMaths::Interpolate3dTableDblAtTwoPages(broken, 5, 2.5, 1.5, 1, 3, 3, 4, valueA, valueB);
   int32_t status = 0;
-  EXPECT_EQ(bits(valueA), bits(MMaths::Interpolate3dTableDbl(t, 5, 2.5, 1.5, 3, 3, 4, status)));
+  EXPECT_EQ(Bits(valueA), Bits(MMaths::Interpolate3dTableDbl(t, 5, 2.5, 1.5, 3, 3, 4, status)));
   for (const auto& [a, b] : {std::pair{1.5, 2.5}, std::pair{3.0, 1.0}, std::pair{1.0, 3.5}})
     ExpectError(platform::err::kOverflow, "MMaths.Interpolate3dTableDbl",
                 [&] { MMaths::Interpolate3dTableDblAtTwoPages(broken, 5, 2.5, a, b, 3, 3, 4, valueA, valueB); });
@@ -367,7 +368,6 @@ TEST(MMathsInterpolate3dTable, TwoPagesAtARowAndColumnLocatedElsewhereAreTheLook
   const DoubleArray locating = Table3D(kDoubling.cols, {across, across, across});
   const std::pair<double, double> pairs[] = {{-1, 1},   {1, -1},          {1.5, 2.5},  {2, 2},          {4.5, 0.5},
                                              {3.25, 1}, {1 + 1e-7, 3.999}, {kNaN, 2.5}, {3.25, -kNaN}};
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   for (const int32_t nPages : {4, 3, 2, 1})
     for (const auto& [a, b] : pairs) {
       const MMaths::TwoPagesLocated prepared(t, a, b, 3, 3, nPages);
@@ -384,10 +384,10 @@ TEST(MMathsInterpolate3dTable, TwoPagesAtARowAndColumnLocatedElsewhereAreTheLook
           MMaths::Interpolate3dTableDblAtTwoPagesLocated(t, at.column, at.columnFraction, at.page, at.pageWeight, a, b,
                                                          3, 3, nPages, valueA, valueB);
           prepared(t, at.column, at.columnFraction, at.page, at.pageWeight, preparedA, preparedB);
-          EXPECT_EQ(bits(valueA), bits(expectedA));
-          EXPECT_EQ(bits(valueB), bits(expectedB));
-          EXPECT_EQ(bits(preparedA), bits(expectedA));
-          EXPECT_EQ(bits(preparedB), bits(expectedB));
+          EXPECT_EQ(Bits(valueA), Bits(expectedA));
+          EXPECT_EQ(Bits(valueB), Bits(expectedB));
+          EXPECT_EQ(Bits(preparedA), Bits(expectedA));
+          EXPECT_EQ(Bits(preparedB), Bits(expectedB));
         }
     }
   // The prepared lookup keeps nothing of the table it was prepared on: it reads the table it is handed.
@@ -398,8 +398,8 @@ TEST(MMathsInterpolate3dTable, TwoPagesAtARowAndColumnLocatedElsewhereAreTheLook
   double keptA = 0, keptB = 0, expectedA = 1, expectedB = 1;
   onChanged(kept, 2, 0.25, 2, 0.5, keptA, keptB);
   MMaths::Interpolate3dTableDblAtTwoPagesLocated(t, 2, 0.25, 2, 0.5, 1.5, 3, 3, 3, 4, expectedA, expectedB);
-  EXPECT_EQ(bits(keptA), bits(expectedA));
-  EXPECT_EQ(bits(keptB), bits(expectedB));
+  EXPECT_EQ(Bits(keptA), Bits(expectedA));
+  EXPECT_EQ(Bits(keptB), Bits(expectedB));
   // A value that is not finite raises where the routine reads it, as the routine raises, and is left alone where
   // it does not read it.
   pages[2].values[1][1] = kNaN;
@@ -407,8 +407,8 @@ TEST(MMathsInterpolate3dTable, TwoPagesAtARowAndColumnLocatedElsewhereAreTheLook
   double valueA = 0, valueB = 0;
   MMaths::TwoPagesLocated(broken, 1.5, 1, 3, 3, 4)(broken, 2, 0.5, 2, 0.5, valueA, valueB);
   MMaths::Interpolate3dTableDblAtTwoPagesLocated(t, 2, 0.5, 2, 0.5, 1.5, 1, 3, 3, 4, expectedA, expectedB);
-  EXPECT_EQ(bits(valueA), bits(expectedA));
-  EXPECT_EQ(bits(valueB), bits(expectedB));
+  EXPECT_EQ(Bits(valueA), Bits(expectedA));
+  EXPECT_EQ(Bits(valueB), Bits(expectedB));
   for (const auto& [a, b] : {std::pair{1.5, 2.5}, std::pair{3.0, 1.0}, std::pair{1.0, 3.5}})
     ExpectError(platform::err::kOverflow, "MMaths.Interpolate3dTableDbl",
                 [&] { MMaths::TwoPagesLocated(broken, a, b, 3, 3, 4)(broken, 2, 0.5, 2, 0.5, valueA, valueB); });
@@ -430,7 +430,6 @@ TEST(MMathsInterpolate3dTable, ALookupOnSharedPagesIsTheLookupWithItsStatus) {
   std::vector<LayerData> pages = PagesOfTheirOwn(4);
   const DoubleArray t = Table3D({1, 2, 3, 4}, pages);
   ASSERT_TRUE(MMaths::PagesShareOrdinates(t, 3, 3, 4));
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   for (const int32_t nPages : {4, 3, 2, 1})
     for (const double row : {5.0, 2.0, 1.0, 7.0, 4.5, kNaN})
       for (const double column : {2.5, 1.0, 7.0, 0.0})
@@ -440,7 +439,7 @@ TEST(MMathsInterpolate3dTable, ALookupOnSharedPagesIsTheLookupWithItsStatus) {
           int32_t status = -7;
           int32_t expectedStatus = -9;
           const double value = MMaths::Interpolate3dTableDblOnSharedPages(t, row, column, page, 3, 3, nPages, status);
-          EXPECT_EQ(bits(value), bits(MMaths::Interpolate3dTableDbl(t, row, column, page, 3, 3, nPages,
+          EXPECT_EQ(Bits(value), Bits(MMaths::Interpolate3dTableDbl(t, row, column, page, 3, 3, nPages,
                                                                      expectedStatus)));
           EXPECT_EQ(status, expectedStatus);
         }
@@ -450,8 +449,8 @@ TEST(MMathsInterpolate3dTable, ALookupOnSharedPagesIsTheLookupWithItsStatus) {
   const DoubleArray broken = Table3D({1, 2, 3, 4}, pages);
   int32_t status = 0;
   for (const double page : {1.5, 4.5, 1.0, 2.0})
-    EXPECT_EQ(bits(MMaths::Interpolate3dTableDblOnSharedPages(broken, 5, 2.5, page, 3, 3, 4, status)),
-              bits(MMaths::Interpolate3dTableDbl(t, 5, 2.5, page, 3, 3, 4, status)))
+    EXPECT_EQ(Bits(MMaths::Interpolate3dTableDblOnSharedPages(broken, 5, 2.5, page, 3, 3, 4, status)),
+              Bits(MMaths::Interpolate3dTableDbl(t, 5, 2.5, page, 3, 3, 4, status)))
         << page;
   for (const double page : {2.5, 3.0, 3.5})
     ExpectError(platform::err::kOverflow, "MMaths.Interpolate3dTableDbl",
@@ -484,7 +483,6 @@ TEST(MMathsInterpolate3dTable, ALookupOnSharedRisingRowsIsTheLookupWithItsStatus
     rowOrdinates.push_back(rows[i]);
     if (i + 1 < rows.size()) rowOrdinates.push_back((rows[i] + rows[i + 1]) / 3.0 + rows[i + 1] / 3.0);
   }
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   for (const int32_t nRows : {9, 8, 5, 4, 3, 2})
     for (const bool checked : {false, true})
       for (const double row : rowOrdinates)
@@ -496,22 +494,22 @@ TEST(MMathsInterpolate3dTable, ALookupOnSharedRisingRowsIsTheLookupWithItsStatus
             int32_t expectedStatus = -9;
             const double value = MMaths::Interpolate3dTableDblOnSharedRisingPages(t, row, column, page, nRows, 4, 3,
                                                                                   status, checked);
-            EXPECT_EQ(bits(value), bits(MMaths::Interpolate3dTableDbl(t, row, column, page, nRows, 4, 3,
+            EXPECT_EQ(Bits(value), Bits(MMaths::Interpolate3dTableDbl(t, row, column, page, nRows, 4, 3,
                                                                        expectedStatus)));
             EXPECT_EQ(status, expectedStatus);
           }
   // A single row goes the general way, as does its status.
   int32_t status = -7;
   int32_t expectedStatus = -9;
-  EXPECT_EQ(bits(MMaths::Interpolate3dTableDblOnSharedRisingPages(t, -1, 2300, -3, 1, 4, 3, status)),
-            bits(MMaths::Interpolate3dTableDbl(t, -1, 2300, -3, 1, 4, 3, expectedStatus)));
+  EXPECT_EQ(Bits(MMaths::Interpolate3dTableDblOnSharedRisingPages(t, -1, 2300, -3, 1, 4, 3, status)),
+            Bits(MMaths::Interpolate3dTableDbl(t, -1, 2300, -3, 1, 4, 3, expectedStatus)));
   EXPECT_EQ(status, expectedStatus);
   // A value that cannot be read raises where the lookup reads it, as the lookup raises, and is left alone where it
   // does not; unchecked, a row or page count the table does not hold raises as the lookup does.
   pages[1].values[3][1] = kNaN;
   const DoubleArray broken = Table3D({-4, -2, 0.5}, pages);
-  EXPECT_EQ(bits(MMaths::Interpolate3dTableDblOnSharedRisingPages(broken, -3, 2300, -4, 9, 4, 3, status)),
-            bits(MMaths::Interpolate3dTableDbl(broken, -3, 2300, -4, 9, 4, 3, status)));
+  EXPECT_EQ(Bits(MMaths::Interpolate3dTableDblOnSharedRisingPages(broken, -3, 2300, -4, 9, 4, 3, status)),
+            Bits(MMaths::Interpolate3dTableDbl(broken, -3, 2300, -4, 9, 4, 3, status)));
   ExpectError(platform::err::kOverflow, "MMaths.Interpolate3dTableDbl",
               [&] { MMaths::Interpolate3dTableDblOnSharedRisingPages(broken, -3, 2300, -3, 9, 4, 3, status); });
   ExpectError(platform::err::kSubscriptOutOfRange, "MMaths.Interpolate3dTableDbl",

@@ -22,11 +22,10 @@
 #include "vehicle/Tyre.h"
 #include "vehicle/TyreSet.h"
 
+using testing_support::Bits;
 using namespace velmora;
 
 namespace {
-
-uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
 
 /// A walk of offsets [mm] from a centre: far out both ways, whole and part millimetres, back and forth.
 const std::vector<double> kWalk = {0, 0.5, 1, 3.25, 2, -1, -7.5, 12, 40, 11.999, -60, 0.001, 5, 5, -2.5, 25, -0.25};

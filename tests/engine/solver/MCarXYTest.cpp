@@ -22,6 +22,7 @@
 #include "suspension/Suspension.h"
 #include "vehicle/Chassis.h"
 
+using testing_support::Bits;
 using velmora::CarGeometry;
 using velmora::CornerValues;
 using velmora::MCarXY;
@@ -318,7 +319,6 @@ TEST_F(MCarXYHandWheel, EachCornersKinematicCamberThroughItsKeptLookupIsTheSuspe
   const velmora::VerticalContext vertical = Context();
   const velmora::PlanarContext c = velmora::PlanarContext::FromEvent(Event(), vertical);
   const double strut = susp.Strut(fl).StrutLengthSetup();
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   ASSERT_NE(susp.CamberKinematic(strut, 1.5, fl), susp.CamberKinematic(strut, 4.0, fl));
   ASSERT_NE(susp.CamberKinematic(strut, 1.5, fl), susp.CamberKinematic(strut, 1.5, fr));
   struct Ask {
@@ -338,7 +338,7 @@ TEST_F(MCarXYHandWheel, EachCornersKinematicCamberThroughItsKeptLookupIsTheSuspe
     double total = 0, compliant = 0, toe = 0, compliantToe = 0;
     MCarXY::CalcCornerCompliance(c, a.corner, 800, -2500, 3000, 40, a.strut, a.rack, 0, 0, 1600, total, compliant,
                                  toe, compliantToe);
-    EXPECT_EQ(bits(total), bits(susp.CamberKinematic(a.strut, a.rack, a.corner) + compliant + 0.0)) << "ask " << n;
+    EXPECT_EQ(Bits(total), Bits(susp.CamberKinematic(a.strut, a.rack, a.corner) + compliant + 0.0)) << "ask " << n;
   }
   // With fixed characteristics the lookup is not read (the suspension answers its set-up camber), and once the
   // tables are back a kept lookup answers as they do.
@@ -349,10 +349,10 @@ TEST_F(MCarXYHandWheel, EachCornersKinematicCamberThroughItsKeptLookupIsTheSuspe
     return t - compliant;
   };
   susp.SetIsFixedCharacteristics(true);
-  EXPECT_EQ(bits(total(fl, strut + 4.0, 1.5)), bits(susp.CamberKinematic(strut + 4.0, 1.5, fl)));
+  EXPECT_EQ(Bits(total(fl, strut + 4.0, 1.5)), Bits(susp.CamberKinematic(strut + 4.0, 1.5, fl)));
   susp.SetIsFixedCharacteristics(false);
-  EXPECT_EQ(bits(total(fl, strut + 4.0, 1.5)), bits(susp.CamberKinematic(strut + 4.0, 1.5, fl)));
-  EXPECT_EQ(bits(total(fl, strut + 5.0, 1.5)), bits(susp.CamberKinematic(strut + 5.0, 1.5, fl)));
+  EXPECT_EQ(Bits(total(fl, strut + 4.0, 1.5)), Bits(susp.CamberKinematic(strut + 4.0, 1.5, fl)));
+  EXPECT_EQ(Bits(total(fl, strut + 5.0, 1.5)), Bits(susp.CamberKinematic(strut + 5.0, 1.5, fl)));
   geometry.SetSuspensionDataTables(original);
 }
 
@@ -384,7 +384,6 @@ TEST_F(MCarXYHandWheel, RackTravelsMetForTheFirstTimeAreReadAtAnyRackTravelAsThe
   ASSERT_NE(susp.CamberKinematic(strut, 6.0, fr), susp.CamberKinematic(strut, -6.0, fr));
   const velmora::VerticalContext vertical = Context();
   const velmora::PlanarContext c = velmora::PlanarContext::FromEvent(Event(), vertical);
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   const double column = susp.Strut(fl).SuspVariable().SuspensionDataTables()(0, 2, velmora::eSVPageCamber);
   const double racks[] = {6.0, 6.5, column, -column, -30.0, 0.0, -0.0, 1e6, -1e6, 45.0, 6.0, -6.0};
   velmora::HandWheelTorqueKeep keep;
@@ -399,13 +398,13 @@ TEST_F(MCarXYHandWheel, RackTravelsMetForTheFirstTimeAreReadAtAnyRackTravelAsThe
                                                        4800 - 90.0 * n, -5100, 40, -35);
       const double kept = MCarXY::CalcHandWheelTorque(susp, r, strutFL, strutFR, 0.1 * r, 0.09 * r, -700, 650,
                                                       4800 - 90.0 * n, -5100, 40, -35, &keep);
-      EXPECT_EQ(bits(kept), bits(plain)) << "row " << n << " at rack " << r;
+      EXPECT_EQ(Bits(kept), Bits(plain)) << "row " << n << " at rack " << r;
       for (const int32_t corner : {fl, fr}) {
         const double length = corner == fl ? strutFL : strutFR;
         double total = 0, compliant = 0, toe = 0, compliantToe = 0;
         MCarXY::CalcCornerCompliance(c, corner, 800, -2500, 3000, 40, length, r, 0, 0, 1600, total, compliant, toe,
                                      compliantToe);
-        EXPECT_EQ(bits(total), bits(susp.CamberKinematic(length, r, corner) + compliant + 0.0))
+        EXPECT_EQ(Bits(total), Bits(susp.CamberKinematic(length, r, corner) + compliant + 0.0))
             << "corner " << corner << ", row " << n << " at rack " << r;
       }
       ++n;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LapStateFixture.h"
+#include "TestSupport.h"
 #include "event/SimEvent.h"
 #include "suspension/SuspSteering.h"
 #include "suspension/SuspVariable.h"
@@ -22,6 +23,7 @@
 #include "vehicle/TyreSet.h"
 
 namespace ch = velmora::ch;
+using testing_support::Bits;
 using solver_testing::LapStateTest;
 using velmora::MCarXY;
 using velmora::StateRow;
@@ -71,11 +73,12 @@ protected:
     double error = 0, steer = 0, rack = 0;
     velmora::EAxleOutcome outcome = velmora::EAxleOutcome::None;
   };
+  /// A search told to look nowhere in particular.
+  static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   /// The search of `axle` on `from` at `solved`'s row on the test's curve toward `demand` [N], the front axle with
   /// the rear's slip angle held at 1.2 deg, looking near `near` (none where it is not a number).
   AxleSearch SearchAxle(const velmora::PlanarContext& c, const StateRow& solved, const velmora::PlanarTables& from,
-                        int32_t axle, double demand, velmora::EAxleSearch way,
-                        double near = std::numeric_limits<double>::quiet_NaN()) {
+                        int32_t axle, double demand, velmora::EAxleSearch way, double near = kNone) {
     AxleSearch s{from};
     s.t.demand[axle] = demand;
     s.t.searchNear[axle == velmora::ePosF ? 0 : 1] = near;
@@ -88,15 +91,14 @@ protected:
   /// rack travel, with the same error, the axle's capacity and most force, and every wheel's lateral force and grip
   /// left for drive.
   static void ExpectSameEnd(const AxleSearch& got, const AxleSearch& want, int32_t axle, const std::string& where) {
-    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-    EXPECT_EQ(bits(got.t.slip[axle]), bits(want.t.slip[axle])) << where;
-    EXPECT_EQ(bits(got.rack), bits(want.rack)) << where;
-    EXPECT_EQ(bits(got.error), bits(want.error)) << where;
-    EXPECT_EQ(bits(got.t.capacity[axle]), bits(want.t.capacity[axle])) << where;
-    EXPECT_EQ(bits(got.t.reached[axle]), bits(want.t.reached[axle])) << where;
+    EXPECT_EQ(Bits(got.t.slip[axle]), Bits(want.t.slip[axle])) << where;
+    EXPECT_EQ(Bits(got.rack), Bits(want.rack)) << where;
+    EXPECT_EQ(Bits(got.error), Bits(want.error)) << where;
+    EXPECT_EQ(Bits(got.t.capacity[axle]), Bits(want.t.capacity[axle])) << where;
+    EXPECT_EQ(Bits(got.t.reached[axle]), Bits(want.t.reached[axle])) << where;
     for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-      EXPECT_EQ(bits(got.t.lateral[i]), bits(want.t.lateral[i])) << where << " wheel " << i;
-      EXPECT_EQ(bits(got.t.availableX[i]), bits(want.t.availableX[i])) << where << " wheel " << i;
+      EXPECT_EQ(Bits(got.t.lateral[i]), Bits(want.t.lateral[i])) << where << " wheel " << i;
+      EXPECT_EQ(Bits(got.t.availableX[i]), Bits(want.t.availableX[i])) << where << " wheel " << i;
     }
   }
   /// Reshapes every tyre's lateral force table [N] with `edit(table, counts)`.
@@ -173,7 +175,6 @@ TEST_F(PlanarStateTest, EachBalancesBankAndGradeTakeTheirOwnSinesAndCosinesWhate
   // mass across the banked path less the yaw couple; the grade force as the car's weight on the grade's sine).
   const velmora::PlanarContext& c = Context().planar;
   const velmora::Chassis& chassis = Event().ChassisModule();
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<double> angles = {4.0, 4.0, std::nextafter(4.0, 5.0), 4.0, 0.0, -0.0, 0.0, -4.0,
                                       -4.0, nan, nan, 4.0, 1e-300, 35.0, 4.0};
@@ -187,10 +188,10 @@ TEST_F(PlanarStateTest, EachBalancesBankAndGradeTakeTheirOwnSinesAndCosinesWhate
     const double theta = angle * velmora::kDegToRad;
     const double across = std::cos(theta) * ay - std::sin(theta) * velmora::kGravity;
     const double couple = yawMoment / c.geometry.wheelbase;
-    EXPECT_EQ(bits(d[velmora::ePosF]), bits(across * chassis.TotalMassGrid(velmora::ePosF) - couple)) << at;
-    EXPECT_EQ(bits(d[velmora::ePosR]), bits(across * chassis.TotalMassGrid(velmora::ePosR) + couple)) << at;
-    EXPECT_EQ(bits(c.totalMass * velmora::kGravity * c.road.GradeSine(angle)),
-              bits(MCarXY::GradeForce(c.totalMass, angle)))
+    EXPECT_EQ(Bits(d[velmora::ePosF]), Bits(across * chassis.TotalMassGrid(velmora::ePosF) - couple)) << at;
+    EXPECT_EQ(Bits(d[velmora::ePosR]), Bits(across * chassis.TotalMassGrid(velmora::ePosR) + couple)) << at;
+    EXPECT_EQ(Bits(c.totalMass * velmora::kGravity * c.road.GradeSine(angle)),
+              Bits(MCarXY::GradeForce(c.totalMass, angle)))
         << at;
   }
 }
@@ -201,7 +202,6 @@ TEST_F(PlanarStateTest, ATyreYawMomentOnKeptCosinesAndSinesIsTheMomentOnItsOwnWh
   // one bit, the position angle taking a wheel's angle and a wheel the position's, the two zeros, a wheel
   // without force, an angle not a number, and back) each moment is the one found without a keep, bit for bit.
   const velmora::CarGeometry& g = Context().planar.geometry;
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   // One bit at 60 degrees moves the cosine and sine (a bit at a few degrees may leave them as they are).
   const double up = std::nextafter(60.0, 61.0);
@@ -234,7 +234,7 @@ TEST_F(PlanarStateTest, ATyreYawMomentOnKeptCosinesAndSinesIsTheMomentOnItsOwnWh
     const Moment& m = run[k];
     const double own = MCarXY::CalcTyreYawMomentCorrection(g, m.fx, m.fy, m.angle, m.position);
     const double kept = MCarXY::CalcTyreYawMomentCorrection(g, m.fx, m.fy, m.angle, m.position, &keep);
-    EXPECT_EQ(bits(kept), bits(own)) << "moment " << k;
+    EXPECT_EQ(Bits(kept), Bits(own)) << "moment " << k;
   }
 }
 
@@ -365,7 +365,6 @@ TEST_F(PlanarStateTest, EachCornersComplianceTurnsItsForcesByItsOwnAngleWhatever
   }
   const velmora::PlanarContext& c = Context().planar;
   const double strut = Request(curve_, 3, 20).StrutLength[0];
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const int32_t fl = velmora::ePosFL;
   const int32_t rr = velmora::ePosRR;
@@ -381,8 +380,8 @@ TEST_F(PlanarStateTest, EachCornersComplianceTurnsItsForcesByItsOwnAngleWhatever
     double x = 0;
     double y = 0;
     MCarXY::RotateVector(800, -2500, angle, x, y);
-    EXPECT_EQ(bits(compliant), bits(susp.CamberCompliance(x, y, 3000, 40, k))) << "ask " << n;
-    EXPECT_EQ(bits(compliantToe), bits(susp.ToeCompliance(x, y, 3000, 40, k))) << "ask " << n;
+    EXPECT_EQ(Bits(compliant), Bits(susp.CamberCompliance(x, y, 3000, 40, k))) << "ask " << n;
+    EXPECT_EQ(Bits(compliantToe), Bits(susp.ToeCompliance(x, y, 3000, 40, k))) << "ask " << n;
   }
 }
 
@@ -769,7 +768,6 @@ TEST_F(PlanarStateTest, KeptSteeringFollowsTheFrontStrutLengths) {
       {"left one bit longer", std::nextafter(fl, 1e9), fr, 0.9},
       {"as solved, heavier", fl, fr, 1.1},
   };
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   double previousSteerFL = 0;
   double previousSteerFR = 0;
   int32_t steerChanged = 0;
@@ -796,12 +794,12 @@ TEST_F(PlanarStateTest, KeptSteeringFollowsTheFrontStrutLengths) {
                                  outcomeB);
       ASSERT_EQ(outcomeB, velmora::EAxleOutcome::Ok) << k.name;
       EXPECT_EQ(outcomeA, outcomeB) << k.name;
-      EXPECT_EQ(bits(rackA), bits(rackB)) << k.name << " " << repeat;
-      EXPECT_EQ(bits(errorA), bits(errorB)) << k.name << " " << repeat;
+      EXPECT_EQ(Bits(rackA), Bits(rackB)) << k.name << " " << repeat;
+      EXPECT_EQ(Bits(errorA), Bits(errorB)) << k.name << " " << repeat;
       for (const int32_t i : {velmora::ePosFL, velmora::ePosFR}) {
-        EXPECT_EQ(bits(a.wheelSteer[i]), bits(b.wheelSteer[i])) << k.name << " " << repeat << " corner " << i;
-        EXPECT_EQ(bits(a.slip[i]), bits(b.slip[i])) << k.name << " " << repeat << " corner " << i;
-        EXPECT_EQ(bits(a.lateral[i]), bits(b.lateral[i])) << k.name << " " << repeat << " corner " << i;
+        EXPECT_EQ(Bits(a.wheelSteer[i]), Bits(b.wheelSteer[i])) << k.name << " " << repeat << " corner " << i;
+        EXPECT_EQ(Bits(a.slip[i]), Bits(b.slip[i])) << k.name << " " << repeat << " corner " << i;
+        EXPECT_EQ(Bits(a.lateral[i]), Bits(b.lateral[i])) << k.name << " " << repeat << " corner " << i;
       }
       if (repeat == 0) {
         // At the same trial a stale lookup would steer the wheels as at the lengths before.
@@ -809,8 +807,8 @@ TEST_F(PlanarStateTest, KeptSteeringFollowsTheFrontStrutLengths) {
         double rack = 0, force = 0, capacity = 0;
         MCarXY::CalcAxleTrialState(fresh, 1.0, curvature, velmora::ePosF, 1.2, 2.0, steerB, solved, atSame, rack,
                                    force, capacity);
-        if (bits(atSame.wheelSteer[velmora::ePosFL]) != bits(previousSteerFL) ||
-            bits(atSame.wheelSteer[velmora::ePosFR]) != bits(previousSteerFR))
+        if (Bits(atSame.wheelSteer[velmora::ePosFL]) != Bits(previousSteerFL) ||
+            Bits(atSame.wheelSteer[velmora::ePosFR]) != Bits(previousSteerFR))
           ++steerChanged;
         previousSteerFL = atSame.wheelSteer[velmora::ePosFL];
         previousSteerFR = atSame.wheelSteer[velmora::ePosFR];
@@ -872,7 +870,6 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
   int64_t ownEndBracketTrials = 0;  // of the searches ended "ok", without and then near the walk's own end
   int64_t ownEndNearTrials = 0;
   std::array<int32_t, 4> outcomes{};
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   const auto runTable = [&] {
     for (const double loadScale : {0.0, 0.35, 1.0, 1.6}) {
       for (const int32_t axle : {velmora::ePosR, velmora::ePosF}) {
@@ -909,13 +906,13 @@ TEST_F(PlanarStateTest, BracketingSearchEndsOnTheWalksOwnTrial) {
               // Ending on the walk's own last trial: the same slip angle, error, capacity and wheel values, bit for bit.
               const auto endsAsTheWalk = [&](const Search& b, const std::string& from) {
                 ASSERT_EQ(b.outcome, w.outcome) << where << from;
-                EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle]))
+                EXPECT_EQ(Bits(b.t.slip[axle]), Bits(w.t.slip[axle]))
                     << where << from << ": " << b.t.slip[axle] << " against " << w.t.slip[axle];
-                EXPECT_EQ(bits(b.error), bits(w.error)) << where << from;
-                EXPECT_EQ(bits(b.t.capacity[axle]), bits(w.t.capacity[axle])) << where << from;
+                EXPECT_EQ(Bits(b.error), Bits(w.error)) << where << from;
+                EXPECT_EQ(Bits(b.t.capacity[axle]), Bits(w.t.capacity[axle])) << where << from;
                 for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-                  EXPECT_EQ(bits(b.t.lateral[i]), bits(w.t.lateral[i])) << where << from;
-                  EXPECT_EQ(bits(b.t.availableX[i]), bits(w.t.availableX[i])) << where << from;
+                  EXPECT_EQ(Bits(b.t.lateral[i]), Bits(w.t.lateral[i])) << where << from;
+                  EXPECT_EQ(Bits(b.t.availableX[i]), Bits(w.t.availableX[i])) << where << from;
                 }
               };
               endsAsTheWalk(b, "");
@@ -984,7 +981,6 @@ TEST_F(PlanarStateTest, ASearchLookingNearAFewStepsOffTheWalksEndTakesFewTrialsM
                                rack, s.error, s.outcome, way);
     return s;
   };
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   int32_t farFromTheOrigin = 0;  // searches whose end lies 20 coarse steps or more from their first trial
   int32_t compared = 0;
   for (const double loadScale : {0.35, 1.0, 1.6}) {
@@ -1009,9 +1005,9 @@ TEST_F(PlanarStateTest, ASearchLookingNearAFewStepsOffTheWalksEndTakesFewTrialsM
               const Search n = search(loadScale, axle, demand, velmora::EAxleSearch::Bracketing, near);
               ++compared;
               ASSERT_EQ(n.outcome, w.outcome) << where;
-              EXPECT_EQ(bits(n.t.slip[axle]), bits(end)) << where;
-              EXPECT_EQ(bits(n.error), bits(w.error)) << where;
-              EXPECT_EQ(bits(n.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
+              EXPECT_EQ(Bits(n.t.slip[axle]), Bits(end)) << where;
+              EXPECT_EQ(Bits(n.error), Bits(w.error)) << where;
+              EXPECT_EQ(Bits(n.t.capacity[axle]), Bits(w.t.capacity[axle])) << where;
               const int64_t allowed = off == 1 ? 1 : 1 + 2 * static_cast<int64_t>(std::ceil(std::log2(off)));
               EXPECT_LE(n.t.trials - own.t.trials, allowed) << where << ": " << n.t.trials << " trials against "
                                                              << own.t.trials << " from the end";
@@ -1063,7 +1059,6 @@ TEST_F(PlanarStateTest, ARefusedSearchReportsWhatTheFullWalkReports) {
                                way);
     return s;
   };
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   std::array<int32_t, 4> refused{};
   int32_t heldUpBeyondTheWalk = 0;  // searches whose force beyond the walk's end rises over the walk's most
   const auto runTable = [&] {
@@ -1092,24 +1087,24 @@ TEST_F(PlanarStateTest, ARefusedSearchReportsWhatTheFullWalkReports) {
                                               std::pair{&kept, " kept again"}}) {
                   const Search b = search(*c, t, axle, held, sign * demand, velmora::EAxleSearch::Bracketing);
                   ASSERT_EQ(b.outcome, w.outcome) << where << from;
-                  EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle])) << where << from;
-                  EXPECT_EQ(bits(b.error), bits(w.error)) << where << from;
-                  EXPECT_EQ(bits(b.t.capacity[axle]), bits(w.t.capacity[axle])) << where << from;
+                  EXPECT_EQ(Bits(b.t.slip[axle]), Bits(w.t.slip[axle])) << where << from;
+                  EXPECT_EQ(Bits(b.error), Bits(w.error)) << where << from;
+                  EXPECT_EQ(Bits(b.t.capacity[axle]), Bits(w.t.capacity[axle])) << where << from;
                   // No trial beyond the walk's end counts; on the finest coarse grid every trial about the force's
                   // peak is made (on a coarser one the strides out may pass over the walk's highest trial).
                   EXPECT_LE(b.t.reached[axle], w.t.reached[axle]) << where << from;
                   if (tol <= MCarXY::kMinCoarseStep) {
-                    EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle]))
+                    EXPECT_EQ(Bits(b.t.reached[axle]), Bits(w.t.reached[axle]))
                         << where << from << ": " << b.t.reached[axle] << " against " << w.t.reached[axle];
                   }
-                  EXPECT_EQ(bits(b.rack), bits(w.rack)) << where << from;
+                  EXPECT_EQ(Bits(b.rack), Bits(w.rack)) << where << from;
                   for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-                    EXPECT_EQ(bits(b.t.slip[i]), bits(w.t.slip[i])) << where << from << " wheel " << i;
-                    EXPECT_EQ(bits(b.t.lateral[i]), bits(w.t.lateral[i])) << where << from << " wheel " << i;
-                    EXPECT_EQ(bits(b.t.availableX[i]), bits(w.t.availableX[i])) << where << from << " wheel " << i;
-                    EXPECT_EQ(bits(b.t.wheelSteer[i]), bits(w.t.wheelSteer[i])) << where << from << " wheel " << i;
-                    EXPECT_EQ(bits(b.t.heading[i]), bits(w.t.heading[i])) << where << from << " wheel " << i;
-                    EXPECT_EQ(bits(b.t.scrub[i]), bits(w.t.scrub[i])) << where << from << " wheel " << i;
+                    EXPECT_EQ(Bits(b.t.slip[i]), Bits(w.t.slip[i])) << where << from << " wheel " << i;
+                    EXPECT_EQ(Bits(b.t.lateral[i]), Bits(w.t.lateral[i])) << where << from << " wheel " << i;
+                    EXPECT_EQ(Bits(b.t.availableX[i]), Bits(w.t.availableX[i])) << where << from << " wheel " << i;
+                    EXPECT_EQ(Bits(b.t.wheelSteer[i]), Bits(w.t.wheelSteer[i])) << where << from << " wheel " << i;
+                    EXPECT_EQ(Bits(b.t.heading[i]), Bits(w.t.heading[i])) << where << from << " wheel " << i;
+                    EXPECT_EQ(Bits(b.t.scrub[i]), Bits(w.t.scrub[i])) << where << from << " wheel " << i;
                   }
                 }
                 // Whether the force a few coarse steps past the walk's end rises over the most it reached.
@@ -1167,8 +1162,6 @@ TEST_F(PlanarStateTest, ASearchEndedOnceRefusedReportsWhatTheWalkReportsOfARefus
   using Search = AxleSearch;
   const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way,
                           double near) { return SearchAxle(c, solved, from, axle, demand, way, near); };
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   int64_t refusedTrials = 0;      // of the refusals, ended once certain
   int64_t refusedFullTrials = 0;  // and in full
   int32_t refusals = 0;
@@ -1205,11 +1198,11 @@ TEST_F(PlanarStateTest, ASearchEndedOnceRefusedReportsWhatTheWalkReportsOfARefus
                 }
                 ++refusals;
                 EXPECT_NE(b.outcome, velmora::EAxleOutcome::Ok) << where;
-                EXPECT_EQ(bits(b.t.reached[axle]), bits(full.t.reached[axle]))
+                EXPECT_EQ(Bits(b.t.reached[axle]), Bits(full.t.reached[axle]))
                     << where << ": " << b.t.reached[axle] << " against " << full.t.reached[axle];
                 // On the finest coarse grid every trial about the force's peak is made, as the walk makes it.
                 if (tol <= MCarXY::kMinCoarseStep) {
-                  EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle]))
+                  EXPECT_EQ(Bits(b.t.reached[axle]), Bits(w.t.reached[axle]))
                       << where << ": " << b.t.reached[axle] << " against the walk's " << w.t.reached[axle];
                 }
                 refusedTrials += b.t.trials;
@@ -1245,8 +1238,6 @@ TEST_F(PlanarStateTest, ASearchGoneOnFromShortOfThePeakReportsWhatTheWalkReports
   using Search = AxleSearch;
   const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way,
                           double near) { return SearchAxle(c, solved, from, axle, demand, way, near); };
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   int64_t nearTrials = 0;  // of the refusals told to look short of the peak
   int64_t noneTrials = 0;  // and told nothing
   int32_t refusals = 0;
@@ -1276,26 +1267,26 @@ TEST_F(PlanarStateTest, ASearchGoneOnFromShortOfThePeakReportsWhatTheWalkReports
                 const Search full = search(t, axle, demand, velmora::EAxleSearch::Bracketing, near);
                 const Search b = search(t, axle, demand, velmora::EAxleSearch::BracketingToRefusal, near);
                 ASSERT_EQ(full.outcome, w.outcome) << where;
-                EXPECT_EQ(bits(full.t.slip[axle]), bits(w.t.slip[axle])) << where;
-                EXPECT_EQ(bits(full.error), bits(w.error)) << where;
-                EXPECT_EQ(bits(full.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
-                EXPECT_EQ(bits(full.rack), bits(w.rack)) << where;
+                EXPECT_EQ(Bits(full.t.slip[axle]), Bits(w.t.slip[axle])) << where;
+                EXPECT_EQ(Bits(full.error), Bits(w.error)) << where;
+                EXPECT_EQ(Bits(full.t.capacity[axle]), Bits(w.t.capacity[axle])) << where;
+                EXPECT_EQ(Bits(full.rack), Bits(w.rack)) << where;
                 for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-                  EXPECT_EQ(bits(full.t.lateral[i]), bits(w.t.lateral[i])) << where << " wheel " << i;
-                  EXPECT_EQ(bits(full.t.availableX[i]), bits(w.t.availableX[i])) << where << " wheel " << i;
+                  EXPECT_EQ(Bits(full.t.lateral[i]), Bits(w.t.lateral[i])) << where << " wheel " << i;
+                  EXPECT_EQ(Bits(full.t.availableX[i]), Bits(w.t.availableX[i])) << where << " wheel " << i;
                 }
                 if (w.outcome == velmora::EAxleOutcome::Ok) {
                   ++met;
                   ASSERT_EQ(b.outcome, velmora::EAxleOutcome::Ok) << where;
-                  EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle])) << where;
-                  EXPECT_EQ(bits(b.error), bits(w.error)) << where;
+                  EXPECT_EQ(Bits(b.t.slip[axle]), Bits(w.t.slip[axle])) << where;
+                  EXPECT_EQ(Bits(b.error), Bits(w.error)) << where;
                   continue;
                 }
                 ++refusals;
                 EXPECT_NE(b.outcome, velmora::EAxleOutcome::Ok) << where;
-                EXPECT_EQ(bits(full.t.reached[axle]), bits(w.t.reached[axle]))
+                EXPECT_EQ(Bits(full.t.reached[axle]), Bits(w.t.reached[axle]))
                     << where << ": " << full.t.reached[axle] << " against the walk's " << w.t.reached[axle];
-                EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle]))
+                EXPECT_EQ(Bits(b.t.reached[axle]), Bits(w.t.reached[axle]))
                     << where << ": " << b.t.reached[axle] << " against the walk's " << w.t.reached[axle];
                 if (way < 1.0) {
                   nearTrials += b.t.trials;
@@ -1333,7 +1324,6 @@ TEST_F(PlanarStateTest, AStrideTowardAFlatteningPeakIsHeldShortSoFewStepsAboutTh
   const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way) {
     return SearchAxle(c, solved, from, axle, demand, way);
   };
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   int32_t compared = 0;
   int32_t farFromTheOrigin = 0;  // peaks 24 grid steps or more from the first trial
   int64_t beyondStrides = 0;     // trials beyond the strides of 8 out to the peak, over the table
@@ -1353,7 +1343,7 @@ TEST_F(PlanarStateTest, AStrideTowardAFlatteningPeakIsHeldShortSoFewStepsAboutTh
             const std::string where = "load x" + std::to_string(loadScale) + " axle " + std::to_string(axle) +
                                       " toe apart " + std::to_string(toeApart) + " demand " + std::to_string(demand);
             ASSERT_NE(b.outcome, velmora::EAxleOutcome::Ok) << where;
-            EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle])) << where;
+            EXPECT_EQ(Bits(b.t.reached[axle]), Bits(w.t.reached[axle])) << where;
             // The walk's highest grid step (the search's grid sums its steps as the walk does), up to its end.
             velmora::AxleSearchGrid grid = b.t.coarseGrids[axle == velmora::ePosF ? 0 : 1];
             int64_t kPeak = 0;
@@ -1396,7 +1386,6 @@ TEST_F(PlanarStateTest, ASearchBracketingItsEndNearWhereItLooksNeverTriesItsFirs
   const StateRow solved = Solved(14);
   velmora::PlanarContext alone = Context().planar;
   alone.memo = nullptr;
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   int32_t untried = 0;  // searches that did not try their first trial
   int32_t tried = 0;    // told to look short of the end, searches that did
   int32_t alike = 0;    // demands classed as ending alike
@@ -1431,13 +1420,13 @@ TEST_F(PlanarStateTest, ASearchBracketingItsEndNearWhereItLooksNeverTriesItsFirs
                 c.memo = &memo;
                 const AxleSearch b = SearchAxle(c, solved, t, axle, demand, velmora::EAxleSearch::BracketingToRefusal, near);
                 ASSERT_EQ(b.outcome, velmora::EAxleOutcome::Ok) << where;
-                EXPECT_EQ(bits(b.t.slip[axle]), bits(end)) << where;
-                EXPECT_EQ(bits(b.error), bits(w.error)) << where;
-                EXPECT_EQ(bits(b.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
-                EXPECT_EQ(bits(b.rack), bits(w.rack)) << where;
+                EXPECT_EQ(Bits(b.t.slip[axle]), Bits(end)) << where;
+                EXPECT_EQ(Bits(b.error), Bits(w.error)) << where;
+                EXPECT_EQ(Bits(b.t.capacity[axle]), Bits(w.t.capacity[axle])) << where;
+                EXPECT_EQ(Bits(b.rack), Bits(w.rack)) << where;
                 for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-                  EXPECT_EQ(bits(b.t.lateral[i]), bits(w.t.lateral[i])) << where << " wheel " << i;
-                  EXPECT_EQ(bits(b.t.availableX[i]), bits(w.t.availableX[i])) << where << " wheel " << i;
+                  EXPECT_EQ(Bits(b.t.lateral[i]), Bits(w.t.lateral[i])) << where << " wheel " << i;
+                  EXPECT_EQ(Bits(b.t.availableX[i]), Bits(w.t.availableX[i])) << where << " wheel " << i;
                 }
                 const bool firstTried = memo.Kept(axle, axle == velmora::ePosF ? held : first, first);
                 if (off < -1.0) {
@@ -1457,9 +1446,9 @@ TEST_F(PlanarStateTest, ASearchBracketingItsEndNearWhereItLooksNeverTriesItsFirs
                   ++alike;
                   const AxleSearch o = SearchAxle(alone, solved, t, axle, other, velmora::EAxleSearch::Walk);
                   ASSERT_EQ(o.outcome, velmora::EAxleOutcome::Ok) << where << " other demand " << other;
-                  EXPECT_EQ(bits(o.t.slip[axle]), bits(end)) << where << " other demand " << other;
-                  EXPECT_EQ(bits(o.t.lateral[axle == velmora::ePosF ? velmora::ePosFL : velmora::ePosRL]),
-                            bits(w.t.lateral[axle == velmora::ePosF ? velmora::ePosFL : velmora::ePosRL]))
+                  EXPECT_EQ(Bits(o.t.slip[axle]), Bits(end)) << where << " other demand " << other;
+                  EXPECT_EQ(Bits(o.t.lateral[axle == velmora::ePosF ? velmora::ePosFL : velmora::ePosRL]),
+                            Bits(w.t.lateral[axle == velmora::ePosF ? velmora::ePosFL : velmora::ePosRL]))
                       << where << " other demand " << other;
                 }
               }
@@ -1490,8 +1479,6 @@ TEST_F(PlanarStateTest, ARefusalAfterOneAtOtherLoadsLooksAboutThePeakItFoundAndR
   using Search = AxleSearch;
   const auto search = [&](const velmora::PlanarTables& from, int32_t axle, double demand, velmora::EAxleSearch way,
                           double near) { return SearchAxle(c, solved, from, axle, demand, way, near); };
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   int64_t toldTrials = 0;  // of the refusals told where the search before found the peak
   int64_t noneTrials = 0;  // and told nothing
   int32_t refusals = 0;
@@ -1507,7 +1494,7 @@ TEST_F(PlanarStateTest, ARefusalAfterOneAtOtherLoadsLooksAboutThePeakItFoundAndR
           ASSERT_NE(before.outcome, velmora::EAxleOutcome::Ok);
           const velmora::PlanarTables::KeptPeak kept = before.t.keptPeaks[slot];
           ASSERT_TRUE(kept.known);
-          EXPECT_EQ(bits(sign * kept.force), bits(before.t.reached[axle])) << "the step of the most force reached";
+          EXPECT_EQ(Bits(sign * kept.force), Bits(before.t.reached[axle])) << "the step of the most force reached";
           for (const double loadNext : {1.03, 0.97}) {
             velmora::PlanarTables next = TablesWithToeApart(solved, loadNext * loadScale, toeApart);
             const double peak = search(next, axle, sign * 1e6, velmora::EAxleSearch::Walk, kNone).t.reached[axle];
@@ -1536,10 +1523,10 @@ TEST_F(PlanarStateTest, ARefusalAfterOneAtOtherLoadsLooksAboutThePeakItFoundAndR
                   }
                   ++refusals;
                   EXPECT_NE(b.outcome, velmora::EAxleOutcome::Ok) << where;
-                  EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle]))
+                  EXPECT_EQ(Bits(b.t.reached[axle]), Bits(w.t.reached[axle]))
                       << where << ": " << b.t.reached[axle] << " against the walk's " << w.t.reached[axle];
                   ASSERT_TRUE(b.t.keptPeaks[slot].known) << where;
-                  EXPECT_EQ(bits(sign * b.t.keptPeaks[slot].force), bits(w.t.reached[axle])) << where;
+                  EXPECT_EQ(Bits(sign * b.t.keptPeaks[slot].force), Bits(w.t.reached[axle])) << where;
                   if (off == 0.0) {
                     toldTrials += b.t.trials;
                     noneTrials += none.t.trials;
@@ -1586,7 +1573,6 @@ TEST_F(PlanarStateTest, ASearchAfterOneThatRanOutOfSlipAngleLooksThereFirstAndRe
                                s.rack, s.error, s.outcome, way);
     return s;
   };
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   int64_t trialsKept = 0;
   int64_t trialsNone = 0;
   int32_t compared = 0;
@@ -1599,7 +1585,7 @@ TEST_F(PlanarStateTest, ASearchAfterOneThatRanOutOfSlipAngleLooksThereFirstAndRe
           const Search first = search(tablesAt(loadScale), axle, sign * share * peak, velmora::EAxleSearch::Bracketing);
           if (first.outcome != velmora::EAxleOutcome::SlipAngleLimited) continue;
           const double limit = first.t.keptLimits[a];
-          ASSERT_EQ(bits(limit), bits(first.t.slip[axle]));
+          ASSERT_EQ(Bits(limit), Bits(first.t.slip[axle]));
           const velmora::PlanarTables next = tablesAt(1.03 * loadScale);
           const double demand = sign * share * 1.02 * peak;
           const Search w = search(next, axle, demand, velmora::EAxleSearch::Walk);
@@ -1612,16 +1598,16 @@ TEST_F(PlanarStateTest, ASearchAfterOneThatRanOutOfSlipAngleLooksThereFirstAndRe
             told.keptLimits[a] = limit + sign * off * coarse;
             const Search b = search(told, axle, demand, velmora::EAxleSearch::Bracketing);
             ASSERT_EQ(b.outcome, w.outcome) << where;
-            EXPECT_EQ(bits(b.t.slip[axle]), bits(w.t.slip[axle])) << where;
-            EXPECT_EQ(bits(b.error), bits(w.error)) << where;
-            EXPECT_EQ(bits(b.t.capacity[axle]), bits(w.t.capacity[axle])) << where;
-            EXPECT_EQ(bits(b.t.reached[axle]), bits(w.t.reached[axle])) << where;
-            EXPECT_EQ(bits(b.rack), bits(w.rack)) << where;
+            EXPECT_EQ(Bits(b.t.slip[axle]), Bits(w.t.slip[axle])) << where;
+            EXPECT_EQ(Bits(b.error), Bits(w.error)) << where;
+            EXPECT_EQ(Bits(b.t.capacity[axle]), Bits(w.t.capacity[axle])) << where;
+            EXPECT_EQ(Bits(b.t.reached[axle]), Bits(w.t.reached[axle])) << where;
+            EXPECT_EQ(Bits(b.rack), Bits(w.rack)) << where;
             for (int32_t i = velmora::ePosFL; i <= velmora::ePosRR; ++i) {
-              EXPECT_EQ(bits(b.t.slip[i]), bits(w.t.slip[i])) << where << " wheel " << i;
-              EXPECT_EQ(bits(b.t.lateral[i]), bits(w.t.lateral[i])) << where << " wheel " << i;
+              EXPECT_EQ(Bits(b.t.slip[i]), Bits(w.t.slip[i])) << where << " wheel " << i;
+              EXPECT_EQ(Bits(b.t.lateral[i]), Bits(w.t.lateral[i])) << where << " wheel " << i;
             }
-            EXPECT_EQ(bits(b.t.keptLimits[a]), bits(w.t.slip[axle])) << where << ": it keeps where it ended";
+            EXPECT_EQ(Bits(b.t.keptLimits[a]), Bits(w.t.slip[axle])) << where << ": it keeps where it ended";
             if (off == 0.0) {
               ++compared;
               trialsKept += b.t.trials;
@@ -1666,8 +1652,7 @@ TEST(KeptTrigTables, EachAngleIsAnsweredWithItsOwnCosineAndSineWhateverItsSlotHe
   // share a slot taken in turn, one bit either side of an angle, the two zeros (the slots start at +0, whose sine's
   // sign differs from -0's), infinities and not a number. Every answer is the angle's own cosine and sine, bit for
   // bit, as std::cos and std::sin give them.
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-  const auto slot = [&bits](double a) { return velmora::KeptCosSinTable::Slot(bits(a)); };
+  const auto slot = [](double a) { return velmora::KeptCosSinTable::Slot(Bits(a)); };
   std::vector<double> run;
   for (int k = -40; k <= 40; ++k) run.push_back(-0.4 + 0.1 * k);
   for (int k = 40; k >= -40; --k) run.push_back(-0.4 + 0.1 * k);
@@ -1694,9 +1679,9 @@ TEST(KeptTrigTables, EachAngleIsAnsweredWithItsOwnCosineAndSineWhateverItsSlotHe
     double sn = 0.0;
     both.Of(a, cs, sn);
     const std::string at = "ask " + std::to_string(k) + ", angle " + std::to_string(a);
-    EXPECT_EQ(bits(cs), bits(std::cos(radians))) << at;
-    EXPECT_EQ(bits(sn), bits(std::sin(radians))) << at;
-    EXPECT_EQ(bits(cosines.Of(a)), bits(std::cos(radians))) << at;
+    EXPECT_EQ(Bits(cs), Bits(std::cos(radians))) << at;
+    EXPECT_EQ(Bits(sn), Bits(std::sin(radians))) << at;
+    EXPECT_EQ(Bits(cosines.Of(a)), Bits(std::cos(radians))) << at;
   }
 }
 

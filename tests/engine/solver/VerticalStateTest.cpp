@@ -36,6 +36,7 @@
 #include "vehicle/Tyre.h"
 #include "vehicle/TyreSet.h"
 
+using testing_support::Bits;
 using namespace velmora;
 using solver_testing::kG;
 
@@ -79,13 +80,12 @@ CornerStateSet LinkLoadsAt(const VerticalContext& c, const PositionValues& lengt
 
 /// A corner's link load and anti-geometry angles in `a` are those of `b`, bit for bit.
 void ExpectSameLinks(const CornerState& a, const CornerState& b, const std::string& at) {
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-  EXPECT_EQ(bits(a.ForceLink), bits(b.ForceLink)) << at;
-  EXPECT_EQ(bits(a.AngleAntiRoll), bits(b.AngleAntiRoll)) << at;
-  EXPECT_EQ(bits(a.AngleAntiLift), bits(b.AngleAntiLift)) << at;
-  EXPECT_EQ(bits(a.AngleAntiDive), bits(b.AngleAntiDive)) << at;
-  EXPECT_EQ(bits(a.AngleAntiSquat), bits(b.AngleAntiSquat)) << at;
-  EXPECT_EQ(bits(a.AngleAntiRise), bits(b.AngleAntiRise)) << at;
+  EXPECT_EQ(Bits(a.ForceLink), Bits(b.ForceLink)) << at;
+  EXPECT_EQ(Bits(a.AngleAntiRoll), Bits(b.AngleAntiRoll)) << at;
+  EXPECT_EQ(Bits(a.AngleAntiLift), Bits(b.AngleAntiLift)) << at;
+  EXPECT_EQ(Bits(a.AngleAntiDive), Bits(b.AngleAntiDive)) << at;
+  EXPECT_EQ(Bits(a.AngleAntiSquat), Bits(b.AngleAntiSquat)) << at;
+  EXPECT_EQ(Bits(a.AngleAntiRise), Bits(b.AngleAntiRise)) << at;
 }
 
 class VerticalState : public solver_testing::SampleCar {
@@ -455,17 +455,16 @@ TEST_F(VerticalState, ChassisLoadsKeptForAStateAnswerAsFoundWhateverInputChanges
     return r;
   };
   const auto same = [](const Result& a, const Result& b) {
-    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-    bool equal = bits(a.loads.Fx) == bits(b.loads.Fx) && bits(a.loads.Fy) == bits(b.loads.Fy) &&
-                 bits(a.loads.Fz) == bits(b.loads.Fz) && bits(a.loads.Mx) == bits(b.loads.Mx) &&
-                 bits(a.loads.My) == bits(b.loads.My) && bits(a.loads.Mz) == bits(b.loads.Mz);
+    bool equal = Bits(a.loads.Fx) == Bits(b.loads.Fx) && Bits(a.loads.Fy) == Bits(b.loads.Fy) &&
+                 Bits(a.loads.Fz) == Bits(b.loads.Fz) && Bits(a.loads.Mx) == Bits(b.loads.Mx) &&
+                 Bits(a.loads.My) == Bits(b.loads.My) && Bits(a.loads.Mz) == Bits(b.loads.Mz);
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
       const CornerState& p = a.set[i];
       const CornerState& q = b.set[i];
-      equal = equal && bits(p.ForceLink) == bits(q.ForceLink) && bits(p.ForceUnspr) == bits(q.ForceUnspr) &&
-              bits(p.AngleAntiRoll) == bits(q.AngleAntiRoll) && bits(p.AngleAntiLift) == bits(q.AngleAntiLift) &&
-              bits(p.AngleAntiDive) == bits(q.AngleAntiDive) && bits(p.AngleAntiSquat) == bits(q.AngleAntiSquat) &&
-              bits(p.AngleAntiRise) == bits(q.AngleAntiRise);
+      equal = equal && Bits(p.ForceLink) == Bits(q.ForceLink) && Bits(p.ForceUnspr) == Bits(q.ForceUnspr) &&
+              Bits(p.AngleAntiRoll) == Bits(q.AngleAntiRoll) && Bits(p.AngleAntiLift) == Bits(q.AngleAntiLift) &&
+              Bits(p.AngleAntiDive) == Bits(q.AngleAntiDive) && Bits(p.AngleAntiSquat) == Bits(q.AngleAntiSquat) &&
+              Bits(p.AngleAntiRise) == Bits(q.AngleAntiRise);
     }
     return equal;
   };
@@ -560,7 +559,6 @@ TEST_F(VerticalState, DisplacedCornersStandWhereTheLibrarysArcSinesPutThemBitFor
       {"pitched beyond the wheelbase", {0, 0, 3.0 * c.wheelbase, 3.0 * c.wheelbase}, {0, 0, 0}},
       {"a height that is not a number", {nan, 40, 40, 40}, {0, 0, 0}},
   };
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   for (const Case& k : cases) {
     CornerStateSet set{};
     for (int32_t i = ePosFL; i <= ePosRR; ++i) set[i].RideHeight = k.rideHeight[i - ePosFL];
@@ -571,7 +569,7 @@ TEST_F(VerticalState, DisplacedCornersStandWhereTheLibrarysArcSinesPutThemBitFor
     const int32_t expectedRaised = testing_support::Catch([&] { reference(heave, roll, pitch, expected); }).number;
     EXPECT_EQ(raised, expectedRaised) << k.what;
     for (int32_t p = ePosF; p <= ePosRR; ++p)
-      EXPECT_EQ(bits(set[p].RideHeight), bits(expected[p].RideHeight)) << k.what << ", position " << p;
+      EXPECT_EQ(Bits(set[p].RideHeight), Bits(expected[p].RideHeight)) << k.what << ", position " << p;
   }
 }
 
@@ -645,7 +643,6 @@ TEST_F(VerticalState, TheLinkLoadsOnTheStatesCornerLookupsAreTheSuspensionsOwnWh
   const VerticalContext plain = Context();
   const Suspension& s = Event().SuspensionModule();
   CornerRackKeep keep;
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   int32_t prepared = 0;
   for (const double rack : {6.0, -30.0, 0.0, 45.0}) {
     for (const bool kept : {true, false}) {
@@ -677,7 +674,7 @@ TEST_F(VerticalState, TheLinkLoadsOnTheStatesCornerLookupsAreTheSuspensionsOwnWh
       const CornerStateSet a = LinkLoadsAt(c, lengths, rack);
       const CornerStateSet b = LinkLoadsAt(plain, lengths, rack);
       for (int32_t i = ePosFL; i <= ePosRR; ++i)
-        EXPECT_EQ(bits(a[i].ForceLink), bits(b[i].ForceLink)) << "not a number, corner " << i << ", rack " << rack;
+        EXPECT_EQ(Bits(a[i].ForceLink), Bits(b[i].ForceLink)) << "not a number, corner " << i << ", rack " << rack;
     }
   }
   // The sample's rear geometry has one rack-travel column and the front's five: the rear pages are prepared.
@@ -742,7 +739,6 @@ TEST_F(VerticalState, EachCornersLinkLoadTakesItsOwnAnglesTangentWhetherItsAxleP
   const VerticalContext c = Context();
   const Suspension& s = Event().SuspensionModule();
   const auto tanDeg = [](double degrees) { return std::tan(degrees * kDegToRad); };
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   struct Case {
     const char* name;
     int32_t apartCorner;  // whose strut is 4 mm shorter (0: none)
@@ -781,8 +777,8 @@ TEST_F(VerticalState, EachCornersLinkLoadTakesItsOwnAnglesTangentWhetherItsAxleP
         return front ? std::array{q.AngleAntiLift, q.AngleAntiDive} : std::array{q.AngleAntiSquat, q.AngleAntiRise};
       };
       for (const std::size_t a : {0u, 1u})
-        (bits(pitch(set[first])[a]) == bits(pitch(set[second])[a]) ? pairsAlike : pairsApart)++;
-      (bits(set[first].AngleAntiRoll) == bits(set[second].AngleAntiRoll) ? pairsAlike : pairsApart)++;
+        (Bits(pitch(set[first])[a]) == Bits(pitch(set[second])[a]) ? pairsAlike : pairsApart)++;
+      (Bits(set[first].AngleAntiRoll) == Bits(set[second].AngleAntiRoll) ? pairsAlike : pairsApart)++;
     }
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
       const CornerState& q = set[i];
@@ -798,7 +794,7 @@ TEST_F(VerticalState, EachCornersLinkLoadTakesItsOwnAnglesTangentWhetherItsAxleP
         pitch += braking[i] * tanDeg(q.AngleAntiRise);
       }
       const double roll = (left ? -forceY[i] : forceY[i]) * tanDeg(q.AngleAntiRoll);
-      EXPECT_EQ(bits(q.ForceLink), bits(pitch + roll)) << k.name << ", corner " << i;
+      EXPECT_EQ(Bits(q.ForceLink), Bits(pitch + roll)) << k.name << ", corner " << i;
     }
   }
   // Both ways of an axle's pair are taken.
@@ -954,17 +950,16 @@ TEST_F(VerticalState, TheKeptPartsAreThoseFoundAfreshAndTakeTheSuspensionsInstal
   CornerRackKeep keep;
   std::array<double, 8> rates{};
   for (int32_t i = ePosFL; i <= ePosRR; ++i) rates[i] = s.VerticalInstallationRate(i, eUCSpringRate_N_per_mm);
-  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
   const auto check = [&](double rack, const std::array<double, 8>& want, const char* when) {
     const CornerRackKeep::Parts parts = keep.At(c, rack);
     for (int32_t i = ePosFL; i <= ePosRR; ++i) {
       const CornerRackPart fresh(c, i, rack);
       const CornerRackPart& k = *parts[i];
       const std::string at = std::string(when) + ", corner " + std::to_string(i) + " at " + std::to_string(rack);
-      EXPECT_EQ(bits(k.installationRate), bits(want[i])) << at;
-      EXPECT_EQ(bits(k.hubDroop), bits(fresh.hubDroop)) << at;
-      EXPECT_EQ(bits(k.hubBump), bits(fresh.hubBump)) << at;
-      EXPECT_EQ(bits(k.setupHubDisp), bits(fresh.setupHubDisp)) << at;
+      EXPECT_EQ(Bits(k.installationRate), Bits(want[i])) << at;
+      EXPECT_EQ(Bits(k.hubDroop), Bits(fresh.hubDroop)) << at;
+      EXPECT_EQ(Bits(k.hubBump), Bits(fresh.hubBump)) << at;
+      EXPECT_EQ(Bits(k.setupHubDisp), Bits(fresh.setupHubDisp)) << at;
       EXPECT_EQ(k.velocityRatio.has_value(), fresh.velocityRatio.has_value()) << at;
       EXPECT_EQ(k.anti.has_value(), fresh.anti.has_value()) << at;
     }

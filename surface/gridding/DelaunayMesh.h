@@ -33,74 +33,178 @@ struct Tri {
 inline int Next(int i) { return i == 2 ? 0 : i + 1; }
 inline int Prev(int i) { return i == 0 ? 2 : i - 1; }
 
-// Position along a Hilbert curve over a 2^16 grid: points close on the curve are close in the plane.
-inline uint64_t HilbertKey(uint32_t x, uint32_t y) {
-  constexpr uint32_t kSide = 1u << 16;
-  uint64_t d = 0;
-  for (uint32_t s = kSide / 2; s > 0; s /= 2) {
-    const uint32_t rx = (x & s) > 0 ? 1u : 0u;
-    const uint32_t ry = (y & s) > 0 ? 1u : 0u;
-    d += static_cast<uint64_t>(s) * s * ((3u * rx) ^ ry);
-    if (ry == 0) {
-      if (rx == 1) {
-        x = kSide - 1 - x;
-        y = kSide - 1 - y;
-      }
-      std::swap(x, y);
-    }
+// Spreads the 16 low bits of x over the even bits of the result.
+inline uint32_t SpreadBits(uint32_t x) {
+  x &= 0xFFFFu;
+  x = (x | (x << 8)) & 0x00FF00FFu;
+  x = (x | (x << 4)) & 0x0F0F0F0Fu;
+  x = (x | (x << 2)) & 0x33333333u;
+  x = (x | (x << 1)) & 0x55555555u;
+  return x;
+}
+
+// Position along a Hilbert curve over a 2^16 grid (x, y below 2^16): points close on the curve are
+// close in the plane. The curve starts at (0, 0) and leaves the first quadrant upwards. Evaluated
+// without branches, all sixteen levels at once: each level's rotation and reflection are prefix
+// scans over the bits from the top.
+inline uint32_t HilbertKey(uint32_t x, uint32_t y) {
+  uint32_t A = 0, B = 0, C = 0, D = 0;
+  {
+    const uint32_t a = x ^ y;
+    const uint32_t b = 0xFFFFu ^ a;
+    const uint32_t c = 0xFFFFu ^ (x | y);
+    const uint32_t d = x & (y ^ 0xFFFFu);
+    A = a | (b >> 1);
+    B = (a >> 1) ^ a;
+    C = ((c >> 1) ^ (b & (d >> 1))) ^ c;
+    D = ((a & (c >> 1)) ^ (d >> 1)) ^ d;
   }
-  return d;
+  for (const uint32_t shift : {2u, 4u}) {
+    const uint32_t a = A, b = B, c = C, d = D;
+    A = (a & (a >> shift)) ^ (b & (b >> shift));
+    B = (a & (b >> shift)) ^ (b & ((a ^ b) >> shift));
+    C ^= (a & (c >> shift)) ^ (b & (d >> shift));
+    D ^= (b & (c >> shift)) ^ ((a ^ b) & (d >> shift));
+  }
+  {
+    const uint32_t a = A, b = B, c = C, d = D;
+    C ^= (a & (c >> 8)) ^ (b & (d >> 8));
+    D ^= (b & (c >> 8)) ^ ((a ^ b) & (d >> 8));
+  }
+  const uint32_t a = C ^ (C >> 1);
+  const uint32_t b = D ^ (D >> 1);
+  const uint32_t i0 = x ^ y;
+  const uint32_t i1 = b | (0xFFFFu ^ (i0 | a));
+  return (SpreadBits(i1) << 1) | SpreadBits(i0);
+}
+
+// Sorts (key, value) pairs by key, pairs of equal key keeping their order: the order std::sort
+// gives the pairs when the values ascend. Least significant digit first, three passes of 11 bits.
+inline void SortByKey(std::vector<std::pair<uint32_t, int32_t>>& items) {
+  if (items.size() < 256) {
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return;
+  }
+  std::vector<std::pair<uint32_t, int32_t>> other(items.size());
+  for (uint32_t shift = 0; shift < 33; shift += 11) {
+    std::array<uint32_t, 2048> count{};
+    for (const auto& item : items) ++count[(item.first >> shift) & 2047u];
+    uint32_t sum = 0;
+    for (uint32_t& c : count) {
+      const uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (const auto& item : items) other[count[(item.first >> shift) & 2047u]++] = item;
+    items.swap(other);
+  }
+}
+
+// The nodes 1 to n along a Hilbert curve over the square that holds their working coordinates.
+inline std::vector<int32_t> HilbertOrder(const Working& w) {
+  const int32_t n = w.n;
+  double lo = w.x[1], hi = w.x[1];
+  for (int32_t k = 1; k <= n; ++k) {
+    lo = std::min({lo, w.x[static_cast<std::size_t>(k)], w.y[static_cast<std::size_t>(k)]});
+    hi = std::max({hi, w.x[static_cast<std::size_t>(k)], w.y[static_cast<std::size_t>(k)]});
+  }
+  const double scale = hi > lo ? 65535.0 / (hi - lo) : 0.0;
+  std::vector<std::pair<uint32_t, int32_t>> keyed;
+  keyed.reserve(static_cast<std::size_t>(n));
+  for (int32_t k = 1; k <= n; ++k) {
+    const auto gx = static_cast<uint32_t>((w.x[static_cast<std::size_t>(k)] - lo) * scale);
+    const auto gy = static_cast<uint32_t>((w.y[static_cast<std::size_t>(k)] - lo) * scale);
+    keyed.emplace_back(HilbertKey(std::min(gx, 65535u), std::min(gy, 65535u)), k);
+  }
+  SortByKey(keyed);
+  std::vector<int32_t> order(keyed.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
+  return order;
 }
 
 // Delaunay triangulation of the working nodes and the control points by incremental insertion:
-// nodes in Hilbert order, each located by walking from the last triangle made, its triangle split,
-// then edges flipped until every circle is empty. Every decision is an exact-sign predicate.
+// nodes in a spatial order (a Hilbert curve unless the caller gives one), each located by walking
+// from the last triangle made, its triangle split, then edges flipped until every circle is empty.
+// Every decision is an exact-sign predicate. The same nodes in the same order always give the same
+// triangles, numbered the same.
+//
+// Inside, the nodes are renumbered in insertion order with their coordinates side by side, so that
+// the triangles made one after another read neighbouring memory, and each link names the
+// neighbour's corner as well as the neighbour (4 t + corner), so that no triangle is searched for
+// the way back.
 class Mesh {
 public:
-  explicit Mesh(const Working& w) : w_(w) {
+  explicit Mesh(const Working& w) : Mesh(w, HilbertOrder(w)) {}
+
+  // `order` holds every node 1 to n once, in the order of insertion.
+  Mesh(const Working& w, const std::vector<int32_t>& order) {
     const int32_t n = w.n;
-    tris_.reserve(static_cast<std::size_t>(2 * n + 1));
-    tris_.push_back(Tri{{n + 1, n + 2, n + 3}, {-1, -1, -1}});
-    std::vector<std::pair<uint64_t, int32_t>> order;
-    order.reserve(static_cast<std::size_t>(n));
-    double lo = w.x[1], hi = w.x[1];
-    for (int32_t k = 1; k <= n; ++k) {
-      lo = std::min({lo, w.x[static_cast<std::size_t>(k)], w.y[static_cast<std::size_t>(k)]});
-      hi = std::max({hi, w.x[static_cast<std::size_t>(k)], w.y[static_cast<std::size_t>(k)]});
+    pt_.resize(static_cast<std::size_t>(n) + 3);
+    node_.resize(static_cast<std::size_t>(n) + 3);
+    for (int32_t i = 0; i < n; ++i) {
+      const auto k = static_cast<std::size_t>(order[static_cast<std::size_t>(i)]);
+      pt_[static_cast<std::size_t>(i)] = {w.x[k], w.y[k]};
+      node_[static_cast<std::size_t>(i)] = static_cast<int32_t>(k);
     }
-    const double scale = hi > lo ? 65535.0 / (hi - lo) : 0.0;
-    for (int32_t k = 1; k <= n; ++k) {
-      const auto gx = static_cast<uint32_t>((w.x[static_cast<std::size_t>(k)] - lo) * scale);
-      const auto gy = static_cast<uint32_t>((w.y[static_cast<std::size_t>(k)] - lo) * scale);
-      order.emplace_back(HilbertKey(std::min(gx, 65535u), std::min(gy, 65535u)), k);
+    for (int32_t c = 0; c < 3; ++c) {
+      const auto k = static_cast<std::size_t>(n + 1 + c);
+      pt_[static_cast<std::size_t>(n + c)] = {w.x[k], w.y[k]};
+      node_[static_cast<std::size_t>(n + c)] = n + 1 + c;
     }
-    std::sort(order.begin(), order.end());
-    for (const auto& entry : order) Insert(entry.second);
+    faces_.reserve(static_cast<std::size_t>(2 * n + 1));
+    faces_.push_back(Face{{n, n + 1, n + 2}, {-1, -1, -1}});
+    for (int32_t i = 0; i < n; ++i) Insert(i);
+
+    // The triangles in node numbers, each link to the neighbour alone, in place.
+    for (Face& f : faces_)
+      for (std::size_t k = 0; k < 3; ++k) {
+        f.v[k] = node_[static_cast<std::size_t>(f.v[k])];
+        f.nb[k] = f.nb[k] < 0 ? -1 : f.nb[k] >> 2;
+      }
+    pt_ = {};
+    node_ = {};
   }
 
-  const std::vector<Tri>& Triangles() const { return tris_; }
+  const std::vector<Tri>& Triangles() const { return faces_; }
 
 private:
+  struct Point {
+    double x, y;
+  };
+  // While the nodes go in: corners by inner number; nb[k] = 4 u + j for the neighbour u across the
+  // edge opposite corner k, whose corner j faces this triangle; -1 outside the control triangle.
+  using Face = Tri;
+
   double Orient(int32_t a, int32_t b, int32_t c) const {
-    return Orient2d(w_.x[static_cast<std::size_t>(a)], w_.y[static_cast<std::size_t>(a)],
-                    w_.x[static_cast<std::size_t>(b)], w_.y[static_cast<std::size_t>(b)],
-                    w_.x[static_cast<std::size_t>(c)], w_.y[static_cast<std::size_t>(c)]);
+    const Point& pa = pt_[static_cast<std::size_t>(a)];
+    const Point& pb = pt_[static_cast<std::size_t>(b)];
+    const Point& pc = pt_[static_cast<std::size_t>(c)];
+    return Orient2d(pa.x, pa.y, pb.x, pb.y, pc.x, pc.y);
   }
 
-  // The triangle holding node p, and how many of its edges p lies on (0 inside, 1 on an edge) with
+  Face& F(int32_t t) { return faces_[static_cast<std::size_t>(t)]; }
+
+  // Edge k of t faces `link` (4 u + j, or -1): both ends written.
+  void Link(int32_t t, int k, int32_t link) {
+    F(t).nb[static_cast<std::size_t>(k)] = link;
+    if (link >= 0) F(link >> 2).nb[static_cast<std::size_t>(link & 3)] = 4 * t + k;
+  }
+
+  // The triangle holding p, and how many of its edges p lies on (0 inside, 1 on an edge) with
   // the corner opposite that edge.
   int32_t Locate(int32_t p, int& onEdges, int& edge) const {
+    static constexpr int kEdge[3][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
     int32_t t = last_;
     int start = 0;
     for (;;) {
-      const Tri& tri = tris_[static_cast<std::size_t>(t)];
+      const Face& f = faces_[static_cast<std::size_t>(t)];
       int32_t across = -1;
       onEdges = 0;
       for (int k = 0; k < 3; ++k) {
-        const int e = (start + k) % 3;
-        const double o = Orient(tri.v[static_cast<std::size_t>(Next(e))], tri.v[static_cast<std::size_t>(Prev(e))], p);
+        const int e = kEdge[start][k];
+        const double o = Orient(f.v[static_cast<std::size_t>(Next(e))], f.v[static_cast<std::size_t>(Prev(e))], p);
         if (o < 0.0) {
-          across = tri.nb[static_cast<std::size_t>(e)];
+          across = f.nb[static_cast<std::size_t>(e)];
           break;
         }
         if (o == 0.0) {
@@ -109,48 +213,29 @@ private:
         }
       }
       if (across < 0) return t;
-      t = across;
+      t = across >> 2;
       start = start == 2 ? 0 : start + 1;  // vary the first edge tried, so the walk cannot cycle
     }
   }
 
-  // In triangle t, the corner index whose opposite neighbour is `other`.
-  int IndexOfNeighbour(int32_t t, int32_t other) const {
-    const Tri& tri = tris_[static_cast<std::size_t>(t)];
-    for (int i = 0; i < 3; ++i)
-      if (tri.nb[static_cast<std::size_t>(i)] == other) return i;
-    return -1;
-  }
-
-  // The corner of u that faces t across their shared edge.
-  int FacingCorner(int32_t u, int32_t t) const {
-    const int j = IndexOfNeighbour(u, t);
-    if (j < 0) platform::Raise(platform::err::kInternalError, kMeshSource, "Triangle links are inconsistent");
-    return j;
-  }
-
-  void Relink(int32_t t, int32_t from, int32_t to) {
-    if (t < 0) return;
-    const int i = IndexOfNeighbour(t, from);
-    if (i >= 0) tris_[static_cast<std::size_t>(t)].nb[static_cast<std::size_t>(i)] = to;
-  }
-
-  int32_t NewTriangle() {
-    tris_.push_back(Tri{{0, 0, 0}, {-1, -1, -1}});
-    return static_cast<int32_t>(tris_.size()) - 1;
+  int32_t NewFace() {
+    faces_.push_back(Face{{0, 0, 0}, {-1, -1, -1}});
+    return static_cast<int32_t>(faces_.size()) - 1;
   }
 
   void Insert(int32_t p) {
     int onEdges = 0, edge = 0;
     const int32_t t = Locate(p, onEdges, edge);
     if (onEdges >= 2) {
-      const Tri& tri = tris_[static_cast<std::size_t>(t)];
-      int32_t other = tri.v[0];
+      const Face& f = faces_[static_cast<std::size_t>(t)];
+      int32_t other = f.v[0];
       for (int i = 0; i < 3; ++i)
-        if (Orient(tri.v[static_cast<std::size_t>(Next(i))], tri.v[static_cast<std::size_t>(Prev(i))], p) != 0.0)
-          other = tri.v[static_cast<std::size_t>(i)];
-      platform::Raise(platform::err::kInvalidProcedureCall, kMeshSource, "Input points " + std::to_string(std::min(p, other) - 1) + " and " + std::to_string(std::max(p, other) - 1) +
-             " coincide after the jitter");
+        if (Orient(f.v[static_cast<std::size_t>(Next(i))], f.v[static_cast<std::size_t>(Prev(i))], p) != 0.0)
+          other = f.v[static_cast<std::size_t>(i)];
+      const int32_t a = node_[static_cast<std::size_t>(p)], b = node_[static_cast<std::size_t>(other)];
+      platform::Raise(platform::err::kInvalidProcedureCall, kMeshSource,
+                      "Input points " + std::to_string(std::min(a, b) - 1) + " and " +
+                          std::to_string(std::max(a, b) - 1) + " coincide after the jitter");
     }
     stack_.clear();
     if (onEdges == 1) {
@@ -167,75 +252,93 @@ private:
 
   // p inside t = (a, b, c): three triangles (p, b, c), (p, c, a), (p, a, b).
   void SplitTriangle(int32_t t, int32_t p) {
-    const Tri old = tris_[static_cast<std::size_t>(t)];
+    const Face old = F(t);
     const int32_t a = old.v[0], b = old.v[1], c = old.v[2];
-    const int32_t na = old.nb[0], nb = old.nb[1], nc = old.nb[2];
-    const int32_t t1 = NewTriangle(), t2 = NewTriangle();
-    tris_[static_cast<std::size_t>(t)] = Tri{{p, b, c}, {na, t1, t2}};
-    tris_[static_cast<std::size_t>(t1)] = Tri{{p, c, a}, {nb, t2, t}};
-    tris_[static_cast<std::size_t>(t2)] = Tri{{p, a, b}, {nc, t, t1}};
-    Relink(nb, t, t1);
-    Relink(nc, t, t2);
-    stack_.insert(stack_.end(), {t, t1, t2});
+    const int32_t t1 = NewFace(), t2 = NewFace();
+    F(t).v = {p, b, c};
+    F(t1).v = {p, c, a};
+    F(t2).v = {p, a, b};
+    Link(t, 0, old.nb[0]);
+    Link(t1, 0, old.nb[1]);
+    Link(t2, 0, old.nb[2]);
+    Link(t, 1, 4 * t1 + 2);
+    Link(t, 2, 4 * t2 + 1);
+    Link(t1, 1, 4 * t2 + 2);
+    stack_.push_back(t);
+    stack_.push_back(t1);
+    stack_.push_back(t2);
     last_ = t;
   }
 
   // p on the edge of t opposite corner e: t and its neighbour u across that edge become four.
   void SplitEdge(int32_t t, int e, int32_t p) {
-    const Tri tt = tris_[static_cast<std::size_t>(t)];
+    const Face tt = F(t);
     const int32_t a = tt.v[static_cast<std::size_t>(e)], b = tt.v[static_cast<std::size_t>(Next(e))];
     const int32_t c = tt.v[static_cast<std::size_t>(Prev(e))];
-    const int32_t u = tt.nb[static_cast<std::size_t>(e)];
+    const int32_t across = tt.nb[static_cast<std::size_t>(e)];
+    if (across < 0) platform::Raise(platform::err::kInternalError, kMeshSource, "A node lies on the control triangle");
+    const int32_t u = across >> 2;
+    const int j = across & 3;
     const int32_t nbB = tt.nb[static_cast<std::size_t>(Next(e))];  // across c-a
     const int32_t nbC = tt.nb[static_cast<std::size_t>(Prev(e))];  // across a-b
-    const Tri uu = tris_[static_cast<std::size_t>(u)];
-    const int j = FacingCorner(u, t);
+    const Face uu = F(u);
     const int32_t d = uu.v[static_cast<std::size_t>(j)];
     // u = (d, c, b): across its corner c lies edge b-d, across b edge d-c.
     const int32_t nbUc = uu.nb[static_cast<std::size_t>(Next(j))];
     const int32_t nbUb = uu.nb[static_cast<std::size_t>(Prev(j))];
-    const int32_t t1 = NewTriangle(), t3 = NewTriangle();
+    const int32_t t1 = NewFace(), t3 = NewFace();
     const int32_t t0 = t, t2 = u;
-    tris_[static_cast<std::size_t>(t0)] = Tri{{p, a, b}, {nbC, t3, t1}};
-    tris_[static_cast<std::size_t>(t1)] = Tri{{p, c, a}, {nbB, t0, t2}};
-    tris_[static_cast<std::size_t>(t2)] = Tri{{p, d, c}, {nbUb, t1, t3}};
-    tris_[static_cast<std::size_t>(t3)] = Tri{{p, b, d}, {nbUc, t2, t0}};
-    Relink(nbB, t, t1);
-    Relink(nbUc, u, t3);
-    stack_.insert(stack_.end(), {t0, t1, t2, t3});
+    F(t0).v = {p, a, b};
+    F(t1).v = {p, c, a};
+    F(t2).v = {p, d, c};
+    F(t3).v = {p, b, d};
+    Link(t0, 0, nbC);
+    Link(t1, 0, nbB);
+    Link(t2, 0, nbUb);
+    Link(t3, 0, nbUc);
+    Link(t0, 1, 4 * t3 + 2);
+    Link(t0, 2, 4 * t1 + 1);
+    Link(t1, 2, 4 * t2 + 1);
+    Link(t2, 2, 4 * t3 + 1);
+    stack_.push_back(t0);
+    stack_.push_back(t1);
+    stack_.push_back(t2);
+    stack_.push_back(t3);
     last_ = t0;
   }
 
   // Triangle t = (p, q, r) with the new node p at corner 0: flips edge q-r while the node d across
   // it lies inside the circle of t.
   void Legalise(int32_t t) {
-    const Tri tt = tris_[static_cast<std::size_t>(t)];
-    const int32_t u = tt.nb[0];
-    if (u < 0) return;
-    const int j = FacingCorner(u, t);
-    const Tri uu = tris_[static_cast<std::size_t>(u)];
+    const Face tt = F(t);
+    const int32_t across = tt.nb[0];
+    if (across < 0) return;
+    const int32_t u = across >> 2;
+    const int j = across & 3;
+    const Face uu = F(u);
     const int32_t p = tt.v[0], q = tt.v[1], r = tt.v[2], d = uu.v[static_cast<std::size_t>(j)];
-    const auto X = [this](int32_t k) { return w_.x[static_cast<std::size_t>(k)]; };
-    const auto Y = [this](int32_t k) { return w_.y[static_cast<std::size_t>(k)]; };
-    if (!(InCircle(X(p), Y(p), X(q), Y(q), X(r), Y(r), X(d), Y(d)) > 0.0)) return;
+    const Point &pp = pt_[static_cast<std::size_t>(p)], &pq = pt_[static_cast<std::size_t>(q)];
+    const Point &pr = pt_[static_cast<std::size_t>(r)], &pd = pt_[static_cast<std::size_t>(d)];
+    if (!(InCircle(pp.x, pp.y, pq.x, pq.y, pr.x, pr.y, pd.x, pd.y) > 0.0)) return;
     // u = (d, r, q): across r lies edge q-d, across q edge d-r.
     const int32_t nbUq = uu.nb[static_cast<std::size_t>(Next(j))];
     const int32_t nbUr = uu.nb[static_cast<std::size_t>(Prev(j))];
     const int32_t nbTr = tt.nb[1];  // across edge r-p
-    const int32_t nbTq = tt.nb[2];  // across edge p-q
-    tris_[static_cast<std::size_t>(t)] = Tri{{p, q, d}, {nbUq, u, nbTq}};
-    tris_[static_cast<std::size_t>(u)] = Tri{{p, d, r}, {nbUr, nbTr, t}};
-    Relink(nbUq, u, t);
-    Relink(nbTr, t, u);
+    F(t).v = {p, q, d};
+    F(u).v = {p, d, r};
+    Link(t, 0, nbUq);  // edge p-q (corner 2 of t) keeps its neighbour
+    Link(u, 0, nbUr);
+    Link(u, 1, nbTr);
+    Link(t, 1, 4 * u + 2);
     stack_.push_back(t);
     stack_.push_back(u);
   }
 
-  const Working& w_;
-  std::vector<Tri> tris_;
+  std::vector<Point> pt_;      // by inner number: nodes in insertion order, then the control points
+  std::vector<int32_t> node_;  // node number of each inner number
+  std::vector<Face> faces_;
   std::vector<int32_t> stack_;
   int32_t last_ = 0;
 };
-
 
 }  // namespace bksurface::delaunay

@@ -10,10 +10,6 @@ namespace bksurface {
 
 namespace {
 
-constexpr double kUnitRoundoff = 1.1102230246251565e-16;  // 2^-53
-constexpr double kOrientBound = (3.0 + 16.0 * kUnitRoundoff) * kUnitRoundoff;
-constexpr double kInCircleBound = (10.0 + 96.0 * kUnitRoundoff) * kUnitRoundoff;
-
 // x + y = a + b exactly, x the rounded sum.
 inline void TwoSum(double a, double b, double& x, double& y) {
   x = a + b;
@@ -106,6 +102,10 @@ Expansion Product(const Expansion& e, const Expansion& f) {
 
 double SignOf(const Expansion& e) { return e.empty() ? 0.0 : e.back(); }
 
+}  // namespace
+
+namespace predicates_detail {
+
 double Orient2dExact(double ax, double ay, double bx, double by, double cx, double cy) {
   const Expansion acx = Difference(ax, cx), acy = Difference(ay, cy);
   const Expansion bcx = Difference(bx, cx), bcy = Difference(by, cy);
@@ -125,44 +125,6 @@ double InCircleExact(double ax, double ay, double bx, double by, double cx, doub
   return SignOf(Sum(Sum(Product(alift, bc), Product(blift, ca)), Product(clift, ab)));
 }
 
-}  // namespace
-
-double Orient2d(double ax, double ay, double bx, double by, double cx, double cy) {
-  const double left = (ax - cx) * (by - cy);
-  const double right = (ay - cy) * (bx - cx);
-  const double det = left - right;
-  double sum = 0.0;
-  if (left > 0.0) {
-    if (right <= 0.0) return det;
-    sum = left + right;
-  } else if (left < 0.0) {
-    if (right >= 0.0) return det;
-    sum = -left - right;
-  } else {
-    return det;
-  }
-  const double bound = kOrientBound * sum;
-  if (det >= bound || -det >= bound) return det;
-  return Orient2dExact(ax, ay, bx, by, cx, cy);
-}
-
-double InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
-  const double adx = ax - dx, ady = ay - dy;
-  const double bdx = bx - dx, bdy = by - dy;
-  const double cdx = cx - dx, cdy = cy - dy;
-  const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-  const double alift = adx * adx + ady * ady;
-  const double cdxady = cdx * ady, adxcdy = adx * cdy;
-  const double blift = bdx * bdx + bdy * bdy;
-  const double adxbdy = adx * bdy, bdxady = bdx * ady;
-  const double clift = cdx * cdx + cdy * cdy;
-  const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-  const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
-                           (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
-                           (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-  const double bound = kInCircleBound * permanent;
-  if (det > bound || -det > bound) return det;
-  return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
-}
+}  // namespace predicates_detail
 
 }  // namespace bksurface

@@ -6,21 +6,24 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numeric>
 #include <string>
 #include <utility>
 
 #include "gridding/DelaunayMesh.h"
 #include "gridding/MLibCoordGeom.h"
 #include "gridding/Predicates.h"
+#include "gridding/SpatialOrder.h"
 #include "platform/Error.h"
 #include "platform/Random.h"
 
 namespace bksurface {
 
+using delaunay::FirstRepeatedPair;
 using delaunay::Mesh;
 using delaunay::Next;
 using delaunay::Prev;
+using delaunay::SortAndFindRepeats;
+using delaunay::SpatialOrder;
 using delaunay::Tri;
 using delaunay::Working;
 
@@ -67,96 +70,72 @@ void CTriangulate::SetInputData(int32_t n, const platform::DoubleArray& x, const
   for (const platform::DoubleArray* a : {&x, &y, &z})
     if (a->Rank() != 1 || a->LBound() > 0 || a->UBound() < n - 1) platform::RaiseSubscriptOutOfRange();
 
+  // The caller's coordinates and their bounding box, in one pass.
   Result r;
   r.nodeCount = n;
-  r.nodeX.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  r.nodeY.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  r.nodeZ.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  for (int32_t k = 1; k <= n; ++k) {
-    const auto i = static_cast<std::size_t>(k);
-    r.nodeX[i] = x(k - 1);
-    r.nodeY[i] = y(k - 1);
-    r.nodeZ[i] = z(k - 1);
-    if (!std::isfinite(r.nodeX[i]) || !std::isfinite(r.nodeY[i]))
-      Refuse("The x or y of input point " + std::to_string(k - 1) + " is not a finite number");
-  }
-
-  // Bounding box, then the checks that need it: one line, repeated points.
+  const auto size = static_cast<std::size_t>(n) + 1;
+  r.nodeX.resize(size);
+  r.nodeY.resize(size);
+  r.nodeZ.resize(size);
+  r.nodeX[0] = r.nodeY[0] = r.nodeZ[0] = 0.0;
   r.xMin = r.yMin = kLargest;
   r.xMax = r.yMax = -kLargest;
-  for (std::size_t k = 1; k <= static_cast<std::size_t>(n); ++k) {
-    if (r.nodeX[k] > r.xMax) r.xMax = r.nodeX[k];
-    if (r.nodeX[k] < r.xMin) r.xMin = r.nodeX[k];
-    if (r.nodeY[k] > r.yMax) r.yMax = r.nodeY[k];
-    if (r.nodeY[k] < r.yMin) r.yMin = r.nodeY[k];
+  {
+    const double* px = x.data() + x.OffsetUnchecked(0);
+    const double* py = y.data() + y.OffsetUnchecked(0);
+    const double* pz = z.data() + z.OffsetUnchecked(0);
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(n); ++k) {
+      const double xk = px[k - 1], yk = py[k - 1];
+      if (!std::isfinite(xk) || !std::isfinite(yk))
+        Refuse("The x or y of input point " + std::to_string(k - 1) + " is not a finite number");
+      r.nodeX[k] = xk;
+      r.nodeY[k] = yk;
+      r.nodeZ[k] = pz[k - 1];
+      if (xk > r.xMax) r.xMax = xk;
+      if (xk < r.xMin) r.xMin = xk;
+      if (yk > r.yMax) r.yMax = yk;
+      if (yk < r.yMin) r.yMin = yk;
+    }
   }
   r.xRange = r.xMax - r.xMin;
   r.yRange = r.yMax - r.yMin;
   if (!std::isfinite(r.xRange) || !std::isfinite(r.yRange)) Refuse("The points spread too far to be triangulated");
   if (r.xRange == 0.0 || r.yRange == 0.0) Refuse("All points lie on one line");
-  std::vector<double> u(static_cast<std::size_t>(n) + 1), v(static_cast<std::size_t>(n) + 1);
-  for (int32_t k = 1; k <= n; ++k) {
-    u[static_cast<std::size_t>(k)] = (r.nodeX[static_cast<std::size_t>(k)] - r.xMin) / r.xRange;
-    v[static_cast<std::size_t>(k)] = (r.nodeY[static_cast<std::size_t>(k)] - r.yMin) / r.yRange;
-  }
-  {
-    // Points on one slanted line run corner to corner of their box: u = v or u = 1 - v throughout.
-    bool rising = true, falling = true;
-    for (int32_t k = 1; k <= n && (rising || falling); ++k) {
-      const double uk = u[static_cast<std::size_t>(k)], vk = v[static_cast<std::size_t>(k)];
-      rising = rising && std::fabs(uk - vk) < kEqual;
-      falling = falling && std::fabs(uk + vk - 1.0) < kEqual;
-    }
-    if (rising || falling) Refuse("All points lie on one line");
-  }
-  {
-    // Repeated points: equal within the tolerance in both normalised coordinates. Sorted by u then v,
-    // a point need only be compared with those whose u lies within the tolerance above its own.
-    std::vector<int32_t> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 1);
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-      if (u[static_cast<std::size_t>(a)] != u[static_cast<std::size_t>(b)])
-        return u[static_cast<std::size_t>(a)] < u[static_cast<std::size_t>(b)];
-      if (v[static_cast<std::size_t>(a)] != v[static_cast<std::size_t>(b)])
-        return v[static_cast<std::size_t>(a)] < v[static_cast<std::size_t>(b)];
-      return a < b;
-    });
-    // End of each run of equal u, so that a run whose v has moved past the tolerance is skipped whole.
-    std::vector<std::size_t> runEnd(order.size());
-    for (std::size_t i = order.size(); i-- > 0;) {
-      const bool sameAsNext = i + 1 < order.size() && u[static_cast<std::size_t>(order[i])] ==
-                                                          u[static_cast<std::size_t>(order[i + 1])];
-      runEnd[i] = sameAsNext ? runEnd[i + 1] : i;
-    }
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      const std::size_t a = static_cast<std::size_t>(order[i]);
-      for (std::size_t j = i + 1; j < order.size(); ++j) {
-        const std::size_t b = static_cast<std::size_t>(order[j]);
-        if (u[b] - u[a] >= kEqual) break;
-        if (std::fabs(v[b] - v[a]) < kEqual) {
-          const int32_t first = std::min(order[i], order[j]) - 1, second = std::max(order[i], order[j]) - 1;
-          Refuse("Input points " + std::to_string(first) + " and " + std::to_string(second) +
-                 " have the same x and y");
-        }
-        if (u[b] == u[a] && v[b] - v[a] >= kEqual) j = runEnd[j];  // the rest of this run lies higher still
-      }
-    }
-  }
 
-  // The working copy: every node moved by less than half of 1/100000 of the box on each axis, then
-  // the box made the unit square; the control points around it.
+  // The working copy holds first the normalised coordinates u, v, from which come whether they all
+  // lie on one slanted line, which runs corner to corner of their box (u = v or u = 1 - v
+  // throughout), and the insertion order with the check for repeated points found while it is sorted.
   Working w;
   w.n = n;
-  w.x.assign(static_cast<std::size_t>(n) + 4, 0.0);
-  w.y.assign(static_cast<std::size_t>(n) + 4, 0.0);
+  w.x.resize(static_cast<std::size_t>(n) + 4);
+  w.y.resize(static_cast<std::size_t>(n) + 4);
+  w.x[0] = w.y[0] = 0.0;
+  bool rising = true, falling = true;
+  for (std::size_t k = 1; k <= static_cast<std::size_t>(n); ++k) {
+    const double uk = (r.nodeX[k] - r.xMin) / r.xRange, vk = (r.nodeY[k] - r.yMin) / r.yRange;
+    w.x[k] = uk;
+    w.y[k] = vk;
+    rising = rising && std::fabs(uk - vk) < kEqual;
+    falling = falling && std::fabs(uk + vk - 1.0) < kEqual;
+  }
+  if (rising || falling) Refuse("All points lie on one line");
+  const SpatialOrder spatial = SortAndFindRepeats(n, w.x.data(), w.y.data(), kEqual);
+  if (spatial.repeated) {
+    const std::array<int32_t, 2> pair = FirstRepeatedPair(n, w.x.data(), w.y.data(), kEqual);
+    Refuse("Input points " + std::to_string(pair[0] - 1) + " and " + std::to_string(pair[1] - 1) +
+           " have the same x and y");
+  }
+
+  // Then the working coordinates: every node moved by less than half of 1/100000 of the box on each
+  // axis, then the box made the unit square; the control points around it.
   platform::RandomSequence random;
   random.Restart();
-  for (int32_t k = 1; k <= n; ++k) {
-    double wx = r.nodeX[static_cast<std::size_t>(k)], wy = r.nodeY[static_cast<std::size_t>(k)];
+  for (std::size_t k = 1; k <= static_cast<std::size_t>(n); ++k) {
+    double wx = r.nodeX[k], wy = r.nodeY[k];
     wx += (random.Next() - 0.5) * r.xRange / 100000.0;
     wy += (random.Next() - 0.5) * r.yRange / 100000.0;
-    w.x[static_cast<std::size_t>(k)] = (wx - r.xMin) / r.xRange;
-    w.y[static_cast<std::size_t>(k)] = (wy - r.yMin) / r.yRange;
+    w.x[k] = (wx - r.xMin) / r.xRange;
+    w.y[k] = (wy - r.yMin) / r.yRange;
   }
   const double controlX[3] = {-1.0, 5.0, -1.0}, controlY[3] = {-1.0, -1.0, 5.0};
   for (int32_t c = 0; c < 3; ++c) {
@@ -164,37 +143,68 @@ void CTriangulate::SetInputData(int32_t n, const platform::DoubleArray& x, const
     w.y[static_cast<std::size_t>(n + 1 + c)] = controlY[c];
   }
 
-  const Mesh mesh(w);
+  const Mesh mesh(w, spatial.order);
   const std::vector<Tri>& tris = mesh.Triangles();
   r.slotCount = static_cast<int32_t>(tris.size());
 
   // Inner triangles (no control point), each from its smallest node on, counter-clockwise, in the
-  // order of their node numbers: the same list whatever order the nodes went in.
+  // order of their node numbers: the same list whatever order the nodes went in. Placed by their
+  // first node (a counting sort); the few that share a first node differ in their second, since an
+  // edge a -> b counter-clockwise belongs to one triangle only.
   struct Inner {
     std::array<int32_t, 3> v;
     int32_t tri;
   };
-  std::vector<Inner> inner;
-  inner.reserve(tris.size());
+  std::vector<int32_t> firstCount(static_cast<std::size_t>(n) + 2, 0);
+  std::array<int32_t, 3> firstOfFan = {-1, -1, -1};  // the triangle of edge c1 -> c2, c3 -> c1, c2 -> c3
+  int32_t m = 0;
   for (std::size_t t = 0; t < tris.size(); ++t) {
-    const auto& v = tris[t].v;
-    if (v[0] > n || v[1] > n || v[2] > n) continue;
-    const int first = v[0] < v[1] ? (v[0] < v[2] ? 0 : 2) : (v[1] < v[2] ? 1 : 2);
-    inner.push_back({{v[static_cast<std::size_t>(first)], v[static_cast<std::size_t>(Next(first))],
-                      v[static_cast<std::size_t>(Prev(first))]},
-                     static_cast<int32_t>(t)});
+    const auto& tv = tris[t].v;
+    if (tv[0] > n || tv[1] > n || tv[2] > n) {
+      for (int k = 0; k < 3; ++k) {
+        const int32_t a = tv[static_cast<std::size_t>(k)], b = tv[static_cast<std::size_t>(Next(k))];
+        if (a == n + 1 && b == n + 2) firstOfFan[0] = static_cast<int32_t>(t);
+        if (a == n + 3 && b == n + 1) firstOfFan[1] = static_cast<int32_t>(t);
+        if (a == n + 2 && b == n + 3) firstOfFan[2] = static_cast<int32_t>(t);
+      }
+      continue;
+    }
+    ++firstCount[static_cast<std::size_t>(std::min({tv[0], tv[1], tv[2]})) + 1];
+    ++m;
   }
-  if (inner.empty()) Refuse("The points lie too nearly on one line to form a triangle");
-  std::sort(inner.begin(), inner.end(), [](const Inner& a, const Inner& b) { return a.v < b.v; });
-  const auto m = static_cast<int32_t>(inner.size());
-  std::vector<int32_t> positionOf(tris.size(), 0);  // list position (from 1) of an inner triangle
-  for (int32_t i = 0; i < m; ++i) positionOf[static_cast<std::size_t>(inner[static_cast<std::size_t>(i)].tri)] = i + 1;
+  if (m == 0) Refuse("The points lie too nearly on one line to form a triangle");
+  for (std::size_t k = 1; k < firstCount.size(); ++k) firstCount[k] += firstCount[k - 1];
+  std::vector<Inner> inner(static_cast<std::size_t>(m));
+  for (std::size_t t = 0; t < tris.size(); ++t) {
+    const auto& tv = tris[t].v;
+    if (tv[0] > n || tv[1] > n || tv[2] > n) continue;
+    const int first = tv[0] < tv[1] ? (tv[0] < tv[2] ? 0 : 2) : (tv[1] < tv[2] ? 1 : 2);
+    const int32_t a = tv[static_cast<std::size_t>(first)];
+    int32_t& slot = firstCount[static_cast<std::size_t>(a)];
+    inner[static_cast<std::size_t>(slot++)] = {
+        {a, tv[static_cast<std::size_t>(Next(first))], tv[static_cast<std::size_t>(Prev(first))]}, static_cast<int32_t>(t)};
+  }
+  // firstCount[a] now ends node a's triangles, firstCount[a - 1] begins them.
+  for (std::size_t a = 1; a <= static_cast<std::size_t>(n); ++a) {
+    const auto begin = inner.begin() + firstCount[a - 1], end = inner.begin() + firstCount[a];
+    for (auto i = begin + 1; i < end; ++i)
+      for (auto j = i; j > begin && (j - 1)->v[1] > j->v[1]; --j) std::iter_swap(j - 1, j);
+  }
+  // List position (from 1) of inner triangle `tri`: among those of its first node.
+  const auto positionOf = [&](int32_t tri) {
+    const auto& tv = tris[static_cast<std::size_t>(tri)].v;
+    const auto a = static_cast<std::size_t>(std::min({tv[0], tv[1], tv[2]}));
+    if (tv[0] > n || tv[1] > n || tv[2] > n) return 0;
+    for (int32_t i = firstCount[a - 1]; i < firstCount[a]; ++i)
+      if (inner[static_cast<std::size_t>(i)].tri == tri) return i + 1;
+    return 0;
+  };
   const auto innerAcross = [&](int32_t tri, int32_t opposite) {
     const Tri& t = tris[static_cast<std::size_t>(tri)];
     for (int k = 0; k < 3; ++k)
       if (t.v[static_cast<std::size_t>(k)] == opposite) {
         const int32_t other = t.nb[static_cast<std::size_t>(k)];
-        return other < 0 ? 0 : positionOf[static_cast<std::size_t>(other)];
+        return other < 0 ? 0 : positionOf(other);
       }
     return 0;
   };
@@ -205,13 +215,6 @@ void CTriangulate::SetInputData(int32_t n, const platform::DoubleArray& x, const
   {
     const int32_t c1 = n + 1, c2 = n + 2, c3 = n + 3;
     const std::array<std::array<int32_t, 3>, 3> fans = {{{c1, c2, c3}, {c3, c1, c2}, {c2, c3, c1}}};
-    std::array<int32_t, 3> firstOfFan = {-1, -1, -1};
-    for (std::size_t t = 0; t < tris.size(); ++t)
-      for (int k = 0; k < 3; ++k)
-        for (std::size_t f = 0; f < 3; ++f)
-          if (tris[t].v[static_cast<std::size_t>(k)] == fans[f][0] &&
-              tris[t].v[static_cast<std::size_t>(Next(k))] == fans[f][1])
-            firstOfFan[f] = static_cast<int32_t>(t);
     for (std::size_t f = 0; f < 3; ++f) {
       const int32_t control = fans[f][0], end = fans[f][2];
       int32_t t = firstOfFan[f];

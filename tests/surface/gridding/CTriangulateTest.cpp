@@ -10,8 +10,11 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 #include "ReferenceTriangulation.h"
@@ -325,6 +328,125 @@ TEST(CTriangulate, SameTrianglesAsPlainInsertionOfTheSameJitteredPoints) {
     EXPECT_EQ(edges, reference.hullEdges) << what;
     EXPECT_EQ(segments.size(), reference.hullEdges.size()) << what;
   }
+}
+
+// Sets of the shapes a gridded map gives: regular and irregular grids (four nodes on a circle
+// everywhere), rows of collinear nodes among random ones, a rotated grid, tight clusters.
+std::vector<std::pair<std::string, PointSet>> GriddedAndRandomSets() {
+  std::vector<std::pair<std::string, PointSet>> sets;
+  for (const unsigned seed : {71u, 72u, 73u, 74u})
+    sets.emplace_back("random " + std::to_string(seed), RandomPoints(40 + 230 * (seed - 70), seed, seed % 2 == 0));
+  for (const auto& [nx, ny] : {std::pair{2, 2}, {3, 5}, {17, 9}, {32, 32}, {33, 12}}) {
+    PointSet grid;
+    for (int i = 0; i < nx; ++i)
+      for (int j = 0; j < ny; ++j) grid.Add(0.1 * i, 20.0 + 2.5 * j, i - j);
+    sets.emplace_back("grid " + std::to_string(nx) + " x " + std::to_string(ny), grid);
+  }
+  PointSet map;  // ride heights by speeds, unevenly spaced
+  for (const double speed : {50.0, 80.0, 100.0, 120.0, 150.0, 180.0, 200.0, 250.0, 300.0, 320.0})
+    for (int r = 0; r < 25; ++r) map.Add(speed, 15.0 + 1.7 * r + (r > 16 ? 3.0 : 0.0), speed / 100.0 - r);
+  sets.emplace_back("aero map", map);
+  PointSet rows = RandomPoints(200, 75, false);
+  for (int k = 0; k < 40; ++k) {
+    rows.Add(0.025 * k, 0.5, k);
+    rows.Add(0.3, 0.0125 + 0.025 * k, -k);
+    rows.Add(0.025 * k, 0.025 * k + 0.001, 2 * k);
+  }
+  sets.emplace_back("collinear rows", rows);
+  PointSet rotated;
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 15; ++j) rotated.Add(i * std::cos(0.3) - j * std::sin(0.3), i * std::sin(0.3) + j * std::cos(0.3), i);
+  sets.emplace_back("rotated grid", rotated);
+  PointSet clusters = RandomPoints(150, 76, false);
+  const PointSet tight = RandomPoints(150, 77, true, 1e-6, 0.4, 0.7);
+  for (int32_t k = 0; k < tight.Count(); ++k) clusters.Add(tight.x[k], tight.y[k], tight.z[k]);
+  sets.emplace_back("clusters", clusters);
+  return sets;
+}
+
+TEST(CTriangulate, TrianglesComeInTheOrderOfTheirNodes) {
+  // Each triangle from its smallest node on (counter-clockwise in the working coordinates, which
+  // nodes in line in the caller's may not show), the list ascending in the three nodes; the output triangles are the hull triangles row for row; the set is that of a plain
+  // insertion of the same jittered points in input order.
+  for (const auto& [what, s] : GriddedAndRandomSets()) {
+    for (const double area : {0.0, kDataSetArea}) {
+      CTriangulate t;
+      Triangulate(t, s, area);
+      const auto triangles = gridding_test::HullTriangles(t);
+      ASSERT_FALSE(triangles.empty()) << what;
+      for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const auto& tri = triangles[i];
+        EXPECT_LT(tri[0], tri[1]) << what << " row " << i;
+        EXPECT_LT(tri[0], tri[2]) << what << " row " << i;
+        if (i > 0) {
+          EXPECT_LT(triangles[i - 1], tri) << what << " row " << i;
+        }
+      }
+      int32_t count = 0;
+      platform::DoubleArray x, y, z;
+      t.GetTrianglesAsCoords(count, x, y, z);
+      ASSERT_EQ(count, static_cast<int32_t>(triangles.size())) << what;
+      for (int32_t row = 0; row < count; ++row)
+        for (int c = 0; c < 3; ++c) {
+          const int32_t node = triangles[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)];
+          ASSERT_EQ(x(row, c), s.x[node - 1]) << what;
+          ASSERT_EQ(y(row, c), s.y[node - 1]) << what;
+          ASSERT_EQ(z(row, c), s.z[node - 1]) << what;
+        }
+      if (area != 0.0) continue;
+      std::set<std::array<int32_t, 3>> sorted;
+      for (auto tri : triangles) {
+        std::sort(tri.begin(), tri.end());
+        sorted.insert(tri);
+      }
+      EXPECT_EQ(sorted, gridding_test::ReferenceTriangulation(s).triangles) << what;
+    }
+  }
+}
+
+TEST(CTriangulate, RepeatedPointsAreFoundWherever) {
+  // One or more nodes repeated, exactly or within the tolerance, in gridded and random sets: the
+  // refusal names the first pair taking the nodes in the order of normalised x, then y, then input
+  // order, as a comparison of every pair finds it.
+  const auto firstPair = [](const PointSet& s) {
+    const auto [xLo, xHi] = std::minmax_element(s.x.begin(), s.x.end());
+    const auto [yLo, yHi] = std::minmax_element(s.y.begin(), s.y.end());
+    std::vector<std::array<double, 3>> keyed;
+    for (int32_t k = 0; k < s.Count(); ++k)
+      keyed.push_back({(s.x[k] - *xLo) / (*xHi - *xLo), (s.y[k] - *yLo) / (*yHi - *yLo), static_cast<double>(k)});
+    std::sort(keyed.begin(), keyed.end());
+    const double tolerance = bksurface::MLibCoordGeom::kEpsilon;
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+      for (std::size_t j = i + 1; j < keyed.size(); ++j)
+        if (std::fabs(keyed[i][0] - keyed[j][0]) < tolerance && std::fabs(keyed[i][1] - keyed[j][1]) < tolerance)
+          return "Input points " + std::to_string(static_cast<int>(std::min(keyed[i][2], keyed[j][2]))) + " and " +
+                 std::to_string(static_cast<int>(std::max(keyed[i][2], keyed[j][2]))) + " have the same x and y";
+    return std::string();
+  };
+  std::mt19937 generator(81);
+  int refused = 0;
+  for (const auto& [what, base] : GriddedAndRandomSets()) {
+    for (int repeats = 1; repeats <= 3; ++repeats) {
+      PointSet s = base;
+      for (int r = 0; r < repeats; ++r) {
+        const auto from = static_cast<std::size_t>(generator() % s.x.size());
+        const auto at = static_cast<std::ptrdiff_t>(generator() % s.x.size());
+        // The box's own corner nodes repeated make no difference to it; within the tolerance, the
+        // copy moves by a few units in the last place of the box's size.
+        const double shift = r == 1 ? 2e-15 * (std::fabs(s.x[from]) + 1.0) : 0.0;
+        const double cx = s.x[from] + shift, cy = s.y[from], cz = s.z[from];
+        s.x.insert(s.x.begin() + at, cx);
+        s.y.insert(s.y.begin() + at, cy);
+        s.z.insert(s.z.begin() + at, cz);
+      }
+      const std::string expected = firstPair(s);
+      CTriangulate t;
+      const testing_support::Raised raised = Catch([&] { Triangulate(t, s); });
+      EXPECT_EQ(raised.description, expected) << what << ", " << repeats << " repeated";
+      refused += !expected.empty();
+    }
+  }
+  EXPECT_GT(refused, 30);
 }
 
 TEST(CTriangulate, HullSegmentsComeAsOneChain) {

@@ -150,11 +150,8 @@ void CTriangulate::SetInputData(int32_t n, const platform::DoubleArray& x, const
   // Inner triangles (no control point), each from its smallest node on, counter-clockwise, in the
   // order of their node numbers: the same list whatever order the nodes went in. Placed by their
   // first node (a counting sort); the few that share a first node differ in their second, since an
-  // edge a -> b counter-clockwise belongs to one triangle only.
-  struct Inner {
-    std::array<int32_t, 3> v;
-    int32_t tri;
-  };
+  // edge a -> b counter-clockwise belongs to one triangle only. The list is kept as the three nodes
+  // of each (the hull triangles' own table, compacted after the cleaning) and the mesh triangle.
   std::vector<int32_t> firstCount(static_cast<std::size_t>(n) + 2, 0);
   std::array<int32_t, 3> firstOfFan = {-1, -1, -1};  // the triangle of edge c1 -> c2, c3 -> c1, c2 -> c3
   int32_t m = 0;
@@ -174,29 +171,41 @@ void CTriangulate::SetInputData(int32_t n, const platform::DoubleArray& x, const
   }
   if (m == 0) Refuse("The points lie too nearly on one line to form a triangle");
   for (std::size_t k = 1; k < firstCount.size(); ++k) firstCount[k] += firstCount[k - 1];
-  std::vector<Inner> inner(static_cast<std::size_t>(m));
+  std::vector<int32_t>& innerNodes = r.hullNodes;
+  innerNodes.resize(3 * static_cast<std::size_t>(m));
+  std::vector<int32_t> innerTri(static_cast<std::size_t>(m));
   for (std::size_t t = 0; t < tris.size(); ++t) {
     const auto& tv = tris[t].v;
     if (tv[0] > n || tv[1] > n || tv[2] > n) continue;
     const int first = tv[0] < tv[1] ? (tv[0] < tv[2] ? 0 : 2) : (tv[1] < tv[2] ? 1 : 2);
     const int32_t a = tv[static_cast<std::size_t>(first)];
-    int32_t& slot = firstCount[static_cast<std::size_t>(a)];
-    inner[static_cast<std::size_t>(slot++)] = {
-        {a, tv[static_cast<std::size_t>(Next(first))], tv[static_cast<std::size_t>(Prev(first))]}, static_cast<int32_t>(t)};
+    const auto slot = static_cast<std::size_t>(firstCount[static_cast<std::size_t>(a)]++);
+    innerNodes[3 * slot] = a;
+    innerNodes[3 * slot + 1] = tv[static_cast<std::size_t>(Next(first))];
+    innerNodes[3 * slot + 2] = tv[static_cast<std::size_t>(Prev(first))];
+    innerTri[slot] = static_cast<int32_t>(t);
   }
   // firstCount[a] now ends node a's triangles, firstCount[a - 1] begins them.
   for (std::size_t a = 1; a <= static_cast<std::size_t>(n); ++a) {
-    const auto begin = inner.begin() + firstCount[a - 1], end = inner.begin() + firstCount[a];
-    for (auto i = begin + 1; i < end; ++i)
-      for (auto j = i; j > begin && (j - 1)->v[1] > j->v[1]; --j) std::iter_swap(j - 1, j);
+    const auto begin = static_cast<std::size_t>(firstCount[a - 1]), end = static_cast<std::size_t>(firstCount[a]);
+    for (std::size_t i = begin + 1; i < end; ++i)
+      for (std::size_t j = i; j > begin && innerNodes[3 * j - 2] > innerNodes[3 * j + 1]; --j) {
+        std::swap(innerNodes[3 * j - 2], innerNodes[3 * j + 1]);
+        std::swap(innerNodes[3 * j - 1], innerNodes[3 * j + 2]);
+        std::swap(innerTri[j - 1], innerTri[j]);
+      }
   }
+  const auto nodesOf = [&innerNodes](int32_t i) {  // list position from 1
+    const std::size_t at = 3 * static_cast<std::size_t>(i - 1);
+    return std::array<int32_t, 3>{innerNodes[at], innerNodes[at + 1], innerNodes[at + 2]};
+  };
   // List position (from 1) of inner triangle `tri`: among those of its first node.
   const auto positionOf = [&](int32_t tri) {
     const auto& tv = tris[static_cast<std::size_t>(tri)].v;
     const auto a = static_cast<std::size_t>(std::min({tv[0], tv[1], tv[2]}));
     if (tv[0] > n || tv[1] > n || tv[2] > n) return 0;
     for (int32_t i = firstCount[a - 1]; i < firstCount[a]; ++i)
-      if (inner[static_cast<std::size_t>(i)].tri == tri) return i + 1;
+      if (innerTri[static_cast<std::size_t>(i)] == tri) return i + 1;
     return 0;
   };
   const auto innerAcross = [&](int32_t tri, int32_t opposite) {
@@ -242,7 +251,7 @@ void CTriangulate::SetInputData(int32_t n, const platform::DoubleArray& x, const
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const int32_t a = rows[i][0], b = rows[i][1], t = rows[i][2];
       if (t <= 0 || removed[static_cast<std::size_t>(t)]) continue;
-      const std::array<int32_t, 3> v = inner[static_cast<std::size_t>(t - 1)].v;
+      const std::array<int32_t, 3> v = nodesOf(t);
       const double area =
           std::fabs((X(v[1]) - X(v[0])) * (Y(v[2]) - Y(v[0])) - (X(v[2]) - X(v[0])) * (Y(v[1]) - Y(v[0]))) / 2.0;
       const double r2 = CircumradiusSquared(w, v[0], v[1], v[2]);
@@ -258,7 +267,7 @@ void CTriangulate::SetInputData(int32_t n, const platform::DoubleArray& x, const
       rows[i] = {-1, -1, -1};
       --rowsOf[static_cast<std::size_t>(t)];
       removed[static_cast<std::size_t>(t)] = 1;
-      const int32_t tri = inner[static_cast<std::size_t>(t - 1)].tri;
+      const int32_t tri = innerTri[static_cast<std::size_t>(t - 1)];
       for (const auto& [end, opposite] : {std::pair{p, q}, std::pair{q, p}}) {
         int32_t beside = innerAcross(tri, opposite);
         if (beside > 0 && removed[static_cast<std::size_t>(beside)]) beside = 0;
@@ -270,13 +279,15 @@ void CTriangulate::SetInputData(int32_t n, const platform::DoubleArray& x, const
 
   // Hull triangles (and output triangles): the inner triangles that survived, in list order.
   r.innerCount = m;
-  r.hullNodes.reserve(3 * inner.size());
-  for (int32_t i = 1; i <= m; ++i) {
-    if (removed[static_cast<std::size_t>(i)]) continue;
-    const std::array<int32_t, 3>& v = inner[static_cast<std::size_t>(i - 1)].v;
-    r.hullNodes.insert(r.hullNodes.end(), v.begin(), v.end());
-    ++r.hullTriangleCount;
+  std::size_t kept = 0;
+  for (std::size_t i = 1; i <= static_cast<std::size_t>(m); ++i) {
+    if (removed[i]) continue;
+    if (kept != i - 1) std::copy_n(innerNodes.begin() + static_cast<std::ptrdiff_t>(3 * (i - 1)), 3,
+                                   innerNodes.begin() + static_cast<std::ptrdiff_t>(3 * kept));
+    ++kept;
   }
+  innerNodes.resize(3 * kept);
+  r.hullTriangleCount = static_cast<int32_t>(kept);
   // Hull segments in row order, the smaller node first.
   for (const auto& row : rows)
     if (row[0] >= 1) r.hullSegments.push_back({std::min(row[0], row[1]), std::max(row[0], row[1])});

@@ -191,17 +191,19 @@ private:
   }
 
   // The triangle holding p, and how many of its edges p lies on (0 inside, 1 on an edge) with
-  // the corner opposite that edge.
+  // the corner opposite that edge. The edge a step came in by is not tested again: p lies strictly
+  // on its inner side.
   int32_t Locate(int32_t p, int& onEdges, int& edge) const {
     static constexpr int kEdge[3][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
     int32_t t = last_;
-    int start = 0;
+    int start = 0, entry = -1;
     for (;;) {
       const Face& f = faces_[static_cast<std::size_t>(t)];
       int32_t across = -1;
       onEdges = 0;
       for (int k = 0; k < 3; ++k) {
         const int e = kEdge[start][k];
+        if (e == entry) continue;
         const double o = Orient(f.v[static_cast<std::size_t>(Next(e))], f.v[static_cast<std::size_t>(Prev(e))], p);
         if (o < 0.0) {
           across = f.nb[static_cast<std::size_t>(e)];
@@ -214,6 +216,7 @@ private:
       }
       if (across < 0) return t;
       t = across >> 2;
+      entry = across & 3;
       start = start == 2 ? 0 : start + 1;  // vary the first edge tried, so the walk cannot cycle
     }
   }

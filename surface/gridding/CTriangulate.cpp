@@ -186,8 +186,23 @@ void CTriangulate::SetInputData(int32_t n, const platform::DoubleArray& x, const
     innerTri[slot] = static_cast<int32_t>(t);
   }
   // firstCount[a] now ends node a's triangles, firstCount[a - 1] begins them.
+  // Most nodes are the first of a few triangles (two on average): sorted in place by insertion; a
+  // node with many (the centre of a fan) through a sorted permutation.
+  std::vector<std::array<int32_t, 3>> fan;
   for (std::size_t a = 1; a <= static_cast<std::size_t>(n); ++a) {
     const auto begin = static_cast<std::size_t>(firstCount[a - 1]), end = static_cast<std::size_t>(firstCount[a]);
+    if (end - begin > 16) {
+      fan.clear();
+      for (std::size_t i = begin; i < end; ++i) fan.push_back({innerNodes[3 * i + 1], innerNodes[3 * i + 2], innerTri[i]});
+      std::sort(fan.begin(), fan.end());
+      for (std::size_t i = begin; i < end; ++i) {
+        const auto& [second, third, tri] = fan[i - begin];
+        innerNodes[3 * i + 1] = second;
+        innerNodes[3 * i + 2] = third;
+        innerTri[i] = tri;
+      }
+      continue;
+    }
     for (std::size_t i = begin + 1; i < end; ++i)
       for (std::size_t j = i; j > begin && innerNodes[3 * j - 2] > innerNodes[3 * j + 1]; --j) {
         std::swap(innerNodes[3 * j - 2], innerNodes[3 * j + 1]);
@@ -202,8 +217,8 @@ void CTriangulate::SetInputData(int32_t n, const platform::DoubleArray& x, const
   // List position (from 1) of inner triangle `tri`: among those of its first node.
   const auto positionOf = [&](int32_t tri) {
     const auto& tv = tris[static_cast<std::size_t>(tri)].v;
-    const auto a = static_cast<std::size_t>(std::min({tv[0], tv[1], tv[2]}));
     if (tv[0] > n || tv[1] > n || tv[2] > n) return 0;
+    const auto a = static_cast<std::size_t>(std::min({tv[0], tv[1], tv[2]}));
     for (int32_t i = firstCount[a - 1]; i < firstCount[a]; ++i)
       if (innerTri[static_cast<std::size_t>(i)] == tri) return i + 1;
     return 0;

@@ -44,7 +44,7 @@ inline uint32_t SpreadBits(uint32_t x) {
 }
 
 // Position along a Hilbert curve over a 2^16 grid (x, y below 2^16): points close on the curve are
-// close in the plane. The curve starts at (0, 0) and leaves the first quadrant upwards. Evaluated
+// close in the plane. The curve starts at (0, 0) and ends at (65535, 0). Evaluated
 // without branches, all sixteen levels at once: each level's rotation and reflection are prefix
 // scans over the bits from the top.
 inline uint32_t HilbertKey(uint32_t x, uint32_t y) {

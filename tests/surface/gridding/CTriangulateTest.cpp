@@ -331,7 +331,8 @@ TEST(CTriangulate, SameTrianglesAsPlainInsertionOfTheSameJitteredPoints) {
 }
 
 // Sets of the shapes a gridded map gives: regular and irregular grids (four nodes on a circle
-// everywhere), rows of collinear nodes among random ones, a rotated grid, tight clusters.
+// everywhere), rows of collinear nodes among random ones, a rotated grid, tight clusters, rings
+// around one node.
 std::vector<std::pair<std::string, PointSet>> GriddedAndRandomSets() {
   std::vector<std::pair<std::string, PointSet>> sets;
   for (const unsigned seed : {71u, 72u, 73u, 74u})
@@ -361,6 +362,14 @@ std::vector<std::pair<std::string, PointSet>> GriddedAndRandomSets() {
   const PointSet tight = RandomPoints(150, 77, true, 1e-6, 0.4, 0.7);
   for (int32_t k = 0; k < tight.Count(); ++k) clusters.Add(tight.x[k], tight.y[k], tight.z[k]);
   sets.emplace_back("clusters", clusters);
+  PointSet fan;  // the first node the centre of rings: the first node of a hundred triangles and more
+  fan.Add(0.0, 0.0, 1.0);
+  for (int ring = 1; ring <= 3; ++ring)
+    for (int k = 0; k < 120; ++k) {
+      const double a = (k + 0.5 * ring) * 2.0 * std::numbers::pi / 120.0;
+      fan.Add(ring * std::cos(a), ring * std::sin(a), ring);
+    }
+  sets.emplace_back("fan", fan);
   return sets;
 }
 

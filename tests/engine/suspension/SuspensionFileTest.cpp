@@ -227,6 +227,47 @@ TEST(SuspensionFile, RefusedVersionsAndFilesOfAnotherKindChangeNothing) {
   }
 }
 
+// A file that stops inside a value, or inside a table's last row, is cut short: the value may have lost its
+// last digits ("315" read as "31") and every field after it. Refused naming the key and the file, the
+// suspension as it was.
+TEST(SuspensionFile, AFileCutInsideAValueOrARowIsRefusedAsCutShort) {
+  ProjectFolder project;
+  // The sample suspension as a file: its text and the line end its writer puts after it.
+  const std::string whole = Suspension::CreateSampleSuspension()->State() + "\r\n";
+  const std::size_t spring = whole.find("[K SPRING 6]\t");
+  ASSERT_NE(spring, std::string::npos);
+  const std::size_t springEnd = whole.find('\r', spring);
+  const struct {
+    const char* what;
+    std::string text;
+    std::string inDescription;
+  } cases[] = {
+      {"cut inside a spring rate", whole.substr(0, springEnd - 1), "\"[K SPRING 6]\""},
+      {"cut after a whole value, its line end lost", whole.substr(0, springEnd), "\"[K SPRING 6]\""},
+      {"cut inside a line of no key", whole.substr(0, springEnd + 2) + "315", "\"315\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    project.Write("cut.sus", c.text);
+    Suspension s;
+    s.SetEngine(&project.Engine());
+    const std::string before = s.State();
+    const Raised r = Catch([&] { s.DataRead(project.File("cut.sus")); });
+    EXPECT_EQ(r.number, platform::err::kInputPastEndOfFile) << r.description;
+    EXPECT_NE(r.description.find("cut short"), std::string::npos) << r.description;
+    EXPECT_NE(r.description.find(c.inDescription), std::string::npos) << r.description;
+    EXPECT_NE(r.description.find(project.File("cut.sus")), std::string::npos) << r.description;
+    EXPECT_EQ(s.State(), before);
+  }
+  // The same text whole is not cut short (it goes on to its component files, which this folder lacks).
+  project.Write("whole.sus", whole);
+  Suspension s;
+  s.SetEngine(&project.Engine());
+  const Raised r = Catch([&] { s.DataRead(project.File("whole.sus")); });
+  EXPECT_NE(r.number, platform::err::kInputPastEndOfFile) << r.description;
+  EXPECT_EQ(r.description.find("cut short"), std::string::npos) << r.description;
+}
+
 TEST(SuspensionFile, AValueNotOfItsKindIsRefusedNamingTheFieldAndTheFile) {
   ProjectFolder project;
   const std::string good = Suspension::CreateSampleSuspension()->State();

@@ -223,9 +223,10 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
       {"module: the suspension's bump rubber missing", Read::kModuleOpen, At::kNothing, "", 0, "",
        "Problems were encountered loading the following files: \r\n\r\nsuspension.sus\r\n(Error: There were problems "
        "trying to read the following component file/s for the Suspension module: \r\tFront Left Bump Rubber file = "
-       "{path}\r\tFront Right Bump Rubber file = {path}\r\tRear Left Bump Rubber file = {path}\r\tRear Right Bump "
-       "Rubber file = {path}\r\rCheck that each file exists in the current project folder, and that it contains valid "
-       "data\r)\r\n" + eventFile, {},
+       "{path} (field \"BUMP RUBBER FILE 4\")\r\tFront Right Bump Rubber file = {path} (field \"BUMP RUBBER FILE 5\")\r"
+       "\tRear Left Bump Rubber file = {path} (field \"BUMP RUBBER FILE 6\")\r\tRear Right Bump Rubber file = {path} "
+       "(field \"BUMP RUBBER FILE 7\")\r\rCheck that each file exists in the current project folder, and that it "
+       "contains valid data\r(file \"{folder}suspension.sus\"))\r\n" + eventFile, {},
        EventFileNames::kBumpRubber},
   };
   // Event texts refused by their parse, each read as the file alone, opened and let.

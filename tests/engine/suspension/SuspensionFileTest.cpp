@@ -632,8 +632,9 @@ TEST(SuspensionFile, ComponentTitlesFromAFileAreBareTitlesInTheProjectFolder) {
   EXPECT_EQ(r.number, velmora::err::kComponentFilesUnreadable);
   EXPECT_EQ(r.description,
             "There were problems trying to read the following component file/s for the Suspension module: \r"
-            "\tRear Left Bump Rubber file = " + project.File("../stop.rub") + "\r"
-            "\rCheck that each file exists in the current project folder, and that it contains valid data\r");
+            "\tRear Left Bump Rubber file = " + project.File("../stop.rub") + " (field \"BUMP RUBBER FILE 6\")\r"
+            "\rCheck that each file exists in the current project folder, and that it contains valid data\r"
+            "(file \"" + project.File("car.sus") + "\")");
   text = Edited(text, "[BUMP RUBBER FILE 6]\t../stop", "[BUMP RUBBER FILE 6]\t");
   project.Write("car.sus", text + "\r\n");
   ASSERT_TRUE(s.DataRead(project.File("car.sus")));

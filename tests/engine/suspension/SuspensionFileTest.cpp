@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -469,6 +470,8 @@ TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatRe
   for (const char* rubber : {"front stop", "rear stop", "third stop"}) project.Copy("bumprubber.rub", std::string(rubber) + ".rub");
   project.Copy("suspvar v2.2.svr", "autoconversion Front Left.svr");  // someone else's file
   const std::string theirs = project.Read("autoconversion Front Left.svr");
+  // A link that leads nowhere, which no write may go through: its title is taken as a file's is.
+  std::filesystem::create_symlink(project.File("nowhere.svr"), project.File("autoconversion Rear Left.svr"));
   const auto chassis = EventChassis();
   Suspension s;
   s.SetEngine(&project.Engine());
@@ -478,6 +481,7 @@ TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatRe
   EXPECT_EQ(project.Files(), before) << "reading writes nothing";
   EXPECT_EQ(s.SuspVariableComponentName(4), "autoconversion Front Left 2");
   EXPECT_EQ(s.SuspVariableComponentName(5), "autoconversion Front Right");
+  EXPECT_EQ(s.SuspVariableComponentName(6), "autoconversion Rear Left 2");
   for (int32_t c = 4; c <= 7; ++c) EXPECT_TRUE(s.SuspVariableUnsaved(c)) << c;
   EXPECT_FALSE(s.IsDirty());
   std::string status;
@@ -492,8 +496,9 @@ TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatRe
   EXPECT_EQ(project.Read("autoconversion Front Right.svr"), "made meanwhile");
   EXPECT_EQ(s.SuspVariableComponentName(5), "autoconversion Front Right 2") << "renamed at the save";
   for (const char* written : {"autoconversion Front Left 2.svr", "autoconversion Front Right 2.svr",
-                              "autoconversion Rear Left.svr", "autoconversion Rear Right.svr"})
+                              "autoconversion Rear Left 2.svr", "autoconversion Rear Right.svr"})
     EXPECT_NE(project.Read(written), "") << written;
+  EXPECT_FALSE(std::filesystem::exists(project.File("nowhere.svr"))) << "nothing was written through the link";
   for (int32_t c = 4; c <= 7; ++c) EXPECT_FALSE(s.SuspVariableUnsaved(c)) << c;
   status.clear();
   EXPECT_FALSE(s.ListDirtyComponents(status)) << status;

@@ -15,6 +15,7 @@
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/MLibProcessInfo.h"
+#include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/NumberText.h"
@@ -209,6 +210,12 @@ bool SimControl::AutoRun(const std::string& asEventFilePath, const std::string& 
   if (!AutoRunRequests::IsWritableOutputPath(output))
     platform::Raise(err::kArgumentOutOfRange, kAppControlSource,
                     "The output file path is not in a folder the user may write to: " + asOutputFilePath);
+  // The request is a Windows-1252 text: a path with a character it cannot hold would be written with "?" in
+  // its place and name another file, which the program would run or write.
+  for (const std::string* p : {&input, &output})
+    if (platform::Cp1252ToUtf8(platform::Utf8ToCp1252(*p)) != *p)
+      platform::Raise(err::kArgumentOutOfRange, kAppControlSource,
+                      "The path holds a character the auto-run request cannot hold (beyond Windows-1252): " + *p);
   const std::string folder = AutoRunRequestFolder();
   if (!AutoRunRequests::IsPrivateFolder(folder))
     platform::Raise(platform::err::kPermissionDenied, kSource,

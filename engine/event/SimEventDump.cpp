@@ -18,6 +18,7 @@
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
 #include "external/EngineContext.h"
+#include "foundation/ComponentFields.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
@@ -277,8 +278,16 @@ Refusal SplitSections(const std::string& bytes, const std::string& dump, std::ve
     texts.push_back({next, stop, bare || (stop > next && all[stop - 1] != '\n')});
   }
   // A dump ends with a line end: one that stops inside a line, or right after a section line, is cut.
-  if (!sections.empty() && (bytes.back() != '\n' || texts.back().begin == texts.back().end))
-    return Doctored(dump, "ends inside its section \"" + sections.back().name + "\": the dump is cut short");
+  if (!sections.empty() && (bytes.back() != '\n' || texts.back().begin == texts.back().end)) {
+    // The field the cut stops in, as a file cut there would be refused for it.
+    std::string where;
+    const Text& last = texts.back();
+    const std::string_view lastText = all.substr(last.begin, last.end - last.begin);
+    if (const std::optional<platform::Error> e = fields::CutShortError(lastText, bytes.back() == '\n'))
+      where = " (" + e->Description() + ")";
+    return Doctored(dump, "ends inside its section \"" + sections.back().name + "\"" + where +
+                              ": the dump is cut short");
+  }
   converted.clear();
   converted.reserve(sections.size());  // no text moves once a section's bytes are in it
   for (std::size_t i = 0; i < sections.size(); ++i) {

@@ -218,7 +218,14 @@ std::optional<platform::Error> CutShortError(std::string_view text, bool lineEnd
   const std::string_view body = text.substr(0, end);
   const std::size_t lineBreak = body.find_last_of("\r\n");
   const std::string_view line = lineBreak == std::string_view::npos ? body : body.substr(lineBreak + 1);
-  if (line.empty() || line.front() != '[') return std::nullopt;
+  if (line.empty()) return std::nullopt;
+  if (line.front() != '[') {
+    if (lineEnded) return std::nullopt;
+    // A table's last row, or a line of no field, that stops without its line end is cut short as well.
+    return platform::Error(platform::err::kInputPastEndOfFile, "",
+                           "The text ends inside its last line \"" + std::string(line.substr(0, 40)) +
+                               "\" without its line end: it is cut short");
+  }
   const std::size_t close = line.find(']');
   if (close == std::string_view::npos)
     return platform::Error(platform::err::kInputPastEndOfFile, "",
@@ -229,7 +236,11 @@ std::optional<platform::Error> CutShortError(std::string_view text, bool lineEnd
     return platform::Error(platform::err::kInputPastEndOfFile, "",
                            "The text ends after the key \"" + std::string(line.substr(0, close + 1)) +
                                "\" before its value: it is cut short");
-  return std::nullopt;
+  // Every line the writer writes ends; a file that stops inside its last value may have lost the rest of it
+  // ("315" read as "31") and every field after it.
+  return platform::Error(platform::err::kInputPastEndOfFile, "",
+                         "The text ends inside the value of the key \"" + std::string(line.substr(0, close + 1)) +
+                             "\" without its line end: it is cut short");
 }
 
 void RaiseCountBeyondText(const std::string& key, double count) {

@@ -231,8 +231,10 @@ bool DataComponent::DataReadReporting(const std::string& asFilePath, std::option
       ApplyText(text, true);
     }
   } catch (const SubComponentsUnreadable& e) {
-    // The module's report of its sub-components passes on as it was made.
-    refusal = platform::Error(e);
+    // The module's report of its sub-components passes on as it was made, naming the module's own file last.
+    std::string description = e.Description();
+    if (description.find(asFilePath) == std::string::npos) description += "(file \"" + asFilePath + "\")";
+    refusal = platform::Error(e.Number(), e.Source(), std::move(description));
     return false;
   } catch (const platform::Error& e) {
     refusal = e;

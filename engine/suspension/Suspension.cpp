@@ -491,8 +491,13 @@ void Suspension::ComponentsRead(bool shareReads) {
   // The files read so far with the component that took each (corners and axles often share one).
   std::vector<std::pair<std::string, const DataComponent*>> taken;
   // One component: a bare file title in the project folder, an empty title giving a default component.
+  // Each failure's line names the field of the suspension file that names the component.
+  const auto fail = [&](std::string line, const std::string& field) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    failures += line + " (field \"" + field + "\")\r";
+  };
   const auto load = [&](const std::string& title, const char* extension, DataComponent& component,
-                        const std::string& label) {
+                        const std::string& label, const std::string& field) {
     std::string problem;
     if (title.empty()) {
       component.Initialise();
@@ -502,13 +507,13 @@ void Suspension::ComponentsRead(bool shareReads) {
     try {
       path = MLibDataClass::ComponentFilePath(folder, title, extension);
     } catch (...) {
-      failures += "\t" + label + " file = " + folder + title + "." + extension + "\r";
+      fail("\t" + label + " file = " + folder + title + "." + extension, field);
       return;
     }
     if (shareReads) {
       for (const auto& [file, read] : taken) {
         if (file != path || typeid(*read) != typeid(component)) continue;
-        if (!MLibDataClass::LoadComponentAsRead(path, *read, component, label, problem)) failures += problem;
+        if (!MLibDataClass::LoadComponentAsRead(path, *read, component, label, problem)) fail(problem, field);
         return;
       }
     }
@@ -519,7 +524,7 @@ void Suspension::ComponentsRead(bool shareReads) {
     std::string bytes;
     if (!(keep ? MLibDataClass::LoadComponentKeepingReads(path, component, label, problem, &bytes)
                : MLibDataClass::LoadComponent(path, component, label, problem))) {
-      failures += problem;
+      fail(problem, field);
       return;
     }
     if (sources != nullptr) {
@@ -530,19 +535,20 @@ void Suspension::ComponentsRead(bool shareReads) {
   };
 
   if (suspInventoryChanged_) {
-    load(data_.suspInventoryComponentName, "sin", *inventory_, "Suspension Inventory");
+    load(data_.suspInventoryComponentName, "sin", *inventory_, "Suspension Inventory", "SUSP INVENTORY FILE");
     suspInventoryChanged_ = false;
   }
   for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) {
     CDSusStrut& strut = *struts_[Index(corner)];
     if (bumpRubberChanged_[Index(corner)]) {
       load(data_.bumpRubberComponentName[Index(corner)], "rub", strut.BumpRubber(),
-           MLibDataClass::PositionName(corner, false) + " Bump Rubber");
+           MLibDataClass::PositionName(corner, false) + " Bump Rubber", "BUMP RUBBER FILE " + std::to_string(corner));
       bumpRubberChanged_[Index(corner)] = false;
     }
     // With fixed characteristics the geometry waits until the tables are switched on.
     if (!data_.isFixedCharacteristics && suspVariableChanged_[Index(corner)]) {
-      load(data_.suspVariableComponentName[Index(corner)], "svr", strut.SuspVariable(), "Susp Variable");
+      load(data_.suspVariableComponentName[Index(corner)], "svr", strut.SuspVariable(), "Susp Variable",
+           "SUSPVAR FILE " + std::to_string(corner));
       suspVariableChanged_[Index(corner)] = false;
       suspVariableUnsaved_[Index(corner)] = false;
     }
@@ -550,7 +556,7 @@ void Suspension::ComponentsRead(bool shareReads) {
   for (int32_t axle = ePosF; axle <= ePosR; ++axle) {
     if (bumpRubberChanged_[Index(axle)]) {
       load(data_.bumpRubberComponentName[Index(axle)], "rub", struts_[Index(axle)]->BumpRubber(),
-           MLibDataClass::PositionName(axle, false) + " Bump Rubber");
+           MLibDataClass::PositionName(axle, false) + " Bump Rubber", "BUMP RUBBER FILE " + std::to_string(axle));
       bumpRubberChanged_[Index(axle)] = false;
     }
   }

@@ -152,10 +152,11 @@ std::string LegacyTablePath(const std::string& folder, const std::string& title,
   return path;
 }
 
-// Whether a geometry file of the title stands in the project folder, as its path names one.
+// Whether anything stands at the path of a geometry file of the title in the project folder: a file, a
+// folder or a link, even one that leads nowhere (which no write goes through, so its title is taken too).
 bool GeometryFileExists(const std::string& folder, const std::string& title) {
   std::error_code ec;
-  return std::filesystem::exists(MLibDataClass::ComponentFilePath(folder, title, "svr"), ec);
+  return std::filesystem::exists(std::filesystem::symlink_status(MLibDataClass::ComponentFilePath(folder, title, "svr"), ec));
 }
 
 // A title for a converted geometry that no geometry file of the project folder has.

@@ -12,6 +12,7 @@
 #include "foundation/MLibDataClass.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "platform/Variant.h"
 #include "utilities/CFileStream.h"
 #include "vehicle/Tyre.h"
@@ -145,15 +146,32 @@ platform::DoubleArray ReadTable(const ReadContext& context, const char* key) {
   return table;
 }
 
+/// The count fields that shape a table's rows, columns and pages, by their keys.
+struct CountKeys {
+  const char* rows;
+  const char* cols;
+  const char* pages;
+};
+
 /// The pages 1 to endPage of a table field ("KEY PAGE k"), rows 0 to endRow and columns 0 to endCol; page 0
-/// zeros. End indices the text cannot hold are refused before anything is allocated: every cell of a page
-/// needs at least one character (page 0, which the table holds too, is counted as a page).
-platform::DoubleArray ReadPages(const ReadContext& context, const char* key, int32_t endRow, int32_t endCol,
-                                int32_t endPage) {
+/// zeros. End indices the text cannot hold are refused before anything is allocated, naming the count fields
+/// that ask for them: every cell of a page needs at least one character (page 0, which the table holds too,
+/// is counted as a page).
+platform::DoubleArray ReadPages(const ReadContext& context, const char* key, const CountKeys& counts, int32_t endRow,
+                                int32_t endCol, int32_t endPage) {
+  const auto countsText = [&] {
+    return std::string("\"") + counts.rows + "\" " + std::to_string(endRow) + ", \"" + counts.cols + "\" " +
+           std::to_string(endCol) + " and \"" + counts.pages + "\" " + std::to_string(endPage);
+  };
   if (endRow < 0 || endCol < 0 || endPage < 0)
     platform::Raise(platform::err::kSubscriptOutOfRange, "",
-                    std::string("The counts of the field \"") + key + "\" must not be negative");
-  fields::CheckCountFits(context, key, (endRow + 1.0) * (endCol + 1.0) * (endPage + 1.0), "table cells", 1);
+                    std::string("The counts of the field \"") + key + "\" (" + countsText() + ") must not be negative");
+  const double cells = (endRow + 1.0) * (endCol + 1.0) * (endPage + 1.0);
+  if (cells > static_cast<double>(context.text.size()))
+    platform::Raise(platform::err::kSubscriptOutOfRange, "",
+                    std::string("The counts of the field \"") + key + "\" (" + countsText() + ") ask for " +
+                        platform::NumberText(cells) + " table cells, more than the text of " +
+                        std::to_string(context.text.size()) + " characters can hold");
   platform::DoubleArray table({0, endRow}, {0, endCol}, {0, endPage});
   for (int32_t k = 1; k <= endPage; ++k) {
     const std::string name = std::string(key) + " PAGE " + std::to_string(k);
@@ -238,7 +256,9 @@ void ReadLoadedRadius(Data& d, const ReadContext& context) {
     d.loadedRadiusCounts = Tyre::TableCounts{};
     return;
   }
-  d.loadedRadius = ReadPages(context, "LOADED RADIUS TABLE", speeds, loads, cambers);
+  d.loadedRadius = ReadPages(context, "LOADED RADIUS TABLE",
+                              {"LOADED RADIUS SPEED COUNT", "LOADED RADIUS VERTICAL LOAD COUNT", "LOADED RADIUS CAMBER COUNT"},
+                              speeds, loads, cambers);
   d.loadedRadiusCounts = CountsOf(d.loadedRadius);
 }
 
@@ -304,11 +324,13 @@ void ReadLateralForce(Data& d, const ReadContext& context) {
   int32_t slips = 0;
   int32_t loads = 0;
   int32_t cambers = 0;
+  CountKeys keys{"LATERAL FORCE SLIP ANGLE COUNT", "LATERAL FORCE VERTICAL LOAD COUNT", "LATERAL FORCE CAMBER COUNT"};
   if (CountValue(context, "LATERAL FORCE SLIP ANGLE COUNT") > 0) {
     slips = Count(context, "LATERAL FORCE SLIP ANGLE COUNT", -1);
     loads = Count(context, "LATERAL FORCE VERTICAL LOAD COUNT", 0);
     cambers = Count(context, "LATERAL FORCE CAMBER COUNT", 0);
   } else if (CountValue(context, "SLIP ANGLE DATA COUNT") > 0) {
+    keys = {"SLIP ANGLE DATA COUNT", "VERTICAL FORCE DATA COUNT", "CAMBER DATA COUNT"};
     slips = Count(context, "SLIP ANGLE DATA COUNT", -1);
     loads = Count(context, "VERTICAL FORCE DATA COUNT", 0);
     cambers = Count(context, "CAMBER DATA COUNT", 0);
@@ -317,7 +339,7 @@ void ReadLateralForce(Data& d, const ReadContext& context) {
     return;
   }
   if (cambers >= 1) {
-    StoreLateralForce(d, ReadPages(context, "LATERAL FORCE DATA", slips, loads, cambers));
+    StoreLateralForce(d, ReadPages(context, "LATERAL FORCE DATA", keys, slips, loads, cambers));
     return;
   }
   // One 2-D field becomes page 1; its corner cell is the camber of that page. The field must hold
@@ -348,7 +370,10 @@ void ReadAligningTorque(Data& d, const ReadContext& context) {
   const int32_t slips = Count(context, "ALIGNING TORQUE SLIP ANGLE COUNT", 0);
   const int32_t cambers = Count(context, "ALIGNING TORQUE CAMBER ANGLE COUNT", 0);
   const int32_t loads = Count(context, "ALIGNING TORQUE VERTICAL LOAD COUNT", 0);
-  d.aligningTorque = ReadPages(context, "ALIGNING TORQUE DATA", slips, loads, cambers);
+  d.aligningTorque = ReadPages(context, "ALIGNING TORQUE DATA",
+                                {"ALIGNING TORQUE SLIP ANGLE COUNT", "ALIGNING TORQUE VERTICAL LOAD COUNT",
+                                 "ALIGNING TORQUE CAMBER ANGLE COUNT"},
+                                slips, loads, cambers);
   d.aligningTorqueCounts = CountsOf(d.aligningTorque);
 }
 
@@ -367,7 +392,10 @@ void ReadRollingRadius(Data& d, const ReadContext& context) {
   const int32_t speeds = Count(context, "ROLLING RADIUS SPEED COUNT", 1);
   const int32_t loads = Count(context, "ROLLING RADIUS VERTICAL LOAD COUNT", 1);
   const int32_t cambers = Count(context, "ROLLING RADIUS CAMBER COUNT", 1);
-  d.rollingRadiusTable = ReadPages(context, "ROLLING RADIUS DATA TABLE", speeds, loads, cambers);
+  d.rollingRadiusTable = ReadPages(
+      context, "ROLLING RADIUS DATA TABLE",
+      {"ROLLING RADIUS SPEED COUNT", "ROLLING RADIUS VERTICAL LOAD COUNT", "ROLLING RADIUS CAMBER COUNT"}, speeds, loads,
+      cambers);
   d.rollingRadiusCounts = CountsOf(d.rollingRadiusTable);
 }
 

@@ -96,20 +96,24 @@ TEST_F(Settings, AMaximisedWindowLeavesTheStoredPlacement) {
   EXPECT_FALSE(platform::HasSetting("Velmora2", "WindowSettings", "MainTop"));
 }
 
-TEST_F(Settings, AKeyThatCannotBeReadWarnsOnceAndKeepsItsValue) {
+TEST_F(Settings, AKeyThatCannotBeReadWarnsOnceNamingItAndTakesItsDefault) {
   using velmoraui::AppSetting;
   struct Case {
     const char* key;
     const char* stored;
-    bool (*keptItsValue)(const AppSetting&);
+    bool (*tookItsDefault)(const AppSetting&);
   };
-  // The failing field keeps what it had (nothing at start-up).
+  // The failing field takes the key's default, as a key without a value does: a run mode that is no number
+  // leaves the lap simulation, not a run mode of none.
   const Case cases[] = {
-      {"AppMode", "lap", [](const AppSetting& a) { return a.AppMode == 0; }},
+      {"AppMode", "lap", [](const AppSetting& a) { return a.AppMode == 4; }},
       {"AutoRunPeriod", "70000", [](const AppSetting& a) { return a.AutoRunPeriod == 0; }},
-      {"BeepSet", "perhaps", [](const AppSetting& a) { return !a.BeepSet; }},
-      {"AutoExportStepTime", "0,1", [](const AppSetting& a) { return a.AutoExportStepTime == 0.0; }},
-      {"TrackColumnSelection", "1,x", [](const AppSetting& a) { return a.TrackColumnSelection.empty(); }}};
+      {"BeepSet", "perhaps", [](const AppSetting& a) { return a.BeepSet; }},
+      {"AutoExportStepTime", "0,1", [](const AppSetting& a) { return a.AutoExportStepTime == 0.1; }},
+      {"TrackColumnSelection", "1,x",
+       [](const AppSetting& a) {
+         return a.TrackColumnSelection.size() == 19 && a.TrackColumnSelection[1] && !a.TrackColumnSelection[12];
+       }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     program_.reset();
@@ -121,8 +125,11 @@ TEST_F(Settings, AKeyThatCannotBeReadWarnsOnceAndKeepsItsValue) {
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find("Unexpected error while getting settings", first + 1), std::string::npos) << "one warning";
     EXPECT_NE(log.find("Reported from AppSettingsGet"), std::string::npos);
+    EXPECT_NE(log.find("\"" + std::string(c.key) + "\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"" + std::string(c.stored) + "\""), std::string::npos) << log;
+    EXPECT_NE(log.find(platform::SettingsFile("Velmora2")), std::string::npos) << log;
     const AppSetting& a = program.App();
-    EXPECT_TRUE(c.keptItsValue(a));
+    EXPECT_TRUE(c.tookItsDefault(a));
     // The other keys are still read.
     EXPECT_TRUE(a.EngineDataAsTorque);
     EXPECT_EQ(a.ExportStepDistance, 1.0);

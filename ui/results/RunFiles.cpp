@@ -111,6 +111,8 @@ double FactorOfNamedUnits(const velmora::UnitsConverter& units, int32_t unitsCla
 }  // namespace
 
 bool ParseMetadata(std::string_view bytes, double& lapTime) {
+  // The writer ends every line: a text that stops inside one is cut short ("80.4" of "80.45").
+  if (bytes.empty() || bytes.back() != '\n') return false;
   try {
     bku::CFileStream stream;
     stream.SetContents(platform::Cp1252ToUtf8(bytes));
@@ -147,6 +149,9 @@ void WriteMetadata(const std::string& path, double lapTime) {
 
 platform::DoubleArray ParseResults(std::string_view text, const std::string& path, const COutputChannels& channels) {
   const std::vector<std::string_view> lines = SplitLines(text);
+  // The writer ends every line: a text that stops inside one is cut short.
+  if (!text.empty() && text.back() != '\n')
+    Fail(platform::err::kInputPastEndOfFile, path, lines.size(), "The file ends inside this line: it is cut short");
   std::size_t at = 0;
   while (at < lines.size() && !lines[at].empty() && lines[at].front() == '\'') ++at;
   if (at >= lines.size()) Fail(platform::err::kInputPastEndOfFile, path, at + 1, "The column names are missing");
@@ -159,6 +164,14 @@ platform::DoubleArray ParseResults(std::string_view text, const std::string& pat
   const std::size_t columns = names.size();
   if (unitsNames.size() < columns)
     Fail(platform::err::kInputPastEndOfFile, path, namesLine + 1, "There are fewer units names than columns");
+  // Every field of a data line takes a character and its separator: the values the lines ask for are bounded
+  // by the text, and by what the program holds, before anything is allocated for them.
+  const std::size_t dataLines = lines.size() - (at + 2);
+  const double fields = static_cast<double>(columns) * static_cast<double>(dataLines);
+  if (fields > static_cast<double>(text.size()) || fields > static_cast<double>(kMaxResultCells))
+    Fail(platform::err::kOutOfMemory, path, namesLine,
+         "The " + std::to_string(columns) + " columns of " + std::to_string(dataLines) +
+             " states ask for more values than the file holds or the program can keep");
 
   // Each column's channel index and the factor of the units the file names.
   std::vector<int32_t> index(columns);

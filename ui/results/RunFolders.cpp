@@ -144,16 +144,27 @@ std::string MakeRunFolder(const std::string& projectFolder, std::time_t t) {
                     "The run was not saved to disk: the project folder \"" + projectFolder +
                         "\" is not an absolute path of an existing folder");
   const std::string history = HistoryFolderOf(projectFolder);
-  if (::mkdir(history.c_str(), 0777) != 0 && errno != EEXIST)
+  // History is made and opened in the project folder without following a link, so that no run is saved into
+  // a folder elsewhere that a link named History leads to.
+  const FolderHandle project(::open(projectFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!project.Ok())
+    platform::Raise(platform::err::kPathFileAccessError, kSource,
+                    "The project folder " + projectFolder + " cannot be opened (" + std::strerror(errno) + ")");
+  if (::mkdirat(project.Fd(), kHistoryFolder, 0777) != 0 && errno != EEXIST)
     platform::Raise(platform::err::kPathFileAccessError, kSource,
                     "The History folder " + history + " cannot be made (" + std::strerror(errno) + ")");
-  struct stat st {};
-  if (::stat(history.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    platform::Raise(platform::err::kPathFileAccessError, kSource, history + " is not a folder");
+  const FolderHandle historyFd(::openat(project.Fd(), kHistoryFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!historyFd.Ok()) {
+    struct stat st {};
+    const bool link = ::fstatat(project.Fd(), kHistoryFolder, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    platform::Raise(platform::err::kPathFileAccessError, kSource,
+                    link ? history + " is a link: no run is saved through it" : history + " is not a folder");
+  }
   for (int k = 1; k <= kMaxFoldersPerSecond; ++k) {
-    const std::string folder = history + "/" + RunFolderName(t, k);
+    const std::string name = RunFolderName(t, k);
+    const std::string folder = history + "/" + name;
     // Made exclusively: a name that is taken, by a run or anything else, is never used again.
-    if (::mkdir(folder.c_str(), 0777) == 0) return folder;
+    if (::mkdirat(historyFd.Fd(), name.c_str(), 0777) == 0) return folder;
     if (errno != EEXIST)
       platform::Raise(platform::err::kPathFileAccessError, kSource,
                       "The run folder " + folder + " cannot be made (" + std::strerror(errno) + ")");

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/Error.h"
+#include "platform/Files.h"
 #include "platform/NumberText.h"
 #include "platform/Variant.h"
 #include "utilities/CFileStream.h"
@@ -30,7 +31,8 @@ std::string TextField(bku::CFileStream& stream, const std::string& field, const 
   return v.StringRef();
 }
 
-/// A whole-number field (0 when missing or empty), refused when it is no number; negative counts read as 0.
+/// A count field (0 when missing or empty): refused when it is no number, not a whole number or negative,
+/// each naming the field and the file.
 int64_t CountField(bku::CFileStream& stream, const std::string& field, char separator, const std::string& fileName) {
   const std::string text = Trimmed(TextField(stream, field, fileName));
   if (text.empty()) return 0;
@@ -38,9 +40,14 @@ int64_t CountField(bku::CFileStream& stream, const std::string& field, char sepa
   if (!platform::TryParseNumber(text, x, separator) || !std::isfinite(x))
     platform::Raise(platform::err::kTypeMismatch, "",
                     "The field \"" + field + "\" of " + fileName + " holds \"" + text + "\", which is not a number");
-  x = std::nearbyint(x);
+  if (x != std::floor(x))
+    platform::Raise(platform::err::kTypeMismatch, "",
+                    "The field \"" + field + "\" of " + fileName + " holds \"" + text + "\", which is not a whole number");
+  if (x < 0)
+    platform::Raise(platform::err::kInvalidPropertyValue, "",
+                    "The field \"" + field + "\" of " + fileName + " holds \"" + text + "\": a count must not be negative");
   if (x > 1e9) platform::Raise(platform::err::kOverflow, "", "The field \"" + field + "\" of " + fileName + " is too large");
-  return x < 0 ? 0 : static_cast<int64_t>(x);
+  return static_cast<int64_t>(x);
 }
 
 std::string RemoveAll(std::string text, std::string_view what) {
@@ -66,12 +73,14 @@ bool ParseViewDefinitions(const std::string& text, const ChannelSpelling& spelli
   const std::string decSep = TextField(stream, "DEC SEP", fileName);
   const char separator = decSep.size() == 1 ? decSep[0] : '.';
 
-  // Every view writes at least its name on a line of its own: more views than lines cannot be in the text.
-  const int64_t lines = std::count(text.begin(), text.end(), '\n') + 1;
+  // Every view writes at least its name's key, "[GROUP NAMEg]": more views than the text holds such keys
+  // cannot be in it. And no more than kMaxViews are taken, whatever the text, for each costs its slots.
   const int64_t count = CountField(stream, "GROUPS COUNT", separator, fileName);
-  if (count > lines)
+  constexpr int64_t kShortestView = sizeof("[GROUP NAME1]") - 1;
+  if (count > static_cast<int64_t>(text.size()) / kShortestView || count > kMaxViews)
     platform::Raise(platform::err::kOverflow, "",
-                    "The field \"GROUPS COUNT\" of " + fileName + " counts more views than the file can hold");
+                    "The field \"GROUPS COUNT\" of " + fileName + " counts " + std::to_string(count) +
+                        " views, more than the file can hold or the program keeps (" + std::to_string(kMaxViews) + ")");
   std::vector<ViewDefinition> read;
   read.reserve(static_cast<std::size_t>(count));
   for (int64_t g = 1; g <= count; ++g) {
@@ -103,7 +112,12 @@ bool ReadViewDefinitions(const std::string& path, const ChannelSpelling& spellin
   bku::CFileStream stream;
   stream.Initialise(kVersion, std::vector<std::string>{});
   std::string text;
-  if (!stream.FileRead(path, text)) return false;
+  bool lineEnded = false;
+  if (!platform::IsRegularFile(path) || !stream.ReadFoundFileText(path, text, lineEnded)) return false;
+  // The writer ends every line: a file that stops inside one (a view's name cut) is refused.
+  if (!text.empty() && !lineEnded)
+    platform::Raise(platform::err::kInputPastEndOfFile, "",
+                    "The view definitions file " + path + " ends inside its last line: it is cut short");
   return ParseViewDefinitions(text, spelling, path, views);
 }
 

@@ -16,6 +16,9 @@ namespace velmoraui {
 
 /// Channel slots of one view.
 inline constexpr int32_t kViewSlots = 40;
+/// The most views a definitions file may hold: each is a tab of the window, and a tab row's cost grows with
+/// the square of its tabs (Qt's takes about 6.5 s to add 4,000; a thousand take a fraction of a second).
+inline constexpr int64_t kMaxViews = 1'000;
 
 /// One view's channel short names, slot 1 at position 0; "" marks an empty slot.
 using ViewSlots = std::array<std::string, kViewSlots>;
@@ -36,11 +39,13 @@ using ChannelSpelling = std::function<std::optional<std::string>(std::string_vie
 std::string ViewDefinitionsFileName(const std::string& prefix);
 
 /// Reads the definitions from a file's text. False (nothing read) for an empty text or another version
-/// than "CUSTOM GROUPS 1.0". A count that is no number raises error 13, a count beyond what the text can
-/// hold error 6, both naming the field; `views` is set only on success. Slots above 40 are passed over.
+/// than "CUSTOM GROUPS 1.0". A count that is no whole number raises error 13, a negative one 380, a count of
+/// views beyond what the text can hold or kMaxViews error 6, each naming the field; `views` is set only on
+/// success. Slots above 40 are passed over.
 bool ParseViewDefinitions(const std::string& text, const ChannelSpelling& spelling, const std::string& fileName,
                           std::vector<ViewDefinition>& views);
-/// As ParseViewDefinitions on a file; false when it cannot be read.
+/// As ParseViewDefinitions on a file; false when it is missing or cannot be read, error 62 when it stops
+/// inside its last line.
 bool ReadViewDefinitions(const std::string& path, const ChannelSpelling& spelling, std::vector<ViewDefinition>& views);
 /// The text of the definitions, channels written as stored.
 std::string ViewDefinitionsText(const std::vector<ViewDefinition>& views);

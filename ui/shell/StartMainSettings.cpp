@@ -119,6 +119,15 @@ const SettingKey& KeyNamed(std::string_view name) {
   platform::Raise(platform::err::kInternalError, "AppSettingsSet", "No setting named " + std::string(name));
 }
 
+/// The error of a stored value its key cannot take, naming the key, the file, the value and the default taken.
+platform::Error Unreadable(const char* key, const std::string& text, const char* defaultText, const platform::Error& e) {
+  return platform::Error(e.Number(), e.Source(),
+                         "The setting \"" + std::string(key) + "\" of section \"" + kSettings + "\" in \"" +
+                             platform::SettingsFile(kSettingsApplication) + "\" holds \"" + text +
+                             "\", which it cannot take (" + e.Description() + "): its default \"" + defaultText +
+                             "\" is used");
+}
+
 constexpr const char* kTrackColumnSelectionDefault = "1,1,1,1,1,1,1,1,1,1,1,0,0,0,0,0,1,1";
 
 /// The keys in the order they are written back.
@@ -140,10 +149,15 @@ void StartMain::AppSettingsGet() {
     }
   };
   for (const SettingKey& k : RecordKeys()) {
+    std::string text;
     try {
-      k.read(app_, platform::GetSetting(kSettingsApplication, kSettings, k.key, k.defaultText));
+      text = platform::GetSetting(kSettingsApplication, kSettings, k.key, k.defaultText);
+      k.read(app_, text);
     } catch (...) {
-      warn(platform::CurrentError());
+      // A value the key cannot take says which key of which file held what, and the key takes its default,
+      // as it would without a value.
+      warn(Unreadable(k.key, text, k.defaultText, platform::CurrentError()));
+      k.read(app_, k.defaultText);
     }
   }
   try {
@@ -152,18 +166,21 @@ void StartMain::AppSettingsGet() {
   } catch (...) {
     warn(platform::CurrentError());
   }
+  std::string columns;
   try {
-    app_.TrackColumnSelection = ListToFlags(
-        platform::GetSetting(kSettingsApplication, kSettings, "TrackColumnSelection", kTrackColumnSelectionDefault), 1,
-        -1);
+    columns = platform::GetSetting(kSettingsApplication, kSettings, "TrackColumnSelection", kTrackColumnSelectionDefault);
+    app_.TrackColumnSelection = ListToFlags(columns, 1, -1);
   } catch (...) {
-    warn(platform::CurrentError());
+    warn(Unreadable("TrackColumnSelection", columns, kTrackColumnSelectionDefault, platform::CurrentError()));
+    app_.TrackColumnSelection = ListToFlags(kTrackColumnSelectionDefault, 1, -1);
   }
   app_.ResultsAvailable = false;
 }
 
 bool StartMain::AppSettingsSet() {
   try {
+    // The keys are written together, the settings file once.
+    platform::SettingsBatch batch;
     if (const std::optional<WindowPlacement> p = host_.MainWindowPlacement()) {
       platform::SaveSetting(kSettingsApplication, kWindowSettings, "MainLeft", SingleTextInvariant(p->left));
       platform::SaveSetting(kSettingsApplication, kWindowSettings, "MainTop", SingleTextInvariant(p->top));
@@ -177,6 +194,7 @@ bool StartMain::AppSettingsSet() {
     save("ProjectFolder", engine_ ? engine_->ProjectFolder() : std::string());
     for (const char* key : kWriteOrder) save(key, KeyNamed(key).write(app_));
     save("TrackColumnSelection", FlagsToList(app_.TrackColumnSelection, 1, 18));
+    batch.Close();
     return true;
   } catch (...) {
     return false;

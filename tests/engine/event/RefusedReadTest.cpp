@@ -82,6 +82,7 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
     ScratchFolder folder;
     Chassis written;
     written.SetEngine(&engine_);
+    written.SetWheelbase(3400);
     ASSERT_TRUE(written.DataWrite(folder.File("c.cha")));
     chassis = ReadBytes(folder.File("c.cha"));
   }
@@ -89,6 +90,11 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
   const std::string lastKeyName = chassis.substr(lastKey, chassis.find(']', lastKey) + 1 - lastKey);
   const std::string chassisCutInKey = chassis.substr(0, lastKey + 3);
   const std::string chassisCutAfterKey = chassis.substr(0, lastKey + lastKeyName.size());
+  // Cut inside a value of two characters or more: its last character, its line end and all after it lost.
+  const std::size_t wheelbase = chassis.find('\t', chassis.find("[WHEELBASE]")) + 1;
+  const std::size_t wheelbaseEnd = chassis.find('\r', wheelbase);
+  ASSERT_GE(wheelbaseEnd, wheelbase + 2) << chassis;
+  const std::string chassisCutInValue = chassis.substr(0, wheelbaseEnd - 1);
   std::string chassisBadNumber = chassis;
   {
     const std::size_t massKey = chassisBadNumber.find("[CORNER MASS4]");
@@ -98,6 +104,7 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
   }
   const std::string cutInKey = EventText("[LAP TY");
   const std::string cutAfterKey = EventText("[LAP TYPE]\t");
+  const std::string cutInValue = EventText("[MAX SPEED]\t8");  // "80" and its line end lost
   const std::string lapType9 = EventText("[LAP TYPE]\t9\r\n");
   const std::string noNumber = EventText("[MAX SPEED]\tfast\r\n");
   const std::string twoLinePath = EventText("[FILEPATH]\t/a\r\nb.evt\r\n");
@@ -116,6 +123,9 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
   const std::string mass = "The field \"CORNER MASS4\" holds \"heavy\", which is not a number";
   const std::string chInKey = "The text ends inside the key \"" + chassisCutInKey.substr(lastKey) + "\": it is cut short";
   const std::string chAfterKey = "The text ends after the key \"" + lastKeyName + "\" before its value: it is cut short";
+  const std::string inValue = "The text ends inside the value of the key \"[MAX SPEED]\" without its line end: it is cut short";
+  const std::string chInValue =
+      "The text ends inside the value of the key \"[WHEELBASE]\" without its line end: it is cut short";
   const std::string modules = "Problems were encountered loading the following files: \r\n\r\nchassis.cha\r\n(Error: ";
   const std::string hint =
       "\r\nAll files in an Event must be present in the same folder as that Event.\r\nCheck that these files are present.";
@@ -135,6 +145,8 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
        "SimEvent.DataRead", inKey + " (file \"{path}\")", {}},
       {"cut after a key", Read::kEventFile, At::kBytes, cutAfterKey, platform::err::kInputPastEndOfFile,
        "SimEvent.DataRead", afterKey + " (file \"{path}\")", {}},
+      {"cut inside a value", Read::kEventFile, At::kBytes, cutInValue, platform::err::kInputPastEndOfFile,
+       "SimEvent.DataRead", inValue + " (file \"{path}\")", {}},
       {"a lap type out of range", Read::kEventFile, At::kBytes, lapType9, err::kArgumentOutOfRange, "SimEvent.DataRead",
        lap + " (file \"{path}\")", {}},
       {"a number that is no number", Read::kEventFile, At::kBytes, noNumber, platform::err::kTypeMismatch,
@@ -176,6 +188,8 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
        modules + chInKey + " (file \"{folder}chassis.cha\"))\r\n" + eventFile, {}},
       {"module: cut after a key", Read::kModuleOpen, At::kBytes, chassisCutAfterKey, 0, "",
        modules + chAfterKey + " (file \"{folder}chassis.cha\"))\r\n" + eventFile, {}},
+      {"module: cut inside a value", Read::kModuleOpen, At::kBytes, chassisCutInValue, 0, "",
+       modules + chInValue + " (file \"{folder}chassis.cha\"))\r\n" + eventFile, {}},
       {"module: a number that is no number", Read::kModuleOpen, At::kBytes, chassisBadNumber, 0, "",
        modules + mass + " (file \"{path}\"))\r\n" + eventFile, {}},
       // a module's file alone and its text
@@ -190,6 +204,8 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
        "Chassis.DataRead", chInKey + " (file \"{path}\")", {}},
       {"chassis: cut after a key", Read::kChassisFile, At::kBytes, chassisCutAfterKey,
        platform::err::kInputPastEndOfFile, "Chassis.DataRead", chAfterKey + " (file \"{path}\")", {}},
+      {"chassis: cut inside a value", Read::kChassisFile, At::kBytes, chassisCutInValue,
+       platform::err::kInputPastEndOfFile, "Chassis.DataRead", chInValue + " (file \"{path}\")", {}},
       {"chassis: a number that is no number", Read::kChassisFile, At::kBytes, chassisBadNumber,
        platform::err::kTypeMismatch, "Chassis.DataRead", mass + " (file \"{path}\")", {}},
       {"chassis let: cut inside a key", Read::kChassisLet, At::kBytes, chassisCutInKey,
@@ -207,9 +223,10 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
       {"module: the suspension's bump rubber missing", Read::kModuleOpen, At::kNothing, "", 0, "",
        "Problems were encountered loading the following files: \r\n\r\nsuspension.sus\r\n(Error: There were problems "
        "trying to read the following component file/s for the Suspension module: \r\tFront Left Bump Rubber file = "
-       "{path}\r\tFront Right Bump Rubber file = {path}\r\tRear Left Bump Rubber file = {path}\r\tRear Right Bump "
-       "Rubber file = {path}\r\rCheck that each file exists in the current project folder, and that it contains valid "
-       "data\r)\r\n" + eventFile, {},
+       "{path} (field \"BUMP RUBBER FILE 4\")\r\tFront Right Bump Rubber file = {path} (field \"BUMP RUBBER FILE 5\")\r"
+       "\tRear Left Bump Rubber file = {path} (field \"BUMP RUBBER FILE 6\")\r\tRear Right Bump Rubber file = {path} "
+       "(field \"BUMP RUBBER FILE 7\")\r\rCheck that each file exists in the current project folder, and that it "
+       "contains valid data\r(file \"{folder}suspension.sus\"))\r\n" + eventFile, {},
        EventFileNames::kBumpRubber},
   };
   // Event texts refused by their parse, each read as the file alone, opened and let.

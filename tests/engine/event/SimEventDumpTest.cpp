@@ -162,6 +162,12 @@ TEST_F(EventDump, DoctoredAndTruncatedDumpsAreRefusedBeforeAnythingIsWritten) {
       {"a dump cut after the suspension", cut(EventFileNames::kTrack), "track.trk"},
       {"a dump cut after the event", cut(EventFileNames::kAero), "aero.aro"},
       {"a dump cut inside its last module file", good.substr(0, good.size() - 7), "cut short"},
+      {"a dump cut inside a field's value",
+       [&] {
+         const std::string last = good.substr(0, good.rfind("\r\n", good.size() - 3));
+         return last.substr(0, last.size() - 1);  // the last value's last character and its line end lost
+       }(),
+       "\" without its line end"},
       {"a dump cut right after a section line", good + "~!~extra.txt\r\n", "cut short"},
       {"a dump of more sections than an event names",
        [&] {

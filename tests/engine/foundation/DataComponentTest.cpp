@@ -420,8 +420,10 @@ TEST(DataComponent, SubComponentFailuresKeepTheModulesReport) {
   const platform::Error e = RaisedBy([&] { m.DataRead(dir.File("m.mod")); });
   EXPECT_EQ(e.Number(), velmora::err::kComponentFilesUnreadable);
   EXPECT_EQ(e.Source(), "Module.ComponentsRead");
+  // The module's report as it made it, the module's own file named after it.
   EXPECT_EQ(e.Description(), velmora::MLibDataClass::ComponentReadProblemsMessage(
-                                 "Module", "\tSample Part file = " + missing + "\r"));
+                                 "Module", "\tSample Part file = " + missing + "\r") +
+                                 "(file \"" + dir.File("m.mod") + "\")");
   EXPECT_EQ(m.data_.partPath, "") << "a failed read leaves the module as it was";
   EXPECT_EQ(m.Filepath(), "");
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -227,6 +228,47 @@ TEST(SuspensionFile, RefusedVersionsAndFilesOfAnotherKindChangeNothing) {
   }
 }
 
+// A file that stops inside a value, or inside a table's last row, is cut short: the value may have lost its
+// last digits ("315" read as "31") and every field after it. Refused naming the key and the file, the
+// suspension as it was.
+TEST(SuspensionFile, AFileCutInsideAValueOrARowIsRefusedAsCutShort) {
+  ProjectFolder project;
+  // The sample suspension as a file: its text and the line end its writer puts after it.
+  const std::string whole = Suspension::CreateSampleSuspension()->State() + "\r\n";
+  const std::size_t spring = whole.find("[K SPRING 6]\t");
+  ASSERT_NE(spring, std::string::npos);
+  const std::size_t springEnd = whole.find('\r', spring);
+  const struct {
+    const char* what;
+    std::string text;
+    std::string inDescription;
+  } cases[] = {
+      {"cut inside a spring rate", whole.substr(0, springEnd - 1), "\"[K SPRING 6]\""},
+      {"cut after a whole value, its line end lost", whole.substr(0, springEnd), "\"[K SPRING 6]\""},
+      {"cut inside a line of no key", whole.substr(0, springEnd + 2) + "315", "\"315\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    project.Write("cut.sus", c.text);
+    Suspension s;
+    s.SetEngine(&project.Engine());
+    const std::string before = s.State();
+    const Raised r = Catch([&] { s.DataRead(project.File("cut.sus")); });
+    EXPECT_EQ(r.number, platform::err::kInputPastEndOfFile) << r.description;
+    EXPECT_NE(r.description.find("cut short"), std::string::npos) << r.description;
+    EXPECT_NE(r.description.find(c.inDescription), std::string::npos) << r.description;
+    EXPECT_NE(r.description.find(project.File("cut.sus")), std::string::npos) << r.description;
+    EXPECT_EQ(s.State(), before);
+  }
+  // The same text whole is not cut short (it goes on to its component files, which this folder lacks).
+  project.Write("whole.sus", whole);
+  Suspension s;
+  s.SetEngine(&project.Engine());
+  const Raised r = Catch([&] { s.DataRead(project.File("whole.sus")); });
+  EXPECT_NE(r.number, platform::err::kInputPastEndOfFile) << r.description;
+  EXPECT_EQ(r.description.find("cut short"), std::string::npos) << r.description;
+}
+
 TEST(SuspensionFile, AValueNotOfItsKindIsRefusedNamingTheFieldAndTheFile) {
   ProjectFolder project;
   const std::string good = Suspension::CreateSampleSuspension()->State();
@@ -428,6 +470,8 @@ TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatRe
   for (const char* rubber : {"front stop", "rear stop", "third stop"}) project.Copy("bumprubber.rub", std::string(rubber) + ".rub");
   project.Copy("suspvar v2.2.svr", "autoconversion Front Left.svr");  // someone else's file
   const std::string theirs = project.Read("autoconversion Front Left.svr");
+  // A link that leads nowhere, which no write may go through: its title is taken as a file's is.
+  std::filesystem::create_symlink(project.File("nowhere.svr"), project.File("autoconversion Rear Left.svr"));
   const auto chassis = EventChassis();
   Suspension s;
   s.SetEngine(&project.Engine());
@@ -437,6 +481,7 @@ TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatRe
   EXPECT_EQ(project.Files(), before) << "reading writes nothing";
   EXPECT_EQ(s.SuspVariableComponentName(4), "autoconversion Front Left 2");
   EXPECT_EQ(s.SuspVariableComponentName(5), "autoconversion Front Right");
+  EXPECT_EQ(s.SuspVariableComponentName(6), "autoconversion Rear Left 2");
   for (int32_t c = 4; c <= 7; ++c) EXPECT_TRUE(s.SuspVariableUnsaved(c)) << c;
   EXPECT_FALSE(s.IsDirty());
   std::string status;
@@ -451,8 +496,9 @@ TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatRe
   EXPECT_EQ(project.Read("autoconversion Front Right.svr"), "made meanwhile");
   EXPECT_EQ(s.SuspVariableComponentName(5), "autoconversion Front Right 2") << "renamed at the save";
   for (const char* written : {"autoconversion Front Left 2.svr", "autoconversion Front Right 2.svr",
-                              "autoconversion Rear Left.svr", "autoconversion Rear Right.svr"})
+                              "autoconversion Rear Left 2.svr", "autoconversion Rear Right.svr"})
     EXPECT_NE(project.Read(written), "") << written;
+  EXPECT_FALSE(std::filesystem::exists(project.File("nowhere.svr"))) << "nothing was written through the link";
   for (int32_t c = 4; c <= 7; ++c) EXPECT_FALSE(s.SuspVariableUnsaved(c)) << c;
   status.clear();
   EXPECT_FALSE(s.ListDirtyComponents(status)) << status;
@@ -591,8 +637,9 @@ TEST(SuspensionFile, ComponentTitlesFromAFileAreBareTitlesInTheProjectFolder) {
   EXPECT_EQ(r.number, velmora::err::kComponentFilesUnreadable);
   EXPECT_EQ(r.description,
             "There were problems trying to read the following component file/s for the Suspension module: \r"
-            "\tRear Left Bump Rubber file = " + project.File("../stop.rub") + "\r"
-            "\rCheck that each file exists in the current project folder, and that it contains valid data\r");
+            "\tRear Left Bump Rubber file = " + project.File("../stop.rub") + " (field \"BUMP RUBBER FILE 6\")\r"
+            "\rCheck that each file exists in the current project folder, and that it contains valid data\r"
+            "(file \"" + project.File("car.sus") + "\")");
   text = Edited(text, "[BUMP RUBBER FILE 6]\t../stop", "[BUMP RUBBER FILE 6]\t");
   project.Write("car.sus", text + "\r\n");
   ASSERT_TRUE(s.DataRead(project.File("car.sus")));

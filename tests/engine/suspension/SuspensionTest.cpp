@@ -350,10 +350,10 @@ TEST(Suspension, ComponentsThatCannotBeReadAreListedAfterTryingAll) {
   const std::string folder = project.File("");
   EXPECT_EQ(r.description,
             "There were problems trying to read the following component file/s for the Suspension module: \r"
-            "\tSuspension Inventory file = " + folder + "missing.sin\r"
-            "\tFront Left Bump Rubber file = " + folder + "../good.rub\r"
-            "\tRear Left Bump Rubber file = " + folder + "None.rub\r"
-            "\tSusp Variable file = " + folder + "absent.svr\r"
+            "\tSuspension Inventory file = " + folder + "missing.sin (field \"SUSP INVENTORY FILE\")\r"
+            "\tFront Left Bump Rubber file = " + folder + "../good.rub (field \"BUMP RUBBER FILE 4\")\r"
+            "\tRear Left Bump Rubber file = " + folder + "None.rub (field \"BUMP RUBBER FILE 6\")\r"
+            "\tSusp Variable file = " + folder + "absent.svr (field \"SUSPVAR FILE 7\")\r"
             "\rCheck that each file exists in the current project folder, and that it contains valid data\r");
   EXPECT_EQ(s.BumpRubber(5).PointCount(), 3);
   EXPECT_EQ(s.BumpRubber(velmora::ePosF).PointCount(), 3) << "the axles are read after a failing corner";

@@ -24,6 +24,14 @@ std::string Fixture(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / "tyre" / name).string();
 }
 
+/// The text with its first `from` replaced by `to` (a test fails where it holds no `from`).
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 /// The field names of a tagged-field text, in order (table rows never begin with "[").
 std::vector<std::string> Keys(const std::string& text) {
   std::vector<std::string> keys;
@@ -316,30 +324,24 @@ TEST_F(TyreFile, ANumberThatIsNoNumberIsRefusedNamingTheFieldAndFile) {
   const std::string saved = Fixture("spring rate not a number.td1");
   const std::string current = testing_support::ReadBytes(Fixture("tyre-2.5.td1"));
   const std::string items = testing_support::ReadBytes(Fixture("tyre-1.1.td1"));
-  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-  };
   struct Case {
     std::string text;
     const char* mentions;
   };
   const Case cases[] = {
       {testing_support::ReadBytes(saved), "The field \"K TYRE\" holds \"stiff\", which is not a number"},
-      {replaced(current, "[LOSS COEFF]\t-0.22", "[LOSS COEFF]\t-0,22"), "The field \"LOSS COEFF\" holds \"-0,22\""},
-      {replaced(current, "[RADIUS]\t330", "[RADIUS]\t330mm"), "The field \"RADIUS\" holds \"330mm\""},
-      {replaced(current, "[LATERAL FORCE CAMBER COUNT]\t2", "[LATERAL FORCE CAMBER COUNT]\ttwo"),
+      {Replaced(current, "[LOSS COEFF]\t-0.22", "[LOSS COEFF]\t-0,22"), "The field \"LOSS COEFF\" holds \"-0,22\""},
+      {Replaced(current, "[RADIUS]\t330", "[RADIUS]\t330mm"), "The field \"RADIUS\" holds \"330mm\""},
+      {Replaced(current, "[LATERAL FORCE CAMBER COUNT]\t2", "[LATERAL FORCE CAMBER COUNT]\ttwo"),
        "The field \"LATERAL FORCE CAMBER COUNT\" holds \"two\""},
-      {replaced(current, "-10\t3200\t7400", "-10\t3200\tx7400"),
+      {Replaced(current, "-10\t3200\t7400", "-10\t3200\tx7400"),
        "The field \"LATERAL FORCE DATA PAGE 2\" holds \"x7400\" at row 1, column 2, which is not a number"},
-      {replaced(current, "2000\t0.9\t0.95", "2000\t0.9\tnan"),
+      {Replaced(current, "2000\t0.9\t0.95", "2000\t0.9\tnan"),
        "The field \"SHAPE FACTOR DATA\" holds \"nan\" at row 1, column 2"},
-      {replaced(current, "[FIXED SPRING RATE]\t0", "[FIXED SPRING RATE]\tsometimes"),
+      {Replaced(current, "[FIXED SPRING RATE]\t0", "[FIXED SPRING RATE]\tsometimes"),
        "The field \"FIXED SPRING RATE\" holds \"sometimes\", which is not a truth value"},
-      {replaced(items, "[ITEM 2]\t1\t3000", "[ITEM 2]\t1\t3e3N"), "The field \"ITEM 2\" holds \"3e3N\""},
-      {replaced(items, "[REF LOAD]\t6000", "[REF LOAD]\theavy"), "The field \"REF LOAD\" holds \"heavy\""},
+      {Replaced(items, "[ITEM 2]\t1\t3000", "[ITEM 2]\t1\t3e3N"), "The field \"ITEM 2\" holds \"3e3N\""},
+      {Replaced(items, "[REF LOAD]\t6000", "[REF LOAD]\theavy"), "The field \"REF LOAD\" holds \"heavy\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mentions);
@@ -374,6 +376,13 @@ TEST_F(TyreFile, WhatTheTextCannotHoldIsRefusedBeforeTheTyreTakesAnything) {
       {testing_support::ReadBytes(Fixture("shape factor counts beyond the text.td1")),
        platform::err::kSubscriptOutOfRange,
        "The field \"SHAPE FACTOR VERTICAL LOAD COUNT\" asks for 10000200001 table cells, more than the text"},
+      // Page counts the text cannot hold, named with the count field that asks for them.
+      {Replaced(testing_support::ReadBytes(Fixture("tyre-2.5.td1")), "[LATERAL FORCE SLIP ANGLE COUNT]\t3",
+                "[LATERAL FORCE SLIP ANGLE COUNT]\t99999999"),
+       platform::err::kSubscriptOutOfRange, "\"LATERAL FORCE SLIP ANGLE COUNT\" 99999999"},
+      {Replaced(testing_support::ReadBytes(Fixture("tyre-2.5.td1")), "[LOADED RADIUS SPEED COUNT]\t2",
+                "[LOADED RADIUS SPEED COUNT]\t-2"),
+       platform::err::kSubscriptOutOfRange, "\"LOADED RADIUS SPEED COUNT\" -2"},
       // A single lateral-force field far smaller than its counts.
       {Text("TYRE DATA 2.0", "[SLIP ANGLE DATA COUNT]\t100000\r\n[VERTICAL FORCE DATA COUNT]\t100000\r\n"
                              "[LATERAL FORCE DATA]\t\r\n0\t4000\r\n-8\t5600\r\n"),

@@ -137,9 +137,9 @@ TEST_F(RunRecord, ValuesConvertFromTheUnitsTheFileNames) {
 TEST_F(RunRecord, NamesAndUnitsAreFoundAfterHoweverManyCommentLines) {
   const std::string body = "\"Time\",\"Distance\",\"Speed\"\n\"sec\",\"m\",\"m/s\"\n1,2,3\n4,5,6";
   const std::pair<const char*, std::string> files[] = {
-      {"a steady-state run: no lap-time line", "' a\r\n' b\r\n' c\r\n' d\r\n" + body},
-      {"a lap run", "' a\r\n' b\r\n' c\r\n' d\r\n' Laptime=  1'23.000\"\r\n" + body},
-      {"no comments, LF line ends, a final line end", body + "\n"},
+      {"a steady-state run: no lap-time line", "' a\r\n' b\r\n' c\r\n' d\r\n" + body + "\r\n"},
+      {"a lap run", "' a\r\n' b\r\n' c\r\n' d\r\n' Laptime=  1'23.000\"\r\n" + body + "\r\n"},
+      {"no comments, LF line ends", body + "\n"},
   };
   program_->Units().SetUnitsName(velmora::eUCSpeed, "m/s");
   program_->Units().SetUnitsName(velmora::eUCDistance, "m");
@@ -163,6 +163,17 @@ TEST_F(RunRecord, AResultsFileThatCannotBeUsedWholeIsRefusedNamingFileAndLineAnd
   };
   const Case cases[] = {
       {"a short line", head + "1,2,3\r\n4,5\r\n", platform::err::kInputPastEndOfFile, "line 5"},
+      {"cut inside its last line", head + "1,2,3\r\n4,5,6", platform::err::kInputPastEndOfFile, "line 5"},
+      // Twenty thousand columns over three thousand short lines: sixty million values of a text far smaller.
+      {"more values than the text can hold",
+       [] {
+         std::string names, units, lines;
+         for (int i = 0; i < 20000; ++i) names += std::string(i > 0 ? "," : "") + "\"Time\"";
+         for (int i = 0; i < 20000; ++i) units += std::string(i > 0 ? "," : "") + "\"sec\"";
+         for (int i = 0; i < 3000; ++i) lines += "1\r\n";
+         return names + "\r\n" + units + "\r\n" + lines;
+       }(),
+       platform::err::kOutOfMemory, "line 1"},
       {"a field that is no number", head + "1,2,3\r\n4,x5,6\r\n", platform::err::kTypeMismatch, "line 5"},
       {"an empty field", head + "1,,3\r\n", platform::err::kTypeMismatch, "line 4"},
       {"an empty line among the states", head + "1,2,3\r\n\r\n4,5,6\r\n", platform::err::kInputPastEndOfFile, "line 5"},
@@ -207,6 +218,7 @@ TEST_F(RunRecord, AFolderWithoutUsableMetadataIsNoRunAndAMissingEventStillReads)
       {"another type", "[FILEVERSION]\tUNITS 1.0\r\n[LAPTIME]\t80\r\n"},
       {"no lap time", "[FILEVERSION]\tMETADATA 1.0\r\n"},
       {"a lap time that is no number", "[FILEVERSION]\tMETADATA 1.0\r\n[LAPTIME]\t80x\r\n"},
+      {"cut inside its lap time", "[FILEVERSION]\tMETADATA 1.0\r\n[LAPTIME]\t80.4"},
   };
   for (const auto& [what, text] : refused) {
     SCOPED_TRACE(what);

@@ -196,14 +196,63 @@ TEST_F(Views, ReadingRenamesWhatItCanAndIgnoresDamagedFiles) {
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_NE(reports_[0].find("procedure ReadWrite of Class Module CViewManager"), std::string::npos);
   }
-  // Missing or of another version: silently nothing.
+  // Missing: silently nothing.
   std::filesystem::remove(settings_ + "tablecustomgroups.dat");
   reports_.clear();
   m_->DataRead();
+  EXPECT_TRUE(reports_.empty());
+  // Of another version: nothing read, said once, naming the file.
   std::ofstream(settings_ + "tablecustomgroups.dat") << "[FILEVERSION]\tCUSTOM GROUPS 2.0\r\n[GROUPS COUNT]\t2\r\n";
   m_->DataRead();
   EXPECT_EQ(m_->Count(), 1);
-  EXPECT_TRUE(reports_.empty());
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find(settings_ + "tablecustomgroups.dat"), std::string::npos) << reports_[0];
+}
+
+// A file the manager could not read, of another version or damaged, is kept at exit as it is, though the
+// user changed the tabs; one it read is written again.
+TEST_F(Views, AFileThatCouldNotBeReadIsNeverReplaced) {
+  const std::string path = settings_ + "tablecustomgroups.dat";
+  const auto bytes = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (const std::string& text : {std::string("[FILEVERSION]\tCUSTOM GROUPS 2.0\r\n[GROUPS COUNT]\t2\r\n"),
+                                 std::string("[DEC SEP]\t.\r\n[FILEVERSION]\tCUSTOM GROUPS 1.0\r\n[GROUPS COUNT]\tmany\r\n"),
+                                 std::string("[DEC SEP]\t.\r\n[FILEVERSION]\tCUSTOM GROUPS 1.0\r\n[GROUPS COUNT]\t1\r\n[GR")}) {
+    SCOPED_TRACE(text);
+    std::ofstream(path, std::ios::binary) << text;
+    Make();
+    m_->DataRead();
+    m_->ViewAdd();
+    m_->DataWrite();
+    EXPECT_EQ(bytes(), text);
+  }
+  WriteFile("[GROUPS COUNT]\t1\r\n[GROUP NAME1]\tRead\r\n");
+  Make();
+  m_->DataRead();
+  m_->ViewAdd();
+  m_->DataWrite();
+  EXPECT_NE(bytes().find("[GROUPS COUNT]\t2"), std::string::npos) << bytes();
+}
+
+// The most views a file may hold, none named, each take the smallest free "View k" in turn (a file of a few
+// kilobytes once took minutes, each tab added searching every tab for every number).
+TEST_F(Views, ManyUnnamedViewsTakeTheFreeNamesInTurn) {
+  const int most = static_cast<int>(velmoraui::kMaxViews);
+  std::string body = "[GROUPS COUNT]\t" + std::to_string(most) + "\r\n";
+  for (int g = 1; g <= most; ++g) body += "[GROUP NAME" + std::to_string(g) + "]\t\r\n";
+  body += "[CHANNEL COUNT" + std::to_string(most) + "]\t0\r\n";
+  WriteFile(body);
+  m_->DataRead();
+  ASSERT_EQ(m_->Count(), most);
+  EXPECT_EQ(m_->View(0).Name(), "View 1");
+  EXPECT_EQ(m_->View(1).Name(), "View 2");
+  EXPECT_EQ(m_->View(most - 1).Name(), "View " + std::to_string(most));
+  std::string msg;
+  tabs_->setCurrentIndex(1);
+  ASSERT_TRUE(m_->ViewRemove(msg)) << msg;
+  EXPECT_EQ(m_->ViewAdd().Name(), "View 2") << "the number freed is taken again";
 }
 
 TEST_F(Views, AFailedWriteKeepsTheEarlierFile) {

@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "TestSupport.h"
@@ -213,6 +214,37 @@ TEST_F(RunFolders, AFolderAFailingSaveJustMadeIsDeletedWithoutMetadata) {
   EXPECT_NE(rf::DeleteRunFolder(project_, run), "") << "not as a saved run";
   EXPECT_EQ(rf::DeleteRunFolder(project_, run, true), "");
   EXPECT_FALSE(fs::exists(run));
+}
+
+// A History that is a link (to a folder elsewhere, or to nothing) or no folder takes no run: the save is
+// refused saying why, and nothing is made where the link leads.
+TEST_F(RunFolders, NoRunFolderIsMadeThroughAHistoryThatIsALink) {
+  const struct {
+    const char* what;
+    std::function<void()> prepare;
+    const char* said;
+  } cases[] = {
+      {"a link to a folder elsewhere",
+       [&] {
+         fs::create_directories(outside_ + "elsewhere");
+         fs::create_directory_symlink(outside_ + "elsewhere", History());
+       },
+       "is a link"},
+      {"a link that leads nowhere", [&] { fs::create_symlink(outside_ + "nowhere", History()); }, "is a link"},
+      {"a file", [&] { WriteBytes(History(), "x"); }, "is not a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(outside_);
+    fs::create_directories(outside_);
+    fs::remove(History());
+    c.prepare();
+    const testing_support::Raised r = testing_support::Catch([&] { rf::MakeRunFolder(project_, t_); });
+    EXPECT_EQ(r.number, platform::err::kPathFileAccessError) << r.description;
+    EXPECT_NE(r.description.find(c.said), std::string::npos) << r.description;
+    EXPECT_FALSE(fs::exists(outside_ + "elsewhere/" + rf::RunFolderName(t_, 1)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside_ + "nowhere")));
+  }
 }
 
 TEST_F(RunFolders, AHistoryThatIsALinkIsNeverRemoved) {

@@ -112,7 +112,19 @@ TEST(ViewDefinitions, RefusesDamagedFilesWholeAndIgnoresOthers) {
       {"more views than lines", File("[GROUPS COUNT]\t1000000\r\n"), true, platform::err::kOverflow},
       {"huge count", File("[GROUPS COUNT]\t1e300\r\n"), true, platform::err::kOverflow},
       {"name of two values", File("[GROUPS COUNT]\t1\r\n[GROUP NAME1]\ta\tb\r\n"), true, platform::err::kTypeMismatch},
-      {"negative count", File("[GROUPS COUNT]\t-4\r\n"), true, 0},
+      {"negative count", File("[GROUPS COUNT]\t-4\r\n"), true, platform::err::kInvalidPropertyValue},
+      {"a fraction for a count", File("[GROUPS COUNT]\t1.5\r\n"), true, platform::err::kTypeMismatch},
+      {"a negative slot count", File("[GROUPS COUNT]\t1\r\n[CHANNEL COUNT1]\t-2\r\n"), true,
+       platform::err::kInvalidPropertyValue},
+      {"a count over empty lines", File("[GROUPS COUNT]\t200000\r\n" + std::string(200000, '\n')), true,
+       platform::err::kOverflow},
+      {"more views than the program keeps",
+       [] {
+         std::string body = "[GROUPS COUNT]\t" + std::to_string(velmoraui::kMaxViews + 1) + "\r\n";
+         for (int64_t g = 1; g <= velmoraui::kMaxViews + 1; ++g) body += "[GROUP NAME" + std::to_string(g) + "]\tv\r\n";
+         return File(body);
+       }(),
+       true, platform::err::kOverflow},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,3 +168,20 @@ TEST(ViewDefinitions, NamesTheFileCannotHold) {
 }
 
 }  // namespace
+
+// A file that stops inside its last line (a view's name cut short) is refused, naming the file; the same
+// bytes with their line end read.
+TEST(ViewDefinitions, AFileCutInsideItsLastLineIsRefused) {
+  testing_support::ScratchFolder folder;
+  const std::string whole = File("[GROUPS COUNT]\t1\r\n[GROUP NAME1]\tBrakes\r\n");
+  testing_support::WriteBytes(folder.File("customgroups.dat"), whole.substr(0, whole.size() - 4));
+  std::vector<ViewDefinition> views;
+  const testing_support::Raised r =
+      testing_support::Catch([&] { velmoraui::ReadViewDefinitions(folder.File("customgroups.dat"), Spelling, views); });
+  EXPECT_EQ(r.number, platform::err::kInputPastEndOfFile) << r.description;
+  EXPECT_NE(r.description.find(folder.File("customgroups.dat")), std::string::npos) << r.description;
+  EXPECT_TRUE(views.empty());
+  testing_support::WriteBytes(folder.File("customgroups.dat"), whole);
+  ASSERT_TRUE(velmoraui::ReadViewDefinitions(folder.File("customgroups.dat"), Spelling, views));
+  EXPECT_EQ(views.at(0).name, "Brakes");
+}

@@ -114,6 +114,12 @@ TEST_F(SweepControl, OverlongRangesAreRefused) {
   CSweepControl d = Range("Fixed aero Cx", 0, 10, 2.5);
   const testing_support::Raised big = Catch([&] { d.SetRangeEnd(std::numeric_limits<int32_t>::max() * 2.5); });
   EXPECT_EQ(big.number, 6);
+  // The bound is the values a sweep takes, not what 32 bits hold: one more than it is refused.
+  const int32_t most = CSweepControl::kMaxRangeValues;
+  EXPECT_EQ(Range("Fixed aero Cx", 0, most - 1, 1).Count(), most);
+  const testing_support::Raised over = Catch([&] { Range("Fixed aero Cx", 0, most, 1); });
+  EXPECT_EQ(over.number, 6);
+  EXPECT_NE(over.description.find(std::to_string(most)), std::string::npos) << over.description;
 }
 
 TEST_F(SweepControl, TextsAndValidation) {
@@ -229,7 +235,10 @@ TEST_F(SweepControl, BadTextsAreRefusedAndChangeNothing) {
       {"an item holding a [", head + "[PARAM NAME]\tAero module file\r\n[ITEM COUNT]\t1\r\n[ITEM 1][x.aro\r\n", "ITEM 1"},
       {"start not a number", range + "[RANGE END]\tabc\r\n[RANGE STEP]\t1\r\n", "RANGE END"},
       {"non-finite end", range + "[RANGE END]\tinf\r\n[RANGE STEP]\t1\r\n", "RANGE END"},
-      {"more values than 32 bits hold", range + "[RANGE END]\t1e12\r\n[RANGE STEP]\t1e-3\r\n", ""},
+      {"more values than 32 bits hold", range + "[RANGE END]\t1e12\r\n[RANGE STEP]\t1e-3\r\n", "\"RANGE STEP\""},
+      {"more values than a sweep takes", range + "[RANGE END]\t1e6\r\n[RANGE STEP]\t1\r\n", "\"RANGE END\""},
+      {"a count of 2^31 - 1", head + "[PARAM NAME]\tWheelbase\r\n[RANGE AUTOSTEP]\t1\r\n[RANGE COUNT]\t2147483647\r\n",
+       "RANGE COUNT"},
   };
   CSweepControl d = Range("Fixed aero Cx", 0, 10, 2.5);
   const std::string before = d.State();

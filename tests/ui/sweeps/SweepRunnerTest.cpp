@@ -268,4 +268,20 @@ TEST_F(SweepRunner, ASweepTooLargeToCountChangesNothing) {
   EXPECT_FALSE(program_->App().Sweeping);
 }
 
+// Two ranges a sweep can count whose report would hold more values than it can keep: refused before a
+// value is set or the report is made, saying how many values it would hold.
+TEST_F(SweepRunner, ASweepWhoseReportWouldNotFitChangesNothing) {
+  Range(1, "Wheelbase", 3000, 3000 + CSweepControl::kMaxRangeValues - 1, 1);
+  Range(2, "Fixed aero Cx", 0, 0.4, 0.001);
+  const double wheelbase = M().Chassis()->Wheelbase();
+  std::string problems;
+  tweak_ = [&](velmoraui::SweepRunHooks& h) { h.report.problem = [&](const std::string& p) { problems += p + "\n"; }; };
+  EXPECT_FALSE(Runner(2).Start());
+  EXPECT_EQ(engineStarts_, 0);
+  EXPECT_NE(problems.find("would report"), std::string::npos) << problems;
+  EXPECT_NE(problems.find("a report can hold"), std::string::npos) << problems;
+  EXPECT_EQ(M().Chassis()->Wheelbase(), wheelbase);
+  EXPECT_FALSE(program_->App().Sweeping);
+}
+
 }  // namespace

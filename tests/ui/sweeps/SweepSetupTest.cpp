@@ -64,7 +64,12 @@ TEST_F(SweepSetupFiles, BadSetFilesAreRefusedAndChangeNothing) {
       {"item count 2^31", head + "[PARAM COUNT]\t1\r\n[P1 PARAM NAME]\tTyre component FL\r\n[P1 ITEM COUNT]\t2147483648\r\n",
        "P1 ITEM COUNT"},
       {"more values than 32 bits hold",
-       head + "[PARAM COUNT]\t1\r\n" + p1 + "[P1 RANGE END]\t1e12\r\n[P1 RANGE STEP]\t1e-4\r\n", ""},
+       head + "[PARAM COUNT]\t1\r\n" + p1 + "[P1 RANGE END]\t1e12\r\n[P1 RANGE STEP]\t1e-4\r\n", "P1 RANGE STEP"},
+      // A set the window could not sweep is refused whole, saying why, rather than emptying the set-up.
+      {"a parameter this program does not know",
+       head + "[PARAM COUNT]\t1\r\n[P1 PARAM NAME]\tNo longer swept\r\n[P1 RANGE AUTOSTEP]\t0\r\n", "\"No longer swept\""},
+      {"a second dimension without parameter", head + "[PARAM COUNT]\t2\r\n" + p1 + "[P1 RANGE END]\t2\r\n[P1 RANGE STEP]\t1\r\n",
+       "Parameter 2: Parameter not set!"},
       {"cut short", head + "[PARAM COUNT]\t1\r\n[P1 PARAM NAME]\tFixed", "cut short"},
   };
   auto s = NewSetup();

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/Error.h"
+#include "platform/Files.h"
 #include "platform/SafeArray.h"
 #include "results/COutputChannels.h"
 #include "results/view/VelmoraGraph.h"
@@ -83,27 +85,42 @@ bool CViewManager::IsNameUnique(const std::string& name, int exceptTab) const {
 
 void CViewManager::SetCaption(int tab, const std::string& name) { tabs_.setTabText(tab, Caption(name)); }
 
+std::size_t CViewManager::AppendView() {
+  const int n = Count();
+  // The first "View k" no tab carries: the numbers taken are gathered once, so that adding many views
+  // (a file of thousands) does not search every tab for every number.
+  std::vector<bool> taken(static_cast<std::size_t>(n) + 2, false);
+  for (const auto& v : views_) {
+    const std::string& existing = v->Name();
+    if (existing.size() < 6 || !SameFolded(existing.substr(0, 5), "View ")) continue;
+    const std::string digits = existing.substr(5);
+    if (digits.size() > 9 || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const std::size_t k = std::stoul(digits);
+    if (k < taken.size()) taken[k] = true;
+  }
+  std::size_t free = 1;
+  while (taken[free]) ++free;
+  const std::string name = "View " + std::to_string(free);
+  QWidget* control = makeControl_();
+  auto view = std::make_unique<CView>(name, control);
+  view->SetOrdinateChannel("LDIS");
+  views_.push_back(std::move(view));
+  tabs_.addTab(control, Caption(name));
+  return views_.size() - 1;
+}
+
 CView& CViewManager::ViewAdd() {
   adding_ = true;
   struct Clear {
     bool& flag;
     ~Clear() { flag = false; }
   } clear{adding_};
-  const int n = Count();
-  std::string name;
-  for (int k = 1;; ++k) {
-    name = "View " + std::to_string(k);
-    if (IsNameUnique(name, n)) break;
-  }
-  QWidget* control = makeControl_();
-  auto view = std::make_unique<CView>(name, control);
-  view->SetOrdinateChannel("LDIS");
-  CView& added = *view;
-  views_.push_back(std::move(view));
-  tabs_.addTab(control, Caption(name));
-  tabs_.setCurrentIndex(n);
+  const std::size_t index = AppendView();
+  tabs_.setCurrentIndex(static_cast<int>(index));
   emit RefreshRequested();
-  return added;
+  return *views_[index];
 }
 
 bool CViewManager::ViewRemove(std::string& failMsg) {
@@ -162,33 +179,64 @@ void CViewManager::DataRead() {
   const std::string folder = settingsFolder_ ? settingsFolder_() : std::string();
   if (folder.empty() || folder.front() != '/') return;
   std::vector<ViewDefinition> read;
+  keptFile_.clear();
+  const std::string path = FilePath();
   try {
     const ChannelSpelling spelling = [this](std::string_view name) -> std::optional<std::string> {
       if (!channels_.Exists(name)) return std::nullopt;
       return channels_.Item(name)->ShortName();
     };
-    if (!ReadViewDefinitions(FilePath(), spelling, read)) return;
+    if (!ReadViewDefinitions(path, spelling, read)) {
+      // Missing: the defaults. There but of another version or empty: kept, and said so once.
+      if (platform::IsRegularFile(path)) {
+        keptFile_ = path;
+        if (report_)
+          report_("procedure ReadWrite of Class Module CViewManager",
+                  platform::Error(platform::err::kInvalidPropertyValue, "CViewManager.DataRead",
+                                  "The view definitions file " + path +
+                                      " is not one this program reads (another version, or empty): it is kept as it "
+                                      "is and not replaced when the program ends"));
+      }
+      return;
+    }
   } catch (...) {
-    ReportError("procedure ReadWrite of Class Module CViewManager");
+    keptFile_ = path;
+    const platform::Error e = platform::CurrentError();
+    if (report_)
+      report_("procedure ReadWrite of Class Module CViewManager",
+              platform::Error(e.Number(), e.Source(),
+                              e.Description() + "\r\n\r\nThe view definitions file " + path +
+                                  " is kept as it is and not replaced when the program ends"));
     return;
   }
-  // The whole file was read: the first view is reused, the others are added.
-  for (std::size_t g = 0; g < read.size(); ++g) {
-    if (g == 0)
-      tabs_.setCurrentIndex(0);
-    else
-      ViewAdd();
-    std::string ignored;
-    ViewRename(read[g].name, ignored);
-    CurrentView().SetChannelNames(read[g].channels);
-    CurrentView().SetOrdinateChannel(read[g].ordinate);
-  }
+  // The whole file was read: the first view is reused, the others are added behind it, each renamed as a
+  // rename of it would rename it, without the tab row made current and laid out again for every one.
   tabs_.setCurrentIndex(0);
+  {
+    adding_ = true;
+    struct Clear {
+      bool& flag;
+      ~Clear() { flag = false; }
+    } clear{adding_};
+    for (std::size_t g = 0; g < read.size(); ++g) {
+      const std::size_t index = g == 0 ? 0 : AppendView();
+      CView& view = *views_[index];
+      const std::string& name = read[g].name;
+      if (!name.empty() && name != view.Name() && IsNameUnique(name, static_cast<int>(index)) && ViewNameStorable(name)) {
+        SetCaption(static_cast<int>(index), name);
+        view.name_ = name;
+      }
+      view.SetChannelNames(read[g].channels);
+      view.SetOrdinateChannel(read[g].ordinate);
+    }
+  }
+  if (read.size() > 1) emit RefreshRequested();
 }
 
 void CViewManager::DataWrite() {
   const std::string folder = settingsFolder_ ? settingsFolder_() : std::string();
   if (folder.empty() || folder.front() != '/') return;
+  if (!keptFile_.empty() && keptFile_ == FilePath()) return;
   std::vector<ViewDefinition> views;
   for (const auto& view : views_) {
     ViewDefinition d;

@@ -82,9 +82,11 @@ public:
   /// Empties the slots of channels the current event does not produce (unknown names too) and sets the
   /// X channel to "LDIS" when it is such a channel.
   void RemoveInvalidChannels();
-  /// Reads the view definitions file; a missing, other-version or damaged file changes nothing.
+  /// Reads the view definitions file; a missing, other-version or damaged file changes nothing. A file that
+  /// is there but cannot be read is reported once (naming it and why) and kept: DataWrite leaves it.
   void DataRead();
-  /// Writes the view definitions file; the earlier file stays unless the new one was written whole.
+  /// Writes the view definitions file; the earlier file stays unless the new one was written whole, and a
+  /// file the last DataRead could not read is never replaced.
   void DataWrite();
   /// The definitions file's path.
   std::string FilePath() const;
@@ -98,6 +100,8 @@ signals:
 private:
   void OnSwitch(int index);
   bool IsNameUnique(const std::string& name, int exceptTab) const;
+  /// Adds a view "View k" (the smallest k free) behind the others without making it current; its index.
+  std::size_t AppendView();
   void SetCaption(int tab, const std::string& name);
   void ReportError(const std::string& procedure);
 
@@ -109,6 +113,8 @@ private:
   std::vector<std::unique_ptr<CView>> views_;  ///< in tab order
   bool adding_ = false;
   bool switching_ = false;
+  /// The file the last DataRead found but could not read, kept as it is (empty: none).
+  std::string keptFile_;
   ViewReportHook report_;
 };
 

@@ -15,6 +15,13 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr int32_t kPercentClass = 4;
 
+[[noreturn]] void RaiseTooManyValues(double values) {
+  platform::Raise(platform::err::kOverflow, "",
+                  "The range holds " + (std::isfinite(values) ? platform::NumberText(values) : std::string("endless")) +
+                      " values, more than the " + std::to_string(CSweepControl::kMaxRangeValues) +
+                      " a sweep can take");
+}
+
 int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 /// The nearest 32-bit whole number, halves to the even neighbour; error 6 beyond the range.
@@ -90,8 +97,7 @@ void CSweepControl::RangeUpdate() {
     return;
   }
   const double quotient = std::trunc((end_ - start_) / step_);
-  if (!(std::fabs(quotient) <= std::numeric_limits<int32_t>::max()))
-    platform::Raise(platform::err::kOverflow, "", "The range holds more values than a sweep can take");
+  if (!(std::fabs(quotient) < kMaxRangeValues)) RaiseTooManyValues(std::fabs(quotient) + 1);
   int64_t count = static_cast<int64_t>(quotient);
   if (count < 0) {
     step_ = -step_;
@@ -100,8 +106,7 @@ void CSweepControl::RangeUpdate() {
   const double remainder = std::fabs(end_ - (static_cast<double>(count) * step_ + start_));
   if (std::fabs(step_ * 0.05) < remainder) ++count;
   ++count;
-  if (count > std::numeric_limits<int32_t>::max())
-    platform::Raise(platform::err::kOverflow, "", "The range holds more values than a sweep can take");
+  if (count > kMaxRangeValues) RaiseTooManyValues(static_cast<double>(count));
   count_ = static_cast<int32_t>(count);
 }
 
@@ -328,11 +333,17 @@ bool CSweepControl::StreamRead(bku::CFileStream& fs, const std::string& prefix, 
       fresh.start_ = sf::Number(fs, prefix + "RANGE START", file);
       fresh.end_ = sf::Number(fs, prefix + "RANGE END", file);
       if (fresh.autoStep_)
-        fresh.count_ = sf::Whole(fs, prefix + "RANGE COUNT", file, std::numeric_limits<int32_t>::min(),
-                                 std::numeric_limits<int32_t>::max());
+        fresh.count_ = sf::Whole(fs, prefix + "RANGE COUNT", file, std::numeric_limits<int32_t>::min(), kMaxRangeValues);
       else
         fresh.step_ = sf::Number(fs, prefix + "RANGE STEP", file);
-      fresh.RangeUpdate();
+      try {
+        fresh.RangeUpdate();
+      } catch (const platform::Error& e) {
+        // A range its fields give too many values names them and the file.
+        throw platform::Error(e.Number(), e.Source(),
+                              e.Description() + " (fields \"" + prefix + "RANGE START\", \"" + prefix + "RANGE END\" and \"" +
+                                  prefix + "RANGE STEP\")" + sf::InFile(file));
+      }
     }
     // Only a whole read replaces the dimension; what the runner handed in stays.
     fresh.handedKeep_ = std::move(handedKeep_);

@@ -34,6 +34,9 @@ public:
   static constexpr const char* kVersion = "SWEEPPARAM 1.0";
   /// The error of a text of another version.
   static constexpr int32_t kIncompatibleVersion = static_cast<int32_t>(0x80048442u);
+  /// The most values one range may step through: a sweep of more is no study a lap a step can make (a
+  /// hundred thousand laps are hours), and its report would ask for memory by the gigabyte.
+  static constexpr int32_t kMaxRangeValues = 100'000;
 
   /// A dimension looking parameters up in `catalogue` (none: every name is unknown).
   explicit CSweepControl(const CSweepParams* catalogue = nullptr);

@@ -98,6 +98,8 @@ class CSweepReport {
 public:
   static constexpr const char* kVersion = "SWEEPREPORT 1.0";
   static constexpr int32_t kSlots = 40;
+  /// The most values (runs times columns) a sweep's report holds.
+  static constexpr int64_t kMaxReportCells = 10'000'000;
   static constexpr int32_t kIncompatibleVersion = static_cast<int32_t>(0x80048442u);
 
   /// A report whose channel names are looked up in `channels` (none: every name is unknown).

@@ -196,6 +196,14 @@ bool CSweepReport::ReportInit(int32_t totalRuns, int32_t dimensions, const std::
           if (reportMetricsList_[i] & bit) column(reportChannels_[i] + suffix, unitsName, channel->UnitsType());
       }
     }
+    // The report holds a number and a text a run and column (a run's record at the least): refused before
+    // anything is allocated where that would ask for memory by the gigabyte.
+    const double cells = static_cast<double>(std::max(totalRuns, 0)) *
+                         static_cast<double>(std::max<std::size_t>(headers_.size(), 1));
+    if (cells > static_cast<double>(kMaxReportCells))
+      platform::Raise(platform::err::kOverflow, "",
+                      "The sweep of " + std::to_string(totalRuns) + " runs would report " + platform::NumberText(cells) +
+                          " values, more than the " + std::to_string(kMaxReportCells) + " a report can hold");
     totalRuns_ = std::max(totalRuns, 0);
     dimensions_ = dimensions;
     values_.assign(static_cast<std::size_t>(totalRuns_) * headers_.size(), 0.0);

@@ -51,6 +51,23 @@ bool SweepSetup::StreamRead(bku::CFileStream& fs, bool withReport, const std::st
     CSweepControl b(catalogue_);
     a.StreamRead(fs, Prefix(1), file);
     if (n == 2) b.StreamRead(fs, Prefix(2), file);
+    if (!withReport) {
+      // A parameter set is refused whole where a dimension is not one the window could sweep (a parameter
+      // this program does not know, an empty list, a step against its range), before the set-up changes.
+      std::string problems;
+      for (int32_t i = 1; i <= n; ++i) {
+        const CSweepControl& d = i == 1 ? a : b;
+        std::string why;
+        if (d.IsValid(why)) continue;
+        const std::string name = sweepfields::Text(fs, Prefix(i) + "PARAM NAME", file);
+        if (d.Param() == nullptr && !name.empty())
+          why = "The field " + Prefix(i) + "PARAM NAME holds \"" + name + "\", which is no parameter a sweep can vary\r\n";
+        problems += "Parameter " + std::to_string(i) + ": " + why;
+      }
+      if (!problems.empty())
+        platform::Raise(platform::err::kInvalidPropertyValue, "",
+                        "The parameter set cannot be swept" + sweepfields::InFile(file) + ":\r\n" + problems);
+    }
     CSweepReport report = report_;
     if (withReport) report.StreamRead(fs, file);
     // Everything was read: the set-up takes it, the report setup also when a dimension is not valid.
@@ -83,6 +100,7 @@ bool SweepSetup::DataWrite(const std::string& path) const {
 
 bool SweepSetup::SettingsRead(const std::string& folder) {
   settingsFolder_ = folder;
+  settingsKept_.clear();
   bool ok = true;
   const std::string path = InFolder(folder, kSettingsFileName);
   if (platform::IsRegularFile(path)) {
@@ -92,6 +110,9 @@ bool SweepSetup::SettingsRead(const std::string& folder) {
       ok = StreamRead(fs, true, path);
     } catch (...) {
       ok = false;
+      settingsKept_ = "The sweep settings file " + path + " could not be read, so the sweep starts from its defaults; the "
+                      "file is kept as it is and not replaced when the sweep window closes.\r\n\r\n" +
+                      platform::CurrentError().Description();
     }
   }
   if (report_.OutputFolder().empty()) report_.SetOutputFolder(InFolder(folder, "SweepOutput"));
@@ -106,6 +127,10 @@ bool SweepSetup::SettingsWrite(std::string& why) const {
     return false;
   }
   const std::string path = InFolder(settingsFolder_, kSettingsFileName);
+  if (!settingsKept_.empty()) {
+    why = "The sweep settings were not written to " + path + ": the file there could not be read and is kept";
+    return false;
+  }
   try {
     bku::CFileStream fs;
     fs.Initialise(kSettingsVersion, std::vector<std::string>{});

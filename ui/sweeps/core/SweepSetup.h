@@ -40,12 +40,16 @@ public:
   bool DataWrite(const std::string& path) const;
 
   /// Reads the project's settings file from `folder` (none there: the defaults stay) and remembers the
-  /// folder it belongs to; an empty output folder becomes the folder's "SweepOutput"; the graph is fed.
+  /// folder it belongs to; an empty output folder becomes the folder's "SweepOutput"; the graph is fed. A
+  /// file that is there but cannot be read (another version, damaged) leaves the defaults and is kept:
+  /// SettingsKept says so, and SettingsWrite never replaces it.
   bool SettingsRead(const std::string& folder);
   /// Writes the settings file back into the folder it was read from (or first asked for); false, saying
-  /// why in `why`, when nothing was written.
+  /// why in `why`, when nothing was written (as for a file the read could not take).
   bool SettingsWrite(std::string& why) const;
   const std::string& SettingsFolder() const noexcept { return settingsFolder_; }
+  /// Why the settings file the last SettingsRead found is kept as it is (empty when it was read or missing).
+  const std::string& SettingsKept() const noexcept { return settingsKept_; }
 
 private:
   const CSweepParams* catalogue_;
@@ -54,6 +58,7 @@ private:
   CSweepControl second_;
   CSweepReport report_;
   std::string settingsFolder_;
+  std::string settingsKept_;
 };
 
 }  // namespace velmoraui

@@ -138,6 +138,8 @@ frmSweep::frmSweep(const CSweepParams* catalogue, const COutputChannels* channel
   } catch (...) {
     // A settings file that cannot be read leaves the defaults.
   }
+  // Said once, when the window is made: the file stays as it is.
+  if (!setup_.SettingsKept().empty() && hooks_.message) hooks_.message(setup_.SettingsKept(), kExclamation, kTitle);
   setup_.Report().SetGraph(hooks_.graph.target);
   model_ = std::make_unique<SweepGridTableModel>(setup_.Report().Grid());
   grid_->setModel(model_.get());

@@ -163,10 +163,21 @@ TEST_F(SweepWindowFiles, TheSettingsFileIsReadWhenTheWindowIsMadeAndWrittenWhenI
   Window().SetDimensionCount(2);
   window_.reset();
   EXPECT_EQ(testing_support::ReadBytes(settings), kept);
-  // A corrupt settings file leaves the defaults.
-  testing_support::WriteBytes(settings, "SWEEPSETTINGS 1.0 but nothing else");
+  // A corrupt settings file leaves the defaults, is said once, naming the file, and is kept as it is when
+  // the window goes, a parameter set meanwhile or not.
+  const std::string corrupt = "SWEEPSETTINGS 1.0 but nothing else";
+  testing_support::WriteBytes(settings, corrupt);
+  boxes_.clear();
   EXPECT_EQ(Window().Setup().DimensionCount(), 2);
   EXPECT_EQ(Window().Setup().Slot(1).Param(), nullptr);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].prompt.find(settings), std::string::npos) << boxes_[0].prompt;
+  EXPECT_NE(boxes_[0].prompt.find("kept"), std::string::npos) << boxes_[0].prompt;
+  Window().SetDimensionCount(1);
+  Window().Setup().Slot(1).SetParam(program_->SweepParams().Item("Fixed aero Cz"));
+  window_.reset();
+  EXPECT_EQ(testing_support::ReadBytes(settings), corrupt);
+  EXPECT_EQ(boxes_.size(), 1u);
 }
 
 TEST_F(SweepWindowFiles, PlacementIsKeptUnderItsSection) {

@@ -178,10 +178,10 @@ TEST_F(AutoRunRequest, RefusalsComeBeforeAnythingIsWrittenOrStarted) {
   WriteBytes(home_.File("target.csv"), "x");
   fs::create_symlink(home_.File("target.csv"), home_.File("link.csv"));
   // A folder whose name the request's code page cannot hold, beside the one its "?" would name.
-  fs::create_directories(home_.File("\xc5\x81\xc3\xb3d\xc5\xba"));  // "Łódź"
-  fs::create_directories(home_.File("?\xc3\xb3d?"));
-  WriteBytes(home_.File("\xc5\x81\xc3\xb3d\xc5\xba/e.evt"), ReadBytes(event_));
-  WriteBytes(home_.File("?\xc3\xb3d?/e.evt"), ReadBytes(event_));
+  fs::create_directories(home_.File("\xc5\x81\xc3\xb3" "d\xc5\xba"));  // "Łódź"
+  fs::create_directories(home_.File("?\xc3\xb3" "d?"));
+  WriteBytes(home_.File("\xc5\x81\xc3\xb3" "d\xc5\xba/e.evt"), ReadBytes(event_));
+  WriteBytes(home_.File("?\xc3\xb3" "d?/e.evt"), ReadBytes(event_));
   struct Case {
     const char* what;
     std::string event, output;
@@ -200,9 +200,9 @@ TEST_F(AutoRunRequest, RefusalsComeBeforeAnythingIsWrittenOrStarted) {
       {"a request folder others may write to", event_, home_.File("o.csv"),
        [&] { ::chmod(control_.AutoRunRequestFolder().c_str(), 0777); }, 70, nullptr},
       {"no program to start", event_, home_.File("o.csv"), [] {}, 53, "Velmora executable not found"},
-      {"an event in a folder beyond the request's code page", home_.File("\xc5\x81\xc3\xb3d\xc5\xba/e.evt"),
+      {"an event in a folder beyond the request's code page", home_.File("\xc5\x81\xc3\xb3" "d\xc5\xba/e.evt"),
        home_.File("o.csv"), [] {}, err::kArgumentOutOfRange, nullptr},
-      {"an output beyond the request's code page", event_, home_.File("\xc5\x81\xc3\xb3d\xc5\xba/o.csv"), [] {},
+      {"an output beyond the request's code page", event_, home_.File("\xc5\x81\xc3\xb3" "d\xc5\xba/o.csv"), [] {},
        err::kArgumentOutOfRange, nullptr},
       {"a link where the request goes", event_, home_.File("o.csv"),
        [&] { fs::create_symlink(home_.File("target.csv"), Request()); }, 75, nullptr},

@@ -202,6 +202,51 @@ TEST_F(Unattended, AnOutputThatTheRunReadsIsRefusedBeforeAnythingIsTouched) {
   EXPECT_EQ(runs_, 1);
 }
 
+// The files the program itself reads or keeps beside the event, in its History, its settings and its own
+// folders are never an output: refused before anything is touched, naming the file, each left as it was.
+TEST_F(Unattended, AnOutputThatTheProgramKeepsIsRefusedBeforeAnythingIsTouched) {
+  const std::string folder = home_.File("event/");
+  const std::string run = folder + "History/2024-03-05 14.07.09/";
+  fs::create_directories(run);
+  const velmora::EngineContext& engine = program_->Engine().EngineState();
+  const std::string settings = platform::SettingsFile("Velmora2");
+  platform::SaveSetting("Velmora2", "Settings", "Kept", "yes");
+  struct Case {
+    const char* what;
+    std::string output;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"the units file", folder + "units.dat", "the project's units file"},
+      {"the channel display file", folder + "channel.dat", "the project's channel display file"},
+      {"the imported channel display file", folder + "channelimp.dat", "imported channel display file"},
+      {"the sweep settings", folder + "sweepsettings.dat", "the project's sweep settings"},
+      {"the run log", folder + "log.txt", "the run log"},
+      {"the run log history", folder + "log history.txt", "the run log history"},
+      {"a saved run's results", run + "results.csv", "in the run history"},
+      {"the user's settings file", settings, "in the settings folder"},
+      {"the view definitions", engine.SettingsFolder() + "customgroups.dat", "in the engine's settings folder"},
+      {"the program's start-up log", engine.DiagnosticsFolder() + "log ui startup.txt", "diagnostics folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.output != settings) WriteBytes(c.output, std::string("kept: ") + c.what);
+    NoGuiRun(c.output);
+    const testing_support::Raised r = Catch([&] { program_->CommandLineProcess(); });
+    EXPECT_EQ(r.number, 10000);
+    EXPECT_EQ(r.description.find("Invalid output filepath specified: " + c.output + " is "), 0u) << r.description;
+    EXPECT_NE(r.description.find(c.said), std::string::npos) << r.description;
+    EXPECT_NE(r.description.find("which the program reads or keeps; nothing was removed or replaced"), std::string::npos)
+        << r.description;
+    if (c.output != settings) {
+      EXPECT_EQ(ReadBytes(c.output), std::string("kept: ") + c.what);
+    }
+    EXPECT_NE(ReadBytes(settings).find("Kept=yes"), std::string::npos) << "the settings are as they were";
+    EXPECT_EQ(runs_, 0);
+    EXPECT_TRUE(exports_.empty());
+  }
+}
+
 TEST_F(Unattended, AnEventThatFailsToOpenLeavesAnOldOutputBesideItAndRemovesOneElsewhere) {
   // The open fails on a module; the files that module names cannot be known, and all of them would lie in
   // the event's folder.
@@ -450,6 +495,18 @@ TEST_F(AutoRun, ARequestIsRunExportedAndDeleted) {
   EXPECT_TRUE(program_->App().AutoRun);
   EXPECT_FALSE(program_->App().AutoRunning);
   EXPECT_TRUE(host_.boxes.empty());
+}
+
+TEST_F(AutoRun, ARequestForAnOutputTheProgramKeepsIsRefusedAndTheFileKept) {
+  const std::string units = home_.File("event/units.dat");
+  WriteBytes(units, "the project's units");
+  WriteRequest(eventFile_, units);
+  program_->AutoRunPoll();
+  EXPECT_EQ(runs_, 0);
+  EXPECT_EQ(ReadBytes(units), "the project's units");
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_NE(host_.boxes[0].prompt.find("which the program reads or keeps"), std::string::npos) << host_.boxes[0].prompt;
+  EXPECT_FALSE(fs::exists(Request()));
 }
 
 TEST_F(AutoRun, AFailedRunLeavesNoOutputAndAutoRunOn) {

@@ -84,6 +84,22 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !ea && !eb && ra == rb;
 }
 
+bool IsWithin(const std::string& path, const std::string& folder) {
+  if (path.empty() || folder.empty()) return false;
+  std::error_code ep;
+  std::error_code ef;
+  const std::filesystem::path rp = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ep), ep);
+  std::filesystem::path rf = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ef), ef);
+  if (ep || ef) return false;
+  if (!rf.has_filename()) rf = rf.parent_path();  // "/a/b/" as "/a/b"
+  auto p = rp.begin();
+  for (auto f = rf.begin(); f != rf.end(); ++f, ++p) {
+    if (f->empty()) continue;
+    if (p == rp.end() || *p != *f) return false;
+  }
+  return true;
+}
+
 bool IsPrivateFolder(const std::string& folder) {
   std::string path = folder;
   while (path.size() > 1 && path.back() == '/') path.pop_back();

@@ -23,6 +23,9 @@ std::string OutputPathProblem(const std::string& path);
 /// Whether two paths name one file: the same device and inode where both exist (links and hard links
 /// followed), else the same absolute path once the folders that exist are resolved.
 bool SameFile(const std::string& a, const std::string& b);
+/// Whether the path lies in the folder or in a folder below it (or is the folder), compared once the folders
+/// that exist are resolved, links followed.
+bool IsWithin(const std::string& path, const std::string& folder);
 /// A folder (not a link) owned by the user that nobody else can write to.
 bool IsPrivateFolder(const std::string& folder);
 /// A regular file (not a link) owned by the user.

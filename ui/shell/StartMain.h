@@ -233,6 +233,10 @@ private:
   void RemoveOldOutput(const std::string& path);
   /// Error 10000 naming both paths when the output path is one of the files.
   void RefuseOutputTheRunReads(const std::vector<velmora::FileTheRunReads>& files) const;
+  /// Refuses an output path that names a file the program itself reads or keeps: the project folder's own
+  /// files (units, channel display files, sweep settings, the run's logs), anything in its History, the
+  /// settings, the engine's settings and diagnostics folders and the auto-run request folder.
+  void RefuseOutputTheProgramKeeps(const std::string& projectFolder) const;
 
   ShellHost& host_;
   AppSetting app_;

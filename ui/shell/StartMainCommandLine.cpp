@@ -10,11 +10,16 @@
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
+#include "platform/Settings.h"
 #include "platform/Text.h"
 #include "shell/AutoRunFolder.h"
 #include "shell/CommandLineUsage.h"
 #include "shell/FileChecks.h"
 #include "shell/StartMain.h"
+#include "results/COutputChannels.h"
+#include "results/RunFolders.h"
+#include "sweeps/core/SweepSetup.h"
+#include "external/EngineContext.h"
 #include "utilities/CFileStream.h"
 
 namespace velmoraui {
@@ -143,6 +148,41 @@ void StartMain::RefuseOutputTheRunReads(const std::vector<velmora::FileTheRunRea
                      file->path + ", which the run reads; nothing was removed or replaced");
 }
 
+void StartMain::RefuseOutputTheProgramKeeps(const std::string& projectFolder) const {
+  const std::string& output = app_.OutputFilePath;
+  const auto refuse = [&](const std::string& what, const std::string& path) {
+    CommandLineError("Invalid output filepath specified: " + output + " is " + what + " " + path +
+                     ", which the program reads or keeps; nothing was removed or replaced");
+  };
+  if (!projectFolder.empty()) {
+    std::string folder = projectFolder;
+    if (folder.back() != '/') folder += '/';
+    // The files the program keeps beside an event: the display units and channel display settings, the sweep
+    // settings and the logs a run writes and appends to.
+    const std::pair<const char*, const char*> kept[] = {
+        {"the project's units file", "units.dat"},
+        {"the project's channel display file", COutputChannels::kBuiltInFile},
+        {"the project's imported channel display file", COutputChannels::kImportedFile},
+        {"the project's sweep settings", SweepSetup::kSettingsFileName},
+        {"the run log", "log.txt"},
+        {"the run log history", "log history.txt"},
+        {"the run log history", "log history old.txt"},
+    };
+    for (const auto& [what, name] : kept)
+      if (FileChecks::SameFile(output, folder + name)) refuse(what, folder + name);
+    if (FileChecks::IsWithin(output, folder + runfolders::kHistoryFolder)) refuse("in the run history", folder + runfolders::kHistoryFolder);
+  }
+  const velmora::EngineContext& engine = Engine().EngineState();
+  const std::pair<const char*, std::string> folders[] = {
+      {"in the settings folder", platform::SettingsFolder()},
+      {"in the engine's settings folder", engine.SettingsFolder()},
+      {"in the engine's diagnostics folder", engine.DiagnosticsFolder()},
+      {"in the auto-run request folder", AutoRunRequestFolder(Engine())},
+  };
+  for (const auto& [what, folder] : folders)
+    if (FileChecks::IsWithin(output, folder)) refuse(what, folder);
+}
+
 void StartMain::CommandLineProcess() {
   const bool unattended = app_.NoGui || app_.AutoRunning;
   runDeclined_ = false;
@@ -153,9 +193,13 @@ void StartMain::CommandLineProcess() {
       if (!app_.OutputFilePath.empty()) {
         if (const std::string problem = FileChecks::OutputPathProblem(app_.OutputFilePath); !problem.empty())
           CommandLineError(InvalidPath("output", app_.OutputFilePath, problem));
-        // Before anything is touched: the output is neither the event file nor a module file it names.
-        if (!app_.InputFilePath.empty())
+        // Before anything is touched: the output is neither the event file nor a module file it names, nor a
+        // file the program keeps beside the event or the open project, or in its own folders.
+        if (!app_.InputFilePath.empty()) {
           RefuseOutputTheRunReads(velmora::FilesNamedByEventFile(Engine().EngineState(), app_.InputFilePath));
+          RefuseOutputTheProgramKeeps(FolderOfPath(app_.InputFilePath));
+        }
+        RefuseOutputTheProgramKeeps(Engine().ProjectFolder());
       }
     }
     if (!app_.InputFilePath.empty()) {
@@ -177,6 +221,7 @@ void StartMain::CommandLineProcess() {
     if (unattended && !app_.OutputFilePath.empty()) {
       // The opened event's components are known now: none of them is replaced either.
       if (event_) RefuseOutputTheRunReads(velmora::FilesOfOpenedEvent(*event_, Engine().ProjectFolder()));
+      RefuseOutputTheProgramKeeps(Engine().ProjectFolder());
       // A caller must never find the results of an earlier run under the name it asked for.
       RemoveOldOutput(app_.OutputFilePath);
     }

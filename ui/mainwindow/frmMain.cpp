@@ -53,6 +53,7 @@
 #include "results/view/VelmoraTable.h"
 #include "results/view/VelmoraTrackMap.h"
 #include "shell/CMRUFileList.h"
+#include "shell/FileKinds.h"
 #include "shell/MException.h"
 #include "shell/ProgramVersion.h"
 #include "shell/StartMain.h"
@@ -257,25 +258,15 @@ void frmMain::BuildMenus() {
 
   QMenu* data = menu(nullptr, "mnuData", "&Data");
   MenuEntry(data, "mnuEEvent", "&Event...");
+  // The modules' and the components' entries, in the order of the file kinds.
   QMenu* modules = menu(data, "mnuModules", "&Modules");
-  MenuEntry(modules, "mnuEAero", "&Aerodynamic...");
-  MenuEntry(modules, "mnuEChassis", "&Chassis...");
-  MenuEntry(modules, "mnuEEngine", "&Engine...");
-  MenuEntry(modules, "mnuEEnergy", "Ene&rgy...");
-  MenuEntry(modules, "mnuEGears", "&Gearbox...");
-  MenuEntry(modules, "mnuESuspension", "&Suspension...");
-  MenuEntry(modules, "mnuETyreset", "T&yre Set...");
-  separator(modules, "mnuSep4");
-  MenuEntry(modules, "mnuEEnvironment", "E&nvironment...");
-  MenuEntry(modules, "mnuETrack", "&Track...");
   QMenu* components = menu(data, "mnuComponents", "&Components");
-  MenuEntry(components, "mnuETrim", "&Aero Trim...");
-  MenuEntry(components, "mnuEAeroVar", "Aero &Variable...");
-  MenuEntry(components, "mnueBump", "&Bump Rubber...");
-  MenuEntry(components, "mnuESuspensionCharacteristics", "&Suspension Variable...");
-  MenuEntry(components, "mnuESuspensionInventory", "Suspension &Inventory...");
-  MenuEntry(components, "mnuETrackProfile", "Track &Profile...");
-  MenuEntry(components, "mnueTyres", "&Tyre...");
+  for (const FileKind& kind : FileKinds()) {
+    if (kind.menu.place == DataMenu::kNone) continue;
+    QMenu* place = kind.menu.place == DataMenu::kModules ? modules : components;
+    if (kind.menu.separatorBefore != nullptr) separator(place, kind.menu.separatorBefore);
+    MenuEntry(place, kind.menu.entry, kind.menu.caption);
+  }
   separator(data, "mnuDataSep");
   QMenu* history = menu(data, "mnuDataHistory", "&History");
   MenuEntry(history, "mnuDataHistoryRemoveRun", "Remove &Run");
@@ -771,12 +762,15 @@ void frmMain::ResetUI(bool abResetTrackMap) {
   ResetMenus();
   ResetToolbar();
   if (program_.Event()) {
+    // Each file kind's picture, valid (" y") and not (" n"), and the tree's other pictures.
     editors::VelmoraEventTree::ImageList images;
-    for (const char* key : {"aero n", "aero y", "aerotrim y", "aerotrim n", "chassis n", "chassis y", "engine y",
-                            "engine n", "flag n", "flag y", "gear y", "gear n", "env y", "env n", "susp n", "susp y",
-                            "suspvar n", "suspvar y", "track y", "track n", "tyres y", "tyres n", "contour n",
-                            "contour y", "bump n", "bump y", "bump x", "import", "export", "energy n", "energy y", "lt"})
-      images[key] = Picture(key, 16);
+    for (const FileKind& kind : FileKinds())
+      if (kind.tree.icon != nullptr)
+        for (const char* valid : {" y", " n"}) {
+          const std::string key = std::string(kind.tree.icon) + valid;
+          images[key] = Picture(key, 16);
+        }
+    for (const char* key : {"bump x", "import", "export", "lt"}) images[key] = Picture(key, 16);
     eventTree_->Reset(images, *program_.Event());
   }
   {
@@ -1042,7 +1036,7 @@ void frmMain::RunCommand(const std::string& name) {
       SaveEventAsCommand();
     } else if (name == "mnuEEvent") {
       if (commands_) commands_->RaiseInputEvent();
-    } else if (const std::optional<EComponentFile> kind = ComponentFileOf(name)) {
+    } else if (const FileKind* kind = ComponentFileOf(name)) {
       if (commands_) commands_->RaiseInputComponentFile(*kind);
     } else if (name == "mnuShowLog") {
       program_.Engine().LogShow();
@@ -1066,27 +1060,10 @@ void frmMain::RunCommand(const std::string& name) {
   }
 }
 
-std::optional<EComponentFile> frmMain::ComponentFileOf(const std::string& name) {
-  static const std::map<std::string, EComponentFile> kEntries = {
-      {"mnuEAero", eComponentAero},
-      {"mnuEChassis", eComponentChassis},
-      {"mnuEEngine", eComponentEngine},
-      {"mnuEEnergy", eComponentEnergy},
-      {"mnuEGears", eComponentGearbox},
-      {"mnuESuspension", eComponentSuspension},
-      {"mnuETyreset", eComponentTyreSet},
-      {"mnuEEnvironment", eComponentEnvironment},
-      {"mnuETrack", eComponentTrack},
-      {"mnuETrim", eComponentAeroTrim},
-      {"mnuEAeroVar", eComponentAeroVariable},
-      {"mnueBump", eComponentBumpRubber},
-      {"mnuESuspensionCharacteristics", eComponentSuspVariable},
-      {"mnuESuspensionInventory", eComponentSuspInventory},
-      {"mnuETrackProfile", eComponentTrackProfile},
-      {"mnueTyres", eComponentTyre}};
-  const auto it = kEntries.find(name);
-  if (it == kEntries.end()) return std::nullopt;
-  return it->second;
+const FileKind* frmMain::ComponentFileOf(const std::string& name) {
+  for (const FileKind& kind : FileKinds())
+    if (kind.menu.entry != nullptr && name == kind.menu.entry) return &kind;
+  return nullptr;
 }
 
 void frmMain::OpenEventCommand() {

@@ -47,6 +47,7 @@ class VelmoraGraph;
 class VelmoraTrackMap;
 class WindowServices;
 class frmSweep;
+struct FileKind;
 namespace editors {
 class VelmoraEventTree;
 struct EditorEnvironment;
@@ -225,8 +226,8 @@ private:
   void OpenEventCommand();
   /// Save Event As: the save dialog in the project folder, then the save by the chosen name's ending.
   void SaveEventAsCommand();
-  /// The component file of a Data menu entry, none for another control name.
-  static std::optional<EComponentFile> ComponentFileOf(const std::string& name);
+  /// The file kind of a Data menu entry, none for another control name.
+  static const FileKind* ComponentFileOf(const std::string& name);
   void MenuEntry(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr);
   /// "&Parameter Sweep...": the sweep window, shown modally (frmMainSweep.cpp).
   void ParamSweepCommand();

@@ -516,6 +516,33 @@ TEST_F(MainWindowTest, ViewKindsAndToolbarCaptions) {
   Picture(Main(), "tables-with-captions");
 }
 
+TEST_F(MainWindowTest, TheDataMenuListsTheFileKindsInTheirDesignedOrder) {
+  ASSERT_EQ(Start(), std::nullopt);
+  // The submenus' entries and separators by name, and each entry's caption.
+  const auto names = [this](const char* menu) {
+    std::vector<std::string> out;
+    for (const QAction* a : Main().Menu(menu)->actions()) out.push_back(a->objectName().toStdString());
+    return out;
+  };
+  EXPECT_EQ(names("mnuModules"),
+            (std::vector<std::string>{"mnuEAero", "mnuEChassis", "mnuEEngine", "mnuEEnergy", "mnuEGears",
+                                      "mnuESuspension", "mnuETyreset", "mnuSep4", "mnuEEnvironment", "mnuETrack"}));
+  EXPECT_EQ(names("mnuComponents"),
+            (std::vector<std::string>{"mnuETrim", "mnuEAeroVar", "mnueBump", "mnuESuspensionCharacteristics",
+                                      "mnuESuspensionInventory", "mnuETrackProfile", "mnueTyres"}));
+  EXPECT_EQ(names("mnuData"), (std::vector<std::string>{"mnuEEvent", "mnuModules", "mnuComponents", "mnuDataSep",
+                                                        "mnuDataHistory"}));
+  struct Caption {
+    const char* entry;
+    const char* text;
+  };
+  for (const Caption c : {Caption{"mnuEAero", "&Aerodynamic..."}, Caption{"mnuEEnergy", "Ene&rgy..."},
+                          Caption{"mnuETyreset", "T&yre Set..."}, Caption{"mnuETrim", "&Aero Trim..."},
+                          Caption{"mnuESuspensionCharacteristics", "&Suspension Variable..."},
+                          Caption{"mnueTyres", "&Tyre..."}})
+    EXPECT_EQ(Main().Action(c.entry)->text().toStdString(), c.text) << c.entry;
+}
+
 TEST_F(MainWindowTest, OpenEventOpensTheChosenFileAndTheWindowFollows) {
   ASSERT_EQ(Start(), std::nullopt);
   const std::string before = program_->Event()->Filepath();

@@ -1,5 +1,5 @@
 // The main window: its construction, its initialisation once the engine is started, the interface reset
-// and the pictures by key. Its other parts: frmMainMenus.cpp (the menus, the toolbar and the commands),
+// and the pictures by key. Its other parts: frmMainMenus.cpp (the commands, menus and toolbar),
 // frmMainPanes.cpp (the panes and status bar), frmMainLayout.cpp (placement and pane layouts), frmMainRun.cpp
 // (the engine's events, the run log and the auto-run timer), frmMainClose.cpp (close and unload),
 // frmMainViews.cpp (the View, Tools and Help commands and the controls' events), frmMainSweep.cpp.
@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
@@ -100,15 +99,19 @@ private:
 }  // namespace
 
 frmMain::frmMain(StartMain& program, WindowServices& windows, QWidget* parent)
-    : QMainWindow(parent), program_(program), windows_(windows) {
+    : QMainWindow(parent),
+      program_(program),
+      windows_(windows),
+      registry_([this]() -> MMessage& { return program_.Messages(); }) {
   setObjectName("frmMain");
   setWindowTitle("Sim");
   resize(Px(12195), Px(9885));
+  results_ = std::make_unique<ResultsCommands>(*this, program_, windows_);
+  RegisterCommands();
   BuildMenus();
   BuildToolbar();
   BuildStatusBar();
   BuildPanes();
-  results_ = std::make_unique<ResultsCommands>(*this, program_, windows_);
   tmrTimer_.setInterval(3000);
   connect(&tmrTimer_, &QTimer::timeout, this, &frmMain::AutoRunTick);
   otherShown_ = [this] {
@@ -141,30 +144,7 @@ void frmMain::Initialise() {
     mru_->Initialise(*mruMenu_, 8, true, std::string());
     mru_->ListFiles(*mruMenu_);
   });
-  step([this] {
-    // The toolbar's buttons with their keys, separators and tool tips.
-    toolbar_->clear();
-    toolbarActions_.clear();
-    for (const std::string& key : ToolbarLayout()) {
-      if (key == "|") {
-        toolbar_->addSeparator();
-        continue;
-      }
-      const CommandState state = CommandStateOf(CommandInputsNow());
-      const std::string command = state.Button(key).command;
-      QAction* action = nullptr;
-      if (key == "config") {
-        // Options is always available in the menu, but its button follows the Run menu: an action of its own.
-        action = new QAction(this);
-        connect(action, &QAction::triggered, this, [this] { RunCommand("mnuSettings"); });
-      } else {
-        action = actions_.at(command);
-      }
-      action->setToolTip(QString::fromStdString(ToolbarToolTip(key)));
-      toolbar_->addAction(action);
-      toolbarActions_[key] = action;
-    }
-  });
+  step([this] { FillToolbar(); });
   step([this] {
     setWindowTitle(QString::fromStdString(program_.App().ProductName + version::kComments + " " + ProgramVersionText()));
   });

@@ -1,6 +1,6 @@
-// The main window's commands, menus and toolbar: the menus as actions and the toolbar, what the command
-// state shows of them, the dispatch of the commands by their control names, and the commands on event
-// files and the recent files.
+// The main window's commands, menus and toolbar: every command an object in the window's registry (its
+// control name, caption, shortcut and run), the menus and the toolbar built from it, what the command state
+// shows of them, and the commands on event files and the recent files.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,11 +13,9 @@
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmMainSizes.h"
 #include "platform/Error.h"
-#include "platform/MessageSink.h"
 #include "platform/MousePointer.h"
 #include "shell/CMRUFileList.h"
 #include "shell/FileKinds.h"
-#include "shell/MException.h"
 #include "shell/StartMain.h"
 #include "shell/widgets/QtMruMenu.h"
 #include "shell/widgets/WindowServices.h"
@@ -26,14 +24,98 @@ namespace velmoraui {
 
 using namespace main_window;
 
+std::string SaveEventFilter() {
+  return std::string(FileKindOf<velmora::SimEvent>().editor.fileFilter) + "| DUMP files (*.DMP)|*.dmp";
+}
+
+// --- the commands -------------------------------------------------------------------------------------------
+
+void frmMain::RegisterCommands() {
+  CommandRegistry& r = registry_;
+  r.Add({"mnuFOpenCar", "&Open Event...", "Ctrl+O", false, [this] { OpenEventCommand(); }});
+  r.Add({"mnuFSaveCar", "&Save Event", "Ctrl+S", false, [this] { SaveEventCommand(); }});
+  r.Add({"mnuFSaveCarAs", "Save Event &As...", "Ctrl+Shift+S", false, [this] { SaveEventAsCommand(); }});
+  r.Add({"mnuExit", "E&xit", "Ctrl+Q", false, [this] { close(); }});
+  r.Add({"mnuEEvent", "&Event...", "", false, [this] {
+           if (commands_) commands_->RaiseInputEvent();
+         }});
+  // Each file kind's Data menu entry: a new file of the kind in the host dialog by itself.
+  for (const FileKind& kind : FileKinds()) {
+    if (kind.menu.entry == nullptr) continue;
+    const FileKind* edited = &kind;
+    r.Add({kind.menu.entry, kind.menu.caption, "", false, [this, edited] {
+             if (commands_) commands_->RaiseInputComponentFile(*edited);
+           }});
+  }
+  r.Add({"mnuParamSweep", "&Parameter Sweep...", "", false, [this] { ParamSweepCommand(); }});
+  r.Add({"mnuGo", "&Go", "Ctrl+G", false, [this] { program_.DoRun(); }});
+  r.Add({"mnuGraph", "&Graphs", "Ctrl+H", true, [this] { ShowViewKind(eViewPlots); }});
+  r.Add({"mnuTable", "&Tables", "Ctrl+T", true, [this] { ShowViewKind(eViewTables); }});
+  r.Add({"mnuReport", "&Reports", "Ctrl+R", true, [this] { ShowViewKind(eViewReports); }});
+  r.Add({"mnuShowLog", "&Log", "", false, [this] { program_.Engine().LogShow(); }});
+  results_->Register(r);
+  RegisterViewCommands();
+}
+
+void frmMain::OpenEventCommand() {
+  if (!commands_) return;
+  std::string path, fileName, extension;
+  int32_t filterIndex = 0;
+  if (!Services::FileNameDialog(windows_, program_.Messages(), this, eFileDialogOpen, kOpenEventFilter,
+                                program_.Engine().ProjectFolder(), path, filterIndex, fileName, extension))
+    return;
+  commands_->FileOpen(path);
+}
+
+void frmMain::SaveEventCommand() {
+  const std::shared_ptr<velmora::SimEvent> event = program_.Event();
+  if (event && !event->Filepath().empty()) {
+    if (commands_) commands_->EventSave(event->Filepath());
+  } else {
+    SaveEventAsCommand();
+  }
+}
+
+void frmMain::SaveEventAsCommand() {
+  if (!commands_) return;
+  platform::CMousePointer pointer;
+  pointer.SetPointer(platform::pointer::kHourglass);
+  std::string path, fileName, extension;
+  int32_t filterIndex = 0;
+  if (!Services::FileNameDialog(windows_, program_.Messages(), this, eFileDialogSaveAs, SaveEventFilter(),
+                                program_.Engine().ProjectFolder(), path, filterIndex, fileName, extension))
+    return;
+  commands_->EventSaveAs(path, filterIndex);
+}
+
+void frmMain::ShowViewKind(int16_t kind) {
+  program_.App().CurrentView = kind;
+  ResetUI(false);
+}
+
+void frmMain::RecentFileAdd(const std::string& path) {
+  if (!mru_ || mruMenu_ == nullptr) return;
+  mru_->AddFile(path);
+  mru_->ListFiles(*mruMenu_);
+}
+
+void frmMain::OpenRecentFile(int32_t index) {
+  if (!mru_) return;
+  const std::string path = mru_->File(index);
+  if (path.empty() || !commands_) return;
+  commands_->FileOpen(path);
+}
+
 // --- the menus and the toolbar ------------------------------------------------------------------------------
 
-void frmMain::MenuEntry(QMenu* menu, const char* name, const char* caption, const char* shortcut) {
-  QAction* action = menu->addAction(QString::fromUtf8(caption));
-  action->setObjectName(name);
-  if (shortcut != nullptr) action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-  const std::string command = name;
-  connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+void frmMain::MenuEntry(QMenu* menu, const std::string& name) {
+  const Command* command = registry_.Find(name);
+  if (command == nullptr) platform::Raise(5, "frmMain.BuildMenus", "There is no command " + name);
+  QAction* action = menu->addAction(QString::fromStdString(command->caption));
+  action->setObjectName(QString::fromStdString(name));
+  if (!command->shortcut.empty()) action->setShortcut(QKeySequence(QString::fromStdString(command->shortcut)));
+  action->setCheckable(command->checkable);
+  connect(action, &QAction::triggered, this, [this, name] { registry_.Run(name); });
   actions_[name] = action;
 }
 
@@ -52,30 +134,29 @@ void frmMain::BuildMenus() {
     s->setObjectName(name);
     actions_[name] = s;
   };
+  const auto entries = [&](QMenu* m, std::initializer_list<const char*> names) {
+    for (const char* name : names) MenuEntry(m, name);
+  };
 
   QMenu* file = menu(nullptr, "mnuFile", "&File");
   fileMenu_ = file;
-  MenuEntry(file, "mnuFOpenCar", "&Open Event...", "Ctrl+O");
-  MenuEntry(file, "mnuFSaveCar", "&Save Event", "Ctrl+S");
-  MenuEntry(file, "mnuFSaveCarAs", "Save Event &As...", "Ctrl+Shift+S");
+  entries(file, {"mnuFOpenCar", "mnuFSaveCar", "mnuFSaveCarAs"});
   separator(file, "mnuFSep1");
-  MenuEntry(file, "mnuFImport", "&Import...", "Ctrl+I");
-  MenuEntry(file, "mnuFExport", "&Export", "Ctrl+E");
+  entries(file, {"mnuFImport", "mnuFExport"});
   separator(file, "mnuFSep2");
-  MenuEntry(file, "mnuFPrint", "&Print...", "Ctrl+P");
-  MenuEntry(file, "mnuFSaveViewAs", "Save &View As...");
+  entries(file, {"mnuFPrint", "mnuFSaveViewAs"});
   // The recent files (separator, eight files, separator), kept by the list, then Exit.
   // The list itself is read when the window initialises; its items keep ahead of Exit.
   mruMenu_ = new QtMruMenu(*file, this);
   mru_ = std::make_unique<CMRUFileList>();
   connect(mruMenu_, &QtMruMenu::Chosen, this, [this](int index) { OpenRecentFile(index); });
-  MenuEntry(file, "mnuExit", "E&xit", "Ctrl+Q");
+  MenuEntry(file, "mnuExit");
 
   QMenu* edit = menu(nullptr, "mnuEdit", "&Edit");
-  MenuEntry(edit, "mnuEditCopy", "&Copy", "Ctrl+C");
+  MenuEntry(edit, "mnuEditCopy");
 
   QMenu* data = menu(nullptr, "mnuData", "&Data");
-  MenuEntry(data, "mnuEEvent", "&Event...");
+  MenuEntry(data, "mnuEEvent");
   // The modules' and the components' entries, in the order of the file kinds.
   QMenu* modules = menu(data, "mnuModules", "&Modules");
   QMenu* components = menu(data, "mnuComponents", "&Components");
@@ -83,54 +164,38 @@ void frmMain::BuildMenus() {
     if (kind.menu.place == DataMenu::kNone) continue;
     QMenu* place = kind.menu.place == DataMenu::kModules ? modules : components;
     if (kind.menu.separatorBefore != nullptr) separator(place, kind.menu.separatorBefore);
-    MenuEntry(place, kind.menu.entry, kind.menu.caption);
+    MenuEntry(place, kind.menu.entry);
   }
   separator(data, "mnuDataSep");
   QMenu* history = menu(data, "mnuDataHistory", "&History");
-  MenuEntry(history, "mnuDataHistoryRemoveRun", "Remove &Run");
-  MenuEntry(history, "mnuDataHistoryRemoveAllRuns", "Remove &All Runs");
+  entries(history, {"mnuDataHistoryRemoveRun", "mnuDataHistoryRemoveAllRuns"});
   // The energy entry shows once start-up has taken the energy module.
   actions_["mnuEEnergy"]->setVisible(false);
 
   QMenu* run = menu(nullptr, "mnuRun", "&Run");
-  MenuEntry(run, "mnuAeroType1", "&Manoeuvre Simulation");
-  MenuEntry(run, "mnuAeroType2", "&Lap Simulation");
-  actions_["mnuAeroType1"]->setCheckable(true);
-  actions_["mnuAeroType2"]->setCheckable(true);
+  entries(run, {"mnuAeroType1", "mnuAeroType2"});
   actions_["mnuAeroType2"]->setChecked(true);
   separator(run, "mnuSepMode");
-  MenuEntry(run, "mnuParamSweep", "&Parameter Sweep...");
+  MenuEntry(run, "mnuParamSweep");
   separator(run, "mnuSepSweep");
-  MenuEntry(run, "mnuGo", "&Go", "Ctrl+G");
+  MenuEntry(run, "mnuGo");
 
   QMenu* view = menu(nullptr, "mnuView", "&View");
-  MenuEntry(view, "mnuGraph", "&Graphs", "Ctrl+H");
-  MenuEntry(view, "mnuTable", "&Tables", "Ctrl+T");
-  MenuEntry(view, "mnuReport", "&Reports", "Ctrl+R");
-  for (const char* name : {"mnuGraph", "mnuTable", "mnuReport"}) actions_[name]->setCheckable(true);
+  entries(view, {"mnuGraph", "mnuTable", "mnuReport"});
   separator(view, "mnuSep7");
-  MenuEntry(view, "mnuVChannels", "Select &Channels", "Ctrl+L");
+  MenuEntry(view, "mnuVChannels");
   separator(view, "mnuViewSep2");
-  MenuEntry(view, "mnuViewShowMarkers", "Show Markers");
-  actions_["mnuViewShowMarkers"]->setCheckable(true);
-  MenuEntry(view, "mnuZoomIn", "Zoom &In");
-  MenuEntry(view, "mnuZoomOutOne", "Zoom &Out One Level");
-  MenuEntry(view, "mnuUnzoom", "&Unzoom");
+  entries(view, {"mnuViewShowMarkers", "mnuZoomIn", "mnuZoomOutOne", "mnuUnzoom"});
   separator(view, "mnuViewSep");
-  MenuEntry(view, "mnuViewTabAdd", "Add Tab");
-  MenuEntry(view, "mnuViewTabRemove", "Remove Tab");
-  MenuEntry(view, "mnuViewTabRename", "Rename Tab");
+  entries(view, {"mnuViewTabAdd", "mnuViewTabRemove", "mnuViewTabRename"});
 
   QMenu* tools = menu(nullptr, "mnuOptionsDialog", "&Tools");
-  MenuEntry(tools, "mnuChannelProperties", "&Channel Properties...");
-  MenuEntry(tools, "mnuShowLog", "&Log");
-  MenuEntry(tools, "mnuUnits", "&Units...");
-  MenuEntry(tools, "mnuSettings", "&Options...");
+  entries(tools, {"mnuChannelProperties", "mnuShowLog", "mnuUnits", "mnuSettings"});
 
   QMenu* help = menu(nullptr, "mnuHelp", "&Help");
-  MenuEntry(help, "mnuHTopics", "Help &Topics", "F1");
+  MenuEntry(help, "mnuHTopics");
   separator(help, "mnuSep11");
-  MenuEntry(help, "mnuHelpAbout", "&About...");
+  MenuEntry(help, "mnuHelpAbout");
 }
 
 void frmMain::BuildToolbar() {
@@ -139,6 +204,31 @@ void frmMain::BuildToolbar() {
   toolbar_->setMovable(false);
   toolbar_->setFloatable(false);
   toolbar_->setMinimumHeight(Px(615));
+}
+
+void frmMain::FillToolbar() {
+  // The toolbar's buttons with their keys, separators and tool tips.
+  toolbar_->clear();
+  toolbarActions_.clear();
+  for (const std::string& key : ToolbarLayout()) {
+    if (key == "|") {
+      toolbar_->addSeparator();
+      continue;
+    }
+    const CommandState state = CommandStateOf(CommandInputsNow());
+    const std::string command = state.Button(key).command;
+    QAction* action = nullptr;
+    if (key == "config") {
+      // Options is always available in the menu, but its button follows the Run menu: an action of its own.
+      action = new QAction(this);
+      connect(action, &QAction::triggered, this, [this] { registry_.Run("mnuSettings"); });
+    } else {
+      action = actions_.at(command);
+    }
+    action->setToolTip(QString::fromStdString(ToolbarToolTip(key)));
+    toolbar_->addAction(action);
+    toolbarActions_[key] = action;
+  }
 }
 
 void frmMain::ResetMenus() {
@@ -200,96 +290,6 @@ QAction* frmMain::ToolbarAction(const std::string& key) const {
 QMenu* frmMain::Menu(const std::string& controlName) const {
   const auto it = menus_.find(controlName);
   return it == menus_.end() ? nullptr : it->second;
-}
-
-// --- the commands -------------------------------------------------------------------------------------------
-
-void frmMain::RunCommand(const std::string& name) {
-  if (hook_ && hook_(name)) return;
-  AppSetting& app = program_.App();
-  try {
-    if (name == "mnuExit") {
-      close();
-    } else if (name == "mnuParamSweep") {
-      ParamSweepCommand();
-    } else if (results_->Run(name)) {
-      // a command on the results or the run mode: it reports its own failures
-    } else if (name == "mnuFOpenCar") {
-      OpenEventCommand();
-    } else if (name == "mnuFSaveCar") {
-      const std::shared_ptr<velmora::SimEvent> event = program_.Event();
-      if (event && !event->Filepath().empty()) {
-        if (commands_) commands_->EventSave(event->Filepath());
-      } else {
-        SaveEventAsCommand();
-      }
-    } else if (name == "mnuFSaveCarAs") {
-      SaveEventAsCommand();
-    } else if (name == "mnuEEvent") {
-      if (commands_) commands_->RaiseInputEvent();
-    } else if (const FileKind* kind = ComponentFileOf(name)) {
-      if (commands_) commands_->RaiseInputComponentFile(*kind);
-    } else if (name == "mnuShowLog") {
-      program_.Engine().LogShow();
-    } else if (name == "mnuGraph" || name == "mnuTable" || name == "mnuReport") {
-      app.CurrentView = name == "mnuGraph" ? eViewPlots : name == "mnuTable" ? eViewTables : eViewReports;
-      ResetUI(false);
-    } else if (name == "mnuGo") {
-      program_.DoRun();
-    } else {
-      RunViewCommand(name);
-    }
-  } catch (...) {
-    const platform::Error e = platform::CurrentError();
-    // The display refresh has reported its failure before it abandoned the command.
-    if (e.Number() == kAbandonError) return;
-    try {
-      program_.Messages().MessageShow(ProcedureErrorText(e.Number(), e.Description(), 0, name + "_Click", "Form", "frmMain"),
-                                      platform::mb::kExclamation, std::string());
-    } catch (...) {
-    }
-  }
-}
-
-const FileKind* frmMain::ComponentFileOf(const std::string& name) {
-  for (const FileKind& kind : FileKinds())
-    if (kind.menu.entry != nullptr && name == kind.menu.entry) return &kind;
-  return nullptr;
-}
-
-void frmMain::OpenEventCommand() {
-  if (!commands_) return;
-  std::string path, fileName, extension;
-  int32_t filterIndex = 0;
-  if (!Services::FileNameDialog(windows_, program_.Messages(), this, eFileDialogOpen, kOpenEventFilter,
-                                program_.Engine().ProjectFolder(), path, filterIndex, fileName, extension))
-    return;
-  commands_->FileOpen(path);
-}
-
-void frmMain::SaveEventAsCommand() {
-  if (!commands_) return;
-  platform::CMousePointer pointer;
-  pointer.SetPointer(platform::pointer::kHourglass);
-  std::string path, fileName, extension;
-  int32_t filterIndex = 0;
-  if (!Services::FileNameDialog(windows_, program_.Messages(), this, eFileDialogSaveAs, kSaveEventFilter,
-                                program_.Engine().ProjectFolder(), path, filterIndex, fileName, extension))
-    return;
-  commands_->EventSaveAs(path, filterIndex);
-}
-
-void frmMain::RecentFileAdd(const std::string& path) {
-  if (!mru_ || mruMenu_ == nullptr) return;
-  mru_->AddFile(path);
-  mru_->ListFiles(*mruMenu_);
-}
-
-void frmMain::OpenRecentFile(int32_t index) {
-  if (!mru_) return;
-  const std::string path = mru_->File(index);
-  if (path.empty() || !commands_) return;
-  commands_->FileOpen(path);
 }
 
 }  // namespace velmoraui

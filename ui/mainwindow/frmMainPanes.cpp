@@ -218,7 +218,7 @@ QLabel* frmMain::Panel(const std::string& key) const {
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick && watched == panels_["warning"]) {
-    RunCommand("mnuShowLog");
+    registry_.Run("mnuShowLog");
     return true;
   }
   return QMainWindow::eventFilter(watched, event);

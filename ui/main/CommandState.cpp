@@ -3,6 +3,7 @@
 
 #include "platform/Error.h"
 #include "shell/AppSetting.h"
+#include "shell/FileKinds.h"
 
 namespace velmoraui {
 
@@ -98,14 +99,9 @@ CommandState CommandStateOf(const CommandInputs& in) {
   // Data: the lap-mode modules and components are hidden in manoeuvre mode.
   set("mnuEEvent", enabled);
   set("mnuModules", enabled);
-  for (const char* name : {"mnuEAero", "mnuEChassis", "mnuESuspension", "mnuETyreset", "mnuEEnvironment"})
-    set(name, enabled);
-  for (const char* name : {"mnuEEngine", "mnuEEnergy", "mnuEGears", "mnuETrack"}) set(name, enabled, lapMode);
   set("mnuComponents", enabled);
-  for (const char* name : {"mnuETrim", "mnuEAeroVar", "mnueBump", "mnuESuspensionCharacteristics",
-                           "mnuESuspensionInventory", "mnueTyres"})
-    set(name, enabled);
-  set("mnuETrackProfile", enabled, lapMode);
+  for (const FileKind& kind : FileKinds())
+    if (kind.menu.entry != nullptr) set(kind.menu.entry, enabled, lapMode || !kind.lapOnly);
   // The History submenu is also the run history's context menu: its entries follow their own rules.
   set("mnuDataHistory", in.results);
   set("mnuDataHistoryRemoveRun", in.historyHasSelection);

@@ -20,6 +20,7 @@
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
 #include "shell/CMRUFileList.h"
+#include "shell/FileKinds.h"
 #include "shell/Services.h"
 #include "shell/StartMain.h"
 #include "suspension/SuspBumpRubber.h"
@@ -476,54 +477,29 @@ void MainCommands::RaiseInputEvent() {
   TakeEditedObject(event, editors_.Raise(event, 0, eEditModeModule).replacement);
 }
 
-namespace {
-
-template <class T>
-void RaiseStandalone(EditorHost& editors) {
-  T fresh;
-  editors.Raise(fresh, 0, eEditModeStandalone);
-}
-
-}  // namespace
-
-void MainCommands::RaiseInputComponentFile(EComponentFile kind) {
-  switch (kind) {
-    case eComponentAero: RaiseInputAero(false); return;
-    case eComponentEngine: RaiseInputEngine(false); return;
-    case eComponentTyre: RaiseInputTyre(std::string(), true); return;
-    case eComponentEnergy: {
-      // An energy file is edited in an all-electric scratch event, so that every item of it shows.
-      std::unique_ptr<velmora::SimEvent> scratch;
-      {
-        const velmora::DataComponent::ParseTargetScope scope;
-        scratch = std::make_unique<velmora::SimEvent>(program_.Engine().EngineState());
-      }
-      scratch->SetPowertrainType(1);
-      editors_.Raise(scratch->EnergyModule(), 0, eEditModeStandalone);
-      return;
+void MainCommands::RaiseInputComponentFile(const FileKind& kind) {
+  if (kind.Is<velmora::Aero>()) return RaiseInputAero(false);
+  if (kind.Is<velmora::Engine>()) return RaiseInputEngine(false);
+  if (kind.Is<velmora::Tyre>()) return RaiseInputTyre(std::string(), true);
+  if (kind.Is<velmora::Energy>()) {
+    // An energy file is edited in an all-electric scratch event, so that every item of it shows.
+    std::unique_ptr<velmora::SimEvent> scratch;
+    {
+      const velmora::DataComponent::ParseTargetScope scope;
+      scratch = std::make_unique<velmora::SimEvent>(program_.Engine().EngineState());
     }
-    case eComponentChassis: RaiseStandalone<velmora::Chassis>(editors_); return;
-    case eComponentGearbox: RaiseStandalone<velmora::Gearbox>(editors_); return;
-    case eComponentSuspension: RaiseStandalone<velmora::Suspension>(editors_); return;
-    case eComponentTyreSet: RaiseStandalone<velmora::TyreSet>(editors_); return;
-    case eComponentEnvironment: RaiseStandalone<velmora::Environment>(editors_); return;
-    case eComponentTrack: RaiseStandalone<velmora::Track>(editors_); return;
-    case eComponentAeroTrim: RaiseStandalone<velmora::AeroTrimSet>(editors_); return;
-    case eComponentAeroVariable: RaiseStandalone<velmora::AeroVariable>(editors_); return;
-    case eComponentBumpRubber: RaiseStandalone<velmora::SuspBumpRubber>(editors_); return;
-    case eComponentSuspVariable: RaiseStandalone<velmora::SuspVariable>(editors_); return;
-    case eComponentSuspInventory: RaiseStandalone<velmora::SuspInventory>(editors_); return;
-    case eComponentTrackProfile: RaiseStandalone<velmora::TrackProfile>(editors_); return;
+    scratch->SetPowertrainType(1);
+    editors_.Raise(scratch->EnergyModule(), 0, eEditModeStandalone);
+    return;
   }
-  platform::Raise(5, "frmMain.RaiseInputComponentFile", "No component file of kind " + std::to_string(kind));
+  if (kind.make == nullptr)
+    platform::Raise(5, "frmMain.RaiseInputComponentFile", "No component file of kind " + kind.key);
+  const std::unique_ptr<velmora::DataComponent> fresh = kind.make();
+  editors_.Raise(*fresh, 0, eEditModeStandalone);
 }
 
 void MainCommands::RaiseInputTyre(const std::string& key, bool standalone) {
-  int32_t position = 0;
-  if (key == "FL Tyre") position = 4;
-  else if (key == "FR Tyre") position = 5;
-  else if (key == "RL Tyre") position = 6;
-  else if (key == "RR Tyre") position = 7;
+  const int32_t position = CornerPosition(key, FileKindOf<velmora::Tyre>());
   velmora::SimEvent& event = Event();
   if (program_.Engine().AltTyreInterfaceVersion() >= 210 && event.AltTyreUse()) {
     if (ExternalTyreEditDialog(standalone ? 0 : position) && !standalone) program_.Host().ResetUI(false);

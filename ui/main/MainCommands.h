@@ -23,6 +23,7 @@ namespace velmoraui {
 class CMRUFileList;
 class MruMenu;
 class StartMain;
+struct FileKind;
 
 /// Input modes of the host dialog.
 enum EEditMode : int32_t {
@@ -46,26 +47,6 @@ public:
   virtual ~EditorHost() = default;
   /// Edits the object modally (an EEditMode) and answers how the dialog ended.
   virtual EditOutcome Raise(velmora::DataComponent& object, int32_t position, int32_t inputMode) = 0;
-};
-
-/// The component files the Data menu edits by themselves, one kind per entry.
-enum EComponentFile : int32_t {
-  eComponentAero,
-  eComponentChassis,
-  eComponentEngine,
-  eComponentEnergy,
-  eComponentGearbox,
-  eComponentSuspension,
-  eComponentTyreSet,
-  eComponentEnvironment,
-  eComponentTrack,
-  eComponentAeroTrim,
-  eComponentAeroVariable,
-  eComponentBumpRubber,
-  eComponentSuspVariable,
-  eComponentSuspInventory,
-  eComponentTrackProfile,
-  eComponentTyre
 };
 
 /// The four corner components of a module, front left, front right, rear left, rear right.
@@ -108,10 +89,11 @@ public:
 
   /// The loaded event in the host dialog (module mode); what the dialog hands back becomes the event.
   void RaiseInputEvent();
-  /// A new, empty component of a kind in the host dialog by itself (standalone mode): the user makes,
-  /// opens and saves its file without touching the loaded event. The aero, engine and tyre entries open
-  /// the external library's dialog instead while the event uses it.
-  void RaiseInputComponentFile(EComponentFile kind);
+  /// A new, empty module or component of a file kind in the host dialog by itself (standalone mode): the
+  /// user makes, opens and saves its file without touching the loaded event. The aero, engine and tyre
+  /// kinds open the external library's dialog instead while the event uses it. Error 5 for a kind the host
+  /// dialog cannot make (the event, the generic library's module).
+  void RaiseInputComponentFile(const FileKind& kind);
 
   /// Edits one corner component (position 4 to 7) and offers to copy the committed change to the other
   /// corners whose file has the same title (when the setting CopyComponentEdits is on).
@@ -154,6 +136,10 @@ public:
   static std::string UnsavedChangesQuestion(const std::string& dirtyList);
 
 private:
+  /// The position of a corner component's node in the event tree: its key is the corner's name, a space
+  /// and the kind's key ("FL Tyre", "F BumpRubber"; the bump rubbers have nodes at the axles as well). 0
+  /// for any other key.
+  static int32_t CornerPosition(const std::string& key, const FileKind& kind);
   velmora::SimEvent& Event();
   /// The external aero (0) or engine (1) library's edit dialog on `path`; false (after the missing-library
   /// message when the library or its entry is missing) when the call did not happen or left no path.

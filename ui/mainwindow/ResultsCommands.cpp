@@ -9,6 +9,7 @@
 
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
+#include "main/CommandRegistry.h"
 #include "mainwindow/frmExport.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Error.h"
@@ -66,19 +67,17 @@ ResultsCommands::~ResultsCommands() = default;
 
 QWidget* ResultsCommands::Owner() const { return &window_; }
 
-bool ResultsCommands::Run(const std::string& name) {
-  if (name == "mnuFImport") Import();
-  else if (name == "mnuFExport") Export();
-  else if (name == "mnuFPrint") Print();
-  else if (name == "mnuFSaveViewAs") SaveViewAs();
-  else if (name == "mnuEditCopy") Copy();
-  else if (name == "mnuDataHistoryRemoveRun") RemoveRun();
-  else if (name == "mnuDataHistoryRemoveAllRuns") RemoveAllRuns();
-  else if (name == "mnuAeroType1") RunModeSwitch(1);
-  else if (name == "mnuAeroType2") RunModeSwitch(2);
-  else if (name == "mnuHelpAbout") About();
-  else return false;
-  return true;
+void ResultsCommands::Register(CommandRegistry& registry) {
+  registry.Add({"mnuFImport", "&Import...", "Ctrl+I", false, [this] { Import(); }});
+  registry.Add({"mnuFExport", "&Export", "Ctrl+E", false, [this] { Export(); }});
+  registry.Add({"mnuFPrint", "&Print...", "Ctrl+P", false, [this] { Print(); }});
+  registry.Add({"mnuFSaveViewAs", "Save &View As...", "", false, [this] { SaveViewAs(); }});
+  registry.Add({"mnuEditCopy", "&Copy", "Ctrl+C", false, [this] { Copy(); }});
+  registry.Add({"mnuDataHistoryRemoveRun", "Remove &Run", "", false, [this] { RemoveRun(); }});
+  registry.Add({"mnuDataHistoryRemoveAllRuns", "Remove &All Runs", "", false, [this] { RemoveAllRuns(); }});
+  registry.Add({"mnuAeroType1", "&Manoeuvre Simulation", "", true, [this] { RunModeSwitch(1); }});
+  registry.Add({"mnuAeroType2", "&Lap Simulation", "", true, [this] { RunModeSwitch(2); }});
+  registry.Add({"mnuHelpAbout", "&About...", "", false, [this] { About(); }});
 }
 
 void ResultsCommands::Import() {

@@ -1,6 +1,6 @@
 // The main window's commands on the results and the program's state: File Import, Export, Print and Save
 // View As, Edit Copy, the run history's Remove Run and Remove All Runs, the run-mode switch and Help About.
-// Each reports its own failures once; the main window dispatches its menu entries here.
+// Each reports its own failures once; the main window's command registry holds them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@ class QWidget;
 
 namespace velmoraui {
 
+class CommandRegistry;
 class ResultsDialogServices;
 class StartMain;
 class WindowServices;
@@ -30,8 +31,8 @@ public:
   ResultsCommands(const ResultsCommands&) = delete;
   ResultsCommands& operator=(const ResultsCommands&) = delete;
 
-  /// Runs the command of a menu entry this object serves; false for any other entry.
-  bool Run(const std::string& name);
+  /// Adds the commands this object serves to the main window's registry, with their captions and shortcuts.
+  void Register(CommandRegistry& registry);
 
   /// The measured-data import dialog, modal; kept from one opening to the next.
   void Import();

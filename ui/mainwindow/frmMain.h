@@ -1,9 +1,9 @@
-// frmMain: the main window of the windowed program. A QMainWindow with the menus as actions (one per
-// command, shared by the toolbar where a button runs the same command with the same state), the toolbar,
-// the status bar's panels by key, the pane grids as splitters (the event and history tabs, the lap
-// information, the track map, the three rows of view tabs and the run log), the auto-run timer, and the
-// handlers of the engine's events. What is enabled or shown is worked out by CommandStateOf; the window
-// only applies it.
+// frmMain: the main window of the windowed program. A QMainWindow whose commands are objects in one
+// registry (CommandRegistry), the menus built from it as actions (one per command, shared by the toolbar
+// where a button runs the same command with the same state), the toolbar, the status bar's panels by key,
+// the pane grids as splitters (the event and history tabs, the lap information, the track map, the three
+// rows of view tabs and the run log), the auto-run timer, and the handlers of the engine's events. What is
+// enabled or shown is worked out by CommandStateOf; the window only applies it.
 #pragma once
 
 #include <QIcon>
@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "main/CommandRegistry.h"
 #include "main/CommandState.h"
 #include "main/MainCommands.h"
 #include "shell/ShellHost.h"
@@ -52,9 +53,10 @@ class VelmoraEventTree;
 struct EditorEnvironment;
 }  // namespace editors
 
-/// The file dialog filters of Open Event and Save Event As.
+/// The file dialog filters of Open Event and Save Event As; the second pair of each is a dump file's.
 inline constexpr const char* kOpenEventFilter = "EVT files (*.EVT)|*.evt| DUMP files (*.DMP)|*.dmp";
-inline constexpr const char* kSaveEventFilter = "EVENT files (*.EVT)|*.evt| DUMP files (*.DMP)|*.dmp";
+/// Save Event As: the event's own filter (its file kind's), then the dump file's.
+std::string SaveEventFilter();
 
 /// Twips per pixel of the window's designed sizes (96 dots per inch).
 inline constexpr int kMainTwipsPerPixel = 15;
@@ -109,12 +111,10 @@ public:
   void AutoRunTick();
 
   // --- commands ---
-  /// Runs the command of a menu entry by its control name (the toolbar's buttons run their entry's).
-  void RunCommand(const std::string& name);
-  /// What runs a command before the window's own handling; true when it handled the command. Tests
-  /// record commands through it; the main-window commands of other parts are hung here.
-  using CommandHook = std::function<bool(const std::string& name)>;
-  void SetCommandHook(CommandHook hook) { hook_ = std::move(hook); }
+  /// The window's commands by their control names: every menu entry, toolbar button and context menu entry
+  /// runs its command through it (its hook is where tests record the commands).
+  CommandRegistry& Registry() noexcept { return registry_; }
+  const CommandRegistry& Registry() const noexcept { return registry_; }
   /// Whether any window other than this one is shown (the auto-run poll waits meanwhile).
   using OtherWindowsShown = std::function<bool()>;
   void SetOtherWindowsShown(OtherWindowsShown shown) { otherShown_ = std::move(shown); }
@@ -132,10 +132,7 @@ public:
   /// What shows the about box of Help, About (the host's small windows).
   void SetAboutShower(std::function<void()> shower);
 
-  // --- the View, Tools and Help commands and the controls' events (frmMainViews.cpp) ---
-  /// Runs a View, Tools or Help command by its control name: false for a name that is none of them.
-  /// Raises what the command raises.
-  bool RunViewCommand(const std::string& name);
+  // --- the controls' events (frmMainViews.cpp) ---
   /// The toolbar's button click: a key (compared exactly, with case) runs its button's command, which
   /// reports its own errors; any other key runs nothing.
   void ToolbarButtonClick(const std::string& key);
@@ -203,8 +200,15 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  /// Adds every command of the window to the registry (frmMainMenus.cpp), the View, Tools and Help ones
+  /// among them (frmMainViews.cpp).
+  void RegisterCommands();
+  void RegisterViewCommands();
+  /// The menu bar's menus with their entries, each entry its command's action.
   void BuildMenus();
   void BuildToolbar();
+  /// The toolbar's buttons in their order: each the action of its menu entry, "config" one of its own.
+  void FillToolbar();
   void BuildStatusBar();
   void BuildPanes();
   void ApplyPlacement();
@@ -223,11 +227,26 @@ private:
   const QIcon& Picture(const std::string& key, int size);
   /// Open Event: the open dialog in the project folder, then the open routine on the chosen file.
   void OpenEventCommand();
+  /// Save Event: the event saved to its file; one that has none is saved as Save Event As does.
+  void SaveEventCommand();
   /// Save Event As: the save dialog in the project folder, then the save by the chosen name's ending.
   void SaveEventAsCommand();
-  /// The component file of a Data menu entry, none for another control name.
-  static std::optional<EComponentFile> ComponentFileOf(const std::string& name);
-  void MenuEntry(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr);
+  /// Graphs, Tables, Reports: the view kind shown (an EViewKind), then the interface reset.
+  void ShowViewKind(int16_t kind);
+  /// Appends the action of the command `name` to a menu; error 5 when the registry has no such command.
+  void MenuEntry(QMenu* menu, const std::string& name);
+  /// Show Markers: the current plot's markers on or off (nothing without a plot).
+  void ShowMarkersCommand();
+  /// Add Tab, Remove Tab, Rename Tab on the current view kind's manager (nothing without one); the menus
+  /// are reset after a command that answers true.
+  void TabCommand(bool (frmMain::*act)(CViewManager&));
+  bool TabAdd(CViewManager& manager);
+  bool TabRemove(CViewManager& manager);
+  bool TabRename(CViewManager& manager);
+  /// Channel Properties, Units, Options: their dialogs, modal over the window.
+  void ChannelPropertiesCommand();
+  void UnitsCommand();
+  void SettingsCommand();
   /// "&Parameter Sweep...": the sweep window, shown modally (frmMainSweep.cpp).
   void ParamSweepCommand();
   /// Connects a display control's events to the window's handlers (every tab's control, as it is made).
@@ -243,6 +262,7 @@ private:
 
   StartMain& program_;
   WindowServices& windows_;
+  CommandRegistry registry_;
   bool initialised_ = false;
 
   std::map<std::string, QAction*> actions_;
@@ -288,7 +308,6 @@ private:
   std::unique_ptr<ResultsCommands> results_;
 
   std::map<std::pair<std::string, int>, QIcon> pictures_;
-  CommandHook hook_;
   OtherWindowsShown otherShown_;
   const void* trackBound_ = nullptr;  ///< the track module whose status texts are bound
   bool timerEnabled_ = false;

@@ -1,5 +1,5 @@
-// The main window's View, Tools and Help commands, the toolbar's dispatch, and its handlers of the event
-// tree, the display controls and the run history.
+// The main window's View, Tools and Help commands in its registry, the toolbar's dispatch, and its handlers
+// of the event tree, the display controls and the run history.
 #include <QAction>
 #include <QCursor>
 #include <QLabel>
@@ -9,6 +9,7 @@
 #include "control/SimControl.h"
 #include "editors/framework/VelmoraEventTree.h"
 #include "event/SimEvent.h"
+#include "main/CommandRegistry.h"
 #include "main/ControlEvents.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Error.h"
@@ -54,79 +55,104 @@ private:
 
 // --- commands -----------------------------------------------------------------------------------------------
 
-bool frmMain::RunViewCommand(const std::string& name) {
-  MMessage& messages = program_.Messages();
-  if (name == "mnuVChannels") {
-    SelectChannels();
-  } else if (name == "mnuViewShowMarkers") {
-    VelmoraGraph* plot = views_ ? views_->CurrentPlot() : nullptr;
-    if (plot == nullptr) return true;
-    plot->SetShowMarkers(!plot->ShowMarkers());
-    actions_.at("mnuViewShowMarkers")->setChecked(plot->ShowMarkers());
-    views_->RefreshDisplay(0);
-  } else if (name == "mnuZoomIn" || name == "mnuZoomOutOne" || name == "mnuUnzoom") {
-    VelmoraGraph* plot = views_ ? views_->CurrentPlot() : nullptr;
-    if (plot == nullptr) return true;
-    if (name == "mnuZoomIn") plot->ZoomIn();
-    else plot->ZoomOut(name == "mnuUnzoom");
-  } else if (name == "mnuViewTabAdd" || name == "mnuViewTabRemove" || name == "mnuViewTabRename") {
-    CViewManager* manager = views_ ? views_->CurrentViewMgr() : nullptr;
-    if (manager == nullptr) return true;
-    if (name == "mnuViewTabAdd") {
-      manager->ViewAdd();
-    } else if (name == "mnuViewTabRemove") {
-      std::string why;
-      if (!manager->ViewRemove(why))
-        messages.MessageShow("Unable to remove tab. \r" + why, platform::mb::kOkOnly | platform::mb::kInformation,
-                             std::string());
-    } else {
-      const std::string answer = windows_.InputBox(this, "Enter new name", kProgramTitle, manager->CurrentView().Name());
-      if (answer.empty()) return true;
-      std::string why;
-      // An unchanged name is refused without a reason, and says nothing.
-      if (!manager->ViewRename(answer, why) && !why.empty())
-        messages.MessageShow("Could not reaname view. \r" + why, platform::mb::kOkOnly | platform::mb::kInformation,
-                             std::string());
-    }
-    ResetMenus();
-  } else if (name == "mnuChannelProperties") {
-    ResultsDialogServices services(windows_, &messages);
-    frmChannelProperties dialog(program_.Channels(), program_.App().AutoSelectColours, [this] { ZoomReset(); },
-                                services, this);
-    windows_.ExecDialog(dialog);
-  } else if (name == "mnuUnits") {
-    UnitsApplyHooks hooks{[this] { program_.Channels().ResetChannelUnitsInfo(); },
-                          [this] {
-                            try {
-                              if (views_) views_->RefreshDisplay(0);
-                            } catch (...) {
-                              // The refresh has reported its failure.
-                            }
-                          }};
-    frmUnits dialog(program_.Units(), [this] { return program_.Engine().ProjectFolder(); }, hooks, messages, windows_,
-                    this);
-    windows_.ExecDialog(dialog);
-  } else if (name == "mnuSettings") {
-    WindowOptionsHost host(*this);
-    SettingsEngine engine{[this] { return program_.Engine().ProjectFolder(); },
-                          [this] {
-                            const AppSetting& app = program_.App();
-                            return app.Running || app.AutoRunning || app.Sweeping;
-                          },
-                          [this](const std::string& folder) { ChangeProjectFolder(folder); }};
-    frmSettings dialog(program_.App(), program_.Units(), engine, &host, messages, windows_, this);
-    windows_.ExecDialog(dialog);
-  } else if (name == "mnuHTopics") {
-    try {
-      // Context 0: the help's start page.
-      windows_.HelpContextShow(this, 0);
-    } catch (...) {
-      // Help never reports a failure.
-    }
-  } else {
-    return false;
-  }
+void frmMain::RegisterViewCommands() {
+  CommandRegistry& r = registry_;
+  // A command on the current plot does nothing while there is none.
+  const auto onPlot = [this](void (*act)(VelmoraGraph&)) {
+    return [this, act] {
+      if (VelmoraGraph* plot = views_ ? views_->CurrentPlot() : nullptr) act(*plot);
+    };
+  };
+  r.Add({"mnuVChannels", "Select &Channels", "Ctrl+L", false, [this] { SelectChannels(); }});
+  r.Add({"mnuViewShowMarkers", "Show Markers", "", true, [this] { ShowMarkersCommand(); }});
+  r.Add({"mnuZoomIn", "Zoom &In", "", false, onPlot([](VelmoraGraph& plot) { plot.ZoomIn(); })});
+  r.Add({"mnuZoomOutOne", "Zoom &Out One Level", "", false, onPlot([](VelmoraGraph& plot) { plot.ZoomOut(false); })});
+  r.Add({"mnuUnzoom", "&Unzoom", "", false, onPlot([](VelmoraGraph& plot) { plot.ZoomOut(true); })});
+  r.Add({"mnuViewTabAdd", "Add Tab", "", false, [this] { TabCommand(&frmMain::TabAdd); }});
+  r.Add({"mnuViewTabRemove", "Remove Tab", "", false, [this] { TabCommand(&frmMain::TabRemove); }});
+  r.Add({"mnuViewTabRename", "Rename Tab", "", false, [this] { TabCommand(&frmMain::TabRename); }});
+  r.Add({"mnuChannelProperties", "&Channel Properties...", "", false, [this] { ChannelPropertiesCommand(); }});
+  r.Add({"mnuUnits", "&Units...", "", false, [this] { UnitsCommand(); }});
+  r.Add({"mnuSettings", "&Options...", "", false, [this] { SettingsCommand(); }});
+  r.Add({"mnuHTopics", "Help &Topics", "F1", false, [this] {
+           try {
+             // Context 0: the help's start page.
+             windows_.HelpContextShow(this, 0);
+           } catch (...) {
+             // Help never reports a failure.
+           }
+         }});
+}
+
+void frmMain::ShowMarkersCommand() {
+  VelmoraGraph* plot = views_ ? views_->CurrentPlot() : nullptr;
+  if (plot == nullptr) return;
+  plot->SetShowMarkers(!plot->ShowMarkers());
+  actions_.at("mnuViewShowMarkers")->setChecked(plot->ShowMarkers());
+  views_->RefreshDisplay(0);
+}
+
+void frmMain::TabCommand(bool (frmMain::*act)(CViewManager&)) {
+  CViewManager* manager = views_ ? views_->CurrentViewMgr() : nullptr;
+  if (manager == nullptr) return;
+  if ((this->*act)(*manager)) ResetMenus();
+}
+
+bool frmMain::TabAdd(CViewManager& manager) {
+  manager.ViewAdd();
   return true;
+}
+
+bool frmMain::TabRemove(CViewManager& manager) {
+  std::string why;
+  if (!manager.ViewRemove(why))
+    program_.Messages().MessageShow("Unable to remove tab. \r" + why,
+                                    platform::mb::kOkOnly | platform::mb::kInformation, std::string());
+  return true;
+}
+
+bool frmMain::TabRename(CViewManager& manager) {
+  const std::string answer = windows_.InputBox(this, "Enter new name", kProgramTitle, manager.CurrentView().Name());
+  if (answer.empty()) return false;
+  std::string why;
+  // An unchanged name is refused without a reason, and says nothing.
+  if (!manager.ViewRename(answer, why) && !why.empty())
+    program_.Messages().MessageShow("Could not reaname view. \r" + why,
+                                    platform::mb::kOkOnly | platform::mb::kInformation, std::string());
+  return true;
+}
+
+void frmMain::ChannelPropertiesCommand() {
+  ResultsDialogServices services(windows_, &program_.Messages());
+  frmChannelProperties dialog(program_.Channels(), program_.App().AutoSelectColours, [this] { ZoomReset(); },
+                              services, this);
+  windows_.ExecDialog(dialog);
+}
+
+void frmMain::UnitsCommand() {
+  UnitsApplyHooks hooks{[this] { program_.Channels().ResetChannelUnitsInfo(); },
+                        [this] {
+                          try {
+                            if (views_) views_->RefreshDisplay(0);
+                          } catch (...) {
+                            // The refresh has reported its failure.
+                          }
+                        }};
+  frmUnits dialog(program_.Units(), [this] { return program_.Engine().ProjectFolder(); }, hooks, program_.Messages(),
+                  windows_, this);
+  windows_.ExecDialog(dialog);
+}
+
+void frmMain::SettingsCommand() {
+  WindowOptionsHost host(*this);
+  SettingsEngine engine{[this] { return program_.Engine().ProjectFolder(); },
+                        [this] {
+                          const AppSetting& app = program_.App();
+                          return app.Running || app.AutoRunning || app.Sweeping;
+                        },
+                        [this](const std::string& folder) { ChangeProjectFolder(folder); }};
+  frmSettings dialog(program_.App(), program_.Units(), engine, &host, program_.Messages(), windows_, this);
+  windows_.ExecDialog(dialog);
 }
 
 void frmMain::SelectChannels() {

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "editors/framework/EditorTable.h"
@@ -513,9 +514,12 @@ TEST(EditorRows, TheFirstMatchingInterfaceWinsAndEveryRowHasItsIdentity) {
   editor_testing::App();  // an editor is a widget: the test may run alone, before any fixture made the application
   const auto& rows = EditorRows();
   ASSERT_EQ(rows.size(), 17u);
-  EXPECT_STREQ(rows[2].controlName, "InputSuspBumpRubber");
+  const auto rubberRow = std::find_if(rows.begin(), rows.end(), [](const EditorRow& row) {
+    return std::string(row.controlName) == "InputSuspBumpRubber";
+  });
+  ASSERT_NE(rubberRow, rows.end());
   velmora::SuspBumpRubber rubber;
-  EXPECT_EQ(EditorRowFor(rubber), &rows[2]);
+  EXPECT_EQ(EditorRowFor(rubber), &*rubberRow);
   velmora::Chassis chassis;
   EXPECT_EQ(EditorRowFor(chassis)->helpContextId, 1173);
   for (const EditorRow& row : rows) {

@@ -140,6 +140,10 @@ TEST(CommandState, RunModeViewKindTabsAndPanes) {
     const CommandState s = CommandStateOf(in);
     for (const char* name : {"mnuEEngine", "mnuEEnergy", "mnuEGears", "mnuETrack", "mnuETrackProfile"})
       EXPECT_EQ(s.Entry(name).visible, mode == 4) << name;
+    for (const char* name : {"mnuEAero", "mnuEChassis", "mnuESuspension", "mnuETyreset", "mnuEEnvironment", "mnuETrim",
+                             "mnuEAeroVar", "mnueBump", "mnuESuspensionCharacteristics", "mnuESuspensionInventory",
+                             "mnueTyres"})
+      EXPECT_TRUE(s.Entry(name).visible) << name << " in both modes";
     EXPECT_EQ(s.panes.trackMapVisible, mode == 4);
     EXPECT_EQ(s.Entry("mnuAeroType1").checked, mode == 2);
     EXPECT_EQ(s.Entry("mnuAeroType2").checked, mode == 4);

@@ -505,15 +505,72 @@ TEST_F(MainWindowTest, ViewKindsAndToolbarCaptions) {
   EXPECT_EQ(Main().Toolbar().iconSize(), QSize(16, 16));
   program_->App().ResultsAvailable = true;
   for (const char* command : {"mnuTable", "mnuReport", "mnuGraph"}) {
-    Main().RunCommand(command);
+    Main().Registry().Run(command);
     EXPECT_TRUE(Main().Action(command)->isChecked()) << command;
   }
   EXPECT_TRUE(Main().PlotTabs().isVisible());
   EXPECT_FALSE(Main().TableTabs().isVisible());
-  Main().RunCommand("mnuTable");
+  Main().Registry().Run("mnuTable");
   EXPECT_TRUE(Main().TableTabs().isVisible());
   EXPECT_FALSE(Main().Action("mnuZoomIn")->isVisible());
   Picture(Main(), "tables-with-captions");
+}
+
+TEST_F(MainWindowTest, EveryCommandIsAnEntryShowingItsCaptionShortcutAndTheCommandState) {
+  ASSERT_EQ(Start(), std::nullopt);
+  for (bool results : {false, true}) {
+    program_->App().ResultsAvailable = results;
+    Main().ResetMenus();
+    const velmoraui::CommandState state = velmoraui::CommandStateOf(Main().CommandInputsNow());
+    for (const velmoraui::Command& command : Main().Registry().Commands()) {
+      SCOPED_TRACE(command.name + (results ? " with results" : ""));
+      const QAction* action = Main().Action(command.name);
+      ASSERT_NE(action, nullptr) << "every command has its menu entry";
+      EXPECT_EQ(action->text().toStdString(), command.caption);
+      EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromStdString(command.shortcut)));
+      EXPECT_EQ(action->isCheckable(), command.checkable);
+      const velmoraui::EntryState& entry = command.StateIn(state);
+      EXPECT_EQ(action->isEnabled(), entry.enabled);
+      EXPECT_EQ(action->isVisible(), entry.visible);
+      if (command.checkable) {
+        EXPECT_EQ(action->isChecked(), entry.checked);
+      }
+    }
+  }
+  // A triggered entry runs its command through the registry, by its name.
+  swallow_ = true;
+  commands_.clear();
+  Trigger("mnuFOpenCar");
+  Main().ToolbarAction("go")->trigger();
+  Main().ToolbarAction("config")->trigger();
+  EXPECT_EQ(commands_, (std::vector<std::string>{"mnuFOpenCar", "mnuGo", "mnuSettings"}));
+}
+
+TEST_F(MainWindowTest, TheDataMenuListsTheFileKindsInTheirDesignedOrder) {
+  ASSERT_EQ(Start(), std::nullopt);
+  // The submenus' entries and separators by name, and each entry's caption.
+  const auto names = [this](const char* menu) {
+    std::vector<std::string> out;
+    for (const QAction* a : Main().Menu(menu)->actions()) out.push_back(a->objectName().toStdString());
+    return out;
+  };
+  EXPECT_EQ(names("mnuModules"),
+            (std::vector<std::string>{"mnuEAero", "mnuEChassis", "mnuEEngine", "mnuEEnergy", "mnuEGears",
+                                      "mnuESuspension", "mnuETyreset", "mnuSep4", "mnuEEnvironment", "mnuETrack"}));
+  EXPECT_EQ(names("mnuComponents"),
+            (std::vector<std::string>{"mnuETrim", "mnuEAeroVar", "mnueBump", "mnuESuspensionCharacteristics",
+                                      "mnuESuspensionInventory", "mnuETrackProfile", "mnueTyres"}));
+  EXPECT_EQ(names("mnuData"), (std::vector<std::string>{"mnuEEvent", "mnuModules", "mnuComponents", "mnuDataSep",
+                                                        "mnuDataHistory"}));
+  struct Caption {
+    const char* entry;
+    const char* text;
+  };
+  for (const Caption c : {Caption{"mnuEAero", "&Aerodynamic..."}, Caption{"mnuEEnergy", "Ene&rgy..."},
+                          Caption{"mnuETyreset", "T&yre Set..."}, Caption{"mnuETrim", "&Aero Trim..."},
+                          Caption{"mnuESuspensionCharacteristics", "&Suspension Variable..."},
+                          Caption{"mnueTyres", "&Tyre..."}})
+    EXPECT_EQ(Main().Action(c.entry)->text().toStdString(), c.text) << c.entry;
 }
 
 TEST_F(MainWindowTest, OpenEventOpensTheChosenFileAndTheWindowFollows) {

@@ -81,7 +81,7 @@ protected:
       boxes_.push_back({prompt, style});
       return answer_ != 0 ? answer_ : static_cast<int>(platform::DefaultButton(style));
     });
-    host_->Main()->SetCommandHook([this](const std::string& name) {
+    host_->Main()->Registry().SetHook([this](const std::string& name) {
       commands_.push_back(name);
       return swallow_ || name == "mnuShowLog";
     });

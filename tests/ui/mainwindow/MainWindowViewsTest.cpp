@@ -314,7 +314,7 @@ TEST_F(MainWindowViews, TabsAreAddedRenamedAndRemovedWithTheirMessages) {
   Main().PlotTabs().setCurrentIndex(0);
   OpenViewMenu();
   EXPECT_FALSE(Main().Action("mnuViewTabRemove")->isEnabled());
-  Main().RunCommand("mnuViewTabRemove");
+  Main().Registry().Run("mnuViewTabRemove");
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].prompt, "Unable to remove tab. \rCannot remove first tab");
   EXPECT_EQ(boxes_[0].style, platform::mb::kInformation);

@@ -453,7 +453,7 @@ TEST_F(ResultsCommandsTest, CopyPutsTheCurrentTabOfTheCurrentKindOnTheClipboard)
   EXPECT_NE(copied, first->Picture().convertToFormat(copied.format()));
 
   // Tables: the current table's text.
-  Main().RunCommand("mnuTable");
+  Main().Registry().Run("mnuTable");
   QApplication::processEvents();
   Trigger("mnuEditCopy");
   velmoraui::VelmoraTable* table = Main().Views()->CurrentTable();
@@ -492,7 +492,7 @@ TEST_F(ResultsCommandsTest, SaveViewAsSavesWhatIsShownAsTheViewOffersIt) {
     SCOPED_TRACE(c.what);
     boxes_.clear();
     windows_->requests.clear();
-    Main().RunCommand(c.kind);
+    Main().Registry().Run(c.kind);
     QApplication::processEvents();
     Answer(c.path, c.filterIndex);
     Trigger("mnuFSaveViewAs");
@@ -513,7 +513,7 @@ TEST_F(ResultsCommandsTest, SaveViewAsSavesWhatIsShownAsTheViewOffersIt) {
     }
   }
   // A table's file holds the table's rows.
-  Main().RunCommand("mnuTable");
+  Main().Registry().Run("mnuTable");
   QApplication::processEvents();
   Answer(folder + "rows.csv");
   Trigger("mnuFSaveViewAs");

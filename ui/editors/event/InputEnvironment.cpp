@@ -15,6 +15,7 @@
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
+#include "shell/FileKinds.h"
 #include "shell/MException.h"
 #include "shell/MMessage.h"
 #include "track/Environment.h"
@@ -99,7 +100,7 @@ void InputEnvironment::Build() {
 }
 
 void InputEnvironment::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "ENVIRONMENT files (*.ENV)|*.env";
+  fileSpec_ = FileKindOf<velmora::Environment>().editor.fileFilter;
   name_ = "Environment Module";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

@@ -23,6 +23,7 @@
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
 #include "shell/AppSetting.h"
+#include "shell/FileKinds.h"
 #include "shell/MException.h"
 #include "shell/MMessage.h"
 
@@ -315,7 +316,7 @@ void InputEvent::Build() {
 int32_t InputEvent::Mode() const { return host_->Environment().app.AppMode; }
 
 void InputEvent::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "EVENT files (*.EVT)|*.evt";
+  fileSpec_ = FileKindOf<velmora::SimEvent>().editor.fileFilter;
   name_ = "Event";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

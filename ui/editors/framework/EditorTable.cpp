@@ -23,6 +23,7 @@
 #include "editors/track/InputTrackProfile.h"
 #include "event/SimEvent.h"
 #include "platform/Error.h"
+#include "shell/FileKinds.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
@@ -44,31 +45,37 @@ namespace velmoraui::editors {
 
 namespace {
 
-template <class T>
-bool Is(const velmora::DataComponent& object) {
-  return dynamic_cast<const T*>(&object) != nullptr;
+template <class Editor>
+std::unique_ptr<IInputUI> Make() {
+  return std::make_unique<Editor>();
+}
+
+/// Registers the editor class that edits the objects of engine class T, under its kind's control name.
+template <class T, class Editor>
+void Bind(std::map<std::string, EditorCreator>& registry) {
+  registry[std::string(kProgIdPrefix) + FileKindOf<T>().editor.id] = &Make<Editor>;
 }
 
 std::map<std::string, EditorCreator>& Registry() {
   static std::map<std::string, EditorCreator> registry = [] {
     std::map<std::string, EditorCreator> built;
-    built[std::string(kProgIdPrefix) + "InputAero"] = [] { return std::make_unique<InputAero>(); };
-    built[std::string(kProgIdPrefix) + "InputAeroTrim"] = [] { return std::make_unique<InputAeroTrim>(); };
-    built[std::string(kProgIdPrefix) + "InputAeroVar"] = [] { return std::make_unique<InputAeroVar>(); };
-    built[std::string(kProgIdPrefix) + "InputSuspBumpRubber"] = [] { return std::make_unique<InputSuspBumpRubber>(); };
-    built[std::string(kProgIdPrefix) + "InputGears"] = [] { return std::make_unique<InputGears>(); };
-    built[std::string(kProgIdPrefix) + "InputEngine"] = [] { return std::make_unique<InputEngine>(); };
-    built[std::string(kProgIdPrefix) + "InputEnergy"] = [] { return std::make_unique<InputEnergy>(); };
-    built[std::string(kProgIdPrefix) + "InputEvent"] = [] { return std::make_unique<InputEvent>(); };
-    built[std::string(kProgIdPrefix) + "InputEnvironment"] = [] { return std::make_unique<InputEnvironment>(); };
-    built[std::string(kProgIdPrefix) + "InputTrack"] = [] { return std::make_unique<InputTrack>(); };
-    built[std::string(kProgIdPrefix) + "InputTrackProfile"] = [] { return std::make_unique<InputTrackProfile>(); };
-    built[std::string(kProgIdPrefix) + "InputTyreSet"] = [] { return std::make_unique<InputTyreSet>(); };
-    built[std::string(kProgIdPrefix) + "InputTyre"] = [] { return std::make_unique<InputTyre>(); };
-    built[std::string(kProgIdPrefix) + "InputChassis"] = [] { return std::make_unique<InputChassis>(); };
-    built[std::string(kProgIdPrefix) + "InputSuspension"] = [] { return std::make_unique<InputSuspension>(); };
-    built[std::string(kProgIdPrefix) + "InputSuspVariable"] = [] { return std::make_unique<InputSuspVariable>(); };
-    built[std::string(kProgIdPrefix) + "InputSuspInventory"] = [] { return std::make_unique<InputSuspInventory>(); };
+    Bind<velmora::SimEvent, InputEvent>(built);
+    Bind<velmora::Aero, InputAero>(built);
+    Bind<velmora::Chassis, InputChassis>(built);
+    Bind<velmora::Engine, InputEngine>(built);
+    Bind<velmora::Energy, InputEnergy>(built);
+    Bind<velmora::Gearbox, InputGears>(built);
+    Bind<velmora::Suspension, InputSuspension>(built);
+    Bind<velmora::TyreSet, InputTyreSet>(built);
+    Bind<velmora::Environment, InputEnvironment>(built);
+    Bind<velmora::Track, InputTrack>(built);
+    Bind<velmora::AeroTrimSet, InputAeroTrim>(built);
+    Bind<velmora::AeroVariable, InputAeroVar>(built);
+    Bind<velmora::SuspBumpRubber, InputSuspBumpRubber>(built);
+    Bind<velmora::SuspVariable, InputSuspVariable>(built);
+    Bind<velmora::SuspInventory, InputSuspInventory>(built);
+    Bind<velmora::TrackProfile, InputTrackProfile>(built);
+    Bind<velmora::Tyre, InputTyre>(built);
     return built;
   }();
   return registry;
@@ -77,40 +84,16 @@ std::map<std::string, EditorCreator>& Registry() {
 }  // namespace
 
 const std::vector<EditorRow>& EditorRows() {
-  static const std::vector<EditorRow> rows = {
-      {"Aero", &Is<velmora::Aero>, "InputAero", 1170, "Aerodynamic Module", "ARO files (*.ARO)|*.aro", 0, "", "", true},
-      {"AeroVariable", &Is<velmora::AeroVariable>, "InputAeroVar", 1193, "AeroVariable Component",
-       "AEROVAR files (*.EXT)|*.ext", 1, "", "", false},
-      {"SuspBumpRubber", &Is<velmora::SuspBumpRubber>, "InputSuspBumpRubber", 1194, "Bump Rubber Component",
-       "BUMP RUBBER files (*.RUB)|*.rub", 1, "", "", false},
-      {"Chassis", &Is<velmora::Chassis>, "InputChassis", 1173, "Chassis Module", "CHASSIS files (*.CHA)|*.cha", 0, "",
-       "", false},
-      {"Energy", &Is<velmora::Energy>, "InputEnergy", 1312, "Energy Module", "ENERGY files (*.EGY)|*.egy", 1, "", "",
-       false},
-      {"Engine", &Is<velmora::Engine>, "InputEngine", 1178, "Engine Module", "ENGINE files (*.ENG)|*.eng", 1, "", "",
-       false},
-      {"Environment", &Is<velmora::Environment>, "InputEnvironment", 1182, "Environment Module",
-       "ENVIRONMENT files (*.ENV)|*.env", 0, "", "", false},
-      {"SimEvent", &Is<velmora::SimEvent>, "InputEvent", 1164, "Event", "EVENT files (*.EVT)|*.evt", 0, "", "", false},
-      {"Gearbox", &Is<velmora::Gearbox>, "InputGears", 1183, "Gearbox Module", "GEARBOX files (*.GBX)|*.gbx", 0, "",
-       "", false},
-      {"Suspension", &Is<velmora::Suspension>, "InputSuspension", 1184, "Suspension Module", "SUS files (*.SUS)|*.sus",
-       0, "", "", true},
-      {"SuspInventory", &Is<velmora::SuspInventory>, "InputSuspInventory", 1195, "Suspension Inventory Component",
-       "SUSP INVENTORY files (*.SIN)|*.sin", 0, "", "", false},
-      {"SuspVariable", &Is<velmora::SuspVariable>, "InputSuspVariable", 1196, "Suspension Variable Component",
-       "SUSPVAR files (*.SVR)|*.svr", 1, "", "", false},
-      {"Track", &Is<velmora::Track>, "InputTrack", 1187, "Track Module", "TRACK files (*.TRK)|*.trk", 5,
-       "&Import Track...", "Import Track", false},
-      {"TrackProfile", &Is<velmora::TrackProfile>, "InputTrackProfile", 1210, "Track Profile Component",
-       "TRACK PROFILE files (*.TPR)|*.tpr", 1, "", "", false},
-      {"AeroTrimSet", &Is<velmora::AeroTrimSet>, "InputAeroTrim", 1190, "Trim Component", "TRIM files (*.TRM)|*.trm",
-       0, "", "", false},
-      {"Tyre", &Is<velmora::Tyre>, "InputTyre", 1199, "Tyre Component", "TYRE DATA files (*.TD1)|*.TD1", 1,
-       "&Import Tyre Model...", "Import Tyre Model", false},
-      {"TyreSet", &Is<velmora::TyreSet>, "InputTyreSet", 1188, "TyreSet Module", "TYRE files (*.TYR)|*.TYR", 0, "", "",
-       false},
-  };
+  static const std::vector<EditorRow> rows = [] {
+    std::vector<EditorRow> built;
+    for (const FileKind& kind : FileKinds()) {
+      const FileKind::Editor& e = kind.editor;
+      if (e.id == nullptr) continue;
+      built.push_back({kind.className.c_str(), kind.is, e.id, e.helpId, e.fileFilter, e.importCaption, e.importTip,
+                       e.cloneAll});
+    }
+    return built;
+  }();
   return rows;
 }
 

@@ -1,6 +1,7 @@
-// The table of all editors of the program: which editor control edits which interface, in the order the
-// host tests them, with its help id, display name, file filter, menu state, import command and the kind
-// of clone it edits; and the registry that creates the editor controls by programmatic identifier.
+// The editors of the program as the host dialog finds them: the rows of the program's file kinds that have
+// an editor (shell/FileKinds.h), each with the editor control that edits its interface, its help id, file
+// filter, import command and the kind of clone it edits; and the registry that creates the editor controls
+// by programmatic identifier, binding each editor class to the engine class it edits.
 #pragma once
 
 #include <cstdint>
@@ -17,21 +18,19 @@ namespace velmoraui::editors {
 
 class IInputUI;
 
-/// One row of the editor table.
+/// One editor of the table: a file kind's editor.
 struct EditorRow {
   const char* interfaceName;  ///< the engine class ("Aero")
   bool (*implements)(const velmora::DataComponent&);
   const char* controlName;    ///< "InputAero"
   int32_t helpContextId;
-  const char* name;           ///< `Name` of the editor
-  const char* fileSpec;       ///< `FileSpec` of the editor
-  int32_t uiState;            ///< the state the editor passes in Init
+  const char* fileSpec;       ///< the file filter of the kind, the editor's `FileSpec`
   const char* importCaption;  ///< "&Import Track..." (empty: no import)
   const char* importTip;      ///< "Import Track"
   bool cloneAll;              ///< the copy is made with CloneAll
 };
 
-/// The rows in the order the host tests them.
+/// The rows in the order the host tests them: the order of the file kinds.
 const std::vector<EditorRow>& EditorRows();
 /// The first row whose interface the object implements; nullptr when none does.
 const EditorRow* EditorRowFor(const velmora::DataComponent& object);

@@ -12,6 +12,7 @@
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
+#include "shell/FileKinds.h"
 #include "suspension/SuspBumpRubber.h"
 
 namespace velmoraui::editors {
@@ -31,7 +32,7 @@ InputSuspBumpRubber::InputSuspBumpRubber(QWidget* parent) : QWidget(parent) {
 InputSuspBumpRubber::~InputSuspBumpRubber() = default;
 
 void InputSuspBumpRubber::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "BUMP RUBBER files (*.RUB)|*.rub";
+  fileSpec_ = FileKindOf<velmora::SuspBumpRubber>().editor.fileFilter;
   name_ = "Bump Rubber Component";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

@@ -13,6 +13,7 @@
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
 #include "shell/AppSetting.h"
+#include "shell/FileKinds.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/SuspInventory.h"
 #include "suspension/SuspVariable.h"
@@ -129,31 +130,29 @@ void VelmoraEventTree::Reset(const ImageList& aoImageList, velmora::SimEvent& ev
   if (rootText.empty()) rootText = event.Name();
   if (rootText.empty()) rootText = "Event";
   std::string status;
-  AddNode("", "Event", rootText, event.IsValid(status) ? "flag y" : "flag n", &event);
+  const FileKind& root = FileKindOf<velmora::SimEvent>();
+  AddNode("", root.key, rootText, std::string(root.tree.icon) + (event.IsValid(status) ? " y" : " n"), &event);
 
   const bool lap = app_.AppMode == 4;
   using Kind = velmora::SimEvent::ModuleKind;
-  // The modules' nodes in the tree's order, each under its module's name, with the prefix of its text
-  // and its picture; the modules of a lap run only for one, the engine and energy modules while the car
-  // has them, the generic library's while the event uses it.
-  struct ModuleNode {
-    Kind kind;
-    const char* prefix;
-    const char* image;
-  };
-  static const ModuleNode kModuleNodes[] = {
-      {Kind::kAero, "", "aero"},         {Kind::kChassis, "", "chassis"}, {Kind::kEngine, "", "engine"},
-      {Kind::kEnergy, "", "energy"},     {Kind::kGearbox, "", "gear"},    {Kind::kSuspension, "", "susp"},
-      {Kind::kTyreSet, "", "tyres"},     {Kind::kEnvironment, "Env", "env"}, {Kind::kTrack, "", "track"},
-      {Kind::kGeneric, "", "aerotrim"}};
+  // The modules' nodes in the order of the file kinds, each under its module's name, with the prefix of its
+  // text and its picture; the modules of a lap run only for one, the engine and energy modules while the
+  // car has them, the generic library's while the event uses it.
   static const std::pair<int32_t, const char*> kCorners[] = {{4, "FL"}, {5, "FR"}, {6, "RL"}, {7, "RR"}};
   static const std::pair<int32_t, const char*> kRubbers[] = {{1, "F"}, {4, "FL"}, {5, "FR"},
                                                              {2, "R"}, {6, "RL"}, {7, "RR"}};
-  for (const ModuleNode& node : kModuleNodes) {
-    const velmora::SimEvent::ModuleInfo& info = velmora::SimEvent::Module(node.kind);
-    const std::string key = info.word;
-    if (info.lapOnly && !lap) continue;
-    switch (node.kind) {
+  // A component's node under its module's, at a corner (prefix) or the module's only one (no prefix).
+  const auto component = [this](const std::string& moduleKey, const FileKind& kind, const char* corner,
+                                velmora::DataComponent& object) {
+    const std::string prefix = corner != nullptr ? corner : "";
+    AddComponent(moduleKey, prefix.empty() ? kind.key : prefix + " " + kind.key, prefix, kind.tree.icon, object);
+  };
+  for (const FileKind& node : FileKinds()) {
+    if (!node.module) continue;  // the event is the root; the components hang under their modules
+    const Kind module = *node.module;
+    const std::string& key = node.key;
+    if (node.lapOnly && !lap) continue;
+    switch (module) {
       case Kind::kEngine:
         if (!event.EngineModule().IsInUse()) continue;
         break;
@@ -171,41 +170,40 @@ void VelmoraEventTree::Reset(const ImageList& aoImageList, velmora::SimEvent& ev
           valid = generic.IsValid(genericStatus);
         } catch (const platform::Error&) {
         }
-        AddNode("Event", key, path.empty() ? generic.Name() : NodeText(path),
-                std::string(node.image) + (valid ? " y" : " n"), nullptr);
+        AddNode(root.key, key, path.empty() ? generic.Name() : NodeText(path),
+                std::string(node.tree.icon) + (valid ? " y" : " n"), nullptr);
         continue;
       }
       default:
         break;
     }
-    AddComponent("Event", key, node.prefix, node.image, *event.ModuleComponent(node.kind));
+    AddComponent(root.key, key, node.tree.prefix, node.tree.icon, *event.ModuleComponent(module));
     // The components the module names.
-    switch (node.kind) {
+    switch (module) {
       case Kind::kAero: {
         velmora::Aero& aero = event.AeroModule();
         if (!aero.IsFixedAero() && !event.AltAeroUse())
-          AddComponent(key, "AeroVariable", "", "contour", aero.AeroVariable());
+          component(key, FileKindOf<velmora::AeroVariable>(), nullptr, aero.AeroVariable());
         if (!aero.AeroTrimSetComponentName().empty())
-          AddComponent(key, "AeroTrimSet", "", "aerotrim", aero.AeroTrimSet());
+          component(key, FileKindOf<velmora::AeroTrimSet>(), nullptr, aero.AeroTrimSet());
         break;
       }
       case Kind::kSuspension: {
         velmora::Suspension& suspension = event.SuspensionModule();
         if (!suspension.SuspInventoryComponentName().empty())
-          AddComponent(key, "SuspInventory", "", "aerotrim", suspension.SuspInventory());
+          component(key, FileKindOf<velmora::SuspInventory>(), nullptr, suspension.SuspInventory());
         if (!suspension.IsFixedCharacteristics())
           for (const auto& [position, prefix] : kCorners)
-            AddComponent(key, std::string(prefix) + " SuspVariable", prefix, "suspvar",
-                         suspension.SuspVariable(position));
+            component(key, FileKindOf<velmora::SuspVariable>(), prefix, suspension.SuspVariable(position));
         for (const auto& [position, prefix] : kRubbers)
           if (!suspension.BumpRubberComponentName(position).empty())
-            AddComponent(key, std::string(prefix) + " BumpRubber", prefix, "bump", suspension.BumpRubber(position));
+            component(key, FileKindOf<velmora::SuspBumpRubber>(), prefix, suspension.BumpRubber(position));
         break;
       }
       case Kind::kTyreSet: {
         velmora::TyreSet& tyres = event.TyreSetModule();
         for (const auto& [position, prefix] : kCorners)
-          AddComponent(key, std::string(prefix) + " Tyre", prefix, "tyres", tyres.Tyres(position));
+          component(key, FileKindOf<velmora::Tyre>(), prefix, tyres.Tyres(position));
         break;
       }
       default:

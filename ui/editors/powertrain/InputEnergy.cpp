@@ -22,6 +22,7 @@
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
+#include "shell/FileKinds.h"
 #include "shell/MMessage.h"
 
 namespace velmoraui::editors {
@@ -329,7 +330,7 @@ QLabel& InputEnergy::UnitsLabel(const std::string& name) const {
 }
 
 void InputEnergy::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "ENERGY files (*.EGY)|*.egy";
+  fileSpec_ = FileKindOf<velmora::Energy>().editor.fileFilter;
   name_ = "Energy Module";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

@@ -31,6 +31,7 @@
 #include "platform/Error.h"
 #include "powertrain/Engine.h"
 #include "shell/AppSetting.h"
+#include "shell/FileKinds.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/WindowServices.h"
 
@@ -180,7 +181,7 @@ void InputEngine::Build() {
 }
 
 void InputEngine::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "ENGINE files (*.ENG)|*.eng";
+  fileSpec_ = FileKindOf<velmora::Engine>().editor.fileFilter;
   name_ = "Engine Module";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

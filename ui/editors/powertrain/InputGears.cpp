@@ -17,6 +17,7 @@
 #include "platform/NumberText.h"
 #include "powertrain/Gearbox.h"
 #include "shell/AppSetting.h"
+#include "shell/FileKinds.h"
 
 namespace velmoraui::editors {
 
@@ -166,7 +167,7 @@ void InputGears::Build() {
 }
 
 void InputGears::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "GEARBOX files (*.GBX)|*.gbx";
+  fileSpec_ = FileKindOf<velmora::Gearbox>().editor.fileFilter;
   name_ = "Gearbox Module";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

@@ -38,6 +38,7 @@
 #include "results/TrackMapGeometry.h"
 #include "results/view/VelmoraTrackMap.h"
 #include "shell/AppSetting.h"
+#include "shell/FileKinds.h"
 #include "shell/MException.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/WindowServices.h"
@@ -165,7 +166,7 @@ void InputTrack::Build() {
 }
 
 void InputTrack::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "TRACK files (*.TRK)|*.trk";
+  fileSpec_ = FileKindOf<velmora::Track>().editor.fileFilter;
   name_ = "Track Module";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

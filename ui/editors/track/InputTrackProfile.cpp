@@ -27,6 +27,7 @@
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/NumberText.h"
+#include "shell/FileKinds.h"
 #include "shell/MException.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/WindowServices.h"
@@ -92,7 +93,7 @@ void InputTrackProfile::Build() {
 }
 
 void InputTrackProfile::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "TRACK PROFILE files (*.TPR)|*.tpr";
+  fileSpec_ = FileKindOf<velmora::TrackProfile>().editor.fileFilter;
   name_ = "Track Profile Component";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

@@ -30,6 +30,7 @@
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "platform/Variant.h"
+#include "shell/FileKinds.h"
 #include "shell/MMessage.h"
 #include "vehicle/Aero.h"
 #include "vehicle/AeroTrimSet.h"
@@ -234,7 +235,7 @@ void InputAero::Build() {
 }
 
 void InputAero::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "ARO files (*.ARO)|*.aro";
+  fileSpec_ = FileKindOf<velmora::Aero>().editor.fileFilter;
   name_ = "Aerodynamic Module";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

@@ -20,6 +20,7 @@
 #include "editors/vehicle/AeroTrimListModel.h"
 #include "editors/vehicle/InputAeroTrimGrid.h"
 #include "platform/Error.h"
+#include "shell/FileKinds.h"
 #include "shell/MMessage.h"
 #include "vehicle/AeroTrimSet.h"
 
@@ -113,7 +114,7 @@ void InputAeroTrim::Build() {
 }
 
 void InputAeroTrim::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "TRIM files (*.TRM)|*.trm";
+  fileSpec_ = FileKindOf<velmora::AeroTrimSet>().editor.fileFilter;
   name_ = "Trim Component";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

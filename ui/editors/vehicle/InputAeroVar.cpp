@@ -17,6 +17,7 @@
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
+#include "shell/FileKinds.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/WindowServices.h"
 #include "vehicle/AeroVariable.h"
@@ -97,7 +98,7 @@ void InputAeroVar::ReportError(const std::string& procedure) {
 void InputAeroVar::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
   try {
     loading_ = true;
-    fileSpec_ = "AEROVAR files (*.EXT)|*.ext";
+    fileSpec_ = FileKindOf<velmora::AeroVariable>().editor.fileFilter;
     name_ = "AeroVariable Component";
     host_ = &aoParent;
     EditObjectSet(aoEditObject);

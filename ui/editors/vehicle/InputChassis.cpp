@@ -21,6 +21,7 @@
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "shell/AppSetting.h"
+#include "shell/FileKinds.h"
 #include "vehicle/Chassis.h"
 
 namespace velmoraui::editors {
@@ -306,7 +307,7 @@ QLabel& InputChassis::UnitsLabel(const std::string& name) const {
 bool InputChassis::Asymmetric() const { return host_ != nullptr && host_->Environment().app.Asymmetric; }
 
 void InputChassis::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "CHASSIS files (*.CHA)|*.cha";
+  fileSpec_ = FileKindOf<velmora::Chassis>().editor.fileFilter;
   name_ = "Chassis Module";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

@@ -22,6 +22,7 @@
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"
+#include "shell/FileKinds.h"
 #include "shell/MMessage.h"
 #include "suspension/SuspInventory.h"
 
@@ -148,7 +149,7 @@ void InputSuspInventory::Build() {
 }
 
 void InputSuspInventory::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "SUSP INVENTORY files (*.SIN)|*.sin";
+  fileSpec_ = FileKindOf<velmora::SuspInventory>().editor.fileFilter;
   name_ = "Suspension Inventory Component";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

@@ -16,6 +16,7 @@
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
+#include "shell/FileKinds.h"
 #include "shell/MMessage.h"
 #include "suspension/SuspVariable.h"
 
@@ -138,7 +139,7 @@ void InputSuspVariable::Build() {
 }
 
 void InputSuspVariable::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "SUSPVAR files (*.SVR)|*.svr";
+  fileSpec_ = FileKindOf<velmora::SuspVariable>().editor.fileFilter;
   name_ = "Suspension Variable Component";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

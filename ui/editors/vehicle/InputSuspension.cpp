@@ -22,6 +22,7 @@
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "shell/AppSetting.h"
+#include "shell/FileKinds.h"
 #include "shell/MMessage.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/SuspInventory.h"
@@ -339,7 +340,7 @@ QLabel& InputSuspension::UnitsLabel(const std::string& name, int index) const {
 bool InputSuspension::Asymmetric() const { return host_ != nullptr && host_->Environment().app.Asymmetric; }
 
 void InputSuspension::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "SUS files (*.SUS)|*.sus";
+  fileSpec_ = FileKindOf<velmora::Suspension>().editor.fileFilter;
   name_ = "Suspension Module";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

@@ -27,6 +27,7 @@
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
+#include "shell/FileKinds.h"
 #include "shell/MMessage.h"
 #include "shell/Services.h"
 #include "vehicle/Tyre.h"
@@ -188,7 +189,7 @@ QWidget& InputTyre::Frame(const std::string& name) const {
 }
 
 void InputTyre::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "TYRE DATA files (*.TD1)|*.TD1";
+  fileSpec_ = FileKindOf<velmora::Tyre>().editor.fileFilter;
   name_ = "Tyre Component";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

@@ -19,6 +19,7 @@
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "shell/AppSetting.h"
+#include "shell/FileKinds.h"
 #include "vehicle/TyreSet.h"
 
 namespace velmoraui::editors {
@@ -127,7 +128,7 @@ void InputTyreSet::Build() {
 bool InputTyreSet::Asymmetric() const { return host_ != nullptr && host_->Environment().app.Asymmetric; }
 
 void InputTyreSet::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
-  fileSpec_ = "TYRE files (*.TYR)|*.TYR";
+  fileSpec_ = FileKindOf<velmora::TyreSet>().editor.fileFilter;
   name_ = "TyreSet Module";
   EditObjectSet(aoEditObject);
   host_ = &aoParent;

@@ -2,13 +2,13 @@
 
 #include <cctype>
 #include <cmath>
-#include <iterator>
 #include <optional>
 
 #include "foundation/DataComponent.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
+#include "shell/FileKinds.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
 #include "suspension/SuspBumpRubber.h"
@@ -38,29 +38,33 @@ bool SameNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-/// The module of a group; none outside 0 to 7 or when the program holds none.
+/// The engine module of a sweep group; none for a number no module has.
+std::optional<velmora::SimEvent::ModuleKind> GroupModule(int32_t group) {
+  const FileKind* kind = SweepGroupKind(group);
+  return kind != nullptr ? kind->module : std::nullopt;
+}
+
+/// The module of a group; none outside the groups or when the program holds none.
 velmora::DataComponent* ModuleOf(const ModuleRefs& m, int32_t group) {
-  using Kind = velmora::SimEvent::ModuleKind;
-  // The catalogue's groups by number.
-  static constexpr Kind kGroupModules[] = {Kind::kAero,       Kind::kChassis, Kind::kEngine,      Kind::kGearbox,
-                                           Kind::kSuspension, Kind::kTyreSet, Kind::kEnvironment, Kind::kTrack};
-  if (group < 0 || group >= static_cast<int32_t>(std::size(kGroupModules))) return nullptr;
-  return m.Component(kGroupModules[group]);
+  const auto module = GroupModule(group);
+  return module ? m.Component(*module) : nullptr;
 }
 
 /// The components a module owns whose values the catalogue reaches or whose names it sweeps, in a fixed
 /// order.
 std::vector<velmora::DataComponent*> SubComponentsOf(const ModuleRefs& m, int32_t group) {
   using namespace velmora;
+  using Kind = SimEvent::ModuleKind;
   std::vector<DataComponent*> subs;
-  if (group == 0 && m.Aero() != nullptr) {
+  const auto module = GroupModule(group);
+  if (module == Kind::kAero && m.Aero() != nullptr) {
     subs.push_back(&m.Aero()->AeroVariable());
     subs.push_back(&m.Aero()->AeroTrimSet());
-  } else if (group == 4 && m.Suspension() != nullptr) {
+  } else if (module == Kind::kSuspension && m.Suspension() != nullptr) {
     for (int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR}) subs.push_back(&m.Suspension()->BumpRubber(p));
     for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) subs.push_back(&m.Suspension()->SuspVariable(p));
     subs.push_back(&m.Suspension()->SuspInventory());
-  } else if (group == 5 && m.TyreSet() != nullptr) {
+  } else if (module == Kind::kTyreSet && m.TyreSet() != nullptr) {
     for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) subs.push_back(&m.TyreSet()->Tyres(p));
   }
   return subs;
@@ -70,14 +74,16 @@ std::vector<velmora::DataComponent*> SubComponentsOf(const ModuleRefs& m, int32_
 /// what is put back.
 void HoldComponentReads(const ModuleRefs& m, int32_t group) {
   using namespace velmora;
-  if (group == 0 && m.Aero() != nullptr) {
+  using Kind = SimEvent::ModuleKind;
+  const auto module = GroupModule(group);
+  if (module == Kind::kAero && m.Aero() != nullptr) {
     m.Aero()->SetAeroVariablePending(false);
     m.Aero()->SetAeroTrimSetPending(false);
-  } else if (group == 4 && m.Suspension() != nullptr) {
+  } else if (module == Kind::kSuspension && m.Suspension() != nullptr) {
     for (int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR}) m.Suspension()->SetBumpRubberChanged(p, false);
     for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) m.Suspension()->SetSuspVariableChanged(p, false);
     m.Suspension()->SetSuspInventoryChanged(false);
-  } else if (group == 5 && m.TyreSet() != nullptr) {
+  } else if (module == Kind::kTyreSet && m.TyreSet() != nullptr) {
     for (int32_t p : {ePosFL, ePosFR, ePosRL, ePosRR}) m.TyreSet()->SetTyrePending(p, false);
   }
 }
@@ -255,8 +261,8 @@ void SweepModuleKeep::GiveBack(const SweepEngineAccess& access) const {
 // --- MSweep ----------------------------------------------------------------------------------------------
 
 std::string MSweep::GroupName(int32_t group) {
-  static const char* const names[] = {"Aero", "Chassis", "Engine", "Gearbox", "Suspension", "Tyres", "Environment", "Track"};
-  return group >= 0 && group <= 7 ? names[group] : "(unknown)";
+  const FileKind* kind = SweepGroupKind(group);
+  return kind != nullptr ? kind->sweep.name : "(unknown)";
 }
 
 void MSweep::ParamCatalogueCreate(CSweepParams& params) {

@@ -130,7 +130,8 @@ private:
 };
 
 namespace MSweep {
-/// "Aero", "Chassis", "Engine", "Gearbox", "Suspension", "Tyres", "Environment", "Track"; "(unknown)".
+/// The name of a group as the file kinds give it ("Aero", "Chassis", ..., "Tyres", "Environment", "Track");
+/// "(unknown)" for a number no module has.
 std::string GroupName(int32_t group);
 /// Creates every parameter of the catalogue in its order.
 void ParamCatalogueCreate(CSweepParams& params);

@@ -21,10 +21,16 @@
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
 #include "platform/Variant.h"
+#include "shell/FileKinds.h"
 #include "shell/Services.h"
 #include "shell/widgets/MLibGUI.h"
 #include "sweeps/core/SweepParams.h"
 #include "sweeps/dialogs/SweepDialogServices.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspVariable.h"
+#include "vehicle/AeroTrimSet.h"
+#include "vehicle/AeroVariable.h"
+#include "vehicle/Tyre.h"
 
 namespace velmoraui {
 namespace {
@@ -33,28 +39,20 @@ constexpr const char* kFormName = "frmSweepParamEdit";
 constexpr const char* kParameterFilter = "Sweep parameter files (*.spm)|*.spm";
 enum Box { kStart, kEnd, kStep, kCount };
 
-/// The pattern of the module files a parameter number sweeps; empty for any other number.
+/// The pattern of the module files a parameter number sweeps: a group's module file is the first number of
+/// its hundred; empty for any other number.
 std::string ModulePattern(int32_t number) {
-  switch (number) {
-    case 1: return "*.aro";
-    case 101: return "*.cha";
-    case 201: return "*.eng";
-    case 301: return "*.gbx";
-    case 401: return "*.sus";
-    case 501: return "*.tyr";
-    case 601: return "*.env";
-    case 701: return "*.trk";
-    default: return std::string();
-  }
+  const FileKind* kind = number > 0 && number % 100 == 1 ? SweepGroupKind(number / 100) : nullptr;
+  return kind != nullptr ? kind->FilePattern() : std::string();
 }
 
 /// The pattern of the component files a parameter number sweeps; empty for any other number.
 std::string ComponentPattern(int32_t number) {
-  if (number == 2) return "*.trm";
-  if (number == 3) return "*.ext";
-  if (number >= 410 && number <= 415) return "*.rub";
-  if (number >= 468 && number <= 471) return "*.svr";
-  if (number >= 510 && number <= 513) return "*.td1";
+  if (number == 2) return FileKindOf<velmora::AeroTrimSet>().FilePattern();
+  if (number == 3) return FileKindOf<velmora::AeroVariable>().FilePattern();
+  if (number >= 410 && number <= 415) return FileKindOf<velmora::SuspBumpRubber>().FilePattern();
+  if (number >= 468 && number <= 471) return FileKindOf<velmora::SuspVariable>().FilePattern();
+  if (number >= 510 && number <= 513) return FileKindOf<velmora::Tyre>().FilePattern();
   return std::string();
 }
 

@@ -241,23 +241,26 @@ std::int32_t KrigingEngine::InvertSystem() {
   } catch (const std::bad_alloc&) {
     return -1;
   }
+  const lapack::Routines* const lapack = lapack::Get();
+  if (lapack == nullptr) return -1;
+  const lapack::SingleThreadScope oneThread(*lapack);
   const char oneNorm = '1';
-  const double norm = dlange_(&oneNorm, &m, &m, matrix_.data(), &m, work.data(), 1);
+  const double norm = lapack->dlange(&oneNorm, &m, &m, matrix_.data(), &m, work.data(), 1);
 
   int info = 0;
-  // A threaded LAPACK hands every step of a small factorisation out to its threads; on a busy
-  // machine those hand-overs cost far more than the arithmetic, and a block pass makes hundreds.
+  // Up to kSerialLuMaxOrder our own factorisation; above it LAPACK's, on this thread too.
   if (m <= kSerialLuMaxOrder) {
     info = FactorLu(kernelLevel_, matrix_.data(), m, pivots_.data());
   } else {
-    dgetrf_(&m, &m, matrix_.data(), &m, pivots_.data(), &info);
+    lapack->dgetrf(&m, &m, matrix_.data(), &m, pivots_.data(), &info);
   }
   progress_.store(kProgressFactorised, std::memory_order_relaxed);
   if (info != 0 || CancelRequested()) return -1;
 
   // A system singular to working precision gives a solution of rounding noise: refuse it.
   double reciprocalCondition = 0.0;
-  dgecon_(&oneNorm, &m, matrix_.data(), &m, &norm, &reciprocalCondition, work.data(), integerWork.data(), &info, 1);
+  lapack->dgecon(&oneNorm, &m, matrix_.data(), &m, &norm, &reciprocalCondition, work.data(), integerWork.data(),
+                 &info, 1);
   if (info != 0 || !(reciprocalCondition >= std::numeric_limits<double>::epsilon())) return -1;
 
   // The estimate is (z, 0) . A^-1 . rhs = w . rhs with A^T w = (z, 0): one solve with the factors
@@ -266,7 +269,7 @@ std::int32_t KrigingEngine::InvertSystem() {
   weights_[static_cast<std::size_t>(n_)] = 0.0;
   const char transposed = 'T';
   const int one = 1;
-  dgetrs_(&transposed, &m, &one, matrix_.data(), &m, pivots_.data(), weights_.data(), &m, &info, 1);
+  lapack->dgetrs(&transposed, &m, &one, matrix_.data(), &m, pivots_.data(), weights_.data(), &m, &info, 1);
   progress_.store(kProgressSolved, std::memory_order_relaxed);
   if (info != 0 || CancelRequested()) return -1;
   std::copy(weights_.begin(), weights_.end(), dataWeights_.begin());
@@ -289,11 +292,14 @@ double KrigingEngine::EstimateFromWeights(double x, double y) {
   VariogramValues(kernelLevel_, model_, Parameters(), weights_.data(), rhs_.data(), n);
   rhs_[n] = 1.0;
   std::copy(rhs_.begin(), rhs_.end(), weights_.begin());
+  // Solved, so the library is loaded.
+  const lapack::Routines* const lapack = lapack::Get();
+  const lapack::SingleThreadScope oneThread(*lapack);
   const int m = m_;
   const char plain = 'N';
   const int one = 1;
   int info = 0;
-  dgetrs_(&plain, &m, &one, matrix_.data(), &m, pivots_.data(), weights_.data(), &m, &info, 1);
+  lapack->dgetrs(&plain, &m, &one, matrix_.data(), &m, pivots_.data(), weights_.data(), &m, &info, 1);
   double estimate = 0.0;
   for (std::size_t i = 0; i < n; ++i) estimate += z_[i] * weights_[i];
   return estimate;

@@ -2,18 +2,22 @@
 // estimates, and the whole-data grid pass.
 #include "kriging/KrigingEngine.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "KrigingTestPoints.h"
+#include "TestSupport.h"
 
 namespace {
 
 using kriging::KrigingEngine;
 using kriging_test::Points;
+using testing_support::Bits;
 
 // Loads the points and runs distances, fill and inversion; the inversion's result.
 int Prepare(KrigingEngine& engine, const Points& points) {
@@ -491,6 +495,37 @@ TEST(KrigingEngineGrid, SingularWholeDataPassLeavesNoValues) {
   EXPECT_NE(engine.IsFinished(), 0);
   std::vector<double> values(16);
   EXPECT_EQ(engine.GetValues(values.data()), -1);
+}
+
+// OpenBLAS's thread count, where OpenBLAS serves LAPACK, changes the rounding of a factorisation
+// shared by its threads. The engine's factors of a system too large for its own factorisation are
+// the same whatever count the process set, and the count is the process's again after the solve.
+TEST(KrigingEngineInvert, LargeSystemsAreTheSameWhateverOpenBlasThreadCount) {
+  using SetThreads = void (*)(int);
+  using GetThreads = int (*)();
+  const auto setThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
+  const auto getThreads = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+  if (setThreads == nullptr || getThreads == nullptr) GTEST_SKIP() << "LAPACK here is not OpenBLAS's";
+  const int before = getThreads();
+  const Points points = kriging_test::Scattered(1100, 12);
+  const std::vector<double> axis = kriging_test::Axis(12, 0.0, 1.0);
+  std::vector<std::vector<double>> grids;
+  for (int threads : {1, 4}) {
+    setThreads(threads);
+    KrigingEngine engine;
+    engine.SetModel(2);
+    engine.SetRange(0.5);
+    engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+    engine.SetGridCoordinates(12, axis.data(), 12, axis.data());
+    ASSERT_EQ(engine.ComputeDistances(), 1100);
+    ASSERT_EQ(engine.FillSystem(), 1100);
+    ASSERT_EQ(engine.CalculateGrid(), 0) << threads;
+    EXPECT_EQ(getThreads(), threads);
+    grids.emplace_back(144);
+    ASSERT_EQ(engine.GetValues(grids.back().data()), 0);
+  }
+  setThreads(before);
+  for (std::size_t k = 0; k < grids[0].size(); ++k) EXPECT_EQ(Bits(grids[0][k]), Bits(grids[1][k])) << k;
 }
 
 }  // namespace

@@ -58,9 +58,11 @@ public:
   /// overwritten them); n, or -1 without a system or before `ComputeDistances`.
   std::int32_t FillSystem();
   /// Factorises the system in place (LU, progress 250) and solves it once for the data values
-  /// (progress 500); no inverse is formed. m, or -1 when the system is singular or too badly
-  /// conditioned to solve (reciprocal condition below the machine epsilon), memory ran out or a
-  /// cancel was requested.
+  /// (progress 500); no inverse is formed. The LAPACK library is loaded by the first call, and its
+  /// routines run on the calling thread whatever thread count OpenBLAS was given: the factors of a
+  /// system are the same on every run and every machine load. m, or -1 when the system is singular
+  /// or too badly conditioned to solve (reciprocal condition below the machine epsilon), memory ran
+  /// out, a cancel was requested or no LAPACK library could be loaded.
   std::int32_t InvertSystem();
   /// Kriged estimate at (x, y) from the last solve: the data values' solution dotted with the
   /// variogram values to (x, y), in SIMD blocks; no allocation. 0 before a successful solve.

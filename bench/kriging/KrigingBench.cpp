@@ -1,10 +1,14 @@
-// Ordinary kriging of scattered points onto a 200 x 200 grid, whole-data and block mode, on the
-// calling thread: the whole run, the same run stage by stage (fill: distances and system;
-// factorisation and solve; estimates over the grid), one dense LU solve of the same bordered system
-// as the yardstick of the factorisation, and the cost of one estimate in its two forms.
+// Ordinary kriging of scattered points onto a 200 x 200 grid, whole-data and block mode: the whole
+// run as the worker does it (the engine shares its work out to threads and keeps LAPACK on one),
+// the same run stage by stage (fill: distances and system; factorisation and solve; estimates over
+// the grid, the whole-data ones in a loop of the benchmark's own on one thread), one dense LU solve
+// of the same bordered system, the cost of one estimate in its two forms, and two ratios timed side
+// by side in one run, so that both sides see the same machine: whole-data kriging over one dense
+// LU solve (DGESV) of its own system, and block mode over whole data.
 // The linear algebra is whatever libblas.so.3 and liblapack.so.3 resolve to (README, "Linear
-// algebra"); OPENBLAS_NUM_THREADS pins OpenBLAS's threads. Run with --benchmark_repetitions and
-// read the medians: the machine may be shared.
+// algebra"); OPENBLAS_NUM_THREADS pins OpenBLAS's threads, which the dense LU solve uses (the
+// kriging engine keeps OpenBLAS on its calling thread whatever the count). Run with
+// --benchmark_repetitions and read the medians: the machine may be shared.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -78,7 +82,7 @@ void BM_KrigeGrid(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KrigeGrid)
-    ->ArgsProduct({{100, 200, 201, 300, 600, 1000, 2000, 5000}, {0, 1}})
+    ->ArgsProduct({{50, 100, 200, 201, 300, 600, 1000, 2000, 5000}, {0, 1}})
     ->ArgNames({"points", "block"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -147,15 +151,13 @@ BENCHMARK(BM_Stages)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// One dense LU solve (DGESV, one right-hand side) of the bordered whole-data system.
-void BM_DenseLuSolve(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const Scatter s = MakeScatter(n);
+// The bordered whole-data system of the points, column-major, as the engine fills it.
+std::vector<double> BorderedSystem(const Scatter& s) {
+  const int n = static_cast<int>(s.x.size());
   kriging::KrigingEngine engine;
   engine.SetModel(kModel);
   engine.SetRange(kRange);
-  const int m = n + 1;
-  const auto mm = static_cast<std::size_t>(m);
+  const auto mm = static_cast<std::size_t>(n) + 1;
   std::vector<double> system(mm * mm, 0.0);
   for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
@@ -164,6 +166,16 @@ void BM_DenseLuSolve(benchmark::State& state) {
     system[j + static_cast<std::size_t>(n) * mm] = 1.0;
     system[static_cast<std::size_t>(n) + j * mm] = 1.0;
   }
+  return system;
+}
+
+// One dense LU solve (DGESV, one right-hand side) of the bordered whole-data system.
+void BM_DenseLuSolve(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Scatter s = MakeScatter(n);
+  const std::vector<double> system = BorderedSystem(s);
+  const int m = n + 1;
+  const auto mm = static_cast<std::size_t>(m);
   std::vector<double> a(system.size());
   std::vector<double> b(mm);
   std::vector<int> pivots(mm);
@@ -180,6 +192,79 @@ void BM_DenseLuSolve(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DenseLuSolve)->Arg(500)->Arg(2000)->ArgName("points")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each iteration runs whole-data kriging (data entered, then the worker's run) and then one DGESV
+// of its system; krige_ms and lu_ms are their times, ratio their quotient over all iterations.
+void BM_WholeDataOverDenseLu(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Scatter s = MakeScatter(n);
+  const std::vector<double> axis = GridAxis(kGridSize);
+  const std::vector<double> system = BorderedSystem(s);
+  const int m = n + 1;
+  std::vector<double> a(system.size());
+  std::vector<double> b(static_cast<std::size_t>(m));
+  std::vector<int> pivots(static_cast<std::size_t>(m));
+  double krige = 0.0;
+  double lu = 0.0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    {
+      kriging::KrigingGridEngine engine;
+      Load(engine, s, false, axis);
+      benchmark::DoNotOptimize(engine.Run());
+    }
+    const Clock::time_point t1 = Clock::now();
+    a = system;
+    for (int i = 0; i < n; ++i) b[static_cast<std::size_t>(i)] = s.z[static_cast<std::size_t>(i)];
+    b[static_cast<std::size_t>(n)] = 0.0;
+    const Clock::time_point t2 = Clock::now();
+    const int one = 1;
+    int info = 0;
+    dgesv_(&m, &one, a.data(), &m, pivots.data(), b.data(), &m, &info);
+    benchmark::DoNotOptimize(b.data());
+    const Clock::time_point t3 = Clock::now();
+    krige += Milliseconds(t0, t1);
+    lu += Milliseconds(t2, t3);
+    state.SetIterationTime((Milliseconds(t0, t1) + Milliseconds(t2, t3)) / 1000.0);
+  }
+  state.counters["krige_ms"] = benchmark::Counter(krige, benchmark::Counter::kAvgIterations);
+  state.counters["lu_ms"] = benchmark::Counter(lu, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = lu > 0.0 ? krige / lu : 0.0;
+}
+BENCHMARK(BM_WholeDataOverDenseLu)->Arg(500)->Arg(2000)->ArgName("points")->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Each iteration runs the same points whole-data and in block mode (which goes first alternates),
+// each as the worker does it; whole_ms and block_ms are their times, ratio block over whole. Up to
+// 200 points both modes run the same whole-data system, so there the ratio shows the noise.
+void BM_BlockOverWholeData(benchmark::State& state) {
+  const Scatter s = MakeScatter(static_cast<int>(state.range(0)));
+  const std::vector<double> axis = GridAxis(kGridSize);
+  double whole = 0.0;
+  double block = 0.0;
+  int first = 0;
+  for (auto _ : state) {
+    double times[2] = {0.0, 0.0};
+    first = 1 - first;
+    for (int blockMode : {first, 1 - first}) {
+      const Clock::time_point t0 = Clock::now();
+      kriging::KrigingGridEngine engine;
+      Load(engine, s, blockMode != 0, axis);
+      benchmark::DoNotOptimize(engine.Run());
+      times[blockMode] = Milliseconds(t0, Clock::now());
+    }
+    whole += times[0];
+    block += times[1];
+    state.SetIterationTime((times[0] + times[1]) / 1000.0);
+  }
+  state.counters["whole_ms"] = benchmark::Counter(whole, benchmark::Counter::kAvgIterations);
+  state.counters["block_ms"] = benchmark::Counter(block, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = whole > 0.0 ? block / whole : 0.0;
+}
+BENCHMARK(BM_BlockOverWholeData)
+    ->Arg(50)->Arg(200)->Arg(201)->Arg(240)->Arg(300)->Arg(450)->Arg(600)->Arg(1000)->Arg(2000)->Arg(5000)
+    ->ArgName("points")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // One estimate from a prepared whole-data system: the dot product with the data values' solution,
 // under each model, at 500 and 2,000 points.

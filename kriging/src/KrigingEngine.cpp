@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "KrigingLu.h"
+#include "KrigingThreads.h"
 #include "Lapack.h"
 
 namespace kriging {
@@ -28,7 +31,28 @@ constexpr std::int32_t kProgressSolved = 500;
 // Tile edge of the cache-friendly mirror of the lower triangle into the upper one.
 constexpr std::size_t kMirrorTile = 64;
 
+// Node-point pairs of the grid's estimates that pay for one more thread, and the pairs of one
+// run of nodes that a thread takes at a time (short enough to spread the nodes evenly over
+// threads that a busy machine runs unevenly, and to look at the cancel flag often).
+constexpr double kEstimatePairsPerThread = 1.0e6;
+constexpr std::int64_t kEstimatePairsPerRun = 1 << 17;
+constexpr std::int64_t kLeastNodesPerRun = 16;
+// Matrix entries (distances, variogram values, sums) that pay for one more thread, and the columns
+// a thread takes at a time.
+constexpr double kMatrixEntriesPerThread = 2.5e5;
+constexpr std::size_t kColumnsPerRun = 8;
+
+// The estimate from a solved system's arrays: the weighted variogram sum plus the multiplier's term.
+inline double EstimateFrom(KernelLevel level, std::int32_t model, const VariogramParameters& p, const double* x,
+                           const double* y, const double* weights, std::size_t n, double x0, double y0) {
+  return WeightedVariogramSum(level, model, p, x, y, weights, n, x0, y0) + weights[n];
+}
+
 }  // namespace
+
+double KrigingSolution::Estimate(double x0, double y0) const {
+  return EstimateFrom(level, model, parameters, x.data(), y.data(), weights.data(), x.size(), x0, y0);
+}
 
 KrigingEngine::KrigingEngine() = default;
 
@@ -169,13 +193,33 @@ std::int32_t KrigingEngine::ComputeDistances() {
   return n_;
 }
 
+std::int32_t KrigingEngine::ThreadsForColumns(std::size_t count, double workPerColumn) const {
+  const std::int32_t threads =
+      ThreadsFor(static_cast<double>(count) * workPerColumn, kMatrixEntriesPerThread);
+  return threadLimit_ > 0 ? std::min(threads, threadLimit_) : threads;
+}
+
+template <class Column>
+void KrigingEngine::ShareColumns(std::size_t count, std::size_t columnsPerRun, std::int32_t threads,
+                                 Column&& column) const {
+  std::atomic<std::size_t> next{0};
+  RunOnThreads(threads, [&] {
+    for (;;) {
+      const std::size_t j0 = next.fetch_add(columnsPerRun, std::memory_order_relaxed);
+      if (j0 >= count) return;
+      const std::size_t j1 = std::min(count, j0 + columnsPerRun);
+      for (std::size_t j = j0; j < j1; ++j) column(j);
+    }
+  });
+}
+
 void KrigingEngine::WriteDistances() {
   // Column i of the matrix from its diagonal down: the distances from point i to the points i .. n - 1.
   const auto n = static_cast<std::size_t>(n_);
   const auto m = static_cast<std::size_t>(m_);
-  for (std::size_t i = 0; i < n; ++i) {
+  ShareColumns(n, kColumnsPerRun, ThreadsForColumns(n, 0.5 * static_cast<double>(n)), [&](std::size_t i) {
     PointDistances(kernelLevel_, x_[i], y_[i], x_.data() + i, y_.data() + i, n - i, matrix_.data() + i + i * m);
-  }
+  });
   matrixHoldsDistances_ = true;
   solved_ = false;
 }
@@ -198,16 +242,31 @@ std::int32_t KrigingEngine::FillSystem() {
   solved_ = false;
   const auto m = static_cast<std::size_t>(m_);
   const VariogramParameters p = Parameters();
-  // Each column's distances pass through the weights as scratch and come back as variogram values.
-  double* scratch = weights_.data();
-  for (std::size_t i = 0; i < n; ++i) {
-    double* column = matrix_.data() + i + i * m;
-    std::copy(column, column + (n - i), scratch);
-    VariogramValues(kernelLevel_, model_, p, scratch, column, n - i);
-  }
-  // The upper triangle mirrors the lower one, tile by tile so that both sides stay in the cache.
+  const std::int32_t threads = ThreadsForColumns(n, 0.5 * static_cast<double>(n));
+  // Each column's distances pass through a scratch array of the thread and come back as
+  // variogram values.
+  std::vector<std::vector<double>> scratches(static_cast<std::size_t>(threads));
+  std::atomic<std::size_t> nextScratch{0};
+  std::atomic<std::size_t> nextColumn{0};
+  RunOnThreads(threads, [&] {
+    std::vector<double>& scratch = scratches[nextScratch.fetch_add(1, std::memory_order_relaxed)];
+    scratch.resize(n);
+    for (;;) {
+      const std::size_t i0 = nextColumn.fetch_add(kColumnsPerRun, std::memory_order_relaxed);
+      if (i0 >= n) return;
+      for (std::size_t i = i0; i < std::min(n, i0 + kColumnsPerRun); ++i) {
+        double* column = matrix_.data() + i + i * m;
+        std::copy(column, column + (n - i), scratch.data());
+        VariogramValues(kernelLevel_, model_, p, scratch.data(), column, n - i);
+      }
+    }
+  });
+  // The upper triangle mirrors the lower one, tile by tile so that both sides stay in the cache;
+  // each column of tiles writes only its own columns.
   double* a = matrix_.data();
-  for (std::size_t j0 = 0; j0 < n; j0 += kMirrorTile) {
+  const std::size_t tileColumns = (n + kMirrorTile - 1) / kMirrorTile;
+  ShareColumns(tileColumns, 1, threads, [&](std::size_t tile) {
+    const std::size_t j0 = tile * kMirrorTile;
     const std::size_t j1 = std::min(n, j0 + kMirrorTile);
     for (std::size_t i0 = 0; i0 <= j0; i0 += kMirrorTile) {
       const std::size_t i1 = std::min(n, i0 + kMirrorTile);
@@ -215,7 +274,7 @@ std::int32_t KrigingEngine::FillSystem() {
         for (std::size_t i = i0; i < std::min(i1, j); ++i) a[i + j * m] = a[j + i * m];
       }
     }
-  }
+  });
   // An earlier factorisation overwrote the border in place: restore the ones and the zero corner.
   for (std::size_t i = 0; i < n; ++i) {
     matrix_[i + n * m] = 1.0;
@@ -225,61 +284,123 @@ std::int32_t KrigingEngine::FillSystem() {
   return n_;
 }
 
-std::int32_t KrigingEngine::InvertSystem() {
-  if (!hasSystem_) return -1;
+double KrigingEngine::OneNorm() const {
+  // As LAPACK's DLANGE forms it: each column's magnitudes summed from the first row down, the
+  // largest sum kept, a NaN sum kept for good. The columns are independent, so threads may sum them.
+  const auto m = static_cast<std::size_t>(m_);
+  if (m == 0) return 0.0;
+  std::vector<double> sums(m);
+  ShareColumns(m, kColumnsPerRun, ThreadsForColumns(m, static_cast<double>(m)), [&](std::size_t j) {
+    const double* column = matrix_.data() + j * m;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < m; ++i) sum += std::fabs(column[i]);
+    sums[j] = sum;
+  });
+  double value = 0.0;
+  for (const double sum : sums) {
+    if (value < sum || std::isnan(sum)) value = sum;
+  }
+  return value;
+}
+
+bool KrigingEngine::FactorSystem(double& norm) {
   solved_ = false;
   matrixHoldsDistances_ = false;
   const int m = m_;
-  const auto mm = static_cast<std::size_t>(m);
   std::fill(dataWeights_.begin(), dataWeights_.end(), 0.0);
-  std::vector<int> integerWork;
-  std::vector<double> work;
   try {
-    pivots_.resize(mm);
-    integerWork.resize(mm);
-    work.resize(4 * mm);
+    pivots_.resize(static_cast<std::size_t>(m));
   } catch (const std::bad_alloc&) {
-    return -1;
+    return false;
   }
-  const char oneNorm = '1';
-  const double norm = dlange_(&oneNorm, &m, &m, matrix_.data(), &m, work.data(), 1);
-
+  const lapack::Routines* const lapack = lapack::Get();
+  if (lapack == nullptr) return false;
+  norm = OneNorm();
   int info = 0;
-  // A threaded LAPACK hands every step of a small factorisation out to its threads; on a busy
-  // machine those hand-overs cost far more than the arithmetic, and a block pass makes hundreds.
+  // Up to kSerialLuMaxOrder our own factorisation; above it LAPACK's, on this thread too.
   if (m <= kSerialLuMaxOrder) {
     info = FactorLu(kernelLevel_, matrix_.data(), m, pivots_.data());
   } else {
-    dgetrf_(&m, &m, matrix_.data(), &m, pivots_.data(), &info);
+    const lapack::SingleThreadScope oneThread(*lapack);
+    lapack->dgetrf(&m, &m, matrix_.data(), &m, pivots_.data(), &info);
   }
   progress_.store(kProgressFactorised, std::memory_order_relaxed);
-  if (info != 0 || CancelRequested()) return -1;
+  return info == 0 && !CancelRequested();
+}
 
+bool KrigingEngine::WellConditioned(double norm) const {
   // A system singular to working precision gives a solution of rounding noise: refuse it.
+  const int m = m_;
+  std::vector<int> integerWork;
+  std::vector<double> work;
+  try {
+    integerWork.resize(static_cast<std::size_t>(m));
+    work.resize(4 * static_cast<std::size_t>(m));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const lapack::Routines* const lapack = lapack::Get();
+  const lapack::SingleThreadScope oneThread(*lapack);
+  const char oneNorm = '1';
   double reciprocalCondition = 0.0;
-  dgecon_(&oneNorm, &m, matrix_.data(), &m, &norm, &reciprocalCondition, work.data(), integerWork.data(), &info, 1);
-  if (info != 0 || !(reciprocalCondition >= std::numeric_limits<double>::epsilon())) return -1;
+  int info = 0;
+  lapack->dgecon(&oneNorm, &m, matrix_.data(), &m, &norm, &reciprocalCondition, work.data(), integerWork.data(),
+                 &info, 1);
+  return info == 0 && reciprocalCondition >= std::numeric_limits<double>::epsilon();
+}
 
+bool KrigingEngine::SolveForData() {
   // The estimate is (z, 0) . A^-1 . rhs = w . rhs with A^T w = (z, 0): one solve with the factors
   // gives w, so that each estimate is one dot product with the right-hand side.
+  const int m = m_;
   std::copy(z_.begin(), z_.begin() + n_, weights_.begin());
   weights_[static_cast<std::size_t>(n_)] = 0.0;
+  const lapack::Routines* const lapack = lapack::Get();
+  const lapack::SingleThreadScope oneThread(*lapack);
   const char transposed = 'T';
   const int one = 1;
-  dgetrs_(&transposed, &m, &one, matrix_.data(), &m, pivots_.data(), weights_.data(), &m, &info, 1);
+  int info = 0;
+  lapack->dgetrs(&transposed, &m, &one, matrix_.data(), &m, pivots_.data(), weights_.data(), &m, &info, 1);
   progress_.store(kProgressSolved, std::memory_order_relaxed);
-  if (info != 0 || CancelRequested()) return -1;
+  if (info != 0 || CancelRequested()) return false;
   std::copy(weights_.begin(), weights_.end(), dataWeights_.begin());
   solved_ = true;
+  return true;
+}
+
+void KrigingEngine::ForgetSolution() {
+  solved_ = false;
+  std::fill(dataWeights_.begin(), dataWeights_.end(), 0.0);
+}
+
+std::int32_t KrigingEngine::InvertSystem() {
+  if (!hasSystem_) return -1;
+  double norm = 0.0;
+  if (!FactorSystem(norm) || !WellConditioned(norm) || !SolveForData()) return -1;
   return m_;
 }
 
 double KrigingEngine::Estimate(double x, double y) const {
   if (!hasSystem_ || x_.size() < static_cast<std::size_t>(n_)) return 0.0;
+  return EstimateFrom(kernelLevel_, model_, Parameters(), x_.data(), y_.data(), dataWeights_.data(),
+                      static_cast<std::size_t>(n_), x, y);
+}
+
+bool KrigingEngine::CopySolution(KrigingSolution& solution) const {
+  if (!hasSystem_ || !solved_ || x_.size() < static_cast<std::size_t>(n_)) return false;
   const auto n = static_cast<std::size_t>(n_);
-  return WeightedVariogramSum(kernelLevel_, model_, Parameters(), x_.data(), y_.data(), dataWeights_.data(), n, x,
-                              y) +
-         dataWeights_[n];
+  try {
+    solution.x.assign(x_.begin(), x_.begin() + static_cast<std::ptrdiff_t>(n));
+    solution.y.assign(y_.begin(), y_.begin() + static_cast<std::ptrdiff_t>(n));
+    solution.weights.assign(dataWeights_.begin(), dataWeights_.begin() + static_cast<std::ptrdiff_t>(n + 1));
+  } catch (const std::bad_alloc&) {
+    solution = KrigingSolution();
+    return false;
+  }
+  solution.model = model_;
+  solution.parameters = Parameters();
+  solution.level = kernelLevel_;
+  return true;
 }
 
 double KrigingEngine::EstimateFromWeights(double x, double y) {
@@ -289,11 +410,14 @@ double KrigingEngine::EstimateFromWeights(double x, double y) {
   VariogramValues(kernelLevel_, model_, Parameters(), weights_.data(), rhs_.data(), n);
   rhs_[n] = 1.0;
   std::copy(rhs_.begin(), rhs_.end(), weights_.begin());
+  // Solved, so the library is loaded.
+  const lapack::Routines* const lapack = lapack::Get();
+  const lapack::SingleThreadScope oneThread(*lapack);
   const int m = m_;
   const char plain = 'N';
   const int one = 1;
   int info = 0;
-  dgetrs_(&plain, &m, &one, matrix_.data(), &m, pivots_.data(), weights_.data(), &m, &info, 1);
+  lapack->dgetrs(&plain, &m, &one, matrix_.data(), &m, pivots_.data(), weights_.data(), &m, &info, 1);
   double estimate = 0.0;
   for (std::size_t i = 0; i < n; ++i) estimate += z_[i] * weights_[i];
   return estimate;
@@ -355,32 +479,74 @@ std::int32_t KrigingEngine::AllocateGrid() {
   return count;
 }
 
+namespace {
+
+// The condition check of a factorised system, on a thread of its own beside the solve and the
+// estimates where those have threads to spare (it decides only whether their results stand), else
+// at once on the calling thread.
+class ConditionCheck {
+public:
+  template <class Check>
+  ConditionCheck(bool beside, Check check) {
+    if (beside) {
+      try {
+        thread_ = std::thread([this, check] { verdict_.store(check() ? kPassed : kRefused, std::memory_order_release); });
+        return;
+      } catch (const std::system_error&) {
+      }
+    }
+    verdict_.store(check() ? kPassed : kRefused, std::memory_order_relaxed);
+  }
+  ~ConditionCheck() { Wait(); }
+  ConditionCheck(const ConditionCheck&) = delete;
+  ConditionCheck& operator=(const ConditionCheck&) = delete;
+
+  /// Whether the check has its own thread.
+  bool Beside() const { return thread_.joinable(); }
+  /// Whether the check has ended and refused the system (the work beside it may stop).
+  bool Refused() const { return verdict_.load(std::memory_order_relaxed) == kRefused; }
+  /// Waits for the check; whether it passed.
+  bool Wait() {
+    if (thread_.joinable()) thread_.join();
+    return verdict_.load(std::memory_order_acquire) == kPassed;
+  }
+
+private:
+  static constexpr int kRunning = 0;
+  static constexpr int kPassed = 1;
+  static constexpr int kRefused = 2;
+  std::atomic<int> verdict_{kRunning};
+  std::thread thread_;
+};
+
+}  // namespace
+
+std::int32_t KrigingEngine::EstimateThreads() const {
+  const double pairs = static_cast<double>(nx_) * static_cast<double>(ny_) * (static_cast<double>(n_) + 1.0);
+  const std::int32_t threads = ThreadsFor(pairs, kEstimatePairsPerThread);
+  return threadLimit_ > 0 ? std::min(threads, threadLimit_) : threads;
+}
+
 std::int32_t KrigingEngine::CalculateGrid() {
   std::int32_t result = 0;
   if (hasGridCoordinates_) {
-    if (InvertSystem() < 0) {
+    // Factorised, checked and solved as InvertSystem does it, except that the condition check,
+    // which decides only whether the solution stands, runs beside the solve and the estimates.
+    double norm = 0.0;
+    if (!hasSystem_ || !FactorSystem(norm)) {
       if (!CancelRequested()) result = -1;
-    } else if (!CancelRequested()) {
-      if (blockMode_ == 0) AllocateGrid();
-      if (hasGridValues_) {
-        const double step = static_cast<double>(kProgressScale - kProgressSolved) /
-                            (static_cast<double>(nx_) * static_cast<double>(ny_));
-        double progress = static_cast<double>(progress_.load(std::memory_order_relaxed));
-        bool cancelled = false;
-        for (std::int32_t iy = 0; iy < ny_ && !cancelled; ++iy) {
-          const std::size_t row = static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx_);
-          for (std::int32_t ix = 0; ix < nx_; ++ix) {
-            progress += step;
-            progress_.store(static_cast<std::int32_t>(progress), std::memory_order_relaxed);
-            if (CancelRequested()) {
-              cancelled = true;
-              break;
-            }
-            gridValues_[row + static_cast<std::size_t>(ix)] = Estimate(gridX_[static_cast<std::size_t>(ix)],
-                                                                       gridY_[static_cast<std::size_t>(iy)]);
-          }
-          if (CancelRequested()) cancelled = true;
-        }
+    } else {
+      const std::int32_t threads = EstimateThreads();
+      ConditionCheck check(threads > 1, [this, norm] { return WellConditioned(norm); });
+      if (check.Refused() || !SolveForData()) {
+        if (!CancelRequested()) result = -1;
+      } else if (!CancelRequested()) {
+        if (blockMode_ == 0) AllocateGrid();
+        if (hasGridValues_) EstimateGrid(check.Beside() ? std::max(1, threads - 1) : threads, check);
+      }
+      if (!check.Wait()) {
+        ForgetSolution();
+        if (!CancelRequested()) result = -1;
       }
     }
   }
@@ -388,6 +554,40 @@ std::int32_t KrigingEngine::CalculateGrid() {
   progress_.store(kProgressScale, std::memory_order_relaxed);
   if (blockMode_ == 0) SetFinished();
   return result;
+}
+
+template <class Check>
+void KrigingEngine::EstimateGrid(std::int32_t threads, const Check& check) {
+  const std::int64_t nodes = static_cast<std::int64_t>(nx_) * ny_;
+  const double step = static_cast<double>(kProgressScale - kProgressSolved) / static_cast<double>(nodes);
+  const auto start = static_cast<double>(progress_.load(std::memory_order_relaxed));
+  const std::int64_t pairsPerNode = static_cast<std::int64_t>(n_) + 1;
+  const std::int64_t run = std::max(kLeastNodesPerRun, kEstimatePairsPerRun / pairsPerNode);
+  const auto nx = static_cast<std::int64_t>(nx_);
+  std::atomic<std::int64_t> next{0};
+  std::atomic<std::int64_t> done{0};
+  // The runs of nodes are taken in node order, so that a cancel leaves the nodes from the first on done.
+  RunOnThreads(threads, [&] {
+    for (;;) {
+      if (CancelRequested() || check.Refused()) return;
+      const std::int64_t k0 = next.fetch_add(run, std::memory_order_relaxed);
+      if (k0 >= nodes) return;
+      const std::int64_t k1 = std::min(nodes, k0 + run);
+      for (std::int64_t k = k0; k < k1; ++k) {
+        gridValues_[static_cast<std::size_t>(k)] =
+            Estimate(gridX_[static_cast<std::size_t>(k % nx)], gridY_[static_cast<std::size_t>(k / nx)]);
+      }
+      const std::int64_t total = done.fetch_add(k1 - k0, std::memory_order_relaxed) + (k1 - k0);
+      RaiseProgress(static_cast<std::int32_t>(
+          std::min(start + step * static_cast<double>(total), static_cast<double>(kProgressScale))));
+    }
+  });
+}
+
+void KrigingEngine::RaiseProgress(std::int32_t progress) {
+  std::int32_t seen = progress_.load(std::memory_order_relaxed);
+  while (seen < progress && !progress_.compare_exchange_weak(seen, progress, std::memory_order_relaxed)) {
+  }
 }
 
 std::int32_t KrigingEngine::GetValues(double* values) const {

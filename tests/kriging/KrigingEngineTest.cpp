@@ -1,19 +1,27 @@
 // Tests of the kriging engine: variograms, parameters, point intake, the system and its inverse,
-// estimates, and the whole-data grid pass.
+// estimates, and the whole-data grid pass on one thread and on several.
 #include "kriging/KrigingEngine.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "KrigingTestPoints.h"
+#include "TestSupport.h"
+
+extern "C" double dlange_(const char* norm, const int* m, const int* n, const double* a, const int* lda, double* work,
+                          std::size_t normLength);
 
 namespace {
 
 using kriging::KrigingEngine;
 using kriging_test::Points;
+using testing_support::Bits;
 
 // Loads the points and runs distances, fill and inversion; the inversion's result.
 int Prepare(KrigingEngine& engine, const Points& points) {
@@ -491,6 +499,144 @@ TEST(KrigingEngineGrid, SingularWholeDataPassLeavesNoValues) {
   EXPECT_NE(engine.IsFinished(), 0);
   std::vector<double> values(16);
   EXPECT_EQ(engine.GetValues(values.data()), -1);
+}
+
+// The engine's 1-norm of the system, which the condition check takes, is LAPACK's own: the same
+// sums in the same order, a NaN kept.
+class NormedEngine : public KrigingEngine {
+public:
+  using KrigingEngine::OneNorm;
+};
+
+TEST(KrigingEngineInvert, OneNormIsLapacksBitForBit) {
+  struct Case {
+    int n;
+    int model;
+    double c0;
+  };
+  // Across the columns one thread sums and the columns many threads share; a NaN nugget.
+  const Case cases[] = {{5, 0, 1.0}, {90, 2, 0.3}, {700, 1, 0.0}, {1500, 3, 0.2},
+                        {40, 2, std::numeric_limits<double>::quiet_NaN()}};
+  for (const Case& c : cases) {
+    const Points points = kriging_test::Scattered(c.n, 40 + static_cast<unsigned>(c.n));
+    NormedEngine engine;
+    engine.SetModel(c.model);
+    engine.SetSill(c.c0, 1.5);
+    engine.SetRange(0.4);
+    engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+    ASSERT_EQ(engine.ComputeDistances(), c.n);
+    ASSERT_EQ(engine.FillSystem(), c.n);
+    // The filled matrix as the engine holds it, rebuilt from its variogram.
+    const int m = c.n + 1;
+    std::vector<double> a(static_cast<std::size_t>(m) * m, 1.0);
+    for (int j = 0; j < c.n; ++j) {
+      for (int i = 0; i < c.n; ++i) {
+        a[i + static_cast<std::size_t>(j) * m] =
+            engine.Variogram(std::sqrt((points.x[i] - points.x[j]) * (points.x[i] - points.x[j]) +
+                                       (points.y[i] - points.y[j]) * (points.y[i] - points.y[j])));
+      }
+    }
+    a[a.size() - 1] = 0.0;
+    std::vector<double> work(static_cast<std::size_t>(m));
+    const char one = '1';
+    const double theirs = dlange_(&one, &m, &m, a.data(), &m, work.data(), 1);
+    EXPECT_EQ(Bits(engine.OneNorm()), Bits(theirs)) << "n " << c.n << " model " << c.model;
+  }
+}
+
+// Runs the whole-data pass of an engine loaded with the points; its result.
+int WholeDataPass(KrigingEngine& engine, const Points& points, const std::vector<double>& axis, int threads) {
+  engine.SetThreadLimit(threads);
+  engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+  const int count = static_cast<int>(axis.size());
+  engine.SetGridCoordinates(count, axis.data(), count, axis.data());
+  if (engine.ComputeDistances() < 0 || engine.FillSystem() < 0) return -2;
+  return engine.CalculateGrid();
+}
+
+std::vector<double> GridValues(const KrigingEngine& engine) {
+  std::vector<double> values(static_cast<std::size_t>(engine.GetGridValueCount()));
+  EXPECT_EQ(engine.GetValues(values.data()), 0);
+  return values;
+}
+
+// Enough nodes that the estimates (and the fill of the larger systems) go to several threads:
+// each node's value is the one thread's, bit for bit, under every model.
+TEST(KrigingEngineGrid, ThreadedWholeDataPassGivesTheOneThreadsGrid) {
+  const std::vector<double> axis = kriging_test::Axis(150, -0.2, 1.2);
+  for (int n : {40, 700}) {
+    const Points points = kriging_test::Scattered(n, 3 + static_cast<unsigned>(n));
+    for (int model = 0; model < 4; ++model) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << " model " << model);
+      KrigingEngine alone;
+      KrigingEngine shared;
+      for (KrigingEngine* engine : {&alone, &shared}) {
+        engine->SetModel(model);
+        engine->SetSill(0.1 * model, 1.0);
+        // A gaussian is solvable only with a short range for this many points.
+        engine->SetRange(model == 3 ? 0.05 : 0.3 + 0.1 * model);
+      }
+      ASSERT_EQ(WholeDataPass(alone, points, axis, 1), 0);
+      ASSERT_EQ(WholeDataPass(shared, points, axis, 0), 0);
+      EXPECT_EQ(shared.GetProgress(), 1000);
+      const std::vector<double> one = GridValues(alone);
+      const std::vector<double> many = GridValues(shared);
+      ASSERT_EQ(one.size(), many.size());
+      std::size_t differing = 0;
+      for (std::size_t k = 0; k < one.size(); ++k) differing += Bits(one[k]) != Bits(many[k]) ? 1 : 0;
+      EXPECT_EQ(differing, 0u);
+      EXPECT_EQ(Bits(shared.Estimate(0.41, 0.77)), Bits(alone.Estimate(0.41, 0.77)));
+    }
+  }
+}
+
+// A system the factorisation gets through but the condition check refuses, with a grid whose
+// estimates run beside the check on threads and one whose estimates wait for it: no values, and
+// estimates are 0 afterwards, as after a refused inversion.
+TEST(KrigingEngineGrid, WholeDataPassRefusedByTheConditionCheckLeavesNoValues) {
+  const Points points = kriging_test::Scattered(30);
+  const std::vector<double> axis = kriging_test::Axis(400, 0.0, 1.0);
+  for (int threads : {1, 0}) {
+    KrigingEngine engine;
+    engine.SetModel(3);
+    engine.SetRange(10.0);
+    EXPECT_EQ(WholeDataPass(engine, points, axis, threads), -1) << threads;
+    EXPECT_EQ(engine.GetProgress(), 1000);
+    std::vector<double> values(axis.size() * axis.size());
+    EXPECT_EQ(engine.GetValues(values.data()), -1) << threads;
+    EXPECT_EQ(engine.Estimate(0.5, 0.5), 0.0) << threads;
+  }
+}
+
+// OpenBLAS's thread count, where OpenBLAS serves LAPACK, changes the rounding of a factorisation
+// shared by its threads. The engine's factors of a system too large for its own factorisation are
+// the same whatever count the process set, and the count is the process's again after the solve.
+TEST(KrigingEngineInvert, LargeSystemsAreTheSameWhateverOpenBlasThreadCount) {
+  using SetThreads = void (*)(int);
+  using GetThreads = int (*)();
+  const auto setThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
+  const auto getThreads = reinterpret_cast<GetThreads>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+  if (setThreads == nullptr || getThreads == nullptr) GTEST_SKIP() << "LAPACK here is not OpenBLAS's";
+  const int before = getThreads();
+  const Points points = kriging_test::Scattered(1100, 12);
+  const std::vector<double> axis = kriging_test::Axis(12, 0.0, 1.0);
+  std::vector<std::vector<double>> grids;
+  for (int threads : {1, 4}) {
+    setThreads(threads);
+    KrigingEngine engine;
+    engine.SetModel(2);
+    engine.SetRange(0.5);
+    engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+    engine.SetGridCoordinates(12, axis.data(), 12, axis.data());
+    ASSERT_EQ(engine.ComputeDistances(), 1100);
+    ASSERT_EQ(engine.FillSystem(), 1100);
+    ASSERT_EQ(engine.CalculateGrid(), 0) << threads;
+    EXPECT_EQ(getThreads(), threads);
+    grids.emplace_back(144);
+    ASSERT_EQ(engine.GetValues(grids.back().data()), 0);
+  }
+  setThreads(before);
+  for (std::size_t k = 0; k < grids[0].size(); ++k) EXPECT_EQ(Bits(grids[0][k]), Bits(grids[1][k])) << k;
 }
 
 }  // namespace

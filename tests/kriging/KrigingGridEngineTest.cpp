@@ -1,20 +1,23 @@
 // Tests of the grid engine: block partition, block windows and cells, the block and whole-data
-// passes, failure reporting, progress, cancel and the worker thread.
+// passes on one thread and on several, failure reporting, progress, cancel and the worker thread.
 #include "kriging/KrigingGridEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
 #include "KrigingTestPoints.h"
+#include "TestSupport.h"
 
 namespace {
 
 using kriging::KrigingGridEngine;
 using kriging_test::Points;
+using testing_support::Bits;
 
 // Points with the corners of [0, 1]^2 among them, so that the data bounds are exactly the unit square.
 Points UnitSquare(int n, unsigned seed = 21) {
@@ -139,7 +142,7 @@ TEST(KrigingGridEngineBlocks, EveryNodeTakesTheLastBlockWhoseClosedCellHoldsIt) 
     for (int ix = 0; ix < na; ++ix) {
       const int block = cellOf(axis[iy]) * 3 + cellOf(axis[ix]);
       const int index = iy * na + ix;
-      EXPECT_NEAR(values[index], byBlock[block][index], 1e-12) << axis[ix] << "," << axis[iy];
+      EXPECT_EQ(Bits(values[index]), Bits(byBlock[block][index])) << axis[ix] << "," << axis[iy];
       if (axis[ix] == dx && std::fabs(byBlock[block][index] - byBlock[block - 1][index]) > 1e-6) {
         edgeDiscriminates = true;
       }
@@ -401,21 +404,46 @@ TEST(KrigingGridEngineWorker, CancelDuringTheWholeDataPassKeepsTheNodesDone) {
   EXPECT_EQ(values.back(), 0.0);
 }
 
+// On one thread the blocks finish in order: the first block's cell is done and the last block's
+// is not. On several, blocks finish about in order; every node holds either its full run's value
+// or nothing, and at least the two blocks the cancel waited for are there.
 TEST(KrigingGridEngineWorker, CancelDuringTheBlockPassStopsBeforeTheLastBlock) {
   const Points points = UnitSquare(5000);
   const std::vector<double> axis = kriging_test::Axis(400, 0.0, 1.0);
-  KrigingGridEngine engine;
-  engine.SetBlockMode(1);
-  SetData(engine, points);
-  engine.SetGridCoordinates(400, axis.data(), 400, axis.data());
-  ASSERT_EQ(engine.StartWorker(), 0);
-  while (engine.GetCurrentProgress() < 2000 && engine.IsFinished() == 0) std::this_thread::yield();
-  engine.RequestCancel();
-  WaitUntilFinished(engine);
-  EXPECT_LT(engine.GetCurrentProgress(), engine.GetMaxProgress());
-  const std::vector<double> values = Values(engine);
-  EXPECT_GT(values.front(), 0.5);  // first block's cell
-  EXPECT_EQ(values.back(), 0.0);   // last block's cell
+  KrigingGridEngine full;
+  full.SetBlockMode(1);
+  SetData(full, points);
+  full.SetGridCoordinates(400, axis.data(), 400, axis.data());
+  ASSERT_EQ(full.Run(), 0);
+  const std::vector<double> complete = Values(full);
+  for (int threads : {1, 0}) {
+    KrigingGridEngine engine;
+    engine.SetThreadLimit(threads);
+    engine.SetBlockMode(1);
+    SetData(engine, points);
+    engine.SetGridCoordinates(400, axis.data(), 400, axis.data());
+    ASSERT_EQ(engine.StartWorker(), 0);
+    while (engine.GetCurrentProgress() < 2000 && engine.IsFinished() == 0) std::this_thread::yield();
+    engine.RequestCancel();
+    WaitUntilFinished(engine);
+    EXPECT_LT(engine.GetCurrentProgress(), engine.GetMaxProgress()) << threads;
+    const std::vector<double> values = Values(engine);
+    std::size_t done = 0;
+    std::size_t wrong = 0;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      if (Bits(values[k]) == Bits(complete[k])) {
+        ++done;
+      } else if (values[k] != 0.0) {
+        ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << threads;
+    EXPECT_GE(done, 2u) << threads;
+    EXPECT_EQ(values.back(), 0.0) << threads;  // last block's cell
+    if (threads == 1) {
+      EXPECT_GT(values.front(), 0.5);  // first block's cell
+    }
+  }
 }
 
 TEST(KrigingGridEngineWorker, RestartedWorkerRepeatsTheResult) {
@@ -431,6 +459,133 @@ TEST(KrigingGridEngineWorker, RestartedWorkerRepeatsTheResult) {
   ASSERT_EQ(engine.StartWorker(), 0);
   WaitUntilFinished(engine);
   EXPECT_EQ(Values(engine), first);
+}
+
+// Most points packed into one corner, a tenth spread over the square, some given twice: the
+// windows of the empty cells are widened and the corner's hold several hundred points.
+Points Clustered(int n, unsigned seed) {
+  const Points spread = kriging_test::Scattered(n / 10, seed);
+  const Points packed = kriging_test::Scattered(n - n / 10, seed + 1, 0.0, 0.2, 0.0, 0.15);
+  Points points;
+  for (int i = 0; i < packed.Count(); ++i) {
+    points.Add(packed.x[i], packed.y[i], packed.z[i]);
+    if (i % 37 == 5) points.Add(packed.x[i], packed.y[i], 9.0);
+    if (i < spread.Count()) points.Add(spread.x[i], spread.y[i], spread.z[i]);
+  }
+  return points;
+}
+
+// What a pass leaves: its result, every value and the engine's state after it.
+struct PassResult {
+  int result = 0;
+  std::vector<double> values;
+  int progress = 0;
+  int pointCount = 0;
+  std::uint64_t range = 0;
+  std::uint64_t estimate = 0;
+};
+
+PassResult RunPass(const Points& points, int blockMode, int model, const std::vector<double>& axis, int threads) {
+  KrigingGridEngine engine;
+  engine.SetThreadLimit(threads);
+  engine.SetBlockMode(blockMode);
+  if (blockMode != 0) {
+    SetData(engine, points);
+  } else {
+    engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+  }
+  const int count = static_cast<int>(axis.size());
+  engine.SetGridCoordinates(count, axis.data(), count, axis.data());
+  engine.SetModel(model);
+  engine.SetSill(0.1 * model, 1.0 + model);
+  // A gaussian is solvable only with a short range for this many points.
+  engine.SetRange(model == 3 ? 0.05 : 0.3 + 0.1 * model);
+  PassResult pass;
+  pass.result = engine.Run();
+  pass.values.resize(static_cast<std::size_t>(engine.GetGridValueCount()));
+  if (engine.GetValues(pass.values.data()) != 0) pass.values.clear();
+  pass.progress = engine.GetCurrentProgress();
+  pass.pointCount = engine.GetPointCount();
+  pass.range = Bits(engine.GetRange());
+  pass.estimate = Bits(engine.Estimate(0.37, 0.61));
+  return pass;
+}
+
+// The passes share their blocks' solves and their nodes out to threads: the grid and the state
+// left behind are those of one thread, bit for bit, for two cells per axis (one system for all
+// blocks), evenly spread points, packed points with widened windows and repeated points, and
+// whole data; the axis puts nodes outside the data and on the cells' edges. (A block's range is
+// its window's diagonal, far too long for a gaussian's systems to be solvable: the blocks run the
+// other three models.)
+TEST(KrigingGridEngineBlocks, ThreadedPassesGiveTheOneThreadsGridAndState) {
+  struct Case {
+    const char* name;
+    Points points;
+    int blockMode;
+  };
+  const Case cases[] = {{"two cells per axis", UnitSquare(230), 1},
+                        {"spread", UnitSquare(2600), 1},
+                        {"packed", Clustered(900, 8), 1},
+                        {"whole data", UnitSquare(300), 0}};
+  std::vector<double> axis = kriging_test::Axis(121, -0.1, 1.1);
+  for (double edge : {1.0 / 3.0, 0.5, 0.2, 0.25}) axis.push_back(edge);
+  for (const Case& c : cases) {
+    for (int model = 0; model < (c.blockMode != 0 ? 3 : 4); ++model) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", model " << model);
+      const PassResult one = RunPass(c.points, c.blockMode, model, axis, 1);
+      const PassResult many = RunPass(c.points, c.blockMode, model, axis, 0);
+      ASSERT_EQ(one.result, 0);
+      ASSERT_EQ(many.result, 0);
+      ASSERT_EQ(one.values.size(), many.values.size());
+      std::size_t differing = 0;
+      for (std::size_t k = 0; k < one.values.size(); ++k) differing += Bits(one.values[k]) != Bits(many.values[k]);
+      EXPECT_EQ(differing, 0u);
+      EXPECT_EQ(many.progress, one.progress);
+      EXPECT_EQ(many.pointCount, one.pointCount);
+      EXPECT_EQ(many.range, one.range);
+      EXPECT_EQ(many.estimate, one.estimate);
+    }
+  }
+}
+
+// A pass stops at the first block, in order, whose system fails: it holds that block's points
+// and range, and its progress counts the blocks before it and the failed factorisation, however
+// many threads solved blocks beyond it first.
+TEST(KrigingGridEngineFailure, AFailedBlockPassHoldsTheFirstFailingBlock) {
+  // A gaussian without nugget and with a long range: the systems of the denser windows are
+  // refused by the condition check, the sparse ones at the start are not.
+  Points points = kriging_test::Scattered(1800, 31, 0.0, 1.0, 0.0, 1.0);
+  for (int i = 0; i < 600; ++i) points.x[static_cast<std::size_t>(i)] *= 0.3;
+  const std::vector<double> axis = kriging_test::Axis(60, 0.0, 1.0);
+  auto prepare = [&](KrigingGridEngine& engine) {
+    engine.SetBlockMode(1);
+    SetData(engine, points);
+    engine.SetModel(3);
+    engine.SetSill(0.0, 1.0);
+    engine.SetRange(0.5);
+    engine.SetGridCoordinates(60, axis.data(), 60, axis.data());
+  };
+  KrigingGridEngine reference;
+  prepare(reference);
+  int failing = -1;
+  for (int b = 0; b < reference.GetBlockCount() && failing < 0; ++b) {
+    reference.SelectBlock(b);
+    reference.ComputeDistances();
+    reference.FillSystem();
+    if (reference.InvertSystem() < 0) failing = b;
+  }
+  ASSERT_GT(failing, 0) << "the fixture must fail at a block after the first";
+  for (int threads : {1, 0}) {
+    KrigingGridEngine engine;
+    engine.SetThreadLimit(threads);
+    prepare(engine);
+    EXPECT_EQ(engine.Run(), -1) << threads;
+    EXPECT_EQ(engine.GetCurrentProgress(), 1000 * failing + reference.GetProgress()) << threads;
+    EXPECT_EQ(engine.GetPointCount(), reference.GetPointCount()) << threads;
+    EXPECT_EQ(Bits(engine.GetRange()), Bits(reference.GetRange())) << threads;
+    std::vector<double> values(3600);
+    EXPECT_EQ(engine.GetValues(values.data()), -1) << threads;
+  }
 }
 
 }  // namespace

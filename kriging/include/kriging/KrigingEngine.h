@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,21 @@ enum KrigingModel : std::int32_t {
   kModelSpherical = 1,    ///< spherical up to the range, then the sill
   kModelExponential = 2,  ///< exponential, no cut at the range
   kModelGaussian = 3,     ///< gaussian, no cut at the range
+};
+
+/// What an estimate needs of a solved system: the kept points, the solution of the transposed
+/// system for the data values, the model and its parameters. Its estimates are the engine's own,
+/// bit for bit; it holds no matrix, so that many solved systems can be kept at once.
+struct KrigingSolution {
+  std::vector<double> x;        ///< kept x [data units]
+  std::vector<double> y;        ///< kept y [data units]
+  std::vector<double> weights;  ///< the data values' solution, n + 1 entries
+  std::int32_t model = 0;       ///< semivariogram model
+  VariogramParameters parameters;
+  KernelLevel level = KernelLevel::kBaseline;
+
+  /// The kriged estimate at (x0, y0), as `KrigingEngine::Estimate` gives it.
+  double Estimate(double x0, double y0) const;
 };
 
 /// Ordinary kriging engine over one set of points. One thread at a time uses it; while a worker
@@ -58,13 +74,18 @@ public:
   /// overwritten them); n, or -1 without a system or before `ComputeDistances`.
   std::int32_t FillSystem();
   /// Factorises the system in place (LU, progress 250) and solves it once for the data values
-  /// (progress 500); no inverse is formed. m, or -1 when the system is singular or too badly
-  /// conditioned to solve (reciprocal condition below the machine epsilon), memory ran out or a
-  /// cancel was requested.
+  /// (progress 500); no inverse is formed. The LAPACK library is loaded by the first call, and its
+  /// routines run on the calling thread whatever thread count OpenBLAS was given: the factors of a
+  /// system are the same on every run and every machine load. m, or -1 when the system is singular
+  /// or too badly conditioned to solve (reciprocal condition below the machine epsilon), memory ran
+  /// out, a cancel was requested or no LAPACK library could be loaded.
   std::int32_t InvertSystem();
   /// Kriged estimate at (x, y) from the last solve: the data values' solution dotted with the
   /// variogram values to (x, y), in SIMD blocks; no allocation. 0 before a successful solve.
   double Estimate(double x, double y) const;
+  /// Copies what an estimate needs into the receiver after a successful solve; false (nothing
+  /// copied) before one or when memory ran out.
+  bool CopySolution(KrigingSolution& solution) const;
   /// The same estimate the long way: solves the factorised system for the right-hand side at
   /// (x, y) and sums z times the kriging weights. 0 before a successful solve.
   double EstimateFromWeights(double x, double y);
@@ -78,6 +99,9 @@ public:
   std::int32_t GetBlockMode() const { return blockMode_; }
   /// Turns the window filter of `SetPoints` on (non-zero) or off.
   void SetWindowFilter(std::int32_t flag) { windowFilter_ = flag; }
+  /// Most threads one calculation of this engine shares its work with (0: as many as the
+  /// processors and the work call for). The values are the same with any number.
+  void SetThreadLimit(std::int32_t threads) { threadLimit_ = threads; }
 
   /// Stores the grid axes (x fastest in the values); nx * ny, or -2 when memory ran out.
   std::int32_t SetGridCoordinates(std::int32_t nx, const double* gridX, std::int32_t ny, const double* gridY);
@@ -85,7 +109,9 @@ public:
   void ReleaseGrid();
   /// A fresh grid of nx * ny zeros; the count, or -1 when memory ran out.
   std::int32_t AllocateGrid();
-  /// Whole-data pass over the grid (distances and fill done): inverts and estimates every node.
+  /// Whole-data pass over the grid (distances and fill done): inverts and estimates every node,
+  /// the nodes shared out in runs to threads where they are many (each node's value is written
+  /// by the one thread that estimates it, so the grid is the one thread's, bit for bit).
   /// 0, or -1 when the system could not be inverted (the grid values are then released).
   std::int32_t CalculateGrid();
   /// Copies the grid values, row by row with x fastest; 0, or -1 when there are none.
@@ -115,6 +141,29 @@ protected:
   VariogramParameters Parameters() const;
   /// Writes the distances into the lower triangle of the matrix.
   void WriteDistances();
+  /// Threads for the estimates over the grid.
+  std::int32_t EstimateThreads() const;
+  /// Estimates every grid node from the solved system on `threads` threads, progress rising from
+  /// where it is to 1000; stops early when the check (a condition check running beside) refuses.
+  template <class Check>
+  void EstimateGrid(std::int32_t threads, const Check& check);
+  /// Raises the progress to at least `progress` (threads finishing out of order never lower it).
+  void RaiseProgress(std::int32_t progress);
+  /// The steps of `InvertSystem`: the factorisation (progress 250; false on failure or cancel),
+  /// whose 1-norm of the matrix goes to the receiver; the condition check of the factors; the solve
+  /// for the data values (progress 500; false on failure or cancel).
+  bool FactorSystem(double& norm);
+  bool WellConditioned(double norm) const;
+  bool SolveForData();
+  /// Drops the data values' solution after a refused system: estimates are 0 again.
+  void ForgetSolution();
+  /// The 1-norm of the system matrix, bit for bit LAPACK's DLANGE.
+  double OneNorm() const;
+  /// Threads for a pass over `count` columns of about `workPerColumn` entries each.
+  std::int32_t ThreadsForColumns(std::size_t count, double workPerColumn) const;
+  /// Runs column(j) for j = 0 .. count - 1 on `threads` threads, runs of columnsPerRun at a time.
+  template <class Column>
+  void ShareColumns(std::size_t count, std::size_t columnsPerRun, std::int32_t threads, Column&& column) const;
 
   std::atomic<std::int32_t> progress_{0};         ///< 0 to 1000, written by the worker
   std::atomic<std::int32_t> cancelRequested_{0};  ///< written by the caller, read by the worker
@@ -129,6 +178,7 @@ protected:
   std::int32_t ny_ = 0;                           ///< grid size along y
   std::int32_t blockMode_ = 0;                    ///< block kriging selected
   std::int32_t windowFilter_ = 0;                 ///< `SetPoints` keeps only points in the window
+  std::int32_t threadLimit_ = 0;                  ///< most threads of one calculation, 0 for no limit
 
 private:
   std::int32_t n_ = 0;              ///< number of points kept

@@ -3,6 +3,7 @@
 // thread that runs a calculation while the caller polls progress, cancel and finished.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
@@ -79,6 +80,11 @@ public:
   /// Writes the estimate when (x, y) lies in the current block's closed cell and returns 0, else -1.
   std::int32_t EstimateInBlock(double x, double y, double* value) const;
   /// Block pass over the grid; 0, or -1 when a block's system failed (values then released).
+  /// Consecutive blocks whose windows hold the same points share one solve. The systems are
+  /// solved and the cells estimated on threads where the work is large enough; each node is
+  /// written only by the last block whose closed cell holds it, so the grid is the one of a
+  /// single pass over the blocks in order, bit for bit. The last block's system is solved in this
+  /// engine, which holds it afterwards.
   std::int32_t CalculateBlocks();
   /// Worker body: the block pass, or the whole-data pass; ends by setting the finished flag.
   /// 0, or -1 on failure (the grid values then are released, so reading them reports -1).
@@ -97,10 +103,11 @@ private:
   /// Whether the windows of two blocks hold the same points and their ranges agree, so that both
   /// blocks have the same system.
   bool SameSystem(const KrigingBlock& a, const KrigingBlock& b) const;
+  /// The state of one block pass, shared by its threads.
+  class BlockPass;
+
   /// Loads, fills and solves the system of a block; false when a step failed or was cancelled.
   bool SolveBlock(std::int32_t b);
-  /// Estimates the grid nodes inside the block's cell from the loaded system, with progress.
-  void EstimateBlock(std::int32_t b, double nodeCount);
   /// Thread entry: clears the finished flag and runs `Run`; nothing without an engine.
   static void WorkerEntry(KrigingGridEngine* engine);
 

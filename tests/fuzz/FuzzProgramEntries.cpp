@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -485,7 +486,13 @@ void RunFolderInput(std::string_view input) {
   }
   if (mark == std::string_view::npos) Found("a run folder without results read results");
   const platform::DoubleArray text = velmoraui::runfiles::ParseResults(results, "results.csv", catalogue->channels);
-  if (!(run.ResultsMatrix() == text)) Found("the results file and its text read differently");
+  // Compared bit for bit: a NaN the file holds is one value to both reads.
+  const platform::DoubleArray& taken = run.ResultsMatrix();
+  bool same = taken.Rank() == text.Rank() && taken.size() == text.size();
+  for (int32_t d = 1; same && d <= text.Rank(); ++d)
+    same = taken.LBound(d) == text.LBound(d) && taken.UBound(d) == text.UBound(d);
+  if (!same || std::memcmp(taken.data(), text.data(), text.size() * sizeof(double)) != 0)
+    Found("the results file and its text read differently");
 }
 
 /// The editors' paste reader: a clipboard text either refused (5 empty, 7 beyond the bound, before any cell

@@ -1,6 +1,6 @@
 // The run routine: results and reference copied only from a run that produced them, the lap-time and
 // mean-speed read-out with its changes, run modes, the end of every run, the history entry, the
-// automatic export with its file names, and the time-difference channel.
+// automatic export with its file names, the time-difference channel and the one results object a run leaves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -289,6 +289,61 @@ TEST_F(Run, TimeDifferenceToTheReference) {
   platform::DoubleArray shorter(platform::Bounds{0, 298}, platform::Bounds{0, 2});
   program_->TimeDiffCompute(results, shorter);
   for (int32_t i = 1; i <= 3; ++i) EXPECT_EQ(results(tdiff, i), 0.0);
+}
+
+// A run leaves one results object: the program's current results and the history's run are that object,
+// and nothing later changes it. Every run routine ends with RunEnded, the flag already off; only a run with
+// results replaces the program's.
+TEST_F(Run, ARunsResultsAreOneObjectThatTheHistoryShares) {
+  int replaced = 0, ended = 0;
+  program_->ResultsReplaced.Subscribe([&] { ++replaced; });
+  program_->RunEnded.Subscribe([&] {
+    ++ended;
+    EXPECT_FALSE(program_->App().Running);
+  });
+  velmoraui::RunHistory& history = program_->History();
+  program_->DoRun();
+  const velmoraui::SharedResults first = program_->CurrentResults();
+  ASSERT_TRUE(first->Exist());
+  EXPECT_DOUBLE_EQ(first->LapTime(), lapTime_);
+  ASSERT_EQ(history.RunCount(), 1);
+  EXPECT_EQ(history.Run(1)->Results(), first) << "the history holds the program's object, not a copy";
+  const platform::DoubleArray kept = first->Matrix();
+  const double firstLap = lapTime_;
+  lapTime_ = 70.0;
+  program_->DoRun();
+  EXPECT_NE(program_->CurrentResults(), first);
+  EXPECT_DOUBLE_EQ(program_->CurrentResults()->LapTime(), 70.0);
+  EXPECT_EQ(history.Run(2)->Results(), program_->CurrentResults());
+  EXPECT_TRUE(first->Matrix() == kept) << "a later run leaves the earlier object as it was";
+  EXPECT_EQ(program_->Reference()(Channel("QTIS"), Segments()), kept(Channel("QTIS"), Segments()));
+  EXPECT_EQ(replaced, 2);
+  EXPECT_EQ(ended, 2);
+
+  // Restoring the first run: the results shown before become the reference, the object itself; the time
+  // difference goes into new results, the run's own stay as they were.
+  const velmoraui::SharedResults shown = program_->CurrentResults();
+  program_->RunRestore(*history.Run(1));
+  EXPECT_EQ(program_->ReferenceResults(), shown);
+  EXPECT_NE(program_->CurrentResults(), first);
+  EXPECT_TRUE(first->Matrix() == kept);
+  EXPECT_DOUBLE_EQ(program_->CurrentResults()->LapTime(), firstLap);
+  EXPECT_EQ(replaced, 3);
+
+  // A failed run and a declined one replace nothing and still end; a manoeuvre's results have no lap time.
+  runError_ = 5;
+  program_->DoRun();
+  runError_ = 0;
+  host_.declineRun = true;
+  program_->DoRun();
+  EXPECT_EQ(replaced, 3);
+  EXPECT_EQ(ended, 4);
+  host_.declineRun = false;
+  program_->App().AppMode = 2;
+  program_->DoRun();
+  EXPECT_TRUE(program_->CurrentResults()->Exist());
+  EXPECT_EQ(program_->CurrentResults()->LapTime(), 0.0);
+  EXPECT_EQ(ended, 5);
 }
 
 }  // namespace

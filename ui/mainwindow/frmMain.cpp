@@ -52,6 +52,7 @@
 #include "results/view/VelmoraReport.h"
 #include "results/view/VelmoraTable.h"
 #include "results/view/VelmoraTrackMap.h"
+#include "results/model/ResultsModel.h"
 #include "shell/CMRUFileList.h"
 #include "shell/MException.h"
 #include "shell/ProgramVersion.h"
@@ -189,6 +190,8 @@ frmMain::frmMain(StartMain& program, WindowServices& windows, QWidget* parent)
   BuildToolbar();
   BuildStatusBar();
   BuildPanes();
+  resultsModel_ = new ResultsModel(this);
+  resultsModel_->setObjectName("ResultsModel");
   results_ = std::make_unique<ResultsCommands>(*this, program_, windows_);
   tmrTimer_.setInterval(3000);
   connect(&tmrTimer_, &QTimer::timeout, this, &frmMain::AutoRunTick);
@@ -557,6 +560,7 @@ void frmMain::Initialise() {
   step([this] { ApplyStoredLayouts(); });
   step([this] { tabEvent_->setCurrentIndex(0); });
   step([this] { BindEngineEvents(); });
+  step([this] { BindResultsModel(); });
   step([this] { CreateViewManagers(); });
   step([this] { BindControlEvents(); });
   step([this] {
@@ -734,8 +738,7 @@ void frmMain::CreateViewManagers() {
   views_ = std::make_unique<ProgramViews>(
       *plots_, *reports_, *tables_, channels,
       ProgramViews::Program{
-          program_.App(), [this]() -> const platform::DoubleArray& { return program_.Results(); },
-          [this]() -> const platform::DoubleArray& { return program_.Reference(); },
+          program_.App(), *resultsModel_,
           [this] { return program_.Event() ? program_.Event()->RPVariable() : 0; },
           [this] {
             ReportContext context;
@@ -747,6 +750,19 @@ void frmMain::CreateViewManagers() {
           },
           [this](const std::string& source, const std::string& condition, const std::string& extra, int32_t severity,
                  const platform::Error* error) { program_.Messages().Report(source, condition, extra, severity, error); }});
+}
+
+void frmMain::BindResultsModel() {
+  QPointer<frmMain> self(this);
+  program_.ResultsReplaced.Subscribe([self] {
+    if (self) self->resultsModel_->SetResults(self->program_.CurrentResults(), self->program_.ReferenceResults());
+  });
+  program_.RunEnded.Subscribe([self] {
+    if (self) self->resultsModel_->EndRun();
+  });
+  resultsModel_->SetResults(program_.CurrentResults(), program_.ReferenceResults());
+  // The views show the results a run left once it has ended (joining any redraw already asked for).
+  connect(resultsModel_, &ResultsModel::RunEnded, this, [this] { ScheduleRedraw(); });
 }
 
 // --- command state ----------------------------------------------------------------------------------------

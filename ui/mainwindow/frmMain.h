@@ -41,6 +41,7 @@ class MainCommands;
 class ProgramViews;
 class QtMruMenu;
 class ResultsCommands;
+class ResultsModel;
 class StartMain;
 class VelmoraHistory;
 class VelmoraGraph;
@@ -191,6 +192,8 @@ public:
   bool Unloaded() const noexcept { return unloaded_; }
   /// The sweep window, made by the first "&Parameter Sweep..." and kept to the end (none before).
   frmSweep* SweepWindow() const noexcept { return sweep_.get(); }
+  /// The window's one results model: the program's current and reference results, as the views show them.
+  ResultsModel& ResultsShown() const noexcept { return *resultsModel_; }
 
 signals:
   /// The window closed: the unload handler let it go.
@@ -240,6 +243,8 @@ private:
   void SelectChannels();
   /// Takes a project folder chosen in the options dialog: its units and channel display files.
   void ChangeProjectFolder(const std::string& folder);
+  /// Follows the program's results and run ends with the results model.
+  void BindResultsModel();
 
   StartMain& program_;
   WindowServices& windows_;
@@ -286,6 +291,7 @@ private:
   std::unique_ptr<MainCommands> commands_;
   std::unique_ptr<frmSweep> sweep_;
   std::unique_ptr<ResultsCommands> results_;
+  ResultsModel* resultsModel_ = nullptr;
 
   std::map<std::pair<std::string, int>, QIcon> pictures_;
   CommandHook hook_;

@@ -35,19 +35,13 @@ using platform::VariantArray;
 
 constexpr const char* kCrLf = "\r\n";
 
-platform::DoubleArray SingleElementMatrix() {
-  platform::DoubleArray m(platform::Bounds{0, 0}, platform::Bounds{0, 0});
-  m(0, 0) = 0.0;
-  return m;
-}
-
 }  // namespace
 
 StartMain::StartMain(ShellHost& host)
     : host_(host),
       messages_(app_, host),
-      results_(SingleElementMatrix()),
-      reference_(SingleElementMatrix()),
+      results_(RunResults::Empty()),
+      reference_(RunResults::Empty()),
       history_(RunEngine{[this] { return Engine().ProjectFolder(); },
                          [this](const std::string& folder) { Engine().SetProjectFolder(folder); },
                          [this](const std::string& path) {
@@ -112,8 +106,8 @@ void StartMain::Init() {
   try {
     app_.CurrentView = eViewPlots;
     overlay_ = std::make_unique<bku::CImportColumnData>();
-    results_ = SingleElementMatrix();
-    reference_ = SingleElementMatrix();
+    results_ = RunResults::Empty();
+    reference_ = RunResults::Empty();
     engine_ = std::make_unique<velmora::SimControl>();
     engine_->Initialise(VariantArray::FromList({Variant(static_cast<int>(velmora::eCallerProgram))}));
     if (!exporter_) exporter_ = std::make_unique<EngineResultsExporter>(*engine_);

@@ -1,5 +1,5 @@
 // The program's module StartMain: the program-wide state (the engine, its event and modules, the units
-// converter, the start-up log, the overlay importer, the results and reference matrices, the record of
+// converter, the start-up log, the overlay importer, the current and reference results, the record of
 // settings and run state, the message reporting) and the procedures that use it: start-up, settings,
 // command line and auto run, opening an event and the run routine. The windows reach it and are reached
 // through ShellHost. The engine state is the entry object's (velmora::EngineContext), not this.
@@ -22,6 +22,7 @@
 #include "results/COutputChannels.h"
 #include "results/OverlayData.h"
 #include "results/RunHistory.h"
+#include "results/RunResults.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/ResultsExporter.h"
@@ -122,10 +123,19 @@ public:
   void TakeEventReferences();
   /// The overlay importer (after Init).
   bku::CImportColumnData& OverlayImport() const;
-  /// The results matrix and the reference matrix (channel index by state); the single element (0, 0)
-  /// until a run copies results.
-  const platform::DoubleArray& Results() const noexcept { return results_; }
-  const platform::DoubleArray& Reference() const noexcept { return reference_; }
+  /// The current results and the reference results (the run before, or the results current before a run
+  /// was restored), never none: the single element (0, 0) until a run has results. The objects are shared
+  /// (with the run history and the window's results model) and never change: new results replace them.
+  const SharedResults& CurrentResults() const noexcept { return results_; }
+  const SharedResults& ReferenceResults() const noexcept { return reference_; }
+  /// Their matrices (channel index by state).
+  const platform::DoubleArray& Results() const noexcept { return results_->Matrix(); }
+  const platform::DoubleArray& Reference() const noexcept { return reference_->Matrix(); }
+  /// Raised when the current or the reference results were replaced: at the end of a run with results, when
+  /// a run of the history is restored and when measured data are laid over them.
+  platform::Event<> ResultsReplaced;
+  /// Raised at the very end of every run routine (with or without results), the run-in-progress flag off.
+  platform::Event<> RunEnded;
   /// The run history that every completed run is added to, also without windows.
   RunHistory& History() noexcept { return history_; }
   /// The program-wide output channel catalogue, made by Init over the engine's channels (and the display
@@ -227,12 +237,16 @@ public:
 
 private:
   void LogLine(const std::string& text);
+  /// "QTIS" of a results matrix at the current track's last segment; 0 without such a value.
+  double LapTimeOf(const platform::DoubleArray& results) const;
   OverlayContext OverlayContextNow() const;
   void ApplyCommandLineSettings();
   void ReportStartupFailure(const platform::Error& error);
   void RemoveOldOutput(const std::string& path);
   /// Error 10000 naming both paths when the output path is one of the files.
   void RefuseOutputTheRunReads(const std::vector<velmora::FileTheRunReads>& files) const;
+  /// Replaces the current and the reference results and says so (ResultsReplaced).
+  void ReplaceResults(SharedResults current, SharedResults reference);
 
   ShellHost& host_;
   AppSetting app_;
@@ -243,8 +257,8 @@ private:
   std::unique_ptr<bku::CImportColumnData> overlay_;
   std::shared_ptr<velmora::SimEvent> event_;
   ModuleRefs modules_;
-  platform::DoubleArray results_;
-  platform::DoubleArray reference_;
+  SharedResults results_;
+  SharedResults reference_;
   std::unique_ptr<ResultsExporter> exporter_;
   std::unique_ptr<CSweepParams> sweepParams_;
   std::unique_ptr<COutputChannels> channels_;

@@ -58,14 +58,21 @@ void StartMain::DoRun() {
       if (!runDeclined_) {
         if (runStart_) runStart_();
         else engine.RunStart();
-        results_ = engine.ResultsStates(0);
-        reference_ = engine.ResultsStates(1);
+        // The run's results object: what the program shows, the history keeps and the views read, one for all.
+        platform::DoubleArray matrix = engine.ResultsStates(0);
+        const double lapTime = engine.RunMode() != 2 ? LapTimeOf(matrix) : 0.0;
+        results_ = RunResults::Of(std::move(matrix), lapTime);
+        reference_ = RunResults::Of(engine.ResultsStates(1));
         resultsCopied = true;
         // The run's results replace the matrix, so measured data are laid over them again.
         app_.ResultsAvailable = true;
         if (app_.AppMode == 4) LapTimeShow();
         host_.ResetStatusBar();
-        if (overlay_) OverlayResample(*overlay_, results_);
+        if (overlay_) {
+          platform::DoubleArray laid = results_->Matrix();
+          if (OverlayResample(*overlay_, laid)) results_ = RunResults::Of(std::move(laid), lapTime);
+        }
+        ResultsReplaced.Raise();
         if (app_.AutoExport && !app_.NoGui && !app_.AutoRunning) {
           if (app_.Sweeping) host_.SweepDisplayRunStatus("Exporting data...");
           else host_.ProgressDisplayStatus("Exporting data...");
@@ -75,7 +82,7 @@ void StartMain::DoRun() {
             !event.AltAeroUse() && !event.AltEngineUse() && !(event.AltTyreUse() && engine.AltTyreInterfaceVersion() < 210);
         if (history) {
           auto run = std::make_shared<CRun>(std::shared_ptr<velmora::SimEvent>(event.CloneAll()));
-          if (engine.RunMode() != 2) run->SetLapTime(LapTimeGet());
+          if (engine.RunMode() != 2) run->SetLapTime(results_->LapTime());
           run->SetResults(results_);
           history_.AddRun(std::move(run), app_.SaveHistoryToDisk);
         }
@@ -105,14 +112,26 @@ void StartMain::DoRun() {
     host_.ResetUI(false);
   } catch (...) {
   }
+  try {
+    RunEnded.Raise();
+  } catch (...) {
+  }
 }
 
-double StartMain::LapTimeGet() const {
+void StartMain::ReplaceResults(SharedResults current, SharedResults reference) {
+  results_ = std::move(current);
+  reference_ = std::move(reference);
+  ResultsReplaced.Raise();
+}
+
+double StartMain::LapTimeGet() const { return LapTimeOf(results_->Matrix()); }
+
+double StartMain::LapTimeOf(const platform::DoubleArray& results) const {
   if (!engine_ || modules_.Track() == nullptr) return 0.0;
   const int32_t channel = ChannelIndex(*engine_, "QTIS");
   const int32_t state = modules_.Track()->SegmentCount();
-  if (channel <= 0 || !results_.Contains(channel, state)) return 0.0;
-  return results_(channel, state);
+  if (channel <= 0 || !results.Contains(channel, state)) return 0.0;
+  return results(channel, state);
 }
 
 void StartMain::LapTimeShow() {
@@ -153,9 +172,10 @@ void StartMain::RunRestore(const CRun& run) {
   if (!run.SimEvent()) return;
   Engine().SetSimEvent(std::shared_ptr<velmora::SimEvent>(run.SimEvent()->CloneAll()));
   TakeEventReferences();
-  reference_ = results_;
-  results_ = run.Results();
-  TimeDiffCompute(results_, reference_);
+  // The run keeps its own results: the time difference to the results shown before goes into a copy.
+  platform::DoubleArray results = run.ResultsMatrix();
+  TimeDiffCompute(results, results_->Matrix());
+  ReplaceResults(RunResults::Of(std::move(results), run.Results()->LapTime()), results_);
   host_.ResetUI(true);
   LapTimeShow();
   host_.ClearRunLog();

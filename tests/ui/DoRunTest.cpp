@@ -1,9 +1,14 @@
 // The run routine: results and reference copied only from a run that produced them, the lap-time and
 // mean-speed read-out with its changes, run modes, the end of every run, the history entry, the
-// automatic export with its file names, the time-difference channel and the one results object a run leaves.
+// automatic export with its file names, the time-difference channel, the one results object a run leaves,
+// the run's cancel request and the engine's part run elsewhere.
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
 
 #include "EventFiles.h"
 #include "TestSupport.h"
@@ -12,6 +17,7 @@
 #include "event/SimEvent.h"
 #include "foundation/DataChannel.h"
 #include "foundation/DataChannels.h"
+#include "foundation/EngineErrors.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/NumberText.h"
 #include "track/Track.h"
@@ -344,6 +350,89 @@ TEST_F(Run, ARunsResultsAreOneObjectThatTheHistoryShares) {
   EXPECT_TRUE(program_->CurrentResults()->Exist());
   EXPECT_EQ(program_->CurrentResults()->LapTime(), 0.0);
   EXPECT_EQ(ended, 5);
+}
+
+// The run's cancel request goes through the engine's own cancel poll: asked for once the run has begun, even
+// before the engine's run cleared its own request (as the run driver does first), it ends the run silently at
+// the first poll; asked for between runs it is forgotten by the next one.
+TEST_F(Run, ACancelAskedForOnceTheRunHasBegunEndsItAtItsFirstPoll) {
+  bool polledThrough = false;
+  program_->SetRunStarter([this, &polledThrough] {
+    velmora::EngineContext& engine = program_->Engine().EngineState();
+    engine.ClearCancel();
+    engine.CheckCancel();
+    polledThrough = true;
+    engine.SetDataGood(true);
+  });
+  struct Case {
+    const char* what;
+    bool cancelBefore;  ///< before the run routine's first step
+    bool cancelAfter;   ///< between it and the engine's part
+    bool cancelled;
+  };
+  const Case cases[] = {{"no cancel", false, false, false},
+                        {"a cancel between runs", true, false, false},
+                        {"a cancel once begun", false, true, true},
+                        {"both", true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    polledThrough = false;
+    host_.boxes.clear();
+    const int32_t runsBefore = program_->History().RunCount();
+    if (c.cancelBefore) program_->RunCancel();
+    ASSERT_TRUE(program_->RunBegin());
+    EXPECT_FALSE(program_->RunCancelRequested()) << "the first step forgets an earlier request";
+    if (c.cancelAfter) program_->RunCancel();
+    std::optional<platform::Error> error;
+    try {
+      program_->RunEngineStep();
+    } catch (...) {
+      error = platform::CurrentError();
+    }
+    program_->RunEnd(error);
+    EXPECT_EQ(polledThrough, !c.cancelled);
+    ASSERT_EQ(error.has_value(), c.cancelled);
+    if (error) {
+      EXPECT_EQ(error->Number(), velmora::err::kRunCancelled);
+    }
+    EXPECT_TRUE(host_.boxes.empty()) << "a cancel is silent";
+    EXPECT_EQ(program_->History().RunCount(), runsBefore + (c.cancelled ? 0 : 1));
+    EXPECT_FALSE(program_->App().Running);
+  }
+}
+
+// The engine runner has the engine's part run elsewhere (here on a thread of its own): the routine's other
+// steps stay on the caller's thread, and what the engine raised there is the run's error as with DoRun alone.
+TEST_F(Run, TheEngineRunnerRunsTheEnginesPartAndHandsBackWhatItRaised) {
+  std::thread::id engineThread;
+  std::thread::id caller = std::this_thread::get_id();
+  program_->SetEngineRunner([&engineThread](const std::function<void()>& engine) {
+    std::exception_ptr raised;
+    std::thread worker([&] {
+      engineThread = std::this_thread::get_id();
+      try {
+        engine();
+      } catch (...) {
+        raised = std::current_exception();
+      }
+    });
+    worker.join();
+    if (raised) std::rethrow_exception(raised);
+  });
+  std::thread::id endThread;
+  program_->RunEnded.Subscribe([&endThread] { endThread = std::this_thread::get_id(); });
+  program_->DoRun();
+  EXPECT_EQ(runs_, 1);
+  EXPECT_NE(engineThread, caller);
+  EXPECT_EQ(endThread, caller);
+  EXPECT_TRUE(program_->App().ResultsAvailable);
+  EXPECT_DOUBLE_EQ(program_->LapTimeGet(), lapTime_);
+  runError_ = static_cast<int32_t>(0x80048439u);
+  program_->DoRun();
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes[0].prompt,
+            "Condition:  There was an error during the run.\r\rNo cornering state (error -2147187655)\r\r"
+            "Reported from Lap.DoLapMain\r");
 }
 
 }  // namespace

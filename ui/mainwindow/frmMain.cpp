@@ -59,6 +59,8 @@
 #include "shell/StartMain.h"
 #include "shell/widgets/QtMruMenu.h"
 #include "shell/widgets/WindowServices.h"
+#include "shell/task/PostedCalls.h"
+#include "shell/task/RunTask.h"
 #include "track/Environment.h"
 #include "track/Track.h"
 #include "utilities/CLog.h"
@@ -192,6 +194,7 @@ frmMain::frmMain(StartMain& program, WindowServices& windows, QWidget* parent)
   BuildPanes();
   resultsModel_ = new ResultsModel(this);
   resultsModel_->setObjectName("ResultsModel");
+  posted_ = new PostedCalls(this);
   results_ = std::make_unique<ResultsCommands>(*this, program_, windows_);
   tmrTimer_.setInterval(3000);
   connect(&tmrTimer_, &QTimer::timeout, this, &frmMain::AutoRunTick);
@@ -203,6 +206,8 @@ frmMain::frmMain(StartMain& program, WindowServices& windows, QWidget* parent)
 }
 
 frmMain::~frmMain() {
+  // A run's engine part that still goes on is stopped first: nothing it reports may reach a window half gone.
+  StopRun();
   // The view managers hold pages of the tab widgets: they go first.
   views_.reset();
   plots_.reset();
@@ -686,7 +691,8 @@ bool frmMain::SetOutputLayoutText(const std::string& text) {
 }
 
 void frmMain::BindEngineEvents() {
-  velmora::SimControl& engine = program_.Engine();
+  // The engine's events as the program hands them on: on this window's thread, wherever the run is.
+  EngineEvents& engine = program_.EngineEvents();
   QPointer<frmMain> self(this);
   engine.StatusMessage.Subscribe([self](const std::string& text) {
     if (!self) return;
@@ -765,6 +771,47 @@ void frmMain::BindResultsModel() {
   connect(resultsModel_, &ResultsModel::RunEnded, this, [this] { ScheduleRedraw(); });
 }
 
+// --- the run as a task ------------------------------------------------------------------------------------
+
+void frmMain::GoCommand() {
+  // One run at a time (Go is disabled while one goes on).
+  if (runTask_ || program_.App().Running) return;
+  if (!program_.RunBegin()) {
+    program_.RunEnd(std::nullopt);
+    return;
+  }
+  StartMain* program = &program_;
+  runTask_ = std::make_unique<RunTask>([program] { program->RunEngineStep(); }, [program] { program->RunCancel(); },
+                                       posted_);
+  connect(runTask_.get(), &RunTask::Finished, this, [this] {
+    // The task goes once its signal has returned; the run routine's end follows here, on the window's thread.
+    RunTask* task = runTask_.release();
+    task->setParent(this);
+    task->deleteLater();
+    --engineRunning_;
+    program_.RunEnd(task->Error());
+  });
+  ++engineRunning_;
+  runTask_->Start();
+}
+
+void frmMain::RunEngineAndWait(const std::function<void()>& engine) {
+  StartMain* program = &program_;
+  ++engineRunning_;
+  struct Ended {
+    int& running;
+    ~Ended() { --running; }
+  } ended{engineRunning_};
+  RunTask::RunAndWait(engine, [program] { program->RunCancel(); }, posted_);
+}
+
+void frmMain::StopRun() {
+  if (!runTask_) return;
+  runTask_->Cancel();
+  runTask_.reset();
+  --engineRunning_;
+}
+
 // --- command state ----------------------------------------------------------------------------------------
 
 CommandInputs frmMain::CommandInputsNow() const {
@@ -786,7 +833,8 @@ void frmMain::ResetUI(bool abResetTrackMap) {
   pointer.SetPointer(platform::pointer::kHourglass);
   ResetMenus();
   ResetToolbar();
-  if (program_.Event()) {
+  // The tree shows the event as it was when the run started: the run has it now.
+  if (program_.Event() && !engineRunning_) {
     editors::VelmoraEventTree::ImageList images;
     for (const char* key : {"aero n", "aero y", "aerotrim y", "aerotrim n", "chassis n", "chassis y", "engine y",
                             "engine n", "flag n", "flag y", "gear y", "gear n", "env y", "env n", "susp n", "susp y",
@@ -802,23 +850,36 @@ void frmMain::ResetUI(bool abResetTrackMap) {
   }
   ResetStatusBar();
   ResetPanes();
-  // The track module's status texts reach the status panel; the event's module may be another by now.
-  if (velmora::Track* track = program_.Modules().Track()) {
+  // The track module's status texts reach the status panel; the event's module may be another by now. A
+  // track module raises them on the thread that refreshes it: they are handed to this window's thread.
+  if (velmora::Track* track = program_.Modules().Track(); track != nullptr && !engineRunning_) {
     if (trackBound_ != track) {
       trackBound_ = track;
       QPointer<frmMain> self(this);
-      track->StatusMessageChange.Subscribe([self, track](const std::string& text) {
-        if (self && self->program_.Modules().Track() == track) self->StatusMessage(text);
+      EngineEvents* relay = &program_.EngineEvents();
+      track->StatusMessageChange.Subscribe([self, track, relay](const std::string& text) {
+        relay->Deliver([self, track, text] {
+          if (self && self->program_.Modules().Track() == track) self->StatusMessage(text);
+        });
       });
     }
   }
-  // A track without segments (no event yet) has no map to draw.
-  if (abResetTrackMap && program_.Modules().Track() != nullptr && program_.Modules().Track()->SegmentCount() > 0) {
-    velmora::Track& track = *program_.Modules().Track();
-    trackMap_->Init(track.SegmentDataTable(), track.StartSegment(track.StartElement()));
+  if (abResetTrackMap && engineRunning_) {
+    // The run reads the track and the environment on its own thread: the map is drawn again at its new size
+    // from what it took of them before the run.
+    if (trackMap_->PictureShown()) {
+      trackMap_->DrawTrackMap(true);
+      if (windDirection_) trackMap_->DrawWindDirection(*windDirection_);
+    }
+  } else if (velmora::Track* track = abResetTrackMap ? program_.Modules().Track() : nullptr;
+             track != nullptr && track->SegmentCount() > 0) {
+    // A track without segments (no event yet) has no map to draw.
+    trackMap_->Init(track->SegmentDataTable(), track->StartSegment(track->StartElement()));
     trackMap_->DrawTrackMap(true);
+    windDirection_.reset();
     if (const velmora::Environment* env = program_.Modules().Environment(); env != nullptr && std::fabs(env->WindSpeed()) > 0)
-      trackMap_->DrawWindDirection(env->WindDirection());
+      windDirection_ = env->WindDirection();
+    if (windDirection_) trackMap_->DrawWindDirection(*windDirection_);
   }
   ScheduleRedraw();
   const AppSetting& app = program_.App();
@@ -1066,7 +1127,7 @@ void frmMain::RunCommand(const std::string& name) {
       app.CurrentView = name == "mnuGraph" ? eViewPlots : name == "mnuTable" ? eViewTables : eViewReports;
       ResetUI(false);
     } else if (name == "mnuGo") {
-      program_.DoRun();
+      GoCommand();
     } else {
       RunViewCommand(name);
     }
@@ -1144,7 +1205,8 @@ void frmMain::OpenRecentFile(int32_t index) {
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick && watched == panels_["warning"]) {
-    RunCommand("mnuShowLog");
+    // The run log is the run's while it goes on (as the Log command is disabled then).
+    if (!engineRunning_) RunCommand("mnuShowLog");
     return true;
   }
   return QMainWindow::eventFilter(watched, event);
@@ -1198,10 +1260,7 @@ bool frmMain::FormUnload() {
   // it has returned.
   if (app.Running || app.AutoRunning || app.Sweeping) {
     closePending_ = true;
-    try {
-      program_.Engine().RunCancel();
-    } catch (...) {
-    }
+    program_.RunCancel();
     return false;
   }
   closePending_ = false;

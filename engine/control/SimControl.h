@@ -108,9 +108,11 @@ public:
   /// Runs the current event in the current run mode on the caller's thread (see RunDriver.h); its errors
   /// are passed on unchanged.
   void RunStart();
-  /// Asks the running simulation to stop at its next cancel poll.
+  /// Asks the running simulation to stop at its next cancel poll; from any thread, also while the run goes on
+  /// on another.
   void RunCancel();
-  /// What the solvers' cancel polls run to let the caller's messages through (nothing when empty).
+  /// What the solvers' cancel polls run, on the run's thread, before they look for a cancel request (nothing
+  /// when empty).
   void SetMessagePump(std::function<void()> pump);
   /// The current event (none before start-up).
   std::shared_ptr<velmora::SimEvent> SimEvent() const;

@@ -152,10 +152,9 @@ void EngineContext::RelayRunLogToEntryObject() {
 
 void EngineContext::CheckCancel() {
   if (messagePump_) messagePump_();
-  if (cancelRequested_) {
-    cancelRequested_ = false;
+  // Read first: the poll runs at every state, a cancel only once.
+  if (cancelRequested_.load(std::memory_order_relaxed) && cancelRequested_.exchange(false))
     platform::Raise(err::kRunCancelled, "", "Cancel requested");
-  }
 }
 
 void EngineContext::RaiseStatusMessage(const std::string& text) {

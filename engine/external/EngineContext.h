@@ -5,6 +5,7 @@
 // side by side (a test or a tool makes its own).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,14 +117,14 @@ public:
   /// Whether the last run produced results.
   bool IsDataGood() const noexcept { return dataGood_; }
   void SetDataGood(bool good) noexcept { dataGood_ = good; }
-  /// Asks the running simulation to stop at its next cancel poll.
-  void RequestCancel() noexcept { cancelRequested_ = true; }
+  /// Asks the running simulation to stop at its next cancel poll; from any thread.
+  void RequestCancel() noexcept { cancelRequested_.store(true); }
   /// Forgets a cancel request.
-  void ClearCancel() noexcept { cancelRequested_ = false; }
-  /// The cancel poll of the solvers: lets the caller's message loop run once (the pump set by the host),
-  /// then, when a cancel was requested, clears the request and raises 80048437 "Cancel requested".
+  void ClearCancel() noexcept { cancelRequested_.store(false); }
+  /// The cancel poll of the solvers: runs the caller's hook (SetMessagePump) on the run's thread, then, when a
+  /// cancel was requested, clears the request and raises 80048437 "Cancel requested".
   void CheckCancel();
-  /// What CheckCancel runs to let the caller's messages through (nothing when unset).
+  /// What CheckCancel runs first (nothing when unset).
   void SetMessagePump(std::function<void()> pump) { messagePump_ = std::move(pump); }
   /// Results state 0 (the last run) and 1 (the run before), channel index by state number.
   platform::DoubleArray& ResultsState0() noexcept { return resultsState0_; }
@@ -168,7 +169,7 @@ private:
   int32_t runMode_ = 4;
   bool logDiagnostics_ = false;
   bool dataGood_ = false;
-  bool cancelRequested_ = false;
+  std::atomic<bool> cancelRequested_{false};  // set by any thread, read and cleared by the run's
   std::function<void()> messagePump_;
   platform::DoubleArray resultsState0_;
   platform::DoubleArray resultsState1_;

@@ -55,7 +55,6 @@ public:
     return answer != 0 ? answer : static_cast<int>(platform::DefaultButton(style));
   }
   void CloseSplash() override { calls.push_back("CloseSplash"); }
-  void PumpMessages() override {}
   void MessageNotShown(const std::string& title, const std::string& text) override {
     notShown.push_back({text, 0, title});
   }

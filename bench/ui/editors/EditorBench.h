@@ -20,7 +20,6 @@ class YesHost : public velmoraui::ShellHost {
 public:
   int ShowMessageBox(const std::string&, int, const std::string&) override { return 6; }
   void CloseSplash() override {}
-  void PumpMessages() override {}
   void MessageNotShown(const std::string&, const std::string&) override {}
   void RunLogLine(const std::string&, int32_t) override {}
   int ScreenColourDepth() override { return 32; }

@@ -110,6 +110,7 @@ protected:
   /// Runs the sample lap through Run, Go.
   void RunSample() {
     Trigger("mnuGo");
+    WaitForRunEnd();
     ASSERT_TRUE(program_->App().ResultsAvailable);
     QApplication::processEvents();
     boxes_.clear();

@@ -54,13 +54,14 @@ protected:
 };
 
 TEST_F(RunRecord, ANewRunHoldsNoResultsUntilAMatrixOfChannelsFromOneIsGiven) {
+  // A run holds a results object: a matrix given is copied into a new one, an object given is shared.
   CRun run(program_->Engine().EngineState());
   EXPECT_FALSE(run.ResultsExist());
   EXPECT_EQ(run.LapTime(), 0.0);
   EXPECT_TRUE(run.Folder().empty());
   ASSERT_NE(run.SimEvent(), nullptr);
-  EXPECT_EQ(run.Results().UBound(1), 0);
-  EXPECT_EQ(run.Results().UBound(2), 0);
+  EXPECT_EQ(run.ResultsMatrix().UBound(1), 0);
+  EXPECT_EQ(run.ResultsMatrix().UBound(2), 0);
   run.SetResults(platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 40}));
   EXPECT_FALSE(run.ResultsExist()) << "states without channels";
   platform::DoubleArray m(platform::Bounds{1, 3}, platform::Bounds{1, 2});
@@ -69,10 +70,15 @@ TEST_F(RunRecord, ANewRunHoldsNoResultsUntilAMatrixOfChannelsFromOneIsGiven) {
   EXPECT_TRUE(run.ResultsExist());
   m(2, 2) = 8;
   EXPECT_EQ(run.ResultsMatrix()(2, 2), 7) << "the run keeps a copy";
-  run.Results()(2, 2) = 9;
-  EXPECT_EQ(run.ResultsMatrix()(2, 2), 7) << "and hands out copies";
+  const velmoraui::SharedResults shared = velmoraui::RunResults::Of(m, 61.5);
+  run.SetResults(shared);
+  EXPECT_EQ(run.Results(), shared) << "the object itself, not a copy";
+  EXPECT_EQ(&run.ResultsMatrix(), &shared->Matrix());
   run.ResultsClear();
   EXPECT_FALSE(run.ResultsExist());
+  EXPECT_EQ(shared->Matrix()(2, 2), 8) << "clearing the run leaves the object it shared as it was";
+  run.SetResults(velmoraui::SharedResults());
+  EXPECT_FALSE(run.ResultsExist()) << "none is the empty results";
 }
 
 TEST_F(RunRecord, AWrittenRunFolderReadsBackWithTheEngineProjectFolderUnmoved) {
@@ -103,7 +109,8 @@ TEST_F(RunRecord, AWrittenRunFolderReadsBackWithTheEngineProjectFolderUnmoved) {
   EXPECT_FALSE(back.ResultsExist()) << "results are read on selection only";
 
   back.ResultsRead(*channels_);
-  const platform::DoubleArray read = back.Results();
+  const platform::DoubleArray& read = back.ResultsMatrix();
+  EXPECT_DOUBLE_EQ(back.Results()->LapTime(), 83.4567) << "the results read back are of the run's lap time";
   int32_t top = 0;
   for (const auto& c : *channels_) top = std::max(top, c->Index());
   ASSERT_EQ(read.LBound(1), 1);

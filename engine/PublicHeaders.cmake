@@ -13,6 +13,7 @@ set(VELMORA_ENGINE_PUBLIC_HEADERS
   control/SimControl.h
   event/EventReads.h
   event/SimEvent.h
+  external/ComponentEnvironment.h  # by inclusion
   external/EngineContext.h
   external/ExtGeneric.h
   external/ExternalLibraries.h

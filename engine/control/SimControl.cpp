@@ -148,7 +148,7 @@ void SimControl::SetSimEvent(std::shared_ptr<velmora::SimEvent> aoEvent) {
   if (!aoEvent) platform::Raise(kObjectNotSet, "SimControl.SimEvent", "No event was given");
   // The event and its modules convert user units with this engine's converter.
   aoEvent->SetUnits(&EngineState().Units());
-  aoEvent->SetEngine(&EngineState());
+  aoEvent->SetServices(EngineState());
   EngineState().SetCurrentEvent(std::move(aoEvent));
   SetModuleGlobals();
 }

@@ -28,6 +28,7 @@ class Aero;
 class Chassis;
 class Energy;
 class Engine;
+class EngineContext;
 class Environment;
 class ExtGeneric;
 class Gearbox;
@@ -402,11 +403,14 @@ public:
   const ModuleEventLinks& ModuleLinks() const noexcept { return moduleLinks_; }
   /// Wires the event and its modules (and every module it is given later) to its engine's converter.
   void SetUnits(const UnitsConverter* units) noexcept override;
-  /// The engine state the event was made with.
-  EngineContext& EngineState() const noexcept { return *WiredEngine(); }
-  /// Wires the event and its modules (and every module it is given later) to an engine state; an event
-  /// keeps an engine state, so none changes nothing.
-  void SetEngine(EngineContext* engine) noexcept override;
+  /// The engine state the event was made with, or was wired to since (SetServices).
+  EngineContext& Services() const noexcept { return *services_; }
+  /// Wires the event and its modules (and every module it is given later) to an engine state, whose
+  /// environment they then reach.
+  void SetServices(EngineContext& engine) noexcept;
+  /// An event's environment is its engine state's: it is wired to another only by SetServices, and an
+  /// environment handed to it alone changes nothing.
+  void SetEnvironment(ComponentEnvironment* environment) noexcept override;
   /// Whether this is its engine's current event.
   bool IsCurrent() const noexcept;
 
@@ -478,6 +482,11 @@ private:
   void LinksChanged();
   void TakeOver(SimEvent&& other);
   std::vector<std::pair<std::string, std::string>> DumpSections() const;
+  /// A new event of the same engine state (Component<SimEvent>::NewObject).
+  std::unique_ptr<DataComponent> NewObjectOfItsEngine() const { return std::make_unique<SimEvent>(*services_); }
+
+  /// The engine state the event was made with (never none).
+  EngineContext* services_ = nullptr;
 
   // Before the modules that read it, so that it outlives them.
   ModuleEventLinks moduleLinks_;

@@ -96,8 +96,8 @@ std::vector<std::pair<std::string, std::string>> SimEvent::DumpSections() const 
     }
     if (unsaved) dirty.insert(name);
   };
-  ExternalLibraries& libraries = EngineState().External();
-  const std::string project = EngineState().ProjectFolder();
+  ExternalLibraries& libraries = Services().External();
+  const std::string project = Services().ProjectFolder();
 
   const std::string eventName = FileNameOf(Filepath());
   if (eventName.empty())

@@ -216,18 +216,18 @@ std::string DumpTextOf(const SimEvent&, const M& module) {
 
 /// A module an external model stands in for is dumped as the library holds it.
 std::string DumpTextOf(const SimEvent& event, const Aero& aero) {
-  ExternalLibraries& libraries = event.EngineState().External();
+  ExternalLibraries& libraries = event.Services().External();
   return event.AltAeroUse() ? libraries.Aero().GetState(libraries.ClientIdentifier(eModelLibraryAero)) : aero.State();
 }
 
 std::string DumpTextOf(const SimEvent& event, const Engine& engine) {
-  ExternalLibraries& libraries = event.EngineState().External();
+  ExternalLibraries& libraries = event.Services().External();
   return event.AltEngineUse() ? libraries.Engine().GetState(libraries.ClientIdentifier(eModelLibraryEngine))
                               : engine.State();
 }
 
 std::string DumpTextOf(const SimEvent& event, const ExtGeneric&) {
-  return event.EngineState().External().Generic().DumpText();
+  return event.Services().External().Generic().DumpText();
 }
 
 }  // namespace
@@ -321,7 +321,7 @@ const SimEvent::ModuleRow& SimEvent::Row(ModuleKind kind) {
           if (tyres.AltTyreUse() != e.data_.altTyreUse) tyres.SetAltTyreUse(e.data_.altTyreUse);
           tyres.SetEventLinks(&e.moduleLinks_);
           tyres.SetUnits(e.WiredUnits());
-          tyres.SetEngine(e.WiredEngine());
+          tyres.SetEnvironment(e.WiredEnvironment());
           e.LinksChanged();
           for (int32_t p = ePosFL; p <= ePosRR; ++p) tyres.Tyres(p).SyncAltState();
         }),

@@ -174,6 +174,14 @@ void EngineContext::RaiseRunOver(const std::string& text) {
   if (entryObject_ != nullptr) entryObject_->RaiseRunOver(text);
 }
 
+void EngineContext::LogRunEntry(const std::string& text, bku::ELogAction level) noexcept {
+  try {
+    runLog_.AddEntry(text, level);
+  } catch (...) {
+    // The log is not open (outside a run): the line is dropped.
+  }
+}
+
 void EngineContext::SetProjectFolder(std::string folder) { projectFolder_ = AsFolder(std::move(folder)); }
 void EngineContext::SetSettingsFolder(std::string folder) { settingsFolder_ = AsFolder(std::move(folder)); }
 void EngineContext::SetDiagnosticsFolder(std::string folder) { diagnosticsFolder_ = AsFolder(std::move(folder)); }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "external/ComponentEnvironment.h"
 #include "external/ExternalLibraries.h"
 #include "foundation/DataChannels.h"
 #include "foundation/ResultsInfo.h"
@@ -40,13 +41,13 @@ public:
   virtual void RaiseRunProgress(double arPercent) = 0;
 };
 
-class EngineContext {
+class EngineContext : public ComponentEnvironment {
 public:
   /// The engine's project title, in the start-up log's title and in start-up errors.
   static constexpr const char* kProjectTitle = "VelmoraCalc2";
 
   EngineContext();
-  ~EngineContext();
+  ~EngineContext() override;
   EngineContext(const EngineContext&) = delete;
   EngineContext& operator=(const EngineContext&) = delete;
 
@@ -60,23 +61,25 @@ public:
   ResultsInfo& Results() noexcept { return *resultsInfo_; }
   /// The external model libraries: availability, identifiers, client identifiers and their functions.
   ExternalLibraries& External() noexcept { return *external_; }
+  ExternalLibraries& Libraries() noexcept override { return *external_; }
   /// Replaces the external libraries' state (tests point it at a folder of fake libraries).
   void SetExternal(std::unique_ptr<ExternalLibraries> external) { external_ = std::move(external); }
   /// "log calc startup.txt" in the diagnostics folder.
   bku::CLog& StartupLog() noexcept { return startupLog_; }
   /// "log.txt" in the project folder, opened by the run driver for each run.
   bku::CLog& RunLog() noexcept { return runLog_; }
+  void LogRunEntry(const std::string& text, bku::ELogAction level) noexcept override;
   /// "log history.txt" in the project folder.
   bku::CLog& HistoryLog() noexcept { return historyLog_; }
 
   /// The folder of the current project, ending in "/" once set.
-  const std::string& ProjectFolder() const noexcept { return projectFolder_; }
+  const std::string& ProjectFolder() const noexcept override { return projectFolder_; }
   /// Sets the project folder; a trailing separator is added when missing ("\" becomes "/").
   void SetProjectFolder(std::string folder);
   /// Base folder + "Settings/".
   const std::string& SettingsFolder() const noexcept { return settingsFolder_; }
   /// Base folder + "Diagnostics/".
-  const std::string& DiagnosticsFolder() const noexcept { return diagnosticsFolder_; }
+  const std::string& DiagnosticsFolder() const noexcept override { return diagnosticsFolder_; }
   void SetSettingsFolder(std::string folder);
   void SetDiagnosticsFolder(std::string folder);
 

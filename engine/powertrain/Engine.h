@@ -214,7 +214,7 @@ protected:
   std::unique_ptr<DataComponent> NewObject() const override;
 
 private:
-  /// The external engine model library of the engine state the module was wired with (80048435 when it
+  /// The external engine model library of the environment the module was wired with (80048435 when it
   /// was wired with none).
   XMEngine2& Library() const;
   /// The client identifier of the external engine library.

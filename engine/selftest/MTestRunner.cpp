@@ -155,7 +155,7 @@ Entry ClassEntry(const char* name, EngineContext& engine) {
   return {name, [&engine](bku::TestList& failed, bku::TestList& passed) {
             T object;
             if constexpr (std::is_base_of_v<DataComponent, T>)
-              object.SetEngine(&engine);
+              object.SetEnvironment(&engine);
             else
               static_cast<void>(engine);  // a class that is no component takes no engine state
             object.TestsRun(failed, passed);

@@ -85,9 +85,9 @@ struct Bench {
   explicit Bench(EngineContext& engine) : math(*engine.Utilities().LibMathUtils()) {
     InitialiseFixtureLog(engine);
     suspension = CreateTestSuspension();
-    suspension->SetEngine(&engine);
+    suspension->SetEnvironment(&engine);
     tyres = std::make_unique<TyreSet>();
-    tyres->SetEngine(&engine);
+    tyres->SetEnvironment(&engine);
     for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) tyres->SetTyres(corner, Tyre::CreateTestingTyre());
     context.suspension = suspension.get();
     context.tyres = tyres.get();
@@ -270,7 +270,7 @@ bool SelfTest_BuildVirtualStrut(EngineContext& engine, std::string& name) {
   TyreSet tyres;
   // Their components lie in the project folder, the strut tables go to the diagnostics folder.
   for (DataComponent* component : std::initializer_list<DataComponent*>{&suspension, &chassis, &tyres})
-    component->SetEngine(&engine);
+    component->SetEnvironment(&engine);
   suspension.DataRead(folder + references[0]);
   chassis.DataRead(folder + references[1]);
   tyres.DataRead(folder + references[2]);

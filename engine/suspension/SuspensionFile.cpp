@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "external/WiredEngine.h"
+#include "external/ComponentEnvironment.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
@@ -256,7 +256,7 @@ void Suspension::ReadFields(const ReadContext& context) {
   index.ReadFlag("FIXED ROCKER 4", fixedRocker);
   index.ReadFlag("FIXED CAMBER 4", fixedCamber);
   if (!fixedRocker || !fixedCamber) {
-    const std::string folder = wired::ProjectFolder(WiredEngine());
+    const std::string folder = wired::ProjectFolder(WiredEnvironment());
     // The corners naming the same table files take their first read, and the converted geometry's
     // titles are found in one listing of the folder: nothing is written there meanwhile.
     SuspVariable::LegacyFileReads reads;
@@ -331,7 +331,7 @@ bool Suspension::DataWrite(const std::string& asFilePath) {
   try {
     // Converted geometry is written first, each under a title no file of the project folder has yet, so
     // that the suspension file names what exists. Corners converted from one oldest-format axle share it.
-    const std::string folder = wired::ProjectFolder(WiredEngine());
+    const std::string folder = wired::ProjectFolder(WiredEnvironment());
     std::map<std::string, std::string> written;  // title on reading -> title written
     for (int32_t c = ePosFL; c <= ePosRR; ++c) {
       if (!suspVariableUnsaved_[Index(c)]) continue;

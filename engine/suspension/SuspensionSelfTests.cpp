@@ -237,7 +237,7 @@ bool Suspension::SelfTest_CalcRHSetupRefFromUser() {
 
 bool Suspension::SelfTest_SteerAngles() {
   const std::unique_ptr<Suspension> s = CreateSampleSuspension();
-  s->SetEngine(WiredEngine());
+  s->SetEnvironment(WiredEnvironment());
   s->Refresh();  // reads the geometry files of the self-test folder
   const struct {
     double rack, left, right;
@@ -252,9 +252,9 @@ bool Suspension::SelfTest_SteerAngles() {
 
 void Suspension::SelfTest_Serialise_Suspension_Legacy(bku::TestList& failed, bku::TestList& passed) {
   Suspension read;
-  read.SetEngine(WiredEngine());  // older files name their tables in the project folder
+  read.SetEnvironment(WiredEnvironment());  // older files name their tables in the project folder
   for (const std::unique_ptr<Suspension>& sample : {CreateSampleSuspension(), CreateSampleSuspensionImperial()}) {
-    sample->SetEngine(WiredEngine());
+    sample->SetEnvironment(WiredEnvironment());
     MLibDataClass::SelfTestSerialise("suspension.sus", failed, passed, *sample, read);
   }
   const std::string folder = MLibDataClass::SelfTestFolder();

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"

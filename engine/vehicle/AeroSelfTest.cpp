@@ -27,9 +27,9 @@ std::unique_ptr<Aero> Aero::CreateSampleAero() {
 
 void Aero::TestsRun(bku::TestList& failed, bku::TestList& passed) const {
   Aero copy;
-  copy.SetEngine(WiredEngine());
+  copy.SetEnvironment(WiredEnvironment());
   const std::unique_ptr<Aero> sample = CreateSampleAero();
-  sample->SetEngine(WiredEngine());
+  sample->SetEnvironment(WiredEnvironment());
   MLibDataClass::SelfTestSerialise("aero.aro", failed, passed, *sample, copy);
 }
 

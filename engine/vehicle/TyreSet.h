@@ -91,8 +91,8 @@ public:
   void SetEventLinks(const ModuleEventLinks* links) noexcept { eventLinks_ = links; }
   /// Wires the set and its tyres (and every tyre placed later) to the converter.
   void SetUnits(const UnitsConverter* units) noexcept override;
-  /// Wires the tyre set and its tyres (every tyre it places) to an engine state.
-  void SetEngine(EngineContext* engine) noexcept override;
+  /// Wires the tyre set and its tyres (every tyre it places) to an environment.
+  void SetEnvironment(ComponentEnvironment* environment) noexcept override;
   /// Whether the event uses the external tyre model for this set.
   bool AltTyreUse() const noexcept { return altTyreUse_; }
   /// Switches the external tyre model and passes the switch to the tyres; with interface version 210 or later a

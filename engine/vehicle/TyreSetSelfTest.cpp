@@ -27,9 +27,9 @@ std::unique_ptr<TyreSet> TyreSet::CreateSampleTyreSet() {
 
 void TyreSet::TestsRun(bku::TestList& failed, bku::TestList& passed) const {
   TyreSet copy;
-  copy.SetEngine(WiredEngine());
+  copy.SetEnvironment(WiredEnvironment());
   const std::unique_ptr<TyreSet> sample = CreateSampleTyreSet();
-  sample->SetEngine(WiredEngine());
+  sample->SetEnvironment(WiredEnvironment());
   MLibDataClass::SelfTestSerialise("tyreset.tyr", failed, passed, *sample, copy);
 }
 

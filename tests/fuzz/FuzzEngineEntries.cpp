@@ -255,7 +255,7 @@ void ComponentInput(std::string_view input, const char* extension) {
   const std::string text(input);
   {
     T component;
-    component.SetEngine(&FuzzEngine());
+    component.SetEnvironment(&FuzzEngine());
     component.SetDescription("state before the read");
     const std::string before = StateOf(component, "before a State let");
     bool failed = false;
@@ -274,7 +274,7 @@ void ComponentInput(std::string_view input, const char* extension) {
   {
     const std::string path = InputFile(input, extension);
     T component;
-    component.SetEngine(&FuzzEngine());
+    component.SetEnvironment(&FuzzEngine());
     component.SetDescription("file before the read");
     const std::string before = StateOf(component, "before a file read");
     const std::string filepath = component.Filepath();
@@ -337,7 +337,7 @@ std::string SuspensionSnapshot(const velmora::Suspension& s, const char* when) {
 /// A suspension as an event hands one to its reads.
 std::unique_ptr<velmora::Suspension> NewSuspension() {
   auto s = std::make_unique<velmora::Suspension>();
-  s->SetEngine(&FuzzEngine());
+  s->SetEnvironment(&FuzzEngine());
   s->SetConversionChassis(&ConversionChassis());
   s->SetDescription("suspension before the read");
   return s;

@@ -74,7 +74,7 @@ void CRun::DataWrite(const std::string& runFolder, const RunEngine& engine) {
 bool CRun::DataRead(const std::string& runFolder, const std::string& eventFileName, const RunEngine& engine) {
   double lapTime = 0;
   if (!runfiles::ReadMetadata(Joined(runFolder, runfiles::kMetadataFile), lapTime)) return false;
-  auto event = std::make_shared<velmora::SimEvent>(event_->EngineState());
+  auto event = std::make_shared<velmora::SimEvent>(event_->Services());
   const std::string eventPath = Joined(runFolder, eventFileName);
   if (runfolders::IsBareName(eventFileName) && platform::IsRegularFile(eventPath)) {
     try {

@@ -105,7 +105,7 @@ void BM_AeroOffsetKeystrokeLiveRefresh(benchmark::State& state) {
   trims.SetTrimGridNamesRear(rear);
   trims.DataWrite(path + "trims.trm");
   velmora::Aero aero;
-  aero.SetEngine(&b.engine);
+  aero.SetEnvironment(&b.engine);
   aero.SetIsFixedAero(false);
   aero.SetAeroVariableComponentName("map");
   aero.SetAeroTrimSetComponentName("trims");

@@ -75,7 +75,7 @@ void BM_SuspensionEditorOpenSixRubbers(benchmark::State& state) {
   Bench b;
   b.engine.SetProjectFolder(b.folder.string() + "/");
   auto suspension = std::make_unique<velmora::Suspension>();
-  suspension->SetEngine(&b.engine);
+  suspension->SetEnvironment(&b.engine);
   auto rubber = velmora::SuspBumpRubber::CreateSampleMetric();
   for (int p : {1, 2, 4, 5, 6, 7}) {
     const std::string name = "rubber" + std::to_string(p);

@@ -57,7 +57,7 @@ velmora::EngineContext& SampleEngine() {
 template <class C>
 std::unique_ptr<C> WiredToTheSample() {
   auto c = std::make_unique<C>();
-  c->SetEngine(&SampleEngine());
+  c->SetEnvironment(&SampleEngine());
   return c;
 }
 

@@ -81,7 +81,7 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
   {
     ScratchFolder folder;
     Chassis written;
-    written.SetEngine(&engine_);
+    written.SetEnvironment(&engine_);
     ASSERT_TRUE(written.DataWrite(folder.File("c.cha")));
     chassis = ReadBytes(folder.File("c.cha"));
   }
@@ -262,7 +262,7 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
     SimEvent e{engine_};
     e.SetDescription("before");
     Chassis ch;
-    ch.SetEngine(&engine_);
+    ch.SetEnvironment(&engine_);
     ch.SetDescription("before");
     const std::string eventBefore = e.State();
     const std::string chassisBefore = ch.State();

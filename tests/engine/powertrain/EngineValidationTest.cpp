@@ -171,11 +171,11 @@ TEST(EngineValidation, OwnDataAreCheckedWhenTheEventAsksForAnAbsentOrRefusingLib
   velmora::ModuleEventLinks links;
   links.altEngineUse = true;  // the libraries were never started
   auto sample = Engine::CreateSampleEngine();
-  sample->SetEngine(&scope.engine);
+  sample->SetEnvironment(&scope.engine);
   sample->SetEventLinks(&links);
   EXPECT_EQ(Report(*sample), kHeading + "* External Engine module is not available\r\n");
   Engine plain;
-  plain.SetEngine(&scope.engine);
+  plain.SetEnvironment(&scope.engine);
   plain.SetEventLinks(&links);
   EXPECT_EQ(Report(plain), kHeading +
                                "* External Engine module is not available\r\n"
@@ -195,7 +195,7 @@ TEST(EngineValidation, ErrorDuringTheCheckIsReportedNotRaised) {
   const velmora::HandshakeValues values;
   scope.engine.SetExternal(std::make_unique<velmora::ExternalLibraries>(noPlugins.Path(), values));
   Engine e;
-  e.SetEngine(&scope.engine);
+  e.SetEnvironment(&scope.engine);
   e.SetAltEngineUse(true);  // no library to ask
   std::string status;
   EXPECT_FALSE(e.IsValid(status));

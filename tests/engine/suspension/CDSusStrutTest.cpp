@@ -279,7 +279,7 @@ TEST(CDSusStrut, ASetupStrutLengthOutsideTheGeometryIsLoggedAndExtrapolated) {
   for (const auto& c : cases) {
     lines.clear();
     auto s = Corner(10, 5, false);
-    s->SetEngine(&engine);
+    s->SetEnvironment(&engine);
     s->SetStrutLengthSetup(kFL, c.setup);
     s->Refresh();
     s->SuspVariable(kFL).SetSuspensionDataTables(Geometry());
@@ -296,7 +296,7 @@ TEST(CDSusStrut, DumpListsEveryPointFromFullDroopInTheZeroRackColumn) {
   velmora::EngineContext engine;  // the dump goes to the diagnostics folder of the suspension's engine state
   engine.SetDiagnosticsFolder(dir.File("diag/"));
   auto s = Corner(10, 5, false);
-  s->SetEngine(&engine);
+  s->SetEnvironment(&engine);
   s->SuspVariable(kFL).SetSuspensionDataTables(Geometry());
   s->Strut(kFL).BuildStrutTable(*s, 300, 1000, 1.5, true);
   const std::string text = testing_support::ReadBytes(dir.File("diag/VST-Front Left.txt"));
@@ -342,7 +342,7 @@ TEST(CDSusStrut, DumpWheelRateUsesTheZeroRackColumnThroughout) {
   // The velocity ratio is 1.0 in the first rack column and 1.2 in the zero column: the wheel rate must come
   // from the forces and hub positions of the same column.
   auto s = Corner(10, 5, false);
-  s->SetEngine(&engine);
+  s->SetEnvironment(&engine);
   s->SuspVariable(kFL).SetSuspensionDataTables(Geometry({-20, 0, 20}, 0.01));
   s->Strut(kFL).BuildStrutTable(*s, 300, 1000, 1.5, true);
   const std::string text = testing_support::ReadBytes(dir.File("VST-Front Left.txt"));

@@ -67,14 +67,14 @@ TEST(SuspensionFile, EveryVersionIsReadAndWrittenBackAsTheCurrentOneByteForByte)
   for (const char* version : {"2.0", "3.1", "3.2", "3.3", "3.4", "3.5", "3.6", "3.7", "3.8", "3.8 fixed"}) {
     SCOPED_TRACE(version);
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetConversionChassis(chassis.get());
     s.SetState(Saved(std::string("suspension v") + version + ".sus"));
     const std::string written = s.State();
     EXPECT_EQ(written, Saved(std::string("suspension v") + version + " as 3.9.sus"));
     // The written text reads back as itself.
     Suspension back;
-    back.SetEngine(&project.Engine());
+    back.SetEnvironment(&project.Engine());
     back.SetState(written);
     EXPECT_EQ(back.State(), written);
     EXPECT_FALSE(back.IsDifferent(s));
@@ -85,7 +85,7 @@ TEST(SuspensionFile, EveryVersionIsReadAndWrittenBackAsTheCurrentOneByteForByte)
 TEST(SuspensionFile, ACurrentFileHoldsTheCornerAndAxleFieldsAndNamesOnlyWithAnInventory) {
   ProjectFolder project;
   const std::unique_ptr<Suspension> sample = Suspension::CreateSampleSuspension();
-  sample->SetEngine(&project.Engine());
+  sample->SetEnvironment(&project.Engine());
   const std::vector<std::string> keys = Keys(sample->State());
   std::size_t corner = 0, axle = 0;
   for (const std::string& k : keys) {
@@ -107,13 +107,13 @@ TEST(SuspensionFile, ACurrentFileHoldsTheCornerAndAxleFieldsAndNamesOnlyWithAnIn
   const std::vector<std::string> withInventory = Keys(sample->State());
   EXPECT_EQ(withInventory.size(), keys.size() + 8);
   Suspension back;
-  back.SetEngine(&project.Engine());
+  back.SetEnvironment(&project.Engine());
   back.SetState(sample->State());
   EXPECT_EQ(back.SpringName(4), "Hard");
   EXPECT_EQ(back.ARBName(2), "Bar B");
   back.SetSuspInventoryComponentName("");
   Suspension again;
-  again.SetEngine(&project.Engine());
+  again.SetEnvironment(&project.Engine());
   again.SetState(back.State());
   EXPECT_EQ(again.SpringName(4), "") << "not written without an inventory";
 }
@@ -127,7 +127,7 @@ TEST(SuspensionFile, EveryDeclaredCornerAxleAndModuleFieldRoundTrips) {
   project.Copy("suspvar v2.2.svr", "ref self test suspvar RH.svr");
   project.Copy("inventory v1.1.sin", "rates.sin");
   std::unique_ptr<Suspension> sample = Suspension::CreateSampleSuspension();
-  sample->SetEngine(&project.Engine());
+  sample->SetEnvironment(&project.Engine());
   sample->SetSuspInventoryComponentName("rates");
   for (int32_t p : {1, 2, 4, 5, 6, 7}) sample->SetSpringName(p, "Hard");
   for (int32_t m : {1, 2}) sample->SetARBName(m, "Bar A");
@@ -151,7 +151,7 @@ TEST(SuspensionFile, TheOldestVersionNumbersTheCornersByTheirAxle) {
   ProjectFolder project;
   for (const std::string& name : kOldGeometryFolderFiles) project.Copy(name, name);
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetState(Saved("suspension v2.0.sus"));
   for (int32_t p : {1, 4, 5}) EXPECT_EQ(s.BumpTravel(p), 25) << p;
   for (int32_t p : {1, 4, 5}) EXPECT_EQ(s.BumpRubberComponentName(p), "front stop") << p;
@@ -189,7 +189,7 @@ TEST(SuspensionFile, AntiRollBarDataFollowTheVersion) {
                                     {"[ARB TORSIONAL RATE 1]\t50.01392\r\n", ""},
                                     {"[ARB RATIO 1]\t0.239365368225232\r\n", c.keys}});
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetState(text);
     EXPECT_EQ(s.ARBTorsionalRate(1), c.rate) << c.version << " " << c.fixed;
     EXPECT_NEAR(s.ARBRatio(1), c.ratio, 1e-12) << c.version << " " << c.fixed;
@@ -199,7 +199,7 @@ TEST(SuspensionFile, AntiRollBarDataFollowTheVersion) {
 TEST(SuspensionFile, MissingKeysTakeTheirDefaultsAndTheRearRightRideHeightIsNeverRead) {
   ProjectFolder project;
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetState(CurrentText({{"[FIXED CHAR]\t0\r\n", ""},
                           {"[RACK RATIO]\t1\r\n", ""},
                           {"[VEL RATIO CENTRE 2]\t1\r\n", "[RH STATIC 7]\t88\r\n"}}));
@@ -215,7 +215,7 @@ TEST(SuspensionFile, RefusedVersionsAndFilesOfAnotherKindChangeNothing) {
   const std::string good = Suspension::CreateSampleSuspension()->State();
   for (const char* version : {"SUSPENSION 3.0", "SUSPENSION 4.0", "SUSPENSION 3.10", "SUSPENSION 3", "SUSPVAR 2.2", ""}) {
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetDescription("kept");
     s.SetBumpTravel(4, 12);
     const std::string before = s.State();
@@ -249,7 +249,7 @@ TEST(SuspensionFile, AValueNotOfItsKindIsRefusedNamingTheFieldAndTheFile) {
   for (const auto& c : cases) {
     project.Write("bad.sus", Edited(good, c.from, c.to) + "\r\n");  // as written to a file
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetBumpTravel(4, 12);
     const std::string before = s.State();
     const Raised r = Catch([&] { s.DataRead(project.File("bad.sus")); });
@@ -293,7 +293,7 @@ TEST(SuspensionFile, EachFieldIsFoundAsTheStreamFindsIt) {
   old = Edited(old, "[VEL RATIO FILE 4]\tfront rocker", "[[VEL RATIO FILE 4]\tfront rocker\r\n[VEL RATIO FILE 4]\tnone");
   old = Edited(old, "[K ARB 1]\t25.5", "[K ARB 1]\t\t25.5\r\n[K ARB 1]\t99");
   Suspension legacy;
-  legacy.SetEngine(&project.Engine());
+  legacy.SetEnvironment(&project.Engine());
   legacy.SetState(old);
   EXPECT_FALSE(legacy.IsFixedCharacteristics());
   EXPECT_TRUE(legacy.SuspVariableUnsaved(4));
@@ -332,7 +332,7 @@ TEST(SuspensionFile, AnOldestFileWithAWordForAFlagOrCutShortIsRefusedAndNothingI
     project.Write("hostile.sus", c.text);
     const auto chassis = EventChassis();
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetConversionChassis(chassis.get());
     s.SetBumpTravel(4, 12);
     const std::string before = s.State();
@@ -407,7 +407,7 @@ TEST(SuspensionFile, TheAntiRollConversionUsesTheChassisItIsHandedWhateverTheNum
   for (const auto& c : cases) {
     testing_support::DecimalSeparatorScope separator(c.separator);
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetConversionChassis(c.chassis);
     s.SetState(Saved("suspension v3.1.sus"));
     EXPECT_DOUBLE_EQ(s.SuspVariable(4).AntiRoll(310, 0), c.frontLeft) << c.separator;
@@ -415,7 +415,7 @@ TEST(SuspensionFile, TheAntiRollConversionUsesTheChassisItIsHandedWhateverTheNum
   }
   // A copy converts with the chassis of the original.
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetConversionChassis(narrow.get());
   EXPECT_EQ(s.Clone()->ConversionChassis(), narrow.get());
 }
@@ -430,7 +430,7 @@ TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatRe
   const std::string theirs = project.Read("autoconversion Front Left.svr");
   const auto chassis = EventChassis();
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetConversionChassis(chassis.get());
   const std::vector<std::string> before = project.Files();
   ASSERT_TRUE(s.DataRead(project.File("old.sus")));
@@ -460,7 +460,7 @@ TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatRe
 
   // The saved suspension names the saved geometry, which reads back as it was converted.
   Suspension back;
-  back.SetEngine(&project.Engine());
+  back.SetEnvironment(&project.Engine());
   ASSERT_TRUE(back.DataRead(project.File("new.sus")));
   EXPECT_FALSE(back.IsDifferent(s));
   for (int32_t c = 4; c <= 7; ++c) {
@@ -502,7 +502,7 @@ TEST(SuspensionFile, AConvertedCornersTitleIsOneNoFileOrFolderOfTheProjectFolder
     for (const std::string& folder : c.folders) std::filesystem::create_directory(project.File(folder));
     const std::vector<std::string> before = project.Files();
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetState(Saved("suspension v3.2.sus"));
     EXPECT_EQ(s.SuspVariableComponentName(velmora::ePosFL), c.frontLeft);
     EXPECT_EQ(s.SuspVariableComponentName(velmora::ePosRL), c.rearLeft);
@@ -558,7 +558,7 @@ TEST(SuspensionFile, MissingOrBrokenOlderTablesAndComponentsLeaveTheSuspensionAs
     project.Write("old.sus", old);
     c.prepare(project);
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetDescription("kept");
     s.SetSuspVariableComponentName(4, "mine");
     s.SetSuspVariableChanged(4, false);
@@ -586,7 +586,7 @@ TEST(SuspensionFile, ComponentTitlesFromAFileAreBareTitlesInTheProjectFolder) {
   text = Edited(text, "[FIXED CHAR]\t0", "[FIXED CHAR]\t-1");  // the geometry waits
   project.Write("car.sus", text + "\r\n");  // as written to a file
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   const Raised r = Catch([&] { s.DataRead(project.File("car.sus")); });
   EXPECT_EQ(r.number, velmora::err::kComponentFilesUnreadable);
   EXPECT_EQ(r.description,
@@ -622,7 +622,7 @@ TEST(SuspensionFile, ComponentsNamingOneFileEachHoldWhatTheirOwnReadOfItGives) {
     project.Write("shared.sus", written->State());
 
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     ASSERT_TRUE(s.DataRead(project.File("shared.sus")));
     const auto expectAsItsOwnRead = [&](const velmora::DataComponent& held, velmora::DataComponent& alone, int32_t p) {
       EXPECT_EQ(held.State(), alone.State()) << "position " << p;
@@ -718,7 +718,7 @@ TEST(SuspensionFile, AReadTakesAKeptReadOfAComponentFileOnlyWhileTheFileHoldsThe
     const auto read = [&](bool fresh) {
       if (fresh) velmora::MLibDataClass::ForgetKeptReads();
       Suspension s;
-      s.SetEngine(&project.Engine());
+      s.SetEnvironment(&project.Engine());
       std::string out = Catch([&] { s.DataRead(project.File("kept.sus")); }).description;
       out += "\n" + s.State() + "\ndirty " + std::to_string(s.IsDirty()) + "\n";
       out += ComponentsOf(s);
@@ -773,7 +773,7 @@ struct SuspensionReader {
 std::string ReadOfSuspension(const std::string& path, const SuspensionReader& reader, bool fresh) {
   if (fresh) velmora::MLibDataClass::ForgetKeptReads();
   Suspension s;
-  s.SetEngine(reader.engine);
+  s.SetEnvironment(reader.engine);
   s.SetHoldComponentsRead(reader.holdComponentsRead);
   const unsigned long long shown = platform::MessagesShownOnThisThread();
   std::string out = Catch([&] { s.DataRead(path); }).description;
@@ -825,7 +825,7 @@ TEST(SuspensionFile, ASuspensionTakingAKeptReadOfItsFileIsWhatAReadWithNothingKe
       project.Copy("inventory v1.1.sin", inventory + ".sin");
       written->SetSuspInventoryComponentName(inventory);
     }
-    written->SetEngine(&project.Engine());
+    written->SetEnvironment(&project.Engine());
     if (asState) project.Write("kept.sus", written->State());
     else EXPECT_TRUE(written->DataWrite(project.File("kept.sus")));
   };
@@ -907,11 +907,11 @@ TEST(SuspensionFile, ASuspensionTakingAKeptReadOfItsFileIsWhatAReadWithNothingKe
     const std::string first = ReadOfSuspension(path, reader, true);
     ASSERT_EQ(first.front(), ' ') << "the files read: " << first.substr(0, first.find('\n'));
     Suspension like;
-    like.SetEngine(&project.Engine());
+    like.SetEnvironment(&project.Engine());
     EXPECT_EQ(velmora::MLibDataClass::KeptRead(path, "", like, TextOfFile(path)) != nullptr,
               c.keepable);
     c.change(project, reader);
-    like.SetEngine(reader.engine);
+    like.SetEnvironment(reader.engine);
     like.SetHoldComponentsRead(reader.holdComponentsRead);
     const bool taken = velmora::MLibDataClass::KeptRead(path, "", like, TextOfFile(path)) != nullptr;
     // The read with the reads kept comes before the one with nothing kept, which keeps a read of its own.
@@ -961,7 +961,7 @@ TEST(SuspensionFile, AFileReadHoldsNewComponentsWhereItsFileNamesNoneAndNoneHeld
     write("case.sus", c.rubbers, c.geometries);
 
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     ASSERT_TRUE(s.DataRead(project.File("every.sus")));
     std::map<int32_t, const velmora::DataComponent*> before;
     for (const int32_t p : kPositions) before[p] = &s.BumpRubber(p);

@@ -56,7 +56,7 @@ TEST(SuspensionSelfTests, EveryTestPassesAgainstTheShippedReferencesAndLeavesNoF
   const std::vector<std::string> before = Files(folder.Path());
   bku::TestList failed, passed;
   Suspension s;
-  s.SetEngine(&folder.Engine());
+  s.SetEnvironment(&folder.Engine());
   s.TestsRun(failed, passed);
   EXPECT_TRUE(failed.empty()) << failed.front();
   EXPECT_EQ(passed, (bku::TestList{"Suspension.SelfTest_ForceAntiRollBar", "Suspension.SelfTest_ForceCentreSpring",
@@ -99,7 +99,7 @@ TEST(SuspensionSelfTests, ABrokenReferenceFailsItsOwnEntries) {
     testing_support::WriteBytes(folder.File(c.file), std::string(text).replace(text.find(c.from), std::strlen(c.from), c.to));
     bku::TestList failed, passed;
     Suspension s;
-    s.SetEngine(&folder.Engine());
+    s.SetEnvironment(&folder.Engine());
     s.TestsRun(failed, passed);
     EXPECT_EQ(failed, c.failed);
     EXPECT_EQ(passed.size() + failed.size(), 8u);
@@ -113,7 +113,7 @@ TEST(SuspensionSelfTests, ABrokenReferenceFailsItsOwnEntries) {
   {
     const velmora::MLibDataClass::SelfTestReasonScope scope(reasons);
     Suspension s;
-    s.SetEngine(&folder.Engine());
+    s.SetEnvironment(&folder.Engine());
     EXPECT_EQ(testing_support::Catch([&] { s.TestsRun(failed, passed); }).number, 0);
   }
   EXPECT_EQ(failed, (bku::TestList{"Suspension.SelfTest_SteerAngles", "SelfTest_Serialise_suspension.sus",
@@ -133,7 +133,7 @@ TEST(SuspensionSelfTests, TheBuildShipsTheReferenceFilesBesideTheEngine) {
   engine.SetProjectFolder(shipped);
   bku::TestList failed, passed;
   Suspension s;
-  s.SetEngine(&engine);
+  s.SetEnvironment(&engine);
   s.TestsRun(failed, passed);
   velmora::SuspRocker::TestsRun(failed, passed);
   velmora::SuspCamber::TestsRun(failed, passed);

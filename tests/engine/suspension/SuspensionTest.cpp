@@ -225,7 +225,7 @@ TEST(Suspension, AChangedComponentNameMarksItsComponentForReading) {
 TEST(Suspension, InitialiseResetsTheDataAndAnnouncesAnEmptyPath) {
   ProjectFolder project;
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   std::vector<std::string> paths;
   s.FilepathChanged.Subscribe([&](const std::string& p) { paths.push_back(p); });
   s.SetBumpTravel(4, 10);
@@ -248,7 +248,7 @@ TEST(Suspension, RefreshCopiesTheSetupAndTakesRatesFromTheInventoryByExactName) 
   ProjectFolder project;
   project.Copy("inventory v1.1.sin", "rates.sin");
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   for (int32_t p : {1, 2, 4, 5, 6, 7}) {
     s.SetBumpTravel(p, 20 + p);
     s.SetDroopTravel(p, p);
@@ -293,7 +293,7 @@ TEST(Suspension, HeldComponentReadsLeaveTheFilesUnread) {
   ProjectFolder project;
   project.Copy("bumprubber.rub", "stop.rub");
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetHoldComponentsRead(true);
   s.SetBumpRubberComponentName(4, "stop");
   s.Refresh();
@@ -311,7 +311,7 @@ TEST(Suspension, ComponentsAreReadFromTheProjectFolderWhateverTheCaseOfTheirExte
   project.Copy("suspvar v2.2.svr", "front geo.Svr");
   project.Copy("inventory v1.0.sin", "old rates.sin");
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetBumpRubberComponentName(velmora::ePosR, "stop");
   for (int32_t corner = 4; corner <= 7; ++corner) s.SetSuspVariableComponentName(corner, "front geo");
   s.SetSuspInventoryComponentName("old rates");
@@ -336,7 +336,7 @@ TEST(Suspension, ComponentsThatCannotBeReadAreListedAfterTryingAll) {
   project.Copy("bumprubber.rub", "good.rub");
   project.Copy("bumprubber.rub", "nonesuch.rub");
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetIsFixedCharacteristics(false);
   s.SetSuspInventoryComponentName("missing");
   s.SetBumpRubberComponentName(4, "../good");

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 #include "selftest/EngineSelfTests.h"
@@ -112,8 +112,8 @@ bool RunUtilitiesSuite(const std::string& folder) {
 bool RunEngineSuite() {
   std::printf("Engine self-test suite (folder %s)\n", velmora::MTestRunner::SelfTestFolder().c_str());
   velmora::MTestRunner::SelfTestOutcome outcome;
-  velmora::EngineContext engine;  // the suite's own engine state
-  const bool passed = velmora::MTestRunner::RunSelfTests(engine, true, outcome);
+  velmora::EngineServices engine;  // the suite's own engine services
+  const bool passed = velmora::MTestRunner::RunSelfTests(engine, nullptr, true, outcome);
   PrintFailed(outcome.failed, outcome.reasons);
   std::printf("Passed: %zu tests; failed: %zu\n", outcome.passed.size(), outcome.failed.size());
   return passed;

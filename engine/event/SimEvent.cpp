@@ -11,7 +11,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
@@ -109,7 +109,7 @@ const FieldList<SimEvent::Data>& SimEvent::Fields() {
 
 // --- modules ----------------------------------------------------------------------------------------
 
-SimEvent::SimEvent(EngineContext& engine) : services_(&engine) {
+SimEvent::SimEvent(EngineServices& engine) : services_(&engine) {
   for (const ModuleInfo& module : ModuleTable()) Row(module.kind).make(*this, engine);
   Component<SimEvent>::SetEnvironment(&engine);
   moduleLinks_.isCurrent = [this] { return IsCurrent(); };
@@ -145,7 +145,7 @@ void SimEvent::SetUnits(const UnitsConverter* units) noexcept {
   WireEngineState();
 }
 
-void SimEvent::SetServices(EngineContext& engine) noexcept {
+void SimEvent::SetServices(EngineServices& engine) noexcept {
   services_ = &engine;
   Component<SimEvent>::SetEnvironment(&engine);
   WireEngineState();
@@ -359,7 +359,7 @@ void SimEvent::Refresh() {
 
 void SimEvent::BuildSuspension(bool abWriteDumps) { suspension_->Build(*chassis_, *tyreSet_, abWriteDumps); }
 
-bool SimEvent::IsCurrent() const noexcept { return Services().CurrentEvent() == this; }
+bool SimEvent::IsCurrent() const noexcept { return Services().IsCurrentEvent(this); }
 
 void SimEvent::LinksChanged() {
   moduleLinks_.altEngineUse = data_.altEngineUse;
@@ -376,7 +376,7 @@ void SimEvent::BecameCurrent() {
 
 // --- sample and self-test ------------------------------------------------------------------------------
 
-std::unique_ptr<SimEvent> SimEvent::SampleCreate(EngineContext& engine) {
+std::unique_ptr<SimEvent> SimEvent::SampleCreate(EngineServices& engine) {
   auto event = std::make_unique<SimEvent>(engine);
   event->Initialise(SampleArguments());
   event->SetDescription("sample event");
@@ -406,7 +406,7 @@ std::unique_ptr<SimEvent> SimEvent::SampleCreate(EngineContext& engine) {
   return event;
 }
 
-void SimEvent::TestsRun(EngineContext& engine, bku::TestList& failed, bku::TestList& passed) {
+void SimEvent::TestsRun(EngineServices& engine, bku::TestList& failed, bku::TestList& passed) {
   SimEvent second(engine);
   second.Initialise(SampleArguments());
   const std::unique_ptr<SimEvent> sample = SampleCreate(engine);

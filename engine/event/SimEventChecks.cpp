@@ -7,7 +7,7 @@
 #include "event/SimEvent.h"
 #include "event/SimEventModules.h"
 #include "external/ExtGeneric.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"

@@ -12,7 +12,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
@@ -339,7 +339,7 @@ void SimEvent::TakeOver(SimEvent&& other) {
 }
 
 bool SimEvent::DataReadAll(const std::string& asFilePath, std::string& asStatus) {
-  EngineContext& engine = Services();
+  EngineServices& engine = Services();
   engine.RaiseStatusMessage("Opening Event...");
   asStatus.clear();
   const std::string oldProjectFolder = engine.ProjectFolder();

@@ -13,7 +13,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
 #include "platform/Error.h"
@@ -70,11 +70,11 @@ std::string Corner(int32_t p) { return MLibDataClass::PositionName(p, false); }
 // --- making and copying --------------------------------------------------------------------------
 
 template <class M>
-std::unique_ptr<M> MakeModule(EngineContext&) {
+std::unique_ptr<M> MakeModule(EngineServices&) {
   return std::make_unique<M>();
 }
 template <>
-std::unique_ptr<ExtGeneric> MakeModule<ExtGeneric>(EngineContext& engine) {
+std::unique_ptr<ExtGeneric> MakeModule<ExtGeneric>(EngineServices& engine) {
   return std::make_unique<ExtGeneric>(&engine.External().Generic());
 }
 
@@ -240,7 +240,7 @@ SimEvent::ModuleRow SimEvent::MakeRow(void (*adopt)(SimEvent&)) {
   using M = typename SlotOf<std::remove_const_t<decltype(kSlot)>>::Module;
   ModuleRow row{};
   row.info = Module(K);
-  row.make = [](SimEvent& e, EngineContext& engine) { e.*kSlot = MakeModule<M>(engine); };
+  row.make = [](SimEvent& e, EngineServices& engine) { e.*kSlot = MakeModule<M>(engine); };
   row.component = [](const SimEvent& e) -> DataComponent* {
     if constexpr (kIsComponent<M>)
       return (e.*kSlot).get();

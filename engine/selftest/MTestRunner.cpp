@@ -15,7 +15,7 @@
 
 #include "selftest/EngineSelfTests.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/MHandshakeCrc.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"
@@ -68,19 +68,19 @@ struct KeptFile {
   }
 };
 
-// What the suite may change of the engine-wide state, taken when the run starts and put back when it
-// ends, whichever way it ends: the project folder, the run log object and the file it names ("log.txt"
-// of the project), the units converter, the current event's external tyre switch, and the scratch
+// What the suite may change of the engine's services and the current event, taken when the run starts and
+// put back when it ends, whichever way it ends: the project folder, the run log object and the file it names
+// ("log.txt" of the project), the units converter, the current event's external tyre switch, and the scratch
 // folder of the run, which is made here and removed with everything in it.
 class EngineStateKeeper {
 public:
-  explicit EngineStateKeeper(EngineContext& engine)
+  EngineStateKeeper(EngineServices& engine, SimEvent* currentEvent)
       : engine_(engine),
         projectFolder_(engine_.ProjectFolder()),
         runLog_(engine_.RunLog()),
         units_(engine_.Units()),
-        event_(engine_.SharedCurrentEvent()),
-        altTyreUse_(event_ && event_->AltTyreUse()) {
+        event_(currentEvent),
+        altTyreUse_(event_ != nullptr && event_->AltTyreUse()) {
     for (const std::string& path : {runLog_.Filepath(), projectFolder_.empty() ? std::string() : projectFolder_ + "log.txt"})
       if (!path.empty()) files_.push_back({path, FileBytes(path)});
     MakeScratchFolder();
@@ -92,7 +92,7 @@ public:
     Step([&] { engine_.RunLog() = runLog_; });
     Step([&] { engine_.Units() = units_; });
     Step([&] {
-      if (event_ && engine_.SharedCurrentEvent() == event_ && event_->AltTyreUse() != altTyreUse_)
+      if (event_ != nullptr && engine_.IsCurrentEvent(event_) && event_->AltTyreUse() != altTyreUse_)
         event_->SetAltTyreUse(altTyreUse_);
     });
     for (const KeptFile& file : files_) Step([&] { file.Restore(); });
@@ -131,11 +131,11 @@ private:
                                                              : scratch_);
   }
 
-  EngineContext& engine_;
+  EngineServices& engine_;
   std::string projectFolder_;
   bku::CLog runLog_;
   UnitsConverter units_;
-  std::shared_ptr<SimEvent> event_;
+  SimEvent* event_;
   bool altTyreUse_;
   std::vector<KeptFile> files_;
   std::string scratch_;
@@ -148,21 +148,21 @@ struct Entry {
   std::function<void(bku::TestList&, bku::TestList&)> run;
 };
 
-// A class entry is called on a new object of its class; a component is wired to the engine state, whose
-// project folder holds the reference files' sub-components.
+// A class entry is called on a new object of its class; a component is wired to the services, whose project
+// folder holds the reference files' sub-components.
 template <class T>
-Entry ClassEntry(const char* name, EngineContext& engine) {
+Entry ClassEntry(const char* name, EngineServices& engine) {
   return {name, [&engine](bku::TestList& failed, bku::TestList& passed) {
             T object;
             if constexpr (std::is_base_of_v<DataComponent, T>)
               object.SetEnvironment(&engine);
             else
-              static_cast<void>(engine);  // a class that is no component takes no engine state
+              static_cast<void>(engine);  // a class that is no component takes no environment
             object.TestsRun(failed, passed);
           }};
 }
 
-std::vector<Entry> Entries(EngineContext& engine) {
+std::vector<Entry> Entries(EngineServices& engine, SimEvent* currentEvent) {
   std::vector<Entry> entries;
   entries.push_back({"MHandshakeCrc", MHandshakeCrc::TestsRun});
   entries.push_back({"MMaths", MMaths::TestsRun});
@@ -178,8 +178,8 @@ std::vector<Entry> Entries(EngineContext& engine) {
                        MSuspension::TestsRun(engine, failed, passed);
                      }});
   entries.push_back({"MCarXY", MCarXY::TestsRun});
-  entries.push_back({"MPowertrain", [&engine](bku::TestList& failed, bku::TestList& passed) {
-                       MPowertrain::TestsRun(engine, failed, passed);
+  entries.push_back({"MPowertrain", [&engine, currentEvent](bku::TestList& failed, bku::TestList& passed) {
+                       MPowertrain::TestsRun(engine, currentEvent, failed, passed);
                      }});
   entries.push_back(ClassEntry<Track>("Track", engine));
   entries.push_back(ClassEntry<TyreSet>("TyreSet", engine));
@@ -192,14 +192,14 @@ std::vector<Entry> Entries(EngineContext& engine) {
 
 }  // namespace
 
-bool RunSelfTests(EngineContext& engine, bool abRequirePassed, SelfTestOutcome& outcome) {
+bool RunSelfTests(EngineServices& engine, SimEvent* currentEvent, bool abRequirePassed, SelfTestOutcome& outcome) {
   outcome = SelfTestOutcome{};
   try {
-    const EngineStateKeeper keeper(engine);
+    const EngineStateKeeper keeper(engine, currentEvent);
     const MLibDataClass::SelfTestReasonScope reasons(outcome.reasons);
     // The reference files' components name their sub-components by title in the project folder.
     engine.SetProjectFolder(MLibDataClass::SelfTestFolder());
-    for (const Entry& entry : Entries(engine)) {
+    for (const Entry& entry : Entries(engine, currentEvent)) {
       try {
         entry.run(outcome.failed, outcome.passed);
       } catch (...) {
@@ -217,9 +217,9 @@ bool RunSelfTests(EngineContext& engine, bool abRequirePassed, SelfTestOutcome& 
   return outcome.failed.empty();
 }
 
-bool RunSelfTests(EngineContext& engine, bool abRequirePassed) {
+bool RunSelfTests(EngineServices& engine, SimEvent* currentEvent, bool abRequirePassed) {
   SelfTestOutcome outcome;
-  return RunSelfTests(engine, abRequirePassed, outcome);
+  return RunSelfTests(engine, currentEvent, abRequirePassed, outcome);
 }
 
 std::string SelfTestFolder() { return MLibDataClass::SelfTestFolder(); }

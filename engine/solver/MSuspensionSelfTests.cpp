@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
@@ -65,7 +65,7 @@ bool Solved(const std::string& test, const std::string& what, bool ok, const std
 }
 
 // Points the engine log at the fixture's log of the scratch folder, as a normal engine run would open it.
-void InitialiseFixtureLog(EngineContext& engine) {
+void InitialiseFixtureLog(EngineServices& engine) {
   engine.RunLog().Initialise(MLibDataClass::SelfTestScratchFolder() + "log.txt", 50000, engine.LogDiagnostics(), false,
                              platform::Variant(engine.ApplicationName() + " " + EngineVersionText()));
 }
@@ -82,7 +82,7 @@ struct Bench {
   std::string status;
   const bku::CMathUtils& math;
 
-  explicit Bench(EngineContext& engine) : math(*engine.Utilities().LibMathUtils()) {
+  explicit Bench(EngineServices& engine) : math(*engine.Utilities().LibMathUtils()) {
     InitialiseFixtureLog(engine);
     suspension = CreateTestSuspension();
     suspension->SetEnvironment(&engine);
@@ -113,7 +113,7 @@ struct Bench {
 
 }  // namespace
 
-bool SelfTest_CalcCornerState3(EngineContext& engine, std::string& name) {
+bool SelfTest_CalcCornerState3(EngineServices& engine, std::string& name) {
   name = "MSuspension.SelfTest_CalcCornerState3";
   Bench b(engine);
   const std::unique_ptr<Tyre> tyre = Tyre::CreateTestingTyre();
@@ -176,7 +176,7 @@ bool SelfTest_CalcCornerState3(EngineContext& engine, std::string& name) {
   return true;
 }
 
-bool SelfTest_CalcAxleStates(EngineContext& engine, std::string& name) {
+bool SelfTest_CalcAxleStates(EngineServices& engine, std::string& name) {
   name = "MSuspension.SelfTest_CalcAxleStates";
   Bench b(engine);
   const PositionValues camber{};
@@ -227,7 +227,7 @@ namespace {
 // scratch folder. Both folders are given back on every path, and the units of the kept project read again.
 class StrutTestFolders {
 public:
-  explicit StrutTestFolders(EngineContext& engine)
+  explicit StrutTestFolders(EngineServices& engine)
       : engine_(engine), project_(engine_.ProjectFolder()), diagnostics_(engine_.DiagnosticsFolder()) {
     engine_.SetProjectFolder(MLibDataClass::SelfTestFolder());
     engine_.SetDiagnosticsFolder(MLibDataClass::SelfTestScratchFolder());
@@ -246,14 +246,14 @@ public:
   StrutTestFolders& operator=(const StrutTestFolders&) = delete;
 
 private:
-  EngineContext& engine_;
+  EngineServices& engine_;
   std::string project_;
   std::string diagnostics_;
 };
 
 }  // namespace
 
-bool SelfTest_BuildVirtualStrut(EngineContext& engine, std::string& name) {
+bool SelfTest_BuildVirtualStrut(EngineServices& engine, std::string& name) {
   name = "MSuspension.SelfTest_BuildVirtualStrut";
   const std::string folder = MLibDataClass::SelfTestFolder();
   bku::CFile& file = *engine.Utilities().LibFile();
@@ -294,14 +294,14 @@ bool SelfTest_BuildVirtualStrut(EngineContext& engine, std::string& name) {
   return true;
 }
 
-void TestsRun(EngineContext& engine, bku::TestList& failed, bku::TestList& passed) {
+void TestsRun(EngineServices& engine, bku::TestList& failed, bku::TestList& passed) {
   // A new log object for the tests; the engine's relay of log lines to the entry object stays with it.
   bku::CLog fresh;
   fresh.EntryLogged = engine.RunLog().EntryLogged;
   engine.RunLog() = std::move(fresh);
   engine.RunLog().Initialise(MLibDataClass::SelfTestScratchFolder() + "test.log", 5000, true, false,
                              platform::Variant("MSuspension.TestsRun"));
-  using Test = bool (*)(EngineContext&, std::string&);
+  using Test = bool (*)(EngineServices&, std::string&);
   const struct {
     const char* name;
     Test test;

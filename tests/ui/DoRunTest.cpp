@@ -38,7 +38,7 @@ protected:
       ++runs_;
       runMode_ = program_->Engine().RunMode();
       if (runError_ != 0) platform::Raise(runError_, "Lap.DoLapMain", "No cornering state");
-      velmora::EngineContext& engine = program_->Engine().EngineState();
+      velmora::EngineSession& engine = program_->Engine().Session();
       if (engine.IsDataGood()) engine.ResultsState1() = engine.ResultsState0();  // as the run driver keeps them
       const int32_t states = Segments();
       platform::DoubleArray results(platform::Bounds{0, 298}, platform::Bounds{0, states});

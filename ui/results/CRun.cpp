@@ -37,7 +37,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-CRun::CRun(velmora::EngineContext& engine) : CRun(std::make_shared<velmora::SimEvent>(engine)) {}
+CRun::CRun(velmora::EngineServices& engine) : CRun(std::make_shared<velmora::SimEvent>(engine)) {}
 
 CRun::CRun(std::shared_ptr<velmora::SimEvent> event) : event_(std::move(event)) { ResultsClear(); }
 

@@ -2,7 +2,7 @@
 // converter, the start-up log, the overlay importer, the results and reference matrices, the record of
 // settings and run state, the message reporting) and the procedures that use it: start-up, settings,
 // command line and auto run, opening an event and the run routine. The windows reach it and are reached
-// through ShellHost. The engine state is the entry object's (velmora::EngineContext), not this.
+// through ShellHost. The engine's services and session are the entry object's (velmora::SimControl), not this.
 #pragma once
 
 #include <cstdint>

@@ -155,7 +155,7 @@ void StartMain::CommandLineProcess() {
           CommandLineError(InvalidPath("output", app_.OutputFilePath, problem));
         // Before anything is touched: the output is neither the event file nor a module file it names.
         if (!app_.InputFilePath.empty())
-          RefuseOutputTheRunReads(velmora::FilesNamedByEventFile(Engine().EngineState(), app_.InputFilePath));
+          RefuseOutputTheRunReads(velmora::FilesNamedByEventFile(Engine().Services(), app_.InputFilePath));
       }
     }
     if (!app_.InputFilePath.empty()) {

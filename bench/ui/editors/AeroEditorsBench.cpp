@@ -20,7 +20,7 @@
 #include "editors/framework/frmInput.h"
 #include "editors/vehicle/InputAero.h"
 #include "editors/vehicle/InputAeroVar.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/ShellHost.h"

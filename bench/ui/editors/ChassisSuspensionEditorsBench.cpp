@@ -16,7 +16,7 @@
 #include "editors/framework/frmInput.h"
 #include "editors/vehicle/InputChassis.h"
 #include "editors/vehicle/InputSuspension.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/ShellHost.h"
@@ -48,7 +48,7 @@ struct Bench {
   velmoraui::MMessage messages;
   velmoraui::WindowServices windows;
   std::filesystem::path folder;
-  velmora::EngineContext engine;
+  velmora::EngineServices engine;
   EditorEnvironment env;
 };
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "EventFiles.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "utilities/CFileStream.h"
@@ -68,7 +68,7 @@ struct Case {
 
 class RefusedRead : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 };
 
 std::string EventText(const std::string& tail) {

@@ -15,7 +15,7 @@
 #include "TestSupport.h"
 #include "external/ExternalLibraries.h"
 #include "external/ModuleEventLinks.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "powertrain/Engine.h"
@@ -24,7 +24,7 @@ using platform::DoubleArray;
 using testing_support::RaisedBy;
 using velmora::Engine;
 using velmora::ExternalLibraries;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 
 namespace {
 
@@ -64,7 +64,7 @@ const char* const kPrefix = "VELMORA_FAKE_XMENGINE2_";
 
 class EngineExternal : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     for (const char* key : {"INIT", "ACCEPT", "REWRITE", "PROBLEM", "IDENT", "CHALLENGE"}) env_.Unset(std::string(kPrefix) + key);

@@ -10,13 +10,13 @@
 #include "TestSupport.h"
 #include "external/ExternalLibraries.h"
 #include "external/ModuleEventLinks.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "powertrain/Engine.h"
 
 using platform::Bounds;
 using platform::DoubleArray;
 using velmora::Engine;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string Report(const Engine& e) {
 
 /// An engine state of the test's own (no external library started, no event links) for a test that changes it.
 struct FreshEngineScope {
-  EngineContext engine;
+  testing_support::TestEngine engine;
 };
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/UnitsClasses.h"
 #include "selftest/EngineSelfTests.h"
@@ -71,7 +71,7 @@ private:
 
 class SelfTestRun : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   };
 
@@ -90,8 +90,9 @@ std::size_t FirstOf(const bku::TestList& names, const std::string& owner) {
 TEST_F(SelfTestRun, EveryTestPassesAgainstTheShippedReferencesInTheOrderOfTheEntries) {
   const std::set<std::string> before = Listing(MLibDataClass::SelfTestFolder());
   MTestRunner::SelfTestOutcome outcome;
-  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, false, outcome));
-  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, true, outcome)) << "tests passed, so requiring them changes nothing";
+  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, outcome));
+  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), true, outcome))
+      << "tests passed, so requiring them changes nothing";
   ASSERT_TRUE(outcome.failed.empty()) << outcome.failed.front() << ": "
                                       << (outcome.reasons.empty() ? "" : outcome.reasons.front().second);
   EXPECT_TRUE(outcome.reasons.empty());
@@ -162,14 +163,14 @@ TEST_F(SelfTestRun, EachEntryFailsByNameWhenOneOfItsReferenceValuesIsBroken) {
   MTestRunner::SelfTestOutcome good;
   {
     const ReferenceCopy folder;
-    ASSERT_TRUE(MTestRunner::RunSelfTests(engine_, false, good));
+    ASSERT_TRUE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, good));
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const ReferenceCopy folder;
     folder.Edit(c.file, c.from, c.to);
     MTestRunner::SelfTestOutcome outcome;
-    EXPECT_FALSE(MTestRunner::RunSelfTests(engine_, false, outcome));
+    EXPECT_FALSE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, outcome));
     EXPECT_EQ(outcome.failed, c.failed);
     EXPECT_EQ(outcome.passed.size() + outcome.failed.size(), good.passed.size()) << "every other test still runs";
     ASSERT_FALSE(outcome.reasons.empty());
@@ -181,7 +182,7 @@ TEST_F(SelfTestRun, AMissingReferenceFileFailsItsTestsByNameAndTheRunGoesOn) {
   const ReferenceCopy folder;
   std::filesystem::remove(folder.File("ref self test track v2.6.trk"));
   MTestRunner::SelfTestOutcome outcome;
-  EXPECT_FALSE(MTestRunner::RunSelfTests(engine_, false, outcome));
+  EXPECT_FALSE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, outcome));
   EXPECT_EQ(outcome.failed, bku::TestList{"SelfTest_Serialise_Track_Legacy"});
   EXPECT_EQ(Count(outcome.passed, "SelfTest_Serialise_Track_Legacy"), 1u) << "the version 2.5 file was still read";
   EXPECT_EQ(outcome.passed.back(), "SelfTest_Serialise_tyre2.td1") << "the entries after the track still ran";
@@ -196,7 +197,7 @@ TEST_F(SelfTestRun, AMissingSelfTestFolderFailsEveryTestThatReadsAReferenceAndNo
   const std::string missing = dir.File("no such folder/");
   MLibDataClass::SetSelfTestFolder(missing);
   MTestRunner::SelfTestOutcome outcome;
-  const bool result = MTestRunner::RunSelfTests(engine_, false, outcome);
+  const bool result = MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, outcome);
   MLibDataClass::SetSelfTestFolder("");
   EXPECT_FALSE(result);
   EXPECT_FALSE(std::filesystem::exists(missing)) << "the run makes no reference folder";
@@ -220,7 +221,7 @@ TEST_F(SelfTestRun, AReadOnlyReferenceFolderChangesNothingSinceScratchFilesGoEls
   const std::set<std::string> before = Listing(folder.Path());
   ASSERT_EQ(::chmod(folder.Path().c_str(), 0555), 0);
   MTestRunner::SelfTestOutcome outcome;
-  const bool result = MTestRunner::RunSelfTests(engine_, false, outcome);
+  const bool result = MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, outcome);
   ::chmod(folder.Path().c_str(), 0755);
   EXPECT_TRUE(result) << (outcome.failed.empty() ? "" : outcome.failed.front());
   EXPECT_EQ(Listing(folder.Path()), before);
@@ -243,7 +244,7 @@ TEST_F(SelfTestRun, TheScratchFilesOfARunGoToAFolderOfItsOwnWhichIsRemoved) {
   const std::set<std::string> before = Listing(folder.Path());
   const std::set<std::string> scratchBefore = scratchFolders();
   MTestRunner::SelfTestOutcome outcome;
-  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, false, outcome));
+  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, outcome));
   EXPECT_EQ(Listing(folder.Path()), before) << "no \"try self test\", \"FEMaxForce.tst\" or other scratch file is left";
   EXPECT_EQ(scratchFolders(), scratchBefore) << "the run's scratch folder is removed";
   EXPECT_EQ(MLibDataClass::SelfTestScratchFolder(), MLibDataClass::SelfTestFolder()) << "the scratch setting is put back";
@@ -251,7 +252,7 @@ TEST_F(SelfTestRun, TheScratchFilesOfARunGoToAFolderOfItsOwnWhichIsRemoved) {
 
 TEST_F(SelfTestRun, TheEngineIsLeftAsTheRunFoundIt) {
   ScratchFolder project;
-  EngineContext& engine = engine_;
+  testing_support::TestEngine& engine = engine_;
   engine.SetProjectFolder(project.Path());
   WriteBytes(project.File("log.txt"), "the last run's log\r\n");
   engine.RunLog().Initialise(project.File("log.txt"), 1000, true, true, platform::Variant("run log"));
@@ -260,7 +261,7 @@ TEST_F(SelfTestRun, TheEngineIsLeftAsTheRunFoundIt) {
   engine.Units().SetUnits(eUCDistance, otherDistance);
   const std::string projectFolder = engine.ProjectFolder();
 
-  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, false));
+  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false));
 
   EXPECT_EQ(engine.ProjectFolder(), projectFolder);
   EXPECT_EQ(engine.RunLog().Filepath(), project.File("log.txt"));

@@ -13,8 +13,8 @@
 
 #include "PowertrainTestCar.h"
 #include "SampleCar.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/Positions.h"
 #include "solver/MCarXY.h"
 #include "solver/MPowertrain.h"
@@ -442,10 +442,10 @@ TEST(MCarXYPathAngles, StraightGivesNoAngleAndTheSignOfTheSlipIsNotUsed) {
 }
 
 TEST(MCarXYForce, AccelerationIsTheInverseOfForceWithGearsRoundedHalfToEven) {
-  velmora::EngineContext engine;
+  testing_support::TestEngine engine;
   auto event = std::make_shared<velmora::SimEvent>(engine);
   testing_support::PowertrainTestCar::Fill(*event);
-  velmora::MPowertrain model(engine, *event);
+  velmora::MPowertrain model(engine.Run(), *event);
   model.InitPowertrain();
   const double mass = event->ChassisModule().TotalMassGrid(velmora::ePosT) + model.UndrivenEquivalentMass(2);
   EXPECT_NEAR(MCarXY::AccelFromForce(model, 2, mass * 3), 3, 1e-12);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
@@ -75,7 +75,7 @@ private:
 
 class SuspensionMechanicsSelfTests : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     engine_.SetProjectFolder(project_.Path());
@@ -172,7 +172,7 @@ TEST_F(SuspensionMechanicsSelfTests, TheCornerSolverMeetsTheHandBalanceOfTheTest
 
 TEST_F(SuspensionMechanicsSelfTests, ACorrectEngineFilesTheThreeNamesAndLeavesNoLogOrScratchBehind) {
   const ReferenceCopy folder;
-  EngineContext& engine = engine_;
+  testing_support::TestEngine& engine = engine_;
   const std::set<std::string> before = Listing(folder.Path());
   bku::TestList failed;
   bku::TestList passed;
@@ -252,7 +252,7 @@ TEST_F(SuspensionMechanicsSelfTests, AMissingReferenceComponentFailsTheStrutTest
 
 TEST_F(SuspensionMechanicsSelfTests, TheUnitsOfTheProjectAreReadAgainAfterTheStrutTest) {
   const ReferenceCopy folder;
-  EngineContext& engine = engine_;
+  testing_support::TestEngine& engine = engine_;
   engine.Units().SetUnits(eUCDistance, eUCDistance_ft);
   engine.Units().UnitsWrite(project_.File("units.dat"));
   engine.Units().SetUnits(eUCDistance, eUCDistance_m);

@@ -762,7 +762,7 @@ std::string TextOfFile(const std::string& path) {
 /// How the second read of a kept-read case is made: the engine state its suspension is wired with and whether
 /// it holds its components' reads.
 struct SuspensionReader {
-  velmora::EngineContext* engine = nullptr;
+  testing_support::TestEngine* engine = nullptr;
   bool holdComponentsRead = false;
 };
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "suspension/SuspLegacyCurves.h"
@@ -32,12 +32,12 @@ public:
   }
   ~SelfTestFolder() { velmora::MLibDataClass::SetSelfTestFolder(""); }
   /// The engine state the tested suspension is wired with.
-  velmora::EngineContext& Engine() noexcept { return engine_; }
+  testing_support::TestEngine& Engine() noexcept { return engine_; }
   std::string File(const std::string& name) const { return dir_.File(name); }
   const std::string& Path() const { return dir_.Path(); }
 
 private:
-  velmora::EngineContext engine_;
+  testing_support::TestEngine engine_;
   testing_support::ScratchFolder dir_;
   testing_support::DecimalSeparatorScope dot_{'.'};
 };
@@ -129,7 +129,7 @@ TEST(SuspensionSelfTests, ABrokenReferenceFailsItsOwnEntries) {
 TEST(SuspensionSelfTests, TheBuildShipsTheReferenceFilesBesideTheEngine) {
   testing_support::DecimalSeparatorScope dot('.');
   const std::string shipped = velmora::MLibDataClass::SelfTestFolder();
-  velmora::EngineContext engine;
+  testing_support::TestEngine engine;
   engine.SetProjectFolder(shipped);
   bku::TestList failed, passed;
   Suspension s;

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "suspension/CDSusStrut.h"
@@ -53,7 +53,7 @@ public:
     return false;
   }
   /// The test's own engine state, whose run log and diagnostics folder the builds write to.
-  velmora::EngineContext state;
+  testing_support::TestEngine state;
   std::vector<std::pair<std::string, bku::ELogAction>> lines;
 
 private:
@@ -66,7 +66,7 @@ private:
 std::unique_ptr<Chassis> TestChassis() { return Chassis::CreateSuspensionTestChassis(); }
 
 // Four tyres of unloaded radius 300 mm and vertical rate 200 N/mm.
-std::unique_ptr<TyreSet> TestTyres(velmora::EngineContext& engine) {
+std::unique_ptr<TyreSet> TestTyres(testing_support::TestEngine& engine) {
   auto tyres = std::make_unique<TyreSet>();
   tyres->SetEnvironment(&engine);
   for (int32_t corner = velmora::ePosFL; corner <= velmora::ePosRR; ++corner) {
@@ -80,7 +80,7 @@ std::unique_ptr<TyreSet> TestTyres(velmora::EngineContext& engine) {
 
 // Corners with bump travel 30 mm, droop 2 mm, spring 400 N/mm, setup strut length 200 mm, velocity ratio 1 and
 // installation rate 4000 N/mm; setup ride heights 30, 30, 40 mm; axles without centre springs.
-std::unique_ptr<Suspension> TestSuspension(velmora::EngineContext& engine) {
+std::unique_ptr<Suspension> TestSuspension(testing_support::TestEngine& engine) {
   auto s = std::make_unique<Suspension>();
   s->SetEnvironment(&engine);
   for (int32_t corner = velmora::ePosFL; corner <= velmora::ePosRR; ++corner) {

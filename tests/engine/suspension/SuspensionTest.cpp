@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "suspension/CDSusStrut.h"
@@ -34,14 +34,14 @@ class ProjectFolder {
 public:
   ProjectFolder() { engine_.SetProjectFolder(dir_.Path()); }
   /// The engine state, which the components the test reads in the folder are wired with.
-  velmora::EngineContext& Engine() noexcept { return engine_; }
+  testing_support::TestEngine& Engine() noexcept { return engine_; }
   std::string File(const std::string& name) const { return dir_.File(name); }
   void Copy(const std::string& data, const std::string& name) const {
     std::filesystem::copy_file(DataFile(data), dir_.File(name));
   }
 
 private:
-  velmora::EngineContext engine_;
+  testing_support::TestEngine engine_;
   testing_support::ScratchFolder dir_;
 };
 

@@ -14,7 +14,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MHandshakeCrc.h"
 #include "platform/Error.h"
@@ -54,7 +54,7 @@ Fn* FakeExport(const std::string& library, const char* name) {
 
 class AeroExternal : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(folder_ + "libXMAero2.so"))

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ComponentFieldWalk.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "track/Environment.h"
@@ -41,7 +41,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 class AeroTest : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   AeroTest() {
     engine_.SetProjectFolder(project_.Path());

@@ -20,7 +20,7 @@
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
 #include "external/ModuleEventLinks.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
@@ -36,7 +36,7 @@ using platform::DoubleArray;
 using testing_support::ErrorNumberOf;
 using testing_support::RaisedBy;
 using velmora::ModuleEventLinks;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 using velmora::Tyre;
 using velmora::TyreSet;
 
@@ -58,7 +58,7 @@ std::string Fixture(const std::string& name) {
 
 class TyreExternal : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     if (!platform::IsRegularFile(FakeFolder("full") + "libXMTyre2.so"))

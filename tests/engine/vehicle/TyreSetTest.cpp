@@ -11,7 +11,7 @@
 #include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "external/ModuleEventLinks.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
@@ -32,7 +32,7 @@ std::string Fixture(const std::string& name) {
 
 class TyreSetTest : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     engine_.SetProjectFolder(project.Path());

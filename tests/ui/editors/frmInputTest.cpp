@@ -524,7 +524,7 @@ TEST(EditorRows, TheFirstMatchingInterfaceWinsAndEveryRowHasItsIdentity) {
   }
   EXPECT_EQ(testing_support::ErrorNumberOf([] { CreateEditor("VelmoraUI.InputNotBuilt"); }), 429);
   // The suspension's copy takes its components with it, sharing nothing with the module.
-  velmora::EngineContext engine;  // the state whose project folder the copy reads its components from
+  velmora::EngineServices engine;  // the services whose project folder the copy reads its components from
   velmora::Suspension suspension;
   suspension.SetEnvironment(&engine);
   suspension.BumpRubber(velmora::ePosFL).SetState(velmora::SuspBumpRubber::CreateSampleMetric()->State());

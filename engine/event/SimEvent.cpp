@@ -406,11 +406,12 @@ std::unique_ptr<SimEvent> SimEvent::SampleCreate(EngineServices& engine) {
   return event;
 }
 
-void SimEvent::TestsRun(EngineServices& engine, bku::TestList& failed, bku::TestList& passed) {
+void SimEvent::TestsRun(EngineServices& engine, const MLibDataClass::SelfTestRun& run, bku::TestList& failed,
+                        bku::TestList& passed) {
   SimEvent second(engine);
   second.Initialise(SampleArguments());
   const std::unique_ptr<SimEvent> sample = SampleCreate(engine);
-  MLibDataClass::SelfTestSerialise("event.evt", failed, passed, *sample, second);
+  MLibDataClass::SelfTestSerialise(run, "event.evt", failed, passed, *sample, second);
 }
 
 }  // namespace velmora

@@ -24,6 +24,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 class Aero;
 class Chassis;
 class Energy;
@@ -417,7 +421,8 @@ public:
   /// The sample event of the self-tests, of an engine's services.
   static std::unique_ptr<SimEvent> SampleCreate(EngineServices& engine);
   /// The write-and-read-back self-test of the sample event ("event.evt"), on events of the services.
-  static void TestsRun(EngineServices& engine, bku::TestList& failed, bku::TestList& passed);
+  static void TestsRun(EngineServices& engine, const MLibDataClass::SelfTestRun& run, bku::TestList& failed,
+                       bku::TestList& passed);
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }

@@ -3,6 +3,7 @@
 
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
+#include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
 #include "platform/Error.h"
 #include "platform/Settings.h"
@@ -158,5 +159,14 @@ void EngineServices::LogRunEntry(const std::string& text, bku::ELogAction level)
 void EngineServices::SetProjectFolder(std::string folder) { projectFolder_ = AsFolder(std::move(folder)); }
 void EngineServices::SetSettingsFolder(std::string folder) { settingsFolder_ = AsFolder(std::move(folder)); }
 void EngineServices::SetDiagnosticsFolder(std::string folder) { diagnosticsFolder_ = AsFolder(std::move(folder)); }
+
+std::string EngineServices::SelfTestFolder() const {
+  return selfTestFolder_.empty() ? MLibDataClass::DefaultSelfTestFolder() : selfTestFolder_;
+}
+
+void EngineServices::SetSelfTestFolder(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+  selfTestFolder_ = std::move(folder);
+}
 
 }  // namespace velmora

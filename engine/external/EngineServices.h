@@ -81,6 +81,11 @@ public:
   const std::string& DiagnosticsFolder() const noexcept override { return diagnosticsFolder_; }
   void SetSettingsFolder(std::string folder);
   void SetDiagnosticsFolder(std::string folder);
+  /// The folder of the engine's self-test reference files, ending in "/": the one set, else
+  /// MLibDataClass::DefaultSelfTestFolder ($VELMORA_ENGINE_SELFTEST_DIR, else "Self Test/" in the engine's folder).
+  std::string SelfTestFolder() const;
+  /// Sets the self-test folder ("" restores the default).
+  void SetSelfTestFolder(std::string folder);
 
   /// "VelmoraCalc".
   const std::string& ApplicationName() const noexcept { return applicationName_; }
@@ -133,6 +138,7 @@ private:
   std::string projectFolder_;
   std::string settingsFolder_;
   std::string diagnosticsFolder_;
+  std::string selfTestFolder_;
   std::string applicationName_ = "VelmoraCalc";
   std::string releaseDate_;
   std::string helpFile_;

@@ -96,7 +96,6 @@ public:
         event_->SetAltTyreUse(altTyreUse_);
     });
     for (const KeptFile& file : files_) Step([&] { file.Restore(); });
-    Step([&] { MLibDataClass::SetSelfTestScratchFolder(previousScratch_); });
     if (!scratch_.empty()) {
       std::error_code ec;
       std::filesystem::remove_all(scratch_, ec);
@@ -105,6 +104,10 @@ public:
 
   EngineStateKeeper(const EngineStateKeeper&) = delete;
   EngineStateKeeper& operator=(const EngineStateKeeper&) = delete;
+
+  /// The run's scratch folder; when none could be made, one that does not exist, so that every test writing
+  /// a scratch file fails by name with the reason.
+  const std::string& ScratchFolder() const noexcept { return scratchFolder_; }
 
 private:
   static void Step(const std::function<void()>& step) noexcept {
@@ -124,11 +127,7 @@ private:
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) != nullptr) scratch_ = name.data();
-    previousScratch_ = MLibDataClass::SelfTestScratchFolder() == MLibDataClass::SelfTestFolder()
-                           ? std::string()
-                           : MLibDataClass::SelfTestScratchFolder();
-    MLibDataClass::SetSelfTestScratchFolder(scratch_.empty() ? pattern.substr(0, pattern.size() - 6) + "unavailable/"
-                                                             : scratch_);
+    scratchFolder_ = scratch_.empty() ? pattern.substr(0, pattern.size() - 6) + "unavailable/" : scratch_ + "/";
   }
 
   EngineServices& engine_;
@@ -139,7 +138,7 @@ private:
   bool altTyreUse_;
   std::vector<KeptFile> files_;
   std::string scratch_;
-  std::string previousScratch_;
+  std::string scratchFolder_;
 };
 
 // One entry of the order: its name (for an entry that stops on an error) and how it is called.
@@ -151,42 +150,52 @@ struct Entry {
 // A class entry is called on a new object of its class; a component is wired to the services, whose project
 // folder holds the reference files' sub-components.
 template <class T>
-Entry ClassEntry(const char* name, EngineServices& engine) {
-  return {name, [&engine](bku::TestList& failed, bku::TestList& passed) {
+Entry ClassEntry(const char* name, EngineServices& engine, const MLibDataClass::SelfTestRun& run) {
+  return {name, [&engine, &run](bku::TestList& failed, bku::TestList& passed) {
             T object;
             if constexpr (std::is_base_of_v<DataComponent, T>)
               object.SetEnvironment(&engine);
             else
               static_cast<void>(engine);  // a class that is no component takes no environment
-            object.TestsRun(failed, passed);
+            // A class whose tests read no file takes no run.
+            if constexpr (requires { object.TestsRun(run, failed, passed); })
+              object.TestsRun(run, failed, passed);
+            else
+              object.TestsRun(failed, passed);
           }};
 }
 
-std::vector<Entry> Entries(EngineServices& engine, SimEvent* currentEvent) {
+// An entry of a class's own tests that read the run's files.
+Entry RunEntry(const char* name, void (*tests)(const MLibDataClass::SelfTestRun&, bku::TestList&, bku::TestList&),
+               const MLibDataClass::SelfTestRun& run) {
+  return {name, [tests, &run](bku::TestList& failed, bku::TestList& passed) { tests(run, failed, passed); }};
+}
+
+std::vector<Entry> Entries(EngineServices& engine, SimEvent* currentEvent, const MLibDataClass::SelfTestRun& run) {
   std::vector<Entry> entries;
   entries.push_back({"MHandshakeCrc", MHandshakeCrc::TestsRun});
   entries.push_back({"MMaths", MMaths::TestsRun});
-  entries.push_back(ClassEntry<UnitsConverter>("UnitsConverter", engine));
-  entries.push_back(ClassEntry<Aero>("Aero", engine));
-  entries.push_back(ClassEntry<AeroVariable>("AeroVariable", engine));
-  entries.push_back({"Chassis", Chassis::TestsRun});
-  entries.push_back({"Engine", Engine::TestsRun});
-  entries.push_back(ClassEntry<Environment>("Environment", engine));
-  entries.push_back(ClassEntry<Gearbox>("Gearbox", engine));
-  entries.push_back(ClassEntry<Suspension>("Suspension", engine));
-  entries.push_back({"MSuspension", [&engine](bku::TestList& failed, bku::TestList& passed) {
-                       MSuspension::TestsRun(engine, failed, passed);
+  entries.push_back(ClassEntry<UnitsConverter>("UnitsConverter", engine, run));
+  entries.push_back(ClassEntry<Aero>("Aero", engine, run));
+  entries.push_back(ClassEntry<AeroVariable>("AeroVariable", engine, run));
+  entries.push_back(RunEntry("Chassis", Chassis::TestsRun, run));
+  entries.push_back(RunEntry("Engine", Engine::TestsRun, run));
+  entries.push_back(ClassEntry<Environment>("Environment", engine, run));
+  entries.push_back(ClassEntry<Gearbox>("Gearbox", engine, run));
+  entries.push_back(ClassEntry<Suspension>("Suspension", engine, run));
+  entries.push_back({"MSuspension", [&engine, &run](bku::TestList& failed, bku::TestList& passed) {
+                       MSuspension::TestsRun(engine, run, failed, passed);
                      }});
-  entries.push_back({"MCarXY", MCarXY::TestsRun});
+  entries.push_back(RunEntry("MCarXY", MCarXY::TestsRun, run));
   entries.push_back({"MPowertrain", [&engine, currentEvent](bku::TestList& failed, bku::TestList& passed) {
                        MPowertrain::TestsRun(engine, currentEvent, failed, passed);
                      }});
-  entries.push_back(ClassEntry<Track>("Track", engine));
-  entries.push_back(ClassEntry<TyreSet>("TyreSet", engine));
-  entries.push_back(ClassEntry<SuspVariable>("SuspVariable", engine));
-  entries.push_back({"SuspCamber", SuspCamber::TestsRun});
-  entries.push_back({"SuspRocker", SuspRocker::TestsRun});
-  entries.push_back(ClassEntry<Tyre>("Tyre", engine));
+  entries.push_back(ClassEntry<Track>("Track", engine, run));
+  entries.push_back(ClassEntry<TyreSet>("TyreSet", engine, run));
+  entries.push_back(ClassEntry<SuspVariable>("SuspVariable", engine, run));
+  entries.push_back(RunEntry("SuspCamber", SuspCamber::TestsRun, run));
+  entries.push_back(RunEntry("SuspRocker", SuspRocker::TestsRun, run));
+  entries.push_back(ClassEntry<Tyre>("Tyre", engine, run));
   return entries;
 }
 
@@ -196,15 +205,15 @@ bool RunSelfTests(EngineServices& engine, SimEvent* currentEvent, bool abRequire
   outcome = SelfTestOutcome{};
   try {
     const EngineStateKeeper keeper(engine, currentEvent);
-    const MLibDataClass::SelfTestReasonScope reasons(outcome.reasons);
+    const MLibDataClass::SelfTestRun run(engine.SelfTestFolder(), keeper.ScratchFolder(), &outcome.reasons);
     // The reference files' components name their sub-components by title in the project folder.
-    engine.SetProjectFolder(MLibDataClass::SelfTestFolder());
-    for (const Entry& entry : Entries(engine, currentEvent)) {
+    engine.SetProjectFolder(run.Folder());
+    for (const Entry& entry : Entries(engine, currentEvent, run)) {
       try {
         entry.run(outcome.failed, outcome.passed);
       } catch (...) {
         // The tests the entry had not yet filed are lost; its failure is filed in their place.
-        MLibDataClass::FileSelfTestError(std::string(entry.name) + ".TestsRun", outcome.failed);
+        run.FileError(std::string(entry.name) + ".TestsRun", outcome.failed);
       }
     }
   } catch (...) {
@@ -221,9 +230,5 @@ bool RunSelfTests(EngineServices& engine, SimEvent* currentEvent, bool abRequire
   SelfTestOutcome outcome;
   return RunSelfTests(engine, currentEvent, abRequirePassed, outcome);
 }
-
-std::string SelfTestFolder() { return MLibDataClass::SelfTestFolder(); }
-
-void SetSelfTestFolder(const std::string& folder) { MLibDataClass::SetSelfTestFolder(folder); }
 
 }  // namespace velmora::MTestRunner

@@ -16,6 +16,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 struct ModuleEventLinks;
 
 /// The event's tyre set: one Tyre per corner (EPosition 4 to 7), each named in the file by a file title in
@@ -114,7 +118,7 @@ public:
 
   /// The set's self-test: the sample set written and read back through "tyreset.tyr"; the name goes to
   /// `failed` or `passed`. Neither reads nor changes this set.
-  void TestsRun(bku::TestList& failed, bku::TestList& passed) const;
+  void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const;
   /// The sample tyre set: modifiers, toe-in and the four tyre names "sampletyreLF" to "sampletyreRR" (not read).
   static std::unique_ptr<TyreSet> CreateSampleTyreSet();
 

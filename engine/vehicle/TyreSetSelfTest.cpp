@@ -25,12 +25,12 @@ std::unique_ptr<TyreSet> TyreSet::CreateSampleTyreSet() {
   return set;
 }
 
-void TyreSet::TestsRun(bku::TestList& failed, bku::TestList& passed) const {
+void TyreSet::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const {
   TyreSet copy;
   copy.SetEnvironment(WiredEnvironment());
   const std::unique_ptr<TyreSet> sample = CreateSampleTyreSet();
   sample->SetEnvironment(WiredEnvironment());
-  MLibDataClass::SelfTestSerialise("tyreset.tyr", failed, passed, *sample, copy);
+  MLibDataClass::SelfTestSerialise(run, "tyreset.tyr", failed, passed, *sample, copy);
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "SampleCar.h"
 #include "TestEngine.h"
 #include "TestSupport.h"
+#include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
 #include "solver/MCarXY.h"
 #include "solver/MPowertrain.h"
@@ -456,9 +458,12 @@ TEST(MCarXYForce, AccelerationIsTheInverseOfForceWithGearsRoundedHalfToEven) {
 }
 
 TEST(MCarXYSelfTests, AllThreePassInTheirOrder) {
+  testing_support::ScratchFolder scratch;  // where the test tyres are written and read back
+  const velmora::MLibDataClass::SelfTestRun run(std::string(), scratch.Path());
   bku::TestList failed;
   bku::TestList passed;
-  MCarXY::TestsRun(failed, passed);
+  MCarXY::TestsRun(run, failed, passed);
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
   EXPECT_TRUE(failed.empty()) << (failed.empty() ? "" : failed.front());
   ASSERT_EQ(passed.size(), 3u);
   EXPECT_EQ(passed[0], "MCarXY.SelfTest_FindTyreLimitState");

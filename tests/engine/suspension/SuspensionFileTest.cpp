@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <thread>
 
 #include "ComponentFieldWalk.h"
 #include "SuspensionFiles.h"
@@ -80,6 +82,29 @@ TEST(SuspensionFile, EveryVersionIsReadAndWrittenBackAsTheCurrentOneByteForByte)
     EXPECT_FALSE(back.IsDifferent(s));
   }
   EXPECT_EQ(project.Files().size(), 4u) << "reading converts in memory and writes no file";
+}
+
+TEST(SuspensionFile, BothLayoutsReadOnTwoThreadsAtOnceWhileTheirDeclarationsAreFirstMade) {
+  // Each test runs in a process of its own, so that this one's two reads make the oldest layout's and the
+  // current layout's declarations, with the keys each makes, at the same time: each into an engine of its own.
+  const ProjectFolder projects[2];
+  for (const ProjectFolder& project : projects)
+    for (const std::string& name : kOldGeometryFolderFiles) project.Copy(name, name);
+  const std::string versions[2] = {"2.0", "3.8"};
+  std::string written[2];
+  const auto read = [&](int i) {
+    const auto chassis = EventChassis();
+    Suspension s;
+    s.SetEnvironment(&projects[i].Engine());
+    s.SetConversionChassis(chassis.get());
+    s.SetState(Saved("suspension v" + versions[i] + ".sus"));
+    written[i] = s.State();
+  };
+  std::thread oldest(read, 0);
+  std::thread current(read, 1);
+  oldest.join();
+  current.join();
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(written[i], Saved("suspension v" + versions[i] + " as 3.9.sus")) << versions[i];
 }
 
 TEST(SuspensionFile, ACurrentFileHoldsTheCornerAndAxleFieldsAndNamesOnlyWithAnInventory) {

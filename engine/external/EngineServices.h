@@ -24,6 +24,7 @@ namespace velmora {
 
 class SimEvent;
 
+/// The services of one entry object; their narrow face for components is the ComponentEnvironment they are.
 class EngineServices : public ComponentEnvironment {
 public:
   /// The engine's project title, in the start-up log's title and in start-up errors.
@@ -59,6 +60,7 @@ public:
   /// The external model libraries: availability, identifiers, client identifiers and their functions.
   ExternalLibraries& External() noexcept { return *external_; }
   const ExternalLibraries& External() const noexcept { return *external_; }
+  /// The external libraries, as a component reaches them.
   ExternalLibraries& Libraries() noexcept override { return *external_; }
   /// Replaces the external libraries' state (tests point it at a folder of fake libraries).
   void SetExternal(std::unique_ptr<ExternalLibraries> external) { external_ = std::move(external); }
@@ -67,6 +69,7 @@ public:
   /// "log.txt" in the project folder, opened by the run driver for each run.
   bku::CLog& RunLog() noexcept { return runLog_; }
   const bku::CLog& RunLog() const noexcept { return runLog_; }
+  /// A line of the run log, as a component writes it: dropped while the log is not open.
   void LogRunEntry(const std::string& text, bku::ELogAction level) noexcept override;
   /// "log history.txt" in the project folder.
   bku::CLog& HistoryLog() noexcept { return historyLog_; }

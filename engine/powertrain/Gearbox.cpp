@@ -297,10 +297,10 @@ std::unique_ptr<Gearbox> Gearbox::CreateSampleGearbox() {
   return g;
 }
 
-void Gearbox::TestsRun(bku::TestList& failed, bku::TestList& passed) const {
+void Gearbox::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const {
   Gearbox copy;
   std::unique_ptr<Gearbox> sample = CreateSampleGearbox();
-  MLibDataClass::SelfTestSerialise("gearbox.gbx", failed, passed, *sample, copy);
+  MLibDataClass::SelfTestSerialise(run, "gearbox.gbx", failed, passed, *sample, copy);
 }
 
 }  // namespace velmora

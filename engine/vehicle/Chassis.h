@@ -18,6 +18,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 /// Mass properties, dimensions and braking, drive and throttle settings of the car.
 ///
 /// Masses are entered as measured on the setup pad (the setup state) together with the changes to
@@ -220,7 +224,7 @@ public:
   // --- self-tests -------------------------------------------------------------------------------
 
   /// Runs the chassis self-tests, adding each test's name to `failed` or `passed`.
-  static void TestsRun(bku::TestList& failed, bku::TestList& passed);
+  static void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed);
   /// The sample chassis of the self-tests, set in SI units.
   static std::unique_ptr<Chassis> CreateSampleChassis();
   /// The same sample set in pounds, inches and pounds-force.

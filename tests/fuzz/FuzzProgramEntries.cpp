@@ -18,6 +18,7 @@
 
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
+#include "TestEngine.h"
 #include "editors/framework/ClipText.h"
 #include "foundation/DataChannels.h"
 #include "foundation/UnitsConverter.h"
@@ -449,7 +450,7 @@ void RunFolderInput(std::string_view input) {
   std::string projectFolder = project;
   engine.projectFolder = [&] { return projectFolder; };
   engine.setProjectFolder = [&](const std::string& f) { projectFolder = f; };
-  engine.engineState = []() -> velmora::EngineContext& { return FuzzEngine(); };
+  engine.engineState = []() -> velmora::EngineServices& { return FuzzEngine(); };
   velmoraui::CRun run(FuzzEngine());
   run.SetLapTime(12.5);
   platform::DoubleArray held(platform::Bounds{1, 2}, platform::Bounds{1, 1});

@@ -13,7 +13,9 @@
 #include "EventFiles.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "control/EngineSession.h"
 #include "control/SimControl.h"
+#include "external/RunEnvironment.h"
 #include "event/SimEvent.h"
 #include "foundation/DataChannel.h"
 #include "foundation/DataChannels.h"
@@ -44,7 +46,7 @@ protected:
       ++runs_;
       runMode_ = program_->Engine().RunMode();
       if (runError_ != 0) platform::Raise(runError_, "Lap.DoLapMain", "No cornering state");
-      velmora::EngineContext& engine = program_->Engine().EngineState();
+      velmora::EngineSession& engine = program_->Engine().Session();
       if (engine.IsDataGood()) engine.ResultsState1() = engine.ResultsState0();  // as the run driver keeps them
       const int32_t states = Segments();
       platform::DoubleArray results(platform::Bounds{0, 298}, platform::Bounds{0, states});
@@ -358,11 +360,13 @@ TEST_F(Run, ARunsResultsAreOneObjectThatTheHistoryShares) {
 TEST_F(Run, ACancelAskedForOnceTheRunHasBegunEndsItAtItsFirstPoll) {
   bool polledThrough = false;
   program_->SetRunStarter([this, &polledThrough] {
-    velmora::EngineContext& engine = program_->Engine().EngineState();
-    engine.ClearCancel();
-    engine.CheckCancel();
+    // As the run driver does: the session's request cleared, then the solver's poll of a run it lends it.
+    velmora::EngineSession& session = program_->Engine().Session();
+    velmora::RunEnvironment run(program_->Engine().Services(), session.Links());
+    session.Cancel().Clear();
+    run.CheckCancel();
     polledThrough = true;
-    engine.SetDataGood(true);
+    session.SetDataGood(true);
   });
   struct Case {
     const char* what;

@@ -20,7 +20,7 @@
 
 #include "TestSupport.h"
 #include "control/SimControl.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "platform/MessageSink.h"
 #include "shell/ResultsExporter.h"
 #include "shell/ShellHost.h"

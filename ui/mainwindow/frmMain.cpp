@@ -165,7 +165,7 @@ void frmMain::Initialise() {
   step([this] { BindControlEvents(); });
   step([this] {
     editorEnv_ = std::make_unique<editors::EditorEnvironment>(editors::EditorEnvironment{
-        program_.Messages(), program_.App(), windows_, program_.Engine().EngineState(),
+        program_.Messages(), program_.App(), windows_, program_.Engine().Services(),
         [this] { return program_.Engine().ProjectFolder(); },
         [this](bool track) { ResetUI(track); },
         [this] { return program_.Event() && program_.Event()->AltTyreUse(); },

@@ -37,7 +37,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-CRun::CRun(velmora::EngineContext& engine) : CRun(std::make_shared<velmora::SimEvent>(engine)) {}
+CRun::CRun(velmora::EngineServices& engine) : CRun(std::make_shared<velmora::SimEvent>(engine)) {}
 
 CRun::CRun(std::shared_ptr<velmora::SimEvent> event) : event_(std::move(event)) { ResultsClear(); }
 
@@ -81,7 +81,7 @@ void CRun::DataWrite(const std::string& runFolder, const RunEngine& engine) {
 bool CRun::DataRead(const std::string& runFolder, const std::string& eventFileName, const RunEngine& engine) {
   double lapTime = 0;
   if (!runfiles::ReadMetadata(Joined(runFolder, runfiles::kMetadataFile), lapTime)) return false;
-  auto event = std::make_shared<velmora::SimEvent>(event_->EngineState());
+  auto event = std::make_shared<velmora::SimEvent>(event_->Services());
   const std::string eventPath = Joined(runFolder, eventFileName);
   if (runfolders::IsBareName(eventFileName) && platform::IsRegularFile(eventPath)) {
     try {

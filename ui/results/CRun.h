@@ -12,7 +12,7 @@
 
 namespace velmora {
 class SimEvent;
-class EngineContext;
+class EngineServices;
 }  // namespace velmora
 
 namespace velmoraui {
@@ -28,20 +28,20 @@ struct RunEngine {
   /// Writes every result channel of the engine's last run to the path, comma-separated, without the
   /// extra header lines; raises on failure.
   std::function<void(const std::string&)> exportResults;
-  /// The engine state of the entry object, whose events the runs read from their folders are of.
-  std::function<velmora::EngineContext&()> engineState;
+  /// The engine's services of the entry object, whose events the runs read from their folders are of.
+  std::function<velmora::EngineServices&()> engineState;
 };
 
 class CRun {
 public:
-  /// A run with a new, empty event of its own (of the engine state given, which must outlive the run's
+  /// A run with a new, empty event of its own (of the engine's services given, which must outlive the run's
   /// events), lap time 0 and the empty results (one element).
-  explicit CRun(velmora::EngineContext& engine);
+  explicit CRun(velmora::EngineServices& engine);
   /// A run of the event given (the run keeps it; DoRun hands it a full copy of the event that ran).
   explicit CRun(std::shared_ptr<velmora::SimEvent> event);
 
   /// Reads a run folder: the lap time of its "metadata.txt", then the event file of that name (a bare file
-  /// name) with its modules into a new event of the run, of the engine state of the run's event. False, with nothing changed, when "metadata.txt"
+  /// name) with its modules into a new event of the run, of the engine's services of the run's event. False, with nothing changed, when "metadata.txt"
   /// cannot be read or reading the event raises; a folder without that event file still reads (true), the
   /// run's event then new and empty. The engine's project folder is as it was afterwards. Results are not read.
   bool DataRead(const std::string& runFolder, const std::string& eventFileName, const RunEngine& engine);

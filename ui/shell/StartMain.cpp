@@ -48,7 +48,7 @@ StartMain::StartMain(ShellHost& host)
                            if (!exporter_) platform::Raise(91, "StartMain.DoRun", "There is no results export");
                            exporter_->ExportAll(path, false);
                          },
-                         [this]() -> velmora::EngineContext& { return Engine().EngineState(); }},
+                         [this]() -> velmora::EngineServices& { return Engine().Services(); }},
                [this](const std::string& text) {
                  messages_.MessageShow(text, platform::mb::kExclamation | platform::mb::kOkOnly, std::string());
                },

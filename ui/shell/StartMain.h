@@ -2,7 +2,7 @@
 // converter, the start-up log, the overlay importer, the current and reference results, the record of
 // settings and run state, the message reporting) and the procedures that use it: start-up, settings,
 // command line and auto run, opening an event and the run routine. The windows reach it and are reached
-// through ShellHost. The engine state is the entry object's (velmora::EngineContext), not this.
+// through ShellHost. The engine's services and session are the entry object's (velmora::SimControl), not this.
 //
 // Threads: everything here runs on one thread, the windows' thread in the windowed program, except the
 // engine's part of a run (RunEngineStep), which the host may run on a worker thread of its own. While it runs

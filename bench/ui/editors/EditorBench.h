@@ -1,5 +1,5 @@
 // What the editors' benchmarks share: a program host that answers Yes and shows nothing, a clipboard of
-// its own, and an editor environment over them with an engine state of its own.
+// its own, and an editor environment over them with engine services of their own.
 #pragma once
 
 #include <optional>
@@ -7,7 +7,7 @@
 
 #include "OffscreenApplication.h"
 #include "editors/framework/EditorEnvironment.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/ShellHost.h"
@@ -61,7 +61,7 @@ struct Bench {
   velmoraui::AppSetting app;
   velmoraui::MMessage messages;
   FixedClipboard windows;
-  velmora::EngineContext engine;
+  velmora::EngineServices engine;
   velmoraui::editors::EditorEnvironment env;
 };
 

@@ -10,13 +10,13 @@
 #include "TestSupport.h"
 #include "external/ExternalLibraries.h"
 #include "external/ModuleEventLinks.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "powertrain/Engine.h"
 
 using platform::Bounds;
 using platform::DoubleArray;
 using velmora::Engine;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string Report(const Engine& e) {
 
 /// An engine state of the test's own (no external library started, no event links) for a test that changes it.
 struct FreshEngineScope {
-  EngineContext engine;
+  testing_support::TestEngine engine;
 };
 
 }  // namespace
@@ -171,11 +171,11 @@ TEST(EngineValidation, OwnDataAreCheckedWhenTheEventAsksForAnAbsentOrRefusingLib
   velmora::ModuleEventLinks links;
   links.altEngineUse = true;  // the libraries were never started
   auto sample = Engine::CreateSampleEngine();
-  sample->SetEngine(&scope.engine);
+  sample->SetEnvironment(&scope.engine);
   sample->SetEventLinks(&links);
   EXPECT_EQ(Report(*sample), kHeading + "* External Engine module is not available\r\n");
   Engine plain;
-  plain.SetEngine(&scope.engine);
+  plain.SetEnvironment(&scope.engine);
   plain.SetEventLinks(&links);
   EXPECT_EQ(Report(plain), kHeading +
                                "* External Engine module is not available\r\n"
@@ -195,7 +195,7 @@ TEST(EngineValidation, ErrorDuringTheCheckIsReportedNotRaised) {
   const velmora::HandshakeValues values;
   scope.engine.SetExternal(std::make_unique<velmora::ExternalLibraries>(noPlugins.Path(), values));
   Engine e;
-  e.SetEngine(&scope.engine);
+  e.SetEnvironment(&scope.engine);
   e.SetAltEngineUse(true);  // no library to ask
   std::string status;
   EXPECT_FALSE(e.IsValid(status));

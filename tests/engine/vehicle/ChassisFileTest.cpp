@@ -516,14 +516,11 @@ TEST_F(ChassisFile, ImperialSampleEqualsTheSample) {
 }
 
 TEST_F(ChassisFile, SelfTestsPassAgainstTheReferenceAndFailAgainstAnotherOne) {
-  struct FolderScope {
-    explicit FolderScope(const std::string& f) { MLibDataClass::SetSelfTestFolder(f); }
-    ~FolderScope() { MLibDataClass::SetSelfTestFolder(""); }
-  } scope(dir_.Path());
+  const MLibDataClass::SelfTestRun run(dir_.Path());
   const std::string reference = testing_support::ReadBytes(ReferenceFile());
   testing_support::WriteBytes(dir_.File("ref self test chassis.cha"), reference);
   bku::TestList failed, passed;
-  Chassis::TestsRun(failed, passed);
+  Chassis::TestsRun(run, failed, passed);
   EXPECT_TRUE(failed.empty());
   EXPECT_EQ(passed, (bku::TestList{"SelfTest_Serialise_chassis.cha", "SelfTest_Serialise_chassis.cha"}));
   EXPECT_FALSE(std::filesystem::exists(dir_.File("try self test chassis.cha")));
@@ -535,7 +532,7 @@ TEST_F(ChassisFile, SelfTestsPassAgainstTheReferenceAndFailAgainstAnotherOne) {
   testing_support::WriteBytes(dir_.File("ref self test chassis.cha"), altered);
   failed.clear();
   passed.clear();
-  Chassis::TestsRun(failed, passed);
+  Chassis::TestsRun(run, failed, passed);
   EXPECT_EQ(failed.size(), 2u);
   EXPECT_TRUE(passed.empty());
 }

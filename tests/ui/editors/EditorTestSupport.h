@@ -20,7 +20,7 @@
 #include "OffscreenApplication.h"
 #include "TestSupport.h"
 #include "editors/framework/EditorEnvironment.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/WindowServices.h"
@@ -91,7 +91,7 @@ protected:
   }
 
   testing_support::ScratchFolder scratch_;
-  velmora::EngineContext engine_;  ///< the editors' engine state, before anything that keeps its address
+  velmora::EngineServices engine_;  ///< the editors' engine services, before anything that keeps their address
   std::unique_ptr<testing_support::EnvScope> settings_;
   ui_testing::RecordingHost host_;
   velmoraui::AppSetting app_;

@@ -34,6 +34,34 @@ bool Empty(bku::CFileStream& fs, const FieldInfo& info) {
 
 }  // namespace
 
+bool FieldCheck::Holds(double value) const noexcept {
+  if (hasMin && !(minInclusive ? value >= min : value > min)) return false;
+  if (hasMax && !(maxInclusive ? value <= max : value < max)) return false;
+  return true;
+}
+
+std::string FieldCheck::Text() const {
+  const std::string lo = platform::NumberText(min), hi = platform::NumberText(max);
+  if (hasMin && hasMax && minInclusive && maxInclusive) return "from " + lo + " to " + hi;
+  std::string text;
+  if (hasMin) text = (minInclusive ? "at least " : "greater than ") + lo;
+  if (hasMax) text += (text.empty() ? "" : " and ") + std::string(maxInclusive ? "at most " : "less than ") + hi;
+  return text;
+}
+
+std::string ShownNumberText(double value, int32_t decimals) {
+  if (!std::isfinite(value)) return platform::NumberText(value);
+  if (decimals >= 0) return platform::FormatNumber(value, decimals == 0 ? "0" : "0." + std::string(static_cast<std::size_t>(decimals), '0'));
+  const double size = std::fabs(value);
+  if (size == 0) return "0";
+  if (size < 1e-6 || size >= 1e15) return platform::NumberText(value);
+  // Six significant digits, but never fewer than the whole part holds: 120751403 stays as it is.
+  constexpr int kSignificant = 6;
+  const int places = std::max(0, kSignificant - 1 - static_cast<int>(std::floor(std::log10(size))));
+  if (places == 0) return platform::FormatNumber(value, "0");
+  return platform::FormatNumber(value, "0." + std::string(static_cast<std::size_t>(places), '#'));
+}
+
 bool ReadContext::VersionHolds(const char* since, const char* until) const {
   if (since == nullptr && until == nullptr) return true;
   const std::string number = MLibDataClass::VersionNumberOf(version);

@@ -1,6 +1,10 @@
 // The number box.
 #include "editors/framework/NumberBox.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 #include "platform/NumberText.h"
 #include "platform/Variant.h"
 #include "shell/Services.h"
@@ -12,6 +16,7 @@ void NumberBox::SetValue(double value) {
   hasValue_ = true;
   shown_ = QString::fromStdString(platform::NumberText(value));
   setText(shown_);
+  Fit();
 }
 
 void NumberBox::SetValueShown(double value, const QString& shown) {
@@ -19,6 +24,31 @@ void NumberBox::SetValueShown(double value, const QString& shown) {
   hasValue_ = true;
   shown_ = shown;
   setText(shown_);
+  Fit();
+}
+
+void NumberBox::SetDigits(int digits) {
+  digits_ = digits;
+  updateGeometry();
+}
+
+QSize NumberBox::sizeHint() const {
+  // The line box's own hint is for 17 letters; this one is for the digits, or the widest text shown.
+  const QSize hint = QLineEdit::sizeHint();
+  const QFontMetrics fm = fontMetrics();
+  const int letters = fm.horizontalAdvance(QLatin1Char('x')) * 17;
+  const int text = std::max(fm.horizontalAdvance(QString(digits_, QLatin1Char('0'))), fitted_);
+  return QSize(hint.width() - letters + text, hint.height());
+}
+
+void NumberBox::Fit() {
+  // A number of fewer characters than the digits the box has room for fits: no character of a number is
+  // much wider than a digit.
+  if (text().size() < digits_ - 1) return;
+  const int needed = fontMetrics().horizontalAdvance(text()) + 4;
+  if (needed <= std::max(fitted_, fontMetrics().horizontalAdvance(QString(digits_, QLatin1Char('0'))))) return;
+  fitted_ = needed;
+  updateGeometry();
 }
 
 double NumberBox::Value() const {

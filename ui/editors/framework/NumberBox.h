@@ -1,6 +1,7 @@
-// A text box for one number in the user's current units: it shows the number's plain text and gives
-// back exactly that number while its text is unchanged; a changed text is read once, tolerantly
-// (text that is no number is 0).
+// A text box for one number in the user's current units: it shows the number's plain text (or a rounded
+// text of its own) and gives back exactly that number while its text is unchanged; a changed text is read
+// once, tolerantly (text that is no number is 0). Laid out, it asks for room for a number of digits and
+// for the whole of any text it was given to show.
 #pragma once
 
 #include <QLineEdit>
@@ -19,8 +20,18 @@ public:
   double Value() const;
   /// Whether the text differs from the one SetValue wrote.
   bool Changed() const { return !hasValue_ || text() != shown_; }
+  /// How many digits a layout makes room for (12 unless set).
+  void SetDigits(int digits);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
+  /// Asks the layout again when a text shown needs more room than the box asked for.
+  void Fit();
+
+  int digits_ = 12;
+  int fitted_ = 0;  ///< the width of the widest text shown, when wider than the digits'
+
   double value_ = 0;
   bool hasValue_ = false;
   QString shown_;

@@ -30,6 +30,11 @@ TEST(FieldDisplay, NumbersAreShownToTheFieldsDecimals) {
       {12300, kSignificantDecimals, "12300"},
       {120751403.37, kSignificantDecimals, "120751403"},
       {999999.6, kSignificantDecimals, "1000000"},
+      {-99.9999996, kSignificantDecimals, "-100"},
+      {2.000005, kSignificantDecimals, "2.00001"},  // half away from zero on the 15-digit value
+      {-2.000005, kSignificantDecimals, "-2.00001"},
+      {0.000123456789, kSignificantDecimals, "0.000123457"},
+      {1.5e-5, kSignificantDecimals, "0.000015"},
       // Zero, and what six places cannot show, in the exponent form.
       {0, kSignificantDecimals, "0"},
       {-5.55112e-17, kSignificantDecimals, "-5.55112E-17"},

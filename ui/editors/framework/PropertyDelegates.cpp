@@ -24,7 +24,18 @@ QWidget* NumberDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 
 void NumberDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
   auto* box = static_cast<NumberBox*>(editor);
-  box->SetValueShown(index.data(PropertyModel::ShownValueRole).toDouble(), index.data(Qt::DisplayRole).toString());
+  double value = 0;
+  QString shown;
+  if (const auto* model = qobject_cast<const PropertyModel*>(index.model())) {
+    value = model->ShownValue(index.row());
+    shown = model->ShownText(index.row());
+  } else {
+    value = index.data(PropertyModel::ShownValueRole).toDouble();
+    shown = index.data(Qt::DisplayRole).toString();
+  }
+  // A box that shows the value already is left as it is (its caret too).
+  if (!box->Changed() && box->Value() == value && box->text() == shown) return;
+  box->SetValueShown(value, shown);
 }
 
 void NumberDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {

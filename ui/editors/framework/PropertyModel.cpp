@@ -114,8 +114,9 @@ double PropertyModel::ShownValue(int row) const {
 
 QString PropertyModel::ShownText(int row) const {
   const Row& r = rows_.at(static_cast<std::size_t>(row));
-  if (std::holds_alternative<double*>(r.value))
-    return QString::fromStdString(velmora::ShownNumberText(ShownValue(row), r.info.decimals));
+  if (const auto* number = std::get_if<double*>(&r.value))
+    return QString::fromStdString(
+        velmora::ShownNumberText(UnitsOf(r.info).Out(units_, **number, velmora::kCurrentDisplayUnits), r.info.decimals));
   if (const auto* whole = std::get_if<int32_t*>(&r.value)) {
     if (r.info.choices != nullptr)
       return **whole >= 0 && **whole < r.info.choiceCount ? QString::fromUtf8(r.info.choices[**whole]) : QString();
@@ -230,7 +231,7 @@ void PropertyModel::StoreShown(int row, double shown) {
 
 void PropertyModel::StoreFlag(int row, bool value) {
   const Row& r = rows_.at(static_cast<std::size_t>(row));
-  if (auto* const* flag = std::get_if<bool*>(&r.value)) {
+  if (auto* const* flag = std::get_if<bool*>(&r.value); flag != nullptr && **flag != value) {
     **flag = value;
     Changed(row);
   }
@@ -238,7 +239,7 @@ void PropertyModel::StoreFlag(int row, bool value) {
 
 void PropertyModel::StoreChoice(int row, int32_t code) {
   const Row& r = rows_.at(static_cast<std::size_t>(row));
-  if (auto* const* whole = std::get_if<int32_t*>(&r.value)) {
+  if (auto* const* whole = std::get_if<int32_t*>(&r.value); whole != nullptr && **whole != code) {
     **whole = code;
     Changed(row);
   }

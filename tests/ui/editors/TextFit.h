@@ -1,6 +1,6 @@
 // Whether a dialog's texts fit their widgets at the fonts it is shown in: every visible label, button,
-// check box, radio button, group box title, combo box entry, tab, header section and line box of a
-// dialog is measured with its own font metrics against the room its widget gives the text, on every page
+// check box, radio button, group box title, combo box entry, tab, header section, table cell in view and
+// line box of a dialog is measured with its own font metrics against the room its widget gives the text, on every page
 // of its tab controls in turn. The pictures of the pages are saved on the way. ScaledFont makes the
 // application's font bigger while it lives (1.25: the desktop's 125 % scaling).
 #pragma once
@@ -23,6 +23,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QWidget>
 
@@ -40,8 +41,12 @@ public:
     QFont font = old_;
     font.setPointSizeF(old_.pointSizeF() * scale);
     QApplication::setFont(font);
+    QApplication::processEvents();  // the widgets that exist take the font now
   }
-  ~ScaledFont() { QApplication::setFont(old_); }
+  ~ScaledFont() {
+    QApplication::setFont(old_);
+    QApplication::processEvents();
+  }
   ScaledFont(const ScaledFont&) = delete;
   ScaledFont& operator=(const ScaledFont&) = delete;
 
@@ -83,7 +88,8 @@ inline void Label(std::vector<std::string>& cut, const QLabel& l) {
   }
   int indent = l.indent();
   if (indent < 0) indent = l.frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
-  const QString shown = Shown(l.text());
+  // A label shows its access key only with a buddy; without one its "&" stands as it is.
+  const QString shown = l.buddy() != nullptr ? Shown(l.text()) : l.text();
   Note(cut, l, shown, fm.horizontalAdvance(shown), room.width() - indent);
   Note(cut, l, shown, fm.height(), room.height());
 }
@@ -150,6 +156,28 @@ inline void Header(std::vector<std::string>& cut, const QHeaderView& h) {
   }
 }
 
+/// The cells of a table now in view: each text within its cell, as the view draws it.
+inline void Cells(std::vector<std::string>& cut, const QTableView& view) {
+  const QAbstractItemModel* model = view.model();
+  if (model == nullptr) return;
+  const QRect viewport = view.viewport()->rect();
+  const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+  for (int r = 0; r < model->rowCount(); ++r) {
+    for (int c = 0; c < model->columnCount(); ++c) {
+      const QModelIndex index = model->index(r, c);
+      const QRect rect = view.visualRect(index);
+      if (!rect.isValid() || !viewport.contains(rect) || view.isRowHidden(r) || view.isColumnHidden(c)) continue;
+      const QString text = index.data(Qt::DisplayRole).toString();
+      if (text.isEmpty()) continue;
+      const QVariant font = index.data(Qt::FontRole);
+      QFont f = view.font();
+      if (font.isValid()) f = font.value<QFont>().resolve(view.font());
+      const int span = view.columnSpan(r, c) > 1 ? rect.width() : view.columnWidth(c);
+      Note(cut, view, QString("cell (%1, %2) ").arg(r).arg(c) + text, QFontMetrics(f).horizontalAdvance(text) + 2 * margin, span);
+    }
+  }
+}
+
 inline void Line(std::vector<std::string>& cut, const QLineEdit& e) {
   if (e.text().isEmpty() || e.echoMode() != QLineEdit::Normal) return;
   // The box's own room for text: its frame and margins taken off.
@@ -177,6 +205,7 @@ inline std::vector<std::string> CutTexts(QWidget& root) {
     else if (auto* g = qobject_cast<QGroupBox*>(w)) Group(cut, *g);
     else if (auto* t = qobject_cast<QTabBar*>(w)) Tabs(cut, *t);
     else if (auto* h = qobject_cast<QHeaderView*>(w)) Header(cut, *h);
+    else if (auto* t = qobject_cast<QTableView*>(w)) Cells(cut, *t);
     else if (auto* e = qobject_cast<QLineEdit*>(w)) {
       if (qobject_cast<QComboBox*>(e->parentWidget()) == nullptr) Line(cut, *e);
     }
@@ -184,15 +213,23 @@ inline std::vector<std::string> CutTexts(QWidget& root) {
   return cut;
 }
 
-/// Makes a page current in every tab control around `w`, so that `w` shows.
-inline void Reveal(QWidget& w, QWidget& root) {
+/// Makes a page current in every tab control around `w`, so that `w` shows; false (nothing changed) when
+/// one of those pages cannot be chosen.
+inline bool Reveal(QWidget& w, QWidget& root) {
+  std::vector<std::pair<QTabWidget*, int>> pages;
   for (QWidget* child = &w; child != nullptr && child != &root; child = child->parentWidget()) {
     QWidget* parent = child->parentWidget();
     // A tab control's page sits in its stack, whose parent is the tab control.
-    if (parent != nullptr)
-      if (auto* tabs = qobject_cast<QTabWidget*>(parent->parentWidget()))
-        if (tabs->indexOf(child) >= 0) tabs->setCurrentWidget(child);
+    if (parent == nullptr) continue;
+    auto* tabs = qobject_cast<QTabWidget*>(parent->parentWidget());
+    if (tabs == nullptr) continue;
+    const int i = tabs->indexOf(child);
+    if (i < 0) continue;
+    if (!tabs->isTabEnabled(i) || !tabs->isTabVisible(i)) return false;
+    pages.emplace_back(tabs, i);
   }
+  for (const auto& [tabs, i] : pages) tabs->setCurrentIndex(i);
+  return true;
 }
 
 }  // namespace text_fit
@@ -213,7 +250,7 @@ inline int ExpectTextsFitOnEveryPage(QWidget& root, const std::string& name) {
   const QList<QTabWidget*> tabControls = root.findChildren<QTabWidget*>();
   if (tabControls.isEmpty()) check("");
   for (QTabWidget* tabs : tabControls) {
-    text_fit::Reveal(*tabs, root);
+    if (!text_fit::Reveal(*tabs, root)) continue;
     const int current = tabs->currentIndex();
     for (int i = 0; i < tabs->count(); ++i) {
       if (!tabs->isTabEnabled(i) || !tabs->isTabVisible(i)) continue;

@@ -20,17 +20,24 @@ public:
   double Value() const;
   /// Whether the text differs from the one SetValue wrote.
   bool Changed() const { return !hasValue_ || text() != shown_; }
+  /// Whether the box shows the number through that text already, unchanged.
+  bool Shows(double value, const QString& shown) const {
+    return hasValue_ && value_ == value && shown_ == shown && text() == shown;
+  }
   /// How many digits a layout makes room for (12 unless set).
   void SetDigits(int digits);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+  void changeEvent(QEvent* event) override;
 
 private:
   /// Asks the layout again when a text shown needs more room than the box asked for.
   void Fit();
 
   int digits_ = 12;
-  int fitted_ = 0;  ///< the width of the widest text shown, when wider than the digits'
+  QString widest_;  ///< the longest text shown that may need more room than the digits
 
   double value_ = 0;
   bool hasValue_ = false;

@@ -34,7 +34,7 @@ void NumberDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
     shown = index.data(Qt::DisplayRole).toString();
   }
   // A box that shows the value already is left as it is (its caret too).
-  if (!box->Changed() && box->Value() == value && box->text() == shown) return;
+  if (box->Shows(value, shown)) return;
   box->SetValueShown(value, shown);
 }
 

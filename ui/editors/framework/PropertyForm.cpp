@@ -4,10 +4,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QStyleOptionViewItem>
+#include <QTabWidget>
 
 #include "editors/framework/NumberBox.h"
 #include "editors/framework/PropertyDelegates.h"
@@ -178,6 +180,7 @@ void PropertyForm::Store() {
   // Every changed text is read before anything is stored.
   for (const Field& f : fields_) {
     if (!f.offered || (f.delegate != number_ && f.delegate != whole_)) continue;
+    if (model_.RuleOf(f.row) == PropertyModel::TextRule::Zero) continue;  // takes every text
     const auto& box = static_cast<const NumberBox&>(*f.editor);
     if (!box.Changed()) continue;
     if (std::optional<fieldtext::Refused> refused = model_.Refusal(f.row, box.text())) throw *refused;
@@ -246,8 +249,23 @@ int PropertyGrid::Line(const QString& caption, std::initializer_list<std::string
 
 int PropertyGrid::Flag(std::string_view key) {
   const int line = line_++;
-  layout_->addWidget(&form_.Place(key, &parent_), line, 0, 1, UnitsColumn() + 1);
+  layout_->addWidget(&form_.Place(key, &parent_), line, 0, 1, UnitsColumn() + 2);
   return line;
+}
+
+void PropertyGrid::Beside(std::string_view key, QWidget* widget) {
+  QWidget& editor = form_.Editor(key);
+  const int at = layout_->indexOf(&editor);
+  if (at < 0) platform::Raise(platform::err::kSubscriptOutOfRange, "PropertyGrid", "The field \"" + std::string(key) + "\" is not in this grid");
+  int row = 0, column = 0, rows = 0, columns = 0;
+  layout_->getItemPosition(at, &row, &column, &rows, &columns);
+  layout_->removeWidget(&editor);
+  auto* cell = new QHBoxLayout;
+  cell->setSpacing(0);
+  cell->addWidget(&editor);
+  cell->addWidget(widget);
+  cell->addStretch(1);
+  layout_->addLayout(cell, row, column, rows, columns);
 }
 
 int PropertyGrid::Wide(QWidget* widget) {
@@ -268,5 +286,10 @@ int PropertyGrid::Derived(const QString& caption, QWidget* widget) {
 }
 
 void PropertyGrid::End() { layout_->setRowStretch(line_, 1); }
+
+void ShowTabsWhole(QTabWidget& tabs) {
+  tabs.setUsesScrollButtons(false);
+  tabs.setElideMode(Qt::ElideNone);
+}
 
 }  // namespace velmoraui::editors

@@ -25,6 +25,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QStyledItemDelegate;
+class QTabWidget;
 class QWidget;
 
 namespace velmoraui::editors {
@@ -123,6 +124,8 @@ public:
   int Line(const QString& caption, std::initializer_list<std::string_view> keys);
   /// A flag's check box (it carries its caption) across the caption and value columns.
   int Flag(std::string_view key);
+  /// A widget right beside a field's widget in its cell (spin arrows).
+  void Beside(std::string_view key, QWidget* widget);
   /// A widget across every column.
   int Wide(QWidget* widget);
   /// A label in column 0 and a widget beside it (a value the editor derives); the label's access key
@@ -140,5 +143,9 @@ private:
   int valueColumns_;
   int line_ = 0;
 };
+
+/// Lets a tab control show every tab whole, whatever the font: no scroll arrows, no shortened captions; the
+/// control asks its layout for the width of its tabs.
+void ShowTabsWhole(QTabWidget& tabs);
 
 }  // namespace velmoraui::editors

@@ -79,6 +79,7 @@ void InputChassis::Build() {
   layout->setContentsMargins(0, 0, 0, 0);
   tabTab_ = new QTabWidget(this);
   tabTab_->setObjectName("tabTab");
+  ShowTabsWhole(*tabTab_);
   layout->addWidget(tabTab_);
   QWidget* pages[4];
   QVBoxLayout* pageLayouts[4];

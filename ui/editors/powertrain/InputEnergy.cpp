@@ -140,7 +140,6 @@ void InputEnergy::Build() {
   const auto spin = [this](PropertyGrid& grid, const char* key, int maximum) {
     NumberBox& box = form_->Box(key);
     auto* s = new SpinButton(&grid.Parent());
-    s->setFixedHeight(box.sizeHint().height());
     s->Bind(&box, 1, 0, maximum);
     grid.Beside(key, s);
   };

@@ -91,7 +91,6 @@ void InputEngine::Build() {
   chkNoEnvCompensation_ = &form_->Check("NO ENV COMP");
   const auto spin = [&](const char* key, NumberBox* box) {
     auto* s = new SpinButton(general);
-    s->setFixedHeight(box->sizeHint().height());
     s->Bind(box, 1, 0, 200);
     grid.Beside(key, s);
     return s;

@@ -43,10 +43,9 @@ NumberBox* SmallBox(const QString& name, const QString& text, int digits, QWidge
   return box;
 }
 
-/// Arrows for a box, as high as it is.
+/// Arrows for a box.
 SpinButton* Spin(NumberBox* box, double step, double minimum, double maximum, QWidget* parent) {
   auto* spin = new SpinButton(parent);
-  spin->setFixedHeight(box->sizeHint().height());
   spin->Bind(box, step, minimum, maximum);
   return spin;
 }

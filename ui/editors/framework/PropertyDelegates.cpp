@@ -86,7 +86,6 @@ QWidget* ChoiceDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
   auto* combo = new QComboBox(parent);
   combo->setObjectName(KeyOf(index));
   combo->addItems(index.data(PropertyModel::ChoicesRole).toStringList());
-  combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   return combo;
 }
 

@@ -136,7 +136,7 @@ void PropertyForm::SetOffered(std::string_view key, bool offered) {
   Field& f = Need(key);
   f.offered = offered;
   for (QWidget* w : {f.editor, static_cast<QWidget*>(f.caption), static_cast<QWidget*>(f.units)})
-    if (w != nullptr) w->setVisible(offered);
+    if (w != nullptr) SetShown(*w, offered);
   if (!offered) {
     if (auto* box = dynamic_cast<QLineEdit*>(f.editor)) box->clear();
   }
@@ -286,6 +286,10 @@ int PropertyGrid::Derived(const QString& caption, QWidget* widget) {
 }
 
 void PropertyGrid::End() { layout_->setRowStretch(line_, 1); }
+
+void SetShown(QWidget& widget, bool shown) {
+  if (widget.isHidden() == shown) widget.setVisible(shown);
+}
 
 void ShowTabsWhole(QTabWidget& tabs) {
   tabs.setUsesScrollButtons(false);

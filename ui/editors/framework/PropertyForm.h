@@ -144,6 +144,10 @@ private:
   int line_ = 0;
 };
 
+/// Shows or hides a widget only where that changes it: each change of a laid-out widget's visibility lays
+/// out the window around it again.
+void SetShown(QWidget& widget, bool shown);
+
 /// Lets a tab control show every tab whole, whatever the font: no scroll arrows, no shortened captions; the
 /// control asks its layout for the width of its tabs.
 void ShowTabsWhole(QTabWidget& tabs);

@@ -73,7 +73,6 @@ VelmoraGrid::VelmoraGrid(EditorEnvironment& env, QWidget* parent) : QWidget(pare
   cboPageNonEditable_ = new QComboBox(this);
   for (QComboBox* box : {cboPageEditable_, cboPageNonEditable_}) {
     box->setMinimumWidth(2055 / kTwips);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     box->hide();
   }
   labPage_->hide();

@@ -322,7 +322,7 @@ void InputEnergy::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject)
   independent_ = energy_->IsIndependentPowerDelivery();
   for (const char* key : kIndependentKeys) form_->SetOffered(key, independent_);
   // The motor's switch only for a full motor-generator; the tables below it close up.
-  chkUseMotorWhenPowerLimited_->setVisible(energy_->IsExtraPowerSource());
+  SetShown(*chkUseMotorWhenPowerLimited_, energy_->IsExtraPowerSource());
   const auto& specs = GridSpecs();
   for (int t = 0; t < kTables; ++t)
     grids_[t]->Init(specs[t].type, charts_[t], false, specs[t].rowTitle, specs[t].rowClass, specs[t].columnTitle,
@@ -404,8 +404,8 @@ void InputEnergy::StorageModelShow() {
   const bool battery = energy_->UseBatteryModel();
   optModelBattery_->setChecked(battery);
   optModelFixed_->setChecked(!battery);
-  fraModelBattery_->setVisible(battery);
-  fraModelFixed_->setVisible(!battery);
+  SetShown(*fraModelBattery_, battery);
+  SetShown(*fraModelFixed_, !battery);
   tabMain_->setTabEnabled(kBattery, battery);
   UIStateRefresh(tabMain_->currentIndex());
 }
@@ -414,8 +414,8 @@ void InputEnergy::BrakeRecoveryModelShow() {
   const bool model = energy_->UseBrakeRecoveryModel();
   optBrakeRecoveryModel_->setChecked(model);
   optBrakeRecoveryBasic_->setChecked(!model);
-  fraBrakeRecoveryModel_->setVisible(model);
-  fraBrakeRecoveryBasic_->setVisible(!model);
+  SetShown(*fraBrakeRecoveryModel_, model);
+  SetShown(*fraBrakeRecoveryBasic_, !model);
   tabMain_->setTabEnabled(kBrakeRecovery, model);
   UIStateRefresh(tabMain_->currentIndex());
 }

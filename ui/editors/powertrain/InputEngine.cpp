@@ -109,7 +109,6 @@ void InputEngine::Build() {
   gearLabel->setFont(bold);
   cboGearData_ = new QComboBox(torque);
   cboGearData_->setObjectName("cboGearData");
-  cboGearData_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   cboGearData_->setMinimumContentsLength(3);
   gearLabel->setBuddy(cboGearData_);
   top->addWidget(gearLabel);
@@ -130,7 +129,6 @@ void InputEngine::Build() {
   mapLabel->setFont(bold);
   cboMapIdx_ = new QComboBox(fraMaps_);
   cboMapIdx_->setObjectName("cboMapIdx");
-  cboMapIdx_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   cboMapIdx_->setMinimumContentsLength(3);
   mapLabel->setBuddy(cboMapIdx_);
   auto* note = new QLabel("View only - editing of torque data with multiple maps is not supported ", fraMaps_);
@@ -205,7 +203,7 @@ void InputEngine::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject)
   optViewAsTorque_->setChecked(asTorque);
   optViewAsPower_->setChecked(!asTorque);
   form_->ShowLabels();
-  fraMaps_->hide();
+  SetShown(*fraMaps_, false);
   torquepage::Layout(*grid_, 10, 10, asTorque, env.Units());
   graGraph_->SetTitles(asTorque ? "Torque v RPM" : "Power v RPM", "RPM", asTorque ? "Torque" : "Power");
   ucBSFC_->Init(eTableType2D, graBSFC_, true, "RPM", velmora::eUCScalar_fp, "Throttle", velmora::eUCScalar_percent,
@@ -260,7 +258,7 @@ void InputEngine::TorquePageShow() {
   velmora::UnitsConverter& units = host_->Environment().Units();
   multiMap_ = engine_->MapCount() > 1;
   const int m = multiMap_ ? std::max(cboMapIdx_->currentIndex(), 0) : 0;
-  fraMaps_->setVisible(multiMap_);
+  SetShown(*fraMaps_, multiMap_);
   const platform::DoubleArray page =
       multiMap_ ? engine_->TorqueDataTablesMulti(velmora::eUCTorque_N_m).at(static_cast<std::size_t>(m))
                 : engine_->TorqueDataTables(velmora::eUCTorque_N_m);

@@ -225,8 +225,8 @@ std::unique_ptr<velmora::DataComponent> InputGears::NewObject() const { return s
 
 void InputGears::Refresh() {
   const bool cvt = chkIsCVT_->isChecked();
-  fraFixedGears_->setVisible(!cvt);
-  fraChangeGears_->setVisible(!cvt);
+  SetShown(*fraFixedGears_, !cvt);
+  SetShown(*fraChangeGears_, !cvt);
 }
 
 void InputGears::RatioShow(int k) {

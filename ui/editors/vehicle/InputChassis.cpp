@@ -211,7 +211,8 @@ void InputChassis::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject
   const bool asymmetric = Asymmetric();
   txtCornerMass_[velmora::ePosFR]->setEnabled(asymmetric);
   txtCornerMass_[velmora::ePosRR]->setEnabled(asymmetric);
-  tabTab_->setTabVisible(kDrivetrain, aoParent.Environment().app.AppMode != 2);
+  const bool drivetrain = aoParent.Environment().app.AppMode != 2;
+  if (tabTab_->isTabVisible(kDrivetrain) != drivetrain) tabTab_->setTabVisible(kDrivetrain, drivetrain);
   DriveTypeList().setCurrentIndex(0);
   loading_ = false;
 }

@@ -97,6 +97,15 @@ public:
   static constexpr Quantity<Data> kFuelDensity{&Data::fuelDensity, {eUCMass}};
   static constexpr Quantity<Data> kSprungMassCGHeightRef{&Data::sprungMassCGHeightRef, {eUCDisplacement}};
   static constexpr Quantity<Data> kWheelbase{&Data::wheelbase, {eUCDisplacement}};
+  /// The fractions, shown in percent; their accessors take no unit.
+  static constexpr Quantity<Data> kBrakingMinThrottle{&Data::brakingMinThrottle, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kBrakingPropFront{&Data::brakingPropFront, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kCentreDiffTorqueSplitFixed{&Data::centreDiffTorqueSplitFixed, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kFuelMassPropFront{&Data::fuelMassPropFront, {eUCScalar_percent}};
+  /// A fraction of full throttle per second, shown in percent per second.
+  static constexpr Quantity<Data> kThrottleRollOnRate{&Data::throttleRollOnRate, {eUCScalar_percent}};
+  /// The captions of the drive type codes, kDriveRearWheel first.
+  static constexpr const char* kDriveTypeNames[] = {"Rear wheel drive", "Front wheel drive", "All wheel drive"};
 
   /// The chassis file's fields.
   static const FieldList<Data>& Fields();

@@ -60,7 +60,7 @@ void BM_ChassisMassKeystroke(benchmark::State& state) {
   frmInput dialog(b.env);
   dialog.Prepare(*chassis, 0, eInputModeModule);
   auto& editor = *dynamic_cast<InputChassis*>(dialog.Editor());
-  NumberBox& box = editor.Box("txtCornerMass4");
+  NumberBox& box = editor.Box("CORNER MASS4");
   int i = 0;
   for (auto _ : state) {
     box.setText(QString::number(200 + (i++ % 50)));

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "DeclaredChecks.h"
 #include "TestSupport.h"
 #include "external/ExternalLibraries.h"
 #include "external/ModuleEventLinks.h"
@@ -202,4 +204,13 @@ TEST(EngineValidation, ErrorDuringTheCheckIsReportedNotRaised) {
   EXPECT_EQ(status,
             "An error occurred while testing input data for validity\r\n"
             "Error was: File not found: libXMEngine2.so\r\n");
+}
+
+TEST(EngineValidation, DeclaredChecksAreTheBoundsOfTheValidationOfTheEnginesOwnData) {
+  std::unique_ptr<Engine> e = Engine::CreateSampleEngine();
+  // The sample's rpm limits lie far apart, so that a limit moved to its bound stays on its side of the other.
+  e->SetMinRpm(2);
+  e->SetMaxRpm(20000);
+  EXPECT_EQ(testing_support::ExpectDeclaredChecksAreTheValidityChecks(*e),
+            (std::set<std::string>{"AIRBOX EFF", "I ENGINE", "MAX RPM", "MIN RPM", "ENGINE MOD"}));
 }

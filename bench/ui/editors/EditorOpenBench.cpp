@@ -39,7 +39,7 @@ template <class C>
 void OpenEditor(benchmark::State& state, const char* file, int32_t powertrainType = -1) {
   SampleBench b;
   C module;
-  module.SetEngine(&b.engine);
+  module.SetEnvironment(&b.engine);
   if constexpr (requires { module.SetPowertrainType(0); }) {
     if (powertrainType >= 0) module.SetPowertrainType(powertrainType);
   }

@@ -7,8 +7,10 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
+#include "utilities/CImportColumnData.h"
 
 namespace velmoraui::Services {
 
@@ -166,6 +168,37 @@ int32_t AbbreviationLength(const std::string& text, const std::string& keyword, 
   if (count == text.size()) return count >= required ? static_cast<int32_t>(count) : 0;
   if (delimiters.find(text[count]) != std::string::npos && count >= required) return static_cast<int32_t>(count);
   return 0;
+}
+
+void ViewData(DataGrid& grid, const bku::CImportColumnData& importer) {
+  try {
+    grid.SetVisible(false);
+    const int32_t rowCount = importer.DataRowCount();
+    const int32_t columnCount = importer.ColumnCount();
+    if (rowCount > std::numeric_limits<int32_t>::max() - 2 || columnCount == std::numeric_limits<int32_t>::max())
+      platform::Raise(platform::err::kOverflow, "", "The import holds more rows or columns than a grid can show");
+    grid.SetShape(rowCount + 2, columnCount + 1, 2, 1);
+    grid.SetColumnWidth(0, kViewDataLineColumnTwips);
+    grid.SetText(0, 0, "Row");
+    for (int32_t i = 1; i <= columnCount; ++i) {
+      grid.SetText(0, i, "Column name");
+      grid.SetText(1, i, importer.ColumnHeaderData(i - 1).ToString());
+      const platform::DoubleArray& values = importer.Column(i - 1);
+      const double* v = values.data();
+      for (int32_t j = 1; j <= rowCount; ++j) grid.SetNumber(j + 1, i, v[j - 1]);
+    }
+    grid.SetText(1, 0, std::to_string(importer.HeaderLine()));
+    for (int32_t i = 1; i <= rowCount; ++i)
+      grid.SetText(i + 1, 0, std::to_string(importer.FirstValueLine() + (i - 1)));
+    grid.SetVisible(true);
+  } catch (...) {
+    try {
+      grid.SetVisible(true);
+    } catch (...) {
+      // The failure being raised is the one to tell.
+    }
+    platform::Reraise("ViewData");
+  }
 }
 
 }  // namespace velmoraui::Services

@@ -185,6 +185,8 @@ void CImportColumnData::ClearData() noexcept {
   headers_.clear();
   columns_.clear();
   dataRowCount_ = 0;
+  headerLine_ = 0;
+  firstValueLine_ = 0;
 }
 
 bool CImportColumnData::Import(std::string& asStatus) {
@@ -304,6 +306,8 @@ bool CImportColumnData::ImportBytes(std::string bytes, std::string& asStatus) {
     headers_ = std::move(headers);
     columns_ = std::move(columns);
     dataRowCount_ = static_cast<int32_t>(rows);
+    headerLine_ = headerRow_;
+    firstValueLine_ = firstRow;
     lastImportSuccessful_ = true;
     if (!warning.empty()) asStatus = warning;
     return true;

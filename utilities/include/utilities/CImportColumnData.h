@@ -44,6 +44,11 @@ public:
   void SetFirstValueRow(int32_t anRow) noexcept { firstValueRow_ = anRow; }
   /// Line number (from 1) of the header line.
   int32_t HeaderRow() const noexcept { return headerRow_; }
+  /// The line (from 1) the last successful import took the column names from; 0 without one.
+  int32_t HeaderLine() const noexcept { return headerLine_; }
+  /// The line (from 1) of the last successful import's first values (its later values stand on the lines
+  /// after it, one each); 0 without one.
+  int64_t FirstValueLine() const noexcept { return firstValueLine_; }
   /// Sets the line number (from 1) of the header line.
   void SetHeaderRow(int32_t anRow) noexcept { headerRow_ = anRow; }
   /// Imports the file at Filepath; true on success. `asStatus` receives the column-limit warning or
@@ -82,6 +87,8 @@ private:
   std::string filepath_;
   bool lastImportSuccessful_ = false;
   int32_t dataRowCount_ = 0;
+  int32_t headerLine_ = 0;
+  int64_t firstValueLine_ = 0;
   std::vector<std::string> headers_;
   std::vector<platform::DoubleArray> columns_;
   std::string scratch_;  // reused by FieldValue for fields holding ":"

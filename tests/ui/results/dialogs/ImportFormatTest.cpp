@@ -22,7 +22,7 @@
 #include "platform/Settings.h"
 #include "results/ImportFormat.h"
 #include "shell/AppSetting.h"
-#include "results/dialogs/ImportedColumnsModel.h"
+#include "shell/widgets/DataGridView.h"
 #include "results/dialogs/frmImportFormat.h"
 #include "utilities/CImportColumnData.h"
 #include "utilities/Common.h"
@@ -112,10 +112,17 @@ TEST_F(ImportFormatTest, OpensWithTheStoredSettingsAndPreviewsTheFile) {
   EXPECT_TRUE(dialog->DelimiterOption(importformat::eDelimCommaTab)->isChecked());
   EXPECT_EQ(dialog->RefreshCount(), 1);
   EXPECT_EQ(Result(*dialog), "Import successful");
-  EXPECT_EQ(dialog->GridModel().columnCount(), 3);
-  EXPECT_EQ(dialog->GridModel().rowCount(), 50);
-  EXPECT_EQ(dialog->GridModel().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Col2");
-  EXPECT_EQ(dialog->GridModel().data(dialog->GridModel().index(49, 1), Qt::DisplayRole).toString(), "491");
+  // The grid: "Row" and "Column name" over the names, the values below, the file's line numbers beside them.
+  const velmoraui::DataGridView& grid = *dialog->Grid();
+  EXPECT_EQ(grid.Columns(), 4);
+  EXPECT_EQ(grid.Rows(), 52);
+  EXPECT_EQ(grid.Text(0, 0), "Row");
+  EXPECT_EQ(grid.Text(0, 3), "Column name");
+  EXPECT_EQ(grid.Text(1, 3), "Col2");
+  EXPECT_EQ(grid.Text(51, 2), "491");
+  EXPECT_EQ(grid.Text(1, 0), "9");
+  EXPECT_EQ(grid.Text(2, 0), "11");
+  EXPECT_EQ(grid.Text(51, 0), "60");
   EXPECT_TRUE(dialog->RawView()->toPlainText().startsWith("comment line 1"));
   EXPECT_TRUE(dialog->RawView()->isReadOnly());
   EXPECT_EQ(dialog->RawView()->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -159,7 +166,7 @@ TEST_F(ImportFormatTest, EachChangeRefreshesOnceAndClosingKeepsTheSettings) {
   // Custom with an empty box imports nothing and keeps what was shown.
   dialog->DelimiterOption(importformat::eDelimCustom)->click();
   EXPECT_EQ(Result(*dialog), "Import successful");
-  EXPECT_EQ(dialog->GridModel().rowCount(), 5);
+  EXPECT_EQ(dialog->Grid()->Rows(), 5 + 2);
   // Close stores what the last refresh used.
   QTest::keyClick(dialog.get(), Qt::Key_Escape);
   bku::CImportColumnData read;
@@ -243,7 +250,7 @@ TEST_F(ImportFormatTest, ALargeFileShowsOnlyItsStartAndSaysSo) {
   const std::string path = Write("big.asc", LogText("\t", 200000, 6));  // about 7 MB
   auto dialog = Dialog(path);
   EXPECT_EQ(Result(*dialog), "Import successful");
-  const int rows = dialog->GridModel().rowCount();
+  const int rows = dialog->Grid()->Rows() - 2;
   EXPECT_GT(rows, 1000);
   EXPECT_LT(rows, 200000);
   EXPECT_NE(dialog->PreviewNote()->text().toStdString().find("Only the start of the file is shown"), std::string::npos);
@@ -251,8 +258,8 @@ TEST_F(ImportFormatTest, ALargeFileShowsOnlyItsStartAndSaysSo) {
   EXPECT_LE(dialog->RawView()->toPlainText().size(), static_cast<qsizetype>(importformat::kRawViewBytes));
   // The last row shown is a whole line of the file.
   const int last = rows - 1;
-  EXPECT_EQ(dialog->GridModel().data(dialog->GridModel().index(last, 5), Qt::DisplayRole).toString().toStdString(),
-            std::to_string(last * 10 + 5));
+  EXPECT_EQ(dialog->Grid()->Text(last + 2, 6).toStdString(), std::to_string(last * 10 + 5));
+  EXPECT_EQ(dialog->Grid()->Text(last + 2, 0).toStdString(), std::to_string(last + 11));
 }
 
 TEST_F(ImportFormatTest, HelpOpensItsTopicAndEnterCloses) {

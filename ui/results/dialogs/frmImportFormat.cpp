@@ -138,6 +138,7 @@ frmImportFormat::frmImportFormat(const std::string& filepath, ResultsDialogServi
   grid_->setObjectName("grdPreview");
   previewNote_ = new QLabel(this);
   previewNote_->setTextFormat(Qt::PlainText);
+  previewNote_->setWordWrap(true);
 
   help_ = new QPushButton("&Help", this);
   close_ = new QPushButton("Close", this);
@@ -252,7 +253,10 @@ void frmImportFormat::Refresh() {
   if (preview.imported) {
     try {
       Services::ViewData(*grid_, *importer_);
-      previewNote_->setText(QString::fromStdString(importformat::PartialNote(preview.file)));
+      std::string note = importformat::PartialNote(preview.file);
+      const std::string layout = importformat::LayoutNote(*importer_);
+      if (!layout.empty()) note += (note.empty() ? "" : "\n") + layout;
+      previewNote_->setText(QString::fromStdString(note));
     } catch (...) {
       result_->setText(QString::fromStdString(importformat::ImportErrorText(platform::CurrentError().Description())));
     }

@@ -246,6 +246,42 @@ TEST_F(ImportFormatTest, BadInputGetsTheResultTextsAndNeverHangs) {
   EXPECT_TRUE(none->RawView()->toPlainText().isEmpty());
 }
 
+TEST_F(ImportFormatTest, TheProgramsOwnExportPreviewsByItsLayoutAndTheFormatSetIsKept) {
+  // The results export of a lap: the title, date, time, event and lap time, the names on line 6, the units on 7.
+  const std::string path = Write("results.csv",
+                                 "' VelmoraCalc 2.0.0\r\n' Export date= 2026-12-25\r\n' Export time= 13:00:28\r\n"
+                                 "' Event file= /p/sample.evt\r\n' Laptime=  1'20.449\"\r\n"
+                                 "\"Time\",\"Distance\",\"Speed\"\r\n\"sec\",\"m\",\"kph\"\r\n"
+                                 "0.180763761646724,4.63481188118812,95.5239412784845\r\n"
+                                 "0.349185597092256,9.26962376237624,102.61334570855\r\n");
+  auto dialog = Dialog(path);  // the stored format: a logger's 9, 11 and TAB
+  dialog_testing::ShowNow(*dialog);
+  EXPECT_EQ(Result(*dialog), "Import successful");
+  const velmoraui::DataGridView& grid = *dialog->Grid();
+  ASSERT_EQ(grid.Columns(), 4);
+  EXPECT_EQ(grid.Text(1, 1), "Time");
+  EXPECT_EQ(grid.Text(1, 3), "Speed");
+  EXPECT_EQ(grid.Text(1, 0), "6");
+  EXPECT_EQ(grid.Text(2, 0), "8");
+  EXPECT_EQ(grid.Text(3, 3), "102.6133");
+  EXPECT_EQ(dialog->PreviewNote()->text().toStdString(),
+            "Read as a results export of this program: the names on line 6, the units on line 7, the values from "
+            "line 8, comma-separated. The format set here is for other files.");
+  EXPECT_EQ(dialog->HeaderRowBox()->text(), "9");
+  EXPECT_TRUE(dialog->DelimiterOption(importformat::eDelimTab)->isChecked());
+  dialog_testing::SavePicture(*dialog, "frmImportFormat-results-export");
+  QTest::keyClick(dialog.get(), Qt::Key_Escape);
+  bku::CImportColumnData read;
+  read.SettingsReadFromRegistry();
+  EXPECT_EQ(read.HeaderRow(), 9);
+  EXPECT_EQ(read.FirstValueRow(), 11);
+  EXPECT_EQ(read.Delimiter(), "\t");
+  // Another file reads by the format set again, and the note goes.
+  dialog = Dialog(Write("log.asc", LogText("\t", 3)));
+  EXPECT_EQ(Result(*dialog), "Import successful");
+  EXPECT_TRUE(dialog->PreviewNote()->text().isEmpty());
+}
+
 TEST_F(ImportFormatTest, ALargeFileShowsOnlyItsStartAndSaysSo) {
   const std::string path = Write("big.asc", LogText("\t", 200000, 6));  // about 7 MB
   auto dialog = Dialog(path);

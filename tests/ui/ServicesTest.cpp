@@ -195,6 +195,36 @@ TEST(Paths, RelativeToTheProjectFolder) {
   EXPECT_EQ(S::PathRelativeToProject("/p/car.cha", "", false), "/p/car.cha");
 }
 
+TEST(FileFilters, ExtensionsInOrderAndABareNameTakesTheChosenOnesExtension) {
+  EXPECT_EQ(S::FilterExtensions("PNG files (*.png)|*.png|PDF files (*.PDF)|*.PDF"),
+            (std::vector<std::string>{"png", "pdf"}));
+  EXPECT_EQ(S::FilterExtensions("Data (*.csv;*.txt)|*.csv;*.txt|All files (*.*)|*.*"),
+            (std::vector<std::string>{"csv", ""}));
+  EXPECT_EQ(S::FilterExtensions("Everything|*"), (std::vector<std::string>{""}));
+  EXPECT_TRUE(S::FilterExtensions("").empty());
+
+  const std::string pictures = "PNG files (*.png)|*.png|PDF files (*.pdf)|*.pdf|All files (*.*)|*.*";
+  struct Case {
+    const char* what;
+    const char* path;
+    int32_t filterIndex;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"a bare name, the first type", "/p/graph", 1, "/p/graph.png"},
+      {"a bare name, the second type", "/p/graph", 2, "/p/graph.pdf"},
+      {"an index beyond the filter takes the first", "/p/graph", 9, "/p/graph.png"},
+      {"no index yet takes the first", "/p/graph", 0, "/p/graph.png"},
+      {"a type without an extension leaves the name", "/p/graph", 3, "/p/graph"},
+      {"a name with an extension keeps it", "/p/graph.jpeg", 2, "/p/graph.jpeg"},
+      {"a name ending in a full stop", "/p/graph.", 1, "/p/graph.png"},
+      {"a full stop in a folder is no extension", "/p/run.2/graph", 2, "/p/run.2/graph.pdf"},
+      {"a hidden file's name keeps what follows its full stop", "/p/.graph", 1, "/p/.graph"},
+      {"a folder alone is left", "/p/", 1, "/p/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(S::PathWithFilterExtension(c.path, pictures, c.filterIndex), c.saved) << c.what;
+}
+
 /// A grid that keeps what it was given, numbers as their invariant text, and whether it was hidden at
 /// every write.
 class RecordingGrid : public S::DataGrid {

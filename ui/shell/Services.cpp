@@ -86,6 +86,45 @@ std::string LapTimeText(double seconds, bool withSign) {
   return text;
 }
 
+std::vector<std::string> FilterExtensions(const std::string& filter) {
+  std::vector<std::string> extensions;
+  std::size_t start = 0;
+  bool pattern = false;
+  while (start <= filter.size()) {
+    const std::size_t bar = filter.find('|', start);
+    const std::string part = filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    if (pattern) {
+      const std::string first = part.substr(0, part.find(';'));
+      const std::size_t dot = first.rfind('.');
+      std::string extension = dot == std::string::npos ? std::string() : first.substr(dot + 1);
+      if (extension.find_first_of("*?") != std::string::npos) extension.clear();
+      for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      extensions.push_back(std::move(extension));
+    }
+    pattern = !pattern;
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return extensions;
+}
+
+std::string PathWithFilterExtension(const std::string& path, const std::string& filter, int32_t filterIndex) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return path;
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot + 1 < name.size()) return path;  // it has an extension
+  const std::vector<std::string> extensions = FilterExtensions(filter);
+  if (extensions.empty()) return path;
+  const std::size_t type = filterIndex >= 1 && static_cast<std::size_t>(filterIndex) <= extensions.size()
+                               ? static_cast<std::size_t>(filterIndex - 1)
+                               : 0;
+  const std::string& extension = extensions[type];
+  if (extension.empty()) return path;
+  return path + (dot == std::string::npos ? "." : "") + extension;
+}
+
 bool HasFlags(int32_t value, int32_t flags) noexcept { return (value & flags) == flags; }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/SafeArray.h"
 #include "platform/Variant.h"
@@ -35,6 +36,15 @@ std::string PathRelativeToProject(const std::string& filePath, const std::string
 /// The lap time as text: optional sign ("+" or "- "), the minutes with a leading blank, "'", the seconds
 /// "0.000" and a double quote. The time is rounded to the millisecond first, so 119.9996 s reads " 2'0.000"".
 std::string LapTimeText(double seconds, bool withSign);
+
+/// The extensions of a "description|pattern|description|pattern" file filter, one per pattern in order, in
+/// lower case and without the full stop ("png", "pdf"); the first of a pattern list ("*.csv;*.txt" gives
+/// "csv"); empty for a pattern that names none ("*.*", "*").
+std::vector<std::string> FilterExtensions(const std::string& filter);
+/// A path chosen in a save dialog as it is saved: a file name without an extension takes the one of the filter
+/// it was chosen under (`filterIndex` from 1; the first for an index outside the filter); a name with an
+/// extension, or a filter naming none, leaves the path as it is.
+std::string PathWithFilterExtension(const std::string& path, const std::string& filter, int32_t filterIndex);
 
 /// Whether every bit of `flags` is set in `value`.
 bool HasFlags(int32_t value, int32_t flags) noexcept;

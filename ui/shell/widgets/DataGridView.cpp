@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
 
 #include <algorithm>
@@ -78,9 +79,9 @@ public:
       kinds_[cell] = Kind::Text;
       texts_[cell] = *text;
     } else {
+      if (kinds_[cell] == Kind::Text) texts_.erase(cell);
       kinds_[cell] = Kind::Number;
       values_[cell] = value;
-      texts_.erase(cell);
     }
     return true;
   }
@@ -258,15 +259,27 @@ void DataGridView::FitColumns() {
   // The line-number column: its least width, and room for the corner's texts.
   int least = 0;
   for (int c = 0; c < fixedColumns; ++c) least += leastWidths_[static_cast<std::size_t>(c)] / MLibGUI::kTwipsPerPixel;
-  const QFontMetrics metrics = verticalHeader()->fontMetrics();
+  const QFontMetrics headerMetrics = verticalHeader()->fontMetrics();
   for (const QString& line : model_->Corner().split('\n'))
-    least = std::max(least, metrics.horizontalAdvance(line) + 2 * metrics.averageCharWidth() + 4);
+    least = std::max(least, headerMetrics.horizontalAdvance(line) + 2 * headerMetrics.averageCharWidth() + 4);
   verticalHeader()->setMinimumWidth(least);
-  resizeColumnsToContents();
+  // Each column as wide as its title lines and the values of its first and last rows need (measured here,
+  // not by the view, which would lay out every cell of a long import), at least its least width.
+  const QFontMetrics cellMetrics = fontMetrics();
+  const int cellMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
+  const int rows = model_->DataRows();
+  constexpr int kSampled = 64;
   for (int c = fixedColumns; c < model_->Columns(); ++c) {
     const int section = c - fixedColumns;
-    const int minimum = leastWidths_[static_cast<std::size_t>(c)] / MLibGUI::kTwipsPerPixel;
-    if (columnWidth(section) < minimum) setColumnWidth(section, minimum);
+    QStyleOptionHeader title;
+    title.initFrom(horizontalHeader());
+    title.text = model_->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+    title.fontMetrics = horizontalHeader()->fontMetrics();
+    int width = style()->sizeFromContents(QStyle::CT_HeaderSection, &title, QSize(), horizontalHeader()).width();
+    for (int r = 0; r < rows; r = r + 1 == kSampled && rows > 2 * kSampled ? rows - kSampled : r + 1)
+      width = std::max(width, cellMetrics.horizontalAdvance(model_->Shown(r + model_->FixedRows(), c)) + cellMargin);
+    width = std::max(width, leastWidths_[static_cast<std::size_t>(c)] / MLibGUI::kTwipsPerPixel);
+    setColumnWidth(section, width);
   }
   if (auto* corner = findChild<QAbstractButton*>()) corner->update();
 }

@@ -18,6 +18,7 @@
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/MessageSink.h"
 #include "platform/NumberText.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
@@ -112,11 +113,17 @@ void SimControl::SetLogDiagnostics(bool abOn) { Services().SetLogDiagnostics(abO
 void SimControl::LogShow() {
   try {
     bku::CLog& log = Services().RunLog();
-    if (log.Filepath().empty() || !platform::IsRegularFile(log.Filepath())) return;
     std::string failure;
-    log.View(failure);
+    if (log.Filepath().empty())
+      failure = "There is no run log to show: no run has written one.";
+    else if (!platform::IsRegularFile(log.Filepath()))
+      failure = "There is no run log to show: \"" + log.Filepath() + "\" does not exist.";
+    else if (log.View(failure))
+      return;
+    // The user asked for the log: say why it is not shown, where it is, what is missing.
+    platform::ShowMessage(failure, platform::mb::kExclamation, std::string());
   } catch (...) {
-    // Showing the log is a convenience: nothing to report.
+    // Nothing more to tell than the message shown.
   }
 }
 

@@ -98,7 +98,8 @@ public:
   /// Whether the run log writes diagnostic entries (used when a run initialises it).
   bool LogDiagnostics() const;
   void SetLogDiagnostics(bool abOn);
-  /// Shows the run log with its program; never raises, and does nothing when the log does not exist.
+  /// Shows the run log with its program; never raises. When it cannot (no log yet, no program to open it) a
+  /// message box says why and where the log is.
   void LogShow();
   /// Extra results of the last run.
   velmora::ResultsInfo& ResultsInfo() const;

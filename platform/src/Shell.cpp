@@ -54,18 +54,36 @@ std::string UserDir(const char* key, const char* fallbackName) {
 
 }  // namespace
 
+std::string DocumentOpenerName() {
+  const char* opener = std::getenv("VELMORA_OPENER");
+  return (opener != nullptr && *opener != '\0') ? opener : "xdg-open";
+}
+
 int OpenDocument(const std::string& path) {
   if (path.empty() || !std::filesystem::exists(path)) return 2;
   std::error_code ec;
   const std::string absolute = std::filesystem::absolute(path, ec).string();
   if (ec) return 2;
-  const char* opener = std::getenv("VELMORA_OPENER");
-  const std::string program = (opener != nullptr && *opener != '\0') ? opener : "xdg-open";
+  const std::string program = DocumentOpenerName();
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(absolute.c_str()), nullptr};
   pid_t pid = 0;
   const int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
   if (rc == ENOMEM) return 8;
   if (rc != 0) return 31;
+  // An opener that finds no program for the document says so at once (xdg-open ends with 3 or 4): wait a
+  // moment for that answer. One still running has started the document's program, which may run in it.
+  for (int tries = 0; tries < 25; ++tries) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done < 0 && errno == EINTR) continue;
+    if (done == pid) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 42;
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return 2;
+      return 31;
+    }
+    if (done < 0) return 42;  // reaped elsewhere: nothing to tell
+    ::usleep(10000);
+  }
   // Reap the opener without waiting for it.
   std::thread([pid] {
     int status = 0;
@@ -73,6 +91,43 @@ int OpenDocument(const std::string& path) {
     }
   }).detach();
   return 42;
+}
+
+namespace {
+
+/// Whether a program name is found where posix_spawnp looks: a path as it stands, else the folders of $PATH.
+bool ProgramFound(const std::string& program) {
+  if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t colon = folders.find(':', start);
+    std::string folder = folders.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    if (folder.empty()) folder = ".";
+    if (::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string DocumentOpenFailure(int answer, const std::string& path) {
+  if (answer > 32) return {};
+  const std::string opener = DocumentOpenerName();
+  switch (answer) {
+    case 2:
+    case 3: return "\"" + path + "\" does not exist.";
+    case 8: return "There is not enough memory to start " + opener + ", which opens documents.";
+    case 31:
+      if (!ProgramFound(opener))
+        return "The program that opens documents, " + opener + ", is not installed (VELMORA_OPENER can name another).";
+      return opener + " found no program to open \"" + path + "\" with.";
+    default: break;
+  }
+  return opener + " could not open \"" + path + "\" (answer " + std::to_string(answer) + ").";
 }
 
 FolderLookup SpecialFolderPath(int identifier, std::string& path) {

@@ -914,8 +914,16 @@ void ImportInput(std::string_view input) {
     if (importer.ColumnCount() < 1 || importer.ColumnCount() > s.maxColumns - 1)
       Found("an import of " + std::to_string(importer.ColumnCount()) + " columns");
     if (importer.DataRowCount() < 1) Found("a successful import without rows");
+    // An export is read by the layout it states, whatever was set; nothing else is.
+    if (importer.LayoutUsed() != bku::CImportColumnData::ExportLayout(input).kind)
+      Found("the layout used is not the one the file states");
+    if (importer.LayoutUsed() == bku::CImportColumnData::eLayoutAsSet &&
+        (importer.HeaderLine() != s.headerRow ||
+         importer.FirstValueLine() != std::max<int64_t>(s.firstValueRow, int64_t{s.headerRow} + 1)))
+      Found("a file read as set has its names or values on other lines");
     for (int32_t c = 0; c < importer.ColumnCount(); ++c) {
       importer.ColumnHeaderData(c);
+      importer.ColumnUnits(c);
       const Variant column = importer.ColumnData(c, -1);
       if (!column.IsArray() || column.Array().UBound(1) != importer.DataRowCount() - 1)
         Found("column " + std::to_string(c) + " does not hold one value per row");

@@ -40,6 +40,58 @@ TEST(Shell, OpenDocumentStartsTheOpenerWithoutAShell) {
   unsetenv("VELMORA_OPENER");
 }
 
+TEST(Shell, AnOpenerThatFindsNoProgramIsToldAndTheReasonIsWorded) {
+  testing_support::ScratchFolder dir;
+  const std::string doc = dir.File("run log.txt");
+  testing_support::WriteBytes(doc, "x");
+  const auto opener = [&](const std::string& name, const std::string& body) {
+    const std::string script = dir.File(name);
+    testing_support::WriteBytes(script, "#!/bin/sh\n" + body + "\n");
+    EXPECT_EQ(::chmod(script.c_str(), 0700), 0);
+    return script;
+  };
+  struct Case {
+    const char* what;
+    std::string opener;
+    int answer;
+  };
+  const Case cases[] = {
+      {"it opened the document", opener("ok.sh", "exit 0"), 42},
+      {"it found no program (xdg-open's 3)", opener("none.sh", "exit 3"), 31},
+      {"its action failed (xdg-open's 4)", opener("failed.sh", "exit 4"), 31},
+      {"it found no file (xdg-open's 2)", opener("nofile.sh", "exit 2"), 2},
+      {"it runs the document's program in itself", opener("runs.sh", "sleep 3"), 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::EnvScope env("VELMORA_OPENER", c.opener);
+    EXPECT_EQ(platform::DocumentOpenerName(), c.opener);
+    EXPECT_EQ(platform::OpenDocument(doc), c.answer);
+  }
+  {
+    testing_support::EnvScope env("VELMORA_OPENER", opener("none2.sh", "exit 3"));
+    EXPECT_EQ(platform::DocumentOpenFailure(31, doc), platform::DocumentOpenerName() + " found no program to open \"" +
+                                                          doc + "\" with.");
+    EXPECT_EQ(platform::DocumentOpenFailure(42, doc), "");
+    EXPECT_EQ(platform::DocumentOpenFailure(2, dir.File("gone.txt")), "\"" + dir.File("gone.txt") + "\" does not exist.");
+  }
+  {
+    testing_support::EnvScope env("VELMORA_OPENER", dir.File("no-such-opener"));
+    EXPECT_EQ(platform::DocumentOpenFailure(platform::OpenDocument(doc), doc),
+              "The program that opens documents, " + dir.File("no-such-opener") +
+                  ", is not installed (VELMORA_OPENER can name another).");
+  }
+  {
+    // Without an opener named, xdg-open, looked for on the PATH.
+    testing_support::EnvScope env("VELMORA_OPENER", "");
+    testing_support::EnvScope path("PATH", dir.File("empty-bin"));
+    EXPECT_EQ(platform::DocumentOpenerName(), "xdg-open");
+    EXPECT_EQ(platform::OpenDocument(doc), 31);
+    EXPECT_EQ(platform::DocumentOpenFailure(31, doc),
+              "The program that opens documents, xdg-open, is not installed (VELMORA_OPENER can name another).");
+  }
+}
+
 TEST(Shell, ModuleFolderOfTheTestProgram) {
   static int here = 0;
   const std::string folder = platform::ModuleFolder(&here);

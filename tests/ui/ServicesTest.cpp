@@ -4,9 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
 
 #include "TestSupport.h"
+#include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "shell/Services.h"
+#include "utilities/CImportColumnData.h"
 
 namespace {
 
@@ -188,6 +193,146 @@ TEST(Paths, RelativeToTheProjectFolder) {
   EXPECT_EQ(S::PathRelativeToProject("C:\\data\\car.cha", "C:\\data\\", true), ".car.cha");
   EXPECT_EQ(S::PathRelativeToProject("C:\\data\\sub\\car.cha", "C:\\data\\", true), ".sub\\\\car.cha");
   EXPECT_EQ(S::PathRelativeToProject("/p/car.cha", "", false), "/p/car.cha");
+}
+
+TEST(FileFilters, ExtensionsInOrderAndABareNameTakesTheChosenOnesExtension) {
+  EXPECT_EQ(S::FilterExtensions("PNG files (*.png)|*.png|PDF files (*.PDF)|*.PDF"),
+            (std::vector<std::string>{"png", "pdf"}));
+  EXPECT_EQ(S::FilterExtensions("Data (*.csv;*.txt)|*.csv;*.txt|All files (*.*)|*.*"),
+            (std::vector<std::string>{"csv", ""}));
+  EXPECT_EQ(S::FilterExtensions("Everything|*"), (std::vector<std::string>{""}));
+  EXPECT_TRUE(S::FilterExtensions("").empty());
+
+  const std::string pictures = "PNG files (*.png)|*.png|PDF files (*.pdf)|*.pdf|All files (*.*)|*.*";
+  struct Case {
+    const char* what;
+    const char* path;
+    int32_t filterIndex;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"a bare name, the first type", "/p/graph", 1, "/p/graph.png"},
+      {"a bare name, the second type", "/p/graph", 2, "/p/graph.pdf"},
+      {"an index beyond the filter takes the first", "/p/graph", 9, "/p/graph.png"},
+      {"no index yet takes the first", "/p/graph", 0, "/p/graph.png"},
+      {"a type without an extension leaves the name", "/p/graph", 3, "/p/graph"},
+      {"a name with an extension keeps it", "/p/graph.jpeg", 2, "/p/graph.jpeg"},
+      {"a name ending in a full stop", "/p/graph.", 1, "/p/graph.png"},
+      {"a full stop in a folder is no extension", "/p/run.2/graph", 2, "/p/run.2/graph.pdf"},
+      {"a hidden file's name keeps what follows its full stop", "/p/.graph", 1, "/p/.graph"},
+      {"a folder alone is left", "/p/", 1, "/p/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(S::PathWithFilterExtension(c.path, pictures, c.filterIndex), c.saved) << c.what;
+}
+
+/// A grid that keeps what it was given, numbers as their invariant text, and whether it was hidden at
+/// every write.
+class RecordingGrid : public S::DataGrid {
+public:
+  int32_t rows = -1, columns = -1, fixedRows = -1, fixedColumns = -1;
+  std::map<std::pair<int32_t, int32_t>, std::string> cells;
+  std::map<int32_t, int32_t> widths;
+  bool visible = true;
+  int writesWhileShown = 0;
+  int shows = 0;
+  /// The SetNumber call that fails (0: none).
+  int failAtNumber = 0;
+  int numbers = 0;
+
+  void SetVisible(bool v) override {
+    visible = v;
+    if (v) ++shows;
+  }
+  void SetShape(int32_t r, int32_t c, int32_t fr, int32_t fc) override {
+    Written();
+    rows = r, columns = c, fixedRows = fr, fixedColumns = fc;
+    cells.clear();
+  }
+  void SetColumnWidth(int32_t column, int32_t twips) override { widths[column] = twips; }
+  void SetText(int32_t row, int32_t column, const std::string& text) override {
+    Written();
+    cells[{row, column}] = text;
+  }
+  void SetNumber(int32_t row, int32_t column, double value) override {
+    Written();
+    if (++numbers == failAtNumber) platform::Raise(platform::err::kOutOfMemory, "Grid.SetNumber");
+    cells[{row, column}] = platform::NumberTextInvariant(value);
+  }
+  std::string At(int32_t row, int32_t column) const {
+    const auto it = cells.find({row, column});
+    return it == cells.end() ? std::string("<none>") : it->second;
+  }
+
+private:
+  void Written() {
+    if (visible) ++writesWhileShown;
+  }
+};
+
+/// An importer that read `text` with the header on `header` and values from `first`.
+bku::CImportColumnData Imported(const std::string& text, int32_t header, int32_t first) {
+  bku::CImportColumnData importer;
+  importer.SetHeaderRow(header);
+  importer.SetFirstValueRow(first);
+  importer.SetDelimiter(",");
+  std::string status;
+  EXPECT_TRUE(importer.ImportBytes(text, status)) << status;
+  return importer;
+}
+
+TEST(ViewData, TitlesValuesAndTheLinesTheImportRead) {
+  // Two comment lines, names on line 3, units on line 4, values from line 5.
+  const bku::CImportColumnData importer =
+      Imported("comment\r\nmore\r\nDist,Speed\r\nm,kph\r\n0,10.5\r\n5,11\r\n10,12.25\r\n", 3, 5);
+  RecordingGrid grid;
+  S::ViewData(grid, importer);
+  EXPECT_EQ(grid.rows, 5);
+  EXPECT_EQ(grid.columns, 3);
+  EXPECT_EQ(grid.fixedRows, 2);
+  EXPECT_EQ(grid.fixedColumns, 1);
+  EXPECT_EQ(grid.widths, (std::map<int32_t, int32_t>{{0, 650}}));
+  const std::vector<std::vector<std::string>> expected = {
+      {"Row", "Column name", "Column name"},
+      {"3", "Dist", "Speed"},
+      {"5", "0", "10.5"},
+      {"6", "5", "11"},
+      {"7", "10", "12.25"},
+  };
+  for (int32_t r = 0; r < 5; ++r)
+    for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(grid.At(r, c), expected[r][c]) << "cell " << r << ", " << c;
+  EXPECT_EQ(grid.cells.size(), 15u) << "every cell written once";
+  EXPECT_EQ(grid.writesWhileShown, 0) << "filled while hidden";
+  EXPECT_TRUE(grid.visible);
+
+  // A first value row that does not follow the header: the values stand on the line after it, and that is the
+  // line shown.
+  RecordingGrid next;
+  S::ViewData(next, Imported("Dist,Speed\r\n0,10\r\n5,11\r\n", 1, 1));
+  EXPECT_EQ(next.At(1, 0), "1");
+  EXPECT_EQ(next.At(2, 0), "2");
+  EXPECT_EQ(next.At(3, 0), "3");
+}
+
+TEST(ViewData, AFailureShowsTheGridAgainAndIsRaisedFromViewData) {
+  const bku::CImportColumnData importer = Imported("A,B\r\n1,2\r\n3,4\r\n", 1, 2);
+  RecordingGrid grid;
+  grid.failAtNumber = 3;
+  try {
+    S::ViewData(grid, importer);
+    FAIL() << "no error raised";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.Number(), platform::err::kOutOfMemory);
+    EXPECT_EQ(e.Source(), "ViewData");
+    EXPECT_EQ(e.Description(), "Out of memory");
+  }
+  EXPECT_TRUE(grid.visible);
+  EXPECT_EQ(grid.shows, 1);
+  // An importer without data still gives the titles' frame.
+  RecordingGrid empty;
+  S::ViewData(empty, bku::CImportColumnData());
+  EXPECT_EQ(empty.rows, 2);
+  EXPECT_EQ(empty.columns, 1);
+  EXPECT_EQ(empty.At(0, 0), "Row");
 }
 
 }  // namespace

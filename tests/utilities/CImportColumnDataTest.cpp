@@ -475,3 +475,171 @@ TEST_F(CImportColumnDataTest, StoredRowThatIsNoNumberRaisesTypeMismatch) {
   EXPECT_EQ(importer.FirstValueRow(), 0);
   EXPECT_EQ(importer.Delimiter(), "");
 }
+
+TEST_F(CImportColumnDataTest, QuotedFieldsAreTakenWithoutTheirQuotes) {
+  struct Case {
+    const char* name;
+    const char* header;
+    const char* values;
+    std::vector<std::string> names;
+    std::vector<double> row;
+  };
+  const std::vector<Case> cases = {
+      {"quoted names and values", "\"Dist\",\"Speed\"", "\"1.5\",\"2\"", {"Dist", "Speed"}, {1.5, 2}},
+      {"a delimiter inside quotes", "\"Lift, drag\",B", "1,2", {"Lift, drag", "B"}, {1, 2}},
+      {"a doubled quote stands for one", "\"Say \"\"hi\"\"\",B", "1,2", {"Say \"hi\"", "B"}, {1, 2}},
+      {"an empty quoted name", "\"\",B", "1,2", {"", "B"}, {1, 2}},
+      {"a quote that does not close stays", "\"open,B", "1,2", {"\"open", "B"}, {1, 2}},
+      {"a quote inside a name stays", "5\" wheel,B", "1,2", {"5\" wheel", "B"}, {1, 2}},
+      {"text after the closing quote keeps the quotes", "\"a\"b,C", "1,2", {"\"a\"b", "C"}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bku::CImportColumnData importer = Importer(WriteLines("quoted.csv", Logged(c.header, {c.values, c.values})), ",");
+    std::string status;
+    ASSERT_TRUE(importer.Import(status)) << status;
+    EXPECT_EQ(importer.LayoutUsed(), bku::CImportColumnData::eLayoutAsSet);
+    ASSERT_EQ(importer.ColumnCount(), static_cast<int32_t>(c.names.size()));
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      EXPECT_EQ(importer.ColumnHeaderData(static_cast<int32_t>(i)).ToString(), c.names[i]);
+      EXPECT_DOUBLE_EQ(Value(importer, static_cast<int32_t>(i), 1), c.row[i]);
+    }
+  }
+}
+
+TEST_F(CImportColumnDataTest, TheOneLineBetweenNamesAndValuesGivesTheUnits) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int32_t firstValueRow;
+    std::vector<std::string> units;
+  };
+  const std::vector<Case> cases = {
+      {"a units line", {"Dist\tSpeed\tG", "m\tkm/h\tg", "0\t1\t2"}, 3, {"m", "km/h", "g"}},
+      {"quoted units, one of them empty", {"Dist\tSpeed\tN", "\"m\"\t\"km/h\"\t\"\"", "0\t1\t2"}, 3, {"m", "km/h", ""}},
+      {"a line holding a number is no units line", {"Dist\tSpeed", "m\t100", "0\t1"}, 3, {"", ""}},
+      {"a line of fewer fields", {"Dist\tSpeed\tG", "m\tkm/h", "0\t1\t2"}, 3, {"", "", ""}},
+      {"a line of more fields", {"Dist\tSpeed", "m\tkm/h\tg", "0\t1"}, 3, {"", ""}},
+      {"two lines between", {"Dist\tSpeed", "m\tkm/h", "comment", "0\t1"}, 4, {"", ""}},
+      {"no line between", {"Dist\tSpeed", "0\t1"}, 2, {"", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bku::CImportColumnData importer;
+    importer.SetHeaderRow(1);
+    importer.SetFirstValueRow(c.firstValueRow);
+    importer.SetDelimiter("\t");
+    importer.SetFilepath(WriteLines("units.asc", c.lines));
+    std::string status;
+    ASSERT_TRUE(importer.Import(status)) << status;
+    ASSERT_EQ(importer.ColumnCount(), static_cast<int32_t>(c.units.size()));
+    for (std::size_t i = 0; i < c.units.size(); ++i)
+      EXPECT_EQ(importer.ColumnUnits(static_cast<int32_t>(i)), c.units[i]) << "column " << i;
+  }
+  // Beyond the column limit the units line still has to have a field for every name of the header.
+  bku::CImportColumnData limited;
+  limited.SetHeaderRow(1);
+  limited.SetFirstValueRow(3);
+  limited.SetDelimiter("\t");
+  limited.SetMaxColumns(2);
+  limited.SetFilepath(WriteLines("limited.asc", {"A\tB\tC", "m\ts\tkg", "1\t2\t3"}));
+  std::string status;
+  ASSERT_TRUE(limited.Import(status));
+  ASSERT_EQ(limited.ColumnCount(), 1);
+  EXPECT_EQ(limited.ColumnUnits(0), "m");
+  EXPECT_EQ(ErrorNumberOf([&] { limited.ColumnUnits(1); }), platform::err::kSubscriptOutOfRange);
+}
+
+TEST_F(CImportColumnDataTest, TheProgramsExportsAreReadByTheirOwnLayoutWhateverIsSet) {
+  const std::vector<std::string> comments = {"' VelmoraCalc 2.0.0", "' Export date= 2026-12-25",
+                                             "' Export time= 13:00:28", "' Event file= /p/sample.evt"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    bku::CImportColumnData::ELayout kind;
+    int32_t headerLine;
+    std::vector<std::string> units;
+  };
+  std::vector<Case> cases;
+  {
+    // A lap run with the tool lines: names on line 11.
+    std::vector<std::string> lines = comments;
+    lines.push_back("' Laptime=  1'20.449\"");
+    lines.push_back("$ LENGTH = mm");
+    for (const char* corner : {"FL", "FR", "RL", "RR"})
+      lines.push_back(std::string("$ UNLOADED_TYRE_RADIUS_") + corner + " = 339.55");
+    lines.push_back("\"Time\",\"Distance\",\"Speed\",\"Lift/Drag\",\"Say \"\"x\"\", y\"");
+    lines.push_back("\"sec\",\"m\",\"kph\",\"\",\"\"");
+    lines.push_back("0.18,4.63,95.5,3.5,1");
+    lines.push_back("0.35,9.27,102.6,3.47,2");
+    cases.push_back({"a lap with the tool lines", lines, bku::CImportColumnData::eLayoutResultsExport, 11,
+                     {"sec", "m", "kph", "", ""}});
+  }
+  {
+    // A steady-state run: no lap time, no tool lines; names on line 5.
+    std::vector<std::string> lines = comments;
+    lines.push_back("\"Time\",\"Distance\",\"Speed\",\"Lift/Drag\",\"Say \"\"x\"\", y\"");
+    lines.push_back("\"s\",\"ft\",\"mph\",\"\",\"\"");
+    lines.push_back("0.18,4.63,95.5,3.5,1");
+    lines.push_back("0.35,9.27,102.6,3.47,2");
+    cases.push_back({"a steady-state run", lines, bku::CImportColumnData::eLayoutResultsExport, 5,
+                     {"s", "ft", "mph", "", ""}});
+  }
+  {
+    std::vector<std::string> lines = {"PiToolboxASCIIDataSet", "", "{OutingInformation}", "{CarName}\tVelmora",
+                                      "{ShortComment}\t2026-12-25", "", "{ChannelBlock}",
+                                      "Time\tDistance\tSpeed\tLift/Drag\tSay \"x\", y",
+                                      "0.18\t4.63\t95.5\t3.5\t1", "0.35\t9.27\t102.6\t3.47\t2"};
+    cases.push_back({"the TAB-separated export", lines, bku::CImportColumnData::eLayoutToolboxExport, 8,
+                     {"", "", "", "", ""}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Set for a logger file: names on 9, values from 11, TAB.
+    bku::CImportColumnData importer = Importer(WriteLines("results.csv", c.lines));
+    std::string status = kUntouched;
+    ASSERT_TRUE(importer.Import(status)) << status;
+    EXPECT_EQ(status, kUntouched);
+    EXPECT_EQ(importer.LayoutUsed(), c.kind);
+    EXPECT_EQ(importer.HeaderLine(), c.headerLine);
+    EXPECT_EQ(importer.FirstValueLine(), static_cast<int64_t>(c.lines.size()) - 1) << "the first of the two value lines";
+    const std::vector<std::string> names = {"Time", "Distance", "Speed", "Lift/Drag", "Say \"x\", y"};
+    ASSERT_EQ(importer.ColumnCount(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(importer.ColumnHeaderData(i).ToString(), names[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(importer.ColumnUnits(i), c.units[static_cast<std::size_t>(i)]);
+    }
+    ASSERT_EQ(importer.DataRowCount(), 2);
+    EXPECT_DOUBLE_EQ(Value(importer, 2, 1), 102.6);
+    EXPECT_DOUBLE_EQ(Value(importer, 4, 1), 2);
+    // The settings stay as they were set.
+    EXPECT_EQ(importer.HeaderRow(), 9);
+    EXPECT_EQ(importer.FirstValueRow(), 11);
+    EXPECT_EQ(importer.Delimiter(), "\t");
+  }
+  // Files that only begin like an export are read as set.
+  struct Near {
+    const char* name;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Near> near = {
+      {"names not quoted", {"' comment", "Dist,Speed", "\"m\",\"kph\"", "1,2"}},
+      {"units not quoted", {"' comment", "\"Dist\",\"Speed\"", "m,kph", "1,2"}},
+      {"units of another count", {"' comment", "\"Dist\",\"Speed\"", "\"m\"", "1,2"}},
+      {"no blank after the apostrophe", {"'comment", "\"Dist\",\"Speed\"", "\"m\",\"kph\"", "1,2"}},
+      {"no channel block", {"PiToolboxASCIIDataSet", "", "Dist\tSpeed", "1\t2"}},
+  };
+  for (const Near& n : near) {
+    SCOPED_TRACE(n.name);
+    bku::CImportColumnData importer;
+    importer.SetHeaderRow(2);
+    importer.SetFirstValueRow(4);
+    importer.SetDelimiter(n.name == std::string("no channel block") ? "\t" : ",");
+    importer.SetFilepath(WriteLines("near.csv", n.lines));
+    std::string status;
+    importer.Import(status);
+    EXPECT_EQ(bku::CImportColumnData::ExportLayout(testing_support::ReadBytes(importer.Filepath())).kind,
+              bku::CImportColumnData::eLayoutAsSet);
+    EXPECT_EQ(importer.LayoutUsed(), bku::CImportColumnData::eLayoutAsSet);
+  }
+}

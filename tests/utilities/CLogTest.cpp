@@ -307,11 +307,12 @@ TEST(CLogView, ALogThatCannotBeShownSaysWhereItIs) {
       "The log file could not be automatically shown. You can view the log file yourself by searching for " + f.path;
   std::string msg;
   EXPECT_FALSE(f.log.View(msg));  // no log file yet
-  EXPECT_EQ(msg, expected);
+  EXPECT_EQ(msg, expected + "\r\n\r\n\"" + f.path + "\" does not exist.");
   f.log.AddEntry("entry", bku::logNormal);
   msg.clear();
   EXPECT_FALSE(f.log.View(msg));  // no program to open it
-  EXPECT_EQ(msg, expected);
+  EXPECT_EQ(msg, expected + "\r\n\r\nThe program that opens documents, " + f.scratch.File("no-such-opener") +
+                     ", is not installed (VELMORA_OPENER can name another).");
 }
 
 TEST(CLogSelfTest, WritesAndDeletesItsLog) {

@@ -23,6 +23,7 @@
 #include "results/view/VelmoraReport.h"
 #include "results/view/VelmoraTable.h"
 #include "shell/MException.h"
+#include "shell/Services.h"
 #include "shell/StartMain.h"
 #include "shell/widgets/WindowServices.h"
 
@@ -37,25 +38,6 @@ std::string Lower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
-}
-
-/// The extensions of a "description|pattern|..." filter in order ("png", "pdf").
-std::vector<std::string> FilterExtensions(const std::string& filter) {
-  std::vector<std::string> extensions;
-  std::size_t start = 0;
-  bool pattern = false;
-  while (start <= filter.size()) {
-    const std::size_t bar = filter.find('|', start);
-    const std::string part = filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-    if (pattern) {
-      const std::size_t dot = part.rfind('.');
-      extensions.push_back(Lower(dot == std::string::npos ? part : part.substr(dot + 1)));
-    }
-    pattern = !pattern;
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  return extensions;
 }
 
 }  // namespace
@@ -182,14 +164,11 @@ bool ResultsCommands::SaveViewAs() {
   if (!Services::FileNameDialog(windows_, messages, Owner(), eFileDialogExport, filter,
                                 program_.Engine().ProjectFolder(), path, filterIndex, fileName, extension))
     return false;
-  const std::vector<std::string> extensions = FilterExtensions(filter);
+  const std::vector<std::string> extensions = Services::FilterExtensions(filter);
   // A bare name takes the extension of the type it was chosen under.
   if (extension.empty()) {
-    const std::size_t type = filterIndex >= 1 && static_cast<std::size_t>(filterIndex) <= extensions.size()
-                                 ? static_cast<std::size_t>(filterIndex - 1)
-                                 : 0;
-    extension = extensions[type];
-    path += "." + extension;
+    path = Services::PathWithFilterExtension(path, filter, filterIndex);
+    extension = path.substr(path.rfind('.') + 1);
   }
   bool known = false;
   for (const std::string& e : extensions) known = known || Lower(extension) == e;

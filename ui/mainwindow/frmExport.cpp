@@ -27,6 +27,7 @@
 #include "shell/MException.h"
 #include "shell/MMessage.h"
 #include "shell/ResultsExporter.h"
+#include "shell/Services.h"
 #include "shell/widgets/WindowServices.h"
 #include "utilities/CFile.h"
 
@@ -161,10 +162,12 @@ bool frmExport::ExportRun(bool allChannels) {
     std::string fileName = files.ParseFileTitle(app.ExportFile);
     std::string extension;
     int32_t format = app.ExportFormat;
-    if (!Services::FileNameDialog(context_.windows, context_.messages, this, eFileDialogExport,
-                                  app.ExportCsvAsTxt ? kExportFilterCsvAsTxt : kExportFilter,
+    const char* filter = app.ExportCsvAsTxt ? kExportFilterCsvAsTxt : kExportFilter;
+    if (!Services::FileNameDialog(context_.windows, context_.messages, this, eFileDialogExport, filter,
                                   files.ParseFileDir(app.ExportFile), path, format, fileName, extension))
       return false;
+    // A bare name takes the extension of the type it was chosen under, as Save View As gives it.
+    path = Services::PathWithFilterExtension(path, filter, format);
     platform::CMousePointer pointer;
     pointer.SetPointer(platform::pointer::kHourglass);
     if (context_.status) context_.status("Exporting data...");

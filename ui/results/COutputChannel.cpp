@@ -14,7 +14,10 @@ int32_t COutputChannel::Index() const { return engine_ ? engine_->Index() : 0; }
 bool COutputChannel::IsValid() const { return engine_ && engine_->IsVisible(); }
 std::string COutputChannel::LongName() const { return engine_ ? engine_->LongName() : std::string(); }
 std::string COutputChannel::ShortName() const { return engine_ ? engine_->ShortName() : std::string(); }
-std::string COutputChannel::UnitsName() const { return engine_ ? engine_->UnitsName() : std::string(); }
+std::string COutputChannel::UnitsName() const {
+  if (statedUnits_) return *statedUnits_;
+  return engine_ ? engine_->UnitsName() : std::string();
+}
 int32_t COutputChannel::UnitsType() const { return engine_ ? engine_->UnitsType() : 0; }
 
 }  // namespace velmoraui

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -61,8 +62,11 @@ public:
   /// -1 while the channel is shown in the current view, 0 otherwise.
   int16_t Status() const noexcept { return static_cast<int16_t>(status_); }
   void SetStatus(int16_t status) noexcept { status_ = status; }
-  /// The name of the current display units of the channel's units class.
+  /// The name of the current display units of the channel's units class; for an imported channel whose file
+  /// states units its class cannot take, those units as the file states them.
   std::string UnitsName() const;
+  /// The units an imported file states for a channel kept in the scalar class (none: the class's name).
+  void SetStatedUnits(std::optional<std::string> units) { statedUnits_ = std::move(units); }
   /// The channel's units class (EUnitsClass).
   int32_t UnitsType() const;
 
@@ -80,6 +84,7 @@ private:
   }
 
   std::shared_ptr<velmora::DataChannel> engine_;
+  std::optional<std::string> statedUnits_;
   double cFactor_ = 0;
   std::string frmt_;
   std::string sameAs_;

@@ -13,6 +13,9 @@
 #include "shell/MMessage.h"
 
 namespace velmoraui {
+
+static_assert(kImportedUnitsClass == velmora::eUCScalar_2dp);
+
 namespace {
 
 std::string Fold(std::string_view text) {
@@ -134,10 +137,10 @@ int32_t COutputChannels::FindChannelIndexFromLongName(std::string_view longName)
   return -1;
 }
 
-std::shared_ptr<COutputChannel> COutputChannels::CreateImportedChannel(const std::string& longName) {
+std::shared_ptr<COutputChannel> COutputChannels::CreateImportedChannel(const std::string& longName,
+                                                                       int32_t unitsClass) {
   if (engine_ == nullptr) platform::Raise(platform::err::kInvalidProcedureCall, "COutputChannels.CreateImportedChannel");
-  const std::shared_ptr<velmora::DataChannel> base =
-      engine_->CreateChannel(0, longName, "", velmora::eUCScalar_2dp, 6, true);
+  const std::shared_ptr<velmora::DataChannel> base = engine_->CreateChannel(0, longName, "", unitsClass, 6, true);
   const std::string key = base->ShortName();
   try {
     ChannelAdd(key, 2, kImportedGroup);

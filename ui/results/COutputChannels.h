@@ -21,6 +21,9 @@ class UnitsConverter;
 
 namespace velmoraui {
 
+/// The units class of an imported channel whose units are not known: a scalar with two decimals.
+inline constexpr int32_t kImportedUnitsClass = 2;
+
 /// Error raised when the engine holds another number of built-in channels than the program's list.
 inline constexpr int32_t kChannelCountMismatch = static_cast<int32_t>(0x8004843Bu);
 
@@ -49,8 +52,10 @@ public:
 
   /// Number of channels, built-in and imported.
   int32_t Count() const noexcept { return static_cast<int32_t>(channels_.size()); }
-  /// Creates an engine channel for one imported column (long name) and catalogues it (group 7, colour 2).
-  std::shared_ptr<COutputChannel> CreateImportedChannel(const std::string& longName);
+  /// Creates an engine channel for one imported column (long name) in a units class (the scalar class with two
+  /// decimals unless the column's units are those of another) and catalogues it (group 7, colour 2).
+  std::shared_ptr<COutputChannel> CreateImportedChannel(const std::string& longName,
+                                                        int32_t unitsClass = kImportedUnitsClass);
   /// Reads "channel.dat" (false) or "channelimp.dat" (true) into the channels of that kind.
   void DataRead(bool imported);
   /// Writes "channel.dat" (false, whole) or updates "channelimp.dat" (true) from the channels of that kind.

@@ -77,6 +77,9 @@ void COutputChannels::ReadProperties(const std::string& path, bool imported) {
     ReadSettings s;
     s.colour = channel->Color();
     s.sameAs = channel->SameAs();
+    // An imported channel the file has no field for keeps the scale it was made with (the same-named built-in
+    // channel's, else an automatic one); only a built-in channel takes the fixed default scale.
+    if (imported && !stream.FieldExists(key)) continue;
     // The field's values as texts; a missing field, a missing or an empty value takes its position's
     // default, and a field of one value is that value alone: the minimum.
     std::string texts[5];

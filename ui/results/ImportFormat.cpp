@@ -98,4 +98,19 @@ std::string PartialNote(const FileBytes& file) {
          SizeText(file.size) + ").";
 }
 
+std::string LayoutNote(const bku::CImportColumnData& importer) {
+  const auto line = [](int64_t n) { return "line " + std::to_string(n); };
+  switch (importer.LayoutUsed()) {
+    case bku::CImportColumnData::eLayoutResultsExport:
+      return "Read as a results export of this program: the names on " + line(importer.HeaderLine()) +
+             ", the units on " + line(importer.HeaderLine() + 1) + ", the values from " +
+             line(importer.FirstValueLine()) + ", comma-separated. The format set here is for other files.";
+    case bku::CImportColumnData::eLayoutToolboxExport:
+      return "Read as a TAB-separated results export of this program: the names on " + line(importer.HeaderLine()) +
+             ", the values from " + line(importer.FirstValueLine()) + ". The format set here is for other files.";
+    case bku::CImportColumnData::eLayoutAsSet: break;
+  }
+  return {};
+}
+
 }  // namespace velmoraui::importformat

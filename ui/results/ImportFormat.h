@@ -67,5 +67,8 @@ PreviewResult Preview(bku::CImportColumnData& importer, const std::string& heade
 
 /// The note under the preview when only the start of the file was read ("" when it was read whole).
 std::string PartialNote(const FileBytes& file);
+/// The note under the preview when the file was read by the layout it states (one of the program's own
+/// exports) rather than by the format set ("" otherwise): where the names, units and values stood.
+std::string LayoutNote(const bku::CImportColumnData& importer);
 
 }  // namespace velmoraui::importformat

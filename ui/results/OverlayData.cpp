@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/UnitsClasses.h"
@@ -49,6 +51,49 @@ Place Locate(const double* x, std::size_t count, std::size_t firstRise, std::siz
   return place;
 }
 
+/// The unit (of class `unitsClass`) a file's units text names: the class's display unit of that name, else the
+/// unit the converter accepts the name for; none when the class has no unit of that name.
+std::optional<int32_t> UnitsCodeOf(const velmora::UnitsConverter& units, int32_t unitsClass, const std::string& text) {
+  if (text == units.UnitsName(unitsClass)) return units.Units(unitsClass);
+  try {
+    return velmora::UnitsConverter::ConvertUnitsNameToEnum(unitsClass, velmora::UnitsConverter::NormaliseUnitsName(text));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+/// What an imported column becomes: the built-in channel of its name whose units class takes the column's
+/// units (its values converted from that unit to internal ones), or a scalar channel showing the file's units.
+struct ColumnKind {
+  std::shared_ptr<COutputChannel> builtIn;
+  int32_t unitsClass = kImportedUnitsClass;
+  int32_t unitsCode = 0;    ///< the unit of the file's values, with builtIn
+  std::string statedUnits;  ///< without builtIn
+};
+
+ColumnKind KindOf(const bku::CImportColumnData& import, int32_t column, const COutputChannels& channels,
+                  const velmora::UnitsConverter& units) {
+  ColumnKind kind;
+  kind.statedUnits = import.ColumnUnits(column);
+  std::string name = import.ColumnHeaderData(column).ToString();
+  // The program's own exports name the time and distance channels by short titles of their own.
+  if (import.LayoutUsed() != bku::CImportColumnData::eLayoutAsSet) {
+    if (name == "Time") name = "Time sum";
+    else if (name == "Distance") name = "Lap distance";
+  }
+  const std::string key = Upper(name);
+  for (const auto& channel : channels) {
+    if (channel->IsImported() || Upper(channel->LongName()) != key) continue;
+    const std::optional<int32_t> code = UnitsCodeOf(units, channel->UnitsType(), kind.statedUnits);
+    if (!code) continue;
+    kind.builtIn = channel;
+    kind.unitsClass = channel->UnitsType();
+    kind.unitsCode = *code;
+    return kind;
+  }
+  return kind;
+}
+
 /// The rebuilding of ResampleOverlay once the checks have passed.
 bool Rebuild(bku::CImportColumnData& import, const OverlayContext& context, platform::DoubleArray& results);
 
@@ -84,6 +129,10 @@ int32_t FindLapDistanceColumn(const bku::CImportColumnData& import, std::string_
   if (key.empty()) return -1;
   for (int32_t c = 0; c < import.ColumnCount(); ++c)
     if (Upper(import.ColumnHeaderData(c).ToString()).find(key) != std::string::npos) return c;
+  // The program's own exports call the lap distance "Distance".
+  if (import.LayoutUsed() != bku::CImportColumnData::eLayoutAsSet)
+    for (int32_t c = 0; c < import.ColumnCount(); ++c)
+      if (import.ColumnHeaderData(c).ToString() == "Distance") return c;
   return -1;
 }
 
@@ -150,28 +199,53 @@ bool Rebuild(bku::CImportColumnData& import, const OverlayContext& context, plat
   const int32_t firstState = results.LBound(2);
   const int32_t ldis = context.lapDistanceChannel;
 
-  // The imported channels of this file, after the built-in ones.
+  // The imported channels of this file, after the built-in ones: a column named as a built-in channel, in units
+  // of that channel's class, becomes a channel of that class with that channel's scale; any other keeps the
+  // file's values and units and scales itself to them.
   RemoveImportedChannels(channels);
   const int32_t builtIn = channels.Count();
   const int32_t m = import.ColumnCount();
+  std::vector<ColumnKind> kinds;
+  kinds.reserve(static_cast<std::size_t>(m));
+  for (int32_t c = 0; c < m; ++c) kinds.push_back(KindOf(import, c, channels, context.units));
   std::vector<int32_t> rows(static_cast<std::size_t>(m));
-  for (int32_t c = 0; c < m; ++c)
-    rows[static_cast<std::size_t>(c)] = channels.CreateImportedChannel(import.ColumnHeaderData(c).ToString())->Index();
+  std::vector<std::shared_ptr<COutputChannel>> created(static_cast<std::size_t>(m));
+  for (int32_t c = 0; c < m; ++c) {
+    const ColumnKind& kind = kinds[static_cast<std::size_t>(c)];
+    auto channel = channels.CreateImportedChannel(import.ColumnHeaderData(c).ToString(), kind.unitsClass);
+    if (!kind.builtIn && !kind.statedUnits.empty()) channel->SetStatedUnits(kind.statedUnits);
+    rows[static_cast<std::size_t>(c)] = channel->Index();
+    created[static_cast<std::size_t>(c)] = std::move(channel);
+  }
   channels.ResetChannelUnitsInfo();
-  channels.DataRead(true);
+  for (int32_t c = 0; c < m; ++c) {
+    COutputChannel& channel = *created[static_cast<std::size_t>(c)];
+    if (const auto& like = kinds[static_cast<std::size_t>(c)].builtIn) {
+      channel.SetMin(like->Min());
+      channel.SetMax(like->Max());
+      channel.SetAutoScale(like->AutoScale());
+    } else {
+      channel.SetAutoScale(true);
+    }
+  }
+  channels.DataRead(true);  // what the project keeps for these names
   int32_t top = builtIn;
   for (const int32_t row : rows) top = std::max(top, row);
 
-  // The distance column from 0; its last value is the measured lap's length.
+  // The distance column from 0; its last value is the measured lap's length, in the distance unit the file
+  // states, else in the distance unit shown.
   const int32_t column = FindLapDistanceColumn(import, context.lapDistanceName);
+  const int32_t distanceUnit = UnitsCodeOf(context.units, velmora::eUCDistance, import.ColumnUnits(column))
+                                   .value_or(context.units.Units(velmora::eUCDistance));
   import.OffsetColumnData(column, import.Column(column).data()[0]);
   const platform::DoubleArray& xs = import.Column(column);
   const double* x = xs.data();
   const std::size_t count = static_cast<std::size_t>(import.DataRowCount());
   const float measured = static_cast<float>(x[count - 1]);
-  const double measuredMetres = context.units.CIntVal(static_cast<double>(measured), velmora::eUCDistance);
+  const double measuredMetres =
+      context.units.CIntVal(static_cast<double>(measured), velmora::eUCDistance, distanceUnit);
   const double scale = measuredMetres / results(ldis, n);
-  const double factor = context.units.CFactor(velmora::eUCDistance);
+  const double factor = context.units.CExtVal(1.0, velmora::eUCDistance, distanceUnit);
 
   // Each state's place in the measured distance, found once for every column.
   std::size_t firstRise = 0;
@@ -189,10 +263,13 @@ bool Rebuild(bku::CImportColumnData& import, const OverlayContext& context, plat
   for (int32_t c = 0; c < m; ++c) {
     const double* y = import.Column(c).data();
     const int32_t row = rows[static_cast<std::size_t>(c)];
+    const ColumnKind& kind = kinds[static_cast<std::size_t>(c)];
     for (int32_t k = 1; k <= n; ++k) {
       const Place& p = places[static_cast<std::size_t>(k - 1)];
       const double y0 = y[p.lower];
-      rebuilt(row, k) = y0 + (y[p.lower + 1] - y0) * p.fraction;
+      const double v = y0 + (y[p.lower + 1] - y0) * p.fraction;
+      // A channel of a built-in's class holds internal values, as the built-in channels do.
+      rebuilt(row, k) = kind.builtIn ? context.units.CIntVal(v, kind.unitsClass, kind.unitsCode) : v;
     }
   }
   results = std::move(rebuilt);

@@ -29,7 +29,8 @@ inline constexpr const char* kLapDistanceKey = "LapDistance";
 
 /// The stored name without leading and trailing blanks; the default when that leaves nothing.
 std::string LapDistanceName(std::string_view stored);
-/// The first column, in index order, whose header in capitals contains `name` in capitals; -1 when none.
+/// The first column, in index order, whose header in capitals contains `name` in capitals; in one of the
+/// program's own exports, else its "Distance" column; -1 when none.
 int32_t FindLapDistanceColumn(const bku::CImportColumnData& import, std::string_view name);
 
 /// What the overlay needs besides the import object and the results.
@@ -53,8 +54,13 @@ std::string OverlayProblem(const bku::CImportColumnData& import, const OverlayCo
 /// Rebuilds the results with the imported channels: the catalogue's imported channels replaced by one per
 /// column (after the built-in ones, in column order), the lap-distance column shifted to start at 0, every
 /// column resampled at each state's lap distance stretched by the measured over the simulated lap length
-/// (extrapolated beyond the measured range). False with `problem` set, the results and import object
-/// unchanged, when OverlayProblem finds one; the catalogue then keeps no channel the results have no row for.
+/// (extrapolated beyond the measured range). A column named as a built-in channel (without regard to case; an
+/// export's "Time" and "Distance" as "Time sum" and "Lap distance") whose file states units of that channel's
+/// class takes the class, holds internal values and starts with that channel's scale; any other is a scalar
+/// showing the file's units and scales itself to its data; the project's "channelimp.dat" overrides either
+/// scale. The lap length is read in the distance unit the file states, else in the one shown. False with
+/// `problem` set, the results and import object unchanged, when OverlayProblem finds one; the catalogue then
+/// keeps no channel the results have no row for.
 bool ResampleOverlay(bku::CImportColumnData& import, const OverlayContext& context, platform::DoubleArray& results,
                      std::string& problem);
 

@@ -1,6 +1,8 @@
 // The help pages.
 #include "shell/MLibHelp.h"
 
+#include "platform/Error.h"
+#include "platform/Files.h"
 #include "platform/Shell.h"
 
 namespace velmoraui {
@@ -25,17 +27,25 @@ std::string MLibHelp::PageOf(int32_t contextId) const {
   return folder_ + (contextId > 0 ? std::to_string(contextId) : std::string("index")) + extension;
 }
 
-void MLibHelp::Open(const std::string& page) const {
-  if (page.empty() || !opener_) return;
+std::string MLibHelp::Open(const std::string& page) const {
+  if (page.empty()) return "No help is installed: the program has no help folder.";
+  int answer = 0;
   try {
-    opener_(page);
+    if (!opener_) return "The help page \"" + page + "\" could not be opened: there is no way to open documents.";
+    answer = opener_(page);
   } catch (...) {
-    // A missing page or opener shows nothing.
+    return "The help page \"" + page + "\" could not be opened: " + platform::CurrentError().Description();
   }
+  if (answer > 32) return {};
+  if (answer == 2 || answer == 3) {
+    if (!platform::IsFolder(folder_)) return "No help is installed: the help folder \"" + folder_ + "\" does not exist.";
+    return "There is no help page for this topic: \"" + page + "\" does not exist.";
+  }
+  return "The help page \"" + page + "\" could not be opened. " + platform::DocumentOpenFailure(answer, page);
 }
 
-void MLibHelp::HelpShow() const { Open(PageOf(0)); }
+std::string MLibHelp::HelpShow() const { return Open(PageOf(0)); }
 
-void MLibHelp::HelpContextShow(int32_t contextId) const { Open(PageOf(contextId)); }
+std::string MLibHelp::HelpContextShow(int32_t contextId) const { return Open(PageOf(contextId)); }
 
 }  // namespace velmoraui

@@ -1,5 +1,6 @@
 // The program's help: pages beside the program, one per context number ("<context>.html" in the help
-// folder, "index.html" its start page), opened with the desktop's opener. Help never reports a failure.
+// folder, "index.html" its start page), opened with the desktop's opener. Help never raises; it answers why
+// a page could not be shown (no help folder, no such page, no program to open it) for its caller to tell.
 #pragma once
 
 #include <cstdint>
@@ -27,15 +28,16 @@ public:
   static std::string HelpFolderBeside(const std::string& programFolder);
   void SetOpener(Opener opener) { opener_ = std::move(opener); }
 
-  /// Opens the start page.
-  void HelpShow() const;
-  /// Opens the page of a context number; a number of 0 or below opens the start page.
-  void HelpContextShow(int32_t contextId) const;
+  /// Opens the start page; why it could not, empty when it did.
+  std::string HelpShow() const;
+  /// Opens the page of a context number (a number of 0 or below: the start page); why it could not, empty
+  /// when it did.
+  std::string HelpContextShow(int32_t contextId) const;
   /// The page a context number opens (empty while no help folder is set).
   std::string PageOf(int32_t contextId) const;
 
 private:
-  void Open(const std::string& page) const;
+  std::string Open(const std::string& page) const;
 
   std::string folder_;
   bool html_ = true;

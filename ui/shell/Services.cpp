@@ -7,8 +7,10 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
+#include "utilities/CImportColumnData.h"
 
 namespace velmoraui::Services {
 
@@ -82,6 +84,45 @@ std::string LapTimeText(double seconds, bool withSign) {
   text += platform::FormatNumber(rest, "0.000");
   text += "\"";
   return text;
+}
+
+std::vector<std::string> FilterExtensions(const std::string& filter) {
+  std::vector<std::string> extensions;
+  std::size_t start = 0;
+  bool pattern = false;
+  while (start <= filter.size()) {
+    const std::size_t bar = filter.find('|', start);
+    const std::string part = filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    if (pattern) {
+      const std::string first = part.substr(0, part.find(';'));
+      const std::size_t dot = first.rfind('.');
+      std::string extension = dot == std::string::npos ? std::string() : first.substr(dot + 1);
+      if (extension.find_first_of("*?") != std::string::npos) extension.clear();
+      for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      extensions.push_back(std::move(extension));
+    }
+    pattern = !pattern;
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return extensions;
+}
+
+std::string PathWithFilterExtension(const std::string& path, const std::string& filter, int32_t filterIndex) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return path;
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot + 1 < name.size()) return path;  // it has an extension
+  const std::vector<std::string> extensions = FilterExtensions(filter);
+  if (extensions.empty()) return path;
+  const std::size_t type = filterIndex >= 1 && static_cast<std::size_t>(filterIndex) <= extensions.size()
+                               ? static_cast<std::size_t>(filterIndex - 1)
+                               : 0;
+  const std::string& extension = extensions[type];
+  if (extension.empty()) return path;
+  return path + (dot == std::string::npos ? "." : "") + extension;
 }
 
 bool HasFlags(int32_t value, int32_t flags) noexcept { return (value & flags) == flags; }
@@ -166,6 +207,37 @@ int32_t AbbreviationLength(const std::string& text, const std::string& keyword, 
   if (count == text.size()) return count >= required ? static_cast<int32_t>(count) : 0;
   if (delimiters.find(text[count]) != std::string::npos && count >= required) return static_cast<int32_t>(count);
   return 0;
+}
+
+void ViewData(DataGrid& grid, const bku::CImportColumnData& importer) {
+  try {
+    grid.SetVisible(false);
+    const int32_t rowCount = importer.DataRowCount();
+    const int32_t columnCount = importer.ColumnCount();
+    if (rowCount > std::numeric_limits<int32_t>::max() - 2 || columnCount == std::numeric_limits<int32_t>::max())
+      platform::Raise(platform::err::kOverflow, "", "The import holds more rows or columns than a grid can show");
+    grid.SetShape(rowCount + 2, columnCount + 1, 2, 1);
+    grid.SetColumnWidth(0, kViewDataLineColumnTwips);
+    grid.SetText(0, 0, "Row");
+    for (int32_t i = 1; i <= columnCount; ++i) {
+      grid.SetText(0, i, "Column name");
+      grid.SetText(1, i, importer.ColumnHeaderData(i - 1).ToString());
+      const platform::DoubleArray& values = importer.Column(i - 1);
+      const double* v = values.data();
+      for (int32_t j = 1; j <= rowCount; ++j) grid.SetNumber(j + 1, i, v[j - 1]);
+    }
+    grid.SetText(1, 0, std::to_string(importer.HeaderLine()));
+    for (int32_t i = 1; i <= rowCount; ++i)
+      grid.SetText(i + 1, 0, std::to_string(importer.FirstValueLine() + (i - 1)));
+    grid.SetVisible(true);
+  } catch (...) {
+    try {
+      grid.SetVisible(true);
+    } catch (...) {
+      // The failure being raised is the one to tell.
+    }
+    platform::Reraise("ViewData");
+  }
 }
 
 }  // namespace velmoraui::Services

@@ -138,7 +138,73 @@ bool IsBlankLine(std::string_view line, std::string_view delimiter) {
   return true;
 }
 
+/// A field's text as stored: a quoted field's doubled quotes stand for one.
+std::string FieldText(std::string_view token, bool quoted) {
+  if (!quoted || token.find('"') == std::string_view::npos) return std::string(token);
+  std::string text;
+  text.reserve(token.size());
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    text.push_back(token[i]);
+    if (token[i] == '"' && i + 1 < token.size() && token[i + 1] == '"') ++i;
+  }
+  return text;
+}
+
+/// Whether a field reads wholly as a number ("." as point, blanks around it allowed).
+bool IsNumberField(std::string_view field) {
+  while (!field.empty() && IsBlankChar(field.front())) field.remove_prefix(1);
+  while (!field.empty() && IsBlankChar(field.back())) field.remove_suffix(1);
+  double v = 0;
+  return !field.empty() && platform::TryParseNumber(field, v, '.');
+}
+
+/// The most lines a results export's comment block can take before its names (the title, the date, the
+/// time, the event file, the lap time and five tool lines, with room to spare).
+constexpr int64_t kMostExportComments = 64;
+
 }  // namespace
+
+CImportColumnData::Layout CImportColumnData::ExportLayout(std::string_view text) {
+  Layout layout;
+  LineReader lines(text);
+  std::string_view line;
+  if (!lines.Next(line)) return layout;
+  if (line == "PiToolboxASCIIDataSet") {
+    // The TAB-separated export: its header block ends with "{ChannelBlock}", the names follow, then the values.
+    while (lines.Number() < kMostExportComments && lines.Next(line))
+      if (line == "{ChannelBlock}") {
+        layout.kind = eLayoutToolboxExport;
+        layout.headerRow = static_cast<int32_t>(lines.Number()) + 1;
+        layout.firstValueRow = layout.headerRow + 1;
+        layout.delimiter = "\t";
+        return layout;
+      }
+    return layout;
+  }
+  // The comma-separated export: comment lines beginning "'" (the first "' " and the program's title) or "$",
+  // a line of quoted names, a line of as many quoted units, then the values.
+  if (line.substr(0, 2) != "' ") return layout;
+  while (lines.Next(line) && !line.empty() && (line.front() == '\'' || line.front() == '$'))
+    if (lines.Number() >= kMostExportComments) return layout;
+  const int64_t names = lines.Number();
+  const auto quotedFields = [](std::string_view record) -> int64_t {
+    int64_t count = 0;
+    std::string_view token;
+    bool quoted = false;
+    while (NextToken(",", record, token, &quoted)) {
+      if (!quoted) return -1;
+      ++count;
+    }
+    return count;
+  };
+  const int64_t nameCount = quotedFields(line);
+  if (nameCount < 1 || !lines.Next(line) || quotedFields(line) != nameCount) return layout;
+  layout.kind = eLayoutResultsExport;
+  layout.headerRow = static_cast<int32_t>(names);
+  layout.firstValueRow = layout.headerRow + 2;
+  layout.delimiter = ",";
+  return layout;
+}
 
 platform::Variant CImportColumnData::ColumnData(int32_t anColumnIndex, int32_t anDataIndex) const {
   if (anColumnIndex < 0 || static_cast<std::size_t>(anColumnIndex) >= columns_.size())
@@ -155,14 +221,40 @@ const platform::DoubleArray& CImportColumnData::Column(int32_t anColumnIndex) co
   return columns_[static_cast<std::size_t>(anColumnIndex)];
 }
 
+std::string CImportColumnData::ColumnUnits(int32_t anIndex) const {
+  if (anIndex < 0 || static_cast<std::size_t>(anIndex) >= headers_.size())
+    platform::Raise(platform::err::kSubscriptOutOfRange, SourceOf("ColumnUnits"));
+  return static_cast<std::size_t>(anIndex) < units_.size() ? units_[static_cast<std::size_t>(anIndex)] : std::string();
+}
+
 platform::Variant CImportColumnData::ColumnHeaderData(int32_t anIndex) const {
   if (anIndex < 0 || static_cast<std::size_t>(anIndex) >= headers_.size())
     platform::Raise(platform::err::kSubscriptOutOfRange, SourceOf("ColumnHeaderData"));
   return platform::Variant(headers_[static_cast<std::size_t>(anIndex)]);
 }
 
-bool CImportColumnData::NextToken(std::string_view delimiter, std::string_view& rest, std::string_view& token) {
+bool CImportColumnData::NextToken(std::string_view delimiter, std::string_view& rest, std::string_view& token,
+                                  bool* quoted) {
   while (!rest.empty() && rest.substr(0, delimiter.size()) == delimiter) rest.remove_prefix(delimiter.size());
+  if (quoted != nullptr) *quoted = false;
+  if (!rest.empty() && rest.front() == '"' && delimiter.find('"') == std::string_view::npos) {
+    // A quoted field runs to its closing quote (a doubled quote stands inside it), which ends the record or
+    // stands before a delimiter; anything else leaves the quote an ordinary character of the field.
+    std::size_t close = 1;
+    for (;; close += 2) {
+      close = rest.find('"', close);
+      if (close == std::string_view::npos || close + 1 >= rest.size() || rest[close + 1] != '"') break;
+    }
+    if (close != std::string_view::npos) {
+      const std::string_view after = rest.substr(close + 1);
+      if (after.empty() || after.substr(0, delimiter.size()) == delimiter) {
+        token = rest.substr(1, close - 1);
+        rest = after.empty() ? after : after.substr(delimiter.size());
+        if (quoted != nullptr) *quoted = true;
+        return true;
+      }
+    }
+  }
   const std::size_t at = rest.find(delimiter);
   if (at != std::string_view::npos) {
     token = rest.substr(0, at);
@@ -183,8 +275,12 @@ double CImportColumnData::FieldValue(std::string_view field) {
 
 void CImportColumnData::ClearData() noexcept {
   headers_.clear();
+  units_.clear();
   columns_.clear();
   dataRowCount_ = 0;
+  headerLine_ = 0;
+  firstValueLine_ = 0;
+  layout_ = eLayoutAsSet;
 }
 
 bool CImportColumnData::Import(std::string& asStatus) {
@@ -215,35 +311,58 @@ bool CImportColumnData::ImportBytes(std::string bytes, std::string& asStatus) {
     const std::string text = platform::Cp1252ToUtf8(bytes);
     bytes = std::string();
 
+    // The program's own exports say where their names and values stand; other files are read as set.
+    const Layout exported = ExportLayout(text);
+    const int32_t headerRow = exported.kind != eLayoutAsSet ? exported.headerRow : headerRow_;
+    const int32_t firstValueRow = exported.kind != eLayoutAsSet ? exported.firstValueRow : firstValueRow_;
+    const std::string& delimiter = exported.kind != eLayoutAsSet ? exported.delimiter : delimiter_;
+
     LineReader lines(text);
     std::string_view line;
-    while (lines.Number() < headerRow_) {
+    while (lines.Number() < headerRow) {
       if (!lines.Next(line))
         Fail(file + " has " + std::to_string(lines.Number()) + " lines, the header is line " +
-             std::to_string(headerRow_));
+             std::to_string(headerRow));
     }
 
-    // Header: one column per field, at most MaxColumns - 1 of them.
+    // Header: one column per field, at most MaxColumns - 1 of them; a quoted name is taken without its quotes.
     const std::size_t maxImported = static_cast<std::size_t>(maxColumns_) - 1;
     std::vector<std::string> headers;
     std::string warning;
     std::string_view rest = line;
     std::string_view token;
-    while (NextToken(delimiter_, rest, token)) {
+    bool quoted = false;
+    int64_t headerFields = 0;
+    while (NextToken(delimiter, rest, token, &quoted)) {
+      ++headerFields;
       if (headers.size() == maxImported) {
         warning = "Maximum number of data columns exceeded. Columns " + std::to_string(maxColumns_) +
                   " and above will be ignored.";
-        break;
+        continue;
       }
-      headers.emplace_back(token);
+      headers.push_back(FieldText(token, quoted));
     }
-    if (headers.empty()) Fail(file + " line " + std::to_string(headerRow_) + " (the header) holds no column name");
+    if (headers.empty()) Fail(file + " line " + std::to_string(headerRow) + " (the header) holds no column name");
 
-    // Lines between the header and the first line of values.
-    const int64_t firstRow = std::max<int64_t>(firstValueRow_, static_cast<int64_t>(headerRow_) + 1);
+    // Lines between the header and the first line of values. One line alone there is the units line when it
+    // has a field for every name and none of them is a number.
+    const int64_t firstRow = std::max<int64_t>(firstValueRow, static_cast<int64_t>(headerRow) + 1);
+    std::vector<std::string> units;
     while (lines.Number() < firstRow - 1) {
       if (!lines.Next(line)) Fail(file + " ends before its first line of values (line " + std::to_string(firstRow) + ")");
+      if (firstRow != static_cast<int64_t>(headerRow) + 2) continue;
+      rest = line;
+      std::vector<std::string> fields;
+      int64_t count = 0;
+      bool numbers = false;
+      while (NextToken(delimiter, rest, token, &quoted)) {
+        numbers = numbers || IsNumberField(token);
+        if (fields.size() < headers.size()) fields.push_back(FieldText(token, quoted));
+        ++count;
+      }
+      if (count == headerFields && !numbers) units = std::move(fields);
     }
+    units.resize(headers.size());
 
     // Lines of values. Every line must have as many fields as the first one: a missing or empty
     // field would otherwise move the later values of its line into the wrong columns.
@@ -255,7 +374,7 @@ bool CImportColumnData::ImportBytes(std::string bytes, std::string& asStatus) {
     int64_t firstLine = 0;
     int64_t blankLine = 0;
     while (lines.Next(line)) {
-      if (IsBlankLine(line, delimiter_)) {
+      if (IsBlankLine(line, delimiter)) {
         if (blankLine == 0) blankLine = lines.Number();
         continue;
       }
@@ -264,7 +383,7 @@ bool CImportColumnData::ImportBytes(std::string bytes, std::string& asStatus) {
              std::to_string(lines.Number()));
       rest = line;
       int64_t fields = 0;
-      while (NextToken(delimiter_, rest, token)) {
+      while (NextToken(delimiter, rest, token)) {
         if (static_cast<std::size_t>(fields) < columnCount) {
           double value = 0;
           try {
@@ -302,8 +421,12 @@ bool CImportColumnData::ImportBytes(std::string bytes, std::string& asStatus) {
     }
 
     headers_ = std::move(headers);
+    units_ = std::move(units);
     columns_ = std::move(columns);
     dataRowCount_ = static_cast<int32_t>(rows);
+    headerLine_ = headerRow;
+    firstValueLine_ = firstRow;
+    layout_ = exported.kind;
     lastImportSuccessful_ = true;
     if (!warning.empty()) asStatus = warning;
     return true;

@@ -107,16 +107,20 @@ void CLog::StopLogging() {
 
 bool CLog::View(std::string& asFailMessage) {
   RequireInitialised("CLog.View");
-  bool shown = false;
+  int answer = 0;
+  std::string why;
   try {
-    shown = platform::OpenDocument(filePath_) > 32;
+    answer = platform::OpenDocument(filePath_);
+    why = platform::DocumentOpenFailure(answer, filePath_);
   } catch (...) {
-    shown = false;
+    answer = 0;
+    why = platform::CurrentError().Description();
   }
-  if (!shown)
-    asFailMessage = "The log file could not be automatically shown. You can view the log file yourself by searching for " +
-                    filePath_;
-  return shown;
+  if (answer > 32) return true;
+  asFailMessage = "The log file could not be automatically shown. You can view the log file yourself by searching for " +
+                  filePath_;
+  if (!why.empty()) asFailMessage += "\r\n\r\n" + why;
+  return false;
 }
 
 std::string CLog::Text() const {

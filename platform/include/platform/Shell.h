@@ -8,8 +8,15 @@ namespace platform {
 
 /// Opens a document with its associated program through xdg-open (or $VELMORA_OPENER), started with
 /// an argument vector, never a shell. Answers as the desktop's open call does: above 32 on success;
-/// 2 file not found, 31 no program to open it with, 8 out of memory.
+/// 2 file not found, 31 no program to open it with (the opener is not installed, or it ends at once
+/// saying it found none), 8 out of memory. An opener still running a moment after it was started has
+/// started the document's program and counts as a success.
 int OpenDocument(const std::string& path);
+/// The program OpenDocument starts: $VELMORA_OPENER when set, else xdg-open.
+std::string DocumentOpenerName();
+/// Why OpenDocument could not open `path`, worded for a message ("" for an answer above 32): a missing
+/// file, the opener not installed, the opener finding no program for the document.
+std::string DocumentOpenFailure(int answer, const std::string& path);
 
 /// Result of a special-folder lookup.
 enum class FolderLookup { Found = 0, Missing = 1, NotValid = 2 };

@@ -2,9 +2,12 @@
 // "log history.txt" growing by completed runs only and rotated before it would pass its limit.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "SampleRun.h"
 #include "TestSupport.h"
@@ -13,6 +16,7 @@
 #include "control/SimControl.h"
 #include "external/EngineServices.h"
 #include "foundation/EngineErrors.h"
+#include "platform/MessageSink.h"
 
 using namespace velmora;
 using testing_support::Catch;
@@ -97,6 +101,40 @@ protected:
   std::string extra_;
   bool adding_ = false;
 };
+
+TEST_F(RunLogFiles, ShowingTheLogSaysWhyWhenItCannot) {
+  std::vector<std::string> boxes;
+  const platform::MessageSink previous = platform::SetMessageSink([&](const platform::MessageRequest& request) {
+    boxes.push_back(request.prompt);
+    return platform::MsgBoxResult::Ok;
+  });
+  control_.LogShow();  // no run yet
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "There is no run log to show: no run has written one.");
+  ASSERT_EQ(Run(2, ""), 0);
+  const std::string log = control_.Services().RunLog().Filepath();
+  ASSERT_FALSE(log.empty());
+  {
+    EnvScope opener("VELMORA_OPENER", home_.File("no-such-opener"));
+    control_.LogShow();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].find("You can view the log file yourself by searching for " + log), std::string::npos) << boxes[1];
+    EXPECT_NE(boxes[1].find(home_.File("no-such-opener") + ", is not installed"), std::string::npos) << boxes[1];
+  }
+  {
+    const std::string script = home_.File("opener.sh");
+    WriteBytes(script, "#!/bin/sh\nexit 0\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
+    EnvScope opener("VELMORA_OPENER", script);
+    control_.LogShow();
+    EXPECT_EQ(boxes.size(), 2u) << "shown: nothing to say";
+  }
+  std::filesystem::remove(log);
+  control_.LogShow();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2], "There is no run log to show: \"" + log + "\" does not exist.");
+  platform::SetMessageSink(previous);
+}
 
 TEST_F(RunLogFiles, EveryRunLeavesItsLogWithinTheLimit) {
   // 80000 characters of extra lines: a completed run and a failed one both end within 50000.

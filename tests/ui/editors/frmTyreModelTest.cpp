@@ -217,12 +217,55 @@ TEST_F(TyreModelDialogTest, OkBuildsTheTablesAndHides) {
   EXPECT_GT(dialog_.ShapeFactorTable()(1, 1), 0.0);
 }
 
-TEST_F(TyreModelDialogTest, AnArithmeticFaultKeepsTheDialogOpen) {
+TEST_F(TyreModelDialogTest, CoefficientsNoBuildCanTakeAreRefusedNamingThemAndTheDialogStaysOpen) {
+  struct Case {
+    const char* what;
+    const char* coefficient;
+    const char* value;
+    std::string problem;
+  };
+  const std::string first = " at slip angle -6 deg, normal load 1000 N, camber angle 0 deg";
+  const Case cases[] = {
+      {"a zero that divides", "pCy1", "0", "* pCy1 = 0 makes the lateral stiffness factor By divide by zero" + first},
+      {"an empty cell", "pCy1", "", "* pCy1 (an empty cell, read as 0) makes the lateral stiffness factor By divide by zero" + first},
+      {"a size that overflows", "pDy1", "1e308", "* pDy1 = 1E+308 makes the peak lateral force Dy overflow" + first},
+      {"no finite number", "pDy1", "1e309", "* pDy1 must be a finite number, not \"1e309\""},
+      {"not a number", "pKy1", "nan", "* pKy1 must be a finite number, not \"nan\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Choose(eMF50);
+    Lateral();
+    Set("pEy1", "0.1");
+    Set(c.coefficient, c.value);
+    ValidRanges();
+    host_.boxes.clear();
+    windows_.onDialog = [this](QDialog& d) {
+      d.show();
+      dialog_.OkButton().click();
+      return d.result();
+    };
+    dialog_.Raise();
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(LastPrompt(), "Model values are invalid:\r\n\r\n" + c.problem + "\r\n");
+    EXPECT_EQ(host_.boxes[0].style, 0);
+    EXPECT_TRUE(dialog_.isVisible());
+    EXPECT_TRUE(dialog_.Cancelled());
+    dialog_.hide();
+  }
+}
+
+TEST_F(TyreModelDialogTest, AnArithmeticFaultOfTheBuildNamesItsQuantityAndPointAndKeepsTheDialogOpen) {
+  // The peak lateral force is 0 at twice the nominal load only, a load inside the range that the checks leave
+  // to the build: 0.5 - 0.5 x dfz at dfz = 1.
   Choose(eMF50);
   Lateral();
-  Set("pCy1", "0");
-  Set("pEy1", "0.1");
+  Set("pDy1", "0.5");
+  Set("pDy2", "-0.5");
   ValidRanges();
+  dialog_.FromBox(1).setText("2000");
+  dialog_.ToBox(1).setText("10000");
+  dialog_.StepBox(1).setText("2000");
   windows_.onDialog = [this](QDialog& d) {
     d.show();
     dialog_.OkButton().click();
@@ -230,8 +273,14 @@ TEST_F(TyreModelDialogTest, AnArithmeticFaultKeepsTheDialogOpen) {
   };
   dialog_.Raise();
   ASSERT_EQ(host_.boxes.size(), 1u);
-  EXPECT_EQ(LastPrompt(), "There was an error while processing model data. Check your settings.\r\r\n"
-                          "Error was: Division by zero");
+  const std::string prompt = LastPrompt();
+  const std::string head = "There was an error while processing model data. Check your settings.\r\r\n"
+                           "Error was: Division by zero working out the lateral stiffness factor By, which takes ";
+  EXPECT_EQ(prompt.rfind(head, 0), 0u) << prompt;
+  for (const char* coefficient : {"pCy1 = 1.3", "pDy1 = 0.5", "pDy2 = -0.5", "pKy1 = -20", "Fz0 = 4000"})
+    EXPECT_NE(prompt.find(coefficient), std::string::npos) << coefficient << " in " << prompt;
+  EXPECT_NE(prompt.find(" at slip angle -6 deg, normal load 8000 N, camber angle 0 deg"), std::string::npos) << prompt;
+  EXPECT_EQ(prompt.find("Pi0"), std::string::npos) << "no coefficient the version does not offer";
   EXPECT_EQ(host_.boxes[0].style, 48);
   EXPECT_TRUE(dialog_.isVisible());
   EXPECT_TRUE(dialog_.Cancelled());

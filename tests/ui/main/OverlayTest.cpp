@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 namespace {
 
 using main_testing::SampleProgramTest;
+using velmoraui::COutputChannels;
 
 /// A measured file as the importer reads it by default: eight comment lines, the header on line 9, a
 /// units line, the values from line 11, TAB between fields.
@@ -230,6 +234,119 @@ TEST_F(Overlay, ALapWithoutLengthIsRefusedAndTheCatalogueKeepsNoChannelWithoutAR
   RunLap(5000.0);
   EXPECT_EQ(ImportedNames().size(), 3u) << "a lap with a length gets them back";
   ExpectCatalogueWithinResults();
+}
+
+TEST_F(Overlay, TheProgramsOwnExportReadsInItsUnitsWithTheScalesOfTheChannelsItNames) {
+  // A lap whose speed, aero balance and lift over drag are known, exported by the engine with its tool lines.
+  constexpr int32_t kStates = 100;
+  program_->SetRunStarter([this] {
+    velmora::EngineSession& engine = program_->Engine().Session();
+    platform::DoubleArray results(platform::Bounds{0, 298}, platform::Bounds{0, kStates});
+    for (int32_t k = 1; k <= kStates; ++k) {
+      results(Channel("LDIS"), k) = 50.0 * (k - 1);  // from 0, so the lap laid over itself is stretched by 1
+      results(Channel("QTIS"), k) = 0.02 * k;
+      results(Channel("SP"), k) = 30.0 + 0.1 * k;  // [m/s]
+      results(Channel("%F_ZA"), k) = 0.45;         // a fraction, shown as a percentage
+      results(Channel("L/D"), k) = 3.5;
+    }
+    engine.ResultsState0() = results;
+    engine.SetDataGood(true);
+  });
+  program_->DoRun();
+  const std::string file = home_.File("results.csv");
+  program_->Engine().ResultsExportAll(file, true);
+  COutputChannels& channels = program_->Channels();
+  velmora::UnitsConverter& units = program_->Units();
+  const auto builtIn = [&](const char* name) { return channels.Item(name); };
+  builtIn("SP")->SetMin(0);
+  builtIn("SP")->SetMax(300);
+  builtIn("SP")->SetAutoScale(false);
+
+  struct Case {
+    const char* name;
+    int32_t speedUnit;     ///< shown when the file is imported (it was written in kph)
+    int32_t distanceUnit;  ///< likewise (written in m)
+  };
+  const Case cases[] = {{"the units it was written in", 1303, 503}, {"other units shown since", 1304, 504}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    units.SetUnits(velmora::eUCSpeed, c.speedUnit);
+    units.SetUnits(velmora::eUCDistance, c.distanceUnit);
+    channels.ResetChannelUnitsInfo();
+    host_.boxes.clear();
+    std::filesystem::remove(program_->Engine().ProjectFolder() + "channelimp.dat");  // no scales kept for the names
+    // The stored lap-distance name is the logger's default: the export's "Distance" is taken.
+    ASSERT_TRUE(program_->ImportOverlayData(file));
+    EXPECT_TRUE(host_.boxes.empty());
+    std::map<std::string, std::shared_ptr<velmoraui::COutputChannel>> imported;
+    for (const auto& channel : channels)
+      if (channel->IsImported()) imported[channel->LongName()] = channel;
+    ASSERT_EQ(imported.size(), 19u) << "the column limit";
+    ASSERT_TRUE(imported.count("Speed") && imported.count("Time") && imported.count("Distance"));
+    const auto& speed = *imported["Speed"];
+    EXPECT_EQ(speed.UnitsType(), velmora::eUCSpeed);
+    EXPECT_EQ(speed.UnitsName(), units.UnitsName(velmora::eUCSpeed));
+    EXPECT_DOUBLE_EQ(speed.Min(), builtIn("SP")->Min());
+    EXPECT_DOUBLE_EQ(speed.Max(), builtIn("SP")->Max());
+    EXPECT_FALSE(speed.AutoScale());
+    EXPECT_EQ(imported["Time"]->UnitsType(), velmora::eUCTime);
+    EXPECT_EQ(imported["Distance"]->UnitsType(), velmora::eUCDistance);
+    EXPECT_EQ(imported["%F Aero downforce"]->UnitsType(), velmora::eUCScalar_percent);
+    EXPECT_EQ(imported["%F Aero downforce"]->UnitsName(), "%");
+    EXPECT_EQ(imported["Lift/Drag"]->UnitsType(), builtIn("L/D")->UnitsType());
+    for (int32_t k : {1, 40, kStates}) {
+      SCOPED_TRACE(k);
+      // Laid over the very lap it came from: each channel holds the internal values of its built-in twin.
+      EXPECT_NEAR(At(speed.Index(), k), 30.0 + 0.1 * k, 1e-9);
+      EXPECT_NEAR(At(imported["Time"]->Index(), k), 0.02 * k, 1e-9);
+      EXPECT_NEAR(At(imported["Distance"]->Index(), k), 50.0 * (k - 1), 1e-9);
+      EXPECT_NEAR(At(imported["%F Aero downforce"]->Index(), k), 0.45, 1e-12);
+      EXPECT_NEAR(At(imported["Lift/Drag"]->Index(), k), 3.5, 1e-12);
+    }
+    ExpectCatalogueWithinResults();
+  }
+}
+
+TEST_F(Overlay, AColumnNoBuiltInChannelTakesKeepsItsValuesAndUnitsAndScalesItself) {
+  RunLap(5000.0);
+  // "km/h" is no speed unit the program knows: that speed stays as the file has it, in its units.
+  const auto text = [](const std::vector<std::string>& names, const std::string& unitsLine) {
+    std::string t;
+    for (int i = 1; i <= 8; ++i) t += "comment " + std::to_string(i) + "\r\n";
+    for (std::size_t c = 0; c < names.size(); ++c) t += (c ? "\t" : "") + names[c];
+    t += "\r\n" + unitsLine + "\r\n";
+    for (int i = 0; i <= 10; ++i)
+      t += Num(500.0 * i) + (names.size() > 2 ? "\t" + Num(90.0 + i) : std::string()) + "\t" + Num(100.0 + i) + "\r\n";
+    return t;
+  };
+  // The project keeps a fixed scale for the oil temperature from an earlier import.
+  ASSERT_TRUE(program_->ImportOverlayData(Write("oil.asc", text({"Lap Distance", "Oil temp"}, "m\tdegC"))));
+  for (const auto& channel : program_->Channels())
+    if (channel->IsImported() && channel->LongName() == "Oil temp") {
+      channel->SetMin(50);
+      channel->SetMax(150);
+      channel->SetAutoScale(false);
+    }
+  program_->Channels().DataWrite(true);
+
+  ASSERT_TRUE(program_->ImportOverlayData(
+      Write("logged.asc", text({"Lap Distance", "Speed", "Oil temp"}, "m\tkm/h\tdegC"))));
+  std::map<std::string, std::shared_ptr<velmoraui::COutputChannel>> imported;
+  for (const auto& channel : program_->Channels())
+    if (channel->IsImported()) imported[channel->LongName()] = channel;
+  ASSERT_EQ(imported.size(), 3u);
+  const auto& speed = *imported["Speed"];
+  EXPECT_EQ(speed.UnitsType(), velmoraui::kImportedUnitsClass);
+  EXPECT_EQ(speed.UnitsName(), "km/h");
+  EXPECT_TRUE(speed.AutoScale()) << "no fixed scale of -100 to 100";
+  EXPECT_NEAR(At(speed.Index(), 50), 95.0, 1e-9) << "the file's values as they are";
+  const auto& oil = *imported["Oil temp"];
+  EXPECT_EQ(oil.UnitsName(), "degC");
+  EXPECT_FALSE(oil.AutoScale()) << "the project's scale for the name";
+  EXPECT_DOUBLE_EQ(oil.Min(), 50);
+  EXPECT_DOUBLE_EQ(oil.Max(), 150);
+  EXPECT_NEAR(At(oil.Index(), 50), 105.0, 1e-9);
+  EXPECT_EQ(imported["Lap Distance"]->UnitsName(), "m");
 }
 
 TEST_F(Overlay, AMeasuredFileOf200MegabytesIsReadAndRefusedWithoutChangingTheResults) {

@@ -276,6 +276,30 @@ TEST_F(ResultsCommandsTest, TheFileDialogStartsFromTheRememberedFileAndItsTypeIs
   ASSERT_EQ(windows_->requests.size(), 1u);
   EXPECT_EQ(windows_->requests[0].filterIndex, 2);
   EXPECT_EQ(windows_->requests[0].fileName, "toolbox");
+
+  // A name typed without an extension takes the one of the type it was chosen under, as Save View As does.
+  struct Bare {
+    bool csvAsTxt;
+    std::string typed;
+    int32_t type;
+    std::string exported;
+  };
+  const Bare bare[] = {{false, folder + "lap", 1, folder + "lap.csv"},
+                       {false, folder + "lap", 2, folder + "lap.txt"},
+                       {true, folder + "lap", 1, folder + "lap.txt"},
+                       {false, folder + "lap.", 1, folder + "lap.csv"},
+                       {false, folder + "lap.dat", 1, folder + "lap.dat"},
+                       {false, folder + "run.v2/lap", 1, folder + "run.v2/lap.csv"}};
+  for (const Bare& b : bare) {
+    SCOPED_TRACE(b.typed + " as type " + std::to_string(b.type));
+    app.ExportCsvAsTxt = b.csvAsTxt;
+    calls.clear();
+    Answer(b.typed, b.type);
+    EXPECT_TRUE(ExportDialog(exporter)->ExportRun(true));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].path, b.exported);
+    EXPECT_EQ(app.ExportFile, b.exported) << "the next dialog proposes the file written";
+  }
 }
 
 TEST_F(ResultsCommandsTest, AStepThatIsNoNumberAboveZeroIsRefusedAndNothingIsExported) {

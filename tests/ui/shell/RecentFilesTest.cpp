@@ -6,10 +6,17 @@
 #include <QMenu>
 #include <QScreen>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
+#include "platform/MessageSink.h"
 #include "platform/Settings.h"
 #include "shell/AppSetting.h"
 #include "shell/CMRUFileList.h"
@@ -242,25 +249,59 @@ TEST(MLibHelp, PagesBesideTheProgramThroughTheOpener) {
   velmoraui::MLibHelp help;
   std::vector<std::string> opened;
   help.SetOpener([&](const std::string& p) { opened.push_back(p); return 42; });
-  help.HelpContextShow(1231);  // no help folder yet: nothing
+  EXPECT_EQ(help.HelpContextShow(1231), "No help is installed: the program has no help folder.");
   EXPECT_TRUE(opened.empty());
   help.HelpFileSet(velmoraui::MLibHelp::HelpFolderBeside("/opt/velmora/bin"), true);
-  help.HelpContextShow(1231);
-  help.HelpShow();
-  help.HelpContextShow(0);
+  EXPECT_EQ(help.HelpContextShow(1231), "");
+  EXPECT_EQ(help.HelpShow(), "");
+  EXPECT_EQ(help.HelpContextShow(0), "");
   EXPECT_EQ(opened, (std::vector<std::string>{"/opt/velmora/bin/help/1231.html", "/opt/velmora/bin/help/index.html",
                                               "/opt/velmora/bin/help/index.html"}));
   help.SetOpener([](const std::string&) -> int { throw std::runtime_error("no opener"); });
-  EXPECT_NO_THROW(help.HelpContextShow(1232));
-  // The window services open the program's help.
+  EXPECT_EQ(help.HelpContextShow(1232), "The help page \"/opt/velmora/bin/help/1232.html\" could not be opened: no opener");
+  // The window services open the program's help, and say why they cannot.
+  std::vector<std::string> boxes;
+  const platform::MessageSink previous = platform::SetMessageSink([&](const platform::MessageRequest& request) {
+    boxes.push_back(request.prompt);
+    EXPECT_EQ(request.style, platform::mb::kExclamation);
+    return platform::MsgBoxResult::Ok;
+  });
   velmoraui::WindowServices windows;
   std::vector<std::string> viaWindows;
   help.SetOpener([&](const std::string& p) { viaWindows.push_back(p); return 42; });
   windows.HelpContextShow(nullptr, 1232);
   EXPECT_TRUE(viaWindows.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "No help is installed: the program's help is not set up.");
   windows.SetHelp(&help);
   windows.HelpContextShow(nullptr, 1232);
   EXPECT_EQ(viaWindows, std::vector<std::string>{"/opt/velmora/bin/help/1232.html"});
+  EXPECT_EQ(boxes.size(), 1u) << "opened: nothing to say";
+  platform::SetMessageSink(previous);
+}
+
+TEST(MLibHelp, APageThatCannotBeShownIsToldWithWhatIsMissing) {
+  testing_support::ScratchFolder dir;
+  const std::string program = dir.File("bin/");
+  std::filesystem::create_directories(program);
+  velmoraui::MLibHelp help;  // the desktop's opener
+  help.HelpFileSet(velmoraui::MLibHelp::HelpFolderBeside(program), true);
+  const std::string folder = program + "help/";
+  EXPECT_EQ(help.HelpContextShow(1223), "No help is installed: the help folder \"" + folder + "\" does not exist.");
+  std::filesystem::create_directories(folder);
+  EXPECT_EQ(help.HelpContextShow(1223), "There is no help page for this topic: \"" + folder + "1223.html\" does not exist.");
+  testing_support::WriteBytes(folder + "1223.html", "<html></html>");
+  {
+    testing_support::EnvScope opener("VELMORA_OPENER", dir.File("no-such-opener"));
+    EXPECT_EQ(help.HelpContextShow(1223), "The help page \"" + folder + "1223.html\" could not be opened. The program "
+                                          "that opens documents, " + dir.File("no-such-opener") +
+                                          ", is not installed (VELMORA_OPENER can name another).");
+  }
+  const std::string script = dir.File("opener.sh");
+  testing_support::WriteBytes(script, "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
+  testing_support::EnvScope opener("VELMORA_OPENER", script);
+  EXPECT_EQ(help.HelpContextShow(1223), "");
 }
 
 }  // namespace

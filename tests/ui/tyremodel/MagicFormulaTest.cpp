@@ -3,6 +3,8 @@
 // version and their fixed values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -14,6 +16,7 @@
 #include "editors/tyremodel/MagicFormula.h"
 #include "editors/tyremodel/TyreModelImport.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -211,26 +214,69 @@ TEST(MagicFormula, ArithmeticFaultsRaiseAndNothingInfiniteComesOut) {
     double value;
     double load;
     int32_t number;
+    Quantity quantity;
+    std::string description;  ///< how the error's description begins
   };
   const Case cases[] = {
-      {"Cy 0: By divides by zero", Coef::pCy1, 0, 3000, platform::err::kDivisionByZero},
-      {"pKy2 0: the load ratio divides by zero", Coef::pKy2, 0, 3000, platform::err::kDivisionByZero},
-      {"a huge load overflows the peak force", Coef::pDy2, 1, 1e308, platform::err::kOverflow},
-      {"a huge coefficient overflows", Coef::pKy1, 1e306, 3000, platform::err::kOverflow},
+      {"Cy 0: By divides by zero", Coef::pCy1, 0, 3000, platform::err::kDivisionByZero, Quantity::By,
+       "Division by zero working out the lateral stiffness factor By, which takes "},
+      {"pKy2 0: the load ratio divides by zero", Coef::pKy2, 0, 3000, platform::err::kDivisionByZero, Quantity::Kya,
+       "Division by zero working out the cornering stiffness Kya, which takes "},
+      {"a huge load overflows the peak force", Coef::pDy2, 1, 1e308, platform::err::kOverflow, Quantity::Dy,
+       "Overflow working out the peak lateral force Dy, which takes "},
+      {"a huge coefficient overflows", Coef::pKy1, 1e306, 3000, platform::err::kOverflow, Quantity::Kya,
+       "Overflow working out the cornering stiffness Kya, which takes "},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     CoefficientSet set = PlainSet();
     set[c.coef] = c.value;
     const MagicFormula model(eMF52, set, 4000, s);
     try {
       const double v = model.CalcFy(c.load, 1, 3);
-      ADD_FAILURE() << c.what << ": gave " << v;
+      ADD_FAILURE() << "gave " << v;
     } catch (const platform::Error& e) {
-      EXPECT_EQ(e.Number(), c.number) << c.what;
+      EXPECT_EQ(e.Number(), c.number);
+      EXPECT_EQ(FailedQuantity(e), c.quantity) << e.Source();
+      EXPECT_EQ(e.Description().rfind(c.description, 0), 0u) << e.Description();
+      // The coefficient that made it fail is among those named, with its value.
+      EXPECT_NE(e.Description().find(std::string(CoefName(c.coef)) + " = " + platform::NumberText(c.value)),
+                std::string::npos)
+          << e.Description();
     }
   }
+  // An error that is none of the equations' names no quantity.
+  EXPECT_EQ(FailedQuantity(platform::Error(6, "TyreModelImport.BuildTables", "Overflow")), std::nullopt);
   // A zero nominal load is a division by zero, not a NaN.
   EXPECT_THROW(MagicFormula(eMF61, PlainSet(), 0, s).CalcShapeFactor(3000, 0), platform::Error);
+}
+
+TEST(MagicFormula, EachQuantityTakesTheCoefficientsItsVersionOffers) {
+  const auto has = [](Quantity q, int32_t version, Coef c) {
+    const std::vector<Coef> list = QuantityCoefficients(q, version);
+    return std::find(list.begin(), list.end(), c) != list.end();
+  };
+  // The lateral stiffness factor takes the shape factor's, the peak force's and the stiffness's coefficients.
+  for (Coef c : {Coef::pCy1, Coef::LCy, Coef::pDy1, Coef::Lmuy, Coef::pKy1, Coef::pKy2, Coef::LKy, Coef::Fz0})
+    EXPECT_TRUE(has(Quantity::By, eMF52, c)) << CoefName(c);
+  EXPECT_FALSE(has(Quantity::By, eMF52, Coef::pEy1));
+  // Only what the version offers: the pressures in 6.1 alone, pKy4 in the 6.x versions.
+  EXPECT_FALSE(has(Quantity::Dy, eMF52, Coef::Pi0));
+  EXPECT_TRUE(has(Quantity::Dy, eMF61, Coef::Pi0));
+  EXPECT_FALSE(has(Quantity::Kya, eMF52, Coef::pKy4));
+  EXPECT_TRUE(has(Quantity::Kya, eMF60, Coef::pKy4));
+  // The 6.x horizontal shift is worked out through the camber stiffness, the 5.x one through pHy3.
+  EXPECT_TRUE(has(Quantity::SHy, eMF60, Coef::pKy6));
+  EXPECT_FALSE(has(Quantity::SHy, eMF60, Coef::pHy3));
+  EXPECT_TRUE(has(Quantity::SHy, eMF52, Coef::pHy3));
+  // In table order, each once.
+  const std::vector<Coef> mz = QuantityCoefficients(Quantity::Mz, eMF61);
+  EXPECT_TRUE(std::is_sorted(mz.begin(), mz.end()));
+  EXPECT_EQ(std::adjacent_find(mz.begin(), mz.end()), mz.end());
+  for (int32_t q = 0; q < static_cast<int32_t>(Quantity::Count); ++q) {
+    EXPECT_FALSE(QuantitySymbol(static_cast<Quantity>(q)).empty());
+    EXPECT_FALSE(QuantityName(static_cast<Quantity>(q)).empty());
+  }
 }
 
 TEST(MagicFormula, ShapeFactorIsZeroForNoLateralPeak) {

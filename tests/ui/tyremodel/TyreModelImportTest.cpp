@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "editors/tyremodel/TyreModelImport.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
@@ -157,7 +158,13 @@ TEST(CheckModelValues, ProblemLinesInOrder) {
        {"* Fz0 must not be 0", "* LFz0 must not be 0", "* LCx must not be 0", "* Lmux must not be 0",
         "* LEx must be > 0 and <= 1", "* LKx must not be 0", "* LCy must not be 0", "* Lmuy must not be 0",
         "* LEy must be > 0 and <= 1", "* LKy must not be 0"}},
-      {"Fz0 beyond a double reads as 0", true, eMF52, With(Usable(), {{"Fz0", "1e309"}}), {"* Fz0 must not be 0"}},
+      {"Fz0 beyond a double reads as 0 and is named", true, eMF52, With(Usable(), {{"Fz0", "1e309"}}),
+       {"* Fz0 must not be 0", "* Fz0 must be a finite number, not \"1e309\""}},
+      {"numbers no double holds, last and in row order", true, eMF52,
+       With(Usable(), {{"pDy2", "nan"}, {"LHx", "-inf"}, {"qBz1", "1e400"}, {"R0", "0.3"}}),
+       {"* LHx must be a finite number, not \"-inf\"", "* pDy2 must be a finite number, not \"nan\"",
+        "* qBz1 must be a finite number, not \"1e400\""}},
+      {"a coefficient the version does not offer is not read", true, eMF52, With(Usable(), {{"pKy6", "nan"}}), {}},
       {"aligning without R0", true, eMF52, With(Usable(), {{"qBz1", "10"}}),
        {"* R0 must not be 0 for aligning torque calculation"}},
       {"aligning table empty: R0 0 passes", true, eMF52, Usable(), {}},
@@ -209,6 +216,23 @@ TEST(CheckModelValues, GivenFlagsAndScaledNominalLoad) {
       true, eMF52, Tables(eMF52, With(Usable(), {{"R0", "0.3"}, {"pVx2", "0.01"}, {"qHz4", "-1"}})), message));
   EXPECT_TRUE(import.LongitudinalGiven());
   EXPECT_TRUE(import.AligningGiven());
+}
+
+TEST(CheckModelValues, NumbersNoFiniteDoubleHolds) {
+  struct Case {
+    std::string text;
+    bool nonFinite;
+  };
+  const Case cases[] = {
+      {"1e309", true},  {"-1e400", true}, {" 1E+309 ", true}, {"nan", true},  {"NaN", true},   {"inf", true},
+      {"-Infinity", true}, {"1e308", false}, {"-1.7e308", false}, {"1e-400", false}, {"0.0000001e-400", false},
+      {"0.000001e310", false}, {"abc", false}, {"", false},      {"1,5", false}, {"12x", false},
+      {"1" + std::string(400, '0'), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TyreModelImport::IsNonFiniteNumber(c.text), c.nonFinite) << c.text;
+  testing_support::DecimalSeparatorScope comma(',');
+  EXPECT_TRUE(TyreModelImport::IsNonFiniteNumber("1,5e309"));
+  EXPECT_FALSE(TyreModelImport::IsNonFiniteNumber("1,5e3"));
 }
 
 /// An import checked with a lateral, longitudinal and aligning set over the given ranges.
@@ -313,11 +337,71 @@ TEST(BuildTables, AnArithmeticFaultStopsTheBuild) {
     FAIL() << "no error";
   } catch (const platform::Error& e) {
     EXPECT_EQ(e.Number(), platform::err::kDivisionByZero);
+    // The quantity, the coefficients it takes and the point it stopped at.
+    const std::string& d = e.Description();
+    EXPECT_EQ(d.rfind("Division by zero working out the lateral stiffness factor By, which takes ", 0), 0u) << d;
+    EXPECT_NE(d.find("pCy1 = 0, "), std::string::npos) << d;
+    EXPECT_EQ(d.substr(d.size() - std::string(" at slip angle -4 deg, normal load 1000 N, camber angle 0 deg").size()),
+              " at slip angle -4 deg, normal load 1000 N, camber angle 0 deg");
   }
   // The lateral table was started; the others were not reached and are the single zeros of before.
   EXPECT_EQ(import.LateralForceTable().UBound(1), 3);
   EXPECT_EQ(import.AligningTorqueTable().size(), 1u);
   for (double v : import.LateralForceTable()) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(CheckAtRanges, NamesTheCoefficientThatMakesAnEvaluationFailAndWhere) {
+  velmora::UnitsConverter units;
+  struct Case {
+    const char* what;
+    Values values;
+    std::array<RangeTexts, 3> ranges;
+    int32_t convention;
+    Lines problems;
+  };
+  const std::string first = " at slip angle -4 deg, normal load 1000 N, camber angle 0 deg";
+  const Case cases[] = {
+      {"usable", Full(), Ranges({"-4", "4", "4"}), eSignISO, {}},
+      {"a zero that divides", With(Usable(), {{"pCy1", "0"}}), Ranges({"-4", "4", "4"}), eSignISO,
+       {"* pCy1 = 0 makes the lateral stiffness factor By divide by zero" + first}},
+      {"an empty cell", With(Usable(), {{"pCy1", ""}}), Ranges({"-4", "4", "4"}), eSignISO,
+       {"* pCy1 (an empty cell, read as 0) makes the lateral stiffness factor By divide by zero" + first}},
+      {"a size that overflows at the largest load", With(Usable(), {{"pDy1", "1e305"}}), Ranges({"-4", "4", "4"}),
+       eSignISO, {"* pDy1 = 1E+305 makes the peak lateral force Dy overflow at slip angle -4 deg, normal load 5000 N, "
+                  "camber angle 0 deg"}},
+      {"two that overflow together", With(Usable(), {{"pKy1", "1e200"}, {"LKy", "1e200"}}), Ranges({"-4", "4", "4"}),
+       eSignISO, {"* LKy = 1E+200, pKy1 = 1E+200 make the cornering stiffness Kya overflow" + first}},
+      // The peak force is 0 only at the nominal load, where dfz is 0: a point of the range, so it is tried.
+      {"the nominal load", With(Usable(), {{"pDy1", "0"}, {"pDy2", "1"}}), Ranges({"-4", "4", "4"}, {"2000", "6000", "2000"}),
+       eSignISO,
+       {"* pDy1 = 0 makes the lateral stiffness factor By divide by zero at slip angle -4 deg, normal load 4000 N, "
+        "camber angle 0 deg"}},
+      {"a range without the nominal load", With(Usable(), {{"pDy1", "0"}, {"pDy2", "1"}}),
+       Ranges({"-4", "4", "4"}, {"2000", "7000", "2500"}), eSignISO, {}},
+      {"the aligning torque when its table is given", With(Full(), {{"qDz1", "1e308"}}), Ranges({"-4", "4", "4"}),
+       eSignSAE, {"* qDz1 = 1E+308 makes the peak pneumatic trail Dt overflow" + first}},
+      {"the shape factor when the longitudinal table is given", With(Full(), {{"pDx1", "1e305"}}),
+       Ranges({"-4", "4", "4"}), eSignISO,
+       {"* pDx1 = 1E+305 makes the peak longitudinal force Dx overflow at normal load 5000 N, camber angle 0 deg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TyreModelImport import;
+    CheckMessage message;
+    ASSERT_TRUE(import.CheckValueRanges(c.ranges, message));
+    ASSERT_TRUE(import.CheckModelValues(true, eMF52, Tables(eMF52, c.values), message)) << message.Text();
+    EXPECT_EQ(import.CheckAtRanges(c.convention, units, message), c.problems.empty());
+    EXPECT_EQ(message.heading, kModelHeading);
+    EXPECT_EQ(message.problems, c.problems);
+    // What passes the check builds.
+    if (c.problems.empty()) {
+      EXPECT_NO_THROW(import.BuildTables(c.convention, units));
+    }
+  }
+  // Nothing to try before the ranges were checked.
+  TyreModelImport unchecked;
+  CheckMessage message;
+  EXPECT_TRUE(unchecked.CheckAtRanges(eSignISO, units, message));
 }
 
 TEST(BuildTables, GotFlagsFollowTheLatestRangeCheck) {

@@ -2,14 +2,21 @@
 // ("MF-Tyre 5.0/5.1", "MF-Tyre 5.2", "MF-Tyre 6.0", "MF-Tyre 6.1"), the rows each version offers in its
 // four coefficient tables with the fixed values of the coefficients it lacks, and the lateral force,
 // aligning torque and shape factor for one load, camber and slip angle. The arithmetic is checked: a
-// division by zero raises error 11, an overflow or an undefined result error 6; nothing infinite or
-// undefined is returned. An evaluation allocates nothing. No Qt here.
+// division by zero raises error 11, an overflow or an undefined result error 6, each naming the quantity
+// being worked out and the coefficients it takes with their values (source "MagicFormula.<symbol>");
+// nothing infinite or undefined is returned. An evaluation that succeeds allocates nothing. No Qt here.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
+
+namespace platform {
+class Error;
+}
 
 namespace velmoraui::tyremodel {
 
@@ -85,6 +92,22 @@ inline constexpr double kPi = 3.141592654;
 /// degrees * kPi / 180.
 double DegToRad(double degrees) noexcept;
 
+/// The quantities the equations work out, each named in the error of a step that fails.
+enum class Quantity : int32_t {
+  dfz, dpi, Dy, Cy, Kya, By, SHy, SVy, Ey, Fy,           // lateral
+  SHt, Bt, Dt, Et, Trail, Br, Dr, SHf, Mzr, Mz,           // aligning
+  Dx, ShapeFactor,                                        // shape factor
+  Count
+};
+/// The quantity's symbol ("By") and what it is ("lateral stiffness factor").
+std::string_view QuantitySymbol(Quantity q);
+std::string_view QuantityName(Quantity q);
+/// The coefficients a quantity takes in a version, directly or through the quantities it is worked out from:
+/// those the version offers, in table order.
+std::vector<Coef> QuantityCoefficients(Quantity q, int32_t version);
+/// The quantity an evaluation was working out when it raised `error`; none for an error of anything else.
+std::optional<Quantity> FailedQuantity(const platform::Error& error);
+
 /// The evaluations over one coefficient set, version and sign convention. Each depends only on its
 /// arguments; none keeps state between calls.
 class MagicFormula {
@@ -111,6 +134,11 @@ private:
     double fz, dfz, dpi, gamma;
   };
   Common CommonOf(double load, double camber) const;
+  /// `step()` as quantity `q`: an error it raises is raised again naming `q` and its coefficients (an error
+  /// already naming a quantity, of a step inside, passes unchanged).
+  template <class Step>
+  double Compute(Quantity q, Step&& step) const;
+  [[noreturn]] void Fail(Quantity q) const;
   Lateral LateralOf(const Common& k, double alpha) const;
   double PeakLateral(const Common& k) const;
   bool Is6x() const noexcept { return version_ >= eMF60; }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ inline constexpr int32_t kRangeTooMany = -4;     ///< more than kMaxRangePoints 
 int32_t PointCount(double from, double to, double step);
 /// Point i (from 1) of a range of n points: From for i <= 1, To for i >= n, else From + (i - 1) * Step.
 double PointValue(int32_t i, double from, double to, double step, int32_t n);
+
+/// A point of the tables as the messages name it: "slip angle -4 deg, normal load 2000 N, camber angle 0 deg"
+/// (without the slip angle for the shape factor's points).
+std::string PointText(std::optional<double> slip, double load, const std::string& forceUnits, double camber);
 
 /// Reads a cell or box the tolerant way: its number, or 0 for text that is no number (letters, empty)
 /// or a number beyond a double ("1e309").
@@ -75,16 +80,28 @@ public:
   /// Reads the four tables into the coefficient set for `version`, with the fixed values of the
   /// coefficients the version lacks, works out Fz0' and the two given flags and answers the problem
   /// lines under "Model values are invalid:"; no problem: true. `modelChosen` false adds "* No model
-  /// chosen" first.
+  /// chosen" first; a cell of the version that holds a number no finite double holds adds its line last.
   bool CheckModelValues(bool modelChosen, int32_t version, const TableTexts& tables, CheckMessage& message);
+
+  /// Works the equations out, with the coefficients of the last coefficient check in a sign convention, at the
+  /// ends of the ranges of the last range check and at slip angle 0, the nominal load Fz0' and camber angle 0
+  /// where the ranges hold them (loads typed in the converter's force unit): the lateral force, and the
+  /// aligning torque and shape factor when their tables are given. The first that fails gives the problem line
+  /// under "Model values are invalid:" naming the coefficient whose value makes it fail (the one that, set to 1,
+  /// lets it through), the quantity and the point, else the failure with the coefficients its quantity takes.
+  /// No problem: true.
+  bool CheckAtRanges(int32_t convention, const velmora::UnitsConverter& units, CheckMessage& message) const;
 
   /// Whether no value cell of a table holds a non-zero number.
   static bool IsTableEmpty(const std::vector<std::string>& cells);
+  /// Whether a cell's text is a number no finite double holds ("1e309", "-1e400", "nan", "inf").
+  static bool IsNonFiniteNumber(const std::string& text);
 
   /// Builds the three tables over the ranges of the last range check with the coefficients of the last
   /// coefficient check in a sign convention. Loads are typed in the converter's current force unit, forces
-  /// and torques come out in its current force and torque units. Errors of the equations pass on; a table
-  /// is replaced when its building starts, so an error leaves the tables as far as they got.
+  /// and torques come out in its current force and torque units. Errors of the equations pass on with the
+  /// point they stopped at added to their description; a table is replaced when its building starts, so an
+  /// error leaves the tables as far as they got.
   void BuildTables(int32_t convention, const velmora::UnitsConverter& units);
 
   const CoefficientSet& Coefficients() const noexcept { return coefficients_; }
@@ -109,6 +126,7 @@ public:
 
 private:
   CoefficientSet coefficients_;
+  std::array<bool, kCoefCount> emptyCells_{};  ///< the coefficients read from an empty cell
   double fz0Scaled_ = 0;
   int32_t version_ = eMF50;
   bool longitudinalGiven_ = false;

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include "foundation/UnitsClasses.h"
@@ -17,9 +16,10 @@
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 #include "platform/MousePointer.h"
-#include "results/dialogs/ImportedColumnsModel.h"
 #include "results/dialogs/ResultsDialogServices.h"
 #include "results/dialogs/frmImportFormat.h"
+#include "shell/Services.h"
+#include "shell/widgets/DataGridView.h"
 #include "shell/widgets/WindowServices.h"
 #include "utilities/CImportColumnData.h"
 
@@ -89,11 +89,8 @@ frmImport::frmImport(const velmora::UnitsConverter& units, std::function<std::st
   import_->setDefault(true);
   (new QHBoxLayout(step4))->addWidget(import_);
 
-  model_ = new ImportedColumnsModel(this);
-  grid_ = new QTableView(this);
+  grid_ = new DataGridView(this);
   grid_->setObjectName("grdImported");
-  grid_->setModel(model_);
-  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   grid_->setMinimumSize(360, 280);
 
   help_ = new QPushButton("&Help", this);
@@ -156,14 +153,16 @@ void frmImport::Import() {
   imported_ = false;
   importer_ = std::make_unique<bku::CImportColumnData>();
   const measured::Attempt attempt = measured::RunImport(*importer_, Boxes(), overlay_);
+  std::string message = attempt.message;
   if (attempt.columnsRead) {
     try {
-      model_->Show(*importer_);
+      Services::ViewData(*grid_, *importer_);
     } catch (...) {
+      if (message.empty()) message = measured::ImportErrorText(platform::CurrentError().Description());
     }
   }
   imported_ = attempt.imported;
-  if (!attempt.message.empty()) services_.MessageShow(this, attempt.message, platform::mb::kExclamation, std::string());
+  if (!message.empty()) services_.MessageShow(this, message, platform::mb::kExclamation, std::string());
 }
 
 void frmImport::Browse() {

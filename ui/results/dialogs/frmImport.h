@@ -14,7 +14,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
 
 namespace bku {
 class CImportColumnData;
@@ -25,7 +24,7 @@ class UnitsConverter;
 
 namespace velmoraui {
 
-class ImportedColumnsModel;
+class DataGridView;
 class ResultsDialogServices;
 
 class frmImport : public HelpDialog {
@@ -49,8 +48,8 @@ public:
   QPushButton* ImportButton() const noexcept { return import_; }
   QPushButton* CloseButton() const noexcept { return close_; }
   QPushButton* HelpButton() const noexcept { return help_; }
-  QTableView* Grid() const noexcept { return grid_; }
-  ImportedColumnsModel& GridModel() const noexcept { return *model_; }
+  /// The imported columns as Services::ViewData shows them.
+  DataGridView* Grid() const noexcept { return grid_; }
   /// Whether the latest attempt imported (the overlay import answered true).
   bool Imported() const noexcept { return imported_; }
 
@@ -86,8 +85,7 @@ private:
   QPushButton* import_;
   QPushButton* help_;
   QPushButton* close_;
-  QTableView* grid_;
-  ImportedColumnsModel* model_;
+  DataGridView* grid_;
 };
 
 }  // namespace velmoraui

@@ -14,16 +14,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "platform/CodePage.h"
+#include "platform/Error.h"
 #include "platform/MousePointer.h"
 #include "platform/NumberText.h"
 #include "results/MeasuredImport.h"
-#include "results/dialogs/ImportedColumnsModel.h"
 #include "results/dialogs/ResultsDialogServices.h"
+#include "shell/Services.h"
+#include "shell/widgets/DataGridView.h"
 #include "shell/widgets/MLibGUI.h"
 #include "shell/widgets/WindowServices.h"
 #include "utilities/CImportColumnData.h"
@@ -133,13 +134,11 @@ frmImportFormat::frmImportFormat(const std::string& filepath, ResultsDialogServi
   raw_->setFont(fixed);
   rawNote_ = new QLabel(this);
   rawNote_->setTextFormat(Qt::PlainText);
-  model_ = new ImportedColumnsModel(this);
-  grid_ = new QTableView(this);
+  grid_ = new DataGridView(this);
   grid_->setObjectName("grdPreview");
-  grid_->setModel(model_);
-  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   previewNote_ = new QLabel(this);
   previewNote_->setTextFormat(Qt::PlainText);
+  previewNote_->setWordWrap(true);
 
   help_ = new QPushButton("&Help", this);
   close_ = new QPushButton("Close", this);
@@ -252,8 +251,15 @@ void frmImportFormat::Refresh() {
   result_->setText(QString::fromStdString(preview.resultText));
   result_->setToolTip(QString::fromStdString(preview.status));
   if (preview.imported) {
-    model_->Show(*importer_);
-    previewNote_->setText(QString::fromStdString(importformat::PartialNote(preview.file)));
+    try {
+      Services::ViewData(*grid_, *importer_);
+      std::string note = importformat::PartialNote(preview.file);
+      const std::string layout = importformat::LayoutNote(*importer_);
+      if (!layout.empty()) note += (note.empty() ? "" : "\n") + layout;
+      previewNote_->setText(QString::fromStdString(note));
+    } catch (...) {
+      result_->setText(QString::fromStdString(importformat::ImportErrorText(platform::CurrentError().Description())));
+    }
   }
 }
 

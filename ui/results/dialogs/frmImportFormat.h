@@ -16,7 +16,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTableView;
 
 namespace bku {
 class CImportColumnData;
@@ -24,7 +23,7 @@ class CImportColumnData;
 
 namespace velmoraui {
 
-class ImportedColumnsModel;
+class DataGridView;
 class ResultsDialogServices;
 
 class frmImportFormat : public HelpDialog {
@@ -50,8 +49,8 @@ public:
   QPlainTextEdit* RawView() const noexcept { return raw_; }
   QLabel* RawNote() const noexcept { return rawNote_; }
   QLabel* PreviewNote() const noexcept { return previewNote_; }
-  QTableView* Grid() const noexcept { return grid_; }
-  ImportedColumnsModel& GridModel() const noexcept { return *model_; }
+  /// The imported columns as Services::ViewData shows them.
+  DataGridView* Grid() const noexcept { return grid_; }
   QPushButton* CloseButton() const noexcept { return close_; }
   QPushButton* HelpButton() const noexcept { return help_; }
   /// How many refreshes ran (each reads and imports the start of the file).
@@ -85,8 +84,7 @@ private:
   QPlainTextEdit* raw_;
   QLabel* rawNote_;
   QLabel* previewNote_;
-  QTableView* grid_;
-  ImportedColumnsModel* model_;
+  DataGridView* grid_;
   QPushButton* help_;
   QPushButton* close_;
 };

@@ -124,7 +124,10 @@ bool WindowServices::WarnDialog(QWidget* owner, const std::string& topText, cons
 }
 
 void WindowServices::HelpContextShow(QWidget*, int32_t contextId) {
-  if (help_ != nullptr) help_->HelpContextShow(contextId);
+  const std::string why = help_ != nullptr ? help_->HelpContextShow(contextId)
+                                           : std::string("No help is installed: the program's help is not set up.");
+  // The program's road for message boxes: shown over the windows, logged without them.
+  if (!why.empty()) platform::ShowMessage(why, platform::mb::kExclamation, std::string());
 }
 
 bool WindowServices::BrowseForFolder(QWidget* owner, const std::string& title, std::string& folder) {

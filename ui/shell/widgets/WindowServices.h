@@ -53,9 +53,10 @@ public:
   /// The warning dialog with Yes and No (frmWarn): true when the user chose to apply the data anyway.
   virtual bool WarnDialog(QWidget* owner, const std::string& topText, const std::string& bottomText,
                           const std::string& reportText);
-  /// Opens the help page of a context id through the program's help (nothing before SetHelp).
+  /// Opens the help page of a context id through the program's help; when it cannot (before SetHelp, no
+  /// help installed, no such page, no program to open it) a message box tells why.
   virtual void HelpContextShow(QWidget* owner, int32_t contextId);
-  /// The program's help pages (none: help shows nothing).
+  /// The program's help pages (none: help says there is none).
   void SetHelp(const MLibHelp* help) noexcept { help_ = help; }
   /// The folder picker titled `title`: true with `folder` replaced when one was chosen; a cancel leaves it.
   virtual bool BrowseForFolder(QWidget* owner, const std::string& title, std::string& folder);

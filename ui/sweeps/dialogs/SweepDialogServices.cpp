@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 #include "shell/MMessage.h"
+#include "shell/Services.h"
 #include "shell/widgets/WindowServices.h"
 
 namespace velmoraui {
@@ -29,7 +30,8 @@ std::optional<std::string> SweepDialogServices::ChooseFile(QWidget* owner, bool 
     request.folder = folder;
     const std::optional<FileDialogChoice> choice = windows_.ChooseFile(owner, request);
     if (!choice || choice->path.empty()) return std::nullopt;
-    return choice->path;
+    // A bare name typed to save takes the extension of the type it was chosen under.
+    return save ? Services::PathWithFilterExtension(choice->path, filter, choice->filterIndex) : choice->path;
   } catch (...) {
     const std::string description = platform::CurrentError().Description();
     MessageShow(owner, "There was an error getting the file name.\r\n\r\nError was: " + description,

@@ -2,6 +2,7 @@
 
 #include "control/SimControl.h"
 #include "shell/MMessage.h"
+#include "shell/Services.h"
 #include "shell/StartMain.h"
 #include "shell/widgets/WindowServices.h"
 #include "sweeps/core/SweepProgram.h"
@@ -24,7 +25,9 @@ SweepWindowHooks ProgramSweepWindowHooks(StartMain& program, WindowServices& win
     request.folder = folder;
     const std::optional<FileDialogChoice> choice = w->ChooseFile(nullptr, request);
     if (!choice) return std::nullopt;
-    return choice->path;
+    // A bare name typed to save takes the extension of the type it was chosen under.
+    if (kind == eFileDialogOpen || kind == eFileDialogImport) return choice->path;
+    return Services::PathWithFilterExtension(choice->path, filter, choice->filterIndex);
   };
   h.help = [w](int32_t context) { w->HelpContextShow(nullptr, context); };
   h.clipboardText = [w](const std::string& text) { w->SetClipboardText(text); };

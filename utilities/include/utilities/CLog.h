@@ -40,7 +40,8 @@ public:
   void StartLogging();
   /// Writes the stop banner with the time since StartLogging [s]; the log stays usable.
   void StopLogging();
-  /// Opens the log file with its program; false with a hint in `asFailMessage` when it cannot be shown.
+  /// Opens the log file with its program; false with a hint in `asFailMessage` when it cannot be shown: where
+  /// the file is, then why it was not shown (no such file, no program to open it).
   bool View(std::string& asFailMessage);
   /// The whole text of the log file without its final line end; empty when it cannot be read.
   std::string Text() const;

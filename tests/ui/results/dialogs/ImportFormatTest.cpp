@@ -22,7 +22,7 @@
 #include "platform/Settings.h"
 #include "results/ImportFormat.h"
 #include "shell/AppSetting.h"
-#include "results/dialogs/ImportedColumnsModel.h"
+#include "shell/widgets/DataGridView.h"
 #include "results/dialogs/frmImportFormat.h"
 #include "utilities/CImportColumnData.h"
 #include "utilities/Common.h"
@@ -112,10 +112,17 @@ TEST_F(ImportFormatTest, OpensWithTheStoredSettingsAndPreviewsTheFile) {
   EXPECT_TRUE(dialog->DelimiterOption(importformat::eDelimCommaTab)->isChecked());
   EXPECT_EQ(dialog->RefreshCount(), 1);
   EXPECT_EQ(Result(*dialog), "Import successful");
-  EXPECT_EQ(dialog->GridModel().columnCount(), 3);
-  EXPECT_EQ(dialog->GridModel().rowCount(), 50);
-  EXPECT_EQ(dialog->GridModel().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Col2");
-  EXPECT_EQ(dialog->GridModel().data(dialog->GridModel().index(49, 1), Qt::DisplayRole).toString(), "491");
+  // The grid: "Row" and "Column name" over the names, the values below, the file's line numbers beside them.
+  const velmoraui::DataGridView& grid = *dialog->Grid();
+  EXPECT_EQ(grid.Columns(), 4);
+  EXPECT_EQ(grid.Rows(), 52);
+  EXPECT_EQ(grid.Text(0, 0), "Row");
+  EXPECT_EQ(grid.Text(0, 3), "Column name");
+  EXPECT_EQ(grid.Text(1, 3), "Col2");
+  EXPECT_EQ(grid.Text(51, 2), "491");
+  EXPECT_EQ(grid.Text(1, 0), "9");
+  EXPECT_EQ(grid.Text(2, 0), "11");
+  EXPECT_EQ(grid.Text(51, 0), "60");
   EXPECT_TRUE(dialog->RawView()->toPlainText().startsWith("comment line 1"));
   EXPECT_TRUE(dialog->RawView()->isReadOnly());
   EXPECT_EQ(dialog->RawView()->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -159,7 +166,7 @@ TEST_F(ImportFormatTest, EachChangeRefreshesOnceAndClosingKeepsTheSettings) {
   // Custom with an empty box imports nothing and keeps what was shown.
   dialog->DelimiterOption(importformat::eDelimCustom)->click();
   EXPECT_EQ(Result(*dialog), "Import successful");
-  EXPECT_EQ(dialog->GridModel().rowCount(), 5);
+  EXPECT_EQ(dialog->Grid()->Rows(), 5 + 2);
   // Close stores what the last refresh used.
   QTest::keyClick(dialog.get(), Qt::Key_Escape);
   bku::CImportColumnData read;
@@ -239,11 +246,47 @@ TEST_F(ImportFormatTest, BadInputGetsTheResultTextsAndNeverHangs) {
   EXPECT_TRUE(none->RawView()->toPlainText().isEmpty());
 }
 
+TEST_F(ImportFormatTest, TheProgramsOwnExportPreviewsByItsLayoutAndTheFormatSetIsKept) {
+  // The results export of a lap: the title, date, time, event and lap time, the names on line 6, the units on 7.
+  const std::string path = Write("results.csv",
+                                 "' VelmoraCalc 2.0.0\r\n' Export date= 2026-12-25\r\n' Export time= 13:00:28\r\n"
+                                 "' Event file= /p/sample.evt\r\n' Laptime=  1'20.449\"\r\n"
+                                 "\"Time\",\"Distance\",\"Speed\"\r\n\"sec\",\"m\",\"kph\"\r\n"
+                                 "0.180763761646724,4.63481188118812,95.5239412784845\r\n"
+                                 "0.349185597092256,9.26962376237624,102.61334570855\r\n");
+  auto dialog = Dialog(path);  // the stored format: a logger's 9, 11 and TAB
+  dialog_testing::ShowNow(*dialog);
+  EXPECT_EQ(Result(*dialog), "Import successful");
+  const velmoraui::DataGridView& grid = *dialog->Grid();
+  ASSERT_EQ(grid.Columns(), 4);
+  EXPECT_EQ(grid.Text(1, 1), "Time");
+  EXPECT_EQ(grid.Text(1, 3), "Speed");
+  EXPECT_EQ(grid.Text(1, 0), "6");
+  EXPECT_EQ(grid.Text(2, 0), "8");
+  EXPECT_EQ(grid.Text(3, 3), "102.6133");
+  EXPECT_EQ(dialog->PreviewNote()->text().toStdString(),
+            "Read as a results export of this program: the names on line 6, the units on line 7, the values from "
+            "line 8, comma-separated. The format set here is for other files.");
+  EXPECT_EQ(dialog->HeaderRowBox()->text(), "9");
+  EXPECT_TRUE(dialog->DelimiterOption(importformat::eDelimTab)->isChecked());
+  dialog_testing::SavePicture(*dialog, "frmImportFormat-results-export");
+  QTest::keyClick(dialog.get(), Qt::Key_Escape);
+  bku::CImportColumnData read;
+  read.SettingsReadFromRegistry();
+  EXPECT_EQ(read.HeaderRow(), 9);
+  EXPECT_EQ(read.FirstValueRow(), 11);
+  EXPECT_EQ(read.Delimiter(), "\t");
+  // Another file reads by the format set again, and the note goes.
+  dialog = Dialog(Write("log.asc", LogText("\t", 3)));
+  EXPECT_EQ(Result(*dialog), "Import successful");
+  EXPECT_TRUE(dialog->PreviewNote()->text().isEmpty());
+}
+
 TEST_F(ImportFormatTest, ALargeFileShowsOnlyItsStartAndSaysSo) {
   const std::string path = Write("big.asc", LogText("\t", 200000, 6));  // about 7 MB
   auto dialog = Dialog(path);
   EXPECT_EQ(Result(*dialog), "Import successful");
-  const int rows = dialog->GridModel().rowCount();
+  const int rows = dialog->Grid()->Rows() - 2;
   EXPECT_GT(rows, 1000);
   EXPECT_LT(rows, 200000);
   EXPECT_NE(dialog->PreviewNote()->text().toStdString().find("Only the start of the file is shown"), std::string::npos);
@@ -251,8 +294,8 @@ TEST_F(ImportFormatTest, ALargeFileShowsOnlyItsStartAndSaysSo) {
   EXPECT_LE(dialog->RawView()->toPlainText().size(), static_cast<qsizetype>(importformat::kRawViewBytes));
   // The last row shown is a whole line of the file.
   const int last = rows - 1;
-  EXPECT_EQ(dialog->GridModel().data(dialog->GridModel().index(last, 5), Qt::DisplayRole).toString().toStdString(),
-            std::to_string(last * 10 + 5));
+  EXPECT_EQ(dialog->Grid()->Text(last + 2, 6).toStdString(), std::to_string(last * 10 + 5));
+  EXPECT_EQ(dialog->Grid()->Text(last + 2, 0).toStdString(), std::to_string(last + 11));
 }
 
 TEST_F(ImportFormatTest, HelpOpensItsTopicAndEnterCloses) {

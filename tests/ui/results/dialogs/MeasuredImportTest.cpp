@@ -19,10 +19,10 @@
 #include "platform/MessageSink.h"
 #include "platform/Settings.h"
 #include "results/MeasuredImport.h"
-#include "results/dialogs/ImportedColumnsModel.h"
 #include "results/dialogs/frmImport.h"
 #include "results/dialogs/frmImportFormat.h"
 #include "shell/AppSetting.h"
+#include "shell/widgets/DataGridView.h"
 #include "utilities/CImportColumnData.h"
 
 namespace {
@@ -97,8 +97,10 @@ TEST_F(MeasuredImportTest, ImportsOnTheButtonNotWhileAPathIsTyped) {
     ASSERT_EQ(overlayCalls_, std::vector<std::string>{good_});
     EXPECT_EQ(lapDistanceSeen_, "Lap Distance");
     EXPECT_TRUE(d.Imported());
-    EXPECT_EQ(d.GridModel().rowCount(), 3);
-    EXPECT_EQ(d.GridModel().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Speed");
+    EXPECT_EQ(d.Grid()->Rows(), 3 + 2);
+    EXPECT_EQ(d.Grid()->Text(1, 2), "Speed");
+    EXPECT_EQ(d.Grid()->Text(2, 0), "2") << "the first values stand on line 2";
+    EXPECT_EQ(d.Grid()->CornerText(), "Row\n1");
     EXPECT_TRUE(services_.boxes.empty());
     // Enter imports too (the default button).
     dialog_testing::ShowNow(d);

@@ -13,8 +13,11 @@
 #include <QSplitter>
 #include <QTest>
 
+#include <deque>
+
 #include "SweepWindowTestSupport.h"
 #include "shell/widgets/WindowServices.h"
+#include "sweeps/dialogs/SweepDialogServices.h"
 #include "sweeps/graph/SweepGraphWidget.h"
 #include "sweeps/window/SweepGridTableModel.h"
 #include "sweeps/window/SweepWindowProgram.h"
@@ -632,6 +635,75 @@ public:
     return QDialog::Rejected;
   }
 };
+
+/// File dialogs answered with a path and the type it was chosen under.
+class ChoosingWindows final : public velmoraui::WindowServices {
+public:
+  std::deque<velmoraui::FileDialogChoice> answers;
+  std::vector<velmoraui::FileDialogRequest> requests;
+  std::optional<velmoraui::FileDialogChoice> ChooseFile(QWidget*, const velmoraui::FileDialogRequest& r) override {
+    requests.push_back(r);
+    if (answers.empty()) return std::nullopt;
+    const velmoraui::FileDialogChoice answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+// A name typed without an extension is saved with the extension of the type chosen, as Save View As does;
+// what is opened is taken as chosen.
+TEST_F(frmSweepWindow, TheProgramsFileDialogGivesABareSavedNameItsTypesExtension) {
+  ChoosingWindows windows;
+  velmoraui::SweepWindowHooks h = velmoraui::ProgramSweepWindowHooks(*program_, windows);
+  h.runHooks = Hooks().runHooks;
+  h.message = Hooks().message;
+  window_ = std::make_unique<velmoraui::frmSweep>(&program_->SweepParams(), channels_.get(), std::move(h));
+  velmoraui::frmSweep& w = *window_;
+  w.show();
+  Range(1, "Fixed aero Cz", 3.0, 3.4, 0.2);
+  w.SetDimensionCount(1);
+  w.StartSweep();
+  const std::string folder = home_.File("saved/");
+  fs::create_directories(folder);
+  windows.answers.push_back({folder + "grid", 1});
+  w.SaveGridCsv();
+  EXPECT_TRUE(fs::exists(folder + "grid.csv"));
+  EXPECT_FALSE(fs::exists(folder + "grid"));
+  ASSERT_TRUE(w.Grid().SelectCells(2, 1, 4, 1));
+  windows.answers.push_back({folder + "graph", 2});
+  w.SaveGraphPicture();
+  ASSERT_TRUE(fs::exists(folder + "graph.pdf")) << "the PDF type chosen";
+  EXPECT_EQ(testing_support::ReadBytes(folder + "graph.pdf").rfind("%PDF", 0), 0u);
+  windows.answers.push_back({folder + "graph", 1});
+  w.SaveGraphPicture();
+  EXPECT_EQ(testing_support::ReadBytes(folder + "graph.png").rfind("\x89PNG", 0), 0u);
+  windows.answers.push_back({folder + "set", 1});
+  w.SaveSet();
+  EXPECT_TRUE(fs::exists(folder + "set.sps"));
+  EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].prompt);
+  window_.reset();
+
+  // The hook alone: saves take the type's extension, opens and names with one are left as chosen.
+  velmoraui::SweepWindowHooks hooks = velmoraui::ProgramSweepWindowHooks(*program_, windows);
+  struct Case {
+    int32_t kind;
+    velmoraui::FileDialogChoice answer;
+    std::string given;
+  };
+  const Case cases[] = {{2, {"/p/graph", 2}, "/p/graph.pdf"},
+                        {2, {"/p/graph.png", 2}, "/p/graph.png"},
+                        {1, {"/p/graph", 2}, "/p/graph"}};
+  for (const Case& c : cases) {
+    windows.answers.push_back(c.answer);
+    EXPECT_EQ(hooks.chooseFile(c.kind, "PNG files (*.png)|*.png|PDF files (*.pdf)|*.pdf", "/p"), c.given);
+  }
+  // The sweep dialogs' file dialog does the same.
+  velmoraui::SweepDialogServices dialogs(windows, nullptr, [] { return std::string("/p/"); });
+  windows.answers.push_back({"/p/cz range", 1});
+  EXPECT_EQ(dialogs.ChooseFile(nullptr, true, "Sweep parameter files (*.spm)|*.spm", "/p"), "/p/cz range.spm");
+  windows.answers.push_back({"/p/cz range", 1});
+  EXPECT_EQ(dialogs.ChooseFile(nullptr, false, "Sweep parameter files (*.spm)|*.spm", "/p"), "/p/cz range");
+}
 
 // The program's own hooks: its sweep dialogs behind Edit and Report Setup, and its sweep graph drawing what
 // the grid selection chooses.

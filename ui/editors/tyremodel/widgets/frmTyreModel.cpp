@@ -334,7 +334,13 @@ void frmTyreModel::OkClicked() {
       env_.messages.MessageShow(message.Text(), kStyleOk, "");
       return;
     }
-    import_.BuildTables(optISO_->isChecked() ? eSignISO : eSignSAE, units_);
+    const int32_t convention = optISO_->isChecked() ? eSignISO : eSignSAE;
+    // Coefficients no build can take at these ranges are told as the checks tell theirs, naming the coefficient.
+    if (!import_.CheckAtRanges(convention, units_, message)) {
+      env_.messages.MessageShow(message.Text(), kStyleOk, "");
+      return;
+    }
+    import_.BuildTables(convention, units_);
     cancelled_ = false;
     QDialog::accept();
   } catch (...) {

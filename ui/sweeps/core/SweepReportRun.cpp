@@ -265,7 +265,8 @@ bool CSweepReport::ReportInit(int32_t totalRuns, int32_t dimensions, const std::
       }
       if (!headers_.empty()) SetReportPage(pages_.selected + 1);
     }
-    if (graph_ != nullptr && graphResults_) graph_->Clear();
+    // A new sweep starts on an empty graph at the full view, whatever the last one was zoomed to.
+    if (graph_ != nullptr && graphResults_) graph_->Reset();
     return true;
   } catch (...) {
     const platform::Error e = platform::CurrentError();

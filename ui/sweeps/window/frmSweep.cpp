@@ -373,7 +373,6 @@ void frmSweep::LoadWindow() {
   count_->addItem("2", 2);
   count_->setCurrentIndex(setup_.DimensionCount() == 1 ? 0 : 1);
   layoutInProgress_ = false;
-  firstSweep_ = true;
   forcedOn_ = forcedOff_ = false;
   hasResults_ = false;
   running_ = false;
@@ -708,6 +707,13 @@ void frmSweep::StartSweep() {
   overallBar_->setValue(0);
   runBar_->setValue(runBar_->minimum());
   runStatus_->clear();
+  progress_->setTitle("Sweep");
+  runLine_->clear();
+  // Until the report is laid out for this sweep (it may first ask about earlier output files), the grid and
+  // the graph show nothing of the last one.
+  grid_->clearSpans();
+  model_->Blank();
+  if (SweepGraphTarget* graph = setup_.Report().Graph()) graph->Clear();
   ResetControls();
   try {
     runner_->Start();
@@ -719,6 +725,12 @@ void frmSweep::StartSweep() {
   if (afterInit_) {
     // A cancelled sweep's values were discarded; the grid and the graph show what stays.
     model_->ValuesChanged();
+    GraphRefresh();
+  } else {
+    // The sweep did not start: the report and its grid are still the last sweep's.
+    model_->Reshaped();
+    PlaceGrid();
+    grid_->resizeColumnsToContents();
     GraphRefresh();
   }
   hasResults_ = runner_->RecordedRuns() > 0 && setup_.Report().ReportCount() > 0;
@@ -753,10 +765,17 @@ void frmSweep::GridReshaped() {
   }
   PlaceGrid();
   grid_->resizeColumnsToContents();
-  if (firstSweep_) {
-    firstSweep_ = false;
-    const SweepGridModel& g = setup_.Report().Grid();
-    if (grid_->isVisible() && graphSelection_ == 0 && g.rows > 2 && g.cols > 1) grid_->SelectCells(2, 1, g.rows - 1, 1);
+  // Every sweep shows its results in the graph from its first runs on: the column or row the graph showed
+  // before when the new grid has it, else column 1 from row 2 to the last row.
+  const SweepGridModel& g = setup_.Report().Grid();
+  if (grid_->isVisible() && g.rows > 2 && g.cols > 1) {
+    const int32_t row = -graphSelection_;
+    if (graphSelection_ > 0 && graphSelection_ < g.cols)
+      grid_->SelectCells(2, graphSelection_, g.rows - 1, graphSelection_);
+    else if (setup_.DimensionCount() == 2 && row >= 2 && row < g.rows)
+      grid_->SelectCells(row, 1, row, g.cols - 1);
+    else
+      grid_->SelectCells(2, 1, g.rows - 1, 1);
   }
 }
 

@@ -213,7 +213,6 @@ private:
   // state
   bool loaded_ = false;
   bool running_ = false;
-  bool firstSweep_ = true;
   bool hasResults_ = false;
   bool endPressed_ = false;
   bool afterInit_ = false;

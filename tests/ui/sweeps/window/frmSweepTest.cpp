@@ -13,6 +13,9 @@
 #include <QSplitter>
 #include <QTest>
 
+#include <algorithm>
+#include <fstream>
+
 #include "SweepWindowTestSupport.h"
 #include "shell/widgets/WindowServices.h"
 #include "sweeps/graph/SweepGraphWidget.h"
@@ -463,9 +466,11 @@ TEST_F(frmSweepWindow, GridSelectionChoosesTheGraph) {
     w.Setup().Report().SetReportSpecials(velmoraui::eSpecialGearChanges | velmoraui::eSpecialTopGearRpm);
     w.StartSweep();
     velmoraui::CSweepReport& report = w.Setup().Report();
-    // The report starts with a clear graph; the first sweep shows column 1 from row 2 to the last row.
-    ASSERT_FALSE(graph_.calls.empty());
-    EXPECT_EQ(graph_.calls.front(), "clear");
+    // The window clears the graph as the sweep starts, the report then resets it to the full view; a sweep
+    // shows column 1 from row 2 to the last row.
+    ASSERT_GE(graph_.calls.size(), 2u);
+    EXPECT_EQ(graph_.calls[0], "clear");
+    EXPECT_EQ(graph_.calls[1], "reset");
     EXPECT_EQ(graph_.Last(), e.afterSweep) << e.dims;
     EXPECT_EQ(w.GraphSelection(), 1);
     EXPECT_EQ(report.GridSelectionIndex(), 1);
@@ -498,6 +503,97 @@ TEST_F(frmSweepWindow, GridSelectionChoosesTheGraph) {
     graph_.calls.clear();
     EXPECT_TRUE(w.Grid().SelectCells(2, 0, lastRow, 0));
     EXPECT_EQ(graph_.calls, std::vector<std::string>{"clear"});
+  }
+}
+
+// Each sweep, not only the first after the window opened, shows its results in the graph at once: the column
+// or row chosen before when the new grid has it, else column 1.
+TEST_F(frmSweepWindow, EverySweepShowsItsGraphFromTheChoiceBefore) {
+  FiveByThree();
+  velmoraui::frmSweep& w = Shown();
+  w.Setup().Report().SetReportSpecials(velmoraui::eSpecialGearChanges);
+  struct Step {
+    int32_t dims;
+    std::function<void()> choose;  ///< the user's choice after the sweep before
+    std::string last;              ///< what the graph shows at the end of this sweep
+    int32_t selection;
+  };
+  const std::vector<Step> steps = {
+      {1, nullptr, "plot Fixed aero Cz / Lap time 5", 1},
+      {1, nullptr, "plot Fixed aero Cz / Lap time 5", 1},
+      {1, [&] { w.Grid().SelectCells(2, 2, 6, 2); }, "plot Fixed aero Cz / Gear chg 5", 2},
+      // Column 2 of the page grid: the second value of the second parameter.
+      {2, [&] { w.SetDimensionCount(2); }, "plot Fixed aero Cz / Lap time 5", 2},
+      {2, [&] { w.Grid().SelectCells(3, 1, 3, 3); }, "plot Min time in gear / Lap time 3", -3},
+      {2, [&] { w.Grid().SelectCells(2, 3, 6, 3); }, "plot Fixed aero Cz / Lap time 5", 3},
+      // Column 3 is beyond a grid of the lap time and the gear changes: column 1.
+      {1, [&] { w.SetDimensionCount(1); }, "plot Fixed aero Cz / Lap time 5", 1},
+      {2, [&] { w.SetDimensionCount(2); }, "plot Fixed aero Cz / Lap time 5", 1},
+      {2, [&] { w.Grid().SelectCells(4, 1, 4, 3); }, "plot Min time in gear / Lap time 3", -4},
+      // A row has no place in a one-parameter grid.
+      {1, [&] { w.SetDimensionCount(1); }, "plot Fixed aero Cz / Lap time 5", 1},
+      // The whole grid chosen clears the graph; the next sweep shows column 1.
+      {1, [&] { w.Grid().SelectCells(2, 1, 6, 2); }, "plot Fixed aero Cz / Lap time 5", 1},
+  };
+  w.SetDimensionCount(1);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("sweep " + std::to_string(i + 1));
+    if (steps[i].choose) steps[i].choose();
+    graph_.calls.clear();
+    w.StartSweep();
+    ASSERT_EQ(w.Setup().DimensionCount(), steps[i].dims);
+    EXPECT_EQ(graph_.Last(), steps[i].last);
+    EXPECT_EQ(w.GraphSelection(), steps[i].selection);
+    const int plots = static_cast<int>(std::count_if(graph_.calls.begin(), graph_.calls.end(),
+                                                     [](const std::string& c) { return c.rfind("plot", 0) == 0; }));
+    // One parameter: runs 2 to 5 each draw; two: the row of 3 or the column of 5 grows with the runs.
+    EXPECT_GE(plots, 2) << "the graph grows during the sweep";
+  }
+}
+
+// While the report asks about earlier output files, nothing of the last sweep is shown: the grid is empty,
+// the graph clear and the progress texts new. Declined, the last sweep's grid and graph come back.
+TEST_F(frmSweepWindow, TheQuestionAboutEarlierFilesShowsNothingOfTheLastSweep) {
+  Range(1, "Fixed aero Cz", 3.0, 3.8, 0.2);
+  velmoraui::frmSweep& w = Shown();
+  w.SetDimensionCount(1);
+  w.StartSweep();
+  ASSERT_EQ(graph_.Last(), "plot Fixed aero Cz / Lap time 5");
+  const std::string lastGrid = w.GridModel().TabText(0, 0, 6, 1);
+  velmoraui::CSweepReport& report = w.Setup().Report();
+  report.SetOutputFolder(home_.File("out"));
+  report.SetExportResults(true);
+  fs::create_directories(home_.File("out"));
+  for (int answer : {2, 1}) {
+    SCOPED_TRACE(answer == 2 ? "Cancel" : "OK");
+    { std::ofstream(home_.File("out/sample Sweep Run 001.csv")) << "old"; }
+    boxes_.clear();
+    graph_.calls.clear();
+    answers_.push_back(answer);
+    bool asked = false;
+    onBox_ = [&](velmoraui::frmSweep& win) {
+      if (boxes_.back().prompt.rfind("Existing output files found:", 0) != 0) return;
+      asked = true;
+      EXPECT_EQ(win.GridModel().rowCount(), 0);
+      EXPECT_EQ(win.GridModel().columnCount(), 0);
+      EXPECT_EQ(graph_.Last(), "clear");
+      EXPECT_TRUE(win.ProgressFrame().isVisibleTo(&win));
+      EXPECT_EQ(win.ProgressFrame().title().toStdString(), "Sweep");
+      EXPECT_TRUE(win.RunLine().text().isEmpty());
+      EXPECT_EQ(win.OverallBar().value(), 0);
+      EXPECT_EQ(win.OverallBar().maximum(), 5);
+    };
+    const int before = runs_;
+    w.StartSweep();
+    onBox_ = nullptr;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(runs_ - before, answer == 2 ? 0 : 5);
+    EXPECT_EQ(w.GridModel().rowCount(), 7);
+    if (answer == 2) {
+      EXPECT_EQ(w.GridModel().TabText(0, 0, 6, 1), lastGrid);
+    }
+    EXPECT_EQ(graph_.Last(), "plot Fixed aero Cz / Lap time 5");
+    EXPECT_EQ(fs::exists(home_.File("out/sample Sweep Run 001.csv")), answer == 2);
   }
 }
 
@@ -665,6 +761,41 @@ TEST_F(frmSweepWindow, TheProgramsDialogsAndGraphAreWiredIn) {
   ASSERT_FALSE(w.Grid().SelectCells(2, 0, 6, 1));  // the whole grid: refused, cleared
   EXPECT_EQ(graph->Graph().ChannelCount(), 0);
   window_.reset();  // before the choosers it was given
+}
+
+// The graph of a new sweep is drawn at the full view, whatever the one before was zoomed to; within a sweep
+// a zoom holds while the runs come in.
+TEST_F(frmSweepWindow, ANewSweepDrawsTheGraphAtTheFullView) {
+  CancellingWindows windows;
+  velmoraui::SweepWindowHooks h = velmoraui::ProgramSweepWindowHooks(*program_, windows);
+  h.runHooks = Hooks().runHooks;
+  window_ = std::make_unique<velmoraui::frmSweep>(&program_->SweepParams(), channels_.get(), std::move(h));
+  velmoraui::frmSweep& w = *window_;
+  w.show();
+  QApplication::processEvents();
+  Range(1, "Fixed aero Cz", 3.0, 3.8, 0.2);
+  w.SetDimensionCount(1);
+  auto* widget = w.findChild<velmoraui::SweepGraphWidget*>();
+  ASSERT_NE(widget, nullptr);
+  velmoraui::SweepGraph& graph = widget->Graph();
+  w.StartSweep();
+  ASSERT_EQ(graph.ChannelCount(), 2);
+  graph.ZoomIn();
+  ASSERT_DOUBLE_EQ(graph.Zoom().zoomX, 2);
+  // Zoomed during the next sweep's third run: the fourth and fifth are drawn at that zoom.
+  std::vector<double> zooms;
+  onRun_ = [&](velmoraui::frmSweep&) {
+    zooms.push_back(graph.Zoom().zoomX);
+    if (runs_ == 8) graph.ZoomIn();
+    return true;
+  };
+  w.StartSweep();
+  ASSERT_EQ(zooms.size(), 5u);
+  EXPECT_EQ(zooms, (std::vector<double>{1, 1, 1, 2, 2})) << "the new sweep starts at the full view";
+  EXPECT_EQ(graph.ChannelCount(), 2) << "and shows its results";
+  EXPECT_EQ(graph.Zoom().levels, 1);
+  EXPECT_NE(graph.Scene().title.find("Lap time"), std::string::npos);
+  window_.reset();
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "shell/Services.h"
 #include "shell/widgets/MLibGUI.h"
 #include "sweeps/window/SweepGridTableModel.h"
+#include "sweeps/window/SweepGridView.h"
 
 namespace velmoraui {
 namespace {
@@ -73,51 +74,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 }  // namespace
 
-// --- the grid ------------------------------------------------------------------------------------------
-
-SweepGridView::SweepGridView(QWidget* parent) : QTableView(parent) {
-  setSelectionMode(QAbstractItemView::ContiguousSelection);
-  setSelectionBehavior(QAbstractItemView::SelectItems);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  horizontalHeader()->hide();
-  verticalHeader()->hide();
-  verticalHeader()->setDefaultSectionSize(18);
-  horizontalHeader()->setMinimumSectionSize(40);
-  setWordWrap(false);
-}
-
-void SweepGridView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
-  const QModelIndex a = indexAt(rect.topLeft());
-  const QModelIndex b = indexAt(rect.bottomRight());
-  if (gate_ && a.isValid() && b.isValid()) {
-    const QModelIndex anchor = currentIndex().isValid() ? currentIndex() : a;
-    // The end is the corner of the rectangle away from the anchor.
-    const int endRow = anchor.row() == a.row() ? b.row() : a.row();
-    const int endCol = anchor.column() == a.column() ? b.column() : a.column();
-    if (!gate_(anchor.row(), anchor.column(), endRow, endCol)) return;
-  }
-  QTableView::setSelection(rect, command);
-}
-
-bool SweepGridView::SelectCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
-  if (model() == nullptr) return false;
-  if (gate_ && !gate_(row1, col1, row2, col2)) return false;
-  const QModelIndex from = model()->index(row1, col1);
-  const QModelIndex to = model()->index(row2, col2);
-  if (!from.isValid() || !to.isValid()) return false;
-  selectionModel()->setCurrentIndex(from, QItemSelectionModel::NoUpdate);
-  selectionModel()->select(QItemSelection(from, to), QItemSelectionModel::ClearAndSelect);
-  return true;
-}
-
-void SweepGridView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) {
-    emit RightClicked();
-    return;
-  }
-  QTableView::mousePressEvent(event);
-}
-
 // --- the window ----------------------------------------------------------------------------------------
 
 frmSweep::frmSweep(const CSweepParams* catalogue, const COutputChannels* channels, SweepWindowHooks hooks, QWidget* parent)
@@ -143,6 +99,7 @@ frmSweep::frmSweep(const CSweepParams* catalogue, const COutputChannels* channel
   setup_.Report().SetGraph(hooks_.graph.target);
   model_ = std::make_unique<SweepGridTableModel>(setup_.Report().Grid());
   grid_->setModel(model_.get());
+  grid_->SetFrozen(setup_.Report().Grid().fixedRows, setup_.Report().Grid().fixedCols);
   gridTop_ = WantedGridTop();
 }
 
@@ -510,8 +467,10 @@ void frmSweep::PlaceGrid() {
   const int top = gridTop_;
   grid_->setGeometry(kReportLeft, top, std::max(60, upper_->width() - kReportLeft - kPanelLeft),
                      std::max(60, upper_->height() - top - kPanelTop));
+  std::vector<SweepGridView::Span> spans;
   for (const SweepGridTableModel::Span& s : model_ ? model_->Spans() : std::vector<SweepGridTableModel::Span>{})
-    grid_->setSpan(s.row, s.column, 1, s.columns);
+    spans.push_back({s.row, s.column, s.columns});
+  grid_->SetSpans(spans);
 }
 
 void frmSweep::resizeEvent(QResizeEvent* event) {
@@ -711,7 +670,7 @@ void frmSweep::StartSweep() {
   runLine_->clear();
   // Until the report is laid out for this sweep (it may first ask about earlier output files), the grid and
   // the graph show nothing of the last one.
-  grid_->clearSpans();
+  grid_->SetSpans({});
   model_->Blank();
   if (SweepGraphTarget* graph = setup_.Report().Graph()) graph->Clear();
   ResetControls();
@@ -730,7 +689,7 @@ void frmSweep::StartSweep() {
     // The sweep did not start: the report and its grid are still the last sweep's.
     model_->Reshaped();
     PlaceGrid();
-    grid_->resizeColumnsToContents();
+    grid_->FitColumns();
     GraphRefresh();
   }
   hasResults_ = runner_->RecordedRuns() > 0 && setup_.Report().ReportCount() > 0;
@@ -749,8 +708,9 @@ void frmSweep::BeforeRun() {
 
 void frmSweep::GridReshaped() {
   afterInit_ = true;
-  grid_->clearSpans();
+  grid_->SetSpans({});
   model_->Reshaped();
+  grid_->SetFrozen(setup_.Report().Grid().fixedRows, setup_.Report().Grid().fixedCols);
   const SweepPageList& pages = setup_.Report().Pages();
   bool same = metric_->count() == static_cast<int>(pages.items.size());
   for (int i = 0; same && i < metric_->count(); ++i)
@@ -764,7 +724,7 @@ void frmSweep::GridReshaped() {
     layoutInProgress_ = false;
   }
   PlaceGrid();
-  grid_->resizeColumnsToContents();
+  grid_->FitColumns();
   // Every sweep shows its results in the graph from its first runs on: the column or row the graph showed
   // before when the new grid has it, else column 1 from row 2 to the last row.
   const SweepGridModel& g = setup_.Report().Grid();
@@ -784,10 +744,10 @@ void frmSweep::GridChangedForRun(int32_t run) {
   const CSweepReport& report = setup_.Report();
   if (setup_.DimensionCount() == 1) {
     model_->RowChanged(run + 1);
-    grid_->resizeColumnsToContents();
+    grid_->FitColumns();
   } else {
     model_->CellChanged(setup_.Slot(1).Position() + 1, setup_.Slot(2).Position());
-    grid_->resizeColumnToContents(setup_.Slot(2).Position());
+    grid_->FitColumn(setup_.Slot(2).Position());
   }
   if (report.Recorded(run) && report.ReportCount() > 0) hasResults_ = true;
 }
@@ -829,7 +789,7 @@ void frmSweep::ChooseMetric(int32_t index) {
   if (layoutInProgress_ || index < 0) return;
   setup_.Report().SetReportPage(index + 1);
   model_->ValuesChanged();
-  grid_->resizeColumnsToContents();
+  grid_->FitColumns();
 }
 
 bool frmSweep::GridGate(int32_t anchorRow, int32_t anchorCol, int32_t endRow, int32_t endCol) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -444,6 +445,82 @@ TEST_F(frmSweepWindow, TwoParameterGridHasMergedHeadingsAndPages) {
   w.SetDimensionCount(1);
   EXPECT_FALSE(w.MetricPanel().isVisible());
   EXPECT_EQ(w.Grid().y(), 8);
+}
+
+// The headings stay in place while the values scroll: the rows along the top and the parameter's values down
+// the left, and a click on a heading is the heading's cell, so a drag from a row's label along its values
+// chooses that row for the graph.
+TEST_F(frmSweepWindow, TheHeadingsStayInPlaceWhenTheGridScrolls) {
+  Range(1, "Fixed aero Cz", 3.0, 6.8, 0.2);      // 20 rows
+  Range(2, "Min time in gear", 0.1, 1.6, 0.1);  // 16 columns
+  velmoraui::frmSweep& w = Shown();
+  w.SetDimensionCount(2);
+  w.StartSweep();
+  ASSERT_EQ(runs_, 320);
+  velmoraui::SweepGridView& grid = w.Grid();
+  const auto w_index = [&](int r, int c) { return w.GridModel().index(r, c); };
+  QApplication::processEvents();
+  ASSERT_EQ(grid.FrozenRows(), 2);
+  ASSERT_EQ(grid.FrozenColumns(), 1);
+  // Scrolled by whole cells, one short of the end (where the last column and row end at the far edge).
+  grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum() - 1);
+  grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() - 1);
+  QApplication::processEvents();
+  ASSERT_GT(grid.horizontalScrollBar()->value(), grid.columnWidth(0)) << "the grid is wider than its pane";
+  ASSERT_GT(grid.verticalScrollBar()->value(), 0);
+  sweep_testing::SavePicture(w, "sweep-grid-scrolled");
+  // The headings lie beside the values, unscrolled along the edge they freeze and scrolled with the values
+  // along the other.
+  const QRect vp = grid.viewport()->geometry();
+  const int fw = grid.ColumnWidth(0);
+  const int fh = grid.RowHeight(0) + grid.RowHeight(1);
+  EXPECT_EQ(grid.FrozenWidth(), fw);
+  EXPECT_EQ(grid.FrozenHeight(), fh);
+  EXPECT_TRUE(grid.LeftView().isVisible());
+  EXPECT_EQ(grid.LeftView().geometry(), QRect(vp.x() - fw, vp.y(), fw, vp.height()));
+  EXPECT_EQ(grid.TopView().geometry(), QRect(vp.x(), vp.y() - fh, vp.width(), fh));
+  EXPECT_EQ(grid.CornerView().geometry(), QRect(vp.x() - fw, vp.y() - fh, fw, fh));
+  EXPECT_EQ(grid.LeftView().horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(grid.LeftView().verticalScrollBar()->value(), grid.verticalScrollBar()->value());
+  EXPECT_EQ(grid.TopView().horizontalScrollBar()->value(), grid.horizontalScrollBar()->value());
+  EXPECT_EQ(grid.TopView().verticalScrollBar()->value(), 0);
+  // The value cells scrolled in view start whole at the headings' edge: none is cut there.
+  const int firstShown = grid.columnAt(0);
+  EXPECT_EQ(grid.columnViewportPosition(firstShown), 0);
+  EXPECT_EQ(grid.rowViewportPosition(grid.rowAt(0)), 0);
+  // A row's label and a column's value of the second parameter lie in line with their values.
+  const int row = 18;
+  const int column = 15;
+  const QRect label = grid.CellRect(row, 0);
+  const QRect value = grid.CellRect(row, column);
+  const QRect step = grid.CellRect(1, column);
+  ASSERT_GE(value.top(), 0);
+  ASSERT_GE(value.left(), 0);
+  EXPECT_EQ(label.top(), value.top());
+  EXPECT_EQ(label.right(), -1) << "just left of the viewport";
+  EXPECT_EQ(step.left(), value.left());
+  EXPECT_EQ(step.bottom(), -1) << "just above the viewport";
+  EXPECT_EQ(grid.LeftView().visualRect(w_index(row, 0)).top(), label.top());
+  EXPECT_EQ(grid.TopView().visualRect(w_index(1, column)).left(), step.left());
+  // What the table finds there: the heading's cell, the merged heading by its first.
+  EXPECT_EQ(grid.indexAt(label.center()), w_index(row, 0));
+  EXPECT_EQ(grid.indexAt(step.center()), w_index(1, column));
+  EXPECT_EQ(grid.indexAt(QPoint(step.center().x(), step.top() - 3)), w_index(0, 1));
+  EXPECT_EQ(grid.indexAt(QPoint(-3, -3)), w_index(1, 0));
+  EXPECT_EQ(grid.indexAt(value.center()), w_index(row, column));
+  EXPECT_EQ(w.GridModel().data(grid.indexAt(label.center())).toString().toStdString(), "6.2");
+  // A drag from the row's label (on the view down the left) to its last value: the whole row, which the
+  // graph shows.
+  const int last = w.GridModel().columnCount() - 1;
+  const QPoint end = grid.CellRect(row, last).center();
+  QWidget* labels = grid.LeftView().viewport();
+  const QPoint press = labels->mapFrom(&grid, grid.viewport()->mapTo(&grid, label.center()));
+  QTest::mousePress(labels, Qt::LeftButton, Qt::NoModifier, press);
+  EXPECT_EQ(grid.currentIndex(), w_index(row, 0)) << "the label's cell";
+  QTest::mouseMove(labels, labels->mapFrom(&grid, grid.viewport()->mapTo(&grid, end)));
+  QTest::mouseRelease(labels, Qt::LeftButton, Qt::NoModifier, labels->mapFrom(&grid, grid.viewport()->mapTo(&grid, end)));
+  EXPECT_EQ(w.GraphSelection(), -row);
+  EXPECT_EQ(graph_.Last(), "plot Min time in gear / Lap time 16");
 }
 
 TEST_F(frmSweepWindow, GridSelectionChoosesTheGraph) {

@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -122,7 +123,8 @@ frmSweepParamEdit::frmSweepParamEdit(SweepParamEditor& editor, QWidget* parent)
   for (int i = 0; i < 4; ++i) {
     auto* label = new QLabel(captions[i], fraRange_);
     *boxes[i] = new QLineEdit(fraRange_);
-    (*boxes[i])->setMinimumWidth(110);
+    // Room for a value's every digit (up to 15, a sign and a point) at the dialog's font.
+    (*boxes[i])->setMinimumWidth(std::max(110, (*boxes[i])->fontMetrics().horizontalAdvance("-0.000000000000000") + 16));
     label->setBuddy(*boxes[i]);
     range->addWidget(label, i, 0);
     range->addWidget(*boxes[i], i, 1);

@@ -171,6 +171,14 @@ private:
   void RefreshFrames();
   void PlaceGrid();
   int32_t WantedGridTop() const;
+  /// Where the metric panel and the grid start, right of the parameter panel [pixels].
+  int ReportLeft() const;
+  /// The parameter panel at its width and the height its contents need; the metric panel beside it.
+  void PlacePanels();
+  /// The layouts' sizes: the design's, grown to what the panel needs at the window's font.
+  sweepwindow::LayoutSizes FittedSizes();
+  /// A name or description line: the text, or as much of it as fits with an ellipsis.
+  static void SetLine(QLabel& line, const std::string& text);
   /// The grid after the report laid it out afresh: the model, its merged headings, the page chooser.
   void GridReshaped();
   void GridChangedForRun(int32_t run);
@@ -202,6 +210,7 @@ private:
   int32_t layout_ = -1;
   int32_t graphSelection_ = 0;
   int32_t gridTop_ = 0;
+  int panelWidth_ = 0;
   sweepwindow::LayoutSizes sizes_;
   sweepwindow::TwipSize rememberedFull_;
   int32_t rememberedSplit_ = 0;

@@ -754,6 +754,7 @@ void frmSweep::StartSweep() {
   running_ = true;
   endPressed_ = false;
   afterInit_ = false;
+  const bool hadResults = hasResults_;
   hasResults_ = false;
   int64_t total = 1;
   for (int32_t i = 1; i <= setup_.DimensionCount(); ++i) total *= std::max(1, setup_.Slot(i).Count());
@@ -787,7 +788,8 @@ void frmSweep::StartSweep() {
     grid_->FitColumns();
     GraphRefresh();
   }
-  hasResults_ = runner_->RecordedRuns() > 0 && setup_.Report().ReportCount() > 0;
+  // A sweep that did not start leaves the last one's results, and the report panes that show them.
+  hasResults_ = afterInit_ ? runner_->RecordedRuns() > 0 && setup_.Report().ReportCount() > 0 : hadResults;
   ResetControls();
 }
 

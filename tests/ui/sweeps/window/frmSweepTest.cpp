@@ -665,6 +665,8 @@ TEST_F(frmSweepWindow, TheQuestionAboutEarlierFilesShowsNothingOfTheLastSweep) {
     onBox_ = nullptr;
     EXPECT_TRUE(asked);
     EXPECT_EQ(runs_ - before, answer == 2 ? 0 : 5);
+    EXPECT_TRUE(w.HasResults());
+    EXPECT_EQ(w.Layout(), sw::eLayoutFull) << "the report panes show the results";
     EXPECT_EQ(w.GridModel().rowCount(), 7);
     if (answer == 2) {
       EXPECT_EQ(w.GridModel().TabText(0, 0, 6, 1), lastGrid);

@@ -350,8 +350,10 @@ bool SweepGridView::eventFilter(QObject* watched, QEvent* event) {
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
       type != QEvent::MouseButtonDblClick)
     return QTableView::eventFilter(watched, event);
+  // Only the headings' mouse: the table watches its scroll bars too.
   auto* from = qobject_cast<QWidget*>(watched);
-  if (from == nullptr) return QTableView::eventFilter(watched, event);
+  if (from == nullptr || (from != corner_->viewport() && from != top_->viewport() && from != left_->viewport()))
+    return QTableView::eventFilter(watched, event);
   // A heading's mouse goes to the table, beside its viewport where the heading lies.
   const auto* me = static_cast<QMouseEvent*>(event);
   const QPointF local = viewport()->mapFrom(this, from->mapTo(this, me->position().toPoint()));

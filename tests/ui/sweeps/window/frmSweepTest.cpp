@@ -462,6 +462,15 @@ TEST_F(frmSweepWindow, TheHeadingsStayInPlaceWhenTheGridScrolls) {
   QApplication::processEvents();
   ASSERT_EQ(grid.FrozenRows(), 2);
   ASSERT_EQ(grid.FrozenColumns(), 1);
+  // A click on the scroll bar's arrow scrolls a column and leaves the selection and the graph as they were.
+  const QModelIndexList chosen = grid.selectionModel()->selectedIndexes();
+  ASSERT_FALSE(chosen.isEmpty());
+  const int32_t graphBefore = w.GraphSelection();
+  QScrollBar& across = *grid.horizontalScrollBar();
+  QTest::mouseClick(&across, Qt::LeftButton, Qt::NoModifier, QPoint(across.width() - 4, across.height() / 2));
+  EXPECT_EQ(across.value(), 1);
+  EXPECT_EQ(grid.selectionModel()->selectedIndexes(), chosen);
+  EXPECT_EQ(w.GraphSelection(), graphBefore);
   // Scrolled by whole cells, one short of the end (where the last column and row end at the far edge).
   grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum() - 1);
   grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() - 1);

@@ -239,7 +239,11 @@ void SweepGridView::PlaceHeadings() {
 }
 
 void SweepGridView::FollowScroll() {
+  const int across = top_->horizontalScrollBar()->value();
   top_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+  // A merged heading is drawn in the middle of its part in view, which moves as the values scroll: the whole
+  // row is drawn again, not only the strip a scroll uncovers.
+  if (across != top_->horizontalScrollBar()->value()) top_->viewport()->update();
   top_->verticalScrollBar()->setValue(0);
   left_->horizontalScrollBar()->setValue(0);
   left_->verticalScrollBar()->setValue(verticalScrollBar()->value());

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -471,6 +472,22 @@ TEST_F(frmSweepWindow, TheHeadingsStayInPlaceWhenTheGridScrolls) {
   EXPECT_EQ(across.value(), 1);
   EXPECT_EQ(grid.selectionModel()->selectedIndexes(), chosen);
   EXPECT_EQ(w.GraphSelection(), graphBefore);
+  // Scrolled column by column, the headings on the screen are what a fresh drawing of them shows: the merged
+  // heading moves to the middle of its part in view, no piece of it stays behind.
+  const auto onScreen = [&] {
+    QApplication::processEvents();
+    const QPoint at = grid.TopView().mapTo(&w, QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(w.winId(), at.x(), at.y(), grid.TopView().width(), grid.TopView().height())
+        .toImage();
+  };
+  for (int k = 0; k < 4; ++k) {
+    across.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QApplication::processEvents();
+  }
+  const QImage stepped = onScreen();
+  grid.TopView().viewport()->repaint();
+  EXPECT_EQ(stepped, onScreen());
   // Scrolled by whole cells, one short of the end (where the last column and row end at the far edge).
   grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum() - 1);
   grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() - 1);

@@ -1,6 +1,8 @@
 // The sweep window's grid during a 50 x 50 sweep: a whole sweep of 2,500 runs (no lap: each run answers at
 // once) with the grid on show, where recording a run tells the table of its one cell; a page switch, which
 // copies the stored texts; and, for comparison, one cell's change against the whole table laid out again.
+// And a sweep as a user runs it: ten laps of the sample event through the program's run routine, the grid
+// and the graph on show.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,7 +15,9 @@
 #include "control/SimControl.h"
 #include "results/COutputChannels.h"
 #include "sweeps/core/SweepProgram.h"
+#include "shell/widgets/WindowServices.h"
 #include "sweeps/window/SweepGridTableModel.h"
+#include "sweeps/window/SweepWindowProgram.h"
 #include "sweeps/window/frmSweep.h"
 
 namespace {
@@ -118,5 +122,29 @@ void BM_OneCellOrTheWholeTable(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OneCellOrTheWholeTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Ten laps of the sample, the drag modifier from 80 to 125 %: the program's run routine, its results in the
+// grid and the graph, the modules given back at the end.
+void BM_TenLapSweepOfTheSample(benchmark::State& state) {
+  WindowSweep s;
+  velmoraui::WindowServices windows;
+  velmoraui::SweepWindowHooks h = velmoraui::ProgramSweepWindowHooks(*s.program, windows);
+  h.message = [](const std::string&, int, const std::string&) { return 1; };
+  auto window = std::make_unique<velmoraui::frmSweep>(&s.program->SweepParams(), s.channels.get(), std::move(h));
+  velmoraui::CSweepControl& d = window->Setup().Slot(1);
+  d.SetParam(s.program->SweepParams().Item("Drag modifier"));
+  d.SetRangeStart(80);
+  d.SetRangeEnd(125);
+  d.SetRangeStep(5);
+  window->SetDimensionCount(1);
+  window->show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    window->StartSweep();
+    if (window->Runner()->RecordedRuns() != 10) state.SkipWithError("not every lap was recorded");
+  }
+  window.reset();
+}
+BENCHMARK(BM_TenLapSweepOfTheSample)->Unit(benchmark::kMillisecond);
 
 }  // namespace

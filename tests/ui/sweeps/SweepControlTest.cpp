@@ -108,6 +108,46 @@ TEST_F(SweepControl, AutoStepAndWholeNumbers) {
   EXPECT_EQ(rpm.StepValue(2).ToLong(), 2) << "2.5 goes to the even neighbour";
 }
 
+// The report grid's labels of a dimension's values: six significant digits, or as many more as keep the
+// values apart; whole numbers and files as their step strings.
+TEST_F(SweepControl, StepLabelsRoundRealsAsFarAsTheValuesStayApart) {
+  struct Case {
+    const char* param;
+    double start, end;
+    int32_t count;  // with the step found from it
+    std::vector<std::string> labels;
+  };
+  const std::vector<Case> cases = {
+      {"Fixed aero Cx", 0, 1, 4, {"0", "0.333333", "0.666667", "1"}},
+      {"Fixed aero Cx", 2, 0, 4, {"2", "1.33333", "0.666667", "0"}},
+      {"Fixed aero Cx", 0.1, 0.3, 3, {"0.1", "0.2", "0.3"}},
+      // 100000.5 is 100000 or 100001 to six digits: seven keep it apart.
+      {"Fixed aero Cx", 100000, 100001, 3, {"100000", "100000.5", "100001"}},
+      {"Fixed aero Cx", 1, 1.000001, 3, {"1", "1.0000005", "1.000001"}},
+      {"Fixed aero Cx", -1e-7, 2e-7, 4, {"-1E-07", "0", "1E-07", "2E-07"}},
+      {"Fixed aero Cx", 5, 5, 1, {"5"}},
+      // Whole numbers as they are, alike neighbours too.
+      {"Max rpm", 1, 2, 3, {"1", "2", "2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.param) + " " + platform::NumberText(c.start) + " to " + platform::NumberText(c.end));
+    CSweepControl d(&program_->SweepParams());
+    d.SetParam(Param(c.param));
+    d.SetRangeAutoStep(true);
+    d.SetRangeStart(c.start);
+    d.SetRangeEnd(c.end);
+    d.SetCount(c.count);
+    ASSERT_EQ(d.Count(), c.count);
+    EXPECT_EQ(d.StepLabels(), c.labels);
+  }
+  // A list: the short step strings.
+  CSweepControl files(&program_->SweepParams());
+  files.SetParam(Param("Chassis module file"));
+  files.StringAdd("/a/one.chs", 0);
+  files.StringAdd("/b/two.chs", 0);
+  EXPECT_EQ(files.StepLabels(), (std::vector<std::string>{"one.chs", "two.chs"}));
+}
+
 TEST_F(SweepControl, OverlongRangesAreRefused) {
   const testing_support::Raised e = Catch([&] { Range("Fixed aero Cx", 0, 1e12, 1e-3); });
   EXPECT_EQ(e.number, 6) << "more values than 32 bits hold";

@@ -156,6 +156,36 @@ TEST_F(SweepReportRun, TwoParametersPagesAndCommaReport) {
   EXPECT_NE(text.find("\r\n\"1\",,66.25,,\r\n"), std::string::npos) << text;
 }
 
+// The grid labels the values as far as they need, the report file keeps them whole.
+TEST_F(SweepReportRun, TheGridRoundsTheParametersValuesAndTheReportFileKeepsThem) {
+  CSweepReport report(channels_.get());
+  report.SetOutputFolder(home_.File("out"));
+  report.SetSaveReportFile(true);
+  report.SetSaveReportCSV(true);
+  CSweepControl a(&program_->SweepParams());
+  a.SetParam(program_->SweepParams().Item("Fixed aero Cx"));
+  a.SetRangeAutoStep(true);
+  a.SetRangeEnd(1);
+  a.SetCount(4);
+  CSweepControl b = a;
+  const struct {
+    int32_t dims;
+    std::vector<std::pair<int32_t, int32_t>> cells;  // where the second value's label stands
+  } cases[] = {{1, {{3, 0}}}, {2, {{3, 0}, {1, 2}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dims);
+    std::vector<CSweepControl*> sweep{&a};
+    if (c.dims == 2) sweep.push_back(&b);
+    ASSERT_TRUE(report.ReportInit(c.dims == 1 ? 4 : 16, c.dims, sweep, context_));
+    for (const auto& [row, column] : c.cells) EXPECT_EQ(report.Grid().Cell(row, column), "0.333333");
+    Results({{"GE", {1, 2}}});
+    report.ReportUpdate(1, sweep, context_);
+    report.WriteReport(0, sweep, context_);
+    const std::string text = testing_support::ReadBytes(home_.File("out/Oval Sweep Report.csv"));
+    EXPECT_NE(text.find("\"0.333333333333333\""), std::string::npos) << text;
+  }
+}
+
 TEST_F(SweepReportRun, NoFilesAskedNoFolderTouched) {
   CSweepReport report(channels_.get());
   report.SetOutputFolder(home_.File("missing/deeper"));

@@ -1,6 +1,8 @@
 #include "sweeps/core/SweepControl.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/Error.h"
@@ -159,6 +161,34 @@ std::string CSweepControl::StepString(int32_t position, bool shortForm) const {
   }
   if (v.IsString()) return v.StringRef();
   return platform::NumberText(v.ToDouble());
+}
+
+std::vector<std::string> CSweepControl::StepLabels() const {
+  std::vector<std::string> labels;
+  const int32_t n = Count();
+  if (type_ != eSweepTypeRealRange) {
+    for (int32_t i = 1; i <= n; ++i) labels.push_back(StepString(i, true));
+    return labels;
+  }
+  std::vector<double> values;
+  for (int32_t i = 1; i <= n; ++i) values.push_back(StepValue(i).ToDouble());
+  for (int digits = 6; digits <= 15; ++digits) {
+    labels.clear();
+    for (double v : values) {
+      double shown = v;
+      if (std::isfinite(v) && v != 0) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, v);
+        shown = std::strtod(text, nullptr);
+      }
+      labels.push_back(platform::NumberText(shown));
+    }
+    // Neighbours are the values nearest each other in a range, so apart from them means apart from all.
+    bool apart = true;
+    for (std::size_t i = 1; i < labels.size() && apart; ++i) apart = labels[i] != labels[i - 1] || values[i] == values[i - 1];
+    if (apart) break;
+  }
+  return labels;
 }
 
 std::string CSweepControl::CurrentStr() const {

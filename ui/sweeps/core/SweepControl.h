@@ -68,6 +68,9 @@ public:
   /// Replaces the dimension by a "SWEEPPARAM 1.0" text; a text that cannot be read leaves it as it was.
   void SetState(const std::string& text);
   std::string StepString(int32_t position, bool shortForm) const;
+  /// The labels of the values 1 to Count for the report grid: the short step strings, a real range's values
+  /// rounded to 6 significant digits, or to as many more (up to 15) as keep every value's label apart.
+  std::vector<std::string> StepLabels() const;
   platform::Variant StepValue(int32_t position) const;
   /// Reads the fields after `prefix`; on any refusal (raised, naming the field and `file`) the dimension is
   /// as it was.

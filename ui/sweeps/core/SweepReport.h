@@ -53,6 +53,8 @@ public:
                            int32_t xChannel, bool xMonotonic) = 0;
   /// Empties the graph.
   virtual void Clear() = 0;
+  /// Empties the graph for a new sweep: as Clear, and any zoom goes back to the full view.
+  virtual void Reset() { Clear(); }
 };
 
 /// What the report takes of the program while a sweep runs.

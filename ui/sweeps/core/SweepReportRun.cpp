@@ -244,7 +244,8 @@ bool CSweepReport::ReportInit(int32_t totalRuns, int32_t dimensions, const std::
         grid_.SetCell(0, c, headers_[static_cast<std::size_t>(c - 1)]);
         grid_.SetCell(1, c, units_[static_cast<std::size_t>(c - 1)]);
       }
-      for (int32_t i = 1; i <= n; ++i) grid_.SetCell(i + 1, 0, first.StepString(i, true));
+      const std::vector<std::string> labels = first.StepLabels();
+      for (int32_t i = 1; i <= n; ++i) grid_.SetCell(i + 1, 0, labels[static_cast<std::size_t>(i - 1)]);
     } else {
       CSweepControl& second = *sweep.at(1);
       const int32_t m = first.Count();
@@ -254,18 +255,21 @@ bool CSweepReport::ReportInit(int32_t totalRuns, int32_t dimensions, const std::
       grid_.SetCell(0, 0, first.Param()->Name());
       grid_.SetCell(1, 0, unitsOf(first));
       const std::string secondUnits = second.Param()->UnitsName();
+      const std::vector<std::string> across = second.StepLabels();
       for (int32_t j = 1; j <= n; ++j) {
         grid_.SetCell(0, j, second.Param()->Name() + (secondUnits.empty() ? "" : " (" + secondUnits + ")"));
-        grid_.SetCell(1, j, second.StepString(j, true));
+        grid_.SetCell(1, j, across[static_cast<std::size_t>(j - 1)]);
       }
-      for (int32_t i = 1; i <= m; ++i) grid_.SetCell(i + 1, 0, first.StepString(i, true));
+      const std::vector<std::string> down = first.StepLabels();
+      for (int32_t i = 1; i <= m; ++i) grid_.SetCell(i + 1, 0, down[static_cast<std::size_t>(i - 1)]);
       if (pages_.items != headers_) {
         pages_.items = headers_;
         pages_.selected = headers_.empty() ? -1 : 0;
       }
       if (!headers_.empty()) SetReportPage(pages_.selected + 1);
     }
-    if (graph_ != nullptr && graphResults_) graph_->Clear();
+    // A new sweep starts on an empty graph at the full view, whatever the last one was zoomed to.
+    if (graph_ != nullptr && graphResults_) graph_->Reset();
     return true;
   } catch (...) {
     const platform::Error e = platform::CurrentError();

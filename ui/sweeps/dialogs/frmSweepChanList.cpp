@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -70,7 +72,12 @@ frmSweepChanList::frmSweepChanList(SweepReportEditor& report, int32_t mode, QWid
   auto* labChannels = new QLabel("&Channels:", fraAvailable_);
   lstAvailable_ = new QListWidget(fraAvailable_);
   lstAvailable_->setSortingEnabled(true);
-  lstAvailable_->setMinimumWidth(260);
+  // Wide enough for a short name, its TAB and a long name at the dialog's font.
+  const QFontMetrics fm(font());
+  const int listWidth = std::max(260, fm.horizontalAdvance(QString(8, 'M')) +
+                                          fm.horizontalAdvance("Aero downforce FL (norm)") +
+                                          style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
+  lstAvailable_->setMinimumWidth(listWidth);
   lstAvailable_->setMinimumHeight(300);
   labChannels->setBuddy(lstAvailable_);
   auto* available = new QVBoxLayout(fraAvailable_);
@@ -90,7 +97,7 @@ frmSweepChanList::frmSweepChanList(SweepReportEditor& report, int32_t mode, QWid
   fraSelected_ = new QGroupBox("Selected Channels", this);
   lstSelected_ = new QListWidget(fraSelected_);
   lstSelected_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lstSelected_->setMinimumWidth(260);
+  lstSelected_->setMinimumWidth(listWidth);
   cmdUp_ = new QPushButton("&Up", fraSelected_);
   cmdDown_ = new QPushButton("&Down", fraSelected_);
   cmdUp_->setEnabled(false);
@@ -157,7 +164,12 @@ frmSweepChanList::frmSweepChanList(SweepReportEditor& report, int32_t mode, QWid
   const bool metricsMode = mode_ == 2;
   setWindowTitle(metricsMode ? "Select Metrics" : "Select Channels");
   fraMetrics_->setVisible(metricsMode);
-  if (metricsMode) fraSelected_->setFixedHeight(3015 / MLibGUI::kTwipsPerPixel);
+  if (metricsMode) {
+    // The designed height, or what its title, five rows of the list and the Up and Down buttons need at the
+    // dialog's font.
+    lstSelected_->setMinimumHeight(5 * fm.lineSpacing() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
+    fraSelected_->setFixedHeight(std::max(3015 / MLibGUI::kTwipsPerPixel, fraSelected_->minimumSizeHint().height()));
+  }
   GroupListFill();
   SelectedListFill();
   const std::optional<int> group = StoredGroup();

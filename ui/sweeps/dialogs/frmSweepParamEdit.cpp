@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,8 @@ namespace {
 constexpr const char* kFormName = "frmSweepParamEdit";
 constexpr const char* kParameterFilter = "Sweep parameter files (*.spm)|*.spm";
 enum Box { kStart, kEnd, kStep, kCount };
+/// The dimension's own line for a step whose sign does not lead from the start to the end.
+constexpr const char* kWrongSign = "Step size has wrong sign for range";
 
 /// The pattern of the module files a parameter number sweeps: a group's module file is the first number of
 /// its hundred; empty for any other number.
@@ -120,7 +123,8 @@ frmSweepParamEdit::frmSweepParamEdit(SweepParamEditor& editor, QWidget* parent)
   for (int i = 0; i < 4; ++i) {
     auto* label = new QLabel(captions[i], fraRange_);
     *boxes[i] = new QLineEdit(fraRange_);
-    (*boxes[i])->setMinimumWidth(110);
+    // Room for a value's every digit (up to 15, a sign and a point) at the dialog's font.
+    (*boxes[i])->setMinimumWidth(std::max(110, (*boxes[i])->fontMetrics().horizontalAdvance("-0.000000000000000") + 16));
     label->setBuddy(*boxes[i]);
     range->addWidget(label, i, 0);
     range->addWidget(*boxes[i], i, 1);
@@ -457,7 +461,16 @@ bool frmSweepParamEdit::SettingsValidate(bool withMessage) {
         d.StringAdd(lstComponents_->item(i)->text().toStdString(), d.Count() + 1);
   }
   std::string problems;
-  if (d.IsValid(problems)) return true;
+  d.IsValid(problems);
+  // A step typed against the way from start to end: the dimension turns it round and sweeps the other way
+  // than the box says, so it is refused as the dimension refuses a step of the wrong sign.
+  const bool range = d.Param() != nullptr && (d.SweepType() == eSweepTypeRealRange || d.SweepType() == eSweepTypeWholeRange);
+  if (range && !d.RangeAutoStep() && problems.find(kWrongSign) == std::string::npos) {
+    const double typed = NumberOf(*txtStep_);
+    const double span = d.RangeEnd() - d.RangeStart();
+    if (typed != 0 && span != 0 && (typed > 0) != (span > 0)) problems += std::string(kWrongSign) + "\r\n";
+  }
+  if (problems.empty()) return true;
   if (withMessage)
     editor_.services_.MessageShow(this, "Sweep settings are invalid:\r\n" + problems, platform::mb::kOkOnly,
                                   std::string());

@@ -160,6 +160,11 @@ void SweepGraph::Clear() {
   Changed();
 }
 
+void SweepGraph::Reset() {
+  zoom_ = plot::ZoomState{};
+  Clear();
+}
+
 void SweepGraph::SetPlotScales() {
   const auto entry = [](const SweepGraphChannel& ch, double zoom, double pan) {
     plot::ScaleEntry e;

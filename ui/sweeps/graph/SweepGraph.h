@@ -88,6 +88,9 @@ public:
   /// Empties the drawing, hides the cursor and forgets the channels; the zoom level returns to 0 while the
   /// zoom factors stay, so the next plot is drawn at the zoom in force.
   void Clear() override;
+  /// As Clear, and the zoom back to the full view (factors 1, offsets 0): a new sweep's first plot is
+  /// drawn whole.
+  void Reset() override;
   /// Places the cursor at a plot point, or moves it by (x, y) when `isOffset`; hidden outside the plot space
   /// or without a plot.
   void DrawCursors(double x, double y, bool isOffset);

@@ -11,15 +11,19 @@ namespace velmoraui {
 SweepGridTableModel::SweepGridTableModel(const SweepGridModel& grid, QObject* parent)
     : QAbstractTableModel(parent), grid_(grid) {}
 
-int SweepGridTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.rows; }
-int SweepGridTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.cols; }
+int SweepGridTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || blank_ ? 0 : grid_.rows;
+}
+int SweepGridTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() || blank_ ? 0 : grid_.cols;
+}
 
 bool SweepGridTableModel::IsFixed(int32_t row, int32_t column) const {
   return row < grid_.fixedRows || column < grid_.fixedCols;
 }
 
 QVariant SweepGridTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= grid_.rows || index.column() >= grid_.cols) return {};
+  if (!index.isValid() || blank_ || index.row() >= grid_.rows || index.column() >= grid_.cols) return {};
   const int32_t r = index.row();
   const int32_t c = index.column();
   switch (role) {
@@ -46,31 +50,38 @@ Qt::ItemFlags SweepGridTableModel::flags(const QModelIndex& index) const {
 
 void SweepGridTableModel::Reshaped() {
   beginResetModel();
+  blank_ = false;
   endResetModel();
   changedCells_ += static_cast<int64_t>(grid_.rows) * grid_.cols;
 }
 
+void SweepGridTableModel::Blank() {
+  beginResetModel();
+  blank_ = true;
+  endResetModel();
+}
+
 void SweepGridTableModel::RowChanged(int32_t row) {
-  if (row < 0 || row >= grid_.rows) return;
+  if (blank_ || row < 0 || row >= grid_.rows) return;
   emit dataChanged(index(row, grid_.fixedCols), index(row, grid_.cols - 1), {Qt::DisplayRole});
   changedCells_ += grid_.cols - grid_.fixedCols;
 }
 
 void SweepGridTableModel::CellChanged(int32_t row, int32_t column) {
-  if (row < 0 || row >= grid_.rows || column < 0 || column >= grid_.cols) return;
+  if (blank_ || row < 0 || row >= grid_.rows || column < 0 || column >= grid_.cols) return;
   emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
   ++changedCells_;
 }
 
 void SweepGridTableModel::ValuesChanged() {
-  if (grid_.rows <= grid_.fixedRows || grid_.cols <= grid_.fixedCols) return;
+  if (blank_ || grid_.rows <= grid_.fixedRows || grid_.cols <= grid_.fixedCols) return;
   emit dataChanged(index(grid_.fixedRows, grid_.fixedCols), index(grid_.rows - 1, grid_.cols - 1), {Qt::DisplayRole});
   changedCells_ += static_cast<int64_t>(grid_.rows - grid_.fixedRows) * (grid_.cols - grid_.fixedCols);
 }
 
 std::vector<SweepGridTableModel::Span> SweepGridTableModel::Spans() const {
   std::vector<Span> out;
-  if (!grid_.mergeFixed || grid_.rows < 1) return out;
+  if (blank_ || !grid_.mergeFixed || grid_.rows < 1) return out;
   int32_t c = grid_.fixedCols;
   while (c < grid_.cols) {
     int32_t end = c + 1;

@@ -32,8 +32,11 @@ public:
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  /// The grid was laid out afresh (a new sweep).
+  /// The grid was laid out afresh (a new sweep); shows it again after Blank.
   void Reshaped();
+  /// Shows no cells until the next Reshaped (while a new sweep's grid is not laid out yet).
+  void Blank();
+  bool IsBlank() const noexcept { return blank_; }
   /// One recorded run: its row, or its one cell.
   void RowChanged(int32_t row);
   void CellChanged(int32_t row, int32_t column);
@@ -52,6 +55,7 @@ public:
 
 private:
   const SweepGridModel& grid_;
+  bool blank_ = false;
   int64_t changedCells_ = 0;
 };
 

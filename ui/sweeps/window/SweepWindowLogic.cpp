@@ -23,6 +23,17 @@ LayoutSizes SizesFrom(TwipSize full, TwipSize grid, TwipSize graph, TwipSize pro
   return s;
 }
 
+LayoutSizes FitSizes(const LayoutSizes& design, TwipSize compactNeed, TwipSize progressNeed) noexcept {
+  LayoutSizes s;
+  s.compact = {std::max(design.compact.width, compactNeed.width), std::max(design.compact.height, compactNeed.height)};
+  s.progress = {std::max({design.progress.width, progressNeed.width, s.compact.width}),
+                std::max({design.progress.height, progressNeed.height, s.compact.height})};
+  // The report panes keep their design room beside and under the grown panel.
+  s.full = {std::max(design.full.width, s.progress.width + (design.full.width - design.progress.width)),
+            std::max(design.full.height, s.progress.height + (design.full.height - design.progress.height))};
+  return s;
+}
+
 TwipSize LayoutSizes::FullResized(TwipSize wanted) const noexcept {
   const TwipSize least = FullMinimum();
   return {std::max(wanted.width, least.width), std::max(wanted.height, least.height)};

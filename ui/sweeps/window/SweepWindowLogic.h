@@ -51,6 +51,10 @@ struct LayoutSizes {
 };
 LayoutSizes SizesFrom(TwipSize full, TwipSize grid = kDesignGrid, TwipSize graph = kDesignGraph,
                       TwipSize progressFrame = kDesignProgressFrame) noexcept;
+/// The sizes of `design` grown to what the parameter panel needs at the window's font, without the progress
+/// frame (compact) and with it; the full size grows with the progress size, so the report panes keep their
+/// room.
+LayoutSizes FitSizes(const LayoutSizes& design, TwipSize compactNeed, TwipSize progressNeed) noexcept;
 
 /// The kinds of a grid selection from (row1, col1) to (row2, col2), in either order.
 enum ESelectionKind : int32_t {

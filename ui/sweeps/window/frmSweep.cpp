@@ -32,6 +32,7 @@
 #include "shell/Services.h"
 #include "shell/widgets/MLibGUI.h"
 #include "sweeps/window/SweepGridTableModel.h"
+#include "sweeps/window/SweepGridView.h"
 
 namespace velmoraui {
 namespace {
@@ -47,10 +48,10 @@ constexpr int32_t kInvalidDimension = 380;
 // Design places in the window [pixels at 96 dpi].
 constexpr int kPanelLeft = 8;
 constexpr int kPanelTop = 8;
-constexpr int kPanelWidth = 396;
-constexpr int kReportLeft = 416;  // the metric panel and the grid
+constexpr int kPanelWidth = 396;  // the parameter panel's width at the least
+constexpr int kPanelGap = 12;     // between the panel and the report panes
 constexpr int kMetricTop = 8;
-constexpr int kTwoDimensionDrop = 32;  // the grid's drop under the metric panel with two parameters
+constexpr int kTwoDimensionDrop = 32;  // the grid's drop under the metric panel with two parameters, at the least
 constexpr int kGraphHeight = 276;
 
 int32_t StoredNumber(const char* key) {
@@ -73,51 +74,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 }  // namespace
 
-// --- the grid ------------------------------------------------------------------------------------------
-
-SweepGridView::SweepGridView(QWidget* parent) : QTableView(parent) {
-  setSelectionMode(QAbstractItemView::ContiguousSelection);
-  setSelectionBehavior(QAbstractItemView::SelectItems);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  horizontalHeader()->hide();
-  verticalHeader()->hide();
-  verticalHeader()->setDefaultSectionSize(18);
-  horizontalHeader()->setMinimumSectionSize(40);
-  setWordWrap(false);
-}
-
-void SweepGridView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
-  const QModelIndex a = indexAt(rect.topLeft());
-  const QModelIndex b = indexAt(rect.bottomRight());
-  if (gate_ && a.isValid() && b.isValid()) {
-    const QModelIndex anchor = currentIndex().isValid() ? currentIndex() : a;
-    // The end is the corner of the rectangle away from the anchor.
-    const int endRow = anchor.row() == a.row() ? b.row() : a.row();
-    const int endCol = anchor.column() == a.column() ? b.column() : a.column();
-    if (!gate_(anchor.row(), anchor.column(), endRow, endCol)) return;
-  }
-  QTableView::setSelection(rect, command);
-}
-
-bool SweepGridView::SelectCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
-  if (model() == nullptr) return false;
-  if (gate_ && !gate_(row1, col1, row2, col2)) return false;
-  const QModelIndex from = model()->index(row1, col1);
-  const QModelIndex to = model()->index(row2, col2);
-  if (!from.isValid() || !to.isValid()) return false;
-  selectionModel()->setCurrentIndex(from, QItemSelectionModel::NoUpdate);
-  selectionModel()->select(QItemSelection(from, to), QItemSelectionModel::ClearAndSelect);
-  return true;
-}
-
-void SweepGridView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) {
-    emit RightClicked();
-    return;
-  }
-  QTableView::mousePressEvent(event);
-}
-
 // --- the window ----------------------------------------------------------------------------------------
 
 frmSweep::frmSweep(const CSweepParams* catalogue, const COutputChannels* channels, SweepWindowHooks hooks, QWidget* parent)
@@ -128,9 +84,9 @@ frmSweep::frmSweep(const CSweepParams* catalogue, const COutputChannels* channel
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setSizeGripEnabled(true);
-  sizes_ = sweepwindow::SizesFrom(sweepwindow::kDesignWindow);
   BuildMenus();
   BuildControls();
+  sizes_ = FittedSizes();
   resize(Px(sizes_.full.width), Px(sizes_.full.height));
   // The project's sweep settings: the set-up as it was when the program last ended.
   try {
@@ -143,6 +99,7 @@ frmSweep::frmSweep(const CSweepParams* catalogue, const COutputChannels* channel
   setup_.Report().SetGraph(hooks_.graph.target);
   model_ = std::make_unique<SweepGridTableModel>(setup_.Report().Grid());
   grid_->setModel(model_.get());
+  grid_->SetFrozen(setup_.Report().Grid().fixedRows, setup_.Report().Grid().fixedCols);
   gridTop_ = WantedGridTop();
 }
 
@@ -217,15 +174,24 @@ void frmSweep::BuildControls() {
   splitter_->setStretchFactor(0, 1);
   splitter_->setStretchFactor(1, 0);
 
-  // The parameter panel.
+  // The parameter panel, laid out by the font: it is as wide as the design or its captions need, and the
+  // window's sizes follow it (PanelNeeds).
   panel_ = new QWidget(upper_);
   panel_->setObjectName("picParams");
+  auto* panelLayout = new QVBoxLayout(panel_);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  panelLayout->setSpacing(4);
   countLabel_ = new QLabel("&No. of parameters:", panel_);
-  countLabel_->setGeometry(0, 3, 110, 18);
   count_ = new QComboBox(panel_);
   count_->setObjectName("cboCount");
-  count_->setGeometry(112, 0, 50, 22);
+  count_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   countLabel_->setBuddy(count_);
+  auto* countRow = new QHBoxLayout;
+  countRow->setSpacing(4);
+  countRow->addWidget(countLabel_);
+  countRow->addWidget(count_);
+  countRow->addStretch(1);
+  panelLayout->addLayout(countRow);
   connect(count_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (layoutInProgress_ || running_ || index < 0) return;
     SetDimensionCount(count_->itemData(index).toInt());
@@ -234,22 +200,48 @@ void frmSweep::BuildControls() {
   for (int i = 0; i < 2; ++i) {
     frame_[i] = new QGroupBox(QString("Parameter %1").arg(i + 1), panel_);
     frame_[i]->setObjectName(QString("fraParam%1").arg(i + 1));
-    frame_[i]->setGeometry(0, 26 + i * 62, kPanelWidth, 58);
+    auto* frameLayout = new QGridLayout(frame_[i]);
+    frameLayout->setContentsMargins(8, 2, 8, 4);
+    frameLayout->setHorizontalSpacing(8);
+    frameLayout->setVerticalSpacing(2);
     name_[i] = new QLabel(frame_[i]);
     name_[i]->setObjectName(QString("lblName%1").arg(i + 1));
-    name_[i]->setGeometry(8, 18, 296, 16);
     desc_[i] = new QLabel(frame_[i]);
     desc_[i]->setObjectName(QString("lblDescription%1").arg(i + 1));
-    desc_[i]->setGeometry(8, 36, 296, 16);
-    edit_[i] = MakeButton(frame_[i], i == 0 ? "cmdEdit1" : "cmdEdit2", editCaptions[i], QRect(308, 20, 80, 26));
+    for (QLabel* line : {name_[i], desc_[i]}) {
+      // A line as wide as the frame gives it, whatever its text (room for a usual description at the font); a
+      // text too long is shortened to it.
+      line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      line->setMinimumWidth(line->fontMetrics().horizontalAdvance("16 steps: 0.5 to 2.25 kg.m2 in steps of 0.1"));
+      line->setTextFormat(Qt::PlainText);
+    }
+    edit_[i] = MakeButton(frame_[i], i == 0 ? "cmdEdit1" : "cmdEdit2", editCaptions[i], QRect());
+    frameLayout->addWidget(name_[i], 0, 0);
+    frameLayout->addWidget(desc_[i], 1, 0);
+    frameLayout->addWidget(edit_[i], 0, 1, 2, 1, Qt::AlignVCenter);
+    frameLayout->setColumnStretch(0, 1);
+    panelLayout->addWidget(frame_[i]);
     connect(edit_[i], &QPushButton::clicked, this, [this, i] { EditParameter(i + 1); });
   }
-  reportSetup_ = MakeButton(panel_, "cmdReportSetup", "&Report Setup...", QRect(0, 152, 128, 26));
-  load_ = MakeButton(panel_, "cmdLoad", "&Load...", QRect(134, 152, 80, 26));
-  save_ = MakeButton(panel_, "cmdSave", "&Save...", QRect(220, 152, 80, 26));
-  start_ = MakeButton(panel_, "cmdStart", "Start S&weep", QRect(0, 182, 128, 26));
-  close_ = MakeButton(panel_, "cmdClose", "&Close", QRect(220, 182, 80, 26));
-  help_ = MakeButton(panel_, "cmdHelp", "&Help", QRect(306, 182, 80, 26));
+  reportSetup_ = MakeButton(panel_, "cmdReportSetup", "&Report Setup...", QRect());
+  load_ = MakeButton(panel_, "cmdLoad", "&Load...", QRect());
+  save_ = MakeButton(panel_, "cmdSave", "&Save...", QRect());
+  start_ = MakeButton(panel_, "cmdStart", "Start S&weep", QRect());
+  close_ = MakeButton(panel_, "cmdClose", "&Close", QRect());
+  help_ = MakeButton(panel_, "cmdHelp", "&Help", QRect());
+  // Two rows of buttons in four columns, as designed: the wide ones on the left, Close and Help on the right.
+  auto* buttons = new QGridLayout;
+  buttons->setHorizontalSpacing(6);
+  buttons->setVerticalSpacing(4);
+  buttons->addWidget(reportSetup_, 0, 0);
+  buttons->addWidget(load_, 0, 1);
+  buttons->addWidget(save_, 0, 2);
+  buttons->addWidget(start_, 1, 0);
+  buttons->addWidget(close_, 1, 2);
+  buttons->addWidget(help_, 1, 3);
+  for (int c = 0; c < 4; ++c) buttons->setColumnMinimumWidth(c, c == 0 ? 128 : 80);
+  buttons->setColumnStretch(4, 1);
+  panelLayout->addLayout(buttons);
   connect(reportSetup_, &QPushButton::clicked, this, [this] { EditReportSetup(); });
   connect(load_, &QPushButton::clicked, this, [this] { LoadSet(); });
   connect(save_, &QPushButton::clicked, this, [this] { SaveSet(); });
@@ -263,53 +255,74 @@ void frmSweep::BuildControls() {
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(f1, &QShortcut::activated, this, [this] { ShowHelp(); });
 
-  // The progress frame: just under the compact window's bottom edge.
-  const int menu = menuBar_->sizeHint().height();
-  const int progressTop = std::max(212, Px(sizes_.compact.height) - menu - kPanelTop);
+  // The progress frame, under the buttons while a sweep runs.
   progress_ = new QGroupBox("Sweep", panel_);
   progress_->setObjectName("fraProgress");
-  progress_->setGeometry(0, progressTop, Px(sweepwindow::kDesignProgressFrame.width), Px(sweepwindow::kDesignProgressFrame.height));
+  auto* progressLayout = new QGridLayout(progress_);
+  progressLayout->setContentsMargins(8, 4, 8, 8);
+  progressLayout->setHorizontalSpacing(6);
+  progressLayout->setVerticalSpacing(4);
   auto* overall = new QLabel("Overall:", progress_);
-  overall->setGeometry(8, 22, 60, 16);
   overallBar_ = new QProgressBar(progress_);
   overallBar_->setObjectName("pbOverall");
-  overallBar_->setGeometry(70, 20, 310, 18);
   runLine_ = new QLabel(progress_);
   runLine_->setObjectName("lblRun");
-  runLine_->setGeometry(8, 46, 372, 16);
+  runLine_->setTextFormat(Qt::PlainText);
   runBar_ = new QProgressBar(progress_);
   runBar_->setObjectName("pbRun");
-  runBar_->setGeometry(8, 66, 372, 18);
   runBar_->setRange(0, 100);
   runBar_->setValue(0);
   overallBar_->setValue(0);
   runStatus_ = new QLabel(progress_);
   runStatus_->setObjectName("lblRunStatus");
-  runStatus_->setGeometry(8, 90, 372, 32);
   runStatus_->setTextFormat(Qt::PlainText);
   runStatus_->setWordWrap(true);
-  skip_ = MakeButton(progress_, "cmdSkip", "S&kip Run", QRect(8, 140, 110, 26));
-  end_ = MakeButton(progress_, "cmdEnd", "En&d Sweep", QRect(128, 140, 110, 26));
-  cancel_ = MakeButton(progress_, "cmdCancel", "Cancel Sweep", QRect(248, 140, 110, 26));
+  runStatus_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Two lines of status, whatever the engine says.
+  runStatus_->setMinimumHeight(2 * runStatus_->fontMetrics().lineSpacing() + 2);
+  for (QLabel* line : {runLine_, runStatus_}) line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  skip_ = MakeButton(progress_, "cmdSkip", "S&kip Run", QRect());
+  end_ = MakeButton(progress_, "cmdEnd", "En&d Sweep", QRect());
+  cancel_ = MakeButton(progress_, "cmdCancel", "Cancel Sweep", QRect());
+  auto* runButtons = new QHBoxLayout;
+  runButtons->setSpacing(10);
+  for (QPushButton* b : {skip_, end_, cancel_}) {
+    b->setMinimumWidth(110);
+    runButtons->addWidget(b);
+  }
+  runButtons->addStretch(1);
+  progressLayout->addWidget(overall, 0, 0);
+  progressLayout->addWidget(overallBar_, 0, 1);
+  progressLayout->addWidget(runLine_, 1, 0, 1, 2);
+  progressLayout->addWidget(runBar_, 2, 0, 1, 2);
+  progressLayout->addWidget(runStatus_, 3, 0, 1, 2);
+  progressLayout->addLayout(runButtons, 4, 0, 1, 2);
+  progressLayout->setColumnStretch(1, 1);
   connect(skip_, &QPushButton::clicked, this, [this] { SkipRun(); });
   connect(end_, &QPushButton::clicked, this, [this] { EndSweep(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { CancelSweep(); });
+  panelLayout->addWidget(progress_);
+  panelLayout->addStretch(1);
   progress_->hide();
-  panel_->setGeometry(kPanelLeft, kPanelTop, kPanelWidth, progressTop + progress_->height() + 4);
 
-  // The metric panel and the report grid.
+  // The metric panel: its label and chooser as wide as their texts.
   metricPanel_ = new QWidget(upper_);
   metricPanel_->setObjectName("picMetric");
-  metricPanel_->setGeometry(kReportLeft, kMetricTop, 168, 22);
+  auto* metricLayout = new QHBoxLayout(metricPanel_);
+  metricLayout->setContentsMargins(0, 0, 0, 0);
+  metricLayout->setSpacing(4);
   auto* metricLabel = new QLabel("&Metric:", metricPanel_);
-  metricLabel->setGeometry(0, 3, 44, 18);
   metric_ = new QComboBox(metricPanel_);
   metric_->setObjectName("cboMetric");
-  metric_->setGeometry(46, 0, 122, 22);
+  metric_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  metric_->setMinimumWidth(122);
   metricLabel->setBuddy(metric_);
+  metricLayout->addWidget(metricLabel);
+  metricLayout->addWidget(metric_, 1);
   connect(metric_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) ChooseMetric(index);
   });
+  PlacePanels();
   grid_ = new SweepGridView(upper_);
   grid_->setObjectName("grdReport");
   grid_->SetGate([this](int32_t ar, int32_t ac, int32_t er, int32_t ec) { return GridGate(ar, ac, er, ec); });
@@ -373,7 +386,6 @@ void frmSweep::LoadWindow() {
   count_->addItem("2", 2);
   count_->setCurrentIndex(setup_.DimensionCount() == 1 ? 0 : 1);
   layoutInProgress_ = false;
-  firstSweep_ = true;
   forcedOn_ = forcedOff_ = false;
   hasResults_ = false;
   running_ = false;
@@ -430,7 +442,36 @@ void frmSweep::ShowHelp() {
 // --- controls and layout ---------------------------------------------------------------------------------------
 
 int32_t frmSweep::WantedGridTop() const {
-  return kMetricTop + (setup_.DimensionCount() == 2 ? kTwoDimensionDrop : 0);
+  const int drop = std::max(kTwoDimensionDrop, metricPanel_->height() + 10);
+  return kMetricTop + (setup_.DimensionCount() == 2 ? drop : 0);
+}
+
+int frmSweep::ReportLeft() const { return kPanelLeft + panel_->width() + kPanelGap; }
+
+void frmSweep::PlacePanels() {
+  // The panel's width holds for the window's life; its height follows the progress frame.
+  if (panelWidth_ == 0) panelWidth_ = std::max(kPanelWidth, panel_->minimumSizeHint().width());
+  panel_->setGeometry(kPanelLeft, kPanelTop, panelWidth_, panel_->sizeHint().height());
+  const QSize metric = metricPanel_->sizeHint();
+  metricPanel_->setGeometry(ReportLeft(), kMetricTop, std::max(168, metric.width()), metric.height());
+}
+
+sweepwindow::LayoutSizes frmSweep::FittedSizes() {
+  // What the panel needs at the window's font: without the progress frame (compact), and with it.
+  const bool shown = progress_->isVisibleTo(panel_);
+  progress_->hide();
+  PlacePanels();
+  const int menu = menuBar_->sizeHint().height();
+  const int width = kPanelLeft + panel_->width() + 4;
+  const int compact = menu + kPanelTop + panel_->sizeHint().height() + 4;
+  const int progress = compact + panel_->layout()->spacing() + progress_->sizeHint().height();
+  progress_->setVisible(shown);
+  PlacePanels();
+  // The upper pane of the full layout keeps room for the panel with its progress frame.
+  upper_->setMinimumHeight(progress - menu);
+  const auto twips = [](int pixels) { return pixels * sweepwindow::kTwipsPerPixel; };
+  return sweepwindow::FitSizes(sweepwindow::SizesFrom(sweepwindow::kDesignWindow), {twips(width), twips(compact)},
+                               {twips(width), twips(progress)});
 }
 
 void frmSweep::SetDimensionCount(int32_t count) {
@@ -475,6 +516,7 @@ void frmSweep::ApplyLayout() {
   const int32_t layout = sweepwindow::ChooseLayout({forcedOn_, forcedOff_, running_, report.ReportCount(), hasResults_});
   const bool full = layout == sweepwindow::eLayoutFull;
   progress_->setVisible(running_);
+  PlacePanels();
   metricPanel_->setVisible(full && setup_.DimensionCount() == 2);
   grid_->setVisible(full);
   graphPane_->setVisible(full);
@@ -484,7 +526,8 @@ void frmSweep::ApplyLayout() {
     const sweepwindow::TwipSize s = sizes_.Of(layout);
     if (normal) setFixedSize(Px(s.width), Px(s.height));
   } else {
-    if (rememberedFull_.width > 0 && rememberedFull_.height > 0) sizes_.full = rememberedFull_;
+    // A remembered size below what the panel now needs (a larger font) grows to it.
+    if (rememberedFull_.width > 0 && rememberedFull_.height > 0) sizes_.full = sizes_.FullResized(rememberedFull_);
     rememberedFull_ = {};
     const sweepwindow::TwipSize least = sizes_.FullMinimum();
     setMinimumSize(Px(least.width), Px(least.height));
@@ -509,10 +552,12 @@ void frmSweep::ApplyLayout() {
 
 void frmSweep::PlaceGrid() {
   const int top = gridTop_;
-  grid_->setGeometry(kReportLeft, top, std::max(60, upper_->width() - kReportLeft - kPanelLeft),
+  grid_->setGeometry(ReportLeft(), top, std::max(60, upper_->width() - ReportLeft() - kPanelLeft),
                      std::max(60, upper_->height() - top - kPanelTop));
+  std::vector<SweepGridView::Span> spans;
   for (const SweepGridTableModel::Span& s : model_ ? model_->Spans() : std::vector<SweepGridTableModel::Span>{})
-    grid_->setSpan(s.row, s.column, 1, s.columns);
+    spans.push_back({s.row, s.column, s.columns});
+  grid_->SetSpans(spans);
 }
 
 void frmSweep::resizeEvent(QResizeEvent* event) {
@@ -534,11 +579,11 @@ void frmSweep::RefreshFrames() {
     if (d.IsActive()) caption += QString(" (%1/%2)").arg(d.Position()).arg(d.Count());
     frame_[i - 1]->setTitle(caption);
     if (d.Param() == nullptr) {
-      name_[i - 1]->setText("(Parameter not set)");
-      desc_[i - 1]->setText(QString());
+      SetLine(*name_[i - 1], "(Parameter not set)");
+      SetLine(*desc_[i - 1], std::string());
       continue;
     }
-    name_[i - 1]->setText(QString::fromStdString(d.Param()->Name()));
+    SetLine(*name_[i - 1], d.Param()->Name());
     std::string text = d.Description();
     if (d.IsActive() && d.SweepType() == eSweepTypeModuleFiles) {
       const QFontMetrics metrics(desc_[i - 1]->font());
@@ -546,8 +591,16 @@ void frmSweep::RefreshFrames() {
         return metrics.horizontalAdvance(QString::fromStdString(t));
       });
     }
-    desc_[i - 1]->setText(QString::fromStdString(text));
+    SetLine(*desc_[i - 1], text);
   }
+}
+
+void frmSweep::SetLine(QLabel& line, const std::string& text) {
+  // A text too long for its line ends in an ellipsis, the whole of it in the tooltip.
+  const QString whole = QString::fromStdString(text);
+  const QString shown = line.fontMetrics().elidedText(whole, Qt::ElideRight, line.width());
+  line.setText(shown);
+  line.setToolTip(shown == whole ? QString() : whole);
 }
 
 void frmSweep::ToggleReportPanes() {
@@ -701,6 +754,7 @@ void frmSweep::StartSweep() {
   running_ = true;
   endPressed_ = false;
   afterInit_ = false;
+  const bool hadResults = hasResults_;
   hasResults_ = false;
   int64_t total = 1;
   for (int32_t i = 1; i <= setup_.DimensionCount(); ++i) total *= std::max(1, setup_.Slot(i).Count());
@@ -708,6 +762,13 @@ void frmSweep::StartSweep() {
   overallBar_->setValue(0);
   runBar_->setValue(runBar_->minimum());
   runStatus_->clear();
+  progress_->setTitle("Sweep");
+  runLine_->clear();
+  // Until the report is laid out for this sweep (it may first ask about earlier output files), the grid and
+  // the graph show nothing of the last one.
+  grid_->SetSpans({});
+  model_->Blank();
+  if (SweepGraphTarget* graph = setup_.Report().Graph()) graph->Clear();
   ResetControls();
   try {
     runner_->Start();
@@ -720,8 +781,15 @@ void frmSweep::StartSweep() {
     // A cancelled sweep's values were discarded; the grid and the graph show what stays.
     model_->ValuesChanged();
     GraphRefresh();
+  } else {
+    // The sweep did not start: the report and its grid are still the last sweep's.
+    model_->Reshaped();
+    PlaceGrid();
+    grid_->FitColumns();
+    GraphRefresh();
   }
-  hasResults_ = runner_->RecordedRuns() > 0 && setup_.Report().ReportCount() > 0;
+  // A sweep that did not start leaves the last one's results, and the report panes that show them.
+  hasResults_ = afterInit_ ? runner_->RecordedRuns() > 0 && setup_.Report().ReportCount() > 0 : hadResults;
   ResetControls();
 }
 
@@ -737,8 +805,9 @@ void frmSweep::BeforeRun() {
 
 void frmSweep::GridReshaped() {
   afterInit_ = true;
-  grid_->clearSpans();
+  grid_->SetSpans({});
   model_->Reshaped();
+  grid_->SetFrozen(setup_.Report().Grid().fixedRows, setup_.Report().Grid().fixedCols);
   const SweepPageList& pages = setup_.Report().Pages();
   bool same = metric_->count() == static_cast<int>(pages.items.size());
   for (int i = 0; same && i < metric_->count(); ++i)
@@ -750,13 +819,23 @@ void frmSweep::GridReshaped() {
       metric_->addItem(QString::fromStdString(pages.items[i]), static_cast<int>(i + 1));
     metric_->setCurrentIndex(pages.selected);
     layoutInProgress_ = false;
+    // The chooser as wide as its entries, the grid under it.
+    PlacePanels();
+    gridTop_ = WantedGridTop();
   }
   PlaceGrid();
-  grid_->resizeColumnsToContents();
-  if (firstSweep_) {
-    firstSweep_ = false;
-    const SweepGridModel& g = setup_.Report().Grid();
-    if (grid_->isVisible() && graphSelection_ == 0 && g.rows > 2 && g.cols > 1) grid_->SelectCells(2, 1, g.rows - 1, 1);
+  grid_->FitColumns();
+  // Every sweep shows its results in the graph from its first runs on: the column or row the graph showed
+  // before when the new grid has it, else column 1 from row 2 to the last row.
+  const SweepGridModel& g = setup_.Report().Grid();
+  if (grid_->isVisible() && g.rows > 2 && g.cols > 1) {
+    const int32_t row = -graphSelection_;
+    if (graphSelection_ > 0 && graphSelection_ < g.cols)
+      grid_->SelectCells(2, graphSelection_, g.rows - 1, graphSelection_);
+    else if (setup_.DimensionCount() == 2 && row >= 2 && row < g.rows)
+      grid_->SelectCells(row, 1, row, g.cols - 1);
+    else
+      grid_->SelectCells(2, 1, g.rows - 1, 1);
   }
 }
 
@@ -765,10 +844,10 @@ void frmSweep::GridChangedForRun(int32_t run) {
   const CSweepReport& report = setup_.Report();
   if (setup_.DimensionCount() == 1) {
     model_->RowChanged(run + 1);
-    grid_->resizeColumnsToContents();
+    grid_->FitColumns();
   } else {
     model_->CellChanged(setup_.Slot(1).Position() + 1, setup_.Slot(2).Position());
-    grid_->resizeColumnToContents(setup_.Slot(2).Position());
+    grid_->FitColumn(setup_.Slot(2).Position());
   }
   if (report.Recorded(run) && report.ReportCount() > 0) hasResults_ = true;
 }
@@ -810,7 +889,7 @@ void frmSweep::ChooseMetric(int32_t index) {
   if (layoutInProgress_ || index < 0) return;
   setup_.Report().SetReportPage(index + 1);
   model_->ValuesChanged();
-  grid_->resizeColumnsToContents();
+  grid_->FitColumns();
 }
 
 bool frmSweep::GridGate(int32_t anchorRow, int32_t anchorCol, int32_t endRow, int32_t endCol) {

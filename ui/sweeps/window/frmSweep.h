@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QTableView>
 
 #include <cstdint>
 #include <ctime>
@@ -17,6 +16,7 @@
 
 #include "sweeps/core/SweepRunner.h"
 #include "sweeps/core/SweepSetup.h"
+#include "sweeps/window/SweepGridView.h"
 #include "sweeps/window/SweepWindowLogic.h"
 
 class QAction;
@@ -69,29 +69,6 @@ struct SweepWindowHooks {
   /// The engine's project folder (with or without its closing "/").
   std::function<std::string()> projectFolder;
   SweepGraphHooks graph;
-};
-
-/// The report grid: a table over the report's grid model whose selection goes through a gate first.
-class SweepGridView final : public QTableView {
-  Q_OBJECT
-
-public:
-  using Gate = std::function<bool(int32_t anchorRow, int32_t anchorCol, int32_t endRow, int32_t endCol)>;
-  explicit SweepGridView(QWidget* parent = nullptr);
-  void SetGate(Gate gate) { gate_ = std::move(gate); }
-  /// Selects rows row1 to row2 and columns col1 to col2 as a user's drag from (row1, col1) would, through
-  /// the gate; false when the gate refused it.
-  bool SelectCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
-
-signals:
-  void RightClicked();
-
-protected:
-  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
-  void mousePressEvent(QMouseEvent* event) override;
-
-private:
-  Gate gate_;
 };
 
 class frmSweep final : public QDialog {
@@ -194,6 +171,14 @@ private:
   void RefreshFrames();
   void PlaceGrid();
   int32_t WantedGridTop() const;
+  /// Where the metric panel and the grid start, right of the parameter panel [pixels].
+  int ReportLeft() const;
+  /// The parameter panel at its width and the height its contents need; the metric panel beside it.
+  void PlacePanels();
+  /// The layouts' sizes: the design's, grown to what the panel needs at the window's font.
+  sweepwindow::LayoutSizes FittedSizes();
+  /// A name or description line: the text, or as much of it as fits with an ellipsis.
+  static void SetLine(QLabel& line, const std::string& text);
   /// The grid after the report laid it out afresh: the model, its merged headings, the page chooser.
   void GridReshaped();
   void GridChangedForRun(int32_t run);
@@ -213,7 +198,6 @@ private:
   // state
   bool loaded_ = false;
   bool running_ = false;
-  bool firstSweep_ = true;
   bool hasResults_ = false;
   bool endPressed_ = false;
   bool afterInit_ = false;
@@ -226,6 +210,7 @@ private:
   int32_t layout_ = -1;
   int32_t graphSelection_ = 0;
   int32_t gridTop_ = 0;
+  int panelWidth_ = 0;
   sweepwindow::LayoutSizes sizes_;
   sweepwindow::TwipSize rememberedFull_;
   int32_t rememberedSplit_ = 0;

@@ -179,6 +179,56 @@ TEST_F(SweepParamEdit, BadNumbersInTheRangeBoxes) {
   EXPECT_EQ(D().Count(), 1);
 }
 
+// A step typed against the way from start to end is refused by OK and Save: the dimension would turn it round
+// and sweep the other way than the box says. A falling range with a falling step is a range like any other,
+// and so is a step the dialog works out itself.
+TEST_F(SweepParamEdit, AStepTypedAgainstTheRangeIsRefused) {
+  const std::string wrong = "Sweep settings are invalid:\r\nStep size has wrong sign for range\r\n";
+  struct Case {
+    const char *start, *end, *step;  // the step typed; none: the count typed with the step automatic
+    const char* count;
+    bool accepted;
+    std::vector<double> values;  // those swept when accepted
+  };
+  const std::vector<Case> cases = {
+      {"0", "10", "2", nullptr, true, {0, 2, 4, 6, 8, 10}},
+      {"0", "10", "-2", nullptr, false, {}},
+      {"10", "0", "2", nullptr, false, {}},
+      {"10", "0", "-2.5", nullptr, true, {10, 7.5, 5, 2.5, 0}},
+      {"0", "1", "-3", nullptr, false, {}},  // the dimension's own refusal, said once
+      {"10", "0", nullptr, "3", true, {10, 5, 0}},
+      {"5", "5", "0", nullptr, true, {5}},  // a single value with no step
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " to " + c.end + (c.step ? std::string(" step ") + c.step : std::string(" count ") + c.count));
+    services_->boxes.clear();
+    auto dialog = Open(RangeState("Fixed aero Cx", 0, 10, 1));
+    if (c.count != nullptr) dialog->StepOption()->click();
+    Type(*dialog->StartBox(), c.start);
+    Type(*dialog->EndBox(), c.end);
+    Type(c.step ? *dialog->StepBox() : *dialog->CountBox(), c.step ? c.step : c.count);
+    // Save first: refused without a file dialog, or written.
+    const std::string path = ProjectFolder() + "/typed.spm";
+    services_->fileAnswers.push_back(path);
+    std::filesystem::remove(path);
+    QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
+    EXPECT_EQ(std::filesystem::exists(path), c.accepted);
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    if (c.accepted) {
+      EXPECT_TRUE(services_->boxes.empty());
+      EXPECT_FALSE(editor_->WasCancelled());
+      std::vector<double> values;
+      for (int32_t i = 1; i <= D().Count(); ++i) values.push_back(D().StepValue(i).ToDouble());
+      EXPECT_EQ(values, c.values);
+    } else {
+      EXPECT_EQ(services_->TakePrompts(), (std::vector<std::string>{wrong, wrong}));
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_TRUE(editor_->WasCancelled());
+    }
+    services_->fileAnswers.clear();
+  }
+}
+
 TEST_F(SweepParamEdit, ARangeTooLongForACountIsShownAndTheDimensionStaysAsItWas) {
   // 1e300 values do not fit a count: the edit is refused with a message, the dimension and its boxes as
   // they were; the dialog goes on.

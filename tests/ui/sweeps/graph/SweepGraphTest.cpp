@@ -434,6 +434,25 @@ TEST_F(SweepGraphModel, ClearKeepsTheZoomForTheNextPlotUntilZoomedOut) {
   EXPECT_NEAR(graph_.DataToPlotX(5), 5000, 1e-9);
 }
 
+// Reset, at the start of a sweep: as Clear, and the next plot is drawn whole.
+TEST_F(SweepGraphModel, ResetEmptiesTheGraphAndReturnsToTheFullView) {
+  Feed({80, 84, 82, 81, 83});
+  Drag(0, 0, 5000, 5000);
+  Drag(0, 0, 5000, 5000);
+  ASSERT_EQ(graph_.Zoom().levels, 2);
+  graph_.Reset();
+  EXPECT_EQ(graph_.ChannelCount(), 0);
+  EXPECT_TRUE(graph_.Scene().lines.empty());
+  EXPECT_FALSE(graph_.Cursor().shown);
+  EXPECT_EQ(graph_.Zoom().levels, 0);
+  Feed({80, 84, 82, 81, 83});
+  EXPECT_DOUBLE_EQ(graph_.Scene().zoom.zoomX, 1);
+  EXPECT_DOUBLE_EQ(graph_.Scene().zoom.zoomY, 1);
+  EXPECT_NEAR(graph_.DataToPlotX(0), 0, 1e-9);
+  EXPECT_NEAR(graph_.DataToPlotX(5), 5000, 1e-9);
+  EXPECT_NEAR(graph_.DataToPlotX(10), 10000, 1e-9);
+}
+
 TEST_F(SweepGraphModel, AZoomedGraphDrawsOnlyThePointsAroundItsWindow) {
   constexpr int32_t n = 2500;
   std::vector<double> x, y;

@@ -196,18 +196,24 @@ TEST_F(SweepWindowFiles, PlacementIsKeptUnderItsSection) {
   EXPECT_EQ(Stored("FullHeight"), std::to_string(600 * kPx));
   EXPECT_EQ(Stored("SplitHeight"), std::to_string(w.Panes().sizes().front() * kPx));
   EXPECT_EQ(Stored("Maximised"), "0");
-  // The next opening (and its first full layout) takes the remembered full size and splitter once.
-  Store("FullWidth", std::to_string(760 * kPx));
-  Store("FullHeight", std::to_string(640 * kPx));
-  Store("SplitHeight", std::to_string(300 * kPx));
-  w.show();
-  QApplication::processEvents();
-  EXPECT_EQ(w.Layout(), sw::eLayoutCompact) << "results are forgotten by a new opening's layout";
-  w.Action("mnuReportPanes").trigger();
-  QApplication::processEvents();
-  EXPECT_EQ(w.size(), QSize(760, 640));
-  EXPECT_EQ(w.Panes().sizes().front(), 300);
-  w.CloseWindow();
+  // The next opening (and its first full layout) takes the remembered full size and splitter once; a
+  // splitter that would cut the parameter panel with its progress frame stops where the panel is whole.
+  const int least = w.Panes().widget(0)->minimumHeight();
+  ASSERT_GT(least, 200);
+  for (const int split : {least + 20, least - 80}) {
+    SCOPED_TRACE(split);
+    Store("FullWidth", std::to_string(760 * kPx));
+    Store("FullHeight", std::to_string(640 * kPx));
+    Store("SplitHeight", std::to_string(split * kPx));
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Layout(), sw::eLayoutCompact) << "results are forgotten by a new opening's layout";
+    w.Action("mnuReportPanes").trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(w.size(), QSize(760, 640));
+    EXPECT_EQ(w.Panes().sizes().front(), std::max(split, least));
+    w.CloseWindow();
+  }
   // Remembered maximised: the next opening is maximised; closed so, it keeps the position it had.
   Store("Maximised", "1");
   Store("Left", "1500");

@@ -46,6 +46,31 @@ TEST(SweepWindowLogic, LayoutSizesComeFromTheDesignAndTheFullSizeHasAFloor) {
   EXPECT_EQ(s.FullResized({20000, 15000}), (sw::TwipSize{20000, 15000}));
 }
 
+// The sizes grow to what the parameter panel needs at the font; the full size by as much as the progress
+// size, so that the report panes keep their room; what the design holds stays.
+TEST(SweepWindowLogic, LayoutSizesGrowToThePanelsNeeds) {
+  const sw::LayoutSizes design = sw::SizesFrom(sw::kDesignWindow);
+  struct Case {
+    sw::TwipSize compactNeed, progressNeed;
+    sw::TwipSize compact, progress, full;
+  };
+  const std::vector<Case> cases = {
+      {{6000, 3500}, {6000, 6400}, {6120, 3600}, {6120, 6480}, {12495, 10815}},  // the design holds
+      {{7245, 3600}, {7245, 6480}, {7245, 3600}, {7245, 6480}, {13620, 10815}},  // wider by 1125
+      {{6120, 4365}, {6120, 7470}, {6120, 4365}, {6120, 7470}, {12495, 11805}},  // taller by 990
+      {{7245, 4365}, {6120, 3000}, {7245, 4365}, {7245, 6480}, {13620, 10815}},  // progress at least compact
+      {{6120, 7000}, {6120, 6000}, {6120, 7000}, {6120, 7000}, {12495, 11335}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.compactNeed.width) + "x" + std::to_string(c.compactNeed.height));
+    const sw::LayoutSizes s = sw::FitSizes(design, c.compactNeed, c.progressNeed);
+    EXPECT_EQ(s.compact, c.compact);
+    EXPECT_EQ(s.progress, c.progress);
+    EXPECT_EQ(s.full, c.full);
+    EXPECT_EQ(s.FullMinimum(), (sw::TwipSize{c.progress.width + 600, c.progress.height + 600}));
+  }
+}
+
 // A one-parameter grid of 5 values and 3 report columns: rows 0 to 6, columns 0 to 3.
 TEST(SweepWindowLogic, SelectionsAreClassifiedInEitherDirection) {
   struct Case {

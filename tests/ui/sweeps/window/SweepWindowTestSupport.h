@@ -70,7 +70,7 @@ struct FileAsk {
 };
 
 /// The graph in the test's place: records what the report draws on it ("plot <X name> / <Y name> <points>",
-/// "clear") and what the window asks of it ("copy", "save <path>").
+/// "clear", "reset") and what the window asks of it ("copy", "save <path>").
 class RecordingGraph final : public velmoraui::SweepGraphTarget {
 public:
   std::vector<std::string> calls;
@@ -78,6 +78,7 @@ public:
     calls.push_back("plot " + info(1, 1).ToString() + " / " + info(2, 1).ToString() + " " + std::to_string(data.UBound(2)));
   }
   void Clear() override { calls.push_back("clear"); }
+  void Reset() override { calls.push_back("reset"); }
   /// The last call, "" without one.
   std::string Last() const { return calls.empty() ? std::string() : calls.back(); }
 };
@@ -106,6 +107,7 @@ protected:
     velmoraui::SweepWindowHooks h;
     h.message = [this](const std::string& prompt, int style, const std::string& title) {
       boxes_.push_back({prompt, style, title});
+      if (onBox_ && window_) onBox_(*window_);
       if (!answers_.empty()) {
         const int a = answers_.front();
         answers_.pop_front();
@@ -207,6 +209,8 @@ protected:
   int reportAsks_ = 0;
   std::function<std::optional<std::string>(int32_t, const std::string&)> editParameter_;
   std::function<std::optional<std::string>(const std::string&)> editReport_;
+  /// While a message box is up, before it is answered.
+  std::function<void(velmoraui::frmSweep&)> onBox_;
   /// Inside each run, as the engine's cancel poll would let the user in; answers whether the run ended well.
   std::function<bool(velmoraui::frmSweep&)> onRun_;
   int runs_ = 0;

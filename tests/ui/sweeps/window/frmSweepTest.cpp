@@ -9,11 +9,15 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 
+#include <algorithm>
 #include <deque>
+#include <fstream>
 
 #include "SweepWindowTestSupport.h"
 #include "shell/widgets/WindowServices.h"
@@ -446,6 +450,107 @@ TEST_F(frmSweepWindow, TwoParameterGridHasMergedHeadingsAndPages) {
   EXPECT_EQ(w.Grid().y(), 8);
 }
 
+// The headings stay in place while the values scroll: the rows along the top and the parameter's values down
+// the left, and a click on a heading is the heading's cell, so a drag from a row's label along its values
+// chooses that row for the graph.
+TEST_F(frmSweepWindow, TheHeadingsStayInPlaceWhenTheGridScrolls) {
+  Range(1, "Fixed aero Cz", 3.0, 6.8, 0.2);      // 20 rows
+  Range(2, "Min time in gear", 0.1, 1.6, 0.1);  // 16 columns
+  velmoraui::frmSweep& w = Shown();
+  w.SetDimensionCount(2);
+  w.StartSweep();
+  ASSERT_EQ(runs_, 320);
+  velmoraui::SweepGridView& grid = w.Grid();
+  const auto w_index = [&](int r, int c) { return w.GridModel().index(r, c); };
+  QApplication::processEvents();
+  ASSERT_EQ(grid.FrozenRows(), 2);
+  ASSERT_EQ(grid.FrozenColumns(), 1);
+  // A click on the scroll bar's arrow scrolls a column and leaves the selection and the graph as they were.
+  const QModelIndexList chosen = grid.selectionModel()->selectedIndexes();
+  ASSERT_FALSE(chosen.isEmpty());
+  const int32_t graphBefore = w.GraphSelection();
+  QScrollBar& across = *grid.horizontalScrollBar();
+  QTest::mouseClick(&across, Qt::LeftButton, Qt::NoModifier, QPoint(across.width() - 4, across.height() / 2));
+  EXPECT_EQ(across.value(), 1);
+  EXPECT_EQ(grid.selectionModel()->selectedIndexes(), chosen);
+  EXPECT_EQ(w.GraphSelection(), graphBefore);
+  // Scrolled column by column, the headings on the screen are what a fresh drawing of them shows: the merged
+  // heading moves to the middle of its part in view, no piece of it stays behind.
+  const auto onScreen = [&] {
+    QApplication::processEvents();
+    const QPoint at = grid.TopView().mapTo(&w, QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(w.winId(), at.x(), at.y(), grid.TopView().width(), grid.TopView().height())
+        .toImage();
+  };
+  for (int k = 0; k < 4; ++k) {
+    across.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QApplication::processEvents();
+  }
+  const QImage stepped = onScreen();
+  grid.TopView().viewport()->repaint();
+  EXPECT_EQ(stepped, onScreen());
+  // Scrolled by whole cells, one short of the end (where the last column and row end at the far edge).
+  grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum() - 1);
+  grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() - 1);
+  QApplication::processEvents();
+  ASSERT_GT(grid.horizontalScrollBar()->value(), grid.columnWidth(0)) << "the grid is wider than its pane";
+  ASSERT_GT(grid.verticalScrollBar()->value(), 0);
+  sweep_testing::SavePicture(w, "sweep-grid-scrolled");
+  // The headings lie beside the values, unscrolled along the edge they freeze and scrolled with the values
+  // along the other.
+  const QRect vp = grid.viewport()->geometry();
+  const int fw = grid.ColumnWidth(0);
+  const int fh = grid.RowHeight(0) + grid.RowHeight(1);
+  EXPECT_EQ(grid.FrozenWidth(), fw);
+  EXPECT_EQ(grid.FrozenHeight(), fh);
+  EXPECT_TRUE(grid.LeftView().isVisible());
+  EXPECT_EQ(grid.LeftView().geometry(), QRect(vp.x() - fw, vp.y(), fw, vp.height()));
+  EXPECT_EQ(grid.TopView().geometry(), QRect(vp.x(), vp.y() - fh, vp.width(), fh));
+  EXPECT_EQ(grid.CornerView().geometry(), QRect(vp.x() - fw, vp.y() - fh, fw, fh));
+  EXPECT_EQ(grid.LeftView().horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(grid.LeftView().verticalScrollBar()->value(), grid.verticalScrollBar()->value());
+  EXPECT_EQ(grid.TopView().horizontalScrollBar()->value(), grid.horizontalScrollBar()->value());
+  EXPECT_EQ(grid.TopView().verticalScrollBar()->value(), 0);
+  // The value cells scrolled in view start whole at the headings' edge: none is cut there.
+  const int firstShown = grid.columnAt(0);
+  EXPECT_EQ(grid.columnViewportPosition(firstShown), 0);
+  EXPECT_EQ(grid.rowViewportPosition(grid.rowAt(0)), 0);
+  // A row's label and a column's value of the second parameter lie in line with their values.
+  const int row = 18;
+  const int column = 15;
+  const QRect label = grid.CellRect(row, 0);
+  const QRect value = grid.CellRect(row, column);
+  const QRect step = grid.CellRect(1, column);
+  ASSERT_GE(value.top(), 0);
+  ASSERT_GE(value.left(), 0);
+  EXPECT_EQ(label.top(), value.top());
+  EXPECT_EQ(label.right(), -1) << "just left of the viewport";
+  EXPECT_EQ(step.left(), value.left());
+  EXPECT_EQ(step.bottom(), -1) << "just above the viewport";
+  EXPECT_EQ(grid.LeftView().visualRect(w_index(row, 0)).top(), label.top());
+  EXPECT_EQ(grid.TopView().visualRect(w_index(1, column)).left(), step.left());
+  // What the table finds there: the heading's cell, the merged heading by its first.
+  EXPECT_EQ(grid.indexAt(label.center()), w_index(row, 0));
+  EXPECT_EQ(grid.indexAt(step.center()), w_index(1, column));
+  EXPECT_EQ(grid.indexAt(QPoint(step.center().x(), step.top() - 3)), w_index(0, 1));
+  EXPECT_EQ(grid.indexAt(QPoint(-3, -3)), w_index(1, 0));
+  EXPECT_EQ(grid.indexAt(value.center()), w_index(row, column));
+  EXPECT_EQ(w.GridModel().data(grid.indexAt(label.center())).toString().toStdString(), "6.2");
+  // A drag from the row's label (on the view down the left) to its last value: the whole row, which the
+  // graph shows.
+  const int last = w.GridModel().columnCount() - 1;
+  const QPoint end = grid.CellRect(row, last).center();
+  QWidget* labels = grid.LeftView().viewport();
+  const QPoint press = labels->mapFrom(&grid, grid.viewport()->mapTo(&grid, label.center()));
+  QTest::mousePress(labels, Qt::LeftButton, Qt::NoModifier, press);
+  EXPECT_EQ(grid.currentIndex(), w_index(row, 0)) << "the label's cell";
+  QTest::mouseMove(labels, labels->mapFrom(&grid, grid.viewport()->mapTo(&grid, end)));
+  QTest::mouseRelease(labels, Qt::LeftButton, Qt::NoModifier, labels->mapFrom(&grid, grid.viewport()->mapTo(&grid, end)));
+  EXPECT_EQ(w.GraphSelection(), -row);
+  EXPECT_EQ(graph_.Last(), "plot Min time in gear / Lap time 16");
+}
+
 TEST_F(frmSweepWindow, GridSelectionChoosesTheGraph) {
   struct Expect {
     int32_t dims;
@@ -466,9 +571,11 @@ TEST_F(frmSweepWindow, GridSelectionChoosesTheGraph) {
     w.Setup().Report().SetReportSpecials(velmoraui::eSpecialGearChanges | velmoraui::eSpecialTopGearRpm);
     w.StartSweep();
     velmoraui::CSweepReport& report = w.Setup().Report();
-    // The report starts with a clear graph; the first sweep shows column 1 from row 2 to the last row.
-    ASSERT_FALSE(graph_.calls.empty());
-    EXPECT_EQ(graph_.calls.front(), "clear");
+    // The window clears the graph as the sweep starts, the report then resets it to the full view; a sweep
+    // shows column 1 from row 2 to the last row.
+    ASSERT_GE(graph_.calls.size(), 2u);
+    EXPECT_EQ(graph_.calls[0], "clear");
+    EXPECT_EQ(graph_.calls[1], "reset");
     EXPECT_EQ(graph_.Last(), e.afterSweep) << e.dims;
     EXPECT_EQ(w.GraphSelection(), 1);
     EXPECT_EQ(report.GridSelectionIndex(), 1);
@@ -501,6 +608,99 @@ TEST_F(frmSweepWindow, GridSelectionChoosesTheGraph) {
     graph_.calls.clear();
     EXPECT_TRUE(w.Grid().SelectCells(2, 0, lastRow, 0));
     EXPECT_EQ(graph_.calls, std::vector<std::string>{"clear"});
+  }
+}
+
+// Each sweep, not only the first after the window opened, shows its results in the graph at once: the column
+// or row chosen before when the new grid has it, else column 1.
+TEST_F(frmSweepWindow, EverySweepShowsItsGraphFromTheChoiceBefore) {
+  FiveByThree();
+  velmoraui::frmSweep& w = Shown();
+  w.Setup().Report().SetReportSpecials(velmoraui::eSpecialGearChanges);
+  struct Step {
+    int32_t dims;
+    std::function<void()> choose;  ///< the user's choice after the sweep before
+    std::string last;              ///< what the graph shows at the end of this sweep
+    int32_t selection;
+  };
+  const std::vector<Step> steps = {
+      {1, nullptr, "plot Fixed aero Cz / Lap time 5", 1},
+      {1, nullptr, "plot Fixed aero Cz / Lap time 5", 1},
+      {1, [&] { w.Grid().SelectCells(2, 2, 6, 2); }, "plot Fixed aero Cz / Gear chg 5", 2},
+      // Column 2 of the page grid: the second value of the second parameter.
+      {2, [&] { w.SetDimensionCount(2); }, "plot Fixed aero Cz / Lap time 5", 2},
+      {2, [&] { w.Grid().SelectCells(3, 1, 3, 3); }, "plot Min time in gear / Lap time 3", -3},
+      {2, [&] { w.Grid().SelectCells(2, 3, 6, 3); }, "plot Fixed aero Cz / Lap time 5", 3},
+      // Column 3 is beyond a grid of the lap time and the gear changes: column 1.
+      {1, [&] { w.SetDimensionCount(1); }, "plot Fixed aero Cz / Lap time 5", 1},
+      {2, [&] { w.SetDimensionCount(2); }, "plot Fixed aero Cz / Lap time 5", 1},
+      {2, [&] { w.Grid().SelectCells(4, 1, 4, 3); }, "plot Min time in gear / Lap time 3", -4},
+      // A row has no place in a one-parameter grid.
+      {1, [&] { w.SetDimensionCount(1); }, "plot Fixed aero Cz / Lap time 5", 1},
+      // The whole grid chosen clears the graph; the next sweep shows column 1.
+      {1, [&] { w.Grid().SelectCells(2, 1, 6, 2); }, "plot Fixed aero Cz / Lap time 5", 1},
+  };
+  w.SetDimensionCount(1);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("sweep " + std::to_string(i + 1));
+    if (steps[i].choose) steps[i].choose();
+    graph_.calls.clear();
+    w.StartSweep();
+    ASSERT_EQ(w.Setup().DimensionCount(), steps[i].dims);
+    EXPECT_EQ(graph_.Last(), steps[i].last);
+    EXPECT_EQ(w.GraphSelection(), steps[i].selection);
+    const int plots = static_cast<int>(std::count_if(graph_.calls.begin(), graph_.calls.end(),
+                                                     [](const std::string& c) { return c.rfind("plot", 0) == 0; }));
+    // One parameter: runs 2 to 5 each draw; two: the row of 3 or the column of 5 grows with the runs.
+    EXPECT_GE(plots, 2) << "the graph grows during the sweep";
+  }
+}
+
+// While the report asks about earlier output files, nothing of the last sweep is shown: the grid is empty,
+// the graph clear and the progress texts new. Declined, the last sweep's grid and graph come back.
+TEST_F(frmSweepWindow, TheQuestionAboutEarlierFilesShowsNothingOfTheLastSweep) {
+  Range(1, "Fixed aero Cz", 3.0, 3.8, 0.2);
+  velmoraui::frmSweep& w = Shown();
+  w.SetDimensionCount(1);
+  w.StartSweep();
+  ASSERT_EQ(graph_.Last(), "plot Fixed aero Cz / Lap time 5");
+  const std::string lastGrid = w.GridModel().TabText(0, 0, 6, 1);
+  velmoraui::CSweepReport& report = w.Setup().Report();
+  report.SetOutputFolder(home_.File("out"));
+  report.SetExportResults(true);
+  fs::create_directories(home_.File("out"));
+  for (int answer : {2, 1}) {
+    SCOPED_TRACE(answer == 2 ? "Cancel" : "OK");
+    { std::ofstream(home_.File("out/sample Sweep Run 001.csv")) << "old"; }
+    boxes_.clear();
+    graph_.calls.clear();
+    answers_.push_back(answer);
+    bool asked = false;
+    onBox_ = [&](velmoraui::frmSweep& win) {
+      if (boxes_.back().prompt.rfind("Existing output files found:", 0) != 0) return;
+      asked = true;
+      EXPECT_EQ(win.GridModel().rowCount(), 0);
+      EXPECT_EQ(win.GridModel().columnCount(), 0);
+      EXPECT_EQ(graph_.Last(), "clear");
+      EXPECT_TRUE(win.ProgressFrame().isVisibleTo(&win));
+      EXPECT_EQ(win.ProgressFrame().title().toStdString(), "Sweep");
+      EXPECT_TRUE(win.RunLine().text().isEmpty());
+      EXPECT_EQ(win.OverallBar().value(), 0);
+      EXPECT_EQ(win.OverallBar().maximum(), 5);
+    };
+    const int before = runs_;
+    w.StartSweep();
+    onBox_ = nullptr;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(runs_ - before, answer == 2 ? 0 : 5);
+    EXPECT_TRUE(w.HasResults());
+    EXPECT_EQ(w.Layout(), sw::eLayoutFull) << "the report panes show the results";
+    EXPECT_EQ(w.GridModel().rowCount(), 7);
+    if (answer == 2) {
+      EXPECT_EQ(w.GridModel().TabText(0, 0, 6, 1), lastGrid);
+    }
+    EXPECT_EQ(graph_.Last(), "plot Fixed aero Cz / Lap time 5");
+    EXPECT_EQ(fs::exists(home_.File("out/sample Sweep Run 001.csv")), answer == 2);
   }
 }
 
@@ -737,6 +937,41 @@ TEST_F(frmSweepWindow, TheProgramsDialogsAndGraphAreWiredIn) {
   ASSERT_FALSE(w.Grid().SelectCells(2, 0, 6, 1));  // the whole grid: refused, cleared
   EXPECT_EQ(graph->Graph().ChannelCount(), 0);
   window_.reset();  // before the choosers it was given
+}
+
+// The graph of a new sweep is drawn at the full view, whatever the one before was zoomed to; within a sweep
+// a zoom holds while the runs come in.
+TEST_F(frmSweepWindow, ANewSweepDrawsTheGraphAtTheFullView) {
+  CancellingWindows windows;
+  velmoraui::SweepWindowHooks h = velmoraui::ProgramSweepWindowHooks(*program_, windows);
+  h.runHooks = Hooks().runHooks;
+  window_ = std::make_unique<velmoraui::frmSweep>(&program_->SweepParams(), channels_.get(), std::move(h));
+  velmoraui::frmSweep& w = *window_;
+  w.show();
+  QApplication::processEvents();
+  Range(1, "Fixed aero Cz", 3.0, 3.8, 0.2);
+  w.SetDimensionCount(1);
+  auto* widget = w.findChild<velmoraui::SweepGraphWidget*>();
+  ASSERT_NE(widget, nullptr);
+  velmoraui::SweepGraph& graph = widget->Graph();
+  w.StartSweep();
+  ASSERT_EQ(graph.ChannelCount(), 2);
+  graph.ZoomIn();
+  ASSERT_DOUBLE_EQ(graph.Zoom().zoomX, 2);
+  // Zoomed during the next sweep's third run: the fourth and fifth are drawn at that zoom.
+  std::vector<double> zooms;
+  onRun_ = [&](velmoraui::frmSweep&) {
+    zooms.push_back(graph.Zoom().zoomX);
+    if (runs_ == 8) graph.ZoomIn();
+    return true;
+  };
+  w.StartSweep();
+  ASSERT_EQ(zooms.size(), 5u);
+  EXPECT_EQ(zooms, (std::vector<double>{1, 1, 1, 2, 2})) << "the new sweep starts at the full view";
+  EXPECT_EQ(graph.ChannelCount(), 2) << "and shows its results";
+  EXPECT_EQ(graph.Zoom().levels, 1);
+  EXPECT_NE(graph.Scene().title.find("Lap time"), std::string::npos);
+  window_.reset();
 }
 
 }  // namespace

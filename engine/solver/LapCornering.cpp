@@ -45,7 +45,7 @@ bool SameBits(const T& a, const T& b) {
 }
 
 // A field added to the request or the energy record must be compared below too.
-static_assert(sizeof(SegmentEnergyState) == 128 && sizeof(StateRequest) == 648,
+static_assert(sizeof(SegmentEnergyState) == 128 && sizeof(StateRequest) == 656,
               "compare every field of the request and the energy record");
 
 /// Whether two energy records hold the same bits, field by field (not the padding between them).
@@ -80,7 +80,7 @@ bool SameBits(const StateRequest& a, const StateRequest& b) {
          SameBits(a.MguBrakeTorque, b.MguBrakeTorque) && SameBits(a.EngineThrust, b.EngineThrust) &&
          SameBits(a.EngineTorqueFrontShare, b.EngineTorqueFrontShare) && SameBits(a.SegmentTime, b.SegmentTime) &&
          SameBits(a.Synthesized, b.Synthesized) && SameBits(a.Throttle, b.Throttle) && SameBits(a.Speed, b.Speed) &&
-         SameBits(a.DrivenWheelSpeed, b.DrivenWheelSpeed);
+         SameBits(a.DrivenWheelSpeed, b.DrivenWheelSpeed) && SameBits(a.HoldAccel, b.HoldAccel);
 }
 
 /// Clears what a request and a row hold of their place: the segment's number, distance, heading and elevation.

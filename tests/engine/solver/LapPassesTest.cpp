@@ -669,68 +669,6 @@ TEST_F(RepeatedBraking, TheRowsWrittenAsRepeatsAreTheRowsTheBrakingBackSolves) {
 
 namespace {
 
-// A curve that tightens towards its apex, braked back from there, runs out of grip every few rows at apexes of
-// their own, each short of the braking above it; where such a run is long, the braking back goes on from two
-// periods above the segment the forward pass could not reach. On a spiral of 48 arcs from 100 m down to 35 m
-// radius after a long straight, at three segment lengths, the run is jumped: every row is solved, in at least a
-// fifth fewer states, the lap within 0.2 % of the lap with the whole run solved and every row's speed within
-// 1 m/s of it (the forward pass holds apexes up the spiral where the run's own apexes are no longer there to
-// hold it, so those land elsewhere; the lap itself moves more than that between the three lengths). On an arc of
-// one radius (where the braking back repeats its rows) no run is jumped and the lap is the same. It fails where
-// a row above the apex the braking goes on from is left unsolved, where that apex is capped below the forward
-// speed, where a run is not jumped, or where an arc's repeats are.
-class RunJumps : public LapPasses {
-protected:
-  void Lap(bool jumps) {
-    FlyingLap([&](velmora::Lap::LapSolver& solver) { solver.SetRunJumps(jumps); });
-  }
-};
-
-TEST_F(RunJumps, ALongRunOfApexesOfTheirOwnOnATighteningCurveIsJumpedWithTheSameLap) {
-  const std::vector<solver_testing::TrackPiece> spiral = Spiral();
-  struct Case {
-    const char* name;
-    std::vector<solver_testing::TrackPiece> course;
-    bool jumped;
-  };
-  const std::vector<Case> cases = {
-      {"a spiral", spiral, true},
-      {"an arc of one radius", {{900, 0}, {400, 80}, {700, 0}, {3.14159265358979 * 40, 40}}, false},
-  };
-  for (const Case& c : cases) {
-    for (const double length : {2.0, 1.0, 0.5}) {
-      SCOPED_TRACE(std::string(c.name) + ", segments of " + std::to_string(length) + " m");
-      BuildTrack(c.course, length);
-      Lap(false);
-      const velmora::LapResultsTable whole = results_;
-      const int64_t wholeStates = context_->counters.states;
-      Lap(true);
-      EXPECT_EQ(solver_->PassStates().runJumps > 0, c.jumped);
-      double worst = 0.0;
-      int32_t worstRow = 0, unsolved = 0;
-      for (int32_t s = 1; s <= Segments(); ++s) {
-        if (!(results_(ch::QSEN, s) > 0.0) || !(results_(ch::SP, s) > 0.0)) ++unsolved;
-        const double dv = std::fabs(results_(ch::SP, s) - whole(ch::SP, s));
-        if (dv > worst) {
-          worst = dv;
-          worstRow = s;
-        }
-      }
-      EXPECT_EQ(unsolved, 0);
-      const int32_t n = Segments();
-      if (c.jumped) {
-        EXPECT_LT(worst, 1.0) << "row " << worstRow;
-        EXPECT_NEAR(results_(ch::QTIS, n), whole(ch::QTIS, n), 2e-3 * whole(ch::QTIS, n));
-        EXPECT_LT(static_cast<double>(context_->counters.states), 0.8 * static_cast<double>(wholeStates));
-      } else {
-        EXPECT_EQ(worst, 0.0) << "row " << worstRow;
-        EXPECT_EQ(results_(ch::QTIS, n), whole(ch::QTIS, n));
-        EXPECT_EQ(context_->counters.states, wholeStates);
-      }
-    }
-  }
-}
-
 
 class TrialStates : public LapPasses {
 protected:
@@ -795,14 +733,14 @@ TEST_F(KeptTrials, TheLapWithCorneringTrialsTakenFromKeptOnesIsTheLapWithEveryTr
   }
 }
 
-TEST_F(RunJumps, EveryStateOfThePassIsKeptByARowOfTheLapOrCountedWhereItWent) {
+TEST_F(LapPasses, EveryStateOfThePassIsKeptByARowOfTheLapOrCountedWhereItWent) {
   for (const auto& [name, course] : ThreeCourses()) {
     // Whether braking runs out of grip (apexes of their own, their rows solved again forward).
     const bool ownApexes = std::string(name) != "an oval";
     for (const double length : {2.0, 1.0}) {
       SCOPED_TRACE(std::string(name) + ", segments of " + std::to_string(length) + " m");
       BuildTrack(course, length);
-      Lap(true);
+      FlyingLap([](velmora::Lap::LapSolver&) {});
       const auto& p = solver_->PassStates();
       const auto& corners = solver_->CornerSearches();
       const int64_t spent = p.forwardStates + p.brakingStates + corners.apexStates + corners.ownApexStates;

@@ -587,22 +587,23 @@ TEST_F(LapStateTest, OnlyAForwardStateOutsideACorneringSearchStartsItsHubsFromIt
     double ax;            // [m/s²]
     bool searchRunning;   // LapContext::hubStartsSeeded off
     bool fromSeed;        // the request's hubs start the hub searches
+    double speed;         // [m/s] (a braking state brakes as hard as its grip allows: below the curve's limit)
   };
-  const Case cases[] = {{velmora::eSenseAccelerating, 2.0, false, true},
-                        {velmora::eSenseAccelerating, 2.0, true, false},
-                        {velmora::eSenseBraking, 8.0, false, false},
-                        {velmora::eSenseBraking, 8.0, true, false},
-                        {velmora::eSenseCornering, 0.0, false, false},
-                        {velmora::eSenseCornering, 0.0, true, false}};
+  const Case cases[] = {{velmora::eSenseAccelerating, 2.0, false, true, 40.0},
+                        {velmora::eSenseAccelerating, 2.0, true, false, 40.0},
+                        {velmora::eSenseBraking, -8.0, false, false, 35.0},
+                        {velmora::eSenseBraking, -8.0, true, false, 35.0},
+                        {velmora::eSenseCornering, 0.0, false, false, 40.0},
+                        {velmora::eSenseCornering, 0.0, true, false, 40.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE("sense " + std::to_string(c.sense) + (c.searchRunning ? ", in a cornering search" : ""));
     // The seed: the same kind of state a little slower, itself seeded with its own first solution.
-    velmora::StateRequest seedRequest = Request(curve_, c.sense, 39.5, c.ax);
+    velmora::StateRequest seedRequest = Request(curve_, c.sense, c.speed - 0.5, c.ax);
     StateRow seed{};
     ASSERT_TRUE(velmora::Lap::CalcState(Context(), seedRequest, seed));
     velmora::Lap::SeedStateRequest(seed, seedRequest);
     ASSERT_TRUE(velmora::Lap::CalcState(Context(), seedRequest, seed));
-    velmora::StateRequest given = Request(curve_, c.sense, 40.0, c.ax);
+    velmora::StateRequest given = Request(curve_, c.sense, c.speed, c.ax);
     velmora::Lap::SeedStateRequest(seed, given);
     for (std::size_t k = 0; k < 4; ++k) ASSERT_NE(given.HubDisp[k], 0.0) << "the seed's hubs travel with its ride heights";
     velmora::StateRequest cold = given;

@@ -137,6 +137,35 @@ TEST_F(LapPasses, OnALongStraightTheCarReachesTheSpeedWhereDragAndRollingResista
   EXPECT_LT(std::fabs(results_(ch::AX, Segments())), 0.05) << "the speed has settled";
 }
 
+// A flying lap that starts in a tight corner entered from a long straight closes on itself: the corner's cornering
+// state holds the lap's start, and the end of the lap brakes into it from the straight, as into any corner the car
+// cannot accelerate into. Before, where the start segment was the corner's first, the forward pass ended the lap at
+// the segment before it and left the straight at full speed into the corner: the lap 1 s short on a generated
+// circuit of 5 km (its end 79 m/s, its start 20 m/s).
+TEST_F(LapPasses, AFlyingLapStartedInACornerBrakesIntoItAtTheEndOfTheLap) {
+  for (const double length : {5.0, 2.0, 1.0}) {
+    SCOPED_TRACE("segments of " + std::to_string(length) + " m");
+    // The corner in arcs shorter than a segment, so that the lap's start (the end of the first element) is the
+    // corner's first segment.
+    std::vector<solver_testing::TrackPiece> course;
+    for (int32_t k = 0; k < 40; ++k) course.push_back({3.14159265358979 / 2 * 25 / 40, 25});
+    for (const solver_testing::TrackPiece p : {solver_testing::TrackPiece{900, 0}, {3.14159265358979 * 150, 150}, {600, 0}})
+      course.push_back(p);
+    BuildTrack(course, length);
+    ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0);
+    const velmora::Track& track = Event().TrackModule();
+    const int32_t start = track.StartSegmentIndex();
+    ASSERT_EQ(start, 1) << "the lap starts in the corner";
+    ASSERT_EQ(results_(ch::QSEN, start), velmora::eSenseCornering);
+    const int32_t last = track.PreviousSegment(start);
+    EXPECT_EQ(results_(ch::QSEN, last), velmora::eSenseBraking) << "the straight's end brakes into the corner";
+    EXPECT_NEAR(EntryExit(last).second, EntryExit(start).first, 0.01 * EntryExit(start).first)
+        << "the lap's end leaves at the speed its start is entered with";
+    std::string jumps;
+    EXPECT_EQ(SpeedJumps(jumps), 0) << jumps;
+  }
+}
+
 TEST_F(LapPasses, AnOvalLapIsContinuousTimedByItsSpeedsAndWithinTheGrip) {
   BuildOval(10);
   ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0);
@@ -428,6 +457,56 @@ TEST_F(LapPasses, ARestartAskedForWhileASegmentIsSolvedIsHonouredAndAnEndlessOne
       EXPECT_EQ(r.number, velmora::err::kDerivedTablesFailed);
       EXPECT_EQ(r.source, "Lap.DoLapRoadCourse");
     }
+  }
+}
+
+// The segment where the braking meets the forward curve keeps its forward state and is timed by its ends: entered
+// at the speed the row before it leaves with and left at the speed the braking after it starts from, accelerating
+// at its own rate and then braking at the next row's, where those two rates join its ends within its length (the
+// time of the two phases, by hand); where they cannot (the braking after it starts below its entry, or the rates
+// too low for its length), at the mean of its end speeds, which covers its length. Before, the second case took
+// the braking phase alone from the entry speed, beyond the segment's length: a 2 m row at 41 m/s timed at 0.106 s.
+TEST_F(LapPasses, TheMeetingSegmentIsTimedByItsEndsWithinItsLength) {
+  BuildTrack({{30, 0}}, 10);  // three segments of 10 m
+  MakeSolver();
+  const velmora::Track& track = Event().TrackModule();
+  ASSERT_EQ(Segments(), 3);
+  struct Case {
+    double entry, exit, accel, decel;  // [m/s], [m/s], [m/s²], [m/s²]
+    double time;                       // [s]
+  };
+  // Two phases: the peak from v² = (d u² + a w² + 2 a d L) / (a + d), then (p - u) / a + (p - w) / d.
+  const auto twoPhases = [](double u, double w, double a, double d, double length) {
+    const double peak = std::sqrt((d * u * u + a * w * w + 2 * a * d * length) / (a + d));
+    return (peak - u) / a + (peak - w) / d;
+  };
+  const Case cases[] = {
+      // Accelerating at 4 m/s² over 10 m reaches 40.99 m/s, braking at 30 m/s² from there reaches the exit.
+      {40.0, 40.2, 4.0, 30.0, twoPhases(40.0, 40.2, 4.0, 30.0, 10.0)},
+      {40.0, 39.9, 3.0, 25.0, twoPhases(40.0, 39.9, 3.0, 25.0, 10.0)},
+      // Accelerating at 2 m/s² reaches 40.497 m/s only: an exit of 40.5 is out of reach.
+      {40.0, 40.5, 2.0, 20.0, 2.0 * 10.0 / (40.0 + 40.5)},
+      // Braking at 1 m/s² from the entry reaches 39.75 m/s only: an exit of 38 is out of reach.
+      {40.0, 38.0, 1.0, 1.0, 2.0 * 10.0 / (40.0 + 38.0)},
+      // The 2 m row at 41 m/s of a generated circuit, in 10 m: braking at 0.5 m/s² reaches 40.98 m/s only.
+      {41.1, 40.9, 0.01, 0.5, 2.0 * 10.0 / (41.1 + 40.9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("entry " + std::to_string(c.entry) + ", exit " + std::to_string(c.exit) + " m/s, rates " +
+                 std::to_string(c.accel) + " and " + std::to_string(c.decel) + " m/s2");
+    results_(ch::QSEN, 1) = velmora::eSenseAccelerating;
+    results_(ch::SP, 1) = c.entry;
+    results_(ch::QSEN, 2) = velmora::eSenseAccelerating;
+    results_(ch::AX, 2) = c.accel;
+    results_(ch::SP, 2) = c.entry + 0.1;
+    results_(ch::QTI, 2) = 0.0;
+    results_(ch::QSEN, 3) = velmora::eSenseBraking;
+    results_(ch::SP, 3) = c.exit;
+    results_(ch::AX, 3) = -c.decel;
+    velmora::Lap::TimeMeetingSegment(track, 2, results_);
+    EXPECT_NEAR(results_(ch::QTI, 2), c.time, 1e-12);
+    // The time covers the segment at a speed between its ends' or above them, never below both.
+    EXPECT_LE(results_(ch::QTI, 2), 10.0 / std::min(c.entry, c.exit) + 1e-12);
   }
 }
 

@@ -243,17 +243,6 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
   }
 }
 
-void LapSolver::EnterBrakingRowAt(int32_t anSegment, double speed, LapResultsTable& results) {
-  const Track& track = TrackModule();
-  const double length = track.SegmentLength(anSegment, eUCDistance_m);
-  const double end = EntrySpeed(results, track.NextSegment(anSegment));
-  if (!(length > 0.0) || !(speed > 0.0) || !(results(ch::SP, anSegment) > speed)) return;
-  StateRow row;
-  CopyResultsRow(eCopyTableToRow, row, results, anSegment);
-  CompleteSegmentState(c_, (end * end - speed * speed) / (2.0 * length), row, results);
-  CopyResultsRow(eCopyRowToTable, row, results, anSegment);
-}
-
 void LapSolver::StartPassAfresh() {
   heldApexes_.clear();
   closingApex_ = 0;
@@ -405,19 +394,7 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
             backup_.Restore(c, results);
             ChargeRow(c, RowSource::kForward, 0);
           }
-          // An apex among them that the row before it still leads into (a braking row, an apex, or a forward row
-          // that leaves no faster than the apex runs) stays, with the braking into it below it: the braking back
-          // meets it there or brakes through it.
-          int32_t keep = c - 1;
-          for (int32_t a = c; a <= current; ++a) {
-            if (SenseOf(results, a) != eSenseCornering) continue;
-            const int32_t before = track.PreviousSegment(a);
-            const int32_t sense = SenseOf(results, before);
-            if (sense == eSenseBraking || sense == eSenseCornering ||
-                (sense == eSenseAccelerating && results(ch::SP, before) <= results(ch::SP, a) + tolerance))
-              keep = a;
-          }
-          for (c = std::max(c, keep + 1); c <= current; ++c)
+          for (; c <= current; ++c)
             if (results(ch::QSEN, c) != 0.0) {
               results(ch::QSEN, c) = 0.0;
               results(ch::SP, c) = 0.0;
@@ -428,16 +405,6 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
           reached = false;
           met = false;
         }
-      }
-      // An apex left slower than the braking after it starts: the braking meets the apex, which keeps its state,
-      // and the row after it is entered at the apex's speed, braking only as much as it then needs.
-      // (Only an apex that the rows before it still lead into, and that is met strictly below the braking's
-      // start: one at its speed is braked through as before.)
-      if (wasApex && SenseOf(results, track.PreviousSegment(current)) > 0 &&
-          results(ch::SP, current) < EntrySpeed(results, left) - c_.event.SSSCIterationTolerance()) {
-        EnterBrakingRowAt(left, results(ch::SP, current), results);
-        met = true;
-        break;
       }
       const int64_t statesBefore = c_.counters.states;
       const int32_t braked = SegmentBrake(current, brakingGear, results);

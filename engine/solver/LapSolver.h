@@ -179,9 +179,6 @@ private:
   /// segment a period below the lowest apex that refuses the braking as the apexes did (`refused`).
   int32_t RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, int32_t gear, double cap, int32_t start,
                               int32_t& ownApex, int32_t& braked, bool& refused);
-  /// A braking row entered slower than it starts (after an apex that leaves at `speed` [m/s]): it starts at that
-  /// speed and brakes only as much as the row after it then needs.
-  void EnterBrakingRowAt(int32_t anSegment, double speed, LapResultsTable& results);
   /// Counts one segment solution of a pass; 80048439 once the pass has made too many.
   void CountSolve(const char* source);
   /// The row before an apex as the apex's cornering search solved it in its braking test at the first try (the

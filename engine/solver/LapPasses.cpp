@@ -248,7 +248,6 @@ void LapSolver::StartPassAfresh() {
   closingApex_ = 0;
   cornerLimits_.Clear();
   steadyRefusal_ = {};
-  cornerSeed_.kept = false;
 }
 
 bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int32_t& current, bool& startCornered,

@@ -236,25 +236,9 @@ private:
   /// The inputs a cornering search on a segment gives each of its states beside the speed and the seeds.
   std::array<double, SteadyRefusal::kInputs> CornerInputs(int32_t anSegment, int32_t anGear) const;
   SteadyRefusal steadyRefusal_;
-  /// The state the last cornering search found (its best row), with its segment's curvature [1/m]: the first
-  /// trial of the next search, on a segment curving the same way, starts from it rather than from the static
-  /// ride heights (LapContext::cornerSearchesSeeded); forgotten with the cornering limits.
-  struct CornerSeed {
-    bool kept = false;
-    double invRadius = 0.0;
-    StateRow row{};
-    /// The segment's inputs to its states and its length [m], and the row its first trial started from where
-    /// that was seeded (`seeded`): a search with the same inputs and length starts as that one started.
-    std::array<double, SteadyRefusal::kInputs> inputs{};
-    double length = 0.0;
-    bool seeded = false;
-    StateRow start{};
-  };
-  CornerSeed cornerSeed_;
   StateRow savedRow_{};          ///< Forward state of the segment being braked
   StateRow bestRow_{};           ///< Best state of the cornering search
   StateRow trialRow_{};          ///< State row of the cornering search
-  StateRow seedStart_{};         ///< The row the cornering search's first trial started from, where seeded
   StateRow rollbackBefore_{};    ///< A row that a cornering trial changes, as it was
   StateRow rollbackAfter_{};     ///< The other row that a cornering trial changes, as it was
   int64_t corneringTrials_ = 0;

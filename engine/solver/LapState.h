@@ -146,10 +146,6 @@ public:
   /// throttle and ride heights (from the static ride heights and no throttle otherwise, seeded only after a
   /// held trial).
   bool cornerTrialsSeeded = true;
-  /// Whether the first trial of a cornering search starts from the state the search before found, where that
-  /// was on a segment curving the same way, or as that search's first trial started, where it was on a segment
-  /// with the same inputs and length (from the static ride heights otherwise; only with cornerTrialsSeeded).
-  bool cornerSearchesSeeded = true;
   /// Whether an accelerating state starts its corners' hub searches from the hub displacements its request
   /// carries (its seed's). Off while a cornering search runs: the accelerating away from its trial rows starts
   /// them cold, as cornering and braking states always do (a braking back takes the braking a search tried into

@@ -66,6 +66,19 @@ void SplitToWheelsByGrip(double force, double loadLeft, double loadRight, double
   SplitToWheels(force, loadLeft, loadRight, left, right);
 }
 
+/// What an axle's tyres can carry when its two wheels take equal shares of its force [N]: the same brake
+/// pressure on both sides (and the driveline's torque through the differential) gives each wheel half the
+/// axle's force, so the axle can carry no more than twice what its weaker wheel can. A wheel off the ground
+/// leaves the whole force to the other, which carries its own grip.
+double EqualShareGrip(double axleGrip, double gripLeft, double gripRight, double loadLeft, double loadRight) {
+  if (!(loadLeft > 0 && loadRight > 0)) return axleGrip;
+  const double sum = gripLeft + gripRight;
+  if (!(sum > 0)) return axleGrip;
+  const double weaker = gripLeft < gripRight ? gripLeft : gripRight;
+  const double share = 2 * (weaker > 0 ? weaker : 0) / sum;
+  return share < 1 ? axleGrip * share : axleGrip;
+}
+
 /// What an axle's brakes can take [N] less its driveline's force `drive` (shared by its wheels' grip, as
 /// CalcBrakeForceSplit adds it back) when its two wheels take equal shares of the brake force: the same pressure on
 /// both sides gives each wheel half, so the axle brakes no more than twice what its weaker wheel has left beside its
@@ -241,6 +254,13 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
         default: front = 0; break;
       }
       rear = achieved - front;
+      // Without ABS an axle's overrun (through the differential) and its brakes act alike on both its wheels: the
+      // axle carries no more than twice its weaker wheel's grip. Its drive goes by the wheels' grip (below).
+      const bool abs = chassis.IsABS();
+      if (!abs && front <= 0)
+        frontGrip = EqualShareGrip(frontGrip, cornerGrip[ePosFL], cornerGrip[ePosFR], At(row, ch::ZT_FL), At(row, ch::ZT_FR));
+      if (!abs && rear <= 0)
+        rearGrip = EqualShareGrip(rearGrip, cornerGrip[ePosRL], cornerGrip[ePosRR], At(row, ch::ZT_RL), At(row, ch::ZT_RR));
       {
         // The driveline's force at a driven axle (the engine's overrun and the driveline's inertia) goes
         // through that axle's tyres: no more than their grip, the engine's torque with it.
@@ -256,11 +276,13 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
           achieved = front + rear;
         }
       }
-      if (!chassis.IsABS()) {
-        // Without ABS each axle's brakes act alike on both its wheels, beside the driveline's force shared by
-        // their grip: the axle brakes no more than twice what its weaker wheel has left.
+      if (!abs && front > 0) {
+        // An axle's brakes beside its drive, shared by the wheels' grip: no more than twice what the weaker wheel
+        // has left.
         frontGrip = EqualShareBrakeGrip(frontGrip, front, cornerGrip[ePosFL], cornerGrip[ePosFR], At(row, ch::ZT_FL),
                                         At(row, ch::ZT_FR));
+      }
+      if (!abs && rear > 0) {
         rearGrip = EqualShareBrakeGrip(rearGrip, rear, cornerGrip[ePosRL], cornerGrip[ePosRR], At(row, ch::ZT_RL),
                                        At(row, ch::ZT_RR));
       }
@@ -577,14 +599,23 @@ void MPowertrain::SplitAxleForceToWheels(double frontDrive, double rearDrive, do
   const auto axle = [&](double drive, double brake, int32_t left, int32_t right, int32_t txLeft, int32_t txRight) {
     const double loadLeft = At(row, ch::ZT_FL + (left - ePosFL));
     const double loadRight = At(row, ch::ZT_FL + (right - ePosFL));
-    double driveLeft = 0, driveRight = 0, brakeLeft = 0, brakeRight = 0;
-    // The driveline's force goes to the wheels by the grip each has, as it does driving.
-    SplitToWheelsByGrip(drive, loadLeft, loadRight, wheelGrip[left], wheelGrip[right], driveLeft, driveRight);
-    // Anti-lock brakes each wheel by the grip it has left (the same shares), the same pressure alike.
-    if (abs) SplitToWheelsByGrip(brake, loadLeft, loadRight, wheelGrip[left], wheelGrip[right], brakeLeft, brakeRight);
-    else SplitToWheels(brake, loadLeft, loadRight, brakeLeft, brakeRight);
-    At(row, txLeft) = driveLeft - brakeLeft;
-    At(row, txRight) = driveRight - brakeRight;
+    double& l = At(row, txLeft);
+    double& r = At(row, txRight);
+    if (abs) {
+      // Anti-lock brakes brake each wheel by the grip it has left, and the driveline's force goes by the same shares.
+      SplitToWheelsByGrip(drive - brake, loadLeft, loadRight, wheelGrip[left], wheelGrip[right], l, r);
+    } else if (drive > 0) {
+      // Driving, the driveline's force goes to the wheels by the grip each has, as it does in a driving row; the
+      // brakes' same pressure gives each wheel half of theirs.
+      double driveLeft = 0, driveRight = 0, brakeLeft = 0, brakeRight = 0;
+      SplitToWheelsByGrip(drive, loadLeft, loadRight, wheelGrip[left], wheelGrip[right], driveLeft, driveRight);
+      SplitToWheels(brake, loadLeft, loadRight, brakeLeft, brakeRight);
+      l = driveLeft - brakeLeft;
+      r = driveRight - brakeRight;
+    } else {
+      // The overrun through the differential and the brakes' same pressure act alike on both wheels.
+      SplitToWheels(drive - brake, loadLeft, loadRight, l, r);
+    }
   };
   axle(frontDrive, frontBrake, ePosFL, ePosFR, ch::TX_FL, ch::TX_FR);
   axle(rearDrive, rearBrake, ePosRL, ePosRR, ch::TX_RL, ch::TX_RR);

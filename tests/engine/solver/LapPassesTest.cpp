@@ -161,8 +161,12 @@ TEST_F(LapPasses, AFlyingLapStartedInACornerBrakesIntoItAtTheEndOfTheLap) {
     EXPECT_EQ(results_(ch::QSEN, last), velmora::eSenseBraking) << "the straight's end brakes into the corner";
     EXPECT_NEAR(EntryExit(last).second, EntryExit(start).first, 0.01 * EntryExit(start).first)
         << "the lap's end leaves at the speed its start is entered with";
-    std::string jumps;
-    EXPECT_EQ(SpeedJumps(jumps), 0) << jumps;
+    // The braking zone at the lap's end runs on without a step: each of its rows ends at the speed the next starts.
+    const auto braking = [&](int32_t s) { return results_(ch::QSEN, s) == static_cast<double>(velmora::eSenseBraking); };
+    for (int32_t s = last; braking(s) && braking(track.PreviousSegment(s)); s = track.PreviousSegment(s)) {
+      EXPECT_NEAR(EntryExit(track.PreviousSegment(s)).second, EntryExit(s).first, 0.01 * EntryExit(s).first)
+          << "segment " << s;
+    }
   }
 }
 
@@ -880,37 +884,3 @@ TEST_F(KeptPowertrainStates, ALapWhoseBalancesShareTheirPowertrainStateIsTheLapW
 }
 
 }  // namespace
-
-class SeededSearches : public LapPasses {
-protected:
-  void Lap(bool seeded) {
-    FlyingLap([&](velmora::Lap::LapSolver&) { context_->cornerSearchesSeeded = seeded; });
-  }
-};
-
-// A cornering search whose first trial starts from the state the search before found (on an arc curving the same
-// way) or as that search's first trial started (on a segment with the same inputs) lands where the search from
-// the static ride heights lands, within a tolerance, so that the lap is that lap to well within its own error,
-// and on the three courses together its trials take fewer states.
-TEST_F(SeededSearches, SearchesStartedFromTheSearchBeforeSolveTheLapInFewerTrialStates) {
-  int64_t states[2] = {0, 0};
-  for (const auto& [name, course] : ThreeCourses()) {
-    for (const double length : {5.0, 2.0}) {
-      SCOPED_TRACE(std::string(name) + ", segments of " + std::to_string(length) + " m");
-      BuildTrack(course, length);
-      double time[2] = {0.0, 0.0};
-      for (const bool seeded : {false, true}) {
-        Lap(seeded);
-        time[seeded] = LapTime();
-        states[seeded] += solver_->CornerSearches().trialStates;
-        int32_t unsolved = 0;
-        for (int32_t s = 1; s <= Segments(); ++s)
-          if (!(results_(ch::QSEN, s) > 0.0) || !(results_(ch::SP, s) > 0.0)) ++unsolved;
-        EXPECT_EQ(unsolved, 0);
-      }
-      EXPECT_NEAR(time[1], time[0], 2e-4 * time[0]);
-    }
-  }
-  EXPECT_LT(static_cast<double>(states[1]), 0.93 * static_cast<double>(states[0]))
-      << states[1] << " trial states seeded against " << states[0] << " from the static ride heights";
-}

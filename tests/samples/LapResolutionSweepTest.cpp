@@ -67,15 +67,7 @@ TEST_P(LapResolutionSweep, TheLapClosesAsOneDriveAtEveryResolutionAndConverges) 
   }
 }
 
-/// The sample's course, the Grand Prix course and thirteen of the courses made from a seed.
-std::vector<lc::Course> Courses() {
-  std::vector<lc::Course> out{{lc::Course::Kind::kSample, 0}, {lc::Course::Kind::kGrandPrix, 0}};
-  for (const int32_t seed : {1, 4, 5, 6, 7, 8, 10, 11, 12, 16, 17, 18, 19})
-    out.push_back({lc::Course::Kind::kGenerated, seed});
-  return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(Courses, LapResolutionSweep, ::testing::ValuesIn(Courses()),
+INSTANTIATE_TEST_SUITE_P(Courses, LapResolutionSweep, ::testing::ValuesIn(lc::AllCourses()),
                          [](const ::testing::TestParamInfo<lc::Course>& info) { return info.param.Name(); });
 
 }  // namespace

@@ -3,9 +3,9 @@
 // empty table to the post-processed results, at 5 m, 1 m and 0.25 m segments and at 1,000 to 20,000 segments.
 // Reports the lap time, the time per segment, the states (CalcState calls) and cornering trials per segment, the
 // planar balances per state and the states left unsettled at the last balance, the rows a braking back wrote as
-// repeats, the braking rows it wrote from a cornering search's trial states and the runs of apexes of their own it
-// jumped down, and where the states went that the finished lap does not hold (rows written over, the braking rows
-// met by the forward curve, refusals); the cost of a lap should grow linearly with its segments. It also splits the
+// repeats, the braking rows it wrote from a cornering search's trial states, and where the states went that the
+// finished lap does not hold (rows written over, the braking rows met by the forward curve, refusals); the cost of a
+// lap should grow linearly with its segments. It also splits the
 // lap's own CPU time between the solving (the cornering search at the start and the road-course pass) and the rest
 // of the lap (the models made, the results table shaped, the track channels, the energy and strut preparations, the
 // post-processing), counts the page faults of the lap (fresh memory first written: with one iteration a benchmark is
@@ -119,7 +119,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t cornerTrialStates = 0, cornerTrialBalances = 0, cornerBrakingStates = 0, cornerAwayStates = 0;
   int64_t searchesFromCap = 0, keptTrials = 0;
   int64_t accelStates = 0, accelBalances = 0;
-  int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0, runJumps = 0;
+  int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0;
   velmora::Lap::LapSolver::PassStateCounts spent;  // where the pass's states went, summed over the laps
   int64_t pageFaults = 0, reusedTrials = 0, residentGrowth = 0;
   int64_t keptBalances = 0, axleTrials = 0;
@@ -172,7 +172,6 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     accelBalances += context.counters.accelBalances;
     brakingStates += solver.PassStates().brakingStates;
     repeatedRows += solver.PassStates().repeatedRows;
-    runJumps += solver.PassStates().runJumps;
     spent.forwardOverwritten += solver.PassStates().forwardOverwritten;
     spent.brakingOverwritten += solver.PassStates().brakingOverwritten;
     spent.apexOverwritten += solver.PassStates().apexOverwritten;
@@ -242,7 +241,6 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   // The braking rows written from the state a cornering search's braking test solved there, a lap.
   state.counters["reused_trial_states"] = static_cast<double>(reusedTrials) / static_cast<double>(laps);
   // The braking backs that went on from near the foot of a long run of apexes of their own, a lap.
-  state.counters["run_jumps"] = static_cast<double>(runJumps) / static_cast<double>(laps);
   state.counters["time_per_segment"] =
       benchmark::Counter(segments, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -45,7 +45,7 @@ bool SameBits(const T& a, const T& b) {
 }
 
 // A field added to the request or the energy record must be compared below too.
-static_assert(sizeof(SegmentEnergyState) == 128 && sizeof(StateRequest) == 648,
+static_assert(sizeof(SegmentEnergyState) == 128 && sizeof(StateRequest) == 656,
               "compare every field of the request and the energy record");
 
 /// Whether two energy records hold the same bits, field by field (not the padding between them).
@@ -80,7 +80,7 @@ bool SameBits(const StateRequest& a, const StateRequest& b) {
          SameBits(a.MguBrakeTorque, b.MguBrakeTorque) && SameBits(a.EngineThrust, b.EngineThrust) &&
          SameBits(a.EngineTorqueFrontShare, b.EngineTorqueFrontShare) && SameBits(a.SegmentTime, b.SegmentTime) &&
          SameBits(a.Synthesized, b.Synthesized) && SameBits(a.Throttle, b.Throttle) && SameBits(a.Speed, b.Speed) &&
-         SameBits(a.DrivenWheelSpeed, b.DrivenWheelSpeed);
+         SameBits(a.DrivenWheelSpeed, b.DrivenWheelSpeed) && SameBits(a.HoldAccel, b.HoldAccel);
 }
 
 /// Clears what a request and a row hold of their place: the segment's number, distance, heading and elevation.
@@ -279,42 +279,6 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     }
     return found;
   };
-  // The first trial of the search starts from the state the search before found, where that was on a segment
-  // curving the same way: its throttle, ride heights, slip angles and tyre forces lie nearer this trial's
-  // settled ones than the static ride heights and no throttle do, even at another radius and speed, so that
-  // the trial settles in fewer states. A search on a segment with the same inputs and length as the one before
-  // starts as that one started instead, so that it finds the same row bit for bit (and takes its trials' states
-  // from the kept ones): the braking back tells a run of apexes of their own that repeat by their rows alike.
-  const double invRadius = track.SegmentInvRadius(anSegment, eUCDistance_m);
-  bool firstTrial = true;
-  bool startSeeded = false;
-  StateRow& start = seedStart_;
-  const auto seedFirstTrial = [&]() {
-    const CornerSeed& seed = cornerSeed_;
-    if (!(c_.cornerSearchesSeeded && c_.cornerTrialsSeeded && seed.kept)) return;
-    if (seed.inputs == inputs && SameBits(seed.length, length)) {
-      if (!seed.seeded) return;
-      state = seed.start;
-    } else if (seed.invRadius * invRadius > 0.0) {
-      state = seed.row;
-    } else {
-      return;
-    }
-    CopyTrackChannels(results, anSegment, state);
-    seedable = true;
-    startSeeded = true;
-    start = state;
-  };
-  const auto keepSeed = [&]() {
-    CornerSeed& seed = cornerSeed_;
-    seed.kept = true;
-    seed.invRadius = invRadius;
-    seed.row = best;
-    seed.inputs = inputs;
-    seed.length = length;
-    seed.seeded = startSeeded;
-    if (startSeeded) seed.start = start;
-  };
   bool restarted = false;
   int32_t trials = 0;
   double step = 0.0;
@@ -330,12 +294,8 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     shortfall = 0.0;
     // A trial starts from the last state its search found, at a speed near its own, with that state's
     // throttle and ride heights: a settled state at a speed a tolerance or a step away is settled, or nearly,
-    // at this one too. The first trial of a search starts from the search before (above) where that fits, else,
-    // as one after a trial that found no state, from the static ride heights and no throttle.
-    if (firstTrial) {
-      firstTrial = false;
-      seedFirstTrial();
-    }
+    // at this one too. The first trial of a search, as one after a trial that found no state, starts from the
+    // static ride heights and no throttle.
     trialSeeded = c_.cornerTrialsSeeded ? seedable : haveState;
     const bool seeded = trialSeeded;
     if (!(seeded && c_.cornerTrialsSeeded)) {
@@ -513,7 +473,6 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
 
   if (guess > 0.0 && searchFrom(guess)) {
     CopyResultsRow(eCopyRowToTable, best, results, anSegment);
-    keepSeed();
     return;
   }
   ++cornerSearches_.searchesFromCap;
@@ -606,8 +565,7 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     if (!haveBest) RaiseCornering(c_.engine.Units(), track, anSegment, "Failed to find a good state in cornering on ");
 
     if (awayHolds(best)) {
-      keepSeed();
-      return;
+        return;
     }
     if (step == 0.0) step = tol;
     cap = cap <= 0.0 || best[ch::SP] <= cap ? best[ch::SP] - step : cap - step;

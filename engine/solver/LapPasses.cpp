@@ -28,11 +28,15 @@ namespace {
 int32_t Whole(double value) noexcept { return static_cast<int32_t>(std::nearbyint(value)); }
 int32_t SenseOf(const LapResultsTable& results, int32_t segment) { return Whole(results(ch::QSEN, segment)); }
 
+/// The speed [m/s] at which a solved row's segment is entered: a braking row holds it, an accelerating or cornering
+/// row its exit speed, reached over the segment's time at its acceleration.
+double EntrySpeed(const LapResultsTable& results, int32_t segment) {
+  if (SenseOf(results, segment) == eSenseBraking) return results(ch::SP, segment);
+  return results(ch::SP, segment) - results(ch::QTI, segment) * results(ch::AX, segment);
+}
+
 /// End-of-lap restarts allowed per lap; the next request is refused.
 constexpr int32_t kMaxEndOfLapRestarts = 2;
-/// Periods of a braking back's run of apexes of their own still to go beyond which it goes on from near the
-/// run's foot.
-constexpr int32_t kFarPeriods = 8;
 
 }  // namespace
 
@@ -56,10 +60,14 @@ void TimeMeetingSegment(const Track& track, int32_t anSegment, LapResultsTable& 
   double time = 2.0 * length / (entry + exit);
   if (accel > 0.0 && decel > 0.0) {
     // Accelerating from the entry, then braking to the exit, at the two rows' rates: the curves cross at
-    // the peak speed, which lies between the segment's ends.
+    // the peak speed, which lies between the segment's ends. Where the two rates cannot join the ends within the
+    // segment (the peak would lie below one of them), the segment is timed at the mean of its end speeds.
     const double peak2 = (decel * entry * entry + accel * exit * exit + 2.0 * accel * decel * length) / (accel + decel);
-    const double peak = std::sqrt(std::max(peak2, std::max(entry, exit) * std::max(entry, exit)));
-    time = (peak - entry) / accel + (peak - exit) / decel;
+    const double higher = std::max(entry, exit);
+    if (peak2 >= higher * higher) {
+      const double peak = std::sqrt(peak2);
+      time = (peak - entry) / accel + (peak - exit) / decel;
+    }
   }
   results(ch::QTI, anSegment) = time;
 }
@@ -211,6 +219,14 @@ void LapSolver::DoLapRoadCourse(LapResultsTable& results, int32_t start) {
       if (lapEnds && EnergyInUse()) energy_->RecalcBoostTiming(track.NextSegment(closingFrom_), current, results);
     } else if (!lapEnds) {
       lapEnds = current == track.PreviousSegment(start) || pastEnd;
+      // A flying lap closes on the start segment's cornering state: where the last row leaves faster than that
+      // state holds, the car brakes into it as into any apex it cannot accelerate into.
+      if (lapEnds && !pastEnd && status == eSegmentSolved && SenseOf(results, start) == eSenseCornering &&
+          results(ch::SP, current) > EntrySpeed(results, start) + 2.0 * c_.event.SSSCIterationTolerance()) {
+        current = start;
+        lapEnds = CornerAndBrakeBack(results, start, current, startCornered, pastEnd, start) || pastEnd ||
+                  current == start;
+      }
     }
     if (!lapEnds) {
       current = track.NextSegment(current);
@@ -232,16 +248,15 @@ void LapSolver::StartPassAfresh() {
   closingApex_ = 0;
   cornerLimits_.Clear();
   steadyRefusal_ = {};
-  cornerSeed_.kept = false;
 }
 
 bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int32_t& current, bool& startCornered,
-                                   bool& pastEnd) {
+                                   bool& pastEnd, int32_t apexGiven) {
   static constexpr const char* kSource = "Lap.DoLapRoadCourse";
   const Track& track = TrackModule();
   const int32_t p = track.PreviousSegment(current);
   int32_t cornerGear = Whole(results(ch::GE, p));
-  int32_t apex = track.FindApexSegment(current);
+  int32_t apex = apexGiven != 0 ? apexGiven : track.FindApexSegment(current);
   // A corner whose braking back could not be entered from a segment before its apex: the forward pass solves
   // on from that segment, and where it cannot accelerate the car holds what it can through the segment
   // itself, rather than braking back from the apex once more into the same segment.
@@ -252,8 +267,6 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
   // lies beyond the line) ends the lap too instead of sending the pass round a second circuit.
   const int32_t n = track.SegmentCount();
   const auto along = [start, n](int32_t s) { return ((s - start) % n + n) % n; };
-  // Segments from `from` forward to `to`.
-  const auto steps = [n](int32_t from, int32_t to) { return ((to - from) % n + n) % n; };
   if (apex != start && along(apex) < along(p)) pastEnd = true;
   if (EnergyInUse()) energy_->PrepareLapStart(p, apex, results);
   int32_t check = p;
@@ -280,12 +293,6 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
   // it refuses the braking (0 and false when none).
   int32_t braked = 0;
   bool refused = false;
-  // A run of apexes of their own: each short of the braking above it, none on a tighter curve than the one
-  // before it. Its last apex so far (0 when none) and its length, and the segment the forward pass could not
-  // reach, at whose foot such a run ends.
-  int32_t previousOwn = 0;
-  int32_t runLength = 0;
-  const int32_t unreached = current;
   for (;;) {
     // The apex: solved at its cornering limit, at most the cap. An apex that already carries a cornering
     // state within the cap keeps it (solving it again would give the same state): an apex met again is
@@ -336,63 +343,16 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
     if (apex != cornerApex) {
       if (!solve) {
         ownApex = 0;
-        previousOwn = 0;
-        runLength = 0;
       } else {
         // An apex of its own like the one before it: on the same inputs below it the braking back repeats
         // the rows between them until the inputs change.
-        const int32_t up = ownApex;
         const int32_t repeated =
             repeatsWritten_ ? RepeatOwnApexCycles(results, apex, cornerGear, cap, start, ownApex, braked, refused)
                             : apex;
         if (repeated != apex) {
           if (shortfall == apex) shortfall = repeated;
-          // The run counts the repeats (on this apex's curve) as it would count them solved one by one, so
-          // that it leaves the run where the braking back that solves every row would.
-          if (shortfall == repeated && !hold && !pastStart && !pastEnd) {
-            const bool onRun = previousOwn != 0 && std::fabs(track.SegmentInvRadius(apex)) <=
-                                                       std::fabs(track.SegmentInvRadius(previousOwn));
-            runLength = (onRun ? runLength + 1 : 1) + steps(repeated, apex) / std::max(1, steps(apex, up));
-            previousOwn = repeated;
-          } else {
-            previousOwn = 0;
-            runLength = 0;
-          }
           apex = repeated;
           apexMark = apex;
-        } else if (shortfall == apex && !hold && !pastStart && !pastEnd) {
-          // An apex of its own short of the braking above it, on the run (a curve that tightens towards the
-          // corner's apex, braked back from there, runs out of grip every few rows, each time below the
-          // braking above): the forward pass solves every row above the run's lowest apex again, from that
-          // apex. Where the run has three apexes, this one on a wider curve than the one before, and more than
-          // kFarPeriods periods still to go to the segment the forward pass could not reach, the braking back
-          // goes on from the segment two periods above that one instead, as an apex of its own at most the
-          // speed the forward pass came with: the run's apexes below it fall as they would (its lowest a row
-          // apart at most), and the rows above are left to the forward pass, which resumes at it or below (the
-          // apexes it holds on the way up land where it needs them rather than on the run's).
-          const double curvature = std::fabs(track.SegmentInvRadius(apex));
-          const double above = previousOwn != 0 ? std::fabs(track.SegmentInvRadius(previousOwn)) : 0.0;
-          const bool wider = previousOwn != 0 && curvature < above;
-          runLength = previousOwn != 0 && curvature <= above ? runLength + 1 : 1;
-          const int32_t period = previousOwn != 0 ? steps(apex, previousOwn) : 0;
-          const int32_t left = steps(unreached, apex);
-          if (runLength >= 3 && wider && runJumps_ && left > kFarPeriods * period && along(apex) > along(p)) {
-            ++passStates_.runJumps;
-            int32_t target = unreached;
-            for (int32_t i = 1; i < 2 * period; ++i) target = track.NextSegment(target);
-            apex = target;
-            shortfall = target;
-            cap = results(ch::SP, p);
-            apexCap = cap;
-            ownApex = 0;
-            previousOwn = 0;
-            runLength = 0;
-            continue;
-          }
-          previousOwn = apex;
-        } else {
-          previousOwn = 0;
-          runLength = 0;
         }
       }
     }

@@ -154,7 +154,7 @@ int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTab
   } else {
     const SegmentEnergyState energy = request.EnergyState;
     int32_t status = 0;
-    if (!CalcStateIterator(c_, request, state, neighbour, status)) return eSegmentNoAccelState;
+    if (!CalcStateIterator(c_, request, state, neighbour, status, !limitEntry)) return eSegmentNoAccelState;
     // A search's trial solved at the first try is kept (a state found by searching the deceleration completes
     // the row after it, and is solved again).
     if (inCornerSearch_ && Whole(state[ch::QSYN]) == 0)

@@ -126,7 +126,6 @@ public:
     int64_t forwardStates = 0;
     int64_t brakingStates = 0;
     int64_t repeatedRows = 0;  ///< Rows a braking back wrote as repeats of the rows above them
-    int64_t runJumps = 0;      ///< Braking backs that went on from far down a run of apexes of their own
     /// Where those states went. Each row of the lap is charged the states that solved what it holds; a row
     /// written again hands its charge to what it held: a forward row braked over or cornered, a braking row
     /// solved again forward, an apex row (a corner's or one of its own) solved again. The states of the
@@ -145,10 +144,6 @@ public:
   /// Whether a braking back writes the rows that repeat those above it rather than solving them again (on
   /// unless turned off, as a test does to compare with every row solved).
   void SetRepeatsWritten(bool on) noexcept { repeatsWritten_ = on; }
-  /// Whether a braking back down a long run of apexes of their own on a tightening curve, each short of the
-  /// braking above it, goes on from two periods above the segment the forward pass could not reach rather
-  /// than period by period (on unless turned off, as a test does to compare with the whole run).
-  void SetRunJumps(bool on) noexcept { runJumps_ = on; }
   /// Whether the braking back writes the row before an apex from the state the apex's cornering search solved
   /// there in its braking test, where the inputs are bit for bit the same, rather than solving it again (on
   /// unless turned off, as a test does to compare with every row solved).
@@ -168,10 +163,11 @@ private:
   /// Forgets what a pass found to start its searches from (held apexes, the closing apex, the cornering
   /// limits and the last steady refusal): a pass started anew solves as a fresh one.
   void StartPassAfresh();
-  /// Corner and brake back from the segment the car could not reach by accelerating; leaves `current` at
-  /// the apex mark and returns true when that is the start segment (the lap ends).
+  /// Corner and brake back from the segment the car could not reach by accelerating (from the apex `apexGiven`
+  /// where that is not 0, else from the corner's apex ahead of it); leaves `current` at the apex mark and returns
+  /// true when that is the start segment (the lap ends).
   bool CornerAndBrakeBack(LapResultsTable& results, int32_t start, int32_t& current, bool& startCornered,
-                          bool& pastEnd);
+                          bool& pastEnd, int32_t apexGiven = 0);
   /// The braking back from a corner's apex at its limit, at an apex of its own just solved (`ownApex` the one
   /// solved before it on this braking back, 0 when none): where the two rows are alike in every channel but
   /// the place's and the segments below have its inputs and are not yet solved, braking on from it would
@@ -240,25 +236,9 @@ private:
   /// The inputs a cornering search on a segment gives each of its states beside the speed and the seeds.
   std::array<double, SteadyRefusal::kInputs> CornerInputs(int32_t anSegment, int32_t anGear) const;
   SteadyRefusal steadyRefusal_;
-  /// The state the last cornering search found (its best row), with its segment's curvature [1/m]: the first
-  /// trial of the next search, on a segment curving the same way, starts from it rather than from the static
-  /// ride heights (LapContext::cornerSearchesSeeded); forgotten with the cornering limits.
-  struct CornerSeed {
-    bool kept = false;
-    double invRadius = 0.0;
-    StateRow row{};
-    /// The segment's inputs to its states and its length [m], and the row its first trial started from where
-    /// that was seeded (`seeded`): a search with the same inputs and length starts as that one started.
-    std::array<double, SteadyRefusal::kInputs> inputs{};
-    double length = 0.0;
-    bool seeded = false;
-    StateRow start{};
-  };
-  CornerSeed cornerSeed_;
   StateRow savedRow_{};          ///< Forward state of the segment being braked
   StateRow bestRow_{};           ///< Best state of the cornering search
   StateRow trialRow_{};          ///< State row of the cornering search
-  StateRow seedStart_{};         ///< The row the cornering search's first trial started from, where seeded
   StateRow rollbackBefore_{};    ///< A row that a cornering trial changes, as it was
   StateRow rollbackAfter_{};     ///< The other row that a cornering trial changes, as it was
   int64_t corneringTrials_ = 0;
@@ -267,7 +247,6 @@ private:
   int64_t solves_ = 0;
   int64_t solveLimit_ = 0;
   bool repeatsWritten_ = true;
-  bool runJumps_ = true;
 };
 
 /// The driver's steps wired to a solver and the run's models: the powertrain's and energy management's

@@ -42,10 +42,6 @@ void LapContext::Refresh() {
   nextEntryBracket = 0;
   entryLimits = {};
   nextEntryLimit = 0;
-  accelBrackets = {};
-  nextAccelBracket = 0;
-  accelLimits = {};
-  nextAccelLimit = 0;
   cornerTrials.clear();
   cornerTrials.reserve(kKeptCornerTrials);
   nextCornerTrial = 0;
@@ -362,58 +358,64 @@ namespace velmora::Lap {
 namespace {
 
 constexpr double kEstimateGuard = 0.0001;
+/// How far [m/s²] a braking state that is to hold its acceleration may fall short of decelerating as asked.
+constexpr double kHeldAccel = 0.001;
+/// Steps at most of a braking row's search beyond the deceleration it holds, doubling from the first.
+constexpr int32_t kMaxBrakingSteps = 12;
 
-/// Two decelerations alike bit for bit.
-bool SameAccel(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-/// How far [N] a refused state fell short of the lateral force its failing axle was asked for (the demand less the
-/// most any trial of its search reached), with that axle; no shortfall (NaN) where the state was refused before
-/// a planar balance failed (`balancesBefore`, the balances counted before it, tells).
-struct Shortfall {
-  double force = std::numeric_limits<double>::quiet_NaN();
-  int32_t axle = 0;
-};
-Shortfall RefusedShortfall(const LapContext& c, int64_t balancesBefore) noexcept {
-  const PlanarTables& t = c.planarTables;
-  if (c.counters.planarStates == balancesBefore) return {};
-  for (const int32_t axle : {ePosR, ePosF})
-    if (t.outcome[axle] != EAxleOutcome::Ok) return {std::fabs(t.demand[axle]) - t.reached[axle], axle};
-  return {};
+/// A state of the request: for a braking state that is to hold its acceleration, one whose forces give at
+/// least the deceleration asked (its brakes within their grip).
+bool HeldState(LapContext& c, StateRequest& r, StateRow& s) {
+  if (!CalcState(c, r, s)) return false;
+  return !r.HoldAccel || s[ch::AX] <= r.AX + kHeldAccel;
 }
 
-/// Whether a limit is kept from a braking row on `segment`'s curvature and length at the tolerance `tol` whose first
-/// try was refused within kAccelLimitNear of `firstAccel`.
-bool KeptLimitNear(const LapContext& c, int32_t segment, double tol, double firstAccel) {
-  const auto near = [&](const LapContext::AccelLimit& l) {
-    return l.known && l.tolerance == tol && std::fabs(l.refused - firstAccel) <= LapContext::kAccelLimitNear;
+/// The most deceleration [m/s², at most 0] a braking row holds, with its state in `s`, searched with states that
+/// hold their deceleration from the one its neighbour has (`from`, none into an apex). Braking less asks less of
+/// the tyres beside the curve, so the decelerations the car holds run from none up to a limit: where it holds
+/// `from`, steps doubling from the tolerance (or 1 m/s², where that is more) go beyond it until one is refused;
+/// where it does not but holds none, the bracket runs from none to `from`. The bracket is then halved to the
+/// tolerance. With `anyHeld` the first deceleration held ends it. False where the car holds none at all.
+bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double tol, bool anyHeld) {
+  StateRow& best = c.bestRow;
+  r.HoldAccel = true;
+  const auto held = [&](double a) {
+    r.AX = a;
+    if (!HeldState(c, r, s)) return false;
+    CopyStateRow(s, best);
+    return true;
   };
-  if (std::none_of(c.accelLimits.begin(), c.accelLimits.end(), near)) return false;
-  const Track& track = c.event.TrackModule();
-  const double curvature = track.SegmentInvRadius(segment, eUCDistance_m);
-  const double length = track.SegmentLength(segment, eUCDistance_m);
-  return std::any_of(c.accelLimits.begin(), c.accelLimits.end(), [&](const LapContext::AccelLimit& l) {
-    return near(l) && l.curvature == curvature && l.length == length;
-  });
-}
-
-/// Whether a braking row first tried at `firstAccel` below the row `n` lies within kEstimateFirstSpan tolerances
-/// `tol` of its estimate, `n` having been found by a bisection of its deceleration.
-bool NarrowBelowABisectedRow(LapContext& c, const StateRow& n, double tol, double firstAccel) {
-  if (!c.estimateTriedFirst || static_cast<int32_t>(std::nearbyint(n[ch::QSYN])) != 2) return false;
-  const double span = std::fabs(firstAccel - EstimateAccel(c, n));
-  return span > kEstimateGuard && span <= LapContext::kEstimateFirstSpan * tol;
-}
-
-/// The deceleration a braking row's bisection tries after the `k`th trial at `a` held or not, between the
-/// good and bad ends as they stood before it (the first refusal goes to the estimate `e`).
-double NextBisectionTrial(bool held, int32_t k, double a, double good, double bad, double e) noexcept {
-  return held ? (bad + a) / 2.0 : (k == 1 ? e : (good + a) / 2.0);
-}
-
-/// Whether the bisection ends after its `k`th trial: its ends lie within the tolerance, or the refused end
-/// within the estimate's guard of the estimate (after the first trial).
-bool BisectionEnded(double good, double bad, double e, double tol, int32_t k) noexcept {
-  return !(std::fabs(bad - good) >= tol && (std::fabs(bad - e) >= kEstimateGuard || k <= 1));
+  double good = from;
+  double bad = from;
+  bool bracketed = false;
+  if (held(from)) {
+    if (anyHeld) return true;
+    double step = std::max(tol, 1.0);
+    for (int32_t k = 0; k < kMaxBrakingSteps && !bracketed; ++k) {
+      const double a = good - step;
+      if (held(a)) {
+        good = a;
+        step *= 2.0;
+      } else {
+        bad = a;
+        bracketed = true;
+      }
+    }
+  } else if (from < 0.0 && held(0.0)) {
+    if (anyHeld) return true;
+    good = 0.0;
+    bracketed = true;
+  } else {
+    return false;
+  }
+  while (bracketed && bad < good - tol) {
+    const double a = 0.5 * (good + bad);
+    if (held(a)) good = a;
+    else bad = a;
+  }
+  CopyStateRow(best, s);
+  r.AX = good;
+  return true;
 }
 
 /// Keeps `value` in the ring's slot `next`, which then moves on to the one kept longest.
@@ -485,341 +487,72 @@ double EstimateAccel(LapContext& c, const StateRow& n) {
   return MCarXY::AccelFromForce(c.powertrain, std::nearbyint(n[ch::GE] + 0.001), force);
 }
 
-bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateRow& n, int32_t& status) {
+bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateRow& n, int32_t& status, bool anyHeld) {
   const double tol = c.event.SSAXIterationTolerance();
-  const auto intoCorner = [&n] { return static_cast<int32_t>(std::nearbyint(n[ch::QSEN])) == eSenseCornering; };
-  // A braking row whose bisection a limit kept from a row like it guesses, or a narrow one below a row found by a
-  // bisection (see below), makes that guess or tries its estimate before its first try, and the first try only
-  // where that leaves the row open.
-  const bool firstTryDeferred = r.Sense == eSenseBraking && c.firstTryDeferred && tol > 0.0 && !intoCorner() &&
-                                (KeptLimitNear(c, r.Segment, tol, r.AX) || NarrowBelowABisectedRow(c, n, tol, r.AX));
-  int64_t firstBalances = c.counters.planarStates;
-  Shortfall firstShortfall;
-  if (!firstTryDeferred) {
-    if (CalcState(c, r, s)) {
-      s[ch::QSYN] = 0;
-      return true;
-    }
-    firstShortfall = RefusedShortfall(c, firstBalances);
-    status = eSegmentIterating;
+  const bool intoCorner = static_cast<int32_t>(std::nearbyint(n[ch::QSEN])) == eSenseCornering;
+  if (CalcState(c, r, s)) {
+    s[ch::QSYN] = 0;
+    return true;
   }
-  bool firstTried = !firstTryDeferred;
+  status = eSegmentIterating;
   // A tolerance of 0 or below asks for a single try at zero acceleration.
   if (tol <= 0.0) {
     s[ch::QSYN] = 1;
     r.AX = 0.0;
     return CalcState(c, r, s);
   }
-  if (intoCorner()) return false;
-  // The deferred first try, at the deceleration, speed and time asked (which the trials before it change): held,
-  // the row ends there, as it ends made first.
-  const double askedAccel = r.AX;
-  const double askedSpeed = r.Speed;
-  const double askedTime = r.SegmentTime;
-  const int32_t statusAsked = status;
-  status = eSegmentIterating;
-  const auto firstTryHolds = [&] {
-    firstTried = true;
-    r.AX = askedAccel;
-    r.Speed = askedSpeed;
-    r.SegmentTime = askedTime;
-    firstBalances = c.counters.planarStates;
-    if (CalcState(c, r, s)) {
-      s[ch::QSYN] = 0;
-      status = statusAsked;
-      return true;
-    }
-    firstShortfall = RefusedShortfall(c, firstBalances);
-    return false;
-  };
+  // A braking row refused braking as hard as its grip and the brakes' roll-off allow is searched with states that
+  // hold their deceleration: braking that hard may ask more of its tyres than they give beside the curve, where
+  // braking less does not. Its neighbour keeps its own state (QSYN 3).
+  if (r.Sense == eSenseBraking) {
+    if (!BrakeHeld(c, r, s, intoCorner ? 0.0 : std::min(r.AX, 0.0), tol, anyHeld)) return false;
+    s[ch::QSYN] = 3;
+    return true;
+  }
+  if (intoCorner) return false;
   s[ch::QSYN] = 2;
   const double e = EstimateAccel(c, n);
   double bad = r.AX;
   double good = e;
   bool found = false;
-  if (std::fabs(e - bad) <= kEstimateGuard) return !firstTried && firstTryHolds();
+  if (std::fabs(e - bad) <= kEstimateGuard) return false;
   r.AX = e + 0.75 * (bad - e);
   if (std::fabs(r.AX - e) - tol < kEstimateGuard) r.AX = e;
 
   const Track& track = c.event.TrackModule();
-  const int32_t neighbourSegment =
-      r.Sense == eSenseBraking ? track.NextSegment(r.Segment) : track.PreviousSegment(r.Segment);
-  const int32_t neighbourSense = r.Sense;
+  const int32_t neighbourSegment = track.PreviousSegment(r.Segment);
   const int32_t code = static_cast<int32_t>(std::nearbyint(n[ch::EFUN]));
   double goodSpeed = r.Speed;
   double goodTime = r.SegmentTime;
   StateRow& best = c.bestRow;
-  // A braking row bisected from the same estimate and refused deceleration, timed from the same neighbour
-  // on a segment of the same curvature and length as one before (the rows of an arc braked back from apexes
-  // at the same limit) tries the same decelerations and ends where that one ended wherever the car holds the
-  // deceleration it ended on and not the one it was refused at: those two are tried, not the ones before.
-  const double curvature = track.SegmentInvRadius(r.Segment, eUCDistance_m);
-  const double length = track.SegmentLength(r.Segment, eUCDistance_m);
-  const LapContext::AccelBracketKey key{e, bad, r.Speed, n[ch::SP], n[ch::AX], n[ch::QTI], tol, curvature, length};
-  const auto same = [&key](const LapContext::AccelBracket& b) { return b.key == key; };
-  const auto tryAccel = [&](double a) {
-    r.AX = a;
-    RetimeSegment(c, neighbourSense, neighbourSegment, n[ch::AX], n[ch::SP], n[ch::QTI], r.AX, code, r.Speed,
-                  r.SegmentTime);
-    return CalcState(c, r, s);
-  };
-  // The first try, where it was deferred, made now (the deceleration last set kept).
-  const auto firstTryMadeHolds = [&] {
-    if (firstTried) return false;
-    const double start = r.AX;
-    if (firstTryHolds()) return true;
-    r.AX = start;
-    return false;
-  };
-  const double firstBad = bad;
-  if (r.Sense == eSenseBraking) {
-    const auto kept = std::find_if(c.accelBrackets.begin(), c.accelBrackets.end(), same);
-    if (kept != c.accelBrackets.end()) {
-      // A row bisected again tries the kept bracket after its first try, as its first bisection did.
-      if (firstTryMadeHolds()) return true;
-      const double start = r.AX;
-      if (tryAccel(kept->good)) {
-        CopyStateRow(s, best);
-        goodSpeed = r.Speed;
-        goodTime = r.SegmentTime;
-        if (!tryAccel(kept->bad)) {
-          CopyStateRow(best, s);
-          r.AX = kept->good;
-          r.Speed = goodSpeed;
-          r.SegmentTime = goodTime;
-          return true;
-        }
-      }
-      r.AX = start;
-    }
-  }
   // Every trial after the first two halves the bracket; the bound only guards against a tolerance below
   // what doubles resolve.
   static constexpr int32_t kMaxTrials = 200;
-  // The bisection below with each trial's outcome given: the two decelerations it ends between, and whether
-  // any trial held.
-  struct Ends {
-    bool found = false;
-    double good = 0.0;
-    double bad = 0.0;
-  };
-  const auto bisection = [&](const auto& holds) {
-    Ends ends{false, good, bad};
-    double a = r.AX;
-    for (int32_t k = 1; k <= kMaxTrials; ++k) {
-      const bool held = holds(a);
-      const double next = NextBisectionTrial(held, k, a, ends.good, ends.bad, e);
-      (held ? ends.good : ends.bad) = a;
-      ends.found = ends.found || held;
-      a = next;
-      if (BisectionEnded(ends.good, ends.bad, e, tol, k)) break;
-    }
-    return ends;
-  };
-  // The decelerations a braking row holds are those up to a limit, which the rows of an arc braked back
-  // from apexes at about the same limit share to within a trial or two. The bisection guessed with that limit
-  // taken as the one kept from a row on a segment of the same curvature and length whose estimate and first
-  // refused deceleration lie nearest this row's (within kAccelLimitNear) ends where the full bisection ends
-  // wherever the car holds the deceleration it ends on and not the one it ends refused at: every trial before
-  // lay on the side of those two it was guessed on. Those two are tried, not the ones before.
-  const LapContext::AccelLimit* lastLimit = nullptr;
-  for (const LapContext::AccelLimit& l : c.accelLimits) {
-    if (!l.known || l.curvature != curvature || l.length != length || l.tolerance != tol) continue;
-    const double apart = std::max(std::fabs(l.estimate - e), std::fabs(l.refused - firstBad));
-    if (apart <= LapContext::kAccelLimitNear &&
-        (lastLimit == nullptr || apart < std::max(std::fabs(lastLimit->estimate - e), std::fabs(lastLimit->refused - firstBad))))
-      lastLimit = &l;
-  }
-  const auto keepLimit = [&](double limit) {
-    KeepInRing(c.accelLimits, c.nextAccelLimit, {true, curvature, length, tol, e, firstBad, limit});
-  };
-  // The decelerations a refused guess tried, and whether each held, for the full bisection after it, which
-  // often comes to them again where the guess was out by little (the state at the refused end, where it held,
-  // is kept in the context's guess row; at the good end it is the best row).
-  struct Tried {
-    bool known = false;
-    double accel = 0.0;
-    bool held = false;
-  };
-  Tried triedGood, triedBad;
-  // The bisection guessed with `limit`, from the deceleration last set: its good end is tried and, held, its bad
-  // end (unless `refusedBefore` says that one was refused already). Where the good end holds and the bad one does
-  // not, the row ends held at the good end. Guessed to hold no deceleration: where the car does not hold the
-  // least, the estimate, it holds none of the more the bisection tries before it, and the row is refused there
-  // (its estimate kept as the limit where `keepRefusedEstimate`). Otherwise the full bisection goes on, with
-  // what was tried kept in triedGood and triedBad.
-  enum class Guessed { Held, Refused, Open };
-  const auto tryGuessedLimit = [&](double limit, const auto& refusedBefore, bool keepRefusedEstimate) {
-    const Ends guessed = bisection([limit](double a) { return a > limit; });
-    if (guessed.found) triedGood = {true, guessed.good, tryAccel(guessed.good)};
-    if (triedGood.held) {
-      CopyStateRow(s, best);
-      goodSpeed = r.Speed;
-      goodTime = r.SegmentTime;
-      triedBad = {true, guessed.bad, !refusedBefore(guessed.bad) && tryAccel(guessed.bad)};
-      if (triedBad.held) CopyStateRow(s, c.guessRow);
-      if (!triedBad.held) {
-        KeepInRing(c.accelBrackets, c.nextAccelBracket, {key, guessed.good, guessed.bad});
-        keepLimit(0.5 * (guessed.good + guessed.bad));
-        CopyStateRow(best, s);
-        r.AX = guessed.good;
-        r.Speed = goodSpeed;
-        r.SegmentTime = goodTime;
-        return Guessed::Held;
-      }
-    }
-    if (!guessed.found) {
-      triedBad = {true, e, tryAccel(e)};
-      if (!triedBad.held) {
-        if (keepRefusedEstimate) keepLimit(e);
-        return Guessed::Refused;
-      }
-      CopyStateRow(s, c.guessRow);
-    }
-    return Guessed::Open;
-  };
-  const auto guessedFromLimit = [&] {
-    const double start = r.AX;
-    const Guessed g = tryGuessedLimit(lastLimit->limit, [](double) { return false; }, false);
-    if (g == Guessed::Open) r.AX = start;
-    return g;
-  };
-  // Before the first try, the guess is made where it holds some deceleration and its bracket does not end refused
-  // at the first try's (the guess's trial there is timed otherwise). A guess that holds none tries only the
-  // estimate, which the car holds about as often as the first try where the segments are short: it makes the
-  // first try first.
-  const auto guessedBeforeFirstTry = [&] {
-    const Ends guessed = bisection([&](double a) { return a > lastLimit->limit; });
-    return guessed.found && !SameAccel(guessed.bad, firstBad);
-  };
-  if (r.Sense == eSenseBraking && c.accelLimitGuessed && lastLimit != nullptr) {
-    if (!firstTried && !guessedBeforeFirstTry() && firstTryMadeHolds()) return true;
-    const Guessed g = guessedFromLimit();
-    if (g != Guessed::Open) return g == Guessed::Held;
-  }
-  // A narrow bisection (the first refused deceleration within a few tolerances of the estimate) is most often
-  // that of a row that holds no deceleration at all. Its estimate, which it tries after its first trial wherever
-  // that is refused, is then tried first, and where the car does not hold it the row is refused. Below a row
-  // found by a bisection (braking at its limit), whose first try the car most often does not hold either, it is
-  // tried before the first try, which it then makes needless where the car does not hold it.
-  if (r.Sense == eSenseBraking && c.estimateTriedFirst && !triedGood.known && !triedBad.known && !SameAccel(r.AX, e) &&
-      std::fabs(firstBad - e) <= LapContext::kEstimateFirstSpan * tol) {
-    const double start = r.AX;
-    triedBad = {true, e, tryAccel(e)};
-    if (!triedBad.held) {
-      keepLimit(e);
-      return false;
-    }
-    CopyStateRow(s, c.guessRow);
-    r.AX = start;
-  }
-  // Made after a guess or an estimate that left the row open, the first try ends the row where it holds, as it
-  // ends it made first. A guess or an estimate that settles the row makes it needless: the car holds every
-  // deceleration up to a limit, so the guess's refused end (or the estimate, where it holds none) refuses the
-  // first try's deceleration too, which lies beyond. What was tried before it is what is tried after it.
-  if (firstTryMadeHolds()) return true;
-  // A braking row refused at its first try and at its bisection's first trial falls short of the lateral force its
-  // failing axle is asked for by about as much more as it asks more deceleration (the demand and the grip both
-  // grow with the square of the speed, and that with the deceleration): the line through the two shortfalls
-  // reaches none near the limit. The bisection guessed with that limit ends where the full bisection ends
-  // wherever the car holds the deceleration it ends on and not the one it ends refused at (as a guess from a kept
-  // limit); those two are tried, and where they do not bracket the limit, the full bisection takes back all three
-  // trials where it comes to them.
-  Tried triedFirst;
-  if (r.Sense == eSenseBraking && c.accelLimitFromShortfall && !triedGood.known && !triedBad.known &&
-      !SameAccel(r.AX, e) && firstShortfall.force > 0.0 &&
-      std::fabs(firstBad - e) > LapContext::kEstimateDeferredSpan * tol) {
-    const double start = r.AX;
-    const int64_t balances = c.counters.planarStates;
-    triedFirst = {true, start, tryAccel(start)};
-    const Shortfall shortfall = RefusedShortfall(c, balances);
-    if (triedFirst.held) {
-      CopyStateRow(s, c.firstRow);
-    } else if (shortfall.axle == firstShortfall.axle && shortfall.force > 0.0 &&
-               shortfall.force < firstShortfall.force) {
-      const double limit =
-          start - shortfall.force * (start - firstBad) / (shortfall.force - firstShortfall.force);
-      // Decelerations tried already need no state of their own: the first try and trial were refused.
-      const auto refusedBefore = [&](double a) { return SameAccel(a, firstBad) || SameAccel(a, start); };
-      const Guessed g = tryGuessedLimit(limit, refusedBefore, true);
-      if (g != Guessed::Open) return g == Guessed::Held;
-    }
-    r.AX = start;
-  }
-  // A braking row's full bisection whose first trial is refused tries its estimate next, which it holds wherever
-  // it holds any of the decelerations between (those it holds being the ones up to a limit), and which any later
-  // trial that holds therefore says held. Over a span of many tolerances, where the row most often holds some of
-  // them, the estimate is taken as held and made only where no later trial held: the bisection then tries what it
-  // tries with the estimate made in its turn and ends where that one ends, the row refused where the car does not
-  // hold the estimate.
-  const bool estimateDeferred = r.Sense == eSenseBraking && c.estimateDeferred && tol >= kEstimateGuard &&
-                                std::fabs(firstBad - e) > LapContext::kEstimateDeferredSpan * tol;
-  bool estimateTaken = false;  // taken as held, and no trial after it held yet
   for (int32_t k = 1; k <= kMaxTrials; ++k) {
-    RetimeSegment(c, neighbourSense, neighbourSegment, n[ch::AX], n[ch::SP], n[ch::QTI], r.AX, code, r.Speed,
+    RetimeSegment(c, r.Sense, neighbourSegment, n[ch::AX], n[ch::SP], n[ch::QTI], r.AX, code, r.Speed,
                   r.SegmentTime);
-    if (EnergyInUse(c) && r.Sense == eSenseAccelerating) {
+    if (EnergyInUse(c)) {
       EnergyOf(c).RefreshSegmentEnergyFunction(r.Segment, r.SegmentTime, r.EnergyState);
       if (c.restart.pending) {
         status = eSegmentRestartRequested;
         return false;
       }
     }
-    // A deceleration the guess tried: its outcome (and, held, its state) again.
-    const auto again = [&r](const Tried& t) { return t.known && SameAccel(t.accel, r.AX); };
-    // The estimate, tried after a refused first trial (unless the guess tried it).
-    const bool taken = estimateDeferred && k == 2 && SameAccel(r.AX, e) && !again(triedGood) && !again(triedBad) &&
-                       !again(triedFirst);
-    bool held = false;
-    if (taken) {
-      held = true;
-      estimateTaken = true;
-    } else if (again(triedGood)) {
-      held = triedGood.held;  // held: the guess's state is the best row
-      if (held) CopyStateRow(best, s);
-    } else if (again(triedBad)) {
-      held = triedBad.held;
-      if (held) CopyStateRow(c.guessRow, s);
-    } else if (again(triedFirst)) {
-      held = triedFirst.held;
-      if (held) CopyStateRow(c.firstRow, s);
-    } else {
-      held = CalcState(c, r, s);
-    }
-    const double next = NextBisectionTrial(held, k, r.AX, good, bad, e);
+    const bool held = CalcState(c, r, s);
+    const double next = held ? (bad + r.AX) / 2.0 : (k == 1 ? e : (good + r.AX) / 2.0);
     if (held) {
       good = r.AX;
       goodSpeed = r.Speed;
       goodTime = r.SegmentTime;
       found = true;
-      if (!taken) {
-        CopyStateRow(s, best);
-        estimateTaken = false;
-      }
+      CopyStateRow(s, best);
     } else {
       bad = r.AX;
     }
     r.AX = next;
-    if (BisectionEnded(good, bad, e, tol, k)) break;
+    if (!(std::fabs(bad - good) >= tol && (std::fabs(bad - e) >= kEstimateGuard || k <= 1))) break;
   }
-  // Taken as held and ended on: the estimate is made now.
-  if (estimateTaken) {
-    found = tryAccel(e);
-    if (found) {
-      CopyStateRow(s, best);
-      goodSpeed = r.Speed;
-      goodTime = r.SegmentTime;
-    }
-  }
-  if (!found) {
-    // Not even the estimate holds: the limit lies beyond it.
-    if (r.Sense == eSenseBraking) keepLimit(e);
-    return false;
-  }
-  if (r.Sense == eSenseBraking) {
-    KeepInRing(c.accelBrackets, c.nextAccelBracket, {key, good, bad});
-    keepLimit(0.5 * (good + bad));
-  }
+  if (!found) return false;
   CopyStateRow(best, s);
   r.AX = good;
   r.Speed = goodSpeed;
@@ -854,29 +587,31 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
   if (std::fabs(request.AX) >= 0.5 * std::fabs(accel)) return true;
   // The least deceleration the row can have (brakes off, what drive its wheels can take), from the state
   // halfway along it, before the trials below take the context's best row.
-  const double least = EstimateAccel(c, s);
   StateRow& trialRow = c.bestRow;
   StateRequest trial = request;
   SeedStateRequest(s, trial);
+  const double least = EstimateAccel(c, s);
   const double wheelRatio = s[ch::SP] > 0.0 ? s[ch::SPT] / s[ch::SP] : 1.0;
   // The highest speed known to be held without a state of its own (every speed up to a held one is held).
   double heldTo = -1.0;
-  // A state at the speed with the brakes as the grip there allows (no deceleration asked of the balance).
-  const auto holds = [&](double v) {
-    if (v <= heldTo) return true;
-    trial.Speed = v;
-    trial.DrivenWheelSpeed = wheelRatio * v;
-    trial.AX = 0.0;
-    ++c.counters.entryStates;
-    return CalcState(c, trial, trialRow);
-  };
-  if (holds(start)) return true;
   // The braking [m/s², negative] from the row's end up to a start speed along the row. It falls with the
   // start speed (the rounded square and difference cannot rise as the speed does), so that once braking up to
   // a speed the car does not hold is less than the row slows by without its brakes, braking up to any speed
   // below it is too: the row is refused wherever the bisection would end.
   const double length = track.SegmentLength(seg, eUCDistance_m);
   const auto brakingTo = [&](double v) { return -(v * v - entry * entry) / (2.0 * length); };
+  // A state that holds a start speed on the row's curve (its drive taking the resistances, no brakes): the car
+  // the cornering search finds at its limit there.
+  trial.HoldAccel = true;
+  trial.AX = 0.0;
+  const auto holds = [&](double v) {
+    if (v <= heldTo) return true;
+    trial.Speed = v;
+    trial.DrivenWheelSpeed = wheelRatio * v;
+    ++c.counters.entryStates;
+    return HeldState(c, trial, trialRow);
+  };
+  if (holds(start)) return true;
   const auto refusedBelow = [&](double v) { return c.entryRefusalEarly && !(brakingTo(v) <= least); };
   if (refusedBelow(start)) return false;
   // The row's end (where the braking after it starts) is within the grip, its start is not: the highest

@@ -84,8 +84,6 @@ public:
   LapStateCounters counters;
   Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)
-  StateRow guessRow{};                 ///< A guessed acceleration search's state at the end it refused and held
-  StateRow firstRow{};                 ///< A guessed braking bisection's state at its first trial, where it held
   /// The working tables of a state's planar balances (each balance clears them first): kept here, so that a
   /// state does not build them anew.
   PlanarTables planarTables;
@@ -122,69 +120,6 @@ public:
   /// Whether a braking row's start-speed bisection guessed from no kept limit first tries the least speed of its
   /// grid that the row can brake up to, which settles whether the row is refused (the full bisection otherwise).
   bool entryRefusalTried = true;
-  /// The last bisections of a braking row's deceleration (`Lap::CalcStateIterator`) from an estimate and a
-  /// refused deceleration, with the neighbour's speed, deceleration and time the row is timed from, and the
-  /// two decelerations each ended between; cleared by Refresh.
-  struct AccelBracketKey {
-    double estimate = 0.0;
-    double refused = 0.0;
-    double speed = 0.0;
-    double neighbourSpeed = 0.0;
-    double neighbourAccel = 0.0;
-    double neighbourTime = 0.0;
-    double tolerance = 0.0;
-    double curvature = 0.0;  ///< [1/m]
-    double length = 0.0;     ///< [m]
-    bool operator==(const AccelBracketKey&) const = default;
-  };
-  struct AccelBracket {
-    AccelBracketKey key;
-    double good = 0.0;
-    double bad = 0.0;
-  };
-  std::array<AccelBracket, 8> accelBrackets{};
-  std::size_t nextAccelBracket = 0;  ///< The slot the next bisection is kept in
-  /// The decelerations [m/s²] between which the last braking rows' bisections ended (the middle of the two),
-  /// each with its segment's curvature and length and the tolerance; cleared by Refresh.
-  struct AccelLimit {
-    bool known = false;
-    double curvature = 0.0;  ///< [1/m]
-    double length = 0.0;     ///< [m]
-    double tolerance = 0.0;
-    double estimate = 0.0;  ///< the bisection's estimate [m/s²]
-    double refused = 0.0;   ///< the deceleration its first try was refused at [m/s²]
-    double limit = 0.0;
-  };
-  /// How near [m/s²] a row's estimate and first refused deceleration lie to a kept limit's for the limit to
-  /// guess its bisection.
-  static constexpr double kAccelLimitNear = 0.025;
-  std::array<AccelLimit, 8> accelLimits{};
-  std::size_t nextAccelLimit = 0;  ///< The slot the next limit is kept in
-  /// Whether a braking row's deceleration bisection is first guessed from the limit of the last row with the
-  /// same curvature and length (and then two of its trials made); the full bisection otherwise.
-  bool accelLimitGuessed = true;
-  /// Whether a braking row guessed from a kept limit (and not bisected again from a kept bracket) to hold some
-  /// deceleration, its guessed bracket not ending on its first try, makes the guess before its first try, and a
-  /// narrow one (within kEstimateFirstSpan) below a row found by a bisection tries its estimate before it, making
-  /// the first try only where that leaves the row open; the first try first otherwise.
-  bool firstTryDeferred = true;
-  /// The span [tolerances] between a braking row's estimate and first refused deceleration within which its
-  /// bisection tries the estimate first (the row most often holds none of its decelerations).
-  static constexpr double kEstimateFirstSpan = 2.5;
-  /// Whether a braking row's bisection over such a span, guessed from no kept limit, tries the estimate first
-  /// (where the car does not hold it, it holds none of them); its first trial first otherwise.
-  bool estimateTriedFirst = true;
-  /// The span [tolerances] between a braking row's estimate and first refused deceleration beyond which its
-  /// bisection takes the estimate as held until its last trial (the row most often holds some of them), and is
-  /// guessed from its first two states' shortfalls (its halvings then cost more than a guess's two trials).
-  static constexpr double kEstimateDeferredSpan = 7.5;
-  /// Whether a braking row's bisection over a span beyond kEstimateDeferredSpan takes its estimate as held and
-  /// makes it only where no later trial holds (in its turn otherwise).
-  bool estimateDeferred = true;
-  /// Whether a braking row's bisection over a span beyond kEstimateDeferredSpan, guessed from no kept limit and
-  /// refused at its first try and first trial, is guessed from the limit where the line through the two states'
-  /// lateral shortfalls reaches none (and then two of its trials made); the full bisection otherwise.
-  bool accelLimitFromShortfall = true;
   /// The last cornering trials' states (`Lap::LapSolver::SegmentCorner`): what each trial's states started
   /// from (the segment's inputs to them and its length, whether it is the lap's first segment, whether the
   /// trial seeded its first state from the row, the request but its segment, the row but the channels of
@@ -212,10 +147,6 @@ public:
   /// throttle and ride heights (from the static ride heights and no throttle otherwise, seeded only after a
   /// held trial).
   bool cornerTrialsSeeded = true;
-  /// Whether the first trial of a cornering search starts from the state the search before found, where that
-  /// was on a segment curving the same way, or as that search's first trial started, where it was on a segment
-  /// with the same inputs and length (from the static ride heights otherwise; only with cornerTrialsSeeded).
-  bool cornerSearchesSeeded = true;
   /// Whether an accelerating state starts its corners' hub searches from the hub displacements its request
   /// carries (its seed's). Off while a cornering search runs: the accelerating away from its trial rows starts
   /// them cold, as cornering and braking states always do (a braking back takes the braking a search tried into
@@ -275,8 +206,12 @@ double EstimateAccel(LapContext& c, const StateRow& neighbour);
 double BrakingRowDriveLimit(LapContext& c, const StateRow& row);
 /// Finds a state for the request, first at its own acceleration, then by searching between the estimate
 /// and the failed value; `status` becomes 4 once the first try fails and 5 on a restart requested meanwhile.
+/// A braking request refused at its first try (braking as hard as the grip and the brakes' roll-off allow) is
+/// searched with states that hold their deceleration (`HoldAccel`): into an apex from no deceleration (the
+/// apex's speed held) to the most the car holds, QSYN 3 (with `anyHeld`, the first held state ends it),
+/// elsewhere between the estimate and the refused deceleration.
 bool CalcStateIterator(LapContext& c, StateRequest& request, StateRow& row, const StateRow& neighbour,
-                       int32_t& status);
+                       int32_t& status, bool anyHeld = false);
 /// Lowers the road speed in steps of 0.1 m/s until the iterator finds a state; error 80048439 when the
 /// speed would reach 0.
 void CalcStateReducer(LapContext& c, StateRequest& request, StateRow& row, const StateRow& neighbour,
@@ -284,7 +219,8 @@ void CalcStateReducer(LapContext& c, StateRequest& request, StateRow& row, const
 /// The acceleration [m/s², negative] `accel` of a solved braking row (its request as solved) at which the
 /// row is entered no faster than its grip allows: its own on a straight, where the state was tried at
 /// half the row's braking or more (it then stands for the row to the segment's length) or where the car
-/// holds a state at the row's start speed on its curve; or else the braking that starts from the highest
+/// holds the row's start speed on its curve (a state asked to hold it, as the cornering search's limit is); or
+/// else the braking that starts from the highest
 /// speed between the row's two ends at which it does (to the cornering speed tolerance). False where that braking is
 /// less than the row slows by without its brakes: no braking through the row starts within its grip (`accel`
 /// then holds no braking the row takes). Uses the context's best row.

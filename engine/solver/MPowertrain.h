@@ -248,11 +248,13 @@ private:
   /// record rewritten, `throttle` and `result` set): the kept one where every input is the kept one bit for bit.
   void TrialPowertrainState(StateRequest& request, double& throttle, int32_t engineMap, const RollingRadii& radii,
                             const StateRow& row, PowertrainStateResult& result);
-  /// The accelerating and cornering part of CalcPowertrainThrust.
+  /// The driven part of CalcPowertrainThrust (accelerating and cornering rows, and braking rows that hold an
+  /// acceleration above what the overrun gives): a `thrustCap` [N] that is a number (not NaN) caps the demand, met at full
+  /// throttle as far as the cap allows.
   void DriveThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
                    StateRow& row, const RollingRadii& radii, int32_t engineMap, double& throttle,
                    PowertrainStateResult& st, double& demand, double& front, double& rear, double& achieved,
-                   double& finalDelivered);
+                   double& finalDelivered, double thrustCap);
 
   RunEnvironment& engine_;
   SimEvent& event_;

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "event/SimEvent.h"
@@ -79,11 +80,27 @@ double EqualShareGrip(double axleGrip, double gripLeft, double gripRight, double
   return share < 1 ? axleGrip * share : axleGrip;
 }
 
+/// What an axle's brakes can take [N] less its driveline's force `drive` (shared by its wheels' grip, as
+/// CalcBrakeForceSplit adds it back) when its two wheels take equal shares of the brake force: the same pressure on
+/// both sides gives each wheel half, so the axle brakes no more than twice what its weaker wheel has left beside its
+/// share of the driveline's force. A wheel off the ground leaves the whole force to the other.
+double EqualShareBrakeGrip(double axleGrip, double drive, double gripLeft, double gripRight, double loadLeft,
+                           double loadRight) {
+  if (!(loadLeft > 0 && loadRight > 0) || !(axleGrip > 0)) return axleGrip;
+  const double weaker = std::max(0.0, std::min(gripLeft, gripRight));
+  const double left = std::max(0.0, 1 + drive / axleGrip);  // the share of each wheel's grip the driveline leaves
+  const double limit = 2 * weaker * left;
+  return std::min(axleGrip, limit - drive);
+}
+
 /// A driveline force at one axle within what its tyres can carry either way [N].
 double WithinGrip(double force, double grip) {
   const double g = grip > 0 ? grip : 0;
   return force > g ? g : (force < -g ? -g : force);
 }
+
+/// The thrust cap of a demand met as the throttle gives it.
+constexpr double kNoThrustCap = std::numeric_limits<double>::quiet_NaN();
 
 /// A value's bits, for inputs compared bit for bit.
 uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
@@ -212,15 +229,23 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
 
   switch (request.Sense) {
     case eSenseBraking: {
-      if (!chassis.IsABS()) {
-        // Without ABS each axle's brakes (and its driveline's overrun) act alike on both its wheels.
-        frontGrip = EqualShareGrip(frontGrip, cornerGrip[ePosFL], cornerGrip[ePosFR], At(row, ch::ZT_FL), At(row, ch::ZT_FR));
-        rearGrip = EqualShareGrip(rearGrip, cornerGrip[ePosRL], cornerGrip[ePosRR], At(row, ch::ZT_RL), At(row, ch::ZT_RR));
-      }
       throttle = RollOnThrottleLimit(request.SegmentTime, request.Throttle, eSenseBraking);
       TrialPowertrainState(request, throttle, engineMap, radii, row, st);
       achieved = st.wheelThrust;
       finalDelivered = st.deliveredTorque;
+      const double rate = chassis.BrakingRollOffRate(eUCForce_N);
+      brakeLimit = request.BrakeForce + (rate > 0 ? rate * request.SegmentTime : request.SegmentTime * 100000);
+      // The net force [N] at the wheels that gives the asked acceleration, where the state is to hold it.
+      const double needed =
+          request.HoldAccel ? MCarXY::ForceFromAccel(*this, st.gear, request.AX) + At(row, ch::XR) : 0.0;
+      if (request.HoldAccel && needed > achieved && needed > 0) {
+        // Less deceleration than the driveline's overrun gives, and more drive than none: the row is driven as
+        // a cornering row is (its thrust up to what the acceleration needs), its brakes off.
+        DriveThrust(request, axleGrip, cornerGrip, row, radii, engineMap, throttle, st, demand, front, rear, achieved,
+                    finalDelivered, needed);
+        brakeLimit = 0;
+        break;
+      }
       switch (chassis.DriveType()) {
         case Chassis::kDriveFrontWheel: front = achieved; break;
         case Chassis::kDriveAllWheel:
@@ -230,6 +255,13 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
         default: front = 0; break;
       }
       rear = achieved - front;
+      // Without ABS an axle's overrun (through the differential) and its brakes act alike on both its wheels: the
+      // axle carries no more than twice its weaker wheel's grip. Its drive goes by the wheels' grip (below).
+      const bool abs = chassis.IsABS();
+      if (!abs && front <= 0)
+        frontGrip = EqualShareGrip(frontGrip, cornerGrip[ePosFL], cornerGrip[ePosFR], At(row, ch::ZT_FL), At(row, ch::ZT_FR));
+      if (!abs && rear <= 0)
+        rearGrip = EqualShareGrip(rearGrip, cornerGrip[ePosRL], cornerGrip[ePosRR], At(row, ch::ZT_RL), At(row, ch::ZT_RR));
       {
         // The driveline's force at a driven axle (the engine's overrun and the driveline's inertia) goes
         // through that axle's tyres: no more than their grip, the engine's torque with it.
@@ -245,8 +277,29 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
           achieved = front + rear;
         }
       }
-      const double rate = chassis.BrakingRollOffRate(eUCForce_N);
-      brakeLimit = request.BrakeForce + (rate > 0 ? rate * request.SegmentTime : request.SegmentTime * 100000);
+      if (!abs && front > 0) {
+        // An axle's brakes beside its drive, shared by the wheels' grip: no more than twice what the weaker wheel
+        // has left.
+        frontGrip = EqualShareBrakeGrip(frontGrip, front, cornerGrip[ePosFL], cornerGrip[ePosFR], At(row, ch::ZT_FL),
+                                        At(row, ch::ZT_FR));
+      }
+      if (!abs && rear > 0) {
+        rearGrip = EqualShareBrakeGrip(rearGrip, rear, cornerGrip[ePosRL], cornerGrip[ePosRR], At(row, ch::ZT_RL),
+                                       At(row, ch::ZT_RR));
+      }
+      if (request.HoldAccel) {
+        if (needed > achieved) {
+          // Less deceleration than the overrun gives: the overrun eased to what is needed, no brakes.
+          const double ratio = achieved != 0 ? needed / achieved : 0;
+          front *= ratio;
+          rear *= ratio;
+          finalDelivered *= ratio;
+          achieved = needed;
+          brakeLimit = 0;
+        } else if (achieved - needed < brakeLimit) {
+          brakeLimit = achieved - needed;
+        }
+      }
       CalcBrakeForceSplit(frontGrip, rearGrip, front, rear, brakeLimit, brakeF, brakeR, brakeT);
       SplitAxleForceToWheels(front, rear, brakeF, brakeR, cornerGrip, row);
       break;
@@ -254,7 +307,7 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
     case eSenseAccelerating:
     case eSenseCornering:
       DriveThrust(request, axleGrip, cornerGrip, row, radii, engineMap, throttle, st, demand, front, rear, achieved,
-                  finalDelivered);
+                  finalDelivered, request.Sense == eSenseCornering ? At(row, ch::XR) : kNoThrustCap);
       break;
     default:
       break;
@@ -335,7 +388,7 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
 void MPowertrain::DriveThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
                               StateRow& row, const RollingRadii& radii, int32_t engineMap, double& throttle,
                               PowertrainStateResult& st, double& demand, double& front, double& rear,
-                              double& achieved, double& finalDelivered) {
+                              double& achieved, double& finalDelivered, double thrustCap) {
   const Chassis& chassis = event_.ChassisModule();
   const Energy& energy = event_.EnergyModule();
   const Engine& engine = event_.EngineModule();
@@ -344,9 +397,12 @@ void MPowertrain::DriveThrust(StateRequest& request, const AxleGripTable& axleGr
   const double frontGrip = axleGrip[ePosF];
   const double rearGrip = axleGrip[ePosR];
   const int32_t driveType = chassis.DriveType();
-  const double thrustCap = At(row, ch::XR);
+  // A capped demand (a cornering row's, up to its resistances, or a braking row's that is to hold its
+  // acceleration) is met at full throttle as far as the cap allows.
+  const bool capped = !std::isnan(thrustCap);
+  const int32_t capSense = capped ? eSenseCornering : request.Sense;
 
-  if (request.Sense == eSenseCornering) throttle = 1;
+  if (capped) throttle = 1;
   else if (request.Synthesized != 0) throttle = request.Throttle;
   else throttle = RollOnThrottleLimit(request.SegmentTime, request.Throttle, eSenseAccelerating);
 
@@ -355,7 +411,7 @@ void MPowertrain::DriveThrust(StateRequest& request, const AxleGripTable& axleGr
   double extraF = st.frontIndependentThrust;
   double extraR = st.rearIndependentThrust;
   double delivered = st.deliveredTorque;
-  CalcThrustAuthority(frontGrip, rearGrip, demand, extraF, extraR, driveType, request.Sense, thrustCap, front, rear,
+  CalcThrustAuthority(frontGrip, rearGrip, demand, extraF, extraR, driveType, capSense, thrustCap, front, rear,
                       achieved);
 
   // A grip limit takes back the energy torques that are no use.
@@ -371,7 +427,7 @@ void MPowertrain::DriveThrust(StateRequest& request, const AxleGripTable& axleGr
     if (!(removed > 0)) break;
     CalcThrustFromTorque(v, request.AX, st.gear, st.gearRatio, st.mapTorque, es, radii, delivered, demand, extraF,
                          extraR);
-    CalcThrustAuthority(frontGrip, rearGrip, demand, extraF, extraR, driveType, request.Sense, thrustCap, front,
+    CalcThrustAuthority(frontGrip, rearGrip, demand, extraF, extraR, driveType, capSense, thrustCap, front,
                         rear, achieved);
   }
 
@@ -540,17 +596,30 @@ double MPowertrain::RollOnThrottleLimit(double segmentTime, double previousThrot
 
 void MPowertrain::SplitAxleForceToWheels(double frontDrive, double rearDrive, double frontBrake, double rearBrake,
                                          const CornerGripTable& wheelGrip, StateRow& row) const {
-  if (event_.ChassisModule().IsABS()) {
-    SplitToWheelsByGrip(frontDrive - frontBrake, At(row, ch::ZT_FL), At(row, ch::ZT_FR), wheelGrip[ePosFL],
-                        wheelGrip[ePosFR], At(row, ch::TX_FL), At(row, ch::TX_FR));
-    SplitToWheelsByGrip(rearDrive - rearBrake, At(row, ch::ZT_RL), At(row, ch::ZT_RR), wheelGrip[ePosRL],
-                        wheelGrip[ePosRR], At(row, ch::TX_RL), At(row, ch::TX_RR));
-    return;
-  }
-  SplitToWheels(frontDrive - frontBrake, At(row, ch::ZT_FL), At(row, ch::ZT_FR), At(row, ch::TX_FL),
-                At(row, ch::TX_FR));
-  SplitToWheels(rearDrive - rearBrake, At(row, ch::ZT_RL), At(row, ch::ZT_RR), At(row, ch::TX_RL),
-                At(row, ch::TX_RR));
+  const bool abs = event_.ChassisModule().IsABS();
+  const auto axle = [&](double drive, double brake, int32_t left, int32_t right, int32_t txLeft, int32_t txRight) {
+    const double loadLeft = At(row, ch::ZT_FL + (left - ePosFL));
+    const double loadRight = At(row, ch::ZT_FL + (right - ePosFL));
+    double& l = At(row, txLeft);
+    double& r = At(row, txRight);
+    if (abs) {
+      // Anti-lock brakes brake each wheel by the grip it has left, and the driveline's force goes by the same shares.
+      SplitToWheelsByGrip(drive - brake, loadLeft, loadRight, wheelGrip[left], wheelGrip[right], l, r);
+    } else if (drive > 0) {
+      // Driving, the driveline's force goes to the wheels by the grip each has, as it does in a driving row; the
+      // brakes' same pressure gives each wheel half of theirs.
+      double driveLeft = 0, driveRight = 0, brakeLeft = 0, brakeRight = 0;
+      SplitToWheelsByGrip(drive, loadLeft, loadRight, wheelGrip[left], wheelGrip[right], driveLeft, driveRight);
+      SplitToWheels(brake, loadLeft, loadRight, brakeLeft, brakeRight);
+      l = driveLeft - brakeLeft;
+      r = driveRight - brakeRight;
+    } else {
+      // The overrun through the differential and the brakes' same pressure act alike on both wheels.
+      SplitToWheels(drive - brake, loadLeft, loadRight, l, r);
+    }
+  };
+  axle(frontDrive, frontBrake, ePosFL, ePosFR, ch::TX_FL, ch::TX_FR);
+  axle(rearDrive, rearBrake, ePosRL, ePosRR, ch::TX_RL, ch::TX_RR);
 }
 
 // --- segment thrust recalculation --------------------------------------------------------------

@@ -70,6 +70,9 @@ struct StateRequest {
   double Throttle = 0.0;                ///< Neighbour's throttle
   double Speed = 0.0;                   ///< Road speed at which the state is evaluated [m/s]
   double DrivenWheelSpeed = 0.0;        ///< Driven wheel speed of the state [m/s]
+  /// A braking state whose forces give its acceleration `AX` (the driveline and the brakes as that needs,
+  /// within the grip), rather than one that brakes as hard as its grip and its brakes' roll-off allow.
+  bool HoldAccel = false;
 };
 
 namespace Lap {

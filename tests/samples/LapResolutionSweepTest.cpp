@@ -67,15 +67,23 @@ TEST_P(LapResolutionSweep, TheLapClosesAsOneDriveAtEveryResolutionAndConverges) 
   }
 }
 
-/// The sample's course, the Grand Prix course and thirteen of the courses made from a seed.
-std::vector<lc::Course> Courses() {
-  std::vector<lc::Course> out{{lc::Course::Kind::kSample, 0}, {lc::Course::Kind::kGrandPrix, 0}};
-  for (const int32_t seed : {1, 4, 5, 6, 7, 8, 10, 11, 12, 16, 17, 18, 19})
-    out.push_back({lc::Course::Kind::kGenerated, seed});
+/// The courses made from a seed whose laps do not yet close as one drive and converge at the resolutions drawn for
+/// them: what the lap solver's mend must reach, failing until then. (Seed 2 at 1,000 to 2,000 segments drives its
+/// 146 m corner at 85 m/s, slowing under full throttle; from 3,000 its cornering search holds it to 78.3 m/s, the
+/// highest speed at which full throttle holds the speed there, and brakes into it: 0.4 s slower.)
+bool StillOpen(const lc::Course& course) { return course.kind == lc::Course::Kind::kGenerated && course.seed == 2; }
+
+std::vector<lc::Course> Courses(bool open) {
+  std::vector<lc::Course> out;
+  for (const lc::Course& course : lc::AllCourses())
+    if (StillOpen(course) == open) out.push_back(course);
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Courses, LapResolutionSweep, ::testing::ValuesIn(Courses()),
+INSTANTIATE_TEST_SUITE_P(Courses, LapResolutionSweep, ::testing::ValuesIn(Courses(false)),
+                         [](const ::testing::TestParamInfo<lc::Course>& info) { return info.param.Name(); });
+// Kept off the suite with the prefix until they pass, and run by name (--gtest_also_run_disabled_tests).
+INSTANTIATE_TEST_SUITE_P(DISABLED_Open, LapResolutionSweep, ::testing::ValuesIn(Courses(true)),
                          [](const ::testing::TestParamInfo<lc::Course>& info) { return info.param.Name(); });
 
 }  // namespace

@@ -35,12 +35,6 @@ namespace {
 
 enum class Course { kSample, kGrandPrix };
 
-/// The most a row's speed may differ [m/s] between a lap whose braking back went on from near the foot of a run
-/// of apexes of their own and the lap that solved the whole run: the run's lowest apex, and the apexes the
-/// forward pass holds above it, may land a row apart (the braking rows below then start from one row later) and
-/// cornering speeds a search tolerance apart.
-constexpr double kRowSpeedTolerance = 0.5;
-
 using testing_support::event_files::CoursePiece;
 
 class SampleLap : public ::testing::Test {
@@ -359,51 +353,6 @@ TEST_F(SampleLap, TheRowsABrakingBackWritesAsRepeatsAreThoseItWouldSolve) {
     }
   }
   EXPECT_GT(sampleRepeats, 0);
-}
-
-// The Grand Prix course's tightening corners, braked back from their tightest points, run out of grip every few
-// rows at apexes of their own, each short of the braking above it, down to where the forward pass could not go
-// on: a braking back that goes on from near the foot of such a run instead of period by period drives the same
-// lap (every row solved, its speed within a row's shift of the run's lowest apex, its sense but where an apex
-// moved a row, the lap time and the energy store at the line) in at least 15 % fewer states, at 1,000, 2,000
-// and 5,000 segments. It fails where a row is left unsolved, where the apex the braking goes on from is capped
-// below the speed the forward pass came with (it is then held far below its limit), or where no run is jumped.
-TEST_F(SampleLap, ABrakingBackDownALongRunOfApexesOfTheirOwnGoesOnFromNearItsFootWithTheSameLap) {
-  struct Lap {
-    velmora::LapResultsTable table;
-    int64_t states = 0;
-    int64_t jumps = 0;
-  };
-  const auto lap = [&](bool jumps) {
-    const LapCounts counts = RunLapWith([&](velmora::Lap::LapSolver& solver) { solver.SetRunJumps(jumps); });
-    return Lap{results_, counts.states, counts.passes.runJumps};
-  };
-  for (const int32_t segments : {1000, 2000, 5000}) {
-    SCOPED_TRACE("grand prix at " + std::to_string(segments) + " segments");
-    Lay(Course::kGrandPrix, segments);
-    const Lap whole = lap(false);
-    const Lap jumped = lap(true);
-    EXPECT_EQ(whole.jumps, 0);
-    EXPECT_GE(jumped.jumps, 1);
-    EXPECT_LT(static_cast<double>(jumped.states), 0.85 * static_cast<double>(whole.states));
-    double worst = 0.0;
-    int32_t worstRow = 0, senses = 0, unsolved = 0;
-    for (int32_t s = 1; s <= Segments(); ++s) {
-      if (!(jumped.table(ch::QSEN, s) > 0.0) || !(jumped.table(ch::SP, s) > 0.0)) ++unsolved;
-      const double dv = std::fabs(jumped.table(ch::SP, s) - whole.table(ch::SP, s));
-      if (dv > worst) {
-        worst = dv;
-        worstRow = s;
-      }
-      if (jumped.table(ch::QSEN, s) != whole.table(ch::QSEN, s)) ++senses;
-    }
-    EXPECT_EQ(unsolved, 0);
-    EXPECT_LT(worst, kRowSpeedTolerance) << "row " << worstRow;
-    EXPECT_LE(senses, Segments() / 100);
-    const int32_t n = Segments();
-    EXPECT_NEAR(jumped.table(ch::QTIS, n), whole.table(ch::QTIS, n), 1e-4 * whole.table(ch::QTIS, n));
-    EXPECT_NEAR(jumped.table(ch::ESOE, n), whole.table(ch::ESOE, n), 1e-3 * whole.table(ch::ESOE, n));
-  }
 }
 
 }  // namespace

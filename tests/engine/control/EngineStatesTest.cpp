@@ -106,9 +106,9 @@ TEST(EngineStates, TwoLapsOnTwoThreadsExportWhatTheyExportOneAfterTheOther) {
     EXPECT_TRUE(WithoutExportTime(ReadBytes(work.File("side by side " + std::to_string(i) + ".csv"))) == sequential[i])
         << "the export differs from the same lap run alone";
   }
-  // Both are laps of the sample car: about 80 s however the track is cut.
-  EXPECT_NEAR(a.LapTime(), 80.0, 0.5);
-  EXPECT_NEAR(b.LapTime(), 80.0, 0.5);
+  // Both are laps of the sample car: about 80.5 s however the track is cut.
+  EXPECT_NEAR(a.LapTime(), 80.5, 0.5);
+  EXPECT_NEAR(b.LapTime(), 80.5, 0.5);
 }
 
 }  // namespace

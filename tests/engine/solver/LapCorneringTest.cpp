@@ -16,6 +16,8 @@
 #include "powertrain/Gearbox.h"
 #include "solver/LapState.h"
 #include "solver/StateRequest.h"
+#include "TestSupport.h"
+#include "vehicle/Chassis.h"
 
 namespace ch = velmora::ch;
 using solver_testing::kG;
@@ -81,16 +83,18 @@ protected:
     return apex;
   }
 
-  /// A braking row's deceleration bisection and what it cost.
+  /// A braking row's search and what it cost.
   struct BrakedRow {
     bool solved;
-    double ax, speed, time, estimate;
+    double ax;
     velmora::StateRow row;
     int64_t states;
     int32_t status;
   };
-  /// The braking row above `row` (the next segment) at `speed`, solved with no deceleration, in `context`.
-  velmora::StateRow BrakingRowAbove(velmora::LapContext& context, int32_t row, double speed) {
+  /// The braking row above `row` (the next segment) at `speed`, solved with no deceleration, in `context`, with
+  /// the sense `sense` (a braking row, or the apex of a cornering search).
+  velmora::StateRow RowAbove(velmora::LapContext& context, int32_t row, double speed,
+                             int32_t sense = velmora::eSenseBraking) {
     velmora::StateRequest nr = velmora::Lap::FillCorneringRequest(Event().TrackModule().NextSegment(row), 0);
     nr.Sense = velmora::eSenseBraking;
     nr.Speed = speed;
@@ -98,64 +102,32 @@ protected:
     nr.AX = 0;
     velmora::StateRow n{};
     EXPECT_TRUE(velmora::Lap::CalcState(context, nr, n));
-    n[ch::QSEN] = velmora::eSenseBraking;
+    n[ch::QSEN] = sense;
+    if (sense == velmora::eSenseCornering) n[ch::AX] = 0;
     return n;
   }
-  /// `row` braked into the braking row above it at `speed`, first tried at `span` beyond its estimate, in
-  /// `context`; the row above marked as found by a bisection of its deceleration where `aboveBisected`.
-  BrakedRow BrakeInto(velmora::LapContext& context, int32_t row, double speed, double span, bool aboveBisected = false) {
-    velmora::StateRow n = BrakingRowAbove(context, row, speed);
-    if (aboveBisected) n[ch::QSYN] = 2;
+  /// `row` braked into the row above it (`n`), first tried at `firstAccel`, in a fresh context.
+  BrakedRow BrakeInto(const velmora::StateRow& n, int32_t row, double firstAccel, bool anyHeld = false) {
+    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
     velmora::StateRequest r = velmora::Lap::FillStateRequest(n, row, velmora::eSenseBraking, 0);
+    r.AX = firstAccel;
     BrakedRow o{};
-    o.estimate = velmora::Lap::EstimateAccel(context, n);
-    r.AX = o.estimate - span;
     int32_t status = 1;
     const int64_t before = context.counters.states;
-    o.solved = velmora::Lap::CalcStateIterator(context, r, o.row, n, status);
+    o.solved = velmora::Lap::CalcStateIterator(context, r, o.row, n, status, anyHeld);
     o.states = context.counters.states - before;
     o.status = status;
     o.ax = r.AX;
-    o.speed = r.Speed;
-    o.time = r.SegmentTime;
     return o;
   }
-  /// Whether `row` holds `accel` braked into the braking row above it at `speed`, timed from that row as the
-  /// bisection times its trials, in a fresh context.
-  bool BrakedRowHolds(int32_t row, double speed, double accel) {
+  /// The state of `row` braked into the row above it (`n`) that is to hold `accel`, in a fresh context, and whether
+  /// it holds it (a state whose forces decelerate the car at least as much).
+  bool HoldsBraking(const velmora::StateRow& n, int32_t row, double accel, velmora::StateRow& s) {
     velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
-    const velmora::StateRow n = BrakingRowAbove(context, row, speed);
     velmora::StateRequest r = velmora::Lap::FillStateRequest(n, row, velmora::eSenseBraking, 0);
     r.AX = accel;
-    velmora::Lap::RetimeSegment(context, velmora::eSenseBraking, Event().TrackModule().NextSegment(row), n[ch::AX],
-                                n[ch::SP], n[ch::QTI], accel, static_cast<int32_t>(std::nearbyint(n[ch::EFUN])),
-                                r.Speed, r.SegmentTime);
-    velmora::StateRow s{};
-    return velmora::Lap::CalcState(context, r, s);
-  }
-  /// The two bisections alike: both held, to the same deceleration, speed, time and state to the bit, or both
-  /// refused; either way with the same status.
-  static void ExpectSameBraking(const BrakedRow& got, const BrakedRow& want) {
-    ASSERT_EQ(got.solved, want.solved);
-    EXPECT_EQ(got.status, want.status);
-    if (!want.solved) return;
-    EXPECT_EQ(got.ax, want.ax);
-    EXPECT_EQ(got.speed, want.speed);
-    EXPECT_EQ(got.time, want.time);
-    for (std::size_t i = 0; i < got.row.size(); ++i) ASSERT_EQ(got.row[i], want.row[i]) << "channel " << i;
-  }
-  /// A held row ends between its estimate and its first try (`span` beyond) at a deceleration it holds, within a
-  /// tolerance of one it is refused; a refused row does not hold its estimate.
-  void ExpectWithinTheBracket(const BrakedRow& got, int32_t row, double speed, double span) {
-    const double tol = Event().SSAXIterationTolerance();
-    if (!got.solved) {
-      EXPECT_FALSE(BrakedRowHolds(row, speed, got.estimate)) << "refused a row that holds its estimate";
-      return;
-    }
-    EXPECT_LE(got.ax, got.estimate);
-    EXPECT_GT(got.ax, got.estimate - span);
-    EXPECT_TRUE(BrakedRowHolds(row, speed, got.ax)) << "ended at a deceleration the row does not hold";
-    EXPECT_FALSE(BrakedRowHolds(row, speed, got.ax - tol)) << "ended more than a tolerance short of the limit";
+    r.HoldAccel = true;
+    return velmora::Lap::CalcState(context, r, s) && s[ch::AX] <= accel + 0.001;
   }
 
   int32_t middle_ = 0;   ///< a segment well inside the radius-kR arc
@@ -568,100 +540,6 @@ TEST_F(Cornering, TrialsStartedFromTheLastStateFoundLandAtTheSettledLimitInFewer
       << "in " << trials[1] << " trials, against " << trials[0] << " from the static ride heights";
 }
 
-// A search's first trial starts from the state the search before found where that search was on an arc curving
-// the same way, and as that search's first trial started where it was on a segment with the same inputs and
-// length. Searches in turn over arcs of three radii and both senses, each from a guess off its limit, land at the
-// settled limit as the searches from the static ride heights do; the first search, and one after a search on an
-// arc curving the other way, are those searches bit for bit; a search further along the same arc from the same
-// guess finds the row the search before found, bit for bit but for the place, taking every trial's states from
-// those kept.
-TEST_F(Cornering, AFirstTrialStartsFromTheSearchBeforeOnAnArcCurvingTheSameWay) {
-  const double tol = Event().SSSCIterationTolerance();
-  const auto quarter = [](double r) { return 3.14159265358979 / 2 * std::fabs(r); };
-  const double radii[] = {100, 80, -80, 120};
-  BuildTrack({{300, 0}, {quarter(radii[0]), radii[0]}, {300, 0}, {quarter(radii[1]), radii[1]}, {300, 0},
-              {quarter(radii[2]), radii[2]}, {300, 0}, {quarter(radii[3]), radii[3]}, {300, 0}},
-             5);
-  MakeSolver();
-  const velmora::Track& track = Event().TrackModule();
-  // The middle of each arc.
-  std::vector<int32_t> arcs;
-  for (const double r : radii) {
-    int32_t first = 0, last = 0;
-    for (int32_t s = 1; s <= track.SegmentCount(); ++s)
-      if (std::fabs(track.SegmentInvRadius(s) - 1 / r) < 1e-9) (first == 0 ? first : last) = s;
-    ASSERT_GT(last, first + 8);
-    arcs.push_back((first + last) / 2);
-  }
-  enum class Start { kCold, kSeeded, kAsBefore };
-  struct Search {
-    const char* what;
-    int32_t segment;
-    double offset;  ///< the guess less the settled limit [m/s]
-    Start start;    ///< how the first trial starts with the searches seeded
-  };
-  const Search searches[] = {{"the first search", arcs[0], -0.3, Start::kCold},
-                             {"a tighter arc the same way", arcs[1], -0.3, Start::kSeeded},
-                             {"the first arc again", arcs[0] + 3, 0.3, Start::kSeeded},
-                             {"further along the first arc", arcs[0] - 4, 0.3, Start::kAsBefore},
-                             {"a wider arc the same way", arcs[3], -0.3, Start::kSeeded},
-                             {"the arc curving the other way", arcs[2], -0.3, Start::kCold}};
-  std::vector<double> limits;
-  for (const Search& search : searches) limits.push_back(SteadyLimit(search.segment));
-  struct Found {
-    int64_t states;
-    int64_t trials;
-    int64_t kept;
-    velmora::StateRow row;
-  };
-  const auto searchAll = [&](bool seeded) {
-    MakeSolver();
-    context_->cornerSearchesSeeded = seeded;
-    std::vector<Found> found;
-    for (std::size_t i = 0; i < std::size(searches); ++i) {
-      const Search& search = searches[i];
-      SCOPED_TRACE(std::string(search.what) + (seeded ? ", seeded" : ", from the static ride heights"));
-      const int64_t states = solver_->CornerSearches().trialStates;
-      const int64_t trials = solver_->CorneringTrials();
-      const int64_t kept = solver_->CornerSearches().keptTrials;
-      solver_->SegmentCorner(search.segment, 0, 0, results_, limits[i] + search.offset, 0.0);
-      EXPECT_NEAR(Speed(search.segment), limits[i], 3 * tol);
-      EXPECT_EQ(results_(ch::QSEN, search.segment), velmora::eSenseCornering);
-      EXPECT_GE(results_(ch::AX, search.segment), -0.001) << "the car holds the speed found";
-      Found f{solver_->CornerSearches().trialStates - states, solver_->CorneringTrials() - trials,
-              solver_->CornerSearches().keptTrials - kept, {}};
-      velmora::Lap::CopyResultsRow(velmora::Lap::eCopyTableToRow, f.row, results_, search.segment);
-      for (const std::size_t channel : {ch::LDIS, ch::TR_H, ch::TR_Z, ch::QSEG}) f.row[channel] = 0.0;
-      found.push_back(f);
-    }
-    return found;
-  };
-  const std::vector<Found> cold = searchAll(false);
-  const std::vector<Found> seeded = searchAll(true);
-  const auto sameRow = [](const velmora::StateRow& a, const velmora::StateRow& b) {
-    return std::memcmp(a.data(), b.data(), sizeof(velmora::StateRow)) == 0;
-  };
-  for (std::size_t i = 0; i < std::size(searches); ++i) {
-    SCOPED_TRACE(searches[i].what);
-    switch (searches[i].start) {
-      case Start::kCold:
-        EXPECT_EQ(seeded[i].states, cold[i].states);
-        EXPECT_TRUE(sameRow(seeded[i].row, cold[i].row))
-            << "a search started from the static ride heights finds the row it finds unseeded";
-        break;
-      case Start::kSeeded:
-        EXPECT_GT(seeded[i].states, 0);
-        break;
-      case Start::kAsBefore:
-        EXPECT_EQ(seeded[i].states, 0) << "every trial's states taken from those the search before kept";
-        EXPECT_EQ(seeded[i].kept, seeded[i].trials);
-        EXPECT_TRUE(sameRow(seeded[i].row, seeded[i - 1].row))
-            << "the row the search before found, but for the place";
-        break;
-    }
-  }
-}
-
 // A row entered from a row of the same inputs is reached at its own steady speed (the braking back holds that
 // row at it too), so a search there does not try the braking into it: from guesses below, at and above the
 // limit, a search on the half circle's middle finds the full search's speed, in fewer states than the same
@@ -925,270 +803,60 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionStoppedAtACertainRefusalGivesTh
   EXPECT_GT(shorter, 2) << "refusals certain part way through the bisection";
 }
 
-// A braking row on a curve whose first refused deceleration lies within a few tolerances of its estimate tries
-// the estimate first: the row is the row of the bisection that tries its first trial first, bit for bit (held:
-// its deceleration, speed, time and state; or refused), one state cheaper where the car holds none of its
-// decelerations, at most one dearer where it holds some. Rows ended at speeds about the arc's limit, their first
-// try from a tolerance past the estimate (the first trial is then the estimate) to beyond the span, each in fresh
-// contexts.
-TEST_F(Cornering, ABrakingRowsNarrowBisectionTryingItsEstimateFirstIsTheBisectionTryingItsFirstTrialFirst) {
+// A braking row refused at its first try (braking as hard as its grip and the brakes' roll-off allow, weighed at a
+// deceleration far beyond the car's) is searched with states whose forces give the deceleration asked: it ends
+// at the most deceleration the car holds there, within a tolerance of one it does not hold, its state the state of
+// the row asked to hold that deceleration, bit for bit (at the arc's limit the car can only coast, decelerating
+// more than asked), and its neighbour left as it was (QSYN 3). Below a braking
+// row and into an apex, at speeds up to the arc's limit, with and without anti-lock brakes; asked only whether the
+// car can brake into the row above at all (the cornering search's test), it ends at the first deceleration held,
+// in fewer states; beyond the arc's limit while braking, it is refused.
+TEST_F(Cornering, ABrakingRowRefusedAtItsFirstTryBrakesAsHardAsItHoldsBrakingAsItNeeds) {
   const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
   solver_->SegmentCorner(arcs[0], 0, 0, results_);
   const double limit = Speed(arcs[0]);
   const double tol = Event().SSAXIterationTolerance();
   ASSERT_GT(tol, 0);
-  // The row on the arc braked into a braking row above it at `speed`, first tried at `span` beyond the estimate.
-  const auto braked = [&](bool estimateFirst, double speed, double span) {
-    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
-    context.estimateTriedFirst = estimateFirst;
-    return BrakeInto(context, arcs[0], speed, span);
-  };
-  int held = 0, refused = 0, cheaper = 0;
-  std::vector<double> factors{0.995, 1.0, 1.005, 1.01};
-  for (int k = 0; k <= 20; ++k) factors.push_back(1.01 + 0.0005 * k);  // across the speed that holds nothing
-  int atEstimate = 0;
-  for (const double factor : factors) {
-    for (const double spanTols : {1.0, 1.5, 2.0, 2.4, 3.0}) {
-      SCOPED_TRACE("at " + std::to_string(factor) + " x limit, first try " + std::to_string(spanTols) +
-                   " tolerances past the estimate");
-      const BrakedRow want = braked(false, factor * limit, spanTols * tol);
-      const BrakedRow got = braked(true, factor * limit, spanTols * tol);
-      ASSERT_EQ(got.solved, want.solved);
-      if (want.states == 1) continue;  // the first try held
-      // Within the span, and the first trial not the estimate already (three quarters of the way to the first
-      // try, brought to the estimate within a tolerance of it).
-      const bool narrow = spanTols <= velmora::LapContext::kEstimateFirstSpan && 0.75 * spanTols > 1.0;
-      if (want.solved) {
-        ExpectSameBraking(got, want);
-        EXPECT_LE(got.states, want.states + (narrow ? 1 : 0));
-        ++held;
-        atEstimate += narrow && want.ax == want.estimate;
-      } else {
-        EXPECT_EQ(got.states, want.states - (narrow ? 1 : 0));
-        cheaper += got.states < want.states;
-        ++refused;
-      }
-    }
-  }
-  EXPECT_GT(held, 2);
-  EXPECT_GT(refused, 2);
-  EXPECT_GT(cheaper, 2);
-  EXPECT_GT(atEstimate, 0) << "rows that hold their estimate and no more";
-}
-
-// A braking row whose bisection spans many tolerances takes its estimate as held and makes it only where no later
-// trial holds: the row is the row of the bisection that makes the estimate in its turn, bit for bit (held: its
-// deceleration, speed, time and state; or refused), a state cheaper wherever a later trial holds, as dear where
-// the bisection ends on the estimate, dearer only where the car holds none of the decelerations. Whatever the
-// finder, a row it holds ends between its estimate and its first try at a deceleration the row holds, a
-// tolerance short of one it is refused (each solved again as the bisection solves its trials), and a row it
-// refuses does not hold its estimate. Rows ended at speeds about the arc's limit, their first try from just
-// beyond the span to far beyond the brakes, each in fresh contexts.
-TEST_F(Cornering, ABrakingRowsWideBisectionTakingItsEstimateAsHeldEndsWhereMakingItInItsTurnEnds) {
-  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
-  solver_->SegmentCorner(arcs[0], 0, 0, results_);
-  const double limit = Speed(arcs[0]);
-  const double tol = Event().SSAXIterationTolerance();
-  ASSERT_GT(tol, 0);
-  const auto braked = [&](bool deferred, double speed, double span) {
-    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
-    context.estimateDeferred = deferred;
-    context.accelLimitFromShortfall = false;
-    return BrakeInto(context, arcs[0], speed, span);
-  };
-  int cheaper = 0, atEstimate = 0, refused = 0;
-  std::vector<double> factors;
-  for (int k = 0; k <= 16; ++k) factors.push_back(0.94 + 0.005 * k);  // from well below to beyond what holds
-  for (const double factor : factors) {
-    for (const double spanTols : {8.0, 12.0, 25.0, 60.0, 5000.0}) {
-      SCOPED_TRACE("at " + std::to_string(factor) + " x limit, first try " + std::to_string(spanTols) +
-                   " tolerances past the estimate");
-      const double speed = factor * limit;
-      const BrakedRow want = braked(false, speed, spanTols * tol);
-      const BrakedRow got = braked(true, speed, spanTols * tol);
-      ExpectSameBraking(got, want);
-      if (want.states == 1) continue;  // the first try held
-      ExpectWithinTheBracket(got, arcs[0], speed, spanTols * tol);
-      // The trials after the estimate halve three quarters of the span down to the tolerance.
-      const int64_t halvings = static_cast<int64_t>(std::ceil(std::log2(0.75 * spanTols)));
-      if (got.solved) {
-        // The estimate is tried after a refused first trial (three quarters of the way to the first try), and
-        // saved where a trial after it holds.
-        const bool firstRefused = got.ax > got.estimate - 0.75 * spanTols * tol;
-        const bool onEstimate = got.ax == got.estimate;
-        const bool saved = firstRefused && !onEstimate;
-        EXPECT_EQ(got.states, want.states - (saved ? 1 : 0));
-        cheaper += saved;
-        atEstimate += onEstimate;
-      } else {
-        EXPECT_GE(got.states, want.states);
-        EXPECT_LE(got.states, want.states + halvings);
-        ++refused;
-      }
-    }
-  }
-  EXPECT_GT(cheaper, 10);
-  EXPECT_GT(atEstimate, 0) << "rows that hold their estimate and no more";
-  EXPECT_GT(refused, 2);
-}
-
-// A braking row refused at its first try and its bisection's first trial guessed from the limit where the line
-// through the two states' lateral shortfalls reaches none is the row of the full bisection, bit for bit (held: its
-// deceleration, speed, time and state; or refused), at most two states dearer where the guess misses, and ends
-// within the bracket as any finder must; over the rows the guess saves states, refusing a row that holds none in
-// three where the full bisection takes six or more. Rows ended at speeds about the arc's limit, their first try from just
-// beyond the span that defers the estimate to far beyond the brakes, each in fresh contexts, with the estimate
-// deferred and not.
-TEST_F(Cornering, ABrakingRowsBisectionGuessedFromItsTwoRefusedShortfallsIsTheFullBisection) {
-  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
-  solver_->SegmentCorner(arcs[0], 0, 0, results_);
-  const double limit = Speed(arcs[0]);
-  const double tol = Event().SSAXIterationTolerance();
-  ASSERT_GT(tol, 0);
-  const auto braked = [&](bool guessed, bool deferred, double speed, double span) {
-    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
-    context.accelLimitFromShortfall = guessed;
-    context.estimateDeferred = deferred;
-    return BrakeInto(context, arcs[0], speed, span);
-  };
-  int guessedRows = 0, refusedInThree = 0;
-  int64_t statesFull = 0, statesGuessed = 0;
-  for (int k = 0; k <= 16; ++k) {
-    const double factor = 0.94 + 0.005 * k;  // from well below to beyond what holds
-    for (const double spanTols : {4.0, 8.0, 12.0, 25.0, 60.0, 5000.0}) {
-      for (const bool deferred : {false, true}) {
-        SCOPED_TRACE("at " + std::to_string(factor) + " x limit, first try " + std::to_string(spanTols) +
-                     " tolerances past the estimate" + (deferred ? ", the estimate deferred" : ""));
-        const double speed = factor * limit;
-        const BrakedRow want = braked(false, deferred, speed, spanTols * tol);
-        const BrakedRow got = braked(true, deferred, speed, spanTols * tol);
-        ExpectSameBraking(got, want);
-        if (want.states == 1) continue;  // the first try held
-        ExpectWithinTheBracket(got, arcs[0], speed, spanTols * tol);
-        EXPECT_LE(got.states, want.states + 2) << "a missed guess costs two trials at most";
-        statesFull += want.states;
-        statesGuessed += got.states;
-        guessedRows += got.states < want.states;
-        // Guessed to hold none: refused at the estimate, its third state.
-        refusedInThree += !got.solved && got.states == 3 && want.states >= 6;
-      }
-    }
-  }
-  EXPECT_LT(statesGuessed, statesFull);
-  EXPECT_GT(guessedRows, 10);
-  EXPECT_GT(refusedInThree, 5);
-}
-
-// A braking row that the limit kept from a row like it guesses makes the guess before its first try, and the first
-// try only where the guess leaves the row open: it is the row of the guess made after the first try, bit for bit
-// (held: its deceleration, speed, time, status and every channel of its state, the code that says whether it
-// completes the row above among them; or refused), whatever the kept limit says. Where the guess settles the row
-// held it saves the first try; a guess that holds nothing makes the first try first and costs what it cost; where
-// the guess leaves the row open it costs what the guess after the first try costs, and where the first try then
-// holds, the guess's two trials at most. Rows near a row bisected before them (the same speed to half a
-// per cent slower), about the arc's limit, their first try from a few tolerances to far beyond the brakes, with
-// the kept limit as that row left it and moved by a fraction of a tolerance to beyond the first try or the
-// estimate, each pair in fresh contexts.
-TEST_F(Cornering, ABrakingRowGuessedFromANearRowsLimitBeforeItsFirstTryIsTheRowGuessedAfterIt) {
-  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
-  solver_->SegmentCorner(arcs[0], 0, 0, results_);
-  const double limit = Speed(arcs[0]);
-  const double tol = Event().SSAXIterationTolerance();
-  ASSERT_GT(tol, 0);
-  // The row at `speed` braked after the row at `before`, with what that one kept of its limit moved by `shift`.
-  const auto braked = [&](bool deferred, double before, double speed, double span, double shift) {
-    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
-    context.firstTryDeferred = deferred;
-    BrakeInto(context, arcs[0], before, span);
-    for (velmora::LapContext::AccelLimit& l : context.accelLimits)
-      if (l.known) l.limit += shift;
-    return BrakeInto(context, arcs[0], speed, span);
-  };
-  int settledHeld = 0, refused = 0, openThenFirstHeld = 0, open = 0;
-  for (const double factor : {0.95, 0.97, 0.99, 1.0, 1.005, 1.01, 1.02}) {
-    for (const double spanTols : {4.0, 12.0, 60.0, 5000.0}) {
-      for (const double slower : {0.0, 1e-4, 1e-3, 5e-3}) {
-        for (const double shiftTols : {0.0, 0.3, -0.3, 1.5, -1.5, 10.0, -10.0, -spanTols - 1, 40.0}) {
-          SCOPED_TRACE("at " + std::to_string(factor) + " x limit, first try " + std::to_string(spanTols) +
-                       " tolerances past the estimate, " + std::to_string(slower) + " slower than the row before, " +
-                       "its limit moved by " + std::to_string(shiftTols) + " tolerances");
-          const double before = factor * limit;
-          const double speed = before * (1 - slower);
-          const BrakedRow want = braked(false, before, speed, spanTols * tol, shiftTols * tol);
-          const BrakedRow got = braked(true, before, speed, spanTols * tol, shiftTols * tol);
-          ExpectSameBraking(got, want);
-          if (want.states == 1) {
-            // The first try held: a guess before it, where one was made, was open.
-            EXPECT_LE(got.states, 3) << "the guess's two trials and the first try";
-            openThenFirstHeld += got.states > 1;
-            continue;
+  const int32_t row = arcs[0];
+  velmora::Chassis& chassis = Event().ChassisModule();
+  for (const bool abs : {false, true}) {
+    chassis.SetIsABS(abs);
+    for (const int32_t sense : {velmora::eSenseBraking, velmora::eSenseCornering}) {
+      for (const double factor : {0.9, 0.97, 1.0}) {
+        SCOPED_TRACE(std::string(abs ? "ABS" : "no ABS") + ", sense " + std::to_string(sense) + " above at " +
+                     std::to_string(factor) + " x the limit");
+        velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
+        const velmora::StateRow n = RowAbove(context, row, factor * limit, sense);
+        const BrakedRow o = BrakeInto(n, row, -1000);
+        ASSERT_TRUE(o.solved);
+        EXPECT_EQ(o.status, velmora::eSegmentIterating);
+        EXPECT_EQ(o.row[ch::QSYN], 3);
+        EXPECT_LE(o.ax, 0);
+        velmora::StateRow held{};
+        ASSERT_TRUE(HoldsBraking(n, row, o.ax, held));
+        for (std::size_t k = 1; k < held.size(); ++k) {
+          if (k != ch::QSYN) {
+            ASSERT_EQ(testing_support::Bits(held[k]), testing_support::Bits(o.row[k])) << "channel " << k;
           }
-          EXPECT_LE(got.states, want.states) << "a deferred first try made after an open guess is made once";
-          if (!want.solved) {
-            EXPECT_EQ(got.states, want.states) << "a refused row makes its first try first";
-            ++refused;
-          }
-          settledHeld += want.solved && got.states == want.states - 1;
-          open += want.solved && got.states == want.states;
         }
+        EXPECT_LE(o.row[ch::AX], o.ax + 0.001) << "the forces give at least the deceleration found";
+        velmora::StateRow beyond{};
+        EXPECT_FALSE(HoldsBraking(n, row, o.ax - tol, beyond)) << "ended more than a tolerance short of the limit";
+        const BrakedRow any = BrakeInto(n, row, -1000, true);
+        ASSERT_TRUE(any.solved);
+        EXPECT_EQ(any.ax, 0) << "no deceleration, the least it can brake";
+        EXPECT_LT(any.states, o.states);
+        // Tried first at the row above's own deceleration, as the braking back and the cornering search try it.
+        EXPECT_TRUE(BrakeInto(n, row, n[ch::AX], true).solved);
       }
     }
-  }
-  EXPECT_GT(settledHeld, 20) << "held rows guessed without their first try";
-  EXPECT_GT(refused, 5) << "refused rows";
-  EXPECT_GT(open, 20) << "rows the guess left open";
-  EXPECT_GT(openThenFirstHeld, 0) << "rows whose first try held after an open guess";
-}
-
-// A narrow braking row (its first try within 2.5 tolerances of its estimate) below a row found by a bisection tries
-// its estimate before its first try: it is the row that makes its first try first, bit for bit (held: its
-// deceleration, speed, time, status and state; or refused), a state cheaper where the car does not hold the
-// estimate (refused without its first try), a state dearer where the car holds the first try, and as dear where
-// the first try is refused and the estimate held. Below a row held at its first try, and over wider spans or
-// spans so narrow that the bisection's first trial is the estimate, every row costs what it cost. Rows about the
-// speed at which the row holds nothing, each in fresh contexts.
-TEST_F(Cornering, ANarrowBrakingRowBelowABisectedRowTriesItsEstimateBeforeItsFirstTry) {
-  const std::array<int32_t, 2> arcs = TwoArcsOfGrip(0.9);
-  solver_->SegmentCorner(arcs[0], 0, 0, results_);
-  const double limit = Speed(arcs[0]);
-  const double tol = Event().SSAXIterationTolerance();
-  ASSERT_GT(tol, 0);
-  const auto braked = [&](bool deferred, bool aboveBisected, double speed, double span) {
     velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
-    context.firstTryDeferred = deferred;
-    return BrakeInto(context, arcs[0], speed, span, aboveBisected);
-  };
-  int refusedCheaper = 0, firstHeldDearer = 0, estimateHeld = 0;
-  std::vector<double> factors{0.95, 0.98, 0.995, 1.0, 1.005, 1.01};
-  for (int k = 0; k <= 20; ++k) factors.push_back(1.01 + 0.0005 * k);  // across the speed that holds nothing
-  for (const double factor : factors) {
-    for (const double spanTols : {0.2, 1.0, 1.5, 2.0, 2.4, 3.0, 8.0}) {
-      for (const bool aboveBisected : {false, true}) {
-        SCOPED_TRACE("at " + std::to_string(factor) + " x limit, first try " + std::to_string(spanTols) +
-                     " tolerances past the estimate" + (aboveBisected ? ", below a bisected row" : ""));
-        const BrakedRow want = braked(false, aboveBisected, factor * limit, spanTols * tol);
-        const BrakedRow got = braked(true, aboveBisected, factor * limit, spanTols * tol);
-        ExpectSameBraking(got, want);
-        // The estimate tried first: within the span, and the first trial not the estimate already.
-        const bool narrow = spanTols <= velmora::LapContext::kEstimateFirstSpan && 0.75 * spanTols > 1.0;
-        if (!aboveBisected || !narrow) {
-          EXPECT_EQ(got.states, want.states);
-        } else if (!want.solved) {
-          EXPECT_EQ(got.states, want.states - 1) << "refused at the estimate alone";
-          ++refusedCheaper;
-        } else if (want.states == 1) {
-          EXPECT_EQ(got.states, 2) << "the estimate, then the first try";
-          ++firstHeldDearer;
-        } else {
-          EXPECT_EQ(got.states, want.states);
-          ++estimateHeld;
-        }
-      }
-    }
+    velmora::StateRow fast = RowAbove(context, row, limit);
+    fast[ch::SP] *= 1.3;
+    fast[ch::SPT] *= 1.3;
+    EXPECT_FALSE(BrakeInto(fast, row, -1000).solved) << "beyond the arc's limit";
   }
-  EXPECT_GT(refusedCheaper, 5);
-  EXPECT_GT(firstHeldDearer, 0);
-  EXPECT_GT(estimateHeld, 0);
+  chassis.SetIsABS(false);
 }
 
 // A braking row with no kept limit near it first tries the least speed of its start-speed bisection's grid that

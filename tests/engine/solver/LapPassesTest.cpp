@@ -140,6 +140,39 @@ TEST_F(LapPasses, OnALongStraightTheCarReachesTheSpeedWhereDragAndRollingResista
   EXPECT_LT(std::fabs(results_(ch::AX, Segments())), 0.05) << "the speed has settled";
 }
 
+// A flying lap that starts in a tight corner entered from a long straight closes on itself: the corner's cornering
+// state holds the lap's start, and the end of the lap brakes into it from the straight, as into any corner the car
+// cannot accelerate into. Before, where the start segment was the corner's first, the forward pass ended the lap at
+// the segment before it and left the straight at full speed into the corner: the lap 1 s short on a generated
+// circuit of 5 km (its end 79 m/s, its start 20 m/s).
+TEST_F(LapPasses, AFlyingLapStartedInACornerBrakesIntoItAtTheEndOfTheLap) {
+  for (const double length : {5.0, 2.0, 1.0}) {
+    SCOPED_TRACE("segments of " + std::to_string(length) + " m");
+    // The corner in arcs shorter than a segment, so that the lap's start (the end of the first element) is the
+    // corner's first segment.
+    std::vector<solver_testing::TrackPiece> course;
+    for (int32_t k = 0; k < 40; ++k) course.push_back({3.14159265358979 / 2 * 25 / 40, 25});
+    for (const solver_testing::TrackPiece p : {solver_testing::TrackPiece{900, 0}, {3.14159265358979 * 150, 150}, {600, 0}})
+      course.push_back(p);
+    BuildTrack(course, length);
+    ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0);
+    const velmora::Track& track = Event().TrackModule();
+    const int32_t start = track.StartSegmentIndex();
+    ASSERT_EQ(start, 1) << "the lap starts in the corner";
+    ASSERT_EQ(results_(ch::QSEN, start), velmora::eSenseCornering);
+    const int32_t last = track.PreviousSegment(start);
+    EXPECT_EQ(results_(ch::QSEN, last), velmora::eSenseBraking) << "the straight's end brakes into the corner";
+    EXPECT_NEAR(EntryExit(last).second, EntryExit(start).first, 0.01 * EntryExit(start).first)
+        << "the lap's end leaves at the speed its start is entered with";
+    // The braking zone at the lap's end runs on without a step: each of its rows ends at the speed the next starts.
+    const auto braking = [&](int32_t s) { return results_(ch::QSEN, s) == static_cast<double>(velmora::eSenseBraking); };
+    for (int32_t s = last; braking(s) && braking(track.PreviousSegment(s)); s = track.PreviousSegment(s)) {
+      EXPECT_NEAR(EntryExit(track.PreviousSegment(s)).second, EntryExit(s).first, 0.01 * EntryExit(s).first)
+          << "segment " << s;
+    }
+  }
+}
+
 TEST_F(LapPasses, AnOvalLapIsContinuousTimedByItsSpeedsAndWithinTheGrip) {
   BuildOval(10);
   ASSERT_EQ(RunLap(velmora::eLapRoadCourseFlying), 0);
@@ -434,6 +467,56 @@ TEST_F(LapPasses, ARestartAskedForWhileASegmentIsSolvedIsHonouredAndAnEndlessOne
   }
 }
 
+// The segment where the braking meets the forward curve keeps its forward state and is timed by its ends: entered
+// at the speed the row before it leaves with and left at the speed the braking after it starts from, accelerating
+// at its own rate and then braking at the next row's, where those two rates join its ends within its length (the
+// time of the two phases, by hand); where they cannot (the braking after it starts below its entry, or the rates
+// too low for its length), at the mean of its end speeds, which covers its length. Before, the second case took
+// the braking phase alone from the entry speed, beyond the segment's length: a 2 m row at 41 m/s timed at 0.106 s.
+TEST_F(LapPasses, TheMeetingSegmentIsTimedByItsEndsWithinItsLength) {
+  BuildTrack({{30, 0}}, 10);  // three segments of 10 m
+  MakeSolver();
+  const velmora::Track& track = Event().TrackModule();
+  ASSERT_EQ(Segments(), 3);
+  struct Case {
+    double entry, exit, accel, decel;  // [m/s], [m/s], [m/s²], [m/s²]
+    double time;                       // [s]
+  };
+  // Two phases: the peak from v² = (d u² + a w² + 2 a d L) / (a + d), then (p - u) / a + (p - w) / d.
+  const auto twoPhases = [](double u, double w, double a, double d, double length) {
+    const double peak = std::sqrt((d * u * u + a * w * w + 2 * a * d * length) / (a + d));
+    return (peak - u) / a + (peak - w) / d;
+  };
+  const Case cases[] = {
+      // Accelerating at 4 m/s² over 10 m reaches 40.99 m/s, braking at 30 m/s² from there reaches the exit.
+      {40.0, 40.2, 4.0, 30.0, twoPhases(40.0, 40.2, 4.0, 30.0, 10.0)},
+      {40.0, 39.9, 3.0, 25.0, twoPhases(40.0, 39.9, 3.0, 25.0, 10.0)},
+      // Accelerating at 2 m/s² reaches 40.497 m/s only: an exit of 40.5 is out of reach.
+      {40.0, 40.5, 2.0, 20.0, 2.0 * 10.0 / (40.0 + 40.5)},
+      // Braking at 1 m/s² from the entry reaches 39.75 m/s only: an exit of 38 is out of reach.
+      {40.0, 38.0, 1.0, 1.0, 2.0 * 10.0 / (40.0 + 38.0)},
+      // The 2 m row at 41 m/s of a generated circuit, in 10 m: braking at 0.5 m/s² reaches 40.98 m/s only.
+      {41.1, 40.9, 0.01, 0.5, 2.0 * 10.0 / (41.1 + 40.9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("entry " + std::to_string(c.entry) + ", exit " + std::to_string(c.exit) + " m/s, rates " +
+                 std::to_string(c.accel) + " and " + std::to_string(c.decel) + " m/s2");
+    results_(ch::QSEN, 1) = velmora::eSenseAccelerating;
+    results_(ch::SP, 1) = c.entry;
+    results_(ch::QSEN, 2) = velmora::eSenseAccelerating;
+    results_(ch::AX, 2) = c.accel;
+    results_(ch::SP, 2) = c.entry + 0.1;
+    results_(ch::QTI, 2) = 0.0;
+    results_(ch::QSEN, 3) = velmora::eSenseBraking;
+    results_(ch::SP, 3) = c.exit;
+    results_(ch::AX, 3) = -c.decel;
+    velmora::Lap::TimeMeetingSegment(track, 2, results_);
+    EXPECT_NEAR(results_(ch::QTI, 2), c.time, 1e-12);
+    // The time covers the segment at a speed between its ends' or above them, never below both.
+    EXPECT_LE(results_(ch::QTI, 2), 10.0 / std::min(c.entry, c.exit) + 1e-12);
+  }
+}
+
 TEST_F(LapPasses, PassHelpersWalkTheLapInOrder) {
   BuildTrack({{100, 0}}, 10);  // ten segments
   MakeSolver();
@@ -672,68 +755,6 @@ TEST_F(RepeatedBraking, TheRowsWrittenAsRepeatsAreTheRowsTheBrakingBackSolves) {
 
 namespace {
 
-// A curve that tightens towards its apex, braked back from there, runs out of grip every few rows at apexes of
-// their own, each short of the braking above it; where such a run is long, the braking back goes on from two
-// periods above the segment the forward pass could not reach. On a spiral of 48 arcs from 100 m down to 35 m
-// radius after a long straight, at three segment lengths, the run is jumped: every row is solved, in at least a
-// fifth fewer states, the lap within 0.2 % of the lap with the whole run solved and every row's speed within
-// 1 m/s of it (the forward pass holds apexes up the spiral where the run's own apexes are no longer there to
-// hold it, so those land elsewhere; the lap itself moves more than that between the three lengths). On an arc of
-// one radius (where the braking back repeats its rows) no run is jumped and the lap is the same. It fails where
-// a row above the apex the braking goes on from is left unsolved, where that apex is capped below the forward
-// speed, where a run is not jumped, or where an arc's repeats are.
-class RunJumps : public LapPasses {
-protected:
-  void Lap(bool jumps) {
-    FlyingLap([&](velmora::Lap::LapSolver& solver) { solver.SetRunJumps(jumps); });
-  }
-};
-
-TEST_F(RunJumps, ALongRunOfApexesOfTheirOwnOnATighteningCurveIsJumpedWithTheSameLap) {
-  const std::vector<solver_testing::TrackPiece> spiral = Spiral();
-  struct Case {
-    const char* name;
-    std::vector<solver_testing::TrackPiece> course;
-    bool jumped;
-  };
-  const std::vector<Case> cases = {
-      {"a spiral", spiral, true},
-      {"an arc of one radius", {{900, 0}, {400, 80}, {700, 0}, {3.14159265358979 * 40, 40}}, false},
-  };
-  for (const Case& c : cases) {
-    for (const double length : {2.0, 1.0, 0.5}) {
-      SCOPED_TRACE(std::string(c.name) + ", segments of " + std::to_string(length) + " m");
-      BuildTrack(c.course, length);
-      Lap(false);
-      const velmora::LapResultsTable whole = results_;
-      const int64_t wholeStates = context_->counters.states;
-      Lap(true);
-      EXPECT_EQ(solver_->PassStates().runJumps > 0, c.jumped);
-      double worst = 0.0;
-      int32_t worstRow = 0, unsolved = 0;
-      for (int32_t s = 1; s <= Segments(); ++s) {
-        if (!(results_(ch::QSEN, s) > 0.0) || !(results_(ch::SP, s) > 0.0)) ++unsolved;
-        const double dv = std::fabs(results_(ch::SP, s) - whole(ch::SP, s));
-        if (dv > worst) {
-          worst = dv;
-          worstRow = s;
-        }
-      }
-      EXPECT_EQ(unsolved, 0);
-      const int32_t n = Segments();
-      if (c.jumped) {
-        EXPECT_LT(worst, 1.0) << "row " << worstRow;
-        EXPECT_NEAR(results_(ch::QTIS, n), whole(ch::QTIS, n), 2e-3 * whole(ch::QTIS, n));
-        EXPECT_LT(static_cast<double>(context_->counters.states), 0.8 * static_cast<double>(wholeStates));
-      } else {
-        EXPECT_EQ(worst, 0.0) << "row " << worstRow;
-        EXPECT_EQ(results_(ch::QTIS, n), whole(ch::QTIS, n));
-        EXPECT_EQ(context_->counters.states, wholeStates);
-      }
-    }
-  }
-}
-
 
 class TrialStates : public LapPasses {
 protected:
@@ -798,14 +819,14 @@ TEST_F(KeptTrials, TheLapWithCorneringTrialsTakenFromKeptOnesIsTheLapWithEveryTr
   }
 }
 
-TEST_F(RunJumps, EveryStateOfThePassIsKeptByARowOfTheLapOrCountedWhereItWent) {
+TEST_F(LapPasses, EveryStateOfThePassIsKeptByARowOfTheLapOrCountedWhereItWent) {
   for (const auto& [name, course] : ThreeCourses()) {
     // Whether braking runs out of grip (apexes of their own, their rows solved again forward).
     const bool ownApexes = std::string(name) != "an oval";
     for (const double length : {2.0, 1.0}) {
       SCOPED_TRACE(std::string(name) + ", segments of " + std::to_string(length) + " m");
       BuildTrack(course, length);
-      Lap(true);
+      FlyingLap([](velmora::Lap::LapSolver&) {});
       const auto& p = solver_->PassStates();
       const auto& corners = solver_->CornerSearches();
       const int64_t spent = p.forwardStates + p.brakingStates + corners.apexStates + corners.ownApexStates;
@@ -867,37 +888,3 @@ TEST_F(KeptPowertrainStates, ALapWhoseBalancesShareTheirPowertrainStateIsTheLapW
 }
 
 }  // namespace
-
-class SeededSearches : public LapPasses {
-protected:
-  void Lap(bool seeded) {
-    FlyingLap([&](velmora::Lap::LapSolver&) { context_->cornerSearchesSeeded = seeded; });
-  }
-};
-
-// A cornering search whose first trial starts from the state the search before found (on an arc curving the same
-// way) or as that search's first trial started (on a segment with the same inputs) lands where the search from
-// the static ride heights lands, within a tolerance, so that the lap is that lap to well within its own error,
-// and on the three courses together its trials take fewer states.
-TEST_F(SeededSearches, SearchesStartedFromTheSearchBeforeSolveTheLapInFewerTrialStates) {
-  int64_t states[2] = {0, 0};
-  for (const auto& [name, course] : ThreeCourses()) {
-    for (const double length : {5.0, 2.0}) {
-      SCOPED_TRACE(std::string(name) + ", segments of " + std::to_string(length) + " m");
-      BuildTrack(course, length);
-      double time[2] = {0.0, 0.0};
-      for (const bool seeded : {false, true}) {
-        Lap(seeded);
-        time[seeded] = LapTime();
-        states[seeded] += solver_->CornerSearches().trialStates;
-        int32_t unsolved = 0;
-        for (int32_t s = 1; s <= Segments(); ++s)
-          if (!(results_(ch::QSEN, s) > 0.0) || !(results_(ch::SP, s) > 0.0)) ++unsolved;
-        EXPECT_EQ(unsolved, 0);
-      }
-      EXPECT_NEAR(time[1], time[0], 2e-4 * time[0]);
-    }
-  }
-  EXPECT_LT(static_cast<double>(states[1]), 0.93 * static_cast<double>(states[0]))
-      << states[1] << " trial states seeded against " << states[0] << " from the static ride heights";
-}

@@ -587,22 +587,23 @@ TEST_F(LapStateTest, OnlyAForwardStateOutsideACorneringSearchStartsItsHubsFromIt
     double ax;            // [m/s²]
     bool searchRunning;   // LapContext::hubStartsSeeded off
     bool fromSeed;        // the request's hubs start the hub searches
+    double speed;         // [m/s] (a braking state brakes as hard as its grip allows: below the curve's limit)
   };
-  const Case cases[] = {{velmora::eSenseAccelerating, 2.0, false, true},
-                        {velmora::eSenseAccelerating, 2.0, true, false},
-                        {velmora::eSenseBraking, 8.0, false, false},
-                        {velmora::eSenseBraking, 8.0, true, false},
-                        {velmora::eSenseCornering, 0.0, false, false},
-                        {velmora::eSenseCornering, 0.0, true, false}};
+  const Case cases[] = {{velmora::eSenseAccelerating, 2.0, false, true, 40.0},
+                        {velmora::eSenseAccelerating, 2.0, true, false, 40.0},
+                        {velmora::eSenseBraking, -8.0, false, false, 35.0},
+                        {velmora::eSenseBraking, -8.0, true, false, 35.0},
+                        {velmora::eSenseCornering, 0.0, false, false, 40.0},
+                        {velmora::eSenseCornering, 0.0, true, false, 40.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE("sense " + std::to_string(c.sense) + (c.searchRunning ? ", in a cornering search" : ""));
     // The seed: the same kind of state a little slower, itself seeded with its own first solution.
-    velmora::StateRequest seedRequest = Request(curve_, c.sense, 39.5, c.ax);
+    velmora::StateRequest seedRequest = Request(curve_, c.sense, c.speed - 0.5, c.ax);
     StateRow seed{};
     ASSERT_TRUE(velmora::Lap::CalcState(Context(), seedRequest, seed));
     velmora::Lap::SeedStateRequest(seed, seedRequest);
     ASSERT_TRUE(velmora::Lap::CalcState(Context(), seedRequest, seed));
-    velmora::StateRequest given = Request(curve_, c.sense, 40.0, c.ax);
+    velmora::StateRequest given = Request(curve_, c.sense, c.speed, c.ax);
     velmora::Lap::SeedStateRequest(seed, given);
     for (std::size_t k = 0; k < 4; ++k) ASSERT_NE(given.HubDisp[k], 0.0) << "the seed's hubs travel with its ride heights";
     velmora::StateRequest cold = given;
@@ -762,4 +763,131 @@ TEST_F(LapStateTest, AStatesBalanceMadeFromTheOneBeforeIsTheBalanceSearched) {
     EXPECT_LT(trialsKept, trialsSearched) << kept << " balances kept";
   }
   Event().SetSSSlipAngleTolerance(sampleTolerance);
+}
+
+namespace {
+
+/// The speed [m/s] a request of a sense enters a segment of `length` [m] with, to stand halfway along it at `speed`
+/// at the acceleration `ax`: forwards its start, backwards (braking) its end.
+double EnteredAt(int32_t sense, double speed, double ax, double length) {
+  if (sense == velmora::eSenseCornering) return speed;
+  const double along = sense == velmora::eSenseBraking ? -ax : ax;
+  return std::sqrt(speed * speed - along * length);
+}
+
+/// A state settled on its own seeds at `speed` halfway along a segment of `length` [m]: evaluated from the request,
+/// then from its own state until its acceleration stops moving (its weight transfer is the acceleration its forces
+/// give), at most `limit` times; false where a state is not found.
+bool Settled(velmora::LapContext& c, velmora::StateRequest r, StateRow& s, double speed, double length,
+             int limit = 40) {
+  for (int k = 0; k < limit; ++k) {
+    r.Speed = EnteredAt(r.Sense, speed, r.AX, length);
+    if (k > 0) r.DrivenWheelSpeed = r.Speed * s[ch::SPT] / s[ch::SP];
+    if (!velmora::Lap::CalcState(c, r, s)) return false;
+    const bool still = r.Sense == velmora::eSenseCornering || std::fabs(s[ch::AX] - r.AX) < 1e-9;
+    velmora::Lap::SeedStateRequest(s, r);
+    if (r.Sense != velmora::eSenseCornering) r.AX = s[ch::AX];
+    if (still && k > 0) return true;
+  }
+  return true;
+}
+
+/// What a path's state says of the car: the front axle's share of the lateral force, the axles' slip angles, the
+/// wheel loads, the wheels' longitudinal forces and the acceleration, alike within the solver's tolerances (the
+/// slip angles within two of the axle searches' tolerance, which is where a state's tyre yaw-moment iteration may
+/// settle; the loads within `share` of them and the longitudinal forces within twice that, which is what that moves
+/// at the grip's limit).
+void ExpectOneCar(const StateRow& a, const StateRow& b, double slipTolerance, double share = 0.01) {
+  const auto front = [](const StateRow& s) { return s[ch::TY_FL] + s[ch::TY_FR]; };
+  const auto total = [&](const StateRow& s) { return front(s) + s[ch::TY_RL] + s[ch::TY_RR]; };
+  // (On a straight the lateral forces are those of the slip angles' tolerance about none: their split says nothing.)
+  if (std::fabs(total(a)) > 1000.0) {
+    EXPECT_NEAR(front(a) / total(a), front(b) / total(b), 2e-3) << "front share of the lateral force";
+  }
+  EXPECT_NEAR(front(a), front(b), 0.005 * std::fabs(total(a)) + 50.0) << "front lateral force [N]";
+  EXPECT_NEAR(a[ch::SA_F], b[ch::SA_F], slipTolerance) << "front slip angle [deg]";
+  EXPECT_NEAR(a[ch::SA_R], b[ch::SA_R], slipTolerance) << "rear slip angle [deg]";
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_NEAR(a[ch::ZT_FL + k], b[ch::ZT_FL + k], share * std::fabs(a[ch::ZT_FL + k]) + 5.0)
+        << "load of wheel " << k << " [N]";
+    EXPECT_NEAR(a[ch::TX_FL + k], b[ch::TX_FL + k], 2.0 * share * std::fabs(a[ch::TX_FL + k]) + 5.0)
+        << "longitudinal force of wheel " << k << " [N]";
+  }
+  EXPECT_NEAR(a[ch::AX], b[ch::AX], 0.15) << "acceleration [m/s²]";
+  EXPECT_EQ(a[ch::GE], b[ch::GE]) << "gear";
+}
+
+}  // namespace
+
+// One car whichever path asks for it. On the sample's corner and straight, at speeds up to the corner's limit,
+// the car at a speed and a longitudinal acceleration is the same state from each path that solves it: with no
+// acceleration, the cornering search's settled state and a braking row asked to hold no deceleration (before,
+// the braking row put its brakes' roll-off on the car and shared its overrun equally between the rear wheels, a
+// different car: 2 to 3 % more of the lateral force on the front axle, 0.4 to 1 degree more front slip); a
+// forward row at the acceleration its thrust gives (settled on it) and a braking row asked to hold that
+// acceleration; and a braking row at the deceleration its grip gives (settled on it) and a braking row asked to
+// hold that deceleration.
+TEST_F(LapStateTest, TheCorneringBrakingAndForwardPathsGiveOneStateAtOneSpeedAndAcceleration) {
+  const double slip = Event().SSSlipAngleTolerance() * 2.0;
+  // The corner's limit: the highest speed at which the cornering state holds its speed.
+  const auto holds = [&](double v) {
+    StateRow s{};
+    return Settled(Context(), Request(curve_, velmora::eSenseCornering, v), s, v, 0.0) && s[ch::AX] >= -0.001;
+  };
+  double low = 20, high = 60;
+  ASSERT_TRUE(holds(low));
+  ASSERT_FALSE(holds(high));
+  while (high - low > 0.01) (holds(0.5 * (low + high)) ? low : high) = 0.5 * (low + high);
+  struct Case {
+    int32_t segment;
+    double speed;
+  };
+  const Case cases[] = {{curve_, 0.8 * low}, {curve_, 0.9 * low}, {curve_, low}, {straight_, 30}, {straight_, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("segment " + std::to_string(c.segment) + " at " + std::to_string(c.speed) + " m/s");
+    const double length = Event().TrackModule().SegmentLength(c.segment);
+    StateRow corner{};
+    ASSERT_TRUE(Settled(Context(), Request(c.segment, velmora::eSenseCornering, c.speed), corner, c.speed, length));
+    // A row of a path seeded from a state, at the acceleration asked, standing halfway along the segment at the
+    // speed asked.
+    const auto from = [&](const StateRow& seed, int32_t sense, double ax, bool hold) {
+      velmora::StateRequest r = velmora::Lap::FillStateRequest(seed, c.segment, sense, seed[ch::GE]);
+      r.AX = ax;
+      r.Speed = EnteredAt(sense, c.speed, ax, length);
+      r.DrivenWheelSpeed = r.Speed * seed[ch::SPT] / seed[ch::SP];
+      r.HoldAccel = hold;
+      return r;
+    };
+    {
+      SCOPED_TRACE("no acceleration: cornering, and braking held at none");
+      StateRow braking{};
+      velmora::StateRequest r = from(corner, velmora::eSenseBraking, 0.0, true);
+      ASSERT_TRUE(velmora::Lap::CalcState(Context(), r, braking));
+      ExpectOneCar(corner, braking, slip);
+    }
+    {
+      SCOPED_TRACE("forward at its thrust, and braking held at that acceleration");
+      StateRow forward{}, braking{};
+      ASSERT_TRUE(
+          Settled(Context(), from(corner, velmora::eSenseAccelerating, corner[ch::AX], false), forward, c.speed, length));
+      velmora::StateRequest r = from(forward, velmora::eSenseBraking, forward[ch::AX], true);
+      ASSERT_TRUE(velmora::Lap::CalcState(Context(), r, braking));
+      ExpectOneCar(forward, braking, slip);
+    }
+    {
+      // (At the corner's limit the car cannot brake as hard as its grip allows beside the curve: no such state, and
+      // a braking row there is searched with states that hold their deceleration. The brakes at the grip's limit
+      // move with where the tyre yaw-moment iteration settles, by up to 2 % of the load.)
+      SCOPED_TRACE("braking at its grip, and braking held at that deceleration");
+      StateRow hard{}, braking{};
+      if (Settled(Context(), from(corner, velmora::eSenseBraking, 0.0, false), hard, c.speed, length)) {
+        ASSERT_LT(hard[ch::AX], -1.0);
+        velmora::StateRequest r = from(hard, velmora::eSenseBraking, hard[ch::AX], true);
+        ASSERT_TRUE(velmora::Lap::CalcState(Context(), r, braking));
+        ExpectOneCar(hard, braking, slip, 0.02);
+      } else {
+        EXPECT_EQ(c.speed, low) << "only at the corner's limit";
+      }
+    }
+  }
 }

@@ -179,25 +179,45 @@ TEST_F(Thrust, TheThrottleRollsOnAndOffByTheChassisRate) {
   }
 }
 
+// An axle's drive goes to its wheels by the grip each has, as it does in a driving row (so that a braking row that
+// drives is the cornering row's car), and its brakes' same pressure gives each wheel half of theirs; its overrun
+// through the differential acts alike on both wheels, with the brakes. Under anti-lock brakes the brakes and the
+// driveline's force go by the wheels' grip. A wheel off the ground takes nothing, and with both off the right
+// wheel takes it all.
 TEST_F(Thrust, AnAxlesForceGoesToItsLoadedWheels) {
   const struct {
-    double left, right;  // loads [N]
-    double txLeft, txRight;
-  } cases[] = {{1000, 1000, 500, 500}, {1000, 0, 1000, 0}, {0, 1000, 0, 1000}, {0, 0, 0, 1000}};
+    bool abs;
+    double drive;           // front and rear, each [N] (the front's half the rear's)
+    double left, right;     // loads [N]
+    double fl, fr, rl, rr;  // [N]
+  } cases[] = {
+      {false, 3000, 1000, 1000, 150 - 250, 1350 - 250, 300 - 1000, 2700 - 1000},
+      {false, -600, 1000, 1000, (-300 - 500) / 2.0, (-300 - 500) / 2.0, (-600 - 2000) / 2.0, (-600 - 2000) / 2.0},
+      {true, 3000, 1000, 1000, 150 - 50, 1350 - 450, 300 - 200, 2700 - 1800},
+      {true, -600, 1000, 1000, 0.1 * (-300 - 500), 0.9 * (-300 - 500), 0.1 * (-600 - 2000), 0.9 * (-600 - 2000)},
+      {false, 3000, 1000, 0, 1000, 0, 1000, 0},
+      {true, 3000, 1000, 0, 1000, 0, 1000, 0},
+      {false, 3000, 0, 1000, 0, 1000, 0, 1000},
+      {false, 3000, 0, 0, 0, 1000, 0, 1000},
+  };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.abs ? "ABS" : "no ABS") + ", drive " + std::to_string(c.drive) + " N, loads " +
+                 std::to_string(c.left) + " / " + std::to_string(c.right));
+    chassis().SetIsABS(c.abs);
     StateRow row{};
     row[ch::ZT_FL] = row[ch::ZT_RL] = c.left;
     row[ch::ZT_FR] = row[ch::ZT_RR] = c.right;
-    // Without anti-lock the wheels' grip plays no part in the share.
     velmora::CornerGripTable grip;
     grip[velmora::ePosFL] = grip[velmora::ePosRL] = 100;
     grip[velmora::ePosFR] = grip[velmora::ePosRR] = 900;
-    model->SplitAxleForceToWheels(1500, 3000, 500, 2000, grip, row);
-    EXPECT_EQ(row[ch::TX_FL], c.txLeft);
-    EXPECT_EQ(row[ch::TX_FR], c.txRight);
-    EXPECT_EQ(row[ch::TX_RL], c.txLeft);
-    EXPECT_EQ(row[ch::TX_RR], c.txRight);
+    // Brakes of 500 N at the front and 2000 N at the rear.
+    model->SplitAxleForceToWheels(c.drive / 2, c.drive, 500, 2000, grip, row);
+    EXPECT_NEAR(row[ch::TX_FL], c.fl, 1e-9);
+    EXPECT_NEAR(row[ch::TX_FR], c.fr, 1e-9);
+    EXPECT_NEAR(row[ch::TX_RL], c.rl, 1e-9);
+    EXPECT_NEAR(row[ch::TX_RR], c.rr, 1e-9);
   }
+  chassis().SetIsABS(false);
 }
 
 TEST_F(Thrust, AnAcceleratingStateWithinItsGripGetsTheFullThrust) {

@@ -1,0 +1,208 @@
+// One car, one state: at the same segment, speed and longitudinal acceleration the braking back, the forward solve
+// and the cornering search's steady state return the same vehicle state (the front axle's share of the lateral
+// force, the slip angles, the wheel loads) within the solver's tolerances, and where one of them finds a state the
+// others find it too. Checked on a table of radii, speeds and accelerations (each path seeded with the steady state
+// of the segment beside it, as the braking into an apex and the accelerating away from it are), and on every row of
+// the sample's and the Grand Prix course's flying laps, each row solved again through the other paths from the
+// lap's own neighbouring rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "EventFiles.h"
+#include "LapCourses.h"
+#include "PathStates.h"
+#include "SteadyCircle.h"
+#include "foundation/ChannelIndex.h"
+
+// What the lap solver's mend must reach, failing until then: kept off the suite with the prefix, and run by name
+// (--gtest_also_run_disabled_tests).
+namespace {
+
+namespace lc = testing_support::lap_courses;
+namespace st = solver_testing;
+namespace ch = velmora::ch;
+
+/// How near two states of one car must lie. The axle searches end within 2 N of their lateral demand and the tyre
+/// yaw-moment iteration settles when the slip angles move by less than the event's slip-angle tolerance, which is
+/// also the axle searches' finest step: two states of one car differ by at most a step or two of slip on each axle
+/// (the tolerance three times), and by what that is worth in lateral force, a few tens of newtons of an axle's
+/// several thousand (0.2 % of the lateral force between the axles). The vertical equilibrium closes its heave to
+/// 5 N and settles the ride heights to 0.1 mm, some 20 N of a wheel's load at the sample's wheel rates: 25 N. Where
+/// one path finds a state and another does not, the speed the other finds one at may lie a cornering speed
+/// tolerance lower: at the car's limit the paths settle on either side of it.
+struct Tolerances {
+  double share = 0.002;
+  double slip = 0;
+  double load = 25.0;
+  double speed = 0;
+  explicit Tolerances(const velmora::SimEvent& e)
+      : slip(3 * e.SSSlipAngleTolerance()), speed(e.SSSCIterationTolerance()) {}
+};
+
+/// The worst gaps found between two paths, each measure with where it was found, and the refusals: states one path
+/// found and the other did not, even a speed tolerance lower. A forward solve drives as hard as the car can: its
+/// state is at the acceleration asked only where the car cannot accelerate harder (at its limit), and elsewhere is
+/// another car's; asked for a deceleration it is where no lap asks it. Those are counted apart and not compared.
+struct PairRecord {
+  st::StateGap worst;
+  std::string shareAt, slipFAt, slipRAt, loadAt;
+  int32_t compared = 0;
+  int32_t refused = 0;
+  int32_t apart = 0;  ///< forward states at an acceleration of their own
+  std::string refusedAt;
+  /// Two paths' states at one place, asked at the acceleration `accel`; `forward` says which of them is a forward
+  /// solve (0 the first, 1 the second, -1 neither); `lower` gives the refusing one's state a speed tolerance lower.
+  void Add(const st::PathState& a, const st::PathState& b, const std::string& where, double accel, int forward,
+           double accelTolerance, const std::function<st::PathState(bool first)>& lower) {
+    const st::PathState* f = forward == 0 ? &a : (forward == 1 ? &b : nullptr);
+    // Held at another acceleration, or refused at a deceleration (where no forward solve would be).
+    if (f != nullptr && (f->held ? std::fabs(f->row[ch::AX] - accel) > accelTolerance : accel < -accelTolerance)) {
+      ++apart;
+      return;
+    }
+    if (a.held != b.held) {
+      if (!lower(!a.held).held && ++refused <= 3)
+        refusedAt += "\n  " + where + (a.held ? " (the second refused)" : " (the first refused)");
+      return;
+    }
+    if (!a.held) return;
+    ++compared;
+    const st::StateGap g = st::Gap(a.row, b.row);
+    const std::string both = where + "\n    " + st::Describe(a.row) + "\n    " + st::Describe(b.row);
+    if (g.share > worst.share) worst.share = g.share, shareAt = both;
+    if (g.slipF > worst.slipF) worst.slipF = g.slipF, slipFAt = both;
+    if (g.slipR > worst.slipR) worst.slipR = g.slipR, slipRAt = both;
+    if (g.load > worst.load) worst.load = g.load, worst.loadCorner = g.loadCorner, loadAt = both;
+  }
+  /// The record's expectations, with its figures printed and where each worst gap was in the failure message.
+  void Expect(const std::string& pair, const Tolerances& tol) const {
+    static const char* kCorner[4] = {"FL", "FR", "RL", "RR"};
+    std::printf("%-48s compared %4d apart %4d refused %3d | share %.3f pp | slip F %.3f R %.3f deg | load %.0f N (%s)\n",
+                pair.c_str(), compared, apart, refused, 100 * worst.share, worst.slipF, worst.slipR, worst.load,
+                kCorner[worst.loadCorner]);
+    EXPECT_GT(compared, 0) << pair;
+    EXPECT_EQ(refused, 0) << pair << ": found by one path and not by the other at" << refusedAt;
+    EXPECT_LE(worst.share, tol.share) << pair << ": front share of the lateral force, at " << shareAt;
+    EXPECT_LE(worst.slipF, tol.slip) << pair << ": front slip angle [deg], at " << slipFAt;
+    EXPECT_LE(worst.slipR, tol.slip) << pair << ": rear slip angle [deg], at " << slipRAt;
+    EXPECT_LE(worst.load, tol.load) << pair << ": wheel load [N] at " << kCorner[worst.loadCorner] << ", at " << loadAt;
+  }
+};
+
+/// A closed course of four quarter circles, the first and third 10 % wider than the others [m]: each tighter quarter
+/// is entered from a wider one, as an apex is.
+platform::DoubleArray WideEntryTable(double radius) {
+  constexpr double kQuarter = 3.14159265358979323846 / 2;
+  using Piece = testing_support::event_files::CoursePiece;
+  const double wide = 1.1 * radius;
+  return testing_support::event_files::CourseElementTable({Piece{kQuarter * wide, wide}, Piece{kQuarter * radius, radius},
+                                                           Piece{kQuarter * wide, wide}, Piece{kQuarter * radius, radius}});
+}
+
+// On courses of quarter circles of 40, 100 and 250 m each entered from one 10 % wider, at 90 %, 97 % and 100 % of
+// the steady limit on the tighter radius (found by the test's own bisection), asked for no acceleration: the braking
+// back from the steady state on the tighter radius into the last segment of the wider one (the braking test of a
+// cornering search at an apex) and into a segment of its own radius returns the steady state of that segment, and
+// so does the forward solve away from it where it cannot accelerate (at the limit). Before, the braking back asked
+// for no deceleration braked at 3 to 11 m/s² (its engine's overrun and its brakes at what the row after it braked
+// with, plus their roll-off), its front axle carrying 2 to 2.5 points more of the lateral force.
+TEST(OneState, DISABLED_TheBrakingForwardAndCorneringPathsReturnOneStateOnATableOfRadiiAndSpeeds) {
+  lc::SampleLaps laps;
+  const Tolerances tol(laps.Event());
+  const double steady = laps.Event().SSAXIterationTolerance();
+  std::map<std::string, PairRecord> pairs;
+  for (const double radius : {40.0, 100.0, 250.0}) {
+    laps.Lay(WideEntryTable(radius), st::CircleSegments(1.05 * radius));
+    velmora::LapResultsTable table;
+    std::unique_ptr<lc::LapModels> models;
+    ASSERT_TRUE(laps.Drive(table, &models).closed);
+    const velmora::Track& track = laps.Track();
+    // The last segment of the first (wide) quarter, the apex after it and the segment after that.
+    const int32_t wide = track.StartSegment(2) - 1, apex = wide + 1, after = apex + 1;
+    ASSERT_GT(std::fabs(track.SegmentInvRadius(apex)), 1.05 * std::fabs(track.SegmentInvRadius(wide)));
+    ASSERT_EQ(track.SegmentInvRadius(apex), track.SegmentInvRadius(after));
+    const double limit = st::SteadyLimit(models->Context(), apex);
+    st::PathProbe probe(models->Solver(), models->Context(), table);
+    for (const double share : {0.9, 0.97, 1.0}) {
+      const double v = share * limit;
+      char where[96];
+      std::snprintf(where, sizeof where, "%.0f m, %.3f m/s (%.0f %% of the limit)", radius, v, 100 * share);
+      const st::PathState atApex = probe.Cornering(apex, v), atAfter = probe.Cornering(after, v);
+      ASSERT_TRUE(atApex.held && atAfter.held) << where;
+      const auto gear = static_cast<int32_t>(std::lround(atApex.row[ch::GE]));
+      const auto cornering = [&](int32_t s) { return [&, s](double u) { return probe.Cornering(s, u); }; };
+      const auto brakeWide = [&](double u) { return probe.Braking(wide, u, 0.0, atApex.row, gear); };
+      const auto brakeSame = [&](double u) { return probe.Braking(apex, u, 0.0, atAfter.row, gear); };
+      const auto away = [&](double u) { return probe.Forward(after, u, 0.0, atApex.row); };
+      // Each pair, with the state of each a speed tolerance lower for a refusal.
+      const auto add = [&](const std::string& pair, const std::function<st::PathState(double)>& first,
+                           const std::function<st::PathState(double)>& second, int forward) {
+        pairs[pair].Add(first(v), second(v), where, 0.0, forward, steady,
+                        [&](bool one) { return one ? first(v - tol.speed) : second(v - tol.speed); });
+      };
+      add("braking from the apex into a wider radius / cornering", brakeWide, cornering(wide), -1);
+      add("braking from the apex on its radius / cornering", brakeSame, cornering(apex), -1);
+      add("forward away from the apex / cornering", away, cornering(after), 0);
+    }
+  }
+  for (const auto& [pair, record] : pairs) record.Expect(pair, tol);
+}
+
+// Every row of the sample's and the Grand Prix course's flying laps at 1,000 segments, at the speed and acceleration
+// it was solved at: where the row decelerates or holds its speed, the braking back into it from the row after it and
+// the forward solve from the row before it (each seeded by the lap's own neighbour) return the same state, wherever
+// the forward solve is at that acceleration (the car unable to accelerate harder); and where the row's acceleration
+// is within the solver's acceleration tolerance of none, the cornering search's steady state at its speed is the
+// state the braking back and the forward solve return there with no acceleration.
+TEST(OneState, DISABLED_EveryRowOfALapIsOneStateThroughEveryPath) {
+  lc::SampleLaps laps;
+  const Tolerances tol(laps.Event());
+  const double steady = laps.Event().SSAXIterationTolerance();
+  for (const lc::Course& course : {lc::Course{lc::Course::Kind::kSample, 0}, lc::Course{lc::Course::Kind::kGrandPrix, 0}}) {
+    std::printf("%s at 1,000 segments\n", course.Name().c_str());
+    laps.Lay(course, 1000);
+    velmora::LapResultsTable table;
+    std::unique_ptr<lc::LapModels> models;
+    const lc::LapOutcome lap = laps.Drive(table, &models);
+    ASSERT_TRUE(lap.closed) << lap.text;
+    const velmora::Track& track = laps.Track();
+    st::PathProbe probe(models->Solver(), models->Context(), table);
+    std::map<std::string, PairRecord> pairs;
+    for (int32_t s = 1; s <= lap.segments; ++s) {
+      const double v = probe.EvaluatedSpeed(s), a = table(ch::AX, s);
+      char where[128];
+      std::snprintf(where, sizeof where, "%s row %d (sense %d, radius %.0f m), %.3f m/s, %.3f m/s2",
+                    course.Name().c_str(), s, lc::RowSense(table, s), table(ch::TR_R, s), v, a);
+      const auto gear = static_cast<int32_t>(std::lround(table(ch::GE, s)));
+      const velmora::StateRow next = probe.Row(track.NextSegment(s)), previous = probe.Row(track.PreviousSegment(s));
+      const auto braking = [&](double u) { return probe.Braking(s, u, a, next, gear); };
+      const auto forward = [&](double u) { return probe.Forward(s, u, a, previous); };
+      const auto cornering = [&](double u) { return probe.Cornering(s, u); };
+      const st::PathState b = braking(v), f = forward(v);
+      // The braking back is asked for decelerations and for none, never for a gain of speed.
+      if (a <= steady)
+        pairs["braking / forward"].Add(b, f, where, a, 1, steady,
+                                       [&](bool first) { return first ? braking(v - tol.speed) : forward(v - tol.speed); });
+      // A row that holds its speed within the tolerance: the three paths at its speed and no acceleration.
+      if (std::fabs(a) <= steady) {
+        const auto braking0 = [&](double u) { return probe.Braking(s, u, 0.0, next, gear); };
+        const auto forward0 = [&](double u) { return probe.Forward(s, u, 0.0, previous); };
+        const st::PathState c = cornering(v);
+        pairs["cornering / braking"].Add(c, braking0(v), where, 0.0, -1, steady,
+                                         [&](bool first) { return first ? cornering(v - tol.speed) : braking0(v - tol.speed); });
+        pairs["cornering / forward"].Add(c, forward0(v), where, 0.0, 1, steady,
+                                         [&](bool first) { return first ? cornering(v - tol.speed) : forward0(v - tol.speed); });
+      }
+    }
+    for (const auto& [pair, record] : pairs) record.Expect(course.Name() + " " + pair, tol);
+  }
+}
+
+}  // namespace

@@ -1,9 +1,10 @@
 // The suspension geometry editor: its twelve named pages and the steering table in the user's units,
 // the hand, the steering types, the x-axis toggles, the table commands on
-// the tab in view, tables left alone kept exactly, Cancel, and pictures of both tabs in two units.
+// the tab in view, tables left alone kept exactly, Cancel, and every text of both tabs whole in two units,
+// at the default font and at 1.25 times it.
 #include "EditorTestSupport.h"
-#include "EditorPictures.h"
 #include "SuspensionSamples.h"
+#include "TextFit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -121,7 +122,7 @@ TEST_F(SuspVariableTest, TablesLeftAloneComeBackExactlyInOtherUnitsAndCancelKeep
   {
     env_.Units().SetUnits(velmora::eUCDisplacement, velmora::eUCDisplacement_in);
     InputSuspVariable& e = Open(*geometry);
-    EXPECT_EQ(editor_testing::SaveTabPictures(e, e.Tabs(), "InputSuspVariable-imperial"), 2);
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputSuspVariable-imperial"), 2);
     ASSERT_TRUE(e.DataSet());
     EXPECT_EQ(Copy().SuspensionDataTables(velmora::eUCDisplacement_mm)(1, 1, 1),
               geometry->SuspensionDataTables(velmora::eUCDisplacement_mm)(1, 1, 1));
@@ -129,8 +130,9 @@ TEST_F(SuspVariableTest, TablesLeftAloneComeBackExactlyInOtherUnitsAndCancelKeep
   }
   EXPECT_EQ(geometry->State(), before);
   env_.Units().SetUnits(velmora::eUCDisplacement, velmora::eUCDisplacement_mm);
-  InputSuspVariable& e = Open(*geometry);
-  EXPECT_EQ(editor_testing::SaveTabPictures(e, e.Tabs(), "InputSuspVariable-metric"), 2);
+  editor_testing::ScaledFont larger(1.25);
+  Open(*geometry);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputSuspVariable-metric-larger"), 2);
   host_.answer = 6;
   EXPECT_TRUE(dialog_.CloseRequested());
   EXPECT_EQ(geometry->State(), before);

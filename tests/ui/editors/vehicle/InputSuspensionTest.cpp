@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 
 #include "editors/framework/NumberBox.h"
 #include "editors/framework/PropertyForm.h"
@@ -351,6 +352,34 @@ TEST_F(SuspensionTest, ComplianceStiffnessesLieInTheBoxesOfTheirAxleAndAxis) {
   Type(e.Box("TOE STIFFNESS FORCE 2: 1"), "42");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().ToeStiffnessForce(2, velmora::ePosF), 42);
+}
+
+TEST_F(SuspensionTest, ATextThatIsNoNumberIsStoredAsZeroAndTheBoundsAreTheBoxesHints) {
+  app_.Asymmetric = true;
+  auto s = Module();
+  s->SetSpringRate(ePosFL, 90);
+  s->SetCamberStiffnessForce(0, velmora::ePosR, 15);
+  s->SetRackRatio(2);
+  s->SetAntiDiveFixed(3);
+  InputSuspension& e = Open(*s);
+  const struct {
+    const char* key;
+    const char* hint;
+    std::function<double(const Suspension&)> stored;
+  } cases[] = {
+      {"K SPRING 4", "Must be greater than 0", [](const Suspension& c) { return c.SpringRate(ePosFL); }},
+      {"CAMBER STIFFNESS FORCE 0: 2", "", [](const Suspension& c) { return c.CamberStiffnessForce(0, velmora::ePosR); }},
+      {"RACK RATIO", "Must be greater than 0", [](const Suspension& c) { return c.RackRatio(); }},
+      {"ANTI DIVE", "Must be from -89 to 89", [](const Suspension& c) { return c.AntiDiveFixed(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(e.Box(c.key).toolTip().toStdString(), c.hint);
+    EXPECT_NE(c.stored(Copy()), 0);
+    Type(e.Box(c.key), "soft");
+  }
+  ASSERT_TRUE(e.DataSet());
+  for (const auto& c : cases) EXPECT_EQ(c.stored(Copy()), 0) << c.key;
 }
 
 TEST_F(SuspensionTest, CancelLeavesTheModuleAndItsComponentsAndPicturesShowEveryTab) {

@@ -92,8 +92,10 @@ QString InputSuspension::DeclaredCaption(const std::string& key) const { return 
 QComboBox* InputSuspension::NewList(const std::string& key, QWidget* parent) {
   auto* list = new QComboBox(parent);
   list->setObjectName(QString::fromStdString(key));
-  // As wide as its longest entry, also after the entries change while it is shown.
-  list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // As wide as its longest entry when first shown (the file lists are filled before), and never narrower
+  // than a name of a dozen letters: the inventory's names may come only after the user chose an inventory.
+  // (A list that followed its entries all the time would cost more to make than the rest of the editor.)
+  list->setMinimumContentsLength(12);
   lists_[key] = list;
   return list;
 }
@@ -240,14 +242,19 @@ void InputSuspension::Build() {
   // Handlers: none of them acts while the controls are being filled.
   for (const char* word : kMirrored)
     for (int p : {ePosFL, ePosRL}) {
-      const std::string key = Key(word, p);
-      if (!form_->Placed(key)) continue;
-      connect(&Box(key), &QLineEdit::textChanged, this, [this, word, p] {
-        if (!loading_) RightSideMirror(word, p);
+      const std::string left = Key(word, p), right = Key(word, p + 1);
+      if (!form_->Placed(left) || !form_->Placed(right)) continue;
+      NumberBox* a = &Box(left);
+      NumberBox* b = &Box(right);
+      connect(a, &QLineEdit::textChanged, this, [this, a, b] {
+        if (!loading_) RightSideMirror(*a, *b);
       });
     }
   for (int p : kPositions) {
-    connect(&Box(Key("MAX TRAVEL", p)), &QLineEdit::textChanged, this, [this, p] {
+    const std::string travel = Key("MAX TRAVEL", p);
+    travelBoxes_[At(p)] = &Box(travel);
+    travelDecimals_[At(p)] = model_->Info(model_->NeedRow(travel)).decimals;
+    connect(travelBoxes_[At(p)], &QLineEdit::textChanged, this, [this, p] {
       if (!loading_) BumpRubberGapShow(p);
     });
     QComboBox* rubber = cboRubber_[At(p)];
@@ -528,13 +535,9 @@ bool InputSuspension::InventoryInUse() const {
   return !MLibInputForm::NoneToEmpty(cboSuspInventory_->currentText().toStdString()).empty();
 }
 
-void InputSuspension::RightSideMirror(const char* word, int left) {
+void InputSuspension::RightSideMirror(NumberBox& left, NumberBox& right) {
   if (Asymmetric()) return;
-  const std::string from = Key(word, left), to = Key(word, left + 1);
-  if (!form_->Placed(from) || !form_->Placed(to)) return;
-  NumberBox& a = Box(from);
-  NumberBox& b = Box(to);
-  if (b.text() != a.text()) b.setText(a.text());
+  if (right.text() != left.text()) right.setText(left.text());
 }
 
 void InputSuspension::RightSideMirrorList(Lists& lists, int left) {
@@ -580,9 +583,8 @@ void InputSuspension::BumpRubberGapShow(int position) {
       return;
     }
     // The gap is shown as the travel is, to the travel's decimals.
-    const std::string travel = Key("MAX TRAVEL", position);
-    SetText(*gap, QString::fromStdString(suspension_view::BumpGapText(
-                      Box(travel).Value(), *height, model_->Info(model_->NeedRow(travel)).decimals)));
+    SetText(*gap, QString::fromStdString(suspension_view::BumpGapText(travelBoxes_[At(position)]->Value(), *height,
+                                                                      travelDecimals_[At(position)])));
   } catch (const platform::Error&) {
     gap->clear();  // a gap that cannot be worked out (a travel or height the units refuse) is not shown
   }

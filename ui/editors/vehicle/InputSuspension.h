@@ -90,7 +90,8 @@ public:
 private:
   void Build();
   bool Asymmetric() const;
-  void RightSideMirror(const char* word, int left);
+  /// Without asymmetric entry the right-hand corner's box takes the text of the left-hand one.
+  void RightSideMirror(NumberBox& left, NumberBox& right);
   void RightSideMirrorList(Lists& lists, int left);
   static void ComboTipSet(QComboBox& combo);
   void BumpRubberGapShow(int position);
@@ -126,6 +127,9 @@ private:
   QComboBox* cboSuspInventory_ = nullptr;
   Lists cboRubber_{}, cboSpringName_{}, cboSuspVar_{}, cboARBName_{};
   Labels labBumpGap_{}, labSuspVar_{}, labGapUnits_{};
+  /// The bump travel boxes by position, and the decimals their gaps are shown to.
+  std::array<NumberBox*, 8> travelBoxes_{};
+  std::array<int32_t, 8> travelDecimals_{};
   QLabel* labDriveType_ = nullptr;
   QWidget* fraFAnti_ = nullptr;
   QWidget* fraRAnti_ = nullptr;

@@ -404,6 +404,7 @@ TEST_F(SuspensionTest, CancelLeavesTheModuleAndItsComponentsAndPicturesShowEvery
   env_.Units().SetUnits(velmora::eUCDisplacement, velmora::eUCDisplacement_in);
   env_.Units().SetUnits(velmora::eUCSpringRate, velmora::eUCSpringRate_lb_per_in);
   env_.Units().SetUnits(velmora::eUCForce, velmora::eUCForce_lb);
+  editor_testing::ScaledFont larger(1.25);
   InputSuspension& e = Open(*s);
   EXPECT_EQ(e.UnitsLabel("MAX TRAVEL 4").text().toStdString(),
             env_.Units().UnitsName(velmora::eUCDisplacement));
@@ -413,7 +414,7 @@ TEST_F(SuspensionTest, CancelLeavesTheModuleAndItsComponentsAndPicturesShowEvery
   EXPECT_TRUE(editor_testing::ShowsToSixDigits(e.Box("MAX TRAVEL 4").text(), 40 / 25.4));
   EXPECT_EQ(e.Box("MAX TRAVEL 4").Value(), s->BumpTravel(ePosFL, velmora::eUCDisplacement_in));
   EXPECT_TRUE(editor_testing::ShowsToSixDigits(e.BumpGap(ePosFL).text(), 40 / 25.4 - 25 / 25.4));
-  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputSuspension-imperial"), 3);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputSuspension-imperial-larger"), 3);
   dialog_.OkClicked();
   EXPECT_EQ(States(*s), before);  // the values left alone come back exactly in other units
 }

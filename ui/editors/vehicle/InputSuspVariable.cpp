@@ -171,7 +171,7 @@ void InputSuspVariable::Init(frmInput& aoParent, velmora::DataComponent& aoEditO
   plotRowsSteer_ = true;
   using velmora::eUCDisplacement;
   ucSteerGrid_->Init(eTableType2D, graSteer2D_, true, "Strut Length", eUCDisplacement, "Rack Travel", eUCDisplacement,
-                     {{"Road Wheel Angle", velmora::eUCAngle}});
+                     {{"Road Wheel Angle", 0}, {"", velmora::eUCAngle}});
   ucSuspChar_->Init(eTableTypeNamedPages, chtSuspVar_, false, "Strut Length", eUCDisplacement, "Rack Travel",
                     eUCDisplacement, suspvar_view::CharacteristicPages());
   tabMain_->setCurrentIndex(kCharacteristics);

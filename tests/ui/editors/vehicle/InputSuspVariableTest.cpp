@@ -70,6 +70,7 @@ TEST_F(SuspVariableTest, TheHandIsShownAndStored) {
 }
 
 TEST_F(SuspVariableTest, SteeringTypesShowOrHideTheSteeringTable) {
+  editor_testing::ScaledFont larger(1.25);
   auto geometry = editor_testing::SampleGeometry();
   geometry->SetSteeringGeometryType(velmora::eSteeringGeometryUserDefined);
   InputSuspVariable& e = Open(*geometry);
@@ -85,7 +86,13 @@ TEST_F(SuspVariableTest, SteeringTypesShowOrHideTheSteeringTable) {
   e.UserDefinedOption().click();
   EXPECT_EQ(Copy().SteeringGeometryType(), velmora::eSteeringGeometryUserDefined);
   EXPECT_TRUE(e.SteeringGrid().isVisibleTo(&e));
+  GridModel& steering = e.SteeringGrid().Model();
+  EXPECT_EQ(steering.data(steering.index(1, 1), Qt::DisplayRole).toString().toStdString(),
+            "Road Wheel Angle [" + env_.Units().UnitsName(velmora::eUCAngle) + "]")
+      << "the road-wheel angles are angles";
   EXPECT_TRUE(host_.boxes.empty());
+  // The steering table and its chart shown again beside each other: every text whole at 1.25 times the font.
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputSuspVariable-user-defined-larger"), 2);
 }
 
 TEST_F(SuspVariableTest, TogglesSwapTheChartAxisAndTableCommandsActOnTheTabInView) {

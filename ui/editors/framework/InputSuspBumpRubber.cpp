@@ -92,6 +92,9 @@ bool InputSuspBumpRubber::DataGet() {
   const int32_t force = units.Units(velmora::eUCForce), displacement = units.Units(velmora::eUCDisplacement);
   shownComment_ = rubber_->Description();
   txtComment_->setPlainText(QString::fromStdString(shownComment_));
+  // The pairs are rows of the model too, made anew by a file read into the rubber or a reset of it: the
+  // model takes them as they now are.
+  model_->SetComponent(*rubber_);
   form_->Show();
   ucForceDisp_->DataTableLet(rubber_->ForceDisplacementTable(force, displacement));
   return true;

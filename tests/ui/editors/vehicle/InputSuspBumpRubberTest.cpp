@@ -12,6 +12,7 @@
 #include "editors/framework/InputSuspBumpRubber.h"
 #include "editors/framework/NumberBox.h"
 #include "editors/framework/PropertyForm.h"
+#include "editors/framework/PropertyModel.h"
 #include "editors/framework/VelmoraGrid.h"
 #include "editors/framework/frmInput.h"
 #include "foundation/UnitsClasses.h"
@@ -96,4 +97,18 @@ TEST_F(BumpRubberTest, AChangedTableIsStoredWithTheHeightAndTheNextStoreTakesIts
   EXPECT_EQ(Copy().ForceDisplacementTable()(1, 0), 75);
 }
 
+
+TEST_F(BumpRubberTest, AfterNewTheModelHoldsThePairsTheRubberNowHas) {
+  auto rubber = SuspBumpRubber::CreateSampleMetric();
+  ASSERT_GT(rubber->PointCount(), 0);
+  ASSERT_TRUE(dialog_.Prepare(*rubber, 0, eInputModeStandalone));
+  InputSuspBumpRubber& e = *dynamic_cast<InputSuspBumpRubber*>(dialog_.Editor());
+  const PropertyModel& model = e.Form().Model();
+  EXPECT_EQ(model.Rows(), 1 + 2 * rubber->PointCount()) << "the height, then a force and a displacement a pair";
+  host_.answer = 6;
+  dialog_.FileNew();  // the copy is reset in place: its pairs are gone
+  ASSERT_EQ(Copy().PointCount(), 0);
+  EXPECT_EQ(model.Rows(), 1) << "no row is left on the pairs the reset dropped";
+  EXPECT_EQ(e.HeightBox()->text(), "0");
+}
 }  // namespace

@@ -61,7 +61,7 @@ bool PairsDiffer(const SuspBumpRubber::Data& a, const SuspBumpRubber::Data& b) {
 const FieldList<SuspBumpRubber::Data>& SuspBumpRubber::Fields() {
   using F = FieldList<Data>;
   static const F fields{
-      F::Number("HEIGHT", kFreeHeight).Compare(3),
+      F::Number("HEIGHT", kFreeHeight).Compare(3).Caption("Free &height:").Check(FieldCheck::Above(0)),
       // Custom: one numbered pair per item of the count.
       F::Custom("N ITEMS", WritePairs, ReadPairs, PairsDiffer),
   };

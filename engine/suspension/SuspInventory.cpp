@@ -127,16 +127,19 @@ std::unique_ptr<SuspInventory> SuspInventory::Clone() const {
   auto copy = std::make_unique<SuspInventory>();
   try {
     copy->SetState(State());
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A step that fails is passed over: the copy is returned as far as it got.
   }
   copy->loadedVersion_ = loadedVersion_;
   try {
     copy->Refresh();
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A step that fails is passed over: the copy is returned as far as it got.
   }
   try {
     copy->SetIsDirty(IsDirty());
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A step that fails is passed over: the copy is returned as far as it got.
   }
   return copy;
 }

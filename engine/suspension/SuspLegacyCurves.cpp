@@ -134,15 +134,18 @@ std::unique_ptr<DataComponent> SuspRocker::CloneComponent() const {
   auto copy = std::make_unique<SuspRocker>();
   try {
     copy->SetState(State());
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A step that fails is passed over: the copy is returned as far as it got.
   }
   try {
     copy->Refresh();
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A step that fails is passed over: the copy is returned as far as it got.
   }
   try {
     copy->SetIsDirty(IsDirty());
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A step that fails is passed over: the copy is returned as far as it got.
   }
   return copy;
 }

@@ -575,7 +575,8 @@ std::unique_ptr<DataComponent> Suspension::CloneComponent() const {
   copy.holdComponentsRead_ = false;
   try {
     copy.SetState(State());
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A step that fails is passed over: the copy is returned as far as it got.
   }
   // The components still to be read are read by the copy; those read here are not copied.
   copy.bumpRubberChanged_ = bumpRubberChanged_;
@@ -583,11 +584,13 @@ std::unique_ptr<DataComponent> Suspension::CloneComponent() const {
   copy.suspInventoryChanged_ = suspInventoryChanged_;
   try {
     copy.Refresh();
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A step that fails is passed over: the copy is returned as far as it got.
   }
   try {
     copy.SetIsDirty(IsDirty());
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A step that fails is passed over: the copy is returned as far as it got.
   }
   return made;
 }

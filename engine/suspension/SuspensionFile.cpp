@@ -69,63 +69,104 @@ F::Entry Name(const char* key, Suspension::PositionNames Data::*member, int32_t 
 
 // The fields in the order written, their numbered keys made in `keys`. `axleKeysForCorners`: the oldest
 // version numbered the corners' keys by their axle (both front corners read "MAX TRAVEL 1", as the front
-// centre element does).
+// centre element does). A corner and its axle's centre element share the caption of a quantity; the
+// checks are the bounds Validate applies, some of them only with fixed characteristics ("VEL RATIO",
+// "ARB RATIO") or without an inventory ("K SPRING", "ARB TORSIONAL RATE").
 std::vector<F::Entry> Declare(DeclaredKeys& keys, bool axleKeysForCorners) {
+  using C = FieldCheck;
   std::vector<F::Entry> v;
   v.push_back(F::Flag("FIXED CHAR", &Data::isFixedCharacteristics));
   for (int32_t c = ePosFL; c <= ePosRR; ++c) {
     const int32_t k = axleKeysForCorners ? MServices::AxleOfCorner(c) : c;
     // The rear-right setup ride height follows from the other three and is no data.
-    if (c != ePosRR) v.push_back(Position(keys.Numbered("RH STATIC", k), Suspension::kRideHeightSetup, c).Compare(3));
-    v.push_back(Position(keys.Numbered("MAX TRAVEL", k), Suspension::kBumpTravel, c).Compare(3));
-    v.push_back(Position(keys.Numbered("DROOP TRAVEL", k), Suspension::kDroopTravel, c).Compare(3));
-    v.push_back(Position(keys.Numbered("K SPRING", k), Suspension::kSpringRate, c).Compare(3));
-    v.push_back(Name(keys.Numbered("SPRING NAME", k), Suspension::kSpringName, c).WrittenWhen(NamesInventory));
-    v.push_back(Position(keys.Numbered("K INSTALL", k), Suspension::kVerticalInstallationRate, c).Compare(3));
-    v.push_back(Position(keys.Numbered("P DAMPER", k), Suspension::kDamperPreload, c).Compare(3));
-    v.push_back(Position(keys.Numbered("P SPRING", k), Suspension::kSpringPreload, c).Compare(3));
-    v.push_back(Position(keys.Numbered("DL STATIC", k), Suspension::kStrutLengthSetup, c).Compare(3));
-    v.push_back(Position(keys.Numbered("VEL RATIO", k), Suspension::kVelocityRatioFixed, c).Compare(5));
-    v.push_back(Position(keys.Numbered("CAMBER", k), Suspension::kCamberSetup, c).Compare(3));
+    if (c != ePosRR)
+      v.push_back(Position(keys.Numbered("RH STATIC", k), Suspension::kRideHeightSetup, c).Compare(3)
+                      .Caption("&Setup ride height:"));
+    v.push_back(Position(keys.Numbered("MAX TRAVEL", k), Suspension::kBumpTravel, c).Compare(3)
+                    .Caption("Max strut &bump:").Check(C::AtLeast(0)));
+    v.push_back(Position(keys.Numbered("DROOP TRAVEL", k), Suspension::kDroopTravel, c).Compare(3)
+                    .Caption("Max strut droo&p:").Check(C::AtLeast(0)));
+    v.push_back(Position(keys.Numbered("K SPRING", k), Suspension::kSpringRate, c).Compare(3)
+                    .Caption("Sprin&g rate:").Check(C::Above(0)));
+    v.push_back(Name(keys.Numbered("SPRING NAME", k), Suspension::kSpringName, c).WrittenWhen(NamesInventory)
+                    .Caption("Sprin&g name:"));
+    v.push_back(Position(keys.Numbered("K INSTALL", k), Suspension::kVerticalInstallationRate, c).Compare(3)
+                    .Caption("Vertical installation stiffness:").Check(C::AtLeast(0)));
+    v.push_back(Position(keys.Numbered("P DAMPER", k), Suspension::kDamperPreload, c).Compare(3)
+                    .Caption("Da&mper preload:").Check(C::AtLeast(0)));
+    v.push_back(Position(keys.Numbered("P SPRING", k), Suspension::kSpringPreload, c).Compare(3)
+                    .Caption("Spring pr&eload:").Check(C::AtLeast(0)));
+    v.push_back(Position(keys.Numbered("DL STATIC", k), Suspension::kStrutLengthSetup, c).Compare(3)
+                    .Caption("Setup strut &length:"));
+    v.push_back(Position(keys.Numbered("VEL RATIO", k), Suspension::kVelocityRatioFixed, c).Compare(5)
+                    .Caption("Velocit&y ratio:").Check(C::Above(0)));
+    v.push_back(Position(keys.Numbered("CAMBER", k), Suspension::kCamberSetup, c).Compare(3).Caption("&Static camber:"));
     // Component titles compare without letter case (DataDiffers).
-    v.push_back(Name(keys.Numbered("BUMP RUBBER FILE", k), &Data::bumpRubberComponentName, c).NotCompared());
-    v.push_back(Name(keys.Numbered("SUSPVAR FILE", k), &Data::suspVariableComponentName, c).NotCompared());
+    v.push_back(Name(keys.Numbered("BUMP RUBBER FILE", k), &Data::bumpRubberComponentName, c).NotCompared()
+                    .Caption("B&ump rubber:"));
+    v.push_back(Name(keys.Numbered("SUSPVAR FILE", k), &Data::suspVariableComponentName, c).NotCompared()
+                    .Caption("&Variable susp file:"));
   }
+  // The compliance stiffnesses' captions by axis (0 to 2, then the moment), for camber and toe.
+  const char* const camberCaptions[] = {"&X stiffness:", "&Y stiffness:", "&Z stiffness:", "&Mz stiffness:"};
+  const char* const toeCaptions[] = {"X &stiffness:", "Y s&tiffness:", "Z stiff&ness:", "Mz stiffn&ess:"};
   for (int32_t m = ePosF; m <= ePosR; ++m) {
-    v.push_back(Position(keys.Numbered("MAX TRAVEL", m), Suspension::kBumpTravel, m).Compare(3));
-    v.push_back(Name(keys.Numbered("BUMP RUBBER FILE", m), &Data::bumpRubberComponentName, m).NotCompared());
-    v.push_back(Position(keys.Numbered("DROOP TRAVEL CENTRE", m), Suspension::kDroopTravel, m).Compare(3));
-    v.push_back(Position(keys.Numbered("DROOP GAP CENTRE", m), Suspension::kDroopGapCentre, m).Compare(3));
-    v.push_back(Position(keys.Numbered("ARB TORSIONAL RATE", m), Suspension::kARBTorsionalRate, m).Compare(3));
-    v.push_back(Position(keys.Numbered("ARB RATIO", m), Suspension::kARBRatio, m).Compare(5));
-    v.push_back(Name(keys.Numbered("ARB NAME", m), Suspension::kARBName, m).WrittenWhen(NamesInventory));
-    v.push_back(Name(keys.Numbered("SPRING NAME CENTRE", m), Suspension::kSpringName, m).WrittenWhen(NamesInventory));
-    v.push_back(Position(keys.Numbered("K SPRING CENTRE", m), Suspension::kSpringRate, m).Compare(3));
-    v.push_back(Position(keys.Numbered("DL STATIC CENTRE", m), Suspension::kStrutLengthSetup, m).Compare(3));
+    v.push_back(Position(keys.Numbered("MAX TRAVEL", m), Suspension::kBumpTravel, m).Compare(3)
+                    .Caption("Max strut &bump:").Check(C::AtLeast(0)));
+    v.push_back(Name(keys.Numbered("BUMP RUBBER FILE", m), &Data::bumpRubberComponentName, m).NotCompared()
+                    .Caption("B&ump rubber:"));
+    v.push_back(Position(keys.Numbered("DROOP TRAVEL CENTRE", m), Suspension::kDroopTravel, m).Compare(3)
+                    .Caption("Max strut droo&p:").Check(C::AtLeast(0)));
+    v.push_back(Position(keys.Numbered("DROOP GAP CENTRE", m), Suspension::kDroopGapCentre, m).Compare(3)
+                    .Caption("Droo&p gap:").Check(C::AtLeast(0)));
+    v.push_back(Position(keys.Numbered("ARB TORSIONAL RATE", m), Suspension::kARBTorsionalRate, m).Compare(3)
+                    .Caption("&ARB rate:").Check(C::AtLeast(0)));
+    v.push_back(Position(keys.Numbered("ARB RATIO", m), Suspension::kARBRatio, m).Compare(5)
+                    .Caption("ARB r&atio:").UnitsLabel("deg/%u").Check(C::Above(0)));
+    v.push_back(Name(keys.Numbered("ARB NAME", m), Suspension::kARBName, m).WrittenWhen(NamesInventory)
+                    .Caption("&ARB name:"));
+    v.push_back(Name(keys.Numbered("SPRING NAME CENTRE", m), Suspension::kSpringName, m).WrittenWhen(NamesInventory)
+                    .Caption("Sprin&g name:"));
+    v.push_back(Position(keys.Numbered("K SPRING CENTRE", m), Suspension::kSpringRate, m).Compare(3)
+                    .Caption("Sprin&g rate:").Check(C::AtLeast(0)));
+    v.push_back(Position(keys.Numbered("DL STATIC CENTRE", m), Suspension::kStrutLengthSetup, m).Compare(3)
+                    .Caption("Setup strut &length:"));
     // A centre element's ratio is 1 at reset (Data), but an older file without the key gives 0.
-    v.push_back(
-        Position(keys.Numbered("VEL RATIO CENTRE", m), Suspension::kVelocityRatioFixed, m).Compare(5).AbsentReads(0));
+    v.push_back(Position(keys.Numbered("VEL RATIO CENTRE", m), Suspension::kVelocityRatioFixed, m).Compare(5)
+                    .AbsentReads(0).Caption("Velocit&y ratio:").Check(C::Above(0)));
     for (int32_t a = 0; a <= 2; ++a) {
       v.push_back(F::Number(keys.Axis("CAMBER STIFFNESS FORCE", a, m),
                             F::Ref<double>(&Data::camberStiffnessForce, Index(a), Index(m)))
                       .Units(Suspension::kStiffnessForceUnits)
-                      .Compare(3));
+                      .Compare(3)
+                      .Caption(camberCaptions[a]));
       v.push_back(F::Number(keys.Axis("TOE STIFFNESS FORCE", a, m),
                             F::Ref<double>(&Data::toeStiffnessForce, Index(a), Index(m)))
                       .Units(Suspension::kStiffnessForceUnits)
-                      .Compare(3));
+                      .Compare(3)
+                      .Caption(toeCaptions[a]));
     }
-    v.push_back(Position(keys.Axis("CAMBER STIFFNESS MOMENT", 5, m), Suspension::kCamberStiffnessMoment, m).Compare(3));
-    v.push_back(Position(keys.Axis("TOE STIFFNESS MOMENT", 5, m), Suspension::kToeStiffnessMoment, m).Compare(3));
+    v.push_back(Position(keys.Axis("CAMBER STIFFNESS MOMENT", 5, m), Suspension::kCamberStiffnessMoment, m).Compare(3)
+                    .Caption(camberCaptions[3]));
+    v.push_back(Position(keys.Axis("TOE STIFFNESS MOMENT", 5, m), Suspension::kToeStiffnessMoment, m).Compare(3)
+                    .Caption(toeCaptions[3]));
   }
-  v.push_back(F::Number("ANTI DIVE", &Data::antiDiveFixed).Units(eUCAngle).Compare(3));
-  v.push_back(F::Number("ANTI LIFT", &Data::antiLiftFixed).Units(eUCAngle).Compare(3));
-  v.push_back(F::Number("ANTI RISE", &Data::antiRiseFixed).Units(eUCAngle).Compare(3));
-  v.push_back(F::Number("ANTI SQUAT", &Data::antiSquatFixed).Units(eUCAngle).Compare(3));
-  v.push_back(Position("RC HEIGHT F", Suspension::kRollCentreHeightRef, ePosF).Compare(3));
-  v.push_back(Position("RC HEIGHT R", Suspension::kRollCentreHeightRef, ePosR).Compare(3));
-  v.push_back(F::Number("RACK RATIO", Suspension::kRackRatio).Compare(3));
-  v.push_back(F::Text("SUSP INVENTORY FILE", &Data::suspInventoryComponentName));
+  const C anti = C::Within(-89, 89);
+  v.push_back(F::Number("ANTI DIVE", &Data::antiDiveFixed).Units(eUCAngle).Compare(3)
+                  .Caption("A&nti-dive angle (Reference):").Check(anti));
+  v.push_back(F::Number("ANTI LIFT", &Data::antiLiftFixed).Units(eUCAngle).Compare(3)
+                  .Caption("Anti-lif&t angle (Reference):").Check(anti));
+  v.push_back(F::Number("ANTI RISE", &Data::antiRiseFixed).Units(eUCAngle).Compare(3)
+                  .Caption("A&nti-rise angle (Reference):").Check(anti));
+  v.push_back(F::Number("ANTI SQUAT", &Data::antiSquatFixed).Units(eUCAngle).Compare(3)
+                  .Caption("Anti-s&quat angle (Reference):").Check(anti));
+  v.push_back(Position("RC HEIGHT F", Suspension::kRollCentreHeightRef, ePosF).Compare(3)
+                  .Caption("Roll cen&tre height (Reference):"));
+  v.push_back(Position("RC HEIGHT R", Suspension::kRollCentreHeightRef, ePosR).Compare(3)
+                  .Caption("Roll cen&tre height (Reference):"));
+  v.push_back(F::Number("RACK RATIO", Suspension::kRackRatio).Compare(3).Caption("Rac&k ratio:").UnitsLabel("deg/%u")
+                  .Check(C::Above(0)));
+  v.push_back(F::Text("SUSP INVENTORY FILE", &Data::suspInventoryComponentName).Caption("Suspension &Inventory file:"));
   return v;
 }
 

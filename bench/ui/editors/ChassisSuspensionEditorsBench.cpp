@@ -1,6 +1,7 @@
 // The chassis and suspension editors: one keystroke into a corner mass of the chassis editor (store,
 // refresh and show of the whole chassis), and the suspension editor opened on a suspension whose six
-// struts name six bump rubber files of the project folder, on the offscreen platform.
+// struts name six bump rubber files of the project folder, and a keystroke into its bump travel, on the
+// offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QLineEdit>
@@ -90,5 +91,29 @@ void BM_SuspensionEditorOpenSixRubbers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SuspensionEditorOpenSixRubbers)->Unit(benchmark::kMillisecond);
+
+/// One keystroke into the front-left bump travel of the suspension editor: the right corner follows and
+/// both corners' bump rubber gaps are shown again (their free heights from the editor's cache).
+void BM_SuspensionBumpTravelKeystroke(benchmark::State& state) {
+  Bench b;
+  b.engine.SetProjectFolder(b.folder.string() + "/");
+  auto suspension = std::make_unique<velmora::Suspension>();
+  suspension->SetEnvironment(&b.engine);
+  auto rubber = velmora::SuspBumpRubber::CreateSampleMetric();
+  for (int p : {velmora::ePosFL, velmora::ePosFR}) {
+    const std::string name = "rubber" + std::to_string(p);
+    rubber->SetFreeHeight(10 + p);
+    rubber->DataWrite((b.folder / (name + ".rub")).string());
+    suspension->SetBumpRubberComponentName(p, name);
+  }
+  suspension->Refresh();
+  frmInput dialog(b.env);
+  dialog.Prepare(*suspension, 0, eInputModeModule);
+  auto& editor = *dynamic_cast<InputSuspension*>(dialog.Editor());
+  NumberBox& box = editor.Box("MAX TRAVEL 4");
+  int i = 0;
+  for (auto _ : state) box.setText(QString::number(40 + (i++ % 50)));
+}
+BENCHMARK(BM_SuspensionBumpTravelKeystroke)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
+#include "suspension/SuspBumpRubber.h"
+#include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
 #include "track/Track.h"
@@ -66,6 +68,10 @@ void BM_OpenAero(benchmark::State& state) { OpenEditor<velmora::Aero>(state, "ae
 BENCHMARK(BM_OpenAero)->Unit(benchmark::kMillisecond);
 void BM_OpenSuspension(benchmark::State& state) { OpenEditor<velmora::Suspension>(state, "suspension.sus"); }
 BENCHMARK(BM_OpenSuspension)->Unit(benchmark::kMillisecond);
+void BM_OpenBumpRubber(benchmark::State& state) { OpenEditor<velmora::SuspBumpRubber>(state, "bump-rubber-front.rub"); }
+BENCHMARK(BM_OpenBumpRubber)->Unit(benchmark::kMillisecond);
+void BM_OpenSuspVariable(benchmark::State& state) { OpenEditor<velmora::SuspVariable>(state, "geometry-front.svr"); }
+BENCHMARK(BM_OpenSuspVariable)->Unit(benchmark::kMillisecond);
 void BM_OpenTyreSet(benchmark::State& state) { OpenEditor<velmora::TyreSet>(state, "tyres.tyr"); }
 BENCHMARK(BM_OpenTyreSet)->Unit(benchmark::kMillisecond);
 void BM_OpenTyre(benchmark::State& state) { OpenEditor<velmora::Tyre>(state, "tyre-front.td1"); }

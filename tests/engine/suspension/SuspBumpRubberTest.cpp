@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "DeclaredChecks.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
@@ -178,6 +179,12 @@ TEST(SuspBumpRubber, ValidationChecksHeightCountAndRisingPairs) {
   std::string status = "untouched";
   EXPECT_TRUE(good.IsValid(status));
   EXPECT_EQ(status, "untouched");
+}
+
+TEST(SuspBumpRubber, TheDeclaredCheckIsTheBoundOfTheValidation) {
+  EXPECT_EQ(testing_support::ExpectDeclaredChecksAreTheValidityChecks(*SuspBumpRubber::CreateSampleMetric()),
+            std::set<std::string>{"HEIGHT"})
+      << "the pairs' bounds follow their neighbours: no field declares them";
 }
 
 TEST(SuspBumpRubber, SelfTestPassesBothSamplesAgainstTheReference) {

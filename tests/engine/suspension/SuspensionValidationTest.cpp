@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 
+#include "DeclaredChecks.h"
 #include "SuspensionFiles.h"
 #include "suspension/SuspInventory.h"
 #include "suspension/Suspension.h"
@@ -147,4 +150,39 @@ TEST(SuspensionValidation, WithAnInventoryTheChosenItemsAreCheckedInsteadOfTheRa
             "* Suspension Inventory spring item: Soft must be greater than  0\r\n"
             "* Suspension Inventory spring item: Soft must be greater than  0\r\n"
             "* Suspension Inventory spring item: Soft must be greater than  0\r\n");
+}
+
+TEST(SuspensionValidation, DeclaredChecksAreTheBoundsOfTheValidationWhereItAppliesThem) {
+  ProjectFolder project;
+  // Without an inventory (the sample names none) the rates are checked; the fixed ratios only with fixed
+  // characteristics.
+  std::set<std::string> always = {"ANTI DIVE", "ANTI LIFT", "ANTI RISE", "ANTI SQUAT", "RACK RATIO"};
+  std::set<std::string> fixedOnly;
+  for (int32_t c = 4; c <= 7; ++c) {
+    const std::string n = " " + std::to_string(c);
+    for (const char* word : {"MAX TRAVEL", "DROOP TRAVEL", "K SPRING", "K INSTALL", "P DAMPER", "P SPRING"})
+      always.insert(word + n);
+    fixedOnly.insert("VEL RATIO" + n);
+  }
+  for (int32_t m = 1; m <= 2; ++m) {
+    const std::string n = " " + std::to_string(m);
+    for (const char* word : {"MAX TRAVEL", "DROOP TRAVEL CENTRE", "DROOP GAP CENTRE", "ARB TORSIONAL RATE",
+                             "K SPRING CENTRE", "VEL RATIO CENTRE"})
+      always.insert(word + n);
+    fixedOnly.insert("ARB RATIO" + n);
+  }
+  std::set<std::string> declared;
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed characteristics" : "geometry tables");
+    std::unique_ptr<Suspension> s = Suspension::CreateSampleSuspension();
+    s->SetEnvironment(&project.Engine());
+    s->SetIsFixedCharacteristics(fixed);
+    ASSERT_EQ(Problems(*s), "untouched");
+    std::set<std::string> applied = always;
+    if (fixed) applied.insert(fixedOnly.begin(), fixedOnly.end());
+    declared = testing_support::ExpectDeclaredChecksAreTheValidityChecks(*s, applied);
+  }
+  std::set<std::string> expected = always;
+  expected.insert(fixedOnly.begin(), fixedOnly.end());
+  EXPECT_EQ(declared, expected) << "every declared check is tried where it applies";
 }

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyleOptionViewItem>
@@ -222,6 +223,23 @@ TEST_F(PropertyModelTest, AFieldNotOfferedIsHiddenEmptiedAndLeftAlone) {
   EXPECT_EQ(car_.data_.length, 4000);
   EXPECT_EQ(testing_support::ErrorNumberOf([&] { form.Box("SHARE"); }), 9) << "a field not placed";
   EXPECT_EQ(testing_support::ErrorNumberOf([&] { form.Check("TIME"); }), 13) << "a number is no check box";
+}
+
+TEST_F(PropertyModelTest, AnEmptyKeyLeavesItsColumnOfTheLineEmpty) {
+  QWidget page;
+  PropertyForm form(model_);
+  PropertyGrid grid(form, page, 3);
+  const int line = grid.Line({"", "LENGTH", "TIME"});
+  const auto at = [&](int column) -> QWidget* {
+    QLayoutItem* item = grid.Layout().itemAtPosition(line, column);
+    return item != nullptr ? item->widget() : nullptr;
+  };
+  EXPECT_EQ(at(0), &form.Caption("LENGTH")) << "the first key given names the line";
+  EXPECT_EQ(at(1), nullptr);
+  EXPECT_EQ(at(2), &form.Box("LENGTH"));
+  EXPECT_EQ(at(3), &form.Box("TIME"));
+  EXPECT_EQ(at(grid.UnitsColumn()), &form.Units("LENGTH"));
+  EXPECT_FALSE(form.Placed("")) << "no field is placed for the empty column";
 }
 
 TEST_F(PropertyModelTest, TheDelegatesServeAnItemViewOfTheModel) {

@@ -1,11 +1,16 @@
 // The bump rubber editor.
 #include "editors/framework/InputSuspBumpRubber.h"
 
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/NumberBox.h"
+#include "editors/framework/PropertyForm.h"
+#include "editors/framework/PropertyModel.h"
 #include "editors/framework/TableChart.h"
 #include "editors/framework/VelmoraGrid.h"
 #include "editors/framework/frmInput.h"
@@ -17,19 +22,51 @@
 
 namespace velmoraui::editors {
 
-namespace {
-constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
-}  // namespace
-
-InputSuspBumpRubber::InputSuspBumpRubber(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputSuspBumpRubber");
-  setFixedSize(8550 / kTwips, 6855 / kTwips);
-}
+InputSuspBumpRubber::InputSuspBumpRubber(QWidget* parent) : QWidget(parent) { setObjectName("InputSuspBumpRubber"); }
 
 InputSuspBumpRubber::~InputSuspBumpRubber() = default;
+
+void InputSuspBumpRubber::Build() {
+  EditorEnvironment& env = host_->Environment();
+  model_ = new PropertyModel(env.Units(), this);
+  // A free height typed as a text that is no number is stored as 0; the host's validity check judges it.
+  model_->SetTextRule(PropertyModel::TextRule::Zero);
+  model_->SetComponent(*rubber_);
+  form_ = new PropertyForm(*model_, this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  // The table and its chart side by side, each with room for a few columns and a dozen rows of text.
+  auto* tables = new QHBoxLayout;
+  layout->addLayout(tables, 1);
+  const QFontMetrics fm = fontMetrics();
+  ucForceDisp_ = new VelmoraGrid(env, this);
+  ucForceDisp_->setObjectName("ucForceDisp");
+  ucForceDisp_->setMinimumSize(fm.averageCharWidth() * 30, fm.lineSpacing() * 18);
+  chtChart_ = new TableChart(this);
+  chtChart_->setObjectName("chtChart");
+  chtChart_->setMinimumSize(fm.averageCharWidth() * 44, fm.lineSpacing() * 18);
+  tables->addWidget(ucForceDisp_, 2);
+  tables->addWidget(chtChart_, 3);
+
+  auto* heightArea = new QWidget(this);
+  PropertyGrid height(*form_, *heightArea, 1);
+  height.Line({"HEIGHT"});
+  height.Layout().setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(heightArea);
+  txtHeight_ = &form_->Box("HEIGHT");
+  txtHeight_->setObjectName("txtHeight");
+  labUnits_ = &form_->Units("HEIGHT");
+  labUnits_->setObjectName("labUnits");
+
+  auto* commentLabel = new QLabel("&Description:", this);
+  txtComment_ = new QPlainTextEdit(this);
+  txtComment_->setObjectName("txtComment");
+  txtComment_->setFixedHeight(fm.lineSpacing() * 3 + 10);
+  commentLabel->setBuddy(txtComment_);
+  layout->addWidget(commentLabel);
+  layout->addWidget(txtComment_);
+}
 
 void InputSuspBumpRubber::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
   fileSpec_ = FileKindOf<velmora::SuspBumpRubber>().editor.fileFilter;
@@ -37,39 +74,17 @@ void InputSuspBumpRubber::Init(frmInput& aoParent, velmora::DataComponent& aoEdi
   EditObjectSet(aoEditObject);
   host_ = &aoParent;
   aoParent.RefreshUI(eUIStateEdit);
-
-  ucForceDisp_ = new VelmoraGrid(aoParent.Environment(), this);
-  ucForceDisp_->setObjectName("ucForceDisp");
-  ucForceDisp_->setGeometry(Twips(120, 0, 3255, 5175));
-  chtChart_ = new TableChart(this);
-  chtChart_->setObjectName("chtChart");
-  chtChart_->setGeometry(Twips(3600, 0, 4815, 5175));
-  auto* heightLabel = new QLabel("Free &height:", this);
-  heightLabel->move(0, 5280 / kTwips);
-  txtHeight_ = new NumberBox(this);
-  txtHeight_->setObjectName("txtHeight");
-  txtHeight_->setGeometry(Twips(1080, 5280, 1095, 285));
-  heightLabel->setBuddy(txtHeight_);
-  labUnits_ = new QLabel("units", this);
-  labUnits_->setObjectName("labUnits");
-  labUnits_->move(2280 / kTwips, 5280 / kTwips);
-  auto* commentLabel = new QLabel("&Description:", this);
-  commentLabel->move(0, 5760 / kTwips);
-  txtComment_ = new QPlainTextEdit(this);
-  txtComment_->setObjectName("txtComment");
-  txtComment_->setGeometry(Twips(0, 6000, 8475, 852));
-  commentLabel->setBuddy(txtComment_);
-
-  labUnits_->setText(QString::fromStdString(aoParent.Environment().Units().UnitsName(velmora::eUCDisplacement)));
-  labUnits_->adjustSize();
+  if (model_ == nullptr) Build();
+  form_->ShowLabels();
   ucForceDisp_->Init(eTableTypeXY, chtChart_, false, "", velmora::eUCScalar_fp, "Force", velmora::eUCForce,
                      {{"Displacement", 0}, {"", velmora::eUCDisplacement}});
-  for (QWidget* w : findChildren<QWidget*>()) w->show();
 }
 
 void InputSuspBumpRubber::EditObjectSet(velmora::DataComponent& aoEditObject) {
-  rubber_ = dynamic_cast<velmora::SuspBumpRubber*>(&aoEditObject);
-  if (rubber_ == nullptr) platform::Raise(13, "InputSuspBumpRubber.EditObjectSet", "Type mismatch");
+  auto* rubber = dynamic_cast<velmora::SuspBumpRubber*>(&aoEditObject);
+  if (rubber == nullptr) platform::Raise(13, "InputSuspBumpRubber.EditObjectSet", "Type mismatch");
+  rubber_ = rubber;
+  if (model_ != nullptr) model_->SetComponent(*rubber_);
 }
 
 bool InputSuspBumpRubber::DataGet() {
@@ -77,7 +92,10 @@ bool InputSuspBumpRubber::DataGet() {
   const int32_t force = units.Units(velmora::eUCForce), displacement = units.Units(velmora::eUCDisplacement);
   shownComment_ = rubber_->Description();
   txtComment_->setPlainText(QString::fromStdString(shownComment_));
-  txtHeight_->SetValue(rubber_->FreeHeight(displacement));
+  // The pairs are rows of the model too, made anew by a file read into the rubber or a reset of it: the
+  // model takes them as they now are.
+  model_->SetComponent(*rubber_);
+  form_->Show();
   ucForceDisp_->DataTableLet(rubber_->ForceDisplacementTable(force, displacement));
   return true;
 }
@@ -89,10 +107,16 @@ bool InputSuspBumpRubber::DataSet() {
     const std::string comment = txtComment_->toPlainText().toStdString();
     // Values left as shown stay exactly as they are in the component; changed ones are taken from the controls.
     if (comment != shownComment_) rubber_->SetDescription(comment);
-    if (txtHeight_->Changed()) rubber_->SetFreeHeight(txtHeight_->Value(), displacement);
-    if (ucForceDisp_->IsEdited()) rubber_->SetForceDisplacementTable(ucForceDisp_->DataTableGet(), force, displacement);
+    form_->Store();
+    if (ucForceDisp_->IsEdited()) {
+      rubber_->SetForceDisplacementTable(ucForceDisp_->DataTableGet(), force, displacement);
+      // The model walks the pairs as fields too: it takes the new ones.
+      model_->SetComponent(*rubber_);
+    }
     return true;
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A table the rubber refused: the store did not complete, which the host reports; the editor adds no
+    // message of its own.
     return false;
   }
 }
@@ -105,7 +129,8 @@ void InputSuspBumpRubber::Action(int32_t aeAction) {
       case eActionResize: ucForceDisp_->ResizeTable(); break;
       default: break;
     }
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A table command that fails is ignored: the table stays as it was (a failed copy says so itself).
   }
 }
 

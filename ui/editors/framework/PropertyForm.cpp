@@ -223,7 +223,11 @@ int PropertyGrid::CaptionLine(std::string_view key, std::initializer_list<const 
 
 int PropertyGrid::Line(std::initializer_list<std::string_view> keys) {
   const int line = Line(QString(), keys);
-  if (keys.size() > 0) layout_->addWidget(&form_.PlaceCaption(*keys.begin(), &parent_), line, 0);
+  for (std::string_view key : keys)
+    if (!key.empty()) {
+      layout_->addWidget(&form_.PlaceCaption(key, &parent_), line, 0);
+      break;
+    }
   return line;
 }
 
@@ -232,6 +236,10 @@ int PropertyGrid::Line(const QString& caption, std::initializer_list<std::string
   int column = 1;
   QWidget* first = nullptr;
   for (std::string_view key : keys) {
+    if (key.empty()) {
+      ++column;
+      continue;
+    }
     QWidget& w = form_.Place(key, &parent_);
     layout_->addWidget(&w, line, column++);
     if (first == nullptr) {

@@ -119,6 +119,8 @@ public:
   /// The caption of a field with headings over the value columns beside it: the lines below hold its values.
   int CaptionLine(std::string_view key, std::initializer_list<const char*> headings = {});
   /// A line of fields: the first field's caption, their widgets from column 1 on, the first field's units.
+  /// An empty key leaves its column empty (a quantity that one position of a line lacks); the first key
+  /// given is then the line's first field.
   int Line(std::initializer_list<std::string_view> keys);
   /// The same under a caption of the line's own ("Left"), which names no field.
   int Line(const QString& caption, std::initializer_list<std::string_view> keys);

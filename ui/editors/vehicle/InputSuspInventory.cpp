@@ -2,7 +2,10 @@
 #include "editors/vehicle/InputSuspInventory.h"
 
 #include <QAbstractTableModel>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -27,14 +30,6 @@
 #include "suspension/SuspInventory.h"
 
 namespace velmoraui::editors {
-
-namespace {
-constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
-constexpr int kListWidth = 5400;
-}  // namespace
 
 /// The items of the group shown, as the list's rows: name, value text and an empty third column.
 class InventoryItemsModel : public QAbstractTableModel {
@@ -68,26 +63,28 @@ private:
   const InventoryGroup& group_;
 };
 
-InputSuspInventory::InputSuspInventory(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputSuspInventory");
-  setFixedSize(8700 / kTwips, 5400 / kTwips);
-}
+InputSuspInventory::InputSuspInventory(QWidget* parent) : QWidget(parent) { setObjectName("InputSuspInventory"); }
 
 InputSuspInventory::~InputSuspInventory() = default;
 
 void InputSuspInventory::Build() {
+  auto* layout = new QGridLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* groupRow = new QHBoxLayout;
   auto* groupLabel = new QLabel("Group:", this);
-  groupLabel->setGeometry(Twips(120, 120, 900, 285));
   cboGroup_ = new QComboBox(this);
   cboGroup_->setObjectName("cboGroup");
-  cboGroup_->setGeometry(Twips(1080, 90, 2400, 330));
   groupLabel->setBuddy(cboGroup_);
+  groupRow->addWidget(groupLabel);
+  groupRow->addWidget(cboGroup_);
+  groupRow->addStretch(1);
+  layout->addLayout(groupRow, 0, 0, 1, 2);
   auto* listLabel = new QLabel("C&urrent inventory items:", this);
-  listLabel->setGeometry(Twips(120, 540, 3000, 285));
+  layout->addWidget(listLabel, 1, 0);
   lvwInventory_ = new QTableView(this);
   lvwInventory_->setObjectName("lvwInventory");
-  lvwInventory_->setGeometry(Twips(120, 840, kListWidth, 3000));
   listLabel->setBuddy(lvwInventory_);
+  layout->addWidget(lvwInventory_, 2, 0, 2, 1);
   model_ = new InventoryItemsModel(group_, this);
   sorted_ = new QSortFilterProxyModel(this);
   sorted_->setSourceModel(model_);
@@ -100,41 +97,55 @@ void InputSuspInventory::Build() {
   lvwInventory_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvwInventory_->verticalHeader()->setVisible(false);
   lvwInventory_->setShowGrid(false);
-  const int w = kListWidth;
-  lvwInventory_->setColumnWidth(0, static_cast<int>((w - 255) * 2.9 / 4) / kTwips);
-  lvwInventory_->setColumnWidth(1, (w - 255) / 4 / kTwips);
-  lvwInventory_->setColumnWidth(2, 255 / kTwips);
+  // The names take the room the values leave; a value column wide enough for a rate of ten digits and its
+  // header, and a narrow empty column after it.
+  const QFontMetrics fm = fontMetrics();
+  const int valueWidth = fm.horizontalAdvance(QString(10, QLatin1Char('0'))) + 16;
+  QHeaderView& header = *lvwInventory_->horizontalHeader();
+  header.setSectionResizeMode(0, QHeaderView::Stretch);
+  header.setSectionResizeMode(1, QHeaderView::Interactive);
+  header.setSectionResizeMode(2, QHeaderView::Fixed);
+  lvwInventory_->setColumnWidth(1, valueWidth);
+  lvwInventory_->setColumnWidth(2, fm.averageCharWidth() * 2);
+  lvwInventory_->setMinimumSize(valueWidth * 3, fm.lineSpacing() * 12);
 
   auto* frame = new QGroupBox("Inventory Item", this);
-  frame->setGeometry(Twips(5640, 780, 2940, 2100));
+  layout->addWidget(frame, 2, 1, Qt::AlignTop);
+  auto* item = new QGridLayout(frame);
   auto* nameLabel = new QLabel("&Name:", frame);
-  nameLabel->setGeometry(Twips(120, 300, 700, 285));
   txtItemName_ = new QLineEdit(frame);
   txtItemName_->setObjectName("txtItemName");
-  txtItemName_->setGeometry(Twips(840, 300, 1980, 285));
   nameLabel->setBuddy(txtItemName_);
+  item->addWidget(nameLabel, 0, 0);
+  item->addWidget(txtItemName_, 0, 1, 1, 2);
   auto* valueLabel = new QLabel("&Value:", frame);
-  valueLabel->setGeometry(Twips(120, 720, 700, 285));
   txtItemValue_ = new QLineEdit("0", frame);
   txtItemValue_->setObjectName("txtItemValue");
-  txtItemValue_->setGeometry(Twips(840, 720, 1080, 285));
+  txtItemValue_->setMinimumWidth(valueWidth);
   valueLabel->setBuddy(txtItemValue_);
   labItemUnits_ = new QLabel("units", frame);
   labItemUnits_->setObjectName("labItemUnits");
-  labItemUnits_->setGeometry(Twips(1980, 720, 900, 285));
+  item->addWidget(valueLabel, 1, 0);
+  item->addWidget(txtItemValue_, 1, 1);
+  item->addWidget(labItemUnits_, 1, 2);
+  auto* buttons = new QHBoxLayout;
   cmdAdd_ = new QPushButton("&Add", frame);
   cmdAdd_->setObjectName("cmdAdd");
-  cmdAdd_->setGeometry(Twips(120, 1320, 1200, 400));
   cmdDelete_ = new QPushButton("&Delete", frame);
   cmdDelete_->setObjectName("cmdDelete");
-  cmdDelete_->setGeometry(Twips(1560, 1320, 1200, 400));
+  buttons->addWidget(cmdAdd_);
+  buttons->addWidget(cmdDelete_);
+  item->addLayout(buttons, 2, 0, 1, 3);
+  layout->setRowStretch(3, 1);
+  layout->setColumnStretch(0, 1);
 
   auto* descLabel = new QLabel("&Description:", this);
-  descLabel->setGeometry(Twips(120, 3960, 1200, 240));
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(120, 4200, 8460, 1140));
+  txtDescription_->setFixedHeight(fm.lineSpacing() * 4 + 10);
   descLabel->setBuddy(txtDescription_);
+  layout->addWidget(descLabel, 4, 0, 1, 2);
+  layout->addWidget(txtDescription_, 5, 0, 1, 2);
 
   connect(cboGroup_, &QComboBox::activated, this, [this](int group) {
     if (loading_ || group == shownGroup_) return;
@@ -278,7 +289,9 @@ void InputSuspInventory::DeleteClicked() {
                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     Refresh();
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A delete that fails ends without a message: the list stays as the failing step left it, and the
+    // store at OK takes what it shows.
   }
 }
 

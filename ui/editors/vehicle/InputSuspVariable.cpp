@@ -1,6 +1,8 @@
 // The suspension geometry editor.
 #include "editors/vehicle/InputSuspVariable.h"
 
+#include <QBoxLayout>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,6 +11,7 @@
 #include <QToolButton>
 
 #include "editors/framework/EditorEnvironment.h"
+#include "editors/framework/PropertyForm.h"
 #include "editors/framework/TableChart.h"
 #include "editors/framework/TableTypes.h"
 #include "editors/framework/frmInput.h"
@@ -23,10 +26,6 @@
 namespace velmoraui::editors {
 
 namespace {
-constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
 using velmora::SuspVariable;
 }  // namespace
 
@@ -58,70 +57,93 @@ int32_t ShownSteeringType(int32_t type) {
 
 }  // namespace suspvar_view
 
-InputSuspVariable::InputSuspVariable(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputSuspVariable");
-  setFixedSize(10200 / kTwips, 7200 / kTwips);
-}
+InputSuspVariable::InputSuspVariable(QWidget* parent) : QWidget(parent) { setObjectName("InputSuspVariable"); }
 
 InputSuspVariable::~InputSuspVariable() = default;
 
 void InputSuspVariable::Build() {
   EditorEnvironment& env = host_->Environment();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  // Two options side by side in a frame of their own, the room after them left free.
+  const auto options = [](QGroupBox* frame, QRadioButton* a, QRadioButton* b) {
+    // As high as its options, whatever the room the tab gives (the table below it may be hidden).
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* row = new QHBoxLayout(frame);
+    row->addWidget(a);
+    row->addWidget(b);
+    row->addStretch(1);
+  };
   fraHand_ = new QGroupBox("Data Format", this);
   fraHand_->setObjectName("fraHand");
-  fraHand_->setGeometry(Twips(0, 0, 4200, 600));
   optHand_[0] = new QRadioButton("Left hand", fraHand_);
   optHand_[0]->setObjectName("optHand0");
-  optHand_[0]->setGeometry(Twips(120, 240, 1800, 285));
   optHand_[1] = new QRadioButton("Right hand", fraHand_);
   optHand_[1]->setObjectName("optHand1");
-  optHand_[1]->setGeometry(Twips(2100, 240, 1800, 285));
+  options(fraHand_, optHand_[0], optHand_[1]);
+  auto* handRow = new QHBoxLayout;
+  handRow->addWidget(fraHand_);
+  handRow->addStretch(1);
+  layout->addLayout(handRow);
 
   tabMain_ = new QTabWidget(this);
   tabMain_->setObjectName("tabMain");
-  tabMain_->setGeometry(Twips(0, 660, 10200, 5280));
-  const auto toggle = [](QWidget* parent, const char* name, int left, int top) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(QString::fromUtf8("\xe2\x87\x84"));
-    button->setToolTip("Toggle graph X axis");
-    button->setGeometry(Twips(left, top, 330, 330));
-    return button;
+  ShowTabsWhole(*tabMain_);
+  layout->addWidget(tabMain_, 1);
+  // Each table beside its chart, the chart's x-axis toggle under the chart's right-hand corner; each with
+  // room for a few columns and a dozen rows of text.
+  const QFontMetrics fm = fontMetrics();
+  const auto tableAndChart = [&fm](QBoxLayout& into, VelmoraGrid* grid, TableChart* chart, QToolButton*& toggle,
+                                   const char* toggleName) {
+    grid->setMinimumSize(fm.averageCharWidth() * 64, fm.lineSpacing() * 18);
+    chart->setMinimumSize(fm.averageCharWidth() * 40, fm.lineSpacing() * 18);
+    toggle = new QToolButton(chart->parentWidget());
+    toggle->setObjectName(toggleName);
+    toggle->setText(QString::fromUtf8("\xe2\x87\x84"));
+    toggle->setToolTip("Toggle graph X axis");
+    auto* row = new QHBoxLayout;
+    into.addLayout(row, 1);
+    row->addWidget(grid, 3);
+    auto* side = new QVBoxLayout;
+    row->addLayout(side, 2);
+    side->addWidget(chart, 1);
+    side->addWidget(toggle, 0, Qt::AlignRight);
   };
   auto* characteristics = new QWidget;
   tabMain_->addTab(characteristics, "Variable Characteristics");
+  auto* characteristicsLayout = new QVBoxLayout(characteristics);
   ucSuspChar_ = new VelmoraGrid(env, characteristics);
   ucSuspChar_->setObjectName("ucSuspChar");
-  ucSuspChar_->setGeometry(Twips(60, 60, 5400, 4740));
   chtSuspVar_ = new TableChart(characteristics);
   chtSuspVar_->setObjectName("chtSuspVar");
-  chtSuspVar_->setGeometry(Twips(5520, 60, 4500, 4740));
-  cmdToggleXAxisSusp_ = toggle(characteristics, "cmdToggleXAxisSusp", 9660, 4440);
+  tableAndChart(*characteristicsLayout, ucSuspChar_, chtSuspVar_, cmdToggleXAxisSusp_, "cmdToggleXAxisSusp");
 
   auto* steering = new QWidget;
   tabMain_->addTab(steering, "Steering Characteristics");
+  auto* steeringLayout = new QVBoxLayout(steering);
   auto* geometry = new QGroupBox("Steering Geometry", steering);
-  geometry->setGeometry(Twips(60, 60, 4200, 600));
   optSteerGeoFixed_ = new QRadioButton("Parallel", geometry);
   optSteerGeoFixed_->setObjectName("optSteerGeoFixed");
-  optSteerGeoFixed_->setGeometry(Twips(120, 240, 1800, 285));
   optSteerGeoVariable_ = new QRadioButton("User Defined", geometry);
   optSteerGeoVariable_->setObjectName("optSteerGeoVariable");
-  optSteerGeoVariable_->setGeometry(Twips(2100, 240, 1800, 285));
+  options(geometry, optSteerGeoFixed_, optSteerGeoVariable_);
+  auto* geometryRow = new QHBoxLayout;
+  geometryRow->addWidget(geometry);
+  geometryRow->addStretch(1);
+  steeringLayout->addLayout(geometryRow);
   ucSteerGrid_ = new VelmoraGrid(env, steering);
   ucSteerGrid_->setObjectName("ucSteerGrid");
-  ucSteerGrid_->setGeometry(Twips(60, 720, 5400, 4080));
   graSteer2D_ = new TableChart(steering);
   graSteer2D_->setObjectName("graSteer2D");
-  graSteer2D_->setGeometry(Twips(5520, 720, 4500, 4080));
-  cmdToggleXAxisSteer_ = toggle(steering, "cmdToggleXAxisSteer", 9660, 4440);
+  tableAndChart(*steeringLayout, ucSteerGrid_, graSteer2D_, cmdToggleXAxisSteer_, "cmdToggleXAxisSteer");
 
   auto* descLabel = new QLabel("&Description:", this);
-  descLabel->setGeometry(Twips(0, 6000, 1200, 240));
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(0, 6240, 10200, 900));
+  txtDescription_->setFixedHeight(fm.lineSpacing() * 3 + 10);
   descLabel->setBuddy(txtDescription_);
+  layout->addWidget(descLabel);
+  layout->addWidget(txtDescription_);
 
   connect(optSteerGeoFixed_, &QRadioButton::clicked, this,
           [this] { SteeringOptionClicked(velmora::eSteeringGeometryParallel, "optSteerGeoFixed_Click"); });
@@ -149,7 +171,7 @@ void InputSuspVariable::Init(frmInput& aoParent, velmora::DataComponent& aoEditO
   plotRowsSteer_ = true;
   using velmora::eUCDisplacement;
   ucSteerGrid_->Init(eTableType2D, graSteer2D_, true, "Strut Length", eUCDisplacement, "Rack Travel", eUCDisplacement,
-                     {{"Road Wheel Angle", velmora::eUCAngle}});
+                     {{"Road Wheel Angle", 0}, {"", velmora::eUCAngle}});
   ucSuspChar_->Init(eTableTypeNamedPages, chtSuspVar_, false, "Strut Length", eUCDisplacement, "Rack Travel",
                     eUCDisplacement, suspvar_view::CharacteristicPages());
   tabMain_->setCurrentIndex(kCharacteristics);
@@ -174,7 +196,8 @@ void InputSuspVariable::Action(int32_t aeAction) {
       case eActionResize: grid.ResizeTable(); break;
       default: break;
     }
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A table command that fails is ignored: the table stays as it was (a failed copy says so itself).
   }
 }
 
@@ -189,9 +212,9 @@ void InputSuspVariable::SteeringGeometryShow() {
   optSteerGeoFixed_->setAutoExclusive(true);
   optSteerGeoVariable_->setAutoExclusive(true);
   const bool user = shown == velmora::eSteeringGeometryUserDefined;
-  ucSteerGrid_->setVisible(user);
-  fraHand_->setVisible(user);
-  graSteer2D_->setVisible(user);
+  SetShown(*ucSteerGrid_, user);
+  SetShown(*fraHand_, user);
+  SetShown(*graSteer2D_, user);
 }
 
 void InputSuspVariable::SteeringOptionClicked(int32_t type, const char* procedure) {
@@ -234,14 +257,16 @@ bool InputSuspVariable::DataSet() {
     const int32_t hand = optHand_[0]->isChecked() ? velmora::ePosLH : velmora::ePosRH;
     if (geometry_->Hand() != hand) geometry_->SetHand(hand);
     return true;
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A table the geometry refused: the store did not complete, which the host reports; the editor adds no
+    // message of its own.
     return false;
   }
 }
 
 void InputSuspVariable::Refresh() {
-  tabMain_->setVisible(true);
-  fraHand_->setVisible(true);
+  SetShown(*tabMain_, true);
+  SetShown(*fraHand_, true);
   if (host_ != nullptr) host_->RefreshUI(eUIStateEdit);
 }
 

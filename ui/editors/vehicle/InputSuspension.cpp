@@ -2,24 +2,31 @@
 #include "editors/vehicle/InputSuspension.h"
 
 #include <QComboBox>
-#include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "editors/framework/EditorEnvironment.h"
-#include "editors/framework/FieldText.h"
 #include "editors/framework/MLibInputForm.h"
 #include "editors/framework/NumberBox.h"
+#include "editors/framework/PropertyForm.h"
+#include "editors/framework/PropertyModel.h"
 #include "editors/framework/frmInput.h"
-#include "editors/vehicle/SuspensionValues.h"
+#include "foundation/ComponentFields.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
-#include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "shell/AppSetting.h"
 #include "shell/FileKinds.h"
@@ -31,264 +38,236 @@
 namespace velmoraui::editors {
 
 namespace {
-constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
+
 using velmora::Suspension;
-namespace sv = values::suspension;
-constexpr int kCaptionLeft = 120, kColumnLeft = 2760, kColumnPitch = 1200, kBoxWidth = 1080, kRowHeight = 285,
-              kRowPitch = 330, kFirstRow = 360;
-constexpr int kUnitsLeft = kColumnLeft + 3 * kColumnPitch;
-/// The arrays whose right-hand corners follow the left-hand ones without asymmetric entry.
-const char* const kMirroredBoxes[] = {"txtRHStatic", "txtDLStatic", "txtMaxTravel", "txtRebound", "txtKspring",
-                                      "txtPspring",  "txtPdamper",  "txtVelRatio",  "txtCamber"};
-const int kCorners[] = {velmora::ePosFL, velmora::ePosFR, velmora::ePosRL, velmora::ePosRR};
-const int kAxles[] = {velmora::ePosF, velmora::ePosR};
+using velmora::ePosF;
+using velmora::ePosFL;
+using velmora::ePosR;
+using velmora::ePosRL;
+using velmora::ePosRR;
+
+/// The key of a field numbered by its position: "K SPRING 4".
+std::string Key(const char* word, int position) { return std::string(word) + " " + std::to_string(position); }
+/// The key of a compliance stiffness of an axle: "TOE STIFFNESS FORCE 1: 2" (axis 5 the moment).
+std::string AxisKey(const char* word, int axis, int axle) {
+  return std::string(word) + " " + std::to_string(axis) + ": " + std::to_string(axle);
+}
+/// The key of a spring rate, a corner's or a centre element's.
+std::string SpringKey(int position) {
+  return position < ePosFL ? Key("K SPRING CENTRE", position) : Key("K SPRING", position);
+}
+
+/// The words of the boxes whose right-hand corners follow the left-hand ones without asymmetric entry.
+const char* const kMirrored[] = {"RH STATIC", "DL STATIC", "MAX TRAVEL", "DROOP TRAVEL", "K SPRING",
+                                 "P SPRING",  "P DAMPER",  "VEL RATIO",  "CAMBER"};
+const int kCorners[] = {ePosFL, velmora::ePosFR, ePosRL, ePosRR};
+const int kAxles[] = {ePosF, ePosR};
+/// Every position with a strut: the centre elements, then the corners.
+const int kPositions[] = {ePosF, ePosR, ePosFL, velmora::ePosFR, ePosRL, ePosRR};
+
+std::size_t At(int position) { return static_cast<std::size_t>(position); }
+
+/// A framed label showing a value the editor derives, wide enough for a number of twelve digits.
+QLabel* ValueLabel(const QString& name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('0'))) + 8);
+  return label;
+}
+
+/// Sets a label's text only where that changes it (each change lays out the window around it again).
+void SetText(QLabel& label, const QString& text) {
+  if (label.text() != text) label.setText(text);
+}
+
 }  // namespace
 
-struct InputSuspension::Scalar {
-  std::string array;
-  int index = 0;
-  NumberBox* box = nullptr;
-  const values::Number<Suspension>* number = nullptr;
-};
-
-InputSuspension::InputSuspension(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputSuspension");
-  setFixedSize(8400 / kTwips, 9450 / kTwips);
-}
+InputSuspension::InputSuspension(QWidget* parent) : QWidget(parent) { setObjectName("InputSuspension"); }
 
 InputSuspension::~InputSuspension() = default;
 
+QString InputSuspension::DeclaredCaption(const std::string& key) const { return model_->Caption(model_->NeedRow(key)); }
+
+QComboBox* InputSuspension::NewList(const std::string& key, QWidget* parent) {
+  auto* list = new QComboBox(parent);
+  list->setObjectName(QString::fromStdString(key));
+  // As wide as its longest entry when first shown (the file lists are filled before), and never narrower
+  // than a name of a dozen letters: the inventory's names may come only after the user chose an inventory.
+  // (A list that followed its entries all the time would cost more to make than the rest of the editor.)
+  list->setMinimumContentsLength(12);
+  lists_[key] = list;
+  return list;
+}
+
 void InputSuspension::Build() {
+  model_ = new PropertyModel(host_->Environment().Units(), this);
+  // Every box is read tolerantly: a text that is no number is stored as 0, and the host's validity check
+  // judges the values.
+  model_->SetTextRule(PropertyModel::TextRule::Zero);
+  model_->SetComponent(*suspension_);
+  form_ = new PropertyForm(*model_, this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  // Above the tabs: the characteristics and the inventory.
+  auto* top = new QHBoxLayout;
+  layout->addLayout(top);
+  auto* options = new QVBoxLayout;
+  top->addLayout(options);
   optVariable_[0] = new QRadioButton("Use Variable Component", this);
   optVariable_[0]->setObjectName("optVariable0");
-  optVariable_[0]->setGeometry(Twips(120, 60, 2700, 285));
   optVariable_[1] = new QRadioButton("Use Fixed Values", this);
   optVariable_[1]->setObjectName("optVariable1");
-  optVariable_[1]->setGeometry(Twips(120, 360, 2700, 285));
-  auto* inventoryLabel = new QLabel("Suspension &Inventory file:", this);
-  inventoryLabel->setGeometry(Twips(3000, 60, 2400, 285));
-  cboSuspInventory_ = new QComboBox(this);
-  cboSuspInventory_->setObjectName("cboSuspInventory");
-  cboSuspInventory_->setGeometry(Twips(5400, 30, 2880, 330));
+  options->addWidget(optVariable_[0]);
+  options->addWidget(optVariable_[1]);
+  top->addStretch(1);
+  auto* inventoryLabel = new QLabel(DeclaredCaption("SUSP INVENTORY FILE"), this);
+  cboSuspInventory_ = NewList("SUSP INVENTORY FILE", this);
   inventoryLabel->setBuddy(cboSuspInventory_);
+  top->addWidget(inventoryLabel, 0, Qt::AlignTop);
+  top->addWidget(cboSuspInventory_, 0, Qt::AlignTop);
 
   tabTab_ = new QTabWidget(this);
   tabTab_->setObjectName("tabTab");
-  tabTab_->setGeometry(Twips(0, 720, 8400, 7380));
+  ShowTabsWhole(*tabTab_);
+  layout->addWidget(tabTab_, 1);
 
-  const auto caption = [](QWidget* parent, const char* text, int left, int top, int width = 2600) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(Twips(left, top, width, kRowHeight));
-    return label;
-  };
-  const auto heading = [](QWidget* parent, const char* text, int left, int top) {
-    auto* label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    label->setGeometry(Twips(left, top, kBoxWidth, 240));
-  };
-  const auto units = [this](QWidget* parent, const std::string& name, int index, int left, int top) {
-    auto* label = new QLabel("units", parent);
-    label->setObjectName(QString::fromStdString(name) + QString::number(index));
-    label->setGeometry(Twips(left, top, 1500, kRowHeight));
-    unitsLabels_[name].emplace_back(index, label);
-    return label;
-  };
-  const auto box = [this](QWidget* parent, const std::string& array, int index, int left, int top,
-                          const values::Number<Suspension>* number) {
-    auto* b = new NumberBox(parent);
-    b->setObjectName(QString::fromStdString(array) + QString::number(index));
-    b->setGeometry(Twips(left, top, kBoxWidth, kRowHeight));
-    b->setText("0");
-    boxes_[array][static_cast<std::size_t>(index)] = b;
-    if (number != nullptr) scalars_.push_back(Scalar{array, index, b, number});
-    return b;
-  };
-  const auto list = [](QWidget* parent, const std::string& array, int index, int left, int top, int width) {
-    auto* l = new QComboBox(parent);
-    l->setObjectName(QString::fromStdString(array) + QString::number(index));
-    l->setGeometry(Twips(left, top - 20, width, kRowHeight + 40));
-    return l;
-  };
-
-  // The axle tabs: columns Left, Centre, Right.
+  // The axle tabs: columns Left, Centre (the axle's centre element, or the axle itself) and Right.
   for (int axle : kAxles) {
     auto* page = new QWidget;
-    tabTab_->addTab(page, axle == velmora::ePosF ? "&Front" : "&Rear");
-    const int left = axle == velmora::ePosF ? velmora::ePosFL : velmora::ePosRL, right = left + 1;
-    const int column[8] = {0, 1, 1, 0, 0, 2, 0, 2};  // by position: left 0, centre 1, right 2
-    const auto x = [&column](int position) { return kColumnLeft + column[position] * kColumnPitch; };
-    heading(page, "Left", x(left), 60);
-    heading(page, "Centre", x(axle), 60);
-    heading(page, "Right", x(right), 60);
-    int row = 0;
-    const auto top = [&row] { return kFirstRow + row * kRowPitch; };
-    const auto rowOf = [&](const char* text, const std::string& array, bool centre, bool corners,
-                           const values::Number<Suspension>* number, const char* unitsName, int unitsIndex = -1) {
-      QLabel* label = caption(page, text, kCaptionLeft, top());
-      NumberBox* first = nullptr;
-      for (int p : {left, axle, right}) {
-        if ((p == axle && !centre) || (p != axle && !corners)) continue;
-        NumberBox* b = box(page, array, p, x(p), top(), number);
-        if (first == nullptr) first = b;
-      }
-      if (first != nullptr) label->setBuddy(first);
-      if (unitsName != nullptr) units(page, unitsName, unitsIndex < 0 ? axle : unitsIndex, kUnitsLeft, top());
-      ++row;
-      return label;
+    tabTab_->addTab(page, axle == ePosF ? "&Front" : "&Rear");
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* area = new QWidget(page);
+    pageLayout->addWidget(area);
+    const int l = axle == ePosF ? ePosFL : ePosRL, r = l + 1;
+    PropertyGrid grid(*form_, *area, 3);
+    QGridLayout& cells = grid.Layout();
+    cells.setContentsMargins(0, 0, 0, 0);
+    const int column[8] = {0, 2, 2, 0, 1, 3, 1, 3};  // by position: left 1, centre 2, right 3
+    // A line of lists (or derived labels) under the caption, one per position given.
+    const auto listLine = [&](const QString& caption, std::initializer_list<std::pair<int, QWidget*>> widgets) {
+      const int line = grid.Derived(caption, widgets.begin()->second);
+      for (const auto& [p, w] : widgets)
+        if (w != widgets.begin()->second) cells.addWidget(w, line, column[p]);
+      return line;
     };
-    rowOf("&Setup ride height:", "txtRHStatic", false, true, &sv::RideHeightSetup, "labDistUnits");
-    rowOf("Setup strut &length:", "txtDLStatic", true, true, &sv::StrutLengthSetup, "labDistUnits");
-    rowOf("Max strut &bump:", "txtMaxTravel", true, true, &sv::BumpTravel, "labDistUnits");
-    rowOf("Max strut droo&p:", "txtRebound", true, true, &sv::DroopTravel, "labDistUnits");
-    rowOf("Droo&p gap:", "txtSpringGap", true, false, &sv::DroopGapCentre, "labDistUnits");
-    QLabel* spring = rowOf(axle == velmora::ePosF ? "Sprin&g rate:" : "Sprin&g rate:", "txtKspring", true, true,
-                           &sv::SpringRate, "labSRateUnits");
-    if (axle == velmora::ePosF) labSpring_ = spring;
-    for (int p : {left, axle, right}) {
-      cboSpringName_[p] = list(page, "cboSpringName", p, x(p), kFirstRow + (row - 1) * kRowPitch, kBoxWidth + 60);
-      cboSpringName_[p]->setVisible(false);
+    grid.Headings({"Left", "Centre", "Right"});
+    // The rear-right setup ride height follows from the other three: it has no box.
+    grid.Line({Key("RH STATIC", l), "", r == ePosRR ? std::string() : Key("RH STATIC", r)});
+    grid.Line({Key("DL STATIC", l), Key("DL STATIC CENTRE", axle), Key("DL STATIC", r)});
+    grid.Line({Key("MAX TRAVEL", l), Key("MAX TRAVEL", axle), Key("MAX TRAVEL", r)});
+    grid.Line({Key("DROOP TRAVEL", l), Key("DROOP TRAVEL CENTRE", axle), Key("DROOP TRAVEL", r)});
+    grid.Line({"", Key("DROOP GAP CENTRE", axle), ""});
+    // With an inventory the springs are names from it, in the boxes' places.
+    const int springLine = grid.Line({SpringKey(l), SpringKey(axle), SpringKey(r)});
+    for (int p : {l, axle, r}) {
+      cboSpringName_[At(p)] = NewList(p == axle ? Key("SPRING NAME CENTRE", p) : Key("SPRING NAME", p), area);
+      cells.addWidget(cboSpringName_[At(p)], springLine, column[p]);
     }
-    rowOf("Spring pr&eload:", "txtPspring", false, true, &sv::SpringPreload, "labForceUnits");
-    rowOf("Da&mper preload:", "txtPdamper", false, true, &sv::DamperPreload, "labForceUnits");
-    QLabel* rubber = caption(page, "B&ump rubber:", kCaptionLeft, top());
-    for (int p : {left, axle, right}) {
-      cboRubber_[p] = list(page, "cboRubber", p, x(p), top(), kBoxWidth + 60);
-    }
-    rubber->setBuddy(cboRubber_[left]);
-    ++row;
-    caption(page, "Bump rubber gap:", kCaptionLeft, top());
-    for (int p : {left, axle, right}) {
-      labBumpGap_[p] = new QLabel(page);
-      labBumpGap_[p]->setObjectName(QString("labBumpGap%1").arg(p));
-      labBumpGap_[p]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-      labBumpGap_[p]->setGeometry(Twips(x(p), top(), kBoxWidth, kRowHeight));
-    }
-    units(page, "labDistUnits", axle, kUnitsLeft, top());
-    ++row;
-    rowOf("Velocit&y ratio:", "txtVelRatio", true, true, &sv::VelocityRatioFixed, nullptr);
-    rowOf("&Static camber:", "txtCamber", false, true, &sv::CamberSetup, nullptr);
-    caption(page, "deg", kUnitsLeft, top() - kRowPitch, 600);
-    labSuspVar_[axle] = caption(page, "&Variable susp file:", kCaptionLeft, top());
-    for (int p : {left, right}) cboSuspVar_[p] = list(page, "cboSuspVar", p, x(p), top(), kBoxWidth + 60);
-    labSuspVar_[axle]->setBuddy(cboSuspVar_[left]);
-    ++row;
-    labARB_[axle] = rowOf("&ARB rate:", "txtKarb", true, false, &sv::ARBTorsionalRate, "labARBRateUnits");
-    cboARBName_[axle] = list(page, "cboARBName", axle, x(axle), top() - kRowPitch, kBoxWidth + 60);
-    cboARBName_[axle]->setVisible(false);
-    labARBRatio_[axle] = rowOf("ARB r&atio:", "txtARBRatio", true, false, &sv::ARBRatio, "labDegPerDispUnits");
-    if (axle == velmora::ePosF) rowOf("Rac&k ratio:", "txtRackRatio", true, false, nullptr, "labDegPerDispUnits", 0);
-    // The anti values and the roll centre, below the columns.
-    auto* frame = new QFrame(page);
-    frame->setObjectName(axle == velmora::ePosF ? "fraFAnti" : "fraRAnti");
-    frame->setGeometry(Twips(0, top() + 60, 8200, 3 * kRowPitch + 60));
-    const auto antiRow = [&](int r, const char* text, const std::string& array, int index,
-                             const values::Number<Suspension>* number, const char* unitsText) {
-      QLabel* label = caption(frame, text, kCaptionLeft, r * kRowPitch);
-      label->setBuddy(box(frame, array, index, kColumnLeft + kColumnPitch, r * kRowPitch, number));
-      if (unitsText != nullptr)
-        caption(frame, unitsText, kUnitsLeft, r * kRowPitch, 600);
-      else
-        units(frame, "labDistUnits", axle, kUnitsLeft, r * kRowPitch);
-      return label;
-    };
-    if (axle == velmora::ePosF) {
-      antiRow(0, "A&nti-dive angle (Reference):", "txtFAntiDiveAngle", 0, &sv::AntiDiveFixed, "deg");
-      labAntiLift_ = antiRow(1, "Anti-lif&t angle (Reference):", "txtFAntiLiftAngle", 0, &sv::AntiLiftFixed, "deg");
-      fraFAnti_ = frame;
-    } else {
-      antiRow(0, "A&nti-rise angle (Reference):", "txtRAntiRiseAngle", 0, &sv::AntiRiseFixed, "deg");
-      labAntiSquat_ = antiRow(1, "Anti-s&quat angle (Reference):", "txtRAntiSquatAngle", 0, &sv::AntiSquatFixed, "deg");
-      fraRAnti_ = frame;
-    }
-    antiRow(2, "Roll cen&tre height (Reference):", "txtRCheight", axle, &sv::RollCentreHeightRef, nullptr);
+    grid.Line({Key("P SPRING", l), "", Key("P SPRING", r)});
+    grid.Line({Key("P DAMPER", l), "", Key("P DAMPER", r)});
+    for (int p : {l, axle, r}) cboRubber_[At(p)] = NewList(Key("BUMP RUBBER FILE", p), area);
+    listLine(DeclaredCaption(Key("BUMP RUBBER FILE", l)),
+             {{l, cboRubber_[At(l)]}, {axle, cboRubber_[At(axle)]}, {r, cboRubber_[At(r)]}});
+    for (int p : {l, axle, r}) labBumpGap_[At(p)] = ValueLabel(QString("labBumpGap%1").arg(p), area);
+    const int gapLine = listLine("Bump rubber gap:", {{l, labBumpGap_[At(l)]}, {axle, labBumpGap_[At(axle)]},
+                                                      {r, labBumpGap_[At(r)]}});
+    labGapUnits_[At(axle)] = new QLabel(area);
+    cells.addWidget(labGapUnits_[At(axle)], gapLine, grid.UnitsColumn());
+    grid.Line({Key("VEL RATIO", l), Key("VEL RATIO CENTRE", axle), Key("VEL RATIO", r)});
+    grid.Line({Key("CAMBER", l), "", Key("CAMBER", r)});
+    for (int p : {l, r}) cboSuspVar_[At(p)] = NewList(Key("SUSPVAR FILE", p), area);
+    const int geometryLine =
+        listLine(DeclaredCaption(Key("SUSPVAR FILE", l)), {{l, cboSuspVar_[At(l)]}, {r, cboSuspVar_[At(r)]}});
+    labSuspVar_[At(axle)] = qobject_cast<QLabel*>(cells.itemAtPosition(geometryLine, 0)->widget());
+    // With an inventory the bar is a name from it, in the box's place.
+    const int barLine = grid.Line({"", Key("ARB TORSIONAL RATE", axle), ""});
+    cboARBName_[At(axle)] = NewList(Key("ARB NAME", axle), area);
+    cells.addWidget(cboARBName_[At(axle)], barLine, column[axle]);
+    grid.Line({"", Key("ARB RATIO", axle), ""});
+    if (axle == ePosF) grid.Line({"", "RACK RATIO", ""});
+
+    // The anti values and the roll centre of fixed characteristics, below the columns.
+    QWidget*& frame = axle == ePosF ? fraFAnti_ : fraRAnti_;
+    frame = new QWidget(page);
+    frame->setObjectName(axle == ePosF ? "fraFAnti" : "fraRAnti");
+    PropertyGrid anti(*form_, *frame, 1);
+    anti.Layout().setContentsMargins(0, 0, 0, 0);
+    anti.Line({axle == ePosF ? "ANTI DIVE" : "ANTI RISE"});
+    anti.Line({axle == ePosF ? "ANTI LIFT" : "ANTI SQUAT"});
+    anti.Line({axle == ePosF ? "RC HEIGHT F" : "RC HEIGHT R"});
+    pageLayout->addWidget(frame);
+    pageLayout->addStretch(1);
   }
-  // The rear right ride height follows from the other three: it is neither shown nor stored.
-  std::erase_if(scalars_, [](const Scalar& s) { return s.array == "txtRHStatic" && s.index == velmora::ePosRR; });
-  // The rack ratio is a single value (index 0) declared once.
-  scalars_.push_back(Scalar{"txtRackRatio", 0, boxes_["txtRackRatio"][velmora::ePosF], &sv::RackRatio});
-  boxes_["txtRackRatio"][0] = boxes_["txtRackRatio"][velmora::ePosF];
 
-  // Compliances.
-  auto* page = new QWidget;
-  tabTab_->addTab(page, "&Compliances");
-  auto* vertical = new QGroupBox("Vertical installation stiffness", page);
-  vertical->setGeometry(Twips(60, 60, 8160, 1140));
-  heading(vertical, "Front", kColumnLeft, 240);
-  heading(vertical, "Rear", kColumnLeft + kColumnPitch, 240);
-  caption(vertical, "&Left", kCaptionLeft, 500)->setBuddy(
-      box(vertical, "txtKVertical", velmora::ePosFL, kColumnLeft, 500, &sv::VerticalInstallationRate));
-  box(vertical, "txtKVertical", velmora::ePosRL, kColumnLeft + kColumnPitch, 500, &sv::VerticalInstallationRate);
-  caption(vertical, "Ri&ght", kCaptionLeft, 830)->setBuddy(
-      box(vertical, "txtKVertical", velmora::ePosFR, kColumnLeft, 830, &sv::VerticalInstallationRate));
-  box(vertical, "txtKVertical", velmora::ePosRR, kColumnLeft + kColumnPitch, 830, &sv::VerticalInstallationRate);
-  units(vertical, "labSRateUnits", 0, kUnitsLeft - kColumnPitch, 500);
-  const auto compliance = [&](const char* title, const std::string& array, int frameTop,
-                              const char* const rowCaptions[4], const values::Number<Suspension>& force,
-                              const values::Number<Suspension>& moment) {
-    auto* frame = new QGroupBox(title, page);
-    frame->setGeometry(Twips(60, frameTop, 8160, 1680));
-    heading(frame, "Front", kColumnLeft, 240);
-    heading(frame, "Rear", kColumnLeft + kColumnPitch, 240);
-    for (int axis = 0; axis < 4; ++axis) {
-      const int rowTop = 500 + axis * kRowPitch;
-      QLabel* label = caption(frame, rowCaptions[axis], kCaptionLeft, rowTop);
-      for (int axleIndex = 0; axleIndex < 2; ++axleIndex) {
-        const int k = 4 * axleIndex + axis;
-        NumberBox* b = box(frame, array, k, kColumnLeft + axleIndex * kColumnPitch, rowTop,
-                           sv::ComplianceIsMoment(k) ? &moment : &force);
-        if (axleIndex == 0) label->setBuddy(b);
-      }
-      units(frame, axis == 3 ? "labTorquePerDegree" : "labForcePerDegree", axis, kUnitsLeft - kColumnPitch, rowTop);
+  // The compliances: the vertical installation stiffness of the corners, the camber and toe stiffnesses of
+  // the axles.
+  {
+    auto* page = new QWidget;
+    tabTab_->addTab(page, "&Compliances");
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* vertical = new QGroupBox("Vertical installation stiffness", page);
+    pageLayout->addWidget(vertical);
+    PropertyGrid grid(*form_, *vertical, 2);
+    grid.Headings({"Front", "Rear"});
+    grid.Line("&Left", {Key("K INSTALL", ePosFL), Key("K INSTALL", ePosRL)});
+    grid.Line("Ri&ght", {Key("K INSTALL", velmora::ePosFR), Key("K INSTALL", ePosRR)});
+    for (const char* kind : {"CAMBER", "TOE"}) {
+      auto* frame = new QGroupBox(std::string_view(kind) == "CAMBER" ? "Camber" : "Toe", page);
+      pageLayout->addWidget(frame);
+      PropertyGrid stiffness(*form_, *frame, 2);
+      stiffness.Headings({"Front", "Rear"});
+      const std::string force = std::string(kind) + " STIFFNESS FORCE", moment = std::string(kind) + " STIFFNESS MOMENT";
+      for (int axis = 0; axis <= 2; ++axis)
+        stiffness.Line({AxisKey(force.c_str(), axis, ePosF), AxisKey(force.c_str(), axis, ePosR)});
+      stiffness.Line({AxisKey(moment.c_str(), 5, ePosF), AxisKey(moment.c_str(), 5, ePosR)});
     }
-  };
-  const char* const camberRows[4] = {"&X stiffness:", "&Y stiffness:", "&Z stiffness:", "&Mz stiffness:"};
-  const char* const toeRows[4] = {"X &stiffness:", "Y s&tiffness:", "Z stiff&ness:", "Mz stiffn&ess:"};
-  compliance("Camber", "txtCamberRate", 1320, camberRows, sv::CamberStiffnessForce, sv::CamberStiffnessMoment);
-  compliance("Toe", "txtToeRate", 3120, toeRows, sv::ToeStiffnessForce, sv::ToeStiffnessMoment);
+    pageLayout->addStretch(1);
+  }
 
+  auto* bottom = new QGridLayout;
+  layout->addLayout(bottom);
   auto* descLabel = new QLabel("&Description:", this);
-  descLabel->setGeometry(Twips(0, 8160, 1200, 240));
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(0, 8400, 6000, 1020));
+  txtDescription_->setFixedHeight(txtDescription_->fontMetrics().lineSpacing() * 4 + 10);
   descLabel->setBuddy(txtDescription_);
   labDriveType_ = new QLabel("Drive Type", this);
   labDriveType_->setObjectName("labDriveType");
-  labDriveType_->setGeometry(Twips(6120, 8400, 2200, 285));
+  bottom->addWidget(descLabel, 0, 0);
+  bottom->addWidget(labDriveType_, 0, 1, Qt::AlignRight);
+  bottom->addWidget(txtDescription_, 1, 0, 1, 2);
 
   // Handlers: none of them acts while the controls are being filled.
-  for (const char* array : kMirroredBoxes)
-    for (int p : {velmora::ePosFL, velmora::ePosRL}) {
-      NumberBox* b = boxes_[array][static_cast<std::size_t>(p)];
-      const std::string name = array;
-      connect(b, &QLineEdit::textChanged, this, [this, name, p] {
-        if (!loading_) RightSideMirror(name, p);
+  for (const char* word : kMirrored)
+    for (int p : {ePosFL, ePosRL}) {
+      const std::string left = Key(word, p), right = Key(word, p + 1);
+      if (!form_->Placed(left) || !form_->Placed(right)) continue;
+      NumberBox* a = &Box(left);
+      NumberBox* b = &Box(right);
+      connect(a, &QLineEdit::textChanged, this, [this, a, b] {
+        if (!loading_) RightSideMirror(*a, *b);
       });
     }
-  for (int p = 1; p <= 7; ++p) {
-    if (p == 3) continue;
-    if (NumberBox* b = boxes_["txtMaxTravel"][static_cast<std::size_t>(p)])
-      connect(b, &QLineEdit::textChanged, this, [this, p] {
-        if (!loading_) BumpRubberGapShow(p);
-      });
-    if (QComboBox* l = cboRubber_[static_cast<std::size_t>(p)]) {
-      connect(l, &QComboBox::activated, this, [this, p] {
-        if (loading_) return;
-        RightSideMirrorList(cboRubber_, p);
-      });
-      connect(l, &QComboBox::currentIndexChanged, this, [this, p, l] {
-        if (loading_) return;
-        BumpRubberGapShow(p);
-        ComboTipSet(*l);
-      });
-    }
+  for (int p : kPositions) {
+    const std::string travel = Key("MAX TRAVEL", p);
+    travelBoxes_[At(p)] = &Box(travel);
+    travelDecimals_[At(p)] = model_->Info(model_->NeedRow(travel)).decimals;
+    connect(travelBoxes_[At(p)], &QLineEdit::textChanged, this, [this, p] {
+      if (!loading_) BumpRubberGapShow(p);
+    });
+    QComboBox* rubber = cboRubber_[At(p)];
+    connect(rubber, &QComboBox::activated, this, [this, p] {
+      if (!loading_) RightSideMirrorList(cboRubber_, p);
+    });
+    connect(rubber, &QComboBox::currentIndexChanged, this, [this, p, rubber] {
+      if (loading_) return;
+      BumpRubberGapShow(p);
+      ComboTipSet(*rubber);
+    });
     for (Lists* lists : {&cboSpringName_, &cboSuspVar_})
-      if (QComboBox* l = (*lists)[static_cast<std::size_t>(p)]) {
+      if (QComboBox* l = (*lists)[At(p)]) {
         connect(l, &QComboBox::activated, this, [this, p, lists] {
           if (!loading_) RightSideMirrorList(*lists, p);
         });
@@ -296,7 +275,7 @@ void InputSuspension::Build() {
       }
   }
   for (int axle : kAxles) {
-    QComboBox* l = cboARBName_[static_cast<std::size_t>(axle)];
+    QComboBox* l = cboARBName_[At(axle)];
     connect(l, &QComboBox::currentIndexChanged, this, [l] { ComboTipSet(*l); });
   }
   connect(cboSuspInventory_, &QComboBox::activated, this, [this] {
@@ -311,31 +290,23 @@ void InputSuspension::Build() {
   built_ = true;
 }
 
-NumberBox& InputSuspension::Box(const std::string& array, int index) const {
-  const auto it = boxes_.find(array);
-  if (it == boxes_.end() || index < 0 || index > 7 || it->second[static_cast<std::size_t>(index)] == nullptr)
-    platform::Raise(9, "InputSuspension.Box", "Subscript out of range: " + array + std::to_string(index));
-  return *it->second[static_cast<std::size_t>(index)];
+NumberBox& InputSuspension::Box(const std::string& key) const { return form_->Box(key); }
+
+QComboBox& InputSuspension::List(const std::string& key) const {
+  const auto it = lists_.find(key);
+  if (it == lists_.end()) platform::Raise(9, "InputSuspension.List", "Subscript out of range: " + key);
+  return *it->second;
 }
 
-QComboBox& InputSuspension::List(const std::string& array, int index) const {
-  const Lists* lists = array == "cboRubber"       ? &cboRubber_
-                       : array == "cboSpringName" ? &cboSpringName_
-                       : array == "cboSuspVar"    ? &cboSuspVar_
-                       : array == "cboARBName"    ? &cboARBName_
-                                                  : nullptr;
-  if (lists == nullptr || index < 0 || index > 7 || (*lists)[static_cast<std::size_t>(index)] == nullptr)
-    platform::Raise(9, "InputSuspension.List", "Subscript out of range: " + array + std::to_string(index));
-  return *(*lists)[static_cast<std::size_t>(index)];
-}
+QLabel& InputSuspension::ARBCaption(int axle) const { return form_->Caption(Key("ARB TORSIONAL RATE", axle)); }
 
-QLabel& InputSuspension::UnitsLabel(const std::string& name, int index) const {
-  const auto it = unitsLabels_.find(name);
-  if (it != unitsLabels_.end())
-    for (const auto& [i, label] : it->second)
-      if (i == index) return *label;
-  platform::Raise(9, "InputSuspension.UnitsLabel", "Subscript out of range: " + name + std::to_string(index));
-}
+QLabel& InputSuspension::SpringCaption() const { return form_->Caption(Key("K SPRING", ePosFL)); }
+
+QLabel& InputSuspension::AntiLiftLabel() const { return form_->Caption("ANTI LIFT"); }
+
+QLabel& InputSuspension::AntiSquatLabel() const { return form_->Caption("ANTI SQUAT"); }
+
+QLabel& InputSuspension::UnitsLabel(const std::string& key) const { return form_->Units(key); }
 
 bool InputSuspension::Asymmetric() const { return host_ != nullptr && host_->Environment().app.Asymmetric; }
 
@@ -350,32 +321,24 @@ void InputSuspension::Init(frmInput& aoParent, velmora::DataComponent& aoEditObj
   EditorEnvironment& env = aoParent.Environment();
   tabTab_->setCurrentIndex(kFront);
   const std::string folder = env.ProjectFolder();
-  for (int p = 1; p <= 7; ++p) {
-    if (QComboBox* l = cboRubber_[static_cast<std::size_t>(p)]) MLibInputForm::ComponentFileListFill(*l, folder, "*.rub");
-    if (QComboBox* l = cboSuspVar_[static_cast<std::size_t>(p)]) MLibInputForm::ComponentFileListFill(*l, folder, "*.svr");
+  for (int p : kPositions) {
+    MLibInputForm::ComponentFileListFill(*cboRubber_[At(p)], folder, "*.rub");
+    if (QComboBox* l = cboSuspVar_[At(p)]) MLibInputForm::ComponentFileListFill(*l, folder, "*.svr");
   }
   MLibInputForm::ComponentFileListFill(*cboSuspInventory_, folder, "*.sin");
   rubberCache_.Clear();
-  const velmora::UnitsConverter& units = env.Units();
-  const auto name = [&units](int32_t cls) { return QString::fromStdString(units.UnitsName(cls)); };
-  const std::pair<const char*, QString> texts[] = {
-      {"labForceUnits", name(velmora::eUCForce)},
-      {"labDistUnits", name(velmora::eUCDisplacement)},
-      {"labSRateUnits", name(velmora::eUCSpringRate)},
-      {"labDegPerDispUnits", "deg/" + name(velmora::eUCDisplacement)},
-      {"labForcePerDegree", name(velmora::eUCAngularSpringRate)},
-      {"labTorquePerDegree", name(velmora::eUCTorsionalSpringRate)},
-      {"labARBRateUnits", name(velmora::eUCTorsionalSpringRate)}};
-  for (const auto& [labelName, text] : texts)
-    for (const auto& [index, label] : unitsLabels_[labelName]) label->setText(text);
-  const bool asymmetric = Asymmetric();
-  for (int p : {velmora::ePosFR, velmora::ePosRR}) {
-    for (const char* array : kMirroredBoxes)
-      if (NumberBox* b = boxes_[array][static_cast<std::size_t>(p)]) b->setEnabled(asymmetric);
-    for (Lists* lists : {&cboRubber_, &cboSpringName_, &cboSuspVar_})
-      (*lists)[static_cast<std::size_t>(p)]->setEnabled(asymmetric);
+  form_->ShowLabels();
+  // The gaps are travels: in the travels' units.
+  for (int axle : kAxles) {
+    const int left = axle == ePosF ? ePosFL : ePosRL;
+    SetText(*labGapUnits_[At(axle)], model_->UnitsText(model_->NeedRow(Key("MAX TRAVEL", left))));
   }
-  Box("txtRHStatic", velmora::ePosRR).setVisible(false);
+  const bool asymmetric = Asymmetric();
+  for (int p : {velmora::ePosFR, ePosRR}) {
+    for (const char* word : kMirrored)
+      if (form_->Placed(Key(word, p))) Box(Key(word, p)).setEnabled(asymmetric);
+    for (Lists* lists : {&cboRubber_, &cboSpringName_, &cboSuspVar_}) (*lists)[At(p)]->setEnabled(asymmetric);
+  }
   loading_ = false;
 }
 
@@ -383,6 +346,7 @@ void InputSuspension::EditObjectSet(velmora::DataComponent& aoEditObject) {
   auto* suspension = dynamic_cast<Suspension*>(&aoEditObject);
   if (suspension == nullptr) platform::Raise(13, "InputSuspension.EditObjectSet", "Type mismatch");
   suspension_ = suspension;
+  if (model_ != nullptr) model_->SetComponent(*suspension_);
 }
 
 std::unique_ptr<velmora::DataComponent> InputSuspension::NewObject() const { return std::make_unique<Suspension>(); }
@@ -401,26 +365,23 @@ bool InputSuspension::DataGet() {
     ~Reset() { flag = false; }
   } reset{loading_};
   EditorEnvironment& env = host_->Environment();
-  const velmora::UnitsConverter& units = env.Units();
+  const Suspension& s = *suspension_;
   const std::string folder = env.ProjectFolder();
-  for (int p : kCorners) MLibInputForm::ComponentFileListFill(*cboSuspVar_[static_cast<std::size_t>(p)], folder, "*.svr");
+  for (int p : kCorners) MLibInputForm::ComponentFileListFill(*cboSuspVar_[At(p)], folder, "*.svr");
   shownLists_.clear();
-  shownDescription_ = suspension_->Description();
+  shownDescription_ = s.Description();
   txtDescription_->setPlainText(QString::fromStdString(shownDescription_));
-  const bool fixed = values::Get(sv::IsFixedCharacteristics, *suspension_);
+  const bool fixed = s.IsFixedCharacteristics();
   optVariable_[1]->setChecked(fixed);
   optVariable_[0]->setChecked(!fixed);
-  for (const Scalar& s : scalars_) {
-    const int32_t code = s.number->unitsClass >= 0 ? units.Units(s.number->unitsClass) : 0;
-    s.box->SetValue(values::Get(*s.number, *suspension_, code, s.index));
-  }
+  form_->Show();
   for (int p : kCorners) {
-    const std::string rubber = values::Get(sv::BumpRubberComponentName, *suspension_, p);
-    if (!SelectComponent(*cboRubber_[static_cast<std::size_t>(p)], rubber))
+    const std::string& rubber = s.BumpRubberComponentName(p);
+    if (!SelectComponent(*cboRubber_[At(p)], rubber))
       MLibInputForm::ComponentFileMissingMessage(env, "Bumprubber", rubber, "Suspension");
-    QComboBox& geometry = *cboSuspVar_[static_cast<std::size_t>(p)];
+    QComboBox& geometry = *cboSuspVar_[At(p)];
     if (!fixed) {
-      const std::string name = values::Get(sv::SuspVariableComponentName, *suspension_, p);
+      const std::string& name = s.SuspVariableComponentName(p);
       if (!SelectComponent(geometry, name)) MLibInputForm::ComponentFileMissingMessage(env, "SuspVar", name, "Suspension");
     } else {
       geometry.setCurrentIndex(0);
@@ -428,11 +389,11 @@ bool InputSuspension::DataGet() {
     }
   }
   for (int p : kAxles) {
-    const std::string rubber = values::Get(sv::BumpRubberComponentName, *suspension_, p);
-    if (!SelectComponent(*cboRubber_[static_cast<std::size_t>(p)], rubber))
+    const std::string& rubber = s.BumpRubberComponentName(p);
+    if (!SelectComponent(*cboRubber_[At(p)], rubber))
       MLibInputForm::ComponentFileMissingMessage(env, "Bumprubber", rubber, "Suspension");
   }
-  const std::string inventory = values::Get(sv::SuspInventoryComponentName, *suspension_);
+  const std::string inventory = s.SuspInventoryComponentName();
   if (!inventory.empty()) {
     if (MLibInputForm::SelectItemInList(env, cboSuspInventory_, inventory)) {
       loading_ = false;
@@ -469,108 +430,104 @@ void InputSuspension::StoreName(QComboBox& list, const std::string& shown, const
 bool InputSuspension::DataSet() {
   try {
     Suspension& s = *suspension_;
-    const velmora::UnitsConverter& units = host_->Environment().Units();
     const std::string description = txtDescription_->toPlainText().toStdString();
     if (description != shownDescription_) s.SetDescription(description);
     const bool fixed = !optVariable_[0]->isChecked();
-    values::Set(sv::IsFixedCharacteristics, s, fixed);
-    for (const Scalar& sc : scalars_) {
-      if (!sc.box->Changed()) continue;
-      const int32_t code = sc.number->unitsClass >= 0 ? units.Units(sc.number->unitsClass) : 0;
-      values::Set(*sc.number, s, code, fieldtext::TolerantNumber(sc.box->text().toStdString()), sc.index);
-    }
+    s.SetIsFixedCharacteristics(fixed);
+    // A box left alone keeps the value exactly as it came; a changed one is read from its text.
+    form_->Store();
     const auto shown = [this](QComboBox* l) {
       const auto it = shownLists_.find(l);
       return it == shownLists_.end() ? std::string("\n") : it->second;
     };
-    for (int p = 1; p <= 7; ++p) {
-      if (p == 3) continue;
-      QComboBox* rubber = cboRubber_[static_cast<std::size_t>(p)];
-      StoreName(*rubber, shown(rubber), values::Get(sv::BumpRubberComponentName, s, p),
-                [&s, p](const std::string& v) { values::Set(sv::BumpRubberComponentName, s, v, p); }, false);
-      if (QComboBox* geometry = cboSuspVar_[static_cast<std::size_t>(p)])
-        StoreName(*geometry, shown(geometry), values::Get(sv::SuspVariableComponentName, s, p),
-                  [&s, p](const std::string& v) { values::Set(sv::SuspVariableComponentName, s, v, p); }, fixed);
+    for (int p : kPositions) {
+      QComboBox* rubber = cboRubber_[At(p)];
+      StoreName(*rubber, shown(rubber), s.BumpRubberComponentName(p),
+                [&s, p](const std::string& v) { s.SetBumpRubberComponentName(p, v); }, false);
+      if (QComboBox* geometry = cboSuspVar_[At(p)])
+        StoreName(*geometry, shown(geometry), s.SuspVariableComponentName(p),
+                  [&s, p](const std::string& v) { s.SetSuspVariableComponentName(p, v); }, fixed);
       // Names come from the inventory's lists, which show the names kept or, for one the inventory no
       // longer holds, its first entry; without entries (no inventory read) the names stay as they are.
-      QComboBox* spring = cboSpringName_[static_cast<std::size_t>(p)];
-      if (spring->count() > 0 && spring->currentText().toStdString() != values::Get(sv::SpringName, s, p))
-        values::Set(sv::SpringName, s, spring->currentText().toStdString(), p);
-      if (QComboBox* bar = cboARBName_[static_cast<std::size_t>(p)])
-        if (bar->count() > 0 && bar->currentText().toStdString() != values::Get(sv::ARBName, s, p))
-          values::Set(sv::ARBName, s, bar->currentText().toStdString(), p);
+      QComboBox* spring = cboSpringName_[At(p)];
+      if (spring->count() > 0 && spring->currentText().toStdString() != s.SpringName(p))
+        s.SetSpringName(p, spring->currentText().toStdString());
+      if (QComboBox* bar = cboARBName_[At(p)])
+        if (bar->count() > 0 && bar->currentText().toStdString() != s.ARBName(p))
+          s.SetARBName(p, bar->currentText().toStdString());
     }
-    StoreName(*cboSuspInventory_, shown(cboSuspInventory_), values::Get(sv::SuspInventoryComponentName, s),
-              [&s](const std::string& v) { values::Set(sv::SuspInventoryComponentName, s, v); }, false);
+    StoreName(*cboSuspInventory_, shown(cboSuspInventory_), s.SuspInventoryComponentName(),
+              [&s](const std::string& v) { s.SetSuspInventoryComponentName(v); }, false);
     s.Refresh();
     return true;
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A value the suspension refused: the store did not complete, which the host reports; the editor adds
+    // no message of its own.
     return false;
   }
 }
 
 void InputSuspension::Refresh() {
+  // Fixed characteristics show the corners' ratios and the anti values, geometry the corners' files.
   const bool variable = optVariable_[0]->isChecked();
   for (int axle : kAxles) {
-    labSuspVar_[static_cast<std::size_t>(axle)]->setVisible(variable);
-    labARBRatio_[static_cast<std::size_t>(axle)]->setVisible(!variable);
-    Box("txtARBRatio", axle).setVisible(!variable);
-    UnitsLabel("labDegPerDispUnits", axle).setVisible(!variable);
+    SetShown(*labSuspVar_[At(axle)], variable);
+    const std::string ratio = Key("ARB RATIO", axle);
+    for (QWidget* w : {static_cast<QWidget*>(&form_->Caption(ratio)), static_cast<QWidget*>(&Box(ratio)),
+                       static_cast<QWidget*>(&UnitsLabel(ratio))})
+      SetShown(*w, !variable);
   }
   for (int p : kCorners) {
-    cboSuspVar_[static_cast<std::size_t>(p)]->setVisible(variable);
-    Box("txtVelRatio", p).setVisible(!variable);
+    SetShown(*cboSuspVar_[At(p)], variable);
+    SetShown(Box(Key("VEL RATIO", p)), !variable);
   }
-  fraFAnti_->setVisible(!variable);
-  fraRAnti_->setVisible(!variable);
+  SetShown(*fraFAnti_, !variable);
+  SetShown(*fraRAnti_, !variable);
 
+  // The anti angles the chassis's drive type acts through.
   if (host_ != nullptr && host_->Environment().chassisDriveType) {
-    switch (host_->Environment().chassisDriveType()) {
-      case 0:
-        labAntiLift_->setVisible(false);
-        Box("txtFAntiLiftAngle").setVisible(false);
-        labAntiSquat_->setVisible(true);
-        Box("txtRAntiSquatAngle").setVisible(true);
-        labDriveType_->setText("Drive type is RWD");
-        break;
-      case 1:
-        labAntiLift_->setVisible(true);
-        Box("txtFAntiLiftAngle").setVisible(true);
-        labAntiSquat_->setVisible(false);
-        Box("txtRAntiSquatAngle").setVisible(false);
-        labDriveType_->setText("Drive type is FWD");
-        break;
-      case 2:
-        labAntiLift_->setVisible(true);
-        Box("txtFAntiLiftAngle").setVisible(true);
-        labAntiSquat_->setVisible(true);
-        Box("txtRAntiSquatAngle").setVisible(true);
-        labDriveType_->setText("Drive type is 4WD");
-        break;
-      default: break;
+    const auto line = [this](const char* key, bool shown) {
+      for (QWidget* w : {static_cast<QWidget*>(&form_->Caption(key)), static_cast<QWidget*>(&Box(key)),
+                         static_cast<QWidget*>(&UnitsLabel(key))})
+        SetShown(*w, shown);
+    };
+    const struct {
+      bool lift, squat;
+      const char* text;
+    } drives[] = {{false, true, "Drive type is RWD"}, {true, false, "Drive type is FWD"}, {true, true, "Drive type is 4WD"}};
+    const int drive = host_->Environment().chassisDriveType();
+    if (drive >= 0 && drive <= 2) {
+      line("ANTI LIFT", drives[drive].lift);
+      line("ANTI SQUAT", drives[drive].squat);
+      SetText(*labDriveType_, drives[drive].text);
     }
   }
   for (Lists* lists : {&cboRubber_, &cboSuspVar_})
     for (QComboBox* l : *lists)
       if (l != nullptr) ComboTipSet(*l);
-  for (int p = 1; p <= 7; ++p)
-    if (p != 3) BumpRubberGapShow(p);
+  for (int p : kPositions) BumpRubberGapShow(p);
 
+  // With an inventory the springs and bars are names from it, in the rates' places.
   const bool inventory = InventoryInUse();
   for (int axle : kAxles) {
-    const auto a = static_cast<std::size_t>(axle);
-    labARB_[a]->setText(inventory ? "&ARB name:" : "&ARB rate:");
-    UnitsLabel("labARBRateUnits", axle).setVisible(!inventory);
-    Box("txtKarb", axle).setVisible(!inventory);
-    cboARBName_[a]->setVisible(inventory);
-    UnitsLabel("labSRateUnits", axle).setVisible(!inventory);
+    const std::string rate = Key("ARB TORSIONAL RATE", axle);
+    QLabel& bar = form_->Caption(rate);
+    SetText(bar, DeclaredCaption(inventory ? Key("ARB NAME", axle) : rate));
+    bar.setBuddy(inventory ? static_cast<QWidget*>(cboARBName_[At(axle)]) : &Box(rate));
+    SetShown(UnitsLabel(rate), !inventory);
+    SetShown(Box(rate), !inventory);
+    SetShown(*cboARBName_[At(axle)], inventory);
+    // The spring line of each tab, named and labelled by its left corner.
+    const int left = axle == ePosF ? ePosFL : ePosRL;
+    QLabel& spring = form_->Caption(SpringKey(left));
+    SetText(spring, DeclaredCaption(inventory ? Key("SPRING NAME", left) : SpringKey(left)));
+    spring.setBuddy(inventory ? static_cast<QWidget*>(cboSpringName_[At(left)]) : &Box(SpringKey(left)));
+    SetShown(UnitsLabel(SpringKey(left)), !inventory);
   }
-  for (int p = 1; p <= 7; ++p) {
-    if (p == 3) continue;
-    cboSpringName_[static_cast<std::size_t>(p)]->setVisible(inventory);
-    Box("txtKspring", p).setVisible(!inventory);
+  for (int p : kPositions) {
+    SetShown(*cboSpringName_[At(p)], inventory);
+    SetShown(Box(SpringKey(p)), !inventory);
   }
-  labSpring_->setText(inventory ? "Sprin&g name:" : "Sprin&g rate:");
   if (host_ != nullptr) host_->RefreshUI(0);
 }
 
@@ -578,20 +535,15 @@ bool InputSuspension::InventoryInUse() const {
   return !MLibInputForm::NoneToEmpty(cboSuspInventory_->currentText().toStdString()).empty();
 }
 
-void InputSuspension::RightSideMirror(const std::string& array, int left) {
+void InputSuspension::RightSideMirror(NumberBox& left, NumberBox& right) {
   if (Asymmetric()) return;
-  try {
-    NumberBox* a = boxes_[array][static_cast<std::size_t>(left)];
-    NumberBox* b = boxes_[array][static_cast<std::size_t>(left + 1)];
-    if (a != nullptr && b != nullptr && b->text() != a->text()) b->setText(a->text());
-  } catch (...) {
-  }
+  if (right.text() != left.text()) right.setText(left.text());
 }
 
 void InputSuspension::RightSideMirrorList(Lists& lists, int left) {
-  if (Asymmetric() || (left != velmora::ePosFL && left != velmora::ePosRL)) return;
-  QComboBox* a = lists[static_cast<std::size_t>(left)];
-  QComboBox* b = lists[static_cast<std::size_t>(left + 1)];
+  if (Asymmetric() || (left != ePosFL && left != ePosRL)) return;
+  QComboBox* a = lists[At(left)];
+  QComboBox* b = lists[At(left + 1)];
   if (a != nullptr && b != nullptr && b->count() > 0 && a->currentIndex() < b->count())
     b->setCurrentIndex(a->currentIndex());
 }
@@ -600,8 +552,8 @@ void InputSuspension::ComboTipSet(QComboBox& combo) { combo.setToolTip(combo.cur
 
 void InputSuspension::BumpRubberGapShow(int position) {
   if (loading_) return;
-  QComboBox* list = cboRubber_[static_cast<std::size_t>(position)];
-  QLabel* gap = labBumpGap_[static_cast<std::size_t>(position)];
+  QComboBox* list = cboRubber_[At(position)];
+  QLabel* gap = labBumpGap_[At(position)];
   if (list == nullptr || gap == nullptr) return;
   try {
     const std::string name = MLibInputForm::NoneToEmpty(list->currentText().toStdString());
@@ -613,14 +565,14 @@ void InputSuspension::BumpRubberGapShow(int position) {
     const int32_t displacement = env.Units().Units(velmora::eUCDisplacement);
     const std::optional<double> height =
         rubberCache_.FreeHeight(position, name, [&](const std::string& n) -> std::optional<double> {
-          if (platform::EqualsIgnoreCase(n, values::Get(sv::BumpRubberComponentName, *suspension_, position)))
+          if (platform::EqualsIgnoreCase(n, suspension_->BumpRubberComponentName(position)))
             return suspension_->BumpRubber(position).FreeHeight(displacement);
           velmora::SuspBumpRubber rubber;
           bool read = false;
           try {
             read = rubber.DataRead(env.ProjectFolder() + n + ".rub");
-          } catch (...) {
-            read = false;
+          } catch (const platform::Error&) {
+            read = false;  // a file that cannot be read is said below, as for a read that failed
           }
           if (!read) return std::nullopt;
           return rubber.FreeHeight(displacement);
@@ -630,10 +582,11 @@ void InputSuspension::BumpRubberGapShow(int position) {
       gap->clear();
       return;
     }
-    gap->setText(QString::fromStdString(
-        suspension_view::BumpGapText(Box("txtMaxTravel", position).Value(), *height)));
-  } catch (...) {
-    gap->clear();
+    // The gap is shown as the travel is, to the travel's decimals.
+    SetText(*gap, QString::fromStdString(suspension_view::BumpGapText(travelBoxes_[At(position)]->Value(), *height,
+                                                                      travelDecimals_[At(position)])));
+  } catch (const platform::Error&) {
+    gap->clear();  // a gap that cannot be worked out (a travel or height the units refuse) is not shown
   }
 }
 
@@ -645,15 +598,15 @@ void InputSuspension::InventoryListsLoad() {
     return;
   }
   const velmora::SuspInventory* inventory = nullptr;
-  if (platform::EqualsIgnoreCase(text, values::Get(sv::SuspInventoryComponentName, *suspension_))) {
+  if (platform::EqualsIgnoreCase(text, suspension_->SuspInventoryComponentName())) {
     inventory = &suspension_->SuspInventory();
   } else {
     auto read = std::make_unique<velmora::SuspInventory>();
     bool ok = false;
     try {
       ok = read->DataRead(env.ProjectFolder() + text + ".sin");
-    } catch (...) {
-      ok = false;
+    } catch (const platform::Error&) {
+      ok = false;  // a file that cannot be read is said below, as for a read that failed
     }
     if (!ok) {
       env.messages.MessageShow("Unable to load Suspension Inventory " + text, 48, "");
@@ -675,11 +628,8 @@ void InputSuspension::InventoryListsLoad() {
     list.addItems(entries);
     if (list.count() > 0) list.setCurrentIndex(0);
   };
-  for (int axle : kAxles) {
-    refill(*cboARBName_[static_cast<std::size_t>(axle)], bars);
-    refill(*cboSpringName_[static_cast<std::size_t>(axle)], springs);
-  }
-  for (int p : kCorners) refill(*cboSpringName_[static_cast<std::size_t>(p)], springs);
+  for (int axle : kAxles) refill(*cboARBName_[At(axle)], bars);
+  for (int p : kPositions) refill(*cboSpringName_[At(p)], springs);
   Refresh();
 }
 
@@ -690,10 +640,10 @@ void InputSuspension::InventoryNamesSelect() {
     if (!MLibInputForm::SelectItemInList(env, &list, name)) missing.push_back(name);
   };
   for (int axle : kAxles) {
-    select(*cboARBName_[static_cast<std::size_t>(axle)], values::Get(sv::ARBName, *suspension_, axle));
-    select(*cboSpringName_[static_cast<std::size_t>(axle)], values::Get(sv::SpringName, *suspension_, axle));
+    select(*cboARBName_[At(axle)], suspension_->ARBName(axle));
+    select(*cboSpringName_[At(axle)], suspension_->SpringName(axle));
   }
-  for (int p : kCorners) select(*cboSpringName_[static_cast<std::size_t>(p)], values::Get(sv::SpringName, *suspension_, p));
+  for (int p : kCorners) select(*cboSpringName_[At(p)], suspension_->SpringName(p));
   const std::string message = suspension_view::MissingInventoryItemsMessage(missing);
   if (!message.empty()) env.messages.MessageShow(message, 64, "");
 }

@@ -1,7 +1,7 @@
 // The suspension editor's plain parts.
 #include "editors/vehicle/SuspensionView.h"
 
-#include "platform/NumberText.h"
+#include "foundation/ComponentFields.h"
 
 namespace velmoraui::editors::suspension_view {
 
@@ -17,7 +17,9 @@ std::optional<double> BumpRubberCache::FreeHeight(int position, const std::strin
 
 void BumpRubberCache::Clear() { entries_.fill(Entry{}); }
 
-std::string BumpGapText(double bumpTravel, double freeHeight) { return platform::NumberText(bumpTravel - freeHeight); }
+std::string BumpGapText(double bumpTravel, double freeHeight, int32_t decimals) {
+  return velmora::ShownNumberText(bumpTravel - freeHeight, decimals);
+}
 
 std::string MissingInventoryItemsMessage(const std::vector<std::string>& missing) {
   if (missing.empty()) return "";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,8 +32,9 @@ private:
   std::array<Entry, 8> entries_{};
 };
 
-/// The plain number text of the bump travel left before the rubber is touched.
-std::string BumpGapText(double bumpTravel, double freeHeight);
+/// The text of the bump travel left before the rubber is touched, to `decimals` places as a travel is
+/// shown (velmora::ShownNumberText; kSignificantDecimals: six significant digits).
+std::string BumpGapText(double bumpTravel, double freeHeight, int32_t decimals);
 
 /// The information message about the inventory items that are no longer in the inventory; empty when
 /// none is missing.

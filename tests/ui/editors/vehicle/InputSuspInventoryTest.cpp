@@ -1,9 +1,10 @@
 // The suspension inventory editor: the group kept alone (name order, exact values of items left alone,
 // added values as typed, repeated names), and the editor in the host: the sorted list in the user's
 // units and format, Add, replace and Delete with their messages, group switches that keep the edits,
-// units changed between two openings, Cancel, and pictures of both groups.
+// units changed between two openings, Cancel, and every text of both groups whole at the default font and
+// at 1.25 times it.
 #include "EditorTestSupport.h"
-#include "EditorPictures.h"
+#include "TextFit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -109,7 +110,7 @@ TEST_F(InventoryTest, TheListIsSortedInTheUsersFormatAndOkKeepsEveryValueExactly
   EXPECT_EQ(e.Rows(), (std::vector<std::pair<std::string, std::string>>{{"A100", "100.0"}, {"S120", "120.0"}, {"S90", "90.1"}}));
   EXPECT_EQ(e.ItemName().text(), "A100");  // the first item in list order
   EXPECT_EQ(e.ItemUnits().text().toStdString(), env_.Units().UnitsName(velmora::eUCSpringRate));
-  EXPECT_EQ(editor_testing::SaveEditorPicture(e, "InputSuspInventory-springs").empty(), false);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputSuspInventory-springs"), 1);
   dialog_.OkClicked();
   ASSERT_TRUE(dialog_.WasEdited());
   EXPECT_EQ(inventory_.State(), before);
@@ -154,7 +155,7 @@ TEST_F(InventoryTest, SwitchingGroupsKeepsTheEditsOfTheGroupLeft) {
   EXPECT_EQ(e.Rows(), (std::vector<std::pair<std::string, std::string>>{
                           {"B1", env_.Units().CExtStr(platform::Variant(50.25), velmora::eUCTorsionalSpringRate)}}));
   EXPECT_EQ(e.ItemUnits().text().toStdString(), env_.Units().UnitsName(velmora::eUCTorsionalSpringRate));
-  EXPECT_EQ(editor_testing::SaveEditorPicture(e, "InputSuspInventory-bars").empty(), false);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputSuspInventory-bars"), 1);
   Add(e, "B2", "75");
   Group(e, InputSuspInventory::kSprings);
   EXPECT_EQ(e.Rows().size(), 4u);
@@ -166,9 +167,10 @@ TEST_F(InventoryTest, SwitchingGroupsKeepsTheEditsOfTheGroupLeft) {
 TEST_F(InventoryTest, UnitsChangedBetweenOpeningsShowNewUnitsAndKeepTheValues) {
   const auto before = inventory_.State();
   env_.Units().SetUnits(velmora::eUCSpringRate, velmora::eUCSpringRate_lb_per_in);
+  editor_testing::ScaledFont larger(1.25);
   InputSuspInventory& e = Open();
   EXPECT_EQ(e.Rows()[1].second, env_.Units().CExtStr(platform::Variant(120.0), velmora::eUCSpringRate));
-  EXPECT_EQ(editor_testing::SaveEditorPicture(e, "InputSuspInventory-springs-imperial").empty(), false);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputSuspInventory-springs-imperial-larger"), 1);
   Add(e, "L500", "500");
   ASSERT_TRUE(e.DataSet());
   const auto stored = Listed(Copy().SpringInventoryItems());

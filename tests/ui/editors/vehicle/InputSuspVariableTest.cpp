@@ -1,9 +1,10 @@
 // The suspension geometry editor: its twelve named pages and the steering table in the user's units,
 // the hand, the steering types, the x-axis toggles, the table commands on
-// the tab in view, tables left alone kept exactly, Cancel, and pictures of both tabs in two units.
+// the tab in view, tables left alone kept exactly, Cancel, and every text of both tabs whole in two units,
+// at the default font and at 1.25 times it.
 #include "EditorTestSupport.h"
-#include "EditorPictures.h"
 #include "SuspensionSamples.h"
+#include "TextFit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -69,6 +70,7 @@ TEST_F(SuspVariableTest, TheHandIsShownAndStored) {
 }
 
 TEST_F(SuspVariableTest, SteeringTypesShowOrHideTheSteeringTable) {
+  editor_testing::ScaledFont larger(1.25);
   auto geometry = editor_testing::SampleGeometry();
   geometry->SetSteeringGeometryType(velmora::eSteeringGeometryUserDefined);
   InputSuspVariable& e = Open(*geometry);
@@ -84,7 +86,13 @@ TEST_F(SuspVariableTest, SteeringTypesShowOrHideTheSteeringTable) {
   e.UserDefinedOption().click();
   EXPECT_EQ(Copy().SteeringGeometryType(), velmora::eSteeringGeometryUserDefined);
   EXPECT_TRUE(e.SteeringGrid().isVisibleTo(&e));
+  GridModel& steering = e.SteeringGrid().Model();
+  EXPECT_EQ(steering.data(steering.index(1, 1), Qt::DisplayRole).toString().toStdString(),
+            "Road Wheel Angle [" + env_.Units().UnitsName(velmora::eUCAngle) + "]")
+      << "the road-wheel angles are angles";
   EXPECT_TRUE(host_.boxes.empty());
+  // The steering table and its chart shown again beside each other: every text whole at 1.25 times the font.
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputSuspVariable-user-defined-larger"), 2);
 }
 
 TEST_F(SuspVariableTest, TogglesSwapTheChartAxisAndTableCommandsActOnTheTabInView) {
@@ -121,7 +129,7 @@ TEST_F(SuspVariableTest, TablesLeftAloneComeBackExactlyInOtherUnitsAndCancelKeep
   {
     env_.Units().SetUnits(velmora::eUCDisplacement, velmora::eUCDisplacement_in);
     InputSuspVariable& e = Open(*geometry);
-    EXPECT_EQ(editor_testing::SaveTabPictures(e, e.Tabs(), "InputSuspVariable-imperial"), 2);
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputSuspVariable-imperial"), 2);
     ASSERT_TRUE(e.DataSet());
     EXPECT_EQ(Copy().SuspensionDataTables(velmora::eUCDisplacement_mm)(1, 1, 1),
               geometry->SuspensionDataTables(velmora::eUCDisplacement_mm)(1, 1, 1));
@@ -129,8 +137,9 @@ TEST_F(SuspVariableTest, TablesLeftAloneComeBackExactlyInOtherUnitsAndCancelKeep
   }
   EXPECT_EQ(geometry->State(), before);
   env_.Units().SetUnits(velmora::eUCDisplacement, velmora::eUCDisplacement_mm);
-  InputSuspVariable& e = Open(*geometry);
-  EXPECT_EQ(editor_testing::SaveTabPictures(e, e.Tabs(), "InputSuspVariable-metric"), 2);
+  editor_testing::ScaledFont larger(1.25);
+  Open(*geometry);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputSuspVariable-metric-larger"), 2);
   host_.answer = 6;
   EXPECT_TRUE(dialog_.CloseRequested());
   EXPECT_EQ(geometry->State(), before);

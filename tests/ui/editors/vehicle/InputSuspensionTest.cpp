@@ -6,6 +6,7 @@
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
 #include "SuspensionSamples.h"
+#include "TextFit.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -17,11 +18,14 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 
 #include "editors/framework/NumberBox.h"
+#include "editors/framework/PropertyForm.h"
 #include "editors/framework/frmInput.h"
 #include "editors/vehicle/InputSuspension.h"
 #include "editors/vehicle/SuspensionView.h"
+#include "foundation/ComponentFields.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/NumberText.h"
@@ -134,8 +138,11 @@ TEST(SuspensionView, TheRubberCacheReadsEachNameOncePerPosition) {
   cache.Clear();
   EXPECT_EQ(cache.FreeHeight(4, "hard", load), 10.0);
   EXPECT_EQ(reads, 5);
-  EXPECT_EQ(suspension_view::BumpGapText(40, 25), "15");
-  EXPECT_EQ(suspension_view::BumpGapText(1.5, 2), "-0.5");
+  const int32_t digits = velmora::kSignificantDecimals;
+  EXPECT_EQ(suspension_view::BumpGapText(40, 25, digits), "15");
+  EXPECT_EQ(suspension_view::BumpGapText(1.5, 2, digits), "-0.5");
+  EXPECT_EQ(suspension_view::BumpGapText(40 / 25.4, 25 / 25.4, digits), "0.590551") << "six significant digits";
+  EXPECT_EQ(suspension_view::BumpGapText(40 / 25.4, 25 / 25.4, 2), "0.59") << "a travel's fixed decimals";
   EXPECT_EQ(suspension_view::MissingInventoryItemsMessage({}), "");
   const std::string message = suspension_view::MissingInventoryItemsMessage({"S90", "B7"});
   EXPECT_NE(message.find("component:\r\n\tS90\r\n\tB7\r\n\r\nThey will be removed."), std::string::npos) << message;
@@ -152,22 +159,24 @@ TEST_F(SuspensionTest, OpeningKeepsDifferentRightCornersAndTheRightFollowsTheLef
   s->Refresh();
   const std::vector<std::string> before = States(*s);
   InputSuspension& e = Open(*s);
-  EXPECT_FALSE(e.Box("txtKspring", ePosFR).isEnabled());
-  EXPECT_FALSE(e.List("cboRubber", ePosRR).isEnabled());
-  EXPECT_TRUE(e.Box("txtKVertical", ePosFR).isEnabled());
-  EXPECT_EQ(e.Box("txtKspring", ePosFR).text(), "110.123456789");
-  EXPECT_EQ(e.Box("txtCamber", ePosRR).text(), "-2.5");
-  EXPECT_EQ(e.List("cboRubber", ePosRR).currentText(), "hard");
+  EXPECT_FALSE(e.Box("K SPRING 5").isEnabled());
+  EXPECT_FALSE(e.List("BUMP RUBBER FILE 7").isEnabled());
+  EXPECT_TRUE(e.Box("K INSTALL 5").isEnabled());
+  // Shown to six digits, the right corner's own value comes back exactly.
+  EXPECT_EQ(e.Box("K SPRING 5").text(), "110.123");
+  EXPECT_EQ(e.Box("K SPRING 5").Value(), 110.123456789);
+  EXPECT_EQ(e.Box("CAMBER 7").text(), "-2.5");
+  EXPECT_EQ(e.List("BUMP RUBBER FILE 7").currentText(), "hard");
   dialog_.OkClicked();
   ASSERT_TRUE(dialog_.WasEdited());
   EXPECT_EQ(States(*s), before);
 
   InputSuspension& again = Open(*s);
-  Type(again.Box("txtKspring", ePosFL), "150");
-  EXPECT_EQ(again.Box("txtKspring", ePosFR).text(), "150");
-  EXPECT_EQ(again.Box("txtCamber", ePosRR).text(), "-2.5");  // another array is not touched
-  Choose(again.List("cboRubber", ePosRL), "hard");
-  EXPECT_EQ(again.List("cboRubber", ePosRR).currentIndex(), again.List("cboRubber", ePosRL).currentIndex());
+  Type(again.Box("K SPRING 4"), "150");
+  EXPECT_EQ(again.Box("K SPRING 5").text(), "150");
+  EXPECT_EQ(again.Box("CAMBER 7").text(), "-2.5");  // another array is not touched
+  Choose(again.List("BUMP RUBBER FILE 6"), "hard");
+  EXPECT_EQ(again.List("BUMP RUBBER FILE 7").currentIndex(), again.List("BUMP RUBBER FILE 6").currentIndex());
   ASSERT_TRUE(again.DataSet());
   EXPECT_EQ(Copy().SpringRate(ePosFR), 150);
   EXPECT_EQ(Copy().BumpRubberComponentName(ePosRL), "hard");
@@ -178,9 +187,9 @@ TEST_F(SuspensionTest, AsymmetricEntryKeepsTheCornersApart) {
   app_.Asymmetric = true;
   auto s = Module();
   InputSuspension& e = Open(*s);
-  EXPECT_TRUE(e.Box("txtKspring", ePosFR).isEnabled());
-  Type(e.Box("txtKspring", ePosFL), "150");
-  Type(e.Box("txtKspring", ePosFR), "160");
+  EXPECT_TRUE(e.Box("K SPRING 5").isEnabled());
+  Type(e.Box("K SPRING 4"), "150");
+  Type(e.Box("K SPRING 5"), "160");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().SpringRate(ePosFL), 150);
   EXPECT_EQ(Copy().SpringRate(ePosFR), 160);
@@ -190,12 +199,12 @@ TEST_F(SuspensionTest, TheRearRightRideHeightIsNeitherShownNorStored) {
   auto s = Module();
   s->SetRideHeightSetup(ePosRL, 70);
   InputSuspension& e = Open(*s);
-  EXPECT_FALSE(OnPage(e.Box("txtRHStatic", ePosRR)));
-  EXPECT_TRUE(OnPage(e.Box("txtRHStatic", ePosRL)));
-  Type(e.Box("txtRHStatic", ePosRL), "75");
+  EXPECT_FALSE(e.Form().Placed("RH STATIC 7")) << "the rear right follows from the other three: no box";
+  EXPECT_EQ(e.findChild<QWidget*>("RH STATIC 7"), nullptr);
+  EXPECT_TRUE(OnPage(e.Box("RH STATIC 6")));
+  Type(e.Box("RH STATIC 6"), "75");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().RideHeightSetup(ePosRL), 75);
-  EXPECT_EQ(e.Box("txtRHStatic", ePosRR).text(), "75");  // followed on screen, never stored
 }
 
 TEST_F(SuspensionTest, TheBumpRubberGapIsTheTravelLeftBeforeTheRubber) {
@@ -208,38 +217,38 @@ TEST_F(SuspensionTest, TheBumpRubberGapIsTheTravelLeftBeforeTheRubber) {
   InputSuspension& e = Open(*s);
   EXPECT_EQ(e.BumpGap(ePosFL).text(), "15");
   EXPECT_EQ(e.BumpGap(ePosFR).text(), "");  // no rubber chosen
-  Type(e.Box("txtMaxTravel", ePosFL), "30");
+  Type(e.Box("MAX TRAVEL 4"), "30");
   EXPECT_EQ(e.BumpGap(ePosFL).text(), "5");
-  Choose(e.List("cboRubber", ePosFR), "hard");
+  Choose(e.List("BUMP RUBBER FILE 5"), "hard");
   EXPECT_EQ(e.BumpGap(ePosFR).text(), "30");
-  Choose(e.List("cboRubber", ePosFR), "broken");
+  Choose(e.List("BUMP RUBBER FILE 5"), "broken");
   EXPECT_TRUE(Shown("Unable to load Bump Rubber broken"));
   EXPECT_EQ(e.BumpGap(ePosFR).text(), "");
-  Choose(e.List("cboRubber", ePosFR), " none");
+  Choose(e.List("BUMP RUBBER FILE 5"), " none");
   EXPECT_EQ(e.BumpGap(ePosFR).text(), "");
 }
 
 TEST_F(SuspensionTest, AnInventoryTurnsSpringsAndBarsIntoNames) {
   auto s = Module();
   InputSuspension& e = Open(*s);
-  EXPECT_TRUE(OnPage(e.Box("txtKspring", ePosFL)));
+  EXPECT_TRUE(OnPage(e.Box("K SPRING 4")));
   EXPECT_EQ(e.SpringCaption().text(), "Sprin&g rate:");
   Choose(e.InventoryList(), "kit");
-  EXPECT_FALSE(OnPage(e.Box("txtKspring", ePosFL)));
-  EXPECT_FALSE(OnPage(e.Box("txtKarb", velmora::ePosF)));
-  EXPECT_TRUE(OnPage(e.List("cboSpringName", velmora::ePosR)));
+  EXPECT_FALSE(OnPage(e.Box("K SPRING 4")));
+  EXPECT_FALSE(OnPage(e.Box("ARB TORSIONAL RATE 1")));
+  EXPECT_TRUE(OnPage(e.List("SPRING NAME CENTRE 2")));
   EXPECT_EQ(e.ARBCaption(velmora::ePosF).text(), "&ARB name:");
   EXPECT_EQ(e.SpringCaption().text(), "Sprin&g name:");
-  EXPECT_EQ(e.List("cboSpringName", ePosRL).count(), 2);
-  EXPECT_EQ(e.List("cboARBName", velmora::ePosR).currentText(), "B1");
-  Choose(e.List("cboSpringName", ePosFL), "S120");
-  EXPECT_EQ(e.List("cboSpringName", ePosFR).currentText(), "S120");
+  EXPECT_EQ(e.List("SPRING NAME 6").count(), 2);
+  EXPECT_EQ(e.List("ARB NAME 2").currentText(), "B1");
+  Choose(e.List("SPRING NAME 4"), "S120");
+  EXPECT_EQ(e.List("SPRING NAME 5").currentText(), "S120");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().SuspInventoryComponentName(), "kit");
   EXPECT_EQ(Copy().SpringName(ePosFR), "S120");
   EXPECT_EQ(Copy().ARBName(velmora::ePosF), "B1");
   Choose(e.InventoryList(), " none");
-  EXPECT_TRUE(OnPage(e.Box("txtKspring", ePosFL)));
+  EXPECT_TRUE(OnPage(e.Box("K SPRING 4")));
   EXPECT_EQ(e.ARBCaption(velmora::ePosF).text(), "&ARB rate:");
   Choose(e.InventoryList(), "junk");
   EXPECT_TRUE(Shown("Unable to load Suspension Inventory junk"));
@@ -257,7 +266,7 @@ TEST_F(SuspensionTest, NamesTheInventoryNoLongerHoldsAreListedAndReplaced) {
   EXPECT_TRUE(Shown("\tS90\r\n"));
   EXPECT_TRUE(Shown("\tB7\r\n"));
   EXPECT_FALSE(Shown("\ts100"));
-  EXPECT_EQ(e.List("cboSpringName", ePosFR).currentText(), "S100");
+  EXPECT_EQ(e.List("SPRING NAME 5").currentText(), "S100");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().SpringName(ePosFL), "S100");  // the first entry the list then shows
   EXPECT_EQ(Copy().ARBName(velmora::ePosR), "B1");
@@ -275,7 +284,7 @@ TEST_F(SuspensionTest, MissingFilesAreNamedAsTheDataNamesThemAndKept) {
   EXPECT_TRUE(Shown("Could not find Bumprubber file: gone which is specified in the Suspension data setup form."));
   EXPECT_TRUE(Shown("Could not find Suspension Inventory file: lost kit which is specified in the Suspension"));
   EXPECT_TRUE(Shown("Could not find SuspVar file: no geometry which is specified in the Suspension"));
-  EXPECT_EQ(e.List("cboRubber", ePosRL).currentText(), " none");
+  EXPECT_EQ(e.List("BUMP RUBBER FILE 6").currentText(), " none");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().SuspVariableComponentName(ePosFR), "no geometry");
   EXPECT_EQ(Copy().BumpRubberComponentName(ePosRL), "gone");
@@ -292,20 +301,20 @@ TEST_F(SuspensionTest, FixedCharacteristicsHideTheGeometryFilesAndShowTheFixedVa
   s->Refresh();
   InputSuspension& e = Open(*s);
   EXPECT_TRUE(e.VariableOption().isChecked());
-  EXPECT_EQ(e.List("cboSuspVar", ePosFL).currentText(), "geo");
-  EXPECT_TRUE(OnPage(e.List("cboSuspVar", ePosFL)));
+  EXPECT_EQ(e.List("SUSPVAR FILE 4").currentText(), "geo");
+  EXPECT_TRUE(OnPage(e.List("SUSPVAR FILE 4")));
   EXPECT_FALSE(OnPage(e.FrontAntiFrame()));
-  EXPECT_FALSE(OnPage(e.Box("txtVelRatio", ePosFL)));
-  EXPECT_TRUE(OnPage(e.Box("txtVelRatio", velmora::ePosF)));
+  EXPECT_FALSE(OnPage(e.Box("VEL RATIO 4")));
+  EXPECT_TRUE(OnPage(e.Box("VEL RATIO CENTRE 1")));
   e.FixedOption().click();
-  EXPECT_FALSE(OnPage(e.List("cboSuspVar", ePosFL)));
+  EXPECT_FALSE(OnPage(e.List("SUSPVAR FILE 4")));
   EXPECT_TRUE(OnPage(e.FrontAntiFrame()));
-  EXPECT_TRUE(OnPage(e.Box("txtVelRatio", ePosFL)));
-  EXPECT_TRUE(OnPage(e.Box("txtARBRatio", velmora::ePosR)));
+  EXPECT_TRUE(OnPage(e.Box("VEL RATIO 4")));
+  EXPECT_TRUE(OnPage(e.Box("ARB RATIO 2")));
   ASSERT_TRUE(e.DataSet());
   EXPECT_TRUE(Copy().IsFixedCharacteristics());
   ASSERT_TRUE(e.DataGet());
-  EXPECT_EQ(e.List("cboSuspVar", ePosFL).currentText(), " none");
+  EXPECT_EQ(e.List("SUSPVAR FILE 4").currentText(), " none");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().SuspVariableComponentName(ePosFL), "");
 }
@@ -323,7 +332,7 @@ TEST_F(SuspensionTest, TheChassisDriveTypeDecidesTheAntiBoxes) {
     InputSuspension& e = Open(*s);
     EXPECT_EQ(e.DriveTypeLabel().text(), c.label);
     EXPECT_EQ(e.AntiLiftLabel().isVisibleTo(&e.FrontAntiFrame()), c.lift) << c.drive;
-    EXPECT_EQ(e.Box("txtFAntiLiftAngle").isVisibleTo(&e.FrontAntiFrame()), c.lift) << c.drive;
+    EXPECT_EQ(e.Box("ANTI LIFT").isVisibleTo(&e.FrontAntiFrame()), c.lift) << c.drive;
     EXPECT_EQ(e.AntiSquatLabel().isVisibleTo(&e.RearAntiFrame()), c.squat) << c.drive;
     dialog_.reject();
   }
@@ -336,13 +345,41 @@ TEST_F(SuspensionTest, ComplianceStiffnessesLieInTheBoxesOfTheirAxleAndAxis) {
   s->SetCamberStiffnessForce(1, velmora::ePosR, 21);
   s->SetToeStiffnessMoment(5, velmora::ePosR, 27);
   InputSuspension& e = Open(*s);
-  EXPECT_EQ(e.Box("txtCamberRate", 1).text(), "11");
-  EXPECT_EQ(e.Box("txtCamberRate", 3).text(), "13");
-  EXPECT_EQ(e.Box("txtCamberRate", 5).text(), "21");
-  EXPECT_EQ(e.Box("txtToeRate", 7).text(), "27");
-  Type(e.Box("txtToeRate", 2), "42");
+  EXPECT_EQ(e.Box("CAMBER STIFFNESS FORCE 1: 1").text(), "11");
+  EXPECT_EQ(e.Box("CAMBER STIFFNESS MOMENT 5: 1").text(), "13");
+  EXPECT_EQ(e.Box("CAMBER STIFFNESS FORCE 1: 2").text(), "21");
+  EXPECT_EQ(e.Box("TOE STIFFNESS MOMENT 5: 2").text(), "27");
+  Type(e.Box("TOE STIFFNESS FORCE 2: 1"), "42");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().ToeStiffnessForce(2, velmora::ePosF), 42);
+}
+
+TEST_F(SuspensionTest, ATextThatIsNoNumberIsStoredAsZeroAndTheBoundsAreTheBoxesHints) {
+  app_.Asymmetric = true;
+  auto s = Module();
+  s->SetSpringRate(ePosFL, 90);
+  s->SetCamberStiffnessForce(0, velmora::ePosR, 15);
+  s->SetRackRatio(2);
+  s->SetAntiDiveFixed(3);
+  InputSuspension& e = Open(*s);
+  const struct {
+    const char* key;
+    const char* hint;
+    std::function<double(const Suspension&)> stored;
+  } cases[] = {
+      {"K SPRING 4", "Must be greater than 0", [](const Suspension& c) { return c.SpringRate(ePosFL); }},
+      {"CAMBER STIFFNESS FORCE 0: 2", "", [](const Suspension& c) { return c.CamberStiffnessForce(0, velmora::ePosR); }},
+      {"RACK RATIO", "Must be greater than 0", [](const Suspension& c) { return c.RackRatio(); }},
+      {"ANTI DIVE", "Must be from -89 to 89", [](const Suspension& c) { return c.AntiDiveFixed(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(e.Box(c.key).toolTip().toStdString(), c.hint);
+    EXPECT_NE(c.stored(Copy()), 0);
+    Type(e.Box(c.key), "soft");
+  }
+  ASSERT_TRUE(e.DataSet());
+  for (const auto& c : cases) EXPECT_EQ(c.stored(Copy()), 0) << c.key;
 }
 
 TEST_F(SuspensionTest, CancelLeavesTheModuleAndItsComponentsAndPicturesShowEveryTab) {
@@ -356,10 +393,10 @@ TEST_F(SuspensionTest, CancelLeavesTheModuleAndItsComponentsAndPicturesShowEvery
   const std::vector<std::string> before = States(*s);
   {
     InputSuspension& e = Open(*s);
-    EXPECT_EQ(editor_testing::SaveTabPictures(e, e.Tabs(), "InputSuspension-metric"), 3);
-    Choose(e.List("cboRubber", ePosFL), "hard");
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputSuspension-metric"), 3);
+    Choose(e.List("BUMP RUBBER FILE 4"), "hard");
     Choose(e.InventoryList(), " none");
-    Type(e.Box("txtMaxTravel", ePosFL), "55");
+    Type(e.Box("MAX TRAVEL 4"), "55");
     host_.answer = 6;
     EXPECT_TRUE(dialog_.CloseRequested());
   }
@@ -367,14 +404,17 @@ TEST_F(SuspensionTest, CancelLeavesTheModuleAndItsComponentsAndPicturesShowEvery
   env_.Units().SetUnits(velmora::eUCDisplacement, velmora::eUCDisplacement_in);
   env_.Units().SetUnits(velmora::eUCSpringRate, velmora::eUCSpringRate_lb_per_in);
   env_.Units().SetUnits(velmora::eUCForce, velmora::eUCForce_lb);
+  editor_testing::ScaledFont larger(1.25);
   InputSuspension& e = Open(*s);
-  EXPECT_EQ(e.UnitsLabel("labDistUnits", velmora::ePosF).text().toStdString(),
+  EXPECT_EQ(e.UnitsLabel("MAX TRAVEL 4").text().toStdString(),
             env_.Units().UnitsName(velmora::eUCDisplacement));
-  EXPECT_EQ(e.UnitsLabel("labDegPerDispUnits", velmora::ePosR).text().toStdString(),
+  EXPECT_EQ(e.UnitsLabel("ARB RATIO 2").text().toStdString(),
             "deg/" + env_.Units().UnitsName(velmora::eUCDisplacement));
-  EXPECT_EQ(e.Box("txtMaxTravel", ePosFL).text().toStdString(), platform::NumberText(40 / 25.4));
-  EXPECT_EQ(e.BumpGap(ePosFL).text().toStdString(), platform::NumberText(40 / 25.4 - 25 / 25.4));
-  EXPECT_EQ(editor_testing::SaveTabPictures(e, e.Tabs(), "InputSuspension-imperial"), 3);
+  EXPECT_EQ(e.GapUnitsLabel(velmora::ePosF).text(), e.UnitsLabel("MAX TRAVEL 4").text());
+  EXPECT_TRUE(editor_testing::ShowsToSixDigits(e.Box("MAX TRAVEL 4").text(), 40 / 25.4));
+  EXPECT_EQ(e.Box("MAX TRAVEL 4").Value(), s->BumpTravel(ePosFL, velmora::eUCDisplacement_in));
+  EXPECT_TRUE(editor_testing::ShowsToSixDigits(e.BumpGap(ePosFL).text(), 40 / 25.4 - 25 / 25.4));
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputSuspension-imperial-larger"), 3);
   dialog_.OkClicked();
   EXPECT_EQ(States(*s), before);  // the values left alone come back exactly in other units
 }

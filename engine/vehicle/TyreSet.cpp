@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <typeinfo>
@@ -365,7 +366,8 @@ std::unique_ptr<TyreSet> TyreSet::Clone() const {
   const auto step = [](auto&& body) {
     try {
       body();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The step that failed is skipped: the copy keeps what it held before it.
     }
   };
   step([&] { copy->SetAltTyreUse(altTyreUse_); });
